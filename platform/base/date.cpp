@@ -1,0 +1,102 @@
+#include "platform/base/date.h"
+
+namespace plat {
+namespace {
+
+// Proleptic Gregorian calendar to Julian day number and back (Fliegel and Van Flandern).
+int32_t ToJulian(int y, int m, int d) {
+  const int a = (14 - m) / 12;
+  const int yy = y + 4800 - a;
+  const int mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+void FromJulian(int32_t jd, int& y, int& m, int& d) {
+  const int64_t a = jd + 32044;
+  const int64_t b = (4 * a + 3) / 146097;
+  const int64_t c = a - 146097 * b / 4;
+  const int64_t dd = (4 * c + 3) / 1461;
+  const int64_t e = c - 1461 * dd / 4;
+  const int64_t mm = (5 * e + 2) / 153;
+  d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+  m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+  y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+}
+
+}  // namespace
+
+Date Date::FromYmd(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return Date();
+  const int32_t jd = ToJulian(year, month, day);
+  int y, m, d;
+  plat::FromJulian(jd, y, m, d);
+  if (y != year || m != month || d != day) return Date();
+  return Date(jd);
+}
+
+std::optional<Date> Date::FromDtos(std::string_view s) {
+  if (s.size() != 8) return std::nullopt;
+  bool blank = true;
+  for (char c : s) {
+    if (c != ' ' && c != '0') blank = false;
+  }
+  if (blank) return Date();
+  int v[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < widths[i]; ++k, ++pos) {
+      const char c = s[pos];
+      if (c < '0' || c > '9') return std::nullopt;
+      v[i] = v[i] * 10 + (c - '0');
+    }
+  }
+  Date d = FromYmd(v[0], v[1], v[2]);
+  if (d.empty()) return std::nullopt;
+  return d;
+}
+
+int Date::year() const {
+  if (empty()) return 0;
+  int y, m, d;
+  plat::FromJulian(julian_, y, m, d);
+  return y;
+}
+
+int Date::month() const {
+  if (empty()) return 0;
+  int y, m, d;
+  plat::FromJulian(julian_, y, m, d);
+  return m;
+}
+
+int Date::day() const {
+  if (empty()) return 0;
+  int y, m, d;
+  plat::FromJulian(julian_, y, m, d);
+  return d;
+}
+
+int Date::dow() const {
+  if (empty()) return 0;
+  // Julian day 0 was a Monday; DOW() counts Sunday as 1.
+  return static_cast<int>((julian_ + 1) % 7) + 1;
+}
+
+std::string Date::Dtos() const {
+  if (empty()) return std::string(8, ' ');
+  int y, m, d;
+  plat::FromJulian(julian_, y, m, d);
+  char buf[16];
+  buf[0] = static_cast<char>('0' + y / 1000 % 10);
+  buf[1] = static_cast<char>('0' + y / 100 % 10);
+  buf[2] = static_cast<char>('0' + y / 10 % 10);
+  buf[3] = static_cast<char>('0' + y % 10);
+  buf[4] = static_cast<char>('0' + m / 10);
+  buf[5] = static_cast<char>('0' + m % 10);
+  buf[6] = static_cast<char>('0' + d / 10);
+  buf[7] = static_cast<char>('0' + d % 10);
+  return std::string(buf, 8);
+}
+
+}  // namespace plat

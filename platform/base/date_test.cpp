@@ -1,0 +1,49 @@
+#include "platform/base/date.h"
+
+#include <gtest/gtest.h>
+
+namespace plat {
+namespace {
+
+TEST(DateTest, RoundTripsThroughDtos) {
+  struct Case { int y, m, d; const char* dtos; int dow; };
+  constexpr Case kCases[] = {
+      {2024, 2, 29, "20240229", 5},   // leap day, a Thursday
+      {2000, 1, 1, "20000101", 7},    // Saturday
+      {1899, 12, 31, "18991231", 1},  // Sunday
+      {9999, 12, 31, "99991231", 6},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.dtos);
+    Date d = Date::FromYmd(c.y, c.m, c.d);
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d.Dtos(), c.dtos);
+    EXPECT_EQ(d.dow(), c.dow);
+    EXPECT_EQ(Date::FromDtos(c.dtos), d);
+    EXPECT_EQ(d.year(), c.y);
+    EXPECT_EQ(d.month(), c.m);
+    EXPECT_EQ(d.day(), c.d);
+  }
+}
+
+TEST(DateTest, EmptyAndInvalidDates) {
+  EXPECT_TRUE(Date::FromYmd(2023, 2, 29).empty());
+  EXPECT_TRUE(Date::FromYmd(2023, 13, 1).empty());
+  EXPECT_EQ(Date().Dtos(), "        ");
+  EXPECT_TRUE(Date::FromDtos("        ")->empty());
+  EXPECT_TRUE(Date::FromDtos("00000000")->empty());
+  EXPECT_FALSE(Date::FromDtos("2023022x").has_value());
+  EXPECT_FALSE(Date::FromDtos("20230230").has_value());
+  EXPECT_LT(Date(), Date::FromYmd(1, 1, 1));
+}
+
+TEST(DateTest, Arithmetic) {
+  Date d = Date::FromYmd(2024, 12, 31);
+  EXPECT_EQ((d + 1).Dtos(), "20250101");
+  EXPECT_EQ((d - 366).Dtos(), "20231231");
+  EXPECT_EQ(Date::FromYmd(2025, 3, 1) - Date::FromYmd(2024, 3, 1), 365);
+  EXPECT_TRUE((Date() + 5).empty());
+}
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,79 @@
+#pragma once
+// One order of a table: an NTX file or one tag of a CDX file. It maps keys
+// (byte strings of the order's key length, ordered by byte value) to record
+// numbers and keeps a current position for navigation.
+// The order knows nothing of the DBF: the work area evaluates the key and FOR
+// expressions and hands the order ready-made keys. Entries with equal keys
+// are kept in record-number order.
+// Descending orders: the order stores and walks its keys from greatest to
+// smallest; First() is the greatest key, Seek() finds the first entry in
+// that sequence whose key matches or, soft, follows the sought key.
+// Shared use: every public operation takes the file's index lock (read or
+// write, waiting) for its duration and sees changes other work areas and
+// programs made in between; cached pages are not trusted across operations
+// unless the file shows no change since.
+// An IndexOrder belongs to one work area, so to one thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/base/status.h"
+
+namespace plat::table {
+
+// A position's record number; 0 means "past the end" (EOF) or "before the
+// start" (BOF), told apart by the operation that returned it.
+using RecNo = uint32_t;
+
+struct IndexEntry {
+  std::string key;  // exactly key_length() bytes
+  RecNo recno;
+};
+
+struct SeekResult {
+  bool found = false;  // an entry whose key begins with the sought key
+  RecNo recno = 0;     // where the order now stands; 0 when past the end
+};
+
+class IndexOrder {
+ public:
+  virtual ~IndexOrder() = default;
+
+  virtual const std::string& name() const = 0;            // NTX base name or CDX tag
+  virtual const std::string& key_expression() const = 0;
+  virtual const std::string& for_expression() const = 0;  // empty when none
+  virtual bool descending() const = 0;
+  virtual bool unique() const = 0;
+  virtual int key_length() const = 0;
+  // 'C' text keys; 'N' numeric and 'D' date keys where the format stores
+  // them in binary (CDX). NTX keys are always text.
+  virtual char key_type() const = 0;
+
+  // Positions on the first entry (in the order's direction) whose key begins
+  // with `key` (a shorter key matches by prefix). Not found: positions on the
+  // first entry that follows it (the caller decides between soft seek and
+  // EOF). With `last`, the last entry that begins with `key`.
+  virtual Result<SeekResult> Seek(std::string_view key, bool last) = 0;
+  virtual Result<RecNo> First() = 0;
+  virtual Result<RecNo> Last() = 0;
+  // Next/Prev from the current position; 0 at the end/start.
+  virtual Result<RecNo> Next() = 0;
+  virtual Result<RecNo> Prev() = 0;
+  // Positions on the entry (key, recno); false when the order has no such entry
+  // (a record outside the FOR condition, a key changed by another program).
+  virtual Result<bool> Locate(std::string_view key, RecNo recno) = 0;
+
+  virtual Status Insert(std::string_view key, RecNo recno) = 0;
+  virtual Status Remove(std::string_view key, RecNo recno) = 0;
+  // Replaces every entry by `entries` (any order; sorted here).
+  virtual Status Rebuild(std::vector<IndexEntry> entries) = 0;
+  // Number of entries; for tests and maintenance, may walk the whole order.
+  virtual Result<uint64_t> Count() = 0;
+  virtual Status Flush() = 0;
+};
+
+}  // namespace plat::table

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the programs need.
+# Idempotent: when everything is there it only asks dpkg and returns.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6-dev
+  libgl-dev
+  libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev libpugixml-dev
+  libxlsxwriter-dev libqpdf-dev libfreexl-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation2 breeze-icon-theme
+  python3 python3-dbfread
+  xvfb xauth imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("JUV_UPD");
+  return 0;
+}

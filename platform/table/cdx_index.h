@@ -1,0 +1,81 @@
+#pragma once
+// A compound index file (.cdx): several named tags in one file, each an
+// IndexOrder of its own. The file keeps a tag directory (itself a small
+// B-tree whose keys are tag names and whose values are the offsets of the
+// tags' headers), and per tag a header and a B-tree of 512-byte pages with
+// compressed leaves. The layout is described in cdx_format.h.
+//
+// Locking: every operation of a tag takes a waiting read (navigation) or
+// write (change) lock on byte 0x7FFFFFFE of the file for its duration; the
+// tag re-reads its cached pages when the tag header's change counter moved.
+//
+// Crash safety: new and changed child pages are written before the pages
+// that point at them, and a tag's header (root, counter) last, so a crash
+// leaves either the old tree or pages unreachable from it; a torn update of
+// one tree is repaired by rebuilding the tag.
+//
+// A CdxFile belongs to one work area, so to one thread; the IndexOrder
+// pointers it hands out live as long as the CdxFile (a deleted tag's
+// pointer dies with DeleteTag).
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/base/status.h"
+#include "platform/table/index_order.h"
+#include "platform/table/table_file.h"
+
+namespace plat::table {
+
+struct CdxTagOptions {
+  std::string name;             // up to 10 characters; stored upper case
+  std::string key_expression;
+  std::string for_expression;   // empty when none
+  int key_length;               // 1 to 240
+  bool unique = false;
+  bool descending = false;
+  char key_type = 'C';          // 'C' text; 'N' and 'D' as CdxNumericKey bytes
+};
+
+class CdxTag;
+
+class CdxFile {
+ public:
+  ~CdxFile();
+  CdxFile(const CdxFile&) = delete;
+  CdxFile& operator=(const CdxFile&) = delete;
+
+  static Result<std::unique_ptr<CdxFile>> Open(const std::filesystem::path& path, ShareMode mode);
+  // Creates (or truncates) a file without tags, opened exclusively.
+  static Result<std::unique_ptr<CdxFile>> Create(const std::filesystem::path& path);
+
+  // The tags in file order (the order of the tag directory, by name).
+  std::vector<IndexOrder*> Tags();
+  // nullptr when the file has no tag of that name (compared ignoring case).
+  IndexOrder* Tag(std::string_view name);
+
+  // Adds a tag filled with `entries` (any order). A tag of the same name is
+  // replaced.
+  Result<IndexOrder*> AddTag(const CdxTagOptions& options, std::vector<IndexEntry> entries);
+  Status DeleteTag(std::string_view name);
+  Status Flush();
+
+  const std::filesystem::path& path() const { return file_.path(); }
+
+ private:
+  CdxFile() = default;
+  Status LoadTags();
+
+  TableFile file_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;  // file order
+};
+
+// The 8-byte big-endian key of a number in CDX N and D tags (dates as their
+// Julian day number): byte order equals numeric order.
+std::string CdxNumericKey(double value);
+
+}  // namespace plat::table

@@ -1,0 +1,52 @@
+#pragma once
+// One NTX index file: a B-tree of fixed-length text keys and record numbers
+// (layout in ntx_format.h), offered as an IndexOrder.
+//
+// Sharing: opened kShared or kReadOnly, every operation takes a waiting read
+// (navigation) or write (change) lock on byte 1 000 000 000 of the file and
+// re-reads the header; pages cached earlier are dropped when the header's
+// change counter moved. A change is written before the operation returns.
+// Opened kExclusive, pages are cached and changed pages are written by
+// Flush() or on destruction.
+//
+// Crash safety (process killed at any point): a change that touches one page
+// writes that page, then the header. A change that touches several pages
+// first marks the header as "change in progress", then writes the pages
+// (new and changed children before their parents), then the clean header
+// with the new root. A file left with the mark is refused at open and at
+// the next operation with Status::Corruption, so a torn tree is never walked
+// as if it were whole; rebuilding the index repairs it. Flush() also syncs
+// the file, which extends the promise to a power loss after it returns.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/table/index_order.h"
+#include "platform/table/table_file.h"
+
+namespace plat::table {
+
+struct NtxCreateOptions {
+  std::string key_expression, for_expression;
+  int key_length;
+  int key_decimals = 0;
+  bool unique = false;
+  bool descending = false;
+  char key_type = 'C';  // type of the key expression's value; the file stores text keys
+};
+
+// Opens an existing NTX file. A file that does not follow the format is
+// Status::Corruption with a message that names the file.
+Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, ShareMode mode);
+
+// Creates (or replaces) an NTX file holding `entries` (any order) and returns
+// it opened kExclusive; to share it, drop it and open it again with OpenNtx.
+// A file other work areas or programs hold open is refused (Status::Locked).
+Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
+                                              const NtxCreateOptions& options,
+                                              std::vector<IndexEntry> entries);
+
+}  // namespace plat::table

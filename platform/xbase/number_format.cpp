@@ -1,0 +1,111 @@
+#include "platform/xbase/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace plat::xbase {
+namespace {
+
+// Beyond 2^52 a double holds no fraction: nothing left to round.
+constexpr double kNoFraction = 4503599627370496.0;
+constexpr int kDefaultWidth = 10;
+constexpr int kDefaultDecimals = 2;
+
+// Reads the double back from its 15 significant digits, which drops the
+// binary noise that makes 267.5 arrive as 267.49999999999997.
+double SnapToDecimal(double x) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+  double out = x;
+  std::from_chars(buf, res.ptr, out);
+  return out;
+}
+
+double PowerOfTen(int exp) {
+  double p = 1.0;
+  for (int i = 0; i < exp; ++i) p *= 10.0;
+  return p;
+}
+
+}  // namespace
+
+double Round(double n, int decimals) {
+  if (!std::isfinite(n)) return n;
+  if (decimals > 15) decimals = 15;
+  if (decimals < -15) decimals = -15;
+  const double p = PowerOfTen(std::abs(decimals));
+  double x = decimals >= 0 ? n * p : n / p;
+  if (std::fabs(x) >= kNoFraction) return n;
+  x = SnapToDecimal(x);
+  const double r = std::floor(std::fabs(x) + 0.5);
+  if (r == 0.0) return 0.0;  // never a negative zero: it would print "-0.00"
+  const double signed_r = x < 0 ? -r : r;
+  return decimals >= 0 ? signed_r / p : signed_r * p;
+}
+
+double Int(double n) { return std::trunc(n); }
+
+std::string Str(double n) {
+  if (std::isfinite(n) && n == std::trunc(n)) return Str(n, kDefaultWidth, 0);
+  return Str(n, kDefaultWidth + 1 + kDefaultDecimals, kDefaultDecimals);
+}
+
+std::string Str(double n, int len) { return Str(n, len, 0); }
+
+std::string Str(double n, int len, int decimals) {
+  if (len <= 0) return std::string();
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(n)) return std::string(len, '*');
+  const double r = Round(n, decimals);
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return std::string(len, '*');
+  const size_t used = static_cast<size_t>(res.ptr - buf);
+  if (used > static_cast<size_t>(len)) return std::string(len, '*');
+  return std::string(len - used, ' ') + std::string(buf, used);
+}
+
+std::string StrZero(double n, int len, int decimals) {
+  std::string s = Str(n, len, decimals);
+  if (s.empty() || s.front() == '*') return s;
+  bool negative = false;
+  for (char& c : s) {
+    if (c == '-') negative = true;
+    if (c == ' ' || c == '-') c = '0';
+  }
+  if (negative) s.front() = '-';
+  return s;
+}
+
+double Val(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const size_t start = i;
+  bool point = false;
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  std::string number(text.substr(start, i - start));
+  if (number.back() == '.') number.pop_back();
+  if (number.front() == '.') number.insert(number.begin(), '0');
+  double value = 0.0;
+  std::from_chars(number.data(), number.data() + number.size(), value);
+  return negative ? -value : value;
+}
+
+}  // namespace plat::xbase

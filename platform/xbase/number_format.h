@@ -1,0 +1,40 @@
+#pragma once
+// Numbers as the xBase runtime writes and reads them: STR, STRZERO, VAL,
+// ROUND and INT on doubles.
+// Rounding is half away from zero on the decimal value the user sees: the
+// binary value is first read to 15 significant digits, so 2.675 (stored as
+// 2.67499999...) rounds to 2.68 and -2.675 to -2.68.
+// Text is produced and read without the C locale, so a Qt program that set
+// a German locale still writes and reads a decimal point.
+// Thread safety: plain functions, any thread.
+
+#include <string>
+#include <string_view>
+
+namespace plat::xbase {
+
+// Rounds to `decimals` places (negative: to tens, hundreds, ...), half away
+// from zero.
+double Round(double n, int decimals);
+
+// The integer part, cut toward zero.
+double Int(double n);
+
+// STR(n): whole numbers in 10 places; other numbers in 10 places for the
+// integer part, a point and 2 decimals (the runtime's default of decimals).
+std::string Str(double n);
+// STR(n, len [, dec]): right-aligned in `len` places with `dec` decimals
+// (default 0), rounded. A number that does not fit gives `len` asterisks.
+std::string Str(double n, int len);
+std::string Str(double n, int len, int decimals);
+
+// STRZERO: as Str, with leading zeros in place of blanks; a minus sign moves
+// to the first place ("-005").
+std::string StrZero(double n, int len = 10, int decimals = 0);
+
+// VAL: the number at the start of the text: leading blanks, an optional sign,
+// digits and at most one decimal point. The rest is ignored ("12abc" is 12);
+// a text without digits is 0.
+double Val(std::string_view text);
+
+}  // namespace plat::xbase

@@ -7,7 +7,7 @@
 // exist in both code pages (all of Latin-1's 0xA0..0xFF, the euro sign and
 // the florin sign); those round-trip exactly in either direction. The other
 // 30 bytes of each side have no counterpart and get a look-alike instead,
-// the way the Windows conversions map them, so they do not round-trip:
+// so they do not round-trip:
 //   858 -> 1252: corners and junctions "+", horizontal lines "-", double
 //                horizontal lines "=", vertical lines "|", shades and blocks
 //                "#", the double low line (0xF2) "_".

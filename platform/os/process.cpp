@@ -1,0 +1,204 @@
+#include "platform/os/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+#include "platform/os/path_map.h"
+#include "platform/text/cp1252.h"
+
+extern char** environ;
+
+namespace plat::os {
+namespace {
+
+std::mutex opener_mutex;
+DesktopOpener desktop_opener;  // guarded by opener_mutex; empty: xdg-open
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "http://x", "mailto:x", "tel:x": a scheme of two or more characters. A single
+// letter before the colon is a drive.
+bool HasScheme(std::string_view target) {
+  const size_t colon = target.find(':');
+  if (colon == std::string_view::npos || colon < 2 || !IsAsciiLetter(target[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const char c = target[i];
+    if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool NamesAPath(std::string_view program) {
+  return program.find_first_of("\\/") != std::string_view::npos ||
+         (program.size() >= 2 && program[1] == ':');
+}
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+struct SpawnAttributes {
+  posix_spawnattr_t attributes;
+  SpawnAttributes() { posix_spawnattr_init(&attributes); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+};
+
+// Starts a program whose arguments are host text already. `output_fd` >= 0 becomes
+// its standard output. Returns the pid or the errno, negated.
+pid_t Spawn(const std::vector<std::string>& host_argv, bool by_path_lookup,
+            const std::string& host_folder, int output_fd, bool own_session) {
+  SpawnActions file_actions;
+  posix_spawn_file_actions_addopen(&file_actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (output_fd >= 0)
+    posix_spawn_file_actions_adddup2(&file_actions.actions, output_fd, STDOUT_FILENO);
+  if (!host_folder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&file_actions.actions, host_folder.c_str());
+  }
+  SpawnAttributes attributes;
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (own_session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes.attributes, flags);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes.attributes, &none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes.attributes, &defaults);
+
+  std::vector<char*> args;
+  for (const std::string& a : host_argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int err = by_path_lookup ? posix_spawnp(&pid, args[0], &file_actions.actions,
+                                                &attributes.attributes, args.data(), environ)
+                                 : posix_spawn(&pid, args[0], &file_actions.actions,
+                                               &attributes.attributes, args.data(), environ);
+  return err == 0 ? pid : -err;
+}
+
+// The host argv of a system argv; false when an argument cannot be passed.
+bool ToHost(const std::vector<std::string>& argv, std::vector<std::string>& host, bool& lookup) {
+  if (argv.empty() || argv[0].empty()) return false;
+  for (const std::string& a : argv) {
+    if (a.find('\0') != std::string::npos) return false;
+  }
+  lookup = !NamesAPath(argv[0]);
+  host.clear();
+  host.push_back(lookup ? text::Cp1252ToUtf8(argv[0]) : HostPath(argv[0]).string());
+  for (size_t i = 1; i < argv.size(); ++i) host.push_back(text::Cp1252ToUtf8(argv[i]));
+  return true;
+}
+
+std::string What(const std::vector<std::string>& argv) {
+  return "start " + (argv.empty() ? std::string() : argv[0]);
+}
+
+int ExitCodeOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+OsStatus StartDetachedHost(const std::vector<std::string>& host_argv, bool lookup,
+                           const std::string& host_folder, const std::string& what) {
+  const pid_t pid = Spawn(host_argv, lookup, host_folder, -1, /*own_session=*/true);
+  if (pid < 0) return OsStatus::FromErrno(-pid, what);
+  // Someone must reap the child, or it stays a zombie until we end.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return OsStatus::Ok();
+}
+
+OsStatus XdgOpen(const std::string& host_target) {
+  return StartDetachedHost({"xdg-open", host_target}, true, std::string(),
+                           "open " + text::Utf8ToCp1252(host_target));
+}
+
+}  // namespace
+
+OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv, const RunOptions& options) {
+  std::vector<std::string> host_argv;
+  bool lookup = false;
+  if (!ToHost(argv, host_argv, lookup)) return OsStatus::Error(kInvalidParameter, What(argv));
+  const std::string folder =
+      options.working_folder.empty() ? std::string() : HostPath(options.working_folder).string();
+
+  int pipe_fds[2] = {-1, -1};
+  if (options.capture_output && ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    return OsStatus::FromErrno(errno, What(argv));
+  }
+  const pid_t pid = Spawn(host_argv, lookup, folder, pipe_fds[1], /*own_session=*/false);
+  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+
+  RunResult result;
+  if (pipe_fds[0] >= 0) {
+    std::string raw;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      raw.append(buf, static_cast<size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    result.output = text::Utf8ToCp1252(raw);
+  }
+  if (pid < 0) return OsStatus::FromErrno(-pid, What(argv));
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return OsStatus::FromErrno(errno, What(argv));
+  }
+  result.exit_code = ExitCodeOf(status);
+  return result;
+}
+
+OsStatus StartDetached(const std::vector<std::string>& argv, std::string_view working_folder) {
+  std::vector<std::string> host_argv;
+  bool lookup = false;
+  if (!ToHost(argv, host_argv, lookup)) return OsStatus::Error(kInvalidParameter, What(argv));
+  const std::string folder =
+      working_folder.empty() ? std::string() : HostPath(working_folder).string();
+  return StartDetachedHost(host_argv, lookup, folder, What(argv));
+}
+
+OsStatus OpenWithDesktop(std::string_view target) {
+  if (target.empty() || target.find('\0') != std::string_view::npos) {
+    return OsStatus::Error(kInvalidParameter, "open " + std::string(target));
+  }
+  const std::string host_target =
+      HasScheme(target) ? text::Cp1252ToUtf8(target) : HostPath(target).string();
+  DesktopOpener opener;
+  {
+    std::lock_guard<std::mutex> lock(opener_mutex);
+    opener = desktop_opener;
+  }
+  return opener ? opener(host_target) : XdgOpen(host_target);
+}
+
+DesktopOpener SetDesktopOpener(DesktopOpener opener) {
+  std::lock_guard<std::mutex> lock(opener_mutex);
+  DesktopOpener previous = std::move(desktop_opener);
+  desktop_opener = std::move(opener);
+  return previous;
+}
+
+}  // namespace plat::os

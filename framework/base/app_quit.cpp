@@ -1,0 +1,41 @@
+#include "framework/base/app_quit.h"
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#include "framework/base/responder.h"
+
+namespace juv {
+namespace {
+
+std::mutex g_mutex;
+std::function<void()> g_cleanup;  // guarded by g_mutex
+std::atomic<bool> g_quitting{false};
+
+}  // namespace
+
+void APPQUIT() {
+  std::function<void()> cleanup;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    cleanup = g_cleanup;
+  }
+  // A window closed by the clean-up may itself end in APPQUIT; it must not
+  // start the clean-up again.
+  if (cleanup && !g_quitting.exchange(true)) {
+    struct Reset {
+      ~Reset() { g_quitting.store(false); }
+    } reset;
+    cleanup();
+  }
+  CurrentResponder().AppQuit(0);
+  throw ProgramEnd(0);  // a responder that returned; the program ends all the same
+}
+
+void SetAppQuitCleanup(std::function<void()> cleanup) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_cleanup = std::move(cleanup);
+}
+
+}  // namespace juv

@@ -1,0 +1,56 @@
+#include "framework/base/busy_light.h"
+
+#include <mutex>
+
+#include "framework/base/main_window_config.h"
+#include "framework/base/responder.h"
+
+namespace juv {
+namespace {
+
+std::mutex g_mutex;
+std::string g_hint;  // guarded by g_mutex
+
+// Upper case in code page 1252, enough for the mode words ("grün").
+std::string UpperMode(std::string_view mode) {
+  std::string out(mode);
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
+      c = static_cast<char>(b - 0x20);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void Ampel(std::string_view mode, std::optional<std::string_view> hint) {
+  const std::string upper = UpperMode(mode);
+  bool busy;
+  std::string shown;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (upper == "ROT") {
+      busy = true;
+      if (hint.has_value()) g_hint = std::string(*hint);
+    } else if (upper == "GRÜN") {
+      busy = false;
+      g_hint.clear();
+    } else {
+      return;
+    }
+    oMainWindow().lBusy = busy;
+    shown = g_hint;
+  }
+  CurrentResponder().BusyLight(busy, shown);
+}
+
+std::string AmpelHint() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_hint;
+}
+
+void SetMeldeZeile(std::string_view text) { CurrentResponder().StatusLine(text); }
+
+}  // namespace juv

@@ -1,0 +1,86 @@
+#include "framework/base/meldung.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "framework/base/main_window_config.h"
+
+namespace juv {
+namespace {
+
+std::mutex g_check_mutex;
+SpecialFunctionsCheck g_check;  // guarded by g_check_mutex
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool CheckSpecialFunctionsPassword(std::string_view answer) {
+  SpecialFunctionsCheck check;
+  {
+    std::lock_guard<std::mutex> lock(g_check_mutex);
+    check = g_check;
+  }
+  return check && !answer.empty() && check(answer);
+}
+
+// Alt+Y stands for the special functions only after the password prompt;
+// a super user is asked once per program run.
+int SpecialFunctionsGate(Responder& responder) {
+  if (oMainWindow().lSuperUser) return kKeySpecialFunctions;
+  std::optional<std::string> answer = responder.InputBox({
+      .lines = {"Berechtigungsprüfung Sonderfunktionen", "Bitte geben Sie das Passwort ein!"},
+      .title = "Berechtigungsprüfung",
+      .initial = std::string(10, ' '),
+      .length = 10,
+      .masked = true,
+  });
+  const bool ok = answer.has_value() && CheckSpecialFunctionsPassword(TrimBlanks(*answer));
+  if (answer.has_value()) {
+    // Wipe the typed password; only the check has seen it.
+    std::fill(answer->begin(), answer->end(), '\0');
+  }
+  if (!ok) {
+    responder.MsgBox("Falsches Passwort!", "");
+    return kKeyNone;
+  }
+  oMainWindow().lSuperUser = true;
+  responder.MsgBox("Berechtigung gilt bis zum Neustart des Programms!", "");
+  return kKeySpecialFunctions;
+}
+
+}  // namespace
+
+int MELDUNG(const MeldungArgs& args) {
+  MeldungArgs shown = args;
+  if (shown.buttons.empty()) shown.buttons = {{kKeyReturn, "~OK"}};
+  if (shown.buttons.size() > kMaxMessageButtons) shown.buttons.resize(kMaxMessageButtons);
+  Responder& responder = CurrentResponder();
+  const int key = responder.Meldung(shown);
+  if (key == kKeySpecialFunctions) return SpecialFunctionsGate(responder);
+  return key;
+}
+
+void MsgBox(std::string_view text, std::string_view title) {
+  CurrentResponder().MsgBox(text, title);
+}
+
+std::optional<std::string> InputBox(const InputBoxArgs& args) {
+  return CurrentResponder().InputBox(args);
+}
+
+std::optional<std::string> FileDialog(const FileDialogArgs& args) {
+  return CurrentResponder().FileDialog(args);
+}
+
+void Progress(const ProgressState& state) { CurrentResponder().Progress(state); }
+
+void SetSpecialFunctionsCheck(SpecialFunctionsCheck check) {
+  std::lock_guard<std::mutex> lock(g_check_mutex);
+  g_check = std::move(check);
+}
+
+}  // namespace juv

@@ -1,0 +1,44 @@
+#include "framework/base/thread_setup.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "framework/base/main_window_config.h"
+#include "platform/base/thread_settings.h"
+
+namespace juv {
+namespace {
+
+TEST(ThreadSetupTest, DateFormatAndCharacterSetFollowTheConfiguration) {
+  struct Case {
+    bool century;
+    bool ansi;
+    const char* date_format;
+  };
+  const Case cases[] = {
+      {true, true, "dd.mm.yyyy"},
+      {false, false, "dd.mm.yy"},
+      {true, false, "dd.mm.yyyy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date_format + std::string(c.ansi ? " ANSI" : " OEM"));
+    MainWindowConfigScope config;
+    oMainWindow().lCharset_ANSI = c.ansi;
+    plat::ThreadSettings seen;
+    // A fresh thread, so the test's own settings stay as they are.
+    std::thread worker([&] {
+      plat::CurrentSettings().century = c.century;
+      plat::CurrentSettings().collation = 0;
+      ApplyThreadSetup();
+      seen = plat::CurrentSettings();
+    });
+    worker.join();
+    EXPECT_EQ(seen.date_format, c.date_format);
+    EXPECT_EQ(seen.charset_ansi, c.ansi);
+    EXPECT_EQ(seen.collation, 1);
+  }
+}
+
+}  // namespace
+}  // namespace juv

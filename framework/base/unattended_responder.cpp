@@ -1,0 +1,101 @@
+#include "framework/base/unattended_responder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "framework/base/program_end.h"
+#include "platform/text/cp1252.h"
+
+namespace juv {
+namespace {
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    if (!out.empty()) out += " / ";
+    out += line;
+  }
+  return out;
+}
+
+// One log line: "KIND: [title] text -> answer", leaving out what is empty.
+std::string Entry(std::string_view kind, std::string_view title, std::string_view text,
+                  std::string_view answer = {}) {
+  while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
+  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+  std::string out(kind);
+  out += ':';
+  if (!title.empty()) out += " [" + std::string(title) + "]";
+  if (!text.empty()) out += " " + std::string(text);
+  if (!answer.empty()) out += " -> " + std::string(answer);
+  return out;
+}
+
+}  // namespace
+
+UnattendedResponder::UnattendedResponder(LogSink sink, EndHook end)
+    : sink_(std::move(sink)), end_(std::move(end)) {}
+
+UnattendedResponder::LogSink UnattendedResponder::AppendToFile(std::string host_path) {
+  return [path = std::move(host_path)](std::string_view message) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+    if (fd < 0) return;
+    // One write per line, so that lines of several writers never interleave.
+    std::string line(message);
+    line += "\r\n";
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written;
+    ::close(fd);
+  };
+}
+
+UnattendedResponder::LogSink UnattendedResponder::ToStandardError() {
+  return [](std::string_view message) {
+    const std::string utf8 = plat::text::Cp1252ToUtf8(message) + "\n";
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  };
+}
+
+void UnattendedResponder::Log(std::string_view message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (sink_) sink_(message);
+}
+
+int UnattendedResponder::Meldung(const MeldungArgs& args) {
+  const int key = args.buttons.empty() ? 0 : args.buttons.front().key;
+  Log(Entry("MELDUNG", args.title, JoinLines(args.lines), std::to_string(key)));
+  return key;
+}
+
+void UnattendedResponder::MsgBox(std::string_view text, std::string_view title) {
+  Log(Entry("MELDUNG", title, text));
+}
+
+std::optional<std::string> UnattendedResponder::InputBox(const InputBoxArgs& args) {
+  // The initial text of a masked box is blank by convention, but it is never
+  // written, whatever it holds.
+  Log(Entry("EINGABE", args.title, JoinLines(args.lines),
+            args.masked ? std::string("***") : "\"" + args.initial + "\""));
+  return args.initial;
+}
+
+std::optional<std::string> UnattendedResponder::FileDialog(const FileDialogArgs& args) {
+  Log(Entry("DATEIAUSWAHL", args.title, args.folder + args.file_name, "abgebrochen"));
+  return std::nullopt;
+}
+
+void UnattendedResponder::Progress(const ProgressState&) {}
+
+void UnattendedResponder::StatusLine(std::string_view) {}
+
+void UnattendedResponder::BusyLight(bool, std::string_view) {}
+
+void UnattendedResponder::AppQuit(int exit_code) {
+  if (end_) end_(exit_code);
+  throw ProgramEnd(exit_code);
+}
+
+}  // namespace juv

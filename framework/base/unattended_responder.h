@@ -1,0 +1,56 @@
+#pragma once
+// The responder of runs without a user (a job started by program parameter,
+// batch runs): every message goes to the error log through a sink, every box
+// takes its default answer, nothing ever waits.
+//
+// Default answers: MELDUNG the first (preselected) button; an input box its
+// initial text; a file dialog is cancelled (there is nobody to choose a file).
+// Status line and busy light are not logged: they are progress, not messages.
+// APPQUIT calls the end hook when one is set, and throws ProgramEnd when the
+// hook returns or when none is set.
+//
+// Thread safety: any thread; the sink is called under a mutex, one message at
+// a time.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "framework/base/responder.h"
+
+namespace juv {
+
+class UnattendedResponder : public Responder {
+ public:
+  // Receives one message as one line of 1252 text, without line end.
+  using LogSink = std::function<void(std::string_view message)>;
+  using EndHook = std::function<void(int exit_code)>;
+
+  explicit UnattendedResponder(LogSink sink, EndHook end = {});
+
+  // A sink that appends each message with CR LF to the host file at
+  // `host_path` in one write, creating the file when missing. Failures to
+  // write are dropped: a message about a failed log has nowhere to go.
+  static LogSink AppendToFile(std::string host_path);
+  // A sink that writes each message to standard error as UTF-8.
+  static LogSink ToStandardError();
+
+  int Meldung(const MeldungArgs& args) override;
+  void MsgBox(std::string_view text, std::string_view title) override;
+  std::optional<std::string> InputBox(const InputBoxArgs& args) override;
+  std::optional<std::string> FileDialog(const FileDialogArgs& args) override;
+  void Progress(const ProgressState& state) override;
+  void StatusLine(std::string_view text) override;
+  void BusyLight(bool busy, std::string_view hint) override;
+  [[noreturn]] void AppQuit(int exit_code) override;
+
+ private:
+  void Log(std::string_view message);
+
+  std::mutex mutex_;
+  LogSink sink_;  // guarded by mutex_
+  EndHook end_;
+};
+
+}  // namespace juv

@@ -1,0 +1,91 @@
+#include "framework/base/unattended_responder.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+
+namespace juv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class UnattendedResponderTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> log_;
+  UnattendedResponder responder_{[this](std::string_view m) { log_.emplace_back(m); }};
+  ResponderScope scope_{responder_};
+};
+
+TEST_F(UnattendedResponderTest, TakesEachDefaultAndLogsEveryMessage) {
+  EXPECT_EQ(MELDUNG({.lines = {"Konflikt SatzSperre(RKUND)!", "Nochmal?"},
+                     .buttons = {{10, "~Weiter"}, {27, "~Abbruch"}},
+                     .title = " Sperre "}),
+            10);
+  EXPECT_EQ(MELDUNG({.lines = {"Fertig."}}), 13);
+  MsgBox("Engine DBFNTX nicht geladen", "Fehler");
+  EXPECT_EQ(InputBox({.lines = {"Jahr:"}, .initial = "2026"}), "2026");
+  EXPECT_EQ(FileDialog({.title = "Importdatei"}), std::nullopt);
+  SetMeldeZeile("nur Fortschritt");
+  Progress({.line1 = "Lese..."});
+
+  EXPECT_THAT(log_, ElementsAre("MELDUNG: [Sperre] Konflikt SatzSperre(RKUND)! / Nochmal? -> 10",
+                                "MELDUNG: [JUV Meldung] Fertig. -> 13",
+                                "MELDUNG: [Fehler] Engine DBFNTX nicht geladen",
+                                "EINGABE: Jahr: -> \"2026\"",
+                                "DATEIAUSWAHL: [Importdatei] -> abgebrochen"));
+}
+
+TEST_F(UnattendedResponderTest, NeverLogsAMaskedEntry) {
+  EXPECT_EQ(InputBox({.lines = {"Passwort:"}, .initial = "vorbelegt", .masked = true}),
+            "vorbelegt");
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_THAT(log_[0], Not(HasSubstr("vorbelegt")));
+}
+
+TEST_F(UnattendedResponderTest, AnswersFromWorkerThreadsWithoutWaiting) {
+  std::vector<int> answers(4);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&answers, i] {
+      answers[i] = MELDUNG({.lines = {"Thread " + std::to_string(i)}, .buttons = {{27, "~Nein"}}});
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_THAT(answers, ElementsAre(27, 27, 27, 27));
+  EXPECT_EQ(log_.size(), 4u);
+}
+
+TEST(UnattendedFileSinkTest, AppendsOneCrLfLinePerMessage) {
+  char dir_template[] = "/tmp/juv_unattended_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::filesystem::path dir(dir_template);
+  const std::string path = (dir / "_JUV_Error_Log.TXT").string();
+  {
+    std::ofstream(path, std::ios::binary) << "alt\r\n";
+  }
+  UnattendedResponder responder(UnattendedResponder::AppendToFile(path));
+  responder.MsgBox("Öffnen gescheitert", "");
+  responder.MsgBox("zweite", "");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(), "alt\r\nMELDUNG: \xD6" "ffnen gescheitert\r\nMELDUNG: zweite\r\n");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace juv

@@ -18,8 +18,8 @@
 namespace plat::os {
 
 struct RunOptions {
-  std::string working_folder;   // system path; empty: the current one
-  bool capture_output = false;  // collect standard output (standard error passes through)
+  std::string working_folder = {};  // system path; empty: the current one
+  bool capture_output = false;      // collect standard output (standard error passes through)
 };
 
 struct RunResult {

@@ -1,0 +1,125 @@
+#include "platform/os/process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/os/environment.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/os_test_fixture.h"
+#include "platform/os/path_map.h"
+
+namespace plat::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public OsTest {};
+
+TEST_F(ProcessTest, ArgumentsReachTheProgramUninterpreted) {
+  const std::string kArguments[] = {
+      "a b; echo pwned",
+      "$(id) `id` $HOME",
+      "\"quoted\" 'single' \\back\\slash",
+      "*.DBF & | > out.txt < in.txt",
+      "Gr\xF6\xDF"
+      "e \x80",  // 1252: reaches the program as UTF-8 and comes back
+      "",
+  };
+  for (const std::string& argument : kArguments) {
+    SCOPED_TRACE(argument);
+    OsResult<RunResult> run = RunAndWait({"printf", "[%s]", argument},
+                                         {.working_folder = R"(F:\)", .capture_output = true});
+    ASSERT_TRUE(run.ok()) << run.status().message();
+    EXPECT_EQ(run->exit_code, 0);
+    EXPECT_EQ(run->output, "[" + argument + "]");
+  }
+  EXPECT_EQ(HostNames(root_ / "F"), std::vector<std::string>{});  // no redirection happened
+}
+
+TEST_F(ProcessTest, ExitCodesFoldersAndProgramsBySystemPath) {
+  const fs::path script = MakeHostFile("F/BIN/report.sh", "#!/bin/sh\npwd\nexit 3\n");
+  fs::permissions(script, fs::perms::owner_all);
+  fs::create_directories(root_ / "F/ALLGEM/DATEN");
+
+  OsResult<RunResult> run = RunAndWait(
+      {R"(F:\bin\REPORT.SH)"}, {.working_folder = R"(f:\allgem\daten)", .capture_output = true});
+  ASSERT_TRUE(run.ok()) << run.status().message();
+  EXPECT_EQ(run->exit_code, 3);
+  EXPECT_EQ(run->output, (root_ / "F/ALLGEM/DATEN").string() + "\n");
+
+  run = RunAndWait({"sh", "-c", "kill -9 $$"});
+  ASSERT_TRUE(run.ok());
+  EXPECT_EQ(run->exit_code, 128 + 9);
+
+  EXPECT_EQ(RunAndWait({"juv-no-such-program"}).code(), kFileNotFound);
+  EXPECT_EQ(RunAndWait({R"(F:\BIN\fehlt.exe)"}).code(), kFileNotFound);
+  EXPECT_EQ(RunAndWait({}).code(), kInvalidParameter);
+  EXPECT_EQ(StartDetached({"juv-no-such-program"}).code(), kFileNotFound);
+}
+
+TEST_F(ProcessTest, ChildrenSeeTheEnvironmentSetHere) {
+  SetHostEnv("JUV_PROCESS_TEST", std::nullopt);
+  ASSERT_TRUE(SetEnv("JUV_PROCESS_TEST", "M\xFCller").ok());
+  OsResult<RunResult> run = RunAndWait({"printenv", "JUV_PROCESS_TEST"}, {.capture_output = true});
+  ASSERT_TRUE(run.ok());
+  EXPECT_EQ(run->output, "M\xFCller\n");
+}
+
+TEST_F(ProcessTest, DetachedProgramRunsOnItsOwn) {
+  fs::create_directories(root_ / "F/ALLGEM");
+  ASSERT_TRUE(StartDetached({"sh", "-c",
+                             "echo $$ $(cut -d' ' -f6 /proc/$$/stat) > started.tmp && "
+                             "mv started.tmp started.flag"},
+                            R"(F:\allgem)")
+                  .ok());
+  // Not a measure of speed: the child gets a generous while to show up.
+  for (int i = 0; i < 1000 && !FileExists(R"(F:\ALLGEM\started.flag)"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(FileExists(R"(F:\ALLGEM\started.flag)"));
+  // "<pid> <session>": a session of its own, which the child leads.
+  const std::string ids = ReadHostFile(root_ / "F/ALLGEM/started.flag");
+  const size_t blank = ids.find(' ');
+  ASSERT_NE(blank, std::string::npos) << ids;
+  EXPECT_EQ(std::stoi(ids.substr(0, blank)), std::stoi(ids.substr(blank + 1)));
+  EXPECT_NE(std::stoi(ids.substr(blank + 1)), ::getsid(0));
+}
+
+TEST_F(ProcessTest, DesktopTargetsGoThroughTheOpener) {
+  MakeHostFile("F/ALLGEM/DATEN/RBET.DBF", "x");
+  std::vector<std::string> opened;
+  DesktopOpener previous = SetDesktopOpener([&opened](const std::string& target) {
+    opened.push_back(target);
+    return OsStatus::Ok();
+  });
+  struct Case {
+    const char* target;
+    std::string host;
+  };
+  const Case kCases[] = {
+      {R"(F:\allgem\daten\rbet.dbf)", (root_ / "F/ALLGEM/DATEN/RBET.DBF").string()},
+      {"mailto:info@example.de?Subject= Gr\xFC\xDF"
+       "e",
+       "mailto:info@example.de?Subject= Gr\xC3\xBC\xC3\x9F"
+       "e"},
+      {"https://www.example.de", "https://www.example.de"},
+      {"tel:0049301234", "tel:0049301234"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.target);
+    opened.clear();
+    ASSERT_TRUE(OpenWithDesktop(c.target).ok());
+    EXPECT_EQ(opened, std::vector<std::string>{c.host});
+  }
+  SetDesktopOpener([](const std::string&) {
+    return OsStatus::Error(kFileNotFound, "no program for this file type");
+  });
+  EXPECT_EQ(OpenWithDesktop(R"(F:\x.unknown)").code(), kFileNotFound);
+  SetDesktopOpener(std::move(previous));
+}
+
+}  // namespace
+}  // namespace plat::os

@@ -10,9 +10,11 @@
 //
 // A box that needs an answer (MELDUNG, input box, file dialog) takes the next
 // scripted answer. When the script is empty, or the next answer does not fit
-// the box (a text for a MELDUNG, a key that is none of its buttons), the box
-// is recorded in failures() and, with the default policy kFail, an
-// UnscriptedBox is thrown so that the test fails at that line; with
+// the box (a text for a MELDUNG, a key that is none of its buttons; closing
+// with 0, Alt+Q and Alt+Y are always possible), the box is recorded in
+// failures() and, with the default policy kFail, an UnscriptedBox is thrown so
+// that the test fails at that line (should the code under test swallow it,
+// failures() still tells); with
 // kTakeDefault the box takes the unattended answer (the first button, the
 // initial text, a cancelled file dialog). The plain message box, the status
 // line, the busy light and the progress window need no answer.

@@ -12,4 +12,9 @@ void ApplyThreadSetup() {
   settings.charset_ansi = oMainWindow().lCharset_ANSI;
 }
 
+void BeginThread() {
+  plat::AdoptMainSettings();
+  ApplyThreadSetup();
+}
+
 }  // namespace juv

@@ -42,3 +42,32 @@ TEST(ThreadSetupTest, DateFormatAndCharacterSetFollowTheConfiguration) {
 
 }  // namespace
 }  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST(ThreadSetupTest, NewThreadStartsFromTheMainThreadsSettings) {
+  MainWindowConfigScope config;
+  oMainWindow().lCharset_ANSI = true;
+  plat::SetMainThread();
+  const plat::ThreadSettings saved = plat::CurrentSettings();
+  plat::CurrentSettings().century = false;
+  plat::CurrentSettings().soft_seek = true;
+  plat::CurrentSettings().deleted_hidden = true;
+  plat::CurrentSettings().epoch = 1980;
+  plat::ThreadSettings seen;
+  std::thread worker([&] {
+    BeginThread();
+    seen = plat::CurrentSettings();
+  });
+  worker.join();
+  plat::CurrentSettings() = saved;
+  EXPECT_TRUE(seen.soft_seek);
+  EXPECT_TRUE(seen.deleted_hidden);
+  EXPECT_EQ(seen.epoch, 1980);
+  EXPECT_EQ(seen.date_format, "dd.mm.yy");
+  EXPECT_TRUE(seen.charset_ansi);
+}
+
+}  // namespace
+}  // namespace juv

@@ -1,0 +1,128 @@
+#include "platform/os/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/os/io_util.h"
+#include "platform/os/path_map.h"
+
+namespace plat::os {
+namespace {
+
+std::string What(std::string_view verb, std::string_view path) {
+  std::string what(verb);
+  what += ' ';
+  what += path;
+  return what;
+}
+
+}  // namespace
+
+OsResult<File> File::Open(std::string_view path, Access access) {
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case Access::kRead:
+      flags |= O_RDONLY;
+      break;
+    case Access::kWrite:
+      flags |= O_WRONLY;
+      break;
+    case Access::kReadWrite:
+      flags |= O_RDWR;
+      break;
+  }
+  const std::filesystem::path host = HostPath(path);
+  const int fd = ::open(host.c_str(), flags);
+  if (fd < 0) return OsStatus::FromErrno(errno, What("open", path), host.c_str());
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return OsStatus::FromErrno(EISDIR, What("open", path));
+  }
+  return File(fd, std::string(path));
+}
+
+OsResult<File> File::Create(std::string_view path) {
+  internal::EnsureDefaultDriveRoot(path);
+  const std::filesystem::path host = HostPath(path);
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return OsStatus::FromErrno(errno, What("create", path), host.c_str());
+  return File(fd, std::string(path));
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OsResult<std::string> File::Read(size_t max_bytes) {
+  if (fd_ < 0) return OsStatus::FromErrno(EBADF, What("read", path_));
+  std::string bytes(max_bytes, '\0');
+  size_t got = 0;
+  while (got < max_bytes) {
+    const ssize_t n = ::read(fd_, bytes.data() + got, max_bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return OsStatus::FromErrno(errno, What("read", path_));
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+OsStatus File::Write(std::string_view bytes) {
+  if (fd_ < 0) return OsStatus::FromErrno(EBADF, What("write", path_));
+  const int err = internal::WriteAll(fd_, bytes);
+  if (err != 0) return OsStatus::FromErrno(err, What("write", path_));
+  return OsStatus::Ok();
+}
+
+OsResult<int64_t> File::Seek(int64_t offset, From from) {
+  if (fd_ < 0) return OsStatus::FromErrno(EBADF, What("seek", path_));
+  const int whence = from == From::kStart ? SEEK_SET : from == From::kCurrent ? SEEK_CUR : SEEK_END;
+  const off_t pos = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  if (pos < 0) return OsStatus::FromErrno(errno, What("seek", path_));
+  return static_cast<int64_t>(pos);
+}
+
+OsResult<int64_t> File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    return OsStatus::FromErrno(fd_ < 0 ? EBADF : errno, What("size of", path_));
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+OsStatus File::Sync() {
+  if (fd_ < 0 || ::fsync(fd_) != 0) {
+    return OsStatus::FromErrno(fd_ < 0 ? EBADF : errno, What("sync", path_));
+  }
+  return OsStatus::Ok();
+}
+
+OsStatus File::Close() {
+  if (fd_ < 0) return OsStatus::Ok();
+  const int fd = fd_;
+  fd_ = -1;
+  // The descriptor is gone after close() whatever it reports; no retry.
+  if (::close(fd) != 0) return OsStatus::FromErrno(errno, What("close", path_));
+  return OsStatus::Ok();
+}
+
+}  // namespace plat::os

@@ -14,6 +14,11 @@
 // leaves either the old tree or pages unreachable from it; a torn update of
 // one tree is repaired by rebuilding the tag.
 //
+// Tags: Remove of an entry the tag does not hold succeeds and changes
+// nothing; Insert of an entry it holds already, or into a unique tag of a key
+// it holds already, as well. Descending tags are stored ascending and walked
+// backwards, so equal keys come in falling record-number order.
+//
 // A CdxFile belongs to one work area, so to one thread; the IndexOrder
 // pointers it hands out live as long as the CdxFile (a deleted tag's
 // pointer dies with DeleteTag).
@@ -42,6 +47,9 @@ struct CdxTagOptions {
 };
 
 class CdxTag;
+namespace cdx {
+struct Shared;
+}
 
 class CdxFile {
  public:
@@ -61,17 +69,31 @@ class CdxFile {
   // Adds a tag filled with `entries` (any order). A tag of the same name is
   // replaced.
   Result<IndexOrder*> AddTag(const CdxTagOptions& options, std::vector<IndexEntry> entries);
+  // NotFound when the file has no such tag.
   Status DeleteTag(std::string_view name);
+  // Writes every changed page (pages of an exclusively opened file wait in
+  // memory until then or until the file is closed).
   Status Flush();
 
-  const std::filesystem::path& path() const { return file_.path(); }
+  // The file does not record whether a tag's keys are text or binary (N and
+  // D tags); Open takes text. The caller, which knows the type of the key
+  // expression, sets it before using the tag.
+  // REQUIRES: key_type is 'C', 'N' or 'D'.
+  Status SetKeyType(std::string_view tag, char key_type);
+
+  // Tags added or deleted by other programs after Open are not seen.
+
+  const std::filesystem::path& path() const;
 
  private:
-  CdxFile() = default;
+  CdxFile();
   Status LoadTags();
+  CdxTag* FindTag(std::string_view name);
+  Status DeleteTagLocked(std::string_view name);
 
-  TableFile file_;
-  std::vector<std::unique_ptr<CdxTag>> tags_;  // file order
+  std::unique_ptr<cdx::Shared> shared_;
+  std::unique_ptr<CdxTag> directory_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;  // file order: by header offset
 };
 
 // The 8-byte big-endian key of a number in CDX N and D tags (dates as their

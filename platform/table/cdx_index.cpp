@@ -1,0 +1,1251 @@
+#include "platform/table/cdx_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/table/cdx_format.h"
+#include "platform/table/cdx_node.h"
+
+namespace plat::table {
+
+namespace cdx {
+
+// What the tags of one file share.
+struct Shared {
+  TableFile file;
+  bool exclusive = false;
+  bool read_only = false;
+  // End of the file including pages handed out but not yet written; 0 until
+  // known. Shared files ask the file again in every changing operation.
+  uint64_t next_page = 0;
+};
+
+}  // namespace cdx
+
+namespace {
+
+using cdx::kNoPage;
+using cdx::kPageSize;
+using cdx::Node;
+
+constexpr size_t kCacheLimit = 8192;  // decoded nodes kept between operations
+constexpr int kMaxDepth = 64;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+
+// Compares an entry's key with a sought key over the sought key's length
+// (prefix match); a sought key longer than the entry's sorts after it.
+int ComparePrefix(std::string_view entry, std::string_view key) {
+  const size_t n = std::min(entry.size(), key.size());
+  const int c = n == 0 ? 0 : std::memcmp(entry.data(), key.data(), n);
+  if (c != 0) return c;
+  return key.size() > entry.size() ? -1 : 0;
+}
+
+int CompareEntry(std::string_view a_key, RecNo a_rec, std::string_view b_key, RecNo b_rec) {
+  const int c = std::memcmp(a_key.data(), b_key.data(), std::min(a_key.size(), b_key.size()));
+  if (c != 0) return c;
+  if (a_rec != b_rec) return a_rec < b_rec ? -1 : 1;
+  return 0;
+}
+
+// Serialises a tag's or the directory's operations against other work areas
+// and programs; an exclusively opened file needs no lock.
+class IndexLock {
+ public:
+  IndexLock(cdx::Shared* shared, bool write) : shared_(shared) {
+    if (shared_->exclusive) return;
+    status_ = write ? shared_->file.LockWrite(cdx::kIndexLockOffset, 1)
+                    : shared_->file.LockRead(cdx::kIndexLockOffset, 1);
+    locked_ = status_.ok();
+  }
+  ~IndexLock() {
+    if (locked_) (void)shared_->file.Unlock(cdx::kIndexLockOffset, 1);
+  }
+  IndexLock(const IndexLock&) = delete;
+  IndexLock& operator=(const IndexLock&) = delete;
+  const Status& status() const { return status_; }
+
+ private:
+  cdx::Shared* shared_;
+  Status status_;
+  bool locked_ = false;
+};
+
+Result<uint32_t> AllocPages(cdx::Shared* shared, uint32_t count) {
+  if (shared->next_page == 0) {
+    Result<uint64_t> size = shared->file.Size();
+    if (!size.ok()) return size.status();
+    shared->next_page = (*size + kPageSize - 1) / kPageSize * kPageSize;
+  }
+  const uint64_t page = shared->next_page;
+  if (page + uint64_t{count} * kPageSize > 0xFFFFFE00u) {
+    return Status::IoError(shared->file.path().string() + ": index file full");
+  }
+  shared->next_page += uint64_t{count} * kPageSize;
+  return static_cast<uint32_t>(page);
+}
+
+}  // namespace
+
+// One tag of a CDX file, or (directory_ = true) the file's tag directory.
+class CdxTag final : public IndexOrder {
+ public:
+  CdxTag(cdx::Shared* shared, uint32_t header_offset)
+      : shared_(shared), header_offset_(header_offset) {}
+
+  // Reads the header. REQUIRES: the index lock.
+  Status Load();
+  // Sets up a tag that has no header on disk yet.
+  void InitNew(const CdxTagOptions& options, uint8_t file_options);
+  // Writes the full header (expressions included). REQUIRES: the write lock.
+  Status WriteFullHeader();
+
+  const std::string& name() const override { return name_; }
+  const std::string& key_expression() const override { return key_expression_; }
+  const std::string& for_expression() const override { return for_expression_; }
+  bool descending() const override { return descending_; }
+  bool unique() const override { return unique_; }
+  int key_length() const override { return key_length_; }
+  char key_type() const override { return key_type_; }
+
+  Result<SeekResult> Seek(std::string_view key, bool last) override;
+  Result<RecNo> First() override;
+  Result<RecNo> Last() override;
+  Result<RecNo> Next() override;
+  Result<RecNo> Prev() override;
+  Result<bool> Locate(std::string_view key, RecNo recno) override;
+  Status Insert(std::string_view key, RecNo recno) override;
+  Status Remove(std::string_view key, RecNo recno) override;
+  Status Rebuild(std::vector<IndexEntry> entries) override;
+  Result<uint64_t> Count() override;
+  Status Flush() override;
+
+  void set_name(std::string name) { name_ = std::move(name); }
+  void set_key_type(char type) {
+    key_type_ = type;
+    fill_ = type == 'C' ? ' ' : '\0';
+    DropCache();
+  }
+  uint32_t header_offset() const { return header_offset_; }
+  bool has_changes() const { return !dirty_.empty() || header_dirty_; }
+
+  // The parts of the public operations that run under a lock the caller holds.
+  Status Refresh();
+  Status InsertLocked(std::string_view key, RecNo recno);
+  Status RemoveLocked(std::string_view key, RecNo recno);
+  // Writes a new tree of `entries` and points the tag at it (header written
+  // only when `write_header`).
+  Status BuildTree(std::vector<IndexEntry> entries);
+  Status WriteBack();
+  Status AllEntries(std::vector<IndexEntry>* out);
+
+ private:
+  struct Pos {
+    uint32_t page;
+    size_t index;
+  };
+  struct Step {
+    uint32_t page;
+    size_t index;
+  };
+  enum class Target { kPrefixLower, kPrefixUpper, kEntryLower };
+  enum class At { kNone, kEntry, kEof, kBof };
+  struct CachedNode {
+    Node node;
+    bool dirty = false;
+    bool fresh = false;  // a new page: written before the old pages that point at it
+  };
+
+  Status Begin(bool write);
+  void DropCache() {
+    cache_.clear();
+    dirty_.clear();
+    ++generation_;
+  }
+  Result<Node*> Fetch(uint32_t page);
+  Result<uint32_t> NewNode(uint16_t attributes, Node** node);
+  void MarkDirty(uint32_t page);
+  Status Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
+  Result<std::optional<Pos>> Normalize(Pos pos);
+  Result<std::optional<Pos>> Find(std::string_view key, RecNo recno, Target target);
+  Result<std::optional<Pos>> PhysFirst();
+  Result<std::optional<Pos>> PhysLast();
+  Result<std::optional<Pos>> PhysNext(Pos pos);
+  Result<std::optional<Pos>> PhysPrev(Pos pos);
+  Result<std::optional<Pos>> StepFrom(bool forward);
+  RecNo SetPos(const Pos& pos);
+  Result<RecNo> FirstLocked();
+  Result<RecNo> LastLocked();
+  Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
+  std::string PadKey(std::string_view key) const;
+  Status CheckWritable() const;
+
+  cdx::Shared* shared_;
+  uint32_t header_offset_;
+  std::string name_;
+  std::string key_expression_;
+  std::string for_expression_;
+  bool descending_ = false;
+  bool unique_ = false;
+  int key_length_ = 0;
+  char key_type_ = 'C';
+  char fill_ = ' ';
+  uint8_t options_ = 0;
+
+  uint32_t root_ = 0;
+  uint32_t free_list_ = 0;
+  uint32_t counter_ = 0;
+  bool header_dirty_ = false;
+
+  std::unordered_map<uint32_t, std::unique_ptr<CachedNode>> cache_;
+  std::vector<uint32_t> dirty_;  // pages in the order they were first changed
+  uint64_t generation_ = 0;      // moves whenever cached positions may be stale
+
+  At at_ = At::kNone;
+  Pos pos_{0, 0};
+  std::string pos_key_;
+  RecNo pos_recno_ = 0;
+  uint64_t pos_generation_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Header
+
+Status CdxTag::Load() {
+  uint8_t h[cdx::kHeaderSize];
+  Status s = shared_->file.ReadAt(header_offset_, h, sizeof h);
+  if (!s.ok()) return s;
+  root_ = Get32(h + cdx::kHeaderRoot);
+  free_list_ = Get32(h + cdx::kHeaderFreeList);
+  counter_ = Get32(h + cdx::kHeaderCounter);
+  key_length_ = Get16(h + cdx::kHeaderKeyLength);
+  options_ = h[cdx::kHeaderOptions];
+  descending_ = Get16(h + cdx::kHeaderDescending) != 0;
+  unique_ = (options_ & cdx::kOptionUnique) != 0;
+  if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 ||
+      root_ == 0) {
+    return Status::Corruption(shared_->file.path().string() + ": bad tag header");
+  }
+  const char* pool = reinterpret_cast<const char*>(h + cdx::kHeaderPool);
+  const size_t pool_size = cdx::kHeaderSize - cdx::kHeaderPool;
+  key_expression_ = std::string(pool, strnlen(pool, pool_size));
+  for_expression_.clear();
+  if (options_ & cdx::kOptionFor) {
+    size_t at = Get16(h + cdx::kHeaderKeyPoolLength);
+    if (at <= key_expression_.size() || at >= pool_size) at = key_expression_.size() + 1;
+    for_expression_ = std::string(pool + at, strnlen(pool + at, pool_size - at));
+  }
+  DropCache();
+  return Status::Ok();
+}
+
+void CdxTag::InitNew(const CdxTagOptions& options, uint8_t file_options) {
+  name_ = UpperAscii(options.name);
+  key_expression_ = options.key_expression;
+  for_expression_ = options.for_expression;
+  descending_ = options.descending;
+  unique_ = options.unique;
+  key_length_ = options.key_length;
+  options_ = static_cast<uint8_t>(file_options | (unique_ ? cdx::kOptionUnique : 0) |
+                                  (for_expression_.empty() ? 0 : cdx::kOptionFor));
+  set_key_type(options.key_type);
+}
+
+Status CdxTag::WriteFullHeader() {
+  uint8_t h[cdx::kHeaderSize] = {};
+  Put32(h + cdx::kHeaderRoot, root_);
+  Put32(h + cdx::kHeaderFreeList, free_list_);
+  Put32(h + cdx::kHeaderCounter, counter_);
+  Put16(h + cdx::kHeaderKeyLength, static_cast<uint16_t>(key_length_));
+  h[cdx::kHeaderOptions] = options_;
+  h[cdx::kHeaderSignature] = 1;
+  Put16(h + cdx::kHeaderDescending, descending_ ? 1 : 0);
+  const uint16_t key_len = static_cast<uint16_t>(key_expression_.size() + 1);
+  const uint16_t for_len = static_cast<uint16_t>(for_expression_.size() + 1);
+  Put16(h + cdx::kHeaderKeyExprLength, key_len);
+  Put16(h + cdx::kHeaderForExprLength, for_len);
+  Put16(h + cdx::kHeaderKeyPoolLength, key_len);
+  std::memcpy(h + cdx::kHeaderPool, key_expression_.data(), key_expression_.size());
+  std::memcpy(h + cdx::kHeaderPool + key_len, for_expression_.data(), for_expression_.size());
+  header_dirty_ = false;
+  return shared_->file.WriteAt(header_offset_, h, sizeof h);
+}
+
+// Under the lock: drops cached pages when another work area or program
+// changed the tree since this one last looked.
+Status CdxTag::Refresh() {
+  if (shared_->exclusive) return Status::Ok();
+  uint8_t h[12];
+  Status s = shared_->file.ReadAt(header_offset_, h, sizeof h);
+  if (!s.ok()) return s;
+  const uint32_t root = Get32(h);
+  const uint32_t counter = Get32(h + 8);
+  if (root != root_ || counter != counter_) {
+    if (root % kPageSize != 0 || root == 0) {
+      return Status::Corruption(shared_->file.path().string() + ": bad tag header");
+    }
+    root_ = root;
+    free_list_ = Get32(h + 4);
+    counter_ = counter;
+    DropCache();
+  }
+  return Status::Ok();
+}
+
+Status CdxTag::Begin(bool write) {
+  if (write) {
+    Status s = CheckWritable();
+    if (!s.ok()) return s;
+    if (!shared_->exclusive) shared_->next_page = 0;
+  }
+  if (cache_.size() > kCacheLimit) {
+    Status s = WriteBack();
+    if (!s.ok()) return s;
+    DropCache();
+  }
+  return Refresh();
+}
+
+Status CdxTag::CheckWritable() const {
+  if (shared_->read_only) {
+    return Status::AccessDenied(shared_->file.path().string() + ": opened read-only");
+  }
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Page cache
+
+Result<Node*> CdxTag::Fetch(uint32_t page) {
+  auto it = cache_.find(page);
+  if (it != cache_.end()) return &it->second->node;
+  if (page == 0 || page % kPageSize != 0 || page == kNoPage) {
+    return Status::Corruption(shared_->file.path().string() + ": bad index page pointer");
+  }
+  uint8_t buffer[kPageSize];
+  Status s = shared_->file.ReadAt(page, buffer, sizeof buffer);
+  if (!s.ok()) return s;
+  auto cached = std::make_unique<CachedNode>();
+  s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node);
+  if (!s.ok()) {
+    return Status::Corruption(shared_->file.path().string() + ": " + s.message());
+  }
+  Node* node = &cached->node;
+  cache_.emplace(page, std::move(cached));
+  return node;
+}
+
+Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
+  Result<uint32_t> page = AllocPages(shared_, 1);
+  if (!page.ok()) return page;
+  auto cached = std::make_unique<CachedNode>();
+  cached->node.attributes = attributes;
+  cached->node.key_length = key_length_;
+  cached->fresh = true;
+  *node = &cached->node;
+  cache_[*page] = std::move(cached);
+  return page;
+}
+
+void CdxTag::MarkDirty(uint32_t page) {
+  CachedNode& c = *cache_.at(page);
+  if (!c.dirty) {
+    c.dirty = true;
+    dirty_.push_back(page);
+  }
+}
+
+// Children before parents: new pages first, then changed leaves, then
+// changed interior nodes, the header last. A crash in between leaves the old
+// tree reachable, or a tree that a rebuild of the tag repairs.
+Status CdxTag::WriteBack() {
+  if (dirty_.empty() && !header_dirty_) return Status::Ok();
+  auto rank = [this](uint32_t page) {
+    const CachedNode& c = *cache_.at(page);
+    return (c.node.leaf() ? 0 : 2) + (c.fresh ? 0 : 1);
+  };
+  std::stable_sort(dirty_.begin(), dirty_.end(),
+                   [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
+  Status s;
+  uint8_t buffer[kPageSize];
+  for (uint32_t page : dirty_) {
+    CachedNode& c = *cache_.at(page);
+    cdx::EncodeNode(c.node, fill_, buffer);
+    if (s.ok()) s = shared_->file.WriteAt(page, buffer, sizeof buffer);
+    c.dirty = false;
+    c.fresh = false;
+  }
+  dirty_.clear();
+  if (s.ok()) {
+    ++counter_;
+    uint8_t h[12];
+    Put32(h, root_);
+    Put32(h + 4, free_list_);
+    Put32(h + 8, counter_);
+    s = shared_->file.WriteAt(header_offset_, h, sizeof h);
+    header_dirty_ = false;
+  }
+  if (!s.ok()) {
+    // What is on disk is unknown now: read it again next time.
+    DropCache();
+    counter_ = ~counter_;
+    if (!shared_->exclusive) shared_->next_page = 0;
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+Status CdxTag::Descend(std::string_view key, RecNo recno, Target target,
+                       std::vector<Step>* path) {
+  path->clear();
+  uint32_t page = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Result<Node*> fetched = Fetch(page);
+    if (!fetched.ok()) return fetched.status();
+    const Node& n = **fetched;
+    // First entry at or after (or, kPrefixUpper, after) the target.
+    size_t lo = 0, hi = n.count();
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      bool before;
+      switch (target) {
+        case Target::kPrefixLower:
+          before = ComparePrefix(n.key(mid), key) < 0;
+          break;
+        case Target::kPrefixUpper:
+          before = ComparePrefix(n.key(mid), key) <= 0;
+          break;
+        default:
+          before = CompareEntry(n.key(mid), n.recnos[mid], key, recno) < 0;
+          break;
+      }
+      if (before) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (n.leaf()) {
+      path->push_back({page, lo});
+      return Status::Ok();
+    }
+    if (n.count() == 0) {
+      return Status::Corruption(shared_->file.path().string() + ": empty index node");
+    }
+    if (lo == n.count()) lo = n.count() - 1;
+    path->push_back({page, lo});
+    page = n.children[lo];
+  }
+  return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+// The position itself when it holds an entry, else the first entry of the
+// next non-empty leaf; nullopt past the last entry.
+Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
+  for (int hops = 0; hops < 1 << 20; ++hops) {
+    Result<Node*> n = Fetch(pos.page);
+    if (!n.ok()) return n.status();
+    if (!(*n)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    if (pos.index < (*n)->count()) return std::optional<Pos>(pos);
+    if ((*n)->right == kNoPage) return std::optional<Pos>();
+    pos = {(*n)->right, 0};
+  }
+  return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recno,
+                                                Target target) {
+  std::vector<Step> path;
+  Status s = Descend(key, recno, target, &path);
+  if (!s.ok()) return s;
+  return Normalize({path.back().page, path.back().index});
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
+  uint32_t page = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Result<Node*> n = Fetch(page);
+    if (!n.ok()) return n.status();
+    if ((*n)->leaf()) return Normalize({page, 0});
+    if ((*n)->count() == 0) return std::optional<Pos>();
+    page = (*n)->children.front();
+  }
+  return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysLast() {
+  uint32_t page = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Result<Node*> n = Fetch(page);
+    if (!n.ok()) return n.status();
+    if ((*n)->leaf()) {
+      if ((*n)->count() > 0) return std::optional<Pos>(Pos{page, (*n)->count() - 1});
+      return PhysPrev({page, 0});
+    }
+    if ((*n)->count() == 0) return std::optional<Pos>();
+    page = (*n)->children.back();
+  }
+  return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysNext(Pos pos) {
+  return Normalize({pos.page, pos.index + 1});
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysPrev(Pos pos) {
+  for (int hops = 0; hops < 1 << 20; ++hops) {
+    if (pos.index > 0) return std::optional<Pos>(Pos{pos.page, pos.index - 1});
+    Result<Node*> n = Fetch(pos.page);
+    if (!n.ok()) return n.status();
+    if ((*n)->left == kNoPage) return std::optional<Pos>();
+    Result<Node*> left = Fetch((*n)->left);
+    if (!left.ok()) return left.status();
+    if (!(*left)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    pos = {(*n)->left, (*left)->count()};
+  }
+  return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+}
+
+RecNo CdxTag::SetPos(const Pos& pos) {
+  const Node& n = cache_.at(pos.page)->node;
+  at_ = At::kEntry;
+  pos_ = pos;
+  pos_key_.assign(n.key(pos.index));
+  pos_recno_ = n.recnos[pos.index];
+  pos_generation_ = generation_;
+  return pos_recno_;
+}
+
+// One physical step from the current entry. When the tree changed since the
+// position was taken, the entry is found again by its key and record number;
+// if it is gone, the step lands on its neighbour.
+Result<std::optional<CdxTag::Pos>> CdxTag::StepFrom(bool forward) {
+  if (pos_generation_ == generation_) {
+    return forward ? PhysNext(pos_) : PhysPrev(pos_);
+  }
+  Result<std::optional<Pos>> at = Find(pos_key_, pos_recno_, Target::kEntryLower);
+  if (!at.ok()) return at;
+  if (!at->has_value()) {
+    if (forward) return at;
+    return PhysLast();
+  }
+  const Node& n = cache_.at((*at)->page)->node;
+  const bool exact = CompareEntry(n.key((*at)->index), n.recnos[(*at)->index], pos_key_,
+                                  pos_recno_) == 0;
+  if (forward) return exact ? PhysNext(**at) : at;
+  return PhysPrev(**at);
+}
+
+Result<RecNo> CdxTag::FirstLocked() {
+  Result<std::optional<Pos>> p = descending_ ? PhysLast() : PhysFirst();
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kEof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<RecNo> CdxTag::LastLocked() {
+  Result<std::optional<Pos>> p = descending_ ? PhysFirst() : PhysLast();
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kBof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<RecNo> CdxTag::First() {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  return FirstLocked();
+}
+
+Result<RecNo> CdxTag::Last() {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  return LastLocked();
+}
+
+Result<RecNo> CdxTag::Next() {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  switch (at_) {
+    case At::kBof:
+      return FirstLocked();
+    case At::kEntry:
+      break;
+    default:
+      return RecNo{0};
+  }
+  Result<std::optional<Pos>> p = StepFrom(!descending_);
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kEof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<RecNo> CdxTag::Prev() {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  switch (at_) {
+    case At::kEof:
+      return LastLocked();
+    case At::kEntry:
+      break;
+    default:
+      return RecNo{0};
+  }
+  Result<std::optional<Pos>> p = StepFrom(descending_);
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kBof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<SeekResult> CdxTag::Seek(std::string_view key, bool last) {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  // Physically: lo = first entry matching or after the key, hi = first entry
+  // after every match; the matches are [lo, hi).
+  Result<std::optional<Pos>> lo = Find(key, 0, Target::kPrefixLower);
+  if (!lo.ok()) return lo.status();
+  bool found = false;
+  if (lo->has_value()) {
+    const Node& n = cache_.at((*lo)->page)->node;
+    found = ComparePrefix(n.key((*lo)->index), key) == 0;
+  }
+  std::optional<Pos> target;
+  if (descending_ ? !last : (last && found)) {
+    // The last match, or (descending, none) the entry before lo.
+    Result<std::optional<Pos>> hi = found ? Find(key, 0, Target::kPrefixUpper) : lo;
+    if (!hi.ok()) return hi.status();
+    Result<std::optional<Pos>> before = hi->has_value() ? PhysPrev(**hi) : PhysLast();
+    if (!before.ok()) return before.status();
+    target = *before;
+  } else if (descending_ && !found) {
+    Result<std::optional<Pos>> before = lo->has_value() ? PhysPrev(**lo) : PhysLast();
+    if (!before.ok()) return before.status();
+    target = *before;
+  } else {
+    target = *lo;
+  }
+  SeekResult result;
+  result.found = found;
+  if (target.has_value()) {
+    result.recno = SetPos(*target);
+  } else {
+    at_ = At::kEof;
+  }
+  return result;
+}
+
+Result<bool> CdxTag::Locate(std::string_view key, RecNo recno) {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  const std::string padded = PadKey(key);
+  Result<std::optional<Pos>> p = Find(padded, recno, Target::kEntryLower);
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) return false;
+  const Node& n = cache_.at((*p)->page)->node;
+  if (CompareEntry(n.key((*p)->index), n.recnos[(*p)->index], padded, recno) != 0) return false;
+  SetPos(**p);
+  return true;
+}
+
+Result<uint64_t> CdxTag::Count() {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  Result<std::optional<Pos>> p = PhysFirst();
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) return uint64_t{0};
+  uint64_t total = 0;
+  uint32_t page = (*p)->page;
+  for (uint64_t hops = 0; page != kNoPage; ++hops) {
+    if (hops > (uint64_t{1} << 32)) return Status::Corruption("sibling chain loops");
+    Result<Node*> n = Fetch(page);
+    if (!n.ok()) return n.status();
+    total += (*n)->count();
+    page = (*n)->right;
+  }
+  return total;
+}
+
+Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {
+  Result<std::optional<Pos>> p = PhysFirst();
+  while (p.ok() && p->has_value()) {
+    const Node& n = cache_.at((*p)->page)->node;
+    out->push_back({std::string(n.key((*p)->index)), n.recnos[(*p)->index]});
+    p = PhysNext(**p);
+  }
+  return p.status();
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+std::string CdxTag::PadKey(std::string_view key) const {
+  std::string k(key.substr(0, static_cast<size_t>(key_length_)));
+  k.resize(static_cast<size_t>(key_length_), fill_);
+  return k;
+}
+
+Status CdxTag::Insert(std::string_view key, RecNo recno) {
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(true);
+  if (s.ok()) s = InsertLocked(key, recno);
+  if (s.ok() && !shared_->exclusive) s = WriteBack();
+  return s;
+}
+
+Status CdxTag::Remove(std::string_view key, RecNo recno) {
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(true);
+  if (s.ok()) s = RemoveLocked(key, recno);
+  if (s.ok() && !shared_->exclusive) s = WriteBack();
+  return s;
+}
+
+Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(true);
+  if (s.ok()) s = BuildTree(std::move(entries));
+  if (s.ok()) s = WriteBack();
+  return s;
+}
+
+Status CdxTag::Flush() {
+  if (shared_->read_only || !has_changes()) return Status::Ok();
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  return WriteBack();
+}
+
+Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
+  if (key.size() > static_cast<size_t>(key_length_)) {
+    return Status::InvalidArgument("index key longer than the tag's key length");
+  }
+  const std::string padded = PadKey(key);
+  if (unique_) {
+    Result<std::optional<Pos>> p = Find(padded, 0, Target::kPrefixLower);
+    if (!p.ok()) return p.status();
+    if (p->has_value() &&
+        cache_.at((*p)->page)->node.key((*p)->index) == std::string_view(padded)) {
+      return Status::Ok();
+    }
+  }
+  std::vector<Step> path;
+  Status s = Descend(padded, recno, Target::kEntryLower, &path);
+  if (!s.ok()) return s;
+  Node& leaf = cache_.at(path.back().page)->node;
+  const size_t i = path.back().index;
+  if (i < leaf.count() && CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) == 0) {
+    return Status::Ok();
+  }
+  leaf.Insert(i, padded, recno, 0);
+  ++generation_;
+  return Settle(path, path.size() - 1, i);
+}
+
+Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
+  if (key.size() > static_cast<size_t>(key_length_)) return Status::Ok();
+  const std::string padded = PadKey(key);
+  std::vector<Step> path;
+  Status s = Descend(padded, recno, Target::kEntryLower, &path);
+  if (!s.ok()) return s;
+  size_t level = path.size() - 1;
+  {
+    Node& leaf = cache_.at(path[level].page)->node;
+    const size_t i = path[level].index;
+    if (i >= leaf.count() || CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) != 0) {
+      return Status::Ok();
+    }
+    leaf.Erase(i);
+  }
+  ++generation_;
+  for (;;) {
+    const uint32_t page = path[level].page;
+    Node& n = cache_.at(page)->node;
+    if (n.count() > 0) return Settle(path, level, kNoPage);
+    if (level == 0) {
+      // The last entry went: the root is an empty leaf again.
+      n.attributes = cdx::kAttrRoot | cdx::kAttrLeaf;
+      n.children.clear();
+      MarkDirty(page);
+      return Status::Ok();
+    }
+    // An empty node leaves the tree; its page is not reused.
+    if (n.left != kNoPage) {
+      Result<Node*> l = Fetch(n.left);
+      if (!l.ok()) return l.status();
+      (*l)->right = n.right;
+      MarkDirty(n.left);
+    }
+    if (n.right != kNoPage) {
+      Result<Node*> r = Fetch(n.right);
+      if (!r.ok()) return r.status();
+      (*r)->left = n.left;
+      MarkDirty(n.right);
+    }
+    --level;
+    cache_.at(path[level].page)->node.Erase(path[level].index);
+    if (cache_.at(page)->dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), page));
+    cache_.erase(page);
+  }
+}
+
+// The node at path[level] changed in memory: split it when it no longer fits
+// and carry its new greatest entry and any new sibling up to its parent.
+// `inserted` is the index of an entry just inserted into it (kNoPage: none).
+Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
+  for (;;) {
+    const uint32_t page = path[level].page;
+    Node* n = &cache_.at(page)->node;
+    if (cdx::NodeFits(*n, fill_)) {
+      MarkDirty(page);
+      if (level == 0) return Status::Ok();
+      Node& parent = cache_.at(path[level - 1].page)->node;
+      const size_t pi = path[level - 1].index;
+      const size_t last = n->count() - 1;
+      if (parent.key(pi) == n->key(last) && parent.recnos[pi] == n->recnos[last]) {
+        return Status::Ok();
+      }
+      parent.keys.replace(pi * key_length_, key_length_, n->key(last));
+      parent.recnos[pi] = n->recnos[last];
+      --level;
+      inserted = kNoPage;
+      continue;
+    }
+    // Split. Appending at the right edge keeps the left node full.
+    const size_t count = n->count();
+    size_t mid = (inserted == count - 1 && n->right == kNoPage) ? count - 1 : count / 2;
+    while (mid > 1 && !cdx::RangeFits(*n, 0, mid, fill_)) --mid;
+    while (mid + 1 < count && !cdx::RangeFits(*n, mid, count, fill_)) ++mid;
+    Node* right = nullptr;
+    Result<uint32_t> right_page =
+        NewNode(static_cast<uint16_t>(n->attributes & cdx::kAttrLeaf), &right);
+    if (!right_page.ok()) return right_page.status();
+    n = &cache_.at(page)->node;
+    n->MoveTail(mid, right);
+    right->left = page;
+    right->right = n->right;
+    if (n->right != kNoPage) {
+      Result<Node*> old_right = Fetch(n->right);
+      if (!old_right.ok()) return old_right.status();
+      (*old_right)->left = *right_page;
+      MarkDirty(n->right);
+    }
+    n->right = *right_page;
+    const bool was_root = n->root();
+    n->attributes = static_cast<uint16_t>(n->attributes & ~cdx::kAttrRoot);
+    MarkDirty(*right_page);
+    MarkDirty(page);
+    if (was_root) {
+      Node* root = nullptr;
+      Result<uint32_t> root_page = NewNode(cdx::kAttrRoot, &root);
+      if (!root_page.ok()) return root_page.status();
+      n = &cache_.at(page)->node;
+      root->Insert(0, n->key(n->count() - 1), n->recnos.back(), page);
+      root->Insert(1, right->key(right->count() - 1), right->recnos.back(), *right_page);
+      MarkDirty(*root_page);
+      root_ = *root_page;
+      header_dirty_ = true;
+      return Status::Ok();
+    }
+    Node& parent = cache_.at(path[level - 1].page)->node;
+    const size_t pi = path[level - 1].index;
+    parent.keys.replace(pi * key_length_, key_length_, n->key(n->count() - 1));
+    parent.recnos[pi] = n->recnos.back();
+    parent.Insert(pi + 1, right->key(right->count() - 1), right->recnos.back(), *right_page);
+    --level;
+    inserted = pi + 1;
+  }
+}
+
+// Bulk load: sort, pack leaves full, build the interior levels on top, write
+// every page of the new tree in one go, then point the header at it. The old
+// tree's pages are not reused, so a crash keeps the old tree.
+Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
+  const size_t klen = static_cast<size_t>(key_length_);
+  for (IndexEntry& e : entries) {
+    if (e.key.size() > klen) {
+      return Status::InvalidArgument("index key longer than the tag's key length");
+    }
+    if (e.key.size() < klen) e.key.resize(klen, fill_);
+  }
+  // Sort by an 8-byte big-endian prefix first; whole keys only on ties.
+  struct Item {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<Item> items(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t b[8] = {};
+    std::memcpy(b, entries[i].key.data(), std::min<size_t>(8, klen));
+    uint64_t v = 0;
+    for (uint8_t x : b) v = (v << 8) | x;
+    items[i] = {v, static_cast<uint32_t>(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const IndexEntry& ea = entries[a.index];
+    const IndexEntry& eb = entries[b.index];
+    if (klen > 8) {
+      const int c = std::memcmp(ea.key.data() + 8, eb.key.data() + 8, klen - 8);
+      if (c != 0) return c < 0;
+    }
+    return ea.recno < eb.recno;
+  });
+  if (unique_) {
+    items.erase(std::unique(items.begin(), items.end(),
+                            [&](const Item& a, const Item& b) {
+                              return entries[a.index].key == entries[b.index].key;
+                            }),
+                items.end());
+  }
+
+  // Leaves, packed full.
+  std::vector<Node> level;
+  {
+    Node cur;
+    cur.attributes = cdx::kAttrLeaf;
+    cur.key_length = key_length_;
+    size_t bytes = 0;  // stored key bytes of cur
+    RecNo max_recno = 0;
+    for (const Item& item : items) {
+      const IndexEntry& e = entries[item.index];
+      const int trail = cdx::TrailingFill(e.key, fill_);
+      auto stored_for = [&](bool first) {
+        const int dup = first ? 0
+                              : std::min(cdx::SharedPrefix(cur.key(cur.count() - 1), e.key),
+                                         key_length_ - trail);
+        return static_cast<size_t>(key_length_ - dup - trail);
+      };
+      size_t stored = stored_for(cur.count() == 0);
+      const RecNo new_max = std::max(max_recno, e.recno);
+      const size_t entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, new_max));
+      if (cur.count() > 0 && (cur.count() + 1) * entry_bytes + bytes + stored > cdx::kLeafSpace) {
+        level.push_back(std::move(cur));
+        cur = Node();
+        cur.attributes = cdx::kAttrLeaf;
+        cur.key_length = key_length_;
+        bytes = 0;
+        max_recno = 0;
+        stored = stored_for(true);
+      }
+      cur.keys.append(e.key);
+      cur.recnos.push_back(e.recno);
+      bytes += stored;
+      max_recno = std::max(max_recno, e.recno);
+    }
+    level.push_back(std::move(cur));  // an empty tag has one empty leaf
+  }
+  entries.clear();
+  entries.shrink_to_fit();
+
+  // Interior levels until one node remains; pages are numbered level by
+  // level from the leaves up.
+  const size_t fanout = cdx::kInteriorSpace / (klen + 8);
+  std::vector<std::vector<Node>> levels;
+  levels.push_back(std::move(level));
+  while (levels.back().size() > 1) {
+    levels.push_back({});
+    const size_t below = levels[levels.size() - 2].size();
+    for (size_t i = 0; i < below; i += fanout) {
+      Node n;
+      n.attributes = 0;
+      n.key_length = key_length_;
+      levels.back().push_back(std::move(n));
+    }
+  }
+  size_t total = 0;
+  for (const auto& l : levels) total += l.size();
+  if (total > 0x7FFFFF) return Status::InvalidArgument("too many keys for one index tag");
+  Result<uint32_t> first = AllocPages(shared_, static_cast<uint32_t>(total));
+  if (!first.ok()) return first.status();
+  std::string buffer(total * kPageSize, '\0');
+  uint32_t page = *first;
+  for (size_t li = 0; li < levels.size(); ++li) {
+    std::vector<Node>& nodes = levels[li];
+    const uint32_t base = page;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      Node& n = nodes[i];
+      n.left = i == 0 ? kNoPage : base + static_cast<uint32_t>((i - 1) * kPageSize);
+      n.right = i + 1 == nodes.size() ? kNoPage : base + static_cast<uint32_t>((i + 1) * kPageSize);
+      if (li + 1 == levels.size()) n.attributes |= cdx::kAttrRoot;
+      if (li + 1 < levels.size()) {
+        Node& parent = levels[li + 1][i / fanout];
+        parent.keys.append(n.key(n.count() == 0 ? 0 : n.count() - 1));
+        parent.recnos.push_back(n.recnos.empty() ? 0 : n.recnos.back());
+        parent.children.push_back(base + static_cast<uint32_t>(i * kPageSize));
+      }
+      cdx::EncodeNode(n, fill_, reinterpret_cast<uint8_t*>(buffer.data()) +
+                                    (page - *first));
+      page += kPageSize;
+    }
+    nodes.clear();
+    nodes.shrink_to_fit();
+  }
+  Status s = shared_->file.WriteAt(*first, buffer.data(), buffer.size());
+  if (!s.ok()) return s;
+  root_ = page - kPageSize;
+  header_dirty_ = true;
+  DropCache();
+  at_ = At::kNone;
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// CdxFile
+
+CdxFile::CdxFile() : shared_(std::make_unique<cdx::Shared>()) {}
+
+CdxFile::~CdxFile() { (void)Flush(); }
+
+const std::filesystem::path& CdxFile::path() const { return shared_->file.path(); }
+
+namespace {
+
+std::string DirectoryKey(std::string_view name) {
+  std::string key = UpperAscii(name.substr(0, cdx::kDirectoryKeyLength));
+  key.resize(cdx::kDirectoryKeyLength, ' ');
+  return key;
+}
+
+bool ValidTagName(std::string_view name) {
+  if (name.empty() || name.size() > static_cast<size_t>(cdx::kDirectoryKeyLength)) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::filesystem::path& path, ShareMode mode) {
+  Result<TableFile> file = TableFile::Open(path, mode);
+  if (!file.ok()) return file.status();
+  std::unique_ptr<CdxFile> cdx(new CdxFile());
+  cdx->shared_->file = std::move(*file);
+  cdx->shared_->exclusive = mode == ShareMode::kExclusive;
+  cdx->shared_->read_only = mode == ShareMode::kReadOnly;
+  cdx->directory_ = std::make_unique<CdxTag>(cdx->shared_.get(), 0);
+  IndexLock lock(cdx->shared_.get(), false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = cdx->directory_->Load();
+  if (s.ok()) s = cdx->LoadTags();
+  if (!s.ok()) return s;
+  return cdx;
+}
+
+Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::filesystem::path& path) {
+  Result<TableFile> file = TableFile::Create(path);
+  if (!file.ok()) return file.status();
+  std::unique_ptr<CdxFile> cdx(new CdxFile());
+  cdx->shared_->file = std::move(*file);
+  cdx->shared_->exclusive = true;
+  cdx->directory_ = std::make_unique<CdxTag>(cdx->shared_.get(), 0);
+  CdxTagOptions options{.name = "", .key_expression = "", .for_expression = "",
+                        .key_length = cdx::kDirectoryKeyLength};
+  cdx->directory_->InitNew(options, cdx::kOptionCompact | cdx::kOptionCompound |
+                                        cdx::kOptionDirectory);
+  cdx->shared_->next_page = cdx::kHeaderSize;
+  Status s = cdx->directory_->BuildTree({});
+  if (s.ok()) s = cdx->directory_->WriteFullHeader();
+  if (!s.ok()) return s;
+  return cdx;
+}
+
+Status CdxFile::LoadTags() {
+  std::vector<IndexEntry> entries;
+  Status s = directory_->AllEntries(&entries);
+  if (!s.ok()) return s;
+  tags_.clear();
+  for (const IndexEntry& e : entries) {
+    auto tag = std::make_unique<CdxTag>(shared_.get(), e.recno);
+    if (e.recno == 0 || e.recno % kPageSize != 0) {
+      return Status::Corruption(path().string() + ": bad tag directory entry");
+    }
+    s = tag->Load();
+    if (!s.ok()) return s;
+    tag->set_name(TrimRight(e.key));
+    tags_.push_back(std::move(tag));
+  }
+  std::sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) {
+    return a->header_offset() < b->header_offset();
+  });
+  return Status::Ok();
+}
+
+std::vector<IndexOrder*> CdxFile::Tags() {
+  std::vector<IndexOrder*> out;
+  for (auto& t : tags_) out.push_back(t.get());
+  return out;
+}
+
+CdxTag* CdxFile::FindTag(std::string_view name) {
+  const std::string wanted = UpperAscii(name);
+  for (auto& t : tags_) {
+    if (UpperAscii(t->name()) == wanted) return t.get();
+  }
+  return nullptr;
+}
+
+IndexOrder* CdxFile::Tag(std::string_view name) { return FindTag(name); }
+
+Status CdxFile::SetKeyType(std::string_view name, char key_type) {
+  CdxTag* tag = FindTag(name);
+  if (tag == nullptr) return Status::NotFound(path().string() + ": no tag " + std::string(name));
+  if (key_type != 'C' && key_type != 'N' && key_type != 'D') {
+    return Status::InvalidArgument("index key type must be C, N or D");
+  }
+  tag->set_key_type(key_type);
+  return Status::Ok();
+}
+
+Result<IndexOrder*> CdxFile::AddTag(const CdxTagOptions& options,
+                                    std::vector<IndexEntry> entries) {
+  if (!ValidTagName(options.name)) {
+    return Status::InvalidArgument("bad index tag name '" + options.name + "'");
+  }
+  if (options.key_length < 1 || options.key_length > cdx::kMaxKeyLength) {
+    return Status::InvalidArgument("index key length out of range for tag " + options.name);
+  }
+  if (options.key_type != 'C' && options.key_type != 'N' && options.key_type != 'D') {
+    return Status::InvalidArgument("index key type must be C, N or D");
+  }
+  if (options.key_expression.empty() ||
+      options.key_expression.size() + options.for_expression.size() + 2 >
+          cdx::kHeaderSize - cdx::kHeaderPool) {
+    return Status::InvalidArgument("index expressions too long or empty for tag " + options.name);
+  }
+  if (shared_->read_only) return Status::AccessDenied(path().string() + ": opened read-only");
+  IndexLock lock(shared_.get(), true);
+  if (!lock.status().ok()) return lock.status();
+  if (!shared_->exclusive) shared_->next_page = 0;
+  Status s = directory_->Refresh();
+  if (!s.ok()) return s;
+  if (FindTag(options.name) != nullptr) {
+    s = DeleteTagLocked(options.name);
+    if (!s.ok()) return s;
+  }
+  // Tree first, then the tag's header, then the directory entry: a crash
+  // leaves unreferenced pages, never a directory entry without a tag.
+  Result<uint32_t> header = AllocPages(shared_.get(), cdx::kHeaderSize / kPageSize);
+  if (!header.ok()) return header.status();
+  auto tag = std::make_unique<CdxTag>(shared_.get(), *header);
+  tag->InitNew(options, cdx::kOptionCompact | cdx::kOptionCompound);
+  s = tag->BuildTree(std::move(entries));
+  if (s.ok()) s = tag->WriteFullHeader();
+  if (s.ok()) s = directory_->InsertLocked(DirectoryKey(options.name), *header);
+  if (s.ok()) s = directory_->WriteBack();
+  if (!s.ok()) return s;
+  IndexOrder* added = tag.get();
+  tags_.push_back(std::move(tag));
+  return added;
+}
+
+Status CdxFile::DeleteTag(std::string_view name) {
+  if (shared_->read_only) return Status::AccessDenied(path().string() + ": opened read-only");
+  IndexLock lock(shared_.get(), true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = directory_->Refresh();
+  if (!s.ok()) return s;
+  return DeleteTagLocked(name);
+}
+
+// The tag's pages stay in the file unreferenced.
+Status CdxFile::DeleteTagLocked(std::string_view name) {
+  CdxTag* tag = FindTag(name);
+  if (tag == nullptr) return Status::NotFound(path().string() + ": no tag " + std::string(name));
+  Status s = directory_->RemoveLocked(DirectoryKey(tag->name()), tag->header_offset());
+  if (s.ok()) s = directory_->WriteBack();
+  if (!s.ok()) return s;
+  tags_.erase(std::find_if(tags_.begin(), tags_.end(),
+                           [tag](const auto& t) { return t.get() == tag; }));
+  return Status::Ok();
+}
+
+Status CdxFile::Flush() {
+  if (shared_->read_only || !shared_->file.is_open()) return Status::Ok();
+  Status first;
+  for (auto& t : tags_) {
+    Status s = t->Flush();
+    if (first.ok() && !s.ok()) first = s;
+  }
+  if (directory_ != nullptr && directory_->has_changes()) {
+    IndexLock lock(shared_.get(), true);
+    Status s = lock.status();
+    if (s.ok()) s = directory_->WriteBack();
+    if (first.ok() && !s.ok()) first = s;
+  }
+  return first;
+}
+
+std::string CdxNumericKey(double value) {
+  if (value == 0) value = 0;  // -0 sorts as 0
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  // Positive numbers: set the sign bit; negative ones: invert every bit, so
+  // that byte order follows numeric order.
+  bits = (bits & (uint64_t{1} << 63)) ? ~bits : bits | (uint64_t{1} << 63);
+  std::string key(8, '\0');
+  for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(bits >> (56 - 8 * i));
+  return key;
+}
+
+}  // namespace plat::table

@@ -1,0 +1,460 @@
+#include "platform/table/cdx_index.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace plat::table {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Model = std::set<std::pair<std::string, RecNo>>;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "cdx_test_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<RecNo> Walk(IndexOrder* order) {
+  std::vector<RecNo> out;
+  Result<RecNo> r = order->First();
+  while (r.ok() && *r != 0) {
+    out.push_back(*r);
+    r = order->Next();
+  }
+  EXPECT_TRUE(r.ok()) << r.status().ToString();
+  return out;
+}
+
+std::vector<RecNo> WalkBack(IndexOrder* order) {
+  std::vector<RecNo> out;
+  Result<RecNo> r = order->Last();
+  while (r.ok() && *r != 0) {
+    out.push_back(*r);
+    r = order->Prev();
+  }
+  EXPECT_TRUE(r.ok()) << r.status().ToString();
+  return out;
+}
+
+std::vector<RecNo> ModelOrder(const Model& model, bool descending) {
+  std::vector<RecNo> out;
+  for (const auto& [key, recno] : model) out.push_back(recno);
+  if (descending) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// What Seek must answer, worked out on the model in the order's direction.
+SeekResult ModelSeek(const Model& model, bool descending, const std::string& key, bool last) {
+  std::vector<std::pair<std::string, RecNo>> seq(model.begin(), model.end());
+  if (descending) std::reverse(seq.begin(), seq.end());
+  auto prefix_cmp = [&](const std::string& k) {
+    const int c = k.compare(0, key.size(), key);
+    return descending ? -c : c;
+  };
+  SeekResult r;
+  std::optional<size_t> hit;
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (prefix_cmp(seq[i].first) == 0) {
+      r.found = true;
+      hit = i;
+      if (!last) break;
+    }
+  }
+  if (!r.found) {
+    for (size_t i = 0; i < seq.size(); ++i) {
+      if (prefix_cmp(seq[i].first) > 0) {
+        hit = i;
+        break;
+      }
+    }
+  }
+  r.recno = hit ? seq[*hit].second : 0;
+  return r;
+}
+
+struct ExpectedOrder {
+  std::string name, key, cond;
+  bool desc = false;
+  std::vector<RecNo> seq;
+};
+
+std::vector<ExpectedOrder> ReadExpected(const fs::path& file) {
+  std::vector<ExpectedOrder> orders;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("order ", 0) == 0) {
+      // order N NAME key EXPR for COND desc T|F
+      ExpectedOrder o;
+      const size_t key_at = line.find(" key ");
+      const size_t for_at = line.find(" for ");
+      const size_t desc_at = line.rfind(" desc ");
+      std::istringstream head(line.substr(0, key_at));
+      std::string word, number;
+      head >> word >> number >> o.name;
+      o.key = line.substr(key_at + 5, for_at - key_at - 5);
+      o.cond = for_at + 5 <= desc_at ? line.substr(for_at + 5, desc_at - for_at - 5) : "";
+      o.desc = line.substr(desc_at + 6) == "T";
+      orders.push_back(o);
+    } else if (line.rfind("seq ", 0) == 0) {
+      const size_t colon = line.find(':');
+      const size_t n = std::stoul(line.substr(4, colon - 4));
+      std::istringstream rest(line.substr(colon + 1));
+      RecNo r;
+      while (rest >> r) orders.at(n - 1).seq.push_back(r);
+    }
+  }
+  return orders;
+}
+
+const fs::path kFixtures = fs::path(JUV_FIXTURES_DIR) / "xbase";
+
+TEST(CdxFixtureTest, TagsAndOrderMatchTheOtherEngine) {
+  const std::vector<ExpectedOrder> expected = ReadExpected(kFixtures / "WERKE.expected.txt");
+  ASSERT_EQ(expected.size(), 4u);
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(kFixtures / "WERKE.cdx", ShareMode::kReadOnly);
+  ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+  std::vector<IndexOrder*> tags = (*cdx)->Tags();
+  ASSERT_EQ(tags.size(), expected.size());
+  for (size_t i = 0; i < tags.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(tags[i]->name(), expected[i].name);
+    EXPECT_EQ(tags[i]->key_expression(), expected[i].key);
+    EXPECT_EQ(tags[i]->for_expression(), expected[i].cond);
+    EXPECT_EQ(tags[i]->descending(), expected[i].desc);
+    EXPECT_EQ(Walk(tags[i]), expected[i].seq);
+    std::vector<RecNo> back = expected[i].seq;
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(WalkBack(tags[i]), back);
+    EXPECT_EQ(tags[i]->Count().value_or(0), expected[i].seq.size());
+  }
+  EXPECT_EQ((*cdx)->Tag("titel"), tags[1]);
+  EXPECT_EQ((*cdx)->Tag("NOSUCH"), nullptr);
+  EXPECT_EQ(tags[0]->key_length(), 8);
+  EXPECT_FALSE(tags[0]->Insert("00000001", 1).ok());  // read-only
+}
+
+TEST(CdxFixtureTest, SeeksExactPrefixSoftAndLast) {
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(kFixtures / "WERKE.cdx", ShareMode::kShared);
+  ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+  struct Case {
+    const char* tag;
+    const char* key;
+    bool last;
+    bool found;
+    RecNo lands_on;
+  };
+  const Case kCases[] = {
+      {"WERKNR", "00000379", false, true, 341},
+      {"WERKNR", "0000", false, true, 341},       // prefix: first of many
+      {"WERKNR", "00000380", false, false, 240},  // soft: the next key, 00000560
+      {"WERKNR", "00099819", true, true, 101},
+      {"WERKNR", "1", false, false, 0},           // past the end
+      {"TITEL", "ABC WERK 109", false, true, 109},
+      {"TITEL", "ABC WERK 1", true, true, 194},   // last of 109 ... 194
+      {"DAUER", "   599", false, true, 329},      // descending: greatest first
+      {"DAUER", "   600", false, false, 329},     // soft lands on the next smaller key
+      {"DAUER", "   598", false, true, 58},
+      {"DAUER", "     0", false, false, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.tag) + " '" + c.key + "'");
+    IndexOrder* tag = (*cdx)->Tag(c.tag);
+    ASSERT_NE(tag, nullptr);
+    Result<SeekResult> r = tag->Seek(c.key, c.last);
+    ASSERT_TRUE(r.ok()) << r.status().ToString();
+    EXPECT_EQ(r->found, c.found);
+    EXPECT_EQ(r->recno, c.lands_on);
+  }
+  // A seek positions the order for skipping on.
+  IndexOrder* titel = (*cdx)->Tag("TITEL");
+  ASSERT_TRUE(titel->Seek("ABC WERK 109", false).ok());
+  EXPECT_EQ(titel->Next().value_or(0), 114u);
+  EXPECT_EQ(titel->Prev().value_or(0), 109u);
+  // Locate finds an entry by key and record number.
+  EXPECT_TRUE(titel->Locate("ABC WERK 114", 114).value_or(false));
+  EXPECT_FALSE(titel->Locate("ABC WERK 114", 115).value_or(true));
+}
+
+std::string RandomKey(std::mt19937& rng, int key_length) {
+  // Few distinct leading bytes and trailing blanks: duplicates and
+  // compression on every page.
+  std::string key;
+  const int len = 1 + static_cast<int>(rng() % key_length);
+  for (int i = 0; i < len; ++i) key += static_cast<char>("ABCDE\xC4\xD6 "[rng() % (i < 3 ? 3 : 8)]);
+  key.resize(key_length, ' ');
+  return key;
+}
+
+void ExpectSeeksMatch(IndexOrder* order, const Model& model, std::mt19937& rng) {
+  for (int i = 0; i < 60; ++i) {
+    std::string key = RandomKey(rng, order->key_length());
+    key.resize(1 + rng() % key.size());
+    const bool last = rng() % 2 == 0;
+    SCOPED_TRACE("seek '" + key + "' last " + std::to_string(last));
+    Result<SeekResult> r = order->Seek(key, last);
+    ASSERT_TRUE(r.ok());
+    const SeekResult want = ModelSeek(model, order->descending(), key, last);
+    EXPECT_EQ(r->found, want.found);
+    EXPECT_EQ(r->recno, want.recno);
+  }
+}
+
+class CdxModelTest : public testing::TestWithParam<std::tuple<ShareMode, bool>> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(CdxModelTest, RandomInsertRemoveMatchesModelAndSurvivesReopen) {
+  const auto [mode, descending] = GetParam();
+  const fs::path path = dir_.path() / "RANDOM.CDX";
+  constexpr int kKeyLength = 14;
+  std::mt19937 rng(descending ? 7 : 11);
+  Model model;
+  std::vector<IndexEntry> initial;
+  for (RecNo r = 1; r <= 1500; ++r) {
+    const std::string key = RandomKey(rng, kKeyLength);
+    initial.push_back({key, r * 37 % 70001});
+    model.insert({key, r * 37 % 70001});
+  }
+  {
+    Result<std::unique_ptr<CdxFile>> created = CdxFile::Create(path);
+    ASSERT_TRUE(created.ok()) << created.status().ToString();
+    CdxTagOptions options{.name = "rnd", .key_expression = "UPPER(NAME)", .for_expression = "",
+                          .key_length = kKeyLength, .descending = descending};
+    ASSERT_TRUE((*created)->AddTag(options, initial).ok());
+  }
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, mode);
+  ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+  IndexOrder* order = (*cdx)->Tag("RND");
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(Walk(order), ModelOrder(model, descending));
+
+  RecNo next_recno = 70001;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int op = 0; op < 1500; ++op) {
+      if (rng() % 3 != 0 || model.empty()) {
+        // Large record numbers widen the entries of a page.
+        const RecNo recno = rng() % 4 == 0 ? (rng() % 5000000) + 1 : next_recno++;
+        const std::string key = RandomKey(rng, kKeyLength);
+        ASSERT_TRUE(order->Insert(key, recno).ok());
+        model.insert({key, recno});
+      } else {
+        auto it = model.begin();
+        std::advance(it, rng() % model.size());
+        ASSERT_TRUE(order->Remove(it->first, it->second).ok());
+        model.erase(it);
+      }
+    }
+    ASSERT_EQ(Walk(order), ModelOrder(model, descending));
+    std::vector<RecNo> back = ModelOrder(model, !descending);
+    ASSERT_EQ(WalkBack(order), back);
+    ExpectSeeksMatch(order, model, rng);
+  }
+  // Remove nearly everything: pages empty out and leave the tree.
+  while (model.size() > 5) {
+    auto it = model.begin();
+    std::advance(it, rng() % model.size());
+    ASSERT_TRUE(order->Remove(it->first, it->second).ok());
+    model.erase(it);
+  }
+  EXPECT_EQ(Walk(order), ModelOrder(model, descending));
+  // Entries it does not hold: nothing happens.
+  EXPECT_TRUE(order->Remove("NOT THERE", 1).ok());
+  ASSERT_TRUE(order->Insert(model.begin()->first, model.begin()->second).ok());
+  for (int i = 0; i < 800; ++i) {
+    const std::string key = RandomKey(rng, kKeyLength);
+    ASSERT_TRUE(order->Insert(key, next_recno).ok());
+    model.insert({key, next_recno++});
+  }
+  cdx.value().reset();
+
+  Result<std::unique_ptr<CdxFile>> reopened = CdxFile::Open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(reopened.ok()) << reopened.status().ToString();
+  IndexOrder* again = (*reopened)->Tag("rnd");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->descending(), descending);
+  EXPECT_EQ(Walk(again), ModelOrder(model, descending));
+  EXPECT_EQ(again->Count().value_or(0), model.size());
+  ExpectSeeksMatch(again, model, rng);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CdxModelTest,
+                         testing::Combine(testing::Values(ShareMode::kExclusive,
+                                                          ShareMode::kShared),
+                                          testing::Bool()));
+
+TEST(CdxFileTest, SeveralTagsReopenWithTheirContents) {
+  TempDir dir;
+  const fs::path path = dir.path() / "MULTI.cdx";
+  std::mt19937 rng(3);
+  std::vector<IndexEntry> names, amounts, kontos;
+  Model name_model, amount_model, konto_model;
+  std::vector<double> values;
+  for (RecNo r = 1; r <= 20000; ++r) {
+    const std::string name = RandomKey(rng, 30);
+    names.push_back({name, r});
+    name_model.insert({name, r});
+    const double amount = static_cast<double>(static_cast<int>(rng() % 200001) - 100000) / 100.0;
+    amounts.push_back({CdxNumericKey(amount), r});
+    amount_model.insert({CdxNumericKey(amount), r});
+    if (r % 3 == 0) {  // FOR condition: every third record; unique keys
+      std::string konto = std::to_string(r % 500);
+      konto.resize(7, ' ');
+      kontos.push_back({konto, r});
+      if (std::none_of(konto_model.begin(), konto_model.end(),
+                       [&](const auto& e) { return e.first == konto; })) {
+        konto_model.insert({konto, r});
+      }
+    }
+  }
+  {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+    ASSERT_TRUE(cdx.ok());
+    ASSERT_TRUE((*cdx)->AddTag({.name = "NAME", .key_expression = "UPPER(NAME)",
+                                .for_expression = "", .key_length = 30},
+                               names)
+                    .ok());
+    ASSERT_TRUE((*cdx)->AddTag({.name = "BETRAG", .key_expression = "BETRAG",
+                                .for_expression = "", .key_length = 8, .descending = true,
+                                .key_type = 'N'},
+                               amounts)
+                    .ok());
+    ASSERT_TRUE((*cdx)->AddTag({.name = "KONTO", .key_expression = "KONTO",
+                                .for_expression = "MOD(RECNO(),3)==0", .key_length = 7,
+                                .unique = true},
+                               kontos)
+                    .ok());
+    ASSERT_TRUE((*cdx)->AddTag({.name = "GONE", .key_expression = "KONTO",
+                                .for_expression = "", .key_length = 7},
+                               {})
+                    .ok());
+    ASSERT_TRUE((*cdx)->DeleteTag("gone").ok());
+    EXPECT_EQ((*cdx)->DeleteTag("gone").kind(), Status::Kind::kNotFound);
+  }
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+  std::vector<IndexOrder*> tags = (*cdx)->Tags();
+  ASSERT_EQ(tags.size(), 3u);
+  EXPECT_EQ(tags[0]->name(), "NAME");
+  EXPECT_EQ(tags[1]->name(), "BETRAG");
+  EXPECT_EQ(tags[2]->name(), "KONTO");
+  EXPECT_EQ(tags[0]->key_expression(), "UPPER(NAME)");
+  EXPECT_EQ(tags[2]->for_expression(), "MOD(RECNO(),3)==0");
+  EXPECT_TRUE(tags[1]->descending());
+  EXPECT_TRUE(tags[2]->unique());
+  EXPECT_FALSE(tags[0]->unique());
+  ASSERT_TRUE((*cdx)->SetKeyType("betrag", 'N').ok());
+  EXPECT_EQ(Walk(tags[0]), ModelOrder(name_model, false));
+  EXPECT_EQ(Walk(tags[1]), ModelOrder(amount_model, true));
+  EXPECT_EQ(Walk(tags[2]), ModelOrder(konto_model, false));
+  // Binary keys with trailing zero bytes seek like any other.
+  for (int i = 0; i < 50; ++i) {
+    const auto& e = *std::next(amount_model.begin(), rng() % amount_model.size());
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tags[1]->Seek(e.first, false).value().recno,
+              ModelSeek(amount_model, true, e.first, false).recno);
+    EXPECT_TRUE(tags[1]->Locate(e.first, e.second).value_or(false));
+  }
+  // A unique tag keeps the first entry of a key.
+  ASSERT_TRUE(tags[2]->Insert("0      ", 1).ok());
+  EXPECT_EQ(Walk(tags[2]), ModelOrder(konto_model, false));
+}
+
+TEST(CdxFileTest, RebuildReplacesEveryEntry) {
+  TempDir dir;
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(dir.path() / "R.cdx");
+  ASSERT_TRUE(cdx.ok());
+  Result<IndexOrder*> tag = (*cdx)->AddTag(
+      {.name = "K", .key_expression = "K", .for_expression = "", .key_length = 6}, {});
+  ASSERT_TRUE(tag.ok());
+  EXPECT_EQ((*tag)->First().value_or(99), 0u);
+  EXPECT_EQ((*tag)->Seek("A", false).value().found, false);
+  std::vector<IndexEntry> entries;
+  Model model;
+  for (RecNo r = 100000; r > 0; --r) {
+    std::string key = std::to_string(r * 7919 % 100003);
+    key.resize(6, ' ');
+    entries.push_back({key, r});
+    model.insert({key, r});
+  }
+  ASSERT_TRUE((*tag)->Rebuild(entries).ok());
+  EXPECT_EQ(Walk(*tag), ModelOrder(model, false));
+  ASSERT_TRUE((*tag)->Rebuild({{"B", 2}, {"A", 1}}).ok());
+  EXPECT_EQ(Walk(*tag), (std::vector<RecNo>{1, 2}));
+}
+
+TEST(CdxFileTest, TwoOpensSeeEachOthersChanges) {
+  TempDir dir;
+  const fs::path path = dir.path() / "SHARED.CDX";
+  {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+    ASSERT_TRUE(cdx.ok());
+    std::vector<IndexEntry> entries;
+    for (RecNo r = 1; r <= 3000; ++r) entries.push_back({std::to_string(100000 + r * 2), r});
+    ASSERT_TRUE((*cdx)->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "",
+                                .key_length = 6},
+                               entries)
+                    .ok());
+  }
+  Result<std::unique_ptr<CdxFile>> a = CdxFile::Open(path, ShareMode::kShared);
+  Result<std::unique_ptr<CdxFile>> b = CdxFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(a.ok() && b.ok());
+  IndexOrder* ta = (*a)->Tag("NR");
+  IndexOrder* tb = (*b)->Tag("NR");
+  EXPECT_EQ(CdxFile::Open(path, ShareMode::kExclusive).status().kind(), Status::Kind::kLocked);
+
+  // a stands on 100004 (record 2); b inserts right behind it and removes the
+  // entry after that.
+  ASSERT_EQ(ta->Seek("100004", false).value().recno, 2u);
+  ASSERT_TRUE(tb->Insert("100005", 9001).ok());
+  ASSERT_TRUE(tb->Remove("100006", 3).ok());
+  EXPECT_EQ(ta->Next().value_or(0), 9001u);
+  EXPECT_EQ(ta->Next().value_or(0), 4u);
+  // Many inserts by b split pages that a has cached.
+  for (RecNo r = 1; r <= 2000; ++r) {
+    ASSERT_TRUE(tb->Insert(std::to_string(100001 + r * 2), 10000 + r).ok());
+  }
+  EXPECT_TRUE(ta->Seek("101001", false).value().found);
+  EXPECT_EQ(ta->Count().value_or(0), 5000u);
+  // And the other way round; b's position survives a's removal of its entry.
+  ASSERT_EQ(tb->Seek("100010", false).value().recno, 5u);
+  ASSERT_TRUE(ta->Remove("100010", 5).ok());
+  EXPECT_EQ(tb->Next().value_or(0), 10005u);  // 100011
+  EXPECT_EQ(tb->Prev().value_or(0), 10004u);  // 100009
+  EXPECT_EQ(Walk(ta), Walk(tb));
+}
+
+TEST(CdxNumericKeyTest, ByteOrderFollowsNumericOrder) {
+  const double kValues[] = {-1e300, -12345.67, -1, -0.5, -1e-300, 0, 1e-300, 0.5, 1, 2, 10,
+                            12345.67, 2451545, 1e300};
+  for (size_t i = 0; i + 1 < std::size(kValues); ++i) {
+    SCOPED_TRACE(kValues[i]);
+    EXPECT_LT(CdxNumericKey(kValues[i]), CdxNumericKey(kValues[i + 1]));
+  }
+  EXPECT_EQ(CdxNumericKey(-0.0), CdxNumericKey(0.0));
+  EXPECT_EQ(CdxNumericKey(1.0), std::string("\xBF\xF0\0\0\0\0\0\0", 8));
+}
+
+}  // namespace
+}  // namespace plat::table

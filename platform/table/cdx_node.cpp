@@ -1,0 +1,235 @@
+#include "platform/table/cdx_node.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat::table::cdx {
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint32_t Get32Big(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put32Big(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// Smallest entry size whose record bits hold `max_recno`; never below 3 bytes,
+// the size other writers use for small files.
+struct LeafLayout {
+  int count_bits;   // duplicate and trailing counts each
+  int recno_bits;
+  int entry_bytes;
+};
+
+LeafLayout LayoutFor(int key_length, RecNo max_recno) {
+  LeafLayout l;
+  l.count_bits = CountBits(static_cast<uint64_t>(key_length));
+  const int need = CountBits(max_recno) + 2 * l.count_bits;
+  l.entry_bytes = std::max(3, (need + 7) / 8);
+  l.recno_bits = std::min(32, l.entry_bytes * 8 - 2 * l.count_bits);
+  return l;
+}
+
+size_t LeafBytes(const Node& node, size_t begin, size_t end, char fill) {
+  RecNo max_recno = 0;
+  for (size_t i = begin; i < end; ++i) max_recno = std::max(max_recno, node.recnos[i]);
+  const LeafLayout layout = LayoutFor(node.key_length, max_recno);
+  size_t total = (end - begin) * static_cast<size_t>(layout.entry_bytes);
+  std::string_view prev;
+  for (size_t i = begin; i < end; ++i) {
+    const std::string_view k = node.key(i);
+    const int trail = TrailingFill(k, fill);
+    const int dup = i == begin ? 0 : std::min(SharedPrefix(prev, k), node.key_length - trail);
+    total += static_cast<size_t>(node.key_length - dup - trail);
+    prev = k;
+  }
+  return total;
+}
+
+RecNo MaxRecno(const Node& node) {
+  RecNo m = 0;
+  for (RecNo r : node.recnos) m = std::max(m, r);
+  return m;
+}
+
+}  // namespace
+
+int CountBits(uint64_t value) {
+  int bits = 0;
+  while (value != 0) {
+    ++bits;
+    value >>= 1;
+  }
+  return bits;
+}
+
+int TrailingFill(std::string_view key, char fill) {
+  int n = 0;
+  for (size_t i = key.size(); i > 0 && key[i - 1] == fill; --i) ++n;
+  return n;
+}
+
+int SharedPrefix(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return static_cast<int>(i);
+}
+
+int LeafEntryBytes(int key_length, RecNo max_recno) {
+  return LayoutFor(key_length, max_recno).entry_bytes;
+}
+
+void Node::Insert(size_t i, std::string_view key, RecNo recno, uint32_t child) {
+  keys.insert(i * key_length, key.data(), key_length);
+  recnos.insert(recnos.begin() + static_cast<ptrdiff_t>(i), recno);
+  if (!leaf()) children.insert(children.begin() + static_cast<ptrdiff_t>(i), child);
+}
+
+void Node::Erase(size_t i) {
+  keys.erase(i * key_length, key_length);
+  recnos.erase(recnos.begin() + static_cast<ptrdiff_t>(i));
+  if (!leaf()) children.erase(children.begin() + static_cast<ptrdiff_t>(i));
+}
+
+void Node::MoveTail(size_t i, Node* to) {
+  to->keys.append(keys, i * key_length, std::string::npos);
+  keys.resize(i * key_length);
+  to->recnos.insert(to->recnos.end(), recnos.begin() + static_cast<ptrdiff_t>(i), recnos.end());
+  recnos.resize(i);
+  if (!leaf()) {
+    to->children.insert(to->children.end(), children.begin() + static_cast<ptrdiff_t>(i),
+                        children.end());
+    children.resize(i);
+  }
+}
+
+Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
+  node->attributes = Get16(page);
+  const size_t count = Get16(page + 2);
+  node->left = Get32(page + 4);
+  node->right = Get32(page + 8);
+  node->key_length = key_length;
+  node->keys.assign(count * key_length, '\0');
+  node->recnos.resize(count);
+  node->children.clear();
+  if (node->attributes > (kAttrLeaf | kAttrRoot)) {
+    return Status::Corruption("index node with unknown attributes");
+  }
+  const size_t klen = static_cast<size_t>(key_length);
+  if (!node->leaf()) {
+    const size_t entry = klen + 8;
+    if (count * entry > kInteriorSpace) return Status::Corruption("index node overfull");
+    node->children.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* e = page + kNodeHeaderSize + i * entry;
+      std::memcpy(node->keys.data() + i * klen, e, klen);
+      node->recnos[i] = Get32Big(e + klen);
+      node->children[i] = Get32Big(e + klen + 4);
+      if (node->children[i] % kPageSize != 0 || node->children[i] == 0) {
+        return Status::Corruption("index node with a bad child page");
+      }
+    }
+    return Status::Ok();
+  }
+  const uint32_t recno_mask = Get32(page + 14);
+  const uint8_t dup_mask = page[18];
+  const uint8_t trail_mask = page[19];
+  const int recno_bits = page[20];
+  const int dup_bits = page[21];
+  const int entry_bytes = page[23];
+  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 ||
+      recno_bits + dup_bits > 64 || count * entry_bytes > kLeafSpace) {
+    return Status::Corruption("index leaf with a bad layout");
+  }
+  size_t key_end = kPageSize;  // key bytes grow downwards from here
+  const size_t table_end = kLeafHeaderSize + count * entry_bytes;
+  char* out = node->keys.data();
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t v = 0;
+    const uint8_t* e = page + kLeafHeaderSize + i * entry_bytes;
+    for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    const size_t dup = (v >> recno_bits) & dup_mask;
+    const size_t trail = (v >> (recno_bits + dup_bits)) & trail_mask;
+    node->recnos[i] = static_cast<RecNo>(v & recno_mask);
+    if (dup + trail > klen || (i == 0 && dup != 0)) {
+      return Status::Corruption("index leaf entry with bad counts");
+    }
+    const size_t stored = klen - dup - trail;
+    if (key_end < table_end + stored) return Status::Corruption("index leaf keys overlap");
+    key_end -= stored;
+    char* k = out + i * klen;
+    if (dup != 0) std::memcpy(k, k - klen, dup);
+    std::memcpy(k + dup, page + key_end, stored);
+    std::memset(k + dup + stored, fill, trail);
+  }
+  return Status::Ok();
+}
+
+bool NodeFits(const Node& node, char fill) { return RangeFits(node, 0, node.count(), fill); }
+
+bool RangeFits(const Node& node, size_t begin, size_t end, char fill) {
+  if (!node.leaf()) {
+    return (end - begin) * (static_cast<size_t>(node.key_length) + 8) <= kInteriorSpace;
+  }
+  return LeafBytes(node, begin, end, fill) <= kLeafSpace;
+}
+
+void EncodeNode(const Node& node, char fill, uint8_t* page) {
+  std::memset(page, 0, kPageSize);
+  Put16(page, node.attributes);
+  Put16(page + 2, static_cast<uint16_t>(node.count()));
+  Put32(page + 4, node.left);
+  Put32(page + 8, node.right);
+  const size_t klen = static_cast<size_t>(node.key_length);
+  if (!node.leaf()) {
+    for (size_t i = 0; i < node.count(); ++i) {
+      uint8_t* e = page + kNodeHeaderSize + i * (klen + 8);
+      std::memcpy(e, node.key(i).data(), klen);
+      Put32Big(e + klen, node.recnos[i]);
+      Put32Big(e + klen + 4, node.children[i]);
+    }
+    return;
+  }
+  const LeafLayout l = LayoutFor(node.key_length, MaxRecno(node));
+  Put32(page + 14, l.recno_bits >= 32 ? 0xFFFFFFFFu : (1u << l.recno_bits) - 1);
+  page[18] = static_cast<uint8_t>((1u << l.count_bits) - 1);
+  page[19] = page[18];
+  page[20] = static_cast<uint8_t>(l.recno_bits);
+  page[21] = static_cast<uint8_t>(l.count_bits);
+  page[22] = static_cast<uint8_t>(l.count_bits);
+  page[23] = static_cast<uint8_t>(l.entry_bytes);
+  size_t key_end = kPageSize;
+  std::string_view prev;
+  for (size_t i = 0; i < node.count(); ++i) {
+    const std::string_view k = node.key(i);
+    const int trail = TrailingFill(k, fill);
+    const int dup = i == 0 ? 0 : std::min(SharedPrefix(prev, k), node.key_length - trail);
+    const size_t stored = klen - dup - trail;
+    key_end -= stored;
+    std::memcpy(page + key_end, k.data() + dup, stored);
+    const uint64_t v = static_cast<uint64_t>(node.recnos[i]) |
+                       (static_cast<uint64_t>(dup) << l.recno_bits) |
+                       (static_cast<uint64_t>(trail) << (l.recno_bits + l.count_bits));
+    uint8_t* e = page + kLeafHeaderSize + i * l.entry_bytes;
+    for (int b = 0; b < l.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    prev = k;
+  }
+  const size_t table_end = kLeafHeaderSize + node.count() * l.entry_bytes;
+  Put16(page + 12, static_cast<uint16_t>(key_end - table_end));
+}
+
+}  // namespace plat::table::cdx

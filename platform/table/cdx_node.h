@@ -1,0 +1,59 @@
+#pragma once
+// One decoded CDX node (see cdx_format.h): its entries in memory, with every
+// leaf key expanded to its full length, and the codec between that and the
+// 512-byte page.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/status.h"
+#include "platform/table/cdx_format.h"
+#include "platform/table/index_order.h"
+
+namespace plat::table::cdx {
+
+struct Node {
+  uint16_t attributes = kAttrLeaf;
+  uint32_t left = kNoPage;
+  uint32_t right = kNoPage;
+  int key_length = 0;
+  std::string keys;                // count() keys of key_length bytes, back to back
+  std::vector<RecNo> recnos;
+  std::vector<uint32_t> children;  // interior nodes only
+
+  bool leaf() const { return (attributes & kAttrLeaf) != 0; }
+  bool root() const { return (attributes & kAttrRoot) != 0; }
+  size_t count() const { return recnos.size(); }
+  std::string_view key(size_t i) const {
+    return std::string_view(keys).substr(i * key_length, key_length);
+  }
+  void Insert(size_t i, std::string_view key, RecNo recno, uint32_t child);
+  void Erase(size_t i);
+  // Moves the entries from `i` on into `to` (appended).
+  void MoveTail(size_t i, Node* to);
+};
+
+// Decodes `page` (kPageSize bytes). `fill` is the byte that trailing counts
+// stand for. A page that breaks the layout is Corruption.
+Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
+
+// Whether the node's entries fit into one page; RangeFits asks the same of the
+// entries [begin, end) alone.
+bool NodeFits(const Node& node, char fill);
+bool RangeFits(const Node& node, size_t begin, size_t end, char fill);
+
+// Encodes the node into `page` (kPageSize bytes).
+// REQUIRES: NodeFits(node, fill).
+void EncodeNode(const Node& node, char fill, uint8_t* page);
+
+// Leaf sizing, shared with the bulk loader.
+int CountBits(uint64_t value);
+int TrailingFill(std::string_view key, char fill);
+int SharedPrefix(std::string_view a, std::string_view b);
+// Bytes per entry in a leaf of this key length whose greatest record number is
+// `max_recno`.
+int LeafEntryBytes(int key_length, RecNo max_recno);
+
+}  // namespace plat::table::cdx

@@ -1,9 +1,9 @@
 #include "framework/base/app_quit.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/base/test_responder.h"
 #include "framework/base/unattended_responder.h"

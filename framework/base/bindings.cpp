@@ -33,8 +33,8 @@ plat::Status Invalid(std::string_view name, std::string_view why) {
 
 bool IsSecurityName(std::string_view name) {
   static constexpr std::string_view kExact[] = {
-      "LSUPERUSER", "LCHECKZUGANGSBERECHTIGUNG", "CCRYPTKEY", "AZUGANGPW",
-      "USER_ID",    "USER_NAME",                 "PORT_ID",
+      "LSUPERUSER", "LCHECKZUGANGSBERECHTIGUNG", "CCRYPTKEY", "AZUGANGPW", "USER_ID", "USER_NAME",
+      "PORT_ID",
   };
   // Passwords, keys and sessions by any name a later member may get.
   static constexpr std::string_view kParts[] = {
@@ -55,8 +55,14 @@ plat::Status BindingRegistry::Add(Binding binding) {
   if (IsSecurityName(binding.name)) return Invalid(binding.name, "security member");
   if (Find(binding.name) != nullptr) return Invalid(binding.name, "bound twice");
   switch (binding.type) {
-    case 'C': case 'N': case 'D': case 'L': case kAnyType: break;
-    default: return Invalid(binding.name, "unknown type letter");
+    case 'C':
+    case 'N':
+    case 'D':
+    case 'L':
+    case kAnyType:
+      break;
+    default:
+      return Invalid(binding.name, "unknown type letter");
   }
   if (!binding.get) return Invalid(binding.name, "no getter");
   bindings_.push_back(std::move(binding));
@@ -195,8 +201,7 @@ BindingRegistry MakeStandardBindings(MainWindowConfig& c, PublicVariables& p) {
   must(r.Bind("cStd_UStId", &c.cStd_UStId));
   must(r.Bind("cSEPA_Glaeubiger_ID", &c.cSEPA_Glaeubiger_ID));
   must(r.Bind("cEigenes_Verlagskuerzel", &c.cEigenes_Verlagskuerzel));
-  must(r.Add({"lIstBuchverlag", kAnyType,
-              [&c] { return c.lIstBuchverlag.value_or(plat::Value()); },
+  must(r.Add({"lIstBuchverlag", kAnyType, [&c] { return c.lIstBuchverlag.value_or(plat::Value()); },
               [&c](const plat::Value& v) { c.lIstBuchverlag = v; }}));
 
   // The data root comes from the environment and the program name from the

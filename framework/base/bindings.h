@@ -37,10 +37,10 @@ namespace juv {
 inline constexpr char kAnyType = 'U';
 
 struct Binding {
-  std::string name{};                              // as the system spells it
-  char type = 'C';                                 // 'C', 'N', 'D', 'L' or kAnyType
+  std::string name{};  // as the system spells it
+  char type = 'C';     // 'C', 'N', 'D', 'L' or kAnyType
   std::function<plat::Value()> get{};
-  std::function<void(const plat::Value&)> set{};   // empty: read-only
+  std::function<void(const plat::Value&)> set{};  // empty: read-only
 };
 
 // The outcome of SetByName. Every kind but kSet means the line was skipped;

@@ -1,10 +1,10 @@
 #include "framework/base/bindings.h"
 
-#include <set>
-#include <string>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace juv {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(BindingsTest, SetByNameChecksNameAndType) {
       {"nSekunden_Auto_KeepAlive", 60.5, Kind::kSet},
       {"cSSB_Paramater07", "Knopf 7", Kind::kSet},
       {"cJUV_Kunde", plat::Value::MakeMemo("QFM"), Kind::kSet},  // memo text is text
-      {"lIstBuchverlag", "J", Kind::kSet},                        // its type is the line's
+      {"lIstBuchverlag", "J", Kind::kSet},                       // its type is the line's
       {"SizeFaktor", 1.5, Kind::kSet},
       {"lCharset_ANSI", "TRUE", Kind::kTypeMismatch},
       {"nSekunden_Auto_KeepAlive", "60", Kind::kTypeMismatch},
@@ -125,9 +125,8 @@ TEST_F(BindingsTest, NoSecurityMemberCanBeBound) {
   }
   std::string target;
   bool flag = false;
-  for (const char* name : {"lSuperUser", "LCHECKZUGANGSBERECHTIGUNG", "cCryptKey",
-                           "cMail_Passwort", "cBoerse_Password", "oADS_DataDict_Session",
-                           "aZugangPw"}) {
+  for (const char* name : {"lSuperUser", "LCHECKZUGANGSBERECHTIGUNG", "cCryptKey", "cMail_Passwort",
+                           "cBoerse_Password", "oADS_DataDict_Session", "aZugangPw"}) {
     SCOPED_TRACE(name);
     BindingRegistry registry;
     EXPECT_EQ(registry.Bind(name, &target).kind(), plat::Status::Kind::kInvalidArgument);

@@ -10,9 +10,9 @@ namespace {
 
 struct Step {
   const char* mode;
-  const char* hint;  // nullptr: none given
-  bool busy;         // the light afterwards
-  const char* shown; // the hint afterwards
+  const char* hint;   // nullptr: none given
+  bool busy;          // the light afterwards
+  const char* shown;  // the hint afterwards
 };
 
 TEST(BusyLightTest, FollowsTheModes) {
@@ -26,8 +26,7 @@ TEST(BusyLightTest, FollowsTheModes) {
         {"ROT", nullptr, true, "Erzeuge Fenster..."}}},
       {"red twice, one green ends it",
        {{"ROT", "A", true, "A"}, {"ROT", "B", true, "B"}, {"GRÜN", nullptr, false, ""}}},
-      {"green clears a hint it is given",
-       {{"ROT", "A", true, "A"}, {"GRÜN", "B", false, ""}}},
+      {"green clears a hint it is given", {{"ROT", "A", true, "A"}, {"GRÜN", "B", false, ""}}},
       {"lower case modes", {{"rot", "x", true, "x"}, {"grün", nullptr, false, ""}}},
       {"other modes change nothing",
        {{"ROT", "A", true, "A"}, {"GELB", "B", true, "A"}, {"CREATE", nullptr, true, "A"}}},

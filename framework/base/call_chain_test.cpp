@@ -1,10 +1,10 @@
 #include "framework/base/call_chain.h"
 
-#include <stdexcept>
-#include <thread>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
 
 namespace juv {
 namespace {

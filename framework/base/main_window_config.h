@@ -54,17 +54,17 @@ struct SignalTone {
 struct MainWindowConfig {
   std::string cWaehrung = "EUR";
   std::string cAnsiWaehrung = std::string(1, '\xD5');  // the euro sign of OEM tables
-  SharedFlag lBusy = false;                           // the busy light is red
-  std::string PORT_ID;                                // session identity; set by create
+  SharedFlag lBusy = false;                            // the busy light is red
+  std::string PORT_ID;                                 // session identity; set by create
   std::string User_ID = "   ";
   std::string User_Name;
   bool lCheckZugangsberechtigung = true;
   // Positions (1 to 70) of the password scramble: entries 1-27 the password's
   // characters, entry 28 its length marker. Every program must use the same
   // table, or stored passwords become unreadable.
-  std::array<int, kPasswordPositions> aZugangPw = {
-      17, 3,  41, 62, 8,  29, 55, 12, 36, 70, 21, 47, 5,  66,
-      33, 58, 14, 26, 51, 9,  39, 68, 23, 44, 1,  60, 31, 53};
+  std::array<int, kPasswordPositions> aZugangPw = {17, 3,  41, 62, 8,  29, 55, 12, 36, 70,
+                                                   21, 47, 5,  66, 33, 58, 14, 26, 51, 9,
+                                                   39, 68, 23, 44, 1,  60, 31, 53};
   bool lTerminkalender = false;
   std::string cTerminDatei;
   bool lSetPORT_ID_To_Benutzername = false;
@@ -77,14 +77,14 @@ struct MainWindowConfig {
   bool lSchnellStartIndividuell = false;
   std::array<std::string, kQuickStartParameters> cSSB_Paramater;  // [0] is cSSB_Paramater01
   SharedFlag lSuperUser = false;
-  std::string cSuperUser_Name;        // the configured super-user name
-  std::string cAutoStart;             // comma-separated start calls
-  plat::ValueArray aPP_Inputs;        // {presentation-parameter number, colour} rows
-  std::string JUV_Local_Home;         // workstation home, ending with "\"
-  std::string JUV_Local_Temp;         // workstation temp folder, ending with "\"
-  plat::ValueArray aZusatzDateien;    // {table file name, alias, folder} rows
+  std::string cSuperUser_Name;      // the configured super-user name
+  std::string cAutoStart;           // comma-separated start calls
+  plat::ValueArray aPP_Inputs;      // {presentation-parameter number, colour} rows
+  std::string JUV_Local_Home;       // workstation home, ending with "\"
+  std::string JUV_Local_Temp;       // workstation temp folder, ending with "\"
+  plat::ValueArray aZusatzDateien;  // {table file name, alias, folder} rows
   bool lAusgabeSignalTon = true;
-  std::string cSignalton;             // "frequency-duration;..." as configured
+  std::string cSignalton;                // "frequency-duration;..." as configured
   std::vector<SignalTone> aSignalToene;  // built from cSignalton
   std::string cPfadVorschauSpeichern;    // chosen by the window set-up
   bool lCheckTerritorium = false;
@@ -101,7 +101,7 @@ struct MainWindowConfig {
   bool lFOXDBE_Laden = false;
   bool lCryptCreditCard = false;
   bool lUST_ID_MussBestaetigtSein = false;
-  plat::Secret cCryptKey;             // from the secrets file; empty until loaded
+  plat::Secret cCryptKey;  // from the secrets file; empty until loaded
   std::string c_JUV_Protokoll_DateiName;
   std::string cFile_LastWorked;
   double nSekunden_Auto_KeepAlive = 300;

@@ -1,10 +1,10 @@
 #include "framework/base/meldung.h"
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "framework/base/busy_light.h"
 #include "framework/base/main_window_config.h"
@@ -44,9 +44,9 @@ TEST_F(MeldungTest, ButtonsDefaultsAndAnswers) {
     TestResponder responder;
     ResponderScope scope(responder);
     responder.AnswerKey(c.answer);
-    EXPECT_EQ(MELDUNG({.lines = {"Satz löschen?"}, .buttons = c.buttons,
-                       .picture = kPictureQuestion}),
-              c.result);
+    EXPECT_EQ(
+        MELDUNG({.lines = {"Satz löschen?"}, .buttons = c.buttons, .picture = kPictureQuestion}),
+        c.result);
     const auto shown = responder.shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, BoxKind::kMeldung);
@@ -75,9 +75,9 @@ TEST_F(MeldungTest, RecordsEveryTextInOrderWithItsKind) {
                                  BoxKind::kInputBox, BoxKind::kFileDialog));
   EXPECT_EQ(shown[1].title, "LESEN");
   EXPECT_EQ(shown[3].text, "4711");
-  EXPECT_THAT(responder_.MessageLines(),
-              ElementsAre("Öffnen gescheitert", "Bitte später noch einmal!",
-                          "Falsche Anzahl Argumente"));
+  EXPECT_THAT(
+      responder_.MessageLines(),
+      ElementsAre("Öffnen gescheitert", "Bitte später noch einmal!", "Falsche Anzahl Argumente"));
   EXPECT_EQ(responder_.status_line(), "Bitte Kontonummer eingeben");
   EXPECT_EQ(responder_.pending(), 0u);
   // Text stays 1252: one byte for "Ö".
@@ -127,10 +127,10 @@ TEST_F(MeldungTest, SpecialFunctionsNeedThePassword) {
     const char* what;
     bool super_user;
     bool check_installed;
-    std::optional<std::string> typed;   // nullopt: prompt cancelled
+    std::optional<std::string> typed;  // nullopt: prompt cancelled
     int result;
     bool super_user_after;
-    const char* notice;                 // the plain box after the prompt; "" none
+    const char* notice;  // the plain box after the prompt; "" none
   };
   const Case cases[] = {
       {"super user: no prompt", true, true, {}, 277, true, ""},

@@ -42,39 +42,39 @@ struct MeldungArgs {
   std::vector<std::string> lines{};      // one per window line, top to bottom
   std::vector<MessageButton> buttons{};  // empty: one "~OK" button with key 13
   std::string title = " JUV Meldung";
-  int icon = 20;                         // window icon resource
-  int picture = 0;                       // kPicture...; 0 for none
+  int icon = 20;                                 // window icon resource
+  int picture = 0;                               // kPicture...; 0 for none
   std::optional<std::array<int, 2>> position{};  // screen pixels; none: centred
 };
 
 // A one-line input (a value, or a masked password).
 struct InputBoxArgs {
-  std::vector<std::string> lines{};      // text above the field
+  std::vector<std::string> lines{};  // text above the field
   std::string title{};
-  std::string initial{};                 // shown at first; the default answer
-  int length = 0;                        // field length in characters; 0: free
-  bool masked = false;                   // shows no readable characters
+  std::string initial{};  // shown at first; the default answer
+  int length = 0;         // field length in characters; 0: free
+  bool masked = false;    // shows no readable characters
 };
 
 struct FileFilter {
-  std::string description{};             // "Textdateien"
-  std::string mask{};                    // "*.TXT"
+  std::string description{};  // "Textdateien"
+  std::string mask{};         // "*.TXT"
 };
 
 struct FileDialogArgs {
   std::string title{};
-  std::string folder{};                  // start folder, system path form
-  std::string file_name{};               // proposed name
+  std::string folder{};     // start folder, system path form
+  std::string file_name{};  // proposed name
   std::vector<FileFilter> filters{};
-  bool save = false;                     // save dialog, else open dialog
+  bool save = false;  // save dialog, else open dialog
 };
 
 // The progress window: a first line and either a second line or a bar.
 struct ProgressState {
-  bool open = true;                      // false closes the window
+  bool open = true;  // false closes the window
   std::string line1{};
   std::string line2{};
-  int done = 0;                          // bar: done of total; total 0: no bar
+  int done = 0;  // bar: done of total; total 0: no bar
   int total = 0;
 };
 

@@ -2,12 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include <openssl/crypto.h>
 
 namespace juv {
 namespace {
@@ -100,7 +99,8 @@ plat::Result<SecretsFile> SecretsFile::Load(const std::string& host_path) {
     }
     std::string name = UpperAscii(Trim(line.substr(0, eq)));
     if (file.Has(name)) return plat::Status::Corruption(where + ": " + name + " given twice");
-    file.entries_.emplace_back(std::move(name), plat::Secret(std::string(Trim(line.substr(eq + 1)))));
+    file.entries_.emplace_back(std::move(name),
+                               plat::Secret(std::string(Trim(line.substr(eq + 1)))));
   }
   return file;
 }

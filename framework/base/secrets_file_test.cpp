@@ -1,5 +1,7 @@
 #include "framework/base/secrets_file.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -7,9 +9,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace juv {
 namespace {
@@ -67,7 +66,7 @@ TEST_F(SecretsFileTest, RefusedWhenOthersMayReadOrWrite) {
     bool accepted;
   };
   const Case cases[] = {
-      {0600, true}, {0400, true}, {0640, true}, {0660, true},
+      {0600, true},  {0400, true},  {0640, true},  {0660, true},
       {0644, false}, {0604, false}, {0602, false}, {0666, false},
   };
   for (const Case& c : cases) {
@@ -135,8 +134,7 @@ TEST_F(SecretsFileTest, RefusesFilesItCannotTrust) {
       {"no file", (dir_ / "none.ini").string(), Kind::kNotFound},
       {"a folder", (dir_ / "folder.ini").string(), Kind::kInvalidArgument},
       {"a line without =", Write("a.ini", "cCryptKey=k\nGeheimWort\n"), Kind::kCorruption},
-      {"a name given twice", Write("b.ini", "cCryptKey=eins\nCCRYPTKEY=zwei\n"),
-       Kind::kCorruption},
+      {"a name given twice", Write("b.ini", "cCryptKey=eins\nCCRYPTKEY=zwei\n"), Kind::kCorruption},
       {"no name", Write("c.ini", " =Geheimwert\n"), Kind::kCorruption},
   };
   for (const Case& c : cases) {

@@ -10,14 +10,22 @@ namespace juv {
 
 const char* BoxKindName(BoxKind kind) {
   switch (kind) {
-    case BoxKind::kMeldung: return "MELDUNG";
-    case BoxKind::kMsgBox: return "MsgBox";
-    case BoxKind::kInputBox: return "InputBox";
-    case BoxKind::kFileDialog: return "FileDialog";
-    case BoxKind::kProgress: return "Progress";
-    case BoxKind::kStatusLine: return "StatusLine";
-    case BoxKind::kBusyLight: return "BusyLight";
-    case BoxKind::kAppQuit: return "APPQUIT";
+    case BoxKind::kMeldung:
+      return "MELDUNG";
+    case BoxKind::kMsgBox:
+      return "MsgBox";
+    case BoxKind::kInputBox:
+      return "InputBox";
+    case BoxKind::kFileDialog:
+      return "FileDialog";
+    case BoxKind::kProgress:
+      return "Progress";
+    case BoxKind::kStatusLine:
+      return "StatusLine";
+    case BoxKind::kBusyLight:
+      return "BusyLight";
+    case BoxKind::kAppQuit:
+      return "APPQUIT";
   }
   return "?";
 }
@@ -100,10 +108,9 @@ int TestResponder::Meldung(const MeldungArgs& args) {
     return default_key;
   }
   // Only what a user can do: a button, closing the box, Alt+Q or Alt+Y.
-  const bool reachable =
-      *key == kKeyNone || *key == kKeyConfirm || *key == kKeySpecialFunctions ||
-      std::any_of(args.buttons.begin(), args.buttons.end(),
-                  [&](const MessageButton& b) { return b.key == *key; });
+  const bool reachable = *key == kKeyNone || *key == kKeyConfirm || *key == kKeySpecialFunctions ||
+                         std::any_of(args.buttons.begin(), args.buttons.end(),
+                                     [&](const MessageButton& b) { return b.key == *key; });
   if (!reachable) {
     shown.key = default_key;
     Unscripted(std::move(shown), "scripted key " + std::to_string(*key) + " is no button");
@@ -116,8 +123,8 @@ int TestResponder::Meldung(const MeldungArgs& args) {
 
 void TestResponder::MsgBox(std::string_view text, std::string_view title) {
   std::lock_guard<std::mutex> lock(mutex_);
-  shown_.push_back({.kind = BoxKind::kMsgBox, .title = std::string(title),
-                    .lines = {std::string(text)}});
+  shown_.push_back(
+      {.kind = BoxKind::kMsgBox, .title = std::string(title), .lines = {std::string(text)}});
 }
 
 std::optional<std::string> TestResponder::InputBox(const InputBoxArgs& args) {
@@ -141,8 +148,8 @@ std::optional<std::string> TestResponder::InputBox(const InputBoxArgs& args) {
 
 std::optional<std::string> TestResponder::FileDialog(const FileDialogArgs& args) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Shown shown{.kind = BoxKind::kFileDialog, .title = args.title,
-              .lines = {args.folder + args.file_name}};
+  Shown shown{
+      .kind = BoxKind::kFileDialog, .title = args.title, .lines = {args.folder + args.file_name}};
   std::optional<Answer> answer = Next();
   if (!answer || std::holds_alternative<int>(*answer)) {
     Unscripted(std::move(shown), answer ? "scripted a key, not a file" : "no answer scripted");
@@ -172,7 +179,8 @@ void TestResponder::StatusLine(std::string_view text) {
 
 void TestResponder::BusyLight(bool busy, std::string_view hint) {
   std::lock_guard<std::mutex> lock(mutex_);
-  shown_.push_back({.kind = BoxKind::kBusyLight, .lines = {std::string(hint)}, .key = busy ? 1 : 0});
+  shown_.push_back(
+      {.kind = BoxKind::kBusyLight, .lines = {std::string(hint)}, .key = busy ? 1 : 0});
 }
 
 void TestResponder::AppQuit(int exit_code) {

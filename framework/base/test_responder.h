@@ -64,20 +64,20 @@ class TestResponder : public Responder {
   struct Shown {
     BoxKind kind;
     std::string title{};
-    std::vector<std::string> lines{};       // MELDUNG lines, the box's text, the hint...
-    std::vector<MessageButton> buttons{};   // MELDUNG only
-    int picture = 0;                      // MELDUNG only
+    std::vector<std::string> lines{};      // MELDUNG lines, the box's text, the hint...
+    std::vector<MessageButton> buttons{};  // MELDUNG only
+    int picture = 0;                       // MELDUNG only
     // The key answered; busy light: 1 red, 0 green; progress: done, -1 closed.
     int key = 0;
-    std::optional<std::string> text{};    // the text answered (never for a masked box)
+    std::optional<std::string> text{};  // the text answered (never for a masked box)
   };
 
   explicit TestResponder(Policy policy = Policy::kFail) : policy_(policy) {}
 
   // Queue the answer of the next box that needs one.
-  void AnswerKey(int key);                // MELDUNG
-  void AnswerText(std::string text);      // input box, file dialog
-  void AnswerCancel();                    // input box, file dialog
+  void AnswerKey(int key);            // MELDUNG
+  void AnswerText(std::string text);  // input box, file dialog
+  void AnswerCancel();                // input box, file dialog
 
   std::vector<Shown> shown() const;
   // The lines of every MELDUNG and plain message box, in order.
@@ -108,10 +108,10 @@ class TestResponder : public Responder {
 
   const Policy policy_;
   mutable std::mutex mutex_;
-  std::deque<Answer> script_;           // guarded by mutex_
-  std::vector<Shown> shown_;            // guarded by mutex_
-  std::vector<std::string> failures_;   // guarded by mutex_
-  std::string status_line_;             // guarded by mutex_
+  std::deque<Answer> script_;          // guarded by mutex_
+  std::vector<Shown> shown_;           // guarded by mutex_
+  std::vector<std::string> failures_;  // guarded by mutex_
+  std::string status_line_;            // guarded by mutex_
 };
 
 }  // namespace juv

@@ -1,8 +1,8 @@
 #include "framework/base/thread_setup.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "framework/base/main_window_config.h"
 #include "platform/base/thread_settings.h"

@@ -1,5 +1,7 @@
 #include "framework/base/unattended_responder.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,9 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
@@ -74,16 +73,16 @@ TEST(UnattendedFileSinkTest, AppendsOneCrLfLinePerMessage) {
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::filesystem::path dir(dir_template);
   const std::string path = (dir / "_JUV_Error_Log.TXT").string();
-  {
-    std::ofstream(path, std::ios::binary) << "alt\r\n";
-  }
+  { std::ofstream(path, std::ios::binary) << "alt\r\n"; }
   UnattendedResponder responder(UnattendedResponder::AppendToFile(path));
   responder.MsgBox("Öffnen gescheitert", "");
   responder.MsgBox("zweite", "");
   std::ifstream in(path, std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
-  EXPECT_EQ(content.str(), "alt\r\nMELDUNG: \xD6" "ffnen gescheitert\r\nMELDUNG: zweite\r\n");
+  EXPECT_EQ(content.str(),
+            "alt\r\nMELDUNG: \xD6"
+            "ffnen gescheitert\r\nMELDUNG: zweite\r\n");
   std::filesystem::remove_all(dir);
 }
 

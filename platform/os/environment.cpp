@@ -27,18 +27,24 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The host value (UTF-8), or "" when unset.
-std::string HostLookup(const std::string& utf8_name) {
-  if (const char* value = std::getenv(utf8_name.c_str())) return value;
+// The name under which the host keeps `utf8_name`: itself when set, else a
+// variable whose name differs only in case, else `utf8_name`.
+std::string HostName(const std::string& utf8_name) {
+  if (std::getenv(utf8_name.c_str()) != nullptr) return utf8_name;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view line = *entry;
     const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    if (EqualsIgnoringAsciiCase(line.substr(0, eq), utf8_name)) {
-      return std::string(line.substr(eq + 1));
+    if (eq != std::string_view::npos && EqualsIgnoringAsciiCase(line.substr(0, eq), utf8_name)) {
+      return std::string(line.substr(0, eq));
     }
   }
-  return std::string();
+  return utf8_name;
+}
+
+// The host value (UTF-8), or "" when unset.
+std::string HostLookup(const std::string& utf8_name) {
+  const char* value = std::getenv(HostName(utf8_name).c_str());
+  return value == nullptr ? std::string() : std::string(value);
 }
 
 std::string LoginName() {
@@ -108,7 +114,9 @@ OsStatus SetEnv(std::string_view name, std::string_view value) {
   if (!ValidName(name) || value.find('\0') != std::string_view::npos) {
     return OsStatus::Error(kInvalidParameter, "set environment variable " + std::string(name));
   }
-  if (::setenv(text::Cp1252ToUtf8(name).c_str(), text::Cp1252ToUtf8(value).c_str(), 1) != 0) {
+  // An existing variable keeps the spelling of its name.
+  const std::string host_name = HostName(text::Cp1252ToUtf8(name));
+  if (::setenv(host_name.c_str(), text::Cp1252ToUtf8(value).c_str(), 1) != 0) {
     return OsStatus::FromErrno(errno, "set environment variable " + std::string(name));
   }
   return OsStatus::Ok();
@@ -118,7 +126,7 @@ OsStatus UnsetEnv(std::string_view name) {
   if (!ValidName(name)) {
     return OsStatus::Error(kInvalidParameter, "unset environment variable " + std::string(name));
   }
-  if (::unsetenv(text::Cp1252ToUtf8(name).c_str()) != 0) {
+  if (::unsetenv(HostName(text::Cp1252ToUtf8(name)).c_str()) != 0) {
     return OsStatus::FromErrno(errno, "unset environment variable " + std::string(name));
   }
   return OsStatus::Ok();

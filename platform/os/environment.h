@@ -26,8 +26,9 @@ namespace plat::os {
 // The value, or "" when the variable is unset and has no fall-back.
 std::string GetEnv(std::string_view name);
 
-// Sets the variable for this process and the programs it starts. An empty value
-// keeps the variable, empty. Fails for a name with "=" or a zero byte.
+// Sets the variable for this process and the programs it starts; a variable
+// whose name differs only in case is the one set. An empty value keeps the
+// variable, empty. Fails for a name with "=" or a zero byte.
 OsStatus SetEnv(std::string_view name, std::string_view value);
 
 // Removes the variable.

@@ -27,6 +27,11 @@ TEST_F(EnvironmentTest, ReadsAnyCaseAndConvertsToCp1252) {
   ASSERT_TRUE(UnsetEnv("PORT_ID").ok());
   EXPECT_EQ(GetEnv("PORT_ID"), "");
   EXPECT_EQ(SetEnv("A=B", "x").code(), kInvalidParameter);
+
+  // Setting under another spelling changes the existing variable.
+  ASSERT_TRUE(SetEnv("Tonvera", "/srv/neu").ok());
+  EXPECT_STREQ(std::getenv("TONVERA"), "/srv/neu");
+  EXPECT_EQ(std::getenv("Tonvera"), nullptr);
 }
 
 TEST_F(EnvironmentTest, WindowsVariablesFallBackToTheirLinuxCounterparts) {

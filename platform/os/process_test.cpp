@@ -88,6 +88,24 @@ TEST_F(ProcessTest, DetachedProgramRunsOnItsOwn) {
   EXPECT_NE(std::stoi(ids.substr(blank + 1)), ::getsid(0));
 }
 
+TEST_F(ProcessTest, DefaultOpenerHandsTheTargetToXdgOpen) {
+  // A stand-in xdg-open first in PATH records what it is given.
+  const fs::path fake = MakeHostFile(
+      "bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  SetHostEnv("PATH", (root_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
+  MakeHostFile("F/Rechnung 1.pdf", "x");
+
+  ASSERT_TRUE(OpenWithDesktop(R"(F:\RECHNUNG 1.PDF)").ok());
+  const fs::path args = root_ / "bin/xdg-open.args";
+  // Not a measure of speed: the detached child gets a generous while.
+  for (int i = 0; i < 1000 && !fs::exists(args); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(ReadHostFile(args), (root_ / "F/Rechnung 1.pdf").string());
+}
+
 TEST_F(ProcessTest, DesktopTargetsGoThroughTheOpener) {
   MakeHostFile("F/ALLGEM/DATEN/RBET.DBF", "x");
   std::vector<std::string> opened;

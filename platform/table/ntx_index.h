@@ -30,8 +30,8 @@
 namespace plat::table {
 
 struct NtxCreateOptions {
-  std::string key_expression, for_expression;
-  int key_length;
+  std::string key_expression = {}, for_expression = {};
+  int key_length = 0;
   int key_decimals = 0;
   bool unique = false;
   bool descending = false;

@@ -1,0 +1,1239 @@
+#include "platform/table/ntx_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/table/ntx_format.h"
+
+namespace plat::table {
+namespace {
+
+using ntx::Get16;
+using ntx::Get32;
+using ntx::kPageSize;
+using ntx::Put16;
+using ntx::Put32;
+
+// The conventional index lock byte of DBFNTX programs.
+constexpr uint64_t kLockOffset = 1000000000;
+// Deeper than any tree of 2^32 entries with at least two keys a page: a file
+// that goes deeper has a cycle.
+constexpr int kMaxDepth = 40;
+// Clean pages kept across operations before the cache is emptied.
+constexpr size_t kCacheLimit = 65536;
+// Changed pages an exclusive index keeps before writing them out.
+constexpr size_t kDirtyLimit = 8192;
+
+struct Page {
+  uint8_t data[kPageSize];
+  bool dirty = false;
+};
+
+struct Frame {
+  uint32_t page;
+  int idx;  // key index on the top frame; child index on the frames below
+};
+
+enum class Position { kNone, kOnEntry, kEof, kBof };
+
+class NtxIndex final : public IndexOrder {
+ public:
+  NtxIndex(TableFile file, ShareMode mode, std::string name)
+      : file_(std::move(file)), mode_(mode), name_(std::move(name)) {}
+  ~NtxIndex() override {
+    if (mode_ == ShareMode::kExclusive && broken_.ok()) (void)WriteChanges(false);
+  }
+
+  Status LoadHeader();
+  Status InitNew(const NtxCreateOptions& options);
+  Status RebuildLocked(std::vector<IndexEntry> entries);
+
+  const std::string& name() const override { return name_; }
+  const std::string& key_expression() const override { return key_expression_; }
+  const std::string& for_expression() const override { return for_expression_; }
+  bool descending() const override { return descending_; }
+  bool unique() const override { return unique_; }
+  int key_length() const override { return key_size_; }
+  char key_type() const override { return 'C'; }
+
+  Result<SeekResult> Seek(std::string_view key, bool last) override;
+  Result<RecNo> First() override;
+  Result<RecNo> Last() override;
+  Result<RecNo> Next() override;
+  Result<RecNo> Prev() override;
+  Result<bool> Locate(std::string_view key, RecNo recno) override;
+  Status Insert(std::string_view key, RecNo recno) override;
+  Status Remove(std::string_view key, RecNo recno) override;
+  Status Rebuild(std::vector<IndexEntry> entries) override;
+  Result<uint64_t> Count() override;
+  Status Flush() override;
+
+ private:
+  // Holds the index lock for one operation and brings the header up to date.
+  class Operation {
+   public:
+    Operation(NtxIndex* index, bool write) : index_(index) {
+      status_ = index_->Begin(write, &locked_);
+    }
+    ~Operation() { index_->End(locked_); }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+    const Status& status() const { return status_; }
+
+   private:
+    NtxIndex* index_;
+    bool locked_ = false;
+    Status status_;
+  };
+
+  Status Begin(bool write, bool* locked);
+  void End(bool locked);
+  Status Fail(Status s);
+  Status Corrupt(const std::string& what) const {
+    return Status::Corruption(file_.path().string() + ": " + what);
+  }
+
+  // Header
+  Status ParseHeader(const uint8_t* h, bool first);
+  void EncodeHeader(uint8_t* h, bool marked) const;
+  Status WriteHeader(bool marked);
+  Status RefreshHeader(bool write);
+
+  // Pages
+  Result<Page*> GetPage(uint32_t offset);
+  Status ValidatePage(uint32_t offset, const uint8_t* p) const;
+  void MarkDirty(uint32_t offset, Page* page);
+  Result<uint32_t> AllocPage(Page** page);
+  Status FreePage(uint32_t offset);
+  Status WriteChanges(bool sync);
+  Status NoteChange();
+
+  // Page layout helpers.
+  int Count(const uint8_t* p) const { return Get16(p); }
+  uint8_t* Item(uint8_t* p, int i) const { return p + Get16(p + 2 + 2 * i); }
+  const uint8_t* Item(const uint8_t* p, int i) const { return p + Get16(p + 2 + 2 * i); }
+  uint32_t Child(const uint8_t* p, int i) const { return Get32(Item(p, i)); }
+  uint32_t Rec(const uint8_t* p, int i) const { return Get32(Item(p, i) + 4); }
+  const uint8_t* Key(const uint8_t* p, int i) const { return Item(p, i) + ntx::kItemHeader; }
+  bool IsLeaf(const uint8_t* p) const { return Child(p, 0) == 0; }
+  void InsertItemAt(uint8_t* p, int i, const uint8_t* item) const;
+  void RemoveItemAt(uint8_t* p, int i) const;
+  void FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const;
+
+  // Order of an item against (key, recno): <0 before, 0 same, >0 after.
+  int CompareItem(const uint8_t* item, const uint8_t* key, RecNo recno) const {
+    int c = std::memcmp(item + ntx::kItemHeader, key, key_size_);
+    if (descending_) c = -c;
+    if (c != 0) return c;
+    const RecNo r = Get32(item + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
+  std::string NormalizeKey(std::string_view key) const;
+
+  // Navigation on the page stack.
+  template <typename AtOrAfter>
+  Result<bool> DescendTo(AtOrAfter at_or_after);
+  Result<bool> DescendFirst(uint32_t page);
+  Result<bool> DescendLast(uint32_t page);
+  Result<bool> NormalizeForward();
+  Result<bool> NormalizeBackward();
+  Result<bool> StepForward();
+  Result<bool> StepBackward();
+  Result<bool> LowerBound(const std::string& key, RecNo recno);
+  Result<RecNo> Settle(Result<bool> positioned, Position otherwise);
+  Status Reposition(bool* exact, bool* positioned);
+
+  Status InsertLocked(const std::string& key, RecNo recno);
+  Status RemoveLocked(const std::string& key, RecNo recno);
+  Status FixUnderflow(std::vector<Frame>& path);
+
+  TableFile file_;
+  ShareMode mode_;
+  std::string name_;
+  std::string key_expression_, for_expression_;
+  bool unique_ = false;
+  bool descending_ = false;
+  uint16_t signature_ = ntx::kSignature;
+  int key_size_ = 0;
+  int key_decimals_ = 0;
+  int item_size_ = 0;
+  int max_items_ = 0;
+  int half_ = 0;
+  int first_slot_ = 0;
+  uint8_t header_[kPageSize] = {};  // the header page as last read or written
+
+  uint16_t version_ = 0;
+  uint32_t root_ = 0;
+  uint32_t free_head_ = 0;
+  uint64_t file_end_ = 0;     // where the next appended page goes
+  bool header_dirty_ = false;  // root or free list changed in memory
+  bool marked_ = false;        // the "change in progress" mark is on disk
+  Status broken_;              // a change failed half-way: refuse further use
+  bool changing_ = false;      // the running change has touched pages in memory
+
+  std::unordered_map<uint32_t, std::unique_ptr<Page>> pages_;
+  std::vector<uint32_t> dirty_order_;  // changed pages, children before parents
+  uint64_t generation_ = 0;            // bumped whenever cached pages may differ
+
+  std::vector<Frame> stack_;
+  uint64_t stack_generation_ = 0;
+  Position position_ = Position::kNone;
+  std::string current_key_;
+  RecNo current_recno_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Header
+
+Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
+  const uint16_t sig = Get16(h + ntx::kOffSignature);
+  if (sig != ntx::kSignatureOld && (sig & ~ntx::kSignatureForBit) != ntx::kSignature) {
+    return Corrupt("not an NTX index (signature " + std::to_string(sig) + ")");
+  }
+  const int item_size = Get16(h + ntx::kOffItemSize);
+  const int key_size = Get16(h + ntx::kOffKeySize);
+  const int max_items = Get16(h + ntx::kOffMaxItems);
+  const uint32_t root = Get32(h + ntx::kOffRoot);
+  const uint32_t free_head = Get32(h + ntx::kOffFree);
+  if (key_size < 1 || key_size > ntx::kMaxKeySize || item_size != key_size + ntx::kItemHeader) {
+    return Corrupt("bad key size in header");
+  }
+  if (max_items < 2 || ntx::FirstSlotOffset(max_items) + (max_items + 1) * item_size >
+                           static_cast<int>(kPageSize)) {
+    return Corrupt("bad page capacity in header");
+  }
+  if (root < kPageSize || root % kPageSize != 0 || free_head % kPageSize != 0) {
+    return Corrupt("bad root or free page offset in header");
+  }
+  if (std::memcmp(h + ntx::kOffDirtyMark, ntx::kDirtyMagic, 4) == 0 &&
+      Get16(h + ntx::kOffDirtyMark + 4) == Get16(h + ntx::kOffVersion)) {
+    return Corrupt("a change was interrupted; the index must be rebuilt");
+  }
+  auto text = [&](int offset) {
+    const char* p = reinterpret_cast<const char*>(h + offset);
+    return std::string(p, strnlen(p, ntx::kExpressionSize - 1));
+  };
+  if (first) {
+    signature_ = sig;
+    key_size_ = key_size;
+    item_size_ = item_size;
+    max_items_ = max_items;
+    half_ = max_items / 2;
+    first_slot_ = ntx::FirstSlotOffset(max_items);
+    key_decimals_ = Get16(h + ntx::kOffKeyDecimals);
+    key_expression_ = text(ntx::kOffKeyExpression);
+    unique_ = h[ntx::kOffUnique] != 0;
+    descending_ = h[ntx::kOffDescending] != 0;
+    if (sig & ntx::kSignatureForBit) for_expression_ = text(ntx::kOffForExpression);
+  } else if (key_size != key_size_ || max_items != max_items_ ||
+             (h[ntx::kOffDescending] != 0) != descending_) {
+    return Corrupt("the index was replaced by one of another layout");
+  }
+  version_ = Get16(h + ntx::kOffVersion);
+  root_ = root;
+  free_head_ = free_head;
+  std::memcpy(header_, h, kPageSize);
+  return Status::Ok();
+}
+
+void NtxIndex::EncodeHeader(uint8_t* h, bool marked) const {
+  std::memcpy(h, header_, kPageSize);
+  Put16(h + ntx::kOffVersion, version_);
+  Put32(h + ntx::kOffRoot, root_);
+  Put32(h + ntx::kOffFree, free_head_);
+  if (marked) {
+    std::memcpy(h + ntx::kOffDirtyMark, ntx::kDirtyMagic, 4);
+    Put16(h + ntx::kOffDirtyMark + 4, version_);
+  } else {
+    std::memset(h + ntx::kOffDirtyMark, 0, 6);
+  }
+}
+
+Status NtxIndex::WriteHeader(bool marked) {
+  uint8_t h[kPageSize];
+  EncodeHeader(h, marked);
+  Status s = file_.WriteAt(0, h, kPageSize);
+  if (s.ok()) {
+    std::memcpy(header_, h, kPageSize);
+    marked_ = marked;
+    header_dirty_ = false;
+  }
+  return s;
+}
+
+Status NtxIndex::LoadHeader() {
+  uint8_t h[kPageSize];
+  Status s = file_.ReadAt(0, h, kPageSize);
+  if (!s.ok()) {
+    return s.kind() == Status::Kind::kCorruption ? Corrupt("too short for an NTX index") : s;
+  }
+  s = ParseHeader(h, true);
+  if (!s.ok()) return s;
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  file_end_ = (*size + kPageSize - 1) / kPageSize * kPageSize;
+  if (root_ + kPageSize > file_end_ || (free_head_ != 0 && free_head_ + kPageSize > file_end_)) {
+    return Corrupt("root or free page beyond the end of the file");
+  }
+  Result<Page*> root = GetPage(root_);
+  return root.ok() ? Status::Ok() : root.status();
+}
+
+Status CheckOptions(const std::filesystem::path& path, const NtxCreateOptions& options) {
+  if (options.key_length < 1 || options.key_length > ntx::kMaxKeySize) {
+    return Status::InvalidArgument(path.string() + ": key length " +
+                                   std::to_string(options.key_length) + " out of range");
+  }
+  if (options.key_expression.size() >= ntx::kExpressionSize ||
+      options.for_expression.size() >= ntx::kExpressionSize) {
+    return Status::InvalidArgument(path.string() + ": expression too long");
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::InitNew(const NtxCreateOptions& options) {
+  key_size_ = options.key_length;
+  item_size_ = key_size_ + ntx::kItemHeader;
+  max_items_ = ntx::MaxItemsFor(item_size_);
+  half_ = max_items_ / 2;
+  first_slot_ = ntx::FirstSlotOffset(max_items_);
+  key_decimals_ = std::clamp(options.key_decimals, 0, key_size_);
+  key_expression_ = options.key_expression;
+  for_expression_ = options.for_expression;
+  unique_ = options.unique;
+  descending_ = options.descending;
+  signature_ = ntx::kSignature | (for_expression_.empty() ? 0 : ntx::kSignatureForBit);
+
+  std::memset(header_, 0, kPageSize);
+  Put16(header_ + ntx::kOffSignature, signature_);
+  Put16(header_ + ntx::kOffItemSize, static_cast<uint16_t>(item_size_));
+  Put16(header_ + ntx::kOffKeySize, static_cast<uint16_t>(key_size_));
+  Put16(header_ + ntx::kOffKeyDecimals, static_cast<uint16_t>(key_decimals_));
+  Put16(header_ + ntx::kOffMaxItems, static_cast<uint16_t>(max_items_));
+  Put16(header_ + ntx::kOffHalfPage, static_cast<uint16_t>(half_));
+  std::memcpy(header_ + ntx::kOffKeyExpression, key_expression_.data(), key_expression_.size());
+  header_[ntx::kOffUnique] = unique_ ? 1 : 0;
+  header_[ntx::kOffDescending] = descending_ ? 1 : 0;
+  std::memcpy(header_ + ntx::kOffForExpression, for_expression_.data(), for_expression_.size());
+  version_ = 0;
+  root_ = 0;
+  free_head_ = 0;
+  file_end_ = kPageSize;
+  // Marked from the start: a creation cut short leaves a file that is refused.
+  return WriteHeader(true);
+}
+
+Status NtxIndex::RefreshHeader(bool write) {
+  uint8_t h[kPageSize];
+  Status s = file_.ReadAt(0, h, kPageSize);
+  if (!s.ok()) return s;
+  const uint16_t old_version = version_;
+  const uint32_t old_root = root_, old_free = free_head_;
+  s = ParseHeader(h, false);
+  if (!s.ok()) return s;
+  if (version_ != old_version || root_ != old_root || free_head_ != old_free) {
+    pages_.clear();
+    ++generation_;
+  }
+  if (write) {
+    Result<uint64_t> size = file_.Size();
+    if (!size.ok()) return size.status();
+    file_end_ = (*size + kPageSize - 1) / kPageSize * kPageSize;
+  }
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Operations and locks
+
+Status NtxIndex::Begin(bool write, bool* locked) {
+  if (!broken_.ok()) return broken_;
+  if (write && file_.read_only()) {
+    return Status::AccessDenied(file_.path().string() + ": opened read-only");
+  }
+  if (pages_.size() > kCacheLimit) {
+    for (auto it = pages_.begin(); it != pages_.end();) {
+      it = it->second->dirty ? std::next(it) : pages_.erase(it);
+    }
+  }
+  if (mode_ == ShareMode::kExclusive) return Status::Ok();
+  Status s = write ? file_.LockWrite(kLockOffset, 1) : file_.LockRead(kLockOffset, 1);
+  if (!s.ok()) return s;
+  *locked = true;
+  return RefreshHeader(write);
+}
+
+void NtxIndex::End(bool locked) {
+  if (locked && mode_ != ShareMode::kExclusive) (void)file_.Unlock(kLockOffset, 1);
+}
+
+// A change failed after pages in memory were touched: what is cached no
+// longer matches the file, and in exclusive mode earlier unwritten changes
+// are lost with it, so the index refuses further work until rebuilt.
+Status NtxIndex::Fail(Status s) {
+  pages_.clear();
+  dirty_order_.clear();
+  ++generation_;
+  if (mode_ == ShareMode::kExclusive || marked_) broken_ = s;
+  return s;
+}
+
+// Called before the first page of a change is touched.
+Status NtxIndex::NoteChange() {
+  changing_ = true;
+  if (mode_ != ShareMode::kExclusive || marked_) return Status::Ok();
+  // Exclusive changes stay in memory until Flush(); the mark makes a crash
+  // before then visible instead of leaving an index that silently lacks keys.
+  ++version_;
+  return WriteHeader(true);
+}
+
+Status NtxIndex::WriteChanges(bool sync) {
+  if (dirty_order_.empty() && !header_dirty_ && !marked_) {
+    return sync ? file_.Sync() : Status::Ok();
+  }
+  Status s;
+  if (dirty_order_.size() > 1 || header_dirty_) {
+    if (!marked_) {
+      ++version_;
+      s = WriteHeader(true);
+    }
+  } else if (!marked_) {
+    // One page: counter first, so that whoever reads next drops the old copy;
+    // a crash in between leaves the old, whole tree.
+    ++version_;
+    s = WriteHeader(false);
+  }
+  for (uint32_t offset : dirty_order_) {
+    if (!s.ok()) break;
+    auto it = pages_.find(offset);
+    if (it == pages_.end() || !it->second->dirty) continue;
+    s = file_.WriteAt(offset, it->second->data, kPageSize);
+    if (s.ok()) it->second->dirty = false;
+  }
+  if (s.ok() && marked_) s = WriteHeader(false);
+  if (s.ok()) dirty_order_.clear();
+  if (s.ok() && sync) s = file_.Sync();
+  if (!s.ok()) return Fail(s);
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
+  const int n = Count(p);
+  if (n > max_items_) return Corrupt("page " + std::to_string(offset) + " holds too many keys");
+  const int last_slot = static_cast<int>(kPageSize) - item_size_;
+  for (int i = 0; i <= n; ++i) {
+    const int o = Get16(p + 2 + 2 * i);
+    if (o < first_slot_ || o > last_slot) {
+      return Corrupt("page " + std::to_string(offset) + " has a bad item offset");
+    }
+  }
+  const bool leaf = Child(p, 0) == 0;
+  for (int i = 0; i <= n; ++i) {
+    const uint32_t c = Child(p, i);
+    if ((c == 0) != leaf || c % kPageSize != 0) {
+      return Corrupt("page " + std::to_string(offset) + " has a bad child offset");
+    }
+  }
+  return Status::Ok();
+}
+
+Result<Page*> NtxIndex::GetPage(uint32_t offset) {
+  auto it = pages_.find(offset);
+  if (it != pages_.end()) return it->second.get();
+  if (offset < kPageSize || offset % kPageSize != 0) {
+    return Corrupt("bad page offset " + std::to_string(offset));
+  }
+  auto page = std::make_unique<Page>();
+  Status s = file_.ReadAt(offset, page->data, kPageSize);
+  if (!s.ok()) {
+    if (s.kind() == Status::Kind::kCorruption) {
+      return Corrupt("page " + std::to_string(offset) + " beyond the end of the file");
+    }
+    return s;
+  }
+  s = ValidatePage(offset, page->data);
+  if (!s.ok()) return s;
+  Page* raw = page.get();
+  pages_.emplace(offset, std::move(page));
+  return raw;
+}
+
+void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
+  if (!page->dirty) {
+    page->dirty = true;
+    dirty_order_.push_back(offset);
+  }
+}
+
+Result<uint32_t> NtxIndex::AllocPage(Page** out) {
+  uint32_t offset;
+  auto page = std::make_unique<Page>();
+  if (free_head_ != 0) {
+    offset = free_head_;
+    auto it = pages_.find(offset);
+    uint8_t link[4];
+    if (it != pages_.end()) {
+      std::memcpy(link, it->second->data, 4);
+    } else {
+      Status s = file_.ReadAt(offset, link, 4);
+      if (!s.ok()) return s;
+    }
+    const uint32_t next = Get32(link);
+    if (next % kPageSize != 0 || next == offset) return Corrupt("bad free page list");
+    free_head_ = next;
+  } else {
+    offset = static_cast<uint32_t>(file_end_);
+    if (file_end_ + kPageSize > UINT32_MAX) return Corrupt("index file too large");
+    file_end_ += kPageSize;
+  }
+  header_dirty_ = true;
+  std::memset(page->data, 0, kPageSize);
+  Page* raw = page.get();
+  pages_[offset] = std::move(page);
+  MarkDirty(offset, raw);
+  *out = raw;
+  return offset;
+}
+
+Status NtxIndex::FreePage(uint32_t offset) {
+  auto page = std::make_unique<Page>();
+  std::memset(page->data, 0, kPageSize);
+  Put32(page->data, free_head_);
+  free_head_ = offset;
+  header_dirty_ = true;
+  Page* raw = page.get();
+  pages_[offset] = std::move(page);
+  MarkDirty(offset, raw);
+  return Status::Ok();
+}
+
+void NtxIndex::InsertItemAt(uint8_t* p, int i, const uint8_t* item) const {
+  const int n = Count(p);
+  uint8_t* offs = p + 2;
+  const uint16_t slot = Get16(offs + 2 * (n + 1));
+  std::memmove(offs + 2 * (i + 1), offs + 2 * i, 2 * (n + 1 - i));
+  Put16(offs + 2 * i, slot);
+  std::memcpy(p + slot, item, item_size_);
+  Put16(p, static_cast<uint16_t>(n + 1));
+}
+
+void NtxIndex::RemoveItemAt(uint8_t* p, int i) const {
+  const int n = Count(p);
+  uint8_t* offs = p + 2;
+  const uint16_t slot = Get16(offs + 2 * i);
+  std::memmove(offs + 2 * i, offs + 2 * (i + 1), 2 * (n - i));
+  Put16(offs + 2 * n, slot);
+  Put16(p, static_cast<uint16_t>(n - 1));
+}
+
+void NtxIndex::FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const {
+  std::memset(p, 0, kPageSize);
+  Put16(p, static_cast<uint16_t>(n));
+  for (int k = 0; k <= max_items_; ++k) {
+    Put16(p + 2 + 2 * k, static_cast<uint16_t>(first_slot_ + k * item_size_));
+  }
+  std::memcpy(p + first_slot_, items, static_cast<size_t>(n) * item_size_);
+  Put32(p + first_slot_ + n * item_size_, rightmost);
+}
+
+std::string NtxIndex::NormalizeKey(std::string_view key) const {
+  std::string k(key.substr(0, static_cast<size_t>(key_size_)));
+  k.resize(static_cast<size_t>(key_size_), ' ');
+  return k;
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+template <typename AtOrAfter>
+Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
+  stack_.clear();
+  stack_generation_ = generation_;
+  uint32_t offset = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+    Result<Page*> page = GetPage(offset);
+    if (!page.ok()) return page.status();
+    const uint8_t* p = (*page)->data;
+    int lo = 0, hi = Count(p);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (at_or_after(Item(p, mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    stack_.push_back({offset, lo});
+    if (IsLeaf(p)) break;
+    offset = Child(p, lo);
+  }
+  return NormalizeForward();
+}
+
+Result<bool> NtxIndex::DescendFirst(uint32_t offset) {
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+    Result<Page*> page = GetPage(offset);
+    if (!page.ok()) return page.status();
+    stack_.push_back({offset, 0});
+    if (IsLeaf((*page)->data)) break;
+    offset = Child((*page)->data, 0);
+  }
+  return NormalizeForward();
+}
+
+Result<bool> NtxIndex::DescendLast(uint32_t offset) {
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+    Result<Page*> page = GetPage(offset);
+    if (!page.ok()) return page.status();
+    const uint8_t* p = (*page)->data;
+    const int n = Count(p);
+    if (IsLeaf(p)) {
+      stack_.push_back({offset, n - 1});
+      break;
+    }
+    stack_.push_back({offset, n});
+    offset = Child(p, n);
+  }
+  return NormalizeBackward();
+}
+
+// From a frame that may stand past its page's last key, climbs to the next key.
+Result<bool> NtxIndex::NormalizeForward() {
+  while (!stack_.empty()) {
+    Result<Page*> page = GetPage(stack_.back().page);
+    if (!page.ok()) return page.status();
+    if (stack_.back().idx < Count((*page)->data)) return true;
+    stack_.pop_back();  // the parent frame names the child we leave: its key is next
+  }
+  return false;
+}
+
+Result<bool> NtxIndex::NormalizeBackward() {
+  while (!stack_.empty()) {
+    if (stack_.back().idx >= 0) return true;
+    stack_.pop_back();
+    if (stack_.empty()) break;
+    --stack_.back().idx;  // the key left of the child we leave
+  }
+  return false;
+}
+
+Result<bool> NtxIndex::StepForward() {
+  Frame& top = stack_.back();
+  Result<Page*> page = GetPage(top.page);
+  if (!page.ok()) return page.status();
+  ++top.idx;
+  if (IsLeaf((*page)->data)) return NormalizeForward();
+  return DescendFirst(Child((*page)->data, top.idx));
+}
+
+Result<bool> NtxIndex::StepBackward() {
+  Frame& top = stack_.back();
+  Result<Page*> page = GetPage(top.page);
+  if (!page.ok()) return page.status();
+  if (IsLeaf((*page)->data)) {
+    --top.idx;
+    return NormalizeBackward();
+  }
+  return DescendLast(Child((*page)->data, top.idx));
+}
+
+Result<bool> NtxIndex::LowerBound(const std::string& key, RecNo recno) {
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  return DescendTo([&](const uint8_t* item) { return CompareItem(item, k, recno) >= 0; });
+}
+
+// Records where the cursor stands after a descent or a step.
+Result<RecNo> NtxIndex::Settle(Result<bool> positioned, Position otherwise) {
+  if (!positioned.ok()) {
+    position_ = Position::kNone;
+    stack_.clear();
+    return positioned.status();
+  }
+  if (!*positioned) {
+    position_ = otherwise;
+    stack_.clear();
+    return RecNo{0};
+  }
+  Result<Page*> page = GetPage(stack_.back().page);
+  if (!page.ok()) return page.status();
+  const uint8_t* p = (*page)->data;
+  position_ = Position::kOnEntry;
+  current_key_.assign(reinterpret_cast<const char*>(Key(p, stack_.back().idx)), key_size_);
+  current_recno_ = Rec(p, stack_.back().idx);
+  return current_recno_;
+}
+
+// Rebuilds the page stack for the current entry after pages changed; when
+// the entry is gone, stands on the entry that followed it.
+Status NtxIndex::Reposition(bool* exact, bool* positioned) {
+  *exact = false;
+  *positioned = false;
+  Result<bool> r = LowerBound(current_key_, current_recno_);
+  if (!r.ok()) return r.status();
+  *positioned = *r;
+  if (!*r) return Status::Ok();
+  Result<Page*> page = GetPage(stack_.back().page);
+  if (!page.ok()) return page.status();
+  *exact = CompareItem(Item((*page)->data, stack_.back().idx),
+                       reinterpret_cast<const uint8_t*>(current_key_.data()), current_recno_) == 0;
+  return Status::Ok();
+}
+
+Result<SeekResult> NtxIndex::Seek(std::string_view key, bool last) {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  const size_t n = std::min(key.size(), static_cast<size_t>(key_size_));
+  const int sign = descending_ ? -1 : 1;
+  auto prefix_of_key = [&](const void* k) { return n == 0 ? 0 : std::memcmp(k, key.data(), n); };
+  auto prefix = [&](const uint8_t* item) { return prefix_of_key(item + ntx::kItemHeader); };
+  SeekResult result;
+  if (!last) {
+    Result<RecNo> r =
+        Settle(DescendTo([&](const uint8_t* item) { return sign * prefix(item) >= 0; }),
+               Position::kEof);
+    if (!r.ok()) return r.status();
+    result.recno = *r;
+    result.found = *r != 0 && prefix_of_key(current_key_.data()) == 0;
+    return result;
+  }
+  // Last match: the entry before the first one past the sought key.
+  Result<bool> after = DescendTo([&](const uint8_t* item) { return sign * prefix(item) > 0; });
+  if (!after.ok()) return after.status();
+  std::vector<Frame> after_stack = stack_;
+  Result<bool> before = *after ? StepBackward() : DescendLast(root_);
+  if (!before.ok()) return before.status();
+  if (*before) {
+    Result<Page*> page = GetPage(stack_.back().page);
+    if (!page.ok()) return page.status();
+    if (prefix(Item((*page)->data, stack_.back().idx)) == 0) {
+      Result<RecNo> r = Settle(true, Position::kEof);
+      if (!r.ok()) return r.status();
+      result.found = true;
+      result.recno = *r;
+      return result;
+    }
+  }
+  stack_ = std::move(after_stack);
+  stack_generation_ = generation_;
+  Result<RecNo> r = Settle(*after, Position::kEof);
+  if (!r.ok()) return r.status();
+  result.recno = *r;
+  return result;
+}
+
+Result<RecNo> NtxIndex::First() {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  stack_.clear();
+  stack_generation_ = generation_;
+  return Settle(DescendFirst(root_), Position::kEof);
+}
+
+Result<RecNo> NtxIndex::Last() {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  stack_.clear();
+  stack_generation_ = generation_;
+  return Settle(DescendLast(root_), Position::kBof);
+}
+
+Result<RecNo> NtxIndex::Next() {
+  if (position_ == Position::kNone || position_ == Position::kBof) return First();
+  if (position_ == Position::kEof) return RecNo{0};
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  if (stack_generation_ != generation_ || stack_.empty()) {
+    bool exact, positioned;
+    Status s = Reposition(&exact, &positioned);
+    if (!s.ok()) return s;
+    if (!exact) return Settle(positioned, Position::kEof);
+  }
+  return Settle(StepForward(), Position::kEof);
+}
+
+Result<RecNo> NtxIndex::Prev() {
+  if (position_ == Position::kNone || position_ == Position::kEof) return Last();
+  if (position_ == Position::kBof) return RecNo{0};
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  if (stack_generation_ != generation_ || stack_.empty()) {
+    bool exact, positioned;
+    Status s = Reposition(&exact, &positioned);
+    if (!s.ok()) return s;
+    if (!positioned) {
+      stack_.clear();
+      return Settle(DescendLast(root_), Position::kBof);
+    }
+  }
+  return Settle(StepBackward(), Position::kBof);
+}
+
+Result<bool> NtxIndex::Locate(std::string_view key, RecNo recno) {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  const std::string k = NormalizeKey(key);
+  Result<RecNo> r = Settle(LowerBound(k, recno), Position::kEof);
+  if (!r.ok()) return r.status();
+  return *r != 0 && current_recno_ == recno && current_key_ == k;
+}
+
+Result<uint64_t> NtxIndex::Count() {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  uint64_t total = 0;
+  uint64_t visited = 0;
+  const uint64_t page_limit = *size / kPageSize + pages_.size();
+  std::vector<uint32_t> todo{root_};
+  while (!todo.empty()) {
+    const uint32_t offset = todo.back();
+    todo.pop_back();
+    if (++visited > page_limit) return Corrupt("page cycle");
+    Result<Page*> page = GetPage(offset);
+    if (!page.ok()) return page.status();
+    const uint8_t* p = (*page)->data;
+    const int n = Count(p);
+    total += static_cast<uint64_t>(n);
+    if (!IsLeaf(p)) {
+      for (int i = 0; i <= n; ++i) todo.push_back(Child(p, i));
+    }
+  }
+  return total;
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+Status NtxIndex::Insert(std::string_view key, RecNo recno) {
+  Operation op(this, true);
+  if (!op.status().ok()) return op.status();
+  changing_ = false;
+  Status s = InsertLocked(NormalizeKey(key), recno);
+  if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
+  ++generation_;
+  if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
+    return WriteChanges(false);
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::InsertLocked(const std::string& key, RecNo recno) {
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  if (unique_) {
+    Result<bool> r = DescendTo([&](const uint8_t* item) {
+      int c = std::memcmp(item + ntx::kItemHeader, k, key_size_);
+      return (descending_ ? -c : c) >= 0;
+    });
+    if (!r.ok()) return r.status();
+    if (*r) {
+      Result<Page*> page = GetPage(stack_.back().page);
+      if (!page.ok()) return page.status();
+      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
+        return Status::Ok();  // a unique order keeps the first record of a key
+      }
+    }
+  }
+  // Path to the leaf where the entry belongs.
+  std::vector<Frame> path;
+  uint32_t offset = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+    Result<Page*> page = GetPage(offset);
+    if (!page.ok()) return page.status();
+    const uint8_t* p = (*page)->data;
+    int lo = 0, hi = Count(p);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (CompareItem(Item(p, mid), k, recno) >= 0) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (lo < Count(p) && CompareItem(Item(p, lo), k, recno) == 0) return Status::Ok();
+    path.push_back({offset, lo});
+    if (IsLeaf(p)) break;
+    offset = Child(p, lo);
+  }
+  Status s = NoteChange();
+  if (!s.ok()) return s;
+
+  std::vector<uint8_t> carry(item_size_);
+  Put32(carry.data(), 0);
+  Put32(carry.data() + 4, recno);
+  std::memcpy(carry.data() + ntx::kItemHeader, k, key_size_);
+  std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
+  for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+    const uint32_t page_offset = path[level].page;
+    const int at = path[level].idx;
+    Result<Page*> page = GetPage(page_offset);
+    if (!page.ok()) return page.status();
+    uint8_t* p = (*page)->data;
+    const int n = Count(p);
+    if (n < max_items_) {
+      MarkDirty(page_offset, *page);
+      InsertItemAt(p, at, carry.data());
+      return Status::Ok();
+    }
+    // Split: the new page takes the lower half, this page keeps the upper
+    // half (so the parent's pointer to it stays right), the middle key moves up.
+    for (int i = 0, src = 0; i <= max_items_; ++i) {
+      const uint8_t* from = i == at ? carry.data() : Item(p, src++);
+      std::memcpy(items.data() + static_cast<size_t>(i) * item_size_, from, item_size_);
+    }
+    const uint32_t rightmost = Child(p, n);
+    const int h = half_;
+    const uint8_t* middle = items.data() + static_cast<size_t>(h) * item_size_;
+    Page* left = nullptr;
+    Result<uint32_t> left_offset = AllocPage(&left);
+    if (!left_offset.ok()) return left_offset.status();
+    FillPage(left->data, items.data(), h, Get32(middle));
+    MarkDirty(page_offset, *page);
+    FillPage(p, middle + item_size_, max_items_ - h, rightmost);
+    std::memcpy(carry.data(), middle, item_size_);
+    Put32(carry.data(), *left_offset);
+    if (level == 0) {
+      Page* root = nullptr;
+      Result<uint32_t> root_offset = AllocPage(&root);
+      if (!root_offset.ok()) return root_offset.status();
+      FillPage(root->data, carry.data(), 1, page_offset);
+      root_ = *root_offset;
+      header_dirty_ = true;
+    }
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::Remove(std::string_view key, RecNo recno) {
+  Operation op(this, true);
+  if (!op.status().ok()) return op.status();
+  changing_ = false;
+  Status s = RemoveLocked(NormalizeKey(key), recno);
+  if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
+  ++generation_;
+  if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
+    return WriteChanges(false);
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::RemoveLocked(const std::string& key, RecNo recno) {
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  std::vector<Frame> path;
+  uint32_t offset = root_;
+  int found_level = -1;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+    Result<Page*> page = GetPage(offset);
+    if (!page.ok()) return page.status();
+    const uint8_t* p = (*page)->data;
+    int lo = 0, hi = Count(p);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (CompareItem(Item(p, mid), k, recno) >= 0) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    path.push_back({offset, lo});
+    if (lo < Count(p) && CompareItem(Item(p, lo), k, recno) == 0) {
+      found_level = static_cast<int>(path.size()) - 1;
+      break;
+    }
+    if (IsLeaf(p)) return Status::Ok();  // not in the order: nothing to remove
+    offset = Child(p, lo);
+  }
+  Status s = NoteChange();
+  if (!s.ok()) return s;
+
+  const Frame found = path[found_level];
+  Result<Page*> found_page = GetPage(found.page);
+  if (!found_page.ok()) return found_page.status();
+  if (!IsLeaf((*found_page)->data)) {
+    // An interior entry is replaced by its predecessor, the last entry of
+    // its left subtree, which is then removed from its leaf.
+    offset = Child((*found_page)->data, found.idx);
+    for (int depth = 0;; ++depth) {
+      if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+      Result<Page*> page = GetPage(offset);
+      if (!page.ok()) return page.status();
+      const uint8_t* p = (*page)->data;
+      const int n = Count(p);
+      if (IsLeaf(p)) {
+        if (n == 0) return Corrupt("empty page " + std::to_string(offset) + " below the root");
+        path.push_back({offset, n - 1});
+        break;
+      }
+      path.push_back({offset, n});
+      offset = Child(p, n);
+    }
+    Result<Page*> leaf = GetPage(path.back().page);
+    if (!leaf.ok()) return leaf.status();
+    MarkDirty(path.back().page, *leaf);
+    MarkDirty(found.page, *found_page);
+    std::memcpy(Item((*found_page)->data, found.idx) + 4, Item((*leaf)->data, path.back().idx) + 4,
+                item_size_ - 4);
+    RemoveItemAt((*leaf)->data, path.back().idx);
+  } else {
+    MarkDirty(found.page, *found_page);
+    RemoveItemAt((*found_page)->data, found.idx);
+  }
+  return FixUnderflow(path);
+}
+
+// Restores the fewest-keys rule from the leaf of `path` upwards by borrowing
+// a key through the parent from a sibling with keys to spare, or by merging
+// with a sibling.
+Status NtxIndex::FixUnderflow(std::vector<Frame>& path) {
+  std::vector<uint8_t> item(item_size_);
+  for (int level = static_cast<int>(path.size()) - 1; level > 0; --level) {
+    const uint32_t node_offset = path[level].page;
+    Result<Page*> node = GetPage(node_offset);
+    if (!node.ok()) return node.status();
+    uint8_t* np = (*node)->data;
+    if (Count(np) >= half_) return Status::Ok();
+    const uint32_t parent_offset = path[level - 1].page;
+    const int j = path[level - 1].idx;
+    Result<Page*> parent = GetPage(parent_offset);
+    if (!parent.ok()) return parent.status();
+    uint8_t* pp = (*parent)->data;
+    const int pn = Count(pp);
+    if (j > pn || Child(pp, j) != node_offset) return Corrupt("tree path changed under a change");
+
+    if (j > 0) {
+      const uint32_t left_offset = Child(pp, j - 1);
+      Result<Page*> left = GetPage(left_offset);
+      if (!left.ok()) return left.status();
+      uint8_t* lp = (*left)->data;
+      const int ln = Count(lp);
+      if (ln > half_) {
+        // Borrow from the left: the separator comes down in front, the
+        // left page's last key goes up.
+        MarkDirty(left_offset, *left);
+        MarkDirty(node_offset, *node);
+        MarkDirty(parent_offset, *parent);
+        std::memcpy(item.data(), Item(pp, j - 1), item_size_);
+        Put32(item.data(), Child(lp, ln));
+        InsertItemAt(np, 0, item.data());
+        std::memcpy(Item(pp, j - 1) + 4, Item(lp, ln - 1) + 4, item_size_ - 4);
+        Put16(lp, static_cast<uint16_t>(ln - 1));  // its last key's child becomes the rightmost
+        return Status::Ok();
+      }
+    }
+    if (j < pn) {
+      const uint32_t right_offset = Child(pp, j + 1);
+      Result<Page*> right = GetPage(right_offset);
+      if (!right.ok()) return right.status();
+      uint8_t* rp = (*right)->data;
+      if (Count(rp) > half_) {
+        // Borrow from the right: the separator comes down at the end, the
+        // right page's first key goes up.
+        MarkDirty(right_offset, *right);
+        MarkDirty(node_offset, *node);
+        MarkDirty(parent_offset, *parent);
+        const int nn = Count(np);
+        std::memcpy(item.data(), Item(pp, j), item_size_);
+        Put32(item.data(), Child(np, nn));
+        InsertItemAt(np, nn, item.data());
+        Put32(Item(np, nn + 1), Child(rp, 0));
+        std::memcpy(Item(pp, j) + 4, Item(rp, 0) + 4, item_size_ - 4);
+        RemoveItemAt(rp, 0);
+        return Status::Ok();
+      }
+    }
+    if (pn == 0) return Corrupt("page " + std::to_string(parent_offset) + " has no keys");
+    // Merge the pages around separator k into the right one, whose pointer
+    // in the parent survives the separator's removal.
+    const int k = j > 0 ? j - 1 : j;
+    const uint32_t a_offset = Child(pp, k);
+    const uint32_t b_offset = Child(pp, k + 1);
+    Result<Page*> a = GetPage(a_offset);
+    if (!a.ok()) return a.status();
+    Result<Page*> b = GetPage(b_offset);
+    if (!b.ok()) return b.status();
+    const uint8_t* ap = (*a)->data;
+    uint8_t* bp = (*b)->data;
+    const int an = Count(ap), bn = Count(bp);
+    if (an + 1 + bn > max_items_) return Corrupt("pages too full to merge");
+    std::vector<uint8_t> merged(static_cast<size_t>(max_items_ + 1) * item_size_);
+    int m = 0;
+    auto append = [&](const uint8_t* from) {
+      std::memcpy(merged.data() + static_cast<size_t>(m++) * item_size_, from, item_size_);
+    };
+    for (int i = 0; i < an; ++i) append(Item(ap, i));
+    std::memcpy(item.data(), Item(pp, k), item_size_);
+    Put32(item.data(), Child(ap, an));
+    append(item.data());
+    for (int i = 0; i < bn; ++i) append(Item(bp, i));
+    const uint32_t rightmost = Child(bp, bn);
+    MarkDirty(b_offset, *b);
+    FillPage(bp, merged.data(), m, rightmost);
+    MarkDirty(parent_offset, *parent);
+    RemoveItemAt(pp, k);
+    Status s = FreePage(a_offset);
+    if (!s.ok()) return s;
+    if (level - 1 == 0 && Count(pp) == 0) {
+      // The root lost its last key: the merged page becomes the root.
+      root_ = b_offset;
+      header_dirty_ = true;
+      return FreePage(parent_offset);
+    }
+  }
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Bulk load
+
+Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
+  Operation op(this, true);
+  if (!op.status().ok()) return op.status();
+  return RebuildLocked(std::move(entries));
+}
+
+Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
+  const size_t ks = static_cast<size_t>(key_size_);
+  for (IndexEntry& e : entries) {
+    if (e.key.size() != ks) e.key.resize(ks, ' ');
+  }
+  // Sort by an 8-byte big-endian prefix first: most comparisons end there
+  // without touching the key strings.
+  struct SortItem {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<SortItem> order(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t buf[8] = {};
+    std::memcpy(buf, entries[i].key.data(), std::min<size_t>(8, ks));
+    uint64_t prefix = 0;
+    for (uint8_t b : buf) prefix = (prefix << 8) | b;
+    order[i] = {descending_ ? ~prefix : prefix, static_cast<uint32_t>(i)};
+  }
+  const size_t rest = ks > 8 ? ks - 8 : 0;
+  auto less = [&](const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const IndexEntry& x = entries[a.index];
+    const IndexEntry& y = entries[b.index];
+    if (rest != 0) {
+      int c = std::memcmp(x.key.data() + 8, y.key.data() + 8, rest);
+      if (descending_) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return x.recno < y.recno;
+  };
+  std::sort(order.begin(), order.end(), less);
+  if (unique_) {
+    auto same_key = [&](const SortItem& a, const SortItem& b) {
+      return a.prefix == b.prefix &&
+             (rest == 0 ||
+              std::memcmp(entries[a.index].key.data() + 8, entries[b.index].key.data() + 8, rest) == 0);
+    };
+    order.erase(std::unique(order.begin(), order.end(), same_key), order.end());
+  }
+
+  // Level by level, lowest first: pages of a level hold as even a share of
+  // its items as the fewest pages allow; the item between two pages moves up.
+  std::vector<uint8_t> out;
+  uint32_t next_page = kPageSize;
+  std::vector<uint32_t> level_items(order.size());
+  for (size_t i = 0; i < order.size(); ++i) level_items[i] = order[i].index;
+  std::vector<uint32_t> children;  // pages below the current level's items
+  std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
+  for (;;) {
+    const size_t n = level_items.size();
+    const size_t pages = (n + 1 + max_items_) / (max_items_ + 1);
+    const size_t keys = n - (pages - 1);
+    const size_t base = keys / pages, extra = keys % pages;
+    std::vector<uint32_t> up_items, up_children;
+    size_t pos = 0, child = 0;
+    for (size_t pg = 0; pg < pages; ++pg) {
+      const size_t count = base + (pg < extra ? 1 : 0);
+      for (size_t i = 0; i < count; ++i) {
+        const IndexEntry& e = entries[level_items[pos++]];
+        uint8_t* it = items.data() + i * item_size_;
+        Put32(it, children.empty() ? 0 : children[child++]);
+        Put32(it + 4, e.recno);
+        std::memcpy(it + ntx::kItemHeader, e.key.data(), ks);
+      }
+      const uint32_t rightmost = children.empty() ? 0 : children[child++];
+      const size_t at = out.size();
+      out.resize(at + kPageSize);
+      FillPage(out.data() + at, items.data(), static_cast<int>(count), rightmost);
+      up_children.push_back(next_page);
+      if (static_cast<uint64_t>(next_page) + 2 * kPageSize > UINT32_MAX) {
+        return Status::InvalidArgument(file_.path().string() + ": too many keys for one index");
+      }
+      next_page += kPageSize;
+      if (pg + 1 < pages) up_items.push_back(level_items[pos++]);
+    }
+    if (pages == 1) break;
+    level_items = std::move(up_items);
+    children = std::move(up_children);
+  }
+
+  // The mark stays until the clean header with the new root is written.
+  ++version_;
+  Status s = WriteHeader(true);
+  for (size_t done = 0; s.ok() && done < out.size();) {
+    const size_t chunk = std::min<size_t>(out.size() - done, size_t{16} << 20);
+    s = file_.WriteAt(kPageSize + done, out.data() + done, chunk);
+    done += chunk;
+  }
+  if (s.ok()) s = file_.Truncate(next_page);
+  pages_.clear();
+  dirty_order_.clear();
+  ++generation_;
+  stack_.clear();
+  if (!s.ok()) return Fail(s);
+  root_ = next_page - kPageSize;
+  free_head_ = 0;
+  file_end_ = next_page;
+  return WriteHeader(false);
+}
+
+Status NtxIndex::Flush() {
+  if (!broken_.ok()) return broken_;
+  if (file_.read_only()) return Status::Ok();
+  return WriteChanges(true);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, ShareMode mode) {
+  Result<TableFile> file = TableFile::Open(path, mode);
+  if (!file.ok()) return file.status();
+  auto index = std::make_unique<NtxIndex>(std::move(*file), mode, path.stem().string());
+  Status s = index->LoadHeader();
+  if (!s.ok()) return s;
+  return std::unique_ptr<IndexOrder>(std::move(index));
+}
+
+Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
+                                              const NtxCreateOptions& options,
+                                              std::vector<IndexEntry> entries) {
+  Status checked = CheckOptions(path, options);
+  if (!checked.ok()) return checked;
+  Result<TableFile> file = TableFile::Create(path);
+  if (!file.ok()) return file.status();
+  auto index =
+      std::make_unique<NtxIndex>(std::move(*file), ShareMode::kExclusive, path.stem().string());
+  Status s = index->InitNew(options);
+  if (s.ok()) s = index->RebuildLocked(std::move(entries));
+  if (!s.ok()) return s;
+  return std::unique_ptr<IndexOrder>(std::move(index));
+}
+
+}  // namespace plat::table

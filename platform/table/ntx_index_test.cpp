@@ -1,0 +1,596 @@
+#include "platform/table/ntx_index.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "platform/table/ntx_format.h"
+
+namespace plat::table {
+namespace {
+
+namespace fs = std::filesystem;
+using Entry = std::pair<std::string, RecNo>;
+
+const fs::path kFixtures = fs::path(JUV_FIXTURES_DIR) / "xbase";
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (fs::temp_directory_path() / "ntx_test_XXXXXX").string();
+    path_ = mkdtemp(templ.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The "seq N:" record order of each order in the reference dump.
+std::vector<RecNo> ExpectedSequence(int order) {
+  const std::string prefix = "seq " + std::to_string(order) + ":";
+  for (const std::string& line : ReadLines(kFixtures / "KUNDEN.expected.txt")) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::istringstream in(line.substr(prefix.size()));
+    return {std::istream_iterator<RecNo>(in), std::istream_iterator<RecNo>()};
+  }
+  return {};
+}
+
+// KONTO of every record, from the reference dump: the key of KUNDENK1.
+std::vector<Entry> KontoEntries() {
+  std::vector<Entry> entries;
+  for (const std::string& line : ReadLines(kFixtures / "KUNDEN.expected.txt")) {
+    if (line.rfind("rec ", 0) != 0) continue;
+    const RecNo recno = static_cast<RecNo>(std::stoul(line.substr(4)));
+    const size_t quote = line.find('"');
+    entries.emplace_back(line.substr(quote + 1, 7), recno);
+  }
+  return entries;
+}
+
+std::unique_ptr<IndexOrder> MustOpen(const fs::path& path, ShareMode mode) {
+  Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, mode);
+  EXPECT_TRUE(order.ok()) << order.status().ToString();
+  return order.ok() ? std::move(*order) : nullptr;
+}
+
+std::vector<RecNo> WalkForward(IndexOrder& order) {
+  std::vector<RecNo> out;
+  Result<RecNo> r = order.First();
+  while (r.ok() && *r != 0) {
+    out.push_back(*r);
+    r = order.Next();
+  }
+  EXPECT_TRUE(r.ok()) << r.status().ToString();
+  return out;
+}
+
+std::vector<RecNo> WalkBackward(IndexOrder& order) {
+  std::vector<RecNo> out;
+  Result<RecNo> r = order.Last();
+  while (r.ok() && *r != 0) {
+    out.push_back(*r);
+    r = order.Prev();
+  }
+  EXPECT_TRUE(r.ok()) << r.status().ToString();
+  return out;
+}
+
+// The model's sequence: keys by byte value (greatest first when descending),
+// equal keys by record number.
+std::vector<Entry> Sorted(std::vector<Entry> entries, bool descending) {
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
+    return a.second < b.second;
+  });
+  return entries;
+}
+
+std::vector<RecNo> RecNos(const std::vector<Entry>& entries) {
+  std::vector<RecNo> out;
+  for (const Entry& e : entries) out.push_back(e.second);
+  return out;
+}
+
+std::vector<IndexEntry> ToIndexEntries(const std::vector<Entry>& entries) {
+  std::vector<IndexEntry> out;
+  for (const Entry& e : entries) out.push_back({e.first, e.second});
+  return out;
+}
+
+TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
+  const char* kExpressions[] = {"KONTO", "UPPER(NAME)+DTOS(DATUM)", "STR(BETRAG,12,2)"};
+  for (int order = 1; order <= 3; ++order) {
+    SCOPED_TRACE(order);
+    const std::string name = "KUNDENK" + std::to_string(order);
+    auto index = MustOpen(kFixtures / (name + ".ntx"), ShareMode::kReadOnly);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->name(), name);
+    EXPECT_EQ(index->key_expression(), kExpressions[order - 1]);
+    EXPECT_EQ(index->for_expression(), "");
+    EXPECT_FALSE(index->descending());
+    const std::vector<RecNo> expected = ExpectedSequence(order);
+    ASSERT_EQ(expected.size(), 250u);
+    EXPECT_EQ(WalkForward(*index), expected);
+    EXPECT_EQ(WalkBackward(*index), std::vector<RecNo>(expected.rbegin(), expected.rend()));
+    EXPECT_EQ(index->Count().value_or(0), 250u);
+  }
+}
+
+TEST(NtxFixtureTest, SeekExactPrefixSoftAndLast) {
+  auto index = MustOpen(kFixtures / "KUNDENK1.ntx", ShareMode::kReadOnly);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->key_length(), 7);
+  const std::vector<Entry> model = Sorted(KontoEntries(), false);
+  // Oracle: first (or last) entry whose key starts with `key`; else the first
+  // entry after it.
+  auto expect = [&](const std::string& key, bool last) {
+    auto starts = [&](const Entry& e) { return e.first.compare(0, key.size(), key) == 0; };
+    auto lb = std::find_if(model.begin(), model.end(),
+                           [&](const Entry& e) { return e.first.compare(0, key.size(), key) >= 0; });
+    SeekResult r;
+    if (lb != model.end() && starts(*lb)) {
+      auto it = lb;
+      if (last) {
+        while (std::next(it) != model.end() && starts(*std::next(it))) ++it;
+      }
+      r.found = true;
+      r.recno = it->second;
+    } else {
+      r.recno = lb == model.end() ? 0 : lb->second;
+    }
+    return r;
+  };
+  struct SeekCase {
+    const char* key;
+    bool last;
+  };
+  const SeekCase kCases[] = {
+      {"5000037", false}, {"5000037", true}, {"500003", false}, {"500003", true},
+      {"50001", true},    {"5000038", false}, {"4", false},     {"9", false},
+      {"5000999", true},  {"", false},        {"", true},       {"50009999", false},
+  };
+  for (const SeekCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.key) + (c.last ? " last" : ""));
+    Result<SeekResult> got = index->Seek(c.key, c.last);
+    ASSERT_TRUE(got.ok());
+    const SeekResult want = expect(std::string(c.key).substr(0, 7), c.last);
+    EXPECT_EQ(got->found, want.found);
+    EXPECT_EQ(got->recno, want.recno);
+  }
+  // Fixed points: an exact key, a duplicate-free prefix run, and what follows.
+  Result<SeekResult> exact = index->Seek("5000037", false);
+  EXPECT_TRUE(exact->found);
+  EXPECT_EQ(exact->recno, 1u);
+  Result<SeekResult> soft = index->Seek("5000038", false);
+  EXPECT_FALSE(soft->found);
+  EXPECT_EQ(soft->recno, 245u);  // no 5000038..5000064: 5000065 follows
+  EXPECT_EQ(index->Seek("9", false)->recno, 0u);
+  // Navigation continues from a seek.
+  ASSERT_TRUE(index->Seek("500003", true)->found);
+  const auto it = std::find_if(model.begin(), model.end(),
+                               [](const Entry& e) { return e.first > "500003~"; });
+  ASSERT_NE(it, model.end());
+  EXPECT_EQ(index->Next().value_or(0), it->second);
+  EXPECT_EQ(index->Prev().value_or(0), std::prev(it)->second);
+}
+
+// Copies a fixture into a temporary folder so that it can be changed.
+fs::path CopyFixture(const TempDir& dir, const std::string& name) {
+  const fs::path to = dir.path() / name;
+  fs::copy_file(kFixtures / name, to);
+  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+  return to;
+}
+
+void PatchFile(const fs::path& path, uint64_t offset, const std::string& bytes) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(offset));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(NtxFixtureTest, CorruptFilesAreRefusedByName) {
+  struct CorruptCase {
+    const char* what;
+    uint64_t offset;  // UINT64_MAX: cut the file to `bytes.size()` pages
+    std::string bytes;
+  };
+  const CorruptCase kCases[] = {
+      {"signature", 0, std::string("\x42\x00", 2)},
+      {"root not on a page", 4, std::string("\x01\x18\x00\x00", 4)},
+      {"root beyond the end", 4, std::string("\x00\x00\x01\x00", 4)},
+      {"item size not key size + 8", 12, std::string("\x10\x00", 2)},
+      {"page capacity too large", 18, std::string("\xff\x00", 2)},
+      {"root holds more keys than a page can", 6144, std::string("\x3b\x00", 2)},
+      {"root item offset outside the page", 6144 + 2, std::string("\xff\x03", 2)},
+      {"file cut before the root", UINT64_MAX, std::string(3, ' ')},
+      {"empty file", UINT64_MAX, ""},
+  };
+  for (const CorruptCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path path = CopyFixture(dir, "KUNDENK1.ntx");
+    if (c.offset == UINT64_MAX) {
+      fs::resize_file(path, c.bytes.size() * ntx::kPageSize);
+    } else {
+      PatchFile(path, c.offset, c.bytes);
+    }
+    Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, ShareMode::kShared);
+    ASSERT_FALSE(order.ok());
+    EXPECT_EQ(order.status().kind(), Status::Kind::kCorruption);
+    EXPECT_NE(order.status().message().find("KUNDENK1.ntx"), std::string::npos)
+        << order.status().message();
+  }
+}
+
+TEST(NtxFixtureTest, BadChildPointerIsReportedNotFollowed) {
+  TempDir dir;
+  const fs::path path = CopyFixture(dir, "KUNDENK1.ntx");
+  // The root's first child points at the header page.
+  std::ifstream in(path, std::ios::binary);
+  std::string root(ntx::kPageSize, '\0');
+  in.seekg(6144);
+  in.read(root.data(), ntx::kPageSize);
+  const uint16_t slot = ntx::Get16(reinterpret_cast<const uint8_t*>(root.data()) + 2);
+  PatchFile(path, 6144 + slot, std::string("\x00\x00\x00\x00", 4));
+  Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, ShareMode::kShared);
+  ASSERT_FALSE(order.ok());
+  EXPECT_EQ(order.status().kind(), Status::Kind::kCorruption);
+}
+
+TEST(NtxCreateTest, WrittenFileFollowsTheReferenceLayout) {
+  TempDir dir;
+  const fs::path path = dir.path() / "K1.ntx";
+  NtxCreateOptions options{.key_expression = "KONTO", .key_length = 7};
+  ASSERT_TRUE(CreateNtx(path, options, ToIndexEntries(KontoEntries())).ok());
+
+  std::ifstream mine(path, std::ios::binary), theirs(kFixtures / "KUNDENK1.ntx", std::ios::binary);
+  std::string a((std::istreambuf_iterator<char>(mine)), {});
+  std::string b((std::istreambuf_iterator<char>(theirs)), {});
+  ASSERT_GE(a.size(), 2 * ntx::kPageSize);
+  EXPECT_EQ(a.size() % ntx::kPageSize, 0u);
+  // Same header but for the counter and the root.
+  EXPECT_EQ(a.substr(0, 2), b.substr(0, 2));
+  EXPECT_EQ(a.substr(8, ntx::kPageSize - 8), b.substr(8, ntx::kPageSize - 8));
+  const auto* p = reinterpret_cast<const uint8_t*>(a.data());
+  const uint32_t root = ntx::Get32(p + ntx::kOffRoot);
+  EXPECT_EQ(root % ntx::kPageSize, 0u);
+  EXPECT_LT(root, a.size());
+
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(WalkForward(*order), ExpectedSequence(1));
+}
+
+TEST(NtxCreateTest, HeaderCarriesFlagsAndExpressions) {
+  TempDir dir;
+  const fs::path path = dir.path() / "flags.ntx";
+  NtxCreateOptions options{.key_expression = "UPPER(NAME)",
+                           .for_expression = "!DELETED()",
+                           .key_length = 10,
+                           .key_decimals = 0,
+                           .unique = true,
+                           .descending = true};
+  ASSERT_TRUE(CreateNtx(path, options, {}).ok());
+  auto order = MustOpen(path, ShareMode::kReadOnly);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->name(), "flags");
+  EXPECT_EQ(order->key_expression(), "UPPER(NAME)");
+  EXPECT_EQ(order->for_expression(), "!DELETED()");
+  EXPECT_TRUE(order->unique());
+  EXPECT_TRUE(order->descending());
+  EXPECT_EQ(order->key_length(), 10);
+  EXPECT_EQ(order->key_type(), 'C');
+  EXPECT_EQ(order->First().value_or(99), 0u);
+  EXPECT_EQ(order->Count().value_or(99), 0u);
+
+  Result<std::unique_ptr<IndexOrder>> bad =
+      CreateNtx(dir.path() / "bad.ntx", {.key_expression = "X", .key_length = 0}, {});
+  EXPECT_EQ(bad.status().kind(), Status::Kind::kInvalidArgument);
+}
+
+std::string RandomKey(std::mt19937& rng, int length, int distinct) {
+  std::string key = std::to_string(std::uniform_int_distribution<int>(0, distinct - 1)(rng));
+  key.resize(static_cast<size_t>(length), ' ');
+  return key;
+}
+
+struct ModelCase {
+  bool descending;
+  bool exclusive;
+};
+
+class NtxModelTest : public ::testing::TestWithParam<ModelCase> {};
+
+// Random inserts and removes against a model, on pages of eight keys so that
+// splits, borrows, merges and root changes happen often.
+TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
+  const ModelCase param = GetParam();
+  constexpr int kKeyLength = 100;
+  ASSERT_EQ(ntx::MaxItemsFor(kKeyLength + 8), 8);
+  TempDir dir;
+  const fs::path path = dir.path() / "model.ntx";
+  NtxCreateOptions options{.key_expression = "K",
+                           .key_length = kKeyLength,
+                           .descending = param.descending};
+  std::unique_ptr<IndexOrder> order;
+  {
+    Result<std::unique_ptr<IndexOrder>> created = CreateNtx(path, options, {});
+    ASSERT_TRUE(created.ok());
+    order = std::move(*created);
+  }
+  if (!param.exclusive) {
+    order.reset();
+    order = MustOpen(path, ShareMode::kShared);
+    ASSERT_NE(order, nullptr);
+  }
+  std::mt19937 rng(param.descending * 2 + param.exclusive);
+  std::multiset<Entry> model;
+  std::vector<Entry> present;
+  RecNo next_recno = 1;
+  for (int step = 0; step < 6000; ++step) {
+    const int action = std::uniform_int_distribution<int>(0, 9)(rng);
+    if (action < 6 || present.empty()) {
+      const Entry e{RandomKey(rng, kKeyLength, 400), next_recno++};
+      ASSERT_TRUE(order->Insert(e.first, e.second).ok());
+      model.insert(e);
+      present.push_back(e);
+    } else if (action < 9) {
+      const size_t at = std::uniform_int_distribution<size_t>(0, present.size() - 1)(rng);
+      const Entry e = present[at];
+      present[at] = present.back();
+      present.pop_back();
+      ASSERT_TRUE(order->Remove(e.first, e.second).ok()) << step;
+      model.erase(model.find(e));
+    } else {
+      // Removing what the order does not hold changes nothing.
+      ASSERT_TRUE(order->Remove(RandomKey(rng, kKeyLength, 400), next_recno + 7).ok());
+    }
+    if (step % 1500 == 1499) {
+      SCOPED_TRACE(step);
+      const std::vector<Entry> want =
+          Sorted(std::vector<Entry>(model.begin(), model.end()), param.descending);
+      ASSERT_EQ(WalkForward(*order), RecNos(want));
+      ASSERT_EQ(order->Count().value_or(0), model.size());
+    }
+  }
+  // Shrink to a few entries so that the tree collapses again.
+  while (present.size() > 5) {
+    const Entry e = present.back();
+    present.pop_back();
+    ASSERT_TRUE(order->Remove(e.first, e.second).ok());
+    model.erase(model.find(e));
+  }
+  const std::vector<Entry> want =
+      Sorted(std::vector<Entry>(model.begin(), model.end()), param.descending);
+  ASSERT_EQ(WalkForward(*order), RecNos(want));
+  ASSERT_TRUE(order->Flush().ok());
+  order.reset();
+
+  order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(WalkForward(*order), RecNos(want));
+  std::vector<RecNo> backward = RecNos(want);
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(WalkBackward(*order), backward);
+  for (const Entry& e : want) {
+    EXPECT_TRUE(order->Locate(e.first, e.second).value_or(false));
+  }
+  EXPECT_FALSE(order->Locate(want.front().first, 999999).value_or(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NtxModelTest,
+                         ::testing::Values(ModelCase{false, true}, ModelCase{false, false},
+                                           ModelCase{true, true}, ModelCase{true, false}));
+
+TEST(NtxRebuildTest, BulkLoadMatchesSortedEntries) {
+  TempDir dir;
+  std::mt19937 rng(7);
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending);
+    std::vector<Entry> entries;
+    for (RecNo r = 1; r <= 50000; ++r) entries.emplace_back(RandomKey(rng, 12, 20000), r);
+    std::shuffle(entries.begin(), entries.end(), rng);
+    const fs::path path = dir.path() / (descending ? "desc.ntx" : "asc.ntx");
+    Result<std::unique_ptr<IndexOrder>> order =
+        CreateNtx(path, {.key_expression = "K", .key_length = 12, .descending = descending},
+                  ToIndexEntries(entries));
+    ASSERT_TRUE(order.ok());
+    const std::vector<Entry> want = Sorted(entries, descending);
+    EXPECT_EQ(WalkForward(**order), RecNos(want));
+    EXPECT_EQ((*order)->Count().value_or(0), entries.size());
+    // Changes after a bulk load (full pages split at once).
+    ASSERT_TRUE((*order)->Insert(want[100].first, 60000).ok());
+    ASSERT_TRUE((*order)->Remove(want[200].first, want[200].second).ok());
+    order->reset();
+
+    auto reopened = MustOpen(path, ShareMode::kShared);
+    ASSERT_NE(reopened, nullptr);
+    std::vector<Entry> changed = entries;
+    changed.emplace_back(want[100].first, 60000);
+    changed.erase(std::find(changed.begin(), changed.end(), want[200]));
+    EXPECT_EQ(WalkForward(*reopened), RecNos(Sorted(changed, descending)));
+
+    // Rebuild on an open shared order replaces everything.
+    std::vector<Entry> fewer(entries.begin(), entries.begin() + 300);
+    ASSERT_TRUE(reopened->Rebuild(ToIndexEntries(fewer)).ok());
+    EXPECT_EQ(WalkForward(*reopened), RecNos(Sorted(fewer, descending)));
+    EXPECT_LE(fs::file_size(path), 40 * ntx::kPageSize);
+  }
+}
+
+TEST(NtxRebuildTest, UniqueOrderKeepsFirstRecordOfAKey) {
+  TempDir dir;
+  const fs::path path = dir.path() / "u.ntx";
+  Result<std::unique_ptr<IndexOrder>> order =
+      CreateNtx(path, {.key_expression = "K", .key_length = 3, .unique = true},
+                {{"BBB", 4}, {"AAA", 9}, {"BBB", 2}, {"AAA", 3}, {"CCC", 1}});
+  ASSERT_TRUE(order.ok());
+  EXPECT_EQ(WalkForward(**order), (std::vector<RecNo>{3, 2, 1}));
+  ASSERT_TRUE((*order)->Insert("BBB", 1).ok());
+  ASSERT_TRUE((*order)->Insert("DDD", 5).ok());
+  EXPECT_EQ(WalkForward(**order), (std::vector<RecNo>{3, 2, 1, 5}));
+}
+
+TEST(NtxSeekTest, DescendingSeekWalksGreatestFirst) {
+  TempDir dir;
+  Result<std::unique_ptr<IndexOrder>> created =
+      CreateNtx(dir.path() / "d.ntx", {.key_expression = "K", .key_length = 3, .descending = true},
+                {{"AAA", 1}, {"ABB", 2}, {"ABB", 3}, {"BCC", 4}, {"CAA", 5}});
+  ASSERT_TRUE(created.ok());
+  IndexOrder& order = **created;
+  EXPECT_EQ(WalkForward(order), (std::vector<RecNo>{5, 4, 2, 3, 1}));
+  struct SeekCase {
+    const char* key;
+    bool last;
+    bool found;
+    RecNo lands_on;
+  };
+  const SeekCase kCases[] = {
+      {"AB", false, true, 2},  {"AB", true, true, 3},   {"B", false, true, 4},
+      {"BB", false, false, 2},  // soft: the next smaller key
+      {"BB", true, false, 2},  {"D", false, false, 5}, {"0", false, false, 0},
+  };
+  for (const SeekCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.key) + (c.last ? " last" : ""));
+    Result<SeekResult> r = order.Seek(c.key, c.last);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->found, c.found);
+    EXPECT_EQ(r->recno, c.lands_on);
+  }
+}
+
+TEST(NtxSharedTest, TwoHandlesSeeEachOthersChanges) {
+  TempDir dir;
+  const fs::path path = dir.path() / "s.ntx";
+  std::vector<Entry> entries;
+  for (RecNo r = 1; r <= 2000; ++r) {
+    std::string key = std::to_string(100000 + 2 * r);
+    entries.emplace_back(key, r);
+  }
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 6}, ToIndexEntries(entries)).ok());
+  auto a = MustOpen(path, ShareMode::kShared);
+  auto b = MustOpen(path, ShareMode::kShared);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Count().value_or(0), 2000u);
+
+  // a stands on an entry while b changes the tree around it.
+  ASSERT_TRUE(a->Seek("101000", false)->found);  // record 500
+  for (RecNo r = 3001; r <= 3600; ++r) {
+    ASSERT_TRUE(b->Insert(std::to_string(101001 + 2 * (r - 3001)), r).ok());
+  }
+  EXPECT_EQ(a->Next().value_or(0), 3001u);  // 101001, inserted by b
+  EXPECT_EQ(a->Next().value_or(0), 501u);   // 101002
+  ASSERT_TRUE(b->Remove("101002", 501).ok());
+  ASSERT_TRUE(b->Remove("101003", 3002).ok());
+  EXPECT_EQ(a->Next().value_or(0), 502u);  // 101004: the removed entries are skipped
+  EXPECT_EQ(a->Prev().value_or(0), 3001u);
+
+  Result<SeekResult> seen = a->Seek("101199", false);
+  EXPECT_TRUE(seen->found);
+  EXPECT_EQ(seen->recno, 3100u);
+  ASSERT_TRUE(a->Insert("999999", 7777).ok());
+  EXPECT_EQ(b->Last().value_or(0), 7777u);
+  EXPECT_EQ(b->Count().value_or(0), 2599u);
+  EXPECT_EQ(a->Count().value_or(0), 2599u);
+
+  // A rebuild through one handle is seen by the other.
+  ASSERT_TRUE(a->Rebuild({{"000001", 1}, {"000002", 2}}).ok());
+  EXPECT_EQ(WalkForward(*b), (std::vector<RecNo>{1, 2}));
+}
+
+TEST(NtxCrashTest, InterruptedSplitIsDetectedAndRecreateRepairs) {
+  TempDir dir;
+  const fs::path path = dir.path() / "c.ntx";
+  // Exactly enough entries for eight full leaves under a root of seven keys.
+  const int max_keys = ntx::MaxItemsFor(5 + 8);
+  const RecNo total = static_cast<RecNo>(8 * (max_keys + 1) - 1);
+  std::vector<Entry> entries;
+  for (RecNo r = 1; r <= total; ++r) entries.emplace_back(std::to_string(10000 + r), r);
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 5}, ToIndexEntries(entries)).ok());
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  // A bulk-loaded leaf is full: this insert splits it. The marked header
+  // goes out, the first page write fails.
+  TableFile::FailNthWrite(2);
+  Status s = order->Insert("10001", 9999);
+  TableFile::FailNthWrite(0);
+  EXPECT_FALSE(s.ok());
+  EXPECT_FALSE(order->First().ok());
+  order.reset();
+
+  Result<std::unique_ptr<IndexOrder>> reopened = OpenNtx(path, ShareMode::kShared);
+  ASSERT_FALSE(reopened.ok());
+  EXPECT_EQ(reopened.status().kind(), Status::Kind::kCorruption);
+
+  Result<std::unique_ptr<IndexOrder>> recreated =
+      CreateNtx(path, {.key_expression = "K", .key_length = 5}, ToIndexEntries(entries));
+  ASSERT_TRUE(recreated.ok());
+  recreated->reset();
+  auto again = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Count().value_or(0), total);
+}
+
+TEST(NtxCrashTest, FailedSinglePageChangeLeavesTheOldTree) {
+  TempDir dir;
+  const fs::path path = dir.path() / "c.ntx";
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 5},
+                        {{"10001", 1}, {"10002", 2}})
+                  .ok());
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  TableFile::FailNthWrite(2);  // the counter goes out, the page does not
+  EXPECT_FALSE(order->Insert("10003", 3).ok());
+  TableFile::FailNthWrite(0);
+  order.reset();
+  order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(WalkForward(*order), (std::vector<RecNo>{1, 2}));
+  ASSERT_TRUE(order->Insert("10003", 3).ok());
+  EXPECT_EQ(WalkForward(*order), (std::vector<RecNo>{1, 2, 3}));
+}
+
+TEST(NtxCrashTest, UnflushedExclusiveChangesAreDetected) {
+  TempDir dir;
+  const fs::path path = dir.path() / "x.ntx";
+  Result<std::unique_ptr<IndexOrder>> order =
+      CreateNtx(path, {.key_expression = "K", .key_length = 5}, {{"10001", 1}});
+  ASSERT_TRUE(order.ok());
+  ASSERT_TRUE((*order)->Insert("10002", 2).ok());
+  // Another program looking now (as after a crash) sees the mark.
+  TempDir copy;
+  fs::copy_file(path, copy.path() / "x.ntx");
+  Result<std::unique_ptr<IndexOrder>> seen = OpenNtx(copy.path() / "x.ntx", ShareMode::kShared);
+  EXPECT_EQ(seen.status().kind(), Status::Kind::kCorruption);
+  // After Flush the file is whole.
+  ASSERT_TRUE((*order)->Flush().ok());
+  fs::copy_file(path, copy.path() / "y.ntx");
+  auto flushed = MustOpen(copy.path() / "y.ntx", ShareMode::kShared);
+  ASSERT_NE(flushed, nullptr);
+  EXPECT_EQ(WalkForward(*flushed), (std::vector<RecNo>{1, 2}));
+}
+
+}  // namespace
+}  // namespace plat::table

@@ -1,0 +1,161 @@
+#include "platform/table/dbf_file.h"
+
+#include <ctime>
+
+namespace plat::table {
+namespace {
+
+void StampToday(DbfHeader& h) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  h.update_year = tm.tm_year + 1900;
+  h.update_month = tm.tm_mon + 1;
+  h.update_day = tm.tm_mday;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<DbfFile>> DbfFile::Open(const std::filesystem::path& path,
+                                               ShareMode mode) {
+  Result<TableFile> f = TableFile::Open(path, mode);
+  if (!f.ok()) return f.status();
+  std::unique_ptr<DbfFile> dbf(new DbfFile());
+  dbf->file_ = std::move(*f);
+  dbf->mode_ = mode;
+  std::string fixed(kDbfFixedHeaderSize, '\0');
+  Status s = dbf->file_.ReadAt(0, fixed.data(), fixed.size());
+  if (!s.ok()) return s;
+  Result<DbfHeader> h = ParseDbfFixedHeader(fixed);
+  if (!h.ok()) return Status::Corruption(path.string() + ": " + h.status().message());
+  std::string rest(h->header_length - kDbfFixedHeaderSize, '\0');
+  s = dbf->file_.ReadAt(kDbfFixedHeaderSize, rest.data(), rest.size());
+  if (s.ok()) s = ParseDbfFields(rest, *h);
+  if (!s.ok()) return Status::Corruption(path.string() + ": " + s.message());
+  dbf->header_ = std::move(*h);
+  // A count past the records on disk (a foreign writer's crash) is cut back
+  // to what is there, so navigation never reads beyond the end.
+  Result<uint64_t> size = dbf->file_.Size();
+  if (!size.ok()) return size.status();
+  const uint64_t on_disk =
+      *size < dbf->header_.header_length
+          ? 0
+          : (*size - dbf->header_.header_length) / dbf->header_.record_length;
+  if (dbf->header_.record_count > on_disk) {
+    dbf->header_.record_count = static_cast<uint32_t>(on_disk);
+  }
+  return dbf;
+}
+
+Result<std::unique_ptr<DbfFile>> DbfFile::Create(const std::filesystem::path& path,
+                                                 const DbfHeader& header) {
+  Result<TableFile> f = TableFile::Create(path);
+  if (!f.ok()) return f.status();
+  std::unique_ptr<DbfFile> dbf(new DbfFile());
+  dbf->file_ = std::move(*f);
+  dbf->mode_ = ShareMode::kExclusive;
+  dbf->header_ = header;
+  dbf->header_.record_count = 0;
+  StampToday(dbf->header_);
+  std::string bytes = EncodeDbfHeader(dbf->header_);
+  bytes.push_back(kDbfEndOfFile);
+  Status s = dbf->file_.WriteAt(0, bytes);
+  if (!s.ok()) return s;
+  return dbf;
+}
+
+Result<uint32_t> DbfFile::RefreshCount() {
+  if (mode_ == ShareMode::kExclusive) return header_.record_count;
+  unsigned char b[4];
+  Status s = file_.ReadAt(4, b, 4);
+  if (!s.ok()) return s;
+  uint32_t count = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
+                   static_cast<uint32_t>(b[3]) << 24;
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  const uint64_t on_disk = *size < header_.header_length
+                               ? 0
+                               : (*size - header_.header_length) / header_.record_length;
+  if (count > on_disk) count = static_cast<uint32_t>(on_disk);
+  header_.record_count = count;
+  return count;
+}
+
+Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
+  out.resize(header_.record_length);
+  if (recno == 0 || recno > header_.record_count) {
+    return Status::InvalidArgument(path().string() + ": no record " + std::to_string(recno));
+  }
+  return file_.ReadAt(RecordOffset(recno), out.data(), out.size());
+}
+
+Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
+  if (recno == 0 || recno > header_.record_count || record.size() != header_.record_length) {
+    return Status::InvalidArgument(path().string() + ": cannot write record " +
+                                   std::to_string(recno));
+  }
+  return file_.WriteAt(RecordOffset(recno), record);
+}
+
+Status DbfFile::WriteCount(uint32_t count) {
+  DbfHeader h = header_;
+  h.record_count = count;
+  StampToday(h);
+  Status s = file_.WriteAt(0, EncodeDbfHeaderPrefix(h));
+  if (s.ok()) {
+    header_.record_count = count;
+    header_.update_year = h.update_year;
+    header_.update_month = h.update_month;
+    header_.update_day = h.update_day;
+  }
+  return s;
+}
+
+Result<RecNo> DbfFile::Append(std::string_view record) {
+  if (record.size() != header_.record_length) {
+    return Status::InvalidArgument(path().string() + ": record of wrong length");
+  }
+  Result<uint32_t> count = RefreshCount();
+  if (!count.ok()) return count.status();
+  const RecNo recno = *count + 1;
+  std::string bytes;
+  bytes.reserve(record.size() + 1);
+  bytes.append(record);
+  bytes.push_back(kDbfEndOfFile);
+  // Count after record: see invariant (1).
+  Status s = file_.WriteAt(RecordOffset(recno), bytes);
+  if (s.ok()) s = WriteCount(recno);
+  if (!s.ok()) return s;
+  return recno;
+}
+
+Status DbfFile::Zap() {
+  Status s = WriteCount(0);
+  if (s.ok()) s = file_.Truncate(header_.header_length);
+  char end = kDbfEndOfFile;
+  if (s.ok()) s = file_.WriteAt(header_.header_length, &end, 1);
+  return s;
+}
+
+Result<uint32_t> DbfFile::Pack() {
+  std::string record;
+  RecNo kept = 0;
+  for (RecNo recno = 1; recno <= header_.record_count; ++recno) {
+    Status s = ReadRecord(recno, record);
+    if (!s.ok()) return s;
+    if (record[0] == kRecordDeleted) continue;
+    ++kept;
+    if (kept != recno) {
+      s = file_.WriteAt(RecordOffset(kept), record);
+      if (!s.ok()) return s;
+    }
+  }
+  Status s = WriteCount(kept);
+  if (s.ok()) s = file_.Truncate(RecordOffset(kept + 1));
+  char end = kDbfEndOfFile;
+  if (s.ok()) s = file_.WriteAt(RecordOffset(kept + 1), &end, 1);
+  if (!s.ok()) return s;
+  return kept;
+}
+
+}  // namespace plat::table

@@ -1,0 +1,82 @@
+#pragma once
+// The records of one DBF file: header, field descriptors, fixed-length
+// records, end mark 0x1A. Byte 0 of a record is the deleted flag ('*'
+// deleted, ' ' not); field bytes are stored as given.
+// Invariants after every write:
+//  (1) the header's record count never exceeds the records on disk: a record
+//      is written before the count that includes it, so a crash in between
+//      costs that one record, never a header that counts past the file's end;
+//  (2) a failed write is reported; the count in memory only moves after the
+//      header on disk did.
+// Locks are the caller's business (WorkArea): Append expects the append lock
+// when the file is shared.
+// A DbfFile belongs to one work area, so to one thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "platform/table/dbf_header.h"
+#include "platform/table/index_order.h"
+#include "platform/table/table_file.h"
+
+namespace plat::table {
+
+inline constexpr char kRecordDeleted = '*';
+inline constexpr char kRecordActive = ' ';
+
+class DbfFile {
+ public:
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  static Result<std::unique_ptr<DbfFile>> Open(const std::filesystem::path& path,
+                                               ShareMode mode);
+  // Creates (or truncates) the file with `header` (see MakeDbfHeader) and
+  // no records, opened exclusively.
+  static Result<std::unique_ptr<DbfFile>> Create(const std::filesystem::path& path,
+                                                 const DbfHeader& header);
+
+  const DbfHeader& header() const { return header_; }
+  const std::filesystem::path& path() const { return file_.path(); }
+  TableFile& file() { return file_; }
+  bool exclusive() const { return mode_ == ShareMode::kExclusive; }
+  bool read_only() const { return mode_ == ShareMode::kReadOnly; }
+
+  // The count as last read or written by this object.
+  uint32_t record_count() const { return header_.record_count; }
+  // Re-reads the count from disk (records appended by others); exclusive
+  // files answer from memory.
+  Result<uint32_t> RefreshCount();
+
+  // Reads record `recno` (1-based) into `out` (resized to the record length).
+  Status ReadRecord(RecNo recno, std::string& out);
+  // REQUIRES: record.size() == header().record_length, recno <= record_count().
+  Status WriteRecord(RecNo recno, std::string_view record);
+  // Writes `record` after the last record on disk, then the header count.
+  // REQUIRES: when shared, the caller holds the table's append lock.
+  Result<RecNo> Append(std::string_view record);
+  // Removes every record.
+  Status Zap();
+  // Removes the records marked deleted, keeping the others in order; answers
+  // the number kept. Records only move towards the start of the file, so a
+  // crash part-way leaves duplicates but loses nothing.
+  Result<uint32_t> Pack();
+  Status Flush() { return file_.Sync(); }
+
+ private:
+  DbfFile() = default;
+  uint64_t RecordOffset(RecNo recno) const {
+    return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
+  }
+  Status WriteCount(uint32_t count);
+
+  TableFile file_;
+  ShareMode mode_ = ShareMode::kShared;
+  DbfHeader header_;
+};
+
+}  // namespace plat::table

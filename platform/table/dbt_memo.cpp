@@ -1,0 +1,97 @@
+#include "platform/table/dbt_memo.h"
+
+#include <cstring>
+
+namespace plat::table {
+namespace {
+
+constexpr char kEnd = 0x1A;
+
+Status WriteNextFree(TableFile& f, uint32_t next) {
+  char b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(next >> (8 * i));
+  return f.WriteAt(0, b, 4);
+}
+
+Result<uint32_t> ReadNextFree(const TableFile& f) {
+  unsigned char b[4];
+  Status s = f.ReadAt(0, b, 4);
+  if (!s.ok()) return s;
+  return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& path,
+                                                ShareMode mode) {
+  Result<TableFile> f = TableFile::Open(path, mode);
+  if (!f.ok()) return f.status();
+  auto memo = std::make_unique<DbtMemo>();
+  memo->file_ = std::move(*f);
+  return std::unique_ptr<MemoFile>(std::move(memo));
+}
+
+Result<std::unique_ptr<MemoFile>> DbtMemo::Create(const std::filesystem::path& path) {
+  Result<TableFile> f = TableFile::Create(path);
+  if (!f.ok()) return f.status();
+  auto memo = std::make_unique<DbtMemo>();
+  memo->file_ = std::move(*f);
+  Status s = memo->Clear();
+  if (!s.ok()) return s;
+  return std::unique_ptr<MemoFile>(std::move(memo));
+}
+
+Status DbtMemo::Clear() {
+  Status s = file_.Truncate(0);
+  std::string header(kDbtBlockSize, '\0');
+  header[0] = 1;
+  if (s.ok()) s = file_.WriteAt(0, header);
+  return s;
+}
+
+Result<std::string> DbtMemo::Read(uint32_t block) {
+  std::string text;
+  if (block == 0) return text;
+  uint64_t at = static_cast<uint64_t>(block) * kDbtBlockSize;
+  char buffer[kDbtBlockSize];
+  for (;;) {
+    Result<size_t> n = file_.ReadSomeAt(at, buffer, sizeof buffer);
+    if (!n.ok()) return n.status();
+    if (*n == 0) return text;
+    const size_t before = text.size();
+    text.append(buffer, *n);
+    // The end mark may straddle two blocks: look from one byte back.
+    const size_t from = before > 0 ? before - 1 : 0;
+    for (size_t i = from; i + 1 < text.size(); ++i) {
+      if (text[i] == kEnd && text[i + 1] == kEnd) {
+        text.resize(i);
+        return text;
+      }
+    }
+    at += *n;
+  }
+}
+
+Result<uint32_t> DbtMemo::Write(std::string_view text) {
+  if (text.empty()) return 0u;
+  Result<uint32_t> next = ReadNextFree(file_);
+  if (!next.ok()) return next.status();
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  // Trust the file's end over a stale or damaged header count.
+  uint32_t block = std::max<uint32_t>(
+      *next, static_cast<uint32_t>((*size + kDbtBlockSize - 1) / kDbtBlockSize));
+  if (block == 0) block = 1;
+  std::string data(text);
+  data.push_back(kEnd);
+  data.push_back(kEnd);
+  data.resize((data.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, '\0');
+  const uint32_t blocks = static_cast<uint32_t>(data.size() / kDbtBlockSize);
+  // Header first: another writer that reads it now allocates after our blocks.
+  Status s = WriteNextFree(file_, block + blocks);
+  if (s.ok()) s = file_.WriteAt(static_cast<uint64_t>(block) * kDbtBlockSize, data);
+  if (!s.ok()) return s;
+  return block;
+}
+
+}  // namespace plat::table

@@ -1,0 +1,635 @@
+#include "platform/table/expression.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/base/thread_settings.h"
+#include "platform/text/case_1252.h"
+
+namespace plat::table {
+
+enum class Op {
+  kConst, kField, kNeg, kNot, kAnd, kOr, kAdd, kSub, kMul, kDiv, kMod,
+  kEq, kExactEq, kNe, kLt, kLe, kGt, kGe, kContains, kCall,
+};
+
+enum class Fn {
+  kUpper, kLower, kStr, kStrZero, kDtos, kDtoc, kSubstr, kLeft, kRight, kRtrim, kLtrim,
+  kAlltrim, kPadr, kPadl, kVal, kIif, kDescend, kDeleted, kRecno, kEmpty, kLen,
+};
+
+struct ExprNode {
+  Op op = Op::kConst;
+  Value constant;
+  ExprField field;
+  Fn fn = Fn::kUpper;
+  std::vector<std::unique_ptr<ExprNode>> args;
+};
+
+namespace {
+
+struct FnInfo {
+  const char* name;
+  Fn fn;
+  int min_args;
+  int max_args;
+};
+
+constexpr FnInfo kFunctions[] = {
+    {"UPPER", Fn::kUpper, 1, 1},     {"LOWER", Fn::kLower, 1, 1},
+    {"STR", Fn::kStr, 1, 3},         {"STRZERO", Fn::kStrZero, 1, 3},
+    {"DTOS", Fn::kDtos, 1, 1},       {"DTOC", Fn::kDtoc, 1, 1},
+    {"SUBSTR", Fn::kSubstr, 2, 3},   {"LEFT", Fn::kLeft, 2, 2},
+    {"RIGHT", Fn::kRight, 2, 2},     {"TRIM", Fn::kRtrim, 1, 1},
+    {"RTRIM", Fn::kRtrim, 1, 1},     {"LTRIM", Fn::kLtrim, 1, 1},
+    {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},
+    {"PADL", Fn::kPadl, 2, 3},       {"VAL", Fn::kVal, 1, 1},
+    {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
+    {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0},
+    {"RECNO", Fn::kRecno, 0, 0},     {"EMPTY", Fn::kEmpty, 1, 1},
+    {"LEN", Fn::kLen, 1, 1},
+};
+
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string AsciiUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const ExprResolver& resolver) : s_(text), resolver_(resolver) {}
+
+  Result<std::unique_ptr<ExprNode>> Parse() {
+    std::unique_ptr<ExprNode> n = ParseOr();
+    if (!error_.empty()) return Status::InvalidArgument(Message(error_));
+    SkipSpace();
+    if (pos_ < s_.size()) {
+      return Status::InvalidArgument(Message("unexpected '" + std::string(s_.substr(pos_)) + "'"));
+    }
+    return n;
+  }
+
+ private:
+  std::string Message(const std::string& what) const {
+    return "expression " + std::string(s_) + ": " + what;
+  }
+  void Fail(std::string what) {
+    if (error_.empty()) error_ = std::move(what);
+  }
+  void SkipSpace() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  // Consumes `word` (case-insensitive) when it comes next.
+  bool Accept(std::string_view word) {
+    SkipSpace();
+    if (s_.size() - pos_ < word.size()) return false;
+    if (AsciiUpper(s_.substr(pos_, word.size())) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+  static std::unique_ptr<ExprNode> Make(Op op, std::unique_ptr<ExprNode> a,
+                                        std::unique_ptr<ExprNode> b = nullptr) {
+    auto n = std::make_unique<ExprNode>();
+    n->op = op;
+    n->args.push_back(std::move(a));
+    if (b) n->args.push_back(std::move(b));
+    return n;
+  }
+  std::unique_ptr<ExprNode> Invalid() {
+    Fail("incomplete");
+    return std::make_unique<ExprNode>();
+  }
+
+  std::unique_ptr<ExprNode> ParseOr() {
+    auto left = ParseAnd();
+    while (error_.empty() && Accept(".OR.")) left = Make(Op::kOr, std::move(left), ParseAnd());
+    return left;
+  }
+  std::unique_ptr<ExprNode> ParseAnd() {
+    auto left = ParseNot();
+    while (error_.empty() && Accept(".AND.")) left = Make(Op::kAnd, std::move(left), ParseNot());
+    return left;
+  }
+  std::unique_ptr<ExprNode> ParseNot() {
+    if (Accept(".NOT.")) return Make(Op::kNot, ParseNot());
+    SkipSpace();
+    if (pos_ < s_.size() && s_[pos_] == '!' && !(pos_ + 1 < s_.size() && s_[pos_ + 1] == '=')) {
+      ++pos_;
+      return Make(Op::kNot, ParseNot());
+    }
+    return ParseComparison();
+  }
+  std::unique_ptr<ExprNode> ParseComparison() {
+    auto left = ParseSum();
+    struct { const char* text; Op op; } const kOps[] = {
+        {"==", Op::kExactEq}, {"!=", Op::kNe}, {"<>", Op::kNe}, {"<=", Op::kLe},
+        {">=", Op::kGe},      {"=", Op::kEq},  {"#", Op::kNe},  {"<", Op::kLt},
+        {">", Op::kGt},       {"$", Op::kContains},
+    };
+    while (error_.empty()) {
+      bool matched = false;
+      for (const auto& o : kOps) {
+        if (Accept(o.text)) {
+          left = Make(o.op, std::move(left), ParseSum());
+          matched = true;
+          break;
+        }
+      }
+      if (!matched) break;
+    }
+    return left;
+  }
+  std::unique_ptr<ExprNode> ParseSum() {
+    auto left = ParseProduct();
+    while (error_.empty()) {
+      if (Accept("+")) {
+        left = Make(Op::kAdd, std::move(left), ParseProduct());
+      } else if (Accept("-")) {
+        left = Make(Op::kSub, std::move(left), ParseProduct());
+      } else {
+        break;
+      }
+    }
+    return left;
+  }
+  std::unique_ptr<ExprNode> ParseProduct() {
+    auto left = ParseUnary();
+    while (error_.empty()) {
+      if (Accept("*")) {
+        left = Make(Op::kMul, std::move(left), ParseUnary());
+      } else if (Accept("/")) {
+        left = Make(Op::kDiv, std::move(left), ParseUnary());
+      } else if (Accept("%")) {
+        left = Make(Op::kMod, std::move(left), ParseUnary());
+      } else {
+        break;
+      }
+    }
+    return left;
+  }
+  std::unique_ptr<ExprNode> ParseUnary() {
+    if (Accept("-")) return Make(Op::kNeg, ParseUnary());
+    if (Accept("+")) return ParseUnary();
+    return ParsePrimary();
+  }
+  std::unique_ptr<ExprNode> ParsePrimary() {
+    SkipSpace();
+    if (pos_ >= s_.size()) return Invalid();
+    const char c = s_[pos_];
+    auto node = std::make_unique<ExprNode>();
+    if (c == '(') {
+      ++pos_;
+      auto inner = ParseOr();
+      if (!Accept(")")) Fail("missing )");
+      return inner;
+    }
+    if (c == '"' || c == '\'') {
+      const size_t end = s_.find(c, pos_ + 1);
+      if (end == std::string_view::npos) {
+        Fail("unterminated text");
+        return node;
+      }
+      node->constant = Value(std::string(s_.substr(pos_ + 1, end - pos_ - 1)));
+      pos_ = end + 1;
+      return node;
+    }
+    if (IsDigit(c) || (c == '.' && pos_ + 1 < s_.size() && IsDigit(s_[pos_ + 1]))) {
+      size_t end = pos_;
+      while (end < s_.size() && (IsDigit(s_[end]) || s_[end] == '.')) ++end;
+      node->constant = Value(std::strtod(std::string(s_.substr(pos_, end - pos_)).c_str(), nullptr));
+      pos_ = end;
+      return node;
+    }
+    for (const char* t : {".T.", ".Y."}) {
+      if (Accept(t)) {
+        node->constant = Value(true);
+        return node;
+      }
+    }
+    for (const char* f : {".F.", ".N."}) {
+      if (Accept(f)) {
+        node->constant = Value(false);
+        return node;
+      }
+    }
+    if (!IsIdentStart(c)) {
+      Fail("unexpected '" + std::string(1, c) + "'");
+      return node;
+    }
+    size_t end = pos_;
+    while (end < s_.size() && (IsIdentStart(s_[end]) || IsDigit(s_[end]))) ++end;
+    std::string name = AsciiUpper(s_.substr(pos_, end - pos_));
+    pos_ = end;
+    if (Accept("(")) return ParseCall(name);
+    std::string alias;
+    if (Accept("->")) {
+      SkipSpace();
+      size_t fend = pos_;
+      while (fend < s_.size() && (IsIdentStart(s_[fend]) || IsDigit(s_[fend]))) ++fend;
+      if (fend == pos_) {
+        Fail("field name missing after " + name + "->");
+        return node;
+      }
+      alias = name;
+      name = AsciiUpper(s_.substr(pos_, fend - pos_));
+      pos_ = fend;
+    }
+    std::optional<ExprField> field = resolver_(alias, name);
+    if (!field) {
+      Fail("unknown field " + (alias.empty() ? name : alias + "->" + name));
+      return node;
+    }
+    node->op = Op::kField;
+    node->field = *field;
+    return node;
+  }
+  std::unique_ptr<ExprNode> ParseCall(const std::string& name) {
+    auto node = std::make_unique<ExprNode>();
+    node->op = Op::kCall;
+    const FnInfo* info = nullptr;
+    for (const FnInfo& f : kFunctions) {
+      if (name == f.name) info = &f;
+    }
+    if (!info) {
+      Fail("unknown function " + name + "()");
+      return node;
+    }
+    node->fn = info->fn;
+    if (!Accept(")")) {
+      do {
+        node->args.push_back(ParseOr());
+      } while (error_.empty() && Accept(","));
+      if (error_.empty() && !Accept(")")) Fail("missing ) after arguments of " + name);
+    }
+    const int n = static_cast<int>(node->args.size());
+    if (error_.empty() && (n < info->min_args || n > info->max_args)) {
+      Fail(name + "() with " + std::to_string(n) + " arguments");
+    }
+    return node;
+  }
+
+  std::string_view s_;
+  const ExprResolver& resolver_;
+  size_t pos_ = 0;
+  std::string error_;
+};
+
+// Runtime STR(): right-aligned, asterisks when too wide.
+std::string StrOf(double n, int width, int decimals) {
+  char buffer[64];
+  if (width < 1) width = 1;
+  if (width > 60) width = 60;
+  if (decimals < 0) decimals = 0;
+  int len = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, n);
+  if (len < 0 || len > width) return std::string(width, '*');
+  return std::string(buffer, len);
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+std::string LTrim(std::string s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+std::string Dtoc(Date d) {
+  const ThreadSettings& settings = CurrentSettings();
+  std::string format = settings.date_format;
+  for (char& c : format) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  std::string out;
+  for (size_t i = 0; i < format.size();) {
+    auto put = [&](int value, int digits) {
+      if (d.empty()) {
+        out.append(static_cast<size_t>(digits), ' ');
+        return;
+      }
+      char b[8];
+      std::snprintf(b, sizeof b, "%0*d", digits, value % (digits == 2 ? 100 : 10000));
+      out += b;
+    };
+    if (format.compare(i, 4, "yyyy") == 0) {
+      put(d.year(), settings.century ? 4 : 2);
+      i += 4;
+    } else if (format.compare(i, 2, "yy") == 0) {
+      put(d.year(), settings.century ? 4 : 2);
+      i += 2;
+    } else if (format.compare(i, 2, "mm") == 0) {
+      put(d.month(), 2);
+      i += 2;
+    } else if (format.compare(i, 2, "dd") == 0) {
+      put(d.day(), 2);
+      i += 2;
+    } else {
+      out.push_back(settings.date_format[i]);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Ordinary comparison of texts: with SET EXACT off the right side only needs
+// to be a prefix of the left (and an empty right side matches everything);
+// with it on, trailing blanks do not count.
+int CompareText(const std::string& a, const std::string& b, bool exact) {
+  std::string_view x = a, y = b;
+  if (exact) {
+    while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
+    while (!y.empty() && y.back() == ' ') y.remove_suffix(1);
+  } else if (y.size() <= x.size()) {
+    x = x.substr(0, y.size());
+  }
+  const int c = x.compare(y);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+class Evaluator {
+ public:
+  Evaluator(const ExprRecord& record, const std::string& text) : record_(record), text_(text) {}
+
+  Result<Value> Eval(const ExprNode& n) {
+    Value v = Run(n);
+    if (!error_.empty()) return Status::InvalidArgument("expression " + text_ + ": " + error_);
+    return v;
+  }
+
+ private:
+  Value Fail(std::string what) {
+    if (error_.empty()) error_ = std::move(what);
+    return Value();
+  }
+
+  Value Run(const ExprNode& n) {
+    switch (n.op) {
+      case Op::kConst: return n.constant;
+      case Op::kField: return record_.Field(n.field.slot);
+      case Op::kNeg: {
+        Value a = Run(*n.args[0]);
+        if (!a.IsNumeric()) return Fail("- of a non-number");
+        return Value(-a.AsNumber());
+      }
+      case Op::kNot: {
+        Value a = Run(*n.args[0]);
+        if (!a.IsLogical()) return Fail(".NOT. of a non-logical");
+        return Value(!a.AsLogical());
+      }
+      case Op::kAnd: {
+        Value a = Run(*n.args[0]);
+        if (!a.IsLogical()) return Fail(".AND. of a non-logical");
+        if (!a.AsLogical()) return Value(false);
+        Value b = Run(*n.args[1]);
+        if (!b.IsLogical()) return Fail(".AND. of a non-logical");
+        return b;
+      }
+      case Op::kOr: {
+        Value a = Run(*n.args[0]);
+        if (!a.IsLogical()) return Fail(".OR. of a non-logical");
+        if (a.AsLogical()) return Value(true);
+        Value b = Run(*n.args[1]);
+        if (!b.IsLogical()) return Fail(".OR. of a non-logical");
+        return b;
+      }
+      case Op::kCall: return Call(n);
+      default: break;
+    }
+    Value a = Run(*n.args[0]);
+    Value b = Run(*n.args[1]);
+    if (!error_.empty()) return Value();
+    switch (n.op) {
+      case Op::kAdd:
+        if (a.IsChar() && b.IsChar()) return Value(a.AsString() + b.AsString());
+        if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() + b.AsNumber());
+        if (a.IsDate() && b.IsNumeric()) return Value(a.AsDate() + static_cast<int>(b.AsNumber()));
+        if (a.IsNumeric() && b.IsDate()) return Value(b.AsDate() + static_cast<int>(a.AsNumber()));
+        return Fail("+ of mismatched types");
+      case Op::kSub:
+        if (a.IsChar() && b.IsChar()) {
+          // Trailing blanks of the left side move to the end.
+          std::string left = a.AsString();
+          size_t kept = left.size();
+          while (kept > 0 && left[kept - 1] == ' ') --kept;
+          return Value(left.substr(0, kept) + b.AsString() + std::string(left.size() - kept, ' '));
+        }
+        if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() - b.AsNumber());
+        if (a.IsDate() && b.IsNumeric()) return Value(a.AsDate() - static_cast<int>(b.AsNumber()));
+        if (a.IsDate() && b.IsDate()) return Value(a.AsDate() - b.AsDate());
+        return Fail("- of mismatched types");
+      case Op::kMul:
+      case Op::kDiv:
+      case Op::kMod: {
+        if (!a.IsNumeric() || !b.IsNumeric()) return Fail("arithmetic on a non-number");
+        const double x = a.AsNumber(), y = b.AsNumber();
+        if (n.op == Op::kMul) return Value(x * y);
+        if (y == 0) return Value(0.0);
+        return Value(n.op == Op::kDiv ? x / y : std::fmod(x, y));
+      }
+      case Op::kContains:
+        if (!a.IsChar() || !b.IsChar()) return Fail("$ of a non-text");
+        return Value(b.AsString().find(a.AsString()) != std::string::npos);
+      default:
+        return Compare(n.op, a, b);
+    }
+  }
+
+  Value Compare(Op op, const Value& a, const Value& b) {
+    int c = 0;
+    if (a.IsChar() && b.IsChar()) {
+      if (op == Op::kExactEq) return Value(a.AsString() == b.AsString());
+      c = CompareText(a.AsString(), b.AsString(), CurrentSettings().exact);
+    } else if (a.IsNumeric() && b.IsNumeric()) {
+      c = a.AsNumber() < b.AsNumber() ? -1 : (a.AsNumber() > b.AsNumber() ? 1 : 0);
+    } else if (a.IsDate() && b.IsDate()) {
+      c = a.AsDate() < b.AsDate() ? -1 : (a.AsDate() > b.AsDate() ? 1 : 0);
+    } else if (a.IsLogical() && b.IsLogical()) {
+      c = static_cast<int>(a.AsLogical()) - static_cast<int>(b.AsLogical());
+    } else if (a.IsNil() || b.IsNil()) {
+      c = a.IsNil() == b.IsNil() ? 0 : 1;
+    } else {
+      return Fail("comparison of mismatched types");
+    }
+    switch (op) {
+      case Op::kEq:
+      case Op::kExactEq: return Value(c == 0);
+      case Op::kNe: return Value(c != 0);
+      case Op::kLt: return Value(c < 0);
+      case Op::kLe: return Value(c <= 0);
+      case Op::kGt: return Value(c > 0);
+      default: return Value(c >= 0);
+    }
+  }
+
+  Value NeedText(const Value& v, const char* fn) {
+    if (!v.IsChar()) return Fail(std::string(fn) + "() needs text");
+    return v;
+  }
+
+  Value Call(const ExprNode& n) {
+    if (n.fn == Fn::kIif) {
+      Value c = Run(*n.args[0]);
+      if (!c.IsLogical()) return Fail("IIF() needs a logical condition");
+      return Run(*n.args[c.AsLogical() ? 1 : 2]);
+    }
+    if (n.fn == Fn::kDeleted) return Value(record_.Deleted());
+    if (n.fn == Fn::kRecno) return Value(static_cast<double>(record_.RecNo()));
+    std::vector<Value> args;
+    args.reserve(n.args.size());
+    for (const auto& a : n.args) args.push_back(Run(*a));
+    if (!error_.empty()) return Value();
+    auto num = [&](size_t i, double fallback) {
+      return i < args.size() && args[i].IsNumeric() ? args[i].AsNumber() : fallback;
+    };
+    switch (n.fn) {
+      case Fn::kUpper:
+        if (!args[0].IsChar()) return Fail("UPPER() needs text");
+        return Value(text::Upper1252(args[0].AsString()));
+      case Fn::kLower:
+        if (!args[0].IsChar()) return Fail("LOWER() needs text");
+        return Value(text::Lower1252(args[0].AsString()));
+      case Fn::kStr:
+      case Fn::kStrZero: {
+        if (!args[0].IsNumeric()) return Fail("STR() needs a number");
+        int width = 10, decimals = 0;
+        const ExprNode& arg = *n.args[0];
+        if (arg.op == Op::kField && (arg.field.type == 'N' || arg.field.type == 'F')) {
+          width = arg.field.length;
+          decimals = arg.field.decimals;
+        }
+        if (args.size() >= 2) {
+          width = static_cast<int>(num(1, 10));
+          decimals = 0;
+        }
+        if (args.size() >= 3) decimals = static_cast<int>(num(2, 0));
+        std::string s = StrOf(args[0].AsNumber(), width, decimals);
+        if (n.fn == Fn::kStrZero && s[0] != '*') {
+          const bool negative = s.find('-') != std::string::npos;
+          for (char& c : s) {
+            if (c == ' ' || c == '-') c = '0';
+          }
+          if (negative) s[0] = '-';
+        }
+        return Value(s);
+      }
+      case Fn::kDtos:
+        if (!args[0].IsDate()) return Fail("DTOS() needs a date");
+        return Value(args[0].AsDate().Dtos());
+      case Fn::kDtoc:
+        if (!args[0].IsDate()) return Fail("DTOC() needs a date");
+        return Value(Dtoc(args[0].AsDate()));
+      case Fn::kSubstr: {
+        if (!args[0].IsChar()) return Fail("SUBSTR() needs text");
+        const std::string& s = args[0].AsString();
+        long start = static_cast<long>(num(1, 1));
+        const long size = static_cast<long>(s.size());
+        if (start < 0) start = size + start + 1;
+        if (start < 1) start = 1;
+        if (start > size) return Value(std::string());
+        long count = args.size() > 2 ? static_cast<long>(num(2, 0)) : size;
+        if (count < 0) count = 0;
+        return Value(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
+      }
+      case Fn::kLeft: {
+        if (!args[0].IsChar()) return Fail("LEFT() needs text");
+        const long count = std::max(0L, static_cast<long>(num(1, 0)));
+        return Value(args[0].AsString().substr(0, static_cast<size_t>(count)));
+      }
+      case Fn::kRight: {
+        if (!args[0].IsChar()) return Fail("RIGHT() needs text");
+        const std::string& s = args[0].AsString();
+        const size_t count = static_cast<size_t>(std::max(0L, static_cast<long>(num(1, 0))));
+        return Value(count >= s.size() ? s : s.substr(s.size() - count));
+      }
+      case Fn::kRtrim:
+        if (!args[0].IsChar()) return Fail("TRIM() needs text");
+        return Value(RTrim(args[0].AsString()));
+      case Fn::kLtrim:
+        if (!args[0].IsChar()) return Fail("LTRIM() needs text");
+        return Value(LTrim(args[0].AsString()));
+      case Fn::kAlltrim:
+        if (!args[0].IsChar()) return Fail("ALLTRIM() needs text");
+        return Value(LTrim(RTrim(args[0].AsString())));
+      case Fn::kPadr:
+      case Fn::kPadl: {
+        std::string s;
+        if (args[0].IsChar()) {
+          s = args[0].AsString();
+        } else if (args[0].IsNumeric()) {
+          s = LTrim(StrOf(args[0].AsNumber(), 20, args[0].AsNumber() == std::floor(args[0].AsNumber()) ? 0 : 2));
+        } else if (args[0].IsDate()) {
+          s = Dtoc(args[0].AsDate());
+        }
+        const size_t width = static_cast<size_t>(std::max(0L, static_cast<long>(num(1, 0))));
+        char fill = ' ';
+        if (args.size() > 2 && args[2].IsChar() && !args[2].AsString().empty()) {
+          fill = args[2].AsString()[0];
+        }
+        if (s.size() >= width) {
+          return Value(n.fn == Fn::kPadr ? s.substr(0, width) : s.substr(0, width));
+        }
+        std::string pad(width - s.size(), fill);
+        return Value(n.fn == Fn::kPadr ? s + pad : pad + s);
+      }
+      case Fn::kVal: {
+        if (!args[0].IsChar()) return Fail("VAL() needs text");
+        return Value(std::strtod(args[0].AsString().c_str(), nullptr));
+      }
+      case Fn::kDescend: {
+        const Value& a = args[0];
+        if (a.IsChar()) {
+          std::string s = a.AsString();
+          for (char& c : s) c = static_cast<char>(256 - static_cast<unsigned char>(c));
+          return Value(s);
+        }
+        if (a.IsNumeric()) return Value(-a.AsNumber());
+        if (a.IsDate()) return Value(-static_cast<double>(a.AsDate().julian()));
+        if (a.IsLogical()) return Value(!a.AsLogical());
+        return Fail("DESCEND() of an unsupported type");
+      }
+      case Fn::kEmpty: return Value(args[0].Empty());
+      case Fn::kLen:
+        if (!args[0].IsChar()) return Fail("LEN() needs text");
+        return Value(static_cast<double>(args[0].AsString().size()));
+      default: return Fail("unsupported function");
+    }
+  }
+
+  const ExprRecord& record_;
+  const std::string& text_;
+  std::string error_;
+};
+
+}  // namespace
+
+Expression::Expression() = default;
+Expression::~Expression() = default;
+Expression::Expression(Expression&&) noexcept = default;
+Expression& Expression::operator=(Expression&&) noexcept = default;
+
+Result<Expression> Expression::Compile(std::string_view text, const ExprResolver& resolver) {
+  Expression e;
+  e.text_ = std::string(text);
+  Parser parser(text, resolver);
+  Result<std::unique_ptr<ExprNode>> root = parser.Parse();
+  if (!root.ok()) return root.status();
+  e.root_ = std::shared_ptr<const ExprNode>(std::move(*root));
+  return e;
+}
+
+Result<Value> Expression::Evaluate(const ExprRecord& record) const {
+  if (!root_) return Status::InvalidArgument("empty expression");
+  Evaluator ev(record, text_);
+  return ev.Eval(*root_);
+}
+
+}  // namespace plat::table

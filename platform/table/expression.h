@@ -1,0 +1,77 @@
+#pragma once
+// Key and FOR expressions of index files: a compiled xBase expression,
+// evaluated once per record.
+// Supported: field names and alias->field, literals (numbers, "text",
+// 'text', .T. .F.), + - * / %, comparisons = == != <> # < <= > >= $,
+// .AND. .OR. .NOT. !, and the functions UPPER LOWER STR STRZERO DTOS DTOC
+// SUBSTR LEFT RIGHT TRIM RTRIM LTRIM ALLTRIM PADR PADL VAL IIF IF DESCEND
+// DELETED RECNO EMPTY LEN.
+// Compile refuses an unknown function or field with a message that names it,
+// so a table whose index cannot be evaluated is refused at open, not at the
+// first write. Names are matched ignoring case.
+// String = follows SET EXACT of the calling thread (prefix match when off);
+// == always compares exactly. Text compares by byte value.
+// STR(n) of a numeric field takes the field's width and decimals, of any
+// other number width 10 and no decimals; a number too wide gives asterisks,
+// as in the runtime (keys only, never field values).
+// An Expression is immutable after Compile and may be shared by threads;
+// evaluation reads its record through the ExprRecord it is given.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "platform/base/value.h"
+
+namespace plat::table {
+
+// What a field name resolves to at compile time.
+struct ExprField {
+  int slot = 0;       // handed back to ExprRecord::Field
+  char type = 'C';
+  int length = 0;
+  int decimals = 0;
+};
+
+// Maps (alias, field) to a slot; alias is empty for a plain field name.
+// nullopt: no such field.
+using ExprResolver =
+    std::function<std::optional<ExprField>(std::string_view alias, std::string_view field)>;
+
+// The record an evaluation reads.
+class ExprRecord {
+ public:
+  virtual ~ExprRecord() = default;
+  virtual Value Field(int slot) const = 0;
+  virtual bool Deleted() const = 0;
+  virtual uint32_t RecNo() const = 0;
+};
+
+struct ExprNode;
+
+class Expression {
+ public:
+  Expression();
+  ~Expression();
+  Expression(Expression&&) noexcept;
+  Expression& operator=(Expression&&) noexcept;
+
+  static Result<Expression> Compile(std::string_view text, const ExprResolver& resolver);
+
+  // A type error (text plus number, a function given the wrong type) is
+  // InvalidArgument naming the expression.
+  Result<Value> Evaluate(const ExprRecord& record) const;
+
+  const std::string& text() const { return text_; }
+  bool empty() const { return root_ == nullptr; }
+
+ private:
+  std::string text_;
+  std::shared_ptr<const ExprNode> root_;
+};
+
+}  // namespace plat::table

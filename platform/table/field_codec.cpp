@@ -1,0 +1,193 @@
+#include "platform/table/field_codec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::table {
+namespace {
+
+constexpr int64_t kCurrencyScale = 10000;
+
+int32_t GetLe32(std::string_view b) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[i]);
+  return static_cast<int32_t>(v);
+}
+int64_t GetLe64(std::string_view b) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[i]);
+  return static_cast<int64_t>(v);
+}
+void PutLe(char* out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>(v >> (8 * i));
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+Status TypeMismatch(const FieldDescriptor& f, const Value& v) {
+  return Status::InvalidArgument("field " + f.name + " (" + std::string(1, f.type) +
+                                 "): cannot store a value of type " + std::string(1, v.type()));
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, int width, int decimals) {
+  char buffer[64];
+  if (!std::isfinite(value)) return std::string();
+  int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
+  if (n < 0 || n > width) return std::string();
+  // "-0.00" of a tiny negative value reads as zero to every program.
+  std::string s(buffer, n);
+  bool all_zero = true;
+  for (char c : s) {
+    if (c >= '1' && c <= '9') all_zero = false;
+  }
+  if (all_zero) {
+    size_t minus = s.find('-');
+    if (minus != std::string::npos) {
+      s.erase(minus, 1);
+      s.insert(s.begin(), ' ');
+    }
+  }
+  return s;
+}
+
+Value DecodeField(const FieldDescriptor& f, std::string_view b) {
+  switch (f.type) {
+    case 'N':
+    case 'F': {
+      std::string t(Trim(b));
+      if (t.empty()) return Value(0.0);
+      for (char& c : t) {
+        if (c == ',') c = '.';
+      }
+      return Value(std::strtod(t.c_str(), nullptr));
+    }
+    case 'D': {
+      std::optional<Date> d = Date::FromDtos(b);
+      return Value(d ? *d : Date());
+    }
+    case 'L':
+      return Value(b[0] == 'T' || b[0] == 't' || b[0] == 'Y' || b[0] == 'y');
+    case 'I':
+      return Value(static_cast<double>(GetLe32(b)));
+    case 'B': {
+      const int64_t bits = GetLe64(b);
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return Value(d);
+    }
+    case 'Y':
+      return Value(static_cast<double>(GetLe64(b)) / kCurrencyScale);
+    case 'T': {
+      const int32_t day = GetLe32(b.substr(0, 4));
+      const int32_t ms = GetLe32(b.substr(4, 4));
+      if (day == 0) return Value(std::string());
+      char time[16];
+      std::snprintf(time, sizeof time, " %02d:%02d:%02d", ms / 3600000 % 24, ms / 60000 % 60,
+                    ms / 1000 % 60);
+      return Value(Date::FromJulian(day).Dtos() + time);
+    }
+    default:
+      return Value(std::string(b));
+  }
+}
+
+Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
+  const size_t width = static_cast<size_t>(f.length);
+  switch (f.type) {
+    case 'C': {
+      if (!v.IsChar() && !v.IsNil()) return TypeMismatch(f, v);
+      const std::string& s = v.AsString();
+      const size_t n = std::min(s.size(), width);
+      std::memcpy(out, s.data(), n);
+      std::memset(out + n, ' ', width - n);
+      return Status::Ok();
+    }
+    case 'N':
+    case 'F': {
+      if (!v.IsNumeric() && !v.IsNil()) return TypeMismatch(f, v);
+      std::string s = FormatNumber(v.AsNumber(), f.length, f.decimals);
+      if (s.empty()) {
+        return Status::InvalidArgument("field " + f.name + ": " + std::to_string(v.AsNumber()) +
+                                       " does not fit " + std::to_string(f.length) + "," +
+                                       std::to_string(f.decimals));
+      }
+      std::memcpy(out, s.data(), width);
+      return Status::Ok();
+    }
+    case 'D': {
+      if (!v.IsDate() && !v.IsNil()) return TypeMismatch(f, v);
+      std::string s = v.AsDate().Dtos();
+      std::memcpy(out, s.data(), 8);
+      return Status::Ok();
+    }
+    case 'L':
+      if (!v.IsLogical() && !v.IsNil()) return TypeMismatch(f, v);
+      out[0] = v.AsLogical() ? 'T' : 'F';
+      return Status::Ok();
+    case 'I': {
+      if (!v.IsNumeric() && !v.IsNil()) return TypeMismatch(f, v);
+      const double d = std::round(v.AsNumber());
+      if (d < -2147483648.0 || d > 2147483647.0) {
+        return Status::InvalidArgument("field " + f.name + ": out of range");
+      }
+      PutLe(out, static_cast<uint32_t>(static_cast<int32_t>(d)), 4);
+      return Status::Ok();
+    }
+    case 'B': {
+      if (!v.IsNumeric() && !v.IsNil()) return TypeMismatch(f, v);
+      const double d = v.AsNumber();
+      uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      PutLe(out, bits, 8);
+      return Status::Ok();
+    }
+    case 'Y': {
+      if (!v.IsNumeric() && !v.IsNil()) return TypeMismatch(f, v);
+      const double scaled = std::round(v.AsNumber() * kCurrencyScale);
+      if (std::fabs(scaled) > 9.2e18) {
+        return Status::InvalidArgument("field " + f.name + ": out of range");
+      }
+      PutLe(out, static_cast<uint64_t>(static_cast<int64_t>(scaled)), 8);
+      return Status::Ok();
+    }
+    case 'T': {
+      if (v.IsDate() || v.IsNil()) {
+        PutLe(out, static_cast<uint32_t>(v.AsDate().julian()), 4);
+        PutLe(out + 4, 0, 4);
+        return Status::Ok();
+      }
+      return TypeMismatch(f, v);
+    }
+    default:
+      return Status::NotSupported("field " + f.name + ": cannot write type " +
+                                  std::string(1, f.type));
+  }
+}
+
+uint32_t DecodeMemoBlock(const FieldDescriptor& f, std::string_view b) {
+  if (f.length == 4) return static_cast<uint32_t>(GetLe32(b));
+  std::string t(Trim(b));
+  if (t.empty()) return 0;
+  return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 10));
+}
+
+void EncodeMemoBlock(const FieldDescriptor& f, uint32_t block, char* out) {
+  if (f.length == 4) {
+    PutLe(out, block, 4);
+    return;
+  }
+  std::memset(out, ' ', f.length);
+  if (block == 0) return;
+  std::string digits = std::to_string(block);
+  std::memcpy(out + f.length - digits.size(), digits.data(), digits.size());
+}
+
+}  // namespace plat::table

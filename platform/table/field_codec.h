@@ -1,0 +1,39 @@
+#pragma once
+// Field bytes to plat::Value and back.
+//   C  text as stored (padded to the width with blanks; longer text is cut)
+//   N, F  right-aligned decimal text with the field's decimals; blank is 0;
+//      a value whose digits do not fit the width is refused, never written
+//      as asterisks
+//   D  "YYYYMMDD", blanks for the empty date
+//   L  'T'/'F' ('Y'/'N' and '?' read as well; blank is .F.)
+//   M  the number of the memo's first block: ten digits right-aligned (or
+//      blanks), or a 4-byte little-endian integer in 4-byte FoxPro fields
+//   I  int32, B double, Y int64 in ten-thousandths (little-endian)
+//   T  two int32: Julian day and milliseconds since midnight; read as the
+//      text "YYYYMMDD hh:mm:ss"
+// Pure functions; any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+#include "platform/base/value.h"
+#include "platform/table/dbf_header.h"
+
+namespace plat::table {
+
+// REQUIRES: bytes.size() == field.length, field.type != 'M'.
+Value DecodeField(const FieldDescriptor& field, std::string_view bytes);
+// Writes the bytes of `value` into `out` (field.length bytes).
+// REQUIRES: field.type != 'M'; out.size() == field.length.
+Status EncodeField(const FieldDescriptor& field, const Value& value, char* out);
+
+uint32_t DecodeMemoBlock(const FieldDescriptor& field, std::string_view bytes);
+void EncodeMemoBlock(const FieldDescriptor& field, uint32_t block, char* out);
+
+// A number as N-field text: `width` wide, `decimals` after the point,
+// right-aligned. Empty when it does not fit.
+std::string FormatNumber(double value, int width, int decimals);
+
+}  // namespace plat::table

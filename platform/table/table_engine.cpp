@@ -1,0 +1,36 @@
+#include "platform/table/table_engine.h"
+
+#include <string>
+
+namespace plat::table {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<TableEngine> EngineByName(std::string_view name, int table_type) {
+  if (SameName(name, "DBFNTX")) return TableEngine::kDbfNtx;
+  if (SameName(name, "FOXCDX")) return TableEngine::kFoxCdx;
+  if (SameName(name, "ADSDBE")) {
+    if (table_type == 1) return TableEngine::kDbfNtx;
+    if (table_type == 2) return TableEngine::kFoxCdx;
+    return Status::NotSupported("ADSDBE table type " + std::to_string(table_type));
+  }
+  return Status::NotSupported("table engine " + std::string(name));
+}
+
+const char* EngineName(TableEngine engine) {
+  return engine == TableEngine::kDbfNtx ? "DBFNTX" : "FOXCDX";
+}
+
+}  // namespace plat::table

@@ -1,0 +1,346 @@
+#include "platform/table/table_orders.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/table/cdx_index.h"
+#include "platform/table/ntx_index.h"
+#include "platform/table/record_view.h"
+
+namespace plat::table {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return s;
+}
+
+// The key length an NTX or CDX of type N gets when the key is no plain field.
+constexpr int kDefaultNumericKeyLength = 10;
+constexpr int kCdxNumericKeyLength = 8;
+
+}  // namespace
+
+TableOrders::TableOrders(DbfFile& dbf, MemoFile* memo, TableEngine engine, ShareMode mode,
+                         std::string alias)
+    : dbf_(dbf), memo_(memo), engine_(engine), mode_(mode), alias_(std::move(alias)) {}
+
+TableOrders::~TableOrders() = default;
+
+std::filesystem::path TableOrders::StructuralPath() const {
+  std::filesystem::path p = dbf_.path();
+  const std::string ext = p.extension().string();
+  bool upper = !ext.empty() && ext[1] >= 'A' && ext[1] <= 'Z';
+  p.replace_extension(upper ? ".CDX" : ".cdx");
+  return p;
+}
+
+int TableOrders::Find(std::string_view name) const {
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    if (SameName(orders_[i].index->name(), name)) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, int length) {
+  std::string blank(dbf_.header().record_length, ' ');
+  RecordView view(dbf_.header(), blank, nullptr, 0);
+  Result<Value> sample = key.Evaluate(view);
+  if (!sample.ok()) return sample.status();
+  KeySpec spec;
+  spec.format = format;
+  spec.type = sample->type() == 'M' ? 'C' : sample->type();
+  spec.length = length;
+  if (spec.type == 'N') {
+    // A plain numeric field keeps its decimals in the key.
+    std::optional<int> field = dbf_.header().FindField(key.text());
+    if (field && dbf_.header().fields[*field].type == 'N') {
+      spec.decimals = dbf_.header().fields[*field].decimals;
+      if (length == 0) spec.length = dbf_.header().fields[*field].length;
+    }
+  }
+  if (spec.length == 0) {
+    switch (spec.type) {
+      case 'C': {
+        int n = static_cast<int>(sample->AsString().size());
+        if (n == 0 && dbf_.record_count() > 0) {
+          std::string record;
+          Status s = dbf_.ReadRecord(1, record);
+          if (!s.ok()) return s;
+          RecordView first(dbf_.header(), record, memo_, 1);
+          Result<Value> v = key.Evaluate(first);
+          if (v.ok()) n = static_cast<int>(v->AsString().size());
+        }
+        spec.length = n;
+        break;
+      }
+      case 'N': spec.length = kDefaultNumericKeyLength; break;
+      case 'D': spec.length = 8; break;
+      case 'L': spec.length = 1; break;
+      default: break;
+    }
+    if (format == IndexFormat::kCdx && (spec.type == 'N' || spec.type == 'D')) {
+      spec.length = kCdxNumericKeyLength;
+    }
+  }
+  if (spec.length <= 0 || spec.length > 240) {
+    return Status::InvalidArgument("key " + key.text() + ": key length " +
+                                   std::to_string(spec.length) + " not usable");
+  }
+  return spec;
+}
+
+Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::path& file) {
+  Order order;
+  order.index = index;
+  order.file = file;
+  const ExprResolver resolver = FieldResolver(dbf_.header(), alias_);
+  Result<Expression> key = Expression::Compile(index->key_expression(), resolver);
+  if (!key.ok()) return Status::NotSupported(file.string() + ": " + key.status().message());
+  order.key = std::move(*key);
+  if (!index->for_expression().empty()) {
+    Result<Expression> cond = Expression::Compile(index->for_expression(), resolver);
+    if (!cond.ok()) return Status::NotSupported(file.string() + ": " + cond.status().message());
+    order.condition = std::move(*cond);
+  }
+  const IndexFormat format =
+      engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
+  Result<KeySpec> spec = SpecFor(order.key, format, index->key_length());
+  if (!spec.ok()) return Status::NotSupported(file.string() + ": " + spec.status().message());
+  order.spec = *spec;
+  return order;
+}
+
+Status TableOrders::Open(const std::filesystem::path& file) {
+  if (engine_ == TableEngine::kDbfNtx) {
+    Result<std::unique_ptr<IndexOrder>> ntx = OpenNtx(file, mode_);
+    if (!ntx.ok()) return ntx.status();
+    Result<Order> order = Prepare(ntx->get(), file);
+    if (!order.ok()) return order.status();
+    ntx_.push_back(std::move(*ntx));
+    orders_.push_back(std::move(*order));
+    return Status::Ok();
+  }
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(file, mode_);
+  if (!cdx.ok()) return cdx.status();
+  std::vector<Order> added;
+  for (IndexOrder* tag : (*cdx)->Tags()) {
+    Result<Order> order = Prepare(tag, file);
+    if (!order.ok()) return order.status();
+    added.push_back(std::move(*order));
+  }
+  cdx_.push_back(OpenCdx{file, std::move(*cdx)});
+  for (Order& o : added) orders_.push_back(std::move(o));
+  return Status::Ok();
+}
+
+Status TableOrders::OpenStructural() {
+  if (engine_ != TableEngine::kFoxCdx) return Status::Ok();
+  std::filesystem::path p = StructuralPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(p, ec)) {
+    std::filesystem::path other = p;
+    other.replace_extension(p.extension() == ".cdx" ? ".CDX" : ".cdx");
+    if (!std::filesystem::exists(other, ec)) return Status::Ok();
+    p = other;
+  }
+  return Open(p);
+}
+
+Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
+                                                      const ExprRecord& record) const {
+  if (!order.condition.empty()) {
+    Result<Value> in = order.condition.Evaluate(record);
+    if (!in.ok()) return in.status();
+    if (!in->AsLogical()) return std::optional<std::string>();
+  }
+  Result<Value> v = order.key.Evaluate(record);
+  if (!v.ok()) return v.status();
+  Result<std::string> key = MakeIndexKey(*v, order.spec);
+  if (!key.ok()) return key.status();
+  return std::optional<std::string>(std::move(*key));
+}
+
+Status TableOrders::Update(RecNo recno, const std::string* before, const std::string& after) {
+  const RecordView new_view(dbf_.header(), after, memo_, recno);
+  for (Order& order : orders_) {
+    std::optional<std::string> old_key;
+    if (before != nullptr) {
+      const RecordView old_view(dbf_.header(), *before, memo_, recno);
+      Result<std::optional<std::string>> k = KeyOf(order, old_view);
+      if (!k.ok()) return k.status();
+      old_key = std::move(*k);
+    }
+    Result<std::optional<std::string>> new_key = KeyOf(order, new_view);
+    if (!new_key.ok()) return new_key.status();
+    if (old_key == *new_key) continue;
+    if (old_key) {
+      Status s = order.index->Remove(*old_key, recno);
+      if (!s.ok()) return s;
+    }
+    if (*new_key) {
+      Status s = order.index->Insert(**new_key, recno);
+      if (!s.ok()) return s;
+    }
+  }
+  return Status::Ok();
+}
+
+Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
+                                                     const Expression& condition,
+                                                     const KeySpec& spec) {
+  Result<uint32_t> count = dbf_.RefreshCount();
+  if (!count.ok()) return count.status();
+  std::vector<IndexEntry> entries;
+  entries.reserve(*count);
+  std::string record;
+  for (RecNo recno = 1; recno <= *count; ++recno) {
+    Status s = dbf_.ReadRecord(recno, record);
+    if (!s.ok()) return s;
+    const RecordView view(dbf_.header(), record, memo_, recno);
+    if (!condition.empty()) {
+      Result<Value> in = condition.Evaluate(view);
+      if (!in.ok()) return in.status();
+      if (!in->AsLogical()) continue;
+    }
+    Result<Value> v = key.Evaluate(view);
+    if (!v.ok()) return v.status();
+    Result<std::string> k = MakeIndexKey(*v, spec);
+    if (!k.ok()) return k.status();
+    entries.push_back(IndexEntry{std::move(*k), recno});
+  }
+  return entries;
+}
+
+Result<int> TableOrders::Create(const IndexCreateOptions& options) {
+  if (mode_ == ShareMode::kReadOnly) {
+    return Status::AccessDenied(dbf_.path().string() + ": opened read-only");
+  }
+  const ExprResolver resolver = FieldResolver(dbf_.header(), alias_);
+  Result<Expression> key = Expression::Compile(options.key_expression, resolver);
+  if (!key.ok()) return key.status();
+  Expression condition;
+  if (!options.for_expression.empty()) {
+    Result<Expression> c = Expression::Compile(options.for_expression, resolver);
+    if (!c.ok()) return c.status();
+    condition = std::move(*c);
+  }
+  const IndexFormat format =
+      engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
+  Result<KeySpec> spec = SpecFor(*key, format, 0);
+  if (!spec.ok()) return spec.status();
+  Result<std::vector<IndexEntry>> entries = Entries(*key, condition, *spec);
+  if (!entries.ok()) return entries.status();
+
+  if (engine_ == TableEngine::kDbfNtx) {
+    std::filesystem::path file = options.file;
+    if (file.extension().empty()) file += ".ntx";
+    // A file this area has open is replaced: drop our handle first.
+    for (size_t i = 0; i < orders_.size(); ++i) {
+      if (orders_[i].file == file) {
+        ntx_.erase(std::remove_if(ntx_.begin(), ntx_.end(),
+                                  [&](const auto& p) { return p.get() == orders_[i].index; }),
+                   ntx_.end());
+        orders_.erase(orders_.begin() + static_cast<long>(i));
+        break;
+      }
+    }
+    NtxCreateOptions o;
+    o.key_expression = options.key_expression;
+    o.for_expression = options.for_expression;
+    o.key_length = spec->length;
+    o.key_decimals = spec->decimals;
+    o.descending = options.descending;
+    o.key_type = spec->type;
+    Result<std::unique_ptr<IndexOrder>> ntx = CreateNtx(file, o, std::move(*entries));
+    if (!ntx.ok()) return ntx.status();
+    if (mode_ != ShareMode::kExclusive) {
+      ntx->reset();
+      ntx = OpenNtx(file, mode_);
+      if (!ntx.ok()) return ntx.status();
+    }
+    Result<Order> order = Prepare(ntx->get(), file);
+    if (!order.ok()) return order.status();
+    ntx_.push_back(std::move(*ntx));
+    orders_.push_back(std::move(*order));
+    return size();
+  }
+
+  const std::filesystem::path bag = options.file.empty() ? StructuralPath() : options.file;
+  CdxTagOptions o;
+  o.name = Upper(options.tag.empty() ? bag.stem().string() : options.tag);
+  o.key_expression = options.key_expression;
+  o.for_expression = options.for_expression;
+  o.key_length = spec->length;
+  o.descending = options.descending;
+  o.key_type = spec->type == 'N' || spec->type == 'D' ? spec->type : 'C';
+  CdxFile* cdx = nullptr;
+  for (auto& c : cdx_) {
+    if (c.path == bag) cdx = c.file.get();
+  }
+  if (cdx == nullptr) {
+    std::error_code ec;
+    if (!std::filesystem::exists(bag, ec)) {
+      Result<std::unique_ptr<CdxFile>> created = CdxFile::Create(bag);
+      if (!created.ok()) return created.status();
+    }
+    Result<std::unique_ptr<CdxFile>> opened = CdxFile::Open(bag, mode_);
+    if (!opened.ok()) return opened.status();
+    cdx_.push_back(OpenCdx{bag, std::move(*opened)});
+    cdx = cdx_.back().file.get();
+  } else {
+    // The tag is replaced; its old IndexOrder dies with it.
+    int old = Find(o.name);
+    if (old > 0 && orders_[old - 1].file == bag) orders_.erase(orders_.begin() + old - 1);
+  }
+  Result<IndexOrder*> tag = cdx->AddTag(o, std::move(*entries));
+  if (!tag.ok()) return tag.status();
+  Result<Order> order = Prepare(*tag, bag);
+  if (!order.ok()) return order.status();
+  orders_.push_back(std::move(*order));
+  return size();
+}
+
+Status TableOrders::Reindex() {
+  for (Order& order : orders_) {
+    Result<std::vector<IndexEntry>> entries = Entries(order.key, order.condition, order.spec);
+    if (!entries.ok()) return entries.status();
+    Status s = order.index->Rebuild(std::move(*entries));
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+Status TableOrders::Flush() {
+  Status first;
+  for (auto& n : ntx_) {
+    Status s = n->Flush();
+    if (first.ok() && !s.ok()) first = s;
+  }
+  for (auto& c : cdx_) {
+    Status s = c.file->Flush();
+    if (first.ok() && !s.ok()) first = s;
+  }
+  return first;
+}
+
+void TableOrders::CloseAll() {
+  orders_.clear();
+  ntx_.clear();
+  cdx_.clear();
+}
+
+}  // namespace plat::table

@@ -1,0 +1,100 @@
+#pragma once
+// The open orders of one work area: NTX files or the tags of CDX files, each
+// with its compiled key and FOR expressions. Keeps every order in step with
+// the records: Update() removes a record's old key and inserts its new one
+// wherever the key or the FOR result changed.
+// An order whose key or FOR expression cannot be compiled is refused when
+// it is opened, with the expression's message.
+// Owned by one WorkArea; borrows its DbfFile and memo file, which outlive it.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/table/dbf_file.h"
+#include "platform/table/expression.h"
+#include "platform/table/index_key.h"
+#include "platform/table/index_order.h"
+#include "platform/table/memo_file.h"
+#include "platform/table/table_engine.h"
+
+namespace plat::table {
+
+class CdxFile;
+
+struct Order {
+  IndexOrder* index = nullptr;  // owned by TableOrders (NTX) or by its CdxFile
+  Expression key;
+  Expression condition;         // empty() when the order has no FOR
+  KeySpec spec;
+  std::filesystem::path file;
+};
+
+struct IndexCreateOptions {
+  // NTX: the file to write (".ntx" added when it has no extension).
+  // CDX: the bag; empty means the table's own CDX.
+  std::filesystem::path file;
+  std::string tag;              // CDX tag name; NTX orders are named by the file
+  std::string key_expression;
+  std::string for_expression;   // empty when none
+  bool descending = false;
+};
+
+class TableOrders {
+ public:
+  TableOrders(DbfFile& dbf, MemoFile* memo, TableEngine engine, ShareMode mode,
+              std::string alias);
+  ~TableOrders();
+  TableOrders(const TableOrders&) = delete;
+  TableOrders& operator=(const TableOrders&) = delete;
+
+  // Opens an NTX file (DBFNTX) or every tag of a CDX file (FOXCDX).
+  Status Open(const std::filesystem::path& file);
+  // FOXCDX: opens the CDX with the table's base name when there is one.
+  Status OpenStructural();
+
+  int size() const { return static_cast<int>(orders_.size()); }
+  Order& at(int number) { return orders_[number - 1]; }  // 1-based
+  // 1-based number of the order named `name` (ignoring case), 0 when none.
+  int Find(std::string_view name) const;
+
+  // The key of the record in `order`; nullopt when FOR excludes it.
+  Result<std::optional<std::string>> KeyOf(const Order& order, const ExprRecord& record) const;
+
+  // Keeps every order in step with record `recno` changing from `before`
+  // (nullptr: a new record without keys yet) to `after`.
+  Status Update(RecNo recno, const std::string* before, const std::string& after);
+
+  // Creates an order from every record and opens it as the last order;
+  // answers its number.
+  Result<int> Create(const IndexCreateOptions& options);
+  // Rebuilds every open order from the records.
+  Status Reindex();
+  Status Flush();
+  void CloseAll();
+
+ private:
+  Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
+  Result<std::vector<IndexEntry>> Entries(const Expression& key, const Expression& condition,
+                                          const KeySpec& spec);
+  Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);
+  std::filesystem::path StructuralPath() const;
+
+  DbfFile& dbf_;
+  MemoFile* memo_;
+  TableEngine engine_;
+  ShareMode mode_;
+  std::string alias_;
+  std::vector<std::unique_ptr<IndexOrder>> ntx_;
+  struct OpenCdx {
+    std::filesystem::path path;
+    std::unique_ptr<CdxFile> file;
+  };
+  std::vector<OpenCdx> cdx_;
+  std::vector<Order> orders_;
+};
+
+}  // namespace plat::table

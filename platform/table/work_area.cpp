@@ -1,0 +1,707 @@
+#include "platform/table/work_area.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "platform/base/thread_settings.h"
+#include "platform/table/field_codec.h"
+#include "platform/table/record_view.h"
+
+namespace plat::table {
+namespace {
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return s;
+}
+
+// The memo file beside `dbf`, in the case the DBF's extension uses when that
+// file exists.
+std::filesystem::path MemoPath(const std::filesystem::path& dbf, MemoKind kind) {
+  std::filesystem::path lower = dbf, upper = dbf;
+  lower.replace_extension(MemoExtension(kind));
+  upper.replace_extension(UpperAscii(MemoExtension(kind)));
+  const std::string ext = dbf.extension().string();
+  const bool upper_first = ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
+  std::error_code ec;
+  if (upper_first) return std::filesystem::exists(upper, ec) ? upper : lower;
+  return std::filesystem::exists(lower, ec) || !std::filesystem::exists(upper, ec) ? lower : upper;
+}
+
+}  // namespace
+
+WorkArea::~WorkArea() { (void)Close(); }
+
+Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
+  std::unique_ptr<WorkArea> area(new WorkArea());
+  area->engine_ = options.engine;
+  area->mode_ = options.mode;
+  area->alias_ = UpperAscii(options.alias.empty() ? options.path.stem().string() : options.alias);
+  Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Open(options.path, options.mode);
+  if (!dbf.ok()) return dbf.status();
+  area->dbf_ = std::move(*dbf);
+  if (area->dbf_->header().has_memo()) {
+    const MemoKind kind = MemoKindOf(options.engine);
+    Result<std::unique_ptr<MemoFile>> memo =
+        OpenMemo(MemoPath(options.path, kind), kind, options.mode);
+    if (!memo.ok()) return memo.status();
+    area->memo_ = std::move(*memo);
+  }
+  area->orders_ = std::make_unique<TableOrders>(*area->dbf_, area->memo_.get(), options.engine,
+                                                options.mode, area->alias_);
+  Status s = area->orders_->OpenStructural();
+  for (const std::filesystem::path& index : options.indexes) {
+    if (!s.ok()) break;
+    s = area->orders_->Open(index);
+  }
+  if (!s.ok()) return s;
+  if (area->orders_->size() > 0) area->order_ = 1;
+  s = area->GoTop();
+  if (!s.ok()) return s;
+  return area;
+}
+
+Status WorkArea::Create(const std::filesystem::path& path, std::vector<FieldDescriptor> fields,
+                        TableEngine engine) {
+  Result<DbfHeader> header = MakeDbfHeader(std::move(fields), engine == TableEngine::kFoxCdx);
+  if (!header.ok()) return header.status();
+  if (header->has_memo()) {
+    const MemoKind kind = MemoKindOf(engine);
+    Result<std::unique_ptr<MemoFile>> memo = CreateMemo(MemoPath(path, kind), kind);
+    if (!memo.ok()) return memo.status();
+  }
+  Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Create(path, *header);
+  return dbf.ok() ? Status::Ok() : dbf.status();
+}
+
+Status WorkArea::Close() {
+  if (!dbf_) return Status::Ok();
+  Status s = FlushRecord();
+  if (orders_) {
+    Status f = orders_->Flush();
+    if (s.ok()) s = f;
+  }
+  orders_.reset();
+  memo_.reset();
+  dbf_.reset();
+  return s;
+}
+
+std::string WorkArea::BlankRecord() const {
+  std::string blank(header().record_length, ' ');
+  for (const FieldDescriptor& f : header().fields) {
+    const bool binary = f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T' ||
+                        (f.type == 'M' && f.length == 4);
+    if (binary) std::memset(&blank[f.offset], 0, f.length);
+  }
+  return blank;
+}
+
+Status WorkArea::Load(RecNo recno) {
+  Status s = dbf_->ReadRecord(recno, record_);
+  if (!s.ok()) return s;
+  recno_ = recno;
+  original_ = record_;
+  eof_ = false;
+  return Status::Ok();
+}
+
+Status WorkArea::LoadEof() {
+  Result<uint32_t> count = dbf_->RefreshCount();
+  if (!count.ok()) return count.status();
+  recno_ = *count + 1;
+  record_ = BlankRecord();
+  original_ = record_;
+  eof_ = true;
+  order_positioned_ = false;
+  return Status::Ok();
+}
+
+Result<uint32_t> WorkArea::RecordCount() {
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  return dbf_->RefreshCount();
+}
+
+Status WorkArea::CheckWritable() {
+  if (mode_ == ShareMode::kReadOnly) {
+    return Status::AccessDenied(alias_ + ": opened read-only");
+  }
+  if (eof_) return Status::InvalidArgument(alias_ + ": no current record");
+  if (mode_ == ShareMode::kShared && !file_locked_ && locked_record_ != recno_) {
+    return Status::Locked(alias_ + ": record " + std::to_string(recno_) + " is not locked");
+  }
+  return Status::Ok();
+}
+
+Status WorkArea::FlushRecord() {
+  if (!dirty_) return Status::Ok();
+  Status s = dbf_->WriteRecord(recno_, record_);
+  if (!s.ok()) return s;
+  s = orders_->Update(recno_, new_record_ ? nullptr : &original_, record_);
+  // The record is on disk either way: an order left behind is repaired by a
+  // reindex, and the area must not write the record twice.
+  original_ = record_;
+  dirty_ = false;
+  new_record_ = false;
+  order_positioned_ = false;
+  return s;
+}
+
+Result<bool> WorkArea::InScope(bool* past_bottom, bool* before_top) {
+  *past_bottom = *before_top = false;
+  Order* order = CurrentOrder();
+  if (order == nullptr || (!scope_top_ && !scope_bottom_)) return true;
+  const RecordView view(header(), record_, memo_.get(), recno_);
+  Result<std::optional<std::string>> key = orders_->KeyOf(*order, view);
+  if (!key.ok()) return key.status();
+  if (!*key) return false;
+  const bool desc = order->index->descending();
+  if (scope_top_) {
+    const int c = (*key)->compare(0, scope_top_->size(), *scope_top_);
+    if (desc ? c > 0 : c < 0) *before_top = true;
+  }
+  if (scope_bottom_) {
+    const int c = (*key)->compare(0, scope_bottom_->size(), *scope_bottom_);
+    if (desc ? c < 0 : c > 0) *past_bottom = true;
+  }
+  return !*before_top && !*past_bottom;
+}
+
+Result<bool> WorkArea::Visible() {
+  if (eof_) return false;
+  if (CurrentSettings().deleted_hidden && deleted()) return false;
+  bool past = false, before = false;
+  Result<bool> in = InScope(&past, &before);
+  if (!in.ok() || !*in) return in;
+  if (filter_ && !filter_(*this)) return false;
+  return true;
+}
+
+Result<RecNo> WorkArea::Neighbour(int step) {
+  Order* order = CurrentOrder();
+  if (order == nullptr) {
+    if (step < 0) return recno_ > 1 ? recno_ - 1 : 0;
+    Result<uint32_t> count = dbf_->RefreshCount();
+    if (!count.ok()) return count.status();
+    return recno_ < *count ? recno_ + 1 : 0;
+  }
+  if (!order_positioned_) {
+    const RecordView view(header(), original_, memo_.get(), recno_);
+    Result<std::optional<std::string>> key = orders_->KeyOf(*order, view);
+    if (!key.ok()) return key.status();
+    bool located = false;
+    if (*key) {
+      Result<bool> r = order->index->Locate(**key, recno_);
+      if (!r.ok()) return r.status();
+      located = *r;
+    }
+    if (!located) {
+      // The record is not in the order (FOR, or changed elsewhere): go on
+      // from where its key would stand.
+      Result<SeekResult> r = order->index->Seek(key->value_or(std::string()), false);
+      if (!r.ok()) return r.status();
+      order_positioned_ = true;
+      if (step > 0) return r->recno;
+      if (r->recno == 0) return order->index->Last();
+      return order->index->Prev();
+    }
+    order_positioned_ = true;
+  }
+  return step > 0 ? order->index->Next() : order->index->Prev();
+}
+
+Result<bool> WorkArea::Settle(int step) {
+  for (;;) {
+    Result<bool> visible = Visible();
+    if (!visible.ok()) return visible.status();
+    if (*visible) return true;
+    if (eof_) return false;
+    bool past = false, before = false;
+    Result<bool> in = InScope(&past, &before);
+    if (!in.ok()) return in.status();
+    if ((step > 0 && past) || (step < 0 && before)) return false;
+    Result<RecNo> next = Neighbour(step);
+    if (!next.ok()) return next.status();
+    if (*next == 0) return false;
+    Status s = Load(*next);
+    if (!s.ok()) return s;
+  }
+}
+
+Status WorkArea::GoTop() {
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  bof_ = eof_ = found_ = false;
+  RecNo first = 0;
+  Order* order = CurrentOrder();
+  if (order == nullptr) {
+    Result<uint32_t> count = dbf_->RefreshCount();
+    if (!count.ok()) return count.status();
+    first = *count > 0 ? 1 : 0;
+  } else if (scope_top_) {
+    Result<SeekResult> r = order->index->Seek(*scope_top_, false);
+    if (!r.ok()) return r.status();
+    first = r->recno;
+  } else {
+    Result<RecNo> r = order->index->First();
+    if (!r.ok()) return r.status();
+    first = *r;
+  }
+  order_positioned_ = order != nullptr;
+  if (first == 0) return LoadEof();
+  s = Load(first);
+  if (!s.ok()) return s;
+  Result<bool> settled = Settle(+1);
+  if (!settled.ok()) return settled.status();
+  if (!*settled) return LoadEof();
+  return Status::Ok();
+}
+
+Status WorkArea::GoBottom() {
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  bof_ = eof_ = found_ = false;
+  RecNo last = 0;
+  Order* order = CurrentOrder();
+  if (order == nullptr) {
+    Result<uint32_t> count = dbf_->RefreshCount();
+    if (!count.ok()) return count.status();
+    last = *count;
+  } else if (scope_bottom_) {
+    Result<SeekResult> r = order->index->Seek(*scope_bottom_, true);
+    if (!r.ok()) return r.status();
+    last = r->recno;
+    if (!r->found) {
+      // Seek stood on the key after the scope: step back into it.
+      Result<RecNo> prev = r->recno == 0 ? order->index->Last() : order->index->Prev();
+      if (!prev.ok()) return prev.status();
+      last = *prev;
+    }
+  } else {
+    Result<RecNo> r = order->index->Last();
+    if (!r.ok()) return r.status();
+    last = *r;
+  }
+  order_positioned_ = order != nullptr;
+  if (last == 0) return LoadEof();
+  s = Load(last);
+  if (!s.ok()) return s;
+  Result<bool> settled = Settle(-1);
+  if (!settled.ok()) return settled.status();
+  if (!*settled) return LoadEof();
+  return Status::Ok();
+}
+
+Status WorkArea::Goto(RecNo recno) {
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  bof_ = found_ = false;
+  order_positioned_ = false;
+  Result<uint32_t> count = dbf_->RefreshCount();
+  if (!count.ok()) return count.status();
+  if (recno < 1 || recno > *count) return LoadEof();
+  return Load(recno);
+}
+
+Status WorkArea::Skip(long n) {
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  bof_ = false;
+  if (n == 0) {
+    if (eof_) return LoadEof();
+    return Load(recno_);
+  }
+  const int step = n > 0 ? 1 : -1;
+  long left = n > 0 ? n : -n;
+  if (step < 0 && eof_) {
+    s = GoBottom();
+    if (!s.ok() || eof_) {
+      bof_ = eof_;
+      return s;
+    }
+    --left;
+  }
+  for (; left > 0 && !eof_; --left) {
+    Result<RecNo> next = Neighbour(step);
+    if (!next.ok()) return next.status();
+    Result<bool> settled = false;
+    if (*next != 0) {
+      s = Load(*next);
+      if (!s.ok()) return s;
+      settled = Settle(step);
+      if (!settled.ok()) return settled.status();
+    }
+    if (!*settled) {
+      if (step > 0) return LoadEof();
+      s = GoTop();
+      bof_ = true;
+      return s;
+    }
+  }
+  return Status::Ok();
+}
+
+Status WorkArea::SetOrder(int number) {
+  if (number < 0 || number > orders_->size()) {
+    return Status::NotFound(alias_ + ": no order " + std::to_string(number));
+  }
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  order_ = number;
+  order_positioned_ = false;
+  scope_top_.reset();
+  scope_bottom_.reset();
+  return Status::Ok();
+}
+
+Status WorkArea::SetOrder(std::string_view name) {
+  const int number = orders_->Find(name);
+  if (number == 0) return Status::NotFound(alias_ + ": no order " + std::string(name));
+  return SetOrder(number);
+}
+
+Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
+  Order* order = CurrentOrder();
+  if (order == nullptr) return Status::InvalidArgument(alias_ + ": seek without an order");
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  Result<std::string> bytes = MakeSeekKey(key, order->spec);
+  if (!bytes.ok()) return bytes.status();
+  const bool soft = options.soft.value_or(CurrentSettings().soft_seek);
+  bof_ = found_ = false;
+  Result<SeekResult> r = order->index->Seek(*bytes, options.last);
+  if (!r.ok()) return r.status();
+  order_positioned_ = true;
+  if (r->recno == 0) {
+    s = LoadEof();
+    if (!s.ok()) return s;
+    return false;
+  }
+  s = Load(r->recno);
+  if (!s.ok()) return s;
+  Result<bool> settled = Settle(options.last ? -1 : +1);
+  if (!settled.ok()) return settled.status();
+  if (!*settled) {
+    s = LoadEof();
+    if (!s.ok()) return s;
+    return false;
+  }
+  const RecordView view(header(), record_, memo_.get(), recno_);
+  Result<std::optional<std::string>> current = orders_->KeyOf(*order, view);
+  if (!current.ok()) return current.status();
+  found_ = *current && (*current)->compare(0, bytes->size(), *bytes) == 0;
+  if (!found_ && !soft) {
+    s = LoadEof();
+    if (!s.ok()) return s;
+  }
+  return found_;
+}
+
+Status WorkArea::SetScope(std::optional<Value> top, std::optional<Value> bottom) {
+  Order* order = CurrentOrder();
+  if (order == nullptr) return Status::InvalidArgument(alias_ + ": scope without an order");
+  scope_top_.reset();
+  scope_bottom_.reset();
+  if (top) {
+    Result<std::string> k = MakeSeekKey(*top, order->spec);
+    if (!k.ok()) return k.status();
+    scope_top_ = *k;
+  }
+  if (bottom) {
+    Result<std::string> k = MakeSeekKey(*bottom, order->spec);
+    if (!k.ok()) return k.status();
+    scope_bottom_ = *k;
+  }
+  return Status::Ok();
+}
+
+Status WorkArea::OpenIndex(const std::filesystem::path& file) {
+  Status s = FlushRecord();
+  if (s.ok()) s = orders_->Open(file);
+  if (s.ok() && order_ == 0) order_ = 1;
+  order_positioned_ = false;
+  return s;
+}
+
+Result<int> WorkArea::CreateIndex(const IndexCreateOptions& options) {
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  Result<int> number = orders_->Create(options);
+  if (!number.ok()) return number.status();
+  order_ = *number;
+  scope_top_.reset();
+  scope_bottom_.reset();
+  s = GoTop();
+  if (!s.ok()) return s;
+  return number;
+}
+
+Status WorkArea::Reindex() {
+  if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
+  Status s = FlushRecord();
+  if (s.ok()) s = orders_->Reindex();
+  if (s.ok()) s = GoTop();
+  return s;
+}
+
+std::string WorkArea::KeyExpression() {
+  Order* order = CurrentOrder();
+  return order == nullptr ? std::string() : order->key.text();
+}
+
+Result<std::string> WorkArea::KeyValue() {
+  Order* order = CurrentOrder();
+  if (order == nullptr || eof_) return std::string();
+  const RecordView view(header(), record_, memo_.get(), recno_);
+  Result<std::optional<std::string>> key = orders_->KeyOf(*order, view);
+  if (!key.ok()) return key.status();
+  return key->value_or(std::string());
+}
+
+std::optional<int> WorkArea::FieldPosition(std::string_view name) const {
+  std::optional<int> index = header().FindField(name);
+  if (!index) return std::nullopt;
+  return *index + 1;
+}
+
+Result<Value> WorkArea::Get(int position) {
+  if (position < 1 || position > field_count()) {
+    return Status::NotFound(alias_ + ": no field " + std::to_string(position));
+  }
+  const RecordView view(header(), record_, memo_.get(), recno_);
+  return view.Get(position - 1);
+}
+
+Result<Value> WorkArea::Get(std::string_view name) {
+  std::optional<int> position = FieldPosition(name);
+  if (!position) return Status::NotFound(alias_ + ": no field " + std::string(name));
+  return Get(*position);
+}
+
+Status WorkArea::Put(int position, const Value& value) {
+  if (position < 1 || position > field_count()) {
+    return Status::NotFound(alias_ + ": no field " + std::to_string(position));
+  }
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  const FieldDescriptor& f = header().fields[position - 1];
+  if (f.type == 'M') {
+    if (!value.IsChar() && !value.IsNil()) {
+      return Status::InvalidArgument("field " + f.name + " (M): cannot store a value of type " +
+                                     std::string(1, value.type()));
+    }
+    if (memo_ == nullptr) return Status::NotFound(alias_ + ": no memo file");
+    Result<uint32_t> block = memo_->Write(value.AsString());
+    if (!block.ok()) return block.status();
+    EncodeMemoBlock(f, *block, &record_[f.offset]);
+  } else {
+    std::string bytes(f.length, ' ');
+    s = EncodeField(f, value, bytes.data());
+    if (!s.ok()) return s;
+    record_.replace(f.offset, f.length, bytes);
+  }
+  dirty_ = true;
+  return Status::Ok();
+}
+
+Status WorkArea::Put(std::string_view name, const Value& value) {
+  std::optional<int> position = FieldPosition(name);
+  if (!position) return Status::NotFound(alias_ + ": no field " + std::string(name));
+  return Put(*position, value);
+}
+
+Status WorkArea::AppendBlank() {
+  if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  const std::string blank = BlankRecord();
+  Result<RecNo> recno = RecNo{0};
+  if (mode_ == ShareMode::kShared) {
+    const LockScheme& scheme = LockSchemeOf(engine_);
+    if (locked_record_ != 0) {
+      s = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
+      if (!s.ok()) return s;
+      locked_record_ = 0;
+    }
+    s = dbf_->file().LockWrite(scheme.append_offset, 1);
+    if (!s.ok()) return s;
+    recno = dbf_->Append(blank);
+    if (recno.ok()) {
+      Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(*recno), 1);
+      if (got.ok() && *got) locked_record_ = *recno;
+    }
+    Status u = dbf_->file().Unlock(scheme.append_offset, 1);
+    if (!recno.ok()) return recno.status();
+    if (!u.ok()) return u;
+  } else {
+    recno = dbf_->Append(blank);
+    if (!recno.ok()) return recno.status();
+  }
+  recno_ = *recno;
+  record_ = blank;
+  original_ = blank;
+  eof_ = bof_ = found_ = false;
+  // The keys go in with the first flush, after the caller's fields: one
+  // index change per order instead of two.
+  dirty_ = true;
+  new_record_ = true;
+  order_positioned_ = false;
+  return Status::Ok();
+}
+
+Status WorkArea::Delete() {
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  record_[0] = kRecordDeleted;
+  dirty_ = true;
+  return FlushRecord();
+}
+
+Status WorkArea::Recall() {
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  record_[0] = kRecordActive;
+  dirty_ = true;
+  return FlushRecord();
+}
+
+Status WorkArea::Commit() {
+  Status s = FlushRecord();
+  if (s.ok() && mode_ != ShareMode::kReadOnly) s = dbf_->Flush();
+  if (s.ok() && memo_ && mode_ != ShareMode::kReadOnly) s = memo_->file().Sync();
+  if (s.ok()) s = orders_->Flush();
+  return s;
+}
+
+Result<bool> WorkArea::LockRecord(RecNo recno) {
+  if (recno == 0) recno = recno_;
+  if (mode_ == ShareMode::kExclusive) return true;
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  if (file_locked_) return true;
+  const LockScheme& scheme = LockSchemeOf(engine_);
+  if (locked_record_ == recno) return true;
+  if (locked_record_ != 0) {
+    s = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
+    if (!s.ok()) return s;
+    locked_record_ = 0;
+  }
+  Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(recno), 1);
+  if (!got.ok()) return got.status();
+  if (!*got) return false;
+  locked_record_ = recno;
+  // What we change must start from what is on disk now.
+  if (recno == recno_ && !eof_) {
+    s = Load(recno_);
+    if (!s.ok()) return s;
+  }
+  return true;
+}
+
+Result<bool> WorkArea::LockFile() {
+  if (mode_ == ShareMode::kExclusive) return true;
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  if (file_locked_) return true;
+  const LockScheme& scheme = LockSchemeOf(engine_);
+  if (locked_record_ != 0) {
+    s = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
+    if (!s.ok()) return s;
+    locked_record_ = 0;
+  }
+  Result<bool> got = dbf_->file().TryLockWrite(scheme.file_offset, scheme.file_length);
+  if (!got.ok()) return got.status();
+  file_locked_ = *got;
+  if (file_locked_ && !eof_) {
+    s = Load(recno_);
+    if (!s.ok()) return s;
+  }
+  return file_locked_;
+}
+
+Status WorkArea::Unlock() {
+  Status s = FlushRecord();
+  const LockScheme& scheme = LockSchemeOf(engine_);
+  if (locked_record_ != 0) {
+    Status u = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
+    if (s.ok()) s = u;
+    locked_record_ = 0;
+  }
+  if (file_locked_) {
+    Status u = dbf_->file().Unlock(scheme.file_offset, scheme.file_length);
+    if (s.ok()) s = u;
+    file_locked_ = false;
+  }
+  return s;
+}
+
+Status WorkArea::Zap() {
+  if (mode_ != ShareMode::kExclusive) {
+    return Status::AccessDenied(alias_ + ": zap needs the table EXCLUSIVE");
+  }
+  dirty_ = false;
+  new_record_ = false;
+  Status s = dbf_->Zap();
+  if (s.ok() && memo_) s = memo_->Clear();
+  if (s.ok()) s = orders_->Reindex();
+  if (s.ok()) s = GoTop();
+  return s;
+}
+
+Status WorkArea::Pack() {
+  if (mode_ != ShareMode::kExclusive) {
+    return Status::AccessDenied(alias_ + ": pack needs the table EXCLUSIVE");
+  }
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  Result<uint32_t> kept = dbf_->Pack();
+  if (!kept.ok()) return kept.status();
+  s = orders_->Reindex();
+  if (s.ok()) s = GoTop();
+  return s;
+}
+
+Status WorkArea::AppendFrom(WorkArea& source) {
+  Status s = source.FlushRecord();
+  if (!s.ok()) return s;
+  // Source field index for each of our fields, or -1.
+  std::vector<int> from(header().fields.size(), -1);
+  for (size_t i = 0; i < header().fields.size(); ++i) {
+    const FieldDescriptor& to = header().fields[i];
+    std::optional<int> j = source.header().FindField(to.name);
+    if (!j) continue;
+    const char t = source.header().fields[*j].type;
+    const bool text = (t == 'C' || t == 'M') && (to.type == 'C' || to.type == 'M');
+    const bool number = (t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y') &&
+                        (to.type == 'N' || to.type == 'F' || to.type == 'I' ||
+                         to.type == 'B' || to.type == 'Y');
+    if (text || number || t == to.type) from[i] = *j;
+  }
+  Result<uint32_t> count = source.dbf_->RefreshCount();
+  if (!count.ok()) return count.status();
+  std::string record;
+  for (RecNo recno = 1; recno <= *count; ++recno) {
+    s = source.dbf_->ReadRecord(recno, record);
+    if (!s.ok()) return s;
+    const RecordView view(source.header(), record, source.memo_.get(), recno);
+    s = AppendBlank();
+    for (size_t i = 0; s.ok() && i < from.size(); ++i) {
+      if (from[i] < 0) continue;
+      Result<Value> v = view.Get(from[i]);
+      if (!v.ok()) return v.status();
+      Value value = std::move(*v);
+      if (header().fields[i].type == 'C' && value.type() == 'M') value = Value(value.AsString());
+      s = Put(static_cast<int>(i) + 1, value);
+    }
+    if (s.ok() && view.Deleted()) record_[0] = kRecordDeleted;
+    if (s.ok()) s = FlushRecord();
+    if (!s.ok()) return s;
+  }
+  if (mode_ == ShareMode::kShared) s = Unlock();
+  return s;
+}
+
+}  // namespace plat::table

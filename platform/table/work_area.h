@@ -1,0 +1,185 @@
+#pragma once
+// One open table in a table context: a DbfFile, its memo file and its orders
+// put together, with a current record, a controlling order, scopes, a filter
+// and the area's locks.
+// The current record is read when the area moves to it; field changes are
+// kept in the area and written, with every order brought in step, when the
+// area moves, locks, unlocks, commits or closes (or by Delete/Recall at once).
+// Sharing (SHARED, READONLY): a change needs the record's lock or the file
+// lock; locks are byte-range locks on the DBF at the offsets of the table's
+// engine (table_engine.h), taken without waiting. An area holds at most one
+// record lock: locking another record gives up the earlier one.
+// EXCLUSIVE needs no locks and alone allows Zap and Pack.
+// Deleted records are hidden when the calling thread's settings say so
+// (ThreadSettings::deleted_hidden); soft seek follows soft_seek unless the
+// call says otherwise.
+// A WorkArea belongs to one table context, so to one thread.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/base/value.h"
+#include "platform/table/dbf_file.h"
+#include "platform/table/memo_file.h"
+#include "platform/table/table_engine.h"
+#include "platform/table/table_orders.h"
+
+namespace plat::table {
+
+struct OpenOptions {
+  std::filesystem::path path;  // the DBF
+  std::string alias;           // empty: the file's base name; stored upper case
+  ShareMode mode = ShareMode::kShared;
+  TableEngine engine = TableEngine::kDbfNtx;
+  // NTX files (DBFNTX) or CDX files (FOXCDX), each adding its orders in turn.
+  // A FOXCDX table opens the CDX of its own base name first, when there is one.
+  std::vector<std::filesystem::path> indexes;
+};
+
+struct SeekOptions {
+  std::optional<bool> soft;  // unset: the thread's soft-seek setting
+  bool last = false;         // the last record whose key matches
+};
+
+class WorkArea {
+ public:
+  // Decides whether the record the area stands on is shown.
+  using Filter = std::function<bool(WorkArea&)>;
+
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  // A file another holder keeps in a conflicting mode is Status::Locked,
+  // naming the file. Stands on the first record (of the first order).
+  static Result<std::unique_ptr<WorkArea>> Open(const OpenOptions& options);
+  // Creates the DBF (and memo file when a field is M) for `engine`; an
+  // existing table of that name is replaced.
+  static Status Create(const std::filesystem::path& path, std::vector<FieldDescriptor> fields,
+                       TableEngine engine);
+
+  const std::string& alias() const { return alias_; }
+  TableEngine engine() const { return engine_; }
+  ShareMode mode() const { return mode_; }
+  const DbfHeader& header() const { return dbf_->header(); }
+  const std::filesystem::path& path() const { return dbf_->path(); }
+
+  // Navigation. Moving writes pending changes first; a failed write is
+  // returned and the area stays where it was.
+  Status GoTop();
+  Status GoBottom();
+  Status Goto(RecNo recno);  // ignores filter and scope, as the runtime does
+  Status Skip(long n = 1);
+  bool bof() const { return bof_; }
+  bool eof() const { return eof_; }
+  bool found() const { return found_; }
+  RecNo recno() const { return recno_; }
+  Result<uint32_t> RecordCount();
+
+  // Orders, numbered from 1; 0 is the natural order.
+  int order_count() const { return orders_->size(); }
+  int order() const { return order_; }
+  Status SetOrder(int number);
+  Status SetOrder(std::string_view name);
+  Order* CurrentOrder() { return order_ == 0 ? nullptr : &orders_->at(order_); }
+  Order& OrderAt(int number) { return orders_->at(number); }
+  // Positions on the first (or last) record whose key begins with `key`.
+  // Not found: soft stays on the next greater key, otherwise EOF.
+  Result<bool> Seek(const Value& key, const SeekOptions& options = {});
+  // Scopes of the controlling order (prefix compare); nullopt clears.
+  Status SetScope(std::optional<Value> top, std::optional<Value> bottom);
+  void SetFilter(Filter filter) { filter_ = std::move(filter); }
+  Status OpenIndex(const std::filesystem::path& file);
+  // Creates the order, opens it and makes it the controlling order.
+  Result<int> CreateIndex(const IndexCreateOptions& options);
+  Status Reindex();
+  // The controlling order's key expression ("" in natural order) and the
+  // key of the current record (empty when the FOR condition leaves it out).
+  std::string KeyExpression();
+  Result<std::string> KeyValue();
+
+  // Fields by 1-based position or by name (ignoring case).
+  int field_count() const { return static_cast<int>(header().fields.size()); }
+  std::optional<int> FieldPosition(std::string_view name) const;
+  Result<Value> Get(int position);
+  Result<Value> Get(std::string_view name);
+  // C padded or cut to the width; N right-aligned with its decimals; a
+  // number that does not fit, or a value of the wrong type, is
+  // InvalidArgument and leaves the field unchanged.
+  // REQUIRES (shared): the record's lock or the file lock, else Locked.
+  Status Put(int position, const Value& value);
+  Status Put(std::string_view name, const Value& value);
+  bool deleted() const { return !record_.empty() && record_[0] == kRecordDeleted; }
+
+  // Appends a blank record and stands on it; shared, the new record is
+  // locked (giving up the area's earlier record lock).
+  Status AppendBlank();
+  Status Delete();
+  Status Recall();
+  // Writes pending changes and flushes data, memo and index files to disk.
+  Status Commit();
+  // One attempt; false when another holder has it. 0 is the current record.
+  Result<bool> LockRecord(RecNo recno = 0);
+  Result<bool> LockFile();
+  // Gives up the area's record and file locks.
+  Status Unlock();
+  bool record_locked(RecNo recno) const { return locked_record_ == recno && recno != 0; }
+  bool file_locked() const { return file_locked_; }
+  // REQUIRES: EXCLUSIVE, else AccessDenied.
+  Status Zap();
+  Status Pack();
+  // Appends every record of `source` (deleted ones with their mark),
+  // copying the fields of the same name and a compatible type.
+  Status AppendFrom(WorkArea& source);
+  // Writes pending changes and closes the files; the destructor does the
+  // same but can only drop a failure.
+  Status Close();
+
+ private:
+  WorkArea() = default;
+  Status FlushRecord();
+  Status Load(RecNo recno);
+  Status LoadEof();
+  Status CheckWritable();
+  Result<bool> Visible();
+  Result<bool> InScope(bool* past_bottom, bool* before_top);
+  // Walks from the record the area stands on in direction `step` (+1/-1)
+  // to the first visible record, including the current one; false when
+  // none is left.
+  Result<bool> Settle(int step);
+  Result<RecNo> Neighbour(int step);
+  std::string BlankRecord() const;
+
+  std::unique_ptr<DbfFile> dbf_;
+  std::unique_ptr<MemoFile> memo_;
+  std::unique_ptr<TableOrders> orders_;  // borrows dbf_ and memo_: declared after them
+  std::string alias_;
+  TableEngine engine_ = TableEngine::kDbfNtx;
+  ShareMode mode_ = ShareMode::kShared;
+
+  RecNo recno_ = 0;
+  bool bof_ = false;
+  bool eof_ = true;
+  bool found_ = false;
+  std::string record_;     // the current record as the area sees it
+  std::string original_;   // as last read or written: the keys the orders hold
+  bool dirty_ = false;
+  bool new_record_ = false;  // appended; its keys are not in the orders yet
+
+  int order_ = 0;
+  bool order_positioned_ = false;  // the controlling order stands on recno_
+  std::optional<std::string> scope_top_;
+  std::optional<std::string> scope_bottom_;
+  Filter filter_;
+
+  RecNo locked_record_ = 0;
+  bool file_locked_ = false;
+};
+
+}  // namespace plat::table

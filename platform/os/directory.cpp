@@ -68,6 +68,9 @@ OsResult<std::vector<DirEntry>> ListDirectory(std::string_view mask, std::string
   if (pattern.empty()) pattern = "*.*";
 
   const fs::path host_folder = folder.empty() ? fs::path(".") : HostPath(folder);
+  if (host_folder.empty() || pattern.find('\0') != std::string_view::npos) {
+    return OsStatus::Error(kInvalidName, "list " + std::string(mask) + ": invalid name");
+  }
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host_folder.c_str()), ::closedir);
   if (!dir) {
     int err = errno;

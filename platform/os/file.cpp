@@ -35,6 +35,7 @@ OsResult<File> File::Open(std::string_view path, Access access) {
       break;
   }
   const std::filesystem::path host = HostPath(path);
+  if (host.empty()) return OsStatus::Error(kInvalidName, What("open", path) + ": invalid name");
   const int fd = ::open(host.c_str(), flags);
   if (fd < 0) return OsStatus::FromErrno(errno, What("open", path), host.c_str());
   struct stat st;
@@ -48,6 +49,7 @@ OsResult<File> File::Open(std::string_view path, Access access) {
 OsResult<File> File::Create(std::string_view path) {
   internal::EnsureDefaultDriveRoot(path);
   const std::filesystem::path host = HostPath(path);
+  if (host.empty()) return OsStatus::Error(kInvalidName, What("create", path) + ": invalid name");
   const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return OsStatus::FromErrno(errno, What("create", path), host.c_str());
   return File(fd, std::string(path));

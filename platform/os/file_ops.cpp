@@ -36,6 +36,10 @@ std::string What(std::string_view verb, std::string_view path) {
   return what;
 }
 
+OsStatus InvalidName(std::string_view what) {
+  return OsStatus::Error(kInvalidName, std::string(what) + ": invalid name");
+}
+
 // Closes an fd on every path out of a function.
 class FdGuard {
  public:
@@ -198,6 +202,7 @@ bool DirExists(std::string_view path) {
 
 OsResult<int64_t> FileSize(std::string_view path) {
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
     return OsStatus::FromErrno(errno, What("size of", path), host.c_str());
@@ -208,6 +213,7 @@ OsResult<int64_t> FileSize(std::string_view path) {
 
 OsStatus FileDelete(std::string_view path) {
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   if (::unlink(host.c_str()) != 0) {
     return OsStatus::FromErrno(errno, What("delete", path), host.c_str());
   }
@@ -217,11 +223,13 @@ OsStatus FileDelete(std::string_view path) {
 OsStatus FileRename(std::string_view from, std::string_view to, IfExists if_exists) {
   const std::string what = What("rename", from) + " to " + std::string(to);
   const fs::path source = HostPath(from);
+  if (source.empty()) return InvalidName(from);
   struct stat source_st;
   if (::lstat(source.c_str(), &source_st) != 0) {
     return OsStatus::FromErrno(errno, what, source.c_str());
   }
   fs::path target = HostPath(to);
+  if (target.empty()) return InvalidName(to);
   struct stat target_st;
   if (::lstat(target.c_str(), &target_st) == 0 && target_st.st_dev == source_st.st_dev &&
       target_st.st_ino == source_st.st_ino) {
@@ -252,6 +260,7 @@ OsStatus FileRename(std::string_view from, std::string_view to, IfExists if_exis
 OsStatus MakeDir(std::string_view path) {
   internal::EnsureDefaultDriveRoot(path);
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   if (::mkdir(host.c_str(), 0777) != 0) {
     const int err = errno;
     if (err == ENOENT) {
@@ -265,6 +274,7 @@ OsStatus MakeDir(std::string_view path) {
 OsStatus MakeDirs(std::string_view path) {
   internal::EnsureDefaultDriveRoot(path);
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   fs::path level;
   for (const fs::path& part : host) {
     level /= part;
@@ -283,6 +293,7 @@ OsStatus MakeDirs(std::string_view path) {
 
 OsStatus RemoveDir(std::string_view path) {
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   if (::rmdir(host.c_str()) != 0) {
     const int err = errno == EEXIST ? ENOTEMPTY : errno;
     return OsStatus::FromErrno(err, What("remove folder", path), host.c_str());
@@ -293,6 +304,7 @@ OsStatus RemoveDir(std::string_view path) {
 OsStatus FileCopy(std::string_view from, std::string_view to, IfExists if_exists) {
   const std::string what = What("copy", from) + " to " + std::string(to);
   const fs::path source = HostPath(from);
+  if (source.empty()) return InvalidName(from);
   FdGuard in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return OsStatus::FromErrno(errno, what, source.c_str());
   struct stat st;
@@ -301,6 +313,7 @@ OsStatus FileCopy(std::string_view from, std::string_view to, IfExists if_exists
 
   internal::EnsureDefaultDriveRoot(to);
   const fs::path target = HostPath(to);
+  if (target.empty()) return InvalidName(to);
   struct stat target_st;
   if (if_exists == IfExists::kFail && ::lstat(target.c_str(), &target_st) == 0) {
     return OsStatus::FromErrno(EEXIST, what);
@@ -316,6 +329,7 @@ OsResult<uint64_t> FreeSpace(std::string_view drive_or_path) {
     default_root = IsDefaultDriveRoot(drive_or_path[0]);
   } else {
     host = HostPath(drive_or_path);
+    if (host.empty()) return InvalidName(drive_or_path);
     default_root = drive_or_path.size() >= 2 && IsDriveLetter(drive_or_path[0]) &&
                    drive_or_path[1] == ':' && IsDefaultDriveRoot(drive_or_path[0]);
   }
@@ -333,6 +347,7 @@ OsResult<uint64_t> FreeSpace(std::string_view drive_or_path) {
 
 OsResult<LocalTime> FileTime(std::string_view path) {
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
     return OsStatus::FromErrno(errno, What("time of", path), host.c_str());
@@ -346,6 +361,7 @@ OsStatus SetFileTime(std::string_view path, const LocalTime& modified) {
   const std::time_t seconds = ToUnixTime(modified);
   if (seconds == -1) return OsStatus::Error(kInvalidParameter, What("set time of", path));
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -359,6 +375,7 @@ OsStatus SetFileTime(std::string_view path, const LocalTime& modified) {
 
 OsResult<std::string> ReadWholeFile(std::string_view path) {
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   FdGuard in(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return OsStatus::FromErrno(errno, What("read", path), host.c_str());
   struct stat st;
@@ -380,6 +397,7 @@ OsResult<std::string> ReadWholeFile(std::string_view path) {
 OsStatus WriteFileAtomic(std::string_view path, std::string_view bytes) {
   internal::EnsureDefaultDriveRoot(path);
   const fs::path target = HostPath(path);
+  if (target.empty()) return InvalidName(path);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, What("write", path));
@@ -390,6 +408,7 @@ OsStatus WriteFileAtomic(std::string_view path, std::string_view bytes) {
 OsStatus AppendToFile(std::string_view path, std::string_view bytes) {
   internal::EnsureDefaultDriveRoot(path);
   const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
   FdGuard out(::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   if (out.get() < 0) return OsStatus::FromErrno(errno, What("append to", path), host.c_str());
   int err = internal::WriteAll(out.get(), bytes);

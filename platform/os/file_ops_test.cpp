@@ -13,6 +13,7 @@ namespace plat::os {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class FileOpsTest : public OsTest {
  protected:
@@ -63,6 +64,9 @@ TEST_F(FileOpsTest, FailuresCarryTheCodesCallersBranchOn) {
        kFileNotFound},
       {"read a missing file", [] { return ReadWholeFile(R"(F:\X\fehlt.txt)").status(); },
        kPathNotFound},
+      {"a zero byte in a name",
+       [] { return WriteFileAtomic("F:\\ALLGEM\\DATEN\\RBET.DBF\0.bak"s, "x"); }, kInvalidName},
+      {"a zero byte in a folder", [] { return MakeDirs("F:\\A\0B"s); }, kInvalidName},
       {"free space of a configured drive that is missing", [] { return FreeSpace("Q").status(); },
        kPathNotFound},
   };

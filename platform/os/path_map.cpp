@@ -92,6 +92,9 @@ bool IsFullPath(std::string_view p) {
 }
 
 fs::path HostPath(std::string_view p) {
+  // A zero byte would end the host path early and so change which file is
+  // meant ("A.TXT\0" + anything): no host path at all.
+  if (p.find('\0') != std::string_view::npos) return fs::path();
   fs::path root;
   size_t pos = 0;
   if (p.size() >= 2 && IsDriveLetter(p[0]) && p[1] == ':') {

@@ -32,8 +32,8 @@
 
 namespace plat::os {
 
-// The host path of a system path. Never fails; a path that cannot exist maps to a
-// host path that does not exist either.
+// The host path of a system path. A path with a zero byte has none: the result
+// is empty, and every operation of plat::os refuses it with kInvalidName.
 std::filesystem::path HostPath(std::string_view system_path);
 
 // The host folder of drive letter `drive` ('A'..'Z', either case).

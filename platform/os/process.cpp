@@ -137,7 +137,9 @@ OsStatus XdgOpen(const std::string& host_target) {
 OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv, const RunOptions& options) {
   std::vector<std::string> host_argv;
   bool lookup = false;
-  if (!ToHost(argv, host_argv, lookup)) return OsStatus::Error(kInvalidParameter, What(argv));
+  if (!ToHost(argv, host_argv, lookup) || options.working_folder.find('\0') != std::string::npos) {
+    return OsStatus::Error(kInvalidParameter, What(argv));
+  }
   const std::string folder =
       options.working_folder.empty() ? std::string() : HostPath(options.working_folder).string();
 
@@ -174,7 +176,9 @@ OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv, const RunOp
 OsStatus StartDetached(const std::vector<std::string>& argv, std::string_view working_folder) {
   std::vector<std::string> host_argv;
   bool lookup = false;
-  if (!ToHost(argv, host_argv, lookup)) return OsStatus::Error(kInvalidParameter, What(argv));
+  if (!ToHost(argv, host_argv, lookup) || working_folder.find('\0') != std::string_view::npos) {
+    return OsStatus::Error(kInvalidParameter, What(argv));
+  }
   const std::string folder =
       working_folder.empty() ? std::string() : HostPath(working_folder).string();
   return StartDetachedHost(host_argv, lookup, folder, What(argv));

@@ -27,6 +27,9 @@ std::string LTrim(std::string_view s);  // leading blanks
 std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 
+// EMPTY() of a text: nothing but blanks, tabs, CR and LF (as Value::Empty).
+bool Empty(std::string_view s);
+
 std::string Replicate(std::string_view s, int count);
 std::string Space(int count);
 

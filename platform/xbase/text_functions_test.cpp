@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/value.h"
+
 namespace plat::xbase {
 namespace {
 
@@ -85,6 +87,15 @@ TEST(StrTranTest, ReplacesFromStartForCount) {
     SCOPED_TRACE(c.s);
     EXPECT_EQ(StrTran(c.s, c.search, c.replace, c.start, c.count), c.expected);
   }
+}
+
+TEST(EmptyTest, BlankTextsAgreeWithValue) {
+  for (const char* s : {"", "   ", " \t\r\n", "a", "  .", "\x01"}) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(Empty(s), Value(s).Empty());
+  }
+  EXPECT_TRUE(Empty(" \r\n"));
+  EXPECT_FALSE(Empty(" x "));
 }
 
 TEST(RepeatTest, ReplicateAndSpace) {

@@ -64,8 +64,9 @@ pid_t Spawn(const std::vector<std::string>& host_argv, bool by_path_lookup,
             const std::string& host_folder, int output_fd, bool own_session) {
   SpawnActions file_actions;
   posix_spawn_file_actions_addopen(&file_actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (output_fd >= 0)
+  if (output_fd >= 0) {
     posix_spawn_file_actions_adddup2(&file_actions.actions, output_fd, STDOUT_FILENO);
+  }
   if (!host_folder.empty()) {
     posix_spawn_file_actions_addchdir_np(&file_actions.actions, host_folder.c_str());
   }
@@ -77,7 +78,7 @@ pid_t Spawn(const std::vector<std::string>& host_argv, bool by_path_lookup,
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes.attributes, &none);
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGPIPE);  // a parent that ignores it must not pass that on
   posix_spawnattr_setsigdefault(&attributes.attributes, &defaults);
 
   std::vector<char*> args;

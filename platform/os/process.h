@@ -6,6 +6,7 @@
 // argv[0] is the program: a bare name is looked up in PATH, anything with a "\",
 // "/" or a drive is a system path (path_map.h). Arguments are 1252 and reach the
 // program as UTF-8; captured output is read as UTF-8 and returned as 1252.
+// Standard input is /dev/null: nothing started here can wait for a keyboard.
 // Thread safety: any thread.
 
 #include <functional>
@@ -27,8 +28,10 @@ struct RunResult {
   std::string output;  // standard output when captured, 1252
 };
 
-// Starts the program and waits for its end. A program that cannot be started
-// gives kFileNotFound, kAccessDenied or the like, never an exit code.
+// Starts the program and waits for its end (and, when capturing, for its output
+// to close, which a child it leaves running may hold open). A program that
+// cannot be started gives kFileNotFound, kAccessDenied or the like, never an
+// exit code.
 OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv,
                                const RunOptions& options = {});
 

@@ -10,10 +10,14 @@ plat::Date Ymd(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
 TEST(LastQuarterTest, FirstAndLastDayOfThePreviousQuarter) {
   int messages = 0;
   MeldungHook hook = [&messages](const MeldungArgs&) { return ++messages, 13; };
-  struct Case { plat::Date today; plat::Date first; plat::Date last; };
+  struct Case {
+    plat::Date today;
+    plat::Date first;
+    plat::Date last;
+  };
   const Case kCases[] = {
       {Ymd(2025, 5, 15), Ymd(2025, 1, 1), Ymd(2025, 3, 31)},
-      {Ymd(2025, 2, 20), Ymd(2024, 10, 1), Ymd(2024, 12, 31)},   // into last year
+      {Ymd(2025, 2, 20), Ymd(2024, 10, 1), Ymd(2024, 12, 31)},  // into last year
       {Ymd(2025, 1, 1), Ymd(2024, 10, 1), Ymd(2024, 12, 31)},
       {Ymd(2025, 4, 1), Ymd(2025, 1, 1), Ymd(2025, 3, 31)},
       {Ymd(2025, 8, 31), Ymd(2025, 4, 1), Ymd(2025, 6, 30)},
@@ -35,8 +39,8 @@ TEST(LastQuarterTest, WrongArgumentShowsTheCallError) {
   EXPECT_TRUE(GET_LASTQUARTAL_DATUM(3, Ymd(2025, 5, 15), hook).empty());
   EXPECT_TRUE(GET_LASTQUARTAL_DATUM("", Ymd(2025, 5, 15), hook).empty());
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[0].lines,
-            std::vector<std::string>{"Programmfehler: Get_LastQuartal_Datum/ungültiger Parameter!"});
+  EXPECT_EQ(shown[0].lines, std::vector<std::string>{
+                                "Programmfehler: Get_LastQuartal_Datum/ungültiger Parameter!"});
   EXPECT_TRUE(shown[0].buttons.empty());
   EXPECT_EQ(shown[0].picture, 0);
 }
@@ -53,13 +57,16 @@ TEST(DateTextsTest, EnglishAndSlashDates) {
 }
 
 TEST(DatExtractTest, FindsFullDatesOnly) {
-  struct Case { const char* text; std::vector<plat::Date> dates; };
+  struct Case {
+    const char* text;
+    std::vector<plat::Date> dates;
+  };
   const Case kCases[] = {
       {"Lieferung 01.02.2025, Rechnung vom 3.2.2025 und 15.02.2025",
        {Ymd(2025, 2, 1), Ymd(2025, 2, 15)}},
-      {"31.02.2025 und 28.02.2025", {Ymd(2025, 2, 28)}},        // no such day: skipped
+      {"31.02.2025 und 28.02.2025", {Ymd(2025, 2, 28)}},  // no such day: skipped
       {"01.02.25 oder 01-02-2025", {}},
-      {"01.02.202", {}},                                        // too short at the end
+      {"01.02.202", {}},  // too short at the end
       {"Ende.", {}},
       {"", {}},
       {"x1.02.2025", {}},
@@ -75,19 +82,20 @@ TEST(UnixTimeTest, CutsTheTimeOfDay) {
   EXPECT_EQ(JUV_UNIXTIME_TO_DATE("86399999"), Ymd(1970, 1, 1));
   EXPECT_EQ(JUV_UNIXTIME_TO_DATE("86400000"), Ymd(1970, 1, 2));
   EXPECT_EQ(JUV_UNIXTIME_TO_DATE("0"), Ymd(1970, 1, 1));
-  EXPECT_EQ(JUV_UNIXTIME_TO_DATE("1735689600000"), Ymd(2025, 1, 1));   // 2025-01-01T00:00Z
+  EXPECT_EQ(JUV_UNIXTIME_TO_DATE("1735689600000"), Ymd(2025, 1, 1));  // 2025-01-01T00:00Z
   EXPECT_EQ(JUV_UNIXTIME_TO_DATE("abc"), Ymd(1970, 1, 1));
 }
 
 TEST(SecondsToClockTextTest, Formats) {
-  struct Case { double seconds; bool hide; const char* text; };
+  struct Case {
+    double seconds;
+    bool hide;
+    const char* text;
+  };
   constexpr Case kCases[] = {
-      {3725, true, "01:02:05"},
-      {125, true, "02:05"},
-      {125, false, "00:02:05"},
-      {360000, true, "100:00:00"},
-      {0, true, "00:00"},
-      {59.6, true, "01:00"},      // rounded before it is split
+      {3725, true, "01:02:05"},   {125, true, "02:05"},
+      {125, false, "00:02:05"},   {360000, true, "100:00:00"},
+      {0, true, "00:00"},         {59.6, true, "01:00"},  // rounded before it is split
       {3599.5, true, "01:00:00"},
   };
   for (const Case& c : kCases) {

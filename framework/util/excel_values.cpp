@@ -72,12 +72,18 @@ std::string Wrap(std::string_view text, std::string_view break_string, int width
 std::string TypeForMessage(const plat::Value& v) {
   switch (v.type()) {
     case 'C':
-    case 'M': return v.AsString();
-    case 'N': return AllTrim(plat::xbase::Str(v.AsNumber()));
-    case 'D': return plat::xbase::Dtoc(v.AsDate());
-    case 'L': return v.AsLogical() ? ".T." : ".F.";
-    case 'A': return "{...}";
-    default: return "NIL";
+    case 'M':
+      return v.AsString();
+    case 'N':
+      return AllTrim(plat::xbase::Str(v.AsNumber()));
+    case 'D':
+      return plat::xbase::Dtoc(v.AsDate());
+    case 'L':
+      return v.AsLogical() ? ".T." : ".F.";
+    case 'A':
+      return "{...}";
+    default:
+      return "NIL";
   }
 }
 
@@ -145,7 +151,7 @@ plat::Value EXCELTIMEFORMAT_TO_TIMESTRING(double value, const plat::Value& cTyp,
     meldung({.lines = {"Programmfehler: Aufruf ExcelTimeFormat_To_TimeString() mit",
                        "ungültigem Parameter cTyp: " + TypeForMessage(cTyp),
                        "Gültig wären 'C' oder 'N'"},
-             .picture = 2029});
+             .picture = kPictureError});
     return plat::Value();
   }
   double x = value * 24.0;  // hours

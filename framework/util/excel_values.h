@@ -25,8 +25,8 @@ struct ExcelTextOptions {
   // begin with a blank; the default " " never wraps.
   std::string break_string = " ";
   std::vector<std::string> kept_signs = {};  // "-" and/or "+" stay; others become "_"
-  int wrap_width = 0;                   // 0 (or less): no wrapping
-  bool convert_to_ansi = true;          // table text from OEM to 1252 when the tables are OEM
+  int wrap_width = 0;                        // 0 (or less): no wrapping
+  bool convert_to_ansi = true;               // table text from OEM to 1252 when the tables are OEM
 };
 
 // One line of cell text: trimmed, line breaks to the break string, '"' to

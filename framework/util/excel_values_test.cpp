@@ -11,11 +11,15 @@ constexpr CharsetSettings kAnsiTables{.lCharset_ANSI = true, .cAnsiWaehrung = '\
 constexpr CharsetSettings kOemTables{};
 
 TEST(StringToExcelFormatTest, CleansToOneLine) {
-  struct Case { const char* in; std::vector<std::string> kept; const char* out; };
+  struct Case {
+    const char* in;
+    std::vector<std::string> kept;
+    const char* out;
+  };
   const Case kCases[] = {
       {"  Zeile eins\r\nZeile zwei  ", {}, "Zeile eins Zeile zwei"},
-      {"a\x8D\nb", {}, "a b"},              // soft return + LF is one break
-      {"a\nb\rc", {}, "a b c"},             // lone LF and lone CR
+      {"a\x8D\nb", {}, "a b"},   // soft return + LF is one break
+      {"a\nb\rc", {}, "a b c"},  // lone LF and lone CR
       {"Meier-Schulz, Tel. +49", {}, "Meier_Schulz, Tel. _49"},
       {"Meier-Schulz, Tel. +49", {"-"}, "Meier-Schulz, Tel. _49"},
       {"Meier-Schulz, Tel. +49", {"-", "+"}, "Meier-Schulz, Tel. +49"},
@@ -30,20 +34,25 @@ TEST(StringToExcelFormatTest, CleansToOneLine) {
 }
 
 TEST(StringToExcelFormatTest, WrapsAtBlanksAndKeepsForcedBreaks) {
-  struct Case { const char* in; const char* brk; int width; const char* out; };
+  struct Case {
+    const char* in;
+    const char* brk;
+    int width;
+    const char* out;
+  };
   constexpr Case kCases[] = {
-      {"aaaa bbbb cccc", "|", 9, "aaaa|bbbb cccc"},   // last line may fill the width
-      {"ab|cdefgh ij", "|", 5, "ab|cdefg|h ij"},      // long word cut hard
-      {"aaaa bbbb cccc", "|", 0, "aaaa bbbb cccc"},   // width 0: no wrapping
-      {"aaaa bbbb cccc", " ", 4, "aaaa bbbb cccc"},   // blank break: no wrapping
+      {"aaaa bbbb cccc", "|", 9, "aaaa|bbbb cccc"},  // last line may fill the width
+      {"ab|cdefgh ij", "|", 5, "ab|cdefg|h ij"},     // long word cut hard
+      {"aaaa bbbb cccc", "|", 0, "aaaa bbbb cccc"},  // width 0: no wrapping
+      {"aaaa bbbb cccc", " ", 4, "aaaa bbbb cccc"},  // blank break: no wrapping
       {"eins\r\nzwei drei", "<br>", 6, "eins<br>zwei<br>drei"},
-      {"x\r\ny", "\r\n", 0, "x\r\ny"},                // a CR LF break string survives
+      {"x\r\ny", "\r\n", 0, "x\r\ny"},  // a CR LF break string survives
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(STRING_TO_EXCELFORMAT(c.in, {.break_string = c.brk, .wrap_width = c.width},
-                                    kAnsiTables),
-              c.out);
+    EXPECT_EQ(
+        STRING_TO_EXCELFORMAT(c.in, {.break_string = c.brk, .wrap_width = c.width}, kAnsiTables),
+        c.out);
   }
 }
 
@@ -75,14 +84,14 @@ TEST(DateToExcelFormatTest, ThreadFormatAndEmptyDate) {
 }
 
 TEST(TimeToExcelFormatTest, PartsFromTheRight) {
-  struct Case { const char* in; double days; };
+  struct Case {
+    const char* in;
+    double days;
+  };
   constexpr Case kCases[] = {
-      {"45", 45.0 / 86400},
-      {"", 0},
-      {"1:30:00", 0.0625},
-      {"12:30", (12 * 60 + 30) / 86400.0},   // minutes and seconds
-      {" 0:3:25 ", 205.0 / 86400},
-      {"x", 0},
+      {"45", 45.0 / 86400},        {"", 0},
+      {"1:30:00", 0.0625},         {"12:30", (12 * 60 + 30) / 86400.0},  // minutes and seconds
+      {" 0:3:25 ", 205.0 / 86400}, {"x", 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);
@@ -96,12 +105,16 @@ TEST(ExcelTimeToTimeStringTest, PlayingTimes) {
     shown.push_back(args);
     return 13;
   };
-  struct Case { double value; const char* text; double number; };
+  struct Case {
+    double value;
+    const char* text;
+    double number;
+  };
   constexpr Case kCases[] = {
       {205.0 / 86400, "3:25", 3.25},
       {0, "0:00", 0},
-      {1.5 / 24, "90:00", 90.0},           // hours count into the minutes
-      {24.99999 / 86400, "0:25", 0.25},    // binary noise rounds up
+      {1.5 / 24, "90:00", 90.0},         // hours count into the minutes
+      {24.99999 / 86400, "0:25", 0.25},  // binary noise rounds up
       {(59.0 + 59.02 / 60) / 1440, "59:60", 59.60},
   };
   for (const Case& c : kCases) {
@@ -125,12 +138,15 @@ TEST(ExcelTimeToTimeStringTest, PlayingTimes) {
 }
 
 TEST(ExcelQuotingTest, DoubledQuotesAndEnclosure) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   constexpr Case kCases[] = {
-      {R"("24"" Monitor")", R"(24" Monitor)"},   // the export of one quote
-      {R"(24"" Monitor)", R"(24" Monitor)"},     // no enclosure: only the pair halves
-      {R"("quoted")", R"("quoted")"},            // no doubled quote: unchanged
-      {R"("")", ""},                             // quoted empty cell
+      {R"("24"" Monitor")", R"(24" Monitor)"},  // the export of one quote
+      {R"(24"" Monitor)", R"(24" Monitor)"},    // no enclosure: only the pair halves
+      {R"("quoted")", R"("quoted")"},           // no doubled quote: unchanged
+      {R"("")", ""},                            // quoted empty cell
       {R"(a""""b)", R"(a""b)"},
       {"plain", "plain"},
   };
@@ -143,8 +159,8 @@ TEST(ExcelQuotingTest, DoubledQuotesAndEnclosure) {
 TEST(ExcelQuotingTest, CleansArraysAtEveryDepth) {
   const plat::Date d = plat::Date::FromYmd(2025, 1, 2);
   const plat::Value inner(plat::ValueArray{plat::Value(R"("a""b")"), plat::Value(7)});
-  plat::ValueArray outer{plat::Value(R"(x""y)"), inner, plat::Value(d),
-                         plat::Value(true), plat::Value::MakeMemo(R"("")")};
+  plat::ValueArray outer{plat::Value(R"(x""y)"), inner, plat::Value(d), plat::Value(true),
+                         plat::Value::MakeMemo(R"("")")};
   plat::ValueArray& same = GETCLEANARRAY_FROM_EXCELFORMAT(outer);
   EXPECT_EQ(&same, &outer);
   EXPECT_EQ(outer[0].AsString(), R"(x"y)");
@@ -159,14 +175,14 @@ TEST(ExcelQuotingTest, CleansArraysAtEveryDepth) {
 }
 
 TEST(TxtCsvConvertTest, OneField) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   constexpr Case kCases[] = {
-      {"  a\r\nb  ", "a b"},
-      {"a\nb", "a\nb"},          // a lone LF stays
-      {"a\rb", "a\rb"},
-      {"a\x8D\nb", "a b"},
-      {"a\tb", "a b"},
-      {"\"x\"-+", "'x'-+"},      // signs stay
+      {"  a\r\nb  ", "a b"}, {"a\nb", "a\nb"},  // a lone LF stays
+      {"a\rb", "a\rb"},      {"a\x8D\nb", "a b"},
+      {"a\tb", "a b"},       {"\"x\"-+", "'x'-+"},  // signs stay
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);

@@ -14,13 +14,8 @@ constexpr int kMaxSearchDays = 10;
 // ever; this many repeats end the notice there instead of hanging.
 constexpr int kMaxConfirmRepeats = 50;
 
-constexpr int kKeyYes = 13;
-constexpr int kKeyNo = 27;
-constexpr int kKeyAltQ = 272;
-constexpr int kPictureWarning = 2027;
-constexpr int kPictureQuestion = 2028;
-
-const char kAskNextWorkingDay[] = "Soll das Programm den nächsten Arbeitstag automatisch ermitteln?";
+const char kAskNextWorkingDay[] =
+    "Soll das Programm den nächsten Arbeitstag automatisch ermitteln?";
 
 // Moves `date` to the first day that is no weekend day or holiday, at most
 // kMaxSearchDays on.
@@ -37,9 +32,9 @@ void FindNextWorkingDay(plat::Date& date, const HolidayMemoSource& memo,
 void OfferNextWorkingDay(plat::Date& date, const std::string& first_line,
                          const HolidayMemoSource& memo, const MeldungHook& meldung) {
   const int key = meldung({.lines = {first_line, kAskNextWorkingDay},
-                           .buttons = {{kKeyYes, "~Ja"}, {kKeyNo, "~Nein"}},
+                           .buttons = {{kKeyReturn, "~Ja"}, {kKeyEsc, "~Nein"}},
                            .picture = kPictureQuestion});
-  if (key == kKeyYes) FindNextWorkingDay(date, memo, meldung);
+  if (key == kKeyReturn) FindNextWorkingDay(date, memo, meldung);
 }
 
 }  // namespace
@@ -64,26 +59,27 @@ bool SASOFEIERTAG(plat::Date& date, const HolidayMemoSource& memo, const Meldung
   const int dow = date.dow();
   if (dow == kSunday || dow == kSaturday) {
     if (!show_messages) return true;
-    const std::string first_line = "Achtung: Der " + date_text + " ist ein " +
-                                   (dow == kSunday ? "Sonntag" : "Samstag") + "!";
+    const std::string first_line =
+        "Achtung: Der " + date_text + " ist ein " + (dow == kSunday ? "Sonntag" : "Samstag") + "!";
     if (find_next_working_day) {
       OfferNextWorkingDay(date, first_line, memo, meldung);
       return false;
     }
     for (int shown = 0; shown < kMaxConfirmRepeats; ++shown) {
-      const int key = meldung({.lines = {first_line, "Bitte bestätigen Sie diese Information mit Alt+Q!"},
-                               .picture = kPictureWarning});
-      if (key == kKeyAltQ) break;
+      const int key =
+          meldung({.lines = {first_line, "Bitte bestätigen Sie diese Information mit Alt+Q!"},
+                   .picture = kPictureWarning});
+      if (key == kKeyConfirm) break;
     }
     return true;
   }
 
   std::optional<std::string> text = memo ? memo() : std::nullopt;
   if (!text.has_value()) {
-    meldung({.lines = {"Achtung: Die gesetzlichen Feiertage sind NICHT in den Standard-MEMOs,",
-                       "Kz-Art: PAR, Kz.: GFT eingetragen!",
-                       "Es findet keine Datumsprüfung statt!"},
-             .picture = kPictureWarning});
+    meldung(
+        {.lines = {"Achtung: Die gesetzlichen Feiertage sind NICHT in den Standard-MEMOs,",
+                   "Kz-Art: PAR, Kz.: GFT eingetragen!", "Es findet keine Datumsprüfung statt!"},
+         .picture = kPictureWarning});
     text = std::string();
   }
   if (show_messages && !MemoHasYear(date.year(), *text)) {

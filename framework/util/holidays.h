@@ -9,6 +9,8 @@
 //    date ("18.04.2025"), entered in advance for every year; nothing is
 //    computed.
 // A year counts as entered when any ".YYYY" of it stands in the memo.
+// Dates are looked for, and shown, as "DD.MM.YYYY" whatever the thread's
+// date format.
 //
 // The memo lives in the standard-memo table (kind "PAR", code "GFT"). The
 // check asks for it through a HolidayMemoSource on every weekday it looks at,

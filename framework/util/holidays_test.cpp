@@ -1,8 +1,8 @@
 #include "framework/util/holidays.h"
 
-#include <deque>
-
 #include <gtest/gtest.h>
+
+#include <deque>
 
 #include "framework/util/date_helpers.h"
 
@@ -70,9 +70,9 @@ TEST_F(HolidayCheck, WeekendNoticeRepeatsUntilAltQ) {
   answers_ = {13, 0, 272};
   EXPECT_TRUE(SASOFEIERTAG(saturday, Memo(kMemo2025), Hook(), true, false));
   ASSERT_EQ(shown_.size(), 3u);
-  EXPECT_EQ(shown_[2].lines, (std::vector<std::string>{
-                                 "Achtung: Der 04.10.2025 ist ein Samstag!",
-                                 "Bitte bestätigen Sie diese Information mit Alt+Q!"}));
+  EXPECT_EQ(shown_[2].lines,
+            (std::vector<std::string>{"Achtung: Der 04.10.2025 ist ein Samstag!",
+                                      "Bitte bestätigen Sie diese Information mit Alt+Q!"}));
   EXPECT_EQ(shown_[2].picture, 2027);
   EXPECT_TRUE(shown_[2].buttons.empty());
   EXPECT_EQ(saturday, Ymd(2025, 10, 4));
@@ -84,9 +84,10 @@ TEST_F(HolidayCheck, SundayDeclinedSearchKeepsTheDate) {
   EXPECT_FALSE(SASOFEIERTAG(sunday, Memo(kMemo2025), Hook(), true, true));
   EXPECT_EQ(sunday, Ymd(2025, 10, 5));
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0].lines, (std::vector<std::string>{
-                                 "Achtung: Der 05.10.2025 ist ein Sonntag!",
-                                 "Soll das Programm den nächsten Arbeitstag automatisch ermitteln?"}));
+  EXPECT_EQ(shown_[0].lines,
+            (std::vector<std::string>{
+                "Achtung: Der 05.10.2025 ist ein Sonntag!",
+                "Soll das Programm den nächsten Arbeitstag automatisch ermitteln?"}));
   EXPECT_EQ(shown_[0].picture, 2028);
   EXPECT_EQ(shown_[0].buttons, (std::vector<MessageButton>{{13, "~Ja"}, {27, "~Nein"}}));
 }
@@ -101,8 +102,9 @@ TEST_F(HolidayCheck, AcceptedSearchMovesOverHolidayAndWeekend) {
 
 TEST_F(HolidayCheck, SearchStopsAfterTenDays) {
   // Saturday 20.12.2025 to Wednesday 31.12.2025: twelve free days in a row.
-  const std::string memo = "22.12.2025 23.12.2025 24.12.2025 25.12.XXXX 26.12.XXXX "
-                           "29.12.2025 30.12.2025 31.12.2025";
+  const std::string memo =
+      "22.12.2025 23.12.2025 24.12.2025 25.12.XXXX 26.12.XXXX "
+      "29.12.2025 30.12.2025 31.12.2025";
   plat::Date d = Ymd(2025, 12, 20);
   answers_ = {13};
   EXPECT_FALSE(SASOFEIERTAG(d, Memo(memo), Hook(), true, true));
@@ -110,14 +112,16 @@ TEST_F(HolidayCheck, SearchStopsAfterTenDays) {
 }
 
 TEST_F(HolidayCheck, FixedAndFullDateEntries) {
-  struct Case { plat::Date date; bool holiday; };
+  struct Case {
+    plat::Date date;
+    bool holiday;
+  };
   const Case kCases[] = {
-      {Ymd(2026, 12, 25), true},    // "xxxx" in lower case counts
-      {Ymd(2030, 1, 1), true},      // fixed: every year
-      {Ymd(2025, 4, 18), true},     // full date: that day only
-      {Ymd(2024, 4, 18), false},    // the same day of another year
-      {Ymd(2025, 4, 17), false},
-      {Ymd(2025, 10, 2), false},
+      {Ymd(2026, 12, 25), true},  // "xxxx" in lower case counts
+      {Ymd(2030, 1, 1), true},    // fixed: every year
+      {Ymd(2025, 4, 18), true},   // full date: that day only
+      {Ymd(2024, 4, 18), false},  // the same day of another year
+      {Ymd(2025, 4, 17), false}, {Ymd(2025, 10, 2), false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.date.Dtos());
@@ -136,8 +140,7 @@ TEST_F(HolidayCheck, YearWithoutEntriesWarnsAndStillFindsFixedHolidays) {
                                  "Achtung: Die gesetzlichen Feiertage für das Jahr 2030 sind NICHT",
                                  "in den Standard-MEMOs (PAR/GFT)!",
                                  "Es findet keine Datumsprüfung auf variable Feiertage statt!"}));
-  EXPECT_EQ(shown_[1].lines,
-            std::vector<std::string>{"Achtung: Der 03.10.2030 ist ein Feiertag!"});
+  EXPECT_EQ(shown_[1].lines, std::vector<std::string>{"Achtung: Der 03.10.2030 ist ein Feiertag!"});
   EXPECT_EQ(shown_[1].picture, 2027);
 }
 
@@ -154,9 +157,9 @@ TEST_F(HolidayCheck, MissingMemoIsReportedEvenWithoutMessages) {
   shown_.clear();
   answers_ = {13, 13};
   EXPECT_FALSE(SASOFEIERTAG(d, Memo(std::nullopt), Hook(), true, false));
-  EXPECT_EQ(FirstLines(), (std::vector<std::string>{
-                              kMissing[0],
-                              "Achtung: Die gesetzlichen Feiertage für das Jahr 2025 sind NICHT"}));
+  EXPECT_EQ(FirstLines(),
+            (std::vector<std::string>{
+                kMissing[0], "Achtung: Die gesetzlichen Feiertage für das Jahr 2025 sind NICHT"}));
 
   // During a search from Sunday, once for every weekday reached: here Monday.
   shown_.clear();
@@ -164,14 +167,16 @@ TEST_F(HolidayCheck, MissingMemoIsReportedEvenWithoutMessages) {
   answers_ = {13, 13};
   EXPECT_FALSE(SASOFEIERTAG(sunday, Memo(std::nullopt), Hook(), true, true));
   EXPECT_EQ(sunday, Ymd(2025, 10, 6));
-  EXPECT_EQ(FirstLines(), (std::vector<std::string>{"Achtung: Der 05.10.2025 ist ein Sonntag!",
-                                                    kMissing[0]}));
+  EXPECT_EQ(FirstLines(),
+            (std::vector<std::string>{"Achtung: Der 05.10.2025 ist ein Sonntag!", kMissing[0]}));
 }
 
 // Easter Sundays as published; Good Friday is two days before, Easter Monday
 // one day after.
 TEST(HolidayMemoTest, EasterDatesEnteredYearByYear) {
-  struct Easter { int y, m, d; };
+  struct Easter {
+    int y, m, d;
+  };
   constexpr Easter kEaster[] = {{2000, 4, 23}, {2008, 3, 23}, {2011, 4, 24}, {2019, 4, 21},
                                 {2024, 3, 31}, {2025, 4, 20}, {2038, 4, 25}};
   std::string memo = "Neujahr 01.01.XXXX\r\n";

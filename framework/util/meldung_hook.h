@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "framework/base/responder.h"
+#include "framework/base/meldung.h"  // MeldungArgs, key codes and pictures
 
 namespace juv {
 

@@ -8,9 +8,12 @@ namespace {
 using Strings = std::vector<std::string>;
 
 TEST(MemoToArrayTest, EveryKindOfBreakEndsOneLine) {
-  struct Case { const char* memo; Strings lines; };
+  struct Case {
+    const char* memo;
+    Strings lines;
+  };
   const Case kCases[] = {
-      {"a\r\nb\r\n", {"a", "b"}},            // no empty last line
+      {"a\r\nb\r\n", {"a", "b"}},  // no empty last line
       {"\r\na", {"", "a"}},
       {"a\rb\nc\x8D\nd", {"a", "b", "c", "d"}},
       {"a\r\n\r\nb", {"a", "", "b"}},
@@ -36,17 +39,22 @@ TEST(TextToRowsTest, SplitsTrimsAndFills) {
 TEST(TextAufTest, LinesAndWrapping) {
   const CharsetSettings oem{};
   const CharsetSettings ansi{.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'};
-  struct Case { const char* memo; int width; bool ansi; Strings lines; };
+  struct Case {
+    const char* memo;
+    int width;
+    bool ansi;
+    Strings lines;
+  };
   const Case kCases[] = {
       {"Die Katze schläft", 10, false, {"Die Katze", "schläft"}},
-      {"Donaudampfer", 10, false, {"Donaudampf", "er"}},       // no blank: cut hard
+      {"Donaudampfer", 10, false, {"Donaudampf", "er"}},  // no blank: cut hard
       {"eins\r\nx", 0, false, {"eins", "x"}},
       {"eins\r\n", 0, false, {"eins"}},
-      {"a\nb\rc", 0, false, {"a\nb\rc"}},                      // lone LF and CR stay
-      {"a\xEC\nb", 0, true, {"a", "b"}},                       // ANSI soft return
-      {"a\x8D\nb", 0, false, {"a", "b"}},                      // OEM soft return
+      {"a\nb\rc", 0, false, {"a\nb\rc"}},  // lone LF and CR stay
+      {"a\xEC\nb", 0, true, {"a", "b"}},   // ANSI soft return
+      {"a\x8D\nb", 0, false, {"a", "b"}},  // OEM soft return
       {"a\x8D\nb", 0, true, {"a\x8D\nb"}},
-      {"\r\nab", 5, false, {"", "ab"}},                        // an empty line stays
+      {"\r\nab", 5, false, {"", "ab"}},  // an empty line stays
       {"ab cd ef", -3, false, {"ab cd ef"}},
   };
   for (const Case& c : kCases) {

@@ -34,7 +34,8 @@ plat::Value JUV_VAREXTRAKT(std::string_view text, std::string_view name, std::st
   if (start != std::string_view::npos) {
     const size_t value_start = start + opening.size();
     const size_t end = text.find(']', value_start);
-    if (end != std::string_view::npos) found = std::string(text.substr(value_start, end - value_start));
+    if (end != std::string_view::npos)
+      found = std::string(text.substr(value_start, end - value_start));
   }
   if (plat::xbase::TextEquals(type, "C")) {
     const std::string value = found.value_or("");

@@ -8,15 +8,20 @@ namespace {
 using Strings = std::vector<std::string>;
 
 TEST(StringToArrayTest, SplitsAndFills) {
-  struct Case { const char* text; const char* sep; int minimum; Strings fields; };
+  struct Case {
+    const char* text;
+    const char* sep;
+    int minimum;
+    Strings fields;
+  };
   const Case kCases[] = {
       {"a;;b", ";", 0, {"a", "", "b"}},
-      {"a;b;", ";", 0, {"a", "b"}},                 // nothing after the last separator
+      {"a;b;", ";", 0, {"a", "b"}},  // nothing after the last separator
       {"a;b;", ";", 4, {"a", "b", "", ""}},
-      {"a ; b ", ";", 0, {"a ", "b"}},              // only the last field is trimmed
+      {"a ; b ", ";", 0, {"a ", "b"}},  // only the last field is trimmed
       {"x\ty", "\t", 0, {"x", "y"}},
       {"", ";", 2, {"", ""}},
-      {"a::b::c", "::", 0, {"a", "b", "c"}},        // a longer separator splits whole
+      {"a::b::c", "::", 0, {"a", "b", "c"}},  // a longer separator splits whole
       {"abc", "", 0, {"abc"}},
   };
   for (const Case& c : kCases) {
@@ -38,7 +43,7 @@ TEST(VarExtraktTest, ReadsTaggedValues) {
   EXPECT_DOUBLE_EQ(JUV_VAREXTRAKT(tagged, "BETRAG", "N").AsNumber(), 12.5);
   EXPECT_DOUBLE_EQ(JUV_VAREXTRAKT(tagged, "NR", "N").AsNumber(), 42);
   EXPECT_EQ(JUV_VAREXTRAKT(tagged, "DATUM", "D").AsDate(), plat::Date::FromYmd(2025, 3, 5));
-  EXPECT_TRUE(JUV_VAREXTRAKT(tagged, "NAME", "D").AsDate().empty());   // no date text
+  EXPECT_TRUE(JUV_VAREXTRAKT(tagged, "NAME", "D").AsDate().empty());  // no date text
   EXPECT_TRUE(JUV_VAREXTRAKT(tagged, "ORT", "D").IsDate());
   EXPECT_TRUE(JUV_VAREXTRAKT(tagged, "NAME", "X").IsNil());
   EXPECT_TRUE(JUV_VAREXTRAKT(tagged, "NAME", "").IsNil());
@@ -50,21 +55,24 @@ TEST(VarExtraktTest, ReadsTaggedValues) {
 }
 
 TEST(MailAddressTest, ChecksEveryAddress) {
-  struct Case { const char* list; bool valid; };
+  struct Case {
+    const char* list;
+    bool valid;
+  };
   constexpr Case kCases[] = {
       {"", true},
       {"   ", true},
       {"a@b.de", true},
       {"a@b.de, c@d.com", true},
       {"a@b.de;", true},
-      {"a@b.de;;c@d.de", false},       // an empty address
+      {"a@b.de;;c@d.de", false},  // an empty address
       {"@b.de", false},
       {"ab.de", false},
       {"a@bde", false},
-      {"a@b.d", false},                // one character after the point
+      {"a@b.d", false},  // one character after the point
       {"a@b@c.de", false},
-      {"a@b c.de", false},             // blank in the domain
-      {"Max Muster@b.de", true},       // the local part is not examined
+      {"a@b c.de", false},        // blank in the domain
+      {"Max Muster@b.de", true},  // the local part is not examined
       {"a@.de", true},
       {"a@b.de, x", false},
   };

@@ -8,11 +8,17 @@ namespace plat::xbase {
 namespace {
 
 TEST(TextEqualsTest, PrefixRuleAndExactSetting) {
-  struct Case { const char* left; const char* right; bool ordinary; bool exact_on; bool exact; };
+  struct Case {
+    const char* left;
+    const char* right;
+    bool ordinary;
+    bool exact_on;
+    bool exact;
+  };
   constexpr Case kCases[] = {
-      {"ABC", "AB", true, false, false},    // left begins with right
+      {"ABC", "AB", true, false, false},  // left begins with right
       {"AB", "ABC", false, false, false},
-      {"ABC", "", true, false, false},      // empty right side matches everything
+      {"ABC", "", true, false, false},  // empty right side matches everything
       {"", "ABC", false, false, false},
       {"", "", true, true, true},
       {"ABC", "ABC", true, true, true},

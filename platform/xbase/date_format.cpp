@@ -7,7 +7,7 @@ namespace {
 
 // One piece of a date format: a field ('d', 'm', 'y') or a literal character.
 struct FormatPiece {
-  char field;    // 0 for a literal
+  char field;  // 0 for a literal
   char literal;
 };
 

@@ -14,14 +14,19 @@ ThreadSettings Settings(const char* format, bool century, int epoch = 1950) {
 }
 
 TEST(DtocTest, FollowsFormatAndCentury) {
-  struct Case { const char* format; bool century; int y, m, d; const char* expected; };
+  struct Case {
+    const char* format;
+    bool century;
+    int y, m, d;
+    const char* expected;
+  };
   constexpr Case kCases[] = {
       {"dd.mm.yyyy", true, 2025, 3, 5, "05.03.2025"},
-      {"DD.MM.YYYY", false, 2025, 3, 5, "05.03.25"},    // century off shortens the year
+      {"DD.MM.YYYY", false, 2025, 3, 5, "05.03.25"},  // century off shortens the year
       {"dd.mm.yy", true, 1999, 12, 31, "31.12.1999"},
       {"mm/dd/yy", false, 2004, 1, 9, "01/09/04"},
       {"yyyy-mm-dd", true, 812, 7, 1, "0812-07-01"},
-      {"dd.mm.yyyy", true, 0, 0, 0, "  .  .    "},   // the empty date
+      {"dd.mm.yyyy", true, 0, 0, 0, "  .  .    "},  // the empty date
       {"dd.mm.yy", false, 0, 0, 0, "  .  .  "},
   };
   for (const Case& c : kCases) {
@@ -32,11 +37,16 @@ TEST(DtocTest, FollowsFormatAndCentury) {
 }
 
 TEST(CtodTest, ReadsFieldsInFormatOrderThroughTheEpoch) {
-  struct Case { const char* text; const char* format; int epoch; const char* dtos; };
+  struct Case {
+    const char* text;
+    const char* format;
+    int epoch;
+    const char* dtos;
+  };
   constexpr Case kCases[] = {
       {"05.03.2025", "dd.mm.yyyy", 1950, "20250305"},
       {"5.3.2025", "dd.mm.yyyy", 1950, "20250305"},
-      {"05.03.49", "dd.mm.yyyy", 1950, "20490305"},   // two digits: through the window
+      {"05.03.49", "dd.mm.yyyy", 1950, "20490305"},  // two digits: through the window
       {"05.03.50", "dd.mm.yy", 1950, "19500305"},
       {"05.03.99", "dd.mm.yy", 1950, "19990305"},
       {"05.03.49", "dd.mm.yy", 1900, "19490305"},
@@ -44,11 +54,11 @@ TEST(CtodTest, ReadsFieldsInFormatOrderThroughTheEpoch) {
       {"03/05/25", "mm/dd/yy", 1950, "20250305"},
       {"2025-03-05", "yyyy-mm-dd", 1950, "20250305"},
       {"29.02.2024", "dd.mm.yyyy", 1950, "20240229"},
-      {"29.02.2023", "dd.mm.yyyy", 1950, "        "},   // no such day
+      {"29.02.2023", "dd.mm.yyyy", 1950, "        "},  // no such day
       {"31.02.2025", "dd.mm.yyyy", 1950, "        "},
       {"  .  .    ", "dd.mm.yyyy", 1950, "        "},
       {"", "dd.mm.yyyy", 1950, "        "},
-      {"05.03", "dd.mm.yyyy", 1950, "        "},        // a field missing
+      {"05.03", "dd.mm.yyyy", 1950, "        "},  // a field missing
       {"00.00.0000", "dd.mm.yyyy", 1950, "        "},
   };
   for (const Case& c : kCases) {
@@ -71,7 +81,7 @@ TEST(DtosTest, RoundTripAndEmpty) {
   EXPECT_EQ(Stod("20250305"), Date::FromYmd(2025, 3, 5));
   EXPECT_TRUE(Stod("        ").empty());
   EXPECT_TRUE(Stod("2025x305").empty());
-  EXPECT_EQ(Dow(Date::FromYmd(2025, 10, 3)), 6);   // a Friday
+  EXPECT_EQ(Dow(Date::FromYmd(2025, 10, 3)), 6);  // a Friday
   EXPECT_EQ(Dow(Date()), 0);
 }
 

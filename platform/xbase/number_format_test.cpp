@@ -1,16 +1,20 @@
 #include "platform/xbase/number_format.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace plat::xbase {
 namespace {
 
 TEST(RoundTest, HalfAwayFromZeroOnTheDecimalValue) {
-  struct Case { double n; int dec; double expected; };
+  struct Case {
+    double n;
+    int dec;
+    double expected;
+  };
   constexpr Case kCases[] = {
-      {2.675, 2, 2.68},      // stored as 2.67499999...: the classic trap
+      {2.675, 2, 2.68},  // stored as 2.67499999...: the classic trap
       {-2.675, 2, -2.68},
       {1.005, 2, 1.01},
       {2.5, 0, 3.0},
@@ -37,22 +41,27 @@ TEST(IntTest, CutsTowardZero) {
 }
 
 TEST(StrTest, WidthsDecimalsAndOverflow) {
-  struct Case { double n; int len; int dec; const char* expected; };
+  struct Case {
+    double n;
+    int len;
+    int dec;
+    const char* expected;
+  };
   constexpr Case kCases[] = {
-      {42, -1, -1, "        42"},        // default: 10 places
+      {42, -1, -1, "        42"},  // default: 10 places
       {-42, -1, -1, "       -42"},
-      {2.5, -1, -1, "         2.50"},    // fraction: 10 + point + 2 decimals
+      {2.5, -1, -1, "         2.50"},  // fraction: 10 + point + 2 decimals
       {1234567890, -1, -1, "1234567890"},
       {12345678901.0, -1, -1, "**********"},
       {42, 5, -1, "   42"},
       {42.6, 5, -1, "   43"},
       {2.675, 6, 2, "  2.68"},
       {-2.675, 6, 2, " -2.68"},
-      {-0.001, 5, 2, " 0.00"},          // no negative zero
+      {-0.001, 5, 2, " 0.00"},  // no negative zero
       {12345, 4, -1, "****"},
-      {-1000, 4, -1, "****"},            // the sign needs its place
+      {-1000, 4, -1, "****"},  // the sign needs its place
       {-999, 4, -1, "-999"},
-      {99.996, 5, 2, "*****"},           // rounding pushes it over
+      {99.996, 5, 2, "*****"},  // rounding pushes it over
       {0.5, 1, -1, "1"},
       {7, 0, -1, ""},
   };
@@ -72,21 +81,14 @@ TEST(StrZeroTest, ZerosAndSign) {
 }
 
 TEST(ValTest, ReadsTheNumberAtTheStart) {
-  struct Case { const char* text; double expected; };
+  struct Case {
+    const char* text;
+    double expected;
+  };
   constexpr Case kCases[] = {
-      {"12abc", 12},
-      {"   42", 42},
-      {"-3.5x", -3.5},
-      {"+7", 7},
-      {"1.2.3", 1.2},       // one point only
-      {".5", 0.5},
-      {"5.", 5},
-      {"1,5", 1},           // a comma ends the number
-      {"abc", 0},
-      {"", 0},
-      {"-", 0},
-      {"- 5", 0},
-      {"  0012.50  ", 12.5},
+      {"12abc", 12}, {"   42", 42}, {"-3.5x", -3.5}, {"+7", 7},  {"1.2.3", 1.2},  // one point only
+      {".5", 0.5},   {"5.", 5},     {"1,5", 1},  // a comma ends the number
+      {"abc", 0},    {"", 0},       {"-", 0},        {"- 5", 0}, {"  0012.50  ", 12.5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

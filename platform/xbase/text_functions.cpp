@@ -44,9 +44,7 @@ std::string Upper(std::string_view s) { return plat::text::Upper1252(s); }
 
 std::string Lower(std::string_view s) { return plat::text::Lower1252(s); }
 
-bool Empty(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool Empty(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string Replicate(std::string_view s, int count) {
   std::string out;

@@ -8,17 +8,19 @@ namespace plat::xbase {
 namespace {
 
 TEST(SubStrTest, OneBasedAndTolerant) {
-  struct Case { const char* s; int start; int count; const char* expected; };
+  struct Case {
+    const char* s;
+    int start;
+    int count;
+    const char* expected;
+  };
   constexpr Case kCases[] = {
-      {"abcdef", 2, 3, "bcd"},
-      {"abcdef", 1, 100, "abcdef"},
-      {"abcdef", 0, 2, "ab"},       // 0 counts as 1
-      {"abcdef", 7, 1, ""},         // past the end
-      {"abcdef", -2, 5, "ef"},      // from the end
-      {"abcdef", -10, 2, "ab"},
-      {"abcdef", 3, 0, ""},
-      {"abcdef", 3, -1, ""},
-      {"", 1, 1, ""},
+      {"abcdef", 2, 3, "bcd"},  {"abcdef", 1, 100, "abcdef"},
+      {"abcdef", 0, 2, "ab"},   // 0 counts as 1
+      {"abcdef", 7, 1, ""},     // past the end
+      {"abcdef", -2, 5, "ef"},  // from the end
+      {"abcdef", -10, 2, "ab"}, {"abcdef", 3, 0, ""},
+      {"abcdef", 3, -1, ""},    {"", 1, 1, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.s << "," << c.start << "," << c.count);
@@ -70,17 +72,19 @@ TEST(SearchTest, AtAndRat) {
 }
 
 TEST(StrTranTest, ReplacesFromStartForCount) {
-  struct Case { const char* s; const char* search; const char* replace; int start; int count;
-                const char* expected; };
+  struct Case {
+    const char* s;
+    const char* search;
+    const char* replace;
+    int start;
+    int count;
+    const char* expected;
+  };
   constexpr Case kCases[] = {
-      {"a-b-c-d", "-", "+", 1, -1, "a+b+c+d"},
-      {"a-b-c-d", "-", "", 1, -1, "abcd"},
-      {"a-b-c-d", "-", "+", 2, -1, "a-b+c+d"},
-      {"a-b-c-d", "-", "+", 1, 1, "a+b-c-d"},
-      {"a-b-c-d", "-", "+", 2, 1, "a-b+c-d"},
-      {"aaaa", "aa", "b", 1, -1, "bb"},        // no overlap
-      {"abc", "", "x", 1, -1, "abc"},
-      {"abc", "abc", "xyz", 1, -1, "xyz"},
+      {"a-b-c-d", "-", "+", 1, -1, "a+b+c+d"}, {"a-b-c-d", "-", "", 1, -1, "abcd"},
+      {"a-b-c-d", "-", "+", 2, -1, "a-b+c+d"}, {"a-b-c-d", "-", "+", 1, 1, "a+b-c-d"},
+      {"a-b-c-d", "-", "+", 2, 1, "a-b+c-d"},  {"aaaa", "aa", "b", 1, -1, "bb"},  // no overlap
+      {"abc", "", "x", 1, -1, "abc"},          {"abc", "abc", "xyz", 1, -1, "xyz"},
       {"a\r\nb", "\r\n", " ", 1, -1, "a b"},
   };
   for (const Case& c : kCases) {

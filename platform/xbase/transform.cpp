@@ -12,12 +12,12 @@ namespace plat::xbase {
 namespace {
 
 struct Picture {
-  bool european = false;  // E
-  bool zero_blank = false;  // Z
-  bool left_align = false;  // B
+  bool european = false;      // E
+  bool zero_blank = false;    // Z
+  bool left_align = false;    // B
   bool raw_literals = false;  // R
-  bool upper = false;  // !
-  std::string_view mask;  // the template
+  bool upper = false;         // !
+  std::string_view mask;      // the template
 };
 
 Picture ParsePicture(std::string_view picture) {
@@ -27,18 +27,32 @@ Picture ParsePicture(std::string_view picture) {
     return p;
   }
   const size_t blank = picture.find(' ');
-  const std::string_view functions = picture.substr(1, blank == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : blank - 1);
+  const std::string_view functions =
+      picture.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
   if (blank != std::string_view::npos) p.mask = picture.substr(blank + 1);
   for (char c : functions) {
     switch (c) {
-      case 'E': case 'e': p.european = true; break;
-      case 'Z': case 'z': p.zero_blank = true; break;
-      case 'B': case 'b': p.left_align = true; break;
-      case 'R': case 'r': p.raw_literals = true; break;
-      case '!': p.upper = true; break;
-      default: break;  // D, K, S and the like change nothing here
+      case 'E':
+      case 'e':
+        p.european = true;
+        break;
+      case 'Z':
+      case 'z':
+        p.zero_blank = true;
+        break;
+      case 'B':
+      case 'b':
+        p.left_align = true;
+        break;
+      case 'R':
+      case 'r':
+        p.raw_literals = true;
+        break;
+      case '!':
+        p.upper = true;
+        break;
+      default:
+        break;  // D, K, S and the like change nothing here
     }
   }
   return p;
@@ -50,8 +64,10 @@ std::string LeftAligned(const std::string& s) { return PadR(LTrim(s), static_cas
 
 std::string SwapSeparators(std::string s) {
   for (char& c : s) {
-    if (c == '.') c = ',';
-    else if (c == ',') c = '.';
+    if (c == '.')
+      c = ',';
+    else if (c == ',')
+      c = '.';
   }
   return s;
 }
@@ -82,8 +98,10 @@ std::string NumberWithMask(double n, const Picture& p) {
   int frac_slots = 0;
   for (size_t i = 0; i < mask.size(); ++i) {
     if (!IsDigitSlot(mask[i])) continue;
-    if (point == std::string_view::npos || i < point) ++int_slots;
-    else ++frac_slots;
+    if (point == std::string_view::npos || i < point)
+      ++int_slots;
+    else
+      ++frac_slots;
   }
   const double r = std::isfinite(n) ? Round(n, frac_slots) : n;
   const bool negative = r < 0;
@@ -93,8 +111,8 @@ std::string NumberWithMask(double n, const Picture& p) {
   std::string frac_digits;
   bool overflow = !std::isfinite(r);
   if (!overflow) {
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(r), std::chars_format::fixed,
-                             frac_slots);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(r), std::chars_format::fixed, frac_slots);
     overflow = res.ec != std::errc();
     if (!overflow) {
       const std::string text(buf, res.ptr);
@@ -167,8 +185,19 @@ std::string NumberWithMask(double n, const Picture& p) {
 
 bool IsCharacterSlot(char c) {
   switch (c) {
-    case 'A': case 'N': case 'X': case '9': case '#': case 'L': case 'Y': case '!':
-    case 'a': case 'n': case 'x': case 'l': case 'y':
+    case 'A':
+    case 'N':
+    case 'X':
+    case '9':
+    case '#':
+    case 'L':
+    case 'Y':
+    case '!':
+    case 'a':
+    case 'n':
+    case 'x':
+    case 'l':
+    case 'y':
       return true;
     default:
       return false;

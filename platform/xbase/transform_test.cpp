@@ -8,12 +8,16 @@ namespace plat::xbase {
 namespace {
 
 TEST(TransformTest, Numbers) {
-  struct Case { double n; const char* picture; const char* expected; };
+  struct Case {
+    double n;
+    const char* picture;
+    const char* expected;
+  };
   constexpr Case kCases[] = {
       {1234567.891, "@E 999,999,999.99", "  1.234.567,89"},
       {1234.5, "@E 999,999.99", "  1.234,50"},
       {1234.5, "999,999.99", "  1,234.50"},
-      {34.5, "@E 999,999.99", "     34,50"},    // no separator before the first digit
+      {34.5, "@E 999,999.99", "     34,50"},  // no separator before the first digit
       {-34.5, "@E 999,999.99", "    -34,50"},
       {-1234.5, "999,999.99", " -1,234.50"},
       {2.675, "99.99", " 2.68"},
@@ -22,13 +26,13 @@ TEST(TransformTest, Numbers) {
       {0, "@Z 999.99", "      "},
       {12.5, "@E 999.99%", " 12,50%"},
       {1536, "@E 999,999,999 Byte", "      1.536 Byte"},
-      {1000, "999", "***"},                       // does not fit
+      {1000, "999", "***"},  // does not fit
       {1234.5, "@E 999.99", "***,**"},
-      {-5, "9", "*"},                             // no place for the sign
+      {-5, "9", "*"},  // no place for the sign
       {-5, "99", "-5"},
       {12, "@B 9999", "12  "},
       {7, "@E 99", " 7"},
-      {42, "", "        42"},                     // no template: as STR writes it
+      {42, "", "        42"},  // no template: as STR writes it
       {2.5, "@E", "         2,50"},
       {123456, "@E 999,999", "123.456"},
   };
@@ -39,13 +43,17 @@ TEST(TransformTest, Numbers) {
 }
 
 TEST(TransformTest, Characters) {
-  struct Case { const char* text; const char* picture; const char* expected; };
+  struct Case {
+    const char* text;
+    const char* picture;
+    const char* expected;
+  };
   constexpr Case kCases[] = {
       {"müller", "@!", "MÜLLER"},
       {"abc", "!XX", "Abc"},
-      {"abcdef", "XXX", "abc"},                   // cut to the template
+      {"abcdef", "XXX", "abc"},  // cut to the template
       {"ab", "XXXX", "ab  "},
-      {"0301234567", "@R 9999/999999", "0301/234567"},   // R inserts literals
+      {"0301234567", "@R 9999/999999", "0301/234567"},  // R inserts literals
       {"0301234567", "9999/999999", "0301/34567 "},     // without R they cover a character
       {"abc", "", "abc"},
       {"abc", "@K!", "ABC"},

@@ -3,17 +3,12 @@
 #include <cassert>
 #include <cstdio>
 
+#include "platform/text/case_1252.h"
+
 namespace juv {
 namespace {
 
-// Binding names are identifiers, ASCII by rule.
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string UpperAscii(std::string_view s) { return plat::text::Upper1252(s); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);

@@ -4,6 +4,7 @@
 
 #include "framework/base/main_window_config.h"
 #include "framework/base/responder.h"
+#include "platform/text/case_1252.h"
 
 namespace juv {
 namespace {
@@ -11,17 +12,7 @@ namespace {
 std::mutex g_mutex;
 std::string g_hint;  // guarded by g_mutex
 
-// Upper case in code page 1252, enough for the mode words ("grün").
-std::string UpperMode(std::string_view mode) {
-  std::string out(mode);
-  for (char& c : out) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
-      c = static_cast<char>(b - 0x20);
-    }
-  }
-  return out;
-}
+std::string UpperMode(std::string_view mode) { return plat::text::Upper1252(mode); }
 
 }  // namespace
 

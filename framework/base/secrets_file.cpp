@@ -8,16 +8,12 @@
 
 #include <cstdlib>
 
+#include "platform/text/case_1252.h"
+
 namespace juv {
 namespace {
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string UpperAscii(std::string_view s) { return plat::text::Upper1252(s); }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

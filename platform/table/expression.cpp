@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/field_codec.h"
 #include "platform/text/case_1252.h"
 
 namespace plat::table {
@@ -288,7 +289,7 @@ std::string StrOf(double n, int width, int decimals) {
   if (width < 1) width = 1;
   if (width > 60) width = 60;
   if (decimals < 0) decimals = 0;
-  int len = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, n);
+  int len = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, RoundHalfAway(n, decimals));
   if (len < 0 || len > width) return std::string(width, '*');
   return std::string(buffer, len);
 }

@@ -37,9 +37,18 @@ Status TypeMismatch(const FieldDescriptor& f, const Value& v) {
 
 }  // namespace
 
+double RoundHalfAway(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = value * scale;
+  // A binary fraction a hair below .5 (866.305) still rounds up, as people expect.
+  const double nudge = std::fabs(scaled) * 1e-12;
+  return std::round(scaled + (scaled < 0 ? -nudge : nudge)) / scale;
+}
+
 std::string FormatNumber(double value, int width, int decimals) {
   char buffer[64];
   if (!std::isfinite(value)) return std::string();
+  value = RoundHalfAway(value, decimals);
   int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
   if (n < 0 || n > width) return std::string();
   // "-0.00" of a tiny negative value reads as zero to every program.

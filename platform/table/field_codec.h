@@ -32,6 +32,8 @@ Status EncodeField(const FieldDescriptor& field, const Value& value, char* out);
 uint32_t DecodeMemoBlock(const FieldDescriptor& field, std::string_view bytes);
 void EncodeMemoBlock(const FieldDescriptor& field, uint32_t block, char* out);
 
+// `value` rounded to `decimals` places, halves away from zero.
+double RoundHalfAway(double value, int decimals);
 // A number as N-field text: `width` wide, `decimals` after the point,
 // right-aligned. Empty when it does not fit.
 std::string FormatNumber(double value, int width, int decimals);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/table/cdx_index.h"
+#include "platform/table/field_codec.h"
 
 namespace plat::table {
 namespace {
@@ -18,7 +19,7 @@ Result<std::string> Encode(const Value& v, const KeySpec& spec, bool pad) {
     if (spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsNumber());
     char buffer[64];
     int n = std::snprintf(buffer, sizeof buffer, "%*.*f", spec.length, spec.decimals,
-                          v.AsNumber());
+                          RoundHalfAway(v.AsNumber(), spec.decimals));
     if (n < 0 || n > spec.length) return std::string(spec.length, '*');
     return std::string(buffer, n);
   }

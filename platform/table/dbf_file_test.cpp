@@ -1,0 +1,334 @@
+#include "platform/table/dbf_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/table/dbt_memo.h"
+#include "platform/table/field_codec.h"
+#include "platform/table/fpt_memo.h"
+#include "platform/table/test_temp_dir.h"
+
+namespace plat::table {
+namespace {
+
+std::vector<FieldDescriptor> AccountFields() {
+  return {{"KONTO", 'C', 7, 0}, {"BETRAG", 'N', 12, 2}, {"DATUM", 'D', 8, 0},
+          {"AKTIV", 'L', 1, 0}, {"NOTIZ", 'M', 10, 0}};
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Record(const DbfHeader& h, const std::string& konto) {
+  std::string r(h.record_length, ' ');
+  r.replace(1, konto.size(), konto);
+  return r;
+}
+
+class DbfFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { TableFile::FailNthWrite(0); }
+
+  std::unique_ptr<DbfFile> CreateAccounts(bool fox = false) {
+    Result<DbfHeader> h = MakeDbfHeader(AccountFields(), fox);
+    EXPECT_TRUE(h.ok());
+    Result<std::unique_ptr<DbfFile>> f = DbfFile::Create(dir_ / "konten.dbf", *h);
+    EXPECT_TRUE(f.ok()) << f.status().ToString();
+    return std::move(*f);
+  }
+  uint32_t ReopenRecordCount() {
+    Result<std::unique_ptr<DbfFile>> f = DbfFile::Open(dir_ / "konten.dbf", ShareMode::kShared);
+    EXPECT_TRUE(f.ok()) << f.status().ToString();
+    return f.ok() ? (*f)->record_count() : 0;
+  }
+
+  TestTempDir dir_;
+};
+
+TEST_F(DbfFileTest, HeaderLayoutFollowsTheFlavour) {
+  struct LayoutCase {
+    bool fox;
+    uint8_t version;
+    int header_length;
+  };
+  const LayoutCase cases[] = {
+      {false, kDbfVersionDbase3Memo, 32 + 5 * 32 + 1},
+      {true, kDbfVersionFoxMemo, 32 + 5 * 32 + 1},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.fox);
+    std::unique_ptr<DbfFile> f = CreateAccounts(c.fox);
+    f.reset();
+    const std::string bytes = FileBytes(dir_ / "konten.dbf");
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(c.header_length) + 1);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), c.version);
+    EXPECT_EQ(bytes[c.header_length - 1], kDbfHeaderEnd);
+    EXPECT_EQ(bytes.back(), kDbfEndOfFile);
+    Result<std::unique_ptr<DbfFile>> back = DbfFile::Open(dir_ / "konten.dbf", ShareMode::kShared);
+    ASSERT_TRUE(back.ok());
+    const DbfHeader& h = (*back)->header();
+    ASSERT_EQ(h.fields.size(), 5u);
+    EXPECT_EQ(h.fields[1].name, "BETRAG");
+    EXPECT_EQ(h.fields[1].type, 'N');
+    EXPECT_EQ(h.fields[1].length, 12);
+    EXPECT_EQ(h.fields[1].decimals, 2);
+    EXPECT_EQ(h.fields[1].offset, 8);
+    EXPECT_EQ(h.record_length, 1 + 7 + 12 + 8 + 1 + 10);
+  }
+}
+
+TEST(DbfHeaderTest, VisualFoxTableWithoutMemoKeepsTheBacklinkArea) {
+  Result<DbfHeader> h = MakeDbfHeader({{"ID", 'I', 4, 0}, {"WERT", 'Y', 8, 4}}, true);
+  ASSERT_TRUE(h.ok());
+  EXPECT_EQ(h->version, kDbfVersionVisualFox);
+  EXPECT_EQ(h->header_length, 32 + 2 * 32 + 1 + kFoxBacklinkSize);
+  std::string bytes = EncodeDbfHeader(*h);
+  Result<DbfHeader> back = ParseDbfFixedHeader(bytes);
+  ASSERT_TRUE(back.ok());
+  ASSERT_TRUE(ParseDbfFields(std::string_view(bytes).substr(32), *back).ok());
+  EXPECT_EQ(back->fields.size(), 2u);
+  EXPECT_EQ(back->fields[1].type, 'Y');
+}
+
+TEST(DbfHeaderTest, RefusesBadStructures) {
+  const std::vector<std::vector<FieldDescriptor>> cases = {
+      {},
+      {{"A", 'C', 0, 0}},
+      {{"A", 'N', 21, 0}},
+      {{"A", 'N', 5, 4}},
+      {{"A", 'X', 5, 0}},
+      {{"ELEVENCHARS", 'C', 5, 0}},
+      {{"A", 'C', 5, 0}, {"a", 'C', 5, 0}},
+      {{"A", 'I', 4, 0}},  // FoxPro type in a dBASE III table
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(MakeDbfHeader(cases[i], false).status().kind(), Status::Kind::kInvalidArgument);
+  }
+}
+
+TEST_F(DbfFileTest, AppendWritesRecordThenCountAndEndMark) {
+  std::unique_ptr<DbfFile> f = CreateAccounts();
+  for (const char* k : {"1000001", "1000002", "1000003"}) {
+    ASSERT_TRUE(f->Append(Record(f->header(), k)).ok());
+  }
+  const std::string bytes = FileBytes(dir_ / "konten.dbf");
+  const DbfHeader& h = f->header();
+  EXPECT_EQ(bytes.size(), h.header_length + 3u * h.record_length + 1);
+  EXPECT_EQ(bytes.back(), kDbfEndOfFile);
+  EXPECT_EQ(bytes.substr(h.header_length + 2u * h.record_length + 1, 7), "1000003");
+  EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 3);
+}
+
+TEST_F(DbfFileTest, FailedCountWriteKeepsTableReadable) {
+  std::unique_ptr<DbfFile> f = CreateAccounts();
+  for (const char* k : {"1000001", "1000002", "1000003"}) {
+    ASSERT_TRUE(f->Append(Record(f->header(), k)).ok());
+  }
+  TableFile::FailNthWrite(2);  // the record lands, its header count does not
+  EXPECT_FALSE(f->Append(Record(f->header(), "1000004")).ok());
+  TableFile::FailNthWrite(0);
+  EXPECT_EQ(f->record_count(), 3u);
+  f.reset();
+  EXPECT_EQ(ReopenRecordCount(), 3u);
+}
+
+TEST_F(DbfFileTest, CountPastTheEndIsCutToTheRecordsOnDisk) {
+  std::unique_ptr<DbfFile> f = CreateAccounts();
+  ASSERT_TRUE(f->Append(Record(f->header(), "1000001")).ok());
+  ASSERT_TRUE(f->file().WriteAt(4, std::string("\x09\0\0\0", 4)).ok());  // claims 9
+  f.reset();
+  EXPECT_EQ(ReopenRecordCount(), 1u);
+}
+
+TEST_F(DbfFileTest, PackKeepsLiveRecordsInOrderAndZapEmpties) {
+  std::unique_ptr<DbfFile> f = CreateAccounts();
+  const char* keys[] = {"A", "B", "C", "D", "E"};
+  for (const char* k : keys) ASSERT_TRUE(f->Append(Record(f->header(), k)).ok());
+  std::string r;
+  for (RecNo n : {1u, 3u, 4u}) {
+    ASSERT_TRUE(f->ReadRecord(n, r).ok());
+    r[0] = kRecordDeleted;
+    ASSERT_TRUE(f->WriteRecord(n, r).ok());
+  }
+  Result<uint32_t> kept = f->Pack();
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(*kept, 2u);
+  std::string seen;
+  for (RecNo n = 1; n <= f->record_count(); ++n) {
+    ASSERT_TRUE(f->ReadRecord(n, r).ok());
+    seen += r[1];
+  }
+  EXPECT_EQ(seen, "BE");
+  const DbfHeader& h = f->header();
+  EXPECT_EQ(FileBytes(dir_ / "konten.dbf").size(), h.header_length + 2u * h.record_length + 1);
+  ASSERT_TRUE(f->Zap().ok());
+  EXPECT_EQ(f->record_count(), 0u);
+  EXPECT_EQ(FileBytes(dir_ / "konten.dbf").size(), h.header_length + 1u);
+  f.reset();
+  EXPECT_EQ(ReopenRecordCount(), 0u);
+}
+
+// A field's shape without a name: keeps the case tables plain aggregates.
+struct Spec {
+  char type;
+  int length;
+  int decimals;
+  FieldDescriptor Field() const { return FieldDescriptor{"A", type, length, decimals, 1}; }
+};
+
+TEST(FieldCodecTest, EncodesValuesIntoFieldBytes) {
+  struct EncodeCase {
+    Spec spec;
+    Value value;
+    const char* bytes;  // nullptr: refused
+  };
+  const EncodeCase cases[] = {
+      {{'C', 5, 0}, Value("ab"), "ab   "},
+      {{'C', 3, 0}, Value("abcdef"), "abc"},
+      {{'C', 3, 0}, Value(), "   "},
+      {{'C', 3, 0}, Value(5), nullptr},
+      {{'N', 8, 2}, Value(-866.3), " -866.30"},
+      {{'N', 8, 2}, Value(1.005), "    1.01"},
+      {{'N', 5, 0}, Value(15), "   15"},
+      {{'N', 5, 0}, Value(-0.2), "    0"},
+      {{'N', 4, 1}, Value(123.4), nullptr},  // never "****"
+      {{'N', 3, 0}, Value(-100), nullptr},
+      {{'N', 3, 0}, Value("1"), nullptr},
+      {{'D', 8, 0}, Value(Date::FromYmd(2024, 2, 29)), "20240229"},
+      {{'D', 8, 0}, Value(Date()), "        "},
+      {{'L', 1, 0}, Value(true), "T"},
+      {{'L', 1, 0}, Value(false), "F"},
+      {{'I', 4, 0}, Value(-2), "\xFE\xFF\xFF\xFF"},
+  };
+  for (const EncodeCase& c : cases) {
+    const FieldDescriptor field = c.spec.Field();
+    SCOPED_TRACE(std::string(1, field.type) + " " + c.value.AsString() + " " +
+                 std::to_string(c.value.AsNumber()));
+    std::string out(field.length, '?');
+    Status s = EncodeField(field, c.value, out.data());
+    if (c.bytes == nullptr) {
+      EXPECT_EQ(s.kind(), Status::Kind::kInvalidArgument);
+      EXPECT_EQ(out, std::string(field.length, '?'));
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(out, std::string(c.bytes, field.length));
+    Value back = DecodeField(field, out);
+    if (field.type == 'C' || field.type == 'D' || field.type == 'L') {
+      EXPECT_EQ(back.type(), field.type);
+    }
+  }
+}
+
+TEST(FieldCodecTest, DecodesForeignFieldBytes) {
+  struct DecodeCase {
+    Spec spec;
+    std::string bytes;
+    Value value;
+  };
+  const DecodeCase cases[] = {
+      {{'N', 6, 2}, "  1,50", Value(1.5)},
+      {{'N', 6, 2}, "      ", Value(0.0)},
+      {{'L', 1, 0}, "Y", Value(true)},
+      {{'L', 1, 0}, "?", Value(false)},
+      {{'D', 8, 0}, "00000000", Value(Date())},
+      {{'Y', 8, 4}, std::string("\x10\x27\0\0\0\0\0\0", 8), Value(1.0)},
+      {{'B', 8, 0}, std::string("\0\0\0\0\0\0\xF8\x3F", 8), Value(1.5)},
+      {{'T', 8, 0}, std::string("\x59\x68\x25\x00\x40\x77\x1B\x00", 8),
+       Value("20000101 00:30:00")},
+  };
+  for (const DecodeCase& c : cases) {
+    const FieldDescriptor field = c.spec.Field();
+    SCOPED_TRACE(std::string(1, field.type) + " " + c.bytes);
+    Value v = DecodeField(field, c.bytes);
+    EXPECT_TRUE(v.ExactlyEquals(c.value)) << v.AsString() << " " << v.AsNumber();
+  }
+}
+
+TEST(FieldCodecTest, MemoBlockNumbersInTextAndBinaryFields) {
+  FieldDescriptor text{"M", 'M', 10, 0}, binary{"M", 'M', 4, 0};
+  char out[10];
+  EncodeMemoBlock(text, 1234, out);
+  EXPECT_EQ(std::string(out, 10), "      1234");
+  EXPECT_EQ(DecodeMemoBlock(text, std::string(out, 10)), 1234u);
+  EncodeMemoBlock(text, 0, out);
+  EXPECT_EQ(std::string(out, 10), "          ");
+  EncodeMemoBlock(binary, 0x01020304, out);
+  EXPECT_EQ(std::string(out, 4), "\x04\x03\x02\x01");
+  EXPECT_EQ(DecodeMemoBlock(binary, std::string(out, 4)), 0x01020304u);
+}
+
+class MemoTest : public ::testing::TestWithParam<MemoKind> {
+ protected:
+  TestTempDir dir_;
+};
+
+TEST_P(MemoTest, TextsSurviveReopenAndChangesTakeNewBlocks) {
+  const std::filesystem::path p = dir_ / (std::string("m") + MemoExtension(GetParam()));
+  const std::string long_text = std::string(1500, 'x') + "\r\n\x1A" + std::string(600, 'y');
+  const std::string texts[] = {"Notiz 1\r\nxxx", std::string(511, 'a'), std::string(512, 'b'),
+                               long_text, "\xC4pfel"};
+  std::vector<uint32_t> blocks;
+  {
+    Result<std::unique_ptr<MemoFile>> m = CreateMemo(p, GetParam());
+    ASSERT_TRUE(m.ok()) << m.status().ToString();
+    EXPECT_EQ(*(*m)->Write(""), 0u);
+    for (const std::string& t : texts) {
+      Result<uint32_t> b = (*m)->Write(t);
+      ASSERT_TRUE(b.ok());
+      ASSERT_TRUE(blocks.empty() || *b > blocks.back());
+      blocks.push_back(*b);
+    }
+  }
+  Result<std::unique_ptr<MemoFile>> m = OpenMemo(p, GetParam(), ShareMode::kShared);
+  ASSERT_TRUE(m.ok());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    SCOPED_TRACE(i);
+    Result<std::string> t = (*m)->Read(blocks[i]);
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ(*t, texts[i]);
+  }
+  EXPECT_EQ(*(*m)->Read(0), "");
+  Result<uint32_t> again = (*m)->Write("neu");
+  ASSERT_TRUE(again.ok());
+  EXPECT_GT(*again, blocks.back());
+  EXPECT_EQ(*(*m)->Read(blocks[0]), texts[0]);  // the old text stays readable
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MemoTest, ::testing::Values(MemoKind::kDbt, MemoKind::kFpt));
+
+TEST(FptMemoTest, HeaderIsBigEndianWithBlockSize) {
+  TestTempDir dir;
+  {
+    Result<std::unique_ptr<MemoFile>> m = CreateMemo(dir / "w.fpt", MemoKind::kFpt);
+    ASSERT_TRUE(m.ok());
+    Result<uint32_t> b = (*m)->Write("Lied 1 ");
+    ASSERT_TRUE(b.ok());
+    EXPECT_EQ(*b, static_cast<uint32_t>(kFptHeaderSize / kFptDefaultBlockSize));
+  }
+  const std::string bytes = FileBytes(dir / "w.fpt");
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\0\0\0\x09\0\0\0\x40", 8));
+  EXPECT_EQ(bytes.substr(512, 15), std::string("\0\0\0\x01\0\0\0\x07Lied 1 ", 15));
+}
+
+TEST(DbtMemoTest, TextEndsWithTwoEndMarks) {
+  TestTempDir dir;
+  {
+    Result<std::unique_ptr<MemoFile>> m = CreateMemo(dir / "k.dbt", MemoKind::kDbt);
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(*(*m)->Write("abc"), 1u);
+    EXPECT_EQ(*(*m)->Write("def"), 2u);
+  }
+  const std::string bytes = FileBytes(dir / "k.dbt");
+  EXPECT_EQ(bytes.size(), 3u * kDbtBlockSize);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\0\0\0", 4));
+  EXPECT_EQ(bytes.substr(512, 5), "abc\x1A\x1A");
+}
+
+}  // namespace
+}  // namespace plat::table

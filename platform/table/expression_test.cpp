@@ -1,0 +1,180 @@
+#include "platform/table/expression.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/base/thread_settings.h"
+
+namespace plat::table {
+namespace {
+
+struct TestField {
+  const char* name;
+  ExprField info;
+  Value value;
+};
+
+class FakeRecord : public ExprRecord {
+ public:
+  FakeRecord() {
+    fields_ = {
+        {"NAME", {0, 'C', 10, 0}, Value("M\xFCller    ")},
+        {"BETRAG", {1, 'N', 12, 2}, Value(-866.3)},
+        {"DATUM", {2, 'D', 8, 0}, Value(Date::FromYmd(2024, 1, 4))},
+        {"AKTIV", {3, 'L', 1, 0}, Value(true)},
+        {"ANZAHL", {4, 'N', 5, 0}, Value(15)},
+        {"LEER", {5, 'D', 8, 0}, Value(Date())},
+    };
+  }
+  ExprResolver Resolver() const {
+    return [this](std::string_view alias, std::string_view name) -> std::optional<ExprField> {
+      if (!alias.empty() && alias != "KUNDEN") return std::nullopt;
+      for (const TestField& f : fields_) {
+        if (name == f.name) return f.info;
+      }
+      return std::nullopt;
+    };
+  }
+  Value Field(int slot) const override { return fields_[slot].value; }
+  bool Deleted() const override { return deleted; }
+  uint32_t RecNo() const override { return 42; }
+
+  bool deleted = false;
+
+ private:
+  std::vector<TestField> fields_;
+};
+
+struct EvalCase {
+  const char* expression;
+  Value expected;
+};
+
+TEST(ExpressionTest, EvaluatesTheKeyAndForSubset) {
+  CurrentSettings() = ThreadSettings();
+  const EvalCase cases[] = {
+      {"UPPER(NAME)", Value("M\xDCLLER    ")},
+      {"lower(name)", Value("m\xFCller    ")},
+      {"UPPER(NAME)+DTOS(DATUM)", Value("M\xDCLLER    20240104")},
+      {"KUNDEN->NAME", Value("M\xFCller    ")},
+      {"STR(BETRAG,12,2)", Value("     -866.30")},
+      {"STR(BETRAG)", Value("     -866.30")},  // a field's width and decimals
+      {"STR(ANZAHL)", Value("   15")},
+      {"STR(ANZAHL,3)", Value(" 15")},
+      {"STR(12345,3)", Value("***")},
+      {"STR(2.5)", Value("         3")},  // halves away from zero
+      {"STR(-2.5)", Value("        -3")},
+      {"STRZERO(ANZAHL,6)", Value("000015")},
+      {"STRZERO(-5,4)", Value("-005")},
+      {"DTOS(LEER)", Value("        ")},
+      {"DTOC(DATUM)", Value("04.01.2024")},
+      {"SUBSTR(NAME,2,3)", Value("\xFCll")},
+      {"SUBSTR(NAME,-4)", Value("    ")},
+      {"SUBSTR(NAME,20)", Value("")},
+      {"LEFT(NAME,3)", Value("M\xFCl")},
+      {"RIGHT(TRIM(NAME),2)", Value("er")},
+      {"TRIM(NAME)+\"|\"", Value("M\xFCller|")},
+      {"LTRIM(\"  a \")", Value("a ")},
+      {"ALLTRIM(\"  a \")", Value("a")},
+      {"PADR(\"ab\",4)", Value("ab  ")},
+      {"PADL(\"ab\",4,\"0\")", Value("00ab")},
+      {"PADR(NAME,3)", Value("M\xFCl")},
+      {"VAL(\"12.50\")+1", Value(13.5)},
+      {"IIF(AKTIV, \"J\", \"N\")", Value("J")},
+      {"IF(.NOT. AKTIV, 1, 2)", Value(2)},
+      {"DESCEND(\"AB\")", Value("\xBF\xBE")},
+      {"DESCEND(ANZAHL)", Value(-15)},
+      {"DELETED()", Value(false)},
+      {"RECNO()", Value(42)},
+      {"EMPTY(LEER) .AND. !EMPTY(NAME)", Value(true)},
+      {"ANZAHL * 2 - 1", Value(29)},
+      {"-ANZAHL + 20 / 4", Value(-10)},
+      {"(ANZAHL + 1) % 5", Value(1)},
+      {"\"a  \" - \"b\"", Value("ab  ")},
+      {"DATUM + 30", Value(Date::FromYmd(2024, 2, 3))},
+      {"NAME = \"M\xFC\"", Value(true)},          // prefix while SET EXACT is off
+      {"NAME == \"M\xFC\"", Value(false)},
+      {"NAME != \"X\" .AND. NAME <> \"Y\" .AND. NAME # \"Z\"", Value(true)},
+      {"ANZAHL >= 15 .AND. ANZAHL <= 15 .AND. ANZAHL > 14 .AND. ANZAHL < 16", Value(true)},
+      {"\"ll\" $ NAME", Value(true)},
+      {".F. .OR. .T.", Value(true)},
+      {"'x' + 'y'", Value("xy")},
+      {"LEN(NAME)", Value(10)},
+  };
+  FakeRecord record;
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_TRUE(v->ExactlyEquals(c.expected))
+        << "type " << v->type() << " text '" << v->AsString() << "' number " << v->AsNumber();
+  }
+}
+
+TEST(ExpressionTest, ExactSettingChangesOrdinaryEquality) {
+  FakeRecord record;
+  Result<Expression> e = Expression::Compile("NAME = \"M\xFCller\"", record.Resolver());
+  ASSERT_TRUE(e.ok());
+  CurrentSettings().exact = true;  // trailing blanks still do not count
+  EXPECT_TRUE(e->Evaluate(record)->AsLogical());
+  Result<Expression> prefix = Expression::Compile("NAME = \"M\"", record.Resolver());
+  EXPECT_FALSE(prefix->Evaluate(record)->AsLogical());
+  CurrentSettings().exact = false;
+  EXPECT_TRUE(prefix->Evaluate(record)->AsLogical());
+}
+
+TEST(ExpressionTest, RefusesWhatItCannotEvaluateNamingIt) {
+  struct RefusedCase {
+    const char* expression;
+    const char* named;
+  };
+  const RefusedCase cases[] = {
+      {"UPPER(NAME)+SOUNDEX(NAME)", "SOUNDEX"},
+      {"KONTO", "KONTO"},
+      {"OTHER->NAME", "OTHER->NAME"},
+      {"UPPER(NAME", ")"},
+      {"STR()", "STR"},
+      {"SUBSTR(NAME)", "SUBSTR"},
+      {"\"open", "unterminated"},
+      {"NAME +", "incomplete"},
+      {"", "incomplete"},
+      {"NAME NAME", "unexpected"},
+  };
+  FakeRecord record;
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_FALSE(e.ok());
+    EXPECT_EQ(e.status().kind(), Status::Kind::kInvalidArgument);
+    EXPECT_NE(e.status().message().find(c.named), std::string::npos) << e.status().message();
+  }
+}
+
+TEST(ExpressionTest, TypeErrorsAreReportedNotGuessed) {
+  const char* cases[] = {"NAME + ANZAHL", "UPPER(ANZAHL)", "DTOS(NAME)", "AKTIV .AND. NAME",
+                         "IIF(NAME, 1, 2)", "NAME < ANZAHL"};
+  FakeRecord record;
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    Result<Expression> e = Expression::Compile(text, record.Resolver());
+    ASSERT_TRUE(e.ok());
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_FALSE(v.ok());
+    EXPECT_NE(v.status().message().find(text), std::string::npos);
+  }
+}
+
+TEST(ExpressionTest, DeletedReadsTheRecord) {
+  FakeRecord record;
+  Result<Expression> e = Expression::Compile(".NOT. DELETED()", record.Resolver());
+  ASSERT_TRUE(e.ok());
+  EXPECT_TRUE(e->Evaluate(record)->AsLogical());
+  record.deleted = true;
+  EXPECT_FALSE(e->Evaluate(record)->AsLogical());
+}
+
+}  // namespace
+}  // namespace plat::table

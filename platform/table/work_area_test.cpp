@@ -1,0 +1,484 @@
+#include "platform/table/work_area.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "platform/base/thread_settings.h"
+#include "platform/table/ntx_index.h"
+#include "platform/table/table_context.h"
+#include "platform/table/table_dump.h"
+#include "platform/table/test_temp_dir.h"
+#include "platform/text/case_1252.h"
+
+namespace plat::table {
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(JUV_FIXTURES_DIR) / "xbase";
+
+std::vector<FieldDescriptor> AccountFields() {
+  return {{"KONTO", 'C', 7, 0}, {"NAME", 'C', 20, 0}, {"BETRAG", 'N', 12, 2},
+          {"DATUM", 'D', 8, 0}, {"NOTIZ", 'M', 10, 0}};
+}
+
+class WorkAreaTest : public ::testing::TestWithParam<TableEngine> {
+ protected:
+  void SetUp() override {
+    CurrentSettings() = ThreadSettings();
+    ASSERT_TRUE(WorkArea::Create(Table(), AccountFields(), GetParam()).ok());
+  }
+  void TearDown() override { CurrentSettings() = ThreadSettings(); }
+
+  std::filesystem::path Table() const { return dir_ / "konten.dbf"; }
+  std::filesystem::path Ntx(const char* name) const { return dir_ / name; }
+
+  std::unique_ptr<WorkArea> OpenArea(ShareMode mode, std::string alias = "",
+                                     std::vector<std::filesystem::path> indexes = {}) {
+    OpenOptions o{Table(), std::move(alias), mode, GetParam(), std::move(indexes)};
+    Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(o);
+    EXPECT_TRUE(a.ok()) << a.status().ToString();
+    return a.ok() ? std::move(*a) : nullptr;
+  }
+
+  IndexCreateOptions IndexOn(const char* key, const char* name, const char* cond = "") {
+    IndexCreateOptions o;
+    o.file = dir_ / (std::string(name) + ".ntx");
+    o.tag = name;
+    o.key_expression = key;
+    o.for_expression = cond;
+    if (GetParam() == TableEngine::kFoxCdx) o.file.clear();
+    return o;
+  }
+
+  void AddAccount(WorkArea& a, const std::string& konto, const std::string& name, double betrag) {
+    ASSERT_TRUE(a.AppendBlank().ok());
+    ASSERT_TRUE(a.Put("KONTO", Value(konto)).ok());
+    ASSERT_TRUE(a.Put("NAME", Value(name)).ok());
+    ASSERT_TRUE(a.Put("BETRAG", Value(betrag)).ok());
+  }
+
+  // Konten 1..n with names from a short list, amounts going down.
+  std::unique_ptr<WorkArea> Accounts(ShareMode mode = ShareMode::kExclusive) {
+    auto a = OpenArea(mode);
+    const char* names[] = {"Maier", "m\xFCller", "Zebra", "abc", "ABC", "\xC4pfel", "Baum"};
+    for (int i = 1; i <= 7; ++i) {
+      AddAccount(*a, std::to_string(1000000 + i), names[i - 1], 100.0 - i);
+    }
+    EXPECT_TRUE(a->Unlock().ok());
+    return a;
+  }
+
+  static std::vector<RecNo> Sequence(WorkArea& a) {
+    std::vector<RecNo> seq;
+    EXPECT_TRUE(a.GoTop().ok());
+    while (!a.eof()) {
+      seq.push_back(a.recno());
+      EXPECT_TRUE(a.Skip(1).ok());
+    }
+    return seq;
+  }
+  static std::vector<RecNo> BackwardSequence(WorkArea& a) {
+    std::vector<RecNo> seq;
+    EXPECT_TRUE(a.GoBottom().ok());
+    while (!a.eof() && !a.bof()) {
+      seq.push_back(a.recno());
+      EXPECT_TRUE(a.Skip(-1).ok());
+    }
+    return seq;
+  }
+
+  TestTempDir dir_;
+};
+
+TEST_P(WorkAreaTest, FieldsRoundTripThroughTheFile) {
+  {
+    auto a = OpenArea(ShareMode::kExclusive);
+    ASSERT_TRUE(a->AppendBlank().ok());
+    ASSERT_TRUE(a->Put("konto", Value("1000001")).ok());
+    ASSERT_TRUE(a->Put(2, Value("M\xFCller")).ok());
+    ASSERT_TRUE(a->Put("BETRAG", Value(-866.3)).ok());
+    ASSERT_TRUE(a->Put("DATUM", Value(Date::FromYmd(2024, 1, 4))).ok());
+    ASSERT_TRUE(a->Put("NOTIZ", Value("Zeile 1\r\nZeile 2")).ok());
+    // Refused values leave the field as it was.
+    EXPECT_EQ(a->Put("BETRAG", Value(1e12)).kind(), Status::Kind::kInvalidArgument);
+    EXPECT_EQ(a->Put("NAME", Value(5)).kind(), Status::Kind::kInvalidArgument);
+    EXPECT_EQ(a->Put("NOSUCH", Value(5)).kind(), Status::Kind::kNotFound);
+    ASSERT_TRUE(a->AppendBlank().ok());
+    ASSERT_TRUE(a->Close().ok());
+  }
+  auto a = OpenArea(ShareMode::kReadOnly);
+  EXPECT_EQ(*a->RecordCount(), 2u);
+  ASSERT_TRUE(a->Goto(1).ok());
+  EXPECT_EQ(a->Get("NAME")->AsString(), std::string("M\xFCller") + std::string(14, ' '));
+  EXPECT_EQ(a->Get("BETRAG")->AsNumber(), -866.3);
+  EXPECT_EQ(a->Get("DATUM")->AsDate(), Date::FromYmd(2024, 1, 4));
+  EXPECT_EQ(a->Get("NOTIZ")->AsString(), "Zeile 1\r\nZeile 2");
+  EXPECT_EQ(a->Get("NOTIZ")->type(), 'M');
+  ASSERT_TRUE(a->Goto(2).ok());
+  EXPECT_TRUE(a->Get("DATUM")->AsDate().empty());
+  EXPECT_EQ(a->Get("NOTIZ")->AsString(), "");
+  EXPECT_EQ(a->Put("NAME", Value("x")).kind(), Status::Kind::kAccessDenied);
+}
+
+TEST_P(WorkAreaTest, NaturalNavigationWithBofAndEof) {
+  auto a = Accounts();
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(a->recno(), 8u);  // EOF stands past the last record
+  EXPECT_EQ(a->Get("KONTO")->AsString(), "       ");
+  ASSERT_TRUE(a->Skip(-1).ok());
+  EXPECT_EQ(a->recno(), 7u);
+  ASSERT_TRUE(a->Goto(2).ok());
+  ASSERT_TRUE(a->Skip(-5).ok());
+  EXPECT_TRUE(a->bof());
+  EXPECT_EQ(a->recno(), 1u);
+  ASSERT_TRUE(a->Skip(3).ok());
+  EXPECT_EQ(a->recno(), 4u);
+  ASSERT_TRUE(a->Goto(99).ok());
+  EXPECT_TRUE(a->eof());
+}
+
+TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
+  auto a = OpenArea(ShareMode::kExclusive);
+  ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", "KNAME")).ok());
+  ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO", "BETRAG > 0")).ok());
+  // A model of both orders: key -> recno, rebuilt from the fields we wrote.
+  std::map<RecNo, std::pair<std::string, double>> rows;
+  std::mt19937 rng(7);
+  const char* names[] = {"Maier", "m\xFCller", "M\xDCLLER", "Zebra", "abc", "ABC", "\xC4pfel"};
+  for (int step = 0; step < 300; ++step) {
+    const std::string name = std::string(names[rng() % 7]) + std::to_string(rng() % 5);
+    const double betrag = static_cast<double>(static_cast<int>(rng() % 200) - 100);
+    if (rows.empty() || rng() % 3 == 0) {
+      ASSERT_TRUE(a->AppendBlank().ok());
+    } else {
+      ASSERT_TRUE(a->Goto(1 + rng() % rows.size()).ok());
+    }
+    const std::string konto = std::to_string(1000000 + rng() % 50);
+    ASSERT_TRUE(a->Put("KONTO", Value(konto)).ok());
+    ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
+    ASSERT_TRUE(a->Put("BETRAG", Value(betrag)).ok());
+    rows[a->recno()] = {konto + "|" + name, betrag};
+  }
+  ASSERT_TRUE(a->Commit().ok());
+  struct Expect {
+    int order;
+    std::vector<std::pair<std::string, RecNo>> entries;
+  } expects[2] = {{1, {}}, {2, {}}};
+  for (const auto& [recno, row] : rows) {
+    ASSERT_TRUE(a->Goto(recno).ok());
+    std::string name = a->Get("NAME")->AsString();
+    std::string upper;
+    for (char c : name) upper.push_back(text::UpperByte1252(c));
+    expects[0].entries.push_back({upper, recno});
+    if (row.second > 0) expects[1].entries.push_back({a->Get("KONTO")->AsString(), recno});
+  }
+  for (Expect& e : expects) {
+    SCOPED_TRACE(e.order);
+    std::sort(e.entries.begin(), e.entries.end());
+    std::vector<RecNo> want;
+    for (const auto& entry : e.entries) want.push_back(entry.second);
+    ASSERT_TRUE(a->SetOrder(e.order).ok());
+    EXPECT_EQ(Sequence(*a), want);
+    std::reverse(want.begin(), want.end());
+    EXPECT_EQ(BackwardSequence(*a), want);
+  }
+}
+
+TEST_P(WorkAreaTest, SeekExactSoftLastAndPrefix) {
+  auto a = Accounts();
+  ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", "KNAME")).ok());
+  AddAccount(*a, "1000008", "Maier", 1);
+  AddAccount(*a, "1000009", "MAIER", 1);
+  // Order by UPPER(NAME): ABC(4) ABC(5) BAUM(7) MAIER(1) MAIER(8) MAIER(9) MÜLLER(2) ZEBRA(3) ÄPFEL(6)
+  struct SeekCase {
+    const char* key;
+    bool soft;
+    bool last;
+    bool found;
+    RecNo lands_on;  // 0: EOF
+  };
+  const SeekCase cases[] = {
+      {"MAIER", false, false, true, 1},
+      {"MAIER", false, true, true, 9},
+      {"MA", false, false, true, 1},         // a shorter key matches by prefix
+      {"M\xDC", false, false, true, 2},
+      {"MB", false, false, false, 0},
+      {"MB", true, false, false, 2},          // soft: the next greater key
+      {"\xFF", true, false, false, 0},
+      {"", false, false, true, 4},
+      {"ABC", false, true, true, 5},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    Result<bool> found = a->Seek(Value(c.key), {.soft = c.soft, .last = c.last});
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    EXPECT_EQ(*found, c.found);
+    EXPECT_EQ(a->found(), c.found);
+    EXPECT_EQ(a->eof(), c.lands_on == 0);
+    if (c.lands_on != 0) {
+      EXPECT_EQ(a->recno(), c.lands_on);
+    }
+  }
+  CurrentSettings().soft_seek = true;  // the thread's setting when the call leaves it open
+  EXPECT_FALSE(*a->Seek(Value("MB")));
+  EXPECT_EQ(a->recno(), 2u);
+  EXPECT_EQ(a->KeyExpression(), "UPPER(NAME)");
+  EXPECT_EQ(*a->KeyValue(), std::string("M\xDCLLER") + std::string(14, ' '));
+}
+
+TEST_P(WorkAreaTest, ScopesFiltersAndHiddenDeletedRecords) {
+  auto a = Accounts();
+  ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", "KNAME")).ok());
+  ASSERT_TRUE(a->Goto(1).ok());  // Maier
+  ASSERT_TRUE(a->Delete().ok());
+  // UPPER order: ABC(4) ABC(5) BAUM(7) MAIER(1) MÜLLER(2) ZEBRA(3) ÄPFEL(6)
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{4, 5, 7, 1, 2, 3, 6}));
+  CurrentSettings().deleted_hidden = true;
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{4, 5, 7, 2, 3, 6}));
+  ASSERT_TRUE(a->SetScope(Value("B"), Value("M")).ok());
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{7, 2}));
+  EXPECT_EQ(BackwardSequence(*a), (std::vector<RecNo>{2, 7}));
+  EXPECT_FALSE(*a->Seek(Value("MAIER")));  // hidden: the next record does not match
+  ASSERT_TRUE(a->SetScope(std::nullopt, std::nullopt).ok());
+  a->SetFilter([](WorkArea& w) { return w.Get("BETRAG")->AsNumber() < 96; });
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{5, 7, 6}));
+  ASSERT_TRUE(a->SetOrder(0).ok());
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{5, 6, 7}));
+  a->SetFilter(nullptr);
+  CurrentSettings().deleted_hidden = false;
+  ASSERT_TRUE(a->Goto(1).ok());
+  ASSERT_TRUE(a->Recall().ok());
+  EXPECT_FALSE(a->deleted());
+}
+
+TEST_P(WorkAreaTest, SharedWritesNeedTheRecordLock) {
+  Accounts().reset();
+  auto one = OpenArea(ShareMode::kShared, "EINS");
+  auto two = OpenArea(ShareMode::kShared, "ZWEI");
+  ASSERT_TRUE(one->Goto(3).ok());
+  EXPECT_EQ(one->Put("NAME", Value("x")).kind(), Status::Kind::kLocked);
+  ASSERT_TRUE(*one->LockRecord());
+  EXPECT_FALSE(*two->LockRecord(3));  // one attempt, no waiting
+  EXPECT_FALSE(*two->LockFile());
+  ASSERT_TRUE(one->Put("NAME", Value("Neu")).ok());
+  ASSERT_TRUE(*one->LockRecord(4));   // gives up record 3
+  EXPECT_TRUE(*two->LockRecord(3));
+  EXPECT_FALSE(*one->LockRecord(3));
+  ASSERT_TRUE(two->Goto(3).ok());
+  EXPECT_EQ(two->Get("NAME")->AsString().substr(0, 3), "Neu");
+  // Append locks the new record for its area and gives up the earlier lock.
+  ASSERT_TRUE(two->AppendBlank().ok());
+  const RecNo added = two->recno();
+  EXPECT_EQ(added, 8u);
+  EXPECT_TRUE(two->record_locked(added));
+  EXPECT_FALSE(two->record_locked(3));
+  EXPECT_FALSE(*one->LockRecord(added));
+  ASSERT_TRUE(two->Put("KONTO", Value("1000008")).ok());
+  ASSERT_TRUE(two->Unlock().ok());
+  EXPECT_TRUE(*one->LockFile());
+  EXPECT_FALSE(*two->LockRecord(1));
+  ASSERT_TRUE(one->Unlock().ok());
+  EXPECT_TRUE(*two->LockRecord(1));
+  EXPECT_EQ(*one->RecordCount(), 8u);
+}
+
+TEST_P(WorkAreaTest, ShareModesAreEnforcedAtOpen) {
+  struct ModeCase {
+    ShareMode held;
+    ShareMode asked;
+    bool opens;
+  };
+  const ModeCase cases[] = {
+      {ShareMode::kShared, ShareMode::kShared, true},
+      {ShareMode::kShared, ShareMode::kReadOnly, true},
+      {ShareMode::kShared, ShareMode::kExclusive, false},
+      {ShareMode::kExclusive, ShareMode::kShared, false},
+      {ShareMode::kExclusive, ShareMode::kReadOnly, false},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.held) * 10 + static_cast<int>(c.asked));
+    auto held = OpenArea(c.held);
+    Result<std::unique_ptr<WorkArea>> asked =
+        WorkArea::Open({Table(), "ZWEI", c.asked, GetParam(), {}});
+    EXPECT_EQ(asked.ok(), c.opens);
+    if (!c.opens) {
+      EXPECT_EQ(asked.status().kind(), Status::Kind::kLocked);
+      EXPECT_NE(asked.status().message().find("konten"), std::string::npos);
+    }
+  }
+}
+
+TEST_P(WorkAreaTest, ZapAndPackNeedExclusiveAndKeepOrdersRight) {
+  Accounts().reset();
+  {
+    auto shared = OpenArea(ShareMode::kShared);
+    EXPECT_EQ(shared->Pack().kind(), Status::Kind::kAccessDenied);
+    EXPECT_EQ(shared->Zap().kind(), Status::Kind::kAccessDenied);
+  }
+  auto a = OpenArea(ShareMode::kExclusive);
+  ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO")).ok());
+  for (RecNo r : {2u, 4u, 5u}) {
+    ASSERT_TRUE(a->Goto(r).ok());
+    ASSERT_TRUE(a->Delete().ok());
+  }
+  ASSERT_TRUE(a->Pack().ok());
+  EXPECT_EQ(*a->RecordCount(), 4u);
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1, 2, 3, 4}));
+  ASSERT_TRUE(a->Seek(Value("1000006")).ok());
+  EXPECT_EQ(a->recno(), 3u);
+  ASSERT_TRUE(a->Zap().ok());
+  EXPECT_EQ(*a->RecordCount(), 0u);
+  EXPECT_TRUE(Sequence(*a).empty());
+  AddAccount(*a, "1000001", "x", 1);
+  EXPECT_TRUE(*a->Seek(Value("1000001")));
+}
+
+TEST_P(WorkAreaTest, AppendFromCopiesFieldsByNameWithDeletedMark) {
+  {
+    auto a = Accounts();
+    ASSERT_TRUE(a->Goto(2).ok());
+    ASSERT_TRUE(a->Put("NOTIZ", Value("Memo zwei")).ok());
+    ASSERT_TRUE(a->Delete().ok());
+  }
+  const std::filesystem::path target = dir_ / "ziel.dbf";
+  ASSERT_TRUE(WorkArea::Create(target, {{"NAME", 'C', 5, 0}, {"KONTO", 'C', 7, 0},
+                                        {"NOTIZ", 'M', 10, 0}, {"NEU", 'L', 1, 0}},
+                               GetParam())
+                  .ok());
+  auto source = OpenArea(ShareMode::kShared);
+  Result<std::unique_ptr<WorkArea>> dest =
+      WorkArea::Open({target, "", ShareMode::kShared, GetParam(), {}});
+  ASSERT_TRUE(dest.ok());
+  ASSERT_TRUE((*dest)->AppendFrom(*source).ok());
+  EXPECT_EQ(*(*dest)->RecordCount(), 7u);
+  ASSERT_TRUE((*dest)->Goto(2).ok());
+  EXPECT_TRUE((*dest)->deleted());
+  EXPECT_EQ((*dest)->Get("NAME")->AsString(), "m\xFCl" "le");
+  EXPECT_EQ((*dest)->Get("KONTO")->AsString(), "1000002");
+  EXPECT_EQ((*dest)->Get("NOTIZ")->AsString(), "Memo zwei");
+  ASSERT_TRUE((*dest)->Goto(3).ok());
+  EXPECT_FALSE((*dest)->deleted());
+  EXPECT_FALSE((*dest)->record_locked(7));
+}
+
+TEST_P(WorkAreaTest, IndexWithUnknownFunctionIsRefusedAtOpen) {
+  Accounts().reset();
+  if (GetParam() == TableEngine::kDbfNtx) {
+    NtxCreateOptions o;
+    o.key_expression = "SOUNDEX(NAME)";
+    o.key_length = 4;
+    ASSERT_TRUE(CreateNtx(Ntx("bad.ntx"), o, {}).ok());
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({Table(), "", ShareMode::kShared, GetParam(), {Ntx("bad.ntx")}});
+    ASSERT_FALSE(a.ok());
+    EXPECT_NE(a.status().message().find("SOUNDEX"), std::string::npos);
+  }
+  auto a = OpenArea(ShareMode::kExclusive);
+  Result<int> created = a->CreateIndex(IndexOn("UPPER(NOSUCH)", "KBAD"));
+  ASSERT_FALSE(created.ok());
+  EXPECT_NE(created.status().message().find("NOSUCH"), std::string::npos);
+}
+
+TEST_P(WorkAreaTest, ReindexRepairsAnOrderLeftBehind) {
+  auto a = Accounts();
+  ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO")).ok());
+  // An entry lost, as a crash between record and index write leaves it.
+  ASSERT_TRUE(a->Goto(7).ok());
+  Order* order = a->CurrentOrder();
+  ASSERT_NE(order, nullptr);
+  ASSERT_TRUE(order->index->Remove("1000007", 7).ok());
+  EXPECT_EQ(Sequence(*a).size(), 6u);
+  ASSERT_TRUE(a->Reindex().ok());
+  EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaTest,
+                         ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx),
+                         [](const auto& info) { return std::string(EngineName(info.param)); });
+
+// Orders rebuilt here from the fixtures' records must put the records in the
+// sequence the other engine wrote: checks key expressions, 1252 case mapping,
+// FOR conditions and descending tags against a foreign writer.
+TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
+  struct Table {
+    const char* dbf;
+    std::vector<const char*> files;
+    const char* expected;
+  };
+  const Table tables[] = {
+      {"KUNDEN.dbf", {"KUNDEN.dbt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+       "KUNDEN.expected.txt"},
+      {"WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, "WERKE.expected.txt"},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.dbf);
+    TestTempDir dir;
+    std::vector<std::filesystem::path> indexes;
+    std::filesystem::copy_file(kFixtures / t.dbf, dir / t.dbf);
+    for (const char* f : t.files) {
+      std::filesystem::copy_file(kFixtures / f, dir / f);
+      std::filesystem::permissions(dir / f, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+      if (std::string(f).ends_with(".ntx")) indexes.push_back(dir / f);
+    }
+    std::filesystem::permissions(dir / t.dbf, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    const bool fox = std::string(t.dbf) == "WERKE.dbf";
+    {
+      Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(
+          {dir / t.dbf, "", ShareMode::kExclusive,
+           fox ? TableEngine::kFoxCdx : TableEngine::kDbfNtx, indexes});
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+      ASSERT_TRUE((*a)->Reindex().ok());
+    }
+    Result<std::string> dump = DumpTable(dir / t.dbf, indexes);
+    ASSERT_TRUE(dump.ok());
+    std::ifstream in(kFixtures / t.expected, std::ios::binary);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_TRUE(*dump == expected.str());
+  }
+}
+
+TEST(TableContextTest, AreasAliasesAndScopes) {
+  TestTempDir dir;
+  ASSERT_TRUE(WorkArea::Create(dir / "a.dbf", {{"X", 'C', 1, 0}}, TableEngine::kDbfNtx).ok());
+  TableContext& context = CurrentTableContext();
+  Result<int> first = context.Use({dir / "a.dbf", "", ShareMode::kShared, TableEngine::kDbfNtx, {}});
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(*first, 1);
+  // The same table again under its write alias, as the system opens it.
+  Result<int> second = context.Use({dir / "a.dbf", "A_S", ShareMode::kShared, TableEngine::kDbfNtx, {}});
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*second, 2);
+  EXPECT_EQ(context.current(), 2);
+  Result<int> dup = context.Use({dir / "a.dbf", "a", ShareMode::kShared, TableEngine::kDbfNtx, {}});
+  EXPECT_EQ(dup.status().kind(), Status::Kind::kExists);
+  ASSERT_TRUE(context.Select("a").ok());
+  EXPECT_EQ(context.Current()->alias(), "A");
+  EXPECT_EQ(context.Select("NONE").kind(), Status::Kind::kNotFound);
+  ASSERT_TRUE(context.Select(0).ok());
+  EXPECT_EQ(context.current(), 3);
+  EXPECT_EQ(context.Current(), nullptr);
+  {
+    ContextScope window;
+    TableContext& own = CurrentTableContext();
+    EXPECT_NE(&own, &context);
+    EXPECT_EQ(own.Find("A"), nullptr);
+    ASSERT_TRUE(own.Use({dir / "a.dbf", "", ShareMode::kShared, TableEngine::kDbfNtx, {}}).ok());
+  }
+  EXPECT_EQ(&CurrentTableContext(), &context);
+  EXPECT_EQ(context.current(), 3);
+  ASSERT_TRUE(context.Close("A_S").ok());
+  EXPECT_EQ(context.Find("A_S"), nullptr);
+  EXPECT_NE(context.Find("A"), nullptr);
+  ASSERT_TRUE(context.CloseAll().ok());
+  EXPECT_EQ(context.LowestFree(), 1);
+}
+
+}  // namespace
+}  // namespace plat::table

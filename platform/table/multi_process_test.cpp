@@ -1,0 +1,170 @@
+// Locks and share modes between processes: the child is a second
+// workstation on the same files.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/table/table_context.h"
+#include "platform/table/test_temp_dir.h"
+#include "platform/table/work_area.h"
+
+namespace plat::table {
+namespace {
+
+// Runs `child` in a forked process and answers its exit code (0: all its
+// checks held).
+int RunChild(const std::function<int()>& child) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 99;
+    try {
+      code = child();
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// Whether a classic POSIX lock of another program on [offset, offset+len)
+// of `path` would conflict: proves the offsets other programs look at.
+bool ClassicLockConflicts(const std::filesystem::path& path, uint64_t offset, uint64_t len) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(len);
+  const bool conflicts = fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return conflicts;
+}
+
+class MultiProcessTest : public ::testing::TestWithParam<TableEngine> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WorkArea::Create(Table(), {{"KONTO", 'C', 7, 0}}, GetParam()).ok());
+    auto a = Open(ShareMode::kExclusive, "");
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_TRUE(a->AppendBlank().ok());
+      ASSERT_TRUE(a->Put(1, Value(std::to_string(1000001 + i))).ok());
+    }
+  }
+  std::filesystem::path Table() const { return dir_ / "konten.dbf"; }
+  std::unique_ptr<WorkArea> Open(ShareMode mode, const std::string& alias) {
+    Result<std::unique_ptr<WorkArea>> a = WorkArea::Open({Table(), alias, mode, GetParam(), {}});
+    return a.ok() ? std::move(*a) : nullptr;
+  }
+  OpenOptions Options(ShareMode mode, const std::string& alias) const {
+    return {Table(), alias, mode, GetParam(), {}};
+  }
+
+  TestTempDir dir_;
+};
+
+TEST_P(MultiProcessTest, TwoProcessesLockTheSameRecord) {
+  auto mine = Open(ShareMode::kShared, "");
+  ASSERT_TRUE(mine->Goto(2).ok());
+  ASSERT_TRUE(*mine->LockRecord());
+  const LockScheme& scheme = LockSchemeOf(GetParam());
+  const int code = RunChild([&] {
+    auto other = Open(ShareMode::kShared, "");
+    if (!other) return 1;
+    if (*other->LockRecord(2)) return 2;
+    if (!*other->LockRecord(3)) return 3;
+    if (*other->LockFile()) return 4;
+    if (!ClassicLockConflicts(Table(), scheme.RecordOffset(2), 1)) return 5;
+    if (ClassicLockConflicts(Table(), scheme.RecordOffset(4), 1)) return 6;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(mine->Unlock().ok());
+  EXPECT_EQ(RunChild([&] {
+              auto other = Open(ShareMode::kShared, "");
+              return other && *other->LockRecord(2) && *other->LockFile() ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_P(MultiProcessTest, SharedHolderRefusesExclusiveOpen) {
+  auto mine = Open(ShareMode::kShared, "");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(RunChild([&] {
+              Result<std::unique_ptr<WorkArea>> a =
+                  WorkArea::Open(Options(ShareMode::kExclusive, ""));
+              if (a.ok()) return 1;
+              if (a.status().kind() != Status::Kind::kLocked) return 2;
+              return Open(ShareMode::kShared, "") ? 0 : 3;
+            }),
+            0);
+  mine.reset();
+  EXPECT_EQ(RunChild([&] { return Open(ShareMode::kExclusive, "") ? 0 : 1; }), 0);
+}
+
+TEST_P(MultiProcessTest, ClosingTheReadAliasKeepsTheWriteAliasLock) {
+  TableContext context;
+  ASSERT_TRUE(context.Use(Options(ShareMode::kShared, "KONTEN")).ok());
+  ASSERT_TRUE(context.Use(Options(ShareMode::kShared, "KONTEN_S")).ok());
+  WorkArea* writer = context.Find("KONTEN_S");
+  ASSERT_TRUE(writer->Goto(1).ok());
+  ASSERT_TRUE(*writer->LockRecord());
+  ASSERT_TRUE(context.Close("KONTEN").ok());
+  EXPECT_EQ(RunChild([&] {
+              auto other = Open(ShareMode::kShared, "");
+              return other && !*other->LockRecord(1) ? 0 : 1;
+            }),
+            0);
+  ASSERT_TRUE(writer->Put(1, Value("9999999")).ok());
+  ASSERT_TRUE(writer->Unlock().ok());
+  EXPECT_EQ(RunChild([&] {
+              auto other = Open(ShareMode::kShared, "");
+              if (!other || !*other->LockRecord(1)) return 1;
+              return other->Get(1)->AsString() == "9999999" ? 0 : 2;
+            }),
+            0);
+}
+
+TEST_P(MultiProcessTest, AppendsFromTwoProcessesNeverShareARecord) {
+  constexpr int kEach = 40;
+  auto append = [&](const char* tag) {
+    auto a = Open(ShareMode::kShared, "");
+    if (!a) return 1;
+    for (int i = 0; i < kEach; ++i) {
+      if (!a->AppendBlank().ok()) return 2;
+      if (!a->Put(1, Value(std::string(tag) + std::to_string(100000 + i))).ok()) return 3;
+    }
+    return a->Close().ok() ? 0 : 4;
+  };
+  pid_t pid = fork();
+  if (pid == 0) _exit(append("B"));
+  EXPECT_EQ(append("A"), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto a = Open(ShareMode::kReadOnly, "");
+  EXPECT_EQ(*a->RecordCount(), 5u + 2 * kEach);
+  int from_a = 0, from_b = 0;
+  for (RecNo r = 6; r <= 5 + 2 * kEach; ++r) {
+    ASSERT_TRUE(a->Goto(r).ok());
+    const char first = a->Get(1)->AsString()[0];
+    from_a += first == 'A';
+    from_b += first == 'B';
+  }
+  EXPECT_EQ(from_a, kEach);
+  EXPECT_EQ(from_b, kEach);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MultiProcessTest,
+                         ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx),
+                         [](const auto& info) { return std::string(EngineName(info.param)); });
+
+}  // namespace
+}  // namespace plat::table

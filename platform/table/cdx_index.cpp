@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 
 #include "platform/table/cdx_format.h"
 #include "platform/table/cdx_node.h"
@@ -31,7 +30,9 @@ using cdx::kNoPage;
 using cdx::kPageSize;
 using cdx::Node;
 
-constexpr size_t kCacheLimit = 8192;  // decoded nodes kept between operations
+// Decoded leaves are dropped once the cache holds about this many bytes;
+// interior nodes stay.
+constexpr size_t kCacheBudget = size_t{48} << 20;
 constexpr int kMaxDepth = 64;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -189,8 +190,15 @@ class CdxTag final : public IndexOrder {
   void DropCache() {
     cache_.clear();
     dirty_.clear();
+    cache_bytes_ = 0;
     ++generation_;
   }
+  void EvictLeaves();
+  static size_t NodeBytes(const Node& n) { return n.keys.size() + n.count() * 8 + 96; }
+  // Runs a read operation: from cached pages without the lock when the
+  // tree has not changed since they were read, else under the read lock.
+  template <typename T, typename Op>
+  Result<T> Read(Op op);
   Result<Node*> Fetch(uint32_t page);
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
@@ -205,6 +213,11 @@ class CdxTag final : public IndexOrder {
   RecNo SetPos(const Pos& pos);
   Result<RecNo> FirstLocked();
   Result<RecNo> LastLocked();
+  Result<RecNo> NextLocked();
+  Result<RecNo> PrevLocked();
+  Result<SeekResult> SeekLocked(std::string_view key, bool last);
+  Result<bool> LocateLocked(std::string_view key, RecNo recno);
+  Result<uint64_t> CountLocked();
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
   std::string PadKey(std::string_view key) const;
   Status CheckWritable() const;
@@ -226,8 +239,55 @@ class CdxTag final : public IndexOrder {
   uint32_t counter_ = 0;
   bool header_dirty_ = false;
 
-  std::unordered_map<uint32_t, std::unique_ptr<CachedNode>> cache_;
+  // Decoded pages by page number (offset / kPageSize): one lookup is an index.
+  class PageCache {
+   public:
+    CachedNode* find(uint32_t page) const {
+      const size_t i = page / kPageSize;
+      return i < slots_.size() ? slots_[i].get() : nullptr;
+    }
+    CachedNode* at(uint32_t page) const { return find(page); }
+    void insert(uint32_t page, std::unique_ptr<CachedNode> node) {
+      const size_t i = page / kPageSize;
+      if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() * 2));
+      if (!slots_[i]) ++count_;
+      slots_[i] = std::move(node);
+    }
+    void erase(uint32_t page) {
+      const size_t i = page / kPageSize;
+      if (i < slots_.size() && slots_[i]) {
+        slots_[i].reset();
+        --count_;
+      }
+    }
+    void clear() {
+      slots_.clear();
+      count_ = 0;
+    }
+    bool empty() const { return count_ == 0; }
+    // Drops the nodes `drop` picks; returns their summed NodeBytes.
+    template <typename Pred>
+    size_t EraseIf(Pred drop) {
+      size_t bytes = 0;
+      for (auto& slot : slots_) {
+        if (slot && drop(*slot)) {
+          bytes += NodeBytes(slot->node);
+          slot.reset();
+          --count_;
+        }
+      }
+      return bytes;
+    }
+
+   private:
+    std::vector<std::unique_ptr<CachedNode>> slots_;
+    size_t count_ = 0;
+  };
+  PageCache cache_;
   std::vector<uint32_t> dirty_;  // pages in the order they were first changed
+  size_t cache_bytes_ = 0;
+  bool optimistic_ = false;      // in a read without the lock: cache misses abort
+  bool missed_ = false;          // an optimistic read needed a page it did not have
   uint64_t generation_ = 0;      // moves whenever cached positions may be stale
 
   At at_ = At::kNone;
@@ -327,12 +387,43 @@ Status CdxTag::Begin(bool write) {
     if (!s.ok()) return s;
     if (!shared_->exclusive) shared_->next_page = 0;
   }
-  if (cache_.size() > kCacheLimit) {
+  if (cache_bytes_ > kCacheBudget) {
     Status s = WriteBack();
     if (!s.ok()) return s;
-    DropCache();
+    EvictLeaves();
   }
   return Refresh();
+}
+
+// Clean leaves only: they are most of the cache and cheap to read again.
+// Positions stay valid, since the tree did not change.
+void CdxTag::EvictLeaves() {
+  const size_t dropped =
+      cache_.EraseIf([](const CachedNode& c) { return c.node.leaf() && !c.dirty; });
+  cache_bytes_ -= std::min(cache_bytes_, dropped);
+}
+
+// A reader that skips the lock sees a snapshot from before any change still
+// in progress: every page it uses was read under the lock, and a writer
+// moves the counter only after its last page.
+template <typename T, typename Op>
+Result<T> CdxTag::Read(Op op) {
+  if (!shared_->exclusive && !cache_.empty()) {
+    uint8_t h[12];
+    if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok() && Get32(h) == root_ &&
+        Get32(h + 8) == counter_) {
+      optimistic_ = true;
+      missed_ = false;
+      Result<T> r = op();
+      optimistic_ = false;
+      if (!missed_) return r;
+    }
+  }
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  return op();
 }
 
 Status CdxTag::CheckWritable() const {
@@ -346,8 +437,11 @@ Status CdxTag::CheckWritable() const {
 // Page cache
 
 Result<Node*> CdxTag::Fetch(uint32_t page) {
-  auto it = cache_.find(page);
-  if (it != cache_.end()) return &it->second->node;
+  if (CachedNode* hit = cache_.find(page)) return &hit->node;
+  if (optimistic_) {
+    missed_ = true;
+    return Status::Locked("index page not cached");
+  }
   if (page == 0 || page % kPageSize != 0 || page == kNoPage) {
     return Status::Corruption(shared_->file.path().string() + ": bad index page pointer");
   }
@@ -360,7 +454,8 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
   }
   Node* node = &cached->node;
-  cache_.emplace(page, std::move(cached));
+  cache_bytes_ += NodeBytes(*node);
+  cache_.insert(page, std::move(cached));
   return node;
 }
 
@@ -372,7 +467,8 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
   cached->node.key_length = key_length_;
   cached->fresh = true;
   *node = &cached->node;
-  cache_[*page] = std::move(cached);
+  cache_bytes_ += 2 * NodeBytes(cached->node) + kPageSize;
+  cache_.insert(*page, std::move(cached));
   return page;
 }
 
@@ -588,26 +684,34 @@ Result<RecNo> CdxTag::LastLocked() {
 }
 
 Result<RecNo> CdxTag::First() {
-  IndexLock lock(shared_, false);
-  if (!lock.status().ok()) return lock.status();
-  Status s = Begin(false);
-  if (!s.ok()) return s;
-  return FirstLocked();
+  return Read<RecNo>([this] { return FirstLocked(); });
 }
 
 Result<RecNo> CdxTag::Last() {
-  IndexLock lock(shared_, false);
-  if (!lock.status().ok()) return lock.status();
-  Status s = Begin(false);
-  if (!s.ok()) return s;
-  return LastLocked();
+  return Read<RecNo>([this] { return LastLocked(); });
 }
 
 Result<RecNo> CdxTag::Next() {
-  IndexLock lock(shared_, false);
-  if (!lock.status().ok()) return lock.status();
-  Status s = Begin(false);
-  if (!s.ok()) return s;
+  return Read<RecNo>([this] { return NextLocked(); });
+}
+
+Result<RecNo> CdxTag::Prev() {
+  return Read<RecNo>([this] { return PrevLocked(); });
+}
+
+Result<SeekResult> CdxTag::Seek(std::string_view key, bool last) {
+  return Read<SeekResult>([&] { return SeekLocked(key, last); });
+}
+
+Result<bool> CdxTag::Locate(std::string_view key, RecNo recno) {
+  return Read<bool>([&] { return LocateLocked(key, recno); });
+}
+
+Result<uint64_t> CdxTag::Count() {
+  return Read<uint64_t>([this] { return CountLocked(); });
+}
+
+Result<RecNo> CdxTag::NextLocked() {
   switch (at_) {
     case At::kBof:
       return FirstLocked();
@@ -625,11 +729,7 @@ Result<RecNo> CdxTag::Next() {
   return SetPos(**p);
 }
 
-Result<RecNo> CdxTag::Prev() {
-  IndexLock lock(shared_, false);
-  if (!lock.status().ok()) return lock.status();
-  Status s = Begin(false);
-  if (!s.ok()) return s;
+Result<RecNo> CdxTag::PrevLocked() {
   switch (at_) {
     case At::kEof:
       return LastLocked();
@@ -647,11 +747,7 @@ Result<RecNo> CdxTag::Prev() {
   return SetPos(**p);
 }
 
-Result<SeekResult> CdxTag::Seek(std::string_view key, bool last) {
-  IndexLock lock(shared_, false);
-  if (!lock.status().ok()) return lock.status();
-  Status s = Begin(false);
-  if (!s.ok()) return s;
+Result<SeekResult> CdxTag::SeekLocked(std::string_view key, bool last) {
   // Physically: lo = first entry matching or after the key, hi = first entry
   // after every match; the matches are [lo, hi).
   Result<std::optional<Pos>> lo = Find(key, 0, Target::kPrefixLower);
@@ -686,11 +782,7 @@ Result<SeekResult> CdxTag::Seek(std::string_view key, bool last) {
   return result;
 }
 
-Result<bool> CdxTag::Locate(std::string_view key, RecNo recno) {
-  IndexLock lock(shared_, false);
-  if (!lock.status().ok()) return lock.status();
-  Status s = Begin(false);
-  if (!s.ok()) return s;
+Result<bool> CdxTag::LocateLocked(std::string_view key, RecNo recno) {
   const std::string padded = PadKey(key);
   Result<std::optional<Pos>> p = Find(padded, recno, Target::kEntryLower);
   if (!p.ok()) return p.status();
@@ -701,11 +793,7 @@ Result<bool> CdxTag::Locate(std::string_view key, RecNo recno) {
   return true;
 }
 
-Result<uint64_t> CdxTag::Count() {
-  IndexLock lock(shared_, false);
-  if (!lock.status().ok()) return lock.status();
-  Status s = Begin(false);
-  if (!s.ok()) return s;
+Result<uint64_t> CdxTag::CountLocked() {
   Result<std::optional<Pos>> p = PhysFirst();
   if (!p.ok()) return p.status();
   if (!p->has_value()) return uint64_t{0};
@@ -790,12 +878,24 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   std::vector<Step> path;
   Status s = Descend(padded, recno, Target::kEntryLower, &path);
   if (!s.ok()) return s;
-  Node& leaf = cache_.at(path.back().page)->node;
+  Node* leaf = &cache_.at(path.back().page)->node;
   const size_t i = path.back().index;
-  if (i < leaf.count() && CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) == 0) {
+  if (i < leaf->count() && CompareEntry(leaf->key(i), leaf->recnos[i], padded, recno) == 0) {
     return Status::Ok();
   }
-  leaf.Insert(i, padded, recno, 0);
+  if (i == leaf->count() && leaf->right != kNoPage) {
+    // Only an interrupted change leaves a parent promising more than its
+    // child holds; appending here is right unless the next leaf starts lower.
+    Result<Node*> next = Fetch(leaf->right);
+    if (!next.ok()) return next.status();
+    if ((*next)->count() > 0 &&
+        CompareEntry((*next)->key(0), (*next)->recnos[0], padded, recno) < 0) {
+      return Status::Corruption(shared_->file.path().string() +
+                                ": index tree inconsistent, rebuild the index");
+    }
+    leaf = &cache_.at(path.back().page)->node;
+  }
+  leaf->Insert(i, padded, recno, 0);
   ++generation_;
   return Settle(path, path.size() - 1, i);
 }
@@ -810,6 +910,21 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   {
     Node& leaf = cache_.at(path[level].page)->node;
     const size_t i = path[level].index;
+    if (i == leaf.count() && leaf.right != kNoPage) {
+      // A parent left behind by an interrupted change: the entry may sit in
+      // a following leaf. Remove it there and leave the parents alone.
+      Result<std::optional<Pos>> at = Normalize({path[level].page, i});
+      if (!at.ok()) return at.status();
+      if (!at->has_value()) return Status::Ok();
+      Node& other = cache_.at((*at)->page)->node;
+      if (CompareEntry(other.key((*at)->index), other.recnos[(*at)->index], padded, recno) != 0) {
+        return Status::Ok();
+      }
+      other.Erase((*at)->index);
+      MarkDirty((*at)->page);
+      ++generation_;
+      return Status::Ok();
+    }
     if (i >= leaf.count() || CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) != 0) {
       return Status::Ok();
     }
@@ -920,81 +1035,105 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
 // tree's pages are not reused, so a crash keeps the old tree.
 Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
   const size_t klen = static_cast<size_t>(key_length_);
-  for (IndexEntry& e : entries) {
-    if (e.key.size() > klen) {
+  size_t count = entries.size();
+  // Keys back to back: sorting and packing then run over plain memory.
+  std::string flat(count * klen, fill_);
+  std::vector<RecNo> recnos(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& key = entries[i].key;
+    if (key.size() > klen) {
       return Status::InvalidArgument("index key longer than the tag's key length");
     }
-    if (e.key.size() < klen) e.key.resize(klen, fill_);
+    std::memcpy(flat.data() + i * klen, key.data(), key.size());
+    recnos[i] = entries[i].recno;
   }
-  // Sort by an 8-byte big-endian prefix first; whole keys only on ties.
+  entries.clear();
+  entries.shrink_to_fit();
+
+  // Sort by the first 16 bytes as two big-endian integers; whole keys and
+  // record numbers only on ties.
   struct Item {
-    uint64_t prefix;
+    uint64_t high;
+    uint64_t low;
     uint32_t index;
   };
-  std::vector<Item> items(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    uint8_t b[8] = {};
-    std::memcpy(b, entries[i].key.data(), std::min<size_t>(8, klen));
+  auto load = [&](size_t i, size_t at) {
     uint64_t v = 0;
-    for (uint8_t x : b) v = (v << 8) | x;
-    items[i] = {v, static_cast<uint32_t>(i)};
-  }
+    for (size_t b = at; b < at + 8; ++b) {
+      v = (v << 8) | (b < klen ? static_cast<uint8_t>(flat[i * klen + b]) : 0);
+    }
+    return v;
+  };
+  std::vector<Item> items(count);
+  for (size_t i = 0; i < count; ++i) items[i] = {load(i, 0), load(i, 8), static_cast<uint32_t>(i)};
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const IndexEntry& ea = entries[a.index];
-    const IndexEntry& eb = entries[b.index];
-    if (klen > 8) {
-      const int c = std::memcmp(ea.key.data() + 8, eb.key.data() + 8, klen - 8);
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (klen > 16) {
+      const int c = std::memcmp(flat.data() + size_t{a.index} * klen + 16,
+                                flat.data() + size_t{b.index} * klen + 16, klen - 16);
       if (c != 0) return c < 0;
     }
-    return ea.recno < eb.recno;
+    return recnos[a.index] < recnos[b.index];
   });
-  if (unique_) {
-    items.erase(std::unique(items.begin(), items.end(),
-                            [&](const Item& a, const Item& b) {
-                              return entries[a.index].key == entries[b.index].key;
-                            }),
-                items.end());
+  std::string sorted(count * klen, '\0');
+  std::vector<RecNo> sorted_recnos(count);
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char* key = flat.data() + size_t{items[i].index} * klen;
+    // A unique tag keeps the first record of each key.
+    if (unique_ && kept > 0 && std::memcmp(sorted.data() + (kept - 1) * klen, key, klen) == 0) {
+      continue;
+    }
+    std::memcpy(sorted.data() + kept * klen, key, klen);
+    sorted_recnos[kept++] = recnos[items[i].index];
   }
+  count = kept;
+  flat = std::string();
+  items = std::vector<Item>();
 
   // Leaves, packed full.
   std::vector<Node> level;
   {
-    Node cur;
-    cur.attributes = cdx::kAttrLeaf;
-    cur.key_length = key_length_;
-    size_t bytes = 0;  // stored key bytes of cur
+    auto add_leaf = [&](size_t begin, size_t end) {
+      Node leaf;
+      leaf.attributes = cdx::kAttrLeaf;
+      leaf.key_length = key_length_;
+      leaf.keys.assign(sorted, begin * klen, (end - begin) * klen);
+      leaf.recnos.assign(sorted_recnos.begin() + static_cast<ptrdiff_t>(begin),
+                         sorted_recnos.begin() + static_cast<ptrdiff_t>(end));
+      level.push_back(std::move(leaf));
+    };
+    size_t begin = 0;
+    size_t bytes = 0;  // stored key bytes of the leaf so far
     RecNo max_recno = 0;
-    for (const Item& item : items) {
-      const IndexEntry& e = entries[item.index];
-      const int trail = cdx::TrailingFill(e.key, fill_);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string_view key(sorted.data() + i * klen, klen);
+      const int trail = cdx::TrailingFill(key, fill_);
       auto stored_for = [&](bool first) {
-        const int dup = first ? 0
-                              : std::min(cdx::SharedPrefix(cur.key(cur.count() - 1), e.key),
-                                         key_length_ - trail);
+        const int dup =
+            first ? 0
+                  : std::min(cdx::SharedPrefix(std::string_view(key.data() - klen, klen), key),
+                             key_length_ - trail);
         return static_cast<size_t>(key_length_ - dup - trail);
       };
-      size_t stored = stored_for(cur.count() == 0);
-      const RecNo new_max = std::max(max_recno, e.recno);
+      size_t stored = stored_for(i == begin);
+      const RecNo new_max = std::max(max_recno, sorted_recnos[i]);
       const size_t entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, new_max));
-      if (cur.count() > 0 && (cur.count() + 1) * entry_bytes + bytes + stored > cdx::kLeafSpace) {
-        level.push_back(std::move(cur));
-        cur = Node();
-        cur.attributes = cdx::kAttrLeaf;
-        cur.key_length = key_length_;
+      if (i > begin && (i - begin + 1) * entry_bytes + bytes + stored > cdx::kLeafSpace) {
+        add_leaf(begin, i);
+        begin = i;
         bytes = 0;
         max_recno = 0;
         stored = stored_for(true);
       }
-      cur.keys.append(e.key);
-      cur.recnos.push_back(e.recno);
       bytes += stored;
-      max_recno = std::max(max_recno, e.recno);
+      max_recno = std::max(max_recno, sorted_recnos[i]);
     }
-    level.push_back(std::move(cur));  // an empty tag has one empty leaf
+    if (count > begin || level.empty()) add_leaf(begin, count);  // an empty tag has one empty leaf
   }
-  entries.clear();
-  entries.shrink_to_fit();
+  sorted = std::string();
+  sorted_recnos = std::vector<RecNo>();
 
   // Interior levels until one node remains; pages are numbered level by
   // level from the leaves up.

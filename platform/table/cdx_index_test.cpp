@@ -445,6 +445,53 @@ TEST(CdxFileTest, TwoOpensSeeEachOthersChanges) {
   EXPECT_EQ(Walk(ta), Walk(tb));
 }
 
+// Each write of a change can fail (or the program die there): the entries
+// that were there stay reachable in order, and the failure is reported.
+TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {
+  TempDir dir;
+  const fs::path path = dir.path() / "CRASH.CDX";
+  std::vector<IndexEntry> entries;
+  for (RecNo r = 1; r <= 3000; ++r) entries.push_back({std::to_string(100000 + r), r});
+  {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+    ASSERT_TRUE(cdx.ok());
+    ASSERT_TRUE((*cdx)->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "",
+                                .key_length = 6},
+                               entries)
+                    .ok());
+  }
+  std::vector<RecNo> before;
+  for (RecNo r = 1; r <= 3000; ++r) before.push_back(r);
+  // Appending behind the last, full leaf splits it: new leaf, old leaf,
+  // parent, header. Inserting in the middle rewrites one leaf and the header.
+  const std::pair<const char*, RecNo> kInserts[] = {{"999999", 5000}, {"100500", 5001}};
+  for (const auto& [key, recno] : kInserts) {
+    for (int nth = 1; nth <= 4; ++nth) {
+      SCOPED_TRACE(std::string(key) + " write " + std::to_string(nth));
+      const fs::path copy = dir.path() / "COPY.CDX";
+      fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+      Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(copy, ShareMode::kShared);
+      ASSERT_TRUE(cdx.ok());
+      TableFile::FailNthWrite(nth);
+      const Status s = (*cdx)->Tag("NR")->Insert(key, recno);
+      TableFile::FailNthWrite(0);
+      cdx.value().reset();
+      Result<std::unique_ptr<CdxFile>> again = CdxFile::Open(copy, ShareMode::kShared);
+      ASSERT_TRUE(again.ok()) << again.status().ToString();
+      IndexOrder* tag = (*again)->Tag("NR");
+      std::vector<RecNo> walk = Walk(tag);
+      walk.erase(std::remove(walk.begin(), walk.end(), recno), walk.end());
+      EXPECT_EQ(walk, before);
+      if (s.ok()) {
+        EXPECT_TRUE(tag->Seek(key, false).value().found);
+      }
+      for (RecNo r : {RecNo{1}, RecNo{1500}, RecNo{3000}}) {
+        EXPECT_TRUE(tag->Locate(std::to_string(100000 + r), r).value_or(false)) << r;
+      }
+    }
+  }
+}
+
 TEST(CdxNumericKeyTest, ByteOrderFollowsNumericOrder) {
   const double kValues[] = {-1e300, -12345.67, -1, -0.5, -1e-300, 0, 1e-300, 0.5, 1, 2, 10,
                             12345.67, 2451545, 1e300};

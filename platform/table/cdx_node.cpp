@@ -1,6 +1,7 @@
 #include "platform/table/cdx_node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace plat::table::cdx {
@@ -77,14 +78,32 @@ int CountBits(uint64_t value) {
 }
 
 int TrailingFill(std::string_view key, char fill) {
-  int n = 0;
-  for (size_t i = key.size(); i > 0 && key[i - 1] == fill; --i) ++n;
-  return n;
+  // Eight bytes at a time: keys are often mostly padding.
+  const uint64_t pattern = 0x0101010101010101ull * static_cast<uint8_t>(fill);
+  size_t n = key.size();
+  while (n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, key.data() + n - 8, 8);
+    if (word != pattern) break;
+    n -= 8;
+  }
+  while (n > 0 && key[n - 1] == fill) --n;
+  return static_cast<int>(key.size() - n);
 }
 
 int SharedPrefix(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   size_t i = 0;
+  while (i + 8 <= n) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      static_assert(std::endian::native == std::endian::little);
+      return static_cast<int>(i + std::countr_zero(x ^ y) / 8);
+    }
+    i += 8;
+  }
   while (i < n && a[i] == b[i]) ++i;
   return static_cast<int>(i);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/table/ntx_format.h"
@@ -22,13 +21,46 @@ constexpr uint64_t kLockOffset = 1000000000;
 // that goes deeper has a cycle.
 constexpr int kMaxDepth = 40;
 // Clean pages kept across operations before the cache is emptied.
-constexpr size_t kCacheLimit = 65536;
+constexpr size_t kCacheLimit = 262144;
 // Changed pages an exclusive index keeps before writing them out.
-constexpr size_t kDirtyLimit = 8192;
+constexpr size_t kDirtyLimit = 131072;
 
 struct Page {
   uint8_t data[kPageSize];
   bool dirty = false;
+};
+
+// Cached pages by page number: a lookup is one index, not a hash.
+class PageCache {
+ public:
+  Page* Find(uint32_t offset) const {
+    const size_t i = offset / kPageSize;
+    return i < slots_.size() ? slots_[i].get() : nullptr;
+  }
+  Page* Put(uint32_t offset, std::unique_ptr<Page> page) {
+    const size_t i = offset / kPageSize;
+    if (i >= slots_.size()) slots_.resize(i + 1);
+    if (!slots_[i]) ++count_;
+    slots_[i] = std::move(page);
+    return slots_[i].get();
+  }
+  void Clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+  void DropClean() {
+    for (std::unique_ptr<Page>& p : slots_) {
+      if (p && !p->dirty) {
+        p.reset();
+        --count_;
+      }
+    }
+  }
+  size_t size() const { return count_; }
+
+ private:
+  std::vector<std::unique_ptr<Page>> slots_;
+  size_t count_ = 0;
 };
 
 struct Frame {
@@ -37,6 +69,57 @@ struct Frame {
 };
 
 enum class Position { kNone, kOnEntry, kEof, kBof };
+
+// Sorts `n` records of `width` bytes by byte value from byte `depth` on:
+// most-significant-byte radix passes through `scratch`, insertion sort for
+// small groups. Records move whole, so every pass streams through memory.
+void SortRecords(uint8_t* a, uint8_t* scratch, size_t n, size_t width, size_t depth) {
+  while (n > 1 && depth < width) {
+    if (n <= 32) {
+      uint8_t tmp[ntx::kMaxKeySize + 4];
+      for (size_t i = 1; i < n; ++i) {
+        size_t j = i;
+        std::memcpy(tmp, a + i * width, width);
+        while (j > 0 &&
+               std::memcmp(a + (j - 1) * width + depth, tmp + depth, width - depth) > 0) {
+          std::memcpy(a + j * width, a + (j - 1) * width, width);
+          --j;
+        }
+        if (j != i) std::memcpy(a + j * width, tmp, width);
+      }
+      return;
+    }
+    size_t counts[256] = {};
+    for (size_t i = 0; i < n; ++i) ++counts[a[i * width + depth]];
+    size_t single = 256;
+    for (size_t b = 0; b < 256; ++b) {
+      if (counts[b] == n) single = b;
+    }
+    if (single != 256) {  // one byte value throughout: look at the next byte
+      ++depth;
+      continue;
+    }
+    size_t starts[256];
+    size_t sum = 0;
+    for (size_t b = 0; b < 256; ++b) {
+      starts[b] = sum;
+      sum += counts[b];
+    }
+    size_t fill[256];
+    std::memcpy(fill, starts, sizeof fill);
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* r = a + i * width;
+      std::memcpy(scratch + fill[r[depth]]++ * width, r, width);
+    }
+    std::memcpy(a, scratch, n * width);
+    for (size_t b = 0; b < 256; ++b) {
+      if (counts[b] > 1) {
+        SortRecords(a + starts[b] * width, scratch, counts[b], width, depth + 1);
+      }
+    }
+    return;
+  }
+}
 
 class NtxIndex final : public IndexOrder {
  public:
@@ -108,6 +191,7 @@ class NtxIndex final : public IndexOrder {
   Result<uint32_t> AllocPage(Page** page);
   Status FreePage(uint32_t offset);
   Status WriteChanges(bool sync);
+  Status WritePages();
   Status NoteChange();
 
   // Page layout helpers.
@@ -145,8 +229,8 @@ class NtxIndex final : public IndexOrder {
   Result<RecNo> Settle(Result<bool> positioned, Position otherwise);
   Status Reposition(bool* exact, bool* positioned);
 
-  Status InsertLocked(const std::string& key, RecNo recno);
-  Status RemoveLocked(const std::string& key, RecNo recno);
+  Status InsertLocked(std::string_view key, RecNo recno);
+  Status RemoveLocked(std::string_view key, RecNo recno);
   Status FixUnderflow(std::vector<Frame>& path);
 
   TableFile file_;
@@ -173,8 +257,10 @@ class NtxIndex final : public IndexOrder {
   Status broken_;              // a change failed half-way: refuse further use
   bool changing_ = false;      // the running change has touched pages in memory
 
-  std::unordered_map<uint32_t, std::unique_ptr<Page>> pages_;
+  PageCache pages_;
   std::vector<uint32_t> dirty_order_;  // changed pages, children before parents
+  std::vector<uint8_t> carry_, items_;  // scratch items of a split
+  std::vector<Frame> path_;             // scratch path of a change
   uint64_t generation_ = 0;            // bumped whenever cached pages may differ
 
   std::vector<Frame> stack_;
@@ -334,7 +420,7 @@ Status NtxIndex::RefreshHeader(bool write) {
   s = ParseHeader(h, false);
   if (!s.ok()) return s;
   if (version_ != old_version || root_ != old_root || free_head_ != old_free) {
-    pages_.clear();
+    pages_.Clear();
     ++generation_;
   }
   if (write) {
@@ -353,11 +439,7 @@ Status NtxIndex::Begin(bool write, bool* locked) {
   if (write && file_.read_only()) {
     return Status::AccessDenied(file_.path().string() + ": opened read-only");
   }
-  if (pages_.size() > kCacheLimit) {
-    for (auto it = pages_.begin(); it != pages_.end();) {
-      it = it->second->dirty ? std::next(it) : pages_.erase(it);
-    }
-  }
+  if (pages_.size() > kCacheLimit) pages_.DropClean();
   if (mode_ == ShareMode::kExclusive) return Status::Ok();
   Status s = write ? file_.LockWrite(kLockOffset, 1) : file_.LockRead(kLockOffset, 1);
   if (!s.ok()) return s;
@@ -373,7 +455,7 @@ void NtxIndex::End(bool locked) {
 // longer matches the file, and in exclusive mode earlier unwritten changes
 // are lost with it, so the index refuses further work until rebuilt.
 Status NtxIndex::Fail(Status s) {
-  pages_.clear();
+  pages_.Clear();
   dirty_order_.clear();
   ++generation_;
   if (mode_ == ShareMode::kExclusive || marked_) broken_ = s;
@@ -406,18 +488,53 @@ Status NtxIndex::WriteChanges(bool sync) {
     ++version_;
     s = WriteHeader(false);
   }
-  for (uint32_t offset : dirty_order_) {
-    if (!s.ok()) break;
-    auto it = pages_.find(offset);
-    if (it == pages_.end() || !it->second->dirty) continue;
-    s = file_.WriteAt(offset, it->second->data, kPageSize);
-    if (s.ok()) it->second->dirty = false;
-  }
+  if (s.ok()) s = WritePages();
   if (s.ok() && marked_) s = WriteHeader(false);
   if (s.ok()) dirty_order_.clear();
   if (s.ok() && sync) s = file_.Sync();
   if (!s.ok()) return Fail(s);
   return s;
+}
+
+// Writes the changed pages. A handful go out one by one in the order they
+// changed, children first; a large batch (exclusive use, under the mark) goes
+// out sorted, neighbouring pages in one write.
+Status NtxIndex::WritePages() {
+  if (dirty_order_.size() <= 16 || !marked_) {
+    for (uint32_t offset : dirty_order_) {
+      Page* page = pages_.Find(offset);
+      if (page == nullptr || !page->dirty) continue;
+      Status s = file_.WriteAt(offset, page->data, kPageSize);
+      if (!s.ok()) return s;
+      page->dirty = false;
+    }
+    return Status::Ok();
+  }
+  std::vector<uint32_t> offsets = dirty_order_;
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  constexpr size_t kRunPages = 256;
+  std::vector<uint8_t> run;
+  run.reserve(kRunPages * kPageSize);
+  uint32_t run_start = 0;
+  auto flush_run = [&]() -> Status {
+    if (run.empty()) return Status::Ok();
+    Status s = file_.WriteAt(run_start, run.data(), run.size());
+    run.clear();
+    return s;
+  };
+  for (uint32_t offset : offsets) {
+    Page* page = pages_.Find(offset);
+    if (page == nullptr || !page->dirty) continue;
+    if (!run.empty() && (offset != run_start + run.size() || run.size() >= kRunPages * kPageSize)) {
+      Status s = flush_run();
+      if (!s.ok()) return s;
+    }
+    if (run.empty()) run_start = offset;
+    run.insert(run.end(), page->data, page->data + kPageSize);
+    page->dirty = false;
+  }
+  return flush_run();
 }
 
 // ---------------------------------------------------------------------------
@@ -444,8 +561,7 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
 }
 
 Result<Page*> NtxIndex::GetPage(uint32_t offset) {
-  auto it = pages_.find(offset);
-  if (it != pages_.end()) return it->second.get();
+  if (Page* cached = pages_.Find(offset)) return cached;
   if (offset < kPageSize || offset % kPageSize != 0) {
     return Corrupt("bad page offset " + std::to_string(offset));
   }
@@ -459,9 +575,7 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
   }
   s = ValidatePage(offset, page->data);
   if (!s.ok()) return s;
-  Page* raw = page.get();
-  pages_.emplace(offset, std::move(page));
-  return raw;
+  return pages_.Put(offset, std::move(page));
 }
 
 void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
@@ -476,10 +590,9 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
   auto page = std::make_unique<Page>();
   if (free_head_ != 0) {
     offset = free_head_;
-    auto it = pages_.find(offset);
     uint8_t link[4];
-    if (it != pages_.end()) {
-      std::memcpy(link, it->second->data, 4);
+    if (Page* cached = pages_.Find(offset)) {
+      std::memcpy(link, cached->data, 4);
     } else {
       Status s = file_.ReadAt(offset, link, 4);
       if (!s.ok()) return s;
@@ -494,8 +607,7 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
   }
   header_dirty_ = true;
   std::memset(page->data, 0, kPageSize);
-  Page* raw = page.get();
-  pages_[offset] = std::move(page);
+  Page* raw = pages_.Put(offset, std::move(page));
   MarkDirty(offset, raw);
   *out = raw;
   return offset;
@@ -507,9 +619,7 @@ Status NtxIndex::FreePage(uint32_t offset) {
   Put32(page->data, free_head_);
   free_head_ = offset;
   header_dirty_ = true;
-  Page* raw = page.get();
-  pages_[offset] = std::move(page);
-  MarkDirty(offset, raw);
+  MarkDirty(offset, pages_.Put(offset, std::move(page)));
   return Status::Ok();
 }
 
@@ -819,7 +929,12 @@ Status NtxIndex::Insert(std::string_view key, RecNo recno) {
   Operation op(this, true);
   if (!op.status().ok()) return op.status();
   changing_ = false;
-  Status s = InsertLocked(NormalizeKey(key), recno);
+  std::string normalized;
+  if (key.size() != static_cast<size_t>(key_size_)) {
+    normalized = NormalizeKey(key);
+    key = normalized;
+  }
+  Status s = InsertLocked(key, recno);
   if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
   ++generation_;
   if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
@@ -828,7 +943,7 @@ Status NtxIndex::Insert(std::string_view key, RecNo recno) {
   return Status::Ok();
 }
 
-Status NtxIndex::InsertLocked(const std::string& key, RecNo recno) {
+Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
   if (unique_) {
     Result<bool> r = DescendTo([&](const uint8_t* item) {
@@ -845,7 +960,8 @@ Status NtxIndex::InsertLocked(const std::string& key, RecNo recno) {
     }
   }
   // Path to the leaf where the entry belongs.
-  std::vector<Frame> path;
+  std::vector<Frame>& path = path_;
+  path.clear();
   uint32_t offset = root_;
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
@@ -869,11 +985,13 @@ Status NtxIndex::InsertLocked(const std::string& key, RecNo recno) {
   Status s = NoteChange();
   if (!s.ok()) return s;
 
-  std::vector<uint8_t> carry(item_size_);
+  std::vector<uint8_t>& carry = carry_;
+  carry.resize(item_size_);
   Put32(carry.data(), 0);
   Put32(carry.data() + 4, recno);
   std::memcpy(carry.data() + ntx::kItemHeader, k, key_size_);
-  std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
+  std::vector<uint8_t>& items = items_;
+  items.resize(static_cast<size_t>(max_items_ + 1) * item_size_);
   for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
     const uint32_t page_offset = path[level].page;
     const int at = path[level].idx;
@@ -919,7 +1037,12 @@ Status NtxIndex::Remove(std::string_view key, RecNo recno) {
   Operation op(this, true);
   if (!op.status().ok()) return op.status();
   changing_ = false;
-  Status s = RemoveLocked(NormalizeKey(key), recno);
+  std::string normalized;
+  if (key.size() != static_cast<size_t>(key_size_)) {
+    normalized = NormalizeKey(key);
+    key = normalized;
+  }
+  Status s = RemoveLocked(key, recno);
   if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
   ++generation_;
   if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
@@ -928,9 +1051,10 @@ Status NtxIndex::Remove(std::string_view key, RecNo recno) {
   return Status::Ok();
 }
 
-Status NtxIndex::RemoveLocked(const std::string& key, RecNo recno) {
+Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
-  std::vector<Frame> path;
+  std::vector<Frame>& path = path_;
+  path.clear();
   uint32_t offset = root_;
   int found_level = -1;
   for (int depth = 0;; ++depth) {
@@ -1104,80 +1228,96 @@ Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
 }
 
 Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
+  // Each entry becomes one record of key bytes and the big-endian record
+  // number, so that plain byte order over the record is the order's order;
+  // a descending order stores its keys inverted while sorting.
   const size_t ks = static_cast<size_t>(key_size_);
-  for (IndexEntry& e : entries) {
-    if (e.key.size() != ks) e.key.resize(ks, ' ');
-  }
-  // Sort by an 8-byte big-endian prefix first: most comparisons end there
-  // without touching the key strings.
-  struct SortItem {
-    uint64_t prefix;
-    uint32_t index;
-  };
-  std::vector<SortItem> order(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    uint8_t buf[8] = {};
-    std::memcpy(buf, entries[i].key.data(), std::min<size_t>(8, ks));
-    uint64_t prefix = 0;
-    for (uint8_t b : buf) prefix = (prefix << 8) | b;
-    order[i] = {descending_ ? ~prefix : prefix, static_cast<uint32_t>(i)};
-  }
-  const size_t rest = ks > 8 ? ks - 8 : 0;
-  auto less = [&](const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const IndexEntry& x = entries[a.index];
-    const IndexEntry& y = entries[b.index];
-    if (rest != 0) {
-      int c = std::memcmp(x.key.data() + 8, y.key.data() + 8, rest);
-      if (descending_) c = -c;
-      if (c != 0) return c < 0;
+  const size_t width = ks + 4;
+  const size_t n = entries.size();
+  std::vector<uint8_t> records(n * width);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* r = records.data() + i * width;
+    const std::string& key = entries[i].key;
+    const size_t len = std::min(key.size(), ks);
+    std::memcpy(r, key.data(), len);
+    std::memset(r + len, ' ', ks - len);
+    if (descending_) {
+      for (size_t b = 0; b < ks; ++b) r[b] = static_cast<uint8_t>(~r[b]);
     }
-    return x.recno < y.recno;
-  };
-  std::sort(order.begin(), order.end(), less);
-  if (unique_) {
-    auto same_key = [&](const SortItem& a, const SortItem& b) {
-      return a.prefix == b.prefix &&
-             (rest == 0 ||
-              std::memcmp(entries[a.index].key.data() + 8, entries[b.index].key.data() + 8, rest) == 0);
-    };
-    order.erase(std::unique(order.begin(), order.end(), same_key), order.end());
+    const RecNo recno = entries[i].recno;
+    r[ks] = static_cast<uint8_t>(recno >> 24);
+    r[ks + 1] = static_cast<uint8_t>(recno >> 16);
+    r[ks + 2] = static_cast<uint8_t>(recno >> 8);
+    r[ks + 3] = static_cast<uint8_t>(recno);
   }
+  entries = {};
+  {
+    std::vector<uint8_t> scratch(records.size());
+    SortRecords(records.data(), scratch.data(), n, width, 0);
+  }
+  size_t count = n;
+  if (unique_ && n > 1) {
+    // Equal keys sort by record number: keep the first of each run.
+    size_t kept = 1;
+    for (size_t i = 1; i < n; ++i) {
+      const uint8_t* r = records.data() + i * width;
+      if (std::memcmp(r, records.data() + (kept - 1) * width, ks) == 0) continue;
+      if (kept != i) std::memcpy(records.data() + kept * width, r, width);
+      ++kept;
+    }
+    count = kept;
+  }
+  if (descending_) {
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* r = records.data() + i * width;
+      for (size_t b = 0; b < ks; ++b) r[b] = static_cast<uint8_t>(~r[b]);
+    }
+  }
+  auto write_item = [&](uint8_t* it, uint32_t child, const uint8_t* record) {
+    Put32(it, child);
+    Put32(it + 4, static_cast<uint32_t>(record[ks]) << 24 | static_cast<uint32_t>(record[ks + 1]) << 16 |
+                      static_cast<uint32_t>(record[ks + 2]) << 8 | record[ks + 3]);
+    std::memcpy(it + ntx::kItemHeader, record, ks);
+  };
 
   // Level by level, lowest first: pages of a level hold as even a share of
   // its items as the fewest pages allow; the item between two pages moves up.
+  // Pages are left an eighth empty so that later inserts seldom split them.
+  const size_t fill = static_cast<size_t>(max_items_ - max_items_ / 8);
+  const size_t per_page = fill + 1;
   std::vector<uint8_t> out;
-  uint32_t next_page = kPageSize;
-  std::vector<uint32_t> level_items(order.size());
-  for (size_t i = 0; i < order.size(); ++i) level_items[i] = order[i].index;
-  std::vector<uint32_t> children;  // pages below the current level's items
+  out.reserve((count / fill + 8) * kPageSize * (per_page + 1) / per_page);
+  uint64_t next_page = kPageSize;
+  std::vector<uint32_t> level_items;  // above the leaves: indexes of the records
+  std::vector<uint32_t> children;     // pages below the current level's items
   std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
-  for (;;) {
-    const size_t n = level_items.size();
-    const size_t pages = (n + 1 + max_items_) / (max_items_ + 1);
-    const size_t keys = n - (pages - 1);
+  for (bool leaves = true;; leaves = false) {
+    const size_t level_n = leaves ? count : level_items.size();
+    const size_t pages = (level_n + per_page) / per_page;
+    const size_t keys = level_n - (pages - 1);
     const size_t base = keys / pages, extra = keys % pages;
     std::vector<uint32_t> up_items, up_children;
+    up_items.reserve(pages);
+    up_children.reserve(pages);
     size_t pos = 0, child = 0;
     for (size_t pg = 0; pg < pages; ++pg) {
-      const size_t count = base + (pg < extra ? 1 : 0);
-      for (size_t i = 0; i < count; ++i) {
-        const IndexEntry& e = entries[level_items[pos++]];
-        uint8_t* it = items.data() + i * item_size_;
-        Put32(it, children.empty() ? 0 : children[child++]);
-        Put32(it + 4, e.recno);
-        std::memcpy(it + ntx::kItemHeader, e.key.data(), ks);
+      const size_t page_keys = base + (pg < extra ? 1 : 0);
+      for (size_t i = 0; i < page_keys; ++i, ++pos) {
+        const size_t record = leaves ? pos : level_items[pos];
+        write_item(items.data() + i * item_size_, leaves ? 0 : children[child++],
+                   records.data() + record * width);
       }
-      const uint32_t rightmost = children.empty() ? 0 : children[child++];
+      const uint32_t rightmost = leaves ? 0 : children[child++];
       const size_t at = out.size();
       out.resize(at + kPageSize);
-      FillPage(out.data() + at, items.data(), static_cast<int>(count), rightmost);
-      up_children.push_back(next_page);
-      if (static_cast<uint64_t>(next_page) + 2 * kPageSize > UINT32_MAX) {
+      FillPage(out.data() + at, items.data(), static_cast<int>(page_keys), rightmost);
+      if (next_page + 2 * kPageSize > UINT32_MAX) {
         return Status::InvalidArgument(file_.path().string() + ": too many keys for one index");
       }
+      up_children.push_back(static_cast<uint32_t>(next_page));
       next_page += kPageSize;
-      if (pg + 1 < pages) up_items.push_back(level_items[pos++]);
+      if (pg + 1 < pages) up_items.push_back(static_cast<uint32_t>(leaves ? pos : level_items[pos]));
+      if (pg + 1 < pages) ++pos;
     }
     if (pages == 1) break;
     level_items = std::move(up_items);
@@ -1193,12 +1333,20 @@ Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
     done += chunk;
   }
   if (s.ok()) s = file_.Truncate(next_page);
-  pages_.clear();
+  pages_.Clear();
   dirty_order_.clear();
   ++generation_;
   stack_.clear();
   if (!s.ok()) return Fail(s);
-  root_ = next_page - kPageSize;
+  if (mode_ == ShareMode::kExclusive && out.size() / kPageSize <= kCacheLimit / 2) {
+    // Nobody else can change the file: the new pages are cached as written.
+    for (size_t at = 0; at < out.size(); at += kPageSize) {
+      auto page = std::make_unique<Page>();
+      std::memcpy(page->data, out.data() + at, kPageSize);
+      pages_.Put(static_cast<uint32_t>(kPageSize + at), std::move(page));
+    }
+  }
+  root_ = static_cast<uint32_t>(next_page - kPageSize);
   free_head_ = 0;
   file_end_ = next_page;
   return WriteHeader(false);

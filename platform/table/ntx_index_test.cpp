@@ -523,21 +523,23 @@ TEST(NtxSharedTest, TwoHandlesSeeEachOthersChanges) {
 TEST(NtxCrashTest, InterruptedSplitIsDetectedAndRecreateRepairs) {
   TempDir dir;
   const fs::path path = dir.path() / "c.ntx";
-  // Exactly enough entries for eight full leaves under a root of seven keys.
-  const int max_keys = ntx::MaxItemsFor(5 + 8);
-  const RecNo total = static_cast<RecNo>(8 * (max_keys + 1) - 1);
   std::vector<Entry> entries;
-  for (RecNo r = 1; r <= total; ++r) entries.emplace_back(std::to_string(10000 + r), r);
+  for (RecNo r = 1; r <= 500; ++r) entries.emplace_back(std::to_string(10000 + r), r);
   ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 5}, ToIndexEntries(entries)).ok());
   auto order = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(order, nullptr);
-  // A bulk-loaded leaf is full: this insert splits it. The marked header
-  // goes out, the first page write fails.
-  TableFile::FailNthWrite(2);
-  Status s = order->Insert("10001", 9999);
-  TableFile::FailNthWrite(0);
-  EXPECT_FALSE(s.ok());
-  EXPECT_FALSE(order->First().ok());
+  // Inserts into one leaf until one splits. A change of one page writes the
+  // counter and the page; a split writes the marked header and then its
+  // pages, the second of which fails here.
+  Status s;
+  for (RecNo r = 1000; r < 1000 + ntx::kPageSize && s.ok(); ++r) {
+    TableFile::FailNthWrite(3);
+    s = order->Insert("10001", r);
+    TableFile::FailNthWrite(0);
+  }
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.kind(), Status::Kind::kIoError);
+  EXPECT_FALSE(order->First().ok());  // the order refuses further work
   order.reset();
 
   Result<std::unique_ptr<IndexOrder>> reopened = OpenNtx(path, ShareMode::kShared);
@@ -550,7 +552,7 @@ TEST(NtxCrashTest, InterruptedSplitIsDetectedAndRecreateRepairs) {
   recreated->reset();
   auto again = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->Count().value_or(0), total);
+  EXPECT_EQ(again->Count().value_or(0), 500u);
 }
 
 TEST(NtxCrashTest, FailedSinglePageChangeLeavesTheOldTree) {

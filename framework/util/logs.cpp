@@ -1,0 +1,222 @@
+#include "framework/util/logs.h"
+
+#include "framework/base/call_chain.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/conversions.h"
+#include "framework/util/file_faults.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/low_level_file.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/text_functions.h"
+#include "platform/xbase/transform.h"
+
+namespace juv {
+namespace {
+
+using plat::xbase::AllTrim;
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr int kUserWidth = 20;
+constexpr int kCallChainIndent = 13;
+constexpr std::string_view kRuntimeName = "Linux";
+
+std::string DateText(const plat::os::LocalTime& now) { return plat::xbase::Dtoc(now.date); }
+
+std::string LogUser() {
+  const MainWindowConfig& config = oMainWindow();
+  std::string user = AllTrim(config.User_Name);
+  return user.empty() ? AllTrim(config.PORT_ID) : user;
+}
+
+std::string HeadLine(const plat::os::LocalTime& now, const std::string& user) {
+  return DateText(now) + "|" + plat::os::FormatTime(now) + "|" + PublicVars().PRN + "|" + user;
+}
+
+std::string TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+// Archiv\JUV_QPSYSLOG_20261216_043012.TXT for C:\...\JUV_QPSYSLOG.TXT.
+std::string ArchivePath(const std::string& folder, const std::string& file,
+                        const plat::os::LocalTime& now) {
+  const std::string stamp = "_" + now.date.Dtos() + "_" + TwoDigits(now.hour) +
+                            TwoDigits(now.minute) + TwoDigits(now.second);
+  const size_t dot = file.rfind('.');
+  std::string name = dot == std::string::npos
+                         ? file + stamp  // the dot is in the folder part
+                         : file.substr(0, dot) + stamp + file.substr(dot);
+  return folder + "Archiv\\" + name;
+}
+
+std::string WorkstationHome() {
+  std::string home = oMainWindow().JUV_Local_Home;
+  if (home.empty()) return R"(C:\Tonvera\)";
+  if (home.back() != '\\') home += '\\';
+  return home;
+}
+
+// Moves an oversized log into the archive. False when the entry must not be
+// written (the path has no dot, so no archive name can be made).
+bool ArchiveIfOversized(const std::string& folder, const std::string& file) {
+  const std::string full = folder + file;
+  if (!plat::os::FileExists(full) || JUV_FILESIZE(full) <= kLogArchiveLimit) return true;
+  (void)JUV_CHECKPATH(folder + "Archiv");
+  if (full.rfind('.') == std::string::npos) {
+    MsgBox("Fehler JUV_Std_Log - Dateiname ohne '.':\n" + full + "\nBitte Service informieren!");
+    return false;
+  }
+  const std::string archive = ArchivePath(folder, file, plat::os::Now());
+  const bool moved = PlannedFailure(FileOp::kRename, full) == 0 &&
+                     plat::os::FileRename(full, archive).ok();
+  // Another workstation may have moved it a moment ago; only a log that is
+  // still too big is worth a message.
+  if (!moved && plat::os::FileExists(full) && JUV_FILESIZE(full) > kLogArchiveLimit) {
+    MsgBox("Fehler JUV_Syslog - Verschieben ins Archiv gescheitert (kopieren):\n" + full +
+           "\nBitte Service informieren!");
+  }
+  return true;
+}
+
+// The entry goes to the error log file of the workstation home, so it is not
+// lost with the shared log. Nothing is shown: the caller has told the user.
+void WriteToFallback(const std::string& failed_path, const std::string& bytes) {
+  const std::string home = WorkstationHome();
+  const std::string fallback = home + std::string(kErrorLogFile);
+  if (plat::xbase::Upper(fallback) == plat::xbase::Upper(failed_path)) return;
+  (void)plat::os::MakeDirs(home);
+  (void)plat::os::AppendToFile(fallback, "--- nicht geschrieben in " + failed_path + " ---" +
+                                             std::string(kCrLf) + bytes);
+}
+
+std::string ProtocolTimeLine() {
+  const plat::os::LocalTime now = plat::os::Now();
+  return "Datum: " + DateText(now) + " " + plat::os::FormatTime(now);
+}
+
+bool WriteLine(int handle, std::string_view text) {
+  std::string line(text);
+  line += kCrLf;
+  return FWrite(handle, line) == line.size();
+}
+
+}  // namespace
+
+std::string ProtocolFolder() { return PublicVars().Tonvera + R"(\ALLGEM\PROT\)"; }
+
+void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, bool ansi) {
+  const std::string file_name = file ? AllTrim(*file) : std::string(kSystemLogFile);
+  const plat::os::LocalTime now = plat::os::Now();
+  const std::string user = LogUser();
+
+  plat::ValueArray lines;
+  if (value.IsChar()) {
+    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + value.AsString());
+  } else if (value.IsArray()) {
+    lines.emplace_back(HeadLine(now, user));
+    for (const plat::Value& element : value.AsArray()) {
+      lines.emplace_back(element.IsChar() ? element.AsString()
+                                          : plat::xbase::Transform(element, ""));
+    }
+  } else {
+    lines.emplace_back(HeadLine(now, user));
+    lines.emplace_back("** FEHLER ** undefinierter Datentyp: " + std::string(1, value.type()));
+    for (const CallFrame& frame : ActiveCallChain()) {
+      if (frame.name.empty()) break;
+      lines.emplace_back(std::string(kCallChainIndent, ' ') + frame.name + "(" +
+                         std::to_string(frame.line) + ")");
+    }
+    MsgBox("Fehler in " + file_name + " geschrieben - Bitte SOFORT!!! Service informieren!");
+  }
+  // The data root goes in through the placeholder, so it keeps its case when
+  // the folder is upper-cased.
+  JUV_STD_LOG(plat::Value(std::move(lines)), R"(%TONVERA%\ALLGEM\PROT\)", file_name, ansi);
+}
+
+void JUV_SYSLOG(const std::vector<std::string>& lines, std::optional<std::string_view> file,
+                bool ansi) {
+  plat::ValueArray values(lines.begin(), lines.end());
+  JUV_SYSLOG(plat::Value(std::move(values)), file, ansi);
+}
+
+void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_view file,
+                 bool ansi, bool stamp) {
+  std::string dir = AllTrim(folder);
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  dir = plat::xbase::StrTran(plat::xbase::Upper(dir), "%TONVERA%", PublicVars().Tonvera);
+  const std::string file_name(file);
+
+  (void)JUV_CHECKPATH(dir);
+  if (!ArchiveIfOversized(dir, file_name)) return;
+
+  std::string bytes;
+  if (stamp) {
+    const plat::os::LocalTime now = plat::os::Now();
+    bytes += "--- " + DateText(now) + " " + plat::os::FormatTime(now) + " ---";
+    bytes += kCrLf;
+  }
+  auto add = [&](const std::string& line) {
+    bytes += ansi ? CONV_BEDINGT_TOANSICP(line) : line;
+    bytes += kCrLf;
+  };
+  if (lines.IsChar()) {
+    add(lines.AsString());
+  } else if (lines.IsArray()) {
+    for (const plat::Value& line : lines.AsArray()) add(line.AsString());
+  }
+
+  const std::string full = dir + file_name;
+  const int planned = PlannedFailure(FileOp::kOpen, full);
+  if (planned != 0 || !plat::os::AppendToFile(full, bytes).ok()) {
+    MsgBox("Fehler Open " + file_name + " - Bitte Service informieren!");
+    WriteToFallback(full, bytes);
+  }
+}
+
+int JUV_PROTOKOLL(int mode, std::string_view text, int handle, std::string_view file,
+                  bool frame, bool ansi) {
+  std::string line(text);
+  if (!line.empty() && ansi) line = CONV_BEDINGT_TOANSICP(line);
+  const std::string path(file);
+
+  switch (mode) {
+    case kProtokollOpen: {
+      if (plat::os::FileExists(path) && !JUV_FILEDELETE(path)) {
+        (void)MELDUNG({.lines = {"Fehler beim Löschen der Datei:", path}, .picture = kPictureError});
+        return 0;
+      }
+      const size_t last_backslash = path.rfind('\\');
+      if (last_backslash != std::string::npos && last_backslash >= 3) {
+        (void)JUV_CHECKPATH(path.substr(0, last_backslash));
+      }
+      const int created = FCreate(path);
+      if (created < 0) {
+        (void)MELDUNG({.lines = {"Fehler beim Anlegen der Datei:", path}, .picture = kPictureError});
+        return 0;
+      }
+      if (frame) {
+        const std::string title = line.empty()
+                                      ? " JUV/" + std::string(kRuntimeName) + " Protokoll "
+                                      : line + " ";
+        (void)WriteLine(created, PublicVars().PRN + " " + title);
+        (void)WriteLine(created, ProtocolTimeLine());
+      }
+      return created;
+    }
+    case kProtokollWrite:
+      (void)WriteLine(handle, line);
+      return handle;
+    case kProtokollClose:
+      if (frame) {
+        (void)WriteLine(handle, "Protokoll - Ende");
+        (void)WriteLine(handle, ProtocolTimeLine());
+      }
+      (void)FClose(handle);
+      return 0;
+    default:
+      return handle;
+  }
+}
+
+}  // namespace juv

@@ -1,0 +1,73 @@
+#pragma once
+// The plain-text logs of the system: the system log (one stamped entry per
+// call), the error log file and the change protocol in the protocol folder
+// "<data root>\ALLGEM\PROT\", and protocol files written line by line.
+//
+// Entry shapes of JUV_SYSLOG, by the type of the value logged:
+//   text:  date|time|program|user (padded or cut to 20)|text
+//   array: date|time|program|user   then one line per element, unchanged
+//   other: the head line, "** FEHLER ** undefinierter Datentyp: <type letter>"
+//          and the active call chain (13 blanks, routine, "(line)"), after
+//          which the plain message box asks to inform the service.
+// Date as the thread's date format writes it, time "hh:mm:ss", program the
+// PUBLIC PRN unchanged, user the trimmed User_Name or else PORT_ID.
+// Every line ends with CR LF; no byte-order mark.
+//
+// Files are shared by every workstation without a lock: an entry is appended
+// with one write, so concurrent entries never interleave. A log larger than
+// 500000 bytes is first renamed to Archiv\<name>_<yyyymmdd>_<hhmmss>.<ext>
+// beside it. An entry that cannot be written is shown in the plain message
+// box and appended to the error log file in the workstation home instead.
+//
+// Thread safety: any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/value.h"
+
+namespace juv {
+
+inline constexpr std::string_view kSystemLogFile = "JUV_QPSYSLOG.TXT";
+inline constexpr std::string_view kChangeProtocolFile = "SMAT01.TXT";
+// A log larger than this is archived before the next entry (exactly this many
+// bytes is not).
+inline constexpr double kLogArchiveLimit = 500000;
+
+// "<data root>\ALLGEM\PROT\".
+std::string ProtocolFolder();
+
+// Appends one entry to `file` (trimmed; the system log when absent) in the
+// protocol folder. With `ansi`, every line passes the conditional conversion
+// to the ANSI code page first.
+void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file = std::nullopt,
+                bool ansi = false);
+void JUV_SYSLOG(const std::vector<std::string>& lines,
+                std::optional<std::string_view> file = std::nullopt, bool ansi = false);
+
+// Appends `lines` (a text: one line; an array: one line per element; anything
+// else: no line) to folder + file. The folder is trimmed, gets a closing "\",
+// is upper-cased and has "%TONVERA%" replaced by the data root. With `stamp`
+// the line "--- date time ---" comes first. Creates the folder (a folder that
+// cannot be made ends the program) and the file as needed.
+void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_view file,
+                 bool ansi = false, bool stamp = false);
+
+// Protocol file in three steps, the caller keeping the handle between them:
+//   mode 1 (kProtokollOpen): replaces `file` by a new file, with the title
+//          block when `frame` (program, title or the default title; "Datum: ");
+//          returns the handle, 0 when the file could not be replaced or made;
+//   mode 2 (kProtokollWrite): writes `text` as one line; returns `handle`;
+//   mode 3 (kProtokollClose): with `frame` the closing block, then closes;
+//          returns 0.
+// Any other mode returns `handle` and does nothing. With `ansi`, a non-empty
+// text passes the conditional conversion to the ANSI code page.
+inline constexpr int kProtokollOpen = 1;
+inline constexpr int kProtokollWrite = 2;
+inline constexpr int kProtokollClose = 3;
+int JUV_PROTOKOLL(int mode, std::string_view text, int handle, std::string_view file,
+                  bool frame = true, bool ansi = true);
+
+}  // namespace juv

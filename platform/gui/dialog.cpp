@@ -1,0 +1,226 @@
+#include "platform/gui/dialog.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/gui/events.h"
+#include "platform/gui/pictures.h"
+#include "platform/gui/qt_bridge.h"
+#include "platform/gui/qt_text.h"
+
+namespace plat::gui {
+namespace {
+
+// A window's drawing area follows the window's client area; it is never
+// placed by position like other children.
+class WindowArea : public DrawingArea {
+ public:
+  WindowArea(Dialog* window, bool host_child_windows)
+      : DrawingArea(window, window, {0, 0}, {}), host_child_windows_(host_child_windows) {}
+
+  Size size() const override {
+    if (widget_ != nullptr) return {widget_->width(), widget_->height()};
+    const Size outer = parent()->size();
+    return {outer.width - kNominalFrame.width, outer.height - kNominalFrame.height};
+  }
+  void SetSize(Size) override {}
+  void PlaceWidget() override {
+    Dialog* window = static_cast<Dialog*>(parent());
+    if (widget_ == nullptr || window->widget() == nullptr) return;
+    if (qobject_cast<QMdiSubWindow*>(window->widget()) == nullptr) {
+      widget_->setGeometry(window->widget()->rect());
+    }
+  }
+  void SetHostsChildWindows(bool hosts) { host_child_windows_ = hosts; }
+
+ protected:
+  QWidget* MakeWidget(QWidget* host) override {
+    QWidget* w = host_child_windows_ ? new QMdiArea(host) : new QWidget(host);
+    w->setFocusPolicy(Qt::NoFocus);
+    return w;
+  }
+
+ private:
+  bool host_child_windows_;
+};
+
+int ScreenHeight() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry().height() : 768;
+}
+
+}  // namespace
+
+Dialog::Dialog(Object* parent, Object* owner, Point position, Size size,
+               Presentation presentation, bool visible)
+    : Object(parent, owner, position, size, std::move(presentation), visible),
+      area_(new WindowArea(this, false)) {}
+
+Dialog::~Dialog() {
+  closing_ = true;
+  internal::SetModal(this, false);
+}
+
+QWidget* Dialog::MakeWidget(QWidget* host) {
+  if (auto* mdi = qobject_cast<QMdiArea*>(host)) {
+    sub_window_ = new QMdiSubWindow;
+    sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    mdi->addSubWindow(sub_window_);
+    return sub_window_;
+  }
+  Qt::WindowFlags flags = Qt::Window;
+  if (border_ == kBorderThin) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+             Qt::WindowSystemMenuHint;
+    if (minimize_button_) flags |= Qt::WindowMinimizeButtonHint;
+    if (maximize_button_) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if (!task_list_) flags |= Qt::Tool;
+  auto* w = new QWidget(host, flags);
+  w->setFocusPolicy(Qt::NoFocus);
+  return w;
+}
+
+void Dialog::Create() {
+  if (created()) return;
+  static_cast<WindowArea*>(area_)->SetHostsChildWindows(hosts_child_windows_);
+  Object::Create();
+  area_->Create();
+  if (sub_window_ != nullptr) {
+    sub_window_->setWidget(area_->widget());
+    internal::BindWidget(sub_window_, this);
+  } else {
+    area_->PlaceWidget();
+  }
+  SetTitle(title_);
+  if (icon_ != 0) SetIcon(icon_);
+  ApplyLimits();
+  if (pending_frame_state_ != kFrameNormal) SetFrameState(pending_frame_state_);
+}
+
+void Dialog::Destroy() {
+  closing_ = true;
+  internal::SetModal(this, false);
+  Object::Destroy();
+  sub_window_ = nullptr;
+  closing_ = false;
+}
+
+void Dialog::PlaceWidget() {
+  if (widget_ == nullptr) return;
+  if (sub_window_ != nullptr) {
+    sub_window_->setGeometry(position_.x, ParentClientHeight() - position_.y - size_.height,
+                             size_.width, size_.height);
+    return;
+  }
+  // Top level: the desktop draws the frame around the client area.
+  const int left = kNominalFrame.width / 2;
+  const int top = kNominalFrame.height - left;
+  const int height = parent() != nullptr ? ParentClientHeight() : ScreenHeight();
+  widget_->setGeometry(position_.x + left, height - position_.y - size_.height + top,
+                       size_.width - kNominalFrame.width, size_.height - kNominalFrame.height);
+  area_->PlaceWidget();
+}
+
+QWidget* Dialog::ChildHost() const { return widget_; }
+
+Size Dialog::ClientSize() const { return area_->size(); }
+
+void Dialog::OnQtResize() {
+  if (widget_ == nullptr) return;
+  const Size before = size_;
+  if (sub_window_ != nullptr) {
+    size_ = {sub_window_->width(), sub_window_->height()};
+  } else {
+    size_ = {widget_->width() + kNominalFrame.width, widget_->height() + kNominalFrame.height};
+    area_->PlaceWidget();
+  }
+  if (before != size_) {
+    PostAppEvent(kEventResize, plat::ValueArray{before.width, before.height},
+                 plat::ValueArray{size_.width, size_.height}, this);
+  }
+}
+
+void Dialog::SetTitle(std::string title) {
+  title_ = std::move(title);
+  if (widget_ != nullptr) widget_->setWindowTitle(ToQt(title_));
+}
+
+void Dialog::SetIcon(int resource) {
+  icon_ = resource;
+  if (widget_ == nullptr) return;
+  if (std::optional<QPixmap> picture = internal::PictureOf(resource, 32)) {
+    widget_->setWindowIcon(QIcon(*picture));
+  }
+}
+
+void Dialog::SetButtons(bool minimize, bool maximize) {
+  minimize_button_ = minimize;
+  maximize_button_ = maximize;
+}
+
+int Dialog::frame_state() const {
+  if (widget_ == nullptr) return pending_frame_state_;
+  const Qt::WindowStates state = widget_->windowState();
+  if (state & Qt::WindowMinimized) return kFrameMinimized;
+  if (state & Qt::WindowMaximized) return kFrameMaximized;
+  return kFrameNormal;
+}
+
+void Dialog::SetFrameState(int state) {
+  pending_frame_state_ = state;
+  if (widget_ == nullptr) return;
+  switch (state) {
+    case kFrameMinimized: widget_->showMinimized(); break;
+    case kFrameMaximized: widget_->showMaximized(); break;
+    default: widget_->showNormal(); break;
+  }
+  visible_ = true;
+}
+
+void Dialog::SetModalState(int state) {
+  modal_state_ = state;
+  internal::SetModal(this, state == kApplicationModal);
+  if (state == kApplicationModal) ToFront();
+}
+
+void Dialog::SetMinSize(Size size) {
+  min_size_ = size;
+  ApplyLimits();
+}
+
+void Dialog::SetMaxSize(Size size) {
+  max_size_ = size;
+  ApplyLimits();
+}
+
+void Dialog::ApplyLimits() {
+  if (widget_ == nullptr) return;
+  const Size frame = sub_window_ != nullptr ? Size{} : kNominalFrame;
+  if (min_size_.width > 0 || min_size_.height > 0) {
+    widget_->setMinimumSize(std::max(0, min_size_.width - frame.width),
+                            std::max(0, min_size_.height - frame.height));
+  }
+  if (max_size_.width > 0 || max_size_.height > 0) {
+    widget_->setMaximumSize(std::max(0, max_size_.width - frame.width),
+                            std::max(0, max_size_.height - frame.height));
+  }
+}
+
+void Dialog::ToFront() {
+  if (widget_ == nullptr) return;
+  if (sub_window_ != nullptr) {
+    if (QMdiArea* mdi = sub_window_->mdiArea()) mdi->setActiveSubWindow(sub_window_);
+    if (QWidget* top = sub_window_->window()) top->activateWindow();
+    return;
+  }
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+}  // namespace plat::gui

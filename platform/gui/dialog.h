@@ -1,0 +1,100 @@
+#pragma once
+// A window: a top-level window on the desktop (parent null), or a child
+// window on another window's drawing area when that area hosts child windows
+// (the main window's, where the forms live). Its children are placed on its
+// drawing area, which the window makes in its constructor as its first child.
+//
+// Size is the outer size. A top-level window's frame belongs to the desktop,
+// so its drawing area is the outer size less a nominal frame; a child
+// window's drawing area is what its frame leaves.
+//
+// Close requests (the frame's close button, Alt+F4 of the desktop) become the
+// close event; the window closes only when the program destroys it.
+// Thread safety: UI thread only.
+
+#include <string>
+
+#include "platform/gui/object.h"
+
+class QMdiSubWindow;
+
+namespace plat::gui {
+
+inline constexpr int kFrameMinimized = 1;
+inline constexpr int kFrameMaximized = 2;
+inline constexpr int kFrameNormal = 3;
+inline constexpr int kModeless = 1;
+inline constexpr int kApplicationModal = 2;
+// Borders: 1 thin, no title bar; 4 the ordinary frame.
+inline constexpr int kBorderThin = 1;
+inline constexpr int kBorderNormal = 4;
+// The frame a top-level window is taken to have around its drawing area.
+inline constexpr Size kNominalFrame{8, 31};
+
+class Dialog : public Object {
+ public:
+  Dialog(Object* parent, Object* owner, Point position, Size size,
+         Presentation presentation = {}, bool visible = true);
+  ~Dialog() override;
+
+  void Create() override;
+  void Destroy() override;
+
+  DrawingArea* drawing_area() const { return area_; }
+  // REQUIRES: before Create. Makes the drawing area a home for child windows.
+  void HostChildWindows() { hosts_child_windows_ = true; }
+  bool hosts_child_windows() const { return hosts_child_windows_; }
+
+  const std::string& title() const { return title_; }
+  void SetTitle(std::string title);
+  // A picture's resource number.
+  void SetIcon(int resource);
+  int icon() const { return icon_; }
+  void SetBorder(int border) { border_ = border; }
+  void SetButtons(bool minimize, bool maximize);
+  void SetTaskList(bool shown) { task_list_ = shown; }
+
+  int frame_state() const;
+  void SetFrameState(int state);
+  int modal_state() const { return modal_state_; }
+  void SetModalState(int state);
+  // Outer size limits; equal limits fix the size.
+  void SetMinSize(Size size);
+  void SetMaxSize(Size size);
+
+  Size ClientSize() const override;
+  void PlaceWidget() override;
+  QWidget* ChildHost() const override;
+  // Raises and activates the window.
+  void ToFront();
+
+  // For the event bridge.
+  bool closing() const { return closing_; }
+  void OnQtResize();
+
+ protected:
+  QWidget* MakeWidget(QWidget* host) override;
+  void DefaultKeyboard(int key) override {}
+  bool IsChildWindow() const { return sub_window_ != nullptr; }
+
+ private:
+  QWidget* TopWidget() const;
+  void ApplyLimits();
+
+  DrawingArea* area_;  // owned as a child
+  QMdiSubWindow* sub_window_ = nullptr;
+  bool hosts_child_windows_ = false;
+  std::string title_;
+  int icon_ = 0;
+  int border_ = kBorderNormal;
+  bool minimize_button_ = true;
+  bool maximize_button_ = true;
+  bool task_list_ = true;
+  int modal_state_ = kModeless;
+  int pending_frame_state_ = kFrameNormal;
+  Size min_size_;
+  Size max_size_;
+  bool closing_ = false;
+};
+
+}  // namespace plat::gui

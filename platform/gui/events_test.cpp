@@ -1,0 +1,235 @@
+#include "platform/gui/events.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <atomic>
+#include <thread>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/test_window.h"
+
+namespace plat::gui {
+namespace {
+
+using EventTest = WindowTest;
+
+std::vector<int> KeyCodes(const std::vector<Event>& events) {
+  std::vector<int> codes;
+  for (const Event& e : events) {
+    if (e.code == kEventKeyboard) codes.push_back(static_cast<int>(e.mp1.AsNumber()));
+  }
+  return codes;
+}
+
+TEST_F(EventTest, TypedAndPostedKeysShareOneOrder) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  Drain();
+  Type(edit->widget(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  PostAppEvent(kEventKeyboard, 'b', {}, edit);
+  Type(edit->widget(), Qt::Key_F3);
+  PostAppEvent(kEventKeyboard, kKeyCtrlF4, {}, edit);
+  Type(edit->widget(), Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+  const std::vector<Event> events = Drain();
+  EXPECT_EQ(KeyCodes(events), (std::vector<int>{'a', 'b', 65650, 589939, 'c'}));
+  for (const Event& e : events) EXPECT_EQ(e.target, edit);
+  // Nothing reached the widget before the program dispatched it.
+  EXPECT_EQ(static_cast<QLineEdit*>(edit->widget())->text(), QString());
+}
+
+TEST_F(EventTest, DispatchedKeysTypeAndUnconsumedKeysReachTheWindow) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  std::vector<int> window_keys;
+  window_->SetSlot(Slot::kKeyboard, [&](const plat::Value& key, const plat::Value&, Object*) {
+    window_keys.push_back(static_cast<int>(key.AsNumber()));
+    return plat::Value();
+  });
+  Drain();
+  Type(edit->widget(), Qt::Key_A, Qt::ShiftModifier, QStringLiteral("Ä"));
+  Type(edit->widget(), Qt::Key_F3);
+  PostAppEvent(kEventKeyboard, 'x', {}, edit);
+  Type(edit->widget(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  Drain(/*dispatch=*/true);
+  EXPECT_EQ(edit->text(), "Äx");
+  // F3 means nothing to an edit line; Tab is the system's, not Qt's.
+  EXPECT_EQ(window_keys, (std::vector<int>{65650, kKeyTab}));
+}
+
+TEST_F(EventTest, KeyboardSlotCanBeReadReplacedAndRestored) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  std::vector<std::string> seen;
+  edit->SetSlot(Slot::kKeyboard, [&](const plat::Value& key, const plat::Value&, Object* self) {
+    seen.push_back("own " + std::to_string(static_cast<int>(key.AsNumber())));
+    EXPECT_EQ(self, edit);
+    return plat::Value(false);  // not taken: the edit types it
+  });
+  const Callback saved = edit->slot(Slot::kKeyboard);
+  edit->SetSlot(Slot::kKeyboard, [&](const plat::Value& key, const plat::Value&, Object*) {
+    seen.push_back("controller " + std::to_string(static_cast<int>(key.AsNumber())));
+    return plat::Value(true);  // taken
+  });
+  PostAppEvent(kEventKeyboard, 'q', {}, edit);
+  Drain(true);
+  edit->SetSlot(Slot::kKeyboard, saved);
+  PostAppEvent(kEventKeyboard, 'r', {}, edit);
+  Drain(true);
+  EXPECT_EQ(seen, (std::vector<std::string>{"controller 113", "own 114"}));
+  EXPECT_EQ(edit->text(), "r");
+}
+
+TEST_F(EventTest, EventsOfADeletedObjectArriveWithoutTarget) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  PostAppEvent(kEventActivate, {}, {}, edit);
+  delete edit;
+  const std::vector<Event> events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, kEventActivate);
+  EXPECT_EQ(events[0].target, nullptr);
+}
+
+TEST_F(EventTest, TimeoutGivesNoEvent) {
+  Drain();
+  EXPECT_EQ(AppEvent(2).code, kEventNone);
+  EXPECT_EQ(LastAppEvent().code, kEventNone);
+}
+
+TEST_F(EventTest, ClickingAButtonPostsActivation) {
+  auto* button = new PushButton(area(), nullptr, {10, 20}, {100, 24});
+  button->SetCaption("~OK");
+  button->Create();
+  int pressed = 0;
+  button->SetSlot(Slot::kActivate, [&](const plat::Value&, const plat::Value&, Object*) {
+    ++pressed;
+    return plat::Value();
+  });
+  static_cast<QAbstractButton*>(button->widget())->click();
+  EXPECT_EQ(pressed, 0);  // runs when the program reads the event
+  Drain(true);
+  EXPECT_EQ(pressed, 1);
+  PostAppEvent(kEventKeyboard, kKeySpace, {}, button);
+  Drain(true);
+  EXPECT_EQ(pressed, 2);
+}
+
+TEST_F(EventTest, CloseRequestOfTheFrameBecomesACloseEvent) {
+  int closes = 0;
+  window_->SetSlot(Slot::kClose, [&](const plat::Value&, const plat::Value&, Object*) {
+    ++closes;
+    return plat::Value();
+  });
+  window_->widget()->close();
+  EXPECT_TRUE(window_->widget()->isVisible());  // the program decides
+  Drain(true);
+  EXPECT_EQ(closes, 1);
+}
+
+// A nested loop as the message box and the pickers run it: it reads and
+// dispatches every event, whoever the target, and ends only on the close
+// event of its own window.
+TEST_F(EventTest, NestedLoopEndsOnlyOnItsOwnWindowsClose) {
+  std::vector<std::string> trace;
+  auto* outer_button = new PushButton(area(), nullptr, {10, 20}, {100, 24});
+  outer_button->Create();
+  outer_button->SetSlot(Slot::kActivate, [&](const plat::Value&, const plat::Value&, Object*) {
+    trace.push_back("outer button");
+    return plat::Value();
+  });
+  window_->SetSlot(Slot::kClose, [&](const plat::Value&, const plat::Value&, Object*) {
+    trace.push_back("outer close");
+    return plat::Value();
+  });
+
+  Dialog inner(nullptr, window_.get(), {100, 100}, {300, 200});
+  inner.Create();
+  inner.SetModalState(kApplicationModal);
+  // What happens while the inner window is open.
+  PostAppEvent(kEventActivate, {}, {}, outer_button);
+  PostAppEvent(kEventClose, {}, {}, window_.get());
+  PostAppEvent(kEventClose, {}, {}, &inner);
+  PostAppEvent(kEventActivate, {}, {}, outer_button);  // after the inner loop
+
+  for (;;) {
+    const Event e = AppEvent();
+    Dispatch(e);
+    if (e.code == kEventClose && e.target == &inner) break;
+  }
+  trace.push_back("inner closed");
+  inner.SetModalState(kModeless);
+  Drain(true);
+  EXPECT_EQ(trace, (std::vector<std::string>{"outer button", "outer close", "inner closed",
+                                             "outer button"}));
+}
+
+TEST_F(EventTest, ModalWindowKeepsTypedKeysFromOtherWindows) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  Dialog inner(nullptr, window_.get(), {100, 100}, {300, 200});
+  inner.Create();
+  auto* inner_edit = new LineEdit(inner.drawing_area(), nullptr, {10, 20}, {100, 17});
+  inner_edit->Create();
+  inner.SetModalState(kApplicationModal);
+  Drain();
+  Type(edit->widget(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  Type(inner_edit->widget(), Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+  const std::vector<Event> events = Drain();
+  ASSERT_EQ(KeyCodes(events), (std::vector<int>{'b'}));
+  inner.SetModalState(kModeless);
+  Type(edit->widget(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  EXPECT_EQ(KeyCodes(Drain()), (std::vector<int>{'a'}));
+}
+
+// A worker asks the user through the UI thread, as a message from a
+// background job does: the window opens on the UI thread, its nested loop
+// runs there, and the worker gets the answer.
+TEST_F(EventTest, WorkerThreadGetsAnAnswerFromAWindowOnTheUiThread) {
+  std::atomic<int> answer{0};
+  std::atomic<bool> worker_done{false};
+  std::thread::id ui = std::this_thread::get_id();
+  std::thread worker([&] {
+    answer = CallOnUiThread([&] {
+      EXPECT_EQ(std::this_thread::get_id(), ui);
+      Dialog box(nullptr, nullptr, {100, 100}, {300, 150});
+      box.Create();
+      auto* yes = new PushButton(box.drawing_area(), nullptr, {20, 20}, {80, 24});
+      yes->SetCaption("~Ja");
+      yes->Create();
+      int result = 0;
+      yes->SetSlot(Slot::kActivate, [&](const plat::Value&, const plat::Value&, Object*) {
+        result = kKeyReturn;
+        return plat::Value();
+      });
+      box.SetModalState(kApplicationModal);
+      // The user presses Space on the button.
+      PostAppEvent(kEventKeyboard, kKeySpace, {}, yes);
+      while (result == 0 && LastAppEvent().code != kEventClose) Dispatch(AppEvent());
+      return result;
+    });
+    worker_done = true;
+  });
+  // The UI thread waits for the worker without freezing.
+  WaitKeepingEventsFlowing([&] { return worker_done.load(); });
+  worker.join();
+  EXPECT_EQ(answer.load(), kKeyReturn);
+}
+
+TEST_F(EventTest, CallsFromWorkersRunInTheOrderPosted) {
+  std::vector<int> order;
+  std::atomic<int> finished{0};
+  std::thread worker([&] {
+    for (int i = 1; i <= 3; ++i) {
+      CallOnUiThread([&order, i] { order.push_back(i); });
+    }
+    finished = 1;
+  });
+  WaitKeepingEventsFlowing([&] { return finished.load() == 1; });
+  worker.join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace plat::gui

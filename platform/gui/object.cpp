@@ -1,0 +1,223 @@
+#include "platform/gui/object.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/qt_bridge.h"
+
+namespace plat::gui {
+
+Object::Object(Object* parent, Object* owner, Point position, Size size,
+               Presentation presentation, bool visible)
+    : position_(position),
+      size_(size),
+      presentation_(std::move(presentation)),
+      visible_(visible),
+      parent_(parent),
+      owner_(owner) {
+  EnsureApplication();
+  if (parent_ != nullptr) parent_->children_.push_back(this);
+}
+
+Object::~Object() {
+  // Children first: each takes itself out of children_.
+  while (!children_.empty()) delete children_.back();
+  DestroyWidgets();
+  if (parent_ != nullptr) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  internal::ForgetObject(this);
+}
+
+void Object::Create() {
+  if (created()) return;
+  QWidget* host = parent_ != nullptr ? parent_->ChildHost() : nullptr;
+  widget_ = MakeWidget(host);
+  internal::BindWidget(widget_, this);
+  ApplyPresentation();
+  ApplyCaption();
+  widget_->setEnabled(enabled_);
+  PlaceWidget();
+  widget_->setVisible(visible_);
+}
+
+QWidget* Object::MakeWidget(QWidget* host) {
+  auto* w = new QWidget(host);
+  w->setFocusPolicy(Qt::NoFocus);
+  return w;
+}
+
+void Object::DestroyWidgets() {
+  for (Object* child : children_) child->DestroyWidgets();
+  if (widget_ == nullptr) return;
+  QWidget* w = widget_;
+  widget_ = nullptr;
+  internal::UnbindWidget(w);
+  w->hide();
+  w->deleteLater();
+}
+
+void Object::Destroy() { DestroyWidgets(); }
+
+Dialog* Object::window() {
+  for (Object* o = this; o != nullptr; o = o->parent_) {
+    if (auto* d = dynamic_cast<Dialog*>(o)) return d;
+  }
+  return nullptr;
+}
+
+void Object::Show() {
+  visible_ = true;
+  if (widget_ != nullptr) widget_->show();
+}
+
+void Object::Hide() {
+  visible_ = false;
+  if (widget_ != nullptr) widget_->hide();
+}
+
+void Object::Enable() {
+  enabled_ = true;
+  if (widget_ != nullptr) widget_->setEnabled(true);
+}
+
+void Object::Disable() {
+  enabled_ = false;
+  if (widget_ != nullptr) widget_->setEnabled(false);
+}
+
+void Object::SetPosition(Point position) {
+  position_ = position;
+  if (widget_ != nullptr) PlaceWidget();
+}
+
+void Object::SetSize(Size size) {
+  size_ = size;
+  if (widget_ != nullptr) PlaceWidget();
+}
+
+Size Object::ClientSize() const {
+  if (QWidget* host = ChildHost(); host != nullptr) return {host->width(), host->height()};
+  return size_;
+}
+
+int Object::ParentClientHeight() const {
+  return parent_ != nullptr ? parent_->ClientSize().height : 0;
+}
+
+void Object::PlaceWidget() {
+  if (widget_ == nullptr) return;
+  widget_->setGeometry(position_.x, ParentClientHeight() - position_.y - size_.height,
+                       size_.width, size_.height);
+}
+
+void Object::SetCaption(const plat::Value& caption) {
+  caption_ = caption;
+  if (widget_ != nullptr) ApplyCaption();
+}
+
+void Object::SetColorFG(int color) {
+  presentation_.fg_color = color;
+  if (widget_ != nullptr) ApplyPresentation();
+}
+
+void Object::SetColorBG(int color) {
+  presentation_.bg_color = color;
+  if (widget_ != nullptr) ApplyPresentation();
+}
+
+bool Object::SetFontCompoundName(std::string_view name) {
+  if (!internal::QtFont(name)) return false;
+  presentation_.font = std::string(name);
+  if (widget_ != nullptr) ApplyPresentation();
+  return true;
+}
+
+void Object::ApplyPresentation() {
+  QPalette palette = widget_->palette();
+  if (presentation_.fg_color) {
+    if (std::optional<QColor> c = internal::QtColor(*presentation_.fg_color)) {
+      palette.setColor(QPalette::WindowText, *c);
+      palette.setColor(QPalette::Text, *c);
+      palette.setColor(QPalette::ButtonText, *c);
+    }
+  }
+  if (presentation_.bg_color) {
+    if (std::optional<QColor> c = internal::QtColor(*presentation_.bg_color)) {
+      palette.setColor(QPalette::Window, *c);
+      palette.setColor(QPalette::Base, *c);
+      palette.setColor(QPalette::Button, *c);
+      widget_->setAutoFillBackground(true);
+    }
+  }
+  widget_->setPalette(palette);
+  if (!presentation_.font.empty()) {
+    if (std::optional<QFont> f = internal::QtFont(presentation_.font)) widget_->setFont(*f);
+  }
+}
+
+bool Object::HasInputFocus() const { return AppFocus() == this; }
+
+plat::Value Object::CallSlot(Slot which, const plat::Value& mp1, const plat::Value& mp2) {
+  // A copy: the callable may replace its own slot while it runs.
+  const Callback callback = slot(which);
+  if (!callback) return {};
+  return callback(mp1, mp2, this);
+}
+
+void Object::HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) {
+  switch (event) {
+    case kEventKeyboard: Keyboard(static_cast<int>(mp1.AsNumber())); break;
+    case kEventSetInputFocus: SetInputFocus(); break;
+    case kEventKillInputFocus: KillInputFocus(); break;
+    case kEventSetDisplayFocus: SetDisplayFocus(); break;
+    case kEventKillDisplayFocus: KillDisplayFocus(); break;
+    case kEventClose: Close(); break;
+    case kEventActivate: Activate(); break;
+    case kEventTabActivate: TabActivate(); break;
+    case kEventItemMarked: ItemMarked(); break;
+    case kEventItemSelected: ItemSelected(mp1); break;
+    case kEventMotion: CallSlot(Slot::kMotion, mp1, mp2); break;
+    case kEventLbDown: CallSlot(Slot::kLbDown, mp1, mp2); break;
+    case kEventLbUp: CallSlot(Slot::kLbUp, mp1, mp2); break;
+    case kEventLbDblClick: CallSlot(Slot::kLbDblClick, mp1, mp2); break;
+    case kEventRbDown: CallSlot(Slot::kRbDown, mp1, mp2); break;
+    case kEventRbUp: CallSlot(Slot::kRbUp, mp1, mp2); break;
+    case kEventResize: CallSlot(Slot::kResize, mp1, mp2); break;
+    default: break;
+  }
+}
+
+void Object::Keyboard(int key) {
+  if (slot(Slot::kKeyboard)) {
+    const plat::Value taken = CallSlot(Slot::kKeyboard, key);
+    if (taken.IsLogical() && taken.AsLogical()) return;
+  }
+  DefaultKeyboard(key);
+}
+
+void Object::DefaultKeyboard(int key) {
+  Dialog* win = window();
+  if (win == nullptr || win == this) return;
+  // Qt's Tab chain is off: Tab and Shift+Tab are the window's to handle.
+  const bool tab = key == kKeyTab || key == kKeyShiftTab;
+  QWidget* target = KeyWidget();
+  if (!tab && target != nullptr && internal::ReplayKey(target, key)) return;
+  win->Keyboard(key);
+}
+
+void Object::SetInputFocus() { CallSlot(Slot::kSetInputFocus); }
+void Object::KillInputFocus() { CallSlot(Slot::kKillInputFocus); }
+void Object::SetDisplayFocus() { CallSlot(Slot::kSetDisplayFocus); }
+void Object::KillDisplayFocus() { CallSlot(Slot::kKillDisplayFocus); }
+void Object::Close() { CallSlot(Slot::kClose); }
+void Object::Activate() { CallSlot(Slot::kActivate); }
+void Object::TabActivate() { CallSlot(Slot::kTabActivate); }
+void Object::ItemMarked() { CallSlot(Slot::kItemMarked); }
+void Object::ItemSelected(const plat::Value& item) { CallSlot(Slot::kItemSelected, item); }
+
+}  // namespace plat::gui

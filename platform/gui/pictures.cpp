@@ -1,0 +1,85 @@
+#include "platform/gui/pictures.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <array>
+#include <cstdlib>
+
+namespace plat::gui {
+namespace {
+
+constexpr char kTheme[] = "/usr/share/icons/breeze/";
+
+struct PictureRow {
+  int resource;
+  const char* file;  // below the theme, or "own:" and a file of ours
+  int edge;          // the small form's size; the large form is half again as big
+};
+
+constexpr std::array<PictureRow, 13> kPictures = {{
+    {kPictureWindowIcon, "own:window-icon.svg", 32},
+    {kPictureArrowLeft, "actions/16/go-previous.svg", 16},
+    {kPictureArrowRight, "actions/16/go-next.svg", 16},
+    {kPictureSearch, "actions/16/edit-find.svg", 16},
+    {kPictureDetails, "actions/16/view-list-details.svg", 16},
+    {kPictureInformation, "status/64/dialog-information.svg", 32},
+    {kPictureWarning, "status/64/dialog-warning.svg", 32},
+    {kPictureQuestion, "status/64/dialog-question.svg", 32},
+    {kPictureError, "status/64/dialog-error.svg", 32},
+    {kPictureBusyIdle, "own:busy-idle.svg", 25},
+    {kPictureBusyWorking, "own:busy-working.svg", 25},
+    {kPictureArrowUp, "actions/16/go-up.svg", 16},
+    {kPictureArrowDown, "actions/16/go-down.svg", 16},
+}};
+
+std::string OwnPictureDir() {
+  if (const char* dir = std::getenv("JUV_PICTURE_DIR"); dir != nullptr && *dir != 0) {
+    return std::string(dir) + "/";
+  }
+  return std::string(JUV_PICTURE_DIR) + "/";
+}
+
+const PictureRow* Find(int resource, bool& large) {
+  large = resource >= kPictureLargeOffset + kPictureArrowLeft;
+  const int small = large ? resource - kPictureLargeOffset : resource;
+  for (const PictureRow& row : kPictures) {
+    if (row.resource == small) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> PictureFile(int resource) {
+  bool large = false;
+  const PictureRow* row = Find(resource, large);
+  if (row == nullptr) return std::nullopt;
+  const std::string file = row->file;
+  if (file.rfind("own:", 0) == 0) return OwnPictureDir() + file.substr(4);
+  return kTheme + file;
+}
+
+namespace internal {
+
+std::optional<QPixmap> PictureOf(int resource, int edge) {
+  bool large = false;
+  const PictureRow* row = Find(resource, large);
+  const std::optional<std::string> file = PictureFile(resource);
+  if (row == nullptr || !file) return std::nullopt;
+  QSvgRenderer renderer(QString::fromStdString(*file));  // host path: UTF-8
+  if (!renderer.isValid()) return std::nullopt;
+  QSizeF own = renderer.defaultSize();
+  if (own.isEmpty()) own = QSizeF(row->edge, row->edge);
+  const int longest = edge > 0 ? edge : (large ? row->edge * 3 / 2 : row->edge);
+  const QSize out = own.scaled(longest, longest, Qt::KeepAspectRatio).toSize();
+  QPixmap pixmap(out);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  renderer.render(&painter);
+  return pixmap;
+}
+
+}  // namespace internal
+}  // namespace plat::gui

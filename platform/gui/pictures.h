@@ -1,0 +1,37 @@
+#pragma once
+// Pictures by resource number, through one table: free icons of the desktop's
+// breeze theme where one fits, small pictures of our own (resources/pictures)
+// where none does. A number 1000 higher is the large form of the same picture.
+// Thread safety: UI thread only (Qt pixmaps).
+
+#include <optional>
+#include <string>
+
+class QPixmap;
+
+namespace plat::gui {
+
+inline constexpr int kPictureWindowIcon = 20;
+inline constexpr int kPictureArrowLeft = 2005;
+inline constexpr int kPictureArrowRight = 2008;
+inline constexpr int kPictureSearch = 2012;
+inline constexpr int kPictureDetails = 2021;
+inline constexpr int kPictureInformation = 2026;
+inline constexpr int kPictureWarning = 2027;
+inline constexpr int kPictureQuestion = 2028;
+inline constexpr int kPictureError = 2029;
+inline constexpr int kPictureBusyIdle = 2033;
+inline constexpr int kPictureBusyWorking = 2034;
+inline constexpr int kPictureArrowUp = 2065;
+inline constexpr int kPictureArrowDown = 2066;
+inline constexpr int kPictureLargeOffset = 1000;
+
+// The file a resource number is drawn from; nullopt for an unknown number.
+std::optional<std::string> PictureFile(int resource);
+
+namespace internal {
+// The picture rendered `edge` pixels on its longer side (0: its own size).
+std::optional<QPixmap> PictureOf(int resource, int edge = 0);
+}  // namespace internal
+
+}  // namespace plat::gui

@@ -1,0 +1,33 @@
+#pragma once
+// What the widgets of this module share on the Qt side: the way from a widget
+// to its object, colours and fonts as Qt values, and the replay of a key to a
+// widget. Qt headers: only inside platform/gui.
+
+#include <QColor>
+#include <QFont>
+#include <optional>
+#include <string_view>
+
+#include "platform/gui/object.h"
+
+class QWidget;
+class QObject;
+
+namespace plat::gui::internal {
+
+void BindWidget(QWidget* widget, Object* object);
+void UnbindWidget(QWidget* widget);
+// The object of `widget` or of its nearest ancestor that has one.
+Object* ObjectOf(QObject* widget);
+std::optional<QColor> QtColor(int color);
+std::optional<QFont> QtFont(std::string_view compound_name);
+
+// Lets `widget` handle the key as if typed; true when it consumed it.
+bool ReplayKey(QWidget* widget, int key);
+
+// Bookkeeping the event queue keeps for the objects.
+void ForgetObject(Object* object);
+void SetModal(Object* window, bool modal);
+void NoteFocus(Object* object);
+
+}  // namespace plat::gui::internal

@@ -251,7 +251,7 @@ class NtxIndex final : public IndexOrder {
   uint16_t version_ = 0;
   uint32_t root_ = 0;
   uint32_t free_head_ = 0;
-  uint64_t file_end_ = 0;     // where the next appended page goes
+  uint64_t file_end_ = 0;     // where the next appended page goes; 0 when unknown
   bool header_dirty_ = false;  // root or free list changed in memory
   bool marked_ = false;        // the "change in progress" mark is on disk
   Status broken_;              // a change failed half-way: refuse further use
@@ -423,11 +423,8 @@ Status NtxIndex::RefreshHeader(bool write) {
     pages_.Clear();
     ++generation_;
   }
-  if (write) {
-    Result<uint64_t> size = file_.Size();
-    if (!size.ok()) return size.status();
-    file_end_ = (*size + kPageSize - 1) / kPageSize * kPageSize;
-  }
+  // Others may have grown the file: its end is asked when a page is appended.
+  if (write) file_end_ = 0;
   return Status::Ok();
 }
 
@@ -601,6 +598,11 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
     if (next % kPageSize != 0 || next == offset) return Corrupt("bad free page list");
     free_head_ = next;
   } else {
+    if (file_end_ == 0) {
+      Result<uint64_t> size = file_.Size();
+      if (!size.ok()) return size.status();
+      file_end_ = std::max<uint64_t>((*size + kPageSize - 1) / kPageSize * kPageSize, kPageSize);
+    }
     offset = static_cast<uint32_t>(file_end_);
     if (file_end_ + kPageSize > UINT32_MAX) return Corrupt("index file too large");
     file_end_ += kPageSize;

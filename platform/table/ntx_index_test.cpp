@@ -119,6 +119,56 @@ std::vector<IndexEntry> ToIndexEntries(const std::vector<Entry>& entries) {
   return out;
 }
 
+// A plain reader of the file's bytes, apart from the index code: walks the
+// tree in key order and checks what every reader relies on (page size,
+// offsets inside the page, leaves all at one depth, no more keys than the
+// header allows). Fails the test on a breach.
+struct RawTree {
+  std::vector<RecNo> recnos;
+  int depth = -1;
+};
+
+void RawWalk(const std::string& file, uint32_t offset, int depth, RawTree* tree) {
+  ASSERT_EQ(offset % ntx::kPageSize, 0u);
+  ASSERT_LE(offset + ntx::kPageSize, file.size());
+  const auto* h = reinterpret_cast<const uint8_t*>(file.data());
+  const int item_size = ntx::Get16(h + ntx::kOffItemSize);
+  const int max_items = ntx::Get16(h + ntx::kOffMaxItems);
+  const uint8_t* p = h + offset;
+  const int n = ntx::Get16(p);
+  ASSERT_LE(n, max_items);
+  auto item = [&](int i) {
+    const int o = ntx::Get16(p + 2 + 2 * i);
+    EXPECT_GE(o, ntx::FirstSlotOffset(max_items));
+    EXPECT_LE(o + item_size, static_cast<int>(ntx::kPageSize));
+    return p + o;
+  };
+  const bool leaf = ntx::Get32(item(0)) == 0;
+  if (leaf) {
+    if (tree->depth < 0) tree->depth = depth;
+    ASSERT_EQ(tree->depth, depth) << "leaves at different depths";
+  }
+  for (int i = 0; i <= n; ++i) {
+    const uint32_t child = ntx::Get32(item(i));
+    ASSERT_EQ(child == 0, leaf);
+    if (!leaf) RawWalk(file, child, depth + 1, tree);
+    if (i < n) tree->recnos.push_back(ntx::Get32(item(i) + 4));
+  }
+}
+
+RawTree ReadRawTree(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  RawTree tree;
+  if (file.size() < 2 * ntx::kPageSize) {
+    ADD_FAILURE() << "file too short";
+    return tree;
+  }
+  RawWalk(file, ntx::Get32(reinterpret_cast<const uint8_t*>(file.data()) + ntx::kOffRoot), 0,
+          &tree);
+  return tree;
+}
+
 TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
   const char* kExpressions[] = {"KONTO", "UPPER(NAME)+DTOS(DATUM)", "STR(BETRAG,12,2)"};
   for (int order = 1; order <= 3; ++order) {
@@ -135,6 +185,7 @@ TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
     EXPECT_EQ(WalkForward(*index), expected);
     EXPECT_EQ(WalkBackward(*index), std::vector<RecNo>(expected.rbegin(), expected.rend()));
     EXPECT_EQ(index->Count().value_or(0), 250u);
+    EXPECT_EQ(ReadRawTree(kFixtures / (name + ".ntx")).recnos, expected);  // the plain reader agrees
   }
 }
 
@@ -187,6 +238,7 @@ TEST(NtxFixtureTest, SeekExactPrefixSoftAndLast) {
   EXPECT_FALSE(soft->found);
   EXPECT_EQ(soft->recno, 245u);  // no 5000038..5000064: 5000065 follows
   EXPECT_EQ(index->Seek("9", false)->recno, 0u);
+  EXPECT_EQ(index->Insert("5000000", 251).kind(), Status::Kind::kAccessDenied);
   // Navigation continues from a seek.
   ASSERT_TRUE(index->Seek("500003", true)->found);
   const auto it = std::find_if(model.begin(), model.end(),
@@ -278,6 +330,7 @@ TEST(NtxCreateTest, WrittenFileFollowsTheReferenceLayout) {
   EXPECT_EQ(root % ntx::kPageSize, 0u);
   EXPECT_LT(root, a.size());
 
+  EXPECT_EQ(ReadRawTree(path).recnos, ExpectedSequence(1));
   auto order = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(WalkForward(*order), ExpectedSequence(1));
@@ -373,6 +426,11 @@ TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
           Sorted(std::vector<Entry>(model.begin(), model.end()), param.descending);
       ASSERT_EQ(WalkForward(*order), RecNos(want));
       ASSERT_EQ(order->Count().value_or(0), model.size());
+      if (!param.exclusive) {
+        const RawTree tree = ReadRawTree(path);  // what another program would read now
+        ASSERT_EQ(tree.recnos, RecNos(want));
+        ASSERT_GE(tree.depth, 3);
+      }
     }
   }
   // Shrink to a few entries so that the tree collapses again.
@@ -388,6 +446,7 @@ TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
   ASSERT_TRUE(order->Flush().ok());
   order.reset();
 
+  EXPECT_EQ(ReadRawTree(path).recnos, RecNos(want));
   order = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(WalkForward(*order), RecNos(want));
@@ -419,6 +478,7 @@ TEST(NtxRebuildTest, BulkLoadMatchesSortedEntries) {
     ASSERT_TRUE(order.ok());
     const std::vector<Entry> want = Sorted(entries, descending);
     EXPECT_EQ(WalkForward(**order), RecNos(want));
+    EXPECT_EQ(ReadRawTree(path).recnos, RecNos(want));
     EXPECT_EQ((*order)->Count().value_or(0), entries.size());
     // Changes after a bulk load (full pages split at once).
     ASSERT_TRUE((*order)->Insert(want[100].first, 60000).ok());
@@ -449,8 +509,12 @@ TEST(NtxRebuildTest, UniqueOrderKeepsFirstRecordOfAKey) {
   ASSERT_TRUE(order.ok());
   EXPECT_EQ(WalkForward(**order), (std::vector<RecNo>{3, 2, 1}));
   ASSERT_TRUE((*order)->Insert("BBB", 1).ok());
-  ASSERT_TRUE((*order)->Insert("DDD", 5).ok());
+  ASSERT_TRUE((*order)->Insert("D", 5).ok());  // short keys are padded with blanks
   EXPECT_EQ(WalkForward(**order), (std::vector<RecNo>{3, 2, 1, 5}));
+  EXPECT_TRUE((*order)->Locate("D  ", 5).value_or(false));
+  EXPECT_TRUE((*order)->Seek("D ", false)->found);
+  ASSERT_TRUE((*order)->Remove("D", 5).ok());
+  EXPECT_EQ((*order)->Count().value_or(0), 3u);
 }
 
 TEST(NtxSeekTest, DescendingSeekWalksGreatestFirst) {
@@ -506,6 +570,10 @@ TEST(NtxSharedTest, TwoHandlesSeeEachOthersChanges) {
   ASSERT_TRUE(b->Remove("101003", 3002).ok());
   EXPECT_EQ(a->Next().value_or(0), 502u);  // 101004: the removed entries are skipped
   EXPECT_EQ(a->Prev().value_or(0), 3001u);
+  EXPECT_EQ(a->Next().value_or(0), 502u);
+  ASSERT_TRUE(b->Remove("101004", 502).ok());  // a's own entry goes
+  ASSERT_TRUE(b->Insert("101003", 3700).ok());
+  EXPECT_EQ(a->Prev().value_or(0), 3700u);
 
   Result<SeekResult> seen = a->Seek("101199", false);
   EXPECT_TRUE(seen->found);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/table/cdx_format.h"
 #include "platform/table/cdx_node.h"
@@ -33,6 +34,8 @@ using cdx::Node;
 // Decoded leaves are dropped once the cache holds about this many bytes;
 // interior nodes stay.
 constexpr size_t kCacheBudget = size_t{48} << 20;
+constexpr uint64_t kReadBlock = 32768;
+constexpr size_t kReadBudget = size_t{16} << 20;
 constexpr int kMaxDepth = 64;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -189,8 +192,10 @@ class CdxTag final : public IndexOrder {
   Status Begin(bool write);
   void DropCache() {
     cache_.clear();
+    blocks_.clear();
     dirty_.clear();
     cache_bytes_ = 0;
+    raw_bytes_ = 0;
     ++generation_;
   }
   void EvictLeaves();
@@ -265,18 +270,19 @@ class CdxTag final : public IndexOrder {
       count_ = 0;
     }
     bool empty() const { return count_ == 0; }
-    // Drops the nodes `drop` picks; returns their summed NodeBytes.
+    // Drops the nodes `drop` picks; returns the NodeBytes of those kept.
     template <typename Pred>
     size_t EraseIf(Pred drop) {
-      size_t bytes = 0;
+      size_t kept = 0;
       for (auto& slot : slots_) {
         if (slot && drop(*slot)) {
-          bytes += NodeBytes(slot->node);
           slot.reset();
           --count_;
+        } else if (slot) {
+          kept += NodeBytes(slot->node);
         }
       }
-      return bytes;
+      return kept;
     }
 
    private:
@@ -285,7 +291,13 @@ class CdxTag final : public IndexOrder {
   };
   PageCache cache_;
   std::vector<uint32_t> dirty_;  // pages in the order they were first changed
-  size_t cache_bytes_ = 0;
+  struct Block {
+    std::unique_ptr<uint8_t[]> bytes;  // kReadBlock bytes, `size` of them read
+    size_t size;
+  };
+  std::unordered_map<uint64_t, Block> blocks_;  // read-ahead blocks by block number
+  size_t cache_bytes_ = 0;       // decoded nodes, roughly
+  size_t raw_bytes_ = 0;         // read-ahead blocks
   bool optimistic_ = false;      // in a read without the lock: cache misses abort
   bool missed_ = false;          // an optimistic read needed a page it did not have
   uint64_t generation_ = 0;      // moves whenever cached positions may be stale
@@ -398,9 +410,7 @@ Status CdxTag::Begin(bool write) {
 // Clean leaves only: they are most of the cache and cheap to read again.
 // Positions stay valid, since the tree did not change.
 void CdxTag::EvictLeaves() {
-  const size_t dropped =
-      cache_.EraseIf([](const CachedNode& c) { return c.node.leaf() && !c.dirty; });
-  cache_bytes_ -= std::min(cache_bytes_, dropped);
+  cache_bytes_ = cache_.EraseIf([](const CachedNode& c) { return c.node.leaf() && !c.dirty; });
 }
 
 // A reader that skips the lock sees a snapshot from before any change still
@@ -438,18 +448,36 @@ Status CdxTag::CheckWritable() const {
 
 Result<Node*> CdxTag::Fetch(uint32_t page) {
   if (CachedNode* hit = cache_.find(page)) return &hit->node;
-  if (optimistic_) {
-    missed_ = true;
-    return Status::Locked("index page not cached");
-  }
   if (page == 0 || page % kPageSize != 0 || page == kNoPage) {
     return Status::Corruption(shared_->file.path().string() + ": bad index page pointer");
   }
-  uint8_t buffer[kPageSize];
-  Status s = shared_->file.ReadAt(page, buffer, sizeof buffer);
-  if (!s.ok()) return s;
+  // Pages come from blocks read ahead: neighbouring pages are usually
+  // needed soon (scans, the next seek), and one read is cheaper than many.
+  const uint64_t block = page / kReadBlock;
+  const size_t in_block = page % kReadBlock;
+  auto raw = blocks_.find(block);
+  if (raw == blocks_.end() || raw->second.size < in_block + kPageSize) {
+    if (optimistic_) {
+      missed_ = true;
+      return Status::Locked("index page not cached");
+    }
+    if (raw_bytes_ + kReadBlock > kReadBudget) {
+      blocks_.clear();  // changed pages live on in the decoded cache
+      raw_bytes_ = 0;
+    }
+    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0};
+    Result<size_t> got = shared_->file.ReadSomeAt(block * kReadBlock, data.bytes.get(), kReadBlock);
+    if (!got.ok()) return got.status();
+    if (*got < in_block + kPageSize) {
+      return Status::Corruption(shared_->file.path().string() + ": index page past the end");
+    }
+    data.size = *got;
+    raw_bytes_ += kReadBlock;
+    raw = blocks_.insert_or_assign(block, std::move(data)).first;
+  }
+  const uint8_t* buffer = raw->second.bytes.get() + in_block;
   auto cached = std::make_unique<CachedNode>();
-  s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node);
+  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node);
   if (!s.ok()) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
   }
@@ -497,6 +525,15 @@ Status CdxTag::WriteBack() {
     CachedNode& c = *cache_.at(page);
     cdx::EncodeNode(c.node, fill_, buffer);
     if (s.ok()) s = shared_->file.WriteAt(page, buffer, sizeof buffer);
+    auto raw = blocks_.find(page / kReadBlock);
+    if (raw != blocks_.end()) {
+      if (raw->second.size >= page % kReadBlock + kPageSize) {
+        std::memcpy(raw->second.bytes.get() + page % kReadBlock, buffer, kPageSize);
+      } else {
+        raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
+        blocks_.erase(raw);
+      }
+    }
     c.dirty = false;
     c.fresh = false;
   }

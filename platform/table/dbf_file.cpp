@@ -5,6 +5,9 @@
 namespace plat::table {
 namespace {
 
+// Enough records to make one write or read worth its system call.
+constexpr size_t kBufferBytes = 256 * 1024;
+
 void StampToday(DbfHeader& h) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -64,6 +67,32 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Create(const std::filesystem::path& pa
   return dbf;
 }
 
+DbfFile::~DbfFile() { (void)FlushBuffers(); }
+
+Status DbfFile::FlushBuffers() {
+  if (pending_.empty()) return Status::Ok();
+  const uint32_t count = header_.record_count;
+  std::string bytes = std::move(pending_);
+  pending_.clear();
+  bytes.push_back(kDbfEndOfFile);
+  // Count after records: see invariant (1).
+  Status s = file_.WriteAt(RecordOffset(pending_first_), bytes);
+  if (s.ok()) s = WriteCount(count);
+  if (!s.ok()) {
+    // What is on disk stays consistent; the collected records are lost and
+    // the count in memory goes back to the one on disk.
+    header_.record_count = pending_first_ - 1;
+    return s;
+  }
+  return Status::Ok();
+}
+
+Status DbfFile::Flush() {
+  Status s = FlushBuffers();
+  if (s.ok()) s = file_.Sync();
+  return s;
+}
+
 Result<uint32_t> DbfFile::RefreshCount() {
   if (mode_ == ShareMode::kExclusive) return header_.record_count;
   unsigned char b[4];
@@ -82,11 +111,30 @@ Result<uint32_t> DbfFile::RefreshCount() {
 }
 
 Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
-  out.resize(header_.record_length);
+  const size_t length = header_.record_length;
+  out.resize(length);
   if (recno == 0 || recno > header_.record_count) {
     return Status::InvalidArgument(path().string() + ": no record " + std::to_string(recno));
   }
-  return file_.ReadAt(RecordOffset(recno), out.data(), out.size());
+  if (!buffered()) return file_.ReadAt(RecordOffset(recno), out.data(), length);
+  if (!pending_.empty() && recno >= pending_first_) {
+    out.assign(pending_, (recno - pending_first_) * length, length);
+    return Status::Ok();
+  }
+  if (recno < cache_first_ || recno >= cache_first_ + cache_.size() / length) {
+    const RecNo on_disk = pending_.empty() ? header_.record_count : pending_first_ - 1;
+    const size_t records = std::min<size_t>(std::max<size_t>(kBufferBytes / length, 1),
+                                            on_disk - recno + 1);
+    cache_.resize(records * length);
+    Status s = file_.ReadAt(RecordOffset(recno), cache_.data(), cache_.size());
+    if (!s.ok()) {
+      cache_.clear();
+      return s;
+    }
+    cache_first_ = recno;
+  }
+  out.assign(cache_, (recno - cache_first_) * length, length);
+  return Status::Ok();
 }
 
 Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
@@ -94,7 +142,16 @@ Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
     return Status::InvalidArgument(path().string() + ": cannot write record " +
                                    std::to_string(recno));
   }
-  return file_.WriteAt(RecordOffset(recno), record);
+  const size_t length = header_.record_length;
+  if (buffered() && !pending_.empty() && recno >= pending_first_) {
+    pending_.replace((recno - pending_first_) * length, length, record);
+    return Status::Ok();
+  }
+  Status s = file_.WriteAt(RecordOffset(recno), record);
+  if (s.ok() && recno >= cache_first_ && recno < cache_first_ + cache_.size() / length) {
+    cache_.replace((recno - cache_first_) * length, length, record);
+  }
+  return s;
 }
 
 Status DbfFile::WriteCount(uint32_t count) {
@@ -118,6 +175,16 @@ Result<RecNo> DbfFile::Append(std::string_view record) {
   Result<uint32_t> count = RefreshCount();
   if (!count.ok()) return count.status();
   const RecNo recno = *count + 1;
+  if (buffered()) {
+    if (pending_.empty()) pending_first_ = recno;
+    pending_.append(record);
+    header_.record_count = recno;
+    if (pending_.size() >= kBufferBytes) {
+      Status s = FlushBuffers();
+      if (!s.ok()) return s;
+    }
+    return recno;
+  }
   std::string bytes;
   bytes.reserve(record.size() + 1);
   bytes.append(record);
@@ -130,6 +197,8 @@ Result<RecNo> DbfFile::Append(std::string_view record) {
 }
 
 Status DbfFile::Zap() {
+  pending_.clear();
+  cache_.clear();
   Status s = WriteCount(0);
   if (s.ok()) s = file_.Truncate(header_.header_length);
   char end = kDbfEndOfFile;
@@ -138,6 +207,9 @@ Status DbfFile::Zap() {
 }
 
 Result<uint32_t> DbfFile::Pack() {
+  Status flushed = FlushBuffers();
+  if (!flushed.ok()) return flushed;
+  cache_.clear();
   std::string record;
   RecNo kept = 0;
   for (RecNo recno = 1; recno <= header_.record_count; ++recno) {
@@ -150,6 +222,7 @@ Result<uint32_t> DbfFile::Pack() {
       if (!s.ok()) return s;
     }
   }
+  cache_.clear();
   Status s = WriteCount(kept);
   if (s.ok()) s = file_.Truncate(RecordOffset(kept + 1));
   char end = kDbfEndOfFile;

@@ -10,6 +10,12 @@
 //      header on disk did.
 // Locks are the caller's business (WorkArea): Append expects the append lock
 // when the file is shared.
+// Opened EXCLUSIVE, no one else reads the file, so records are read in
+// blocks and appended records are collected and written together (records,
+// then the count) when enough have gathered and at FlushBuffers, Flush and
+// destruction; Commit is the point at which they are surely on disk, as
+// with the runtime's buffered exclusive tables. Shared files are written
+// through at once.
 // A DbfFile belongs to one work area, so to one thread.
 
 #include <cstdint>
@@ -65,10 +71,15 @@ class DbfFile {
   // the number kept. Records only move towards the start of the file, so a
   // crash part-way leaves duplicates but loses nothing.
   Result<uint32_t> Pack();
-  Status Flush() { return file_.Sync(); }
+  // Writes the collected appends (exclusive files).
+  Status FlushBuffers();
+  // FlushBuffers, then syncs the file to disk.
+  Status Flush();
+  ~DbfFile();
 
  private:
   DbfFile() = default;
+  bool buffered() const { return mode_ == ShareMode::kExclusive; }
   uint64_t RecordOffset(RecNo recno) const {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
@@ -76,7 +87,13 @@ class DbfFile {
 
   TableFile file_;
   ShareMode mode_ = ShareMode::kShared;
-  DbfHeader header_;
+  DbfHeader header_;  // record_count includes the collected appends
+
+  // Exclusive files only.
+  std::string pending_;          // appended records not yet written
+  RecNo pending_first_ = 0;      // record number of pending_'s first record
+  std::string cache_;            // records read ahead
+  RecNo cache_first_ = 0;        // record number of cache_'s first record
 };
 
 }  // namespace plat::table

@@ -116,6 +116,7 @@ TEST_F(DbfFileTest, AppendWritesRecordThenCountAndEndMark) {
   for (const char* k : {"1000001", "1000002", "1000003"}) {
     ASSERT_TRUE(f->Append(Record(f->header(), k)).ok());
   }
+  ASSERT_TRUE(f->FlushBuffers().ok());
   const std::string bytes = FileBytes(dir_ / "konten.dbf");
   const DbfHeader& h = f->header();
   EXPECT_EQ(bytes.size(), h.header_length + 3u * h.record_length + 1);
@@ -125,21 +126,57 @@ TEST_F(DbfFileTest, AppendWritesRecordThenCountAndEndMark) {
 }
 
 TEST_F(DbfFileTest, FailedCountWriteKeepsTableReadable) {
-  std::unique_ptr<DbfFile> f = CreateAccounts();
-  for (const char* k : {"1000001", "1000002", "1000003"}) {
-    ASSERT_TRUE(f->Append(Record(f->header(), k)).ok());
+  for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    CreateAccounts().reset();
+    Result<std::unique_ptr<DbfFile>> opened = DbfFile::Open(dir_ / "konten.dbf", mode);
+    ASSERT_TRUE(opened.ok());
+    DbfFile& f = **opened;
+    for (const char* k : {"1000001", "1000002", "1000003"}) {
+      ASSERT_TRUE(f.Append(Record(f.header(), k)).ok());
+    }
+    ASSERT_TRUE(f.Flush().ok());
+    TableFile::FailNthWrite(2);  // the record lands, its header count does not
+    // Exclusive files collect appends: the failure shows when they are written.
+    Status s = f.Append(Record(f.header(), "1000004")).status();
+    if (s.ok()) s = f.FlushBuffers();
+    EXPECT_FALSE(s.ok());
+    TableFile::FailNthWrite(0);
+    EXPECT_EQ(f.record_count(), 3u);
+    opened->reset();
+    EXPECT_EQ(ReopenRecordCount(), 3u);
   }
-  TableFile::FailNthWrite(2);  // the record lands, its header count does not
-  EXPECT_FALSE(f->Append(Record(f->header(), "1000004")).ok());
-  TableFile::FailNthWrite(0);
-  EXPECT_EQ(f->record_count(), 3u);
+}
+
+TEST_F(DbfFileTest, ExclusiveReadsSeeCollectedAppendsAndChanges) {
+  std::unique_ptr<DbfFile> f = CreateAccounts();
+  const int n = 20000;  // more than one buffer of records
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(f->Append(Record(f->header(), std::to_string(1000000 + i))).ok());
+  }
+  std::string r;
+  for (RecNo recno : {1u, 7777u, 19999u, 20000u}) {
+    ASSERT_TRUE(f->ReadRecord(recno, r).ok());
+    EXPECT_EQ(r.substr(1, 7), std::to_string(1000000 + recno));
+    r.replace(1, 7, "CHANGED");
+    ASSERT_TRUE(f->WriteRecord(recno, r).ok());
+    ASSERT_TRUE(f->ReadRecord(recno, r).ok());
+    EXPECT_EQ(r.substr(1, 7), "CHANGED");
+  }
   f.reset();
-  EXPECT_EQ(ReopenRecordCount(), 3u);
+  Result<std::unique_ptr<DbfFile>> back = DbfFile::Open(dir_ / "konten.dbf", ShareMode::kShared);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ((*back)->record_count(), static_cast<uint32_t>(n));
+  ASSERT_TRUE((*back)->ReadRecord(20000, r).ok());
+  EXPECT_EQ(r.substr(1, 7), "CHANGED");
+  ASSERT_TRUE((*back)->ReadRecord(19998, r).ok());
+  EXPECT_EQ(r.substr(1, 7), "1019998");
 }
 
 TEST_F(DbfFileTest, CountPastTheEndIsCutToTheRecordsOnDisk) {
   std::unique_ptr<DbfFile> f = CreateAccounts();
   ASSERT_TRUE(f->Append(Record(f->header(), "1000001")).ok());
+  ASSERT_TRUE(f->FlushBuffers().ok());
   ASSERT_TRUE(f->file().WriteAt(4, std::string("\x09\0\0\0", 4)).ok());  // claims 9
   f.reset();
   EXPECT_EQ(ReopenRecordCount(), 1u);

@@ -46,25 +46,39 @@ double RoundHalfAway(double value, int decimals) {
 }
 
 std::string FormatNumber(double value, int width, int decimals) {
-  char buffer[64];
-  if (!std::isfinite(value)) return std::string();
-  value = RoundHalfAway(value, decimals);
-  int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-  if (n < 0 || n > width) return std::string();
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (!std::isfinite(value) || width < 1 || decimals < 0) return std::string();
+  if (decimals > 9 || std::fabs(value) >= 1e15) {
+    char buffer[400];
+    value = RoundHalfAway(value, decimals);
+    const int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
+    if (n < 0 || n > width) return std::string();
+    return std::string(buffer, n);
+  }
+  // Integer digits by hand: this runs for every numeric field written.
+  const double scaled = value * kPow10[decimals];
+  const double nudge = std::fabs(scaled) * 1e-12;
+  const long long units = std::llround(scaled + (scaled < 0 ? -nudge : nudge));
+  unsigned long long u = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
+                                   : static_cast<unsigned long long>(units);
+  char digits[48];
+  int pos = sizeof digits;
+  for (int i = 0; i < decimals; ++i) {
+    digits[--pos] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  if (decimals > 0) digits[--pos] = '.';
+  do {
+    digits[--pos] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
   // "-0.00" of a tiny negative value reads as zero to every program.
-  std::string s(buffer, n);
-  bool all_zero = true;
-  for (char c : s) {
-    if (c >= '1' && c <= '9') all_zero = false;
-  }
-  if (all_zero) {
-    size_t minus = s.find('-');
-    if (minus != std::string::npos) {
-      s.erase(minus, 1);
-      s.insert(s.begin(), ' ');
-    }
-  }
-  return s;
+  if (units < 0) digits[--pos] = '-';
+  const int length = static_cast<int>(sizeof digits) - pos;
+  if (length > width) return std::string();
+  std::string out(static_cast<size_t>(width - length), ' ');
+  out.append(digits + pos, static_cast<size_t>(length));
+  return out;
 }
 
 Value DecodeField(const FieldDescriptor& f, std::string_view b) {

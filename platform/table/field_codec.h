@@ -25,7 +25,8 @@ namespace plat::table {
 
 // REQUIRES: bytes.size() == field.length, field.type != 'M'.
 Value DecodeField(const FieldDescriptor& field, std::string_view bytes);
-// Writes the bytes of `value` into `out` (field.length bytes).
+// Writes the bytes of `value` into `out` (field.length bytes); a refused
+// value leaves `out` untouched.
 // REQUIRES: field.type != 'M'; out.size() == field.length.
 Status EncodeField(const FieldDescriptor& field, const Value& value, char* out);
 

@@ -83,6 +83,8 @@ Status WorkArea::Close() {
     Status f = orders_->Flush();
     if (s.ok()) s = f;
   }
+  Status f = dbf_->FlushBuffers();
+  if (s.ok()) s = f;
   orders_.reset();
   memo_.reset();
   dbf_.reset();
@@ -498,10 +500,9 @@ Status WorkArea::Put(int position, const Value& value) {
     if (!block.ok()) return block.status();
     EncodeMemoBlock(f, *block, &record_[f.offset]);
   } else {
-    std::string bytes(f.length, ' ');
-    s = EncodeField(f, value, bytes.data());
+    // EncodeField writes nothing when it refuses the value.
+    s = EncodeField(f, value, &record_[f.offset]);
     if (!s.ok()) return s;
-    record_.replace(f.offset, f.length, bytes);
   }
   dirty_ = true;
   return Status::Ok();

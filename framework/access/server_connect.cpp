@@ -1,0 +1,234 @@
+#include "framework/access/server_connect.h"
+
+#include <mutex>
+
+#include "framework/base/app_quit.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/base/secrets_file.h"
+#include "platform/os/file_ops.h"
+#include "platform/xbase/text_functions.h"
+
+namespace juv {
+namespace {
+
+using plat::xbase::Upper;
+
+// Remote and local sessions: the table layer serves the server's files
+// itself, so there is nothing to reach and the session is connected.
+class OwnTablesSession : public DbSession {
+ public:
+  bool connected() const override { return connected_; }
+  int last_error() const override { return 0; }
+  void Disconnect() override { connected_ = false; }
+
+ private:
+  bool connected_ = true;
+};
+
+class BuiltInConnector : public ServerConnector {
+ public:
+  std::unique_ptr<DbSession> ConnectSession(std::string_view) override {
+    return std::make_unique<OwnTablesSession>();
+  }
+  std::unique_ptr<DictionarySession> ConnectDictionary(const DictionaryLogin&) override {
+    return nullptr;
+  }
+};
+
+std::mutex& ConnectorMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+ServerConnector* g_connector = nullptr;  // guarded by ConnectorMutex()
+
+struct MainSessions {
+  std::mutex mutex;
+  SessionSet sessions;  // guarded by mutex
+};
+
+MainSessions& TheMainSessions() {
+  static MainSessions main;
+  return main;
+}
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+  // An empty name never counts as contained.
+  return !needle.empty() && haystack.find(needle) != std::string_view::npos;
+}
+
+}  // namespace
+
+plat::Value SqlRow::Get(std::string_view name) const {
+  const std::string wanted = Upper(name);
+  for (const auto& [column, value] : columns) {
+    if (Upper(column) == wanted) return value;
+  }
+  return plat::Value();
+}
+
+ServerConnector& CurrentServerConnector() {
+  static BuiltInConnector built_in;
+  std::lock_guard<std::mutex> lock(ConnectorMutex());
+  return g_connector ? *g_connector : built_in;
+}
+
+void SetServerConnector(ServerConnector* connector) {
+  std::lock_guard<std::mutex> lock(ConnectorMutex());
+  g_connector = connector;
+}
+
+plat::Secret DefaultDictionaryPassword() {
+  plat::Result<SecretsFile> file = SecretsFile::LoadDefault();
+  if (!file.ok()) return plat::Secret();
+  plat::Result<plat::Secret> password = file->Get("ADS_DICTIONARY_PASSWORD");
+  return password.ok() ? *password : plat::Secret();
+}
+
+SessionSet Connect_To_Server(std::optional<std::string> user,
+                             std::optional<plat::Secret> password) {
+  MainWindowConfig& config = oMainWindow();
+  ServerConnector& connector = CurrentServerConnector();
+  SessionSet sessions;
+  if (config.lADS_Datenbank) {
+    SetMeldeZeile("Server-Datenbank wird verbunden");
+    const std::string server = plat::xbase::Lower(config.cADS_ServerName);
+    sessions.remote =
+        connector.ConnectSession("DBE=ADSDBE;SERVER=" + server + ";ADS_REMOTE_SERVER");
+    if (!sessions.remote->connected()) {
+      MsgBox("ADS-Datenbank nicht verbunden - Abbruch!\nServername: " + server);
+      MsgBox("LastError/dacSession: " + std::to_string(sessions.remote->last_error()));
+      APPQUIT();
+    }
+  }
+  if (!config.cADS_Local_Server.empty()) {
+    SetMeldeZeile("Lokale Datenbank wird verbunden");
+    sessions.local = connector.ConnectSession("DBE=ADSDBE;SERVER=" + config.cADS_Local_Server +
+                                              ";ADS_LOCAL_SERVER");
+    if (!sessions.local->connected()) {
+      MsgBox("ADS-Datenbank nicht verbunden - Abbruch!\nServername: " + config.cADS_Local_Server);
+      APPQUIT();
+    }
+  }
+  if (!config.cADS_DataDict_Server.empty()) {
+    DictionaryLogin login;
+    login.path =
+        plat::xbase::StrTran(config.cADS_DataDict_Server, "%TONVERA%", PublicVars().Tonvera);
+    SetMeldeZeile("Data Dictionary wird verbunden");
+    login.table_type = config.cADS_TableType == "CDX" ? 2 : 1;
+    if (Contains(login.path, config.cADS_ServerName) ||
+        Contains(login.path, config.cADS_2_Server)) {
+      login.server_type = 2;
+    }
+    if (user && !user->empty() && password && !password->empty()) {
+      login.user = *user;
+      login.password = *password;
+    } else {
+      login.user = std::string(kDefaultDictionaryUser);
+      login.password = DefaultDictionaryPassword();
+    }
+    login.error_hook = [](int number, std::string_view text) { JUV_ADS_Server_Error(number, text); };
+    sessions.dictionary = connector.ConnectDictionary(login);
+    if (!sessions.dictionary || !sessions.dictionary->connected()) {
+      MsgBox("ADS-Data Dictionary nicht verbunden - Abbruch!\nDictionary: " + login.path);
+      APPQUIT();
+    }
+  }
+  SetMeldeZeile("(Server verbunden)");
+  return sessions;
+}
+
+void DisconnectSessionSet(SessionSet& sessions) {
+  if (oMainWindow().lADS_Datenbank) {
+    if (sessions.remote) sessions.remote->Disconnect();
+    if (sessions.local) sessions.local->Disconnect();
+  }
+  if (sessions.dictionary && sessions.dictionary->connected()) {
+    sessions.dictionary->Disconnect();
+    sessions.dictionary.reset();
+  }
+}
+
+void SetMainSessionSet(SessionSet sessions) {
+  MainSessions& main = TheMainSessions();
+  std::lock_guard<std::mutex> lock(main.mutex);
+  main.sessions = std::move(sessions);
+}
+
+SessionSet TakeMainSessionSet() {
+  MainSessions& main = TheMainSessions();
+  std::lock_guard<std::mutex> lock(main.mutex);
+  return std::move(main.sessions);
+}
+
+bool HasMainDictionary() {
+  MainSessions& main = TheMainSessions();
+  std::lock_guard<std::mutex> lock(main.mutex);
+  return main.sessions.dictionary != nullptr;
+}
+
+bool WithMainDictionary(const std::function<void(DictionarySession&)>& work) {
+  MainSessions& main = TheMainSessions();
+  std::lock_guard<std::mutex> lock(main.mutex);
+  if (!main.sessions.dictionary) return false;
+  work(*main.sessions.dictionary);
+  return true;
+}
+
+std::vector<std::string> SplitServerErrorText(std::string_view text) {
+  constexpr size_t kPiece = 60;
+  std::vector<std::string> pieces;
+  while (!text.empty()) {
+    if (text.size() <= kPiece) {
+      pieces.emplace_back(text);
+      break;
+    }
+    const size_t blank = text.find(' ', kPiece);  // position 61 and on
+    const size_t length = blank == std::string_view::npos ? kPiece : blank + 1;
+    pieces.emplace_back(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return pieces;
+}
+
+void JUV_ADS_Server_Error(int number, std::string_view text) {
+  std::vector<std::string> lines = {"Fehler ADS-Datadictionary!",
+                                    "Fehler Nr.: " + std::to_string(number), "Nachricht:"};
+  for (std::string& piece : SplitServerErrorText(text)) lines.push_back(std::move(piece));
+  const int key = MELDUNG({.lines = std::move(lines),
+                           .buttons = {{kKeyEsc, "~Abbruch"}, {kKeyReturn, "~Ignorieren"}},
+                           .title = "ACEServer Fehler",
+                           .picture = kPictureError});
+  if (key != kKeyReturn) APPQUIT();
+}
+
+EngineChoice JUV_GetEngine_FOR_PATH_OR_FILE(std::string_view path) {
+  const MainWindowConfig& config = oMainWindow();
+  const std::string upper = Upper(path);
+  bool server = false;
+  if (config.lADS_Datenbank) {
+    server = Contains(upper, Upper(PublicVars().Tonvera)) ||
+             Contains(upper, Upper(config.cADS_ServerName)) ||
+             Contains(upper, Upper(config.cADS_2_Server));
+  }
+  if (Contains(upper, Upper(config.cADS_Local_Server))) server = true;
+  if (!server) return EngineChoice{"DBFNTX", 1, plat::table::TableEngine::kDbfNtx};
+
+  int table_type = 1;
+  if (config.cADS_TableType == "CDX") {
+    table_type = 2;
+    // A table that already carries a DBT memo or a first NTX index stays NTX.
+    if (plat::os::FileExists(upper) &&
+        (plat::os::FileExists(plat::xbase::StrTran(upper, ".DBF", ".DBT")) ||
+         plat::os::FileExists(plat::xbase::StrTran(upper, ".DBF", "K1.NTX")))) {
+      table_type = 1;
+    }
+  }
+  return EngineChoice{"ADSDBE", table_type,
+                      table_type == 2 ? plat::table::TableEngine::kFoxCdx
+                                      : plat::table::TableEngine::kDbfNtx};
+}
+
+}  // namespace juv

@@ -15,23 +15,24 @@ constexpr char kTheme[] = "/usr/share/icons/breeze/";
 struct PictureRow {
   int resource;
   const char* file;  // below the theme, or "own:" and a file of ours
-  int edge;          // the small form's size; the large form is half again as big
+  int edge;          // the small form's longer side
+  int large_edge;    // the large form's
 };
 
 constexpr std::array<PictureRow, 13> kPictures = {{
-    {kPictureWindowIcon, "own:window-icon.svg", 32},
-    {kPictureArrowLeft, "actions/16/go-previous.svg", 16},
-    {kPictureArrowRight, "actions/16/go-next.svg", 16},
-    {kPictureSearch, "actions/16/edit-find.svg", 16},
-    {kPictureDetails, "actions/16/view-list-details.svg", 16},
-    {kPictureInformation, "status/64/dialog-information.svg", 32},
-    {kPictureWarning, "status/64/dialog-warning.svg", 32},
-    {kPictureQuestion, "status/64/dialog-question.svg", 32},
-    {kPictureError, "status/64/dialog-error.svg", 32},
-    {kPictureBusyIdle, "own:busy-idle.svg", 25},
-    {kPictureBusyWorking, "own:busy-working.svg", 25},
-    {kPictureArrowUp, "actions/16/go-up.svg", 16},
-    {kPictureArrowDown, "actions/16/go-down.svg", 16},
+    {kPictureWindowIcon, "own:window-icon.svg", 32, 48},
+    {kPictureArrowLeft, "actions/16/go-previous.svg", 16, 24},
+    {kPictureArrowRight, "actions/16/go-next.svg", 16, 24},
+    {kPictureSearch, "actions/16/edit-find.svg", 16, 24},
+    {kPictureDetails, "actions/16/view-list-details.svg", 16, 24},
+    {kPictureInformation, "status/64/dialog-information.svg", 32, 48},
+    {kPictureWarning, "status/64/dialog-warning.svg", 32, 48},
+    {kPictureQuestion, "status/64/dialog-question.svg", 32, 48},
+    {kPictureError, "status/64/dialog-error.svg", 32, 48},
+    {kPictureBusyIdle, "own:busy-idle.svg", 25, 33},
+    {kPictureBusyWorking, "own:busy-working.svg", 25, 33},
+    {kPictureArrowUp, "actions/16/go-up.svg", 16, 24},
+    {kPictureArrowDown, "actions/16/go-down.svg", 16, 24},
 }};
 
 std::string OwnPictureDir() {
@@ -72,7 +73,7 @@ std::optional<QPixmap> PictureOf(int resource, int edge) {
   if (!renderer.isValid()) return std::nullopt;
   QSizeF own = renderer.defaultSize();
   if (own.isEmpty()) own = QSizeF(row->edge, row->edge);
-  const int longest = edge > 0 ? edge : (large ? row->edge * 3 / 2 : row->edge);
+  const int longest = edge > 0 ? edge : (large ? row->large_edge : row->edge);
   const QSize out = own.scaled(longest, longest, Qt::KeepAspectRatio).toSize();
   QPixmap pixmap(out);
   pixmap.fill(Qt::transparent);

@@ -1,0 +1,41 @@
+#include "platform/gui/pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+
+#include "platform/gui/events.h"
+
+namespace plat::gui {
+namespace {
+
+TEST(PictureTest, EveryNumberedPictureCanBeDrawnSmallAndLarge) {
+  EnsureApplication();
+  const int numbers[] = {kPictureWindowIcon, kPictureArrowLeft,    kPictureArrowRight,
+                         kPictureSearch,     kPictureDetails,      kPictureInformation,
+                         kPictureWarning,    kPictureQuestion,     kPictureError,
+                         kPictureBusyIdle,   kPictureBusyWorking,  kPictureArrowUp,
+                         kPictureArrowDown};
+  for (int n : numbers) {
+    SCOPED_TRACE(n);
+    const std::optional<QPixmap> small = internal::PictureOf(n);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_FALSE(small->isNull());
+    if (n >= kPictureArrowLeft) {
+      const std::optional<QPixmap> large = internal::PictureOf(n + kPictureLargeOffset);
+      ASSERT_TRUE(large.has_value());
+      EXPECT_GT(large->width(), small->width());
+    }
+  }
+  EXPECT_FALSE(internal::PictureOf(4711).has_value());
+}
+
+TEST(PictureTest, BusyLightHasItsFixedSizes) {
+  EnsureApplication();
+  EXPECT_EQ(internal::PictureOf(kPictureBusyIdle)->size(), QSize(25, 13));
+  EXPECT_EQ(internal::PictureOf(kPictureBusyWorking + kPictureLargeOffset)->size(),
+            QSize(33, 17));
+}
+
+}  // namespace
+}  // namespace plat::gui

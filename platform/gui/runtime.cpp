@@ -1,0 +1,185 @@
+#include "platform/gui/runtime.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "platform/gui/events.h"
+#include "platform/gui/qt_bridge.h"
+#include "platform/gui/qt_text.h"
+
+namespace plat::gui {
+namespace {
+
+std::mutex g_sink_mutex;
+ToneSink g_tone_sink;  // guarded by g_sink_mutex
+std::mutex g_starter_mutex;
+DesktopStarter g_starter;  // guarded by g_starter_mutex
+std::atomic<bool> g_insert_mode{false};
+
+}  // namespace
+
+bool SetTimerEvent(int interval_hundredths, std::function<void()> action) {
+  if (!IsUiThread()) return false;
+  static QTimer* timer = nullptr;  // the UI thread's one timer
+  static std::function<void()> armed;
+  static int generation = 0;  // a tick queued before re-arming must not run
+  if (timer == nullptr) {
+    timer = new QTimer(qApp);
+    // The action goes through the queue so that it runs between two events,
+    // not inside whatever Qt is doing at that moment.
+    QObject::connect(timer, &QTimer::timeout, [] {
+      if (!armed) return;
+      internal::PostCall([tick = generation] {
+        if (tick == generation && armed) armed();
+      });
+    });
+  }
+  ++generation;
+  armed = std::move(action);
+  if (interval_hundredths <= 0 || !armed) {
+    armed = nullptr;
+    timer->stop();
+    return true;
+  }
+  timer->start(interval_hundredths * 10);
+  return true;
+}
+
+void Tone(int frequency_hz, int duration_hundredths) {
+  ToneSink sink;
+  {
+    std::lock_guard<std::mutex> lock(g_sink_mutex);
+    sink = g_tone_sink;
+  }
+  if (sink) {
+    sink(frequency_hz, duration_hundredths);
+  } else if (IsUiThread()) {
+    QApplication::beep();
+  }
+}
+
+ToneSink SetToneSink(ToneSink sink) {
+  std::lock_guard<std::mutex> lock(g_sink_mutex);
+  std::swap(sink, g_tone_sink);
+  return sink;
+}
+
+void Pause(int hundredths) {
+  if (!IsUiThread()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10));
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 total = static_cast<qint64>(hundredths) * 10;
+  while (clock.elapsed() < total) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                    static_cast<int>(total - clock.elapsed()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(10, total)));
+  }
+}
+
+double SecondsOfDay() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto hundredths =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+      1000 / 10;
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + hundredths / 100.0;
+}
+
+bool InsertMode() { return g_insert_mode.load(); }
+void SetInsertMode(bool on) { g_insert_mode = on; }
+
+void SetPointer(Object* object, int pointer) {
+  if (object == nullptr || object->widget() == nullptr) return;
+  if (pointer == kPointerHourglass) {
+    object->widget()->setCursor(Qt::WaitCursor);
+  } else {
+    object->widget()->unsetCursor();
+  }
+}
+
+Size TextBox(std::string_view text, std::string_view font_compound_name) {
+  EnsureApplication();
+  const std::optional<QFont> font = internal::QtFont(font_compound_name);
+  const QFontMetrics metrics(font ? *font : QApplication::font());
+  return {metrics.horizontalAdvance(ToQt(text)), metrics.height()};
+}
+
+std::optional<std::string> ClipboardText() {
+  EnsureApplication();
+  const QClipboard* clipboard = QApplication::clipboard();
+  if (clipboard == nullptr || !clipboard->mimeData() || !clipboard->mimeData()->hasText()) {
+    return std::nullopt;
+  }
+  return FromQt(clipboard->text());
+}
+
+void SetClipboardText(std::string_view text) {
+  EnsureApplication();
+  if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(ToQt(text));
+}
+
+DesktopStarter SetDesktopStarter(DesktopStarter starter) {
+  std::lock_guard<std::mutex> lock(g_starter_mutex);
+  std::swap(starter, g_starter);
+  return starter;
+}
+
+bool OpenWithDesktop(const std::string& host_path_or_url) {
+  DesktopStarter starter;
+  {
+    std::lock_guard<std::mutex> lock(g_starter_mutex);
+    starter = g_starter;
+  }
+  if (starter) return starter(host_path_or_url);
+  EnsureApplication();
+  const QString target = ToQt(host_path_or_url);
+  // A plain path is a file, never a command line or an option.
+  const QUrl url = target.contains(QStringLiteral("://")) || target.startsWith(u"mailto:") ||
+                           target.startsWith(u"tel:")
+                       ? QUrl(target)
+                       : QUrl::fromLocalFile(target);
+  return QDesktopServices::openUrl(url);
+}
+
+bool ShowHelpFile(const std::string& host_path) { return OpenWithDesktop(host_path); }
+
+std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& options) {
+  EnsureApplication();
+  QStringList filters;
+  for (const std::string& f : options.filters) filters << ToQt(f);
+  QString start = ToQt(options.folder);
+  if (!options.file_name.empty()) {
+    start = start.isEmpty() ? ToQt(options.file_name) : start + u'/' + ToQt(options.file_name);
+  }
+  QWidget* parent = owner != nullptr ? owner->widget() : nullptr;
+  const QString filter = filters.join(QStringLiteral(";;"));
+  const QFileDialog::Options qt_options = QFileDialog::DontUseNativeDialog;
+  const QString chosen =
+      options.save
+          ? QFileDialog::getSaveFileName(parent, ToQt(options.title), start, filter, nullptr,
+                                         qt_options)
+          : QFileDialog::getOpenFileName(parent, ToQt(options.title), start, filter, nullptr,
+                                         qt_options);
+  if (chosen.isEmpty()) return std::nullopt;
+  return FromQt(chosen);
+}
+
+}  // namespace plat::gui

@@ -1,0 +1,75 @@
+#pragma once
+// Services of the GUI runtime besides windows: the thread's periodic timer,
+// tones, pauses, the time of day, the insert mode of the edit fields, the
+// mouse pointer, the size of a text, the clipboard, and the desktop's program
+// for a file (the help viewer).
+// Thread safety: said on each function.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/object.h"
+
+namespace plat::gui {
+
+// Arms the calling thread's periodic timer: `action` runs every
+// `interval_hundredths`, between two events of the UI thread. Arming again
+// replaces the action armed before; an interval of 0 or an empty action
+// stops the timer. UI thread only: false from another thread.
+[[nodiscard]] bool SetTimerEvent(int interval_hundredths, std::function<void()> action);
+
+// A tone of `frequency_hz` for `duration_hundredths`. The desktop's beep
+// unless a tone sink is set. Any thread.
+inline constexpr int kDefaultToneHundredths = 10;
+void Tone(int frequency_hz, int duration_hundredths = kDefaultToneHundredths);
+using ToneSink = std::function<void(int frequency_hz, int duration_hundredths)>;
+// Sets where tones go; returns the sink set before. Empty: the desktop's beep.
+ToneSink SetToneSink(ToneSink sink);
+
+// Waits `hundredths`. On the UI thread the windows keep painting, but no
+// event of the queue is dispatched meanwhile. Any thread.
+void Pause(int hundredths);
+
+// Seconds since midnight, local time, with hundredths.
+double SecondsOfDay();
+
+// The insert mode of the edit fields: one for the UI thread, off at start.
+bool InsertMode();
+void SetInsertMode(bool on);
+
+// Mouse pointers by resource number.
+inline constexpr int kPointerDefault = 0;
+inline constexpr int kPointerHourglass = 31;
+void SetPointer(Object* object, int pointer);
+
+// Width and height in pixels of `text` in the font of that compound name.
+Size TextBox(std::string_view text, std::string_view font_compound_name);
+
+// The clipboard's text (format 1); nullopt when it holds no text.
+std::optional<std::string> ClipboardText();
+void SetClipboardText(std::string_view text);
+
+// Hands a host file or URL to the desktop's program for it (xdg-open's job);
+// false when the desktop refused. Tests replace the starter.
+using DesktopStarter = std::function<bool(const std::string& host_path_or_url)>;
+DesktopStarter SetDesktopStarter(DesktopStarter starter);
+[[nodiscard]] bool OpenWithDesktop(const std::string& host_path_or_url);
+// The help viewer: the desktop's viewer for a help file.
+[[nodiscard]] bool ShowHelpFile(const std::string& host_path);
+
+// The file chooser. Paths are host paths as 1252 text. nullopt when the user
+// cancelled.
+struct FileDialogOptions {
+  std::string title;
+  std::string folder;
+  std::string file_name;
+  // "Tabellen (*.dbf)" lines; empty: every file.
+  std::vector<std::string> filters;
+  bool save = false;
+};
+std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& options);
+
+}  // namespace plat::gui

@@ -1,0 +1,91 @@
+#include "platform/gui/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/gui/events.h"
+
+namespace plat::gui {
+namespace {
+
+class RuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+  void TearDown() override { ASSERT_TRUE(SetTimerEvent(0, nullptr)); }
+};
+
+TEST_F(RuntimeTest, TimerRunsBetweenEventsAndArmingReplacesTheAction) {
+  int first = 0;
+  int second = 0;
+  ASSERT_TRUE(SetTimerEvent(1, [&] { ++first; }));
+  ASSERT_TRUE(SetTimerEvent(1, [&] { ++second; }));
+  WaitKeepingEventsFlowing([&] { return second >= 2; });
+  EXPECT_EQ(first, 0);
+  ASSERT_TRUE(SetTimerEvent(0, nullptr));
+  const int stopped_at = second;
+  Pause(3);
+  while (AppEvent(1).code != kEventNone) {
+  }
+  EXPECT_EQ(second, stopped_at);
+}
+
+TEST_F(RuntimeTest, TimerBelongsToTheUiThread) {
+  bool armed = true;
+  std::thread other([&] { armed = SetTimerEvent(10, [] {}); });
+  other.join();
+  EXPECT_FALSE(armed);
+}
+
+TEST_F(RuntimeTest, TonesGoToTheSinkFromAnyThread) {
+  std::vector<std::pair<int, int>> tones;
+  std::mutex m;
+  const ToneSink before = SetToneSink([&](int hz, int length) {
+    std::lock_guard<std::mutex> lock(m);
+    tones.emplace_back(hz, length);
+  });
+  Tone(1000);
+  std::thread other([] { Tone(300, 5); });
+  other.join();
+  SetToneSink(before);
+  EXPECT_EQ(tones, (std::vector<std::pair<int, int>>{{1000, kDefaultToneHundredths}, {300, 5}}));
+}
+
+TEST_F(RuntimeTest, ClipboardKeepsCodePage1252Text) {
+  SetClipboardText("Grüße für 5 €");
+  EXPECT_EQ(ClipboardText(), std::optional<std::string>("Grüße für 5 €"));
+}
+
+TEST_F(RuntimeTest, HelpFileGoesToTheDesktopStarter) {
+  std::vector<std::string> opened;
+  const DesktopStarter before = SetDesktopStarter([&](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  EXPECT_TRUE(ShowHelpFile("/srv/tonvera/hilfe/juv_util.chm"));
+  SetDesktopStarter(before);
+  EXPECT_EQ(opened, (std::vector<std::string>{"/srv/tonvera/hilfe/juv_util.chm"}));
+}
+
+TEST_F(RuntimeTest, TextBoxGrowsWithTextAndFont) {
+  const Size plain = TextBox("Kundennummer", "8.Arial");
+  const Size bold = TextBox("Kundennummer", "8.Arial bold");
+  const Size big = TextBox("Kundennummer", "13.Arial");
+  EXPECT_GT(plain.width, 0);
+  EXPECT_GT(bold.width, plain.width);
+  EXPECT_GT(big.height, plain.height);
+  EXPECT_EQ(TextBox("", "8.Arial").width, 0);
+}
+
+TEST_F(RuntimeTest, InsertModeStartsOffAndTimeOfDayIsWithinADay) {
+  EXPECT_FALSE(InsertMode());
+  SetInsertMode(true);
+  EXPECT_TRUE(InsertMode());
+  SetInsertMode(false);
+  const double now = SecondsOfDay();
+  EXPECT_GE(now, 0.0);
+  EXPECT_LT(now, 86400.0);
+}
+
+}  // namespace
+}  // namespace plat::gui

@@ -486,6 +486,8 @@ Status NtxIndex::WriteChanges(bool sync) {
     s = WriteHeader(false);
   }
   if (s.ok()) s = WritePages();
+  // Synced, the pages reach the disk before the header that clears the mark.
+  if (s.ok() && sync && marked_) s = file_.Sync();
   if (s.ok() && marked_) s = WriteHeader(false);
   if (s.ok()) dirty_order_.clear();
   if (s.ok() && sync) s = file_.Sync();

@@ -2,21 +2,31 @@
 // One NTX index file: a B-tree of fixed-length text keys and record numbers
 // (layout in ntx_format.h), offered as an IndexOrder.
 //
+// Keys shorter or longer than the key length are padded with blanks or cut
+// by Insert, Remove and Locate (Seek takes a shorter key as a prefix). Equal
+// keys stay in record-number order, in descending orders too. A unique order
+// holds the first record of each key: inserting a key it has already does
+// nothing. Removing an entry the order does not hold does nothing.
+//
 // Sharing: opened kShared or kReadOnly, every operation takes a waiting read
 // (navigation) or write (change) lock on byte 1 000 000 000 of the file and
 // re-reads the header; pages cached earlier are dropped when the header's
 // change counter moved. A change is written before the operation returns.
 // Opened kExclusive, pages are cached and changed pages are written by
-// Flush() or on destruction.
+// Flush() or on destruction; only Flush() can report a failed write.
 //
-// Crash safety (process killed at any point): a change that touches one page
-// writes that page, then the header. A change that touches several pages
-// first marks the header as "change in progress", then writes the pages
-// (new and changed children before their parents), then the clean header
-// with the new root. A file left with the mark is refused at open and at
-// the next operation with Status::Corruption, so a torn tree is never walked
-// as if it were whole; rebuilding the index repairs it. Flush() also syncs
-// the file, which extends the promise to a power loss after it returns.
+// Crash safety (process killed at any point): every change first writes the
+// header with the bumped change counter, so no reader keeps trusting pages
+// it cached before. A change of one page then writes that page: the file
+// holds the old or the new tree, both whole. A change of several pages (a
+// split, a merge, a bulk load, and every batch an exclusive order keeps in
+// memory) writes that header with a "change in progress" mark, then the
+// pages (new and changed children before their parents), then the clean
+// header with the new root. A file left with the mark is refused at open and
+// at the next operation with Status::Corruption, so a torn tree is never
+// walked as if it were whole; creating the index anew repairs it. Flush()
+// also syncs the file, which extends the promise to a power loss after it
+// returns.
 
 #include <filesystem>
 #include <memory>

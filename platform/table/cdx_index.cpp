@@ -360,6 +360,8 @@ Status CdxTag::WriteFullHeader() {
   Put16(h + cdx::kHeaderKeyLength, static_cast<uint16_t>(key_length_));
   h[cdx::kHeaderOptions] = options_;
   h[cdx::kHeaderSignature] = 1;
+  Put16(h + cdx::kHeaderGeometry, cdx::kHeaderSize);
+  Put16(h + cdx::kHeaderGeometry + 2, kPageSize);
   Put16(h + cdx::kHeaderDescending, descending_ ? 1 : 0);
   const uint16_t key_len = static_cast<uint16_t>(key_expression_.size() + 1);
   const uint16_t for_len = static_cast<uint16_t>(for_expression_.size() + 1);
@@ -1129,21 +1131,14 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
   flat = std::string();
   items = std::vector<Item>();
 
-  // Leaves, packed full.
-  std::vector<Node> level;
+  // Leaves, packed full: each is a range of the sorted entries.
+  std::vector<size_t> leaf_starts;
   {
-    auto add_leaf = [&](size_t begin, size_t end) {
-      Node leaf;
-      leaf.attributes = cdx::kAttrLeaf;
-      leaf.key_length = key_length_;
-      leaf.keys.assign(sorted, begin * klen, (end - begin) * klen);
-      leaf.recnos.assign(sorted_recnos.begin() + static_cast<ptrdiff_t>(begin),
-                         sorted_recnos.begin() + static_cast<ptrdiff_t>(end));
-      level.push_back(std::move(leaf));
-    };
     size_t begin = 0;
     size_t bytes = 0;  // stored key bytes of the leaf so far
     RecNo max_recno = 0;
+    size_t entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, 0));
+    leaf_starts.push_back(0);
     for (size_t i = 0; i < count; ++i) {
       const std::string_view key(sorted.data() + i * klen, klen);
       const int trail = cdx::TrailingFill(key, fill_);
@@ -1155,66 +1150,92 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
         return static_cast<size_t>(key_length_ - dup - trail);
       };
       size_t stored = stored_for(i == begin);
-      const RecNo new_max = std::max(max_recno, sorted_recnos[i]);
-      const size_t entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, new_max));
-      if (i > begin && (i - begin + 1) * entry_bytes + bytes + stored > cdx::kLeafSpace) {
-        add_leaf(begin, i);
+      size_t new_entry_bytes = entry_bytes;
+      if (sorted_recnos[i] > max_recno) {
+        new_entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, sorted_recnos[i]));
+      }
+      if (i > begin && (i - begin + 1) * new_entry_bytes + bytes + stored > cdx::kLeafSpace) {
         begin = i;
+        leaf_starts.push_back(i);
         bytes = 0;
         max_recno = 0;
         stored = stored_for(true);
+        new_entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, sorted_recnos[i]));
       }
+      entry_bytes = new_entry_bytes;
       bytes += stored;
       max_recno = std::max(max_recno, sorted_recnos[i]);
     }
-    if (count > begin || level.empty()) add_leaf(begin, count);  // an empty tag has one empty leaf
   }
-  sorted = std::string();
-  sorted_recnos = std::vector<RecNo>();
+  leaf_starts.push_back(count);
+  const size_t leaves = leaf_starts.size() - 1;  // an empty tag has one empty leaf
 
   // Interior levels until one node remains; pages are numbered level by
   // level from the leaves up.
   const size_t fanout = cdx::kInteriorSpace / (klen + 8);
-  std::vector<std::vector<Node>> levels;
-  levels.push_back(std::move(level));
-  while (levels.back().size() > 1) {
+  std::vector<std::vector<Node>> levels;  // interior levels, lowest first
+  size_t below = leaves;
+  while (below > 1) {
     levels.push_back({});
-    const size_t below = levels[levels.size() - 2].size();
     for (size_t i = 0; i < below; i += fanout) {
       Node n;
       n.attributes = 0;
       n.key_length = key_length_;
       levels.back().push_back(std::move(n));
     }
+    below = levels.back().size();
   }
-  size_t total = 0;
+  size_t total = leaves;
   for (const auto& l : levels) total += l.size();
   if (total > 0x7FFFFF) return Status::InvalidArgument("too many keys for one index tag");
   Result<uint32_t> first = AllocPages(shared_, static_cast<uint32_t>(total));
   if (!first.ok()) return first.status();
   std::string buffer(total * kPageSize, '\0');
+  auto page_at = [&](uint32_t page) {
+    return reinterpret_cast<uint8_t*>(buffer.data()) + (page - *first);
+  };
+  auto sibling = [](uint32_t base, size_t i, size_t n, int step) {
+    if ((step < 0 && i == 0) || (step > 0 && i + 1 == n)) return kNoPage;
+    return base + static_cast<uint32_t>((static_cast<ptrdiff_t>(i) + step) * kPageSize);
+  };
   uint32_t page = *first;
+  for (size_t i = 0; i < leaves; ++i) {
+    const size_t b = leaf_starts[i], e = leaf_starts[i + 1];
+    uint8_t* out = page_at(page);
+    const uint16_t attributes = cdx::kAttrLeaf | (leaves == 1 ? cdx::kAttrRoot : 0);
+    out[0] = static_cast<uint8_t>(attributes);
+    Put32(out + 4, sibling(*first, i, leaves, -1));
+    Put32(out + 8, sibling(*first, i, leaves, +1));
+    cdx::EncodeLeafEntries(sorted.data() + b * klen, sorted_recnos.data() + b, e - b, key_length_,
+                           fill_, out);
+    if (!levels.empty()) {
+      Node& parent = levels[0][i / fanout];
+      parent.keys.append(sorted, (e - 1) * klen, klen);
+      parent.recnos.push_back(sorted_recnos[e - 1]);
+      parent.children.push_back(page);
+    }
+    page += kPageSize;
+  }
   for (size_t li = 0; li < levels.size(); ++li) {
     std::vector<Node>& nodes = levels[li];
     const uint32_t base = page;
     for (size_t i = 0; i < nodes.size(); ++i) {
       Node& n = nodes[i];
-      n.left = i == 0 ? kNoPage : base + static_cast<uint32_t>((i - 1) * kPageSize);
-      n.right = i + 1 == nodes.size() ? kNoPage : base + static_cast<uint32_t>((i + 1) * kPageSize);
+      n.left = sibling(base, i, nodes.size(), -1);
+      n.right = sibling(base, i, nodes.size(), +1);
       if (li + 1 == levels.size()) n.attributes |= cdx::kAttrRoot;
       if (li + 1 < levels.size()) {
         Node& parent = levels[li + 1][i / fanout];
-        parent.keys.append(n.key(n.count() == 0 ? 0 : n.count() - 1));
-        parent.recnos.push_back(n.recnos.empty() ? 0 : n.recnos.back());
-        parent.children.push_back(base + static_cast<uint32_t>(i * kPageSize));
+        parent.keys.append(n.key(n.count() - 1));
+        parent.recnos.push_back(n.recnos.back());
+        parent.children.push_back(page);
       }
-      cdx::EncodeNode(n, fill_, reinterpret_cast<uint8_t*>(buffer.data()) +
-                                    (page - *first));
+      cdx::EncodeNode(n, fill_, page_at(page));
       page += kPageSize;
     }
-    nodes.clear();
-    nodes.shrink_to_fit();
   }
+  sorted = std::string();
+  sorted_recnos = std::vector<RecNo>();
   Status s = shared_->file.WriteAt(*first, buffer.data(), buffer.size());
   if (!s.ok()) return s;
   root_ = page - kPageSize;

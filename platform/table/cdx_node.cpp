@@ -60,12 +60,6 @@ size_t LeafBytes(const Node& node, size_t begin, size_t end, char fill) {
   return total;
 }
 
-RecNo MaxRecno(const Node& node) {
-  RecNo m = 0;
-  for (RecNo r : node.recnos) m = std::max(m, r);
-  return m;
-}
-
 }  // namespace
 
 int CountBits(uint64_t value) {
@@ -223,7 +217,17 @@ void EncodeNode(const Node& node, char fill, uint8_t* page) {
     }
     return;
   }
-  const LeafLayout l = LayoutFor(node.key_length, MaxRecno(node));
+  EncodeLeafEntries(node.keys.data(), node.recnos.data(), node.count(), node.key_length, fill,
+                    page);
+}
+
+void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int key_length,
+                       char fill, uint8_t* page) {
+  const size_t klen = static_cast<size_t>(key_length);
+  RecNo max_recno = 0;
+  for (size_t i = 0; i < count; ++i) max_recno = std::max(max_recno, recnos[i]);
+  const LeafLayout l = LayoutFor(key_length, max_recno);
+  Put16(page + 2, static_cast<uint16_t>(count));
   Put32(page + 14, l.recno_bits >= 32 ? 0xFFFFFFFFu : (1u << l.recno_bits) - 1);
   page[18] = static_cast<uint8_t>((1u << l.count_bits) - 1);
   page[19] = page[18];
@@ -233,21 +237,21 @@ void EncodeNode(const Node& node, char fill, uint8_t* page) {
   page[23] = static_cast<uint8_t>(l.entry_bytes);
   size_t key_end = kPageSize;
   std::string_view prev;
-  for (size_t i = 0; i < node.count(); ++i) {
-    const std::string_view k = node.key(i);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view k(keys + i * klen, klen);
     const int trail = TrailingFill(k, fill);
-    const int dup = i == 0 ? 0 : std::min(SharedPrefix(prev, k), node.key_length - trail);
+    const int dup = i == 0 ? 0 : std::min(SharedPrefix(prev, k), key_length - trail);
     const size_t stored = klen - dup - trail;
     key_end -= stored;
     std::memcpy(page + key_end, k.data() + dup, stored);
-    const uint64_t v = static_cast<uint64_t>(node.recnos[i]) |
+    const uint64_t v = static_cast<uint64_t>(recnos[i]) |
                        (static_cast<uint64_t>(dup) << l.recno_bits) |
                        (static_cast<uint64_t>(trail) << (l.recno_bits + l.count_bits));
     uint8_t* e = page + kLeafHeaderSize + i * l.entry_bytes;
     for (int b = 0; b < l.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
     prev = k;
   }
-  const size_t table_end = kLeafHeaderSize + node.count() * l.entry_bytes;
+  const size_t table_end = kLeafHeaderSize + count * l.entry_bytes;
   Put16(page + 12, static_cast<uint16_t>(key_end - table_end));
 }
 

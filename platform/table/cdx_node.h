@@ -48,6 +48,11 @@ bool RangeFits(const Node& node, size_t begin, size_t end, char fill);
 // REQUIRES: NodeFits(node, fill).
 void EncodeNode(const Node& node, char fill, uint8_t* page);
 
+// Writes `count` leaf entries (keys back to back) into a page whose first
+// 12 bytes (attributes, siblings) the caller sets; the count is written here.
+void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int key_length,
+                       char fill, uint8_t* page);
+
 // Leaf sizing, shared with the bulk loader.
 int CountBits(uint64_t value);
 int TrailingFill(std::string_view key, char fill);

@@ -1,12 +1,17 @@
 #include "platform/table/cdx_node.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+
+#include "platform/table/cdx_index.h"
 
 namespace plat::table::cdx {
 namespace {
@@ -104,6 +109,95 @@ TEST(CdxNodeTest, EntriesWidenWithRecordNumbersAndBinaryKeysKeepZeros) {
   ASSERT_TRUE(DecodeNode(page, 8, '\0', &back).ok());
   EXPECT_EQ(back.keys, node.keys);
   EXPECT_EQ(back.recnos, node.recnos);
+}
+
+// The leaves of a tree from left to right.
+std::vector<std::string> LeafPages(const std::string& file, uint32_t root, int key_length) {
+  uint32_t page = root;
+  for (;;) {
+    Node node;
+    EXPECT_TRUE(DecodeNode(Page(file, page), key_length, ' ', &node).ok());
+    if (node.leaf()) break;
+    page = node.children.front();
+  }
+  std::vector<std::string> pages;
+  while (page != kNoPage) {
+    pages.push_back(file.substr(page, kPageSize));
+    page = Le32(file, page + 8);
+  }
+  return pages;
+}
+
+// Loading the fixture's entries into a new file gives the same tag headers
+// and the same leaves, byte for byte apart from the page pointers.
+TEST(CdxNodeTest, BulkLoadWritesWhatTheOtherEngineWrote) {
+  const std::string fixture = ReadFixture();
+  std::string tmp = (std::filesystem::temp_directory_path() / "cdx_node_XXXXXX").string();
+  const std::filesystem::path dir = mkdtemp(tmp.data());
+  const std::filesystem::path path = dir / "WERKE.cdx";
+  struct Tag {
+    CdxTagOptions options;
+    uint32_t header;
+  };
+  const Tag kTags[] = {
+      {{.name = "WERKNR", .key_expression = "WERKNR", .for_expression = "", .key_length = 8},
+       0x600},
+      {{.name = "TITEL", .key_expression = "UPPER(TITEL)", .for_expression = "",
+        .key_length = 40},
+       0x1800},
+      {{.name = "VERLAG", .key_expression = "VERLAG+WERKNR",
+        .for_expression = "GESPERRT == \"N\"", .key_length = 11},
+       0x2800},
+      {{.name = "DAUER", .key_expression = "STR(DAUER,6)", .for_expression = "",
+        .key_length = 6, .descending = true},
+       0x3800},
+  };
+  std::vector<uint32_t> written;
+  {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+    ASSERT_TRUE(cdx.ok());
+    for (const Tag& tag : kTags) {
+      std::vector<IndexEntry> entries;
+      for (const std::string& page : LeafPages(fixture, Le32(fixture, tag.header),
+                                               tag.options.key_length)) {
+        Node leaf;
+        ASSERT_TRUE(DecodeNode(reinterpret_cast<const uint8_t*>(page.data()),
+                               tag.options.key_length, ' ', &leaf)
+                        .ok());
+        for (size_t i = 0; i < leaf.count(); ++i) {
+          entries.push_back({std::string(leaf.key(i)), leaf.recnos[i]});
+        }
+      }
+      ASSERT_TRUE((*cdx)->AddTag(tag.options, entries).ok());
+    }
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string ours(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove_all(dir);
+  // Our tag headers, found through our directory.
+  Node directory;
+  ASSERT_TRUE(DecodeNode(Page(ours, Le32(ours, kHeaderRoot)), kDirectoryKeyLength, ' ',
+                         &directory)
+                  .ok());
+  ASSERT_EQ(directory.count(), 4u);
+  for (size_t t = 0; t < 4; ++t) {
+    const Tag& tag = *std::find_if(std::begin(kTags), std::end(kTags), [&](const Tag& x) {
+      return directory.key(t).substr(0, x.options.name.size()) == x.options.name;
+    });
+    SCOPED_TRACE(tag.options.name);
+    const uint32_t header = directory.recnos[t];
+    EXPECT_EQ(ours.substr(header + 12, 8), fixture.substr(tag.header + 12, 8));
+    EXPECT_EQ(ours.substr(header + 502, 522), fixture.substr(tag.header + 502, 522));
+    const std::vector<std::string> a =
+        LeafPages(ours, Le32(ours, header), tag.options.key_length);
+    const std::vector<std::string> b =
+        LeafPages(fixture, Le32(fixture, tag.header), tag.options.key_length);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].substr(0, 4), b[i].substr(0, 4)) << i;  // attributes and count
+      EXPECT_EQ(a[i].substr(12), b[i].substr(12)) << i;
+    }
+  }
 }
 
 }  // namespace

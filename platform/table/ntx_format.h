@@ -19,6 +19,9 @@
 //  278 u8   unique flag
 //  280 u8   descending flag
 //  282      FOR expression, NUL-terminated, 256 bytes
+// 1008 u32  our change count: the counter above without its 16-bit wrap, so
+//           that 65 536 changes between two looks of a reader are no blind spot
+//           (other writers leave it alone and bump the counter above)
 // 1016      our "change in progress" mark: 4 magic bytes and the u16 change
 //           counter it was set at (other writers leave these bytes alone;
 //           once they bump the counter the mark no longer applies)
@@ -61,6 +64,7 @@ inline constexpr int kOffKeyExpression = 22;
 inline constexpr int kOffUnique = 278;
 inline constexpr int kOffDescending = 280;
 inline constexpr int kOffForExpression = 282;
+inline constexpr int kOffLongVersion = 1008;
 inline constexpr int kOffDirtyMark = 1016;
 inline constexpr char kDirtyMagic[4] = {'\x4a', '\x55', '\x56', '\x21'};
 

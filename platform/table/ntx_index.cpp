@@ -193,6 +193,10 @@ class NtxIndex final : public IndexOrder {
   Status WriteChanges(bool sync);
   Status WritePages();
   Status NoteChange();
+  void BumpVersion() {
+    ++version_;
+    ++long_version_;
+  }
 
   // Page layout helpers.
   int Count(const uint8_t* p) const { return Get16(p); }
@@ -249,6 +253,7 @@ class NtxIndex final : public IndexOrder {
   uint8_t header_[kPageSize] = {};  // the header page as last read or written
 
   uint16_t version_ = 0;
+  uint32_t long_version_ = 0;  // our own wider copy of the counter: see ntx_format.h
   uint32_t root_ = 0;
   uint32_t free_head_ = 0;
   uint64_t file_end_ = 0;     // where the next appended page goes; 0 when unknown
@@ -318,6 +323,7 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
     return Corrupt("the index was replaced by one of another layout");
   }
   version_ = Get16(h + ntx::kOffVersion);
+  long_version_ = Get32(h + ntx::kOffLongVersion);
   root_ = root;
   free_head_ = free_head;
   std::memcpy(header_, h, kPageSize);
@@ -327,6 +333,7 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
 void NtxIndex::EncodeHeader(uint8_t* h, bool marked) const {
   std::memcpy(h, header_, kPageSize);
   Put16(h + ntx::kOffVersion, version_);
+  Put32(h + ntx::kOffLongVersion, long_version_);
   Put32(h + ntx::kOffRoot, root_);
   Put32(h + ntx::kOffFree, free_head_);
   if (marked) {
@@ -416,10 +423,11 @@ Status NtxIndex::RefreshHeader(bool write) {
   Status s = file_.ReadAt(0, h, kPageSize);
   if (!s.ok()) return s;
   const uint16_t old_version = version_;
-  const uint32_t old_root = root_, old_free = free_head_;
+  const uint32_t old_long_version = long_version_, old_root = root_, old_free = free_head_;
   s = ParseHeader(h, false);
   if (!s.ok()) return s;
-  if (version_ != old_version || root_ != old_root || free_head_ != old_free) {
+  if (version_ != old_version || long_version_ != old_long_version || root_ != old_root ||
+      free_head_ != old_free) {
     pages_.Clear();
     ++generation_;
   }
@@ -465,7 +473,7 @@ Status NtxIndex::NoteChange() {
   if (mode_ != ShareMode::kExclusive || marked_) return Status::Ok();
   // Exclusive changes stay in memory until Flush(); the mark makes a crash
   // before then visible instead of leaving an index that silently lacks keys.
-  ++version_;
+  BumpVersion();
   return WriteHeader(true);
 }
 
@@ -476,13 +484,13 @@ Status NtxIndex::WriteChanges(bool sync) {
   Status s;
   if (dirty_order_.size() > 1 || header_dirty_) {
     if (!marked_) {
-      ++version_;
+      BumpVersion();
       s = WriteHeader(true);
     }
   } else if (!marked_) {
     // One page: counter first, so that whoever reads next drops the old copy;
     // a crash in between leaves the old, whole tree.
-    ++version_;
+    BumpVersion();
     s = WriteHeader(false);
   }
   if (s.ok()) s = WritePages();
@@ -1329,7 +1337,7 @@ Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
   }
 
   // The mark stays until the clean header with the new root is written.
-  ++version_;
+  BumpVersion();
   Status s = WriteHeader(true);
   for (size_t done = 0; s.ok() && done < out.size();) {
     const size_t chunk = std::min<size_t>(out.size() - done, size_t{16} << 20);

@@ -322,9 +322,9 @@ TEST(NtxCreateTest, WrittenFileFollowsTheReferenceLayout) {
   std::string b((std::istreambuf_iterator<char>(theirs)), {});
   ASSERT_GE(a.size(), 2 * ntx::kPageSize);
   EXPECT_EQ(a.size() % ntx::kPageSize, 0u);
-  // Same header but for the counter and the root.
+  // Same header but for the counter, the root and our own bytes at its end.
   EXPECT_EQ(a.substr(0, 2), b.substr(0, 2));
-  EXPECT_EQ(a.substr(8, ntx::kPageSize - 8), b.substr(8, ntx::kPageSize - 8));
+  EXPECT_TRUE(a.compare(8, ntx::kOffLongVersion - 8, b, 8, ntx::kOffLongVersion - 8) == 0);
   const auto* p = reinterpret_cast<const uint8_t*>(a.data());
   const uint32_t root = ntx::Get32(p + ntx::kOffRoot);
   EXPECT_EQ(root % ntx::kPageSize, 0u);
@@ -586,6 +586,59 @@ TEST(NtxSharedTest, TwoHandlesSeeEachOthersChanges) {
   // A rebuild through one handle is seen by the other.
   ASSERT_TRUE(a->Rebuild({{"000001", 1}, {"000002", 2}}).ok());
   EXPECT_EQ(WalkForward(*b), (std::vector<RecNo>{1, 2}));
+}
+
+// Another program changes a page and bumps a counter: the cached copy goes.
+TEST(NtxSharedTest, CachedPagesAreDroppedWhenEitherCounterMoves) {
+  TempDir dir;
+  const fs::path path = dir.path() / "v.ntx";
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 3}, {{"AAA", 1}, {"BBB", 2}})
+                  .ok());
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->First().value_or(0), 1u);
+
+  auto read_header = [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::string h(ntx::kPageSize, '\0');
+    in.read(h.data(), ntx::kPageSize);
+    return h;
+  };
+  auto set_first_recno = [&](RecNo recno) {
+    const std::string h = read_header();
+    const uint32_t root = ntx::Get32(reinterpret_cast<const uint8_t*>(h.data()) + ntx::kOffRoot);
+    std::ifstream in(path, std::ios::binary);
+    std::string page(ntx::kPageSize, '\0');
+    in.seekg(root);
+    in.read(page.data(), ntx::kPageSize);
+    const uint16_t slot = ntx::Get16(reinterpret_cast<const uint8_t*>(page.data()) + 2);
+    std::string bytes(4, '\0');
+    ntx::Put32(reinterpret_cast<uint8_t*>(bytes.data()), recno);
+    PatchFile(path, root + slot + 4, bytes);
+  };
+  struct CounterCase {
+    const char* what;
+    int offset;
+    int width;
+    RecNo recno;
+  };
+  const CounterCase kCases[] = {
+      {"the counter other programs bump", ntx::kOffVersion, 2, 9},
+      {"our wide counter, the short one wrapped round", ntx::kOffLongVersion, 4, 8},
+  };
+  for (const CounterCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    set_first_recno(c.recno);
+    std::string h = read_header();
+    auto* p = reinterpret_cast<uint8_t*>(h.data()) + c.offset;
+    if (c.width == 2) {
+      ntx::Put16(p, static_cast<uint16_t>(ntx::Get16(p) + 1));
+    } else {
+      ntx::Put32(p, ntx::Get32(p) + 1);
+    }
+    PatchFile(path, static_cast<uint64_t>(c.offset), h.substr(static_cast<size_t>(c.offset), c.width));
+    EXPECT_EQ(order->First().value_or(0), c.recno);
+  }
 }
 
 TEST(NtxCrashTest, InterruptedSplitIsDetectedAndRecreateRepairs) {

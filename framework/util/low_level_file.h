@@ -5,13 +5,9 @@
 // went, as the operating system numbers its errors (0: success, 2: file not
 // found, 5: access denied ...; the positive form of platform/os's codes).
 //
-// What a handle is on this platform:
-//  - opened for reading (kOpenRead): the file's content is taken whole at the
-//    open, so a reader sees one consistent file even while another workstation
-//    replaces it; reads and seeks work on that content;
-//  - created (FCreate) or opened for writing (kOpenWrite, kOpenReadWrite): every
-//    write appends to the end of the file with one write, so the lines of two
-//    writers never interleave; a seek can only ask for the position (the end).
+// A handle is an open file of platform/os (File): reads, writes and seeks
+// work at one position, as the runtime's functions do; a file opened for
+// writing starts at position 0, so appending callers seek to the end first.
 // Handles are process-wide numbers from 1 on; -1 means the open failed.
 //
 // Thread safety: any thread. A handle must not be used by two threads at once.
@@ -41,7 +37,7 @@ std::string FRead(int handle, size_t count);
 size_t FWrite(int handle, std::string_view bytes);
 // Moves the position and returns the new one; -1 on failure.
 int64_t FSeek(int handle, int64_t offset, int origin = kSeekStart);
-// Closes the handle; false when it was no open handle.
+// Closes the handle; false when it was no open handle or the close failed.
 bool FClose(int handle);
 // The error number of this thread's last operation, 0 after success.
 int FError();

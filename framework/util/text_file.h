@@ -52,10 +52,9 @@ std::vector<std::vector<std::string>> JUV_READFILE(std::string_view file, const 
 // The whole file unchanged; "" when it is missing or the user gives up opening it.
 std::string JUV_BINARYREADFILE(std::string_view file);
 
-// Writes `lines` to a new file and returns 0.
-// REQUIRES nothing of the file: an existing one is replaced after the question
-// "Soll die bestehende Datei ersetzt werden?" unless `replace`; answering no,
-// or a file that cannot be made, ends the program.
+// Writes `lines` to a new file and returns 0. An existing file is replaced
+// after the question "Soll die bestehende Datei ersetzt werden?" (at once with
+// `replace`); answering no, or a file that cannot be made, ends the program.
 int JUV_CREATEFILE(std::string_view file, const std::vector<std::string>& lines,
                    bool replace = false, bool last_line_end = false);
 // Creates the file empty and returns its open handle; the caller writes and closes.

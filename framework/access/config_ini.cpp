@@ -51,12 +51,12 @@ std::string ReadIniText(std::string_view path) {
 
 }  // namespace
 
-std::vector<std::string> ReadLocalParameterFile(const BindingRegistry& targets) {
+LocalFileReport ReadLocalParameterFile(const BindingRegistry& targets) {
   const std::string path = LocalParameterFilePath();
   if (!plat::os::FileExists(path)) {
     EndWithSystemBox("Parameterdatei fehlt:", path, "Programm kann nicht gestartet werden!");
   }
-  std::vector<std::string> warnings;
+  LocalFileReport report;
   std::vector<std::string> kept;
   bool removed = false;
   for (std::string& line : ReadParameterFileLines(path)) {
@@ -76,11 +76,13 @@ std::vector<std::string> ReadLocalParameterFile(const BindingRegistry& targets) 
       if (set.ok()) {
         PublicVars().aLocalParameter.push_back({head.name, std::move(value)});
       } else {
-        warnings.push_back(set.warning);
+        report.warnings.push_back(set.warning);
       }
     } else if (IsSecurityName(head.name)) {
       // Never set from a file; the line stays for the program that wrote it.
-      warnings.push_back(targets.SetByName(head.name, plat::Value()).warning);
+      if (head.type != 0) {
+        report.refused.push_back({head.name, ReadTypedValue(head.type, parts->value)});
+      }
     } else if (IsRetired(head.name)) {
       removed = true;
       continue;
@@ -94,9 +96,9 @@ std::vector<std::string> ReadLocalParameterFile(const BindingRegistry& targets) 
   }
   if (removed) {
     const plat::os::OsStatus written = WriteParameterFileLines(path, kept);
-    if (!written.ok()) warnings.push_back(written.message());
+    if (!written.ok()) report.warnings.push_back(written.message());
   }
-  return warnings;
+  return report;
 }
 
 std::string ProgramIniPath() { return PublicVars().Tonvera + R"(\TONVERA.INI)"; }

@@ -25,11 +25,20 @@
 
 namespace juv {
 
+// What reading the local parameter file leaves for the start-up to decide.
+struct LocalFileReport {
+  // Lines the bindings refused (a value of another type than the target's,
+  // a read-only name), and a file that could not be rewritten, for the
+  // system log; they are not shown.
+  std::vector<std::string> warnings{};
+  // Lines of security names (the log-in identity and the like), which no
+  // file sets: their values, in file order, set nothing and are in no list.
+  std::vector<ParameterEntry> refused{};
+};
+
 // Reads the local parameter file into `targets` and aLocalParameter. Lines
-// of the retired names without a target are removed from the file. Returns
-// the warnings of lines the bindings refused (security names, a value of
-// another type than the target's), for the system log; they are not shown.
-std::vector<std::string> ReadLocalParameterFile(const BindingRegistry& targets);
+// of the retired names without a target are removed from the file.
+LocalFileReport ReadLocalParameterFile(const BindingRegistry& targets);
 
 // <data root>\TONVERA.INI and <workstation home>LOCAX\JUVPARAM.INI.
 std::string ProgramIniPath();

@@ -41,7 +41,7 @@ TEST_F(ConfigIniTest, LocalFileSetsTargetsAndDropsRetiredLines) {
             "X_Alt(X)=1\r\n"
             "lADS_Datenbank(C)=T\r\n"
             "User_ID(C)=ABC");
-  const std::vector<std::string> warnings = ReadLocalParameterFile(targets_);
+  const LocalFileReport report = ReadLocalParameterFile(targets_);
 
   EXPECT_EQ(oMainWindow().cWaehrung, "abc ");
   EXPECT_TRUE(oMainWindow().lCharset_ANSI);
@@ -50,7 +50,10 @@ TEST_F(ConfigIniTest, LocalFileSetsTargetsAndDropsRetiredLines) {
   EXPECT_EQ(oMainWindow().User_ID, "   ");     // never from a file
   EXPECT_THAT(Names(PublicVars().aLocalParameter),
               ElementsAre("cWaehrung", "lCharset_ANSI", "nSekunden_Auto_KeepAlive"));
-  EXPECT_THAT(warnings, SizeIs(2));
+  EXPECT_THAT(report.warnings, SizeIs(1));  // the logical given a text
+  ASSERT_THAT(report.refused, SizeIs(1));
+  EXPECT_EQ(report.refused[0].name, "User_ID");
+  EXPECT_EQ(report.refused[0].value.AsString(), "ABC");
 
   // One warning for each unknown name, none for the retired one, which leaves the file.
   EXPECT_THAT(Boxes(), ElementsAre("Fehlerhafte Parameterliste in der .INI-Datei:|"
@@ -70,7 +73,9 @@ TEST_F(ConfigIniTest, LocalFileSetsTargetsAndDropsRetiredLines) {
 TEST_F(ConfigIniTest, LocalFileWithoutRetiredLinesIsLeftAlone) {
   const std::string content = "[Parameter]\nlTerminkalender(L)=TRUE\n";  // LF line ends
   WriteHost(kLocal, content);
-  EXPECT_THAT(ReadLocalParameterFile(targets_), IsEmpty());
+  const LocalFileReport report = ReadLocalParameterFile(targets_);
+  EXPECT_THAT(report.warnings, IsEmpty());
+  EXPECT_THAT(report.refused, IsEmpty());
   EXPECT_TRUE(oMainWindow().lTerminkalender);
   EXPECT_EQ(ReadHost(kLocal), content);
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "framework/access/parameter_files.h"
+#include "framework/access/parameter_line.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/call_chain.h"
 #include "framework/base/main_window_config.h"
@@ -121,6 +122,24 @@ std::string ProgramFolder(std::string_view program_file) {
   return std::string(program_file.substr(0, cut + 1));
 }
 
+std::string UpdateOrderFilePath() {
+  return oMainWindow().JUV_Local_Home + R"(LOCAX\)" + std::string(kUpdateOrderFileName);
+}
+
+std::optional<UpdateOrder> ReadUpdateOrder(std::string_view path) {
+  const std::vector<std::string> lines = ReadParameterFileLines(path);
+  if (lines.size() < 2) return std::nullopt;
+  UpdateOrder order{.source = lines[0], .target = lines[1]};
+  if (lines.size() >= 3) {
+    const std::optional<ParameterLineParts> parts = SplitParameterLine(lines[2]);
+    if (parts) {
+      const TypedHead head = SplitTypedHead(parts->head);
+      if (head.type == 'C' && xb::Upper(head.name) == "TONVERA") order.data_root = parts->value;
+    }
+  }
+  return order;
+}
+
 void CHECKVERSION() { CHECKVERSION(RunningProgramFile()); }
 
 void CHECKVERSION(std::string_view running_program) {
@@ -162,8 +181,7 @@ void CHECKVERSION(std::string_view running_program) {
     EndAfter({"Achtung: Updateprogramm nicht gefunden!", "Bitte den Service anfordern - Abbruch!"});
   }
 
-  const std::string order_file =
-      oMainWindow().JUV_Local_Home + R"(LOCAX\)" + std::string(kUpdateOrderFileName);
+  const std::string order_file = UpdateOrderFilePath();
   const plat::os::OsStatus written = WriteParameterFileLines(
       order_file, {master_copy, running, "Tonvera(C)=" + PublicVars().Tonvera});
   if (!written.ok()) {

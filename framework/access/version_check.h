@@ -46,6 +46,20 @@ std::string RunningProgramFile();
 // "C:\Tonvera\Progs\" for a bare file name.
 std::string ProgramFolder(std::string_view program_file);
 
+// <workstation home>LOCAX\JUV_UPD.INI
+std::string UpdateOrderFilePath();
+
+// What the update order file asks of the updater.
+struct UpdateOrder {
+  std::string source{};                    // the master copy
+  std::string target{};                    // the program file to replace
+  std::optional<std::string> data_root{};  // from the line "Tonvera(C)=..."
+};
+
+// The order in `path`; nullopt when the file is missing or has fewer than
+// the two required lines.
+std::optional<UpdateOrder> ReadUpdateOrder(std::string_view path);
+
 // Compares the running program with its master copy and hands over to the
 // updater when the master copy is newer (the program then ends). Returns
 // when start-up is to go on.

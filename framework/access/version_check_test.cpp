@@ -89,6 +89,39 @@ TEST_F(VersionCheckTest, NewerMasterCopyHandsOverToTheUpdater) {
                           R"(Update via: C:\Tonvera\Progs\juv_upd)", "01.05.2024  00:00:00",
                           "Die automatische Aktualisierung wird gestartet!"));
   EXPECT_EQ(shown[1].kind, BoxKind::kAppQuit);
+
+  // What the updater reads back.
+  const std::optional<UpdateOrder> order = ReadUpdateOrder(UpdateOrderFilePath());
+  ASSERT_TRUE(order.has_value());
+  EXPECT_EQ(order->source, R"(F:\QPMASTER\juv_util)");
+  EXPECT_EQ(order->target, kRunning);
+  EXPECT_EQ(order->data_root, "F:");
+}
+
+TEST_F(VersionCheckTest, UpdateOrderNeedsItsFirstTwoLines) {
+  struct Case {
+    const char* file;
+    bool valid;
+    std::optional<std::string> data_root;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\nTonvera(C)=/srv/tonvera", true, "/srv/tonvera"},
+      {"A\r\nB", true, std::nullopt},
+      {"A\r\nB\r\nTonvera(N)=1", true, std::nullopt},
+      {"A", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteHost(kOrderFile, c.file);
+    const std::optional<UpdateOrder> order = ReadUpdateOrder(UpdateOrderFilePath());
+    ASSERT_EQ(order.has_value(), c.valid);
+    if (!order) continue;
+    EXPECT_EQ(order->source, "A");
+    EXPECT_EQ(order->target, "B");
+    EXPECT_EQ(order->data_root, c.data_root);
+  }
+  std::filesystem::remove(Host(kOrderFile));
+  EXPECT_FALSE(ReadUpdateOrder(UpdateOrderFilePath()).has_value());
 }
 
 TEST_F(VersionCheckTest, NothingHappensUnlessTheMasterCopyIsNewer) {

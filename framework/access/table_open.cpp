@@ -1,0 +1,347 @@
+#include "framework/access/table_open.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "framework/access/engines.h"
+#include "framework/access/server_connect.h"
+#include "framework/access/table_registry.h"
+#include "framework/access/window_registry.h"
+#include "framework/base/app_quit.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/call_chain.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/table/table_context.h"
+#include "platform/text/cp1252.h"
+#include "platform/xbase/text_functions.h"
+
+namespace juv {
+namespace {
+
+using plat::table::ShareMode;
+using plat::xbase::AllTrim;
+using plat::xbase::Lower;
+using plat::xbase::Upper;
+
+std::optional<ShareMode> ModeByName(std::string_view mode) {
+  if (mode == "READONLY") return ShareMode::kReadOnly;
+  if (mode == "SHARED") return ShareMode::kShared;
+  if (mode == "EXCLUSIVE") return ShareMode::kExclusive;
+  return std::nullopt;
+}
+
+std::string TableNameOf(std::string_view table) {
+  std::string name = Upper(table);
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".DBF") == 0) {
+    name.resize(name.size() - 4);
+  }
+  return name;
+}
+
+void ShowOpenFailure(const std::string& table, std::string_view alias) {
+  MELDUNG({.lines = {"Fehler beim Öffnen der Tabelle: " + table, "Alias: " + std::string(alias)},
+           .picture = kPictureError});
+}
+
+// Names the users that hold `table` open when an exclusive open failed on
+// the server; the ordinary failure message when nobody can be named.
+void DiagnoseExclusiveOpen(const std::string& table, std::string_view alias) {
+  if (!GETPFADFUERTABELLE(table)) {
+    ShowOpenFailure(table, alias);
+    return;
+  }
+  const std::string wanted = table + ".DBF";
+  std::vector<std::string> holders;
+  for (const std::string& user : JUV_ADS_GETCONNECTEDUSERS()) {
+    (void)WithMainDictionary([&](DictionarySession& session) {
+      const std::optional<std::vector<SqlRow>> rows =
+          session.Query("EXECUTE PROCEDURE sp_mgGetUserTables( ? )", {plat::Value(user)});
+      if (!rows) return;
+      for (const SqlRow& row : *rows) {
+        if (Upper(row.Get("tableName").AsString()).find(wanted) != std::string::npos &&
+            std::find(holders.begin(), holders.end(), user) == holders.end()) {
+          holders.push_back(user);
+        }
+      }
+    });
+    if (!holders.empty()) break;
+  }
+  if (holders.empty()) {
+    ShowOpenFailure(table, alias);
+    return;
+  }
+  std::string names;
+  for (const std::string& holder : holders) {
+    if (!names.empty()) names += ", ";
+    names += holder;
+  }
+  MsgBox("Tabelle kann nicht exklusiv eröffnet werden: " + table +
+             "\rDie Tabelle ist von diesen Benutzern geöffnet:\r" + names,
+         "Open exklusiv fehlgeschlagen!");
+}
+
+// Closes the given aliases of this thread and selects the area that was
+// current before.
+void CloseAliases(const std::vector<std::string>& aliases) {
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  const int current = tables.current();
+  for (const std::string& alias : aliases) {
+    if (tables.Number(alias) != 0) (void)tables.Close(alias);
+  }
+  (void)tables.Select(current);
+}
+
+}  // namespace
+
+bool JUV_USE(std::string_view table, std::string_view alias,
+             const std::vector<std::string>& index_names, std::string_view mode,
+             std::string_view folder, bool show_messages) {
+  CallGuard call("JUV_USE", __LINE__);
+  const MainWindowConfig& config = oMainWindow();
+  if (config.cADS_TableType != "CDX" && config.cADS_TableType != "NTX") {
+    MELDUNG({.lines = {"Eintrag cADS_TableType in Tonvera.ini ungültig!",
+                       "Programm wird abgebrochen!"},
+             .picture = kPictureError});
+    APPQUIT();
+  }
+  const std::string name = TableNameOf(table);
+  const std::string path = std::string(folder) + name + ".DBF";
+  const std::string shown_path = Lower(path);
+  SetMeldeZeile("Öffne: " + shown_path + " Alias " + std::string(alias));
+  const EngineChoice choice = JUV_GetEngine_FOR_PATH_OR_FILE(folder);
+
+  if (!plat::os::FileExists(path)) {
+    const std::vector<std::string> lines = {"Fehler beim Öffnen der Datei:", shown_path,
+                                            "Datei nicht vorhanden!"};
+    if (show_messages) {
+      MELDUNG({.lines = lines, .picture = kPictureError});
+    } else {
+      JUV_SYSLOG(lines, kErrorLogFile);
+    }
+    SetMeldeZeile("");
+    return false;
+  }
+
+  bool cdx = false;
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(path);
+  options.alias = std::string(alias);
+  options.engine = plat::table::TableEngine::kDbfNtx;
+  if (choice.engine == "ADSDBE" && config.cADS_TableType == "CDX" &&
+      (plat::os::FileExists(std::string(folder) + name + ".CDX") ||
+       plat::os::FileExists(std::string(folder) + name + ".FPT"))) {
+    // The server opens the table's own CDX; the NTX names do not apply.
+    cdx = true;
+    options.engine = plat::table::TableEngine::kFoxCdx;
+  }
+  std::string status = ">" + shown_path + "< Modus: " + std::string(mode) + " [" + choice.engine +
+                       "]";
+  SetMeldeZeile(status);
+
+  const std::optional<ShareMode> share = ModeByName(mode);
+  if (!share) {
+    MELDUNG({.lines = {"Aufruf JUV_Use() mit ungültigem Modus:" + std::string(mode),
+                       "Programm bricht ab!"},
+             .picture = kPictureError});
+    APPQUIT();
+  }
+  options.mode = *share;
+  if (!cdx) {
+    for (size_t i = 0; i < index_names.size(); ++i) {
+      options.indexes.push_back(plat::os::HostPath(std::string(folder) + index_names[i] + ".NTX"));
+      status += " " + std::to_string(i + 1);
+      SetMeldeZeile(status);
+    }
+  }
+
+  bool opened = false;
+  if (EngineAvailable(choice.engine)) {
+    opened = plat::table::CurrentTableContext().Use(options).ok();
+  }
+  if (!opened && show_messages) {
+    if (*share == ShareMode::kExclusive && HasMainDictionary() &&
+        !AllTrim(config.cUNC_Tonvera_Root).empty()) {
+      DiagnoseExclusiveOpen(name, alias);
+    } else {
+      ShowOpenFailure(name, alias);
+    }
+  }
+  SetMeldeZeile("");
+  return opened;
+}
+
+bool JUV_DBF_USE(std::string_view table, std::string_view alias, std::string_view mode,
+                 bool show_messages) {
+  CallGuard call("JUV_DBF_USE", __LINE__);
+  const std::optional<TableRegistryRow> row = FindRegisteredTable(table);
+  if (!row) {
+    MELDUNG({.lines = {"Datei ist nicht in aJUVTables: >" + std::string(table) + "<",
+                       "Programm wird abgebrochen!"},
+             .picture = kPictureError});
+    APPQUIT();
+  }
+  return JUV_USE(table, alias, NtxIndexNames(*row), mode, row->folder, show_messages);
+}
+
+bool JUV_CDX_USE(std::string_view table, std::string_view alias, std::string_view mode,
+                 std::string_view folder) {
+  CallGuard call("JUV_CDX_USE", __LINE__);
+  std::string dir(folder);
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  const std::string file = dir + std::string(table) + ".dbf";
+  SetMeldeZeile(">" + file + "< Modus: " + std::string(mode) + " [FOXCDX]");
+  const std::optional<ShareMode> share = ModeByName(mode);
+  if (!share) {
+    MELDUNG({.lines = {"Aufruf JUV_CDX_Use() mit ungültigem Modus:" + std::string(mode),
+                       "Programm bricht ab!"},
+             .picture = kPictureError});
+    APPQUIT();
+  }
+  bool opened = false;
+  if (EngineAvailable("FOXCDX") && plat::os::FileExists(file)) {
+    plat::table::OpenOptions options;
+    options.path = plat::os::HostPath(file);
+    options.alias = std::string(alias);
+    options.mode = *share;
+    // FOXCDX opens the table's own CDX by itself.
+    options.engine = plat::table::TableEngine::kFoxCdx;
+    opened = plat::table::CurrentTableContext().Use(options).ok();
+  }
+  if (!opened) {
+    MELDUNG({.lines = {"Fehler beim Öffnen der FoxPro-Tabelle: ", file,
+                       "Alias: " + std::string(alias)},
+             .picture = kPictureError});
+  }
+  SetMeldeZeile("");
+  return opened;
+}
+
+bool OEFFNEN(std::string_view window) {
+  CallGuard call("OEFFNEN", __LINE__);
+  const std::optional<WindowRow> row = FindWindow(window);
+  if (!row) return false;
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  std::vector<std::string> in_use;
+  for (int i = 1; i <= plat::table::kMaxWorkAreas; ++i) {
+    if (plat::table::WorkArea* area = tables.At(i)) in_use.push_back(AllTrim(area->alias()));
+  }
+  const std::string window_line = "Fenster: " + std::string(window);
+  // Only what this call opened is closed again on a failure: a table of
+  // the list that another window holds stays with it.
+  std::vector<std::string> opened;
+  for (const OpenListEntry& entry : row->open_list) {
+    const std::optional<EntryParts> parts = SplitOpenListEntry(entry.text);
+    if (!parts) {
+      MELDUNG({.lines = {"Open-Versuch ohne ALIAS:" + entry.text, window_line,
+                         "Programm wird abgebrochen!"},
+               .picture = kPictureError});
+      APPQUIT();
+    }
+    // Work areas keep their aliases in upper case.
+    const auto held = std::find(in_use.begin(), in_use.end(), Upper(parts->alias));
+    if (held != in_use.end()) {
+      const size_t position = static_cast<size_t>(held - in_use.begin()) + 1;
+      MELDUNG({.lines = {"Alias: " + parts->alias + " wird bereits verwendet!",
+                         "OpenAr(" + std::to_string(position) + ") = " + *held, window_line},
+               .picture = kPictureError});
+      CloseAliases(opened);
+      return false;
+    }
+    const std::optional<TableRegistryRow> table = FindRegisteredTable(parts->table);
+    if (!table) {
+      MELDUNG({.lines = {"Datei ist nicht in aJUVTables: >" + parts->table + "<", window_line,
+                         "Programm wird abgebrochen!"},
+               .picture = kPictureError});
+      APPQUIT();
+    }
+    const std::string& folder = table->folder;
+    if (!plat::os::FileExists(folder + parts->table + ".DBF")) {
+      MELDUNG({.lines = {"Datei: " + parts->table + " nicht vorhanden!",
+                         "Tonvera=" + PublicVars().Tonvera, "Pfad (opt.): " + folder,
+                         "Hostpfad: " +
+                             plat::text::Utf8ToCp1252(plat::os::HostPath(folder).string())},
+               .picture = kPictureError});
+      CloseAliases(opened);
+      return false;
+    }
+    std::vector<std::string> index_names;
+    if (!plat::os::FileExists(folder + parts->table + ".CDX")) {
+      index_names = NtxIndexNames(*table);
+      for (const std::string& index : index_names) {
+        if (!plat::os::FileExists(folder + index + ".NTX")) {
+          MELDUNG({.lines = {"Datei: " + index + " nicht vorhanden!"}, .picture = kPictureError});
+          CloseAliases(opened);
+          return false;
+        }
+      }
+    }
+    if (!JUV_USE(parts->table, parts->alias, index_names, entry.mode, folder)) {
+      CloseAliases(opened);
+      return false;
+    }
+    opened.push_back(parts->alias);
+  }
+  return true;
+}
+
+void JUV_CLOSE(std::string_view window) {
+  CallGuard call("JUV_CLOSE", __LINE__);
+  const std::optional<WindowRow> row = FindWindow(window);
+  if (!row) {
+    MELDUNG({.lines = {"Aufruf JUV_Close mit undefiniertem Fensternamen:", std::string(window),
+                       "Bitte Service informieren!"},
+             .picture = kPictureError});
+    return;
+  }
+  std::vector<std::string> aliases;
+  for (const OpenListEntry& entry : row->open_list) {
+    const std::optional<EntryParts> parts = SplitOpenListEntry(entry.text);
+    if (!parts) {
+      MELDUNG({.lines = {"Close-Versuch ohne ALIAS:" + entry.text,
+                         "Fenster: " + std::string(window), "Programm wird abgebrochen!"},
+               .picture = kPictureError});
+      APPQUIT();
+    }
+    aliases.push_back(parts->alias);
+  }
+  CloseAliases(aliases);
+}
+
+std::vector<std::string> JUV_ADS_GETCONNECTEDUSERS() {
+  std::vector<std::string> users;
+  (void)WithMainDictionary([&](DictionarySession& session) {
+    const std::optional<std::vector<SqlRow>> rows =
+        session.Query("EXECUTE PROCEDURE sp_mgGetConnectedUsers()", {});
+    if (!rows) return;
+    for (const SqlRow& row : *rows) {
+      const std::string user = plat::xbase::Trim(row.Get("UserName").AsString());
+      if (std::find(users.begin(), users.end(), user) == users.end()) users.push_back(user);
+    }
+  });
+  return users;
+}
+
+bool JUV_ALIAS_GUELTIG(std::string_view alias) {
+  const std::string wanted = Upper(AllTrim(alias));
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  for (int i = 1; i <= plat::table::kMaxWorkAreas; ++i) {
+    plat::table::WorkArea* area = tables.At(i);
+    if (area && Upper(AllTrim(area->alias())).compare(0, wanted.size(), wanted) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FIELD_EXIST_IN_TABLE(std::string_view field, std::string_view alias) {
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
+  return area != nullptr && area->header().FindField(field).has_value();
+}
+
+}  // namespace juv

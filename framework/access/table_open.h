@@ -1,0 +1,65 @@
+#pragma once
+// Opening and closing tables: one table with the right engine, share mode
+// and index files (JUV_USE), a registered table (JUV_DBF_USE), a FoxPro table
+// with its CDX (JUV_CDX_USE), and all tables of a registered window (OEFFNEN,
+// JUV_CLOSE).
+//
+// Tables open into new work areas of the calling thread's table context;
+// aliases are unique within a thread. Open modes are the upper-case texts
+// "READONLY" (shared, read only), "SHARED" and "EXCLUSIVE"; any other text
+// is a programming error and ends the program.
+//
+// Messages: the failures show MELDUNG with the system's texts (picture
+// 2029); with messages off JUV_USE shows nothing, so unattended runs never
+// block (a missing table goes to the error log file instead). When an
+// exclusive open fails and the server diagnosis is configured (a main
+// dictionary session and cUNC_Tonvera_Root), the plain box names the first
+// user that holds the table.
+//
+// Thread safety: any thread, on that thread's own work areas. The status
+// line is the main window's.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace juv {
+
+// Opens folder + table + ".DBF" (table with or without ".DBF", any case)
+// under `alias`, adding the NTX files folder + name + ".NTX" in order. The
+// new work area is the current one. True when the table is open.
+[[nodiscard]] bool JUV_USE(std::string_view table, std::string_view alias,
+                           const std::vector<std::string>& index_names, std::string_view mode,
+                           std::string_view folder, bool show_messages = true);
+
+// JUV_USE for a table of the table registry: its folder and its index files
+// TABLEK1 to TABLEK<key count>. An unregistered table ends the program.
+[[nodiscard]] bool JUV_DBF_USE(std::string_view table, std::string_view alias,
+                               std::string_view mode, bool show_messages = true);
+
+// Opens folder + table + ".dbf" through FOXCDX with the table's own CDX.
+[[nodiscard]] bool JUV_CDX_USE(std::string_view table, std::string_view alias,
+                               std::string_view mode, std::string_view folder);
+
+// Opens every table of the window's open list. A window that is not
+// registered is false without a message. When one table cannot be opened,
+// the tables this call opened are closed again (tables of the list that
+// were open before stay open) and the answer is false.
+[[nodiscard]] bool OEFFNEN(std::string_view window);
+
+// Closes the work areas of every alias of the window's open list that is in
+// use, and selects the area that was current before.
+void JUV_CLOSE(std::string_view window);
+
+// The users connected to the database server, each once; empty without a
+// main dictionary session.
+std::vector<std::string> JUV_ADS_GETCONNECTEDUSERS();
+
+// True when the alias of a work area of this thread begins with `alias`
+// (both trimmed, ignoring case).
+[[nodiscard]] bool JUV_ALIAS_GUELTIG(std::string_view alias);
+
+// True when the table open under `alias` has a field `field` (ignoring case).
+[[nodiscard]] bool FIELD_EXIST_IN_TABLE(std::string_view field, std::string_view alias);
+
+}  // namespace juv

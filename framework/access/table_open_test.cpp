@@ -1,0 +1,329 @@
+#include "framework/access/table_open.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/access/table_access_fixture.h"
+#include "platform/os/file_ops.h"
+
+namespace juv {
+namespace {
+
+using plat::table::FieldDescriptor;
+
+const std::vector<FieldDescriptor> kRbetFields = {{"KONTO", 'C', 7, 0}, {"APARTNER", 'C', 20, 0}};
+
+// Answers the server's system procedures from fixed lists.
+class FakeDictionary : public DictionarySession {
+ public:
+  bool connected() const override { return true; }
+  void Disconnect() override {}
+  std::optional<std::vector<SqlRow>> Query(std::string_view statement,
+                                           const std::vector<plat::Value>& binds) override {
+    statements.emplace_back(statement);
+    std::vector<SqlRow> rows;
+    if (statement.find("sp_mgGetConnectedUsers") != std::string_view::npos) {
+      for (const std::string& user : users) rows.push_back({{{"UserName", plat::Value(user)}}});
+    } else if (statement.find("sp_mgGetUserTables") != std::string_view::npos) {
+      const std::string user = binds.at(0).AsString();
+      for (const auto& [holder, table] : tables) {
+        if (holder == user) rows.push_back({{{"tableName", plat::Value(table)}}});
+      }
+    }
+    return rows;
+  }
+  std::vector<std::string> users;
+  std::vector<std::pair<std::string, std::string>> tables;  // {user, table path}
+  std::vector<std::string> statements;
+};
+
+class TableOpenTest : public TableAccessTest {
+ protected:
+  void SetUp() override {
+    TableAccessTest::SetUp();
+    MakeTable(kRbet, kRbetFields, {{"1000001", "Meier"}, {"1000002", "Huber"}});
+    MakeNtx(kRbet, R"(F:\ABTRECHT\DATEN\RBETK1.NTX)", "KONTO");
+    MakeNtx(kRbet, R"(F:\ABTRECHT\DATEN\RBETK2.NTX)", "UPPER(APARTNER)");
+    MakeTable(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", {{"ART", 'C', 3, 0}});
+    MakeTable(R"(F:\ALLGEM\DATEN\SMEMO.DBF)", {{"ART", 'C', 3, 0}});
+    SetTableRegistry({{"RBET", 2, R"(F:\ABTRECHT\DATEN\)"},
+                      {"STEXTE", 0, R"(F:\ALLGEM\DATEN\)"},
+                      {"SMEMO", 1, R"(F:\ALLGEM\DATEN\)"},
+                      {"GONE", 0, R"(F:\ALLGEM\DATEN\)"}});
+  }
+
+  std::vector<std::string> StatusLines() const {
+    std::vector<std::string> lines;
+    for (const TestResponder::Shown& s : responder_.shown()) {
+      if (s.kind == BoxKind::kStatusLine) lines.push_back(s.lines.at(0));
+    }
+    return lines;
+  }
+
+  static constexpr const char* kRbet = R"(F:\ABTRECHT\DATEN\RBET.DBF)";
+  static constexpr const char* kRbetFolder = R"(F:\ABTRECHT\DATEN\)";
+};
+
+TEST_F(TableOpenTest, UseOpensWithIndexesAndReportsProgress) {
+  ASSERT_TRUE(JUV_USE("rbet.dbf", "RBET_S", {"RBETK1", "RBETK2"}, "SHARED", kRbetFolder));
+  plat::table::WorkArea* area = Tables().Current();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->alias(), "RBET_S");
+  EXPECT_EQ(area->order_count(), 2);
+  EXPECT_EQ(area->mode(), plat::table::ShareMode::kShared);
+  EXPECT_EQ(StatusLines(),
+            (std::vector<std::string>{
+                R"(Öffne: f:\abtrecht\daten\rbet.dbf Alias RBET_S)",
+                R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX])",
+                R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX] 1)",
+                R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX] 1 2)", ""}));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
+TEST_F(TableOpenTest, MissingTableShownOrLogged) {
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(JUV_USE("NOTHERE", "N", {}, "SHARED", kRbetFolder));
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Fehler beim Öffnen der Datei:",
+                                      R"(f:\abtrecht\daten\nothere.dbf)",
+                                      "Datei nicht vorhanden!"}));
+  // Messages off: nothing blocks, the error log file says it.
+  EXPECT_FALSE(JUV_USE("NOTHERE", "N", {}, "SHARED", kRbetFolder, false));
+  EXPECT_EQ(responder_.MessageLines().size(), 3u);
+  plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)");
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find(R"(f:\abtrecht\daten\nothere.dbf)"), std::string::npos);
+  EXPECT_EQ(Tables().LowestFree(), 1);
+}
+
+TEST_F(TableOpenTest, ProgrammingErrorsEndTheProgram) {
+  struct Case {
+    const char* what;
+    const char* mode;
+    const char* table_type;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"lower-case mode", "shared", "NTX",
+       {"Aufruf JUV_Use() mit ungültigem Modus:shared", "Programm bricht ab!"}},
+      {"bad table type", "SHARED", "DBF",
+       {"Eintrag cADS_TableType in Tonvera.ini ungültig!", "Programm wird abgebrochen!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestResponder responder;
+    ResponderScope scope(responder);
+    responder.AnswerKey(kKeyReturn);
+    oMainWindow().cADS_TableType = c.table_type;
+    EXPECT_THROW((void)JUV_USE("RBET", "RBET", {}, c.mode, kRbetFolder), ProgramEnd);
+    EXPECT_EQ(responder.MessageLines(), c.lines);
+    EXPECT_EQ(Tables().Find("RBET"), nullptr);
+  }
+}
+
+TEST_F(TableOpenTest, RefusedOpenShowsTableAndAliasUnlessSilent) {
+  plat::table::TableContext other;  // another work area holds the table exclusively
+  plat::table::OpenOptions held;
+  held.path = plat::os::HostPath(kRbet);
+  held.mode = plat::table::ShareMode::kExclusive;
+  ASSERT_TRUE(other.Use(held).ok());
+
+  EXPECT_FALSE(JUV_USE("RBET", "RBET", {}, "SHARED", kRbetFolder, false));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(JUV_USE("RBET", "RBET", {}, "EXCLUSIVE", kRbetFolder));
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Fehler beim Öffnen der Tabelle: RBET", "Alias: RBET"}));
+  EXPECT_EQ(StatusLines().back(), "");
+}
+
+TEST_F(TableOpenTest, AliasInUseIsARefusedOpen) {
+  ASSERT_TRUE(JUV_USE("STEXTE", "TXT", {}, "SHARED", R"(F:\ALLGEM\DATEN\)"));
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(JUV_USE("RBET", "txt", {}, "SHARED", kRbetFolder));
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Fehler beim Öffnen der Tabelle: RBET", "Alias: txt"}));
+}
+
+TEST_F(TableOpenTest, ExclusiveDiagnosisNamesTheFirstHolder) {
+  oMainWindow().cUNC_Tonvera_Root = R"(\\TONSRV\TONVERA)";
+  ASSERT_TRUE(RegisterWindow("RBET_FENSTER", {{"RBET ALIAS RBET", "READONLY"}}).ok());
+  auto dictionary = std::make_unique<FakeDictionary>();
+  FakeDictionary* fake = dictionary.get();
+  fake->users = {"MEIER", "HUBER", "MEIER"};
+  fake->tables = {{"MEIER", R"(\\TONSRV\TONVERA\ALLGEM\DATEN\STEXTE.DBF)"},
+                  {"HUBER", R"(\\tonsrv\tonvera\abtrecht\daten\rbet.dbf)"},
+                  {"MEIER", R"(\\TONSRV\TONVERA\ABTRECHT\DATEN\RBET.DBF)"}};
+  SessionSet main;
+  main.dictionary = std::move(dictionary);
+  SetMainSessionSet(std::move(main));
+
+  plat::table::TableContext other;
+  plat::table::OpenOptions held;
+  held.path = plat::os::HostPath(kRbet);
+  ASSERT_TRUE(other.Use(held).ok());
+  EXPECT_FALSE(JUV_USE("RBET", "RBET", {}, "EXCLUSIVE", kRbetFolder));
+  const std::vector<TestResponder::Shown> shown = responder_.shown();
+  auto box = std::find_if(shown.begin(), shown.end(),
+                          [](const auto& s) { return s.kind == BoxKind::kMsgBox; });
+  ASSERT_NE(box, shown.end());
+  EXPECT_EQ(box->title, "Open exklusiv fehlgeschlagen!");
+  EXPECT_EQ(box->lines.at(0), "Tabelle kann nicht exklusiv eröffnet werden: RBET\r"
+                              "Die Tabelle ist von diesen Benutzern geöffnet:\rMEIER");
+  // The users once each, in the server's order; scanning stops at the first holder.
+  EXPECT_EQ(fake->statements.size(), 2u);
+
+  // A table that no window lists gets the ordinary message.
+  responder_.AnswerKey(kKeyReturn);
+  plat::table::OpenOptions texts;
+  texts.path = plat::os::HostPath(R"(F:\ALLGEM\DATEN\STEXTE.DBF)");
+  ASSERT_TRUE(other.Use(texts).ok());
+  EXPECT_FALSE(JUV_USE("STEXTE", "STEXTE", {}, "EXCLUSIVE", R"(F:\ALLGEM\DATEN\)"));
+  EXPECT_EQ(responder_.MessageLines().back(), "Alias: STEXTE");
+}
+
+TEST_F(TableOpenTest, RegisteredOpenTakesFolderAndKeyCount) {
+  ASSERT_TRUE(JUV_DBF_USE("RBET", "RBET", "READONLY"));
+  EXPECT_EQ(Tables().Find("RBET")->order_count(), 2);
+  ASSERT_TRUE(JUV_DBF_USE("STEXTE", "STEXTE", "SHARED"));  // key count 0
+  EXPECT_EQ(Tables().Find("STEXTE")->order_count(), 0);
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_THROW((void)JUV_DBF_USE("rbet", "X", "SHARED"), ProgramEnd);  // names are exact
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Datei ist nicht in aJUVTables: >rbet<",
+                                      "Programm wird abgebrochen!"}));
+}
+
+TEST_F(TableOpenTest, OpenWindowOpensEveryEntry) {
+  ASSERT_TRUE(RegisterWindow("Leer", {}).ok());
+  EXPECT_TRUE(OEFFNEN("Leer"));
+  EXPECT_FALSE(OEFFNEN("Unbekannt"));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+
+  ASSERT_TRUE(RegisterWindow("Konten", {{"RBET   ALIAS RBET_S", "SHARED"},
+                                        {"RBET ALIAS RBET", "READONLY"},
+                                        {"STEXTE alias STEXTE", "READONLY"}})
+                  .ok());
+  ASSERT_TRUE(OEFFNEN("Konten"));
+  EXPECT_EQ(Tables().Find("RBET_S")->mode(), plat::table::ShareMode::kShared);
+  EXPECT_EQ(Tables().Find("RBET")->mode(), plat::table::ShareMode::kReadOnly);
+  EXPECT_EQ(Tables().Find("RBET")->order_count(), 2);
+  EXPECT_NE(Tables().Find("STEXTE"), nullptr);
+
+  JUV_CLOSE("Konten");
+  EXPECT_EQ(Tables().LowestFree(), 1);
+  JUV_CLOSE("Konten");  // nothing open: nothing closed, nothing shown
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
+TEST_F(TableOpenTest, FailingEntryClosesWhatThisCallOpened) {
+  ASSERT_TRUE(JUV_USE("SMEMO", "FREMD", {}, "SHARED", R"(F:\ALLGEM\DATEN\)"));
+  struct Case {
+    const char* what;
+    OpenListEntry third;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"missing table", {"GONE ALIAS GONE", "SHARED"},
+       {"Datei: GONE nicht vorhanden!", "Tonvera=F:", R"(Pfad (opt.): F:\ALLGEM\DATEN\)",
+        "Hostpfad: " + (root_ / "F/ALLGEM/DATEN").string()}},
+      {"missing index", {"SMEMO ALIAS SMEMO", "SHARED"}, {"Datei: SMEMOK1 nicht vorhanden!"}},
+      {"alias in use", {"STEXTE ALIAS fremd", "SHARED"},
+       {"Alias: fremd wird bereits verwendet!", "OpenAr(1) = FREMD", "Fenster: W"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestResponder responder;
+    ResponderScope scope(responder);
+    responder.AnswerKey(kKeyReturn);
+    ASSERT_TRUE(RegisterWindow("W", {{"RBET ALIAS RBET_S", "SHARED"},
+                                     {"STEXTE ALIAS STEXTE", "READONLY"},
+                                     c.third})
+                    .ok());
+    EXPECT_FALSE(OEFFNEN("W"));
+    EXPECT_EQ(responder.MessageLines(), c.lines);
+    EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
+    EXPECT_EQ(Tables().Find("STEXTE"), nullptr);
+    EXPECT_NE(Tables().Find("FREMD"), nullptr);  // another caller's table stays open
+  }
+}
+
+TEST_F(TableOpenTest, CdxBesideTablePassesNoNtxNames) {
+  ASSERT_TRUE(plat::os::WriteFileAtomic(R"(F:\ALLGEM\DATEN\SMEMO.CDX)", "").ok());
+  ASSERT_TRUE(RegisterWindow("Memo", {{"SMEMO ALIAS SMEMO", "READONLY"}}).ok());
+  ASSERT_TRUE(OEFFNEN("Memo"));  // SMEMOK1.NTX is missing, but not looked for
+  EXPECT_EQ(Tables().Find("SMEMO")->order_count(), 0);
+}
+
+TEST_F(TableOpenTest, BrokenListsEndTheProgram) {
+  struct Case {
+    const char* what;
+    bool close;
+    OpenListEntry entry;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"open without alias", false, {"RBET RBET_S", "SHARED"},
+       {"Open-Versuch ohne ALIAS:RBET RBET_S", "Fenster: B", "Programm wird abgebrochen!"}},
+      {"close without alias", true, {"RBET RBET_S", "SHARED"},
+       {"Close-Versuch ohne ALIAS:RBET RBET_S", "Fenster: B", "Programm wird abgebrochen!"}},
+      {"unregistered table", false, {"NIX ALIAS NIX", "SHARED"},
+       {"Datei ist nicht in aJUVTables: >NIX<", "Fenster: B", "Programm wird abgebrochen!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestResponder responder;
+    ResponderScope scope(responder);
+    responder.AnswerKey(kKeyReturn);
+    ASSERT_TRUE(RegisterWindow("B", {c.entry}).ok());
+    if (c.close) {
+      EXPECT_THROW(JUV_CLOSE("B"), ProgramEnd);
+    } else {
+      EXPECT_THROW((void)OEFFNEN("B"), ProgramEnd);
+    }
+    EXPECT_EQ(responder.MessageLines(), c.lines);
+  }
+}
+
+TEST_F(TableOpenTest, CloseUnknownWindowTellsTheService) {
+  responder_.AnswerKey(kKeyReturn);
+  JUV_CLOSE("Nirgends");
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Aufruf JUV_Close mit undefiniertem Fensternamen:",
+                                      "Nirgends", "Bitte Service informieren!"}));
+}
+
+TEST_F(TableOpenTest, CloseKeepsTheSelection) {
+  ASSERT_TRUE(RegisterWindow("Texte", {{"STEXTE ALIAS STEXTE", "READONLY"}}).ok());
+  ASSERT_TRUE(OEFFNEN("Texte"));
+  ASSERT_TRUE(JUV_USE("RBET", "RBET", {}, "SHARED", kRbetFolder));
+  const int current = Tables().current();
+  JUV_CLOSE("Texte");
+  EXPECT_EQ(Tables().current(), current);
+  EXPECT_EQ(Tables().Current()->alias(), "RBET");
+}
+
+TEST_F(TableOpenTest, AliasAndFieldChecks) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kRbetFolder));
+  EXPECT_TRUE(FIELD_EXIST_IN_TABLE("apartner", "rbet_s"));
+  EXPECT_FALSE(FIELD_EXIST_IN_TABLE("PARTNER", "RBET_S"));
+  EXPECT_FALSE(FIELD_EXIST_IN_TABLE("KONTO", "NOTOPEN"));
+  EXPECT_TRUE(JUV_ALIAS_GUELTIG(" rbet "));  // the area's alias begins with it
+  EXPECT_FALSE(JUV_ALIAS_GUELTIG("RBET_SX"));
+}
+
+TEST_F(TableOpenTest, FoxProOpenNeedsItsEngine) {
+  MakeTable(R"(F:\ALLGEM\DATEN\WERKE.DBF)", {{"WERK", 'C', 4, 0}}, {{"W001"}},
+            plat::table::TableEngine::kFoxCdx);
+  ASSERT_TRUE(JUV_CDX_USE("WERKE", "WERKE", "SHARED", R"(F:\ALLGEM\DATEN)"));
+  EXPECT_EQ(Tables().Find("WERKE")->engine(), plat::table::TableEngine::kFoxCdx);
+
+  DBESYS();  // lFOXDBE_Laden is false: no FOXCDX from now on
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(JUV_CDX_USE("WERKE", "WERKE2", "SHARED", R"(F:\ALLGEM\DATEN\)"));
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Fehler beim Öffnen der FoxPro-Tabelle: ",
+                                      R"(F:\ALLGEM\DATEN\WERKE.dbf)", "Alias: WERKE2"}));
+}
+
+}  // namespace
+}  // namespace juv

@@ -1,12 +1,14 @@
 #include "platform/gui/dialog.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 
 #include "platform/gui/events.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
@@ -31,7 +33,12 @@ class WindowArea : public DrawingArea {
     Dialog* window = static_cast<Dialog*>(parent());
     if (widget_ == nullptr || window->widget() == nullptr) return;
     if (qobject_cast<QMdiSubWindow*>(window->widget()) == nullptr) {
-      widget_->setGeometry(window->widget()->rect());
+      QRect client = window->widget()->rect();
+      if (Object* bar = window->menu_bar(); bar != nullptr && bar->widget() != nullptr) {
+        bar->PlaceWidget();
+        client.setTop(bar->widget()->height());
+      }
+      widget_->setGeometry(client);
     }
   }
   void SetHostsChildWindows(bool hosts) { host_child_windows_ = hosts; }
@@ -69,6 +76,15 @@ QWidget* Dialog::MakeWidget(QWidget* host) {
     sub_window_ = new QMdiSubWindow;
     sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);
     mdi->addSubWindow(sub_window_);
+    QObject::connect(sub_window_, &QMdiSubWindow::windowStateChanged,
+                     [this](Qt::WindowStates before, Qt::WindowStates now) {
+                       const bool was = before & Qt::WindowActive;
+                       const bool is = now & Qt::WindowActive;
+                       if (was != is) {
+                         PostAppEvent(is ? kEventSetDisplayFocus : kEventKillDisplayFocus, {}, {},
+                                      this);
+                       }
+                     });
     return sub_window_;
   }
   Qt::WindowFlags flags = Qt::Window;
@@ -93,7 +109,8 @@ void Dialog::Create() {
   area_->Create();
   if (sub_window_ != nullptr) {
     sub_window_->setWidget(area_->widget());
-    internal::BindWidget(sub_window_, this);
+    // Lay the frame out now: children are placed against the area's height.
+    if (QLayout* layout = sub_window_->layout()) layout->activate();
   } else {
     area_->PlaceWidget();
   }
@@ -128,6 +145,13 @@ void Dialog::PlaceWidget() {
 }
 
 QWidget* Dialog::ChildHost() const { return widget_; }
+
+Object* Dialog::menu_bar() const {
+  for (Object* child : children()) {
+    if (dynamic_cast<MenuBar*>(child) != nullptr) return child;
+  }
+  return nullptr;
+}
 
 Size Dialog::ClientSize() const { return area_->size(); }
 

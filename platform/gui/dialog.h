@@ -68,6 +68,9 @@ class Dialog : public Object {
   // Raises and activates the window.
   void ToFront();
 
+  // The window's menu bar, null when it has none; the drawing area starts below it.
+  Object* menu_bar() const;
+
   // For the event bridge.
   bool closing() const { return closing_; }
   void OnQtResize();

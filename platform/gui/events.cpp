@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -139,6 +140,13 @@ class Bridge : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
+    // Popups (menus, a combo box's list) and the menu bar work the Qt way.
+    if (watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->window()->windowType() == Qt::Popup || qobject_cast<QMenuBar*>(w) != nullptr) {
+        return false;
+      }
+    }
     switch (e->type()) {
       case QEvent::ShortcutOverride:
         // Accepting it keeps Qt's shortcuts and mnemonics out: the key comes
@@ -204,8 +212,10 @@ class Bridge : public QObject {
   }
 
   void OnFocus(QObject* watched, QFocusEvent* e) {
-    // Window switches and popups are display-focus matters.
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    // A popup (a combo box's list) leaves the control's focus where it is.
+    // A window switch does not: the window's display-focus event comes first,
+    // then the control's, so the controller knows not to check the field.
+    if (e->reason() == Qt::PopupFocusReason) return;
     Object* object = ObjectOf(watched);
     if (object == nullptr) return;
     if (e->type() == QEvent::FocusIn) {
@@ -218,7 +228,11 @@ class Bridge : public QObject {
 
   void OnActivation(QObject* watched, QEvent::Type type) {
     Object* object = ExactObject(watched);
-    if (dynamic_cast<Dialog*>(object) == nullptr) return;
+    // Child windows report their activation through their frame (dialog.cpp).
+    if (dynamic_cast<Dialog*>(object) == nullptr ||
+        qobject_cast<QMdiSubWindow*>(watched) != nullptr) {
+      return;
+    }
     PushEvent(type == QEvent::WindowActivate ? kEventSetDisplayFocus : kEventKillDisplayFocus,
               {}, {}, object);
   }

@@ -40,7 +40,8 @@ void Object::Create() {
   internal::BindWidget(widget_, this);
   ApplyPresentation();
   ApplyCaption();
-  widget_->setEnabled(enabled_);
+  widget_->setContextMenuPolicy(Qt::PreventContextMenu);  // context menus are the program's
+  ApplyEnabled();
   PlaceWidget();
   widget_->setVisible(visible_);
 }
@@ -82,13 +83,15 @@ void Object::Hide() {
 
 void Object::Enable() {
   enabled_ = true;
-  if (widget_ != nullptr) widget_->setEnabled(true);
+  if (widget_ != nullptr) ApplyEnabled();
 }
 
 void Object::Disable() {
   enabled_ = false;
-  if (widget_ != nullptr) widget_->setEnabled(false);
+  if (widget_ != nullptr) ApplyEnabled();
 }
+
+void Object::ApplyEnabled() { widget_->setEnabled(enabled_); }
 
 void Object::SetPosition(Point position) {
   position_ = position;

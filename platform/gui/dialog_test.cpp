@@ -1,0 +1,95 @@
+#include "platform/gui/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/test_window.h"
+
+namespace plat::gui {
+namespace {
+
+using DialogTest = WindowTest;
+
+std::vector<std::pair<int, Object*>> FocusEvents(const std::vector<Event>& events) {
+  std::vector<std::pair<int, Object*>> out;
+  for (const Event& e : events) {
+    if (e.code == kEventSetInputFocus || e.code == kEventKillInputFocus ||
+        e.code == kEventSetDisplayFocus || e.code == kEventKillDisplayFocus) {
+      out.emplace_back(e.code, e.target);
+    }
+  }
+  return out;
+}
+
+TEST_F(DialogTest, FocusMovesAreReportedKillBeforeSet) {
+  auto* first = new LineEdit(area(), nullptr, {10, 60}, {100, 17});
+  auto* second = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  first->Create();
+  second->Create();
+  EXPECT_EQ(SetAppFocus(first), nullptr);
+  Drain();  // the window's activation and the first field's focus
+  EXPECT_EQ(AppFocus(), first);
+  EXPECT_EQ(SetAppFocus(second), first);
+  const auto events = FocusEvents(Drain());
+  EXPECT_EQ(events, (std::vector<std::pair<int, Object*>>{{kEventKillInputFocus, first},
+                                                          {kEventSetInputFocus, second}}));
+  EXPECT_TRUE(second->HasInputFocus());
+}
+
+TEST_F(DialogTest, FormsLiveAsChildWindowsOnTheMainWindowsArea) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  ASSERT_NE(qobject_cast<QMdiArea*>(main.drawing_area()->widget()), nullptr);
+  Dialog form(main.drawing_area(), &main, {120, 370}, {400, 200});
+  form.SetTitle("Kunden ändern");
+  form.Create();
+  auto* sub = qobject_cast<QMdiSubWindow*>(form.widget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->windowTitle(), QString::fromUtf16(u"Kunden ändern"));
+  const int area_height = main.ClientSize().height;
+  EXPECT_EQ(sub->geometry(), QRect(120, area_height - 370 - 200, 400, 200));
+  // The form's own drawing area is what its frame leaves.
+  EXPECT_LT(form.ClientSize().height, 200);
+  EXPECT_GT(form.ClientSize().height, 100);
+
+  int closes = 0;
+  form.SetSlot(Slot::kClose, [&](const plat::Value&, const plat::Value&, Object*) {
+    ++closes;
+    return plat::Value();
+  });
+  sub->close();
+  Drain(true);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(sub->isVisible());
+
+  form.SetFrameState(kFrameMinimized);
+  EXPECT_EQ(form.frame_state(), kFrameMinimized);
+  form.SetFrameState(kFrameNormal);
+  EXPECT_EQ(form.frame_state(), kFrameNormal);
+}
+
+TEST_F(DialogTest, EqualSizeLimitsFixTheWindow) {
+  window_->SetMinSize(window_->size());
+  window_->SetMaxSize(window_->size());
+  EXPECT_EQ(window_->widget()->minimumSize(), window_->widget()->maximumSize());
+  window_->widget()->resize(900, 900);
+  Drain();
+  EXPECT_EQ(window_->ClientSize(), kArea);
+}
+
+TEST_F(DialogTest, DisablingAWindowDisablesItsControlsButNotTheirOwnState) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  window_->Disable();
+  EXPECT_FALSE(edit->widget()->isEnabled());
+  EXPECT_TRUE(edit->enabled());
+  window_->Enable();
+  EXPECT_TRUE(edit->widget()->isEnabled());
+}
+
+}  // namespace
+}  // namespace plat::gui

@@ -1,0 +1,64 @@
+#include "platform/gui/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "platform/gui/test_window.h"
+
+namespace plat::gui {
+namespace {
+
+using MenuTest = WindowTest;
+
+TEST_F(MenuTest, ChosenItemRunsItsActionWhenTheEventIsRead) {
+  auto* menu = new Menu(area());
+  std::vector<int> ran;
+  menu->AddItem("~Kopieren", [&](int n) { ran.push_back(n); });
+  menu->AddSeparator();
+  menu->AddItem("~Einfügen", [&](int n) { ran.push_back(n); });
+  menu->SetItemEnabled(1, false);
+  menu->Create();
+  // The user presses Down and Return in the open menu: the first item is
+  // disabled and the separator is skipped, so the third is chosen.
+  QTimer::singleShot(0, [] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    for (int key : {int(Qt::Key_Down), int(Qt::Key_Return)}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(popup, &press);
+    }
+  });
+  EXPECT_EQ(menu->Popup(area(), {20, 200}), 3);
+  EXPECT_TRUE(ran.empty());
+  Drain(true);
+  EXPECT_EQ(ran, (std::vector<int>{3}));
+  // A disabled item does nothing even when its event is posted.
+  PostAppEvent(kEventItemSelected, 1, {}, menu);
+  Drain(true);
+  EXPECT_EQ(ran, (std::vector<int>{3}));
+}
+
+TEST_F(MenuTest, MenuBarPushesTheDrawingAreaDown) {
+  auto* bar = new MenuBar(window_.get());
+  auto* file = new Menu(bar);
+  file->SetCaption("~Datei");
+  file->AddItem("~Beenden");
+  bar->AddMenu(file);
+  bar->Create();
+  const int bar_height = bar->widget()->height();
+  ASSERT_GT(bar_height, 0);
+  EXPECT_EQ(area()->widget()->y(), bar_height);
+  EXPECT_EQ(window_->ClientSize().height, kArea.height - bar_height);
+  auto* qmenu = static_cast<QMenu*>(file->widget());
+  EXPECT_EQ(qmenu->menuAction()->text(), QStringLiteral("&Datei"));
+  file->Disable();
+  EXPECT_FALSE(qmenu->menuAction()->isEnabled());
+}
+
+}  // namespace
+}  // namespace plat::gui

@@ -57,18 +57,25 @@ std::string WorkstationHome() {
   return home;
 }
 
+// Makes the folder without a dialog: a log must never stop the program.
+bool EnsureFolderQuietly(std::string folder) {
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (JUV_CHECKPATH(folder, /*check_only=*/true)) return true;
+  return PlannedFailure(FileOp::kMakeDir, folder) == 0 && plat::os::MakeDirs(folder).ok();
+}
+
 // Moves an oversized log into the archive. False when the entry must not be
 // written (the path has no dot, so no archive name can be made).
 bool ArchiveIfOversized(const std::string& folder, const std::string& file) {
   const std::string full = folder + file;
   if (!plat::os::FileExists(full) || JUV_FILESIZE(full) <= kLogArchiveLimit) return true;
-  (void)JUV_CHECKPATH(folder + "Archiv");
   if (full.rfind('.') == std::string::npos) {
     MsgBox("Fehler JUV_Std_Log - Dateiname ohne '.':\n" + full + "\nBitte Service informieren!");
     return false;
   }
   const std::string archive = ArchivePath(folder, file, plat::os::Now());
-  const bool moved = PlannedFailure(FileOp::kRename, full) == 0 &&
+  const bool moved = EnsureFolderQuietly(folder + "Archiv") &&
+                     PlannedFailure(FileOp::kRename, full) == 0 &&
                      plat::os::FileRename(full, archive).ok();
   // Another workstation may have moved it a moment ago; only a log that is
   // still too big is worth a message.
@@ -147,9 +154,6 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
   dir = plat::xbase::StrTran(plat::xbase::Upper(dir), "%TONVERA%", PublicVars().Tonvera);
   const std::string file_name(file);
 
-  (void)JUV_CHECKPATH(dir);
-  if (!ArchiveIfOversized(dir, file_name)) return;
-
   std::string bytes;
   if (stamp) {
     const plat::os::LocalTime now = plat::os::Now();
@@ -167,6 +171,13 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
   }
 
   const std::string full = dir + file_name;
+  if (!EnsureFolderQuietly(dir)) {
+    MsgBox("Fehler schreiben " + file_name + " - Bitte Service informieren!");
+    WriteToFallback(full, bytes);
+    return;
+  }
+  if (!ArchiveIfOversized(dir, file_name)) return;
+
   const int planned = PlannedFailure(FileOp::kOpen, full);
   if (planned != 0 || !plat::os::AppendToFile(full, bytes).ok()) {
     MsgBox("Fehler Open " + file_name + " - Bitte Service informieren!");

@@ -50,8 +50,8 @@ void JUV_SYSLOG(const std::vector<std::string>& lines,
 // Appends `lines` (a text: one line; an array: one line per element; anything
 // else: no line) to folder + file. The folder is trimmed, gets a closing "\",
 // is upper-cased and has "%TONVERA%" replaced by the data root. With `stamp`
-// the line "--- date time ---" comes first. Creates the folder (a folder that
-// cannot be made ends the program) and the file as needed.
+// the line "--- date time ---" comes first. Creates the folder and the file
+// as needed; an entry that cannot be written there goes to the fallback.
 void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_view file,
                  bool ansi = false, bool stamp = false);
 

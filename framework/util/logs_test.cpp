@@ -5,6 +5,7 @@
 #include "framework/base/call_chain.h"
 #include "framework/base/unattended_responder.h"
 #include "framework/util/file_faults.h"
+#include "framework/util/file_ops.h"
 #include "framework/util/file_test_fixture.h"
 #include "platform/os/os_status.h"
 
@@ -102,6 +103,16 @@ TEST_F(LogsTest, LogIsArchivedOnlyWhenLargerThanTheLimit) {
   EXPECT_EQ(Get("F/ALLGEM/PROT/Archiv/JUV_QPSYSLOG_20261216_043012.TXT"), over);
   EXPECT_EQ(SystemLog(), std::string(kStamp) + "JUV_UTIL|WS07                |neu\r\n");
   EXPECT_TRUE(responder_.shown().empty());
+
+  // A move that fails leaves the log where it is; the entry still lands.
+  Put("F/ALLGEM/PROT/JUV_QPSYSLOG.TXT", over);
+  FileFaultScope faults;
+  faults.Fail(FileOp::kRename, R"(F:\ALLGEM\PROT\JUV_QPSYSLOG.TXT)", plat::os::kSharingViolation);
+  JUV_SYSLOG("trotzdem");
+  EXPECT_EQ(SystemLog(), over + kStamp + "JUV_UTIL|WS07                |trotzdem\r\n");
+  EXPECT_EQ(responder_.MessageLines(),
+            Lines{"Fehler JUV_Syslog - Verschieben ins Archiv gescheitert (kopieren):\n"
+                  "F:\\ALLGEM\\PROT\\JUV_QPSYSLOG.TXT\nBitte Service informieren!"});
 }
 
 TEST_F(LogsTest, OversizedLogWithoutDotTakesNoEntries) {
@@ -134,6 +145,18 @@ TEST_F(LogsTest, UnwritableLogFallsBackToTheWorkstationHome) {
   EXPECT_EQ(Get("C/Tonvera/_JUV_Error_Log.TXT"),
             "--- nicht geschrieben in F:\\ALLGEM\\PROT\\JUV_QPSYSLOG.TXT ---\r\n" +
                 std::string(kStamp) + "JUV_UTIL|WS07                |verloren?\r\n");
+}
+
+TEST_F(LogsTest, MissingProtocolFolderDoesNotStopTheProgram) {
+  FileFaultScope faults;
+  faults.Fail(FileOp::kMakeDir, R"(F:\ALLGEM\PROT)", plat::os::kAccessDenied);
+  JUV_SYSLOG(Lines{"Kopie gescheitert"}, kErrorLogFile);
+  EXPECT_EQ(responder_.MessageLines(),
+            Lines{"Fehler schreiben _JUV_Error_Log.TXT - Bitte Service informieren!"});
+  EXPECT_FALSE(Exists("F/ALLGEM/PROT"));
+  EXPECT_EQ(Get("C/Tonvera/_JUV_Error_Log.TXT"),
+            "--- nicht geschrieben in F:\\ALLGEM\\PROT\\_JUV_Error_Log.TXT ---\r\n" +
+                std::string(kStamp) + "JUV_UTIL|WS07\r\nKopie gescheitert\r\n");
 }
 
 TEST_F(LogsTest, ProtocolFileWithTitleAndClosingBlock) {

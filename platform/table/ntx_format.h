@@ -5,8 +5,11 @@
 // other page is a B-tree page or a free page. All numbers are little endian.
 //
 // Header page:
-//    0 u16  signature: 6 (bit 0 set when a FOR expression is stored; 3 in
-//           files of the oldest writers)
+//    0 u16  signature: 6, bit 0 set when a FOR expression is stored; newer
+//           writers add flags: 0x08 the index covers only some records,
+//           0x20 keys are added by the program; other flags change the
+//           layout or the locks and are refused. 3 in files of the oldest
+//           writers.
 //    2 u16  change counter, incremented by every change of the file
 //    4 u32  file offset of the root page
 //    8 u32  file offset of the first free page, 0 when none
@@ -47,6 +50,8 @@ namespace plat::table::ntx {
 inline constexpr uint32_t kPageSize = 1024;
 inline constexpr uint16_t kSignature = 6;
 inline constexpr uint16_t kSignatureForBit = 1;
+inline constexpr uint16_t kSignatureBaseMask = 0x06;
+inline constexpr uint16_t kSignatureHarmlessBits = kSignatureForBit | 0x08 | 0x20;
 inline constexpr uint16_t kSignatureOld = 3;
 inline constexpr int kMaxKeySize = 256;
 inline constexpr int kExpressionSize = 256;

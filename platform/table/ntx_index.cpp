@@ -280,8 +280,14 @@ class NtxIndex final : public IndexOrder {
 
 Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
   const uint16_t sig = Get16(h + ntx::kOffSignature);
-  if (sig != ntx::kSignatureOld && (sig & ~ntx::kSignatureForBit) != ntx::kSignature) {
-    return Corrupt("not an NTX index (signature " + std::to_string(sig) + ")");
+  if (sig != ntx::kSignatureOld) {
+    if ((sig & ntx::kSignatureBaseMask) != ntx::kSignature) {
+      return Corrupt("not an NTX index (signature " + std::to_string(sig) + ")");
+    }
+    if ((sig & ~(ntx::kSignatureBaseMask | ntx::kSignatureHarmlessBits)) != 0) {
+      return Status::NotSupported(file_.path().string() + ": NTX variant " +
+                                  std::to_string(sig) + " is not supported");
+    }
   }
   const int item_size = Get16(h + ntx::kOffItemSize);
   const int key_size = Get16(h + ntx::kOffKeySize);

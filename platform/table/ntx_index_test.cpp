@@ -278,6 +278,7 @@ TEST(NtxFixtureTest, CorruptFilesAreRefusedByName) {
       {"root item offset outside the page", 6144 + 2, std::string("\xff\x03", 2)},
       {"file cut before the root", UINT64_MAX, std::string(3, ' ')},
       {"empty file", UINT64_MAX, ""},
+      {"signature of another format", 0, std::string("\x04\x00", 2)},
   };
   for (const CorruptCase& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -293,6 +294,29 @@ TEST(NtxFixtureTest, CorruptFilesAreRefusedByName) {
     EXPECT_EQ(order.status().kind(), Status::Kind::kCorruption);
     EXPECT_NE(order.status().message().find("KUNDENK1.ntx"), std::string::npos)
         << order.status().message();
+  }
+}
+
+TEST(NtxFixtureTest, SignatureFlagsOfNewerWritersAreSortedOut) {
+  struct FlagCase {
+    uint16_t signature;
+    Status::Kind kind;
+  };
+  const FlagCase kCases[] = {
+      {0x0006, Status::Kind::kOk},           {0x0007, Status::Kind::kOk},
+      {0x000e, Status::Kind::kOk},           {0x0026, Status::Kind::kOk},
+      {0x0003, Status::Kind::kOk},           {0x0046, Status::Kind::kNotSupported},
+      {0x0016, Status::Kind::kNotSupported}, {0x0005, Status::Kind::kCorruption},
+  };
+  for (const FlagCase& c : kCases) {
+    SCOPED_TRACE(c.signature);
+    TempDir dir;
+    const fs::path path = CopyFixture(dir, "KUNDENK1.ntx");
+    std::string bytes(2, '\0');
+    ntx::Put16(reinterpret_cast<uint8_t*>(bytes.data()), c.signature);
+    PatchFile(path, 0, bytes);
+    Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, ShareMode::kReadOnly);
+    EXPECT_EQ(order.ok() ? Status::Kind::kOk : order.status().kind(), c.kind);
   }
 }
 

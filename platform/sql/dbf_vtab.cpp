@@ -1,0 +1,280 @@
+#include "platform/sql/dbf_vtab.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "platform/table/work_area.h"
+#include "platform/text/cp1252.h"
+
+namespace plat::sql {
+
+namespace {
+
+using table::FieldDescriptor;
+using table::WorkArea;
+
+struct DbfVtab {
+  sqlite3_vtab base{};
+  std::filesystem::path path;
+  table::TableEngine engine = table::TableEngine::kDbfNtx;
+  std::vector<FieldDescriptor> fields;
+};
+
+struct DbfCursor {
+  sqlite3_vtab_cursor base{};
+  std::unique_ptr<WorkArea> area;
+};
+
+char* ErrorText(const Status& s) {
+  return sqlite3_mprintf("%s", text::Cp1252ToUtf8(s.message()).c_str());
+}
+
+int Fail(sqlite3_vtab* vtab, const Status& s) {
+  sqlite3_free(vtab->zErrMsg);
+  vtab->zErrMsg = ErrorText(s);
+  return SQLITE_ERROR;
+}
+
+// FoxPro tables carry FPT memos and CDX indexes; the version byte tells.
+table::TableEngine EngineOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const int version = in.get();
+  const bool fox = version == table::kDbfVersionVisualFox || version == 0x31 || version == 0x32 ||
+                   version == table::kDbfVersionFoxMemo;
+  return fox ? table::TableEngine::kFoxCdx : table::TableEngine::kDbfNtx;
+}
+
+Result<std::unique_ptr<WorkArea>> OpenArea(const DbfVtab& vtab) {
+  table::OpenOptions options;
+  options.path = vtab.path;
+  options.mode = table::ShareMode::kReadOnly;
+  options.engine = vtab.engine;
+  Result<std::unique_ptr<WorkArea>> area = WorkArea::Open(options);
+  if (!area.ok()) return area;
+  Status s = (*area)->SetOrder(0);
+  if (!s.ok()) return s;
+  return area;
+}
+
+int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
+            char** error) {
+  const auto* locator = static_cast<const TableLocator*>(aux);
+  if (argc < 3) return SQLITE_ERROR;
+  Result<std::filesystem::path> path = (*locator)(argv[2]);
+  if (!path.ok()) {
+    *error = ErrorText(path.status());
+    return SQLITE_ERROR;
+  }
+  auto vtab = std::make_unique<DbfVtab>();
+  vtab->path = *path;
+  vtab->engine = EngineOf(*path);
+  Result<std::unique_ptr<WorkArea>> area = OpenArea(*vtab);
+  if (!area.ok()) {
+    *error = ErrorText(area.status());
+    return SQLITE_ERROR;
+  }
+  vtab->fields = (*area)->header().fields;
+  std::string schema = "CREATE TABLE x(";
+  for (size_t i = 0; i < vtab->fields.size(); ++i) {
+    if (i > 0) schema += ", ";
+    schema += "\"" + vtab->fields[i].name + "\" " + DeclaredType(vtab->fields[i]);
+  }
+  schema += ")";
+  const int rc = sqlite3_declare_vtab(db, schema.c_str());
+  if (rc != SQLITE_OK) return rc;
+  *out = &vtab.release()->base;
+  return SQLITE_OK;
+}
+
+int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+  info->estimatedCost = 1e6;
+  return SQLITE_OK;
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+  delete reinterpret_cast<DbfVtab*>(vtab);
+  return SQLITE_OK;
+}
+
+int OpenCursor(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+  *out = &(new DbfCursor())->base;
+  return SQLITE_OK;
+}
+
+int CloseCursor(sqlite3_vtab_cursor* cursor) {
+  delete reinterpret_cast<DbfCursor*>(cursor);
+  return SQLITE_OK;
+}
+
+int SkipDeleted(DbfCursor* c) {
+  while (!c->area->eof() && c->area->deleted()) {
+    Status s = c->area->Skip(1);
+    if (!s.ok()) return Fail(c->base.pVtab, s);
+  }
+  return SQLITE_OK;
+}
+
+int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
+  auto* c = reinterpret_cast<DbfCursor*>(cursor);
+  if (c->area == nullptr) {
+    Result<std::unique_ptr<WorkArea>> area = OpenArea(*reinterpret_cast<DbfVtab*>(cursor->pVtab));
+    if (!area.ok()) return Fail(cursor->pVtab, area.status());
+    c->area = std::move(*area);
+  } else {
+    Status s = c->area->GoTop();
+    if (!s.ok()) return Fail(cursor->pVtab, s);
+  }
+  return SkipDeleted(c);
+}
+
+int Next(sqlite3_vtab_cursor* cursor) {
+  auto* c = reinterpret_cast<DbfCursor*>(cursor);
+  Status s = c->area->Skip(1);
+  if (!s.ok()) return Fail(cursor->pVtab, s);
+  return SkipDeleted(c);
+}
+
+int Eof(sqlite3_vtab_cursor* cursor) {
+  auto* c = reinterpret_cast<DbfCursor*>(cursor);
+  return c->area == nullptr || c->area->eof();
+}
+
+void ResultText(sqlite3_context* ctx, std::string_view cp1252) {
+  const std::string utf8 = text::Cp1252ToUtf8(cp1252);
+  sqlite3_result_text(ctx, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
+  auto* c = reinterpret_cast<DbfCursor*>(cursor);
+  const auto* vtab = reinterpret_cast<DbfVtab*>(cursor->pVtab);
+  Result<Value> value = c->area->Get(i + 1);
+  if (!value.ok()) return Fail(cursor->pVtab, value.status());
+  const FieldDescriptor& field = vtab->fields[i];
+  const Value& v = *value;
+  if (v.IsNil()) {
+    sqlite3_result_null(ctx);
+  } else if (v.IsChar()) {
+    ResultText(ctx, v.AsString());
+  } else if (v.IsDate()) {
+    const Date d = v.AsDate();
+    if (d.empty()) {
+      sqlite3_result_null(ctx);
+    } else {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+      sqlite3_result_text(ctx, buffer, -1, SQLITE_TRANSIENT);
+    }
+  } else if (v.IsLogical()) {
+    sqlite3_result_int(ctx, v.AsLogical() ? 1 : 0);
+  } else if (v.IsNumeric()) {
+    const double n = v.AsNumber();
+    const bool whole = (field.type == 'I') || (field.decimals == 0 && field.type != 'B' &&
+                                               field.type != 'Y');
+    if (whole && std::fabs(n) < 9e15 && n == std::floor(n)) {
+      sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n));
+    } else {
+      sqlite3_result_double(ctx, n);
+    }
+  } else {
+    sqlite3_result_null(ctx);
+  }
+  return SQLITE_OK;
+}
+
+int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
+  *rowid = reinterpret_cast<DbfCursor*>(cursor)->area->recno();
+  return SQLITE_OK;
+}
+
+sqlite3_module MakeModule() {
+  sqlite3_module m{};
+  m.iVersion = 1;
+  m.xCreate = Connect;
+  m.xConnect = Connect;
+  m.xBestIndex = BestIndex;
+  m.xDisconnect = Disconnect;
+  m.xDestroy = Disconnect;
+  m.xOpen = OpenCursor;
+  m.xClose = CloseCursor;
+  m.xFilter = Filter;
+  m.xNext = Next;
+  m.xEof = Eof;
+  m.xColumn = Column;
+  m.xRowid = Rowid;
+  return m;
+}
+
+const sqlite3_module kModule = MakeModule();
+
+}  // namespace
+
+Status RegisterDbfModule(sqlite3* db, const TableLocator* locator) {
+  const int rc = sqlite3_create_module_v2(db, "juvdbf", &kModule,
+                                          const_cast<TableLocator*>(locator), nullptr);
+  if (rc != SQLITE_OK) return Status::IoError(std::string("SQLite: ") + sqlite3_errstr(rc));
+  return Status::Ok();
+}
+
+std::string DeclaredType(const FieldDescriptor& f) {
+  switch (f.type) {
+    case 'C':
+      return "CHAR(" + std::to_string(f.length) + ") COLLATE XBASE";
+    case 'N':
+    case 'F':
+      return "NUMERIC(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
+    case 'D':
+      return "DATE TEXT";
+    case 'L':
+      return "LOGICAL INTEGER";
+    case 'M':
+      return "MEMO TEXT COLLATE XBASE";
+    case 'I':
+      return "INTEGER";
+    case 'B':
+    case 'Y':
+      return "DOUBLE";
+    case 'T':
+      return "TIMESTAMP TEXT";
+    default:
+      return "TEXT";
+  }
+}
+
+std::optional<ColumnType> TypeOfDeclared(std::string_view d) {
+  auto two_numbers = [&](size_t open) {
+    ColumnType t;
+    int* target = &t.length;
+    for (size_t i = open + 1; i < d.size() && d[i] != ')'; ++i) {
+      if (d[i] == ',') {
+        target = &t.decimals;
+      } else if (d[i] >= '0' && d[i] <= '9') {
+        *target = *target * 10 + (d[i] - '0');
+      }
+    }
+    return t;
+  };
+  if (d.rfind("CHAR(", 0) == 0) {
+    ColumnType t = two_numbers(4);
+    t.code = kTypeCharacter;
+    return t;
+  }
+  if (d.rfind("NUMERIC(", 0) == 0) {
+    ColumnType t = two_numbers(7);
+    t.code = kTypeNumeric;
+    return t;
+  }
+  if (d == "DATE TEXT") return ColumnType{kTypeDate, 8, 0};
+  if (d == "LOGICAL INTEGER") return ColumnType{kTypeLogical, 1, 0};
+  if (d == "MEMO TEXT") return ColumnType{kTypeMemo, 10, 0};
+  if (d == "INTEGER") return ColumnType{kTypeInteger, 4, 0};
+  if (d == "DOUBLE") return ColumnType{kTypeDouble, 8, 0};
+  if (d == "TIMESTAMP TEXT") return ColumnType{kTypeTimestamp, 8, 0};
+  return std::nullopt;
+}
+
+}  // namespace plat::sql

@@ -1,5 +1,7 @@
 #include "framework/access/config_ini.h"
 
+#include <optional>
+
 #include "framework/access/parameter_files.h"
 #include "framework/access/parameter_line.h"
 #include "framework/base/app_quit.h"

@@ -15,7 +15,6 @@
 // Thread safety: start-up only, on the main thread, before other threads
 // read the parameter lists.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

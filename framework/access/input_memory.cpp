@@ -15,13 +15,12 @@ namespace {
 namespace xb = plat::xbase;
 
 constexpr std::string_view kLineBreakMark = "<JUV_Inputsafe_Zeilenumbruch>";
-constexpr int kFullNumberWidth = 330;  // any finite double with four decimals
 
 std::string MemoryLine(std::string_view kind, size_t number, const plat::Value& value) {
   std::string line = std::string(kind) + xb::StrZero(static_cast<double>(number), 4);
   switch (ParameterType(value)) {
     case 'N':
-      return line + "(N)=" + xb::AllTrim(xb::Str(value.AsNumber(), kFullNumberWidth, 4));
+      return line + "(N)=" + FullNumberText(value.AsNumber());
     case 'D':
       return line + "(D)=" + xb::Dtos(value.AsDate());
     case 'C':

@@ -22,6 +22,8 @@ double ReadNumber(std::string_view text) { return xb::Val(xb::StrTran(text, ",",
 
 }  // namespace
 
+std::string FullNumberText(double n) { return xb::AllTrim(xb::Str(n, kFullNumberWidth, 4)); }
+
 std::optional<ParameterLineParts> SplitParameterLine(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos || eq < kMinEqualsIndex) return std::nullopt;
@@ -67,8 +69,7 @@ std::string ParameterValueText(const plat::Value& value) {
     case 'D':
       return xb::AllTrim(xb::Dtoc(value.AsDate()));
     case 'N':
-      // In full: a fixed width would turn large amounts into asterisks.
-      return xb::AllTrim(xb::Str(value.AsNumber(), kFullNumberWidth, 4));
+      return FullNumberText(value.AsNumber());
     case 'C':
       return xb::AllTrim(value.AsString());
     case 'L':

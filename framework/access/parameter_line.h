@@ -52,6 +52,10 @@ TypedHead SplitTypedHead(std::string_view head);
 // 0 for any other value (nil, array).
 char ParameterType(const plat::Value& value);
 
+// A number rounded to four decimals, with a point, in full however long:
+// 12.5 gives "12.5000". Fixed widths would turn large amounts into asterisks.
+std::string FullNumberText(double n);
+
 // The value text of a line; REQUIRES: ParameterType(value) != 0.
 std::string ParameterValueText(const plat::Value& value);
 

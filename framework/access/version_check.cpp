@@ -1,11 +1,12 @@
 #include "framework/access/version_check.h"
 
-#include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 
 #include "framework/access/parameter_files.h"

@@ -21,6 +21,10 @@ struct Shared {
   // End of the file including pages handed out but not yet written; 0 until
   // known. Shared files ask the file again in every changing operation.
   uint64_t next_page = 0;
+  // Exclusive files only: pages that no tree uses any more since a rebuild
+  // or a deleted tag, ascending. Shared files leave such pages unused: other
+  // programs cannot learn of them.
+  std::vector<uint32_t> free_pages;
 };
 
 }  // namespace cdx
@@ -118,6 +122,33 @@ Result<uint32_t> AllocPages(cdx::Shared* shared, uint32_t count) {
   return static_cast<uint32_t>(page);
 }
 
+// Hands out `count` pages for a new tree: freed pages first (exclusive files
+// only), then new ones at the end of the file.
+Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
+  std::vector<uint32_t> pages;
+  const size_t reused = std::min(count, shared->free_pages.size());
+  pages.assign(shared->free_pages.begin(),
+               shared->free_pages.begin() + static_cast<ptrdiff_t>(reused));
+  shared->free_pages.erase(shared->free_pages.begin(),
+                           shared->free_pages.begin() + static_cast<ptrdiff_t>(reused));
+  if (count > reused) {
+    Result<uint32_t> first = AllocPages(shared, static_cast<uint32_t>(count - reused));
+    if (!first.ok()) return first.status();
+    for (size_t i = 0; i < count - reused; ++i) {
+      pages.push_back(*first + static_cast<uint32_t>(i * kPageSize));
+    }
+  }
+  return pages;
+}
+
+void ReleasePages(cdx::Shared* shared, std::vector<uint32_t> pages) {
+  if (!shared->exclusive || pages.empty()) return;
+  std::vector<uint32_t>& free = shared->free_pages;
+  free.insert(free.end(), pages.begin(), pages.end());
+  std::sort(free.begin(), free.end());
+  free.erase(std::unique(free.begin(), free.end()), free.end());
+}
+
 }  // namespace
 
 // One tag of a CDX file, or (directory_ = true) the file's tag directory.
@@ -171,6 +202,8 @@ class CdxTag final : public IndexOrder {
   Status BuildTree(std::vector<IndexEntry> entries);
   Status WriteBack();
   Status AllEntries(std::vector<IndexEntry>* out);
+  // Every page of the tree; empty when the tree does not hold together.
+  std::vector<uint32_t> TreePages();
 
  private:
   struct Pos {
@@ -889,9 +922,39 @@ Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
   Status s = Begin(true);
+  std::vector<uint32_t> old_pages;
+  if (s.ok() && shared_->exclusive) {
+    s = WriteBack();
+    old_pages = TreePages();
+  }
   if (s.ok()) s = BuildTree(std::move(entries));
   if (s.ok()) s = WriteBack();
+  // Only now that the header points at the new tree may the old one go.
+  if (s.ok()) ReleasePages(shared_, std::move(old_pages));
   return s;
+}
+
+std::vector<uint32_t> CdxTag::TreePages() {
+  std::vector<uint32_t> pages{root_};
+  std::vector<uint32_t> level{root_};
+  while (!level.empty()) {
+    std::vector<uint32_t> below;
+    for (uint32_t page : level) {
+      Result<Node*> n = Fetch(page);
+      if (!n.ok()) return {};
+      if ((*n)->leaf()) break;  // a level holds only leaves or only interior nodes
+      below.insert(below.end(), (*n)->children.begin(), (*n)->children.end());
+    }
+    if (below.empty()) break;
+    Result<Node*> first = Fetch(below.front());
+    if (!first.ok()) return {};
+    pages.insert(pages.end(), below.begin(), below.end());
+    if ((*first)->leaf()) break;
+    level = std::move(below);
+  }
+  std::sort(pages.begin(), pages.end());
+  if (std::adjacent_find(pages.begin(), pages.end()) != pages.end()) return {};
+  return pages;
 }
 
 Status CdxTag::Flush() {
@@ -1188,38 +1251,39 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
   size_t total = leaves;
   for (const auto& l : levels) total += l.size();
   if (total > 0x7FFFFF) return Status::InvalidArgument("too many keys for one index tag");
-  Result<uint32_t> first = AllocPages(shared_, static_cast<uint32_t>(total));
-  if (!first.ok()) return first.status();
+  Result<std::vector<uint32_t>> pages = TakePages(shared_, total);
+  if (!pages.ok()) return pages.status();
+  // Node k (leaves first, then each level up) goes to (*pages)[k]; its bytes
+  // wait in buffer at k * kPageSize.
   std::string buffer(total * kPageSize, '\0');
-  auto page_at = [&](uint32_t page) {
-    return reinterpret_cast<uint8_t*>(buffer.data()) + (page - *first);
+  auto bytes_of = [&](size_t k) {
+    return reinterpret_cast<uint8_t*>(buffer.data()) + k * kPageSize;
   };
-  auto sibling = [](uint32_t base, size_t i, size_t n, int step) {
+  auto sibling = [&](size_t base, size_t i, size_t n, int step) {
     if ((step < 0 && i == 0) || (step > 0 && i + 1 == n)) return kNoPage;
-    return base + static_cast<uint32_t>((static_cast<ptrdiff_t>(i) + step) * kPageSize);
+    return (*pages)[base + static_cast<size_t>(static_cast<ptrdiff_t>(i) + step)];
   };
-  uint32_t page = *first;
-  for (size_t i = 0; i < leaves; ++i) {
+  size_t k = 0;
+  for (size_t i = 0; i < leaves; ++i, ++k) {
     const size_t b = leaf_starts[i], e = leaf_starts[i + 1];
-    uint8_t* out = page_at(page);
+    uint8_t* out = bytes_of(k);
     const uint16_t attributes = cdx::kAttrLeaf | (leaves == 1 ? cdx::kAttrRoot : 0);
     out[0] = static_cast<uint8_t>(attributes);
-    Put32(out + 4, sibling(*first, i, leaves, -1));
-    Put32(out + 8, sibling(*first, i, leaves, +1));
+    Put32(out + 4, sibling(0, i, leaves, -1));
+    Put32(out + 8, sibling(0, i, leaves, +1));
     cdx::EncodeLeafEntries(sorted.data() + b * klen, sorted_recnos.data() + b, e - b, key_length_,
                            fill_, out);
     if (!levels.empty()) {
       Node& parent = levels[0][i / fanout];
       parent.keys.append(sorted, (e - 1) * klen, klen);
       parent.recnos.push_back(sorted_recnos[e - 1]);
-      parent.children.push_back(page);
+      parent.children.push_back((*pages)[k]);
     }
-    page += kPageSize;
   }
   for (size_t li = 0; li < levels.size(); ++li) {
     std::vector<Node>& nodes = levels[li];
-    const uint32_t base = page;
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    const size_t base = k;
+    for (size_t i = 0; i < nodes.size(); ++i, ++k) {
       Node& n = nodes[i];
       n.left = sibling(base, i, nodes.size(), -1);
       n.right = sibling(base, i, nodes.size(), +1);
@@ -1228,17 +1292,22 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
         Node& parent = levels[li + 1][i / fanout];
         parent.keys.append(n.key(n.count() - 1));
         parent.recnos.push_back(n.recnos.back());
-        parent.children.push_back(page);
+        parent.children.push_back((*pages)[k]);
       }
-      cdx::EncodeNode(n, fill_, page_at(page));
-      page += kPageSize;
+      cdx::EncodeNode(n, fill_, bytes_of(k));
     }
   }
   sorted = std::string();
   sorted_recnos = std::vector<RecNo>();
-  Status s = shared_->file.WriteAt(*first, buffer.data(), buffer.size());
-  if (!s.ok()) return s;
-  root_ = page - kPageSize;
+  // One write per run of consecutive pages.
+  for (size_t run = 0; run < total;) {
+    size_t end = run + 1;
+    while (end < total && (*pages)[end] == (*pages)[end - 1] + kPageSize) ++end;
+    Status s = shared_->file.WriteAt((*pages)[run], bytes_of(run), (end - run) * kPageSize);
+    if (!s.ok()) return s;
+    run = end;
+  }
+  root_ = pages->back();
   header_dirty_ = true;
   DropCache();
   at_ = At::kNone;
@@ -1410,9 +1479,20 @@ Status CdxFile::DeleteTag(std::string_view name) {
 Status CdxFile::DeleteTagLocked(std::string_view name) {
   CdxTag* tag = FindTag(name);
   if (tag == nullptr) return Status::NotFound(path().string() + ": no tag " + std::string(name));
+  std::vector<uint32_t> pages;
+  if (shared_->exclusive) {
+    Status s = tag->WriteBack();
+    if (!s.ok()) return s;
+    pages = tag->TreePages();
+    if (!pages.empty()) {
+      pages.push_back(tag->header_offset());
+      pages.push_back(tag->header_offset() + kPageSize);
+    }
+  }
   Status s = directory_->RemoveLocked(DirectoryKey(tag->name()), tag->header_offset());
   if (s.ok()) s = directory_->WriteBack();
   if (!s.ok()) return s;
+  ReleasePages(shared_.get(), std::move(pages));
   tags_.erase(std::find_if(tags_.begin(), tags_.end(),
                            [tag](const auto& t) { return t.get() == tag; }));
   return Status::Ok();

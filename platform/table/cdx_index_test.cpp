@@ -381,9 +381,10 @@ TEST(CdxFileTest, SeveralTagsReopenWithTheirContents) {
   EXPECT_EQ(Walk(tags[2]), ModelOrder(konto_model, false));
 }
 
-TEST(CdxFileTest, RebuildReplacesEveryEntry) {
+TEST(CdxFileTest, RebuildReplacesEveryEntryAndReusesTheOldPages) {
   TempDir dir;
-  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(dir.path() / "R.cdx");
+  const fs::path path = dir.path() / "R.cdx";
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
   ASSERT_TRUE(cdx.ok());
   Result<IndexOrder*> tag = (*cdx)->AddTag(
       {.name = "K", .key_expression = "K", .for_expression = "", .key_length = 6}, {});
@@ -400,8 +401,22 @@ TEST(CdxFileTest, RebuildReplacesEveryEntry) {
   }
   ASSERT_TRUE((*tag)->Rebuild(entries).ok());
   EXPECT_EQ(Walk(*tag), ModelOrder(model, false));
-  ASSERT_TRUE((*tag)->Rebuild({{"B", 2}, {"A", 1}}).ok());
-  EXPECT_EQ(Walk(*tag), (std::vector<RecNo>{1, 2}));
+  // The new tree is written before the old one is let go; from then on a
+  // rebuild, or replacing the tag, writes into the pages an old tree left:
+  // the file does not grow with every reindex.
+  ASSERT_TRUE((*tag)->Rebuild(entries).ok());
+  const uintmax_t size = fs::file_size(path);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE((*tag)->Rebuild(entries).ok());
+  ASSERT_TRUE((*cdx)->AddTag({.name = "K", .key_expression = "K", .for_expression = "",
+                              .key_length = 6},
+                             entries)
+                  .ok());
+  EXPECT_LE(fs::file_size(path), size + 2 * 512);  // the new tag header
+  ASSERT_TRUE((*cdx)->Tag("K")->Rebuild({{"B", 2}, {"A", 1}}).ok());
+  cdx.value().reset();
+  Result<std::unique_ptr<CdxFile>> again = CdxFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(Walk((*again)->Tag("K")), (std::vector<RecNo>{1, 2}));
 }
 
 TEST(CdxFileTest, TwoOpensSeeEachOthersChanges) {

@@ -1,0 +1,277 @@
+#include "framework/access/record_primitives.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "framework/access/table_access_fixture.h"
+#include "framework/access/table_open.h"
+#include "platform/base/thread_settings.h"
+
+namespace juv {
+namespace {
+
+constexpr const char* kFolder = R"(F:\ABTRECHT\DATEN\)";
+constexpr const char* kTable = R"(F:\ABTRECHT\DATEN\RBET.DBF)";
+
+// Answers the connected users and the locks of one user on one table.
+class LockDictionary : public DictionarySession {
+ public:
+  bool connected() const override { return true; }
+  void Disconnect() override {}
+  std::optional<std::vector<SqlRow>> Query(std::string_view statement,
+                                           const std::vector<plat::Value>& binds) override {
+    std::vector<SqlRow> rows;
+    if (statement.find("sp_mgGetConnectedUsers") != std::string_view::npos) {
+      for (const char* user : {"HUBER", "MEIER"}) rows.push_back({{{"UserName", user}}});
+    } else if (statement.find("sp_mgGetUserLocks") != std::string_view::npos) {
+      asked_paths.push_back(binds.at(0).AsString());
+      if (binds.at(1).AsString() == "MEIER" && binds.at(0).AsString() == expected_path) {
+        rows.push_back({{{"LockedRecNo", plat::Value(3)}}});
+        rows.push_back({{{"LockedRecNo", plat::Value(static_cast<double>(locked_recno))}}});
+      }
+    }
+    return rows;
+  }
+  std::string expected_path;
+  unsigned long locked_recno = 0;
+  std::vector<std::string> asked_paths;
+};
+
+// Calls `on_message` after each MELDUNG, e.g. to release a lock.
+class HookResponder : public TestResponder {
+ public:
+  int Meldung(const MeldungArgs& args) override {
+    const int key = TestResponder::Meldung(args);
+    if (on_message) on_message();
+    return key;
+  }
+  std::function<void()> on_message;
+};
+
+// A process that holds the lock of one record until it is told to end.
+class LockingChild {
+ public:
+  LockingChild(const std::filesystem::path& table, plat::table::RecNo recno) {
+    int ready[2];
+    int done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      plat::table::OpenOptions options;
+      options.path = table;
+      auto area = plat::table::WorkArea::Open(options);
+      char ok = 0;
+      if (area.ok() && (*area)->Goto(recno).ok()) {
+        plat::Result<bool> locked = (*area)->LockRecord();
+        ok = locked.ok() && *locked ? 1 : 0;
+      }
+      (void)!::write(ready[1], &ok, 1);
+      char c;
+      (void)!::read(done[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    done_ = done[1];
+    char ok = 0;
+    locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+    ::close(ready[0]);
+  }
+  ~LockingChild() {
+    if (pid_ <= 0) return;
+    ::close(done_);  // the child reads end of file and ends
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int done_ = -1;
+  bool locked_ = false;
+};
+
+class RecordPrimitivesTest : public TableAccessTest {
+ protected:
+  void SetUp() override {
+    TableAccessTest::SetUp();
+    MakeTable(kTable, {{"KONTO", 'C', 7, 0}, {"NAME", 'C', 10, 0}},
+              {{"1000005", "Meier"}, {"1000001", "Huber"}, {"1000009", "Abel"}});
+    MakeNtx(kTable, R"(F:\ABTRECHT\DATEN\RBETK1.NTX)", "KONTO");
+    MakeNtx(kTable, R"(F:\ABTRECHT\DATEN\RBETK2.NTX)", "UPPER(NAME)");
+    SetTableRegistry({{"RBET", 2, kFolder}});
+    ASSERT_TRUE(RegisterWindow("Konten", {{"RBET ALIAS RBET_S", "SHARED"},
+                                          {"RBET ALIAS RBET", "READONLY"}})
+                    .ok());
+    saved_settings_ = plat::CurrentSettings();
+    plat::CurrentSettings().soft_seek = true;  // as the main thread runs
+  }
+  void TearDown() override {
+    plat::CurrentSettings() = saved_settings_;
+    TableAccessTest::TearDown();
+  }
+
+  std::string Konto() { return Tables().Current()->Get("KONTO")->AsString(); }
+
+  // Puts a lock dictionary in as the main session's and configures the
+  // diagnosis.
+  LockDictionary* InstallDiagnosis() {
+    oMainWindow().cUNC_Tonvera_Root = R"( \\TONSRV\TONVERA )";
+    auto dictionary = std::make_unique<LockDictionary>();
+    LockDictionary* fake = dictionary.get();
+    fake->expected_path = R"(\\TONSRV\TONVERA\ABTRECHT\DATEN\RBET.DBF)";
+    SessionSet main;
+    main.dictionary = std::move(dictionary);
+    SetMainSessionSet(std::move(main));
+    return fake;
+  }
+
+  plat::ThreadSettings saved_settings_;
+};
+
+TEST_F(RecordPrimitivesTest, ReadSeeksInTheGivenOrder) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET", {"RBETK1", "RBETK2"}, "READONLY", kFolder));
+  ASSERT_TRUE(JUV_USE("RBET", "OTHER", {"RBETK1"}, "READONLY", kFolder));
+  struct Case {
+    int order;
+    const char* key;
+    bool found;
+    const char* lands_on;  // nullptr: end of file
+  };
+  const Case cases[] = {
+      {1, "1000005", true, "1000005"},
+      {1, "1000003", false, "1000005"},  // soft seek: the next greater key
+      {1, "1000010", false, nullptr},
+      {2, "HUBER", true, "1000001"},
+      {2, "B", false, "1000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(LESEN("RBET", c.order, plat::Value(c.key)), c.found);
+    ASSERT_EQ(Tables().Current()->alias(), "RBET");  // LESEN selects the alias
+    EXPECT_EQ(Tables().Current()->order(), c.order);
+    if (c.lands_on) {
+      EXPECT_EQ(Konto(), c.lands_on);
+    } else {
+      EXPECT_TRUE(Tables().Current()->eof());
+    }
+  }
+  EXPECT_FALSE(LESEN("NOTOPEN", 1, plat::Value("1000005")));
+}
+
+TEST_F(RecordPrimitivesTest, LockOnceAndAppendSelectTheAlias) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {"RBETK1"}, "SHARED", kFolder));
+  ASSERT_TRUE(JUV_USE("RBET", "RBET", {"RBETK1"}, "READONLY", kFolder));
+  ASSERT_TRUE(LESEN("RBET_S", 1, plat::Value("1000009")));
+  ASSERT_TRUE(Tables().Select("RBET").ok());
+  EXPECT_TRUE(SATZSPERRE("RBET_S"));
+  EXPECT_EQ(Tables().Current()->alias(), "RBET_S");
+  EXPECT_TRUE(Tables().Current()->record_locked(3));
+
+  EXPECT_TRUE(SATZNEU());  // the current work area
+  EXPECT_EQ(Tables().Current()->recno(), 4u);
+  EXPECT_TRUE(Tables().Current()->record_locked(4));
+  EXPECT_FALSE(SATZNEU("RBET"));  // read-only
+  EXPECT_FALSE(SATZSPERRE("NOTOPEN"));
+}
+
+TEST_F(RecordPrimitivesTest, LockHeldByAnotherProcessIsNamedByTheServer) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kFolder));
+  ASSERT_TRUE(Tables().Current()->Goto(2).ok());
+  LockingChild child(plat::os::HostPath(kTable), 2);
+  ASSERT_TRUE(child.locked());
+
+  // Without the diagnosis, and with messages off, a refused lock is silent.
+  EXPECT_FALSE(SATZSPERRE());
+  LockDictionary* fake = InstallDiagnosis();
+  fake->locked_recno = 2;
+  EXPECT_FALSE(SATZSPERRE("RBET_S", false));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+
+  EXPECT_FALSE(SATZSPERRE("RBET_S"));
+  const std::vector<TestResponder::Shown> shown = responder_.shown();
+  auto box = std::find_if(shown.begin(), shown.end(),
+                          [](const auto& s) { return s.kind == BoxKind::kMsgBox; });
+  ASSERT_NE(box, shown.end());
+  EXPECT_EQ(box->title, "Datensatzsperre fehlgeschlagen!");
+  EXPECT_EQ(box->lines.at(0),
+            "Datensatz gesperrt von Benutzer: MEIER\rTabelle: RBET_S\rSatznummer: 2");
+  // Every user is asked, in the server's order, for the table's server path.
+  EXPECT_EQ(fake->asked_paths, (std::vector<std::string>(2, fake->expected_path)));
+}
+
+TEST_F(RecordPrimitivesTest, NoHolderNoBox) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kFolder));
+  ASSERT_TRUE(Tables().Current()->Goto(1).ok());
+  LockingChild child(plat::os::HostPath(kTable), 1);
+  ASSERT_TRUE(child.locked());
+  LockDictionary* fake = InstallDiagnosis();
+  fake->locked_recno = 7;  // the server knows of no lock on record 1
+  EXPECT_FALSE(SATZSPERRE());
+  // An alias that no open list names: not even the server is asked.
+  ASSERT_TRUE(JUV_USE("RBET", "LOOSE", {}, "SHARED", kFolder));
+  ASSERT_TRUE(Tables().Current()->Goto(1).ok());
+  EXPECT_FALSE(SATZSPERRE());
+  EXPECT_EQ(fake->asked_paths.size(), 2u);
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
+TEST(GroupedRecordNumberTest, PointsBetweenGroupsOfThree) {
+  const std::pair<unsigned long, const char*> cases[] = {
+      {1, "1"}, {999, "999"}, {1000, "1.000"}, {5000000, "5.000.000"}, {123456789, "123.456.789"}};
+  for (const auto& [recno, text] : cases) EXPECT_EQ(GroupedRecordNumber(recno), text);
+}
+
+TEST_F(RecordPrimitivesTest, WritersLockRetriesUntilFreeOrAbort) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kFolder));
+  ASSERT_TRUE(Tables().Current()->Goto(1).ok());
+  plat::table::TableContext other;
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(kTable);
+  ASSERT_TRUE(other.Use(options).ok());
+  ASSERT_TRUE(other.Current()->Goto(1).ok());
+  ASSERT_TRUE(*other.Current()->LockRecord());
+
+  const std::vector<std::string> warning = {"Konflikt SatzSperre(RBET_S) Konto: 1000005",
+                                            "Bitte klicken Sie so oft OK, bis diese Meldung nicht",
+                                            "mehr erscheint..."};
+  {
+    TestResponder responder;
+    ResponderScope scope(responder);
+    responder.AnswerKey(kKeyReturn);
+    responder.AnswerKey(kKeyEsc);
+    EXPECT_FALSE(LockForWrite("RBET_S", "Konflikt SatzSperre(RBET_S) Konto: 1000005"));
+    ASSERT_EQ(responder.shown().size(), 2u);
+    EXPECT_EQ(responder.shown()[1].lines, warning);
+    EXPECT_EQ(responder.shown()[1].picture, kPictureWarning);
+  }
+  {
+    HookResponder responder;
+    ResponderScope scope(responder);
+    responder.AnswerKey(kKeyReturn);
+    responder.AnswerKey(kKeyReturn);
+    int messages = 0;
+    responder.on_message = [&] {
+      if (++messages == 2) (void)other.Current()->Unlock();
+    };
+    EXPECT_TRUE(LockForWrite("RBET_S"));
+    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(responder.shown()[0].lines[0], "Konflikt SatzSperre(RBET_S)!");
+  }
+}
+
+TEST_F(RecordPrimitivesTest, FailedAppendEndsTheWriter) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET", {}, "READONLY", kFolder));
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_THROW(AppendOrQuit("RBET"), ProgramEnd);
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Fehler SatzNeu( RBET )", "Abbruch!"}));
+}
+
+}  // namespace
+}  // namespace juv

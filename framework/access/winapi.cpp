@@ -1,5 +1,6 @@
 #include "framework/access/winapi.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <variant>

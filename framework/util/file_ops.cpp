@@ -12,7 +12,6 @@
 #include "platform/os/directory.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/os_status.h"
-#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 

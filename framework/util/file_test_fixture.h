@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"

@@ -3,8 +3,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <set>
@@ -396,16 +398,17 @@ std::string RandomKey(std::mt19937& rng, int length, int distinct) {
 struct ModelCase {
   bool descending;
   bool exclusive;
+  int key_length;  // 100: pages of eight keys; 256: pages of two
 };
 
 class NtxModelTest : public ::testing::TestWithParam<ModelCase> {};
 
-// Random inserts and removes against a model, on pages of eight keys so that
+// Random inserts and removes against a model, on pages of a few keys so that
 // splits, borrows, merges and root changes happen often.
 TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
   const ModelCase param = GetParam();
-  constexpr int kKeyLength = 100;
-  ASSERT_EQ(ntx::MaxItemsFor(kKeyLength + 8), 8);
+  const int kKeyLength = param.key_length;
+  ASSERT_LE(ntx::MaxItemsFor(kKeyLength + 8), 8);
   TempDir dir;
   const fs::path path = dir.path() / "model.ntx";
   NtxCreateOptions options{.key_expression = "K",
@@ -422,7 +425,7 @@ TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
     order = MustOpen(path, ShareMode::kShared);
     ASSERT_NE(order, nullptr);
   }
-  std::mt19937 rng(param.descending * 2 + param.exclusive);
+  std::mt19937 rng(param.descending * 2 + param.exclusive + param.key_length);
   std::multiset<Entry> model;
   std::vector<Entry> present;
   RecNo next_recno = 1;
@@ -484,8 +487,9 @@ TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NtxModelTest,
-                         ::testing::Values(ModelCase{false, true}, ModelCase{false, false},
-                                           ModelCase{true, true}, ModelCase{true, false}));
+                         ::testing::Values(ModelCase{false, true, 100}, ModelCase{false, false, 100},
+                                           ModelCase{true, true, 100}, ModelCase{true, false, 100},
+                                           ModelCase{false, false, 256}));
 
 TEST(NtxRebuildTest, BulkLoadMatchesSortedEntries) {
   TempDir dir;
@@ -610,6 +614,34 @@ TEST(NtxSharedTest, TwoHandlesSeeEachOthersChanges) {
   // A rebuild through one handle is seen by the other.
   ASSERT_TRUE(a->Rebuild({{"000001", 1}, {"000002", 2}}).ok());
   EXPECT_EQ(WalkForward(*b), (std::vector<RecNo>{1, 2}));
+}
+
+// Another program holding the index byte keeps shared readers and writers
+// waiting until it lets go.
+TEST(NtxSharedTest, OperationsWaitForTheIndexLockOfOthers) {
+  TempDir dir;
+  const fs::path path = dir.path() / "l.ntx";
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 3}, {{"AAA", 1}}).ok());
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  Result<TableFile> other = TableFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(other.ok());
+  constexpr uint64_t kIndexByte = 1000000000;
+  ASSERT_TRUE(other->LockWrite(kIndexByte, 1).ok());
+  std::future<Result<SeekResult>> seek =
+      std::async(std::launch::async, [&] { return order->Seek("AAA", false); });
+  EXPECT_EQ(seek.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  ASSERT_TRUE(other->Unlock(kIndexByte, 1).ok());
+  EXPECT_TRUE(seek.get()->found);
+
+  // While the order changes, it holds the byte against others.
+  ASSERT_TRUE(other->LockRead(kIndexByte, 1).ok());
+  std::future<Status> insert =
+      std::async(std::launch::async, [&] { return order->Insert("BBB", 2); });
+  EXPECT_EQ(insert.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  ASSERT_TRUE(other->Unlock(kIndexByte, 1).ok());
+  EXPECT_TRUE(insert.get().ok());
+  EXPECT_EQ(order->Count().value_or(0), 2u);
 }
 
 // Another program changes a page and bumps a counter: the cached copy goes.

@@ -6,6 +6,7 @@
 #include "framework/util/file_faults.h"
 #include "framework/util/file_test_fixture.h"
 #include "framework/util/low_level_file.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/os_status.h"
 
 namespace juv {
@@ -204,6 +205,16 @@ TEST_F(TextFileTest, CreateFailureEndsTheProgram) {
   EXPECT_EQ(FirstLines(), (Lines{"Fehler bei Dateianlage!", "Fehler bei Dateianlage!"}));
   EXPECT_EQ(responder_.shown()[0].lines[2], "Fehler: 5");
   EXPECT_FALSE(Exists("C/TEMP/OUT.TXT"));
+}
+
+TEST_F(TextFileTest, FailedWriteKeepsTheOldFile) {
+  Put("C/TEMP/PARAM.INI", "alt=1");
+  responder_.AnswerKey(13);  // "Fehler bei Dateianlage!"
+  plat::os::FailNthWriteForTest(1);
+  EXPECT_THROW((void)JUV_CREATEFILE(R"(C:\TEMP\PARAM.INI)", Lines{"neu=2"}, true), ProgramEnd);
+  plat::os::FailNthWriteForTest(0);
+  EXPECT_EQ(Get("C/TEMP/PARAM.INI"), "alt=1");
+  EXPECT_EQ(FirstLines(), Lines{"Fehler bei Dateianlage!"});
 }
 
 // Reads every record of a file with the given options.

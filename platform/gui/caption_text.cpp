@@ -18,10 +18,4 @@ std::string StaticShownText(std::string_view caption) {
   return out;
 }
 
-std::string TildeShownText(std::string_view caption) {
-  std::string out(caption);
-  if (const size_t tilde = out.find('~'); tilde != std::string::npos) out.erase(tilde, 1);
-  return out;
-}
-
 }  // namespace plat::gui

@@ -25,9 +25,15 @@
 namespace plat::gui {
 namespace {
 
-// Button text for Qt: the "~" goes, and "&" must not become a Qt mnemonic.
+// Button text for Qt: an "&" stays an "&", and the letter after the first
+// "~" is underlined. Qt's own mnemonic shortcut never fires for our controls
+// (the event bridge takes the key first); the shortcut manager decides.
 QString ButtonText(const plat::Value& caption) {
-  return ToQt(TildeShownText(caption.AsString())).replace(QStringLiteral("&"), QStringLiteral("&&"));
+  QString text = ToQt(caption.AsString()).replace(QStringLiteral("&"), QStringLiteral("&&"));
+  if (const qsizetype tilde = text.indexOf(u'~'); tilde >= 0) {
+    text.replace(tilde, 1, QStringLiteral("&"));
+  }
+  return text;
 }
 
 void SetButtonCaption(QAbstractButton* button, const plat::Value& caption) {
@@ -164,7 +170,7 @@ QWidget* CheckBox::MakeWidget(QWidget* host) {
     value_ = s == Qt::Checked ? 1 : s == Qt::PartiallyChecked ? 2 : 0;
     PostAppEvent(kEventActivate, {}, {}, this);
   });
-  ShowValue(three_state ? plat::Value(value_) : plat::Value(value_ != 0));
+  box->setCheckState(value_ == 1 ? Qt::Checked : value_ == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
   return box;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QTest>
 #include <QLineEdit>
 #include <atomic>
 #include <thread>
@@ -229,6 +230,22 @@ TEST_F(EventTest, CallsFromWorkersRunInTheOrderPosted) {
   WaitKeepingEventsFlowing([&] { return finished.load() == 1; });
   worker.join();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// Alt+letter typed on the keyboard goes to the queue for the system's
+// shortcut table; Qt's mnemonic of a button caption must not press it.
+TEST_F(EventTest, AltLetterReachesTheQueueNotQtsMnemonic) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 60}, {100, 17});
+  auto* ok = new PushButton(area(), nullptr, {10, 20}, {100, 24});
+  ok->SetCaption("~OK");
+  edit->Create();
+  ok->Create();
+  SetAppFocus(edit);
+  Drain();
+  QTest::keyClick(edit->widget(), Qt::Key_O, Qt::AltModifier);
+  const std::vector<Event> events = Drain();
+  EXPECT_EQ(KeyCodes(events), (std::vector<int>{AltKey('O')}));
+  for (const Event& e : events) EXPECT_NE(e.code, kEventActivate);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ QString MenuText(std::string_view caption) {
 
 }  // namespace
 
-Menu::Menu(Object* parent, Object* owner) : Object(parent, owner, {}, {}) {}
+// A menu shows only when it pops up or its bar opens it.
+Menu::Menu(Object* parent, Object* owner) : Object(parent, owner, {}, {}, {}, false) {}
 
 QWidget* Menu::MakeWidget(QWidget* host) {
   auto* menu = new QMenu(host);

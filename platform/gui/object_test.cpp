@@ -76,8 +76,9 @@ TEST_F(ObjectTest, CaptionsCrossToQtAsCodePage1252) {
   auto* button = new PushButton(area(), nullptr, {10, 80}, {100, 20});
   button->SetCaption("~Öffnen & Drucken");
   button->Create();
-  // No "~"; the "&" stays an "&" rather than a Qt mnemonic.
-  EXPECT_EQ(static_cast<QPushButton*>(button->widget())->text(), QString::fromUtf16(u"Öffnen && Drucken"));
+  // The marked letter is underlined; the "&" stays an "&".
+  EXPECT_EQ(static_cast<QPushButton*>(button->widget())->text(),
+            QString::fromUtf16(u"&Öffnen && Drucken"));
   EXPECT_EQ(FromQt(ToQt("Ä€\x8d")), "Ä€\x8d");
 }
 

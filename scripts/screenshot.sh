@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Pictures a window under a virtual X display and writes a PNG, so that a
+# person can look at a window without a desktop.
+#
+#   scripts/screenshot.sh OUTPUT.png [PROGRAM [ARGUMENTS...]]
+#
+# Without a program the window demo of the GUI layer is built and shown.
+# JUV_BUILD_DIR names the build folder (default: build), JUV_SCREEN the
+# screen size (default 1024x720), JUV_SCREENSHOT_DELAY the seconds to wait
+# for the window (default 3).
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 OUTPUT.png [PROGRAM [ARGUMENTS...]]" >&2
+  exit 2
+fi
+out=$1
+shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${JUV_BUILD_DIR:-$root/build}
+screen=${JUV_SCREEN:-1024x720}
+
+if [ $# -eq 0 ]; then
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  fi
+  cmake --build "$build" --target plat_gui_demo >/dev/null
+  set -- "$build/platform/gui/plat_gui_demo"
+fi
+
+# The first free display number from 90 on.
+display=
+for n in $(seq 90 189); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    display=":$n"
+    break
+  fi
+done
+if [ -z "$display" ]; then
+  echo "$0: no free X display" >&2
+  exit 1
+fi
+
+xvfb_pid=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" &
+program_pid=$!
+sleep "${JUV_SCREENSHOT_DELAY:-3}"
+if ! kill -0 "$program_pid" 2>/dev/null; then
+  echo "$0: the program ended before the picture was taken" >&2
+  exit 1
+fi
+mkdir -p "$(dirname "$out")"
+import -display "$display" -window root "$out"
+echo "$out"

@@ -129,25 +129,37 @@ void JUV_PROG_INIT(std::string_view program, const std::vector<std::string>& nam
                          "Abbruch: Service anfordern!"}});
       APPQUIT();
     }
-    const auto declared = std::find(names.begin(), names.end(), parts->head);
-    if (declared == names.end()) continue;  // another version's name: keep it, ignore it
+    // Other parts of the system write typed lines "NAME(C)=value" here too.
+    std::string name = parts->head;
+    bool typed = false;
+    auto declared = std::find(names.begin(), names.end(), name);
+    if (declared == names.end()) {
+      const TypedHead head = SplitTypedHead(parts->head);
+      if (head.type != 0) declared = std::find(names.begin(), names.end(), head.name);
+      if (declared == names.end()) continue;  // another version's name: keep it, ignore it
+      name = head.name;
+      typed = true;
+    }
     found[static_cast<size_t>(declared - names.begin())] = true;
     // The workstation's own setting wins over the shared file.
-    if (NameIsLocalParameter(parts->head)) continue;
+    if (NameIsLocalParameter(name)) continue;
 
-    Found target = FindVariable(scope.variables, parts->head);
-    if (target.binding == nullptr) target = FindMember(scope.object, parts->head);
+    Found target = FindVariable(scope.variables, name);
+    if (target.binding == nullptr) target = FindMember(scope.object, name);
     if (target.binding == nullptr) {
-      MELDUNG({.lines = {"JUV_Prog_Init/Fehler in:", path, "Variable: " + parts->head,
+      MELDUNG({.lines = {"JUV_Prog_Init/Fehler in:", path, "Variable: " + name,
                          "...ist keine Private-/Member-Variable!", "Abbruch: Service anfordern!"}});
       APPQUIT();
     }
     const plat::Value current = target.binding->get();
     const char type = ParameterType(current);
-    if (type == 0) FailBadType(parts->head, current);
+    if (type == 0) FailBadType(name, current);
+    // The receiver's type decides; a typed line is read by the typed rules.
     // A read-only binding keeps its value; nothing else can refuse a value
     // of its own type.
-    (void)target.registry->SetByName(parts->head, ReadUntypedValue(type, parts->value));
+    const plat::Value value =
+        typed ? ReadTypedValue(type, parts->value) : ReadUntypedValue(type, parts->value);
+    (void)target.registry->SetByName(name, value);
   }
   if (!update) return;
 
@@ -174,10 +186,17 @@ bool JUV_QPI_UPDATE(std::string_view program, const std::vector<QpiValue>& value
   std::vector<std::string> lines = old_lines;
   for (std::string& line : lines) {
     for (const QpiValue& v : values) {
-      const std::string prefix = v.name + "=";
-      if (xb::Upper(xb::Left(line, static_cast<int>(prefix.size()))) == xb::Upper(prefix)) {
-        line = prefix + v.value;
+      // "name=" or a typed "name(T)=", whose type mark stays.
+      const std::string upper = xb::Upper(line);
+      const std::string name = xb::Upper(v.name);
+      if (upper.compare(0, name.size(), name) != 0) continue;
+      std::string mark;
+      if (upper.compare(name.size(), 1, "=") != 0) {
+        if (line.size() <= name.size() + 3 || line[name.size() + 3] != '=') continue;
+        if (SplitTypedHead(line.substr(0, name.size() + 3)).type == 0) continue;
+        mark = line.substr(name.size(), 3);
       }
+      line = v.name + mark + "=" + v.value;
     }
   }
   if (lines == old_lines) return false;

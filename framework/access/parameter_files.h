@@ -59,7 +59,8 @@ std::vector<std::string> JUV_MAKESTRARRAYOF(const std::vector<std::string>& name
                                             const NameScope& scope, bool typed = false);
 
 // Loads <program>.QPI into the variables and members named by `names`, which
-// hold their defaults, and completes the file (when `update`). The values of
+// hold their defaults, and completes the file (when `update`). A value is
+// read by its receiver's type; typed lines "NAME(C)=value" are accepted too. The values of
 // names that the local parameter list holds are not loaded. A malformed line,
 // or a declared name that is neither a variable nor a member, ends the
 // program after a message.
@@ -72,9 +73,9 @@ struct QpiValue {
   std::string value{};
 };
 
-// Replaces the values of existing lines "name=..." (name without regard to
-// case) of <program>.QPI; names without a line are not added. True when the
-// file was changed and written.
+// Replaces the values of existing lines "name=..." or "name(T)=..." (name
+// without regard to case; a type mark stays) of <program>.QPI; names without
+// a line are not added. True when the file was changed and written.
 [[nodiscard]] bool JUV_QPI_UPDATE(std::string_view program, const std::vector<QpiValue>& values);
 
 // Writes the local parameter file: "[Parameter]", then the typed lines of

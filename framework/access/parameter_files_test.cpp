@@ -64,6 +64,25 @@ TEST_F(ParameterFilesTest, LoadsEachTypeByItsReceiver) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(ParameterFilesTest, AcceptsTypedLinesWrittenElsewhere) {
+  WriteHost(kQpi, "cDateinamen(C)= B.DBF\r\nnAnzahl(N)=1,5\r\nlAktiv(L)=ja\r\ncBildPfad(X)=1");
+  JUV_PROG_INIT("U_TEST", {"cDateinamen", "nAnzahl", "lAktiv", "cBildPfad"}, Scope());
+  EXPECT_EQ(text_, " B.DBF");
+  EXPECT_EQ(number_, 1.5);
+  EXPECT_TRUE(flag_);                   // by the typed rules: JA is true
+  EXPECT_EQ(member_, R"(C:\BILDER\)");  // no type mark: not its line
+  // cBildPfad counted as missing: added below the old lines.
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(ReadHost(kQpi),
+            "cDateinamen(C)= B.DBF\r\nnAnzahl(N)=1,5\r\nlAktiv(L)=ja\r\ncBildPfad(X)=1\r\n"
+            "cBildPfad=C:\\BILDER\\");
+
+  EXPECT_TRUE(JUV_QPI_UPDATE("U_TEST", {{"NANZAHL", "2"}, {"cBild", "x"}}));
+  EXPECT_EQ(ReadHost(kQpi),
+            "cDateinamen(C)= B.DBF\r\nNANZAHL(N)=2\r\nlAktiv(L)=ja\r\ncBildPfad(X)=1\r\n"
+            "cBildPfad=C:\\BILDER\\");
+}
+
 TEST_F(ParameterFilesTest, CompletesTheFileWithOneMessagePerMissingName) {
   WriteHost(kQpi, "nAnzahl=2\r\nxyzw=1");
   JUV_PROG_INIT("U_TEST", {"cDateinamen", "nAnzahl", "lAktiv"}, Scope());

@@ -5,14 +5,22 @@
 // tags' headers), and per tag a header and a B-tree of 512-byte pages with
 // compressed leaves. The layout is described in cdx_format.h.
 //
-// Locking: every operation of a tag takes a waiting read (navigation) or
-// write (change) lock on byte 0x7FFFFFFE of the file for its duration; the
-// tag re-reads its cached pages when the tag header's change counter moved.
+// Locking: in a file opened shared, every operation of a tag takes a
+// waiting read (navigation) or write (change) lock on byte 0x7FFFFFFE of the
+// file for its duration, and each change moves the tag header's change
+// counter. Cached pages are kept while the counter stands still; a read
+// served entirely from them skips the lock (it then sees the tree as it was
+// before any change still in progress). A file opened exclusively takes no
+// locks, and its changed pages wait in memory until Flush or close.
 //
-// Crash safety: new and changed child pages are written before the pages
-// that point at them, and a tag's header (root, counter) last, so a crash
-// leaves either the old tree or pages unreachable from it; a torn update of
-// one tree is repaired by rebuilding the tag.
+// Crash safety: new pages are written before the pages that point at them,
+// changed leaves before changed interior nodes, and a tag's header (root,
+// counter) last. After a failed or interrupted change, every entry the
+// change did not touch can still be found by seek and walk (a split that
+// did not reach its parent is bridged by the sibling chain); the changed
+// entry may or may not be there, and later inserts that would land in a
+// torn spot are refused as Corruption. Rebuilding the tag repairs it. A new
+// tree (AddTag, Rebuild) is complete on disk before the header points at it.
 //
 // Tags: Remove of an entry the tag does not hold succeeds and changes
 // nothing; Insert of an entry it holds already, or into a unique tag of a key

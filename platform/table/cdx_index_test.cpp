@@ -304,6 +304,38 @@ INSTANTIATE_TEST_SUITE_P(Modes, CdxModelTest,
                                                           ShareMode::kShared),
                                           testing::Bool()));
 
+// The longest keys leave room for one or two entries a page: every insert
+// splits, interior nodes hold two children.
+TEST(CdxFileTest, LongestKeysAndHugeRecordNumbers) {
+  TempDir dir;
+  const fs::path path = dir.path() / "LONG.CDX";
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+  ASSERT_TRUE(cdx.ok());
+  Result<IndexOrder*> tag = (*cdx)->AddTag(
+      {.name = "L", .key_expression = "L", .for_expression = "", .key_length = 240}, {});
+  ASSERT_TRUE(tag.ok());
+  std::mt19937 rng(17);
+  Model model;
+  for (int i = 0; i < 400; ++i) {
+    std::string key(240, ' ');
+    for (char& c : key) c = static_cast<char>('A' + rng() % 26);  // nothing to compress
+    const RecNo recno = 4294967295u - static_cast<RecNo>(rng() % 1000);
+    ASSERT_TRUE((*tag)->Insert(key, recno).ok());
+    model.insert({key, recno});
+    if (i % 3 == 0) {
+      auto it = std::next(model.begin(), rng() % model.size());
+      ASSERT_TRUE((*tag)->Remove(it->first, it->second).ok());
+      model.erase(it);
+    }
+  }
+  EXPECT_EQ(Walk(*tag), ModelOrder(model, false));
+  cdx.value().reset();
+  Result<std::unique_ptr<CdxFile>> again = CdxFile::Open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(Walk((*again)->Tag("L")), ModelOrder(model, false));
+  EXPECT_EQ(WalkBack((*again)->Tag("L")), ModelOrder(model, true));
+}
+
 TEST(CdxFileTest, SeveralTagsReopenWithTheirContents) {
   TempDir dir;
   const fs::path path = dir.path() / "MULTI.cdx";

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -167,6 +169,7 @@ class Bridge : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
         return OnMouse(watched, static_cast<QMouseEvent*>(e));
+      case QEvent::MouseMove: OnMotion(watched, static_cast<QMouseEvent*>(e)); return false;
       case QEvent::Resize: OnResize(watched); return false;
       default: return false;
     }
@@ -248,12 +251,21 @@ class Bridge : public QObject {
     return true;
   }
 
+  // The mouse position in the object's own widget (the event may belong to
+  // an inner widget, such as a list's viewport).
+  static QPoint LocalPoint(QWidget* w, Object* object, QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    QWidget* own = object->widget();
+    if (own == nullptr || own == w || !own->isAncestorOf(w)) return p;
+    return w->mapTo(own, p);
+  }
+
   bool OnMouse(QObject* watched, QMouseEvent* e) {
     if (!watched->isWidgetType()) return false;
     Object* object = ObjectOf(watched);
     if (object == nullptr) return false;
     if (Blocked(object)) return true;
-    const QPoint local = e->position().toPoint();
+    const QPoint local = LocalPoint(static_cast<QWidget*>(watched), object, e);
     const plat::Value where(plat::ValueArray{local.x(), object->size().height - local.y()});
     const bool right = e->button() == Qt::RightButton;
     switch (e->type()) {
@@ -262,12 +274,23 @@ class Bridge : public QObject {
         break;
       case QEvent::MouseButtonRelease:
         PushEvent(right ? kEventRbUp : kEventLbUp, where, {}, object);
+        if (right) PushEvent(kEventRbClick, where, {}, object);
         break;
       default:
         PushEvent(kEventLbDblClick, where, {}, object);
         break;
     }
     return right;  // no context menus of Qt's own
+  }
+
+  // Only objects that listen get motion events: a moving mouse makes many.
+  void OnMotion(QObject* watched, QMouseEvent* e) {
+    if (!watched->isWidgetType()) return;
+    Object* object = ObjectOf(watched);
+    if (object == nullptr || !object->slot(Slot::kMotion) || Blocked(object)) return;
+    const QPoint local = LocalPoint(static_cast<QWidget*>(watched), object, e);
+    PushEvent(kEventMotion, plat::ValueArray{local.x(), object->size().height - local.y()}, {},
+              object);
   }
 
   void OnResize(QObject* watched) {
@@ -382,6 +405,7 @@ bool IsUiThread() { return g_bridge != nullptr && std::this_thread::get_id() == 
 
 Event AppEvent(int timeout_hundredths) {
   EnsureApplication();
+  if (!IsUiThread()) return Event{};
   ++g_reading;
   struct Leave {
     ~Leave() { --g_reading; }
@@ -459,6 +483,27 @@ void WaitKeepingEventsFlowing(const std::function<bool()>& done) {
     const Event e = AppEvent(5);
     Dispatch(e);
   }
+}
+
+void JoinKeepingEventsFlowing(std::thread& thread) {
+  if (!thread.joinable()) return;
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  // The thread cannot tell us when it ends; a helper that joins it can.
+  std::thread joiner([&thread, ended] {
+    thread.join();
+    *ended = true;
+    Wake();
+  });
+  WaitKeepingEventsFlowing([&ended] { return ended->load(); });
+  joiner.join();
+}
+
+void CaptureMouse(Object* object) {
+  if (object != nullptr && object->widget() != nullptr) object->widget()->grabMouse();
+}
+
+void ReleaseMouse() {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
 }
 
 }  // namespace plat::gui

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <future>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -38,6 +39,7 @@ inline constexpr int kEventLbUp = kEventBase + 13;
 inline constexpr int kEventLbDblClick = kEventBase + 14;
 inline constexpr int kEventRbDown = kEventBase + 15;
 inline constexpr int kEventRbUp = kEventBase + 16;
+inline constexpr int kEventRbClick = kEventBase + 17;        // after a right button's release
 inline constexpr int kEventItemMarked = kEventBase + 34;     // list selection changed
 inline constexpr int kEventItemSelected = kEventBase + 35;   // list double click, menu item
 inline constexpr int kEventResize = kEventBase + 57;         // mp1 old size, mp2 new size
@@ -58,6 +60,9 @@ struct Event {
 void EnsureApplication();
 bool IsUiThread();
 
+// REQUIRES for everything below but PostAppEvent and CallOnUiThread: the UI
+// thread. From another thread AppEvent answers kEventNone at once.
+//
 // The next event, in queue order. timeout_hundredths 0 waits as long as it
 // takes; otherwise an event with code kEventNone comes back when nothing
 // arrived in time. Work posted through CallOnUiThread runs inside, between
@@ -70,6 +75,8 @@ const Event& LastAppEvent();
 // Hands the event to its target's HandleEvent; no target, no effect.
 void Dispatch(const Event& event);
 // Appends an event for `target` to the queue. Any thread.
+// REQUIRES: `target` (when not null) lives until this call returns; an event
+// of a target deleted later arrives without target.
 void PostAppEvent(int code, plat::Value mp1, plat::Value mp2, Object* target);
 
 // Application focus: the control or window that receives typed keys.
@@ -81,6 +88,13 @@ Object* AppFocus();
 // on the UI thread (a worker's end, a window's answer) that must not freeze
 // the windows.
 void WaitKeepingEventsFlowing(const std::function<bool()>& done);
+// Joins `thread` the same way: a worker that calls the UI meanwhile gets its
+// answer.
+void JoinKeepingEventsFlowing(std::thread& thread);
+
+// Mouse events go to `object` until released, wherever the pointer is.
+void CaptureMouse(Object* object);
+void ReleaseMouse();
 
 namespace internal {
 void PostCall(std::function<void()> call);

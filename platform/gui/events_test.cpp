@@ -248,5 +248,40 @@ TEST_F(EventTest, AltLetterReachesTheQueueNotQtsMnemonic) {
   for (const Event& e : events) EXPECT_NE(e.code, kEventActivate);
 }
 
+
+TEST_F(EventTest, MouseReachesObjectsThatListenWithLowerLeftPositions) {
+  auto* button = new PushButton(area(), nullptr, {10, 20}, {100, 24});
+  auto* quiet = new PushButton(area(), nullptr, {10, 60}, {100, 24});
+  button->Create();
+  quiet->Create();
+  std::vector<std::string> seen;
+  button->SetSlot(Slot::kMotion, [&](const plat::Value& at, const plat::Value&, Object*) {
+    seen.push_back("motion " + std::to_string(int(at.AsArray()[0].AsNumber())) + "," +
+                   std::to_string(int(at.AsArray()[1].AsNumber())));
+    return plat::Value();
+  });
+  button->SetSlot(Slot::kRbClick, [&](const plat::Value&, const plat::Value&, Object*) {
+    seen.push_back("right click");
+    return plat::Value();
+  });
+  Drain();
+  QTest::mouseMove(quiet->widget(), QPoint(5, 5));
+  QTest::mouseMove(button->widget(), QPoint(5, 4));
+  QTest::mouseClick(button->widget(), Qt::RightButton, Qt::NoModifier, QPoint(5, 4));
+  Drain(true);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "motion 5,20");  // 24 high: 4 from the top is 20 from the bottom
+  EXPECT_EQ(seen.back(), "right click");
+}
+
+// The UI thread joins a worker that needs the UI before it can end.
+TEST_F(EventTest, JoiningAWorkerKeepsAnsweringItsCalls) {
+  int answer = 0;
+  std::thread worker([&] { answer = CallOnUiThread([] { return 42; }); });
+  JoinKeepingEventsFlowing(worker);
+  EXPECT_FALSE(worker.joinable());
+  EXPECT_EQ(answer, 42);
+}
+
 }  // namespace
 }  // namespace plat::gui

@@ -41,6 +41,7 @@ void Object::Create() {
   ApplyPresentation();
   ApplyCaption();
   widget_->setContextMenuPolicy(Qt::PreventContextMenu);  // context menus are the program's
+  widget_->setMouseTracking(true);  // motion reaches objects with a motion callable
   ApplyEnabled();
   PlaceWidget();
   widget_->setVisible(visible_);
@@ -190,6 +191,7 @@ void Object::HandleEvent(int event, const plat::Value& mp1, const plat::Value& m
     case kEventLbDblClick: CallSlot(Slot::kLbDblClick, mp1, mp2); break;
     case kEventRbDown: CallSlot(Slot::kRbDown, mp1, mp2); break;
     case kEventRbUp: CallSlot(Slot::kRbUp, mp1, mp2); break;
+    case kEventRbClick: CallSlot(Slot::kRbClick, mp1, mp2); break;
     case kEventResize: CallSlot(Slot::kResize, mp1, mp2); break;
     default: break;
   }

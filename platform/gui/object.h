@@ -84,6 +84,7 @@ enum class Slot {
   kLbDblClick,
   kRbDown,
   kRbUp,
+  kRbClick,
   kResize,
   kCount,
 };

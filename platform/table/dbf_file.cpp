@@ -5,7 +5,7 @@
 namespace plat::table {
 namespace {
 
-// Enough records to make one write or read worth its system call.
+// Enough records to make one write worth its system call.
 constexpr size_t kBufferBytes = 256 * 1024;
 
 void StampToday(DbfHeader& h) {
@@ -121,19 +121,18 @@ Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
     out.assign(pending_, (recno - pending_first_) * length, length);
     return Status::Ok();
   }
-  if (recno < cache_first_ || recno >= cache_first_ + cache_.size() / length) {
-    const RecNo on_disk = pending_.empty() ? header_.record_count : pending_first_ - 1;
-    const size_t records = std::min<size_t>(std::max<size_t>(kBufferBytes / length, 1),
-                                            on_disk - recno + 1);
-    cache_.resize(records * length);
-    Status s = file_.ReadAt(RecordOffset(recno), cache_.data(), cache_.size());
-    if (!s.ok()) {
-      cache_.clear();
-      return s;
-    }
-    cache_first_ = recno;
+  const uint64_t end = RecordOffset(recno) + length;
+  if (end > mapped_size_) {
+    // Map what the file holds now (appends grow it); records past the map
+    // are read through the file.
+    Result<uint64_t> size = file_.Size();
+    if (!size.ok()) return size.status();
+    Result<const char*> map = file_.MapForRead(*size);
+    mapped_ = map.ok() ? *map : nullptr;
+    mapped_size_ = map.ok() ? *size : 0;
+    if (end > mapped_size_) return file_.ReadAt(RecordOffset(recno), out.data(), length);
   }
-  out.assign(cache_, (recno - cache_first_) * length, length);
+  out.assign(mapped_ + RecordOffset(recno), length);
   return Status::Ok();
 }
 
@@ -147,11 +146,7 @@ Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
     pending_.replace((recno - pending_first_) * length, length, record);
     return Status::Ok();
   }
-  Status s = file_.WriteAt(RecordOffset(recno), record);
-  if (s.ok() && recno >= cache_first_ && recno < cache_first_ + cache_.size() / length) {
-    cache_.replace((recno - cache_first_) * length, length, record);
-  }
-  return s;
+  return file_.WriteAt(RecordOffset(recno), record);
 }
 
 Status DbfFile::WriteCount(uint32_t count) {
@@ -198,7 +193,7 @@ Result<RecNo> DbfFile::Append(std::string_view record) {
 
 Status DbfFile::Zap() {
   pending_.clear();
-  cache_.clear();
+  Unmap();
   Status s = WriteCount(0);
   if (s.ok()) s = file_.Truncate(header_.header_length);
   char end = kDbfEndOfFile;
@@ -209,7 +204,6 @@ Status DbfFile::Zap() {
 Result<uint32_t> DbfFile::Pack() {
   Status flushed = FlushBuffers();
   if (!flushed.ok()) return flushed;
-  cache_.clear();
   std::string record;
   RecNo kept = 0;
   for (RecNo recno = 1; recno <= header_.record_count; ++recno) {
@@ -222,7 +216,7 @@ Result<uint32_t> DbfFile::Pack() {
       if (!s.ok()) return s;
     }
   }
-  cache_.clear();
+  Unmap();
   Status s = WriteCount(kept);
   if (s.ok()) s = file_.Truncate(RecordOffset(kept + 1));
   char end = kDbfEndOfFile;

@@ -10,8 +10,8 @@
 //      header on disk did.
 // Locks are the caller's business (WorkArea): Append expects the append lock
 // when the file is shared.
-// Opened EXCLUSIVE, no one else reads the file, so records are read in
-// blocks and appended records are collected and written together (records,
+// Opened EXCLUSIVE, no one else writes the file, so records are read
+// through a memory map and appended records are collected and written together (records,
 // then the count) when enough have gathered and at FlushBuffers, Flush and
 // destruction; Commit is the point at which they are surely on disk, as
 // with the runtime's buffered exclusive tables. Shared files are written
@@ -89,11 +89,17 @@ class DbfFile {
   ShareMode mode_ = ShareMode::kShared;
   DbfHeader header_;  // record_count includes the collected appends
 
+  void Unmap() {
+    file_.Unmap();
+    mapped_ = nullptr;
+    mapped_size_ = 0;
+  }
+
   // Exclusive files only.
   std::string pending_;          // appended records not yet written
   RecNo pending_first_ = 0;      // record number of pending_'s first record
-  std::string cache_;            // records read ahead
-  RecNo cache_first_ = 0;        // record number of cache_'s first record
+  const char* mapped_ = nullptr;  // the file read through a map, owned by file_
+  uint64_t mapped_size_ = 0;
 };
 
 }  // namespace plat::table

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,8 +49,14 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
 TableFile::~TableFile() { Close(); }
 
 TableFile::TableFile(TableFile&& other) noexcept
-    : fd_(other.fd_), read_only_(other.read_only_), path_(std::move(other.path_)) {
+    : fd_(other.fd_),
+      read_only_(other.read_only_),
+      map_(other.map_),
+      map_size_(other.map_size_),
+      path_(std::move(other.path_)) {
   other.fd_ = -1;
+  other.map_ = nullptr;
+  other.map_size_ = 0;
 }
 
 TableFile& TableFile::operator=(TableFile&& other) noexcept {
@@ -57,8 +64,12 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     Close();
     fd_ = other.fd_;
     read_only_ = other.read_only_;
+    map_ = other.map_;
+    map_size_ = other.map_size_;
     path_ = std::move(other.path_);
     other.fd_ = -1;
+    other.map_ = nullptr;
+    other.map_size_ = 0;
   }
   return *this;
 }
@@ -148,6 +159,7 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
 }
 
 Status TableFile::Truncate(uint64_t size) {
+  Unmap();  // a map past the new end would fault
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": truncate failed (test)");
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     return Status::FromErrno(errno, path_.string());
@@ -160,7 +172,24 @@ Status TableFile::Sync() {
   return Status::Ok();
 }
 
+Result<const char*> TableFile::MapForRead(uint64_t size) {
+  Unmap();
+  if (size == 0) return static_cast<const char*>(nullptr);
+  void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) return Status::FromErrno(errno, path_.string());
+  map_ = p;
+  map_size_ = size;
+  return static_cast<const char*>(p);
+}
+
+void TableFile::Unmap() {
+  if (map_ != nullptr) munmap(map_, map_size_);
+  map_ = nullptr;
+  map_size_ = 0;
+}
+
 void TableFile::Close() {
+  Unmap();
   if (fd_ >= 0) {
     ::close(fd_);  // drops this description's flock and OFD locks
     fd_ = -1;

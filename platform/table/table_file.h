@@ -49,6 +49,12 @@ class TableFile {
     return WriteAt(offset, bytes.data(), bytes.size());
   }
   Status Truncate(uint64_t size);
+  // Maps the first `size` bytes for reading and answers their address, valid
+  // until the next MapForRead, Unmap, Truncate or Close. Meant for files
+  // opened kExclusive: writes through WriteAt show in the map (one page
+  // cache), and no other writer can shrink the file under it.
+  Result<const char*> MapForRead(uint64_t size);
+  void Unmap();
   Status Sync();
   void Close();
 
@@ -67,6 +73,8 @@ class TableFile {
  private:
   int fd_ = -1;
   bool read_only_ = false;
+  void* map_ = nullptr;
+  uint64_t map_size_ = 0;
   std::filesystem::path path_;
 };
 

@@ -186,6 +186,8 @@ Result<RecNo> WorkArea::Neighbour(int step) {
   Order* order = CurrentOrder();
   if (order == nullptr) {
     if (step < 0) return recno_ > 1 ? recno_ - 1 : 0;
+    // Counts only grow while the table is shared: ask the file only at the end.
+    if (recno_ < dbf_->record_count()) return recno_ + 1;
     Result<uint32_t> count = dbf_->RefreshCount();
     if (!count.ok()) return count.status();
     return recno_ < *count ? recno_ + 1 : 0;

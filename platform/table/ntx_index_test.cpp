@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -248,6 +249,55 @@ TEST(NtxFixtureTest, SeekExactPrefixSoftAndLast) {
   ASSERT_NE(it, model.end());
   EXPECT_EQ(index->Next().value_or(0), it->second);
   EXPECT_EQ(index->Prev().value_or(0), std::prev(it)->second);
+}
+
+// Duplicate key prefixes: KUNDENK2 holds UPPER(NAME)+DTOS(DATUM), where many
+// names start alike. Expected positions come from the reference sequence and
+// the names of the records, not from the index.
+TEST(NtxFixtureTest, SeekFirstAndLastOfARunOfEqualPrefixes) {
+  std::map<RecNo, std::string> upper_names;
+  for (const std::string& line : ReadLines(kFixtures / "KUNDEN.expected.txt")) {
+    if (line.rfind("rec ", 0) != 0) continue;
+    const size_t first_quote = line.find('"', line.find('"') + 1);
+    std::string name = line.substr(line.find('"', first_quote + 1) + 1, 30);
+    for (char& ch : name) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    upper_names[static_cast<RecNo>(std::stoul(line.substr(4)))] = name;
+  }
+  const std::vector<RecNo> seq = ExpectedSequence(2);
+  auto index = MustOpen(kFixtures / "KUNDENK2.ntx", ShareMode::kReadOnly);
+  ASSERT_NE(index, nullptr);
+  struct PrefixCase {
+    std::string prefix;
+    bool found;
+  };
+  const PrefixCase kCases[] = {{"MAIER", true}, {"ZEBRA 2", true}, {"MAIERZ", false}, {"A", true}};
+  for (const PrefixCase& c : kCases) {
+    SCOPED_TRACE(c.prefix);
+    auto head = [&](RecNo r) { return upper_names[r].substr(0, c.prefix.size()); };
+    std::vector<RecNo> run;
+    for (RecNo r : seq) {
+      if (head(r) == c.prefix) run.push_back(r);
+    }
+    ASSERT_EQ(!run.empty(), c.found);
+    Result<SeekResult> first = index->Seek(c.prefix, false);
+    Result<SeekResult> last = index->Seek(c.prefix, true);
+    ASSERT_TRUE(first.ok() && last.ok());
+    EXPECT_EQ(first->found, c.found);
+    EXPECT_EQ(last->found, c.found);
+    if (c.found) {
+      EXPECT_GT(run.size(), 1u);
+      EXPECT_EQ(first->recno, run.front());
+      EXPECT_EQ(last->recno, run.back());
+    } else {
+      const auto follows =
+          std::find_if(seq.begin(), seq.end(), [&](RecNo r) { return head(r) > c.prefix; });
+      ASSERT_NE(follows, seq.end());
+      EXPECT_EQ(first->recno, *follows);
+      EXPECT_EQ(last->recno, *follows);
+    }
+  }
 }
 
 // Copies a fixture into a temporary folder so that it can be changed.

@@ -204,6 +204,7 @@ class CdxTag final : public IndexOrder {
   Status AllEntries(std::vector<IndexEntry>* out);
   // Every page of the tree; empty when the tree does not hold together.
   std::vector<uint32_t> TreePages();
+  Status Verify();
 
  private:
   struct Pos {
@@ -934,6 +935,61 @@ Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {
   return s;
 }
 
+Status CdxTag::Verify() {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  const std::string where = shared_->file.path().string() + " tag " + name_ + ": ";
+  // Level by level from the root: each level's nodes, left to right, must
+  // form its sibling chain, and each parent entry must name its child's last
+  // entry.
+  std::vector<uint32_t> level{root_};
+  uint32_t expect_left = kNoPage;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    std::vector<uint32_t> below;
+    bool leaves = false;
+    std::string prev_key;
+    RecNo prev_recno = 0;
+    bool have_prev = false;
+    expect_left = kNoPage;
+    for (size_t i = 0; i < level.size(); ++i) {
+      Result<Node*> fetched = Fetch(level[i]);
+      if (!fetched.ok()) return Status::Corruption(where + fetched.status().message());
+      const Node& n = **fetched;
+      if (i == 0) leaves = n.leaf();
+      if (n.leaf() != leaves) return Status::Corruption(where + "leaves at different depths");
+      if (n.left != expect_left) return Status::Corruption(where + "broken left sibling link");
+      const uint32_t expect_right = i + 1 < level.size() ? level[i + 1] : kNoPage;
+      if (n.right != expect_right) return Status::Corruption(where + "broken right sibling link");
+      expect_left = level[i];
+      for (size_t e = 0; e < n.count(); ++e) {
+        if (have_prev && CompareEntry(prev_key, prev_recno, n.key(e), n.recnos[e]) > 0) {
+          return Status::Corruption(where + "entries out of order");
+        }
+        prev_key.assign(n.key(e));
+        prev_recno = n.recnos[e];
+        have_prev = true;
+      }
+      if (n.leaf()) continue;
+      if (n.count() == 0) return Status::Corruption(where + "empty interior node");
+      for (size_t e = 0; e < n.count(); ++e) {
+        Result<Node*> child = Fetch(n.children[e]);
+        if (!child.ok()) return Status::Corruption(where + child.status().message());
+        const Node& c = **child;
+        if (c.count() == 0 || c.key(c.count() - 1) != n.key(e) ||
+            c.recnos.back() != n.recnos[e]) {
+          return Status::Corruption(where + "parent entry does not match its child");
+        }
+        below.push_back(n.children[e]);
+      }
+    }
+    if (leaves) return Status::Ok();
+    level = std::move(below);
+  }
+  return Status::Corruption(where + "index tree too deep");
+}
+
 std::vector<uint32_t> CdxTag::TreePages() {
   std::vector<uint32_t> pages{root_};
   std::vector<uint32_t> level{root_};
@@ -1495,6 +1551,14 @@ Status CdxFile::DeleteTagLocked(std::string_view name) {
   ReleasePages(shared_.get(), std::move(pages));
   tags_.erase(std::find_if(tags_.begin(), tags_.end(),
                            [tag](const auto& t) { return t.get() == tag; }));
+  return Status::Ok();
+}
+
+Status CdxFile::Verify() {
+  for (auto& t : tags_) {
+    Status s = t->Verify();
+    if (!s.ok()) return s;
+  }
   return Status::Ok();
 }
 

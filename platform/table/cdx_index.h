@@ -89,6 +89,11 @@ class CdxFile {
   // REQUIRES: key_type is 'C', 'N' or 'D'.
   Status SetKeyType(std::string_view tag, char key_type);
 
+  // Checks every tag's tree: order of the entries, parents against their
+  // children, the sibling chains. Corruption names the first fault found
+  // (after a crash in the middle of a change); rebuilding the tag repairs it.
+  Status Verify();
+
   // Tags added or deleted by other programs after Open are not seen.
 
   const std::filesystem::path& path() const;

@@ -297,6 +297,7 @@ TEST_P(CdxModelTest, RandomInsertRemoveMatchesModelAndSurvivesReopen) {
   EXPECT_EQ(Walk(again), ModelOrder(model, descending));
   EXPECT_EQ(again->Count().value_or(0), model.size());
   ExpectSeeksMatch(again, model, rng);
+  EXPECT_TRUE((*reopened)->Verify().ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CdxModelTest,
@@ -509,11 +510,13 @@ TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {
   }
   std::vector<RecNo> before;
   for (RecNo r = 1; r <= 3000; ++r) before.push_back(r);
-  // Appending behind the last, full leaf splits it: new leaf, old leaf,
-  // parent, header. Inserting in the middle rewrites one leaf and the header.
+  // Appending behind the last leaf writes leaf, parent, header; inserting
+  // into a full leaf in the middle splits it: new leaf, old leaf, right
+  // neighbour, parent, header.
   const std::pair<const char*, RecNo> kInserts[] = {{"999999", 5000}, {"100500", 5001}};
+  int torn = 0;
   for (const auto& [key, recno] : kInserts) {
-    for (int nth = 1; nth <= 4; ++nth) {
+    for (int nth = 1; nth <= 6; ++nth) {
       SCOPED_TRACE(std::string(key) + " write " + std::to_string(nth));
       const fs::path copy = dir.path() / "COPY.CDX";
       fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
@@ -532,11 +535,24 @@ TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {
       if (s.ok()) {
         EXPECT_TRUE(tag->Seek(key, false).value().found);
       }
+      // A change cut off between its pages leaves a torn tree: Verify finds
+      // it, and a rebuild repairs it.
+      const Status verified = (*again)->Verify();
+      EXPECT_TRUE(!s.ok() || verified.ok()) << verified.ToString();
+      if (!verified.ok()) {
+        ++torn;
+        EXPECT_EQ(verified.kind(), Status::Kind::kCorruption);
+        std::vector<IndexEntry> all = entries;
+        all.push_back({key, recno});
+        ASSERT_TRUE(tag->Rebuild(all).ok());
+        EXPECT_TRUE((*again)->Verify().ok());
+      }
       for (RecNo r : {RecNo{1}, RecNo{1500}, RecNo{3000}}) {
         EXPECT_TRUE(tag->Locate(std::to_string(100000 + r), r).value_or(false)) << r;
       }
     }
   }
+  EXPECT_GE(torn, 2);
 }
 
 TEST(CdxNumericKeyTest, ByteOrderFollowsNumericOrder) {

@@ -393,10 +393,15 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
     if (!s.ok()) return s;
     return false;
   }
-  const RecordView view(header(), record_, memo_.get(), recno_);
-  Result<std::optional<std::string>> current = orders_->KeyOf(*order, view);
-  if (!current.ok()) return current.status();
-  found_ = *current && (*current)->compare(0, bytes->size(), *bytes) == 0;
+  if (recno_ == r->recno) {
+    found_ = r->found;  // the order's own answer for the record it found
+  } else {
+    // Hidden records were passed over: does the one we stand on still match?
+    const RecordView view(header(), record_, memo_.get(), recno_);
+    Result<std::optional<std::string>> current = orders_->KeyOf(*order, view);
+    if (!current.ok()) return current.status();
+    found_ = *current && (*current)->compare(0, bytes->size(), *bytes) == 0;
+  }
   if (!found_ && !soft) {
     s = LoadEof();
     if (!s.ok()) return s;

@@ -23,6 +23,8 @@ struct FontSpec {
 };
 
 inline constexpr int kPinnedDpi = 96;
+// The style word a compound name takes for bold ("8.Arial" + " " + it).
+inline constexpr char kFontStyleBold[] = "bold";
 
 // nullopt when the name has no "<points>." before a face.
 std::optional<FontSpec> ParseFontCompoundName(std::string_view name);

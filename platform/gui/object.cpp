@@ -23,6 +23,9 @@ Object::Object(Object* parent, Object* owner, Point position, Size size,
 }
 
 Object::~Object() {
+  // Qt events that arrive while the tree comes down must not reach an object
+  // that is half gone.
+  if (widget_ != nullptr) internal::UnbindWidget(widget_);
   // Children first: each takes itself out of children_.
   while (!children_.empty()) delete children_.back();
   DestroyWidgets();
@@ -185,14 +188,14 @@ void Object::HandleEvent(int event, const plat::Value& mp1, const plat::Value& m
     case kEventTabActivate: TabActivate(); break;
     case kEventItemMarked: ItemMarked(); break;
     case kEventItemSelected: ItemSelected(mp1); break;
-    case kEventMotion: CallSlot(Slot::kMotion, mp1, mp2); break;
-    case kEventLbDown: CallSlot(Slot::kLbDown, mp1, mp2); break;
-    case kEventLbUp: CallSlot(Slot::kLbUp, mp1, mp2); break;
-    case kEventLbDblClick: CallSlot(Slot::kLbDblClick, mp1, mp2); break;
-    case kEventRbDown: CallSlot(Slot::kRbDown, mp1, mp2); break;
-    case kEventRbUp: CallSlot(Slot::kRbUp, mp1, mp2); break;
-    case kEventRbClick: CallSlot(Slot::kRbClick, mp1, mp2); break;
-    case kEventResize: CallSlot(Slot::kResize, mp1, mp2); break;
+    case kEventMotion: Motion(mp1); break;
+    case kEventLbDown: LbDown(mp1); break;
+    case kEventLbUp: LbUp(mp1); break;
+    case kEventLbDblClick: LbDblClick(mp1); break;
+    case kEventRbDown: RbDown(mp1); break;
+    case kEventRbUp: RbUp(mp1); break;
+    case kEventRbClick: RbClick(mp1); break;
+    case kEventResize: Resize(mp1, mp2); break;
     default: break;
   }
 }
@@ -208,11 +211,15 @@ void Object::Keyboard(int key) {
 void Object::DefaultKeyboard(int key) {
   Dialog* win = window();
   if (win == nullptr || win == this) return;
-  // Qt's Tab chain is off: Tab and Shift+Tab are the window's to handle.
-  const bool tab = key == kKeyTab || key == kKeyShiftTab;
-  QWidget* target = KeyWidget();
-  if (!tab && target != nullptr && internal::ReplayKey(target, key)) return;
+  if (ReplayToWidget(key)) return;
   win->Keyboard(key);
+}
+
+bool Object::ReplayToWidget(int key) {
+  // Qt's Tab chain is off: Tab and Shift+Tab are the window's to handle.
+  if (key == kKeyTab || key == kKeyShiftTab) return false;
+  QWidget* target = KeyWidget();
+  return target != nullptr && internal::ReplayKey(target, key);
 }
 
 void Object::SetInputFocus() { CallSlot(Slot::kSetInputFocus); }
@@ -224,5 +231,15 @@ void Object::Activate() { CallSlot(Slot::kActivate); }
 void Object::TabActivate() { CallSlot(Slot::kTabActivate); }
 void Object::ItemMarked() { CallSlot(Slot::kItemMarked); }
 void Object::ItemSelected(const plat::Value& item) { CallSlot(Slot::kItemSelected, item); }
+void Object::Motion(const plat::Value& at) { CallSlot(Slot::kMotion, at); }
+void Object::LbDown(const plat::Value& at) { CallSlot(Slot::kLbDown, at); }
+void Object::LbUp(const plat::Value& at) { CallSlot(Slot::kLbUp, at); }
+void Object::LbDblClick(const plat::Value& at) { CallSlot(Slot::kLbDblClick, at); }
+void Object::RbDown(const plat::Value& at) { CallSlot(Slot::kRbDown, at); }
+void Object::RbUp(const plat::Value& at) { CallSlot(Slot::kRbUp, at); }
+void Object::RbClick(const plat::Value& at) { CallSlot(Slot::kRbClick, at); }
+void Object::Resize(const plat::Value& old_size, const plat::Value& new_size) {
+  CallSlot(Slot::kResize, old_size, new_size);
+}
 
 }  // namespace plat::gui

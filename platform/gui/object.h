@@ -161,6 +161,15 @@ class Object {
   virtual void TabActivate();
   virtual void ItemMarked();
   virtual void ItemSelected(const plat::Value& item);
+  // Mouse handlers; `at` is {x, y} from the object's lower-left corner.
+  virtual void Motion(const plat::Value& at);
+  virtual void LbDown(const plat::Value& at);
+  virtual void LbUp(const plat::Value& at);
+  virtual void LbDblClick(const plat::Value& at);
+  virtual void RbDown(const plat::Value& at);
+  virtual void RbUp(const plat::Value& at);
+  virtual void RbClick(const plat::Value& at);
+  virtual void Resize(const plat::Value& old_size, const plat::Value& new_size);
 
   // Qt side, for this module only.
   QWidget* widget() const { return widget_; }
@@ -178,6 +187,9 @@ class Object {
   // A key nobody took: a control lets its widget type it, and what the widget
   // does not consume goes on to the window's Keyboard.
   virtual void DefaultKeyboard(int key);
+  // Lets the widget handle the key as if typed, and nothing else; true when
+  // it consumed the key. For controls that apply some keys themselves.
+  bool ReplayToWidget(int key);
   plat::Value CallSlot(Slot which, const plat::Value& mp1 = {}, const plat::Value& mp2 = {});
   // The widget that gets typed keys (a combo box's edit line, for instance).
   virtual QWidget* KeyWidget() const { return widget_; }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -90,6 +91,14 @@ void Pause(int hundredths) {
                                     static_cast<int>(total - clock.elapsed()));
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(10, total)));
   }
+}
+
+Size DesktopSize() {
+  EnsureApplication();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect work = screen->availableGeometry();
+  return {work.width(), work.height()};
 }
 
 double SecondsOfDay() {

@@ -33,6 +33,9 @@ ToneSink SetToneSink(ToneSink sink);
 // event of the queue is dispatched meanwhile. Any thread.
 void Pause(int hundredths);
 
+// The size of the desktop's work area (the primary screen).
+Size DesktopSize();
+
 // Seconds since midnight, local time, with hundredths.
 double SecondsOfDay();
 

@@ -14,6 +14,8 @@
 //   15  signature (1)
 //   16  header size and page size (2 bytes each: 1024, 512), as other
 //       writers record them
+//   501 key type 'C', 'N' or 'D' where this program wrote the header (other
+//       writers leave it 0; readers ignore it)
 //   502 descending (2 bytes: 0 ascending, 1 descending)
 //   504 key expression length including its NUL (2 bytes)
 //   506 FOR expression length including its NUL (2 bytes; 1 when none)
@@ -59,6 +61,7 @@ inline constexpr uint32_t kHeaderKeyLength = 12;
 inline constexpr uint32_t kHeaderOptions = 14;
 inline constexpr uint32_t kHeaderSignature = 15;
 inline constexpr uint32_t kHeaderGeometry = 16;
+inline constexpr uint32_t kHeaderKeyType = 501;
 inline constexpr uint32_t kHeaderDescending = 502;
 inline constexpr uint32_t kHeaderKeyExprLength = 504;
 inline constexpr uint32_t kHeaderForExprLength = 506;

@@ -357,6 +357,8 @@ Status CdxTag::Load() {
   options_ = h[cdx::kHeaderOptions];
   descending_ = Get16(h + cdx::kHeaderDescending) != 0;
   unique_ = (options_ & cdx::kOptionUnique) != 0;
+  const char type = static_cast<char>(h[cdx::kHeaderKeyType]);
+  set_key_type(type == 'N' || type == 'D' ? type : 'C');
   if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 ||
       root_ == 0) {
     return Status::Corruption(shared_->file.path().string() + ": bad tag header");
@@ -396,6 +398,7 @@ Status CdxTag::WriteFullHeader() {
   h[cdx::kHeaderSignature] = 1;
   Put16(h + cdx::kHeaderGeometry, cdx::kHeaderSize);
   Put16(h + cdx::kHeaderGeometry + 2, kPageSize);
+  h[cdx::kHeaderKeyType] = static_cast<uint8_t>(key_type_);
   Put16(h + cdx::kHeaderDescending, descending_ ? 1 : 0);
   const uint16_t key_len = static_cast<uint16_t>(key_expression_.size() + 1);
   const uint16_t for_len = static_cast<uint16_t>(for_expression_.size() + 1);

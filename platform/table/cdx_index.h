@@ -83,9 +83,10 @@ class CdxFile {
   // memory until then or until the file is closed).
   Status Flush();
 
-  // The file does not record whether a tag's keys are text or binary (N and
-  // D tags); Open takes text. The caller, which knows the type of the key
-  // expression, sets it before using the tag.
+  // Files of other programs do not record whether a tag's keys are text or
+  // binary (N and D tags); Open takes text unless this program wrote the
+  // tag. The caller, which knows the type of the key expression, sets it
+  // before using the tag.
   // REQUIRES: key_type is 'C', 'N' or 'D'.
   Status SetKeyType(std::string_view tag, char key_type);
 

@@ -397,7 +397,9 @@ TEST(CdxFileTest, SeveralTagsReopenWithTheirContents) {
   EXPECT_TRUE(tags[1]->descending());
   EXPECT_TRUE(tags[2]->unique());
   EXPECT_FALSE(tags[0]->unique());
-  ASSERT_TRUE((*cdx)->SetKeyType("betrag", 'N').ok());
+  EXPECT_EQ(tags[0]->key_type(), 'C');
+  EXPECT_EQ(tags[1]->key_type(), 'N');  // recorded by us, unknown to other writers
+
   EXPECT_EQ(Walk(tags[0]), ModelOrder(name_model, false));
   EXPECT_EQ(Walk(tags[1]), ModelOrder(amount_model, true));
   EXPECT_EQ(Walk(tags[2]), ModelOrder(konto_model, false));
@@ -409,6 +411,8 @@ TEST(CdxFileTest, SeveralTagsReopenWithTheirContents) {
               ModelSeek(amount_model, true, e.first, false).recno);
     EXPECT_TRUE(tags[1]->Locate(e.first, e.second).value_or(false));
   }
+  ASSERT_TRUE((*cdx)->SetKeyType("betrag", 'N').ok());
+  EXPECT_EQ((*cdx)->SetKeyType("nosuch", 'N').kind(), Status::Kind::kNotFound);
   // A unique tag keeps the first entry of a key.
   ASSERT_TRUE(tags[2]->Insert("0      ", 1).ok());
   EXPECT_EQ(Walk(tags[2]), ModelOrder(konto_model, false));

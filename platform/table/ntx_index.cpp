@@ -22,6 +22,8 @@ constexpr uint64_t kLockOffset = 1000000000;
 constexpr int kMaxDepth = 40;
 // Clean pages kept across operations before the cache is emptied.
 constexpr size_t kCacheLimit = 262144;
+// Pages read at once around a missing one in shared use.
+constexpr uint64_t kReadAhead = 16;
 // Changed pages an exclusive index keeps before writing them out.
 constexpr size_t kDirtyLimit = 131072;
 
@@ -266,6 +268,8 @@ class NtxIndex final : public IndexOrder {
   std::vector<uint32_t> dirty_order_;  // changed pages, children before parents
   std::vector<uint8_t> carry_, items_;  // scratch items of a split
   std::vector<Frame> path_;             // scratch path of a change
+  std::vector<uint8_t> read_buffer_;
+  bool read_whole_ = false;  // an exclusive index reads its whole file once
   uint64_t generation_ = 0;            // bumped whenever cached pages may differ
 
   std::vector<Frame> stack_;
@@ -578,17 +582,45 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
   if (offset < kPageSize || offset % kPageSize != 0) {
     return Corrupt("bad page offset " + std::to_string(offset));
   }
-  auto page = std::make_unique<Page>();
-  Status s = file_.ReadAt(offset, page->data, kPageSize);
-  if (!s.ok()) {
-    if (s.kind() == Status::Kind::kCorruption) {
-      return Corrupt("page " + std::to_string(offset) + " beyond the end of the file");
+  // Read ahead: the whole file once when nobody else can change it (one
+  // read instead of one per page and seek), else the neighbouring pages.
+  uint64_t first = offset, last = uint64_t{offset} + kPageSize;
+  if (mode_ == ShareMode::kExclusive && !read_whole_) {
+    read_whole_ = true;
+    Result<uint64_t> size = file_.Size();
+    if (size.ok() && *size / kPageSize <= kCacheLimit / 2) {
+      first = kPageSize;
+      last = std::max<uint64_t>(last, *size / kPageSize * kPageSize);
     }
-    return s;
+  } else if (mode_ != ShareMode::kExclusive) {
+    first = std::max<uint64_t>(kPageSize, offset / (kReadAhead * kPageSize) * kReadAhead * kPageSize);
+    last = std::max<uint64_t>(last, first + kReadAhead * kPageSize);
   }
-  s = ValidatePage(offset, page->data);
-  if (!s.ok()) return s;
-  return pages_.Put(offset, std::move(page));
+  std::vector<uint8_t>& buffer = read_buffer_;
+  for (uint64_t at = first; at < last;) {
+    const uint64_t chunk = std::min<uint64_t>(last - at, uint64_t{256} * kPageSize);
+    buffer.resize(chunk);
+    Result<size_t> got = file_.ReadSomeAt(at, buffer.data(), chunk);
+    if (!got.ok()) return got.status();
+    for (size_t done = 0; done + kPageSize <= *got; done += kPageSize) {
+      const uint32_t page_offset = static_cast<uint32_t>(at + done);
+      if (pages_.Find(page_offset) != nullptr) continue;
+      // Neighbours that are no tree pages (free pages) are skipped; the page
+      // asked for must be one.
+      Status s = ValidatePage(page_offset, buffer.data() + done);
+      if (!s.ok()) {
+        if (page_offset == offset) return s;
+        continue;
+      }
+      auto page = std::make_unique<Page>();
+      std::memcpy(page->data, buffer.data() + done, kPageSize);
+      pages_.Put(page_offset, std::move(page));
+    }
+    if (*got < chunk) break;
+    at += chunk;
+  }
+  if (Page* read = pages_.Find(offset)) return read;
+  return Corrupt("page " + std::to_string(offset) + " beyond the end of the file");
 }
 
 void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
@@ -1358,6 +1390,7 @@ Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
   if (!s.ok()) return Fail(s);
   if (mode_ == ShareMode::kExclusive && out.size() / kPageSize <= kCacheLimit / 2) {
     // Nobody else can change the file: the new pages are cached as written.
+    read_whole_ = true;
     for (size_t at = 0; at < out.size(); at += kPageSize) {
       auto page = std::make_unique<Page>();
       std::memcpy(page->data, out.data() + at, kPageSize);

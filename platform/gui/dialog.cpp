@@ -80,10 +80,7 @@ QWidget* Dialog::MakeWidget(QWidget* host) {
                      [this](Qt::WindowStates before, Qt::WindowStates now) {
                        const bool was = before & Qt::WindowActive;
                        const bool is = now & Qt::WindowActive;
-                       if (was != is) {
-                         PostAppEvent(is ? kEventSetDisplayFocus : kEventKillDisplayFocus, {}, {},
-                                      this);
-                       }
+                       if (was != is) internal::NoteWindowActivation(this, is);
                      });
     return sub_window_;
   }

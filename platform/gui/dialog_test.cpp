@@ -91,5 +91,54 @@ TEST_F(DialogTest, DisablingAWindowDisablesItsControlsButNotTheirOwnState) {
   EXPECT_TRUE(edit->widget()->isEnabled());
 }
 
+
+// On a window switch the window hears of it before its control does, so the
+// controller can tell a switch from a move inside the form.
+TEST_F(DialogTest, WindowSwitchReportsDisplayFocusBeforeInputFocus) {
+  auto* mine = new LineEdit(area(), nullptr, {10, 60}, {100, 17});
+  mine->Create();
+  SetAppFocus(mine);
+  Drain();
+  Dialog other(nullptr, nullptr, {300, 300}, {300, 200});
+  other.Create();
+  auto* theirs = new LineEdit(other.drawing_area(), nullptr, {10, 20}, {100, 17});
+  theirs->Create();
+  SetAppFocus(theirs);
+  const auto away = FocusEvents(Drain());
+  EXPECT_EQ(away, (std::vector<std::pair<int, Object*>>{{kEventKillDisplayFocus, window_.get()},
+                                                        {kEventKillInputFocus, mine},
+                                                        {kEventSetDisplayFocus, &other},
+                                                        {kEventSetInputFocus, theirs}}));
+  SetAppFocus(mine);
+  const auto back = FocusEvents(Drain());
+  EXPECT_EQ(back, (std::vector<std::pair<int, Object*>>{{kEventKillDisplayFocus, &other},
+                                                        {kEventKillInputFocus, theirs},
+                                                        {kEventSetDisplayFocus, window_.get()},
+                                                        {kEventSetInputFocus, mine}}));
+}
+
+
+TEST_F(DialogTest, SwitchBetweenChildWindowsReportsDisplayFocusFirst) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  Dialog form1(main.drawing_area(), &main, {20, 300}, {300, 200});
+  Dialog form2(main.drawing_area(), &main, {350, 300}, {300, 200});
+  form1.Create();
+  form2.Create();
+  auto* edit1 = new LineEdit(form1.drawing_area(), nullptr, {10, 20}, {100, 17});
+  auto* edit2 = new LineEdit(form2.drawing_area(), nullptr, {10, 20}, {100, 17});
+  edit1->Create();
+  edit2->Create();
+  SetAppFocus(edit1);
+  Drain();
+  SetAppFocus(edit2);
+  const auto events = FocusEvents(Drain());
+  EXPECT_EQ(events, (std::vector<std::pair<int, Object*>>{{kEventKillDisplayFocus, &form1},
+                                                          {kEventKillInputFocus, edit1},
+                                                          {kEventSetDisplayFocus, &form2},
+                                                          {kEventSetInputFocus, edit2}}));
+}
+
 }  // namespace
 }  // namespace plat::gui

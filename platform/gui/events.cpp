@@ -35,6 +35,7 @@ using internal::ObjectOf;
 
 constexpr char kObjectProperty[] = "plat_gui_object";
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 17);
+const QEvent::Type kFlushActivationEvent = static_cast<QEvent::Type>(QEvent::User + 18);
 
 struct Record {
   int code = kEventNone;
@@ -130,6 +131,10 @@ class Bridge : public QObject {
   bool replay_escaped = false;
 
   bool event(QEvent* e) override {
+    if (e->type() == kFlushActivationEvent) {
+      Flush();
+      return true;
+    }
     if (e->type() == kWakeEvent) {
       // Nobody reads the queue (Qt runs a loop of its own): let waiting
       // callers from other threads through anyway.
@@ -195,6 +200,7 @@ class Bridge : public QObject {
     Object* object = ObjectOf(watched);
     if (object == nullptr) return false;
     if (Blocked(object)) return true;
+    Flush();
     const int code =
         KeyCodeFromQt(e->key(), static_cast<int>(e->modifiers()), e->text().toStdU16String());
     if (code != 0) PushEvent(kEventKeyboard, code, {}, object);
@@ -205,6 +211,7 @@ class Bridge : public QObject {
     if (replaying || !watched->isWidgetType()) return false;
     Object* object = ObjectOf(watched);
     if (object == nullptr || e->commitString().isEmpty()) return false;
+    Flush();
     if (!Blocked(object)) {
       for (QChar c : e->commitString()) {
         const int code = KeyCodeFromQt(0, 0, std::u16string(1, c.unicode()));
@@ -220,12 +227,17 @@ class Bridge : public QObject {
     // then the control's, so the controller knows not to check the field.
     if (e->reason() == Qt::PopupFocusReason) return;
     Object* object = ObjectOf(watched);
-    if (object == nullptr) return;
+    // A window's frame taking the focus on its way to a control is no news.
+    if (object == nullptr || dynamic_cast<Dialog*>(object) != nullptr) return;
     if (e->type() == QEvent::FocusIn) {
+      Flush();
       g_focus = object;
       PushEvent(kEventSetInputFocus, {}, {}, object);
     } else {
-      PushEvent(kEventKillInputFocus, {}, {}, object);
+      // Held until the window's own news is out (see NoteActivation).
+      FlushKill();
+      pending_kill_ = object;
+      QCoreApplication::postEvent(this, new QEvent(kFlushActivationEvent));
     }
   }
 
@@ -236,9 +248,49 @@ class Bridge : public QObject {
         qobject_cast<QMdiSubWindow*>(watched) != nullptr) {
       return;
     }
-    PushEvent(type == QEvent::WindowActivate ? kEventSetDisplayFocus : kEventKillDisplayFocus,
-              {}, {}, object);
+    NoteActivation(object, type == QEvent::WindowActivate);
   }
+
+ public:
+  // The order the program hears of a window switch, whatever order Qt tells
+  // it in: the old window loses the display focus, then its control the
+  // input focus; then the new window gains the display focus, then its
+  // control the input focus. The form's controller relies on it: it knows a
+  // window switch from a move inside the form by the window's news coming
+  // first. So a control's focus loss and a window's activation are held
+  // until the next news, or until Qt's current batch of events is done.
+  void NoteActivation(Object* window, bool active) {
+    if (!active) {
+      PushEvent(kEventKillDisplayFocus, {}, {}, window);
+      FlushKill();
+      return;
+    }
+    FlushActivation();
+    pending_activation_ = window;
+    QCoreApplication::postEvent(this, new QEvent(kFlushActivationEvent));
+  }
+  void Flush() {
+    FlushKill();
+    FlushActivation();
+  }
+  void FlushKill() {
+    if (pending_kill_ == nullptr) return;
+    PushEvent(kEventKillInputFocus, {}, {}, pending_kill_);
+    pending_kill_ = nullptr;
+  }
+  void FlushActivation() {
+    if (pending_activation_ == nullptr) return;
+    PushEvent(kEventSetDisplayFocus, {}, {}, pending_activation_);
+    pending_activation_ = nullptr;
+  }
+  void Forget(Object* object) {
+    if (pending_activation_ == object) pending_activation_ = nullptr;
+    if (pending_kill_ == object) pending_kill_ = nullptr;
+  }
+
+ private:
+  Object* pending_activation_ = nullptr;
+  Object* pending_kill_ = nullptr;
 
   bool OnClose(QObject* watched, QCloseEvent* e) {
     Object* object = ExactObject(watched);
@@ -247,6 +299,7 @@ class Bridge : public QObject {
     }
     // The program decides: its close handler runs when the event is read.
     e->ignore();
+    Flush();
     PushEvent(kEventClose, {}, {}, object);
     return true;
   }
@@ -265,6 +318,7 @@ class Bridge : public QObject {
     Object* object = ObjectOf(watched);
     if (object == nullptr) return false;
     if (Blocked(object)) return true;
+    Flush();
     const QPoint local = LocalPoint(static_cast<QWidget*>(watched), object, e);
     const plat::Value where(plat::ValueArray{local.x(), object->size().height - local.y()});
     const bool right = e->button() == Qt::RightButton;
@@ -367,6 +421,7 @@ bool ReplayKey(QWidget* widget, int key) {
 }
 
 void ForgetObject(Object* object) {
+  if (g_bridge != nullptr) g_bridge->Forget(object);
   TheQueue().Forget(object);
   if (g_focus == object) g_focus = nullptr;
   if (g_last_event.target == object) g_last_event.target = nullptr;
@@ -379,6 +434,10 @@ void SetModal(Object* window, bool modal) {
 }
 
 void NoteFocus(Object* object) { g_focus = object; }
+
+void NoteWindowActivation(Object* window, bool active) {
+  if (g_bridge != nullptr) g_bridge->NoteActivation(window, active);
+}
 
 void PostCall(std::function<void()> call) {
   TheQueue().Push(Record{kEventNone, {}, {}, nullptr, std::move(call)});
@@ -462,6 +521,7 @@ void Dispatch(const Event& event) {
 }
 
 void PostAppEvent(int code, plat::Value mp1, plat::Value mp2, Object* target) {
+  if (IsUiThread()) g_bridge->Flush();  // Qt's news of before comes first
   PushEvent(code, std::move(mp1), std::move(mp2), target);
   Wake();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QLineEdit>
 #include <atomic>
@@ -281,6 +282,18 @@ TEST_F(EventTest, JoiningAWorkerKeepsAnsweringItsCalls) {
   JoinKeepingEventsFlowing(worker);
   EXPECT_FALSE(worker.joinable());
   EXPECT_EQ(answer, 42);
+}
+
+
+TEST_F(EventTest, InputMethodTextArrivesAsCharacterKeys) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  Drain();
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf16(u"ä€b"));
+  QCoreApplication::sendEvent(edit->widget(), &composed);
+  EXPECT_EQ(KeyCodes(Drain(true)), (std::vector<int>{0xE4, 0x80, 'b'}));
+  EXPECT_EQ(edit->text(), "ä€b");
 }
 
 }  // namespace

@@ -29,5 +29,7 @@ bool ReplayKey(QWidget* widget, int key);
 void ForgetObject(Object* object);
 void SetModal(Object* window, bool modal);
 void NoteFocus(Object* object);
+// A window gained or lost the display focus (child windows tell it this way).
+void NoteWindowActivation(Object* window, bool active);
 
 }  // namespace plat::gui::internal

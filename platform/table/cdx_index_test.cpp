@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -495,6 +497,56 @@ TEST(CdxFileTest, TwoOpensSeeEachOthersChanges) {
   EXPECT_EQ(tb->Next().value_or(0), 10005u);  // 100011
   EXPECT_EQ(tb->Prev().value_or(0), 10004u);  // 100009
   EXPECT_EQ(Walk(ta), Walk(tb));
+}
+
+// Another process inserts while this one walks: every walk stays in key
+// order (keys follow record numbers here) and ends with all entries.
+TEST(CdxFileTest, WalksStayOrderedWhileAnotherProcessInserts) {
+  TempDir dir;
+  const fs::path path = dir.path() / "PROC.CDX";
+  auto key_of = [](RecNo r) {
+    std::string k = std::to_string(r);
+    return std::string(7 - k.size(), '0') + k;
+  };
+  {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+    ASSERT_TRUE(cdx.ok());
+    std::vector<IndexEntry> entries;
+    for (RecNo r = 2; r <= 4000; r += 2) entries.push_back({key_of(r), r});
+    ASSERT_TRUE((*cdx)->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "",
+                                .key_length = 7},
+                               entries)
+                    .ok());
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+    if (!cdx.ok()) _exit(1);
+    IndexOrder* tag = (*cdx)->Tag("NR");
+    for (RecNo r = 1; r < 4000; r += 2) {
+      if (!tag->Insert(key_of(r), r).ok()) _exit(2);
+    }
+    _exit(0);
+  }
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(cdx.ok());
+  IndexOrder* tag = (*cdx)->Tag("NR");
+  int status = 0;
+  bool done = false;
+  size_t last_size = 0;
+  while (!done) {
+    done = waitpid(child, &status, WNOHANG) == child;
+    const std::vector<RecNo> walk = Walk(tag);
+    ASSERT_TRUE(std::is_sorted(walk.begin(), walk.end()));
+    ASSERT_TRUE(std::adjacent_find(walk.begin(), walk.end()) == walk.end());
+    EXPECT_GE(walk.size(), last_size);
+    last_size = walk.size();
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(last_size, 4000u);
+  EXPECT_TRUE((*cdx)->Verify().ok());
 }
 
 // Each write of a change can fail (or the program die there): the entries

@@ -132,6 +132,7 @@ class NtxIndex final : public IndexOrder {
   }
 
   Status LoadHeader();
+  Status LoadHeaderLocked();
   Status InitNew(const NtxCreateOptions& options);
   Status RebuildLocked(std::vector<IndexEntry> entries);
 
@@ -367,6 +368,17 @@ Status NtxIndex::WriteHeader(bool marked) {
 }
 
 Status NtxIndex::LoadHeader() {
+  // A writer elsewhere may be half-way through a change: look only under the
+  // index lock, as every operation does.
+  if (mode_ == ShareMode::kExclusive) return LoadHeaderLocked();
+  Status s = file_.LockRead(kLockOffset, 1);
+  if (!s.ok()) return s;
+  s = LoadHeaderLocked();
+  (void)file_.Unlock(kLockOffset, 1);
+  return s;
+}
+
+Status NtxIndex::LoadHeaderLocked() {
   uint8_t h[kPageSize];
   Status s = file_.ReadAt(0, h, kPageSize);
   if (!s.ok()) {

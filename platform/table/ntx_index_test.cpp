@@ -1,6 +1,8 @@
 #include "platform/table/ntx_index.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -664,6 +666,48 @@ TEST(NtxSharedTest, TwoHandlesSeeEachOthersChanges) {
   // A rebuild through one handle is seen by the other.
   ASSERT_TRUE(a->Rebuild({{"000001", 1}, {"000002", 2}}).ok());
   EXPECT_EQ(WalkForward(*b), (std::vector<RecNo>{1, 2}));
+}
+
+// Two processes change one shared index at the same time; neither change is
+// lost and the tree stays whole.
+TEST(NtxSharedTest, TwoProcessesInsertAndRemoveConcurrently) {
+  TempDir dir;
+  const fs::path path = dir.path() / "p.ntx";
+  std::vector<Entry> entries;
+  for (RecNo r = 1; r <= 300; ++r) entries.emplace_back("K" + std::to_string(100000 + r), r);
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 7}, ToIndexEntries(entries)).ok());
+  // Each process inserts its own records and removes its own share of the
+  // original ones.
+  auto work = [&](RecNo base, RecNo remove_from) {
+    auto order = OpenNtx(path, ShareMode::kShared);
+    if (!order.ok()) return false;
+    for (RecNo i = 0; i < 400; ++i) {
+      const RecNo r = base + i;
+      if (!(*order)->Insert("K" + std::to_string(200000 + (r * 7919) % 1000), r).ok()) return false;
+      if (i < 100) {
+        const Entry& e = entries[remove_from + i];
+        if (!(*order)->Remove(e.first, e.second).ok()) return false;
+      }
+    }
+    return (*order)->Count().ok();
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(work(10000, 0) ? 0 : 1);
+  const bool mine = work(20000, 100);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(mine);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::vector<Entry> want(entries.begin() + 200, entries.end());
+  for (RecNo base : {10000u, 20000u}) {
+    for (RecNo r = base; r < base + 400; ++r) {
+      want.emplace_back("K" + std::to_string(200000 + (r * 7919) % 1000), r);
+    }
+  }
+  EXPECT_EQ(ReadRawTree(path).recnos, RecNos(Sorted(want, false)));
 }
 
 // Another program holding the index byte keeps shared readers and writers

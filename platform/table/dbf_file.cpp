@@ -136,6 +136,26 @@ Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
   return Status::Ok();
 }
 
+Status DbfFile::ReadRecords(RecNo first, uint32_t count, std::string& out) {
+  const size_t length = header_.record_length;
+  if (first == 0 || count == 0 || first + count - 1 > header_.record_count) {
+    return Status::InvalidArgument(path().string() + ": no records " + std::to_string(first) +
+                                   "+" + std::to_string(count));
+  }
+  out.resize(count * length);
+  const RecNo on_disk_end =
+      buffered() && !pending_.empty() ? pending_first_ - 1 : header_.record_count;
+  const uint32_t from_disk = first > on_disk_end ? 0 : std::min(count, on_disk_end - first + 1);
+  if (from_disk > 0) {
+    Status s = file_.ReadAt(RecordOffset(first), out.data(), from_disk * length);
+    if (!s.ok()) return s;
+  }
+  for (uint32_t i = from_disk; i < count; ++i) {
+    out.replace(i * length, length, pending_, (first + i - pending_first_) * length, length);
+  }
+  return Status::Ok();
+}
+
 Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
   if (recno == 0 || recno > header_.record_count || record.size() != header_.record_length) {
     return Status::InvalidArgument(path().string() + ": cannot write record " +
@@ -189,6 +209,14 @@ Result<RecNo> DbfFile::Append(std::string_view record) {
   if (s.ok()) s = WriteCount(recno);
   if (!s.ok()) return s;
   return recno;
+}
+
+Status DbfFile::AddTableFlags(uint8_t flags) {
+  if ((header_.flags & flags) == flags) return Status::Ok();
+  const char byte = static_cast<char>(header_.flags | flags);
+  Status s = file_.WriteAt(28, &byte, 1);
+  if (s.ok()) header_.flags = static_cast<uint8_t>(byte);
+  return s;
 }
 
 Status DbfFile::Zap() {

@@ -60,11 +60,18 @@ class DbfFile {
 
   // Reads record `recno` (1-based) into `out` (resized to the record length).
   Status ReadRecord(RecNo recno, std::string& out);
+  // Reads records first .. first + count - 1 into `out`, one after the
+  // other, with one read where they are on disk: for passes over the whole
+  // table (index builds), where one record at a time costs a system call each.
+  Status ReadRecords(RecNo first, uint32_t count, std::string& out);
   // REQUIRES: record.size() == header().record_length, recno <= record_count().
   Status WriteRecord(RecNo recno, std::string_view record);
   // Writes `record` after the last record on disk, then the header count.
   // REQUIRES: when shared, the caller holds the table's append lock.
   Result<RecNo> Append(std::string_view record);
+  // Sets table flags (byte 28), e.g. kDbfFlagStructuralCdx once the table
+  // has its own CDX, so that FoxPro programs open it with the table.
+  Status AddTableFlags(uint8_t flags);
   // Removes every record.
   Status Zap();
   // Removes the records marked deleted, keeping the others in order; answers

@@ -31,6 +31,8 @@ std::string Upper(std::string s) {
 // The key length an NTX or CDX of type N gets when the key is no plain field.
 constexpr int kDefaultNumericKeyLength = 10;
 constexpr int kCdxNumericKeyLength = 8;
+// Records read at once while building an order.
+constexpr size_t kReadBytes = 256 * 1024;
 
 }  // namespace
 
@@ -206,10 +208,17 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
   if (!count.ok()) return count.status();
   std::vector<IndexEntry> entries;
   entries.reserve(*count);
+  const size_t length = dbf_.header().record_length;
+  const uint32_t per_read = std::max<uint32_t>(1, static_cast<uint32_t>(kReadBytes / length));
+  std::string block;
   std::string record;
   for (RecNo recno = 1; recno <= *count; ++recno) {
-    Status s = dbf_.ReadRecord(recno, record);
-    if (!s.ok()) return s;
+    const uint32_t in_block = (recno - 1) % per_read;
+    if (in_block == 0) {
+      Status s = dbf_.ReadRecords(recno, std::min(per_read, *count - recno + 1), block);
+      if (!s.ok()) return s;
+    }
+    record.assign(block, in_block * length, length);
     const RecordView view(dbf_.header(), record, memo_, recno);
     if (!condition.empty()) {
       Result<Value> in = condition.Evaluate(view);
@@ -308,6 +317,10 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   }
   Result<IndexOrder*> tag = cdx->AddTag(o, std::move(*entries));
   if (!tag.ok()) return tag.status();
+  if (bag == StructuralPath() && dbf_.header().is_fox()) {
+    Status s = dbf_.AddTableFlags(kDbfFlagStructuralCdx);
+    if (!s.ok()) return s;
+  }
   Result<Order> order = Prepare(*tag, bag);
   if (!order.ok()) return order.status();
   orders_.push_back(std::move(*order));

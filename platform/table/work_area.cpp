@@ -43,7 +43,15 @@ Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
   if (!dbf.ok()) return dbf.status();
   area->dbf_ = std::move(*dbf);
   if (area->dbf_->header().has_memo()) {
-    const MemoKind kind = MemoKindOf(options.engine);
+    // The engine's memo kind, unless only the other kind's file is there
+    // (a dBASE table opened through FOXCDX, or the reverse).
+    MemoKind kind = MemoKindOf(options.engine);
+    const MemoKind other = kind == MemoKind::kDbt ? MemoKind::kFpt : MemoKind::kDbt;
+    std::error_code ec;
+    if (!std::filesystem::exists(MemoPath(options.path, kind), ec) &&
+        std::filesystem::exists(MemoPath(options.path, other), ec)) {
+      kind = other;
+    }
     Result<std::unique_ptr<MemoFile>> memo =
         OpenMemo(MemoPath(options.path, kind), kind, options.mode);
     if (!memo.ok()) return memo.status();

@@ -396,6 +396,20 @@ TEST_P(WorkAreaTest, ReindexRepairsAnOrderLeftBehind) {
   EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1, 2, 3, 4, 5, 6, 7}));
 }
 
+TEST_P(WorkAreaTest, OwnCdxIsMarkedInTheHeaderAndReopensWithTheTable) {
+  {
+    auto a = Accounts();
+    ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO")).ok());
+  }
+  Result<std::unique_ptr<DbfFile>> raw = DbfFile::Open(Table(), ShareMode::kReadOnly);
+  ASSERT_TRUE(raw.ok());
+  const bool fox = GetParam() == TableEngine::kFoxCdx;
+  EXPECT_EQ(((*raw)->header().flags & kDbfFlagStructuralCdx) != 0, fox);
+  raw->reset();
+  auto a = OpenArea(ShareMode::kShared);
+  EXPECT_EQ(a->order_count(), fox ? 1 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaTest,
                          ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx),
                          [](const auto& info) { return std::string(EngineName(info.param)); });

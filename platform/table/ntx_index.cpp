@@ -21,11 +21,11 @@ constexpr uint64_t kLockOffset = 1000000000;
 // that goes deeper has a cycle.
 constexpr int kMaxDepth = 40;
 // Clean pages kept across operations before the cache is emptied.
-constexpr size_t kCacheLimit = 262144;
+constexpr size_t kCacheLimit = 131072;
 // Pages read at once around a missing one in shared use.
 constexpr uint64_t kReadAhead = 16;
 // Changed pages an exclusive index keeps before writing them out.
-constexpr size_t kDirtyLimit = 131072;
+constexpr size_t kDirtyLimit = 65536;
 
 struct Page {
   uint8_t data[kPageSize];

@@ -249,5 +249,28 @@ TEST_F(SCManagerTest, WithoutCollectedRowsNoKeyIsTaken) {
   EXPECT_FALSE(manager_.HandleShortcut(kKeyReturn));
 }
 
+
+// Two sets of radio buttons on one parent: switching a button on changes
+// only its own set, whichever set had a button on first.
+TEST_F(SCManagerTest, SwitchingARadioButtonOnLeavesTheOtherSetAlone) {
+  auto make = [&](const char* caption, int group) {
+    auto* r = Make<RadioButton>(area(), caption);
+    r->group = group;
+    return r;
+  };
+  RadioButton* post = make("~Post", kGroupStart);
+  RadioButton* courier = make("~Kurier", kGroupEnd);
+  RadioButton* cash = make("~Bar", kGroupStart);
+  RadioButton* invoice = make("~Rechnung", kGroupEnd);
+  CreateAll(area());
+  post->SetChecked(true);
+  cash->SetChecked(true);
+  ENABLERADIOBUTTON(invoice);
+  EXPECT_TRUE(post->checked());
+  EXPECT_FALSE(courier->checked());
+  EXPECT_FALSE(cash->checked());
+  EXPECT_TRUE(invoice->checked());
+}
+
 }  // namespace
 }  // namespace juv

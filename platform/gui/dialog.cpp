@@ -167,6 +167,19 @@ void Dialog::OnQtResize() {
   }
 }
 
+void Dialog::OnQtMove() {
+  if (widget_ == nullptr) return;
+  if (sub_window_ != nullptr) {
+    position_ = {sub_window_->x(), ParentClientHeight() - sub_window_->y() - size_.height};
+    return;
+  }
+  const int left = kNominalFrame.width / 2;
+  const int top = kNominalFrame.height - left;
+  const int height = parent() != nullptr ? ParentClientHeight() : ScreenHeight();
+  const QRect client = widget_->geometry();
+  position_ = {client.x() - left, height - (client.y() - top) - size_.height};
+}
+
 void Dialog::SetTitle(std::string title) {
   title_ = std::move(title);
   if (widget_ != nullptr) widget_->setWindowTitle(ToQt(title_));

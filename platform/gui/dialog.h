@@ -74,6 +74,7 @@ class Dialog : public Object {
   // For the event bridge.
   bool closing() const { return closing_; }
   void OnQtResize();
+  void OnQtMove();
 
  protected:
   QWidget* MakeWidget(QWidget* host) override;

@@ -176,6 +176,9 @@ class Bridge : public QObject {
         return OnMouse(watched, static_cast<QMouseEvent*>(e));
       case QEvent::MouseMove: OnMotion(watched, static_cast<QMouseEvent*>(e)); return false;
       case QEvent::Resize: OnResize(watched); return false;
+      case QEvent::Move:
+        if (auto* dialog = dynamic_cast<Dialog*>(ExactObject(watched))) dialog->OnQtMove();
+        return false;
       default: return false;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <cassert>
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -19,6 +20,8 @@ Object::Object(Object* parent, Object* owner, Point position, Size size,
       parent_(parent),
       owner_(owner) {
   EnsureApplication();
+  // Windows live on the UI thread; a worker asks through CallOnUiThread.
+  assert(IsUiThread());
   if (parent_ != nullptr) parent_->children_.push_back(this);
 }
 

@@ -1,0 +1,114 @@
+#include "platform/gui/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "platform/gui/keys.h"
+#include "platform/gui/test_window.h"
+
+namespace plat::gui {
+namespace {
+
+using ControlTest = WindowTest;
+
+TEST_F(ControlTest, ListBoxMarksSeveralItemsAndTellsOfChanges) {
+  auto* list = new ListBox(area(), nullptr, {10, 100}, {200, 120});
+  list->multi_select = true;
+  list->SetItems({"Partitur", "Stimmen", "Klavierauszug"});
+  list->Create();
+  int marked = 0;
+  list->SetSlot(Slot::kItemMarked, [&](const plat::Value&, const plat::Value&, Object*) {
+    ++marked;
+    return plat::Value();
+  });
+  list->SetData(plat::Value(plat::ValueArray{1, 3}));
+  EXPECT_EQ(list->Marked(), (std::vector<int>{1, 3}));
+  plat::Value linked;
+  list->data_link = [&](const plat::Value* v) {
+    if (v != nullptr) linked = *v;
+    return linked;
+  };
+  static_cast<QListWidget*>(list->widget())->item(1)->setSelected(true);
+  Drain(true);
+  EXPECT_GT(marked, 0);
+  list->GetData();
+  ASSERT_TRUE(linked.IsArray());
+  ASSERT_EQ(linked.AsArray().size(), 3u);
+  EXPECT_EQ(linked.AsArray()[1].AsNumber(), 2);
+}
+
+TEST_F(ControlTest, ComboBoxShowsAndReturnsCodePage1252Text) {
+  auto* combo = new ComboBox(area(), nullptr, {10, 100}, {200, 22});
+  combo->editable = true;
+  combo->SetItems({"Köln", "Düsseldorf"});
+  combo->Create();
+  combo->SetData(plat::Value("Düsseldorf"));
+  EXPECT_EQ(combo->current(), 2);
+  EXPECT_EQ(combo->text(), "Düsseldorf");
+  // Typed keys go to the combo box's edit line.
+  combo->SetData(plat::Value(""));
+  for (int key : {int('G'), int('r'), 0xFC, int('n')}) PostAppEvent(kEventKeyboard, key, {}, combo);
+  Drain(true);
+  EXPECT_EQ(combo->GetData().AsString(), "Grün");
+}
+
+TEST_F(ControlTest, MultiLineEditKeepsCrLfAndMarksAcrossLines) {
+  auto* memo = new MultiLineEdit(area(), nullptr, {10, 100}, {200, 120});
+  memo->Create();
+  memo->SetData(plat::Value("erste Zeile\r\nzweite"));
+  EXPECT_EQ(static_cast<QPlainTextEdit*>(memo->widget())->blockCount(), 2);
+  EXPECT_EQ(memo->GetData().AsString(), "erste Zeile\r\nzweite");
+  memo->SetMarked({7, 14});
+  EXPECT_EQ(memo->QueryMarked(), (Marked{7, 14}));
+  memo->SetEditable(false);
+  EXPECT_FALSE(memo->editable());
+  EXPECT_TRUE(static_cast<QPlainTextEdit*>(memo->widget())->isReadOnly());
+}
+
+TEST_F(ControlTest, CheckBoxSpaceTogglesAndReportsTheNewValue) {
+  auto* box = new CheckBox(area(), nullptr, {10, 100}, {200, 20});
+  box->SetCaption("~Aktiv");
+  box->Create();
+  std::vector<bool> selected;
+  box->SetSlot(Slot::kSelected, [&](const plat::Value& v, const plat::Value&, Object*) {
+    selected.push_back(v.AsLogical());
+    return plat::Value();
+  });
+  PostAppEvent(kEventKeyboard, kKeySpace, {}, box);
+  PostAppEvent(kEventKeyboard, kKeySpace, {}, box);
+  Drain(true);
+  EXPECT_EQ(selected, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(box->GetData().AsLogical());
+}
+
+TEST_F(ControlTest, TabPagesShareTheirPlaceAndKeepTheirTabs) {
+  auto* first = new TabPage(area(), nullptr, {10, 10}, {300, 200});
+  first->SetCaption("~Adresse");
+  auto* second = new TabPage(area(), nullptr, {10, 10}, {300, 200});
+  second->SetCaption("~Konto");
+  auto* field = new LineEdit(second, nullptr, {10, 10}, {100, 17});
+  first->Create();
+  second->Create();
+  field->Create();
+  first->Maximize();
+  EXPECT_FALSE(IsShowing(field));
+  // The page's own height less its tab: the field's Qt y counts from there.
+  EXPECT_EQ(field->widget()->y(), 200 - first->tab_height - 10 - 17);
+  PostAppEvent(kEventTabActivate, {}, {}, second);
+  Drain(true);
+  EXPECT_TRUE(first->minimized());
+  EXPECT_TRUE(IsShowing(field));
+}
+
+TEST_F(ControlTest, WindowFollowsItsMovesInLowerLeftCoordinates) {
+  const Point before = window_->position();
+  window_->widget()->move(window_->widget()->x() + 30, window_->widget()->y() - 40);
+  Drain();
+  EXPECT_EQ(window_->position(), (Point{before.x + 30, before.y + 40}));
+}
+
+}  // namespace
+}  // namespace plat::gui

@@ -37,7 +37,7 @@ using cdx::Node;
 
 // Decoded leaves are dropped once the cache holds about this many bytes;
 // interior nodes stay.
-constexpr size_t kCacheBudget = size_t{48} << 20;
+constexpr size_t kCacheBudget = size_t{64} << 20;
 constexpr uint64_t kReadBlock = 32768;
 constexpr size_t kReadBudget = size_t{16} << 20;
 constexpr int kMaxDepth = 64;
@@ -304,24 +304,32 @@ class CdxTag final : public IndexOrder {
       count_ = 0;
     }
     bool empty() const { return count_ == 0; }
-    // Drops the nodes `drop` picks; returns the NodeBytes of those kept.
-    template <typename Pred>
-    size_t EraseIf(Pred drop) {
-      size_t kept = 0;
-      for (auto& slot : slots_) {
-        if (slot && drop(*slot)) {
+    size_t Bytes() const {
+      size_t total = 0;
+      for (const auto& slot : slots_) {
+        if (slot) total += NodeBytes(slot->node);
+      }
+      return total;
+    }
+    // Drops clean leaves, going round from where the last call stopped,
+    // until `bytes` (the cache's size) is down to `target`; returns it.
+    size_t EvictLeaves(size_t bytes, size_t target) {
+      for (size_t n = 0; n < slots_.size() && bytes > target; ++n) {
+        cursor_ = cursor_ + 1 < slots_.size() ? cursor_ + 1 : 0;
+        auto& slot = slots_[cursor_];
+        if (slot && slot->node.leaf() && !slot->dirty) {
+          bytes -= std::min(bytes, NodeBytes(slot->node));
           slot.reset();
           --count_;
-        } else if (slot) {
-          kept += NodeBytes(slot->node);
         }
       }
-      return kept;
+      return bytes;
     }
 
    private:
     std::vector<std::unique_ptr<CachedNode>> slots_;
     size_t count_ = 0;
+    size_t cursor_ = 0;
   };
   PageCache cache_;
   std::vector<uint32_t> dirty_;  // pages in the order they were first changed
@@ -446,10 +454,11 @@ Status CdxTag::Begin(bool write) {
   return Refresh();
 }
 
-// Clean leaves only: they are most of the cache and cheap to read again.
+// Clean leaves only, a quarter of the cache at a time: they are most of the
+// cache and cheap to read again.
 // Positions stay valid, since the tree did not change.
 void CdxTag::EvictLeaves() {
-  cache_bytes_ = cache_.EraseIf([](const CachedNode& c) { return c.node.leaf() && !c.dirty; });
+  cache_bytes_ = cache_.EvictLeaves(cache_.Bytes(), kCacheBudget / 4 * 3);
 }
 
 // A reader that skips the lock sees a snapshot from before any change still

@@ -2,6 +2,7 @@
 // workstation on the same files.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+#include "platform/table/dbf_file.h"
 #include "platform/table/table_context.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
@@ -160,6 +162,82 @@ TEST_P(MultiProcessTest, AppendsFromTwoProcessesNeverShareARecord) {
   }
   EXPECT_EQ(from_a, kEach);
   EXPECT_EQ(from_b, kEach);
+}
+
+// A workstation killed in the middle of its appends leaves a table that
+// opens, whose count covers only whole records, and whose order a rebuild
+// brings back in step.
+TEST_P(MultiProcessTest, KilledWriterLeavesATableThatOpens) {
+  const bool ntx = GetParam() == TableEngine::kDbfNtx;
+  IndexCreateOptions index;
+  index.file = ntx ? dir_ / "konto.ntx" : std::filesystem::path();
+  index.tag = "KONTO";
+  index.key_expression = "KONTO";
+  {
+    auto a = Open(ShareMode::kExclusive, "");
+    ASSERT_TRUE(a->CreateIndex(index).ok());
+  }
+  const std::vector<std::filesystem::path> indexes =
+      ntx ? std::vector<std::filesystem::path>{index.file} : std::vector<std::filesystem::path>{};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      Result<std::unique_ptr<WorkArea>> a =
+          WorkArea::Open({Table(), "", ShareMode::kShared, GetParam(), indexes});
+      if (!a.ok()) _exit(1);
+      for (int i = 0;; ++i) {
+        if (!(*a)->AppendBlank().ok()) _exit(2);
+        if (!(*a)->Put(1, Value(std::to_string(2000000 + i))).ok()) _exit(3);
+        if (i == 200 + round * 37) (void)!write(ready[1], "x", 1);  // kill from here on
+      }
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The header never counts past the records on disk.
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(Table(), ec);
+    Result<std::unique_ptr<DbfFile>> raw = DbfFile::Open(Table(), ShareMode::kReadOnly);
+    ASSERT_TRUE(raw.ok());
+    const DbfHeader& h = (*raw)->header();
+    unsigned char count_bytes[4];
+    ASSERT_TRUE((*raw)->file().ReadAt(4, count_bytes, 4).ok());
+    const uint32_t count = count_bytes[0] | count_bytes[1] << 8 | count_bytes[2] << 16 |
+                           static_cast<uint32_t>(count_bytes[3]) << 24;
+    EXPECT_LE(h.header_length + static_cast<uint64_t>(count) * h.record_length, size);
+    EXPECT_GE(count, 5u + 200u);
+    raw->reset();
+
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({Table(), "", ShareMode::kExclusive, GetParam(), indexes});
+    if (!a.ok()) {
+      // A torn index is refused, never walked; building it anew repairs it.
+      ASSERT_EQ(a.status().kind(), Status::Kind::kCorruption) << a.status().ToString();
+      auto bare = Open(ShareMode::kExclusive, "");
+      ASSERT_TRUE(bare->CreateIndex(index).ok());
+      bare.reset();
+      a = WorkArea::Open({Table(), "", ShareMode::kExclusive, GetParam(), indexes});
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+    }
+    ASSERT_TRUE((*a)->Reindex().ok());
+    uint32_t seen = 0;
+    ASSERT_TRUE((*a)->GoTop().ok());
+    while (!(*a)->eof()) {
+      ++seen;
+      ASSERT_TRUE((*a)->Skip(1).ok());
+    }
+    EXPECT_EQ(seen, *(*a)->RecordCount());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MultiProcessTest,

@@ -1355,7 +1355,12 @@ Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
   std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
   for (bool leaves = true;; leaves = false) {
     const size_t level_n = leaves ? count : level_items.size();
-    const size_t pages = (level_n + per_page) / per_page;
+    size_t pages = (level_n + per_page) / per_page;
+    if (pages > 1 && (level_n - (pages - 1)) / pages < static_cast<size_t>(half_)) {
+      // Few pages: fill them fuller rather than below the fewest keys a page
+      // may hold.
+      pages = (level_n + max_items_ + 1) / (max_items_ + 1);
+    }
     const size_t keys = level_n - (pages - 1);
     const size_t base = keys / pages, extra = keys % pages;
     std::vector<uint32_t> up_items, up_children;

@@ -127,7 +127,8 @@ std::vector<IndexEntry> ToIndexEntries(const std::vector<Entry>& entries) {
 // A plain reader of the file's bytes, apart from the index code: walks the
 // tree in key order and checks what every reader relies on (page size,
 // offsets inside the page, leaves all at one depth, no more keys than the
-// header allows). Fails the test on a breach.
+// header allows) and what every writer keeps (pages below the root at least
+// half full). Fails the test on a breach.
 struct RawTree {
   std::vector<RecNo> recnos;
   int depth = -1;
@@ -148,6 +149,9 @@ void RawWalk(const std::string& file, uint32_t offset, int depth, RawTree* tree)
     EXPECT_LE(o + item_size, static_cast<int>(ntx::kPageSize));
     return p + o;
   };
+  if (depth > 0) {
+    EXPECT_GE(n, max_items / 2) << "page " << offset << " below half full";
+  }
   const bool leaf = ntx::Get32(item(0)) == 0;
   if (leaf) {
     if (tree->depth < 0) tree->depth = depth;

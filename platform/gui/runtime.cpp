@@ -59,6 +59,48 @@ bool SetTimerEvent(int interval_hundredths, std::function<void()> action) {
   return true;
 }
 
+struct PeriodicTimer::State {
+  QTimer timer;
+  std::function<void()> action;
+  int generation = 0;  // a tick queued before re-arming must not run
+};
+
+PeriodicTimer::PeriodicTimer() : state_(std::make_shared<State>()) {
+  std::weak_ptr<State> weak = state_;
+  QObject::connect(&state_->timer, &QTimer::timeout, [weak] {
+    const std::shared_ptr<State> state = weak.lock();
+    if (!state || !state->action) return;
+    internal::PostCall([weak, tick = state->generation] {
+      const std::shared_ptr<State> s = weak.lock();
+      // A copy: the action may re-arm or stop its own timer.
+      if (s && s->generation == tick && s->action) {
+        const std::function<void()> action = s->action;
+        action();
+      }
+    });
+  });
+}
+
+PeriodicTimer::~PeriodicTimer() = default;
+
+void PeriodicTimer::Start(int interval_hundredths, std::function<void()> action) {
+  ++state_->generation;
+  state_->action = std::move(action);
+  if (interval_hundredths <= 0 || !state_->action) {
+    Stop();
+    return;
+  }
+  state_->timer.start(interval_hundredths * 10);
+}
+
+void PeriodicTimer::Stop() {
+  ++state_->generation;
+  state_->action = nullptr;
+  state_->timer.stop();
+}
+
+bool PeriodicTimer::active() const { return state_->timer.isActive(); }
+
 void Tone(int frequency_hz, int duration_hundredths) {
   ToneSink sink;
   {

@@ -6,6 +6,7 @@
 // Thread safety: said on each function.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,28 @@ namespace plat::gui {
 // replaces the action armed before; an interval of 0 or an empty action
 // stops the timer. UI thread only: false from another thread.
 [[nodiscard]] bool SetTimerEvent(int interval_hundredths, std::function<void()> action);
+
+// A periodic timer of one user's own. The thread's timer above is shared:
+// arming it replaces what another user armed (a button's tip clearing and a
+// long export would stop each other's). Ticks run between two events of the
+// UI thread; a tick still queued when the timer is stopped, re-armed or
+// destroyed does not run. UI thread only.
+class PeriodicTimer {
+ public:
+  PeriodicTimer();
+  ~PeriodicTimer();
+  PeriodicTimer(const PeriodicTimer&) = delete;
+  PeriodicTimer& operator=(const PeriodicTimer&) = delete;
+
+  // Replaces the action armed before. An interval of 0 stops the timer.
+  void Start(int interval_hundredths, std::function<void()> action);
+  void Stop();
+  bool active() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
 
 // A tone of `frequency_hz` for `duration_hundredths`. The desktop's beep
 // unless a tone sink is set. Any thread.

@@ -87,5 +87,25 @@ TEST_F(RuntimeTest, InsertModeStartsOffAndTimeOfDayIsWithinADay) {
   EXPECT_LT(now, 86400.0);
 }
 
+
+TEST_F(RuntimeTest, OwnTimersDoNotReplaceEachOther) {
+  int tips = 0;
+  int export_ticks = 0;
+  PeriodicTimer tip_timer;
+  {
+    PeriodicTimer export_timer;
+    tip_timer.Start(1, [&] { ++tips; });
+    export_timer.Start(1, [&] { ++export_ticks; });
+    WaitKeepingEventsFlowing([&] { return tips >= 2 && export_ticks >= 2; });
+  }
+  // The export's timer is gone with its owner; the tip timer runs on.
+  const int exports_at_end = export_ticks;
+  const int tips_before = tips;
+  WaitKeepingEventsFlowing([&] { return tips >= tips_before + 2; });
+  EXPECT_EQ(export_ticks, exports_at_end);
+  tip_timer.Stop();
+  EXPECT_FALSE(tip_timer.active());
+}
+
 }  // namespace
 }  // namespace plat::gui

@@ -1,6 +1,5 @@
 // 100 000 seeks of random existing names in the UPPER(NAME) order.
 #include "bench/table_bench_data.h"
-
 #include "platform/text/case_1252.h"
 
 namespace bench {
@@ -16,7 +15,8 @@ void BM_Seek(benchmark::State& state) {
   auto a = OpenTable(p, e, m, IndexesOf(e, p));
   std::vector<Value> keys;
   std::mt19937 rng(11);
-  for (int i = 0; i < kSeeks; ++i) keys.push_back(Value(plat::text::Upper1252(NameOf(rng() % kRecords))));
+  for (int i = 0; i < kSeeks; ++i)
+    keys.push_back(Value(plat::text::Upper1252(NameOf(rng() % kRecords))));
   for (auto _ : state) {
     int found = 0;
     for (const Value& k : keys) found += *a->Seek(k);

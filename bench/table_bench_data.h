@@ -3,9 +3,8 @@
 // million records, an order on UPPER(NAME); built in a temporary folder
 // that lives as long as the program.
 
-#include <stdlib.h>
-
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -60,8 +59,17 @@ inline const char* Label(TableEngine e, ShareMode m) {
 
 // Name number i: a few thousand distinct names, in no order.
 inline std::string NameOf(uint32_t i) {
-  static const char* const kStems[] = {"Maier", "m\xFCller", "Schulz", "\xC4pfel", "Zebra",
-                                       "abc",   "Baum",      "Stra\xDF" "e", "Weber", "Koch"};
+  static const char* const kStems[] = {"Maier",
+                                       "m\xFCller",
+                                       "Schulz",
+                                       "\xC4pfel",
+                                       "Zebra",
+                                       "abc",
+                                       "Baum",
+                                       "Stra\xDF"
+                                       "e",
+                                       "Weber",
+                                       "Koch"};
   const uint32_t h = i * 2654435761u;
   return std::string(kStems[h % 10]) + " " + std::to_string(h % 100003);
 }
@@ -82,7 +90,8 @@ inline IndexCreateOptions NameIndex(TableEngine e, const std::filesystem::path& 
 }
 
 inline std::unique_ptr<WorkArea> OpenTable(const std::filesystem::path& p, TableEngine e,
-                                           ShareMode m, std::vector<std::filesystem::path> idx = {}) {
+                                           ShareMode m,
+                                           std::vector<std::filesystem::path> idx = {}) {
   plat::Result<std::unique_ptr<WorkArea>> a = WorkArea::Open({p, "", m, e, std::move(idx)});
   if (!a.ok()) {
     std::fprintf(stderr, "open %s: %s\n", p.c_str(), a.status().ToString().c_str());
@@ -99,8 +108,11 @@ inline void Check(const plat::Status& s, const char* what) {
 }
 
 inline void CreateEmpty(const std::filesystem::path& p, TableEngine e) {
-  Check(WorkArea::Create(p, {{"KONTO", 'C', 7, 0}, {"NAME", 'C', 30, 0}, {"BETRAG", 'N', 12, 2},
-                             {"DATUM", 'D', 8, 0}},
+  Check(WorkArea::Create(p,
+                         {{"KONTO", 'C', 7, 0},
+                          {"NAME", 'C', 30, 0},
+                          {"BETRAG", 'N', 12, 2},
+                          {"DATUM", 'D', 8, 0}},
                          e),
         "create");
 }

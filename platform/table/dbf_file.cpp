@@ -19,8 +19,7 @@ void StampToday(DbfHeader& h) {
 
 }  // namespace
 
-Result<std::unique_ptr<DbfFile>> DbfFile::Open(const std::filesystem::path& path,
-                                               ShareMode mode) {
+Result<std::unique_ptr<DbfFile>> DbfFile::Open(const std::filesystem::path& path, ShareMode mode) {
   Result<TableFile> f = TableFile::Open(path, mode);
   if (!f.ok()) return f.status();
   std::unique_ptr<DbfFile> dbf(new DbfFile());
@@ -40,10 +39,9 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Open(const std::filesystem::path& path
   // to what is there, so navigation never reads beyond the end.
   Result<uint64_t> size = dbf->file_.Size();
   if (!size.ok()) return size.status();
-  const uint64_t on_disk =
-      *size < dbf->header_.header_length
-          ? 0
-          : (*size - dbf->header_.header_length) / dbf->header_.record_length;
+  const uint64_t on_disk = *size < dbf->header_.header_length
+                               ? 0
+                               : (*size - dbf->header_.header_length) / dbf->header_.record_length;
   if (dbf->header_.record_count > on_disk) {
     dbf->header_.record_count = static_cast<uint32_t>(on_disk);
   }
@@ -98,13 +96,12 @@ Result<uint32_t> DbfFile::RefreshCount() {
   unsigned char b[4];
   Status s = file_.ReadAt(4, b, 4);
   if (!s.ok()) return s;
-  uint32_t count = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
-                   static_cast<uint32_t>(b[3]) << 24;
+  uint32_t count =
+      static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24;
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
-  const uint64_t on_disk = *size < header_.header_length
-                               ? 0
-                               : (*size - header_.header_length) / header_.record_length;
+  const uint64_t on_disk =
+      *size < header_.header_length ? 0 : (*size - header_.header_length) / header_.record_length;
   if (count > on_disk) count = static_cast<uint32_t>(on_disk);
   header_.record_count = count;
   return count;
@@ -139,8 +136,8 @@ Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
 Status DbfFile::ReadRecords(RecNo first, uint32_t count, std::string& out) {
   const size_t length = header_.record_length;
   if (first == 0 || count == 0 || first + count - 1 > header_.record_count) {
-    return Status::InvalidArgument(path().string() + ": no records " + std::to_string(first) +
-                                   "+" + std::to_string(count));
+    return Status::InvalidArgument(path().string() + ": no records " + std::to_string(first) + "+" +
+                                   std::to_string(count));
   }
   out.resize(count * length);
   const RecNo on_disk_end =

@@ -39,8 +39,7 @@ class DbfFile {
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
-  static Result<std::unique_ptr<DbfFile>> Open(const std::filesystem::path& path,
-                                               ShareMode mode);
+  static Result<std::unique_ptr<DbfFile>> Open(const std::filesystem::path& path, ShareMode mode);
   // Creates (or truncates) the file with `header` (see MakeDbfHeader) and
   // no records, opened exclusively.
   static Result<std::unique_ptr<DbfFile>> Create(const std::filesystem::path& path,
@@ -103,8 +102,8 @@ class DbfFile {
   }
 
   // Exclusive files only.
-  std::string pending_;          // appended records not yet written
-  RecNo pending_first_ = 0;      // record number of pending_'s first record
+  std::string pending_;           // appended records not yet written
+  RecNo pending_first_ = 0;       // record number of pending_'s first record
   const char* mapped_ = nullptr;  // the file read through a map, owned by file_
   uint64_t mapped_size_ = 0;
 };

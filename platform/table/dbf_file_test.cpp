@@ -14,8 +14,11 @@ namespace plat::table {
 namespace {
 
 std::vector<FieldDescriptor> AccountFields() {
-  return {{"KONTO", 'C', 7, 0}, {"BETRAG", 'N', 12, 2}, {"DATUM", 'D', 8, 0},
-          {"AKTIV", 'L', 1, 0}, {"NOTIZ", 'M', 10, 0}};
+  return {{"KONTO", 'C', 7, 0},
+          {"BETRAG", 'N', 12, 2},
+          {"DATUM", 'D', 8, 0},
+          {"AKTIV", 'L', 1, 0},
+          {"NOTIZ", 'M', 10, 0}};
 }
 
 std::string FileBytes(const std::filesystem::path& p) {
@@ -276,8 +279,7 @@ TEST(FieldCodecTest, DecodesForeignFieldBytes) {
       {{'D', 8, 0}, "00000000", Value(Date())},
       {{'Y', 8, 4}, std::string("\x10\x27\0\0\0\0\0\0", 8), Value(1.0)},
       {{'B', 8, 0}, std::string("\0\0\0\0\0\0\xF8\x3F", 8), Value(1.5)},
-      {{'T', 8, 0}, std::string("\x59\x68\x25\x00\x40\x77\x1B\x00", 8),
-       Value("20000101 00:30:00")},
+      {{'T', 8, 0}, std::string("\x59\x68\x25\x00\x40\x77\x1B\x00", 8), Value("20000101 00:30:00")},
   };
   for (const DecodeCase& c : cases) {
     const FieldDescriptor field = c.spec.Field();

@@ -46,16 +46,33 @@ Status CheckField(FieldDescriptor& f) {
         break;
       }
       return Status::Ok();
-    case 'D': f.length = 8; f.decimals = 0; return Status::Ok();
-    case 'L': f.length = 1; f.decimals = 0; return Status::Ok();
+    case 'D':
+      f.length = 8;
+      f.decimals = 0;
+      return Status::Ok();
+    case 'L':
+      f.length = 1;
+      f.decimals = 0;
+      return Status::Ok();
     case 'M':
       if (f.length != 4 && f.length != 10) f.length = 10;
       f.decimals = 0;
       return Status::Ok();
-    case 'I': f.length = 4; f.decimals = 0; return Status::Ok();
-    case 'B': f.length = 8; return Status::Ok();
-    case 'Y': f.length = 8; f.decimals = 4; return Status::Ok();
-    case 'T': f.length = 8; f.decimals = 0; return Status::Ok();
+    case 'I':
+      f.length = 4;
+      f.decimals = 0;
+      return Status::Ok();
+    case 'B':
+      f.length = 8;
+      return Status::Ok();
+    case 'Y':
+      f.length = 8;
+      f.decimals = 4;
+      return Status::Ok();
+    case 'T':
+      f.length = 8;
+      f.decimals = 0;
+      return Status::Ok();
     default:
       return Status::InvalidArgument("field " + f.name + ": unknown type " +
                                      std::string(1, f.type));
@@ -142,8 +159,8 @@ Result<DbfHeader> MakeDbfHeader(std::vector<FieldDescriptor> fields, bool fox) {
     if (f.name.empty() || f.name.size() > kMaxFieldNameLength) {
       return Status::InvalidArgument("bad field name '" + f.name + "'");
     }
-    if (!fox && f.type != 'C' && f.type != 'N' && f.type != 'D' && f.type != 'L' &&
-        f.type != 'M' && f.type != 'F') {
+    if (!fox && f.type != 'C' && f.type != 'N' && f.type != 'D' && f.type != 'L' && f.type != 'M' &&
+        f.type != 'F') {
       return Status::InvalidArgument("field " + f.name + ": type " + std::string(1, f.type) +
                                      " needs a FoxPro table");
     }
@@ -170,7 +187,8 @@ Result<DbfHeader> MakeDbfHeader(std::vector<FieldDescriptor> fields, bool fox) {
   }
   h.code_page = 0x03;  // Windows ANSI (1252)
   h.record_length = static_cast<uint16_t>(offset);
-  int header_length = kDbfFixedHeaderSize + kDbfDescriptorSize * static_cast<int>(h.fields.size()) + 1;
+  int header_length =
+      kDbfFixedHeaderSize + kDbfDescriptorSize * static_cast<int>(h.fields.size()) + 1;
   if (h.version == kDbfVersionVisualFox) header_length += kFoxBacklinkSize;
   h.header_length = static_cast<uint16_t>(header_length);
   return h;

@@ -43,7 +43,7 @@ struct FieldDescriptor {
   char type = 'C';   // C N D L M, FoxPro F I B Y T
   int length = 0;
   int decimals = 0;
-  int offset = 0;    // within the record, after the deleted flag
+  int offset = 0;  // within the record, after the deleted flag
 };
 
 struct DbfHeader {

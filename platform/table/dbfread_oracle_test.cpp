@@ -37,8 +37,12 @@ TEST_P(DbfreadOracleTest, ReadsWhatWeWrote) {
   TestTempDir dir;
   const std::filesystem::path table = dir / "werte.dbf";
   ASSERT_TRUE(WorkArea::Create(table,
-                               {{"NAME", 'C', 12, 0}, {"BETRAG", 'N', 10, 2}, {"ANZAHL", 'N', 4, 0},
-                                {"DATUM", 'D', 8, 0}, {"AKTIV", 'L', 1, 0}, {"NOTIZ", 'M', 10, 0}},
+                               {{"NAME", 'C', 12, 0},
+                                {"BETRAG", 'N', 10, 2},
+                                {"ANZAHL", 'N', 4, 0},
+                                {"DATUM", 'D', 8, 0},
+                                {"AKTIV", 'L', 1, 0},
+                                {"NOTIZ", 'M', 10, 0}},
                                GetParam())
                   .ok());
   {
@@ -65,7 +69,8 @@ TEST_P(DbfreadOracleTest, ReadsWhatWeWrote) {
       "t=dbfread.DBF(sys.argv[1],encoding='cp1252',char_decode_errors='strict')\n"
       "for r in t.records:\n"
       "  n=r['NOTIZ'] or ''\n"
-      "  print(repr((r['NAME'],r['BETRAG'],r['ANZAHL'],str(r['DATUM']),r['AKTIV'],len(n),n[-7:])))\n"
+      "  "
+      "print(repr((r['NAME'],r['BETRAG'],r['ANZAHL'],str(r['DATUM']),r['AKTIV'],len(n),n[-7:])))\n"
       "for r in t.deleted:\n"
       "  print('deleted',repr(r['NAME']))\n";
   const std::filesystem::path py = dir / "read.py";
@@ -73,7 +78,8 @@ TEST_P(DbfreadOracleTest, ReadsWhatWeWrote) {
   ASSERT_NE(f, nullptr);
   fputs(script.c_str(), f);
   fclose(f);
-  const std::string out = RunCommand(std::string(kPython) + " " + py.string() + " " + table.string());
+  const std::string out =
+      RunCommand(std::string(kPython) + " " + py.string() + " " + table.string());
   const std::string want = text::Cp1252ToUtf8(
       "('M\xFCller', -866.3, 15, '2024-02-29', True, 708, '\\nEnde \xC4')\n"
       // Blank numbers and logicals are "no value" to this reader.

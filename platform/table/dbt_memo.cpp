@@ -22,8 +22,7 @@ Result<uint32_t> ReadNextFree(const TableFile& f) {
 
 }  // namespace
 
-Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& path,
-                                                ShareMode mode) {
+Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& path, ShareMode mode) {
   Result<TableFile> f = TableFile::Open(path, mode);
   if (!f.ok()) return f.status();
   auto memo = std::make_unique<DbtMemo>();
@@ -79,8 +78,8 @@ Result<uint32_t> DbtMemo::Write(std::string_view text) {
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
   // Trust the file's end over a stale or damaged header count.
-  uint32_t block = std::max<uint32_t>(
-      *next, static_cast<uint32_t>((*size + kDbtBlockSize - 1) / kDbtBlockSize));
+  uint32_t block =
+      std::max<uint32_t>(*next, static_cast<uint32_t>((*size + kDbtBlockSize - 1) / kDbtBlockSize));
   if (block == 0) block = 1;
   std::string data(text);
   data.push_back(kEnd);

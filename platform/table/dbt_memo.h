@@ -15,8 +15,7 @@ inline constexpr int kDbtBlockSize = 512;
 
 class DbtMemo : public MemoFile {
  public:
-  static Result<std::unique_ptr<MemoFile>> Open(const std::filesystem::path& path,
-                                                ShareMode mode);
+  static Result<std::unique_ptr<MemoFile>> Open(const std::filesystem::path& path, ShareMode mode);
   static Result<std::unique_ptr<MemoFile>> Create(const std::filesystem::path& path);
 
   Result<std::string> Read(uint32_t block) override;

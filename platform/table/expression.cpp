@@ -12,13 +12,50 @@
 namespace plat::table {
 
 enum class Op {
-  kConst, kField, kNeg, kNot, kAnd, kOr, kAdd, kSub, kMul, kDiv, kMod,
-  kEq, kExactEq, kNe, kLt, kLe, kGt, kGe, kContains, kCall,
+  kConst,
+  kField,
+  kNeg,
+  kNot,
+  kAnd,
+  kOr,
+  kAdd,
+  kSub,
+  kMul,
+  kDiv,
+  kMod,
+  kEq,
+  kExactEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kContains,
+  kCall,
 };
 
 enum class Fn {
-  kUpper, kLower, kStr, kStrZero, kDtos, kDtoc, kSubstr, kLeft, kRight, kRtrim, kLtrim,
-  kAlltrim, kPadr, kPadl, kVal, kIif, kDescend, kDeleted, kRecno, kEmpty, kLen,
+  kUpper,
+  kLower,
+  kStr,
+  kStrZero,
+  kDtos,
+  kDtoc,
+  kSubstr,
+  kLeft,
+  kRight,
+  kRtrim,
+  kLtrim,
+  kAlltrim,
+  kPadr,
+  kPadl,
+  kVal,
+  kIif,
+  kDescend,
+  kDeleted,
+  kRecno,
+  kEmpty,
+  kLen,
 };
 
 struct ExprNode {
@@ -39,18 +76,14 @@ struct FnInfo {
 };
 
 constexpr FnInfo kFunctions[] = {
-    {"UPPER", Fn::kUpper, 1, 1},     {"LOWER", Fn::kLower, 1, 1},
-    {"STR", Fn::kStr, 1, 3},         {"STRZERO", Fn::kStrZero, 1, 3},
-    {"DTOS", Fn::kDtos, 1, 1},       {"DTOC", Fn::kDtoc, 1, 1},
-    {"SUBSTR", Fn::kSubstr, 2, 3},   {"LEFT", Fn::kLeft, 2, 2},
-    {"RIGHT", Fn::kRight, 2, 2},     {"TRIM", Fn::kRtrim, 1, 1},
-    {"RTRIM", Fn::kRtrim, 1, 1},     {"LTRIM", Fn::kLtrim, 1, 1},
-    {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},
-    {"PADL", Fn::kPadl, 2, 3},       {"VAL", Fn::kVal, 1, 1},
-    {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
-    {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0},
-    {"RECNO", Fn::kRecno, 0, 0},     {"EMPTY", Fn::kEmpty, 1, 1},
-    {"LEN", Fn::kLen, 1, 1},
+    {"UPPER", Fn::kUpper, 1, 1},     {"LOWER", Fn::kLower, 1, 1},     {"STR", Fn::kStr, 1, 3},
+    {"STRZERO", Fn::kStrZero, 1, 3}, {"DTOS", Fn::kDtos, 1, 1},       {"DTOC", Fn::kDtoc, 1, 1},
+    {"SUBSTR", Fn::kSubstr, 2, 3},   {"LEFT", Fn::kLeft, 2, 2},       {"RIGHT", Fn::kRight, 2, 2},
+    {"TRIM", Fn::kRtrim, 1, 1},      {"RTRIM", Fn::kRtrim, 1, 1},     {"LTRIM", Fn::kLtrim, 1, 1},
+    {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},       {"PADL", Fn::kPadl, 2, 3},
+    {"VAL", Fn::kVal, 1, 1},         {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
+    {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0}, {"RECNO", Fn::kRecno, 0, 0},
+    {"EMPTY", Fn::kEmpty, 1, 1},     {"LEN", Fn::kLen, 1, 1},
 };
 
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -130,9 +163,12 @@ class Parser {
   }
   std::unique_ptr<ExprNode> ParseComparison() {
     auto left = ParseSum();
-    struct { const char* text; Op op; } const kOps[] = {
-        {"==", Op::kExactEq}, {"!=", Op::kNe}, {"<>", Op::kNe}, {"<=", Op::kLe},
-        {">=", Op::kGe},      {"=", Op::kEq},  {"#", Op::kNe},  {"<", Op::kLt},
+    struct {
+      const char* text;
+      Op op;
+    } const kOps[] = {
+        {"==", Op::kExactEq}, {"!=", Op::kNe},      {"<>", Op::kNe}, {"<=", Op::kLe},
+        {">=", Op::kGe},      {"=", Op::kEq},       {"#", Op::kNe},  {"<", Op::kLt},
         {">", Op::kGt},       {"$", Op::kContains},
     };
     while (error_.empty()) {
@@ -205,7 +241,8 @@ class Parser {
     if (IsDigit(c) || (c == '.' && pos_ + 1 < s_.size() && IsDigit(s_[pos_ + 1]))) {
       size_t end = pos_;
       while (end < s_.size() && (IsDigit(s_[end]) || s_[end] == '.')) ++end;
-      node->constant = Value(std::strtod(std::string(s_.substr(pos_, end - pos_)).c_str(), nullptr));
+      node->constant =
+          Value(std::strtod(std::string(s_.substr(pos_, end - pos_)).c_str(), nullptr));
       pos_ = end;
       return node;
     }
@@ -289,7 +326,8 @@ std::string StrOf(double n, int width, int decimals) {
   if (width < 1) width = 1;
   if (width > 60) width = 60;
   if (decimals < 0) decimals = 0;
-  int len = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, RoundHalfAway(n, decimals));
+  int len =
+      std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, RoundHalfAway(n, decimals));
   if (len < 0 || len > width) return std::string(width, '*');
   return std::string(buffer, len);
 }
@@ -374,8 +412,10 @@ class Evaluator {
 
   Value Run(const ExprNode& n) {
     switch (n.op) {
-      case Op::kConst: return n.constant;
-      case Op::kField: return record_.Field(n.field.slot);
+      case Op::kConst:
+        return n.constant;
+      case Op::kField:
+        return record_.Field(n.field.slot);
       case Op::kNeg: {
         Value a = Run(*n.args[0]);
         if (!a.IsNumeric()) return Fail("- of a non-number");
@@ -402,8 +442,10 @@ class Evaluator {
         if (!b.IsLogical()) return Fail(".OR. of a non-logical");
         return b;
       }
-      case Op::kCall: return Call(n);
-      default: break;
+      case Op::kCall:
+        return Call(n);
+      default:
+        break;
     }
     Value a = Run(*n.args[0]);
     Value b = Run(*n.args[1]);
@@ -462,12 +504,18 @@ class Evaluator {
     }
     switch (op) {
       case Op::kEq:
-      case Op::kExactEq: return Value(c == 0);
-      case Op::kNe: return Value(c != 0);
-      case Op::kLt: return Value(c < 0);
-      case Op::kLe: return Value(c <= 0);
-      case Op::kGt: return Value(c > 0);
-      default: return Value(c >= 0);
+      case Op::kExactEq:
+        return Value(c == 0);
+      case Op::kNe:
+        return Value(c != 0);
+      case Op::kLt:
+        return Value(c < 0);
+      case Op::kLe:
+        return Value(c <= 0);
+      case Op::kGt:
+        return Value(c > 0);
+      default:
+        return Value(c >= 0);
     }
   }
 
@@ -566,7 +614,8 @@ class Evaluator {
         if (args[0].IsChar()) {
           s = args[0].AsString();
         } else if (args[0].IsNumeric()) {
-          s = LTrim(StrOf(args[0].AsNumber(), 20, args[0].AsNumber() == std::floor(args[0].AsNumber()) ? 0 : 2));
+          s = LTrim(StrOf(args[0].AsNumber(), 20,
+                          args[0].AsNumber() == std::floor(args[0].AsNumber()) ? 0 : 2));
         } else if (args[0].IsDate()) {
           s = Dtoc(args[0].AsDate());
         }
@@ -597,11 +646,13 @@ class Evaluator {
         if (a.IsLogical()) return Value(!a.AsLogical());
         return Fail("DESCEND() of an unsupported type");
       }
-      case Fn::kEmpty: return Value(args[0].Empty());
+      case Fn::kEmpty:
+        return Value(args[0].Empty());
       case Fn::kLen:
         if (!args[0].IsChar()) return Fail("LEN() needs text");
         return Value(static_cast<double>(args[0].AsString().size()));
-      default: return Fail("unsupported function");
+      default:
+        return Fail("unsupported function");
     }
   }
 

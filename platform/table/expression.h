@@ -31,7 +31,7 @@ namespace plat::table {
 
 // What a field name resolves to at compile time.
 struct ExprField {
-  int slot = 0;       // handed back to ExprRecord::Field
+  int slot = 0;  // handed back to ExprRecord::Field
   char type = 'C';
   int length = 0;
   int decimals = 0;

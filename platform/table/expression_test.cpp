@@ -93,7 +93,7 @@ TEST(ExpressionTest, EvaluatesTheKeyAndForSubset) {
       {"(ANZAHL + 1) % 5", Value(1)},
       {"\"a  \" - \"b\"", Value("ab  ")},
       {"DATUM + 30", Value(Date::FromYmd(2024, 2, 3))},
-      {"NAME = \"M\xFC\"", Value(true)},          // prefix while SET EXACT is off
+      {"NAME = \"M\xFC\"", Value(true)},  // prefix while SET EXACT is off
       {"NAME == \"M\xFC\"", Value(false)},
       {"NAME != \"X\" .AND. NAME <> \"Y\" .AND. NAME # \"Z\"", Value(true)},
       {"ANZAHL >= 15 .AND. ANZAHL <= 15 .AND. ANZAHL > 14 .AND. ANZAHL < 16", Value(true)},
@@ -154,8 +154,8 @@ TEST(ExpressionTest, RefusesWhatItCannotEvaluateNamingIt) {
 }
 
 TEST(ExpressionTest, TypeErrorsAreReportedNotGuessed) {
-  const char* cases[] = {"NAME + ANZAHL", "UPPER(ANZAHL)", "DTOS(NAME)", "AKTIV .AND. NAME",
-                         "IIF(NAME, 1, 2)", "NAME < ANZAHL"};
+  const char* cases[] = {"NAME + ANZAHL",    "UPPER(ANZAHL)",   "DTOS(NAME)",
+                         "AKTIV .AND. NAME", "IIF(NAME, 1, 2)", "NAME < ANZAHL"};
   FakeRecord record;
   for (const char* text : cases) {
     SCOPED_TRACE(text);

@@ -30,8 +30,7 @@ class AllocationLock {
 
 }  // namespace
 
-Result<std::unique_ptr<MemoFile>> FptMemo::Open(const std::filesystem::path& path,
-                                                ShareMode mode) {
+Result<std::unique_ptr<MemoFile>> FptMemo::Open(const std::filesystem::path& path, ShareMode mode) {
   Result<TableFile> f = TableFile::Open(path, mode);
   if (!f.ok()) return f.status();
   auto memo = std::make_unique<FptMemo>();

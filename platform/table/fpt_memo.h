@@ -21,8 +21,7 @@ inline constexpr uint32_t kFptTypeText = 1;
 
 class FptMemo : public MemoFile {
  public:
-  static Result<std::unique_ptr<MemoFile>> Open(const std::filesystem::path& path,
-                                                ShareMode mode);
+  static Result<std::unique_ptr<MemoFile>> Open(const std::filesystem::path& path, ShareMode mode);
   static Result<std::unique_ptr<MemoFile>> Create(const std::filesystem::path& path);
 
   Result<std::string> Read(uint32_t block) override;

@@ -27,7 +27,7 @@ ExprResolver FieldResolver(const DbfHeader& header, std::string alias) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
   return [&header, alias = std::move(alias)](std::string_view a,
-                                            std::string_view name) -> std::optional<ExprField> {
+                                             std::string_view name) -> std::optional<ExprField> {
     if (!a.empty() && a != alias && a != "FIELD" && a != "_FIELD") return std::nullopt;
     std::optional<int> index = header.FindField(name);
     if (!index) return std::nullopt;

@@ -22,11 +22,20 @@ std::string Quote(const std::string& text) {
   std::string out = "e\"";
   for (char c : text) {
     switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      default: out.push_back(c);
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   out.push_back('"');
@@ -45,8 +54,10 @@ std::string Show(const FieldDescriptor& f, const Value& v) {
       if (v.AsDate().empty()) return "0d00000000";
       return "0d" + v.AsDate().Dtos();
     }
-    case 'L': return v.AsLogical() ? ".T." : ".F.";
-    default: return Quote(v.AsString());
+    case 'L':
+      return v.AsLogical() ? ".T." : ".F.";
+    default:
+      return Quote(v.AsString());
   }
 }
 

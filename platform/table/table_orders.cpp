@@ -89,10 +89,17 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
         spec.length = n;
         break;
       }
-      case 'N': spec.length = kDefaultNumericKeyLength; break;
-      case 'D': spec.length = 8; break;
-      case 'L': spec.length = 1; break;
-      default: break;
+      case 'N':
+        spec.length = kDefaultNumericKeyLength;
+        break;
+      case 'D':
+        spec.length = 8;
+        break;
+      case 'L':
+        spec.length = 1;
+        break;
+      default:
+        break;
     }
     if (format == IndexFormat::kCdx && (spec.type == 'N' || spec.type == 'D')) {
       spec.length = kCdxNumericKeyLength;

@@ -28,7 +28,7 @@ class CdxFile;
 struct Order {
   IndexOrder* index = nullptr;  // owned by TableOrders (NTX) or by its CdxFile
   Expression key;
-  Expression condition;         // empty() when the order has no FOR
+  Expression condition;  // empty() when the order has no FOR
   KeySpec spec;
   std::filesystem::path file;
 };
@@ -37,16 +37,15 @@ struct IndexCreateOptions {
   // NTX: the file to write (".ntx" added when it has no extension).
   // CDX: the bag; empty means the table's own CDX.
   std::filesystem::path file;
-  std::string tag;              // CDX tag name; NTX orders are named by the file
+  std::string tag;  // CDX tag name; NTX orders are named by the file
   std::string key_expression;
-  std::string for_expression;   // empty when none
+  std::string for_expression;  // empty when none
   bool descending = false;
 };
 
 class TableOrders {
  public:
-  TableOrders(DbfFile& dbf, MemoFile* memo, TableEngine engine, ShareMode mode,
-              std::string alias);
+  TableOrders(DbfFile& dbf, MemoFile* memo, TableEngine engine, ShareMode mode, std::string alias);
   ~TableOrders();
   TableOrders(const TableOrders&) = delete;
   TableOrders& operator=(const TableOrders&) = delete;

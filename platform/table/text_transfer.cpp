@@ -44,9 +44,10 @@ std::string FieldText(const FieldDescriptor& f, const Value& v, TextFormat forma
       if (n.empty()) n = std::string(f.length, ' ');
       return sdf ? n : Trim(n);
     }
-    case 'D': return v.AsDate().empty() ? (sdf ? std::string(8, ' ') : std::string())
-                                        : v.AsDate().Dtos();
-    case 'L': return v.AsLogical() ? "T" : "F";
+    case 'D':
+      return v.AsDate().empty() ? (sdf ? std::string(8, ' ') : std::string()) : v.AsDate().Dtos();
+    case 'L':
+      return v.AsLogical() ? "T" : "F";
     default: {
       std::string s = v.AsString();
       if (sdf) {
@@ -95,8 +96,7 @@ std::vector<std::string> SplitDelimited(std::string_view line) {
       const size_t end = line.find("\"", i + 1);
       // The closing quote is the one followed by a comma or the line's end.
       size_t close = end;
-      while (close != std::string_view::npos && close + 1 < line.size() &&
-             line[close + 1] != ',') {
+      while (close != std::string_view::npos && close + 1 < line.size() && line[close + 1] != ',') {
         close = line.find('"', close + 1);
       }
       if (close == std::string_view::npos) close = line.size();
@@ -204,8 +204,8 @@ Status AppendFromText(WorkArea& area, const std::filesystem::path& file, TextFor
       s = area.Put(fields[k], *v);
     }
     if (!s.ok()) {
-      return Status(Status::InvalidArgument(file.string() + " line " +
-                                            std::to_string(line_number) + ": " + s.message()));
+      return Status(Status::InvalidArgument(file.string() + " line " + std::to_string(line_number) +
+                                            ": " + s.message()));
     }
   }
   if (s.ok() && area.mode() == ShareMode::kShared) s = area.Unlock();

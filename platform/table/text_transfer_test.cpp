@@ -24,8 +24,11 @@ class TextTransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WorkArea::Create(dir_ / "t.dbf",
-                                 {{"NAME", 'C', 8, 0}, {"BETRAG", 'N', 7, 2}, {"DATUM", 'D', 8, 0},
-                                  {"AKTIV", 'L', 1, 0}, {"NOTIZ", 'M', 10, 0}},
+                                 {{"NAME", 'C', 8, 0},
+                                  {"BETRAG", 'N', 7, 2},
+                                  {"DATUM", 'D', 8, 0},
+                                  {"AKTIV", 'L', 1, 0},
+                                  {"NOTIZ", 'M', 10, 0}},
                                  TableEngine::kDbfNtx)
                     .ok());
     Result<std::unique_ptr<WorkArea>> a =

@@ -691,9 +691,9 @@ Status WorkArea::AppendFrom(WorkArea& source) {
     if (!j) continue;
     const char t = source.header().fields[*j].type;
     const bool text = (t == 'C' || t == 'M') && (to.type == 'C' || to.type == 'M');
-    const bool number = (t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y') &&
-                        (to.type == 'N' || to.type == 'F' || to.type == 'I' ||
-                         to.type == 'B' || to.type == 'Y');
+    const bool number =
+        (t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y') &&
+        (to.type == 'N' || to.type == 'F' || to.type == 'I' || to.type == 'B' || to.type == 'Y');
     if (text || number || t == to.type) from[i] = *j;
   }
   Result<uint32_t> count = source.dbf_->RefreshCount();

@@ -167,8 +167,8 @@ class WorkArea {
   bool bof_ = false;
   bool eof_ = true;
   bool found_ = false;
-  std::string record_;     // the current record as the area sees it
-  std::string original_;   // as last read or written: the keys the orders hold
+  std::string record_;    // the current record as the area sees it
+  std::string original_;  // as last read or written: the keys the orders hold
   bool dirty_ = false;
   bool new_record_ = false;  // appended; its keys are not in the orders yet
 

@@ -21,8 +21,11 @@ namespace {
 const std::filesystem::path kFixtures = std::filesystem::path(JUV_FIXTURES_DIR) / "xbase";
 
 std::vector<FieldDescriptor> AccountFields() {
-  return {{"KONTO", 'C', 7, 0}, {"NAME", 'C', 20, 0}, {"BETRAG", 'N', 12, 2},
-          {"DATUM", 'D', 8, 0}, {"NOTIZ", 'M', 10, 0}};
+  return {{"KONTO", 'C', 7, 0},
+          {"NAME", 'C', 20, 0},
+          {"BETRAG", 'N', 12, 2},
+          {"DATUM", 'D', 8, 0},
+          {"NOTIZ", 'M', 10, 0}};
 }
 
 class WorkAreaTest : public ::testing::TestWithParam<TableEngine> {
@@ -193,7 +196,8 @@ TEST_P(WorkAreaTest, SeekExactSoftLastAndPrefix) {
   ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", "KNAME")).ok());
   AddAccount(*a, "1000008", "Maier", 1);
   AddAccount(*a, "1000009", "MAIER", 1);
-  // Order by UPPER(NAME): ABC(4) ABC(5) BAUM(7) MAIER(1) MAIER(8) MAIER(9) MÜLLER(2) ZEBRA(3) ÄPFEL(6)
+  // Order by UPPER(NAME): ABC(4) ABC(5) BAUM(7) MAIER(1) MAIER(8) MAIER(9) MÜLLER(2) ZEBRA(3)
+  // ÄPFEL(6)
   struct SeekCase {
     const char* key;
     bool soft;
@@ -202,14 +206,11 @@ TEST_P(WorkAreaTest, SeekExactSoftLastAndPrefix) {
     RecNo lands_on;  // 0: EOF
   };
   const SeekCase cases[] = {
-      {"MAIER", false, false, true, 1},
-      {"MAIER", false, true, true, 9},
-      {"MA", false, false, true, 1},         // a shorter key matches by prefix
-      {"M\xDC", false, false, true, 2},
-      {"MB", false, false, false, 0},
-      {"MB", true, false, false, 2},          // soft: the next greater key
-      {"\xFF", true, false, false, 0},
-      {"", false, false, true, 4},
+      {"MAIER", false, false, true, 1}, {"MAIER", false, true, true, 9},
+      {"MA", false, false, true, 1},  // a shorter key matches by prefix
+      {"M\xDC", false, false, true, 2}, {"MB", false, false, false, 0},
+      {"MB", true, false, false, 2},  // soft: the next greater key
+      {"\xFF", true, false, false, 0},  {"", false, false, true, 4},
       {"ABC", false, true, true, 5},
   };
   for (const SeekCase& c : cases) {
@@ -265,7 +266,7 @@ TEST_P(WorkAreaTest, SharedWritesNeedTheRecordLock) {
   EXPECT_FALSE(*two->LockRecord(3));  // one attempt, no waiting
   EXPECT_FALSE(*two->LockFile());
   ASSERT_TRUE(one->Put("NAME", Value("Neu")).ok());
-  ASSERT_TRUE(*one->LockRecord(4));   // gives up record 3
+  ASSERT_TRUE(*one->LockRecord(4));  // gives up record 3
   EXPECT_TRUE(*two->LockRecord(3));
   EXPECT_FALSE(*one->LockRecord(3));
   ASSERT_TRUE(two->Goto(3).ok());
@@ -345,10 +346,12 @@ TEST_P(WorkAreaTest, AppendFromCopiesFieldsByNameWithDeletedMark) {
     ASSERT_TRUE(a->Delete().ok());
   }
   const std::filesystem::path target = dir_ / "ziel.dbf";
-  ASSERT_TRUE(WorkArea::Create(target, {{"NAME", 'C', 5, 0}, {"KONTO", 'C', 7, 0},
-                                        {"NOTIZ", 'M', 10, 0}, {"NEU", 'L', 1, 0}},
-                               GetParam())
-                  .ok());
+  ASSERT_TRUE(
+      WorkArea::Create(
+          target,
+          {{"NAME", 'C', 5, 0}, {"KONTO", 'C', 7, 0}, {"NOTIZ", 'M', 10, 0}, {"NEU", 'L', 1, 0}},
+          GetParam())
+          .ok());
   auto source = OpenArea(ShareMode::kShared);
   Result<std::unique_ptr<WorkArea>> dest =
       WorkArea::Open({target, "", ShareMode::kShared, GetParam(), {}});
@@ -357,7 +360,9 @@ TEST_P(WorkAreaTest, AppendFromCopiesFieldsByNameWithDeletedMark) {
   EXPECT_EQ(*(*dest)->RecordCount(), 7u);
   ASSERT_TRUE((*dest)->Goto(2).ok());
   EXPECT_TRUE((*dest)->deleted());
-  EXPECT_EQ((*dest)->Get("NAME")->AsString(), "m\xFCl" "le");
+  EXPECT_EQ((*dest)->Get("NAME")->AsString(),
+            "m\xFCl"
+            "le");
   EXPECT_EQ((*dest)->Get("KONTO")->AsString(), "1000002");
   EXPECT_EQ((*dest)->Get("NOTIZ")->AsString(), "Memo zwei");
   ASSERT_TRUE((*dest)->Goto(3).ok());
@@ -424,7 +429,8 @@ TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
     const char* expected;
   };
   const Table tables[] = {
-      {"KUNDEN.dbf", {"KUNDEN.dbt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+      {"KUNDEN.dbf",
+       {"KUNDEN.dbt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
        "KUNDEN.expected.txt"},
       {"WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, "WERKE.expected.txt"},
   };
@@ -443,9 +449,9 @@ TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
                                  std::filesystem::perm_options::add);
     const bool fox = std::string(t.dbf) == "WERKE.dbf";
     {
-      Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(
-          {dir / t.dbf, "", ShareMode::kExclusive,
-           fox ? TableEngine::kFoxCdx : TableEngine::kDbfNtx, indexes});
+      Result<std::unique_ptr<WorkArea>> a =
+          WorkArea::Open({dir / t.dbf, "", ShareMode::kExclusive,
+                          fox ? TableEngine::kFoxCdx : TableEngine::kDbfNtx, indexes});
       ASSERT_TRUE(a.ok()) << a.status().ToString();
       ASSERT_TRUE((*a)->Reindex().ok());
     }
@@ -462,11 +468,13 @@ TEST(TableContextTest, AreasAliasesAndScopes) {
   TestTempDir dir;
   ASSERT_TRUE(WorkArea::Create(dir / "a.dbf", {{"X", 'C', 1, 0}}, TableEngine::kDbfNtx).ok());
   TableContext& context = CurrentTableContext();
-  Result<int> first = context.Use({dir / "a.dbf", "", ShareMode::kShared, TableEngine::kDbfNtx, {}});
+  Result<int> first =
+      context.Use({dir / "a.dbf", "", ShareMode::kShared, TableEngine::kDbfNtx, {}});
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(*first, 1);
   // The same table again under its write alias, as the system opens it.
-  Result<int> second = context.Use({dir / "a.dbf", "A_S", ShareMode::kShared, TableEngine::kDbfNtx, {}});
+  Result<int> second =
+      context.Use({dir / "a.dbf", "A_S", ShareMode::kShared, TableEngine::kDbfNtx, {}});
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(*second, 2);
   EXPECT_EQ(context.current(), 2);

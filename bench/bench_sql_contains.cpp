@@ -1,0 +1,120 @@
+// The customer look-up's full-text search: CONTAINS over eighteen fields of
+// 100 000 account rows, through the SQL session and the DBF virtual table.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sql/sql_session.h"
+#include "platform/table/work_area.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::Value;
+using plat::table::FieldDescriptor;
+
+constexpr int kRows = 100000;
+
+constexpr const char* kStatement =
+    "SELECT KONTO FROM PKUND WHERE CONTAINS( UPPER( KURZ ) + UPPER( NAME1 ) + ' ' + "
+    "UPPER( NAME2 ) + ' ' + UPPER( NAME3 ) + ' ' + UPPER( NAME4 ) + ' ' + UPPER( STR ) + ' ' + "
+    "UPPER( PLZ ) + ' ' + UPPER( ORT ) + ' ' + UPPER( KFZ ) + ' ' + UPPER( KART ) + ' ' + "
+    "UPPER( USTID ) + ' ' + UPPER( TELEFON ) + ' ' + UPPER( FAX ) + ' ' + UPPER( EMAIL ) + ' ' + "
+    "UPPER( HOMEPAGE ) + ' ' + UPPER( APARTNER ) + ' ' + UPPER( INFO ), '*MEIER*' )ORDER BY KONTO";
+
+void Check(const plat::Status& s, const char* what) {
+  if (!s.ok()) {
+    std::fprintf(stderr, "%s: %s\n", what, s.ToString().c_str());
+    std::abort();
+  }
+}
+
+class Fixture {
+ public:
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "benchsql.XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    const fs::path table = dir_ / "PKUND.DBF";
+    const std::vector<FieldDescriptor> fields = {
+        {"KONTO", 'C', 7, 0},     {"KURZ", 'C', 10, 0},     {"NAME1", 'C', 40, 0},
+        {"NAME2", 'C', 40, 0},    {"NAME3", 'C', 40, 0},    {"NAME4", 'C', 40, 0},
+        {"STR", 'C', 40, 0},      {"PLZ", 'C', 10, 0},      {"ORT", 'C', 40, 0},
+        {"KFZ", 'C', 3, 0},       {"KART", 'C', 3, 0},      {"USTID", 'C', 20, 0},
+        {"TELEFON", 'C', 25, 0},  {"FAX", 'C', 25, 0},      {"EMAIL", 'C', 60, 0},
+        {"HOMEPAGE", 'C', 60, 0}, {"APARTNER", 'C', 40, 0}, {"INFO", 'C', 60, 0}};
+    Check(plat::table::WorkArea::Create(table, fields, plat::table::TableEngine::kDbfNtx),
+          "create");
+    plat::table::OpenOptions options;
+    options.path = table;
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    Check(area.status(), "open");
+    const char* names[] = {"Schulze", "Müller", "Schmidt", "Becker", "Wagner", "Hoffmann"};
+    for (int i = 0; i < kRows; ++i) {
+      Check((*area)->AppendBlank(), "append");
+      char konto[8];
+      std::snprintf(konto, sizeof konto, "%07d", 1000000 + i);
+      // One account in a thousand is a Meier somewhere in its name lines.
+      const std::string name = i % 1000 == 0 ? "Meierhof GmbH" : names[i % 6];
+      const Value values[] = {konto,
+                              name.substr(0, 6),
+                              name + " & Partner",
+                              "Vertrieb",
+                              "z. Hd. Frau Kunde",
+                              "",
+                              "Hauptstraße 1",
+                              "12345",
+                              "Ötigheim",
+                              "RA",
+                              "K01",
+                              "DE123456789",
+                              "07222 123456",
+                              "07222 123457",
+                              "info@example.com",
+                              "www.example.com",
+                              "Herr Ansprechpartner",
+                              "Stammkunde"};
+      for (int f = 0; f < 18; ++f) Check((*area)->Put(f + 1, values[f]), "put");
+    }
+    Check((*area)->Close(), "close");
+    plat::sql::SessionOptions session_options;
+    session_options.table_folders = {dir_};
+    auto session = plat::sql::Session::Open(session_options);
+    Check(session.status(), "session");
+    session_ = std::move(*session);
+  }
+  ~Fixture() {
+    session_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  plat::sql::Session& session() { return *session_; }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<plat::sql::Session> session_;
+};
+
+void BM_ContainsOverAccounts(benchmark::State& state) {
+  static Fixture fixture;
+  size_t hits = 0;
+  for (auto _ : state) {
+    auto result = fixture.session().Execute(kStatement);
+    Check(result.status(), "execute");
+    hits = (*result)->rows.size();
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+  state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_ContainsOverAccounts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

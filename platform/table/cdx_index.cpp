@@ -1,6 +1,7 @@
 #include "platform/table/cdx_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -120,6 +121,45 @@ Result<uint32_t> AllocPages(cdx::Shared* shared, uint32_t count) {
   }
   shared->next_page += uint64_t{count} * kPageSize;
   return static_cast<uint32_t>(page);
+}
+
+struct SortItem {
+  uint64_t high;  // key bytes 0 to 7, big-endian
+  uint64_t low;   // key bytes 8 to 15
+  uint32_t index;
+};
+
+// Least-significant-digit radix sort on (high, low), a byte at a time,
+// skipping the bytes every item shares (common prefixes, padding).
+void SortByPrefix(std::vector<SortItem>& items) {
+  const size_t n = items.size();
+  if (n < 2048) {
+    std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+      return a.high != b.high ? a.high < b.high : a.low < b.low;
+    });
+    return;
+  }
+  auto digit = [](const SortItem& item, int byte) {  // byte 0 most significant
+    const uint64_t word = byte < 8 ? item.high : item.low;
+    return static_cast<uint8_t>(word >> (8 * (7 - byte % 8)));
+  };
+  std::vector<std::array<uint32_t, 256>> counts(16);
+  for (auto& c : counts) c.fill(0);
+  for (const SortItem& item : items) {
+    for (int b = 0; b < 16; ++b) ++counts[b][digit(item, b)];
+  }
+  std::vector<SortItem> other(n);
+  for (int b = 15; b >= 0; --b) {
+    if (counts[b][digit(items[0], b)] == n) continue;  // nothing to order here
+    uint32_t start[256];
+    uint32_t sum = 0;
+    for (int d = 0; d < 256; ++d) {
+      start[d] = sum;
+      sum += counts[b][d];
+    }
+    for (const SortItem& item : items) other[start[digit(item, b)]++] = item;
+    items.swap(other);
+  }
 }
 
 // Hands out `count` pages for a new tree: freed pages first (exclusive files
@@ -1220,32 +1260,37 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
   entries.clear();
   entries.shrink_to_fit();
 
-  // Sort by the first 16 bytes as two big-endian integers; whole keys and
-  // record numbers only on ties.
-  struct Item {
-    uint64_t high;
-    uint64_t low;
-    uint32_t index;
-  };
-  auto load = [&](size_t i, size_t at) {
-    uint64_t v = 0;
-    for (size_t b = at; b < at + 8; ++b) {
-      v = (v << 8) | (b < klen ? static_cast<uint8_t>(flat[i * klen + b]) : 0);
+  // Sort by the first 16 bytes as two big-endian integers (radix sort),
+  // then runs of equal prefixes by the rest of the key and record number.
+  std::vector<SortItem> items(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t prefix[16] = {};
+    std::memcpy(prefix, flat.data() + i * klen, std::min<size_t>(16, klen));
+    uint64_t high = 0, low = 0;
+    for (int b = 0; b < 8; ++b) high = (high << 8) | prefix[b];
+    for (int b = 8; b < 16; ++b) low = (low << 8) | prefix[b];
+    items[i] = {high, low, static_cast<uint32_t>(i)};
+  }
+  SortByPrefix(items);
+  for (size_t run = 0; run < count;) {
+    size_t end = run + 1;
+    while (end < count && items[end].high == items[run].high && items[end].low == items[run].low) {
+      ++end;
     }
-    return v;
-  };
-  std::vector<Item> items(count);
-  for (size_t i = 0; i < count; ++i) items[i] = {load(i, 0), load(i, 8), static_cast<uint32_t>(i)};
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    if (klen > 16) {
-      const int c = std::memcmp(flat.data() + size_t{a.index} * klen + 16,
-                                flat.data() + size_t{b.index} * klen + 16, klen - 16);
-      if (c != 0) return c < 0;
+    if (end - run > 1) {
+      std::sort(items.begin() + static_cast<ptrdiff_t>(run),
+                items.begin() + static_cast<ptrdiff_t>(end),
+                [&](const SortItem& a, const SortItem& b) {
+                  if (klen > 16) {
+                    const int c = std::memcmp(flat.data() + size_t{a.index} * klen + 16,
+                                              flat.data() + size_t{b.index} * klen + 16, klen - 16);
+                    if (c != 0) return c < 0;
+                  }
+                  return recnos[a.index] < recnos[b.index];
+                });
     }
-    return recnos[a.index] < recnos[b.index];
-  });
+    run = end;
+  }
   std::string sorted(count * klen, '\0');
   std::vector<RecNo> sorted_recnos(count);
   size_t kept = 0;
@@ -1260,7 +1305,7 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
   }
   count = kept;
   flat = std::string();
-  items = std::vector<Item>();
+  items = std::vector<SortItem>();
 
   // Leaves, packed full: each is a range of the sorted entries.
   std::vector<size_t> leaf_starts;

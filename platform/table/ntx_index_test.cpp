@@ -1,6 +1,7 @@
 #include "platform/table/ntx_index.h"
 
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -828,6 +829,51 @@ TEST(NtxCrashTest, InterruptedSplitIsDetectedAndRecreateRepairs) {
   auto again = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->Count().value_or(0), 500u);
+}
+
+// A writer killed at an arbitrary moment leaves an index that opens whole
+// (every entry written before the kill, perhaps the one being written) or
+// is refused; never one that reads wrong.
+TEST(NtxCrashTest, KilledWriterLeavesAWholeOrARefusedIndex) {
+  const int kKillAfter[] = {40, 137, 300, 611};
+  for (int kill_after : kKillAfter) {
+    SCOPED_TRACE(kill_after);
+    TempDir dir;
+    const fs::path path = dir.path() / "k.ntx";
+    ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 120}, {}).ok());
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fds[0]);
+      auto order = OpenNtx(path, ShareMode::kShared);
+      for (RecNo r = 1; order.ok(); ++r) {
+        std::string key = std::to_string((r * 7919u) % 100003u);
+        key.resize(120, ' ');
+        if (!(*order)->Insert(key, r).ok() || write(pipe_fds[1], "x", 1) != 1) break;
+      }
+      _exit(1);
+    }
+    close(pipe_fds[1]);
+    char byte;
+    for (int done = 0; done < kill_after; ++done) ASSERT_EQ(read(pipe_fds[0], &byte, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(pipe_fds[0]);
+
+    Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, ShareMode::kShared);
+    if (!order.ok()) {
+      EXPECT_EQ(order.status().kind(), Status::Kind::kCorruption);
+      continue;
+    }
+    std::vector<RecNo> recnos = ReadRawTree(path).recnos;
+    std::sort(recnos.begin(), recnos.end());
+    ASSERT_GE(recnos.size(), static_cast<size_t>(kill_after));
+    for (size_t i = 0; i < recnos.size(); ++i) ASSERT_EQ(recnos[i], i + 1);
+    EXPECT_EQ((*order)->Count().value_or(0), recnos.size());
+  }
 }
 
 TEST(NtxCrashTest, FailedSinglePageChangeLeavesTheOldTree) {

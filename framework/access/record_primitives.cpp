@@ -11,6 +11,8 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
+#include "platform/os/path_map.h"
+#include "platform/sql/session_registry.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 
@@ -91,7 +93,11 @@ bool SATZSPERRE(std::optional<std::string_view> alias, bool show_messages) {
   plat::table::WorkArea* area = SelectArea(alias);
   if (area == nullptr) return false;
   plat::Result<bool> locked = area->LockRecord();
-  if (locked.ok() && *locked) return true;
+  if (locked.ok() && *locked) {
+    // Lets the diagnosis of another workstation name this one.
+    plat::sql::NoteRecordLocked(plat::os::SystemPath(area->path()), area->recno());
+    return true;
+  }
   if (show_messages && HasMainDictionary() && !AllTrim(oMainWindow().cUNC_Tonvera_Root).empty()) {
     NameLockHolder(*area);
   }
@@ -101,7 +107,9 @@ bool SATZSPERRE(std::optional<std::string_view> alias, bool show_messages) {
 bool SATZNEU(std::optional<std::string_view> alias) {
   CallGuard call("SATZNEU", __LINE__);
   plat::table::WorkArea* area = SelectArea(alias);
-  return area != nullptr && area->AppendBlank().ok();
+  if (area == nullptr || !area->AppendBlank().ok()) return false;
+  plat::sql::NoteRecordLocked(plat::os::SystemPath(area->path()), area->recno());
+  return true;
 }
 
 bool LockForWrite(std::string_view write_alias, std::string_view first_line) {

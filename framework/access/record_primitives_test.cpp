@@ -51,10 +51,11 @@ class HookResponder : public TestResponder {
   std::function<void()> on_message;
 };
 
-// A process that holds the lock of one record until it is told to end.
-class LockingChild {
+// A process that runs `setup` and then stays, holding what it opened, until
+// it is told to end.
+class ChildProcess {
  public:
-  LockingChild(const std::filesystem::path& table, plat::table::RecNo recno) {
+  explicit ChildProcess(const std::function<bool()>& setup) {
     int ready[2];
     int done[2];
     if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
@@ -62,13 +63,10 @@ class LockingChild {
     if (pid_ == 0) {
       ::close(ready[0]);
       ::close(done[1]);
-      plat::table::OpenOptions options;
-      options.path = table;
-      auto area = plat::table::WorkArea::Open(options);
       char ok = 0;
-      if (area.ok() && (*area)->Goto(recno).ok()) {
-        plat::Result<bool> locked = (*area)->LockRecord();
-        ok = locked.ok() && *locked ? 1 : 0;
+      try {
+        ok = setup() ? 1 : 0;
+      } catch (...) {
       }
       (void)!::write(ready[1], &ok, 1);
       char c;
@@ -79,22 +77,36 @@ class LockingChild {
     ::close(done[0]);
     done_ = done[1];
     char ok = 0;
-    locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+    ready_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
     ::close(ready[0]);
   }
-  ~LockingChild() {
+  ~ChildProcess() {
     if (pid_ <= 0) return;
     ::close(done_);  // the child reads end of file and ends
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
-  bool locked() const { return locked_; }
+  bool ready() const { return ready_; }
 
  private:
   pid_t pid_ = -1;
   int done_ = -1;
-  bool locked_ = false;
+  bool ready_ = false;
 };
+
+// A process that holds the lock of one record, taken by the table layer alone.
+std::function<bool()> LockRecordIn(const std::filesystem::path& table, plat::table::RecNo recno) {
+  return [table, recno] {
+    plat::table::OpenOptions options;
+    options.path = table;
+    auto area = plat::table::WorkArea::Open(options);
+    if (!area.ok() || !(*area)->Goto(recno).ok()) return false;
+    plat::Result<bool> locked = (*area)->LockRecord();
+    if (!locked.ok() || !*locked) return false;
+    (void)area->release();  // stays open, and locked, until the process ends
+    return true;
+  };
+}
 
 class RecordPrimitivesTest : public TableAccessTest {
  protected:
@@ -183,8 +195,8 @@ TEST_F(RecordPrimitivesTest, LockOnceAndAppendSelectTheAlias) {
 TEST_F(RecordPrimitivesTest, LockHeldByAnotherProcessIsNamedByTheServer) {
   ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kFolder));
   ASSERT_TRUE(Tables().Current()->Goto(2).ok());
-  LockingChild child(plat::os::HostPath(kTable), 2);
-  ASSERT_TRUE(child.locked());
+  ChildProcess child(LockRecordIn(plat::os::HostPath(kTable), 2));
+  ASSERT_TRUE(child.ready());
 
   // Without the diagnosis, and with messages off, a refused lock is silent.
   EXPECT_FALSE(SATZSPERRE());
@@ -208,8 +220,8 @@ TEST_F(RecordPrimitivesTest, LockHeldByAnotherProcessIsNamedByTheServer) {
 TEST_F(RecordPrimitivesTest, NoHolderNoBox) {
   ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kFolder));
   ASSERT_TRUE(Tables().Current()->Goto(1).ok());
-  LockingChild child(plat::os::HostPath(kTable), 1);
-  ASSERT_TRUE(child.locked());
+  ChildProcess child(LockRecordIn(plat::os::HostPath(kTable), 1));
+  ASSERT_TRUE(child.ready());
   LockDictionary* fake = InstallDiagnosis();
   fake->locked_recno = 7;  // the server knows of no lock on record 1
   EXPECT_FALSE(SATZSPERRE());
@@ -219,6 +231,46 @@ TEST_F(RecordPrimitivesTest, NoHolderNoBox) {
   EXPECT_FALSE(SATZSPERRE());
   EXPECT_EQ(fake->asked_paths.size(), 2u);
   EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
+// The whole way: another program registers its session with the embedded
+// server, opens the table and locks a record through the primitives; this
+// one asks the server who holds it.
+TEST_F(RecordPrimitivesTest, ServerNamesTheWorkstationOfAnotherProgram) {
+  oMainWindow().cADS_DataDict_Server = R"(%TONVERA%\ALLGEM\DATEN\)";
+  oMainWindow().cUNC_Tonvera_Root = R"(\\TONSRV\TONVERA)";
+  const std::string folder = kFolder;
+  ChildProcess other([this, folder] {
+    SetHostEnv("COMPUTERNAME", "WS-MEIER");
+    SetMainSessionSet(Connect_To_Server());
+    if (!JUV_USE("RBET", "RBET_S", {}, "SHARED", folder)) return false;
+    if (!Tables().Current()->Goto(2).ok()) return false;
+    return SATZSPERRE();
+  });
+  ASSERT_TRUE(other.ready());
+
+  SetHostEnv("COMPUTERNAME", "WS-SELF");
+  SetMainSessionSet(Connect_To_Server());
+  ASSERT_TRUE(HasMainDictionary());
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kFolder));
+  ASSERT_TRUE(Tables().Current()->Goto(2).ok());
+  EXPECT_FALSE(SATZSPERRE());
+  // An exclusive open names the other program as well, once this one has
+  // closed its own.
+  CloseAlias("RBET_S");
+  EXPECT_FALSE(JUV_USE("RBET", "RBET_X", {}, "EXCLUSIVE", kFolder));
+
+  std::vector<TestResponder::Shown> boxes;
+  for (const TestResponder::Shown& s : responder_.shown()) {
+    if (s.kind == BoxKind::kMsgBox) boxes.push_back(s);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Datensatzsperre fehlgeschlagen!");
+  EXPECT_EQ(boxes[0].lines.at(0),
+            "Datensatz gesperrt von Benutzer: WS-MEIER\rTabelle: RBET_S\rSatznummer: 2");
+  EXPECT_EQ(boxes[1].title, "Open exklusiv fehlgeschlagen!");
+  EXPECT_NE(boxes[1].lines.at(0).find("geöffnet:\rWS-MEIER"), std::string::npos)
+      << boxes[1].lines.at(0);
 }
 
 TEST(GroupedRecordNumberTest, PointsBetweenGroupsOfThree) {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "framework/access/ads_server.h"
+#include "framework/access/vtable.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/main_window_config.h"
@@ -28,13 +30,80 @@ class OwnTablesSession : public DbSession {
   bool connected_ = true;
 };
 
+// A value as a literal of the server's dialect: texts quoted with their
+// quotes doubled, so a name or path can never end the literal early.
+std::string Literal(const plat::Value& value) {
+  if (value.IsNumeric()) {
+    std::string number = std::to_string(value.AsNumber());
+    number.erase(number.find_last_not_of('0') + 1);
+    if (!number.empty() && number.back() == '.') number.pop_back();
+    return number;
+  }
+  std::string out = "'";
+  for (char c : value.AsString()) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+// The dictionary session of the embedded SQL layer. Its procedure calls
+// take literals only, so the binds become escaped literals here, the one
+// place that builds them.
+class EmbeddedDictionary : public DictionarySession {
+ public:
+  explicit EmbeddedDictionary(const DictionaryLogin& login) {
+    server_.TableType = login.table_type;
+    server_.ServerType = login.server_type;
+    server_.UserName = login.user;
+    server_.Password = login.password;
+    server_.CharType = login.char_type;
+    server_.LockType = login.lock_type;
+    server_.TableOptions = login.table_options;
+    if (login.error_hook) {
+      server_.Codeblock_Fehlerbehandlung = [hook = login.error_hook](
+                                               int code, const std::string& text,
+                                               JUV_ADS_Server&) { hook(code, text); };
+    }
+    (void)server_.Connect(login.path);
+  }
+  bool connected() const override { return server_.isConnected; }
+  void Disconnect() override { server_.Disconnect(); }
+  std::optional<std::vector<SqlRow>> Query(std::string_view statement,
+                                           const std::vector<plat::Value>& binds) override {
+    std::string sql;
+    size_t next = 0;
+    for (char c : statement) {
+      if (c == '?' && next < binds.size()) {
+        sql += Literal(binds[next++]);
+      } else {
+        sql += c;
+      }
+    }
+    std::unique_ptr<JUV_vTable> result = server_.OpenSQL(sql);
+    if (!result) return std::nullopt;
+    std::vector<SqlRow> rows;
+    for (const plat::ValueArray& record : result->aRecords) {
+      SqlRow row;
+      for (size_t i = 0; i < result->aFelder.size() && i < record.size(); ++i) {
+        row.columns.emplace_back(result->aFelder[i].name, record[i]);
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+ private:
+  JUV_ADS_Server server_;
+};
+
 class BuiltInConnector : public ServerConnector {
  public:
   std::unique_ptr<DbSession> ConnectSession(std::string_view) override {
     return std::make_unique<OwnTablesSession>();
   }
-  std::unique_ptr<DictionarySession> ConnectDictionary(const DictionaryLogin&) override {
-    return nullptr;
+  std::unique_ptr<DictionarySession> ConnectDictionary(const DictionaryLogin& login) override {
+    return std::make_unique<EmbeddedDictionary>(login);
   }
 };
 

@@ -11,8 +11,8 @@
 //
 // Sessions come from a ServerConnector. The built-in one serves remote and
 // local sessions from this program's own table layer (no server process is
-// needed, so they always connect) and has no dictionary: the SQL layer puts
-// in a connector that has one. Tests put in their own.
+// needed, so they always connect) and the dictionary from the embedded SQL
+// layer (JUV_ADS_Server). Tests put in their own.
 //
 // Thread safety: Connect_To_Server and JUV_GetEngine_FOR_PATH_OR_FILE from
 // any thread. A session set belongs to the thread that asked for it. The

@@ -17,6 +17,7 @@
 #include "framework/util/logs.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/sql/session_registry.h"
 #include "platform/table/table_context.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
@@ -91,13 +92,20 @@ void DiagnoseExclusiveOpen(const std::string& table, std::string_view alias) {
 void CloseAliases(const std::vector<std::string>& aliases) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   const int current = tables.current();
-  for (const std::string& alias : aliases) {
-    if (tables.Number(alias) != 0) (void)tables.Close(alias);
-  }
+  for (const std::string& alias : aliases) CloseAlias(alias);
   (void)tables.Select(current);
 }
 
 }  // namespace
+
+void CloseAlias(std::string_view alias) {
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  plat::table::WorkArea* area = tables.Find(alias);
+  if (area == nullptr) return;
+  const std::string path = plat::os::SystemPath(area->path());
+  (void)tables.Close(alias);
+  plat::sql::NoteTableClosed(path);
+}
 
 bool JUV_USE(std::string_view table, std::string_view alias,
              const std::vector<std::string>& index_names, std::string_view mode,
@@ -164,6 +172,8 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   if (EngineAvailable(choice.engine)) {
     opened = plat::table::CurrentTableContext().Use(options).ok();
   }
+  // Other workstations learn through the session registry who has it open.
+  if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
   if (!opened && show_messages) {
     if (*share == ShareMode::kExclusive && HasMainDictionary() &&
         !AllTrim(config.cUNC_Tonvera_Root).empty()) {
@@ -212,6 +222,7 @@ bool JUV_CDX_USE(std::string_view table, std::string_view alias, std::string_vie
     // FOXCDX opens the table's own CDX by itself.
     options.engine = plat::table::TableEngine::kFoxCdx;
     opened = plat::table::CurrentTableContext().Use(options).ok();
+    if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
   }
   if (!opened) {
     MELDUNG({.lines = {"Fehler beim Öffnen der FoxPro-Tabelle: ", file,

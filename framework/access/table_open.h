@@ -51,6 +51,10 @@ namespace juv {
 // use, and selects the area that was current before.
 void JUV_CLOSE(std::string_view window);
 
+// Closes the work area of `alias` in this thread, when it is in use; the
+// selection moves as the table layer moves it.
+void CloseAlias(std::string_view alias);
+
 // The users connected to the database server, each once; empty without a
 // main dictionary session.
 std::vector<std::string> JUV_ADS_GETCONNECTEDUSERS();

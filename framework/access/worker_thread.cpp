@@ -16,6 +16,8 @@
 #include "platform/os/clock.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/sql/session_registry.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 
@@ -84,9 +86,7 @@ void JUV_ExtraThread::OpenTables() {
 void JUV_ExtraThread::CloseTables() {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   const int current = tables.current();
-  for (const ExtraThreadTable& t : aTabellen) {
-    if (tables.Number(t.alias) != 0) (void)tables.Close(t.alias);
-  }
+  for (const ExtraThreadTable& t : aTabellen) CloseAlias(t.alias);
   (void)tables.Select(current);
 }
 
@@ -133,6 +133,7 @@ void JUV_KEEPALIVE() {
   (void)area->Put("LOG_DATUM", plat::Value(plat::os::Today()));
   (void)area->Commit();
   (void)area->Unlock();
+  plat::sql::NoteRecordUnlocked(plat::os::SystemPath(area->path()), area->recno());
 }
 
 bool KeepAliveRunning() {

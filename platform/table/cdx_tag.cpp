@@ -1,0 +1,1176 @@
+#include "platform/table/cdx_tag.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace plat::table {
+
+namespace cdx {
+
+Result<uint32_t> AllocPages(Shared* shared, uint32_t count) {
+  if (shared->next_page == 0) {
+    Result<uint64_t> size = shared->file.Size();
+    if (!size.ok()) return size.status();
+    shared->next_page = (*size + kPageSize - 1) / kPageSize * kPageSize;
+  }
+  const uint64_t page = shared->next_page;
+  if (page + uint64_t{count} * kPageSize > 0xFFFFFE00u) {
+    return Status::IoError(shared->file.path().string() + ": index file full");
+  }
+  shared->next_page += uint64_t{count} * kPageSize;
+  return static_cast<uint32_t>(page);
+}
+
+void ReleasePages(Shared* shared, std::vector<uint32_t> pages) {
+  if (!shared->exclusive || pages.empty()) return;
+  std::vector<uint32_t>& free = shared->free_pages;
+  free.insert(free.end(), pages.begin(), pages.end());
+  std::sort(free.begin(), free.end());
+  free.erase(std::unique(free.begin(), free.end()), free.end());
+}
+
+}  // namespace cdx
+
+namespace {
+
+using cdx::AllocPages;
+using cdx::IndexLock;
+using cdx::kNoPage;
+using cdx::kPageSize;
+using cdx::Node;
+using cdx::ReleasePages;
+
+// Decoded leaves are dropped once the cache holds about this many bytes;
+// interior nodes stay.
+constexpr size_t kCacheBudget = size_t{64} << 20;
+constexpr uint64_t kReadBlock = 32768;
+constexpr size_t kReadBudget = size_t{16} << 20;
+constexpr int kMaxDepth = 64;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Compares an entry's key with a sought key over the sought key's length
+// (prefix match); a sought key longer than the entry's sorts after it.
+int ComparePrefix(std::string_view entry, std::string_view key) {
+  const size_t n = std::min(entry.size(), key.size());
+  const int c = n == 0 ? 0 : std::memcmp(entry.data(), key.data(), n);
+  if (c != 0) return c;
+  return key.size() > entry.size() ? -1 : 0;
+}
+
+int CompareEntry(std::string_view a_key, RecNo a_rec, std::string_view b_key, RecNo b_rec) {
+  const int c = std::memcmp(a_key.data(), b_key.data(), std::min(a_key.size(), b_key.size()));
+  if (c != 0) return c;
+  if (a_rec != b_rec) return a_rec < b_rec ? -1 : 1;
+  return 0;
+}
+
+struct SortItem {
+  uint64_t high;  // key bytes 0 to 7, big-endian
+  uint64_t low;   // key bytes 8 to 15
+  uint32_t index;
+};
+
+// Least-significant-digit radix sort on (high, low), a byte at a time,
+// skipping the bytes every item shares (common prefixes, padding).
+void SortByPrefix(std::vector<SortItem>& items) {
+  const size_t n = items.size();
+  if (n < 2048) {
+    std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+      return a.high != b.high ? a.high < b.high : a.low < b.low;
+    });
+    return;
+  }
+  auto digit = [](const SortItem& item, int byte) {  // byte 0 most significant
+    const uint64_t word = byte < 8 ? item.high : item.low;
+    return static_cast<uint8_t>(word >> (8 * (7 - byte % 8)));
+  };
+  std::vector<std::array<uint32_t, 256>> counts(16);
+  for (auto& c : counts) c.fill(0);
+  for (const SortItem& item : items) {
+    for (int b = 0; b < 16; ++b) ++counts[b][digit(item, b)];
+  }
+  std::vector<SortItem> other(n);
+  for (int b = 15; b >= 0; --b) {
+    if (counts[b][digit(items[0], b)] == n) continue;  // nothing to order here
+    uint32_t start[256];
+    uint32_t sum = 0;
+    for (int d = 0; d < 256; ++d) {
+      start[d] = sum;
+      sum += counts[b][d];
+    }
+    for (const SortItem& item : items) other[start[digit(item, b)]++] = item;
+    items.swap(other);
+  }
+}
+
+// Hands out `count` pages for a new tree: freed pages first (exclusive files
+// only), then new ones at the end of the file.
+Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
+  std::vector<uint32_t> pages;
+  const size_t reused = std::min(count, shared->free_pages.size());
+  pages.assign(shared->free_pages.begin(),
+               shared->free_pages.begin() + static_cast<ptrdiff_t>(reused));
+  shared->free_pages.erase(shared->free_pages.begin(),
+                           shared->free_pages.begin() + static_cast<ptrdiff_t>(reused));
+  if (count > reused) {
+    Result<uint32_t> first = AllocPages(shared, static_cast<uint32_t>(count - reused));
+    if (!first.ok()) return first.status();
+    for (size_t i = 0; i < count - reused; ++i) {
+      pages.push_back(*first + static_cast<uint32_t>(i * kPageSize));
+    }
+  }
+  return pages;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Header
+
+Status CdxTag::Load() {
+  uint8_t h[cdx::kHeaderSize];
+  Status s = shared_->file.ReadAt(header_offset_, h, sizeof h);
+  if (!s.ok()) return s;
+  root_ = Get32(h + cdx::kHeaderRoot);
+  free_list_ = Get32(h + cdx::kHeaderFreeList);
+  counter_ = Get32(h + cdx::kHeaderCounter);
+  key_length_ = Get16(h + cdx::kHeaderKeyLength);
+  options_ = h[cdx::kHeaderOptions];
+  descending_ = Get16(h + cdx::kHeaderDescending) != 0;
+  unique_ = (options_ & cdx::kOptionUnique) != 0;
+  const char type = static_cast<char>(h[cdx::kHeaderKeyType]);
+  set_key_type(type == 'N' || type == 'D' ? type : 'C');
+  if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 ||
+      root_ == 0) {
+    return Status::Corruption(shared_->file.path().string() + ": bad tag header");
+  }
+  const char* pool = reinterpret_cast<const char*>(h + cdx::kHeaderPool);
+  const size_t pool_size = cdx::kHeaderSize - cdx::kHeaderPool;
+  key_expression_ = std::string(pool, strnlen(pool, pool_size));
+  for_expression_.clear();
+  if (options_ & cdx::kOptionFor) {
+    size_t at = Get16(h + cdx::kHeaderKeyPoolLength);
+    if (at <= key_expression_.size() || at >= pool_size) at = key_expression_.size() + 1;
+    for_expression_ = std::string(pool + at, strnlen(pool + at, pool_size - at));
+  }
+  DropCache();
+  return Status::Ok();
+}
+
+void CdxTag::InitNew(const CdxTagOptions& options, uint8_t file_options) {
+  name_ = options.name;
+  key_expression_ = options.key_expression;
+  for_expression_ = options.for_expression;
+  descending_ = options.descending;
+  unique_ = options.unique;
+  key_length_ = options.key_length;
+  options_ = static_cast<uint8_t>(file_options | (unique_ ? cdx::kOptionUnique : 0) |
+                                  (for_expression_.empty() ? 0 : cdx::kOptionFor));
+  set_key_type(options.key_type);
+}
+
+Status CdxTag::WriteFullHeader() {
+  uint8_t h[cdx::kHeaderSize] = {};
+  Put32(h + cdx::kHeaderRoot, root_);
+  Put32(h + cdx::kHeaderFreeList, free_list_);
+  Put32(h + cdx::kHeaderCounter, counter_);
+  Put16(h + cdx::kHeaderKeyLength, static_cast<uint16_t>(key_length_));
+  h[cdx::kHeaderOptions] = options_;
+  h[cdx::kHeaderSignature] = 1;
+  Put16(h + cdx::kHeaderGeometry, cdx::kHeaderSize);
+  Put16(h + cdx::kHeaderGeometry + 2, kPageSize);
+  h[cdx::kHeaderKeyType] = static_cast<uint8_t>(key_type_);
+  Put16(h + cdx::kHeaderDescending, descending_ ? 1 : 0);
+  const uint16_t key_len = static_cast<uint16_t>(key_expression_.size() + 1);
+  const uint16_t for_len = static_cast<uint16_t>(for_expression_.size() + 1);
+  Put16(h + cdx::kHeaderKeyExprLength, key_len);
+  Put16(h + cdx::kHeaderForExprLength, for_len);
+  Put16(h + cdx::kHeaderKeyPoolLength, key_len);
+  std::memcpy(h + cdx::kHeaderPool, key_expression_.data(), key_expression_.size());
+  std::memcpy(h + cdx::kHeaderPool + key_len, for_expression_.data(), for_expression_.size());
+  header_dirty_ = false;
+  return shared_->file.WriteAt(header_offset_, h, sizeof h);
+}
+
+// Under the lock: drops cached pages when another work area or program
+// changed the tree since this one last looked.
+Status CdxTag::Refresh() {
+  if (shared_->exclusive) return Status::Ok();
+  uint8_t h[12];
+  Status s = shared_->file.ReadAt(header_offset_, h, sizeof h);
+  if (!s.ok()) return s;
+  const uint32_t root = Get32(h);
+  const uint32_t counter = Get32(h + 8);
+  if (root != root_ || counter != counter_) {
+    if (root % kPageSize != 0 || root == 0) {
+      return Status::Corruption(shared_->file.path().string() + ": bad tag header");
+    }
+    root_ = root;
+    free_list_ = Get32(h + 4);
+    counter_ = counter;
+    DropCache();
+  }
+  return Status::Ok();
+}
+
+Status CdxTag::Begin(bool write) {
+  if (write) {
+    Status s = CheckWritable();
+    if (!s.ok()) return s;
+    if (!shared_->exclusive) shared_->next_page = 0;
+  }
+  if (cache_bytes_ > kCacheBudget) {
+    Status s = WriteBack();
+    if (!s.ok()) return s;
+    EvictLeaves();
+  }
+  return Refresh();
+}
+
+// Clean leaves only, a quarter of the cache at a time: they are most of the
+// cache and cheap to read again.
+// Positions stay valid, since the tree did not change.
+void CdxTag::EvictLeaves() {
+  cache_bytes_ = cache_.EvictLeaves(cache_.Bytes(), kCacheBudget / 4 * 3);
+}
+
+// A reader that skips the lock sees a snapshot from before any change still
+// in progress: every page it uses was read under the lock, and a writer
+// moves the counter only after its last page.
+template <typename T, typename Op>
+Result<T> CdxTag::Read(Op op) {
+  if (!shared_->exclusive && !cache_.empty()) {
+    uint8_t h[12];
+    if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok() && Get32(h) == root_ &&
+        Get32(h + 8) == counter_) {
+      optimistic_ = true;
+      missed_ = false;
+      Result<T> r = op();
+      optimistic_ = false;
+      if (!missed_) return r;
+    }
+  }
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  return op();
+}
+
+Status CdxTag::CheckWritable() const {
+  if (shared_->read_only) {
+    return Status::AccessDenied(shared_->file.path().string() + ": opened read-only");
+  }
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Page cache
+
+Result<Node*> CdxTag::Fetch(uint32_t page) {
+  if (CachedNode* hit = cache_.find(page)) return &hit->node;
+  if (page == 0 || page % kPageSize != 0 || page == kNoPage) {
+    return Status::Corruption(shared_->file.path().string() + ": bad index page pointer");
+  }
+  // Pages come from blocks read ahead: neighbouring pages are usually
+  // needed soon (scans, the next seek), and one read is cheaper than many.
+  const uint64_t block = page / kReadBlock;
+  const size_t in_block = page % kReadBlock;
+  auto raw = blocks_.find(block);
+  if (raw == blocks_.end() || raw->second.size < in_block + kPageSize) {
+    if (optimistic_) {
+      missed_ = true;
+      return Status::Locked("index page not cached");
+    }
+    if (raw_bytes_ + kReadBlock > kReadBudget) {
+      blocks_.clear();  // changed pages live on in the decoded cache
+      raw_bytes_ = 0;
+    }
+    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0};
+    Result<size_t> got = shared_->file.ReadSomeAt(block * kReadBlock, data.bytes.get(), kReadBlock);
+    if (!got.ok()) return got.status();
+    if (*got < in_block + kPageSize) {
+      return Status::Corruption(shared_->file.path().string() + ": index page past the end");
+    }
+    data.size = *got;
+    raw_bytes_ += kReadBlock;
+    raw = blocks_.insert_or_assign(block, std::move(data)).first;
+  }
+  const uint8_t* buffer = raw->second.bytes.get() + in_block;
+  auto cached = std::make_unique<CachedNode>();
+  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node);
+  if (!s.ok()) {
+    return Status::Corruption(shared_->file.path().string() + ": " + s.message());
+  }
+  Node* node = &cached->node;
+  cache_bytes_ += NodeBytes(*node);
+  cache_.insert(page, std::move(cached));
+  return node;
+}
+
+Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
+  Result<uint32_t> page = AllocPages(shared_, 1);
+  if (!page.ok()) return page;
+  auto cached = std::make_unique<CachedNode>();
+  cached->node.attributes = attributes;
+  cached->node.key_length = key_length_;
+  cached->fresh = true;
+  *node = &cached->node;
+  cache_bytes_ += 2 * NodeBytes(cached->node) + kPageSize;
+  cache_.insert(*page, std::move(cached));
+  return page;
+}
+
+void CdxTag::MarkDirty(uint32_t page) {
+  CachedNode& c = *cache_.at(page);
+  if (!c.dirty) {
+    c.dirty = true;
+    dirty_.push_back(page);
+  }
+}
+
+// Children before parents: new pages first, then changed leaves, then
+// changed interior nodes, the header last. A crash in between leaves the old
+// tree reachable, or a tree that a rebuild of the tag repairs.
+Status CdxTag::WriteBack() {
+  if (dirty_.empty() && !header_dirty_) return Status::Ok();
+  auto rank = [this](uint32_t page) {
+    const CachedNode& c = *cache_.at(page);
+    return (c.node.leaf() ? 0 : 2) + (c.fresh ? 0 : 1);
+  };
+  std::stable_sort(dirty_.begin(), dirty_.end(),
+                   [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
+  Status s;
+  uint8_t buffer[kPageSize];
+  for (uint32_t page : dirty_) {
+    CachedNode& c = *cache_.at(page);
+    cdx::EncodeNode(c.node, fill_, buffer);
+    if (s.ok()) s = shared_->file.WriteAt(page, buffer, sizeof buffer);
+    auto raw = blocks_.find(page / kReadBlock);
+    if (raw != blocks_.end()) {
+      if (raw->second.size >= page % kReadBlock + kPageSize) {
+        std::memcpy(raw->second.bytes.get() + page % kReadBlock, buffer, kPageSize);
+      } else {
+        raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
+        blocks_.erase(raw);
+      }
+    }
+    c.dirty = false;
+    c.fresh = false;
+  }
+  dirty_.clear();
+  if (s.ok()) {
+    ++counter_;
+    uint8_t h[12];
+    Put32(h, root_);
+    Put32(h + 4, free_list_);
+    Put32(h + 8, counter_);
+    s = shared_->file.WriteAt(header_offset_, h, sizeof h);
+    header_dirty_ = false;
+  }
+  if (!s.ok()) {
+    // What is on disk is unknown now: read it again next time.
+    DropCache();
+    counter_ = ~counter_;
+    if (!shared_->exclusive) shared_->next_page = 0;
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+Status CdxTag::Descend(std::string_view key, RecNo recno, Target target,
+                       std::vector<Step>* path) {
+  path->clear();
+  uint32_t page = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Result<Node*> fetched = Fetch(page);
+    if (!fetched.ok()) return fetched.status();
+    const Node& n = **fetched;
+    // First entry at or after (or, kPrefixUpper, after) the target.
+    size_t lo = 0, hi = n.count();
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      bool before;
+      switch (target) {
+        case Target::kPrefixLower:
+          before = ComparePrefix(n.key(mid), key) < 0;
+          break;
+        case Target::kPrefixUpper:
+          before = ComparePrefix(n.key(mid), key) <= 0;
+          break;
+        default:
+          before = CompareEntry(n.key(mid), n.recnos[mid], key, recno) < 0;
+          break;
+      }
+      if (before) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (n.leaf()) {
+      path->push_back({page, lo});
+      return Status::Ok();
+    }
+    if (n.count() == 0) {
+      return Status::Corruption(shared_->file.path().string() + ": empty index node");
+    }
+    if (lo == n.count()) lo = n.count() - 1;
+    path->push_back({page, lo});
+    page = n.children[lo];
+  }
+  return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+// The position itself when it holds an entry, else the first entry of the
+// next non-empty leaf; nullopt past the last entry.
+Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
+  for (int hops = 0; hops < 1 << 20; ++hops) {
+    Result<Node*> n = Fetch(pos.page);
+    if (!n.ok()) return n.status();
+    if (!(*n)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    if (pos.index < (*n)->count()) return std::optional<Pos>(pos);
+    if ((*n)->right == kNoPage) return std::optional<Pos>();
+    pos = {(*n)->right, 0};
+  }
+  return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recno,
+                                                Target target) {
+  std::vector<Step> path;
+  Status s = Descend(key, recno, target, &path);
+  if (!s.ok()) return s;
+  return Normalize({path.back().page, path.back().index});
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
+  uint32_t page = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Result<Node*> n = Fetch(page);
+    if (!n.ok()) return n.status();
+    if ((*n)->leaf()) return Normalize({page, 0});
+    if ((*n)->count() == 0) return std::optional<Pos>();
+    page = (*n)->children.front();
+  }
+  return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysLast() {
+  uint32_t page = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Result<Node*> n = Fetch(page);
+    if (!n.ok()) return n.status();
+    if ((*n)->leaf()) {
+      if ((*n)->count() > 0) return std::optional<Pos>(Pos{page, (*n)->count() - 1});
+      return PhysPrev({page, 0});
+    }
+    if ((*n)->count() == 0) return std::optional<Pos>();
+    page = (*n)->children.back();
+  }
+  return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysNext(Pos pos) {
+  return Normalize({pos.page, pos.index + 1});
+}
+
+Result<std::optional<CdxTag::Pos>> CdxTag::PhysPrev(Pos pos) {
+  for (int hops = 0; hops < 1 << 20; ++hops) {
+    if (pos.index > 0) return std::optional<Pos>(Pos{pos.page, pos.index - 1});
+    Result<Node*> n = Fetch(pos.page);
+    if (!n.ok()) return n.status();
+    if ((*n)->left == kNoPage) return std::optional<Pos>();
+    Result<Node*> left = Fetch((*n)->left);
+    if (!left.ok()) return left.status();
+    if (!(*left)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    pos = {(*n)->left, (*left)->count()};
+  }
+  return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+}
+
+RecNo CdxTag::SetPos(const Pos& pos) {
+  const Node& n = cache_.at(pos.page)->node;
+  at_ = At::kEntry;
+  pos_ = pos;
+  pos_key_.assign(n.key(pos.index));
+  pos_recno_ = n.recnos[pos.index];
+  pos_generation_ = generation_;
+  return pos_recno_;
+}
+
+// One physical step from the current entry. When the tree changed since the
+// position was taken, the entry is found again by its key and record number;
+// if it is gone, the step lands on its neighbour.
+Result<std::optional<CdxTag::Pos>> CdxTag::StepFrom(bool forward) {
+  if (pos_generation_ == generation_) {
+    return forward ? PhysNext(pos_) : PhysPrev(pos_);
+  }
+  Result<std::optional<Pos>> at = Find(pos_key_, pos_recno_, Target::kEntryLower);
+  if (!at.ok()) return at;
+  if (!at->has_value()) {
+    if (forward) return at;
+    return PhysLast();
+  }
+  const Node& n = cache_.at((*at)->page)->node;
+  const bool exact = CompareEntry(n.key((*at)->index), n.recnos[(*at)->index], pos_key_,
+                                  pos_recno_) == 0;
+  if (forward) return exact ? PhysNext(**at) : at;
+  return PhysPrev(**at);
+}
+
+Result<RecNo> CdxTag::FirstLocked() {
+  Result<std::optional<Pos>> p = descending_ ? PhysLast() : PhysFirst();
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kEof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<RecNo> CdxTag::LastLocked() {
+  Result<std::optional<Pos>> p = descending_ ? PhysFirst() : PhysLast();
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kBof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<RecNo> CdxTag::First() {
+  return Read<RecNo>([this] { return FirstLocked(); });
+}
+
+Result<RecNo> CdxTag::Last() {
+  return Read<RecNo>([this] { return LastLocked(); });
+}
+
+Result<RecNo> CdxTag::Next() {
+  return Read<RecNo>([this] { return NextLocked(); });
+}
+
+Result<RecNo> CdxTag::Prev() {
+  return Read<RecNo>([this] { return PrevLocked(); });
+}
+
+Result<SeekResult> CdxTag::Seek(std::string_view key, bool last) {
+  return Read<SeekResult>([&] { return SeekLocked(key, last); });
+}
+
+Result<bool> CdxTag::Locate(std::string_view key, RecNo recno) {
+  return Read<bool>([&] { return LocateLocked(key, recno); });
+}
+
+Result<uint64_t> CdxTag::Count() {
+  return Read<uint64_t>([this] { return CountLocked(); });
+}
+
+Result<RecNo> CdxTag::NextLocked() {
+  switch (at_) {
+    case At::kBof:
+      return FirstLocked();
+    case At::kEntry:
+      break;
+    default:
+      return RecNo{0};
+  }
+  Result<std::optional<Pos>> p = StepFrom(!descending_);
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kEof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<RecNo> CdxTag::PrevLocked() {
+  switch (at_) {
+    case At::kEof:
+      return LastLocked();
+    case At::kEntry:
+      break;
+    default:
+      return RecNo{0};
+  }
+  Result<std::optional<Pos>> p = StepFrom(descending_);
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) {
+    at_ = At::kBof;
+    return RecNo{0};
+  }
+  return SetPos(**p);
+}
+
+Result<SeekResult> CdxTag::SeekLocked(std::string_view key, bool last) {
+  // Physically: lo = first entry matching or after the key, hi = first entry
+  // after every match; the matches are [lo, hi).
+  Result<std::optional<Pos>> lo = Find(key, 0, Target::kPrefixLower);
+  if (!lo.ok()) return lo.status();
+  bool found = false;
+  if (lo->has_value()) {
+    const Node& n = cache_.at((*lo)->page)->node;
+    found = ComparePrefix(n.key((*lo)->index), key) == 0;
+  }
+  std::optional<Pos> target;
+  if (descending_ ? !last : (last && found)) {
+    // The last match, or (descending, none) the entry before lo.
+    Result<std::optional<Pos>> hi = found ? Find(key, 0, Target::kPrefixUpper) : lo;
+    if (!hi.ok()) return hi.status();
+    Result<std::optional<Pos>> before = hi->has_value() ? PhysPrev(**hi) : PhysLast();
+    if (!before.ok()) return before.status();
+    target = *before;
+  } else if (descending_ && !found) {
+    Result<std::optional<Pos>> before = lo->has_value() ? PhysPrev(**lo) : PhysLast();
+    if (!before.ok()) return before.status();
+    target = *before;
+  } else {
+    target = *lo;
+  }
+  SeekResult result;
+  result.found = found;
+  if (target.has_value()) {
+    result.recno = SetPos(*target);
+  } else {
+    at_ = At::kEof;
+  }
+  return result;
+}
+
+Result<bool> CdxTag::LocateLocked(std::string_view key, RecNo recno) {
+  const std::string padded = PadKey(key);
+  Result<std::optional<Pos>> p = Find(padded, recno, Target::kEntryLower);
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) return false;
+  const Node& n = cache_.at((*p)->page)->node;
+  if (CompareEntry(n.key((*p)->index), n.recnos[(*p)->index], padded, recno) != 0) return false;
+  SetPos(**p);
+  return true;
+}
+
+Result<uint64_t> CdxTag::CountLocked() {
+  Result<std::optional<Pos>> p = PhysFirst();
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) return uint64_t{0};
+  uint64_t total = 0;
+  uint32_t page = (*p)->page;
+  for (uint64_t hops = 0; page != kNoPage; ++hops) {
+    if (hops > (uint64_t{1} << 32)) return Status::Corruption("sibling chain loops");
+    Result<Node*> n = Fetch(page);
+    if (!n.ok()) return n.status();
+    total += (*n)->count();
+    page = (*n)->right;
+  }
+  return total;
+}
+
+Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {
+  Result<std::optional<Pos>> p = PhysFirst();
+  while (p.ok() && p->has_value()) {
+    const Node& n = cache_.at((*p)->page)->node;
+    out->push_back({std::string(n.key((*p)->index)), n.recnos[(*p)->index]});
+    p = PhysNext(**p);
+  }
+  return p.status();
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+std::string CdxTag::PadKey(std::string_view key) const {
+  std::string k(key.substr(0, static_cast<size_t>(key_length_)));
+  k.resize(static_cast<size_t>(key_length_), fill_);
+  return k;
+}
+
+Status CdxTag::Insert(std::string_view key, RecNo recno) {
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(true);
+  if (s.ok()) s = InsertLocked(key, recno);
+  if (s.ok() && !shared_->exclusive) s = WriteBack();
+  return s;
+}
+
+Status CdxTag::Remove(std::string_view key, RecNo recno) {
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(true);
+  if (s.ok()) s = RemoveLocked(key, recno);
+  if (s.ok() && !shared_->exclusive) s = WriteBack();
+  return s;
+}
+
+Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(true);
+  std::vector<uint32_t> old_pages;
+  if (s.ok() && shared_->exclusive) {
+    s = WriteBack();
+    old_pages = TreePages();
+  }
+  if (s.ok()) s = BuildTree(std::move(entries));
+  if (s.ok()) s = WriteBack();
+  // Only now that the header points at the new tree may the old one go.
+  if (s.ok()) ReleasePages(shared_, std::move(old_pages));
+  return s;
+}
+
+Status CdxTag::Verify() {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  const std::string where = shared_->file.path().string() + " tag " + name_ + ": ";
+  // Level by level from the root: each level's nodes, left to right, must
+  // form its sibling chain, and each parent entry must name its child's last
+  // entry.
+  std::vector<uint32_t> level{root_};
+  uint32_t expect_left = kNoPage;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    std::vector<uint32_t> below;
+    bool leaves = false;
+    std::string prev_key;
+    RecNo prev_recno = 0;
+    bool have_prev = false;
+    expect_left = kNoPage;
+    for (size_t i = 0; i < level.size(); ++i) {
+      Result<Node*> fetched = Fetch(level[i]);
+      if (!fetched.ok()) return Status::Corruption(where + fetched.status().message());
+      const Node& n = **fetched;
+      if (i == 0) leaves = n.leaf();
+      if (n.leaf() != leaves) return Status::Corruption(where + "leaves at different depths");
+      if (n.left != expect_left) return Status::Corruption(where + "broken left sibling link");
+      const uint32_t expect_right = i + 1 < level.size() ? level[i + 1] : kNoPage;
+      if (n.right != expect_right) return Status::Corruption(where + "broken right sibling link");
+      expect_left = level[i];
+      for (size_t e = 0; e < n.count(); ++e) {
+        if (have_prev && CompareEntry(prev_key, prev_recno, n.key(e), n.recnos[e]) > 0) {
+          return Status::Corruption(where + "entries out of order");
+        }
+        prev_key.assign(n.key(e));
+        prev_recno = n.recnos[e];
+        have_prev = true;
+      }
+      if (n.leaf()) continue;
+      if (n.count() == 0) return Status::Corruption(where + "empty interior node");
+      for (size_t e = 0; e < n.count(); ++e) {
+        Result<Node*> child = Fetch(n.children[e]);
+        if (!child.ok()) return Status::Corruption(where + child.status().message());
+        const Node& c = **child;
+        if (c.count() == 0 || c.key(c.count() - 1) != n.key(e) ||
+            c.recnos.back() != n.recnos[e]) {
+          return Status::Corruption(where + "parent entry does not match its child");
+        }
+        below.push_back(n.children[e]);
+      }
+    }
+    if (leaves) return Status::Ok();
+    level = std::move(below);
+  }
+  return Status::Corruption(where + "index tree too deep");
+}
+
+std::vector<uint32_t> CdxTag::TreePages() {
+  std::vector<uint32_t> pages{root_};
+  std::vector<uint32_t> level{root_};
+  while (!level.empty()) {
+    std::vector<uint32_t> below;
+    for (uint32_t page : level) {
+      Result<Node*> n = Fetch(page);
+      if (!n.ok()) return {};
+      if ((*n)->leaf()) break;  // a level holds only leaves or only interior nodes
+      below.insert(below.end(), (*n)->children.begin(), (*n)->children.end());
+    }
+    if (below.empty()) break;
+    Result<Node*> first = Fetch(below.front());
+    if (!first.ok()) return {};
+    pages.insert(pages.end(), below.begin(), below.end());
+    if ((*first)->leaf()) break;
+    level = std::move(below);
+  }
+  std::sort(pages.begin(), pages.end());
+  if (std::adjacent_find(pages.begin(), pages.end()) != pages.end()) return {};
+  return pages;
+}
+
+Status CdxTag::Flush() {
+  if (shared_->read_only || !has_changes()) return Status::Ok();
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  return WriteBack();
+}
+
+Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
+  if (key.size() > static_cast<size_t>(key_length_)) {
+    return Status::InvalidArgument("index key longer than the tag's key length");
+  }
+  const std::string padded = PadKey(key);
+  if (unique_) {
+    Result<std::optional<Pos>> p = Find(padded, 0, Target::kPrefixLower);
+    if (!p.ok()) return p.status();
+    if (p->has_value() &&
+        cache_.at((*p)->page)->node.key((*p)->index) == std::string_view(padded)) {
+      return Status::Ok();
+    }
+  }
+  std::vector<Step> path;
+  Status s = Descend(padded, recno, Target::kEntryLower, &path);
+  if (!s.ok()) return s;
+  Node* leaf = &cache_.at(path.back().page)->node;
+  const size_t i = path.back().index;
+  if (i < leaf->count() && CompareEntry(leaf->key(i), leaf->recnos[i], padded, recno) == 0) {
+    return Status::Ok();
+  }
+  if (i == leaf->count() && leaf->right != kNoPage) {
+    // Only an interrupted change leaves a parent promising more than its
+    // child holds; appending here is right unless the next leaf starts lower.
+    Result<Node*> next = Fetch(leaf->right);
+    if (!next.ok()) return next.status();
+    if ((*next)->count() > 0 &&
+        CompareEntry((*next)->key(0), (*next)->recnos[0], padded, recno) < 0) {
+      return Status::Corruption(shared_->file.path().string() +
+                                ": index tree inconsistent, rebuild the index");
+    }
+    leaf = &cache_.at(path.back().page)->node;
+  }
+  leaf->Insert(i, padded, recno, 0);
+  ++generation_;
+  return Settle(path, path.size() - 1, i);
+}
+
+Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
+  if (key.size() > static_cast<size_t>(key_length_)) return Status::Ok();
+  const std::string padded = PadKey(key);
+  std::vector<Step> path;
+  Status s = Descend(padded, recno, Target::kEntryLower, &path);
+  if (!s.ok()) return s;
+  size_t level = path.size() - 1;
+  {
+    Node& leaf = cache_.at(path[level].page)->node;
+    const size_t i = path[level].index;
+    if (i == leaf.count() && leaf.right != kNoPage) {
+      // A parent left behind by an interrupted change: the entry may sit in
+      // a following leaf. Remove it there and leave the parents alone.
+      Result<std::optional<Pos>> at = Normalize({path[level].page, i});
+      if (!at.ok()) return at.status();
+      if (!at->has_value()) return Status::Ok();
+      Node& other = cache_.at((*at)->page)->node;
+      if (CompareEntry(other.key((*at)->index), other.recnos[(*at)->index], padded, recno) != 0) {
+        return Status::Ok();
+      }
+      other.Erase((*at)->index);
+      MarkDirty((*at)->page);
+      ++generation_;
+      return Status::Ok();
+    }
+    if (i >= leaf.count() || CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) != 0) {
+      return Status::Ok();
+    }
+    leaf.Erase(i);
+  }
+  ++generation_;
+  for (;;) {
+    const uint32_t page = path[level].page;
+    Node& n = cache_.at(page)->node;
+    if (n.count() > 0) return Settle(path, level, kNoPage);
+    if (level == 0) {
+      // The last entry went: the root is an empty leaf again.
+      n.attributes = cdx::kAttrRoot | cdx::kAttrLeaf;
+      n.children.clear();
+      MarkDirty(page);
+      return Status::Ok();
+    }
+    // An empty node leaves the tree; its page is not reused.
+    if (n.left != kNoPage) {
+      Result<Node*> l = Fetch(n.left);
+      if (!l.ok()) return l.status();
+      (*l)->right = n.right;
+      MarkDirty(n.left);
+    }
+    if (n.right != kNoPage) {
+      Result<Node*> r = Fetch(n.right);
+      if (!r.ok()) return r.status();
+      (*r)->left = n.left;
+      MarkDirty(n.right);
+    }
+    --level;
+    cache_.at(path[level].page)->node.Erase(path[level].index);
+    if (cache_.at(page)->dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), page));
+    cache_.erase(page);
+  }
+}
+
+// The node at path[level] changed in memory: split it when it no longer fits
+// and carry its new greatest entry and any new sibling up to its parent.
+// `inserted` is the index of an entry just inserted into it (kNoPage: none).
+Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
+  for (;;) {
+    const uint32_t page = path[level].page;
+    Node* n = &cache_.at(page)->node;
+    if (cdx::NodeFits(*n, fill_)) {
+      MarkDirty(page);
+      if (level == 0) return Status::Ok();
+      Node& parent = cache_.at(path[level - 1].page)->node;
+      const size_t pi = path[level - 1].index;
+      const size_t last = n->count() - 1;
+      if (parent.key(pi) == n->key(last) && parent.recnos[pi] == n->recnos[last]) {
+        return Status::Ok();
+      }
+      parent.keys.replace(pi * key_length_, key_length_, n->key(last));
+      parent.recnos[pi] = n->recnos[last];
+      --level;
+      inserted = kNoPage;
+      continue;
+    }
+    // Split. Appending at the right edge keeps the left node full.
+    const size_t count = n->count();
+    size_t mid = (inserted == count - 1 && n->right == kNoPage) ? count - 1 : count / 2;
+    while (mid > 1 && !cdx::RangeFits(*n, 0, mid, fill_)) --mid;
+    while (mid + 1 < count && !cdx::RangeFits(*n, mid, count, fill_)) ++mid;
+    Node* right = nullptr;
+    Result<uint32_t> right_page =
+        NewNode(static_cast<uint16_t>(n->attributes & cdx::kAttrLeaf), &right);
+    if (!right_page.ok()) return right_page.status();
+    n = &cache_.at(page)->node;
+    n->MoveTail(mid, right);
+    right->left = page;
+    right->right = n->right;
+    if (n->right != kNoPage) {
+      Result<Node*> old_right = Fetch(n->right);
+      if (!old_right.ok()) return old_right.status();
+      (*old_right)->left = *right_page;
+      MarkDirty(n->right);
+    }
+    n->right = *right_page;
+    const bool was_root = n->root();
+    n->attributes = static_cast<uint16_t>(n->attributes & ~cdx::kAttrRoot);
+    MarkDirty(*right_page);
+    MarkDirty(page);
+    if (was_root) {
+      Node* root = nullptr;
+      Result<uint32_t> root_page = NewNode(cdx::kAttrRoot, &root);
+      if (!root_page.ok()) return root_page.status();
+      n = &cache_.at(page)->node;
+      root->Insert(0, n->key(n->count() - 1), n->recnos.back(), page);
+      root->Insert(1, right->key(right->count() - 1), right->recnos.back(), *right_page);
+      MarkDirty(*root_page);
+      root_ = *root_page;
+      header_dirty_ = true;
+      return Status::Ok();
+    }
+    Node& parent = cache_.at(path[level - 1].page)->node;
+    const size_t pi = path[level - 1].index;
+    parent.keys.replace(pi * key_length_, key_length_, n->key(n->count() - 1));
+    parent.recnos[pi] = n->recnos.back();
+    parent.Insert(pi + 1, right->key(right->count() - 1), right->recnos.back(), *right_page);
+    --level;
+    inserted = pi + 1;
+  }
+}
+
+// Bulk load: sort, pack leaves full, build the interior levels on top, write
+// every page of the new tree in one go, then point the header at it. The old
+// tree's pages are not reused, so a crash keeps the old tree.
+Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
+  const size_t klen = static_cast<size_t>(key_length_);
+  size_t count = entries.size();
+  // Keys back to back: sorting and packing then run over plain memory.
+  std::string flat(count * klen, fill_);
+  std::vector<RecNo> recnos(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& key = entries[i].key;
+    if (key.size() > klen) {
+      return Status::InvalidArgument("index key longer than the tag's key length");
+    }
+    std::memcpy(flat.data() + i * klen, key.data(), key.size());
+    recnos[i] = entries[i].recno;
+  }
+  entries.clear();
+  entries.shrink_to_fit();
+
+  // Sort by the first 16 bytes as two big-endian integers (radix sort),
+  // then runs of equal prefixes by the rest of the key and record number.
+  std::vector<SortItem> items(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t prefix[16] = {};
+    std::memcpy(prefix, flat.data() + i * klen, std::min<size_t>(16, klen));
+    uint64_t high = 0, low = 0;
+    for (int b = 0; b < 8; ++b) high = (high << 8) | prefix[b];
+    for (int b = 8; b < 16; ++b) low = (low << 8) | prefix[b];
+    items[i] = {high, low, static_cast<uint32_t>(i)};
+  }
+  SortByPrefix(items);
+  for (size_t run = 0; run < count;) {
+    size_t end = run + 1;
+    while (end < count && items[end].high == items[run].high && items[end].low == items[run].low) {
+      ++end;
+    }
+    if (end - run > 1) {
+      std::sort(items.begin() + static_cast<ptrdiff_t>(run),
+                items.begin() + static_cast<ptrdiff_t>(end),
+                [&](const SortItem& a, const SortItem& b) {
+                  if (klen > 16) {
+                    const int c = std::memcmp(flat.data() + size_t{a.index} * klen + 16,
+                                              flat.data() + size_t{b.index} * klen + 16, klen - 16);
+                    if (c != 0) return c < 0;
+                  }
+                  return recnos[a.index] < recnos[b.index];
+                });
+    }
+    run = end;
+  }
+  std::string sorted(count * klen, '\0');
+  std::vector<RecNo> sorted_recnos(count);
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char* key = flat.data() + size_t{items[i].index} * klen;
+    // A unique tag keeps the first record of each key.
+    if (unique_ && kept > 0 && std::memcmp(sorted.data() + (kept - 1) * klen, key, klen) == 0) {
+      continue;
+    }
+    std::memcpy(sorted.data() + kept * klen, key, klen);
+    sorted_recnos[kept++] = recnos[items[i].index];
+  }
+  count = kept;
+  flat = std::string();
+  items = std::vector<SortItem>();
+
+  // Leaves, packed full: each is a range of the sorted entries.
+  std::vector<size_t> leaf_starts;
+  {
+    size_t begin = 0;
+    size_t bytes = 0;  // stored key bytes of the leaf so far
+    RecNo max_recno = 0;
+    size_t entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, 0));
+    leaf_starts.push_back(0);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string_view key(sorted.data() + i * klen, klen);
+      const int trail = cdx::TrailingFill(key, fill_);
+      auto stored_for = [&](bool first) {
+        const int dup =
+            first ? 0
+                  : std::min(cdx::SharedPrefix(std::string_view(key.data() - klen, klen), key),
+                             key_length_ - trail);
+        return static_cast<size_t>(key_length_ - dup - trail);
+      };
+      size_t stored = stored_for(i == begin);
+      size_t new_entry_bytes = entry_bytes;
+      if (sorted_recnos[i] > max_recno) {
+        new_entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, sorted_recnos[i]));
+      }
+      if (i > begin && (i - begin + 1) * new_entry_bytes + bytes + stored > cdx::kLeafSpace) {
+        begin = i;
+        leaf_starts.push_back(i);
+        bytes = 0;
+        max_recno = 0;
+        stored = stored_for(true);
+        new_entry_bytes = static_cast<size_t>(cdx::LeafEntryBytes(key_length_, sorted_recnos[i]));
+      }
+      entry_bytes = new_entry_bytes;
+      bytes += stored;
+      max_recno = std::max(max_recno, sorted_recnos[i]);
+    }
+  }
+  leaf_starts.push_back(count);
+  const size_t leaves = leaf_starts.size() - 1;  // an empty tag has one empty leaf
+
+  // Interior levels until one node remains; pages are numbered level by
+  // level from the leaves up.
+  const size_t fanout = cdx::kInteriorSpace / (klen + 8);
+  std::vector<std::vector<Node>> levels;  // interior levels, lowest first
+  size_t below = leaves;
+  while (below > 1) {
+    levels.push_back({});
+    for (size_t i = 0; i < below; i += fanout) {
+      Node n;
+      n.attributes = 0;
+      n.key_length = key_length_;
+      levels.back().push_back(std::move(n));
+    }
+    below = levels.back().size();
+  }
+  size_t total = leaves;
+  for (const auto& l : levels) total += l.size();
+  if (total > 0x7FFFFF) return Status::InvalidArgument("too many keys for one index tag");
+  Result<std::vector<uint32_t>> pages = TakePages(shared_, total);
+  if (!pages.ok()) return pages.status();
+  // Node k (leaves first, then each level up) goes to (*pages)[k]; its bytes
+  // wait in buffer at k * kPageSize.
+  std::string buffer(total * kPageSize, '\0');
+  auto bytes_of = [&](size_t k) {
+    return reinterpret_cast<uint8_t*>(buffer.data()) + k * kPageSize;
+  };
+  auto sibling = [&](size_t base, size_t i, size_t n, int step) {
+    if ((step < 0 && i == 0) || (step > 0 && i + 1 == n)) return kNoPage;
+    return (*pages)[base + static_cast<size_t>(static_cast<ptrdiff_t>(i) + step)];
+  };
+  size_t k = 0;
+  for (size_t i = 0; i < leaves; ++i, ++k) {
+    const size_t b = leaf_starts[i], e = leaf_starts[i + 1];
+    uint8_t* out = bytes_of(k);
+    const uint16_t attributes = cdx::kAttrLeaf | (leaves == 1 ? cdx::kAttrRoot : 0);
+    out[0] = static_cast<uint8_t>(attributes);
+    Put32(out + 4, sibling(0, i, leaves, -1));
+    Put32(out + 8, sibling(0, i, leaves, +1));
+    cdx::EncodeLeafEntries(sorted.data() + b * klen, sorted_recnos.data() + b, e - b, key_length_,
+                           fill_, out);
+    if (!levels.empty()) {
+      Node& parent = levels[0][i / fanout];
+      parent.keys.append(sorted, (e - 1) * klen, klen);
+      parent.recnos.push_back(sorted_recnos[e - 1]);
+      parent.children.push_back((*pages)[k]);
+    }
+  }
+  for (size_t li = 0; li < levels.size(); ++li) {
+    std::vector<Node>& nodes = levels[li];
+    const size_t base = k;
+    for (size_t i = 0; i < nodes.size(); ++i, ++k) {
+      Node& n = nodes[i];
+      n.left = sibling(base, i, nodes.size(), -1);
+      n.right = sibling(base, i, nodes.size(), +1);
+      if (li + 1 == levels.size()) n.attributes |= cdx::kAttrRoot;
+      if (li + 1 < levels.size()) {
+        Node& parent = levels[li + 1][i / fanout];
+        parent.keys.append(n.key(n.count() - 1));
+        parent.recnos.push_back(n.recnos.back());
+        parent.children.push_back((*pages)[k]);
+      }
+      cdx::EncodeNode(n, fill_, bytes_of(k));
+    }
+  }
+  sorted = std::string();
+  sorted_recnos = std::vector<RecNo>();
+  // One write per run of consecutive pages.
+  for (size_t run = 0; run < total;) {
+    size_t end = run + 1;
+    while (end < total && (*pages)[end] == (*pages)[end - 1] + kPageSize) ++end;
+    Status s = shared_->file.WriteAt((*pages)[run], bytes_of(run), (end - run) * kPageSize);
+    if (!s.ok()) return s;
+    run = end;
+  }
+  root_ = pages->back();
+  header_dirty_ = true;
+  DropCache();
+  at_ = At::kNone;
+  return Status::Ok();
+}
+
+}  // namespace plat::table

@@ -1,0 +1,276 @@
+#pragma once
+// One tag of a CDX file, or the file's tag directory: a B-tree of 512-byte
+// pages (layout in cdx_format.h) behind the IndexOrder interface, with a
+// cache of decoded pages that holds while the tag's change counter stands
+// still. CdxFile puts the tags of one file together; the rules for locking
+// and crash safety are stated in cdx_index.h.
+// A CdxTag belongs to its CdxFile, so to one thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/base/status.h"
+#include "platform/table/cdx_format.h"
+#include "platform/table/cdx_index.h"
+#include "platform/table/cdx_node.h"
+#include "platform/table/index_order.h"
+#include "platform/table/table_file.h"
+
+namespace plat::table {
+namespace cdx {
+
+// What the tags of one file share.
+struct Shared {
+  TableFile file;
+  bool exclusive = false;
+  bool read_only = false;
+  // End of the file including pages handed out but not yet written; 0 until
+  // known. Shared files ask the file again in every changing operation.
+  uint64_t next_page = 0;
+  // Exclusive files only: pages that no tree uses any more since a rebuild
+  // or a deleted tag, ascending. Shared files leave such pages unused: other
+  // programs cannot learn of them.
+  std::vector<uint32_t> free_pages;
+};
+
+// Serialises a tag's or the directory's operations against other work areas
+// and programs; an exclusively opened file needs no lock.
+class IndexLock {
+ public:
+  IndexLock(Shared* shared, bool write) : shared_(shared) {
+    if (shared_->exclusive) return;
+    status_ = write ? shared_->file.LockWrite(kIndexLockOffset, 1)
+                    : shared_->file.LockRead(kIndexLockOffset, 1);
+    locked_ = status_.ok();
+  }
+  ~IndexLock() {
+    if (locked_) (void)shared_->file.Unlock(kIndexLockOffset, 1);
+  }
+  IndexLock(const IndexLock&) = delete;
+  IndexLock& operator=(const IndexLock&) = delete;
+  const Status& status() const { return status_; }
+
+ private:
+  Shared* shared_;
+  Status status_;
+  bool locked_ = false;
+};
+
+// Hands out `count` consecutive new pages at the end of the file; returns
+// the first.
+Result<uint32_t> AllocPages(Shared* shared, uint32_t count);
+// Takes pages no tree uses any more (kept for exclusive files only).
+void ReleasePages(Shared* shared, std::vector<uint32_t> pages);
+
+}  // namespace cdx
+
+// One tag of a CDX file, or (directory_ = true) the file's tag directory.
+class CdxTag final : public IndexOrder {
+  using Node = cdx::Node;
+  static constexpr uint32_t kPageSize = cdx::kPageSize;
+
+ public:
+  CdxTag(cdx::Shared* shared, uint32_t header_offset)
+      : shared_(shared), header_offset_(header_offset) {}
+
+  // Reads the header. REQUIRES: the index lock.
+  Status Load();
+  // Sets up a tag that has no header on disk yet.
+  void InitNew(const CdxTagOptions& options, uint8_t file_options);
+  // Writes the full header (expressions included). REQUIRES: the write lock.
+  Status WriteFullHeader();
+
+  const std::string& name() const override { return name_; }
+  const std::string& key_expression() const override { return key_expression_; }
+  const std::string& for_expression() const override { return for_expression_; }
+  bool descending() const override { return descending_; }
+  bool unique() const override { return unique_; }
+  int key_length() const override { return key_length_; }
+  char key_type() const override { return key_type_; }
+
+  Result<SeekResult> Seek(std::string_view key, bool last) override;
+  Result<RecNo> First() override;
+  Result<RecNo> Last() override;
+  Result<RecNo> Next() override;
+  Result<RecNo> Prev() override;
+  Result<bool> Locate(std::string_view key, RecNo recno) override;
+  Status Insert(std::string_view key, RecNo recno) override;
+  Status Remove(std::string_view key, RecNo recno) override;
+  Status Rebuild(std::vector<IndexEntry> entries) override;
+  Result<uint64_t> Count() override;
+  Status Flush() override;
+
+  void set_name(std::string name) { name_ = std::move(name); }
+  void set_key_type(char type) {
+    key_type_ = type;
+    fill_ = type == 'C' ? ' ' : '\0';
+    DropCache();
+  }
+  uint32_t header_offset() const { return header_offset_; }
+  bool has_changes() const { return !dirty_.empty() || header_dirty_; }
+
+  // The parts of the public operations that run under a lock the caller holds.
+  Status Refresh();
+  Status InsertLocked(std::string_view key, RecNo recno);
+  Status RemoveLocked(std::string_view key, RecNo recno);
+  // Writes a new tree of `entries` and points the tag at it (header written
+  // only when `write_header`).
+  Status BuildTree(std::vector<IndexEntry> entries);
+  Status WriteBack();
+  Status AllEntries(std::vector<IndexEntry>* out);
+  // Every page of the tree; empty when the tree does not hold together.
+  std::vector<uint32_t> TreePages();
+  Status Verify();
+
+ private:
+  struct Pos {
+    uint32_t page;
+    size_t index;
+  };
+  struct Step {
+    uint32_t page;
+    size_t index;
+  };
+  enum class Target { kPrefixLower, kPrefixUpper, kEntryLower };
+  enum class At { kNone, kEntry, kEof, kBof };
+  struct CachedNode {
+    Node node;
+    bool dirty = false;
+    bool fresh = false;  // a new page: written before the old pages that point at it
+  };
+
+  Status Begin(bool write);
+  void DropCache() {
+    cache_.clear();
+    blocks_.clear();
+    dirty_.clear();
+    cache_bytes_ = 0;
+    raw_bytes_ = 0;
+    ++generation_;
+  }
+  void EvictLeaves();
+  static size_t NodeBytes(const Node& n) { return n.keys.size() + n.count() * 8 + 96; }
+  // Runs a read operation: from cached pages without the lock when the
+  // tree has not changed since they were read, else under the read lock.
+  template <typename T, typename Op>
+  Result<T> Read(Op op);
+  Result<Node*> Fetch(uint32_t page);
+  Result<uint32_t> NewNode(uint16_t attributes, Node** node);
+  void MarkDirty(uint32_t page);
+  Status Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
+  Result<std::optional<Pos>> Normalize(Pos pos);
+  Result<std::optional<Pos>> Find(std::string_view key, RecNo recno, Target target);
+  Result<std::optional<Pos>> PhysFirst();
+  Result<std::optional<Pos>> PhysLast();
+  Result<std::optional<Pos>> PhysNext(Pos pos);
+  Result<std::optional<Pos>> PhysPrev(Pos pos);
+  Result<std::optional<Pos>> StepFrom(bool forward);
+  RecNo SetPos(const Pos& pos);
+  Result<RecNo> FirstLocked();
+  Result<RecNo> LastLocked();
+  Result<RecNo> NextLocked();
+  Result<RecNo> PrevLocked();
+  Result<SeekResult> SeekLocked(std::string_view key, bool last);
+  Result<bool> LocateLocked(std::string_view key, RecNo recno);
+  Result<uint64_t> CountLocked();
+  Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
+  std::string PadKey(std::string_view key) const;
+  Status CheckWritable() const;
+
+  cdx::Shared* shared_;
+  uint32_t header_offset_;
+  std::string name_;
+  std::string key_expression_;
+  std::string for_expression_;
+  bool descending_ = false;
+  bool unique_ = false;
+  int key_length_ = 0;
+  char key_type_ = 'C';
+  char fill_ = ' ';
+  uint8_t options_ = 0;
+
+  uint32_t root_ = 0;
+  uint32_t free_list_ = 0;
+  uint32_t counter_ = 0;
+  bool header_dirty_ = false;
+
+  // Decoded pages by page number (offset / kPageSize): one lookup is an index.
+  class PageCache {
+   public:
+    CachedNode* find(uint32_t page) const {
+      const size_t i = page / kPageSize;
+      return i < slots_.size() ? slots_[i].get() : nullptr;
+    }
+    CachedNode* at(uint32_t page) const { return find(page); }
+    void insert(uint32_t page, std::unique_ptr<CachedNode> node) {
+      const size_t i = page / kPageSize;
+      if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() * 2));
+      if (!slots_[i]) ++count_;
+      slots_[i] = std::move(node);
+    }
+    void erase(uint32_t page) {
+      const size_t i = page / kPageSize;
+      if (i < slots_.size() && slots_[i]) {
+        slots_[i].reset();
+        --count_;
+      }
+    }
+    void clear() {
+      slots_.clear();
+      count_ = 0;
+    }
+    bool empty() const { return count_ == 0; }
+    size_t Bytes() const {
+      size_t total = 0;
+      for (const auto& slot : slots_) {
+        if (slot) total += NodeBytes(slot->node);
+      }
+      return total;
+    }
+    // Drops clean leaves, going round from where the last call stopped,
+    // until `bytes` (the cache's size) is down to `target`; returns it.
+    size_t EvictLeaves(size_t bytes, size_t target) {
+      for (size_t n = 0; n < slots_.size() && bytes > target; ++n) {
+        cursor_ = cursor_ + 1 < slots_.size() ? cursor_ + 1 : 0;
+        auto& slot = slots_[cursor_];
+        if (slot && slot->node.leaf() && !slot->dirty) {
+          bytes -= std::min(bytes, NodeBytes(slot->node));
+          slot.reset();
+          --count_;
+        }
+      }
+      return bytes;
+    }
+
+   private:
+    std::vector<std::unique_ptr<CachedNode>> slots_;
+    size_t count_ = 0;
+    size_t cursor_ = 0;
+  };
+  PageCache cache_;
+  std::vector<uint32_t> dirty_;  // pages in the order they were first changed
+  struct Block {
+    std::unique_ptr<uint8_t[]> bytes;  // kReadBlock bytes, `size` of them read
+    size_t size;
+  };
+  std::unordered_map<uint64_t, Block> blocks_;  // read-ahead blocks by block number
+  size_t cache_bytes_ = 0;       // decoded nodes, roughly
+  size_t raw_bytes_ = 0;         // read-ahead blocks
+  bool optimistic_ = false;      // in a read without the lock: cache misses abort
+  bool missed_ = false;          // an optimistic read needed a page it did not have
+  uint64_t generation_ = 0;      // moves whenever cached positions may be stale
+
+  At at_ = At::kNone;
+  Pos pos_{0, 0};
+  std::string pos_key_;
+  RecNo pos_recno_ = 0;
+  uint64_t pos_generation_ = 0;
+};
+
+}  // namespace plat::table

@@ -11,18 +11,6 @@
 #include "platform/gui/qt_text.h"
 
 namespace plat::gui {
-namespace {
-
-// "~Datei" shows as "Datei" with the D underlined; an "&" stays an "&".
-QString MenuText(std::string_view caption) {
-  QString text = ToQt(caption).replace(QStringLiteral("&"), QStringLiteral("&&"));
-  const qsizetype tilde = text.indexOf(u'~');
-  if (tilde >= 0) text.replace(tilde, 1, QStringLiteral("&"));
-  return text;
-}
-
-}  // namespace
-
 // A menu shows only when it pops up or its bar opens it.
 Menu::Menu(Object* parent, Object* owner) : Object(parent, owner, {}, {}, {}, false) {}
 
@@ -51,9 +39,9 @@ void Menu::AddToWidget(int number) {
   } else if (item.sub != nullptr) {
     if (!item.sub->created()) item.sub->Create();
     action = menu->addMenu(static_cast<QMenu*>(item.sub->widget()));
-    action->setText(MenuText(item.sub->caption().AsString()));
+    action->setText(internal::MnemonicText(item.sub->caption().AsString()));
   } else {
-    action = menu->addAction(MenuText(item.caption));
+    action = menu->addAction(internal::MnemonicText(item.caption));
     QObject::connect(action, &QAction::triggered,
                      [this, number] { PostAppEvent(kEventItemSelected, number, {}, this); });
   }
@@ -114,7 +102,7 @@ void Menu::ItemSelected(const plat::Value& item) {
 
 void Menu::ApplyCaption() {
   if (auto* menu = static_cast<QMenu*>(widget_)) {
-    menu->menuAction()->setText(MenuText(caption().AsString()));
+    menu->menuAction()->setText(internal::MnemonicText(caption().AsString()));
   }
 }
 

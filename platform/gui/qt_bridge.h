@@ -5,13 +5,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 #include <optional>
 #include <string_view>
 
 #include "platform/gui/object.h"
 
-class QWidget;
+class QAbstractButton;
 class QObject;
+class QWidget;
 
 namespace plat::gui::internal {
 
@@ -21,6 +23,14 @@ void UnbindWidget(QWidget* widget);
 Object* ObjectOf(QObject* widget);
 std::optional<QColor> QtColor(int color);
 std::optional<QFont> QtFont(std::string_view compound_name);
+
+// A caption for Qt's buttons, tabs and menus: an "&" stays an "&", and the
+// letter after the first "~" is underlined. Qt's own mnemonic shortcut never
+// fires for our controls (the event bridge takes the key first); the
+// system's shortcut manager decides.
+QString MnemonicText(std::string_view caption);
+// A text caption, or a picture for a resource number.
+void SetButtonCaption(QAbstractButton* button, const plat::Value& caption);
 
 // Lets `widget` handle the key as if typed; true when it consumed it.
 bool ReplayKey(QWidget* widget, int key);

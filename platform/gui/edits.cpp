@@ -1,0 +1,111 @@
+#include "platform/gui/edits.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <algorithm>
+
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/pictures.h"
+#include "platform/gui/qt_bridge.h"
+#include "platform/gui/qt_text.h"
+
+namespace plat::gui {
+
+LineEdit::LineEdit(Object* parent, Object* owner, Point position, Size size,
+                   Presentation presentation, bool visible)
+    : Object(parent, owner, position, size, std::move(presentation), visible) {
+  tab_stop = true;
+}
+
+QWidget* LineEdit::MakeWidget(QWidget* host) {
+  auto* edit = new QLineEdit(host);
+  if (buffer_length > 0) edit->setMaxLength(buffer_length);
+  edit->setEchoMode(unreadable ? QLineEdit::Password : QLineEdit::Normal);
+  edit->setReadOnly(!editable);
+  edit->setText(ToQt(text_));
+  return edit;
+}
+
+std::string LineEdit::text() const {
+  if (auto* edit = static_cast<QLineEdit*>(widget_)) return FromQt(edit->text());
+  return text_;
+}
+
+void LineEdit::SetText(std::string_view text) {
+  text_ = std::string(text);
+  if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->setText(ToQt(text_));
+}
+
+Marked LineEdit::QueryMarked() const {
+  auto* edit = static_cast<QLineEdit*>(widget_);
+  if (edit == nullptr) return {};
+  const int cursor = edit->cursorPosition();
+  if (!edit->hasSelectedText()) return {cursor + 1, cursor + 1};
+  const int start = edit->selectionStart();
+  const int end = start + static_cast<int>(edit->selectedText().size());
+  // The anchor is the end the cursor is not at.
+  return cursor == start ? Marked{end + 1, start + 1} : Marked{start + 1, end + 1};
+}
+
+void LineEdit::SetMarked(Marked range) {
+  auto* edit = static_cast<QLineEdit*>(widget_);
+  if (edit == nullptr) return;
+  const int length = static_cast<int>(edit->text().size());
+  const int start = std::clamp(range.start - 1, 0, length);
+  const int end = std::clamp(range.end - 1, 0, length);
+  if (start == end) {
+    edit->deselect();
+    edit->setCursorPosition(start);
+  } else {
+    edit->setSelection(start, end - start);
+  }
+}
+
+QWidget* MultiLineEdit::MakeWidget(QWidget* host) {
+  auto* edit = new QPlainTextEdit(host);
+  edit->setTabChangesFocus(false);
+  edit->setLineWrapMode(word_wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  edit->setReadOnly(!editable_);
+  edit->setPlainText(ToQt(text_));
+  return edit;
+}
+
+std::string MultiLineEdit::text() const {
+  auto* edit = static_cast<QPlainTextEdit*>(widget_);
+  if (edit == nullptr) return text_;
+  // The program's line ends are CR LF.
+  return FromQt(edit->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+}
+
+void MultiLineEdit::SetText(std::string_view text) {
+  text_ = std::string(text);
+  if (auto* edit = static_cast<QPlainTextEdit*>(widget_)) {
+    edit->setPlainText(ToQt(text_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+}
+
+void MultiLineEdit::SetEditable(bool editable) {
+  editable_ = editable;
+  if (auto* edit = static_cast<QPlainTextEdit*>(widget_)) edit->setReadOnly(!editable);
+}
+
+Marked MultiLineEdit::QueryMarked() const {
+  auto* edit = static_cast<QPlainTextEdit*>(widget_);
+  if (edit == nullptr) return {};
+  const QTextCursor c = edit->textCursor();
+  return {c.anchor() + 1, c.position() + 1};
+}
+
+void MultiLineEdit::SetMarked(Marked range) {
+  auto* edit = static_cast<QPlainTextEdit*>(widget_);
+  if (edit == nullptr) return;
+  QTextCursor c = edit->textCursor();
+  const int last = edit->document()->characterCount() - 1;
+  c.setPosition(std::clamp(range.start - 1, 0, last));
+  c.setPosition(std::clamp(range.end - 1, 0, last), QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+}
+
+}  // namespace plat::gui

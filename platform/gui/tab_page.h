@@ -1,0 +1,41 @@
+#pragma once
+// Tab pages. Pages of one parent share their place; each keeps its tab
+// visible beside the others, in the order the pages were made.
+// Thread safety: UI thread only.
+
+#include "platform/gui/object.h"
+
+namespace plat::gui {
+
+class TabPage : public Object {
+ public:
+  TabPage(Object* parent, Object* owner, Point position, Size size,
+          Presentation presentation = {}, bool visible = true);
+  ~TabPage() override;
+  int tab_height = 20;
+  void Minimize();
+  void Maximize();
+  bool minimized() const { return minimized_; }
+  void Create() override;
+  void Destroy() override;
+  void PlaceWidget() override;
+  Size ClientSize() const override;
+  // Without a tabActivate callable a page comes to the front when its tab is
+  // clicked.
+  void TabActivate() override;
+
+ protected:
+  QWidget* MakeWidget(QWidget* host) override;
+  void ApplyCaption() override;
+
+ private:
+  QWidget* tab_ = nullptr;
+  bool minimized_ = true;
+};
+
+// Whether the object and every container above it are shown (a control on a
+// minimized tab page is not).
+bool IsShowing(const Object* object);
+
+}  // namespace plat::gui
+

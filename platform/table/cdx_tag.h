@@ -6,6 +6,7 @@
 // and crash safety are stated in cdx_index.h.
 // A CdxTag belongs to its CdxFile, so to one thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,7 +71,8 @@ void ReleasePages(Shared* shared, std::vector<uint32_t> pages);
 
 }  // namespace cdx
 
-// One tag of a CDX file, or (directory_ = true) the file's tag directory.
+// One tag of a CDX file, or the file's tag directory (a tag whose keys are
+// tag names and whose record numbers are header offsets).
 class CdxTag final : public IndexOrder {
   using Node = cdx::Node;
   static constexpr uint32_t kPageSize = cdx::kPageSize;
@@ -119,10 +121,13 @@ class CdxTag final : public IndexOrder {
   Status Refresh();
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
-  // Writes a new tree of `entries` and points the tag at it (header written
-  // only when `write_header`).
+  // Writes a new tree of `entries` (any order) and points the tag at it;
+  // the header follows with WriteBack or WriteFullHeader.
   Status BuildTree(std::vector<IndexEntry> entries);
+  // Writes the changed pages, children first, then the header with the
+  // counter moved on.
   Status WriteBack();
+  // Every entry in key order (reads the directory at open).
   Status AllEntries(std::vector<IndexEntry>* out);
   // Every page of the tree; empty when the tree does not hold together.
   std::vector<uint32_t> TreePages();

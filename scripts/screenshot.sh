@@ -7,7 +7,8 @@
 # Without a program the window demo of the GUI layer is built and shown.
 # JUV_BUILD_DIR names the build folder (default: build), JUV_SCREEN the
 # screen size (default 1024x720), JUV_SCREENSHOT_DELAY the seconds to wait
-# for the window (default 3).
+# for the window (default 3), JUV_WINDOW_TITLE the title of the one window
+# to picture (default: the whole screen).
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -65,5 +66,13 @@ if ! kill -0 "$program_pid" 2>/dev/null; then
   exit 1
 fi
 mkdir -p "$(dirname "$out")"
-import -display "$display" -window root "$out"
+target=root
+if [ -n "${JUV_WINDOW_TITLE:-}" ]; then
+  target=$(xwininfo -display "$display" -name "$JUV_WINDOW_TITLE" | awk '/Window id:/ {print $4}')
+  if [ -z "$target" ]; then
+    echo "$0: no window titled '$JUV_WINDOW_TITLE'" >&2
+    exit 1
+  fi
+fi
+import -display "$display" -window "$target" "$out"
 echo "$out"

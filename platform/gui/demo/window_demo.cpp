@@ -2,6 +2,8 @@
 // status line and busy light, and a form with the usual controls as a child
 // window on its drawing area. scripts/screenshot.sh pictures it.
 
+#include <string>
+
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -35,8 +37,39 @@ void CreateTree(Object* parent) {
 
 }  // namespace
 
-int main() {
+// Every numbered picture, small and large, with its number.
+int ShowPictures() {
+  const int numbers[] = {kPictureWindowIcon, kPictureArrowLeft, kPictureArrowRight,
+                         kPictureArrowUp,    kPictureArrowDown, kPictureSearch,
+                         kPictureDetails,    kPictureInformation, kPictureWarning,
+                         kPictureQuestion,   kPictureError,     kPictureBusyIdle,
+                         kPictureBusyWorking};
+  Dialog window(nullptr, nullptr, {40, 40}, {560, 40 + 46 * 7});
+  window.SetTitle("Bilder nach Nummer");
+  window.Create();
+  Object* area = window.drawing_area();
+  const int top = window.ClientSize().height;
+  int i = 0;
+  for (int n : numbers) {
+    const int x = (i % 2) * 270 + 10;
+    const int y = top - 46 * (i / 2 + 1);
+    Make<Static>(area, {x, y + 8}, {60, 18}, std::to_string(n).c_str())->Create();
+    auto* small = Make<Static>(area, {x + 60, y}, {50, 40}, n);
+    small->type = kStaticBitmap;
+    small->Create();
+    if (n != kPictureWindowIcon) {  // the window icon has one size only
+      auto* large = Make<Static>(area, {x + 120, y}, {60, 44}, n + kPictureLargeOffset);
+      large->type = kStaticBitmap;
+      large->Create();
+    }
+    ++i;
+  }
+  for (;;) Dispatch(AppEvent());
+}
+
+int main(int argc, char** argv) {
   EnsureApplication();
+  if (argc > 1 && std::string(argv[1]) == "pictures") return ShowPictures();
   Dialog main(nullptr, nullptr, {0, 0}, {1000, 680});
   main.HostChildWindows();
   main.SetTitle("Tonvera Utilities");

@@ -34,9 +34,9 @@ constexpr const char* kServedEngines[] = {"DBFDBE", "NTXDBE", "DELDBE", "SDFDBE"
 
 struct EngineSet {
   std::mutex mutex;
-  bool set_up = false;                 // guarded by mutex
-  std::set<std::string> available;     // guarded by mutex
-  std::string server_date_format;      // guarded by mutex
+  bool set_up = false;              // guarded by mutex
+  std::set<std::string> available;  // guarded by mutex
+  std::string server_date_format;   // guarded by mutex
 };
 
 EngineSet& TheEngineSet() {

@@ -16,9 +16,7 @@ namespace {
 class FailingLoader : public EngineLoader {
  public:
   explicit FailingLoader(std::set<std::string> failing) : failing_(std::move(failing)) {}
-  bool Load(std::string_view engine, bool) override {
-    return !failing_.count(std::string(engine));
-  }
+  bool Load(std::string_view engine, bool) override { return !failing_.count(std::string(engine)); }
   bool Build(std::string_view compound, std::string_view, std::string_view) override {
     return !failing_.count(std::string(compound));
   }
@@ -41,20 +39,49 @@ struct DbesysCase {
 TEST(DbesysTest, LoadsEnginesAndReportsEachFailure) {
   const DbesysCase cases[] = {
       {"server off, no local server", false, "", false, {}, {}, false, {"DBFNTX", "SDFDBE"}},
-      {"local server loads the server engine", false, "/srv/ads", false, {}, {}, false,
+      {"local server loads the server engine",
+       false,
+       "/srv/ads",
+       false,
+       {},
+       {},
+       false,
        {"DBFNTX", "SDFDBE", "ADSDBE"}},
-      {"local server, server engine fails", false, "/srv/ads", false, {"ADSDBE"},
-       {"Fehler beim Laden der ADSDBE"}, false, {"DBFNTX", "SDFDBE"}},
-      {"server engine fails: server off", true, "", false, {"ADSDBE"},
-       {"Fehler beim Laden der ADSDBE"}, false, {"DBFNTX", "SDFDBE"}},
+      {"local server, server engine fails",
+       false,
+       "/srv/ads",
+       false,
+       {"ADSDBE"},
+       {"Fehler beim Laden der ADSDBE"},
+       false,
+       {"DBFNTX", "SDFDBE"}},
+      {"server engine fails: server off",
+       true,
+       "",
+       false,
+       {"ADSDBE"},
+       {"Fehler beim Laden der ADSDBE"},
+       false,
+       {"DBFNTX", "SDFDBE"}},
       {"server on", true, "", false, {}, {}, true, {"DBFNTX", "SDFDBE", "ADSDBE"}},
       {"FoxPro engines", false, "", true, {}, {}, false, {"DBFNTX", "SDFDBE", "FOXCDX"}},
-      {"FOXDBE fails: load and build reported", false, "", true, {"FOXDBE"},
-       {"Database-Engine FOXDBE nicht geladen", "FOXCDX Database-Engine;konnte nicht erzeugt werden"},
-       false, {"DBFNTX", "SDFDBE"}},
-      {"NTX component fails", false, "", false, {"NTXDBE", "SDFDBE"},
+      {"FOXDBE fails: load and build reported",
+       false,
+       "",
+       true,
+       {"FOXDBE"},
+       {"Database-Engine FOXDBE nicht geladen",
+        "FOXCDX Database-Engine;konnte nicht erzeugt werden"},
+       false,
+       {"DBFNTX", "SDFDBE"}},
+      {"NTX component fails",
+       false,
+       "",
+       false,
+       {"NTXDBE", "SDFDBE"},
        {"Fehler beim Laden der NTXDBE", "Fehler beim Laden der SDFDBE", "Fehler Create DBFNTX"},
-       false, {}},
+       false,
+       {}},
   };
   for (const DbesysCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,10 +132,12 @@ TEST(LexRuleTest, AnsiRuleComparesReplacements) {
       int sign;
     };
     const Case cases[] = {
-        {"Müller", "Muf", -1},      {"Straße", "Strasse", 0}, {"Ärger", "AZ3rger", 0},
-        {"A&B", "A.B", 0},          {"A$B", "A.B", 0},        {"A§B", "A.B", 0},
-        {"äpfel", "az3pfel", 0},    {"éclair", "ez1clair", 0}, {"Öl", "OEl", 0},
-        {"ê", "e", 1},              {"ñ", "n", 1},            {"è", "é", 1},
+        {"Müller", "Muf", -1},   {"Straße", "Strasse", 0},
+        {"Ärger", "AZ3rger", 0}, {"A&B", "A.B", 0},
+        {"A$B", "A.B", 0},       {"A§B", "A.B", 0},
+        {"äpfel", "az3pfel", 0}, {"éclair", "ez1clair", 0},
+        {"Öl", "OEl", 0},        {"ê", "e", 1},
+        {"ñ", "n", 1},           {"è", "é", 1},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.left) + " " + c.right);

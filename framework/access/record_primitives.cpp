@@ -43,9 +43,8 @@ void NameLockHolder(plat::table::WorkArea& area) {
   const std::string alias = area.alias();
   const std::optional<TablePath> table = GETPFADFUERALIAS(alias);
   if (!table) return;
-  std::string server_path =
-      plat::xbase::StrTran(Upper(table->folder), Upper(PublicVars().Tonvera),
-                           AllTrim(oMainWindow().cUNC_Tonvera_Root));
+  std::string server_path = plat::xbase::StrTran(Upper(table->folder), Upper(PublicVars().Tonvera),
+                                                 AllTrim(oMainWindow().cUNC_Tonvera_Root));
   if (server_path.empty() || server_path.back() != '\\') server_path += '\\';
   server_path += table->table + ".DBF";
 
@@ -53,8 +52,9 @@ void NameLockHolder(plat::table::WorkArea& area) {
   std::optional<std::string> holder;
   for (const std::string& user : JUV_ADS_GETCONNECTEDUSERS()) {
     (void)WithMainDictionary([&](DictionarySession& session) {
-      const std::optional<std::vector<SqlRow>> rows = session.Query(
-          "EXECUTE PROCEDURE sp_mgGetUserLocks( ?, ? )", {plat::Value(server_path), plat::Value(user)});
+      const std::optional<std::vector<SqlRow>> rows =
+          session.Query("EXECUTE PROCEDURE sp_mgGetUserLocks( ?, ? )",
+                        {plat::Value(server_path), plat::Value(user)});
       if (!rows) return;
       for (const SqlRow& row : *rows) {
         if (SameRecord(row.Get("LockedRecNo"), recno)) holder = user;
@@ -117,8 +117,7 @@ bool LockForWrite(std::string_view write_alias, std::string_view first_line) {
                                ? "Konflikt SatzSperre(" + std::string(write_alias) + ")!"
                                : std::string(first_line);
   while (!SATZSPERRE(write_alias)) {
-    const int key = MELDUNG({.lines = {line,
-                                       "Bitte klicken Sie so oft OK, bis diese Meldung nicht",
+    const int key = MELDUNG({.lines = {line, "Bitte klicken Sie so oft OK, bis diese Meldung nicht",
                                        "mehr erscheint..."},
                              .buttons = {{kKeyReturn, "~OK"}, {kKeyEsc, "~Abbruch"}},
                              .picture = kPictureWarning});

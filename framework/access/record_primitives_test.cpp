@@ -117,9 +117,9 @@ class RecordPrimitivesTest : public TableAccessTest {
     MakeNtx(kTable, R"(F:\ABTRECHT\DATEN\RBETK1.NTX)", "KONTO");
     MakeNtx(kTable, R"(F:\ABTRECHT\DATEN\RBETK2.NTX)", "UPPER(NAME)");
     SetTableRegistry({{"RBET", 2, kFolder}});
-    ASSERT_TRUE(RegisterWindow("Konten", {{"RBET ALIAS RBET_S", "SHARED"},
-                                          {"RBET ALIAS RBET", "READONLY"}})
-                    .ok());
+    ASSERT_TRUE(
+        RegisterWindow("Konten", {{"RBET ALIAS RBET_S", "SHARED"}, {"RBET ALIAS RBET", "READONLY"}})
+            .ok());
     saved_settings_ = plat::CurrentSettings();
     plat::CurrentSettings().soft_seek = true;  // as the main thread runs
   }
@@ -156,11 +156,9 @@ TEST_F(RecordPrimitivesTest, ReadSeeksInTheGivenOrder) {
     const char* lands_on;  // nullptr: end of file
   };
   const Case cases[] = {
-      {1, "1000005", true, "1000005"},
-      {1, "1000003", false, "1000005"},  // soft seek: the next greater key
-      {1, "1000010", false, nullptr},
-      {2, "HUBER", true, "1000001"},
-      {2, "B", false, "1000001"},
+      {1, "1000005", true, "1000005"}, {1, "1000003", false, "1000005"},  // soft seek: the next
+                                                                          // greater key
+      {1, "1000010", false, nullptr},  {2, "HUBER", true, "1000001"},    {2, "B", false, "1000001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -241,7 +239,7 @@ TEST_F(RecordPrimitivesTest, ServerNamesTheWorkstationOfAnotherProgram) {
   oMainWindow().cUNC_Tonvera_Root = R"(\\TONSRV\TONVERA)";
   const std::string folder = kFolder;
   ChildProcess other([this, folder] {
-    SetHostEnv("COMPUTERNAME", "WS-MEIER");
+    SetHostEnv("COMPUTERNAME", "WS-O'MEIER");
     SetMainSessionSet(Connect_To_Server());
     if (!JUV_USE("RBET", "RBET_S", {}, "SHARED", folder)) return false;
     if (!Tables().Current()->Goto(2).ok()) return false;
@@ -267,9 +265,9 @@ TEST_F(RecordPrimitivesTest, ServerNamesTheWorkstationOfAnotherProgram) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].title, "Datensatzsperre fehlgeschlagen!");
   EXPECT_EQ(boxes[0].lines.at(0),
-            "Datensatz gesperrt von Benutzer: WS-MEIER\rTabelle: RBET_S\rSatznummer: 2");
+            "Datensatz gesperrt von Benutzer: WS-O'MEIER\rTabelle: RBET_S\rSatznummer: 2");
   EXPECT_EQ(boxes[1].title, "Open exklusiv fehlgeschlagen!");
-  EXPECT_NE(boxes[1].lines.at(0).find("geöffnet:\rWS-MEIER"), std::string::npos)
+  EXPECT_NE(boxes[1].lines.at(0).find("geöffnet:\rWS-O'MEIER"), std::string::npos)
       << boxes[1].lines.at(0);
 }
 

@@ -62,8 +62,9 @@ class EmbeddedDictionary : public DictionarySession {
     server_.TableOptions = login.table_options;
     if (login.error_hook) {
       server_.Codeblock_Fehlerbehandlung = [hook = login.error_hook](
-                                               int code, const std::string& text,
-                                               JUV_ADS_Server&) { hook(code, text); };
+                                               int code, const std::string& text, JUV_ADS_Server&) {
+        hook(code, text);
+      };
     }
     (void)server_.Connect(login.path);
   }
@@ -198,7 +199,9 @@ SessionSet Connect_To_Server(std::optional<std::string> user,
       login.user = std::string(kDefaultDictionaryUser);
       login.password = DefaultDictionaryPassword();
     }
-    login.error_hook = [](int number, std::string_view text) { JUV_ADS_Server_Error(number, text); };
+    login.error_hook = [](int number, std::string_view text) {
+      JUV_ADS_Server_Error(number, text);
+    };
     sessions.dictionary = connector.ConnectDictionary(login);
     if (!sessions.dictionary || !sessions.dictionary->connected()) {
       MsgBox("ADS-Data Dictionary nicht verbunden - Abbruch!\nDictionary: " + login.path);
@@ -295,9 +298,9 @@ EngineChoice JUV_GetEngine_FOR_PATH_OR_FILE(std::string_view path) {
       table_type = 1;
     }
   }
-  return EngineChoice{"ADSDBE", table_type,
-                      table_type == 2 ? plat::table::TableEngine::kFoxCdx
-                                      : plat::table::TableEngine::kDbfNtx};
+  return EngineChoice{
+      "ADSDBE", table_type,
+      table_type == 2 ? plat::table::TableEngine::kFoxCdx : plat::table::TableEngine::kDbfNtx};
 }
 
 }  // namespace juv

@@ -64,12 +64,12 @@ class DictionarySession {
 
 // What a dictionary session is made with before it connects.
 struct DictionaryLogin {
-  std::string path;      // the dictionary, "%TONVERA%" replaced
-  int table_type = 1;    // 2 for CDX tables
-  int server_type = 1;   // 2 when the path names the remote server
+  std::string path;     // the dictionary, "%TONVERA%" replaced
+  int table_type = 1;   // 2 for CDX tables
+  int server_type = 1;  // 2 when the path names the remote server
   std::string user;
   plat::Secret password;
-  int char_type = 1;     // ANSI, whatever the tables hold
+  int char_type = 1;  // ANSI, whatever the tables hold
   int lock_type = 1;
   int table_options = 2;
   // Called with the error number and text when a statement fails.

@@ -92,10 +92,9 @@ TEST_F(ServerConnectTest, ConnectsInOrderWithTheConfiguredLogins) {
   for (const TestResponder::Shown& s : responder_.shown()) {
     if (s.kind == BoxKind::kStatusLine) steps.push_back(s.lines.at(0));
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"Server-Datenbank wird verbunden",
-                                             "Lokale Datenbank wird verbunden",
-                                             "Data Dictionary wird verbunden",
-                                             "(Server verbunden)"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "Server-Datenbank wird verbunden", "Lokale Datenbank wird verbunden",
+                       "Data Dictionary wird verbunden", "(Server verbunden)"}));
 }
 
 TEST_F(ServerConnectTest, DictionaryLoginNeedsUserAndPassword) {
@@ -130,12 +129,24 @@ TEST_F(ServerConnectTest, FailedConnectionsEndTheProgram) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"remote", true, "", "REMOTE", false,
+      {"remote",
+       true,
+       "",
+       "REMOTE",
+       false,
        {"ADS-Datenbank nicht verbunden - Abbruch!\nServername: srv1",
         "LastError/dacSession: 6420"}},
-      {"local", false, "/srv/ads", "LOCAL", false,
+      {"local",
+       false,
+       "/srv/ads",
+       "LOCAL",
+       false,
        {"ADS-Datenbank nicht verbunden - Abbruch!\nServername: /srv/ads"}},
-      {"dictionary", false, "", "", true,
+      {"dictionary",
+       false,
+       "",
+       "",
+       true,
        {"ADS-Data Dictionary nicht verbunden - Abbruch!\nDictionary: F:\\DICT"}},
   };
   for (const Case& c : cases) {
@@ -160,9 +171,9 @@ TEST(ServerErrorTextTest, BreaksAfterTheFirstBlankFromPosition61) {
   EXPECT_EQ(SplitServerErrorText(with_blanks),
             (std::vector<std::string>{with_blanks.substr(0, 70), with_blanks.substr(70)}));
   const std::string no_blanks(130, 'y');
-  EXPECT_EQ(SplitServerErrorText(no_blanks),
-            (std::vector<std::string>{std::string(60, 'y'), std::string(60, 'y'),
-                                      std::string(10, 'y')}));
+  EXPECT_EQ(
+      SplitServerErrorText(no_blanks),
+      (std::vector<std::string>{std::string(60, 'y'), std::string(60, 'y'), std::string(10, 'y')}));
   EXPECT_EQ(SplitServerErrorText(std::string(60, 'z')),
             (std::vector<std::string>{std::string(60, 'z')}));
   EXPECT_TRUE(SplitServerErrorText("").empty());
@@ -182,9 +193,8 @@ TEST(ServerErrorTest, IgnoreGoesOnAnyOtherAnswerEnds) {
     const TestResponder::Shown box = responder.shown().at(0);
     EXPECT_EQ(box.title, "ACEServer Fehler");
     EXPECT_EQ(box.picture, kPictureError);
-    EXPECT_EQ(box.lines, (std::vector<std::string>{"Fehler ADS-Datadictionary!",
-                                                    "Fehler Nr.: 7200", "Nachricht:",
-                                                    "Tabelle fehlt"}));
+    EXPECT_EQ(box.lines, (std::vector<std::string>{"Fehler ADS-Datadictionary!", "Fehler Nr.: 7200",
+                                                   "Nachricht:", "Tabelle fehlt"}));
   }
 }
 

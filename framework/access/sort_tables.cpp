@@ -34,7 +34,8 @@ std::vector<std::pair<int, std::string>> KeysOf(const SortTableArgs& args) {
   std::vector<std::pair<int, std::string>> keys = {{1, args.key1}};
   for (size_t i = 0; i < args.more_keys.size(); ++i) {
     const std::optional<std::string>& key = args.more_keys[i];
-    if (key && !plat::xbase::AllTrim(*key).empty()) keys.emplace_back(static_cast<int>(i) + 2, *key);
+    if (key && !plat::xbase::AllTrim(*key).empty())
+      keys.emplace_back(static_cast<int>(i) + 2, *key);
   }
   return keys;
 }

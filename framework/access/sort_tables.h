@@ -27,12 +27,12 @@
 namespace juv {
 
 struct SortTableArgs {
-  std::string table;                                 // name without folder and extension
+  std::string table;  // name without folder and extension
   std::vector<plat::table::FieldDescriptor> structure;
-  std::string key1;                                  // the K1 key expression
-  std::optional<std::string> alias{};                // default: the table name
+  std::string key1;                                       // the K1 key expression
+  std::optional<std::string> alias{};                     // default: the table name
   std::array<std::optional<std::string>, 4> more_keys{};  // K2 .. K5; empty texts are skipped
-  std::optional<std::string> folder{};               // default: JUV_Local_Temp
+  std::optional<std::string> folder{};                    // default: JUV_Local_Temp
 };
 
 // Creates the table in the form the folder's engine asks for and leaves it

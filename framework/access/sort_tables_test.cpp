@@ -15,9 +15,7 @@ const std::vector<plat::table::FieldDescriptor> kOrte = {
 
 class SortTablesTest : public TableAccessTest {
  protected:
-  void Touch(const std::string& relative) {
-    std::ofstream(root_ / relative) << "x";
-  }
+  void Touch(const std::string& relative) { std::ofstream(root_ / relative) << "x"; }
   SortTableArgs Orte() { return SortTableArgs{"ORTE", kOrte, "KFZ+UPPER(ORT)"}; }
 
   // Appends towns and answers the ORT values in the controlling order.
@@ -48,8 +46,10 @@ TEST_F(SortTablesTest, LeavesExactlyItsFiles) {
   const Case cases[] = {
       {"K1 only", {}, {"ORTE.DBF", "ORTEK1.NTX"}, 1},
       {"K1 and K2", {"UPPER(LAND)"}, {"ORTE.DBF", "ORTEK1.NTX", "ORTEK2.NTX"}, 2},
-      {"K4 and K5", {"ORT", "LAND", "KFZ", "UPPER(ORT)"},
-       {"ORTE.DBF", "ORTEK1.NTX", "ORTEK2.NTX", "ORTEK3.NTX", "ORTEK4.NTX", "ORTEK5.NTX"}, 5},
+      {"K4 and K5",
+       {"ORT", "LAND", "KFZ", "UPPER(ORT)"},
+       {"ORTE.DBF", "ORTEK1.NTX", "ORTEK2.NTX", "ORTEK3.NTX", "ORTEK4.NTX", "ORTEK5.NTX"},
+       5},
       {"K3 without K2", {std::nullopt, "LAND"}, {"ORTE.DBF", "ORTEK1.NTX", "ORTEK3.NTX"}, 2},
       {"empty K2 skipped", {"", "LAND"}, {"ORTE.DBF", "ORTEK1.NTX", "ORTEK3.NTX"}, 2},
   };
@@ -111,10 +111,10 @@ TEST_F(SortTablesTest, TableHeldOpenCannotBeReplaced) {
   plat::table::ContextScope another_window;  // the first table stays open
   responder_.AnswerKey(kKeyReturn);
   EXPECT_THROW(SORTANLAGE(Orte()), ProgramEnd);
-  EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Löschen einer temporären Sortdatei fehlgeschlagen!",
-                                      "Datei:", R"(C:\TEMP\ORTE.DBF)",
-                                      "Programm wird abgebrochen!"}));
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{"Löschen einer temporären Sortdatei fehlgeschlagen!",
+                                "Datei:", R"(C:\TEMP\ORTE.DBF)", "Programm wird abgebrochen!"}));
 }
 
 TEST_F(SortTablesTest, BadKeyEndsTheProgram) {
@@ -123,9 +123,8 @@ TEST_F(SortTablesTest, BadKeyEndsTheProgram) {
   responder_.AnswerKey(kKeyReturn);
   EXPECT_THROW(SORTANLAGE(args), ProgramEnd);
   EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Anlage einer temporären Key-Datei fehlgeschlagen!",
-                                      "Datei:", R"(C:\TEMP\ORTEK2.NTX)",
-                                      "Programm wird abgebrochen!"}));
+            (std::vector<std::string>{"Anlage einer temporären Key-Datei fehlgeschlagen!", "Datei:",
+                                      R"(C:\TEMP\ORTEK2.NTX)", "Programm wird abgebrochen!"}));
 }
 
 }  // namespace

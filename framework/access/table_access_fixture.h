@@ -85,7 +85,8 @@ class TableAccessTest : public ::testing::Test {
     options.path = host;
     options.mode = plat::table::ShareMode::kExclusive;
     options.engine = engine;
-    plat::Result<std::unique_ptr<plat::table::WorkArea>> area = plat::table::WorkArea::Open(options);
+    plat::Result<std::unique_ptr<plat::table::WorkArea>> area =
+        plat::table::WorkArea::Open(options);
     ASSERT_TRUE(area.ok()) << area.status().message();
     for (const auto& row : rows) {
       ASSERT_TRUE((*area)->AppendBlank().ok());
@@ -101,7 +102,8 @@ class TableAccessTest : public ::testing::Test {
     plat::table::OpenOptions options;
     options.path = plat::os::HostPath(table);
     options.mode = plat::table::ShareMode::kExclusive;
-    plat::Result<std::unique_ptr<plat::table::WorkArea>> area = plat::table::WorkArea::Open(options);
+    plat::Result<std::unique_ptr<plat::table::WorkArea>> area =
+        plat::table::WorkArea::Open(options);
     ASSERT_TRUE(area.ok()) << area.status().message();
     plat::table::IndexCreateOptions index;
     index.file = plat::os::HostPath(ntx);

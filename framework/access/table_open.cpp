@@ -113,9 +113,9 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   CallGuard call("JUV_USE", __LINE__);
   const MainWindowConfig& config = oMainWindow();
   if (config.cADS_TableType != "CDX" && config.cADS_TableType != "NTX") {
-    MELDUNG({.lines = {"Eintrag cADS_TableType in Tonvera.ini ungültig!",
-                       "Programm wird abgebrochen!"},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Eintrag cADS_TableType in Tonvera.ini ungültig!", "Programm wird abgebrochen!"},
+         .picture = kPictureError});
     APPQUIT();
   }
   const std::string name = TableNameOf(table);
@@ -148,8 +148,8 @@ bool JUV_USE(std::string_view table, std::string_view alias,
     cdx = true;
     options.engine = plat::table::TableEngine::kFoxCdx;
   }
-  std::string status = ">" + shown_path + "< Modus: " + std::string(mode) + " [" + choice.engine +
-                       "]";
+  std::string status =
+      ">" + shown_path + "< Modus: " + std::string(mode) + " [" + choice.engine + "]";
   SetMeldeZeile(status);
 
   const std::optional<ShareMode> share = ModeByName(mode);
@@ -225,9 +225,9 @@ bool JUV_CDX_USE(std::string_view table, std::string_view alias, std::string_vie
     if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
   }
   if (!opened) {
-    MELDUNG({.lines = {"Fehler beim Öffnen der FoxPro-Tabelle: ", file,
-                       "Alias: " + std::string(alias)},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Fehler beim Öffnen der FoxPro-Tabelle: ", file, "Alias: " + std::string(alias)},
+         .picture = kPictureError});
   }
   SetMeldeZeile("");
   return opened;
@@ -273,11 +273,11 @@ bool OEFFNEN(std::string_view window) {
     }
     const std::string& folder = table->folder;
     if (!plat::os::FileExists(folder + parts->table + ".DBF")) {
-      MELDUNG({.lines = {"Datei: " + parts->table + " nicht vorhanden!",
-                         "Tonvera=" + PublicVars().Tonvera, "Pfad (opt.): " + folder,
-                         "Hostpfad: " +
-                             plat::text::Utf8ToCp1252(plat::os::HostPath(folder).string())},
-               .picture = kPictureError});
+      MELDUNG(
+          {.lines = {"Datei: " + parts->table + " nicht vorhanden!",
+                     "Tonvera=" + PublicVars().Tonvera, "Pfad (opt.): " + folder,
+                     "Hostpfad: " + plat::text::Utf8ToCp1252(plat::os::HostPath(folder).string())},
+           .picture = kPictureError});
       CloseAliases(opened);
       return false;
     }

@@ -70,26 +70,26 @@ TEST_F(TableOpenTest, UseOpensWithIndexesAndReportsProgress) {
   EXPECT_EQ(area->alias(), "RBET_S");
   EXPECT_EQ(area->order_count(), 2);
   EXPECT_EQ(area->mode(), plat::table::ShareMode::kShared);
-  EXPECT_EQ(StatusLines(),
-            (std::vector<std::string>{
-                R"(Öffne: f:\abtrecht\daten\rbet.dbf Alias RBET_S)",
-                R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX])",
-                R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX] 1)",
-                R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX] 1 2)", ""}));
+  EXPECT_EQ(StatusLines(), (std::vector<std::string>{
+                               R"(Öffne: f:\abtrecht\daten\rbet.dbf Alias RBET_S)",
+                               R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX])",
+                               R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX] 1)",
+                               R"(>f:\abtrecht\daten\rbet.dbf< Modus: SHARED [DBFNTX] 1 2)", ""}));
   EXPECT_TRUE(responder_.MessageLines().empty());
 }
 
 TEST_F(TableOpenTest, MissingTableShownOrLogged) {
   responder_.AnswerKey(kKeyReturn);
   EXPECT_FALSE(JUV_USE("NOTHERE", "N", {}, "SHARED", kRbetFolder));
-  EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Fehler beim Öffnen der Datei:",
-                                      R"(f:\abtrecht\daten\nothere.dbf)",
-                                      "Datei nicht vorhanden!"}));
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{"Fehler beim Öffnen der Datei:", R"(f:\abtrecht\daten\nothere.dbf)",
+                                "Datei nicht vorhanden!"}));
   // Messages off: nothing blocks, the error log file says it.
   EXPECT_FALSE(JUV_USE("NOTHERE", "N", {}, "SHARED", kRbetFolder, false));
   EXPECT_EQ(responder_.MessageLines().size(), 3u);
-  plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)");
+  plat::os::OsResult<std::string> log =
+      plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)");
   ASSERT_TRUE(log.ok());
   EXPECT_NE(log->find(R"(f:\abtrecht\daten\nothere.dbf)"), std::string::npos);
   EXPECT_EQ(Tables().LowestFree(), 1);
@@ -103,9 +103,13 @@ TEST_F(TableOpenTest, ProgrammingErrorsEndTheProgram) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"lower-case mode", "shared", "NTX",
+      {"lower-case mode",
+       "shared",
+       "NTX",
        {"Aufruf JUV_Use() mit ungültigem Modus:shared", "Programm bricht ab!"}},
-      {"bad table type", "SHARED", "DBF",
+      {"bad table type",
+       "SHARED",
+       "DBF",
        {"Eintrag cADS_TableType in Tonvera.ini ungültig!", "Programm wird abgebrochen!"}},
   };
   for (const Case& c : cases) {
@@ -167,8 +171,9 @@ TEST_F(TableOpenTest, ExclusiveDiagnosisNamesTheFirstHolder) {
                           [](const auto& s) { return s.kind == BoxKind::kMsgBox; });
   ASSERT_NE(box, shown.end());
   EXPECT_EQ(box->title, "Open exklusiv fehlgeschlagen!");
-  EXPECT_EQ(box->lines.at(0), "Tabelle kann nicht exklusiv eröffnet werden: RBET\r"
-                              "Die Tabelle ist von diesen Benutzern geöffnet:\rMEIER");
+  EXPECT_EQ(box->lines.at(0),
+            "Tabelle kann nicht exklusiv eröffnet werden: RBET\r"
+            "Die Tabelle ist von diesen Benutzern geöffnet:\rMEIER");
   // The users once each, in the server's order; scanning stops at the first holder.
   EXPECT_EQ(fake->statements.size(), 2u);
 
@@ -223,11 +228,13 @@ TEST_F(TableOpenTest, FailingEntryClosesWhatThisCallOpened) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"missing table", {"GONE ALIAS GONE", "SHARED"},
+      {"missing table",
+       {"GONE ALIAS GONE", "SHARED"},
        {"Datei: GONE nicht vorhanden!", "Tonvera=F:", R"(Pfad (opt.): F:\ALLGEM\DATEN\)",
         "Hostpfad: " + (root_ / "F/ALLGEM/DATEN").string()}},
       {"missing index", {"SMEMO ALIAS SMEMO", "SHARED"}, {"Datei: SMEMOK1 nicht vorhanden!"}},
-      {"alias in use", {"STEXTE ALIAS fremd", "SHARED"},
+      {"alias in use",
+       {"STEXTE ALIAS fremd", "SHARED"},
        {"Alias: fremd wird bereits verwendet!", "OpenAr(1) = FREMD", "Fenster: W"}},
   };
   for (const Case& c : cases) {
@@ -235,10 +242,10 @@ TEST_F(TableOpenTest, FailingEntryClosesWhatThisCallOpened) {
     TestResponder responder;
     ResponderScope scope(responder);
     responder.AnswerKey(kKeyReturn);
-    ASSERT_TRUE(RegisterWindow("W", {{"RBET ALIAS RBET_S", "SHARED"},
-                                     {"STEXTE ALIAS STEXTE", "READONLY"},
-                                     c.third})
-                    .ok());
+    ASSERT_TRUE(
+        RegisterWindow(
+            "W", {{"RBET ALIAS RBET_S", "SHARED"}, {"STEXTE ALIAS STEXTE", "READONLY"}, c.third})
+            .ok());
     EXPECT_FALSE(OEFFNEN("W"));
     EXPECT_EQ(responder.MessageLines(), c.lines);
     EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
@@ -262,11 +269,17 @@ TEST_F(TableOpenTest, BrokenListsEndTheProgram) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"open without alias", false, {"RBET RBET_S", "SHARED"},
+      {"open without alias",
+       false,
+       {"RBET RBET_S", "SHARED"},
        {"Open-Versuch ohne ALIAS:RBET RBET_S", "Fenster: B", "Programm wird abgebrochen!"}},
-      {"close without alias", true, {"RBET RBET_S", "SHARED"},
+      {"close without alias",
+       true,
+       {"RBET RBET_S", "SHARED"},
        {"Close-Versuch ohne ALIAS:RBET RBET_S", "Fenster: B", "Programm wird abgebrochen!"}},
-      {"unregistered table", false, {"NIX ALIAS NIX", "SHARED"},
+      {"unregistered table",
+       false,
+       {"NIX ALIAS NIX", "SHARED"},
        {"Datei ist nicht in aJUVTables: >NIX<", "Fenster: B", "Programm wird abgebrochen!"}},
   };
   for (const Case& c : cases) {

@@ -77,8 +77,7 @@ plat::Result<std::vector<TableRegistryRow>> ParseTableSection(std::string_view i
     if (comma == std::string_view::npos || comma + 2 >= row.size()) return Malformed(row);
     const std::string name = AllTrim(row.substr(0, comma));
     const char digit = row[comma + 1];
-    if (name.empty() || HasLineBreak(name) || digit < '0' || digit > '9' ||
-        row[comma + 2] != ';') {
+    if (name.empty() || HasLineBreak(name) || digit < '0' || digit > '9' || row[comma + 2] != ';') {
       return Malformed(row);
     }
     std::string_view folder = row.substr(comma + 3);

@@ -18,19 +18,26 @@ struct ParseCase {
 
 TEST(TableSectionTest, RowsFollowThePathRule) {
   const ParseCase cases[] = {
-      {"department folder gets DATEN", "[TABELLEN]\r\nRBET,3;ABTRECHT\r\n",
+      {"department folder gets DATEN",
+       "[TABELLEN]\r\nRBET,3;ABTRECHT\r\n",
        {{"RBET", 3, R"(F:\ABTRECHT\DATEN\)"}}},
-      {"folder naming DATEN stays", "[TABELLEN]\r\nXALIVE,1;ALLGEM\\DATEN\r\n",
+      {"folder naming DATEN stays",
+       "[TABELLEN]\r\nXALIVE,1;ALLGEM\\DATEN\r\n",
        {{"XALIVE", 1, R"(F:\ALLGEM\DATEN\)"}}},
-      {"TERMIN tables lie in the folder", "[TABELLEN]\r\nTERMIN,2;ALLGEM\r\nTERMINE,2;ALLGEM\r\n",
+      {"TERMIN tables lie in the folder",
+       "[TABELLEN]\r\nTERMIN,2;ALLGEM\r\nTERMINE,2;ALLGEM\r\n",
        {{"TERMIN", 2, R"(F:\ALLGEM\)"}, {"TERMINE", 2, R"(F:\ALLGEM\)"}}},
-      {"lower case header and rows", "x=1\r\n[tabellen]\r\nstexte,0;allgem\r\n",
+      {"lower case header and rows",
+       "x=1\r\n[tabellen]\r\nstexte,0;allgem\r\n",
        {{"STEXTE", 0, R"(F:\ALLGEM\DATEN\)"}}},
       {"section ends at next header",
-       "[TABELLEN]\r\nA,1;X\r\n[PARAMETER]\r\nB,1;Y\r\n", {{"A", 1, R"(F:\X\DATEN\)"}}},
-      {"last row of the file without line end", "[TABELLEN]\r\nA,1;X\r\nB,2;Y",
+       "[TABELLEN]\r\nA,1;X\r\n[PARAMETER]\r\nB,1;Y\r\n",
+       {{"A", 1, R"(F:\X\DATEN\)"}}},
+      {"last row of the file without line end",
+       "[TABELLEN]\r\nA,1;X\r\nB,2;Y",
        {{"A", 1, R"(F:\X\DATEN\)"}, {"B", 2, R"(F:\Y\DATEN\)"}}},
-      {"blanks trimmed, backslashes dropped", "[TABELLEN]\r\n RBET ,3; \\ABTRECHT\\ \r\n\r\n",
+      {"blanks trimmed, backslashes dropped",
+       "[TABELLEN]\r\n RBET ,3; \\ABTRECHT\\ \r\n\r\n",
        {{"RBET", 3, R"(F:\ABTRECHT\DATEN\)"}}},
       {"empty section", "[TABELLEN]\r\n[X]\r\n", {}},
   };
@@ -77,9 +84,9 @@ TEST(TableSectionTest, LoadEndsProgramOnBadList) {
   ResponderScope scope(responder);
   responder.AnswerKey(13);
   EXPECT_THROW(LoadTableRegistry("[TABELLEN]\r\nRBET,12;ABTRECHT\r\n", "TONVERA.INI"), ProgramEnd);
-  const std::vector<std::string> expected = {"Fehlerhafte Tabellenliste in der .INI-Datei:",
-                                             "TONVERA.INI", "Zeile: RBET,12;ABTRECHT",
-                                             "Programm bricht ab!"};
+  const std::vector<std::string> expected = {
+      "Fehlerhafte Tabellenliste in der .INI-Datei:", "TONVERA.INI", "Zeile: RBET,12;ABTRECHT",
+      "Programm bricht ab!"};
   EXPECT_EQ(responder.MessageLines(), expected);
   EXPECT_TRUE(aJUVTables().empty());
 }

@@ -29,8 +29,8 @@ struct OpenListEntry {
 };
 
 struct WindowRow {
-  std::string name;                     // compared exactly, case-sensitive
-  const void* window = nullptr;         // the open window object, not owned
+  std::string name;              // compared exactly, case-sensitive
+  const void* window = nullptr;  // the open window object, not owned
   std::vector<OpenListEntry> open_list;
 };
 

@@ -55,7 +55,9 @@ JUV_ExtraThread::~JUV_ExtraThread() {
   Wait();
 }
 
-void JUV_ExtraThread::start() { thread_ = std::thread([this] { execute(); }); }
+void JUV_ExtraThread::start() {
+  thread_ = std::thread([this] { execute(); });
+}
 
 bool JUV_ExtraThread::terminate() {
   {

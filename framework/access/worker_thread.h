@@ -45,8 +45,8 @@ class JUV_ExtraThread {
   JUV_ExtraThread(const JUV_ExtraThread&) = delete;
   JUV_ExtraThread& operator=(const JUV_ExtraThread&) = delete;
 
-  double nIntervall = 1;                 // seconds between passes
-  std::function<void()> bVarBlock;       // one pass; empty: a 200 Hz tone
+  double nIntervall = 1;            // seconds between passes
+  std::function<void()> bVarBlock;  // one pass; empty: a 200 Hz tone
   std::vector<ExtraThreadTable> aTabellen;
 
   // Runs the thread. REQUIRES: not started before.

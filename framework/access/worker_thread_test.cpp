@@ -34,7 +34,8 @@ class WorkerThreadTest : public TableAccessTest {
   void SetUp() override {
     TableAccessTest::SetUp();
     SetHostEnv("USERNAME", "tester");
-    MakeTable(kXalive, {{"WIN_USER", 'C', 20, 0}, {"COUNTER", 'N', 12, 0}, {"LOG_DATUM", 'D', 8, 0}},
+    MakeTable(kXalive,
+              {{"WIN_USER", 'C', 20, 0}, {"COUNTER", 'N', 12, 0}, {"LOG_DATUM", 'D', 8, 0}},
               {{std::string(20, 'z'), 5.0, plat::Date()}});
     MakeNtx(kXalive, R"(F:\ALLGEM\DATEN\XALIVEK1.NTX)", "WIN_USER");
     SetTableRegistry({{"XALIVE", 1, R"(F:\ALLGEM\DATEN\)"}});
@@ -131,7 +132,7 @@ TEST_F(WorkerThreadTest, KeepAliveCountsAndStartsAgainAfterTheLargestCount) {
   Connect_To_Main_Server(std::nullopt, std::nullopt, true);
   ASSERT_TRUE(Eventually([&] { return Row(user) && Row(user)->first < 999999999998.0; }));
   Disconnect_From_Main_Server();
-  EXPECT_LT(Row(user)->first, 5);  // 999999999999, then 1, 2, ...
+  EXPECT_LT(Row(user)->first, 5);                    // 999999999999, then 1, 2, ...
   EXPECT_EQ(Row("zzzzzzzzzzzzzzzzzzzz")->first, 5);  // other users' rows untouched
 }
 

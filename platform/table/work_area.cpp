@@ -129,6 +129,13 @@ Status WorkArea::LoadEof() {
   return Status::Ok();
 }
 
+Status WorkArea::EmptyView() {
+  // Nothing to show: the runtime answers BOF and EOF alike.
+  Status s = LoadEof();
+  bof_ = true;
+  return s;
+}
+
 Result<uint32_t> WorkArea::RecordCount() {
   Status s = FlushRecord();
   if (!s.ok()) return s;
@@ -263,12 +270,12 @@ Status WorkArea::GoTop() {
     first = *r;
   }
   order_positioned_ = order != nullptr;
-  if (first == 0) return LoadEof();
+  if (first == 0) return EmptyView();
   s = Load(first);
   if (!s.ok()) return s;
   Result<bool> settled = Settle(+1);
   if (!settled.ok()) return settled.status();
-  if (!*settled) return LoadEof();
+  if (!*settled) return EmptyView();
   return Status::Ok();
 }
 
@@ -298,12 +305,12 @@ Status WorkArea::GoBottom() {
     last = *r;
   }
   order_positioned_ = order != nullptr;
-  if (last == 0) return LoadEof();
+  if (last == 0) return EmptyView();
   s = Load(last);
   if (!s.ok()) return s;
   Result<bool> settled = Settle(-1);
   if (!settled.ok()) return settled.status();
-  if (!*settled) return LoadEof();
+  if (!*settled) return EmptyView();
   return Status::Ok();
 }
 
@@ -321,7 +328,7 @@ Status WorkArea::Goto(RecNo recno) {
 Status WorkArea::Skip(long n) {
   Status s = FlushRecord();
   if (!s.ok()) return s;
-  bof_ = false;
+  bof_ = found_ = false;
   if (n == 0) {
     if (eof_) return LoadEof();
     return Load(recno_);

@@ -146,6 +146,7 @@ class WorkArea {
   Status FlushRecord();
   Status Load(RecNo recno);
   Status LoadEof();
+  Status EmptyView();
   Status CheckWritable();
   Result<bool> Visible();
   Result<bool> InScope(bool* past_bottom, bool* before_top);

@@ -127,6 +127,24 @@ TEST_P(WorkAreaTest, FieldsRoundTripThroughTheFile) {
   EXPECT_EQ(a->Put("NAME", Value("x")).kind(), Status::Kind::kAccessDenied);
 }
 
+TEST_P(WorkAreaTest, EmptyViewIsBothBofAndEof) {
+  auto a = OpenArea(ShareMode::kShared);
+  for (int order : {0, 1}) {
+    SCOPED_TRACE(order);
+    if (order == 1) {
+      a.reset();
+      a = OpenArea(ShareMode::kExclusive);
+      ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO")).ok());
+    }
+    ASSERT_TRUE(a->GoTop().ok());
+    EXPECT_TRUE(a->bof());
+    EXPECT_TRUE(a->eof());
+    ASSERT_TRUE(a->GoBottom().ok());
+    EXPECT_TRUE(a->bof() && a->eof());
+    EXPECT_EQ(a->recno(), 1u);
+  }
+}
+
 TEST_P(WorkAreaTest, NaturalNavigationWithBofAndEof) {
   auto a = Accounts();
   EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1, 2, 3, 4, 5, 6, 7}));

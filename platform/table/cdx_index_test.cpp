@@ -611,6 +611,31 @@ TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {
   EXPECT_GE(torn, 2);
 }
 
+// Exclusive files keep their changes in memory until Flush: a Flush that
+// fails is reported, the tag stays usable and the file still opens.
+TEST(CdxFileTest, FailedFlushOfAnExclusiveFileIsReported) {
+  TempDir dir;
+  const fs::path path = dir.path() / "EXCL.CDX";
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+  ASSERT_TRUE(cdx.ok());
+  Result<IndexOrder*> tag = (*cdx)->AddTag(
+      {.name = "NR", .key_expression = "NR", .for_expression = "", .key_length = 6}, {});
+  ASSERT_TRUE(tag.ok());
+  for (RecNo r = 1; r <= 3000; ++r) ASSERT_TRUE((*tag)->Insert(std::to_string(100000 + r), r).ok());
+  TableFile::FailNthWrite(3);
+  const Status flushed = (*cdx)->Flush();
+  TableFile::FailNthWrite(0);
+  EXPECT_EQ(flushed.kind(), Status::Kind::kIoError);
+  EXPECT_TRUE((*tag)->First().ok());
+  ASSERT_TRUE((*tag)->Rebuild({{"100001", 1}}).ok());
+  EXPECT_EQ(Walk(*tag), std::vector<RecNo>{1});
+  cdx.value().reset();
+  Result<std::unique_ptr<CdxFile>> again = CdxFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(Walk((*again)->Tag("NR")), std::vector<RecNo>{1});
+  EXPECT_TRUE((*again)->Verify().ok());
+}
+
 TEST(CdxNumericKeyTest, ByteOrderFollowsNumericOrder) {
   const double kValues[] = {-1e300, -12345.67, -1, -0.5, -1e-300, 0, 1e-300, 0.5, 1, 2, 10,
                             12345.67, 2451545, 1e300};

@@ -382,9 +382,13 @@ Status CdxTag::WriteBack() {
     header_dirty_ = false;
   }
   if (!s.ok()) {
-    // What is on disk is unknown now: read it again next time.
+    // What is on disk is unknown now: read it again, from the root the
+    // header still names.
     DropCache();
+    uint8_t h[12];
+    if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok()) root_ = Get32(h);
     counter_ = ~counter_;
+    header_dirty_ = false;
     if (!shared_->exclusive) shared_->next_page = 0;
   }
   return s;

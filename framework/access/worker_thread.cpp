@@ -12,7 +12,10 @@
 #include "framework/base/program_end.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/thread_setup.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
 #include "framework/util/sound.h"
+#include "platform/base/runtime_error.h"
 #include "platform/os/clock.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
@@ -112,6 +115,10 @@ void JUV_ExtraThread::execute() {
   } catch (const ProgramEnd&) {
     // The program is ending (a session that did not connect, an unregistered
     // table); the thread's work areas close with the thread.
+  } catch (const plat::ErrorBreak&) {
+    // A break that no recovery section caught ends this thread only.
+  } catch (const std::exception& e) {
+    JUV_SYSLOG(std::string("JUV_ExtraThread: ") + e.what(), kErrorLogFile);
   }
 }
 

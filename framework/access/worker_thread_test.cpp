@@ -83,6 +83,21 @@ TEST_F(WorkerThreadTest, RepeatsItsWorkOnItsOwnTablesUntilTerminated) {
   EXPECT_EQ(Tables().Find("KA"), nullptr);  // never in the creator's work areas
 }
 
+TEST_F(WorkerThreadTest, UnregisteredTableEndsTheThreadWithTheProgram) {
+  responder_.AnswerKey(kKeyReturn);
+  JUV_ExtraThread thread;
+  thread.nIntervall = 300;
+  thread.aTabellen = {{"NIRGENDS", "N", "SHARED"}};
+  std::atomic<int> work{0};
+  thread.bVarBlock = [&] { ++work; };
+  thread.start();
+  thread.Wait();  // ends by itself: no terminate
+  EXPECT_EQ(work, 0);
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Datei ist nicht in aJUVTables: >NIRGENDS<",
+                                      "Programm wird abgebrochen!"}));
+}
+
 TEST_F(WorkerThreadTest, WithoutWorkItSoundsTheTone) {
   std::mutex mutex;
   std::vector<Tone> played;

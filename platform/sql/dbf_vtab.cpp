@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
 
+#include "platform/sql/text_bridge.h"
+#include "platform/table/dbf_file.h"
+#include "platform/table/record_view.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
 
@@ -25,10 +29,21 @@ struct DbfVtab {
   std::vector<FieldDescriptor> fields;
 };
 
+// A scan reads the records in blocks straight from the DBF: one read for
+// many records instead of one per record.
 struct DbfCursor {
   sqlite3_vtab_cursor base{};
-  std::unique_ptr<WorkArea> area;
+  std::unique_ptr<table::DbfFile> dbf;
+  std::unique_ptr<table::MemoFile> memo;
+  uint32_t count = 0;  // records when the scan started
+  uint32_t recno = 0;  // the current record; past count at the end
+  std::string block;   // records block_first .. block_first + block_records - 1
+  uint32_t block_first = 0;
+  uint32_t block_records = 0;
+  std::string record;  // the current record's bytes
 };
+
+constexpr uint32_t kBlockRecords = 256;
 
 char* ErrorText(const Status& s) {
   return sqlite3_mprintf("%s", text::Cp1252ToUtf8(s.message()).c_str());
@@ -111,48 +126,97 @@ int CloseCursor(sqlite3_vtab_cursor* cursor) {
   return SQLITE_OK;
 }
 
-int SkipDeleted(DbfCursor* c) {
-  while (!c->area->eof() && c->area->deleted()) {
-    Status s = c->area->Skip(1);
-    if (!s.ok()) return Fail(c->base.pVtab, s);
+// The memo file beside the DBF, found regardless of case.
+std::filesystem::path MemoPathOf(const std::filesystem::path& dbf, table::MemoKind kind) {
+  std::string wanted = dbf.stem().string() + table::MemoExtension(kind);
+  auto upper = [](std::string t) {
+    for (char& c : t) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return t;
+  };
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dbf.parent_path(), ec)) {
+    if (upper(e.path().filename().string()) == upper(wanted)) return e.path();
+  }
+  return dbf.parent_path() / wanted;
+}
+
+Status OpenFiles(const DbfVtab& vtab, DbfCursor& c) {
+  Result<std::unique_ptr<table::DbfFile>> dbf =
+      table::DbfFile::Open(vtab.path, table::ShareMode::kReadOnly);
+  if (!dbf.ok()) return dbf.status();
+  if ((*dbf)->header().has_memo()) {
+    const table::MemoKind kind = table::MemoKindOf(vtab.engine);
+    Result<std::unique_ptr<table::MemoFile>> memo =
+        table::OpenMemo(MemoPathOf(vtab.path, kind), kind, table::ShareMode::kReadOnly);
+    if (!memo.ok()) return memo.status();
+    c.memo = std::move(*memo);
+  }
+  c.dbf = std::move(*dbf);
+  return Status::Ok();
+}
+
+// Moves to the next record that is not deleted, reading blocks as needed.
+int Advance(DbfCursor* c) {
+  const table::DbfHeader& h = c->dbf->header();
+  while (++c->recno <= c->count) {
+    if (c->recno < c->block_first || c->recno >= c->block_first + c->block_records) {
+      const uint32_t n = std::min(kBlockRecords, c->count - c->recno + 1);
+      c->block.resize(static_cast<size_t>(n) * h.record_length);
+      const uint64_t offset =
+          h.header_length + static_cast<uint64_t>(c->recno - 1) * h.record_length;
+      Result<size_t> got = c->dbf->file().ReadSomeAt(offset, c->block.data(), c->block.size());
+      if (!got.ok()) return Fail(c->base.pVtab, got.status());
+      c->block_first = c->recno;
+      c->block_records = static_cast<uint32_t>(*got / h.record_length);
+      if (c->block_records == 0) {  // the file got shorter meanwhile
+        c->recno = c->count + 1;
+        break;
+      }
+    }
+    const size_t at = static_cast<size_t>(c->recno - c->block_first) * h.record_length;
+    if (c->block[at] == table::kRecordDeleted) continue;
+    c->record.assign(c->block, at, h.record_length);
+    return SQLITE_OK;
   }
   return SQLITE_OK;
 }
 
 int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
   auto* c = reinterpret_cast<DbfCursor*>(cursor);
-  if (c->area == nullptr) {
-    Result<std::unique_ptr<WorkArea>> area = OpenArea(*reinterpret_cast<DbfVtab*>(cursor->pVtab));
-    if (!area.ok()) return Fail(cursor->pVtab, area.status());
-    c->area = std::move(*area);
-  } else {
-    Status s = c->area->GoTop();
+  if (c->dbf == nullptr) {
+    Status s = OpenFiles(*reinterpret_cast<DbfVtab*>(cursor->pVtab), *c);
     if (!s.ok()) return Fail(cursor->pVtab, s);
   }
-  return SkipDeleted(c);
+  Result<uint32_t> count = c->dbf->RefreshCount();
+  if (!count.ok()) return Fail(cursor->pVtab, count.status());
+  c->count = *count;
+  c->recno = 0;
+  c->block_first = 0;
+  c->block_records = 0;
+  return Advance(c);
 }
 
-int Next(sqlite3_vtab_cursor* cursor) {
-  auto* c = reinterpret_cast<DbfCursor*>(cursor);
-  Status s = c->area->Skip(1);
-  if (!s.ok()) return Fail(cursor->pVtab, s);
-  return SkipDeleted(c);
-}
+int Next(sqlite3_vtab_cursor* cursor) { return Advance(reinterpret_cast<DbfCursor*>(cursor)); }
 
 int Eof(sqlite3_vtab_cursor* cursor) {
   auto* c = reinterpret_cast<DbfCursor*>(cursor);
-  return c->area == nullptr || c->area->eof();
+  return c->dbf == nullptr || c->recno > c->count;
 }
 
 void ResultText(sqlite3_context* ctx, std::string_view cp1252) {
-  const std::string utf8 = text::Cp1252ToUtf8(cp1252);
+  thread_local std::string utf8;
+  utf8.clear();
+  AppendCp1252AsUtf8(utf8, cp1252);
   sqlite3_result_text(ctx, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
   auto* c = reinterpret_cast<DbfCursor*>(cursor);
   const auto* vtab = reinterpret_cast<DbfVtab*>(cursor->pVtab);
-  Result<Value> value = c->area->Get(i + 1);
+  const table::RecordView view(c->dbf->header(), c->record, c->memo.get(), c->recno);
+  Result<Value> value = view.Get(i);
   if (!value.ok()) return Fail(cursor->pVtab, value.status());
   const FieldDescriptor& field = vtab->fields[i];
   const Value& v = *value;
@@ -187,7 +251,7 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
 }
 
 int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
-  *rowid = reinterpret_cast<DbfCursor*>(cursor)->area->recno();
+  *rowid = reinterpret_cast<DbfCursor*>(cursor)->recno;
   return SQLITE_OK;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The virtual-table module "juvdbf": a DBF table read through the table
-// engine, opened READONLY for each scan and closed after it, so that a
-// statement never keeps a table from an exclusive open elsewhere.
+// engine's files (the DBF in blocks of records, the memo file), opened
+// READONLY for each scan and closed after it, so that a statement never
+// keeps a table from an exclusive open elsewhere.
 // Deleted records are left out. Columns carry the field's type in their
 // declared type (DeclaredType), which the session reads back to type the
 // result columns:

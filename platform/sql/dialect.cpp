@@ -77,7 +77,31 @@ struct Node {
   bool group = false;
   bool case_group = false;
   std::vector<Node> children;
+  bool text_group = false;  // a bracket known to hold text
 };
+
+// CONTAINS ignores case: UPPER( x ) in its first argument is x, and a scan
+// saves one function call per field and row.
+void DropUpperInContains(std::vector<Node>& seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    Node& n = seq[i];
+    if (n.group) DropUpperInContains(n.children);
+    if (n.group || n.token.kind != TokenKind::kWord || UpperAscii(n.token.text) != "CONTAINS" ||
+        i + 1 >= seq.size() || !seq[i + 1].group || seq[i + 1].case_group) {
+      continue;
+    }
+    std::vector<Node>& args = seq[i + 1].children;
+    for (size_t j = 0; j + 1 < args.size(); ++j) {
+      if (!args[j].group && IsSymbol(args[j].token, ",")) break;
+      if (!args[j].group && args[j].token.kind == TokenKind::kWord &&
+          UpperAscii(args[j].token.text) == "UPPER" && args[j + 1].group &&
+          !args[j + 1].case_group) {
+        args[j + 1].text_group = true;
+        args.erase(args.begin() + j);
+      }
+    }
+  }
+}
 
 Status Group(const std::vector<Token>& tokens, size_t& i, std::vector<Node>& out,
              const Token* opener) {
@@ -195,7 +219,7 @@ bool OperandIsText(const std::vector<Node>& seq, size_t begin, size_t end) {
     const Node& n = seq[begin];
     if (!n.group) return n.token.kind == TokenKind::kString;
     if (n.case_group) return false;
-    return RenderSequence(n.children, 0, n.children.size()).is_text;
+    return n.text_group || RenderSequence(n.children, 0, n.children.size()).is_text;
   }
   if (end - begin == 2 && !seq[begin].group && seq[begin].token.kind == TokenKind::kWord &&
       seq[begin + 1].group && !seq[begin + 1].case_group) {
@@ -223,19 +247,34 @@ Rendered RenderSegment(const std::vector<Node>& seq, size_t begin, size_t end) {
   size_t operand_end = ops.empty() ? end : ops[0];
   Rendered acc{RenderPlain(seq, operand_begin, operand_end),
                OperandIsText(seq, operand_begin, operand_end)};
+  // A run of text "+" becomes one xb_concat call: one pass over the pieces
+  // instead of a new string per operator.
+  std::vector<std::string> pieces;
+  auto close_run = [&] {
+    if (pieces.empty()) return;
+    std::string call = "xb_concat(";
+    for (size_t i = 0; i < pieces.size(); ++i) call += (i ? ", " : "") + pieces[i];
+    acc = {call + ")", true};
+    pieces.clear();
+  };
   for (size_t k = 0; k < ops.size(); ++k) {
     operand_begin = ops[k] + 1;
     operand_end = k + 1 < ops.size() ? ops[k + 1] : end;
-    const std::string right = RenderPlain(seq, operand_begin, operand_end);
+    std::string right = RenderPlain(seq, operand_begin, operand_end);
     const bool right_text = OperandIsText(seq, operand_begin, operand_end);
+    if (seq[ops[k]].token.text == "+" && (acc.is_text || right_text || !pieces.empty())) {
+      if (pieces.empty()) pieces.push_back(acc.text);
+      pieces.push_back(std::move(right));
+      continue;
+    }
+    close_run();
     if (seq[ops[k]].token.text == "-") {
       acc = {"(" + acc.text + ") - (" + right + ")", false};
-    } else if (acc.is_text || right_text) {
-      acc = {"(" + acc.text + ") || (" + right + ")", true};
     } else {
       acc = {"xb_plus(" + acc.text + ", " + right + ")", false};
     }
   }
+  close_run();
   return acc;
 }
 
@@ -364,6 +403,7 @@ Result<Translation> TranslateSelect(std::vector<Token> t) {
   size_t i = 0;
   Status s = Group(t, i, seq, nullptr);
   if (!s.ok()) return s;
+  DropUpperInContains(seq);
 
   std::string sql = "SELECT";
   size_t pos = 1;

@@ -24,8 +24,12 @@ TEST(DialectTest, SelectsBecomeSqlite) {
       // Text + text: "||"; a literal makes the whole chain text.
       {"SELECT KONTO FROM PKUND WHERE CONTAINS( UPPER( KURZ ) + UPPER( NAME1 ) + ' ' + "
        "UPPER( NAME2 ), '*MEIER*' )ORDER BY KONTO",
-       "SELECT KONTO FROM PKUND WHERE CONTAINS ((((UPPER (KURZ)) || (UPPER (NAME1))) || "
-       "(' ' COLLATE XBASE)) || (UPPER (NAME2)) , '*MEIER*' COLLATE XBASE) ORDER BY KONTO"},
+       "SELECT KONTO FROM PKUND WHERE CONTAINS (xb_concat((KURZ), (NAME1), "
+       "' ' COLLATE XBASE, (NAME2)) , '*MEIER*' COLLATE XBASE) ORDER BY KONTO"},
+      // UPPER stays outside CONTAINS and in its search argument.
+      {"SELECT UPPER(A) FROM T WHERE CONTAINS( UPPER( A + B ), UPPER( 'x' ) )",
+       "SELECT UPPER (A) AS EXPR FROM T WHERE CONTAINS ((xb_plus(A, B)) , UPPER ('x' COLLATE "
+       "XBASE))"},
       // Field + field: decided at run time; the unnamed result is EXPR.
       {"SELECT DISTINCT A.KURZ + A.KONTO FROM PKUND A ORDER BY A.KURZ +KONTO",
        "SELECT DISTINCT xb_plus(A . KURZ, A . KONTO) AS EXPR FROM PKUND A ORDER BY "
@@ -34,14 +38,18 @@ TEST(DialectTest, SelectsBecomeSqlite) {
       {"SELECT A - B + C * 2, -1 + X FROM T",
        "SELECT xb_plus((A) - (B), C * 2) AS EXPR, xb_plus(- 1, X) AS EXPR_1 FROM T"},
       {"SELECT A + 'x' + B - 1 AS R FROM T",
-       "SELECT (((A) || ('x' COLLATE XBASE)) || (B)) - (1) AS R FROM T"},
+       "SELECT (xb_concat(A, 'x' COLLATE XBASE, B)) - (1) AS R FROM T"},
       {"SELECT KONTO NR, COUNT(*) FROM T", "SELECT KONTO NR, COUNT (*) AS EXPR FROM T"},
       {"SELECT CASE WHEN A + 1 > 2 THEN 'Ä' ELSE B END FROM T",
        "SELECT CASE WHEN xb_plus(A, 1) > 2 THEN 'Ä' COLLATE XBASE ELSE B END AS EXPR FROM T"},
       {"SELECT X FROM T WHERE N = 'O''Brien' -- note\n", 
        "SELECT X FROM T WHERE N = 'O''Brien' COLLATE XBASE"},
       {"SELECT LEFT(A, 2) + B FROM T LEFT JOIN U ON U.K = T.K",
-       "SELECT (LEFT (A , 2)) || (B) AS EXPR FROM T LEFT JOIN U ON U . K = T . K"},
+       "SELECT xb_concat(LEFT (A , 2), B) AS EXPR FROM T LEFT JOIN U ON U . K = T . K"},
+      // A text run ends at "-"; what follows starts anew.
+      {"SELECT 'a' + B - C + D + 'e' FROM T",
+       "SELECT xb_concat(xb_plus((xb_concat('a' COLLATE XBASE, B)) - (C), D), 'e' COLLATE XBASE) "
+       "AS EXPR FROM T"},
   };
   for (const TranslateCase& c : cases) {
     SCOPED_TRACE(c.statement);

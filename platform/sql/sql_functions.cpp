@@ -8,6 +8,7 @@
 
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
+#include "platform/sql/text_bridge.h"
 
 namespace plat::sql {
 
@@ -170,8 +171,11 @@ Result<ContainsPattern> ContainsPattern::Parse(std::string_view search) {
 }
 
 bool ContainsPattern::Matches(std::string_view text_1252) const {
-  const std::string upper = text::Upper1252(text_1252);
-  return Eval(root_, upper);
+  return MatchesUpper(text::Upper1252(text_1252));
+}
+
+bool ContainsPattern::MatchesUpper(std::string_view upper_1252) const {
+  return Eval(root_, upper_1252);
 }
 
 bool ContainsPattern::Eval(int index, std::string_view upper_text) const {
@@ -236,24 +240,9 @@ void UpperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_null(ctx);
     return;
   }
-  const std::string_view in = ValueText(argv[0]);
-  bool ascii = true;
-  for (char c : in) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  std::string out;
-  if (ascii) {
-    out.assign(in);
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  } else {
-    out = text::Cp1252ToUtf8(
-        text::Upper1252(text::Utf8ToCp1252(in, text::BadUtf8::kKeepByte)));
-  }
+  thread_local std::string out;
+  out.clear();
+  AppendUtf8Upper(out, ValueText(argv[0]));
   sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -283,8 +272,10 @@ void ContainsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, 0);
     return;
   }
-  sqlite3_result_int(
-      ctx, pattern->Matches(text::Utf8ToCp1252(ValueText(argv[0]), text::BadUtf8::kKeepByte)));
+  thread_local std::string upper;
+  upper.clear();
+  AppendUtf8AsUpperCp1252(upper, ValueText(argv[0]));
+  sqlite3_result_int(ctx, pattern->MatchesUpper(upper));
 }
 
 void PlusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -308,6 +299,19 @@ void PlusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   std::string out(ValueText(argv[0]));
   out += ValueText(argv[1]);
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void ConcatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  thread_local std::string out;
+  out.clear();
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    out += ValueText(argv[i]);
+  }
   sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -351,6 +355,10 @@ Status RegisterFunctions(sqlite3* db) {
                                       nullptr, nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_create_function_v2(db, "contains", 2, flags, nullptr, ContainsFunction, nullptr,
+                                    nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_create_function_v2(db, "xb_concat", -1, flags, nullptr, ConcatFunction, nullptr,
                                     nullptr, nullptr);
   }
   if (rc == SQLITE_OK) {

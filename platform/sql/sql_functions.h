@@ -3,6 +3,7 @@
 //  - UPPER(text): upper case by code page 1252 (ä -> Ä, š -> Š), where
 //    SQLite's own knows only ASCII;
 //  - CONTAINS(text, search): the full-text test of the server's dialect;
+//  - xb_concat(a, b, ...): a || b || ..., NULL when any is NULL;
 //  - xb_plus(a, b): "+" whose operand types show only at run time: numbers
 //    are added, anything else is joined as text, NULL stays NULL;
 //  - collation XBASE for character fields: byte order of code page 1252,
@@ -36,6 +37,8 @@ class ContainsPattern {
   static Result<ContainsPattern> Parse(std::string_view search);
 
   bool Matches(std::string_view text_1252) const;
+  // The same for text already in upper case (Upper1252).
+  bool MatchesUpper(std::string_view upper_1252) const;
 
  private:
   struct Term {
@@ -58,7 +61,7 @@ class ContainsPattern {
   int root_ = -1;
 };
 
-// Registers UPPER, CONTAINS, xb_plus and XBASE on `db`.
+// Registers UPPER, CONTAINS, xb_concat, xb_plus and XBASE on `db`.
 Status RegisterFunctions(sqlite3* db);
 
 }  // namespace plat::sql

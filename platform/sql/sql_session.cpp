@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/sql/sql_functions.h"
+#include "platform/sql/text_bridge.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
 
@@ -215,8 +216,7 @@ Result<std::optional<ResultSet>> Session::Fetch(Statement& statement, size_t max
       if (cell.type == SQLITE_FLOAT) cell.real = sqlite3_column_double(stmt, i);
       if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        cell.text = text::Utf8ToCp1252(std::string_view(p ? p : "", sqlite3_column_bytes(stmt, i)),
-                                       text::BadUtf8::kKeepByte);
+        AppendUtf8AsCp1252(cell.text, std::string_view(p ? p : "", sqlite3_column_bytes(stmt, i)));
         cell.type = SQLITE_TEXT;
       }
     }

@@ -622,6 +622,7 @@ TEST(CdxFileTest, FailedFlushOfAnExclusiveFileIsReported) {
       {.name = "NR", .key_expression = "NR", .for_expression = "", .key_length = 6}, {});
   ASSERT_TRUE(tag.ok());
   for (RecNo r = 1; r <= 3000; ++r) ASSERT_TRUE((*tag)->Insert(std::to_string(100000 + r), r).ok());
+  EXPECT_EQ((*tag)->Count().value_or(0), 3000u);  // pages not on disk yet
   TableFile::FailNthWrite(3);
   const Status flushed = (*cdx)->Flush();
   TableFile::FailNthWrite(0);

@@ -672,10 +672,14 @@ Result<uint64_t> CdxTag::CountLocked() {
   Result<std::optional<Pos>> p = PhysFirst();
   if (!p.ok()) return p.status();
   if (!p->has_value()) return uint64_t{0};
+  Result<uint64_t> size = shared_->file.Size();
+  if (!size.ok()) return size.status();
   uint64_t total = 0;
   uint32_t page = (*p)->page;
   for (uint64_t hops = 0; page != kNoPage; ++hops) {
-    if (hops > (uint64_t{1} << 32)) return Status::Corruption("sibling chain loops");
+    if (hops > std::max<uint64_t>(*size, shared_->next_page) / kPageSize) {
+      return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+    }
     Result<Node*> n = Fetch(page);
     if (!n.ok()) return n.status();
     total += (*n)->count();

@@ -97,10 +97,15 @@ TEST_F(ControlTest, TabPagesShareTheirPlaceAndKeepTheirTabs) {
   EXPECT_FALSE(IsShowing(field));
   // The page's own height less its tab: the field's Qt y counts from there.
   EXPECT_EQ(field->widget()->y(), 200 - first->tab_height - 10 - 17);
+  // Showing a page that lies behind another leaves it behind.
+  second->Show();
+  EXPECT_TRUE(second->widget()->isHidden());
   PostAppEvent(kEventTabActivate, {}, {}, second);
   Drain(true);
   EXPECT_TRUE(first->minimized());
   EXPECT_TRUE(IsShowing(field));
+  EXPECT_FALSE(second->widget()->isHidden());
+  EXPECT_TRUE(first->widget()->isHidden());
 }
 
 TEST_F(ControlTest, WindowFollowsItsMovesInLowerLeftCoordinates) {

@@ -458,6 +458,9 @@ void EnsureApplication() {
     new QApplication(argc, argv);  // lives until the program ends
   }
   g_ui_thread = std::this_thread::get_id();
+  // Windows close when the program destroys them, and the program ends
+  // when it says so, not when Qt sees no window left.
+  QApplication::setQuitOnLastWindowClosed(false);
   g_bridge = new Bridge;
   qApp->installEventFilter(g_bridge);
   if (std::optional<QFont> font = internal::QtFont("8.Arial")) QApplication::setFont(*font);

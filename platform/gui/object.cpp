@@ -50,7 +50,7 @@ void Object::Create() {
   widget_->setMouseTracking(true);  // motion reaches objects with a motion callable
   ApplyEnabled();
   PlaceWidget();
-  widget_->setVisible(visible_);
+  ApplyVisible();
 }
 
 QWidget* Object::MakeWidget(QWidget* host) {
@@ -80,13 +80,15 @@ Dialog* Object::window() {
 
 void Object::Show() {
   visible_ = true;
-  if (widget_ != nullptr) widget_->show();
+  if (widget_ != nullptr) ApplyVisible();
 }
 
 void Object::Hide() {
   visible_ = false;
-  if (widget_ != nullptr) widget_->hide();
+  if (widget_ != nullptr) ApplyVisible();
 }
+
+void Object::ApplyVisible() { widget_->setVisible(visible_); }
 
 void Object::Enable() {
   enabled_ = true;

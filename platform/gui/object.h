@@ -182,8 +182,9 @@ class Object {
   virtual QWidget* MakeWidget(QWidget* host);
   // Shows the caption on the widget.
   virtual void ApplyCaption() {}
-  // Gives the widget the enabled state.
+  // Gives the widget the enabled state and the visibility.
   virtual void ApplyEnabled();
+  virtual void ApplyVisible();
   // A key nobody took: a control lets its widget type it, and what the widget
   // does not consume goes on to the window's Keyboard.
   virtual void DefaultKeyboard(int key);

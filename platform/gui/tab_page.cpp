@@ -50,7 +50,11 @@ QWidget* TabPage::MakeWidget(QWidget* host) {
 void TabPage::Create() {
   if (created()) return;
   Object::Create();
-  if (minimized_) Minimize(); else Maximize();
+  if (minimized_) {
+    Minimize();
+  } else {
+    Maximize();
+  }
 }
 
 void TabPage::Destroy() {
@@ -74,7 +78,6 @@ void TabPage::PlaceWidget() {
   if (tab_ != nullptr) {
     tab_->adjustSize();
     tab_->setGeometry(left, top, std::max(tab_->width(), 60), tab_height);
-    tab_->setVisible(visible_);
   }
 }
 
@@ -84,17 +87,22 @@ Size TabPage::ClientSize() const {
 
 void TabPage::Minimize() {
   minimized_ = true;
-  if (widget_ != nullptr) widget_->hide();
+  if (widget_ != nullptr) ApplyVisible();
   if (auto* t = static_cast<QToolButton*>(tab_)) t->setChecked(false);
 }
 
 void TabPage::Maximize() {
   minimized_ = false;
-  if (widget_ != nullptr && visible_) {
-    widget_->show();
+  if (widget_ != nullptr) {
+    ApplyVisible();
     widget_->raise();
   }
   if (auto* t = static_cast<QToolButton*>(tab_)) t->setChecked(true);
+}
+
+void TabPage::ApplyVisible() {
+  widget_->setVisible(visible_ && !minimized_);
+  if (tab_ != nullptr) tab_->setVisible(visible_);
 }
 
 void TabPage::TabActivate() {

@@ -27,6 +27,8 @@ class TabPage : public Object {
  protected:
   QWidget* MakeWidget(QWidget* host) override;
   void ApplyCaption() override;
+  // A minimized page's body stays hidden; its tab shows with the page.
+  void ApplyVisible() override;
 
  private:
   QWidget* tab_ = nullptr;

@@ -72,32 +72,40 @@ struct Frame {
 
 enum class Position { kNone, kOnEntry, kEof, kBof };
 
-// Sorts `n` records of `width` bytes by byte value from byte `depth` on:
-// most-significant-byte radix passes through `scratch`, insertion sort for
-// small groups. Records move whole, so every pass streams through memory.
-void SortRecords(uint8_t* a, uint8_t* scratch, size_t n, size_t width, size_t depth) {
-  while (n > 1 && depth < width) {
-    if (n <= 32) {
-      uint8_t tmp[ntx::kMaxKeySize + 4];
-      for (size_t i = 1; i < n; ++i) {
-        size_t j = i;
-        std::memcpy(tmp, a + i * width, width);
-        while (j > 0 &&
-               std::memcmp(a + (j - 1) * width + depth, tmp + depth, width - depth) > 0) {
-          std::memcpy(a + j * width, a + (j - 1) * width, width);
-          --j;
-        }
-        if (j != i) std::memcpy(a + j * width, tmp, width);
-      }
-      return;
-    }
+// Records of the bulk load are a whole number of 8-byte words (zero padded),
+// so that they move and compare a word at a time.
+inline void CopyRecord(uint8_t* to, const uint8_t* from, size_t words) {
+  for (size_t w = 0; w < words; ++w) std::memcpy(to + 8 * w, from + 8 * w, 8);
+}
+
+inline uint64_t BigEndianWord(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+
+// Byte order of two records that agree before word `first_word`.
+inline bool RecordLess(const uint8_t* a, const uint8_t* b, size_t first_word, size_t words) {
+  for (size_t w = first_word; w < words; ++w) {
+    const uint64_t x = BigEndianWord(a + 8 * w), y = BigEndianWord(b + 8 * w);
+    if (x != y) return x < y;
+  }
+  return false;
+}
+
+// Sorts `n` records of `words` 8-byte words by byte value from byte `depth`
+// on; the records agree on the bytes before. They are in `data`; `other` is
+// as large and free to use. The result ends in `data` when `in_data`, else in
+// `other`. Most-significant-byte radix passes move whole records from one
+// buffer to the other, so every pass streams through memory once; small
+// groups are sorted by insertion.
+void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t depth,
+                 bool in_data) {
+  const size_t width = words * 8;
+  while (n > 24 && depth < width) {
     size_t counts[256] = {};
-    for (size_t i = 0; i < n; ++i) ++counts[a[i * width + depth]];
-    size_t single = 256;
-    for (size_t b = 0; b < 256; ++b) {
-      if (counts[b] == n) single = b;
-    }
-    if (single != 256) {  // one byte value throughout: look at the next byte
+    for (size_t i = 0; i < n; ++i) ++counts[data[i * width + depth]];
+    if (counts[data[depth]] == n) {  // one byte value throughout: look at the next byte
       ++depth;
       continue;
     }
@@ -110,17 +118,30 @@ void SortRecords(uint8_t* a, uint8_t* scratch, size_t n, size_t width, size_t de
     size_t fill[256];
     std::memcpy(fill, starts, sizeof fill);
     for (size_t i = 0; i < n; ++i) {
-      const uint8_t* r = a + i * width;
-      std::memcpy(scratch + fill[r[depth]]++ * width, r, width);
+      const uint8_t* r = data + i * width;
+      CopyRecord(other + fill[r[depth]]++ * width, r, words);
     }
-    std::memcpy(a, scratch, n * width);
     for (size_t b = 0; b < 256; ++b) {
-      if (counts[b] > 1) {
-        SortRecords(a + starts[b] * width, scratch, counts[b], width, depth + 1);
-      }
+      if (counts[b] == 0) continue;
+      const size_t at = starts[b] * width;
+      SortRecords(other + at, data + at, counts[b], words, depth + 1, !in_data);
     }
     return;
   }
+  if (depth < width) {
+    uint8_t tmp[ntx::kMaxKeySize + 16];
+    const size_t first_word = depth / 8;
+    for (size_t i = 1; i < n; ++i) {
+      size_t j = i;
+      CopyRecord(tmp, data + i * width, words);
+      while (j > 0 && RecordLess(tmp, data + (j - 1) * width, first_word, words)) {
+        CopyRecord(data + j * width, data + (j - 1) * width, words);
+        --j;
+      }
+      if (j != i) CopyRecord(data + j * width, tmp, words);
+    }
+  }
+  if (!in_data) std::memcpy(other, data, n * width);
 }
 
 class NtxIndex final : public IndexOrder {
@@ -1294,7 +1315,8 @@ Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
   // number, so that plain byte order over the record is the order's order;
   // a descending order stores its keys inverted while sorting.
   const size_t ks = static_cast<size_t>(key_size_);
-  const size_t width = ks + 4;
+  const size_t words = (ks + 4 + 7) / 8;
+  const size_t width = words * 8;
   const size_t n = entries.size();
   std::vector<uint8_t> records(n * width);
   for (size_t i = 0; i < n; ++i) {
@@ -1311,11 +1333,12 @@ Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
     r[ks + 1] = static_cast<uint8_t>(recno >> 16);
     r[ks + 2] = static_cast<uint8_t>(recno >> 8);
     r[ks + 3] = static_cast<uint8_t>(recno);
+    std::memset(r + ks + 4, 0, width - ks - 4);
   }
   entries = {};
   {
     std::vector<uint8_t> scratch(records.size());
-    SortRecords(records.data(), scratch.data(), n, width, 0);
+    SortRecords(records.data(), scratch.data(), n, words, 0, true);
   }
   size_t count = n;
   if (unique_ && n > 1) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "platform/base/thread_settings.h"
@@ -479,6 +480,77 @@ TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
     std::stringstream expected;
     expected << in.rdbuf();
     EXPECT_TRUE(*dump == expected.str());
+  }
+}
+
+// Walking the foreign orders through a work area, forwards, backwards and
+// with deleted records hidden, gives the other engine's sequences.
+TEST(ForeignOrdersTest, NavigationFollowsTheForeignSequences) {
+  struct Table {
+    const char* dbf;
+    std::vector<const char*> indexes;
+    const char* expected;
+    TableEngine engine;
+  };
+  const Table tables[] = {
+      {"KUNDEN.dbf",
+       {"KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+       "KUNDEN.expected.txt",
+       TableEngine::kDbfNtx},
+      {"WERKE.dbf", {}, "WERKE.expected.txt", TableEngine::kFoxCdx},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.dbf);
+    std::ifstream in(kFixtures / t.expected, std::ios::binary);
+    std::map<int, std::vector<RecNo>> sequences;
+    std::set<RecNo> deleted;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("rec ", 0) == 0) {
+        std::istringstream fields(line.substr(4));
+        RecNo recno;
+        std::string mark;
+        fields >> recno >> mark;
+        if (mark[0] == '*') deleted.insert(recno);
+      } else if (line.rfind("seq ", 0) == 0) {
+        std::istringstream numbers(line.substr(4));
+        int order;
+        char colon;
+        numbers >> order >> colon;
+        RecNo r;
+        while (numbers >> r) sequences[order].push_back(r);
+      }
+    }
+    ASSERT_FALSE(sequences.empty());
+    std::vector<std::filesystem::path> indexes;
+    for (const char* i : t.indexes) indexes.push_back(kFixtures / i);
+    Result<std::unique_ptr<WorkArea>> opened =
+        WorkArea::Open({kFixtures / t.dbf, "", ShareMode::kReadOnly, t.engine, indexes});
+    ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+    WorkArea& a = **opened;
+    auto walk = [&a](int step) {
+      std::vector<RecNo> seen;
+      EXPECT_TRUE((step > 0 ? a.GoTop() : a.GoBottom()).ok());
+      while (!(step > 0 ? a.eof() : a.bof()) && seen.size() < 10000) {
+        seen.push_back(a.recno());
+        EXPECT_TRUE(a.Skip(step).ok());
+      }
+      return seen;
+    };
+    for (auto& [order, want] : sequences) {
+      SCOPED_TRACE(order);
+      ASSERT_TRUE(a.SetOrder(order).ok());
+      CurrentSettings().deleted_hidden = false;
+      EXPECT_EQ(walk(+1), want);
+      EXPECT_EQ(walk(-1), std::vector<RecNo>(want.rbegin(), want.rend()));
+      CurrentSettings().deleted_hidden = true;
+      std::vector<RecNo> visible;
+      for (RecNo r : want) {
+        if (!deleted.count(r)) visible.push_back(r);
+      }
+      EXPECT_EQ(walk(+1), visible);
+      CurrentSettings().deleted_hidden = false;
+    }
   }
 }
 

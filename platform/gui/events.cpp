@@ -1,6 +1,5 @@
 #include "platform/gui/events.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -9,17 +8,15 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/fonts.h"

@@ -296,5 +296,35 @@ TEST_F(EventTest, InputMethodTextArrivesAsCharacterKeys) {
   EXPECT_EQ(edit->text(), "ä€b");
 }
 
+
+// The key table through the whole way a key press takes: Qt's key event,
+// the bridge, the queue.
+TEST_F(EventTest, KeyPressesReachTheQueueWithTheSystemsCodes) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  SetAppFocus(edit);
+  Drain();
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int code;
+  };
+  const Press presses[] = {
+      {Qt::Key_F3, Qt::NoModifier, 65650},
+      {Qt::Key_Tab, Qt::ShiftModifier, 131081},
+      {Qt::Key_F4, Qt::ControlModifier, 589939},
+      {Qt::Key_Down, Qt::AltModifier, 327720},
+      {Qt::Key_Y, Qt::AltModifier, 327769},
+      {Qt::Key_Return, Qt::NoModifier, 13},
+      {Qt::Key_Escape, Qt::NoModifier, 27},
+      {Qt::Key_D, Qt::ControlModifier, 4},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.code);
+    QTest::keyClick(edit->widget(), p.key, p.mods);
+    EXPECT_EQ(KeyCodes(Drain()), (std::vector<int>{p.code}));
+  }
+}
+
 }  // namespace
 }  // namespace plat::gui

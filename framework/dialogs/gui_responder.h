@@ -1,0 +1,50 @@
+#pragma once
+// The responder of the programs with a user: MELDUNG, the plain message box,
+// input boxes, file dialogs and the progress window as real windows, and the
+// main window's status line and busy light.
+//
+// Every window runs on the UI thread. A call from another thread is brought
+// there and waits for the answer, so the UI thread must keep reading events
+// meanwhile (the program's event loop does; a UI thread that waits for a
+// worker joins it with plat::gui::JoinKeepingEventsFlowing).
+//
+// Thread safety: any thread.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/base/responder.h"
+
+namespace juv {
+
+class FSDialog;
+
+class GuiResponder : public Responder {
+ public:
+  GuiResponder();
+  ~GuiResponder() override;
+
+  int Meldung(const MeldungArgs& args) override;
+  void MsgBox(std::string_view text, std::string_view title) override;
+  std::optional<std::string> InputBox(const InputBoxArgs& args) override;
+  std::optional<std::string> FileDialog(const FileDialogArgs& args) override;
+  void Progress(const ProgressState& state) override;
+  void StatusLine(std::string_view text) override;
+  void BusyLight(bool busy, std::string_view hint) override;
+  // Throws ProgramEnd; the top of main (or of the thread) catches it.
+  [[noreturn]] void AppQuit(int exit_code) override;
+
+ private:
+  void ProgressOnUi(const ProgressState& state);
+
+  std::unique_ptr<FSDialog> progress_;  // UI thread only
+  bool progress_bar_ = false;           // UI thread only
+};
+
+// The windows on their own. REQUIRES: the UI thread.
+void RunMsgBox(std::string_view text, std::string_view title);
+std::optional<std::string> RunInputBox(const InputBoxArgs& args);
+
+}  // namespace juv

@@ -7,6 +7,7 @@
 // A CdxTag belongs to its CdxFile, so to one thread.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -205,45 +206,58 @@ class CdxTag final : public IndexOrder {
   uint32_t counter_ = 0;
   bool header_dirty_ = false;
 
-  // Decoded pages by page number (offset / kPageSize): one lookup is an index.
+  // Decoded pages by page number (offset / kPageSize), in chunks of 1024
+  // slots allocated as pages in their range appear: a lookup is two indexes,
+  // and a tag whose pages lie far into a large file costs little.
   class PageCache {
    public:
     CachedNode* find(uint32_t page) const {
       const size_t i = page / kPageSize;
-      return i < slots_.size() ? slots_[i].get() : nullptr;
+      const size_t c = i / kChunk;
+      return c < chunks_.size() && chunks_[c] ? (*chunks_[c])[i % kChunk].get() : nullptr;
     }
     CachedNode* at(uint32_t page) const { return find(page); }
     void insert(uint32_t page, std::unique_ptr<CachedNode> node) {
       const size_t i = page / kPageSize;
-      if (i >= slots_.size()) slots_.resize(std::max(i + 1, slots_.size() * 2));
-      if (!slots_[i]) ++count_;
-      slots_[i] = std::move(node);
+      const size_t c = i / kChunk;
+      if (c >= chunks_.size()) chunks_.resize(c + 1);
+      if (!chunks_[c]) chunks_[c] = std::make_unique<Chunk>();
+      auto& slot = (*chunks_[c])[i % kChunk];
+      if (!slot) ++count_;
+      slot = std::move(node);
     }
     void erase(uint32_t page) {
       const size_t i = page / kPageSize;
-      if (i < slots_.size() && slots_[i]) {
-        slots_[i].reset();
+      const size_t c = i / kChunk;
+      if (c < chunks_.size() && chunks_[c] && (*chunks_[c])[i % kChunk]) {
+        (*chunks_[c])[i % kChunk].reset();
         --count_;
       }
     }
     void clear() {
-      slots_.clear();
+      chunks_.clear();
       count_ = 0;
     }
     bool empty() const { return count_ == 0; }
     size_t Bytes() const {
       size_t total = 0;
-      for (const auto& slot : slots_) {
-        if (slot) total += NodeBytes(slot->node);
+      for (const auto& chunk : chunks_) {
+        if (!chunk) continue;
+        for (const auto& slot : *chunk) {
+          if (slot) total += NodeBytes(slot->node);
+        }
       }
       return total;
     }
     // Drops clean leaves, going round from where the last call stopped,
     // until `bytes` (the cache's size) is down to `target`; returns it.
     size_t EvictLeaves(size_t bytes, size_t target) {
-      for (size_t n = 0; n < slots_.size() && bytes > target; ++n) {
-        cursor_ = cursor_ + 1 < slots_.size() ? cursor_ + 1 : 0;
-        auto& slot = slots_[cursor_];
+      const size_t slots = chunks_.size() * kChunk;
+      for (size_t n = 0; n < slots && bytes > target; ++n) {
+        cursor_ = cursor_ + 1 < slots ? cursor_ + 1 : 0;
+        const auto& chunk = chunks_[cursor_ / kChunk];
+        if (!chunk) continue;
+        auto& slot = (*chunk)[cursor_ % kChunk];
         if (slot && slot->node.leaf() && !slot->dirty) {
           bytes -= std::min(bytes, NodeBytes(slot->node));
           slot.reset();
@@ -254,7 +268,9 @@ class CdxTag final : public IndexOrder {
     }
 
    private:
-    std::vector<std::unique_ptr<CachedNode>> slots_;
+    static constexpr size_t kChunk = 1024;
+    using Chunk = std::array<std::unique_ptr<CachedNode>, kChunk>;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
     size_t count_ = 0;
     size_t cursor_ = 0;
   };

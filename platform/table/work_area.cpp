@@ -99,8 +99,10 @@ Status WorkArea::Close() {
   return s;
 }
 
-std::string WorkArea::BlankRecord() const {
-  std::string blank(header().record_length, ' ');
+const std::string& WorkArea::BlankRecord() {
+  if (!blank_.empty()) return blank_;
+  std::string& blank = blank_;
+  blank.assign(header().record_length, ' ');
   for (const FieldDescriptor& f : header().fields) {
     const bool binary = f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T' ||
                         (f.type == 'M' && f.length == 4);
@@ -540,7 +542,7 @@ Status WorkArea::AppendBlank() {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
   Status s = FlushRecord();
   if (!s.ok()) return s;
-  const std::string blank = BlankRecord();
+  const std::string& blank = BlankRecord();
   Result<RecNo> recno = RecNo{0};
   if (mode_ == ShareMode::kShared) {
     const LockScheme& scheme = LockSchemeOf(engine_);

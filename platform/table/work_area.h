@@ -155,7 +155,7 @@ class WorkArea {
   // none is left.
   Result<bool> Settle(int step);
   Result<RecNo> Neighbour(int step);
-  std::string BlankRecord() const;
+  const std::string& BlankRecord();
 
   std::unique_ptr<DbfFile> dbf_;
   std::unique_ptr<MemoFile> memo_;
@@ -168,6 +168,7 @@ class WorkArea {
   bool bof_ = false;
   bool eof_ = true;
   bool found_ = false;
+  std::string blank_;     // a blank record, made once
   std::string record_;    // the current record as the area sees it
   std::string original_;  // as last read or written: the keys the orders hold
   bool dirty_ = false;

@@ -106,6 +106,21 @@ Event g_last_event;
 Object* g_focus = nullptr;
 std::vector<Object*> g_modal;  // application-modal windows, the newest last
 
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsInside(Object* object, Object* ancestor) {
   for (Object* o = object; o != nullptr; o = o->parent()) {
     if (o == ancestor) return true;
@@ -144,12 +159,12 @@ class Bridge : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    // Popups (menus, a combo box's list) and the menu bar work the Qt way.
+    // Popups (menus, a combo box's list) and the menu bar work the Qt way,
+    // but a modal window keeps the menu bar of the window behind it shut.
     if (watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (w->window()->windowType() == Qt::Popup || qobject_cast<QMenuBar*>(w) != nullptr) {
-        return false;
-      }
+      if (qobject_cast<QMenuBar*>(w) != nullptr) return IsInput(e->type()) && Blocked(ObjectOf(w));
+      if (w->window()->windowType() == Qt::Popup) return false;
     }
     switch (e->type()) {
       case QEvent::ShortcutOverride:

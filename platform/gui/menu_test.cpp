@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "platform/gui/test_window.h"
@@ -58,6 +59,24 @@ TEST_F(MenuTest, MenuBarPushesTheDrawingAreaDown) {
   EXPECT_EQ(qmenu->menuAction()->text(), QStringLiteral("&Datei"));
   file->Disable();
   EXPECT_FALSE(qmenu->menuAction()->isEnabled());
+}
+
+
+TEST_F(MenuTest, ModalWindowKeepsTheMenuBarBehindItShut) {
+  auto* bar = new MenuBar(window_.get());
+  auto* file = new Menu(bar);
+  file->SetCaption("~Datei");
+  file->AddItem("~Beenden");
+  bar->AddMenu(file);
+  bar->Create();
+  Dialog box(nullptr, nullptr, {100, 100}, {300, 150});
+  box.Create();
+  box.SetModalState(kApplicationModal);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 5), QPointF(10, 5), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  EXPECT_TRUE(QCoreApplication::sendEvent(bar->widget(), &press));  // taken, not delivered
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  box.SetModalState(kModeless);
 }
 
 }  // namespace

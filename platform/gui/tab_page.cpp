@@ -75,10 +75,15 @@ void TabPage::PlaceWidget() {
       left += page->tab_->width();
     }
   }
-  if (tab_ != nullptr) {
-    tab_->adjustSize();
-    tab_->setGeometry(left, top, std::max(tab_->width(), 60), tab_height);
+  if (tab_ == nullptr) return;
+  if (tab_pre_offset > 0 || tab_post_offset > 0) {
+    const int start = position_.x + size_.width * tab_pre_offset / 100;
+    const int end = position_.x + size_.width * (100 - tab_post_offset) / 100;
+    tab_->setGeometry(start, top, std::max(end - start, 1), tab_height);
+    return;
   }
+  tab_->adjustSize();
+  tab_->setGeometry(left, top, std::max(tab_->width(), 60), tab_height);
 }
 
 Size TabPage::ClientSize() const {

@@ -13,6 +13,11 @@ class TabPage : public Object {
           Presentation presentation = {}, bool visible = true);
   ~TabPage() override;
   int tab_height = 20;
+  // Where the tab starts and ends along the page's top edge, in percent of
+  // the page's width from the left and from the right. Both 0: the tabs
+  // stand side by side, each as wide as its caption.
+  int tab_pre_offset = 0;
+  int tab_post_offset = 0;
   void Minimize();
   void Maximize();
   bool minimized() const { return minimized_; }

@@ -14,8 +14,8 @@
 //   15  signature (1)
 //   16  header size and page size (2 bytes each: 1024, 512), as other
 //       writers record them
-//   501 key type 'C', 'N' or 'D' where this program wrote the header (other
-//       writers leave it 0; readers ignore it)
+//   501 key type 'N' or 'D' of binary keys where this program wrote the
+//       header; 0 otherwise, as other writers leave it (readers ignore it)
 //   502 descending (2 bytes: 0 ascending, 1 descending)
 //   504 key expression length including its NUL (2 bytes)
 //   506 FOR expression length including its NUL (2 bytes; 1 when none)

@@ -192,7 +192,7 @@ Status CdxTag::WriteFullHeader() {
   h[cdx::kHeaderSignature] = 1;
   Put16(h + cdx::kHeaderGeometry, cdx::kHeaderSize);
   Put16(h + cdx::kHeaderGeometry + 2, kPageSize);
-  h[cdx::kHeaderKeyType] = static_cast<uint8_t>(key_type_);
+  if (key_type_ != 'C') h[cdx::kHeaderKeyType] = static_cast<uint8_t>(key_type_);
   Put16(h + cdx::kHeaderDescending, descending_ ? 1 : 0);
   const uint16_t key_len = static_cast<uint16_t>(key_expression_.size() + 1);
   const uint16_t for_len = static_cast<uint16_t>(for_expression_.size() + 1);

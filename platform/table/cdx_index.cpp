@@ -194,7 +194,8 @@ Status CdxFile::DeleteTag(std::string_view name) {
   return DeleteTagLocked(name);
 }
 
-// The tag's pages stay in the file unreferenced.
+// The tag's pages go to the free pages of an exclusive file once the
+// directory no longer names it; a shared file leaves them unused.
 Status CdxFile::DeleteTagLocked(std::string_view name) {
   CdxTag* tag = FindTag(name);
   if (tag == nullptr) return Status::NotFound(path().string() + ": no tag " + std::string(name));

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/gui/keys.h"
+#include "platform/gui/runtime.h"
 #include "platform/gui/test_window.h"
 
 namespace plat::gui {
@@ -113,6 +114,36 @@ TEST_F(ControlTest, WindowFollowsItsMovesInLowerLeftCoordinates) {
   window_->widget()->move(window_->widget()->x() + 30, window_->widget()->y() - 40);
   Drain();
   EXPECT_EQ(window_->position(), (Point{before.x + 30, before.y + 40}));
+}
+
+
+TEST_F(ControlTest, LineEditCopiesMarkedTextAndTracksChanges) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 100}, {200, 20});
+  auto* secret = new LineEdit(area(), nullptr, {10, 60}, {200, 20});
+  secret->unreadable = true;
+  edit->Create();
+  secret->Create();
+  edit->SetText("Müller & Co");
+  secret->SetText("geheim");
+  EXPECT_FALSE(edit->changed());
+  PostAppEvent(kEventKeyboard, '!', {}, edit);
+  Drain(true);
+  EXPECT_TRUE(edit->changed());
+  EXPECT_EQ(edit->text(), "Müller & Co!");
+
+  edit->SetMarked({1, 7});
+  edit->CopyMarked();
+  EXPECT_EQ(ClipboardText(), std::optional<std::string>("Müller"));
+  secret->SetMarked({1, 7});
+  secret->CopyMarked();  // a password never reaches the clipboard
+  EXPECT_EQ(ClipboardText(), std::optional<std::string>("Müller"));
+
+  edit->SetEditable(false);
+  PostAppEvent(kEventKeyboard, 'x', {}, edit);
+  Drain(true);
+  EXPECT_EQ(edit->text(), "Müller & Co!");
+  edit->Clear();
+  EXPECT_EQ(edit->text(), "");
 }
 
 }  // namespace

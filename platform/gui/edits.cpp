@@ -49,6 +49,36 @@ Marked LineEdit::QueryMarked() const {
   return cursor == start ? Marked{end + 1, start + 1} : Marked{start + 1, end + 1};
 }
 
+void LineEdit::SetEditable(bool on) {
+  editable = on;
+  if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->setReadOnly(!on);
+}
+
+bool LineEdit::changed() const {
+  if (auto* edit = static_cast<QLineEdit*>(widget_)) return edit->isModified();
+  return changed_;
+}
+
+void LineEdit::SetChanged(bool changed) {
+  changed_ = changed;
+  if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->setModified(changed);
+}
+
+void LineEdit::SetFirstChar(int position) {
+  auto* edit = static_cast<QLineEdit*>(widget_);
+  if (edit == nullptr) return;
+  const Marked keep = QueryMarked();
+  // Qt scrolls only as far as the cursor needs: from the end back to the
+  // position leaves the position at the left edge.
+  edit->setCursorPosition(static_cast<int>(edit->text().size()));
+  edit->setCursorPosition(std::max(position - 1, 0));
+  SetMarked(keep);
+}
+
+void LineEdit::CopyMarked() {
+  if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->copy();
+}
+
 void LineEdit::SetMarked(Marked range) {
   auto* edit = static_cast<QLineEdit*>(widget_);
   if (edit == nullptr) return;

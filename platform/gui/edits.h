@@ -29,6 +29,17 @@ class LineEdit : public Object, public DataRef {
   void SetText(std::string_view text);
   Marked QueryMarked() const;
   void SetMarked(Marked range);
+  void SetEditable(bool on);
+  // Whether the user changed the text since the flag was last cleared.
+  bool changed() const;
+  void SetChanged(bool changed);
+  // Scrolls so that character `position` (from 1) is the first one shown;
+  // the marked range stays.
+  void SetFirstChar(int position);
+  void Clear() { SetText(""); }
+  // Copies the marked text to the clipboard; an unreadable field copies
+  // nothing.
+  void CopyMarked();
 
  protected:
   QWidget* MakeWidget(QWidget* host) override;
@@ -37,6 +48,7 @@ class LineEdit : public Object, public DataRef {
 
  private:
   std::string text_;  // while not created
+  bool changed_ = false;
 };
 
 class MultiLineEdit : public Object, public DataRef {

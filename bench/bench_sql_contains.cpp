@@ -1,5 +1,6 @@
 // The customer look-up's full-text search: CONTAINS over eighteen fields of
-// 100 000 account rows, through the SQL session and the DBF virtual table.
+// 100 000 account rows, through the SQL session and the DBF virtual table;
+// and a join of those rows.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -114,6 +115,21 @@ void BM_ContainsOverAccounts(benchmark::State& state) {
   state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_ContainsOverAccounts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A join of the accounts with themselves on the account number: the inner
+// side is looked up, not scanned once per outer row.
+void BM_JoinAccounts(benchmark::State& state) {
+  static Fixture fixture;
+  size_t rows = 0;
+  for (auto _ : state) {
+    auto result = fixture.session().Execute(
+        "SELECT A.KONTO, B.KURZ FROM PKUND A LEFT JOIN PKUND B ON B.KONTO = A.KONTO");
+    Check(result.status(), "execute");
+    rows = (*result)->rows.size();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_JoinAccounts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

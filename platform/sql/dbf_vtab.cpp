@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/sql/text_bridge.h"
 #include "platform/table/dbf_file.h"
@@ -41,6 +42,13 @@ struct DbfCursor {
   uint32_t block_first = 0;
   uint32_t block_records = 0;
   std::string record;  // the current record's bytes
+  // Equality look-ups (a join's inner table): the record numbers of each
+  // key of one column, built by one scan at the first look-up.
+  int index_column = -1;
+  std::unordered_map<std::string, std::vector<uint32_t>> index;
+  bool indexed = false;  // the scan walks `matches`
+  const std::vector<uint32_t>* matches = nullptr;
+  size_t match_pos = 0;
 };
 
 constexpr uint32_t kBlockRecords = 256;
@@ -106,8 +114,27 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   return SQLITE_OK;
 }
 
-int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+// An equality on a field makes a look-up (idxNum = field + 1). SQLite still
+// checks the condition on every row it gets, so the look-up may give more
+// rows than match, never fewer.
+int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
+  const auto* vtab = reinterpret_cast<DbfVtab*>(base);
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 ||
+        vtab->fields[c.iColumn].type == 'M') {
+      continue;
+    }
+    info->aConstraintUsage[i].argvIndex = 1;
+    info->aConstraintUsage[i].omit = 0;
+    info->idxNum = c.iColumn + 1;
+    info->estimatedCost = 10;
+    info->estimatedRows = 10;
+    return SQLITE_OK;
+  }
+  info->idxNum = 0;
   info->estimatedCost = 1e6;
+  info->estimatedRows = 1000000;
   return SQLITE_OK;
 }
 
@@ -183,26 +210,141 @@ int Advance(DbfCursor* c) {
   return SQLITE_OK;
 }
 
-int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
-  auto* c = reinterpret_cast<DbfCursor*>(cursor);
-  if (c->dbf == nullptr) {
-    Status s = OpenFiles(*reinterpret_cast<DbfVtab*>(cursor->pVtab), *c);
-    if (!s.ok()) return Fail(cursor->pVtab, s);
-  }
+Status StartScan(DbfCursor* c) {
   Result<uint32_t> count = c->dbf->RefreshCount();
-  if (!count.ok()) return Fail(cursor->pVtab, count.status());
+  if (!count.ok()) return count.status();
   c->count = *count;
   c->recno = 0;
   c->block_first = 0;
   c->block_records = 0;
-  return Advance(c);
+  return Status::Ok();
 }
 
-int Next(sqlite3_vtab_cursor* cursor) { return Advance(reinterpret_cast<DbfCursor*>(cursor)); }
+// The look-up key of a field value: texts without trailing blanks, numbers
+// in one form, dates as YYYYMMDD.
+std::string FieldKey(const Value& v) {
+  char buffer[40];
+  if (v.IsChar()) {
+    const std::string& t = v.AsString();
+    const size_t end = t.find_last_not_of(' ');
+    return "C" + (end == std::string::npos ? std::string() : t.substr(0, end + 1));
+  }
+  if (v.IsNumeric()) {
+    std::snprintf(buffer, sizeof buffer, "N%.17g", v.AsNumber());
+    return buffer;
+  }
+  if (v.IsDate()) return "D" + (v.AsDate().empty() ? std::string() : v.AsDate().Dtos());
+  if (v.IsLogical()) return v.AsLogical() ? "N1" : "N0";
+  return "U";
+}
+
+constexpr const char* kNoKey = "X";  // matches no field
+
+// The key a value compared with the field would have to equal, as SQLite
+// converts it for the column's type.
+std::string ConstraintKey(sqlite3_value* v, const FieldDescriptor& field) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_NULL) return kNoKey;
+  const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  const std::string_view text(raw ? raw : "", sqlite3_value_bytes(v));
+  switch (field.type) {
+    case 'C': {
+      std::string t;
+      AppendUtf8AsCp1252(t, text);
+      const size_t end = t.find_last_not_of(' ');
+      return "C" + (end == std::string::npos ? std::string() : t.substr(0, end + 1));
+    }
+    case 'D': {
+      if (text.size() != 10 || text[4] != '-' || text[7] != '-') return kNoKey;
+      return "D" + std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) +
+             std::string(text.substr(8, 2));
+    }
+    default: {  // numbers and logicals
+      double n = 0;
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        n = sqlite3_value_double(v);
+      } else {
+        const std::string t(text);
+        char* end = nullptr;
+        n = std::strtod(t.c_str(), &end);
+        while (end && *end == ' ') ++end;
+        if (t.empty() || end == t.c_str() || *end != '\0') return kNoKey;
+      }
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, "N%.17g", n);
+      return buffer;
+    }
+  }
+}
+
+Status BuildIndex(DbfCursor* c, int column) {
+  c->index.clear();
+  c->index_column = -1;
+  Status s = StartScan(c);
+  if (!s.ok()) return s;
+  for (;;) {
+    if (Advance(c) != SQLITE_OK) return Status::IoError("scan failed");
+    if (c->recno > c->count) break;
+    const table::RecordView view(c->dbf->header(), c->record, c->memo.get(), c->recno);
+    Result<Value> value = view.Get(column);
+    if (!value.ok()) return value.status();
+    c->index[FieldKey(*value)].push_back(c->recno);
+  }
+  c->index_column = column;
+  return Status::Ok();
+}
+
+// Stands on the next matching record that is still there and not deleted.
+int LoadMatch(DbfCursor* c) {
+  const table::DbfHeader& h = c->dbf->header();
+  for (; c->matches != nullptr && c->match_pos < c->matches->size(); ++c->match_pos) {
+    c->recno = (*c->matches)[c->match_pos];
+    c->record.resize(h.record_length);
+    Result<size_t> got = c->dbf->file().ReadSomeAt(
+        h.header_length + static_cast<uint64_t>(c->recno - 1) * h.record_length,
+        c->record.data(), h.record_length);
+    if (!got.ok()) return Fail(c->base.pVtab, got.status());
+    if (*got == h.record_length && c->record[0] != table::kRecordDeleted) return SQLITE_OK;
+  }
+  return SQLITE_OK;
+}
+
+int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char*, int argc, sqlite3_value** argv) {
+  auto* c = reinterpret_cast<DbfCursor*>(cursor);
+  const auto* vtab = reinterpret_cast<DbfVtab*>(cursor->pVtab);
+  if (c->dbf == nullptr) {
+    Status s = OpenFiles(*vtab, *c);
+    if (!s.ok()) return Fail(cursor->pVtab, s);
+  }
+  c->indexed = idx_num > 0 && argc == 1;
+  if (!c->indexed) {
+    Status s = StartScan(c);
+    if (!s.ok()) return Fail(cursor->pVtab, s);
+    return Advance(c);
+  }
+  const int column = idx_num - 1;
+  if (c->index_column != column) {
+    Status s = BuildIndex(c, column);
+    if (!s.ok()) return Fail(cursor->pVtab, s);
+  }
+  auto it = c->index.find(ConstraintKey(argv[0], vtab->fields[column]));
+  c->matches = it == c->index.end() ? nullptr : &it->second;
+  c->match_pos = 0;
+  return LoadMatch(c);
+}
+
+int Next(sqlite3_vtab_cursor* cursor) {
+  auto* c = reinterpret_cast<DbfCursor*>(cursor);
+  if (!c->indexed) return Advance(c);
+  ++c->match_pos;
+  return LoadMatch(c);
+}
 
 int Eof(sqlite3_vtab_cursor* cursor) {
   auto* c = reinterpret_cast<DbfCursor*>(cursor);
-  return c->dbf == nullptr || c->recno > c->count;
+  if (c->dbf == nullptr) return 1;
+  if (c->indexed) return c->matches == nullptr || c->match_pos >= c->matches->size();
+  return c->recno > c->count;
 }
 
 void ResultText(sqlite3_context* ctx, std::string_view cp1252) {

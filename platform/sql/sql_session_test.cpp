@@ -134,6 +134,19 @@ TEST_F(SqlSessionTest, StatementShapesGiveTheirRows) {
       {"SELECT UMSATZ + ANZAHL FROM PKUND WHERE KONTO = '1000001'", {{"1237.50"}}},
       {"SELECT KONTO FROM PKUND WHERE GEBDAT > '1980-01-01'", {{"1000003"}}},
       {"SELECT KONTO FROM PKUND WHERE CONTAINS( UPPER( NAME1 ), '*NIEMAND*' )", {}},
+      // Equalities served by look-ups: numbers, dates, texts with blanks, joins both ways.
+      {"SELECT B.WERKNR FROM RBET01 B WHERE B.BETNR = 3", {{"W00003"}}},
+      {"SELECT KONTO FROM PKUND WHERE ANZAHL = '12'", {{"1000003"}}},
+      {"SELECT KONTO FROM PKUND WHERE GEBDAT = '1985-12-24'", {{"1000003"}}},
+      {"SELECT KONTO FROM PKUND WHERE KURZ = 'MEIER   '", {{"1000001"}}},
+      {"SELECT KONTO FROM PKUND WHERE KONTO = '1000004'", {}},  // deleted
+      {"SELECT B.WERKNR, A.KURZ FROM RBET01 B LEFT JOIN PKUND A ON A.KONTO = B.ZENR "
+       "ORDER BY B.WERKNR",
+       {{"W00000", "MEIER     "}, {"W00001", "MEIER     "}, {"W00002", "MEIER     "},
+        {"W00003", "SCHULZE   "}}},
+      {"SELECT DISTINCT A.KONTO FROM PKUND A, RBET01 B WHERE B.ZENR = A.KONTO AND "
+       "B.BETNR < A.ANZAHL ORDER BY A.KONTO",
+       {{"1000001"}, {"1000003"}}},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -77,13 +77,13 @@ inline constexpr uint8_t kOptionDirectory = 0x80;
 inline constexpr uint16_t kAttrRoot = 0x01;
 inline constexpr uint16_t kAttrLeaf = 0x02;
 
-inline constexpr uint32_t kNodeHeaderSize = 12;      // attributes, count, siblings
+inline constexpr uint32_t kNodeHeaderSize = 12;  // attributes, count, siblings
 inline constexpr uint32_t kLeafHeaderSize = 24;
 inline constexpr uint32_t kLeafSpace = kPageSize - kLeafHeaderSize;
 inline constexpr uint32_t kInteriorSpace = kPageSize - kNodeHeaderSize;
 
 inline constexpr int kMaxKeyLength = 240;
-inline constexpr int kDirectoryKeyLength = 10;       // tag name
+inline constexpr int kDirectoryKeyLength = 10;  // tag name
 inline constexpr uint32_t kIndexLockOffset = 0x7FFFFFFE;
 
 }  // namespace plat::table::cdx

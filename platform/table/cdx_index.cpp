@@ -51,8 +51,8 @@ std::string DirectoryKey(std::string_view name) {
 bool ValidTagName(std::string_view name) {
   if (name.empty() || name.size() > static_cast<size_t>(cdx::kDirectoryKeyLength)) return false;
   for (char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '_';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -83,10 +83,12 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::filesystem::path& pa
   cdx->shared_->file = std::move(*file);
   cdx->shared_->exclusive = true;
   cdx->directory_ = std::make_unique<CdxTag>(cdx->shared_.get(), 0);
-  CdxTagOptions options{.name = "", .key_expression = "", .for_expression = "",
+  CdxTagOptions options{.name = "",
+                        .key_expression = "",
+                        .for_expression = "",
                         .key_length = cdx::kDirectoryKeyLength};
-  cdx->directory_->InitNew(options, cdx::kOptionCompact | cdx::kOptionCompound |
-                                        cdx::kOptionDirectory);
+  cdx->directory_->InitNew(options,
+                           cdx::kOptionCompact | cdx::kOptionCompound | cdx::kOptionDirectory);
   cdx->shared_->next_page = cdx::kHeaderSize;
   Status s = cdx->directory_->BuildTree({});
   if (s.ok()) s = cdx->directory_->WriteFullHeader();
@@ -109,9 +111,8 @@ Status CdxFile::LoadTags() {
     tag->set_name(TrimRight(e.key));
     tags_.push_back(std::move(tag));
   }
-  std::sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) {
-    return a->header_offset() < b->header_offset();
-  });
+  std::sort(tags_.begin(), tags_.end(),
+            [](const auto& a, const auto& b) { return a->header_offset() < b->header_offset(); });
   return Status::Ok();
 }
 
@@ -141,8 +142,7 @@ Status CdxFile::SetKeyType(std::string_view name, char key_type) {
   return Status::Ok();
 }
 
-Result<IndexOrder*> CdxFile::AddTag(const CdxTagOptions& options,
-                                    std::vector<IndexEntry> entries) {
+Result<IndexOrder*> CdxFile::AddTag(const CdxTagOptions& options, std::vector<IndexEntry> entries) {
   if (!ValidTagName(options.name)) {
     return Status::InvalidArgument("bad index tag name '" + options.name + "'");
   }
@@ -213,8 +213,8 @@ Status CdxFile::DeleteTagLocked(std::string_view name) {
   if (s.ok()) s = directory_->WriteBack();
   if (!s.ok()) return s;
   ReleasePages(shared_.get(), std::move(pages));
-  tags_.erase(std::find_if(tags_.begin(), tags_.end(),
-                           [tag](const auto& t) { return t.get() == tag; }));
+  tags_.erase(
+      std::find_if(tags_.begin(), tags_.end(), [tag](const auto& t) { return t.get() == tag; }));
   return Status::Ok();
 }
 

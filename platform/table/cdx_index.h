@@ -45,13 +45,13 @@
 namespace plat::table {
 
 struct CdxTagOptions {
-  std::string name;             // up to 10 characters; stored upper case
+  std::string name;  // up to 10 characters; stored upper case
   std::string key_expression;
-  std::string for_expression;   // empty when none
-  int key_length;               // 1 to 240
+  std::string for_expression;  // empty when none
+  int key_length;              // 1 to 240
   bool unique = false;
   bool descending = false;
-  char key_type = 'C';          // 'C' text; 'N' and 'D' as CdxNumericKey bytes
+  char key_type = 'C';  // 'C' text; 'N' and 'D' as CdxNumericKey bytes
 };
 
 class CdxTag;

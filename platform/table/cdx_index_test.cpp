@@ -133,7 +133,8 @@ const fs::path kFixtures = fs::path(JUV_FIXTURES_DIR) / "xbase";
 TEST(CdxFixtureTest, TagsAndOrderMatchTheOtherEngine) {
   const std::vector<ExpectedOrder> expected = ReadExpected(kFixtures / "WERKE.expected.txt");
   ASSERT_EQ(expected.size(), 4u);
-  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(kFixtures / "WERKE.cdx", ShareMode::kReadOnly);
+  Result<std::unique_ptr<CdxFile>> cdx =
+      CdxFile::Open(kFixtures / "WERKE.cdx", ShareMode::kReadOnly);
   ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
   std::vector<IndexOrder*> tags = (*cdx)->Tags();
   ASSERT_EQ(tags.size(), expected.size());
@@ -170,11 +171,11 @@ TEST(CdxFixtureTest, SeeksExactPrefixSoftAndLast) {
       {"WERKNR", "0000", false, true, 341},       // prefix: first of many
       {"WERKNR", "00000380", false, false, 240},  // soft: the next key, 00000560
       {"WERKNR", "00099819", true, true, 101},
-      {"WERKNR", "1", false, false, 0},           // past the end
+      {"WERKNR", "1", false, false, 0},  // past the end
       {"TITEL", "ABC WERK 109", false, true, 109},
-      {"TITEL", "ABC WERK 1", true, true, 194},   // last of 109 ... 194
-      {"DAUER", "   599", false, true, 329},      // descending: greatest first
-      {"DAUER", "   600", false, false, 329},     // soft lands on the next smaller key
+      {"TITEL", "ABC WERK 1", true, true, 194},  // last of 109 ... 194
+      {"DAUER", "   599", false, true, 329},     // descending: greatest first
+      {"DAUER", "   600", false, false, 329},    // soft lands on the next smaller key
       {"DAUER", "   598", false, true, 58},
       {"DAUER", "     0", false, false, 0},
   };
@@ -241,8 +242,11 @@ TEST_P(CdxModelTest, RandomInsertRemoveMatchesModelAndSurvivesReopen) {
   {
     Result<std::unique_ptr<CdxFile>> created = CdxFile::Create(path);
     ASSERT_TRUE(created.ok()) << created.status().ToString();
-    CdxTagOptions options{.name = "rnd", .key_expression = "UPPER(NAME)", .for_expression = "",
-                          .key_length = kKeyLength, .descending = descending};
+    CdxTagOptions options{.name = "rnd",
+                          .key_expression = "UPPER(NAME)",
+                          .for_expression = "",
+                          .key_length = kKeyLength,
+                          .descending = descending};
     ASSERT_TRUE((*created)->AddTag(options, initial).ok());
   }
   Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, mode);
@@ -302,10 +306,9 @@ TEST_P(CdxModelTest, RandomInsertRemoveMatchesModelAndSurvivesReopen) {
   EXPECT_TRUE((*reopened)->Verify().ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CdxModelTest,
-                         testing::Combine(testing::Values(ShareMode::kExclusive,
-                                                          ShareMode::kShared),
-                                          testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CdxModelTest,
+    testing::Combine(testing::Values(ShareMode::kExclusive, ShareMode::kShared), testing::Bool()));
 
 // The longest keys leave room for one or two entries a page: every insert
 // splits, interior nodes hold two children.
@@ -366,24 +369,36 @@ TEST(CdxFileTest, SeveralTagsReopenWithTheirContents) {
   {
     Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
     ASSERT_TRUE(cdx.ok());
-    ASSERT_TRUE((*cdx)->AddTag({.name = "NAME", .key_expression = "UPPER(NAME)",
-                                .for_expression = "", .key_length = 30},
-                               names)
+    ASSERT_TRUE((*cdx)
+                    ->AddTag({.name = "NAME",
+                              .key_expression = "UPPER(NAME)",
+                              .for_expression = "",
+                              .key_length = 30},
+                             names)
                     .ok());
-    ASSERT_TRUE((*cdx)->AddTag({.name = "BETRAG", .key_expression = "BETRAG",
-                                .for_expression = "", .key_length = 8, .descending = true,
-                                .key_type = 'N'},
-                               amounts)
+    ASSERT_TRUE((*cdx)
+                    ->AddTag({.name = "BETRAG",
+                              .key_expression = "BETRAG",
+                              .for_expression = "",
+                              .key_length = 8,
+                              .descending = true,
+                              .key_type = 'N'},
+                             amounts)
                     .ok());
-    ASSERT_TRUE((*cdx)->AddTag({.name = "KONTO", .key_expression = "KONTO",
-                                .for_expression = "MOD(RECNO(),3)==0", .key_length = 7,
-                                .unique = true},
-                               kontos)
+    ASSERT_TRUE((*cdx)
+                    ->AddTag({.name = "KONTO",
+                              .key_expression = "KONTO",
+                              .for_expression = "MOD(RECNO(),3)==0",
+                              .key_length = 7,
+                              .unique = true},
+                             kontos)
                     .ok());
-    ASSERT_TRUE((*cdx)->AddTag({.name = "GONE", .key_expression = "KONTO",
-                                .for_expression = "", .key_length = 7},
-                               {})
-                    .ok());
+    ASSERT_TRUE(
+        (*cdx)
+            ->AddTag(
+                {.name = "GONE", .key_expression = "KONTO", .for_expression = "", .key_length = 7},
+                {})
+            .ok());
     ASSERT_TRUE((*cdx)->DeleteTag("gone").ok());
     EXPECT_EQ((*cdx)->DeleteTag("gone").kind(), Status::Kind::kNotFound);
   }
@@ -446,10 +461,11 @@ TEST(CdxFileTest, RebuildReplacesEveryEntryAndReusesTheOldPages) {
   ASSERT_TRUE((*tag)->Rebuild(entries).ok());
   const uintmax_t size = fs::file_size(path);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE((*tag)->Rebuild(entries).ok());
-  ASSERT_TRUE((*cdx)->AddTag({.name = "K", .key_expression = "K", .for_expression = "",
-                              .key_length = 6},
-                             entries)
-                  .ok());
+  ASSERT_TRUE(
+      (*cdx)
+          ->AddTag({.name = "K", .key_expression = "K", .for_expression = "", .key_length = 6},
+                   entries)
+          .ok());
   EXPECT_LE(fs::file_size(path), size + 2 * 512);  // the new tag header
   ASSERT_TRUE((*cdx)->Tag("K")->Rebuild({{"B", 2}, {"A", 1}}).ok());
   cdx.value().reset();
@@ -466,10 +482,11 @@ TEST(CdxFileTest, TwoOpensSeeEachOthersChanges) {
     ASSERT_TRUE(cdx.ok());
     std::vector<IndexEntry> entries;
     for (RecNo r = 1; r <= 3000; ++r) entries.push_back({std::to_string(100000 + r * 2), r});
-    ASSERT_TRUE((*cdx)->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "",
-                                .key_length = 6},
-                               entries)
-                    .ok());
+    ASSERT_TRUE(
+        (*cdx)
+            ->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "", .key_length = 6},
+                     entries)
+            .ok());
   }
   Result<std::unique_ptr<CdxFile>> a = CdxFile::Open(path, ShareMode::kShared);
   Result<std::unique_ptr<CdxFile>> b = CdxFile::Open(path, ShareMode::kShared);
@@ -513,10 +530,11 @@ TEST(CdxFileTest, WalksStayOrderedWhileAnotherProcessInserts) {
     ASSERT_TRUE(cdx.ok());
     std::vector<IndexEntry> entries;
     for (RecNo r = 2; r <= 4000; r += 2) entries.push_back({key_of(r), r});
-    ASSERT_TRUE((*cdx)->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "",
-                                .key_length = 7},
-                               entries)
-                    .ok());
+    ASSERT_TRUE(
+        (*cdx)
+            ->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "", .key_length = 7},
+                     entries)
+            .ok());
   }
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -559,10 +577,11 @@ TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {
   {
     Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
     ASSERT_TRUE(cdx.ok());
-    ASSERT_TRUE((*cdx)->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "",
-                                .key_length = 6},
-                               entries)
-                    .ok());
+    ASSERT_TRUE(
+        (*cdx)
+            ->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "", .key_length = 6},
+                     entries)
+            .ok());
   }
   std::vector<RecNo> before;
   for (RecNo r = 1; r <= 3000; ++r) before.push_back(r);
@@ -638,8 +657,8 @@ TEST(CdxFileTest, FailedFlushOfAnExclusiveFileIsReported) {
 }
 
 TEST(CdxNumericKeyTest, ByteOrderFollowsNumericOrder) {
-  const double kValues[] = {-1e300, -12345.67, -1, -0.5, -1e-300, 0, 1e-300, 0.5, 1, 2, 10,
-                            12345.67, 2451545, 1e300};
+  const double kValues[] = {-1e300, -12345.67, -1, -0.5, -1e-300,  0,       1e-300,
+                            0.5,    1,         2,  10,   12345.67, 2451545, 1e300};
   for (size_t i = 0; i + 1 < std::size(kValues); ++i) {
     SCOPED_TRACE(kValues[i]);
     EXPECT_LT(CdxNumericKey(kValues[i]), CdxNumericKey(kValues[i + 1]));

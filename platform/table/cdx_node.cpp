@@ -30,7 +30,7 @@ void Put32Big(uint8_t* p, uint32_t v) {
 // Smallest entry size whose record bits hold `max_recno`; never below 3 bytes,
 // the size other writers use for small files.
 struct LeafLayout {
-  int count_bits;   // duplicate and trailing counts each
+  int count_bits;  // duplicate and trailing counts each
   int recno_bits;
   int entry_bytes;
 };
@@ -164,8 +164,8 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   const int recno_bits = page[20];
   const int dup_bits = page[21];
   const int entry_bytes = page[23];
-  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 ||
-      recno_bits + dup_bits > 64 || count * entry_bytes > kLeafSpace) {
+  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 || recno_bits + dup_bits > 64 ||
+      count * entry_bytes > kLeafSpace) {
     return Status::Corruption("index leaf with a bad layout");
   }
   size_t key_end = kPageSize;  // key bytes grow downwards from here

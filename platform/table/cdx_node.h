@@ -19,7 +19,7 @@ struct Node {
   uint32_t left = kNoPage;
   uint32_t right = kNoPage;
   int key_length = 0;
-  std::string keys;                // count() keys of key_length bytes, back to back
+  std::string keys;  // count() keys of key_length bytes, back to back
   std::vector<RecNo> recnos;
   std::vector<uint32_t> children;  // interior nodes only
 

@@ -1,8 +1,7 @@
 #include "platform/table/cdx_node.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -142,14 +141,18 @@ TEST(CdxNodeTest, BulkLoadWritesWhatTheOtherEngineWrote) {
   const Tag kTags[] = {
       {{.name = "WERKNR", .key_expression = "WERKNR", .for_expression = "", .key_length = 8},
        0x600},
-      {{.name = "TITEL", .key_expression = "UPPER(TITEL)", .for_expression = "",
-        .key_length = 40},
+      {{.name = "TITEL", .key_expression = "UPPER(TITEL)", .for_expression = "", .key_length = 40},
        0x1800},
-      {{.name = "VERLAG", .key_expression = "VERLAG+WERKNR",
-        .for_expression = "GESPERRT == \"N\"", .key_length = 11},
+      {{.name = "VERLAG",
+        .key_expression = "VERLAG+WERKNR",
+        .for_expression = "GESPERRT == \"N\"",
+        .key_length = 11},
        0x2800},
-      {{.name = "DAUER", .key_expression = "STR(DAUER,6)", .for_expression = "",
-        .key_length = 6, .descending = true},
+      {{.name = "DAUER",
+        .key_expression = "STR(DAUER,6)",
+        .for_expression = "",
+        .key_length = 6,
+        .descending = true},
        0x3800},
   };
   std::vector<uint32_t> written;
@@ -158,8 +161,8 @@ TEST(CdxNodeTest, BulkLoadWritesWhatTheOtherEngineWrote) {
     ASSERT_TRUE(cdx.ok());
     for (const Tag& tag : kTags) {
       std::vector<IndexEntry> entries;
-      for (const std::string& page : LeafPages(fixture, Le32(fixture, tag.header),
-                                               tag.options.key_length)) {
+      for (const std::string& page :
+           LeafPages(fixture, Le32(fixture, tag.header), tag.options.key_length)) {
         Node leaf;
         ASSERT_TRUE(DecodeNode(reinterpret_cast<const uint8_t*>(page.data()),
                                tag.options.key_length, ' ', &leaf)
@@ -176,9 +179,8 @@ TEST(CdxNodeTest, BulkLoadWritesWhatTheOtherEngineWrote) {
   std::filesystem::remove_all(dir);
   // Our tag headers, found through our directory.
   Node directory;
-  ASSERT_TRUE(DecodeNode(Page(ours, Le32(ours, kHeaderRoot)), kDirectoryKeyLength, ' ',
-                         &directory)
-                  .ok());
+  ASSERT_TRUE(
+      DecodeNode(Page(ours, Le32(ours, kHeaderRoot)), kDirectoryKeyLength, ' ', &directory).ok());
   ASSERT_EQ(directory.count(), 4u);
   for (size_t t = 0; t < 4; ++t) {
     const Tag& tag = *std::find_if(std::begin(kTags), std::end(kTags), [&](const Tag& x) {
@@ -188,8 +190,7 @@ TEST(CdxNodeTest, BulkLoadWritesWhatTheOtherEngineWrote) {
     const uint32_t header = directory.recnos[t];
     EXPECT_EQ(ours.substr(header + 12, 8), fixture.substr(tag.header + 12, 8));
     EXPECT_EQ(ours.substr(header + 502, 522), fixture.substr(tag.header + 502, 522));
-    const std::vector<std::string> a =
-        LeafPages(ours, Le32(ours, header), tag.options.key_length);
+    const std::vector<std::string> a = LeafPages(ours, Le32(ours, header), tag.options.key_length);
     const std::vector<std::string> b =
         LeafPages(fixture, Le32(fixture, tag.header), tag.options.key_length);
     ASSERT_EQ(a.size(), b.size());

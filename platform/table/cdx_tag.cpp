@@ -153,8 +153,7 @@ Status CdxTag::Load() {
   unique_ = (options_ & cdx::kOptionUnique) != 0;
   const char type = static_cast<char>(h[cdx::kHeaderKeyType]);
   set_key_type(type == 'N' || type == 'D' ? type : 'C');
-  if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 ||
-      root_ == 0) {
+  if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 || root_ == 0) {
     return Status::Corruption(shared_->file.path().string() + ": bad tag header");
   }
   const char* pool = reinterpret_cast<const char*>(h + cdx::kHeaderPool);
@@ -397,8 +396,7 @@ Status CdxTag::WriteBack() {
 // ---------------------------------------------------------------------------
 // Navigation
 
-Status CdxTag::Descend(std::string_view key, RecNo recno, Target target,
-                       std::vector<Step>* path) {
+Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path) {
   path->clear();
   uint32_t page = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
@@ -455,8 +453,7 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
   return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
 }
 
-Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recno,
-                                                Target target) {
+Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recno, Target target) {
   std::vector<Step> path;
   Status s = Descend(key, recno, target, &path);
   if (!s.ok()) return s;
@@ -502,7 +499,8 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysPrev(Pos pos) {
     if ((*n)->left == kNoPage) return std::optional<Pos>();
     Result<Node*> left = Fetch((*n)->left);
     if (!left.ok()) return left.status();
-    if (!(*left)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    if (!(*left)->leaf())
+      return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     pos = {(*n)->left, (*left)->count()};
   }
   return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
@@ -532,8 +530,8 @@ Result<std::optional<CdxTag::Pos>> CdxTag::StepFrom(bool forward) {
     return PhysLast();
   }
   const Node& n = cache_.at((*at)->page)->node;
-  const bool exact = CompareEntry(n.key((*at)->index), n.recnos[(*at)->index], pos_key_,
-                                  pos_recno_) == 0;
+  const bool exact =
+      CompareEntry(n.key((*at)->index), n.recnos[(*at)->index], pos_key_, pos_recno_) == 0;
   if (forward) return exact ? PhysNext(**at) : at;
   return PhysPrev(**at);
 }
@@ -783,8 +781,7 @@ Status CdxTag::Verify() {
         Result<Node*> child = Fetch(n.children[e]);
         if (!child.ok()) return Status::Corruption(where + child.status().message());
         const Node& c = **child;
-        if (c.count() == 0 || c.key(c.count() - 1) != n.key(e) ||
-            c.recnos.back() != n.recnos[e]) {
+        if (c.count() == 0 || c.key(c.count() - 1) != n.key(e) || c.recnos.back() != n.recnos[e]) {
           return Status::Corruption(where + "parent entry does not match its child");
         }
         below.push_back(n.children[e]);

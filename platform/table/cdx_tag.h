@@ -281,11 +281,11 @@ class CdxTag final : public IndexOrder {
     size_t size;
   };
   std::unordered_map<uint64_t, Block> blocks_;  // read-ahead blocks by block number
-  size_t cache_bytes_ = 0;       // decoded nodes, roughly
-  size_t raw_bytes_ = 0;         // read-ahead blocks
-  bool optimistic_ = false;      // in a read without the lock: cache misses abort
-  bool missed_ = false;          // an optimistic read needed a page it did not have
-  uint64_t generation_ = 0;      // moves whenever cached positions may be stale
+  size_t cache_bytes_ = 0;                      // decoded nodes, roughly
+  size_t raw_bytes_ = 0;                        // read-ahead blocks
+  bool optimistic_ = false;                     // in a read without the lock: cache misses abort
+  bool missed_ = false;                         // an optimistic read needed a page it did not have
+  uint64_t generation_ = 0;                     // moves whenever cached positions may be stale
 
   At at_ = At::kNone;
   Pos pos_{0, 0};

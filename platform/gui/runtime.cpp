@@ -173,6 +173,14 @@ Size TextBox(std::string_view text, std::string_view font_compound_name) {
   return {metrics.horizontalAdvance(ToQt(text)), metrics.height()};
 }
 
+Size TextBoxOf(const Object* object, std::string_view text) {
+  EnsureApplication();
+  const QFont font = object != nullptr && object->widget() != nullptr ? object->widget()->font()
+                                                                      : QApplication::font();
+  const QFontMetrics metrics(font);
+  return {metrics.horizontalAdvance(ToQt(text)), metrics.height()};
+}
+
 std::optional<std::string> ClipboardText() {
   EnsureApplication();
   const QClipboard* clipboard = QApplication::clipboard();

@@ -73,6 +73,9 @@ void SetPointer(Object* object, int pointer);
 
 // Width and height in pixels of `text` in the font of that compound name.
 Size TextBox(std::string_view text, std::string_view font_compound_name);
+// The same in the font the object shows (its own, or the one it inherits
+// from its window); the program font before the object is created.
+Size TextBoxOf(const Object* object, std::string_view text);
 
 // The clipboard's text (format 1); nullopt when it holds no text.
 std::optional<std::string> ClipboardText();

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 
 namespace plat::gui {
@@ -105,6 +107,17 @@ TEST_F(RuntimeTest, OwnTimersDoNotReplaceEachOther) {
   EXPECT_EQ(export_ticks, exports_at_end);
   tip_timer.Stop();
   EXPECT_FALSE(tip_timer.active());
+}
+
+
+TEST_F(RuntimeTest, TextBoxOfAnObjectUsesTheFontItShows) {
+  Dialog window(nullptr, nullptr, {10, 10}, {300, 200});
+  ASSERT_TRUE(window.SetFontCompoundName("13.Arial"));
+  window.Create();
+  auto* label = new Static(window.drawing_area(), nullptr, {10, 10}, {200, 20});
+  label->Create();
+  EXPECT_EQ(TextBoxOf(label, "^g"), TextBox("^g", "13.Arial"));
+  EXPECT_NE(TextBoxOf(label, "^g"), TextBox("^g", "8.Arial"));
 }
 
 }  // namespace

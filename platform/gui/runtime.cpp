@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
@@ -219,6 +220,13 @@ bool OpenWithDesktop(const std::string& host_path_or_url) {
 }
 
 bool ShowHelpFile(const std::string& host_path) { return OpenWithDesktop(host_path); }
+
+void PlainMessageBox(Object* owner, std::string_view text, std::string_view title) {
+  EnsureApplication();
+  QWidget* parent = owner != nullptr ? owner->widget() : nullptr;
+  QMessageBox box(QMessageBox::NoIcon, ToQt(title), ToQt(text), QMessageBox::Ok, parent);
+  box.exec();
+}
 
 std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& options) {
   EnsureApplication();

@@ -89,6 +89,10 @@ DesktopStarter SetDesktopStarter(DesktopStarter starter);
 // The help viewer: the desktop's viewer for a help file.
 [[nodiscard]] bool ShowHelpFile(const std::string& host_path);
 
+// The runtime's plain message box: the text, an OK button, and a wait until
+// it is closed. For the few messages outside the system's own message window.
+void PlainMessageBox(Object* owner, std::string_view text, std::string_view title);
+
 // The file chooser. Paths are host paths as 1252 text. nullopt when the user
 // cancelled.
 struct FileDialogOptions {

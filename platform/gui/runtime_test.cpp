@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <thread>
 
 #include "platform/gui/controls.h"
@@ -118,6 +122,21 @@ TEST_F(RuntimeTest, TextBoxOfAnObjectUsesTheFontItShows) {
   label->Create();
   EXPECT_EQ(TextBoxOf(label, "^g"), TextBox("^g", "13.Arial"));
   EXPECT_NE(TextBoxOf(label, "^g"), TextBox("^g", "8.Arial"));
+}
+
+
+TEST_F(RuntimeTest, PlainMessageBoxShowsItsTextAndWaitsForOk) {
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->windowTitle() + u'|' + box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  PlainMessageBox(nullptr, "Berechtigung gilt bis zum Neustart des Programms!",
+                  "Berechtigungsprüfung");
+  EXPECT_EQ(shown, QString::fromUtf16(
+                       u"Berechtigungsprüfung|Berechtigung gilt bis zum Neustart des Programms!"));
 }
 
 }  // namespace

@@ -173,6 +173,17 @@ Status OpenFiles(const DbfVtab& vtab, DbfCursor& c) {
   Result<std::unique_ptr<table::DbfFile>> dbf =
       table::DbfFile::Open(vtab.path, table::ShareMode::kReadOnly);
   if (!dbf.ok()) return dbf.status();
+  const std::vector<FieldDescriptor>& now = (*dbf)->header().fields;
+  const bool same = now.size() == vtab.fields.size() &&
+                    std::equal(now.begin(), now.end(), vtab.fields.begin(),
+                               [](const FieldDescriptor& a, const FieldDescriptor& b) {
+                                 return a.name == b.name && a.type == b.type &&
+                                        a.length == b.length && a.decimals == b.decimals &&
+                                        a.offset == b.offset;
+                               });
+  if (!same) {
+    return Status::Corruption(std::string(kStructureChanged) + ": " + vtab.path.string());
+  }
   if ((*dbf)->header().has_memo()) {
     const table::MemoKind kind = table::MemoKindOf(vtab.engine);
     Result<std::unique_ptr<table::MemoFile>> memo =

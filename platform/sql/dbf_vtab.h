@@ -30,6 +30,10 @@ namespace plat::sql {
 // Finds the DBF of a table that a statement names.
 using TableLocator = std::function<Result<std::filesystem::path>(std::string_view name)>;
 
+// A scan finds the table's fields changed since its columns were declared:
+// the error text begins with this, and the table must be declared anew.
+inline constexpr std::string_view kStructureChanged = "table structure changed";
+
 // Registers the module on `db`; `locator` must outlive `db`.
 Status RegisterDbfModule(sqlite3* db, const TableLocator* locator);
 

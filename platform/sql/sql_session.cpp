@@ -193,6 +193,7 @@ Result<Statement> Session::Prepare(const std::string& sql) {
       return Fail(kErrorSql, ErrorStep::kPrepare,
                   text::Utf8ToCp1252(s.message(), text::BadUtf8::kKeepByte));
     }
+    tables_.push_back(UpperAscii(name));
   }
   return Fail(kErrorSql, ErrorStep::kPrepare, "too many tables in one statement");
 }
@@ -308,9 +309,30 @@ Result<std::optional<ResultSet>> Session::Execute(std::string_view statement, si
   if (translation->is_procedure) {
     return RunProcedure(translation->procedure, translation->arguments);
   }
-  Result<Statement> prepared = Prepare(translation->sql);
+  Result<std::optional<ResultSet>> rows = RunSelect(translation->sql, max_rows);
+  const bool stale = last_error_.text.find(kStructureChanged) != std::string::npos ||
+                     last_error_.text.rfind("no such column", 0) == 0;
+  if (!rows.ok() && stale && !tables_.empty()) {
+    // A table may have been rebuilt with other fields since it was declared.
+    DropTables();
+    last_error_ = {};
+    rows = RunSelect(translation->sql, max_rows);
+  }
+  return rows;
+}
+
+Result<std::optional<ResultSet>> Session::RunSelect(const std::string& sql, size_t max_rows) {
+  Result<Statement> prepared = Prepare(sql);
   if (!prepared.ok()) return prepared.status();
   return Fetch(*prepared, max_rows);
+}
+
+void Session::DropTables() {
+  for (const std::string& name : tables_) {
+    // Names are letters, digits and "_" only (IsTableName).
+    (void)db_.Exec("DROP TABLE IF EXISTS temp.\"" + name + "\"");
+  }
+  tables_.clear();
 }
 
 }  // namespace plat::sql

@@ -102,12 +102,16 @@ class Session {
                                                 const std::vector<std::string>& arguments);
   Result<Statement> Prepare(const std::string& sql);
   Result<std::optional<ResultSet>> Fetch(Statement& statement, size_t max_rows);
+  Result<std::optional<ResultSet>> RunSelect(const std::string& sql, size_t max_rows);
+  // Forgets the declared tables; the next statement declares them anew.
+  void DropTables();
 
   SessionOptions options_;
   TableLocator locator_;  // borrowed by the SQLite module: declared before db_
   Connection db_;
   std::unique_ptr<RegisteredSession> registration_;
   SqlError last_error_;
+  std::vector<std::string> tables_;  // declared virtual tables
   bool authorizing_ = false;  // the statement being prepared came from outside
 };
 

@@ -217,6 +217,18 @@ TEST_F(SqlSessionTest, SeesRecordsAppendedAfterTheFirstStatement) {
   EXPECT_EQ(Run("SELECT WERKNR FROM RBET01").rows.size(), 5u);
 }
 
+TEST_F(SqlSessionTest, TableRebuiltWithOtherFieldsIsDeclaredAnew) {
+  EXPECT_EQ(Run("SELECT WERKNR FROM RBET01").rows.size(), 4u);
+  MakeTable(dir_.path() / "ABTRECHT" / "DATEN" / "rbet01.dbf",
+            {{"NEU", 'C', 3, 0}, {"WERKNR", 'C', 8, 0}}, {{{"abc", "W1234567"}}});
+  const ResultSet r = Run("SELECT WERKNR FROM RBET01");
+  ASSERT_EQ(r.columns.size(), 1u);
+  EXPECT_EQ(r.columns[0].length, 8);
+  EXPECT_EQ(Rows(r), std::vector<std::vector<std::string>>{{"W1234567"}});
+  MakeTable(dir_.path() / "ABTRECHT" / "DATEN" / "rbet01.dbf", {{"NEU2", 'C', 2, 0}}, {{{"xy"}}});
+  EXPECT_EQ(Rows(Run("SELECT NEU2 FROM RBET01")), std::vector<std::vector<std::string>>{{"xy"}});
+}
+
 TEST_F(SqlSessionTest, NoStatementKeepsATableFromAnExclusiveOpen) {
   EXPECT_EQ(Run("SELECT KONTO FROM PKUND").rows.size(), 4u);
   table::OpenOptions options;

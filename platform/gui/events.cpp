@@ -406,13 +406,13 @@ std::optional<QColor> QtColor(int color) {
 }
 
 std::optional<QFont> QtFont(std::string_view compound_name) {
-  const std::optional<FontSpec> spec = ParseFontCompoundName(compound_name);
-  if (!spec) return std::nullopt;
-  QFont font(ToQt(spec->family));
-  font.setPixelSize(PixelSizeOfPoints(spec->points));
-  font.setBold(spec->bold);
-  font.setItalic(spec->italic);
-  font.setUnderline(spec->underline);
+  const std::optional<CompoundFont> parsed = ParseFontCompoundName(compound_name);
+  if (!parsed) return std::nullopt;
+  QFont font(ToQt(parsed->family));
+  font.setPixelSize(PixelSizeOfPoints(parsed->points));
+  font.setBold(parsed->bold);
+  font.setItalic(parsed->italic);
+  font.setUnderline(parsed->underline);
   return font;
 }
 

@@ -47,13 +47,14 @@ std::string HostFontFamily(std::string_view face) {
 
 int PixelSizeOfPoints(int points) { return (points * kPinnedDpi + 36) / 72; }
 
-std::optional<FontSpec> ParseFontCompoundName(std::string_view name) {
+std::optional<CompoundFont> ParseFontCompoundName(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  FontSpec spec;
+  CompoundFont font;
   for (char c : name.substr(0, dot)) {
     if (c < '0' || c > '9') return std::nullopt;
-    spec.points = spec.points * 10 + (c - '0');
+    font.points = font.points * 10 + (c - '0');
+    if (font.points > 999) return std::nullopt;  // no font is that big; no overflow either
   }
   std::string_view face = Trim(name.substr(dot + 1));
   // Style words stand at the end; a face may itself hold blanks.
@@ -62,19 +63,19 @@ std::optional<FontSpec> ParseFontCompoundName(std::string_view name) {
     if (blank == std::string_view::npos) break;
     const std::string word = Lower(face.substr(blank + 1));
     if (word == "bold" || word == "fett") {
-      spec.bold = true;
+      font.bold = true;
     } else if (word == "italic" || word == "kursiv") {
-      spec.italic = true;
+      font.italic = true;
     } else if (word == "underline" || word == "unterstrichen") {
-      spec.underline = true;
+      font.underline = true;
     } else if (word != "normal" && word != "standard") {
       break;
     }
     face = Trim(face.substr(0, blank));
   }
-  if (face.empty() || spec.points == 0) return std::nullopt;
-  spec.family = HostFontFamily(face);
-  return spec;
+  if (face.empty() || font.points == 0) return std::nullopt;
+  font.family = HostFontFamily(face);
+  return font;
 }
 
 }  // namespace plat::gui

@@ -13,13 +13,13 @@
 
 namespace plat::gui {
 
-struct FontSpec {
+struct CompoundFont {
   int points = 0;
   std::string family;  // the host font family
   bool bold = false;
   bool italic = false;
   bool underline = false;
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const CompoundFont&) const = default;
 };
 
 inline constexpr int kPinnedDpi = 96;
@@ -27,7 +27,7 @@ inline constexpr int kPinnedDpi = 96;
 inline constexpr char kFontStyleBold[] = "bold";
 
 // nullopt when the name has no "<points>." before a face.
-std::optional<FontSpec> ParseFontCompoundName(std::string_view name);
+std::optional<CompoundFont> ParseFontCompoundName(std::string_view name);
 std::string HostFontFamily(std::string_view face);
 int PixelSizeOfPoints(int points);
 

@@ -8,22 +8,24 @@ namespace {
 TEST(FontTest, CompoundNamesMapToLiberationFaces) {
   struct Case {
     const char* name;
-    std::optional<FontSpec> spec;
+    std::optional<CompoundFont> parsed;
   };
   const Case cases[] = {
-      {"8.Arial", FontSpec{8, "Liberation Sans"}},
-      {"13.Arial bold", FontSpec{13, "Liberation Sans", true}},
-      {"8.Courier", FontSpec{8, "Liberation Mono"}},
-      {"10.Courier New Fett", FontSpec{10, "Liberation Mono", true}},
-      {"9.Times New Roman italic", FontSpec{9, "Liberation Serif", false, true}},
-      {"12.DejaVu Sans", FontSpec{12, "DejaVu Sans"}},
+      {"8.Arial", CompoundFont{8, "Liberation Sans"}},
+      {"13.Arial bold", CompoundFont{13, "Liberation Sans", true}},
+      {"8.Courier", CompoundFont{8, "Liberation Mono"}},
+      {"10.Courier New Fett", CompoundFont{10, "Liberation Mono", true}},
+      {"9.Times New Roman italic", CompoundFont{9, "Liberation Serif", false, true}},
+      {"12.DejaVu Sans", CompoundFont{12, "DejaVu Sans"}},
       {"Arial", std::nullopt},
       {"x.Arial", std::nullopt},
       {"8.", std::nullopt},
+      {"0.Arial", std::nullopt},
+      {"99999999999.Arial", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseFontCompoundName(c.name), c.spec);
+    EXPECT_EQ(ParseFontCompoundName(c.name), c.parsed);
   }
 }
 

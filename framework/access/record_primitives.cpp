@@ -112,6 +112,16 @@ bool SATZNEU(std::optional<std::string_view> alias) {
   return true;
 }
 
+bool CommitAndUnlock(std::optional<std::string_view> write_alias) {
+  plat::table::WorkArea* area = SelectArea(write_alias);
+  if (area == nullptr) return false;
+  const bool committed = area->Commit().ok();
+  (void)area->Unlock();
+  // The server no longer names this workstation for the table's records.
+  plat::sql::NoteRecordUnlocked(plat::os::SystemPath(area->path()), 0);
+  return committed;
+}
+
 bool LockForWrite(std::string_view write_alias, std::string_view first_line) {
   const std::string line = first_line.empty()
                                ? "Konflikt SatzSperre(" + std::string(write_alias) + ")!"

@@ -48,6 +48,11 @@ namespace juv {
 // "Fehler SatzNeu( <alias> )" and ends the program.
 void AppendOrQuit(std::string_view write_alias);
 
+// The writers' last step: commits the work area of `write_alias` (or the
+// current one) and releases its locks. False when the commit failed; the
+// locks are released either way.
+[[nodiscard]] bool CommitAndUnlock(std::optional<std::string_view> write_alias = std::nullopt);
+
 // A record number as the holder box shows it: "5.000.000".
 std::string GroupedRecordNumber(unsigned long recno);
 

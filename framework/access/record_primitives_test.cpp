@@ -156,9 +156,12 @@ TEST_F(RecordPrimitivesTest, ReadSeeksInTheGivenOrder) {
     const char* lands_on;  // nullptr: end of file
   };
   const Case cases[] = {
-      {1, "1000005", true, "1000005"}, {1, "1000003", false, "1000005"},  // soft seek: the next
-                                                                          // greater key
-      {1, "1000010", false, nullptr},  {2, "HUBER", true, "1000001"},    {2, "B", false, "1000001"},
+      {1, "1000005", true, "1000005"},
+      {1, "1000003", false, "1000005"},  // soft seek: the next
+                                         // greater key
+      {1, "1000010", false, nullptr},
+      {2, "HUBER", true, "1000001"},
+      {2, "B", false, "1000001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -186,6 +189,15 @@ TEST_F(RecordPrimitivesTest, LockOnceAndAppendSelectTheAlias) {
   EXPECT_TRUE(SATZNEU());  // the current work area
   EXPECT_EQ(Tables().Current()->recno(), 4u);
   EXPECT_TRUE(Tables().Current()->record_locked(4));
+  ASSERT_TRUE(Tables().Current()->Put("KONTO", plat::Value("1000012")).ok());
+  ASSERT_TRUE(Tables().Select("RBET").ok());
+  EXPECT_TRUE(CommitAndUnlock("RBET_S"));
+  EXPECT_FALSE(Tables().Current()->record_locked(4));
+  {
+    plat::table::ContextScope reader;  // another window reads what was written
+    ASSERT_TRUE(JUV_USE("RBET", "RBET", {"RBETK1"}, "READONLY", kFolder));
+    EXPECT_TRUE(LESEN("RBET", 1, plat::Value("1000012")));
+  }
   EXPECT_FALSE(SATZNEU("RBET"));  // read-only
   EXPECT_FALSE(SATZSPERRE("NOTOPEN"));
 }

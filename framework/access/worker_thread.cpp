@@ -19,8 +19,6 @@
 #include "platform/os/clock.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
-#include "platform/os/path_map.h"
-#include "platform/sql/session_registry.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 
@@ -140,9 +138,7 @@ void JUV_KEEPALIVE() {
   if (counter > kMaxKeepAliveCount) counter = 1;
   (void)area->Put("COUNTER", plat::Value(counter));
   (void)area->Put("LOG_DATUM", plat::Value(plat::os::Today()));
-  (void)area->Commit();
-  (void)area->Unlock();
-  plat::sql::NoteRecordUnlocked(plat::os::SystemPath(area->path()), area->recno());
+  (void)CommitAndUnlock();
 }
 
 bool KeepAliveRunning() {

@@ -229,6 +229,29 @@ TEST_F(SqlSessionTest, TableRebuiltWithOtherFieldsIsDeclaredAnew) {
   EXPECT_EQ(Rows(Run("SELECT NEU2 FROM RBET01")), std::vector<std::vector<std::string>>{{"xy"}});
 }
 
+TEST_F(SqlSessionTest, FoxProTableWithMemoAndIndex) {
+  const fs::path file = dir_.path() / "ALLGEM" / "DATEN" / "VARTIK.DBF";
+  MakeTable(file, {{"ARTNR", 'C', 6, 0}, {"PREIS", 'N', 8, 2}, {"TEXT", 'M', 10, 0}},
+            {{{"A1", 9.5, "Erster Text"}}, {{"A2", 1.25, Value()}}, {{"A3", 2.0, "Dritter"}}},
+            table::TableEngine::kFoxCdx);
+  table::OpenOptions options;
+  options.path = file;
+  options.mode = table::ShareMode::kExclusive;
+  options.engine = table::TableEngine::kFoxCdx;
+  {
+    Result<std::unique_ptr<table::WorkArea>> area = table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    table::IndexCreateOptions index;
+    index.tag = "ARTNR";
+    index.key_expression = "ARTNR";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  EXPECT_EQ(Rows(Run("SELECT ARTNR, PREIS, TEXT FROM VARTIK WHERE PREIS > 1.5 ORDER BY ARTNR")),
+            (std::vector<std::vector<std::string>>{{"A1    ", "9.50", "Erster Text"},
+                                                    {"A3    ", "2.00", "Dritter"}}));
+}
+
 TEST_F(SqlSessionTest, NoStatementKeepsATableFromAnExclusiveOpen) {
   EXPECT_EQ(Run("SELECT KONTO FROM PKUND").rows.size(), 4u);
   table::OpenOptions options;

@@ -448,7 +448,7 @@ TEST(CdxFileTest, RebuildReplacesEveryEntryAndReusesTheOldPages) {
   std::vector<IndexEntry> entries;
   Model model;
   for (RecNo r = 100000; r > 0; --r) {
-    std::string key = std::to_string(r * 7919 % 100003);
+    std::string key = std::to_string(r * 7919 % 1009);  // about 100 records a key
     key.resize(6, ' ');
     entries.push_back({key, r});
     model.insert({key, r});

@@ -77,33 +77,45 @@ int CompareEntry(std::string_view a_key, RecNo a_rec, std::string_view b_key, Re
   return 0;
 }
 
+constexpr size_t kSortPrefix = 20;  // key bytes the radix sort orders by
+constexpr uint32_t kPlainSuffix = 0x80000000u;
+
 struct SortItem {
   uint64_t high;  // key bytes 0 to 7, big-endian
   uint64_t low;   // key bytes 8 to 15
-  uint32_t index;
+  uint32_t mid;   // key bytes 16 to 19
+  uint32_t tag;   // entry index, kPlainSuffix when the bytes after 20 are all fill
+  uint32_t index() const { return tag & ~kPlainSuffix; }
+  bool SamePrefix(const SortItem& o) const {
+    return high == o.high && low == o.low && mid == o.mid;
+  }
 };
 
-// Least-significant-digit radix sort on (high, low), a byte at a time,
-// skipping the bytes every item shares (common prefixes, padding).
+// Stable least-significant-digit radix sort on the first kSortPrefix key
+// bytes, a byte at a time, skipping the bytes every item shares (common
+// prefixes, padding).
 void SortByPrefix(std::vector<SortItem>& items) {
   const size_t n = items.size();
   if (n < 2048) {
-    std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
-      return a.high != b.high ? a.high < b.high : a.low < b.low;
+    std::stable_sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+      if (a.high != b.high) return a.high < b.high;
+      if (a.low != b.low) return a.low < b.low;
+      return a.mid < b.mid;
     });
     return;
   }
-  auto digit = [](const SortItem& item, int byte) {  // byte 0 most significant
+  auto digit = [](const SortItem& item, size_t byte) {  // byte 0 most significant
+    if (byte >= 16) return static_cast<uint8_t>(item.mid >> (8 * (19 - byte)));
     const uint64_t word = byte < 8 ? item.high : item.low;
     return static_cast<uint8_t>(word >> (8 * (7 - byte % 8)));
   };
-  std::vector<std::array<uint32_t, 256>> counts(16);
+  std::vector<std::array<uint32_t, 256>> counts(kSortPrefix);
   for (auto& c : counts) c.fill(0);
   for (const SortItem& item : items) {
-    for (int b = 0; b < 16; ++b) ++counts[b][digit(item, b)];
+    for (size_t b = 0; b < kSortPrefix; ++b) ++counts[b][digit(item, b)];
   }
   std::vector<SortItem> other(n);
-  for (int b = 15; b >= 0; --b) {
+  for (size_t b = kSortPrefix; b-- > 0;) {
     if (counts[b][digit(items[0], b)] == n) continue;  // nothing to order here
     uint32_t start[256];
     uint32_t sum = 0;
@@ -1011,33 +1023,46 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
   entries.clear();
   entries.shrink_to_fit();
 
-  // Sort by the first 16 bytes as two big-endian integers (radix sort),
-  // then runs of equal prefixes by the rest of the key and record number.
+  // Sort by the first kSortPrefix bytes (radix sort, stable), then runs of
+  // equal prefixes by the rest of the key and the record number. Entries
+  // usually come in record order with blank tails: their runs are in order
+  // already and need not be touched.
+  if (count >= kPlainSuffix) return Status::InvalidArgument("too many keys for one index tag");
+  const bool by_recno = std::is_sorted(recnos.begin(), recnos.end());
   std::vector<SortItem> items(count);
   for (size_t i = 0; i < count; ++i) {
-    uint8_t prefix[16] = {};
-    std::memcpy(prefix, flat.data() + i * klen, std::min<size_t>(16, klen));
-    uint64_t high = 0, low = 0;
-    for (int b = 0; b < 8; ++b) high = (high << 8) | prefix[b];
-    for (int b = 8; b < 16; ++b) low = (low << 8) | prefix[b];
-    items[i] = {high, low, static_cast<uint32_t>(i)};
+    const char* key = flat.data() + i * klen;
+    uint8_t prefix[kSortPrefix] = {};
+    std::memcpy(prefix, key, std::min(kSortPrefix, klen));
+    SortItem& item = items[i];
+    item = {0, 0, 0, static_cast<uint32_t>(i)};
+    for (size_t b = 0; b < 8; ++b) item.high = (item.high << 8) | prefix[b];
+    for (size_t b = 8; b < 16; ++b) item.low = (item.low << 8) | prefix[b];
+    for (size_t b = 16; b < 20; ++b) item.mid = (item.mid << 8) | prefix[b];
+    if (klen <= kSortPrefix || cdx::TrailingFill(std::string_view(key, klen), fill_) >=
+                                   static_cast<int>(klen - kSortPrefix)) {
+      item.tag |= kPlainSuffix;
+    }
   }
   SortByPrefix(items);
   for (size_t run = 0; run < count;) {
     size_t end = run + 1;
-    while (end < count && items[end].high == items[run].high && items[end].low == items[run].low) {
+    bool plain = (items[run].tag & kPlainSuffix) != 0;
+    while (end < count && items[end].SamePrefix(items[run])) {
+      plain = plain && (items[end].tag & kPlainSuffix) != 0;
       ++end;
     }
-    if (end - run > 1) {
+    if (end - run > 1 && !(plain && by_recno)) {
       std::sort(items.begin() + static_cast<ptrdiff_t>(run),
                 items.begin() + static_cast<ptrdiff_t>(end),
                 [&](const SortItem& a, const SortItem& b) {
-                  if (klen > 16) {
-                    const int c = std::memcmp(flat.data() + size_t{a.index} * klen + 16,
-                                              flat.data() + size_t{b.index} * klen + 16, klen - 16);
+                  if (klen > kSortPrefix) {
+                    const int c = std::memcmp(flat.data() + size_t{a.index()} * klen + kSortPrefix,
+                                              flat.data() + size_t{b.index()} * klen + kSortPrefix,
+                                              klen - kSortPrefix);
                     if (c != 0) return c < 0;
                   }
-                  return recnos[a.index] < recnos[b.index];
+                  return recnos[a.index()] < recnos[b.index()];
                 });
     }
     run = end;
@@ -1046,13 +1071,13 @@ Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
   std::vector<RecNo> sorted_recnos(count);
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
-    const char* key = flat.data() + size_t{items[i].index} * klen;
+    const char* key = flat.data() + size_t{items[i].index()} * klen;
     // A unique tag keeps the first record of each key.
     if (unique_ && kept > 0 && std::memcmp(sorted.data() + (kept - 1) * klen, key, klen) == 0) {
       continue;
     }
     std::memcpy(sorted.data() + kept * klen, key, klen);
-    sorted_recnos[kept++] = recnos[items[i].index];
+    sorted_recnos[kept++] = recnos[items[i].index()];
   }
   count = kept;
   flat = std::string();

@@ -150,7 +150,7 @@ class Bridge : public QObject {
     if (e->type() == kWakeEvent) {
       // Nobody reads the queue (Qt runs a loop of its own): let waiting
       // callers from other threads through anyway.
-      if (g_reading == 0) {
+      if (g_reading == 0 && internal::g_pause_depth == 0) {
         for (auto& call : TheQueue().TakeCalls()) call();
       }
       return true;
@@ -383,6 +383,8 @@ void Wake() {
 }  // namespace
 
 namespace internal {
+
+int g_pause_depth = 0;
 
 void BindWidget(QWidget* widget, Object* object) {
   widget->setProperty(kObjectProperty, QVariant::fromValue(reinterpret_cast<quintptr>(object)));

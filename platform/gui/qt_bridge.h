@@ -35,6 +35,9 @@ void SetButtonCaption(QAbstractButton* button, const plat::Value& caption);
 // Lets `widget` handle the key as if typed; true when it consumed it.
 bool ReplayKey(QWidget* widget, int key);
 
+// Above 0 while the UI thread pauses: work from other threads waits for its end.
+extern int g_pause_depth;
+
 // Bookkeeping the event queue keeps for the objects.
 void ForgetObject(Object* object);
 void SetModal(Object* window, bool modal);

@@ -112,6 +112,8 @@ void Tone(int frequency_hz, int duration_hundredths) {
     sink(frequency_hz, duration_hundredths);
   } else if (IsUiThread()) {
     QApplication::beep();
+  } else {
+    internal::PostCall([] { QApplication::beep(); });  // the desktop's beep is the UI's
   }
 }
 
@@ -126,6 +128,10 @@ void Pause(int hundredths) {
     std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10));
     return;
   }
+  ++internal::g_pause_depth;
+  struct Resume {
+    ~Resume() { --internal::g_pause_depth; }
+  } resume;
   QElapsedTimer clock;
   clock.start();
   const qint64 total = static_cast<qint64>(hundredths) * 10;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <atomic>
 #include <thread>
 
 #include "platform/gui/controls.h"
@@ -137,6 +138,23 @@ TEST_F(RuntimeTest, PlainMessageBoxShowsItsTextAndWaitsForOk) {
                   "Berechtigungsprüfung");
   EXPECT_EQ(shown, QString::fromUtf16(
                        u"Berechtigungsprüfung|Berechtigung gilt bis zum Neustart des Programms!"));
+}
+
+
+// A pause on the UI thread holds back a worker's call until it is over, so
+// nothing runs in the middle of the code that paused.
+TEST_F(RuntimeTest, PauseHoldsBackCallsFromWorkers) {
+  std::atomic<bool> posted{false};
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    posted = true;
+    CallOnUiThread([&] { ran = true; });
+  });
+  while (!posted) std::this_thread::yield();
+  Pause(2);
+  EXPECT_FALSE(ran.load());
+  JoinKeepingEventsFlowing(worker);
+  EXPECT_TRUE(ran.load());
 }
 
 }  // namespace

@@ -73,6 +73,16 @@ void JUV_ExtraThread::Wait() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool JUV_ExtraThread::WaitFor(std::chrono::milliseconds limit) {
+  if (!thread_.joinable()) return true;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!wake_.wait_for(lock, limit, [this] { return finished_; })) return false;
+  }
+  thread_.join();
+  return true;
+}
+
 void JUV_ExtraThread::Pause() {
   const auto length = std::chrono::duration<double>(nIntervall);
   std::unique_lock<std::mutex> lock(mutex_);
@@ -94,6 +104,16 @@ void JUV_ExtraThread::CloseTables() {
 }
 
 void JUV_ExtraThread::execute() {
+  struct Finish {
+    JUV_ExtraThread& self;
+    ~Finish() {
+      {
+        std::lock_guard<std::mutex> lock(self.mutex_);
+        self.finished_ = true;
+      }
+      self.wake_.notify_all();
+    }
+  } finish{*this};
   BeginThread();
   if (oMainWindow().lCharset_ANSI) JUV_ANSI_SETLEXRULE();
   try {
@@ -178,7 +198,11 @@ void Disconnect_From_Main_Server() {
     Ampel("ROT", "END KeepAlive...");
     // Waiting is cheap: the pause ends at the request, and the thread closes
     // its own table and sessions before the program goes on.
-    thread->Wait();
+    if (!thread->WaitFor(kKeepAliveEndLimit)) {
+      // Still in a pass that waits for the user: the object must outlive
+      // its thread, which ends with the program.
+      (void)thread.release();
+    }
   }
   SessionSet main = TakeMainSessionSet();
   DisconnectSessionSet(main);

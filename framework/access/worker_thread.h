@@ -18,6 +18,7 @@
 // Wait() and the destructor may be called from any other thread.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -57,6 +58,8 @@ class JUV_ExtraThread {
   bool terminated() const { return terminated_.load(); }
   // Waits until the thread has ended (at once when it never started).
   void Wait();
+  // Waits at most `limit`; true when the thread has ended.
+  bool WaitFor(std::chrono::milliseconds limit);
   // Passes begun so far.
   int passes() const { return passes_.load(); }
 
@@ -69,8 +72,9 @@ class JUV_ExtraThread {
 
   std::atomic<bool> terminated_{false};
   std::atomic<int> passes_{0};
-  std::mutex mutex_;  // for the pause
-  std::condition_variable wake_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the pause and the end
+  bool finished_ = false;         // guarded by mutex_
   std::thread thread_;
 };
 
@@ -86,7 +90,10 @@ void Connect_To_Main_Server(std::optional<std::string> user = std::nullopt,
                             bool keep_alive = true);
 
 // Stops the keep-alive thread (busy light "END KeepAlive...") and waits for
-// it, then disconnects the main thread's sessions.
+// it, then disconnects the main thread's sessions. A thread that is still
+// busy after kKeepAliveEndLimit (a box of its own waiting for the window
+// that is ending) is left to end with the program rather than waited for.
+inline constexpr std::chrono::seconds kKeepAliveEndLimit{10};
 void Disconnect_From_Main_Server();
 
 // True while a keep-alive thread is running and not asked to stop.

@@ -83,6 +83,34 @@ TEST_F(WorkerThreadTest, RepeatsItsWorkOnItsOwnTablesUntilTerminated) {
   EXPECT_EQ(Tables().Find("KA"), nullptr);  // never in the creator's work areas
 }
 
+TEST_F(WorkerThreadTest, BoundedWaitTellsWhetherThePassEnded) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool in_pass = false;
+  bool release = false;
+  JUV_ExtraThread thread;
+  thread.bVarBlock = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    in_pass = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });  // a pass that waits for someone
+  };
+  thread.start();
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait(lock, [&] { return in_pass; });
+  }
+  (void)thread.terminate();
+  EXPECT_FALSE(thread.WaitFor(std::chrono::milliseconds(20)));  // still in its pass
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(thread.WaitFor(std::chrono::minutes(1)));
+  EXPECT_EQ(thread.passes(), 1);
+}
+
 TEST_F(WorkerThreadTest, UnregisteredTableEndsTheThreadWithTheProgram) {
   responder_.AnswerKey(kKeyReturn);
   JUV_ExtraThread thread;

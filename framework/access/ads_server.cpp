@@ -7,8 +7,8 @@
 
 #include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
-#include "framework/base/meldung.h"
 #include "framework/base/main_window_config.h"
+#include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/environment.h"

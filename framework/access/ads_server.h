@@ -49,7 +49,7 @@ class JUV_ADS_Server {
   std::string cDateFormat;
   int nEpoche = 1950;
   bool isConnected = false;
-  std::string UserName;  // the dictionary login, "DictionaryUser" of the procedures
+  std::string UserName;   // the dictionary login, "DictionaryUser" of the procedures
   plat::Secret Password;  // not needed by the embedded layer
   ErrorHook Codeblock_Fehlerbehandlung;
 

@@ -1,5 +1,3 @@
-#include "framework/access/ads_server.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "framework/access/access_test_fixture.h"
+#include "framework/access/ads_server.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/program_end.h"
 #include "platform/sql/sql_test_tables.h"
@@ -107,14 +106,13 @@ TEST_F(AdsServerTest, ValuesHaveTheColumnsTypes) {
       "SELECT KONTO, NAME1, UMSATZ, GEBDAT, INFO, AKTIV, COUNT(*) AS N FROM PKUND "
       "WHERE KONTO = '1000001' GROUP BY KONTO");
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->aFelder,
-            (std::vector<JUV_Feld>{{"KONTO", 4, 7, 0},
-                                   {"NAME1", 4, 20, 0},
-                                   {"UMSATZ", 2, 10, 2},
-                                   {"GEBDAT", 3, 8, 0},
-                                   {"INFO", 5, 10, 0},
-                                   {"AKTIV", 1, 1, 0},
-                                   {"N", 11, 4, 0}}));
+  EXPECT_EQ(o->aFelder, (std::vector<JUV_Feld>{{"KONTO", 4, 7, 0},
+                                               {"NAME1", 4, 20, 0},
+                                               {"UMSATZ", 2, 10, 2},
+                                               {"GEBDAT", 3, 8, 0},
+                                               {"INFO", 5, 10, 0},
+                                               {"AKTIV", 1, 1, 0},
+                                               {"N", 11, 4, 0}}));
   EXPECT_EQ(o->GetField("NAME1").AsString(), "Hans Meier          ");  // not trimmed
   EXPECT_EQ(o->GetField("UMSATZ").AsNumber(), 12.5);
   EXPECT_EQ(o->GetField("GEBDAT").AsDate(), plat::Date::FromYmd(1970, 5, 1));
@@ -229,13 +227,10 @@ struct GetFieldCase {
 
 TEST(JuvVTableTest, GetFieldFindsExactNameFirstThenByPrefix) {
   const GetFieldCase cases[] = {
-      {{"KONTO", "KONTONR"}, "KONTONR", "v2"},
-      {{"KONTO", "KONTONR"}, " kontonr ", "v2"},
+      {{"KONTO", "KONTONR"}, "KONTONR", "v2"}, {{"KONTO", "KONTONR"}, " kontonr ", "v2"},
       {{"KONTO", "NAME"}, "KONTONR", "v1"},  // no exact column: the prefix rule
-      {{"KONTO", "KONTONR"}, "KONT", nullptr},
-      {{"KONTO"}, "", nullptr},
-      {{"tableName"}, "TABLENAME", "v1"},
-      {{"ÄNDERUNG"}, "änderung", "v1"},
+      {{"KONTO", "KONTONR"}, "KONT", nullptr}, {{"KONTO"}, "", nullptr},
+      {{"tableName"}, "TABLENAME", "v1"},      {{"ÄNDERUNG"}, "änderung", "v1"},
   };
   for (const GetFieldCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -312,8 +312,8 @@ int LoadMatch(DbfCursor* c) {
     c->recno = (*c->matches)[c->match_pos];
     c->record.resize(h.record_length);
     Result<size_t> got = c->dbf->file().ReadSomeAt(
-        h.header_length + static_cast<uint64_t>(c->recno - 1) * h.record_length,
-        c->record.data(), h.record_length);
+        h.header_length + static_cast<uint64_t>(c->recno - 1) * h.record_length, c->record.data(),
+        h.record_length);
     if (!got.ok()) return Fail(c->base.pVtab, got.status());
     if (*got == h.record_length && c->record[0] != table::kRecordDeleted) return SQLITE_OK;
   }
@@ -390,8 +390,8 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
     sqlite3_result_int(ctx, v.AsLogical() ? 1 : 0);
   } else if (v.IsNumeric()) {
     const double n = v.AsNumber();
-    const bool whole = (field.type == 'I') || (field.decimals == 0 && field.type != 'B' &&
-                                               field.type != 'Y');
+    const bool whole =
+        (field.type == 'I') || (field.decimals == 0 && field.type != 'B' && field.type != 'Y');
     if (whole && std::fabs(n) < 9e15 && n == std::floor(n)) {
       sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n));
     } else {
@@ -431,8 +431,8 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace
 
 Status RegisterDbfModule(sqlite3* db, const TableLocator* locator) {
-  const int rc = sqlite3_create_module_v2(db, "juvdbf", &kModule,
-                                          const_cast<TableLocator*>(locator), nullptr);
+  const int rc =
+      sqlite3_create_module_v2(db, "juvdbf", &kModule, const_cast<TableLocator*>(locator), nullptr);
   if (rc != SQLITE_OK) return Status::IoError(std::string("SQLite: ") + sqlite3_errstr(rc));
   return Status::Ok();
 }

@@ -39,12 +39,11 @@ bool IsSymbol(const Token& t, std::string_view s) {
 // Words that end an operand of "+": everything binds tighter than they do.
 bool IsKeyword(std::string_view upper) {
   static constexpr std::array<std::string_view, 42> kKeywords = {
-      "SELECT", "FROM",    "WHERE",  "AND",    "OR",     "NOT",       "IS",     "IN",
-      "LIKE",   "GLOB",    "BETWEEN", "ESCAPE", "AS",    "ON",        "JOIN",   "LEFT",
-      "RIGHT",  "INNER",   "OUTER",  "CROSS",  "FULL",   "NATURAL",   "USING",  "ORDER",
-      "GROUP",  "BY",      "HAVING", "ASC",    "DESC",   "DISTINCT",  "ALL",    "UNION",
-      "EXCEPT", "INTERSECT", "LIMIT", "OFFSET", "WHEN",  "THEN",      "ELSE",   "EXISTS",
-      "TOP",    "END"};
+      "SELECT", "FROM",    "WHERE",    "AND",     "OR",    "NOT",    "IS",        "IN",    "LIKE",
+      "GLOB",   "BETWEEN", "ESCAPE",   "AS",      "ON",    "JOIN",   "LEFT",      "RIGHT", "INNER",
+      "OUTER",  "CROSS",   "FULL",     "NATURAL", "USING", "ORDER",  "GROUP",     "BY",    "HAVING",
+      "ASC",    "DESC",    "DISTINCT", "ALL",     "UNION", "EXCEPT", "INTERSECT", "LIMIT", "OFFSET",
+      "WHEN",   "THEN",    "ELSE",     "EXISTS",  "TOP",   "END"};
   for (std::string_view k : kKeywords) {
     if (k == upper) return true;
   }
@@ -53,8 +52,8 @@ bool IsKeyword(std::string_view upper) {
 
 bool IsTextFunction(std::string_view upper) {
   static constexpr std::array<std::string_view, 14> kTextFunctions = {
-      "UPPER", "LOWER",  "UCASE", "LCASE",   "TRIM",  "LTRIM",  "RTRIM",
-      "SUBSTRING", "SUBSTR", "LEFT", "RIGHT", "SPACE", "REPLACE", "CONCAT"};
+      "UPPER",     "LOWER",  "UCASE", "LCASE", "TRIM",  "LTRIM",   "RTRIM",
+      "SUBSTRING", "SUBSTR", "LEFT",  "RIGHT", "SPACE", "REPLACE", "CONCAT"};
   for (std::string_view k : kTextFunctions) {
     if (k == upper) return true;
   }
@@ -154,8 +153,8 @@ bool IsBoundary(const std::vector<Node>& seq, size_t i) {
   const Node& n = seq[i];
   if (n.group) return false;
   if (n.token.kind == TokenKind::kSymbol) {
-    static constexpr std::array<std::string_view, 9> kBoundaries = {",",  "=",  "<",  ">", "<=",
-                                                                    ">=", "<>", "!=", "=="};
+    static constexpr std::array<std::string_view, 9> kBoundaries = {
+        ",", "=", "<", ">", "<=", ">=", "<>", "!=", "=="};
     for (std::string_view b : kBoundaries) {
       if (n.token.text == b) return true;
     }
@@ -396,7 +395,8 @@ Result<Translation> TranslateSelect(std::vector<Token> t) {
     if (!IsWord(t[i], "DISTINCT") && !IsWord(t[i], "ALL")) break;
   }
   for (const Token& token : t) {
-    if (IsWord(token, "TOP")) return Refuse("TOP only directly after the first SELECT", token.offset);
+    if (IsWord(token, "TOP"))
+      return Refuse("TOP only directly after the first SELECT", token.offset);
     if (limit && IsWord(token, "LIMIT")) return Refuse("TOP and LIMIT together", token.offset);
   }
   std::vector<Node> seq;
@@ -468,9 +468,12 @@ Result<std::vector<Token>> Tokenize(std::string_view s) {
         }
         value += s[i++];
       }
-      if (!closed) return Refuse(c == '\'' ? "text without closing quote" : "name without closing quote", start);
+      if (!closed)
+        return Refuse(c == '\'' ? "text without closing quote" : "name without closing quote",
+                      start);
       if (c == '"' && value.empty()) return Refuse("empty name", start);
-      out.push_back({c == '\'' ? TokenKind::kString : TokenKind::kQuotedName, std::move(value), start});
+      out.push_back(
+          {c == '\'' ? TokenKind::kString : TokenKind::kQuotedName, std::move(value), start});
     } else if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
       while (i < s.size() && IsDigit(s[i])) ++i;
       if (i < s.size() && s[i] == '.') {
@@ -491,7 +494,8 @@ Result<std::vector<Token>> Tokenize(std::string_view s) {
       while (i < s.size() && IsWordChar(s[i])) ++i;
       out.push_back({TokenKind::kWord, std::string(s.substr(start, i - start)), start});
     } else {
-      static constexpr std::array<std::string_view, 6> kPairs = {"<=", ">=", "<>", "!=", "==", "||"};
+      static constexpr std::array<std::string_view, 6> kPairs = {"<=", ">=", "<>",
+                                                                 "!=", "==", "||"};
       std::string_view symbol;
       for (std::string_view p : kPairs) {
         if (s.substr(i, 2) == p) symbol = p;

@@ -11,17 +11,18 @@
 //  - TOP n goes away and LIMIT n ends the statement;
 //  - "+" whose operands are texts (a literal, a text function such as UPPER,
 //    or a "+" chain that is text) joins them: a run of such "+" becomes one
-//    call xb_concat(a, b, ...), which is "||" in one pass; where the types are known
-//    only at run time it becomes xb_plus(a, b), which adds numbers and joins
+//    call xb_concat(a, b, ...), "||" in one pass; where the types show only
+//    at run time it becomes xb_plus(a, b), which adds numbers and joins
 //    texts;
 //  - result columns that are expressions without a name are named EXPR,
 //    EXPR_1, ... as the server names them;
 //  - text literals are carried into UTF-8 and compare with the XBASE
 //    collation (trailing blanks do not count);
-// CONTAINS and UPPER stay as they are: the session defines them as
-// functions (sql_functions.h); only UPPER( x ) inside CONTAINS's first
-// argument becomes ( x ), since the search ignores case anyway. Procedure calls are not rewritten but handed
-// back with their arguments, which are literals only.
+//  - UPPER( x ) inside CONTAINS's first argument becomes ( x ): the search
+//    ignores case anyway, and a scan saves a call per field and row.
+// CONTAINS and UPPER are the session's own functions (sql_functions.h).
+// Procedure calls are not rewritten but handed back with their arguments,
+// which are literals only.
 // What the rewriter does not understand (another statement kind, a second
 // statement, TOP in a sub-query, stray characters, an unknown procedure) is
 // refused with Status::InvalidArgument and a message that says what.
@@ -40,7 +41,7 @@ enum class TokenKind {
   kQuotedName,  // "name"
   kString,      // 'text'
   kNumber,
-  kSymbol,      // ( ) , . + - * / % = < > <= >= <> != == || ;
+  kSymbol,  // ( ) , . + - * / % = < > <= >= <> != == || ;
 };
 
 struct Token {

@@ -19,8 +19,7 @@ TEST(DialectTest, SelectsBecomeSqlite) {
   const TranslateCase cases[] = {
       {"SELECT TOP 50 DISTINCT A.KONTO FROM PKUND A ORDER BY A.KONTO",
        "SELECT DISTINCT A . KONTO FROM PKUND A ORDER BY A . KONTO LIMIT 50"},
-      {"select distinct top 5 KONTO from PKUND;",
-       "SELECT DISTINCT KONTO from PKUND LIMIT 5"},
+      {"select distinct top 5 KONTO from PKUND;", "SELECT DISTINCT KONTO from PKUND LIMIT 5"},
       // Text + text: "||"; a literal makes the whole chain text.
       {"SELECT KONTO FROM PKUND WHERE CONTAINS( UPPER( KURZ ) + UPPER( NAME1 ) + ' ' + "
        "UPPER( NAME2 ), '*MEIER*' )ORDER BY KONTO",
@@ -42,7 +41,7 @@ TEST(DialectTest, SelectsBecomeSqlite) {
       {"SELECT KONTO NR, COUNT(*) FROM T", "SELECT KONTO NR, COUNT (*) AS EXPR FROM T"},
       {"SELECT CASE WHEN A + 1 > 2 THEN 'Ä' ELSE B END FROM T",
        "SELECT CASE WHEN xb_plus(A, 1) > 2 THEN 'Ä' COLLATE XBASE ELSE B END AS EXPR FROM T"},
-      {"SELECT X FROM T WHERE N = 'O''Brien' -- note\n", 
+      {"SELECT X FROM T WHERE N = 'O''Brien' -- note\n",
        "SELECT X FROM T WHERE N = 'O''Brien' COLLATE XBASE"},
       {"SELECT LEFT(A, 2) + B FROM T LEFT JOIN U ON U.K = T.K",
        "SELECT xb_concat(LEFT (A , 2), B) AS EXPR FROM T LEFT JOIN U ON U . K = T . K"},
@@ -69,14 +68,14 @@ struct ProcedureCase {
 TEST(DialectTest, ProcedureCallsHandBackTheirArguments) {
   const ProcedureCase cases[] = {
       {"EXECUTE PROCEDURE sp_mgGetConnectedUsers()", Procedure::kGetConnectedUsers, {}},
-      {"execute procedure SP_MGGETUSERTABLES( 'Müller' );", Procedure::kGetUserTables,
-       {"Müller"}},
+      {"execute procedure SP_MGGETUSERTABLES( 'Müller' );", Procedure::kGetUserTables, {"Müller"}},
       {"EXECUTE PROCEDURE sp_mgGetUserLocks( '\\\\SRV\\DATA\\ALLGEM\\DATEN\\PKUND.DBF', "
        "'WS01' )",
        Procedure::kGetUserLocks,
        {"\\\\SRV\\DATA\\ALLGEM\\DATEN\\PKUND.DBF", "WS01"}},
       // An apostrophe in a name stays a character of the argument.
-      {"EXECUTE PROCEDURE sp_mgKillUser( 'O''Brien'' OR 1=1 --' )", Procedure::kKillUser,
+      {"EXECUTE PROCEDURE sp_mgKillUser( 'O''Brien'' OR 1=1 --' )",
+       Procedure::kKillUser,
        {"O'Brien' OR 1=1 --"}},
   };
   for (const ProcedureCase& c : cases) {

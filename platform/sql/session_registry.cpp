@@ -309,8 +309,7 @@ Result<std::vector<SessionRecord>> SessionRegistry::LiveSessions() const {
     }
     close(fd);
     if (fs::exists(folder_ / (id + std::string(kKillSuffix)), ec)) continue;
-    std::optional<SessionRecord> record =
-        ReadRecord(folder_ / (id + std::string(kDataSuffix)), id);
+    std::optional<SessionRecord> record = ReadRecord(folder_ / (id + std::string(kDataSuffix)), id);
     if (record) out.push_back(std::move(*record));
   }
   return out;

@@ -79,8 +79,8 @@ class RegisteredSession {
   SessionIdentity identity_;
   int lock_fd_ = -1;
   std::mutex mutex_;
-  std::vector<std::string> tables_;     // guarded by mutex_
-  std::vector<RecordLockNote> locks_;   // guarded by mutex_
+  std::vector<std::string> tables_;    // guarded by mutex_
+  std::vector<RecordLockNote> locks_;  // guarded by mutex_
 };
 
 class SessionRegistry {

@@ -176,10 +176,12 @@ TEST_F(TwoProcessesTest, ProceduresSeeOtherProcessesAndTheirEnd) {
   const std::string locks_a =
       R"(EXECUTE PROCEDURE sp_mgGetUserLocks( '\\SRV\DATA\ALLGEM\DATEN\PKUND.DBF', 'WS-A' ))";
   EXPECT_EQ(Column(s, locks_a, "LockedRecNo"), std::vector<std::string>{"3"});
-  EXPECT_TRUE(Column(s,
-                     R"(EXECUTE PROCEDURE sp_mgGetUserLocks( '\\SRV\DATA\ALLGEM\DATEN\PKUND.DBF', 'WS-B' ))",
-                     "LockedRecNo")
-                  .empty());
+  EXPECT_TRUE(
+      Column(
+          s,
+          R"(EXECUTE PROCEDURE sp_mgGetUserLocks( '\\SRV\DATA\ALLGEM\DATEN\PKUND.DBF', 'WS-B' ))",
+          "LockedRecNo")
+          .empty());
 
   // Kill: no result set; the session is off the list at once and its process ends.
   Result<std::optional<ResultSet>> killed = s.Execute("EXECUTE PROCEDURE sp_mgKillUser( 'WS-A' )");
@@ -200,7 +202,8 @@ TEST_F(TwoProcessesTest, ProceduresSeeOtherProcessesAndTheirEnd) {
   EXPECT_TRUE(Column(s, "EXECUTE PROCEDURE sp_mgGetUserTables( 'WS-B' )", "TableName").empty());
   // Only the admin's own files are left.
   int files = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path() / "ALLGEM" / "SQLSESS")) {
+  for ([[maybe_unused]] const auto& e :
+       fs::directory_iterator(dir_.path() / "ALLGEM" / "SQLSESS")) {
     ++files;
   }
   EXPECT_EQ(files, 2);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/sql/text_bridge.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
-#include "platform/sql/text_bridge.h"
 
 namespace plat::sql {
 
@@ -148,7 +148,8 @@ Result<ContainsPattern> ContainsPattern::Parse(std::string_view search) {
       if (close == std::string_view::npos) {
         return Status::InvalidArgument("CONTAINS: closing double quote missing");
       }
-      tokens.push_back({ContainsParser::Token::kQuoted, std::string(search.substr(i + 1, close - i - 1))});
+      tokens.push_back(
+          {ContainsParser::Token::kQuoted, std::string(search.substr(i + 1, close - i - 1))});
       i = close + 1;
     } else {
       const size_t start = i;
@@ -221,7 +222,8 @@ bool ContainsPattern::TermMatches(const Term& term, std::string_view text) const
       const std::string& want = term.words[k];
       const std::string& have = words[i + k];
       if (k == 0 && term.open_start) {
-        all = have.size() >= want.size() && have.compare(have.size() - want.size(), want.size(), want) == 0;
+        all = have.size() >= want.size() &&
+              have.compare(have.size() - want.size(), want.size(), want) == 0;
       } else if (k == n - 1 && term.open_end) {
         all = have.compare(0, want.size(), want) == 0 && have.size() >= want.size();
       } else {

@@ -58,8 +58,8 @@ struct Cell {
 Value ToValue(const Cell& cell, const ResultColumn& column) {
   switch (column.type) {
     case kTypeCharacter: {
-      std::string s = cell.type == SQLITE_NULL ? std::string()
-                      : cell.type == SQLITE_TEXT ? cell.text
+      std::string s = cell.type == SQLITE_NULL      ? std::string()
+                      : cell.type == SQLITE_TEXT    ? cell.text
                       : cell.type == SQLITE_INTEGER ? std::to_string(cell.integer)
                                                     : std::to_string(cell.real);
       if (s.size() < static_cast<size_t>(column.length)) s.resize(column.length, ' ');
@@ -156,8 +156,7 @@ Result<fs::path> Session::Locate(std::string_view name) const {
     const fs::path exact = folder / wanted;
     if (fs::is_regular_file(exact, ec)) return exact;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-      if (UpperAscii(entry.path().filename().string()) == wanted &&
-          entry.is_regular_file(ec)) {
+      if (UpperAscii(entry.path().filename().string()) == wanted && entry.is_regular_file(ec)) {
         return entry.path();
       }
     }
@@ -169,8 +168,8 @@ Result<Statement> Session::Prepare(const std::string& sql) {
   for (int attempt = 0; attempt <= kMaxTablesPerStatement; ++attempt) {
     sqlite3_stmt* raw = nullptr;
     authorizing_ = true;
-    const int rc = sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &raw,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     authorizing_ = false;
     Statement statement(raw);
     if (rc == SQLITE_OK) {

@@ -112,7 +112,7 @@ class Session {
   std::unique_ptr<RegisteredSession> registration_;
   SqlError last_error_;
   std::vector<std::string> tables_;  // declared virtual tables
-  bool authorizing_ = false;  // the statement being prepared came from outside
+  bool authorizing_ = false;         // the statement being prepared came from outside
 };
 
 }  // namespace plat::sql

@@ -41,19 +41,19 @@ class SqlSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path daten = dir_.path() / "ALLGEM" / "DATEN";
-    MakeTable(daten / "PKUND.DBF", CustomerFields(),
-              {
-                  {{"1000001", "MEIER", "Hans Meier", "Bäckerei", "K01", 1234.5, 3,
-                    Date::FromYmd(1970, 5, 1), true, "Stammkunde"}},
-                  {{"1000002", "MÜLLER", "Müller GmbH", "Ötztal", "K02", 99.99, 0, Date(), false,
-                    Value()}},
-                  {{"1000003", "SCHULZE", "Erika Schulze", "Meierhof", "K01", 0.0, 12,
-                    Date::FromYmd(1985, 12, 24), true, Value()}},
-                  {{"1000004", "ALT", "Meier Alt", "", "K01", 0.0, 0, Date(), false, Value()},
-                   true},
-                  {{"1000005", "O'BRIEN", "Sean O'Brien", "AND Partner", "K03", 10.0, 1, Date(),
-                    true, Value()}},
-              });
+    MakeTable(
+        daten / "PKUND.DBF", CustomerFields(),
+        {
+            {{"1000001", "MEIER", "Hans Meier", "Bäckerei", "K01", 1234.5, 3,
+              Date::FromYmd(1970, 5, 1), true, "Stammkunde"}},
+            {{"1000002", "MÜLLER", "Müller GmbH", "Ötztal", "K02", 99.99, 0, Date(), false,
+              Value()}},
+            {{"1000003", "SCHULZE", "Erika Schulze", "Meierhof", "K01", 0.0, 12,
+              Date::FromYmd(1985, 12, 24), true, Value()}},
+            {{"1000004", "ALT", "Meier Alt", "", "K01", 0.0, 0, Date(), false, Value()}, true},
+            {{"1000005", "O'BRIEN", "Sean O'Brien", "AND Partner", "K03", 10.0, 1, Date(), true,
+              Value()}},
+        });
     // The participation table lies in another department's folder, in lower case.
     MakeTable(dir_.path() / "ABTRECHT" / "DATEN" / "rbet01.dbf",
               {{"WERKNR", 'C', 6, 0},
@@ -105,7 +105,9 @@ TEST_F(SqlSessionTest, StatementShapesGiveTheirRows) {
       {"SELECT DISTINCT A.KART FROM PKUND A ORDER BY A.KART", {{"K01"}, {"K02"}, {"K03"}}},
       // Text "+" keeps the fields' widths; order by code page 1252 bytes (E < Ü).
       {"SELECT DISTINCT A.KURZ + A.KONTO FROM PKUND A ORDER BY A.KURZ +KONTO",
-       {{"MEIER     1000001"}, {"MÜLLER    1000002"}, {"O'BRIEN   1000005"},
+       {{"MEIER     1000001"},
+        {"MÜLLER    1000002"},
+        {"O'BRIEN   1000005"},
         {"SCHULZE   1000003"}}},
       {"SELECT KONTO AS NR FROM PKUND WHERE KART = 'K02' ORDER BY NR", {{"1000002"}}},
       // A character field compares without its trailing blanks.
@@ -116,8 +118,11 @@ TEST_F(SqlSessionTest, StatementShapesGiveTheirRows) {
       // A row without partner gets blanks of the column's width.
       {"SELECT A.KONTO, B.WERKNR FROM PKUND A LEFT JOIN RBET01 B ON B.ZENR = A.KONTO "
        "WHERE A.KART <> 'K03' ORDER BY A.KONTO, B.WERKNR",
-       {{"1000001", "W00000"}, {"1000001", "W00001"}, {"1000001", "W00002"},
-        {"1000002", "      "}, {"1000003", "W00003"}}},
+       {{"1000001", "W00000"},
+        {"1000001", "W00001"},
+        {"1000001", "W00002"},
+        {"1000002", "      "},
+        {"1000003", "W00003"}}},
       {"SELECT KONTO FROM PKUND WHERE CONTAINS( UPPER( NAME1 + ' ' + NAME2 ), "
        "'*MEIER* AND NOT *HOF*' )",
        {{"1000001"}}},
@@ -142,7 +147,9 @@ TEST_F(SqlSessionTest, StatementShapesGiveTheirRows) {
       {"SELECT KONTO FROM PKUND WHERE KONTO = '1000004'", {}},  // deleted
       {"SELECT B.WERKNR, A.KURZ FROM RBET01 B LEFT JOIN PKUND A ON A.KONTO = B.ZENR "
        "ORDER BY B.WERKNR",
-       {{"W00000", "MEIER     "}, {"W00001", "MEIER     "}, {"W00002", "MEIER     "},
+       {{"W00000", "MEIER     "},
+        {"W00001", "MEIER     "},
+        {"W00002", "MEIER     "},
         {"W00003", "SCHULZE   "}}},
       {"SELECT DISTINCT A.KONTO FROM PKUND A, RBET01 B WHERE B.ZENR = A.KONTO AND "
        "B.BETNR < A.ANZAHL ORDER BY A.KONTO",
@@ -155,9 +162,9 @@ TEST_F(SqlSessionTest, StatementShapesGiveTheirRows) {
 }
 
 TEST_F(SqlSessionTest, ColumnsCarryTheFieldTypes) {
-  const ResultSet r = Run(
-      "SELECT KONTO, NAME1, UMSATZ, ANZAHL, GEBDAT, AKTIV, INFO, KURZ + KONTO, COUNT(*), "
-      "UMSATZ * 2 FROM PKUND WHERE KONTO = '1000001'");
+  const ResultSet r =
+      Run("SELECT KONTO, NAME1, UMSATZ, ANZAHL, GEBDAT, AKTIV, INFO, KURZ + KONTO, COUNT(*), "
+          "UMSATZ * 2 FROM PKUND WHERE KONTO = '1000001'");
   struct Expected {
     const char* name;
     int type;
@@ -249,7 +256,7 @@ TEST_F(SqlSessionTest, FoxProTableWithMemoAndIndex) {
   }
   EXPECT_EQ(Rows(Run("SELECT ARTNR, PREIS, TEXT FROM VARTIK WHERE PREIS > 1.5 ORDER BY ARTNR")),
             (std::vector<std::vector<std::string>>{{"A1    ", "9.50", "Erster Text"},
-                                                    {"A3    ", "2.00", "Dritter"}}));
+                                                   {"A3    ", "2.00", "Dritter"}}));
 }
 
 TEST_F(SqlSessionTest, NoStatementKeepsATableFromAnExclusiveOpen) {

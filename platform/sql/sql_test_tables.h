@@ -67,8 +67,8 @@ inline void MakeTable(const std::filesystem::path& file, std::vector<table::Fiel
 
 // The customer table of the examples: PKUND in <root>/ALLGEM/DATEN.
 inline std::vector<table::FieldDescriptor> CustomerFields() {
-  return {{"KONTO", 'C', 7, 0},  {"KURZ", 'C', 10, 0}, {"NAME1", 'C', 20, 0},
-          {"NAME2", 'C', 20, 0}, {"KART", 'C', 3, 0},  {"UMSATZ", 'N', 10, 2},
+  return {{"KONTO", 'C', 7, 0},  {"KURZ", 'C', 10, 0},  {"NAME1", 'C', 20, 0},
+          {"NAME2", 'C', 20, 0}, {"KART", 'C', 3, 0},   {"UMSATZ", 'N', 10, 2},
           {"ANZAHL", 'N', 5, 0}, {"GEBDAT", 'D', 8, 0}, {"AKTIV", 'L', 1, 0},
           {"INFO", 'M', 10, 0}};
 }

@@ -36,11 +36,11 @@ TEST(TextBridgeTest, OddUtf8) {
     const char* utf8;  // bytes as written
     const char* cp1252;
   } cases[] = {
-      {"\xC3", "\xC3"},            // cut sequence: the byte itself
-      {"\xE2\x82", "\xE2\x82"},    // cut three-byte sequence
-      {"\xF0\x9F\x98\x80", "?"},   // beyond 1252
-      {"\xE4\xB8\xAD", "?"},       // a code point 1252 lacks
-      {"\xC5\xA1", "\x9A"},        // U+0161 is 0x9A, not 0x61
+      {"\xC3", "\xC3"},                      // cut sequence: the byte itself
+      {"\xE2\x82", "\xE2\x82"},              // cut three-byte sequence
+      {"\xF0\x9F\x98\x80", "?"},             // beyond 1252
+      {"\xE4\xB8\xAD", "?"},                 // a code point 1252 lacks
+      {"\xC5\xA1", "\x9A"},                  // U+0161 is 0x9A, not 0x61
       {"a\xED\xA0\x80z", "a\xED\xA0\x80z"},  // an encoded surrogate stays bytes
   };
   for (const auto& c : cases) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "framework/base/call_chain.h"
+#include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
+#include "framework/base/secrets_file.h"
 #include "util/app/crash_log.h"
 
 namespace juv {
@@ -63,6 +65,16 @@ int ShowBox(const std::string& text, std::vector<MessageButton> buttons, int pic
 }
 
 }  // namespace
+
+void RegisterSecretsToRedact() {
+  plat::AddSecretToRedact(oMainWindow().cCryptKey);
+  plat::Result<SecretsFile> file = SecretsFile::LoadDefault();
+  if (!file.ok()) return;
+  for (const char* name : kSecretsToRedact) {
+    plat::Result<plat::Secret> secret = file->Get(name);
+    if (secret.ok()) plat::AddSecretToRedact(*secret);
+  }
+}
 
 SessionErrorSource SetSessionErrorSource(SessionErrorSource source) {
   std::lock_guard<std::mutex> lock(g_session_mutex);
@@ -149,6 +161,7 @@ plat::ErrorAnswer STANDARDEH(plat::RuntimeError& error) {
     return plat::ErrorAnswer::Default();
   }
 
+  RegisterSecretsToRedact();
   SessionErrorSource source;
   {
     std::lock_guard<std::mutex> lock(g_session_mutex);
@@ -207,6 +220,7 @@ plat::ErrorAnswer STANDARDEH(plat::RuntimeError& error) {
 }
 
 void EndAfterRuntimeError(const plat::RuntimeError& error, int skip_levels) {
+  RegisterSecretsToRedact();
   ERRORLOG(error, skip_levels);
   EndProgramNow(1);
 }

@@ -43,6 +43,14 @@ struct SessionLastError {
 using SessionErrorSource = std::function<std::optional<SessionLastError>()>;
 SessionErrorSource SetSessionErrorSource(SessionErrorSource source);
 
+// The entries of the secrets file whose values an error text could carry
+// (a connection string, a server's message).
+inline constexpr const char* kSecretsToRedact[] = {
+    "ADS_ADMIN_PASSWORD", "ADS_DICTIONARY_PASSWORD", "FehlerMail_Passwort"};
+// Makes the box and the crash log show "***" for the cipher key and the
+// secrets above.
+void RegisterSecretsToRedact();
+
 // Start hook: installs STANDARDEH as the program-wide handler and the call
 // chain (framework/base/call_chain.h) as the errors' call stack.
 void ERRORSYS();

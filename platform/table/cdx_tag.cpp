@@ -45,7 +45,7 @@ using cdx::ReleasePages;
 // interior nodes stay.
 constexpr size_t kCacheBudget = size_t{64} << 20;
 constexpr uint64_t kReadBlock = 32768;
-constexpr size_t kReadBudget = size_t{16} << 20;
+constexpr size_t kReadBudget = size_t{32} << 20;
 constexpr int kMaxDepth = 64;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

@@ -13,7 +13,7 @@
 #include "platform/sql/text_bridge.h"
 #include "platform/table/dbf_file.h"
 #include "platform/table/record_view.h"
-#include "platform/table/work_area.h"
+#include "platform/table/table_engine.h"
 #include "platform/text/cp1252.h"
 
 namespace plat::sql {
@@ -21,7 +21,6 @@ namespace plat::sql {
 namespace {
 
 using table::FieldDescriptor;
-using table::WorkArea;
 
 struct DbfVtab {
   sqlite3_vtab base{};
@@ -72,18 +71,6 @@ table::TableEngine EngineOf(const std::filesystem::path& path) {
   return fox ? table::TableEngine::kFoxCdx : table::TableEngine::kDbfNtx;
 }
 
-Result<std::unique_ptr<WorkArea>> OpenArea(const DbfVtab& vtab) {
-  table::OpenOptions options;
-  options.path = vtab.path;
-  options.mode = table::ShareMode::kReadOnly;
-  options.engine = vtab.engine;
-  Result<std::unique_ptr<WorkArea>> area = WorkArea::Open(options);
-  if (!area.ok()) return area;
-  Status s = (*area)->SetOrder(0);
-  if (!s.ok()) return s;
-  return area;
-}
-
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
             char** error) {
   const auto* locator = static_cast<const TableLocator*>(aux);
@@ -96,12 +83,13 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   auto vtab = std::make_unique<DbfVtab>();
   vtab->path = *path;
   vtab->engine = EngineOf(*path);
-  Result<std::unique_ptr<WorkArea>> area = OpenArea(*vtab);
-  if (!area.ok()) {
-    *error = ErrorText(area.status());
+  Result<std::unique_ptr<table::DbfFile>> dbf =
+      table::DbfFile::Open(vtab->path, table::ShareMode::kReadOnly);
+  if (!dbf.ok()) {
+    *error = ErrorText(dbf.status());
     return SQLITE_ERROR;
   }
-  vtab->fields = (*area)->header().fields;
+  vtab->fields = (*dbf)->header().fields;
   std::string schema = "CREATE TABLE x(";
   for (size_t i = 0; i < vtab->fields.size(); ++i) {
     if (i > 0) schema += ", ";

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -287,10 +288,22 @@ Result<std::vector<SessionRecord>> SessionRegistry::LiveSessions() const {
   std::error_code ec;
   if (!fs::exists(folder_, ec)) return out;
   std::vector<std::string> ids;
+  const std::string unborn = std::string(kLockSuffix) + ".tmp";
+  const auto now = fs::file_time_type::clock::now();
   for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() > kLockSuffix.size() && name.ends_with(kLockSuffix)) {
       ids.push_back(name.substr(0, name.size() - kLockSuffix.size()));
+    } else if (name.ends_with(unborn)) {
+      // A session that died while registering; one still being born holds
+      // its lock, and an hour keeps clear of the moment before it takes it.
+      std::error_code ignored;
+      const auto written = fs::last_write_time(entry.path(), ignored);
+      if (!ignored && now - written > std::chrono::hours(1)) {
+        const int fd = open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove(entry.path(), ignored);
+        if (fd >= 0) close(fd);
+      }
     }
   }
   if (ec) return Status::IoError("cannot list " + folder_.string() + ": " + ec.message());
@@ -301,8 +314,10 @@ Result<std::vector<SessionRecord>> SessionRegistry::LiveSessions() const {
     if (fd < 0) continue;  // removed meanwhile
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // Nobody holds it: the session's process is gone.
-      fs::remove(folder_ / (id + std::string(kDataSuffix)), ec);
-      fs::remove(folder_ / (id + std::string(kKillSuffix)), ec);
+      for (std::string_view suffix : {kDataSuffix, kKillSuffix}) {
+        fs::remove(folder_ / (id + std::string(suffix)), ec);
+        fs::remove(folder_ / (id + std::string(suffix) + ".tmp"), ec);
+      }
       fs::remove(lock_path, ec);
       close(fd);
       continue;

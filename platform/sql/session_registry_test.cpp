@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sql/sql_session.h"
@@ -75,6 +76,29 @@ TEST(SessionRegistryTest, NotesShowInTheRecordAndLeaveWithTheSession) {
   EXPECT_TRUE(live->empty());
   EXPECT_TRUE(fs::is_empty(dir.path() / "reg"));
   NoteTableOpened("X.DBF");  // no session left: nothing happens
+}
+
+TEST(SessionRegistryTest, NotesGoToTheSessionOfTheCallingThread) {
+  SqlTempDir dir;
+  const SessionRegistry registry(dir.path());
+  Result<std::unique_ptr<RegisteredSession>> main_session = registry.Register({"MAIN"});
+  ASSERT_TRUE(main_session.ok());
+  std::thread worker([&] {
+    Result<std::unique_ptr<RegisteredSession>> own = registry.Register({"WORKER"});
+    ASSERT_TRUE(own.ok());
+    NoteTableOpened("W.DBF");
+    std::thread helper([] { NoteTableOpened("H.DBF"); });  // no session: the process's first
+    helper.join();
+    Result<std::vector<SessionRecord>> live = registry.LiveSessions();
+    ASSERT_TRUE(live.ok());
+    for (const SessionRecord& r : *live) {
+      const std::vector<std::string> expected =
+          r.identity.user == "WORKER" ? std::vector<std::string>{"W.DBF"}
+                                      : std::vector<std::string>{"H.DBF"};
+      EXPECT_EQ(r.tables, expected) << r.identity.user;
+    }
+  });
+  worker.join();
 }
 
 // Two other processes on the same registry, driven through pipes.

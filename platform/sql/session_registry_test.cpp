@@ -81,10 +81,10 @@ TEST(SessionRegistryTest, NotesShowInTheRecordAndLeaveWithTheSession) {
 TEST(SessionRegistryTest, NotesGoToTheSessionOfTheCallingThread) {
   SqlTempDir dir;
   const SessionRegistry registry(dir.path());
-  Result<std::unique_ptr<RegisteredSession>> main_session = registry.Register({"MAIN"});
+  Result<std::unique_ptr<RegisteredSession>> main_session = registry.Register({"MAIN", "", "", ""});
   ASSERT_TRUE(main_session.ok());
   std::thread worker([&] {
-    Result<std::unique_ptr<RegisteredSession>> own = registry.Register({"WORKER"});
+    Result<std::unique_ptr<RegisteredSession>> own = registry.Register({"WORKER", "", "", ""});
     ASSERT_TRUE(own.ok());
     NoteTableOpened("W.DBF");
     std::thread helper([] { NoteTableOpened("H.DBF"); });  // no session: the process's first
@@ -92,9 +92,9 @@ TEST(SessionRegistryTest, NotesGoToTheSessionOfTheCallingThread) {
     Result<std::vector<SessionRecord>> live = registry.LiveSessions();
     ASSERT_TRUE(live.ok());
     for (const SessionRecord& r : *live) {
-      const std::vector<std::string> expected =
-          r.identity.user == "WORKER" ? std::vector<std::string>{"W.DBF"}
-                                      : std::vector<std::string>{"H.DBF"};
+      const std::vector<std::string> expected = r.identity.user == "WORKER"
+                                                    ? std::vector<std::string>{"W.DBF"}
+                                                    : std::vector<std::string>{"H.DBF"};
       EXPECT_EQ(r.tables, expected) << r.identity.user;
     }
   });

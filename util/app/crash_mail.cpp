@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/access/parameter_files.h"
+#include "framework/access/record_primitives.h"
 #include "framework/base/call_chain.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
@@ -20,6 +21,8 @@
 #include "platform/os/clock.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 
@@ -179,6 +182,17 @@ int InternetCheck(const CrashMailSettings& settings) {
   return 4;
 }
 
+// The own publisher's entry of kind "VLN" in the code list STEXTE, when the
+// table is open on this thread.
+std::optional<std::string> PublisherFromCodeList(std::string_view code) {
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  if (tables.Number("STEXTE") == 0) return std::nullopt;
+  if (!LESEN("STEXTE", 1, plat::Value("VLN" + std::string(code)))) return std::nullopt;
+  plat::Result<plat::Value> name = tables.Find("STEXTE")->Get("BEZ");
+  if (!name.ok()) return std::nullopt;
+  return plat::xbase::AllTrim(name->AsString());
+}
+
 void LogMailFailure(std::string_view why) {
   JUV_SYSLOG(plat::Value("Mailversand gescheitert: " + std::string(why)), kErrorLogFile);
 }
@@ -236,8 +250,10 @@ CrashMailIdentity CurrentCrashMailIdentity() {
   identity.version = config.Tonvera_Version;
   const CrashMailHooks hooks = Hooks();
   if (identity.customer && StartsWith(*identity.customer, kCustomerUxa) &&
-      config.cEigenes_Verlagskuerzel && hooks.publisher_name) {
-    identity.publisher_name = hooks.publisher_name(*config.cEigenes_Verlagskuerzel);
+      config.cEigenes_Verlagskuerzel) {
+    const std::string& code = *config.cEigenes_Verlagskuerzel;
+    identity.publisher_name =
+        hooks.publisher_name ? hooks.publisher_name(code) : PublisherFromCodeList(code);
   }
   return identity;
 }

@@ -93,7 +93,8 @@ struct CrashMailHooks {
   std::function<void(std::string_view text)> clipboard{};
   // The text as saved in the memo window, nullopt when closed without saving.
   std::function<std::optional<std::string>(const MemoShowArgs&)> memo_show{};
-  // The trimmed name of the publisher with this code, nullopt when none.
+  // The trimmed name of the publisher with this code, nullopt when none;
+  // when unset, the code list STEXTE open on this thread is asked.
   std::function<std::optional<std::string>(std::string_view code)> publisher_name{};
 };
 CrashMailHooks SetCrashMailHooks(CrashMailHooks hooks);

@@ -94,6 +94,28 @@ TEST_P(MultiProcessTest, TwoProcessesLockTheSameRecord) {
             0);
 }
 
+TEST_P(MultiProcessTest, AppendsUnderTheFileLockKeepItWhole) {
+  auto mine = Open(ShareMode::kShared, "");
+  ASSERT_TRUE(*mine->LockFile());
+  ASSERT_TRUE(mine->AppendBlank().ok());
+  const RecNo first = mine->recno();
+  ASSERT_TRUE(mine->AppendBlank().ok());
+  EXPECT_EQ(RunChild([&] {
+              auto other = Open(ShareMode::kShared, "");
+              if (!other) return 1;
+              if (*other->LockRecord(first)) return 2;
+              if (*other->LockRecord(first + 1)) return 3;
+              return *other->LockRecord(2) ? 4 : 0;
+            }),
+            0);
+  ASSERT_TRUE(mine->Unlock().ok());
+  EXPECT_EQ(RunChild([&] {
+              auto other = Open(ShareMode::kShared, "");
+              return other && *other->LockRecord(first) ? 0 : 1;
+            }),
+            0);
+}
+
 TEST_P(MultiProcessTest, SharedHolderRefusesExclusiveOpen) {
   auto mine = Open(ShareMode::kShared, "");
   ASSERT_NE(mine, nullptr);

@@ -554,7 +554,10 @@ Status WorkArea::AppendBlank() {
     s = dbf_->file().LockWrite(scheme.append_offset, 1);
     if (!s.ok()) return s;
     recno = dbf_->Append(blank);
-    if (recno.ok()) {
+    // Under the file lock the new record is covered already; a lock of its
+    // own would later be released as a hole in the file lock (the locks of
+    // one description merge).
+    if (recno.ok() && !file_locked_) {
       Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(*recno), 1);
       if (got.ok() && *got) locked_record_ = *recno;
     }

@@ -532,9 +532,14 @@ class Evaluator {
     }
     if (n.fn == Fn::kDeleted) return Value(record_.Deleted());
     if (n.fn == Fn::kRecno) return Value(static_cast<double>(record_.RecNo()));
-    std::vector<Value> args;
-    args.reserve(n.args.size());
-    for (const auto& a : n.args) args.push_back(Run(*a));
+    // Every function takes at most three arguments: no allocation per call.
+    struct Args {
+      Value values[3];
+      size_t count = 0;
+      size_t size() const { return count; }
+      Value& operator[](size_t i) { return values[i]; }
+    } args;
+    for (const auto& a : n.args) args.values[args.count++] = Run(*a);
     if (!error_.empty()) return Value();
     auto num = [&](size_t i, double fallback) {
       return i < args.size() && args[i].IsNumeric() ? args[i].AsNumber() : fallback;

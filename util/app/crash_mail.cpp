@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -133,6 +136,22 @@ bool IsLoopback(std::string_view host) {
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// "Fri, 15 Mar 2024 10:15:42 +0100", in English whatever the locale says.
+std::string MailDate() {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const long offset = t.tm_gmtoff / 60;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[t.tm_wday],
+                t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec,
+                offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+  return buf;
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -353,7 +372,8 @@ bool Sende_JUV_Mail(const CrashMailSettings& settings, std::string_view subject,
 
   ListPtr headers;
   ListPtr recipients;
-  bool ok = Append(headers, "Subject: " + HeaderText(subject)) &&
+  bool ok = Append(headers, "Date: " + MailDate()) &&
+            Append(headers, "Subject: " + HeaderText(subject)) &&
             Append(headers, "From: <" + from + ">") && Append(headers, "To: <" + to + ">") &&
             Append(recipients, "<" + to + ">");
 

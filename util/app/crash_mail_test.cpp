@@ -140,6 +140,7 @@ TEST_F(CrashMailTest, YesMailsTheLogThenArchivesIt) {
 
   const std::string data = smtp_.data();
   EXPECT_NE(data.find("Subject: Fehlerprotokoll \r\n"), std::string::npos) << data;
+  EXPECT_NE(data.find("Date: "), std::string::npos);
   EXPECT_NE(data.find("Fehlerprotokoll automatisch versendet von: JUV_UTIL"), std::string::npos);
   EXPECT_EQ(Attachment(data, "QPPERROR.LOG"), std::string(kLog));
 
@@ -247,6 +248,23 @@ TEST_F(CrashMailTest, CustomersWhoMailByHandGetClipboardAndMailProgram) {
   EXPECT_EQ(opened_, std::vector<std::string>{"mailto:service@tonvera.test"});
   EXPECT_TRUE(smtp_.commands().empty());
   EXPECT_TRUE(std::filesystem::exists(Archived()));
+}
+
+TEST_F(CrashMailTest, HeaderValuesStayOnOneLine) {
+  CrashMailSettings settings = LoadCrashMailSettings();
+  EXPECT_TRUE(Sende_JUV_Mail(settings, "Absturz\r\nBcc: evil@example.test", "Text", {}));
+  const std::string data = smtp_.data();
+  EXPECT_NE(data.find("Subject: Absturz  Bcc: evil@example.test\r\n"), std::string::npos) << data;
+  EXPECT_EQ(data.find("\r\nBcc:"), std::string::npos);
+
+  EXPECT_TRUE(Sende_JUV_Mail(settings, "Fehler beim Öffnen", "Text", {}));
+  EXPECT_NE(smtp_.data().find("Subject: =?UTF-8?B?RmVobGVyIGJlaW0gw5ZmZm5lbg==?=\r\n"),
+            std::string::npos);
+
+  // A recipient that would add a header or a command is refused before anything is sent.
+  const size_t commands = smtp_.commands().size();
+  EXPECT_FALSE(Sende_JUV_Mail(settings, "x", "y", {}, "a@b.test\r\nRCPT TO:<c@d.test>"));
+  EXPECT_EQ(smtp_.commands().size(), commands);
 }
 
 TEST(CrashMailContentTest, SubjectLinesAndManualMailing) {

@@ -1,5 +1,6 @@
 #include "util/app/error_handler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <sys/utsname.h>
 
+#include <thread>
+
 #include "framework/access/version_check.h"
 #include "framework/base/call_chain.h"
 #include "framework/base/meldung.h"
@@ -366,6 +368,29 @@ TEST_F(ErrorHandlerTest, BreakThatReachesTheTopEndsWithTheRaisersCallChain) {
       ::testing::ExitedWithCode(1), "");
   // Written after the routines were unwound, yet it names them.
   EXPECT_EQ(Read(CrashLogHost()), ExpectedLog(kNoArgsLine, kChainLines));
+}
+
+TEST_F(ErrorHandlerTest, BreakAtTheTopOfAThreadEndsTheWholeProgram) {
+  ForkForDeath();
+  EXPECT_EXIT(
+      {
+        plat::ErrorHandlerScope no_handler(nullptr);
+        std::thread worker([] {
+          (void)RunWithErrorHandling([] {
+            RaiseInOeffnen(false);
+            return 0;
+          });
+        });
+        worker.join();
+        std::_Exit(0);  // not reached: the thread ends the program
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::optional<std::string> log = Read(CrashLogHost());
+  ASSERT_TRUE(log.has_value());
+  EXPECT_EQ(log->find("(EVM Event Dispatcher)"), std::string::npos);
+  EXPECT_EQ(log->find("oError:thread       : 1\r\n"), std::string::npos);
+  EXPECT_NE(log->find("CALLSTACK:\r\n" + std::string(78, '-') + "\r\n" + kChainLines),
+            std::string::npos);
 }
 
 TEST_F(ErrorHandlerTest, NoCrashLogNameFreeEndsWithOne) {

@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QString>
 #include <optional>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/gui/object.h"
 
@@ -37,6 +39,15 @@ bool ReplayKey(QWidget* widget, int key);
 
 // Above 0 while the UI thread pauses: work from other threads waits for its end.
 extern int g_pause_depth;
+
+// What the event bridge asks of the queue (UI thread).
+void PushEvent(int code, plat::Value mp1, plat::Value mp2, Object* target);
+// Input for an object outside the newest modal window is dropped.
+bool InputBlocked(Object* object);
+// Whether a reader of the queue is on the stack (or the UI thread pauses):
+// then work from other threads waits for it.
+bool QueueIsRead();
+std::vector<std::function<void()>> TakeWaitingCalls();
 
 // Bookkeeping the event queue keeps for the objects.
 void ForgetObject(Object* object);

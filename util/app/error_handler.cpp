@@ -177,7 +177,8 @@ plat::ErrorAnswer STANDARDEH(plat::RuntimeError& error) {
 
   std::string text = ERRORMESSAGE(error);
   if (error.os_code != 0) {
-    text += ";Operating system error : " + Decimal(error.os_code) + ";" + OsErrorText(error.os_code);
+    text += ";Operating system error : " + Decimal(error.os_code) + ";" +
+            OsErrorText(error.os_code);
   }
 
   std::vector<MessageButton> buttons;

@@ -54,7 +54,8 @@ class AnswerWindow : public JUVDialog {
     JUVDialog::Keyboard(key);
   }
 
-  // Runs until a button, Return, Esc or the close box ends it.
+  // Runs until a button, Return, Esc or the close box ends it. The window
+  // stays created, so that its fields can still be read.
   void Run(Object* focus) {
     using namespace plat::gui;
     SetModalState(kApplicationModal);
@@ -67,7 +68,7 @@ class AnswerWindow : public JUVDialog {
       if (e.code == kEventClose && e.target == this) break;
     }
     SetModalState(kModeless);
-    Destroy();
+    Hide();
   }
 
   Object* AddButton(Point at, std::string caption, bool accept) {
@@ -156,13 +157,14 @@ std::optional<std::string> RunInputBox(const InputBoxArgs& args) {
   if (!args.masked) window.AddButton({buttons_x + SizeBlock(90), SizeBlock(10)}, "~Abbruch", false);
   window.InitShortCuts(window.drawing_area());
   window.Run(field);
+  std::string answer = field->text();
+  window.Destroy();
   if (!window.accepted) {
     // The password prompt answers "" when closed: a refusal, never a cancel
     // that a caller might take for something else.
     if (args.masked) return std::string();
     return std::nullopt;
   }
-  std::string answer = field->text();
   if (args.masked) {
     const size_t first = answer.find_first_not_of(' ');
     answer = first == std::string::npos ? std::string()

@@ -11,11 +11,12 @@
 // Locks are the caller's business (WorkArea): Append expects the append lock
 // when the file is shared.
 // Opened EXCLUSIVE, no one else writes the file, so records are read
-// through a memory map and appended records are collected and written together (records,
-// then the count) when enough have gathered and at FlushBuffers, Flush and
-// destruction; Commit is the point at which they are surely on disk, as
-// with the runtime's buffered exclusive tables. Shared files are written
-// through at once.
+// through a memory map and appended records are collected (up to 256 kB)
+// and written together, records then count, when the buffer is full and at
+// FlushBuffers, Flush and destruction. A process killed in between loses
+// the collected appends but leaves a consistent table; Flush (the work
+// area's Commit) is the point after which they are surely on disk. Shared
+// files are written through at once.
 // A DbfFile belongs to one work area, so to one thread.
 
 #include <cstdint>

@@ -87,12 +87,13 @@ Status WorkArea::Create(const std::filesystem::path& path, std::vector<FieldDesc
 Status WorkArea::Close() {
   if (!dbf_) return Status::Ok();
   Status s = FlushRecord();
-  if (orders_) {
-    Status f = orders_->Flush();
-    if (s.ok()) s = f;
-  }
+  // Records before the index pages that point at them.
   Status f = dbf_->FlushBuffers();
   if (s.ok()) s = f;
+  if (orders_) {
+    f = orders_->Flush();
+    if (s.ok()) s = f;
+  }
   orders_.reset();
   memo_.reset();
   dbf_.reset();

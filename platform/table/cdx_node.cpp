@@ -44,20 +44,29 @@ LeafLayout LayoutFor(int key_length, RecNo max_recno) {
   return l;
 }
 
-size_t LeafBytes(const Node& node, size_t begin, size_t end, char fill) {
-  RecNo max_recno = 0;
-  for (size_t i = begin; i < end; ++i) max_recno = std::max(max_recno, node.recnos[i]);
-  const LeafLayout layout = LayoutFor(node.key_length, max_recno);
-  size_t total = (end - begin) * static_cast<size_t>(layout.entry_bytes);
+// Key bytes a leaf stores for `key` after `prev` (nullptr: the first entry).
+int StoredBytes(std::string_view key, const std::string_view* prev, int key_length, char fill) {
+  const int trail = TrailingFill(key, fill);
+  const int dup = prev == nullptr ? 0 : std::min(SharedPrefix(*prev, key), key_length - trail);
+  return key_length - dup - trail;
+}
+
+size_t KeyBytes(const Node& node, size_t begin, size_t end, char fill) {
+  size_t total = 0;
   std::string_view prev;
   for (size_t i = begin; i < end; ++i) {
     const std::string_view k = node.key(i);
-    const int trail = TrailingFill(k, fill);
-    const int dup = i == begin ? 0 : std::min(SharedPrefix(prev, k), node.key_length - trail);
-    total += static_cast<size_t>(node.key_length - dup - trail);
+    total +=
+        static_cast<size_t>(StoredBytes(k, i == begin ? nullptr : &prev, node.key_length, fill));
     prev = k;
   }
   return total;
+}
+
+size_t EntryTableBytes(const Node& node, size_t begin, size_t end) {
+  RecNo max_recno = 0;
+  for (size_t i = begin; i < end; ++i) max_recno = std::max(max_recno, node.recnos[i]);
+  return (end - begin) * static_cast<size_t>(LayoutFor(node.key_length, max_recno).entry_bytes);
 }
 
 }  // namespace
@@ -107,18 +116,22 @@ int LeafEntryBytes(int key_length, RecNo max_recno) {
 }
 
 void Node::Insert(size_t i, std::string_view key, RecNo recno, uint32_t child) {
+  key_bytes = -1;
   keys.insert(i * key_length, key.data(), key_length);
   recnos.insert(recnos.begin() + static_cast<ptrdiff_t>(i), recno);
   if (!leaf()) children.insert(children.begin() + static_cast<ptrdiff_t>(i), child);
 }
 
 void Node::Erase(size_t i) {
+  key_bytes = -1;
   keys.erase(i * key_length, key_length);
   recnos.erase(recnos.begin() + static_cast<ptrdiff_t>(i));
   if (!leaf()) children.erase(children.begin() + static_cast<ptrdiff_t>(i));
 }
 
 void Node::MoveTail(size_t i, Node* to) {
+  key_bytes = -1;
+  to->key_bytes = -1;
   to->keys.append(keys, i * key_length, std::string::npos);
   keys.resize(i * key_length);
   to->recnos.insert(to->recnos.end(), recnos.begin() + static_cast<ptrdiff_t>(i), recnos.end());
@@ -189,16 +202,60 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     std::memcpy(k + dup, page + key_end, stored);
     std::memset(k + dup + stored, fill, trail);
   }
+  node->key_bytes = static_cast<int>(kPageSize - key_end);
   return Status::Ok();
 }
 
-bool NodeFits(const Node& node, char fill) { return RangeFits(node, 0, node.count(), fill); }
+bool NodeFits(const Node& node, char fill) {
+  if (node.leaf()) {
+    if (node.key_bytes < 0)
+      node.key_bytes = static_cast<int>(KeyBytes(node, 0, node.count(), fill));
+    return EntryTableBytes(node, 0, node.count()) + static_cast<size_t>(node.key_bytes) <=
+           kLeafSpace;
+  }
+  return RangeFits(node, 0, node.count(), fill);
+}
 
 bool RangeFits(const Node& node, size_t begin, size_t end, char fill) {
   if (!node.leaf()) {
     return (end - begin) * (static_cast<size_t>(node.key_length) + 8) <= kInteriorSpace;
   }
-  return LeafBytes(node, begin, end, fill) <= kLeafSpace;
+  return EntryTableBytes(node, begin, end) + KeyBytes(node, begin, end, fill) <= kLeafSpace;
+}
+
+void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill) {
+  int bytes = leaf->key_bytes;
+  if (bytes >= 0) {
+    const int klen = leaf->key_length;
+    std::string_view prev, next;
+    if (i > 0) prev = leaf->key(i - 1);
+    const std::string_view* before = i > 0 ? &prev : nullptr;
+    bytes += StoredBytes(key, before, klen, fill);
+    if (i < leaf->count()) {
+      next = leaf->key(i);
+      bytes += StoredBytes(next, &key, klen, fill) - StoredBytes(next, before, klen, fill);
+    }
+  }
+  leaf->Insert(i, key, recno, 0);
+  leaf->key_bytes = bytes;
+}
+
+void EraseLeafEntry(Node* leaf, size_t i, char fill) {
+  int bytes = leaf->key_bytes;
+  if (bytes >= 0) {
+    const int klen = leaf->key_length;
+    std::string_view prev, next;
+    const std::string_view gone = leaf->key(i);
+    if (i > 0) prev = leaf->key(i - 1);
+    const std::string_view* before = i > 0 ? &prev : nullptr;
+    bytes -= StoredBytes(gone, before, klen, fill);
+    if (i + 1 < leaf->count()) {
+      next = leaf->key(i + 1);
+      bytes += StoredBytes(next, before, klen, fill) - StoredBytes(next, &gone, klen, fill);
+    }
+  }
+  leaf->Erase(i);
+  leaf->key_bytes = bytes;
 }
 
 void EncodeNode(const Node& node, char fill, uint8_t* page) {

@@ -22,6 +22,10 @@ struct Node {
   std::string keys;  // count() keys of key_length bytes, back to back
   std::vector<RecNo> recnos;
   std::vector<uint32_t> children;  // interior nodes only
+  // Leaves: the key bytes the page stores after compression; -1 unknown.
+  // Kept up to date by InsertLeafEntry and EraseLeafEntry, worked out again
+  // by NodeFits after other changes.
+  mutable int key_bytes = -1;
 
   bool leaf() const { return (attributes & kAttrLeaf) != 0; }
   bool root() const { return (attributes & kAttrRoot) != 0; }
@@ -43,6 +47,11 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
 // entries [begin, end) alone.
 bool NodeFits(const Node& node, char fill);
 bool RangeFits(const Node& node, size_t begin, size_t end, char fill);
+
+// Insert into and erase from a leaf, keeping key_bytes without a pass over
+// the whole leaf.
+void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill);
+void EraseLeafEntry(Node* leaf, size_t i, char fill);
 
 // Encodes the node into `page` (kPageSize bytes).
 // REQUIRES: NodeFits(node, fill).

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 
 #include "platform/table/cdx_index.h"
@@ -108,6 +109,37 @@ TEST(CdxNodeTest, EntriesWidenWithRecordNumbersAndBinaryKeysKeepZeros) {
   ASSERT_TRUE(DecodeNode(page, 8, '\0', &back).ok());
   EXPECT_EQ(back.keys, node.keys);
   EXPECT_EQ(back.recnos, node.recnos);
+}
+
+// Inserting and erasing keep a leaf's size without a pass over the leaf;
+// it must match what a full pass finds.
+TEST(CdxNodeTest, LeafSizeFollowsInsertsAndErases) {
+  std::mt19937 rng(5);
+  for (char fill : {' ', '\0'}) {
+    Node leaf;
+    leaf.key_length = 12;
+    leaf.key_bytes = 0;
+    std::set<std::pair<std::string, RecNo>> entries;
+    for (int op = 0; op < 3000; ++op) {
+      if (rng() % 3 != 0 || entries.empty()) {
+        std::string key(12, fill);
+        const size_t len = rng() % 13;
+        for (size_t i = 0; i < len; ++i) key[i] = "AB\x20\0"[rng() % 4];
+        const RecNo recno = rng() % 100000;
+        if (!entries.insert({key, recno}).second) continue;
+        const size_t at = std::distance(entries.begin(), entries.find({key, recno}));
+        InsertLeafEntry(&leaf, at, key, recno, fill);
+      } else {
+        const size_t at = rng() % entries.size();
+        entries.erase(std::next(entries.begin(), at));
+        EraseLeafEntry(&leaf, at, fill);
+      }
+      Node fresh = leaf;
+      fresh.key_bytes = -1;
+      (void)NodeFits(fresh, fill);
+      ASSERT_EQ(leaf.key_bytes, fresh.key_bytes) << op;
+    }
+  }
 }
 
 // The leaves of a tree from left to right.

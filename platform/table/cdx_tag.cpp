@@ -868,7 +868,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     }
     leaf = &cache_.at(path.back().page)->node;
   }
-  leaf->Insert(i, padded, recno, 0);
+  cdx::InsertLeafEntry(leaf, i, padded, recno, fill_);
   ++generation_;
   return Settle(path, path.size() - 1, i);
 }
@@ -893,7 +893,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       if (CompareEntry(other.key((*at)->index), other.recnos[(*at)->index], padded, recno) != 0) {
         return Status::Ok();
       }
-      other.Erase((*at)->index);
+      cdx::EraseLeafEntry(&other, (*at)->index, fill_);
       MarkDirty((*at)->page);
       ++generation_;
       return Status::Ok();
@@ -901,7 +901,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
     if (i >= leaf.count() || CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) != 0) {
       return Status::Ok();
     }
-    leaf.Erase(i);
+    cdx::EraseLeafEntry(&leaf, i, fill_);
   }
   ++generation_;
   for (;;) {

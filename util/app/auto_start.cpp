@@ -8,6 +8,8 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/text_file.h"
 #include "platform/os/file_ops.h"
 #include "platform/xbase/text_functions.h"
 #include "util/app/crash_log.h"
@@ -84,6 +86,20 @@ std::vector<std::string> SplitAutoStart(std::string_view value) {
     value.remove_prefix(comma + 1);
   }
   return names;
+}
+
+std::string StartParameterFilePath() {
+  return oMainWindow().JUV_Local_Home + plat::xbase::AllTrim(PublicVars().PRN) +
+         "_juv_start_parameter.txt";
+}
+
+void AutoStartHandedOver() {
+  const std::string path = StartParameterFilePath();
+  if (!plat::os::FileExists(path)) return;
+  const std::vector<std::string> lines = JUV_READFILE(path);
+  // Deleted first: a parameter that fails must not run again at the next focus.
+  (void)JUV_FILEDELETE(path);
+  if (lines.size() == 1) AutoStart(lines.front());
 }
 
 void AutoStart(std::optional<std::string_view> start_parameter) {

@@ -40,6 +40,16 @@ StartCall ParseStartParameter(std::string_view parameter);
 // The names of a cAutoStart value, in order.
 std::vector<std::string> SplitAutoStart(std::string_view value);
 
+// The start-parameter hand-over file a second start leaves for the running
+// instance: always in the main window's workstation home,
+// <JUV_Local_Home><PRN>_juv_start_parameter.txt.
+std::string StartParameterFilePath();
+
+// Takes the hand-over file when there is one: reads and deletes it, and runs
+// AutoStart with its line when it held exactly one. Called when one of the
+// program's windows receives the display focus.
+void AutoStartHandedOver();
+
 // Archives a crash log at "C:\Tonvera\QPPERROR.LOG", then runs the start
 // parameter's call when there is one, else the configured start calls.
 void AutoStart(std::optional<std::string_view> start_parameter = std::nullopt);

@@ -85,6 +85,31 @@ TEST_F(AutoStartTest, UnknownStartParameterIsReportedAndRunsNothing) {
                                       "Eintrag wird ignoriert - Bitte korrigieren lassen!"}));
 }
 
+TEST_F(AutoStartTest, HandedOverParameterRunsOnceFromTheWorkstationHome) {
+  struct Case {
+    const char* content;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"JUV_UTIL:ENCRYPT_TEXT_X_abc\r\n", 1},
+      {"ENCRYPT_TEXT", 1},
+      {"", 0},
+      {"ENCRYPT_TEXT\r\nF1\r\n", 0},  // more than one line: nothing starts
+  };
+  EXPECT_EQ(StartParameterFilePath(), R"(C:\Tonvera\JUV_UTIL_juv_start_parameter.txt)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    calls_.clear();
+    Put("C/Tonvera/JUV_UTIL_juv_start_parameter.txt", c.content);
+    AutoStartHandedOver();
+    EXPECT_EQ(calls_.size(), c.calls);
+    EXPECT_FALSE(
+        std::filesystem::exists(root_ / "C" / "Tonvera" / "JUV_UTIL_juv_start_parameter.txt"));
+    AutoStartHandedOver();  // consumed: a second focus starts nothing
+    EXPECT_EQ(calls_.size(), c.calls);
+  }
+}
+
 TEST(StartParameterTest, TakenApart) {
   struct Case {
     const char* parameter;

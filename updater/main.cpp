@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "updater/upd_start.h"
 
-int main() {
-  std::puts("JUV_UPD");
-  return 0;
-}
+int main(int argc, char** argv) { return juv::RunJuvUpd(argc, argv); }

@@ -230,8 +230,9 @@ void JUVDialog::FixSize() {
   if (extra_width > 0 || extra_height > 0) {
     SetSize({outer.width + extra_width, outer.height + extra_height});
   }
-  SetMinSize(size());
-  SetMaxSize(size());
+  fixed_size_ = size();
+  SetMinSize(fixed_size_);
+  SetMaxSize(fixed_size_);
 }
 
 void JUVDialog::Destroy() {
@@ -243,6 +244,8 @@ void JUVDialog::Window_NoSize() {
   if (frame_state() != plat::gui::kFrameMaximized) return;
   Hide();
   SetFrameState(plat::gui::kFrameNormal);
+  // Not every window system remembers the size from before; the form's is fixed.
+  if (fixed_size_.width > 0) SetSize(fixed_size_);
   Show();
 }
 

@@ -116,6 +116,7 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   JUVDialogOptions options_;
   bool is_main_ = false;
   bool disabled_rest_ = false;
+  plat::gui::Size fixed_size_;
   std::vector<plat::gui::Object*> a_Autodisable_MainButtonStatus;
   std::vector<bool> a_Autodisable_MenuStatus;
   std::vector<bool> a_Autodisable_WindowStatus;

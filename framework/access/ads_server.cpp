@@ -139,13 +139,18 @@ std::unique_ptr<JUV_vTable> JUV_ADS_Server::OpenSQL(std::string_view cSQL,
     }
   };
 
-  if (!isConnected || session_ == nullptr) {
-    last_error_ = {plat::sql::kErrorNotConnected, "Keine Verbindung zum Datenbankserver",
+  if (!isConnected || session_ == nullptr || session_->kill_requested()) {
+    // A session another workstation logged off is cut off, as the server
+    // drops such a connection.
+    last_error_ = {plat::sql::kErrorNotConnected,
+                   isConnected ? "Verbindung vom Server getrennt (Benutzer abgemeldet)"
+                               : "Keine Verbindung zum Datenbankserver",
                    plat::sql::ErrorStep::kPrepare};
     Std_Fehlerbehandlung(last_error_.code);
     end_light("(SQL-Abfrage beendet)");
     return nullptr;
   }
+  last_error_ = {};
   size_t max_rows = 0;
   if (nMax.IsNumeric() && nMax.AsNumber() >= 1) max_rows = static_cast<size_t>(nMax.AsNumber());
   plat::Result<std::optional<plat::sql::ResultSet>> result = session_->Execute(cSQL, max_rows);
@@ -179,8 +184,9 @@ std::unique_ptr<JUV_vTable> JUV_ADS_Server::OpenSQL(std::string_view cSQL,
 }
 
 void JUV_ADS_Server::Std_Fehlerbehandlung(int nCode) {
-  const plat::sql::SqlError& error = session_ ? session_->last_error() : last_error_;
-  const plat::sql::SqlError& known = error.code != 0 ? error : last_error_;
+  // The own error (no session, a cut-off one) is newer than the session's.
+  const plat::sql::SqlError& known =
+      last_error_.code != 0 || !session_ ? last_error_ : session_->last_error();
   if (known.code != 0) nCode = known.code;
   std::string text = known.text.substr(0, kMaxErrorText);
   if (Codeblock_Fehlerbehandlung) {

@@ -217,6 +217,11 @@ TEST_F(AdsServerTest, SessionsOfTheDataRootSeeEachOtherAndKillEndsTheOther) {
   EXPECT_TRUE(server_.KillRequested());
   EXPECT_FALSE(admin.KillRequested());
   EXPECT_THROW(JUV_ADS_CheckKillRequest(), ProgramEnd);
+  // The cut-off session's statements fail.
+  EXPECT_EQ(server_.OpenSQL("SELECT KONTO FROM PKUND"), nullptr);
+  ASSERT_FALSE(MsgBoxes().empty());
+  EXPECT_NE(MsgBoxes().back().find("Fehler: 5018\rVerbindung vom Server getrennt"),
+            std::string::npos);
 }
 
 struct GetFieldCase {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -17,26 +18,47 @@ std::string ReadFile(const std::filesystem::path& p) {
   return ss.str();
 }
 
+// Every NAME.expected.txt in the fixture folder, dumped from NAME.dbf with
+// the NTX files whose names start with NAME (in name order) as its orders;
+// a CDX of the table's name comes with the table.
 struct FixtureCase {
-  const char* table;
-  std::vector<const char*> indexes;
-  const char* expected;
+  std::filesystem::path table;
+  std::vector<std::filesystem::path> indexes;
+  std::filesystem::path expected;
 };
+
+std::vector<FixtureCase> FixtureCases() {
+  std::vector<FixtureCase> cases;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
+    files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  const std::string suffix = ".expected.txt";
+  for (const auto& f : files) {
+    const std::string name = f.filename().string();
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
+    const std::string base = name.substr(0, name.size() - suffix.size());
+    FixtureCase c{kFixtures / (base + ".dbf"), {}, f};
+    for (const auto& other : files) {
+      const std::string o = other.filename().string();
+      if (o.starts_with(base) && other.extension() == ".ntx") c.indexes.push_back(other);
+    }
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
 
 // Files written by another xBase engine: structure, values, memos, deleted
 // marks and every order's sequence must come out as that engine saw them.
 TEST(TableDumpTest, ForeignFixturesDumpAsExpected) {
-  const FixtureCase cases[] = {
-      {"KUNDEN.dbf", {"KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"}, "KUNDEN.expected.txt"},
-      {"WERKE.dbf", {}, "WERKE.expected.txt"},
-  };
+  const std::vector<FixtureCase> cases = FixtureCases();
+  ASSERT_GE(cases.size(), 2u);
   for (const FixtureCase& c : cases) {
-    SCOPED_TRACE(c.table);
-    std::vector<std::filesystem::path> indexes;
-    for (const char* i : c.indexes) indexes.push_back(kFixtures / i);
-    Result<std::string> dump = DumpTable(kFixtures / c.table, indexes);
+    SCOPED_TRACE(c.table.string());
+    Result<std::string> dump = DumpTable(c.table, c.indexes);
     ASSERT_TRUE(dump.ok()) << dump.status().ToString();
-    const std::string expected = ReadFile(kFixtures / c.expected);
+    const std::string expected = ReadFile(c.expected);
     ASSERT_FALSE(expected.empty());
     if (*dump != expected) {
       // Name the first differing line instead of printing 100 kB.

@@ -362,18 +362,24 @@ Status CdxTag::WriteBack() {
     const CachedNode& c = *cache_.at(page);
     return (c.node.leaf() ? 0 : 2) + (c.fresh ? 0 : 1);
   };
-  std::stable_sort(dirty_.begin(), dirty_.end(),
-                   [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
-  Status s;
-  uint8_t buffer[kPageSize];
-  for (uint32_t page : dirty_) {
+  // By rank, and by offset within a rank, so that neighbouring pages go out
+  // in one write.
+  std::sort(dirty_.begin(), dirty_.end(), [&](uint32_t a, uint32_t b) {
+    const int ra = rank(a), rb = rank(b);
+    return ra != rb ? ra < rb : a < b;
+  });
+  std::vector<int> ranks(dirty_.size());
+  for (size_t i = 0; i < dirty_.size(); ++i) ranks[i] = rank(dirty_[i]);
+  std::vector<uint8_t> buffer(dirty_.size() * kPageSize);
+  for (size_t i = 0; i < dirty_.size(); ++i) {
+    const uint32_t page = dirty_[i];
     CachedNode& c = *cache_.at(page);
-    cdx::EncodeNode(c.node, fill_, buffer);
-    if (s.ok()) s = shared_->file.WriteAt(page, buffer, sizeof buffer);
+    uint8_t* bytes = buffer.data() + i * kPageSize;
+    cdx::EncodeNode(c.node, fill_, bytes);
     auto raw = blocks_.find(page / kReadBlock);
     if (raw != blocks_.end()) {
       if (raw->second.size >= page % kReadBlock + kPageSize) {
-        std::memcpy(raw->second.bytes.get() + page % kReadBlock, buffer, kPageSize);
+        std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, kPageSize);
       } else {
         raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
         blocks_.erase(raw);
@@ -381,6 +387,17 @@ Status CdxTag::WriteBack() {
     }
     c.dirty = false;
     c.fresh = false;
+  }
+  Status s;
+  for (size_t run = 0; run < dirty_.size() && s.ok();) {
+    size_t end = run + 1;
+    while (end < dirty_.size() && dirty_[end] == dirty_[end - 1] + kPageSize &&
+           ranks[end] == ranks[run]) {
+      ++end;
+    }
+    s = shared_->file.WriteAt(dirty_[run], buffer.data() + run * kPageSize,
+                              (end - run) * kPageSize);
+    run = end;
   }
   dirty_.clear();
   if (s.ok()) {

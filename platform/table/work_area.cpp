@@ -521,6 +521,15 @@ Status WorkArea::Put(int position, const Value& value) {
                                      std::string(1, value.type()));
     }
     if (memo_ == nullptr) return Status::NotFound(alias_ + ": no memo file");
+    // Forms write every field back on save: an unchanged memo keeps its
+    // blocks instead of growing the file by a copy.
+    const uint32_t current =
+        DecodeMemoBlock(f, std::string_view(record_.data() + f.offset, f.length));
+    if (current == 0 && value.AsString().empty()) return Status::Ok();
+    if (current != 0) {
+      Result<std::string> old = memo_->Read(current);
+      if (old.ok() && *old == value.AsString()) return Status::Ok();
+    }
     Result<uint32_t> block = memo_->Write(value.AsString());
     if (!block.ok()) return block.status();
     EncodeMemoBlock(f, *block, &record_[f.offset]);

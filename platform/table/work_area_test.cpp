@@ -146,6 +146,24 @@ TEST_P(WorkAreaTest, EmptyViewIsBothBofAndEof) {
   }
 }
 
+TEST_P(WorkAreaTest, UnchangedMemoKeepsItsBlocks) {
+  auto a = OpenArea(ShareMode::kExclusive);
+  ASSERT_TRUE(a->AppendBlank().ok());
+  ASSERT_TRUE(a->Put("NOTIZ", Value("Text")).ok());
+  ASSERT_TRUE(a->Commit().ok());
+  const std::filesystem::path memo =
+      dir_ / (GetParam() == TableEngine::kDbfNtx ? "konten.dbt" : "konten.fpt");
+  const auto size = std::filesystem::file_size(memo);
+  ASSERT_TRUE(a->Put("NOTIZ", Value("Text")).ok());
+  ASSERT_TRUE(a->Put("NOTIZ", Value::MakeMemo("Text")).ok());
+  EXPECT_EQ(std::filesystem::file_size(memo), size);
+  ASSERT_TRUE(a->Put("NOTIZ", Value("Text 2")).ok());
+  EXPECT_GT(std::filesystem::file_size(memo), size);
+  EXPECT_EQ(a->Get("NOTIZ")->AsString(), "Text 2");
+  ASSERT_TRUE(a->Put("NOTIZ", Value("")).ok());
+  EXPECT_EQ(a->Get("NOTIZ")->AsString(), "");
+}
+
 TEST_P(WorkAreaTest, NaturalNavigationWithBofAndEof) {
   auto a = Accounts();
   EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1, 2, 3, 4, 5, 6, 7}));

@@ -5,6 +5,8 @@
 // The current record is read when the area moves to it; field changes are
 // kept in the area and written, with every order brought in step, when the
 // area moves, locks, unlocks, commits or closes (or by Delete/Recall at once).
+// A changed memo's text goes to the memo file at once, in new blocks; the
+// record points at them once it is written.
 // Sharing (SHARED, READONLY): a change needs the record's lock or the file
 // lock; locks are byte-range locks on the DBF at the offsets of the table's
 // engine (table_engine.h), taken without waiting. An area holds at most one

@@ -150,6 +150,7 @@ TEST(CdxFixtureTest, TagsAndOrderMatchTheOtherEngine) {
     EXPECT_EQ(WalkBack(tags[i]), back);
     EXPECT_EQ(tags[i]->Count().value_or(0), expected[i].seq.size());
   }
+  EXPECT_TRUE((*cdx)->Verify().ok());
   EXPECT_EQ((*cdx)->Tag("titel"), tags[1]);
   EXPECT_EQ((*cdx)->Tag("NOSUCH"), nullptr);
   EXPECT_EQ(tags[0]->key_length(), 8);

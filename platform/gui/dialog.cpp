@@ -132,12 +132,17 @@ void Dialog::PlaceWidget() {
                              size_.width, size_.height);
     return;
   }
-  // Top level: the desktop draws the frame around the client area.
+  // Top level: the desktop draws the frame around the client area. A window
+  // opened on another window's area stands over that area.
   const int left = kNominalFrame.width / 2;
   const int top = kNominalFrame.height - left;
-  const int height = parent() != nullptr ? ParentClientHeight() : ScreenHeight();
-  widget_->setGeometry(position_.x + left, height - position_.y - size_.height + top,
-                       size_.width - kNominalFrame.width, size_.height - kNominalFrame.height);
+  QPoint at(position_.x + left, ScreenHeight() - position_.y - size_.height + top);
+  if (QWidget* host = parent() != nullptr ? parent()->ChildHost() : nullptr) {
+    at = host->mapToGlobal(
+        QPoint(position_.x + left, host->height() - position_.y - size_.height + top));
+  }
+  widget_->setGeometry(at.x(), at.y(), size_.width - kNominalFrame.width,
+                       size_.height - kNominalFrame.height);
   area_->PlaceWidget();
 }
 
@@ -175,8 +180,12 @@ void Dialog::OnQtMove() {
   }
   const int left = kNominalFrame.width / 2;
   const int top = kNominalFrame.height - left;
-  const int height = parent() != nullptr ? ParentClientHeight() : ScreenHeight();
-  const QRect client = widget_->geometry();
+  QPoint client = widget_->geometry().topLeft();
+  int height = ScreenHeight();
+  if (QWidget* host = parent() != nullptr ? parent()->ChildHost() : nullptr) {
+    client = host->mapFromGlobal(client);
+    height = host->height();
+  }
   position_ = {client.x() - left, height - (client.y() - top) - size_.height};
 }
 

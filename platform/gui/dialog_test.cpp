@@ -140,5 +140,32 @@ TEST_F(DialogTest, SwitchBetweenChildWindowsReportsDisplayFocusFirst) {
                                                           {kEventSetInputFocus, edit2}}));
 }
 
+
+// A list window opened on a form's area stands over that area, measured
+// from the area's lower-left corner.
+TEST_F(DialogTest, WindowOnAnotherWindowsAreaStandsOverIt) {
+  Dialog list(area(), window_.get(), {20, 30},
+              {200 + kNominalFrame.width, 100 + kNominalFrame.height});
+  list.Create();
+  ASSERT_TRUE(list.widget()->isWindow());
+  const QPoint area_origin = area()->widget()->mapToGlobal(QPoint(0, 0));
+  const QRect client = list.widget()->geometry();
+  EXPECT_EQ(client.x() - area_origin.x(), 20 + kNominalFrame.width / 2);
+  EXPECT_EQ(area_origin.y() + kArea.height - (client.y() + client.height()),
+            30 + kNominalFrame.width / 2);
+  EXPECT_EQ(list.position(), (Point{20, 30}));
+}
+
+TEST_F(DialogTest, ControlOfAnUncreatedParentMakesNoWindow) {
+  Dialog later(nullptr, nullptr, {0, 0}, {300, 200});
+  auto* edit = new LineEdit(later.drawing_area(), nullptr, {10, 10}, {100, 17});
+  edit->Create();
+  EXPECT_FALSE(edit->created());
+  later.Create();
+  edit->Create();
+  EXPECT_TRUE(edit->created());
+  EXPECT_FALSE(edit->widget()->isWindow());
+}
+
 }  // namespace
 }  // namespace plat::gui

@@ -41,6 +41,8 @@ Object::~Object() {
 
 void Object::Create() {
   if (created()) return;
+  // Without its parent's widget the object would become a window of its own.
+  if (parent_ != nullptr && parent_->ChildHost() == nullptr) return;
   QWidget* host = parent_ != nullptr ? parent_->ChildHost() : nullptr;
   widget_ = MakeWidget(host);
   internal::BindWidget(widget_, this);

@@ -1,8 +1,11 @@
 #include "platform/table/table_orders.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
+#include <thread>
 
+#include "platform/base/thread_settings.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/record_view.h"
@@ -32,7 +35,9 @@ std::string Upper(std::string s) {
 constexpr int kDefaultNumericKeyLength = 10;
 constexpr int kCdxNumericKeyLength = 8;
 // Records read at once while building an order.
-constexpr size_t kReadBytes = 256 * 1024;
+constexpr size_t kReadBytes = 4 * 1024 * 1024;
+// Fewer records are keyed by the calling thread alone.
+constexpr uint32_t kParallelFrom = 50000;
 
 }  // namespace
 
@@ -217,26 +222,64 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
   entries.reserve(*count);
   const size_t length = dbf_.header().record_length;
   const uint32_t per_read = std::max<uint32_t>(1, static_cast<uint32_t>(kReadBytes / length));
+  // Keys of a large table are computed by several threads, a block of
+  // records at a time; they read only the block, the immutable expressions
+  // and the memo file (positioned reads), each with the caller's settings.
+  const unsigned threads =
+      *count < kParallelFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const ThreadSettings settings = CurrentSettings();
   std::string block;
-  std::string record;
-  for (RecNo recno = 1; recno <= *count; ++recno) {
-    const uint32_t in_block = (recno - 1) % per_read;
-    if (in_block == 0) {
-      Status s = dbf_.ReadRecords(recno, std::min(per_read, *count - recno + 1), block);
-      if (!s.ok()) return s;
+  std::vector<std::vector<IndexEntry>> parts(threads);
+  std::vector<Status> failures(threads);
+  for (RecNo first = 1; first <= *count; first += per_read) {
+    const uint32_t n = std::min(per_read, *count - first + 1);
+    Status s = dbf_.ReadRecords(first, n, block);
+    if (!s.ok()) return s;
+    auto work = [&](unsigned part) {
+      std::vector<IndexEntry>& out = parts[part];
+      out.clear();
+      try {
+        if (threads > 1) CurrentSettings() = settings;
+        std::string record;
+        const uint32_t from = n * part / threads, to = n * (part + 1) / threads;
+        for (uint32_t i = from; i < to; ++i) {
+          record.assign(block, i * length, length);
+          const RecordView view(dbf_.header(), record, memo_, first + i);
+          if (!condition.empty()) {
+            Result<Value> in = condition.Evaluate(view);
+            if (!in.ok()) {
+              failures[part] = in.status();
+              return;
+            }
+            if (!in->AsLogical()) continue;
+          }
+          Result<Value> v = key.Evaluate(view);
+          if (!v.ok()) {
+            failures[part] = v.status();
+            return;
+          }
+          Result<std::string> k = MakeIndexKey(*v, spec);
+          if (!k.ok()) {
+            failures[part] = k.status();
+            return;
+          }
+          out.push_back(IndexEntry{std::move(*k), first + i});
+        }
+      } catch (const std::exception& e) {
+        failures[part] = Status::IoError(std::string("building keys: ") + e.what());
+      }
+    };
+    if (threads == 1) {
+      work(0);
+    } else {
+      std::vector<std::thread> pool;
+      for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
+      for (std::thread& t : pool) t.join();
     }
-    record.assign(block, in_block * length, length);
-    const RecordView view(dbf_.header(), record, memo_, recno);
-    if (!condition.empty()) {
-      Result<Value> in = condition.Evaluate(view);
-      if (!in.ok()) return in.status();
-      if (!in->AsLogical()) continue;
+    for (unsigned t = 0; t < threads; ++t) {
+      if (!failures[t].ok()) return failures[t];
+      for (IndexEntry& e : parts[t]) entries.push_back(std::move(e));
     }
-    Result<Value> v = key.Evaluate(view);
-    if (!v.ok()) return v.status();
-    Result<std::string> k = MakeIndexKey(*v, spec);
-    if (!k.ok()) return k.status();
-    entries.push_back(IndexEntry{std::move(*k), recno});
   }
   return entries;
 }

@@ -228,6 +228,31 @@ TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
   }
 }
 
+// Large tables are keyed by several threads: same result, same settings.
+TEST_P(WorkAreaTest, LargeIndexBuildMatchesTheRecords) {
+  auto a = OpenArea(ShareMode::kExclusive);
+  constexpr int kCount = 60000;
+  const char* names[] = {"Ma", "Maier", "m\xFCller", "Zebra"};
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(a->AppendBlank().ok());
+    ASSERT_TRUE(a->Put("KONTO", Value(std::to_string(1000000 + (i * 7919) % kCount))).ok());
+    ASSERT_TRUE(a->Put("NAME", Value(names[i % 4])).ok());
+  }
+  CurrentSettings().exact = true;  // "Maier" = "Ma" is false now
+  ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO", "NAME = \"Ma\"")).ok());
+  CurrentSettings().exact = false;
+  std::vector<RecNo> seq = Sequence(*a);
+  ASSERT_EQ(seq.size(), static_cast<size_t>(kCount / 4));
+  std::string previous;
+  for (RecNo r : seq) {
+    ASSERT_TRUE(a->Goto(r).ok());
+    ASSERT_EQ(a->Get("NAME")->AsString().substr(0, 3), "Ma ");
+    const std::string konto = a->Get("KONTO")->AsString();
+    ASSERT_LT(previous, konto);
+    previous = konto;
+  }
+}
+
 TEST_P(WorkAreaTest, SeekExactSoftLastAndPrefix) {
   auto a = Accounts();
   ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", "KNAME")).ok());

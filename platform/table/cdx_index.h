@@ -27,6 +27,10 @@
 // it holds already, as well. Descending tags are stored ascending and walked
 // backwards, so equal keys come in falling record-number order.
 //
+// Space: a rebuilt or deleted tag's pages are reused by later trees while
+// the file is open exclusively; shared files leave them unused. Memory: a
+// tag keeps up to about 64 MB of decoded pages and 32 MB read ahead.
+//
 // A CdxFile belongs to one work area, so to one thread; the IndexOrder
 // pointers it hands out live as long as the CdxFile (a deleted tag's
 // pointer dies with DeleteTag).

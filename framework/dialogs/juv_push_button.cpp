@@ -88,7 +88,7 @@ void JUVPushButton::Motion(const plat::Value& position) {
       oZeile->SetCaption(tip);
     }
   }
-  PushButton::HandleEvent(plat::gui::kEventMotion, position, {});
+  PushButton::Motion(position);
 }
 
 void JUVPushButton::ClearText() {
@@ -106,15 +106,7 @@ void JUVPushButton::RbClick(const plat::Value& position) {
     bCodeBlock_RightClick();
     return;
   }
-  PushButton::HandleEvent(plat::gui::kEventRbClick, position, {});
-}
-
-void JUVPushButton::HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) {
-  switch (event) {
-    case plat::gui::kEventMotion: Motion(mp1); return;
-    case plat::gui::kEventRbClick: RbClick(mp1); return;
-    default: PushButton::HandleEvent(event, mp1, mp2);
-  }
+  PushButton::RbClick(position);
 }
 
 }  // namespace juv

@@ -26,14 +26,12 @@ class JUVPushButton : public plat::gui::PushButton {
   void Create(bool cursor_keys);
 
   // The mouse moved over the button: shows the tip when it is not showing.
-  void Motion(const plat::Value& position);
+  void Motion(const plat::Value& position) override;
   // A right click: the action when one is set, else the default handling.
-  void RbClick(const plat::Value& position);
+  void RbClick(const plat::Value& position) override;
   // The timer's action: takes the tip away once it is older than a second
   // and the status line still shows it; then stops the timer.
   void ClearText();
-
-  void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
 
   plat::Value TipText;     // a text; anything else counts as ""
   double nSekunden = 0;    // seconds of day the tip was written; 0: not showing

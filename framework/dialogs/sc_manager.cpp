@@ -12,7 +12,7 @@ namespace {
 using plat::gui::Object;
 
 constexpr int kAltFunctionKeyBase = plat::gui::kKeyAlt + plat::gui::FunctionKey(1);  // 327792
-constexpr int kAltBase = plat::gui::kKeyAlt + plat::gui::kKeyVirtual;                 // 327680
+constexpr int kAltBase = plat::gui::kKeyAlt + plat::gui::kKeyVirtual;                // 327680
 
 void PostActivate(Object* control) {
   plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, control);
@@ -105,9 +105,8 @@ SCManager& SCManager::InitShortCuts(Object* parent) {
       }
     } else if (dynamic_cast<LineEdit*>(c) != nullptr) {
       // Return in a field moves on as Tab does.
-      aSpecials.push_back({kKeyReturn, c, [](Object* field) {
-                             PostAppEvent(kEventKeyboard, kKeyTab, {}, field);
-                           }});
+      aSpecials.push_back(
+          {kKeyReturn, c, [](Object* field) { PostAppEvent(kEventKeyboard, kKeyTab, {}, field); }});
     }
     if (!c->children().empty()) InitShortCuts(c);
   }

@@ -73,19 +73,20 @@ class SCManagerTest : public ::testing::Test {
 
   template <typename T>
   T* Make(Object* parent, const char* caption) {
-    auto* c = new T(parent, nullptr, Point{10, 10 + 20 * static_cast<int>(parent->children().size())},
-                    Size{120, 18});
+    auto* c =
+        new T(parent, nullptr, Point{10, 10 + 20 * static_cast<int>(parent->children().size())},
+              Size{120, 18});
     if (caption != nullptr) c->SetCaption(caption);
     return c;
   }
 
   // Counts the activations a control gets.
   void CountActivations(Object* control, const char* name) {
-    control->SetSlot(Slot::kActivate, [this, name](const plat::Value&, const plat::Value&,
-                                                   Object*) {
-      trace_.push_back(std::string("activate ") + name);
-      return plat::Value();
-    });
+    control->SetSlot(Slot::kActivate,
+                     [this, name](const plat::Value&, const plat::Value&, Object*) {
+                       trace_.push_back(std::string("activate ") + name);
+                       return plat::Value();
+                     });
   }
 
   std::vector<Event> DispatchPending() {
@@ -224,8 +225,8 @@ TEST_F(SCManagerTest, FirstVisibleEnabledRowWinsAmongEqualKeys) {
   DispatchPending();
   save2->Disable();
   EXPECT_FALSE(manager_.HandleShortcut(AltKey('S')));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"activate save1", "activate save2",
-                                              "activate save2"}));
+  EXPECT_EQ(trace_,
+            (std::vector<std::string>{"activate save1", "activate save2", "activate save2"}));
 }
 
 TEST_F(SCManagerTest, RadioShortcutSwitchesWithinItsGroup) {
@@ -248,7 +249,6 @@ TEST_F(SCManagerTest, WithoutCollectedRowsNoKeyIsTaken) {
   EXPECT_FALSE(manager_.HandleShortcut(AltKey('O')));
   EXPECT_FALSE(manager_.HandleShortcut(kKeyReturn));
 }
-
 
 // Two sets of radio buttons on one parent: switching a button on changes
 // only its own set, whichever set had a button on first.

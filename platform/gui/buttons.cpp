@@ -54,14 +54,16 @@ QWidget* CheckBox::MakeWidget(QWidget* host) {
     value_ = s == Qt::Checked ? 1 : s == Qt::PartiallyChecked ? 2 : 0;
     PostAppEvent(kEventActivate, {}, {}, this);
   });
-  box->setCheckState(value_ == 1 ? Qt::Checked : value_ == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+  box->setCheckState(value_ == 1   ? Qt::Checked
+                     : value_ == 2 ? Qt::PartiallyChecked
+                                   : Qt::Unchecked);
   return box;
 }
 
 void CheckBox::SetValue(int value) {
   value_ = three_state ? std::clamp(value, 0, 2) : (value != 0 ? 1 : 0);
   if (auto* box = static_cast<QCheckBox*>(widget_)) {
-    box->setCheckState(value_ == 1 ? Qt::Checked
+    box->setCheckState(value_ == 1   ? Qt::Checked
                        : value_ == 2 ? Qt::PartiallyChecked
                                      : Qt::Unchecked);
   }
@@ -73,7 +75,9 @@ void CheckBox::Activate() {
   Object::Activate();
 }
 
-void CheckBox::ApplyCaption() { internal::SetButtonCaption(static_cast<QAbstractButton*>(widget_), caption()); }
+void CheckBox::ApplyCaption() {
+  internal::SetButtonCaption(static_cast<QAbstractButton*>(widget_), caption());
+}
 
 void CheckBox::DefaultKeyboard(int key) {
   if (key == kKeySpace) {

@@ -25,8 +25,8 @@ class PushButton : public Object {
 
 class CheckBox : public Object, public DataRef {
  public:
-  CheckBox(Object* parent, Object* owner, Point position, Size size,
-           Presentation presentation = {}, bool visible = true);
+  CheckBox(Object* parent, Object* owner, Point position, Size size, Presentation presentation = {},
+           bool visible = true);
   bool three_state = false;  // REQUIRES: set before Create
   // 0 or 1; with three states also 2 (undetermined).
   int value() const { return value_; }

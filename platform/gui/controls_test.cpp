@@ -116,7 +116,6 @@ TEST_F(ControlTest, WindowFollowsItsMovesInLowerLeftCoordinates) {
   EXPECT_EQ(window_->position(), (Point{before.x + 30, before.y + 40}));
 }
 
-
 TEST_F(ControlTest, LineEditCopiesMarkedTextAndTracksChanges) {
   auto* edit = new LineEdit(area(), nullptr, {10, 100}, {200, 20});
   auto* secret = new LineEdit(area(), nullptr, {10, 60}, {200, 20});

@@ -61,8 +61,8 @@ int ScreenHeight() {
 
 }  // namespace
 
-Dialog::Dialog(Object* parent, Object* owner, Point position, Size size,
-               Presentation presentation, bool visible)
+Dialog::Dialog(Object* parent, Object* owner, Point position, Size size, Presentation presentation,
+               bool visible)
     : Object(parent, owner, position, size, std::move(presentation), visible),
       area_(new WindowArea(this, false)) {}
 
@@ -219,9 +219,15 @@ void Dialog::SetFrameState(int state) {
   pending_frame_state_ = state;
   if (widget_ == nullptr) return;
   switch (state) {
-    case kFrameMinimized: widget_->showMinimized(); break;
-    case kFrameMaximized: widget_->showMaximized(); break;
-    default: widget_->showNormal(); break;
+    case kFrameMinimized:
+      widget_->showMinimized();
+      break;
+    case kFrameMaximized:
+      widget_->showMaximized();
+      break;
+    default:
+      widget_->showNormal();
+      break;
   }
   visible_ = true;
 }

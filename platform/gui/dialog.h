@@ -33,8 +33,8 @@ inline constexpr Size kNominalFrame{8, 31};
 
 class Dialog : public Object {
  public:
-  Dialog(Object* parent, Object* owner, Point position, Size size,
-         Presentation presentation = {}, bool visible = true);
+  Dialog(Object* parent, Object* owner, Point position, Size size, Presentation presentation = {},
+         bool visible = true);
   ~Dialog() override;
 
   void Create() override;

@@ -91,7 +91,6 @@ TEST_F(DialogTest, DisablingAWindowDisablesItsControlsButNotTheirOwnState) {
   EXPECT_TRUE(edit->widget()->isEnabled());
 }
 
-
 // On a window switch the window hears of it before its control does, so the
 // controller can tell a switch from a move inside the form.
 TEST_F(DialogTest, WindowSwitchReportsDisplayFocusBeforeInputFocus) {
@@ -117,7 +116,6 @@ TEST_F(DialogTest, WindowSwitchReportsDisplayFocusBeforeInputFocus) {
                                                         {kEventSetInputFocus, mine}}));
 }
 
-
 TEST_F(DialogTest, SwitchBetweenChildWindowsReportsDisplayFocusFirst) {
   Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
   main.HostChildWindows();
@@ -139,7 +137,6 @@ TEST_F(DialogTest, SwitchBetweenChildWindowsReportsDisplayFocusFirst) {
                                                           {kEventSetDisplayFocus, &form2},
                                                           {kEventSetInputFocus, edit2}}));
 }
-
 
 // A list window opened on a form's area stands over that area, measured
 // from the area's lower-left corner.

@@ -20,8 +20,8 @@ struct Marked {
 
 class LineEdit : public Object, public DataRef {
  public:
-  LineEdit(Object* parent, Object* owner, Point position, Size size,
-           Presentation presentation = {}, bool visible = true);
+  LineEdit(Object* parent, Object* owner, Point position, Size size, Presentation presentation = {},
+           bool visible = true);
   int buffer_length = 0;    // 0: no limit
   bool unreadable = false;  // shows no readable characters
   bool editable = true;

@@ -69,7 +69,8 @@ class EventBridge : public QObject {
     // but a modal window keeps the menu bar of the window behind it shut.
     if (watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (qobject_cast<QMenuBar*>(w) != nullptr) return IsInput(e->type()) && InputBlocked(ObjectOf(w));
+      if (qobject_cast<QMenuBar*>(w) != nullptr)
+        return IsInput(e->type()) && InputBlocked(ObjectOf(w));
       if (w->window()->windowType() == Qt::Popup) return false;
     }
     switch (e->type()) {
@@ -81,23 +82,35 @@ class EventBridge : public QObject {
           return true;
         }
         return false;
-      case QEvent::KeyPress: return OnKeyPress(watched, static_cast<QKeyEvent*>(e));
-      case QEvent::InputMethod: return OnInputMethod(watched, static_cast<QInputMethodEvent*>(e));
+      case QEvent::KeyPress:
+        return OnKeyPress(watched, static_cast<QKeyEvent*>(e));
+      case QEvent::InputMethod:
+        return OnInputMethod(watched, static_cast<QInputMethodEvent*>(e));
       case QEvent::FocusIn:
-      case QEvent::FocusOut: OnFocus(watched, static_cast<QFocusEvent*>(e)); return false;
+      case QEvent::FocusOut:
+        OnFocus(watched, static_cast<QFocusEvent*>(e));
+        return false;
       case QEvent::WindowActivate:
-      case QEvent::WindowDeactivate: OnActivation(watched, e->type()); return false;
-      case QEvent::Close: return OnClose(watched, static_cast<QCloseEvent*>(e));
+      case QEvent::WindowDeactivate:
+        OnActivation(watched, e->type());
+        return false;
+      case QEvent::Close:
+        return OnClose(watched, static_cast<QCloseEvent*>(e));
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
         return OnMouse(watched, static_cast<QMouseEvent*>(e));
-      case QEvent::MouseMove: OnMotion(watched, static_cast<QMouseEvent*>(e)); return false;
-      case QEvent::Resize: OnResize(watched); return false;
+      case QEvent::MouseMove:
+        OnMotion(watched, static_cast<QMouseEvent*>(e));
+        return false;
+      case QEvent::Resize:
+        OnResize(watched);
+        return false;
       case QEvent::Move:
         if (auto* dialog = dynamic_cast<Dialog*>(ExactObject(watched))) dialog->OnQtMove();
         return false;
-      default: return false;
+      default:
+        return false;
     }
   }
 

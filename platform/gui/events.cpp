@@ -18,7 +18,6 @@
 namespace plat::gui {
 namespace {
 
-
 struct Record {
   int code = kEventNone;
   plat::Value mp1;
@@ -83,9 +82,9 @@ Queue& TheQueue() {
   return *queue;
 }
 
-bool g_ready = false;        // EnsureApplication has run
+bool g_ready = false;  // EnsureApplication has run
 std::thread::id g_ui_thread;
-int g_reading = 0;           // depth of AppEvent calls on the stack
+int g_reading = 0;  // depth of AppEvent calls on the stack
 Event g_last_event;
 Object* g_focus = nullptr;
 std::vector<Object*> g_modal;  // application-modal windows, the newest last

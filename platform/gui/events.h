@@ -24,27 +24,27 @@ class Object;
 
 inline constexpr int kEventNone = 0;
 inline constexpr int kEventBase = 1048576;
-inline constexpr int kEventKeyboard = kEventBase + 4;        // mp1: the key code
-inline constexpr int kEventActivate = kEventBase + 33;       // a click, a button press
-inline constexpr int kEventClose = kEventBase + 56;          // close request of a window
-inline constexpr int kEventTabActivate = kEventBase + 320;   // a tab page's tab clicked
+inline constexpr int kEventKeyboard = kEventBase + 4;       // mp1: the key code
+inline constexpr int kEventActivate = kEventBase + 33;      // a click, a button press
+inline constexpr int kEventClose = kEventBase + 56;         // close request of a window
+inline constexpr int kEventTabActivate = kEventBase + 320;  // a tab page's tab clicked
 // Notifications of this module; their numbers are ours.
 inline constexpr int kEventSetInputFocus = kEventBase + 7;
 inline constexpr int kEventKillInputFocus = kEventBase + 8;
 inline constexpr int kEventSetDisplayFocus = kEventBase + 9;
 inline constexpr int kEventKillDisplayFocus = kEventBase + 10;
-inline constexpr int kEventMotion = kEventBase + 11;         // mp1: {x, y}
+inline constexpr int kEventMotion = kEventBase + 11;  // mp1: {x, y}
 inline constexpr int kEventLbDown = kEventBase + 12;
 inline constexpr int kEventLbUp = kEventBase + 13;
 inline constexpr int kEventLbDblClick = kEventBase + 14;
 inline constexpr int kEventRbDown = kEventBase + 15;
 inline constexpr int kEventRbUp = kEventBase + 16;
-inline constexpr int kEventRbClick = kEventBase + 17;        // after a right button's release
-inline constexpr int kEventItemMarked = kEventBase + 34;     // list selection changed
-inline constexpr int kEventItemSelected = kEventBase + 35;   // list double click, menu item
-inline constexpr int kEventResize = kEventBase + 57;         // mp1 old size, mp2 new size
-inline constexpr int kEventTimer = kEventBase + 58;          // the thread's periodic timer
-inline constexpr int kEventUser = kEventBase + 1024;         // first number free for programs
+inline constexpr int kEventRbClick = kEventBase + 17;       // after a right button's release
+inline constexpr int kEventItemMarked = kEventBase + 34;    // list selection changed
+inline constexpr int kEventItemSelected = kEventBase + 35;  // list double click, menu item
+inline constexpr int kEventResize = kEventBase + 57;        // mp1 old size, mp2 new size
+inline constexpr int kEventTimer = kEventBase + 58;         // the thread's periodic timer
+inline constexpr int kEventUser = kEventBase + 1024;        // first number free for programs
 
 // One event as read from the queue. `target` is null when the object it was
 // posted to has gone meanwhile.

@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QInputMethodEvent>
-#include <QTest>
 #include <QLineEdit>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
@@ -249,7 +249,6 @@ TEST_F(EventTest, AltLetterReachesTheQueueNotQtsMnemonic) {
   for (const Event& e : events) EXPECT_NE(e.code, kEventActivate);
 }
 
-
 TEST_F(EventTest, MouseReachesObjectsThatListenWithLowerLeftPositions) {
   auto* button = new PushButton(area(), nullptr, {10, 20}, {100, 24});
   auto* quiet = new PushButton(area(), nullptr, {10, 60}, {100, 24});
@@ -284,7 +283,6 @@ TEST_F(EventTest, JoiningAWorkerKeepsAnsweringItsCalls) {
   EXPECT_EQ(answer, 42);
 }
 
-
 TEST_F(EventTest, InputMethodTextArrivesAsCharacterKeys) {
   auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
   edit->Create();
@@ -295,7 +293,6 @@ TEST_F(EventTest, InputMethodTextArrivesAsCharacterKeys) {
   EXPECT_EQ(KeyCodes(Drain(true)), (std::vector<int>{0xE4, 0x80, 'b'}));
   EXPECT_EQ(edit->text(), "ä€b");
 }
-
 
 // The key table through the whole way a key press takes: Qt's key event,
 // the bridge, the queue.
@@ -310,14 +307,10 @@ TEST_F(EventTest, KeyPressesReachTheQueueWithTheSystemsCodes) {
     int code;
   };
   const Press presses[] = {
-      {Qt::Key_F3, Qt::NoModifier, 65650},
-      {Qt::Key_Tab, Qt::ShiftModifier, 131081},
-      {Qt::Key_F4, Qt::ControlModifier, 589939},
-      {Qt::Key_Down, Qt::AltModifier, 327720},
-      {Qt::Key_Y, Qt::AltModifier, 327769},
-      {Qt::Key_Return, Qt::NoModifier, 13},
-      {Qt::Key_Escape, Qt::NoModifier, 27},
-      {Qt::Key_D, Qt::ControlModifier, 4},
+      {Qt::Key_F3, Qt::NoModifier, 65650},       {Qt::Key_Tab, Qt::ShiftModifier, 131081},
+      {Qt::Key_F4, Qt::ControlModifier, 589939}, {Qt::Key_Down, Qt::AltModifier, 327720},
+      {Qt::Key_Y, Qt::AltModifier, 327769},      {Qt::Key_Return, Qt::NoModifier, 13},
+      {Qt::Key_Escape, Qt::NoModifier, 27},      {Qt::Key_D, Qt::ControlModifier, 4},
   };
   for (const Press& p : presses) {
     SCOPED_TRACE(p.code);

@@ -30,7 +30,7 @@ TEST(FontTest, CompoundNamesMapToLiberationFaces) {
 }
 
 TEST(FontTest, PointsBecomePixelsAtPinnedResolution) {
-  EXPECT_EQ(PixelSizeOfPoints(8), 11);   // 10.67 px
+  EXPECT_EQ(PixelSizeOfPoints(8), 11);  // 10.67 px
   EXPECT_EQ(PixelSizeOfPoints(12), 16);
   EXPECT_EQ(PixelSizeOfPoints(13), 17);  // 17.33 px
 }

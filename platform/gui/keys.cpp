@@ -1,7 +1,7 @@
 #include "platform/gui/keys.h"
 
-#include <Qt>
 #include <QChar>
+#include <Qt>
 #include <array>
 #include <utility>
 
@@ -13,26 +13,34 @@ namespace {
 // Qt keys without a character of their own, and the Windows virtual-key code
 // the system knows them by.
 constexpr std::array<std::pair<int, int>, 23> kNamedKeys = {{
-    {Qt::Key_PageUp, kVkPageUp},   {Qt::Key_PageDown, kVkPageDown},
-    {Qt::Key_End, kVkEnd},         {Qt::Key_Home, kVkHome},
-    {Qt::Key_Left, kVkLeft},       {Qt::Key_Up, kVkUp},
-    {Qt::Key_Right, kVkRight},     {Qt::Key_Down, kVkDown},
-    {Qt::Key_Insert, kVkInsert},   {Qt::Key_Delete, kVkDelete},
-    {Qt::Key_Pause, 19},           {Qt::Key_Print, 44},
-    {Qt::Key_Clear, 12},           {Qt::Key_Menu, 93},
-    {Qt::Key_Space, 32},           {Qt::Key_Plus, 187},
-    {Qt::Key_Comma, 188},          {Qt::Key_Minus, 189},
-    {Qt::Key_Period, 190},         {Qt::Key_Asterisk, 106},
-    {Qt::Key_Slash, 111},          {Qt::Key_NumberSign, 191},
+    {Qt::Key_PageUp, kVkPageUp}, {Qt::Key_PageDown, kVkPageDown},
+    {Qt::Key_End, kVkEnd},       {Qt::Key_Home, kVkHome},
+    {Qt::Key_Left, kVkLeft},     {Qt::Key_Up, kVkUp},
+    {Qt::Key_Right, kVkRight},   {Qt::Key_Down, kVkDown},
+    {Qt::Key_Insert, kVkInsert}, {Qt::Key_Delete, kVkDelete},
+    {Qt::Key_Pause, 19},         {Qt::Key_Print, 44},
+    {Qt::Key_Clear, 12},         {Qt::Key_Menu, 93},
+    {Qt::Key_Space, 32},         {Qt::Key_Plus, 187},
+    {Qt::Key_Comma, 188},        {Qt::Key_Minus, 189},
+    {Qt::Key_Period, 190},       {Qt::Key_Asterisk, 106},
+    {Qt::Key_Slash, 111},        {Qt::Key_NumberSign, 191},
     {Qt::Key_Equal, 187},
 }};
 
 bool IsModifierKey(int key) {
   switch (key) {
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Meta: case Qt::Key_Alt:
-    case Qt::Key_AltGr: case Qt::Key_CapsLock: case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock: case Qt::Key_Super_L: case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
       return true;
     default:
       return false;
@@ -91,13 +99,17 @@ int KeyCodeFromQt(int qt_key, int qt_modifiers, std::u16string_view text) {
   }
   const int flags = (shift ? kKeyShift : 0) + (alt ? kKeyAlt : 0) + (ctrl ? kKeyCtrl : 0);
   switch (qt_key) {
-    case Qt::Key_Backspace: return kKeyBackspace + flags;
-    case Qt::Key_Tab: return kKeyTab + flags;
-    case Qt::Key_Escape: return kKeyEsc + flags;
+    case Qt::Key_Backspace:
+      return kKeyBackspace + flags;
+    case Qt::Key_Tab:
+      return kKeyTab + flags;
+    case Qt::Key_Escape:
+      return kKeyEsc + flags;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       return ctrl ? kKeyCtrlReturn + flags - kKeyCtrl : kKeyReturn + flags;
-    default: break;
+    default:
+      break;
   }
   // Ctrl+Alt together is how AltGr arrives on some keyboards: the character counts.
   if (ctrl == alt) {
@@ -120,15 +132,27 @@ QtKeyPress QtKeyFromCode(int code) {
   }
   if (code > 0 && code < 32) {
     switch (code) {
-      case kKeyBackspace: press.key = Qt::Key_Backspace; press.text = u"\b"; return press;
-      case kKeyTab: press.key = Qt::Key_Tab; press.text = u"\t"; return press;
-      case kKeyReturn: press.key = Qt::Key_Return; press.text = u"\r"; return press;
+      case kKeyBackspace:
+        press.key = Qt::Key_Backspace;
+        press.text = u"\b";
+        return press;
+      case kKeyTab:
+        press.key = Qt::Key_Tab;
+        press.text = u"\t";
+        return press;
+      case kKeyReturn:
+        press.key = Qt::Key_Return;
+        press.text = u"\r";
+        return press;
       case kKeyCtrlReturn:
         press.key = Qt::Key_Return;
         press.modifiers = Qt::ControlModifier;
         press.text = u"\n";
         return press;
-      case kKeyEsc: press.key = Qt::Key_Escape; press.text = u"\x1b"; return press;
+      case kKeyEsc:
+        press.key = Qt::Key_Escape;
+        press.text = u"\x1b";
+        return press;
       default:
         if (code <= 26) {
           press.key = Qt::Key_A + code - 1;

@@ -76,9 +76,9 @@ TEST(KeyCodeTest, NamedConstantsAgreeWithTheTable) {
 // read back as the same code, or a posted Tab or date character would turn
 // into another key on the way.
 TEST(KeyCodeTest, ReplayedPressReadsBackAsTheSameCode) {
-  const int codes[] = {8,      9,      10,     13,     27,     32,     'a',    'Z',    '5',
-                       0xE4,   0x80,   1,      26,     65650,  131081, 327769, 327720, 589939,
-                       196723, 65582,  589861, 327795, 65574,  AltKey('0')};
+  const int codes[] = {8,      9,      10,     13,    27,     32,     'a',    'Z',
+                       '5',    0xE4,   0x80,   1,     26,     65650,  131081, 327769,
+                       327720, 589939, 196723, 65582, 589861, 327795, 65574,  AltKey('0')};
   for (int code : codes) {
     SCOPED_TRACE(code);
     const QtKeyPress press = QtKeyFromCode(code);

@@ -61,7 +61,6 @@ TEST_F(MenuTest, MenuBarPushesTheDrawingAreaDown) {
   EXPECT_FALSE(qmenu->menuAction()->isEnabled());
 }
 
-
 TEST_F(MenuTest, ModalWindowKeepsTheMenuBarBehindItShut) {
   auto* bar = new MenuBar(window_.get());
   auto* file = new Menu(bar);

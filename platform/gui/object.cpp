@@ -11,8 +11,8 @@
 
 namespace plat::gui {
 
-Object::Object(Object* parent, Object* owner, Point position, Size size,
-               Presentation presentation, bool visible)
+Object::Object(Object* parent, Object* owner, Point position, Size size, Presentation presentation,
+               bool visible)
     : position_(position),
       size_(size),
       presentation_(std::move(presentation)),
@@ -125,8 +125,8 @@ int Object::ParentClientHeight() const {
 
 void Object::PlaceWidget() {
   if (widget_ == nullptr) return;
-  widget_->setGeometry(position_.x, ParentClientHeight() - position_.y - size_.height,
-                       size_.width, size_.height);
+  widget_->setGeometry(position_.x, ParentClientHeight() - position_.y - size_.height, size_.width,
+                       size_.height);
 }
 
 void Object::SetCaption(const plat::Value& caption) {
@@ -185,25 +185,62 @@ plat::Value Object::CallSlot(Slot which, const plat::Value& mp1, const plat::Val
 
 void Object::HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) {
   switch (event) {
-    case kEventKeyboard: Keyboard(static_cast<int>(mp1.AsNumber())); break;
-    case kEventSetInputFocus: SetInputFocus(); break;
-    case kEventKillInputFocus: KillInputFocus(); break;
-    case kEventSetDisplayFocus: SetDisplayFocus(); break;
-    case kEventKillDisplayFocus: KillDisplayFocus(); break;
-    case kEventClose: Close(); break;
-    case kEventActivate: Activate(); break;
-    case kEventTabActivate: TabActivate(); break;
-    case kEventItemMarked: ItemMarked(); break;
-    case kEventItemSelected: ItemSelected(mp1); break;
-    case kEventMotion: Motion(mp1); break;
-    case kEventLbDown: LbDown(mp1); break;
-    case kEventLbUp: LbUp(mp1); break;
-    case kEventLbDblClick: LbDblClick(mp1); break;
-    case kEventRbDown: RbDown(mp1); break;
-    case kEventRbUp: RbUp(mp1); break;
-    case kEventRbClick: RbClick(mp1); break;
-    case kEventResize: Resize(mp1, mp2); break;
-    default: break;
+    case kEventKeyboard:
+      Keyboard(static_cast<int>(mp1.AsNumber()));
+      break;
+    case kEventSetInputFocus:
+      SetInputFocus();
+      break;
+    case kEventKillInputFocus:
+      KillInputFocus();
+      break;
+    case kEventSetDisplayFocus:
+      SetDisplayFocus();
+      break;
+    case kEventKillDisplayFocus:
+      KillDisplayFocus();
+      break;
+    case kEventClose:
+      Close();
+      break;
+    case kEventActivate:
+      Activate();
+      break;
+    case kEventTabActivate:
+      TabActivate();
+      break;
+    case kEventItemMarked:
+      ItemMarked();
+      break;
+    case kEventItemSelected:
+      ItemSelected(mp1);
+      break;
+    case kEventMotion:
+      Motion(mp1);
+      break;
+    case kEventLbDown:
+      LbDown(mp1);
+      break;
+    case kEventLbUp:
+      LbUp(mp1);
+      break;
+    case kEventLbDblClick:
+      LbDblClick(mp1);
+      break;
+    case kEventRbDown:
+      RbDown(mp1);
+      break;
+    case kEventRbUp:
+      RbUp(mp1);
+      break;
+    case kEventRbClick:
+      RbClick(mp1);
+      break;
+    case kEventResize:
+      Resize(mp1, mp2);
+      break;
+    default:
+      break;
   }
 }
 

@@ -57,7 +57,7 @@ struct Size {
 struct Presentation {
   std::optional<int> fg_color;  // palette numbers (palette.h)
   std::optional<int> bg_color;
-  std::string font;             // compound name such as "8.Arial"
+  std::string font;  // compound name such as "8.Arial"
 };
 
 class Object;
@@ -91,8 +91,8 @@ enum class Slot {
 
 class Object {
  public:
-  Object(Object* parent, Object* owner, Point position, Size size,
-         Presentation presentation = {}, bool visible = true);
+  Object(Object* parent, Object* owner, Point position, Size size, Presentation presentation = {},
+         bool visible = true);
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;

@@ -83,8 +83,9 @@ TEST_F(ObjectTest, CaptionsCrossToQtAsCodePage1252) {
 }
 
 TEST_F(ObjectTest, ShowHideEnableAndPresentation) {
-  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17},
-                            Presentation{.fg_color = 10, .bg_color = std::nullopt, .font = "13.Arial bold"});
+  auto* edit =
+      new LineEdit(area(), nullptr, {10, 20}, {100, 17},
+                   Presentation{.fg_color = 10, .bg_color = std::nullopt, .font = "13.Arial bold"});
   edit->Create();
   QWidget* w = edit->widget();
   EXPECT_EQ(w->palette().color(QPalette::Text), QColor(0x80, 0, 0));

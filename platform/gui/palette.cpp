@@ -25,11 +25,16 @@ std::optional<uint32_t> RgbOfColor(int color) {
   };
   if (color >= 0 && color < static_cast<int>(kBasic.size())) return kBasic[color];
   switch (color) {
-    case kSysColorBlack: return 0x000000;
-    case kSysColorWhite: return 0xFFFFFF;
-    case kSysColorButtonFace: return 0xEFEFEF;
-    case kSysColorEntryField: return 0xFFFFFF;
-    default: return std::nullopt;
+    case kSysColorBlack:
+      return 0x000000;
+    case kSysColorWhite:
+      return 0xFFFFFF;
+    case kSysColorButtonFace:
+      return 0xEFEFEF;
+    case kSysColorEntryField:
+      return 0xFFFFFF;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -11,11 +11,10 @@ namespace {
 
 TEST(PictureTest, EveryNumberedPictureCanBeDrawnSmallAndLarge) {
   EnsureApplication();
-  const int numbers[] = {kPictureWindowIcon, kPictureArrowLeft,    kPictureArrowRight,
-                         kPictureSearch,     kPictureDetails,      kPictureInformation,
-                         kPictureWarning,    kPictureQuestion,     kPictureError,
-                         kPictureBusyIdle,   kPictureBusyWorking,  kPictureArrowUp,
-                         kPictureArrowDown};
+  const int numbers[] = {
+      kPictureWindowIcon,  kPictureArrowLeft, kPictureArrowRight, kPictureSearch, kPictureDetails,
+      kPictureInformation, kPictureWarning,   kPictureQuestion,   kPictureError,  kPictureBusyIdle,
+      kPictureBusyWorking, kPictureArrowUp,   kPictureArrowDown};
   for (int n : numbers) {
     SCOPED_TRACE(n);
     const std::optional<QPixmap> small = internal::PictureOf(n);
@@ -33,8 +32,7 @@ TEST(PictureTest, EveryNumberedPictureCanBeDrawnSmallAndLarge) {
 TEST(PictureTest, BusyLightHasItsFixedSizes) {
   EnsureApplication();
   EXPECT_EQ(internal::PictureOf(kPictureBusyIdle)->size(), QSize(25, 13));
-  EXPECT_EQ(internal::PictureOf(kPictureBusyWorking + kPictureLargeOffset)->size(),
-            QSize(33, 17));
+  EXPECT_EQ(internal::PictureOf(kPictureBusyWorking + kPictureLargeOffset)->size(), QSize(33, 17));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 

@@ -10,8 +10,8 @@ QString ToQt(std::string_view cp1252) {
   QString out;
   out.reserve(static_cast<qsizetype>(cp1252.size()));
   for (char c : cp1252) {
-    out.append(QChar(static_cast<char16_t>(
-        plat::text::Cp1252ToCodePoint(static_cast<unsigned char>(c)))));
+    out.append(
+        QChar(static_cast<char16_t>(plat::text::Cp1252ToCodePoint(static_cast<unsigned char>(c)))));
   }
   return out;
 }

@@ -156,8 +156,8 @@ double SecondsOfDay() {
   std::tm local{};
   localtime_r(&t, &local);
   const auto hundredths =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-      1000 / 10;
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 /
+      10;
   return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + hundredths / 100.0;
 }
 
@@ -245,12 +245,11 @@ std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& op
   QWidget* parent = owner != nullptr ? owner->widget() : nullptr;
   const QString filter = filters.join(QStringLiteral(";;"));
   const QFileDialog::Options qt_options = QFileDialog::DontUseNativeDialog;
-  const QString chosen =
-      options.save
-          ? QFileDialog::getSaveFileName(parent, ToQt(options.title), start, filter, nullptr,
-                                         qt_options)
-          : QFileDialog::getOpenFileName(parent, ToQt(options.title), start, filter, nullptr,
-                                         qt_options);
+  const QString chosen = options.save
+                             ? QFileDialog::getSaveFileName(parent, ToQt(options.title), start,
+                                                            filter, nullptr, qt_options)
+                             : QFileDialog::getOpenFileName(parent, ToQt(options.title), start,
+                                                            filter, nullptr, qt_options);
   if (chosen.isEmpty()) return std::nullopt;
   return FromQt(chosen);
 }

@@ -94,7 +94,6 @@ TEST_F(RuntimeTest, InsertModeStartsOffAndTimeOfDayIsWithinADay) {
   EXPECT_LT(now, 86400.0);
 }
 
-
 TEST_F(RuntimeTest, OwnTimersDoNotReplaceEachOther) {
   int tips = 0;
   int export_ticks = 0;
@@ -114,7 +113,6 @@ TEST_F(RuntimeTest, OwnTimersDoNotReplaceEachOther) {
   EXPECT_FALSE(tip_timer.active());
 }
 
-
 TEST_F(RuntimeTest, TextBoxOfAnObjectUsesTheFontItShows) {
   Dialog window(nullptr, nullptr, {10, 10}, {300, 200});
   ASSERT_TRUE(window.SetFontCompoundName("13.Arial"));
@@ -124,7 +122,6 @@ TEST_F(RuntimeTest, TextBoxOfAnObjectUsesTheFontItShows) {
   EXPECT_EQ(TextBoxOf(label, "^g"), TextBox("^g", "13.Arial"));
   EXPECT_NE(TextBoxOf(label, "^g"), TextBox("^g", "8.Arial"));
 }
-
 
 TEST_F(RuntimeTest, PlainMessageBoxShowsItsTextAndWaitsForOk) {
   QString shown;
@@ -139,7 +136,6 @@ TEST_F(RuntimeTest, PlainMessageBoxShowsItsTextAndWaitsForOk) {
   EXPECT_EQ(shown, QString::fromUtf16(
                        u"Berechtigungsprüfung|Berechtigung gilt bis zum Neustart des Programms!"));
 }
-
 
 // A pause on the UI thread holds back a worker's call until it is over, so
 // nothing runs in the middle of the code that paused.

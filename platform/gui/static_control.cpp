@@ -6,7 +6,6 @@
 #include <QPixmap>
 
 #include "platform/gui/caption_text.h"
-
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/pictures.h"
@@ -19,7 +18,8 @@ std::string Static::ShownText() const { return StaticShownText(caption().AsStrin
 
 QWidget* Static::MakeWidget(QWidget* host) {
   switch (type) {
-    case kStaticGroupBox: return new QGroupBox(host);
+    case kStaticGroupBox:
+      return new QGroupBox(host);
     case kStaticFilledRect: {
       auto* frame = new QFrame(host);
       frame->setAutoFillBackground(true);

@@ -15,14 +15,13 @@ namespace plat::gui {
 bool IsShowing(const Object* object) {
   for (const Object* o = object; o != nullptr; o = o->parent()) {
     if (!o->visible()) return false;
-    if (auto* page = dynamic_cast<const TabPage*>(o); page != nullptr && o != object &&
-                                                      page->minimized()) {
+    if (auto* page = dynamic_cast<const TabPage*>(o);
+        page != nullptr && o != object && page->minimized()) {
       return false;
     }
   }
   return true;
 }
-
 
 TabPage::TabPage(Object* parent, Object* owner, Point position, Size size,
                  Presentation presentation, bool visible)
@@ -86,9 +85,7 @@ void TabPage::PlaceWidget() {
   tab_->setGeometry(left, top, std::max(tab_->width(), 60), tab_height);
 }
 
-Size TabPage::ClientSize() const {
-  return {size_.width, size_.height - tab_height};
-}
+Size TabPage::ClientSize() const { return {size_.width, size_.height - tab_height}; }
 
 void TabPage::Minimize() {
   minimized_ = true;

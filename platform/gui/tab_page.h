@@ -9,8 +9,8 @@ namespace plat::gui {
 
 class TabPage : public Object {
  public:
-  TabPage(Object* parent, Object* owner, Point position, Size size,
-          Presentation presentation = {}, bool visible = true);
+  TabPage(Object* parent, Object* owner, Point position, Size size, Presentation presentation = {},
+          bool visible = true);
   ~TabPage() override;
   int tab_height = 20;
   // Where the tab starts and ends along the page's top edge, in percent of
@@ -45,4 +45,3 @@ class TabPage : public Object {
 bool IsShowing(const Object* object);
 
 }  // namespace plat::gui
-

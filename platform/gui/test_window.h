@@ -21,9 +21,9 @@ class WindowTest : public ::testing::Test {
 
   void SetUp() override {
     EnsureApplication();
-    window_ = std::make_unique<Dialog>(nullptr, nullptr, Point{50, 50},
-                                       Size{kArea.width + kNominalFrame.width,
-                                            kArea.height + kNominalFrame.height});
+    window_ = std::make_unique<Dialog>(
+        nullptr, nullptr, Point{50, 50},
+        Size{kArea.width + kNominalFrame.width, kArea.height + kNominalFrame.height});
     window_->Create();
     Drain();
   }

@@ -39,10 +39,10 @@ void CreateTree(Object* parent) {
 
 // Every numbered picture, small and large, with its number.
 int ShowPictures() {
-  const int numbers[] = {kPictureWindowIcon, kPictureArrowLeft, kPictureArrowRight,
-                         kPictureArrowUp,    kPictureArrowDown, kPictureSearch,
+  const int numbers[] = {kPictureWindowIcon, kPictureArrowLeft,   kPictureArrowRight,
+                         kPictureArrowUp,    kPictureArrowDown,   kPictureSearch,
                          kPictureDetails,    kPictureInformation, kPictureWarning,
-                         kPictureQuestion,   kPictureError,     kPictureBusyIdle,
+                         kPictureQuestion,   kPictureError,       kPictureBusyIdle,
                          kPictureBusyWorking};
   Dialog window(nullptr, nullptr, {40, 40}, {560, 40 + 46 * 7});
   window.SetTitle("Bilder nach Nummer");

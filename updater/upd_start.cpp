@@ -1,5 +1,6 @@
 #include "updater/upd_start.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/program_end.h"
 #include "framework/base/public_vars.h"
+#include "framework/base/responder.h"
+#include "framework/dialogs/gui_responder.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
 #include "platform/xbase/text_functions.h"
+#include "updater/upd_window.h"
 
 namespace juv {
 namespace {
@@ -92,13 +96,29 @@ UpdatePlaces InstalledUpdatePlaces() {
           .program_folder = ProgramFolder(RunningProgramFile())};
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (!plat::os::GetEnv(name).empty()) return true;
+  }
+  return false;
+}
+
 int RunJuvUpd(int /*argc*/, char** /*argv*/) {
   bool installed = false;
   try {
     UPD_APPSYS();
+    if (!HasDisplay()) {
+      // Nobody to show a window to: messages go to standard error.
+      DBESYS();
+      const UpdateObserver observer{.installed = [&installed] { installed = true; }};
+      return RunUpdate(InstalledUpdatePlaces(), {}, observer);
+    }
+    GuiResponder responder;
+    ResponderScope scope(responder);
+    std::unique_ptr<UPD_JUVGetDialog> window = MakeUpdaterWindow();
     DBESYS();
-    const UpdateObserver observer{.installed = [&installed] { installed = true; }};
-    return RunUpdate(InstalledUpdatePlaces(), {}, observer);
+    const UpdatePanel panel = BuildUpdatePanel(*window);
+    return RunUpdatePanel(*window, panel, InstalledUpdatePlaces(), {}, installed);
   } catch (const ProgramEnd&) {
     // Ended on the way: only a program already in place counts as done.
     return installed ? kUpdateDone : kUpdateFailed;

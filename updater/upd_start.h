@@ -36,8 +36,12 @@ std::string ConfiguredMasterFolder();
 // program folder is the updater's own.
 UpdatePlaces InstalledUpdatePlaces();
 
+// True when a window can be shown (a display, or a Qt platform chosen).
+bool HasDisplay();
+
 // APPSYS, DBESYS and MAIN; the program's exit status (0 once the new program
-// is in place).
+// is in place). With a display the updater window shows the run and waits for
+// its button; without one the run goes on unattended and restarts at once.
 int RunJuvUpd(int argc, char** argv);
 
 }  // namespace juv

@@ -111,6 +111,10 @@ TEST_F(UpdStartTest, TheProgramUpdatesAndRestarts) {
   WriteHost("F/QPMASTER/juv_util", master);
   std::filesystem::permissions(Host("F/QPMASTER/juv_util"), std::filesystem::perms(0755));
 
+  // No display: the run goes on unattended.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    SetHostEnv(name, std::nullopt);
+  }
   // Without an order: nothing to do, and the status says so.
   plat::os::OsResult<plat::os::RunResult> run = plat::os::RunAndWait({updater.string()});
   ASSERT_TRUE(run.ok()) << run.status().message();

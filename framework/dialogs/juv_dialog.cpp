@@ -256,7 +256,9 @@ JUVDialog& JUVDialog::Ampel(std::string_view mode, std::optional<std::string_vie
   const int icon_plus = static_cast<int>(PublicVars().IconPlus);
   if (upper == "CREATE") {
     SetFrameState(kFrameMaximized);
-    const Size outer = size();
+    // Measured from the drawing area's right edge: from the outer edge the
+    // frame would cut the light off.
+    const Size outer = ClientSize();
     oStatic_Ampel = new STD_QpStatic(drawing_area(), nullptr,
                                      {outer.width - SizeBlock(26), SizeBlock(4)},
                                      {SizeBlock(22), SizeBlock(12)});

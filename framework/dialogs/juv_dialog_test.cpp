@@ -248,6 +248,68 @@ TEST_F(JUVDialogTest, EscClosesFormsAndAsksInTheMainWindow) {
   EXPECT_EQ(shown[0].picture, kPictureQuestion);
 }
 
+TEST_F(JUVDialogTest, ShiftF4OffersTheOpenFormsByTitle) {
+  OpenMain();
+  JUVDialog* first = OpenForm(2);
+  std::vector<WindowChoiceArgs> asked;
+  int choose = 0;
+  WindowChoiceFn old = SetWindowChoice([&](const WindowChoiceArgs& args) {
+    asked.push_back(args);
+    return choose;
+  });
+  first->Keyboard(plat::gui::kKeyShiftF4);  // a single form: no list
+  EXPECT_TRUE(asked.empty());
+
+  JUVDialog* second = OpenForm(4);
+  JUVDialog* off = OpenForm(5);
+  off->Disable();  // disabled forms are no choice
+  first->Keyboard(plat::gui::kKeyShiftF4);  // nothing chosen: nothing happens
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].title, "Bitte Fenster wählen:");
+  EXPECT_EQ(asked[0].heading, "Fenstername");
+  EXPECT_EQ(asked[0].rows, (std::vector<std::string>{"ZEILE2", "ZEILE4"}));
+  EXPECT_EQ(asked[0].visible_rows, 3);
+  EXPECT_EQ(asked[0].parent, first);
+  EXPECT_EQ(first->frame_state(), plat::gui::kFrameNormal);
+
+  choose = 2;
+  first->Keyboard(plat::gui::kKeyShiftF4);
+  EXPECT_EQ(first->frame_state(), plat::gui::kFrameMinimized);
+  EXPECT_EQ(plat::gui::AppFocus(), second);
+  SetWindowChoice(old);
+}
+
+TEST_F(JUVDialogTest, ClosedWindowsInTheRegistryAreSkipped) {
+  OpenMain();
+  JUVDialog* open = OpenForm(1);
+  OpenForm(2);
+  windows_.pop_back();  // row 2 still names the window, which is gone
+  const std::vector<bool> status = DISABLEWINDOWS();
+  EXPECT_EQ(status, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(open->enabled());
+  ENABLEWINDOWS(status);
+  EXPECT_TRUE(open->enabled());
+  open->Keyboard(plat::gui::kKeyCtrlF4);  // row 2 is no candidate
+  EXPECT_TRUE(MainWindowObject()->aGotFocus_By_CTRL_F4.empty());
+}
+
+TEST_F(JUVDialogTest, WindowKeysAreTracedOnlyWhileTheProtocolIsOn) {
+  OpenMain();
+  JUVDialog* form = OpenForm(1);
+  std::vector<std::string> lines;
+  SetTestProtokoll([&lines](std::string_view text, plat::gui::Object*) {
+    lines.emplace_back(text);
+  });
+  form->Keyboard(plat::gui::kKeyAltF4);
+  EXPECT_TRUE(lines.empty());
+  oMainWindow().lTestProtokoll = true;
+  form->Keyboard(plat::gui::kKeyEsc);
+  Drain();  // Esc comes back as Alt+F4
+  EXPECT_EQ(lines, (std::vector<std::string>{"JUVDialog:keyboard: ESC empfngen",
+                                             "JUVDialog:keyboard: ALT+F4 empfngen"}));
+  SetTestProtokoll({});
+}
+
 TEST_F(JUVDialogTest, AutoDisableGivesBackExactlyWhatItTook) {
   OpenMain();
   JUVDialog* open = OpenForm(1);

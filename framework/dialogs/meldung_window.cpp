@@ -100,8 +100,10 @@ MeldungLayout LayoutMeldung(const std::vector<std::string>& lines, int button_co
   return l;
 }
 
-int RunMeldungWindow(const MeldungArgs& args) {
+int RunMeldungWindow(const MeldungArgs& given) {
   using namespace plat::gui;
+  MeldungArgs args = given;
+  if (args.buttons.empty()) args.buttons = {{kKeyReturn, "~OK"}};
   DisabledApplication disabled;
   JUVDialog* owner = MainWindowObject();
   if (owner != nullptr && owner->created() && owner->frame_state() == kFrameMinimized) {

@@ -45,7 +45,8 @@ MeldungLayout LayoutMeldung(const std::vector<std::string>& lines, int button_co
 
 // Shows the message and returns the key code (a button's key, 0, 272 or
 // 277). While it is open the registered windows and the main menu are
-// disabled. REQUIRES: the UI thread; 1 to 3 buttons.
+// disabled. No buttons give one "~OK" (13); only the first three are shown.
+// REQUIRES: the UI thread.
 int RunMeldungWindow(const MeldungArgs& args);
 
 }  // namespace juv

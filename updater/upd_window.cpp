@@ -61,6 +61,10 @@ std::unique_ptr<UPD_JUVGetDialog> MakeUpdaterWindow() {
   window->Create({.size_block = true, .main = true, .font = PublicVars().JUVFont});
   (void)window->drawing_area()->SetFontCompoundName(PublicVars().JUVFont);
   window->SetFrameState(kFrameNormal);
+  // The busy light was placed for the maximised window; bring it back in.
+  const int width = window->ClientSize().width;
+  if (window->oStatic_Ampel != nullptr) window->oStatic_Ampel->SetPosition({width - 26, 4});
+  if (window->oStatic_Hinweis != nullptr) window->oStatic_Hinweis->SetPosition({width - 500, 2});
   window->Show();
   window->ToFront();
   SetAppFocus(window.get());

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "framework/access/access_test_fixture.h"
+#include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
+#include "framework/base/test_responder.h"
 #include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/os/file_ops.h"
 #include "updater/upd_start.h"
 
@@ -86,31 +89,60 @@ TEST_F(UpdWindowTest, WindowIsTheFixedMainWindowOfTheUpdater) {
   EXPECT_FALSE(panel_.button->enabled());
 }
 
-TEST_F(UpdWindowTest, ButtonStartsTheNewProgramAndEnds) {
-  WriteOrder();
-  plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, panel_.button);
-  int status = -1;
-  EXPECT_TRUE(Run(status));
-  EXPECT_TRUE(installed_);
-  EXPECT_EQ(ReadHost("C/Tonvera/Progs/juv_util"), "neu");
-  EXPECT_FALSE(HostExists(kOrderHost));
-  EXPECT_THAT(starts_, ElementsAre(ElementsAre(R"(C:\Tonvera\Progs\juv_util)")));
-  EXPECT_EQ(Caption(panel_.values[0]), R"(F:\QPMASTER\juv_util)");
-  EXPECT_EQ(Caption(panel_.values[2]), R"(C:\Tonvera\Progs\juv_util)");
-  // The new program has the master's time, so the two stamps agree.
-  EXPECT_EQ(Caption(panel_.values[1]), FileStamp(R"(C:\Tonvera\Progs\juv_util)"));
-  EXPECT_EQ(panel_.picture->caption().AsNumber(), kPictureInstalled);
-  EXPECT_TRUE(panel_.button->enabled());
-}
+TEST_F(UpdWindowTest, AfterTheUpdateTheButtonRestartsAndClosingDoesNot) {
+  struct Case {
+    const char* what;
+    int event;
+    int key;       // keyboard events only
+    bool to_button;
+    bool started;
+    bool asked;  // "Programm beenden?"
+  };
+  const Case cases[] = {
+      {"button pressed", plat::gui::kEventActivate, 0, true, true, false},
+      {"Alt+B", plat::gui::kEventKeyboard, plat::gui::AltKey('B'), false, true, false},
+      {"window closed", plat::gui::kEventClose, 0, false, false, false},
+      {"Esc answered with ~Ja", plat::gui::kEventKeyboard, plat::gui::kKeyEsc, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestResponder responder(TestResponder::Policy::kFail);
+    if (c.asked) responder.AnswerKey(kKeyReturn);
+    ResponderScope scope(responder);
+    window_.reset();
+    window_ = MakeUpdaterWindow();
+    panel_ = BuildUpdatePanel(*window_);
+    WriteHost("C/Tonvera/Progs/juv_util", "alt");
+    WriteOrder();
+    starts_.clear();
+    installed_ = false;
+    plat::gui::Object* target = c.to_button ? static_cast<plat::gui::Object*>(panel_.button)
+                                            : static_cast<plat::gui::Object*>(window_.get());
+    plat::gui::PostAppEvent(c.event, c.key, {}, target);
 
-TEST_F(UpdWindowTest, ClosingAfterTheUpdateStartsNothing) {
-  WriteOrder();
-  plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, window_.get());
-  int status = -1;
-  EXPECT_TRUE(Run(status));
-  EXPECT_TRUE(installed_);
-  EXPECT_EQ(ReadHost("C/Tonvera/Progs/juv_util"), "neu");
-  EXPECT_THAT(starts_, IsEmpty());
+    int status = -1;
+    EXPECT_TRUE(Run(status));
+    EXPECT_TRUE(installed_);
+    EXPECT_EQ(ReadHost("C/Tonvera/Progs/juv_util"), "neu");
+    EXPECT_FALSE(HostExists(kOrderHost));
+    if (c.started) {
+      EXPECT_THAT(starts_, ElementsAre(ElementsAre(R"(C:\Tonvera\Progs\juv_util)")));
+    } else {
+      EXPECT_THAT(starts_, IsEmpty());
+    }
+    EXPECT_EQ(Caption(panel_.values[0]), R"(F:\QPMASTER\juv_util)");
+    EXPECT_EQ(Caption(panel_.values[2]), R"(C:\Tonvera\Progs\juv_util)");
+    // The new program has the master's time, so the two stamps agree.
+    EXPECT_EQ(Caption(panel_.values[1]), FileStamp(R"(C:\Tonvera\Progs\juv_util)"));
+    EXPECT_EQ(panel_.picture->caption().AsNumber(), kPictureInstalled);
+    EXPECT_TRUE(panel_.button->enabled());
+    if (c.asked) {
+      EXPECT_THAT(responder.MessageLines(), ElementsAre("Programm beenden?"));
+    } else {
+      EXPECT_THAT(responder.MessageLines(), IsEmpty());
+    }
+    EXPECT_THAT(responder.failures(), IsEmpty());
+  }
 }
 
 TEST_F(UpdWindowTest, FailureEndsWithoutTheButton) {

@@ -12,9 +12,12 @@
 #include "framework/base/program_end.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/responder.h"
+#include "framework/base/unattended_responder.h"
 #include "framework/dialogs/gui_responder.h"
+#include "framework/util/file_ops.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 #include "updater/upd_window.h"
 
@@ -97,10 +100,23 @@ UpdatePlaces InstalledUpdatePlaces() {
 }
 
 bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+  // These platforms show nothing: nobody could press the button.
+  const std::string platform = plat::os::GetEnv("QT_QPA_PLATFORM");
+  if (platform == "offscreen" || platform == "minimal") return false;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     if (!plat::os::GetEnv(name).empty()) return true;
   }
-  return false;
+  return !platform.empty();
+}
+
+UnattendedResponder::LogSink UnattendedUpdateLog() {
+  UnattendedResponder::LogSink to_stderr = UnattendedResponder::ToStandardError();
+  UnattendedResponder::LogSink to_file = UnattendedResponder::AppendToFile(
+      plat::os::HostPath(oMainWindow().JUV_Local_Home + std::string(kErrorLogFile)).string());
+  return [to_stderr, to_file](std::string_view message) {
+    to_stderr(message);
+    to_file(message);
+  };
 }
 
 int RunJuvUpd(int /*argc*/, char** /*argv*/) {
@@ -108,7 +124,8 @@ int RunJuvUpd(int /*argc*/, char** /*argv*/) {
   try {
     UPD_APPSYS();
     if (!HasDisplay()) {
-      // Nobody to show a window to: messages go to standard error.
+      UnattendedResponder responder(UnattendedUpdateLog());
+      ResponderScope scope(responder);
       DBESYS();
       const UpdateObserver observer{.installed = [&installed] { installed = true; }};
       return RunUpdate(InstalledUpdatePlaces(), {}, observer);

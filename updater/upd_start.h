@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "framework/base/unattended_responder.h"
 #include "updater/update_run.h"
 
 namespace juv {
@@ -36,8 +37,13 @@ std::string ConfiguredMasterFolder();
 // program folder is the updater's own.
 UpdatePlaces InstalledUpdatePlaces();
 
-// True when a window can be shown (a display, or a Qt platform chosen).
+// True when a window can be shown to someone: a display, or a Qt platform
+// other than the ones that show nothing (offscreen, minimal).
 bool HasDisplay();
+
+// Where an unattended run's messages go: standard error and the error log
+// file in the workstation home.
+UnattendedResponder::LogSink UnattendedUpdateLog();
 
 // APPSYS, DBESYS and MAIN; the program's exit status (0 once the new program
 // is in place). With a display the updater window shows the run and waits for

@@ -97,6 +97,34 @@ TEST_F(UpdStartTest, MasterFolderAsTheVersionCheckFindsIt) {
   EXPECT_TRUE(responder_.shown().empty());
 }
 
+TEST_F(UpdStartTest, WindowOnlyWhereSomeoneCanSeeIt) {
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* platform;
+    bool window;
+  };
+  const Case cases[] = {
+      {":0", nullptr, nullptr, true},
+      {nullptr, "wayland-0", nullptr, true},
+      {nullptr, nullptr, "xcb", true},
+      {":0", nullptr, "offscreen", false},
+      {nullptr, nullptr, "minimal", false},
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.display ? c.display : "-") << " "
+                                    << (c.platform ? c.platform : "-"));
+    const auto set = [this](const char* name, const char* value) {
+      SetHostEnv(name, value ? std::optional<std::string>(value) : std::nullopt);
+    };
+    set("DISPLAY", c.display);
+    set("WAYLAND_DISPLAY", c.wayland);
+    set("QT_QPA_PLATFORM", c.platform);
+    EXPECT_EQ(HasDisplay(), c.window);
+  }
+}
+
 // The built program in a stand-in installation: it takes its places from
 // where it runs, ends with status 0 after an update and starts the new
 // program, which here leaves a mark.
@@ -119,6 +147,7 @@ TEST_F(UpdStartTest, TheProgramUpdatesAndRestarts) {
   plat::os::OsResult<plat::os::RunResult> run = plat::os::RunAndWait({updater.string()});
   ASSERT_TRUE(run.ok()) << run.status().message();
   EXPECT_EQ(run->exit_code, kUpdateFailed);
+  EXPECT_THAT(ReadHost("C/Tonvera/_JUV_Error_Log.TXT"), HasSubstr("Datei enthaelt: 0 Zeilen!"));
 
   WriteHost("C/Tonvera/LOCAX/JUV_UPD.INI",
             "F:\\QPMASTER\\juv_util\r\nC:\\Tonvera\\Progs\\juv_util\r\nTonvera(C)=F:");

@@ -105,16 +105,13 @@ TEST_F(UpdStartTest, WindowOnlyWhereSomeoneCanSeeIt) {
     bool window;
   };
   const Case cases[] = {
-      {":0", nullptr, nullptr, true},
-      {nullptr, "wayland-0", nullptr, true},
-      {nullptr, nullptr, "xcb", true},
-      {":0", nullptr, "offscreen", false},
-      {nullptr, nullptr, "minimal", false},
-      {nullptr, nullptr, nullptr, false},
+      {":0", nullptr, nullptr, true},       {nullptr, "wayland-0", nullptr, true},
+      {nullptr, nullptr, "xcb", true},      {":0", nullptr, "offscreen", false},
+      {nullptr, nullptr, "minimal", false}, {nullptr, nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.display ? c.display : "-") << " "
-                                    << (c.platform ? c.platform : "-"));
+    SCOPED_TRACE(testing::Message()
+                 << (c.display ? c.display : "-") << " " << (c.platform ? c.platform : "-"));
     const auto set = [this](const char* name, const char* value) {
       SetHostEnv(name, value ? std::optional<std::string>(value) : std::nullopt);
     };

@@ -51,8 +51,7 @@ std::unique_ptr<UPD_JUVGetDialog> MakeUpdaterWindow() {
   EnsureApplication();
   const Size desk = DesktopSize();
   PublicVars().DeskTopSize = {desk.width, desk.height};
-  const Point at{(desk.width - kWindowSize.width) / 2,
-                 (desk.height - kWindowSize.height) / 2 - 20};
+  const Point at{(desk.width - kWindowSize.width) / 2, (desk.height - kWindowSize.height) / 2 - 20};
   auto window = std::make_unique<UPD_JUVGetDialog>(nullptr, nullptr, at, kWindowSize,
                                                    Presentation{}, /*visible=*/false);
   window->SetTaskList(true);
@@ -125,21 +124,20 @@ int RunUpdatePanel(UPD_JUVGetDialog& window, const UpdatePanel& panel, const Upd
 
   UpdateHooks run_hooks = hooks;
   if (!run_hooks.pause) run_hooks.pause = [](int hundredths) { Pause(hundredths); };
-  const UpdateObserver observer{
-      .accepted =
-          [&panel](const AcceptedOrder& order) {
-            panel.values[0]->SetCaption(order.source);
-            panel.values[1]->SetCaption(order.source_stamp);
-            panel.values[2]->SetCaption(order.target);
-            panel.values[3]->SetCaption(order.target_stamp);
-          },
-      .installed =
-          [&panel, &installed] {
-            installed = true;
-            panel.picture->SetCaption(kPictureInstalled);
-            panel.picture->Hide();
-            panel.picture->Show();
-          }};
+  const UpdateObserver observer{.accepted =
+                                    [&panel](const AcceptedOrder& order) {
+                                      panel.values[0]->SetCaption(order.source);
+                                      panel.values[1]->SetCaption(order.source_stamp);
+                                      panel.values[2]->SetCaption(order.target);
+                                      panel.values[3]->SetCaption(order.target_stamp);
+                                    },
+                                .installed =
+                                    [&panel, &installed] {
+                                      installed = true;
+                                      panel.picture->SetCaption(kPictureInstalled);
+                                      panel.picture->Hide();
+                                      panel.picture->Show();
+                                    }};
   const std::optional<std::string> program = CarryOutUpdate(places, run_hooks, observer);
   if (!program) return kUpdateFailed;
 

@@ -41,7 +41,7 @@ inline constexpr int kPictureInstalled = 501;
 struct UpdatePanel {
   STD_QpStatic* picture = nullptr;
   STD_QpStatic* headline = nullptr;
-  STD_QpStatic* values[4] = {};  // master, its stamp, installed, its stamp
+  STD_QpStatic* values[4] = {};     // master, its stamp, installed, its stamp
   JUVPushButton* button = nullptr;  // "~Beenden": restart, then end
 };
 

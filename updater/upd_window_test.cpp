@@ -52,7 +52,8 @@ class UpdWindowTest : public AccessTest {
   }
 
   void WriteOrder() {
-    WriteHost(kOrderHost, "F:\\QPMASTER\\juv_util\r\nC:\\Tonvera\\Progs\\juv_util\r\nTonvera(C)=F:");
+    WriteHost(kOrderHost,
+              "F:\\QPMASTER\\juv_util\r\nC:\\Tonvera\\Progs\\juv_util\r\nTonvera(C)=F:");
   }
 
   // Runs the panel; true when the program ended through APPQUIT.
@@ -93,7 +94,7 @@ TEST_F(UpdWindowTest, AfterTheUpdateTheButtonRestartsAndClosingDoesNot) {
   struct Case {
     const char* what;
     int event;
-    int key;       // keyboard events only
+    int key;  // keyboard events only
     bool to_button;
     bool started;
     bool asked;  // "Programm beenden?"

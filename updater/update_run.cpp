@@ -28,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void Fail(std::vector<std::string> lines) {
-  MELDUNG({.lines = std::move(lines), .title = std::string(kUpdateErrorTitle),
+  MELDUNG({.lines = std::move(lines),
+           .title = std::string(kUpdateErrorTitle),
            .picture = kPictureError});
 }
 
@@ -154,8 +155,7 @@ std::optional<AcceptedOrder> ReadAcceptedOrder(const UpdatePlaces& places) {
 bool InstallNewProgram(const AcceptedOrder& order, const UpdateHooks& hooks) {
   const std::optional<Fingerprint> master = FingerprintOf(order.source);
   if (!master) {
-    Fail({"Update-Quelle kann nicht gelesen werden:", Framed(order.source),
-          "Programm bricht ab!"});
+    Fail({"Update-Quelle kann nicht gelesen werden:", Framed(order.source), "Programm bricht ab!"});
     return false;
   }
   // Beside the installed program, so that the rename stays on its file system.
@@ -170,9 +170,9 @@ bool InstallNewProgram(const AcceptedOrder& order, const UpdateHooks& hooks) {
     }
   } remove_temp{temp};
 
-  const plat::os::OsStatus copied = hooks.copy ? hooks.copy(order.source, temp)
-                                               : plat::os::FileCopy(order.source, temp,
-                                                                    plat::os::IfExists::kFail);
+  const plat::os::OsStatus copied =
+      hooks.copy ? hooks.copy(order.source, temp)
+                 : plat::os::FileCopy(order.source, temp, plat::os::IfExists::kFail);
   if (!copied.ok()) {
     Fail({"Update gescheitert!", "Kopie nach: " + temp, ErrorLine(copied),
           "Das bisherige Programm bleibt erhalten.", "Programm bricht ab!"});
@@ -210,7 +210,7 @@ void RemoveUpdateOrder(const UpdatePlaces& places) {
 bool STARTNEW(std::string_view program, const UpdateHooks& hooks) {
   const std::vector<std::string> argv = {std::string(program)};
   const bool started = program.size() > 3 && (hooks.start ? hooks.start(argv, /*wait=*/false)
-                                                           : plat::os::StartDetached(argv).ok());
+                                                          : plat::os::StartDetached(argv).ok());
   if (!started) {
     Fail({"Fehler StartNew( cProgramm ), cProgramm:", std::string(program),
           "(Update aber erfolgreich abgeschlossen.)"});

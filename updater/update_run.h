@@ -91,7 +91,7 @@ void RemoveUpdateOrder(const UpdatePlaces& places);
 // Progress of a run for whoever shows it.
 struct UpdateObserver {
   std::function<void(const AcceptedOrder&)> accepted{};  // the order is shown
-  std::function<void()> installed{};                    // the new program is in place
+  std::function<void()> installed{};                     // the new program is in place
 };
 
 // Reads and checks the order, waits for JUV_UTIL to end, installs the new

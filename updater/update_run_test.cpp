@@ -132,7 +132,8 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
       {"two lines", std::string(kMaster) + "\r\n" + kInstalled},
       {"line end after the third line, any third line",
        std::string(kMaster) + "\r\n" + kInstalled + "\r\nirgendwas\r\n"},
-      {"other case in the paths", R"(f:\qpmaster\JUV_UTIL)" "\r\n" R"(c:\TONVERA\progs\juv_util)"},
+      {"other case in the paths",
+       std::string(R"(f:\qpmaster\JUV_UTIL)") + "\r\n" + R"(c:\TONVERA\progs\juv_util)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,11 +143,11 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
     const FileState master = State(kMasterHost);
 
     std::vector<std::string> seen;
-    const UpdateObserver observer{
-        .accepted = [&seen](const AcceptedOrder& o) {
-          seen = {o.source, o.target, o.source_stamp, o.target_stamp};
-        },
-        .installed = [&seen] { seen.push_back("installiert"); }};
+    const UpdateObserver observer{.accepted =
+                                      [&seen](const AcceptedOrder& o) {
+                                        seen = {o.source, o.target, o.source_stamp, o.target_stamp};
+                                      },
+                                  .installed = [&seen] { seen.push_back("installiert"); }};
     EXPECT_EQ(RunUpdate(Places(), hooks_, observer), kUpdateDone);
 
     ExpectSame(State(kInstalledHost), master);
@@ -177,44 +178,63 @@ TEST_F(UpdateRunTest, RefusedOrderChangesNothing) {
     std::vector<std::string> message;
   };
   const Case cases[] = {
-      {"one line", std::string(kMaster), {},
+      {"one line",
+       std::string(kMaster),
+       {},
        {"Fehler in Datei:", R"(C:\Tonvera\LOCAX\JUV_UPD.INI)", "Datei enthaelt: 1 Zeilen!",
         "(Soll: 2-3 Zeilen) - Programm bricht ab!"}},
-      {"four lines", std::string(kMaster) + good_tail + "\r\nTonvera(C)=F:\r\nmehr", {},
+      {"four lines",
+       std::string(kMaster) + good_tail + "\r\nTonvera(C)=F:\r\nmehr",
+       {},
        {"Fehler in Datei:", R"(C:\Tonvera\LOCAX\JUV_UPD.INI)", "Datei enthaelt: 4 Zeilen!",
         "(Soll: 2-3 Zeilen) - Programm bricht ab!"}},
-      {"no order file", std::nullopt, {},
+      {"no order file",
+       std::nullopt,
+       {},
        {"Fehler in Datei:", R"(C:\Tonvera\LOCAX\JUV_UPD.INI)", "Datei enthaelt: 0 Zeilen!",
         "(Soll: 2-3 Zeilen) - Programm bricht ab!"}},
-      {"missing source", R"(F:\QPMASTER\juv_neu)" + good_tail, {},
+      {"missing source",
+       R"(F:\QPMASTER\juv_neu)" + good_tail,
+       {},
        {"Update-Quelle nicht vorhanden:", R"(>>>F:\QPMASTER\juv_neu<<<)", "Programm bricht ab!"}},
-      {"missing target", std::string(kMaster) + "\r\n" + R"(C:\Tonvera\Progs\juv_alt)", {},
+      {"missing target",
+       std::string(kMaster) + "\r\n" + R"(C:\Tonvera\Progs\juv_alt)",
+       {},
        {"Update-Ziel nicht vorhanden:", R"(>>>C:\Tonvera\Progs\juv_alt<<<)",
         "Programm bricht ab!"}},
-      {"source outside the master folder", R"(F:\ANDERS\juv_util)" + good_tail, {},
+      {"source outside the master folder",
+       R"(F:\ANDERS\juv_util)" + good_tail,
+       {},
        {"Update-Quelle ist nicht die Masterkopie:", R"(>>>F:\ANDERS\juv_util<<<)",
         R"(Master-Verzeichnis: F:\QPMASTER)", "Programm bricht ab!"}},
-      {"source leaving the master folder", R"(F:\QPMASTER\..\ANDERS\juv_util)" + good_tail, {},
+      {"source leaving the master folder",
+       R"(F:\QPMASTER\..\ANDERS\juv_util)" + good_tail,
+       {},
        {"Update-Quelle ist nicht die Masterkopie:", R"(>>>F:\QPMASTER\..\ANDERS\juv_util<<<)",
         R"(Master-Verzeichnis: F:\QPMASTER)", "Programm bricht ab!"}},
-      {"another program of the master folder", R"(F:\QPMASTER\juv_upd)" + good_tail, {},
+      {"another program of the master folder",
+       R"(F:\QPMASTER\juv_upd)" + good_tail,
+       {},
        {"Update-Quelle ist nicht die Masterkopie:", R"(>>>F:\QPMASTER\juv_upd<<<)",
         R"(Master-Verzeichnis: F:\QPMASTER)", "Programm bricht ab!"}},
-      {"target is the updater", std::string(kMaster) + "\r\n" + R"(C:\Tonvera\Progs\juv_upd)", {},
+      {"target is the updater",
+       std::string(kMaster) + "\r\n" + R"(C:\Tonvera\Progs\juv_upd)",
+       {},
        {"Update-Ziel ist nicht das installierte Programm:", R"(>>>C:\Tonvera\Progs\juv_upd<<<)",
         R"(Installiert: C:\Tonvera\Progs\juv_util)", "Programm bricht ab!"}},
-      {"target outside the program folder", std::string(kMaster) + "\r\n" + R"(C:\Tonvera\juv_util)",
+      {"target outside the program folder",
+       std::string(kMaster) + "\r\n" + R"(C:\Tonvera\juv_util)",
        {},
        {"Update-Ziel ist nicht das installierte Programm:", R"(>>>C:\Tonvera\juv_util<<<)",
         R"(Installiert: C:\Tonvera\Progs\juv_util)", "Programm bricht ab!"}},
-      {"master folder writable by all", std::string(kMaster) + good_tail,
-       [this] { std::filesystem::permissions(Host("F/QPMASTER"), std::filesystem::perms(0777));
-       },
+      {"master folder writable by all",
+       std::string(kMaster) + good_tail,
+       [this] { std::filesystem::permissions(Host("F/QPMASTER"), std::filesystem::perms(0777)); },
        {"Master-Verzeichnis ist fuer alle beschreibbar:", R"(F:\QPMASTER)",
         "Update nicht zulaessig - Programm bricht ab!"}},
-      {"master copy writable by all", std::string(kMaster) + good_tail,
-       [this] { std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0757));
-       },
+      {"master copy writable by all",
+       std::string(kMaster) + good_tail,
+       [this] { std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0757)); },
        {"Master-Verzeichnis ist fuer alle beschreibbar:", R"(F:\QPMASTER)",
         "Update nicht zulaessig - Programm bricht ab!"}},
   };
@@ -264,12 +284,15 @@ TEST_F(UpdateRunTest, FailedCopyLeavesTheOldProgram) {
   };
   const Case cases[] = {
       {"disk full half-way through the copy", 2, {}, {}},
-      {"short copy reported as complete", 0,
+      {"short copy reported as complete",
+       0,
        deliver([](std::string& b) { b.resize(b.size() / 2); }),
        {"Update gescheitert!", "Kopiert: " + ByteCount(100 * 1024) + " Bytes",
         "Quelle: " + ByteCount(200 * 1024) + " Bytes", "Das bisherige Programm bleibt erhalten.",
         "Programm bricht ab!"}},
-      {"one byte changed on the way", 0, deliver([](std::string& b) { b[70000] ^= 1; }),
+      {"one byte changed on the way",
+       0,
+       deliver([](std::string& b) { b[70000] ^= 1; }),
        {"Update gescheitert!", "Kopiert: " + ByteCount(200 * 1024) + " Bytes",
         "Quelle: " + ByteCount(200 * 1024) + " Bytes", "Pruefsumme der Kopie weicht ab!",
         "Das bisherige Programm bleibt erhalten.", "Programm bricht ab!"}},

@@ -75,13 +75,16 @@ Status WorkArea::Create(const std::filesystem::path& path, std::vector<FieldDesc
                         TableEngine engine) {
   Result<DbfHeader> header = MakeDbfHeader(std::move(fields), engine == TableEngine::kFoxCdx);
   if (!header.ok()) return header.status();
+  // The DBF first: a table someone has open holds its DBF, so nothing is
+  // truncated under them. It stays open (and locked) until the memo exists.
+  Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Create(path, *header);
+  if (!dbf.ok()) return dbf.status();
   if (header->has_memo()) {
     const MemoKind kind = MemoKindOf(engine);
     Result<std::unique_ptr<MemoFile>> memo = CreateMemo(MemoPath(path, kind), kind);
     if (!memo.ok()) return memo.status();
   }
-  Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Create(path, *header);
-  return dbf.ok() ? Status::Ok() : dbf.status();
+  return Status::Ok();
 }
 
 Status WorkArea::Close() {

@@ -375,6 +375,16 @@ TEST_P(WorkAreaTest, ShareModesAreEnforcedAtOpen) {
   }
 }
 
+TEST_P(WorkAreaTest, CreatingOverATableInUseIsRefused) {
+  auto a = Accounts(ShareMode::kShared);
+  const Status s = WorkArea::Create(Table(), AccountFields(), GetParam());
+  EXPECT_EQ(s.kind(), Status::Kind::kLocked);
+  EXPECT_EQ(*a->RecordCount(), 7u);
+  ASSERT_TRUE(a->Goto(2).ok());
+  ASSERT_TRUE(*a->LockRecord());
+  EXPECT_TRUE(a->Put("NOTIZ", Value("still there")).ok());
+}
+
 TEST_P(WorkAreaTest, ZapAndPackNeedExclusiveAndKeepOrdersRight) {
   Accounts().reset();
   {

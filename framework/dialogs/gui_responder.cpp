@@ -11,6 +11,7 @@
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/juv_push_button.h"
 #include "framework/dialogs/meldung_window.h"
+#include "framework/dialogs/modal_context.h"
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -112,6 +113,7 @@ int TextWidth(std::string_view text) {
 }  // namespace
 
 void RunMsgBox(std::string_view text, std::string_view title) {
+  ModalWindowContext own_tables_and_settings;
   const int width = std::clamp(TextWidth(text) + 60, SizeBlock(200), SizeBlock(600));
   AnswerWindow window({width, SizeBlock(100)}, title);
   window.Create({.size_block = false});
@@ -124,6 +126,7 @@ void RunMsgBox(std::string_view text, std::string_view title) {
 
 std::optional<std::string> RunInputBox(const InputBoxArgs& args) {
   using namespace plat::gui;
+  ModalWindowContext own_tables_and_settings;
   int widest = 0;
   for (const std::string& line : args.lines) widest = std::max(widest, TextWidth(line));
   const int width = std::clamp(widest + 60, SizeBlock(310), SizeBlock(600));

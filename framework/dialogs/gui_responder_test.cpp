@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/dialogs/special_password.h"
+#include "platform/base/thread_settings.h"
+#include "platform/table/table_context.h"
 #include "framework/dialogs/window_test_fixture.h"
 
 namespace juv {
@@ -98,6 +100,33 @@ TEST_F(MeldungWindowTest, RegisteredWindowsAreDisabledWhileItIsOpen) {
   EXPECT_EQ(seen_[0].watched_enabled, (std::vector<bool>{false, false}));
   EXPECT_TRUE(enabled->enabled());
   EXPECT_FALSE(disabled->enabled());  // as before
+}
+
+TEST_F(MeldungWindowTest, WindowHasItsOwnTablesAndSettings) {
+  plat::CurrentSettings().date_format = "yy.mm.dd";
+  plat::table::TableContext* outside = &plat::table::CurrentTableContext();
+  std::string inside_format;
+  plat::table::TableContext* inside = nullptr;
+  on_window_ = [&] {
+    inside_format = plat::CurrentSettings().date_format;
+    inside = &plat::table::CurrentTableContext();
+  };
+  Script({{.keys = {kKeyReturn}}});
+  EXPECT_EQ(MELDUNG({.lines = {"Auf dem UI-Thread"}}), 13);
+  EXPECT_EQ(inside_format, "dd.mm.yyyy");
+  EXPECT_NE(inside, outside);
+  EXPECT_EQ(plat::CurrentSettings().date_format, "yy.mm.dd");
+  EXPECT_EQ(&plat::table::CurrentTableContext(), outside);
+  plat::CurrentSettings().date_format = "dd.mm.yyyy";
+}
+
+TEST_F(MeldungWindowTest, MinimisedMainWindowIsRestoredFirst) {
+  JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{800, 600});
+  main.Create({.main = true});
+  main.SetFrameState(plat::gui::kFrameMinimized);
+  Script({{.keys = {kKeyReturn}}});
+  EXPECT_EQ(MeldungFromWorker({.lines = {"Hallo"}}), 13);
+  EXPECT_NE(main.frame_state(), plat::gui::kFrameMinimized);
 }
 
 TEST_F(MeldungWindowTest, InputBoxAnswersOrCancels) {

@@ -284,6 +284,7 @@ JUVDialog& JUVDialog::Ampel(std::string_view mode, std::optional<std::string_vie
     oMainWindow().lBusy = false;
     oStatic_Ampel->SetCaption(kPictureBusyIdle + icon_plus);
     oStatic_Hinweis->SetCaption(std::string());
+    bBusyStop = nullptr;
   }
   if (font && oStatic_Hinweis != nullptr) (void)oStatic_Hinweis->SetFontCompoundName(*font);
   return *this;

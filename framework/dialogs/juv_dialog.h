@@ -99,6 +99,13 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   STD_QpStatic* oStatic_Ampel = nullptr;
   STD_QpStatic* oStatic_Hinweis = nullptr;
   std::string PORT_ID;
+  // Set by "GRÜN" back to none; a long run may leave a stop action here.
+  std::function<void()> bBusyStop;
+  // Objects that other parts of the system put on the main window.
+  plat::gui::Object* oWaitWindow = nullptr;
+  plat::gui::Object* Static_Benutzername = nullptr;
+  plat::gui::Object* oProgStart_Static = nullptr;
+  std::vector<plat::gui::Object*> aTerminStatics;
 
   // On the main window only: the cascade position (x of the last cascaded
   // window, y of its top edge) and the Ctrl+F4 history (registry rows, the

@@ -178,7 +178,9 @@ TEST_F(JUVDialogTest, BusyLightFollowsTheModes) {
   EXPECT_TRUE(oMainWindow().lBusy);
   Ampel("rot");  // lower case, no text: the hint stays
   EXPECT_EQ(hint(), "Erzeuge Fenster...");
+  main->bBusyStop = [] {};
   Ampel("GRÜN");
+  EXPECT_FALSE(main->bBusyStop);
   EXPECT_EQ(picture(), 3033);
   EXPECT_EQ(hint(), "");
   EXPECT_FALSE(oMainWindow().lBusy);

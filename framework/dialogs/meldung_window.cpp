@@ -8,6 +8,7 @@
 #include "framework/base/public_vars.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/juv_push_button.h"
+#include "framework/dialogs/modal_context.h"
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -104,6 +105,7 @@ int RunMeldungWindow(const MeldungArgs& given) {
   using namespace plat::gui;
   MeldungArgs args = given;
   if (args.buttons.empty()) args.buttons = {{kKeyReturn, "~OK"}};
+  ModalWindowContext own_tables_and_settings;
   DisabledApplication disabled;
   JUVDialog* owner = MainWindowObject();
   if (owner != nullptr && owner->created() && owner->frame_state() == kFrameMinimized) {

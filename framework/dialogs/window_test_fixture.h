@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -86,6 +87,7 @@ class WindowTest : public ::testing::Test {
   }
 
   std::vector<plat::gui::Object*> watched_;
+  std::function<void()> on_window_;  // runs as each answered window is met
   std::vector<Seen> seen_;
   std::deque<Step> script_;
   std::vector<std::unique_ptr<JUVDialog>> windows_;
@@ -109,6 +111,7 @@ class WindowTest : public ::testing::Test {
       Seen seen{window->title(), {}};
       for (Object* o : watched_) seen.watched_enabled.push_back(o->enabled());
       seen_.push_back(seen);
+      if (on_window_) on_window_();
       const Step step = script_.front();
       script_.pop_front();
       pending_.clear();

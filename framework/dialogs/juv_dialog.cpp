@@ -367,7 +367,7 @@ void JUVDialog::ChooseWindow() {
   if (windows.size() < 2) return;
   args.visible_rows = std::min(static_cast<int>(windows.size()) + 1, 15);
   args.parent = this;
-  const int chosen = JUV_FENSTERCHOICE(args);
+  const int chosen = OfferWindowChoice(args);
   if (chosen < 1 || chosen > static_cast<int>(windows.size())) return;
   JUVDialog* target = windows[chosen - 1];
   if (!IsLiveWindow(target)) return;

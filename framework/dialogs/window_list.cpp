@@ -182,7 +182,7 @@ WindowChoiceFn SetWindowChoice(WindowChoiceFn choice) {
   return choice;
 }
 
-int JUV_FENSTERCHOICE(const WindowChoiceArgs& args) {
+int OfferWindowChoice(const WindowChoiceArgs& args) {
   return g_choice ? g_choice(args) : PlainWindowChoice(args);
 }
 

@@ -81,8 +81,9 @@ std::vector<int> NextCtrlF4History(const std::vector<int>& candidates,
                                    const std::function<bool(int row)>& open);
 
 // The choice list of Shift+F4: titles of the windows, the index (from 1) of
-// the chosen one or 0. The standard windows set the real list; until then a
-// plain list window is shown.
+// the chosen one or 0. The standard windows hand their choice list
+// (JUV_FENSTERCHOICE) to SetWindowChoice; until then a plain list window is
+// shown.
 struct WindowChoiceArgs {
   std::string title{};
   std::string heading{};
@@ -94,6 +95,6 @@ struct WindowChoiceArgs {
 };
 using WindowChoiceFn = std::function<int(const WindowChoiceArgs&)>;
 WindowChoiceFn SetWindowChoice(WindowChoiceFn choice);
-int JUV_FENSTERCHOICE(const WindowChoiceArgs& args);
+int OfferWindowChoice(const WindowChoiceArgs& args);
 
 }  // namespace juv

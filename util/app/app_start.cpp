@@ -1,12 +1,310 @@
 #include "util/app/app_start.h"
 
+#include <atomic>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "framework/access/engines.h"
+#include "framework/access/parameter_files.h"
+#include "framework/access/table_open.h"
+#include "framework/access/version_check.h"
+#include "framework/access/worker_thread.h"
+#include "framework/base/app_quit.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/base/secrets_file.h"
+#include "framework/base/unattended_responder.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
+#include "platform/base/thread_settings.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/xbase/text_functions.h"
+#include "util/app/auto_start.h"
+#include "util/app/display_scaling.h"
+#include "util/app/error_handler.h"
+#include "util/app/window_registry_rows.h"
+#include "util/app/workstation_home.h"
 
 namespace juv {
+namespace {
+
+namespace xb = plat::xbase;
+
+constexpr std::string_view kConfigErrorTitle = "Konfigurationsfehler!";
+constexpr int kAdsAdminDefaultDesktopWidth = 1024;
+
+std::atomic<bool> g_normal_end{false};
+std::atomic<bool> g_failure_mark{false};
+std::atomic<bool> g_starting{false};
+
+std::mutex g_jobs_mutex;
+std::map<std::string, UnattendedJob, std::less<>> g_jobs;  // guarded by g_jobs_mutex
+
+// Passes every call on and notes the boxes that announce a failing end.
+class ExitWatch : public Responder {
+ public:
+  explicit ExitWatch(Responder& inner) : inner_(inner) {}
+  int Meldung(const MeldungArgs& args) override {
+    if (args.picture == kPictureError) g_failure_mark = true;
+    return inner_.Meldung(args);
+  }
+  void MsgBox(std::string_view text, std::string_view title) override {
+    if (title == kConfigErrorTitle || g_starting) g_failure_mark = true;
+    inner_.MsgBox(text, title);
+  }
+  std::optional<std::string> InputBox(const InputBoxArgs& args) override {
+    return inner_.InputBox(args);
+  }
+  std::optional<std::string> FileDialog(const FileDialogArgs& args) override {
+    return inner_.FileDialog(args);
+  }
+  void Progress(const ProgressState& state) override { inner_.Progress(state); }
+  void StatusLine(std::string_view text) override { inner_.StatusLine(text); }
+  void BusyLight(bool busy, std::string_view hint) override { inner_.BusyLight(busy, hint); }
+  [[noreturn]] void AppQuit(int exit_code) override {
+    inner_.AppQuit(exit_code);
+    throw ProgramEnd(exit_code);  // a responder that returned; the end stands
+  }
+
+ private:
+  Responder& inner_;
+};
+
+int ExitStatusOfEnd(int requested) {
+  if (g_normal_end) return 0;
+  if (g_failure_mark) return requested != 0 ? requested : 1;
+  return requested;
+}
+
+// Messages of an unattended run go to the error log file; a message about a
+// failed log line is not logged again.
+void LogUnattended(std::string_view message) {
+  static thread_local bool logging = false;
+  if (logging) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    return;
+  }
+  logging = true;
+  struct Reset {
+    ~Reset() { logging = false; }
+  } reset;
+  JUV_SYSLOG(plat::Value(std::string(message)), kErrorLogFile);
+}
+
+std::optional<plat::Secret> AdministratorPassword() {
+  plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
+  if (!secrets.ok()) return std::nullopt;
+  plat::Result<plat::Secret> password = secrets->Get("ADS_ADMIN_PASSWORD");
+  if (!password.ok()) return std::nullopt;
+  return std::move(password).value();
+}
+
+std::string UpperReplaceRoot(std::string_view value) {
+  std::string text = xb::Upper(value);
+  const std::string mark = "%TONVERA%";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+    text.replace(at, mark.size(), PublicVars().Tonvera);
+    at += PublicVars().Tonvera.size();
+  }
+  return xb::AllTrim(text);
+}
+
+void InstallAppQuitCleanup(StartWindowLayer& layer) {
+  SetAppQuitCleanup([&layer] {
+    layer.CloseWindows();
+    plat::table::TableContext& tables = plat::table::CurrentTableContext();
+    (void)tables.CloseAll();
+    (void)tables.Select(1);
+    Disconnect_From_Main_Server();
+    StopListening();
+  });
+}
+
+}  // namespace
+
+void HeadlessLayer::Construct(std::string_view title) {
+  title_ = title;
+  init_oMainWindow(kAdsAdminDefaultDesktopWidth, 768, PublicVars());
+}
+
+void HeadlessLayer::Create() { Check_Multiuser(); }
+
+void HeadlessLayer::RunEventLoop() {
+  event_loop_ran_ = true;
+  APPQUIT();
+}
+
+std::optional<std::string_view> MatchUnattendedJob(std::optional<std::string_view> argument) {
+  if (!argument) return std::nullopt;
+  for (std::string_view name : kUnattendedJobNames) {
+    if (argument->substr(0, name.size()) == name) return name;
+  }
+  return std::nullopt;
+}
+
+void RegisterUnattendedJob(std::string_view name, UnattendedJob job) {
+  std::lock_guard<std::mutex> lock(g_jobs_mutex);
+  g_jobs[std::string(name)] = std::move(job);
+}
+
+void UnregisterUnattendedJob(std::string_view name) {
+  std::lock_guard<std::mutex> lock(g_jobs_mutex);
+  g_jobs.erase(std::string(name));
+}
+
+QuickStartLists& QuickStart() {
+  static QuickStartLists lists;
+  return lists;
+}
+
+std::string BuildTitle(std::string_view program_file, std::string_view runtime_version) {
+  plat::Value firm(std::string{});
+  if (!JUV_GETPARAMETER("FIRMA", 'C', firm)) firm = std::string{};
+  std::string file = xb::Upper(program_file);
+  if (const size_t slash = file.find_last_of("\\/"); slash != std::string::npos) {
+    file.erase(0, slash + 1);
+  }
+  // The ANSI build keeps its Windows name; on Linux it has no extension.
+  const bool ansi = file == "JUV_UTIL2.EXE" || file == "JUV_UTIL2";
+  return "[" + xb::AllTrim(PublicVars().PRN) + "] - " + firm.AsString() + " - LOCAX [" +
+         (ansi ? "ANSI" : "OEM") + "] Utilities " + std::string(kProgramVersion) + " / " +
+         std::string(runtime_version);
+}
+
+void NoteNormalEnd() { g_normal_end = true; }
+void NoteFailingEnd() { g_failure_mark = true; }
+void ClearFailureMark() { g_failure_mark = false; }
+
+void APPSYS(StartWindowLayer& layer) {
+  PublicVariables& publics = PublicVars();
+  publics = PublicVariables{};
+  publics.Tonvera = "F:";
+  publics.PRN = std::string(kProgramName);
+  publics.IconPlus = 0;
+  InitWindowRegistry(kUtilitiesWindowRegistry);
+  QuickStart() = QuickStartLists{};
+
+  layer.Construct("JUV/" + xb::AllTrim(publics.PRN));
+  layer.Create();
+  Ampel("ROT", "Programm wird geladen und initialisiert...");
+  create_oMainWindow(layer.loader_hooks());
+  layer.ShowAndFocus();
+  layer.SetTitle(BuildTitle(RunningProgramFile(), layer.RuntimeVersion()));
+  if (const std::string help = publics.Tonvera + R"(\JUV_HELP\menue.chm)";
+      plat::os::FileExists(help)) {
+    layer.SetHelp(help);
+  }
+  layer.BuildMenu();
+  CHECKVERSION();
+  Ampel("GRÜN");
+}
+
+void Div_Inits(StartWindowLayer& layer) {
+  UtilMainMembers& members = UtilMembers();
+  BindingRegistry object;
+  (void)object.Bind("cXChangeQS_Directory", &members.cXChangeQS_Directory);
+  (void)object.Bind("cXChangeQS_FileName", &members.cXChangeQS_FileName);
+  (void)object.Bind("cXChangeQS_Commandfile", &members.cXChangeQS_Commandfile);
+  JUV_PROG_INIT(kProgramName,
+                {"cXChangeQS_Directory", "cXChangeQS_FileName", "cXChangeQS_Commandfile"},
+                NameScope{.variables = {}, .object = &object});
+  members.cXChangeQS_Directory = UpperReplaceRoot(members.cXChangeQS_Directory);
+  members.cXChangeQS_Commandfile = UpperReplaceRoot(members.cXChangeQS_Commandfile);
+
+  QuickStartLists& lists = QuickStart();
+  lists.aSSB_Defines = {
+      {1008, "APPQUIT", "Programm beenden"},
+      {1088, "Win_U_DBMANU", "Manuelle Dateibearbeitung"},
+      {1087, "Win_U_DBCOPY", "Datei anlegen/kopieren"},
+      {1054, "Kickerturnier", "Kickerturnier"},
+      {1081, "Kickerturnier_Monitor", "Kickerturnier Monitor"},
+      {1054, "KickerEinzel", "Kickerturnier (Einzel)"},
+      {1081, "KickerEinzel_Monitor", "Kickerturnier (Einzel) Monitor"},
+  };
+  lists.aSSB_Default = {{1088, 2}, {1087, 3}, {1008, 1}};
+  layer.CreateQuickStartButtons();
+}
+
+bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
+  Connect_To_Main_Server("ADSSYS", AdministratorPassword(), false);
+  Ampel("ROT", "Dateien werden eröffnet...");
+  layer.InitShortCuts();
+  FillUtilWindowRegistry();
+  if (!OEFFNEN("MainWindow")) {
+    MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster 'MainWindow'", "ist gescheitert!",
+                       "Bitte versuchen Sie es später noch einmal!"},
+             .picture = kPictureError});
+    return false;
+  }
+  layer.RemoveStartPicture();
+  Ampel("GRÜN");
+  Div_Inits(layer);
+  // The start went through: the warnings it showed were no failing end.
+  g_starting = false;
+  ClearFailureMark();
+
+  if (const std::optional<std::string_view> name = MatchUnattendedJob(argument)) {
+    UnattendedJob job;
+    {
+      std::lock_guard<std::mutex> lock(g_jobs_mutex);
+      if (auto found = g_jobs.find(*name); found != g_jobs.end()) job = found->second;
+    }
+    if (!job) {
+      MELDUNG(
+          {.lines = {"Auftrag " + std::string(*name) + " ist in diesem Programm nicht vorhanden!"},
+           .picture = kPictureError});
+    } else if (!job()) {
+      NoteFailingEnd();
+    }
+    APPQUIT();
+  }
+
+  AutoStart();
+  ClearFailureMark();
+  layer.RunEventLoop();
+  return true;
+}
+
+int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment) {
+  g_normal_end = false;
+  g_failure_mark = false;
+  g_starting = true;
+  plat::SetMainThread();
+
+  const bool unattended = MatchUnattendedJob(argument).has_value();
+  HeadlessLayer headless;
+  UnattendedResponder logger(&LogUnattended);
+  StartWindowLayer& layer =
+      unattended || environment.window == nullptr ? headless : *environment.window;
+  Responder& inner =
+      unattended || environment.responder == nullptr ? logger : *environment.responder;
+  ExitWatch watch(inner);
+  ResponderScope responder(watch);
+  if (environment.install_error_handler) ERRORSYS();
+  InstallAppQuitCleanup(layer);
+
+  int status = 0;
+  try {
+    APPSYS(layer);
+    DBESYS();
+    if (!MAIN(std::move(argument), layer)) status = 1;
+  } catch (const ProgramEnd& end) {
+    status = ExitStatusOfEnd(end.exit_code());
+  }
+  SetAppQuitCleanup({});
+  g_starting = false;
+  return status;
+}
 
 int RunJuvUtil(int argc, char** argv) {
-  std::puts("JUV_UTIL");
-  return 0;
+  std::optional<std::string> argument;
+  if (argc > 1) argument = argv[1];
+  return RunWithErrorHandling([&] { return StartJuvUtil(argument, {}); });
 }
 
 }  // namespace juv

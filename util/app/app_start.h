@@ -1,7 +1,140 @@
 #pragma once
-// Start of JUV_UTIL: the start hooks in their order, then the event loop.
+// Start of JUV_UTIL: the start hooks in their order (ERRORSYS, APPSYS,
+// DBESYS, MAIN), the unattended jobs, and the exit status.
+//
+// An argument that names an unattended job is recognised before anything
+// else starts: such a run has no window and no event loop, speaks through
+// the unattended responder (every message into the error log file) and ends
+// after the job. Interactive starts go through a window layer (main_window.h
+// for the real one); tests put in their own.
+//
+// Exit status: 0 for an ordinary end. A failing end is not 0: the program
+// ends after an error box (picture 2029, a configuration error box, during
+// the start any plain message box), after a failed unattended job, or when
+// the main window's tables cannot be opened.
+//
+// Thread safety: the start runs on the main thread; NoteNormalEnd and
+// NoteFailingEnd from any thread.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/base/responder.h"
+#include "util/app/config_loader.h"
 
 namespace juv {
+
+inline constexpr std::string_view kProgramName = "JUV_UTIL";
+inline constexpr std::string_view kProgramVersion = "25.09.08";
+
+// What the start needs from the window system.
+class StartWindowLayer {
+ public:
+  virtual ~StartWindowLayer() = default;
+  // Constructs the main window; chooses the display values (init_oMainWindow).
+  virtual void Construct(std::string_view title) = 0;
+  // Creates it with status line and busy light, fixes the workstation home
+  // (Check_Multiuser) and maximises it.
+  virtual void Create() = 0;
+  virtual LoaderHooks loader_hooks() = 0;
+  virtual void ShowAndFocus() = 0;
+  virtual void SetTitle(std::string_view title) = 0;
+  // The help viewer for the manual at `help_file`, which exists.
+  virtual void SetHelp(std::string_view help_file) = 0;
+  virtual void BuildMenu() = 0;
+  virtual void InitShortCuts() = 0;
+  virtual void RemoveStartPicture() = 0;
+  // Builds the quick-start button bar from the lists Div_Inits filled.
+  virtual void CreateQuickStartButtons() = 0;
+  // Reads and dispatches events until the program ends (ProgramEnd); calls
+  // ClearFailureMark before each dispatch.
+  virtual void RunEventLoop() = 0;
+  // Closes the registered windows, the last row first (APPQUIT).
+  virtual void CloseWindows() = 0;
+  // What the title shows as the runtime's version.
+  virtual std::string RuntimeVersion() = 0;
+};
+
+// A layer without windows: unattended runs and tests. Its event loop ends
+// the program at once.
+class HeadlessLayer : public StartWindowLayer {
+ public:
+  void Construct(std::string_view title) override;
+  void Create() override;
+  LoaderHooks loader_hooks() override { return {}; }
+  void ShowAndFocus() override {}
+  void SetTitle(std::string_view title) override { title_ = title; }
+  void SetHelp(std::string_view help_file) override { help_ = help_file; }
+  void BuildMenu() override {}
+  void InitShortCuts() override {}
+  void RemoveStartPicture() override {}
+  void CreateQuickStartButtons() override {}
+  void RunEventLoop() override;
+  void CloseWindows() override {}
+  std::string RuntimeVersion() override { return "Linux"; }
+
+  const std::string& title() const { return title_; }
+  const std::string& help() const { return help_; }
+  bool event_loop_ran() const { return event_loop_ran_; }
+
+ private:
+  std::string title_;
+  std::string help_;
+  bool event_loop_ran_ = false;
+};
+
+// Unattended jobs by name. A job returns true when it did its work.
+using UnattendedJob = std::function<bool()>;
+inline constexpr std::string_view kUnattendedJobNames[] = {"QS_ImportBestand", "QW_ExportBestand",
+                                                           "ADS_AlleBenutzerAbmelden"};
+// The job an argument names: the first name the argument begins with,
+// upper and lower case distinguished; nullopt for an interactive start.
+std::optional<std::string_view> MatchUnattendedJob(std::optional<std::string_view> argument);
+void RegisterUnattendedJob(std::string_view name, UnattendedJob job);
+void UnregisterUnattendedJob(std::string_view name);
+
+// The quick-start lists Div_Inits fills.
+struct QuickStartCandidate {
+  int bitmap = 0;
+  std::string action{};  // the name of the function the button runs
+  std::string caption{};
+  bool operator==(const QuickStartCandidate&) const = default;
+};
+struct QuickStartDefault {
+  int bitmap = 0;
+  int candidate = 0;  // from 1
+  bool operator==(const QuickStartDefault&) const = default;
+};
+struct QuickStartLists {
+  std::vector<QuickStartCandidate> aSSB_Defines{};
+  std::vector<QuickStartDefault> aSSB_Default{};
+};
+QuickStartLists& QuickStart();
+
+// The title: "[JUV_UTIL] - <firm> - LOCAX [<ANSI|OEM>] Utilities <version> / <runtime>".
+std::string BuildTitle(std::string_view program_file, std::string_view runtime_version);
+
+// The exit status of the end now under way.
+void NoteNormalEnd();
+void NoteFailingEnd();
+void ClearFailureMark();
+
+// The start hooks. APPSYS and MAIN need the layer; MAIN returns false when
+// the main window's tables cannot be opened.
+void APPSYS(StartWindowLayer& layer);
+void Div_Inits(StartWindowLayer& layer);
+[[nodiscard]] bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer);
+
+// Runs the whole program on `layer` and `responder` for an interactive start
+// (an unattended one uses its own). Returns the exit status.
+struct StartEnvironment {
+  StartWindowLayer* window = nullptr;
+  Responder* responder = nullptr;
+  bool install_error_handler = true;
+};
+int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment);
 
 // Returns the program's exit status.
 int RunJuvUtil(int argc, char** argv);

@@ -1,0 +1,140 @@
+#include "util/app/app_start.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/access/table_open.h"
+#include "framework/base/meldung.h"
+#include "util/app/start_test_fixture.h"
+
+namespace juv {
+namespace {
+
+// A window layer that only notes what the start asked of it.
+class RecordingLayer : public HeadlessLayer {
+ public:
+  void Construct(std::string_view title) override {
+    constructed = true;
+    HeadlessLayer::Construct(title);
+  }
+  void BuildMenu() override { menu_built = true; }
+  void CreateQuickStartButtons() override { buttons = QuickStart().aSSB_Default.size(); }
+  bool constructed = false;
+  bool menu_built = false;
+  size_t buttons = 0;
+};
+
+class AppStartTest : public StartTest {
+ protected:
+  int Start(std::optional<std::string> argument) {
+    return StartJuvUtil(
+        std::move(argument),
+        {.window = &layer_, .responder = &responder_, .install_error_handler = false});
+  }
+  RecordingLayer layer_;
+};
+
+TEST_F(AppStartTest, InteractiveStartRunsTheHooksAndEntersTheEventLoop) {
+  WriteWorkingConfiguration();
+  EXPECT_EQ(Start(std::nullopt), 0) << ::testing::PrintToString(responder_.MessageLines());
+  EXPECT_TRUE(layer_.constructed);
+  EXPECT_TRUE(layer_.menu_built);
+  EXPECT_TRUE(layer_.event_loop_ran());
+  EXPECT_EQ(layer_.title(), "[JUV_UTIL] - DEMO VERLAG - LOCAX [OEM] Utilities 25.09.08 / Linux");
+  EXPECT_EQ(aJUVWindows().size(), 39u);
+  EXPECT_EQ(layer_.buttons, 3u);
+
+  // The program parameter file was written with the defaults.
+  const std::string qpi = ReadHost("root/ALLGEM/INITS/JUV_UTIL.QPI");
+  EXPECT_NE(qpi.find("qw_bestand_an_qs.txt"), std::string::npos);
+  EXPECT_EQ(UtilMembers().cXChangeQS_Directory, (root_ / "root").string() + R"(\TEMP\)");
+  EXPECT_EQ(UtilMembers().cXChangeQS_FileName, "qw_bestand_an_qs.txt");
+}
+
+TEST_F(AppStartTest, TitleWithoutFirmLeavesTheGap) {
+  PublicVars().PRN = "JUV_UTIL";
+  struct Case {
+    const char* file;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"/opt/tonvera/juv_util", "[JUV_UTIL] -  - LOCAX [OEM] Utilities 25.09.08 / R"},
+      {R"(C:\Prog\Juv_Util2.exe)", "[JUV_UTIL] -  - LOCAX [ANSI] Utilities 25.09.08 / R"},
+      {"/opt/tonvera/juv_util2", "[JUV_UTIL] -  - LOCAX [ANSI] Utilities 25.09.08 / R"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(BuildTitle(c.file, "R"), c.title);
+  }
+}
+
+TEST_F(AppStartTest, RecognisesUnattendedJobsByTheirFullName) {
+  struct Case {
+    const char* argument;
+    const char* job;  // nullptr: interactive
+  };
+  const Case cases[] = {
+      {"QS_ImportBestand", "QS_ImportBestand"},
+      {"QS_ImportBestand_nacht", "QS_ImportBestand"},
+      {"QW_ExportBestand", "QW_ExportBestand"},
+      {"ADS_AlleBenutzerAbmelden", "ADS_AlleBenutzerAbmelden"},
+      {"qs_importbestand", nullptr},
+      {"QS_Import", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const std::optional<std::string_view> job = MatchUnattendedJob(c.argument);
+    if (c.job == nullptr) {
+      EXPECT_FALSE(job.has_value());
+    } else {
+      EXPECT_EQ(job.value_or(""), c.job);
+    }
+  }
+  EXPECT_FALSE(MatchUnattendedJob(std::nullopt).has_value());
+}
+
+TEST_F(AppStartTest, UnattendedJobRunsWithoutWindowOrEventLoop) {
+  WriteWorkingConfiguration();
+  struct Case {
+    const char* argument;
+    bool job_result;
+    int status;
+  };
+  const Case cases[] = {{"QW_ExportBestand", true, 0}, {"QW_ExportBestand2", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    int runs = 0;
+    bool main_table_open = false;
+    RegisterUnattendedJob("QW_ExportBestand", [&] {
+      ++runs;
+      main_table_open = OEFFNEN("MainWindow");
+      MELDUNG({.lines = {"Exportdatei geschrieben"}});
+      return c.job_result;
+    });
+    RecordingLayer layer;
+    const int status = StartJuvUtil(
+        c.argument, {.window = &layer, .responder = &responder_, .install_error_handler = false});
+    UnregisterUnattendedJob("QW_ExportBestand");
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(main_table_open);
+    EXPECT_FALSE(layer.constructed);  // no window at all
+    EXPECT_FALSE(layer.event_loop_ran());
+    EXPECT_TRUE(responder_.MessageLines().empty());  // nothing shown to a user
+    // Every message went into the error log file instead.
+    const std::string log = ReadHost("root/ALLGEM/PROT/_JUV_Error_Log.TXT");
+    EXPECT_NE(log.find("Exportdatei geschrieben"), std::string::npos);
+  }
+}
+
+TEST_F(AppStartTest, UnattendedJobThatIsNotBuiltEndsWithFailure) {
+  WriteWorkingConfiguration();
+  EXPECT_EQ(Start("ADS_AlleBenutzerAbmelden"), 1);
+  EXPECT_FALSE(layer_.event_loop_ran());
+}
+
+}  // namespace
+}  // namespace juv

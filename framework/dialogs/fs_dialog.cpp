@@ -31,8 +31,8 @@ std::unique_ptr<FSDialog> FSDialog::New(plat::gui::Object* parent, plat::gui::Ob
   const std::string upper = plat::text::Upper1252(kind);
   const bool bar = upper == "PROZENT";
   if (!bar && upper != "TEXT") {
-    (void)MELDUNG({.lines = {"FSDialog:new falscher Parameter cTyp - Abbruch!"},
-                   .picture = kPictureError});
+    (void)MELDUNG(
+        {.lines = {"FSDialog:new falscher Parameter cTyp - Abbruch!"}, .picture = kPictureError});
     APPQUIT();
   }
   const SizeBlockFn E = scale ? scale : SizeBlockFn(SizeBlock);

@@ -30,9 +30,8 @@ class FSDialog : public plat::gui::Dialog {
   // `reference`: the window the progress window is centred in; `scale`
   // turns layout numbers into pixels (the size block when empty).
   static std::unique_ptr<FSDialog> New(plat::gui::Object* parent, plat::gui::Object* owner,
-                                       const plat::gui::Object* reference,
-                                       const SizeBlockFn& scale, std::string_view text,
-                                       std::string_view kind);
+                                       const plat::gui::Object* reference, const SizeBlockFn& scale,
+                                       std::string_view text, std::string_view kind);
   ~FSDialog() override;
 
   // A text goes into the second line, {done, total} fills the bar; then the

@@ -19,8 +19,8 @@ TEST(ProgressCellsTest, OneCellPerFullFivePercent) {
     int cells;
   };
   const Case cases[] = {
-      {0, 50, 0}, {1, 20, 1}, {99, 100, 19}, {100, 100, 20}, {7, 7, 20},
-      {4, 100, 0}, {150, 100, 20}, {5, 0, 0},  // no total: 0 %
+      {0, 50, 0}, {1, 20, 1},  {99, 100, 19},  {100, 100, 20},
+      {7, 7, 20}, {4, 100, 0}, {150, 100, 20}, {5, 0, 0},  // no total: 0 %
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.done << " of " << c.total);
@@ -58,10 +58,10 @@ TEST_F(FSDialogTest, BarFillsAndNeverEmpties) {
     int filled;
   };
   const Step steps[] = {
-      {plat::ValueArray{1, 20}, 1},   {plat::ValueArray{99, 100}, 19},
+      {plat::ValueArray{1, 20}, 1},    {plat::ValueArray{99, 100}, 19},
       {plat::ValueArray{10, 100}, 19},  // a smaller share leaves the bar
       {plat::Value("Text"), 19},        // no second line here
-      {plat::Value(5.0), 19},           {plat::ValueArray{3, 0}, 19},
+      {plat::Value(5.0), 19},          {plat::ValueArray{3, 0}, 19},
       {plat::ValueArray{8, 8}, 20},
   };
   for (const Step& s : steps) {
@@ -72,9 +72,9 @@ TEST_F(FSDialogTest, BarFillsAndNeverEmpties) {
 }
 
 TEST_F(FSDialogTest, TextLineAndFocusBackToTheOwner) {
-  std::unique_ptr<FSDialog> text = FSDialog::New(nullptr, owner_.get(), owner_.get(),
-                                                 [](double n) { return static_cast<int>(n * 2); },
-                                                 "Sortiere", "TEXT");
+  std::unique_ptr<FSDialog> text = FSDialog::New(
+      nullptr, owner_.get(), owner_.get(), [](double n) { return static_cast<int>(n * 2); },
+      "Sortiere", "TEXT");
   EXPECT_EQ(text->size(), (Size{310, 110}));
   EXPECT_EQ(text->oStatic1->position(), (Point{20, 40}));
   ASSERT_NE(text->oStatic2, nullptr);

@@ -145,9 +145,9 @@ std::optional<std::string> RunInputBox(const InputBoxArgs& args) {
     window.AddLine({10, field_y}, SizeBlock(70), "~Passwort: ", 0);
     field_x += SizeBlock(75);
   }
-  const int field_width =
-      args.length > 0 ? std::min(area.width - field_x - 10, SizeBlock(12 + 8 * args.length))
-                      : area.width - field_x - 10;
+  const int field_width = args.length > 0
+                              ? std::min(area.width - field_x - 10, SizeBlock(12 + 8 * args.length))
+                              : area.width - field_x - 10;
   auto* field = new LineEdit(window.drawing_area(), nullptr, {field_x, field_y},
                              {field_width, SizeBlock(20)});
   field->unreadable = args.masked;
@@ -170,8 +170,9 @@ std::optional<std::string> RunInputBox(const InputBoxArgs& args) {
   }
   if (args.masked) {
     const size_t first = answer.find_first_not_of(' ');
-    answer = first == std::string::npos ? std::string()
-                                        : answer.substr(first, answer.find_last_not_of(' ') - first + 1);
+    answer = first == std::string::npos
+                 ? std::string()
+                 : answer.substr(first, answer.find_last_not_of(' ') - first + 1);
   }
   return answer;
 }
@@ -201,9 +202,9 @@ std::optional<std::string> GuiResponder::FileDialog(const FileDialogArgs& args) 
   return plat::gui::CallOnUiThread([&args]() -> std::optional<std::string> {
     plat::gui::FileDialogOptions options;
     options.title = args.title;
-    options.folder =
-        args.folder.empty() ? std::string()
-                            : plat::text::Utf8ToCp1252(plat::os::HostPath(args.folder).string());
+    options.folder = args.folder.empty()
+                         ? std::string()
+                         : plat::text::Utf8ToCp1252(plat::os::HostPath(args.folder).string());
     options.file_name = args.file_name;
     for (const FileFilter& f : args.filters) {
       options.filters.push_back(f.description + " (" + f.mask + ")");

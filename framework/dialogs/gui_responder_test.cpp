@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/dialogs/special_password.h"
+#include "framework/dialogs/window_test_fixture.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/table_context.h"
-#include "framework/dialogs/window_test_fixture.h"
 
 namespace juv {
 namespace {
@@ -15,17 +15,15 @@ using plat::gui::kKeyEsc;
 using plat::gui::kKeyReturn;
 using plat::gui::kKeyTab;
 
-const MeldungArgs kJaNein{.lines = {"Wirklich?"},
-                          .buttons = {{13, "~Ja"}, {27, "~Nein"}},
-                          .picture = kPictureQuestion};
+const MeldungArgs kJaNein{
+    .lines = {"Wirklich?"}, .buttons = {{13, "~Ja"}, {27, "~Nein"}}, .picture = kPictureQuestion};
 
 class MeldungWindowTest : public WindowTest {
  protected:
   void InstallPassword(const std::string& password) {
     const std::string stored = MakePasswordHash(password, 1000);
-    SetSpecialFunctionsCheck([stored](std::string_view answer) {
-      return VerifyPasswordHash(stored, answer);
-    });
+    SetSpecialFunctionsCheck(
+        [stored](std::string_view answer) { return VerifyPasswordHash(stored, answer); });
   }
 };
 
@@ -61,15 +59,16 @@ TEST_F(MeldungWindowTest, OnlyTextLinesGiveOneOkButton) {
 TEST_F(MeldungWindowTest, AltYNeedsTheServicePasswordOnce) {
   InstallPassword("Geheim12");
   // Wrong password: refused, and the flag stays off.
-  Script({{.keys = {AltKey('Y')}}, {.text = "falsch", .keys = {kKeyReturn}},
-          {.keys = {kKeyReturn}}});
+  Script(
+      {{.keys = {AltKey('Y')}}, {.text = "falsch", .keys = {kKeyReturn}}, {.keys = {kKeyReturn}}});
   EXPECT_EQ(MeldungFromWorker(kJaNein), 0);
   EXPECT_FALSE(oMainWindow().lSuperUser);
   ASSERT_EQ(seen_.size(), 3u);
   EXPECT_EQ(seen_[1].title, "Berechtigungsprüfung");
 
   // The right one: 277, and the user is a super user from now on.
-  Script({{.keys = {AltKey('Y')}}, {.text = "Geheim12", .keys = {kKeyReturn}},
+  Script({{.keys = {AltKey('Y')}},
+          {.text = "Geheim12", .keys = {kKeyReturn}},
           {.keys = {kKeyReturn}}});
   EXPECT_EQ(MeldungFromWorker(kJaNein), 277);
   EXPECT_TRUE(oMainWindow().lSuperUser);

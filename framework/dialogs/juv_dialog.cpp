@@ -73,7 +73,8 @@ void ApplyBusyLight(JUVDialog* main, bool busy, std::string_view hint) {
 }
 
 void ApplyStatusLine(JUVDialog* main, std::string_view text) {
-  if (main != nullptr && main->MeldeZeile != nullptr) main->MeldeZeile->SetCaption(std::string(text));
+  if (main != nullptr && main->MeldeZeile != nullptr)
+    main->MeldeZeile->SetCaption(std::string(text));
 }
 
 }  // namespace
@@ -117,7 +118,8 @@ JUVDialog::JUVDialog(Object* parent, Object* owner, std::optional<Point> positio
       options_(options) {
   g_live.push_back(this);
   // A new window brings the main window back to its full size.
-  if (JUVDialog* main = g_main; main != nullptr && main->frame_state() != plat::gui::kFrameMaximized) {
+  if (JUVDialog* main = g_main;
+      main != nullptr && main->frame_state() != plat::gui::kFrameMaximized) {
     main->SetFrameState(plat::gui::kFrameMaximized);
     for (int hz : {100, 200, 300, 200, 100}) plat::gui::Tone(hz);
     plat::gui::Pause(10);
@@ -177,9 +179,9 @@ void JUVDialog::Create(const WindowCreateOptions& options) {
   Dialog::Create();
   if (options.size_block) {
     const int width = is_main_ ? 400 : 700;
-    MeldeZeile = new STD_QpStatic(drawing_area(), nullptr,
-                                  {SizeBlock(line_pos.x), SizeBlock(line_pos.y)},
-                                  {SizeBlock(width), SizeBlock(16)});
+    MeldeZeile =
+        new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(line_pos.x), SizeBlock(line_pos.y)},
+                         {SizeBlock(width), SizeBlock(16)});
     MeldeZeile->type = kStaticText;
     MeldeZeile->options = kTextBottom;
     MeldeZeile->clip_siblings = true;
@@ -225,7 +227,8 @@ void JUVDialog::FixSize() {
   int extra_height = 0;
   if (SetWin_Y_Size_Auto) {
     plat::Value plus;
-    if (JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) extra_height = static_cast<int>(plus.AsNumber());
+    if (JUV_GETPARAMETER("FENSTERPLUS", 'N', plus))
+      extra_height = static_cast<int>(plus.AsNumber());
   }
   if (extra_width > 0 || extra_height > 0) {
     SetSize({outer.width + extra_width, outer.height + extra_height});
@@ -259,17 +262,17 @@ JUVDialog& JUVDialog::Ampel(std::string_view mode, std::optional<std::string_vie
     // Measured from the drawing area's right edge: from the outer edge the
     // frame would cut the light off.
     const Size outer = ClientSize();
-    oStatic_Ampel = new STD_QpStatic(drawing_area(), nullptr,
-                                     {outer.width - SizeBlock(26), SizeBlock(4)},
-                                     {SizeBlock(22), SizeBlock(12)});
+    oStatic_Ampel =
+        new STD_QpStatic(drawing_area(), nullptr, {outer.width - SizeBlock(26), SizeBlock(4)},
+                         {SizeBlock(22), SizeBlock(12)});
     oStatic_Ampel->type = kStaticBitmap;
     oStatic_Ampel->clip_siblings = true;
     oStatic_Ampel->SetCaption(kPictureBusyIdle);
     oStatic_Ampel->Create();
     oStatic_Ampel->Show();
-    oStatic_Hinweis = new STD_QpStatic(drawing_area(), nullptr,
-                                       {outer.width - SizeBlock(500), SizeBlock(2)},
-                                       {SizeBlock(470), SizeBlock(12)});
+    oStatic_Hinweis =
+        new STD_QpStatic(drawing_area(), nullptr, {outer.width - SizeBlock(500), SizeBlock(2)},
+                         {SizeBlock(470), SizeBlock(12)});
     oStatic_Hinweis->type = kStaticText;
     oStatic_Hinweis->options = kTextRight | kTextBottom;
     oStatic_Hinweis->clip_siblings = true;
@@ -401,7 +404,8 @@ void PostStatusLine(std::string_view text) {
     ApplyStatusLine(g_main, text);
     return;
   }
-  if (JUVDialog* main = g_main) plat::gui::PostAppEvent(kEventStatusLine, std::string(text), {}, main);
+  if (JUVDialog* main = g_main)
+    plat::gui::PostAppEvent(kEventStatusLine, std::string(text), {}, main);
 }
 
 void SetTestProtokoll(TestProtokollFn writer) {

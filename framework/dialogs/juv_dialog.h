@@ -44,8 +44,8 @@ struct JUVDialogOptions {
 
 // The arguments of Create beyond the dialog's own.
 struct WindowCreateOptions {
-  bool size_block = true;           // false: no status line and no font of its own
-  bool main = false;                // the main window ("MAIN")
+  bool size_block = true;             // false: no status line and no font of its own
+  bool main = false;                  // the main window ("MAIN")
   std::optional<std::string> font{};  // compound name; none: JUVFont
 };
 
@@ -92,7 +92,7 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
 
   WindowCreateOptions create_options;  // used by Create()
-  bool SetWin_Y_Size_Auto = false;      // add "FENSTERPLUS" to the height at Create
+  bool SetWin_Y_Size_Auto = false;     // add "FENSTERPLUS" to the height at Create
 
   // Owned by the window through its drawing area; null until made.
   STD_QpStatic* MeldeZeile = nullptr;

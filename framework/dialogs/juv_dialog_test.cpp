@@ -32,11 +32,20 @@ TEST(PlaceNewWindowTest, CascadeStepsDownAndRightThenStartsOver) {
     std::optional<Point> last_after;
   };
   const Case cases[] = {
-      {"right edge passed: centred, cascade starts over", Point{100, 600}, {900, 200},
-       {50, 230}, Point{100, 590}},
-      {"bottom passed: centred, cascade starts over", Point{300, 150}, {400, 200}, {300, 230},
+      {"right edge passed: centred, cascade starts over",
+       Point{100, 600},
+       {900, 200},
+       {50, 230},
        Point{100, 590}},
-      {"exactly at the bottom still cascades", Point{100, 230}, {400, 200}, {120, 0},
+      {"bottom passed: centred, cascade starts over",
+       Point{300, 150},
+       {400, 200},
+       {300, 230},
+       Point{100, 590}},
+      {"exactly at the bottom still cascades",
+       Point{100, 230},
+       {400, 200},
+       {120, 0},
        Point{120, 200}},
   };
   for (const Case& c : cases) {
@@ -124,9 +133,8 @@ class JUVDialogTest : public WindowTest {
       EXPECT_TRUE(RegisterWindow("ZEILE" + std::to_string(aJUVWindows().size() + 1), {}).ok());
     }
     const std::string name = "ZEILE" + std::to_string(row);
-    windows_.push_back(std::make_unique<JUVDialog>(nullptr, nullptr, std::nullopt,
-                                                   Size{300, 200}, plat::gui::Presentation{},
-                                                   true, options));
+    windows_.push_back(std::make_unique<JUVDialog>(nullptr, nullptr, std::nullopt, Size{300, 200},
+                                                   plat::gui::Presentation{}, true, options));
     JUVDialog* w = windows_.back().get();
     w->SetTitle(name);
     w->Create();
@@ -208,8 +216,8 @@ TEST_F(JUVDialogTest, CtrlF4SwitchesBetweenFormsAndKeepsHistory) {
     JUVDialog* reached;
     std::vector<int> history;
   };
-  for (const Step& s : {Step{five, seven, {7}}, Step{seven, five, {5, 7}},
-                        Step{five, seven, {7, 5}}}) {
+  for (const Step& s :
+       {Step{five, seven, {7}}, Step{seven, five, {5, 7}}, Step{five, seven, {7, 5}}}) {
     s.from->Keyboard(plat::gui::kKeyCtrlF4);
     EXPECT_EQ(s.from->frame_state(), plat::gui::kFrameMinimized);
     EXPECT_EQ(plat::gui::AppFocus(), s.reached);
@@ -264,7 +272,7 @@ TEST_F(JUVDialogTest, ShiftF4OffersTheOpenFormsByTitle) {
 
   JUVDialog* second = OpenForm(4);
   JUVDialog* off = OpenForm(5);
-  off->Disable();  // disabled forms are no choice
+  off->Disable();                           // disabled forms are no choice
   first->Keyboard(plat::gui::kKeyShiftF4);  // nothing chosen: nothing happens
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Bitte Fenster wählen:");
@@ -299,9 +307,8 @@ TEST_F(JUVDialogTest, WindowKeysAreTracedOnlyWhileTheProtocolIsOn) {
   OpenMain();
   JUVDialog* form = OpenForm(1);
   std::vector<std::string> lines;
-  SetTestProtokoll([&lines](std::string_view text, plat::gui::Object*) {
-    lines.emplace_back(text);
-  });
+  SetTestProtokoll(
+      [&lines](std::string_view text, plat::gui::Object*) { lines.emplace_back(text); });
   form->Keyboard(plat::gui::kKeyAltF4);
   EXPECT_TRUE(lines.empty());
   oMainWindow().lTestProtokoll = true;

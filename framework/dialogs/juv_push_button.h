@@ -33,8 +33,8 @@ class JUVPushButton : public plat::gui::PushButton {
   // and the status line still shows it; then stops the timer.
   void ClearText();
 
-  plat::Value TipText;     // a text; anything else counts as ""
-  double nSekunden = 0;    // seconds of day the tip was written; 0: not showing
+  plat::Value TipText;                  // a text; anything else counts as ""
+  double nSekunden = 0;                 // seconds of day the tip was written; 0: not showing
   plat::gui::Object* oZeile = nullptr;  // the window's status line, once found
   bool l_CursorTasten = true;
   std::function<void()> bCodeBlock_RightClick;

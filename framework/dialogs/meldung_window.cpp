@@ -52,9 +52,8 @@ Point CentredPosition(Size outer) {
 
 }  // namespace
 
-MeldungLayout LayoutMeldung(const std::vector<std::string>& lines, int button_count,
-                            bool picture, const MeldungScale& scale,
-                            std::optional<double> fensterplus) {
+MeldungLayout LayoutMeldung(const std::vector<std::string>& lines, int button_count, bool picture,
+                            const MeldungScale& scale, std::optional<double> fensterplus) {
   MeldungLayout l;
   int width = 310;
   double height = 70;
@@ -115,9 +114,8 @@ int RunMeldungWindow(const MeldungArgs& given) {
   const PublicVariables& pv = PublicVars();
   const MeldungScale scale{pv.SizeFaktor, pv.IconPlus, pv.StdFontPoints};
   const bool with_picture = args.picture != 0;
-  const MeldungLayout layout =
-      LayoutMeldung(args.lines, static_cast<int>(args.buttons.size()), with_picture, scale,
-                    FensterPlus());
+  const MeldungLayout layout = LayoutMeldung(args.lines, static_cast<int>(args.buttons.size()),
+                                             with_picture, scale, FensterPlus());
   const Point position = args.position ? Point{(*args.position)[0], (*args.position)[1]}
                                        : CentredPosition(layout.outer);
 
@@ -142,8 +140,8 @@ int RunMeldungWindow(const MeldungArgs& given) {
 
   // The hidden buttons come first, so that their Alt+Y and Alt+Q win over a
   // visible caption that marks the same letter.
-  for (const auto& [caption, key] : {std::pair{"~Y", kKeySpecialFunctions},
-                                     std::pair{"~Q", kKeyConfirm}}) {
+  for (const auto& [caption, key] :
+       {std::pair{"~Y", kKeySpecialFunctions}, std::pair{"~Q", kKeyConfirm}}) {
     auto* hidden = new PushButton(area, nullptr, {0, 0}, {0, 0});
     hidden->tab_stop = false;
     hidden->SetCaption(std::string(caption));
@@ -153,8 +151,9 @@ int RunMeldungWindow(const MeldungArgs& given) {
 
   std::vector<Object*> buttons;
   for (size_t i = 0; i < layout.button_x.size(); ++i) {
-    auto* button = new JUVPushButton(area, nullptr, {SizeBlock(layout.button_x[i]), SizeBlock(kButtonY)},
-                                     {SizeBlock(kButtonWidth), SizeBlock(kButtonHeight)});
+    auto* button =
+        new JUVPushButton(area, nullptr, {SizeBlock(layout.button_x[i]), SizeBlock(kButtonY)},
+                          {SizeBlock(kButtonWidth), SizeBlock(kButtonHeight)});
     button->SetCaption(args.buttons[i].caption);
     button->SetSlot(Slot::kActivate, answer(args.buttons[i].key));
     button->Create();

@@ -24,11 +24,11 @@ struct MeldungScale {
 };
 
 struct MeldungLayout {
-  int design_width = 0;   // 310 to 600
+  int design_width = 0;  // 310 to 600
   int design_height = 0;
-  int base_width = 0;     // the buttons are centred on it
-  int picture_size = 0;   // 0 without a picture
-  plat::gui::Size outer;  // the window's outer size in screen pixels
+  int base_width = 0;         // the buttons are centred on it
+  int picture_size = 0;       // 0 without a picture
+  plat::gui::Size outer;      // the window's outer size in screen pixels
   std::vector<int> button_x;  // design x of each shown button, left to right
   bool centred = false;       // text lines centred, else left-aligned
   struct Box {
@@ -39,9 +39,8 @@ struct MeldungLayout {
 };
 
 // `fensterplus`: the local parameter "FENSTERPLUS", when it exists.
-MeldungLayout LayoutMeldung(const std::vector<std::string>& lines, int button_count,
-                            bool picture, const MeldungScale& scale,
-                            std::optional<double> fensterplus);
+MeldungLayout LayoutMeldung(const std::vector<std::string>& lines, int button_count, bool picture,
+                            const MeldungScale& scale, std::optional<double> fensterplus);
 
 // Shows the message and returns the key code (a button's key, 0, 272 or
 // 277). While it is open the registered windows and the main menu are

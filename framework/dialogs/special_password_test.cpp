@@ -25,7 +25,7 @@ TEST(SpecialPasswordTest, HashAcceptsOnlyTheExactPassword) {
     bool ok;
   };
   const Case cases[] = {
-      {"Geheim12", true}, {"geheim12", false}, {"Geheim1", false},
+      {"Geheim12", true},   {"geheim12", false},  {"Geheim1", false},
       {"Geheim123", false}, {" Geheim12", false}, {"", false},
   };
   for (const Case& c : cases) {
@@ -41,14 +41,14 @@ TEST(SpecialPasswordTest, DamagedStoredFormsRefuseEveryAnswer) {
   const std::string salt_and_hash = good.substr(good.find('$', 14));  // "$salt$hash"
   const std::string damaged[] = {
       "",
-      "Geheim12",                                     // a clear password is no hash
-      "pbkdf2-sha1$1000" + salt_and_hash,             // another scheme
-      "pbkdf2-sha256$0" + salt_and_hash,              // no iterations
+      "Geheim12",                          // a clear password is no hash
+      "pbkdf2-sha1$1000" + salt_and_hash,  // another scheme
+      "pbkdf2-sha256$0" + salt_and_hash,   // no iterations
       "pbkdf2-sha256$x1000" + salt_and_hash,
-      "pbkdf2-sha256$99999999" + salt_and_hash,       // beyond any sane count
-      good.substr(0, good.size() - 1),                // odd hex
+      "pbkdf2-sha256$99999999" + salt_and_hash,  // beyond any sane count
+      good.substr(0, good.size() - 1),           // odd hex
       good + "$extra",
-      good.substr(0, good.size() - 2) + "zz",         // not hex
+      good.substr(0, good.size() - 2) + "zz",  // not hex
   };
   for (const std::string& stored : damaged) {
     SCOPED_TRACE(stored);

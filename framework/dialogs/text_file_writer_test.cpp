@@ -46,8 +46,11 @@ TEST_F(TextFileWriterTest, SuccessiveCallsWriteSuccessiveLines) {
   const std::string file = R"(C:\PROT\TIEF\JUV_QpProtokoll.txt)";  // folders made on the way
   EXPECT_TRUE(LOWLEVELDATEISCHREIBEN(file, "eins"));
   EXPECT_TRUE(LOWLEVELDATEISCHREIBEN(file, "zwei"));
-  EXPECT_TRUE(LOWLEVELDATEISCHREIBEN(file, "\x81" "ber", /*from_tables=*/true));  // OEM ü
-  EXPECT_TRUE(LOWLEVELDATEISCHREIBEN(file, "\x81"));                            // unconverted
+  EXPECT_TRUE(LOWLEVELDATEISCHREIBEN(file,
+                                     "\x81"
+                                     "ber",
+                                     /*from_tables=*/true));  // OEM ü
+  EXPECT_TRUE(LOWLEVELDATEISCHREIBEN(file, "\x81"));          // unconverted
   EXPECT_EQ(Get("C/PROT/TIEF/JUV_QpProtokoll.txt"), "eins\r\nzwei\r\nüber\r\n\x81");
 }
 

@@ -34,8 +34,8 @@ TEST(WindowPictures, DISABLED_Show) {
   if (what.starts_with("meldung_")) {
     const int picture = std::stoi(what.substr(8));
     const char* titles[] = {" Information", " Warnung", " Frage", " Fehler"};
-    const std::string title = picture >= 2026 && picture <= 2029 ? titles[picture - 2026]
-                                                                  : " JUV Meldung";
+    const std::string title =
+        picture >= 2026 && picture <= 2029 ? titles[picture - 2026] : " JUV Meldung";
     (void)MELDUNG({.lines = {"Der Auftrag 4711 wurde gespeichert.",
                              "Soll der Lieferschein jetzt gedruckt werden?"},
                    .buttons = {{13, "~Ja"}, {27, "~Nein"}, {1, "~Vorschau"}},

@@ -203,6 +203,23 @@ TEST_F(JUVDialogTest, BusyLightFollowsTheModes) {
   EXPECT_EQ(main->MeldeZeile->caption().AsString(), "Satz gespeichert && fertig");
 }
 
+TEST_F(JUVDialogTest, FormsOnTheMainWindowCascade) {
+  main_ = std::make_unique<JUVDialog>(nullptr, nullptr, Point{0, 0}, Size{1008, 731});
+  main_->HostChildWindows();
+  main_->Create({.main = true});
+  const Size area = main_->ClientSize();
+  std::vector<Point> placed;
+  for (int i = 0; i < 2; ++i) {
+    // Child windows belong to the main window's drawing area.
+    auto* form = new JUVDialog(main_->drawing_area(), nullptr, std::nullopt, Size{400, 200},
+                               plat::gui::Presentation{}, true,
+                               JUVDialogOptions{.lAutoPosition_Faecherung = true});
+    placed.push_back(form->position());
+  }
+  EXPECT_EQ(placed, (std::vector<Point>{{120, area.height - 330}, {140, area.height - 360}}));
+  EXPECT_EQ(main_->aLastWindowPos, (Point{140, area.height - 160}));
+}
+
 TEST_F(JUVDialogTest, CtrlF4SwitchesBetweenFormsAndKeepsHistory) {
   JUVDialog* main = OpenMain();
   JUVDialog* five = OpenForm(5);

@@ -1,0 +1,42 @@
+#pragma once
+// What the field controller asks of the controls it collects, beyond the
+// platform's objects: a link back to the controller ("Controller"), a check
+// run when the control is left, and whether the control keeps the arrow keys.
+// Thread safety: UI thread only.
+
+namespace juv {
+
+class QpGetController;
+
+// A control that knows the controller which collected it. The controller
+// fills the link when it collects the control and empties it when it ends.
+class ControllerMember {
+ public:
+  virtual ~ControllerMember() = default;
+  QpGetController* Controller = nullptr;
+};
+
+// A control with a check of its own, run when it is left.
+class PostValidating {
+ public:
+  virtual ~PostValidating() = default;
+  // True when the control may be left.
+  virtual bool postValidate() = 0;
+};
+
+// A group of controls that acts as one and keeps every key but Tab and Esc
+// (the radio group).
+class KeepsKeys {
+ public:
+  virtual ~KeepsKeys() = default;
+};
+
+// Members of a form the input fields look at: the form takes "+" itself
+// when it sets this (whatever the value).
+class FormKeyMembers {
+ public:
+  virtual ~FormKeyMembers() = default;
+  bool lHandle_Num_Plus_Taste_declared = false;
+};
+
+}  // namespace juv

@@ -1,0 +1,145 @@
+#pragma once
+// QpGetController: the field controller of one form. It walks the form's
+// controls once and keeps their focus order (`aControls`: every control
+// whose tab stop was on when it was met, in creation order) and the data
+// controls (`aGetList`), puts its own handlers into the callback slots of
+// the window (close, input and display focus), of every focus control
+// (keyboard; emptied on input fields, which call `keyboard` themselves) and
+// of every tab page, and puts the handlers it replaced back when it is
+// destroyed. It moves the focus by keys, checks a field when it is left,
+// transfers the data of all data controls and runs the form's read.
+//
+// Focus moves go through JUV_ForceFokus, whose flag lDoForceFokus keeps one
+// move from setting off another: focus handlers that run meanwhile return at
+// once unless they insist (lForce). Keys typed while the focus moves go back
+// into the queue behind the focus change, in their order.
+//
+// The window and the controls are borrowed: they must outlive the
+// controller, or the controller must be destroyed first.
+// Thread safety: UI thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/value.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/edits.h"
+#include "platform/gui/events.h"
+#include "platform/gui/object.h"
+
+namespace juv {
+
+class QpGet;
+
+// exitState: why the current field is being left.
+inline constexpr int kExitNone = -1;
+inline constexpr int kExitUp = 1;
+inline constexpr int kExitDown = 2;
+inline constexpr int kExitTop = 3;
+inline constexpr int kExitBottom = 4;
+inline constexpr int kExitLeft = 6;      // left outside key navigation
+inline constexpr int GE_LASTGET = 10;    // no field is checked until reset
+
+// Colours of the field highlight.
+inline constexpr int kColorFocusField = 7;
+inline constexpr int kColorDateOutOfRange = 3;
+inline constexpr int kColorEntryField = -47;
+
+class QpGetController {
+ public:
+  explicit QpGetController(plat::gui::Dialog* window);
+  ~QpGetController();
+  QpGetController(const QpGetController&) = delete;
+  QpGetController& operator=(const QpGetController&) = delete;
+
+  QpGetController& create(plat::gui::Dialog* window = nullptr);
+  QpGetController& destroy();
+  bool destroyed() const { return destroyed_; }
+
+  // Window handlers.
+  QpGetController& setInputFocus();
+  QpGetController& setDisplayFocus();
+  QpGetController& killDisplayFocus();
+  QpGetController& close();
+
+  QpGetController& addEditControl(plat::gui::Object* control);
+  QpGetController& addFocusControl(plat::gui::Object* control);
+  plat::gui::Object* tabActivate(const plat::Value& mp1, const plat::Value& mp2,
+                                 plat::gui::Object* page);
+
+  // True when the controller took the key.
+  bool keyboard(int key);
+  plat::gui::Object* first();
+  plat::gui::Object* last();
+  plat::gui::Object* up();
+  plat::gui::Object* down();
+  plat::gui::Object* dummy() { return thisQp; }
+
+  bool preValidate(plat::gui::Object*) const { return true; }
+  bool postValidate(plat::gui::Object* control = nullptr);
+  // Dispatches every pending event; with keep_keys the key events are taken
+  // out instead and returned in queue order.
+  std::vector<plat::gui::Event> clearEventLoop(bool keep_keys = false);
+
+  // nStart counts from 1 in aGetList.
+  QpGetController& read(int start = 1, bool modal = true);
+  QpGetController& killRead();
+  plat::gui::Object* getActive(plat::gui::Object* control = nullptr);
+  std::vector<plat::gui::Object*> getList() const { return aGetList_; }
+  QpGetController& setData();
+  QpGetController& getData();
+
+  QpGetController& JUV_All_Gets_Unmark_Except(plat::gui::Object* control);
+  QpGetController& JUV_CurrentFokus(plat::gui::Object* control);
+  void JUV_ForceFokus(plat::gui::Object* control, bool force = false);
+  int TestGetObjektIndex(plat::gui::Object* control) const;
+
+  // Whether the key being handled went to the window already (PgUp, PgDn,
+  // Ctrl+Return): the control must not hand it on a second time.
+  bool passed_to_window() const { return passed_to_window_; }
+  bool lDoForceFokus() const { return lDoForceFokus_; }
+
+  std::vector<plat::gui::Object*> aControls;
+  int nCurrent = 1;
+  plat::gui::Dialog* oWindow = nullptr;
+  bool doPostValidate = true;
+  int exitState() const { return exitState_; }
+  bool setHome = true;
+  bool lSprungZurueck = false;
+  plat::gui::Object* thisQp = nullptr;
+  plat::gui::Object* lastQp = nullptr;
+
+ private:
+  struct SavedCallback {
+    plat::gui::Object* object;
+    plat::gui::Slot slot;
+    plat::gui::Callback before;
+  };
+  struct FieldState {
+    QpGet* field = nullptr;
+    plat::gui::Marked marked{1, 1};
+    int pos = 1;
+  };
+
+  void collect(plat::gui::Object* object);
+  void saveCallBack(plat::gui::Object* object, plat::gui::Slot slot,
+                    plat::gui::Callback replacement);
+  const plat::gui::Callback* getCallback(plat::gui::Object* object, plat::gui::Slot slot) const;
+  void restCallBack();
+  plat::gui::Object* activate();
+  bool Qualifies(plat::gui::Object* control) const;
+  int IndexInControls(plat::gui::Object* control) const;
+  void StepTo(int direction);
+
+  std::vector<plat::gui::Object*> aGetList_;
+  std::vector<SavedCallback> aCallback_;
+  bool readExit_ = false;
+  bool lDoForceFokus_ = true;
+  FieldState aObjektStatus_KillFokus_;
+  int exitState_ = kExitNone;
+  bool passed_to_window_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace juv

@@ -1,0 +1,134 @@
+#include "framework/input/qp_get.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/input/input_test_fixture.h"
+
+namespace juv {
+namespace {
+
+namespace gui = plat::gui;
+
+constexpr int kShiftRight = gui::kKeyShift + gui::kKeyRight;
+constexpr int kShiftLeft = gui::kKeyShift + gui::kKeyLeft;
+constexpr int kCtrlLeft = gui::kKeyCtrl + gui::kKeyLeft;
+constexpr int kCtrlRight = gui::kKeyCtrl + gui::kKeyRight;
+constexpr int kCtrlA = 1;
+constexpr int kCtrlY = 25;
+
+using FieldKeysTest = InputFormTest;
+
+struct KeyRow {
+  const char* name;
+  plat::Value value;
+  std::optional<std::string> picture;
+  bool insert;
+  std::optional<gui::Marked> marked_before;  // none: as the field set it on entry
+  std::vector<int> keys;
+  std::string text;
+  gui::Marked marked;
+  int pos;
+  plat::Value value_after;
+  int tones = 0;
+};
+
+TEST_F(FieldKeysTest, EditsThroughThePictureAndMarks) {
+  const std::vector<KeyRow> rows = {
+      {"overwrite: shift+right widens from the cursor", "abcdefghij", {}, false,
+       gui::Marked{3, 4}, {kShiftRight}, "abcdefghij", {3, 5}, 4, "abcdefghij"},
+      {"overwrite: shift+right twice", "abcdefghij", {}, false, gui::Marked{3, 4},
+       {kShiftRight, kShiftRight}, "abcdefghij", {3, 6}, 5, "abcdefghij"},
+      {"insert: shift+left at the start marks nothing", "abcdefghij", {}, true,
+       gui::Marked{1, 1}, {kShiftLeft}, "abcdefghij", {1, 1}, 0, "abcdefghij"},
+      {"comma moves to the decimals", 1234.5, "@E 999,999.99", false, std::nullopt,
+       {',', '7'}, "  1.234,70", {10, 11}, 10, 1234.7},
+      {"K clears on the first key and ! upper-cases", "abc  ", "@K!", false, std::nullopt,
+       {'x', 'y'}, "XY   ", {3, 4}, 3, "XY   "},
+      {"overwrite: three marked are replaced", "abcdef", {}, false, gui::Marked{2, 5}, {'z'},
+       "azef  ", {3, 4}, 3, "azef  "},
+      {"overwrite: the cursor character is replaced", "abcdef", {}, false, gui::Marked{2, 3},
+       {'z'}, "azcdef", {3, 4}, 3, "azcdef"},
+      {"insert: delete takes the character right of the caret", "abcdef", {}, true,
+       gui::Marked{3, 3}, {gui::kKeyDelete}, "abdef ", {3, 3}, 3, "abdef "},
+      {"insert: typing pushes the rest", "abcdef", {}, true, gui::Marked{2, 2}, {'z'},
+       "azbcde", {3, 3}, 3, "azbcde"},
+      {"ctrl+a marks the whole text", "abc", {}, false, std::nullopt, {kCtrlA}, "abc", {1, 4}, 0,
+       "abc"},
+      {"ctrl+y deletes to the end", "abcdef", {}, true, gui::Marked{3, 3}, {kCtrlY}, "ab    ",
+       {3, 3}, 3, "ab    "},
+      {"backspace", "abcdef", {}, true, gui::Marked{3, 3}, {gui::kKeyBackspace}, "acdef ",
+       {2, 2}, 2, "acdef "},
+      {"ctrl+right goes a word on", "one two three", {}, true, gui::Marked{1, 1}, {kCtrlRight},
+       "one two three", {5, 5}, 5, "one two three"},
+      {"ctrl+left goes a word back", "one two three", {}, true, gui::Marked{10, 10}, {kCtrlLeft},
+       "one two three", {9, 9}, 9, "one two three"},
+      {"a character outside the code page sounds", "abc", {}, false, std::nullopt, {0x81}, "abc",
+       {1, 2}, 1, "abc", 1},
+  };
+  for (const KeyRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    values.clear();
+    QpGet* field = AddField(row.value, row.picture);
+    AddField("second");
+    gui::SetInsertMode(row.insert);
+    Start();
+    ASSERT_EQ(gui::AppFocus(), field);
+    if (row.marked_before) {
+      field->SetMarked(*row.marked_before);
+      field->Get->SetPos(row.marked_before->start);
+    }
+    Type(field, row.keys);
+    EXPECT_EQ(field->text(), row.text);
+    const gui::Marked marked = field->QueryMarked();
+    EXPECT_EQ(marked.start, row.marked.start);
+    EXPECT_EQ(marked.end, row.marked.end);
+    if (row.pos > 0) {
+      EXPECT_EQ(field->Get->pos(), row.pos);
+    }
+    EXPECT_TRUE(field->value.ExactlyEquals(row.value_after)) << field->value.AsString();
+    EXPECT_EQ(static_cast<int>(tones.size()), row.tones);
+  }
+}
+
+TEST_F(FieldKeysTest, EnteringABlankTextMarksItAndLeavingStoresIt) {
+  QpGet* name = AddField(std::string(10, ' '));
+  QpGet* other = AddField("x");
+  Start();
+  EXPECT_EQ(name->QueryMarked(), (gui::Marked{1, 11}));
+  Type(name, {'M', 'a', 'x', gui::kKeyTab});
+  EXPECT_EQ(gui::AppFocus(), other);
+  EXPECT_EQ(values[0].AsString(), "Max       ");
+  EXPECT_TRUE(name->original.ExactlyEquals(plat::Value("Max       ")));
+  EXPECT_FALSE(name->changed());
+}
+
+TEST_F(FieldKeysTest, BadDateIsUndoneAndKeepsTheFocus) {
+  const plat::Date feb1 = plat::Date::FromYmd(2024, 2, 1);
+  QpGet* date = AddField(feb1, "@D");
+  AddField("x");
+  Start();
+  Type(date, {'3', '1', gui::kKeyTab});
+  EXPECT_EQ(gui::AppFocus(), date);
+  EXPECT_EQ(date->text(), "01.02.2024");
+  EXPECT_EQ(values[0].AsDate(), feb1);
+  EXPECT_EQ(tones, std::vector<int>({kToneFailHz}));
+}
+
+TEST_F(FieldKeysTest, PlusAndMinusGoToTheFormWhenItAsks) {
+  QpGet* amount = AddField(0.0, "9999");
+  AddField("x");
+  Start();
+  Type(amount, {'+', '-'});
+  EXPECT_TRUE(form->keys.empty());
+  form->lHandle_Num_Plus_Taste_declared = true;
+  amount->lHandle_Num_Minus_Taste = true;
+  Type(amount, {'+', '-'});
+  EXPECT_EQ(form->keys, std::vector<int>({'+', '-'}));
+}
+
+}  // namespace
+}  // namespace juv

@@ -176,10 +176,11 @@ TEST_F(JUVDialogTest, StatusLineAndBusyLightOfMainWindowAndForms) {
 }
 
 TEST_F(JUVDialogTest, BusyLightFollowsTheModes) {
+  PublicVars().IconPlus = 1000;  // a large screen
   JUVDialog* main = OpenMain();
-  PublicVars().IconPlus = 1000;
   const auto hint = [main] { return main->oStatic_Hinweis->caption().AsString(); };
   const auto picture = [main] { return main->oStatic_Ampel->caption().AsNumber(); };
+  EXPECT_EQ(picture(), 2033);  // the small picture until the first switch
   Ampel("ROT", "Erzeuge Fenster...");
   EXPECT_EQ(picture(), 3034);
   EXPECT_EQ(hint(), "Erzeuge Fenster...");

@@ -378,8 +378,11 @@ void QpGet::SetInputFocus() {
   if (Controller == nullptr) return;
   if (value.IsChar() && !value.AsString().empty() && value.AsString()[0] == ' ') {
     SetMarked({1, static_cast<int>(value.AsString().size()) + 1});
-  } else {
-    MarkCursor();
+  }
+  if (mark_all_on_return_) {
+    // The edit control drops a marking made while it had no focus.
+    SetMarked({1, static_cast<int>(text().size()) + 1});
+    mark_all_on_return_ = false;
   }
   Controller->setHome = false;
   SetChanged(!value.ExactlyEquals(original));
@@ -403,6 +406,7 @@ void QpGet::KillInputFocus() {
   } else {
     home();
     SetMarked({1, static_cast<int>(text().size()) + 1});
+    mark_all_on_return_ = true;
     JUV_ForceFokus(this);
   }
   Get->SetPos(1);

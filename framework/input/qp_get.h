@@ -89,6 +89,7 @@ class QpGet : public plat::gui::LineEdit, public ControllerMember, public PostVa
   std::optional<bool> lHandle_Num_Minus_Taste;
 
  private:
+  bool mark_all_on_return_ = false;  // the check failed: the whole text is marked again
   void MarkCursor();
   void TakeBufferIntoValue();
   // Lets the edit control do what it does with the key; a key the

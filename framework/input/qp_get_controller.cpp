@@ -516,13 +516,17 @@ void QpGetController::JUV_ForceFokus(gui::Object* control, bool force) {
   if (oWindow == nullptr || control == nullptr) return;
   lDoForceFokus_ = false;
   if (force) clearEventLoop(false);
+  gui::Object* const had_focus = gui::AppFocus();
   JUV_CurrentFokus(control);
   if (oWindow != nullptr && oWindow->frame_state() != kFrameMinimized && oWindow->enabled()) {
     if (!control->HasInputFocus()) {
       const std::vector<gui::Event> held = clearEventLoop(true);
       if (!control->HasInputFocus()) gui::SetAppFocus(control);
+      // Keys typed ahead into the control that gave the focus away belong to
+      // the control that takes it; sent back, they would pull the focus back.
       for (const gui::Event& e : held) {
-        if (e.target != nullptr) gui::PostAppEvent(e.code, e.mp1, e.mp2, e.target);
+        gui::Object* target = e.target == had_focus ? control : e.target;
+        if (target != nullptr) gui::PostAppEvent(e.code, e.mp1, e.mp2, target);
       }
     }
     if (oMainWindow().lInputHervorheben && dynamic_cast<QpGet*>(control) != nullptr) {

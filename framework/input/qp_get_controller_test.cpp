@@ -1,0 +1,150 @@
+#include "framework/input/qp_get_controller.h"
+
+#include <string>
+#include <vector>
+
+#include "framework/input/input_test_fixture.h"
+
+namespace juv {
+namespace {
+
+namespace gui = plat::gui;
+
+using ControllerTest = InputFormTest;
+
+TEST_F(ControllerTest, TabOrderSkipsHiddenAndDisabledControls) {
+  QpGet* f1 = AddField("one");
+  QpGet* hidden = AddField("two");
+  QpGet* disabled = AddField("three");
+  QpGet* f4 = AddField("four");
+  gui::PushButton* button = AddButton();
+  hidden->Hide();
+  disabled->Disable();
+  Start();
+  ASSERT_EQ(controller->aControls.size(), 5u);
+  EXPECT_EQ(controller->getList().size(), 4u);  // the button holds no data
+
+  struct Step {
+    int key;
+    gui::Object* expected;
+  };
+  const std::vector<Step> steps = {
+      {gui::kKeyTab, f4},      {gui::kKeyTab, button},      {gui::kKeyTab, f1},
+      {gui::kKeyShiftTab, button}, {gui::kKeyShiftTab, f4}, {gui::kKeyShiftTab, f1},
+      {gui::kKeyReturn, f4},   {gui::kKeyUp, f1},           {gui::kKeyDown, f4},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(++n));
+    Type(gui::AppFocus(), {step.key});
+    EXPECT_EQ(gui::AppFocus(), step.expected);
+    EXPECT_EQ(controller->thisQp, step.expected);
+  }
+  // Right and Left move on a button, not in a field.
+  Type(f4, {gui::kKeyTab});
+  ASSERT_EQ(gui::AppFocus(), button);
+  Type(button, {gui::kKeyLeft});
+  EXPECT_EQ(gui::AppFocus(), f4);
+  EXPECT_TRUE(tones.empty());
+}
+
+TEST_F(ControllerTest, PagingAndOtherKeysReachTheFormOnce) {
+  QpGet* f1 = AddField("one");
+  AddField("two");
+  Start();
+  const int f3 = gui::FunctionKey(3);
+  Type(f1, {gui::kKeyPageDown, f3, gui::kKeyPageUp});
+  EXPECT_EQ(form->keys, std::vector<int>({gui::kKeyPageDown, f3, gui::kKeyPageUp}));
+  EXPECT_EQ(gui::AppFocus(), f1);
+}
+
+TEST_F(ControllerTest, FailingCheckKeepsTheFocusWithOneTone) {
+  QpGet* checked = AddField("bad  ");
+  QpGet* next = AddField("next");
+  int checks = 0;
+  checked->postBlock = [&](QpGet& field) {
+    ++checks;
+    return field.value.AsString().rfind("ok", 0) == 0;
+  };
+  Start();
+  Type(checked, {gui::kKeyTab});
+  EXPECT_EQ(tones, std::vector<int>({kToneFailHz}));
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(gui::AppFocus(), checked);
+  EXPECT_EQ(controller->thisQp, checked);
+  EXPECT_EQ(controller->lastQp, checked);
+  EXPECT_EQ(checked->QueryMarked(), (gui::Marked{1, 6}));
+  EXPECT_EQ(next->text(), "next");
+
+  // The next key clears the failure; a good value lets the field go.
+  Type(checked, {'o', 'k', gui::kKeyTab});
+  EXPECT_EQ(gui::AppFocus(), next);
+  EXPECT_EQ(tones.size(), 1u);
+  EXPECT_EQ(values[0].AsString(), "ok   ");
+}
+
+TEST_F(ControllerTest, KeysTypedDuringAFocusMoveArriveInOrder) {
+  QpGet* f1 = AddField("     ");
+  QpGet* f2 = AddField("     ");
+  Start();
+  Type(f1, {gui::kKeyTab, 'a', 'b', 'c'});
+  EXPECT_EQ(gui::AppFocus(), f2);
+  EXPECT_EQ(f2->text(), "abc  ");
+  EXPECT_EQ(f1->text(), "     ");
+}
+
+TEST_F(ControllerTest, DestroyPutsTheCallbackSlotsBack) {
+  QpGet* field = AddField("one");
+  gui::PushButton* button = AddButton();
+  const auto marker = [](int n) {
+    return [n](const plat::Value&, const plat::Value&, gui::Object*) { return plat::Value(n); };
+  };
+  form->SetSlot(gui::Slot::kClose, marker(1));
+  form->SetSlot(gui::Slot::kSetDisplayFocus, marker(2));
+  button->SetSlot(gui::Slot::kKeyboard, marker(3));
+  field->SetSlot(gui::Slot::kKeyboard, marker(4));
+  Start();
+  EXPECT_EQ(field->Controller, controller.get());
+  EXPECT_FALSE(field->slot(gui::Slot::kKeyboard));
+  EXPECT_EQ(button->slot(gui::Slot::kKeyboard)(gui::kKeyEsc, {}, button).AsNumber(), 0.0);
+  controller->destroy();
+  EXPECT_EQ(field->Controller, nullptr);
+  const auto call = [](gui::Object* o, gui::Slot s) {
+    return o->slot(s) ? o->slot(s)({}, {}, o).AsNumber() : -1.0;
+  };
+  EXPECT_EQ(call(form.get(), gui::Slot::kClose), 1.0);
+  EXPECT_EQ(call(form.get(), gui::Slot::kSetDisplayFocus), 2.0);
+  EXPECT_EQ(call(form.get(), gui::Slot::kKillDisplayFocus), -1.0);
+  EXPECT_EQ(call(button, gui::Slot::kKeyboard), 3.0);
+  EXPECT_EQ(call(field, gui::Slot::kKeyboard), 4.0);
+}
+
+TEST_F(ControllerTest, CloseWithoutOwnHandlerEndsTheController) {
+  AddField("one");
+  Start();
+  controller->close();
+  EXPECT_TRUE(controller->destroyed());
+}
+
+TEST_F(ControllerTest, FormWithoutFocusControlsMovesNothing) {
+  QpGet* field = AddField("one");
+  field->tab_stop = false;
+  Start();
+  EXPECT_TRUE(controller->aControls.empty());
+  EXPECT_EQ(controller->down(), nullptr);
+  EXPECT_EQ(controller->first(), nullptr);
+}
+
+TEST_F(ControllerTest, HighlightMarksTheFocusAndDatesOutOfRange) {
+  oMainWindow().lInputHervorheben = true;
+  QpGet* f1 = AddField("one");
+  QpGet* old_date = AddField(plat::Date::FromYmd(1901, 1, 1));
+  QpGet* f3 = AddField("three");
+  Start();
+  EXPECT_EQ(f1->color_bg(), kColorFocusField);
+  EXPECT_EQ(old_date->color_bg(), kColorDateOutOfRange);
+  EXPECT_EQ(f3->color_bg(), kColorEntryField);
+}
+
+}  // namespace
+}  // namespace juv

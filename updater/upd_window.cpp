@@ -61,9 +61,9 @@ std::unique_ptr<UPD_JUVGetDialog> MakeUpdaterWindow() {
   (void)window->drawing_area()->SetFontCompoundName(PublicVars().JUVFont);
   window->SetFrameState(kFrameNormal);
   // The busy light was placed for the maximised window; bring it back in.
-  const int width = window->ClientSize().width;
-  if (window->oStatic_Ampel != nullptr) window->oStatic_Ampel->SetPosition({width - 26, 4});
-  if (window->oStatic_Hinweis != nullptr) window->oStatic_Hinweis->SetPosition({width - 500, 2});
+  const int width = kWindowSize.width - kNominalFrame.width;
+  if (window->oStatic_Ampel != nullptr) window->oStatic_Ampel->SetPosition({width - 30, 4});
+  if (window->oStatic_Hinweis != nullptr) window->oStatic_Hinweis->SetPosition({width - 504, 2});
   window->Show();
   window->ToFront();
   SetAppFocus(window.get());

@@ -335,6 +335,9 @@ TEST_F(UpdateRunTest, RestartNeedsAProgramPath) {
       {"C:\\", true, false},  // three characters are no program
       {kInstalled, false, false},
       {kInstalled, true, true},
+      // Blanks and shell characters stay inside the one argument.
+      {R"(C:\Mein Tonvera\Progs; rm -rf\juv_util)", true, true},
+      {"juv_util", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -347,7 +350,13 @@ TEST_F(UpdateRunTest, RestartNeedsAProgramPath) {
       return c.start_works;
     };
     EXPECT_EQ(STARTNEW(c.program, hooks), c.started);
-    EXPECT_EQ(starts_.size(), std::string_view(c.program).size() > 3 ? 1u : 0u);
+    if (std::string_view(c.program).size() > 3) {
+      ASSERT_EQ(starts_.size(), 1u);
+      EXPECT_THAT(starts_[0].argv, ElementsAre(c.program));
+      EXPECT_FALSE(starts_[0].wait);
+    } else {
+      EXPECT_THAT(starts_, IsEmpty());
+    }
     if (c.started) {
       EXPECT_THAT(responder.MessageLines(), IsEmpty());
     } else {

@@ -8,6 +8,7 @@
 #include "framework/access/config_ini.h"
 #include "framework/access/engines.h"
 #include "framework/access/version_check.h"
+#include "framework/access/window_registry.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/program_end.h"
 #include "framework/base/public_vars.h"
@@ -72,6 +73,7 @@ void UPD_APPSYS() {
   publics.aParameter.clear();
   publics.aLocalParameter.clear();
   publics.IconPlus = 1000;
+  InitWindowRegistry(kUpdaterWindowRegistry);  // no window is ever registered
 
   MainWindowConfig& config = oMainWindow();
   config.JUV_Local_Home = UpdaterWorkstationHome();

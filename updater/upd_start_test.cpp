@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "framework/access/access_test_fixture.h"
+#include "framework/access/window_registry.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
 #include "platform/os/clock.h"
@@ -26,6 +27,8 @@ class UpdStartTest : public AccessTest {};
 TEST_F(UpdStartTest, AppsysSetsTheUpdatersOwnValues) {
   PublicVars().aParameter.push_back({"X", "y"});
   PublicVars().Tonvera = "/srv/tonvera";
+  WindowRegistryScope registry;
+  ASSERT_TRUE(RegisterWindow("ALT", {}).ok());
   UPD_APPSYS();
   EXPECT_EQ(PublicVars().PRN, "JUV_UPD ");
   EXPECT_EQ(PublicVars().Tonvera, "F:");
@@ -33,6 +36,12 @@ TEST_F(UpdStartTest, AppsysSetsTheUpdatersOwnValues) {
   EXPECT_EQ(PublicVars().IconPlus, 1000);
   EXPECT_EQ(oMainWindow().JUV_Local_Home, R"(C:\Tonvera\)");
   EXPECT_EQ(oMainWindow().JUV_Local_Temp, R"(C:\TEMP\)");
+  // An empty window registry of 20 rows.
+  EXPECT_TRUE(aJUVWindows().empty());
+  for (int row = 1; row <= 20; ++row) {
+    EXPECT_TRUE(RegisterWindow("W" + std::to_string(row), {}).ok()) << row;
+  }
+  EXPECT_FALSE(RegisterWindow("W21", {}).ok());
 }
 
 TEST_F(UpdStartTest, WorkstationHomeFollowsTheMultiUserMarker) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/access/access_test_fixture.h"
+#include "framework/access/window_registry.h"
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
 #include "framework/base/test_responder.h"
@@ -71,6 +72,7 @@ class UpdWindowTest : public AccessTest {
   UpdatePlaces places_{.order_file = R"(C:\Tonvera\LOCAX\JUV_UPD.INI)",
                        .master_folder = R"(F:\QPMASTER)",
                        .program_folder = R"(C:\Tonvera\Progs\)"};
+  WindowRegistryScope registry_;
   UpdateHooks hooks_;
   std::vector<std::vector<std::string>> starts_;
   bool installed_ = false;

@@ -12,6 +12,7 @@
 
 #include "framework/access/access_test_fixture.h"
 #include "framework/access/version_check.h"
+#include "framework/access/window_registry.h"
 #include "framework/base/program_end.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
@@ -429,6 +430,7 @@ TEST_F(UpdateRunTest, VersionCheckAndUpdaterCarryOutAFullRound) {
     {
       PublicVarsScope updater_publics;
       MainWindowConfigScope updater_config;
+      WindowRegistryScope updater_windows;
       UPD_APPSYS();
       const UpdatePlaces places{.order_file = UpdateOrderFilePath(),
                                 .master_folder = ConfiguredMasterFolder(),

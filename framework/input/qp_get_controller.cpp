@@ -111,8 +111,9 @@ QpGetController& QpGetController::addFocusControl(gui::Object* control) {
     saveCallBack(control, gui::Slot::kKeyboard,
                  [this](const plat::Value& mp1, const plat::Value&, gui::Object*) {
                    const bool took = keyboard(static_cast<int>(mp1.AsNumber()));
-                   // A key the window already has must not reach it twice.
-                   return plat::Value(took || passed_to_window_);
+                   // A key the control keeps goes on to its own handling; a
+                   // key the window already has must not reach it twice.
+                   return plat::Value((took && !kept_by_control_) || passed_to_window_);
                  });
   }
   return *this;
@@ -328,6 +329,7 @@ bool QpGetController::keyboard(int key) {
   exitState_ = 0;
   setHome = true;
   passed_to_window_ = false;
+  kept_by_control_ = false;
   if (thisQp == nullptr && lastQp != nullptr) thisQp = lastQp;
   if (thisQp == nullptr) return false;
 
@@ -339,7 +341,7 @@ bool QpGetController::keyboard(int key) {
       dynamic_cast<gui::ListBox*>(thisQp) != nullptr ||
       dynamic_cast<gui::RadioButton*>(thisQp) != nullptr ||
       dynamic_cast<KeepsKeys*>(thisQp) != nullptr) {
-    if (key != gui::kKeyTab && key != gui::kKeyEsc) return true;
+    if (key != gui::kKeyTab && key != gui::kKeyEsc) return kept_by_control_ = true;
   } else if (dynamic_cast<gui::PushButton*>(thisQp) != nullptr) {
     if (key == gui::kKeyUp || key == gui::kKeyLeft || key == gui::kKeyShiftTab) {
       exitState_ = kExitUp;
@@ -348,10 +350,10 @@ bool QpGetController::keyboard(int key) {
       exitState_ = kExitDown;
       move = Move::kDown;
     } else if (key != gui::kKeyTab && key != gui::kKeyEsc) {
-      return true;
+      return kept_by_control_ = true;
     }
   } else if (dynamic_cast<gui::CheckBox*>(thisQp) != nullptr) {
-    if (key == gui::kKeySpace) return true;
+    if (key == gui::kKeySpace) return kept_by_control_ = true;
   }
 
   if (move == Move::kNone) {

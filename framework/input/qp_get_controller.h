@@ -139,6 +139,7 @@ class QpGetController {
   FieldState aObjektStatus_KillFokus_;
   int exitState_ = kExitNone;
   bool passed_to_window_ = false;
+  bool kept_by_control_ = false;  // the key is the current control's own
   bool destroyed_ = false;
 };
 

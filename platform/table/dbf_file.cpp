@@ -107,10 +107,22 @@ Result<uint32_t> DbfFile::RefreshCount() {
   return count;
 }
 
+Result<bool> DbfFile::Reaches(RecNo recno) {
+  if (recno <= header_.record_count) return true;
+  // Another holder of a shared file may have appended since we last looked
+  // (its keys lead here through an order); nobody else appends to ours.
+  if (buffered()) return false;
+  Result<uint32_t> count = RefreshCount();
+  if (!count.ok()) return count.status();
+  return recno <= *count;
+}
+
 Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
   const size_t length = header_.record_length;
   out.resize(length);
-  if (recno == 0 || recno > header_.record_count) {
+  Result<bool> within = Reaches(recno);
+  if (!within.ok()) return within.status();
+  if (recno == 0 || !*within) {
     return Status::InvalidArgument(path().string() + ": no record " + std::to_string(recno));
   }
   if (!buffered()) return file_.ReadAt(RecordOffset(recno), out.data(), length);
@@ -135,7 +147,9 @@ Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
 
 Status DbfFile::ReadRecords(RecNo first, uint32_t count, std::string& out) {
   const size_t length = header_.record_length;
-  if (first == 0 || count == 0 || first + count - 1 > header_.record_count) {
+  Result<bool> within = Reaches(first + count - 1);
+  if (!within.ok()) return within.status();
+  if (first == 0 || count == 0 || !*within) {
     return Status::InvalidArgument(path().string() + ": no records " + std::to_string(first) + "+" +
                                    std::to_string(count));
   }
@@ -154,7 +168,9 @@ Status DbfFile::ReadRecords(RecNo first, uint32_t count, std::string& out) {
 }
 
 Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
-  if (recno == 0 || recno > header_.record_count || record.size() != header_.record_length) {
+  Result<bool> within = Reaches(recno);
+  if (!within.ok()) return within.status();
+  if (recno == 0 || !*within || record.size() != header_.record_length) {
     return Status::InvalidArgument(path().string() + ": cannot write record " +
                                    std::to_string(recno));
   }

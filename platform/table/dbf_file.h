@@ -59,12 +59,14 @@ class DbfFile {
   Result<uint32_t> RefreshCount();
 
   // Reads record `recno` (1-based) into `out` (resized to the record length).
+  // Shared and read-only files take a record past the known count as a sign
+  // of others' appends and re-read the count (ReadRecords, WriteRecord too).
   Status ReadRecord(RecNo recno, std::string& out);
   // Reads records first .. first + count - 1 into `out`, one after the
   // other, with one read where they are on disk: for passes over the whole
   // table (index builds), where one record at a time costs a system call each.
   Status ReadRecords(RecNo first, uint32_t count, std::string& out);
-  // REQUIRES: record.size() == header().record_length, recno <= record_count().
+  // REQUIRES: record.size() == header().record_length, recno within the table.
   Status WriteRecord(RecNo recno, std::string_view record);
   // Writes `record` after the last record on disk, then the header count.
   // REQUIRES: when shared, the caller holds the table's append lock.
@@ -91,6 +93,8 @@ class DbfFile {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
   Status WriteCount(uint32_t count);
+  // Whether `recno` is within the count, re-read once for shared files.
+  Result<bool> Reaches(RecNo recno);
 
   TableFile file_;
   ShareMode mode_ = ShareMode::kShared;

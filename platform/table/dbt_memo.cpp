@@ -27,6 +27,7 @@ Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& pat
   if (!f.ok()) return f.status();
   auto memo = std::make_unique<DbtMemo>();
   memo->file_ = std::move(*f);
+  memo->mode_ = mode;
   return std::unique_ptr<MemoFile>(std::move(memo));
 }
 
@@ -73,6 +74,8 @@ Result<std::string> DbtMemo::Read(uint32_t block) {
 
 Result<uint32_t> DbtMemo::Write(std::string_view text) {
   if (text.empty()) return 0u;
+  MemoAllocationLock lock(file_, mode_);
+  if (!lock.status().ok()) return lock.status();
   Result<uint32_t> next = ReadNextFree(file_);
   if (!next.ok()) return next.status();
   Result<uint64_t> size = file_.Size();
@@ -86,7 +89,8 @@ Result<uint32_t> DbtMemo::Write(std::string_view text) {
   data.push_back(kEnd);
   data.resize((data.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, '\0');
   const uint32_t blocks = static_cast<uint32_t>(data.size() / kDbtBlockSize);
-  // Header first: another writer that reads it now allocates after our blocks.
+  // Header first: a crash in between leaves unused blocks, and the lock
+  // keeps other writers from reading the pointer until it has moved.
   Status s = WriteNextFree(file_, block + blocks);
   if (s.ok()) s = file_.WriteAt(static_cast<uint64_t>(block) * kDbtBlockSize, data);
   if (!s.ok()) return s;

@@ -14,20 +14,6 @@ void PutBe32(char* b, uint32_t v) {
   b[3] = static_cast<char>(v);
 }
 
-// Held while the next-free block is read and advanced.
-class AllocationLock {
- public:
-  explicit AllocationLock(TableFile& f) : file_(f) { status_ = file_.LockWrite(0, 1); }
-  ~AllocationLock() {
-    if (status_.ok()) (void)file_.Unlock(0, 1);
-  }
-  const Status& status() const { return status_; }
-
- private:
-  TableFile& file_;
-  Status status_;
-};
-
 }  // namespace
 
 Result<std::unique_ptr<MemoFile>> FptMemo::Open(const std::filesystem::path& path, ShareMode mode) {
@@ -35,6 +21,7 @@ Result<std::unique_ptr<MemoFile>> FptMemo::Open(const std::filesystem::path& pat
   if (!f.ok()) return f.status();
   auto memo = std::make_unique<FptMemo>();
   memo->file_ = std::move(*f);
+  memo->mode_ = mode;
   Status s = memo->LoadBlockSize();
   if (!s.ok()) return s;
   return std::unique_ptr<MemoFile>(std::move(memo));
@@ -99,7 +86,7 @@ Result<uint32_t> FptMemo::Write(std::string_view text) {
   data.resize((data.size() + block_size_ - 1) / block_size_ * block_size_, '\0');
   const uint32_t blocks = static_cast<uint32_t>(data.size() / block_size_);
 
-  AllocationLock lock(file_);
+  MemoAllocationLock lock(file_, mode_);
   if (!lock.status().ok()) return lock.status();
   unsigned char head[4];
   Status s = file_.ReadAt(0, head, sizeof head);

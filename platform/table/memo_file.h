@@ -20,6 +20,11 @@ namespace plat::table {
 
 enum class MemoKind { kDbt, kFpt };
 
+// Writers of a shared memo file hold a waiting write lock on this byte while
+// they read and advance the header's next-free block, so that two of them
+// are never handed the same blocks.
+inline constexpr uint64_t kMemoAllocationLockOffset = 0;
+
 class MemoFile {
  public:
   virtual ~MemoFile() = default;
@@ -36,6 +41,29 @@ class MemoFile {
 
  protected:
   TableFile file_;
+  ShareMode mode_ = ShareMode::kExclusive;  // as opened; created files are exclusive
+};
+
+// Holds the allocation lock of a memo file for its lifetime; a file opened
+// exclusively needs none.
+class MemoAllocationLock {
+ public:
+  MemoAllocationLock(TableFile& f, ShareMode mode)
+      : file_(f), held_(mode != ShareMode::kExclusive) {
+    if (held_) status_ = file_.LockWrite(kMemoAllocationLockOffset, 1);
+    held_ = held_ && status_.ok();
+  }
+  ~MemoAllocationLock() {
+    if (held_) (void)file_.Unlock(kMemoAllocationLockOffset, 1);
+  }
+  MemoAllocationLock(const MemoAllocationLock&) = delete;
+  MemoAllocationLock& operator=(const MemoAllocationLock&) = delete;
+  const Status& status() const { return status_; }
+
+ private:
+  TableFile& file_;
+  bool held_;
+  Status status_;
 };
 
 // The memo file's extension for `kind`: ".dbt" or ".fpt".

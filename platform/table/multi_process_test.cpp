@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <set>
 
 #include "platform/table/dbf_file.h"
+#include "platform/table/memo_file.h"
 #include "platform/table/table_context.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
@@ -259,6 +262,143 @@ TEST_P(MultiProcessTest, KilledWriterLeavesATableThatOpens) {
     }
     EXPECT_EQ(seen, *(*a)->RecordCount());
   }
+}
+
+// An area opened before another one appends must find the new records
+// through its order, at the bottom and in the count, whether the writer is
+// a work area of the same process or another workstation.
+TEST_P(MultiProcessTest, AreasOpenedEarlierSeeLaterAppends) {
+  const bool ntx = GetParam() == TableEngine::kDbfNtx;
+  IndexCreateOptions index;
+  index.file = ntx ? dir_ / "konto.ntx" : std::filesystem::path();
+  index.tag = "KONTO";
+  index.key_expression = "KONTO";
+  {
+    auto a = Open(ShareMode::kExclusive, "");
+    ASSERT_TRUE(a->CreateIndex(index).ok());
+  }
+  const std::vector<std::filesystem::path> indexes =
+      ntx ? std::vector<std::filesystem::path>{index.file} : std::vector<std::filesystem::path>{};
+  auto append = [&](const std::string& konto) {
+    Result<std::unique_ptr<WorkArea>> w =
+        WorkArea::Open({Table(), "WRITER", ShareMode::kShared, GetParam(), indexes});
+    if (!w.ok() || !(*w)->AppendBlank().ok()) return 1;
+    if (!(*w)->Put(1, Value(konto)).ok()) return 2;
+    return (*w)->Close().ok() ? 0 : 3;
+  };
+  struct Case {
+    ShareMode mode;
+    bool other_process;
+  };
+  const Case cases[] = {{ShareMode::kShared, false},
+                        {ShareMode::kReadOnly, false},
+                        {ShareMode::kShared, true},
+                        {ShareMode::kReadOnly, true}};
+  RecNo expected = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode == ShareMode::kShared ? "shared" : "read-only") +
+                 (c.other_process ? ", other process" : ", same process"));
+    TableContext context;
+    Result<int> used = context.Use({Table(), "READER", c.mode, GetParam(), indexes});
+    ASSERT_TRUE(used.ok()) << used.status().ToString();
+    WorkArea* reader = context.Current();
+    ASSERT_TRUE(reader->GoBottom().ok());  // stands on the last record known so far
+    const RecNo before = reader->recno();
+
+    // Two records, so that one is found by seek and one by walking on.
+    const std::string first = std::to_string(3000000 + 2 * expected);
+    const std::string second = std::to_string(3000001 + 2 * expected);
+    if (c.other_process) {
+      EXPECT_EQ(RunChild([&] { return append(first) + append(second); }), 0);
+    } else {
+      ASSERT_EQ(append(first), 0);
+      ASSERT_EQ(append(second), 0);
+    }
+    expected += 2;
+
+    Result<bool> found = reader->Seek(Value(first));
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    EXPECT_TRUE(*found);
+    EXPECT_EQ(reader->recno(), expected - 1);
+    EXPECT_EQ(reader->Get(1)->AsString(), first);
+    ASSERT_TRUE(reader->Skip(1).ok());
+    EXPECT_EQ(reader->recno(), expected);
+    EXPECT_EQ(reader->Get(1)->AsString(), second);
+
+    ASSERT_TRUE(reader->Goto(before).ok());
+    ASSERT_TRUE(reader->GoBottom().ok());
+    EXPECT_EQ(reader->recno(), expected);
+    ASSERT_TRUE(reader->SetOrder(0).ok());
+    ASSERT_TRUE(reader->GoBottom().ok());
+    EXPECT_EQ(reader->recno(), expected);
+    EXPECT_EQ(reader->Get(1)->AsString(), second);
+    EXPECT_EQ(*reader->RecordCount(), expected);
+  }
+}
+
+// Memo blocks are taken from the memo file's shared next-free pointer:
+// two workstations writing memos at the same time must never be handed
+// the same blocks.
+TEST_P(MultiProcessTest, MemosFromTwoProcessesNeverShareBlocks) {
+  const MemoKind kind = MemoKindOf(GetParam());
+  const std::filesystem::path memo_path = dir_ / (std::string("notizen") + MemoExtension(kind));
+  ASSERT_TRUE(CreateMemo(memo_path, kind).ok());
+  constexpr int kEach = 3000;
+  // Lengths from one block to several, different for every memo.
+  auto text = [](int who, int i) {
+    std::string t = std::to_string(who) + "#" + std::to_string(i) + ":";
+    const size_t length = 20 + static_cast<size_t>(i * 37 % 1500);
+    while (t.size() < length) t += static_cast<char>('a' + (t.size() + i) % 26);
+    return t;
+  };
+  auto blocks_path = [&](int who) { return dir_ / ("blocks" + std::to_string(who)); };
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  auto writer = [&](int who) {
+    close(go[1]);
+    char c;
+    if (read(go[0], &c, 1) != 0) return 1;  // both start when the pipe closes
+    Result<std::unique_ptr<MemoFile>> memo = OpenMemo(memo_path, kind, ShareMode::kShared);
+    if (!memo.ok()) return 2;
+    std::ofstream out(blocks_path(who));
+    for (int i = 0; i < kEach; ++i) {
+      Result<uint32_t> block = (*memo)->Write(text(who, i));
+      if (!block.ok()) return 3;
+      out << *block << '\n';
+    }
+    return out ? 0 : 4;
+  };
+  pid_t pids[2];
+  for (int who = 0; who < 2; ++who) {
+    pids[who] = fork();
+    if (pids[who] == 0) _exit(writer(who));
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
+  Result<std::unique_ptr<MemoFile>> memo = OpenMemo(memo_path, kind, ShareMode::kReadOnly);
+  ASSERT_TRUE(memo.ok());
+  std::set<uint32_t> seen;
+  int twice = 0, damaged = 0;
+  for (int who = 0; who < 2; ++who) {
+    std::ifstream in(blocks_path(who));
+    uint32_t block = 0;
+    int i = 0;
+    for (; in >> block; ++i) {
+      if (!seen.insert(block).second) ++twice;
+      Result<std::string> back = (*memo)->Read(block);
+      if (!back.ok() || *back != text(who, i)) ++damaged;
+    }
+    EXPECT_EQ(i, kEach);
+  }
+  EXPECT_EQ(twice, 0);
+  EXPECT_EQ(damaged, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MultiProcessTest,

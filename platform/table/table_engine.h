@@ -2,12 +2,15 @@
 // The table engines and their lock schemes. DBFNTX tables carry DBT memos
 // and NTX indexes, FOXCDX tables FPT memos and CDX indexes. ADSDBE serves
 // the same files (table type 1: NTX with DBT, 2: CDX with FPT).
-// Byte-range locks, all on the DBF, all open-file-description locks:
+// Byte-range locks, all open-file-description locks, on the DBF unless
+// said otherwise:
 //   what           DBFNTX                         FOXCDX
 //   record n       1 byte at 1 000 000 000 + n    1 byte at 0x7FFFFFFE - n
 //   file           1 000 000 000 bytes from       0x7FFFFFF bytes from
 //                  1 000 000 001                  0x77FFFFFF
 //   append         byte 1 000 000 000 (waiting)   byte 0x7FFFFFFE (waiting)
+//   memo blocks    byte 0 of the DBT (waiting)    byte 0 of the FPT (waiting)
+//                  (kMemoAllocationLockOffset, memo_file.h)
 // These are the offsets other xBase programs on Linux use, so their locks
 // and ours conflict.
 

@@ -44,6 +44,8 @@ TEST(TableEngineTest, LockOffsetsFollowTheConventionalSchemes) {
   EXPECT_EQ(cdx.append_offset, 0x7FFFFFFEu);
   EXPECT_EQ(cdx.file_offset, 0x77FFFFFFu);
   EXPECT_EQ(cdx.file_length, 0x7FFFFFFu);
+  // Both memo kinds: the next-free block is taken under a lock on byte 0.
+  EXPECT_EQ(kMemoAllocationLockOffset, 0u);
   // Every record lock lies inside the file lock's range, the append byte
   // outside it.
   for (const LockScheme* s : {&ntx, &cdx}) {

@@ -154,6 +154,12 @@ Status TableOrders::Open(const std::filesystem::path& file) {
   for (IndexOrder* tag : (*cdx)->Tags()) {
     Result<Order> order = Prepare(tag, file);
     if (!order.ok()) return order.status();
+    // Other writers leave it open whether the keys are text or binary; the
+    // key expression's type tells.
+    if (order->spec.type == 'N' || order->spec.type == 'D') {
+      Status s = (*cdx)->SetKeyType(tag->name(), order->spec.type);
+      if (!s.ok()) return s;
+    }
     added.push_back(std::move(*order));
   }
   cdx_.push_back(OpenCdx{file, std::move(*cdx)});

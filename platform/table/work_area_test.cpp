@@ -491,6 +491,83 @@ INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaTest,
                          ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx),
                          [](const auto& info) { return std::string(EngineName(info.param)); });
 
+// Other programs leave the key type of a CDX tag unrecorded; the orders of a
+// numeric or date key must still seek and walk by their binary keys, whose
+// trailing zero bytes are no blanks.
+TEST(ForeignOrdersTest, CdxTagsWithoutRecordedKeyTypeSeekNumbersAndDates) {
+  TestTempDir dir;
+  const std::filesystem::path table = dir / "konten.dbf";
+  ASSERT_TRUE(WorkArea::Create(table, AccountFields(), TableEngine::kFoxCdx).ok());
+  const double amounts[] = {5.0, 100.0, -3.0, 2.5, 64.0};
+  const Date dates[] = {Date::FromYmd(2024, 1, 1), Date::FromYmd(1999, 12, 31),
+                        Date::FromYmd(2024, 2, 29), Date::FromYmd(2000, 1, 1),
+                        Date::FromYmd(2031, 7, 4)};
+  {
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({table, "", ShareMode::kExclusive, TableEngine::kFoxCdx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("BETRAG", Value(amounts[i])).ok());
+      ASSERT_TRUE((*a)->Put("DATUM", Value(dates[i])).ok());
+    }
+    for (const char* key : {"BETRAG", "DATUM"}) {
+      IndexCreateOptions o;
+      o.tag = key;
+      o.key_expression = key;
+      ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    }
+  }
+  // Clear the key type byte (501) of each tag header, found by its key
+  // expression at offset 512 of the header.
+  const std::filesystem::path cdx = dir / "konten.cdx";
+  std::string bytes;
+  {
+    std::ifstream in(cdx, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    bytes = buffer.str();
+  }
+  int cleared = 0;
+  for (const char* key : {"BETRAG", "DATUM"}) {
+    const std::string pooled = std::string(key) + '\0';
+    for (size_t at = bytes.find(pooled); at != std::string::npos; at = bytes.find(pooled, at + 1)) {
+      if (at % 512 != 0 || at < 1024) continue;
+      char& type = bytes[at - 512 + 501];
+      EXPECT_TRUE(type == 'N' || type == 'D');
+      type = '\0';
+      ++cleared;
+    }
+  }
+  ASSERT_EQ(cleared, 2);
+  {
+    std::ofstream out(cdx, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+  Result<std::unique_ptr<WorkArea>> a =
+      WorkArea::Open({table, "", ShareMode::kShared, TableEngine::kFoxCdx, {}});
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE((*a)->SetOrder("BETRAG").ok());
+    EXPECT_TRUE((*a)->Seek(Value(amounts[i])).value_or(false));
+    EXPECT_EQ((*a)->recno(), static_cast<RecNo>(i + 1));
+    ASSERT_TRUE((*a)->SetOrder("DATUM").ok());
+    EXPECT_TRUE((*a)->Seek(Value(dates[i])).value_or(false));
+    EXPECT_EQ((*a)->recno(), static_cast<RecNo>(i + 1));
+  }
+  // Walks follow the values, not the bytes read as text.
+  std::vector<RecNo> walk;
+  ASSERT_TRUE((*a)->SetOrder("BETRAG").ok());
+  ASSERT_TRUE((*a)->GoTop().ok());
+  while (!(*a)->eof()) {
+    walk.push_back((*a)->recno());
+    ASSERT_TRUE((*a)->Skip(1).ok());
+  }
+  EXPECT_EQ(walk, (std::vector<RecNo>{3, 4, 1, 5, 2}));
+}
+
 // Orders rebuilt here from the fixtures' records must put the records in the
 // sequence the other engine wrote: checks key expressions, 1252 case mapping,
 // FOR conditions and descending tags against a foreign writer.

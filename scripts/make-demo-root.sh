@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Lays out an empty demonstration data root: the department folders the
-# programs expect. Tables come from the project's table descriptions.
+# Lays out a small demonstration data root and the workstation folder that
+# stands for drive C:, written through the project's own table layer:
+#   scripts/make-demo-root.sh DATA_ROOT DRIVE_C_FOLDER [BUILD_DIR]
 set -euo pipefail
 root=${1:?data root}
-for d in ALLGEM/DATEN ALLGEM/INITS ALLGEM/PROT ABTVERT/DATEN ABTRECHT/DATEN ABTABR/DATEN ABTLEIH/DATEN QPMASTER; do
+drive_c=${2:?folder of drive C:}
+build=${3:-build}
+for d in ALLGEM/DATEN ALLGEM/INITS ALLGEM/PROT ABTVERT/DATEN ABTRECHT/DATEN ABTABR/DATEN ABTLEIH/DATEN QPMASTER JUV_Help; do
   mkdir -p "$root/$d"
 done
-echo "Demonstration data root laid out in $root"
+mkdir -p "$drive_c/Tonvera/LOCAX" "$drive_c/TEMP"
+if [ ! -x "$build/util/app/juv_make_demo_root" ]; then
+  cmake --build "$build" --target juv_make_demo_root >/dev/null
+fi
+"$build/util/app/juv_make_demo_root" "$root" "$drive_c"

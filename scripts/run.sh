@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Starts juv_util on the data root in TONVERA; without one, on a small
-# demonstration data root built once under build/demo-root.
+# demonstration data root built once under build/demo-root, with drive C:
+# (the workstation) in build/demo-c.
 set -euo pipefail
 build=${1:-build}
+shift || true
 if [ -z "${TONVERA:-}" ]; then
   export TONVERA="$PWD/$build/demo-root"
-  if [ ! -d "$TONVERA" ]; then
-    bash scripts/make-demo-root.sh "$TONVERA"
+  export JUV_DRIVE_C="${JUV_DRIVE_C:-$PWD/$build/demo-c}"
+  if [ ! -f "$TONVERA/TONVERA.INI" ]; then
+    bash scripts/make-demo-root.sh "$TONVERA" "$JUV_DRIVE_C" "$build"
   fi
+  # The running program is its own master copy, so the version check is quiet.
+  cp -p "$build/util/app/juv_util" "$TONVERA/QPMASTER/"
 fi
 echo "Data root: $TONVERA"
 exec "$build/util/app/juv_util" "$@"

@@ -301,10 +301,4 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   return status;
 }
 
-int RunJuvUtil(int argc, char** argv) {
-  std::optional<std::string> argument;
-  if (argc > 1) argument = argv[1];
-  return RunWithErrorHandling([&] { return StartJuvUtil(argument, {}); });
-}
-
 }  // namespace juv

@@ -1,0 +1,57 @@
+#pragma once
+// Main_JUVDialog, the main window of JUV_UTIL, and the window layer through
+// which the start builds it: construction (display values), creation (status
+// line, busy light, workstation home), the start picture, the menu, the
+// event loop and the orderly close of the registered windows.
+//
+// Thread safety: UI thread only.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/dialogs/juv_dialog.h"
+#include "util/app/app_start.h"
+
+namespace juv {
+
+class Main_JUVDialog : public JUVDialog {
+ public:
+  Main_JUVDialog(plat::gui::Object* parent, plat::gui::Object* owner, plat::gui::Point position,
+                 plat::gui::Size size, plat::gui::Presentation presentation = {},
+                 bool visible = true);
+
+  // The start picture in the middle of the drawing area, while loading.
+  void ShowStartPicture();
+  void RemoveStartPicture();
+
+  STD_QpStatic* oProgStart_Static = nullptr;  // owned by the drawing area
+};
+
+class GuiLayer : public StartWindowLayer {
+ public:
+  GuiLayer();
+  ~GuiLayer() override;
+
+  void Construct(std::string_view title) override;
+  void Create() override;
+  LoaderHooks loader_hooks() override;
+  void ShowAndFocus() override;
+  void SetTitle(std::string_view title) override;
+  void SetHelp(std::string_view help_file) override;
+  void BuildMenu() override;
+  void InitShortCuts() override;
+  void RemoveStartPicture() override;
+  void CreateQuickStartButtons() override;
+  void RunEventLoop() override;
+  void CloseWindows() override;
+  std::string RuntimeVersion() override;
+
+  Main_JUVDialog* window() const { return window_.get(); }
+
+ private:
+  std::unique_ptr<Main_JUVDialog> window_;
+  bool help_ = false;
+};
+
+}  // namespace juv

@@ -163,6 +163,7 @@ void Zugang_Neueintrag(std::string_view right) {
 
 bool Zugang_ID_Pruefung(std::string_view list) {
   const std::string key = Zugang_GetUserKey(PadR(oMainWindow().User_ID, kKeyLength));
+  if (key == "+++") return false;  // no employee row: no list can name him
   for (int k = 1; k <= kRightsSlots; ++k) {
     const size_t start = static_cast<size_t>(4 * k) - 1;  // position 4k, 1-based
     if (start + kKeyLength > list.size()) return false;

@@ -1,0 +1,51 @@
+#include "util/app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/dialogs/window_list.h"
+#include "platform/gui/events.h"
+#include "platform/gui/menu.h"
+#include "util/app/main_menu.h"
+#include "util/app/start_test_fixture.h"
+
+namespace juv {
+namespace {
+
+// The real window layer, whose event loop gets one close request for the
+// main window: the close box ends the program.
+class ClosingLayer : public GuiLayer {
+ public:
+  void RunEventLoop() override {
+    title = window()->title();
+    menus = AppMenu() != nullptr ? AppMenu()->menus().size() : 0;
+    start_picture_gone = window()->oProgStart_Static == nullptr;
+    plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, window());
+    GuiLayer::RunEventLoop();
+  }
+  std::string title;
+  size_t menus = 0;
+  bool start_picture_gone = false;
+};
+
+class MainWindowTest : public StartTest {};
+
+TEST_F(MainWindowTest, StartsWithTitleAndMenuAndEndsByTheCloseBox) {
+  WriteWorkingConfiguration();
+  aoMainMenu().clear();
+  int status = -1;
+  {
+    ClosingLayer layer;
+    status = StartJuvUtil(
+        std::nullopt, {.window = &layer, .responder = &responder_, .install_error_handler = false});
+    EXPECT_EQ(layer.title, "[JUV_UTIL] - DEMO VERLAG - LOCAX [OEM] Utilities 25.09.08 / Qt 6");
+    EXPECT_EQ(layer.menus, 12u);  // no tournament tables, no help file
+    EXPECT_TRUE(layer.start_picture_gone);
+  }
+  EXPECT_EQ(status, 0);
+  aoMainMenu().clear();
+}
+
+}  // namespace
+}  // namespace juv

@@ -17,15 +17,15 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"
+#include "platform/os/testing/host_sandbox.h"
 
 namespace juv {
 
 class AccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fw_access_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    sandbox_.emplace("fw_access_test");
+    root_ = sandbox_->root();
     for (const char* folder : {"F/ALLGEM/INITS", "C/Tonvera/LOCAX", "home", "xdg"}) {
       std::filesystem::create_directories(root_ / folder);
     }
@@ -40,42 +40,21 @@ class AccessTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    sandbox_.reset();
   }
 
   void SetHostEnv(const std::string& name, std::optional<std::string> value) {
-    if (saved_env_.find(name) == saved_env_.end()) {
-      const char* old = std::getenv(name.c_str());
-      saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+    sandbox_->SetEnv(name, std::move(value));
   }
 
   // Host files relative to the root: "F/ALLGEM/INITS/X.QPI".
   std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
 
   void WriteHost(const std::string& relative, const std::string& bytes) {
-    const std::filesystem::path p = Host(relative);
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+    sandbox_->Put(relative, bytes);
   }
 
-  std::string ReadHost(const std::string& relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string ReadHost(const std::string& relative) const { return sandbox_->Get(relative); }
 
   bool HostExists(const std::string& relative) const {
     return std::filesystem::exists(Host(relative));
@@ -101,7 +80,7 @@ class AccessTest : public ::testing::Test {
   }
 
   std::filesystem::path root_;
-  std::map<std::string, std::optional<std::string>> saved_env_;
+  std::optional<plat::os::testing::HostSandbox> sandbox_;
   PublicVarsScope publics_;
   MainWindowConfigScope config_;
   TestResponder responder_{TestResponder::Policy::kTakeDefault};

@@ -23,6 +23,7 @@
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"
 #include "platform/os/path_map.h"
+#include "platform/os/testing/host_sandbox.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 
@@ -31,9 +32,8 @@ namespace juv {
 class TableAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fw_access_tables_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    sandbox_.emplace("fw_access_tables");
+    root_ = sandbox_->root();
     for (const char* folder : {"F/ALLGEM/DATEN", "F/ABTRECHT/DATEN", "C/TEMP", "home", "xdg"}) {
       std::filesystem::create_directories(root_ / folder);
     }
@@ -51,27 +51,11 @@ class TableAccessTest : public ::testing::Test {
 
   void TearDown() override {
     SetMainSessionSet({});
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    sandbox_.reset();
   }
 
   void SetHostEnv(const std::string& name, std::optional<std::string> value) {
-    if (saved_env_.find(name) == saved_env_.end()) {
-      const char* old = std::getenv(name.c_str());
-      saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+    sandbox_->SetEnv(name, std::move(value));
   }
 
   // Creates a table (a system path ending in ".DBF") with the rows given as
@@ -135,7 +119,7 @@ class TableAccessTest : public ::testing::Test {
   ResponderScope responder_scope_{responder_};
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_env_;
+  std::optional<plat::os::testing::HostSandbox> sandbox_;
 };
 
 }  // namespace juv

@@ -19,15 +19,15 @@
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"
 #include "platform/os/clock.h"
+#include "platform/os/testing/host_sandbox.h"
 
 namespace juv {
 
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fw_util_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    sandbox_.emplace("fw_util_files");
+    root_ = sandbox_->root();
     std::filesystem::create_directories(root_ / "C" / "TEMP");
     std::filesystem::create_directories(root_ / "F");
     SetHostEnv("JUV_DRIVE_C", (root_ / "C").string());
@@ -45,47 +45,23 @@ class FileTest : public ::testing::Test {
 
   void TearDown() override {
     plat::os::ClearTestClock();
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    sandbox_.reset();
     EXPECT_TRUE(responder_.failures().empty()) << responder_.failures().front();
     EXPECT_EQ(responder_.pending(), 0u) << "scripted answers left over";
   }
 
   void SetHostEnv(const std::string& name, std::optional<std::string> value) {
-    if (!saved_env_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+    sandbox_->SetEnv(name, std::move(value));
   }
 
   // A host file below the root ("C/TEMP/A.TXT"), folders made as needed.
   std::filesystem::path Put(const std::string& relative, const std::string& bytes) {
-    const std::filesystem::path p = root_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+    return sandbox_->Put(relative, bytes);
   }
 
-  std::string Get(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Get(const std::string& relative) const { return sandbox_->Get(relative); }
 
-  bool Exists(const std::string& relative) const {
-    return std::filesystem::exists(root_ / relative);
-  }
+  bool Exists(const std::string& relative) const { return sandbox_->Exists(relative); }
 
   // The first lines of every MELDUNG and message box shown, in order.
   std::vector<std::string> FirstLines() const {
@@ -110,7 +86,7 @@ class FileTest : public ::testing::Test {
   ResponderScope responder_scope_{responder_};
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_env_;
+  std::optional<plat::os::testing::HostSandbox> sandbox_;
 };
 
 }  // namespace juv

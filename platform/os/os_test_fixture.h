@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/testing/host_sandbox.h"
+
 namespace plat::os {
 
 class OsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/plat_os_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    sandbox_.emplace("plat_os_test");
+    root_ = sandbox_->root();
     std::filesystem::create_directories(root_ / "F");
     std::filesystem::create_directories(root_ / "C");
     std::filesystem::create_directories(root_ / "home");
@@ -34,43 +35,21 @@ class OsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::error_code ignored;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root_, ignored);
+    sandbox_.reset();
   }
 
   // Sets (or, with nullopt, removes) a host variable for this test only.
   void SetHostEnv(const std::string& name, std::optional<std::string> value) {
-    if (saved_env_.find(name) == saved_env_.end()) {
-      const char* old = std::getenv(name.c_str());
-      saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+    sandbox_->SetEnv(name, std::move(value));
   }
 
   // Writes a host file (relative to the root), making its folders.
   std::filesystem::path MakeHostFile(const std::string& relative, const std::string& content) {
-    const std::filesystem::path p = root_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
+    return sandbox_->Put(relative, content);
   }
 
   static std::string ReadHostFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testing::HostSandbox::Read(p);
   }
 
   // Every name in a host folder, hidden ones included, sorted.
@@ -86,7 +65,7 @@ class OsTest : public ::testing::Test {
   std::filesystem::path root_;
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_env_;
+  std::optional<testing::HostSandbox> sandbox_;
 };
 
 }  // namespace plat::os

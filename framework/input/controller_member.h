@@ -25,10 +25,22 @@ class PostValidating {
 };
 
 // A group of controls that acts as one and keeps every key but Tab and Esc
-// (the radio group).
+// (the radio group). Its members hand their keys to it first.
 class KeepsKeys {
  public:
   virtual ~KeepsKeys() = default;
+  // True when the key was dealt with (a focus move); false: the member's
+  // own handling takes it.
+  virtual bool MemberKey(int key) = 0;
+};
+
+// A data control that moves its value in and out itself (the controller
+// calls these instead of the plain data link transfer).
+class OwnDataTransfer {
+ public:
+  virtual ~OwnDataTransfer() = default;
+  virtual void TransferIn() = 0;   // from the data link into the control
+  virtual void TransferOut() = 0;  // from the control to the data link
 };
 
 // Members of a form the input fields look at: the form takes "+" itself

@@ -139,4 +139,13 @@ void JUV_ComboBox::Keyboard(int key) {
   if (!handled) ComboBox::Keyboard(key);
 }
 
+// ---- radio button ----
+
+void JUV_RadioButton::Keyboard(int key) {
+  if (auto* group = dynamic_cast<KeepsKeys*>(parent()); group != nullptr && group->MemberKey(key)) {
+    return;
+  }
+  RadioButton::Keyboard(key);
+}
+
 }  // namespace juv

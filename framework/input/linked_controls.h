@@ -53,9 +53,12 @@ class JUV_ComboBox : public plat::gui::ComboBox, public ControllerMember {
   void Keyboard(int key) override;
 };
 
+// A radio button hands its keys to the group it belongs to first, so that
+// Tab leaves the group through the controller.
 class JUV_RadioButton : public plat::gui::RadioButton, public ControllerMember {
  public:
   using RadioButton::RadioButton;
+  void Keyboard(int key) override;
 };
 
 }  // namespace juv

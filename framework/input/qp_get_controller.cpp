@@ -177,6 +177,10 @@ QpGetController& QpGetController::setData() {
   for (gui::Object* control : aGetList_) {
     if (auto* field = dynamic_cast<QpGet*>(control)) {
       if (field->data_link) field->SetData();
+    } else if (auto* own = dynamic_cast<OwnDataTransfer*>(control)) {
+      if (auto* ref = dynamic_cast<gui::DataRef*>(control); ref == nullptr || ref->data_link) {
+        own->TransferIn();
+      }
     } else if (auto* ref = dynamic_cast<gui::DataRef*>(control)) {
       if (ref->data_link) ref->SetData();
     }
@@ -188,6 +192,8 @@ QpGetController& QpGetController::getData() {
   for (gui::Object* control : aGetList_) {
     if (auto* field = dynamic_cast<QpGet*>(control)) {
       field->GetData();
+    } else if (auto* own = dynamic_cast<OwnDataTransfer*>(control)) {
+      own->TransferOut();
     } else if (auto* ref = dynamic_cast<gui::DataRef*>(control)) {
       if (ref->data_link) ref->GetData();
     }
@@ -431,7 +437,9 @@ int QpGetController::IndexInControls(gui::Object* control) const {
 void QpGetController::StepTo(int direction) {
   const int n = static_cast<int>(aControls.size());
   if (n == 0) return;
-  const int from = std::clamp(nCurrent, 1, n);
+  int from = std::clamp(nCurrent, 0, n);
+  // Outside the order (0): the search starts at the first or the last.
+  if (from == 0) from = direction > 0 ? n : 1;
   for (int step = 1; step <= n; ++step) {
     const int candidate = ((from - 1 + direction * step) % n + n) % n + 1;
     if (Qualifies(aControls[candidate - 1])) {

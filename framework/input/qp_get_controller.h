@@ -98,6 +98,8 @@ class QpGetController {
   // Whether the key being handled went to the window already (PgUp, PgDn,
   // Ctrl+Return): the control must not hand it on a second time.
   bool passed_to_window() const { return passed_to_window_; }
+  // Whether the key being handled is the current control's own.
+  bool kept_by_control() const { return kept_by_control_; }
   bool lDoForceFokus() const { return lDoForceFokus_; }
 
   std::vector<plat::gui::Object*> aControls;

@@ -6,6 +6,7 @@
 #include "platform/base/thread_settings.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/record_view.h"
+#include "platform/table/table_events.h"
 
 namespace plat::table {
 namespace {
@@ -97,9 +98,13 @@ Status WorkArea::Close() {
     f = orders_->Flush();
     if (s.ok()) s = f;
   }
+  const std::filesystem::path table = dbf_->path();
   orders_.reset();
   memo_.reset();
-  dbf_.reset();
+  dbf_.reset();  // ends the area's locks
+  locked_record_ = 0;
+  file_locked_ = false;
+  NotifyTableEvent({TableEventKind::kClosed, table});
   return s;
 }
 
@@ -325,6 +330,9 @@ Status WorkArea::Goto(RecNo recno) {
   if (!s.ok()) return s;
   bof_ = found_ = false;
   order_positioned_ = false;
+  // Counts only grow while others share the table: the file is asked only
+  // for a record past the count known.
+  if (recno >= 1 && recno <= dbf_->record_count()) return Load(recno);
   Result<uint32_t> count = dbf_->RefreshCount();
   if (!count.ok()) return count.status();
   if (recno < 1 || recno > *count) return LoadEof();
@@ -559,11 +567,8 @@ Status WorkArea::AppendBlank() {
   Result<RecNo> recno = RecNo{0};
   if (mode_ == ShareMode::kShared) {
     const LockScheme& scheme = LockSchemeOf(engine_);
-    if (locked_record_ != 0) {
-      s = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
-      if (!s.ok()) return s;
-      locked_record_ = 0;
-    }
+    s = ReleaseRecordLock();
+    if (!s.ok()) return s;
     s = dbf_->file().LockWrite(scheme.append_offset, 1);
     if (!s.ok()) return s;
     recno = dbf_->Append(blank);
@@ -625,11 +630,8 @@ Result<bool> WorkArea::LockRecord(RecNo recno) {
   if (file_locked_) return true;
   const LockScheme& scheme = LockSchemeOf(engine_);
   if (locked_record_ == recno) return true;
-  if (locked_record_ != 0) {
-    s = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
-    if (!s.ok()) return s;
-    locked_record_ = 0;
-  }
+  s = ReleaseRecordLock();
+  if (!s.ok()) return s;
   Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(recno), 1);
   if (!got.ok()) return got.status();
   if (!*got) return false;
@@ -648,11 +650,8 @@ Result<bool> WorkArea::LockFile() {
   if (!s.ok()) return s;
   if (file_locked_) return true;
   const LockScheme& scheme = LockSchemeOf(engine_);
-  if (locked_record_ != 0) {
-    s = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
-    if (!s.ok()) return s;
-    locked_record_ = 0;
-  }
+  s = ReleaseRecordLock();
+  if (!s.ok()) return s;
   Result<bool> got = dbf_->file().TryLockWrite(scheme.file_offset, scheme.file_length);
   if (!got.ok()) return got.status();
   file_locked_ = *got;
@@ -666,6 +665,7 @@ Result<bool> WorkArea::LockFile() {
 Status WorkArea::Unlock() {
   Status s = FlushRecord();
   const LockScheme& scheme = LockSchemeOf(engine_);
+  const bool held = locked_record_ != 0 || file_locked_;
   if (locked_record_ != 0) {
     Status u = dbf_->file().Unlock(scheme.RecordOffset(locked_record_), 1);
     if (s.ok()) s = u;
@@ -676,7 +676,18 @@ Status WorkArea::Unlock() {
     if (s.ok()) s = u;
     file_locked_ = false;
   }
+  if (held) NotifyTableEvent({TableEventKind::kLocksReleased, path(), 0});
   return s;
+}
+
+Status WorkArea::ReleaseRecordLock() {
+  if (locked_record_ == 0) return Status::Ok();
+  const RecNo recno = locked_record_;
+  Status s = dbf_->file().Unlock(LockSchemeOf(engine_).RecordOffset(recno), 1);
+  if (!s.ok()) return s;
+  locked_record_ = 0;
+  NotifyTableEvent({TableEventKind::kLocksReleased, path(), recno});
+  return Status::Ok();
 }
 
 Status WorkArea::Zap() {

@@ -15,6 +15,7 @@
 // Deleted records are hidden when the calling thread's settings say so
 // (ThreadSettings::deleted_hidden); soft seek follows soft_seek unless the
 // call says otherwise.
+// Ended locks and closes are passed to the table event hook (table_events.h).
 // A WorkArea belongs to one table context, so to one thread.
 
 #include <filesystem>
@@ -150,6 +151,8 @@ class WorkArea {
   Status LoadEof();
   Status EmptyView();
   Status CheckWritable();
+  // Gives up the record lock (if any) for another lock or an append.
+  Status ReleaseRecordLock();
   Result<bool> Visible();
   Result<bool> InScope(bool* past_bottom, bool* before_top);
   // Walks from the record the area stands on in direction `step` (+1/-1)

@@ -13,6 +13,7 @@
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_context.h"
 #include "platform/table/table_dump.h"
+#include "platform/table/table_events.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/text/case_1252.h"
 
@@ -485,6 +486,45 @@ TEST_P(WorkAreaTest, OwnCdxIsMarkedInTheHeaderAndReopensWithTheTable) {
   raw->reset();
   auto a = OpenArea(ShareMode::kShared);
   EXPECT_EQ(a->order_count(), fox ? 1 : 0);
+}
+
+// Upper layers keep notes of locks; every way a lock ends must reach them.
+TEST_P(WorkAreaTest, EndedLocksAndClosesReachTheEventHook) {
+  auto a = Accounts(ShareMode::kShared);
+  struct Seen {
+    TableEventKind kind;
+    RecNo recno;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  struct HookScope {
+    ~HookScope() { SetTableEventHook({}); }
+  } scope;
+  SetTableEventHook([&](const TableEvent& e) {
+    EXPECT_EQ(e.table, Table());
+    seen.push_back({e.kind, e.recno});
+  });
+  ASSERT_TRUE(*a->LockRecord(2));
+  ASSERT_TRUE(*a->LockRecord(3));  // gives up 2
+  ASSERT_TRUE(*a->LockFile());     // gives up 3
+  ASSERT_TRUE(a->Unlock().ok());
+  ASSERT_TRUE(a->Unlock().ok());  // nothing left to end
+  ASSERT_TRUE(*a->LockRecord(4));
+  ASSERT_TRUE(a->AppendBlank().ok());  // gives up 4, holds the new record
+  ASSERT_TRUE(a->Close().ok());
+  a.reset();
+  const TableEventKind released = TableEventKind::kLocksReleased;
+  EXPECT_EQ(seen, (std::vector<Seen>{{released, 2},
+                                     {released, 3},
+                                     {released, 0},
+                                     {released, 4},
+                                     {TableEventKind::kClosed, 0}}));
+  SetTableEventHook({});
+  seen.clear();
+  auto b = OpenArea(ShareMode::kShared);
+  ASSERT_TRUE(*b->LockRecord(1));
+  ASSERT_TRUE(b->Close().ok());
+  EXPECT_TRUE(seen.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaTest,

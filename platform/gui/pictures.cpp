@@ -19,8 +19,10 @@ struct PictureRow {
   int large_edge;    // the large form's
 };
 
-constexpr std::array<PictureRow, 13> kPictures = {{
+constexpr std::array<PictureRow, 15> kPictures = {{
     {kPictureWindowIcon, "own:window-icon.svg", 32, 48},
+    {kPictureUpdateDone, "emotes/22/face-smile.svg", 32, 48},
+    {kPictureUpdateNew, "emblems/16/package-new.svg", 32, 48},
     {kPictureArrowLeft, "actions/16/go-previous.svg", 16, 24},
     {kPictureArrowRight, "actions/16/go-next.svg", 16, 24},
     {kPictureSearch, "actions/16/edit-find.svg", 16, 24},

@@ -12,6 +12,8 @@ class QPixmap;
 namespace plat::gui {
 
 inline constexpr int kPictureWindowIcon = 20;
+inline constexpr int kPictureUpdateDone = 501;    // the updater's panel
+inline constexpr int kPictureUpdateNew = 502;
 inline constexpr int kPictureArrowLeft = 2005;
 inline constexpr int kPictureArrowRight = 2008;
 inline constexpr int kPictureSearch = 2012;

@@ -279,6 +279,7 @@ TEST_P(MultiProcessTest, AreasOpenedEarlierSeeLaterAppends) {
   }
   const std::vector<std::filesystem::path> indexes =
       ntx ? std::vector<std::filesystem::path>{index.file} : std::vector<std::filesystem::path>{};
+  // Another workstation's append.
   auto append = [&](const std::string& konto) {
     Result<std::unique_ptr<WorkArea>> w =
         WorkArea::Open({Table(), "WRITER", ShareMode::kShared, GetParam(), indexes});
@@ -311,8 +312,15 @@ TEST_P(MultiProcessTest, AreasOpenedEarlierSeeLaterAppends) {
     if (c.other_process) {
       EXPECT_EQ(RunChild([&] { return append(first) + append(second); }), 0);
     } else {
-      ASSERT_EQ(append(first), 0);
-      ASSERT_EQ(append(second), 0);
+      // A second area of the same context.
+      ASSERT_TRUE(context.Use({Table(), "WRITER", ShareMode::kShared, GetParam(), indexes}).ok());
+      WorkArea* writer = context.Current();
+      for (const std::string& konto : {first, second}) {
+        ASSERT_TRUE(writer->AppendBlank().ok());
+        ASSERT_TRUE(writer->Put(1, Value(konto)).ok());
+      }
+      ASSERT_TRUE(writer->Unlock().ok());
+      ASSERT_TRUE(context.Select("READER").ok());
     }
     expected += 2;
 

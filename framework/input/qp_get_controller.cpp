@@ -233,11 +233,13 @@ QpGetController& QpGetController::read(int start, bool modal) {
     activate();
     return *this;
   }
-  oWindow->SetModalState(kModalApplication);
+  // The close that ends the loop may destroy the controller: keep the window.
+  gui::Dialog* const window = oWindow;
+  window->SetModalState(kModalApplication);
   readExit_ = false;
   activate();
   while (!readExit_) gui::Dispatch(gui::AppEvent());
-  if (oWindow != nullptr) oWindow->SetModalState(kModeless);
+  window->SetModalState(kModeless);
   if (before != nullptr) gui::SetAppFocus(before);
   return *this;
 }

@@ -132,3 +132,99 @@ TEST_F(FieldKeysTest, PlusAndMinusGoToTheFormWhenItAsks) {
 
 }  // namespace
 }  // namespace juv
+
+namespace juv {
+namespace {
+
+using FieldDataTest = InputFormTest;
+
+TEST_F(FieldDataTest, ReadsWritesAndUndoesThroughTheDataLink) {
+  QpGet* name = AddField(std::string(30, ' '));
+  QpGet* other = AddField("x");
+  EXPECT_EQ(name->buffer_length, 30);
+  Start();
+  Type(name, {'A', 'b'});
+  EXPECT_TRUE(name->changed());
+  // Stored without reset: Undo still goes back to what was read.
+  name->GetData(false);
+  EXPECT_EQ(values[0].AsString().substr(0, 3), "Ab ");
+  name->Undo();
+  EXPECT_EQ(name->value.AsString(), std::string(30, ' '));
+  EXPECT_FALSE(name->changed());
+  // SetData with an explicit value shows it; without one, it reads the link.
+  name->SetData(plat::Value("Neu"));
+  EXPECT_EQ(name->original.AsString(), "Neu");
+  values[0] = "Link";
+  name->SetData();
+  EXPECT_EQ(name->value.AsString(), "Link");
+  name->SetData(plat::Value());
+  EXPECT_TRUE(name->value.IsNil());
+  (void)other;
+}
+
+TEST_F(FieldDataTest, HomeMarksEverythingUnderK) {
+  QpGet* k = AddField("abcdef", "@K");
+  QpGet* plain = AddField("abcdef");
+  gui::SetInsertMode(true);
+  Start();
+  k->Get->SetPos(4);
+  k->home();
+  EXPECT_EQ(k->QueryMarked(), (gui::Marked{1, 7}));
+  Type(k, {gui::kKeyTab});
+  plain->Get->SetPos(4);
+  plain->home();
+  EXPECT_EQ(plain->QueryMarked(), (gui::Marked{1, 1}));
+}
+
+TEST_F(FieldDataTest, ANewPictureRebuildsTheBufferButNotTheText) {
+  QpGet* amount = AddField(5.0, "9999");
+  AddField("x");
+  Start();
+  EXPECT_EQ(amount->text(), "   5");
+  EXPECT_EQ(*amount->picture(plat::Value("@E 9.99")), "@E 9.99");
+  EXPECT_EQ(*amount->picture(plat::Value(3)), "@E 9.99");
+  EXPECT_EQ(amount->text(), "   5");
+  EXPECT_EQ(amount->Get->buffer(), "5,00");
+  amount->SetData();
+  EXPECT_EQ(amount->text(), "5,00");
+}
+
+TEST_F(FieldDataTest, BadDateWithoutFocus) {
+  struct Row {
+    const char* name;
+    plat::Value original;
+    plat::Value now;
+    bool bad;
+  };
+  const plat::Date feb1 = plat::Date::FromYmd(2024, 2, 1);
+  const std::vector<Row> rows = {
+      {"a date removed", feb1, plat::Date(), true},
+      {"empty stays empty", plat::Date(), plat::Date(), false},
+      {"another date", feb1, plat::Date::FromYmd(2024, 3, 1), false},
+      {"a text", "a", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    values.clear();
+    QpGet* field = AddField(row.original, row.original.IsDate() ? "@D" : std::optional<std::string>());
+    field->value = row.now;
+    EXPECT_EQ(field->badDate(), row.bad);
+  }
+}
+
+TEST_F(FieldDataTest, ModalReadEndsWithTheWindowsClose) {
+  AddField("a");
+  AddField("b");
+  controller = std::make_unique<QpGetController>(form.get());
+  controller->create();
+  gui::PostAppEvent(gui::kEventKeyboard, gui::kKeyTab, {}, nullptr);
+  gui::PostAppEvent(gui::kEventClose, {}, {}, form.get());
+  controller->read();
+  EXPECT_TRUE(controller->destroyed());
+  EXPECT_EQ(form->modal_state(), 1);
+}
+
+}  // namespace
+}  // namespace juv

@@ -374,7 +374,9 @@ void QpGet::Keyboard(int key) {
 void QpGet::SetInputFocus() {
   setFocus();
   LineEdit::SetInputFocus();
-  SetEditBuffer(Get->buffer());
+  // The same text again would put the cursor to the end and lose a marking
+  // kept across a window switch.
+  if (text() != Get->buffer()) SetEditBuffer(Get->buffer());
   if (Controller == nullptr) return;
   if (value.IsChar() && !value.AsString().empty() && value.AsString()[0] == ' ') {
     SetMarked({1, static_cast<int>(value.AsString().size()) + 1});

@@ -148,3 +148,46 @@ TEST_F(ControllerTest, HighlightMarksTheFocusAndDatesOutOfRange) {
 
 }  // namespace
 }  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST_F(ControllerTest, SwitchingWindowsKeepsTheFieldAndSkipsItsCheck) {
+  QpGet* f1 = AddField("abcdef");
+  AddField("x");
+  int checks = 0;
+  f1->postBlock = [&](QpGet&) {
+    ++checks;
+    return false;
+  };
+  Start();
+  gui::SetInsertMode(true);
+  f1->SetMarked({2, 4});
+  f1->Get->SetPos(3);
+
+  RecordingForm other;
+  other.Create();
+  auto* elsewhere = new gui::LineEdit(other.drawing_area(), nullptr, gui::Point{10, 10},
+                                      gui::Size{100, 24});
+  elsewhere->Create();
+  gui::SetAppFocus(elsewhere);
+  Pump();
+  EXPECT_EQ(controller->exitState(), GE_LASTGET);
+  EXPECT_FALSE(controller->doPostValidate);
+  EXPECT_EQ(checks, 0);
+  EXPECT_TRUE(tones.empty());
+
+  form->ToFront();
+  gui::SetAppFocus(f1);
+  Pump();
+  EXPECT_EQ(gui::AppFocus(), f1);
+  EXPECT_TRUE(controller->doPostValidate);
+  EXPECT_EQ(f1->QueryMarked(), (gui::Marked{2, 4}));
+  EXPECT_EQ(f1->Get->pos(), 3);
+  EXPECT_EQ(checks, 0);
+  other.Destroy();
+  Pump();
+}
+
+}  // namespace
+}  // namespace juv

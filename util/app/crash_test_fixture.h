@@ -28,6 +28,7 @@
 #include "framework/base/test_responder.h"
 #include "platform/base/runtime_error.h"
 #include "platform/os/clock.h"
+#include "platform/os/testing/host_sandbox.h"
 
 namespace juv {
 
@@ -189,9 +190,8 @@ class LoopbackServer {
 class CrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/util_app_crash_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    sandbox_.emplace("util_app_crash");
+    root_ = sandbox_->root();
     std::filesystem::create_directories(root_ / "C" / "Tonvera");
     std::filesystem::create_directories(root_ / "F");
     std::filesystem::create_directories(root_ / "work");
@@ -215,36 +215,17 @@ class CrashTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(old_cwd_);
     plat::os::ClearTestClock();
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    sandbox_.reset();
     EXPECT_TRUE(responder_.failures().empty()) << responder_.failures().front();
     EXPECT_EQ(responder_.pending(), 0u) << "scripted answers left over";
   }
 
   void SetHostEnv(const std::string& name, std::optional<std::string> value) {
-    if (!saved_env_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+    sandbox_->SetEnv(name, std::move(value));
   }
 
   std::filesystem::path Put(const std::string& relative, const std::string& bytes) {
-    const std::filesystem::path p = root_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+    return sandbox_->Put(relative, bytes);
   }
 
   std::optional<std::string> Read(const std::filesystem::path& p) {
@@ -263,7 +244,7 @@ class CrashTest : public ::testing::Test {
   PublicVarsScope public_scope_;
   TestResponder responder_;
   ResponderScope responder_scope_{responder_};
-  std::map<std::string, std::optional<std::string>> saved_env_;
+  std::optional<plat::os::testing::HostSandbox> sandbox_;
 };
 
 }  // namespace juv

@@ -189,6 +189,7 @@ void APPSYS(StartWindowLayer& layer) {
   InitWindowRegistry(kUtilitiesWindowRegistry);
   QuickStart() = QuickStartLists{};
 
+  oMainWindow().Tonvera_Version = std::string(kProgramVersion);
   layer.Construct("JUV/" + xb::AllTrim(publics.PRN));
   layer.Create();
   Ampel("ROT", "Programm wird geladen und initialisiert...");

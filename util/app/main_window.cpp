@@ -18,6 +18,7 @@
 #include "util/app/auto_start.h"
 #include "util/app/display_scaling.h"
 #include "util/app/error_handler.h"
+#include "util/app/info_window.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/app/workstation_home.h"
@@ -123,6 +124,8 @@ void GuiLayer::SetHelp(std::string_view help_file) {
 }
 
 void GuiLayer::BuildMenu() {
+  RegisterMenuFunction("Tonvera_Info", [](const std::optional<plat::Value>&) { Tonvera_Info(); });
+  RegisterStartFunction("Tonvera_Info", [](const std::vector<std::string>&) { Tonvera_Info(); });
   auto* bar = new gui::MenuBar(window_.get());  // owned by the window
   AppMenu(bar);
   MenuCreate(AppMenu(), MainMenuSpec(CurrentMenuConditions(help_)));

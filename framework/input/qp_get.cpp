@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "framework/dialogs/juv_dialog.h"
+#include "framework/input/input_trace.h"
 #include "framework/input/qp_get_controller.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
@@ -63,6 +64,10 @@ bool DaysInMonthOk(int y, int m, int d) {
 }
 
 }  // namespace
+
+std::string QpGet::TraceIndex(gui::Object* control) const {
+  return TraceNumber(Controller != nullptr ? Controller->TestGetObjektIndex(control) : 0);
+}
 
 plat::Date AddMonths(plat::Date date, int months) {
   if (date.empty()) return date;
@@ -212,6 +217,11 @@ void QpGet::setFocus() {
   const int keep = Get->pos() != 0 ? Get->pos() : 1;
   if (!Get->has_focus()) Get->SetFocus();
   Get->SetPos(keep);
+  if (Controller != nullptr) {
+    InputTrace("********* QpGet:setFocus() auf: " + TraceIndex(this) +
+                   " ::Get:Pos = " + TraceNumber(Get->pos()) + " <-----------",
+               this);
+  }
 }
 
 void QpGet::OwnKeyHandling(int key) {
@@ -236,8 +246,13 @@ void QpGet::Keyboard(int key) {
   const gui::Marked m = QueryMarked();
   int start = m.start;
   int end = m.end;
-  if (!Get->has_focus()) JUV_ForceFokus(this);
+  InputTrace("QpGet:Keyboard -----> behandelt: " + TraceNumber(key), this);
   if (!Get->has_focus()) {
+    InputTrace("QpGet:Keyboard -----> JUV_ForceFokus ----> Self-Count=" + TraceIndex(this), this);
+    JUV_ForceFokus(this);
+  }
+  if (!Get->has_focus()) {
+    InputTrace("QpGet:Keyboard -----> ::get hat nicht den Fokus!", this);
     if (Controller != nullptr) (void)Controller->keyboard(key);
     return;
   }
@@ -290,6 +305,9 @@ void QpGet::Keyboard(int key) {
     (void)ReplayToWidget(key);
     Get->SetPos(QueryMarked().end);
   } else if (key == gui::kKeyLeft) {
+    InputTrace("QpGet:Keyboard:qpeK_LEFT :pos/Marked1: " + TraceNumber(Get->pos()) + "/" +
+                   TraceNumber(start),
+               this);
     if (end > start) Get->SetPos(std::min(Get->pos(), start));
     Get->Left();
   } else if (key == gui::kKeyRight) {
@@ -360,6 +378,7 @@ void QpGet::Keyboard(int key) {
     }
   } else if (Controller != nullptr) {
     handled = Controller->keyboard(key);
+    InputTrace("QpGet:Keyboard -----> durchgereicht an Controller: " + TraceNumber(key), this);
   } else {
     handled = false;
   }
@@ -372,6 +391,11 @@ void QpGet::Keyboard(int key) {
 }
 
 void QpGet::SetInputFocus() {
+  if (Controller != nullptr) {
+    InputTrace("********** QpGet:setInputFocus             selbst = " + TraceIndex(this) +
+                   " hat Fokus: " + TraceIndex(gui::AppFocus()),
+               this);
+  }
   setFocus();
   LineEdit::SetInputFocus();
   // The same text again would put the cursor to the end and lose a marking
@@ -395,6 +419,9 @@ void QpGet::SetInputFocus() {
 }
 
 void QpGet::KillInputFocus() {
+  InputTrace("********* QpGet:killInputFocus() von: " + TraceIndex(this) +
+                 " pos auf 1 gesetzt <-------------------",
+             this);
   if (Controller != nullptr && Controller->postValidate(this)) {
     if (Get->has_focus()) {
       if (Get->type() == 'N') {
@@ -415,7 +442,14 @@ void QpGet::KillInputFocus() {
 }
 
 void QpGet::LbUp(const plat::Value& at) {
-  if (Controller != nullptr && Controller->thisQp != this) JUV_ForceAutoFokus(this);
+  const auto current = [this] {
+    return TraceNumber(Controller != nullptr ? Controller->nCurrent : 0);
+  };
+  InputTrace("          QpGet:LbUp                      ::nCurrent = " + current(), this);
+  if (Controller != nullptr && Controller->thisQp != this) {
+    InputTrace("          -JUV_ForceFokus-                 ::nCurrent = " + current(), this);
+    JUV_ForceAutoFokus(this);
+  }
   if (Get->type() == 'L') {
     LineEdit::LbUp(at);
     home();

@@ -91,6 +91,8 @@ class QpGet : public plat::gui::LineEdit, public ControllerMember, public PostVa
  private:
   bool mark_all_on_return_ = false;  // the check failed: the whole text is marked again
   void MarkCursor();
+  // The control's number in the controller's list, for trace lines.
+  std::string TraceIndex(plat::gui::Object* control) const;
   void TakeBufferIntoValue();
   // Lets the edit control do what it does with the key; a key the
   // controller already gave the window does not go there a second time.

@@ -4,6 +4,7 @@
 
 #include "framework/base/main_window_config.h"
 #include "framework/input/controller_member.h"
+#include "framework/input/input_trace.h"
 #include "framework/input/qp_get.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/keys.h"
@@ -29,6 +30,13 @@ gui::Callback Handler(std::function<void()> action) {
 }
 
 }  // namespace
+
+std::string QpGetController::TraceState(std::string_view what) const {
+  std::string line(what);
+  line.resize(42, ' ');
+  return line + "::nCurrent = " + TraceNumber(nCurrent) + "/" +
+         TraceNumber(TestGetObjektIndex(gui::AppFocus()));
+}
 
 QpGetController::QpGetController(gui::Dialog* window) : oWindow(window) {}
 
@@ -157,6 +165,7 @@ QpGetController& QpGetController::killRead() {
 
 QpGetController& QpGetController::close() {
   const bool remembered = doPostValidate;
+  InputTrace(TraceState("QpGetController:close"), oWindow);
   if (thisQp == nullptr) thisQp = lastQp;
   doPostValidate = true;
   postValidate();
@@ -267,6 +276,7 @@ QpGetController& QpGetController::setInputFocus() {
     return *this;
   }
   doPostValidate = true;
+  InputTrace(TraceState("QpGetController:setInputFocus"), oWindow);
   if (nCurrent == 0) {
     for (size_t i = 0; i < aControls.size(); ++i) {
       if (aControls[i]->enabled()) {
@@ -297,12 +307,24 @@ QpGetController& QpGetController::setInputFocus() {
     QpGet* field = aObjektStatus_KillFokus_.field;
     field->LineEdit::SetMarked(aObjektStatus_KillFokus_.marked);
     if (field->Get != nullptr) field->Get->SetPos(aObjektStatus_KillFokus_.pos);
+    if (InputTraceOn()) {
+      InputTrace("aObjektStatus_KillFokus[2] = " +
+                     TraceNumber(aObjektStatus_KillFokus_.marked.start) + "/" +
+                     TraceNumber(aObjektStatus_KillFokus_.marked.end),
+                 oWindow);
+      InputTrace("aObjektStatus_KillFokus[3] = " + TraceNumber(aObjektStatus_KillFokus_.pos),
+                 oWindow);
+      InputTrace("::thisQp:Get:pos = " +
+                     TraceNumber(field->Get != nullptr ? field->Get->pos() : 0),
+                 oWindow);
+    }
   }
   return *this;
 }
 
 QpGetController& QpGetController::setDisplayFocus() {
   if (oWindow == nullptr) return setInputFocus();
+  InputTrace(TraceState("QpGetController:setDisplayFocus"), oWindow);
   if (const gui::Callback* before = getCallback(oWindow, gui::Slot::kSetDisplayFocus);
       before != nullptr && *before) {
     (*before)({}, {}, oWindow);
@@ -314,6 +336,7 @@ QpGetController& QpGetController::setDisplayFocus() {
 }
 
 QpGetController& QpGetController::killDisplayFocus() {
+  InputTrace(TraceState("QpGetController:killDisplayFocus"), oWindow);
   doPostValidate = false;
   if (auto* field = dynamic_cast<QpGet*>(thisQp)) {
     aObjektStatus_KillFokus_ = {field, field->LineEdit::QueryMarked(),
@@ -366,6 +389,7 @@ bool QpGetController::keyboard(int key) {
 
   if (move == Move::kNone) {
     if (key == gui::kKeyAltF4) {
+      InputTrace("QpGetController:keyboard: ALT+F4 empfngen", oWindow);
       if (oWindow != nullptr) oWindow->Keyboard(key);
       return true;
     } else if (key == gui::kKeyTab) {
@@ -494,7 +518,18 @@ bool QpGetController::postValidate(gui::Object* control) {
       gui::LastAppEvent().code != gui::kEventClose;
   const bool skip = !doPostValidate || control == nullptr || exitState_ == GE_LASTGET ||
                     minimized_not_closing;
+  if (skip && InputTraceOn()) {
+    const std::string reasons(20, ' ');
+    std::string line = "QpGetController:postValidate: ohne Validierung " +
+                       TraceNumber(TestGetObjektIndex(control));
+    if (!doPostValidate) line += "\r\n" + reasons + " Grund: ::doPostValidate ist FALSE";
+    if (exitState_ == GE_LASTGET) line += "\r\n" + reasons + " Grund: ::exitState == GE_LASTGET";
+    InputTrace(line, oWindow);
+  }
   if (!skip) {
+    InputTrace("QpGetController:postValidate: MIT  Validierung " +
+                   TraceNumber(TestGetObjektIndex(control)),
+               oWindow);
     if (auto* checked = dynamic_cast<PostValidating*>(control)) {
       const bool remembered = doPostValidate;
       doPostValidate = false;
@@ -527,24 +562,34 @@ void QpGetController::JUV_ForceFokus(gui::Object* control, bool force) {
   if (!force && !lDoForceFokus_) return;
   if (oWindow == nullptr || control == nullptr) return;
   lDoForceFokus_ = false;
+  std::string note;
   if (force) clearEventLoop(false);
   gui::Object* const had_focus = gui::AppFocus();
   JUV_CurrentFokus(control);
   if (oWindow != nullptr && oWindow->frame_state() != kFrameMinimized && oWindow->enabled()) {
     if (!control->HasInputFocus()) {
       const std::vector<gui::Event> held = clearEventLoop(true);
-      if (!control->HasInputFocus()) gui::SetAppFocus(control);
+      if (!control->HasInputFocus()) {
+        gui::SetAppFocus(control);
+        note = " Fokus gesetzt!";
+      }
       // Keys typed ahead into the control that gave the focus away belong to
       // the control that takes it; sent back, they would pull the focus back.
       for (const gui::Event& e : held) {
         gui::Object* target = e.target == had_focus ? control : e.target;
         if (target != nullptr) gui::PostAppEvent(e.code, e.mp1, e.mp2, target);
+        InputTrace("*************** QpGetController:Keyboardextrakt: " + TraceNumber(e.code) +
+                       note,
+                   oWindow);
       }
     }
     if (oMainWindow().lInputHervorheben && dynamic_cast<QpGet*>(control) != nullptr) {
       control->SetColorBG(kColorFocusField);
     }
     JUV_All_Gets_Unmark_Except(control);
+    InputTrace(TraceState("QpGetController:JUV_ForceFokus").substr(0, 55) +
+                   TraceNumber(nCurrent) + note,
+               oWindow);
   }
   lDoForceFokus_ = true;
 }

@@ -133,6 +133,8 @@ class QpGetController {
   bool Qualifies(plat::gui::Object* control) const;
   int IndexInControls(plat::gui::Object* control) const;
   void StepTo(int direction);
+  // "<what>   ::nCurrent = n/index" of the protocol lines.
+  std::string TraceState(std::string_view what) const;
 
   std::vector<plat::gui::Object*> aGetList_;
   std::vector<SavedCallback> aCallback_;

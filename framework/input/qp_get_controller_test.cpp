@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/input/input_test_fixture.h"
+#include "framework/input/input_trace.h"
 
 namespace juv {
 namespace {
@@ -187,6 +188,40 @@ TEST_F(ControllerTest, SwitchingWindowsKeepsTheFieldAndSkipsItsCheck) {
   EXPECT_EQ(checks, 0);
   other.Destroy();
   Pump();
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST_F(ControllerTest, TestProtocolTracesKeysChecksAndMoves) {
+  QpGet* f1 = AddField("one");
+  QpGet* f2 = AddField("two");
+  std::vector<std::string> lines;
+  SetInputTestProtokoll([&](std::string_view text, gui::Object*) { lines.emplace_back(text); });
+  const bool saved = oMainWindow().lTestProtokoll;
+  Start();
+  oMainWindow().lTestProtokoll = true;
+  Type(f1, {gui::kKeyTab});
+  oMainWindow().lTestProtokoll = saved;
+  SetInputTestProtokoll({});
+  ASSERT_EQ(gui::AppFocus(), f2);
+  const std::vector<std::string> expected = {
+      "QpGet:Keyboard -----> behandelt: " + TraceNumber(9),
+      "QpGetController:JUV_ForceFokus            ::nCurrent = " + TraceNumber(2) +
+          " Fokus gesetzt!",
+      "QpGet:Keyboard -----> durchgereicht an Controller: " + TraceNumber(9),
+      "********* QpGet:killInputFocus() von: " + TraceNumber(1) +
+          " pos auf 1 gesetzt <-------------------",
+      "QpGetController:postValidate: MIT  Validierung " + TraceNumber(1),
+  };
+  ASSERT_GE(lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i], expected[i]);
+  }
 }
 
 }  // namespace

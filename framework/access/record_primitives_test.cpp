@@ -8,6 +8,8 @@
 
 #include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
+#include "framework/access/worker_thread.h"
+#include "platform/sql/session_registry.h"
 #include "platform/base/thread_settings.h"
 
 namespace juv {
@@ -281,6 +283,32 @@ TEST_F(RecordPrimitivesTest, ServerNamesTheWorkstationOfAnotherProgram) {
   EXPECT_EQ(boxes[1].title, "Open exklusiv fehlgeschlagen!");
   EXPECT_NE(boxes[1].lines.at(0).find("geöffnet:\rWS-O'MEIER"), std::string::npos)
       << boxes[1].lines.at(0);
+}
+
+// A lock the table layer ends on its own (an unlock without the writers'
+// helper) leaves no note behind for other workstations to read.
+TEST_F(RecordPrimitivesTest, LocksEndedByTheTableLayerLeaveTheSessionList) {
+  oMainWindow().cADS_DataDict_Server = R"(%TONVERA%\ALLGEM\DATEN\)";
+  Connect_To_Main_Server(std::nullopt, std::nullopt, false);
+  ASSERT_TRUE(HasMainDictionary());
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {}, "SHARED", kFolder));
+  ASSERT_TRUE(Tables().Current()->Goto(2).ok());
+  ASSERT_TRUE(SATZSPERRE());
+
+  const plat::sql::SessionRegistry registry(plat::os::HostPath(R"(F:\ALLGEM\SQLSESS)"));
+  auto locks = [&registry] {
+    size_t n = 0;
+    plat::Result<std::vector<plat::sql::SessionRecord>> live = registry.LiveSessions();
+    EXPECT_TRUE(live.ok());
+    if (live.ok()) {
+      for (const plat::sql::SessionRecord& s : *live) n += s.locks.size();
+    }
+    return n;
+  };
+  EXPECT_EQ(locks(), 1u);
+  ASSERT_TRUE(Tables().Current()->Unlock().ok());
+  EXPECT_EQ(locks(), 0u);
+  Disconnect_From_Main_Server();
 }
 
 TEST(GroupedRecordNumberTest, PointsBetweenGroupsOfThree) {

@@ -6,6 +6,7 @@
 #include "framework/access/engines.h"
 #include "framework/access/record_primitives.h"
 #include "framework/access/server_connect.h"
+#include "framework/access/table_notes.h"
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/main_window_config.h"
@@ -169,6 +170,7 @@ bool KeepAliveRunning() {
 
 void Connect_To_Main_Server(std::optional<std::string> user, std::optional<plat::Secret> password,
                             bool keep_alive) {
+  InstallTableNotes();
   SetMainSessionSet(Connect_To_Server(std::move(user), std::move(password)));
   if (!keep_alive || !plat::os::FileExists(PublicVars().Tonvera + R"(\ALLGEM\DATEN\XALIVE.DBF)")) {
     return;

@@ -19,9 +19,10 @@ JUVGetDialog& JUVGetDialog::GetInit(int start, bool modal) {
   GetController->create();
   GetController->read(start, modal);
   ENABLEWINDOWS(status);
-  // To the front rather than taking the focus itself: the start field keeps
-  // it, so its entry is not undone by a focus loss.
+  // The window's input focus, as its own focus gain would give it: while it
+  // was disabled the start field got only the bookkeeping, not the focus.
   ToFront();
+  if (GetController != nullptr && !GetController->destroyed()) GetController->setInputFocus();
   return *this;
 }
 

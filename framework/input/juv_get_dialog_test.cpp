@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/window_registry.h"
 #include "framework/base/meldung.h"
 #include "framework/base/test_responder.h"
 #include "framework/input/qp_get.h"
@@ -107,6 +108,27 @@ TEST_F(JUVGetDialogTest, UndoAsksOnlyWhenChangedOrUnknown) {
     EXPECT_EQ(shown[0].picture, kPictureQuestion);
   }
   EXPECT_TRUE(JUVGetDialog::Undo_Bestaetigt(nullptr));
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST_F(JUVGetDialogTest, ARegisteredFormGetsItsStartFieldAfterTheSetUp) {
+  InitWindowRegistry(kUtilitiesWindowRegistry);
+  ASSERT_TRUE(RegisterWindow("FORMULAR", {}).ok());
+  ASSERT_TRUE(SetWindowObject("FORMULAR", static_cast<gui::Dialog*>(form_.get())));
+  AddField("eins", 200);
+  QpGet* second = AddField("zwei", 160);
+  form_->GetInit(2);
+  Pump();
+  EXPECT_TRUE(form_->enabled());
+  EXPECT_EQ(gui::AppFocus(), second);
+  EXPECT_EQ(form_->GetController->thisQp, second);
+  EXPECT_TRUE(SetWindowObject("FORMULAR", nullptr));
+  InitWindowRegistry(kUtilitiesWindowRegistry);
 }
 
 }  // namespace

@@ -243,6 +243,10 @@ void QpGet::TakeBufferIntoValue() {
 
 void QpGet::Keyboard(int key) {
   nLastKeyBoardEvent = key;
+  if (Get == nullptr) {  // not created yet
+    LineEdit::Keyboard(key);
+    return;
+  }
   const gui::Marked m = QueryMarked();
   int start = m.start;
   int end = m.end;
@@ -639,7 +643,6 @@ QpGet& QpGet::Upper_Lower_Marked(std::string_view mode) {
     }
   }
   SetData(out);
-  if (Get->has_focus()) Get->SetBuffer(out);
   return *this;
 }
 
@@ -663,7 +666,6 @@ QpGet& QpGet::Namen_Umdrehen(std::string_view direction) {
   if (!turned) return *this;
   const std::string padded = PadTo(*turned, w);
   SetData(padded);
-  if (Get->has_focus()) Get->SetBuffer(padded);
   return *this;
 }
 

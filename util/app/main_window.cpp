@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "framework/access/parameter_files.h"
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/main_window_config.h"
@@ -19,6 +20,7 @@
 #include "util/app/display_scaling.h"
 #include "util/app/error_handler.h"
 #include "util/app/info_window.h"
+#include "util/app/local_param_window.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/app/workstation_home.h"
@@ -126,6 +128,12 @@ void GuiLayer::SetHelp(std::string_view help_file) {
 void GuiLayer::BuildMenu() {
   RegisterMenuFunction("Tonvera_Info", [](const std::optional<plat::Value>&) { Tonvera_Info(); });
   RegisterStartFunction("Tonvera_Info", [](const std::vector<std::string>&) { Tonvera_Info(); });
+  // Started by name with the variables to edit; what was saved goes into
+  // the local parameter file.
+  RegisterStartFunction("JUV_LOCAL_INI_CHANGE", [](const std::vector<std::string>& names) {
+    const BindingRegistry variables = MakeUtilBindings();
+    if (JUV_LOCAL_INI_CHANGE(names, variables)) JUV_LOCAL_INI_WRITE(names, {&variables});
+  });
   auto* bar = new gui::MenuBar(window_.get());  // owned by the window
   AppMenu(bar);
   MenuCreate(AppMenu(), MainMenuSpec(CurrentMenuConditions(help_)));

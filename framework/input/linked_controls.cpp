@@ -91,7 +91,9 @@ void JUV_MLE::KillInputFocus() {
 
 void JUV_MLE::Keyboard(int key) {
   if (key == gui::kKeyReturn) {
-    MultiLineEdit::Keyboard(gui::kKeyCtrlReturn);
+    // A new line: the platform's edit makes one of Return itself (it would
+    // ignore the Ctrl+Return code the key once became here).
+    MultiLineEdit::Keyboard(gui::kKeyReturn);
   } else if (key == gui::kKeyCtrlReturn) {
     // The field switch goes to the form: past a tab page and the drawing
     // area to the window, and to its controller when it has one.

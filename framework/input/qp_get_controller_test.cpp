@@ -5,6 +5,7 @@
 
 #include "framework/input/input_test_fixture.h"
 #include "framework/input/input_trace.h"
+#include "framework/input/linked_controls.h"
 
 namespace juv {
 namespace {
@@ -222,6 +223,60 @@ TEST_F(ControllerTest, TestProtocolTracesKeysChecksAndMoves) {
     SCOPED_TRACE(i);
     EXPECT_EQ(lines[i], expected[i]);
   }
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST_F(ControllerTest, ControlsKeepTheirOwnKeysAndReadOnlyMemosAreSkipped) {
+  QpGet* f1 = AddField("one");
+  auto* box = new JUV_CheckBox(form->drawing_area(), nullptr, gui::Point{10, 250},
+                               gui::Size{100, 24});
+  box->Create();
+  auto* memo = new JUV_MLE(form->drawing_area(), nullptr, gui::Point{10, 150},
+                           gui::Size{200, 60});
+  memo->tab_stop = true;
+  memo->Create();
+  auto* read_only = new JUV_MLE(form->drawing_area(), nullptr, gui::Point{250, 150},
+                                gui::Size{200, 60});
+  read_only->tab_stop = true;
+  read_only->SetEditable(false);
+  read_only->Create();
+  QpGet* f2 = AddField("two");
+  Start();
+
+  struct Step {
+    int key;
+    gui::Object* focus;
+  };
+  const std::vector<Step> steps = {
+      {gui::kKeyTab, box},    {gui::kKeySpace, box},   {gui::kKeyReturn, memo},
+      {gui::kKeyDown, memo},  {gui::kKeyReturn, memo}, {gui::kKeyTab, f2},
+      {gui::kKeyShiftTab, memo}, {gui::kKeyUp, memo}, {gui::kKeyTab, f2},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(++n));
+    Type(gui::AppFocus(), {step.key});
+    EXPECT_EQ(gui::AppFocus(), step.focus);
+  }
+  EXPECT_EQ(box->value(), 1);  // Space ticked it
+  EXPECT_EQ(memo->text(), "\r\n");  // Return makes a new line in a memo
+  (void)f1;
+}
+
+TEST_F(ControllerTest, CtrlReturnAndAltF4GoToTheFormAfterTheController) {
+  QpGet* f1 = AddField("one");
+  QpGet* f2 = AddField("two");
+  Start();
+  Type(f1, {gui::kKeyCtrlReturn});
+  EXPECT_EQ(gui::AppFocus(), f2);
+  Type(f2, {gui::kKeyAltF4});
+  EXPECT_EQ(form->keys, std::vector<int>({gui::kKeyCtrlReturn, gui::kKeyAltF4}));
+  EXPECT_EQ(gui::AppFocus(), f2);
 }
 
 }  // namespace

@@ -479,7 +479,7 @@ plat::Value InvisibleGet::Unformat() const {
         }
       }
       const double n = plat::xbase::Val(digits);
-      return negative ? -n : n;
+      return negative && n != 0 ? -n : n;
     }
     case 'D':
       return plat::xbase::Ctod(buffer_);

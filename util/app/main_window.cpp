@@ -32,6 +32,12 @@ namespace gui = plat::gui;
 
 constexpr int kStartPictureWidth = 300;
 constexpr int kStartPictureHeight = 399;
+constexpr int kEventRaiseRequest = gui::kEventUser + 1;
+
+// Runs a start parameter a second start left in the hand-over file.
+void TakeHandOver() {
+  if (auto line = TakeStartParameterHandOver(oMainWindow().JUV_Local_Home)) AutoStart(*line);
+}
 
 }  // namespace
 
@@ -41,6 +47,16 @@ Main_JUVDialog::Main_JUVDialog(gui::Object* parent, gui::Object* owner, gui::Poi
   oMainWindow().lBusy = false;
   // The utilities check no module rights.
   oMainWindow().lCheckZugangsberechtigung = false;
+}
+
+void Main_JUVDialog::HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) {
+  if (event != kEventRaiseRequest) {
+    JUVDialog::HandleEvent(event, mp1, mp2);
+    return;
+  }
+  SetFrameState(gui::kFrameMaximized);
+  ToFront();
+  TakeHandOver();
 }
 
 void Main_JUVDialog::ShowStartPicture() {
@@ -67,6 +83,7 @@ void Main_JUVDialog::RemoveStartPicture() {
 GuiLayer::GuiLayer() { gui::EnsureApplication(); }
 
 GuiLayer::~GuiLayer() {
+  SetRaiseHandler({});
   if (window_ && window_->created()) window_->Destroy();
 }
 
@@ -87,11 +104,11 @@ void GuiLayer::Construct(std::string_view title) {
   // gets the focus next.
   window_->SetSlot(gui::Slot::kSetDisplayFocus,
                    [](const plat::Value&, const plat::Value&, gui::Object*) {
-                     if (auto line = TakeStartParameterHandOver(oMainWindow().JUV_Local_Home)) {
-                       AutoStart(*line);
-                     }
+                     TakeHandOver();
                      return plat::Value();
                    });
+  Main_JUVDialog* window = window_.get();
+  SetRaiseHandler([window] { gui::PostAppEvent(kEventRaiseRequest, {}, {}, window); });
 }
 
 void GuiLayer::Create() {

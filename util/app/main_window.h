@@ -25,6 +25,9 @@ class Main_JUVDialog : public JUVDialog {
   void ShowStartPicture();
   void RemoveStartPicture();
 
+  // A second start asked this instance to come to the front.
+  void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
+
   STD_QpStatic* oProgStart_Static = nullptr;  // owned by the drawing area
 };
 

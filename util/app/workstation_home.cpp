@@ -95,12 +95,36 @@ bool FillAddress(const std::string& host_path, sockaddr_un& address) {
   return true;
 }
 
+// Ends its thread and removes its socket however the program ends.
 struct Listener {
+  Listener() = default;
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  ~Listener() {
+    stop.store(true);
+    if (thread.joinable()) thread.join();
+    if (socket >= 0) {
+      ::close(socket);
+      ::unlink(host_path.c_str());
+    }
+  }
   std::thread thread;
   std::atomic<bool> stop{false};
   int socket = -1;
   std::string host_path;
 };
+std::mutex g_raise_mutex;
+RaiseRequest g_raise;  // guarded by g_raise_mutex
+
+void RaiseByHandler() {
+  RaiseRequest raise;
+  {
+    std::lock_guard<std::mutex> guard(g_raise_mutex);
+    raise = g_raise;
+  }
+  if (raise) raise();
+}
+
 std::mutex g_listener_mutex;
 std::unique_ptr<Listener> g_listener;  // guarded by g_listener_mutex
 
@@ -203,8 +227,11 @@ void JUV_ToTopIfRuns(std::optional<std::string_view> start_parameter) {
   const std::string home = oMainWindow().JUV_Local_Home;
   plat::Result<InstanceLock> lock = InstanceLock::Acquire(home, PublicVars().PRN);
   if (lock.ok()) {
-    std::lock_guard<std::mutex> guard(g_lock_mutex);
-    g_instance_lock.emplace(std::move(lock).value());
+    {
+      std::lock_guard<std::mutex> guard(g_lock_mutex);
+      g_instance_lock.emplace(std::move(lock).value());
+    }
+    ListenForSecondStarts(home, &RaiseByHandler);
     return;
   }
   if (lock.status().kind() != plat::Status::Kind::kLocked) return;  // no lock file: start anyway
@@ -226,6 +253,11 @@ void JUV_ToTopIfRuns(std::optional<std::string_view> start_parameter) {
   APPQUIT();
 }
 
+void SetRaiseHandler(RaiseRequest raise) {
+  std::lock_guard<std::mutex> guard(g_raise_mutex);
+  g_raise = std::move(raise);
+}
+
 void ListenForSecondStarts(std::string_view home, RaiseRequest raise) {
   std::lock_guard<std::mutex> guard(g_listener_mutex);
   if (g_listener) return;
@@ -240,8 +272,7 @@ void ListenForSecondStarts(std::string_view home, RaiseRequest raise) {
   ::unlink(listener->host_path.c_str());
   if (::bind(listener->socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener->socket, 4) != 0) {
-    ::close(listener->socket);
-    return;
+    return;  // the destructor closes the socket
   }
   Listener* self = listener.get();
   listener->thread = std::thread([self, raise] {
@@ -251,7 +282,7 @@ void ListenForSecondStarts(std::string_view home, RaiseRequest raise) {
       const int peer = ::accept(self->socket, nullptr, nullptr);
       if (peer < 0) continue;
       ::close(peer);
-      if (raise != nullptr) raise();
+      if (raise) raise();
     }
   });
   g_listener = std::move(listener);
@@ -273,11 +304,7 @@ void StopListening() {
     std::lock_guard<std::mutex> guard(g_listener_mutex);
     listener = std::move(g_listener);
   }
-  if (!listener) return;
-  listener->stop.store(true);
-  if (listener->thread.joinable()) listener->thread.join();
-  ::close(listener->socket);
-  ::unlink(listener->host_path.c_str());
+  // The listener's destructor ends its thread outside the lock.
 }
 
 }  // namespace juv

@@ -20,6 +20,7 @@
 // Thread safety: Check_Multiuser and JUV_ToTopIfRuns at start-up on the main
 // thread; TakeStartParameterHandOver on the UI thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +77,11 @@ void JUV_ToTopIfRuns(std::optional<std::string_view> start_parameter);
 
 // Lets the running instance hear a second start: `raise` runs on the
 // listener's thread for each request. Stops when the program ends.
-using RaiseRequest = void (*)();
+using RaiseRequest = std::function<void()>;
 void ListenForSecondStarts(std::string_view home, RaiseRequest raise);
+// What the instance that holds the lock does when a second start asks it
+// to come to the front (the window layer sets it; empty: nothing).
+void SetRaiseHandler(RaiseRequest raise);
 // Asks the instance listening in `home` to come to the front; false when
 // none listens.
 bool RequestRaise(std::string_view home);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "framework/access/instance_lock.h"
@@ -136,6 +139,28 @@ TEST_F(WorkstationHomeTest, SecondStartHandsOverOrAsksWhenAllowed) {
   asked.AnswerKey(27);
   EXPECT_THROW(JUV_ToTopIfRuns(std::nullopt), ProgramEnd);
   EXPECT_EQ(TakeStartParameterHandOver(home), std::nullopt);  // no parameter given
+}
+
+TEST_F(WorkstationHomeTest, RunningInstanceHearsARaiseRequest) {
+  const std::string home = R"(C:\Tonvera\)";
+  EXPECT_FALSE(RequestRaise(home));  // nobody listens yet
+  std::mutex mutex;
+  std::condition_variable heard;
+  int requests = 0;
+  ListenForSecondStarts(home, [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++requests;
+    heard.notify_all();
+  });
+  EXPECT_TRUE(RequestRaise(home));
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    // Generous bound: only a broken listener gets near it.
+    heard.wait_for(lock, std::chrono::seconds(30), [&] { return requests > 0; });
+    EXPECT_EQ(requests, 1);
+  }
+  StopListening();
+  EXPECT_FALSE(RequestRaise(home));
 }
 
 }  // namespace

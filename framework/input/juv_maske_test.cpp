@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"

@@ -43,9 +43,8 @@ plat::Result<std::string> KeyedCipher(const plat::Secret& key, std::string_view 
   std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
   std::string out(bytes.size(), '\0');
   int written = 0;
-  bool ok = ctx != nullptr &&
-            EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr, derived.data(),
-                               counter.data()) == 1;
+  bool ok = ctx != nullptr && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr,
+                                                 derived.data(), counter.data()) == 1;
   if (ok && !bytes.empty()) {
     ok = EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
                            reinterpret_cast<const unsigned char*>(bytes.data()),

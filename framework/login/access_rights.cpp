@@ -35,9 +35,7 @@ int ProgIdWidth() {
   return 0;
 }
 
-bool SeekRight(std::string_view right) {
-  return LESEN("SRECHT", 1, PadR(right, ProgIdWidth()));
-}
+bool SeekRight(std::string_view right) { return LESEN("SRECHT", 1, PadR(right, ProgIdWidth())); }
 
 plat::Value RightField(std::string_view field) {
   plat::table::WorkArea* srecht = Area("SRECHT");
@@ -71,9 +69,8 @@ bool Zugangsberechtigung(std::string_view right, const plat::Value& show_refusal
   }
   // Read the row now: the log-in below moves no SRECHT pointer, but reads
   // are cheaper than reasoning about it.
-  const std::string password_duty = AllTrim(RightField("PW_PFLICHT").IsChar()
-                                                ? RightField("PW_PFLICHT").AsString()
-                                                : std::string());
+  const std::string password_duty = AllTrim(
+      RightField("PW_PFLICHT").IsChar() ? RightField("PW_PFLICHT").AsString() : std::string());
   const plat::Value access = RightField("ZUGRIFF");
   const std::string list = RightField("RECHTE").IsChar() ? RightField("RECHTE").AsString() : "";
 

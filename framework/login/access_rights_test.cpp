@@ -7,8 +7,8 @@
 
 #include "framework/access/record_primitives.h"
 #include "framework/login/login_test_fixture.h"
-#include "platform/xbase/text_functions.h"
 #include "platform/table/table_context.h"
+#include "platform/xbase/text_functions.h"
 
 namespace juv {
 namespace {
@@ -77,18 +77,18 @@ TEST_F(AccessRightsTest, FirstCheckCreatesAnOpenRowAndGrants) {
 
 struct RightCase {
   const char* name;
-  const char* user_id;      // before the check
-  const char* kind;         // "open", "listed", "damaged"
-  const char* duty;         // PW_PFLICHT
-  Strings listed;           // codes in the rights list
-  plat::Value show;         // the show-refusal flag
+  const char* user_id;                            // before the check
+  const char* kind;                               // "open", "listed", "damaged"
+  const char* duty;                               // PW_PFLICHT
+  Strings listed;                                 // codes in the rights list
+  plat::Value show;                               // the show-refusal flag
   std::vector<std::optional<LoginInput>> logins;  // the log-in form's answers
-  std::vector<int> keys;    // answers to the refusal
+  std::vector<int> keys;                          // answers to the refusal
   bool super_user;
   bool granted;
   size_t logins_shown;
-  const char* user_name;    // after the check
-  Strings first_lines;      // first line of each box shown
+  const char* user_name;  // after the check
+  Strings first_lines;    // first line of each box shown
 };
 
 TEST_F(AccessRightsTest, EveryBranchOfTheCheck) {
@@ -96,36 +96,175 @@ TEST_F(AccessRightsTest, EveryBranchOfTheCheck) {
   const LoginInput berg{"AB", "BERG7"};
   const RightCase cases[] = {
       {"open, known", "MEI", "open", "N", {}, {}, {}, {}, false, true, 0, "Hans Meier", {}},
-      {"open, nobody logged in: log-in", "   ", "open", "N", {}, {}, {meier}, {}, false, true, 1,
-       "Hans Meier", {}},
-      {"open, log-in cancelled", "   ", "open", "N", {}, {}, {std::nullopt}, {}, false, false, 1,
-       "", {}},
-      {"open, log-in wrong", "   ", "open", "N", {}, {}, {LoginInput{"MEI", "X"}}, {}, false,
-       false, 1, "", {"Falsches Passwort eingegeben!"}},
-      {"password duty: log-in every time", "MEI", "open", "J", {}, {}, {meier}, {}, false, true,
-       1, "Hans Meier", {}},
-      {"password duty, log-in failed", "MEI", "open", "J", {}, {}, {std::nullopt}, {}, false,
-       false, 1, "", {}},
-      {"password duty, unknown at start: one log-in", "   ", "open", "J", {}, {}, {meier}, {},
-       false, true, 1, "Hans Meier", {}},
-      {"damaged row refuses", "MEI", "damaged", "N", {}, {}, {}, {}, false, false, 0,
-       "Hans Meier", {"Achtung Zugriffsrechte müssen korigiert werden!"}},
-      {"damaged row, super user", "MEI", "damaged", "N", {}, {}, {}, {}, true, true, 0,
-       "Hans Meier", {"Achtung Zugriffsrechte müssen korigiert werden!"}},
-      {"listed", "MEI", "listed", "N", {"AB", "MEI"}, {}, {}, {}, false, true, 0, "Hans Meier",
+      {"open, nobody logged in: log-in",
+       "   ",
+       "open",
+       "N",
+       {},
+       {},
+       {meier},
+       {},
+       false,
+       true,
+       1,
+       "Hans Meier",
        {}},
-      {"not listed, silent", "AB ", "listed", "N", {"MEI"}, false, {}, {}, false, false, 0,
-       "Anna Berg", {}},
-      {"not listed, Nein", "AB ", "listed", "N", {"MEI"}, true, {}, {27}, false, false, 0,
-       "Anna Berg", {"Sie sind nicht in der Liste der berechtigten Mitarbeiter für dieses"}},
-      {"not listed, any flag but false shows", "AB ", "listed", "N", {"MEI"}, "J", {}, {27},
-       false, false, 0, "Anna Berg",
+      {"open, log-in cancelled",
+       "   ",
+       "open",
+       "N",
+       {},
+       {},
+       {std::nullopt},
+       {},
+       false,
+       false,
+       1,
+       "",
+       {}},
+      {"open, log-in wrong",
+       "   ",
+       "open",
+       "N",
+       {},
+       {},
+       {LoginInput{"MEI", "X"}},
+       {},
+       false,
+       false,
+       1,
+       "",
+       {"Falsches Passwort eingegeben!"}},
+      {"password duty: log-in every time",
+       "MEI",
+       "open",
+       "J",
+       {},
+       {},
+       {meier},
+       {},
+       false,
+       true,
+       1,
+       "Hans Meier",
+       {}},
+      {"password duty, log-in failed",
+       "MEI",
+       "open",
+       "J",
+       {},
+       {},
+       {std::nullopt},
+       {},
+       false,
+       false,
+       1,
+       "",
+       {}},
+      {"password duty, unknown at start: one log-in",
+       "   ",
+       "open",
+       "J",
+       {},
+       {},
+       {meier},
+       {},
+       false,
+       true,
+       1,
+       "Hans Meier",
+       {}},
+      {"damaged row refuses",
+       "MEI",
+       "damaged",
+       "N",
+       {},
+       {},
+       {},
+       {},
+       false,
+       false,
+       0,
+       "Hans Meier",
+       {"Achtung Zugriffsrechte müssen korigiert werden!"}},
+      {"damaged row, super user",
+       "MEI",
+       "damaged",
+       "N",
+       {},
+       {},
+       {},
+       {},
+       true,
+       true,
+       0,
+       "Hans Meier",
+       {"Achtung Zugriffsrechte müssen korigiert werden!"}},
+      {"listed", "MEI", "listed", "N", {"AB", "MEI"}, {}, {}, {}, false, true, 0, "Hans Meier", {}},
+      {"not listed, silent",
+       "AB ",
+       "listed",
+       "N",
+       {"MEI"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       0,
+       "Anna Berg",
+       {}},
+      {"not listed, Nein",
+       "AB ",
+       "listed",
+       "N",
+       {"MEI"},
+       true,
+       {},
+       {27},
+       false,
+       false,
+       0,
+       "Anna Berg",
        {"Sie sind nicht in der Liste der berechtigten Mitarbeiter für dieses"}},
-      {"not listed, Ja and log-in as listed", "AB ", "listed", "N", {"MEI"}, {}, {meier}, {13},
-       false, true, 1, "Hans Meier",
+      {"not listed, any flag but false shows",
+       "AB ",
+       "listed",
+       "N",
+       {"MEI"},
+       "J",
+       {},
+       {27},
+       false,
+       false,
+       0,
+       "Anna Berg",
        {"Sie sind nicht in der Liste der berechtigten Mitarbeiter für dieses"}},
-      {"not listed, Ja, same again, Nein", "AB ", "listed", "N", {"MEI"}, {}, {berg}, {13, 27},
-       false, false, 1, "Anna Berg",
+      {"not listed, Ja and log-in as listed",
+       "AB ",
+       "listed",
+       "N",
+       {"MEI"},
+       {},
+       {meier},
+       {13},
+       false,
+       true,
+       1,
+       "Hans Meier",
+       {"Sie sind nicht in der Liste der berechtigten Mitarbeiter für dieses"}},
+      {"not listed, Ja, same again, Nein",
+       "AB ",
+       "listed",
+       "N",
+       {"MEI"},
+       {},
+       {berg},
+       {13, 27},
+       false,
+       false,
+       1,
+       "Anna Berg",
        {"Sie sind nicht in der Liste der berechtigten Mitarbeiter für dieses",
         "Sie sind nicht in der Liste der berechtigten Mitarbeiter für dieses"}},
   };
@@ -135,7 +274,9 @@ TEST_F(AccessRightsTest, EveryBranchOfTheCheck) {
     const std::string right = "Recht " + std::to_string(++n);
     const std::string kind = c.kind;
     AddRight(right,
-             kind == "open" ? Open(right) : kind == "listed" ? Listed(right) : 4711.0,
+             kind == "open"     ? Open(right)
+             : kind == "listed" ? Listed(right)
+                                : 4711.0,
              ListOf(c.listed), c.duty);
     oMainWindow().User_ID = c.user_id;
     oMainWindow().User_Name.clear();
@@ -178,8 +319,8 @@ TEST_F(AccessRightsTest, OnlyTheHundredSlotsAreRead) {
     int position;  // 1-based position of the key
     bool found;
   };
-  const SlotCase cases[] = {{4, true}, {8, true}, {400, true}, {1, false}, {5, false},
-                            {403, false}, {480, false}};
+  const SlotCase cases[] = {{4, true},  {8, true},    {400, true}, {1, false},
+                            {5, false}, {403, false}, {480, false}};
   for (const SlotCase& c : cases) {
     SCOPED_TRACE(c.position);
     std::string list = std::string(kRightsListLength, '.');

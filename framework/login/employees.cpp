@@ -23,7 +23,7 @@ using plat::xbase::AllTrim;
 using plat::xbase::PadR;
 using plat::xbase::Upper;
 
-constexpr int kSaltBytes = 10;   // 20 hex digits: with the rest the text fits BEZ2
+constexpr int kSaltBytes = 10;  // 20 hex digits: with the rest the text fits BEZ2
 constexpr int kHashBytes = 32;
 constexpr int kMaxIterationsThousands = 10000;  // a damaged count must not hang the log-in
 
@@ -77,9 +77,8 @@ bool FromHex(std::string_view hex, unsigned char* out, int length) {
 std::string HashPart(std::string_view password, const unsigned char* salt, int iterations) {
   std::string upper = Upper(AllTrim(password));
   std::array<unsigned char, kHashBytes> hash{};
-  const bool ok = PKCS5_PBKDF2_HMAC(upper.data(), static_cast<int>(upper.size()), salt,
-                                    kSaltBytes, iterations, EVP_sha256(), kHashBytes,
-                                    hash.data()) == 1;
+  const bool ok = PKCS5_PBKDF2_HMAC(upper.data(), static_cast<int>(upper.size()), salt, kSaltBytes,
+                                    iterations, EVP_sha256(), kHashBytes, hash.data()) == 1;
   OPENSSL_cleanse(upper.data(), upper.size());
   std::string out = ok ? Base64NoPad(hash.data(), kHashBytes) : std::string();
   OPENSSL_cleanse(hash.data(), hash.size());
@@ -129,9 +128,8 @@ PasswordCheck CheckPassword(std::string_view stored, std::string_view typed) {
   const std::string expected = text.substr(second + 1);
   const std::string actual = HashPart(typed, salt.data(), thousands * 1000);
   if (actual.empty() || actual.size() != expected.size()) return PasswordCheck::kWrong;
-  return CRYPTO_memcmp(actual.data(), expected.data(), actual.size()) == 0
-             ? PasswordCheck::kRight
-             : PasswordCheck::kWrong;
+  return CRYPTO_memcmp(actual.data(), expected.data(), actual.size()) == 0 ? PasswordCheck::kRight
+                                                                           : PasswordCheck::kWrong;
 }
 
 std::string EmployeeKey(std::string_view code) {

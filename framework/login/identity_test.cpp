@@ -58,12 +58,11 @@ TEST_F(LoginTest, AnzeigeBenutzerCompletesAndShowsTheIdentity) {
   SetHostEnv("PORT_ID", "PLATZ7");
   const ShowCase cases[] = {
       {"completes, PORT_ID from the code", "MEI", "", false, "", "Hans Meier", "MEI", false},
-      {"completes, PORT_ID from the name", "MEI", "", true, "", "Hans Meier", "Hans Meier",
-       false},
+      {"completes, PORT_ID from the name", "MEI", "", true, "", "Hans Meier", "Hans Meier", false},
       {"name already there: kept", "MEI", "Anders", false, "", "Anders", "ALT", false},
       {"unknown code: unchanged", "XYZ", "", false, "", "", "ALT", false},
-      {"super user by name, any case", "MEI", "", true, "  hans meier ", "Hans Meier",
-       "Hans Meier", true},
+      {"super user by name, any case", "MEI", "", true, "  hans meier ", "Hans Meier", "Hans Meier",
+       true},
       {"super user by PORT_ID", "MEI", "", false, "mei", "Hans Meier", "MEI", true},
       {"nobody is super user when none is configured", "XYZ", "", false, "", "", "ALT", false},
   };
@@ -102,7 +101,9 @@ TEST_F(LoginTest, ChangePortIdTakesTheTrimmedInput) {
   const PortCase cases[] = {
       {"new", "  KASSE 2   ", "KASSE 2", {}},
       {"unchanged padded value", "PLATZ-ALT           ", "PLATZ-ALT", {}},
-      {"blank refused", "    ", "PLATZ-ALT",
+      {"blank refused",
+       "    ",
+       "PLATZ-ALT",
        {"Ungültige Eingabe; PORT_ID bleibt bestehen:|PLATZ-ALT"}},
       {"cancel", std::nullopt, "PLATZ-ALT", {}},
       {"at most 20 characters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST", {}},
@@ -141,7 +142,9 @@ TEST_F(LoginTest, EncryptTextShowsAndCopiesTheHexOfTheTrimmedText) {
     Strings boxes;
   };
   const Case cases[] = {
-      {"trimmed", "  Kennwort 1  ", {expected},
+      {"trimmed",
+       "  Kennwort 1  ",
+       {expected},
        {"Das verschlüsselte Passwort lautet:|" + expected +
         "|...und wurde in die Zwischenablage kopiert!"}},
       {"blank: nothing", std::string(50, ' '), {}, {}},
@@ -196,8 +199,8 @@ TEST_F(LoginTest, PasswordPromptTrimsAndLimitsTheEntry) {
     std::optional<std::string> typed;
     const char* result;
   };
-  const Case cases[] = {{"  Geheim  ", "Geheim"}, {"", ""}, {std::nullopt, ""},
-                        {"ABCDEFGHIJKLMN", "ABCDEFGHIJ"}};
+  const Case cases[] = {
+      {"  Geheim  ", "Geheim"}, {"", ""}, {std::nullopt, ""}, {"ABCDEFGHIJKLMN", "ABCDEFGHIJ"}};
   for (const Case& c : cases) {
     if (c.typed) {
       answers_.AnswerText(*c.typed);
@@ -226,8 +229,8 @@ TEST_F(LoginTest, AccessCheckAcceptsOnlyTodaysCodeWithoutLeadingBlank) {
     std::optional<std::string> typed;
     bool right;
   };
-  const Case cases[] = {{today, true},      {today + "   ", true}, {" " + today, false},
-                        {std::nullopt, false}, {"", false},        {today + "0", false}};
+  const Case cases[] = {{today, true},         {today + "   ", true}, {" " + today, false},
+                        {std::nullopt, false}, {"", false},           {today + "0", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.value_or("<cancel>"));
     if (c.typed) {

@@ -19,10 +19,10 @@ void EncryptTextAndShow(std::string_view text, const ClipboardWriter& clipboard)
   if (trimmed.empty()) return;
   plat::Result<std::string> hex = JUV_Hex_EnCrypt(trimmed);
   if (!hex.ok()) {
-    MELDUNG({.lines = {"Die Verschlüsselung ist nicht eingerichtet:",
-                       "Kein Schlüssel (cCryptKey) in der Geheimnisdatei!",
-                       "Bitte Service anfordern!"},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Die Verschlüsselung ist nicht eingerichtet:",
+                   "Kein Schlüssel (cCryptKey) in der Geheimnisdatei!", "Bitte Service anfordern!"},
+         .picture = kPictureError});
     return;
   }
   if (clipboard) clipboard(*hex);
@@ -32,18 +32,17 @@ void EncryptTextAndShow(std::string_view text, const ClipboardWriter& clipboard)
 }
 
 void ENCRYPT_TEXT(const ClipboardWriter& clipboard) {
-  const std::optional<std::string> text = InputBox(
-      {.lines = {"Diese Funktion verschlüsselt den eingegebenen Text und kopiert",
-                 "das verschlüsselte Ergebnis in die Windows Zwischenablage.",
-                 "Max. 50 Zeichen, Leerzeichen am Anfang und Ende sind unzulässig!"},
-       .title = "Passwort-Verschlüsselung",
-       .initial = std::string(kEncryptTextLength, ' '),
-       .length = kEncryptTextLength});
+  const std::optional<std::string> text =
+      InputBox({.lines = {"Diese Funktion verschlüsselt den eingegebenen Text und kopiert",
+                          "das verschlüsselte Ergebnis in die Windows Zwischenablage.",
+                          "Max. 50 Zeichen, Leerzeichen am Anfang und Ende sind unzulässig!"},
+                .title = "Passwort-Verschlüsselung",
+                .initial = std::string(kEncryptTextLength, ' '),
+                .length = kEncryptTextLength});
   if (!text) return;
-  EncryptTextAndShow(PadR(*text, kEncryptTextLength),
-                     clipboard ? clipboard : [](std::string_view hex) {
-                       plat::gui::SetClipboardText(hex);
-                     });
+  EncryptTextAndShow(
+      PadR(*text, kEncryptTextLength),
+      clipboard ? clipboard : [](std::string_view hex) { plat::gui::SetClipboardText(hex); });
 }
 
 void CHANGE_PORT_ID() {

@@ -22,11 +22,11 @@ namespace juv {
 
 // What the form hands over when one of its two buttons was pressed.
 struct LoginInput {
-  std::string code;               // employee code (row 1)
-  std::string password;           // row 2
-  bool change_password = false;   // "~Anmelden und Passwort ändern"
-  std::string new_password{};     // row 4
-  std::string repetition{};       // row 5
+  std::string code;              // employee code (row 1)
+  std::string password;          // row 2
+  bool change_password = false;  // "~Anmelden und Passwort ändern"
+  std::string new_password{};    // row 4
+  std::string repetition{};      // row 5
 };
 
 // What the form shows at its start.

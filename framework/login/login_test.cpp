@@ -29,14 +29,14 @@ TEST(PasswordHashTest, StoreFitsTheFieldAndVerifiesIgnoringCaseAndBlanks) {
   const Case cases[] = {
       {stored, "GEHEIM7", PasswordCheck::kRight},
       {again, "  geheim7  ", PasswordCheck::kRight},
-      {stored, "GEHEIM", PasswordCheck::kWrong},     // a prefix is wrong
-      {stored, "GEHEIM77", PasswordCheck::kWrong},   // and so is a longer text
+      {stored, "GEHEIM", PasswordCheck::kWrong},    // a prefix is wrong
+      {stored, "GEHEIM77", PasswordCheck::kWrong},  // and so is a longer text
       {stored, "", PasswordCheck::kWrong},
       {stored + std::string(5, ' '), "geheim7", PasswordCheck::kRight},  // field padding
       {"", "", PasswordCheck::kNoneSet},
       {std::string(70, ' '), "GEHEIM7", PasswordCheck::kNoneSet},
-      {"GEHEIM7", "GEHEIM7", PasswordCheck::kWrong},          // a clear text never passes
-      {"p1$zz$abc", "GEHEIM7", PasswordCheck::kWrong},        // damaged
+      {"GEHEIM7", "GEHEIM7", PasswordCheck::kWrong},                  // a clear text never passes
+      {"p1$zz$abc", "GEHEIM7", PasswordCheck::kWrong},                // damaged
       {"p99999$00112233445566778899$x", "x", PasswordCheck::kWrong},  // absurd count
   };
   for (const Case& c : cases) {
@@ -68,7 +68,11 @@ TEST_F(LoginTest, OneAttemptSetsOrClearsTheIdentityAndRemembersTheCode) {
         "Geschäftsleitung eintragen.|Danach können Sie Ihr Passwort ändern."},
        false},
       {"unknown code", {"XYZ", "GEHEIM"}, "   ", "", {"Mitarbeiter-Kennzeichen ungültig!"}, false},
-      {"other kind is no employee", {"", ""}, "   ", "", {"Mitarbeiter-Kennzeichen ungültig!"},
+      {"other kind is no employee",
+       {"", ""},
+       "   ",
+       "",
+       {"Mitarbeiter-Kennzeichen ungültig!"},
        false},
       {"wrong password, change asked",
        {"MEI", "FALSCH", true, "NEU123", "NEU123"},
@@ -96,8 +100,12 @@ TEST_F(LoginTest, OneAttemptSetsOrClearsTheIdentityAndRemembersTheCode) {
        {"Das neue Passwort wurde NICHT gespeichert, da es eine|Abweichung zwischen der 1. und "
         "2. Eingabe gab!"},
        false},
-      {"both empty", {"MEI", "GEHEIM", true, "", ""}, "MEI", "Hans Meier",
-       {"Das neue Passwort wurde NICHT gespeichert, da es |weniger als 3 Zeichen hat!"}, false},
+      {"both empty",
+       {"MEI", "GEHEIM", true, "", ""},
+       "MEI",
+       "Hans Meier",
+       {"Das neue Passwort wurde NICHT gespeichert, da es |weniger als 3 Zeichen hat!"},
+       false},
   };
   for (const LoginCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,9 +32,9 @@ class LoginTest : public TableAccessTest {
                {"PMT", "AB", "Anna Berg", Passwort_Verschluesseln("berg7", kFastIterations)},
                {"LND", "MEI", "Kein Mitarbeiter", ""}});
     MakeNtx(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)", "ART+KZ");
-    MakeTable(R"(F:\ALLGEM\DATEN\SRECHT.DBF)",
-              {{"PROG_ID", 'C', 50}, {"RECHTE", 'C', 500}, {"ZUGRIFF", 'N', 10},
-               {"PW_PFLICHT", 'C', 1}});
+    MakeTable(
+        R"(F:\ALLGEM\DATEN\SRECHT.DBF)",
+        {{"PROG_ID", 'C', 50}, {"RECHTE", 'C', 500}, {"ZUGRIFF", 'N', 10}, {"PW_PFLICHT", 'C', 1}});
     MakeNtx(R"(F:\ALLGEM\DATEN\SRECHT.DBF)", R"(F:\ALLGEM\DATEN\SRECHTK1.NTX)", "PROG_ID");
     ASSERT_TRUE(JUV_USE("SRECHT", "SRECHT", {"SRECHTK1"}, "SHARED", R"(F:\ALLGEM\DATEN\)"));
     ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "SHARED", R"(F:\ALLGEM\DATEN\)"));

@@ -37,8 +37,8 @@ std::optional<std::string> DayCode(const plat::Secret& key, plat::Date date) {
            &length) == nullptr) {
     return std::nullopt;
   }
-  const unsigned long n = (static_cast<unsigned long>(mac[0]) << 24 | mac[1] << 16 |
-                           mac[2] << 8 | mac[3]) % 10000;
+  const unsigned long n =
+      (static_cast<unsigned long>(mac[0]) << 24 | mac[1] << 16 | mac[2] << 8 | mac[3]) % 10000;
   char digits[5];
   std::snprintf(digits, sizeof digits, "%04lu", n);
   OPENSSL_cleanse(mac.data(), mac.size());

@@ -23,7 +23,8 @@ class AppointmentTest : public TableAccessTest {
   }
 
   // TERMIN.DBF in `folder` with its date index, rows given unsorted.
-  void MakeTermine(const std::string& folder, const std::vector<std::pair<Date, std::string>>& rows) {
+  void MakeTermine(const std::string& folder,
+                   const std::vector<std::pair<Date, std::string>>& rows) {
     std::vector<std::vector<plat::Value>> values;
     for (const auto& [day, text] : rows) values.push_back({day, text});
     MakeTable(folder + "TERMIN.DBF", {{"TERMDAT", 'D', 8}, {"KURZ", 'C', 30}}, values);
@@ -38,15 +39,15 @@ class AppointmentTest : public TableAccessTest {
 
 struct FillCase {
   const char* name;
-  int past;    // appointments before today
-  int today;   // appointments today
-  int later;   // appointments after today
+  int past;   // appointments before today
+  int today;  // appointments today
+  int later;  // appointments after today
 };
 
 TEST_F(AppointmentTest, PastAppointmentsFoldIntoRowOneAndTodayIsRed) {
   const FillCase cases[] = {
-      {"none", 0, 0, 0},        {"only past", 3, 0, 0},   {"one past", 1, 1, 2},
-      {"two past", 2, 0, 1},    {"no past", 0, 2, 3},     {"more than ten", 4, 1, 12},
+      {"none", 0, 0, 0},         {"only past", 3, 0, 0}, {"one past", 1, 1, 2},
+      {"two past", 2, 0, 1},     {"no past", 0, 2, 3},   {"more than ten", 4, 1, 12},
       {"ten current", 0, 0, 10},
   };
   int n = 0;

@@ -46,8 +46,7 @@ std::string Quoted(const std::string& text) {
 }
 
 // Runs `work` on the given session, else on the main window's dictionary.
-bool WithSession(DictionarySession* session,
-                 const std::function<void(DictionarySession&)>& work) {
+bool WithSession(DictionarySession* session, const std::function<void(DictionarySession&)>& work) {
   if (session != nullptr) {
     work(*session);
     return true;
@@ -107,9 +106,10 @@ void LogOff(DictionarySession& session, bool manual, const UserAdminUi& ui) {
 
 UserAdminUi DefaultUserAdminUi() {
   return {
-      .pause = [](int hundredths) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10L * hundredths));
-      },
+      .pause =
+          [](int hundredths) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10L * hundredths));
+          },
       .esc_pressed = [] { return false; },
       .show_text = [](const std::string& title, const std::string& text) { MsgBox(text, title); },
   };
@@ -146,7 +146,8 @@ void ADS_Anzeige_Aktive_Benutzer(DictionarySession* session, const UserAdminUi& 
 void ADS_AlleBenutzerAbmelden(const plat::Value& manual, DictionarySession* session,
                               const UserAdminUi& ui) {
   const bool by_hand = manual.IsLogical() && manual.AsLogical();
-  Log(std::string("Start ::ADS_AlleBenutzerAbmelden() ") + (by_hand ? " Manuell!" : " automatisch"));
+  Log(std::string("Start ::ADS_AlleBenutzerAbmelden() ") +
+      (by_hand ? " Manuell!" : " automatisch"));
   const bool connected =
       WithSession(session, [&](DictionarySession& s) { LogOff(s, by_hand, ui); });
   if (!connected) {

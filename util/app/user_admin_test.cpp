@@ -107,9 +107,9 @@ TEST_F(UserAdminTest, ManualRunLogsTheDefaultLoginOffAndReports) {
   EXPECT_EQ(Lights(), (Strings{"Benutzerabmeldung: WS-A"}));
   EXPECT_FALSE(oMainWindow().lBusy);
   EXPECT_EQ(pauses_, std::vector<int>{100});
-  for (const char* line : {"Start ::ADS_AlleBenutzerAbmelden()  Manuell!",
-                           "(1) Benutzer wird abgemeldet: WS-A",
-                           "Benutzer wurde abgemeldet: WS-A"}) {
+  for (const char* line :
+       {"Start ::ADS_AlleBenutzerAbmelden()  Manuell!", "(1) Benutzer wird abgemeldet: WS-A",
+        "Benutzer wurde abgemeldet: WS-A"}) {
     EXPECT_TRUE(Logged(line)) << line;
   }
   TestResponder::Shown question{BoxKind::kMeldung};

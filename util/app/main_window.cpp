@@ -175,11 +175,14 @@ void GuiLayer::RunEventLoop() {
 }
 
 void GuiLayer::CloseWindows() {
+  // The later a window's row, the earlier it closes. Each window closes
+  // through its own close handler first, which may ask to save changes.
+  const std::vector<WindowRow> rows = aJUVWindows();
   const std::vector<OpenWindow> open = OpenRegisteredWindows();
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     if (it->window == window_.get()) continue;
-    const std::vector<WindowRow> rows = aJUVWindows();
-    it->window->Destroy();
+    it->window->HandleEvent(gui::kEventClose, {}, {});
+    if (IsLiveWindow(it->window)) it->window->Destroy();
     if (it->row >= 1 && it->row <= static_cast<int>(rows.size())) {
       CloseRegisteredWindow(rows[it->row - 1].name);
     }

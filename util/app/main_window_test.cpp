@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
+#include "util/app/window_registry_rows.h"
 
 namespace juv {
 namespace {
@@ -45,6 +48,33 @@ TEST_F(MainWindowTest, StartsWithTitleAndMenuAndEndsByTheCloseBox) {
   }
   EXPECT_EQ(status, 0);
   aoMainMenu().clear();
+}
+
+TEST_F(MainWindowTest, ProgramEndClosesTheLaterRowFirst) {
+  FillUtilWindowRegistry();
+  GuiLayer layer;
+  layer.Construct("JUV/JUV_UTIL");
+  layer.Create();
+  std::vector<std::string> closed;
+  std::vector<std::unique_ptr<JUVDialog>> forms;
+  for (const char* name : {"Win_STEXTE", "Win_SMEMO"}) {
+    auto form = std::make_unique<JUVDialog>(layer.window()->drawing_area(), nullptr,
+                                            plat::gui::Point{10, 10}, plat::gui::Size{200, 100});
+    form->Create();
+    form->SetSlot(plat::gui::Slot::kClose,
+                  [&closed, name](const plat::Value&, const plat::Value&, plat::gui::Object*) {
+                    closed.push_back(name);
+                    return plat::Value();
+                  });
+    ASSERT_TRUE(SetWindowObject(name, static_cast<plat::gui::Dialog*>(form.get())));
+    forms.push_back(std::move(form));
+  }
+  layer.CloseWindows();
+  EXPECT_EQ(closed, (std::vector<std::string>{"Win_SMEMO", "Win_STEXTE"}));
+  EXPECT_EQ(FindWindow("Win_STEXTE")->window, nullptr);
+  EXPECT_EQ(FindWindow("Win_SMEMO")->window, nullptr);
+  EXPECT_FALSE(forms[0]->created());
+  EXPECT_FALSE(forms[1]->created());
 }
 
 }  // namespace

@@ -228,3 +228,23 @@ TEST_F(FieldDataTest, ModalReadEndsWithTheWindowsClose) {
 
 }  // namespace
 }  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST_F(FieldDataTest, ReadOnlyFieldCopiesButDoesNotChange) {
+  QpGet* field = AddField("Kunde");
+  AddField("x");
+  field->SetEditable(false);
+  Start();
+  gui::SetClipboardText("vorher");
+  field->SetMarked({1, 4});
+  Type(field, {3});
+  EXPECT_EQ(gui::ClipboardText().value_or(""), "Kun");
+  Type(field, {'x', gui::kKeyDelete, 22});
+  EXPECT_EQ(field->text(), "Kunde");
+  EXPECT_EQ(field->value.AsString(), "Kunde");
+}
+
+}  // namespace
+}  // namespace juv

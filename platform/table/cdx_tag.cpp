@@ -631,6 +631,16 @@ Result<RecNo> CdxTag::NextLocked() {
   return SetPos(**p);
 }
 
+RecNo CdxTag::Ahead(size_t distance) const {
+  if (at_ != At::kEntry || pos_generation_ != generation_) return 0;
+  const CachedNode* cached = cache_.find(pos_.page);
+  if (cached == nullptr || !cached->node.leaf()) return 0;
+  const std::vector<RecNo>& recnos = cached->node.recnos;
+  if (descending_) return pos_.index >= distance ? recnos[pos_.index - distance] : 0;
+  const size_t i = pos_.index + distance;
+  return i < recnos.size() ? recnos[i] : 0;
+}
+
 Result<RecNo> CdxTag::PrevLocked() {
   switch (at_) {
     case At::kEof:

@@ -102,6 +102,7 @@ class CdxTag final : public IndexOrder {
   Result<RecNo> Last() override;
   Result<RecNo> Next() override;
   Result<RecNo> Prev() override;
+  RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;

@@ -66,6 +66,16 @@ class DbfFile {
   // other, with one read where they are on disk: for passes over the whole
   // table (index builds), where one record at a time costs a system call each.
   Status ReadRecords(RecNo first, uint32_t count, std::string& out);
+  // Asks the processor to fetch record `recno` from the map ahead of a
+  // ReadRecord, where the walk (an order) jumps around the file. Exclusive
+  // files only; does nothing for a record outside the map or for 0.
+  void Prefetch(RecNo recno) const {
+    if (recno == 0 || mapped_ == nullptr) return;
+    const uint64_t at = RecordOffset(recno);
+    if (at + header_.record_length > mapped_size_) return;
+    PrefetchLine(mapped_ + at);
+    PrefetchLine(mapped_ + at + header_.record_length - 1);
+  }
   // REQUIRES: record.size() == header().record_length, recno within the table.
   Status WriteRecord(RecNo recno, std::string_view record);
   // Writes `record` after the last record on disk, then the header count.
@@ -91,6 +101,14 @@ class DbfFile {
   bool buffered() const { return mode_ == ShareMode::kExclusive; }
   uint64_t RecordOffset(RecNo recno) const {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
+  }
+  static void PrefetchLine(const char* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    // GCC drops a __builtin_prefetch behind a bounds check.
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
   }
   Status WriteCount(uint32_t count);
   // Whether `recno` is within the count, re-read once for shared files.

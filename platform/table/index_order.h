@@ -71,6 +71,11 @@ class IndexOrder {
   virtual Status Remove(std::string_view key, RecNo recno) = 0;
   // Replaces every entry by `entries` (any order; sorted here).
   virtual Status Rebuild(std::vector<IndexEntry> entries) = 0;
+  // The record number of the entry `distance` steps after the current one
+  // (in the order's direction) when it lies on a page already in memory,
+  // else 0. A hint for reading records ahead: reads nothing, moves nothing,
+  // takes no lock, and may be stale in shared use.
+  virtual RecNo Ahead(size_t distance) const { return 0; }
   // Number of entries; for tests and maintenance, may walk the whole order.
   virtual Result<uint64_t> Count() = 0;
   virtual Status Flush() = 0;

@@ -170,6 +170,7 @@ class NtxIndex final : public IndexOrder {
   Result<RecNo> Last() override;
   Result<RecNo> Next() override;
   Result<RecNo> Prev() override;
+  RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
@@ -952,6 +953,32 @@ Result<RecNo> NtxIndex::Next() {
     if (!exact) return Settle(positioned, Position::kEof);
   }
   return Settle(StepForward(), Position::kEof);
+}
+
+RecNo NtxIndex::Ahead(size_t distance) const {
+  if (position_ != Position::kOnEntry || stack_.empty() || stack_generation_ != generation_) {
+    return 0;
+  }
+  const Page* page = pages_.Find(stack_.back().page);
+  if (page == nullptr) return 0;
+  const uint8_t* p = page->data;
+  const int at = stack_.back().idx;
+  // Only a leaf walks its items in turn; items of an inner page have
+  // whole subtrees between them.
+  if (Child(p, at) != 0) return 0;
+  const size_t i = static_cast<size_t>(at) + distance;
+  const size_t count = static_cast<size_t>(Count(p));
+  if (i < count) return Rec(p, static_cast<int>(i));
+  // Past the leaf: the parent's entry that follows it, then the next leaf.
+  if (stack_.size() < 2) return 0;
+  const Frame& up = stack_[stack_.size() - 2];
+  const Page* parent = pages_.Find(up.page);
+  if (parent == nullptr || up.idx >= Count(parent->data)) return 0;
+  if (i == count) return Rec(parent->data, up.idx);
+  const Page* next = pages_.Find(Child(parent->data, up.idx + 1));
+  if (next == nullptr || Child(next->data, 0) != 0) return 0;
+  const size_t j = i - count - 1;
+  return j < static_cast<size_t>(Count(next->data)) ? Rec(next->data, static_cast<int>(j)) : 0;
 }
 
 Result<RecNo> NtxIndex::Prev() {

@@ -11,6 +11,9 @@
 namespace plat::table {
 namespace {
 
+// Entries ahead whose record an ordered walk asks the processor for.
+constexpr size_t kPrefetchDistance = 12;
+
 std::string UpperAscii(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -360,6 +363,11 @@ Status WorkArea::Skip(long n) {
   for (; left > 0 && !eof_; --left) {
     Result<RecNo> next = Neighbour(step);
     if (!next.ok()) return next.status();
+    if (step > 0 && order_ != 0 && mode_ == ShareMode::kExclusive) {
+      // Records in key order are scattered over the file: ask for one a
+      // few entries ahead, so that it arrives while these are worked on.
+      dbf_->Prefetch(orders_->at(order_).index->Ahead(kPrefetchDistance));
+    }
     Result<bool> settled = false;
     if (*next != 0) {
       s = Load(*next);

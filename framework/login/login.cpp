@@ -13,6 +13,7 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
+#include "framework/dialogs/modal_context.h"
 #include "framework/login/employees.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
@@ -147,7 +148,9 @@ void TONVERA_AUTHENTIFIZIERUNG() {
     std::lock_guard<std::mutex> lock(form_mutex);
     form = Form();
   }
-  plat::table::ContextScope own_tables;  // the caller's areas come back untouched
+  // Work areas and thread settings of its own: the caller's tables,
+  // selection and date format come back untouched however the log-in ends.
+  ModalWindowContext own_tables_and_settings;
   SessionSet sessions = Connect_To_Server();
   struct Disconnect {
     SessionSet& sessions;

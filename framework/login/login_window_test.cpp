@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/base/public_vars.h"
+#include "framework/dialogs/juv_dialog.h"
+#include "framework/login/login_statics.h"
 #include "framework/login/login_test_fixture.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -112,6 +114,24 @@ TEST_F(LoginWindowTest, TypedLogInSetsTheIdentityOnce) {
     EXPECT_EQ(LocalIni(), c.file_written ? std::string("User_ID(C)=") + c.user_id : "");
     EXPECT_FALSE(oMainWindow().lBusy);
   }
+}
+
+TEST_F(LoginWindowTest, LoginDisplayShowsTheCompletedName) {
+  JUVDialog window(nullptr, nullptr, std::nullopt, plat::gui::Size{300, 200});
+  window.Create({.size_block = false});
+  {
+    Def_LoginStatics statics(window);
+    oMainWindow().User_ID = "AB";
+    oMainWindow().User_Name.clear();
+    AnzeigeBenutzer();
+    EXPECT_EQ(statics.Static_Benutzername->caption().AsString(), "Anna Berg");
+    EXPECT_EQ(oMainWindow().PORT_ID, "AB");
+  }
+  // Without the display the identity stays as it is.
+  oMainWindow().User_Name.clear();
+  AnzeigeBenutzer();
+  EXPECT_EQ(oMainWindow().User_Name, "");
+  window.Destroy();
 }
 
 }  // namespace

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <vector>
 
 #include "platform/table/dbt_memo.h"
 #include "platform/table/field_codec.h"
@@ -286,6 +292,36 @@ TEST(FieldCodecTest, DecodesForeignFieldBytes) {
     SCOPED_TRACE(std::string(1, field.type) + " " + c.bytes);
     Value v = DecodeField(field, c.bytes);
     EXPECT_TRUE(v.ExactlyEquals(c.value)) << v.AsString() << " " << v.AsNumber();
+  }
+}
+
+// Numeric text decodes to the very double strtod gives (with ',' read as
+// '.'), whatever path the decoder takes.
+TEST(FieldCodecTest, NumericTextDecodesAsStrtodDoes) {
+  std::vector<std::string> texts = {
+      "-0.00", "0.1", "0.3", "123456789012.34", "+5", "5.", "-.5", ".", "-", "1e3", "12abc",
+      "1 2", "9007199254740992", "9007199254740993", "12345678901234567890", "0.000000000000000000000001",
+      "-99999999.99", "1,25", "00000000000000000007.5", "1.7976931348623157e308"};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 2000; ++i) {
+    char buffer[32];
+    const int decimals = static_cast<int>(rng() % 6);
+    const double v = static_cast<double>(static_cast<int64_t>(rng() % 2000000000000ULL) - 1000000000000LL) /
+                     std::pow(10.0, decimals);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    texts.push_back(buffer);
+  }
+  const FieldDescriptor field = Spec{'N', 40, 2}.Field();
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::string dotted = text;
+    for (char& c : dotted) {
+      if (c == ',') c = '.';
+    }
+    const double expected = std::strtod(dotted.c_str(), nullptr);
+    const std::string bytes = std::string(40 - text.size(), ' ') + text;
+    const double got = DecodeField(field, bytes).AsNumber();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace plat::table {
 namespace {
@@ -28,6 +29,36 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
+}
+
+// The usual numeric field ("  -1234.56"): at most 2^53 as an integer of all
+// its digits, so that one division by an exact power of ten gives the
+// correctly rounded value, as strtod would. nullopt for anything else.
+std::optional<double> ParsePlainNumber(std::string_view s) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = -1;  // digits after the point, -1 before it
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 17) return std::nullopt;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if ((c == '.' || c == ',') && decimals < 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || mantissa > (uint64_t{1} << 53) || decimals > 22) return std::nullopt;
+  const double v = static_cast<double>(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
+  return negative ? -v : v;
 }
 
 Status TypeMismatch(const FieldDescriptor& f, const Value& v) {
@@ -85,8 +116,10 @@ Value DecodeField(const FieldDescriptor& f, std::string_view b) {
   switch (f.type) {
     case 'N':
     case 'F': {
-      std::string t(Trim(b));
-      if (t.empty()) return Value(0.0);
+      const std::string_view trimmed = Trim(b);
+      if (trimmed.empty()) return Value(0.0);
+      if (std::optional<double> plain = ParsePlainNumber(trimmed)) return Value(*plain);
+      std::string t(trimmed);
       for (char& c : t) {
         if (c == ',') c = '.';
       }

@@ -36,7 +36,7 @@ namespace {
 namespace xb = plat::xbase;
 
 constexpr std::string_view kConfigErrorTitle = "Konfigurationsfehler!";
-constexpr int kAdsAdminDefaultDesktopWidth = 1024;
+constexpr int kHeadlessDesktopWidth = 1024;  // a desktop for runs without one
 
 std::atomic<bool> g_normal_end{false};
 std::atomic<bool> g_failure_mark{false};
@@ -129,7 +129,7 @@ void InstallAppQuitCleanup(StartWindowLayer& layer) {
 
 void HeadlessLayer::Construct(std::string_view title) {
   title_ = title;
-  init_oMainWindow(kAdsAdminDefaultDesktopWidth, 768, PublicVars());
+  init_oMainWindow(kHeadlessDesktopWidth, 768, PublicVars());
 }
 
 void HeadlessLayer::Create() { Check_Multiuser(); }

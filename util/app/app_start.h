@@ -136,7 +136,9 @@ struct StartEnvironment {
 };
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment);
 
-// Returns the program's exit status.
+// The program: an unattended job without windows, else the main window on
+// the desktop (defined with the window layer, main_window.cpp). Returns the
+// exit status.
 int RunJuvUtil(int argc, char** argv);
 
 }  // namespace juv

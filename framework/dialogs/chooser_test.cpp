@@ -273,3 +273,41 @@ TEST_F(ChooserTest, MissingMemberIsReportedAndNoWindowOpens) {
 
 }  // namespace
 }  // namespace juv
+
+namespace juv {
+namespace {
+
+class PictureCaller : public JUVDialog, public ListMembers {
+ public:
+  PictureCaller() : JUVDialog(nullptr, nullptr, plat::gui::Point{0, 0}, Size{300, 100}) {}
+  ItemList* ListMember(std::string_view name) override {
+    return name == "aSpalten" ? &aSpalten : name == "aRest" ? &aRest : nullptr;
+  }
+  ItemList aSpalten = {"Kundennummer", "Name", "Ort", "Umsatz"};
+  ItemList aRest = {"Bankleitzahl", "Fax", "Postleitzahl", "Straße", "Telefon"};
+};
+
+// Not a test: the chooser scripts/screenshot.sh pictures for the documentation.
+//   JUV_WINDOW_TITLE="Spalten für Excel" scripts/screenshot.sh docs/screens/chooser.png
+//     fw_dialogs_test --gtest_also_run_disabled_tests --gtest_filter=ChooserPicture.DISABLED_Show
+// The window stays until the program is ended.
+TEST(ChooserPicture, DISABLED_Show) {
+  plat::gui::EnsureApplication();
+  PublicVars().StdFontPoints = 6;
+  PictureCaller caller;
+  caller.SetTitle("Export");
+  caller.Create({.size_block = false});
+  for (;;) {
+    DOPPEL_AUSWAHL_FENSTER({.caller = &caller,
+                            .title = "Spalten für Excel",
+                            .caLinks = "aSpalten",
+                            .caRechts = "aRest",
+                            .cLinks = "Ausgewählte Felder",
+                            .cRechts = "Ausgeschlossene Felder",
+                            .list_size = Size{220, 240},
+                            .options = "nosort"});
+  }
+}
+
+}  // namespace
+}  // namespace juv

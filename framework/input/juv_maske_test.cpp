@@ -10,7 +10,9 @@
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"
 #include "framework/dialogs/std_qp_static.h"
+#include "framework/dialogs/juv_factories.h"
 #include "framework/input/input_test_fixture.h"
+#include "framework/input/juv_get_dialog.h"
 #include "framework/input/linked_controls.h"
 #include "framework/input/qp_get.h"
 #include "platform/gui/tab_page.h"
@@ -221,6 +223,55 @@ TEST_F(MaskeTest, WrongCallEndsTheProgramAfterItsMessage) {
     EXPECT_EQ(lines[lines.size() - 2], c.line);
     EXPECT_EQ(lines.back(), "Abbruch!");
   }
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+// Not a test: the form scripts/screenshot.sh pictures for the documentation.
+//   JUV_WINDOW_TITLE="Kunde bearbeiten" scripts/screenshot.sh docs/screens/form.png
+//     fw_input_test --gtest_also_run_disabled_tests --gtest_filter=FormPicture.DISABLED_Show
+// The window stays until the program is ended.
+TEST(FormPicture, DISABLED_Show) {
+  plat::gui::EnsureApplication();
+  PublicVars().StdFontPoints = 7;
+  PublicVars().FixFontPoints = 8;
+  JUVGetDialog form(nullptr, nullptr, plat::gui::Point{40, 40}, plat::gui::Size{560, 330});
+  form.SetTitle("Kunde bearbeiten");
+  form.Create();
+  MaskRows rows = {
+      {.value = std::string("10047 "), .x = 110, .y = 250, .length = 6, .label = "Kunden-Nr.:",
+       .label_width = 100, .fixed_pitch = true, .tip = "Nummer des Kunden"},
+      {.value = std::string("Musikverlag Sonnenschein    "), .x = 110, .y = 225, .length = 28,
+       .label = "Name:", .label_width = 100},
+      {.value = std::string("VL"), .x = 110, .y = 200, .length = 4, .label = "Gruppe:",
+       .label_width = 100, .fixed_pitch = true},
+      {.value = 1250.5, .x = 110, .y = 175, .length = 10, .picture = "@E 999,999.99",
+       .label = "Kreditlimit:", .label_width = 100},
+      {.value = plat::Date::FromYmd(2026, 12, 16), .x = 110, .y = 150, .length = 10,
+       .label = "Seit:", .label_width = 100},
+      {.value = true, .x = 110, .y = 125, .label = "~Aktiv"},
+      {.value = std::string("<JUV-MEMO>:60"), .x = 110, .y = 100, .length = 3,
+       .label = "Notiz:", .label_width = 100},
+  };
+  JUV_MASKE(&form, &rows);
+  rows[2].side_label = JUV_STATIC(&form, {.field = {110, 200}, .length = 4, .buttons = 1,
+                                          .text = "Verlage", .fixed_pitch = true});
+  JUV_XBUTTON(&form, {.field = {110, 200}, .length = 4, .caption = 2012, .tip = "Suchen",
+                      .fixed_pitch = true});
+  rows[6].value = std::string("Erstkontakt auf der Messe, Kataloge gewünscht.");
+  (void)static_cast<JUV_MLE*>(rows[6].control)->SetData();
+  auto* ok = new JUVPushButton(form.drawing_area(), nullptr, {440, 20}, {90, 24});
+  ok->SetCaption("~Speichern");
+  ok->tab_stop = true;
+  ok->Create();
+  form.InitShortCuts(&form);
+  form.Show();
+  form.GetInit(2);
+  for (;;) plat::gui::Dispatch(plat::gui::AppEvent());
 }
 
 }  // namespace

@@ -359,13 +359,8 @@ void InvisibleGet::End() {
   for (int p = 1; p <= static_cast<int>(buffer_.size()); ++p) {
     if (IsInput(p) && buffer_[p - 1] != ' ') last_filled = p;
   }
-  if (last_filled == 0) {
-    pos_ = FirstInput();
-    return;
-  }
-  int next = last_filled + 1;
-  while (next <= static_cast<int>(mask_.size()) && !IsInput(next)) ++next;
-  pos_ = next <= static_cast<int>(mask_.size()) ? next : last_filled;
+  // On the last character, not behind it: the field adds one in insert mode.
+  pos_ = last_filled == 0 ? FirstInput() : last_filled;
 }
 
 void InvisibleGet::Left() {

@@ -85,6 +85,7 @@ class InvisibleGet {
   bool type_out() const { return type_out_; }
 
   void Home();
+  // To the last character that is not blank.
   void End();
   void Left();
   void Right();

@@ -104,7 +104,7 @@ TEST_F(EditBufferTest, AppliesKeysThroughThePicture) {
        "one three    ", 5, plat::Value("one three    ")},
       {"delete to the end", plat::Value("abcdef"), nullptr, "{R}{R}{DE}", "ab    ", 3,
        plat::Value("ab    ")},
-      {"end goes behind the text", plat::Value("ab   "), nullptr, "{E}", "ab   ", 3,
+      {"end goes to the last character", plat::Value("ab   "), nullptr, "{E}", "ab   ", 2,
        plat::Value("ab   ")},
       {"date typed", plat::Date(), "@D", "15032024", "15.03.2024", 10,
        plat::Date::FromYmd(2024, 3, 15)},

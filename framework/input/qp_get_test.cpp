@@ -64,6 +64,12 @@ TEST_F(FieldKeysTest, EditsThroughThePictureAndMarks) {
        "one two three", {5, 5}, 5, "one two three"},
       {"ctrl+left goes a word back", "one two three", {}, true, gui::Marked{10, 10}, {kCtrlLeft},
        "one two three", {9, 9}, 9, "one two three"},
+      {"insert: end puts the caret behind the text", "ab   ", {}, true, gui::Marked{1, 1},
+       {gui::kKeyEnd}, "ab   ", {3, 3}, 3, "ab   "},
+      {"overwrite: end marks the last character", "ab   ", {}, false, gui::Marked{1, 2},
+       {gui::kKeyEnd}, "ab   ", {2, 3}, 2, "ab   "},
+      {"ctrl+u undoes the typing", "abc", {}, false, gui::Marked{1, 2}, {'x', 'y', 21}, "abc",
+       {1, 2}, 1, "abc"},
       {"a character outside the code page sounds", "abc", {}, false, std::nullopt, {0x81}, "abc",
        {1, 2}, 1, "abc", 1},
   };

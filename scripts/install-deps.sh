@@ -5,14 +5,14 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev libpugixml-dev
   libxlsxwriter-dev libqpdf-dev libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 breeze-icon-theme
   python3 python3-dbfread
-  xvfb xauth imagemagick
+  xvfb xauth x11-utils openbox imagemagick
 )
 
 missing=()

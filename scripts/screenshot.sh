@@ -44,8 +44,10 @@ fi
 
 xvfb_pid=
 program_pid=
+wm_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
 }
@@ -57,6 +59,13 @@ for _ in $(seq 50); do
   xdpyinfo -display "$display" >/dev/null 2>&1 && break
   sleep 0.1
 done
+
+# A window manager draws title bars and frames, as the user's desktop would.
+if command -v openbox >/dev/null 2>&1; then
+  DISPLAY="$display" openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+fi
 
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@" &
 program_pid=$!

@@ -11,8 +11,10 @@
 namespace plat::table {
 namespace {
 
-// Entries ahead whose record an ordered walk asks the processor for.
-constexpr size_t kPrefetchDistance = 12;
+// An ordered walk asks the processor for the records of the next
+// kPrefetchBatch entries after the next kPrefetchBatch, every kPrefetchBatch
+// steps: requests issued together overlap their page-table walks.
+constexpr size_t kPrefetchBatch = 8;
 
 std::string UpperAscii(std::string s) {
   for (char& c : s) {
@@ -364,9 +366,14 @@ Status WorkArea::Skip(long n) {
     Result<RecNo> next = Neighbour(step);
     if (!next.ok()) return next.status();
     if (step > 0 && order_ != 0 && mode_ == ShareMode::kExclusive) {
-      // Records in key order are scattered over the file: ask for one a
-      // few entries ahead, so that it arrives while these are worked on.
-      dbf_->Prefetch(orders_->at(order_).index->Ahead(kPrefetchDistance));
+      // Records in key order are scattered over the file: ask for them a
+      // few entries ahead, so that they arrive while these are worked on.
+      if (++ordered_steps_ % kPrefetchBatch == 0) {
+        const IndexOrder& index = *orders_->at(order_).index;
+        for (size_t d = kPrefetchBatch; d < 2 * kPrefetchBatch; ++d) {
+          dbf_->Prefetch(index.Ahead(d));
+        }
+      }
     }
     Result<bool> settled = false;
     if (*next != 0) {

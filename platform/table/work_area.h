@@ -181,6 +181,7 @@ class WorkArea {
 
   int order_ = 0;
   bool order_positioned_ = false;  // the controlling order stands on recno_
+  size_t ordered_steps_ = 0;       // paces reading ahead in ordered walks
   std::optional<std::string> scope_top_;
   std::optional<std::string> scope_bottom_;
   Filter filter_;

@@ -75,8 +75,7 @@ std::vector<int> MoveMarkedDown(ItemList& items, std::vector<int> marked) {
   return reached;
 }
 
-Size ChooserListSize(std::optional<Size> given, std::optional<double> memo_zeilen,
-                     int app_height) {
+Size ChooserListSize(std::optional<Size> given, std::optional<double> memo_zeilen, int app_height) {
   if (!given) return kChooserDefaultListSize;
   Size size{std::max(given->width, kMinListWidth), std::max(given->height, kMinListHeight)};
   double rows = memo_zeilen.value_or(0);
@@ -100,10 +99,10 @@ void Doppel_Auswahl_Fenster_JUVGetDialog::Create() {
 }
 
 plat::gui::ListBox* Doppel_Auswahl_Fenster_JUVGetDialog::MakeList(int x, const ItemList& items,
-                                                                   const char* on_select) {
-  auto* list = new plat::gui::ListBox(drawing_area(), nullptr,
-                                      {ScaleDesign(x), ScaleDesign(yStartPos)},
-                                      {ScaleDesign(nxListBox), ScaleDesign(nyListBox)});
+                                                                  const char* on_select) {
+  auto* list =
+      new plat::gui::ListBox(drawing_area(), nullptr, {ScaleDesign(x), ScaleDesign(yStartPos)},
+                             {ScaleDesign(nxListBox), ScaleDesign(nyListBox)});
   list->multi_select = true;
   list->tab_stop = true;
   list->Create();
@@ -122,8 +121,8 @@ void Doppel_Auswahl_Fenster_JUVGetDialog::Def_Eingabe() {
   ItemList* left = oCallWindow != nullptr ? oCallWindow->ListMember(caLinks) : nullptr;
   ItemList* right = oCallWindow != nullptr ? oCallWindow->ListMember(caRechts) : nullptr;
   oListBoxLinks = MakeList(10, left != nullptr ? *left : none, "LINKS-RECHTS");
-  oListBoxRechts = MakeList(10 + nxListBox + kListGap, right != nullptr ? *right : none,
-                            "RECHTS-LINKS");
+  oListBoxRechts =
+      MakeList(10 + nxListBox + kListGap, right != nullptr ? *right : none, "RECHTS-LINKS");
 }
 
 void Doppel_Auswahl_Fenster_JUVGetDialog::MakeButton(int x, int y, int width,
@@ -164,14 +163,14 @@ void Doppel_Auswahl_Fenster_JUVGetDialog::Def_Buttons() {
                "Markierte Elemente nach unten verschieben (nur linkes Fenster)",
                [this] { Item_Move("LINKS-UNTEN"); });
   }
-  MakeButton(nxListBox + 20, yStartPos, 30, "~OK", true,
-             "Änderungen speichern / Fenster schließen", [this] { Speichern(); });
+  MakeButton(nxListBox + 20, yStartPos, 30, "~OK", true, "Änderungen speichern / Fenster schließen",
+             [this] { Speichern(); });
 }
 
 void Doppel_Auswahl_Fenster_JUVGetDialog::Def_Statics() {
   const int y = nyListBox + yStartPos + 5;
-  const std::pair<int, const std::string*> headings[] = {
-      {10, &cLinks}, {10 + nxListBox + kListGap, &cRechts}};
+  const std::pair<int, const std::string*> headings[] = {{10, &cLinks},
+                                                         {10 + nxListBox + kListGap, &cRechts}};
   for (const auto& [x, text] : headings) {
     auto* heading = new STD_QpStatic(drawing_area(), nullptr, {ScaleDesign(x), ScaleDesign(y)},
                                      {ScaleDesign(nxListBox), ScaleDesign(kHeadingHeight)});
@@ -233,8 +232,7 @@ void DOPPEL_AUSWAHL_FENSTER(const DoppelAuswahlArgs& args) {
     plat::Value rows = 0;
     if (JUV_GETPARAMETER("MEMO_ZEILEN", 'N', rows)) memo_zeilen = rows.AsNumber();
   }
-  const int app_height =
-      main != nullptr ? main->size().height : plat::gui::DesktopSize().height;
+  const int app_height = main != nullptr ? main->size().height : plat::gui::DesktopSize().height;
   const Size list = ChooserListSize(args.list_size, memo_zeilen, app_height);
 
   Size outer{ScaleDesign(kWindowExtra + 2 * list.width), ScaleDesign(kWindowExtra + list.height)};

@@ -89,42 +89,46 @@ class ChooserTest : public WindowTest {
 };
 
 TEST_F(ChooserTest, MovesBetweenAndWithinTheLists) {
+  using Marks = std::vector<int>;
   struct Case {
     const char* name;
     bool sorted;
     ItemList left, right;
-    std::vector<int> left_marked, right_marked;
+    Marks left_marked, right_marked;
     const char* action;
     ItemList want_left, want_right;
-    std::vector<int> want_left_marked;
+    std::optional<Marks> want_left_marked;  // checked when given
   };
   const ItemList six = {"f", "b", "d", "a", "e", "c"};
+  const std::nullopt_t any = std::nullopt;
+  // clang-format off
   const Case cases[] = {
       {"left to right: exactly the marked go, right sorted", true, six, {"z", "g"}, {2, 5}, {},
-       "LINKS-RECHTS", {"f", "d", "a", "c"}, {"b", "e", "g", "z"}, {}},
+       "LINKS-RECHTS", {"f", "d", "a", "c"}, {"b", "e", "g", "z"}, any},
       {"left to right, nothing marked, still sorts the right", true, six, {"z", "g"}, {}, {},
-       "LINKS-RECHTS", six, {"g", "z"}, {}},
+       "LINKS-RECHTS", six, {"g", "z"}, any},
       {"right to left sorts the left", true, {"b", "a"}, {"z", "c", "y", "d"}, {}, {2, 4},
-       "RECHTS-LINKS", {"a", "b", "c", "d"}, {"z", "y"}, {}},
+       "RECHTS-LINKS", {"a", "b", "c", "d"}, {"z", "y"}, any},
       {"right to left, nothing marked, sorts the left", true, {"b", "a"}, {"z"}, {}, {},
-       "RECHTS-LINKS", {"a", "b"}, {"z"}, {}},
+       "RECHTS-LINKS", {"a", "b"}, {"z"}, any},
       {"unsorted: the fourth, then the second at the end", false, {"b", "a"},
-       {"z", "c", "y", "d"}, {}, {2, 4}, "RECHTS-LINKS", {"b", "a", "d", "c"}, {"z", "y"}, {}},
+       {"z", "c", "y", "d"}, {}, {2, 4}, "RECHTS-LINKS", {"b", "a", "d", "c"}, {"z", "y"}, any},
       {"unsorted, nothing marked: left keeps its order", false, {"b", "a"}, {"z"}, {}, {},
-       "RECHTS-LINKS", {"b", "a"}, {"z"}, {}},
+       "RECHTS-LINKS", {"b", "a"}, {"z"}, any},
       {"up: third and fourth move up, stay marked", false, {"a", "b", "c", "d"}, {}, {3, 4}, {},
-       "LINKS-OBEN", {"a", "c", "d", "b"}, {}, {2, 3}},
+       "LINKS-OBEN", {"a", "c", "d", "b"}, {}, Marks{2, 3}},
       {"up: the first stays and loses its mark", false, {"a", "b", "c"}, {}, {1}, {},
-       "LINKS-OBEN", {"a", "b", "c"}, {}, {}},
-      {"up: first and second exchange", false, {"a", "b", "c"}, {}, {1, 2}, {}, "LINKS-OBEN",
-       {"b", "a", "c"}, {}, {1}},
+       "LINKS-OBEN", {"a", "b", "c"}, {}, Marks{}},
+      {"up: first and second exchange", false, {"a", "b", "c"}, {}, {1, 2}, {},
+       "LINKS-OBEN", {"b", "a", "c"}, {}, Marks{1}},
       {"down: first and second move down", false, {"a", "b", "c", "d"}, {}, {1, 2}, {},
-       "LINKS-UNTEN", {"c", "a", "b", "d"}, {}, {2, 3}},
+       "LINKS-UNTEN", {"c", "a", "b", "d"}, {}, Marks{2, 3}},
       {"down: the last stays and loses its mark", false, {"a", "b", "c"}, {}, {3}, {},
-       "LINKS-UNTEN", {"a", "b", "c"}, {}, {}},
-      {"unknown word moves nothing", true, {"b", "a"}, {"z", "c"}, {1}, {1}, "OBEN",
-       {"b", "a"}, {"z", "c"}, {1}},
+       "LINKS-UNTEN", {"a", "b", "c"}, {}, Marks{}},
+      {"unknown word moves nothing", true, {"b", "a"}, {"z", "c"}, {1}, {1},
+       "OBEN", {"b", "a"}, {"z", "c"}, Marks{1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto chooser = Build(c.sorted, c.left, c.right);
@@ -136,10 +140,8 @@ TEST_F(ChooserTest, MovesBetweenAndWithinTheLists) {
     chooser->Item_Move(c.action);
     EXPECT_EQ(chooser->oListBoxLinks->items(), c.want_left);
     EXPECT_EQ(chooser->oListBoxRechts->items(), c.want_right);
-    if (std::string_view(c.action).starts_with("LINKS-O") ||
-        std::string_view(c.action).starts_with("LINKS-U") ||
-        std::string_view(c.action) == "OBEN") {
-      EXPECT_EQ(chooser->oListBoxLinks->Marked(), c.want_left_marked);
+    if (c.want_left_marked) {
+      EXPECT_EQ(chooser->oListBoxLinks->Marked(), *c.want_left_marked);
     }
   }
   const std::vector<std::string> lines = test_responder_.MessageLines();

@@ -2,7 +2,8 @@
 // Scaled control factories: the side label of an input field (JUV_STATIC),
 // a small picture button beside it (JUV_XBUTTON) and a tab page
 // (JUV_TABPAGE). Positions and sizes are design values (pixels at size
-// factor 1, lower-left corners, y upward) that are scaled one by one, so forms need no layout arithmetic of their own.
+// factor 1, lower-left corners, y upward) that are scaled one by one, so forms need no layout
+// arithmetic of their own.
 //
 // The label and the buttons repeat the form builder's width rule, so they
 // line up with the field JUV_MASKE makes from the same mask row: the field is
@@ -26,7 +27,7 @@
 
 namespace juv {
 
-inline constexpr int kFieldMinWidth = 28;       // a proportional field, a memo
+inline constexpr int kFieldMinWidth = 28;        // a proportional field, a memo
 inline constexpr int kFixedFieldExtraWidth = 5;  // a fixed-pitch field
 inline constexpr int kFieldButtonWidth = 18;
 
@@ -45,9 +46,9 @@ plat::gui::Object* FactoryParent(plat::gui::Object* owner);
 double FieldDesignWidth(double length, bool fixed_pitch, double char_width);
 
 struct JuvStaticArgs {
-  plat::gui::Point field{};         // the field's position
-  double length = 0;                // the field's length in characters
-  int buttons = 0;                  // buttons between field and label
+  plat::gui::Point field{};           // the field's position
+  double length = 0;                  // the field's length in characters
+  int buttons = 0;                    // buttons between field and label
   std::optional<std::string> text{};  // none: as many blanks as the field is long
   bool fixed_pitch = false;
   bool bold = false;
@@ -64,7 +65,7 @@ struct JuvXButtonArgs {
   std::string tip{};
   std::function<void()> activate{};
   bool fixed_pitch = false;
-  int number = 1;                       // 1: the button next to the field
+  int number = 1;                      // 1: the button next to the field
   std::optional<double> char_width{};  // none: StdFontPoints
 };
 
@@ -76,7 +77,7 @@ struct JuvTabPageArgs {
   plat::gui::Size size{};
   bool active = false;  // the page shown in front
   plat::Value caption{};
-  int pre_offset = 0;   // where the tab starts and ends along the page edge
+  int pre_offset = 0;  // where the tab starts and ends along the page edge
   int post_offset = 0;
 };
 

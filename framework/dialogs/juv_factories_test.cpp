@@ -94,14 +94,26 @@ TEST_F(FactoryTest, ButtonsStandSideBySideFromTheFieldsRightEdge) {
     Size size;
   };
   const Case cases[] = {
-      {"first button at the field's edge", 1, {.field = {100, 40}, .length = 10}, {170, 40},
+      {"first button at the field's edge",
+       1,
+       {.field = {100, 40}, .length = 10},
+       {170, 40},
        {18, 16}},
-      {"second begins at the first one's right edge", 1,
-       {.field = {100, 40}, .length = 10, .number = 2}, {188, 40}, {18, 16}},
-      {"fixed pitch", 1, {.field = {100, 40}, .length = 10, .fixed_pitch = true}, {185, 40},
+      {"second begins at the first one's right edge",
+       1,
+       {.field = {100, 40}, .length = 10, .number = 2},
+       {188, 40},
        {18, 16}},
-      {"own character width, at least 28", 1,
-       {.field = {100, 40}, .length = 3, .char_width = 5.0}, {128, 40}, {18, 16}},
+      {"fixed pitch",
+       1,
+       {.field = {100, 40}, .length = 10, .fixed_pitch = true},
+       {185, 40},
+       {18, 16}},
+      {"own character width, at least 28",
+       1,
+       {.field = {100, 40}, .length = 3, .char_width = 5.0},
+       {128, 40},
+       {18, 16}},
       // 100 -> 170, 70 + 18 = 88 -> 149, 16.5 -> 28 as high as the fields
       {"scaled", 1.7, {.field = {100, 40}, .length = 10, .number = 2}, {170 + 149, 68}, {30, 28}},
   };
@@ -119,11 +131,11 @@ TEST_F(FactoryTest, ButtonsStandSideBySideFromTheFieldsRightEdge) {
 
 TEST_F(FactoryTest, ButtonShowsPictureAndTipAndRunsItsAction) {
   int clicks = 0;
-  JUVPushButton* b = JUV_XBUTTON(window_.get(), {.field = {10, 10},
-                                                 .length = 4,
-                                                 .caption = 2012,
-                                                 .tip = "Suchen",
-                                                 .activate = [&] { ++clicks; }});
+  JUVPushButton* b = JUV_XBUTTON(
+      window_.get(),
+      {.field = {10, 10}, .length = 4, .caption = 2012, .tip = "Suchen", .activate = [&] {
+         ++clicks;
+       }});
   EXPECT_EQ(b->caption().AsNumber(), 2012);
   EXPECT_EQ(b->TipText.AsString(), "Suchen");
   b->HandleEvent(plat::gui::kEventActivate, {}, {});

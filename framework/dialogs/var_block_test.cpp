@@ -14,7 +14,11 @@ TEST(VarBlockTest, ReadsTextWithSoftBreaksAsBlanksAndWritesUnchanged) {
   const Case cases[] = {
       {"soft break reads as a blank", std::string("a\x8D\nb"), std::string("a b")},
       {"hard break stays", std::string("a\r\nb"), std::string("a\r\nb")},
-      {"lone 141 stays", std::string("a\x8D" "b"), std::string("a\x8D" "b")},
+      {"lone 141 stays",
+       std::string("a\x8D"
+                   "b"),
+       std::string("a\x8D"
+                   "b")},
       {"memo", plat::Value::MakeMemo("x\x8D\ny\x8D\n"), plat::Value::MakeMemo("x y ")},
       {"number", 12.5, 12.5},
       {"logical", true, true},

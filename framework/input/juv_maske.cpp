@@ -87,8 +87,8 @@ void BuildField(MaskRow& row, MaskKind kind, const MaskGeometry& g, Object* pare
                 Object* control_owner) {
   const bool fixed = kind == MaskKind::kFixedField;
   if (g.label) MakeLabel(row, *g.label, parent, control_owner, fixed);
-  auto* field = new QpGet(parent, control_owner, g.control.position, g.control.size,
-                          InputPresentation());
+  auto* field =
+      new QpGet(parent, control_owner, g.control.position, g.control.size, InputPresentation());
   row.control = field;
   field->data_link = VARBLOCK(row.value);
   if (row.picture.IsChar()) field->Picture = row.picture.AsString();
@@ -212,8 +212,8 @@ MaskGeometry RowGeometry(const MaskRow& row, MaskKind kind) {
     case MaskKind::kMemo: {
       const std::string_view after =
           std::string_view(row.value.AsString()).substr(std::string_view(kMemoMarker).size());
-      const double width = FieldDesignWidth(std::trunc(plat::xbase::Val(after)), false,
-                                            p.StdFontPoints);
+      const double width =
+          FieldDesignWidth(std::trunc(plat::xbase::Val(after)), false, p.StdFontPoints);
       const double lines = Number(row.length);
       g.control = {{ScaleDesign(x), ScaleDesign(y - (lines - 1) * kMaskLineHeight)},
                    {ScaleDesign(width), static_cast<int>(h * lines)}};

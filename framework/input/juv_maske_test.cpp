@@ -9,8 +9,8 @@
 #include "framework/base/program_end.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"
-#include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/juv_factories.h"
+#include "framework/dialogs/std_qp_static.h"
 #include "framework/input/input_test_fixture.h"
 #include "framework/input/juv_get_dialog.h"
 #include "framework/input/linked_controls.h"
@@ -35,21 +35,43 @@ class MaskeTest : public InputFormTest {
   // that test the tab-stop rule.
   void FillRows() {
     rows_ = {
-        {.value = std::string(10, ' '), .x = 120, .y = 300, .length = 20, .label = "~Name:",
-         .label_width = 110, .tip = "Nachname"},
-        {.value = 12.5, .x = 120, .y = 270, .length = 8, .picture = "999.99", .label = "Betrag",
-         .label_width = 110, .fixed_pitch = true},
-        {.value = plat::Date::FromYmd(2026, 12, 16), .x = 120, .y = 240, .length = 10,
-         .label = "Datum", .label_width = 110, .positions = 22, .display_width = 12,
-         .min_date = plat::Date::FromYmd(2026, 1, 1), .max_date = plat::Date::FromYmd(2026, 12, 31)},
+        {.value = std::string(10, ' '),
+         .x = 120,
+         .y = 300,
+         .length = 20,
+         .label = "~Name:",
+         .label_width = 110,
+         .tip = "Nachname"},
+        {.value = 12.5,
+         .x = 120,
+         .y = 270,
+         .length = 8,
+         .picture = "999.99",
+         .label = "Betrag",
+         .label_width = 110,
+         .fixed_pitch = true},
+        {.value = plat::Date::FromYmd(2026, 12, 16),
+         .x = 120,
+         .y = 240,
+         .length = 10,
+         .label = "Datum",
+         .label_width = 110,
+         .positions = 22,
+         .display_width = 12,
+         .min_date = plat::Date::FromYmd(2026, 1, 1),
+         .max_date = plat::Date::FromYmd(2026, 12, 31)},
         {.value = true, .x = 120, .y = 210, .label = "~Aktiv", .label_width = 0},
-        {.value = std::string("<JUV-MEMO>:40"), .x = 120, .y = 180, .length = 3, .label = "Notiz",
+        {.value = std::string("<JUV-MEMO>:40"),
+         .x = 120,
+         .y = 180,
+         .length = 3,
+         .label = "Notiz",
          .label_width = 110},
         {.x = 120, .y = 130, .length = 5, .label = "Nie", .label_width = 50},  // no value
         {.value = std::string(), .x = 120, .y = 100, .length = 5},
-        {.value = "x", .x = 300, .y = 100, .length = 1, .positions = 17,
-         .display_width = false},
+        {.value = "x", .x = 300, .y = 100, .length = 1, .positions = 17, .display_width = false},
         {.value = false, .x = 300, .y = 50, .positions = 18, .display_width = false},
+        {.value = std::string(), .x = 300, .y = 20, .length = 2, .fixed_pitch = true},
     };
   }
 
@@ -89,10 +111,11 @@ TEST_F(MaskeTest, BuildsEachKindWithItsScaledGeometryAndTabStop) {
       {"field", {204, 408}, {122, 28}, true},  // display width 12 x 6
       {"check", {204, 357}, {61, 28}, true},   // "~Aktiv": 6 x 6
       {"label", {8, 306}, {187, 28}, false},
-      {"memo", {204, 248}, {408, 84}, true},  // 40 x 6, three lines from y 146 down
+      {"memo", {204, 248}, {408, 84}, true},   // 40 x 6, three lines from y 146 down
       {"field", {204, 170}, {51, 28}, false},  // empty text: the least width, no tab stop
       {"field", {510, 170}, {47, 28}, false},  // 17 positions: false in 16 turns it off
       {"check", {510, 85}, {23, 28}, true},    // 18 positions: only 18 decides; bare 14
+      {"field", {510, 34}, {32, 28}, true},    // empty text, fixed pitch: 2 x 7 + 5, tab stop
   };
   const std::vector<gui::Object*> children = Children();
   ASSERT_EQ(children.size(), std::size(want));
@@ -150,7 +173,8 @@ TEST_F(MaskeTest, EditedFieldWritesItsRowAndSetDataShowsTheRow) {
   EXPECT_EQ(gui::AppFocus(), rows_[1].control);
   // The focus order follows the rows and leaves out the fields without a tab stop.
   const std::vector<gui::Object*> order = {rows_[0].control, rows_[1].control, rows_[2].control,
-                                           rows_[3].control, rows_[4].control, rows_[8].control};
+                                           rows_[3].control, rows_[4].control, rows_[8].control,
+                                           rows_[9].control};
   EXPECT_EQ(controller->aControls, order);
 
   rows_[0].value = std::string("Neu");
@@ -171,7 +195,8 @@ TEST_F(MaskeTest, RowWithoutItsNumbersIsReportedAndSkipped) {
       {"field without length", {.value = "a", .x = 10, .y = 10}, "Position 4"},
       {"memo without y", {.value = "<JUV-MEMO>:", .x = 10, .length = 2}, "Position 3"},
       {"check box without x", {.value = true, .y = 10}, "Position 2"},
-      {"label without width", {.value = 1, .x = 10, .y = 10, .length = 3, .label = "Nr"},
+      {"label without width",
+       {.value = 1, .x = 10, .y = 10, .length = 3, .label = "Nr"},
        "Position 7"},
   };
   for (const Case& c : cases) {
@@ -243,25 +268,55 @@ TEST(FormPicture, DISABLED_Show) {
   form.SetTitle("Kunde bearbeiten");
   form.Create();
   MaskRows rows = {
-      {.value = std::string("10047 "), .x = 110, .y = 250, .length = 6, .label = "Kunden-Nr.:",
-       .label_width = 100, .fixed_pitch = true, .tip = "Nummer des Kunden"},
-      {.value = std::string("Musikverlag Sonnenschein    "), .x = 110, .y = 225, .length = 28,
-       .label = "Name:", .label_width = 100},
-      {.value = std::string("VL"), .x = 110, .y = 200, .length = 4, .label = "Gruppe:",
-       .label_width = 100, .fixed_pitch = true},
-      {.value = 1250.5, .x = 110, .y = 175, .length = 10, .picture = "@E 999,999.99",
-       .label = "Kreditlimit:", .label_width = 100},
-      {.value = plat::Date::FromYmd(2026, 12, 16), .x = 110, .y = 150, .length = 10,
-       .label = "Seit:", .label_width = 100},
+      {.value = std::string("10047 "),
+       .x = 110,
+       .y = 250,
+       .length = 6,
+       .label = "Kunden-Nr.:",
+       .label_width = 100,
+       .fixed_pitch = true,
+       .tip = "Nummer des Kunden"},
+      {.value = std::string("Musikverlag Sonnenschein    "),
+       .x = 110,
+       .y = 225,
+       .length = 28,
+       .label = "Name:",
+       .label_width = 100},
+      {.value = std::string("VL"),
+       .x = 110,
+       .y = 200,
+       .length = 4,
+       .label = "Gruppe:",
+       .label_width = 100,
+       .fixed_pitch = true},
+      {.value = 1250.5,
+       .x = 110,
+       .y = 175,
+       .length = 10,
+       .picture = "@E 999,999.99",
+       .label = "Kreditlimit:",
+       .label_width = 100},
+      {.value = plat::Date::FromYmd(2026, 12, 16),
+       .x = 110,
+       .y = 150,
+       .length = 10,
+       .label = "Seit:",
+       .label_width = 100},
       {.value = true, .x = 110, .y = 125, .label = "~Aktiv"},
-      {.value = std::string("<JUV-MEMO>:60"), .x = 110, .y = 100, .length = 3,
-       .label = "Notiz:", .label_width = 100},
+      {.value = std::string("<JUV-MEMO>:60"),
+       .x = 110,
+       .y = 100,
+       .length = 3,
+       .label = "Notiz:",
+       .label_width = 100},
   };
   JUV_MASKE(&form, &rows);
-  rows[2].side_label = JUV_STATIC(&form, {.field = {110, 200}, .length = 4, .buttons = 1,
-                                          .text = "Verlage", .fixed_pitch = true});
-  JUV_XBUTTON(&form, {.field = {110, 200}, .length = 4, .caption = 2012, .tip = "Suchen",
-                      .fixed_pitch = true});
+  rows[2].side_label = JUV_STATIC(
+      &form,
+      {.field = {110, 200}, .length = 4, .buttons = 1, .text = "Verlage", .fixed_pitch = true});
+  JUV_XBUTTON(
+      &form,
+      {.field = {110, 200}, .length = 4, .caption = 2012, .tip = "Suchen", .fixed_pitch = true});
   rows[6].value = std::string("Erstkontakt auf der Messe, Kataloge gewünscht.");
   (void)static_cast<JUV_MLE*>(rows[6].control)->SetData();
   auto* ok = new JUVPushButton(form.drawing_area(), nullptr, {440, 20}, {90, 24});

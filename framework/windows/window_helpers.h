@@ -15,8 +15,7 @@ namespace juv {
 // top are design values and are scaled; `top` is the y of the upper edge,
 // not a height. The thickness is in screen pixels. The parent keeps the
 // statics.
-void JUV_FRAME_DRAW(plat::gui::Object* parent, int x, int y, int width, int top,
-                    int thickness = 1);
+void JUV_FRAME_DRAW(plat::gui::Object* parent, int x, int y, int width, int top, int thickness = 1);
 
 // "10.Arial" at factor 1.5 is "15.Arial": the leading point size times the
 // factor, cut to a whole number. A name without a leading size, or without

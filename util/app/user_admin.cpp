@@ -9,6 +9,8 @@
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/util/logs.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -110,7 +112,21 @@ UserAdminUi DefaultUserAdminUi() {
           [](int hundredths) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10L * hundredths));
           },
-      .esc_pressed = [] { return false; },
+      .esc_pressed =
+          [] {
+            // The pending events are taken from the queue and not handled:
+            // the run only looks for Esc.
+            bool esc = false;
+            if (!plat::gui::IsUiThread()) return esc;
+            while (plat::gui::NextAppEvent() != plat::gui::kEventNone) {
+              const plat::gui::Event e = plat::gui::AppEvent(1);
+              if (e.code == plat::gui::kEventKeyboard && e.mp1.IsNumeric() &&
+                  e.mp1.AsNumber() == plat::gui::kKeyEsc) {
+                esc = true;
+              }
+            }
+            return esc;
+          },
       .show_text = [](const std::string& title, const std::string& text) { MsgBox(text, title); },
   };
 }

@@ -35,7 +35,8 @@ struct UserAdminUi {
   // Shows a read-only text (title, text with CR LF between lines).
   std::function<void(const std::string& title, const std::string& text)> show_text;
 };
-// Sleeps, sees no Esc, and shows texts in the plain message box.
+// Sleeps, looks for Esc among the pending events of the UI thread, and
+// shows texts in the plain message box.
 UserAdminUi DefaultUserAdminUi();
 
 // The distinct user names (trimmed, in the order of their first row) of the

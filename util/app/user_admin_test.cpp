@@ -9,6 +9,8 @@
 
 #include "framework/access/access_test_fixture.h"
 #include "framework/access/server_connect.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/sql/session_registry.h"
 
 namespace juv {
@@ -176,6 +178,25 @@ TEST_F(UserAdminTest, WithoutDictionaryNothingHappens) {
                      "Aufruf ::ADS_AlleBenutzerAbmelden() - kein Datadictionary verbunden!"}));
   EXPECT_TRUE(Logged("Aufruf ::ADS_AlleBenutzerAbmelden() - kein Datadictionary verbunden!"));
   EXPECT_TRUE(texts_.empty());
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST(UserAdminUiTest, EscAmongThePendingEventsIsSeenAndTheEventsAreTaken) {
+  plat::gui::EnsureApplication();
+  const UserAdminUi ui = DefaultUserAdminUi();
+  EXPECT_FALSE(ui.esc_pressed());
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, 'a', {}, nullptr);
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyEsc, {}, nullptr);
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, 'b', {}, nullptr);
+  EXPECT_TRUE(ui.esc_pressed());
+  EXPECT_EQ(plat::gui::NextAppEvent(), plat::gui::kEventNone);
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, 'a', {}, nullptr);
+  EXPECT_FALSE(ui.esc_pressed());
 }
 
 }  // namespace

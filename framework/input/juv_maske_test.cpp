@@ -185,6 +185,54 @@ TEST_F(MaskeTest, EditedFieldWritesItsRowAndSetDataShowsTheRow) {
   EXPECT_EQ(static_cast<JUV_CheckBox*>(rows_[3].control)->value(), 0);
 }
 
+TEST_F(MaskeTest, OptionsOfLongRowsReachControlAndLabel) {
+  rows_ = {
+      // 19 and more positions: bold and coloured label, hidden text, disabled
+      {.value = "geheim",
+       .x = 100,
+       .y = 100,
+       .length = 6,
+       .label = "Kennwort",
+       .label_width = 60,
+       .enabled = false,
+       .positions = 22,
+       .hidden = true,
+       .bold = true,
+       .color = 3},
+      // the same settings in a row of 15 positions are not read
+      {.value = "offen",
+       .x = 100,
+       .y = 70,
+       .length = 6,
+       .label = "Name",
+       .label_width = 60,
+       .enabled = true,
+       .hidden = true,
+       .bold = true,
+       .color = 3},
+      // a hidden number stays readable; a check box takes bold and colour itself
+      {.value = 5, .x = 100, .y = 40, .length = 3, .positions = 17, .hidden = true},
+      {.value = true, .x = 100, .y = 10, .label = "Ja", .positions = 20, .bold = true, .color = 9},
+  };
+  JUV_MASKE(form.get(), &rows_);
+  const std::vector<gui::Object*> children = Children();
+  ASSERT_EQ(children.size(), 6u);
+  auto* secret = static_cast<QpGet*>(rows_[0].control);
+  EXPECT_TRUE(secret->unreadable);
+  EXPECT_FALSE(secret->enabled());
+  EXPECT_EQ(children[0]->font_compound_name(), "8.Arial bold");
+  EXPECT_EQ(children[0]->color_fg(), 3);
+  auto* open = static_cast<QpGet*>(rows_[1].control);
+  EXPECT_FALSE(open->unreadable);
+  EXPECT_TRUE(open->enabled());
+  EXPECT_EQ(children[2]->font_compound_name(), "");
+  EXPECT_EQ(children[2]->color_fg(), std::nullopt);
+  EXPECT_FALSE(static_cast<QpGet*>(rows_[2].control)->unreadable);
+  EXPECT_EQ(rows_[3].control->font_compound_name(), "8.Arial bold");
+  EXPECT_EQ(rows_[3].control->color_fg(), 9);
+  EXPECT_EQ(rows_[3].control->size().width, 47);  // "Ja" counts as 28
+}
+
 TEST_F(MaskeTest, RowWithoutItsNumbersIsReportedAndSkipped) {
   struct Case {
     const char* name;

@@ -82,6 +82,10 @@ class LoginWindow : public JUVDialog {
   }
 
   void Keyboard(int key) override {
+    if (key == plat::gui::kKeyTab || key == plat::gui::kKeyShiftTab) {
+      MoveFocus(key == plat::gui::kKeyTab ? 1 : -1);
+      return;
+    }
     if (key != plat::gui::kKeyReturn) {
       JUVDialog::Keyboard(key);
       return;
@@ -150,6 +154,22 @@ class LoginWindow : public JUVDialog {
                     });
     button->Create();
     return button;
+  }
+
+  // Tab order: the rows from top to bottom, then the usable button.
+  void MoveFocus(int step) {
+    const std::vector<Object*> order = {code_,  password_, login_, change_box_,
+                                        fresh_, again_,    change_};
+    Object* focus = plat::gui::AppFocus();
+    size_t at = 0;
+    while (at < order.size() && order[at] != focus) ++at;
+    const int n = static_cast<int>(order.size());
+    int next = at < order.size() ? static_cast<int>(at) : 0;
+    for (int i = 0; i < n; ++i) {
+      next = (next + step + n) % n;
+      if (order[static_cast<size_t>(next)]->enabled()) break;
+    }
+    plat::gui::SetAppFocus(order[static_cast<size_t>(next)]);
   }
 
   // The change rows and their button only while the box is ticked.

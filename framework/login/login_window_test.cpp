@@ -98,6 +98,16 @@ TEST_F(LoginWindowTest, TypedLogInSetsTheIdentityOnce) {
        "",
        {"Falsches Passwort eingegeben!"},
        true},
+      {"Tab to the box, Space, new password twice",
+       "MEI",
+       "geheim",
+       {plat::gui::kKeyTab, plat::gui::kKeyTab, plat::gui::kKeySpace, 'n', 'e', 'u', kReturn, 'n',
+        'e', 'u', kReturn},
+       "MEI",
+       "Hans Meier",
+       {"Das neue Passwort wurde gespeichert!"},
+       true},
+      {"the new password counts", "MEI", "NEU", {kReturn}, "MEI", "Hans Meier", {}, true},
       {"Esc closes without a log-in", "MEI", "", {plat::gui::kKeyEsc}, "   ", "", {}, false},
   };
   for (const WindowCase& c : cases) {

@@ -1,5 +1,7 @@
 #include "framework/login/login.h"
 
+#include <openssl/crypto.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -171,8 +173,14 @@ void TONVERA_AUTHENTIFIZIERUNG() {
   start.name_label = EmployeeLabel(start.code);
   start.start_row = SeekEmployee(start.code) ? 2 : 1;
   ClearIdentity();
-  const std::optional<LoginInput> input = form ? form(start) : std::nullopt;
-  if (input) Zugang_Anmelden(*input);
+  std::optional<LoginInput> input = form ? form(start) : std::nullopt;
+  if (input) {
+    Zugang_Anmelden(*input);
+    // Typed passwords do not linger in freed memory.
+    for (std::string* typed : {&input->password, &input->new_password, &input->repetition}) {
+      OPENSSL_cleanse(typed->data(), typed->size());
+    }
+  }
   AnzeigeBenutzer();
   CloseAlias("STEXTE");
 }

@@ -299,6 +299,21 @@ TEST_F(AccessRightsTest, EveryBranchOfTheCheck) {
   }
 }
 
+TEST_F(AccessRightsTest, RowThatCannotBeCreatedEndsTheProgram) {
+  oMainWindow().User_ID = "MEI";
+  // The write alias cannot open its index; the reading alias still has it open.
+  std::filesystem::remove(root_ / "F/ALLGEM/DATEN/SRECHTK1.NTX");
+  EXPECT_THROW((void)Zugangsberechtigung("Neues Modul"), ProgramEnd);
+  const Strings boxes = Boxes();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[boxes.size() - 2],
+            "Fehler Neueintrag Fenster/Zugangsprüfung:|Neues Modul|Bitte Service informieren!");
+  EXPECT_EQ(boxes.back(),
+            "Fehler beim Neueintrag der Zugriffsrechte!|Fenstername:|Neues Modul|Bitte Service "
+            "informieren - Abbruch!");
+  EXPECT_EQ(RightRows(), 0u);
+}
+
 TEST_F(AccessRightsTest, RefusalNamesTheRightAndTheEmployee) {
   AddRight("Modul X", Listed("Modul X"), ListOf({"MEI"}));
   oMainWindow().User_ID = "AB ";

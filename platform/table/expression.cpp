@@ -683,6 +683,18 @@ Result<Expression> Expression::Compile(std::string_view text, const ExprResolver
   return e;
 }
 
+std::optional<Expression::FieldText> Expression::AsFieldText() const {
+  if (!root_) return std::nullopt;
+  const ExprNode* n = root_.get();
+  bool upper = false;
+  if (n->op == Op::kCall && n->fn == Fn::kUpper && n->args.size() == 1) {
+    upper = true;
+    n = n->args[0].get();
+  }
+  if (n->op != Op::kField || n->field.type != 'C') return std::nullopt;
+  return FieldText{n->field.slot, upper};
+}
+
 Result<Value> Expression::Evaluate(const ExprRecord& record) const {
   if (!root_) return Status::InvalidArgument("empty expression");
   Evaluator ev(record, text_);

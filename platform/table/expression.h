@@ -69,6 +69,14 @@ class Expression {
   const std::string& text() const { return text_; }
   bool empty() const { return root_ == nullptr; }
 
+  // A text (C) field, or UPPER() of one: the most common key, which hot
+  // paths copy from the record bytes instead of evaluating.
+  struct FieldText {
+    int slot = 0;
+    bool upper = false;
+  };
+  std::optional<FieldText> AsFieldText() const;
+
  private:
   std::string text_;
   std::shared_ptr<const ExprNode> root_;

@@ -22,6 +22,8 @@ class RecordView : public ExprRecord {
   Result<Value> Get(int field) const;
 
   Value Field(int slot) const override;
+  const std::string& bytes() const { return bytes_; }
+  const DbfHeader& header() const { return header_; }
   bool Deleted() const override { return !bytes_.empty() && bytes_[0] == '*'; }
   uint32_t RecNo() const override { return recno_; }
 

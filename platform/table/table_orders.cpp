@@ -1,11 +1,14 @@
 #include "platform/table/table_orders.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
 
 #include "platform/base/thread_settings.h"
+#include "platform/text/case_1252.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/record_view.h"
@@ -38,6 +41,39 @@ constexpr int kCdxNumericKeyLength = 8;
 constexpr size_t kReadBytes = 4 * 1024 * 1024;
 // Fewer records are keyed by the calling thread alone.
 constexpr uint32_t kParallelFrom = 50000;
+
+const std::array<char, 256>& UpperTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = text::UpperByte1252(static_cast<char>(c));
+    return t;
+  }();
+  return table;
+}
+
+// The key of a text-field key expression straight from the record bytes:
+// what evaluating it and MakeIndexKey would give. False when the record is
+// too short to hold the field (the caller evaluates then).
+bool DirectKey(const Expression::FieldText& direct, const KeySpec& spec, const DbfHeader& header,
+               std::string_view record, std::string* out) {
+  const FieldDescriptor& f = header.fields[direct.slot];
+  if (spec.type != 'C' || record.size() < static_cast<size_t>(f.offset) + f.length) return false;
+  const size_t n = std::min<size_t>(f.length, static_cast<size_t>(spec.length));
+  out->assign(static_cast<size_t>(spec.length), ' ');
+  const char* from = record.data() + f.offset;
+  if (direct.upper) {
+    const std::array<char, 256>& upper = UpperTable();
+    for (size_t i = 0; i < n; ++i) (*out)[i] = upper[static_cast<unsigned char>(from[i])];
+  } else {
+    std::memcpy(out->data(), from, n);
+  }
+  return true;
+}
+
+std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& spec) {
+  if (spec.type != 'C') return std::nullopt;
+  return key.AsFieldText();
+}
 
 }  // namespace
 
@@ -135,6 +171,7 @@ Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::pat
   Result<KeySpec> spec = SpecFor(order.key, format, index->key_length());
   if (!spec.ok()) return Status::NotSupported(file.string() + ": " + spec.status().message());
   order.spec = *spec;
+  order.direct = DirectOf(order.key, order.spec);
   return order;
 }
 
@@ -181,11 +218,17 @@ Status TableOrders::OpenStructural() {
 }
 
 Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
-                                                      const ExprRecord& record) const {
+                                                      const RecordView& record) const {
   if (!order.condition.empty()) {
     Result<Value> in = order.condition.Evaluate(record);
     if (!in.ok()) return in.status();
     if (!in->AsLogical()) return std::optional<std::string>();
+  }
+  if (order.direct) {
+    std::string key;
+    if (DirectKey(*order.direct, order.spec, dbf_.header(), record.bytes(), &key)) {
+      return std::optional<std::string>(std::move(key));
+    }
   }
   Result<Value> v = order.key.Evaluate(record);
   if (!v.ok()) return v.status();
@@ -234,6 +277,7 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
   const unsigned threads =
       *count < kParallelFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   const ThreadSettings settings = CurrentSettings();
+  const std::optional<Expression::FieldText> direct = DirectOf(key, spec);
   std::string block;
   std::vector<std::vector<IndexEntry>> parts(threads);
   std::vector<Status> failures(threads);
@@ -248,7 +292,14 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
         if (threads > 1) CurrentSettings() = settings;
         std::string record;
         const uint32_t from = n * part / threads, to = n * (part + 1) / threads;
+        std::string direct_key;
         for (uint32_t i = from; i < to; ++i) {
+          if (direct && condition.empty() &&
+              DirectKey(*direct, spec, dbf_.header(),
+                        std::string_view(block).substr(i * length, length), &direct_key)) {
+            out.push_back(IndexEntry{direct_key, first + i});
+            continue;
+          }
           record.assign(block, i * length, length);
           const RecordView view(dbf_.header(), record, memo_, first + i);
           if (!condition.empty()) {
@@ -258,6 +309,10 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
               return;
             }
             if (!in->AsLogical()) continue;
+          }
+          if (direct && DirectKey(*direct, spec, dbf_.header(), record, &direct_key)) {
+            out.push_back(IndexEntry{std::move(direct_key), first + i});
+            continue;
           }
           Result<Value> v = key.Evaluate(view);
           if (!v.ok()) {

@@ -24,6 +24,7 @@
 namespace plat::table {
 
 class CdxFile;
+class RecordView;
 
 struct Order {
   IndexOrder* index = nullptr;  // owned by TableOrders (NTX) or by its CdxFile
@@ -31,6 +32,8 @@ struct Order {
   Expression condition;  // empty() when the order has no FOR
   KeySpec spec;
   std::filesystem::path file;
+  // Set when the key is a text field or UPPER() of one (see DirectKey).
+  std::optional<Expression::FieldText> direct;
 };
 
 struct IndexCreateOptions {
@@ -61,7 +64,7 @@ class TableOrders {
   int Find(std::string_view name) const;
 
   // The key of the record in `order`; nullopt when FOR excludes it.
-  Result<std::optional<std::string>> KeyOf(const Order& order, const ExprRecord& record) const;
+  Result<std::optional<std::string>> KeyOf(const Order& order, const RecordView& record) const;
 
   // Keeps every order in step with record `recno` changing from `before`
   // (nullptr: a new record without keys yet) to `after`.

@@ -229,6 +229,36 @@ TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
   }
 }
 
+// A text field as the key is copied from the record, not evaluated: the keys
+// and the order must come out as the evaluator makes them.
+TEST_P(WorkAreaTest, FieldKeysMatchTheEvaluatedKeys) {
+  auto a = Accounts();
+  AddAccount(*a, "1000008", "\xE0\xFF\x9A\xDF stra\xDF" "e", 1.0);
+  ASSERT_TRUE(a->Unlock().ok());
+  const std::pair<const char*, const char*> keys[] = {
+      {"UPPER(NAME)", "UPPER(NAME) + \"\""},
+      {"name", "NAME + \"\""},
+      {"upper( konten->name )", "UPPER(LEFT(NAME, 20))"},
+      {"KONTO", "KONTO + \"\""},
+  };
+  auto walk = [&](const char* key, const char* name) {
+    EXPECT_TRUE(a->CreateIndex(IndexOn(key, name)).ok());
+    std::vector<std::pair<std::string, RecNo>> out;
+    EXPECT_TRUE(a->GoTop().ok());
+    while (!a->eof()) {
+      out.push_back({a->KeyValue().value_or("?"), a->recno()});
+      EXPECT_TRUE(a->Skip(1).ok());
+    }
+    return out;
+  };
+  for (const auto& [direct, evaluated] : keys) {
+    SCOPED_TRACE(direct);
+    const auto got = walk(direct, "DIRECT");
+    EXPECT_EQ(got.size(), 8u);
+    EXPECT_EQ(got, walk(evaluated, "EVAL"));
+  }
+}
+
 // Large tables are keyed by several threads: same result, same settings.
 TEST_P(WorkAreaTest, LargeIndexBuildMatchesTheRecords) {
   auto a = OpenArea(ShareMode::kExclusive);

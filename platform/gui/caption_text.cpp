@@ -2,9 +2,14 @@
 
 namespace plat::gui {
 
-std::string StaticShownText(std::string_view caption) {
+namespace {
+
+// The shown text, and where its shortcut letter stands (npos: none).
+std::string Shown(std::string_view caption, size_t* shortcut) {
   std::string out;
   out.reserve(caption.size());
+  *shortcut = std::string::npos;
+  bool marked = false;
   for (size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == '&') {
       if (i + 1 < caption.size() && caption[i + 1] == '&') {
@@ -13,9 +18,27 @@ std::string StaticShownText(std::string_view caption) {
       }
       continue;
     }
+    if (caption[i] == '~' && !marked && i + 1 < caption.size()) {
+      marked = true;
+      *shortcut = out.size();
+      continue;
+    }
     out.push_back(caption[i]);
   }
   return out;
+}
+
+}  // namespace
+
+std::string StaticShownText(std::string_view caption) {
+  size_t shortcut;
+  return Shown(caption, &shortcut);
+}
+
+size_t StaticShortcutPosition(std::string_view caption) {
+  size_t shortcut;
+  (void)Shown(caption, &shortcut);
+  return shortcut;
 }
 
 }  // namespace plat::gui

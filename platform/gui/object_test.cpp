@@ -82,6 +82,25 @@ TEST_F(ObjectTest, CaptionsCrossToQtAsCodePage1252) {
   EXPECT_EQ(FromQt(ToQt("Ä€\x8d")), "Ä€\x8d");
 }
 
+TEST_F(ObjectTest, LabelsUnderlineTheirShortcutLetterInsteadOfShowingTheMark) {
+  struct Case { const char* caption; const char16_t* shown; const char16_t* qt; };
+  const Case kCases[] = {
+      {"~Name:", u"Name:", u"<span style=\"white-space:pre-wrap\"><u>N</u>ame:</span>"},
+      {"Spiel ~<Plan>  &&", u"Spiel <Plan>  &",
+       u"<span style=\"white-space:pre-wrap\">Spiel <u>&lt;</u>Plan&gt;  &amp;</span>"},
+      {"Ende~", u"Ende~", u"Ende~"},  // a mark with no letter after it is shown
+      {"Kunde", u"Kunde", u"Kunde"},
+  };
+  auto* label = new Static(area(), nullptr, {10, 50}, {200, 16});
+  label->Create();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.caption);
+    label->SetCaption(c.caption);
+    EXPECT_EQ(ToQt(label->ShownText()), QString::fromUtf16(c.shown));
+    EXPECT_EQ(static_cast<QLabel*>(label->widget())->text(), QString::fromUtf16(c.qt));
+  }
+}
+
 TEST_F(ObjectTest, ShowHideEnableAndPresentation) {
   auto* edit =
       new LineEdit(area(), nullptr, {10, 20}, {100, 17},

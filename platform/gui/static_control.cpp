@@ -50,7 +50,21 @@ void Static::ApplyCaption() {
           internal::PictureOf(static_cast<int>(caption().AsNumber()));
       label->setPixmap(picture ? *picture : QPixmap());
     } else {
-      label->setText(ToQt(ShownText()));
+      const std::string shown = ShownText();
+      const size_t shortcut = StaticShortcutPosition(caption().AsString());
+      if (shortcut == std::string::npos) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(ToQt(shown));
+      } else {
+        // Rich text only to underline the shortcut letter; the rest is escaped.
+        const QString before = ToQt(std::string_view(shown).substr(0, shortcut)).toHtmlEscaped();
+        const QString letter = ToQt(std::string_view(shown).substr(shortcut, 1)).toHtmlEscaped();
+        const QString after = ToQt(std::string_view(shown).substr(shortcut + 1)).toHtmlEscaped();
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<span style=\"white-space:pre-wrap\">") + before +
+                       QStringLiteral("<u>") + letter + QStringLiteral("</u>") + after +
+                       QStringLiteral("</span>"));
+      }
     }
   } else if (presentation_.fg_color) {
     QPalette p = widget_->palette();

@@ -143,6 +143,12 @@ Status CdxFile::SetKeyType(std::string_view name, char key_type) {
 }
 
 Result<IndexOrder*> CdxFile::AddTag(const CdxTagOptions& options, std::vector<IndexEntry> entries) {
+  const char fill = options.key_type == 'C' ? ' ' : '\0';
+  return AddTagFlat(options,
+                    Flatten(std::move(entries), static_cast<size_t>(std::max(options.key_length, 0)), fill));
+}
+
+Result<IndexOrder*> CdxFile::AddTagFlat(const CdxTagOptions& options, FlatEntries entries) {
   if (!ValidTagName(options.name)) {
     return Status::InvalidArgument("bad index tag name '" + options.name + "'");
   }
@@ -175,7 +181,7 @@ Result<IndexOrder*> CdxFile::AddTag(const CdxTagOptions& options, std::vector<In
   CdxTagOptions stored = options;
   stored.name = UpperAscii(options.name);
   tag->InitNew(stored, cdx::kOptionCompact | cdx::kOptionCompound);
-  s = tag->BuildTree(std::move(entries));
+  s = tag->BuildTreeFlat(std::move(entries));
   if (s.ok()) s = tag->WriteFullHeader();
   if (s.ok()) s = directory_->InsertLocked(DirectoryKey(options.name), *header);
   if (s.ok()) s = directory_->WriteBack();

@@ -81,6 +81,7 @@ class CdxFile {
   // Adds a tag filled with `entries` (any order). A tag of the same name is
   // replaced.
   Result<IndexOrder*> AddTag(const CdxTagOptions& options, std::vector<IndexEntry> entries);
+  Result<IndexOrder*> AddTagFlat(const CdxTagOptions& options, FlatEntries entries);
   // NotFound when the file has no such tag.
   Status DeleteTag(std::string_view name);
   // Writes every changed page (pages of an exclusively opened file wait in

@@ -763,6 +763,10 @@ Status CdxTag::Remove(std::string_view key, RecNo recno) {
 }
 
 Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {
+  return RebuildFlat(Flatten(std::move(entries), static_cast<size_t>(key_length_), fill_));
+}
+
+Status CdxTag::RebuildFlat(FlatEntries entries) {
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
   Status s = Begin(true);
@@ -771,7 +775,7 @@ Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {
     s = WriteBack();
     old_pages = TreePages();
   }
-  if (s.ok()) s = BuildTree(std::move(entries));
+  if (s.ok()) s = BuildTreeFlat(std::move(entries));
   if (s.ok()) s = WriteBack();
   // Only now that the header points at the new tree may the old one go.
   if (s.ok()) ReleasePages(shared_, std::move(old_pages));
@@ -1033,22 +1037,25 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
 // Bulk load: sort, pack leaves full, build the interior levels on top, write
 // every page of the new tree in one go, then point the header at it. The old
 // tree's pages are not reused, so a crash keeps the old tree.
-Status CdxTag::BuildTree(std::vector<IndexEntry> entries) {
+Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   const size_t klen = static_cast<size_t>(key_length_);
   size_t count = entries.size();
-  // Keys back to back: sorting and packing then run over plain memory.
-  std::string flat(count * klen, fill_);
-  std::vector<RecNo> recnos(count);
-  for (size_t i = 0; i < count; ++i) {
-    const std::string& key = entries[i].key;
-    if (key.size() > klen) {
-      return Status::InvalidArgument("index key longer than the tag's key length");
-    }
-    std::memcpy(flat.data() + i * klen, key.data(), key.size());
-    recnos[i] = entries[i].recno;
+  if (entries.key_length > klen) {
+    return Status::InvalidArgument("index key longer than the tag's key length");
   }
-  entries.clear();
-  entries.shrink_to_fit();
+  // Keys back to back: sorting and packing then run over plain memory.
+  std::string flat;
+  if (entries.key_length == klen) {
+    flat = std::move(entries.keys);
+  } else {
+    flat.assign(count * klen, fill_);
+    for (size_t i = 0; i < count; ++i) {
+      std::memcpy(flat.data() + i * klen, entries.keys.data() + i * entries.key_length,
+                  entries.key_length);
+    }
+  }
+  std::vector<RecNo> recnos = std::move(entries.recnos);
+  entries = FlatEntries();
 
   // Sort by the first kSortPrefix bytes (radix sort, stable), then runs of
   // equal prefixes by the rest of the key and the record number. Entries

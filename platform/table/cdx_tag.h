@@ -107,6 +107,7 @@ class CdxTag final : public IndexOrder {
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Rebuild(std::vector<IndexEntry> entries) override;
+  Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
   Status Flush() override;
 
@@ -125,7 +126,10 @@ class CdxTag final : public IndexOrder {
   Status RemoveLocked(std::string_view key, RecNo recno);
   // Writes a new tree of `entries` (any order) and points the tag at it;
   // the header follows with WriteBack or WriteFullHeader.
-  Status BuildTree(std::vector<IndexEntry> entries);
+  Status BuildTree(std::vector<IndexEntry> entries) {
+    return BuildTreeFlat(Flatten(std::move(entries), static_cast<size_t>(key_length_), fill_));
+  }
+  Status BuildTreeFlat(FlatEntries entries);
   // Writes the changed pages, children first, then the header with the
   // counter moved on.
   Status WriteBack();

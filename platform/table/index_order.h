@@ -14,6 +14,7 @@
 // unless the file shows no change since.
 // An IndexOrder belongs to one work area, so to one thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,35 @@ struct IndexEntry {
   std::string key;  // exactly key_length() bytes
   RecNo recno;
 };
+
+// Many entries back to back, as bulk builds pass them around: entry i has
+// the key bytes [i * key_length, (i + 1) * key_length) of `keys` and
+// recnos[i]. One allocation for all keys instead of one per entry.
+struct FlatEntries {
+  size_t key_length = 0;
+  std::string keys;
+  std::vector<RecNo> recnos;
+
+  size_t size() const { return recnos.size(); }
+  std::string_view key(size_t i) const {
+    return std::string_view(keys).substr(i * key_length, key_length);
+  }
+};
+
+// `entries` back to back, each key padded with `fill` to the longest key or
+// to `min_length`, whichever is more.
+inline FlatEntries Flatten(std::vector<IndexEntry> entries, size_t min_length, char fill) {
+  FlatEntries flat;
+  flat.key_length = min_length;
+  for (const IndexEntry& e : entries) flat.key_length = std::max(flat.key_length, e.key.size());
+  flat.keys.assign(entries.size() * flat.key_length, fill);
+  flat.recnos.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    flat.keys.replace(i * flat.key_length, entries[i].key.size(), entries[i].key);
+    flat.recnos.push_back(entries[i].recno);
+  }
+  return flat;
+}
 
 struct SeekResult {
   bool found = false;  // an entry whose key begins with the sought key
@@ -71,6 +101,7 @@ class IndexOrder {
   virtual Status Remove(std::string_view key, RecNo recno) = 0;
   // Replaces every entry by `entries` (any order; sorted here).
   virtual Status Rebuild(std::vector<IndexEntry> entries) = 0;
+  virtual Status RebuildFlat(FlatEntries entries) = 0;
   // The record number of the entry `distance` steps after the current one
   // (in the order's direction) when it lies on a page already in memory,
   // else 0. A hint for reading records ahead: reads nothing, moves nothing,

@@ -155,7 +155,10 @@ class NtxIndex final : public IndexOrder {
   Status LoadHeader();
   Status LoadHeaderLocked();
   Status InitNew(const NtxCreateOptions& options);
-  Status RebuildLocked(std::vector<IndexEntry> entries);
+  Status RebuildLocked(std::vector<IndexEntry> entries) {
+    return RebuildLocked(Flatten(std::move(entries), static_cast<size_t>(key_size_), ' '));
+  }
+  Status RebuildLocked(FlatEntries entries);
 
   const std::string& name() const override { return name_; }
   const std::string& key_expression() const override { return key_expression_; }
@@ -175,6 +178,7 @@ class NtxIndex final : public IndexOrder {
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Rebuild(std::vector<IndexEntry> entries) override;
+  Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
   Status Flush() override;
 
@@ -1337,7 +1341,13 @@ Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
   return RebuildLocked(std::move(entries));
 }
 
-Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
+Status NtxIndex::RebuildFlat(FlatEntries entries) {
+  Operation op(this, true);
+  if (!op.status().ok()) return op.status();
+  return RebuildLocked(std::move(entries));
+}
+
+Status NtxIndex::RebuildLocked(FlatEntries entries) {
   // Each entry becomes one record of key bytes and the big-endian record
   // number, so that plain byte order over the record is the order's order;
   // a descending order stores its keys inverted while sorting.
@@ -1348,14 +1358,14 @@ Status NtxIndex::RebuildLocked(std::vector<IndexEntry> entries) {
   std::vector<uint8_t> records(n * width);
   for (size_t i = 0; i < n; ++i) {
     uint8_t* r = records.data() + i * width;
-    const std::string& key = entries[i].key;
+    const std::string_view key = entries.key(i);
     const size_t len = std::min(key.size(), ks);
     std::memcpy(r, key.data(), len);
     std::memset(r + len, ' ', ks - len);
     if (descending_) {
       for (size_t b = 0; b < ks; ++b) r[b] = static_cast<uint8_t>(~r[b]);
     }
-    const RecNo recno = entries[i].recno;
+    const RecNo recno = entries.recnos[i];
     r[ks] = static_cast<uint8_t>(recno >> 24);
     r[ks + 1] = static_cast<uint8_t>(recno >> 16);
     r[ks + 2] = static_cast<uint8_t>(recno >> 8);
@@ -1490,6 +1500,13 @@ Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, S
 Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
                                               const NtxCreateOptions& options,
                                               std::vector<IndexEntry> entries) {
+  return CreateNtxFlat(path, options,
+                       Flatten(std::move(entries), static_cast<size_t>(std::max(options.key_length, 0)), ' '));
+}
+
+Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& path,
+                                                  const NtxCreateOptions& options,
+                                                  FlatEntries entries) {
   Status checked = CheckOptions(path, options);
   if (!checked.ok()) return checked;
   Result<TableFile> file = TableFile::Create(path);

@@ -58,5 +58,8 @@ Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, S
 Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
                                               const NtxCreateOptions& options,
                                               std::vector<IndexEntry> entries);
+Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& path,
+                                                  const NtxCreateOptions& options,
+                                                  FlatEntries entries);
 
 }  // namespace plat::table

@@ -51,23 +51,29 @@ const std::array<char, 256>& UpperTable() {
   return table;
 }
 
-// The key of a text-field key expression straight from the record bytes:
-// what evaluating it and MakeIndexKey would give. False when the record is
-// too short to hold the field (the caller evaluates then).
+// Whether the record holds the field of a text-field key expression (the
+// caller evaluates the expression when not).
 bool DirectKey(const Expression::FieldText& direct, const KeySpec& spec, const DbfHeader& header,
-               std::string_view record, std::string* out) {
+               std::string_view record) {
   const FieldDescriptor& f = header.fields[direct.slot];
-  if (spec.type != 'C' || record.size() < static_cast<size_t>(f.offset) + f.length) return false;
+  return spec.type == 'C' && record.size() >= static_cast<size_t>(f.offset) + f.length;
+}
+
+// Writes the key of a text-field key expression straight from the record
+// bytes to `out` (spec.length bytes): what evaluating it and MakeIndexKey
+// would give. REQUIRES: DirectKey(direct, spec, header, record).
+void DirectKey(const Expression::FieldText& direct, const KeySpec& spec, const DbfHeader& header,
+               std::string_view record, char* out) {
+  const FieldDescriptor& f = header.fields[direct.slot];
   const size_t n = std::min<size_t>(f.length, static_cast<size_t>(spec.length));
-  out->assign(static_cast<size_t>(spec.length), ' ');
   const char* from = record.data() + f.offset;
   if (direct.upper) {
     const std::array<char, 256>& upper = UpperTable();
-    for (size_t i = 0; i < n; ++i) (*out)[i] = upper[static_cast<unsigned char>(from[i])];
+    for (size_t i = 0; i < n; ++i) out[i] = upper[static_cast<unsigned char>(from[i])];
   } else {
-    std::memcpy(out->data(), from, n);
+    std::memcpy(out, from, n);
   }
-  return true;
+  std::memset(out + n, ' ', static_cast<size_t>(spec.length) - n);
 }
 
 std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& spec) {
@@ -224,11 +230,10 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
     if (!in.ok()) return in.status();
     if (!in->AsLogical()) return std::optional<std::string>();
   }
-  if (order.direct) {
-    std::string key;
-    if (DirectKey(*order.direct, order.spec, dbf_.header(), record.bytes(), &key)) {
-      return std::optional<std::string>(std::move(key));
-    }
+  if (order.direct && DirectKey(*order.direct, order.spec, dbf_.header(), record.bytes())) {
+    std::string key(static_cast<size_t>(order.spec.length), ' ');
+    DirectKey(*order.direct, order.spec, dbf_.header(), record.bytes(), key.data());
+    return std::optional<std::string>(std::move(key));
   }
   Result<Value> v = order.key.Evaluate(record);
   if (!v.ok()) return v.status();
@@ -262,13 +267,19 @@ Status TableOrders::Update(RecNo recno, const std::string* before, const std::st
   return Status::Ok();
 }
 
-Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
-                                                     const Expression& condition,
-                                                     const KeySpec& spec) {
+Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression& condition,
+                                         const KeySpec& spec) {
   Result<uint32_t> count = dbf_.RefreshCount();
   if (!count.ok()) return count.status();
-  std::vector<IndexEntry> entries;
-  entries.reserve(*count);
+  const size_t klen = static_cast<size_t>(spec.length);
+  // What the index pads a shorter key with: blanks, or zero bytes for the
+  // binary keys of CDX; NTX cuts a longer one, CDX refuses it.
+  const bool cdx = spec.format == IndexFormat::kCdx;
+  const char fill = cdx && (spec.type == 'N' || spec.type == 'D') ? '\0' : ' ';
+  FlatEntries entries;
+  entries.key_length = klen;
+  entries.keys.reserve(size_t{*count} * klen);
+  entries.recnos.reserve(*count);
   const size_t length = dbf_.header().record_length;
   const uint32_t per_read = std::max<uint32_t>(1, static_cast<uint32_t>(kReadBytes / length));
   // Keys of a large table are computed by several threads, a block of
@@ -279,28 +290,34 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
   const ThreadSettings settings = CurrentSettings();
   const std::optional<Expression::FieldText> direct = DirectOf(key, spec);
   std::string block;
-  std::vector<std::vector<IndexEntry>> parts(threads);
+  std::vector<FlatEntries> parts(threads);
   std::vector<Status> failures(threads);
   for (RecNo first = 1; first <= *count; first += per_read) {
     const uint32_t n = std::min(per_read, *count - first + 1);
     Status s = dbf_.ReadRecords(first, n, block);
     if (!s.ok()) return s;
     auto work = [&](unsigned part) {
-      std::vector<IndexEntry>& out = parts[part];
-      out.clear();
+      FlatEntries& out = parts[part];
+      out.keys.clear();
+      out.recnos.clear();
       try {
         if (threads > 1) CurrentSettings() = settings;
         std::string record;
         const uint32_t from = n * part / threads, to = n * (part + 1) / threads;
-        std::string direct_key;
+        out.keys.reserve(size_t{to - from} * klen);
+        out.recnos.reserve(to - from);
+        auto add = [&](RecNo recno) {
+          out.recnos.push_back(recno);
+          out.keys.resize(out.keys.size() + klen);
+          return out.keys.data() + out.keys.size() - klen;
+        };
         for (uint32_t i = from; i < to; ++i) {
-          if (direct && condition.empty() &&
-              DirectKey(*direct, spec, dbf_.header(),
-                        std::string_view(block).substr(i * length, length), &direct_key)) {
-            out.push_back(IndexEntry{direct_key, first + i});
+          const std::string_view bytes = std::string_view(block).substr(i * length, length);
+          if (direct && condition.empty() && DirectKey(*direct, spec, dbf_.header(), bytes)) {
+            DirectKey(*direct, spec, dbf_.header(), bytes, add(first + i));
             continue;
           }
-          record.assign(block, i * length, length);
+          record.assign(bytes);
           const RecordView view(dbf_.header(), record, memo_, first + i);
           if (!condition.empty()) {
             Result<Value> in = condition.Evaluate(view);
@@ -310,8 +327,8 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
             }
             if (!in->AsLogical()) continue;
           }
-          if (direct && DirectKey(*direct, spec, dbf_.header(), record, &direct_key)) {
-            out.push_back(IndexEntry{std::move(direct_key), first + i});
+          if (direct && DirectKey(*direct, spec, dbf_.header(), bytes)) {
+            DirectKey(*direct, spec, dbf_.header(), bytes, add(first + i));
             continue;
           }
           Result<Value> v = key.Evaluate(view);
@@ -324,7 +341,14 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
             failures[part] = k.status();
             return;
           }
-          out.push_back(IndexEntry{std::move(*k), first + i});
+          if (cdx && k->size() > klen) {
+            failures[part] = Status::InvalidArgument("index key longer than the tag's key length");
+            return;
+          }
+          char* to_key = add(first + i);
+          const size_t used = std::min(k->size(), klen);
+          std::memcpy(to_key, k->data(), used);
+          std::memset(to_key + used, fill, klen - used);
         }
       } catch (const std::exception& e) {
         failures[part] = Status::IoError(std::string("building keys: ") + e.what());
@@ -339,7 +363,8 @@ Result<std::vector<IndexEntry>> TableOrders::Entries(const Expression& key,
     }
     for (unsigned t = 0; t < threads; ++t) {
       if (!failures[t].ok()) return failures[t];
-      for (IndexEntry& e : parts[t]) entries.push_back(std::move(e));
+      entries.keys.append(parts[t].keys);
+      entries.recnos.insert(entries.recnos.end(), parts[t].recnos.begin(), parts[t].recnos.end());
     }
   }
   return entries;
@@ -362,7 +387,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
       engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
   Result<KeySpec> spec = SpecFor(*key, format, 0);
   if (!spec.ok()) return spec.status();
-  Result<std::vector<IndexEntry>> entries = Entries(*key, condition, *spec);
+  Result<FlatEntries> entries = Entries(*key, condition, *spec);
   if (!entries.ok()) return entries.status();
 
   if (engine_ == TableEngine::kDbfNtx) {
@@ -385,7 +410,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     o.key_decimals = spec->decimals;
     o.descending = options.descending;
     o.key_type = spec->type;
-    Result<std::unique_ptr<IndexOrder>> ntx = CreateNtx(file, o, std::move(*entries));
+    Result<std::unique_ptr<IndexOrder>> ntx = CreateNtxFlat(file, o, std::move(*entries));
     if (!ntx.ok()) return ntx.status();
     if (mode_ != ShareMode::kExclusive) {
       ntx->reset();
@@ -426,7 +451,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     int old = Find(o.name);
     if (old > 0 && orders_[old - 1].file == bag) orders_.erase(orders_.begin() + old - 1);
   }
-  Result<IndexOrder*> tag = cdx->AddTag(o, std::move(*entries));
+  Result<IndexOrder*> tag = cdx->AddTagFlat(o, std::move(*entries));
   if (!tag.ok()) return tag.status();
   if (bag == StructuralPath() && dbf_.header().is_fox()) {
     Status s = dbf_.AddTableFlags(kDbfFlagStructuralCdx);
@@ -440,9 +465,9 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
 
 Status TableOrders::Reindex() {
   for (Order& order : orders_) {
-    Result<std::vector<IndexEntry>> entries = Entries(order.key, order.condition, order.spec);
+    Result<FlatEntries> entries = Entries(order.key, order.condition, order.spec);
     if (!entries.ok()) return entries.status();
-    Status s = order.index->Rebuild(std::move(*entries));
+    Status s = order.index->RebuildFlat(std::move(*entries));
     if (!s.ok()) return s;
   }
   return Status::Ok();

@@ -80,8 +80,8 @@ class TableOrders {
 
  private:
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
-  Result<std::vector<IndexEntry>> Entries(const Expression& key, const Expression& condition,
-                                          const KeySpec& spec);
+  Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
+                              const KeySpec& spec);
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);
   std::filesystem::path StructuralPath() const;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/table/big_buffer.h"
 #include "platform/table/ntx_format.h"
 
 namespace plat::table {
@@ -1355,7 +1356,7 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   const size_t words = (ks + 4 + 7) / 8;
   const size_t width = words * 8;
   const size_t n = entries.size();
-  std::vector<uint8_t> records(n * width);
+  BigBuffer records(n * width);
   for (size_t i = 0; i < n; ++i) {
     uint8_t* r = records.data() + i * width;
     const std::string_view key = entries.key(i);
@@ -1374,7 +1375,7 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   }
   entries = {};
   {
-    std::vector<uint8_t> scratch(records.size());
+    BigBuffer scratch(records.size());
     SortRecords(records.data(), scratch.data(), n, words, 0, true);
   }
   size_t count = n;

@@ -27,6 +27,7 @@
 #include "util/app/auto_start.h"
 #include "util/app/display_scaling.h"
 #include "util/app/error_handler.h"
+#include "util/app/start_hooks.h"
 #include "util/app/window_registry_rows.h"
 #include "util/app/workstation_home.h"
 
@@ -129,6 +130,8 @@ void InstallAppQuitCleanup(StartWindowLayer& layer) {
 
 void HeadlessLayer::Construct(std::string_view title) {
   title_ = title;
+  // The utilities check no module rights, with a window or without.
+  oMainWindow().lCheckZugangsberechtigung = false;
   init_oMainWindow(kHeadlessDesktopWidth, 768, PublicVars());
 }
 
@@ -194,6 +197,7 @@ void APPSYS(StartWindowLayer& layer) {
   layer.Create();
   Ampel("ROT", "Programm wird geladen und initialisiert...");
   create_oMainWindow(layer.loader_hooks());
+  LoadStartSecrets();
   layer.ShowAndFocus();
   layer.SetTitle(BuildTitle(RunningProgramFile(), layer.RuntimeVersion()));
   if (const std::string help = publics.Tonvera + R"(\JUV_HELP\menue.chm)";
@@ -242,6 +246,7 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
              .picture = kPictureError});
     return false;
   }
+  if (!OpenRightsTables()) return false;
   layer.RemoveStartPicture();
   Ampel("GRÜN");
   Div_Inits(layer);
@@ -288,6 +293,8 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   ResponderScope responder(watch);
   if (environment.install_error_handler) ERRORSYS();
   InstallAppQuitCleanup(layer);
+  RegisterProgramFunctions();
+  ConnectTestProtokoll();
 
   int status = 0;
   try {

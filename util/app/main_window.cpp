@@ -3,12 +3,15 @@
 #include <optional>
 
 #include "framework/access/parameter_files.h"
+#include "framework/access/winapi.h"
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/login/login.h"
+#include "framework/login/login_window.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
@@ -17,6 +20,7 @@
 #include "platform/gui/static_control.h"
 #include "platform/os/path_map.h"
 #include "util/app/auto_start.h"
+#include "util/app/crash_mail.h"
 #include "util/app/display_scaling.h"
 #include "util/app/error_handler.h"
 #include "util/app/info_window.h"
@@ -34,9 +38,89 @@ constexpr int kStartPictureWidth = 300;
 constexpr int kStartPictureHeight = 399;
 constexpr int kEventRaiseRequest = gui::kEventUser + 1;
 
-// Runs a start parameter a second start left in the hand-over file.
-void TakeHandOver() {
-  if (auto line = TakeStartParameterHandOver(oMainWindow().JUV_Local_Home)) AutoStart(*line);
+// The program's own top-level windows for the window functions of
+// framework/access/winapi.h: the main window and the open registered ones. A
+// handle is a window's address, acted on only while it is one of these.
+std::vector<gui::Dialog*> OwnWindows(Main_JUVDialog* main) {
+  std::vector<gui::Dialog*> windows;
+  if (main != nullptr && main->created()) windows.push_back(main);
+  for (const OpenWindow& open : OpenRegisteredWindows()) {
+    if (open.window != main) windows.push_back(open.window);
+  }
+  return windows;
+}
+
+gui::Dialog* OwnWindow(Main_JUVDialog* main, WindowHandle handle) {
+  for (gui::Dialog* window : OwnWindows(main)) {
+    if (reinterpret_cast<WindowHandle>(window) == handle) return window;
+  }
+  return nullptr;
+}
+
+WindowHandle HandleOf(gui::Dialog* window) { return reinterpret_cast<WindowHandle>(window); }
+
+// ShowWindow commands beyond the two the callers name.
+constexpr int kSwHide = 0;
+constexpr int kSwShowMinimized = 2;
+constexpr int kSwMinimize = 6;
+
+WindowFunctions MakeWindowFunctions(Main_JUVDialog* main) {
+  return {
+      .find = [main](std::string_view title) -> WindowHandle {
+        return gui::CallOnUiThread([main, t = std::string(title)]() -> WindowHandle {
+          for (gui::Dialog* window : OwnWindows(main)) {
+            if (window->title() == t) return HandleOf(window);
+          }
+          return 0;
+        });
+      },
+      .bring_to_top = [main](WindowHandle handle) {
+        return gui::CallOnUiThread([main, handle] {
+          gui::Dialog* window = OwnWindow(main, handle);
+          if (window != nullptr) window->ToFront();
+          return window != nullptr;
+        });
+      },
+      .set_foreground = [main](WindowHandle handle) {
+        return gui::CallOnUiThread([main, handle] {
+          gui::Dialog* window = OwnWindow(main, handle);
+          if (window == nullptr) return false;
+          window->ToFront();
+          gui::SetAppFocus(window);
+          return true;
+        });
+      },
+      .set_active = [main](WindowHandle handle) {
+        return gui::CallOnUiThread([main, handle]() -> WindowHandle {
+          gui::Dialog* window = OwnWindow(main, handle);
+          if (window == nullptr) return 0;
+          gui::Object* before = gui::AppFocus();
+          window->ToFront();
+          gui::SetAppFocus(window);
+          return before != nullptr ? HandleOf(before->window()) : 0;
+        });
+      },
+      .show = [main](WindowHandle handle, int command) {
+        return gui::CallOnUiThread([main, handle, command] {
+          gui::Dialog* window = OwnWindow(main, handle);
+          if (window == nullptr) return false;
+          const bool was_visible = window->visible();
+          if (command == kSwHide) {
+            window->Hide();
+            return was_visible;
+          }
+          if (command == kSwShowMaximized) {
+            window->SetFrameState(gui::kFrameMaximized);
+          } else if (command == kSwShowMinimized || command == kSwMinimize) {
+            window->SetFrameState(gui::kFrameMinimized);
+          } else {
+            window->SetFrameState(gui::kFrameNormal);
+          }
+          window->Show();
+          return was_visible;
+        });
+      },
+  };
 }
 
 }  // namespace
@@ -56,7 +140,7 @@ void Main_JUVDialog::HandleEvent(int event, const plat::Value& mp1, const plat::
   }
   SetFrameState(gui::kFrameMaximized);
   ToFront();
-  TakeHandOver();
+  AutoStartHandedOver();
 }
 
 void Main_JUVDialog::ShowStartPicture() {
@@ -84,6 +168,11 @@ GuiLayer::GuiLayer() { gui::EnsureApplication(); }
 
 GuiLayer::~GuiLayer() {
   SetRaiseHandler({});
+  if (crash_mail_hooks_before_) {
+    SetWindowFunctions({});
+    SetLoginForm(nullptr);
+    (void)SetCrashMailHooks(std::move(*crash_mail_hooks_before_));
+  }
   if (window_ && window_->created()) window_->Destroy();
 }
 
@@ -104,11 +193,17 @@ void GuiLayer::Construct(std::string_view title) {
   // gets the focus next.
   window_->SetSlot(gui::Slot::kSetDisplayFocus,
                    [](const plat::Value&, const plat::Value&, gui::Object*) {
-                     TakeHandOver();
+                     AutoStartHandedOver();
                      return plat::Value();
                    });
   Main_JUVDialog* window = window_.get();
   SetRaiseHandler([window] { gui::PostAppEvent(kEventRaiseRequest, {}, {}, window); });
+  SetWindowFunctions(MakeWindowFunctions(window));
+  InstallLoginWindow();
+  // The crash-log offer puts the mail text into the clipboard; it has no
+  // memo window to show the text in, so "Ansehen" goes straight on.
+  crash_mail_hooks_before_ = SetCrashMailHooks(
+      {.clipboard = [](std::string_view text) { gui::SetClipboardText(text); }});
 }
 
 void GuiLayer::Create() {

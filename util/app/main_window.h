@@ -7,11 +7,13 @@
 // Thread safety: UI thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/dialogs/juv_dialog.h"
 #include "util/app/app_start.h"
+#include "util/app/crash_mail.h"
 
 namespace juv {
 
@@ -55,6 +57,7 @@ class GuiLayer : public StartWindowLayer {
  private:
   std::unique_ptr<Main_JUVDialog> window_;
   bool help_ = false;
+  std::optional<CrashMailHooks> crash_mail_hooks_before_;  // set by Construct
 };
 
 }  // namespace juv

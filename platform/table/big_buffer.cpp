@@ -31,6 +31,24 @@ BigBuffer::BigBuffer(size_t size) : size_(size) {
 #endif
 }
 
+void* AllocateBig(size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  // The buffer's mapping is handed over; FreeBig unmaps it.
+  BigBuffer buffer(bytes);
+  void* p = buffer.data_;
+  buffer.data_ = nullptr;
+  return p;
+}
+
+void FreeBig(void* p, size_t bytes) {
+  if (p == nullptr) return;
+  if (bytes < kHugePage) {
+    ::operator delete(p);
+    return;
+  }
+  munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
+
 BigBuffer::~BigBuffer() {
   if (data_ != nullptr) munmap(data_, mapped_);
 }

@@ -22,9 +22,29 @@ class BigBuffer {
   size_t size() const { return size_; }
 
  private:
+  friend void* AllocateBig(size_t bytes);
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t mapped_ = 0;
+};
+
+// For vectors of bulk builds: blocks of 2 MiB and more come from huge
+// pages (see BigBuffer), smaller ones from the heap.
+void* AllocateBig(size_t bytes);
+void FreeBig(void* p, size_t bytes);
+
+template <typename T>
+struct BigAllocator {
+  using value_type = T;
+  BigAllocator() = default;
+  template <typename U>
+  BigAllocator(const BigAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateBig(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeBig(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const BigAllocator<U>&) const {
+    return true;
+  }
 };
 
 }  // namespace plat::table

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/table/big_buffer.h"
+
 namespace plat::table {
 
 namespace cdx {
@@ -94,7 +96,9 @@ struct SortItem {
 // Stable least-significant-digit radix sort on the first kSortPrefix key
 // bytes, a byte at a time, skipping the bytes every item shares (common
 // prefixes, padding).
-void SortByPrefix(std::vector<SortItem>& items) {
+using SortItems = std::vector<SortItem, BigAllocator<SortItem>>;
+
+void SortByPrefix(SortItems& items) {
   const size_t n = items.size();
   if (n < 2048) {
     std::stable_sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
@@ -114,7 +118,7 @@ void SortByPrefix(std::vector<SortItem>& items) {
   for (const SortItem& item : items) {
     for (size_t b = 0; b < kSortPrefix; ++b) ++counts[b][digit(item, b)];
   }
-  std::vector<SortItem> other(n);
+  SortItems other(n);
   for (size_t b = kSortPrefix; b-- > 0;) {
     if (counts[b][digit(items[0], b)] == n) continue;  // nothing to order here
     uint32_t start[256];
@@ -1063,7 +1067,7 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   // already and need not be touched.
   if (count >= kPlainSuffix) return Status::InvalidArgument("too many keys for one index tag");
   const bool by_recno = std::is_sorted(recnos.begin(), recnos.end());
-  std::vector<SortItem> items(count);
+  SortItems items(count);
   for (size_t i = 0; i < count; ++i) {
     const char* key = flat.data() + i * klen;
     uint8_t prefix[kSortPrefix] = {};
@@ -1101,7 +1105,7 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     }
     run = end;
   }
-  std::string sorted(count * klen, '\0');
+  std::vector<char, BigAllocator<char>> sorted(count * klen);
   std::vector<RecNo> sorted_recnos(count);
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -1115,7 +1119,7 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   }
   count = kept;
   flat = std::string();
-  items = std::vector<SortItem>();
+  items = SortItems();
 
   // Leaves, packed full: each is a range of the sorted entries.
   std::vector<size_t> leaf_starts;
@@ -1198,7 +1202,7 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
                            fill_, out);
     if (!levels.empty()) {
       Node& parent = levels[0][i / fanout];
-      parent.keys.append(sorted, (e - 1) * klen, klen);
+      parent.keys.append(sorted.data() + (e - 1) * klen, klen);
       parent.recnos.push_back(sorted_recnos[e - 1]);
       parent.children.push_back((*pages)[k]);
     }
@@ -1220,7 +1224,7 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
       cdx::EncodeNode(n, fill_, bytes_of(k));
     }
   }
-  sorted = std::string();
+  sorted = {};
   sorted_recnos = std::vector<RecNo>();
   // One write per run of consecutive pages.
   for (size_t run = 0; run < total;) {

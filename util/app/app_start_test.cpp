@@ -132,7 +132,8 @@ TEST_F(AppStartTest, UnattendedJobRunsWithoutWindowOrEventLoop) {
 
 TEST_F(AppStartTest, UnattendedJobThatIsNotBuiltEndsWithFailure) {
   WriteWorkingConfiguration();
-  EXPECT_EQ(Start("ADS_AlleBenutzerAbmelden"), 1);
+  UnregisterUnattendedJob("QS_ImportBestand");
+  EXPECT_EQ(Start("QS_ImportBestand"), 1);
   EXPECT_FALSE(layer_.event_loop_ran());
 }
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "framework/access/winapi.h"
+#include "util/app/auto_start.h"
+#include "util/app/workstation_home.h"
 
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/events.h"
@@ -75,6 +81,79 @@ TEST_F(MainWindowTest, ProgramEndClosesTheLaterRowFirst) {
   EXPECT_EQ(FindWindow("Win_SMEMO")->window, nullptr);
   EXPECT_FALSE(forms[0]->created());
   EXPECT_FALSE(forms[1]->created());
+}
+
+TEST_F(MainWindowTest, WindowFunctionsReachTheProgramsOwnWindows) {
+  FillUtilWindowRegistry();
+  WindowHandle main_handle = 0;
+  {
+    GuiLayer layer;
+    layer.Construct("JUV/JUV_UTIL");
+    layer.Create();
+    layer.SetTitle("Utilities");
+    JUVDialog form(layer.window()->drawing_area(), nullptr, plat::gui::Point{10, 10},
+                   plat::gui::Size{200, 100});
+    form.Create();
+    form.SetTitle("Standardtexte");
+    ASSERT_TRUE(SetWindowObject("Win_STEXTE", static_cast<plat::gui::Dialog*>(&form)));
+
+    main_handle = FINDWINDOWA(std::nullopt, "Utilities");
+    EXPECT_EQ(main_handle, reinterpret_cast<WindowHandle>(
+                               static_cast<plat::gui::Dialog*>(layer.window())));
+    const WindowHandle form_handle = FINDWINDOWA(std::nullopt, "Standardtexte");
+    EXPECT_EQ(form_handle,
+              reinterpret_cast<WindowHandle>(static_cast<plat::gui::Dialog*>(&form)));
+    EXPECT_EQ(FINDWINDOWA(std::nullopt, "Fremdes Programm"), 0);
+
+    form.Hide();
+    EXPECT_EQ(SHOWWINDOW(form_handle, kSwShowNormal), 0);  // it was hidden
+    EXPECT_TRUE(form.visible());
+    EXPECT_EQ(SHOWWINDOW(form_handle, kSwShowMaximized), 1);
+    EXPECT_EQ(form.frame_state(), plat::gui::kFrameMaximized);
+    EXPECT_NE(BRINGWINDOWTOTOP(form_handle), 0);
+    EXPECT_NE(SETFOREGROUNDWINDOW(main_handle), 0);
+    EXPECT_EQ(SETACTIVEWINDOW(form_handle), main_handle);
+
+    // An address that is none of the program's windows is never acted on.
+    const WindowHandle stranger = form_handle + 8;
+    EXPECT_EQ(SHOWWINDOW(stranger, kSwShowNormal), 0);
+    EXPECT_EQ(BRINGWINDOWTOTOP(stranger), 0);
+
+    // From a worker the call waits for the UI thread, which runs it while it
+    // reads its events (not dispatched here: they are not this test's).
+    std::atomic<WindowHandle> found_by_worker{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      found_by_worker = FINDWINDOWA(std::nullopt, "Standardtexte");
+      done = true;
+    });
+    while (!done) (void)plat::gui::AppEvent(1);
+    worker.join();
+    EXPECT_EQ(found_by_worker, form_handle);
+    (void)SetWindowObject("Win_STEXTE", nullptr);
+  }
+  // Without the window layer no window is found.
+  EXPECT_EQ(FINDWINDOWA(std::nullopt, "Utilities"), 0);
+}
+
+TEST_F(MainWindowTest, FocusRunsTheStartParameterASecondStartHandedOver) {
+  int runs = 0;
+  std::vector<std::string> arguments;
+  RegisterStartFunction("Test_Uebergabe", [&](const std::vector<std::string>& a) {
+    ++runs;
+    arguments = a;
+  });
+  GuiLayer layer;
+  layer.Construct("JUV/JUV_UTIL");
+  layer.Create();
+  ASSERT_TRUE(WriteStartParameterHandOver(oMainWindow().JUV_Local_Home,
+                                          "JUV_UTIL:Test_Uebergabe_X_SKUND"));
+  layer.window()->HandleEvent(plat::gui::kEventSetDisplayFocus, {}, {});
+  layer.window()->HandleEvent(plat::gui::kEventSetDisplayFocus, {}, {});  // taken once
+  UnregisterStartFunction("Test_Uebergabe");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(arguments, (std::vector<std::string>{"SKUND"}));
+  EXPECT_FALSE(TakeStartParameterHandOver(oMainWindow().JUV_Local_Home).has_value());
 }
 
 }  // namespace

@@ -5,14 +5,11 @@
 // each box's default answer, and helpers that write the configuration files.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
@@ -21,6 +18,7 @@
 #include "framework/base/test_responder.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/path_map.h"
+#include "platform/os/testing/host_sandbox.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 
@@ -38,9 +36,8 @@ inline constexpr const char* kTestProgramIni =
 class StartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/util_app_start_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    sandbox_.emplace("util_app_start");
+    root_ = sandbox_->root();
     for (const char* folder : {"C/Tonvera/LOCAX", "root/ALLGEM/DATEN", "root/ALLGEM/INITS",
                                "root/ALLGEM/PROT", "home", "xdg", "config"}) {
       std::filesystem::create_directories(root_ / folder);
@@ -61,41 +58,20 @@ class StartTest : public ::testing::Test {
   void TearDown() override {
     (void)plat::table::CurrentTableContext().CloseAll();
     plat::CurrentSettings() = settings_;
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    sandbox_.reset();  // the variables get their old values, the folder goes
   }
 
   void SetHostEnv(const std::string& name, std::optional<std::string> value) {
-    if (saved_env_.find(name) == saved_env_.end()) {
-      const char* old = std::getenv(name.c_str());
-      saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+    sandbox_->SetEnv(name, std::move(value));
   }
 
   std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
 
   void WriteHost(const std::string& relative, const std::string& bytes) {
-    const std::filesystem::path p = Host(relative);
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+    (void)sandbox_->Put(relative, bytes);
   }
 
-  std::string ReadHost(const std::string& relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string ReadHost(const std::string& relative) const { return sandbox_->Get(relative); }
 
   // The three configuration files of a working start.
   void WriteLocalFile(const std::string& lines) {
@@ -131,7 +107,7 @@ class StartTest : public ::testing::Test {
   WindowRegistryScope windows_;
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_env_;
+  std::optional<plat::os::testing::HostSandbox> sandbox_;
   plat::ThreadSettings settings_;
 };
 

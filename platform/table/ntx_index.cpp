@@ -66,6 +66,16 @@ class PageCache {
   size_t count_ = 0;
 };
 
+void PrefetchPage(const uint8_t* page) {
+  for (size_t at = 0; at < kPageSize; at += 64) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(page[at]));
+#else
+    __builtin_prefetch(page + at);
+#endif
+  }
+}
+
 struct Frame {
   uint32_t page;
   int idx;  // key index on the top frame; child index on the frames below
@@ -760,6 +770,9 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
     Result<Page*> page = GetPage(offset);
     if (!page.ok()) return page.status();
     const uint8_t* p = (*page)->data;
+    // The search below jumps around the page: ask for all of it at once,
+    // so that its cache misses overlap instead of following each other.
+    PrefetchPage(p);
     int lo = 0, hi = Count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
@@ -1083,6 +1096,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     Result<Page*> page = GetPage(offset);
     if (!page.ok()) return page.status();
     const uint8_t* p = (*page)->data;
+    PrefetchPage(p);
     int lo = 0, hi = Count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
@@ -1177,6 +1191,7 @@ Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
     Result<Page*> page = GetPage(offset);
     if (!page.ok()) return page.status();
     const uint8_t* p = (*page)->data;
+    PrefetchPage(p);
     int lo = 0, hi = Count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;

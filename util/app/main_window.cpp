@@ -74,52 +74,56 @@ WindowFunctions MakeWindowFunctions(Main_JUVDialog* main) {
           return 0;
         });
       },
-      .bring_to_top = [main](WindowHandle handle) {
-        return gui::CallOnUiThread([main, handle] {
-          gui::Dialog* window = OwnWindow(main, handle);
-          if (window != nullptr) window->ToFront();
-          return window != nullptr;
-        });
-      },
-      .set_foreground = [main](WindowHandle handle) {
-        return gui::CallOnUiThread([main, handle] {
-          gui::Dialog* window = OwnWindow(main, handle);
-          if (window == nullptr) return false;
-          window->ToFront();
-          gui::SetAppFocus(window);
-          return true;
-        });
-      },
-      .set_active = [main](WindowHandle handle) {
-        return gui::CallOnUiThread([main, handle]() -> WindowHandle {
-          gui::Dialog* window = OwnWindow(main, handle);
-          if (window == nullptr) return 0;
-          gui::Object* before = gui::AppFocus();
-          window->ToFront();
-          gui::SetAppFocus(window);
-          return before != nullptr ? HandleOf(before->window()) : 0;
-        });
-      },
-      .show = [main](WindowHandle handle, int command) {
-        return gui::CallOnUiThread([main, handle, command] {
-          gui::Dialog* window = OwnWindow(main, handle);
-          if (window == nullptr) return false;
-          const bool was_visible = window->visible();
-          if (command == kSwHide) {
-            window->Hide();
-            return was_visible;
-          }
-          if (command == kSwShowMaximized) {
-            window->SetFrameState(gui::kFrameMaximized);
-          } else if (command == kSwShowMinimized || command == kSwMinimize) {
-            window->SetFrameState(gui::kFrameMinimized);
-          } else {
-            window->SetFrameState(gui::kFrameNormal);
-          }
-          window->Show();
-          return was_visible;
-        });
-      },
+      .bring_to_top =
+          [main](WindowHandle handle) {
+            return gui::CallOnUiThread([main, handle] {
+              gui::Dialog* window = OwnWindow(main, handle);
+              if (window != nullptr) window->ToFront();
+              return window != nullptr;
+            });
+          },
+      .set_foreground =
+          [main](WindowHandle handle) {
+            return gui::CallOnUiThread([main, handle] {
+              gui::Dialog* window = OwnWindow(main, handle);
+              if (window == nullptr) return false;
+              window->ToFront();
+              gui::SetAppFocus(window);
+              return true;
+            });
+          },
+      .set_active =
+          [main](WindowHandle handle) {
+            return gui::CallOnUiThread([main, handle]() -> WindowHandle {
+              gui::Dialog* window = OwnWindow(main, handle);
+              if (window == nullptr) return 0;
+              gui::Object* before = gui::AppFocus();
+              window->ToFront();
+              gui::SetAppFocus(window);
+              return before != nullptr ? HandleOf(before->window()) : 0;
+            });
+          },
+      .show =
+          [main](WindowHandle handle, int command) {
+            return gui::CallOnUiThread([main, handle, command] {
+              gui::Dialog* window = OwnWindow(main, handle);
+              if (window == nullptr) return false;
+              const bool was_visible = window->visible();
+              if (command == kSwHide) {
+                window->Hide();
+                return was_visible;
+              }
+              if (command == kSwShowMaximized) {
+                window->SetFrameState(gui::kFrameMaximized);
+              } else if (command == kSwShowMinimized || command == kSwMinimize) {
+                window->SetFrameState(gui::kFrameMinimized);
+              } else {
+                window->SetFrameState(gui::kFrameNormal);
+              }
+              window->Show();
+              return was_visible;
+            });
+          },
   };
 }
 
@@ -202,8 +206,8 @@ void GuiLayer::Construct(std::string_view title) {
   InstallLoginWindow();
   // The crash-log offer puts the mail text into the clipboard; it has no
   // memo window to show the text in, so "Ansehen" goes straight on.
-  crash_mail_hooks_before_ = SetCrashMailHooks(
-      {.clipboard = [](std::string_view text) { gui::SetClipboardText(text); }});
+  crash_mail_hooks_before_ =
+      SetCrashMailHooks({.clipboard = [](std::string_view text) { gui::SetClipboardText(text); }});
 }
 
 void GuiLayer::Create() {

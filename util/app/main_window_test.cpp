@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "framework/access/winapi.h"
-#include "util/app/auto_start.h"
-#include "util/app/workstation_home.h"
-
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/runtime.h"
+#include "util/app/auto_start.h"
 #include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
 #include "util/app/window_registry_rows.h"
+#include "util/app/workstation_home.h"
 
 namespace juv {
 namespace {
@@ -98,11 +98,10 @@ TEST_F(MainWindowTest, WindowFunctionsReachTheProgramsOwnWindows) {
     ASSERT_TRUE(SetWindowObject("Win_STEXTE", static_cast<plat::gui::Dialog*>(&form)));
 
     main_handle = FINDWINDOWA(std::nullopt, "Utilities");
-    EXPECT_EQ(main_handle, reinterpret_cast<WindowHandle>(
-                               static_cast<plat::gui::Dialog*>(layer.window())));
+    EXPECT_EQ(main_handle,
+              reinterpret_cast<WindowHandle>(static_cast<plat::gui::Dialog*>(layer.window())));
     const WindowHandle form_handle = FINDWINDOWA(std::nullopt, "Standardtexte");
-    EXPECT_EQ(form_handle,
-              reinterpret_cast<WindowHandle>(static_cast<plat::gui::Dialog*>(&form)));
+    EXPECT_EQ(form_handle, reinterpret_cast<WindowHandle>(static_cast<plat::gui::Dialog*>(&form)));
     EXPECT_EQ(FINDWINDOWA(std::nullopt, "Fremdes Programm"), 0);
 
     form.Hide();
@@ -146,14 +145,27 @@ TEST_F(MainWindowTest, FocusRunsTheStartParameterASecondStartHandedOver) {
   GuiLayer layer;
   layer.Construct("JUV/JUV_UTIL");
   layer.Create();
-  ASSERT_TRUE(WriteStartParameterHandOver(oMainWindow().JUV_Local_Home,
-                                          "JUV_UTIL:Test_Uebergabe_X_SKUND"));
+  ASSERT_TRUE(
+      WriteStartParameterHandOver(oMainWindow().JUV_Local_Home, "JUV_UTIL:Test_Uebergabe_X_SKUND"));
   layer.window()->HandleEvent(plat::gui::kEventSetDisplayFocus, {}, {});
   layer.window()->HandleEvent(plat::gui::kEventSetDisplayFocus, {}, {});  // taken once
   UnregisterStartFunction("Test_Uebergabe");
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(arguments, (std::vector<std::string>{"SKUND"}));
   EXPECT_FALSE(TakeStartParameterHandOver(oMainWindow().JUV_Local_Home).has_value());
+}
+
+TEST_F(MainWindowTest, CrashMailTextReachesTheClipboardWhileTheWindowLayerRuns) {
+  {
+    GuiLayer layer;
+    layer.Construct("JUV/JUV_UTIL");
+    CrashMailHooks installed = SetCrashMailHooks({});
+    ASSERT_TRUE(installed.clipboard);
+    installed.clipboard("Betreff: Absturz");
+    EXPECT_EQ(plat::gui::ClipboardText().value_or(""), "Betreff: Absturz");
+    (void)SetCrashMailHooks(std::move(installed));
+  }
+  EXPECT_FALSE(SetCrashMailHooks({}).clipboard);  // gone with the layer
 }
 
 }  // namespace

@@ -118,9 +118,10 @@ TEST_F(StartHooksTest, StartLoadsTheKeyForTheCipherTool) {
   WriteSecrets("cCryptKey=Ab12Cd34\n");
   oMainWindow().cCryptKey = plat::Secret();
   HeadlessLayer layer;
-  ASSERT_EQ(StartJuvUtil(std::nullopt,
-                         {.window = &layer, .responder = &responder_, .install_error_handler = false}),
-            0)
+  ASSERT_EQ(
+      StartJuvUtil(std::nullopt,
+                   {.window = &layer, .responder = &responder_, .install_error_handler = false}),
+      0)
       << ::testing::PrintToString(responder_.MessageLines());
   EXPECT_EQ(oMainWindow().cCryptKey.Reveal(), "Ab12Cd34");
 
@@ -187,9 +188,10 @@ TEST_F(StartHooksTest, UserAdministrationRunsFromTheMenuAndUnattended) {
   std::filesystem::remove(Host(kErrorLog));
   WriteWorkingConfiguration();
   HeadlessLayer layer;
-  EXPECT_EQ(StartJuvUtil("ADS_AlleBenutzerAbmelden",
-                         {.window = &layer, .responder = &responder_, .install_error_handler = false}),
-            1);
+  EXPECT_EQ(
+      StartJuvUtil("ADS_AlleBenutzerAbmelden",
+                   {.window = &layer, .responder = &responder_, .install_error_handler = false}),
+      1);
   const std::string log = ReadHost(kErrorLog);
   EXPECT_TRUE(Contains(log, "automatisch")) << log;
   EXPECT_TRUE(Contains(log, "kein Datadictionary verbunden")) << log;

@@ -79,6 +79,16 @@ int CompareEntry(std::string_view a_key, RecNo a_rec, std::string_view b_key, Re
   return 0;
 }
 
+void PrefetchBytes(const char* p, size_t size) {
+  for (size_t at = 0; at < size; at += 64) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(p[at]));
+#else
+    __builtin_prefetch(p + at);
+#endif
+  }
+}
+
 constexpr size_t kSortPrefix = 20;  // key bytes the radix sort orders by
 constexpr uint32_t kPlainSuffix = 0x80000000u;
 
@@ -436,6 +446,9 @@ Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::ve
     Result<Node*> fetched = Fetch(page);
     if (!fetched.ok()) return fetched.status();
     const Node& n = **fetched;
+    // The search jumps around the keys: ask for them all at once, so that
+    // their cache misses overlap instead of following each other.
+    PrefetchBytes(n.keys.data(), n.keys.size());
     // First entry at or after (or, kPrefixUpper, after) the target.
     size_t lo = 0, hi = n.count();
     while (lo < hi) {

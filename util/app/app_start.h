@@ -8,6 +8,11 @@
 // after the job. Interactive starts go through a window layer (main_window.h
 // for the real one); tests put in their own.
 //
+// Before APPSYS the start registers the program's functions and connects the
+// test protocol; APPSYS reads the installation's secrets after the
+// configuration, MAIN opens the rights check's tables when it is on
+// (start_hooks.h).
+//
 // Exit status: 0 for an ordinary end. A failing end is not 0: the program
 // ends after an error box (picture 2029, a configuration error box, during
 // the start any plain message box), after a failed unattended job, or when

@@ -33,6 +33,10 @@ class Main_JUVDialog : public JUVDialog {
   STD_QpStatic* oProgStart_Static = nullptr;  // owned by the drawing area
 };
 
+// From its construction to its end the layer also serves the framework's
+// window seams: the window functions of framework/access/winapi.h (the
+// program's own windows only), the log-in window, and the clipboard of the
+// crash-log offer.
 class GuiLayer : public StartWindowLayer {
  public:
   GuiLayer();

@@ -1,7 +1,11 @@
 #include "platform/table/ntx_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/table/big_buffer.h"
@@ -25,6 +29,8 @@ constexpr int kMaxDepth = 40;
 constexpr size_t kCacheLimit = 131072;
 // Pages read at once around a missing one in shared use.
 constexpr uint64_t kReadAhead = 16;
+// Fewer records are sorted by the calling thread alone.
+constexpr size_t kParallelSortFrom = 50000;
 // Changed pages an exclusive index keeps before writing them out.
 constexpr size_t kDirtyLimit = 65536;
 
@@ -153,6 +159,59 @@ void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t d
     }
   }
   if (!in_data) std::memcpy(other, data, n * width);
+}
+
+// SortRecords from byte 0 with the result in `data`, the groups of the
+// first distinguishing byte sorted by several threads: the groups are
+// disjoint ranges of both buffers, so the threads share nothing else.
+void SortRecordsParallel(uint8_t* data, uint8_t* other, size_t n, size_t words) {
+  const size_t width = words * 8;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (n < kParallelSortFrom || threads == 1) {
+    SortRecords(data, other, n, words, 0, true);
+    return;
+  }
+  size_t depth = 0;
+  size_t counts[256];
+  for (;; ++depth) {
+    if (depth == width) return;  // every record alike
+    std::fill(std::begin(counts), std::end(counts), size_t{0});
+    for (size_t i = 0; i < n; ++i) ++counts[data[i * width + depth]];
+    if (counts[data[depth]] != n) break;
+  }
+  size_t starts[256];
+  size_t sum = 0;
+  for (size_t b = 0; b < 256; ++b) {
+    starts[b] = sum;
+    sum += counts[b];
+  }
+  size_t fill[256];
+  std::memcpy(fill, starts, sizeof fill);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* r = data + i * width;
+    CopyRecord(other + fill[r[depth]]++ * width, r, words);
+  }
+  // Largest groups first, taken in turn by whichever thread is free.
+  std::vector<size_t> groups;
+  for (size_t b = 0; b < 256; ++b) {
+    if (counts[b] != 0) groups.push_back(b);
+  }
+  std::sort(groups.begin(), groups.end(), [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t g; (g = next.fetch_add(1)) < groups.size();) {
+      const size_t b = groups[g], at = starts[b] * width;
+      SortRecords(other + at, data + at, counts[b], words, depth + 1, false);
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads: the ones running and this one take all groups.
+  }
+  work();
+  for (std::thread& t : pool) t.join();
 }
 
 class NtxIndex final : public IndexOrder {
@@ -1391,7 +1450,7 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   entries = {};
   {
     BigBuffer scratch(records.size());
-    SortRecords(records.data(), scratch.data(), n, words, 0, true);
+    SortRecordsParallel(records.data(), scratch.data(), n, words);
   }
   size_t count = n;
   if (unique_ && n > 1) {

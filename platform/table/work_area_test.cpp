@@ -282,6 +282,17 @@ TEST_P(WorkAreaTest, LargeIndexBuildMatchesTheRecords) {
     ASSERT_LT(previous, konto);
     previous = konto;
   }
+  // Every record, sorted by several threads as well.
+  ASSERT_TRUE(a->CreateIndex(IndexOn("NAME + KONTO", "KALL")).ok());
+  seq = Sequence(*a);
+  ASSERT_EQ(seq.size(), static_cast<size_t>(kCount));
+  previous.clear();
+  for (RecNo r : seq) {
+    ASSERT_TRUE(a->Goto(r).ok());
+    const std::string key = a->Get("NAME")->AsString() + a->Get("KONTO")->AsString();
+    ASSERT_LT(previous, key);
+    previous = key;
+  }
 }
 
 TEST_P(WorkAreaTest, SeekExactSoftLastAndPrefix) {

@@ -304,12 +304,12 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
         if (threads > 1) CurrentSettings() = settings;
         std::string record;
         const uint32_t from = n * part / threads, to = n * (part + 1) / threads;
-        out.keys.reserve(size_t{to - from} * klen);
+        // Room for every record's key; cut to the keys made at the end.
+        out.keys.resize(size_t{to - from} * klen);
         out.recnos.reserve(to - from);
         auto add = [&](RecNo recno) {
           out.recnos.push_back(recno);
-          out.keys.resize(out.keys.size() + klen);
-          return out.keys.data() + out.keys.size() - klen;
+          return out.keys.data() + (out.recnos.size() - 1) * klen;
         };
         for (uint32_t i = from; i < to; ++i) {
           const std::string_view bytes = std::string_view(block).substr(i * length, length);
@@ -350,6 +350,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
           std::memcpy(to_key, k->data(), used);
           std::memset(to_key + used, fill, klen - used);
         }
+        out.keys.resize(out.recnos.size() * klen);
       } catch (const std::exception& e) {
         failures[part] = Status::IoError(std::string("building keys: ") + e.what());
       }

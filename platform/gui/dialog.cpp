@@ -69,6 +69,15 @@ Dialog::Dialog(Object* parent, Object* owner, Point position, Size size, Present
 Dialog::~Dialog() {
   closing_ = true;
   internal::SetModal(this, false);
+  StopFrameNews();
+}
+
+// The frame outlives the window until Qt deletes it later; its state changes
+// meanwhile are none of the window's business.
+void Dialog::StopFrameNews() {
+  if (sub_window_ != nullptr) {
+    QObject::disconnect(sub_window_, &QMdiSubWindow::windowStateChanged, nullptr, nullptr);
+  }
 }
 
 QWidget* Dialog::MakeWidget(QWidget* host) {
@@ -120,6 +129,7 @@ void Dialog::Create() {
 void Dialog::Destroy() {
   closing_ = true;
   internal::SetModal(this, false);
+  StopFrameNews();
   Object::Destroy();
   sub_window_ = nullptr;
   closing_ = false;

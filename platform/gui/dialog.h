@@ -83,6 +83,7 @@ class Dialog : public Object {
 
  private:
   QWidget* TopWidget() const;
+  void StopFrameNews();
   void ApplyLimits();
 
   DrawingArea* area_;  // owned as a child

@@ -22,6 +22,16 @@ namespace plat::gui::internal {
 namespace {
 
 constexpr char kObjectProperty[] = "plat_gui_object";
+
+// The object bound to `o`; none when it has gone while Qt still holds the
+// widget (a widget waiting for its deleteLater).
+Object* BoundObject(QObject* o) {
+  const QVariant v = o->property(kObjectProperty);
+  if (!v.isValid()) return nullptr;
+  auto* object = reinterpret_cast<Object*>(v.value<quintptr>());
+  return IsAlive(object) ? object : nullptr;
+}
+
 const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::User + 18);
 class EventBridge;
 EventBridge* g_bridge = nullptr;  // UI thread; made once by InstallEventBridge
@@ -117,8 +127,7 @@ class EventBridge : public QObject {
  private:
   static Object* ExactObject(QObject* watched) {
     if (!watched->isWidgetType()) return nullptr;
-    const QVariant v = watched->property(kObjectProperty);
-    return v.isValid() ? reinterpret_cast<Object*>(v.value<quintptr>()) : nullptr;
+    return BoundObject(watched);
   }
 
   bool OnKeyPress(QObject* watched, QKeyEvent* e) {
@@ -317,8 +326,7 @@ void UnbindWidget(QWidget* widget) { widget->setProperty(kObjectProperty, QVaria
 Object* ObjectOf(QObject* o) {
   for (; o != nullptr; o = o->parent()) {
     if (!o->isWidgetType()) continue;
-    const QVariant v = o->property(kObjectProperty);
-    if (v.isValid()) return reinterpret_cast<Object*>(v.value<quintptr>());
+    if (Object* object = BoundObject(o)) return object;
   }
   return nullptr;
 }
@@ -360,7 +368,7 @@ bool ReplayKey(QWidget* widget, int key) {
 }
 
 void NoteWindowActivation(Object* window, bool active) {
-  if (g_bridge != nullptr) g_bridge->NoteActivation(window, active);
+  if (g_bridge != nullptr && IsAlive(window)) g_bridge->NoteActivation(window, active);
 }
 
 }  // namespace plat::gui::internal

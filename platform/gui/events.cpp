@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/event_bridge.h"
@@ -23,23 +24,52 @@ struct Record {
   plat::Value mp1;
   plat::Value mp2;
   Object* target = nullptr;
+  std::uint64_t life = 0;      // which object lived at `target` when queued
   std::function<void()> call;  // work for the UI thread instead of an event
 };
 
 // The queue and the objects alive: posted to from any thread, read on the UI
-// thread.
+// thread. Each object gets a number of its own for its life, so that an event
+// can tell its target from a later object at the same address.
 class Queue {
  public:
-  void Push(Record record) {
+  // False (and nothing queued) when the target named has gone already.
+  bool Push(Record record) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (record.target != nullptr) {
+      const auto it = alive_.find(record.target);
+      if (it == alive_.end()) return false;
+      record.life = it->second;
+    }
     records_.push_back(std::move(record));
+    return true;
   }
   std::optional<Record> Pop() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (records_.empty()) return std::nullopt;
     Record r = std::move(records_.front());
     records_.pop_front();
+    if (r.target != nullptr && !AliveLocked(r.target, r.life)) {
+      r.target = nullptr;
+      r.life = 0;
+    }
     return r;
+  }
+  std::uint64_t Register(const Object* object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::uint64_t life = ++last_life_;
+    alive_[object] = life;
+    return life;
+  }
+  // life 0: any object at that address.
+  bool Alive(const Object* object, std::uint64_t life = 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return AliveLocked(object, life);
+  }
+  std::uint64_t LifeOf(const Object* object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = alive_.find(object);
+    return it == alive_.end() ? 0 : it->second;
   }
   bool Empty() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -67,14 +97,25 @@ class Queue {
   // A deleted object's events stay in line but lose their target.
   void Forget(Object* object) {
     std::lock_guard<std::mutex> lock(mutex_);
+    alive_.erase(object);
     for (Record& r : records_) {
-      if (r.target == object) r.target = nullptr;
+      if (r.target == object) {
+        r.target = nullptr;
+        r.life = 0;
+      }
     }
   }
 
  private:
+  bool AliveLocked(const Object* object, std::uint64_t life) const {
+    const auto it = alive_.find(object);
+    return it != alive_.end() && (life == 0 || it->second == life);
+  }
+
   std::mutex mutex_;
-  std::deque<Record> records_;  // guarded by mutex_
+  std::deque<Record> records_;                           // guarded by mutex_
+  std::unordered_map<const Object*, std::uint64_t> alive_;  // guarded by mutex_
+  std::uint64_t last_life_ = 0;                          // guarded by mutex_
 };
 
 Queue& TheQueue() {
@@ -114,8 +155,14 @@ namespace internal {
 int g_pause_depth = 0;
 
 void PushEvent(int code, plat::Value mp1, plat::Value mp2, Object* target) {
-  TheQueue().Push(Record{code, std::move(mp1), std::move(mp2), target, nullptr});
+  // News of an object that has gone (Qt may tell of a widget after its
+  // object) is no news.
+  (void)TheQueue().Push(Record{code, std::move(mp1), std::move(mp2), target, 0, nullptr});
 }
+
+void RegisterObject(const Object* object) { (void)TheQueue().Register(object); }
+
+bool IsAlive(const Object* object) { return object != nullptr && TheQueue().Alive(object); }
 
 bool InputBlocked(Object* object) { return Blocked(object); }
 
@@ -127,7 +174,10 @@ void ForgetObject(Object* object) {
   ForgetInBridge(object);
   TheQueue().Forget(object);
   if (g_focus == object) g_focus = nullptr;
-  if (g_last_event.target == object) g_last_event.target = nullptr;
+  if (g_last_event.target == object) {
+    g_last_event.target = nullptr;
+    g_last_event.target_life = 0;
+  }
   g_modal.erase(std::remove(g_modal.begin(), g_modal.end(), object), g_modal.end());
 }
 
@@ -136,10 +186,12 @@ void SetModal(Object* window, bool modal) {
   if (modal) g_modal.push_back(window);
 }
 
-void NoteFocus(Object* object) { g_focus = object; }
+void NoteFocus(Object* object) {
+  if (IsAlive(object)) g_focus = object;
+}
 
 void PostCall(std::function<void()> call) {
-  TheQueue().Push(Record{kEventNone, {}, {}, nullptr, std::move(call)});
+  (void)TheQueue().Push(Record{kEventNone, {}, {}, nullptr, 0, std::move(call)});
   Wake();
 }
 
@@ -184,7 +236,7 @@ Event AppEvent(int timeout_hundredths) {
         r->call();
         continue;
       }
-      g_last_event = Event{r->code, std::move(r->mp1), std::move(r->mp2), r->target};
+      g_last_event = Event{r->code, std::move(r->mp1), std::move(r->mp2), r->target, r->life};
       return g_last_event;
     }
     if (timeout_hundredths > 0) {
@@ -217,9 +269,10 @@ int NextAppEvent() {
 const Event& LastAppEvent() { return g_last_event; }
 
 void Dispatch(const Event& event) {
-  if (event.target != nullptr && event.code != kEventNone) {
-    event.target->HandleEvent(event.code, event.mp1, event.mp2);
-  }
+  if (event.target == nullptr || event.code == kEventNone) return;
+  // A copy of an event may outlive its target (a handler before deleted it).
+  if (!TheQueue().Alive(event.target, event.target_life)) return;
+  event.target->HandleEvent(event.code, event.mp1, event.mp2);
 }
 
 void PostAppEvent(int code, plat::Value mp1, plat::Value mp2, Object* target) {

@@ -10,6 +10,7 @@
 // thread; everything else only on the UI thread (the thread that called
 // EnsureApplication first).
 
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <thread>
@@ -53,6 +54,9 @@ struct Event {
   plat::Value mp1;
   plat::Value mp2;
   Object* target = nullptr;
+  // Which object lived at `target`; Dispatch hands the event on only while
+  // that one lives (0: whichever lives there).
+  std::uint64_t target_life = 0;
 };
 
 // Makes sure the Qt application exists; the calling thread becomes the UI
@@ -72,11 +76,13 @@ Event AppEvent(int timeout_hundredths = 0);
 int NextAppEvent();
 // The event AppEvent returned last.
 const Event& LastAppEvent();
-// Hands the event to its target's HandleEvent; no target, no effect.
+// Hands the event to its target's HandleEvent; no target, or a target
+// deleted since, no effect.
 void Dispatch(const Event& event);
 // Appends an event for `target` to the queue. Any thread.
-// REQUIRES: `target` (when not null) lives until this call returns; an event
-// of a target deleted later arrives without target.
+// An event of a target deleted later arrives without target; one for a
+// target already gone is not queued. REQUIRES: `target` (when not null) is
+// not deleted while this call runs.
 void PostAppEvent(int code, plat::Value mp1, plat::Value mp2, Object* target);
 
 // Application focus: the control or window that receives typed keys.

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -317,6 +318,72 @@ TEST_F(EventTest, KeyPressesReachTheQueueWithTheSystemsCodes) {
     QTest::keyClick(edit->widget(), p.key, p.mods);
     EXPECT_EQ(KeyCodes(Drain()), (std::vector<int>{p.code}));
   }
+}
+
+
+// Focus and activation news of a window that is deleted meanwhile, in every
+// order Qt may tell it, must never reach the gone objects.
+TEST_F(EventTest, NewsOfDeletedChildWindowsNeverReachThem) {
+  auto main = std::make_unique<Dialog>(nullptr, nullptr, Point{20, 20}, Size{600, 500});
+  main->HostChildWindows();
+  main->Create();
+  Drain(true);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto* first = new Dialog(main->drawing_area(), nullptr, Point{10, 10}, Size{200, 150});
+    first->Create();
+    auto* first_edit = new LineEdit(first->drawing_area(), nullptr, {10, 20}, {100, 17});
+    first_edit->Create();
+    auto* second = new Dialog(main->drawing_area(), nullptr, Point{250, 10}, Size{200, 150});
+    second->Create();
+    auto* second_edit = new LineEdit(second->drawing_area(), nullptr, {10, 20}, {100, 17});
+    second_edit->Create();
+    SetAppFocus(first_edit);
+    QCoreApplication::processEvents();
+    SetAppFocus(second_edit);
+    QCoreApplication::processEvents();
+    PostAppEvent(kEventKeyboard, 'a', {}, second_edit);
+    PostAppEvent(kEventActivate, {}, {}, second);
+    SetAppFocus(first_edit);
+    if (round == 1) {
+      delete first;
+      delete second;
+    } else {
+      delete second;
+      QCoreApplication::processEvents();
+      delete first;
+    }
+    // Only the main window and its area are left to hear of anything.
+    const std::vector<Object*> left{nullptr, main.get(), main->drawing_area()};
+    for (const Event& e : Drain(true)) {
+      EXPECT_NE(std::find(left.begin(), left.end(), e.target), left.end()) << e.code;
+    }
+    EXPECT_NE(std::find(left.begin(), left.end(), AppFocus()), left.end());
+  }
+  main.reset();
+  Drain(true);
+}
+
+TEST_F(EventTest, KeptCopyOfAnEventDoesNotReachItsDeletedTarget) {
+  auto* button = new PushButton(area(), nullptr, {10, 20}, {100, 24});
+  button->Create();
+  int pressed = 0;
+  button->SetSlot(Slot::kActivate, [&](const plat::Value&, const plat::Value&, Object*) {
+    ++pressed;
+    return plat::Value();
+  });
+  Drain();
+  PostAppEvent(kEventActivate, {}, {}, button);
+  const Event kept = AppEvent(1);
+  ASSERT_EQ(kept.target, button);
+  Dispatch(kept);
+  EXPECT_EQ(pressed, 1);
+  delete button;
+  Dispatch(kept);
+  EXPECT_EQ(LastAppEvent().target, nullptr);
+  // Posting to a target already gone queues nothing.
+  PostAppEvent(kEventActivate, {}, {}, kept.target);
+  EXPECT_TRUE(Drain().empty());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ Object::Object(Object* parent, Object* owner, Point position, Size size, Present
   EnsureApplication();
   // Windows live on the UI thread; a worker asks through CallOnUiThread.
   assert(IsUiThread());
+  internal::RegisterObject(this);
   if (parent_ != nullptr) parent_->children_.push_back(this);
 }
 

@@ -49,8 +49,12 @@ bool InputBlocked(Object* object);
 bool QueueIsRead();
 std::vector<std::function<void()>> TakeWaitingCalls();
 
-// Bookkeeping the event queue keeps for the objects.
+// Bookkeeping the event queue keeps for the objects: every object is
+// registered while it lives, so that no event reaches it afterwards.
+void RegisterObject(const Object* object);
 void ForgetObject(Object* object);
+// Whether `object` is an object that lives. Any thread.
+bool IsAlive(const Object* object);
 void SetModal(Object* window, bool modal);
 void NoteFocus(Object* object);
 // A window gained or lost the display focus (child windows tell it this way).

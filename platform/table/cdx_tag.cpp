@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <system_error>
+#include <thread>
 
 #include "platform/table/big_buffer.h"
 
@@ -89,7 +93,9 @@ void PrefetchBytes(const char* p, size_t size) {
   }
 }
 
-constexpr size_t kSortPrefix = 20;  // key bytes the radix sort orders by
+constexpr size_t kSortPrefix = 20;
+// Fewer entries are sorted by the calling thread alone.
+constexpr size_t kParallelSortFrom = 50000;  // key bytes the radix sort orders by
 constexpr uint32_t kPlainSuffix = 0x80000000u;
 
 struct SortItem {
@@ -103,43 +109,94 @@ struct SortItem {
   }
 };
 
-// Stable least-significant-digit radix sort on the first kSortPrefix key
-// bytes, a byte at a time, skipping the bytes every item shares (common
-// prefixes, padding).
 using SortItems = std::vector<SortItem, BigAllocator<SortItem>>;
 
-void SortByPrefix(SortItems& items) {
-  const size_t n = items.size();
+uint8_t Digit(const SortItem& item, size_t byte) {  // byte 0 most significant
+  if (byte >= 16) return static_cast<uint8_t>(item.mid >> (8 * (19 - byte)));
+  const uint64_t word = byte < 8 ? item.high : item.low;
+  return static_cast<uint8_t>(word >> (8 * (7 - byte % 8)));
+}
+
+// Stable least-significant-digit radix sort of items[0, n) on prefix bytes
+// `first` to kSortPrefix - 1, a byte at a time, skipping the bytes every
+// item shares (common prefixes, padding). `scratch` holds n items; the
+// result ends in `items`.
+void SortRange(SortItem* items, SortItem* scratch, size_t n, size_t first) {
   if (n < 2048) {
-    std::stable_sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+    std::stable_sort(items, items + n, [](const SortItem& a, const SortItem& b) {
       if (a.high != b.high) return a.high < b.high;
       if (a.low != b.low) return a.low < b.low;
       return a.mid < b.mid;
     });
     return;
   }
-  auto digit = [](const SortItem& item, size_t byte) {  // byte 0 most significant
-    if (byte >= 16) return static_cast<uint8_t>(item.mid >> (8 * (19 - byte)));
-    const uint64_t word = byte < 8 ? item.high : item.low;
-    return static_cast<uint8_t>(word >> (8 * (7 - byte % 8)));
-  };
   std::vector<std::array<uint32_t, 256>> counts(kSortPrefix);
   for (auto& c : counts) c.fill(0);
-  for (const SortItem& item : items) {
-    for (size_t b = 0; b < kSortPrefix; ++b) ++counts[b][digit(item, b)];
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t b = first; b < kSortPrefix; ++b) ++counts[b][Digit(items[i], b)];
   }
-  SortItems other(n);
-  for (size_t b = kSortPrefix; b-- > 0;) {
-    if (counts[b][digit(items[0], b)] == n) continue;  // nothing to order here
+  SortItem* from = items;
+  SortItem* to = scratch;
+  for (size_t b = kSortPrefix; b-- > first;) {
+    if (counts[b][Digit(from[0], b)] == n) continue;  // nothing to order here
     uint32_t start[256];
     uint32_t sum = 0;
     for (int d = 0; d < 256; ++d) {
       start[d] = sum;
       sum += counts[b][d];
     }
-    for (const SortItem& item : items) other[start[digit(item, b)]++] = item;
-    items.swap(other);
+    for (size_t i = 0; i < n; ++i) to[start[Digit(from[i], b)]++] = from[i];
+    std::swap(from, to);
   }
+  if (from != items) std::copy(from, from + n, items);
+}
+
+// Stable sort by the first kSortPrefix key bytes. Large sets are split by
+// their first differing byte, and up to eight threads sort the groups: they
+// are disjoint ranges of both buffers.
+void SortByPrefix(SortItems& items) {
+  const size_t n = items.size();
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  SortItems other(n);
+  if (n < kParallelSortFrom || threads == 1) {
+    SortRange(items.data(), other.data(), n, 0);
+    return;
+  }
+  size_t byte = 0;
+  uint32_t counts[256];
+  for (;; ++byte) {
+    if (byte == kSortPrefix) return;  // one prefix throughout
+    std::fill(std::begin(counts), std::end(counts), 0u);
+    for (const SortItem& item : items) ++counts[Digit(item, byte)];
+    if (counts[Digit(items[0], byte)] != n) break;
+  }
+  uint32_t starts[257];
+  starts[0] = 0;
+  for (int d = 0; d < 256; ++d) starts[d + 1] = starts[d] + counts[d];
+  uint32_t fill[256];
+  std::copy(starts, starts + 256, fill);
+  for (const SortItem& item : items) other[fill[Digit(item, byte)]++] = item;
+  std::vector<int> groups;
+  for (int d = 0; d < 256; ++d) {
+    if (counts[d] > 1) groups.push_back(d);
+  }
+  std::sort(groups.begin(), groups.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t g; (g = next.fetch_add(1)) < groups.size();) {
+      const int d = groups[g];
+      SortRange(other.data() + starts[d], items.data() + starts[d], counts[d], byte + 1);
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads: the ones running and this one take all groups.
+  }
+  work();
+  for (std::thread& t : pool) t.join();
+  items.swap(other);
 }
 
 // Hands out `count` pages for a new tree: freed pages first (exclusive files

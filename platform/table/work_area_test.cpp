@@ -293,6 +293,17 @@ TEST_P(WorkAreaTest, LargeIndexBuildMatchesTheRecords) {
     ASSERT_LT(previous, key);
     previous = key;
   }
+  // Few keys, each many times: equal keys stay in record order.
+  ASSERT_TRUE(a->CreateIndex(IndexOn("NAME", "KNAME")).ok());
+  seq = Sequence(*a);
+  ASSERT_EQ(seq.size(), static_cast<size_t>(kCount));
+  std::pair<std::string, RecNo> last;
+  for (RecNo r : seq) {
+    ASSERT_TRUE(a->Goto(r).ok());
+    std::pair<std::string, RecNo> entry{a->Get("NAME")->AsString(), r};
+    ASSERT_LT(last, entry);
+    last = std::move(entry);
+  }
 }
 
 TEST_P(WorkAreaTest, SeekExactSoftLastAndPrefix) {

@@ -14,6 +14,23 @@
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
+
+class SessionErrorRecord {
+ public:
+  void Note(int code, std::string_view text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_ = SessionError{code, std::string(text)};
+  }
+  std::optional<SessionError> Last() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<SessionError> last_;  // guarded by mutex_
+};
+
 namespace {
 
 using plat::xbase::Upper;
@@ -117,6 +134,10 @@ ServerConnector* g_connector = nullptr;  // guarded by ConnectorMutex()
 struct MainSessions {
   std::mutex mutex;
   SessionSet sessions;  // guarded by mutex
+  // The set's error record once more, under a lock of its own: the main
+  // lock is held while the dictionary works, and its failure may ask.
+  std::mutex errors_mutex;
+  std::shared_ptr<SessionErrorRecord> errors;  // guarded by errors_mutex
 };
 
 MainSessions& TheMainSessions() {
@@ -199,7 +220,11 @@ SessionSet Connect_To_Server(std::optional<std::string> user,
       login.user = std::string(kDefaultDictionaryUser);
       login.password = DefaultDictionaryPassword();
     }
-    login.error_hook = [](int number, std::string_view text) {
+    sessions.errors = std::make_shared<SessionErrorRecord>();
+    // Noted first: the error box may end the program or meet the error
+    // handler, which asks for it.
+    login.error_hook = [errors = sessions.errors](int number, std::string_view text) {
+      errors->Note(number, text);
       JUV_ADS_Server_Error(number, text);
     };
     sessions.dictionary = connector.ConnectDictionary(login);
@@ -226,13 +251,32 @@ void DisconnectSessionSet(SessionSet& sessions) {
 void SetMainSessionSet(SessionSet sessions) {
   MainSessions& main = TheMainSessions();
   std::lock_guard<std::mutex> lock(main.mutex);
+  {
+    std::lock_guard<std::mutex> errors_lock(main.errors_mutex);
+    main.errors = sessions.errors;
+  }
   main.sessions = std::move(sessions);
 }
 
 SessionSet TakeMainSessionSet() {
   MainSessions& main = TheMainSessions();
   std::lock_guard<std::mutex> lock(main.mutex);
+  {
+    std::lock_guard<std::mutex> errors_lock(main.errors_mutex);
+    main.errors.reset();
+  }
   return std::move(main.sessions);
+}
+
+std::optional<SessionError> MainSessionLastError() {
+  MainSessions& main = TheMainSessions();
+  std::shared_ptr<SessionErrorRecord> errors;
+  {
+    std::lock_guard<std::mutex> lock(main.errors_mutex);
+    errors = main.errors;
+  }
+  if (!errors) return std::nullopt;
+  return errors->Last();
 }
 
 bool HasMainDictionary() {

@@ -96,10 +96,22 @@ void SetServerConnector(ServerConnector* connector);
 plat::Secret DefaultDictionaryPassword();
 inline constexpr std::string_view kDefaultDictionaryUser = "tonvera";
 
+// The last failure a set's sessions reported: the number and text their
+// error hook was given.
+struct SessionError {
+  int code = 0;
+  std::string text{};
+  bool operator==(const SessionError&) const = default;
+};
+class SessionErrorRecord;
+
 struct SessionSet {
   std::unique_ptr<DbSession> remote;
   std::unique_ptr<DbSession> local;
   std::unique_ptr<DictionarySession> dictionary;
+  // Filled by the error hook Connect_To_Server gives the sessions; it lives
+  // apart from the sessions so that it can be read while one of them works.
+  std::shared_ptr<SessionErrorRecord> errors{};
 };
 
 // Connects the configured sessions in the order remote, local, dictionary,
@@ -123,6 +135,11 @@ bool HasMainDictionary();
 // Runs `work` on the main dictionary session under its lock; false when
 // there is none.
 bool WithMainDictionary(const std::function<void(DictionarySession&)>& work);
+// The last failure the main set's sessions reported; nullopt when there is
+// no main set or none of its sessions failed yet. Any thread, also from
+// inside WithMainDictionary (an error handler may ask while a statement of
+// the main dictionary fails).
+std::optional<SessionError> MainSessionLastError();
 
 // The error hook of every dictionary session: shows the error and ends the
 // program unless the user chooses "~Ignorieren".

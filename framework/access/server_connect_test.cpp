@@ -19,14 +19,26 @@ class FakeDbSession : public DbSession {
   bool connected_;
 };
 
+// Fails a statement that starts with "FAIL <code> " the way a session does:
+// through the login's error hook, with the rest as text.
 class FakeDictionary : public DictionarySession {
  public:
+  explicit FakeDictionary(std::function<void(int, std::string_view)> hook)
+      : hook_(std::move(hook)) {}
   bool connected() const override { return true; }
   void Disconnect() override {}
-  std::optional<std::vector<SqlRow>> Query(std::string_view,
+  std::optional<std::vector<SqlRow>> Query(std::string_view statement,
                                            const std::vector<plat::Value>&) override {
+    if (statement.starts_with("FAIL ")) {
+      const size_t blank = statement.find(' ', 5);
+      hook_(std::stoi(std::string(statement.substr(5, blank - 5))), statement.substr(blank + 1));
+      return std::nullopt;
+    }
     return std::vector<SqlRow>{};
   }
+
+ private:
+  std::function<void(int, std::string_view)> hook_;
 };
 
 // Records what it is asked for; fails the connections named.
@@ -40,7 +52,7 @@ class RecordingConnector : public ServerConnector {
   std::unique_ptr<DictionarySession> ConnectDictionary(const DictionaryLogin& l) override {
     login = l;
     if (fail_dictionary) return nullptr;
-    return std::make_unique<FakeDictionary>();
+    return std::make_unique<FakeDictionary>(l.error_hook);
   }
   std::vector<std::string> connections;
   std::string failing;
@@ -95,6 +107,29 @@ TEST_F(ServerConnectTest, ConnectsInOrderWithTheConfiguredLogins) {
   EXPECT_EQ(steps, (std::vector<std::string>{
                        "Server-Datenbank wird verbunden", "Lokale Datenbank wird verbunden",
                        "Data Dictionary wird verbunden", "(Server verbunden)"}));
+}
+
+TEST_F(ServerConnectTest, MainSetKeepsItsLastFailureReadableDuringTheNext) {
+  oMainWindow().cADS_DataDict_Server = R"(F:\DICT\tonvera.add)";
+  EXPECT_EQ(MainSessionLastError(), std::nullopt);  // no main set
+  SetMainSessionSet(Connect_To_Server());
+  EXPECT_EQ(MainSessionLastError(), std::nullopt);  // nothing failed yet
+  responder_.AnswerKey(kKeyReturn);  // "~Ignorieren" in the error box
+  responder_.AnswerKey(kKeyReturn);
+  std::vector<std::optional<SessionError>> seen;
+  ASSERT_TRUE(WithMainDictionary([&](DictionarySession& dictionary) {
+    EXPECT_EQ(dictionary.Query("FAIL 7200 Tabelle fehlt", {}), std::nullopt);
+    // Asked while the dictionary is still busy, as an error handler would.
+    seen.push_back(MainSessionLastError());
+    EXPECT_TRUE(dictionary.Query("SELECT 1", {}).has_value());
+    EXPECT_EQ(dictionary.Query("FAIL 5004 Kein Zugriff", {}), std::nullopt);
+  }));
+  seen.push_back(MainSessionLastError());  // a success in between changes nothing
+  EXPECT_EQ(seen, (std::vector<std::optional<SessionError>>{SessionError{7200, "Tabelle fehlt"},
+                                                            SessionError{5004, "Kein Zugriff"}}));
+  SessionSet taken = TakeMainSessionSet();
+  EXPECT_EQ(MainSessionLastError(), std::nullopt);
+  DisconnectSessionSet(taken);
 }
 
 TEST_F(ServerConnectTest, DictionaryLoginNeedsUserAndPassword) {

@@ -21,6 +21,7 @@
 #include "platform/table/table_context.h"
 #include "util/app/app_start.h"
 #include "util/app/auto_start.h"
+#include "util/app/error_handler.h"
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
 #include "util/app/user_admin.h"
@@ -62,6 +63,13 @@ void LoadStartSecrets() {
 }
 
 void RegisterProgramFunctions() {
+  // The error box names the main sessions' last failure beside the error.
+  (void)SetSessionErrorSource([]() -> std::optional<SessionLastError> {
+    const std::optional<SessionError> last = MainSessionLastError();
+    if (!last) return std::nullopt;
+    return SessionLastError{last->code, last->text};
+  });
+
   RegisterStartFunction("ENCRYPT_TEXT", [](const std::vector<std::string>&) { ENCRYPT_TEXT(); });
   RegisterStartFunction("CHANGE_PORT_ID",
                         [](const std::vector<std::string>&) { CHANGE_PORT_ID(); });

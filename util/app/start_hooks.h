@@ -24,7 +24,9 @@ void LoadStartSecrets();
 
 // Registers the program's start functions (ENCRYPT_TEXT, CHANGE_PORT_ID), the
 // unattended job ADS_AlleBenutzerAbmelden and the menu functions of the user
-// administration. Repeating it replaces the same registrations.
+// administration, and the main session set's last failure as the error
+// handler's session error source. Repeating it replaces the same
+// registrations.
 void RegisterProgramFunctions();
 
 // Sends the trace lines of the window keys and of the input fields to the

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/access/server_connect.h"
 #include "framework/access/table_open.h"
 #include "framework/base/meldung.h"
 #include "framework/business/hex_cipher.h"
@@ -19,6 +21,7 @@
 #include "platform/table/table_context.h"
 #include "util/app/app_start.h"
 #include "util/app/auto_start.h"
+#include "util/app/error_handler.h"
 #include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
 #include "util/app/window_registry_rows.h"
@@ -149,6 +152,30 @@ TEST_F(StartHooksTest, CipherToolWithoutKeyShowsWhyAndLeavesTheClipboard) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], "Kein Schlüssel (cCryptKey) in der Geheimnisdatei!");
   EXPECT_EQ(plat::gui::ClipboardText().value_or(""), "unverändert");
+}
+
+TEST_F(StartHooksTest, ErrorHandlerLearnsTheMainSessionsLastFailure) {
+  RegisterProgramFunctions();
+  const SessionErrorSource source = SetSessionErrorSource({});
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source(), std::nullopt);  // no main session set yet
+  oMainWindow().cADS_DataDict_Server = "%TONVERA%";
+  SetMainSessionSet(Connect_To_Server());
+  ASSERT_TRUE(HasMainDictionary());
+  EXPECT_EQ(source(), std::nullopt);
+  responder_.AnswerKey(kKeyReturn);  // "~Ignorieren" in the server's error box
+  ASSERT_TRUE(WithMainDictionary([](DictionarySession& dictionary) {
+    EXPECT_EQ(dictionary.Query("SELECT * FROM KEINETABELLE", {}), std::nullopt);
+  }));
+  const std::optional<SessionLastError> last = source();
+  SessionSet taken = TakeMainSessionSet();
+  DisconnectSessionSet(taken);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_NE(last->code, 0);
+  // The text the server's error box showed.
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), last->message), lines.end());
+  EXPECT_EQ(source(), std::nullopt);  // the set is gone
 }
 
 TEST_F(StartHooksTest, PortIdChangesByStartParameter) {

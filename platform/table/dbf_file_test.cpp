@@ -220,7 +220,7 @@ TEST_F(DbfFileTest, PackKeepsLiveRecordsInOrderAndZapEmpties) {
 }
 
 // A field's shape without a name: keeps the case tables plain aggregates.
-struct Spec {
+struct FieldShape {
   char type;
   int length;
   int decimals;
@@ -229,7 +229,7 @@ struct Spec {
 
 TEST(FieldCodecTest, EncodesValuesIntoFieldBytes) {
   struct EncodeCase {
-    Spec spec;
+    FieldShape shape;
     Value value;
     const char* bytes;  // nullptr: refused
   };
@@ -252,7 +252,7 @@ TEST(FieldCodecTest, EncodesValuesIntoFieldBytes) {
       {{'I', 4, 0}, Value(-2), "\xFE\xFF\xFF\xFF"},
   };
   for (const EncodeCase& c : cases) {
-    const FieldDescriptor field = c.spec.Field();
+    const FieldDescriptor field = c.shape.Field();
     SCOPED_TRACE(std::string(1, field.type) + " " + c.value.AsString() + " " +
                  std::to_string(c.value.AsNumber()));
     std::string out(field.length, '?');
@@ -273,7 +273,7 @@ TEST(FieldCodecTest, EncodesValuesIntoFieldBytes) {
 
 TEST(FieldCodecTest, DecodesForeignFieldBytes) {
   struct DecodeCase {
-    Spec spec;
+    FieldShape shape;
     std::string bytes;
     Value value;
   };
@@ -288,7 +288,7 @@ TEST(FieldCodecTest, DecodesForeignFieldBytes) {
       {{'T', 8, 0}, std::string("\x59\x68\x25\x00\x40\x77\x1B\x00", 8), Value("20000101 00:30:00")},
   };
   for (const DecodeCase& c : cases) {
-    const FieldDescriptor field = c.spec.Field();
+    const FieldDescriptor field = c.shape.Field();
     SCOPED_TRACE(std::string(1, field.type) + " " + c.bytes);
     Value v = DecodeField(field, c.bytes);
     EXPECT_TRUE(v.ExactlyEquals(c.value)) << v.AsString() << " " << v.AsNumber();
@@ -311,7 +311,7 @@ TEST(FieldCodecTest, NumericTextDecodesAsStrtodDoes) {
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
     texts.push_back(buffer);
   }
-  const FieldDescriptor field = Spec{'N', 40, 2}.Field();
+  const FieldDescriptor field = FieldShape{'N', 40, 2}.Field();
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     std::string dotted = text;

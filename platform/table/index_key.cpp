@@ -8,23 +8,23 @@
 namespace plat::table {
 namespace {
 
-Result<std::string> Encode(const Value& v, const KeySpec& spec, bool pad) {
+Result<std::string> Encode(const Value& v, const KeySpec& key_spec, bool pad) {
   if (v.IsChar()) {
     std::string s = v.AsString();
-    if (s.size() > static_cast<size_t>(spec.length)) s.resize(spec.length);
-    if (pad) s.resize(spec.length, ' ');
+    if (s.size() > static_cast<size_t>(key_spec.length)) s.resize(key_spec.length);
+    if (pad) s.resize(key_spec.length, ' ');
     return s;
   }
   if (v.IsNumeric()) {
-    if (spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsNumber());
+    if (key_spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsNumber());
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%*.*f", spec.length, spec.decimals,
-                          RoundHalfAway(v.AsNumber(), spec.decimals));
-    if (n < 0 || n > spec.length) return std::string(spec.length, '*');
+    int n = std::snprintf(buffer, sizeof buffer, "%*.*f", key_spec.length, key_spec.decimals,
+                          RoundHalfAway(v.AsNumber(), key_spec.decimals));
+    if (n < 0 || n > key_spec.length) return std::string(key_spec.length, '*');
     return std::string(buffer, n);
   }
   if (v.IsDate()) {
-    if (spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsDate().julian());
+    if (key_spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsDate().julian());
     return v.AsDate().Dtos();
   }
   if (v.IsLogical()) return std::string(v.AsLogical() ? "T" : "F");
@@ -33,12 +33,12 @@ Result<std::string> Encode(const Value& v, const KeySpec& spec, bool pad) {
 
 }  // namespace
 
-Result<std::string> MakeIndexKey(const Value& value, const KeySpec& spec) {
-  return Encode(value, spec, true);
+Result<std::string> MakeIndexKey(const Value& value, const KeySpec& key_spec) {
+  return Encode(value, key_spec, true);
 }
 
-Result<std::string> MakeSeekKey(const Value& value, const KeySpec& spec) {
-  return Encode(value, spec, false);
+Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec) {
+  return Encode(value, key_spec, false);
 }
 
 }  // namespace plat::table

@@ -27,9 +27,9 @@ struct KeySpec {
 };
 
 // The key of `value` for an index entry. A value of another type than the
-// spec's is InvalidArgument.
-Result<std::string> MakeIndexKey(const Value& value, const KeySpec& spec);
+// key's type is InvalidArgument.
+Result<std::string> MakeIndexKey(const Value& value, const KeySpec& key_spec);
 // The key to seek `value` with (text unpadded).
-Result<std::string> MakeSeekKey(const Value& value, const KeySpec& spec);
+Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec);
 
 }  // namespace plat::table

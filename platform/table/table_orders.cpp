@@ -53,19 +53,19 @@ const std::array<char, 256>& UpperTable() {
 
 // Whether the record holds the field of a text-field key expression (the
 // caller evaluates the expression when not).
-bool DirectKey(const Expression::FieldText& direct, const KeySpec& spec, const DbfHeader& header,
+bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
                std::string_view record) {
   const FieldDescriptor& f = header.fields[direct.slot];
-  return spec.type == 'C' && record.size() >= static_cast<size_t>(f.offset) + f.length;
+  return key_spec.type == 'C' && record.size() >= static_cast<size_t>(f.offset) + f.length;
 }
 
 // Writes the key of a text-field key expression straight from the record
-// bytes to `out` (spec.length bytes): what evaluating it and MakeIndexKey
-// would give. REQUIRES: DirectKey(direct, spec, header, record).
-void DirectKey(const Expression::FieldText& direct, const KeySpec& spec, const DbfHeader& header,
+// bytes to `out` (key_spec.length bytes): what evaluating it and MakeIndexKey
+// would give. REQUIRES: DirectKey(direct, key_spec, header, record).
+void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
                std::string_view record, char* out) {
   const FieldDescriptor& f = header.fields[direct.slot];
-  const size_t n = std::min<size_t>(f.length, static_cast<size_t>(spec.length));
+  const size_t n = std::min<size_t>(f.length, static_cast<size_t>(key_spec.length));
   const char* from = record.data() + f.offset;
   if (direct.upper) {
     const std::array<char, 256>& upper = UpperTable();
@@ -73,11 +73,11 @@ void DirectKey(const Expression::FieldText& direct, const KeySpec& spec, const D
   } else {
     std::memcpy(out, from, n);
   }
-  std::memset(out + n, ' ', static_cast<size_t>(spec.length) - n);
+  std::memset(out + n, ' ', static_cast<size_t>(key_spec.length) - n);
 }
 
-std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& spec) {
-  if (spec.type != 'C') return std::nullopt;
+std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& key_spec) {
+  if (key_spec.type != 'C') return std::nullopt;
   return key.AsFieldText();
 }
 
@@ -109,20 +109,20 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
   RecordView view(dbf_.header(), blank, nullptr, 0);
   Result<Value> sample = key.Evaluate(view);
   if (!sample.ok()) return sample.status();
-  KeySpec spec;
-  spec.format = format;
-  spec.type = sample->type() == 'M' ? 'C' : sample->type();
-  spec.length = length;
-  if (spec.type == 'N') {
+  KeySpec key_spec;
+  key_spec.format = format;
+  key_spec.type = sample->type() == 'M' ? 'C' : sample->type();
+  key_spec.length = length;
+  if (key_spec.type == 'N') {
     // A plain numeric field keeps its decimals in the key.
     std::optional<int> field = dbf_.header().FindField(key.text());
     if (field && dbf_.header().fields[*field].type == 'N') {
-      spec.decimals = dbf_.header().fields[*field].decimals;
-      if (length == 0) spec.length = dbf_.header().fields[*field].length;
+      key_spec.decimals = dbf_.header().fields[*field].decimals;
+      if (length == 0) key_spec.length = dbf_.header().fields[*field].length;
     }
   }
-  if (spec.length == 0) {
-    switch (spec.type) {
+  if (key_spec.length == 0) {
+    switch (key_spec.type) {
       case 'C': {
         int n = static_cast<int>(sample->AsString().size());
         if (n == 0 && dbf_.record_count() > 0) {
@@ -133,30 +133,30 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
           Result<Value> v = key.Evaluate(first);
           if (v.ok()) n = static_cast<int>(v->AsString().size());
         }
-        spec.length = n;
+        key_spec.length = n;
         break;
       }
       case 'N':
-        spec.length = kDefaultNumericKeyLength;
+        key_spec.length = kDefaultNumericKeyLength;
         break;
       case 'D':
-        spec.length = 8;
+        key_spec.length = 8;
         break;
       case 'L':
-        spec.length = 1;
+        key_spec.length = 1;
         break;
       default:
         break;
     }
-    if (format == IndexFormat::kCdx && (spec.type == 'N' || spec.type == 'D')) {
-      spec.length = kCdxNumericKeyLength;
+    if (format == IndexFormat::kCdx && (key_spec.type == 'N' || key_spec.type == 'D')) {
+      key_spec.length = kCdxNumericKeyLength;
     }
   }
-  if (spec.length <= 0 || spec.length > 240) {
+  if (key_spec.length <= 0 || key_spec.length > 240) {
     return Status::InvalidArgument("key " + key.text() + ": key length " +
-                                   std::to_string(spec.length) + " not usable");
+                                   std::to_string(key_spec.length) + " not usable");
   }
-  return spec;
+  return key_spec;
 }
 
 Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::path& file) {
@@ -174,10 +174,10 @@ Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::pat
   }
   const IndexFormat format =
       engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
-  Result<KeySpec> spec = SpecFor(order.key, format, index->key_length());
-  if (!spec.ok()) return Status::NotSupported(file.string() + ": " + spec.status().message());
-  order.spec = *spec;
-  order.direct = DirectOf(order.key, order.spec);
+  Result<KeySpec> key_spec = SpecFor(order.key, format, index->key_length());
+  if (!key_spec.ok()) return Status::NotSupported(file.string() + ": " + key_spec.status().message());
+  order.key_spec = *key_spec;
+  order.direct = DirectOf(order.key, order.key_spec);
   return order;
 }
 
@@ -199,8 +199,8 @@ Status TableOrders::Open(const std::filesystem::path& file) {
     if (!order.ok()) return order.status();
     // Other writers leave it open whether the keys are text or binary; the
     // key expression's type tells.
-    if (order->spec.type == 'N' || order->spec.type == 'D') {
-      Status s = (*cdx)->SetKeyType(tag->name(), order->spec.type);
+    if (order->key_spec.type == 'N' || order->key_spec.type == 'D') {
+      Status s = (*cdx)->SetKeyType(tag->name(), order->key_spec.type);
       if (!s.ok()) return s;
     }
     added.push_back(std::move(*order));
@@ -230,14 +230,14 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
     if (!in.ok()) return in.status();
     if (!in->AsLogical()) return std::optional<std::string>();
   }
-  if (order.direct && DirectKey(*order.direct, order.spec, dbf_.header(), record.bytes())) {
-    std::string key(static_cast<size_t>(order.spec.length), ' ');
-    DirectKey(*order.direct, order.spec, dbf_.header(), record.bytes(), key.data());
+  if (order.direct && DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes())) {
+    std::string key(static_cast<size_t>(order.key_spec.length), ' ');
+    DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes(), key.data());
     return std::optional<std::string>(std::move(key));
   }
   Result<Value> v = order.key.Evaluate(record);
   if (!v.ok()) return v.status();
-  Result<std::string> key = MakeIndexKey(*v, order.spec);
+  Result<std::string> key = MakeIndexKey(*v, order.key_spec);
   if (!key.ok()) return key.status();
   return std::optional<std::string>(std::move(*key));
 }
@@ -268,14 +268,14 @@ Status TableOrders::Update(RecNo recno, const std::string* before, const std::st
 }
 
 Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression& condition,
-                                         const KeySpec& spec) {
+                                         const KeySpec& key_spec) {
   Result<uint32_t> count = dbf_.RefreshCount();
   if (!count.ok()) return count.status();
-  const size_t klen = static_cast<size_t>(spec.length);
+  const size_t klen = static_cast<size_t>(key_spec.length);
   // What the index pads a shorter key with: blanks, or zero bytes for the
   // binary keys of CDX; NTX cuts a longer one, CDX refuses it.
-  const bool cdx = spec.format == IndexFormat::kCdx;
-  const char fill = cdx && (spec.type == 'N' || spec.type == 'D') ? '\0' : ' ';
+  const bool cdx = key_spec.format == IndexFormat::kCdx;
+  const char fill = cdx && (key_spec.type == 'N' || key_spec.type == 'D') ? '\0' : ' ';
   FlatEntries entries;
   entries.key_length = klen;
   entries.keys.reserve(size_t{*count} * klen);
@@ -288,7 +288,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
   const unsigned threads =
       *count < kParallelFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   const ThreadSettings settings = CurrentSettings();
-  const std::optional<Expression::FieldText> direct = DirectOf(key, spec);
+  const std::optional<Expression::FieldText> direct = DirectOf(key, key_spec);
   std::string block;
   std::vector<FlatEntries> parts(threads);
   std::vector<Status> failures(threads);
@@ -313,8 +313,8 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
         };
         for (uint32_t i = from; i < to; ++i) {
           const std::string_view bytes = std::string_view(block).substr(i * length, length);
-          if (direct && condition.empty() && DirectKey(*direct, spec, dbf_.header(), bytes)) {
-            DirectKey(*direct, spec, dbf_.header(), bytes, add(first + i));
+          if (direct && condition.empty() && DirectKey(*direct, key_spec, dbf_.header(), bytes)) {
+            DirectKey(*direct, key_spec, dbf_.header(), bytes, add(first + i));
             continue;
           }
           record.assign(bytes);
@@ -327,8 +327,8 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
             }
             if (!in->AsLogical()) continue;
           }
-          if (direct && DirectKey(*direct, spec, dbf_.header(), bytes)) {
-            DirectKey(*direct, spec, dbf_.header(), bytes, add(first + i));
+          if (direct && DirectKey(*direct, key_spec, dbf_.header(), bytes)) {
+            DirectKey(*direct, key_spec, dbf_.header(), bytes, add(first + i));
             continue;
           }
           Result<Value> v = key.Evaluate(view);
@@ -336,7 +336,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
             failures[part] = v.status();
             return;
           }
-          Result<std::string> k = MakeIndexKey(*v, spec);
+          Result<std::string> k = MakeIndexKey(*v, key_spec);
           if (!k.ok()) {
             failures[part] = k.status();
             return;
@@ -386,9 +386,9 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   }
   const IndexFormat format =
       engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
-  Result<KeySpec> spec = SpecFor(*key, format, 0);
-  if (!spec.ok()) return spec.status();
-  Result<FlatEntries> entries = Entries(*key, condition, *spec);
+  Result<KeySpec> key_spec = SpecFor(*key, format, 0);
+  if (!key_spec.ok()) return key_spec.status();
+  Result<FlatEntries> entries = Entries(*key, condition, *key_spec);
   if (!entries.ok()) return entries.status();
 
   if (engine_ == TableEngine::kDbfNtx) {
@@ -407,10 +407,10 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     NtxCreateOptions o;
     o.key_expression = options.key_expression;
     o.for_expression = options.for_expression;
-    o.key_length = spec->length;
-    o.key_decimals = spec->decimals;
+    o.key_length = key_spec->length;
+    o.key_decimals = key_spec->decimals;
     o.descending = options.descending;
-    o.key_type = spec->type;
+    o.key_type = key_spec->type;
     Result<std::unique_ptr<IndexOrder>> ntx = CreateNtxFlat(file, o, std::move(*entries));
     if (!ntx.ok()) return ntx.status();
     if (mode_ != ShareMode::kExclusive) {
@@ -430,9 +430,9 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   o.name = Upper(options.tag.empty() ? bag.stem().string() : options.tag);
   o.key_expression = options.key_expression;
   o.for_expression = options.for_expression;
-  o.key_length = spec->length;
+  o.key_length = key_spec->length;
   o.descending = options.descending;
-  o.key_type = spec->type == 'N' || spec->type == 'D' ? spec->type : 'C';
+  o.key_type = key_spec->type == 'N' || key_spec->type == 'D' ? key_spec->type : 'C';
   CdxFile* cdx = nullptr;
   for (auto& c : cdx_) {
     if (c.path == bag) cdx = c.file.get();
@@ -466,7 +466,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
 
 Status TableOrders::Reindex() {
   for (Order& order : orders_) {
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.spec);
+    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec);
     if (!entries.ok()) return entries.status();
     Status s = order.index->RebuildFlat(std::move(*entries));
     if (!s.ok()) return s;

@@ -30,7 +30,7 @@ struct Order {
   IndexOrder* index = nullptr;  // owned by TableOrders (NTX) or by its CdxFile
   Expression key;
   Expression condition;  // empty() when the order has no FOR
-  KeySpec spec;
+  KeySpec key_spec;
   std::filesystem::path file;
   // Set when the key is a text field or UPPER() of one (see DirectKey).
   std::optional<Expression::FieldText> direct;
@@ -81,7 +81,7 @@ class TableOrders {
  private:
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
-                              const KeySpec& spec);
+                              const KeySpec& key_spec);
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);
   std::filesystem::path StructuralPath() const;
 

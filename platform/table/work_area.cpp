@@ -416,7 +416,7 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   if (order == nullptr) return Status::InvalidArgument(alias_ + ": seek without an order");
   Status s = FlushRecord();
   if (!s.ok()) return s;
-  Result<std::string> bytes = MakeSeekKey(key, order->spec);
+  Result<std::string> bytes = MakeSeekKey(key, order->key_spec);
   if (!bytes.ok()) return bytes.status();
   const bool soft = options.soft.value_or(CurrentSettings().soft_seek);
   bof_ = found_ = false;
@@ -459,12 +459,12 @@ Status WorkArea::SetScope(std::optional<Value> top, std::optional<Value> bottom)
   scope_top_.reset();
   scope_bottom_.reset();
   if (top) {
-    Result<std::string> k = MakeSeekKey(*top, order->spec);
+    Result<std::string> k = MakeSeekKey(*top, order->key_spec);
     if (!k.ok()) return k.status();
     scope_top_ = *k;
   }
   if (bottom) {
-    Result<std::string> k = MakeSeekKey(*bottom, order->spec);
+    Result<std::string> k = MakeSeekKey(*bottom, order->key_spec);
     if (!k.ok()) return k.status();
     scope_bottom_ = *k;
   }

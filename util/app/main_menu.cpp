@@ -174,10 +174,10 @@ plat::gui::MenuBar* AppMenu(plat::gui::MenuBar* bar) {
 }
 
 void MenuCreate(plat::gui::MenuBar* bar, const std::vector<SubMenuSpec>& menu) {
-  for (const SubMenuSpec& spec : menu) {
+  for (const SubMenuSpec& submenu : menu) {
     auto* sub = new plat::gui::Menu(bar);  // owned by the bar
-    sub->SetCaption(spec.title);
-    for (const MenuItemSpec& item : spec.items) {
+    sub->SetCaption(submenu.title);
+    for (const MenuItemSpec& item : submenu.items) {
       const MenuAction action = item.action;
       const int number = sub->AddItem(item.caption, [action](int) { (void)RunMenuAction(action); });
       sub->SetItemEnabled(number, HasMenuFunction(action.function));

@@ -11,7 +11,7 @@ namespace {
 std::string UpperAscii(std::string_view s) { return plat::text::Upper1252(s); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+  return plat::text::EqualIgnoringCase1252(a, b);
 }
 
 // A value's type letter as a binding sees it: memo text is text.

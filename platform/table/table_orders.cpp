@@ -17,22 +17,10 @@ namespace plat::table {
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
+  return plat::text::EqualIgnoringCase1252(a, b);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
-}
+std::string Upper(std::string_view s) { return plat::text::Upper1252(s); }
 
 // The key length an NTX or CDX of type N gets when the key is no plain field.
 constexpr int kDefaultNumericKeyLength = 10;

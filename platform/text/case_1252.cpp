@@ -49,6 +49,14 @@ char LowerByte1252(char c) {
   return static_cast<char>(kTables.lower[static_cast<unsigned char>(c)]);
 }
 
+bool EqualIgnoringCase1252(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperByte1252(a[i]) != UpperByte1252(b[i])) return false;
+  }
+  return true;
+}
+
 std::string Upper1252(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpperByte1252(c);

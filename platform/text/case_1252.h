@@ -17,6 +17,9 @@ char LowerByte1252(char c);
 std::string Upper1252(std::string_view text);
 std::string Lower1252(std::string_view text);
 
+// Equal but for case (names of fields, tags, aliases, settings).
+bool EqualIgnoringCase1252(std::string_view a, std::string_view b);
+
 // True for the bytes that are letters in 1252 (either case, ß, µ, ƒ, ª, º included).
 bool IsAlpha1252(char c);
 

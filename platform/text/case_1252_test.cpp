@@ -51,6 +51,14 @@ TEST(Case1252Test, EveryByteIsStableAndLengthKept) {
   EXPECT_EQ(Upper1252(std::string("a\0b", 3)), std::string("A\0B", 3));
 }
 
+TEST(Case1252Test, EqualIgnoringCase) {
+  EXPECT_TRUE(EqualIgnoringCase1252("Konto", "KONTO"));
+  EXPECT_TRUE(EqualIgnoringCase1252("gr\xFC\xDFe", "GR\xDC\xDFE"));  // ü/Ü; ß has no partner
+  EXPECT_FALSE(EqualIgnoringCase1252("KONTO", "KONTONR"));
+  EXPECT_FALSE(EqualIgnoringCase1252("a", "b"));
+  EXPECT_TRUE(EqualIgnoringCase1252("", ""));
+}
+
 TEST(Case1252Test, Alpha) {
   for (char c : std::string("aZäÖßÿŸšŒµ")) EXPECT_TRUE(IsAlpha1252(c)) << int(static_cast<unsigned char>(c));
   for (char c : std::string("0 ×÷€-_")) EXPECT_FALSE(IsAlpha1252(c)) << int(static_cast<unsigned char>(c));

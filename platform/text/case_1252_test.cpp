@@ -53,7 +53,7 @@ TEST(Case1252Test, EveryByteIsStableAndLengthKept) {
 
 TEST(Case1252Test, EqualIgnoringCase) {
   EXPECT_TRUE(EqualIgnoringCase1252("Konto", "KONTO"));
-  EXPECT_TRUE(EqualIgnoringCase1252("gr\xFC\xDFe", "GR\xDC\xDFE"));  // ü/Ü; ß has no partner
+  EXPECT_TRUE(EqualIgnoringCase1252("gr\xFC\xDF" "e", "GR\xDC\xDF" "E"));  // ü/Ü; ß has no partner
   EXPECT_FALSE(EqualIgnoringCase1252("KONTO", "KONTONR"));
   EXPECT_FALSE(EqualIgnoringCase1252("a", "b"));
   EXPECT_TRUE(EqualIgnoringCase1252("", ""));

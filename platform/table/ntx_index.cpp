@@ -332,6 +332,8 @@ class NtxIndex final : public IndexOrder {
   Result<RecNo> Settle(Result<bool> positioned, Position otherwise);
   Status Reposition(bool* exact, bool* positioned);
 
+  using ChangeStep = Status (NtxIndex::*)(std::string_view key, RecNo recno);
+  Status Change(std::string_view key, RecNo recno, ChangeStep step);
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
   Status FixUnderflow(std::vector<Frame>& path);
@@ -1113,6 +1115,12 @@ Result<uint64_t> NtxIndex::Count() {
 // Changes
 
 Status NtxIndex::Insert(std::string_view key, RecNo recno) {
+  return Change(key, recno, &NtxIndex::InsertLocked);
+}
+
+// One change under the write lock: the key brought to the key size, the
+// tree changed, and the pages written at once unless the file is ours alone.
+Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step) {
   Operation op(this, true);
   if (!op.status().ok()) return op.status();
   changing_ = false;
@@ -1121,7 +1129,7 @@ Status NtxIndex::Insert(std::string_view key, RecNo recno) {
     normalized = NormalizeKey(key);
     key = normalized;
   }
-  Status s = InsertLocked(key, recno);
+  Status s = (this->*step)(key, recno);
   if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
   ++generation_;
   if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
@@ -1222,21 +1230,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
 }
 
 Status NtxIndex::Remove(std::string_view key, RecNo recno) {
-  Operation op(this, true);
-  if (!op.status().ok()) return op.status();
-  changing_ = false;
-  std::string normalized;
-  if (key.size() != static_cast<size_t>(key_size_)) {
-    normalized = NormalizeKey(key);
-    key = normalized;
-  }
-  Status s = RemoveLocked(key, recno);
-  if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
-  ++generation_;
-  if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
-    return WriteChanges(false);
-  }
-  return Status::Ok();
+  return Change(key, recno, &NtxIndex::RemoveLocked);
 }
 
 Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/result.h"
 #include "platform/base/status.h"
 
 namespace plat::os {
@@ -67,37 +68,10 @@ class [[nodiscard]] OsStatus {
 
 // A value or the OsStatus that explains why there is none.
 template <typename T>
-class [[nodiscard]] OsResult {
+class [[nodiscard]] OsResult : public plat::Result<T, OsStatus> {
  public:
-  OsResult(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-  OsResult(OsStatus status) : status_(std::move(status)) { assert(!status_.ok()); }  // NOLINT
-
-  bool ok() const { return value_.has_value(); }
-  const OsStatus& status() const { return status_; }
-  int code() const { return status_.code(); }
-
-  T& value() & {
-    assert(ok());
-    return *value_;
-  }
-  const T& value() const& {
-    assert(ok());
-    return *value_;
-  }
-  T&& value() && {
-    assert(ok());
-    return std::move(*value_);
-  }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-
-  T value_or(T fallback) const& { return ok() ? *value_ : std::move(fallback); }
-
- private:
-  OsStatus status_;
-  std::optional<T> value_;
+  using plat::Result<T, OsStatus>::Result;
+  int code() const { return this->status().code(); }
 };
 
 }  // namespace plat::os

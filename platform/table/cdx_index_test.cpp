@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/table/test_temp_dir.h"
+
 namespace plat::table {
 namespace {
 
@@ -19,21 +21,7 @@ namespace fs = std::filesystem;
 
 using Model = std::set<std::pair<std::string, RecNo>>;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "cdx_test_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = TestTempDir;
 
 std::vector<RecNo> Walk(IndexOrder* order) {
   std::vector<RecNo> out;

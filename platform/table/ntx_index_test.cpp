@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/ntx_format.h"
+#include "platform/table/test_temp_dir.h"
 
 namespace plat::table {
 namespace {
@@ -29,21 +30,7 @@ using Entry = std::pair<std::string, RecNo>;
 
 const fs::path kFixtures = fs::path(JUV_FIXTURES_DIR) / "xbase";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "ntx_test_XXXXXX").string();
-    path_ = mkdtemp(templ.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = TestTempDir;
 
 std::vector<std::string> ReadLines(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

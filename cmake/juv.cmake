@@ -22,8 +22,7 @@ function(juv_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${ARG_NAME} PRIVATE
-    JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" JUV_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+  target_compile_definitions(${ARG_NAME} PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${ARG_NAME}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin"
     DISCOVERY_TIMEOUT 60)

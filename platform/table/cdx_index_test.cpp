@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/table/test_data.h"
 #include "platform/table/test_temp_dir.h"
 
 namespace plat::table {
@@ -116,9 +117,10 @@ std::vector<ExpectedOrder> ReadExpected(const fs::path& file) {
   return orders;
 }
 
-const fs::path kFixtures = fs::path(JUV_FIXTURES_DIR) / "xbase";
+const fs::path& kFixtures = kTestData;
 
 TEST(CdxFixtureTest, TagsAndOrderMatchTheOtherEngine) {
+  ASSERT_TRUE(RequireTestData({"WERKE.expected.txt", "WERKE.cdx"}));
   const std::vector<ExpectedOrder> expected = ReadExpected(kFixtures / "WERKE.expected.txt");
   ASSERT_EQ(expected.size(), 4u);
   Result<std::unique_ptr<CdxFile>> cdx =
@@ -146,6 +148,7 @@ TEST(CdxFixtureTest, TagsAndOrderMatchTheOtherEngine) {
 }
 
 TEST(CdxFixtureTest, SeeksExactPrefixSoftAndLast) {
+  ASSERT_TRUE(RequireTestData({"WERKE.cdx"}));
   Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(kFixtures / "WERKE.cdx", ShareMode::kShared);
   ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
   struct Case {

@@ -12,15 +12,12 @@
 #include <set>
 
 #include "platform/table/cdx_index.h"
+#include "platform/table/test_data.h"
 
 namespace plat::table::cdx {
 namespace {
 
-std::string ReadFixture() {
-  std::ifstream in(std::filesystem::path(JUV_FIXTURES_DIR) / "xbase" / "WERKE.cdx",
-                   std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFixture() { return ReadTestData("WERKE.cdx"); }
 
 uint32_t Le32(const std::string& file, size_t at) {
   uint32_t v;
@@ -44,6 +41,7 @@ void CollectNodes(const std::string& file, uint32_t page, int key_length,
 // Our encoder lays out every page exactly as the other engine did: same bit
 // widths, counts, free space and key bytes.
 TEST(CdxNodeTest, ReencodesEveryFixturePageByteForByte) {
+  ASSERT_TRUE(RequireTestData({"WERKE.cdx"}));
   const std::string file = ReadFixture();
   ASSERT_EQ(file.size() % kPageSize, 0u);
   std::vector<std::pair<uint32_t, Node>> nodes;
@@ -68,6 +66,7 @@ TEST(CdxNodeTest, ReencodesEveryFixturePageByteForByte) {
 }
 
 TEST(CdxNodeTest, BrokenPagesAreCorruption) {
+  ASSERT_TRUE(RequireTestData({"WERKE.cdx"}));
   const std::string file = ReadFixture();
   const uint32_t leaf = 0xA00;  // a full leaf of the WERKNR tag, key length 8
   struct Case {
@@ -162,6 +161,7 @@ std::vector<std::string> LeafPages(const std::string& file, uint32_t root, int k
 // Loading the fixture's entries into a new file gives the same tag headers
 // and the same leaves, byte for byte apart from the page pointers.
 TEST(CdxNodeTest, BulkLoadWritesWhatTheOtherEngineWrote) {
+  ASSERT_TRUE(RequireTestData({"WERKE.cdx"}));
   const std::string fixture = ReadFixture();
   std::string tmp = (std::filesystem::temp_directory_path() / "cdx_node_XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(tmp.data());

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/ntx_format.h"
+#include "platform/table/test_data.h"
 #include "platform/table/test_temp_dir.h"
 
 namespace plat::table {
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Entry = std::pair<std::string, RecNo>;
 
-const fs::path kFixtures = fs::path(JUV_FIXTURES_DIR) / "xbase";
+const fs::path& kFixtures = kTestData;
 
 using TempDir = TestTempDir;
 
@@ -167,6 +168,7 @@ RawTree ReadRawTree(const fs::path& path) {
 }
 
 TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
+  ASSERT_TRUE(RequireTestData({"KUNDEN.expected.txt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"}));
   const char* kExpressions[] = {"KONTO", "UPPER(NAME)+DTOS(DATUM)", "STR(BETRAG,12,2)"};
   for (int order = 1; order <= 3; ++order) {
     SCOPED_TRACE(order);
@@ -187,6 +189,7 @@ TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
 }
 
 TEST(NtxFixtureTest, SeekExactPrefixSoftAndLast) {
+  ASSERT_TRUE(RequireTestData({"KUNDENK1.ntx"}));
   auto index = MustOpen(kFixtures / "KUNDENK1.ntx", ShareMode::kReadOnly);
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->key_length(), 7);
@@ -249,6 +252,7 @@ TEST(NtxFixtureTest, SeekExactPrefixSoftAndLast) {
 // names start alike. Expected positions come from the reference sequence and
 // the names of the records, not from the index.
 TEST(NtxFixtureTest, SeekFirstAndLastOfARunOfEqualPrefixes) {
+  ASSERT_TRUE(RequireTestData({"KUNDEN.expected.txt", "KUNDENK2.ntx"}));
   std::map<RecNo, std::string> upper_names;
   for (const std::string& line : ReadLines(kFixtures / "KUNDEN.expected.txt")) {
     if (line.rfind("rec ", 0) != 0) continue;
@@ -309,6 +313,7 @@ void PatchFile(const fs::path& path, uint64_t offset, const std::string& bytes) 
 }
 
 TEST(NtxFixtureTest, CorruptFilesAreRefusedByName) {
+  ASSERT_TRUE(RequireTestData({"KUNDENK1.ntx"}));
   struct CorruptCase {
     const char* what;
     uint64_t offset;  // UINT64_MAX: cut the file to `bytes.size()` pages
@@ -344,6 +349,7 @@ TEST(NtxFixtureTest, CorruptFilesAreRefusedByName) {
 }
 
 TEST(NtxFixtureTest, SignatureFlagsOfNewerWritersAreSortedOut) {
+  ASSERT_TRUE(RequireTestData({"KUNDENK1.ntx"}));
   struct FlagCase {
     uint16_t signature;
     Status::Kind kind;
@@ -367,6 +373,7 @@ TEST(NtxFixtureTest, SignatureFlagsOfNewerWritersAreSortedOut) {
 }
 
 TEST(NtxFixtureTest, BadChildPointerIsReportedNotFollowed) {
+  ASSERT_TRUE(RequireTestData({"KUNDENK1.ntx"}));
   TempDir dir;
   const fs::path path = CopyFixture(dir, "KUNDENK1.ntx");
   // The root's first child points at the header page.
@@ -382,6 +389,7 @@ TEST(NtxFixtureTest, BadChildPointerIsReportedNotFollowed) {
 }
 
 TEST(NtxCreateTest, WrittenFileFollowsTheReferenceLayout) {
+  ASSERT_TRUE(RequireTestData({"KUNDEN.expected.txt", "KUNDENK1.ntx"}));
   TempDir dir;
   const fs::path path = dir.path() / "K1.ntx";
   NtxCreateOptions options{.key_expression = "KONTO", .key_length = 7};

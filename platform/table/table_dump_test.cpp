@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/table/test_data.h"
+
 namespace plat::table {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(JUV_FIXTURES_DIR) / "xbase";
+const std::filesystem::path& kFixtures = kTestData;
 
 std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -52,6 +54,7 @@ std::vector<FixtureCase> FixtureCases() {
 // Files written by another xBase engine: structure, values, memos, deleted
 // marks and every order's sequence must come out as that engine saw them.
 TEST(TableDumpTest, ForeignFixturesDumpAsExpected) {
+  ASSERT_TRUE(RequireTestData({"KUNDEN.dbf", "KUNDEN.dbt", "KUNDEN.expected.txt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx", "WERKE.dbf", "WERKE.fpt", "WERKE.cdx", "WERKE.expected.txt"}));
   const std::vector<FixtureCase> cases = FixtureCases();
   ASSERT_GE(cases.size(), 2u);
   for (const FixtureCase& c : cases) {
@@ -76,6 +79,7 @@ TEST(TableDumpTest, ForeignFixturesDumpAsExpected) {
 }
 
 TEST(TableDumpTest, GivingTheOwnCdxDoesNotDoubleItsTags) {
+  ASSERT_TRUE(RequireTestData({"WERKE.dbf", "WERKE.fpt", "WERKE.cdx"}));
   Result<std::string> plain = DumpTable(kFixtures / "WERKE.dbf", {});
   Result<std::string> given = DumpTable(kFixtures / "WERKE.dbf", {kFixtures / "WERKE.cdx"});
   ASSERT_TRUE(plain.ok() && given.ok());

@@ -14,13 +14,14 @@
 #include "platform/table/table_context.h"
 #include "platform/table/table_dump.h"
 #include "platform/table/table_events.h"
+#include "platform/table/test_data.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/text/case_1252.h"
 
 namespace plat::table {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(JUV_FIXTURES_DIR) / "xbase";
+const std::filesystem::path& kFixtures = kTestData;
 
 std::vector<FieldDescriptor> AccountFields() {
   return {{"KONTO", 'C', 7, 0},
@@ -664,6 +665,7 @@ TEST(ForeignOrdersTest, CdxTagsWithoutRecordedKeyTypeSeekNumbersAndDates) {
 // sequence the other engine wrote: checks key expressions, 1252 case mapping,
 // FOR conditions and descending tags against a foreign writer.
 TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
+  ASSERT_TRUE(RequireTestData({"KUNDEN.dbf", "KUNDEN.dbt", "KUNDEN.expected.txt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx", "WERKE.dbf", "WERKE.fpt", "WERKE.cdx", "WERKE.expected.txt"}));
   struct Table {
     const char* dbf;
     std::vector<const char*> files;
@@ -708,6 +710,7 @@ TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
 // Walking the foreign orders through a work area, forwards, backwards and
 // with deleted records hidden, gives the other engine's sequences.
 TEST(ForeignOrdersTest, NavigationFollowsTheForeignSequences) {
+  ASSERT_TRUE(RequireTestData({"KUNDEN.dbf", "KUNDEN.dbt", "KUNDEN.expected.txt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx", "WERKE.dbf", "WERKE.fpt", "WERKE.cdx", "WERKE.expected.txt"}));
   struct Table {
     const char* dbf;
     std::vector<const char*> indexes;

@@ -345,7 +345,9 @@ class MemoTest : public ::testing::TestWithParam<MemoKind> {
 
 TEST_P(MemoTest, TextsSurviveReopenAndChangesTakeNewBlocks) {
   const std::filesystem::path p = dir_ / (std::string("m") + MemoExtension(GetParam()));
-  const std::string long_text = std::string(1500, 'x') + "\r\n\x1A" + std::string(600, 'y');
+  // An FPT memo has a length and may hold 0x1A; a DBT memo ends at it.
+  const std::string mark = GetParam() == MemoKind::kFpt ? "\x1A" : "";
+  const std::string long_text = std::string(1500, 'x') + "\r\n" + mark + std::string(600, 'y');
   const std::string texts[] = {"Notiz 1\r\nxxx", std::string(511, 'a'), std::string(512, 'b'),
                                long_text, "\xC4pfel"};
   std::vector<uint32_t> blocks;
@@ -403,6 +405,60 @@ TEST(DbtMemoTest, TextEndsWithTwoEndMarks) {
   EXPECT_EQ(bytes.size(), 3u * kDbtBlockSize);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\0\0\0", 4));
   EXPECT_EQ(bytes.substr(512, 5), "abc\x1A\x1A");
+}
+
+// Another program ends a memo at its first 0x1A and sizes it in blocks by
+// the text and that one byte; its second 0x1A may fall into the next block,
+// where the next memo then starts. Neither program may take the other's bytes.
+TEST(DbtMemoTest, MemosEndAtTheFirstMarkAndTakeTheBlocksOtherProgramsGiveThem) {
+  struct Case {
+    size_t length;
+    uint32_t blocks;  // what the other program counts for it
+  };
+  const Case kCases[] = {{1, 1}, {510, 1}, {511, 1}, {512, 2}, {1022, 2}, {1023, 2}, {1024, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.length);
+    TestTempDir dir;
+    const std::string text(c.length, 'a');
+    const std::string next = "zweites Memo";
+    {
+      // The other program's layout: text, 0x1A, the next memo right after
+      // the blocks it counted, over its uncounted second 0x1A.
+      std::string file(kDbtBlockSize, '\0');
+      file[0] = static_cast<char>(1 + c.blocks + 1);
+      std::string memo = text + "\x1A\x1A";
+      memo.resize(std::max<size_t>(memo.size(), c.blocks * kDbtBlockSize), '\0');
+      file += memo;
+      file.resize((1 + c.blocks) * kDbtBlockSize);
+      file += next + "\x1A\x1A";
+      file.resize((2 + c.blocks) * kDbtBlockSize, '\0');
+      std::ofstream(dir / "fremd.dbt", std::ios::binary) << file;
+    }
+    Result<std::unique_ptr<MemoFile>> m = OpenMemo(dir / "fremd.dbt", MemoKind::kDbt, ShareMode::kShared);
+    ASSERT_TRUE(m.ok()) << m.status().ToString();
+    EXPECT_EQ(*(*m)->Read(1), text);
+    EXPECT_EQ(*(*m)->Read(1 + c.blocks), next);
+
+    // Ours takes as many blocks and never writes past them.
+    Result<uint32_t> mine = (*m)->Write(text);
+    ASSERT_TRUE(mine.ok());
+    Result<uint32_t> after = (*m)->Write(next);
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(*after, *mine + c.blocks);
+    EXPECT_EQ(*(*m)->Read(*mine), text);
+    EXPECT_EQ(*(*m)->Read(*after), next);
+    const std::string bytes = FileBytes(dir / "fremd.dbt");
+    EXPECT_EQ(bytes[*mine * kDbtBlockSize + c.length], '\x1A');
+  }
+}
+
+TEST(DbtMemoTest, TextHoldingTheEndMarkIsRefused) {
+  TestTempDir dir;
+  Result<std::unique_ptr<MemoFile>> m = CreateMemo(dir / "k.dbt", MemoKind::kDbt);
+  ASSERT_TRUE(m.ok());
+  Result<uint32_t> b = (*m)->Write(std::string("vorher\x1Anachher"));
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.status().kind(), Status::Kind::kInvalidArgument);
 }
 
 }  // namespace

@@ -58,22 +58,22 @@ Result<std::string> DbtMemo::Read(uint32_t block) {
     Result<size_t> n = file_.ReadSomeAt(at, buffer, sizeof buffer);
     if (!n.ok()) return n.status();
     if (*n == 0) return text;
-    const size_t before = text.size();
-    text.append(buffer, *n);
-    // The end mark may straddle two blocks: look from one byte back.
-    const size_t from = before > 0 ? before - 1 : 0;
-    for (size_t i = from; i + 1 < text.size(); ++i) {
-      if (text[i] == kEnd && text[i + 1] == kEnd) {
-        text.resize(i);
-        return text;
-      }
+    // The first end mark ends the memo: what follows may be another memo's.
+    if (const void* end = std::memchr(buffer, kEnd, *n)) {
+      text.append(buffer, static_cast<size_t>(static_cast<const char*>(end) - buffer));
+      return text;
     }
+    text.append(buffer, *n);
     at += *n;
   }
 }
 
 Result<uint32_t> DbtMemo::Write(std::string_view text) {
   if (text.empty()) return 0u;
+  if (text.find(kEnd) != std::string_view::npos) {
+    return Status::InvalidArgument(file_.path().string() +
+                                   ": a memo text holding the end mark 0x1A cannot be stored");
+  }
   MemoAllocationLock lock(file_, mode_);
   if (!lock.status().ok()) return lock.status();
   Result<uint32_t> next = ReadNextFree(file_);
@@ -84,9 +84,11 @@ Result<uint32_t> DbtMemo::Write(std::string_view text) {
   uint32_t block =
       std::max<uint32_t>(*next, static_cast<uint32_t>((*size + kDbtBlockSize - 1) / kDbtBlockSize));
   if (block == 0) block = 1;
+  // Sized by the text and one end mark, as other programs size it; the
+  // second mark only where it stays inside the last block.
   std::string data(text);
   data.push_back(kEnd);
-  data.push_back(kEnd);
+  if (data.size() % kDbtBlockSize != 0) data.push_back(kEnd);
   data.resize((data.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, '\0');
   const uint32_t blocks = static_cast<uint32_t>(data.size() / kDbtBlockSize);
   // Header first: a crash in between leaves unused blocks, and the lock

@@ -2,8 +2,13 @@
 // dBASE III memo file (.dbt). Layout:
 //   block 0   header: uint32 little-endian next free block at offset 0,
 //             the rest of the 512 bytes unused
-//   block n   text, ended by 0x1A 0x1A, padded to a multiple of 512 bytes
-// Readers stop at the first 0x1A 0x1A (or at the end of the file).
+//   block n   text, then the end mark 0x1A, padded to a multiple of 512 bytes
+// A memo ends at its first 0x1A (or at the end of the file), and it takes
+// the blocks its text and that one byte need. Other programs write a second
+// 0x1A after the first without counting it, so it may lie in the next block,
+// which then belongs to another memo; this writer adds the second one only
+// where it fits in the memo's own last block. A text that holds 0x1A cannot
+// be stored in a DBT: Write refuses it.
 
 #include <memory>
 

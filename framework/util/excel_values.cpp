@@ -89,6 +89,12 @@ std::string TypeForMessage(const plat::Value& v) {
 
 }  // namespace
 
+std::string ONE_LINE_TEXT(std::string_view text, std::string_view replacement) {
+  std::string s = AllTrim(text);
+  std::replace(s.begin(), s.end(), kSoftReturn, '\r');
+  return ReplaceLineBreaks(s, replacement);
+}
+
 std::string STRING_TO_EXCELFORMAT(std::string_view text, const ExcelTextOptions& options) {
   return STRING_TO_EXCELFORMAT(text, options, GetCharsetSettings());
 }
@@ -96,9 +102,7 @@ std::string STRING_TO_EXCELFORMAT(std::string_view text, const ExcelTextOptions&
 std::string STRING_TO_EXCELFORMAT(std::string_view text, const ExcelTextOptions& options,
                                   const CharsetSettings& charset) {
   const std::string& brk = options.break_string;
-  std::string s = AllTrim(text);
-  std::replace(s.begin(), s.end(), kSoftReturn, '\r');
-  s = ReplaceLineBreaks(s, brk);
+  std::string s = ONE_LINE_TEXT(text, brk);
   std::replace(s.begin(), s.end(), '"', '\'');
   s = StrTran(s, "\t", "   ");
   if (!Kept(options.kept_signs, "-")) std::replace(s.begin(), s.end(), '-', '_');

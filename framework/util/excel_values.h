@@ -29,6 +29,12 @@ struct ExcelTextOptions {
   bool convert_to_ansi = true;               // table text from OEM to 1252 when the tables are OEM
 };
 
+// The shared first step of every one-line cleaner: trimmed, the soft return
+// taken as a carriage return, then every line break (CR LF, a lone CR, a
+// lone LF) replaced by `replacement` in one pass, so a replacement that holds
+// CR or LF is not broken again.
+std::string ONE_LINE_TEXT(std::string_view text, std::string_view replacement);
+
 // One line of cell text: trimmed, line breaks to the break string, '"' to
 // "'", a tab to three blanks, "-" and "+" to "_" unless kept, wrapped into
 // lines of `wrap_width` joined by the break string when asked.

@@ -9,6 +9,7 @@ PACKAGES=(
   libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev libpugixml-dev
   libxlsxwriter-dev libqpdf-dev libfreexl-dev
+  qt6-pdf-dev poppler-utils qpdf
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 breeze-icon-theme
   python3 python3-dbfread

@@ -10,6 +10,11 @@ for d in ALLGEM/DATEN ALLGEM/INITS ALLGEM/PROT ABTVERT/DATEN ABTRECHT/DATEN ABTA
   mkdir -p "$root/$d"
 done
 mkdir -p "$drive_c/Tonvera/LOCAX" "$drive_c/TEMP"
+# The report forms the project ships, in the forms folders their prints use.
+reports="$(dirname "$0")/../resources/reports"
+mkdir -p "$root/ALLGEM/FRM/LOCAX/STEXTE" "$root/ALLGEM/FRM/LOCAX/KUNDE"
+cp "$reports/Kennzeichen_Liste.lst" "$root/ALLGEM/FRM/LOCAX/STEXTE/"
+cp "$reports"/KUNDE_* "$root/ALLGEM/FRM/LOCAX/KUNDE/"
 if [ ! -x "$build/util/app/juv_make_demo_root" ]; then
   cmake --build "$build" --target juv_make_demo_root >/dev/null
 fi

@@ -23,7 +23,9 @@ PrintChoice ScriptedWindows::PrintOptions(const gui::Object*, const std::string&
 
 bool ScriptedWindows::Progress(const std::string& text, int) {
   progress_texts.push_back(text);
-  return ++progress_calls_ != cancel_progress_at_call;
+  const bool cancel = cancel_next_progress;
+  cancel_next_progress = false;
+  return !cancel;
 }
 
 bool ScriptedWindows::Preview(const gui::Object*, const std::string&, const std::string& pdf,

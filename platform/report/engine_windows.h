@@ -85,7 +85,7 @@ class ScriptedWindows : public EngineWindows {
  public:
   std::vector<std::optional<std::string>> files{};  // answers of ChooseFile, in order
   std::vector<PrintChoice> print_choices{};         // answers of PrintOptions, in order
-  int cancel_progress_at_call = 0;                  // 1-based Progress call that cancels; 0 never
+  bool cancel_next_progress = false;                // the next Progress call answers cancel
   // Edits the form in place of a user; gets the file and the values.
   std::vector<std::string> edits{};                 // form texts the editor saves, in order
 
@@ -116,7 +116,6 @@ class ScriptedWindows : public EngineWindows {
   size_t next_file_ = 0;
   size_t next_choice_ = 0;
   size_t next_edit_ = 0;
-  int progress_calls_ = 0;
 };
 
 }  // namespace plat::report

@@ -1,0 +1,118 @@
+#include "platform/report/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/gui/events.h"
+#include "platform/report/report_codes.h"
+#include "platform/report/text_fill.h"
+
+namespace plat::report {
+namespace {
+
+std::string ReadSource(const std::string& relative) {
+  std::ifstream in(std::string(JUV_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(LayoutTest, ShippedFormsParse) {
+  struct Case {
+    const char* file;
+    FormKind kind;
+  };
+  for (const Case& c : {Case{"resources/reports/Kennzeichen_Liste.lst", FormKind::kList},
+                        Case{"resources/reports/KUNDE_Adressetiketten.lbl", FormKind::kLabel},
+                        Case{"resources/reports/KUNDE_Karteikarte.crd", FormKind::kCard}}) {
+    SCOPED_TRACE(c.file);
+    Result<Layout> layout = ParseLayout(ReadSource(c.file), c.file);
+    ASSERT_TRUE(layout.ok()) << layout.status().message();
+    EXPECT_EQ(layout->kind, c.kind);
+  }
+  Result<Layout> labels = ParseLayout(ReadSource("resources/reports/KUNDE_Adressetiketten.lbl"), "x");
+  EXPECT_EQ(labels->grid.columns * labels->grid.rows, 24);
+}
+
+TEST(LayoutTest, InvalidFormsNameFileAndLine) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string message;
+  };
+  const std::string head = "{\n  \"version\": 1,\n  \"kind\": \"card\",\n";
+  const Case cases[] = {
+      {"syntax", head + "  \"objects\": [\n    {\"type\": \"text\",}\n  ]\n}\n", "F.CRD, Zeile 5: "},
+      {"unknown type", head + "  \"objects\": [\n    {\"type\": \"circle\"}\n  ]\n}\n",
+       "F.CRD, Zeile 5: Objekttyp \"circle\" unbekannt (text, line, box, picture)"},
+      {"unknown key", head + "\n  \"colour\": 3\n}\n", "F.CRD, Zeile 5: unbekannter Eintrag \"colour\""},
+      {"wrong version", "{\n  \"version\": 2, \"kind\": \"card\"}", "F.CRD, Zeile 2: Formatversion 2 wird nicht unterstützt"},
+      {"list without table", "{\"version\": 1,\n \"kind\": \"list\"}", "F.CRD, Zeile 2: Tabelle fehlt"},
+      {"number as text", head + "  \"objects\": [{\"type\": \"line\",\n \"x\": \"3\"}]}",
+       "F.CRD, Zeile 5: \"x\" muss eine Zahl sein"},
+      {"no object", "[1, 2]", "F.CRD, Zeile 1: kein Formular (JSON-Objekt erwartet)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<Layout> layout = ParseLayout(c.json, "F.CRD");
+    ASSERT_FALSE(layout.ok());
+    EXPECT_EQ(layout.status().kind(), Status::Kind::kCorruption);
+    EXPECT_EQ(layout.status().message().substr(0, c.message.size()), c.message);
+  }
+}
+
+TEST(LayoutTest, BlankFormsSurviveTheirOwnJson) {
+  gui::EnsureApplication();
+  for (FormKind kind : {FormKind::kList, FormKind::kLabel, FormKind::kCard}) {
+    const Layout blank = BlankLayout(kind, {"Kennzeichen", "Bezeichnung"});
+    Result<Layout> again = ParseLayout(LayoutToJson(blank), "blank");
+    ASSERT_TRUE(again.ok()) << again.status().message();
+    EXPECT_EQ(again->kind, kind);
+    if (kind == FormKind::kList) {
+      ASSERT_EQ(again->table.columns.size(), 2u);
+      EXPECT_EQ(again->table.columns[1].field, "{Bezeichnung}");
+    }
+    if (kind == FormKind::kLabel) {
+      EXPECT_EQ(again->grid.rows, 8);
+    }
+  }
+}
+
+TEST(TextFillTest, PlaceholdersAndFormats) {
+  const std::map<std::string, DefinedValue> variables = {
+      {"Name", {"Name", "  M\xFCller  ", kLlText, false}},
+      {"Betrag", {"Betrag", "1234567.5", kLlNumeric, false}},
+      {"Minus", {"Minus", "-0.004", kLlNumeric, false}},
+      {"Rtf", {"Rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Zeile\\par Stra\\'dfe \\{x\\}}", kLlRtf, false}},
+      {"Feld", {"Feld", "Variable", kLlText, false}},
+  };
+  const std::map<std::string, DefinedValue> fields = {{"Feld", {"Feld", "Feldwert", kLlText, true}}};
+  const Values values{&variables, &fields};
+  struct Case {
+    const char* text;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"[{Name}]", QStringLiteral("[  Müller  ]")},
+      {"[{Name|trim}]", QStringLiteral("[Müller]")},
+      {"{Name|upper}", QStringLiteral("  MÜLLER  ")},
+      {"{Betrag|dec2}", "1.234.567,50"},
+      {"{Betrag|dec0}", "1.234.568"},
+      {"{Minus|dec2}", "0,00"},
+      {"{Feld}", "Feldwert"},
+      {"Seite {PAGE}", "Seite 7"},
+      {"{{PAGE}", "{PAGE}"},
+      {"{Fehlt}x", "x"},
+      {"offen {Name", "offen {Name"},
+      {"{Rtf}", QStringLiteral("Zeile\r\nStraße {x}")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FillText(c.text, values, 7), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace plat::report

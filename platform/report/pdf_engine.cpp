@@ -1,0 +1,725 @@
+#include "platform/report/pdf_engine.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/gui/events.h"
+#include "platform/gui/qt_text.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/report/layout.h"
+#include "platform/report/page_painter.h"
+#include "platform/report/pdf_files.h"
+#include "platform/report/report_codes.h"
+
+namespace plat::report {
+
+namespace fs = std::filesystem;
+
+struct PdfEngine::Job {
+  std::map<int, long> options;                // recorded; the engine needs none of them
+  std::map<int, std::string> option_strings;  // 24, 27, 28, 46, 47 ...
+  std::map<std::string, std::string> parameters;  // export parameters by key
+  std::map<std::string, DefinedValue> variables, fields;
+  std::vector<std::string> field_order;  // for a blank form's columns
+  std::string printer_dir;               // system path
+  std::string preview_dir;               // system path
+  std::map<int, long> print_options;
+  std::unique_ptr<Run> run;
+};
+
+struct PdfEngine::Run {
+  Layout layout;
+  std::string project;  // system path
+  int mode = kModePreview;
+  bool box = false;
+  bool export_pdf = false;
+  std::optional<PrintChoice> choice;
+  fs::path target, temp;  // file output; empty for the printer
+  std::unique_ptr<QPdfWriter> pdf;
+  std::unique_ptr<QPrinter> printer;
+  std::unique_ptr<QPainter> painter;
+  std::unique_ptr<PagePainter> pages;
+  bool output_open = false;
+  bool page_open = false;
+  int page = 0;
+  double y = 0;          // list: top of the next row, mm
+  int rows_on_page = 0;  // list: rows printed on this page
+  int labels_on_page = 0;
+  bool end_printed = false;
+  bool cancelled = false;
+  int failure = 0;  // the first failure; the print then stops
+};
+
+namespace {
+
+constexpr int kPdfResolution = 600;  // dots per inch of PDF output
+constexpr std::string_view kPdfExport = "PDF";
+constexpr std::string_view kZugferdPrefix = "PDF.ZUGFeRD";
+
+std::string Trimmed(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\0' || text[end - 1] == ' ')) --end;
+  size_t begin = 0;
+  while (begin < end && text[begin] == ' ') ++begin;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string WithBackslash(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');
+  return folder;
+}
+
+std::string FolderOf(const std::string& system_path) {
+  const size_t slash = system_path.rfind('\\');
+  return slash == std::string::npos ? std::string() : system_path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& system_path) {
+  const size_t slash = system_path.rfind('\\');
+  return slash == std::string::npos ? system_path : system_path.substr(slash + 1);
+}
+
+// The preview file name of a form or preview name: its extension becomes ".LL".
+std::string PreviewFileName(std::string_view name) {
+  std::string file = NameOf(Trimmed(name));
+  const size_t dot = file.rfind('.');
+  if (dot != std::string::npos) file.resize(dot);
+  return file + ".LL";
+}
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// What the engine writes into a caller's fixed-size buffer.
+void FillBuffer(std::string& buffer, const std::string& text, int size) {
+  const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
+  buffer = text.substr(0, n);
+  buffer.resize(n, '\0');
+}
+
+// The printer and page setup kept for a form in the printer folder.
+fs::path PrinterFile(const std::string& printer_dir, const std::string& project) {
+  if (printer_dir.empty()) return {};
+  std::string name = NameOf(Trimmed(project));
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return plat::os::HostPath(WithBackslash(printer_dir) + name + ".PRN");
+}
+
+PrintChoice LoadPrinter(const fs::path& file) {
+  PrintChoice choice;
+  if (file.empty()) return choice;
+  QFile in(Q(file));
+  if (!in.open(QIODevice::ReadOnly)) return choice;
+  const QJsonObject o = QJsonDocument::fromJson(in.readAll()).object();
+  choice.printer = gui::FromQt(o.value("printer").toString());
+  choice.page_setup = gui::FromQt(o.value("page_setup").toString());
+  return choice;
+}
+
+void SavePrinter(const fs::path& file, const PrintChoice& choice) {
+  if (file.empty()) return;
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  const QJsonObject o{{"printer", gui::ToQt(choice.printer)},
+                      {"page_setup", gui::ToQt(choice.page_setup)}};
+  const fs::path temp = TempBeside(file);
+  QFile out(Q(temp));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  const bool written = out.write(QJsonDocument(o).toJson()) >= 0;
+  out.close();
+  if (written) (void)ReplaceWith(temp, file);
+}
+
+// The attachment paths of "PDF.FileAttachments": separated by tab, ";" or "|".
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : list + "\t") {
+    if (c == '\t' || c == ';' || c == '|') {
+      if (!Trimmed(item).empty()) items.push_back(Trimmed(item));
+      item.clear();
+    } else {
+      item.push_back(c);
+    }
+  }
+  return items;
+}
+
+// Doubled backslashes, as callers escape them for the engine, undone.
+std::string UndoubleBackslashes(std::string text) {
+  for (size_t at = text.find("\\\\"); at != std::string::npos; at = text.find("\\\\", at + 1)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+}  // namespace
+
+PdfEngine::PdfEngine(EngineWindows& windows) : windows_(windows) {
+  gui::EnsureApplication();  // fonts and painting need the application object
+}
+PdfEngine::~PdfEngine() = default;
+
+PdfEngine::Job* PdfEngine::Find(int job) {
+  auto it = jobs_.find(job);
+  return it == jobs_.end() ? nullptr : it->second.get();
+}
+
+PdfEngine::Run* PdfEngine::Running(int job, int& error) {
+  Job* j = Find(job);
+  if (j == nullptr) {
+    error = kErrBadJob;
+    return nullptr;
+  }
+  if (!j->run) {
+    error = kErrNotStarted;
+    return nullptr;
+  }
+  Run* run = j->run.get();
+  if (run->cancelled) {
+    error = kCancelled;
+    return nullptr;
+  }
+  if (run->failure != 0) {
+    error = run->failure;
+    return nullptr;
+  }
+  return run;
+}
+
+int PdfEngine::Fail(Run& run, int code, const std::string& message) {
+  if (run.failure == 0) {
+    run.failure = code;
+    windows_.ShowMessage("Druck", message);
+  }
+  return code;
+}
+
+int PdfEngine::LlJobOpen(int) {
+  const int handle = next_job_++;
+  jobs_[handle] = std::make_unique<Job>();
+  return handle;
+}
+
+int PdfEngine::LlJobClose(int job) {
+  auto it = jobs_.find(job);
+  if (it == jobs_.end()) return kErrBadJob;
+  if (it->second->run) (void)LlPrintEnd(job, 0);
+  jobs_.erase(it);
+  return kOk;
+}
+
+int PdfEngine::LlSetOption(int job, int option, long value) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->options[option] = value;
+  return kOk;
+}
+
+int PdfEngine::LlSetOptionString(int job, int option, const std::string& value) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->option_strings[option] = value;
+  return kOk;
+}
+
+int PdfEngine::LlXSetParameter(int job, int, const std::string&, const std::string& key,
+                               const std::string& value) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->parameters[key] = value;
+  return kOk;
+}
+
+int PdfEngine::LlDefineVariableStart(int job) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->variables.clear();
+  return kOk;
+}
+
+int PdfEngine::LlDefineVariableExt(int job, const std::string& name, const std::string& content,
+                                   long type, long) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  if (name.empty()) return kErrBadArgument;
+  j->variables[name] = DefinedValue{name, content, type, false};
+  return kOk;
+}
+
+int PdfEngine::LlDefineFieldStart(int job) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->fields.clear();
+  j->field_order.clear();
+  return kOk;
+}
+
+int PdfEngine::LlDefineFieldExt(int job, const std::string& name, const std::string& content,
+                                long type, long) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  if (name.empty()) return kErrBadArgument;
+  auto [it, added] = j->fields.insert_or_assign(name, DefinedValue{name, content, type, true});
+  if (added) j->field_order.push_back(name);
+  return kOk;
+}
+
+int PdfEngine::LlDefineLayout(int job, Owner owner, const std::string& title, int project_type,
+                              const std::string& file) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  const fs::path host = plat::os::HostPath(Trimmed(file));
+  std::error_code ec;
+  if (!fs::exists(host, ec)) {
+    // A new name: start from a blank form of the kind asked for.
+    const FormKind kind = project_type == kProjectLabel  ? FormKind::kLabel
+                          : project_type == kProjectCard ? FormKind::kCard
+                                                         : FormKind::kList;
+    std::vector<std::string> names;
+    for (const std::string& name : j->field_order) names.push_back(gui::ToQt(name).toStdString());
+    const std::string json = LayoutToJson(BlankLayout(kind, names));
+    fs::create_directories(host.parent_path(), ec);
+    const fs::path temp = TempBeside(host);
+    QFile out(Q(temp));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(json.data(), static_cast<qint64>(json.size())) < 0) {
+      fs::remove(temp, ec);
+      windows_.ShowMessage(title, "Formular kann nicht angelegt werden: " + Trimmed(file));
+      return kErrWrite;
+    }
+    out.close();
+    if (!ReplaceWith(temp, host).ok()) return kErrWrite;
+  }
+  std::vector<DefinedValue> values;
+  for (const auto& [name, v] : j->variables) values.push_back(v);
+  for (const std::string& name : j->field_order) values.push_back(j->fields[name]);
+  windows_.EditForm(owner, title, project_type, host.string(), values);
+  return kOk;
+}
+
+int PdfEngine::LlSelectFileDlgTitleEx(int job, Owner owner, const std::string& title, int type,
+                                      std::string& buffer, int buffer_size) {
+  if (Find(job) == nullptr) return kErrBadJob;
+  const std::string start = Trimmed(buffer);
+  const std::string folder = FolderOf(start);
+  const std::string mask = NameOf(start);
+  const std::optional<std::string> chosen =
+      windows_.ChooseFile(owner, title, plat::os::HostPath(folder).string(), mask,
+                          (type & kAllowNewFile) != 0);
+  if (!chosen) return kCancelled;
+  FillBuffer(buffer, plat::os::SystemPath(fs::path(*chosen)), buffer_size);
+  return kOk;
+}
+
+int PdfEngine::LlSetPrinterDefaultsDir(int job, const std::string& folder) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->printer_dir = Trimmed(folder);
+  return kOk;
+}
+
+int PdfEngine::LlPrintStart(int job, int, const std::string& project, int mode) {
+  return StartPrint(job, project, mode, false, nullptr, "");
+}
+
+int PdfEngine::LlPrintWithBoxStart(int job, int, const std::string& project, int mode,
+                                   int box_type, Owner owner, const std::string& title) {
+  return StartPrint(job, project, mode, true, owner, title);
+}
+
+int PdfEngine::StartPrint(int job, const std::string& project, int mode, bool box, Owner owner,
+                          const std::string& title) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  if (mode != kModePrinter && mode != kModePreview && mode != kModeExport) return kErrBadArgument;
+  if (j->run) (void)LlPrintEnd(job, 0);
+  const std::string file = Trimmed(project);
+  plat::os::OsResult<std::string> text = plat::os::ReadWholeFile(file);
+  if (!text.ok()) {
+    windows_.ShowMessage(title, "Formular nicht gefunden: " + file);
+    return kErrNoForm;
+  }
+  Result<Layout> layout = ParseLayout(*text, file);
+  if (!layout.ok()) {
+    windows_.ShowMessage(title, "Formular fehlerhaft: " + layout.status().message());
+    return kErrBadForm;
+  }
+  auto run = std::make_unique<Run>();
+  run->layout = std::move(*layout);
+  run->project = file;
+  run->mode = mode;
+  run->box = box;
+  j->run = std::move(run);
+  if (box) windows_.ProgressOpen(owner, title);
+  return kOk;
+}
+
+int PdfEngine::LlPrintGetPrinterInfo(int job, std::string& printer, int printer_size,
+                                     std::string& port, int port_size) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  const std::string project = j->run ? j->run->project : std::string();
+  std::string name = LoadPrinter(PrinterFile(j->printer_dir, project)).printer;
+  if (name.empty()) name = gui::FromQt(QPrinterInfo::defaultPrinterName());
+  const QPrinterInfo info = QPrinterInfo::printerInfo(gui::ToQt(name));
+  FillBuffer(printer, name, printer_size);
+  FillBuffer(port, gui::FromQt(info.location()), port_size);
+  return kOk;
+}
+
+int PdfEngine::LlPrintOptionsDialogTitle(int job, Owner owner, const std::string& title,
+                                         const std::string& text) {
+  int error = 0;
+  Run* run = Running(job, error);
+  if (run == nullptr) return error;
+  Job& j = *Find(job);
+  const bool copies_hidden = j.print_options.count(kPrnOptCopies) != 0 &&
+                             j.print_options[kPrnOptCopies] == kPrnOptCopiesHidden;
+  PrintChoice proposal = LoadPrinter(PrinterFile(j.printer_dir, run->project));
+  if (run->export_pdf) proposal.to_file = true;
+  PrintChoice choice = windows_.PrintOptions(owner, title, text, proposal, !copies_hidden);
+  if (choice.cancelled) return kCancelled;
+  if (copies_hidden) choice.copies = 1;
+  run->choice = choice;
+  if (!choice.to_file) SavePrinter(PrinterFile(j.printer_dir, run->project), choice);
+  return kOk;
+}
+
+int PdfEngine::LlPrintSetOption(int job, int option, long value) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->print_options[option] = value;
+  return kOk;
+}
+
+int PdfEngine::LlPrintSetOptionString(int job, int option, const std::string& value) {
+  int error = 0;
+  Run* run = Running(job, error);
+  if (run == nullptr) return error;
+  if (option == kPrnOptStrExport) {
+    if (value != kPdfExport) return kErrNotSupported;
+    run->export_pdf = true;
+  }
+  return kOk;
+}
+
+int PdfEngine::LlPrintSetBoxText(int job, const std::string& text, int percent) {
+  int error = 0;
+  Run* run = Running(job, error);
+  if (run == nullptr) return error;
+  if (run->box && !windows_.Progress(text, percent)) {
+    run->cancelled = true;
+    return kCancelled;
+  }
+  return kOk;
+}
+
+int PdfEngine::OpenOutput(Job& job, Run& run) {
+  for (const auto& [key, value] : job.parameters) {
+    if (key.starts_with(kZugferdPrefix) && !value.empty()) {
+      return Fail(run, kErrNotSupported,
+                  "Die E-Rechnung (ZUGFeRD) kann mit diesem Druck noch nicht erzeugt werden.");
+    }
+  }
+  bool to_printer = false;
+  if (run.mode == kModePreview) {
+    std::string name = PreviewFileName(run.project);
+    for (int option : {kOptStrPreviewName, kOptStrPreviewName2}) {
+      auto it = job.option_strings.find(option);
+      if (it != job.option_strings.end() && !Trimmed(it->second).empty()) {
+        name = NameOf(Trimmed(it->second));
+      }
+    }
+    const std::string folder =
+        job.preview_dir.empty() ? FolderOf(run.project) : WithBackslash(job.preview_dir);
+    run.target = plat::os::HostPath(folder + name);
+  } else if (run.mode == kModeExport && run.export_pdf) {
+    const std::string file = Trimmed(job.parameters["Export.File"]);
+    if (file.empty()) return Fail(run, kErrBadArgument, "Keine Exportdatei angegeben.");
+    const std::string folder = UndoubleBackslashes(Trimmed(job.parameters["Export.Path"]));
+    run.target = plat::os::HostPath(FolderOf(file).empty() ? WithBackslash(folder) + file : file);
+  } else if (run.mode == kModeExport) {
+    if (!run.choice) {
+      PrintChoice proposal = LoadPrinter(PrinterFile(job.printer_dir, run.project));
+      run.choice = windows_.PrintOptions(nullptr, "Druckerauswahl", "", proposal, true);
+    }
+    if (run.choice->cancelled) {
+      run.cancelled = true;
+      return kCancelled;
+    }
+    if (run.choice->to_file) {
+      run.target = fs::path(run.choice->file);
+    } else {
+      to_printer = true;
+    }
+  } else {
+    to_printer = true;
+  }
+
+  const Layout& l = run.layout;
+  const QPageSize page_size(QSizeF(l.PageWidth(), l.PageHeight()), QPageSize::Millimeter,
+                            QString(), QPageSize::ExactMatch);
+  if (to_printer) {
+    const PrintChoice setting =
+        run.choice ? *run.choice : LoadPrinter(PrinterFile(job.printer_dir, run.project));
+    run.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!setting.printer.empty()) run.printer->setPrinterName(gui::ToQt(setting.printer));
+    run.printer->setFullPage(true);
+    run.printer->setPageSize(page_size);
+    run.printer->setPageOrientation(QPageLayout::Portrait);
+    run.printer->setCopyCount(std::max(1, setting.copies));
+    run.painter = std::make_unique<QPainter>();
+    if (!run.printer->isValid() || !run.painter->begin(run.printer.get())) {
+      return Fail(run, kErrPrinter,
+                  "Der Drucker " + setting.printer + " kann nicht geöffnet werden.");
+    }
+  } else {
+    std::error_code ec;
+    fs::create_directories(run.target.parent_path(), ec);
+    run.temp = TempBeside(run.target);
+    run.pdf = std::make_unique<QPdfWriter>(Q(run.temp));
+    run.pdf->setResolution(kPdfResolution);
+    run.pdf->setPageSize(page_size);
+    run.pdf->setPageOrientation(QPageLayout::Portrait);
+    run.pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+    run.pdf->setCreator("Tonvera");
+    run.painter = std::make_unique<QPainter>();
+    if (!run.painter->begin(run.pdf.get())) {
+      run.pdf.reset();
+      fs::remove(run.temp, ec);
+      return Fail(run, kErrWrite,
+                  "Die Datei " + plat::os::SystemPath(run.target) + " kann nicht geschrieben werden.");
+    }
+  }
+  run.pages = std::make_unique<PagePainter>(*run.painter, run.layout);
+  run.output_open = true;
+  return kOk;
+}
+
+int PdfEngine::NewPage(Job& job, Run& run) {
+  if (!run.output_open) {
+    const int opened = OpenOutput(job, run);
+    if (opened != kOk) return opened;
+  }
+  if (run.page_open) FinishPage(job, run);
+  if (run.page > 0) {
+    QPagedPaintDevice* device =
+        run.pdf ? static_cast<QPagedPaintDevice*>(run.pdf.get()) : run.printer.get();
+    if (!device->newPage()) return Fail(run, kErrWrite, "Neue Seite gescheitert.");
+  }
+  ++run.page;
+  run.page_open = true;
+  run.rows_on_page = 0;
+  run.labels_on_page = 0;
+  const Layout& l = run.layout;
+  const Values values{&job.variables, nullptr};
+  run.pages->DrawObjects(l.header.objects, l.margin_left, l.margin_top, values, run.page);
+  run.y = l.margin_top + l.header.height;
+  if (l.kind == FormKind::kList && l.table.header) {
+    const std::vector<QString> titles = run.pages->TitleTexts();
+    const double h = run.pages->RowHeight(titles, true);
+    run.pages->DrawRow(titles, run.y, h, true);
+    run.y += h;
+  }
+  return kOk;
+}
+
+void PdfEngine::FinishPage(Job& job, Run& run) {
+  const Layout& l = run.layout;
+  const Values values{&job.variables, nullptr};
+  run.pages->DrawObjects(l.footer.objects, l.margin_left,
+                         l.PageHeight() - l.margin_bottom - l.footer.height, values, run.page);
+  run.page_open = false;
+}
+
+int PdfEngine::LlPrint(int job) {
+  int error = 0;
+  Run* run = Running(job, error);
+  if (run == nullptr) return error;
+  Job& j = *Find(job);
+  const Layout& l = run->layout;
+  switch (l.kind) {
+    case FormKind::kList:
+      return NewPage(j, *run);
+    case FormKind::kCard: {
+      const int started = NewPage(j, *run);
+      if (started != kOk) return started;
+      run->pages->DrawObjects(l.objects, l.margin_left, run->y, Values{&j.variables, nullptr},
+                              run->page);
+      return kOk;
+    }
+    case FormKind::kLabel: {
+      const LabelGrid& g = l.grid;
+      if (!run->page_open || run->labels_on_page >= g.columns * g.rows) {
+        const int started = NewPage(j, *run);
+        if (started != kOk) return started;
+      }
+      const int column = run->labels_on_page % g.columns;
+      const int row = run->labels_on_page / g.columns;
+      const double left = l.margin_left + g.origin_x + column * (g.width + g.gap_x);
+      const double top = l.margin_top + g.origin_y + row * (g.height + g.gap_y);
+      run->pages->DrawObjects(l.objects, left, top, Values{&j.variables, nullptr}, run->page);
+      ++run->labels_on_page;
+      return kOk;
+    }
+  }
+  return kOk;
+}
+
+int PdfEngine::LlPrintFields(int job) {
+  int error = 0;
+  Run* run = Running(job, error);
+  if (run == nullptr) return error;
+  Job& j = *Find(job);
+  const Layout& l = run->layout;
+  if (l.kind != FormKind::kList) return kErrBadArgument;
+  if (!run->page_open) {
+    const int started = NewPage(j, *run);
+    if (started != kOk) return started;
+  }
+  const Values values{&j.variables, &j.fields};
+  const std::vector<QString> cells = run->pages->RowTexts(values, run->page);
+  double height = run->pages->RowHeight(cells, false);
+  const double bottom = l.PageHeight() - l.margin_bottom - l.footer.height;
+  if (run->y + height > bottom) {
+    // A row taller than a whole page is cut rather than asked for again and again.
+    if (run->rows_on_page > 0) return kPageFull;
+    height = bottom - run->y;
+  }
+  run->pages->DrawRow(cells, run->y, height, false);
+  run->y += height;
+  ++run->rows_on_page;
+  return kOk;
+}
+
+int PdfEngine::LlPrintFieldsEnd(int job) {
+  int error = 0;
+  Run* run = Running(job, error);
+  if (run == nullptr) return error;
+  Job& j = *Find(job);
+  const Layout& l = run->layout;
+  if (l.kind != FormKind::kList || run->end_printed) return kOk;
+  if (!run->page_open) {
+    const int started = NewPage(j, *run);
+    if (started != kOk) return started;
+  }
+  const double bottom = l.PageHeight() - l.margin_bottom - l.footer.height;
+  if (run->y + l.end.height > bottom && run->rows_on_page > 0) {
+    const int started = NewPage(j, *run);
+    return started != kOk ? started : kPageFull;
+  }
+  run->pages->DrawObjects(l.end.objects, l.margin_left, run->y, Values{&j.variables, nullptr},
+                          run->page);
+  run->y += l.end.height;
+  run->end_printed = true;
+  return kOk;
+}
+
+int PdfEngine::LlPrintEnd(int job, int) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  if (!j->run) return kErrNotStarted;
+  std::unique_ptr<Run> run = std::move(j->run);
+  if (run->box) windows_.ProgressClose();
+  if (run->output_open) {
+    if (run->page_open && run->failure == 0 && !run->cancelled) FinishPage(*j, *run);
+    run->pages.reset();
+    run->painter->end();
+    run->painter.reset();
+    run->pdf.reset();      // closes the file
+    run->printer.reset();  // hands the pages to the spooler
+  }
+  std::error_code ec;
+  if (run->temp.empty()) return run->cancelled ? kCancelled : run->failure;
+  if (run->cancelled || run->failure != 0 || run->page == 0) {
+    fs::remove(run->temp, ec);
+    return run->cancelled ? kCancelled : run->failure;
+  }
+  const std::string attachments = j->parameters["PDF.FileAttachments"];
+  if (!Trimmed(attachments).empty()) {
+    std::vector<fs::path> files;
+    for (const std::string& item : SplitList(UndoubleBackslashes(attachments))) {
+      files.push_back(plat::os::HostPath(item));
+    }
+    const Status attached = AttachFilesToPdf(run->temp, files);
+    if (!attached.ok()) {
+      fs::remove(run->temp, ec);
+      return Fail(*run, kErrWrite, "Anhang kann nicht eingebettet werden: " + attached.message());
+    }
+  }
+  const Status replaced = ReplaceWith(run->temp, run->target);
+  if (!replaced.ok()) return Fail(*run, kErrWrite, "Datei nicht geschrieben: " + replaced.message());
+  if (j->parameters["Export.SendAsMail"] == "1" && run->mode == kModeExport) {
+    return Fail(*run, kErrMail,
+                "Der Mailversand aus dem Druck ist in dieser Version nicht verfügbar; die Datei "
+                "liegt unter " + plat::os::SystemPath(run->target) + ".");
+  }
+  return kOk;
+}
+
+int PdfEngine::LlPreviewSetTempPath(int job, const std::string& folder) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  j->preview_dir = Trimmed(folder);
+  return kOk;
+}
+
+int PdfEngine::LlPreviewDisplay(int job, const std::string& name, const std::string& folder,
+                                Owner owner) {
+  Job* j = Find(job);
+  if (j == nullptr) return kErrBadJob;
+  const std::string file = WithBackslash(Trimmed(folder)) + PreviewFileName(name);
+  const fs::path host = plat::os::HostPath(file);
+  if (!LooksLikePdf(host)) {
+    windows_.ShowMessage("Vorschau", "Vorschaudatei nicht gefunden: " + file);
+    return kErrStorage;
+  }
+  const std::string save = j->option_strings.count(kOptStrSavePath) != 0
+                               ? plat::os::HostPath(Trimmed(j->option_strings[kOptStrSavePath])).string()
+                               : std::string();
+  return windows_.Preview(owner, "Vorschau", host.string(), save) ? kOk : kCancelled;
+}
+
+int PdfEngine::LlPreviewDeleteFiles(int job, const std::string& name, const std::string& folder) {
+  if (Find(job) == nullptr) return kErrBadJob;
+  std::error_code ec;
+  fs::remove(plat::os::HostPath(WithBackslash(Trimmed(folder)) + PreviewFileName(name)), ec);
+  return kOk;
+}
+
+int PdfEngine::LlStgsysStorageOpen(const std::string& file, const std::string&, bool, bool) {
+  const fs::path host = plat::os::HostPath(Trimmed(file));
+  if (!LooksLikePdf(host)) return 0;
+  const int handle = next_storage_++;
+  storages_[handle] = host;
+  return handle;
+}
+
+int PdfEngine::LlStgsysAppend(int target, int source) {
+  auto to = storages_.find(target);
+  auto from = storages_.find(source);
+  if (to == storages_.end() || from == storages_.end()) return kErrBadStorage;
+  const Status appended = AppendPdfPages(to->second, from->second);
+  if (!appended.ok()) {
+    windows_.ShowMessage("Vorschau", "Vorschau kann nicht angefügt werden: " + appended.message());
+    return kErrStorage;
+  }
+  return kOk;
+}
+
+int PdfEngine::LlStgsysStorageClose(int handle) {
+  return storages_.erase(handle) != 0 ? kOk : kErrBadStorage;
+}
+
+}  // namespace plat::report

@@ -1,0 +1,309 @@
+#include "platform/report/pdf_engine.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include "platform/os/testing/host_sandbox.h"
+#include "platform/report/report_codes.h"
+
+namespace plat::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The standard output of a command line made of test paths only.
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+int PageCount(const fs::path& pdf) {
+  return std::atoi(RunCommand("qpdf --show-npages '" + pdf.string() + "' 2>/dev/null").c_str());
+}
+
+bool QpdfCheckPasses(const fs::path& pdf) {
+  return std::system(("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string PdfText(const fs::path& pdf) {
+  return RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+}
+
+std::string Source(const std::string& relative) {
+  std::ifstream in(std::string(JUV_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PdfEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox_.SetEnv("JUV_DRIVE_C", (sandbox_.root() / "C").string());
+    sandbox_.SetEnv("JUV_DRIVE_F", (sandbox_.root() / "F").string());
+    sandbox_.MakeDirs("C/Tonvera/Temp");
+    sandbox_.MakeDirs("F/EXPORT");
+    sandbox_.Put("F/FRM/Kennzeichen_Liste.lst", Source("resources/reports/Kennzeichen_Liste.lst"));
+    sandbox_.Put("F/FRM/Adressen.lbl", Source("resources/reports/KUNDE_Adressetiketten.lbl"));
+    job_ = engine_.LlJobOpen(0);
+  }
+  void TearDown() override { (void)engine_.LlJobClose(job_); }
+
+  fs::path Host(const std::string& relative) const { return sandbox_.root() / relative; }
+
+  void DefineListVariables() {
+    (void)engine_.LlDefineVariableStart(job_);
+    (void)engine_.LlDefineVariableExt(job_, "Kz_Art_Kz", "VL ", kLlText, 0);
+    (void)engine_.LlDefineVariableExt(job_, "Kz_Art_Bez", "Verlagskennzeichen", kLlText, 0);
+    (void)engine_.LlDefineVariableExt(job_, "Druck_Briefkopf_JN", "N", kLlText, 0);
+  }
+
+  // Prints `records` rows the way the list print run does; the result of the
+  // last call that failed, else 0.
+  int PrintList(int records, int mode) {
+    int rc = engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                         mode, 1, nullptr, "Liste");
+    if (rc != kOk) return rc;
+    if (mode == kModeExport) rc = engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF");
+    if (rc == kOk) rc = engine_.LlPrint(job_);
+    for (int i = 1; i <= records && rc == kOk; ++i) {
+      (void)engine_.LlDefineFieldStart(job_);
+      char kz[16];
+      std::snprintf(kz, sizeof kz, "K%04d", i);
+      (void)engine_.LlDefineFieldExt(job_, "Kennzeichen", kz, kLlText, 0);
+      (void)engine_.LlDefineFieldExt(job_, "Bezeichnung", std::string("Satz ") + kz, kLlText, 0);
+      (void)engine_.LlDefineFieldExt(job_, "Bezeichnung_2", "", kLlText, 0);
+      rc = engine_.LlPrintFields(job_);
+      while (rc == kPageFull) {
+        (void)engine_.LlPrint(job_);
+        rc = engine_.LlPrintFields(job_);
+      }
+    }
+    while (engine_.LlPrintFieldsEnd(job_) == kPageFull) {
+    }
+    const int end = engine_.LlPrintEnd(job_, 0);
+    return rc != kOk ? rc : end;
+  }
+
+  void Export(const std::string& file) {
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.Path", R"(F:\\EXPORT\\)");
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.File", file);
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.Quiet", "1");
+  }
+
+  os::testing::HostSandbox sandbox_{"plat_report"};
+  ScriptedWindows windows_;
+  PdfEngine engine_{windows_};
+  int job_ = 0;
+};
+
+TEST_F(PdfEngineTest, ListExportShowsVariablesAndEveryRecordInOrder) {
+  DefineListVariables();
+  Export("Liste.pdf");
+  ASSERT_EQ(PrintList(120, kModeExport), kOk);
+  const fs::path pdf = Host("F/EXPORT/Liste.pdf");
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_TRUE(QpdfCheckPasses(pdf));
+  EXPECT_GT(PageCount(pdf), 2);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Kennzeichenliste VL"), std::string::npos);
+  EXPECT_NE(text.find("Verlagskennzeichen"), std::string::npos);
+  size_t at = 0;
+  for (int i = 1; i <= 120; ++i) {
+    char kz[16];
+    std::snprintf(kz, sizeof kz, "K%04d", i);
+    const size_t found = text.find(kz, at);
+    ASSERT_NE(found, std::string::npos) << kz << " missing or out of order";
+    at = found + 1;
+  }
+  EXPECT_TRUE(windows_.messages.empty());
+  // Only the finished file is left in the folder.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(Host("F/EXPORT"))) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(PdfEngineTest, EveryRecordOnce) {
+  DefineListVariables();
+  Export("Einmal.pdf");
+  ASSERT_EQ(PrintList(120, kModeExport), kOk);
+  const std::string text = PdfText(Host("F/EXPORT/Einmal.pdf"));
+  for (int i : {1, 37, 64, 120}) {
+    char satz[24];
+    std::snprintf(satz, sizeof satz, "Satz K%04d", i);
+    const size_t first = text.find(satz);
+    ASSERT_NE(first, std::string::npos) << satz;
+    EXPECT_EQ(text.find(satz, first + 1), std::string::npos) << satz << " printed twice";
+  }
+}
+
+TEST_F(PdfEngineTest, ThirtyLabelsOnThreeByEightGiveTwoPages) {
+  (void)engine_.LlDefineVariableStart(job_);
+  Export("Etiketten.pdf");
+  ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectLabel, R"(F:\FRM\Adressen.lbl)", kModeExport,
+                                        0, nullptr, "Etiketten"),
+            kOk);
+  ASSERT_EQ(engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF"), kOk);
+  for (int i = 1; i <= 30; ++i) {
+    (void)engine_.LlDefineVariableExt(job_, "KUNDE_Anschrift", "Kunde " + std::to_string(i) +
+                                          "\r\nHauptstr. 1\r\n12345 Musterstadt", kLlText, 0);
+    ASSERT_EQ(engine_.LlPrint(job_), kOk);
+  }
+  ASSERT_EQ(engine_.LlPrintEnd(job_, 0), kOk);
+  const fs::path pdf = Host("F/EXPORT/Etiketten.pdf");
+  EXPECT_EQ(PageCount(pdf), 2);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Kunde 30"), std::string::npos);
+  EXPECT_NE(text.find("Kunde 24"), std::string::npos);
+}
+
+TEST_F(PdfEngineTest, PreviewsAppendToOneStorageInOrder) {
+  DefineListVariables();
+  (void)engine_.LlPreviewSetTempPath(job_, R"(C:\Tonvera\Temp\)");
+  ASSERT_EQ(PrintList(70, kModePreview), kOk);
+  const fs::path first = Host("C/Tonvera/Temp/Kennzeichen_Liste.LL");
+  ASSERT_TRUE(fs::exists(first));
+  const int first_pages = PageCount(first);
+  fs::rename(first, Host("C/Tonvera/Temp/Sammel.LL"));
+  (void)engine_.LlDefineVariableExt(job_, "Kz_Art_Kz", "ZWEI", kLlText, 0);
+  (void)engine_.LlSetOptionString(job_, kOptStrPreviewName, "Zweite.LL");
+  ASSERT_EQ(PrintList(10, kModePreview), kOk);
+  const fs::path second = Host("C/Tonvera/Temp/Zweite.LL");
+  ASSERT_TRUE(fs::exists(second));
+
+  const int target = engine_.LlStgsysStorageOpen(R"(C:\Tonvera\Temp\Sammel.LL)", "", false, true);
+  const int source = engine_.LlStgsysStorageOpen(R"(C:\Tonvera\Temp\Zweite.LL)", "", false, true);
+  ASSERT_GT(target, 0);
+  ASSERT_GT(source, 0);
+  EXPECT_EQ(engine_.LlStgsysStorageOpen(R"(C:\Tonvera\Temp\Fehlt.LL)", "", false, true), 0);
+  EXPECT_EQ(engine_.LlStgsysAppend(target, source), kOk);
+  EXPECT_EQ(engine_.LlStgsysStorageClose(source), kOk);
+  EXPECT_EQ(engine_.LlStgsysStorageClose(target), kOk);
+
+  const fs::path merged = Host("C/Tonvera/Temp/Sammel.LL");
+  EXPECT_TRUE(QpdfCheckPasses(merged));
+  EXPECT_EQ(PageCount(merged), first_pages + PageCount(second));
+  const std::string text = PdfText(merged);
+  const size_t last_of_first = text.find("Satz K0070");
+  const size_t second_list = text.find("Kennzeichenliste ZWEI");
+  ASSERT_NE(last_of_first, std::string::npos);
+  ASSERT_NE(second_list, std::string::npos);
+  EXPECT_LT(last_of_first, second_list);
+
+  EXPECT_EQ(engine_.LlPreviewDisplay(job_, "Zweite.LST", R"(C:\Tonvera\Temp)", nullptr), kOk);
+  ASSERT_EQ(windows_.previews.size(), 1u);
+  EXPECT_EQ(fs::path(windows_.previews[0]), second);
+  EXPECT_EQ(engine_.LlPreviewDeleteFiles(job_, "Zweite.LST", R"(C:\Tonvera\Temp)"), kOk);
+  EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(PdfEngineTest, FileAttachmentsAreEmbedded) {
+  sandbox_.Put("F/EXPORT/factur-x.xml", "<xml/>");
+  sandbox_.Put("F/EXPORT/Anlage.txt", "Anlage");
+  DefineListVariables();
+  Export("Rechnung.pdf");
+  (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.FileAttachments",
+                                R"(F:\\EXPORT\\factur-x.xml)" "\t" R"(F:\EXPORT\Anlage.txt)");
+  ASSERT_EQ(PrintList(3, kModeExport), kOk);
+  const std::string listed =
+      RunCommand("qpdf --list-attachments '" + Host("F/EXPORT/Rechnung.pdf").string() + "'");
+  EXPECT_NE(listed.find("factur-x.xml"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Anlage.txt"), std::string::npos) << listed;
+}
+
+TEST_F(PdfEngineTest, FailedOrCancelledExportsLeaveNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(PdfEngine&, int, ScriptedWindows&)> arrange;
+    int expected;
+    bool message;
+  };
+  const Case cases[] = {
+      {"missing attachment",
+       [](PdfEngine& engine, int job, ScriptedWindows&) {
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.FileAttachments", R"(F:\fehlt.xml)");
+       },
+       kErrWrite, true},
+      {"e-invoice not yet possible",
+       [](PdfEngine& engine, int job, ScriptedWindows&) {
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDVersion", "2.1");
+       },
+       kErrNotSupported, true},
+      {"cancelled in the progress box",
+       [](PdfEngine&, int, ScriptedWindows& windows) { windows.cancel_next_progress = true; },
+       kCancelled, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)engine_.LlJobClose(job_);
+    job_ = engine_.LlJobOpen(0);
+    windows_.messages.clear();
+    DefineListVariables();
+    Export("Weg.pdf");
+    c.arrange(engine_, job_, windows_);
+    ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                          kModeExport, 1, nullptr, "Liste"),
+              kOk);
+    (void)engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF");
+    int rc = engine_.LlPrint(job_);
+    if (rc == kOk) rc = engine_.LlPrintSetBoxText(job_, "Drucke...", 50);
+    if (rc == kOk) rc = engine_.LlPrintFields(job_);
+    const int end = engine_.LlPrintEnd(job_, 0);
+    EXPECT_EQ(rc != kOk ? rc : end, c.expected);
+    EXPECT_EQ(windows_.messages.size(), c.message ? 1u : 0u);
+    EXPECT_TRUE(fs::is_empty(Host("F/EXPORT"))) << "a file was left behind";
+  }
+}
+
+TEST_F(PdfEngineTest, InvalidFormIsRefusedWithItsLine) {
+  sandbox_.Put("F/FRM/Kaputt.lst", "{\n  \"version\": 1,\n  \"kind\": \"list\",\n  \"table\": 5\n}\n");
+  EXPECT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kaputt.lst)", kModePreview,
+                                        1, nullptr, "Liste"),
+            kErrBadForm);
+  ASSERT_EQ(windows_.messages.size(), 1u);
+  EXPECT_NE(windows_.messages[0].find(R"(F:\FRM\Kaputt.lst, Zeile 4)"), std::string::npos)
+      << windows_.messages[0];
+  EXPECT_EQ(engine_.LlPrint(job_), kErrNotStarted);
+  EXPECT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Fehlt.lst)", kModePreview, 1,
+                                        nullptr, "Liste"),
+            kErrNoForm);
+}
+
+TEST_F(PdfEngineTest, NewFormFromNothingPrints) {
+  (void)engine_.LlDefineFieldStart(job_);
+  (void)engine_.LlDefineFieldExt(job_, "Kennzeichen", "A", kLlText, 0);
+  (void)engine_.LlDefineFieldExt(job_, "Bezeichnung", "B", kLlText, 0);
+  windows_.files = {Host("F/FRM/Neu.lst").string()};
+  std::string buffer = R"(F:\FRM\*.lst)";
+  ASSERT_EQ(engine_.LlSelectFileDlgTitleEx(job_, nullptr, "Auswahl Formular",
+                                           kProjectList + kAllowNewFile, buffer, 255),
+            kOk);
+  EXPECT_EQ(buffer.substr(0, buffer.find('\0')), R"(F:\FRM\Neu.lst)");
+  ASSERT_EQ(engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, buffer), kOk);
+  ASSERT_EQ(windows_.editor_values.size(), 1u);
+  EXPECT_EQ(windows_.editor_values[0].size(), 2u);
+  Export("Neu.pdf");
+  ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, buffer, kModeExport, 1, nullptr, "x"),
+            kOk);
+  (void)engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF");
+  ASSERT_EQ(engine_.LlPrint(job_), kOk);
+  ASSERT_EQ(engine_.LlPrintFields(job_), kOk);
+  ASSERT_EQ(engine_.LlPrintEnd(job_, 0), kOk);
+  const std::string text = PdfText(Host("F/EXPORT/Neu.pdf"));
+  EXPECT_NE(text.find("Kennzeichen"), std::string::npos);
+  EXPECT_NE(text.find("Bezeichnung"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace plat::report

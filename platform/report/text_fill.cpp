@@ -1,0 +1,152 @@
+#include "platform/report/text_fill.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+
+#include "platform/gui/qt_text.h"
+#include "platform/report/report_codes.h"
+
+namespace plat::report {
+namespace {
+
+// "1234.5" with 2 decimals -> "1.234,50".
+QString GermanNumber(const std::string& text, int decimals) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return gui::ToQt(text);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::abs(value));
+  std::string digits(buffer);
+  const size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ".");
+  std::string out = (value < 0 && std::round(std::abs(value) * std::pow(10, decimals)) != 0)
+                        ? "-" + whole
+                        : whole;
+  if (!fraction.empty()) out += "," + fraction;
+  return QString::fromLatin1(out);
+}
+
+QString Formatted(const DefinedValue* value, std::string_view format) {
+  if (value == nullptr) return {};
+  const std::string plain = value->type == kLlRtf ? RtfToPlain(value->content) : value->content;
+  if (format.empty()) return gui::ToQt(plain);
+  if (format == "trim") return gui::ToQt(plain).trimmed();
+  if (format == "upper") return gui::ToQt(plain).toUpper();
+  if (format.size() == 4 && format.starts_with("dec") && format[3] >= '0' && format[3] <= '9') {
+    return GermanNumber(plain, format[3] - '0');
+  }
+  return gui::ToQt(plain);
+}
+
+}  // namespace
+
+const DefinedValue* Values::Find(const std::string& name) const {
+  if (fields != nullptr) {
+    if (auto it = fields->find(name); it != fields->end()) return &it->second;
+  }
+  if (variables != nullptr) {
+    if (auto it = variables->find(name); it != variables->end()) return &it->second;
+  }
+  return nullptr;
+}
+
+QString FillText(std::string_view utf8, const Values& values, int page) {
+  QString out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t open = utf8.find('{', i);
+    if (open == std::string_view::npos) {
+      out += QString::fromUtf8(utf8.data() + i, static_cast<qsizetype>(utf8.size() - i));
+      break;
+    }
+    out += QString::fromUtf8(utf8.data() + i, static_cast<qsizetype>(open - i));
+    if (open + 1 < utf8.size() && utf8[open + 1] == '{') {
+      out += '{';
+      i = open + 2;
+      continue;
+    }
+    const size_t close = utf8.find('}', open);
+    if (close == std::string_view::npos) {
+      out += QString::fromUtf8(utf8.data() + open, static_cast<qsizetype>(utf8.size() - open));
+      break;
+    }
+    const std::string_view inside = utf8.substr(open + 1, close - open - 1);
+    const size_t bar = inside.find('|');
+    const std::string_view name_utf8 = inside.substr(0, bar);
+    const std::string_view format =
+        bar == std::string_view::npos ? std::string_view() : inside.substr(bar + 1);
+    if (name_utf8 == "PAGE") {
+      out += QString::number(page);
+    } else {
+      // Names are 1252 inside the program; most are ASCII and need no conversion.
+      const bool ascii = std::all_of(name_utf8.begin(), name_utf8.end(),
+                                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+      const std::string name =
+          ascii ? std::string(name_utf8)
+                : gui::FromQt(QString::fromUtf8(name_utf8.data(),
+                                                static_cast<qsizetype>(name_utf8.size())));
+      out += Formatted(values.Find(name), format);
+    }
+    i = close + 1;
+  }
+  return out;
+}
+
+std::string RtfToPlain(std::string_view rtf) {
+  std::string out;
+  int depth = 0;
+  int skip_depth = -1;  // inside a destination group we do not print
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '{') {
+      ++depth;
+      if (i + 2 < rtf.size() && rtf[i + 1] == '\\' && rtf[i + 2] == '*' && skip_depth < 0) {
+        skip_depth = depth;
+      }
+      continue;
+    }
+    if (c == '}') {
+      if (depth == skip_depth) skip_depth = -1;
+      --depth;
+      continue;
+    }
+    if (c == '\\' && i + 1 < rtf.size()) {
+      const char next = rtf[i + 1];
+      if (next == '\\' || next == '{' || next == '}') {
+        if (skip_depth < 0) out.push_back(next);
+        ++i;
+        continue;
+      }
+      if (next == '\'' && i + 3 < rtf.size()) {
+        if (skip_depth < 0) {
+          const std::string hex(rtf.substr(i + 2, 2));
+          out.push_back(static_cast<char>(std::strtol(hex.c_str(), nullptr, 16)));
+        }
+        i += 3;
+        continue;
+      }
+      size_t j = i + 1;
+      while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+      const std::string_view word = rtf.substr(i + 1, j - i - 1);
+      while (j < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-')) ++j;
+      if (j < rtf.size() && rtf[j] == ' ') ++j;
+      if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") {
+        skip_depth = depth;
+      }
+      if (skip_depth < 0 && (word == "par" || word == "line")) out += "\r\n";
+      if (skip_depth < 0 && word == "tab") out.push_back('\t');
+      i = j - 1;
+      continue;
+    }
+    if (c == '\r' || c == '\n') continue;
+    if (skip_depth < 0) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace plat::report

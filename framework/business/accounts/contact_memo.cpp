@@ -32,7 +32,8 @@ std::string TaggedValue(std::string_view memo, std::string_view tag, const std::
   const size_t end = memo.find(ClosingTag(tag, number));
   if (start == std::string_view::npos || end == std::string_view::npos || end <= start) return "";
   const size_t value_start = start + open.size();
-  if (end < value_start) return "";  // closing tag inside the opening one: nothing between
+  // "</" cannot start inside "<TAG..>"; the check only keeps the length from wrapping.
+  if (end < value_start) return "";
   return std::string(memo.substr(value_start, end - value_start));
 }
 

@@ -19,12 +19,18 @@ struct PictureRow {
   int large_edge;    // the large form's
 };
 
-constexpr std::array<PictureRow, 15> kPictures = {{
+constexpr std::array<PictureRow, 20> kPictures = {{
     {kPictureWindowIcon, "own:window-icon.svg", 32, 48},
     {kPictureUpdateDone, "emotes/22/face-smile.svg", 32, 48},
     {kPictureUpdateNew, "emblems/16/package-new.svg", 32, 48},
     {kPictureArrowLeft, "actions/16/go-previous.svg", 16, 24},
     {kPictureArrowRight, "actions/16/go-next.svg", 16, 24},
+    {kPicturePageBack, "actions/16/go-previous-view-page.svg", 16, 24},
+    {kPictureFirst, "actions/16/go-first.svg", 16, 24},
+    {kPicturePageForward, "actions/16/go-next-view-page.svg", 16, 24},
+    {kPictureLast, "actions/16/go-last.svg", 16, 24},
+    {kPictureSpreadsheet,
+     "mimetypes/16/application-vnd.openxmlformats-officedocument.spreadsheetml.sheet.svg", 16, 24},
     {kPictureSearch, "actions/16/edit-find.svg", 16, 24},
     {kPictureDetails, "actions/16/view-list-details.svg", 16, 24},
     {kPictureInformation, "status/64/dialog-information.svg", 32, 48},

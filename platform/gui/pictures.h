@@ -15,7 +15,11 @@ inline constexpr int kPictureWindowIcon = 20;
 inline constexpr int kPictureUpdateDone = 501;    // the updater's panel
 inline constexpr int kPictureUpdateNew = 502;
 inline constexpr int kPictureArrowLeft = 2005;
+inline constexpr int kPicturePageBack = 2006;
+inline constexpr int kPictureFirst = 2007;
 inline constexpr int kPictureArrowRight = 2008;
+inline constexpr int kPicturePageForward = 2009;
+inline constexpr int kPictureLast = 2010;
 inline constexpr int kPictureSearch = 2012;
 inline constexpr int kPictureDetails = 2021;
 inline constexpr int kPictureInformation = 2026;
@@ -26,6 +30,7 @@ inline constexpr int kPictureBusyIdle = 2033;
 inline constexpr int kPictureBusyWorking = 2034;
 inline constexpr int kPictureArrowUp = 2065;
 inline constexpr int kPictureArrowDown = 2066;
+inline constexpr int kPictureSpreadsheet = 2084;
 inline constexpr int kPictureLargeOffset = 1000;
 
 // The file a resource number is drawn from; nullopt for an unknown number.

@@ -1,0 +1,226 @@
+#include "framework/lookup/juv_dbinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "framework/access/table_access_fixture.h"
+#include "framework/access/table_open.h"
+#include "framework/dialogs/window_list.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/runtime.h"
+#include "platform/xbase/number_format.h"
+
+namespace juv {
+namespace {
+
+using plat::Value;
+using plat::gui::Point;
+using plat::gui::Size;
+
+TEST(PickerGeometryTest, ColumnWidthsSizeAndPosition) {
+  PublicVarsScope publics;
+  PublicVars().FixFontPoints = 8;
+  PublicVars().StdFontPoints = 7;
+  const std::vector<PickerColumn> columns = {
+      {.value = "KZ", .start = 1, .length = 3, .heading = "Kz", .picture = "fix"},
+      {.value = "BEZ", .start = 1, .length = 35, .heading = "Land"},
+      {.value = "X", .start = 1, .length = 1, .heading = "X"}};
+  EXPECT_EQ(PickerColumnWidth(columns[0]), 29);
+  EXPECT_EQ(PickerColumnWidth(columns[1]), 245);
+  EXPECT_EQ(PickerColumnWidth(columns[2]), 28);  // raised from 7
+  const Size size = PickerDesignSize(columns, 20);
+  EXPECT_EQ(size, (Size{302, 395}));
+  EXPECT_EQ(PickerPosition({100, 50}, {1000, 700}, size), (Point{788, 345}));
+  // A picker wider than the room left of the main window's right edge.
+  EXPECT_EQ(PickerPosition({5, 50}, {200, 700}, size), (Point{1, 1}));
+}
+
+// STEXTE (30 records, kinds KDA and VL ) and SLAND (245 records), registered.
+class PickerWindowTest : public TableAccessTest {
+ protected:
+  void SetUp() override {
+    TableAccessTest::SetUp();
+    plat::gui::EnsureApplication();
+    PublicVars().SizeFaktor = 1;
+    PublicVars().FixFontPoints = 8;
+    PublicVars().StdFontPoints = 7;
+    std::vector<std::vector<Value>> rows;
+    for (int k = 1; k <= 20; ++k) rows.push_back({"KDA", Kz(k), "Text " + Kz(k)});
+    for (int k = 1; k <= 10; ++k) rows.push_back({"VL ", Kz(k), "Versand " + Kz(k)});
+    MakeTable(R"(F:\ALLGEM\DATEN\STEXTE.DBF)",
+              {{"ART", 'C', 3}, {"KZ", 'C', 3}, {"BEZ", 'C', 40}}, rows);
+    MakeNtx(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)", "ART+KZ");
+    std::vector<std::vector<Value>> lands;
+    for (int k = 1; k <= 245; ++k) lands.push_back({Kz(k), "Land " + Kz(k)});
+    MakeTable(R"(F:\ALLGEM\DATEN\SLAND.DBF)", {{"KZ", 'C', 3}, {"BEZ", 'C', 35}}, lands);
+    MakeNtx(R"(F:\ALLGEM\DATEN\SLAND.DBF)", R"(F:\ALLGEM\DATEN\SLANDK1.NTX)", "KZ");
+    SetTableRegistry({{"STEXTE", 1, R"(F:\ALLGEM\DATEN\)"}, {"SLAND", 1, R"(F:\ALLGEM\DATEN\)"}});
+    ASSERT_TRUE(RegisterWindow("Texte", {{"STEXTE ALIAS STEXTE", "READONLY"},
+                                         {"SLAND ALIAS SLAND", "READONLY"}})
+                    .ok());
+    // The caller's own STEXTE: natural order, on record 7, and SLAND selected.
+    ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", R"(F:\ALLGEM\DATEN\)"));
+    ASSERT_TRUE(Tables().Find("STEXTE")->SetOrder(0).ok());
+    ASSERT_TRUE(Tables().Find("STEXTE")->Goto(7).ok());
+    ASSERT_TRUE(JUV_USE("SLAND", "SLAND", {}, "READONLY", R"(F:\ALLGEM\DATEN\)"));
+  }
+
+  void TearDown() override {
+    timer_.Stop();
+    TableAccessTest::TearDown();
+  }
+
+  static std::string Kz(int k) { return plat::xbase::StrZero(k, 3); }
+
+  static JuvDbInfoArgs Args() {
+    JuvDbInfoArgs args;
+    args.Datei = "STEXTE";
+    args.aFelder = {{.value = "KZ", .start = 1, .length = 3, .heading = "Kz", .picture = "fix"},
+                    {.value = "BEZ", .start = 1, .length = 40, .heading = "Bezeichnung"}};
+    args.KeyNr = 1;
+    args.SKey = "KDA005";
+    args.MinKey = "KDA";
+    args.MaxKey = std::string("KDA\xFE\xFE\xFE");
+    args.nZeilen = 20;
+    return args;
+  }
+
+  // Runs `act` once on the picker window, as soon as it has the focus.
+  void WhenOpen(std::function<void(JUV_DBINFO_Dialog*)> act) {
+    acted_ = false;
+    timer_.Start(1, [this, act = std::move(act)] {
+      plat::gui::Object* focus = plat::gui::AppFocus();
+      auto* window =
+          focus != nullptr ? dynamic_cast<JUV_DBINFO_Dialog*>(focus->window()) : nullptr;
+      if (window == nullptr || acted_) return;
+      acted_ = true;
+      act(window);
+    });
+  }
+
+  static void Key(JUV_DBINFO_Dialog* window, int key) {
+    plat::gui::PostAppEvent(plat::gui::kEventKeyboard, key, {}, window->oPb_Focus);
+  }
+
+  plat::gui::PeriodicTimer timer_;
+  bool acted_ = false;
+};
+
+TEST_F(PickerWindowTest, ResultsOfTheWaysOut) {
+  struct Case {
+    const char* name;
+    std::string extra;
+    bool excel;
+    std::function<void(JUV_DBINFO_Dialog*)> act;
+    int result;
+  };
+  const Case cases[] = {
+      {"Down, then Enter", "", false,
+       [](JUV_DBINFO_Dialog* w) {
+         Key(w, plat::gui::kKeyDown);
+         Key(w, plat::gui::kKeyReturn);
+       },
+       6},
+      {"Ctrl+Enter with an extra button", "~Extra", false,
+       [](JUV_DBINFO_Dialog* w) { Key(w, plat::gui::kKeyCtrlReturn); }, -5},
+      {"the extra button", "~Extra", false,
+       [](JUV_DBINFO_Dialog* w) {
+         plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, w->oPb_Extra);
+       },
+       -5},
+      {"the Excel button", "", true,
+       [](JUV_DBINFO_Dialog* w) {
+         plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, w->oPb_Excel);
+       },
+       kPickerExcelExport},
+      {"Esc", "", false, [](JUV_DBINFO_Dialog* w) { Key(w, plat::gui::kKeyEsc); }, 0},
+      {"a double click on line 18", "", false,
+       [](JUV_DBINFO_Dialog* w) {
+         plat::gui::PostAppEvent(plat::gui::kEventLbDblClick, plat::ValueArray{1, 1}, {},
+                                 w->Cell(18, 2));
+       },
+       7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JuvDbInfoArgs args = Args();
+    args.cExtraButton = c.extra;
+    args.lButtonExcelExport = c.excel;
+    WhenOpen(c.act);
+    EXPECT_EQ(JUV_DBINFO(args), c.result);
+    EXPECT_TRUE(acted_);
+  }
+  // The caller's work areas are as they were.
+  EXPECT_EQ(Tables().Current()->alias(), "SLAND");
+  plat::table::WorkArea* stexte = Tables().Find("STEXTE");
+  EXPECT_EQ(stexte->recno(), 7u);
+  EXPECT_EQ(stexte->order(), 0);
+  EXPECT_FALSE(oMainWindow().lBusy);
+}
+
+TEST_F(PickerWindowTest, EmptyRangeShowsTheMessageBeforeAnyWindow) {
+  JuvDbInfoArgs args = Args();
+  args.SKey = args.MinKey = "KDB";
+  args.MaxKey = std::string("KDB\xFF");
+  WhenOpen([](JUV_DBINFO_Dialog*) {});
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_EQ(JUV_DBINFO(args), 0);
+  EXPECT_FALSE(acted_);
+  ASSERT_EQ(responder_.MessageLines(), std::vector<std::string>{"Keine Daten gefunden!"});
+  EXPECT_EQ(responder_.shown().back().picture, kPictureWarning);
+  EXPECT_EQ(Tables().Find("STEXTE")->recno(), 7u);
+}
+
+TEST_F(PickerWindowTest, TitleLayoutAndPosition) {
+  JUVDialog main(nullptr, nullptr, Point{100, 50}, Size{1000, 700});
+  main.Create({.main = true});
+  JUVDialog form(nullptr, nullptr, std::nullopt, Size{300, 200});
+  form.Create({.size_block = false});
+  ASSERT_TRUE(RegisterWindow("Formular", {}).ok());
+  ASSERT_TRUE(SetWindowObject("Formular", static_cast<plat::gui::Dialog*>(&form)));
+
+  JuvDbInfoArgs args;
+  args.Datei = "SLAND";
+  args.aFelder = {{.value = "KZ", .start = 1, .length = 3, .heading = "Kz", .picture = "fix"},
+                  {.value = "BEZ", .start = 1, .length = 35, .heading = "Land"},
+                  {.value = "RECNO()", .start = 1, .length = 1, .heading = "#"}};
+  args.KeyNr = 1;
+  args.SKey = args.MinKey = "";
+  args.MaxKey = "\xFF";
+  std::string title;
+  bool form_enabled_while_open = true;
+  std::vector<int> cell_ys;
+  Size size;
+  WhenOpen([&](JUV_DBINFO_Dialog* w) {
+    title = w->title();
+    size = w->size();
+    form_enabled_while_open = form.enabled();
+    cell_ys = {w->Cell(1, 1)->position().y, w->Cell(20, 1)->position().y,
+               w->Cell(1, 3)->position().x};
+    Key(w, plat::gui::kKeyEsc);
+  });
+  EXPECT_EQ(JUV_DBINFO(args), 0);
+  EXPECT_EQ(title, " Datenbankauskunft 3.06 [SLAND/245] ");
+  EXPECT_EQ(size, (Size{302, 395}));
+  EXPECT_EQ(args.position, (Point{788, 345}));
+  EXPECT_EQ(cell_ys, (std::vector<int>{40, 344, 274}));
+  EXPECT_FALSE(form_enabled_while_open);
+  EXPECT_TRUE(form.enabled());
+  form.Destroy();
+  main.Destroy();
+}
+
+TEST_F(PickerWindowTest, CallFromAnotherThreadRunsOnTheUiThread) {
+  JuvDbInfoArgs args = Args();
+  WhenOpen([](JUV_DBINFO_Dialog* w) { Key(w, plat::gui::kKeyReturn); });
+  int result = -1;
+  std::thread worker([&] { result = JUV_DBINFO(args); });
+  plat::gui::JoinKeepingEventsFlowing(worker);
+  EXPECT_EQ(result, 5);
+}
+
+}  // namespace
+}  // namespace juv

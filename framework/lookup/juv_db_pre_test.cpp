@@ -1,0 +1,167 @@
+#include "framework/lookup/juv_db_pre.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "framework/access/table_access_fixture.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/runtime.h"
+
+namespace juv {
+namespace {
+
+using plat::Value;
+
+class PreSearchTest : public TableAccessTest {
+ protected:
+  void SetUp() override {
+    TableAccessTest::SetUp();
+    plat::gui::EnsureApplication();
+    PublicVars().SizeFaktor = 1;
+    PublicVars().FixFontPoints = 8;
+    PublicVars().StdFontPoints = 7;
+    std::filesystem::create_directories(root_ / "F/Allgem/Hinweistexte");
+  }
+
+  void TearDown() override {
+    timer_.Stop();
+    RegisterLookup("STEXTE_Wahl", {});
+    TableAccessTest::TearDown();
+  }
+
+  static JuvDbPreArgs Args() {
+    JuvDbPreArgs args;
+    args.SortAr = {{.caption = "KontoNummer", .label1 = "Konto:", .value1 = std::string(7, ' ')},
+                   {.caption = "Kurzname", .label1 = "Name:", .value1 = std::string(20, ' '),
+                    .label2 = "Ort:", .value2 = std::string(10, ' ')}};
+    args.nRadioAktiv = 2;
+    return args;
+  }
+
+  // Runs `act` once on the dialog, as soon as an input field of it has the
+  // focus (or, should none get it, after a while, so that the test ends).
+  void WhenOpen(std::function<void(JUV_DB_PreDialog*)> act) {
+    acted_ = false;
+    ticks_ = 0;
+    timer_.Start(1, [this, act = std::move(act)] {
+      plat::gui::Object* focus = plat::gui::AppFocus();
+      auto* dialog =
+          focus != nullptr ? dynamic_cast<JUV_DB_PreDialog*>(focus->window()) : nullptr;
+      if (dialog == nullptr || acted_) return;
+      if (dynamic_cast<QpGet*>(focus) == nullptr && ++ticks_ < 100) return;
+      acted_ = true;
+      act(dialog);
+    });
+  }
+
+  static void Type(const std::string& text) {
+    for (char c : text) {
+      plat::gui::PostAppEvent(plat::gui::kEventKeyboard, static_cast<unsigned char>(c), {},
+                              plat::gui::AppFocus());
+    }
+  }
+  static void Press(plat::gui::Object* button) {
+    plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, button);
+  }
+
+  plat::gui::PeriodicTimer timer_;
+  bool acted_ = false;
+  int ticks_ = 0;
+};
+
+TEST_F(PreSearchTest, StartGivesTheRowAndTheTypedValues) {
+  WhenOpen([](JUV_DB_PreDialog* d) {
+    Type("brief");
+    Press(d->oStart);
+  });
+  const DbPreResult result = JUV_DB_PRE(Args());
+  EXPECT_EQ(result.choice, 2);
+  EXPECT_EQ(result.first.AsString(), "BRIEF" + std::string(15, ' '));
+  EXPECT_EQ(result.second.AsString(), std::string(10, ' '));
+  EXPECT_TRUE(result.options.IsLogical());
+  EXPECT_FALSE(result.options.AsLogical());
+}
+
+TEST_F(PreSearchTest, SqlAndCancel) {
+  WhenOpen([](JUV_DB_PreDialog* d) {
+    Type("brief");
+    Press(d->oSql);
+  });
+  JuvDbPreArgs args = Args();
+  args.lSQL_Button = true;
+  args.aOption = std::vector<DbPreOption>{{"Nur aktive", true}, {"Mit Archiv", false}};
+  DbPreResult result = JUV_DB_PRE(args);
+  EXPECT_EQ(result.choice, kDbPreSql);
+  EXPECT_EQ(result.first.AsString(), "   ");
+  EXPECT_EQ(result.second.AsString(), "   ");
+  ASSERT_TRUE(result.options.IsArray());
+  EXPECT_EQ(result.options.AsArray().size(), 2u);
+
+  WhenOpen([](JUV_DB_PreDialog*) {
+    Type("brief");
+    plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyEsc, {},
+                            plat::gui::AppFocus());
+  });
+  result = JUV_DB_PRE(Args());
+  EXPECT_EQ(result.choice, 0);
+  EXPECT_EQ(result.first.AsString(), "");
+  EXPECT_TRUE(result.options.IsNil());
+}
+
+TEST_F(PreSearchTest, F3RunsTheFieldsLookup) {
+  std::vector<std::string> kinds;
+  RegisterLookup("STEXTE_Wahl", [&](Value& value, const std::string& kind) {
+    kinds.push_back(kind);
+    value = std::string("KDA007");
+    return 7;
+  });
+  JuvDbPreArgs args = Args();
+  args.SortAr[0].value1 = std::string(6, ' ');
+  args.SortAr[0].lookup1 = "{ |xVar| STEXTE_Wahl(\"KDA\", @xVar) }";
+  args.nRadioAktiv = 1;
+  bool has_button = false;
+  WhenOpen([&](JUV_DB_PreDialog* d) {
+    has_button = d->oSButton1 != nullptr;
+    plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::FunctionKey(3), {},
+                            plat::gui::AppFocus());
+    Press(d->oStart);
+  });
+  const DbPreResult result = JUV_DB_PRE(args);
+  EXPECT_TRUE(has_button);
+  EXPECT_EQ(kinds, std::vector<std::string>{"KDA"});
+  EXPECT_EQ(result.choice, 1);
+  EXPECT_EQ(result.first.AsString(), "KDA007");
+}
+
+TEST_F(PreSearchTest, HintBoxLiftsTheControls) {
+  auto start_y = [this](const std::string& file, bool* has_box) {
+    JuvDbPreArgs args = Args();
+    args.cHinweisDatei = file;
+    int y = -1;
+    WhenOpen([&](JUV_DB_PreDialog* d) {
+      y = d->oStart->position().y;
+      *has_box = d->oHinweis != nullptr;
+      Press(d->oCancel);
+    });
+    (void)JUV_DB_PRE(args);
+    return y;
+  };
+  bool has_box = true;
+  responder_.AnswerKey(kKeyReturn);
+  const int without = start_y("Fehlt.txt", &has_box);
+  EXPECT_FALSE(has_box);
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Achtung: Hinweisdatei existiert nicht:",
+                                      R"(F:\Allgem\Hinweistexte\Fehlt.txt)",
+                                      "Bitte Service informieren!"}));
+  std::ofstream(root_ / "F/Allgem/Hinweistexte/Info.txt") << "Bitte erst den Namen suchen.\r\n";
+  const int with = start_y("Info.txt", &has_box);
+  EXPECT_TRUE(has_box);
+  EXPECT_EQ(with - without, 90);
+}
+
+}  // namespace
+}  // namespace juv

@@ -4,17 +4,21 @@
 #include <vector>
 
 #include "framework/access/parameter_files.h"
+#include "framework/base/public_vars.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/juv_push_button.h"
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/window_list.h"
 #include "framework/login/employees.h"
+#include "framework/lookup/juv_dbinfo.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/edits.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
+#include "platform/gui/pictures.h"
 #include "platform/gui/static_control.h"
+#include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -30,6 +34,9 @@ constexpr int kFieldX = 120;
 constexpr int kRowStep = 17;
 constexpr int kFirstRowY = 185;
 constexpr int kPasswordLength = 20;
+constexpr int kCodeLength = 3;
+constexpr int kSearchButtonSize = 17;
+constexpr int kEmployeeListLines = 20;
 
 class LoginWindow : public JUVDialog {
  public:
@@ -47,12 +54,22 @@ class LoginWindow : public JUVDialog {
     const int y3 = y2 - SizeBlock(2 * kRowStep + 5);
     const int y4 = y3 - SizeBlock(74);
     const int y5 = y4 - SizeBlock(kRowStep);
-    code_ = AddField(y1, "Mitarbeiter:", 3, false);
+    code_ = AddField(y1, "Mitarbeiter:", kCodeLength, false);
     // Trimmed and marked: the first key typed replaces the preset code.
     const std::string preset = plat::xbase::AllTrim(start_.code);
     code_->SetText(preset);
     code_->SetMarked({1, static_cast<int>(preset.size()) + 1});
-    name_ = AddStatic({SizeBlock(kFieldX + 40), y1}, SizeBlock(200), start_.name_label, 0);
+    search_ = new JUVPushButton(drawing_area(), nullptr, {SizeBlock(kFieldX + 38), y1},
+                                {SizeBlock(kSearchButtonSize), SizeBlock(kSearchButtonSize)});
+    search_->SetCaption(plat::gui::kPictureSearch + static_cast<int>(PublicVars().IconPlus));
+    search_->TipText = std::string("Auswahl Mitarbeiterkennzeichen");
+    search_->SetSlot(plat::gui::Slot::kActivate,
+                     [this](const plat::Value&, const plat::Value&, Object*) {
+                       (void)Mitarbeiter_Auswahl();
+                       return plat::Value();
+                     });
+    search_->Create();
+    name_ = AddStatic({SizeBlock(kFieldX + 60), y1}, SizeBlock(200), start_.name_label, 0);
     password_ = AddField(y2, "Passwort:", kPasswordLength, true);
     login_ = AddButton({SizeBlock(8), y2 - SizeBlock(kRowStep + 3)}, "~Anmelden", false);
     change_box_ = new plat::gui::CheckBox(drawing_area(), nullptr, {SizeBlock(10), y3},
@@ -81,7 +98,38 @@ class LoginWindow : public JUVDialog {
     ApplyEnabling();
   }
 
+  // The employee list from the code typed so far; a choice fills the code.
+  // Answers the chosen record number, 0 when nothing was chosen.
+  int Mitarbeiter_Auswahl() {
+    JuvDbInfoArgs args;
+    args.Datei = "STEXTE";
+    args.aFelder = {{.value = "KZ", .start = 1, .length = 3, .heading = "Kz", .picture = "fix"},
+                    {.value = "BEZ", .start = 1, .length = 50, .heading = "Bezeichnung"}};
+    args.KeyNr = 1;
+    args.SKey = "PMT" + plat::xbase::PadR(code_->text(), kCodeLength);
+    args.MinKey = "PMT   ";
+    args.MaxKey = std::string("PMT\xFE\xFE\xFE");
+    args.nZeilen = kEmployeeListLines;
+    args.oCallWindow = this;
+    const int recno = JUV_DBINFO(args);
+    plat::gui::SetAppFocus(code_);  // the picker gave the focus back to the form
+    plat::table::WorkArea* stexte = plat::table::CurrentTableContext().Find("STEXTE");
+    if (recno > 0 && stexte != nullptr && stexte->Goto(static_cast<uint32_t>(recno)).ok()) {
+      plat::Result<plat::Value> kz = stexte->Get("KZ");
+      if (kz.ok()) code_->SetText(plat::xbase::AllTrim(kz->AsString()));
+    }
+    name_->SetCaption(EmployeeLabel(code_->text()));
+    return recno;
+  }
+
   void Keyboard(int key) override {
+    if (key == plat::gui::FunctionKey(3) && plat::gui::AppFocus() == code_) {
+      // A choice leaves the field as Return would.
+      if (Mitarbeiter_Auswahl() != 0) {
+        plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyReturn, {}, code_);
+      }
+      return;
+    }
     if (key == plat::gui::kKeyTab || key == plat::gui::kKeyShiftTab) {
       MoveFocus(key == plat::gui::kKeyTab ? 1 : -1);
       return;
@@ -201,6 +249,7 @@ class LoginWindow : public JUVDialog {
   plat::gui::LineEdit* again_ = nullptr;
   plat::gui::CheckBox* change_box_ = nullptr;
   STD_QpStatic* name_ = nullptr;
+  JUVPushButton* search_ = nullptr;
   JUVPushButton* login_ = nullptr;
   JUVPushButton* change_ = nullptr;
   bool done_ = false;

@@ -126,6 +126,20 @@ TEST_F(LoginWindowTest, TypedLogInSetsTheIdentityOnce) {
   }
 }
 
+TEST_F(LoginWindowTest, F3ChoosesTheEmployeeFromTheList) {
+  // The employee list opens its own STEXTE through the registries.
+  SetTableRegistry({{"STEXTE", 1, R"(F:\ALLGEM\DATEN\)"}});
+  ASSERT_TRUE(RegisterWindow("Anmeldung", {{"STEXTE ALIAS STEXTE", "READONLY"}}).ok());
+  oMainWindow().User_ID = "   ";
+  // F3 in the code field; in the list (AB, MEI, OHN) Down and Return choose
+  // MEI, which moves on to the password as Return would.
+  Type("", {plat::gui::FunctionKey(3), plat::gui::kKeyDown, kReturn, 'g', 'e', 'h', 'e', 'i',
+            'm', kReturn});
+  TONVERA_AUTHENTIFIZIERUNG();
+  EXPECT_EQ(oMainWindow().User_ID, "MEI");
+  EXPECT_EQ(oMainWindow().User_Name, "Hans Meier");
+}
+
 TEST_F(LoginWindowTest, LoginDisplayShowsTheCompletedName) {
   JUVDialog window(nullptr, nullptr, std::nullopt, plat::gui::Size{300, 200});
   window.Create({.size_block = false});

@@ -165,3 +165,30 @@ TEST_F(PreSearchTest, HintBoxLiftsTheControls) {
 
 }  // namespace
 }  // namespace juv
+
+namespace juv {
+namespace {
+
+// Not a test: the pre-search dialog scripts/screenshot.sh pictures for the
+// documentation.
+//   JUV_WINDOW_TITLE=" Suche nach Texten" scripts/screenshot.sh docs/screens/pre_search.png
+//     build/framework/lookup/fw_lookup_test --gtest_also_run_disabled_tests
+//     --gtest_filter=PreSearchTest.DISABLED_Show
+// The window stays until the program is ended.
+TEST_F(PreSearchTest, DISABLED_Show) {
+  std::ofstream(root_ / "F/Allgem/Hinweistexte/Info_Texte.txt")
+      << "Suchen Sie nach dem Kennzeichen oder nach dem Anfang der Bezeichnung.\r\n"
+         "Mit F3 im Feld Kennzeichen wählen Sie aus der Liste.\r\n";
+  RegisterLookup("STEXTE_Wahl", [](Value&, const std::string&) { return 0; });
+  JuvDbPreArgs args = Args();
+  args.title = " Suche nach Texten";
+  args.SortAr[0].lookup1 = "{ |xVar| STEXTE_Wahl(\"KDA\", @xVar) }";
+  args.nRadioAktiv = 1;
+  args.aOption = std::vector<DbPreOption>{{"Nur aktive Texte", true}, {"Mit Archiv", false}};
+  args.cHinweisDatei = "Info_Texte.txt";
+  args.lSQL_Button = true;
+  for (;;) (void)JUV_DB_PRE(args);
+}
+
+}  // namespace
+}  // namespace juv

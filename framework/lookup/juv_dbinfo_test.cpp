@@ -224,3 +224,25 @@ TEST_F(PickerWindowTest, CallFromAnotherThreadRunsOnTheUiThread) {
 
 }  // namespace
 }  // namespace juv
+
+namespace juv {
+namespace {
+
+// Not a test: the picker scripts/screenshot.sh pictures for the documentation.
+//   JUV_WINDOW_TITLE=" Datenbankauskunft 3.06 [STEXTE/30]  Texte" scripts/screenshot.sh
+//     docs/screens/picker.png build/framework/lookup/fw_lookup_test
+//     --gtest_also_run_disabled_tests --gtest_filter=PickerWindowTest.DISABLED_Show
+// The window stays until the program is ended.
+TEST_F(PickerWindowTest, DISABLED_Show) {
+  JuvDbInfoArgs args = Args();
+  args.SKey = "KDA001";
+  args.nZeilen = 12;
+  args.cExtraButton = "~Übernehmen";
+  args.cKopfzeile = " Texte";
+  args.lButtonExcelExport = true;
+  args.aSpecialColor = std::vector<PickerColorRule>{{"KZ", "004", 2, std::nullopt, 2}};
+  for (;;) (void)JUV_DBINFO(args);
+}
+
+}  // namespace
+}  // namespace juv

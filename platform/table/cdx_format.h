@@ -6,8 +6,12 @@
 //
 // Header (1024 bytes: the file's own at offset 0, one per tag elsewhere)
 //   0   root page offset
-//   4   free page list (0 or 0xFFFFFFFF: none; never used here)
-//   8   change counter, incremented on every change of the tree
+//   4   free page list: the first free page (0 or 0xFFFFFFFF: none), whose
+//       first 4 bytes name the next. Of the file's own header only; a
+//       tag's header keeps whatever its writer put there.
+//   8   change counter. In the file's own header: big-endian, moved by every
+//       change of any tag (with bytes 4-7 the file's change mark). In a
+//       tag's header: moved when its root changes.
 //   12  key length (2 bytes)
 //   14  options: 0x01 unique, 0x08 FOR condition, 0x20 compact,
 //       0x40 compound, 0x80 tag directory

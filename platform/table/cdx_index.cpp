@@ -13,7 +13,6 @@ namespace {
 using cdx::AllocPages;
 using cdx::IndexLock;
 using cdx::kPageSize;
-using cdx::ReleasePages;
 
 std::string UpperAscii(std::string_view s) {
   std::string out(s);
@@ -70,7 +69,8 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::filesystem::path& path
   cdx->directory_ = std::make_unique<CdxTag>(cdx->shared_.get(), 0);
   IndexLock lock(cdx->shared_.get(), false);
   if (!lock.status().ok()) return lock.status();
-  Status s = cdx->directory_->Load();
+  Status s = cdx::ReadMark(cdx->shared_.get());
+  if (s.ok()) s = cdx->directory_->Load();
   if (s.ok()) s = cdx->LoadTags();
   if (!s.ok()) return s;
   return cdx;
@@ -200,28 +200,28 @@ Status CdxFile::DeleteTag(std::string_view name) {
   return DeleteTagLocked(name);
 }
 
-// The tag's pages go to the free pages of an exclusive file once the
-// directory no longer names it; a shared file leaves them unused.
+// The tag's pages go to the file's free list once the directory no longer
+// names it.
 Status CdxFile::DeleteTagLocked(std::string_view name) {
   CdxTag* tag = FindTag(name);
   if (tag == nullptr) return Status::NotFound(path().string() + ": no tag " + std::string(name));
-  std::vector<uint32_t> pages;
-  if (shared_->exclusive) {
-    Status s = tag->WriteBack();
-    if (!s.ok()) return s;
-    pages = tag->TreePages();
-    if (!pages.empty()) {
-      pages.push_back(tag->header_offset());
-      pages.push_back(tag->header_offset() + kPageSize);
-    }
+  Status s = tag->Refresh();
+  if (s.ok()) s = tag->WriteBack();
+  if (!s.ok()) return s;
+  std::vector<uint32_t> pages = tag->TreePages();
+  if (!pages.empty()) {
+    pages.push_back(tag->header_offset());
+    pages.push_back(tag->header_offset() + kPageSize);
   }
-  Status s = directory_->RemoveLocked(DirectoryKey(tag->name()), tag->header_offset());
+  s = directory_->RemoveLocked(DirectoryKey(tag->name()), tag->header_offset());
   if (s.ok()) s = directory_->WriteBack();
   if (!s.ok()) return s;
-  ReleasePages(shared_.get(), std::move(pages));
   tags_.erase(
       std::find_if(tags_.begin(), tags_.end(), [tag](const auto& t) { return t.get() == tag; }));
-  return Status::Ok();
+  if (pages.empty()) return Status::Ok();
+  s = cdx::ReleasePages(shared_.get(), std::move(pages));
+  Status m = cdx::WriteMark(shared_.get());
+  return s.ok() ? m : s;
 }
 
 Status CdxFile::Verify() {

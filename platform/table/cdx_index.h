@@ -7,11 +7,15 @@
 //
 // Locking: in a file opened shared, every operation of a tag takes a
 // waiting read (navigation) or write (change) lock on byte 0x7FFFFFFE of the
-// file for its duration, and each change moves the tag header's change
-// counter. Cached pages are kept while the counter stands still; a read
-// served entirely from them skips the lock (it then sees the tree as it was
-// before any change still in progress). A file opened exclusively takes no
-// locks, and its changed pages wait in memory until Flush or close.
+// file for its duration. The file's change mark, bytes 4-11 of its first
+// header (the free-list head, little-endian, and a change count, big-endian),
+// is read again under every lock, and every change of any tag moves the
+// count after its pages, before the lock is given up, as other programs on
+// the same files do. Cached pages of every tag are kept while the mark stands
+// still; a read served entirely from them skips the lock (it then sees the
+// tree as it was before any change still in progress). A file opened
+// exclusively takes no locks, and its changed pages wait in memory until
+// Flush or close.
 //
 // Crash safety: new pages are written before the pages that point at them,
 // changed leaves before changed interior nodes, and a tag's header (root,
@@ -27,9 +31,12 @@
 // it holds already, as well. Descending tags are stored ascending and walked
 // backwards, so equal keys come in falling record-number order.
 //
-// Space: a rebuilt or deleted tag's pages are reused by later trees while
-// the file is open exclusively; shared files leave them unused. Memory: a
-// tag keeps up to about 64 MB of decoded pages and 32 MB read ahead.
+// Space: pages a tree no longer uses (an emptied node, a rebuilt or deleted
+// tag) go to the file's free list, a chain through each free page's first 4
+// bytes (little-endian, 0 ends it) headed at byte 4 of the file; new pages
+// come from its head, else from the end of the file as it is then. Other
+// programs free and take pages the same way. Memory: a tag keeps up to about
+// 64 MB of decoded pages and 32 MB read ahead.
 //
 // A CdxFile belongs to one work area, so to one thread; the IndexOrder
 // pointers it hands out live as long as the CdxFile (a deleted tag's

@@ -13,6 +13,58 @@
 namespace plat::table {
 
 namespace cdx {
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint32_t Be32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+// Other writers end the list with 0 or, in older files, 0xFFFFFFFF.
+uint32_t ListLink(uint32_t link) { return link == kNoPage ? 0 : link; }
+
+Status Corrupt(const Shared* shared, const std::string& what) {
+  return Status::Corruption(shared->file.path().string() + ": " + what);
+}
+
+}  // namespace
+
+Status ReadMark(Shared* shared) {
+  uint8_t m[8];
+  Status s = shared->file.ReadAt(kHeaderFreeList, m, sizeof m);
+  if (!s.ok()) return s;
+  const uint32_t free_head = ListLink(Le32(m));
+  const uint32_t count = Be32(m + 4);
+  if (free_head % kPageSize != 0) return Corrupt(shared, "bad free page list");
+  if (free_head != shared->free_head || count != shared->change_count) {
+    shared->free_head = free_head;
+    shared->change_count = count;
+    ++shared->epoch;
+  }
+  return Status::Ok();
+}
+
+bool MarkUnchanged(Shared* shared) {
+  uint8_t m[8];
+  return shared->file.ReadAt(kHeaderFreeList, m, sizeof m).ok() &&
+         ListLink(Le32(m)) == shared->free_head && Be32(m + 4) == shared->change_count;
+}
+
+Status WriteMark(Shared* shared) {
+  const uint32_t count = shared->change_count + 1;
+  uint8_t m[8];
+  for (int i = 0; i < 4; ++i) {
+    m[i] = static_cast<uint8_t>(shared->free_head >> (8 * i));
+    m[4 + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
+  }
+  Status s = shared->file.WriteAt(kHeaderFreeList, m, sizeof m);
+  if (s.ok()) shared->change_count = count;
+  return s;
+}
 
 Result<uint32_t> AllocPages(Shared* shared, uint32_t count) {
   if (shared->next_page == 0) {
@@ -28,24 +80,47 @@ Result<uint32_t> AllocPages(Shared* shared, uint32_t count) {
   return static_cast<uint32_t>(page);
 }
 
-void ReleasePages(Shared* shared, std::vector<uint32_t> pages) {
-  if (!shared->exclusive || pages.empty()) return;
-  std::vector<uint32_t>& free = shared->free_pages;
-  free.insert(free.end(), pages.begin(), pages.end());
-  std::sort(free.begin(), free.end());
-  free.erase(std::unique(free.begin(), free.end()), free.end());
+Result<uint32_t> TakePage(Shared* shared) {
+  const uint32_t page = shared->free_head;
+  if (page == 0) return AllocPages(shared, 1);
+  Result<uint64_t> size = shared->file.Size();
+  if (!size.ok()) return size.status();
+  if (page < kHeaderSize || page + uint64_t{kPageSize} > *size) {
+    return Corrupt(shared, "free page list points past the end of the file");
+  }
+  uint8_t link[4];
+  Status s = shared->file.ReadAt(page, link, sizeof link);
+  if (!s.ok()) return s;
+  const uint32_t next = ListLink(Le32(link));
+  if (next % kPageSize != 0 || next == page) return Corrupt(shared, "bad free page list");
+  shared->free_head = next;
+  return page;
+}
+
+Status ReleasePages(Shared* shared, std::vector<uint32_t> pages) {
+  // Highest first, so that the list hands them out in ascending order.
+  std::sort(pages.begin(), pages.end(), std::greater<>());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  for (uint32_t page : pages) {
+    // A whole page: one handed out and freed before it was ever written may
+    // lie past the end of the file.
+    uint8_t bytes[kPageSize] = {};
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(shared->free_head >> (8 * i));
+    Status s = shared->file.WriteAt(page, bytes, sizeof bytes);
+    if (!s.ok()) return s;
+    shared->free_head = page;
+  }
+  return Status::Ok();
 }
 
 }  // namespace cdx
 
 namespace {
 
-using cdx::AllocPages;
 using cdx::IndexLock;
 using cdx::kNoPage;
 using cdx::kPageSize;
 using cdx::Node;
-using cdx::ReleasePages;
 
 // Decoded leaves are dropped once the cache holds about this many bytes;
 // interior nodes stay.
@@ -199,21 +274,21 @@ void SortByPrefix(SortItems& items) {
   items.swap(other);
 }
 
-// Hands out `count` pages for a new tree: freed pages first (exclusive files
-// only), then new ones at the end of the file.
+// Hands out `count` pages for a new tree: pages of the free list first, then
+// new ones at the end of the file.
 Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
   std::vector<uint32_t> pages;
-  const size_t reused = std::min(count, shared->free_pages.size());
-  pages.assign(shared->free_pages.begin(),
-               shared->free_pages.begin() + static_cast<ptrdiff_t>(reused));
-  shared->free_pages.erase(shared->free_pages.begin(),
-                           shared->free_pages.begin() + static_cast<ptrdiff_t>(reused));
-  if (count > reused) {
-    Result<uint32_t> first = AllocPages(shared, static_cast<uint32_t>(count - reused));
+  pages.reserve(count);
+  while (pages.size() < count && shared->free_head != 0) {
+    Result<uint32_t> page = cdx::TakePage(shared);
+    if (!page.ok()) return page.status();
+    pages.push_back(*page);
+  }
+  if (count > pages.size()) {
+    const size_t rest = count - pages.size();
+    Result<uint32_t> first = cdx::AllocPages(shared, static_cast<uint32_t>(rest));
     if (!first.ok()) return first.status();
-    for (size_t i = 0; i < count - reused; ++i) {
-      pages.push_back(*first + static_cast<uint32_t>(i * kPageSize));
-    }
+    for (size_t i = 0; i < rest; ++i) pages.push_back(*first + static_cast<uint32_t>(i * kPageSize));
   }
   return pages;
 }
@@ -249,6 +324,7 @@ Status CdxTag::Load() {
     for_expression_ = std::string(pool + at, strnlen(pool + at, pool_size - at));
   }
   DropCache();
+  seen_epoch_ = shared_->epoch;
   return Status::Ok();
 }
 
@@ -267,8 +343,16 @@ void CdxTag::InitNew(const CdxTagOptions& options, uint8_t file_options) {
 Status CdxTag::WriteFullHeader() {
   uint8_t h[cdx::kHeaderSize] = {};
   Put32(h + cdx::kHeaderRoot, root_);
-  Put32(h + cdx::kHeaderFreeList, free_list_);
-  Put32(h + cdx::kHeaderCounter, counter_);
+  if (header_offset_ == 0) {
+    // The file's own header: bytes 4-11 are the file's change mark.
+    Put32(h + cdx::kHeaderFreeList, shared_->free_head);
+    for (int i = 0; i < 4; ++i) {
+      h[cdx::kHeaderCounter + i] = static_cast<uint8_t>(shared_->change_count >> (24 - 8 * i));
+    }
+  } else {
+    Put32(h + cdx::kHeaderFreeList, free_list_);
+    Put32(h + cdx::kHeaderCounter, counter_);
+  }
   Put16(h + cdx::kHeaderKeyLength, static_cast<uint16_t>(key_length_));
   h[cdx::kHeaderOptions] = options_;
   h[cdx::kHeaderSignature] = 1;
@@ -288,23 +372,31 @@ Status CdxTag::WriteFullHeader() {
 }
 
 // Under the lock: drops cached pages when another work area or program
-// changed the tree since this one last looked.
+// changed the file since this tag last looked. Other writers move only the
+// file's mark, and write a tag's header only when its root changed.
 Status CdxTag::Refresh() {
   if (shared_->exclusive) return Status::Ok();
+  Status s = cdx::ReadMark(shared_);
+  if (!s.ok()) return s;
+  if (seen_epoch_ == shared_->epoch) return Status::Ok();
+  return ReadHeaderStart();
+}
+
+Status CdxTag::ReadHeaderStart() {
   uint8_t h[12];
   Status s = shared_->file.ReadAt(header_offset_, h, sizeof h);
   if (!s.ok()) return s;
   const uint32_t root = Get32(h);
-  const uint32_t counter = Get32(h + 8);
-  if (root != root_ || counter != counter_) {
-    if (root % kPageSize != 0 || root == 0) {
-      return Status::Corruption(shared_->file.path().string() + ": bad tag header");
-    }
-    root_ = root;
-    free_list_ = Get32(h + 4);
-    counter_ = counter;
-    DropCache();
+  if (root % kPageSize != 0 || root == 0) {
+    return Status::Corruption(shared_->file.path().string() + ": bad tag header");
   }
+  root_ = root;
+  if (header_offset_ != 0) {
+    free_list_ = Get32(h + 4);
+    counter_ = Get32(h + 8);
+  }
+  DropCache();
+  seen_epoch_ = shared_->epoch;
   return Status::Ok();
 }
 
@@ -334,10 +426,8 @@ void CdxTag::EvictLeaves() {
 // moves the counter only after its last page.
 template <typename T, typename Op>
 Result<T> CdxTag::Read(Op op) {
-  if (!shared_->exclusive && !cache_.empty()) {
-    uint8_t h[12];
-    if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok() && Get32(h) == root_ &&
-        Get32(h + 8) == counter_) {
+  if (!shared_->exclusive && !cache_.empty() && seen_epoch_ == shared_->epoch) {
+    if (cdx::MarkUnchanged(shared_)) {
       optimistic_ = true;
       missed_ = false;
       Result<T> r = op();
@@ -404,7 +494,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
 }
 
 Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
-  Result<uint32_t> page = AllocPages(shared_, 1);
+  Result<uint32_t> page = cdx::TakePage(shared_);
   if (!page.ok()) return page;
   auto cached = std::make_unique<CachedNode>();
   cached->node.attributes = attributes;
@@ -428,7 +518,7 @@ void CdxTag::MarkDirty(uint32_t page) {
 // changed interior nodes, the header last. A crash in between leaves the old
 // tree reachable, or a tree that a rebuild of the tag repairs.
 Status CdxTag::WriteBack() {
-  if (dirty_.empty() && !header_dirty_) return Status::Ok();
+  if (dirty_.empty() && !header_dirty_ && freed_.empty()) return Status::Ok();
   auto rank = [this](uint32_t page) {
     const CachedNode& c = *cache_.at(page);
     return (c.node.leaf() ? 0 : 2) + (c.fresh ? 0 : 1);
@@ -470,23 +560,40 @@ Status CdxTag::WriteBack() {
                               (end - run) * kPageSize);
     run = end;
   }
+  const bool wrote = !dirty_.empty() || header_dirty_ || !freed_.empty();
   dirty_.clear();
-  if (s.ok()) {
-    ++counter_;
-    uint8_t h[12];
-    Put32(h, root_);
-    Put32(h + 4, free_list_);
-    Put32(h + 8, counter_);
-    s = shared_->file.WriteAt(header_offset_, h, sizeof h);
+  if (s.ok() && header_dirty_) {
+    if (header_offset_ == 0) {
+      // The directory's header is the file's: only its root is the tag's.
+      uint8_t h[4];
+      Put32(h, root_);
+      s = shared_->file.WriteAt(0, h, sizeof h);
+    } else {
+      ++counter_;
+      uint8_t h[12];
+      Put32(h, root_);
+      Put32(h + 4, free_list_);
+      Put32(h + 8, counter_);
+      s = shared_->file.WriteAt(header_offset_, h, sizeof h);
+    }
     header_dirty_ = false;
+  }
+  // Pages leave the tree only now that nothing on disk points at them.
+  if (s.ok() && !freed_.empty()) s = cdx::ReleasePages(shared_, std::move(freed_));
+  freed_.clear();
+  // The mark moves even after a failed write: others must not trust what
+  // they cached of pages this change may have touched.
+  if (wrote) {
+    Status m = cdx::WriteMark(shared_);
+    if (s.ok()) s = m;
   }
   if (!s.ok()) {
     // What is on disk is unknown now: read it again, from the root the
     // header still names.
     DropCache();
-    uint8_t h[12];
+    uint8_t h[4];
     if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok()) root_ = Get32(h);
-    counter_ = ~counter_;
+    seen_epoch_ = 0;
     header_dirty_ = false;
     if (!shared_->exclusive) shared_->next_page = 0;
   }
@@ -844,15 +951,13 @@ Status CdxTag::RebuildFlat(FlatEntries entries) {
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
   Status s = Begin(true);
-  std::vector<uint32_t> old_pages;
-  if (s.ok() && shared_->exclusive) {
-    s = WriteBack();
-    old_pages = TreePages();
-  }
-  if (s.ok()) s = BuildTreeFlat(std::move(entries));
   if (s.ok()) s = WriteBack();
-  // Only now that the header points at the new tree may the old one go.
-  if (s.ok()) ReleasePages(shared_, std::move(old_pages));
+  std::vector<uint32_t> old_pages;
+  if (s.ok()) old_pages = TreePages();
+  if (s.ok()) s = BuildTreeFlat(std::move(entries));
+  // The old tree goes to the free list once the header points at the new one.
+  if (s.ok()) freed_.insert(freed_.end(), old_pages.begin(), old_pages.end());
+  if (s.ok()) s = WriteBack();
   return s;
 }
 
@@ -1020,7 +1125,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       MarkDirty(page);
       return Status::Ok();
     }
-    // An empty node leaves the tree; its page is not reused.
+    // An empty node leaves the tree; its page is freed once its parent is written.
     if (n.left != kNoPage) {
       Result<Node*> l = Fetch(n.left);
       if (!l.ok()) return l.status();
@@ -1037,6 +1142,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
     cache_.at(path[level].page)->node.Erase(path[level].index);
     if (cache_.at(page)->dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), page));
     cache_.erase(page);
+    freed_.push_back(page);
   }
 }
 

@@ -35,10 +35,14 @@ struct Shared {
   // End of the file including pages handed out but not yet written; 0 until
   // known. Shared files ask the file again in every changing operation.
   uint64_t next_page = 0;
-  // Exclusive files only: pages that no tree uses any more since a rebuild
-  // or a deleted tag, ascending. Shared files leave such pages unused: other
-  // programs cannot learn of them.
-  std::vector<uint32_t> free_pages;
+  // The file's change mark, as last read or written: bytes 4-7 of the file
+  // header, the head of the file's free-page list, and bytes 8-11, a change
+  // count that every locked change of any tag moves before the lock goes.
+  uint32_t free_head = 0;
+  uint32_t change_count = 0;
+  // Moves whenever the mark was seen moved by another writer: a tag whose
+  // pages were read in an earlier epoch drops them.
+  uint64_t epoch = 1;
 };
 
 // Serialises a tag's or the directory's operations against other work areas
@@ -64,11 +68,24 @@ class IndexLock {
   bool locked_ = false;
 };
 
+// Reads the file's change mark; moves `epoch` when it moved since the last
+// look. REQUIRES: the index lock (or an exclusive file).
+Status ReadMark(Shared* shared);
+// Whether the mark on disk is still the one last seen; false when unreadable.
+bool MarkUnchanged(Shared* shared);
+// Moves the change count on and writes it with the free-list head.
+// REQUIRES: the write lock, after the change's pages.
+Status WriteMark(Shared* shared);
 // Hands out `count` consecutive new pages at the end of the file; returns
 // the first.
 Result<uint32_t> AllocPages(Shared* shared, uint32_t count);
-// Takes pages no tree uses any more (kept for exclusive files only).
-void ReleasePages(Shared* shared, std::vector<uint32_t> pages);
+// One page: the head of the file's free-page list, else a new one at the end.
+// REQUIRES: the write lock.
+Result<uint32_t> TakePage(Shared* shared);
+// Chains pages no tree uses any more into the file's free-page list (each
+// page's first 4 bytes name the next, little-endian; 0 ends the list).
+// The mark that publishes the new head follows with WriteMark.
+Status ReleasePages(Shared* shared, std::vector<uint32_t> pages);
 
 }  // namespace cdx
 
@@ -118,7 +135,7 @@ class CdxTag final : public IndexOrder {
     DropCache();
   }
   uint32_t header_offset() const { return header_offset_; }
-  bool has_changes() const { return !dirty_.empty() || header_dirty_; }
+  bool has_changes() const { return !dirty_.empty() || header_dirty_ || !freed_.empty(); }
 
   // The parts of the public operations that run under a lock the caller holds.
   Status Refresh();
@@ -166,6 +183,7 @@ class CdxTag final : public IndexOrder {
     ++generation_;
   }
   void EvictLeaves();
+  Status ReadHeaderStart();
   static size_t NodeBytes(const Node& n) { return n.keys.size() + n.count() * 8 + 96; }
   // Runs a read operation: from cached pages without the lock when the
   // tree has not changed since they were read, else under the read lock.
@@ -208,8 +226,10 @@ class CdxTag final : public IndexOrder {
 
   uint32_t root_ = 0;
   uint32_t free_list_ = 0;
-  uint32_t counter_ = 0;
-  bool header_dirty_ = false;
+  uint32_t counter_ = 0;       // the tag header's own counter; the file's mark decides
+  bool header_dirty_ = false;  // root changed: the tag header is written
+  uint64_t seen_epoch_ = 0;    // Shared::epoch the cached pages belong to; 0: read again
+  std::vector<uint32_t> freed_;  // pages the tree no longer uses, freed after the next write
 
   // Decoded pages by page number (offset / kPageSize), in chunks of 1024
   // slots allocated as pages in their range appear: a lookup is two indexes,

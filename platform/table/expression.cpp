@@ -8,6 +8,7 @@
 #include "platform/base/thread_settings.h"
 #include "platform/table/field_codec.h"
 #include "platform/text/case_1252.h"
+#include "platform/text/case_858.h"
 
 namespace plat::table {
 
@@ -396,7 +397,8 @@ int CompareText(const std::string& a, const std::string& b, bool exact) {
 
 class Evaluator {
  public:
-  Evaluator(const ExprRecord& record, const std::string& text) : record_(record), text_(text) {}
+  Evaluator(const ExprRecord& record, const std::string& text, bool ansi)
+      : record_(record), text_(text), ansi_(ansi) {}
 
   Result<Value> Eval(const ExprNode& n) {
     Value v = Run(n);
@@ -547,10 +549,12 @@ class Evaluator {
     switch (n.fn) {
       case Fn::kUpper:
         if (!args[0].IsChar()) return Fail("UPPER() needs text");
-        return Value(text::Upper1252(args[0].AsString()));
+        return Value(ansi_ ? text::Upper1252(args[0].AsString())
+                           : text::Upper858(args[0].AsString()));
       case Fn::kLower:
         if (!args[0].IsChar()) return Fail("LOWER() needs text");
-        return Value(text::Lower1252(args[0].AsString()));
+        return Value(ansi_ ? text::Lower1252(args[0].AsString())
+                           : text::Lower858(args[0].AsString()));
       case Fn::kStr:
       case Fn::kStrZero: {
         if (!args[0].IsNumeric()) return Fail("STR() needs a number");
@@ -663,6 +667,7 @@ class Evaluator {
 
   const ExprRecord& record_;
   const std::string& text_;
+  bool ansi_;  // case mapping of code page 1252, else of OEM 858
   std::string error_;
 };
 
@@ -676,6 +681,7 @@ Expression& Expression::operator=(Expression&&) noexcept = default;
 Result<Expression> Expression::Compile(std::string_view text, const ExprResolver& resolver) {
   Expression e;
   e.text_ = std::string(text);
+  e.ansi_ = CurrentSettings().charset_ansi;
   Parser parser(text, resolver);
   Result<std::unique_ptr<ExprNode>> root = parser.Parse();
   if (!root.ok()) return root.status();
@@ -692,12 +698,12 @@ std::optional<Expression::FieldText> Expression::AsFieldText() const {
     n = n->args[0].get();
   }
   if (n->op != Op::kField || n->field.type != 'C') return std::nullopt;
-  return FieldText{n->field.slot, upper};
+  return FieldText{n->field.slot, upper, ansi_};
 }
 
 Result<Value> Expression::Evaluate(const ExprRecord& record) const {
   if (!root_) return Status::InvalidArgument("empty expression");
-  Evaluator ev(record, text_);
+  Evaluator ev(record, text_, ansi_);
   return ev.Eval(*root_);
 }
 

@@ -14,6 +14,9 @@
 // STR(n) of a numeric field takes the field's width and decimals, of any
 // other number width 10 and no decimals; a number too wide gives asterisks,
 // as in the runtime (keys only, never field values).
+// UPPER and LOWER map case in the code page the tables are kept in, as the
+// compiling thread's settings say (1252 when ANSI, else OEM 858): every
+// program writing one index must compute the same key for "Müller".
 // An Expression is immutable after Compile and may be shared by threads;
 // evaluation reads its record through the ExprRecord it is given.
 
@@ -74,11 +77,13 @@ class Expression {
   struct FieldText {
     int slot = 0;
     bool upper = false;
+    bool ansi = true;  // upper case of code page 1252, else of OEM 858
   };
   std::optional<FieldText> AsFieldText() const;
 
  private:
   std::string text_;
+  bool ansi_ = true;  // the tables' code page at compile time: 1252, else 858
   std::shared_ptr<const ExprNode> root_;
 };
 

@@ -12,7 +12,9 @@
 //           writers.
 //    2 u16  change counter, incremented by every change of the file
 //    4 u32  file offset of the root page
-//    8 u32  file offset of the first free page, 0 when none
+//    8 u32  file offset of the first free page, 0 when none; with the change
+//           counter the change mark that every writer re-reads under the
+//           index lock
 //   12 u16  item size: key size + 8
 //   14 u16  key size
 //   16 u16  key decimals
@@ -40,7 +42,10 @@
 // Keys of a page and of its subtrees are in order: child 0, key 0, child 1,
 // key 1, ..., key n-1, child n. Interior keys are entries in their own right.
 //
-// Free page: u32 file offset of the next free page, 0 at the end.
+// Free page: laid out as a page without keys; the child pointer of its first
+// item (at the offset its first item offset names) is the file offset of the
+// next free page, 0 at the end. A page freed goes to the head of the list,
+// and a new page is taken from the head before the file grows.
 
 #include <cstdint>
 #include <cstring>

@@ -308,6 +308,14 @@ class NtxIndex final : public IndexOrder {
   void InsertItemAt(uint8_t* p, int i, const uint8_t* item) const;
   void RemoveItemAt(uint8_t* p, int i) const;
   void FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const;
+  // The next page of the free list named by free page `p`: the child pointer
+  // of its first item, as every writer of the format keeps it; 1 (no page
+  // offset) when the page does not look like a free page.
+  uint32_t FreeLink(const uint8_t* p) const {
+    const int o = Get16(p + 2);
+    if (o < first_slot_ || o > static_cast<int>(kPageSize) - item_size_) return 1;
+    return Get32(p + o);
+  }
 
   // Order of an item against (key, recno): <0 before, 0 same, >0 after.
   int CompareItem(const uint8_t* item, const uint8_t* key, RecNo recno) const {
@@ -745,14 +753,14 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
   auto page = std::make_unique<Page>();
   if (free_head_ != 0) {
     offset = free_head_;
-    uint8_t link[4];
+    uint8_t free_page[kPageSize];
     if (Page* cached = pages_.Find(offset)) {
-      std::memcpy(link, cached->data, 4);
+      std::memcpy(free_page, cached->data, kPageSize);
     } else {
-      Status s = file_.ReadAt(offset, link, 4);
+      Status s = file_.ReadAt(offset, free_page, kPageSize);
       if (!s.ok()) return s;
     }
-    const uint32_t next = Get32(link);
+    const uint32_t next = FreeLink(free_page);
     if (next % kPageSize != 0 || next == offset) return Corrupt("bad free page list");
     free_head_ = next;
   } else {
@@ -776,7 +784,7 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
 Status NtxIndex::FreePage(uint32_t offset) {
   auto page = std::make_unique<Page>();
   std::memset(page->data, 0, kPageSize);
-  Put32(page->data, free_head_);
+  FillPage(page->data, page->data, 0, free_head_);  // no keys: the link is item 0's child
   free_head_ = offset;
   header_dirty_ = true;
   MarkDirty(offset, pages_.Put(offset, std::move(page)));

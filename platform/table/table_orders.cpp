@@ -9,6 +9,7 @@
 
 #include "platform/base/thread_settings.h"
 #include "platform/text/case_1252.h"
+#include "platform/text/case_858.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/record_view.h"
@@ -30,13 +31,18 @@ constexpr size_t kReadBytes = 4 * 1024 * 1024;
 // Fewer records are keyed by the calling thread alone.
 constexpr uint32_t kParallelFrom = 50000;
 
-const std::array<char, 256>& UpperTable() {
-  static const std::array<char, 256> table = [] {
+const std::array<char, 256>& UpperTable(bool ansi) {
+  static const std::array<char, 256> table_1252 = [] {
     std::array<char, 256> t{};
     for (int c = 0; c < 256; ++c) t[c] = text::UpperByte1252(static_cast<char>(c));
     return t;
   }();
-  return table;
+  static const std::array<char, 256> table_858 = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = text::UpperByte858(static_cast<char>(c));
+    return t;
+  }();
+  return ansi ? table_1252 : table_858;
 }
 
 // Whether the record holds the field of a text-field key expression (the
@@ -56,7 +62,7 @@ void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, con
   const size_t n = std::min<size_t>(f.length, static_cast<size_t>(key_spec.length));
   const char* from = record.data() + f.offset;
   if (direct.upper) {
-    const std::array<char, 256>& upper = UpperTable();
+    const std::array<char, 256>& upper = UpperTable(direct.ansi);
     for (size_t i = 0; i < n; ++i) out[i] = upper[static_cast<unsigned char>(from[i])];
   } else {
     std::memcpy(out, from, n);

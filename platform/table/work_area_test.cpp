@@ -183,6 +183,41 @@ TEST_P(WorkAreaTest, NaturalNavigationWithBofAndEof) {
   EXPECT_TRUE(a->eof());
 }
 
+// UPPER() in a key maps case in the tables' code page, in the bulk build and
+// in the writes after it: another program on the same index computes the
+// same key for "Müller" only then.
+TEST_P(WorkAreaTest, UpperKeysFollowTheTablesCodePage) {
+  struct Case {
+    bool ansi;
+    const char* order;
+    const char* name;
+    const char* later;
+    const char* key;
+    const char* later_key;
+  };
+  const Case kCases[] = {
+      {true, "K1252", "M\xFCller", "\xFC\xE4\xF6", "M\xDCLLER", "\xDC\xC4\xD6"},
+      {false, "K858", "M\x81ller", "\x81\x84\x94", "M\x9ALLER", "\x9A\x8E\x99"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.order);
+    CurrentSettings().charset_ansi = c.ansi;
+    auto a = OpenArea(ShareMode::kExclusive);
+    ASSERT_NE(a, nullptr);
+    AddAccount(*a, "1000001", c.name, 1);
+    ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", c.order)).ok());
+    AddAccount(*a, "1000002", c.later, 2);
+    const RecNo later = a->recno();
+    Result<bool> found = a->Seek(Value(std::string(c.key)));
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found);
+    found = a->Seek(Value(std::string(c.later_key)));
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found);
+    EXPECT_EQ(a->recno(), later);
+  }
+}
+
 TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
   auto a = OpenArea(ShareMode::kExclusive);
   ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", "KNAME")).ok());

@@ -1,0 +1,541 @@
+// Another xBase program on the same NTX and CDX files, played here with raw
+// page edits: it changes pages, frees and takes pages through the file's
+// free list, and moves nothing but the file's change mark (NTX: header bytes
+// 2-3 and 8-11; CDX: bytes 4-11 of the file header), under the index lock.
+// Our readers and writers must see every such change, and it must see ours.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+
+#include "platform/table/cdx_format.h"
+#include "platform/table/cdx_index.h"
+#include "platform/table/cdx_node.h"
+#include "platform/table/ntx_format.h"
+#include "platform/table/ntx_index.h"
+#include "platform/table/table_file.h"
+#include "platform/table/test_temp_dir.h"
+
+namespace plat::table {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kNtxLockOffset = 1000000000;
+constexpr int kKeyLength = 6;
+
+// "100000", "100002", ...: the original keys; odd numbers are free for inserts.
+std::string EvenKey(int i) { return std::to_string(100000 + 2 * i); }
+std::string OddKey(int i) { return std::to_string(100001 + 2 * i); }
+
+std::vector<IndexEntry> EvenEntries(int count) {
+  std::vector<IndexEntry> entries;
+  for (int i = 0; i < count; ++i) entries.push_back({EvenKey(i), static_cast<RecNo>(i + 2)});
+  return entries;
+}
+
+std::vector<RecNo> Walk(IndexOrder& order) {
+  std::vector<RecNo> out;
+  Result<RecNo> r = order.First();
+  while (r.ok() && *r != 0) {
+    out.push_back(*r);
+    r = order.Next();
+  }
+  EXPECT_TRUE(r.ok()) << r.status().ToString();
+  return out;
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  return ntx::Get32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+}
+uint32_t Be32(const std::string& bytes, size_t at) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+std::string Le32Bytes(uint32_t v) {
+  std::string b(4, '\0');
+  ntx::Put32(reinterpret_cast<uint8_t*>(b.data()), v);
+  return b;
+}
+
+// The other program's handle on one index file: raw bytes under its lock.
+class Foreign {
+ public:
+  Foreign(const fs::path& path, uint64_t lock_offset) : lock_offset_(lock_offset) {
+    Result<TableFile> f = TableFile::Open(path, ShareMode::kShared);
+    EXPECT_TRUE(f.ok()) << f.status().ToString();
+    if (f.ok()) file_ = std::move(*f);
+  }
+  bool Lock() { return file_.LockWrite(lock_offset_, 1).ok(); }
+  void Unlock() { (void)file_.Unlock(lock_offset_, 1); }
+  std::string Read(uint64_t at, size_t size) {
+    std::string b(size, '\0');
+    EXPECT_TRUE(file_.ReadAt(at, b.data(), size).ok()) << "read at " << at;
+    return b;
+  }
+  void Write(uint64_t at, const std::string& bytes) {
+    EXPECT_TRUE(file_.WriteAt(at, bytes).ok()) << "write at " << at;
+  }
+  uint64_t Size() { return file_.Size().value_or(0); }
+
+ private:
+  TableFile file_;
+  uint64_t lock_offset_;
+};
+
+// ---------------------------------------------------------------------------
+// NTX as the other program keeps it
+
+class ForeignNtx : public Foreign {
+ public:
+  explicit ForeignNtx(const fs::path& path) : Foreign(path, kNtxLockOffset) {}
+
+  std::string Header() { return Read(0, ntx::kPageSize); }
+  uint32_t Root() { return Le32(Header(), ntx::kOffRoot); }
+  uint32_t FreeHead() { return Le32(Header(), ntx::kOffFree); }
+  uint16_t Count() {
+    const std::string h = Header();
+    return ntx::Get16(reinterpret_cast<const uint8_t*>(h.data()) + ntx::kOffVersion);
+  }
+  std::string Page(uint32_t at) { return Read(at, ntx::kPageSize); }
+  static uint16_t Slot(const std::string& page, int i) {
+    return ntx::Get16(reinterpret_cast<const uint8_t*>(page.data()) + 2 + 2 * i);
+  }
+  // The free list's link of a free page: its first item's page pointer.
+  static uint32_t Link(const std::string& page) { return Le32(page, Slot(page, 0)); }
+  // The mark: the free-list head and the 16-bit count moved on, nothing else.
+  void Mark(uint32_t free_head) {
+    Write(ntx::kOffFree, Le32Bytes(free_head));
+    std::string count(2, '\0');
+    ntx::Put16(reinterpret_cast<uint8_t*>(count.data()), static_cast<uint16_t>(Count() + 1));
+    Write(ntx::kOffVersion, count);
+  }
+  // Frees `page`: its first item's pointer holds the previous head.
+  void FreePage(uint32_t at, std::string page) {
+    const uint32_t head = FreeHead();
+    page.replace(0, 2, std::string(2, '\0'));
+    page.replace(Slot(page, 0), 4, Le32Bytes(head));
+    Write(at, page);
+  }
+  // A new page: the head of the free list, else the end of the file.
+  uint32_t TakePage(uint32_t* new_head) {
+    const uint32_t head = FreeHead();
+    if (head == 0) {
+      *new_head = 0;
+      return static_cast<uint32_t>(Size());
+    }
+    *new_head = Link(Page(head));
+    return head;
+  }
+
+  // Where `key` sits: (page, item) by a plain descent; nullopt when absent.
+  std::optional<std::pair<uint32_t, int>> Find(const std::string& key) {
+    const std::string h = Header();
+    const int key_size = ntx::Get16(reinterpret_cast<const uint8_t*>(h.data()) + ntx::kOffKeySize);
+    uint32_t at = Le32(h, ntx::kOffRoot);
+    for (int depth = 0; depth < 16 && at != 0; ++depth) {
+      const std::string p = Page(at);
+      const int n = ntx::Get16(reinterpret_cast<const uint8_t*>(p.data()));
+      int i = 0;
+      while (i < n && p.compare(Slot(p, i) + ntx::kItemHeader, key_size, key) < 0) ++i;
+      if (i < n && p.compare(Slot(p, i) + ntx::kItemHeader, key_size, key) == 0) {
+        return std::make_pair(at, i);
+      }
+      at = Le32(p, Slot(p, i));
+    }
+    return std::nullopt;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// CDX as the other program keeps it
+
+class ForeignCdx : public Foreign {
+ public:
+  explicit ForeignCdx(const fs::path& path) : Foreign(path, cdx::kIndexLockOffset) {}
+
+  uint32_t FreeHead() { return Le32(Read(0, 12), cdx::kHeaderFreeList); }
+  uint32_t Count() { return Be32(Read(0, 12), cdx::kHeaderCounter); }
+  void Mark(uint32_t free_head) {
+    const uint32_t count = Count() + 1;
+    std::string m = Le32Bytes(free_head);
+    for (int i = 0; i < 4; ++i) m.push_back(static_cast<char>(count >> (24 - 8 * i)));
+    Write(cdx::kHeaderFreeList, m);
+  }
+  cdx::Node Node(uint32_t at, int key_length) {
+    const std::string p = Read(at, cdx::kPageSize);
+    cdx::Node n;
+    EXPECT_TRUE(
+        cdx::DecodeNode(reinterpret_cast<const uint8_t*>(p.data()), key_length, ' ', &n).ok())
+        << "page " << at;
+    return n;
+  }
+  void Put(uint32_t at, const cdx::Node& n) {
+    std::string p(cdx::kPageSize, '\0');
+    cdx::EncodeNode(n, ' ', reinterpret_cast<uint8_t*>(p.data()));
+    Write(at, p);
+  }
+  // The header of the tag `name` (upper case), from the tag directory.
+  uint32_t TagHeader(const std::string& name) {
+    std::string key = name;
+    key.resize(cdx::kDirectoryKeyLength, ' ');
+    const cdx::Node dir = Node(Le32(Read(0, 4), 0), cdx::kDirectoryKeyLength);
+    for (size_t i = 0; i < dir.count(); ++i) {
+      if (dir.key(i) == key) return dir.recnos[i];
+    }
+    ADD_FAILURE() << "no tag " << name;
+    return 0;
+  }
+  uint32_t Root(uint32_t tag) { return Le32(Read(tag, 4), 0); }
+  // Path of pages from the root to the leaf that holds or would hold `key`.
+  std::vector<uint32_t> PathTo(uint32_t tag, const std::string& key) {
+    std::vector<uint32_t> path{Root(tag)};
+    for (int depth = 0; depth < 16; ++depth) {
+      const cdx::Node n = Node(path.back(), kKeyLength);
+      if (n.leaf()) return path;
+      size_t i = 0;
+      while (i + 1 < n.count() && n.key(i) < key) ++i;
+      path.push_back(n.children[i]);
+    }
+    ADD_FAILURE() << "tree too deep";
+    return path;
+  }
+  void FreePage(uint32_t at) {
+    std::string p(cdx::kPageSize, '\0');
+    p.replace(0, 4, Le32Bytes(FreeHead()));
+    Write(at, p);
+  }
+  uint32_t TakePage(uint32_t* new_head) {
+    const uint32_t head = FreeHead();
+    if (head == 0) {
+      *new_head = 0;
+      return static_cast<uint32_t>((Size() + cdx::kPageSize - 1) / cdx::kPageSize * cdx::kPageSize);
+    }
+    *new_head = Le32(Read(head, 4), 0);
+    return head;
+  }
+};
+
+std::unique_ptr<CdxFile> CreateCdx(const fs::path& path, std::vector<IndexEntry> entries) {
+  Result<std::unique_ptr<CdxFile>> created = CdxFile::Create(path);
+  EXPECT_TRUE(created.ok()) << created.status().ToString();
+  if (!created.ok()) return nullptr;
+  Result<IndexOrder*> tag = (*created)->AddTag(
+      {.name = "K", .key_expression = "K", .for_expression = "", .key_length = kKeyLength}, std::move(entries));
+  EXPECT_TRUE(tag.ok()) << tag.status().ToString();
+  created->reset();
+  Result<std::unique_ptr<CdxFile>> opened = CdxFile::Open(path, ShareMode::kShared);
+  EXPECT_TRUE(opened.ok()) << opened.status().ToString();
+  return opened.ok() ? std::move(*opened) : nullptr;
+}
+
+std::unique_ptr<IndexOrder> CreateSharedNtx(const fs::path& path, std::vector<IndexEntry> entries) {
+  EXPECT_TRUE(
+      CreateNtx(path, {.key_expression = "K", .key_length = kKeyLength}, std::move(entries)).ok());
+  Result<std::unique_ptr<IndexOrder>> opened = OpenNtx(path, ShareMode::kShared);
+  EXPECT_TRUE(opened.ok()) << opened.status().ToString();
+  return opened.ok() ? std::move(*opened) : nullptr;
+}
+
+// The other program moves the first leaf to a page it takes from the free
+// list (or the end of the file) and frees the old one; then it swaps two
+// record numbers in place. Our reader follows each; our writer then takes
+// the freed page, and its own frees keep the other program's chain.
+TEST(ForeignNtxTest, ReaderAndWriterFollowTheOtherProgramsPages) {
+  TestTempDir dir;
+  const fs::path path = dir / "k.ntx";
+  std::unique_ptr<IndexOrder> order = CreateSharedNtx(path, EvenEntries(2000));
+  ASSERT_NE(order, nullptr);
+  std::vector<RecNo> want;
+  for (RecNo r = 2; r < 2002; ++r) want.push_back(r);
+  ASSERT_EQ(Walk(*order), want);  // every page cached
+
+  ForeignNtx other(path);
+  ASSERT_TRUE(other.Lock());
+  const uint32_t root = other.Root();
+  std::string root_page = other.Page(root);
+  const uint32_t old_leaf = Le32(root_page, ForeignNtx::Slot(root_page, 0));
+  ASSERT_NE(old_leaf, 0u);
+  uint32_t head = 0;
+  const uint32_t new_leaf = other.TakePage(&head);
+  std::string leaf = other.Page(old_leaf);
+  // Record numbers of the first two keys swapped on the way.
+  const uint16_t s0 = ForeignNtx::Slot(leaf, 0), s1 = ForeignNtx::Slot(leaf, 1);
+  const std::string r0 = leaf.substr(s0 + 4, 4), r1 = leaf.substr(s1 + 4, 4);
+  leaf.replace(s0 + 4, 4, r1);
+  leaf.replace(s1 + 4, 4, r0);
+  other.Write(new_leaf, leaf);
+  root_page.replace(ForeignNtx::Slot(root_page, 0), 4, Le32Bytes(new_leaf));
+  other.Write(root, root_page);
+  other.Mark(head);
+  other.FreePage(old_leaf, other.Page(old_leaf));
+  other.Mark(old_leaf);
+  other.Unlock();
+
+  std::swap(want[0], want[1]);
+  EXPECT_EQ(Walk(*order), want);
+  EXPECT_EQ(order->Seek(EvenKey(0), false)->recno, 3u);
+
+  // Our writer: the first page it needs is the one the other program freed.
+  uint16_t count = other.Count();
+  const uint64_t size = other.Size();
+  ASSERT_TRUE(order->Insert("000000", 9000).ok());
+  EXPECT_NE(other.Count(), count);  // our change moves the count too
+  int inserted = 1;
+  for (; inserted < 60 && other.FreeHead() == old_leaf; ++inserted) {
+    ASSERT_TRUE(order->Insert("0" + std::to_string(10000 + inserted), 9000 + inserted).ok());
+  }
+  EXPECT_EQ(other.FreeHead(), 0u);
+  EXPECT_EQ(other.Size(), size);  // the file did not grow for it
+
+  // Our frees: each freed page heads the chain and links the previous head.
+  Result<std::unique_ptr<IndexOrder>> second = OpenNtx(path, ShareMode::kShared);
+  ASSERT_TRUE(second.ok());
+  uint32_t previous = other.FreeHead();
+  int freed = 0;
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_TRUE((*second)->Remove(EvenKey(i), i < 2 ? 3 - i : i + 2).ok());
+    const uint32_t now = other.FreeHead();
+    if (now != previous) {
+      EXPECT_EQ(ForeignNtx::Link(other.Page(now)), previous);
+      previous = now;
+      ++freed;
+    }
+  }
+  EXPECT_GT(freed, 0);
+  // And the first reader sees what the second one did.
+  EXPECT_FALSE(order->Seek(EvenKey(5), false)->found);
+  EXPECT_EQ(order->Count().value_or(0), static_cast<uint64_t>(2000 + inserted - 400));
+}
+
+TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
+  TestTempDir dir;
+  const fs::path path = dir / "k.cdx";
+  std::unique_ptr<CdxFile> cdx = CreateCdx(path, EvenEntries(3000));
+  ASSERT_NE(cdx, nullptr);
+  IndexOrder* order = cdx->Tag("K");
+  ASSERT_NE(order, nullptr);
+  std::vector<RecNo> want;
+  for (RecNo r = 2; r < 3002; ++r) want.push_back(r);
+  ASSERT_EQ(Walk(*order), want);  // every page cached
+
+  // A page changed in place; only the file's mark moves.
+  ForeignCdx other(path);
+  const uint32_t tag = other.TagHeader("K");
+  const std::string tag_header = other.Read(tag, 12);
+  ASSERT_TRUE(other.Lock());
+  std::vector<uint32_t> path_to = other.PathTo(tag, EvenKey(0));
+  ASSERT_EQ(path_to.size(), 2u);
+  cdx::Node leaf = other.Node(path_to[1], kKeyLength);
+  std::swap(leaf.recnos[0], leaf.recnos[1]);
+  other.Put(path_to[1], leaf);
+  other.Mark(other.FreeHead());
+  other.Unlock();
+  std::swap(want[0], want[1]);
+  EXPECT_EQ(order->Seek(EvenKey(0), false)->recno, 3u);
+  EXPECT_EQ(Walk(*order), want);
+
+  // The leaf moves to a page taken from the end; its old page is freed.
+  ASSERT_TRUE(other.Lock());
+  uint32_t head = 0;
+  const uint32_t old_leaf = path_to[1];
+  const uint32_t new_leaf = other.TakePage(&head);
+  ASSERT_EQ(head, 0u);
+  cdx::Node root = other.Node(path_to[0], kKeyLength);
+  root.children[0] = new_leaf;
+  cdx::Node right = other.Node(leaf.right, kKeyLength);
+  right.left = new_leaf;
+  other.Put(new_leaf, leaf);
+  other.Put(leaf.right, right);
+  other.Put(path_to[0], root);
+  other.FreePage(old_leaf);
+  other.Mark(old_leaf);
+  other.Unlock();
+  EXPECT_EQ(other.Read(tag, 12), tag_header);  // the tag's own header untouched
+  EXPECT_EQ(Walk(*order), want);
+
+  // Our writer takes the freed page before the file grows, and moves the mark.
+  const uint32_t count = other.Count();
+  const uint64_t size = other.Size();
+  ASSERT_TRUE(order->Insert("000000", 9000).ok());
+  EXPECT_EQ(other.Count(), count + 1);
+  int inserted = 1;
+  for (; inserted < 200 && other.FreeHead() == old_leaf; ++inserted) {
+    ASSERT_TRUE(order->Insert("0" + std::to_string(10000 + inserted), 9000 + inserted).ok());
+  }
+  EXPECT_EQ(other.FreeHead(), 0u);
+  EXPECT_EQ(other.Size(), size);
+  ASSERT_TRUE(cdx->Verify().ok());
+
+  // Our frees: an emptied leaf heads the chain and links the previous head.
+  Result<std::unique_ptr<CdxFile>> second = CdxFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(second.ok());
+  IndexOrder* mine = (*second)->Tag("K");
+  uint32_t previous = other.FreeHead();
+  int freed = 0;
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_TRUE(mine->Remove(EvenKey(i), i < 2 ? 3 - i : i + 2).ok());
+    const uint32_t now = other.FreeHead();
+    if (now != previous) {
+      EXPECT_EQ(Le32(other.Read(now, 4), 0), previous);
+      previous = now;
+      ++freed;
+    }
+  }
+  EXPECT_GT(freed, 0);
+  EXPECT_FALSE(order->Seek(EvenKey(5), false)->found);
+  ASSERT_TRUE(cdx->Verify().ok());
+  EXPECT_EQ(order->Count().value_or(0), static_cast<uint64_t>(3000 + inserted - 600));
+}
+
+// ---------------------------------------------------------------------------
+// Two processes at once: ours inserts and removes while the other program
+// changes record numbers in place, moving nothing but the mark. A page we
+// cached across its change and wrote back would undo it; a page it changed
+// under our cached copy would lose our entries.
+
+enum class Kind { kNtx, kCdx };
+
+struct SharedOrder {
+  std::unique_ptr<CdxFile> cdx;
+  std::unique_ptr<IndexOrder> ntx;
+  IndexOrder* order = nullptr;
+};
+
+SharedOrder OpenShared(Kind kind, const fs::path& path) {
+  SharedOrder o;
+  if (kind == Kind::kNtx) {
+    Result<std::unique_ptr<IndexOrder>> n = OpenNtx(path, ShareMode::kShared);
+    if (n.ok()) o.ntx = std::move(*n);
+    o.order = o.ntx.get();
+  } else {
+    Result<std::unique_ptr<CdxFile>> c = CdxFile::Open(path, ShareMode::kShared);
+    if (c.ok()) o.cdx = std::move(*c);
+    o.order = o.cdx ? o.cdx->Tag("K") : nullptr;
+  }
+  return o;
+}
+
+// The other program flips the lowest bit of `key`'s record number where it
+// stands; false when it left the key alone (the last entry of a CDX leaf,
+// which its parent repeats).
+bool ForeignToggle(Kind kind, const fs::path& path, const std::string& key) {
+  if (kind == Kind::kNtx) {
+    ForeignNtx other(path);
+    if (!other.Lock()) return false;
+    bool done = false;
+    if (std::optional<std::pair<uint32_t, int>> at = other.Find(key)) {
+      std::string page = other.Page(at->first);
+      const uint16_t slot = ForeignNtx::Slot(page, at->second);
+      page.replace(slot + 4, 4, Le32Bytes(Le32(page, slot + 4) ^ 1));
+      other.Write(at->first, page);
+      other.Mark(other.FreeHead());
+      done = true;
+    }
+    other.Unlock();
+    return done;
+  }
+  ForeignCdx other(path);
+  const uint32_t tag = other.TagHeader("K");
+  if (!other.Lock()) return false;
+  bool done = false;
+  const uint32_t leaf_page = other.PathTo(tag, key).back();
+  cdx::Node leaf = other.Node(leaf_page, kKeyLength);
+  for (size_t i = 0; i + 1 < leaf.count(); ++i) {
+    if (leaf.key(i) != key) continue;
+    leaf.recnos[i] ^= 1;
+    if (cdx::NodeFits(leaf, ' ')) {
+      other.Put(leaf_page, leaf);
+      other.Mark(other.FreeHead());
+      done = true;
+    }
+    break;
+  }
+  other.Unlock();
+  return done;
+}
+
+class ForeignProcessTest : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(ForeignProcessTest, NeitherProgramLosesTheOthersChanges) {
+  TestTempDir dir;
+  const fs::path path = dir / (GetParam() == Kind::kNtx ? "k.ntx" : "k.cdx");
+  constexpr int kOriginal = 1500;
+  if (GetParam() == Kind::kNtx) {
+    ASSERT_NE(CreateSharedNtx(path, EvenEntries(kOriginal)), nullptr);
+  } else {
+    ASSERT_NE(CreateCdx(path, EvenEntries(kOriginal)), nullptr);
+  }
+  const fs::path log = dir / "toggled.txt";
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::mt19937 rng(seed);
+    std::ofstream out(log);
+    for (int n = 0; n < 600; ++n) {
+      const int i = static_cast<int>(rng() % kOriginal);
+      if (ForeignToggle(GetParam(), path, EvenKey(i))) out << i << "\n";
+      usleep(100);
+    }
+    out.close();
+    _exit(out ? 0 : 1);
+  }
+
+  SharedOrder mine = OpenShared(GetParam(), path);
+  ASSERT_NE(mine.order, nullptr);
+  std::mt19937 rng(seed + 1);
+  std::map<std::string, RecNo> want;
+  for (int i = 0; i < kOriginal; ++i) want[EvenKey(i)] = static_cast<RecNo>(i + 2);
+  std::vector<int> inserted;
+  for (int j = 0; j < 1500; ++j) {
+    const int k = static_cast<int>((j * 7919) % 1500);
+    ASSERT_TRUE(mine.order->Insert(OddKey(k), 100000 + k).ok());
+    want[OddKey(k)] = 100000 + k;
+    inserted.push_back(k);
+    if (j % 3 == 2) {
+      const int gone = inserted[rng() % inserted.size()];
+      if (want.erase(OddKey(gone)) != 0) {
+        ASSERT_TRUE(mine.order->Remove(OddKey(gone), 100000 + gone).ok());
+      }
+    }
+    Result<SeekResult> seek = mine.order->Seek(EvenKey(static_cast<int>(rng() % kOriginal)), false);
+    ASSERT_TRUE(seek.ok()) << seek.status().ToString();
+    ASSERT_TRUE(seek->found);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  std::ifstream in(log);
+  int toggled = 0;
+  for (int i; in >> i; ++toggled) want[EvenKey(i)] ^= 1;
+  EXPECT_GT(toggled, 0);
+  std::vector<RecNo> expected;
+  for (const auto& [key, recno] : want) expected.push_back(recno);
+  SharedOrder fresh = OpenShared(GetParam(), path);
+  ASSERT_NE(fresh.order, nullptr);
+  EXPECT_EQ(Walk(*fresh.order), expected);
+  EXPECT_EQ(Walk(*mine.order), expected);
+  if (fresh.cdx) {
+    EXPECT_TRUE(fresh.cdx->Verify().ok());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ForeignProcessTest, ::testing::Values(Kind::kNtx, Kind::kCdx),
+                         [](const auto& info) {
+                           return std::string(info.param == Kind::kNtx ? "Ntx" : "Cdx");
+                         });
+
+}  // namespace
+}  // namespace plat::table

@@ -22,6 +22,8 @@
 #include "framework/util/logs.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/mount_check.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 #include "util/app/auto_start.h"
@@ -198,6 +200,7 @@ void APPSYS(StartWindowLayer& layer) {
   Ampel("ROT", "Programm wird geladen und initialisiert...");
   create_oMainWindow(layer.loader_hooks());
   LoadStartSecrets();
+  plat::os::LogSharingProblem(plat::os::HostPath(publics.Tonvera));
   layer.ShowAndFocus();
   layer.SetTitle(BuildTitle(RunningProgramFile(), layer.RuntimeVersion()));
   if (const std::string help = publics.Tonvera + R"(\JUV_HELP\menue.chm)";

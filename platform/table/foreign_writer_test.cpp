@@ -136,7 +136,10 @@ class ForeignNtx : public Foreign {
   }
 
   // Where `key` sits: (page, item) by a plain descent; nullopt when absent.
-  std::optional<std::pair<uint32_t, int>> Find(const std::string& key) {
+  // `parent` gets the item that points at that page ({0, 0} for the root).
+  std::optional<std::pair<uint32_t, int>> Find(const std::string& key,
+                                               std::pair<uint32_t, int>* parent = nullptr) {
+    std::pair<uint32_t, int> up{0, 0};
     const std::string h = Header();
     const int key_size = ntx::Get16(reinterpret_cast<const uint8_t*>(h.data()) + ntx::kOffKeySize);
     uint32_t at = Le32(h, ntx::kOffRoot);
@@ -146,11 +149,26 @@ class ForeignNtx : public Foreign {
       int i = 0;
       while (i < n && p.compare(Slot(p, i) + ntx::kItemHeader, key_size, key) < 0) ++i;
       if (i < n && p.compare(Slot(p, i) + ntx::kItemHeader, key_size, key) == 0) {
+        if (parent != nullptr) *parent = up;
         return std::make_pair(at, i);
       }
+      up = {at, i};
       at = Le32(p, Slot(p, i));
     }
     return std::nullopt;
+  }
+  // Moves page `at`, which the item `parent` points at, to a page taken
+  // from the free list (or the end of the file), and frees the old page.
+  void MovePage(uint32_t at, std::pair<uint32_t, int> parent) {
+    uint32_t head = 0;
+    const uint32_t to = TakePage(&head);
+    Write(to, Page(at));
+    std::string up = Page(parent.first);
+    up.replace(Slot(up, parent.second), 4, Le32Bytes(to));
+    Write(parent.first, up);
+    Write(ntx::kOffFree, Le32Bytes(head));
+    FreePage(at, Page(at));
+    Mark(at);
   }
 };
 
@@ -220,6 +238,34 @@ class ForeignCdx : public Foreign {
     }
     *new_head = Le32(Read(head, 4), 0);
     return head;
+  }
+  // Moves the last node of `path` (root first) to a page taken from the free
+  // list or the end of the file: its parent and siblings follow, the old
+  // page is freed.
+  void MoveNode(const std::vector<uint32_t>& path) {
+    const uint32_t at = path.back();
+    cdx::Node parent = Node(path[path.size() - 2], kKeyLength);
+    cdx::Node node = Node(at, kKeyLength);
+    uint32_t head = 0;
+    const uint32_t to = TakePage(&head);
+    Put(to, node);
+    for (uint32_t& child : parent.children) {
+      if (child == at) child = to;
+    }
+    Put(path[path.size() - 2], parent);
+    if (node.left != cdx::kNoPage) {
+      cdx::Node left = Node(node.left, kKeyLength);
+      left.right = to;
+      Put(node.left, left);
+    }
+    if (node.right != cdx::kNoPage) {
+      cdx::Node right = Node(node.right, kKeyLength);
+      right.left = to;
+      Put(node.right, right);
+    }
+    Write(cdx::kHeaderFreeList, Le32Bytes(head));
+    FreePage(at);
+    Mark(at);
   }
 };
 
@@ -397,7 +443,8 @@ TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
 
 // ---------------------------------------------------------------------------
 // Two processes at once: ours inserts and removes while the other program
-// changes record numbers in place, moving nothing but the mark. A page we
+// changes record numbers in place and moves pages through the free list,
+// moving nothing but the mark. A page we
 // cached across its change and wrote back would undo it; a page it changed
 // under our cached copy would lose our entries.
 
@@ -426,17 +473,20 @@ SharedOrder OpenShared(Kind kind, const fs::path& path) {
 // The other program flips the lowest bit of `key`'s record number where it
 // stands; false when it left the key alone (the last entry of a CDX leaf,
 // which its parent repeats).
-bool ForeignToggle(Kind kind, const fs::path& path, const std::string& key) {
+// With `move`, it then moves the page that holds the key elsewhere.
+bool ForeignToggle(Kind kind, const fs::path& path, const std::string& key, bool move) {
   if (kind == Kind::kNtx) {
     ForeignNtx other(path);
     if (!other.Lock()) return false;
     bool done = false;
-    if (std::optional<std::pair<uint32_t, int>> at = other.Find(key)) {
+    std::pair<uint32_t, int> parent;
+    if (std::optional<std::pair<uint32_t, int>> at = other.Find(key, &parent)) {
       std::string page = other.Page(at->first);
       const uint16_t slot = ForeignNtx::Slot(page, at->second);
       page.replace(slot + 4, 4, Le32Bytes(Le32(page, slot + 4) ^ 1));
       other.Write(at->first, page);
       other.Mark(other.FreeHead());
+      if (move && parent.first != 0) other.MovePage(at->first, parent);
       done = true;
     }
     other.Unlock();
@@ -446,7 +496,8 @@ bool ForeignToggle(Kind kind, const fs::path& path, const std::string& key) {
   const uint32_t tag = other.TagHeader("K");
   if (!other.Lock()) return false;
   bool done = false;
-  const uint32_t leaf_page = other.PathTo(tag, key).back();
+  const std::vector<uint32_t> path_to = other.PathTo(tag, key);
+  const uint32_t leaf_page = path_to.back();
   cdx::Node leaf = other.Node(leaf_page, kKeyLength);
   for (size_t i = 0; i + 1 < leaf.count(); ++i) {
     if (leaf.key(i) != key) continue;
@@ -454,6 +505,7 @@ bool ForeignToggle(Kind kind, const fs::path& path, const std::string& key) {
     if (cdx::NodeFits(leaf, ' ')) {
       other.Put(leaf_page, leaf);
       other.Mark(other.FreeHead());
+      if (move && path_to.size() > 1) other.MoveNode(path_to);
       done = true;
     }
     break;
@@ -484,7 +536,7 @@ TEST_P(ForeignProcessTest, NeitherProgramLosesTheOthersChanges) {
     std::ofstream out(log);
     for (int n = 0; n < 600; ++n) {
       const int i = static_cast<int>(rng() % kOriginal);
-      if (ForeignToggle(GetParam(), path, EvenKey(i))) out << i << "\n";
+      if (ForeignToggle(GetParam(), path, EvenKey(i), n % 4 == 0)) out << i << "\n";
       usleep(100);
     }
     out.close();

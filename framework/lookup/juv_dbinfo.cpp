@@ -17,6 +17,7 @@
 #include "framework/lookup/picker_tables.h"
 #include "platform/base/thread_settings.h"
 #include "platform/gui/events.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/runtime.h"
@@ -41,6 +42,10 @@ constexpr int kButtonY = 10;
 constexpr int kButtonHeight = 20;
 constexpr int kCellBuffer = 70;
 constexpr int kPickerIcon = 2;
+// The designed height leaves 19 pixels for the title bar; our frame takes
+// kNominalFrame's, so the window grows by the difference to keep the
+// headings inside. The position still follows the designed height.
+constexpr int kTitleBarAllowance = plat::gui::kNominalFrame.height - (kWindowExtra - kLineHeight);
 constexpr char kTitlePrefix[] = " Datenbankauskunft 3.06 [";
 
 // Pictures of the button row (the large ones are 1000 higher).
@@ -143,7 +148,8 @@ int RunPicker(JuvDbInfoArgs& args) {
                        : (main != nullptr ? static_cast<Object*>(main->drawing_area()) : nullptr);
 
   std::optional<DisabledApplication> disabled(std::in_place);
-  JUV_DBINFO_Dialog window(caller, args.position, size, page);
+  JUV_DBINFO_Dialog window(caller, args.position,
+                           {size.width, size.height + SizeBlock(kTitleBarAllowance)}, page);
   window.SetIcon(kPickerIcon);
   window.SetButtons(false, false);
   window.SetBorder(plat::gui::kBorderNormal);

@@ -204,7 +204,7 @@ TEST_F(PickerWindowTest, TitleLayoutAndPosition) {
   });
   EXPECT_EQ(JUV_DBINFO(args), 0);
   EXPECT_EQ(title, " Datenbankauskunft 3.06 [SLAND/245] ");
-  EXPECT_EQ(size, (Size{302, 395}));
+  EXPECT_EQ(size, (Size{302, 395 + 12}));  // the headings need our taller title bar
   EXPECT_EQ(args.position, (Point{788, 345}));
   EXPECT_EQ(cell_ys, (std::vector<int>{40, 344, 274}));
   EXPECT_FALSE(form_enabled_while_open);
@@ -240,7 +240,8 @@ TEST_F(PickerWindowTest, DISABLED_Show) {
   args.cExtraButton = "~Übernehmen";
   args.cKopfzeile = " Texte";
   args.lButtonExcelExport = true;
-  args.aSpecialColor = std::vector<PickerColorRule>{{"KZ", "004", 2, std::nullopt, 2}};
+  args.aFelder[1].length = 50;
+  args.aSpecialColor = std::vector<PickerColorRule>{{"KZ", "004", 5, std::nullopt, 2}};
   for (;;) (void)JUV_DBINFO(args);
 }
 

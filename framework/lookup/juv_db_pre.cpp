@@ -12,6 +12,7 @@
 #include "framework/dialogs/window_list.h"
 #include "framework/util/text_file.h"
 #include "framework/windows/window_helpers.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/palette.h"
@@ -39,6 +40,8 @@ constexpr int kDateChars = 10;
 constexpr int kFixedTextChars = 10;
 constexpr int kMaxStdChars = 20;
 constexpr int kPreIcon = 2;
+constexpr int kHeadingHeight = 24;
+constexpr int kHeadingMargin = 4;
 constexpr int kEventRebuildFields = plat::gui::kEventUser + 91;
 constexpr int kEventFocusField = plat::gui::kEventUser + 92;
 constexpr char kLetters[] = "1234567890ABDEFGHIJKL";  // 21; "C" is not used
@@ -139,11 +142,20 @@ void JUV_DB_PreDialog::Def_Pre_Maske() {
   nPosRechterTeil = group.width + s(30);
   Size outer{s(290) + group.width, s(50 + yStart_Plus) + group.height};
   outer.height = std::max(outer.height, s(min_height));
+  // The heading above the option boxes must stay inside the drawing area,
+  // whatever the title bar takes.
+  int boxes = 0;
+  for (const DbPreOption& o : aOption) boxes += o.caption.empty() ? 0 : 1;
+  const int heading_top = 86 + yStart_Plus + 18 * boxes + kHeadingHeight + kHeadingMargin;
+  outer.height = std::max(outer.height, s(heading_top) + plat::gui::kNominalFrame.height);
   if (JUVDialog* main = MainWindowObject(); main != nullptr) {
     const Size area = main->drawing_area()->size();
     SetPosition({(area.width - outer.width) / 2 + main->position().x,
                  (area.height - outer.height) / 2 + main->position().y});
   }
+  // The window's size is fixed from its creation on: move the limits along.
+  SetMinSize(outer);
+  SetMaxSize(outer);
   SetSize(outer);
 
   const int button_y = s(20 + yStart_Plus);
@@ -194,7 +206,7 @@ void JUV_DB_PreDialog::Def_Pre_Maske() {
   }
 
   auto* heading = new STD_QpStatic(drawing_area(), nullptr, {nPosRechterTeil + s(53), s(next_y)},
-                                   {s(200), s(24)});
+                                   {s(200), s(kHeadingHeight)});
   heading->clip_siblings = true;
   heading->SetColorFG(plat::gui::kColorDarkRed);
   heading->Create();

@@ -85,6 +85,16 @@ TEST_F(PreSearchTest, StartGivesTheRowAndTheTypedValues) {
   EXPECT_FALSE(result.options.AsLogical());
 }
 
+TEST_F(PreSearchTest, CaseSensitiveRowKeepsTheLetterCase) {
+  JuvDbPreArgs args = Args();
+  args.SortAr[1].case_sensitive = true;
+  WhenOpen([](JUV_DB_PreDialog* d) {
+    Type("Brief");
+    Press(d->oStart);
+  });
+  EXPECT_EQ(JUV_DB_PRE(args).first.AsString(), "Brief" + std::string(15, ' '));
+}
+
 TEST_F(PreSearchTest, SqlAndCancel) {
   WhenOpen([](JUV_DB_PreDialog* d) {
     Type("brief");

@@ -213,6 +213,28 @@ TEST_F(PickerWindowTest, TitleLayoutAndPosition) {
   main.Destroy();
 }
 
+TEST_F(PickerWindowTest, WorkAreaFilterAppliesToThePickersOwnArea) {
+  JuvDbInfoArgs args = Args();
+  // Only odd codes; the caller's own STEXTE keeps no filter.
+  args.area_filter = PickerAreaFilter{"STEXTE",
+                                      [](plat::table::WorkArea& area) {
+                                        plat::Result<Value> kz = area.Get("KZ");
+                                        return kz.ok() && std::stoi(kz->AsString()) % 2 == 1;
+                                      },
+                                      "ungerade"};
+  std::string title;
+  WhenOpen([&](JUV_DBINFO_Dialog* w) {
+    title = w->title();
+    Key(w, plat::gui::kKeyDown);
+    Key(w, plat::gui::kKeyReturn);
+  });
+  EXPECT_EQ(JUV_DBINFO(args), 7);  // 5, then 7
+  EXPECT_EQ(title, " Datenbankauskunft 3.06 [STEXTE/30]  ungerade");
+  ASSERT_TRUE(Tables().Find("STEXTE")->Goto(2).ok());
+  ASSERT_TRUE(Tables().Find("STEXTE")->Skip(1).ok());
+  EXPECT_EQ(Tables().Find("STEXTE")->recno(), 3u);
+}
+
 TEST_F(PickerWindowTest, CallFromAnotherThreadRunsOnTheUiThread) {
   JuvDbInfoArgs args = Args();
   WhenOpen([](JUV_DBINFO_Dialog* w) { Key(w, plat::gui::kKeyReturn); });

@@ -14,6 +14,7 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/qt_text.h"
+#include "platform/net/smtp_mail.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/report/layout.h"
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 struct PdfEngine::Job {
   std::map<int, long> options;                // recorded; the engine needs none of them
   std::map<int, std::string> option_strings;  // 24, 27, 28, 46, 47 ...
-  std::map<std::string, std::string> parameters;  // export parameters by key
+  std::map<std::string, std::string> parameters;  // export parameters by key, but:
+  Secret mail_password;                           // "Export.Mail.SMTP.ServerPassword"
   std::map<std::string, DefinedValue> variables, fields;
   std::vector<std::string> field_order;  // for a blank form's columns
   std::string printer_dir;               // system path
@@ -65,6 +67,8 @@ namespace {
 constexpr int kPdfResolution = 600;  // dots per inch of PDF output
 constexpr std::string_view kPdfExport = "PDF";
 constexpr std::string_view kZugferdPrefix = "PDF.ZUGFeRD";
+constexpr std::string_view kMailPasswordKey = "Export.Mail.SMTP.ServerPassword";
+constexpr int kDefaultSmtpPort = 25;
 
 std::string Trimmed(std::string_view text) {
   size_t end = text.size();
@@ -146,6 +150,21 @@ std::vector<std::string> SplitList(const std::string& list) {
   std::string item;
   for (char c : list + "\t") {
     if (c == '\t' || c == ';' || c == '|') {
+      if (!Trimmed(item).empty()) items.push_back(Trimmed(item));
+      item.clear();
+    } else {
+      item.push_back(c);
+    }
+  }
+  return items;
+}
+
+// The items of a list separated by ";" (and ",").
+std::vector<std::string> Addresses(const std::string& list) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : list + ";") {
+    if (c == ';' || c == ',') {
       if (!Trimmed(item).empty()) items.push_back(Trimmed(item));
       item.clear();
     } else {
@@ -237,7 +256,11 @@ int PdfEngine::LlXSetParameter(int job, int, const std::string&, const std::stri
                                const std::string& value) {
   Job* j = Find(job);
   if (j == nullptr) return kErrBadJob;
-  j->parameters[key] = value;
+  if (key == kMailPasswordKey) {
+    j->mail_password = Secret(value);
+  } else {
+    j->parameters[key] = value;
+  }
   return kOk;
 }
 
@@ -661,9 +684,49 @@ int PdfEngine::LlPrintEnd(int job, int) {
   const Status replaced = ReplaceWith(run->temp, run->target);
   if (!replaced.ok()) return Fail(*run, kErrWrite, "Datei nicht geschrieben: " + replaced.message());
   if (j->parameters["Export.SendAsMail"] == "1" && run->mode == kModeExport) {
-    return Fail(*run, kErrMail,
-                "Der Mailversand aus dem Druck ist in dieser Version nicht verfügbar; die Datei "
-                "liegt unter " + plat::os::SystemPath(run->target) + ".");
+    return SendExport(*j, *run);
+  }
+  return kOk;
+}
+
+int PdfEngine::SendExport(Job& job, Run& run) {
+  auto param = [&job](const char* key) { return Trimmed(job.parameters[key]); };
+  const std::string exported = plat::os::SystemPath(run.target);
+  if (param("Export.Mail.SMTP.POPBeforeSMTP") == "1") {
+    return Fail(run, kErrMail,
+                "Anmeldung am POP-Server vor SMTP wird nicht unterstützt; die Datei " + exported +
+                    " wurde nicht versandt.");
+  }
+  net::SmtpServer server;
+  server.host = param("Export.Mail.SMTP.ServerAddress");
+  const std::string port = param("Export.Mail.SMTP.ServerPort");
+  server.port = port.empty() ? kDefaultSmtpPort : std::atoi(port.c_str());
+  server.user = param("Export.Mail.SMTP.ServerUser");
+  if (server.user.empty()) server.user = param("Export.Mail.SMTP.LogonName");
+  server.password = job.mail_password;
+  server.allow_plain = allow_plain_mail_;
+  net::MailMessage message;
+  message.from = param("Export.Mail.From");
+  if (message.from.empty()) message.from = param("Export.Mail.SMTP.SenderAddress");
+  message.sender_name = param("Export.Mail.SMTP.SenderName");
+  message.to = Addresses(param("Export.Mail.To"));
+  message.bcc = Addresses(param("Export.Mail.BCC"));
+  message.subject = job.parameters["Export.Mail.Subject"];
+  if (job.parameters.count("Export.Mail.Body:text/html") != 0) {
+    message.body = job.parameters["Export.Mail.Body:text/html"];
+    message.html = true;
+  } else {
+    message.body = job.parameters["Export.Mail.Body"];
+  }
+  message.attachments.push_back(exported);
+  for (const std::string& item :
+       SplitList(UndoubleBackslashes(job.parameters["Export.Mail.AttachmentList"]))) {
+    message.attachments.push_back(item);
+  }
+  const Status sent = net::SendMail(server, message);
+  if (!sent.ok()) {
+    return Fail(run, kErrMail,
+                "Die Datei " + exported + " konnte nicht versandt werden: " + sent.message());
   }
   return kOk;
 }

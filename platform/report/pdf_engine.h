@@ -11,6 +11,12 @@
 // temporary name in its folder and renamed when complete; a failed or
 // cancelled print leaves nothing under the target name and shows why.
 //
+// Mail: with "Export.SendAsMail" set to "1", an export is mailed after it
+// is written, through the SMTP server of the "Export.Mail..." parameters,
+// with the exported file and "Export.Mail.AttachmentList" attached. The
+// server password is kept as a secret and never shown; logging on to a POP
+// server first ("Export.Mail.SMTP.POPBeforeSMTP") is not offered.
+//
 // Preview files are PDF files: in the preview folder (LlPreviewSetTempPath,
 // else the form's folder) under the form's name with the extension ".LL",
 // or under the name of option string 46 or 27. The storage operations append
@@ -34,6 +40,10 @@ class PdfEngine : public ReportEngine {
   // `windows` must outlive the engine.
   explicit PdfEngine(EngineWindows& windows);
   ~PdfEngine() override;
+
+  // Lets mail exports go out without TLS to a server that is not on the
+  // loopback interface (an installation setting; off by default).
+  void AllowPlainMail(bool allow) { allow_plain_mail_ = allow; }
 
   int LlJobOpen(int language) override;
   int LlJobClose(int job) override;
@@ -87,12 +97,14 @@ class PdfEngine : public ReportEngine {
   int NewPage(Job& job, Run& run);
   void FinishPage(Job& job, Run& run);
   int Fail(Run& run, int code, const std::string& message);
+  int SendExport(Job& job, Run& run);
 
   EngineWindows& windows_;
   std::map<int, std::unique_ptr<Job>> jobs_;
   std::map<int, std::filesystem::path> storages_;
   int next_job_ = 1;
   int next_storage_ = 1;
+  bool allow_plain_mail_ = false;
 };
 
 }  // namespace plat::report

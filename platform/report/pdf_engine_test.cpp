@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
 
+#include "platform/net/testing/smtp_test_server.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/report/report_codes.h"
 
@@ -303,6 +305,51 @@ TEST_F(PdfEngineTest, NewFormFromNothingPrints) {
   const std::string text = PdfText(Host("F/EXPORT/Neu.pdf"));
   EXPECT_NE(text.find("Kennzeichen"), std::string::npos);
   EXPECT_NE(text.find("Bezeichnung"), std::string::npos);
+}
+
+
+TEST_F(PdfEngineTest, MailExportArrivesWithThePdf) {
+  net::testing::SmtpTestServer smtp;
+  ASSERT_NE(smtp.port(), 0);
+  sandbox_.Put("F/EXPORT/Beilage.txt", "Beilage");
+  DefineListVariables();
+  Export("Versand.pdf");
+  const std::pair<const char*, std::string> mail[] = {
+      {"Export.SendAsMail", "1"},
+      {"Export.Mail.Provider", "SMTP"},
+      {"Export.Mail.To", "kunde@example.test;buchhaltung@example.test"},
+      {"Export.Mail.From", "verlag@example.test"},
+      {"Export.Mail.SMTP.ServerAddress", "127.0.0.1"},
+      {"Export.Mail.SMTP.ServerPort", std::to_string(smtp.port())},
+      {"Export.Mail.SMTP.ServerUser", ""},
+      {"Export.Mail.SMTP.ServerPassword", "s3cret"},
+      {"Export.Mail.Subject", "Ihre Liste"},
+      {"Export.Mail.Body", "Guten Tag"},
+      {"Export.Mail.AttachmentList", R"(F:\\EXPORT\\Beilage.txt)"},
+  };
+  for (const auto& [key, value] : mail) (void)engine_.LlXSetParameter(job_, 1, "", key, value);
+  ASSERT_EQ(PrintList(5, kModeExport), kOk) << (windows_.messages.empty() ? "" : windows_.messages[0]);
+  const std::string data = smtp.data();
+  EXPECT_NE(data.find("Subject: Ihre Liste"), std::string::npos) << data;
+  EXPECT_NE(data.find("filename=\"Versand.pdf\""), std::string::npos) << data;
+  EXPECT_NE(data.find("filename=\"Beilage.txt\""), std::string::npos) << data;
+  EXPECT_NE(data.find("JVBERi0"), std::string::npos) << "no PDF in the mail";  // "%PDF-"
+  const std::vector<std::string> commands = smtp.commands();
+  EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                          [](const std::string& c) { return c.rfind("RCPT TO:", 0) == 0; }),
+            2);
+  for (const std::string& c : commands) EXPECT_EQ(c.find("s3cret"), std::string::npos);
+}
+
+TEST_F(PdfEngineTest, MailExportFailureKeepsTheFileAndSaysSo) {
+  DefineListVariables();
+  Export("Bleibt.pdf");
+  (void)engine_.LlXSetParameter(job_, 1, "", "Export.SendAsMail", "1");
+  (void)engine_.LlXSetParameter(job_, 1, "", "Export.Mail.SMTP.POPBeforeSMTP", "1");
+  EXPECT_EQ(PrintList(2, kModeExport), kErrMail);
+  ASSERT_EQ(windows_.messages.size(), 1u);
+  EXPECT_NE(windows_.messages[0].find("POP"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Host("F/EXPORT/Bleibt.pdf")));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/base/runtime_error.h"
 #include "platform/os/clock.h"
 #include "platform/os/environment.h"
+#include "platform/net/smtp_mail.h"
 #include "platform/os/file_ops.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -58,100 +59,9 @@ std::string WithoutBlanks(std::string_view s) {
   return out;
 }
 
-// Header values stay on one line whatever they hold.
-std::string OneLine(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return out;
-}
-
-std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += kDigits[(v >> 6) & 63];
-    out += kDigits[v & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-// A 1252 header text for the wire: ASCII as it is, anything else as an
-// encoded word.
-std::string HeaderText(std::string_view cp1252) {
-  const std::string line = OneLine(cp1252);
-  bool ascii = true;
-  for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return line;
-  return "=?UTF-8?B?" + Base64(plat::text::Cp1252ToUtf8(line)) + "?=";
-}
-
-// A plain address: no display name, nothing that could end a header or a
-// command line, exactly one "@".
-bool IsPlainAddress(std::string_view address) {
-  size_t at = 0;
-  for (char c : address) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u <= ' ' || u >= 0x7F || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' ||
-        c == '(' || c == ')') {
-      return false;
-    }
-    if (c == '@') ++at;
-  }
-  return at == 1 && address.front() != '@' && address.back() != '@';
-}
-
-// Host names and "host:port" as settings give them; nothing that would turn
-// the address into another URL.
-bool IsPlainHost(std::string_view host) {
-  if (host.empty()) return false;
-  for (char c : host) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool IsLoopback(std::string_view host) {
-  return host == "localhost" || StartsWith(host, "127.") || host == "::1" || host == "[::1]";
-}
-
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// "Fri, 15 Mar 2024 10:15:42 +0100", in English whatever the locale says.
-std::string MailDate() {
-  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  const long offset = t.tm_gmtoff / 60;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[t.tm_wday],
-                t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec,
-                offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
-  return buf;
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -159,23 +69,7 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
-struct MimeDeleter {
-  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
-using MimePtr = std::unique_ptr<curl_mime, MimeDeleter>;
-using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
-
-bool Append(ListPtr& list, const std::string& item) {
-  curl_slist* grown = curl_slist_append(list.get(), item.c_str());
-  if (grown == nullptr) return false;
-  list.release();
-  list.reset(grown);
-  return true;
-}
 
 // The internet check: 0 when the check host answered a GET of /robots.txt,
 // else the number of the step that failed.
@@ -183,7 +77,7 @@ int InternetCheck(const CrashMailSettings& settings) {
   InitCurlOnce();
   CurlPtr curl(curl_easy_init());
   if (!curl) return 1;
-  if (!IsPlainHost(settings.check_host)) return 2;
+  if (!plat::net::IsPlainHost(settings.check_host)) return 2;
   const std::string url = "http://" + settings.check_host + "/robots.txt";
   const std::string agent = plat::text::Cp1252ToUtf8(PublicVars().PRN);
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
@@ -351,76 +245,22 @@ bool Sende_JUV_Mail(const CrashMailSettings& settings, std::string_view subject,
     return false;
   }
   call.Line(__LINE__);
-  const std::string to(recipient ? *recipient : std::string_view(settings.recipient));
-  const std::string from(settings.account.Reveal());
-  if (!IsPlainHost(settings.smtp_host) || !IsPlainAddress(to) || !IsPlainAddress(from)) {
-    LogMailFailure("Server, Konto oder Empfänger fehlt oder ist ungültig");
-    return false;
-  }
-
-  InitCurlOnce();
-  CurlPtr curl(curl_easy_init());
-  MimePtr mime(curl ? curl_mime_init(curl.get()) : nullptr);
-  if (!curl || !mime) {
-    LogMailFailure("curl");
-    return false;
-  }
-  const bool plain = settings.allow_plain || IsLoopback(settings.smtp_host);
-  const bool implicit_tls = settings.smtp_port == 465;
-  const std::string url = std::string(implicit_tls ? "smtps://" : "smtp://") +
-                          settings.smtp_host + ":" + std::to_string(settings.smtp_port);
-
-  ListPtr headers;
-  ListPtr recipients;
-  bool ok = Append(headers, "Date: " + MailDate()) &&
-            Append(headers, "Subject: " + HeaderText(subject)) &&
-            Append(headers, "From: <" + from + ">") && Append(headers, "To: <" + to + ">") &&
-            Append(recipients, "<" + to + ">");
-
-  const std::string text = plat::text::Cp1252ToUtf8(body);
-  curl_mimepart* part = curl_mime_addpart(mime.get());
-  ok = ok && part != nullptr && curl_mime_data(part, text.data(), text.size()) == CURLE_OK &&
-       curl_mime_type(part, "text/plain; charset=UTF-8") == CURLE_OK &&
-       curl_mime_encoder(part, "quoted-printable") == CURLE_OK;
-  for (const std::string& attachment : attachments) {
-    if (!ok) break;
-    if (!plat::os::FileExists(attachment)) continue;  // missing files are left out
-    plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(attachment);
-    if (!bytes.ok()) continue;
-    const size_t cut = attachment.find_last_of("\\/:");
-    const std::string name = plat::text::Cp1252ToUtf8(
-        OneLine(cut == std::string::npos ? attachment : attachment.substr(cut + 1)));
-    curl_mimepart* file = curl_mime_addpart(mime.get());
-    ok = file != nullptr && curl_mime_data(file, bytes->data(), bytes->size()) == CURLE_OK &&
-         curl_mime_filename(file, name.c_str()) == CURLE_OK &&
-         curl_mime_type(file, "application/octet-stream") == CURLE_OK &&
-         curl_mime_encoder(file, "base64") == CURLE_OK;
-  }
-  if (!ok) {
-    LogMailFailure("Nachricht konnte nicht aufgebaut werden");
-    return false;
-  }
-
-  const std::string password(settings.password.Reveal());
-  char error_text[CURL_ERROR_SIZE] = {};
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, plain ? CURLUSESSL_TRY : CURLUSESSL_ALL);
-  curl_easy_setopt(c, CURLOPT_USERNAME, from.c_str());
-  curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-  curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-  const CURLcode rc = curl_easy_perform(c);
-  if (rc != CURLE_OK) {
-    LogMailFailure(plat::RedactSecrets(error_text[0] != '\0' ? std::string(error_text)
-                                                              : curl_easy_strerror(rc)));
+  const plat::net::SmtpServer server{.host = settings.smtp_host,
+                                     .port = settings.smtp_port,
+                                     .user = std::string(settings.account.Reveal()),
+                                     .password = settings.password,
+                                     .allow_plain = settings.allow_plain,
+                                     .connect_timeout = kConnectTimeoutSeconds,
+                                     .transfer_timeout = kTransferTimeoutSeconds};
+  const plat::net::MailMessage message{
+      .from = std::string(settings.account.Reveal()),
+      .to = {std::string(recipient ? *recipient : std::string_view(settings.recipient))},
+      .subject = std::string(subject),
+      .body = std::string(body),
+      .attachments = attachments};
+  const plat::Status sent = plat::net::SendMail(server, message);
+  if (!sent.ok()) {
+    LogMailFailure(sent.message());
     return false;
   }
   return true;

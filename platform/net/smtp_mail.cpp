@@ -1,0 +1,224 @@
+#include "platform/net/smtp_mail.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "platform/base/runtime_error.h"
+#include "platform/os/file_ops.h"
+#include "platform/text/cp1252.h"
+
+namespace plat::net {
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct MimeDeleter {
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+using MimePtr = std::unique_ptr<curl_mime, MimeDeleter>;
+using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool Append(ListPtr& list, const std::string& item) {
+  curl_slist* grown = curl_slist_append(list.get(), item.c_str());
+  if (grown == nullptr) return false;
+  list.release();
+  list.reset(grown);
+  return true;
+}
+
+// Header values stay on one line whatever they hold.
+std::string OneLine(std::string s) {
+  for (char& c : s) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return s;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// A 1252 header text for the wire: ASCII as it is, anything else as an
+// encoded word in UTF-8.
+std::string HeaderText(const std::string& cp1252) {
+  const std::string line = OneLine(cp1252);
+  bool ascii = true;
+  for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return line;
+  return "=?UTF-8?B?" + Base64(text::Cp1252ToUtf8(line)) + "?=";
+}
+
+// A plain address: no display name, nothing that could end a header or a
+// command line, exactly one "@".
+bool IsPlainAddress(const std::string& address) {
+  if (address.empty()) return false;
+  size_t at = 0;
+  for (char c : address) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u >= 0x7F || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' ||
+        c == '(' || c == ')') {
+      return false;
+    }
+    if (c == '@') ++at;
+  }
+  return at == 1 && address.front() != '@' && address.back() != '@';
+}
+
+// "Fri, 15 Mar 2024 10:15:42 +0100", in English whatever the locale says.
+std::string MailDate() {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const long offset = t.tm_gmtoff / 60;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[t.tm_wday],
+                t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec,
+                offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+  return buf;
+}
+
+}  // namespace
+
+bool IsPlainHost(const std::string& host) {
+  if (host.empty()) return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IsLoopback(const std::string& host) {
+  return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1" || host == "[::1]";
+}
+
+Status SendMail(const SmtpServer& server, const MailMessage& message) {
+  if (!IsPlainHost(server.host)) return Status::InvalidArgument("Mailserver fehlt oder ist ungültig");
+  if (!IsPlainAddress(message.from)) return Status::InvalidArgument("Absender fehlt oder ist ungültig");
+  if (message.to.empty()) return Status::InvalidArgument("Empfänger fehlt");
+  for (const std::vector<std::string>* list : {&message.to, &message.bcc}) {
+    for (const std::string& address : *list) {
+      if (!IsPlainAddress(address)) {
+        return Status::InvalidArgument("Empfänger ungültig: " + OneLine(address));
+      }
+    }
+  }
+
+  InitCurlOnce();
+  CurlPtr curl(curl_easy_init());
+  MimePtr mime(curl ? curl_mime_init(curl.get()) : nullptr);
+  if (!curl || !mime) return Status::IoError("Mailversand: libcurl nicht bereit");
+
+  const bool plain = server.allow_plain || IsLoopback(server.host);
+  const bool implicit_tls = server.port == 465;
+  const std::string url = std::string(implicit_tls ? "smtps://" : "smtp://") + server.host + ":" +
+                          std::to_string(server.port);
+
+  std::string to_header;
+  for (const std::string& address : message.to) {
+    to_header += (to_header.empty() ? "<" : ", <") + address + ">";
+  }
+  const std::string from_header =
+      message.sender_name.empty() ? "<" + message.from + ">"
+                                  : HeaderText(message.sender_name) + " <" + message.from + ">";
+  ListPtr headers;
+  ListPtr recipients;
+  bool ok = Append(headers, "Date: " + MailDate()) &&
+            Append(headers, "Subject: " + HeaderText(message.subject)) &&
+            Append(headers, "From: " + from_header) && Append(headers, "To: " + to_header);
+  for (const std::vector<std::string>* list : {&message.to, &message.bcc}) {
+    for (const std::string& address : *list) ok = ok && Append(recipients, "<" + address + ">");
+  }
+
+  const std::string text = text::Cp1252ToUtf8(message.body);
+  curl_mimepart* part = curl_mime_addpart(mime.get());
+  ok = ok && part != nullptr && curl_mime_data(part, text.data(), text.size()) == CURLE_OK &&
+       curl_mime_type(part, message.html ? "text/html; charset=UTF-8"
+                                         : "text/plain; charset=UTF-8") == CURLE_OK &&
+       curl_mime_encoder(part, "quoted-printable") == CURLE_OK;
+  for (const std::string& attachment : message.attachments) {
+    if (!ok) break;
+    if (!os::FileExists(attachment)) continue;
+    os::OsResult<std::string> bytes = os::ReadWholeFile(attachment);
+    if (!bytes.ok()) continue;
+    const size_t cut = attachment.find_last_of("\\/:");
+    const std::string name = text::Cp1252ToUtf8(
+        OneLine(cut == std::string::npos ? attachment : attachment.substr(cut + 1)));
+    curl_mimepart* file = curl_mime_addpart(mime.get());
+    ok = file != nullptr && curl_mime_data(file, bytes->data(), bytes->size()) == CURLE_OK &&
+         curl_mime_filename(file, name.c_str()) == CURLE_OK &&
+         curl_mime_type(file, "application/octet-stream") == CURLE_OK &&
+         curl_mime_encoder(file, "base64") == CURLE_OK;
+  }
+  if (!ok) return Status::IoError("Mailversand: Nachricht konnte nicht aufgebaut werden");
+
+  const std::string password(server.password.Reveal());
+  char error_text[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(c, CURLOPT_USE_SSL, plain ? CURLUSESSL_TRY : CURLUSESSL_ALL);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!server.user.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, server.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + message.from + ">").c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, server.connect_timeout);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, server.transfer_timeout);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    return Status::IoError(RedactSecrets(error_text[0] != '\0' ? std::string(error_text)
+                                                                 : curl_easy_strerror(rc)));
+  }
+  return Status::Ok();
+}
+
+}  // namespace plat::net

@@ -1,0 +1,158 @@
+#include "platform/report/form_editor.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/gui/qt_text.h"
+#include "platform/report/form_sample.h"
+#include "platform/report/pdf_files.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/report_codes.h"
+
+namespace plat::report {
+namespace {
+
+constexpr int kPreviewDelayMs = 400;  // after the last key, so typing stays smooth
+
+QString TypeName(long type) {
+  if (type == kLlNumeric) return QStringLiteral("Zahl");
+  if (type == kLlRtf) return QStringLiteral("RTF");
+  return QStringLiteral("Text");
+}
+
+}  // namespace
+
+FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesystem::path& file,
+                       std::vector<DefinedValue> values)
+    : QDialog(parent),
+      file_(file),
+      values_(std::move(values)),
+      edit_(new QPlainTextEdit(this)),
+      status_(new QLabel(this)),
+      table_(new QTableWidget(this)),
+      preview_(new QPdfDocument(this)),
+      timer_(new QTimer(this)) {
+  setWindowTitle(title + QStringLiteral(" - ") + QString::fromStdString(file.filename().string()));
+  setModal(true);
+  resize(1300, 900);
+
+  edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFile in(QString::fromStdString(file.string()));
+  if (in.open(QIODevice::ReadOnly)) edit_->setPlainText(QString::fromUtf8(in.readAll()));
+
+  table_->setColumnCount(3);
+  table_->setHorizontalHeaderLabels(
+      {QStringLiteral("Name"), QStringLiteral("Typ"), QStringLiteral("Wert")});
+  table_->setRowCount(static_cast<int>(values_.size()));
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  for (int row = 0; row < static_cast<int>(values_.size()); ++row) {
+    const DefinedValue& v = values_[static_cast<size_t>(row)];
+    table_->setItem(row, 0, new QTableWidgetItem(gui::ToQt(v.name)));
+    table_->setItem(row, 1, new QTableWidgetItem(TypeName(v.type) +
+                                                 (v.field ? QStringLiteral(" (Feld)") : QString())));
+    table_->setItem(row, 2, new QTableWidgetItem(gui::ToQt(v.content)));
+  }
+  table_->horizontalHeader()->setStretchLastSection(true);
+  connect(table_, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int) { InsertName(row); });
+
+  auto* view = new QPdfView(this);
+  view->setDocument(preview_);
+  view->setPageMode(QPdfView::PageMode::MultiPage);
+  view->setZoomMode(QPdfView::ZoomMode::FitInView);
+
+  timer_->setSingleShot(true);
+  timer_->setInterval(kPreviewDelayMs);
+  connect(timer_, &QTimer::timeout, this, &FormEditor::Refresh);
+  connect(edit_, &QPlainTextEdit::textChanged, timer_, qOverload<>(&QTimer::start));
+
+  auto* save = new QPushButton(ReportIcon("document-save"), QStringLiteral("&Speichern"), this);
+  auto* close = new QPushButton(ReportIcon("window-close"), QStringLiteral("&Schließen"), this);
+  connect(save, &QPushButton::clicked, this, [this] {
+    const Status saved = Save();
+    if (!saved.ok()) QMessageBox::warning(this, windowTitle(), gui::ToQt(saved.message()));
+  });
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* left = new QWidget(this);
+  auto* left_layout = new QVBoxLayout(left);
+  left_layout->addWidget(edit_, 1);
+  left_layout->addWidget(status_);
+  auto* right = new QSplitter(Qt::Vertical, this);
+  right->addWidget(table_);
+  right->addWidget(view);
+  right->setStretchFactor(1, 3);
+  auto* split = new QSplitter(this);
+  split->addWidget(left);
+  split->addWidget(right);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(save);
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(split, 1);
+  layout->addLayout(buttons);
+  Refresh();
+}
+
+QString FormEditor::text() const { return edit_->toPlainText(); }
+
+void FormEditor::SetText(const QString& text) {
+  edit_->setPlainText(text);
+  Refresh();
+}
+
+void FormEditor::InsertName(int row) {
+  if (row < 0 || row >= static_cast<int>(values_.size())) return;
+  edit_->insertPlainText(QStringLiteral("{") + gui::ToQt(values_[static_cast<size_t>(row)].name) +
+                         QStringLiteral("}"));
+}
+
+void FormEditor::Refresh() {
+  timer_->stop();
+  const std::string utf8 = text().toStdString();
+  const std::filesystem::path pdf =
+      std::filesystem::path(temp_dir_.path().toStdString()) / "vorschau.pdf";
+  preview_->close();
+  const Status drawn = RenderFormSample(utf8, file_.filename().string(), values_, pdf);
+  if (drawn.ok()) {
+    check_text_.clear();
+    status_->setText(QStringLiteral("Formular in Ordnung"));
+    preview_->load(QString::fromStdString(pdf.string()));
+  } else {
+    const QString message = gui::ToQt(drawn.message());
+    const qsizetype line = message.indexOf(QStringLiteral("Zeile "));
+    check_text_ = line < 0 ? message : message.mid(line);
+    status_->setText(check_text_);
+  }
+}
+
+int FormEditor::preview_pages() const { return preview_->pageCount(); }
+
+Status FormEditor::Save() {
+  const QByteArray bytes = text().toUtf8();
+  const std::filesystem::path temp = TempBeside(file_);
+  QFile out(QString::fromStdString(temp.string()));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
+    out.remove();
+    return Status::IoError("Formular nicht gespeichert: " + file_.string());
+  }
+  out.close();
+  return ReplaceWith(temp, file_);
+}
+
+}  // namespace plat::report

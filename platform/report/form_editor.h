@@ -1,0 +1,56 @@
+#pragma once
+// The form editor that stands in for a report designer: the form's text with
+// a syntax check naming the line, the variables and fields defined before the
+// call (double-click inserts {NAME}), a PDF preview drawn with those values
+// shortly after each edit, and "~Speichern".
+//
+// Thread safety: UI thread only.
+
+#include <QDialog>
+#include <QString>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <vector>
+
+#include "platform/base/status.h"
+#include "platform/report/engine_windows.h"
+
+class QLabel;
+class QPdfDocument;
+class QPlainTextEdit;
+class QTableWidget;
+class QTimer;
+
+namespace plat::report {
+
+class FormEditor : public QDialog {
+ public:
+  // `file` is the host path of the form; it is read now and written by Save.
+  FormEditor(QWidget* parent, const QString& title, const std::filesystem::path& file,
+             std::vector<DefinedValue> values);
+
+  QString text() const;
+  void SetText(const QString& text);
+  // Inserts "{NAME}" of the value in `row` at the cursor (what a double-click does).
+  void InsertName(int row);
+  // Checks the text and draws the preview now.
+  void Refresh();
+  // "" when the text is a valid form, else "Zeile n: ..." of the check.
+  QString check_text() const { return check_text_; }
+  int preview_pages() const;
+  // Writes the text to the file (temporary file, then rename).
+  Status Save();
+
+ private:
+  std::filesystem::path file_;
+  std::vector<DefinedValue> values_;
+  QPlainTextEdit* edit_;
+  QLabel* status_;
+  QTableWidget* table_;
+  QPdfDocument* preview_;
+  QTimer* timer_;
+  QTemporaryDir temp_dir_;
+  QString check_text_;
+};
+
+}  // namespace plat::report

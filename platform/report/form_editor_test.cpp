@@ -1,0 +1,108 @@
+#include "platform/report/form_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/gui/events.h"
+#include "platform/os/testing/host_sandbox.h"
+#include "platform/report/pdf_engine.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/report_codes.h"
+
+namespace plat::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PdfText(const fs::path& pdf) {
+  std::string out;
+  FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class FormEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::EnsureApplication();
+    sandbox_.SetEnv("JUV_DRIVE_F", (sandbox_.root() / "F").string());
+    sandbox_.MakeDirs("F/FRM");
+    job_ = engine_.LlJobOpen(0);
+    (void)engine_.LlDefineVariableExt(job_, "Kz_Art_Bez", "Verlage", kLlText, 0);
+    (void)engine_.LlDefineFieldExt(job_, "Kennzeichen", "NRD", kLlText, 0);
+    (void)engine_.LlDefineFieldExt(job_, "Bezeichnung", "Nord", kLlText, 0);
+  }
+
+  // Prints one row of the form to F:\FRM\out.pdf and returns its text.
+  std::string PrintOnce(const std::string& form) {
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.File", R"(F:\FRM\out.pdf)");
+    EXPECT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, form, kModeExport, 1, nullptr, "x"),
+              kOk);
+    (void)engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF");
+    EXPECT_EQ(engine_.LlPrint(job_), kOk);
+    EXPECT_EQ(engine_.LlPrintFields(job_), kOk);
+    EXPECT_EQ(engine_.LlPrintEnd(job_, 0), kOk);
+    return PdfText(sandbox_.root() / "F/FRM/out.pdf");
+  }
+
+  os::testing::HostSandbox sandbox_{"plat_report_editor"};
+  ScriptedWindows windows_;
+  PdfEngine engine_{windows_};
+  int job_ = 0;
+};
+
+TEST_F(FormEditorTest, MakesAListFormFromABlankOneThatPrints) {
+  // A new name opens as a blank list form of every defined field.
+  ASSERT_EQ(engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)"),
+            kOk);
+  const fs::path file = sandbox_.root() / "F/FRM/Neu.lst";
+  ASSERT_TRUE(fs::exists(file));
+  ASSERT_EQ(windows_.editor_values.size(), 1u);
+
+  FormEditor editor(nullptr, "Designer", file, windows_.editor_values[0]);
+  EXPECT_EQ(editor.check_text(), "");
+  EXPECT_EQ(editor.preview_pages(), 1);
+  QString text = editor.text();
+  text.replace(QStringLiteral("\"Liste\""), QStringLiteral("\"Verzeichnis der \""));
+  editor.SetText(text);
+  // Put the variable behind the title, as a double-click on its row does.
+  QString changed = editor.text();
+  const qsizetype at = changed.indexOf(QStringLiteral("Verzeichnis der ")) + 16;
+  editor.SetText(changed.left(at) + QStringLiteral("{Kz_Art_Bez}") + changed.mid(at));
+  EXPECT_EQ(editor.check_text(), "");
+  ASSERT_TRUE(editor.Save().ok());
+
+  const std::string printed = PrintOnce(R"(F:\FRM\Neu.lst)");
+  EXPECT_NE(printed.find("Verzeichnis der Verlage"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("NRD"), std::string::npos) << printed;
+}
+
+TEST_F(FormEditorTest, SyntaxCheckNamesTheLine) {
+  sandbox_.Put("F/FRM/Alt.lst", "{}");
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Alt.lst", {});
+  editor.SetText(QStringLiteral("{\n  \"version\": 1,\n  \"kind\": \"list\",\n  \"tabel\": {}\n}"));
+  EXPECT_EQ(editor.check_text().left(9), QStringLiteral("Zeile 4: "));
+  editor.InsertName(0);  // no values: nothing happens
+}
+
+TEST_F(FormEditorTest, PreviewWindowShowsAndSavesThePages) {
+  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
+  (void)PrintOnce(R"(F:\FRM\Neu.lst)");
+  const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+  EXPECT_EQ(window.page_count(), 1);
+  window.ZoomIn();
+  window.ZoomOut();
+  const QString copy = QString::fromStdString((sandbox_.root() / "F/FRM/kopie.pdf").string());
+  EXPECT_TRUE(window.SaveAs(copy));
+  EXPECT_TRUE(QFile::exists(copy));
+}
+
+}  // namespace
+}  // namespace plat::report

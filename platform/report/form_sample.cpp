@@ -1,0 +1,74 @@
+#include "platform/report/form_sample.h"
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <map>
+
+#include "platform/report/layout.h"
+#include "platform/report/page_painter.h"
+#include "platform/report/pdf_files.h"
+
+namespace plat::report {
+
+namespace {
+constexpr int kSampleResolution = 300;
+constexpr int kSampleRows = 3;
+}  // namespace
+
+Status RenderFormSample(std::string_view utf8, std::string_view file,
+                        const std::vector<DefinedValue>& values,
+                        const std::filesystem::path& pdf) {
+  Result<Layout> parsed = ParseLayout(utf8, file);
+  if (!parsed.ok()) return parsed.status();
+  const Layout& l = *parsed;
+  std::map<std::string, DefinedValue> variables, fields;
+  for (const DefinedValue& v : values) (v.field ? fields : variables)[v.name] = v;
+  const Values page_values{&variables, nullptr};
+  const Values row_values{&variables, &fields};
+
+  const std::filesystem::path temp = TempBeside(pdf);
+  {
+    QPdfWriter writer(QString::fromStdString(temp.string()));
+    writer.setResolution(kSampleResolution);
+    writer.setPageSize(QPageSize(QSizeF(l.PageWidth(), l.PageHeight()), QPageSize::Millimeter,
+                                 QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) return Status::IoError("Vorschau nicht möglich: " + temp.string());
+    PagePainter pages(painter, l);
+    pages.DrawObjects(l.header.objects, l.margin_left, l.margin_top, page_values, 1);
+    double y = l.margin_top + l.header.height;
+    if (l.kind == FormKind::kList) {
+      if (l.table.header) {
+        const std::vector<QString> titles = pages.TitleTexts();
+        const double h = pages.RowHeight(titles, true);
+        pages.DrawRow(titles, y, h, true);
+        y += h;
+      }
+      for (int i = 0; i < kSampleRows; ++i) {
+        const std::vector<QString> cells = pages.RowTexts(row_values, 1);
+        const double h = pages.RowHeight(cells, false);
+        pages.DrawRow(cells, y, h, false);
+        y += h;
+      }
+      pages.DrawObjects(l.end.objects, l.margin_left, y, page_values, 1);
+    } else if (l.kind == FormKind::kLabel) {
+      const LabelGrid& g = l.grid;
+      for (int i = 0; i < std::min(kSampleRows, g.columns * g.rows); ++i) {
+        pages.DrawObjects(l.objects,
+                          l.margin_left + g.origin_x + (i % g.columns) * (g.width + g.gap_x),
+                          l.margin_top + g.origin_y + (i / g.columns) * (g.height + g.gap_y),
+                          page_values, 1);
+      }
+    } else {
+      pages.DrawObjects(l.objects, l.margin_left, y, page_values, 1);
+    }
+    pages.DrawObjects(l.footer.objects, l.margin_left,
+                      l.PageHeight() - l.margin_bottom - l.footer.height, page_values, 1);
+    painter.end();
+  }
+  return ReplaceWith(temp, pdf);
+}
+
+}  // namespace plat::report

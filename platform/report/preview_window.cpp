@@ -1,0 +1,126 @@
+#include "platform/report/preview_window.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plat::report {
+namespace {
+
+constexpr double kZoomStep = 1.25;
+
+// "~Drucken…" as Qt writes its mnemonic.
+QString Caption(const QString& text) { return QString(text).replace('~', '&'); }
+
+QPushButton* Button(QWidget* parent, const char* icon, const QString& text) {
+  auto* button = new QPushButton(ReportIcon(icon), Caption(text), parent);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+QIcon ReportIcon(const char* name) {
+  // Without a desktop (Xvfb, a plain X session) Qt knows no theme; breeze is installed.
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor")) {
+    QIcon::setThemeName(QStringLiteral("breeze"));
+  }
+  return QIcon::fromTheme(QString::fromLatin1(name));
+}
+
+PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QString& pdf,
+                             const QString& save_path)
+    : QDialog(parent),
+      document_(new QPdfDocument(this)),
+      view_(new QPdfView(this)),
+      pdf_(pdf),
+      save_path_(save_path) {
+  setWindowTitle(title);
+  setModal(true);
+  resize(900, 1000);
+  document_->load(pdf);
+  view_->setDocument(document_);
+  view_->setPageMode(QPdfView::PageMode::MultiPage);
+  view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+
+  auto* bar = new QHBoxLayout;
+  QPushButton* zoom_in = Button(this, "zoom-in", QStringLiteral("Ver~größern"));
+  QPushButton* zoom_out = Button(this, "zoom-out", QStringLiteral("Ver~kleinern"));
+  QPushButton* print = Button(this, "document-print", QStringLiteral("~Drucken…"));
+  QPushButton* save = Button(this, "document-save-as", QStringLiteral("~Speichern unter…"));
+  QPushButton* close = Button(this, "window-close", QStringLiteral("~Schließen"));
+  for (QPushButton* b : {zoom_in, zoom_out, print, save}) bar->addWidget(b);
+  bar->addStretch();
+  bar->addWidget(close);
+  connect(zoom_in, &QPushButton::clicked, this, &PreviewWindow::ZoomIn);
+  connect(zoom_out, &QPushButton::clicked, this, &PreviewWindow::ZoomOut);
+  connect(print, &QPushButton::clicked, this, &PreviewWindow::Print);
+  connect(save, &QPushButton::clicked, this, &PreviewWindow::AskSaveAs);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(bar);
+  layout->addWidget(view_, 1);
+}
+
+int PreviewWindow::page_count() const { return document_->pageCount(); }
+
+void PreviewWindow::ZoomIn() {
+  view_->setZoomMode(QPdfView::ZoomMode::Custom);
+  view_->setZoomFactor(view_->zoomFactor() * kZoomStep);
+}
+
+void PreviewWindow::ZoomOut() {
+  view_->setZoomMode(QPdfView::ZoomMode::Custom);
+  view_->setZoomFactor(view_->zoomFactor() / kZoomStep);
+}
+
+bool PreviewWindow::SaveAs(const QString& target) {
+  const QString temp = target + QStringLiteral(".tmp");
+  QFile::remove(temp);
+  if (!QFile::copy(pdf_, temp)) return false;
+  QFile::remove(target);
+  return QFile::rename(temp, target);
+}
+
+void PreviewWindow::AskSaveAs() {
+  const QString proposal = save_path_.isEmpty() ? pdf_ : save_path_;
+  QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), proposal,
+                                                QStringLiteral("PDF-Dateien (*.pdf *.LL)"));
+  if (target.isEmpty()) return;
+  if (!SaveAs(target)) {
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Die Datei kann nicht gespeichert werden: ") + target);
+  }
+}
+
+void PreviewWindow::Print() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(windowTitle());
+  if (dialog.exec() != QDialog::Accepted) return;
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    QMessageBox::warning(this, windowTitle(), QStringLiteral("Der Drucker kann nicht geöffnet werden."));
+    return;
+  }
+  const QRect area = painter.viewport();
+  for (int page = 0; page < document_->pageCount(); ++page) {
+    if (page > 0) printer.newPage();
+    const QSizeF points = document_->pagePointSize(page);
+    const QSize size = points.scaled(area.size(), Qt::KeepAspectRatio).toSize();
+    painter.drawImage(QRect(area.topLeft(), size), document_->render(page, size));
+  }
+  painter.end();
+}
+
+}  // namespace plat::report

@@ -8,8 +8,10 @@ namespace plat::report {
 std::optional<std::string> ScriptedWindows::ChooseFile(const gui::Object*, const std::string&,
                                                        const std::string&, const std::string&,
                                                        bool) {
-  if (next_file_ >= files.size()) return std::nullopt;
-  return files[next_file_++];
+  if (files.empty()) return std::nullopt;
+  std::optional<std::string> answer = files.front();
+  files.erase(files.begin());
+  return answer;
 }
 
 PrintChoice ScriptedWindows::PrintOptions(const gui::Object*, const std::string& title,
@@ -17,8 +19,10 @@ PrintChoice ScriptedWindows::PrintOptions(const gui::Object*, const std::string&
                                           bool show_copies) {
   print_option_titles.push_back(title);
   last_show_copies = show_copies;
-  if (next_choice_ >= print_choices.size()) return PrintChoice{.cancelled = true};
-  return print_choices[next_choice_++];
+  if (print_choices.empty()) return PrintChoice{.cancelled = true};
+  PrintChoice answer = print_choices.front();
+  print_choices.erase(print_choices.begin());
+  return answer;
 }
 
 bool ScriptedWindows::Progress(const std::string& text, int) {
@@ -37,12 +41,13 @@ bool ScriptedWindows::Preview(const gui::Object*, const std::string&, const std:
 void ScriptedWindows::EditForm(const gui::Object*, const std::string&, int,
                                const std::string& file, const std::vector<DefinedValue>& values) {
   editor_values.push_back(values);
-  if (next_edit_ >= edits.size()) return;
+  if (edits.empty()) return;
   const std::filesystem::path target(file);
   const std::filesystem::path temp = target.string() + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << edits[next_edit_++];
+    out << edits.front();
+    edits.erase(edits.begin());
   }
   std::error_code ec;
   std::filesystem::rename(temp, target, ec);

@@ -83,8 +83,9 @@ class EngineWindows {
 // closes, the progress box never cancels.
 class ScriptedWindows : public EngineWindows {
  public:
-  std::vector<std::optional<std::string>> files{};  // answers of ChooseFile, in order
-  std::vector<PrintChoice> print_choices{};         // answers of PrintOptions, in order
+  // Answers, each taken from the front when used.
+  std::vector<std::optional<std::string>> files{};  // of ChooseFile
+  std::vector<PrintChoice> print_choices{};         // of PrintOptions
   bool cancel_next_progress = false;                // the next Progress call answers cancel
   // Edits the form in place of a user; gets the file and the values.
   std::vector<std::string> edits{};                 // form texts the editor saves, in order
@@ -111,11 +112,6 @@ class ScriptedWindows : public EngineWindows {
   void EditForm(const gui::Object* owner, const std::string& title, int project_type,
                 const std::string& file, const std::vector<DefinedValue>& values) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
-
- private:
-  size_t next_file_ = 0;
-  size_t next_choice_ = 0;
-  size_t next_edit_ = 0;
 };
 
 }  // namespace plat::report

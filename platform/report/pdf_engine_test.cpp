@@ -352,5 +352,43 @@ TEST_F(PdfEngineTest, MailExportFailureKeepsTheFileAndSaysSo) {
   EXPECT_TRUE(fs::exists(Host("F/EXPORT/Bleibt.pdf")));
 }
 
+TEST_F(PdfEngineTest, PrintOptionsChooseAFileOrCancel) {
+  struct Case {
+    const char* name;
+    bool hide_copies;
+    bool cancel;
+    int expected;
+  };
+  const Case cases[] = {
+      {"file chosen, copies shown", false, false, kOk},
+      {"file chosen, copies hidden", true, false, kOk},
+      {"cancelled", false, true, kCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)engine_.LlJobClose(job_);
+    job_ = engine_.LlJobOpen(0);
+    const fs::path target = Host("F/EXPORT/Gewaehlt.pdf");
+    fs::remove(target);
+    windows_.print_choices = {PrintChoice{.cancelled = c.cancel, .to_file = true,
+                                          .file = target.string(), .copies = 3}};
+    DefineListVariables();
+    ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                          kModeExport, 1, nullptr, "Liste"),
+              kOk);
+    if (c.hide_copies) (void)engine_.LlPrintSetOption(job_, kPrnOptCopies, kPrnOptCopiesHidden);
+    const int chosen = engine_.LlPrintOptionsDialogTitle(job_, nullptr, "Druckerauswahl", "...für: Liste");
+    EXPECT_EQ(chosen, c.expected);
+    EXPECT_EQ(windows_.last_show_copies, !c.hide_copies);
+    if (chosen == kOk) {
+      EXPECT_EQ(engine_.LlPrint(job_), kOk);
+      EXPECT_EQ(engine_.LlPrintFields(job_), kOk);
+    }
+    (void)engine_.LlPrintEnd(job_, 0);
+    EXPECT_EQ(fs::exists(target), !c.cancel);
+    windows_.print_choices.clear();
+  }
+}
+
 }  // namespace
 }  // namespace plat::report

@@ -657,6 +657,8 @@ int PdfEngine::LlPrintEnd(int job, int) {
   if (run->box) windows_.ProgressClose();
   if (run->output_open) {
     if (run->page_open && run->failure == 0 && !run->cancelled) FinishPage(*j, *run);
+    // A cancelled or failed print must not reach the spooler half done.
+    if (run->printer && (run->cancelled || run->failure != 0)) (void)run->printer->abort();
     run->pages.reset();
     run->painter->end();
     run->painter.reset();

@@ -9,6 +9,9 @@ namespace {
 
 // Beyond 2^52 a double holds no fraction: nothing left to round.
 constexpr double kNoFraction = 4503599627370496.0;
+constexpr double kSnapFreeBelow = 1e12;
+constexpr double kSnapLow = 0.4;
+constexpr double kSnapHigh = 0.6;
 constexpr int kDefaultWidth = 10;
 constexpr int kDefaultDecimals = 2;
 
@@ -37,7 +40,13 @@ double Round(double n, int decimals) {
   const double p = PowerOfTen(std::abs(decimals));
   double x = decimals >= 0 ? n * p : n / p;
   if (std::fabs(x) >= kNoFraction) return n;
-  x = SnapToDecimal(x);
+  // Snapping moves x by a few units of its 15th digit; well below 10^12
+  // that decides only a fraction close to one half, so the others skip the
+  // costly round trip through text.
+  const double fraction = std::fabs(x) - std::floor(std::fabs(x));
+  if (std::fabs(x) >= kSnapFreeBelow || (fraction > kSnapLow && fraction < kSnapHigh)) {
+    x = SnapToDecimal(x);
+  }
   const double r = std::floor(std::fabs(x) + 0.5);
   if (r == 0.0) return 0.0;  // never a negative zero: it would print "-0.00"
   const double signed_r = x < 0 ? -r : r;

@@ -26,6 +26,10 @@ TEST(RoundTest, HalfAwayFromZeroOnTheDecimalValue) {
       {-0.004, 2, 0.0},
       {0.1 + 0.2, 1, 0.3},
       {123456789.125, 2, 123456789.13},
+      {1234.5678, 2, 1234.57},  // far from one half: decided without snapping
+      {-98765.4321, 2, -98765.43},
+      {0.285, 2, 0.29},  // 28.499999...: snapped
+      {12345678901.239, 2, 12345678901.24},  // beyond 10^12 after scaling: always snapped
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.n << " to " << c.dec);

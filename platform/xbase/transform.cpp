@@ -107,19 +107,19 @@ std::string NumberWithMask(double n, const Picture& p) {
   const bool negative = r < 0;
 
   char buf[400];
-  std::string int_digits;
-  std::string frac_digits;
+  std::string_view int_digits;  // both point into buf
+  std::string_view frac_digits;
   bool overflow = !std::isfinite(r);
   if (!overflow) {
     auto res =
         std::to_chars(buf, buf + sizeof buf, std::fabs(r), std::chars_format::fixed, frac_slots);
     overflow = res.ec != std::errc();
     if (!overflow) {
-      const std::string text(buf, res.ptr);
+      const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
       const size_t dot = text.find('.');
       int_digits = text.substr(0, dot);
-      if (dot != std::string::npos) frac_digits = text.substr(dot + 1);
-      if (int_digits == "0" && int_slots == 0) int_digits.clear();
+      if (dot != std::string_view::npos) frac_digits = text.substr(dot + 1);
+      if (int_digits == "0" && int_slots == 0) int_digits = {};
       overflow = static_cast<int>(int_digits.size()) > int_slots;
     }
   }
@@ -128,7 +128,9 @@ std::string NumberWithMask(double n, const Picture& p) {
   const char thousands_mark = p.european ? '.' : ',';
   if (overflow) return Asterisks(mask, decimal_mark);
   std::string out;
+  out.reserve(mask.size());
   std::vector<bool> fill_slot;  // blank places before the first digit, open to a minus sign
+  fill_slot.reserve(mask.size());
   int first_digit = -1;
   const int leading = int_slots - static_cast<int>(int_digits.size());
   int int_index = 0;

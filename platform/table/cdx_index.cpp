@@ -66,6 +66,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::filesystem::path& path
   cdx->shared_->file = std::move(*file);
   cdx->shared_->exclusive = mode == ShareMode::kExclusive;
   cdx->shared_->read_only = mode == ShareMode::kReadOnly;
+  cdx->shared_->optimistic_reads = !cdx->shared_->file.OnNetworkFileSystem();
   cdx->directory_ = std::make_unique<CdxTag>(cdx->shared_.get(), 0);
   IndexLock lock(cdx->shared_.get(), false);
   if (!lock.status().ok()) return lock.status();

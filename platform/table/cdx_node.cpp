@@ -176,8 +176,14 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   const uint8_t trail_mask = page[19];
   const int recno_bits = page[20];
   const int dup_bits = page[21];
+  const int trail_bits = page[22];
   const int entry_bytes = page[23];
-  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 || recno_bits + dup_bits > 64 ||
+  // The three fields share one entry, and a count never needs more bits
+  // than the key length (at most 240) takes; this also keeps every shift
+  // below 64.
+  const int count_bits = CountBits(static_cast<uint64_t>(key_length));
+  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 || dup_bits > count_bits ||
+      trail_bits > count_bits || recno_bits + dup_bits + trail_bits > entry_bytes * 8 ||
       count * entry_bytes > kLeafSpace) {
     return Status::Corruption("index leaf with a bad layout");
   }

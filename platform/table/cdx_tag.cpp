@@ -314,6 +314,11 @@ Status CdxTag::Load() {
   if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 || root_ == 0) {
     return Status::Corruption(shared_->file.path().string() + ": bad tag header");
   }
+  if (std::memcmp(h + cdx::kHeaderStaleMark, cdx::kStaleMagic, 4) == 0 &&
+      Get32(h + cdx::kHeaderStaleMark + 4) == counter_) {
+    return Status::Corruption(shared_->file.path().string() +
+                              ": an update of a tag failed; the index must be rebuilt");
+  }
   const char* pool = reinterpret_cast<const char*>(h + cdx::kHeaderPool);
   const size_t pool_size = cdx::kHeaderSize - cdx::kHeaderPool;
   key_expression_ = std::string(pool, strnlen(pool, pool_size));
@@ -401,6 +406,7 @@ Status CdxTag::ReadHeaderStart() {
 }
 
 Status CdxTag::Begin(bool write) {
+  if (!stale_.ok()) return stale_;
   if (write) {
     Status s = CheckWritable();
     if (!s.ok()) return s;
@@ -426,7 +432,8 @@ void CdxTag::EvictLeaves() {
 // moves the counter only after its last page.
 template <typename T, typename Op>
 Result<T> CdxTag::Read(Op op) {
-  if (!shared_->exclusive && !cache_.empty() && seen_epoch_ == shared_->epoch) {
+  if (!shared_->exclusive && shared_->optimistic_reads && !cache_.empty() &&
+      seen_epoch_ == shared_->epoch) {
     if (cdx::MarkUnchanged(shared_)) {
       optimistic_ = true;
       missed_ = false;
@@ -605,6 +612,7 @@ Status CdxTag::WriteBack() {
 
 Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path) {
   path->clear();
+  walk_hops_ = 0;
   uint32_t page = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Result<Node*> fetched = Fetch(page);
@@ -652,15 +660,31 @@ Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::ve
 // The position itself when it holds an entry, else the first entry of the
 // next non-empty leaf; nullopt past the last entry.
 Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
-  for (int hops = 0; hops < 1 << 20; ++hops) {
+  for (;;) {
     Result<Node*> n = Fetch(pos.page);
     if (!n.ok()) return n.status();
     if (!(*n)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     if (pos.index < (*n)->count()) return std::optional<Pos>(pos);
     if ((*n)->right == kNoPage) return std::optional<Pos>();
+    Status s = CountHop();
+    if (!s.ok()) return s;
     pos = {(*n)->right, 0};
   }
-  return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+}
+
+// A walk along the leaves of a sound tree passes each page once: more hops
+// than the file has pages means the sibling links go round in a circle.
+// The count runs across the steps of one walk and starts again with every
+// descent from the root.
+Status CdxTag::CountHop() {
+  if (++walk_hops_ <= hop_limit_) return Status::Ok();
+  Result<uint64_t> size = shared_->file.Size();
+  if (!size.ok()) return size.status();
+  hop_limit_ = std::max<uint64_t>(*size, shared_->next_page) / kPageSize;
+  if (walk_hops_ > hop_limit_) {
+    return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+  }
+  return Status::Ok();
 }
 
 Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recno, Target target) {
@@ -671,6 +695,7 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recn
 }
 
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
+  walk_hops_ = 0;
   uint32_t page = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Result<Node*> n = Fetch(page);
@@ -683,6 +708,7 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
 }
 
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysLast() {
+  walk_hops_ = 0;
   uint32_t page = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Result<Node*> n = Fetch(page);
@@ -702,18 +728,19 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysNext(Pos pos) {
 }
 
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysPrev(Pos pos) {
-  for (int hops = 0; hops < 1 << 20; ++hops) {
+  for (;;) {
     if (pos.index > 0) return std::optional<Pos>(Pos{pos.page, pos.index - 1});
     Result<Node*> n = Fetch(pos.page);
     if (!n.ok()) return n.status();
     if ((*n)->left == kNoPage) return std::optional<Pos>();
+    Status s = CountHop();
+    if (!s.ok()) return s;
     Result<Node*> left = Fetch((*n)->left);
     if (!left.ok()) return left.status();
     if (!(*left)->leaf())
       return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     pos = {(*n)->left, (*left)->count()};
   }
-  return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
 }
 
 RecNo CdxTag::SetPos(const Pos& pos) {
@@ -961,6 +988,25 @@ Status CdxTag::RebuildFlat(FlatEntries entries) {
   return s;
 }
 
+// The mark over the counter now on disk; see cdx_format.h. Changes of this
+// tag still in memory are dropped: written, they would move the counter
+// past the mark.
+Status CdxTag::MarkStale() {
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  uint8_t mark[8];
+  std::memcpy(mark, cdx::kStaleMagic, 4);
+  s = shared_->file.ReadAt(header_offset_ + cdx::kHeaderCounter, mark + 4, 4);
+  if (s.ok()) s = shared_->file.WriteAt(header_offset_ + cdx::kHeaderStaleMark, mark, sizeof mark);
+  DropCache();
+  header_dirty_ = false;
+  stale_ = Status::Corruption(shared_->file.path().string() + " tag " + name_ +
+                              ": an update failed; the index must be rebuilt");
+  return s;
+}
+
 Status CdxTag::Verify() {
   IndexLock lock(shared_, false);
   if (!lock.status().ok()) return lock.status();
@@ -1018,6 +1064,10 @@ Status CdxTag::Verify() {
 std::vector<uint32_t> CdxTag::TreePages() {
   std::vector<uint32_t> pages{root_};
   std::vector<uint32_t> level{root_};
+  // A tree has fewer pages than the file: more means children that point
+  // back up, and the levels would grow without end.
+  Result<uint64_t> size = shared_->file.Size();
+  const uint64_t limit = std::max<uint64_t>(size.ok() ? *size : 0, shared_->next_page) / kPageSize;
   while (!level.empty()) {
     std::vector<uint32_t> below;
     for (uint32_t page : level) {
@@ -1025,6 +1075,7 @@ std::vector<uint32_t> CdxTag::TreePages() {
       if (!n.ok()) return {};
       if ((*n)->leaf()) break;  // a level holds only leaves or only interior nodes
       below.insert(below.end(), (*n)->children.begin(), (*n)->children.end());
+      if (pages.size() + below.size() > limit) return {};
     }
     if (below.empty()) break;
     Result<Node*> first = Fetch(below.front());

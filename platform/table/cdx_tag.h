@@ -43,6 +43,9 @@ struct Shared {
   // Moves whenever the mark was seen moved by another writer: a tag whose
   // pages were read in an earlier epoch drops them.
   uint64_t epoch = 1;
+  // A read without the lock trusts a header read without it: only where no
+  // client cache of a network file system can serve a stale one.
+  bool optimistic_reads = false;
 };
 
 // Serialises a tag's or the directory's operations against other work areas
@@ -127,6 +130,7 @@ class CdxTag final : public IndexOrder {
   Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
   Status Flush() override;
+  Status MarkStale() override;
 
   void set_name(std::string name) { name_ = std::move(name); }
   void set_key_type(char type) {
@@ -194,6 +198,7 @@ class CdxTag final : public IndexOrder {
   void MarkDirty(uint32_t page);
   Status Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
   Result<std::optional<Pos>> Normalize(Pos pos);
+  Status CountHop();
   Result<std::optional<Pos>> Find(std::string_view key, RecNo recno, Target target);
   Result<std::optional<Pos>> PhysFirst();
   Result<std::optional<Pos>> PhysLast();
@@ -317,6 +322,9 @@ class CdxTag final : public IndexOrder {
   std::string pos_key_;
   RecNo pos_recno_ = 0;
   uint64_t pos_generation_ = 0;
+  Status stale_;             // set by MarkStale: the tag refuses further use
+  uint64_t walk_hops_ = 0;  // sibling hops since the walk left the root
+  uint64_t hop_limit_ = 0;  // pages in the file when last asked
 };
 
 }  // namespace plat::table

@@ -23,6 +23,10 @@ void Put16(std::string& b, size_t at, uint16_t v) {
   b[at + 1] = static_cast<char>(v >> 8);
 }
 
+// Wider numbers than dBASE allows (20) come from other writers; beyond this
+// a width is damage.
+constexpr int kMaxStoredNumberWidth = 32;
+
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool NameEquals(std::string_view a, std::string_view b) {
@@ -79,6 +83,48 @@ Status CheckField(FieldDescriptor& f) {
   }
   return Status::InvalidArgument("field " + f.name + ": bad length " + std::to_string(f.length) +
                                  "," + std::to_string(f.decimals));
+}
+
+// Checks a field read from a file: the record codec relies on these widths
+// (a binary or logical field reads its bytes without looking at the width,
+// a memo pointer is written right-aligned into the field). Types this
+// program does not know are read as text and need only a width.
+Status CheckStoredField(const FieldDescriptor& f) {
+  int width = 0;  // the one width the type allows; 0: a range below
+  switch (f.type) {
+    case 'C':
+      if (f.length >= 1) return Status::Ok();
+      break;
+    case 'N':
+    case 'F':
+      if (f.length >= 1 && f.length <= kMaxStoredNumberWidth &&
+          (f.decimals == 0 || f.decimals < f.length)) {
+        return Status::Ok();
+      }
+      break;
+    case 'M':
+      if (f.length == 4 || f.length == 10) return Status::Ok();
+      break;
+    case 'D':
+    case 'B':
+    case 'Y':
+    case 'T':
+      width = 8;
+      break;
+    case 'I':
+      width = 4;
+      break;
+    case 'L':
+      width = 1;
+      break;
+    default:
+      if (f.length >= 1) return Status::Ok();
+      break;
+  }
+  if (width != 0 && f.length == width) return Status::Ok();
+  return Status::Corruption("field " + f.name + " of type " + std::string(1, f.type) +
+                            " has the impossible width " + std::to_string(f.length) + "," +
+                            std::to_string(f.decimals));
 }
 
 }  // namespace
@@ -138,6 +184,8 @@ Status ParseDbfFields(std::string_view b, DbfHeader& h) {
       f.length += f.decimals * 256;
       f.decimals = 0;
     }
+    Status s = CheckStoredField(f);
+    if (!s.ok()) return s;
     f.offset = offset;
     offset += f.length;
     h.fields.push_back(std::move(f));

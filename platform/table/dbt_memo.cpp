@@ -80,16 +80,15 @@ Result<uint32_t> DbtMemo::Write(std::string_view text) {
   if (!next.ok()) return next.status();
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
-  // Trust the file's end over a stale or damaged header count.
-  uint32_t block =
-      std::max<uint32_t>(*next, static_cast<uint32_t>((*size + kDbtBlockSize - 1) / kDbtBlockSize));
-  if (block == 0) block = 1;
   // Sized by the text and one end mark, as other programs size it; the
   // second mark only where it stays inside the last block.
   std::string data(text);
   data.push_back(kEnd);
   if (data.size() % kDbtBlockSize != 0) data.push_back(kEnd);
   data.resize((data.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, '\0');
+  Result<uint32_t> placed = PlaceMemo(file_.path(), *next, *size, kDbtBlockSize, 1, data.size());
+  if (!placed.ok()) return placed.status();
+  const uint32_t block = *placed;
   const uint32_t blocks = static_cast<uint32_t>(data.size() / kDbtBlockSize);
   // Header first: a crash in between leaves unused blocks, and the lock
   // keeps other writers from reading the pointer until it has moved.

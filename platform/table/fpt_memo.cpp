@@ -94,8 +94,10 @@ Result<uint32_t> FptMemo::Write(std::string_view text) {
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
   const uint32_t first_free = (kFptHeaderSize + block_size_ - 1) / block_size_;
-  uint32_t block = std::max(GetBe32(head), first_free);
-  block = std::max(block, static_cast<uint32_t>((*size + block_size_ - 1) / block_size_));
+  Result<uint32_t> placed =
+      PlaceMemo(file_.path(), GetBe32(head), *size, block_size_, first_free, data.size());
+  if (!placed.ok()) return placed.status();
+  const uint32_t block = *placed;
   // Data before the header: a crash in between leaves unused blocks, never a
   // next-free pointer into someone's text.
   s = file_.WriteAt(static_cast<uint64_t>(block) * block_size_, data);

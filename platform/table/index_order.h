@@ -107,6 +107,10 @@ class IndexOrder {
   // else 0. A hint for reading records ahead: reads nothing, moves nothing,
   // takes no lock, and may be stale in shared use.
   virtual RecNo Ahead(size_t distance) const { return 0; }
+  // Marks the order on disk as missing a change, after an update of it
+  // failed half-way or not at all: every later open refuses it until it is
+  // built anew, and this handle refuses further changes.
+  virtual Status MarkStale() = 0;
   // Number of entries; for tests and maintenance, may walk the whole order.
   virtual Result<uint64_t> Count() = 0;
   virtual Status Flush() = 0;

@@ -66,6 +66,16 @@ class MemoAllocationLock {
   Status status_;
 };
 
+// Where a new memo of `bytes` (whole blocks) goes: the header's next free
+// block, or the file's end when that lies further (the header of a crashed
+// or foreign writer may lag behind), never before `first_block`. A next free
+// block far past the end, or one that would run the memo past the 32-bit
+// block numbers, is damage: Corruption naming `path`, so that nothing is
+// written at a wild offset or over the start of the file after a wrap.
+Result<uint32_t> PlaceMemo(const std::filesystem::path& path, uint32_t next_free,
+                           uint64_t file_size, uint32_t block_size, uint32_t first_block,
+                           uint64_t bytes);
+
 // The memo file's extension for `kind`: ".dbt" or ".fpt".
 const char* MemoExtension(MemoKind kind);
 Result<std::unique_ptr<MemoFile>> OpenMemo(const std::filesystem::path& path, MemoKind kind,

@@ -251,6 +251,7 @@ class NtxIndex final : public IndexOrder {
   Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
   Status Flush() override;
+  Status MarkStale() override;
 
  private:
   // Holds the index lock for one operation and brings the header up to date.
@@ -330,6 +331,7 @@ class NtxIndex final : public IndexOrder {
   // Navigation on the page stack.
   template <typename AtOrAfter>
   Result<bool> DescendTo(AtOrAfter at_or_after);
+  Status EnterPage();
   Result<bool> DescendFirst(uint32_t page);
   Result<bool> DescendLast(uint32_t page);
   Result<bool> NormalizeForward();
@@ -381,6 +383,8 @@ class NtxIndex final : public IndexOrder {
 
   std::vector<Frame> stack_;
   uint64_t stack_generation_ = 0;
+  uint64_t walk_pages_ = 0;  // pages entered since the walk began at the root
+  uint64_t walk_limit_ = 0;  // pages in the file when last asked
   Position position_ = Position::kNone;
   std::string current_key_;
   RecNo current_recno_ = 0;
@@ -679,7 +683,9 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
   const int n = Count(p);
   if (n > max_items_) return Corrupt("page " + std::to_string(offset) + " holds too many keys");
   const int last_slot = static_cast<int>(kPageSize) - item_size_;
-  for (int i = 0; i <= n; ++i) {
+  // Every slot, the free ones too: an insert takes the slot after the last
+  // key, a split or merge rewrites them all.
+  for (int i = 0; i <= max_items_; ++i) {
     const int o = Get16(p + 2 + 2 * i);
     if (o < first_slot_ || o > last_slot) {
       return Corrupt("page " + std::to_string(offset) + " has a bad item offset");
@@ -832,6 +838,7 @@ std::string NtxIndex::NormalizeKey(std::string_view key) const {
 template <typename AtOrAfter>
 Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
   stack_.clear();
+  walk_pages_ = 0;
   stack_generation_ = generation_;
   uint32_t offset = root_;
   for (int depth = 0;; ++depth) {
@@ -858,9 +865,26 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
   return NormalizeForward();
 }
 
+// A walk enters each page of a sound tree once: more entries than the file
+// has pages, or a path deeper than any tree, means a page cycle. Both count
+// across the steps of one walk, not per descent.
+Status NtxIndex::EnterPage() {
+  if (stack_.size() > static_cast<size_t>(kMaxDepth)) {
+    return Corrupt("tree too deep (a page cycle)");
+  }
+  if (++walk_pages_ <= walk_limit_) return Status::Ok();
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  // Pages of an exclusive index may still wait in memory beyond the end.
+  walk_limit_ = std::max<uint64_t>(*size, file_end_) / kPageSize;
+  if (walk_pages_ > walk_limit_) return Corrupt("a walk meets pages more than once (a page cycle)");
+  return Status::Ok();
+}
+
 Result<bool> NtxIndex::DescendFirst(uint32_t offset) {
-  for (int depth = 0;; ++depth) {
-    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+  for (;;) {
+    Status entered = EnterPage();
+    if (!entered.ok()) return entered;
     Result<Page*> page = GetPage(offset);
     if (!page.ok()) return page.status();
     stack_.push_back({offset, 0});
@@ -871,8 +895,9 @@ Result<bool> NtxIndex::DescendFirst(uint32_t offset) {
 }
 
 Result<bool> NtxIndex::DescendLast(uint32_t offset) {
-  for (int depth = 0;; ++depth) {
-    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+  for (;;) {
+    Status entered = EnterPage();
+    if (!entered.ok()) return entered;
     Result<Page*> page = GetPage(offset);
     if (!page.ok()) return page.status();
     const uint8_t* p = (*page)->data;
@@ -1016,6 +1041,7 @@ Result<RecNo> NtxIndex::First() {
   Operation op(this, false);
   if (!op.status().ok()) return op.status();
   stack_.clear();
+  walk_pages_ = 0;
   stack_generation_ = generation_;
   return Settle(DescendFirst(root_), Position::kEof);
 }
@@ -1024,6 +1050,7 @@ Result<RecNo> NtxIndex::Last() {
   Operation op(this, false);
   if (!op.status().ok()) return op.status();
   stack_.clear();
+  walk_pages_ = 0;
   stack_generation_ = generation_;
   return Settle(DescendLast(root_), Position::kBof);
 }
@@ -1079,6 +1106,7 @@ Result<RecNo> NtxIndex::Prev() {
     if (!s.ok()) return s;
     if (!positioned) {
       stack_.clear();
+      walk_pages_ = 0;
       return Settle(DescendLast(root_), Position::kBof);
     }
   }
@@ -1555,6 +1583,28 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   free_head_ = 0;
   file_end_ = next_page;
   return WriteHeader(false);
+}
+
+// The "change in progress" mark over the counter now on disk: the same
+// mark an interrupted change leaves, so every reader refuses the file until
+// it is created anew, and another writer's next change (which moves the
+// counter) is no longer taken for ours.
+Status NtxIndex::MarkStale() {
+  if (file_.read_only()) return Status::AccessDenied(file_.path().string() + ": opened read-only");
+  const bool shared = mode_ != ShareMode::kExclusive;
+  Status s = shared ? file_.LockWrite(kLockOffset, 1) : Status::Ok();
+  if (!s.ok()) return s;
+  uint8_t mark[6];
+  std::memcpy(mark, ntx::kDirtyMagic, 4);
+  s = file_.ReadAt(ntx::kOffVersion, mark + 4, 2);
+  if (s.ok()) s = file_.WriteAt(ntx::kOffDirtyMark, mark, sizeof mark);
+  if (shared) (void)file_.Unlock(kLockOffset, 1);
+  // Changes still in memory would clear the mark when written: drop them.
+  pages_.Clear();
+  dirty_order_.clear();
+  ++generation_;
+  broken_ = Corrupt("an update of the index failed; it must be rebuilt");
+  return s;
 }
 
 Status NtxIndex::Flush() {

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -112,6 +113,20 @@ Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
   f.fd_ = fd;
   f.path_ = path;
   return f;
+}
+
+bool TableFile::OnNetworkFileSystem() const {
+  // Magic numbers of statfs(2): NFS, SMB, CIFS, SMB2, FUSE (sshfs and the
+  // like), Ceph, 9P, AFS, Coda, NCP.
+  static constexpr unsigned long kNetworkTypes[] = {
+      0x6969,     0x517B,     0xFF534D42, 0xFE534D42, 0x65735546,
+      0x00C36400, 0x01021997, 0x5346414F, 0x73757245, 0x564C};
+  struct statfs info {};
+  if (fstatfs(fd_, &info) != 0) return true;  // unknown: the careful answer
+  for (unsigned long type : kNetworkTypes) {
+    if (static_cast<unsigned long>(info.f_type) == type) return true;
+  }
+  return false;
 }
 
 Result<uint64_t> TableFile::Size() const {

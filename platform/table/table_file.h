@@ -40,6 +40,9 @@ class TableFile {
   const std::filesystem::path& path() const { return path_; }
 
   Result<uint64_t> Size() const;
+  // Whether the file lies on a network file system, whose client may serve
+  // reads made without a lock from a stale cache. True when unknown.
+  bool OnNetworkFileSystem() const;
   // Reads exactly `size` bytes at `offset`; fewer (end of file) is Corruption.
   Status ReadAt(uint64_t offset, void* buffer, size_t size) const;
   // Reads up to `size` bytes; returns how many.

@@ -238,26 +238,36 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
 
 Status TableOrders::Update(RecNo recno, const std::string* before, const std::string& after) {
   const RecordView new_view(dbf_.header(), after, memo_, recno);
+  Status first;
   for (Order& order : orders_) {
-    std::optional<std::string> old_key;
-    if (before != nullptr) {
-      const RecordView old_view(dbf_.header(), *before, memo_, recno);
-      Result<std::optional<std::string>> k = KeyOf(order, old_view);
-      if (!k.ok()) return k.status();
-      old_key = std::move(*k);
-    }
-    Result<std::optional<std::string>> new_key = KeyOf(order, new_view);
-    if (!new_key.ok()) return new_key.status();
-    if (old_key == *new_key) continue;
-    if (old_key) {
-      Status s = order.index->Remove(*old_key, recno);
-      if (!s.ok()) return s;
-    }
-    if (*new_key) {
-      Status s = order.index->Insert(**new_key, recno);
-      if (!s.ok()) return s;
-    }
+    Status s = UpdateOne(order, recno, before, new_view);
+    if (s.ok()) continue;
+    // The record is written already: this order now lacks its change. It is
+    // marked so that nobody trusts it until it is rebuilt, and the other
+    // orders still get theirs.
+    (void)order.index->MarkStale();
+    if (first.ok()) first = s;
   }
+  return first;
+}
+
+Status TableOrders::UpdateOne(Order& order, RecNo recno, const std::string* before,
+                              const RecordView& new_view) {
+  std::optional<std::string> old_key;
+  if (before != nullptr) {
+    const RecordView old_view(dbf_.header(), *before, memo_, recno);
+    Result<std::optional<std::string>> k = KeyOf(order, old_view);
+    if (!k.ok()) return k.status();
+    old_key = std::move(*k);
+  }
+  Result<std::optional<std::string>> new_key = KeyOf(order, new_view);
+  if (!new_key.ok()) return new_key.status();
+  if (old_key == *new_key) return Status::Ok();
+  if (old_key) {
+    Status s = order.index->Remove(*old_key, recno);
+    if (!s.ok()) return s;
+  }
+  if (*new_key) return order.index->Insert(**new_key, recno);
   return Status::Ok();
 }
 

@@ -67,7 +67,9 @@ class TableOrders {
   Result<std::optional<std::string>> KeyOf(const Order& order, const RecordView& record) const;
 
   // Keeps every order in step with record `recno` changing from `before`
-  // (nullptr: a new record without keys yet) to `after`.
+  // (nullptr: a new record without keys yet) to `after`. An order that
+  // fails is marked stale (IndexOrder::MarkStale) and the others are still
+  // updated; the first failure is returned.
   Status Update(RecNo recno, const std::string* before, const std::string& after);
 
   // Creates an order from every record and opens it as the last order;
@@ -79,6 +81,8 @@ class TableOrders {
   void CloseAll();
 
  private:
+  Status UpdateOne(Order& order, RecNo recno, const std::string* before,
+                   const RecordView& new_view);
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
                               const KeySpec& key_spec);

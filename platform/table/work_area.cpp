@@ -353,7 +353,8 @@ Status WorkArea::Skip(long n) {
     return Load(recno_);
   }
   const int step = n > 0 ? 1 : -1;
-  long left = n > 0 ? n : -n;
+  // Unsigned: -LONG_MIN does not fit a long.
+  unsigned long left = n > 0 ? static_cast<unsigned long>(n) : 0UL - static_cast<unsigned long>(n);
   if (step < 0 && eof_) {
     s = GoBottom();
     if (!s.ok() || eof_) {
@@ -679,6 +680,9 @@ Result<bool> WorkArea::LockFile() {
 
 Status WorkArea::Unlock() {
   Status s = FlushRecord();
+  // The record did not reach the file: it stays pending, and the locks stay
+  // with it, so that it is never written later without them.
+  if (!s.ok() && dirty_) return s;
   const LockScheme& scheme = LockSchemeOf(engine_);
   const bool held = locked_record_ != 0 || file_locked_;
   if (locked_record_ != 0) {
@@ -750,25 +754,45 @@ Status WorkArea::AppendFrom(WorkArea& source) {
   Result<uint32_t> count = source.dbf_->RefreshCount();
   if (!count.ok()) return count.status();
   std::string record;
-  for (RecNo recno = 1; recno <= *count; ++recno) {
+  for (RecNo recno = 1; s.ok() && recno <= *count; ++recno) {
     s = source.dbf_->ReadRecord(recno, record);
-    if (!s.ok()) return s;
+    if (!s.ok()) break;
     const RecordView view(source.header(), record, source.memo_.get(), recno);
     s = AppendBlank();
+    if (!s.ok()) break;
     for (size_t i = 0; s.ok() && i < from.size(); ++i) {
       if (from[i] < 0) continue;
       Result<Value> v = view.Get(from[i]);
-      if (!v.ok()) return v.status();
+      if (!v.ok()) {
+        s = v.status();
+        break;
+      }
       Value value = std::move(*v);
       if (header().fields[i].type == 'C' && value.type() == 'M') value = Value(value.AsString());
       s = Put(static_cast<int>(i) + 1, value);
     }
     if (s.ok() && view.Deleted()) record_[0] = kRecordDeleted;
     if (s.ok()) s = FlushRecord();
-    if (!s.ok()) return s;
+    if (!s.ok()) DropAppended();
   }
-  if (mode_ == ShareMode::kShared) s = Unlock();
+  if (mode_ == ShareMode::kShared) {
+    Status u = Unlock();
+    if (s.ok()) s = u;
+  }
   return s;
+}
+
+// A half-filled appended record is not left to be written at close: it is
+// marked deleted, or, when even that cannot be written, its pending change
+// is dropped (the blank record the append wrote stays).
+void WorkArea::DropAppended() {
+  record_[0] = kRecordDeleted;
+  dirty_ = true;
+  if (!FlushRecord().ok()) {
+    record_ = original_;
+    dirty_ = false;
+    new_record_ = false;
+  }
 }
 
 }  // namespace plat::table

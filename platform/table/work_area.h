@@ -130,7 +130,9 @@ class WorkArea {
   // One attempt; false when another holder has it. 0 is the current record.
   Result<bool> LockRecord(RecNo recno = 0);
   Result<bool> LockFile();
-  // Gives up the area's record and file locks.
+  // Writes the pending record and gives up the area's record and file
+  // locks. When the record cannot be written, it stays pending and the
+  // locks stay held.
   Status Unlock();
   bool record_locked(RecNo recno) const { return locked_record_ == recno && recno != 0; }
   bool file_locked() const { return file_locked_; }
@@ -138,7 +140,9 @@ class WorkArea {
   Status Zap();
   Status Pack();
   // Appends every record of `source` (deleted ones with their mark),
-  // copying the fields of the same name and a compatible type.
+  // copying the fields of the same name and a compatible type. On a
+  // failure the record being appended is marked deleted; shared, the locks
+  // are given up either way.
   Status AppendFrom(WorkArea& source);
   // Writes pending changes and closes the files; the destructor does the
   // same but can only drop a failure.
@@ -153,6 +157,7 @@ class WorkArea {
   Status CheckWritable();
   // Gives up the record lock (if any) for another lock or an append.
   Status ReleaseRecordLock();
+  void DropAppended();
   Result<bool> Visible();
   Result<bool> InScope(bool* past_bottom, bool* before_top);
   // Walks from the record the area stands on in direction `step` (+1/-1)

@@ -51,6 +51,8 @@ struct DbfCursor {
 };
 
 constexpr uint32_t kBlockRecords = 256;
+// Tables up to this many records get an in-memory look-up map (some MB).
+constexpr uint32_t kMaxLookupRecords = 200000;
 
 char* ErrorText(const Status& s) {
   return sqlite3_mprintf("%s", text::Cp1252ToUtf8(s.message()).c_str());
@@ -69,6 +71,17 @@ table::TableEngine EngineOf(const std::filesystem::path& path) {
   const bool fox = version == table::kDbfVersionVisualFox || version == 0x31 || version == 0x32 ||
                    version == table::kDbfVersionFoxMemo;
   return fox ? table::TableEngine::kFoxCdx : table::TableEngine::kDbfNtx;
+}
+
+// An SQL identifier in double quotes, a quote inside doubled.
+std::string QuoteIdentifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
 }
 
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
@@ -90,14 +103,21 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     return SQLITE_ERROR;
   }
   vtab->fields = (*dbf)->header().fields;
+  // Column i is field i: Column() and BestIndex() go by position, so the
+  // names only have to be quoted, whatever bytes a file puts into them.
   std::string schema = "CREATE TABLE x(";
   for (size_t i = 0; i < vtab->fields.size(); ++i) {
     if (i > 0) schema += ", ";
-    schema += "\"" + vtab->fields[i].name + "\" " + DeclaredType(vtab->fields[i]);
+    schema += QuoteIdentifier(text::Cp1252ToUtf8(vtab->fields[i].name)) + " " +
+              DeclaredType(vtab->fields[i]);
   }
   schema += ")";
   const int rc = sqlite3_declare_vtab(db, schema.c_str());
-  if (rc != SQLITE_OK) return rc;
+  if (rc != SQLITE_OK) {
+    *error = sqlite3_mprintf("%s: %s", vtab->path.string().c_str(),
+                             sqlite3_errmsg(db));
+    return rc;
+  }
   *out = &vtab.release()->base;
   return SQLITE_OK;
 }
@@ -110,6 +130,7 @@ int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
   for (int i = 0; i < info->nConstraint; ++i) {
     const auto& c = info->aConstraint[i];
     if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 ||
+        static_cast<size_t>(c.iColumn) >= vtab->fields.size() ||
         vtab->fields[c.iColumn].type == 'M') {
       continue;
     }
@@ -316,6 +337,14 @@ int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char*, int argc, sqli
     if (!s.ok()) return Fail(cursor->pVtab, s);
   }
   c->indexed = idx_num > 0 && argc == 1;
+  if (c->indexed && c->index_column != idx_num - 1) {
+    // The look-up map holds every record's key: past a size it would cost
+    // more memory than a plain scan costs time. SQLite checks the condition
+    // on every row either way.
+    Status s = StartScan(c);
+    if (!s.ok()) return Fail(cursor->pVtab, s);
+    if (c->count > kMaxLookupRecords) c->indexed = false;
+  }
   if (!c->indexed) {
     Status s = StartScan(c);
     if (!s.ok()) return Fail(cursor->pVtab, s);
@@ -356,6 +385,10 @@ void ResultText(sqlite3_context* ctx, std::string_view cp1252) {
 int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
   auto* c = reinterpret_cast<DbfCursor*>(cursor);
   const auto* vtab = reinterpret_cast<DbfVtab*>(cursor->pVtab);
+  if (i < 0 || static_cast<size_t>(i) >= vtab->fields.size()) {
+    sqlite3_result_null(ctx);
+    return SQLITE_OK;
+  }
   const table::RecordView view(c->dbf->header(), c->record, c->memo.get(), c->recno);
   Result<Value> value = view.Get(i);
   if (!value.ok()) return Fail(cursor->pVtab, value.status());

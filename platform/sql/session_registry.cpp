@@ -1,7 +1,6 @@
 #include "platform/sql/session_registry.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,17 @@ constexpr std::string_view kLockSuffix = ".lock";
 constexpr std::string_view kDataSuffix = ".ses";
 constexpr std::string_view kKillSuffix = ".kill";
 constexpr std::string_view kMagic = "JUVSESSION 1";
+
+// A write lock on the whole file through this descriptor, without waiting.
+// Open-file-description locks, not flock: on NFS flock is carried out as a
+// POSIX lock, so a probe from the session's own process would succeed on its
+// lock file and, closing, drop the session's lock with it.
+bool TryLockWholeFile(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
 
 std::string Escape(std::string_view s) {
   std::string out;
@@ -257,7 +267,7 @@ Result<std::unique_ptr<RegisteredSession>> SessionRegistry::Register(
   const fs::path temp = lock_path.string() + ".tmp";
   const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Status::FromErrno(errno, "cannot create " + temp.string());
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!TryLockWholeFile(fd)) {
     const int err = errno;
     close(fd);
     fs::remove(temp, ec);
@@ -301,7 +311,7 @@ Result<std::vector<SessionRecord>> SessionRegistry::LiveSessions() const {
       const auto written = fs::last_write_time(entry.path(), ignored);
       if (!ignored && now - written > std::chrono::hours(1)) {
         const int fd = open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove(entry.path(), ignored);
+        if (fd >= 0 && TryLockWholeFile(fd)) fs::remove(entry.path(), ignored);
         if (fd >= 0) close(fd);
       }
     }
@@ -312,7 +322,7 @@ Result<std::vector<SessionRecord>> SessionRegistry::LiveSessions() const {
     const fs::path lock_path = folder_ / (id + std::string(kLockSuffix));
     const int fd = open(lock_path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;  // removed meanwhile
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (TryLockWholeFile(fd)) {
       // Nobody holds it: the session's process is gone.
       for (std::string_view suffix : {kDataSuffix, kKillSuffix}) {
         fs::remove(folder_ / (id + std::string(suffix)), ec);

@@ -304,5 +304,18 @@ TEST_F(SqlSessionTest, FailureWhileReadingRowsNamesItsStep) {
   EXPECT_EQ(session_->last_error().step, ErrorStep::kFirstRow);
 }
 
+TEST_F(SqlSessionTest, FieldNamesWithQuotesStayOneColumnEach) {
+  // A name another program wrote: unquoted it would declare three columns.
+  MakeTable(dir_.path() / "ALLGEM" / "DATEN" / "FREMD.DBF",
+            {{"A", 'C', 3, 0}, {"X\",Y,\"Z", 'C', 4, 0}, {"B", 'N', 3, 0}},
+            {{{"abc", "wxyz", 7}}});
+  const ResultSet all = Run("SELECT * FROM FREMD");
+  ASSERT_EQ(all.columns.size(), 3u);
+  EXPECT_EQ(all.columns[1].name, "X\",Y,\"Z");
+  EXPECT_EQ(Rows(all), (std::vector<std::vector<std::string>>{{"abc", "wxyz", "7.00"}}));
+  EXPECT_EQ(Rows(Run("SELECT \"X\"\",Y,\"\"Z\" FROM FREMD WHERE \"X\"\",Y,\"\"Z\" = 'wxyz'")),
+            (std::vector<std::vector<std::string>>{{"wxyz"}}));
+}
+
 }  // namespace
 }  // namespace plat::sql

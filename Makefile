@@ -1,8 +1,9 @@
-# Entry points: `make run`, `make test`, `make bench`.
+# Entry points: `make run`, `make test`, `make bench`; `make asan`, `make tsan`
+# and `make fuzz` build and test in folders of their own.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean asan tsan fuzz
 
 all: build
 
@@ -23,6 +24,44 @@ test: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# Sanitizer runs. The suppression files say why each entry is there.
+SAN_DIR := $(CURDIR)/scripts/sanitizers
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions=$(SAN_DIR)/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  TSAN_OPTIONS=suppressions=$(SAN_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+# ThreadSanitizer cannot see inside the uninstrumented Qt, so it runs the
+# tests of the table, SQL and table-access layers, where the threads are.
+TSAN_TESTS := plat_table_test plat_sql_test fw_access_test
+space := $(subst ,, )
+
+asan: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJUV_SANITIZE=address >/dev/null
+	@$(SAN_ENV) cmake --build build-asan -j $(JOBS)
+	@cd build-asan && $(SAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJUV_SANITIZE=thread >/dev/null
+	@$(SAN_ENV) cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@cd build-tsan && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
+
+# Each fuzz target for FUZZ_SECONDS, on its saved corpus and what earlier
+# runs found (build-fuzz/corpus). A crash or hang is left as a file in
+# build-fuzz; once fixed, it goes into fuzz/corpus/<target> for the replay.
+FUZZ_TARGETS := table_fuzz ntx_fuzz cdx_fuzz vtab_fuzz
+FUZZ_SECONDS ?= 600
+
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJUV_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t && \
+	  build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=build-fuzz/$$t- build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the programs need.
 # Idempotent: when everything is there it only asks dpkg and returns.
+# With the argument "fuzz", also what the fuzz build needs.
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,11 @@ PACKAGES=(
   python3 python3-dbfread
   xvfb xauth x11-utils openbox imagemagick
 )
+
+# `make fuzz` alone needs clang and its libFuzzer runtime.
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -178,7 +178,9 @@ TEST(WindowRegistryTest, SizeLimitsAndEntrySplit) {
   EXPECT_TRUE(RegisterWindow("W3", {{"A ALIAS A", "SHARED"}}).ok());  // replaces, no new row
   EXPECT_FALSE(RegisterWindow("W4", std::vector<OpenListEntry>(49, {"A ALIAS A", "SHARED"})).ok());
   EXPECT_TRUE(RegisterWindow("W4", std::vector<OpenListEntry>(48, {"A ALIAS A", "SHARED"})).ok());
-  EXPECT_FALSE(FindWindow("w3").has_value());  // names are case-sensitive
+  ASSERT_TRUE(FindWindow("w3").has_value());  // one name regardless of case
+  EXPECT_EQ(FindWindow("w3")->name, "W3");
+  EXPECT_TRUE(RegisterWindow("w3", {{"A ALIAS A", "SHARED"}}).ok());  // the same row
   ASSERT_TRUE(FindWindow("W3").has_value());
   EXPECT_EQ(FindWindow("W3")->open_list.size(), 1u);
 

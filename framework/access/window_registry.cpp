@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/text/case_1252.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -12,6 +13,11 @@ using plat::xbase::AllTrim;
 using plat::xbase::Upper;
 
 constexpr std::string_view kAliasSeparator = " ALIAS ";
+
+// Window names that differ only in case name one window.
+bool SameName(std::string_view a, std::string_view b) {
+  return plat::text::EqualIgnoringCase1252(a, b);
+}
 
 struct Registry {
   std::mutex mutex;
@@ -41,7 +47,7 @@ plat::Status RegisterWindow(std::string_view name, std::vector<OpenListEntry> op
     return plat::Status::InvalidArgument("open list of " + std::string(name) + " too long");
   }
   for (WindowRow& row : r.rows) {
-    if (row.name == name) {
+    if (SameName(row.name, name)) {
       row.open_list = std::move(open_list);
       return plat::Status::Ok();
     }
@@ -57,7 +63,7 @@ std::optional<WindowRow> FindWindow(std::string_view name) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   for (const WindowRow& row : r.rows) {
-    if (row.name == name) return row;
+    if (SameName(row.name, name)) return row;
   }
   return std::nullopt;
 }
@@ -66,7 +72,7 @@ bool SetWindowObject(std::string_view name, const void* window) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   for (WindowRow& row : r.rows) {
-    if (row.name == name) {
+    if (SameName(row.name, name)) {
       row.window = window;
       return true;
     }

@@ -29,7 +29,7 @@ struct OpenListEntry {
 };
 
 struct WindowRow {
-  std::string name;              // compared exactly, case-sensitive
+  std::string name;              // compared regardless of case
   const void* window = nullptr;  // the open window object, not owned
   std::vector<OpenListEntry> open_list;
 };
@@ -51,7 +51,7 @@ void InitWindowRegistry(WindowRegistrySize size);
 // than a row holds.
 plat::Status RegisterWindow(std::string_view name, std::vector<OpenListEntry> open_list);
 
-// The row whose name equals `name` exactly.
+// The row whose name equals `name`, regardless of case.
 std::optional<WindowRow> FindWindow(std::string_view name);
 
 // Notes the window object of a row (nullptr when it closes); false when the

@@ -78,6 +78,9 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   void Keyboard(int key) override;
   // Undoes a maximisation: forms keep their fixed size.
   void Window_NoSize();
+  // The form's last word before its tables close (JUV_WIN_CLOSE); nothing
+  // by default.
+  virtual void before_JUV_Close() {}
 
   // The busy light: "CREATE" builds it on this window, "ROT" switches it to
   // red (a hint text replaces the hint), "GRÜN" to green (the hint is

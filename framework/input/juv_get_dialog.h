@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/input/controller_member.h"
@@ -37,6 +38,11 @@ class JUVGetDialog : public JUVDialog, public FormKeyMembers {
   std::unique_ptr<QpGetController> GetController;
   std::optional<bool> lJUV_ReadOnly;
   std::function<bool()> Check_Is_Changed;  // true: the record was changed
+  // Unsaved editing while it begins with "WRITE"; with Dlg_Save the close
+  // (JUV_WIN_CLOSE) offers to save. Dlg_Save answers false when it could not
+  // save and has said why.
+  std::string EditMode;
+  std::function<bool()> Dlg_Save;
 };
 
 }  // namespace juv

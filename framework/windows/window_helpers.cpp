@@ -1,9 +1,13 @@
 #include "framework/windows/window_helpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/dialogs/juv_factories.h"
 #include "framework/dialogs/std_qp_static.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 
 namespace juv {
 
@@ -46,6 +50,73 @@ std::string JUV_FONTRESIZE(std::string_view font, double factor) {
   if (dot == std::string_view::npos) return std::string(font);
   const long long resized = static_cast<long long>(std::trunc(points * factor));
   return std::to_string(resized) + std::string(font.substr(dot));
+}
+
+namespace {
+
+HelpViewer& TheHelp() {
+  static HelpViewer help;
+  return help;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+bool IsInputEvent(const plat::gui::Event& e) {
+  using namespace plat::gui;
+  switch (e.code) {
+    case kEventKeyboard:
+    case kEventLbDown:
+    case kEventLbUp:
+    case kEventLbDblClick:
+    case kEventRbDown:
+    case kEventRbUp:
+    case kEventRbClick:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string MEMOSTRING(std::string_view memo, int width, std::string_view separator) {
+  std::string text(memo);
+  ReplaceAll(text, "\x8D\n", separator);
+  ReplaceAll(text, "\r\n", separator);
+  text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  return text;
+}
+
+HelpViewer SetJUVHelp(HelpViewer viewer) {
+  std::swap(TheHelp(), viewer);
+  return viewer;
+}
+
+void JUV_HELP() {
+  if (TheHelp()) TheHelp()("default.htm");
+}
+
+void JUV_THISTOTOP(plat::gui::Dialog* window) {
+  if (window == nullptr || !window->created()) return;
+  window->ToFront();
+}
+
+bool JUV_CHECK_FOR_ESC() {
+  bool esc = false;
+  for (;;) {
+    const std::vector<plat::gui::Event> taken = plat::gui::TakeAppEvents(IsInputEvent, 1);
+    if (taken.empty()) return esc;
+    for (const plat::gui::Event& e : taken) {
+      if (e.code == plat::gui::kEventKeyboard && e.mp1.IsNumeric() &&
+          e.mp1.AsNumber() == plat::gui::kKeyEsc) {
+        esc = true;
+      }
+    }
+  }
 }
 
 }  // namespace juv

@@ -1,14 +1,39 @@
 #pragma once
 // Small helpers the standard windows share: a rectangular frame of four
-// filled statics, and a compound font name at another size.
-// Thread safety: JUV_FRAME_DRAW on the UI thread; JUV_FONTRESIZE anywhere.
+// filled statics, a compound font name at another size, a memo on one line,
+// the manual's start page, a window to the front and the Esc poll of long
+// runs.
+// Thread safety: JUV_FONTRESIZE and MEMOSTRING anywhere; SetJUVHelp at
+// start-up; the rest on the UI thread.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/gui/dialog.h"
 #include "platform/gui/object.h"
 
 namespace juv {
+
+// The memo on one line of exactly `width` characters: soft line breaks,
+// then CR LF, become `separator`; the rest is cut or padded with blanks.
+// A lone CR or LF stays.
+std::string MEMOSTRING(std::string_view memo, int width = 60, std::string_view separator = " ");
+
+// The help object (oJUVHelp): shows a topic of the help file. Set at start
+// only when the help file was found; empty otherwise. Returns the one before.
+using HelpViewer = std::function<void(std::string_view topic)>;
+HelpViewer SetJUVHelp(HelpViewer viewer);
+// The manual's start page, when there is a help object; nothing otherwise.
+void JUV_HELP();
+
+// Raises and activates `window` (a window closed meanwhile: nothing).
+void JUV_THISTOTOP(plat::gui::Dialog* window);
+
+// True when Esc was typed since the last poll. Typed keys and mouse clicks
+// waiting in the queue are consumed; everything else (painting, timers,
+// close requests, posted events) keeps its place in the queue.
+bool JUV_CHECK_FOR_ESC();
 
 // Draws a frame on `parent` from four statics filled with the foreground
 // colour: upper, lower, left and right edge, in that order. x, y, width and

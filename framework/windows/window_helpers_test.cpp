@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/base/public_vars.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/static_control.h"
 
 namespace juv {
@@ -64,6 +68,79 @@ TEST(FrameDrawTest, FourFilledEdgesInOrder) {
       EXPECT_EQ(edge->size(), c.edges[i].second) << i;
     }
   }
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST(MemoStringTest, OneLineOfTheGivenWidth) {
+  struct Case {
+    std::string memo;
+    int width;
+    const char* separator;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"ABCDEF\r\nGHIJKL", 10, " ", "ABCDEF GHI"},
+      {"", 60, " ", std::string(60, ' ')},
+      {"AB\x8D\nCD", 6, " ", "AB CD "},
+      {"AB\x8D\nCD\r\nEF", 12, " | ", "AB | CD | EF"},
+      {"A\rB\nC", 5, " ", "A\rB\nC"},  // a lone CR or LF stays
+      {"ABCDEF", 3, " ", "ABC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(MEMOSTRING(c.memo, c.width, c.separator), c.line);
+  }
+  EXPECT_EQ(MEMOSTRING("X"), "X" + std::string(59, ' '));
+}
+
+TEST(JuvHelpTest, ShowsTheStartPageOnlyWithAHelpObject) {
+  JUV_HELP();  // no help object: nothing, no message
+  std::vector<std::string> topics;
+  HelpViewer before = SetJUVHelp([&](std::string_view topic) { topics.emplace_back(topic); });
+  JUV_HELP();
+  (void)SetJUVHelp(std::move(before));
+  JUV_HELP();
+  EXPECT_EQ(topics, (std::vector<std::string>{"default.htm"}));
+}
+
+TEST(CheckForEscTest, TakesKeysAndClicksAndLeavesTheRest) {
+  using namespace plat::gui;
+  EnsureApplication();
+  Dialog window(nullptr, nullptr, {0, 0}, {200, 100});
+  window.Create();
+  while (AppEvent(1).code != kEventNone) {
+  }
+  EXPECT_FALSE(JUV_CHECK_FOR_ESC());  // empty queue
+
+  PostAppEvent(kEventTimer, {}, {}, &window);
+  PostAppEvent(kEventLbDown, plat::Value(plat::ValueArray{1, 1}), {}, &window);
+  PostAppEvent(kEventClose, {}, {}, &window);
+  PostAppEvent(kEventKeyboard, kKeyEsc, {}, &window);
+  PostAppEvent(kEventKeyboard, 'a', {}, &window);
+  EXPECT_TRUE(JUV_CHECK_FOR_ESC());
+  std::vector<int> left;
+  for (Event e = AppEvent(1); e.code != kEventNone; e = AppEvent(1)) left.push_back(e.code);
+  EXPECT_EQ(left, (std::vector<int>{kEventTimer, kEventClose}));
+
+  PostAppEvent(kEventKeyboard, 'x', {}, &window);
+  EXPECT_FALSE(JUV_CHECK_FOR_ESC());
+  EXPECT_EQ(NextAppEvent(), kEventNone);
+}
+
+TEST(ThisToTopTest, RaisesTheWindowItself) {
+  plat::gui::EnsureApplication();
+  JUV_THISTOTOP(nullptr);  // nothing
+  plat::gui::Dialog window(nullptr, nullptr, {0, 0}, {200, 100});
+  JUV_THISTOTOP(&window);  // not created: nothing
+  window.Create();
+  window.Show();
+  JUV_THISTOTOP(&window);
+  EXPECT_TRUE(window.visible());
 }
 
 }  // namespace

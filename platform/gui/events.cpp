@@ -82,6 +82,24 @@ class Queue {
     }
     return kEventNone;
   }
+  // Events (not calls) that `take` wants, taken out in order.
+  std::vector<Event> Take(const std::function<bool(const Event&)>& take) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Event> taken;
+    auto keep = std::remove_if(records_.begin(), records_.end(), [&](Record& r) {
+      if (r.call) return false;
+      Event e{r.code, r.mp1, r.mp2, r.target, r.life};
+      if (e.target != nullptr && !AliveLocked(e.target, e.target_life)) {
+        e.target = nullptr;
+        e.target_life = 0;
+      }
+      if (!take(e)) return false;
+      taken.push_back(std::move(e));
+      return true;
+    });
+    records_.erase(keep, records_.end());
+    return taken;
+  }
   // Calls waiting in the queue, taken out (for when nobody reads the queue).
   std::vector<std::function<void()>> TakeCalls() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -264,6 +282,23 @@ int NextAppEvent() {
   EnsureApplication();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   return TheQueue().PeekCode();
+}
+
+std::vector<Event> TakeAppEvents(const std::function<bool(const Event&)>& take,
+                                 int timeout_hundredths) {
+  EnsureApplication();
+  if (!IsUiThread()) return {};
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_hundredths * 10);
+  for (;;) {
+    // Qt's news of typed keys and clicks reaches the queue here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    internal::FlushFocusNews();
+    std::vector<Event> taken = TheQueue().Take(take);
+    if (!taken.empty() || Clock::now() >= deadline) return taken;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 const Event& LastAppEvent() { return g_last_event; }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/base/value.h"
 
@@ -74,6 +75,11 @@ bool IsUiThread();
 Event AppEvent(int timeout_hundredths = 0);
 // Whether an event is waiting; the code of the next one, or kEventNone.
 int NextAppEvent();
+// Takes out of the queue, in their order, the events for which `take`
+// answers true, waiting up to `timeout_hundredths` for the first one; every
+// other event keeps its place. An empty answer when none came in time.
+std::vector<Event> TakeAppEvents(const std::function<bool(const Event&)>& take,
+                                 int timeout_hundredths);
 // The event AppEvent returned last.
 const Event& LastAppEvent();
 // Hands the event to its target's HandleEvent; no target, or a target

@@ -11,6 +11,8 @@
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/window_list.h"
 #include "framework/login/login.h"
+#include "framework/windows/win_close.h"
+#include "framework/windows/window_helpers.h"
 #include "framework/login/login_window.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -172,6 +174,7 @@ GuiLayer::GuiLayer() { gui::EnsureApplication(); }
 
 GuiLayer::~GuiLayer() {
   SetRaiseHandler({});
+  if (help_) (void)SetJUVHelp({});
   if (crash_mail_hooks_before_) {
     SetWindowFunctions({});
     SetLoginForm(nullptr);
@@ -237,8 +240,9 @@ void GuiLayer::SetTitle(std::string_view title) { window_->SetTitle(std::string(
 void GuiLayer::SetHelp(std::string_view help_file) {
   help_ = true;
   const std::string host = plat::os::HostPath(help_file).string();
-  RegisterMenuFunction(
-      "JUV_Help", [host](const std::optional<plat::Value>&) { (void)gui::ShowHelpFile(host); });
+  // The help object; the menu's "JUV_Help" reaches it through JUV_HELP.
+  (void)SetJUVHelp([host](std::string_view) { (void)gui::ShowHelpFile(host); });
+  RegisterMenuFunction("JUV_Help", [](const std::optional<plat::Value>&) { JUV_HELP(); });
 }
 
 void GuiLayer::BuildMenu() {
@@ -274,17 +278,13 @@ void GuiLayer::RunEventLoop() {
 }
 
 void GuiLayer::CloseWindows() {
-  // The later a window's row, the earlier it closes. Each window closes
-  // through its own close handler first, which may ask to save changes.
+  // The later a window's row, the earlier it closes; each may still ask to
+  // save its changes, but closes whatever the answer.
   const std::vector<WindowRow> rows = aJUVWindows();
-  const std::vector<OpenWindow> open = OpenRegisteredWindows();
-  for (auto it = open.rbegin(); it != open.rend(); ++it) {
-    if (it->window == window_.get()) continue;
-    it->window->HandleEvent(gui::kEventClose, {}, {});
-    if (IsLiveWindow(it->window)) it->window->Destroy();
-    if (it->row >= 1 && it->row <= static_cast<int>(rows.size())) {
-      CloseRegisteredWindow(rows[it->row - 1].name);
-    }
+  for (int row = static_cast<int>(rows.size()); row >= 1; --row) {
+    JUVDialog* open = RegisteredWindow(row);
+    if (open == nullptr || open == window_.get()) continue;
+    (void)JUV_WIN_CLOSE(row, rows[row - 1].name, false, /*program_end=*/true);
   }
 }
 

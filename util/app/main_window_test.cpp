@@ -56,6 +56,20 @@ TEST_F(MainWindowTest, StartsWithTitleAndMenuAndEndsByTheCloseBox) {
   aoMainMenu().clear();
 }
 
+// A form that notes its last hook before its tables close.
+class NotingForm : public JUVDialog {
+ public:
+  NotingForm(plat::gui::Object* parent, std::string name, std::vector<std::string>& closed)
+      : JUVDialog(parent, nullptr, plat::gui::Point{10, 10}, plat::gui::Size{200, 100}),
+        name_(std::move(name)),
+        closed_(closed) {}
+  void before_JUV_Close() override { closed_.push_back(name_); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& closed_;
+};
+
 TEST_F(MainWindowTest, ProgramEndClosesTheLaterRowFirst) {
   FillUtilWindowRegistry();
   GuiLayer layer;
@@ -64,14 +78,8 @@ TEST_F(MainWindowTest, ProgramEndClosesTheLaterRowFirst) {
   std::vector<std::string> closed;
   std::vector<std::unique_ptr<JUVDialog>> forms;
   for (const char* name : {"Win_STEXTE", "Win_SMEMO"}) {
-    auto form = std::make_unique<JUVDialog>(layer.window()->drawing_area(), nullptr,
-                                            plat::gui::Point{10, 10}, plat::gui::Size{200, 100});
+    auto form = std::make_unique<NotingForm>(layer.window()->drawing_area(), name, closed);
     form->Create();
-    form->SetSlot(plat::gui::Slot::kClose,
-                  [&closed, name](const plat::Value&, const plat::Value&, plat::gui::Object*) {
-                    closed.push_back(name);
-                    return plat::Value();
-                  });
     ASSERT_TRUE(SetWindowObject(name, static_cast<plat::gui::Dialog*>(form.get())));
     forms.push_back(std::move(form));
   }

@@ -5,6 +5,9 @@
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
+#include "framework/dialogs/juv_dialog.h"
+#include "framework/dialogs/window_list.h"
+#include "framework/windows/win_close.h"
 #include "platform/base/status.h"
 
 namespace juv {
@@ -255,6 +258,19 @@ const void* OpenRegisteredWindow(std::string_view name, std::string_view functio
     JUV_CLOSE(name);
   } else {
     (void)SetWindowObject(name, window);
+    // Every registered window ends through the common close.
+    for (const OpenWindow& open : OpenRegisteredWindows()) {
+      // The registry holds the window's Dialog address.
+      if (static_cast<const void*>(static_cast<plat::gui::Dialog*>(open.window)) != window) continue;
+      const int row = open.row;
+      const std::string row_name(name);
+      open.window->SetSlot(plat::gui::Slot::kClose,
+                           [row, row_name](const plat::Value&, const plat::Value&,
+                                           plat::gui::Object*) {
+                             (void)JUV_WIN_CLOSE(row, row_name);
+                             return plat::Value();
+                           });
+    }
   }
   Ampel("GRÜN");
   return window;

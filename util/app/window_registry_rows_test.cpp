@@ -86,10 +86,10 @@ TEST_F(WindowRegistryRowsTest, OpenListsHoldTheirTablesAliasesAndModes) {
   }
 }
 
-TEST_F(WindowRegistryRowsTest, NamesMatchExactly) {
+TEST_F(WindowRegistryRowsTest, NamesMatchRegardlessOfCase) {
   FillUtilWindowRegistry();
   EXPECT_TRUE(FindWindow("MainWindow").has_value());
-  EXPECT_FALSE(FindWindow("mainwindow").has_value());
+  EXPECT_TRUE(FindWindow("mainwindow").has_value());
   EXPECT_FALSE(FindWindow("MainWindow ").has_value());
   EXPECT_TRUE(OEFFNEN("MainWindow"));  // no tables: opens nothing and succeeds
 }

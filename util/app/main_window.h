@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/dialogs/juv_dialog.h"
+#include "framework/windows/standard_windows.h"
 #include "util/app/app_start.h"
 #include "util/app/crash_mail.h"
 
@@ -60,6 +61,7 @@ class GuiLayer : public StartWindowLayer {
 
  private:
   std::unique_ptr<Main_JUVDialog> window_;
+  StandardWindows standard_windows_;
   bool help_ = false;
   std::optional<CrashMailHooks> crash_mail_hooks_before_;  // set by Construct
 };

@@ -1,0 +1,27 @@
+#include "framework/windows/standard_windows.h"
+
+#include <utility>
+
+#include "framework/windows/choice_window.h"
+
+namespace juv {
+namespace {
+
+int WindowChoiceByList(const WindowChoiceArgs& args) {
+  FensterChoiceArgs choice{.cTitle = args.title,
+                           .aUeberschrift = {args.heading},
+                           .aColumns = {{args.width, false}},
+                           .oParent = args.parent};
+  for (const std::string& row : args.rows) choice.aChoiceAr.push_back({plat::Value(row)});
+  if (args.visible_rows > 0) choice.nZeilen = args.visible_rows;
+  if (args.start_row > 0) choice.nStart = args.start_row;
+  return JUV_FENSTERCHOICE(choice);
+}
+
+}  // namespace
+
+StandardWindows::StandardWindows() : window_choice_before_(SetWindowChoice(WindowChoiceByList)) {}
+
+StandardWindows::~StandardWindows() { (void)SetWindowChoice(std::move(window_choice_before_)); }
+
+}  // namespace juv

@@ -68,6 +68,24 @@ void MsgBox(std::string_view text, std::string_view title) {
   CurrentResponder().MsgBox(text, title);
 }
 
+std::vector<MessageButton> CdInputDefaultButtons() {
+  return {{kKeyReturn, "~OK"}, {kKeyEsc, "~Abbruch"}};
+}
+
+plat::Value JUV_CD_INPUT(CdInputArgs args) {
+  const bool own_buttons = args.aButtons && !args.aButtons->empty() &&
+                           args.aButtons->size() <= static_cast<size_t>(kMaxMessageButtons);
+  if (!own_buttons) args.aButtons = CdInputDefaultButtons();
+  if (!args.title) args.title = " Datum-/Texteingabe";
+  if (!args.picture) args.picture = "@K";
+  if (!args.hidden) args.hidden = false;
+  args.fixed_font = args.fixed_font.value_or(false) || args.xInputVar.IsDate() ||
+                    args.xInputVar.IsNumeric();
+  const CdInputAnswer answer = CurrentResponder().CdInput(args);
+  if (own_buttons) return plat::Value(plat::ValueArray{answer.key, answer.value});
+  return answer.key == kKeyReturn ? answer.value : plat::Value();
+}
+
 std::optional<std::string> InputBox(const InputBoxArgs& args) {
   return CurrentResponder().InputBox(args);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/base/responder.h"
 
@@ -47,6 +48,14 @@ void MsgBox(std::string_view text, std::string_view title = {});
 
 // The entered text, or nullopt when cancelled.
 std::optional<std::string> InputBox(const InputBoxArgs& args);
+// The one-value input box. With the default buttons ("~OK" 13, "~Abbruch"
+// 27) the edited value when "~OK" ended the box, nil otherwise; with the
+// caller's own buttons (1 to 3 rows) always an array {key code, value}, the
+// key code 0 when the box was closed without a button.
+plat::Value JUV_CD_INPUT(CdInputArgs args);
+// The default buttons of JUV_CD_INPUT.
+std::vector<MessageButton> CdInputDefaultButtons();
+
 // The chosen file, or nullopt when cancelled.
 std::optional<std::string> FileDialog(const FileDialogArgs& args);
 // Opens, updates (same call again) and closes (state.open false) the

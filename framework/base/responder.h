@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/value.h"
+
 namespace juv {
 
 // One button of a message box: the key code MELDUNG returns when it is
@@ -54,6 +56,29 @@ struct InputBoxArgs {
   std::string initial{};  // shown at first; the default answer
   int length = 0;         // field length in characters; 0: free
   bool masked = false;    // shows no readable characters
+};
+
+// The one-value input box (JUV_CD_INPUT): explanation lines, a label and one
+// field for a text, a date or a number, with default or own buttons and an
+// optional list of proposals. Empty optionals take the box's defaults.
+struct CdInputArgs {
+  std::vector<std::string> lines{};  // top to bottom
+  std::string label{};
+  plat::Value xInputVar{};                // the value to edit: text, date or number
+  std::optional<std::string> title{};     // " Datum-/Texteingabe"
+  std::optional<std::string> picture{};   // "@K"
+  std::optional<bool> fixed_font{};       // false; always true for a date or a number
+  std::optional<bool> hidden{};           // false: typed characters are shown
+  std::optional<std::vector<MessageButton>> aButtons{};  // 1 to 3 rows, else the default two
+  std::vector<int> keys{};                         // typed into the field at the start
+  std::vector<std::string> aVorschlag_Auswahl{};   // proposals; empty: no proposal button
+};
+
+// What the box ended with: the key code of the button (0 when closed without
+// one) and the field's value at that moment.
+struct CdInputAnswer {
+  int key = 0;
+  plat::Value value{};
 };
 
 struct FileFilter {
@@ -94,6 +119,8 @@ class Responder {
   virtual void MsgBox(std::string_view text, std::string_view title) = 0;
   // The entered text, or nullopt when the box was cancelled.
   virtual std::optional<std::string> InputBox(const InputBoxArgs& args) = 0;
+  // The one-value input box. REQUIRES: the defaults applied (JUV_CD_INPUT).
+  virtual CdInputAnswer CdInput(const CdInputArgs& args) = 0;
   // The chosen file in system path form, or nullopt when cancelled.
   virtual std::optional<std::string> FileDialog(const FileDialogArgs& args) = 0;
   virtual void Progress(const ProgressState& state) = 0;

@@ -5,6 +5,8 @@
 
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
 
 namespace juv {
 
@@ -18,6 +20,8 @@ const char* BoxKindName(BoxKind kind) {
       return "InputBox";
     case BoxKind::kFileDialog:
       return "FileDialog";
+    case BoxKind::kCdInput:
+      return "JUV_CD_INPUT";
     case BoxKind::kProgress:
       return "Progress";
     case BoxKind::kStatusLine:
@@ -144,6 +148,46 @@ std::optional<std::string> TestResponder::InputBox(const InputBoxArgs& args) {
   if (!args.masked) shown.text = text;
   shown_.push_back(std::move(shown));
   return text;
+}
+
+CdInputAnswer TestResponder::CdInput(const CdInputArgs& args) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::vector<MessageButton> buttons = args.aButtons.value_or(std::vector<MessageButton>{});
+  Shown shown{.kind = BoxKind::kCdInput,
+              .title = args.title.value_or(""),
+              .lines = args.lines,
+              .buttons = buttons};
+  const CdInputAnswer unchanged{0, args.xInputVar};
+  std::optional<Answer> answer = Next();
+  if (!answer) {
+    Unscripted(std::move(shown), "no answer scripted");
+    return unchanged;
+  }
+  if (std::holds_alternative<Cancel>(*answer)) {
+    shown_.push_back(std::move(shown));
+    return unchanged;
+  }
+  if (const int* key = std::get_if<int>(&*answer)) {
+    const bool reachable = *key == kKeyNone || std::any_of(buttons.begin(), buttons.end(),
+                                                           [&](const MessageButton& b) {
+                                                             return b.key == *key;
+                                                           });
+    if (!reachable) {
+      Unscripted(std::move(shown), "scripted key " + std::to_string(*key) + " is no button");
+      return unchanged;
+    }
+    shown.key = *key;
+    shown_.push_back(std::move(shown));
+    return {*key, args.xInputVar};
+  }
+  const std::string& text = std::get<std::string>(*answer);
+  plat::Value value(text);
+  if (args.xInputVar.IsNumeric()) value = plat::xbase::Val(text);
+  if (args.xInputVar.IsDate()) value = plat::xbase::Ctod(text);
+  shown.key = buttons.empty() ? kKeyReturn : buttons.front().key;
+  if (!args.hidden.value_or(false)) shown.text = text;
+  shown_.push_back(std::move(shown));
+  return {shown_.back().key, value};
 }
 
 std::optional<std::string> TestResponder::FileDialog(const FileDialogArgs& args) {

@@ -42,6 +42,7 @@ enum class BoxKind {
   kMsgBox,
   kInputBox,
   kFileDialog,
+  kCdInput,
   kProgress,
   kStatusLine,
   kBusyLight,
@@ -75,9 +76,13 @@ class TestResponder : public Responder {
   explicit TestResponder(Policy policy = Policy::kFail) : policy_(policy) {}
 
   // Queue the answer of the next box that needs one.
-  void AnswerKey(int key);            // MELDUNG
-  void AnswerText(std::string text);  // input box, file dialog
-  void AnswerCancel();                // input box, file dialog
+  // MELDUNG; the one-value input box: that button, the value unchanged.
+  void AnswerKey(int key);
+  // Input box, file dialog; the one-value input box: the first button with
+  // the text as its value (read as a number or a date for those kinds).
+  void AnswerText(std::string text);
+  // Input box, file dialog; the one-value input box: closed without a button.
+  void AnswerCancel();
 
   std::vector<Shown> shown() const;
   // The lines of every MELDUNG and plain message box, in order.
@@ -92,6 +97,7 @@ class TestResponder : public Responder {
   void MsgBox(std::string_view text, std::string_view title) override;
   std::optional<std::string> InputBox(const InputBoxArgs& args) override;
   std::optional<std::string> FileDialog(const FileDialogArgs& args) override;
+  CdInputAnswer CdInput(const CdInputArgs& args) override;
   void Progress(const ProgressState& state) override;
   void StatusLine(std::string_view text) override;
   void BusyLight(bool busy, std::string_view hint) override;

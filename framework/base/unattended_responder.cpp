@@ -82,6 +82,14 @@ std::optional<std::string> UnattendedResponder::InputBox(const InputBoxArgs& arg
   return args.initial;
 }
 
+CdInputAnswer UnattendedResponder::CdInput(const CdInputArgs& args) {
+  const std::string shown = args.hidden.value_or(false) ? std::string("***")
+                            : args.xInputVar.IsChar() ? "\"" + args.xInputVar.AsString() + "\""
+                                                      : std::string();
+  Log(Entry("EINGABE", args.title.value_or(""), JoinLines(args.lines), shown));
+  return {0, args.xInputVar};
+}
+
 std::optional<std::string> UnattendedResponder::FileDialog(const FileDialogArgs& args) {
   Log(Entry("DATEIAUSWAHL", args.title, args.folder + args.file_name, "abgebrochen"));
   return std::nullopt;

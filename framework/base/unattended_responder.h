@@ -4,7 +4,8 @@
 // takes its default answer, nothing ever waits.
 //
 // Default answers: MELDUNG the first (preselected) button; an input box its
-// initial text; a file dialog is cancelled (there is nobody to choose a file).
+// initial text; the one-value input box closed without a button (its value
+// unchanged); a file dialog is cancelled (there is nobody to choose a file).
 // Status line and busy light are not logged: they are progress, not messages.
 // APPQUIT calls the end hook when one is set, and throws ProgramEnd when the
 // hook returns or when none is set.
@@ -40,6 +41,7 @@ class UnattendedResponder : public Responder {
   void MsgBox(std::string_view text, std::string_view title) override;
   std::optional<std::string> InputBox(const InputBoxArgs& args) override;
   std::optional<std::string> FileDialog(const FileDialogArgs& args) override;
+  CdInputAnswer CdInput(const CdInputArgs& args) override;
   void Progress(const ProgressState& state) override;
   void StatusLine(std::string_view text) override;
   void BusyLight(bool busy, std::string_view hint) override;

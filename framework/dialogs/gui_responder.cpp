@@ -177,6 +177,20 @@ std::optional<std::string> RunInputBox(const InputBoxArgs& args) {
   return answer;
 }
 
+namespace {
+
+CdInputWindow& TheCdInputWindow() {
+  static CdInputWindow window;  // UI thread only
+  return window;
+}
+
+}  // namespace
+
+CdInputWindow SetCdInputWindow(CdInputWindow window) {
+  std::swap(TheCdInputWindow(), window);
+  return window;
+}
+
 GuiResponder::GuiResponder() = default;
 GuiResponder::~GuiResponder() = default;
 
@@ -195,6 +209,22 @@ std::optional<std::string> GuiResponder::InputBox(const InputBoxArgs& args) {
   return plat::gui::CallOnUiThread([&args] {
     DisabledApplication disabled;
     return RunInputBox(args);
+  });
+}
+
+CdInputAnswer GuiResponder::CdInput(const CdInputArgs& args) {
+  return plat::gui::CallOnUiThread([&args]() -> CdInputAnswer {
+    if (TheCdInputWindow()) return TheCdInputWindow()(args);
+    if (!args.xInputVar.IsChar()) return {0, args.xInputVar};
+    DisabledApplication disabled;
+    const std::optional<std::string> text =
+        RunInputBox({.lines = args.lines,
+                     .title = args.title.value_or(""),
+                     .initial = args.xInputVar.AsString(),
+                     .masked = args.hidden.value_or(false)});
+    if (!text) return {0, args.xInputVar};
+    return {args.aButtons && !args.aButtons->empty() ? args.aButtons->front().key : kKeyReturn,
+            plat::Value(*text)};
   });
 }
 

@@ -10,6 +10,7 @@
 //
 // Thread safety: any thread.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ class GuiResponder : public Responder {
   void MsgBox(std::string_view text, std::string_view title) override;
   std::optional<std::string> InputBox(const InputBoxArgs& args) override;
   std::optional<std::string> FileDialog(const FileDialogArgs& args) override;
+  // The standard windows' box (SetCdInputWindow); until one is set, a text
+  // goes through the plain input box.
+  CdInputAnswer CdInput(const CdInputArgs& args) override;
   void Progress(const ProgressState& state) override;
   void StatusLine(std::string_view text) override;
   void BusyLight(bool busy, std::string_view hint) override;
@@ -42,6 +46,11 @@ class GuiResponder : public Responder {
   std::unique_ptr<FSDialog> progress_;  // UI thread only
   bool progress_bar_ = false;           // UI thread only
 };
+
+// The window of the one-value input box, which the standard windows bring;
+// returns the one set before. REQUIRES of the window: the UI thread.
+using CdInputWindow = std::function<CdInputAnswer(const CdInputArgs& args)>;
+CdInputWindow SetCdInputWindow(CdInputWindow window);
 
 // The windows on their own. REQUIRES: the UI thread.
 void RunMsgBox(std::string_view text, std::string_view title);

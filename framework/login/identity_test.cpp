@@ -127,7 +127,7 @@ TEST_F(LoginTest, ChangePortIdTakesTheTrimmedInput) {
   answers_.AnswerCancel();
   CHANGE_PORT_ID();
   const TestResponder::Shown box = answers_.shown().back();
-  EXPECT_EQ(box.kind, BoxKind::kInputBox);
+  EXPECT_EQ(box.kind, BoxKind::kCdInput);
   EXPECT_EQ(box.title, "Identität wechseln");
   EXPECT_EQ(box.lines[0], "Sie können die Identität für diese Sitzung ändern.");
 }

@@ -47,15 +47,15 @@ void ENCRYPT_TEXT(const ClipboardWriter& clipboard) {
 
 void CHANGE_PORT_ID() {
   MainWindowConfig& w = oMainWindow();
-  const std::optional<std::string> text =
-      InputBox({.lines = {"Sie können die Identität für diese Sitzung ändern.",
-                          "Die 'PORT_ID' wird automatisch mit dem Kürzel oder Namen",
-                          "des angemeldeten Benutzers belegt.", "PORT_ID:"},
-                .title = "Identität wechseln",
-                .initial = PadR(w.PORT_ID, kPortIdLength),
-                .length = kPortIdLength});
-  if (!text) return;
-  const std::string trimmed = AllTrim(PadR(*text, kPortIdLength));
+  const plat::Value text =
+      JUV_CD_INPUT({.lines = {"Sie können die Identität für diese Sitzung ändern.",
+                              "Die 'PORT_ID' wird automatisch mit dem Kürzel oder Namen",
+                              "des angemeldeten Benutzers belegt."},
+                    .label = "PORT_ID:",
+                    .xInputVar = PadR(w.PORT_ID, kPortIdLength),
+                    .title = "Identität wechseln"});
+  if (!text.IsChar()) return;
+  const std::string trimmed = AllTrim(PadR(text.AsString(), kPortIdLength));
   if (trimmed.empty()) {
     MELDUNG({.lines = {"Ungültige Eingabe; PORT_ID bleibt bestehen:", w.PORT_ID},
              .picture = kPictureError});

@@ -166,14 +166,15 @@ bool JUV_TELEFONANRUF(std::string_view number) {
     (void)DialNumber(DigitsOnly(number));
   } else if (customer && plat::xbase::TextEquals(*customer, "BRELVAN")) {
     // The user marks the number and dials it with the telephone software.
-    (void)InputBox({.lines = {"Bitte drücken Sie die Tastenkombination zum Wählen der markierten",
-                              "Rufnummer.", "Die Standard-Einstellung ist <Strg>+<F11> siehe:",
-                              "Einstellungen - Benutzerprofil - Tastatur - 'Markierte "
-                              "Rufummer/URI wählen'",
-                              "in der Telefonsoftware.",
-                              "Schließen Sie dieses Fenster nach erfolgter Wahl.", "Rufnummer:"},
-                    .title = "[Brelvan: Anruf via Telefon-Software]",
-                    .initial = std::string(number)});
+    (void)JUV_CD_INPUT(
+        {.lines = {"Bitte drücken Sie die Tastenkombination zum Wählen der markierten",
+                   "Rufnummer.", "Die Standard-Einstellung ist <Strg>+<F11> siehe:",
+                   "Einstellungen - Benutzerprofil - Tastatur - 'Markierte "
+                   "Rufummer/URI wählen'",
+                   "in der Telefonsoftware.", "Schließen Sie dieses Fenster nach erfolgter Wahl."},
+         .label = "Rufnummer:",
+         .xInputVar = std::string(number),
+         .title = "[Brelvan: Anruf via Telefon-Software]"});
   } else {
     (void)DialNumber(number);
   }

@@ -161,7 +161,7 @@ TEST_F(StartersTest, TelephoneFollowsTheCustomerKey) {
   EXPECT_TRUE(JUV_TELEFONANRUF("030 12345"));
   EXPECT_TRUE(opened_.empty());
   const auto shown = responder_.shown().back();
-  EXPECT_EQ(shown.kind, BoxKind::kInputBox);
+  EXPECT_EQ(shown.kind, BoxKind::kCdInput);
   EXPECT_EQ(shown.title, "[Brelvan: Anruf via Telefon-Software]");
 }
 

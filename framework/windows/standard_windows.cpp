@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/windows/cd_input_window.h"
 #include "framework/windows/choice_window.h"
 
 namespace juv {
@@ -20,8 +21,13 @@ int WindowChoiceByList(const WindowChoiceArgs& args) {
 
 }  // namespace
 
-StandardWindows::StandardWindows() : window_choice_before_(SetWindowChoice(WindowChoiceByList)) {}
+StandardWindows::StandardWindows()
+    : window_choice_before_(SetWindowChoice(WindowChoiceByList)),
+      cd_input_before_(SetCdInputWindow(RunCdInputWindow)) {}
 
-StandardWindows::~StandardWindows() { (void)SetWindowChoice(std::move(window_choice_before_)); }
+StandardWindows::~StandardWindows() {
+  (void)SetCdInputWindow(std::move(cd_input_before_));
+  (void)SetWindowChoice(std::move(window_choice_before_));
+}
 
 }  // namespace juv

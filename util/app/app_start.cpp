@@ -66,6 +66,7 @@ class ExitWatch : public Responder {
   std::optional<std::string> FileDialog(const FileDialogArgs& args) override {
     return inner_.FileDialog(args);
   }
+  CdInputAnswer CdInput(const CdInputArgs& args) override { return inner_.CdInput(args); }
   void Progress(const ProgressState& state) override { inner_.Progress(state); }
   void StatusLine(std::string_view text) override { inner_.StatusLine(text); }
   void BusyLight(bool busy, std::string_view hint) override { inner_.BusyLight(busy, hint); }

@@ -189,10 +189,19 @@ CdInputAnswer RunCdInputWindow(const CdInputArgs& args) {
   }
 
   window.InitShortCuts(&window);
+  // The close event ends the loop, also when the set-up of the field
+  // controller below has read it.
+  bool closed = false;
+  window.SetSlot(Slot::kClose, [&closed](const plat::Value&, const plat::Value&, Object*) {
+    closed = true;
+    return plat::Value();
+  });
   window.GetInit(1, false);
+  // The field has the focus, also before the desktop reports it.
+  (void)SetAppFocus(field);
   for (int key : args.keys) PostAppEvent(kEventKeyboard, key, {}, field);
 
-  while (nRetVar == 0) {
+  while (nRetVar == 0 && !closed) {
     const Event e = AppEvent();
     // Enter presses the focused button; in the field it stays the field's.
     if (e.code == kEventKeyboard && e.target != nullptr && e.mp1.IsNumeric() &&

@@ -24,7 +24,8 @@ function(juv_tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Labelled by program, so that a run can pick the tests of some folders.
+  # LABELS comes first: the list of ENVIRONMENT is spread over what follows.
   gtest_discover_tests(${ARG_NAME}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin" LABELS ${ARG_NAME}
+    PROPERTIES LABELS ${ARG_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -18,6 +18,9 @@
 //   15  signature (1)
 //   16  header size and page size (2 bytes each: 1024, 512), as other
 //       writers record them
+//   480 our record change marks of the tag: one bit per writer half-way
+//       through a record change (change_slots.h); other writers leave it
+//       alone
 //   488 our "update lost" mark: 4 magic bytes and the change counter it
 //       was set at (other writers leave these bytes alone; once they move
 //       the counter the mark no longer applies)
@@ -68,6 +71,7 @@ inline constexpr uint32_t kHeaderKeyLength = 12;
 inline constexpr uint32_t kHeaderOptions = 14;
 inline constexpr uint32_t kHeaderSignature = 15;
 inline constexpr uint32_t kHeaderGeometry = 16;
+inline constexpr uint32_t kHeaderChangeSlots = 480;
 inline constexpr uint32_t kHeaderStaleMark = 488;
 inline constexpr char kStaleMagic[4] = {'\x4a', '\x55', '\x56', '\x21'};
 inline constexpr uint32_t kHeaderKeyType = 501;

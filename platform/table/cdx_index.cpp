@@ -59,7 +59,8 @@ bool ValidTagName(std::string_view name) {
 
 }  // namespace
 
-Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::filesystem::path& path, ShareMode mode) {
+Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::filesystem::path& path, ShareMode mode,
+                                               bool open_marked) {
   Result<TableFile> file = TableFile::Open(path, mode);
   if (!file.ok()) return file.status();
   std::unique_ptr<CdxFile> cdx(new CdxFile());
@@ -74,6 +75,9 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::filesystem::path& path
   if (s.ok()) s = cdx->directory_->Load();
   if (s.ok()) s = cdx->LoadTags();
   if (!s.ok()) return s;
+  for (const auto& tag : cdx->tags_) {
+    if (!open_marked && !tag->interruption().ok()) return tag->interruption();
+  }
   return cdx;
 }
 

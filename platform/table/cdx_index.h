@@ -76,7 +76,11 @@ class CdxFile {
   CdxFile(const CdxFile&) = delete;
   CdxFile& operator=(const CdxFile&) = delete;
 
-  static Result<std::unique_ptr<CdxFile>> Open(const std::filesystem::path& path, ShareMode mode);
+  // A tag marked as missing a change makes the file Corruption, unless
+  // `open_marked`: then the tag opens with its interruption() set, to be
+  // rebuilt.
+  static Result<std::unique_ptr<CdxFile>> Open(const std::filesystem::path& path, ShareMode mode,
+                                               bool open_marked = false);
   // Creates (or truncates) a file without tags, opened exclusively.
   static Result<std::unique_ptr<CdxFile>> Create(const std::filesystem::path& path);
 

@@ -93,6 +93,13 @@ Result<uint32_t> TakePage(Shared* shared) {
   if (!s.ok()) return s;
   const uint32_t next = ListLink(Le32(link));
   if (next % kPageSize != 0 || next == page) return Corrupt(shared, "bad free page list");
+  // The list lets go of the page before anything is written into it: a
+  // writer killed in between leaves a page that nobody uses, never a list
+  // that runs through a node.
+  uint8_t head[4];
+  for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(next >> (8 * i));
+  s = shared->file.WriteAt(kHeaderFreeList, head, sizeof head);
+  if (!s.ok()) return s;
   shared->free_head = next;
   return page;
 }
@@ -314,10 +321,21 @@ Status CdxTag::Load() {
   if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 || root_ == 0) {
     return Status::Corruption(shared_->file.path().string() + ": bad tag header");
   }
+  // A marked tag still opens, so that it can be rebuilt; until then every
+  // other use refuses it.
+  interrupted_ = Status::Ok();
   if (std::memcmp(h + cdx::kHeaderStaleMark, cdx::kStaleMagic, 4) == 0 &&
       Get32(h + cdx::kHeaderStaleMark + 4) == counter_) {
-    return Status::Corruption(shared_->file.path().string() +
-                              ": an update of a tag failed; the index must be rebuilt");
+    interrupted_ = Status::Corruption(shared_->file.path().string() +
+                                      ": an update of a tag failed; the index must be rebuilt");
+  } else if (header_offset_ != 0) {
+    Result<uint32_t> dead = slots_.DeadBits(shared_->file);
+    if (!dead.ok()) return dead.status();
+    if (*dead != 0) {
+      interrupted_ = Status::Corruption(
+          shared_->file.path().string() +
+          ": a record change was cut short; the index must be rebuilt");
+    }
   }
   const char* pool = reinterpret_cast<const char*>(h + cdx::kHeaderPool);
   const size_t pool_size = cdx::kHeaderSize - cdx::kHeaderPool;
@@ -407,6 +425,7 @@ Status CdxTag::ReadHeaderStart() {
 
 Status CdxTag::Begin(bool write) {
   if (!stale_.ok()) return stale_;
+  if (!interrupted_.ok() && !rebuilding_) return interrupted_;
   if (write) {
     Status s = CheckWritable();
     if (!s.ok()) return s;
@@ -977,7 +996,9 @@ Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {
 Status CdxTag::RebuildFlat(FlatEntries entries) {
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
+  rebuilding_ = true;
   Status s = Begin(true);
+  rebuilding_ = false;
   if (s.ok()) s = WriteBack();
   std::vector<uint32_t> old_pages;
   if (s.ok()) old_pages = TreePages();
@@ -985,6 +1006,14 @@ Status CdxTag::RebuildFlat(FlatEntries entries) {
   // The old tree goes to the free list once the header points at the new one.
   if (s.ok()) freed_.insert(freed_.end(), old_pages.begin(), old_pages.end());
   if (s.ok()) s = WriteBack();
+  // The new tree holds every record: marks of writers that died are made
+  // good. Those of live writers stay theirs to clear.
+  if (s.ok()) {
+    Result<uint32_t> dead = slots_.DeadBits(shared_->file);
+    if (dead.ok() && *dead != 0) dead = slots_.Clear(shared_->file, *dead);
+    if (!dead.ok()) s = dead.status();
+  }
+  if (s.ok()) interrupted_ = Status::Ok();
   return s;
 }
 
@@ -1090,10 +1119,34 @@ std::vector<uint32_t> CdxTag::TreePages() {
 }
 
 Status CdxTag::Flush() {
-  if (shared_->read_only || !has_changes()) return Status::Ok();
+  if (shared_->read_only || (!has_changes() && !slots_.held())) return Status::Ok();
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
-  return WriteBack();
+  Status s = WriteBack();
+  // An exclusive tag's mark covers its changes in memory: it goes once they
+  // are written.
+  if (s.ok() && slots_.held()) s = slots_.Release(shared_->file).status();
+  return s;
+}
+
+// Under the write lock, so that whoever looks at the marks under the lock
+// sees each set bit with its writer's lock held.
+Status CdxTag::BeginRecordChange() {
+  if (!stale_.ok()) return stale_;
+  if (!interrupted_.ok()) return interrupted_;
+  if (slots_.held()) return Status::Ok();  // exclusive: held until Flush
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  return slots_.Claim(shared_->file).status();
+}
+
+Status CdxTag::EndRecordChange(bool failed) {
+  if (!slots_.held() || (shared_->exclusive && !failed)) return Status::Ok();
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  return slots_.Release(shared_->file, failed).status();
 }
 
 Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {

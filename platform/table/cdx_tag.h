@@ -21,6 +21,7 @@
 #include "platform/table/cdx_format.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/cdx_node.h"
+#include "platform/table/change_slots.h"
 #include "platform/table/index_order.h"
 #include "platform/table/table_file.h"
 
@@ -100,7 +101,10 @@ class CdxTag final : public IndexOrder {
 
  public:
   CdxTag(cdx::Shared* shared, uint32_t header_offset)
-      : shared_(shared), header_offset_(header_offset) {}
+      : shared_(shared),
+        header_offset_(header_offset),
+        slots_(uint64_t{header_offset} + cdx::kHeaderChangeSlots,
+               kChangeSlotLockBase + uint64_t{header_offset} / kPageSize * kChangeSlots) {}
 
   // Reads the header. REQUIRES: the index lock.
   Status Load();
@@ -126,6 +130,9 @@ class CdxTag final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
+  Status BeginRecordChange() override;
+  Status EndRecordChange(bool failed) override;
+  const Status& interruption() const override { return interrupted_; }
   Status Rebuild(std::vector<IndexEntry> entries) override;
   Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
@@ -219,6 +226,9 @@ class CdxTag final : public IndexOrder {
 
   cdx::Shared* shared_;
   uint32_t header_offset_;
+  ChangeSlots slots_;     // this tag's record change marks
+  Status interrupted_;    // the open found the tag marked: see interruption()
+  bool rebuilding_ = false;  // a rebuild may begin on a marked tag
   std::string name_;
   std::string key_expression_;
   std::string for_expression_;

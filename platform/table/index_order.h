@@ -111,6 +111,16 @@ class IndexOrder {
   // failed half-way or not at all: every later open refuses it until it is
   // built anew, and this handle refuses further changes.
   virtual Status MarkStale() = 0;
+  // Record change marks (change_slots.h). BeginRecordChange comes before
+  // the record is written, EndRecordChange once this order holds the
+  // change; with `failed` it does not, and the mark stays as the damage
+  // mark. Exclusive orders keep the mark from their first change until
+  // Flush has written their pages.
+  virtual Status BeginRecordChange() = 0;
+  virtual Status EndRecordChange(bool failed) = 0;
+  // Not Ok when the open found the order marked: a change of it was cut
+  // short, so it may lack records. Everything but a rebuild refuses then.
+  virtual const Status& interruption() const = 0;
   // Number of entries; for tests and maintenance, may walk the whole order.
   virtual Result<uint64_t> Count() = 0;
   virtual Status Flush() = 0;

@@ -27,6 +27,8 @@
 // 1008 u32  our change count: the counter above without its 16-bit wrap, so
 //           that 65 536 changes between two looks of a reader are no blind spot
 //           (other writers leave it alone and bump the counter above)
+// 1012 u32  our record change marks: one bit per writer half-way through a
+//           record change (change_slots.h); other writers leave it alone
 // 1016      our "change in progress" mark: 4 magic bytes and the u16 change
 //           counter it was set at (other writers leave these bytes alone;
 //           once they bump the counter the mark no longer applies)
@@ -75,6 +77,7 @@ inline constexpr int kOffUnique = 278;
 inline constexpr int kOffDescending = 280;
 inline constexpr int kOffForExpression = 282;
 inline constexpr int kOffLongVersion = 1008;
+inline constexpr int kOffChangeSlots = 1012;
 inline constexpr int kOffDirtyMark = 1016;
 inline constexpr char kDirtyMagic[4] = {'\x4a', '\x55', '\x56', '\x21'};
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/change_slots.h"
 #include "platform/table/ntx_format.h"
 
 namespace plat::table {
@@ -219,7 +220,9 @@ class NtxIndex final : public IndexOrder {
   NtxIndex(TableFile file, ShareMode mode, std::string name)
       : file_(std::move(file)), mode_(mode), name_(std::move(name)) {}
   ~NtxIndex() override {
-    if (mode_ == ShareMode::kExclusive && broken_.ok()) (void)WriteChanges(false);
+    if (mode_ == ShareMode::kExclusive && broken_.ok() && WriteChanges(false).ok()) {
+      (void)ReleaseSlot(false);
+    }
   }
 
   Status LoadHeader();
@@ -251,6 +254,9 @@ class NtxIndex final : public IndexOrder {
   Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
   Status Flush() override;
+  Status BeginRecordChange() override;
+  Status EndRecordChange(bool failed) override;
+  const Status& interruption() const override { return interrupted_; }
   Status MarkStale() override;
 
  private:
@@ -283,6 +289,8 @@ class NtxIndex final : public IndexOrder {
   void EncodeHeader(uint8_t* h, bool marked) const;
   Status WriteHeader(bool marked);
   Status RefreshHeader(bool write);
+  Status ReleaseSlot(bool keep_bit);
+  Status ClearDeadSlots();
 
   // Pages
   Result<Page*> GetPage(uint32_t offset);
@@ -371,6 +379,9 @@ class NtxIndex final : public IndexOrder {
   bool header_dirty_ = false;  // root or free list changed in memory
   bool marked_ = false;        // the "change in progress" mark is on disk
   Status broken_;              // a change failed half-way: refuse further use
+  Status interrupted_;         // the open found the index marked: see interruption()
+  bool rebuilding_ = false;    // a rebuild may begin on a marked index
+  ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
   bool changing_ = false;      // the running change has touched pages in memory
 
   PageCache pages_;
@@ -421,7 +432,12 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
   }
   if (std::memcmp(h + ntx::kOffDirtyMark, ntx::kDirtyMagic, 4) == 0 &&
       Get16(h + ntx::kOffDirtyMark + 4) == Get16(h + ntx::kOffVersion)) {
-    return Corrupt("a change was interrupted; the index must be rebuilt");
+    // At open the index still opens, so that it can be rebuilt; until then
+    // every other use refuses it.
+    if (!first && !rebuilding_) {
+      return Corrupt("a change was interrupted; the index must be rebuilt");
+    }
+    interrupted_ = Corrupt("a change was interrupted; the index must be rebuilt");
   }
   auto text = [&](int offset) {
     const char* p = reinterpret_cast<const char*>(h + offset);
@@ -496,6 +512,12 @@ Status NtxIndex::LoadHeaderLocked() {
   }
   s = ParseHeader(h, true);
   if (!s.ok()) return s;
+  if (interrupted_.ok()) {
+    Result<uint32_t> dead = slots_.DeadBits(file_);
+    if (!dead.ok()) return dead.status();
+    if (*dead != 0) interrupted_ = Corrupt("a record change was cut short; the index must be rebuilt");
+  }
+  if (!interrupted_.ok()) return Status::Ok();  // the tree is not trusted: a rebuild replaces it
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
   file_end_ = (*size + kPageSize - 1) / kPageSize * kPageSize;
@@ -573,6 +595,7 @@ Status NtxIndex::RefreshHeader(bool write) {
 
 Status NtxIndex::Begin(bool write, bool* locked) {
   if (!broken_.ok()) return broken_;
+  if (!interrupted_.ok() && !rebuilding_) return interrupted_;
   if (write && file_.read_only()) {
     return Status::AccessDenied(file_.path().string() + ": opened read-only");
   }
@@ -1447,9 +1470,60 @@ Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
 }
 
 Status NtxIndex::RebuildFlat(FlatEntries entries) {
+  rebuilding_ = true;
   Operation op(this, true);
+  rebuilding_ = false;
   if (!op.status().ok()) return op.status();
-  return RebuildLocked(std::move(entries));
+  Status s = RebuildLocked(std::move(entries));
+  if (s.ok()) s = ClearDeadSlots();
+  if (s.ok()) interrupted_ = Status::Ok();
+  return s;
+}
+
+// The new tree holds every record: marks of writers that died are made
+// good. Those of live writers stay theirs to clear.
+// REQUIRES: the write lock (or an exclusive file).
+Status NtxIndex::ClearDeadSlots() {
+  Result<uint32_t> dead = slots_.DeadBits(file_);
+  if (!dead.ok()) return dead.status();
+  if (*dead == 0) return Status::Ok();
+  Result<uint32_t> now = slots_.Clear(file_, *dead);
+  if (!now.ok()) return now.status();
+  Put32(header_ + ntx::kOffChangeSlots, *now);
+  return Status::Ok();
+}
+
+// Under the write lock, so that whoever looks at the marks under the lock
+// sees each set bit with its writer's lock held.
+Status NtxIndex::BeginRecordChange() {
+  if (!broken_.ok()) return broken_;
+  if (!interrupted_.ok()) return interrupted_;
+  if (slots_.held()) return Status::Ok();  // exclusive: held until Flush
+  if (file_.read_only()) return Status::AccessDenied(file_.path().string() + ": opened read-only");
+  const bool shared = mode_ != ShareMode::kExclusive;
+  Status s = shared ? file_.LockWrite(kLockOffset, 1) : Status::Ok();
+  if (!s.ok()) return s;
+  Result<uint32_t> bits = slots_.Claim(file_);
+  // An exclusive index writes its whole header from this copy.
+  if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
+  if (shared) (void)file_.Unlock(kLockOffset, 1);
+  return bits.status();
+}
+
+Status NtxIndex::EndRecordChange(bool failed) {
+  if (!slots_.held() || (mode_ == ShareMode::kExclusive && !failed)) return Status::Ok();
+  return ReleaseSlot(failed);
+}
+
+Status NtxIndex::ReleaseSlot(bool keep_bit) {
+  if (!slots_.held()) return Status::Ok();
+  const bool shared = mode_ != ShareMode::kExclusive;
+  Status s = shared ? file_.LockWrite(kLockOffset, 1) : Status::Ok();
+  if (!s.ok()) return s;
+  Result<uint32_t> bits = slots_.Release(file_, keep_bit);
+  if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
+  if (shared) (void)file_.Unlock(kLockOffset, 1);
+  return bits.status();
 }
 
 Status NtxIndex::RebuildLocked(FlatEntries entries) {
@@ -1610,17 +1684,23 @@ Status NtxIndex::MarkStale() {
 Status NtxIndex::Flush() {
   if (!broken_.ok()) return broken_;
   if (file_.read_only()) return Status::Ok();
-  return WriteChanges(true);
+  Status s = WriteChanges(true);
+  // An exclusive index's mark covers its changes in memory: it goes once
+  // they are on disk.
+  if (s.ok()) s = ReleaseSlot(false);
+  return s;
 }
 
 }  // namespace
 
-Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, ShareMode mode) {
+Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, ShareMode mode,
+                                            bool open_marked) {
   Result<TableFile> file = TableFile::Open(path, mode);
   if (!file.ok()) return file.status();
   auto index = std::make_unique<NtxIndex>(std::move(*file), mode, path.stem().string());
   Status s = index->LoadHeader();
   if (!s.ok()) return s;
+  if (!open_marked && !index->interruption().ok()) return index->interruption();
   return std::unique_ptr<IndexOrder>(std::move(index));
 }
 

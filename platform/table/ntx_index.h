@@ -49,8 +49,11 @@ struct NtxCreateOptions {
 };
 
 // Opens an existing NTX file. A file that does not follow the format is
-// Status::Corruption with a message that names the file.
-Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, ShareMode mode);
+// Status::Corruption with a message that names the file. So is one marked
+// as missing a change, unless `open_marked`: then it opens with its
+// interruption() set, to be rebuilt.
+Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, ShareMode mode,
+                                            bool open_marked = false);
 
 // Creates (or replaces) an NTX file holding `entries` (any order) and returns
 // it opened kExclusive; to share it, drop it and open it again with OpenNtx.

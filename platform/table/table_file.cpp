@@ -230,6 +230,17 @@ Status TableFile::Unlock(uint64_t offset, uint64_t length) {
   return RangeLock(fd_, F_UNLCK, offset, length, false, nullptr);
 }
 
+Result<bool> TableFile::LockedByOther(uint64_t offset, uint64_t length) const {
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;
+  if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return Status::FromErrno(errno, "lock");
+  return fl.l_type != F_UNLCK;
+}
+
 void TableFile::FailNthWrite(int n) { g_fail_countdown.store(n < 0 ? 0 : n); }
 
 }  // namespace plat::table

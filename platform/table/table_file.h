@@ -67,6 +67,9 @@ class TableFile {
   Status LockWrite(uint64_t offset, uint64_t length);
   Status LockRead(uint64_t offset, uint64_t length);
   Status Unlock(uint64_t offset, uint64_t length);
+  // Whether another holder (another description, another program) has any
+  // lock in the range; takes none. Works on files opened read-only too.
+  Result<bool> LockedByOther(uint64_t offset, uint64_t length) const;
 
   // Test seam: the nth write from now (1 = the next) and every later one
   // fails with an I/O error, in every TableFile of the process. 0 switches

@@ -177,15 +177,17 @@ Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::pat
 
 Status TableOrders::Open(const std::filesystem::path& file) {
   if (engine_ == TableEngine::kDbfNtx) {
-    Result<std::unique_ptr<IndexOrder>> ntx = OpenNtx(file, mode_);
+    Result<std::unique_ptr<IndexOrder>> ntx = OpenNtx(file, mode_, true);
     if (!ntx.ok()) return ntx.status();
     Result<Order> order = Prepare(ntx->get(), file);
     if (!order.ok()) return order.status();
+    Status repaired = Repair(*order);
+    if (!repaired.ok()) return repaired;
     ntx_.push_back(std::move(*ntx));
     orders_.push_back(std::move(*order));
     return Status::Ok();
   }
-  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(file, mode_);
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(file, mode_, true);
   if (!cdx.ok()) return cdx.status();
   std::vector<Order> added;
   for (IndexOrder* tag : (*cdx)->Tags()) {
@@ -197,6 +199,8 @@ Status TableOrders::Open(const std::filesystem::path& file) {
       Status s = (*cdx)->SetKeyType(tag->name(), order->key_spec.type);
       if (!s.ok()) return s;
     }
+    Status repaired = Repair(*order);
+    if (!repaired.ok()) return repaired;
     added.push_back(std::move(*order));
   }
   cdx_.push_back(OpenCdx{file, std::move(*cdx)});
@@ -236,39 +240,134 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
   return std::optional<std::string>(std::move(*key));
 }
 
-Status TableOrders::Update(RecNo recno, const std::string* before, const std::string& after) {
-  const RecordView new_view(dbf_.header(), after, memo_, recno);
-  Status first;
+Status TableOrders::BeginAppend() {
   for (Order& order : orders_) {
-    Status s = UpdateOne(order, recno, before, new_view);
+    Status s = Mark(order.index);
+    if (!s.ok()) {
+      (void)EndChange({});
+      return s;
+    }
+  }
+  return Status::Ok();
+}
+
+Status TableOrders::Mark(IndexOrder* index) {
+  if (std::find(marked_.begin(), marked_.end(), index) != marked_.end()) return Status::Ok();
+  Status s = index->BeginRecordChange();
+  if (s.ok()) marked_.push_back(index);
+  return s;
+}
+
+Status TableOrders::EndChange(const std::vector<IndexOrder*>& failed) {
+  Status first;
+  for (IndexOrder* index : marked_) {
+    const bool kept = std::find(failed.begin(), failed.end(), index) != failed.end();
+    Status s = index->EndRecordChange(kept);
+    if (first.ok() && !s.ok()) first = s;
+  }
+  marked_.clear();
+  return first;
+}
+
+Status TableOrders::Update(RecNo recno, const std::string* before, const std::string& after,
+                           const std::function<Status()>& write_record) {
+  const RecordView new_view(dbf_.header(), after, memo_, recno);
+  std::vector<KeyChange> changes;
+  changes.reserve(orders_.size());
+  for (Order& order : orders_) {
+    changes.push_back(KeysOf(order, recno, before, new_view));
+    const KeyChange& c = changes.back();
+    if (c.status.ok() && c.before == c.after) continue;
+    // Marked before the record is written: a writer killed in between
+    // leaves the mark, and the next open rebuilds the order.
+    Status s = Mark(order.index);
+    if (!s.ok()) {
+      (void)EndChange({});
+      return s;
+    }
+  }
+  Status s = write_record();
+  if (!s.ok()) {
+    // Part of the record may be on disk: the marks stay as damage marks.
+    std::vector<IndexOrder*> all = marked_;
+    (void)EndChange(all);
+    return s;
+  }
+  Status first;
+  std::vector<IndexOrder*> failed;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    Order& order = orders_[i];
+    s = changes[i].status.ok() ? ApplyOne(order, recno, changes[i]) : changes[i].status;
     if (s.ok()) continue;
     // The record is written already: this order now lacks its change. It is
     // marked so that nobody trusts it until it is rebuilt, and the other
     // orders still get theirs.
     (void)order.index->MarkStale();
+    failed.push_back(order.index);
     if (first.ok()) first = s;
   }
-  return first;
+  s = EndChange(failed);
+  return first.ok() ? s : first;
 }
 
-Status TableOrders::UpdateOne(Order& order, RecNo recno, const std::string* before,
-                              const RecordView& new_view) {
-  std::optional<std::string> old_key;
+TableOrders::KeyChange TableOrders::KeysOf(const Order& order, RecNo recno,
+                                           const std::string* before,
+                                           const RecordView& new_view) const {
+  KeyChange change;
   if (before != nullptr) {
     const RecordView old_view(dbf_.header(), *before, memo_, recno);
     Result<std::optional<std::string>> k = KeyOf(order, old_view);
-    if (!k.ok()) return k.status();
-    old_key = std::move(*k);
+    if (!k.ok()) {
+      change.status = k.status();
+      return change;
+    }
+    change.before = std::move(*k);
   }
-  Result<std::optional<std::string>> new_key = KeyOf(order, new_view);
-  if (!new_key.ok()) return new_key.status();
-  if (old_key == *new_key) return Status::Ok();
-  if (old_key) {
-    Status s = order.index->Remove(*old_key, recno);
+  Result<std::optional<std::string>> k = KeyOf(order, new_view);
+  if (!k.ok()) {
+    change.status = k.status();
+    return change;
+  }
+  change.after = std::move(*k);
+  return change;
+}
+
+Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change) {
+  if (change.before == change.after) return Status::Ok();
+  if (change.before) {
+    Status s = order.index->Remove(*change.before, recno);
     if (!s.ok()) return s;
   }
-  if (*new_key) return order.index->Insert(**new_key, recno);
+  if (change.after) return order.index->Insert(*change.after, recno);
   return Status::Ok();
+}
+
+// Nobody may change records while the order is built anew: an exclusive
+// open, or a shared one that gets the file lock. Otherwise the order is
+// refused, and its message names the file.
+Status TableOrders::Repair(Order& order) {
+  const Status& why = order.index->interruption();
+  if (why.ok()) return why;
+  if (mode_ == ShareMode::kReadOnly) {
+    return Status::Corruption(why.message() + " (the table is open read-only)");
+  }
+  const LockScheme& scheme = LockSchemeOf(engine_);
+  if (mode_ == ShareMode::kShared) {
+    Result<bool> got = dbf_.file().TryLockWrite(scheme.file_offset, scheme.file_length);
+    if (!got.ok()) return got.status();
+    if (!*got) {
+      return Status::Corruption(why.message() +
+                                " (other workstations hold locks on the table, so it cannot be"
+                                " rebuilt now)");
+    }
+  }
+  Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec);
+  Status s = entries.ok() ? order.index->RebuildFlat(std::move(*entries)) : entries.status();
+  if (mode_ == ShareMode::kShared) {
+    Status u = dbf_.file().Unlock(scheme.file_offset, scheme.file_length);
+    if (s.ok()) s = u;
+  }
+  return s;
 }
 
 Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression& condition,
@@ -492,6 +591,7 @@ Status TableOrders::Flush() {
 }
 
 void TableOrders::CloseAll() {
+  marked_.clear();
   orders_.clear();
   ntx_.clear();
   cdx_.clear();

@@ -8,6 +8,7 @@
 // Owned by one WorkArea; borrows its DbfFile and memo file, which outlive it.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,11 +67,20 @@ class TableOrders {
   // The key of the record in `order`; nullopt when FOR excludes it.
   Result<std::optional<std::string>> KeyOf(const Order& order, const RecordView& record) const;
 
+  // Marks every order as changing (change_slots.h): a new record is about
+  // to be written. Update() or AbandonAppend() ends the marks.
+  Status BeginAppend();
+  void AbandonAppend() { (void)EndChange({}); }
+
   // Keeps every order in step with record `recno` changing from `before`
-  // (nullptr: a new record without keys yet) to `after`. An order that
-  // fails is marked stale (IndexOrder::MarkStale) and the others are still
-  // updated; the first failure is returned.
-  Status Update(RecNo recno, const std::string* before, const std::string& after);
+  // (nullptr: a new record, after BeginAppend) to `after`, which
+  // `write_record` writes: the orders whose key changes are marked before
+  // it, updated after it, and their marks cleared once they hold the
+  // change. An order that fails is marked stale (IndexOrder::MarkStale) and
+  // keeps its mark; the others are still updated; the first failure is
+  // returned. When `write_record` fails, every mark stays.
+  Status Update(RecNo recno, const std::string* before, const std::string& after,
+                const std::function<Status()>& write_record);
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.
@@ -81,8 +91,19 @@ class TableOrders {
   void CloseAll();
 
  private:
-  Status UpdateOne(Order& order, RecNo recno, const std::string* before,
-                   const RecordView& new_view);
+  // An order's keys before and after a record change, or why they are
+  // not known.
+  struct KeyChange {
+    Status status;
+    std::optional<std::string> before, after;
+  };
+  KeyChange KeysOf(const Order& order, RecNo recno, const std::string* before,
+                   const RecordView& new_view) const;
+  Status ApplyOne(Order& order, RecNo recno, const KeyChange& change);
+  Status Mark(IndexOrder* index);
+  Status EndChange(const std::vector<IndexOrder*>& failed);
+  // Rebuilds an order whose open found it marked, or refuses it.
+  Status Repair(Order& order);
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
                               const KeySpec& key_spec);
@@ -101,6 +122,7 @@ class TableOrders {
   };
   std::vector<OpenCdx> cdx_;
   std::vector<Order> orders_;
+  std::vector<IndexOrder*> marked_;  // orders this area keeps marked as changing
 };
 
 }  // namespace plat::table

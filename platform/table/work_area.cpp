@@ -171,9 +171,13 @@ Status WorkArea::CheckWritable() {
 
 Status WorkArea::FlushRecord() {
   if (!dirty_) return Status::Ok();
-  Status s = dbf_->WriteRecord(recno_, record_);
-  if (!s.ok()) return s;
-  s = orders_->Update(recno_, new_record_ ? nullptr : &original_, record_);
+  bool written = false;
+  Status s = orders_->Update(recno_, new_record_ ? nullptr : &original_, record_, [&] {
+    Status w = dbf_->WriteRecord(recno_, record_);
+    written = w.ok();
+    return w;
+  });
+  if (!written) return s;
   // The record is on disk either way: an order left behind is repaired by a
   // reindex, and the area must not write the record twice.
   original_ = record_;
@@ -580,6 +584,10 @@ Status WorkArea::AppendBlank() {
   Status s = FlushRecord();
   if (!s.ok()) return s;
   const std::string& blank = BlankRecord();
+  // Every order is marked before the record exists; its first flush clears
+  // the marks once the orders hold its keys.
+  s = orders_->BeginAppend();
+  if (!s.ok()) return s;
   Result<RecNo> recno = RecNo{0};
   if (mode_ == ShareMode::kShared) {
     const LockScheme& scheme = LockSchemeOf(engine_);
@@ -596,11 +604,17 @@ Status WorkArea::AppendBlank() {
       if (got.ok() && *got) locked_record_ = *recno;
     }
     Status u = dbf_->file().Unlock(scheme.append_offset, 1);
-    if (!recno.ok()) return recno.status();
+    if (!recno.ok()) {
+      orders_->AbandonAppend();
+      return recno.status();
+    }
     if (!u.ok()) return u;
   } else {
     recno = dbf_->Append(blank);
-    if (!recno.ok()) return recno.status();
+    if (!recno.ok()) {
+      orders_->AbandonAppend();
+      return recno.status();
+    }
   }
   recno_ = *recno;
   record_ = blank;

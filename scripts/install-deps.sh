@@ -14,7 +14,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 breeze-icon-theme
   python3 python3-dbfread
-  xvfb xauth x11-utils openbox imagemagick
+  xvfb xauth x11-utils openbox imagemagick xdotool
+  xdg-utils
 )
 
 # `make fuzz` alone needs clang and its libFuzzer runtime.

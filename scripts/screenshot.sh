@@ -8,7 +8,8 @@
 # JUV_BUILD_DIR names the build folder (default: build), JUV_SCREEN the
 # screen size (default 1024x720), JUV_SCREENSHOT_DELAY the seconds to wait
 # for the window (default 3), JUV_WINDOW_TITLE the title of the one window
-# to picture (default: the whole screen).
+# to picture (default: the whole screen), JUV_SCREENSHOT_KEYS keys typed into
+# the program before the picture, as xdotool names them ("alt+d", "Return").
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -73,6 +74,11 @@ sleep "${JUV_SCREENSHOT_DELAY:-3}"
 if ! kill -0 "$program_pid" 2>/dev/null; then
   echo "$0: the program ended before the picture was taken" >&2
   exit 1
+fi
+if [ -n "${JUV_SCREENSHOT_KEYS:-}" ]; then
+  # shellcheck disable=SC2086  # one word per key
+  DISPLAY="$display" xdotool key --delay 500 $JUV_SCREENSHOT_KEYS
+  sleep 1
 fi
 mkdir -p "$(dirname "$out")"
 target=root

@@ -33,7 +33,7 @@ void Fail(std::vector<std::string> lines) {
            .picture = kPictureError});
 }
 
-std::string Framed(std::string_view path) { return ">>>" + std::string(path) + "<<<"; }
+std::string Framed(std::string_view path) { return ">>>" + plat::os::ShownPath(path) + "<<<"; }
 
 std::string ErrorLine(const plat::os::OsStatus& status) {
   return "Fehler: " + std::to_string(status.code()) + " " + status.message();
@@ -112,10 +112,10 @@ std::string ByteCount(int64_t bytes) {
 }
 
 std::optional<AcceptedOrder> ReadAcceptedOrder(const UpdatePlaces& places) {
-  SetMeldeZeile("Einlesen " + places.order_file + "...");
+  SetMeldeZeile("Einlesen " + plat::os::ShownPath(places.order_file) + "...");
   const std::vector<std::string> lines = JUV_READFILE(places.order_file);
   if (lines.size() < 2 || lines.size() > 3) {
-    Fail({"Fehler in Datei:", places.order_file,
+    Fail({"Fehler in Datei:", plat::os::ShownPath(places.order_file),
           "Datei enthaelt: " + std::to_string(lines.size()) + " Zeilen!",
           "(Soll: 2-3 Zeilen) - Programm bricht ab!"});
     return std::nullopt;
@@ -132,18 +132,21 @@ std::optional<AcceptedOrder> ReadAcceptedOrder(const UpdatePlaces& places) {
   if (!InFolder(order.source, places.master_folder) ||
       NameOnDisk(order.source) != kInstalledProgramName) {
     Fail({"Update-Quelle ist nicht die Masterkopie:", Framed(order.source),
-          "Master-Verzeichnis: " + places.master_folder, "Programm bricht ab!"});
+          "Master-Verzeichnis: " + plat::os::ShownPath(places.master_folder),
+          "Programm bricht ab!"});
     return std::nullopt;
   }
   if (OthersMayWrite(places.master_folder) || OthersMayWrite(order.source)) {
-    Fail({"Master-Verzeichnis ist fuer alle beschreibbar:", places.master_folder,
+    Fail({"Master-Verzeichnis ist fuer alle beschreibbar:",
+          plat::os::ShownPath(places.master_folder),
           "Update nicht zulaessig - Programm bricht ab!"});
     return std::nullopt;
   }
   if (!InFolder(order.target, places.program_folder) ||
       NameOnDisk(order.target) != kInstalledProgramName) {
     Fail({"Update-Ziel ist nicht das installierte Programm:", Framed(order.target),
-          "Installiert: " + places.program_folder + std::string(kInstalledProgramName),
+          "Installiert: " +
+              plat::os::ShownPath(places.program_folder + std::string(kInstalledProgramName)),
           "Programm bricht ab!"});
     return std::nullopt;
   }
@@ -174,7 +177,7 @@ bool InstallNewProgram(const AcceptedOrder& order, const UpdateHooks& hooks) {
       hooks.copy ? hooks.copy(order.source, temp)
                  : plat::os::FileCopy(order.source, temp, plat::os::IfExists::kFail);
   if (!copied.ok()) {
-    Fail({"Update gescheitert!", "Kopie nach: " + temp, ErrorLine(copied),
+    Fail({"Update gescheitert!", "Kopie nach: " + plat::os::ShownPath(temp), ErrorLine(copied),
           "Das bisherige Programm bleibt erhalten.", "Programm bricht ab!"});
     return false;
   }
@@ -202,7 +205,7 @@ bool InstallNewProgram(const AcceptedOrder& order, const UpdateHooks& hooks) {
 
 void RemoveUpdateOrder(const UpdatePlaces& places) {
   if (!JUV_FILEDELETE(places.order_file)) {
-    Fail({"Fehler beim Loeschen der Datei:", places.order_file,
+    Fail({"Fehler beim Loeschen der Datei:", plat::os::ShownPath(places.order_file),
           "(Update aber erfolgreich abgeschlossen.)"});
   }
 }
@@ -212,7 +215,7 @@ bool STARTNEW(std::string_view program, const UpdateHooks& hooks) {
   const bool started = program.size() > 3 && (hooks.start ? hooks.start(argv, /*wait=*/false)
                                                           : plat::os::StartDetached(argv).ok());
   if (!started) {
-    Fail({"Fehler StartNew( cProgramm ), cProgramm:", std::string(program),
+    Fail({"Fehler StartNew( cProgramm ), cProgramm:", plat::os::ShownPath(program),
           "(Update aber erfolgreich abgeschlossen.)"});
   }
   return started;

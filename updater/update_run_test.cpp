@@ -168,6 +168,20 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
   EXPECT_EQ(pauses_.front(), 300);  // time for the old program to end
 }
 
+// The lines as shown: each system path ("C:\...", "F:\...", up to the line's
+// end or a closing "<<<") as the host has it.
+std::vector<std::string> ShownLines(std::vector<std::string> lines) {
+  for (std::string& line : lines) {
+    for (const char* drive : {"C:\\", "F:\\"}) {
+      const size_t at = line.find(drive);
+      if (at == std::string::npos) continue;
+      const size_t end = std::min(line.find("<<<", at), line.size());
+      line.replace(at, end - at, plat::os::ShownPath(line.substr(at, end - at)));
+    }
+  }
+  return lines;
+}
+
 TEST_F(UpdateRunTest, RefusedOrderChangesNothing) {
   MakeProgram("C/Tonvera/juv_util", "daneben", 1, 0, 0);
   MakeProgram("F/ANDERS/juv_util", "fremd", 1, 0, 0);
@@ -261,7 +275,7 @@ TEST_F(UpdateRunTest, RefusedOrderChangesNothing) {
     EXPECT_EQ(shown.back().kind, BoxKind::kMeldung);
     EXPECT_EQ(shown.back().title, "Update-Fehler!");
     EXPECT_EQ(shown.back().picture, 2029);
-    EXPECT_EQ(shown.back().lines, c.message);
+    EXPECT_EQ(shown.back().lines, ShownLines(c.message));
     std::filesystem::permissions(Host("F/QPMASTER"), std::filesystem::perms(0755));
     std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0755));
   }
@@ -361,9 +375,10 @@ TEST_F(UpdateRunTest, RestartNeedsAProgramPath) {
     if (c.started) {
       EXPECT_THAT(responder.MessageLines(), IsEmpty());
     } else {
-      EXPECT_THAT(responder.MessageLines(),
-                  ElementsAre("Fehler StartNew( cProgramm ), cProgramm:", c.program,
-                              "(Update aber erfolgreich abgeschlossen.)"));
+      EXPECT_THAT(
+          responder.MessageLines(),
+          ElementsAre("Fehler StartNew( cProgramm ), cProgramm:", plat::os::ShownPath(c.program),
+                      "(Update aber erfolgreich abgeschlossen.)"));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -33,7 +34,7 @@ bool IsRetired(std::string_view name) {
 
 [[noreturn]] void EndWithSystemBox(std::string_view first, std::string_view path,
                                    std::string_view last) {
-  MsgBox(std::string(first) + "\r\n" + std::string(path) + "\r\n" + std::string(last),
+  MsgBox(std::string(first) + "\r\n" + plat::os::ShownPath(path) + "\r\n" + std::string(last),
          kConfigErrorTitle);
   APPQUIT();
 }
@@ -46,7 +47,8 @@ bool IsRetired(std::string_view name) {
 std::string ReadIniText(std::string_view path) {
   plat::os::OsResult<std::string> text = plat::os::ReadWholeFile(path);
   if (!text.ok()) {
-    EndWithError({"Fehler beim Lesen der .INI-Datei:", std::string(path), "Programm bricht ab!"});
+    EndWithError(
+        {"Fehler beim Lesen der .INI-Datei:", plat::os::ShownPath(path), "Programm bricht ab!"});
   }
   return std::move(text).value();
 }
@@ -70,7 +72,7 @@ LocalFileReport ReadLocalParameterFile(const BindingRegistry& targets) {
     const TypedHead head = SplitTypedHead(parts->head);
     if (targets.Find(head.name) != nullptr) {
       if (head.type == 0) {
-        EndWithError({"Fehlerhafte Parameterliste in der .INI-Datei:", path,
+        EndWithError({"Fehlerhafte Parameterliste in der .INI-Datei:", plat::os::ShownPath(path),
                       "Eintragtyp <> (N/C/L/D):", parts->head, "Programm bricht ab!"});
       }
       plat::Value value = ReadTypedValue(head.type, parts->value);
@@ -90,7 +92,7 @@ LocalFileReport ReadLocalParameterFile(const BindingRegistry& targets) {
       continue;
     } else {
       MELDUNG(
-          {.lines = {"Fehlerhafte Parameterliste in der .INI-Datei:", path,
+          {.lines = {"Fehlerhafte Parameterliste in der .INI-Datei:", plat::os::ShownPath(path),
                      "MEMVAR/MEMBERVAR existiert nicht:", head.name, "Bitte Service informieren!"},
            .picture = kPictureWarning});
     }
@@ -122,7 +124,7 @@ std::vector<ParameterEntry> ReadParameterSection(std::string_view ini_text, std:
   const std::string upper = xb::Upper(ini_text);
   const size_t header = upper.find(kSectionHeader);
   if (header == std::string::npos) {
-    EndWithError({"Fehlerhafte Parameterliste in der .INI-Datei:", std::string(path),
+    EndWithError({"Fehlerhafte Parameterliste in der .INI-Datei:", plat::os::ShownPath(path),
                   "Programm bricht ab!"});
   }
   std::string section = upper.substr(header + kSectionHeader.size());
@@ -155,7 +157,7 @@ std::vector<ParameterEntry> ReadParameterSection(std::string_view ini_text, std:
     }
     const TypedHead typed = SplitTypedHead(head);
     if (typed.type == 0 || rules.types.find(typed.type) == std::string_view::npos) {
-      EndWithError({"Fehlerhafte Parameterliste in der .INI-Datei:", std::string(path),
+      EndWithError({"Fehlerhafte Parameterliste in der .INI-Datei:", plat::os::ShownPath(path),
                     std::string(rules.bad_type), head, "Programm bricht ab!"});
     }
     entries.push_back({typed.name, ReadTypedValue(typed.type, value)});
@@ -180,7 +182,7 @@ void ReadProgramIniParameters(std::string_view ini_text, std::string_view path,
 
 bool ReadWorkstationParameterIni(std::string_view path) {
   if (!plat::os::FileExists(path)) {
-    MELDUNG({.lines = {"Achtung!", "Lokale .INI-Datei nicht vorhanden:", std::string(path)},
+    MELDUNG({.lines = {"Achtung!", "Lokale .INI-Datei nicht vorhanden:", plat::os::ShownPath(path)},
              .picture = kPictureWarning});
     return false;
   }

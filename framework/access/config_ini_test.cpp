@@ -56,14 +56,14 @@ TEST_F(ConfigIniTest, LocalFileSetsTargetsAndDropsRetiredLines) {
   EXPECT_EQ(report.refused[0].value.AsString(), "ABC");
 
   // One warning for each unknown name, none for the retired one, which leaves the file.
-  EXPECT_THAT(Boxes(), ElementsAre("Fehlerhafte Parameterliste in der .INI-Datei:|"
-                                   "C:\\Tonvera\\LOCAX\\JUV_UTIL.INI|"
-                                   "MEMVAR/MEMBERVAR existiert nicht:|Unbekannt|"
-                                   "Bitte Service informieren!",
-                                   "Fehlerhafte Parameterliste in der .INI-Datei:|"
-                                   "C:\\Tonvera\\LOCAX\\JUV_UTIL.INI|"
-                                   "MEMVAR/MEMBERVAR existiert nicht:|X_Alt|"
-                                   "Bitte Service informieren!"));
+  // The messages name the file where it lies.
+  const std::string file = Host("C/Tonvera/LOCAX/JUV_UTIL.INI").string();
+  EXPECT_THAT(Boxes(), ElementsAre("Fehlerhafte Parameterliste in der .INI-Datei:|" + file +
+                                       "|MEMVAR/MEMBERVAR existiert nicht:|Unbekannt|"
+                                       "Bitte Service informieren!",
+                                   "Fehlerhafte Parameterliste in der .INI-Datei:|" + file +
+                                       "|MEMVAR/MEMBERVAR existiert nicht:|X_Alt|"
+                                       "Bitte Service informieren!"));
   EXPECT_EQ(ReadHost(kLocal),
             "[Parameter]\r\ncWaehrung(C)=abc \r\nAB=1\r\nlCharset_ANSI(L)=ja\r\n"
             "nSekunden_Auto_KeepAlive(N)=12,5\r\nUnbekannt(C)=1\r\nX_Alt(X)=1\r\n"
@@ -83,9 +83,9 @@ TEST_F(ConfigIniTest, LocalFileWithoutRetiredLinesIsLeftAlone) {
 TEST_F(ConfigIniTest, FatalLocalFileErrorsEndTheProgram) {
   WriteHost(kLocal, "[Parameter]\r\ncWaehrung(X)=EUR");
   EXPECT_THROW(ReadLocalParameterFile(targets_), ProgramEnd);
-  EXPECT_THAT(Boxes(), ElementsAre("Fehlerhafte Parameterliste in der .INI-Datei:|"
-                                   "C:\\Tonvera\\LOCAX\\JUV_UTIL.INI|Eintragtyp <> (N/C/L/D):|"
-                                   "cWaehrung(X)|Programm bricht ab!"));
+  EXPECT_THAT(Boxes(), ElementsAre("Fehlerhafte Parameterliste in der .INI-Datei:|" +
+                                   Host("C/Tonvera/LOCAX/JUV_UTIL.INI").string() +
+                                   "|Eintragtyp <> (N/C/L/D):|cWaehrung(X)|Programm bricht ab!"));
 
   TestResponder responder(TestResponder::Policy::kTakeDefault);
   ResponderScope scope(responder);
@@ -95,9 +95,9 @@ TEST_F(ConfigIniTest, FatalLocalFileErrorsEndTheProgram) {
   ASSERT_GE(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, BoxKind::kMsgBox);
   EXPECT_EQ(shown[0].title, "Konfigurationsfehler!");
-  EXPECT_THAT(shown[0].lines, ElementsAre("Parameterdatei fehlt:\r\n"
-                                          "C:\\Tonvera\\LOCAX\\JUV_NEU.INI\r\n"
-                                          "Programm kann nicht gestartet werden!"));
+  EXPECT_THAT(shown[0].lines, ElementsAre("Parameterdatei fehlt:\r\n" +
+                                          Host("C/Tonvera/LOCAX/JUV_NEU.INI").string() +
+                                          "\r\nProgramm kann nicht gestartet werden!"));
 }
 
 TEST_F(ConfigIniTest, ProgramIniSectionIsReadInUpperCase) {
@@ -171,9 +171,9 @@ TEST_F(ConfigIniTest, ProgramIniEndsTheProgramOnAMissingHeaderOrADate) {
   };
   const Case cases[] = {
       {"header with a blank before the line end", "[PARAMETER] \r\nA(C)=1",
-       "Fehlerhafte Parameterliste in der .INI-Datei:|F:\\TONVERA.INI|Programm bricht ab!"},
+       "Fehlerhafte Parameterliste in der .INI-Datei:|<INI>|Programm bricht ab!"},
       {"dates are not program settings", "[PARAMETER]\r\nSTICHTAG(D)=01.01.2024",
-       "Fehlerhafte Parameterliste in der .INI-Datei:|F:\\TONVERA.INI|Eintrag <> (N)/(C)/(L):|"
+       "Fehlerhafte Parameterliste in der .INI-Datei:|<INI>|Eintrag <> (N)/(C)/(L):|"
        "STICHTAG(D)|Programm bricht ab!"},
   };
   for (const Case& c : cases) {
@@ -185,7 +185,9 @@ TEST_F(ConfigIniTest, ProgramIniEndsTheProgramOnAMissingHeaderOrADate) {
     for (const std::string& line : responder.MessageLines()) {
       joined += (joined.empty() ? "" : "|") + line;
     }
-    EXPECT_EQ(joined, c.message);
+    std::string message = c.message;
+    message.replace(message.find("<INI>"), 5, Host("F/TONVERA.INI").string());
+    EXPECT_EQ(joined, message);
   }
 }
 
@@ -195,14 +197,15 @@ TEST_F(ConfigIniTest, ProgramIniFileIsRequired) {
   EXPECT_EQ(ReadProgramIniText(ProgramIniPath()), "[PARAMETER]\r\nA(C)=\xE4");  // byte for byte
   std::filesystem::remove(Host("F/TONVERA.INI"));
   EXPECT_THROW(ReadProgramIniText(ProgramIniPath()), ProgramEnd);
-  EXPECT_THAT(Boxes(), ElementsAre(".INI-Datei ist nicht vorhanden, oder wird bearbeitet:\r\n"
-                                   "F:\\TONVERA.INI\r\nProgramm kann nicht gestartet werden!"));
+  EXPECT_THAT(Boxes(), ElementsAre(".INI-Datei ist nicht vorhanden, oder wird bearbeitet:\r\n" +
+                                   Host("F/TONVERA.INI").string() +
+                                   "\r\nProgramm kann nicht gestartet werden!"));
 }
 
 TEST_F(ConfigIniTest, WorkstationIniAddsLocalRowsAndAllowsDates) {
   EXPECT_FALSE(ReadWorkstationParameterIni(WorkstationParameterIniPath()));
-  EXPECT_THAT(Boxes(), ElementsAre("Achtung!|Lokale .INI-Datei nicht vorhanden:|"
-                                   "C:\\Tonvera\\LOCAX\\JUVPARAM.INI"));
+  const std::string shown = Host("C/Tonvera/LOCAX/JUVPARAM.INI").string();
+  EXPECT_THAT(Boxes(), ElementsAre("Achtung!|Lokale .INI-Datei nicht vorhanden:|" + shown));
 
   PublicVars().aLocalParameter = {{"cWaehrung", "EUR"}};
   WriteHost("C/Tonvera/LOCAX/JUVPARAM.INI",
@@ -217,9 +220,8 @@ TEST_F(ConfigIniTest, WorkstationIniAddsLocalRowsAndAllowsDates) {
 
   WriteHost("C/Tonvera/LOCAX/JUVPARAM.INI", "[PARAMETER]\r\nFONT(T)=X");
   EXPECT_THROW((void)ReadWorkstationParameterIni(WorkstationParameterIniPath()), ProgramEnd);
-  EXPECT_EQ(Boxes().back(),
-            "Fehlerhafte Parameterliste in der .INI-Datei:|C:\\Tonvera\\LOCAX\\JUVPARAM.INI|"
-            "Eintrag <> (L/N/D/C):|FONT(T)|Programm bricht ab!");
+  EXPECT_EQ(Boxes().back(), "Fehlerhafte Parameterliste in der .INI-Datei:|" + shown +
+                                "|Eintrag <> (L/N/D/C):|FONT(T)|Programm bricht ab!");
 }
 
 }  // namespace

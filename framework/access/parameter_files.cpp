@@ -10,6 +10,7 @@
 #include "framework/base/public_vars.h"
 #include "framework/util/text_file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -45,7 +46,7 @@ Found FindMember(const BindingRegistry* object, std::string_view name) {
 }
 
 void ShowNotWritten(std::string_view path) {
-  MELDUNG({.lines = {"Datei konnte nicht geschrieben werden:", std::string(path),
+  MELDUNG({.lines = {"Datei konnte nicht geschrieben werden:", plat::os::ShownPath(path),
                      "(Kein Update möglich: Schreib-/Löschrechte vorhanden?)",
                      "Bitte Service anfordern!"},
            .picture = kPictureError});
@@ -125,8 +126,8 @@ void JUV_PROG_INIT(std::string_view program, const std::vector<std::string>& nam
   for (const std::string& line : lines) {
     const std::optional<ParameterLineParts> parts = SplitParameterLine(line);
     if (!parts) {
-      MELDUNG({.lines = {"JUV_Prog_init: Fehler!", path, "...enthält ungültigen Eintrag:", line,
-                         "Abbruch: Service anfordern!"}});
+      MELDUNG({.lines = {"JUV_Prog_init: Fehler!", plat::os::ShownPath(path),
+                         "...enthält ungültigen Eintrag:", line, "Abbruch: Service anfordern!"}});
       APPQUIT();
     }
     // Other parts of the system write typed lines "NAME(C)=value" here too.
@@ -147,7 +148,7 @@ void JUV_PROG_INIT(std::string_view program, const std::vector<std::string>& nam
     Found target = FindVariable(scope.variables, name);
     if (target.binding == nullptr) target = FindMember(scope.object, name);
     if (target.binding == nullptr) {
-      MELDUNG({.lines = {"JUV_Prog_Init/Fehler in:", path, "Variable: " + name,
+      MELDUNG({.lines = {"JUV_Prog_Init/Fehler in:", plat::os::ShownPath(path), "Variable: " + name,
                          "...ist keine Private-/Member-Variable!", "Abbruch: Service anfordern!"}});
       APPQUIT();
     }
@@ -166,8 +167,8 @@ void JUV_PROG_INIT(std::string_view program, const std::vector<std::string>& nam
   std::vector<std::string> missing;
   for (size_t i = 0; i < names.size(); ++i) {
     if (found[i]) continue;
-    MELDUNG({.lines = {"Achtung es fehlt der Eintrag:", names[i],
-                       "...in der LOCAX-Ini-Datei:", path, "Default-Wert wird gesetzt!",
+    MELDUNG({.lines = {"Achtung es fehlt der Eintrag:", names[i], "...in der LOCAX-Ini-Datei:",
+                       plat::os::ShownPath(path), "Default-Wert wird gesetzt!",
                        "Das ist 'normal', wenn es vor Kurzem ein Programm-Update gab.",
                        "Sollte diese Meldung bei jedem Programmstart erscheinen,",
                        "fordern Sie bitte den Service an!"},
@@ -233,7 +234,7 @@ void JUV_LOCAL_INI_WRITE(const std::vector<std::string>& names,
 
   const plat::os::OsStatus written = WriteParameterFileLines(path, lines);
   if (!written.ok()) {
-    MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path,
+    MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + plat::os::ShownPath(path),
                        "Fehler: " + std::to_string(written.code()),
                        "Programm bricht ab - Service anfordern!"},
              .picture = kPictureError});

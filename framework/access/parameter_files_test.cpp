@@ -95,7 +95,8 @@ TEST_F(ParameterFilesTest, CompletesTheFileWithOneMessagePerMissingName) {
   EXPECT_EQ(shown[0].picture, 2026);
   EXPECT_THAT(shown[0].lines,
               ElementsAre("Achtung es fehlt der Eintrag:", "cDateinamen",
-                          "...in der LOCAX-Ini-Datei:", R"(F:\ALLGEM\INITS\U_TEST.QPI)",
+                          // People see where the file really lies.
+                          "...in der LOCAX-Ini-Datei:", Host("F/ALLGEM/INITS/U_TEST.QPI").string(),
                           "Default-Wert wird gesetzt!",
                           "Das ist 'normal', wenn es vor Kurzem ein Programm-Update gab.",
                           "Sollte diese Meldung bei jedem Programmstart erscheinen,",
@@ -123,13 +124,13 @@ TEST_F(ParameterFilesTest, AMalformedFileEndsTheProgram) {
   };
   const Case cases[] = {
       {"empty line", "nAnzahl=2\r\n\r\nlAktiv=T",
-       "JUV_Prog_init: Fehler!|F:\\ALLGEM\\INITS\\U_TEST.QPI|...enthält ungültigen Eintrag:||"
+       "JUV_Prog_init: Fehler!|<QPI>|...enthält ungültigen Eintrag:||"
        "Abbruch: Service anfordern!"},
       {"equals at position four, name not even declared", "abc=1",
-       "JUV_Prog_init: Fehler!|F:\\ALLGEM\\INITS\\U_TEST.QPI|...enthält ungültigen Eintrag:|abc=1|"
+       "JUV_Prog_init: Fehler!|<QPI>|...enthält ungültigen Eintrag:|abc=1|"
        "Abbruch: Service anfordern!"},
       {"declared name that nobody holds", "cNirgends=1",
-       "JUV_Prog_Init/Fehler in:|F:\\ALLGEM\\INITS\\U_TEST.QPI|Variable: cNirgends|"
+       "JUV_Prog_Init/Fehler in:|<QPI>|Variable: cNirgends|"
        "...ist keine Private-/Member-Variable!|Abbruch: Service anfordern!"},
   };
   for (const Case& c : cases) {
@@ -141,7 +142,9 @@ TEST_F(ParameterFilesTest, AMalformedFileEndsTheProgram) {
     std::vector<std::string> lines = responder.MessageLines();
     std::string joined;
     for (const std::string& line : lines) joined += (joined.empty() ? "" : "|") + line;
-    EXPECT_EQ(joined, c.message);
+    std::string message = c.message;
+    message.replace(message.find("<QPI>"), 5, Host("F/ALLGEM/INITS/U_TEST.QPI").string());
+    EXPECT_EQ(joined, message);
     EXPECT_EQ(ReadHost(kQpi), c.file);
   }
 }

@@ -156,7 +156,7 @@ void CHECKVERSION(std::string_view running_program) {
   if (!plat::os::FileExists(master_copy)) {
     MELDUNG({.lines = {"Achtung: Die Masterkopie dieses Programms ist nicht vorhanden!",
                        "Es kann kein automatischer Update durchgefuehrt werden!",
-                       "Master: ", ", oder:", master_copy},
+                       "Master: ", ", oder:", plat::os::ShownPath(master_copy)},
              .picture = kPictureError});
     return;
   }
@@ -166,15 +166,17 @@ void CHECKVERSION(std::string_view running_program) {
   const std::string master_updater = master + "\\" + std::string(kUpdaterFileName);
   if (!plat::os::FileExists(local_updater) || IsNewer(master_updater, local_updater)) {
     if (!JUV_FILECOPY(master_updater, local_updater)) {
-      EndAfter({"Die Aktualisierung des Programm JUV_UPD.EXE ist", "gescheitert!", "Quelle/Ziel:",
-                master_updater, local_updater, "Bitte den Service anfordern - Abbruch!"});
+      EndAfter({"Die Aktualisierung des Programm JUV_UPD.EXE ist", "gescheitert!",
+                "Quelle/Ziel:", plat::os::ShownPath(master_updater),
+                plat::os::ShownPath(local_updater), "Bitte den Service anfordern - Abbruch!"});
     }
   }
   const std::string updater = plat::os::FileExists(local_updater) ? local_updater : master_updater;
 
   MELDUNG({.lines = {"Achtung: Neue Programmversion gefunden!", "Neue Version:", Stamp(master_copy),
-                     "Aktuell gestartetes Programm:", Stamp(running), "Update via: " + updater,
-                     Stamp(updater), "Die automatische Aktualisierung wird gestartet!"},
+                     "Aktuell gestartetes Programm:", Stamp(running),
+                     "Update via: " + plat::os::ShownPath(updater), Stamp(updater),
+                     "Die automatische Aktualisierung wird gestartet!"},
            .title = "JUV Update",
            .icon = 5,
            .picture = kPictureInfo});
@@ -186,14 +188,14 @@ void CHECKVERSION(std::string_view running_program) {
   const plat::os::OsStatus written = WriteParameterFileLines(
       order_file, {master_copy, running, "Tonvera(C)=" + PublicVars().Tonvera});
   if (!written.ok()) {
-    EndAfter({"Fehler bei Dateianlage!", "Datei: " + order_file,
+    EndAfter({"Fehler bei Dateianlage!", "Datei: " + plat::os::ShownPath(order_file),
               "Fehler: " + std::to_string(written.code()),
               "Programm bricht ab - Service anfordern!"});
   }
   // Started on its own, so that this program can end and free its file.
   if (!Start({updater}, /*wait=*/false)) {
-    EndAfter({"Achtung: Updateprogramm konnte nicht gestartet werden!", updater,
-              "Bitte den Service anfordern - Abbruch!"});
+    EndAfter({"Achtung: Updateprogramm konnte nicht gestartet werden!",
+              plat::os::ShownPath(updater), "Bitte den Service anfordern - Abbruch!"});
   }
   APPQUIT();
 }
@@ -212,7 +214,7 @@ bool JUV_CREATEANDEXCECUTEBAT(std::vector<std::string>& lines,
   const plat::os::OsStatus written = WriteOwnerOnlyFile(path, bytes);
   if (!written.ok()) {
     // An old script must not run in place of the new one.
-    MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path,
+    MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + plat::os::ShownPath(path),
                        "Fehler: " + std::to_string(written.code()), "Bitte Service informieren!"},
              .picture = kPictureError});
     return false;

@@ -82,12 +82,12 @@ TEST_F(VersionCheckTest, NewerMasterCopyHandsOverToTheUpdater) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].title, "JUV Update");
   EXPECT_EQ(shown[0].picture, 2026);
-  EXPECT_THAT(shown[0].lines,
-              ElementsAre("Achtung: Neue Programmversion gefunden!",
-                          "Neue Version:", "10.05.2024  09:30:00",
-                          "Aktuell gestartetes Programm:", "10.05.2024  08:00:00",
-                          R"(Update via: C:\Tonvera\Progs\juv_upd)", "01.05.2024  00:00:00",
-                          "Die automatische Aktualisierung wird gestartet!"));
+  EXPECT_THAT(shown[0].lines, ElementsAre("Achtung: Neue Programmversion gefunden!",
+                                          "Neue Version:", "10.05.2024  09:30:00",
+                                          "Aktuell gestartetes Programm:", "10.05.2024  08:00:00",
+                                          "Update via: " + Host("C/Tonvera/Progs/juv_upd").string(),
+                                          "01.05.2024  00:00:00",
+                                          "Die automatische Aktualisierung wird gestartet!"));
   EXPECT_EQ(shown[1].kind, BoxKind::kAppQuit);
 
   // What the updater reads back.
@@ -169,7 +169,7 @@ TEST_F(VersionCheckTest, AMissingMasterCopyIsReportedAndStartUpGoesOn) {
   EXPECT_THAT(responder_.MessageLines(),
               ElementsAre("Achtung: Die Masterkopie dieses Programms ist nicht vorhanden!",
                           "Es kann kein automatischer Update durchgefuehrt werden!",
-                          "Master: ", ", oder:", R"(F:\QPMASTER\juv_util)"));
+                          "Master: ", ", oder:", Host("F/QPMASTER/juv_util").string()));
   EXPECT_THAT(starts_, IsEmpty());
 }
 
@@ -198,7 +198,8 @@ TEST_F(VersionCheckTest, UpdaterRefreshAndItsFailures) {
     ASSERT_GE(shown.size(), 2u);
     EXPECT_THAT(shown[shown.size() - 2].lines,
                 ElementsAre("Die Aktualisierung des Programm JUV_UPD.EXE ist", "gescheitert!",
-                            "Quelle/Ziel:", R"(F:\QPMASTER\juv_upd)", R"(C:\Tonvera\Progs\juv_upd)",
+                            "Quelle/Ziel:", Host("F/QPMASTER/juv_upd").string(),
+                            Host("C/Tonvera/Progs/juv_upd").string(),
                             "Bitte den Service anfordern - Abbruch!"));
     EXPECT_THAT(starts_, IsEmpty());
   }

@@ -14,6 +14,7 @@
 #include "framework/dialogs/modal_context.h"
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
@@ -33,8 +34,7 @@ class AnswerWindow : public JUVDialog {
  public:
   AnswerWindow(Size size, std::string_view title)
       : JUVDialog(nullptr, MainWindowObject(), std::nullopt, size) {
-    const Size screen = ScreenSize();
-    SetPosition({(screen.width - size.width) / 2, (screen.height - size.height) / 2});
+    SetPosition(plat::gui::CentredPosition(size, MainWindowObject()));
     SetTitle(std::string(title));
     SetButtons(false, false);
   }
@@ -85,21 +85,14 @@ class AnswerWindow : public JUVDialog {
     return button;
   }
 
+  // The program font, as in MELDUNG's window: every box reads alike.
+  void UseProgramFont() { (void)drawing_area()->SetFontCompoundName(PublicVars().JUVFont); }
+
   void AddLine(Point at, int width, std::string_view text, int options) {
     auto* line = new STD_QpStatic(drawing_area(), nullptr, at, {width, SizeBlock(16)});
     line->options = options;
     line->Create();
     line->SetCaption(std::string(text));
-  }
-
-  static Size ScreenSize() {
-    if (JUVDialog* main = MainWindowObject(); main != nullptr && main->created()) {
-      const Size area = main->ClientSize();
-      const Point at = main->position();
-      return {area.width + 2 * at.x, area.height + 2 * at.y};
-    }
-    const auto& desk = PublicVars().DeskTopSize;
-    return desk[0] > 0 ? Size{desk[0], desk[1]} : Size{1024, 768};
   }
 
   bool done = false;
@@ -117,6 +110,7 @@ void RunMsgBox(std::string_view text, std::string_view title) {
   const int width = std::clamp(TextWidth(text) + 60, SizeBlock(200), SizeBlock(600));
   AnswerWindow window({width, SizeBlock(100)}, title);
   window.Create({.size_block = false});
+  window.UseProgramFont();
   const Size area = window.ClientSize();
   window.AddLine({10, area.height - SizeBlock(30)}, area.width - 20, text, plat::gui::kTextCenter);
   Object* ok = window.AddButton({(area.width - SizeBlock(80)) / 2, SizeBlock(10)}, "~OK", true);
@@ -134,6 +128,7 @@ std::optional<std::string> RunInputBox(const InputBoxArgs& args) {
   const int height = SizeBlock(110 + 16 * lines);
   AnswerWindow window({width, height}, args.title);
   window.Create({.size_block = false});
+  window.UseProgramFont();
   const Size area = window.ClientSize();
   for (int i = 0; i < lines; ++i) {
     window.AddLine({10, area.height - SizeBlock(24 + 16 * i)}, area.width - 20, args.lines[i],

@@ -11,6 +11,7 @@
 #include "framework/dialogs/modal_context.h"
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
@@ -35,19 +36,6 @@ std::optional<double> FensterPlus() {
   plat::Value plus;
   if (!JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) return std::nullopt;
   return plus.AsNumber();
-}
-
-// Where the window goes when the caller gives no position: centred over the
-// main window's drawing area.
-Point CentredPosition(Size outer) {
-  if (JUVDialog* main = MainWindowObject(); main != nullptr && main->created()) {
-    const Size area = main->ClientSize();
-    const Point at = main->position();
-    return {(area.width - outer.width) / 2 + at.x, (area.height - outer.height) / 2 + at.y};
-  }
-  const auto& desk = PublicVars().DeskTopSize;
-  const Size screen = desk[0] > 0 ? Size{desk[0], desk[1]} : Size{1024, 768};
-  return {(screen.width - outer.width) / 2, (screen.height - outer.height) / 2};
 }
 
 }  // namespace
@@ -116,8 +104,10 @@ int RunMeldungWindow(const MeldungArgs& given) {
   const bool with_picture = args.picture != 0;
   const MeldungLayout layout = LayoutMeldung(args.lines, static_cast<int>(args.buttons.size()),
                                              with_picture, scale, FensterPlus());
+  // Centred over the main window once it shows, before that on the screen;
+  // on the screen either way (the window keeps itself inside it).
   const Point position = args.position ? Point{(*args.position)[0], (*args.position)[1]}
-                                       : CentredPosition(layout.outer);
+                                       : plat::gui::CentredPosition(layout.outer, owner);
 
   JUVDialog window(nullptr, owner, position, layout.outer);
   window.SetIcon(args.icon);

@@ -103,6 +103,8 @@ SCManager& SCManager::InitShortCuts(Object* parent) {
           PostAppEvent(kEventTabActivate, {}, {}, page);
         });
       }
+    } else if (auto* bar = dynamic_cast<MenuBar*>(c)) {
+      menu_bar_ = bar;
     } else if (dynamic_cast<LineEdit*>(c) != nullptr) {
       // Return in a field moves on as Tab does.
       aSpecials.push_back(
@@ -128,7 +130,7 @@ bool SCManager::HandleShortcut(int nKey) {
       return true;
     }
   }
-  return false;
+  return menu_bar_ != nullptr && menu_bar_->HandleKey(nKey);
 }
 
 bool SCManager::AddShortCut(int nKey, Object* control, ShortcutAction action) {

@@ -5,7 +5,8 @@
 // rows {key, control, action}, one action per kind of control, and a second
 // table of Return rows (Return presses a focused push button, and acts as Tab
 // in a single-line edit). HandleShortcut runs at most one row for a key the
-// window did not handle itself.
+// window did not handle itself. A key no row takes may still open a menu of
+// the window's menu bar (Alt+letter, F10), so a form's own Alt keys win.
 //
 // The tables only grow; rows keep pointers to their controls, which live as
 // long as the window that owns this manager.
@@ -17,6 +18,7 @@
 
 #include "platform/base/value.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/menu.h"
 
 namespace juv {
 
@@ -61,6 +63,7 @@ class SCManager {
 
   std::vector<Row> aShortCuts;
   std::vector<Row> aSpecials;
+  plat::gui::MenuBar* menu_bar_ = nullptr;  // the window's, met by InitShortCuts
 };
 
 // Switches `button` on and the radio button that was on beside it off.

@@ -10,6 +10,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
 
 namespace juv {
 namespace {
@@ -270,6 +271,35 @@ TEST_F(SCManagerTest, SwitchingARadioButtonOnLeavesTheOtherSetAlone) {
   EXPECT_FALSE(courier->checked());
   EXPECT_FALSE(cash->checked());
   EXPECT_TRUE(invoice->checked());
+}
+
+TEST_F(SCManagerTest, KeysTheWindowLeavesOpenItsMenus) {
+  auto* bar = new MenuBar(window_.get());
+  for (const char* caption : {"~Datei", "Daten~pflege"}) {
+    auto* menu = new Menu(bar);
+    menu->SetCaption(std::string(caption));
+    menu->AddItem("~Beenden");
+    bar->AddMenu(menu);
+  }
+  bar->Create();
+  auto* print = Make<PushButton>(area(), "~Drucken");
+  CreateAll(area());
+  window_->Show();
+  manager_.InitShortCuts(window_.get());
+
+  // The form's own Alt key wins over the menu with the same letter.
+  EXPECT_TRUE(manager_.HandleShortcut(AltKey('D')));
+  EXPECT_EQ(AppFocus(), print);
+  EXPECT_EQ(bar->open_menu(), nullptr);
+  EXPECT_TRUE(manager_.HandleShortcut(AltKey('P')));
+  ASSERT_NE(bar->open_menu(), nullptr);
+  EXPECT_EQ(bar->open_menu()->caption().AsString(), "Daten~pflege");
+  bar->open_menu()->Hide();
+  EXPECT_TRUE(manager_.HandleShortcut(FunctionKey(10)));
+  ASSERT_NE(bar->open_menu(), nullptr);
+  EXPECT_EQ(bar->open_menu()->caption().AsString(), "~Datei");
+  bar->open_menu()->Hide();
+  EXPECT_FALSE(manager_.HandleShortcut(AltKey('X')));
 }
 
 }  // namespace

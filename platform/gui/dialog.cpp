@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
@@ -57,6 +58,12 @@ class WindowArea : public DrawingArea {
 int ScreenHeight() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->availableGeometry().height() : 768;
+}
+
+Size ScreenSize() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {1024, 768};
+  return {screen->availableGeometry().width(), screen->availableGeometry().height()};
 }
 
 }  // namespace
@@ -143,13 +150,19 @@ void Dialog::PlaceWidget() {
     return;
   }
   // Top level: the desktop draws the frame around the client area. A window
-  // opened on another window's area stands over that area.
+  // opened on another window's area stands over that area. Either way it
+  // stays on the screen, whatever place it was given.
   const int left = kNominalFrame.width / 2;
   const int top = kNominalFrame.height - left;
-  QPoint at(position_.x + left, ScreenHeight() - position_.y - size_.height + top);
+  const Size screen = ScreenSize();
+  Point place = KeptInside(position_, size_, screen);
+  QPoint at(place.x + left, screen.height - place.y - size_.height + top);
   if (QWidget* host = parent() != nullptr ? parent()->ChildHost() : nullptr) {
     at = host->mapToGlobal(
         QPoint(position_.x + left, host->height() - position_.y - size_.height + top));
+    place =
+        KeptInside({at.x() - left, screen.height - (at.y() - top) - size_.height}, size_, screen);
+    at = QPoint(place.x + left, screen.height - place.y - size_.height + top);
   }
   widget_->setGeometry(at.x(), at.y(), size_.width - kNominalFrame.width,
                        size_.height - kNominalFrame.height);
@@ -280,6 +293,31 @@ void Dialog::ToFront() {
   }
   widget_->raise();
   widget_->activateWindow();
+}
+
+Point CentredIn(Size outer, std::optional<Rect> over, Size screen) {
+  const Rect area = over.value_or(Rect{{0, 0}, screen});
+  const Point centred{area.position.x + (area.size.width - outer.width) / 2,
+                      area.position.y + (area.size.height - outer.height) / 2};
+  return KeptInside(centred, outer, screen);
+}
+
+Point KeptInside(Point position, Size outer, Size screen) {
+  // Right and bottom edges first, so that a window wider or higher than the
+  // screen ends with its left and top edges on it.
+  Point p = position;
+  p.x = std::max(std::min(p.x, screen.width - outer.width), 0);
+  p.y = std::min(std::max(p.y, 0), screen.height - outer.height);
+  return p;
+}
+
+Point CentredPosition(Size outer, const Dialog* owner) {
+  std::optional<Rect> over;
+  if (owner != nullptr && owner->widget() != nullptr && owner->widget()->isVisible() &&
+      owner->widget()->isWindow() && owner->frame_state() != kFrameMinimized) {
+    over = Rect{owner->position(), owner->size()};
+  }
+  return CentredIn(outer, over, ScreenSize());
 }
 
 }  // namespace plat::gui

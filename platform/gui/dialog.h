@@ -12,6 +12,7 @@
 // close event; the window closes only when the program destroys it.
 // Thread safety: UI thread only.
 
+#include <optional>
 #include <string>
 
 #include "platform/gui/object.h"
@@ -101,5 +102,20 @@ class Dialog : public Object {
   Size max_size_;
   bool closing_ = false;
 };
+
+// Places of top-level windows on a screen of `screen` size, lower-left
+// origin as every position. A window given no place stands centred over
+// `over` (its owner, when the owner shows) or else on the screen; any window
+// is kept inside the screen, and one larger than the screen keeps its
+// upper-left corner on it.
+struct Rect {
+  Point position;
+  Size size;
+};
+Point CentredIn(Size outer, std::optional<Rect> over, Size screen);
+Point KeptInside(Point position, Size outer, Size screen);
+// CentredIn on the desktop's work area, over `owner` when it is a top-level
+// window that shows (not minimised); null or hidden: on the screen.
+Point CentredPosition(Size outer, const Dialog* owner);
 
 }  // namespace plat::gui

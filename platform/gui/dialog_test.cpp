@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/runtime.h"
 #include "platform/gui/test_window.h"
 
 namespace plat::gui {
@@ -162,6 +163,45 @@ TEST_F(DialogTest, ControlOfAnUncreatedParentMakesNoWindow) {
   edit->Create();
   EXPECT_TRUE(edit->created());
   EXPECT_FALSE(edit->widget()->isWindow());
+}
+
+TEST(WindowPlaceTest, BoxesStandCentredAndInsideTheScreen) {
+  const Size screen{1600, 1000};
+  struct Case {
+    const char* what;
+    Size outer;
+    std::optional<Rect> over;
+    Point place;
+  };
+  const Case cases[] = {
+      {"no owner: centred on the screen", {700, 300}, std::nullopt, {450, 350}},
+      {"over a shown owner", {200, 100}, Rect{{100, 100}, {400, 300}}, {200, 200}},
+      // A box wider than its owner would stand off the left edge.
+      {"wide box over a small owner", {1022, 200}, Rect{{0, 540}, {640, 460}}, {0, 670}},
+      {"tall box at the bottom", {400, 700}, Rect{{0, 0}, {400, 100}}, {0, 0}},
+      {"box higher than the screen keeps its top on it", {400, 1200}, std::nullopt, {600, -200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Point place = CentredIn(c.outer, c.over, screen);
+    EXPECT_EQ(place, c.place);
+    EXPECT_GE(place.x, 0);
+    EXPECT_LE(place.x + c.outer.width, screen.width);
+    EXPECT_LE(place.y + c.outer.height, screen.height);  // the title bar shows
+  }
+  EXPECT_EQ(KeptInside({-191, 400}, {1022, 200}, screen), (Point{0, 400}));
+  EXPECT_EQ(KeptInside({900, -50}, {1022, 200}, screen), (Point{578, 0}));
+}
+
+TEST_F(DialogTest, WindowGivenAPlaceOffTheScreenShowsOnIt) {
+  Dialog box(nullptr, nullptr, {-300, -200}, {400, 200});
+  box.Create();
+  box.Show();
+  const QRect frame = box.widget()->geometry();
+  EXPECT_GE(frame.left(), 0);
+  EXPECT_GE(frame.top(), 0);
+  EXPECT_EQ(CentredPosition({400, 200}, nullptr),
+            CentredIn({400, 200}, std::nullopt, DesktopSize()));
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ class Queue {
   }
 
   std::mutex mutex_;
-  std::deque<Record> records_;                           // guarded by mutex_
+  std::deque<Record> records_;                              // guarded by mutex_
   std::unordered_map<const Object*, std::uint64_t> alive_;  // guarded by mutex_
-  std::uint64_t last_life_ = 0;                          // guarded by mutex_
+  std::uint64_t last_life_ = 0;                             // guarded by mutex_
 };
 
 Queue& TheQueue() {
@@ -322,6 +322,10 @@ Object* SetAppFocus(Object* object) {
   QWidget* w = object->widget();
   if (Dialog* window = object->window(); window != nullptr) window->ToFront();
   w->setFocus(Qt::OtherFocusReason);
+  // The program moves the focus itself, Tab included, so Qt never sees the
+  // keyboard do it and would draw no focus mark: the mark shows all the same.
+  w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+  w->update();
   g_focus = object;
   return before;
 }

@@ -1,16 +1,59 @@
 #include "platform/gui/menu.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "platform/gui/caption_text.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
 
 namespace plat::gui {
+namespace {
+
+// Alt+letter in an open menu of a bar: an entry's letter is the menu's own
+// business (Qt picks the entry); the letter of the open menu itself, or one
+// that no entry marks, moves on to the bar's next menu with that letter.
+class BarKeys : public QObject {
+ public:
+  BarKeys(MenuBar* bar, Menu* menu, QObject* parent) : QObject(parent), bar_(bar), menu_(menu) {}
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->modifiers() != Qt::AltModifier || key->text().size() != 1) return false;
+    const QChar c = key->text().at(0).toUpper();
+    if (c.unicode() > 0x7f) return false;
+    const int code = AltKey(static_cast<char>(c.unicode()));
+    const bool own_letter = MnemonicKey(menu_->caption().AsString()) == code;
+    bool entry = false;
+    for (QAction* action : static_cast<QMenu*>(watched)->actions()) {
+      const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+      if (!mnemonic.isEmpty() && mnemonic[0].key() == static_cast<Qt::Key>(c.unicode())) {
+        entry = true;
+      }
+    }
+    if (entry && !own_letter) return false;
+    return bar_->HandleKey(code);
+  }
+
+ private:
+  MenuBar* bar_;
+  Menu* menu_;
+};
+
+}  // namespace
+
+int MnemonicKey(std::string_view caption) {
+  const size_t tilde = caption.find('~');
+  if (tilde == std::string_view::npos || tilde + 1 >= caption.size()) return 0;
+  return AltKey(caption[tilde + 1]);
+}
+
 // A menu shows only when it pops up or its bar opens it.
 Menu::Menu(Object* parent, Object* owner) : Object(parent, owner, {}, {}, {}, false) {}
 
@@ -86,6 +129,7 @@ int Menu::Popup(Object* over, Point position) {
   QPoint at(position.x, 0);
   if (over != nullptr && over->widget() != nullptr) {
     at = over->widget()->mapToGlobal(QPoint(position.x, over->size().height - position.y));
+    menu->setFont(over->widget()->font());  // not the application's smaller one
   }
   QAction* chosen = menu->exec(at);
   const int number = chosen != nullptr ? static_cast<int>(menu->actions().indexOf(chosen)) + 1 : 0;
@@ -121,8 +165,61 @@ QWidget* MenuBar::MakeWidget(QWidget* host) {
   for (Menu* menu : menus_) {
     menu->Create();
     bar->addMenu(static_cast<QMenu*>(menu->widget()));
+    WatchKeys(menu);
   }
   return bar;
+}
+
+void MenuBar::WatchKeys(Menu* menu) {
+  QWidget* popup = menu->widget();
+  popup->installEventFilter(new BarKeys(this, menu, popup));
+  // The entries in the bar's font: a popup is a window of its own and would
+  // take the application's.
+  popup->setFont(widget_->font());
+}
+
+bool MenuBar::HandleKey(int key) {
+  if (widget_ == nullptr || !enabled()) return false;
+  std::vector<Menu*> open_by_key;
+  for (Menu* menu : menus_) {
+    const bool usable = menu->enabled() && menu->widget() != nullptr;
+    if (!usable) continue;
+    if (key == FunctionKey(10) || MnemonicKey(menu->caption().AsString()) == key) {
+      open_by_key.push_back(menu);
+    }
+  }
+  if (open_by_key.empty()) return false;
+  if (key == FunctionKey(10)) {
+    Open(open_by_key.front());
+    return true;
+  }
+  // The next menu with this letter after the one open now, round again.
+  size_t next = 0;
+  if (Menu* open = open_menu()) {
+    for (size_t i = 0; i < open_by_key.size(); ++i) {
+      if (open_by_key[i] == open) next = (i + 1) % open_by_key.size();
+    }
+  }
+  Open(open_by_key[next]);
+  return true;
+}
+
+Menu* MenuBar::open_menu() const {
+  for (Menu* menu : menus_) {
+    if (menu->widget() != nullptr && menu->widget()->isVisible()) return menu;
+  }
+  return nullptr;
+}
+
+void MenuBar::Open(Menu* menu) {
+  auto* bar = static_cast<QMenuBar*>(widget_);
+  auto* popup = static_cast<QMenu*>(menu->widget());
+  if (Menu* open = open_menu(); open != nullptr && open != menu) {
+    static_cast<QMenu*>(open->widget())->hide();
+  }
+  bar->setActiveAction(popup->menuAction());
+  // The first entry is marked, so that the arrow keys and Return go on from it.
+  if (!popup->actions().isEmpty()) popup->setActiveAction(popup->actions().front());
 }
 
 void MenuBar::Create() {
@@ -136,6 +233,7 @@ int MenuBar::AddMenu(Menu* menu) {
   if (auto* bar = static_cast<QMenuBar*>(widget_)) {
     menu->Create();
     bar->addMenu(static_cast<QMenu*>(menu->widget()));
+    WatchKeys(menu);
   }
   return static_cast<int>(menus_.size());
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/object.h"
@@ -57,6 +58,12 @@ class Menu : public Object {
 };
 
 // The menu bar along the top of a window; the drawing area starts below it.
+//
+// Keyboard: Alt+letter opens the enabled menu whose caption marks that
+// letter ("~Datei": Alt+D); when several menus mark it, each press opens the
+// next one. F10 opens the first menu. Inside an open menu Alt+letter picks
+// the entry that marks the letter; the open menu's own letter, or a letter no
+// entry marks, goes on to the bar.
 class MenuBar : public Object {
  public:
   explicit MenuBar(Dialog* window);
@@ -66,11 +73,24 @@ class MenuBar : public Object {
   void Create() override;
   void PlaceWidget() override;
 
+  // Opens the menu for `key` (a key code, keys.h) when it is a menu key of
+  // this bar; false for any other key. The window calls it for keys its own
+  // shortcuts left.
+  [[nodiscard]] bool HandleKey(int key);
+  // The menu that is open now, null when none is.
+  Menu* open_menu() const;
+
  protected:
   QWidget* MakeWidget(QWidget* host) override;
 
  private:
+  void Open(Menu* menu);
+  void WatchKeys(Menu* menu);
+
   std::vector<Menu*> menus_;
 };
+
+// The Alt key code a caption marks with "~" (keys.h AltKey); 0 for none.
+int MnemonicKey(std::string_view caption);
 
 }  // namespace plat::gui

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "platform/gui/keys.h"
 #include "platform/gui/test_window.h"
 
 namespace plat::gui {
@@ -76,6 +77,85 @@ TEST_F(MenuTest, ModalWindowKeepsTheMenuBarBehindItShut) {
   EXPECT_TRUE(QCoreApplication::sendEvent(bar->widget(), &press));  // taken, not delivered
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   box.SetModalState(kModeless);
+}
+
+// The main menu's shape: two menus share the letter H.
+class MenuKeysTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    bar_ = new MenuBar(window_.get());
+    for (const char* caption : {"~Datei", "Daten~pflege", "~Hilfsprogramme", "~Hilfe"}) {
+      auto* menu = new Menu(bar_);
+      menu->SetCaption(std::string(caption));
+      menu->AddItem("~1 Erster Eintrag", [this](int) { ++chosen_; });
+      menu->AddItem("~Handbuch benutzen", [this](int) { ++chosen_; });
+      bar_->AddMenu(menu);
+      menus_.push_back(menu);
+    }
+    bar_->Create();
+    window_->Show();
+  }
+  void TearDown() override {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    MenuTest::TearDown();
+  }
+  std::string OpenCaption() const {
+    Menu* open = bar_->open_menu();
+    return open != nullptr ? open->caption().AsString() : std::string();
+  }
+  // Alt+letter typed into the open menu, as the keyboard would.
+  static void AltInPopup(Qt::Key key, const QString& text) {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    Type(popup, key, Qt::AltModifier, text);
+  }
+
+  MenuBar* bar_ = nullptr;
+  std::vector<Menu*> menus_;
+  int chosen_ = 0;
+};
+
+TEST_F(MenuKeysTest, AltLetterAndF10OpenTheMenus) {
+  struct Case {
+    int key;
+    const char* opens;  // "" for none
+  };
+  const Case cases[] = {
+      {AltKey('D'), "~Datei"},
+      {AltKey('P'), "Daten~pflege"},
+      {FunctionKey(10), "~Datei"},
+      {AltKey('X'), ""},
+      {kKeyReturn, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opens);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    EXPECT_EQ(bar_->HandleKey(c.key), *c.opens != '\0');
+    EXPECT_EQ(OpenCaption(), c.opens);
+  }
+  // A disabled menu (a modal window runs) does not open.
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  menus_[0]->Disable();
+  EXPECT_FALSE(bar_->HandleKey(AltKey('D')));
+}
+
+TEST_F(MenuKeysTest, RepeatedLetterMovesBetweenItsMenus) {
+  ASSERT_TRUE(bar_->HandleKey(AltKey('H')));
+  EXPECT_EQ(OpenCaption(), "~Hilfsprogramme");
+  // The open menu has the keyboard now: the same letter goes on to the next
+  // menu with it, and round again.
+  AltInPopup(Qt::Key_H, QStringLiteral("h"));
+  EXPECT_EQ(OpenCaption(), "~Hilfe");
+  AltInPopup(Qt::Key_H, QStringLiteral("h"));
+  EXPECT_EQ(OpenCaption(), "~Hilfsprogramme");
+  // Another menu's letter moves there; an entry's letter picks the entry.
+  AltInPopup(Qt::Key_D, QStringLiteral("d"));
+  EXPECT_EQ(OpenCaption(), "~Datei");
+  AltInPopup(Qt::Key_1, QStringLiteral("1"));
+  EXPECT_EQ(OpenCaption(), "");
+  Drain(true);
+  EXPECT_EQ(chosen_, 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -148,6 +149,27 @@ Size DesktopSize() {
   if (screen == nullptr) return {};
   const QRect work = screen->availableGeometry();
   return {work.width(), work.height()};
+}
+
+bool SetDefaultFont(std::string_view compound_name) {
+  EnsureApplication();
+  const std::optional<QFont> font = internal::QtFont(compound_name);
+  if (!font) return false;
+  QApplication::setFont(*font);
+  return true;
+}
+
+bool DisplayAvailable() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  const std::string platform = chosen != nullptr ? chosen : "";
+  if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0) {
+    return true;
+  }
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
 }
 
 double SecondsOfDay() {

@@ -59,6 +59,15 @@ void Pause(int hundredths);
 // The size of the desktop's work area (the primary screen).
 Size DesktopSize();
 
+// Whether windows can be shown at all: a platform that needs no display
+// server (QT_QPA_PLATFORM offscreen, vnc, ...), or DISPLAY or
+// WAYLAND_DISPLAY set. Checked before Qt starts, which aborts without one.
+bool DisplayAvailable();
+
+// The font of everything that sets none of its own (menus, plain boxes),
+// from a compound name such as "13.Arial"; false when it names no font.
+[[nodiscard]] bool SetDefaultFont(std::string_view compound_name);
+
 // Seconds since midnight, local time, with hundredths.
 double SecondsOfDay();
 

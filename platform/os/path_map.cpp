@@ -177,4 +177,14 @@ std::string SystemPath(const fs::path& host_path) {
   return result;
 }
 
+std::string ShownPath(std::string_view system_path) {
+  const fs::path host = HostPath(system_path);
+  if (host.empty()) return std::string(system_path);
+  std::string shown = text::Utf8ToCp1252(host.native());
+  const bool folder =
+      !system_path.empty() && (system_path.back() == '\\' || system_path.back() == '/');
+  if (folder && shown.back() != '/') shown += '/';
+  return shown;
+}
+
 }  // namespace plat::os

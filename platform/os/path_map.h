@@ -49,6 +49,12 @@ bool IsDefaultDriveRoot(char drive);
 // path itself (in 1252) otherwise. HostPath(SystemPath(p)) finds p again.
 std::string SystemPath(const std::filesystem::path& host_path);
 
+// The host path of a system path as people see it in messages, windows and
+// logs: 1252 text, "/" between components, a closing "/" when the system
+// path ends with a separator (a folder). A path without a host path (a zero
+// byte) is shown as given.
+std::string ShownPath(std::string_view system_path);
+
 // True for "X:\...", "\\SERVER\..." and host paths "/...": paths that do not
 // depend on a current drive or folder.
 bool IsFullPath(std::string_view system_path);

@@ -97,6 +97,30 @@ TEST_F(PathMapTest, SystemPathShowsHostPathsInDriveForm) {
   EXPECT_EQ(HostPath(SystemPath(file)), file);
 }
 
+TEST_F(PathMapTest, ShownPathIsTheHostPathIn1252) {
+  MakeHostFile("F/ALLGEM/DATEN/RBET.DBF", "x");
+  MakeHostFile("data/QPMASTER/juv_util", "x");
+  MakeHostFile("F/M\xC3\xBCller/Brief.txt", "x");
+  const std::string root = root_.string();
+  struct Case {
+    std::string system;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {R"(F:\allgem\daten\rbet.dbf)", root + "/F/ALLGEM/DATEN/RBET.DBF"},
+      // A data root from the environment with the system's parts appended.
+      {root + R"(/data\QPMASTER\JUV_UTIL)", root + "/data/QPMASTER/juv_util"},
+      {R"(C:\Tonvera\LOCAX\JUV_UPD.INI)", root + "/C/Tonvera/LOCAX/JUV_UPD.INI"},
+      {R"(F:\ALLGEM\)", root + "/F/ALLGEM/"},  // a folder keeps its closing separator
+      {"F:\\M\xFCller\\BRIEF.TXT", root + "/F/M\xFCller/Brief.txt"},  // 1252, not UTF-8
+      {std::string("F:\\A\0B", 6), std::string("F:\\A\0B", 6)},       // no host path
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.system);
+    EXPECT_EQ(ShownPath(c.system), c.shown);
+  }
+}
+
 TEST(IsFullPathTest, TellsFullFromRelativePaths) {
   struct Case {
     const char* path;

@@ -21,6 +21,7 @@
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
 #include "platform/base/thread_settings.h"
+#include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/mount_check.h"
 #include "platform/os/path_map.h"
@@ -81,7 +82,8 @@ class ExitWatch : public Responder {
 
 int ExitStatusOfEnd(int requested) {
   if (g_normal_end) return 0;
-  if (g_failure_mark) return requested != 0 ? requested : 1;
+  // An end before the start went through is one the start did not want.
+  if (g_failure_mark || g_starting) return requested != 0 ? requested : 1;
   return requested;
 }
 
@@ -186,7 +188,7 @@ void NoteNormalEnd() { g_normal_end = true; }
 void NoteFailingEnd() { g_failure_mark = true; }
 void ClearFailureMark() { g_failure_mark = false; }
 
-void APPSYS(StartWindowLayer& layer) {
+void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter) {
   PublicVariables& publics = PublicVars();
   publics = PublicVariables{};
   publics.Tonvera = "F:";
@@ -202,6 +204,8 @@ void APPSYS(StartWindowLayer& layer) {
   create_oMainWindow(layer.loader_hooks());
   LoadStartSecrets();
   plat::os::LogSharingProblem(plat::os::HostPath(publics.Tonvera));
+  // After the configuration (lMehrfachaufruf), before the window shows.
+  if (layer.OneInstancePerUser()) JUV_ToTopIfRuns(start_parameter);
   layer.ShowAndFocus();
   layer.SetTitle(BuildTitle(RunningProgramFile(), layer.RuntimeVersion()));
   if (const std::string help = publics.Tonvera + R"(\JUV_HELP\menue.chm)";
@@ -209,7 +213,15 @@ void APPSYS(StartWindowLayer& layer) {
     layer.SetHelp(help);
   }
   layer.BuildMenu();
-  CHECKVERSION();
+  // Boxes the start showed and went on after are no failing end.
+  ClearFailureMark();
+  try {
+    CHECKVERSION();
+  } catch (const ProgramEnd&) {
+    // Handed over to the updater; its failures come with an error box.
+    if (!g_failure_mark) NoteNormalEnd();
+    throw;
+  }
   Ampel("GRÜN");
 }
 
@@ -301,8 +313,9 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   ConnectTestProtokoll();
 
   int status = 0;
+  const std::optional<std::string> start_parameter = argument;
   try {
-    APPSYS(layer);
+    APPSYS(layer, start_parameter);
     DBESYS();
     if (!MAIN(std::move(argument), layer)) status = 1;
   } catch (const ProgramEnd& end) {
@@ -311,6 +324,20 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   SetAppQuitCleanup({});
   g_starting = false;
   return status;
+}
+
+int EndWithoutDisplay() {
+  const UnattendedResponder::LogSink to_stderr = UnattendedResponder::ToStandardError();
+  to_stderr(kNoDisplayMessage);
+  // Whatever the log itself has to say goes to standard error as well.
+  UnattendedResponder quiet(to_stderr);
+  ResponderScope scope(quiet);
+  PublicVars().PRN = std::string(kProgramName);
+  PublicVars().Tonvera = plat::os::GetEnv("TONVERA");
+  if (!PublicVars().Tonvera.empty()) {
+    JUV_SYSLOG(plat::Value(std::string(kNoDisplayMessage)), kErrorLogFile);
+  }
+  return 1;
 }
 
 }  // namespace juv

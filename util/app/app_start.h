@@ -15,8 +15,11 @@
 //
 // Exit status: 0 for an ordinary end. A failing end is not 0: the program
 // ends after an error box (picture 2029, a configuration error box, during
-// the start any plain message box), after a failed unattended job, or when
-// the main window's tables cannot be opened.
+// the start any plain message box), after a failed unattended job, when the
+// main window's tables cannot be opened, or anywhere in the start unless it
+// handed over on purpose (to the updater, to a running instance, after a
+// first multi-user start). Without a display an interactive start says so
+// and ends with 1.
 //
 // Thread safety: the start runs on the main thread; NoteNormalEnd and
 // NoteFailingEnd from any thread.
@@ -40,10 +43,11 @@ class StartWindowLayer {
   virtual ~StartWindowLayer() = default;
   // Constructs the main window; chooses the display values (init_oMainWindow).
   virtual void Construct(std::string_view title) = 0;
-  // Creates it with status line and busy light, fixes the workstation home
-  // (Check_Multiuser) and maximises it.
+  // Creates it with status line and busy light and fixes the workstation
+  // home (Check_Multiuser).
   virtual void Create() = 0;
   virtual LoaderHooks loader_hooks() = 0;
+  // Shows it maximised, in front, with the focus.
   virtual void ShowAndFocus() = 0;
   virtual void SetTitle(std::string_view title) = 0;
   // The help viewer for the manual at `help_file`, which exists.
@@ -60,6 +64,9 @@ class StartWindowLayer {
   virtual void CloseWindows() = 0;
   // What the title shows as the runtime's version.
   virtual std::string RuntimeVersion() = 0;
+  // Whether a second start of the same user hands over to this one
+  // (JUV_ToTopIfRuns): a program with a window, not an unattended run.
+  virtual bool OneInstancePerUser() { return true; }
 };
 
 // A layer without windows: unattended runs and tests. Its event loop ends
@@ -79,6 +86,7 @@ class HeadlessLayer : public StartWindowLayer {
   void RunEventLoop() override;
   void CloseWindows() override {}
   std::string RuntimeVersion() override { return "Linux"; }
+  bool OneInstancePerUser() override { return false; }
 
   const std::string& title() const { return title_; }
   const std::string& help() const { return help_; }
@@ -127,8 +135,9 @@ void NoteFailingEnd();
 void ClearFailureMark();
 
 // The start hooks. APPSYS and MAIN need the layer; MAIN returns false when
-// the main window's tables cannot be opened.
-void APPSYS(StartWindowLayer& layer);
+// the main window's tables cannot be opened. `start_parameter` is what a
+// second start hands over to the running instance.
+void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter = {});
 void Div_Inits(StartWindowLayer& layer);
 [[nodiscard]] bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer);
 
@@ -140,6 +149,13 @@ struct StartEnvironment {
   bool install_error_handler = true;
 };
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment);
+
+// An interactive start without a display: says so on standard error and in
+// the error log file of the data root in TONVERA (when set). Returns the
+// exit status, 1.
+inline constexpr std::string_view kNoDisplayMessage =
+    "Keine Anzeige verfügbar (DISPLAY/WAYLAND_DISPLAY nicht gesetzt)";
+int EndWithoutDisplay();
 
 // The program: an unattended job without windows, else the main window on
 // the desktop (defined with the window layer, main_window.cpp). Returns the

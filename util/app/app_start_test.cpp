@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/access/instance_lock.h"
 #include "framework/access/table_open.h"
 #include "framework/base/meldung.h"
 #include "util/app/start_test_fixture.h"
+#include "util/app/workstation_home.h"
 
 namespace juv {
 namespace {
@@ -135,6 +138,53 @@ TEST_F(AppStartTest, UnattendedJobThatIsNotBuiltEndsWithFailure) {
   UnregisterUnattendedJob("QS_ImportBestand");
   EXPECT_EQ(Start("QS_ImportBestand"), 1);
   EXPECT_FALSE(layer_.event_loop_ran());
+}
+
+TEST_F(AppStartTest, StartThatEndsOnAnErrorExitsWithFailure) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+  };
+  const Case cases[] = {
+      {"empty data root",
+       [this] {
+         WriteLocalFile("");
+         WriteWorkstationIni("");
+       }},
+      {"invalid entry in the program parameter file",
+       [this] {
+         WriteWorkingConfiguration();
+         WriteHost("root/ALLGEM/INITS/JUV_UTIL.QPI", "abc=1\r\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    RecordingLayer layer;
+    const int status = StartJuvUtil(
+        std::nullopt, {.window = &layer, .responder = &responder_, .install_error_handler = false});
+    EXPECT_NE(status, 0) << ::testing::PrintToString(responder_.MessageLines());
+    EXPECT_FALSE(layer.event_loop_ran());
+  }
+}
+
+// A layer with a window: one instance per user.
+class WindowLayer : public RecordingLayer {
+ public:
+  bool OneInstancePerUser() override { return true; }
+};
+
+TEST_F(AppStartTest, SecondStartHandsOverAndEndsNormally) {
+  WriteWorkingConfiguration();
+  plat::Result<InstanceLock> running = InstanceLock::Acquire(R"(C:\Tonvera\)", "JUV_UTIL");
+  ASSERT_TRUE(running.ok());
+  WindowLayer layer;
+  const int status = StartJuvUtil(
+      "Win_STEXTE", {.window = &layer, .responder = &responder_, .install_error_handler = false});
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(layer.menu_built);  // ended before its window showed
+  EXPECT_FALSE(layer.event_loop_ran());
+  EXPECT_EQ(TakeStartParameterHandOver(R"(C:\Tonvera\)"), "Win_STEXTE");
 }
 
 }  // namespace

@@ -173,14 +173,15 @@ TEST_F(ConfigLoaderTest, SessionIdentityFallsBackToTheEnvironment) {
 // The fatal configuration errors: each shows its text and the start ends
 // with a status other than 0.
 TEST_F(ConfigLoaderTest, FatalErrorsEndTheStartWithTheirMessage) {
-  const std::string local_path = R"(C:\Tonvera\LOCAX\JUV_UTIL.INI)";
+  // The messages name the files where they lie.
+  const std::string local_path = Host("C/Tonvera/LOCAX/JUV_UTIL.INI").string();
   struct Case {
     const char* name;
     std::optional<std::string> local;
     std::optional<std::string> program_ini;
     std::vector<std::string> lines;  // expected among the messages, in order
   };
-  const std::string ini = (root_ / "root").string() + R"(\TONVERA.INI)";
+  const std::string ini = (root_ / "root/TONVERA.INI").string();
   const Case cases[] = {
       {"local file missing",
        std::nullopt,

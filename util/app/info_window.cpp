@@ -7,6 +7,7 @@
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/util/starters.h"
 #include "platform/gui/buttons.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/edits.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -14,6 +15,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/static_control.h"
 #include "platform/os/clock.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 #include "util/app/main_menu.h"
 
@@ -76,7 +78,7 @@ std::string InfoText(const MainWindowConfig& config, const PublicVariables& publ
       "",
       "*** Datenbank-Info ***",
       "",
-      "Datenbankverzeichnis: " + publics.Tonvera,
+      "Datenbankverzeichnis: " + plat::os::ShownPath(publics.Tonvera),
       std::string("Zeichensatz: ") + (config.lCharset_ANSI ? "Ansi" : "OEM"),
       "",
       "ADS-Remote-Server aktiviert: " + YesNo(config.lADS_Datenbank),
@@ -108,13 +110,12 @@ void Tonvera_Info() {
   gui::Object* focus_before = gui::SetAppFocus(nullptr);
   (void)gui::SetAppFocus(focus_before);
 
-  const gui::Size size{Px(330), Px(282)};
-  const std::array<int, 2> desktop = PublicVars().DeskTopSize;
-  const gui::Point at{(desktop[0] - size.width) / 2, (desktop[1] - size.height) / 2};
+  // The layout fills the drawing area; the title bar and frame come on top.
+  const gui::Size size{Px(330) + gui::kNominalFrame.width, Px(282) + gui::kNominalFrame.height};
   JUVDialog* main = MainWindowObject();
-  auto window = std::make_unique<JUVDialog>(nullptr, main, at, size);
+  auto window = std::make_unique<JUVDialog>(nullptr, main, gui::CentredPosition(size, main), size);
   window->SetTaskList(true);
-  window->SetBorder(gui::kBorderThin);
+  window->SetBorder(gui::kBorderNormal);
   window->SetButtons(false, false);
   window->SetTitle("Info");
   window->Create({.size_block = false, .main = false, .font = std::string("13.Arial")});

@@ -61,14 +61,15 @@ TEST(InfoWindowTest, EditionFollowsTheConfiguration) {
 TEST(InfoWindowTest, DatabaseBlockReportsRootCharsetAndServers) {
   MainWindowConfig config;
   PublicVariables publics;
-  publics.Tonvera = R"(F:)";
+  publics.Tonvera = "/srv/tonvera";  // a data root from the environment
   config.cADS_Local_Server = "   ";
   std::vector<std::string> lines =
       Lines(InfoText(config, publics, MainConnectionState(config), 2026));
   const std::vector<std::string> tail(lines.end() - 15, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
-                      "*** Datenbank-Info ***", "", "Datenbankverzeichnis: F:", "Zeichensatz: OEM",
-                      "", "ADS-Remote-Server aktiviert: Nein", "ADS-Remote-Server verbunden: Nein",
+                      "*** Datenbank-Info ***", "", "Datenbankverzeichnis: /srv/tonvera",
+                      "Zeichensatz: OEM", "", "ADS-Remote-Server aktiviert: Nein",
+                      "ADS-Remote-Server verbunden: Nein",
                       "ADS-Remote-Server-1: ", "ADS-Remote-Server-2: Kein zweiter Server!", "",
                       "ADS-Local-Server aktiviert: Nein", "ADS-Local-Server verbunden: Nein",
                       "ADS-Local-Server (Laufwerk):    ", "",

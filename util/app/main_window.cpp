@@ -216,7 +216,6 @@ void GuiLayer::Construct(std::string_view title) {
 void GuiLayer::Create() {
   window_->Create({.size_block = true, .main = true, .font = PublicVars().JUVFont});
   Check_Multiuser();
-  window_->SetFrameState(gui::kFrameMaximized);
 }
 
 LoaderHooks GuiLayer::loader_hooks() {
@@ -230,6 +229,12 @@ LoaderHooks GuiLayer::loader_hooks() {
 }
 
 void GuiLayer::ShowAndFocus() {
+  // Maximised as it first shows: boxes of the start before this stand on
+  // the screen, not over a window the user cannot see yet.
+  window_->SetFrameState(gui::kFrameMaximized);
+  // The configuration has chosen the program font by now: menus and boxes
+  // that set none of their own follow it.
+  (void)gui::SetDefaultFont(PublicVars().JUVFont);
   window_->Show();
   window_->ToFront();
   gui::SetAppFocus(window_.get());
@@ -295,6 +300,8 @@ int RunJuvUtil(int argc, char** argv) {
   if (argc > 1) argument = argv[1];
   return RunWithErrorHandling([&] {
     if (MatchUnattendedJob(argument)) return StartJuvUtil(argument, {});
+    // Qt would abort without a display; the user gets a reason instead.
+    if (!gui::DisplayAvailable()) return EndWithoutDisplay();
     GuiLayer layer;
     GuiResponder responder;
     return StartJuvUtil(argument, {.window = &layer, .responder = &responder});

@@ -185,20 +185,22 @@ void Check_Multiuser() {
   // user's own. The copy is made here and checked, not left to a console.
   MsgBox(JoinCr({"1. Start Multiuser-Tonvera", "Userdaten werden erzeugt", "HOMEDRIVE=" + drive,
                  "HOMEPATH=" + path, "APPDATA=" + appdata, "Tonvera/cLocalHome=" + *base,
-                 "Neuer lokaler Pfad Tonvera-Daten: " + *base + "Tonvera", "Bitte OK klicken..."}),
+                 "Neuer lokaler Pfad Tonvera-Daten: " + os::ShownPath(*base + "Tonvera"),
+                 "Bitte OK klicken..."}),
          kMultiUserTitle);
   const bool made = os::MakeDirs(home).ok() && os::MakeDirs(temp).ok();
   const LocalCopyReport report =
       made ? CopyLocalFolders(kInstallFolder, home) : LocalCopyReport{false, {}, home};
   if (!report.ok) {
-    MELDUNG({.lines = {"Userdaten konnten nicht angelegt werden:", report.failed,
+    MELDUNG({.lines = {"Userdaten konnten nicht angelegt werden:", os::ShownPath(report.failed),
                        "Bitte Service informieren!"},
              .picture = kPictureError});
     APPQUIT();
   }
   config.JUV_Local_Home = home;
   config.JUV_Local_Temp = temp;
-  MsgBox(JoinCr({"Userdaten wurden angelegt in:", home, "Lokales TEMP-Verzeichnis:", temp,
+  MsgBox(JoinCr({"Userdaten wurden angelegt in:", os::ShownPath(home),
+                 "Lokales TEMP-Verzeichnis:", os::ShownPath(temp),
                  "Programm wird beendet - bitte erneut starten!", "OK klicken zum Beenden..."}),
          kMultiUserTitle);
   NoteNormalEnd();

@@ -1,0 +1,151 @@
+// The built program, started as a user starts it: what it says without a
+// display, and what a second start of the same user does.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text/cp1252.h"
+#include "util/app/app_start.h"
+#include "util/app/start_test_fixture.h"
+
+extern char** environ;
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+// Bounds for a program that hangs; a working one is far below them.
+constexpr seconds kStartBound{60};
+
+class ProgramTest : public StartTest {
+ protected:
+  void TearDown() override {
+    for (pid_t pid : running_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    StartTest::TearDown();
+  }
+
+  // Starts the program with this process's environment less `unset`;
+  // standard error goes to `error_file` when given.
+  pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {},
+              const std::optional<fs::path>& error_file = std::nullopt) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string line(*entry);
+      bool keep = true;
+      for (const std::string& name : unset) keep = keep && line.rfind(name + "=", 0) != 0;
+      if (keep) environment.push_back(line);
+    }
+    std::vector<char*> env;
+    for (std::string& line : environment) env.push_back(line.data());
+    env.push_back(nullptr);
+    std::vector<std::string> args = {JUV_UTIL_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (error_file) {
+      posix_spawn_file_actions_addopen(&actions, 2, error_file->c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(failed, 0) << std::strerror(failed);
+    if (failed == 0) running_.push_back(pid);
+    return pid;
+  }
+
+  // The exit status, or nullopt when the program still runs after `bound`.
+  std::optional<int> Wait(pid_t pid, seconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        std::erase(running_, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > until) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  static bool WaitFor(const std::function<bool()>& condition, seconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+  static std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The running program is its own master copy, so the version check is quiet.
+  void PlaceMasterCopy() {
+    const fs::path master = Host("root/QPMASTER/juv_util");
+    fs::create_directories(master.parent_path());
+    fs::copy_file(JUV_UTIL_PROGRAM, master, fs::copy_options::overwrite_existing);
+    fs::last_write_time(master, fs::last_write_time(JUV_UTIL_PROGRAM));
+  }
+
+  std::vector<pid_t> running_;
+};
+
+TEST_F(ProgramTest, WithoutDisplayItSaysSoAndEndsWithFailure) {
+  const fs::path errors = Host("stderr.txt");
+  const pid_t pid = Spawn({}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, errors);
+  EXPECT_EQ(Wait(pid, kStartBound), 1);
+  // Standard error speaks UTF-8.
+  EXPECT_NE(Slurp(errors).find(plat::text::Cp1252ToUtf8(kNoDisplayMessage)), std::string::npos)
+      << Slurp(errors);
+  // The error log is 1252, as every log of the data root.
+  EXPECT_NE(ReadHost("root/ALLGEM/PROT/_JUV_Error_Log.TXT").find(std::string(kNoDisplayMessage)),
+            std::string::npos);
+}
+
+TEST_F(ProgramTest, SecondStartOfOneUserHandsOverToTheRunningWindow) {
+  WriteWorkingConfiguration();
+  PlaceMasterCopy();
+  const pid_t first = Spawn({});
+  // The running instance listens once it holds the user's lock.
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(Host("C/Tonvera/JUV_UTIL.SOCK")); }, kStartBound));
+
+  const pid_t second = Spawn({"Tonvera_Info"});
+  EXPECT_EQ(Wait(second, kStartBound), 0);
+  // The running window came forward and took the start parameter.
+  const fs::path hand_over = Host("C/Tonvera/JUV_UTIL_juv_start_parameter.txt");
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(hand_over); }, kStartBound));
+  EXPECT_EQ(Wait(first, seconds(0)), std::nullopt);  // still running, still one window
+}
+
+}  // namespace
+}  // namespace juv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
@@ -105,14 +107,34 @@ int TextWidth(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> MsgBoxLines(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += text[i];
+    }
+  }
+  return lines;
+}
+
 void RunMsgBox(std::string_view text, std::string_view title) {
   ModalWindowContext own_tables_and_settings;
-  const int width = std::clamp(TextWidth(text) + 60, SizeBlock(200), SizeBlock(600));
-  AnswerWindow window({width, SizeBlock(100)}, title);
+  const std::vector<std::string> lines = MsgBoxLines(text);
+  int widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, TextWidth(line));
+  const int width = std::clamp(widest + 60, SizeBlock(200), SizeBlock(600));
+  const int count = static_cast<int>(lines.size());
+  AnswerWindow window({width, SizeBlock(84 + 16 * count)}, title);
   window.Create({.size_block = false});
   window.UseProgramFont();
   const Size area = window.ClientSize();
-  window.AddLine({10, area.height - SizeBlock(30)}, area.width - 20, text, plat::gui::kTextCenter);
+  for (int i = 0; i < count; ++i) {
+    window.AddLine({10, area.height - SizeBlock(30 + 16 * i)}, area.width - 20, lines[i],
+                   plat::gui::kTextCenter);
+  }
   Object* ok = window.AddButton({(area.width - SizeBlock(80)) / 2, SizeBlock(10)}, "~OK", true);
   window.InitShortCuts(window.drawing_area());
   window.Run(ok);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/base/responder.h"
 
@@ -53,7 +54,10 @@ using CdInputWindow = std::function<CdInputAnswer(const CdInputArgs& args)>;
 CdInputWindow SetCdInputWindow(CdInputWindow window);
 
 // The windows on their own. REQUIRES: the UI thread.
+// The plain box shows one line for each part of `text` between CR, LF or
+// CR LF (MsgBoxLines).
 void RunMsgBox(std::string_view text, std::string_view title);
+std::vector<std::string> MsgBoxLines(std::string_view text);
 std::optional<std::string> RunInputBox(const InputBoxArgs& args);
 
 }  // namespace juv

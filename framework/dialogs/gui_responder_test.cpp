@@ -149,5 +149,24 @@ TEST_F(MeldungWindowTest, InputBoxAnswersOrCancels) {
   }
 }
 
+TEST(MsgBoxLinesTest, PlainBoxShowsOneLinePerPart) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Parameterdatei fehlt:\r\n/srv/x.INI\r\nAbbruch",
+       {"Parameterdatei fehlt:", "/srv/x.INI", "Abbruch"}},
+      {"eins\rzwei", {"eins", "zwei"}},  // CR alone, as the multi-user boxes join them
+      {"eins\nzwei", {"eins", "zwei"}},
+      {"eins\r\n\r\nzwei", {"eins", "", "zwei"}},
+      {"nur eine", {"nur eine"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MsgBoxLines(c.text), c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace juv

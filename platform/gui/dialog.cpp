@@ -150,19 +150,22 @@ void Dialog::PlaceWidget() {
     return;
   }
   // Top level: the desktop draws the frame around the client area. A window
-  // opened on another window's area stands over that area. Either way it
-  // stays on the screen, whatever place it was given.
+  // opened on another window's area stands over that area. Either way a
+  // window that fits the screen stays on it, whatever place it was given.
   const int left = kNominalFrame.width / 2;
   const int top = kNominalFrame.height - left;
   const Size screen = ScreenSize();
-  Point place = KeptInside(position_, size_, screen);
+  const bool fits = size_.width <= screen.width && size_.height <= screen.height;
+  Point place = fits ? KeptInside(position_, size_, screen) : position_;
   QPoint at(place.x + left, screen.height - place.y - size_.height + top);
   if (QWidget* host = parent() != nullptr ? parent()->ChildHost() : nullptr) {
     at = host->mapToGlobal(
         QPoint(position_.x + left, host->height() - position_.y - size_.height + top));
-    place =
-        KeptInside({at.x() - left, screen.height - (at.y() - top) - size_.height}, size_, screen);
-    at = QPoint(place.x + left, screen.height - place.y - size_.height + top);
+    if (fits) {
+      place =
+          KeptInside({at.x() - left, screen.height - (at.y() - top) - size_.height}, size_, screen);
+      at = QPoint(place.x + left, screen.height - place.y - size_.height + top);
+    }
   }
   widget_->setGeometry(at.x(), at.y(), size_.width - kNominalFrame.width,
                        size_.height - kNominalFrame.height);
@@ -313,8 +316,10 @@ Point KeptInside(Point position, Size outer, Size screen) {
 
 Point CentredPosition(Size outer, const Dialog* owner) {
   std::optional<Rect> over;
+  // A maximised owner covers the screen; its place may not be known yet
+  // while the desktop is still maximising it.
   if (owner != nullptr && owner->widget() != nullptr && owner->widget()->isVisible() &&
-      owner->widget()->isWindow() && owner->frame_state() != kFrameMinimized) {
+      owner->widget()->isWindow() && owner->frame_state() == kFrameNormal) {
     over = Rect{owner->position(), owner->size()};
   }
   return CentredIn(outer, over, ScreenSize());

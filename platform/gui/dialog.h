@@ -105,9 +105,9 @@ class Dialog : public Object {
 
 // Places of top-level windows on a screen of `screen` size, lower-left
 // origin as every position. A window given no place stands centred over
-// `over` (its owner, when the owner shows) or else on the screen; any window
-// is kept inside the screen, and one larger than the screen keeps its
-// upper-left corner on it.
+// `over` (its owner, when the owner shows) or else on the screen, inside it;
+// one larger than the screen keeps its upper-left corner on it. A window
+// given a place is moved inside the screen when it fits.
 struct Rect {
   Point position;
   Size size;
@@ -115,7 +115,7 @@ struct Rect {
 Point CentredIn(Size outer, std::optional<Rect> over, Size screen);
 Point KeptInside(Point position, Size outer, Size screen);
 // CentredIn on the desktop's work area, over `owner` when it is a top-level
-// window that shows (not minimised); null or hidden: on the screen.
+// window that shows in its normal frame state; on the screen otherwise.
 Point CentredPosition(Size outer, const Dialog* owner);
 
 }  // namespace plat::gui

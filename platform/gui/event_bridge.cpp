@@ -79,8 +79,16 @@ class EventBridge : public QObject {
     // but a modal window keeps the menu bar of the window behind it shut.
     if (watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (qobject_cast<QMenuBar*>(w) != nullptr)
+      if (qobject_cast<QMenuBar*>(w) != nullptr) {
+        // The bar's own mnemonic shortcuts stay out: the menu bar opens its
+        // menus by the program's keys (MenuBar::HandleKey), the same letter
+        // moving on to the next menu that marks it.
+        if (e->type() == QEvent::ShortcutOverride) {
+          e->accept();
+          return true;
+        }
         return IsInput(e->type()) && InputBlocked(ObjectOf(w));
+      }
       if (w->window()->windowType() == Qt::Popup) return false;
     }
     switch (e->type()) {

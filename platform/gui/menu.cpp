@@ -23,9 +23,17 @@ class BarKeys : public QObject {
   BarKeys(MenuBar* bar, Menu* menu, QObject* parent) : QObject(parent), bar_(bar), menu_(menu) {}
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
     auto* key = static_cast<QKeyEvent*>(e);
+    // Alt on its own would close the menu in some styles before its letter comes.
+    if (key->key() == Qt::Key_Alt) return e->type() == QEvent::KeyPress;
     if (key->modifiers() != Qt::AltModifier || key->text().size() != 1) return false;
+    if (e->type() == QEvent::ShortcutOverride) {
+      // The key comes as a key press here, not as the bar's own mnemonic
+      // shortcut, which would open the first menu with the letter again.
+      e->accept();
+      return true;
+    }
     const QChar c = key->text().at(0).toUpper();
     if (c.unicode() > 0x7f) return false;
     const int code = AltKey(static_cast<char>(c.unicode()));
@@ -214,9 +222,7 @@ Menu* MenuBar::open_menu() const {
 void MenuBar::Open(Menu* menu) {
   auto* bar = static_cast<QMenuBar*>(widget_);
   auto* popup = static_cast<QMenu*>(menu->widget());
-  if (Menu* open = open_menu(); open != nullptr && open != menu) {
-    static_cast<QMenu*>(open->widget())->hide();
-  }
+  // The bar closes the menu open now itself.
   bar->setActiveAction(popup->menuAction());
   // The first entry is marked, so that the arrow keys and Return go on from it.
   if (!popup->actions().isEmpty()) popup->setActiveAction(popup->actions().front());

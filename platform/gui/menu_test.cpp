@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/gui/keys.h"
@@ -104,11 +105,12 @@ class MenuKeysTest : public MenuTest {
     Menu* open = bar_->open_menu();
     return open != nullptr ? open->caption().AsString() : std::string();
   }
-  // Alt+letter typed into the open menu, as the keyboard would.
-  static void AltInPopup(Qt::Key key, const QString& text) {
+  // Alt+letter typed into the open menu as the keyboard would, shortcut
+  // handling included.
+  static void AltInPopup(Qt::Key key) {
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr);
-    Type(popup, key, Qt::AltModifier, text);
+    QTest::keyClick(popup, key, Qt::AltModifier);
   }
 
   MenuBar* bar_ = nullptr;
@@ -145,14 +147,14 @@ TEST_F(MenuKeysTest, RepeatedLetterMovesBetweenItsMenus) {
   EXPECT_EQ(OpenCaption(), "~Hilfsprogramme");
   // The open menu has the keyboard now: the same letter goes on to the next
   // menu with it, and round again.
-  AltInPopup(Qt::Key_H, QStringLiteral("h"));
+  AltInPopup(Qt::Key_H);
   EXPECT_EQ(OpenCaption(), "~Hilfe");
-  AltInPopup(Qt::Key_H, QStringLiteral("h"));
+  AltInPopup(Qt::Key_H);
   EXPECT_EQ(OpenCaption(), "~Hilfsprogramme");
   // Another menu's letter moves there; an entry's letter picks the entry.
-  AltInPopup(Qt::Key_D, QStringLiteral("d"));
+  AltInPopup(Qt::Key_D);
   EXPECT_EQ(OpenCaption(), "~Datei");
-  AltInPopup(Qt::Key_1, QStringLiteral("1"));
+  AltInPopup(Qt::Key_1);
   EXPECT_EQ(OpenCaption(), "");
   Drain(true);
   EXPECT_EQ(chosen_, 1);

@@ -6,6 +6,7 @@
 #include "framework/access/parameter_files.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
+#include "framework/dialogs/button_row_keys.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/juv_push_button.h"
 #include "framework/dialogs/modal_context.h"
@@ -183,21 +184,7 @@ int RunMeldungWindow(const MeldungArgs& given) {
 
   while (result == kKeyNone) {
     const Event e = AppEvent();
-    if (e.code == kEventKeyboard && e.target != nullptr) {
-      const int key = static_cast<int>(e.mp1.AsNumber());
-      if (key == kKeyReturn) {
-        e.target->HandleEvent(kEventKeyboard, kKeySpace, e.mp2);
-        continue;
-      }
-      // Tab and Shift+Tab move among the visible buttons, the only tab stops.
-      const auto at = std::find(buttons.begin(), buttons.end(), e.target);
-      if ((key == kKeyTab || key == kKeyShiftTab) && at != buttons.end()) {
-        const int count = static_cast<int>(buttons.size());
-        const int step = key == kKeyTab ? 1 : count - 1;
-        SetAppFocus(buttons[(static_cast<int>(at - buttons.begin()) + step) % count]);
-        continue;
-      }
-    }
+    if (HandleButtonRowKey(e, buttons)) continue;
     Dispatch(e);
     if (e.code == kEventClose && e.target == &window) break;
   }

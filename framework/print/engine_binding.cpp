@@ -31,8 +31,8 @@ struct Library {
 // are shared); print jobs run on one thread.
 struct EngineBinding {
   ReportEngine* engine = nullptr;
-  Library ll;
-  Library ls;
+  Library ll{};
+  Library ls{};
 };
 
 EngineBinding& State() {

@@ -123,7 +123,6 @@ CdInputAnswer RunCdInputWindow(const CdInputArgs& args) {
   window.SetTitle(args.title.value_or(" Datum-/Texteingabe"));
   window.SetBorder(kBorderNormal);
   window.Create({.size_block = false});
-  window.SetModalState(kApplicationModal);
   window.Show();
   Object* area = window.drawing_area();
   (void)area->SetFontCompoundName(pv.JUVFont);
@@ -164,7 +163,7 @@ CdInputAnswer RunCdInputWindow(const CdInputArgs& args) {
   const bool fixed = args.fixed_font.value_or(false);
   auto* field = new QpGet(area, nullptr, {SizeBlock(95), SizeBlock(40)},
                           {SizeBlock(layout.field_width), SizeBlock(17)},
-                          Presentation{.bg_color = kSysColorEntryField});
+                          Presentation{.fg_color = {}, .bg_color = kSysColorEntryField, .font = {}});
   field->postBlock = [](QpGet&) { return true; };
   field->data_link = VARBLOCK(xInputVar);
   field->tab_stop = true;
@@ -197,8 +196,11 @@ CdInputAnswer RunCdInputWindow(const CdInputArgs& args) {
     return plat::Value();
   });
   window.GetInit(1, false);
-  // The field has the focus, also before the desktop reports it.
+  // The field has the focus, also before the desktop reports it. Modal only
+  // now: a key that arrives while the field controller starts up would be
+  // read by it and lost.
   (void)SetAppFocus(field);
+  window.SetModalState(kApplicationModal);
   for (int key : args.keys) PostAppEvent(kEventKeyboard, key, {}, field);
 
   while (nRetVar == 0 && !closed) {

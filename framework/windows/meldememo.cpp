@@ -6,6 +6,7 @@
 #include "framework/access/parameter_files.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
+#include "framework/dialogs/button_row_keys.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/var_block.h"
@@ -157,21 +158,7 @@ int JUV_MELDEMEMO(MeldememoArgs& args) {
 
   while (result == kKeyNone) {
     const Event e = AppEvent();
-    if (e.code == kEventKeyboard && e.target != nullptr) {
-      const int key = static_cast<int>(e.mp1.AsNumber());
-      if (key == kKeyReturn) {
-        e.target->HandleEvent(kEventKeyboard, kKeySpace, e.mp2);
-        continue;
-      }
-      // Tab and Shift+Tab move among the buttons, the only tab stops.
-      const auto at = std::find(buttons.begin(), buttons.end(), e.target);
-      if ((key == kKeyTab || key == kKeyShiftTab) && at != buttons.end()) {
-        const int count = static_cast<int>(buttons.size());
-        const int step = key == kKeyTab ? 1 : count - 1;
-        (void)SetAppFocus(buttons[(static_cast<int>(at - buttons.begin()) + step) % count]);
-        continue;
-      }
-    }
+    if (HandleButtonRowKey(e, buttons)) continue;
     Dispatch(e);
     if (e.code == kEventClose) break;
   }

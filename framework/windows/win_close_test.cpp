@@ -46,7 +46,7 @@ class WinCloseTest : public ::testing::Test {
   }
 
   void OpenTable() {
-    ASSERT_TRUE(plat::table::CurrentTableContext().Use({.path = dbf_, .alias = "TEST"}).ok());
+    ASSERT_TRUE(plat::table::CurrentTableContext().Use({.path = dbf_, .alias = "TEST", .indexes = {}}).ok());
   }
   bool TableOpen() { return plat::table::CurrentTableContext().Find("TEST") != nullptr; }
 

@@ -18,6 +18,7 @@
 #include "framework/base/public_vars.h"
 #include "framework/base/secrets_file.h"
 #include "framework/base/unattended_responder.h"
+#include "framework/print/standard_engine.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
 #include "platform/base/thread_settings.h"
@@ -203,6 +204,8 @@ void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_param
   Ampel("ROT", "Programm wird geladen und initialisiert...");
   create_oMainWindow(layer.loader_hooks());
   LoadStartSecrets();
+  // After the configuration: the engine reads its mail setting from it.
+  InstallStandardReportEngine();
   plat::os::LogSharingProblem(plat::os::HostPath(publics.Tonvera));
   // After the configuration (lMehrfachaufruf), before the window shows.
   if (layer.OneInstancePerUser()) JUV_ToTopIfRuns(start_parameter);

@@ -31,17 +31,15 @@ constexpr size_t kReadBytes = 4 * 1024 * 1024;
 // Fewer records are keyed by the calling thread alone.
 constexpr uint32_t kParallelFrom = 50000;
 
+std::array<char, 256> ByteTable(char (*map)(char)) {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = map(static_cast<char>(c));
+  return t;
+}
+
 const std::array<char, 256>& UpperTable(bool ansi) {
-  static const std::array<char, 256> table_1252 = [] {
-    std::array<char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = text::UpperByte1252(static_cast<char>(c));
-    return t;
-  }();
-  static const std::array<char, 256> table_858 = [] {
-    std::array<char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = text::UpperByte858(static_cast<char>(c));
-    return t;
-  }();
+  static const std::array<char, 256> table_1252 = ByteTable(text::UpperByte1252);
+  static const std::array<char, 256> table_858 = ByteTable(text::UpperByte858);
   return ansi ? table_1252 : table_858;
 }
 

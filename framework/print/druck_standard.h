@@ -1,15 +1,25 @@
 #pragma once
-// DruckStandard: the base of every print job. This part holds the members
-// the report values read and the methods that define report variables and
-// fields, prepare values for side outputs and keep working copies of forms;
-// the print runs, hooks and the other members come with the print runs.
+// DruckStandard: the base of every print job. One object is one job: its
+// folders and form, the open engine job, the output options, the blocks that
+// walk the job's records and write a CSV side file, and the copy counters.
+// The class supplies the print runs (list, label), the designer call, the
+// accumulated preview and helpers; what is printed comes from the subclass
+// through the hooks (DefineVariablen, DefineFelder, Des_DefineFelder,
+// GetHWND) and the record blocks. Every engine call goes through
+// engine_binding.h.
+//
+// Paths go whole to the engine; no run changes the process's current folder.
 //
 // Thread safety: a print job belongs to the thread that runs it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "framework/print/engine_binding.h"
+#include "platform/base/secret.h"
 #include "platform/base/value.h"
 
 namespace juv {
@@ -23,7 +33,83 @@ class DruckStandard {
 
   std::optional<int> hJob;         // the open engine job; nullopt while none is open
   plat::Value lDruck_Briefkopf;    // logical: print the letterhead
-  plat::Value nDrStd_Kopie_Nr;     // number of the copy being printed
+  plat::Value nDrStd_Kopie_Nr;     // nExemplar_Aktuell - 1 (-1 for the archive PDF)
+
+  // Folders (system paths), forms and options of the job.
+  std::string cPrinterPath;        // engine printer settings and the job's preview files
+  std::string cFRMPath;            // the forms
+  std::string cFRM_Maske;          // form name or mask below cFRMPath ("Kennzeichen_*.lst")
+  std::string cFRM_Standard;       // the job's standard form
+  std::string cFRM_STEXTE_Kz;      // kept for subclasses; no run reads it
+  std::string BoxTitle;            // title of the engine's progress box
+  std::string c_DR_STD_EMailAdresse;      // option string 24
+  std::string c_DR_STD_PreviewDateiName;  // replaces the run's preview name (46, 27)
+  std::string c_DR_STD_PreviewPfad;       // save folder the preview offers (28)
+  std::string c_DR_STD_ExportFormats;     // option string 47
+  std::vector<std::string> aLLProtokollZeilen;  // trace of SET_SMTP_Parameter
+
+  // Messages of the last list run, in the order they arose.
+  std::vector<std::string> aDruckausgabe_Fehler_Info;
+  // Record blocks: go to the first / next record; true when there is none.
+  std::function<bool()> bStartRecord;
+  std::function<bool()> bNextRecord;
+  std::function<void()> bSet_LL_BoxText;  // optional, after each record of the list run
+
+  // CSV side file, written while the list run prints copy 1.
+  bool l_DRSTD_CSV_Ausgabe = false;
+  std::function<void()> bCSV_Ausgabe_Anlage;
+  std::function<void()> bCSV_Satz_Schreiben;
+  std::function<void()> bCSV_Ausgabe_Close;
+
+  bool l_ZUGFeRD_Ausgabe = false;  // the archive PDF carries the e-invoice part
+
+  // Accumulated preview: the list run appends its preview to cPV_Path + cPV_File.
+  bool lPreviewKumulieren = false;
+  std::string cPV_Path;
+  std::string cPV_File;
+
+  // Copies: 0 the archive PDF, 1 the first print, 2 and up further copies.
+  int nExemplar_Aktuell = 0;
+  bool lAuto_Archivierung = false;
+  std::optional<std::string> cAuto_PDF_Name_Archivierung;
+  std::optional<std::string> cAuto_PDF_Pfad_Archivierung;
+
+  // Hooks. DefineVariablen defines the job's variables through XDefData
+  // (field flag false), passing the designer flag on; DefineFelder the
+  // fields of the current record (mode "START" once after the first record
+  // was reached); Des_DefineFelder the fields for the designer. GetHWND
+  // answers the window that owns the engine's boxes (null: the desktop).
+  virtual void DefineVariablen(bool lDesigner) {}
+  virtual void DefineFelder(bool lDesigner, std::string_view cModus = {}) {}
+  virtual void Des_DefineFelder() {}
+  virtual EngineOwner GetHWND() const { return nullptr; }
+  // The e-invoice parameters of the archive PDF; 0 on success. Until the
+  // e-invoice part is there, an archive with e-invoice fails with a code.
+  virtual int Set_ZF_PDF_Parameter(int job, std::string_view cName, std::string_view cPfad);
+
+  // Sets the preview and export options of the open job; may replace
+  // `cPreviewName`, which the caller then uses for the preview.
+  void SetDivOptions(std::string& cPreviewName);
+
+  // The list run: `cFormular` in `nKopien` copies (after the archive PDF
+  // when lAuto_Archivierung), the print-options dialog before the first
+  // printed copy with `lDruckerwahl`, to the preview with `lPreview`. The
+  // messages go to aDruckausgabe_Fehler_Info; true when no step failed.
+  [[nodiscard]] bool JUV_Standard_Listen_Druck(std::string_view cFormular, int nKopien = 1,
+                                               bool lDruckerwahl = true, bool lPreview = false);
+  // The label run: one job, one label per copy. Shows its messages itself;
+  // true when it went through (callers may ignore it).
+  bool JUV_Standard_Label_Druck(std::string_view cFormular, int nKopien = 1,
+                                bool lDruckerwahl = true, bool lPreview = false);
+  // Lets the user choose (or name) a form and opens the designer on it.
+  void Layout();
+
+  // The accumulated preview (preview_split.h): move the file aside as the
+  // next free part once it is larger than `nLimit` bytes; join the parts
+  // into it (and delete them once joined); delete the whole set.
+  void Preview_Split_Optional(std::string_view cPfad, std::string_view cDatei, double nLimit);
+  void Preview_Split_Zusammensetzen(std::string_view cPfad, std::string_view cDatei);
+  void Preview_Split_Loeschen(std::string_view cPfad, std::string_view cDatei);
 
   // Defines a report field (lFeld true) or variable for the job. Text values
   // (kLlText) lose the soft line breaks of memo text (141 LF becomes one
@@ -59,6 +145,14 @@ class DruckStandard {
   // Defines the nineteen standard variables (or fields, with lFeld) every
   // form may use. Leaves the code list STEXTE selected when it looked there.
   void Define_Var_Feld_Standard(std::optional<int> job, bool lDurchreichen, bool lFeld);
+};
+
+// A print job with this base has the optional hook JUV_Init, which the
+// designer call sends with "DESIGNER"; a job without it gets no call.
+class JuvInitHook {
+ public:
+  virtual ~JuvInitHook() = default;
+  virtual void JUV_Init(std::string_view cModus) = 0;
 };
 
 // Get_Kopie_Formular for callers without a print job: a name that holds

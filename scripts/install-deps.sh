@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libgl-dev
-  libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev libpugixml-dev
+  libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libpugixml-dev
   libxlsxwriter-dev libqpdf-dev libfreexl-dev
   qt6-pdf-dev poppler-utils qpdf
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -90,7 +90,7 @@ TEST_F(ContextMenuTest, PasteMakesOneLineAndKeepsToTheMarkedLength) {
     AddField("x");
     gui::SetInsertMode(row.insert);
     Start();
-    gui::SetClipboardText(row.clipboard);
+    ASSERT_TRUE(gui::SetClipboardText(row.clipboard));
     field->SetMarked(row.marked);
     field->Get->SetPos(row.marked.start);
     field->itemSelected(3);
@@ -104,7 +104,7 @@ TEST_F(ContextMenuTest, ItemsOpenByMarkingTypeAndClipboard) {
   QpGet* text = AddField("abc");
   QpGet* number = AddField(12.0, "999");
   Start();
-  gui::SetClipboardText("x");
+  ASSERT_TRUE(gui::SetClipboardText("x"));
   text->SetMarked({1, 1});
   std::array<bool, kContextMenuItems> open = text->enableMenuItems();
   EXPECT_EQ(open, (std::array<bool, 9>{false, false, true, true, true, true, true, true, true}));

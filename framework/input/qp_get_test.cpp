@@ -243,7 +243,7 @@ TEST_F(FieldDataTest, ReadOnlyFieldCopiesButDoesNotChange) {
   AddField("x");
   field->SetEditable(false);
   Start();
-  gui::SetClipboardText("vorher");
+  ASSERT_TRUE(gui::SetClipboardText("vorher"));
   field->SetMarked({1, 4});
   Type(field, {3});
   EXPECT_EQ(gui::ClipboardText().value_or(""), "Kun");

@@ -42,7 +42,7 @@ void ENCRYPT_TEXT(const ClipboardWriter& clipboard) {
   if (!text) return;
   EncryptTextAndShow(
       PadR(*text, kEncryptTextLength),
-      clipboard ? clipboard : [](std::string_view hex) { plat::gui::SetClipboardText(hex); });
+      clipboard ? clipboard : [](std::string_view hex) { (void)plat::gui::SetClipboardText(hex); });
 }
 
 void CHANGE_PORT_ID() {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "framework/access/parameter_files.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -14,6 +13,7 @@
 #include "framework/input/juv_get_dialog.h"
 #include "framework/input/qp_get.h"
 #include "framework/windows/choice_window.h"
+#include "framework/windows/window_helpers.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -29,12 +29,6 @@ using plat::gui::Point;
 using plat::gui::Size;
 
 int Int(double v) { return static_cast<int>(std::trunc(v)); }
-
-std::optional<double> FensterPlus() {
-  plat::Value plus;
-  if (!JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) return std::nullopt;
-  return plus.AsNumber();
-}
 
 constexpr int kMaxProposalRows = 15;
 

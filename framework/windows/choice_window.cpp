@@ -3,13 +3,13 @@
 #include <cmath>
 #include <functional>
 
-#include "framework/access/parameter_files.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/public_vars.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/juv_push_button.h"
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/windows/window_helpers.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -29,12 +29,6 @@ constexpr int kButtonsY = 18;
 constexpr int kButtonHeight = 20;
 
 int Int(double v) { return static_cast<int>(std::trunc(v)); }
-
-std::optional<double> FensterPlus() {
-  plat::Value plus;
-  if (!JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) return std::nullopt;
-  return plus.AsNumber();
-}
 
 // Gives back, in this order, what the choice list disabled, however it ends.
 class DisabledAroundChoice {

@@ -1,7 +1,7 @@
 #include "framework/windows/info_box.h"
 
-#include "framework/access/parameter_files.h"
 #include "framework/base/public_vars.h"
+#include "framework/windows/window_helpers.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -15,12 +15,6 @@ namespace {
 using plat::gui::Object;
 using plat::gui::Point;
 using plat::gui::Size;
-
-std::optional<double> FensterPlus() {
-  plat::Value plus;
-  if (!JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) return std::nullopt;
-  return plus.AsNumber();
-}
 
 void Create(std::unique_ptr<PermBox>& box, const std::vector<std::string>& lines,
             const std::optional<std::string>& title) {

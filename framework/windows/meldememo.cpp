@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/access/parameter_files.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/dialogs/button_row_keys.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/var_block.h"
+#include "framework/windows/window_helpers.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -28,25 +28,6 @@ constexpr int kMemoY = 50;
 
 int Int(double v) { return static_cast<int>(std::trunc(v)); }
 
-std::optional<double> FensterPlus() {
-  plat::Value plus;
-  if (!JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) return std::nullopt;
-  return plus.AsNumber();
-}
-
-// Centred on the main window when it is maximised, else on the desktop,
-// shifted by the main window's position.
-std::array<int, 2> Centred(Size outer) {
-  const auto& desk = PublicVars().DeskTopSize;
-  Size reference = desk[0] > 0 ? Size{desk[0], desk[1]} : Size{1024, 768};
-  Point at{0, 0};
-  if (JUVDialog* main = MainWindowObject(); main != nullptr && main->created()) {
-    if (main->frame_state() == plat::gui::kFrameMaximized) reference = main->size();
-    at = main->position();
-  }
-  return {(reference.width - outer.width) / 2 + at.x,
-          (reference.height - outer.height) / 2 + at.y};
-}
 
 }  // namespace
 
@@ -80,7 +61,8 @@ int JUV_MELDEMEMO(MeldememoArgs& args) {
   const Size outer{client.width + kNominalFrame.width, client.height + kNominalFrame.height};
   std::array<int, 2> pos = args.position.value_or(std::array<int, 2>{0, 0});
   if (pos == std::array<int, 2>{0, 0}) {
-    pos = Centred(outer);
+    const Point centred = CentredInReferenceArea(outer);
+    pos = {centred.x, centred.y};
     args.position = pos;
   }
 

@@ -3,7 +3,6 @@
 #include <functional>
 #include <utility>
 
-#include "framework/access/parameter_files.h"
 #include "framework/base/public_vars.h"
 #include "framework/dialogs/juv_push_button.h"
 #include "framework/dialogs/std_qp_static.h"
@@ -23,12 +22,6 @@ using plat::gui::Point;
 using plat::gui::Size;
 
 constexpr int kRowHeight = 17;
-
-std::optional<double> FensterPlus() {
-  plat::Value plus;
-  if (!JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) return std::nullopt;
-  return plus.AsNumber();
-}
 
 // The click of check box `index`: ticking it clears every other one.
 bool JUV_MULTI_CHECKBOX_CHECK_INPUT(JUVDialog& window, MaskRows& rows, size_t index) {

@@ -4,12 +4,38 @@
 #include <cmath>
 #include <utility>
 
+#include "framework/access/parameter_files.h"
+#include "framework/base/public_vars.h"
+#include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/juv_factories.h"
 #include "framework/dialogs/std_qp_static.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 
 namespace juv {
+
+std::optional<double> FensterPlus() {
+  plat::Value plus;
+  if (!JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) return std::nullopt;
+  return plus.AsNumber();
+}
+
+ReferenceArea MainReferenceArea() {
+  const auto& desk = PublicVars().DeskTopSize;
+  ReferenceArea area{desk[0] > 0 ? plat::gui::Size{desk[0], desk[1]} : plat::gui::Size{1024, 768},
+                     {0, 0}};
+  if (JUVDialog* main = MainWindowObject(); main != nullptr && main->created()) {
+    if (main->frame_state() == plat::gui::kFrameMaximized) area.size = main->size();
+    area.origin = main->position();
+  }
+  return area;
+}
+
+plat::gui::Point CentredInReferenceArea(plat::gui::Size outer) {
+  const ReferenceArea area = MainReferenceArea();
+  return {(area.size.width - outer.width) / 2 + area.origin.x,
+          (area.size.height - outer.height) / 2 + area.origin.y};
+}
 
 void JUV_FRAME_DRAW(plat::gui::Object* parent, int x, int y, int width, int top, int thickness) {
   const int sx = ScaleDesign(x);

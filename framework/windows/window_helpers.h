@@ -7,6 +7,7 @@
 // start-up; the rest on the UI thread.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,20 @@ bool JUV_CHECK_FOR_ESC();
 // not a height. The thickness is in screen pixels. The parent keeps the
 // statics.
 void JUV_FRAME_DRAW(plat::gui::Object* parent, int x, int y, int width, int top, int thickness = 1);
+
+// The local parameter "FENSTERPLUS": pixels a window is made higher.
+std::optional<double> FensterPlus();
+
+// What the standard windows place themselves in: the main window's size
+// when it is maximised, else the desktop size (PUBLIC DeskTopSize); and the
+// main window's position, which is added to the place.
+struct ReferenceArea {
+  plat::gui::Size size;
+  plat::gui::Point origin;
+};
+ReferenceArea MainReferenceArea();
+// A window of `outer` size centred in that area.
+plat::gui::Point CentredInReferenceArea(plat::gui::Size outer);
 
 // "10.Arial" at factor 1.5 is "15.Arial": the leading point size times the
 // factor, cut to a whole number. A name without a leading size, or without

@@ -19,7 +19,7 @@ struct PictureRow {
   int large_edge;    // the large form's
 };
 
-constexpr std::array<PictureRow, 20> kPictures = {{
+constexpr std::array<PictureRow, 24> kPictures = {{
     {kPictureWindowIcon, "own:window-icon.svg", 32, 48},
     {kPictureUpdateDone, "emotes/22/face-smile.svg", 32, 48},
     {kPictureUpdateNew, "emblems/16/package-new.svg", 32, 48},
@@ -41,6 +41,10 @@ constexpr std::array<PictureRow, 20> kPictures = {{
     {kPictureBusyWorking, "own:busy-working.svg", 25, 33},
     {kPictureArrowUp, "actions/16/go-up.svg", 16, 24},
     {kPictureArrowDown, "actions/16/go-down.svg", 16, 24},
+    {kPictureCopy, "actions/16/edit-copy.svg", 16, 24},
+    {kPictureRedCross, "actions/16/window-close.svg", 16, 24},
+    {kPicturePageArrowLeft, "actions/16/document-import.svg", 16, 24},
+    {kPictureRemoveLineBreaks, "actions/16/text-unflow.svg", 16, 24},
 }};
 
 std::string OwnPictureDir() {
@@ -51,7 +55,8 @@ std::string OwnPictureDir() {
 }
 
 const PictureRow* Find(int resource, bool& large) {
-  large = resource >= kPictureLargeOffset + kPictureArrowLeft;
+  // Only the 2000s have large forms: the quick-start motifs below are small.
+  large = resource >= kPictureLargeOffset + 2000;
   const int small = large ? resource - kPictureLargeOffset : resource;
   for (const PictureRow& row : kPictures) {
     if (row.resource == small) return &row;

@@ -14,6 +14,7 @@ namespace plat::gui {
 inline constexpr int kPictureWindowIcon = 20;
 inline constexpr int kPictureUpdateDone = 501;    // the updater's panel
 inline constexpr int kPictureUpdateNew = 502;
+inline constexpr int kPictureCopy = 2003;
 inline constexpr int kPictureArrowLeft = 2005;
 inline constexpr int kPicturePageBack = 2006;
 inline constexpr int kPictureFirst = 2007;
@@ -28,9 +29,12 @@ inline constexpr int kPictureQuestion = 2028;
 inline constexpr int kPictureError = 2029;
 inline constexpr int kPictureBusyIdle = 2033;
 inline constexpr int kPictureBusyWorking = 2034;
+inline constexpr int kPictureRedCross = 2036;
+inline constexpr int kPicturePageArrowLeft = 2037;
 inline constexpr int kPictureArrowUp = 2065;
 inline constexpr int kPictureArrowDown = 2066;
 inline constexpr int kPictureSpreadsheet = 2084;
+inline constexpr int kPictureRemoveLineBreaks = 2087;
 inline constexpr int kPictureLargeOffset = 1000;
 
 // The file a resource number is drawn from; nullopt for an unknown number.

@@ -29,6 +29,17 @@ TEST(PictureTest, EveryNumberedPictureCanBeDrawnSmallAndLarge) {
   EXPECT_FALSE(internal::PictureOf(4711).has_value());
 }
 
+TEST(PictureTest, TheMemoWindowsPicturesHaveTheirLargeForms) {
+  EnsureApplication();
+  for (int n : {kPictureCopy, kPictureRedCross, kPicturePageArrowLeft, kPictureRemoveLineBreaks}) {
+    SCOPED_TRACE(n);
+    const std::optional<QPixmap> small = internal::PictureOf(n);
+    const std::optional<QPixmap> large = internal::PictureOf(n + kPictureLargeOffset);
+    ASSERT_TRUE(small.has_value() && large.has_value());
+    EXPECT_GT(large->width(), small->width());
+  }
+}
+
 TEST(PictureTest, BusyLightHasItsFixedSizes) {
   EnsureApplication();
   EXPECT_EQ(internal::PictureOf(kPictureBusyIdle)->size(), QSize(25, 13));

@@ -30,6 +30,8 @@ std::mutex g_sink_mutex;
 ToneSink g_tone_sink;  // guarded by g_sink_mutex
 std::mutex g_starter_mutex;
 DesktopStarter g_starter;  // guarded by g_starter_mutex
+std::mutex g_clipboard_mutex;
+ClipboardWriter g_clipboard_writer;  // guarded by g_clipboard_mutex
 std::atomic<bool> g_insert_mode{false};
 
 }  // namespace
@@ -219,9 +221,27 @@ std::optional<std::string> ClipboardText() {
   return FromQt(clipboard->text());
 }
 
-void SetClipboardText(std::string_view text) {
+ClipboardWriter SetClipboardWriter(ClipboardWriter writer) {
+  std::lock_guard<std::mutex> lock(g_clipboard_mutex);
+  std::swap(writer, g_clipboard_writer);
+  return writer;
+}
+
+bool SetClipboardText(std::string_view text) {
   EnsureApplication();
-  if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(ToQt(text));
+  ClipboardWriter writer;
+  {
+    std::lock_guard<std::mutex> lock(g_clipboard_mutex);
+    writer = g_clipboard_writer;
+  }
+  if (writer) {
+    writer(text);
+  } else if (QClipboard* clipboard = QApplication::clipboard()) {
+    clipboard->setText(ToQt(text));
+  }
+  // Another program may own the clipboard and keep our text out: only what
+  // reads back counts.
+  return ClipboardText().value_or(std::string()) == text;
 }
 
 DesktopStarter SetDesktopStarter(DesktopStarter starter) {

@@ -88,7 +88,14 @@ Size TextBoxOf(const Object* object, std::string_view text);
 
 // The clipboard's text (format 1); nullopt when it holds no text.
 std::optional<std::string> ClipboardText();
-void SetClipboardText(std::string_view text);
+// Puts the text on the clipboard; false when the clipboard refused it (the
+// text read back is not the text given).
+[[nodiscard]] bool SetClipboardText(std::string_view text);
+// What writes to the clipboard: the desktop's clipboard unless a test sets
+// another (one that keeps nothing stands for a clipboard that refuses).
+// Returns the writer set before; empty: the desktop's.
+using ClipboardWriter = std::function<void(std::string_view text)>;
+ClipboardWriter SetClipboardWriter(ClipboardWriter writer);
 
 // Hands a host file or URL to the desktop's program for it (xdg-open's job);
 // false when the desktop refused. Tests replace the starter.

@@ -59,7 +59,7 @@ TEST_F(RuntimeTest, TonesGoToTheSinkFromAnyThread) {
 }
 
 TEST_F(RuntimeTest, ClipboardKeepsCodePage1252Text) {
-  SetClipboardText("Grüße für 5 €");
+  EXPECT_TRUE(SetClipboardText("Grüße für 5 €"));
   EXPECT_EQ(ClipboardText(), std::optional<std::string>("Grüße für 5 €"));
 }
 

@@ -11,6 +11,7 @@
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/window_list.h"
 #include "framework/login/login.h"
+#include "framework/windows/notepad.h"
 #include "framework/windows/win_close.h"
 #include "framework/windows/window_helpers.h"
 #include "framework/login/login_window.h"
@@ -210,7 +211,7 @@ void GuiLayer::Construct(std::string_view title) {
   // The crash-log offer puts the mail text into the clipboard; it has no
   // memo window to show the text in, so "Ansehen" goes straight on.
   crash_mail_hooks_before_ =
-      SetCrashMailHooks({.clipboard = [](std::string_view text) { gui::SetClipboardText(text); }});
+      SetCrashMailHooks({.clipboard = [](std::string_view text) { (void)gui::SetClipboardText(text); }});
 }
 
 void GuiLayer::Create() {
@@ -252,6 +253,8 @@ void GuiLayer::SetHelp(std::string_view help_file) {
 
 void GuiLayer::BuildMenu() {
   RegisterMenuFunction("Tonvera_Info", [](const std::optional<plat::Value>&) { Tonvera_Info(); });
+  RegisterMenuFunction("JUV_Dummy_MemoEdit",
+                       [](const std::optional<plat::Value>&) { (void)JUV_DUMMY_MEMOEDIT(); });
   RegisterStartFunction("Tonvera_Info", [](const std::vector<std::string>&) { Tonvera_Info(); });
   // Started by name with the variables to edit; what was saved goes into
   // the local parameter file.

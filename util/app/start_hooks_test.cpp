@@ -144,7 +144,7 @@ TEST_F(StartHooksTest, StartLoadsTheKeyForTheCipherTool) {
 TEST_F(StartHooksTest, CipherToolWithoutKeyShowsWhyAndLeavesTheClipboard) {
   RegisterProgramFunctions();
   oMainWindow().cCryptKey = plat::Secret();
-  plat::gui::SetClipboardText("unverändert");
+  ASSERT_TRUE(plat::gui::SetClipboardText("unverändert"));
   responder_.AnswerText("Kennwort");
   responder_.AnswerKey(kKeyReturn);
   AutoStart("ENCRYPT_TEXT");

@@ -24,6 +24,27 @@
 
 namespace juv {
 
+// The arguments of SET_SMTP_Parameter, in their order.
+struct SmtpParameter {
+  std::string cTo;               // recipients, "," or ";" between them
+  std::string cFrom;             // sender address
+  std::string cBCC;              // blind-copy recipients
+  std::string cLogonName;
+  bool lSecure1 = false;         // secure connection "1"
+  bool lSecure2 = false;         // secure connection "2" (wins over "1")
+  std::string cServer;
+  std::string cPort;
+  std::string cUser;
+  plat::Secret cPassword;
+  bool lPOPBeforeSMTP = false;
+  std::string cSenderName;
+  std::string cSubject;
+  std::string cBody;
+  bool lOhneDialog = false;      // send without the engine's mail dialog
+  bool lHTML = false;            // the body is HTML (also found by its "<HTML>" tag)
+  std::optional<std::vector<std::string>> aAnhaenge;  // further files to attach
+};
+
 class DruckStandard {
  public:
   DruckStandard() = default;
@@ -103,6 +124,20 @@ class DruckStandard {
                                 bool lDruckerwahl = true, bool lPreview = false);
   // Lets the user choose (or name) a form and opens the designer on it.
   void Layout();
+
+  // Makes the open job send its export by SMTP mail, every value one export
+  // parameter; appends its trace to aLLProtokollZeilen (never the account
+  // values). The first engine result that is not 0, else 0.
+  int SET_SMTP_Parameter(const SmtpParameter& p);
+
+  // The template with the bank placeholders ("<BLZ>", "<KONTO-IBAN>", ...)
+  // filled from the account `nKonto` of RKUND; a block "[[...]]" vanishes
+  // (with the line break after it) when one of its values is empty. An
+  // unknown account returns the template unchanged. RKUND is selected and on
+  // its record again afterwards.
+  std::string Bankdaten_RKUND_Ersetzen(const plat::Value& nKonto, std::string_view cText);
+  // The trimmed text with all but its last four characters as "x".
+  std::string GetOnlyLastFourXOther(std::string_view cText) const;
 
   // The accumulated preview (preview_split.h): move the file aside as the
   // next free part once it is larger than `nLimit` bytes; join the parts

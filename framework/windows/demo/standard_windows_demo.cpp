@@ -1,5 +1,6 @@
 // Shows one standard window with sample contents, to look at it
-// (scripts/screenshot.sh): choice, input, meldememo, info, wait or multi.
+// (scripts/screenshot.sh): choice, input, meldememo, info, wait, multi,
+// notepad, or grafik with a picture file's host path.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,11 +11,14 @@
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/windows/choice_window.h"
+#include "framework/windows/grafik_window.h"
 #include "framework/windows/info_box.h"
 #include "framework/windows/meldememo.h"
 #include "framework/windows/multi_checkbox.h"
+#include "framework/windows/notepad.h"
 #include "framework/windows/standard_windows.h"
 #include "platform/gui/events.h"
+#include "platform/gui/runtime.h"
 
 int main(int argc, char** argv) {
   using namespace juv;
@@ -68,6 +72,14 @@ int main(int argc, char** argv) {
     for (;;) plat::gui::Dispatch(plat::gui::AppEvent());
   } else if (which == "wait") {
     BITTEWARTEN(true);
+    for (;;) plat::gui::Dispatch(plat::gui::AppEvent());
+  } else if (which == "notepad") {
+    (void)plat::gui::SetClipboardText(
+        "Rückruf Frau Berger wegen Lizenzabrechnung\r\nTermin Druckerei: Do 10 Uhr\r\n");
+    (void)JUV_DUMMY_MEMOEDIT();
+    for (;;) plat::gui::Dispatch(plat::gui::AppEvent());
+  } else if (which == "grafik" && argc > 2) {
+    (void)JUV_GRAFIK_WINDOW(argv[2]);
     for (;;) plat::gui::Dispatch(plat::gui::AppEvent());
   } else if (which == "multi") {
     (void)JUV_MULTI_CHECKBOX(&main, " Druckart wählen", "Ausgabe:",

@@ -1,0 +1,45 @@
+#pragma once
+// The look-ups the code-list editors call: the choice list of one kind of
+// STEXTE or SMEMO and the memo window. Each goes through a seam that the
+// program (or a test) may replace; until the standard look-ups are wired in,
+// the seam shows the record picker over the kind's codes itself, and the memo
+// window shows the memo in the plain memo message.
+//
+// Thread safety: UI thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/object.h"
+
+namespace juv {
+
+// The codes of `kind` in the record picker, opened at `start` (the field's
+// value); the chosen record number, 0 when none was chosen.
+using CodeListPicker =
+    std::function<int(std::string_view kind, std::string_view start, plat::gui::Object* parent)>;
+
+// Each setter returns the picker installed before; an empty one restores the
+// built-in picker.
+CodeListPicker SetStexteAuskunft(CodeListPicker picker);
+CodeListPicker SetSmemoAuskunft(CodeListPicker picker);
+int STEXTE_AUSKUNFT_SEAM(std::string_view kind, std::string_view start, plat::gui::Object* parent);
+int SMEMO_AUSKUNFT_SEAM(std::string_view kind, std::string_view start, plat::gui::Object* parent);
+
+// The memo window: `editable` false shows the text; true lets the user edit
+// it and answers the edited text (nullopt: unchanged).
+struct MemoShowArgs {
+  std::string title{};
+  std::string text{};
+  int rows = 15;
+  int width = 0;
+  plat::gui::Object* parent = nullptr;
+  bool editable = false;
+};
+using MemoShower = std::function<std::optional<std::string>(const MemoShowArgs& args)>;
+MemoShower SetMemoShower(MemoShower shower);
+std::optional<std::string> JUV_MEMOSHOW_SEAM(const MemoShowArgs& args);
+
+}  // namespace juv

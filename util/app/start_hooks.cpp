@@ -25,6 +25,7 @@
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
 #include "util/app/user_admin.h"
+#include "util/texts/code_list_dialog.h"
 
 namespace juv {
 namespace {
@@ -89,6 +90,8 @@ void RegisterProgramFunctions() {
   RegisterMenuFunction("ADS_AlleBenutzerAbmelden", [](const std::optional<plat::Value>&) {
     ADS_AlleBenutzerAbmelden(plat::Value(true));
   });
+  RegisterMenuFunction("Win_STEXTE", [](const std::optional<plat::Value>&) { WIN_STEXTE(); });
+  RegisterMenuFunction("Win_SMEMO", [](const std::optional<plat::Value>&) { WIN_SMEMO(); });
 }
 
 void ConnectTestProtokoll() {

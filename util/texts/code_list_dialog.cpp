@@ -1,0 +1,617 @@
+#include "util/texts/code_list_dialog.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "framework/access/record_primitives.h"
+#include "framework/access/table_open.h"
+#include "framework/access/window_registry.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/dialogs/juv_factories.h"
+#include "framework/input/linked_controls.h"
+#include "framework/input/qp_get.h"
+#include "framework/login/access_rights.h"
+#include "framework/windows/win_close.h"
+#include "framework/windows/window_helpers.h"
+#include "platform/gui/data_ref.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/edits.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/palette.h"
+#include "platform/gui/pictures.h"
+#include "platform/gui/static_control.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "util/texts/code_list_lookups.h"
+#include "util/texts/code_list_print.h"
+#include "util/texts/stexte_exchange.h"
+
+namespace juv {
+namespace {
+
+using plat::Value;
+using plat::gui::Object;
+using plat::gui::Point;
+using plat::gui::Size;
+
+constexpr int kRowHeight = 17;
+constexpr int kButtonSize = 17;
+constexpr int kPictureOpenFolder = 2001;
+constexpr int kPictureUndo = 2016;
+constexpr int kPictureSave = 2018;
+constexpr int kPicturePrinter = 2019;
+constexpr int kPictureNewPage = 2020;
+constexpr int kPictureDelete = 2036;
+constexpr int kPictureImport = 2037;
+constexpr int kPictureExport = 2038;
+constexpr int kPictureDesigner = 2069;
+constexpr int kPictureFirst = 2007;
+constexpr int kPictureBack = 2005;
+constexpr int kPictureForward = 2008;
+constexpr int kPictureLast = 2010;
+constexpr int kPictureSearch = 2012;
+
+constexpr std::array<int, 3> kBrowse = {1, 0, 0};
+constexpr std::array<int, 3> kKindEdit = {0, 1, 0};
+constexpr std::array<int, 3> kCodeEdit = {0, 0, 1};
+
+int IconPlus() { return static_cast<int>(PublicVars().IconPlus); }
+
+// The editors made so far; a closed one is deleted when the next one opens.
+std::vector<CodeListDialog*>& Made() {
+  static std::vector<CodeListDialog*> made;
+  return made;
+}
+
+void ForceFocus(Object* control) {
+  if (control == nullptr) return;
+  if (auto* field = dynamic_cast<QpGet*>(control)) {
+    field->JUV_ForceFokus(field);
+  } else {
+    (void)plat::gui::SetAppFocus(control);
+  }
+}
+
+}  // namespace
+
+CodeListDialog::CodeListDialog(const CodeListSpec& spec, Object* parent, Object* owner,
+                               std::optional<Point> position, std::optional<Size> size)
+    : JUVGetDialog(parent, owner, position, size, {}, false,
+                   JUVDialogOptions{.lAutoPosition_Faecherung = true}),
+      editor(spec),
+      yStartPos(spec.y_start),
+      nFensterBreite(spec.width),
+      spec_(spec) {
+  SetWin_Y_Size_Auto = true;
+  EditMode = "READ";
+  editor.owner = this;
+  Check_Is_Changed = [this] { return Geaendert(); };
+  Dlg_Save = [this] { return Speichern_Save(Value("NOINPUT!")); };
+  // Without the change right the editor opens for reading.
+  editor.lJUV_ReadOnly = !Zugangsberechtigung(spec.change_right, Value(false));
+  lJUV_ReadOnly = editor.lJUV_ReadOnly;
+}
+
+CodeListDialog::~CodeListDialog() = default;
+
+void CodeListDialog::Create() {
+  JUVGetDialog::Create();
+  Def_Eingabe();
+  JUV_MASKE(this, &cargo);
+  Def_Buttons();
+  InitShortCuts(this);
+  const int inner_top = cargo.at(2).y.IsNumeric() ? static_cast<int>(cargo.at(2).y.AsNumber()) : 0;
+  JUV_FRAME_DRAW(drawing_area(), 3, 15, nFensterBreite - (spec_.memo ? 10 : 11), yStartPos + 19,
+                 1);
+  JUV_FRAME_DRAW(drawing_area(), 3, 15, nFensterBreite - 11, inner_top + 19, 1);
+  // The write alias stands on no record until an edit begins.
+  if (plat::table::WorkArea* write = plat::table::CurrentTableContext().Find(spec_.write_alias)) {
+    (void)plat::table::CurrentTableContext().Select(spec_.write_alias);
+    (void)write->SetOrder(1);
+    (void)write->GoBottom();
+    (void)write->Skip(1);
+  }
+  Show();
+  GetInit();
+  Fill_Cargo("CLEAR", Value(0));
+}
+
+void CodeListDialog::Def_Eingabe() {
+  const bool memo = spec_.memo;
+  const std::string tip_kind = "Eingabe Kennzeichen-Art  ( F2: Neuanlage; F3: Suchen )";
+  const std::string tip_code = "Eingabe Kennzeichen  ( F2: Neuanlage; F3: Suchen )";
+  const std::string tip_text = "Eingabe Bezeichnung";
+  const auto field = [&](int n, const std::string& label, int x, int y, int length,
+                         const std::string& picture, const std::string& tip) {
+    MaskRow row;
+    row.value = Value(editor.row(n));
+    row.x = x;
+    row.y = y;
+    row.length = length;
+    row.picture = Value(picture);
+    row.label = Value(label);
+    row.label_width = 90;
+    row.enabled = true;
+    row.fixed_pitch = true;
+    row.tip = Value(tip);
+    row.action = [this, n] { return Check_Input(n); };
+    return row;
+  };
+  cargo.clear();
+  const int y1 = yStartPos;
+  const int y2 = y1 - kRowHeight - 3;
+  const int y3 = y2 - kRowHeight - 7;
+  const int y4 = y3 - kRowHeight - 3;
+  const int y5 = y4 - kRowHeight - 3;
+  cargo.push_back(field(1, "Kennzeichen-Art:", 100, y1, 3, "@K!", tip_kind));
+  cargo.push_back(field(2, "Name:", 100, y2, editor.RowDisplayLength(2), "", tip_text));
+  cargo.push_back(field(3, "Kennzeichen:", 100, y3, 3, "@K!", tip_code));
+  cargo.push_back(field(4, "Bezeichnung:", 100, y4, editor.RowDisplayLength(4), "", tip_text));
+  if (memo) {
+    MaskRow row;
+    row.value = Value(std::string(kMemoMarker) + "70");
+    row.x = 100;
+    row.y = y5;
+    row.length = 5;
+    row.picture = Value(BoldFont(PublicVars().JUVFont));
+    row.label = Value("MEMO:");
+    row.label_width = 90;
+    row.enabled = true;
+    row.fixed_pitch = false;
+    row.action = [this] { return Check_Input(5); };
+    cargo.push_back(std::move(row));
+  } else {
+    cargo.push_back(field(5, "", 10, y5, 70, "", tip_text));
+  }
+
+  const std::string heading_font = BoldFont(JUV_FONTRESIZE(PublicVars().JUVFont, 1.5));
+  auto* heading =
+      new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(310), SizeBlock(y1 + 21)},
+                       {SizeBlock(290), SizeBlock(kRowHeight * 1.5)});
+  heading->options = plat::gui::kTextRight;
+  heading->SetCaption(Value(std::string(spec_.heading)));
+  heading->Create();
+  heading->SetColorFG(plat::gui::kColorDarkRed);
+  (void)heading->SetFontCompoundName(heading_font);
+  heading->Show();
+
+  const Point service_at = memo ? Point{SizeBlock(10), SizeBlock(y1 + 21)}
+                                : Point{SizeBlock(30), SizeBlock(y1 + 23)};
+  const Size service_size = memo ? Size{SizeBlock(250), SizeBlock(kRowHeight)}
+                                 : Size{SizeBlock(230), SizeBlock(kRowHeight)};
+  oServiceStatic = new STD_QpStatic(drawing_area(), nullptr, service_at, service_size);
+  oServiceStatic->SetCaption(Value("XXX"));
+  oServiceStatic->Create();
+  oServiceStatic->SetColorFG(plat::gui::kColorDarkRed);
+  (void)oServiceStatic->SetFontCompoundName(BoldFont(PublicVars().JUVFont));
+  oServiceStatic->Show();
+}
+
+JUVPushButton* CodeListDialog::RowButton(int field_row, int column, int picture, std::string tip,
+                                         std::function<void()> action, std::array<int, 3> mask,
+                                         bool tab_stop) {
+  const MaskRow& row = cargo.at(static_cast<size_t>(field_row - 1));
+  const double x0 = row.x.AsNumber() + 3 * PublicVars().FixFontPoints + 40;
+  const double y = row.y.AsNumber();
+  auto* button = new JUVPushButton(drawing_area(), nullptr,
+                                   {SizeBlock(x0 + kButtonSize * column), SizeBlock(y)},
+                                   {SizeBlock(kButtonSize), SizeBlock(kButtonSize)});
+  button->tab_stop = tab_stop;
+  button->SetCaption(Value(picture + IconPlus()));
+  button->TipText = Value(std::move(tip));
+  button->Create();
+  button->Show();
+  button->SetSlot(plat::gui::Slot::kActivate,
+                  [action = std::move(action)](const Value&, const Value&, Object*) {
+                    action();
+                    return Value();
+                  });
+  JUV_PushButtons.push_back(button);
+  button_masks.push_back(mask);
+  return button;
+}
+
+void CodeListDialog::SearchButton(int field_row, std::string tip, std::function<void()> action) {
+  const MaskRow& row = cargo.at(static_cast<size_t>(field_row - 1));
+  JUVPushButton* button = JUV_XBUTTON(
+      this, {.field = {static_cast<int>(row.x.AsNumber()), static_cast<int>(row.y.AsNumber())},
+             .length = 3,
+             .caption = Value(kPictureSearch + IconPlus()),
+             .tip = std::move(tip),
+             .activate = std::move(action),
+             .fixed_pitch = true,
+             .number = 1});
+  JUV_PushButtons.push_back(button);
+  button_masks.push_back(kBrowse);
+}
+
+void CodeListDialog::TakeRows() {
+  for (size_t i = 0; i < cargo.size() && i < 5; ++i) {
+    Object* control = cargo[i].control;
+    if (auto* field = dynamic_cast<QpGet*>(control)) {
+      (void)field->GetData(false);
+    } else if (auto* data = dynamic_cast<plat::gui::DataRef*>(control)) {
+      (void)data->GetData();
+    }
+    if (cargo[i].value.IsChar()) editor.row(static_cast<int>(i) + 1) = cargo[i].value.AsString();
+  }
+}
+
+void CodeListDialog::Apply(const CodeListShow& show) {
+  for (size_t i = 0; i < cargo.size() && i < 5; ++i) {
+    cargo[i].value = Value(editor.row(static_cast<int>(i) + 1));
+    Object* control = cargo[i].control;
+    if (auto* field = dynamic_cast<QpGet*>(control)) {
+      field->SetData();
+    } else if (auto* data = dynamic_cast<plat::gui::DataRef*>(control)) {
+      (void)data->SetData();
+    }
+  }
+  if (oServiceStatic != nullptr) oServiceStatic->SetCaption(Value(editor.service_text));
+  if (show.status && MeldeZeile != nullptr) MeldeZeile->SetCaption(Value(*show.status));
+  JUV_Enable();
+  if (show.focus_row != 0) ForceFocus(Control(show.focus_row));
+  if (show.post_enter_row != 0 && Control(show.post_enter_row) != nullptr) {
+    plat::gui::PostAppEvent(plat::gui::kEventKeyboard, Value(plat::gui::kKeyReturn), Value(),
+                            Control(show.post_enter_row));
+  }
+}
+
+void CodeListDialog::JUV_Enable() {
+  const CodeListEnabling e = editor.JUV_Enable();
+  EditMode = editor.EditMode;
+  for (int n = 1; n <= 5; ++n) {
+    Object* control = Control(n);
+    if (control == nullptr) continue;
+    if (n == 5 && spec_.memo) {
+      // The memo stays scrollable; only its editability follows the mode.
+      if (auto* memo = dynamic_cast<plat::gui::MultiLineEdit*>(control)) {
+        memo->SetEditable(e.memo_editable);
+      }
+      continue;
+    }
+    if (e.fields[static_cast<size_t>(n - 1)]) {
+      control->Enable();
+    } else {
+      control->Disable();
+    }
+  }
+  for (size_t i = 0; i < JUV_PushButtons.size(); ++i) {
+    if (button_masks[i][static_cast<size_t>(e.mask_flag - 1)] == 1) {
+      JUV_PushButtons[i]->Enable();
+    } else {
+      JUV_PushButtons[i]->Disable();
+    }
+  }
+}
+
+void CodeListDialog::Fill_Cargo(std::string_view action, const Value& recno) {
+  TakeRows();
+  Apply(editor.Fill_Cargo(action, recno));
+}
+
+bool CodeListDialog::Check_Input(int field) {
+  const bool closing = plat::gui::LastAppEvent().code == plat::gui::kEventClose;
+  if (MeldeZeile != nullptr) MeldeZeile->SetCaption(Value(""));
+  if (closing) return true;
+  TakeRows();
+  Apply(editor.Check_Input(field));
+  return true;
+}
+
+void CodeListDialog::Move(std::string_view action, std::string_view what) {
+  // The focus goes to the field of the move first, as the user would move
+  // it: the check of the field left runs now, not over the moved values.
+  Object* target = Control(what == "ART" ? 1 : 3);
+  if (target != nullptr && target->enabled()) ForceFocus(target);
+  TakeRows();
+  Apply(editor.Move(Value(std::string(action)), Value(std::string(what))));
+}
+
+int CodeListDialog::Auswahl(int index) {
+  TakeRows();
+  CodeListShow show;
+  const int recno = editor.Auswahl(Value(index), &show);
+  if (recno != 0) {
+    Apply(show);
+  } else {
+    ForceFocus(Control(index));
+  }
+  return recno;
+}
+
+void CodeListDialog::Neu(std::string_view what) {
+  TakeRows();
+  Apply(editor.Neu(Value(std::string(what))));
+}
+
+void CodeListDialog::Aendern(std::string_view what) {
+  TakeRows();
+  Apply(editor.Aendern(Value(std::string(what))));
+}
+
+void CodeListDialog::Delete() {
+  TakeRows();
+  Apply(editor.Delete());
+}
+
+void CodeListDialog::Undo() {
+  TakeRows();
+  Apply(editor.Undo());
+}
+
+void CodeListDialog::Speichern() {
+  TakeRows();
+  CodeListShow show;
+  if (editor.Speichern(&show)) Apply(show);
+}
+
+bool CodeListDialog::Speichern_Save(const Value& argument) {
+  TakeRows();
+  CodeListShow show;
+  const std::string before = editor.EditMode;
+  const bool saved = editor.Speichern_Save(argument, &show);
+  if (before != editor.EditMode && IsLiveWindow(static_cast<plat::gui::Dialog*>(this))) Apply(show);
+  EditMode = editor.EditMode;
+  return saved;
+}
+
+bool CodeListDialog::Geaendert() {
+  TakeRows();
+  return editor.Geaendert();
+}
+
+void CodeListDialog::before_JUV_Close() {
+  editor.DiscardAppended();
+  EditMode = editor.EditMode;
+}
+
+void CodeListDialog::Keyboard(int key) {
+  using namespace plat::gui;
+  Object* focus = AppFocus();
+  const auto has_focus = [&](int row) { return Control(row) != nullptr && focus == Control(row); };
+  if (spec_.save_key && key == kKeyCtrlReturn && editor.EditMode == "WRITE") {
+    // Not a text: the save question is asked.
+    (void)Speichern_Save(Value(0));
+    return;
+  }
+  if (key == FunctionKey(2) && (has_focus(1) || has_focus(3))) {
+    Neu(has_focus(1) ? "ART" : "KZ");
+    return;
+  }
+  if (key == FunctionKey(3) && (has_focus(1) || has_focus(3))) {
+    const int row = has_focus(1) ? 1 : 3;
+    // A choice moves on as a typed Tab would.
+    if (Auswahl(row) != 0) PostAppEvent(kEventKeyboard, Value(kKeyTab), Value(), Control(row));
+    return;
+  }
+  static const std::pair<int, const char*> kCodeKeys[] = {{kKeyCtrl + kKeyPageUp, "ANFANG"},
+                                                          {kKeyCtrl + kKeyPageDown, "ENDE"},
+                                                          {kKeyCtrl + kKeyLeft, "ZURÜCK"},
+                                                          {kKeyCtrl + kKeyRight, "VOR"}};
+  for (const auto& [code_key, action] : kCodeKeys) {
+    if (key != code_key || editor.EditMode != "READ") continue;
+    TakeRows();
+    if (LESEN(spec_.read_alias, 1, Value("000" + plat::xbase::PadR(editor.row(1), 3)))) {
+      Move(action, "KZ");
+      return;
+    }
+  }
+  JUVGetDialog::Keyboard(key);
+}
+
+// ---- the standard-text editor ----------------------------------------------
+
+STEXTE_JUVGetDialog::STEXTE_JUVGetDialog(Object* parent, Object* owner,
+                                         std::optional<Point> position, std::optional<Size> size)
+    : CodeListDialog(StexteSpec(), parent, owner, position, size) {
+  cPrinterPath = oMainWindow().JUV_Local_Home + R"(LOCAX\STEXTE)";
+  cFRMPath = PublicVars().Tonvera + R"(\ALLGEM\FRM\LOCAX\STEXTE)";
+  cFRM_Maske = "Kennzeichen_*.lst";
+  cFRM_Standard = "Kennzeichen_Liste.lst";
+  BoxTitle = "Druck Standardtexte";
+}
+
+void STEXTE_JUVGetDialog::Def_Buttons() {
+  const std::string kind = "ART";
+  const std::string code = "KZ";
+  const int y = yStartPos + 21;
+  designer_button = new JUVPushButton(drawing_area(), nullptr, {SizeBlock(5), SizeBlock(y)},
+                                      {SizeBlock(20), SizeBlock(20)});
+  designer_button->tab_stop = false;
+  designer_button->SetCaption(Value(kPictureDesigner + IconPlus()));
+  designer_button->TipText = Value("Formulardesigner Listendruck");
+  designer_button->Create();
+  designer_button->Show();
+  designer_button->SetSlot(plat::gui::Slot::kActivate, [this](const Value&, const Value&, Object*) {
+    DruckStandard::Layout();
+    return Value();
+  });
+
+  RowButton(1, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "ART"); }, kBrowse);
+  RowButton(1, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "ART"); }, kBrowse);
+  RowButton(1, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "ART"); }, kBrowse);
+  RowButton(1, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "ART"); }, kBrowse);
+  RowButton(1, 4, kPictureNewPage, "Neue Kennzeichen-Art anlegen", [this] { Neu("ART"); }, kBrowse);
+  RowButton(1, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("ART"); }, kBrowse);
+  RowButton(1, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kKindEdit);
+  RowButton(1, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kKindEdit);
+  RowButton(1, 8, kPicturePrinter, "Druck Kennzeichen der aktuellen Kennzeichen-Art",
+            [this] { Drucken(); }, kBrowse);
+  RowButton(1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
+  RowButton(1, 11, kPictureExport, "Aktuelles Kennzeichen exportieren",
+            [this] { STEXTE_Export(); }, kBrowse);
+  RowButton(1, 12, kPictureImport, "Kennzeichen importieren", [this] { STEXTE_Import(); },
+            kBrowse);
+  RowButton(3, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "KZ"); }, kBrowse);
+  RowButton(3, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "KZ"); }, kBrowse);
+  RowButton(3, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "KZ"); }, kBrowse);
+  RowButton(3, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "KZ"); }, kBrowse);
+  RowButton(3, 4, kPictureNewPage, "Neues Kennzeichen anlegen", [this] { Neu("KZ"); }, kBrowse);
+  RowButton(3, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("KZ"); }, kBrowse, true);
+  RowButton(3, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kCodeEdit, true);
+  RowButton(3, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kCodeEdit);
+  RowButton(3, 10, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
+  SearchButton(1, "Suche nach Kennzeichen-Art", [this] { (void)Auswahl(1); });
+  SearchButton(3, "Suche nach Kennzeichen", [this] { (void)Auswahl(3); });
+  (void)kind;
+  (void)code;
+}
+
+void STEXTE_JUVGetDialog::STEXTE_Export() {
+  TakeRows();
+  juv::STEXTE_Export(editor.row(1));
+}
+
+void STEXTE_JUVGetDialog::STEXTE_Import() {
+  ImportOptions options;
+  options.owner = this;
+  options.locked_kinds = spec_.locked_kinds;
+  options.permitted = &editor.lBerechtigung;
+  juv::STEXTE_Import(options);
+}
+
+void STEXTE_JUVGetDialog::Drucken() { StexteDrucken(*this); }
+
+// ---- the standard-memo editor ----------------------------------------------
+
+SMEMO_JUVGetDialog::SMEMO_JUVGetDialog(Object* parent, Object* owner,
+                                       std::optional<Point> position, std::optional<Size> size)
+    : CodeListDialog(SmemoSpec(), parent, owner, position, size) {}
+
+void SMEMO_JUVGetDialog::Def_Buttons() {
+  RowButton(1, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "ART"); }, kBrowse);
+  RowButton(1, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "ART"); }, kBrowse);
+  RowButton(1, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "ART"); }, kBrowse);
+  RowButton(1, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "ART"); }, kBrowse);
+  RowButton(1, 4, kPictureNewPage, "Neue Kennzeichen-Art anlegen", [this] { Neu("ART"); }, kBrowse);
+  RowButton(1, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("ART"); }, kBrowse);
+  RowButton(1, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kKindEdit);
+  RowButton(1, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kKindEdit);
+  RowButton(1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
+  RowButton(3, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "KZ"); }, kBrowse);
+  RowButton(3, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "KZ"); }, kBrowse);
+  RowButton(3, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "KZ"); }, kBrowse);
+  RowButton(3, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "KZ"); }, kBrowse);
+  RowButton(3, 4, kPictureNewPage, "Neues Kennzeichen anlegen", [this] { Neu("KZ"); }, kBrowse);
+  RowButton(3, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("KZ"); }, kBrowse, true);
+  RowButton(3, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kCodeEdit, true);
+  RowButton(3, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kCodeEdit);
+  RowButton(3, 8, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
+  SearchButton(1, "Suche nach Kennzeichen-Art", [this] { (void)Auswahl(1); });
+  SearchButton(3, "Suche nach Kennzeichen", [this] { (void)Auswahl(3); });
+  const MaskRow& memo = cargo.at(4);
+  JUVPushButton* button = JUV_XBUTTON(
+      this, {.field = {static_cast<int>(memo.x.AsNumber()), static_cast<int>(memo.y.AsNumber())},
+             .length = 70,
+             .caption = Value("..."),
+             .tip = "Memo vergrössern",
+             .activate = [this] { Memo_Window(); }});
+  JUV_PushButtons.push_back(button);
+  button_masks.push_back({1, 1, 1});
+}
+
+void SMEMO_JUVGetDialog::Memo_Window() {
+  TakeRows();
+  const bool editing = editor.EditMode == "WRITE" && editor.WriteMode == "KZ";
+  const std::optional<std::string> edited =
+      JUV_MEMOSHOW_SEAM({.title = editing ? "Standard-MEMO ändern" : "Standard-MEMO",
+                         .text = editor.row(5),
+                         .rows = 15,
+                         .width = static_cast<int>(80 * PublicVars().StdFontPoints),
+                         .parent = this,
+                         .editable = editing});
+  if (!editing || !edited) return;
+  editor.row(5) = *edited;
+  cargo.at(4).value = Value(*edited);
+  if (auto* data = dynamic_cast<plat::gui::DataRef*>(Control(5))) (void)data->SetData();
+}
+
+// ---- window functions ------------------------------------------------------
+
+CodeListDialog* OpenCodeListEditor(const CodeListSpec& spec) {
+  const Size size{SizeBlock(spec.width), SizeBlock(spec.height)};
+  for (size_t i = 0; i < spec.module_checks.size(); ++i) {
+    // The first check says it shows its refusal; the second relies on the default.
+    if (!Zugangsberechtigung(spec.module_checks[i], i == 0 ? Value(true) : Value())) return nullptr;
+  }
+  Ampel("ROT", spec.light_text);
+  const std::string name(spec.registry_row);
+  int WinIndex = 0;
+  const WindowRow* row = nullptr;
+  const std::vector<WindowRow> rows = aJUVWindows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].name == name) {
+      WinIndex = static_cast<int>(i) + 1;
+      row = &rows[i];
+      break;
+    }
+  }
+  if (row == nullptr) {
+    MELDUNG({.lines = {"Fenster " + name + " ist noch nicht definiert!"},
+             .picture = kPictureError});
+    Ampel("GRÜN");
+    return nullptr;
+  }
+  if (IsLiveWindow(row->window)) {
+    auto* open = static_cast<CodeListDialog*>(
+        static_cast<plat::gui::Dialog*>(const_cast<void*>(row->window)));
+    open->SetFrameState(plat::gui::kFrameNormal);
+    open->Show();
+    (void)plat::gui::SetAppFocus(open);
+    Ampel("GRÜN");
+    return open;
+  }
+  if (!OEFFNEN(name)) {
+    MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster '" +
+                           std::string(spec.function_name) + "'",
+                       "ist gescheitert!", "Bitte versuchen Sie es später noch einmal!"},
+             .picture = kPictureError});
+    Ampel("GRÜN");
+    return nullptr;
+  }
+  ReleaseClosedCodeListEditors();
+  JUVDialog* main = MainWindowObject();
+  Object* parent = main != nullptr ? main->drawing_area() : nullptr;
+  CodeListDialog* form = nullptr;
+  if (spec.memo) {
+    form = new SMEMO_JUVGetDialog(parent, nullptr, std::nullopt, size);
+  } else {
+    form = new STEXTE_JUVGetDialog(parent, nullptr, std::nullopt, size);
+  }
+  Made().push_back(form);
+  (void)SetWindowObject(name, static_cast<plat::gui::Dialog*>(form));
+  form->SetIcon(main != nullptr ? main->icon() : plat::gui::kPictureWindowIcon);
+  form->SetTitle(std::string(spec.title));
+  form->SetSlot(plat::gui::Slot::kClose, [WinIndex, name](const Value&, const Value&, Object*) {
+    (void)JUV_WIN_CLOSE(WinIndex, name);
+    return Value();
+  });
+  form->Create();
+  form->SetModalState(plat::gui::kModeless);
+  Ampel("GRÜN");
+  return form;
+}
+
+void ReleaseClosedCodeListEditors() {
+  std::vector<CodeListDialog*>& made = Made();
+  for (auto it = made.begin(); it != made.end();) {
+    if (IsLiveWindow(static_cast<plat::gui::Dialog*>(*it))) {
+      ++it;
+      continue;
+    }
+    delete *it;
+    it = made.erase(it);
+  }
+}
+
+void WIN_STEXTE() { (void)OpenCodeListEditor(StexteSpec()); }
+void WIN_SMEMO() { (void)OpenCodeListEditor(SmemoSpec()); }
+
+}  // namespace juv

@@ -1,0 +1,231 @@
+#include "util/texts/code_list_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/access/window_registry.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/public_vars.h"
+#include "framework/input/qp_get.h"
+#include "framework/windows/win_close.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/runtime.h"
+#include "util/texts/code_list_lookups.h"
+#include "util/texts/code_list_test_fixture.h"
+
+namespace juv {
+namespace {
+
+using plat::Value;
+namespace gui = plat::gui;
+
+class DialogTest : public CodeListTest {
+ protected:
+  void SetUp() override {
+    CodeListTest::SetUp();
+    gui::EnsureApplication();
+    PublicVars().SizeFaktor = 1;
+    PublicVars().StdFontPoints = 6;
+    PublicVars().FixFontPoints = 7;
+    oMainWindow().lCheckZugangsberechtigung = false;
+  }
+
+  void TearDown() override {
+    for (const char* name : {"Win_STEXTE", "Win_SMEMO"}) {
+      const std::vector<WindowRow> rows = aJUVWindows();
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].name == name && rows[i].window != nullptr) {
+          (void)JUV_WIN_CLOSE(static_cast<int>(i) + 1, name, /*skip_question=*/true);
+        }
+      }
+    }
+    Drain();
+    ReleaseClosedCodeListEditors();
+    CodeListTest::TearDown();
+  }
+
+  static void Drain() {
+    for (int i = 0; i < 100; ++i) {
+      if (gui::NextAppEvent() == gui::kEventNone) {
+        gui::Dispatch(gui::AppEvent(1));
+        if (gui::NextAppEvent() == gui::kEventNone) break;
+      }
+      gui::Dispatch(gui::AppEvent(1));
+    }
+  }
+
+  // The keys posted to `target` and not read yet, taken from the queue.
+  static std::vector<int> PostedKeys(gui::Object* target) {
+    std::vector<int> keys;
+    for (const gui::Event& e : gui::TakeAppEvents(
+             [target](const gui::Event& e) {
+               return e.code == gui::kEventKeyboard && e.target == target;
+             },
+             1)) {
+      keys.push_back(static_cast<int>(e.mp1.AsNumber()));
+    }
+    return keys;
+  }
+
+  std::vector<bool> ButtonsEnabled(const CodeListDialog& form) {
+    std::vector<bool> on;
+    for (const JUVPushButton* b : form.JUV_PushButtons) on.push_back(b->enabled());
+    return on;
+  }
+
+  // Puts a value into a field as if typed, and leaves the field.
+  static void TypeAndLeave(CodeListDialog* form, int row, const std::string& text) {
+    form->cargo.at(static_cast<size_t>(row - 1)).value = Value(text);
+    if (auto* field = dynamic_cast<QpGet*>(form->cargo.at(static_cast<size_t>(row - 1)).control)) {
+      field->SetData();
+    }
+    (void)form->Check_Input(row);
+  }
+
+  CodeListDialog* OpenTexts() {
+    MakeStexte(StexteRows());
+    CodeListDialog* form = OpenCodeListEditor(StexteSpec());
+    Drain();
+    return form;
+  }
+};
+
+TEST_F(DialogTest, SecondCallBringsTheOpenWindowBack) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->title(), " Standardtexte (STEXTE) 2.02");
+  EXPECT_EQ(OpenCodeListEditor(StexteSpec()), form);
+  const std::optional<WindowRow> row = FindWindow("Win_STEXTE");
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->window, static_cast<const void*>(static_cast<gui::Dialog*>(form)));
+  EXPECT_EQ(form->JUV_PushButtons.size(), 23u);
+  EXPECT_EQ(form->editor.service_text, "");
+  EXPECT_EQ(AmpelHint(), "");
+}
+
+TEST_F(DialogTest, MissingRowAndMissingTablesAreReported) {
+  InitWindowRegistry(kUtilitiesWindowRegistry);
+  EXPECT_EQ(OpenCodeListEditor(StexteSpec()), nullptr);
+  EXPECT_EQ(LastBox(), "Fenster Win_STEXTE ist noch nicht definiert!");
+  ASSERT_TRUE(RegisterWindow("Win_SMEMO", {{"SMEMO ALIAS SMEMO_S", "SHARED"},
+                                           {"SMEMO ALIAS SMEMO", "READONLY"}})
+                  .ok());
+  EXPECT_EQ(OpenCodeListEditor(SmemoSpec()), nullptr);  // no SMEMO.DBF
+  EXPECT_EQ(LastBox(),
+            "Das Öffnen der Dateien für das Fenster 'WIN_SMEMO'|ist gescheitert!|Bitte versuchen "
+            "Sie es später noch einmal!");
+}
+
+TEST_F(DialogTest, ButtonsFollowTheirMasksInEachMode) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  std::vector<bool> browse(23, true);
+  for (int i : {6, 7, 9, 18, 19, 20}) browse[static_cast<size_t>(i)] = false;
+  EXPECT_EQ(ButtonsEnabled(*form), browse);
+
+  form->editor.lBerechtigung = true;
+  TypeAndLeave(form, 1, "VL ");
+  form->Aendern("KZ");
+  ASSERT_EQ(form->editor.EditMode, "WRITE");
+  std::vector<bool> code_edit(23, false);
+  for (int i : {18, 19, 20}) code_edit[static_cast<size_t>(i)] = true;
+  EXPECT_EQ(ButtonsEnabled(*form), code_edit);
+  EXPECT_TRUE(form->designer_button->enabled());
+  EXPECT_FALSE(form->cargo.at(0).control->enabled());
+  EXPECT_TRUE(form->cargo.at(3).control->enabled());
+  form->Undo();
+
+  form->Aendern("ART");
+  std::vector<bool> kind_edit(23, false);
+  for (int i : {6, 7, 9}) kind_edit[static_cast<size_t>(i)] = true;
+  EXPECT_EQ(ButtonsEnabled(*form), kind_edit);
+  EXPECT_TRUE(form->cargo.at(1).control->enabled());
+}
+
+TEST_F(DialogTest, F3ChoosesAndMovesOnWithATab) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(LESEN("STEXTE", 1, Value("000VL ")));
+  int answer = static_cast<int>(Tables().Find("STEXTE")->recno());
+  const CodeListPicker before = SetStexteAuskunft(
+      [&answer](std::string_view, std::string_view, gui::Object*) { return answer; });
+  gui::Object* kind = form->cargo.at(0).control;
+  (void)gui::SetAppFocus(kind);
+  form->Keyboard(gui::FunctionKey(3));
+  EXPECT_EQ(form->editor.row(1), "VL ");
+  EXPECT_EQ(form->editor.row(3), "A01");
+  EXPECT_EQ(PostedKeys(kind), std::vector<int>{gui::kKeyTab});
+
+  answer = 0;
+  (void)gui::SetAppFocus(kind);
+  form->Keyboard(gui::FunctionKey(3));
+  EXPECT_TRUE(PostedKeys(kind).empty()) << "no choice, no Tab";
+  (void)SetStexteAuskunft(before);
+}
+
+TEST_F(DialogTest, F2InTheKindFieldStartsANewKind) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  TypeAndLeave(form, 1, "ABC");
+  (void)gui::SetAppFocus(form->cargo.at(0).control);
+  responder_.AnswerKey(kKeyEsc);
+  form->Keyboard(gui::FunctionKey(2));
+  EXPECT_EQ(LastBox(), "Neue Kennzeichen-Art: ABC anlegen?|Achtung: Service-Funktion!");
+}
+
+TEST_F(DialogTest, CtrlKeysMoveThroughTheCodesOnlyWhileBrowsing) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  TypeAndLeave(form, 1, "VL ");
+  form->Keyboard(gui::kKeyCtrl + gui::kKeyPageDown);
+  EXPECT_EQ(form->editor.row(1), "VL ");
+  EXPECT_EQ(form->editor.EditMode, "READ");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(form->editor.row(3), "C03");
+  form->Keyboard(gui::kKeyCtrl + gui::kKeyLeft);
+  EXPECT_EQ(form->editor.row(3), "B02");
+  form->Keyboard(gui::kKeyCtrl + gui::kKeyPageUp);
+  EXPECT_EQ(form->editor.row(3), "A01");
+  form->Keyboard(gui::kKeyCtrl + gui::kKeyRight);
+  EXPECT_EQ(form->editor.row(3), "B02");
+
+  form->Aendern("KZ");
+  form->Keyboard(gui::kKeyCtrl + gui::kKeyPageUp);
+  EXPECT_EQ(form->editor.row(3), "B02") << "no move while a code is edited";
+}
+
+TEST_F(DialogTest, KindMoveLoadsTheKindThroughThePostedEnter) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  form->editor.lBerechtigung = true;
+  TypeAndLeave(form, 1, "MWS");
+  form->Move("VOR", "ART");
+  EXPECT_EQ(form->editor.row(1), "PAR");
+  Drain();
+  EXPECT_EQ(form->editor.row(3), "VSA");
+}
+
+TEST_F(DialogTest, MemoEditorHasItsOwnButtonsAndMemoField) {
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "B_D", "Betreff", "Zeile 1")});
+  CodeListDialog* form = OpenCodeListEditor(SmemoSpec());
+  Drain();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->JUV_PushButtons.size(), 21u);
+  EXPECT_EQ(form->title(), " Standard-MEMOs (SMEMO) 2.01");
+  TypeAndLeave(form, 1, "MTT");
+  EXPECT_EQ(form->editor.row(5), "Zeile 1");
+  EXPECT_TRUE(form->JUV_PushButtons.back()->enabled()) << "the memo button in every mode";
+  auto* memo = dynamic_cast<gui::MultiLineEdit*>(form->cargo.at(4).control);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_FALSE(memo->editable());
+  form->Aendern("KZ");
+  EXPECT_TRUE(memo->editable());
+  EXPECT_TRUE(form->JUV_PushButtons.back()->enabled());
+}
+
+}  // namespace
+}  // namespace juv

@@ -227,5 +227,30 @@ TEST_F(DialogTest, MemoEditorHasItsOwnButtonsAndMemoField) {
   EXPECT_TRUE(form->JUV_PushButtons.back()->enabled());
 }
 
+TEST_F(DialogTest, MemoWindowChangesTheMemoOnlyWhileACodeIsEdited) {
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "B_D", "Betreff", "Zeile 1")});
+  auto* form = dynamic_cast<SMEMO_JUVGetDialog*>(OpenCodeListEditor(SmemoSpec()));
+  ASSERT_NE(form, nullptr);
+  TypeAndLeave(form, 1, "MTT");
+  std::vector<CodeListMemoArgs> shown;
+  const MemoShower before = SetMemoShower([&shown](const CodeListMemoArgs& args) {
+    shown.push_back(args);
+    return std::optional<std::string>(args.text + "\r\nZeile 2");
+  });
+  form->Memo_Window();
+  form->Aendern("KZ");
+  form->Memo_Window();
+  (void)SetMemoShower(before);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "Standard-MEMO");
+  EXPECT_FALSE(shown[0].editable);
+  EXPECT_EQ(shown[1].title, "Standard-MEMO ändern");
+  EXPECT_TRUE(shown[1].editable);
+  EXPECT_EQ(shown[1].text, "Zeile 1") << "the first call changed nothing";
+  EXPECT_EQ(form->editor.row(5), "Zeile 1\r\nZeile 2");
+  EXPECT_TRUE(form->Geaendert());
+}
+
 }  // namespace
 }  // namespace juv

@@ -478,6 +478,29 @@ TEST_F(EditorTest, ChangeOfALockedKindAsksInTheTextEditorOnly) {
   EXPECT_EQ(editor_->EditMode, "WRITE");
 }
 
+TEST_F(EditorTest, ChangeOfWhatIsNotThereIsRefused) {
+  struct Case {
+    const char* kind;
+    const char* code;
+    const char* what;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"XYZ", "   ", "ART", "Das Kennzeichen: XYZ existiert nicht..."},
+      {"VL ", "Q99", "KZ", "Das Kennzeichen: Q99 existiert nicht..."},
+      {"VL ", "A01", "XX", "Programmfehler STEXTE_Aendern - cArt"},
+  };
+  OpenTexts();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    editor_->row(1) = c.kind;
+    editor_->row(3) = c.code;
+    (void)editor_->Aendern(Value(c.what));
+    EXPECT_EQ(LastBox(), c.box);
+    EXPECT_EQ(editor_->EditMode, "READ");
+  }
+}
+
 TEST_F(EditorTest, ReadOnlyRefusesNewAndChange) {
   OpenTexts();
   Enter("VL ");

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "framework/lookup/juv_dbinfo.h"
-#include "framework/windows/meldememo.h"
+#include "framework/windows/memo/memo_show.h"
+#include "framework/windows/memo/smemo_auskunft.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -60,19 +61,23 @@ int STEXTE_AUSKUNFT_SEAM(std::string_view kind, std::string_view start,
 
 int SMEMO_AUSKUNFT_SEAM(std::string_view kind, std::string_view start, plat::gui::Object* parent) {
   if (SmemoPicker()) return SmemoPicker()(kind, start, parent);
-  return PickCodes("SMEMO", false, kind, start, parent);
+  // The editor's field holds the start: no pre-search, the list opens at once.
+  return SMEMO_AUSKUNFT(kind, false, start, parent);
 }
 
 MemoShower SetMemoShower(MemoShower shower) { return std::exchange(Shower(), std::move(shower)); }
 
-std::optional<std::string> JUV_MEMOSHOW_SEAM(const MemoShowArgs& args) {
+std::optional<std::string> JUV_MEMOSHOW_SEAM(const CodeListMemoArgs& args) {
   if (Shower()) return Shower()(args);
-  // The plain memo message can only show: an edit keeps the text as it is,
-  // and the memo field of the form stays the place to change it.
-  MeldememoArgs box{.text = args.text, .title = args.title, .rows = args.rows,
-                    .owner = args.parent};
-  (void)JUV_MELDEMEMO(box);
-  return std::nullopt;
+  std::string text = JUV_MEMOSHOW({.title = args.title,
+                                   .rows = args.rows,
+                                   .cMemo = args.text,
+                                   .width = args.width > 0 ? std::optional<int>(args.width)
+                                                           : std::nullopt,
+                                   .owner = args.parent,
+                                   .edit = args.editable});
+  if (!args.editable) return std::nullopt;
+  return text;
 }
 
 }  // namespace juv

@@ -1,9 +1,9 @@
 #pragma once
 // The look-ups the code-list editors call: the choice list of one kind of
-// STEXTE or SMEMO and the memo window. Each goes through a seam that the
-// program (or a test) may replace; until the standard look-ups are wired in,
-// the seam shows the record picker over the kind's codes itself, and the memo
-// window shows the memo in the plain memo message.
+// STEXTE or SMEMO and the memo window. Each goes through a seam that a test
+// may replace. SMEMO and the memo window use the standard windows; until the
+// standard look-up of STEXTE is there, its seam shows the record picker over
+// the kind's codes itself.
 //
 // Thread safety: UI thread only.
 
@@ -30,7 +30,7 @@ int SMEMO_AUSKUNFT_SEAM(std::string_view kind, std::string_view start, plat::gui
 
 // The memo window: `editable` false shows the text; true lets the user edit
 // it and answers the edited text (nullopt: unchanged).
-struct MemoShowArgs {
+struct CodeListMemoArgs {
   std::string title{};
   std::string text{};
   int rows = 15;
@@ -38,8 +38,8 @@ struct MemoShowArgs {
   plat::gui::Object* parent = nullptr;
   bool editable = false;
 };
-using MemoShower = std::function<std::optional<std::string>(const MemoShowArgs& args)>;
+using MemoShower = std::function<std::optional<std::string>(const CodeListMemoArgs& args)>;
 MemoShower SetMemoShower(MemoShower shower);
-std::optional<std::string> JUV_MEMOSHOW_SEAM(const MemoShowArgs& args);
+std::optional<std::string> JUV_MEMOSHOW_SEAM(const CodeListMemoArgs& args);
 
 }  // namespace juv

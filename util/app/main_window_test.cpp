@@ -10,6 +10,7 @@
 
 #include "framework/access/winapi.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/windows/free_windows.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/runtime.h"
@@ -69,6 +70,21 @@ class NotingForm : public JUVDialog {
   std::string name_;
   std::vector<std::string>& closed_;
 };
+
+TEST_F(MainWindowTest, TheHelpMenusNotepadItemOpensANotepad) {
+  aoMainMenu().clear();
+  GuiLayer layer;
+  layer.Construct("JUV/JUV_UTIL");
+  layer.Create();
+  layer.BuildMenu();
+  ASSERT_TRUE(plat::gui::SetClipboardText("Notiz"));
+  EXPECT_TRUE(RunMenuAction({"JUV_Dummy_MemoEdit", std::nullopt}));
+  const std::vector<plat::gui::Dialog*> open = OpenFreeWindows();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->title(), " Text-Fenster für Notizen/Zwischenablage");
+  CloseFreeWindows();
+  aoMainMenu().clear();
+}
 
 TEST_F(MainWindowTest, ProgramEndClosesTheLaterRowFirst) {
   FillUtilWindowRegistry();

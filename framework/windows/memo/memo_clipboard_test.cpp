@@ -34,7 +34,9 @@ class SmemoTest : public TableAccessTest {
                {"BRF", "003", "Dank", "Danke"},
                {"VL ", "001", "Versand", "Versand"}});
     MakeNtx(R"(F:\ALLGEM\DATEN\SMEMO.DBF)", R"(F:\ALLGEM\DATEN\SMEMOK1.NTX)", "ART+KZ");
-    SetTableRegistry({{"SMEMO", 1, R"(F:\ALLGEM\DATEN\)"}});
+    MakeNtx(R"(F:\ALLGEM\DATEN\SMEMO.DBF)", R"(F:\ALLGEM\DATEN\SMEMOK2.NTX)",
+            "ART+UPPER(LEFT(BEZ,10))");
+    SetTableRegistry({{"SMEMO", 2, R"(F:\ALLGEM\DATEN\)"}});
     ASSERT_TRUE(RegisterWindow("Memos", {{"SMEMO ALIAS SMEMO", "READONLY"}}).ok());
     ASSERT_TRUE(JUV_USE("SMEMO", "SMEMO", {"SMEMOK1"}, "READONLY", R"(F:\ALLGEM\DATEN\)"));
   }
@@ -160,6 +162,39 @@ TEST_F(SmemoTest, ACancelledPreSearchOpensNoPicker) {
   EXPECT_EQ(SMEMO_AUSKUNFT("BRF", true, "001"), 0);
   EXPECT_TRUE(acted_);
   EXPECT_FALSE(picker);
+}
+
+TEST_F(SmemoTest, PreSearchByDescriptionBrowsesTheSecondOrder) {
+  // The pre-search: the second row (Alt+2), "Brief", start; then the picker: one
+  // down and Enter. In the order of descriptions "Dank" follows "Brief an
+  // Autoren" (in the order of codes it would be "Mahnung").
+  int phase = 0;
+  timer_.Start(1, [&phase] {
+    plat::gui::Object* focus = plat::gui::AppFocus();
+    if (focus == nullptr) return;
+    auto* pre = dynamic_cast<JUV_DB_PreDialog*>(focus->window());
+    auto* picker = dynamic_cast<JUV_DBINFO_Dialog*>(focus->window());
+    if (phase == 0 && pre != nullptr && dynamic_cast<QpGet*>(focus) != nullptr) {
+      phase = 1;
+      plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::AltKey('2'), {}, focus);
+    } else if (phase == 1 && pre != nullptr && dynamic_cast<QpGet*>(focus) != nullptr &&
+               pre->nRadioAktiv.AsNumber() == 2) {
+      phase = 2;
+      for (char c : std::string("Brief")) {
+        plat::gui::PostAppEvent(plat::gui::kEventKeyboard, static_cast<unsigned char>(c), {},
+                                focus);
+      }
+      plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, pre->oStart);
+    } else if (phase == 2 && picker != nullptr) {
+      phase = 3;
+      plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyDown, {},
+                              picker->oPb_Focus);
+      plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyReturn, {},
+                              picker->oPb_Focus);
+    }
+  });
+  EXPECT_EQ(SMEMO_AUSKUNFT("BRF", true, "XYZ"), 3);
+  EXPECT_EQ(phase, 3);
 }
 
 TEST_F(SmemoTest, SpecialTexts) {

@@ -127,6 +127,43 @@ TEST_F(GrafikWindowTest, ShowsTheRasterPictureShrunkToTheDesktop) {
   EXPECT_TRUE(responder_.shown().empty());
 }
 
+// The sizes on a desktop of 1920 x 1080: the offscreen platform gets such a
+// screen when this test starts Qt, as it does when run alone (ctest runs
+// each test in a process of its own).
+TEST(GrafikFullHdTest, ShrinksToTheDesktopLessFifty) {
+  plat::os::testing::HostSandbox sandbox("fw_grafik_hd");
+  if (!plat::gui::IsUiThread()) {
+    const std::string config = sandbox.Put(
+        "screen.json",
+        R"({"screens": [{"name": "hd", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+        R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})").string();
+    sandbox.SetEnv("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+  }
+  plat::gui::EnsureApplication();
+  if (plat::gui::DesktopSize() != Size{1920, 1080}) {
+    GTEST_SKIP() << "Qt ran before this test could give it its screen";
+  }
+  sandbox.SetEnv("JUV_DRIVE_C", (sandbox.root() / "C").string());
+  TestResponder responder;
+  ResponderScope scope(responder);
+  struct Case {
+    Size picture, shown;
+  };
+  const Case cases[] = {{{3740, 1000}, {1870, 500}},
+                        {{1000, 2060}, {500, 1030}},
+                        {{1800, 1000}, {1800, 1000}},
+                        {{20, 10}, {40, 40}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture.width << " x " << c.picture.height);
+    sandbox.Put("C/x.png", Png(c.picture.width, c.picture.height));
+    plat::gui::Dialog* w = JUV_GRAFIK_WINDOW(R"(C:\x.png)");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ClientSize(), c.shown);
+    EXPECT_EQ(w->drawing_area()->children().front()->size(), c.shown);
+  }
+  CloseFreeWindows();
+}
+
 TEST_F(GrafikWindowTest, NamesOfOtherKindsShowNothing) {
   Put("a.BMP/notiz.txt", "kein Bild");
   Put("x.jpeg", Png(10, 10));

@@ -124,7 +124,13 @@ TEST(CheckForEscTest, TakesKeysAndClicksAndLeavesTheRest) {
   PostAppEvent(kEventKeyboard, 'a', {}, &window);
   EXPECT_TRUE(JUV_CHECK_FOR_ESC());
   std::vector<int> left;
-  for (Event e = AppEvent(1); e.code != kEventNone; e = AppEvent(1)) left.push_back(e.code);
+  for (Event e = AppEvent(1); e.code != kEventNone; e = AppEvent(1)) {
+    // The desktop activates the new window when it likes (late on a busy
+    // machine); its focus news are not what this test is about.
+    const bool focus_news = e.code == kEventSetDisplayFocus || e.code == kEventKillDisplayFocus ||
+                            e.code == kEventSetInputFocus || e.code == kEventKillInputFocus;
+    if (!focus_news) left.push_back(e.code);
+  }
   EXPECT_EQ(left, (std::vector<int>{kEventTimer, kEventClose}));
 
   PostAppEvent(kEventKeyboard, 'x', {}, &window);

@@ -15,6 +15,7 @@
 #include "framework/dialogs/special_password.h"
 #include "framework/input/input_trace.h"
 #include "framework/login/identity_tools.h"
+#include "framework/lookup/standard_lookups.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
 #include "platform/gui/dialog.h"
@@ -70,6 +71,9 @@ void RegisterProgramFunctions() {
     if (!last) return std::nullopt;
     return SessionLastError{last->code, last->text};
   });
+
+  // Pre-search inputs name these look-ups by text.
+  RegisterStandardLookups();
 
   RegisterStartFunction("ENCRYPT_TEXT", [](const std::vector<std::string>&) { ENCRYPT_TEXT(); });
   RegisterStartFunction("CHANGE_PORT_ID",

@@ -1,0 +1,75 @@
+#include "framework/lookup/sland_auskunft.h"
+
+#include "framework/access/table_open.h"
+#include "framework/lookup/lookup_sequence.h"
+#include "framework/lookup/picker_tables.h"
+#include "platform/gui/events.h"
+#include "platform/table/table_context.h"
+#include "platform/xbase/text_functions.h"
+
+namespace juv {
+namespace {
+
+// SLAND opened for one call when the caller has none; closed again, with
+// the caller's selection restored, however the call ends.
+class BorrowedSland {
+ public:
+  BorrowedSland() {
+    plat::table::TableContext& tables = plat::table::CurrentTableContext();
+    if (tables.Find("SLAND") != nullptr) return;
+    selected_ = tables.current();
+    const std::optional<std::string> table = DBINFO_GetDateiname("SLAND");
+    if (table && !table->empty()) {
+      opened_ = JUV_DBF_USE(*table, "SLAND", "READONLY");
+    } else if (table) {
+      opened_ = DBINFO_OPENAUSZUSATZTABELLE("SLAND").value_or(false);
+    }
+  }
+  ~BorrowedSland() {
+    if (!opened_) return;
+    CloseAlias("SLAND");
+    if (selected_ != 0) (void)plat::table::CurrentTableContext().Select(selected_);
+  }
+  BorrowedSland(const BorrowedSland&) = delete;
+  BorrowedSland& operator=(const BorrowedSland&) = delete;
+
+ private:
+  bool opened_ = false;
+  int selected_ = 0;
+};
+
+}  // namespace
+
+int SLAND_AUSKUNFT(std::string& kfz, std::optional<long> recno, int order, const std::string& key,
+                   plat::gui::Object* call_window) {
+  if (call_window == nullptr) call_window = plat::gui::AppFocus();
+  BorrowedSland sland;
+  if (recno && *recno != 0) (void)GotoChosen("SLAND", *recno);
+
+  std::string search_key = key;
+  if (order == 0) {
+    JuvDbPreArgs pre;
+    pre.SortAr = {
+        {.caption = "KFZ-Kz", .label1 = "KFZ-Kz:", .value1 = FieldText("SLAND", "KFZ")},
+        {.caption = "Landesname",
+         .label1 = "Land:",
+         .value1 = plat::xbase::Upper(plat::xbase::Left(FieldText("SLAND", "LAND"), 8))}};
+    pre.nRadioAktiv = 1;
+    pre.title = " Suche nach KFZ-Kennzeichen";
+    const DbPreResult answer = LookupPreSearch(pre);
+    if (answer.choice < 1 || answer.choice > static_cast<int>(pre.SortAr.size())) return 0;
+    order = answer.choice;
+    search_key = PreSearchKey(answer, pre.SortAr[static_cast<size_t>(order - 1)]);
+  }
+
+  JuvDbInfoArgs args = SequencePickerArgs(
+      "SLAND",
+      {{.value = "KFZ", .start = 1, .length = 3, .heading = "KFZ", .picture = "fix"},
+       {.value = "LAND", .start = 1, .length = 35, .heading = "Landesname"}},
+      order, search_key, {}, call_window);
+  const int chosen = LookupPicker(args);
+  if (chosen != 0 && GotoChosen("SLAND", chosen)) kfz = FieldText("SLAND", "KFZ");
+  return chosen;
+}
+
+}  // namespace juv

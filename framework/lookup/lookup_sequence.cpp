@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "framework/access/table_open.h"
 #include "framework/lookup/juv_dbinfo.h"
+#include "framework/lookup/picker_tables.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 
@@ -108,6 +110,24 @@ std::string FieldText(std::string_view alias, std::string_view field) {
 long RecordNumber(std::string_view alias) {
   plat::table::WorkArea* area = Area(alias);
   return area == nullptr ? 0 : static_cast<long>(area->recno());
+}
+
+BorrowedTable::BorrowedTable(std::string alias) : alias_(std::move(alias)) {
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  if (tables.Find(alias_) != nullptr) return;
+  selected_ = tables.current();
+  const std::optional<std::string> table = DBINFO_GetDateiname(alias_);
+  if (table && !table->empty()) {
+    opened_ = JUV_DBF_USE(*table, alias_, "READONLY");
+  } else if (table) {
+    opened_ = DBINFO_OPENAUSZUSATZTABELLE(alias_).value_or(false);
+  }
+}
+
+BorrowedTable::~BorrowedTable() {
+  if (!opened_) return;
+  CloseAlias(alias_);
+  if (selected_ != 0) (void)plat::table::CurrentTableContext().Select(selected_);
 }
 
 }  // namespace juv

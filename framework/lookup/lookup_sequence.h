@@ -76,4 +76,21 @@ std::string FieldText(std::string_view alias, std::string_view field);
 // The record number `alias` stands on; 0 when it is not open.
 long RecordNumber(std::string_view alias);
 
+// A table the caller may lack: when the calling thread has no work area
+// under `alias`, one is opened read-only for the scope (found as the picker
+// finds it: window registry, then extra tables) and closed again with the
+// caller's selection restored, however the scope ends.
+class BorrowedTable {
+ public:
+  explicit BorrowedTable(std::string alias);
+  ~BorrowedTable();
+  BorrowedTable(const BorrowedTable&) = delete;
+  BorrowedTable& operator=(const BorrowedTable&) = delete;
+
+ private:
+  std::string alias_;
+  bool opened_ = false;
+  int selected_ = 0;
+};
+
 }  // namespace juv

@@ -1,49 +1,15 @@
 #include "framework/lookup/sland_auskunft.h"
 
-#include "framework/access/table_open.h"
 #include "framework/lookup/lookup_sequence.h"
-#include "framework/lookup/picker_tables.h"
 #include "platform/gui/events.h"
-#include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
-namespace {
-
-// SLAND opened for one call when the caller has none; closed again, with
-// the caller's selection restored, however the call ends.
-class BorrowedSland {
- public:
-  BorrowedSland() {
-    plat::table::TableContext& tables = plat::table::CurrentTableContext();
-    if (tables.Find("SLAND") != nullptr) return;
-    selected_ = tables.current();
-    const std::optional<std::string> table = DBINFO_GetDateiname("SLAND");
-    if (table && !table->empty()) {
-      opened_ = JUV_DBF_USE(*table, "SLAND", "READONLY");
-    } else if (table) {
-      opened_ = DBINFO_OPENAUSZUSATZTABELLE("SLAND").value_or(false);
-    }
-  }
-  ~BorrowedSland() {
-    if (!opened_) return;
-    CloseAlias("SLAND");
-    if (selected_ != 0) (void)plat::table::CurrentTableContext().Select(selected_);
-  }
-  BorrowedSland(const BorrowedSland&) = delete;
-  BorrowedSland& operator=(const BorrowedSland&) = delete;
-
- private:
-  bool opened_ = false;
-  int selected_ = 0;
-};
-
-}  // namespace
 
 int SLAND_AUSKUNFT(std::string& kfz, std::optional<long> recno, int order, const std::string& key,
                    plat::gui::Object* call_window) {
   if (call_window == nullptr) call_window = plat::gui::AppFocus();
-  BorrowedSland sland;
+  BorrowedTable sland("SLAND");
   if (recno && *recno != 0) (void)GotoChosen("SLAND", *recno);
 
   std::string search_key = key;

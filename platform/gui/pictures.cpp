@@ -19,7 +19,7 @@ struct PictureRow {
   int large_edge;    // the large form's
 };
 
-constexpr std::array<PictureRow, 24> kPictures = {{
+constexpr std::array<PictureRow, 31> kPictures = {{
     {kPictureWindowIcon, "own:window-icon.svg", 32, 48},
     {kPictureUpdateDone, "emotes/22/face-smile.svg", 32, 48},
     {kPictureUpdateNew, "emblems/16/package-new.svg", 32, 48},
@@ -45,6 +45,13 @@ constexpr std::array<PictureRow, 24> kPictures = {{
     {kPictureRedCross, "actions/16/window-close.svg", 16, 24},
     {kPicturePageArrowLeft, "actions/16/document-import.svg", 16, 24},
     {kPictureRemoveLineBreaks, "actions/16/text-unflow.svg", 16, 24},
+    {kPictureOpenFolder, "places/16/folder-open.svg", 16, 24},
+    {kPictureUndo, "actions/16/edit-undo.svg", 16, 24},
+    {kPictureSave, "actions/16/document-save.svg", 16, 24},
+    {kPicturePrinter, "actions/16/document-print.svg", 16, 24},
+    {kPictureNewPage, "actions/16/document-new.svg", 16, 24},
+    {kPicturePageArrowOut, "actions/16/document-export.svg", 16, 24},
+    {kPictureDesigner, "actions/16/document-edit.svg", 16, 24},
 }};
 
 std::string OwnPictureDir() {

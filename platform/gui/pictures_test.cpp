@@ -40,6 +40,18 @@ TEST(PictureTest, TheMemoWindowsPicturesHaveTheirLargeForms) {
   }
 }
 
+TEST(PictureTest, TheCodeListEditorsPicturesHaveTheirLargeForms) {
+  EnsureApplication();
+  for (int n : {kPictureOpenFolder, kPictureUndo, kPictureSave, kPicturePrinter, kPictureNewPage,
+                kPicturePageArrowOut, kPictureDesigner}) {
+    SCOPED_TRACE(n);
+    const std::optional<QPixmap> small = internal::PictureOf(n);
+    const std::optional<QPixmap> large = internal::PictureOf(n + kPictureLargeOffset);
+    ASSERT_TRUE(small.has_value() && large.has_value());
+    EXPECT_GT(large->width(), small->width());
+  }
+}
+
 TEST(PictureTest, BusyLightHasItsFixedSizes) {
   EnsureApplication();
   EXPECT_EQ(internal::PictureOf(kPictureBusyIdle)->size(), QSize(25, 13));

@@ -1,9 +1,7 @@
 #pragma once
 // The look-ups the code-list editors call: the choice list of one kind of
-// STEXTE or SMEMO and the memo window. Each goes through a seam that a test
-// may replace. SMEMO and the memo window use the standard windows; until the
-// standard look-up of STEXTE is there, its seam shows the record picker over
-// the kind's codes itself.
+// STEXTE or SMEMO (the standard look-ups) and the memo window (JUV_MEMOSHOW).
+// Each goes through a seam that a test may replace.
 //
 // Thread safety: UI thread only.
 
@@ -22,7 +20,7 @@ using CodeListPicker =
     std::function<int(std::string_view kind, std::string_view start, plat::gui::Object* parent)>;
 
 // Each setter returns the picker installed before; an empty one restores the
-// built-in picker.
+// standard look-up.
 CodeListPicker SetStexteAuskunft(CodeListPicker picker);
 CodeListPicker SetSmemoAuskunft(CodeListPicker picker);
 int STEXTE_AUSKUNFT_SEAM(std::string_view kind, std::string_view start, plat::gui::Object* parent);

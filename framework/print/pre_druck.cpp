@@ -35,7 +35,6 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 185;
 constexpr int kStartY = 111;
 constexpr int kRow = 17;
-constexpr int kMaxShownForms = 10;
 constexpr int kPictureCountUp = plat::gui::kPictureArrowUp;
 constexpr int kPictureCountDown = plat::gui::kPictureArrowDown;
 
@@ -80,15 +79,15 @@ class PreDruck_JUVGetDialog : public JUVGetDialog {
  private:
   void Def_Eingabe() {
     Object* area = drawing_area();
-    const int k = std::min(static_cast<int>(FrmNamen.size()), kMaxShownForms);
     auto* label = new STD_QpStatic(area, nullptr, {SizeBlock(15), SizeBlock(132)},
                                    {SizeBlock(70), SizeBlock(16)});
     label->options = plat::gui::kTextRight | plat::gui::kTextVCenter;
     label->Create();
     label->SetCaption(std::string("Formular:"));
-    choice_ = new JUV_ComboBox(area, nullptr,
-                               {SizeBlock(90), SizeBlock(132) - SizeBlock(kRow) * k},
-                               {SizeBlock(300), SizeBlock(kRow) * (k + 1)});
+    // The drop-down list opens below the box by itself; the box is one row,
+    // its list shows up to ten forms.
+    choice_ = new JUV_ComboBox(area, nullptr, {SizeBlock(90), SizeBlock(132)},
+                               {SizeBlock(300), SizeBlock(kRow)});
     choice_->tab_stop = true;
     choice_->SetItems(aFrmShowAr);
     choice_->Create();
@@ -202,7 +201,7 @@ class PreDruck_JUVGetDialog : public JUVGetDialog {
     ShowStatics();
     std::string folder = args_.cFrmPfad;
     if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
-    SetMeldeZeile(folder + FrmNamen[nAkt_Frm - 1]);
+    if (MeldeZeile != nullptr) MeldeZeile->SetCaption(folder + FrmNamen[nAkt_Frm - 1]);
   }
 
   bool Check_Input(int n) {

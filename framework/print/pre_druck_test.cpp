@@ -15,6 +15,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
+#include "platform/gui/lists.h"
 #include "platform/gui/runtime.h"
 #include "platform/report/recording_engine.h"
 
@@ -230,6 +231,24 @@ TEST_F(PreDruckTest, StartGivesTheChoiceAndRemembersThePreview) {
   ASSERT_TRUE(proposals.ok());
   EXPECT_EQ(*proposals, R"(C:\Tonvera\Formulare\*.lst)");
   EXPECT_FALSE(oMainWindow().lBusy);
+}
+
+TEST_F(PreDruckTest, AnotherFormShowsItsPrinterAndIsChosen) {
+  OnDialog([](plat::gui::Dialog& dialog) {
+    for (plat::gui::Object* child : dialog.drawing_area()->children()) {
+      if (auto* choice = dynamic_cast<plat::gui::ComboBox*>(child)) {
+        choice->SetCurrent(2);
+        plat::gui::PostAppEvent(plat::gui::kEventItemSelected, 2, {}, choice);
+      }
+    }
+    Press(dialog, "~Druck Start");
+  });
+  EXPECT_EQ(JUV_PRE_DRUCK(PrintWindowArgs()).cFormular, "b.lst");
+  EXPECT_EQ(block_jobs_.size(), 2u);  // the printer display of each chosen form
+  const auto starts = engine_.CallsOf("LlPrintStart");
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1].args[2].substr(0, starts[1].args[2].find('\0')),
+            R"(C:\Tonvera\Formulare\b.lst)");
 }
 
 TEST_F(PreDruckTest, CloseBoxGivesTheInitialRecord) {

@@ -20,6 +20,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/pdf_files.h"
+#include "platform/report/paper.h"
 #include "platform/report/report_codes.h"
 
 namespace plat::report {
@@ -499,7 +500,8 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
     run.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!setting.printer.empty()) run.printer->setPrinterName(gui::ToQt(setting.printer));
     run.printer->setFullPage(true);
-    run.printer->setPageSize(page_size);
+    // The paper kept for the project (mode 256) or just chosen in the dialog.
+    run.printer->setPageSize(PaperFromSetup(setting.page_setup, page_size));
     run.printer->setPageOrientation(QPageLayout::Portrait);
     run.printer->setCopyCount(std::max(1, setting.copies));
     run.painter = std::make_unique<QPainter>();

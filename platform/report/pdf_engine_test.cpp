@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/net/testing/smtp_test_server.h"
+#include "platform/net/testing/loopback_server.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/report/report_codes.h"
 
@@ -309,7 +309,7 @@ TEST_F(PdfEngineTest, NewFormFromNothingPrints) {
 
 
 TEST_F(PdfEngineTest, MailExportArrivesWithThePdf) {
-  net::testing::SmtpTestServer smtp;
+  net::testing::LoopbackServer smtp;
   ASSERT_NE(smtp.port(), 0);
   sandbox_.Put("F/EXPORT/Beilage.txt", "Beilage");
   DefineListVariables();

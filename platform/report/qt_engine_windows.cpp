@@ -12,6 +12,7 @@
 #include "platform/gui/object.h"
 #include "platform/gui/qt_text.h"
 #include "platform/report/form_editor.h"
+#include "platform/report/paper.h"
 #include "platform/report/preview_window.h"
 
 namespace plat::report {
@@ -46,6 +47,7 @@ PrintChoice QtEngineWindows::PrintOptions(const gui::Object* owner, const std::s
                                           bool show_copies) {
   QPrinter printer(QPrinter::HighResolution);
   if (!proposal.printer.empty()) printer.setPrinterName(gui::ToQt(proposal.printer));
+  printer.setPageSize(PaperFromSetup(proposal.page_setup, printer.pageLayout().pageSize()));
   if (proposal.to_file) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(FromUtf8(proposal.file));

@@ -156,7 +156,9 @@ void PickerPage::Seek(const Value& key) {
 }
 
 bool PickerPage::RangeEmpty() {
-  Seek(args_.MinKey);
+  // From the search key: a start past the range's last record finds nothing,
+  // even when records of the range lie before it.
+  Seek(args_.SKey);
   return BeyondMax();
 }
 

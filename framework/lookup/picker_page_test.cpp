@@ -164,6 +164,10 @@ TEST_F(PickerPageTest, CursorMovesAfterTheFirstPage) {
 TEST_F(PickerPageTest, EmptyRangeAndEmptyPage) {
   EXPECT_TRUE(Page(Args("KDB", "", 5))->RangeEmpty());
   EXPECT_FALSE(Page(Args("KDA", "", 5))->RangeEmpty());
+  // Past the kind's last code the next record belongs to the next kind.
+  EXPECT_TRUE(Page(Args("KDA", "999", 5))->RangeEmpty());
+  EXPECT_TRUE(Page(Args("VL ", "999", 5))->RangeEmpty());
+  EXPECT_FALSE(Page(Args("KDA", "020", 5))->RangeEmpty());
   // A filter that no record passes gives a blank first page, also with one line.
   for (int lines : {5, 1}) {
     JuvDbInfoArgs args = Args("KDA", "", lines);

@@ -116,10 +116,15 @@ class GlobalChangeTest : public TableAccessTest {
       if (!v.ok()) break;
       values.push_back(v->IsDate()      ? v->AsDate().empty() ? std::string("-") : std::string("D")
                             : v->IsNumeric() ? std::to_string(v->AsNumber())
-                                        : v->AsString());
+                                        : TrimmedRight(v->AsString()));
     }
     (void)(*area)->Close();
     return values;
+  }
+
+  static std::string TrimmedRight(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
   }
 
   // The change protocol without its head lines (each entry's first line).

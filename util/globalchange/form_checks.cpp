@@ -1,0 +1,49 @@
+#include "util/globalchange/form_checks.h"
+
+#include <string>
+
+#include "framework/access/record_primitives.h"
+#include "platform/xbase/text_functions.h"
+#include "util/globalchange/work_records.h"
+
+namespace juv {
+namespace {
+
+// xBase VAL() of an account field: the leading digits after blanks.
+std::string LeadingDigits(std::string_view text) {
+  size_t i = text.find_first_not_of(' ');
+  std::string digits;
+  for (; i != std::string_view::npos && i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    digits += text[i];
+  }
+  return digits;
+}
+
+}  // namespace
+
+KontoCheck CheckKonto(std::string_view typed) {
+  const std::string digits = LeadingDigits(typed);
+  const size_t first = digits.find_first_not_of('0');
+  const std::string significant = first == std::string::npos ? "" : digits.substr(first);
+  const bool blank = plat::xbase::AllTrim(typed).empty();
+  if (significant.empty() && !blank) return {.search = true, .value = {}};
+  if (significant.size() > 7) return {.search = false, .value = "       "};
+  std::string value = std::string(7 - significant.size(), '0') + significant;
+  // Participant accounts start at 5000000; a short number means one of them.
+  // Seven digits are taken as typed.
+  if (!significant.empty() && significant.size() < 7) value[0] = '5';
+  if (!LESEN("RKUND", 1, plat::Value(value))) value = "       ";
+  return {.search = false, .value = value};
+}
+
+std::string CheckBetArt(std::string_view typed) {
+  return typed == " " || IsBetArt(typed) ? std::string(typed) : std::string(" ");
+}
+
+std::string CheckVerlag(std::string_view typed) {
+  if (typed == "   ") return std::string(typed);
+  return LESEN("STEXTE", 1, plat::Value("VL " + std::string(typed))) ? std::string(typed)
+                                                                     : std::string("   ");
+}
+
+}  // namespace juv

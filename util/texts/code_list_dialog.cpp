@@ -477,7 +477,18 @@ void STEXTE_JUVGetDialog::STEXTE_Import() {
   juv::STEXTE_Import(options);
 }
 
-void STEXTE_JUVGetDialog::Drucken() { StexteDrucken(*this); }
+std::string STEXTE_JUVGetDialog::Druck_Art() {
+  TakeRows();
+  return editor.row(1);
+}
+
+void STEXTE_JUVGetDialog::Druck_Fenster(bool enable) {
+  if (enable) {
+    Enable();
+  } else {
+    Disable();
+  }
+}
 
 // ---- the standard-memo editor ----------------------------------------------
 

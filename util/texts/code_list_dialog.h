@@ -17,7 +17,7 @@
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/input/juv_get_dialog.h"
 #include "framework/input/juv_maske.h"
-#include "framework/print/druck_standard.h"
+#include "util/texts/code_list_print.h"
 #include "util/texts/code_list_editor.h"
 
 namespace juv {
@@ -75,7 +75,7 @@ class CodeListDialog : public JUVGetDialog {
   void Apply(const CodeListShow& show);
 };
 
-class STEXTE_JUVGetDialog : public CodeListDialog, public DruckStandard {
+class STEXTE_JUVGetDialog : public CodeListDialog, public StexteDruck {
  public:
   STEXTE_JUVGetDialog(plat::gui::Object* parent, plat::gui::Object* owner,
                       std::optional<plat::gui::Point> position,
@@ -83,12 +83,14 @@ class STEXTE_JUVGetDialog : public CodeListDialog, public DruckStandard {
 
   void STEXTE_Export();
   void STEXTE_Import();
-  // The codes of the shown kind through a report project; the designer
-  // button opens DruckStandard::Layout on the same forms folder.
-  void Drucken();
+  // The print (Drucken) and the designer button (Layout) come from
+  // StexteDruck over the kind shown.
+  EngineOwner GetHWND() const override { return this; }
 
  protected:
   void Def_Buttons() override;
+  std::string Druck_Art() override;
+  void Druck_Fenster(bool enable) override;
 };
 
 class SMEMO_JUVGetDialog : public CodeListDialog {

@@ -92,9 +92,17 @@ int main(int argc, char** argv) {
                         {"BEZ2", 'C', 70, 0, 0}},
                        "ART+KZ",
                        {{"PMT", "ADM", "Verwaltung", ""},
+                        {"000", "LND", "Länder", ""},
                         {"LND", "DE ", "Deutschland", ""},
                         {"LND", "AT ", "Österreich", ""},
-                        {"LND", "CH ", "Schweiz", ""}});
+                        {"LND", "CH ", "Schweiz", ""},
+                        {"000", "MWS", "Mehrwertsteuer", "Steuersätze"},
+                        {"MWS", "V19", "19,00", "voll"},
+                        {"MWS", "E07", "7,00", "ermäßigt"},
+                        {"MWS", "V07", "7,00", "Verlagsleistungen"},
+                        // The forms of the code-list print, offered by the pre-print dialog.
+                        {"000", "XB0", "Formulare Kennzeichen-Druck", ""},
+                        {"XB0", "001", "Kennzeichen_Liste.lst", "Standardliste"}});
   ok = ok &&
        MakeTable(data, "SMEMO",
                  {{"KZ", 'C', 10, 0, 0}, {"BEZ", 'C', 40, 0, 0}, {"TEXT", 'C', 200, 0, 0}}, "KZ",

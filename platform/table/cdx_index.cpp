@@ -65,6 +65,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::filesystem::path& path
   if (!file.ok()) return file.status();
   std::unique_ptr<CdxFile> cdx(new CdxFile());
   cdx->shared_->file = std::move(*file);
+  cdx->shared_->file.ShareMap();
   cdx->shared_->exclusive = mode == ShareMode::kExclusive;
   cdx->shared_->read_only = mode == ShareMode::kReadOnly;
   cdx->shared_->optimistic_reads = !cdx->shared_->file.OnNetworkFileSystem();

@@ -24,6 +24,7 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Open(const std::filesystem::path& path
   if (!f.ok()) return f.status();
   std::unique_ptr<DbfFile> dbf(new DbfFile());
   dbf->file_ = std::move(*f);
+  dbf->file_.ShareMap();
   dbf->mode_ = mode;
   std::string fixed(kDbfFixedHeaderSize, '\0');
   Status s = dbf->file_.ReadAt(0, fixed.data(), fixed.size());

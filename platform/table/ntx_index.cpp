@@ -30,6 +30,7 @@ constexpr int kMaxDepth = 40;
 constexpr size_t kCacheLimit = 131072;
 // Pages read at once around a missing one in shared use.
 constexpr uint64_t kReadAhead = 16;
+constexpr uint64_t kMappedReadAhead = 256;
 // Fewer records are sorted by the calling thread alone.
 constexpr size_t kParallelSortFrom = 50000;
 // Changed pages an exclusive index keeps before writing them out.
@@ -279,6 +280,12 @@ class NtxIndex final : public IndexOrder {
 
   Status Begin(bool write, bool* locked);
   void End(bool locked);
+  // Runs a navigation `op` without the lock when every page it needs is
+  // cached and the header's change mark has not moved since they were read,
+  // else under the read lock.
+  template <typename T, typename Op>
+  Result<T> Read(Op op);
+  bool MarkUnchanged() const;
   Status Fail(Status s);
   Status Corrupt(const std::string& what) const {
     return Status::Corruption(file_.path().string() + ": " + what);
@@ -348,6 +355,9 @@ class NtxIndex final : public IndexOrder {
   Result<bool> StepBackward();
   Result<bool> LowerBound(const std::string& key, RecNo recno);
   Result<RecNo> Settle(Result<bool> positioned, Position otherwise);
+  Result<SeekResult> SeekLocked(std::string_view key, bool last);
+  Result<RecNo> NextLocked();
+  Result<RecNo> PrevLocked();
   Status Reposition(bool* exact, bool* positioned);
 
   using ChangeStep = Status (NtxIndex::*)(std::string_view key, RecNo recno);
@@ -399,6 +409,23 @@ class NtxIndex final : public IndexOrder {
   Position position_ = Position::kNone;
   std::string current_key_;
   RecNo current_recno_ = 0;
+
+  // Reads without the lock (shared, local file system only).
+  bool optimistic_allowed_ = false;
+  bool optimistic_ = false;  // the running navigation holds no lock
+  bool missed_ = false;      // it needed a page that is not cached
+  struct Cursor {
+    std::vector<Frame> stack;
+    uint64_t stack_generation = 0, walk_pages = 0;
+    Position position = Position::kNone;
+    std::string key;
+    RecNo recno = 0;
+  } saved_;  // the cursor before an attempt without the lock
+
+ public:
+  void AllowOptimisticReads() {
+    optimistic_allowed_ = mode_ != ShareMode::kExclusive && !file_.OnNetworkFileSystem();
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -611,6 +638,45 @@ void NtxIndex::End(bool locked) {
   if (locked && mode_ != ShareMode::kExclusive) (void)file_.Unlock(kLockOffset, 1);
 }
 
+// Every writer moves the counter (or the root or free list) of the header
+// once per change: ours before its pages, the other programs' after them.
+// Pages cached while the mark stood where it stands now are therefore a
+// whole tree from before any change still in progress.
+bool NtxIndex::MarkUnchanged() const {
+  uint8_t h[12], wide[4];
+  return file_.ReadAt(0, h, sizeof h).ok() && Get16(h + ntx::kOffVersion) == version_ &&
+         Get32(h + ntx::kOffRoot) == root_ && Get32(h + ntx::kOffFree) == free_head_ &&
+         file_.ReadAt(ntx::kOffLongVersion, wide, sizeof wide).ok() &&
+         Get32(wide) == long_version_;
+}
+
+template <typename T, typename Op>
+Result<T> NtxIndex::Read(Op op) {
+  if (optimistic_allowed_ && broken_.ok() && interrupted_.ok() && pages_.size() > 0 &&
+      MarkUnchanged()) {
+    saved_.stack = stack_;
+    saved_.stack_generation = stack_generation_;
+    saved_.walk_pages = walk_pages_;
+    saved_.position = position_;
+    saved_.key = current_key_;
+    saved_.recno = current_recno_;
+    optimistic_ = true;
+    missed_ = false;
+    Result<T> r = op();
+    optimistic_ = false;
+    if (!missed_) return r;
+    stack_.swap(saved_.stack);
+    stack_generation_ = saved_.stack_generation;
+    walk_pages_ = saved_.walk_pages;
+    position_ = saved_.position;
+    current_key_.swap(saved_.key);
+    current_recno_ = saved_.recno;
+  }
+  Operation lock(this, false);
+  if (!lock.status().ok()) return lock.status();
+  return op();
+}
+
 // A change failed after pages in memory were touched: what is cached no
 // longer matches the file, and in exclusive mode earlier unwritten changes
 // are lost with it, so the index refuses further work until rebuilt.
@@ -726,6 +792,10 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
 
 Result<Page*> NtxIndex::GetPage(uint32_t offset) {
   if (Page* cached = pages_.Find(offset)) return cached;
+  if (optimistic_) {
+    missed_ = true;
+    return Status::Locked("index page not cached");
+  }
   if (offset < kPageSize || offset % kPageSize != 0) {
     return Corrupt("bad page offset " + std::to_string(offset));
   }
@@ -740,8 +810,10 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
       last = std::max<uint64_t>(last, *size / kPageSize * kPageSize);
     }
   } else if (mode_ != ShareMode::kExclusive) {
-    first = std::max<uint64_t>(kPageSize, offset / (kReadAhead * kPageSize) * kReadAhead * kPageSize);
-    last = std::max<uint64_t>(last, first + kReadAhead * kPageSize);
+    // From the map, a large block costs little more than a page.
+    const uint64_t ahead = file_.map_shared() ? kMappedReadAhead : kReadAhead;
+    first = std::max<uint64_t>(kPageSize, offset / (ahead * kPageSize) * ahead * kPageSize);
+    last = std::max<uint64_t>(last, first + ahead * kPageSize);
   }
   std::vector<uint8_t>& buffer = read_buffer_;
   for (uint64_t at = first; at < last;) {
@@ -1019,8 +1091,10 @@ Status NtxIndex::Reposition(bool* exact, bool* positioned) {
 }
 
 Result<SeekResult> NtxIndex::Seek(std::string_view key, bool last) {
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
+  return Read<SeekResult>([&] { return SeekLocked(key, last); });
+}
+
+Result<SeekResult> NtxIndex::SeekLocked(std::string_view key, bool last) {
   const size_t n = std::min(key.size(), static_cast<size_t>(key_size_));
   const int sign = descending_ ? -1 : 1;
   auto prefix_of_key = [&](const void* k) { return n == 0 ? 0 : std::memcmp(k, key.data(), n); };
@@ -1061,28 +1135,30 @@ Result<SeekResult> NtxIndex::Seek(std::string_view key, bool last) {
 }
 
 Result<RecNo> NtxIndex::First() {
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
-  stack_.clear();
-  walk_pages_ = 0;
-  stack_generation_ = generation_;
-  return Settle(DescendFirst(root_), Position::kEof);
+  return Read<RecNo>([&]() -> Result<RecNo> {
+    stack_.clear();
+    walk_pages_ = 0;
+    stack_generation_ = generation_;
+    return Settle(DescendFirst(root_), Position::kEof);
+  });
 }
 
 Result<RecNo> NtxIndex::Last() {
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
-  stack_.clear();
-  walk_pages_ = 0;
-  stack_generation_ = generation_;
-  return Settle(DescendLast(root_), Position::kBof);
+  return Read<RecNo>([&]() -> Result<RecNo> {
+    stack_.clear();
+    walk_pages_ = 0;
+    stack_generation_ = generation_;
+    return Settle(DescendLast(root_), Position::kBof);
+  });
 }
 
 Result<RecNo> NtxIndex::Next() {
   if (position_ == Position::kNone || position_ == Position::kBof) return First();
   if (position_ == Position::kEof) return RecNo{0};
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
+  return Read<RecNo>([&] { return NextLocked(); });
+}
+
+Result<RecNo> NtxIndex::NextLocked() {
   if (stack_generation_ != generation_ || stack_.empty()) {
     bool exact, positioned;
     Status s = Reposition(&exact, &positioned);
@@ -1121,8 +1197,10 @@ RecNo NtxIndex::Ahead(size_t distance) const {
 Result<RecNo> NtxIndex::Prev() {
   if (position_ == Position::kNone || position_ == Position::kEof) return Last();
   if (position_ == Position::kBof) return RecNo{0};
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
+  return Read<RecNo>([&] { return PrevLocked(); });
+}
+
+Result<RecNo> NtxIndex::PrevLocked() {
   if (stack_generation_ != generation_ || stack_.empty()) {
     bool exact, positioned;
     Status s = Reposition(&exact, &positioned);
@@ -1137,12 +1215,12 @@ Result<RecNo> NtxIndex::Prev() {
 }
 
 Result<bool> NtxIndex::Locate(std::string_view key, RecNo recno) {
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
   const std::string k = NormalizeKey(key);
-  Result<RecNo> r = Settle(LowerBound(k, recno), Position::kEof);
-  if (!r.ok()) return r.status();
-  return *r != 0 && current_recno_ == recno && current_key_ == k;
+  return Read<bool>([&]() -> Result<bool> {
+    Result<RecNo> r = Settle(LowerBound(k, recno), Position::kEof);
+    if (!r.ok()) return r.status();
+    return *r != 0 && current_recno_ == recno && current_key_ == k;
+  });
 }
 
 Result<uint64_t> NtxIndex::Count() {
@@ -1697,7 +1775,9 @@ Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, S
                                             bool open_marked) {
   Result<TableFile> file = TableFile::Open(path, mode);
   if (!file.ok()) return file.status();
+  file->ShareMap();
   auto index = std::make_unique<NtxIndex>(std::move(*file), mode, path.stem().string());
+  index->AllowOptimisticReads();
   Status s = index->LoadHeader();
   if (!s.ok()) return s;
   if (!open_marked && !index->interruption().ok()) return index->interruption();

@@ -722,6 +722,14 @@ TEST(NtxSharedTest, OperationsWaitForTheIndexLockOfOthers) {
   ASSERT_TRUE(other.ok());
   constexpr uint64_t kIndexByte = 1000000000;
   ASSERT_TRUE(other->LockWrite(kIndexByte, 1).ok());
+  // Pages cached under the mark that still stands are a whole tree from
+  // before the other's change: a seek needs no lock for them.
+  EXPECT_TRUE(order->Seek("AAA", false)->found);
+  // Once the other moves the mark, the seek waits for its lock.
+  uint8_t version[2];
+  ASSERT_TRUE(other->ReadAt(ntx::kOffVersion, version, 2).ok());
+  ++version[0];
+  ASSERT_TRUE(other->WriteAt(ntx::kOffVersion, version, 2).ok());
   std::future<Result<SeekResult>> seek =
       std::async(std::launch::async, [&] { return order->Seek("AAA", false); });
   EXPECT_EQ(seek.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);

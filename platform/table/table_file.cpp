@@ -7,8 +7,13 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
+#include <mutex>
 
 namespace plat::table {
 namespace {
@@ -45,6 +50,54 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
   }
 }
 
+// Room the shared map leaves for growth beyond the file's size.
+constexpr uint64_t kViewSlack = uint64_t{64} << 20;
+
+// Faults of mapped copies: a copy sets the jump, the handler takes it. Any
+// other bus error goes to whoever handled it before.
+thread_local sigjmp_buf* t_fault_jump = nullptr;
+struct sigaction g_previous_bus_action;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  if (sigjmp_buf* jump = t_fault_jump) {
+    t_fault_jump = nullptr;
+    siglongjmp(*jump, 1);
+  }
+  const struct sigaction& previous = g_previous_bus_action;
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(sig, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(sig);
+  } else {
+    // Returning repeats the access, which now ends the process as before.
+    signal(SIGBUS, SIG_DFL);
+  }
+}
+
+void InstallBusHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action = {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &g_previous_bus_action);
+  });
+}
+
+// Copies between the map and memory; false when the map faulted (the file
+// is shorter than the map says).
+bool GuardedCopy(void* to, const void* from, size_t size) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) return false;
+  t_fault_jump = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, size);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_fault_jump = nullptr;
+  return true;
+}
+
 }  // namespace
 
 TableFile::~TableFile() { Close(); }
@@ -54,10 +107,18 @@ TableFile::TableFile(TableFile&& other) noexcept
       read_only_(other.read_only_),
       map_(other.map_),
       map_size_(other.map_size_),
-      path_(std::move(other.path_)) {
+      path_(std::move(other.path_)),
+      shared_(other.shared_),
+      view_wanted_(other.view_wanted_),
+      view_(other.view_),
+      view_span_(other.view_span_),
+      view_valid_(other.view_valid_) {
   other.fd_ = -1;
   other.map_ = nullptr;
   other.map_size_ = 0;
+  other.view_wanted_ = false;
+  other.view_ = nullptr;
+  other.view_span_ = other.view_valid_ = 0;
 }
 
 TableFile& TableFile::operator=(TableFile&& other) noexcept {
@@ -68,9 +129,17 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     map_ = other.map_;
     map_size_ = other.map_size_;
     path_ = std::move(other.path_);
+    shared_ = other.shared_;
+    view_wanted_ = other.view_wanted_;
+    view_ = other.view_;
+    view_span_ = other.view_span_;
+    view_valid_ = other.view_valid_;
     other.fd_ = -1;
     other.map_ = nullptr;
     other.map_size_ = 0;
+    other.view_wanted_ = false;
+    other.view_ = nullptr;
+    other.view_span_ = other.view_valid_ = 0;
   }
   return *this;
 }
@@ -91,8 +160,11 @@ Result<TableFile> TableFile::Open(const std::filesystem::path& path, ShareMode m
   f.fd_ = fd;
   f.read_only_ = read_only;
   f.path_ = path;
+  f.shared_ = mode != ShareMode::kExclusive;
   return f;
 }
+
+void TableFile::ShareMap() { view_wanted_ = shared_ && fd_ >= 0 && !OnNetworkFileSystem(); }
 
 Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
@@ -132,10 +204,53 @@ bool TableFile::OnNetworkFileSystem() const {
 Result<uint64_t> TableFile::Size() const {
   struct stat st;
   if (fstat(fd_, &st) != 0) return Status::FromErrno(errno, path_.string());
-  return static_cast<uint64_t>(st.st_size);
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (view_ != nullptr) view_valid_ = std::min(size, view_span_);
+  return size;
+}
+
+// Whether [0, end) can be served from the map: within the size last seen,
+// else (once) after asking the file for its size and mapping it anew when
+// it outgrew the map.
+bool TableFile::MapCovers(uint64_t end) const {
+  if (!view_wanted_) return false;
+  if (end <= view_valid_) return true;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > view_span_) {
+    DropView();
+    const long page = sysconf(_SC_PAGESIZE);
+    const uint64_t span = (size + size / 2 + kViewSlack + page - 1) / page * page;
+    void* p = mmap(nullptr, span, PROT_READ | (read_only_ ? 0 : PROT_WRITE), MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) {
+      view_wanted_ = false;  // reads it is
+      return false;
+    }
+    InstallBusHandler();
+    view_ = static_cast<char*>(p);
+    view_span_ = span;
+  }
+  view_valid_ = size;
+  return end <= size;
+}
+
+void TableFile::DropView() const {
+  if (view_ != nullptr) munmap(view_, view_span_);
+  view_ = nullptr;
+  view_span_ = view_valid_ = 0;
 }
 
 Result<size_t> TableFile::ReadSomeAt(uint64_t offset, void* buffer, size_t size) const {
+  if (view_wanted_ && size > 0) {
+    // The part within the file, from the map.
+    if (MapCovers(offset + size) || (view_ != nullptr && offset < view_valid_)) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(size, view_valid_ - offset));
+      if (GuardedCopy(buffer, view_ + offset, n)) return n;
+      DropView();
+      view_wanted_ = false;
+    }
+  }
   size_t done = 0;
   char* p = static_cast<char*>(buffer);
   while (done < size) {
@@ -151,6 +266,11 @@ Result<size_t> TableFile::ReadSomeAt(uint64_t offset, void* buffer, size_t size)
 }
 
 Status TableFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+  if (view_wanted_ && MapCovers(offset + size)) {
+    if (GuardedCopy(buffer, view_ + offset, size)) return Status::Ok();
+    DropView();
+    view_wanted_ = false;
+  }
   Result<size_t> n = ReadSomeAt(offset, buffer, size);
   if (!n.ok()) return n.status();
   if (*n != size) return Status::Corruption(path_.string() + ": file ends early");
@@ -160,6 +280,11 @@ Status TableFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
 Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (read_only_) return Status::AccessDenied(path_.string() + ": opened read-only");
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": write failed (test)");
+  if (view_wanted_ && size > 0 && MapCovers(offset + size)) {
+    if (GuardedCopy(view_ + offset, data, size)) return Status::Ok();
+    DropView();
+    view_wanted_ = false;
+  }
   size_t done = 0;
   const char* p = static_cast<const char*>(data);
   while (done < size) {
@@ -170,11 +295,16 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
     }
     done += static_cast<size_t>(n);
   }
+  // The file now reaches at least this far: the map may serve it.
+  if (view_ != nullptr && offset + size > view_valid_ && offset + size <= view_span_) {
+    view_valid_ = offset + size;
+  }
   return Status::Ok();
 }
 
 Status TableFile::Truncate(uint64_t size) {
   Unmap();  // a map past the new end would fault
+  DropView();
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": truncate failed (test)");
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     return Status::FromErrno(errno, path_.string());
@@ -205,6 +335,7 @@ void TableFile::Unmap() {
 
 void TableFile::Close() {
   Unmap();
+  DropView();
   if (fd_ >= 0) {
     ::close(fd_);  // drops this description's flock and OFD locks
     fd_ = -1;

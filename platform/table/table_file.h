@@ -5,6 +5,18 @@
 // and other processes alike, and which a work area keeps as its own: closing
 // another descriptor of the same file drops none of them.
 // Writes go through one seam that tests can make fail (FailNthWrite).
+// Files opened kShared or kReadOnly on a local file system are, once
+// ShareMap() was called, read and written through a shared map where the bytes lie within the file as last
+// seen, so that a record read or a look at an index header costs no system
+// call: the map shows the same page cache as other processes' pread and
+// pwrite. The map spans more than the file, so it stays valid while the file
+// grows; bytes past the size last seen go through pread/pwrite, which also
+// learn the new size. Should the file shrink under the map after all (a
+// program that ignores the share locks), the access faults; the fault is
+// caught and the file falls back to pread/pwrite for good. Network file
+// systems are never mapped: their client caches would not be coherent.
+// The map is no place for several threads: a file read by helper threads
+// (memo files during index builds) stays without it.
 // A TableFile belongs to one table context, so to one thread.
 
 #include <cstdint>
@@ -43,6 +55,11 @@ class TableFile {
   // Whether the file lies on a network file system, whose client may serve
   // reads made without a lock from a stale cache. True when unknown.
   bool OnNetworkFileSystem() const;
+  // Serves reads and writes from a shared map from now on (see above); does
+  // nothing for files opened kExclusive or on a network file system.
+  void ShareMap();
+  // Whether reads come from the shared map, so that reading much costs little.
+  bool map_shared() const { return view_wanted_; }
   // Reads exactly `size` bytes at `offset`; fewer (end of file) is Corruption.
   Status ReadAt(uint64_t offset, void* buffer, size_t size) const;
   // Reads up to `size` bytes; returns how many.
@@ -82,6 +99,15 @@ class TableFile {
   void* map_ = nullptr;
   uint64_t map_size_ = 0;
   std::filesystem::path path_;
+
+  // The shared map (see above). Mutable: reads learn the file's size.
+  bool MapCovers(uint64_t end) const;
+  void DropView() const;
+  bool shared_ = false;               // opened kShared or kReadOnly
+  mutable bool view_wanted_ = false;  // ShareMap() on a local file system
+  mutable char* view_ = nullptr;
+  mutable uint64_t view_span_ = 0;    // length of the map, beyond the file's end
+  mutable uint64_t view_valid_ = 0;   // bytes known to lie within the file
 };
 
 }  // namespace plat::table

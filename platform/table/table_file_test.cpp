@@ -1,0 +1,81 @@
+#include "platform/table/table_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/table/test_temp_dir.h"
+
+namespace plat::table {
+namespace {
+
+// `mapped` reads and writes through its shared map; `other` stands for
+// another program, with plain pread and pwrite.
+struct Pair {
+  TableFile mapped, other;
+};
+
+Pair OpenPair(const std::filesystem::path& path, size_t size) {
+  {
+    Result<TableFile> created = TableFile::Create(path);
+    EXPECT_TRUE(created.ok());
+    EXPECT_TRUE(created->WriteAt(0, std::string(size, 'a')).ok());
+  }
+  Result<TableFile> mapped = TableFile::Open(path, ShareMode::kShared);
+  Result<TableFile> other = TableFile::Open(path, ShareMode::kShared);
+  EXPECT_TRUE(mapped.ok() && other.ok());
+  mapped->ShareMap();
+  return {std::move(*mapped), std::move(*other)};
+}
+
+std::string Read(const TableFile& file, uint64_t offset, size_t size) {
+  std::string out(size, '\0');
+  Status s = file.ReadAt(offset, out.data(), size);
+  return s.ok() ? out : "<" + s.message() + ">";
+}
+
+TEST(TableFileMapTest, SeesWhatAnotherWriterChangesAndAppends) {
+  TestTempDir dir;
+  Pair p = OpenPair(dir / "t.dbf", 4096);
+  EXPECT_EQ(Read(p.mapped, 100, 3), "aaa");
+  // A change within the mapped bytes shows at once.
+  ASSERT_TRUE(p.other.WriteAt(100, "bcd").ok());
+  EXPECT_EQ(Read(p.mapped, 100, 3), "bcd");
+  // Growth just past the end, and far beyond the map's slack.
+  ASSERT_TRUE(p.other.WriteAt(4096, "efg").ok());
+  EXPECT_EQ(Read(p.mapped, 4096, 3), "efg");
+  const uint64_t far = uint64_t{200} << 20;
+  ASSERT_TRUE(p.other.WriteAt(far, "hij").ok());
+  EXPECT_EQ(Read(p.mapped, far, 3), "hij");
+  EXPECT_EQ(Read(p.mapped, 100, 3), "bcd");
+  // Reads past the end stay short, as pread's are.
+  char buffer[8];
+  Result<size_t> some = p.mapped.ReadSomeAt(far + 1, buffer, sizeof buffer);
+  ASSERT_TRUE(some.ok());
+  EXPECT_EQ(*some, 2u);
+  EXPECT_FALSE(p.mapped.ReadAt(far + 1, buffer, sizeof buffer).ok());
+  // Our writes, within the file and past its end, reach the other.
+  ASSERT_TRUE(p.mapped.WriteAt(200, "klm").ok());
+  ASSERT_TRUE(p.mapped.WriteAt(far + 3, "nop").ok());
+  EXPECT_EQ(Read(p.other, 200, 3), "klm");
+  EXPECT_EQ(Read(p.other, far + 3, 3), "nop");
+  EXPECT_EQ(Read(p.mapped, far + 3, 3), "nop");
+}
+
+// A program that ignores the share locks cuts the file under our map: the
+// access that would fault reads and writes through the file instead.
+TEST(TableFileMapTest, FileShrunkUnderTheMapNeverFaults) {
+  TestTempDir dir;
+  Pair p = OpenPair(dir / "t.ntx", 1 << 20);
+  EXPECT_EQ(Read(p.mapped, 512 * 1024, 3), "aaa");
+  ASSERT_TRUE(p.other.Truncate(4096).ok());
+  char buffer[3];
+  Status s = p.mapped.ReadAt(512 * 1024, buffer, sizeof buffer);
+  EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.message();
+  EXPECT_EQ(Read(p.mapped, 0, 3), "aaa");
+  ASSERT_TRUE(p.mapped.WriteAt(600 * 1024, "xyz").ok());
+  EXPECT_EQ(Read(p.other, 600 * 1024, 3), "xyz");
+}
+
+}  // namespace
+}  // namespace plat::table

@@ -972,21 +972,34 @@ std::string CdxTag::PadKey(std::string_view key) const {
 }
 
 Status CdxTag::Insert(std::string_view key, RecNo recno) {
+  const bool end_slot = end_with_change_;
+  end_with_change_ = false;
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
   Status s = Begin(true);
   if (s.ok()) s = InsertLocked(key, recno);
   if (s.ok() && !shared_->exclusive) s = WriteBack();
+  if (s.ok()) s = EndSlotWithChange(end_slot);
   return s;
 }
 
 Status CdxTag::Remove(std::string_view key, RecNo recno) {
+  const bool end_slot = end_with_change_;
+  end_with_change_ = false;
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
   Status s = Begin(true);
   if (s.ok()) s = RemoveLocked(key, recno);
   if (s.ok() && !shared_->exclusive) s = WriteBack();
+  if (s.ok()) s = EndSlotWithChange(end_slot);
   return s;
+}
+
+// The tag holds the record's change, written: its mark goes under the same
+// lock. Exclusive tags keep theirs until Flush.
+Status CdxTag::EndSlotWithChange(bool end_slot) {
+  if (!end_slot || shared_->exclusive || !slots_.held()) return Status::Ok();
+  return slots_.Release(shared_->file).status();
 }
 
 Status CdxTag::Rebuild(std::vector<IndexEntry> entries) {

@@ -132,6 +132,7 @@ class CdxTag final : public IndexOrder {
   Status Remove(std::string_view key, RecNo recno) override;
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
+  void EndRecordChangeWithNext() override { end_with_change_ = true; }
   const Status& interruption() const override { return interrupted_; }
   Status Rebuild(std::vector<IndexEntry> entries) override;
   Status RebuildFlat(FlatEntries entries) override;
@@ -229,6 +230,9 @@ class CdxTag final : public IndexOrder {
   ChangeSlots slots_;     // this tag's record change marks
   Status interrupted_;    // the open found the tag marked: see interruption()
   bool rebuilding_ = false;  // a rebuild may begin on a marked tag
+  bool end_with_change_ = false;  // the next change also gives up the slot
+  // After a change written under the lock: gives up the slot when asked to.
+  Status EndSlotWithChange(bool end_slot);
   std::string name_;
   std::string key_expression_;
   std::string for_expression_;

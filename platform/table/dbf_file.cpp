@@ -99,10 +99,16 @@ Result<uint32_t> DbfFile::RefreshCount() {
   if (!s.ok()) return s;
   uint32_t count =
       static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24;
-  Result<uint64_t> size = file_.Size();
-  if (!size.ok()) return size.status();
+  // The file is asked for its size only when the count goes past what is
+  // known to be there (the file never shrinks while it is shared).
+  uint64_t size = file_.known_size();
+  if (size < RecordOffset(count + 1)) {
+    Result<uint64_t> asked = file_.Size();
+    if (!asked.ok()) return asked.status();
+    size = *asked;
+  }
   const uint64_t on_disk =
-      *size < header_.header_length ? 0 : (*size - header_.header_length) / header_.record_length;
+      size < header_.header_length ? 0 : (size - header_.header_length) / header_.record_length;
   if (count > on_disk) count = static_cast<uint32_t>(on_disk);
   header_.record_count = count;
   return count;

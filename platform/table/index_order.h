@@ -118,6 +118,10 @@ class IndexOrder {
   // Flush has written their pages.
   virtual Status BeginRecordChange() = 0;
   virtual Status EndRecordChange(bool failed) = 0;
+  // Lets the next Insert or Remove end the record change in the same locked
+  // step once this order holds it, saving a lock of its own; should that
+  // change fail, the mark stays for EndRecordChange(true).
+  virtual void EndRecordChangeWithNext() {}
   // Not Ok when the open found the order marked: a change of it was cut
   // short, so it may lack records. Everything but a rebuild refuses then.
   virtual const Status& interruption() const = 0;

@@ -257,6 +257,7 @@ class NtxIndex final : public IndexOrder {
   Status Flush() override;
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
+  void EndRecordChangeWithNext() override { end_with_change_ = true; }
   const Status& interruption() const override { return interrupted_; }
   Status MarkStale() override;
 
@@ -393,6 +394,7 @@ class NtxIndex final : public IndexOrder {
   bool rebuilding_ = false;    // a rebuild may begin on a marked index
   ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
   bool changing_ = false;      // the running change has touched pages in memory
+  bool end_with_change_ = false;  // the next change also gives up the slot
 
   PageCache pages_;
   std::vector<uint32_t> dirty_order_;  // changed pages, children before parents
@@ -1258,6 +1260,8 @@ Status NtxIndex::Insert(std::string_view key, RecNo recno) {
 // One change under the write lock: the key brought to the key size, the
 // tree changed, and the pages written at once unless the file is ours alone.
 Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step) {
+  const bool end_slot = end_with_change_;
+  end_with_change_ = false;
   Operation op(this, true);
   if (!op.status().ok()) return op.status();
   changing_ = false;
@@ -1270,9 +1274,15 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step) {
   if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
   ++generation_;
   if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
-    return WriteChanges(false);
+    s = WriteChanges(false);
   }
-  return Status::Ok();
+  if (s.ok() && end_slot && mode_ != ShareMode::kExclusive && slots_.held()) {
+    // The order holds the record's change: its mark goes under the same lock.
+    Result<uint32_t> bits = slots_.Release(file_);
+    if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
+    s = bits.status();
+  }
+  return s;
 }
 
 Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {

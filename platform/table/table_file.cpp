@@ -280,7 +280,9 @@ Status TableFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
 Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (read_only_) return Status::AccessDenied(path_.string() + ": opened read-only");
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": write failed (test)");
-  if (view_wanted_ && size > 0 && MapCovers(offset + size)) {
+  // Only bytes known to be in the file: growing it is pwrite's business, and
+  // asking its size first would cost the call this saves.
+  if (view_wanted_ && size > 0 && offset + size <= view_valid_) {
     if (GuardedCopy(view_ + offset, data, size)) return Status::Ok();
     DropView();
     view_wanted_ = false;

@@ -60,6 +60,9 @@ class TableFile {
   void ShareMap();
   // Whether reads come from the shared map, so that reading much costs little.
   bool map_shared() const { return view_wanted_; }
+  // Bytes known to lie within the file without asking it (the map's view
+  // of the file's size); 0 when the file is not mapped.
+  uint64_t known_size() const { return view_wanted_ ? view_valid_ : 0; }
   // Reads exactly `size` bytes at `offset`; fewer (end of file) is Corruption.
   Status ReadAt(uint64_t offset, void* buffer, size_t size) const;
   // Reads up to `size` bytes; returns how many.

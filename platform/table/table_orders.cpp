@@ -332,11 +332,17 @@ TableOrders::KeyChange TableOrders::KeysOf(const Order& order, RecNo recno,
 
 Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change) {
   if (change.before == change.after) return Status::Ok();
+  // The order's last step of the change also clears its mark.
+  const bool marked = std::find(marked_.begin(), marked_.end(), order.index) != marked_.end();
   if (change.before) {
+    if (marked && !change.after) order.index->EndRecordChangeWithNext();
     Status s = order.index->Remove(*change.before, recno);
     if (!s.ok()) return s;
   }
-  if (change.after) return order.index->Insert(*change.after, recno);
+  if (change.after) {
+    if (marked) order.index->EndRecordChangeWithNext();
+    return order.index->Insert(*change.after, recno);
+  }
   return Status::Ok();
 }
 

@@ -50,6 +50,10 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
   }
 }
 
+// Accesses of a page before it is used through the map (see the header).
+constexpr uint8_t kHotUses = 8;
+constexpr unsigned kPageShift = 12;
+
 // Room the shared map leaves for growth beyond the file's size.
 constexpr uint64_t kViewSlack = uint64_t{64} << 20;
 
@@ -112,7 +116,8 @@ TableFile::TableFile(TableFile&& other) noexcept
       view_wanted_(other.view_wanted_),
       view_(other.view_),
       view_span_(other.view_span_),
-      view_valid_(other.view_valid_) {
+      view_valid_(other.view_valid_),
+      page_uses_(std::move(other.page_uses_)) {
   other.fd_ = -1;
   other.map_ = nullptr;
   other.map_size_ = 0;
@@ -134,6 +139,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     view_ = other.view_;
     view_span_ = other.view_span_;
     view_valid_ = other.view_valid_;
+    page_uses_ = std::move(other.page_uses_);
     other.fd_ = -1;
     other.map_ = nullptr;
     other.map_size_ = 0;
@@ -235,14 +241,29 @@ bool TableFile::MapCovers(uint64_t end) const {
   return end <= size;
 }
 
+bool TableFile::Hot(uint64_t offset, size_t size) const {
+  if (size > (size_t{1} << kPageShift)) return false;
+  bool hot = true;
+  for (uint64_t page = offset >> kPageShift; page <= (offset + size - 1) >> kPageShift; ++page) {
+    if (page >= page_uses_.size()) page_uses_.resize(page + 1 + page / 4);
+    uint8_t& uses = page_uses_[page];
+    if (uses < kHotUses) {
+      ++uses;
+      hot = false;
+    }
+  }
+  return hot;
+}
+
 void TableFile::DropView() const {
   if (view_ != nullptr) munmap(view_, view_span_);
   view_ = nullptr;
   view_span_ = view_valid_ = 0;
+  page_uses_.clear();  // pages of a new map fault anew
 }
 
 Result<size_t> TableFile::ReadSomeAt(uint64_t offset, void* buffer, size_t size) const {
-  if (view_wanted_ && size > 0) {
+  if (view_wanted_ && size > 0 && Hot(offset, size)) {
     // The part within the file, from the map.
     if (MapCovers(offset + size) || (view_ != nullptr && offset < view_valid_)) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(size, view_valid_ - offset));
@@ -251,6 +272,10 @@ Result<size_t> TableFile::ReadSomeAt(uint64_t offset, void* buffer, size_t size)
       view_wanted_ = false;
     }
   }
+  return ReadFromFile(offset, buffer, size);
+}
+
+Result<size_t> TableFile::ReadFromFile(uint64_t offset, void* buffer, size_t size) const {
   size_t done = 0;
   char* p = static_cast<char*>(buffer);
   while (done < size) {
@@ -266,12 +291,12 @@ Result<size_t> TableFile::ReadSomeAt(uint64_t offset, void* buffer, size_t size)
 }
 
 Status TableFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
-  if (view_wanted_ && MapCovers(offset + size)) {
+  if (view_wanted_ && size > 0 && Hot(offset, size) && MapCovers(offset + size)) {
     if (GuardedCopy(buffer, view_ + offset, size)) return Status::Ok();
     DropView();
     view_wanted_ = false;
   }
-  Result<size_t> n = ReadSomeAt(offset, buffer, size);
+  Result<size_t> n = ReadFromFile(offset, buffer, size);
   if (!n.ok()) return n.status();
   if (*n != size) return Status::Corruption(path_.string() + ": file ends early");
   return Status::Ok();
@@ -282,7 +307,7 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": write failed (test)");
   // Only bytes known to be in the file: growing it is pwrite's business, and
   // asking its size first would cost the call this saves.
-  if (view_wanted_ && size > 0 && offset + size <= view_valid_) {
+  if (view_wanted_ && size > 0 && offset + size <= view_valid_ && Hot(offset, size)) {
     if (GuardedCopy(view_ + offset, data, size)) return Status::Ok();
     DropView();
     view_wanted_ = false;

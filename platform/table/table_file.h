@@ -15,6 +15,12 @@
 // program that ignores the share locks), the access faults; the fault is
 // caught and the file falls back to pread/pwrite for good. Network file
 // systems are never mapped: their client caches would not be coherent.
+// A page is used through the map only once it was asked for a few times: a
+// first touch of a mapped page faults, which on some virtual machines costs
+// as much as dozens of preads, so pages read once or twice (a record picked
+// at random) are cheaper through the file, and pages asked for again and
+// again (headers, change marks, the pages of a scan) cheaper through the map.
+// Reads of more than a page go through the file too.
 // The map is no place for several threads: a file read by helper threads
 // (memo files during index builds) stays without it.
 // A TableFile belongs to one table context, so to one thread.
@@ -23,6 +29,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/result.h"
 #include "platform/base/status.h"
@@ -105,12 +112,15 @@ class TableFile {
 
   // The shared map (see above). Mutable: reads learn the file's size.
   bool MapCovers(uint64_t end) const;
+  bool Hot(uint64_t offset, size_t size) const;
+  Result<size_t> ReadFromFile(uint64_t offset, void* buffer, size_t size) const;
   void DropView() const;
   bool shared_ = false;               // opened kShared or kReadOnly
   mutable bool view_wanted_ = false;  // ShareMap() on a local file system
   mutable char* view_ = nullptr;
   mutable uint64_t view_span_ = 0;    // length of the map, beyond the file's end
   mutable uint64_t view_valid_ = 0;   // bytes known to lie within the file
+  mutable std::vector<uint8_t> page_uses_;  // accesses by 4 kB page, up to the threshold
 };
 
 }  // namespace plat::table

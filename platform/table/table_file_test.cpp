@@ -28,9 +28,11 @@ Pair OpenPair(const std::filesystem::path& path, size_t size) {
   return {std::move(*mapped), std::move(*other)};
 }
 
+// Reads often enough that the bytes come from the map, not the file.
 std::string Read(const TableFile& file, uint64_t offset, size_t size) {
   std::string out(size, '\0');
-  Status s = file.ReadAt(offset, out.data(), size);
+  Status s;
+  for (int i = 0; i < 10 && s.ok(); ++i) s = file.ReadAt(offset, out.data(), size);
   return s.ok() ? out : "<" + s.message() + ">";
 }
 
@@ -69,11 +71,12 @@ TEST(TableFileMapTest, FileShrunkUnderTheMapNeverFaults) {
   Pair p = OpenPair(dir / "t.ntx", 1 << 20);
   EXPECT_EQ(Read(p.mapped, 512 * 1024, 3), "aaa");
   ASSERT_TRUE(p.other.Truncate(4096).ok());
+  // The page is read through the map by now: the read faults.
   char buffer[3];
   Status s = p.mapped.ReadAt(512 * 1024, buffer, sizeof buffer);
   EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.message();
   EXPECT_EQ(Read(p.mapped, 0, 3), "aaa");
-  ASSERT_TRUE(p.mapped.WriteAt(600 * 1024, "xyz").ok());
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(p.mapped.WriteAt(600 * 1024, "xyz").ok());
   EXPECT_EQ(Read(p.other, 600 * 1024, 3), "xyz");
 }
 

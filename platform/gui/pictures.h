@@ -43,6 +43,9 @@ inline constexpr int kPictureDesigner = 2069;
 inline constexpr int kPictureSpreadsheet = 2084;
 inline constexpr int kPictureRemoveLineBreaks = 2087;
 inline constexpr int kPictureLargeOffset = 1000;
+// The quick-start motifs: 1001 to 1128, each 100 x 100 pixels.
+inline constexpr int kPictureFirstMotif = 1001;
+inline constexpr int kPictureLastMotif = 1128;
 
 // The file a resource number is drawn from; nullopt for an unknown number.
 std::optional<std::string> PictureFile(int resource);

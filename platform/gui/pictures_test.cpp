@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/gui/events.h"
 
@@ -50,6 +54,23 @@ TEST(PictureTest, TheCodeListEditorsPicturesHaveTheirLargeForms) {
     ASSERT_TRUE(small.has_value() && large.has_value());
     EXPECT_GT(large->width(), small->width());
   }
+}
+
+TEST(PictureTest, EveryMotifIsItsOwnPictureAtButtonSize) {
+  EnsureApplication();
+  std::set<std::string> files;
+  for (int n = kPictureFirstMotif; n <= kPictureLastMotif; ++n) {
+    SCOPED_TRACE(n);
+    const std::optional<std::string> file = PictureFile(n);
+    ASSERT_TRUE(file.has_value());
+    files.insert(std::filesystem::canonical(*file).string());
+    const std::optional<QPixmap> motif = internal::PictureOf(n);
+    ASSERT_TRUE(motif.has_value());
+    EXPECT_EQ(std::max(motif->width(), motif->height()), 100);
+  }
+  EXPECT_EQ(files.size(), 128u);
+  EXPECT_FALSE(PictureFile(kPictureFirstMotif - 1).has_value());
+  EXPECT_FALSE(PictureFile(kPictureLastMotif + 1).has_value());
 }
 
 TEST(PictureTest, BusyLightHasItsFixedSizes) {

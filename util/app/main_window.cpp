@@ -29,6 +29,7 @@
 #include "util/app/info_window.h"
 #include "util/app/local_param_window.h"
 #include "util/app/main_menu.h"
+#include "util/app/quick_start_bar.h"
 #include "util/app/window_registry_rows.h"
 #include "util/app/workstation_home.h"
 
@@ -181,6 +182,8 @@ GuiLayer::~GuiLayer() {
     SetLoginForm(nullptr);
     (void)SetCrashMailHooks(std::move(*crash_mail_hooks_before_));
   }
+  // The bar's buttons go with the window.
+  aoSchnellstartButtons().clear();
   if (window_ && window_->created()) window_->Destroy();
 }
 
@@ -272,10 +275,7 @@ void GuiLayer::InitShortCuts() { window_->InitShortCuts(window_.get()); }
 
 void GuiLayer::RemoveStartPicture() { window_->RemoveStartPicture(); }
 
-void GuiLayer::CreateQuickStartButtons() {
-  // The button bar belongs to the quick-start module; until it is part of
-  // the program the lists stay filled for it and no bar is shown.
-}
+void GuiLayer::CreateQuickStartButtons() { Create_SchnellStartButtons(*window_); }
 
 void GuiLayer::RunEventLoop() {
   for (;;) {

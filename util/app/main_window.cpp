@@ -30,6 +30,7 @@
 #include "util/app/local_param_window.h"
 #include "util/app/main_menu.h"
 #include "util/app/quick_start_bar.h"
+#include "util/app/ssb_definition.h"
 #include "util/app/window_registry_rows.h"
 #include "util/app/workstation_home.h"
 
@@ -258,6 +259,8 @@ void GuiLayer::BuildMenu() {
   RegisterMenuFunction("Tonvera_Info", [](const std::optional<plat::Value>&) { Tonvera_Info(); });
   RegisterMenuFunction("JUV_Dummy_MemoEdit",
                        [](const std::optional<plat::Value>&) { (void)JUV_DUMMY_MEMOEDIT(); });
+  RegisterMenuFunction("JUV_SchnellstartButtons",
+                       [](const std::optional<plat::Value>&) { JUV_SchnellstartButtons(); });
   RegisterStartFunction("Tonvera_Info", [](const std::vector<std::string>&) { Tonvera_Info(); });
   // Started by name with the variables to edit; what was saved goes into
   // the local parameter file.

@@ -278,7 +278,18 @@ void GuiLayer::InitShortCuts() { window_->InitShortCuts(window_.get()); }
 
 void GuiLayer::RemoveStartPicture() { window_->RemoveStartPicture(); }
 
-void GuiLayer::CreateQuickStartButtons() { Create_SchnellStartButtons(*window_); }
+void GuiLayer::CreateQuickStartButtons() {
+  // The window manager gives a maximised window its size a moment after it
+  // shows; the bar is placed once, from the final height, so wait for it.
+  constexpr int kSettleSteps = 40;
+  const gui::Size desktop = gui::DesktopSize();
+  for (int i = 0; i < kSettleSteps && window_->frame_state() == gui::kFrameMaximized &&
+                  window_->size().height < desktop.height * 9 / 10;
+       ++i) {
+    gui::Pause(5);
+  }
+  Create_SchnellStartButtons(*window_);
+}
 
 void GuiLayer::RunEventLoop() {
   for (;;) {

@@ -77,16 +77,22 @@ TEST_F(SsbKonfigurationTest, NonNumbersProposeTheFirstMotifAndCandidate) {
 TEST_F(SsbKonfigurationTest, ModuleProposesItsMotifAndTheGridOverridesIt) {
   MakeMainWindow(1280);
   int motif_after_module = 0;
+  plat::Value preview_after_paging;
   WhenOpen<Form>(kRow, [&](Form& form) {
     Choose(form, 3);  // candidate 2
     WhenOpen<Form>(kRow, [&](Form& form) {
       motif_after_module = form.nAktMotivNummer;
-      Press(form.oSSB_Buttons[1][9]);  // motif 1020 on the first page of 5 x 10
-      Press(form.speichern);
+      Press(form.oButton_Weiter);
+      WhenOpen<Form>(kRow, [&](Form& form) {
+        preview_after_paging = form.preview->caption();
+        Press(form.oSSB_Buttons[4][9]);  // the last place of 1051 to 1100
+        Press(form.speichern);
+      });
     });
   });
-  EXPECT_EQ(JUV_SSB_Konfiguration(0.0, 0.0), (SsbChoice{1020, 2}));
+  EXPECT_EQ(JUV_SSB_Konfiguration(0.0, 0.0), (SsbChoice{1100, 2}));
   EXPECT_EQ(motif_after_module, 1088);
+  EXPECT_EQ(preview_after_paging.AsNumber(), 1088);  // paging keeps the choice
 
   // Choosing no button keeps the motif.
   WhenOpen<Form>(kRow, [&](Form& form) {

@@ -25,6 +25,7 @@
 #include "util/app/error_handler.h"
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
+#include "util/app/table_tool_windows.h"
 #include "util/app/user_admin.h"
 #include "util/texts/code_list_dialog.h"
 
@@ -87,6 +88,7 @@ void RegisterProgramFunctions() {
     return connected;
   });
 
+  RegisterTableToolWindows();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

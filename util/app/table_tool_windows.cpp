@@ -1,0 +1,51 @@
+#include "util/app/table_tool_windows.h"
+
+#include <optional>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
+#include "util/app/main_menu.h"
+#include "util/app/window_registry_rows.h"
+#include "util/tabletools/dbcopy_window.h"
+#include "util/tabletools/reindex_window.h"
+
+namespace juv {
+namespace {
+
+void ToFront(const void* window) {
+  // The registry holds the window's Dialog address.
+  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
+  dialog->SetFrameState(plat::gui::kFrameNormal);
+  dialog->Show();
+  dialog->ToFront();
+  (void)plat::gui::SetAppFocus(dialog);
+}
+
+}  // namespace
+
+void WIN_U_DBCOPY() {
+  (void)OpenRegisteredWindow("Win_U_DBCOPY", "WIN_U_DBCOPY",
+                             {.make =
+                                  [] {
+                                    plat::gui::Dialog* form = dbcopy::U_DBCOPY_Make();
+                                    return static_cast<const void*>(form);
+                                  },
+                              .to_front = ToFront});
+}
+
+void Win_U_REINDEX() {
+  (void)OpenRegisteredWindow("Win_U_REINDEX", "WIN_U_REINDEX",
+                             {.make =
+                                  [] {
+                                    plat::gui::Dialog* form = reindex::U_REINDEX_Make();
+                                    return static_cast<const void*>(form);
+                                  },
+                              .to_front = ToFront});
+}
+
+void RegisterTableToolWindows() {
+  RegisterMenuFunction("Win_U_DBCOPY", [](const std::optional<plat::Value>&) { WIN_U_DBCOPY(); });
+  RegisterMenuFunction("Win_U_REINDEX", [](const std::optional<plat::Value>&) { Win_U_REINDEX(); });
+}
+
+}  // namespace juv

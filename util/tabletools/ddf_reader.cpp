@@ -1,0 +1,245 @@
+#include "util/tabletools/ddf_reader.h"
+
+#include <optional>
+
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/sound.h"
+#include "platform/os/file_ops.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text_functions.h"
+#include "platform/xbase/transform.h"
+
+namespace juv::dbcopy {
+namespace {
+
+using plat::xbase::AllTrim;
+using plat::xbase::StrTran;
+using plat::xbase::Upper;
+
+void Error(std::vector<std::string> lines) {
+  MELDUNG({.lines = std::move(lines), .picture = kPictureError});
+}
+
+// The text from `from` up to the next `delimiter`; `from` moves behind it.
+// nullopt when no delimiter follows.
+std::optional<std::string> Cut(const std::string& text, size_t& from, std::string_view delimiter) {
+  const size_t end = text.find(delimiter, from);
+  if (end == std::string::npos) return std::nullopt;
+  std::string value = AllTrim(std::string_view(text).substr(from, end - from));
+  from = end + delimiter.size();
+  return value;
+}
+
+int Number(std::string_view text) {
+  const double value = plat::xbase::Val(text);
+  if (value > 1e6) return 1000000;
+  if (value < -1e6) return -1000000;
+  return static_cast<int>(value);
+}
+
+bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsNameChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+// 1 to `max` characters of A-Z, 0-9 and "_".
+bool IsName(std::string_view name, size_t max) {
+  if (name.empty() || name.size() > max) return false;
+  for (char c : name) {
+    if (!IsNameChar(c)) return false;
+  }
+  return true;
+}
+
+// The types the table engine creates for both engines.
+bool IsCreatableType(std::string_view type) {
+  return type == "C" || type == "N" || type == "F" || type == "D" || type == "L" || type == "M";
+}
+
+bool LengthFits(std::string_view type, int length) {
+  if (type == "C") return length >= 1 && length <= 254;
+  if (type == "N" || type == "F") return length >= 1 && length <= 19;
+  return true;  // D, L and M have a fixed width that the engine sets
+}
+
+bool DecimalsFit(std::string_view type, int length, int decimals) {
+  if (type == "N" || type == "F") return decimals >= 0 && decimals < length;
+  return true;
+}
+
+std::string Thousands(double n) { return plat::xbase::Transform(plat::Value(n), "@E 999,999"); }
+
+class Reader {
+ public:
+  Reader(const std::string& text, DdfDescription& out) : text_(text), out_(out) {}
+
+  bool Path() {
+    const size_t marker = text_.find("#PFAD#");
+    if (marker == std::string::npos) {
+      Error({"Fehler beim Einlesen der DDF-Datei!", "Kein #Pfad# - Eintrag!"});
+      return false;
+    }
+    size_t from = marker + 6;
+    std::optional<std::string> path = Cut(text_, from, "#");
+    if (!path) {
+      Error({"Fehler beim Einlesen der DDF-Datei!", "Kein Ende des #Pfad# - Eintrags gefunden!"});
+      return false;
+    }
+    if (path->empty() || path->back() != '\\') *path += '\\';
+    out_.cPfad = StrTran(*path, "%TONVERA%", PublicVars().Tonvera);
+    return true;
+  }
+
+  bool Fields() {
+    for (int n = 1; n <= kMaxDdfFields; ++n) {
+      const std::string marker = "#FELD" + std::to_string(n) + "#";
+      const size_t at = text_.find(marker);
+      if (at == std::string::npos) return true;
+      const std::string nr = "Feld Nr.: " + std::to_string(n);
+      size_t from = at + marker.size();
+      const std::optional<std::string> name = Cut(text_, from, "#");
+      if (!name) {
+        Error({"Fehler beim Einlesen der Feldnamen!", nr, "Kein Ende des Feldnamen gefunden!"});
+        return false;
+      }
+      const std::optional<std::string> type = Cut(text_, from, "#");
+      if (!type) {
+        Error({"Fehler beim Einlesen der Feldtypen!", nr, "Kein Ende des Feldtyps gefunden!"});
+        return false;
+      }
+      const std::optional<std::string> length = Cut(text_, from, "#");
+      if (!length) {
+        Error({"Fehler beim Einlesen der Feldlängen!", nr, "Kein Ende der Feldlänge gefunden!"});
+        return false;
+      }
+      const std::optional<std::string> decimals = Cut(text_, from, "##");
+      if (!decimals) {
+        Error({"Fehler beim Einlesen der Nachkommastellen!", nr});
+        return false;
+      }
+      DdfField field{*name, *type, Number(*length), Number(*decimals)};
+      if (!IsName(field.name, 10) || !IsLetter(field.name[0]) || HasField(field.name)) {
+        Error({"Fehler beim Einlesen der Feldnamen!", nr, "Ungültiger Wert: " + field.name});
+        return false;
+      }
+      if (!IsCreatableType(field.type)) {
+        Error({"Fehler beim Einlesen der Feldtypen!", nr, "Ungültiger Wert: " + field.type});
+        return false;
+      }
+      if (!LengthFits(field.type, field.length)) {
+        Error({"Fehler beim Einlesen der Feldlängen!", nr, "Ungültiger Wert: " + *length});
+        return false;
+      }
+      if (!DecimalsFit(field.type, field.length, field.decimals)) {
+        Error({"Fehler beim Einlesen der Nachkommastellen!", nr, "Ungültiger Wert: " + *decimals});
+        return false;
+      }
+      out_.aFelder.push_back(std::move(field));
+    }
+    return true;
+  }
+
+  bool Keys() {
+    for (int n = 1; n <= kMaxDdfKeys; ++n) {
+      const std::string marker = "#KEY" + std::to_string(n) + "#";
+      const size_t at = text_.find(marker);
+      if (at == std::string::npos) return true;
+      const std::string nr = "Key Nr.: " + std::to_string(n);
+      size_t from = at + marker.size();
+      const std::optional<std::string> name = Cut(text_, from, "#");
+      if (!name) {
+        Error({"Fehler beim Einlesen der Keynamen!", nr, "Kein Ende des Keynamen gefunden!"});
+        return false;
+      }
+      const std::optional<std::string> expression = Cut(text_, from, "#");
+      if (!expression) {
+        Error({"Fehler beim Einlesen der Keybeschreibungen!", nr,
+               "Kein Ende der Beschreibung gefunden!"});
+        return false;
+      }
+      // Key names become file names: nothing that leaves the folder.
+      if (!IsName(*name, 10) || HasKey(*name)) {
+        Error({"Fehler beim Einlesen der Keynamen!", nr, "Ungültiger Wert: " + *name});
+        return false;
+      }
+      out_.aKeys.push_back({*name, *expression});
+    }
+    return true;
+  }
+
+ private:
+  bool HasField(std::string_view name) const {
+    for (const DdfField& f : out_.aFelder) {
+      if (f.name == name) return true;
+    }
+    return false;
+  }
+  bool HasKey(std::string_view name) const {
+    for (const DdfKey& k : out_.aKeys) {
+      if (k.name == name) return true;
+    }
+    return false;
+  }
+
+  const std::string& text_;
+  DdfDescription& out_;
+};
+
+// The table name: the text between the last "\" and the first ".DDF".
+bool TableName(std::string_view file_name, DdfDescription& out) {
+  const std::string_view before = file_name.substr(0, file_name.find(".DDF"));
+  const size_t slash = before.rfind('\\');
+  if (slash == std::string_view::npos) {
+    Error({"Fehler beim Ermitteln des Zieldatei-Namens!", "Kein '\\'gefunden!"});
+    return false;
+  }
+  const std::string name(before.substr(slash + 1));
+  // The name becomes the table's file name, so it keeps to name characters.
+  if (!IsName(name, 6)) {
+    Error({"Fehlerhafter Zieldatei-Namen:", name});
+    return false;
+  }
+  out.cDatei = name;
+  return true;
+}
+
+}  // namespace
+
+bool READ_DDF(std::string_view file_name, DdfDescription& description, bool show_messages) {
+  description = {};
+  if (file_name.find(".DDF") == std::string_view::npos ||
+      file_name.find('*') != std::string_view::npos) {
+    if (show_messages) Error({"Ungültiger DDF-Datei-Name!"});
+    return false;
+  }
+  const std::string file = AllTrim(file_name);
+  if (!plat::os::FileExists(file)) {
+    if (show_messages) Error({"DDF-Datei nicht gefunden!"});
+    return false;
+  }
+  const double size = JUV_FILESIZE(file);
+  plat::os::OsResult<std::string> read = plat::os::ReadWholeFile(file);
+  if (!read.ok()) {
+    Error({"Fehler beim Öffnen der DDF-Datei!", "Fehler-Nummer: " + std::to_string(read.code())});
+    return false;
+  }
+  bool ok = true;
+  std::string text;
+  if (static_cast<double>(read->size()) < size) {
+    Error({"Fehler beim Einlesen der DDF-Datei!", "Größe: " + Thousands(size) + " Bytes",
+           "Gelesen: " + Thousands(static_cast<double>(read->size())) + " Bytes"});
+    ok = false;
+  } else {
+    text = Upper(*read);
+  }
+  Reader reader(text, description);
+  if (ok) ok = reader.Path();
+  // The name is derived even after a failure and may add its own message.
+  if (!TableName(file_name, description)) ok = false;
+  if (ok) ok = reader.Fields();
+  if (ok) ok = reader.Keys();
+  if (!ok) description = {};
+  return ok;
+}
+
+}  // namespace juv::dbcopy

@@ -1,0 +1,80 @@
+// Shows one table maintenance window with sample contents, to look at it
+// (scripts/screenshot.sh): "dbcopy" (a description loaded) or "reindex".
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "framework/access/table_registry.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/dialogs/gui_responder.h"
+#include "framework/dialogs/juv_dialog.h"
+#include "framework/input/qp_get.h"
+#include "framework/windows/standard_windows.h"
+#include "platform/gui/events.h"
+#include "platform/table/work_area.h"
+#include "util/tabletools/dbcopy_window.h"
+#include "util/tabletools/reindex_window.h"
+
+int main(int argc, char** argv) {
+  using namespace juv;
+  namespace fs = std::filesystem;
+  // A throwaway data root (F:) and workstation drive (C:).
+  char pattern[] = "/tmp/tabletools-demo-XXXXXX";
+  const fs::path root = mkdtemp(pattern);
+  fs::create_directories(root / "F" / "ALLGEM" / "DATEN");
+  fs::create_directories(root / "C" / "CLDDF");
+  fs::create_directories(root / "C" / "TEMP");
+  setenv("JUV_DRIVE_F", (root / "F").c_str(), 1);
+  setenv("JUV_DRIVE_C", (root / "C").c_str(), 1);
+  std::ofstream(root / "C" / "CLDDF" / "SMAT01.DDF")
+      << "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n"
+         "#FELD1#WERKNR#C#7#0##\r\n#FELD2#TITEL#C#60#0##\r\n#FELD3#DAUER#N#6#2##\r\n"
+         "#FELD4#ERFASST#D#8#0##\r\n#FELD5#NOTIZ#M#10#0##\r\n"
+         "#KEY1#SMAT01K1#WERKNR#\r\n#KEY2#SMAT01K2#UPPER(TITEL)+WERKNR#\r\n";
+  (void)plat::table::WorkArea::Create(
+      root / "C" / "TEMP" / "QUELLE.DBF",
+      {{"WERKNR", 'C', 7, 0}, {"TITEL", 'C', 40, 0}, {"DAUER", 'N', 6, 2}},
+      plat::table::TableEngine::kDbfNtx);
+
+  plat::gui::EnsureApplication();
+  PublicVars().Tonvera = "F:";
+  PublicVars().StdFontPoints = 7;
+  PublicVars().FixFontPoints = 8;
+  PublicVars().DeskTopSize = {1024, 720};
+  SetTableRegistry({{"SKUND", 3, R"(F:\ALLGEM\DATEN\)"},
+                    {"RKUND", 2, R"(F:\ALLGEM\DATEN\)"},
+                    {"SMAT01", 2, R"(F:\ALLGEM\DATEN\)"}});
+  GuiResponder responder;
+  ResponderScope scope(responder);
+  StandardWindows installed;
+  JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{1024, 690});
+  main.HostChildWindows();
+  main.SetTitle("Tonvera Utilities");
+  main.Create({.size_block = true, .main = true});
+  main.Show();
+  const std::string_view which = argc > 1 ? argv[1] : "dbcopy";
+  plat::gui::Dialog* window = nullptr;
+  if (which == "reindex") {
+    window = reindex::U_REINDEX_Make();
+  } else {
+    dbcopy::U_DBCOPY_JUVGetDialog* form = dbcopy::U_DBCOPY_Make();
+    form->rows[0].value = std::string(R"(C:\CLDDF\SMAT01.DDF)");
+    (void)dbcopy::Check_Input(*form, 1);
+    if (auto* input = dynamic_cast<QpGet*>(form->rows[0].control)) input->SetData();
+    window = form;
+  }
+  bool closed = false;
+  window->SetSlot(plat::gui::Slot::kClose,
+                  [&closed](const plat::Value&, const plat::Value&, plat::gui::Object*) {
+                    closed = true;
+                    return plat::Value();
+                  });
+  while (!closed) plat::gui::Dispatch(plat::gui::AppEvent());
+  window->Destroy();
+  fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,228 @@
+#include "util/tabletools/reindex_run.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/util/sound.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_dump.h"
+#include "util/tabletools/tabletools_test_fixture.h"
+
+namespace juv::reindex {
+namespace {
+
+using plat::Value;
+using plat::table::TableEngine;
+
+constexpr const char* kDaten = R"(F:\ALLGEM\DATEN\)";
+
+class AllReindexTest : public TableToolsTest {
+ protected:
+  void SetUp() override {
+    TableToolsTest::SetUp();
+    old_player_ = SetTonePlayer([](const Tone&) {});
+  }
+  void TearDown() override {
+    SetTonePlayer(old_player_);
+    TableToolsTest::TearDown();
+  }
+
+  static std::string Path(const std::string& file) { return kDaten + file; }
+
+  // A registered table NAME with `records` rows (NR "0001".., NAME) and the
+  // numbered NTX files on NR and UPPER(NAME).
+  void MakeRegistered(const std::string& name, int records, int keys,
+                      TableEngine engine = TableEngine::kDbfNtx) {
+    std::vector<std::vector<Value>> rows;
+    for (int i = records; i >= 1; --i) {
+      char nr[8];
+      std::snprintf(nr, sizeof nr, "%04d", i);
+      rows.push_back({Value(nr), Value("name " + std::to_string(i))});
+    }
+    MakeTable(Path(name + ".DBF"), {{"NR", 'C', 4, 0}, {"NAME", 'C', 20, 0}}, rows, engine);
+    const char* expressions[] = {"NR", "UPPER(NAME)", "NAME+NR"};
+    for (int k = 1; k <= keys && engine == TableEngine::kDbfNtx; ++k) {
+      MakeNtx(Path(name + ".DBF"), Path(name + "K" + std::to_string(k) + ".NTX"),
+              expressions[k - 1]);
+    }
+    registry_.push_back({name, engine == TableEngine::kDbfNtx ? keys : 0, kDaten});
+    SetTableRegistry(registry_);
+  }
+
+  // Appends records with the indexes closed: they miss the new keys.
+  void AppendBehindIndexes(const std::string& name, int from, int to,
+                           TableEngine engine = TableEngine::kDbfNtx) {
+    // FOXCDX would open the table's own CDX: it steps aside meanwhile.
+    const std::filesystem::path cdx = plat::os::HostPath(Path(name + ".CDX"));
+    const std::filesystem::path aside = cdx.string() + ".aside";
+    if (engine == TableEngine::kFoxCdx) std::filesystem::rename(cdx, aside);
+    auto area = OpenTable(Path(name + ".DBF"), {}, engine);
+    for (int i = from; i <= to; ++i) {
+      ASSERT_TRUE(area->AppendBlank().ok());
+      char nr[8];
+      std::snprintf(nr, sizeof nr, "%04d", i);
+      ASSERT_TRUE(area->Put(1, Value(nr)).ok());
+      ASSERT_TRUE(area->Put(2, Value("name " + std::to_string(i))).ok());
+    }
+    ASSERT_TRUE(area->Close().ok());
+    if (engine == TableEngine::kFoxCdx) std::filesystem::rename(aside, cdx);
+  }
+
+  // Every record 1..n is found by a seek of its number on order 1.
+  void ExpectAllFound(const std::string& name, int n, const std::vector<std::string>& indexes,
+                      TableEngine engine = TableEngine::kDbfNtx) {
+    std::vector<std::string> paths;
+    for (const std::string& i : indexes) paths.push_back(Path(i));
+    auto area = OpenTable(Path(name + ".DBF"), paths, engine);
+    ASSERT_NE(area, nullptr);
+    for (int i = 1; i <= n; ++i) {
+      char nr[8];
+      std::snprintf(nr, sizeof nr, "%04d", i);
+      plat::Result<bool> found = area->Seek(Value(nr));
+      ASSERT_TRUE(found.ok()) << found.status().message();
+      EXPECT_TRUE(*found) << name << " " << nr;
+    }
+  }
+
+  std::string Bytes(const std::string& file) {
+    plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(Path(file));
+    return bytes.ok() ? *bytes : "";
+  }
+
+  int Run(const ReindexHooks& hooks = {}) {
+    ReindexState state;
+    return All_Reindex(state, hooks);
+  }
+
+  std::vector<TableRegistryRow> registry_;
+  TonePlayer old_player_;
+};
+
+TEST_F(AllReindexTest, SkipsATableWithAMissingIndexFile) {
+  MakeRegistered("AAA", 5, 2);
+  MakeRegistered("BBB", 5, 3);
+  MakeRegistered("CCC", 5, 0);
+  std::filesystem::remove(plat::os::HostPath(Path("BBBK2.NTX")));
+  responder_.AnswerKey(13);  // Datei: BBBK2 nicht vorhanden!
+  responder_.AnswerKey(27);  // REINDEX abbrechen? ~Nein
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 2);
+  const std::vector<std::string> want = {"Datei: BBBK2 nicht vorhanden!",
+                                         "Datei konnte nicht eröffnet werden: BBB",
+                                         "...und wird übersprungen!",
+                                         "REINDEX abbrechen?",
+                                         "REINDEX beendet.",
+                                         "Es wurden 2 Dateien reindiziert."};
+  EXPECT_EQ(responder_.MessageLines(), want);
+  EXPECT_EQ(responder_.shown()[0].picture, kPictureNone);
+  EXPECT_EQ(Tables().Find("REINDEX_X"), nullptr);
+  EXPECT_EQ(HostNames("F/ALLGEM/DATEN"),
+            (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "AAAK2.NTX", "BBB.DBF", "BBBK1.NTX",
+                                      "BBBK3.NTX", "CCC.DBF"}));
+}
+
+TEST_F(AllReindexTest, RepairsStaleAndInterruptedIndexes) {
+  MakeRegistered("AAA", 50, 2);
+  AppendBehindIndexes("AAA", 51, 80);
+  MakeRegistered("BBB", 50, 2);
+  {
+    auto area = OpenTable(Path("BBB.DBF"), {Path("BBBK1.NTX"), Path("BBBK2.NTX")});
+    ASSERT_TRUE(area->OrderAt(1).index->MarkStale().ok());
+  }
+  AppendBehindIndexes("BBB", 51, 60);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(responder_.MessageLines().back(), "Es wurden 2 Dateien reindiziert.");
+  ExpectAllFound("AAA", 80, {"AAAK1.NTX", "AAAK2.NTX"});
+  ExpectAllFound("BBB", 60, {"BBBK1.NTX", "BBBK2.NTX"});
+}
+
+TEST_F(AllReindexTest, LeavesATableHeldElsewhereAlone) {
+  MakeRegistered("AAA", 5, 1);
+  AppendBehindIndexes("AAA", 6, 9);
+  const std::string before = Bytes("AAAK1.NTX");
+  auto held = OpenTable(Path("AAA.DBF"));
+  TestResponder responder(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(responder);
+  responder.AnswerKey(13);  // the open failure
+  responder.AnswerKey(27);
+  responder.AnswerKey(13);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(responder.MessageLines().back(), "Es wurden 0 Dateien reindiziert.");
+  EXPECT_EQ(Bytes("AAAK1.NTX"), before);
+}
+
+TEST_F(AllReindexTest, ReplacesLeftoverCopiesAndRefusesUnreadableIndexes) {
+  MakeRegistered("AAA", 5, 1);
+  MakeRegistered("BBB", 5, 1);
+  WriteFile(Path("AAAK1.NTX_NEU"), "left behind by a run that was cut short");
+  WriteFile(Path(".AAAK1.NTX_NEU.4711.1.tmp"), "cut short while copying");
+  WriteFile(Path("BBBK1.NTX"), "no index at all");
+  responder_.AnswerKey(13);  // Indexdatei nicht lesbar
+  responder_.AnswerKey(27);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_EQ(lines[0], "Indexdatei nicht lesbar:");
+  EXPECT_EQ(lines[1], Path("BBBK1.NTX"));
+  EXPECT_EQ(HostNames("F/ALLGEM/DATEN"),
+            (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "BBB.DBF", "BBBK1.NTX"}));
+  EXPECT_EQ(Bytes("BBBK1.NTX"), "no index at all");
+  ExpectAllFound("AAA", 5, {"AAAK1.NTX"});
+}
+
+TEST_F(AllReindexTest, RebuildsEveryTagOfACdxInstallation) {
+  oMainWindow().cADS_TableType = "CDX";
+  MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  {
+    auto area = OpenTable(Path("AAA.DBF"), {}, TableEngine::kFoxCdx);
+    for (const char* tag : {"NR", "NAME"}) {
+      plat::table::IndexCreateOptions options;
+      options.tag = tag;
+      options.key_expression = tag;
+      ASSERT_TRUE(area->CreateIndex(options).ok());
+    }
+  }
+  AppendBehindIndexes("AAA", 21, 30, TableEngine::kFoxCdx);
+  std::vector<std::string> keys;
+  ReindexHooks hooks;
+  ReindexState state;
+  hooks.show_statics = [&](std::string_view action) {
+    if (action == "DATEI") keys = state.aKeys;
+  };
+  responder_.AnswerKey(13);
+  EXPECT_EQ(All_Reindex(state, hooks), 1);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"NAME", "NR"}));
+  EXPECT_EQ(HostNames("F/ALLGEM/DATEN"), (std::vector<std::string>{"AAA.CDX", "AAA.DBF"}));
+  ExpectAllFound("AAA", 30, {}, TableEngine::kFoxCdx);
+}
+
+TEST_F(AllReindexTest, EscAsksOnceAfterTheTableInWork) {
+  MakeRegistered("AAA", 5, 1);
+  MakeRegistered("BBB", 5, 1);
+  int polls = 0;
+  ReindexHooks hooks;
+  hooks.esc_pressed = [&] { return ++polls == 1; };
+  responder_.AnswerKey(10);  // Exc-Taste gedrückt! REINDEX abbrechen? ~Ja
+  responder_.AnswerKey(13);
+  ReindexState state;
+  EXPECT_EQ(All_Reindex(state, hooks), 1);
+  EXPECT_EQ(polls, 1);
+  EXPECT_EQ(responder_.MessageLines().front(), "Exc-Taste gedrückt!");
+}
+
+TEST_F(AllReindexTest, EmptyRegistryRebuildsNothing) {
+  responder_.AnswerKey(13);
+  std::vector<std::string> actions;
+  ReindexHooks hooks;
+  hooks.show_statics = [&](std::string_view action) { actions.emplace_back(action); };
+  ReindexState state;
+  EXPECT_EQ(All_Reindex(state, hooks), 0);
+  EXPECT_EQ(actions, std::vector<std::string>{"INIT"});
+  EXPECT_EQ(responder_.MessageLines().back(), "Es wurden 0 Dateien reindiziert.");
+}
+
+}  // namespace
+}  // namespace juv::reindex

@@ -128,15 +128,21 @@ class ReindexKillTest : public TableToolsTest {
     return All_Reindex(state);
   }
 
-  // Checks the data folder after a run that may have been cut short.
+  // Checks the data folder after a run that may have been cut short. Bytes
+  // are compared first; only a file that differs from both the old and the
+  // rebuilt one is opened and walked.
   void CheckAfterKill(unsigned seed, int kill) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill));
     for (int t = 1; t <= kTables; ++t) {
       const fs::path dbf = daten_ / (TableName(t) + ".DBF");
-      EXPECT_EQ(DumpOf(dbf, {}), table_dumps_[t]) << dbf;
+      if (ReadBytes(dbf) != old_bytes_[dbf.filename().string()]) {
+        EXPECT_EQ(DumpOf(dbf, {}), table_dumps_[t]) << dbf;
+      }
       for (const fs::path& index : IndexFiles(t)) {
-        if (ReadBytes(index) == old_bytes_[index.filename().string()]) continue;
-        EXPECT_EQ(Walks(DumpOf(dbf, {index})), rebuilt_walks_[index.filename().string()]) << index;
+        const std::string bytes = ReadBytes(index);
+        const std::string name = index.filename().string();
+        if (bytes == old_bytes_[name] || bytes == rebuilt_bytes_[name]) continue;
+        EXPECT_EQ(Walks(DumpOf(dbf, {index})), rebuilt_walks_[name]) << index;
       }
     }
   }
@@ -145,6 +151,7 @@ class ReindexKillTest : public TableToolsTest {
   std::map<std::string, std::string> old_bytes_;
   std::map<int, std::string> table_dumps_;
   std::map<std::string, std::string> rebuilt_walks_;
+  std::map<std::string, std::string> rebuilt_bytes_;
   TonePlayer old_player_;
 };
 
@@ -166,6 +173,7 @@ TEST_F(ReindexKillTest, EveryIndexIsOldOrCompleteAfterAKill) {
                                     {root_ / "fixture" / index.filename()})))
           << "the fixture's index should be stale";
       rebuilt_walks_[index.filename().string()] = walks;
+      rebuilt_bytes_[index.filename().string()] = ReadBytes(index);
     }
   }
 

@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   } else {
     dbcopy::U_DBCOPY_JUVGetDialog* form = dbcopy::U_DBCOPY_Make();
     form->rows[0].value = std::string(R"(C:\CLDDF\SMAT01.DDF)");
-    (void)dbcopy::Check_Input(*form, 1);
     if (auto* input = dynamic_cast<QpGet*>(form->rows[0].control)) input->SetData();
+    (void)dbcopy::Check_Input(*form, 1);
     window = form;
   }
   bool closed = false;

@@ -49,7 +49,15 @@ constexpr char kCaseSensitive[] = "CASE SENSITIVE";
 
 int s(double design) { return SizeBlock(design); }
 
-std::string HintText(const std::string& file) {
+// The length a start value counts with: a number by its text form.
+int ValueLength(const Value& v) {
+  if (v.IsNumeric()) return static_cast<int>(plat::xbase::AllTrim(plat::xbase::Str(v.AsNumber())).size());
+  return static_cast<int>(v.AsString().size());
+}
+
+}  // namespace
+
+std::string ReadHintText(const std::string& file) {
   if (file.empty()) return std::string();
   const std::string path = PublicVars().Tonvera + R"(\Allgem\Hinweistexte\)" + file;
   if (!plat::os::FileExists(path)) {
@@ -65,14 +73,6 @@ std::string HintText(const std::string& file) {
   }
   return text;
 }
-
-// The length a start value counts with: a number by its text form.
-int ValueLength(const Value& v) {
-  if (v.IsNumeric()) return static_cast<int>(plat::xbase::AllTrim(plat::xbase::Str(v.AsNumber())).size());
-  return static_cast<int>(v.AsString().size());
-}
-
-}  // namespace
 
 JUV_DB_PreDialog::JUV_DB_PreDialog(Object* owner, const JuvDbPreArgs& args, std::string info)
     : JUVGetDialog(nullptr, owner, Point{0, 0}, Size{500, 200}),
@@ -366,7 +366,7 @@ void JUV_DB_PreDialog::Keyboard(int key) {
 }
 
 DbPreResult JUV_DB_PRE(const JuvDbPreArgs& args) {
-  const std::string info = HintText(args.cHinweisDatei);
+  const std::string info = ReadHintText(args.cHinweisDatei);
   JUVDialog* main = MainWindowObject();
   Object* caller = args.oCallWindow != nullptr
                        ? args.oCallWindow

@@ -71,6 +71,10 @@ struct DbPreResult {
 
 DbPreResult JUV_DB_PRE(const JuvDbPreArgs& args);
 
+// The text of a hint file in <data root>\Allgem\Hinweistexte\, lines joined
+// by CR LF; "" for no file name, or after the warning that it is missing.
+std::string ReadHintText(const std::string& file);
+
 class JUV_DB_PreDialog : public JUVGetDialog {
  public:
   JUV_DB_PreDialog(plat::gui::Object* owner, const JuvDbPreArgs& args, std::string info);

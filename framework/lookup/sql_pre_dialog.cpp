@@ -9,6 +9,7 @@
 #include "framework/dialogs/juv_factories.h"
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/lookup/juv_db_pre.h"
 #include "framework/lookup/lookup_sequence.h"
 #include "framework/lookup/stexte_auskunft.h"
 #include "framework/util/sql_text.h"
@@ -45,21 +46,6 @@ constexpr int kWindowIcon = 2;
 
 int s(double design) { return SizeBlock(design); }
 
-std::string HintText(const std::string& file) {
-  const std::string path = PublicVars().Tonvera + R"(\Allgem\Hinweistexte\)" + file;
-  if (!plat::os::FileExists(path)) {
-    MELDUNG({.lines = {"Achtung: Hinweisdatei existiert nicht:", path, "Bitte Service informieren!"},
-             .picture = kPictureWarning});
-    return std::string();
-  }
-  std::string text;
-  const std::vector<std::string> lines = JUV_READFILE(path);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += lines[i];
-  }
-  return text;
-}
 
 // The main window's signal tone: the configured tones, or the short
 // default signal.
@@ -376,7 +362,7 @@ std::vector<Value> SQL_PREFENSTER(const Value& title, const std::vector<SqlCrite
                                   const std::string& hint_file) {
   const std::string caption =
       " " + (title.IsChar() ? title.AsString() : std::string("SQL-Abfrage")) + " (Auto-Wildcard)";
-  const std::string info = HintText(hint_file.empty() ? kSqlHintFile : hint_file);
+  const std::string info = ReadHintText(hint_file.empty() ? kSqlHintFile : hint_file);
 
   JUVDialog* main = MainWindowObject();
   JUV_SQL_PreDialog dialog(main, rows, code_rows, max_hits, info);

@@ -80,21 +80,21 @@ void ForceFocus(Object* control) {
 
 }  // namespace
 
-CodeListDialog::CodeListDialog(const CodeListSpec& spec, Object* parent, Object* owner,
+CodeListDialog::CodeListDialog(const CodeListProfile& profile, Object* parent, Object* owner,
                                std::optional<Point> position, std::optional<Size> size)
     : JUVGetDialog(parent, owner, position, size, {}, false,
                    JUVDialogOptions{.lAutoPosition_Faecherung = true}),
-      editor(spec),
-      yStartPos(spec.y_start),
-      nFensterBreite(spec.width),
-      spec_(spec) {
+      editor(profile),
+      yStartPos(profile.y_start),
+      nFensterBreite(profile.width),
+      profile_(profile) {
   SetWin_Y_Size_Auto = true;
   EditMode = "READ";
   editor.owner = this;
   Check_Is_Changed = [this] { return Geaendert(); };
   Dlg_Save = [this] { return Speichern_Save(Value("NOINPUT!")); };
   // Without the change right the editor opens for reading.
-  editor.lJUV_ReadOnly = !Zugangsberechtigung(spec.change_right, Value(false));
+  editor.lJUV_ReadOnly = !Zugangsberechtigung(profile.change_right, Value(false));
   lJUV_ReadOnly = editor.lJUV_ReadOnly;
 }
 
@@ -107,12 +107,12 @@ void CodeListDialog::Create() {
   Def_Buttons();
   InitShortCuts(this);
   const int inner_top = cargo.at(2).y.IsNumeric() ? static_cast<int>(cargo.at(2).y.AsNumber()) : 0;
-  JUV_FRAME_DRAW(drawing_area(), 3, 15, nFensterBreite - (spec_.memo ? 10 : 11), yStartPos + 19,
+  JUV_FRAME_DRAW(drawing_area(), 3, 15, nFensterBreite - (profile_.memo ? 10 : 11), yStartPos + 19,
                  1);
   JUV_FRAME_DRAW(drawing_area(), 3, 15, nFensterBreite - 11, inner_top + 19, 1);
   // The write alias stands on no record until an edit begins.
-  if (plat::table::WorkArea* write = plat::table::CurrentTableContext().Find(spec_.write_alias)) {
-    (void)plat::table::CurrentTableContext().Select(spec_.write_alias);
+  if (plat::table::WorkArea* write = plat::table::CurrentTableContext().Find(profile_.write_alias)) {
+    (void)plat::table::CurrentTableContext().Select(profile_.write_alias);
     (void)write->SetOrder(1);
     (void)write->GoBottom();
     (void)write->Skip(1);
@@ -123,7 +123,7 @@ void CodeListDialog::Create() {
 }
 
 void CodeListDialog::Def_Eingabe() {
-  const bool memo = spec_.memo;
+  const bool memo = profile_.memo;
   const std::string tip_kind = "Eingabe Kennzeichen-Art  ( F2: Neuanlage; F3: Suchen )";
   const std::string tip_code = "Eingabe Kennzeichen  ( F2: Neuanlage; F3: Suchen )";
   const std::string tip_text = "Eingabe Bezeichnung";
@@ -175,7 +175,7 @@ void CodeListDialog::Def_Eingabe() {
       new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(310), SizeBlock(y1 + 21)},
                        {SizeBlock(290), SizeBlock(kRowHeight * 1.5)});
   heading->options = plat::gui::kTextRight;
-  heading->SetCaption(Value(std::string(spec_.heading)));
+  heading->SetCaption(Value(std::string(profile_.heading)));
   heading->Create();
   heading->SetColorFG(plat::gui::kColorDarkRed);
   (void)heading->SetFontCompoundName(heading_font);
@@ -269,7 +269,7 @@ void CodeListDialog::JUV_Enable() {
   for (int n = 1; n <= 5; ++n) {
     Object* control = Control(n);
     if (control == nullptr) continue;
-    if (n == 5 && spec_.memo) {
+    if (n == 5 && profile_.memo) {
       // The memo stays scrollable; only its editability follows the mode.
       if (auto* memo = dynamic_cast<plat::gui::MultiLineEdit*>(control)) {
         memo->SetEditable(e.memo_editable);
@@ -376,7 +376,7 @@ void CodeListDialog::Keyboard(int key) {
   using namespace plat::gui;
   Object* focus = AppFocus();
   const auto has_focus = [&](int row) { return Control(row) != nullptr && focus == Control(row); };
-  if (spec_.save_key && key == kKeyCtrlReturn && editor.EditMode == "WRITE") {
+  if (profile_.save_key && key == kKeyCtrlReturn && editor.EditMode == "WRITE") {
     // Not a text: the save question is asked.
     (void)Speichern_Save(Value(0));
     return;
@@ -398,7 +398,7 @@ void CodeListDialog::Keyboard(int key) {
   for (const auto& [code_key, action] : kCodeKeys) {
     if (key != code_key || editor.EditMode != "READ") continue;
     TakeRows();
-    if (LESEN(spec_.read_alias, 1, Value("000" + plat::xbase::PadR(editor.row(1), 3)))) {
+    if (LESEN(profile_.read_alias, 1, Value("000" + plat::xbase::PadR(editor.row(1), 3)))) {
       Move(action, "KZ");
       return;
     }
@@ -410,7 +410,7 @@ void CodeListDialog::Keyboard(int key) {
 
 STEXTE_JUVGetDialog::STEXTE_JUVGetDialog(Object* parent, Object* owner,
                                          std::optional<Point> position, std::optional<Size> size)
-    : CodeListDialog(StexteSpec(), parent, owner, position, size) {
+    : CodeListDialog(StexteProfile(), parent, owner, position, size) {
   cPrinterPath = oMainWindow().JUV_Local_Home + R"(LOCAX\STEXTE)";
   cFRMPath = PublicVars().Tonvera + R"(\ALLGEM\FRM\LOCAX\STEXTE)";
   cFRM_Maske = "Kennzeichen_*.lst";
@@ -472,7 +472,7 @@ void STEXTE_JUVGetDialog::STEXTE_Export() {
 void STEXTE_JUVGetDialog::STEXTE_Import() {
   ImportOptions options;
   options.owner = this;
-  options.locked_kinds = spec_.locked_kinds;
+  options.locked_kinds = profile_.locked_kinds;
   options.permitted = &editor.lBerechtigung;
   juv::STEXTE_Import(options);
 }
@@ -494,7 +494,7 @@ void STEXTE_JUVGetDialog::Druck_Fenster(bool enable) {
 
 SMEMO_JUVGetDialog::SMEMO_JUVGetDialog(Object* parent, Object* owner,
                                        std::optional<Point> position, std::optional<Size> size)
-    : CodeListDialog(SmemoSpec(), parent, owner, position, size) {}
+    : CodeListDialog(SmemoProfile(), parent, owner, position, size) {}
 
 void SMEMO_JUVGetDialog::Def_Buttons() {
   RowButton(1, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "ART"); }, kBrowse);
@@ -546,14 +546,14 @@ void SMEMO_JUVGetDialog::Memo_Window() {
 
 // ---- window functions ------------------------------------------------------
 
-CodeListDialog* OpenCodeListEditor(const CodeListSpec& spec) {
-  const Size size{SizeBlock(spec.width), SizeBlock(spec.height)};
-  for (size_t i = 0; i < spec.module_checks.size(); ++i) {
+CodeListDialog* OpenCodeListEditor(const CodeListProfile& profile) {
+  const Size size{SizeBlock(profile.width), SizeBlock(profile.height)};
+  for (size_t i = 0; i < profile.module_checks.size(); ++i) {
     // The first check says it shows its refusal; the second relies on the default.
-    if (!Zugangsberechtigung(spec.module_checks[i], i == 0 ? Value(true) : Value())) return nullptr;
+    if (!Zugangsberechtigung(profile.module_checks[i], i == 0 ? Value(true) : Value())) return nullptr;
   }
-  Ampel("ROT", spec.light_text);
-  const std::string name(spec.registry_row);
+  Ampel("ROT", profile.light_text);
+  const std::string name(profile.registry_row);
   int WinIndex = 0;
   const WindowRow* row = nullptr;
   const std::vector<WindowRow> rows = aJUVWindows();
@@ -581,7 +581,7 @@ CodeListDialog* OpenCodeListEditor(const CodeListSpec& spec) {
   }
   if (!OEFFNEN(name)) {
     MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster '" +
-                           std::string(spec.function_name) + "'",
+                           std::string(profile.function_name) + "'",
                        "ist gescheitert!", "Bitte versuchen Sie es später noch einmal!"},
              .picture = kPictureError});
     Ampel("GRÜN");
@@ -591,7 +591,7 @@ CodeListDialog* OpenCodeListEditor(const CodeListSpec& spec) {
   JUVDialog* main = MainWindowObject();
   Object* parent = main != nullptr ? main->drawing_area() : nullptr;
   CodeListDialog* form = nullptr;
-  if (spec.memo) {
+  if (profile.memo) {
     form = new SMEMO_JUVGetDialog(parent, nullptr, std::nullopt, size);
   } else {
     form = new STEXTE_JUVGetDialog(parent, nullptr, std::nullopt, size);
@@ -599,7 +599,7 @@ CodeListDialog* OpenCodeListEditor(const CodeListSpec& spec) {
   Made().push_back(form);
   (void)SetWindowObject(name, static_cast<plat::gui::Dialog*>(form));
   form->SetIcon(main != nullptr ? main->icon() : plat::gui::kPictureWindowIcon);
-  form->SetTitle(std::string(spec.title));
+  form->SetTitle(std::string(profile.title));
   form->SetSlot(plat::gui::Slot::kClose, [WinIndex, name](const Value&, const Value&, Object*) {
     (void)JUV_WIN_CLOSE(WinIndex, name);
     return Value();
@@ -622,7 +622,7 @@ void ReleaseClosedCodeListEditors() {
   }
 }
 
-void WIN_STEXTE() { (void)OpenCodeListEditor(StexteSpec()); }
-void WIN_SMEMO() { (void)OpenCodeListEditor(SmemoSpec()); }
+void WIN_STEXTE() { (void)OpenCodeListEditor(StexteProfile()); }
+void WIN_SMEMO() { (void)OpenCodeListEditor(SmemoProfile()); }
 
 }  // namespace juv

@@ -24,7 +24,7 @@ namespace juv {
 
 class CodeListDialog : public JUVGetDialog {
  public:
-  CodeListDialog(const CodeListSpec& spec, plat::gui::Object* parent, plat::gui::Object* owner,
+  CodeListDialog(const CodeListProfile& profile, plat::gui::Object* parent, plat::gui::Object* owner,
                  std::optional<plat::gui::Point> position, std::optional<plat::gui::Size> size);
   ~CodeListDialog() override;
 
@@ -59,7 +59,7 @@ class CodeListDialog : public JUVGetDialog {
   int nFensterBreite = 610;
 
  protected:
-  const CodeListSpec& spec_;
+  const CodeListProfile& profile_;
   void Def_Eingabe();
   virtual void Def_Buttons() = 0;
   // Adds a button of a button row (column c of the row on `field_row`).
@@ -109,8 +109,8 @@ class SMEMO_JUVGetDialog : public CodeListDialog {
 // "~5 Standard-MEMOs": one window each, brought to the front when open.
 void WIN_STEXTE();
 void WIN_SMEMO();
-// The open editor of a spec, or null.
-CodeListDialog* OpenCodeListEditor(const CodeListSpec& spec);
+// The open editor of a profile, or null.
+CodeListDialog* OpenCodeListEditor(const CodeListProfile& profile);
 // Deletes the objects of editors closed meanwhile.
 void ReleaseClosedCodeListEditors();
 

@@ -87,7 +87,7 @@ class DialogTest : public CodeListTest {
 
   CodeListDialog* OpenTexts() {
     MakeStexte(StexteRows());
-    CodeListDialog* form = OpenCodeListEditor(StexteSpec());
+    CodeListDialog* form = OpenCodeListEditor(StexteProfile());
     Drain();
     return form;
   }
@@ -97,7 +97,7 @@ TEST_F(DialogTest, SecondCallBringsTheOpenWindowBack) {
   CodeListDialog* form = OpenTexts();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->title(), " Standardtexte (STEXTE) 2.02");
-  EXPECT_EQ(OpenCodeListEditor(StexteSpec()), form);
+  EXPECT_EQ(OpenCodeListEditor(StexteProfile()), form);
   const std::optional<WindowRow> row = FindWindow("Win_STEXTE");
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->window, static_cast<const void*>(static_cast<gui::Dialog*>(form)));
@@ -108,12 +108,12 @@ TEST_F(DialogTest, SecondCallBringsTheOpenWindowBack) {
 
 TEST_F(DialogTest, MissingRowAndMissingTablesAreReported) {
   InitWindowRegistry(kUtilitiesWindowRegistry);
-  EXPECT_EQ(OpenCodeListEditor(StexteSpec()), nullptr);
+  EXPECT_EQ(OpenCodeListEditor(StexteProfile()), nullptr);
   EXPECT_EQ(LastBox(), "Fenster Win_STEXTE ist noch nicht definiert!");
   ASSERT_TRUE(RegisterWindow("Win_SMEMO", {{"SMEMO ALIAS SMEMO_S", "SHARED"},
                                            {"SMEMO ALIAS SMEMO", "READONLY"}})
                   .ok());
-  EXPECT_EQ(OpenCodeListEditor(SmemoSpec()), nullptr);  // no SMEMO.DBF
+  EXPECT_EQ(OpenCodeListEditor(SmemoProfile()), nullptr);  // no SMEMO.DBF
   EXPECT_EQ(LastBox(),
             "Das Öffnen der Dateien für das Fenster 'WIN_SMEMO'|ist gescheitert!|Bitte versuchen "
             "Sie es später noch einmal!");
@@ -211,7 +211,7 @@ TEST_F(DialogTest, KindMoveLoadsTheKindThroughThePostedEnter) {
 TEST_F(DialogTest, MemoEditorHasItsOwnButtonsAndMemoField) {
   MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
              Row("MTT", "B_D", "Betreff", "Zeile 1")});
-  CodeListDialog* form = OpenCodeListEditor(SmemoSpec());
+  CodeListDialog* form = OpenCodeListEditor(SmemoProfile());
   Drain();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->JUV_PushButtons.size(), 21u);
@@ -230,7 +230,7 @@ TEST_F(DialogTest, MemoEditorHasItsOwnButtonsAndMemoField) {
 TEST_F(DialogTest, MemoWindowChangesTheMemoOnlyWhileACodeIsEdited) {
   MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
              Row("MTT", "B_D", "Betreff", "Zeile 1")});
-  auto* form = dynamic_cast<SMEMO_JUVGetDialog*>(OpenCodeListEditor(SmemoSpec()));
+  auto* form = dynamic_cast<SMEMO_JUVGetDialog*>(OpenCodeListEditor(SmemoProfile()));
   ASSERT_NE(form, nullptr);
   TypeAndLeave(form, 1, "MTT");
   std::vector<CodeListMemoArgs> shown;

@@ -41,10 +41,10 @@ std::string ArgumentText(const plat::Value& v) {
 
 }  // namespace
 
-CodeListEditor::CodeListEditor(const CodeListSpec& spec) : spec_(spec) { ClearRows(); }
+CodeListEditor::CodeListEditor(const CodeListProfile& profile) : profile_(profile) { ClearRows(); }
 
 int CodeListEditor::FieldWidth(std::string_view field) const {
-  plat::table::WorkArea* area = Area(spec_.read_alias);
+  plat::table::WorkArea* area = Area(profile_.read_alias);
   if (area == nullptr) return 0;
   const std::optional<int> pos = area->FieldPosition(field);
   if (!pos) return 0;
@@ -58,15 +58,15 @@ int CodeListEditor::RowWidth(int n) const {
       return kCodeWidth;
     case 2:
     case 4:
-      return spec_.fixed_text_width > 0 ? spec_.fixed_text_width : FieldWidth("BEZ");
+      return profile_.fixed_text_width > 0 ? profile_.fixed_text_width : FieldWidth("BEZ");
     default:
-      return spec_.memo ? 0 : FieldWidth("BEZ2");
+      return profile_.memo ? 0 : FieldWidth("BEZ2");
   }
 }
 
 int CodeListEditor::RowDisplayLength(int n) const {
   if (n == 2 || n == 4) return std::min(RowWidth(n), kMaxShownColumns);
-  if (n == 5 && !spec_.memo) return 70;
+  if (n == 5 && !profile_.memo) return 70;
   return RowWidth(n);
 }
 
@@ -84,8 +84,8 @@ unsigned long CodeListEditor::RecNo(std::string_view alias) const {
 }
 
 bool CodeListEditor::IsLocked(const std::string& kind) const {
-  return std::find(spec_.locked_kinds.begin(), spec_.locked_kinds.end(), Kind(kind)) !=
-         spec_.locked_kinds.end();
+  return std::find(profile_.locked_kinds.begin(), profile_.locked_kinds.end(), Kind(kind)) !=
+         profile_.locked_kinds.end();
 }
 
 void CodeListEditor::Message(std::vector<std::string> lines, int picture) {
@@ -106,7 +106,7 @@ void CodeListEditor::ClearRows() {
 void CodeListEditor::BlankCodeRows() {
   row(3) = std::string(kCodeWidth, ' ');
   row(4) = std::string(static_cast<size_t>(RowWidth(4)), ' ');
-  row(5) = spec_.memo ? std::string() : std::string(static_cast<size_t>(RowWidth(5)), ' ');
+  row(5) = profile_.memo ? std::string() : std::string(static_cast<size_t>(RowWidth(5)), ' ');
 }
 
 CodeListShow CodeListEditor::Fill_Cargo(std::string_view action, const plat::Value& recno_value) {
@@ -114,9 +114,9 @@ CodeListShow CodeListEditor::Fill_Cargo(std::string_view action, const plat::Val
   if (action.empty()) ProgramError("Programmfehler Fill_Cargo: cAction undefiniert - Abbruch!");
   const unsigned long recno =
       recno_value.IsNumeric() ? static_cast<unsigned long>(recno_value.AsNumber()) : 0;
-  plat::table::WorkArea* area = Area(spec_.read_alias);
+  plat::table::WorkArea* area = Area(profile_.read_alias);
   const auto go = [&] {
-    (void)plat::table::CurrentTableContext().Select(spec_.read_alias);
+    (void)plat::table::CurrentTableContext().Select(profile_.read_alias);
     if (area != nullptr) (void)area->Goto(static_cast<plat::table::RecNo>(recno));
   };
   const auto width = [this](int n, const std::string& v) {
@@ -127,33 +127,33 @@ CodeListShow CodeListEditor::Fill_Cargo(std::string_view action, const plat::Val
     service_text.clear();
   } else if (action == "ART") {
     go();
-    if (ReadText(spec_.read_alias, "ART") != kHeadKind) {
+    if (ReadText(profile_.read_alias, "ART") != kHeadKind) {
       ProgramError("Programmfehler Fill_Cargo/ART: " + plat::xbase::Str(recno, 10) + " Abbruch!");
     }
-    row(1) = Kind(ReadText(spec_.read_alias, "KZ"));
-    row(2) = width(2, ReadText(spec_.read_alias, "BEZ"));
-    (void)LESEN(spec_.read_alias, 1, plat::Value(row(1)));
-    if (area != nullptr && !area->eof() && ReadText(spec_.read_alias, "ART") == row(1)) {
-      row(3) = Kind(ReadText(spec_.read_alias, "KZ"));
-      row(4) = width(4, ReadText(spec_.read_alias, "BEZ"));
-      row(5) = width(5, ReadText(spec_.read_alias, SecondField()));
-      if (spec_.focus_after_fill) show.focus_row = 3;
+    row(1) = Kind(ReadText(profile_.read_alias, "KZ"));
+    row(2) = width(2, ReadText(profile_.read_alias, "BEZ"));
+    (void)LESEN(profile_.read_alias, 1, plat::Value(row(1)));
+    if (area != nullptr && !area->eof() && ReadText(profile_.read_alias, "ART") == row(1)) {
+      row(3) = Kind(ReadText(profile_.read_alias, "KZ"));
+      row(4) = width(4, ReadText(profile_.read_alias, "BEZ"));
+      row(5) = width(5, ReadText(profile_.read_alias, SecondField()));
+      if (profile_.focus_after_fill) show.focus_row = 3;
     } else {
       BlankCodeRows();
     }
     service_text = IsLocked(row(1)) ? "[Service-Only-Kennzeichen]" : "";
   } else if (action == "KZ") {
     go();
-    if (ReadText(spec_.read_alias, "ART") != Kind(row(1))) {
-      if (!spec_.clear_on_foreign_code) {
+    if (ReadText(profile_.read_alias, "ART") != Kind(row(1))) {
+      if (!profile_.clear_on_foreign_code) {
         ProgramError("Programmfehler Fill_Cargo/KZ: " + plat::xbase::Str(recno, 10) + " Abbruch!");
       }
       show = Fill_Cargo("CLEAR", plat::Value(0));
       show.focus_row = 1;
     } else {
-      row(3) = Kind(ReadText(spec_.read_alias, "KZ"));
-      row(4) = width(4, ReadText(spec_.read_alias, "BEZ"));
-      row(5) = width(5, ReadText(spec_.read_alias, SecondField()));
+      row(3) = Kind(ReadText(profile_.read_alias, "KZ"));
+      row(4) = width(4, ReadText(profile_.read_alias, "BEZ"));
+      row(5) = width(5, ReadText(profile_.read_alias, SecondField()));
     }
   } else {
     ProgramError("Programmfehler Fill_Cargo/cAction: " + std::string(action) + " Abbruch!");
@@ -165,7 +165,7 @@ CodeListEnabling CodeListEditor::JUV_Enable() {
   CodeListEnabling e;
   if (EditMode == "READ") {
     e.fields[0] = true;
-    e.fields[2] = LESEN(spec_.read_alias, 1, plat::Value(std::string(kHeadKind) + Kind(row(1))));
+    e.fields[2] = LESEN(profile_.read_alias, 1, plat::Value(std::string(kHeadKind) + Kind(row(1))));
     e.mask_flag = 1;
   } else if (EditMode == "WRITE" && WriteMode == "ART") {
     e.fields[1] = true;
@@ -194,8 +194,8 @@ CodeListShow CodeListEditor::Check_Input(int field, bool closing) {
       fill.status = "";
       return fill;
     }
-    if (LESEN(spec_.read_alias, 1, plat::Value(head_key))) {
-      const unsigned long recno = RecNo(spec_.read_alias);
+    if (LESEN(profile_.read_alias, 1, plat::Value(head_key))) {
+      const unsigned long recno = RecNo(profile_.read_alias);
       if (IsLocked(kind) && !lBerechtigung) {
         const int key = MELDUNG(
             {.lines = {"Diese Kennzeichen-Art darf nur durch den Service verändert werden:", kind,
@@ -221,24 +221,24 @@ CodeListShow CodeListEditor::Check_Input(int field, bool closing) {
   if (field == 3) {
     const std::string code = Kind(row(3));
     bool blank_branch = AllTrim(code).empty();
-    if (blank_branch && spec_.memo) {
+    if (blank_branch && profile_.memo) {
       // A memo may have the blank code; only without one the kind is shown.
-      blank_branch = !LESEN(spec_.read_alias, 1, plat::Value(kind + code));
+      blank_branch = !LESEN(profile_.read_alias, 1, plat::Value(kind + code));
     }
     if (blank_branch) {
       CodeListShow fill =
-          LESEN(spec_.read_alias, 1, plat::Value(head_key))
-              ? Fill_Cargo("ART", plat::Value(static_cast<double>(RecNo(spec_.read_alias))))
+          LESEN(profile_.read_alias, 1, plat::Value(head_key))
+              ? Fill_Cargo("ART", plat::Value(static_cast<double>(RecNo(profile_.read_alias))))
               : Fill_Cargo("CLEAR", plat::Value(0));
       fill.status = "";
       return fill;
     }
-    if (!LESEN(spec_.read_alias, 1, plat::Value(kind + code))) {
+    if (!LESEN(profile_.read_alias, 1, plat::Value(kind + code))) {
       show.status = "Kennzeichen nicht angelegt: " + code;
       return show;
     }
     CodeListShow fill =
-        Fill_Cargo("KZ", plat::Value(static_cast<double>(RecNo(spec_.read_alias))));
+        Fill_Cargo("KZ", plat::Value(static_cast<double>(RecNo(profile_.read_alias))));
     fill.status = "";
     return fill;
   }
@@ -254,17 +254,17 @@ CodeListShow CodeListEditor::Move(const plat::Value& action_value, const plat::V
     return show;
   }
   const std::string action = IsText(action_value) ? action_value.AsString() : std::string();
-  plat::table::WorkArea* area = Area(spec_.read_alias);
+  plat::table::WorkArea* area = Area(profile_.read_alias);
   if (area == nullptr) return show;
   const auto seek = [this](const std::string& key) {
-    (void)LESEN(spec_.read_alias, 1, plat::Value(key));
+    (void)LESEN(profile_.read_alias, 1, plat::Value(key));
   };
-  const auto art = [this] { return ReadText(spec_.read_alias, "ART"); };
+  const auto art = [this] { return ReadText(profile_.read_alias, "ART"); };
   const std::string k = Kind(row(1));
-  const std::string first_kind = spec_.head_000_record ? "000000" : "000   ";
+  const std::string first_kind = profile_.head_000_record ? "000000" : "000   ";
   const auto seek_first_kind = [&] {
     seek(first_kind);
-    if (spec_.head_000_record) (void)area->Skip(1);
+    if (profile_.head_000_record) (void)area->Skip(1);
   };
   if (what == "ART") {
     if (action == "ANFANG") {
@@ -282,17 +282,17 @@ CodeListShow CodeListEditor::Move(const plat::Value& action_value, const plat::V
       (void)area->SetOrder(1);
       (void)area->Skip(-1);
       const bool past_first = art() != kHeadKind || area->bof() ||
-                              (spec_.head_000_record && ReadText(spec_.read_alias, "KZ") == kHeadKind);
+                              (profile_.head_000_record && ReadText(profile_.read_alias, "KZ") == kHeadKind);
       if (past_first) {
         Message({"Dateianfang erreicht!"}, kPictureInfo);
-        if (spec_.head_000_record) {
+        if (profile_.head_000_record) {
           seek_first_kind();
         } else {
           seek(std::string(kHeadKind) + k);
         }
       }
     } else if (action == "ENDE") {
-      seek(std::string(kHeadKind) + std::string(spec_.sentinel));
+      seek(std::string(kHeadKind) + std::string(profile_.sentinel));
       (void)area->Skip(-1);
     } else {
       Message({"Action nicht definiert:" + ArgumentText(action_value)},
@@ -300,7 +300,7 @@ CodeListShow CodeListEditor::Move(const plat::Value& action_value, const plat::V
       return show;
     }
     // The kind field's own check loads the kind, as if the user typed Enter.
-    row(1) = Kind(ReadText(spec_.read_alias, "KZ"));
+    row(1) = Kind(ReadText(profile_.read_alias, "KZ"));
     show.focus_row = 1;
     show.post_enter_row = 1;
     return show;
@@ -329,7 +329,7 @@ CodeListShow CodeListEditor::Move(const plat::Value& action_value, const plat::V
       seek(k + c);
     }
   } else if (action == "ENDE") {
-    seek(k + std::string(spec_.sentinel));
+    seek(k + std::string(profile_.sentinel));
     (void)area->Skip(-1);
     if (art() != k) {
       Message({"Keine Kennzeichen angelegt!"}, kPictureError);
@@ -341,8 +341,8 @@ CodeListShow CodeListEditor::Move(const plat::Value& action_value, const plat::V
     return show;
   }
   if (art() == k) {
-    row(3) = Kind(ReadText(spec_.read_alias, "KZ"));
-    show = Fill_Cargo("KZ", plat::Value(static_cast<double>(RecNo(spec_.read_alias))));
+    row(3) = Kind(ReadText(profile_.read_alias, "KZ"));
+    show = Fill_Cargo("KZ", plat::Value(static_cast<double>(RecNo(profile_.read_alias))));
     show.focus_row = 3;
   }
   return show;
@@ -351,19 +351,19 @@ CodeListShow CodeListEditor::Move(const plat::Value& action_value, const plat::V
 int CodeListEditor::Auswahl(const plat::Value& index_value, CodeListShow* show) {
   const int index = index_value.IsNumeric() ? static_cast<int>(index_value.AsNumber()) : 999;
   if (index != 1 && index != 3) {
-    MELDUNG({.lines = {"Falscher Aufruf " + MethodName(spec_, "Auswahl") + "!",
+    MELDUNG({.lines = {"Falscher Aufruf " + MethodName(profile_, "Auswahl") + "!",
                        "nIndex = " + plat::xbase::Str(index, 3), "Programm wird abgebrochen!"},
              .picture = kPictureError});
     APPQUIT();
   }
   const std::string kind = index == 1 ? std::string(kHeadKind) : Kind(row(1));
-  const int recno = spec_.memo ? SMEMO_AUSKUNFT_SEAM(kind, row(index), owner)
+  const int recno = profile_.memo ? SMEMO_AUSKUNFT_SEAM(kind, row(index), owner)
                                : STEXTE_AUSKUNFT_SEAM(kind, row(index), owner);
   if (recno != 0) {
-    (void)plat::table::CurrentTableContext().Select(spec_.read_alias);
-    plat::table::WorkArea* area = Area(spec_.read_alias);
+    (void)plat::table::CurrentTableContext().Select(profile_.read_alias);
+    plat::table::WorkArea* area = Area(profile_.read_alias);
     if (area != nullptr) (void)area->Goto(static_cast<plat::table::RecNo>(recno));
-    row(index) = Kind(ReadText(spec_.read_alias, "KZ"));
+    row(index) = Kind(ReadText(profile_.read_alias, "KZ"));
     CodeListShow checked = Check_Input(index);
     if (show != nullptr) *show = checked;
   }
@@ -372,8 +372,8 @@ int CodeListEditor::Auswahl(const plat::Value& index_value, CodeListShow* show) 
 
 CodeListShow CodeListEditor::Undo() {
   CodeListShow show;
-  plat::table::WorkArea* write = Area(spec_.write_alias);
-  (void)plat::table::CurrentTableContext().Select(spec_.write_alias);
+  plat::table::WorkArea* write = Area(profile_.write_alias);
+  (void)plat::table::CurrentTableContext().Select(profile_.write_alias);
   EditMode = "READ";
   if (write != nullptr && appended_recno_ != 0 && write->recno() == appended_recno_) {
     // A record this edit appended holds no texts yet: it goes again, so no
@@ -390,24 +390,24 @@ CodeListShow CodeListEditor::Undo() {
     return show;
   }
   if (write != nullptr) (void)write->Unlock();
-  show = Fill_Cargo(WriteMode, plat::Value(static_cast<double>(RecNo(spec_.write_alias))));
+  show = Fill_Cargo(WriteMode, plat::Value(static_cast<double>(RecNo(profile_.write_alias))));
   show.focus_row = WriteMode == "ART" ? 1 : 3;
   return show;
 }
 
 void CodeListEditor::DiscardAppended() {
-  plat::table::WorkArea* write = Area(spec_.write_alias);
+  plat::table::WorkArea* write = Area(profile_.write_alias);
   if (write == nullptr || appended_recno_ == 0 || !EditMode.starts_with("WRITE")) return;
   if (write->recno() == appended_recno_) (void)DeleteWriteRecord();
   EditMode = "READ";
 }
 
 bool CodeListEditor::Geaendert() {
-  const std::string art = ReadText(spec_.write_alias, "ART");
-  const std::string kz = ReadText(spec_.write_alias, "KZ");
+  const std::string art = ReadText(profile_.write_alias, "ART");
+  const std::string kz = ReadText(profile_.write_alias, "KZ");
   const auto padded = [this](int n) { return RowWidth(n) > 0 ? PadR(row(n), RowWidth(n)) : row(n); };
   const auto stored = [this](std::string_view field, int n) {
-    const std::string v = ReadText(spec_.write_alias, field);
+    const std::string v = ReadText(profile_.write_alias, field);
     return RowWidth(n) > 0 ? PadR(v, RowWidth(n)) : v;
   };
   if (WriteMode == "ART") {
@@ -442,11 +442,11 @@ bool CodeListEditor::Speichern_Save(const plat::Value& argument, CodeListShow* s
 
 bool CodeListEditor::Speichern(CodeListShow* show) {
   const std::string positioning =
-      "Programmfehler " + MethodName(spec_, "Speichern") + " - WriteMode-Positionierungsfehler!";
-  plat::table::WorkArea* write = Area(spec_.write_alias);
+      "Programmfehler " + MethodName(profile_, "Speichern") + " - WriteMode-Positionierungsfehler!";
+  plat::table::WorkArea* write = Area(profile_.write_alias);
   if (write == nullptr) return false;
-  const std::string art = ReadText(spec_.write_alias, "ART");
-  const std::string kz = ReadText(spec_.write_alias, "KZ");
+  const std::string art = ReadText(profile_.write_alias, "ART");
+  const std::string kz = ReadText(profile_.write_alias, "KZ");
   plat::Status written;
   if (WriteMode == "ART") {
     if (art != kHeadKind || kz != Kind(row(1))) {
@@ -462,10 +462,10 @@ bool CodeListEditor::Speichern(CodeListShow* show) {
     written = write->Put("BEZ", plat::Value(row(4)));
     if (written.ok()) written = write->Put(SecondField(), plat::Value(row(5)));
   } else {
-    Message({"Programmfehler " + MethodName(spec_, "Speichern") + " - WriteMode"}, kPictureError);
+    Message({"Programmfehler " + MethodName(profile_, "Speichern") + " - WriteMode"}, kPictureError);
     return false;
   }
-  (void)plat::table::CurrentTableContext().Select(spec_.write_alias);
+  (void)plat::table::CurrentTableContext().Select(profile_.write_alias);
   if (written.ok()) written = write->Commit();
   if (!written.ok()) {
     // The record stays locked and in edit: nothing of the form is lost.
@@ -496,13 +496,13 @@ CodeListShow CodeListEditor::Neu(const plat::Value& what_value) {
       "Bitte geben Sie erst das neue Kennzeichen in das Eingabefeld",
       "ein und klicken Sie dann auf 'Neu' bzw. drücken Sie danach", "auf F2!"};
   if (what == "ART") {
-    if (LESEN(spec_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
+    if (LESEN(profile_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
       Message({"Das Kennzeichen: " + kind + " ist bereits angelegt..."}, kPictureError);
       return show;
     }
     if (kind == kHeadKind || AllTrim(kind).empty()) {
       std::vector<std::string> lines = {"Das Kennzeichen: " + kind + " ist ungültig!"};
-      if (spec_.long_invalid_kind_message) {
+      if (profile_.long_invalid_kind_message) {
         lines.insert(lines.end(), instructions.begin(), instructions.end());
       }
       Message(std::move(lines), kPictureError);
@@ -515,11 +515,11 @@ CodeListShow CodeListEditor::Neu(const plat::Value& what_value) {
                  .picture = kPictureQuestion});
     if (answer != kKeySpecialFunctions) return show;
   } else if (what == "KZ") {
-    if (!LESEN(spec_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
+    if (!LESEN(profile_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
       Message({"Die Kennzeichen-Art: " + kind + " ist ungültig!"}, kPictureError);
       return show;
     }
-    const std::string name = AllTrim(ReadText(spec_.read_alias, "BEZ"));
+    const std::string name = AllTrim(ReadText(profile_.read_alias, "BEZ"));
     const plat::Value entered = JUV_CD_INPUT({.lines = {"Neues Kennzeichen anlegen für " + name,
                                                         "Bitte geben Sie das neue Kennzeichen ein."},
                                               .label = "Kennzeichen:",
@@ -530,7 +530,7 @@ CodeListShow CodeListEditor::Neu(const plat::Value& what_value) {
     if (!entered.IsChar()) return show;
     code = Kind(plat::xbase::Upper(entered.AsString()).substr(
         0, std::min<size_t>(entered.AsString().size(), kCodeWidth)));
-    if (LESEN(spec_.read_alias, 1, plat::Value(kind + code))) {
+    if (LESEN(profile_.read_alias, 1, plat::Value(kind + code))) {
       Message({"Das Kennzeichen: " + code + " ist bereits angelegt..."}, kPictureError);
       return show;
     }
@@ -546,12 +546,12 @@ CodeListShow CodeListEditor::Neu(const plat::Value& what_value) {
                                 .picture = kPictureQuestion});
     if (answer != kKeyReturn) return show;
   } else {
-    Message({"Programmfehler " + MethodName(spec_, "Neu") + " - cArt"}, kPictureError);
+    Message({"Programmfehler " + MethodName(profile_, "Neu") + " - cArt"}, kPictureError);
     return show;
   }
-  plat::table::WorkArea* write = Area(spec_.write_alias);
-  if (write == nullptr || !SATZNEU(spec_.write_alias)) {
-    MELDUNG({.lines = {"Fehler SatzNeu(" + std::string(spec_.write_alias) + ")!",
+  plat::table::WorkArea* write = Area(profile_.write_alias);
+  if (write == nullptr || !SATZNEU(profile_.write_alias)) {
+    MELDUNG({.lines = {"Fehler SatzNeu(" + std::string(profile_.write_alias) + ")!",
                        "Abbruch - Service anfordern!"}});
     APPQUIT();
   }
@@ -562,7 +562,7 @@ CodeListShow CodeListEditor::Neu(const plat::Value& what_value) {
   if (!s.ok()) {
     // Half a record helps nobody: it goes again before anyone edits it.
     (void)DeleteWriteRecord();
-    Message({"Fehler SatzNeu(" + std::string(spec_.write_alias) + ")!", s.message()},
+    Message({"Fehler SatzNeu(" + std::string(profile_.write_alias) + ")!", s.message()},
             kPictureError);
     return show;
   }
@@ -581,7 +581,7 @@ CodeListShow CodeListEditor::Aendern(const plat::Value& what_value) {
     return show;
   }
   const std::string kind = Kind(row(1));
-  if (spec_.guard_locked_kinds_on_change && IsLocked(kind) && !lBerechtigung) {
+  if (profile_.guard_locked_kinds_on_change && IsLocked(kind) && !lBerechtigung) {
     const int key =
         MELDUNG({.lines = {"Diese Kennzeichen-Art darf nur durch den Service verändert werden:", kind,
                            "...oder es gibt ein Programm zur Pflege der Kennzeichen-Art."},
@@ -592,21 +592,21 @@ CodeListShow CodeListEditor::Aendern(const plat::Value& what_value) {
   }
   const std::string what = what_value.IsChar() ? what_value.AsString() : std::string();
   if (what == "ART") {
-    if (!LESEN(spec_.write_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
+    if (!LESEN(profile_.write_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
       Message({"Das Kennzeichen: " + kind + " existiert nicht..."}, kPictureError);
       return show;
     }
   } else if (what == "KZ") {
     const std::string code = Kind(row(3));
-    if (!LESEN(spec_.write_alias, 1, plat::Value(kind + code))) {
+    if (!LESEN(profile_.write_alias, 1, plat::Value(kind + code))) {
       Message({"Das Kennzeichen: " + code + " existiert nicht..."}, kPictureError);
       return show;
     }
   } else {
-    Message({"Programmfehler " + MethodName(spec_, "Aendern") + " - cArt"}, kPictureError);
+    Message({"Programmfehler " + MethodName(profile_, "Aendern") + " - cArt"}, kPictureError);
     return show;
   }
-  if (!SATZSPERRE(spec_.write_alias)) {
+  if (!SATZSPERRE(profile_.write_alias)) {
     Message({"Datensatz wird z.Zt. bearbeitet,", "bitte versuchen Sie es später noch einmal..."},
             kPictureError);
     return show;
@@ -614,15 +614,15 @@ CodeListShow CodeListEditor::Aendern(const plat::Value& what_value) {
   appended_recno_ = 0;
   EditMode = "WRITE";
   WriteMode = what;
-  show = Fill_Cargo(what, plat::Value(static_cast<double>(RecNo(spec_.write_alias))));
+  show = Fill_Cargo(what, plat::Value(static_cast<double>(RecNo(profile_.write_alias))));
   show.focus_row = what == "ART" ? 2 : 4;
   return show;
 }
 
 bool CodeListEditor::DeleteWriteRecord() {
-  plat::table::WorkArea* write = Area(spec_.write_alias);
+  plat::table::WorkArea* write = Area(profile_.write_alias);
   if (write == nullptr) return false;
-  (void)plat::table::CurrentTableContext().Select(spec_.write_alias);
+  (void)plat::table::CurrentTableContext().Select(profile_.write_alias);
   plat::Status s = write->Delete();
   if (s.ok()) s = write->Commit();
   (void)write->Unlock();
@@ -631,9 +631,9 @@ bool CodeListEditor::DeleteWriteRecord() {
 }
 
 bool CodeListEditor::LockWithRetry() {
-  while (!SATZSPERRE(spec_.write_alias)) {
+  while (!SATZSPERRE(profile_.write_alias)) {
     const int key = MELDUNG(
-        {.lines = {"Konflikt SatzSperre( " + std::string(spec_.write_alias) + " )!",
+        {.lines = {"Konflikt SatzSperre( " + std::string(profile_.write_alias) + " )!",
                    "Bitte klicken Sie so oft 'OK' bis diese Meldung nicht mehr erscheint..."},
          .buttons = {{kKeyReturn, "~OK"}, {kKeyEsc, "~Abbruch"}},
          .picture = kPictureWarning});
@@ -644,23 +644,23 @@ bool CodeListEditor::LockWithRetry() {
 
 void CodeListEditor::ShowAfterCodeGone(const std::string& kind, const std::string& code,
                                        CodeListShow* show) {
-  plat::table::WorkArea* read = Area(spec_.read_alias);
-  (void)LESEN(spec_.read_alias, 1, plat::Value(kind + code));
-  if (read != nullptr && !read->eof() && ReadText(spec_.read_alias, "ART") == kind) {
+  plat::table::WorkArea* read = Area(profile_.read_alias);
+  (void)LESEN(profile_.read_alias, 1, plat::Value(kind + code));
+  if (read != nullptr && !read->eof() && ReadText(profile_.read_alias, "ART") == kind) {
     *show = Fill_Cargo("KZ", plat::Value(static_cast<double>(read->recno())));
     show->focus_row = 3;
-  } else if (LESEN(spec_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
-    *show = Fill_Cargo("ART", plat::Value(static_cast<double>(RecNo(spec_.read_alias))));
+  } else if (LESEN(profile_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind))) {
+    *show = Fill_Cargo("ART", plat::Value(static_cast<double>(RecNo(profile_.read_alias))));
   } else {
     *show = Fill_Cargo("CLEAR", plat::Value(0));
   }
 }
 
 void CodeListEditor::ShowAfterKindGone(const std::string& kind, CodeListShow* show) {
-  plat::table::WorkArea* read = Area(spec_.read_alias);
-  (void)LESEN(spec_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind));
-  const bool head = read != nullptr && !read->eof() && ReadText(spec_.read_alias, "ART") == kHeadKind &&
-                    !(spec_.head_000_record && ReadText(spec_.read_alias, "KZ") == kHeadKind);
+  plat::table::WorkArea* read = Area(profile_.read_alias);
+  (void)LESEN(profile_.read_alias, 1, plat::Value(std::string(kHeadKind) + kind));
+  const bool head = read != nullptr && !read->eof() && ReadText(profile_.read_alias, "ART") == kHeadKind &&
+                    !(profile_.head_000_record && ReadText(profile_.read_alias, "KZ") == kHeadKind);
   *show = head ? Fill_Cargo("ART", plat::Value(static_cast<double>(read->recno())))
                : Fill_Cargo("CLEAR", plat::Value(0));
   show->focus_row = 1;
@@ -670,27 +670,27 @@ CodeListShow CodeListEditor::Delete() {
   CodeListShow show;
   const std::string service_line =
       "Das Löschen von Kennzeichen ist dem Service vorbehalten...";
-  if (spec_.service_key_for_every_delete &&
+  if (profile_.service_key_for_every_delete &&
       MELDUNG({.lines = {service_line}, .picture = kPictureError}) != kKeySpecialFunctions) {
     return show;
   }
   const std::string positioning =
-      "Programmfehler " + MethodName(spec_, "Delete") + " - WriteMode-Positionierungsfehler!";
-  plat::table::WorkArea* write = Area(spec_.write_alias);
+      "Programmfehler " + MethodName(profile_, "Delete") + " - WriteMode-Positionierungsfehler!";
+  plat::table::WorkArea* write = Area(profile_.write_alias);
   const std::string kind = Kind(row(1));
   const std::string code = Kind(row(3));
   if (write == nullptr || EditMode != "WRITE" || (WriteMode != "KZ" && WriteMode != "ART")) {
     Message({positioning}, kPictureError);
     return show;
   }
-  const std::string art = ReadText(spec_.write_alias, "ART");
-  const std::string kz = ReadText(spec_.write_alias, "KZ");
+  const std::string art = ReadText(profile_.write_alias, "ART");
+  const std::string kz = ReadText(profile_.write_alias, "KZ");
   if (WriteMode == "KZ") {
     if (art != kind || kz != code) {
       Message({positioning}, kPictureError);
       return show;
     }
-    if (spec_.ask_before_code_delete &&
+    if (profile_.ask_before_code_delete &&
         MELDUNG({.lines = {"Kennzeichen löschen?"},
                  .buttons = {{kKeyEsc, "~Nein"}, {kKeyReturn, "~Ja"}},
                  .picture = kPictureQuestion}) != kKeyReturn) {
@@ -704,7 +704,7 @@ CodeListShow CodeListEditor::Delete() {
     return show;
   }
   // A kind.
-  if (!spec_.service_key_for_every_delete &&
+  if (!profile_.service_key_for_every_delete &&
       MELDUNG({.lines = {"Das Löschen von Kennzeichen-Arten ist dem Service vorbehalten..."},
                .picture = kPictureError}) != kKeySpecialFunctions) {
     return show;
@@ -714,17 +714,17 @@ CodeListShow CodeListEditor::Delete() {
     return show;
   }
   std::vector<MessageButton> buttons = {{kKeyReturn, "~Ja"}, {kKeyEsc, "~Nein"}};
-  if (spec_.delete_kind_keeps_head_option) buttons.push_back({10, "~Inhalt"});
+  if (profile_.delete_kind_keeps_head_option) buttons.push_back({10, "~Inhalt"});
   const int answer = MELDUNG(
       {.lines = {"Kennzeichen-Art löschen?"}, .buttons = buttons, .picture = kPictureQuestion});
-  const bool keep_head = spec_.delete_kind_keeps_head_option && answer == 10;
+  const bool keep_head = profile_.delete_kind_keeps_head_option && answer == 10;
   if (answer != kKeyReturn && !keep_head) return show;
   const plat::table::RecNo head = write->recno();
   // Codes first, the head record last: an interrupted deletion leaves no
   // codes without their kind.
   bool complete = true;
-  while (LESEN(spec_.write_alias, 1, plat::Value(kind)) && !write->eof() &&
-         ReadText(spec_.write_alias, "ART") == kind) {
+  while (LESEN(profile_.write_alias, 1, plat::Value(kind)) && !write->eof() &&
+         ReadText(profile_.write_alias, "ART") == kind) {
     if (!LockWithRetry()) {
       complete = false;
       break;
@@ -737,7 +737,7 @@ CodeListShow CodeListEditor::Delete() {
       break;
     }
   }
-  (void)plat::table::CurrentTableContext().Select(spec_.write_alias);
+  (void)plat::table::CurrentTableContext().Select(profile_.write_alias);
   (void)write->Goto(head);
   if (complete && !keep_head) {
     // Locking each code gave up the head record's lock.

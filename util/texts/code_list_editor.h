@@ -10,7 +10,7 @@
 // Rows: 1 kind, 2 the kind's name, 3 code, 4 the code's text, 5 the second
 // text (BEZ2) or the memo (BEZMEMO). Values are kept at full field width.
 //
-// REQUIRES: the read and the write alias of the spec are open in the calling
+// REQUIRES: the read and the write alias of the profile are open in the calling
 // thread's table context, soft seek on and deleted records hidden.
 // Thread safety: UI thread only.
 
@@ -21,7 +21,7 @@
 
 #include "platform/base/value.h"
 #include "platform/gui/object.h"
-#include "util/texts/code_list_spec.h"
+#include "util/texts/code_list_profile.h"
 
 namespace juv {
 
@@ -41,11 +41,11 @@ struct CodeListEnabling {
 
 class CodeListEditor {
  public:
-  explicit CodeListEditor(const CodeListSpec& spec);
+  explicit CodeListEditor(const CodeListProfile& profile);
   CodeListEditor(const CodeListEditor&) = delete;
   CodeListEditor& operator=(const CodeListEditor&) = delete;
 
-  const CodeListSpec& spec() const { return spec_; }
+  const CodeListProfile& profile() const { return profile_; }
 
   std::string& row(int n) { return rows_.at(static_cast<size_t>(n - 1)); }
   const std::string& row(int n) const { return rows_.at(static_cast<size_t>(n - 1)); }
@@ -89,7 +89,7 @@ class CodeListEditor {
   std::string ReadText(std::string_view alias, std::string_view field) const;
   unsigned long RecNo(std::string_view alias) const;
   int FieldWidth(std::string_view field) const;
-  std::string SecondField() const { return spec_.memo ? "BEZMEMO" : "BEZ2"; }
+  std::string SecondField() const { return profile_.memo ? "BEZMEMO" : "BEZ2"; }
   bool IsLocked(const std::string& kind) const;
   void ClearRows();
   void BlankCodeRows();
@@ -105,7 +105,7 @@ class CodeListEditor {
   void Message(std::vector<std::string> lines, int picture);
   [[noreturn]] void ProgramError(const std::string& text);
 
-  const CodeListSpec& spec_;
+  const CodeListProfile& profile_;
   std::array<std::string, 5> rows_;
   unsigned long appended_recno_ = 0;  // the record the current edit appended
 };

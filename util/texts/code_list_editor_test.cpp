@@ -20,7 +20,7 @@ class EditorTest : public CodeListTest {
   void OpenTexts(const std::vector<std::vector<Value>>& rows = StexteRows()) {
     MakeStexte(rows);
     OpenStexte();
-    editor_ = std::make_unique<CodeListEditor>(StexteSpec());
+    editor_ = std::make_unique<CodeListEditor>(StexteProfile());
     (void)editor_->Fill_Cargo("CLEAR");
   }
 
@@ -34,7 +34,7 @@ class EditorTest : public CodeListTest {
     if (with_000) rows.insert(rows.begin(), Row("000", "000", "Arten"));
     MakeSmemo(rows);
     OpenSmemo();
-    editor_ = std::make_unique<CodeListEditor>(SmemoSpec());
+    editor_ = std::make_unique<CodeListEditor>(SmemoProfile());
     (void)editor_->Fill_Cargo("CLEAR");
   }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "util/texts/code_list_spec.h"
+#include "util/texts/code_list_profile.h"
 #include "util/texts/code_list_test_fixture.h"
 
 namespace juv {
@@ -42,7 +42,7 @@ class ExchangeTest : public CodeListTest {
   // Imports the file in place `pick` of the list; the list offered is kept.
   void Import(int pick) {
     ImportOptions options;
-    options.locked_kinds = StexteSpec().locked_kinds;
+    options.locked_kinds = StexteProfile().locked_kinds;
     options.permitted = &permitted_;
     options.choose = [this, pick](FensterChoiceArgs& args) {
       offered_ = args;

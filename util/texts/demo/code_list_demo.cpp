@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   main.Show();
 
   const bool memo = which == "smemo";
-  CodeListDialog* form = OpenCodeListEditor(memo ? SmemoSpec() : StexteSpec());
+  CodeListDialog* form = OpenCodeListEditor(memo ? SmemoProfile() : StexteProfile());
   if (form == nullptr) return 1;
   const auto type = [form](int row, const char* text) {
     form->cargo.at(static_cast<size_t>(row - 1)).value = Value(text);

@@ -1,9 +1,9 @@
-#include "util/texts/code_list_spec.h"
+#include "util/texts/code_list_profile.h"
 
 namespace juv {
 
-const CodeListSpec& StexteSpec() {
-  static const CodeListSpec spec{
+const CodeListProfile& StexteProfile() {
+  static const CodeListProfile profile{
       .table = "STEXTE",
       .read_alias = "STEXTE",
       .write_alias = "STEXTE_S",
@@ -34,11 +34,11 @@ const CodeListSpec& StexteSpec() {
       .change_right = "Stammdaten Standardtexte - Änderungsrecht",
       .light_text = "Erzeuge Fenster Win_STEXTE...",
   };
-  return spec;
+  return profile;
 }
 
-const CodeListSpec& SmemoSpec() {
-  static const CodeListSpec spec{
+const CodeListProfile& SmemoProfile() {
+  static const CodeListProfile profile{
       .table = "SMEMO",
       .read_alias = "SMEMO",
       .write_alias = "SMEMO_S",
@@ -67,11 +67,11 @@ const CodeListSpec& SmemoSpec() {
       .change_right = "Stammdaten Standard-Memos - Änderungsrecht",
       .light_text = "Erzeuge Fenster Win_SMEMO...",
   };
-  return spec;
+  return profile;
 }
 
-std::string MethodName(const CodeListSpec& spec, std::string_view method) {
-  return std::string(spec.method_prefix) + "_" + std::string(method);
+std::string MethodName(const CodeListProfile& profile, std::string_view method) {
+  return std::string(profile.method_prefix) + "_" + std::string(method);
 }
 
 }  // namespace juv

@@ -11,7 +11,7 @@
 
 namespace juv {
 
-struct CodeListSpec {
+struct CodeListProfile {
   std::string_view table;          // "STEXTE"
   std::string_view read_alias;     // seeks, moves and display
   std::string_view write_alias;    // locks and writes
@@ -47,10 +47,10 @@ struct CodeListSpec {
   std::string_view light_text;             // "Erzeuge Fenster Win_STEXTE..."
 };
 
-const CodeListSpec& StexteSpec();
-const CodeListSpec& SmemoSpec();
+const CodeListProfile& StexteProfile();
+const CodeListProfile& SmemoProfile();
 
 // The name of a method in the program-error messages: "STEXTE_Neu".
-std::string MethodName(const CodeListSpec& spec, std::string_view method);
+std::string MethodName(const CodeListProfile& profile, std::string_view method);
 
 }  // namespace juv

@@ -418,6 +418,27 @@ STEXTE_JUVGetDialog::STEXTE_JUVGetDialog(Object* parent, Object* owner,
   BoxTitle = "Druck Standardtexte";
 }
 
+void CodeListDialog::StepButtons(int field_row) {
+  const bool code = field_row == 3;
+  const std::string_view field = code ? "KZ" : "ART";
+  const std::array<int, 3> edit = code ? kCodeEdit : kKindEdit;
+  RowButton(field_row, 0, kPictureFirst, "Zum Dateianfang", [this, field] { Move("ANFANG", field); },
+            kBrowse);
+  RowButton(field_row, 1, kPictureBack, "Datensatz zurück", [this, field] { Move("ZURÜCK", field); },
+            kBrowse);
+  RowButton(field_row, 2, kPictureForward, "nächster Datensatz",
+            [this, field] { Move("VOR", field); }, kBrowse);
+  RowButton(field_row, 3, kPictureLast, "letzter Datensatz", [this, field] { Move("ENDE", field); },
+            kBrowse);
+  RowButton(field_row, 4, kPictureNewPage,
+            code ? "Neues Kennzeichen anlegen" : "Neue Kennzeichen-Art anlegen",
+            [this, field] { Neu(field); }, kBrowse);
+  RowButton(field_row, 5, kPictureOpenFolder, "Bearbeiten", [this, field] { Aendern(field); },
+            kBrowse, code);
+  RowButton(field_row, 6, kPictureSave, "Speichern", [this] { Speichern(); }, edit, code);
+  RowButton(field_row, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, edit);
+}
+
 void STEXTE_JUVGetDialog::Def_Buttons() {
   const std::string kind = "ART";
   const std::string code = "KZ";
@@ -434,14 +455,7 @@ void STEXTE_JUVGetDialog::Def_Buttons() {
     return Value();
   });
 
-  RowButton(1, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "ART"); }, kBrowse);
-  RowButton(1, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "ART"); }, kBrowse);
-  RowButton(1, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "ART"); }, kBrowse);
-  RowButton(1, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "ART"); }, kBrowse);
-  RowButton(1, 4, kPictureNewPage, "Neue Kennzeichen-Art anlegen", [this] { Neu("ART"); }, kBrowse);
-  RowButton(1, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("ART"); }, kBrowse);
-  RowButton(1, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kKindEdit);
-  RowButton(1, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kKindEdit);
+  StepButtons(1);
   RowButton(1, 8, kPicturePrinter, "Druck Kennzeichen der aktuellen Kennzeichen-Art",
             [this] { Drucken(); }, kBrowse);
   RowButton(1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
@@ -449,14 +463,7 @@ void STEXTE_JUVGetDialog::Def_Buttons() {
             [this] { STEXTE_Export(); }, kBrowse);
   RowButton(1, 12, kPictureImport, "Kennzeichen importieren", [this] { STEXTE_Import(); },
             kBrowse);
-  RowButton(3, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "KZ"); }, kBrowse);
-  RowButton(3, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "KZ"); }, kBrowse);
-  RowButton(3, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "KZ"); }, kBrowse);
-  RowButton(3, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "KZ"); }, kBrowse);
-  RowButton(3, 4, kPictureNewPage, "Neues Kennzeichen anlegen", [this] { Neu("KZ"); }, kBrowse);
-  RowButton(3, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("KZ"); }, kBrowse, true);
-  RowButton(3, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kCodeEdit, true);
-  RowButton(3, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kCodeEdit);
+  StepButtons(3);
   RowButton(3, 10, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
   SearchButton(1, "Suche nach Kennzeichen-Art", [this] { (void)Auswahl(1); });
   SearchButton(3, "Suche nach Kennzeichen", [this] { (void)Auswahl(3); });
@@ -497,23 +504,9 @@ SMEMO_JUVGetDialog::SMEMO_JUVGetDialog(Object* parent, Object* owner,
     : CodeListDialog(SmemoProfile(), parent, owner, position, size) {}
 
 void SMEMO_JUVGetDialog::Def_Buttons() {
-  RowButton(1, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "ART"); }, kBrowse);
-  RowButton(1, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "ART"); }, kBrowse);
-  RowButton(1, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "ART"); }, kBrowse);
-  RowButton(1, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "ART"); }, kBrowse);
-  RowButton(1, 4, kPictureNewPage, "Neue Kennzeichen-Art anlegen", [this] { Neu("ART"); }, kBrowse);
-  RowButton(1, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("ART"); }, kBrowse);
-  RowButton(1, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kKindEdit);
-  RowButton(1, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kKindEdit);
+  StepButtons(1);
   RowButton(1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
-  RowButton(3, 0, kPictureFirst, "Zum Dateianfang", [this] { Move("ANFANG", "KZ"); }, kBrowse);
-  RowButton(3, 1, kPictureBack, "Datensatz zurück", [this] { Move("ZURÜCK", "KZ"); }, kBrowse);
-  RowButton(3, 2, kPictureForward, "nächster Datensatz", [this] { Move("VOR", "KZ"); }, kBrowse);
-  RowButton(3, 3, kPictureLast, "letzter Datensatz", [this] { Move("ENDE", "KZ"); }, kBrowse);
-  RowButton(3, 4, kPictureNewPage, "Neues Kennzeichen anlegen", [this] { Neu("KZ"); }, kBrowse);
-  RowButton(3, 5, kPictureOpenFolder, "Bearbeiten", [this] { Aendern("KZ"); }, kBrowse, true);
-  RowButton(3, 6, kPictureSave, "Speichern", [this] { Speichern(); }, kCodeEdit, true);
-  RowButton(3, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, kCodeEdit);
+  StepButtons(3);
   RowButton(3, 8, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
   SearchButton(1, "Suche nach Kennzeichen-Art", [this] { (void)Auswahl(1); });
   SearchButton(3, "Suche nach Kennzeichen", [this] { (void)Auswahl(3); });

@@ -66,6 +66,9 @@ class CodeListDialog : public JUVGetDialog {
   JUVPushButton* RowButton(int field_row, int column, int picture, std::string tip,
                            std::function<void()> action, std::array<int, 3> mask,
                            bool tab_stop = false);
+  // The first eight buttons of the kind row (1) or the code row (3): moves,
+  // new, edit, save, undo.
+  void StepButtons(int field_row);
   // The search button right of a field.
   void SearchButton(int field_row, std::string tip, std::function<void()> action);
   plat::gui::Object* Control(int row) const { return cargo.at(static_cast<size_t>(row - 1)).control; }

@@ -198,6 +198,23 @@ BindingRegistry MakeStandardBindings(MainWindowConfig& c, PublicVariables& p) {
   must(r.Bind("cEigenes_Verlagskuerzel", &c.cEigenes_Verlagskuerzel));
   must(r.Add({"lIstBuchverlag", kAnyType, [&c] { return c.lIstBuchverlag.value_or(plat::Value()); },
               [&c](const plat::Value& v) { c.lIstBuchverlag = v; }}));
+  must(r.Add({"nSpaltenLieferschein", 'N',
+              [&c] { return c.nSpaltenLieferschein ? plat::Value(*c.nSpaltenLieferschein)
+                                                   : plat::Value(); },
+              [&c](const plat::Value& v) { c.nSpaltenLieferschein = v.AsNumber(); }}));
+  must(r.Add({"lTantGEMA_4_NK_Stellen", 'L',
+              [&c] { return c.lTantGEMA_4_NK_Stellen ? plat::Value(*c.lTantGEMA_4_NK_Stellen)
+                                                     : plat::Value(); },
+              [&c](const plat::Value& v) { c.lTantGEMA_4_NK_Stellen = v.AsLogical(); }}));
+  must(r.Bind("cPfad_SBAUF1_Dokumente", &c.cPfad_SBAUF1_Dokumente));
+  must(r.Bind("cPfad_SBVORL_Dokumente", &c.cPfad_SBVORL_Dokumente));
+  must(r.Bind("cPfad_SBESTS_Dokumente", &c.cPfad_SBESTS_Dokumente));
+  must(r.Bind("cPfad_PBAUF0_Dokumente", &c.cPfad_PBAUF0_Dokumente));
+  must(r.Bind("cPfad_RBAUF0_Dokumente", &c.cPfad_RBAUF0_Dokumente));
+  must(r.Bind("cPfad_VBAUF0_Dokumente", &c.cPfad_VBAUF0_Dokumente));
+  must(r.Bind("cPfad_SANGEB_Dokumente", &c.cPfad_SANGEB_Dokumente));
+  must(r.Bind("cPfad_Produktion_Editionen", &c.cPfad_Produktion_Editionen));
+  must(r.Bind("cPfad_Produktion_Leihmaterial", &c.cPfad_Produktion_Leihmaterial));
 
   // The data root comes from the environment and the program name from the
   // program itself; a parameter file may read them but not move them.

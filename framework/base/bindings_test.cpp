@@ -40,6 +40,9 @@ TEST_F(BindingsTest, FreshConfigurationHasTheDefaults) {
       {"cWaehrung", "EUR"},
       {"cSSB_Paramater50", ""},
       {"cJUV_Kunde", plat::Value()},  // absent until a line sets it
+      {"nSpaltenLieferschein", plat::Value()},
+      {"lTantGEMA_4_NK_Stellen", plat::Value()},
+      {"cPfad_RBAUF0_Dokumente", plat::Value()},
       {"Tonvera", "F:"},
   };
   for (const Case& c : cases) {
@@ -71,6 +74,11 @@ TEST_F(BindingsTest, SetByNameChecksNameAndType) {
       {"cJUV_Kunde", plat::Value::MakeMemo("QFM"), Kind::kSet},  // memo text is text
       {"lIstBuchverlag", "J", Kind::kSet},                       // its type is the line's
       {"SizeFaktor", 1.5, Kind::kSet},
+      {"nSpaltenLieferschein", 3, Kind::kSet},
+      {"lTantGEMA_4_NK_Stellen", true, Kind::kSet},
+      {"cPfad_SANGEB_Dokumente", R"(F:\DOK\ANGEBOT\)", Kind::kSet},
+      {"cPfad_Produktion_Leihmaterial", R"(\\SRV\VORLAGEN\)", Kind::kSet},
+      {"nSpaltenLieferschein", "3", Kind::kTypeMismatch},
       {"lCharset_ANSI", "TRUE", Kind::kTypeMismatch},
       {"nSekunden_Auto_KeepAlive", "60", Kind::kTypeMismatch},
       {"cADS_ServerName", plat::Value(), Kind::kTypeMismatch},
@@ -105,6 +113,9 @@ TEST_F(BindingsTest, SetByNameChecksNameAndType) {
   EXPECT_EQ(config_.cSSB_Paramater[6], "Knopf 7");
   EXPECT_EQ(config_.cJUV_Kunde, "QFM");
   EXPECT_TRUE(config_.lIstBuchverlag.has_value());
+  EXPECT_EQ(config_.nSpaltenLieferschein, 3.0);
+  EXPECT_EQ(config_.lTantGEMA_4_NK_Stellen, true);
+  EXPECT_EQ(config_.cPfad_SANGEB_Dokumente, R"(F:\DOK\ANGEBOT\)");
   EXPECT_EQ(publics_.SizeFaktor, 1.5);
   EXPECT_FALSE(config_.lSuperUser);
   EXPECT_TRUE(config_.lCheckZugangsberechtigung);

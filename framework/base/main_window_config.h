@@ -119,6 +119,19 @@ struct MainWindowConfig {
   std::optional<std::string> cSEPA_Glaeubiger_ID;
   std::optional<std::string> cEigenes_Verlagskuerzel;
   std::optional<plat::Value> lIstBuchverlag;  // only whether it exists matters
+  std::optional<double> nSpaltenLieferschein;   // last voice column of the delivery note
+  std::optional<bool> lTantGEMA_4_NK_Stellen;    // shares to four decimals
+  // Document folders of the order kinds, each ending in "\".
+  std::optional<std::string> cPfad_SBAUF1_Dokumente;
+  std::optional<std::string> cPfad_SBVORL_Dokumente;
+  std::optional<std::string> cPfad_SBESTS_Dokumente;
+  std::optional<std::string> cPfad_PBAUF0_Dokumente;
+  std::optional<std::string> cPfad_RBAUF0_Dokumente;
+  std::optional<std::string> cPfad_VBAUF0_Dokumente;
+  std::optional<std::string> cPfad_SANGEB_Dokumente;
+  // Folders of the edition and hire-material template documents.
+  std::optional<std::string> cPfad_Produktion_Editionen;
+  std::optional<std::string> cPfad_Produktion_Leihmaterial;
 };
 
 // The running program's configuration.

@@ -1,5 +1,6 @@
 #include "util/globalchange/form_checks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/access/record_primitives.h"
@@ -44,6 +45,48 @@ std::string CheckVerlag(std::string_view typed) {
   if (typed == "   ") return std::string(typed);
   return LESEN("STEXTE", 1, plat::Value("VL " + std::string(typed))) ? std::string(typed)
                                                                      : std::string("   ");
+}
+
+const SwitchLayout& Rbet1Switches() {
+  static const SwitchLayout layout{.pair_switches = {5}, .value_switches = {8, 10, 12, 14, 16, 18}};
+  return layout;
+}
+
+const SwitchLayout& Rbet2Switches() {
+  static const SwitchLayout layout{.pair_switches = {5},
+                                   .value_switches = {8, 10, 12, 14, 16, 18, 20, 22}};
+  return layout;
+}
+
+const SwitchLayout& Smat01Switches() {
+  static const SwitchLayout layout{.pair_switches = {5, 8}, .value_switches = {}};
+  return layout;
+}
+
+void CheckSwitchRow(const SwitchLayout& layout, int row, const std::vector<bool>& ticked,
+                    std::vector<bool>& value, std::vector<bool>& enabled) {
+  const auto has = [](const std::vector<int>& rows, int n) {
+    return std::find(rows.begin(), rows.end(), n) != rows.end();
+  };
+  const auto at = [](std::vector<bool>& v, int n) -> std::vector<bool>::reference {
+    if (static_cast<size_t>(n) >= v.size()) v.resize(n + 1);
+    return v[n];
+  };
+  const bool on = static_cast<size_t>(row) < ticked.size() && ticked[row];
+  if (has(layout.pair_switches, row)) {
+    at(value, row) = on;
+    at(enabled, row + 1) = on;
+    at(enabled, row + 2) = on;
+  } else if (has(layout.value_switches, row)) {
+    at(value, row) = on;
+    at(enabled, row + 1) = on;
+  } else if (has(layout.pair_switches, row - 1)) {
+    at(value, row) = on;
+    at(value, row + 1) = !on;
+  } else if (has(layout.pair_switches, row - 2)) {
+    at(value, row) = on;
+    at(value, row - 1) = !on;
+  }
 }
 
 }  // namespace juv

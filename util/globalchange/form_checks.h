@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace juv {
 
@@ -25,5 +26,22 @@ std::string CheckBetArt(std::string_view typed);
 
 // "   " or a publisher code of STEXTE stays; anything else becomes "   ".
 std::string CheckVerlag(std::string_view typed);
+
+// The change rows of a form: a pair switch enables the two opposite boxes
+// in the two rows after it; a value switch enables the value row after it.
+struct SwitchLayout {
+  std::vector<int> pair_switches;
+  std::vector<int> value_switches;
+};
+const SwitchLayout& Rbet1Switches();   // the standard participation change
+const SwitchLayout& Rbet2Switches();   // with contract and billing dates
+const SwitchLayout& Smat01Switches();  // the work-master change
+
+// The check of change row `row` after it was clicked or left, on the rows'
+// values and enabled states (indexed by row number, row 0 unused): a switch
+// enables or disables what it governs and keeps those values; a box of a
+// pair sets its partner to the opposite. Other rows are left alone.
+void CheckSwitchRow(const SwitchLayout& layout, int row, const std::vector<bool>& ticked,
+                    std::vector<bool>& value, std::vector<bool>& enabled);
 
 }  // namespace juv

@@ -23,12 +23,6 @@ using plat::xbase::Transform;
 
 constexpr std::string_view kWriteAlias = "RBET_S";
 
-// The account rows are compared with the range end over its own length:
-// every key that begins with the account sorts below account + "zzz".
-bool KeyInRange(const std::string& key, const std::string& end) {
-  return key.compare(0, end.size(), end) <= 0;
-}
-
 bool SameValue(const plat::Value& field, const plat::Value& wanted) {
   if (wanted.IsDate() || field.IsDate()) return field.AsDate() == wanted.AsDate();
   // Two decimals are all the fields and the form hold; the binary rest of a
@@ -106,19 +100,6 @@ void AppendCheckBlock(const BetVersion& version, const BetForm& form, plat::tabl
   add(std::string(60, '-'));
 }
 
-// Locks the current record of RBET_S; false when the user gave up.
-bool LockRecord(plat::table::WorkArea& rbet) {
-  while (!SATZSPERRE(kWriteAlias)) {
-    const int key = MELDUNG(
-        {.lines = {"Konflikt SatzSperre(RBET_S)!", "Werk: " + FieldText(rbet, "WERKNR"),
-                   "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint!"},
-         .buttons = {{kKeyReturn, "~OK"}, {kKeyEsc, "~Abbruch"}},
-         .picture = kPictureWarning});
-    if (key != kKeyReturn) return false;
-  }
-  return true;
-}
-
 void WriteRecord(const BetVersion& version, const BetForm& form, plat::table::WorkArea& rbet) {
   // A failed field write is the table layer's to report; the record keeps
   // whatever reached it, as a commit of the original would.
@@ -169,10 +150,6 @@ const BetVersion& DatedBetVersion() {
   return version;
 }
 
-std::string CountText(long n) {
-  return Transform(plat::Value(static_cast<double>(n)), "@E 999,999");
-}
-
 BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetAction action,
                          const EscPoll& esc) {
   BetRunResult result;
@@ -205,20 +182,15 @@ BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetActi
     if (!key.ok() || !KeyInRange(*key, end)) break;
     Ampel("ROT", AllTrim(CountText(result.changed)) + "/" + AllTrim(CountText(result.examined)));
     ++result.examined;
-    if (result.examined % 10 == 0 && esc && esc()) {
-      const int answer = MELDUNG({.lines = {"Esc gedrückt: Verarbeitung abbrechen?"},
-                                  .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
-                                  .picture = kPictureQuestion});
-      if (answer == 10) {
-        result.cancelled = true;
-        break;
-      }
+    if (EscStopConfirmed(result.examined, esc)) {
+      result.cancelled = true;
+      break;
     }
     if (MeetsConditions(form, *rbet)) {
       const std::vector<int> needed = NeededLines(version, form, *rbet);
       if (!needed.empty()) {
         if (change) {
-          if (!LockRecord(*rbet)) {
+          if (!LockForChange(*rbet, kWriteAlias)) {
             result.cancelled = true;
             break;
           }

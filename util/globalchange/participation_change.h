@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/base/value.h"
+#include "util/globalchange/change_pass.h"
 
 namespace juv {
 
@@ -72,9 +73,6 @@ struct BetRunResult {
   std::vector<std::string> protocol_lines{};  // change pass: what went to SMAT01.TXT
 };
 
-// Polls for Esc; the windows pass JUV_CHECK_FOR_ESC.
-using EscPoll = std::function<bool()>;
-
 // One pass. Refuses with "Ungültige Auswahl:" when neither account row names
 // an RKUND account. Every tenth record asks `esc` and, when Esc was typed,
 // whether to stop. The change pass locks, writes and unlocks each record
@@ -96,8 +94,5 @@ std::vector<std::string> BetChangeLines(const BetVersion& version, const BetForm
 // with `refused` false and no protocol lines.
 BetRunResult Bet_AendernFreigabe(const BetVersion& version, const BetForm& form,
                                  const EscPoll& esc = {});
-
-// "@E 999,999": "  2.500".
-std::string CountText(long n);
 
 }  // namespace juv

@@ -8,7 +8,7 @@ JOBS  ?= $(shell nproc)
 all: build
 
 deps:
-	@bash scripts/install-deps.sh
+	@JUV_BUILD_DIR=$(BUILD) bash scripts/install-deps.sh
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -37,11 +37,13 @@ TSAN_TESTS := plat_table_test plat_sql_test fw_access_test
 space := $(subst ,, )
 
 asan: deps
+	@JUV_BUILD_DIR=build-asan bash scripts/install-deps.sh
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJUV_SANITIZE=address >/dev/null
 	@$(SAN_ENV) cmake --build build-asan -j $(JOBS)
 	@cd build-asan && $(SAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 tsan: deps
+	@JUV_BUILD_DIR=build-tsan bash scripts/install-deps.sh
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJUV_SANITIZE=thread >/dev/null
 	@$(SAN_ENV) cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@cd build-tsan && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'

@@ -21,6 +21,7 @@
 #include "platform/report/page_painter.h"
 #include "platform/report/pdf_files.h"
 #include "platform/report/paper.h"
+#include "platform/report/pdf_a3.h"
 #include "platform/report/report_codes.h"
 
 namespace plat::report {
@@ -46,6 +47,7 @@ struct PdfEngine::Run {
   int mode = kModePreview;
   bool box = false;
   bool export_pdf = false;
+  bool zugferd = false;  // the export becomes a PDF/A-3 e-invoice
   std::optional<PrintChoice> choice;
   fs::path target, temp;  // file output; empty for the printer
   std::unique_ptr<QPdfWriter> pdf;
@@ -67,7 +69,9 @@ namespace {
 
 constexpr int kPdfResolution = 600;  // dots per inch of PDF output
 constexpr std::string_view kPdfExport = "PDF";
-constexpr std::string_view kZugferdPrefix = "PDF.ZUGFeRD";
+constexpr const char* kZugferdXmlKey = "PDF.ZUGFeRDXmlPath";
+constexpr const char* kZugferdVersionKey = "PDF.ZUGFeRDVersion";
+constexpr const char* kZugferdLevelKey = "PDF.ZUGFeRDConformanceLevel";
 constexpr std::string_view kMailPasswordKey = "Export.Mail.SMTP.ServerPassword";
 constexpr int kDefaultSmtpPort = 25;
 
@@ -450,11 +454,17 @@ int PdfEngine::LlPrintSetBoxText(int job, const std::string& text, int percent) 
 }
 
 int PdfEngine::OpenOutput(Job& job, Run& run) {
-  for (const auto& [key, value] : job.parameters) {
-    if (key.starts_with(kZugferdPrefix) && !value.empty()) {
-      return Fail(run, kErrNotSupported,
-                  "Die E-Rechnung (ZUGFeRD) kann mit diesem Druck noch nicht erzeugt werden.");
+  // The e-invoice belongs to a PDF export; previews and printers ignore it.
+  if (run.mode == kModeExport && run.export_pdf) {
+    int given = 0;
+    for (const char* key : {kZugferdXmlKey, kZugferdVersionKey, kZugferdLevelKey}) {
+      if (!Trimmed(job.parameters[key]).empty()) ++given;
     }
+    if (given != 0 && given != 3) {
+      return Fail(run, kErrBadArgument,
+                  "Die E-Rechnung (ZUGFeRD) braucht XML-Datei, Version und Profil.");
+    }
+    run.zugferd = given == 3;
   }
   bool to_printer = false;
   if (run.mode == kModePreview) {
@@ -519,6 +529,9 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
     run.pdf->setPageOrientation(QPageLayout::Portrait);
     run.pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
     run.pdf->setCreator("Tonvera");
+    // PDF/A-1b gives embedded fonts, the sRGB output intent and the XMP
+    // that the e-invoice step turns into PDF/A-3b.
+    if (run.zugferd) run.pdf->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     run.painter = std::make_unique<QPainter>();
     if (!run.painter->begin(run.pdf.get())) {
       run.pdf.reset();
@@ -674,11 +687,23 @@ int PdfEngine::LlPrintEnd(int job, int) {
     return run->cancelled ? kCancelled : run->failure;
   }
   const std::string attachments = j->parameters["PDF.FileAttachments"];
-  if (!Trimmed(attachments).empty()) {
-    std::vector<fs::path> files;
-    for (const std::string& item : SplitList(UndoubleBackslashes(attachments))) {
-      files.push_back(plat::os::HostPath(item));
+  std::vector<fs::path> files;
+  for (const std::string& item : SplitList(UndoubleBackslashes(attachments))) {
+    files.push_back(plat::os::HostPath(item));
+  }
+  if (run->zugferd) {
+    HybridInvoice invoice;
+    invoice.xml = plat::os::HostPath(UndoubleBackslashes(Trimmed(j->parameters[kZugferdXmlKey])));
+    invoice.zugferd_version = Trimmed(j->parameters[kZugferdVersionKey]);
+    invoice.conformance_level = Trimmed(j->parameters[kZugferdLevelKey]);
+    invoice.supplements = files;
+    const Status made = MakeHybridInvoice(run->temp, invoice);
+    if (!made.ok()) {
+      fs::remove(run->temp, ec);
+      return Fail(*run, kErrWrite,
+                  "Die E-Rechnung kann nicht eingebettet werden: " + made.message());
     }
+  } else if (!files.empty()) {
     const Status attached = AttachFilesToPdf(run->temp, files);
     if (!attached.ok()) {
       fs::remove(run->temp, ec);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -224,6 +225,65 @@ TEST_F(PdfEngineTest, FileAttachmentsAreEmbedded) {
   EXPECT_NE(listed.find("Anlage.txt"), std::string::npos) << listed;
 }
 
+std::map<std::string, std::vector<std::string>> Facts(const std::string& output) {
+  std::map<std::string, std::vector<std::string>> facts;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) facts[line.substr(0, eq)].push_back(line.substr(eq + 1));
+  }
+  return facts;
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(PdfEngineTest, ZugferdExportIsPdfA3WithTheInvoiceAttached) {
+  const std::string invoice =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsm:CrossIndustryInvoice "
+      "xmlns:rsm=\"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100\"/>\n";
+  sandbox_.Put("C/Tonvera/Temp/factur-x.xml", invoice);
+  sandbox_.Put("F/EXPORT/Anlage.txt", "Anlage");
+  DefineListVariables();
+  Export("Rechnung.pdf");
+  (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.ZUGFeRDXmlPath",
+                                R"(C:\Tonvera\Temp\factur-x.xml)");
+  (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.ZUGFeRDVersion", "2.1");
+  (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.ZUGFeRDConformanceLevel", "EXTENDED");
+  (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.FileAttachments", R"(F:\EXPORT\Anlage.txt)");
+  ASSERT_EQ(PrintList(3, kModeExport), kOk);
+  const fs::path pdf = Host("F/EXPORT/Rechnung.pdf");
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_TRUE(QpdfCheckPasses(pdf));
+  EXPECT_NE(RunCommand("qpdf --list-attachments '" + pdf.string() + "'").find("factur-x.xml"),
+            std::string::npos);
+
+  const fs::path copy = Host("embedded.xml");
+  const std::string output =
+      RunCommand("/usr/bin/python3 " + std::string(JUV_SOURCE_DIR) +
+                 "/platform/report/testdata/hybrid_invoice_facts.py '" + pdf.string() +
+                 "' factur-x.xml '" + copy.string() + "' 2>&1");
+  auto facts = Facts(output);
+  EXPECT_EQ(facts["pdfaid:part"], std::vector<std::string>{"3"}) << output;
+  EXPECT_EQ(facts["pdfaid:conformance"], std::vector<std::string>{"B"}) << output;
+  EXPECT_EQ(facts["fx:DocumentType"], std::vector<std::string>{"INVOICE"});
+  EXPECT_EQ(facts["fx:DocumentFileName"], std::vector<std::string>{"factur-x.xml"});
+  EXPECT_EQ(facts["fx:Version"], std::vector<std::string>{"1.0"});
+  EXPECT_EQ(facts["fx:ConformanceLevel"], std::vector<std::string>{"EXTENDED"});
+  EXPECT_EQ(facts["extension_schema"], std::vector<std::string>{"yes"});
+  EXPECT_EQ(facts["output_intent"], std::vector<std::string>{"yes"});
+  EXPECT_EQ(facts["version"], std::vector<std::string>{"1.7"});
+  EXPECT_EQ(facts["af"], (std::vector<std::string>{
+                             "factur-x.xml|/Alternative|/text/xml|moddate",
+                             "Anlage.txt|/Supplement|/text/plain|moddate"}))
+      << output;
+  EXPECT_EQ(Slurp(copy), invoice);
+}
+
 TEST_F(PdfEngineTest, FailedOrCancelledExportsLeaveNothing) {
   struct Case {
     const char* name;
@@ -237,11 +297,27 @@ TEST_F(PdfEngineTest, FailedOrCancelledExportsLeaveNothing) {
          (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.FileAttachments", R"(F:\fehlt.xml)");
        },
        kErrWrite, true},
-      {"e-invoice not yet possible",
+      {"e-invoice without its XML",
        [](PdfEngine& engine, int job, ScriptedWindows&) {
          (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDVersion", "2.1");
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDConformanceLevel", "EXTENDED");
        },
-       kErrNotSupported, true},
+       kErrBadArgument, true},
+      {"e-invoice XML missing",
+       [](PdfEngine& engine, int job, ScriptedWindows&) {
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDXmlPath", R"(C:\fehlt.xml)");
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDVersion", "2.1");
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDConformanceLevel", "EXTENDED");
+       },
+       kErrWrite, true},
+      {"e-invoice version unknown",
+       [](PdfEngine& engine, int job, ScriptedWindows&) {
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDXmlPath",
+                                      R"(C:\Tonvera\Temp\factur-x.xml)");
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDVersion", "1.0");
+         (void)engine.LlXSetParameter(job, 1, "PDF", "PDF.ZUGFeRDConformanceLevel", "EXTENDED");
+       },
+       kErrWrite, true},
       {"cancelled in the progress box",
        [](PdfEngine&, int, ScriptedWindows& windows) { windows.cancel_next_progress = true; },
        kCancelled, false},

@@ -196,6 +196,7 @@ BindingRegistry MakeStandardBindings(MainWindowConfig& c, PublicVariables& p) {
   must(r.Bind("cStd_UStId", &c.cStd_UStId));
   must(r.Bind("cSEPA_Glaeubiger_ID", &c.cSEPA_Glaeubiger_ID));
   must(r.Bind("cEigenes_Verlagskuerzel", &c.cEigenes_Verlagskuerzel));
+  must(r.Bind("cHtmlLinkRegParam", &c.cHtmlLinkRegParam));
   must(r.Add({"lIstBuchverlag", kAnyType, [&c] { return c.lIstBuchverlag.value_or(plat::Value()); },
               [&c](const plat::Value& v) { c.lIstBuchverlag = v; }}));
   must(r.Add({"nSpaltenLieferschein", 'N',

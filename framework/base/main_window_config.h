@@ -118,6 +118,7 @@ struct MainWindowConfig {
   std::optional<std::string> cStd_UStId;
   std::optional<std::string> cSEPA_Glaeubiger_ID;
   std::optional<std::string> cEigenes_Verlagskuerzel;
+  std::optional<std::string> cHtmlLinkRegParam;  // placed at "[RegExLink]" of a link
   std::optional<plat::Value> lIstBuchverlag;  // only whether it exists matters
   std::optional<double> nSpaltenLieferschein;   // last voice column of the delivery note
   std::optional<bool> lTantGEMA_4_NK_Stellen;    // shares to four decimals

@@ -1,0 +1,218 @@
+#include "util/tabletools/dbmanu_maintenance.h"
+
+#include <algorithm>
+#include <string>
+
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/secrets_file.h"
+#include "framework/dialogs/special_password.h"
+#include "framework/login/password_prompts.h"
+#include "framework/util/sound.h"
+#include "platform/base/thread_settings.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "util/tabletools/dbmanu_operation.h"
+#include "util/tabletools/dbmanu_pack.h"
+#include "util/tabletools/dbmanu_seams.h"
+
+namespace juv::dbmanu {
+namespace xb = plat::xbase;
+
+namespace {
+
+using plat::table::WorkArea;
+
+// Deleted records are examined like the others; hidden again afterwards.
+class ShowDeletedScope {
+ public:
+  ShowDeletedScope() { plat::CurrentSettings().deleted_hidden = false; }
+  ~ShowDeletedScope() { plat::CurrentSettings().deleted_hidden = true; }
+  ShowDeletedScope(const ShowDeletedScope&) = delete;
+  ShowDeletedScope& operator=(const ShowDeletedScope&) = delete;
+};
+
+std::string KeyNow(WorkArea& area) {
+  const plat::Result<std::string> key = area.KeyValue();
+  return key.ok() ? *key : std::string();
+}
+
+// Whether order `k` leads to record `r`: seek its key, then walk forward
+// through the equal keys.
+bool OrderFindsRecord(WorkArea& area, int k, plat::table::RecNo r) {
+  if (!area.Goto(r).ok() || !area.SetOrder(k).ok()) return false;
+  const std::string key = KeyNow(area);
+  const plat::Result<bool> sought = area.Seek(plat::Value(key), {.soft = false});
+  if (!sought.ok()) return false;
+  for (;;) {
+    if (area.eof()) return false;
+    if (area.recno() == r && KeyNow(area) == key) return true;
+    if (!area.Skip(1).ok() || area.eof() || KeyNow(area) != key) return false;
+  }
+}
+
+// Walks order `k` once; false (after the message) when a record comes
+// twice in a row.
+bool OrderWalksOnce(WorkArea& area, int k) {
+  if (!area.SetOrder(k).ok() || !area.GoTop().ok()) return false;
+  Ampel("ROT", "prüfe Key seq: " + std::to_string(k));
+  plat::table::RecNo last = 0;
+  while (!area.eof()) {
+    if (area.recno() == last) {
+      (void)MELDUNG({.lines = {"Dateifehler seqentiell lesen!", "Key: " + std::to_string(k),
+                               "Satznummer: " + std::to_string(area.recno())},
+                     .picture = kPictureWarning});
+      return false;
+    }
+    last = area.recno();
+    if (!area.Skip(1).ok()) return false;
+  }
+  return true;
+}
+
+struct Action {
+  std::string_view name;
+  std::string_view line;
+  std::string_view secret;
+  bool DbManuState::*flag;
+  std::string_view busy;
+};
+
+constexpr Action kActions[] = {
+    {"DATEI LÖSCHEN", "zum Löschen von Dateien ein.", kZapSecret, &DbManuState::lZAP_OK,
+     "Datei wird gelöscht..."},
+    {"REINDEX", "zum Reindizieren von Dateien ein.", kPflegeSecret, &DbManuState::lREINDEX_OK,
+     "Datei wird reindiziert..."},
+    {"PACKEN", "zum Packen von Dateien ein.", kPflegeSecret, &DbManuState::lPACK_OK,
+     "Datei wird gepackt..."},
+};
+
+}  // namespace
+
+std::vector<CheckPass> CheckPasses(bool complete, long count) {
+  CheckPass first{.start = 1, .end = 100, .step = 1};
+  if (complete || count < 100) first.end = count;
+  if (complete) return {first};
+  return {first, {.start = count, .end = std::max(1L, count - 100), .step = -1}};
+}
+
+bool PasswordOk(std::string_view secret, std::string_view answer) {
+  const std::string typed = xb::AllTrim(answer);
+  if (typed.size() != static_cast<size_t>(kPasswordLength)) return false;
+  plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
+  if (!secrets.ok()) return false;
+  plat::Result<plat::Secret> stored = secrets->Get(secret);
+  if (!stored.ok()) return false;
+  return VerifyPasswordHash(stored->Reveal(), typed);
+}
+
+bool Check(DbManuState& s) {
+  const int key = MELDUNG({.lines = {"Kompletten Dateicheck durchführen?",
+                                     "(Nein: nur die ersten und letzten 100 Sätze prüfen.)"},
+                           .buttons = {{10, "~Ja"}, {27, "~Nein"}, {99, "~Abbruch"}},
+                           .picture = kPictureQuestion});
+  if (key == 99) return false;
+  const bool complete = key == 10;
+  SelectArea(s);
+  WorkArea* area = Area(s);
+  if (area == nullptr) return false;
+  bool fault = false;
+  bool abort = false;
+  {
+    ShowDeletedScope show_deleted;
+    const plat::Result<uint32_t> count = area->RecordCount();
+    const long records = count.ok() ? static_cast<long>(*count) : 0;
+    const int orders = std::min(static_cast<int>(s.aKeys.size()), area->order_count());
+    Ampel("ROT", "Prüfung läuft...");
+    Status(s, "Abbruch mit Esc");
+    for (const CheckPass& pass : CheckPasses(complete, records)) {
+      for (long r = pass.start; pass.step > 0 ? r <= pass.end : r >= pass.end; r += pass.step) {
+        if (!area->Goto(static_cast<plat::table::RecNo>(r)).ok()) {
+          fault = true;
+          break;
+        }
+        if (r % 100 == 0) {
+          Ampel("ROT", "prüfe: " + std::to_string(r));
+          if (EscPressed() && MELDUNG({.lines = {"Esc gedrückt: Prüfung abbrechen?"},
+                                       .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+                                       .picture = kPictureQuestion}) == 10) {
+            abort = true;
+          }
+        }
+        for (int k = 1; k <= orders; ++k) {
+          if (!OrderFindsRecord(*area, k, static_cast<plat::table::RecNo>(r))) fault = true;
+        }
+        if (fault || abort) break;
+      }
+      if (fault || abort) break;
+    }
+    if (complete && !fault && !abort) {
+      for (int k = 1; k <= orders && !fault; ++k) fault = !OrderWalksOnce(*area, k);
+    }
+    Status(s, "");
+    Ampel("GRÜN");
+  }
+  if (!fault) {
+    if (complete) JUV_SOUND();
+    (void)MELDUNG({.lines = {"Datei ist in Ordnung!"}, .picture = kPictureInfo});
+  } else {
+    JUV_SOUND(99);
+    (void)MELDUNG({.lines = {"Datei ist Fehlerhaft!"}, .picture = kPictureWarning});
+  }
+  return true;
+}
+
+bool Maintain(DbManuState& s, std::string_view cAction) {
+  const Action* action = nullptr;
+  for (const Action& a : kActions) {
+    if (a.name == cAction) action = &a;
+  }
+  if (action == nullptr) return false;
+  if (s.OpenMode != "EXCLUSIVE") {
+    (void)MELDUNG({.lines = {"Datei ist nicht exclusive geöffnet!"}, .picture = kPictureError});
+    return false;
+  }
+  bool& allowed = s.*(action->flag);
+  if (!allowed) {
+    const std::string answer = PASSWORT_EINGABE(
+        {"Bitte geben Sie das Passwort für die Berechtigung ", std::string(action->line)},
+        plat::Value("Berechtigungsprüfung"), std::string(10, ' '));
+    if (!PasswordOk(action->secret, answer)) {
+      (void)MELDUNG({.lines = {"Falsches Passwort!"}, .picture = kPictureError});
+      return false;
+    }
+    allowed = true;
+  }
+  SelectArea(s);
+  WorkArea* area = Area(s);
+  if (area == nullptr) return false;
+  if (cAction == "DATEI LÖSCHEN") {
+    // Asked every time: the password alone does not say which table.
+    const plat::Result<uint32_t> count = area->RecordCount();
+    if (MELDUNG({.lines = {"Datei wirklich löschen?",
+                           "Anzahl Sätze: " + std::to_string(count.ok() ? *count : 0)},
+                 .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+                 .picture = kPictureQuestion}) != 10) {
+      return false;
+    }
+  }
+  Ampel("ROT", action->busy);
+  plat::Status done;
+  if (cAction == "DATEI LÖSCHEN") {
+    done = area->Zap();
+  } else if (cAction == "REINDEX") {
+    done = area->Reindex();
+  } else {
+    done = PackBeside(s);
+  }
+  if (done.ok()) JUV_SOUND();
+  Ampel("GRÜN");
+  if (!done.ok()) {
+    (void)MELDUNG(
+        {.lines = {"Fehler bei " + std::string(cAction) + ": " + s.cDatei, done.message()},
+         .picture = kPictureError});
+  }
+  return true;
+}
+
+}  // namespace juv::dbmanu

@@ -1,0 +1,429 @@
+#include "util/tabletools/dbmanu_operation.h"
+
+#include <optional>
+#include <vector>
+
+#include "framework/access/parameter_files.h"
+#include "framework/access/record_primitives.h"
+#include "framework/access/server_connect.h"
+#include "framework/access/table_open.h"
+#include "framework/access/table_registry.h"
+#include "framework/base/bindings.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/sound.h"
+#include "platform/base/thread_settings.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/xbase/text_functions.h"
+#include "util/tabletools/dbmanu_fields.h"
+#include "util/tabletools/dbmanu_maintenance.h"
+
+namespace juv::dbmanu {
+namespace xb = plat::xbase;
+
+namespace {
+
+constexpr const char* kRuntimeVersion = "C++/Qt 6";
+
+MainTitleSetter& TitleSetter() {
+  static MainTitleSetter setter;
+  return setter;
+}
+
+void Error(std::vector<std::string> lines) {
+  (void)MELDUNG({.lines = std::move(lines), .picture = kPictureError});
+}
+
+void Warning(std::vector<std::string> lines) {
+  (void)MELDUNG({.lines = std::move(lines), .picture = kPictureWarning});
+}
+
+// Hides deleted records again when it ends, however the move ends.
+class ShowDeletedScope {
+ public:
+  ShowDeletedScope() { plat::CurrentSettings().deleted_hidden = false; }
+  ~ShowDeletedScope() { plat::CurrentSettings().deleted_hidden = true; }
+  ShowDeletedScope(const ShowDeletedScope&) = delete;
+  ShowDeletedScope& operator=(const ShowDeletedScope&) = delete;
+};
+
+// The value of the history line in the parameter file, none without one.
+std::optional<std::string> StoredHistory() {
+  const std::string name = "CDATEINAMEN";
+  for (const std::string& line : ReadParameterFileLines(ProgramParameterFilePath(kProgram))) {
+    const std::string upper = xb::Upper(line);
+    if (upper.compare(0, name.size(), name) != 0) continue;
+    std::string rest = line.substr(name.size());
+    if (rest.size() >= 3 && rest[0] == '(' && rest[2] == ')') rest = rest.substr(3);
+    if (rest.empty() || rest[0] != '=') continue;
+    return rest.substr(1);
+  }
+  return std::nullopt;
+}
+
+// Writes cDateinamen into the history file: the line replaced where it
+// stands, or added by JUV_PROG_INIT when the file lacks it. The file is
+// checked afterwards, so a refused write is never taken for success.
+void WriteHistory(DbManuState& s) {
+  (void)JUV_QPI_UPDATE(kProgram, {{.name = "cDateinamen", .value = s.cDateinamen}});
+  std::optional<std::string> stored = StoredHistory();
+  if (!stored) {
+    BindingRegistry variables;
+    (void)variables.Bind("cDateinamen", &s.cDateinamen);
+    const std::string wanted = s.cDateinamen;
+    JUV_PROG_INIT(kProgram, {"cDateinamen"}, {.variables = {&variables}});
+    s.cDateinamen = wanted;
+    stored = StoredHistory();
+  }
+  if (!stored || *stored != s.cDateinamen) {
+    Error({"Datei konnte nicht gelöscht werden:", ProgramParameterFilePath(kProgram),
+           "(Kein Update möglich: Schreib-/Löschrechte vorhanden?)", "Bitte Service anfordern!"});
+  }
+}
+
+std::string KeyExpressionOf(plat::table::WorkArea& area, int k) {
+  if (k < 1 || k > area.order_count()) return {};
+  return area.OrderAt(k).key.text();
+}
+
+void Refresh(DbManuState& s) {
+  ShowStatics(s, "DATEI");
+  ShowStatics(s, "SATZ");
+}
+
+void Open(DbManuState& s, const std::string& mode) {
+  if (s.OpenMode != "CLOSE") {
+    Error({"::OpenMode ist ungleich CLOSE: " + s.OpenMode, "Open nicht möglich..."});
+    return;
+  }
+  const std::string path = s.cPfad;
+  const int slash = xb::Rat("\\", path);
+  if (slash == 0) {
+    Error({"Pfad/Dateiname ist ungültig!"});
+    return;
+  }
+  const std::string folder = xb::Left(path, slash);
+  const std::string rest = xb::SubStr(path, slash + 1);
+  const int dbf = xb::At(".DBF", xb::Upper(rest));
+  if (dbf == 0) {
+    Error({"Dateiname ist ungültig!"});
+    return;
+  }
+  const std::string cDatei = xb::Left(rest, dbf - 1);
+  if (!plat::os::FileExists(folder + cDatei + ".DBF")) {
+    Error({"Datei: nicht vorhanden:", folder + cDatei + ".DBF"});
+    return;
+  }
+  std::vector<std::string> keys;
+  for (int n = 1; n <= 9; ++n) {
+    const std::string name = cDatei + "K" + std::to_string(n);
+    if (plat::os::FileExists(folder + name + ".NTX")) keys.push_back(name);
+  }
+  const bool numbered = !keys.empty();
+  std::string kind = "NTX";
+  if (plat::os::FileExists(folder + cDatei + ".CDX") ||
+      plat::os::FileExists(folder + cDatei + ".FPT")) {
+    keys.push_back("CDX");
+    kind = "CDX";
+  }
+  // The marker names no file: a FoxPro table opens with its own compound
+  // index (if any); numbered NTX files beside it open as usual.
+  bool opened = false;
+  if (kind == "CDX" && !numbered) {
+    opened = JUV_CDX_USE(cDatei, s.cDateiAlias, mode, folder);
+  } else {
+    std::vector<std::string> ntx = keys;
+    if (kind == "CDX") ntx.pop_back();
+    opened = JUV_USE(cDatei, s.cDateiAlias, ntx, mode, folder);
+  }
+  if (!opened) return;
+
+  oMainWindow().aZusatzDateien = {plat::Value(plat::ValueArray{cDatei, s.cDateiAlias, folder})};
+  s.OpenMode = mode;
+  s.aKeys = keys;
+  s.cFolder = folder;
+  s.cDatei = cDatei;
+  Enable(s);
+  Focus(s, 2);
+
+  const EngineChoice engine = JUV_GetEngine_FOR_PATH_OR_FILE(folder);
+  std::string title = cDatei;
+  if (mode == "EXCLUSIVE") title += " / Exclusive";
+  title += engine.engine == "ADSDBE" ? " (ADS/" : " (";
+  title += kind;
+  if (kind != oMainWindow().cADS_TableType) title += "!!!";
+  title += ")";
+  s.view.heading = title;
+  SetMainTitle(s, title);
+
+  SelectArea(s);
+  plat::table::WorkArea* area = Area(s);
+  if (s.aKeys.size() == 1 && s.aKeys[0] == "CDX") {
+    s.aKeys.clear();
+    for (int k = 1; k <= 9 && k <= area->order_count(); ++k) {
+      if (!xb::Empty(KeyExpressionOf(*area, k)))
+        s.aKeys.push_back(cDatei + "K" + std::to_string(k));
+    }
+  }
+
+  const std::optional<TableRegistryRow> row = FindRegisteredTable(cDatei);
+  if (!row) {
+    if (xb::At(xb::Upper(PublicVars().Tonvera), xb::Upper(folder)) > 0) {
+      Warning({"Achtung: Datei ist nicht in aJUVTables: " + cDatei});
+    }
+  } else if (row->key_count != static_cast<int>(s.aKeys.size())) {
+    Warning({"Achtung: Schlüsselanzahl real/laut Tonvera.ini stimmt nicht überein!",
+             "Anzahl Real: " + std::to_string(s.aKeys.size()),
+             "laut .ini : " + std::to_string(row->key_count)});
+  }
+
+  s.view.combo_items = {kNoIndex};
+  for (size_t k = 1; k <= s.aKeys.size(); ++k) {
+    s.view.combo_items.push_back("[" + std::to_string(k) + "] " +
+                                 KeyExpressionOf(*area, static_cast<int>(k)));
+  }
+  s.aKeyWahl = s.aKeys.empty() ? 1 : 2;
+  s.Datei_STD_Key = s.aKeyWahl - 1;
+
+  s.aFelder.clear();
+  for (const plat::table::FieldDescriptor& f : area->header().fields) {
+    s.aFelder.push_back({f.name, f.type, f.length, f.decimals});
+  }
+  s.nAktFirstFeld = 1;
+
+  UpdateHistory(s, xb::Upper(xb::AllTrim(s.cPfad)));
+  WriteHistory(s);
+  Refresh(s);
+}
+
+void Close(DbManuState& s) {
+  Close_Dateien(s);
+  Enable(s);
+  Focus(s, 1);
+  s.view.heading.clear();
+  s.view.combo_items = {kNoIndex};
+  s.aKeyWahl = 1;
+  s.Datei_STD_Key = 0;
+  s.xLastSearch_Item = plat::Value();
+  s.cLastSearch_Feld.clear();
+  s.aKeys.clear();
+  s.aFelder.clear();
+  s.nAktFirstFeld = 1;
+  Refresh(s);
+}
+
+void Append(DbManuState& s) {
+  if (MELDUNG({.lines = {"Neuen Datensatz anfügen?"},
+               .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+               .picture = kPictureQuestion}) != 10) {
+    return;
+  }
+  SelectArea(s);
+  if (!SATZNEU()) {
+    Error({"Fehler Neuanlage Datensatz!"});
+    return;
+  }
+  plat::table::WorkArea* area = Area(s);
+  const plat::Status committed = area->Commit();
+  if (s.OpenMode == "SHARED") (void)area->Unlock();
+  if (!committed.ok()) Error({"Fehler Neuanlage Datensatz!", committed.message()});
+  Refresh(s);
+}
+
+void DeleteOrRecall(DbManuState& s) {
+  SelectArea(s);
+  plat::table::WorkArea* area = Area(s);
+  if (area->eof()) {  // no record to flag
+    JUV_SOUND(1);
+    return;
+  }
+  if (!SATZSPERRE()) {
+    Error({"Datensatz ist gesperrt!"});
+    return;
+  }
+  plat::Status done = area->deleted() ? area->Recall() : area->Delete();
+  if (done.ok()) done = area->Commit();
+  if (s.OpenMode == "SHARED") (void)area->Unlock();
+  if (!done.ok()) Error({"Datensatz ist gesperrt!", done.message()});
+  Refresh(s);
+}
+
+}  // namespace
+
+void Enable(DbManuState& s) {
+  if (s.hooks.enable) s.hooks.enable();
+}
+void Focus(DbManuState& s, int row) {
+  if (s.hooks.focus) s.hooks.focus(row);
+}
+void Redraw(DbManuState& s) {
+  if (s.hooks.redraw) s.hooks.redraw();
+}
+void Status(DbManuState& s, std::string_view text) {
+  if (s.hooks.status) s.hooks.status(text);
+}
+
+MainTitleSetter SetMainTitleSetter(MainTitleSetter setter) {
+  MainTitleSetter old = std::move(TitleSetter());
+  TitleSetter() = std::move(setter);
+  return old;
+}
+
+void SetMainTitle(DbManuState& s, std::string_view title) {
+  s.cMainTitle = std::string(title);
+  if (TitleSetter()) TitleSetter()(title);
+}
+
+plat::table::WorkArea* Area(const DbManuState& s) {
+  return plat::table::CurrentTableContext().Find(s.cDateiAlias);
+}
+
+void SelectArea(const DbManuState& s) {
+  (void)plat::table::CurrentTableContext().Select(s.cDateiAlias);
+}
+
+std::string ProgramTitle() {
+  plat::Value firma = std::string();
+  (void)JUV_GETPARAMETER("FIRMA", 'C', firma);
+  return "[" + xb::Trim(PublicVars().PRN) + "] - " + firma.AsString() + " - LOCAX Utilities " +
+         kRuntimeVersion;
+}
+
+void LoadHistory(DbManuState& s) {
+  BindingRegistry variables;
+  (void)variables.Bind("cDateinamen", &s.cDateinamen);
+  JUV_PROG_INIT(kProgram, {"cDateinamen"}, {.variables = {&variables}});
+  QPI_AUSWERTUNG(s);
+}
+
+void QPI_AUSWERTUNG(DbManuState& s) {
+  std::string text = s.cDateinamen;
+  while (!text.empty()) {
+    const size_t cut = text.find(';');
+    if (cut == std::string::npos) {
+      s.aDateinamen.push_back(text);
+      break;
+    }
+    s.aDateinamen.push_back(text.substr(0, cut));
+    text = text.substr(cut + 1);
+  }
+}
+
+void UpdateHistory(DbManuState& s, const std::string& path) {
+  std::vector<std::string>& list = s.aDateinamen;
+  size_t i = 0;
+  while (i < list.size() && list[i] != path) ++i;
+  if (i == list.size()) {
+    if (list.size() < static_cast<size_t>(kHistoryMax)) {
+      list.insert(list.begin(), path);
+    } else {
+      // Entries behind the 20th (from an older file) stay where they are.
+      for (size_t j = kHistoryMax - 1; j > 0; --j) list[j] = list[j - 1];
+      list[0] = path;
+    }
+  } else if (i > 0) {
+    for (size_t j = i; j > 0; --j) list[j] = list[j - 1];
+    list[0] = path;
+  }
+  std::string joined;
+  for (size_t j = 0; j < list.size(); ++j) {
+    if (j > 0) joined += ";";
+    joined += list[j];
+  }
+  s.cDateinamen = joined;
+}
+
+void Datei_Operation(DbManuState& s, std::string_view cAction) {
+  SetMainTitle(s, ProgramTitle());
+  if (cAction == "SHARED" || cAction == "EXCLUSIVE") {
+    Open(s, std::string(cAction));
+  } else if (cAction == "CLOSE") {
+    Close(s);
+  } else if (cAction == "CREATE") {
+    Append(s);
+  } else if (cAction == "DELETE") {
+    DeleteOrRecall(s);
+  } else if (cAction == "CHECK") {
+    if (Check(s)) Refresh(s);
+  } else if (cAction == "PACKEN" || cAction == "REINDEX" || cAction == "DATEI LÖSCHEN") {
+    if (Maintain(s, cAction)) Refresh(s);
+  } else {
+    Error({"Datei_Operation() gescheitert!", "cAction nicht definiert: " + std::string(cAction)});
+  }
+}
+
+void SatzZeiger_Move(DbManuState& s, std::string_view cAction) {
+  {
+    ShowDeletedScope show_deleted;
+    SelectArea(s);
+    plat::table::WorkArea* area = Area(s);
+    if (area == nullptr) return;
+    (void)area->SetOrder(s.Datei_STD_Key);
+    if (cAction == "ANFANG") {
+      (void)area->GoTop();
+    } else if (cAction == "VOR") {
+      (void)area->Skip(1);
+      if (area->eof()) {
+        (void)area->Skip(-1);
+        (void)MELDUNG({.lines = {"Dateiende erreicht!"}, .picture = kPictureInfo});
+      }
+    } else if (cAction == "ZURÜCK") {
+      (void)area->Skip(-1);
+      if (area->bof()) (void)MELDUNG({.lines = {"Dateianfang erreicht!"}, .picture = kPictureInfo});
+    } else if (cAction == "ENDE") {
+      (void)area->GoBottom();
+    } else if (cAction != "NEIN") {
+      Error({"Action nicht definiert:" + std::string(cAction)});
+      return;
+    }
+  }
+  ShowStatics(s, "SATZ");
+}
+
+void CheckComboBox(DbManuState& s, int item) {
+  if (item > 0) {
+    s.aKeyWahl = item;
+    s.Datei_STD_Key = item - 1;
+  } else {
+    s.aKeyWahl = 1;
+    s.Datei_STD_Key = 0;
+  }
+  SelectArea(s);
+  if (plat::table::WorkArea* area = Area(s)) (void)area->SetOrder(s.Datei_STD_Key);
+  ShowStatics(s, "SATZ");
+}
+
+bool Check_Input(DbManuState& s, int nFeld) {
+  Status(s, "");
+  if (nFeld == 1) {
+    s.cPfad = xb::Upper(s.cPfad);
+    Redraw(s);
+  } else if (nFeld == 2) {
+    SelectArea(s);
+    plat::table::WorkArea* area = Area(s);
+    if (area == nullptr) return true;
+    const plat::Result<uint32_t> count = area->RecordCount();
+    const double records = count.ok() ? *count : 0;
+    if (s.nSatzNr <= records) {
+      if (s.nSatzNr >= 1) (void)area->Goto(static_cast<plat::table::RecNo>(s.nSatzNr));
+    } else if (records > 0) {
+      JUV_SOUND(1);
+    }
+    ShowStatics(s, "SATZ");
+  }
+  return true;
+}
+
+void Close_Dateien(DbManuState& s) {
+  if (s.OpenMode == "CLOSE") return;
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  const int before = tables.current();
+  const int own = tables.Number(s.cDateiAlias);
+  if (own != 0) (void)tables.Close(own);
+  if (before != own) (void)tables.Select(before);
+  s.OpenMode = "CLOSE";
+}
+
+}  // namespace juv::dbmanu

@@ -1,0 +1,143 @@
+#include "util/tabletools/dbmanu_pack.h"
+
+#include <memory>
+
+#include "platform/os/directory.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "util/tabletools/dbmanu_operation.h"
+
+namespace juv::dbmanu {
+namespace xb = plat::xbase;
+
+namespace {
+
+using plat::table::ShareMode;
+using plat::table::WorkArea;
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+
+bool IsNtx(const std::string& path) { return xb::Upper(xb::Right(path, 4)) == ".NTX"; }
+
+// Removes what a pack cut short left in the staging folder, and the folder.
+void RemoveStaging(const std::string& staging) {
+  if (!plat::os::DirExists(staging)) return;
+  plat::os::OsResult<std::vector<plat::os::DirEntry>> left =
+      plat::os::ListDirectory(staging + "*.*", "H");
+  if (left.ok()) {
+    for (const plat::os::DirEntry& entry : *left) (void)plat::os::FileDelete(staging + entry.name);
+  }
+  (void)plat::os::RemoveDir(staging);
+}
+
+plat::Status OsFailure(const plat::os::OsStatus& status, const std::string& what) {
+  return plat::Status::IoError(what + ": " + status.message());
+}
+
+plat::table::OpenOptions OptionsFor(const WorkArea& area, const std::string& dbf,
+                                    const std::vector<std::string>& ntx, std::string alias) {
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(dbf);
+  options.alias = std::move(alias);
+  options.mode = ShareMode::kExclusive;
+  options.engine = area.engine();
+  // A FoxPro table opens its own CDX by itself; NTX files belong to DBFNTX.
+  if (area.engine() == plat::table::TableEngine::kDbfNtx) {
+    for (const std::string& file : ntx) options.indexes.push_back(plat::os::HostPath(file));
+  }
+  return options;
+}
+
+}  // namespace
+
+std::vector<std::string> TableFiles(const DbManuState& s) {
+  std::vector<std::string> files;
+  auto add = [&](const std::string& file) {
+    if (plat::os::FileExists(file)) files.push_back(file);
+  };
+  const std::string base = s.cFolder + s.cDatei;
+  add(base + ".DBF");
+  add(base + ".DBT");
+  add(base + ".FPT");
+  for (const std::string& key : s.aKeys) {
+    if (key != "CDX") add(s.cFolder + key + ".NTX");
+  }
+  add(base + ".CDX");
+  return files;
+}
+
+plat::Status PackBeside(DbManuState& s) {
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  const int number = tables.Number(s.cDateiAlias);
+  WorkArea* area = number == 0 ? nullptr : tables.At(number);
+  if (area == nullptr || area->mode() != ShareMode::kExclusive) {
+    return plat::Status::AccessDenied(s.cDateiAlias + ": pack needs the table EXCLUSIVE");
+  }
+  plat::Status st = area->Commit();
+  if (!st.ok()) return st;
+
+  const std::vector<std::string> files = TableFiles(s);
+  std::vector<std::string> ntx;
+  for (const std::string& file : files) {
+    if (IsNtx(file)) ntx.push_back(file);
+  }
+  // Held EXCLUSIVE: what an earlier pack left behind is nobody's.
+  const std::string staging = s.cFolder + s.cDatei + ".PACK\\";
+  RemoveStaging(staging);
+  plat::os::OsStatus os = plat::os::MakeDir(staging);
+  if (!os.ok()) return OsFailure(os, staging);
+  std::vector<std::string> staged_ntx;
+  for (const std::string& file : files) {
+    os = plat::os::FileCopy(file, staging + NameOf(file), plat::os::IfExists::kReplace);
+    if (!os.ok()) {
+      RemoveStaging(staging);
+      return OsFailure(os, file);
+    }
+    if (IsNtx(file)) staged_ntx.push_back(staging + NameOf(file));
+  }
+
+  const std::string dbf = files.front();
+  plat::Result<std::unique_ptr<WorkArea>> copy =
+      WorkArea::Open(OptionsFor(*area, staging + NameOf(dbf), staged_ntx, "DBMANU_PACK"));
+  if (!copy.ok()) {
+    RemoveStaging(staging);
+    return copy.status();
+  }
+  std::unique_ptr<WorkArea> packed = std::move(copy).value();
+  st = packed->Pack();
+  if (st.ok()) st = packed->Commit();
+  if (!st.ok()) {
+    packed.reset();
+    RemoveStaging(staging);
+    return st;
+  }
+
+  // Table first: from its rename on the table is packed. The copy keeps
+  // the new files locked, the editor's area the old ones, so no one else
+  // gets in while they change places.
+  for (const std::string& file : files) {
+    os = plat::os::FileRename(staging + NameOf(file), file, plat::os::IfExists::kReplace);
+    if (!os.ok()) {
+      st = OsFailure(os, file);
+      break;
+    }
+  }
+  const plat::table::OpenOptions reopen = OptionsFor(*area, dbf, ntx, s.cDateiAlias);
+  (void)tables.Close(number);
+  (void)packed->Close();
+  packed.reset();
+  plat::Result<int> reopened = tables.Use(reopen, number);
+  RemoveStaging(staging);
+  if (!reopened.ok()) {
+    // Packed, but no longer open here: the editor shows the table closed.
+    Close_Dateien(s);
+    Enable(s);
+    return reopened.status();
+  }
+  return st;
+}
+
+}  // namespace juv::dbmanu

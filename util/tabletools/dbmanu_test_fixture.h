@@ -32,7 +32,8 @@ class DbManuTest : public TableToolsTest {
                memo_titles_.push_back(args.title.value_or(""));
                return memo_answer_.value_or(args.cMemo);
              },
-         .clipboard = [this](std::string_view text) { clipboard_ = std::string(text); }});
+         .clipboard = [this](std::string_view text) { clipboard_ = std::string(text); },
+         .esc_pressed = [this] { return esc_; }});
     plat::CurrentSettings().deleted_hidden = true;
   }
 
@@ -86,6 +87,7 @@ class DbManuTest : public TableToolsTest {
   std::vector<std::string> memo_titles_;
   std::optional<std::string> memo_answer_;
   std::string clipboard_;
+  bool esc_ = false;
 
  private:
   TonePlayer old_player_;

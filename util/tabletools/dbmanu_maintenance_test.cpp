@@ -1,0 +1,197 @@
+#include "util/tabletools/dbmanu_maintenance.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/dialogs/special_password.h"
+#include "platform/table/table_dump.h"
+#include "util/tabletools/dbmanu_test_fixture.h"
+
+namespace juv::dbmanu {
+namespace {
+
+using plat::Value;
+
+constexpr const char* kZapPassword = "314159";
+constexpr const char* kPflegePassword = "271828";
+
+class MaintenanceTest : public DbManuTest {
+ protected:
+  void SetUp() override {
+    DbManuTest::SetUp();
+    const std::filesystem::path folder = root_ / "xdg" / "tonvera";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "secrets.ini";
+    std::ofstream(file) << kZapSecret << "=" << MakePasswordHash(kZapPassword, 1000) << "\n"
+                        << kPflegeSecret << "=" << MakePasswordHash(kPflegePassword, 1000) << "\n";
+    ::chmod(file.c_str(), 0600);
+  }
+
+  void OpenAufsta(int records, const std::string& mode) {
+    MakeAufsta(records);
+    SetTableRegistry({{"AUFSTA", 2, kDaten}});
+    OpenEditor(Path("AUFSTA.DBF"), mode);
+  }
+
+  // Appends records with the indexes closed: they miss their keys.
+  void AppendBehindIndexes(int count) {
+    auto area = OpenTable(Path("AUFSTA.DBF"));
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(area->AppendBlank().ok());
+      ASSERT_TRUE(area->Put(1, Value("X" + std::to_string(i))).ok());
+    }
+    ASSERT_TRUE(area->Close().ok());
+  }
+};
+
+TEST_F(MaintenanceTest, QuickCheckReadsTheFirstAndTheLastHundred) {
+  struct Case {
+    bool complete;
+    long count;
+    std::vector<CheckPass> passes;
+  };
+  const Case cases[] = {
+      {false, 150, {{1, 100, 1}, {150, 50, -1}}},
+      {false, 60, {{1, 60, 1}, {60, 1, -1}}},
+      {false, 0, {{1, 0, 1}, {0, 1, -1}}},
+      {true, 150, {{1, 150, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + (c.complete ? " complete" : " quick"));
+    EXPECT_EQ(CheckPasses(c.complete, c.count), c.passes);
+  }
+}
+
+TEST_F(MaintenanceTest, CheckFindsARecordItsIndexLacks) {
+  OpenAufsta(5, "SHARED");
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "CHECK");
+  EXPECT_EQ(Lines().back(), "Datei ist in Ordnung!");
+  EXPECT_TRUE(plat::CurrentSettings().deleted_hidden);
+  Datei_Operation(s_, "CLOSE");
+
+  AppendBehindIndexes(1);
+  OpenEditor(Path("AUFSTA.DBF"));
+  tones_.clear();
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "CHECK");
+  EXPECT_EQ(Lines().back(), "Datei ist Fehlerhaft!");
+  ASSERT_FALSE(tones_.empty());
+  EXPECT_EQ(tones_, SoundSequence(99));
+}
+
+TEST_F(MaintenanceTest, QuickCheckReadsTheLastRecordsToo) {
+  MakeAufsta(150);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  AppendBehindIndexes(1);  // record 151: read by the quick check's second pass
+  OpenEditor(Path("AUFSTA.DBF"));
+  responder_.AnswerKey(27);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "CHECK");
+  EXPECT_EQ(Lines().back(), "Datei ist Fehlerhaft!");
+}
+
+TEST_F(MaintenanceTest, CheckStopsAtOnceOnAbort) {
+  OpenAufsta(3, "SHARED");
+  plat::CurrentSettings().deleted_hidden = false;
+  responder_.AnswerKey(99);
+  Datei_Operation(s_, "CHECK");
+  EXPECT_EQ(Lines().size(), 2u);  // the question only
+  EXPECT_FALSE(plat::CurrentSettings().deleted_hidden);
+}
+
+TEST_F(MaintenanceTest, ChangingActionsNeedTheTableExclusive) {
+  OpenAufsta(3, "SHARED");
+  for (const char* action : {"REINDEX", "PACKEN", "DATEI LÖSCHEN"}) {
+    SCOPED_TRACE(action);
+    responder_.AnswerKey(13);
+    Datei_Operation(s_, action);
+    EXPECT_EQ(Lines().back(), "Datei ist nicht exclusive geöffnet!");
+  }
+  EXPECT_EQ(responder_.pending(), 0u);
+}
+
+TEST_F(MaintenanceTest, WrongPasswordsAreRefusedAndARightOneUnlocksItsActionOnly) {
+  OpenAufsta(3, "EXCLUSIVE");
+  for (const char* answer : {"27182", "999999", "2718281", ""}) {
+    SCOPED_TRACE(answer);
+    responder_.AnswerText(answer);
+    responder_.AnswerKey(13);
+    Datei_Operation(s_, "REINDEX");
+    EXPECT_EQ(Lines().back(), "Falsches Passwort!");
+    EXPECT_FALSE(s_.lREINDEX_OK);
+  }
+  responder_.AnswerText(std::string(" ") + kPflegePassword + " ");
+  Datei_Operation(s_, "REINDEX");
+  EXPECT_TRUE(s_.lREINDEX_OK);
+  EXPECT_FALSE(s_.lPACK_OK);
+  Datei_Operation(s_, "REINDEX");       // no prompt the second time
+  responder_.AnswerText(kZapPassword);  // the zap password does not pack
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "PACKEN");
+  EXPECT_EQ(Lines().back(), "Falsches Passwort!");
+  EXPECT_EQ(responder_.pending(), 0u);
+  for (const auto& box : responder_.shown()) EXPECT_FALSE(box.text.has_value()) << box.title;
+}
+
+TEST_F(MaintenanceTest, WithoutASecretsLineEveryPasswordIsWrong) {
+  std::ofstream(root_ / "xdg" / "tonvera" / "secrets.ini") << "ANDERES=1\n";
+  EXPECT_FALSE(PasswordOk(kPflegeSecret, kPflegePassword));
+  EXPECT_FALSE(PasswordOk(kZapSecret, ""));
+}
+
+TEST_F(MaintenanceTest, ZapAsksWithTheRecordCountEveryTime) {
+  OpenAufsta(4, "EXCLUSIVE");
+  responder_.AnswerText(kZapPassword);
+  responder_.AnswerKey(27);
+  Datei_Operation(s_, "DATEI LÖSCHEN");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Datei wirklich löschen?", "Anzahl Sätze: 4"}));
+  EXPECT_EQ(*Area(s_)->RecordCount(), 4u);
+  EXPECT_TRUE(s_.lZAP_OK);
+  responder_.AnswerKey(10);
+  Datei_Operation(s_, "DATEI LÖSCHEN");
+  EXPECT_EQ(*Area(s_)->RecordCount(), 0u);
+  EXPECT_EQ(s_.view.statics[2], "          0");
+}
+
+TEST_F(MaintenanceTest, PackRemovesDeletedRecordsAndRebuildsTheIndexes) {
+  OpenAufsta(6, "EXCLUSIVE");
+  for (int r : {2, 5}) {
+    s_.nSatzNr = r;
+    Check_Input(s_, 2);
+    Datei_Operation(s_, "DELETE");
+  }
+  responder_.AnswerText(kPflegePassword);
+  Datei_Operation(s_, "PACKEN");
+  ASSERT_NE(Area(s_), nullptr);
+  EXPECT_EQ(*Area(s_)->RecordCount(), 4u);
+  EXPECT_EQ(s_.OpenMode, "EXCLUSIVE");
+  EXPECT_EQ(Area(s_)->mode(), plat::table::ShareMode::kExclusive);
+  EXPECT_EQ(Area(s_)->order_count(), 2);
+  EXPECT_FALSE(Exists(Path(R"(AUFSTA.PACK\AUFSTA.DBF)")));
+  // Another program cannot get in while the editor holds the packed table.
+  plat::table::OpenOptions other;
+  other.path = plat::os::HostPath(Path("AUFSTA.DBF"));
+  EXPECT_FALSE(plat::table::WorkArea::Open(other).ok());
+  Datei_Operation(s_, "CLOSE");
+
+  plat::Result<std::string> dump = plat::table::DumpTable(
+      plat::os::HostPath(Path("AUFSTA.DBF")),
+      {plat::os::HostPath(Path("AUFSTAK1.NTX")), plat::os::HostPath(Path("AUFSTAK3.NTX"))});
+  ASSERT_TRUE(dump.ok()) << dump.status().message();
+  EXPECT_EQ(dump->find("0002"), std::string::npos);
+  EXPECT_EQ(dump->find("0005"), std::string::npos);
+  OpenEditor(Path("AUFSTA.DBF"));
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "CHECK");
+  EXPECT_EQ(Lines().back(), "Datei ist in Ordnung!");
+}
+
+}  // namespace
+}  // namespace juv::dbmanu

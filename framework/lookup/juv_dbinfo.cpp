@@ -176,6 +176,9 @@ int RunPicker(JuvDbInfoArgs& args) {
       const int key = static_cast<int>(event.mp1.AsNumber());
       if (event.code == plat::gui::kEventKeyboard && IsPickerKey(key)) {
         window.Keyboard(key);
+      } else if (event.code == plat::gui::kEventWheel) {
+        // The cell under the wheel never sees it.
+        window.Wheel(plat::gui::WheelDistance(event));
       } else {
         plat::gui::Dispatch(event);
       }
@@ -370,6 +373,15 @@ void JUV_DBINFO_Dialog::JUV_MarkAuswahl() {
 void JUV_DBINFO_Dialog::Refresh() {
   JUV_SLE_New();
   JUV_MarkAuswahl();
+}
+
+void JUV_DBINFO_Dialog::Wheel(int distance) {
+  if (distance > 0) {
+    page_.JUV_Pb_Up();
+  } else {
+    page_.JUV_Pb_Dn();
+  }
+  Refresh();
 }
 
 void JUV_DBINFO_Dialog::Keyboard(int key) {

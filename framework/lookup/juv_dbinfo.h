@@ -61,6 +61,8 @@ class JUV_DBINFO_Dialog : public JUVDialog {
   void JUV_SLE_New();
   void JUV_MarkAuswahl();
   void Keyboard(int key) override;
+  // A wheel turn away from the user moves the marked line up, else down.
+  void Wheel(int distance);
 
   // The cell of a line (1 = bottom) and column, null where none exists.
   plat::gui::LineEdit* Cell(int line, int column) const;

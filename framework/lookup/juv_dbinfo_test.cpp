@@ -105,6 +105,11 @@ class PickerWindowTest : public TableAccessTest {
     plat::gui::PostAppEvent(plat::gui::kEventKeyboard, key, {}, window->oPb_Focus);
   }
 
+  static void Wheel(JUV_DBINFO_Dialog* window, int distance) {
+    plat::gui::PostAppEvent(plat::gui::kEventWheel, plat::ValueArray{1, 1},
+                            plat::ValueArray{0, distance}, window->Cell(3, 2));
+  }
+
   plat::gui::PeriodicTimer timer_;
   bool acted_ = false;
 };
@@ -137,6 +142,18 @@ TEST_F(PickerWindowTest, ResultsOfTheWaysOut) {
        },
        kPickerExcelExport},
       {"Esc", "", false, [](JUV_DBINFO_Dialog* w) { Key(w, plat::gui::kKeyEsc); }, 0},
+      {"the wheel turned towards the user twice over a cell, then Enter", "", false,
+       [](JUV_DBINFO_Dialog* w) {
+         for (int i = 0; i < 2; ++i) Wheel(w, -120);
+         Key(w, plat::gui::kKeyReturn);
+       },
+       7},
+      {"the wheel turned away, then Enter", "", false,
+       [](JUV_DBINFO_Dialog* w) {
+         Wheel(w, 120);
+         Key(w, plat::gui::kKeyReturn);
+       },
+       4},
       {"a double click on line 18", "", false,
        [](JUV_DBINFO_Dialog* w) {
          plat::gui::PostAppEvent(plat::gui::kEventLbDblClick, plat::ValueArray{1, 1}, {},

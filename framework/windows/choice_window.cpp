@@ -241,7 +241,14 @@ int JUV_FENSTERCHOICE(FensterChoiceArgs& args) {
   while (page.ret() == 0) {
     const Event e = AppEvent();
     bool taken = e.code == kEventKeyboard;
-    if (taken) {
+    if (e.code == kEventWheel) {
+      taken = true;
+      if (WheelDistance(e) > 0) {
+        page.Up();
+      } else {
+        page.Down();
+      }
+    } else if (taken) {
       switch (static_cast<int>(e.mp1.AsNumber())) {
         case kKeyUp:
           page.Up();

@@ -100,6 +100,19 @@ TEST_F(ChoiceWindowTest, EnterChoosesTheMarkedEntryAtTheUpperRight) {
   EXPECT_EQ((*args.aPos)[1], area.height - outer.height - 10 + at.y);
 }
 
+TEST_F(ChoiceWindowTest, TheWheelMovesTheMarkedLine) {
+  on_window_ = [] {
+    plat::gui::Object* focus = plat::gui::AppFocus();
+    for (int distance : {-120, -120, -120, 120}) {
+      plat::gui::PostAppEvent(plat::gui::kEventWheel, plat::ValueArray{1, 1},
+                              plat::ValueArray{0, distance}, focus);
+    }
+  };
+  Script({{.keys = {plat::gui::kKeyReturn}}});
+  FensterChoiceArgs args = Codes(30);
+  EXPECT_EQ(JUV_FENSTERCHOICE(args), 3);
+}
+
 TEST_F(ChoiceWindowTest, EveryWayOutWithoutChoiceGivesZeroAndRestoresTheRest) {
   const std::vector<bool> before = Enabled();
   struct Case {

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/gui/dialog.h"
@@ -121,6 +122,8 @@ class EventBridge : public QObject {
       case QEvent::MouseMove:
         OnMotion(watched, static_cast<QMouseEvent*>(e));
         return false;
+      case QEvent::Wheel:
+        return OnWheel(watched, static_cast<QWheelEvent*>(e));
       case QEvent::Resize:
         OnResize(watched);
         return false;
@@ -242,6 +245,8 @@ class EventBridge : public QObject {
  private:
   Object* pending_activation_ = nullptr;
   Object* pending_kill_ = nullptr;
+  quint64 last_wheel_time_ = 0;
+  QPointF last_wheel_at_;
 
   bool OnClose(QObject* watched, QCloseEvent* e) {
     Object* object = ExactObject(watched);
@@ -257,7 +262,7 @@ class EventBridge : public QObject {
 
   // The mouse position in the object's own widget (the event may belong to
   // an inner widget, such as a list's viewport).
-  static QPoint LocalPoint(QWidget* w, Object* object, QMouseEvent* e) {
+  static QPoint LocalPoint(QWidget* w, Object* object, QSinglePointEvent* e) {
     const QPoint p = e->position().toPoint();
     QWidget* own = object->widget();
     if (own == nullptr || own == w || !own->isAncestorOf(w)) return p;
@@ -289,6 +294,28 @@ class EventBridge : public QObject {
   }
 
   // Only objects that listen get motion events: a moving mouse makes many.
+  bool OnWheel(QObject* watched, QWheelEvent* e) {
+    if (!watched->isWidgetType()) return false;
+    Object* object = ObjectOf(watched);
+    if (object == nullptr) return false;
+    if (InputBlocked(object)) return true;
+    const int distance = e->angleDelta().y();
+    if (distance == 0) return false;  // a sideways turn
+    // Qt hands a wheel event up the parents the widget leaves it to: one
+    // turn is queued once, for the widget that saw it first.
+    if (e->timestamp() != 0 && e->timestamp() == last_wheel_time_ &&
+        e->globalPosition() == last_wheel_at_) {
+      return false;
+    }
+    last_wheel_time_ = e->timestamp();
+    last_wheel_at_ = e->globalPosition();
+    Flush();
+    const QPoint local = LocalPoint(static_cast<QWidget*>(watched), object, e);
+    PushEvent(kEventWheel, plat::ValueArray{local.x(), object->size().height - local.y()},
+              plat::ValueArray{static_cast<int>(e->modifiers()), distance}, object);
+    return false;
+  }
+
   void OnMotion(QObject* watched, QMouseEvent* e) {
     if (!watched->isWidgetType()) return;
     Object* object = ObjectOf(watched);

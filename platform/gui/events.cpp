@@ -234,6 +234,12 @@ void EnsureApplication() {
 
 bool IsUiThread() { return g_ready && std::this_thread::get_id() == g_ui_thread; }
 
+int WheelDistance(const Event& event) {
+  if (event.code != kEventWheel || !event.mp2.IsArray()) return 0;
+  const plat::ValueArray& parts = event.mp2.AsArray();
+  return parts.size() < 2 ? 0 : static_cast<int>(parts[1].AsNumber());
+}
+
 Event AppEvent(int timeout_hundredths) {
   EnsureApplication();
   if (!IsUiThread()) return Event{};

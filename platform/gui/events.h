@@ -42,6 +42,10 @@ inline constexpr int kEventLbDblClick = kEventBase + 14;
 inline constexpr int kEventRbDown = kEventBase + 15;
 inline constexpr int kEventRbUp = kEventBase + 16;
 inline constexpr int kEventRbClick = kEventBase + 17;       // after a right button's release
+// The mouse wheel turned over an object: mp1 {x, y}, mp2 {modifier keys,
+// distance}; a positive distance is a turn away from the user. Qt still
+// scrolls the widget as it would.
+inline constexpr int kEventWheel = kEventBase + 18;
 inline constexpr int kEventItemMarked = kEventBase + 34;    // list selection changed
 inline constexpr int kEventItemSelected = kEventBase + 35;  // list double click, menu item
 inline constexpr int kEventResize = kEventBase + 57;        // mp1 old size, mp2 new size
@@ -59,6 +63,9 @@ struct Event {
   // that one lives (0: whichever lives there).
   std::uint64_t target_life = 0;
 };
+
+// The distance of a kEventWheel event; 0 for any other event.
+int WheelDistance(const Event& event);
 
 // Makes sure the Qt application exists; the calling thread becomes the UI
 // thread. Called by every window's constructor; harmless when repeated.

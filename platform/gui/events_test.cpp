@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -273,6 +274,26 @@ TEST_F(EventTest, MouseReachesObjectsThatListenWithLowerLeftPositions) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), "motion 5,20");  // 24 high: 4 from the top is 20 from the bottom
   EXPECT_EQ(seen.back(), "right click");
+}
+
+TEST_F(EventTest, WheelTurnsReachTheQueueOnceWithTheirDistance) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  Drain();
+  for (int distance : {120, -240}) {
+    QWheelEvent turn(QPointF(5, 5), edit->widget()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                     QPoint(0, distance), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QCoreApplication::sendEvent(edit->widget(), &turn);
+  }
+  std::vector<int> distances;
+  for (const Event& e : Drain(true)) {
+    if (e.code != kEventWheel) continue;
+    EXPECT_EQ(e.target, edit);
+    EXPECT_EQ(e.mp1.AsArray()[1].AsNumber(), 12);  // 17 high: 5 from the top is 12 from the bottom
+    distances.push_back(WheelDistance(e));
+  }
+  EXPECT_EQ(distances, (std::vector<int>{120, -240}));
 }
 
 // The UI thread joins a worker that needs the UI before it can end.

@@ -41,6 +41,8 @@ constexpr int kFixedTextChars = 10;
 constexpr int kMaxStdChars = 20;
 constexpr int kPreIcon = 2;
 constexpr int kHeadingHeight = 24;
+constexpr size_t kLogoFromRows = 10;  // more sort rows than this leave room for the logo
+constexpr int kLogoMaxWidth = 280;
 constexpr int kHeadingMargin = 4;
 constexpr int kEventRebuildFields = plat::gui::kEventUser + 91;
 constexpr int kEventFocusField = plat::gui::kEventUser + 92;
@@ -90,9 +92,10 @@ JUV_DB_PreDialog::JUV_DB_PreDialog(Object* owner, const JuvDbPreArgs& args, std:
 
 JUVPushButton* JUV_DB_PreDialog::MakeButton(int x, int y, int width, int height,
                                             const Value& caption, const char* tip, bool tab_stop,
-                                            std::function<void()> action) {
+                                            std::function<void()> action, bool pre_select) {
   auto* button = new JUVPushButton(drawing_area(), nullptr, {x, y}, {width, height});
   button->tab_stop = tab_stop;
+  button->pre_select = pre_select;
   button->SetCaption(caption);
   button->TipText = std::string(tip);
   button->SetSlot(plat::gui::Slot::kActivate,
@@ -169,7 +172,7 @@ void JUV_DB_PreDialog::Def_Pre_Maske() {
   }
   oStart = MakeButton(x, button_y, s(width), s(20), "~Start Suche",
                       "Start der Suche mit den angezeigten Kriterien", true,
-                      [this] { StartSuche(); });
+                      [this] { StartSuche(); }, true);
   x += s(width) + s(10);
   oCancel = MakeButton(x, button_y, s(width), s(20), "Abbruch", "Abbrechen der Suchfunktion", true,
                        [this] { plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, this); });
@@ -213,6 +216,7 @@ void JUV_DB_PreDialog::Def_Pre_Maske() {
   (void)heading->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(PublicVars().JUVFont, 1.5)));
   heading->SetCaption(SortAr.size() < 5 && cInfoText.size() > 9 ? "" : "Suche ab:");
   heading->Show();
+  if (SortAr.size() > kLogoFromRows) ShowLogo(next_y, outer.height);
 
   if (!cInfoText.empty()) {
     oHinweis = new JUV_MLE(drawing_area(), nullptr, {s(20), s(20)},
@@ -223,6 +227,30 @@ void JUV_DB_PreDialog::Def_Pre_Maske() {
     oHinweis->Show();
   }
   JUV_SLE_create(static_cast<int>(nRadioAktiv.AsNumber()));
+}
+
+void JUV_DB_PreDialog::ShowLogo(int next_y, int window_height) {
+  std::string file;
+  for (const char* name : {"\\firmlogo.jpg", "\\firmlogo.gif"}) {
+    if (plat::os::FileExists(PublicVars().Tonvera + name)) {
+      file = PublicVars().Tonvera + name;
+      break;
+    }
+  }
+  if (file.empty()) return;
+  const plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(file);
+  std::optional<plat::gui::RasterPicture> picture;
+  if (bytes.ok()) picture = plat::gui::RasterPicture::Decode(*bytes);
+  if (!picture) return;  // a damaged logo is left out, the search still opens
+  const plat::gui::Size own = picture->size();
+  const int y = s(next_y + 25);
+  // Centred on the middle of the right part, and only where it fits.
+  if (own.width >= kLogoMaxWidth || own.height >= window_height - y - 30) return;
+  oLogo = new plat::gui::PictureView(drawing_area(), nullptr,
+                                     {nPosRechterTeil + s(125) - own.width / 2, y}, own);
+  oLogo->SetPicture(*picture);
+  oLogo->Create();
+  oLogo->Show();
 }
 
 QpGet* JUV_DB_PreDialog::MakeField(int field, int y, const Value& start, bool case_sensitive) {

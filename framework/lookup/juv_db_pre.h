@@ -28,6 +28,7 @@
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/lookup/lookup_registry.h"
 #include "platform/base/value.h"
+#include "platform/gui/raster_picture.h"
 
 namespace juv {
 
@@ -96,6 +97,7 @@ class JUV_DB_PreDialog : public JUVGetDialog {
   STD_QpStatic* oStatic2 = nullptr;
   JUVRadioGroup* oRadioGrp = nullptr;
   JUV_MLE* oHinweis = nullptr;
+  plat::gui::PictureView* oLogo = nullptr;  // the firm's logo, when shown
   JUVPushButton* oStart = nullptr;
   JUVPushButton* oSql = nullptr;
   JUVPushButton* oCancel = nullptr;
@@ -114,7 +116,9 @@ class JUV_DB_PreDialog : public JUVGetDialog {
  private:
   QpGet* MakeField(int field, int y, const plat::Value& start, bool case_sensitive);
   JUVPushButton* MakeButton(int x, int y, int width, int height, const plat::Value& caption,
-                            const char* tip, bool tab_stop, std::function<void()> action);
+                            const char* tip, bool tab_stop, std::function<void()> action,
+                            bool pre_select = false);
+  void ShowLogo(int next_y, int window_height);
   plat::Value OptionsResult() const;
   void TakeFields();
   std::vector<plat::Value> option_values_;  // linked to the first three check boxes

@@ -173,6 +173,65 @@ TEST_F(PreSearchTest, HintBoxLiftsTheControls) {
   EXPECT_EQ(with - without, 90);
 }
 
+// An uncompressed 24-bit BMP of that size.
+std::string Bmp(int width, int height) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  const int pixels = row * height;
+  auto le = [](uint32_t n, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(n >> (8 * i)));
+    return out;
+  };
+  std::string bmp = "BM" + le(54 + pixels, 4) + le(0, 4) + le(54, 4);
+  bmp += le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(24, 2) + le(0, 4) +
+         le(pixels, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
+  bmp.append(static_cast<size_t>(pixels), '\x80');
+  return bmp;
+}
+
+TEST_F(PreSearchTest, LogoOnlyWithMoreThanTenRowsAndWhereItFits) {
+  struct Case {
+    const char* name;
+    size_t rows;
+    std::vector<std::pair<std::string, plat::gui::Size>> files;  // in the data root
+    std::optional<plat::gui::Size> shown;
+  };
+  const Case cases[] = {
+      {"ten rows", 10, {{"firmlogo.jpg", {60, 40}}}, std::nullopt},
+      {"eleven rows, no logo file", 11, {}, std::nullopt},
+      {"eleven rows, a GIF", 11, {{"firmlogo.gif", {60, 40}}}, plat::gui::Size{60, 40}},
+      {"the JPEG before the GIF", 11,
+       {{"firmlogo.jpg", {50, 30}}, {"firmlogo.gif", {20, 20}}}, plat::gui::Size{50, 30}},
+      {"too wide", 11, {{"firmlogo.jpg", {280, 40}}}, std::nullopt},
+      {"too high", 11, {{"firmlogo.jpg", {60, 2000}}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"firmlogo.jpg", "firmlogo.gif"}) std::filesystem::remove(root_ / "F" / name);
+    for (const auto& [name, size] : c.files) {
+      std::ofstream(root_ / "F" / name, std::ios::binary) << Bmp(size.width, size.height);
+    }
+    JuvDbPreArgs args = Args();
+    while (args.SortAr.size() < c.rows) args.SortAr.push_back(args.SortAr[0]);
+    std::optional<plat::gui::Size> shown;
+    int centre = 0;
+    int right_part = 0;
+    WhenOpen([&](JUV_DB_PreDialog* d) {
+      if (d->oLogo != nullptr) {
+        shown = d->oLogo->size();
+        centre = d->oLogo->position().x + d->oLogo->size().width / 2;
+        right_part = d->nPosRechterTeil;
+      }
+      Press(d->oCancel);
+    });
+    (void)JUV_DB_PRE(args);
+    EXPECT_EQ(shown, c.shown);
+    if (shown) {
+      EXPECT_EQ(centre, right_part + 125);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace juv
 

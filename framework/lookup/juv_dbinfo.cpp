@@ -241,10 +241,11 @@ JUV_DBINFO_Dialog::JUV_DBINFO_Dialog(Object* owner, Point position, Size size, P
 
 JUVPushButton* JUV_DBINFO_Dialog::AddButton(int x, int width, const plat::Value& caption,
                                              const char* tip, bool tab_stop,
-                                             std::function<void()> action) {
+                                             std::function<void()> action, bool pre_select) {
   auto* button = new JUVPushButton(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(kButtonY)},
                                    {SizeBlock(width), SizeBlock(kButtonHeight)});
   button->tab_stop = tab_stop;
+  button->pre_select = pre_select;
   button->SetCaption(caption);
   button->TipText = std::string(tip);
   button->Create();
@@ -327,12 +328,16 @@ void JUV_DBINFO_Dialog::Def_Maske() {
             [this] { page_.JUV_Pb_Bottom(); });
   AddButton(140, 60, "Abbrechen", "Zurück ohne eine Auswahl zu treffen", false,
             [this] { plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, this); });
-  oPb_Focus = AddButton(210, 60, "~Auswählen", "Die markierte Zeile auswählen", false,
-                        [this] { page_.JUV_Pb_Enter(); });
+  // The default button is the extra button when there is one.
+  const bool extra = !page_.args().cExtraButton.empty();
+  oPb_Focus = AddButton(
+      210, 60, "~Auswählen", "Die markierte Zeile auswählen", false,
+      [this] { page_.JUV_Pb_Enter(); }, !extra);
   int excel_x = 280;
-  if (!page_.args().cExtraButton.empty()) {
-    oPb_Extra = AddButton(280, 60, page_.args().cExtraButton, "Tastatur: <Strg>+<Enter>", true,
-                          [this] { page_.JUV_Pb_Extra(); });
+  if (extra) {
+    oPb_Extra = AddButton(
+        280, 60, page_.args().cExtraButton, "Tastatur: <Strg>+<Enter>", true,
+        [this] { page_.JUV_Pb_Extra(); }, true);
     oPb_Focus = oPb_Extra;
     excel_x = 350;
   }

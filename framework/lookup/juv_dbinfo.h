@@ -73,7 +73,8 @@ class JUV_DBINFO_Dialog : public JUVDialog {
 
  private:
   JUVPushButton* AddButton(int x, int width, const plat::Value& caption, const char* tip,
-                           bool tab_stop, std::function<void()> action);
+                           bool tab_stop, std::function<void()> action,
+                           bool pre_select = false);
   void Refresh();
 
   PickerPage& page_;

@@ -22,6 +22,7 @@ PushButton::PushButton(Object* parent, Object* owner, Point position, Size size,
 QWidget* PushButton::MakeWidget(QWidget* host) {
   auto* button = new QPushButton(host);
   button->setAutoDefault(false);
+  button->setDefault(pre_select);
   QObject::connect(button, &QPushButton::clicked,
                    [this] { PostAppEvent(kEventActivate, {}, {}, this); });
   return button;

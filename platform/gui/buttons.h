@@ -16,6 +16,8 @@ class PushButton : public Object {
  public:
   PushButton(Object* parent, Object* owner, Point position, Size size,
              Presentation presentation = {}, bool visible = true);
+  // Drawn as the window's default button. REQUIRES: set before Create.
+  bool pre_select = false;
   // Press: runs the activation as a click does.
  protected:
   QWidget* MakeWidget(QWidget* host) override;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
@@ -83,6 +84,18 @@ TEST_F(ControlTest, CheckBoxSpaceTogglesAndReportsTheNewValue) {
   Drain(true);
   EXPECT_EQ(selected, (std::vector<bool>{true, false}));
   EXPECT_FALSE(box->GetData().AsLogical());
+}
+
+TEST_F(ControlTest, OnlyThePreselectedButtonIsDrawnAsTheDefault) {
+  auto* plain = new PushButton(area(), nullptr, {10, 10}, {80, 20});
+  auto* chosen = new PushButton(area(), nullptr, {100, 10}, {80, 20});
+  chosen->pre_select = true;
+  plain->Create();
+  chosen->Create();
+  EXPECT_FALSE(static_cast<QPushButton*>(plain->widget())->isDefault());
+  EXPECT_TRUE(static_cast<QPushButton*>(chosen->widget())->isDefault());
+  // The default frame alone: Enter in another control does not press it.
+  EXPECT_FALSE(static_cast<QPushButton*>(chosen->widget())->autoDefault());
 }
 
 TEST_F(ControlTest, TabPagesShareTheirPlaceAndKeepTheirTabs) {

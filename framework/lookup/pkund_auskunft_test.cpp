@@ -161,6 +161,49 @@ TEST_F(CustomerLookupTest, RefusedTermsChangeNothing) {
   EXPECT_EQ(CustomerFullTextTerm("x and y"), "*X AND Y*");  // operators keep their meaning
 }
 
+// Another workstation renumbers the chosen customer while the list is shown.
+TEST_F(CustomerLookupTest, AChoiceWhoseCustomerWentMeanwhileIsReported) {
+  ConnectDictionary();
+  long chosen = 0;
+  Script(std::nullopt, [&](JuvDbInfoArgs& args) {
+    plat::table::WorkArea* result = Tables().Find(args.Datei);
+    EXPECT_TRUE(result->GoTop().ok());
+    while (!result->eof() && result->Get("KONTO")->AsString() != "1000001") {
+      EXPECT_TRUE(result->Skip(1).ok());
+    }
+    chosen = static_cast<long>(result->recno());
+    EXPECT_TRUE(JUV_USE("PKUND", "PKUND_W", {"PKUNDK1", "PKUNDK2", "PKUNDK3", "PKUNDK4", "PKUNDK5"},
+                        "SHARED", kData));
+    plat::table::WorkArea* other = Tables().Find("PKUND_W");
+    EXPECT_TRUE(other->Goto(1).ok());
+    EXPECT_TRUE(*other->LockRecord());
+    EXPECT_TRUE(other->Put("KONTO", Value("1999991")).ok());
+    EXPECT_TRUE(other->Commit().ok());
+    CloseAlias("PKUND_W");
+    return static_cast<int>(chosen);
+  });
+  std::string konto = "unchanged";
+  EXPECT_EQ(PKUND_AUSKUNFT(konto, std::nullopt, kPkundFullText, "meier"), 0);
+  EXPECT_EQ(konto, "unchanged");
+  ASSERT_GT(chosen, 0);
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Auskunft-Fehler ret = " + std::to_string(chosen) +
+                                      " Bitte Service informieren!"}));
+}
+
+// A direct full-text call needs the dictionary, which the caller makes sure
+// of: without it the look-up ends with nothing open and nothing shown.
+TEST_F(CustomerLookupTest, FullTextWithoutTheDictionaryEndsQuietly) {
+  Script(std::nullopt, Recorder());
+  std::string konto = "1000004";
+  EXPECT_EQ(PKUND_AUSKUNFT(konto, std::nullopt, kPkundFullText, "meier"), 0);
+  EXPECT_EQ(konto, "1000004");
+  EXPECT_TRUE(pickers_.empty());
+  EXPECT_EQ(Tables().Find(oMainWindow().cSQL_Sort_Kundenstamm), nullptr);
+  EXPECT_FALSE(oMainWindow().lBusy);
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
 TEST_F(CustomerLookupTest, MaximumBelowTenCopiesTen) {
   ConnectDictionary();
   Script(Answer(kPkundFullText, "rastatt", "   5"), Recorder());

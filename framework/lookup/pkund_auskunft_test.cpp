@@ -204,6 +204,26 @@ TEST_F(CustomerLookupTest, FullTextWithoutTheDictionaryEndsQuietly) {
   EXPECT_TRUE(responder_.MessageLines().empty());
 }
 
+// The server refuses the statement (here: its table is gone): the session's
+// error box speaks, and "~Ignorieren" ends the look-up with nothing open.
+TEST_F(CustomerLookupTest, AStatementTheServerRefusesEndsTheLookUp) {
+  ConnectDictionary();
+  Script(std::nullopt, Recorder());
+  const std::filesystem::path table = root_ / "F/ALLGEM/DATEN/PKUND.DBF";
+  std::filesystem::rename(table, root_ / "F/ALLGEM/DATEN/PKUND.BAK");
+  responder_.AnswerKey(kKeyReturn);
+  std::string konto = "1000004";
+  const int result = PKUND_AUSKUNFT(konto, std::nullopt, kPkundFullText, "meier");
+  std::filesystem::rename(root_ / "F/ALLGEM/DATEN/PKUND.BAK", table);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(konto, "1000004");
+  EXPECT_TRUE(pickers_.empty());
+  ASSERT_FALSE(responder_.MessageLines().empty());
+  EXPECT_EQ(responder_.MessageLines().front(), "Fehler ADS-Datadictionary!");
+  EXPECT_EQ(Tables().Find(oMainWindow().cSQL_Sort_Kundenstamm), nullptr);
+  EXPECT_FALSE(oMainWindow().lBusy);
+}
+
 TEST_F(CustomerLookupTest, MaximumBelowTenCopiesTen) {
   ConnectDictionary();
   Script(Answer(kPkundFullText, "rastatt", "   5"), Recorder());

@@ -47,7 +47,7 @@ TEST(PictureTest, TheMemoWindowsPicturesHaveTheirLargeForms) {
 TEST(PictureTest, TheCodeListEditorsPicturesHaveTheirLargeForms) {
   EnsureApplication();
   for (int n : {kPictureOpenFolder, kPictureUndo, kPictureSave, kPicturePrinter, kPictureNewPage,
-                kPicturePageArrowOut, kPictureDesigner}) {
+                kPicturePageArrowOut, kPictureDesigner, kPictureMail, kPictureDial}) {
     SCOPED_TRACE(n);
     const std::optional<QPixmap> small = internal::PictureOf(n);
     const std::optional<QPixmap> large = internal::PictureOf(n + kPictureLargeOffset);

@@ -301,7 +301,10 @@ OsStatus RemoveDir(std::string_view path) {
   return OsStatus::Ok();
 }
 
-OsStatus FileCopy(std::string_view from, std::string_view to, IfExists if_exists) {
+namespace {
+
+OsStatus CopyWithMode(std::string_view from, std::string_view to, IfExists if_exists,
+                      mode_t clear_bits) {
   const std::string what = What("copy", from) + " to " + std::string(to);
   const fs::path source = HostPath(from);
   if (source.empty()) return InvalidName(from);
@@ -318,7 +321,18 @@ OsStatus FileCopy(std::string_view from, std::string_view to, IfExists if_exists
   if (if_exists == IfExists::kFail && ::lstat(target.c_str(), &target_st) == 0) {
     return OsStatus::FromErrno(EEXIST, what);
   }
+  st.st_mode &= ~clear_bits;
   return ReplaceViaTemp(what, target, in.get(), {}, &st, if_exists);
+}
+
+}  // namespace
+
+OsStatus FileCopy(std::string_view from, std::string_view to, IfExists if_exists) {
+  return CopyWithMode(from, to, if_exists, 0);
+}
+
+OsStatus FileCopyAsData(std::string_view from, std::string_view to) {
+  return CopyWithMode(from, to, IfExists::kFail, S_IXUSR | S_IXGRP | S_IXOTH | S_ISUID | S_ISGID);
 }
 
 OsResult<uint64_t> FreeSpace(std::string_view drive_or_path) {

@@ -54,6 +54,10 @@ OsStatus RemoveDir(std::string_view path);
 // source's modification time and permissions. The target folder must exist.
 // On failure the target, if there was one, is unchanged.
 OsStatus FileCopy(std::string_view from, std::string_view to, IfExists if_exists);
+// The same for a file kept as data (a stored document): never over an
+// existing target (kAlreadyExists, also when another writer got there first)
+// and without execute, set-user and set-group bits, whatever the source had.
+OsStatus FileCopyAsData(std::string_view from, std::string_view to);
 
 // Free bytes for this user on the file system of a drive ("C", "C:", "C:\") or
 // of any system path.

@@ -111,6 +111,18 @@ TEST_F(FileOpsTest, RenameAcrossFileSystemsIsAnotherDrive) {
   fs::remove_all(other);
 }
 
+TEST_F(FileOpsTest, CopyAsDataDropsExecuteBitsAndNeverReplaces) {
+  MakeHostFile("F/IN/run.sh", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod((root_ / "F/IN/run.sh").c_str(), 04755), 0);
+  ASSERT_TRUE(FileCopyAsData(R"(F:\IN\run.sh)", R"(F:\IN\0000001.sh)").ok());
+  struct stat st;
+  ASSERT_EQ(::stat((root_ / "F/IN/0000001.sh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  MakeHostFile("F/IN/0000002.sh", "old");
+  EXPECT_EQ(FileCopyAsData(R"(F:\IN\run.sh)", R"(F:\IN\0000002.sh)").code(), kAlreadyExists);
+  EXPECT_EQ(ReadHostFile(root_ / "F/IN/0000002.sh"), "old");
+}
+
 TEST_F(FileOpsTest, RenameMovesReplacesOnRequestAndChangesCase) {
   MakeHostFile("F/DATEN/rbet.dbf", "table");
   MakeHostFile("F/DATEN/OLD.TXT", "old");

@@ -19,8 +19,33 @@
 #include "platform/base/thread_settings.h"
 #include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "util/accounts/konto_call_window.h"
 
 namespace juv {
+
+// The calling test form: an account window of another program, with its
+// own edit mode and account aliases, recording what the account windows do
+// to it.
+class CallingTestForm : public KontoCallWindow {
+ public:
+  std::string CallerEditMode() const override { return EditMode; }
+  void enable() override {
+    enabled = true;
+    calls.push_back("enable");
+  }
+  void disable() override {
+    enabled = false;
+    calls.push_back("disable");
+  }
+  void JUV_Enable() override { calls.push_back("JUV_Enable"); }
+
+  std::string EditMode = "READ";
+  bool enabled = true;
+  std::vector<std::string> calls;
+  std::string cKund_Alias = "XKUND";
+  std::string cKudok_Alias = "XKUDOK";
+};
 
 class AccountsTest : public TableAccessTest {
  protected:
@@ -144,6 +169,10 @@ class AccountsTest : public TableAccessTest {
     const std::vector<std::string> boxes = Boxes();
     return boxes.empty() ? std::string() : boxes.back();
   }
+
+  // Informational boxes take their button; questions are scripted.
+  TestResponder responder_{TestResponder::Policy::kTakeDefault};
+  ResponderScope accounts_responder_scope_{responder_};
 
  private:
   plat::ThreadSettings saved_settings_;

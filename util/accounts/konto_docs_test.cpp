@@ -1,0 +1,319 @@
+#include "util/accounts/konto_docs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/access/window_registry.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/public_vars.h"
+#include "framework/input/qp_get.h"
+#include "framework/util/file_faults.h"
+#include "framework/windows/win_close.h"
+#include "platform/gui/events.h"
+#include "platform/gui/runtime.h"
+#include "platform/os/os_status.h"
+#include "platform/os/process.h"
+#include "platform/xbase/text_functions.h"
+#include "util/accounts/accounts_test_fixture.h"
+
+namespace juv {
+namespace {
+
+using plat::Value;
+namespace gui = plat::gui;
+
+class DocumentWindowTest : public AccountsTest {
+ protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    gui::EnsureApplication();
+    PublicVars().SizeFaktor = 1;
+    PublicVars().StdFontPoints = 6;
+    PublicVars().FixFontPoints = 7;
+    oMainWindow().lCheckZugangsberechtigung = false;
+    ASSERT_TRUE(RegisterWindow(kDocumentWindowRow, {}).ok());
+    previous_opener_ = plat::os::SetDesktopOpener([this](const std::string& target) {
+      opened_.push_back(target);
+      return plat::os::OsStatus::Ok();
+    });
+    previous_picker_ = SetDocumentPicker([this](JuvDbInfoArgs& args) {
+      picked_keys_.push_back(args.SKey.AsString());
+      return pick_;
+    });
+    previous_memo_ = SetDocumentMemoShower([this](const MemoShowArgs& args) {
+      memo_shown_.push_back(args.cMemo);
+      return memo_answer_.empty() ? args.cMemo : memo_answer_;
+    });
+  }
+
+  void TearDown() override {
+    if (OpenDocumentWindow() != nullptr) (void)JUV_WIN_CLOSE(RowIndex(), kDocumentWindowRow, true);
+    for (int i = 0; i < 50 && gui::NextAppEvent() != gui::kEventNone; ++i) {
+      gui::Dispatch(gui::AppEvent(1));
+    }
+    SetDocumentMemoShower(previous_memo_);
+    SetDocumentPicker(previous_picker_);
+    plat::os::SetDesktopOpener(previous_opener_);
+    AccountsTest::TearDown();
+  }
+
+  static int RowIndex() {
+    const std::vector<WindowRow> rows = aJUVWindows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].name == kDocumentWindowRow) return static_cast<int>(i) + 1;
+    }
+    return 0;
+  }
+
+  // Three documents of 1000001 (1, 3, 42) and one of 1000002 (2), with files.
+  void ThreeDocuments() {
+    MakeSkudok({Document("0000001", "1000001", "Vertrag", "pdf"),
+                Document("0000002", "1000002", "Fremd", "pdf"),
+                Document("0000003", "1000001", "Brief", "txt"),
+                Document("0000042", "1000001", "Notiz", "txt")});
+    for (const char* name : {"0000001.pdf", "0000002.pdf", "0000003.txt", "0000042.txt"}) {
+      std::ofstream(StoredHost(name), std::ios::binary) << name;
+    }
+  }
+
+  Konto_Dokumente_JUVGetDialog* Open(const std::string& konto = "1000001") {
+    OpenCallerTables();
+    KONTO_DOCS(&caller_, konto, "XKUND", "XKUDOK", std::string(" ") + R"(F:\ALLGEM\DOKS\SKUND)");
+    return OpenDocumentWindow();
+  }
+
+  static std::string Shown(Konto_Dokumente_JUVGetDialog* form, int row) {
+    Object* control = form->cargo.at(static_cast<size_t>(row - 1)).control;
+    if (auto* field = dynamic_cast<QpGet*>(control)) {
+      const Value v = field->GetData(false);
+      return v.IsChar() ? plat::xbase::Trim(v.AsString()) : std::string();
+    }
+    const Value& v = form->cargo.at(static_cast<size_t>(row - 1)).value;
+    return v.IsChar() ? v.AsString() : std::string();
+  }
+
+  static void Type(Konto_Dokumente_JUVGetDialog* form, int row, const std::string& text) {
+    MaskRow& r = form->cargo.at(static_cast<size_t>(row - 1));
+    r.value = Value(text);
+    if (auto* field = dynamic_cast<QpGet*>(r.control)) field->SetData();
+    (void)form->Check_Input(row);
+  }
+
+  using Object = plat::gui::Object;
+  CallingTestForm caller_;
+  std::vector<std::string> opened_;
+  std::vector<std::string> picked_keys_;
+  std::vector<std::string> memo_shown_;
+  int pick_ = 0;
+  std::string memo_answer_;
+  plat::os::DesktopOpener previous_opener_;
+  DocumentPicker previous_picker_;
+  DocumentMemoShower previous_memo_;
+};
+
+TEST_F(DocumentWindowTest, OpensOnTheAccountsLastDocument) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->title(), " Hinterlegte Dokumente 1.03 - für Konto: 1000001 Meier Musik");
+  EXPECT_EQ(form->cPfad_Dokumente, R"(F:\ALLGEM\DOKS\SKUND\)");
+  EXPECT_EQ(form->JUV_PushButtons.size(), 15u);
+  EXPECT_EQ(Shown(form, 1), "0000042");
+  EXPECT_EQ(Shown(form, 2), "Notiz");
+  EXPECT_TRUE(form->oButton_Bearbeiten->enabled());
+  // A second call brings the open window to the front.
+  KONTO_DOCS(&caller_, "1000001", "XKUND", "XKUDOK", R"(F:\ALLGEM\DOKS\SKUND\)");
+  EXPECT_EQ(OpenDocumentWindow(), form);
+}
+
+TEST_F(DocumentWindowTest, UnknownAccountAndUncreatableFolderKeepTheWindowShut) {
+  OpenCallerTables();
+  KONTO_DOCS(&caller_, "9999999", "XKUND", "XKUDOK", R"(F:\ALLGEM\DOKS\SKUND\)");
+  EXPECT_EQ(OpenDocumentWindow(), nullptr);
+  EXPECT_EQ(LastBox(), "Konto unbekannt: 9999999|Tabellen-Alias: XKUND|Bitte Service anfordern!");
+
+  FileFaultScope faults;
+  faults.Fail(FileOp::kMakeDir, R"(F:\ALLGEM\NEU)", plat::os::kAccessDenied);
+  KONTO_DOCS(&caller_, "1000001", "XKUND", "XKUDOK", R"(F:\ALLGEM\NEU\DOKS)");
+  EXPECT_EQ(OpenDocumentWindow(), nullptr);
+  EXPECT_EQ(LastBox(), "Pfad konnte nicht angelegt werden:|F:\\ALLGEM\\NEU\\DOKS\\");
+}
+
+TEST_F(DocumentWindowTest, ImportsAFileAsNumberOneAndEditsIt) {
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->oButton_Bearbeiten->enabled());
+  responder_.AnswerText(SourceFile("bericht.pdf", "PDF"));
+  responder_.AnswerKey(10);
+  form->Datensatz_Neu();
+  EXPECT_EQ(form->EditMode, "WRITE");
+  EXPECT_EQ(Shown(form, 1), "0000001");
+  EXPECT_EQ(Shown(form, 3), "Originaldatei:\r\nC:\\TEMP\\IN\\bericht.pdf");
+  EXPECT_EQ(form->JUV_Statics[1]->caption().AsString(), "Anna Berger [AB]");
+  EXPECT_FALSE(Executable(StoredHost("0000001.pdf")));
+  Type(form, 2, "Jahresbericht");
+  EXPECT_TRUE(form->Datensatz_Speichern());
+  EXPECT_EQ(form->EditMode, "READ");
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000001"));
+  EXPECT_EQ(plat::xbase::Trim(Text("XKUDOK", "INFO_KURZ")), "Jahresbericht");
+  EXPECT_EQ(Text("XKUDOK", "EXTENSION"), "pdf ");
+  EXPECT_FALSE(Tables().Find("XKUDOK")->record_locked(Tables().Find("XKUDOK")->recno()));
+  EXPECT_TRUE(form->oButton_Bearbeiten->enabled());
+}
+
+TEST_F(DocumentWindowTest, RefusedTypeAndDeclinedQuestionWriteNothing) {
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  responder_.AnswerText(SourceFile("Setup.Exe"));
+  form->Datensatz_Neu();
+  EXPECT_EQ(LastBox(),
+            "Das Speichern von ausführbaren Dateien ist nicht|zulässig - Datei wird abgewiesen!");
+  responder_.AnswerText(SourceFile("notes.html5x"));
+  responder_.AnswerKey(27);
+  form->Datensatz_Neu();
+  EXPECT_NE(LastBox().find("mit der Ergänzung .TXT gespeichert!"), std::string::npos);
+  EXPECT_EQ(*Tables().Find("XKUDOK")->RecordCount(), 0u);
+  EXPECT_EQ(form->EditMode, "READ");
+}
+
+TEST_F(DocumentWindowTest, TypedNumberIsWrittenWithSevenDigits) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  Type(form, 1, "1");
+  EXPECT_EQ(Shown(form, 2), "Vertrag");
+  Type(form, 1, "42");
+  EXPECT_EQ(Shown(form, 1), "0000042");
+  EXPECT_EQ(Shown(form, 2), "Notiz");
+  Type(form, 1, "2");  // another account's document
+  EXPECT_EQ(Shown(form, 1), "");
+  EXPECT_FALSE(form->oButton_Bearbeiten->enabled());
+  Type(form, 1, "abc");
+  EXPECT_EQ(Shown(form, 1), "");
+}
+
+TEST_F(DocumentWindowTest, PagingStaysWithinTheAccountsDocuments) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->Satzzeiger_Move("VOR");
+  EXPECT_EQ(LastBox(), "Dateiende erreicht!");
+  EXPECT_EQ(Shown(form, 1), "0000042");
+  form->Satzzeiger_Move("ANFANG");
+  EXPECT_EQ(Shown(form, 1), "0000001");
+  form->Satzzeiger_Move("ZURÜCK");
+  EXPECT_EQ(LastBox(), "Dateianfang erreicht!");
+  EXPECT_EQ(Shown(form, 1), "0000001");
+  form->Satzzeiger_Move("VOR");
+  EXPECT_EQ(Shown(form, 1), "0000003");
+  form->Satzzeiger_Move("ENDE");
+  EXPECT_EQ(Shown(form, 1), "0000042");
+  form->Satzzeiger_Move("SEITWÄRTS");
+  EXPECT_EQ(LastBox(), "Satzzeiger_Move/Action nicht definiert:SEITWÄRTS");
+}
+
+TEST_F(DocumentWindowTest, AccountWithoutDocumentsPagesIntoNothing) {
+  MakeSkudok({Document("0000002", "1000002", "Fremd", "pdf")});
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Shown(form, 1), "");
+  form->Satzzeiger_Move("VOR");
+  EXPECT_EQ(LastBox(), "Dateiende erreicht!");
+  form->Satzzeiger_Move("ZURÜCK");
+  EXPECT_EQ(LastBox(), "Dateianfang erreicht!");
+  form->Satzzeiger_Move("ANFANG");
+  form->Satzzeiger_Move("ENDE");
+  EXPECT_EQ(Shown(form, 1), "");
+  EXPECT_FALSE(form->oButton_Bearbeiten->enabled());
+}
+
+TEST_F(DocumentWindowTest, DeleteNeedsTheFileAndShowsTheNeighbour) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  Type(form, 1, "3");
+  form->Datensatz_Aendern();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  std::filesystem::remove(StoredHost("0000003.txt"));
+  responder_.AnswerKey(10);
+  form->Datensatz_Loeschen();
+  EXPECT_EQ(LastBox(),
+            "Achtung: Dokument ist nicht vorhanden:|F:\\ALLGEM\\DOKS\\SKUND\\0000003.txt|Bitte "
+            "Service informieren!");
+  EXPECT_EQ(form->EditMode, "WRITE");
+  EXPECT_TRUE(Seek("XKUDOK", 1, "0000003"));
+  form->Datensatz_Undo();
+
+  Type(form, 1, "1");
+  form->Datensatz_Aendern();
+  responder_.AnswerKey(10);
+  form->Datensatz_Loeschen();
+  EXPECT_EQ(form->EditMode, "READ");
+  EXPECT_FALSE(std::filesystem::exists(StoredHost("0000001.pdf")));
+  EXPECT_EQ(Shown(form, 1), "0000003");  // the account's next document
+  EXPECT_FALSE(Seek("XKUDOK", 1, "0000001"));
+}
+
+TEST_F(DocumentWindowTest, ViewingCopyPassesOverACopyStillOpen) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  Type(form, 1, "1");
+  std::ofstream(root_ / "C/TEMP/Kontendokument_000.pdf") << "offen";
+  FileFaultScope faults;
+  faults.Fail(FileOp::kDelete, R"(C:\TEMP\Kontendokument_000.pdf)", plat::os::kAccessDenied);
+  form->Dokument_Oeffnen();
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], (root_ / "C/TEMP/Kontendokument_001.pdf").string());
+  EXPECT_EQ(ReadHost(root_ / "C/TEMP/Kontendokument_001.pdf"), "0000001.pdf");
+  EXPECT_FALSE(Executable(root_ / "C/TEMP/Kontendokument_001.pdf"));
+}
+
+TEST_F(DocumentWindowTest, MemoChangedWhileEditingIsDroppedByUndo) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->Datensatz_Aendern();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  memo_answer_ = "Neuer Hinweis";
+  form->Div_Memo(3);
+  EXPECT_EQ(Shown(form, 3), "Neuer Hinweis");
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000042"));
+  EXPECT_EQ(Text("XKUDOK", "INFO_MEMO"), "");
+  form->Datensatz_Undo();
+  EXPECT_EQ(Shown(form, 3), "");
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000042"));
+  EXPECT_EQ(Text("XKUDOK", "INFO_MEMO"), "");
+
+  form->Div_Memo(2);
+  EXPECT_EQ(LastBox(), "Falscher Aufruf Div_Memo( nIndex )!|Bitte Service informieren!");
+}
+
+TEST_F(DocumentWindowTest, SearchStartsAtTheTypedNumberAndClosingReleasesTheLock) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  int refreshed = 0;
+  caller_.bRefresh = [&refreshed] { ++refreshed; };
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000003"));
+  pick_ = static_cast<int>(Tables().Find("XKUDOK")->recno());
+  Type(form, 1, "3");
+  EXPECT_EQ(form->Dokument_Suche(), pick_);
+  EXPECT_EQ(picked_keys_.back(), "10000010000003");
+  EXPECT_EQ(Shown(form, 2), "Brief");
+
+  form->Datensatz_Aendern();
+  Type(form, 2, "Brief neu");
+  responder_.AnswerKey(27);  // "Änderungen speichern? " - "~Nein"
+  EXPECT_TRUE(JUV_WIN_CLOSE(RowIndex(), kDocumentWindowRow));
+  EXPECT_EQ(OpenDocumentWindow(), nullptr);
+  EXPECT_EQ(refreshed, 1);
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000003"));
+  EXPECT_FALSE(Tables().Find("XKUDOK")->record_locked(Tables().Find("XKUDOK")->recno()));
+  EXPECT_EQ(plat::xbase::Trim(Text("XKUDOK", "INFO_KURZ")), "Brief");
+}
+
+}  // namespace
+}  // namespace juv

@@ -23,6 +23,7 @@
 #include "util/app/app_start.h"
 #include "util/app/auto_start.h"
 #include "util/app/error_handler.h"
+#include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
 #include "util/app/table_tool_windows.h"
@@ -89,6 +90,7 @@ void RegisterProgramFunctions() {
   });
 
   RegisterTableToolWindows();
+  RegisterGlobalChangeWindows();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

@@ -60,6 +60,7 @@ TEST_F(WindowRegistryRowsTest, OpenListsHoldTheirTablesAliasesAndModes) {
         {"STEXTE ALIAS STEXTE", "READONLY"},
         {"RKUND  ALIAS RKUND", "READONLY"},
         {"RPSEUD ALIAS RPSEUD", "READONLY"}}},
+      {"Win_H_EinArt", {{"STEXTE ALIAS STEXTE", "READONLY"}}},
       {"AKM_AbrechnungsImport",
        {{"GIDATA ALIAS GIDATA", "SHARED"}, {"STEXTE ALIAS STEXTE", "READONLY"}}},
   };

@@ -266,4 +266,24 @@ BetRunResult Bet_AendernFreigabe(const BetVersion& version, const BetForm& form,
   return changed;
 }
 
+BetRunResult Bet_AendernPruefen(const BetVersion& version, const BetForm& form, const EscPoll& esc,
+                                const ProtocolShow& show_protocol) {
+  BetRunResult result = Bet_Aendern(version, form, BetAction::kPruefen, esc);
+  if (result.refused) return result;
+  std::vector<std::string> lines = {"Sätze geprüft: " + CountText(result.examined),
+                                    "Sätze zu ändern: " + CountText(result.changed)};
+  if (!version.check_protocol) {
+    MELDUNG({.lines = lines, .picture = kPictureInfo});
+    return result;
+  }
+  lines.push_back("Protokoll öffnen?");
+  if (MELDUNG({.lines = lines,
+               .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
+               .picture = kPictureQuestion}) == 10 &&
+      show_protocol) {
+    show_protocol(result.check_protocol);
+  }
+  return result;
+}
+
 }  // namespace juv

@@ -95,4 +95,11 @@ std::vector<std::string> BetChangeLines(const BetVersion& version, const BetForm
 BetRunResult Bet_AendernFreigabe(const BetVersion& version, const BetForm& form,
                                  const EscPoll& esc = {});
 
+// "Prüfen": the counting pass and its closing counts. A version that lists
+// the records then asks "Protokoll öffnen?" and on "~Ja" hands the check
+// protocol to `show_protocol` (the window's memo window).
+using ProtocolShow = std::function<void(const std::string& protocol)>;
+BetRunResult Bet_AendernPruefen(const BetVersion& version, const BetForm& form,
+                                const EscPoll& esc = {}, const ProtocolShow& show_protocol = {});
+
 }  // namespace juv

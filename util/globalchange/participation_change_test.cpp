@@ -195,6 +195,53 @@ TEST_F(ParticipationChangeTest, DatedVersionWritesContractDateAndNamesTheExpiry)
   EXPECT_NE(body.back().find("2027"), std::string::npos);
 }
 
+TEST_F(ParticipationChangeTest, PruefenOffersTheCheckProtocolOnlyWhereTheVersionListsIt) {
+  struct Case {
+    const char* name;
+    const BetVersion& version;
+    int answer;
+    bool shown;
+    std::vector<std::string> box;
+  };
+  const Case cases[] = {
+      {"standard, ~Ja",
+       StandardBetVersion(),
+       10,
+       true,
+       {"Sätze geprüft:       6", "Sätze zu ändern:       4", "Protokoll öffnen?"}},
+      {"standard, ~Nein",
+       StandardBetVersion(),
+       kKeyEsc,
+       false,
+       {"Sätze geprüft:       6", "Sätze zu ändern:       4", "Protokoll öffnen?"}},
+      {"dated",
+       DatedBetVersion(),
+       kKeyReturn,
+       false,
+       {"Sätze geprüft:       6", "Sätze zu ändern:       4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BetForm form = Sperren();
+    form.values.resize(c.version.rows.size());
+    responder_.AnswerKey(c.answer);
+    std::string shown;
+    const BetRunResult result =
+        Bet_AendernPruefen(c.version, form, {}, [&shown](const std::string& p) { shown = p; });
+    EXPECT_EQ(result.changed, 4);
+    std::vector<std::string> last;
+    for (const auto& s : responder_.shown()) {
+      if (s.kind == BoxKind::kMeldung) last = s.lines;
+    }
+    EXPECT_EQ(last, c.box);
+    EXPECT_EQ(!shown.empty(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(shown, result.check_protocol);
+    }
+  }
+  EXPECT_FALSE(ProtocolExists());
+}
+
 class LongWalkTest : public GlobalChangeTest {
  protected:
   void SetUp() override {

@@ -1,0 +1,96 @@
+#include "util/globalchange/income_type_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/access/table_open.h"
+#include "framework/access/window_registry.h"
+#include "framework/base/app_quit.h"
+#include "framework/base/public_vars.h"
+#include "framework/input/qp_get.h"
+#include "platform/gui/runtime.h"
+#include "util/globalchange/income_type_test_fixture.h"
+
+namespace juv {
+namespace {
+
+class IncomeTypeWindowTest : public IncomeTypeChangeTest {
+ protected:
+  void SetUp() override {
+    IncomeTypeChangeTest::SetUp();
+    plat::gui::EnsureApplication();
+    PublicVars().StdFontPoints = 6;
+    PublicVars().FixFontPoints = 7;
+    ASSERT_TRUE(RegisterWindow(kEinArtRegistryRow, {{"STEXTE ALIAS STEXTE", "READONLY"}}).ok());
+    ASSERT_TRUE(OEFFNEN(kEinArtRegistryRow));
+    form_ = MakeEinArtForm();
+  }
+  void TearDown() override {
+    form_->Destroy();
+    delete form_;
+    IncomeTypeChangeTest::TearDown();
+  }
+
+  void Leave(int row, const std::string& code) {
+    form_->cargo[row - 1].value = plat::Value(code);
+    dynamic_cast<QpGet*>(form_->cargo[row - 1].control)->SetData();  // as if typed
+    EXPECT_TRUE(form_->Check_Input(row));
+  }
+  std::string Code(int row) { return form_->cargo[row - 1].value.AsString(); }
+  std::string Shown() { return form_->cargo[0].side_label->caption().AsString(); }
+
+  WindowRegistryScope registry_;
+  H_EinArt_JUVGetDialog* form_ = nullptr;
+};
+
+TEST_F(IncomeTypeWindowTest, CodesAreCheckedAsTheyAreLeft) {
+  EXPECT_EQ(form_->title(), " Globale Änderung eines Einnahme-Art-Kennzeichens");
+  EXPECT_EQ(Shown(), "");
+  struct Case {
+    int row;
+    const char* typed;
+    const char* kept;
+    const char* shown;  // beside the old code
+  };
+  const Case cases[] = {
+      {1, "XT3", "XT3", "Sonderausschüttung"},
+      {2, "VGM", "   ", "Sonderausschüttung"},  // exists already; the old text stays
+      {2, "XT9", "XT9", "Sonderausschüttung"},
+      {1, "QQQ", "   ", ""},
+      {1, "000", "   ", ""},  // the kind's head row is no income type to rename
+      {2, "000", "   ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in row " + std::to_string(c.row));
+    Leave(c.row, c.typed);
+    EXPECT_EQ(Code(c.row), c.kept);
+    EXPECT_EQ(Shown(), c.shown);
+  }
+}
+
+TEST_F(IncomeTypeWindowTest, ButtonRunsTheChangeOnTheTablesHeldAloneAndReopensItsOwn) {
+  Leave(1, "XT3");
+  Leave(2, "XT9");
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(kKeyReturn);  // end message
+  form_->Kz_Aendern();
+  EXPECT_EQ(Column(TablePath("RBET01").c_str(), "EINART"),
+            (std::vector<std::string>{"XT9", "VGM", "XT9"}));
+  EXPECT_EQ(form_->JUV_Statics[0]->caption().AsString().rfind("Datei: SBMTR1 (8 von 8) ", 0), 0u);
+  ASSERT_NE(Tables().Find("STEXTE"), nullptr);  // the window's own again
+  EXPECT_EQ(Tables().Find("RBET01"), nullptr);
+  // The old code is gone now.
+  Leave(1, "XT3");
+  EXPECT_EQ(Code(1), "   ");
+}
+
+TEST_F(IncomeTypeWindowTest, PickerWithAnotherRowEndsTheProgram) {
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_THROW((void)form_->STEXTE_Auswahl(2), ProgramEnd);
+  EXPECT_EQ(responder_.MessageLines().at(1), "nIndex =   2");
+}
+
+}  // namespace
+}  // namespace juv

@@ -5,6 +5,8 @@
 #include "framework/access/record_primitives.h"
 #include "framework/base/meldung.h"
 #include "platform/base/value.h"
+#include "platform/os/path_map.h"
+#include "platform/sql/session_registry.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/transform.h"
 #include "util/globalchange/work_records.h"
@@ -22,17 +24,37 @@ bool EscStopConfirmed(long examined, const EscPoll& esc) {
                   .picture = kPictureQuestion}) == 10;
 }
 
-bool LockForChange(plat::table::WorkArea& area, std::string_view alias) {
-  while (!SATZSPERRE(alias)) {
+ChangeLock::ChangeLock(plat::table::WorkArea& area, std::string_view alias)
+    : area_(area), alias_(alias), path_(plat::os::SystemPath(area.path())) {}
+
+bool ChangeLock::Lock() {
+  // The first attempt directly: SATZSPERRE would work out the table's path
+  // again for every record of the pass.
+  plat::Result<bool> locked = area_.LockRecord();
+  if (locked.ok() && *locked) {
+    plat::sql::NoteRecordLocked(path_, area_.recno());
+    return true;
+  }
+  while (!SATZSPERRE(alias_)) {
     const int key = MELDUNG(
-        {.lines = {"Konflikt SatzSperre(" + std::string(alias) + ")!",
-                   "Werk: " + FieldText(area, "WERKNR"),
+        {.lines = {"Konflikt SatzSperre(" + alias_ + ")!", "Werk: " + FieldText(area_, "WERKNR"),
                    "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint!"},
          .buttons = {{kKeyReturn, "~OK"}, {kKeyEsc, "~Abbruch"}},
          .picture = kPictureWarning});
     if (key != kKeyReturn) return false;
   }
   return true;
+}
+
+void ChangeLock::Release() {
+  const uint32_t recno = area_.recno();
+  (void)area_.Unlock();  // writes the record first
+  plat::sql::NoteRecordUnlocked(path_, recno);
+}
+
+bool SkipInOrder(plat::table::WorkArea& area, int order) {
+  if (area.order() != order && !area.SetOrder(order).ok()) return false;
+  return area.Skip(1).ok();
 }
 
 std::string CountText(long n) {

@@ -26,10 +26,27 @@ bool KeyInRange(const std::string& key, const std::string& end);
 // stop. True when the user chose "~Ja".
 bool EscStopConfirmed(long examined, const EscPoll& esc);
 
-// Locks the current record of `alias` (the area `area`), asking after each
-// refusal with "Konflikt SatzSperre(<alias>)!" and the work number; false
-// when the user chose "~Abbruch".
-bool LockForChange(plat::table::WorkArea& area, std::string_view alias);
+// The lock of one record of a change pass. Lock locks the current record of
+// `alias` (the area `area`), asking after each refusal with "Konflikt
+// SatzSperre(<alias>)!" and the work number; false when the user chose
+// "~Abbruch". Release writes the record and gives the lock up, so the
+// record reaches the file before others may lock it. Both tell the server
+// diagnosis, which names this workstation to others while it holds a record.
+class ChangeLock {
+ public:
+  ChangeLock(plat::table::WorkArea& area, std::string_view alias);
+  [[nodiscard]] bool Lock();
+  void Release();
+
+ private:
+  plat::table::WorkArea& area_;
+  std::string alias_;
+  std::string path_;  // the table as the diagnosis names it, found once
+};
+
+// Skips the walk one record on in `order`; the order is set only when some
+// look-up moved it, since setting it makes the next skip seek the key again.
+[[nodiscard]] bool SkipInOrder(plat::table::WorkArea& area, int order);
 
 // "@E 999,999": "  2.500".
 std::string CountText(long n);

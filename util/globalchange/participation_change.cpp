@@ -100,7 +100,8 @@ void AppendCheckBlock(const BetVersion& version, const BetForm& form, plat::tabl
   add(std::string(60, '-'));
 }
 
-void WriteRecord(const BetVersion& version, const BetForm& form, plat::table::WorkArea& rbet) {
+void WriteRecord(const BetVersion& version, const BetForm& form, plat::table::WorkArea& rbet,
+                 const plat::Date& today) {
   // A failed field write is the table layer's to report; the record keeps
   // whatever reached it, as a commit of the original would.
   if (form.sperre) {
@@ -110,7 +111,7 @@ void WriteRecord(const BetVersion& version, const BetForm& form, plat::table::Wo
   for (size_t i = 0; i < version.rows.size() && i < form.values.size(); ++i) {
     if (form.values[i].on) (void)rbet.Put(version.rows[i].field, form.values[i].value);
   }
-  (void)rbet.Put("AEND_DAT", plat::Value(plat::os::Today()));
+  (void)rbet.Put("AEND_DAT", plat::Value(today));
 }
 
 }  // namespace
@@ -169,6 +170,7 @@ BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetActi
   }
   const std::string end = start + "zzz";
   const bool change = action == BetAction::kAendern;
+  const plat::Date today = plat::os::Today();
 
   plat::table::WorkArea* rbet = plat::table::CurrentTableContext().Find(kWriteAlias);
   if (rbet == nullptr || !rbet->SetOrder(order).ok() ||
@@ -177,6 +179,7 @@ BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetActi
     result.refused = true;
     return result;
   }
+  ChangeLock lock(*rbet, kWriteAlias);
   while (!rbet->eof()) {
     plat::Result<std::string> key = rbet->KeyValue();
     if (!key.ok() || !KeyInRange(*key, end)) break;
@@ -190,13 +193,12 @@ BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetActi
       const std::vector<int> needed = NeededLines(version, form, *rbet);
       if (!needed.empty()) {
         if (change) {
-          if (!LockForChange(*rbet, kWriteAlias)) {
+          if (!lock.Lock()) {
             result.cancelled = true;
             break;
           }
-          WriteRecord(version, form, *rbet);
-          // Written to the file before the lock goes, so others see it now.
-          (void)rbet->Unlock();
+          WriteRecord(version, form, *rbet, today);
+          lock.Release();
           ++result.changed;
         } else {
           ++result.changed;
@@ -205,7 +207,7 @@ BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetActi
         }
       }
     }
-    if (!rbet->SetOrder(order).ok() || !rbet->Skip(1).ok()) break;
+    if (!SkipInOrder(*rbet, order)) break;
   }
   Ampel("GRÜN");
   if (change) {

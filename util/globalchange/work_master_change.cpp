@@ -95,7 +95,7 @@ bool NeedsChange(const WerkForm& form, plat::table::WorkArea& work) {
   return needed;
 }
 
-void WriteWork(const WerkForm& form, plat::table::WorkArea& work) {
+void WriteWork(const WerkForm& form, plat::table::WorkArea& work, const plat::Date& today) {
   // A failed field write is the table layer's to report.
   if (form.sperre) {
     if (form.gesperrt) (void)work.Put("SPERRKZ", plat::Value("1"));
@@ -105,7 +105,7 @@ void WriteWork(const WerkForm& form, plat::table::WorkArea& work) {
     if (form.inet_gesperrt) (void)work.Put("INET_JN", plat::Value("N"));
     if (form.inet_ungesperrt) (void)work.Put("INET_JN", plat::Value("J"));
   }
-  (void)work.Put("AEND_DAT", plat::Value(plat::os::Today()));
+  (void)work.Put("AEND_DAT", plat::Value(today));
   (void)work.Put("PORT_ID", plat::Value(oMainWindow().PORT_ID));
 }
 
@@ -147,6 +147,8 @@ WerkRunResult Bet_Aendern(const WerkForm& form, BetAction action, const EscPoll&
   // Works already counted: several participations may lead to one work, and
   // the counting pass must count what the change pass will change.
   std::set<std::string> counted;
+  const plat::Date today = plat::os::Today();
+  ChangeLock lock(*works, kWorks);
   if (!area->SetOrder(walk.order).ok() ||
       !area->Seek(plat::Value(walk.start), {.soft = true}).ok()) {
     MELDUNG({.lines = {"Öffnen " + std::string(walk.alias) + " gescheitert - Abbruch!"},
@@ -166,16 +168,16 @@ WerkRunResult Bet_Aendern(const WerkForm& form, BetAction action, const EscPoll&
     if (Selected(form, walk, *area) && NeedsChange(form, *works) &&
         counted.insert(FieldText(*works, "WERKNR")).second) {
       if (change) {
-        if (!LockForChange(*works, kWorks)) {
+        if (!lock.Lock()) {
           result.cancelled = true;
           break;
         }
-        WriteWork(form, *works);
-        (void)works->Unlock();  // the record reaches the file before the lock goes
+        WriteWork(form, *works, today);
+        lock.Release();
       }
       ++result.changed;
     }
-    if (!area->SetOrder(walk.order).ok() || !area->Skip(1).ok()) break;
+    if (!SkipInOrder(*area, walk.order)) break;
   }
   Ampel("GRÜN");
   if (change) {

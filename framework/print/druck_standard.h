@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/print/engine_binding.h"
+#include "framework/print/zugferd_class.h"
 #include "platform/base/secret.h"
 #include "platform/base/value.h"
 
@@ -45,12 +46,13 @@ struct SmtpParameter {
   std::optional<std::vector<std::string>> aAnhaenge;  // further files to attach
 };
 
-class DruckStandard {
+// Every print job holds an e-invoice document (JUV_Zugferd_Class).
+class DruckStandard : public JUV_Zugferd_Class {
  public:
   DruckStandard() = default;
   DruckStandard(const DruckStandard&) = delete;
   DruckStandard& operator=(const DruckStandard&) = delete;
-  virtual ~DruckStandard() = default;
+  ~DruckStandard() override = default;
 
   std::optional<int> hJob;         // the open engine job; nullopt while none is open
   plat::Value lDruck_Briefkopf;    // logical: print the letterhead
@@ -104,9 +106,6 @@ class DruckStandard {
   virtual void DefineFelder(bool lDesigner, std::string_view cModus = {}) {}
   virtual void Des_DefineFelder() {}
   virtual EngineOwner GetHWND() const { return nullptr; }
-  // The e-invoice parameters of the archive PDF; 0 on success. Until the
-  // e-invoice part is there, an archive with e-invoice fails with a code.
-  virtual int Set_ZF_PDF_Parameter(int job, std::string_view cName, std::string_view cPfad);
 
   // Sets the preview and export options of the open job; may replace
   // `cPreviewName`, which the caller then uses for the preview.

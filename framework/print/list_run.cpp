@@ -29,10 +29,6 @@ std::string ProjectName(std::string_view form) {
 
 }  // namespace
 
-int DruckStandard::Set_ZF_PDF_Parameter(int, std::string_view, std::string_view) {
-  return kErrNotSupported;
-}
-
 bool DruckStandard::JUV_Standard_Listen_Druck(std::string_view cFormular, int nKopien,
                                               bool lDruckerwahl, bool lPreview) {
   const plat::Value briefkopf = lDruck_Briefkopf;
@@ -83,7 +79,7 @@ bool DruckStandard::JUV_Standard_Listen_Druck(std::string_view cFormular, int nK
     if (n == 0) {
       const std::string& name = *cAuto_PDF_Name_Archivierung;
       if (l_ZUGFeRD_Ausgabe) {
-        result = Set_ZF_PDF_Parameter(job, name, *cAuto_PDF_Pfad_Archivierung);
+        result = Set_ZF_PDF_Parameter(job, name, *cAuto_PDF_Pfad_Archivierung, std::nullopt, this);
         lDruck_Briefkopf = plat::Value(true);
         XDefData(false, job, "Druck_Briefkopf_JN", "J", kLlText, false);
       } else {

@@ -1,0 +1,182 @@
+// The e-invoice in the list run: export parameters and the hybrid PDF.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/access/table_access_fixture.h"
+#include "framework/print/druck_standard.h"
+#include "framework/print/engine_binding.h"
+#include "platform/report/engine_windows.h"
+#include "platform/report/pdf_engine.h"
+#include "platform/report/recording_engine.h"
+#include "platform/report/report_codes.h"
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::report::kLlText;
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// An invoice print: one record, the e-invoice built before the run.
+class InvoiceJob : public DruckStandard {
+ public:
+  InvoiceJob() {
+    cFRMPath = R"(C:\Tonvera\Formulare\)";
+    cPrinterPath = R"(C:\Tonvera\Drucker\)";
+    bStartRecord = [this] {
+      at_ = 1;
+      return false;
+    };
+    bNextRecord = [this] { return ++at_ > 1; };
+  }
+  void DefineVariablen(bool lDesigner) override {
+    Define_Var_Feld_Standard(hJob, lDesigner, false);
+    XDefData(false, hJob, "Kz_Art_Kz", "RE", kLlText, lDesigner);
+    XDefData(false, hJob, "Kz_Art_Bez", "Rechnung", kLlText, lDesigner);
+  }
+  void DefineFelder(bool lDesigner, std::string_view) override {
+    XDefData(true, hJob, "Kennzeichen", "RE-2026-1", kLlText, lDesigner);
+    XDefData(true, hJob, "Bezeichnung", "Partitur", kLlText, lDesigner);
+    XDefData(true, hJob, "Bezeichnung_2", "", kLlText, lDesigner);
+  }
+
+  // A small, complete document of this object's own.
+  void BuildInvoice() {
+    std::string message;
+    ASSERT_TRUE(Create_XML_Objekt(message)) << message;
+    cZF_RechnungNr = "RE-2026-1";
+    cZF_TypDokument = "RECHNUNG";
+    cZF_Zahlung_ArtKz = "   ";
+    dZF_RechnungDatum = plat::Date::FromYmd(2026, 12, 17);
+    Add_ZF_Position();
+    aZF_Positionen.back().cName = "Partitur";
+    aZF_Positionen.back().nBruttoPreis = 100;
+    aZF_Positionen.back().nMenge = 1;
+    aZF_Positionen.back().nNetto = 100;
+    aZF_Positionen.back().nUStSatz = 7;
+    aZF_Positionen.back().cKategorie = "S";
+    ASSERT_TRUE(Set_XML_Individuals(message)) << message;
+    ASSERT_TRUE(Write_XML_File(message)) << message;
+  }
+
+ private:
+  int at_ = 1;
+};
+
+// The PDF engine, with the export parameters it was given.
+class SpyEngine : public plat::report::PdfEngine {
+ public:
+  using PdfEngine::PdfEngine;
+  int LlXSetParameter(int job, int type, const std::string& extension, const std::string& key,
+                      const std::string& value) override {
+    parameters[key] = value;
+    return PdfEngine::LlXSetParameter(job, type, extension, key, value);
+  }
+  std::map<std::string, std::string> parameters;
+};
+
+class ZugferdPrintTest : public TableAccessTest {
+ protected:
+  void SetUp() override {
+    TableAccessTest::SetUp();
+    fs::create_directories(root_ / "D");
+    SetHostEnv("JUV_DRIVE_D", (root_ / "D").string());
+    fs::create_directories(root_ / "C/Tonvera/Formulare");
+    fs::copy_file(fs::path(JUV_SOURCE_DIR) / "resources/reports/Kennzeichen_Liste.lst",
+                  root_ / "C/Tonvera/Formulare/Kennzeichen_Liste.lst");
+  }
+  static constexpr const char* kForm = R"(C:\Tonvera\Formulare\Kennzeichen_Liste.lst)";
+};
+
+TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
+  plat::report::ScriptedWindows windows;
+  SpyEngine engine(windows);
+  ReportEngineScope scope(&engine);
+  InvoiceJob job;
+  job.BuildInvoice();
+  job.l_ZUGFeRD_Ausgabe = true;
+  job.lAuto_Archivierung = true;
+  job.cAuto_PDF_Name_Archivierung = "RE_2026_1.PDF";
+  job.cAuto_PDF_Pfad_Archivierung = R"(D:\ARCHIV\RE\)";
+  ASSERT_TRUE(job.JUV_Standard_Listen_Druck(kForm, 0, true, false))
+      << (job.aDruckausgabe_Fehler_Info.empty() ? "" : job.aDruckausgabe_Fehler_Info[0]);
+  EXPECT_TRUE(windows.messages.empty()) << windows.messages[0];
+  EXPECT_EQ(engine.parameters["Export.Path"], R"(D:\\ARCHIV\\RE\\)");
+  EXPECT_EQ(job.cZUGFeRD_PDF_File, R"(D:\ARCHIV\RE\RE_2026_1.PDF)");
+
+  const fs::path pdf = root_ / "D/ARCHIV/RE/RE_2026_1.PDF";
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(RunCommand("qpdf --list-attachments '" + pdf.string() + "'").find("factur-x.xml"),
+            std::string::npos);
+  const fs::path embedded = root_ / "embedded.xml";
+  const std::string facts = RunCommand(
+      "/usr/bin/python3 " + std::string(JUV_SOURCE_DIR) +
+      "/platform/report/testdata/hybrid_invoice_facts.py '" + pdf.string() +
+      "' factur-x.xml '" + embedded.string() + "' 2>&1");
+  EXPECT_NE(facts.find("af=factur-x.xml|/Alternative|/text/xml|"), std::string::npos) << facts;
+  EXPECT_NE(facts.find("pdfaid:part=3\n"), std::string::npos) << facts;
+  EXPECT_NE(facts.find("fx:ConformanceLevel=EXTENDED\n"), std::string::npos) << facts;
+  const std::string written = Slurp(root_ / "C/TEMP/factur-x.xml");
+  EXPECT_NE(RunCommand("xmllint --noout --schema '" JUV_FACTURX_XSD "' '" +
+                       (root_ / "C/TEMP/factur-x.xml").string() + "' 2>&1")
+                .find("validates"),
+            std::string::npos);
+  EXPECT_EQ(Slurp(embedded), written);
+  EXPECT_EQ(Slurp(root_ / "D/ARCHIV/RE/RE_2026_1.xml"), written);  // the copy beside the PDF
+}
+
+TEST_F(ZugferdPrintTest, AnOldXmlIsNeverAttached) {
+  std::ofstream(root_ / "C/TEMP/factur-x.xml") << "<alt/>";
+  plat::report::RecordingEngine engine;
+  ReportEngineScope scope(&engine);
+  LL_JUV_ALLVER_MODULEINIT();
+  InvoiceJob job;
+  const int handle = LL_JUV_ALLVER_JOBOPEN(-1).value_or(0);
+  job.hJob = handle;
+  LL_JUV_ALLVER_DEFINEVARIABLESTART(handle);
+  job.Define_Var_Feld_Standard(handle, false, false);
+  std::string message;
+  ASSERT_TRUE(job.Create_XML_Objekt(message));  // but never written
+  std::ofstream(root_ / "C/TEMP/Anlage.pdf") << "%PDF-";
+  job.aZF_Attachments = {R"(C:\TEMP\fehlt.pdf)", R"(C:\TEMP\Anlage.pdf)"};
+  EXPECT_EQ(job.Set_ZF_PDF_Parameter(handle, "RE.pdf", R"(D:\ARCHIV\RE\)", std::nullopt, &job),
+            plat::report::kOk);
+  std::map<std::string, std::string> given;
+  for (const auto& call : engine.CallsOf("LlXSetParameter")) {
+    EXPECT_EQ(call.args[3].rfind("PDF.ZUGFeRD", 0), std::string::npos) << call.args[3];
+    given[call.args[3]] = call.args[4];
+  }
+  EXPECT_EQ(given["PDF.FileAttachments"], R"(C:\TEMP\Anlage.pdf)");  // the missing one skipped
+  EXPECT_EQ(given["Export.Quiet"], "1");
+  ASSERT_NE(engine.Variable("ZUGFeRD_Extended_JN"), nullptr);
+  EXPECT_EQ(engine.Variable("ZUGFeRD_Extended_JN")->content, "N");
+  EXPECT_FALSE(fs::exists(root_ / "D/ARCHIV/RE/RE.xml"));
+  LL_JUV_ALLVER_MODULEEXIT();
+}
+
+}  // namespace
+}  // namespace juv

@@ -169,7 +169,10 @@ BindingRegistry MakeStandardBindings(MainWindowConfig& c, PublicVariables& p) {
   must(r.Bind("lAusgabeSignalTon", &c.lAusgabeSignalTon));
   must(r.Bind("cSignalton", &c.cSignalton));
   must(r.Bind("cPfadVorschauSpeichern", &c.cPfadVorschauSpeichern));
-  must(r.Bind("lCheckTerritorium", &c.lCheckTerritorium));
+  must(r.Add({"lCheckTerritorium", 'L',
+              [&c] { return c.lCheckTerritorium ? plat::Value(*c.lCheckTerritorium)
+                                                : plat::Value(); },
+              [&c](const plat::Value& v) { c.lCheckTerritorium = v.AsLogical(); }}));
   must(r.Bind("lGEMA_Meldungen", &c.lGEMA_Meldungen));
   must(r.Bind("lTestProtokoll", &c.lTestProtokoll));
   must(r.Bind("lADS_Datenbank", &c.lADS_Datenbank));

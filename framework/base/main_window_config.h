@@ -87,7 +87,9 @@ struct MainWindowConfig {
   std::string cSignalton;                // "frequency-duration;..." as configured
   std::vector<SignalTone> aSignalToene;  // built from cSignalton
   std::string cPfadVorschauSpeichern;    // chosen by the window set-up
-  bool lCheckTerritorium = false;
+  // Whether SMAT01 has the territory fields: worked out by the first
+  // territory check of a run unless a parameter line says so first.
+  std::optional<bool> lCheckTerritorium;
   bool lGEMA_Meldungen = true;
   bool lTestProtokoll = false;
   bool lADS_Datenbank = false;

@@ -16,8 +16,8 @@ class ArchivePathsTest : public TableAccessTest {
  protected:
   void SetUp() override {
     TableAccessTest::SetUp();
-    plat::os::SetTestClock({.date = plat::Date::FromYmd(2026, 3, 5), .hour = 9, .minute = 7,
-                            .second = 3});
+    plat::os::SetTestClock(
+        {.date = plat::Date::FromYmd(2026, 3, 5), .hour = 9, .minute = 7, .second = 3});
   }
   void TearDown() override {
     plat::os::ClearTestClock();
@@ -81,8 +81,7 @@ TEST_F(ArchivePathsTest, ArchivesUnderStampedUpperCaseNames) {
   ASSERT_TRUE(AUTO_ARCHIVIERUNG_DATEI_IN_PFAD(R"(c:\temp\Liste)", R"(C:\Arch\[JAHR])"));
   EXPECT_EQ(HostNames("C/ARCH/2026"),
             (std::vector<std::string>{"LISTE_20260305_090703", "RECHNUNG_20260305_090703.PDF"}));
-  EXPECT_EQ(HostNames("C/FRONT/2026"),
-            (std::vector<std::string>{"20260305_090703_RECHNUNG.PDF"}));
+  EXPECT_EQ(HostNames("C/FRONT/2026"), (std::vector<std::string>{"20260305_090703_RECHNUNG.PDF"}));
   EXPECT_TRUE(plat::os::FileExists(R"(C:\TEMP\Rechnung.pdf)"));  // the file stays
   EXPECT_TRUE(responder_.shown().empty());
 }

@@ -30,8 +30,10 @@ constexpr std::string_view kAddFunction = "FUNCTION Add_LeihDok_to_Auftrag";
 constexpr std::string_view kChangeFunction = "FUNCTION JUV_Del_Change_VAuftrag_Doc";
 constexpr std::string_view kCallError = "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ";
 // Another workstation holds the file lock only while it adds one document:
-// wait that long in silence before asking the user.
+// wait that long in silence before asking the user. Without a user to ask,
+// wait longer before giving up: a busy workstation may add several in a row.
 constexpr int kSilentLockAttempts = 100;
+constexpr int kUnattendedLockAttempts = 3000;
 constexpr auto kLockPause = std::chrono::milliseconds(20);
 
 // The folder member of a source letter; nullptr for an unknown letter.
@@ -58,9 +60,7 @@ std::string Text(WorkArea& area, std::string_view field) {
 }
 
 // QUELLE_AB + BESTAUFTNR of the current row.
-std::string RowOrder(WorkArea& area) {
-  return Text(area, "QUELLE_AB") + Text(area, "BESTAUFTNR");
-}
+std::string RowOrder(WorkArea& area) { return Text(area, "QUELLE_AB") + Text(area, "BESTAUFTNR"); }
 
 std::string DocumentFile(std::string_view folder, std::string_view order_key, int number,
                          std::string_view extension) {
@@ -112,17 +112,21 @@ void ReportAdd(const std::vector<std::string>& lines, bool show) {
 // the silent wait).
 bool LockStore(WorkArea& area, std::string_view alias, bool show) {
   for (;;) {
-    for (int i = 0; i < kSilentLockAttempts; ++i) {
+    for (int i = 0; i < (show ? kSilentLockAttempts : kUnattendedLockAttempts); ++i) {
       plat::Result<bool> got = area.LockFile();
       if (got.ok() && *got) return true;
       std::this_thread::sleep_for(kLockPause);
     }
-    if (!show) return false;
-    const int key = MELDUNG({.lines = {"Konflikt SatzSperre(" + std::string(alias) + ")!",
-                                       "Bitte klicken Sie so oft OK, bis diese Meldung nicht",
-                                       "mehr erscheint..."},
-                             .buttons = {{kKeyReturn, "~OK"}, {kKeyEsc, "~Abbruch"}},
-                             .picture = kPictureWarning});
+    if (!show) {
+      JUV_SYSLOG(std::vector<std::string>{"Konflikt SatzSperre(" + std::string(alias) + ")!"},
+                 kErrorLogFile);
+      return false;
+    }
+    const int key = MELDUNG(
+        {.lines = {"Konflikt SatzSperre(" + std::string(alias) + ")!",
+                   "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."},
+         .buttons = {{kKeyReturn, "~OK"}, {kKeyEsc, "~Abbruch"}},
+         .picture = kPictureWarning});
     if (key != kKeyReturn) return false;
   }
 }
@@ -230,9 +234,8 @@ bool ADD_LEIHDOK_TO_AUFTRAG(const AddDocumentArgs& args) {
               show);
     return false;
   }
-  const std::string memo = args.info_memo && !args.info_memo->empty()
-                               ? *args.info_memo
-                               : "Originaldatei:\r\n" + path;
+  const std::string memo =
+      args.info_memo && !args.info_memo->empty() ? *args.info_memo : "Originaldatei:\r\n" + path;
 
   WorkArea* area = plat::table::CurrentTableContext().Find(args.alias);
   if (area == nullptr) {  // not open: nothing can be stored
@@ -400,12 +403,13 @@ bool JUV_DEL_CHANGE_VAUFTRAG_DOC(std::string_view alias, std::string_view source
     }
     if (deleting) {
       if (!JUV_FILEDELETE(file)) {
-        Report({"Datenfehler " + std::string(alias), "Dokument konnte nicht gelöscht werden: " + file},
-               {.lines = {"Achtung: Dokument kann nicht gelöscht werden:", file,
-                          "Bitte Service informieren!"},
-                .title = " Fehler Dokument löschen",
-                .picture = kPictureWarning},
-               true);
+        Report(
+            {"Datenfehler " + std::string(alias), "Dokument konnte nicht gelöscht werden: " + file},
+            {.lines = {"Achtung: Dokument kann nicht gelöscht werden:", file,
+                       "Bitte Service informieren!"},
+             .title = " Fehler Dokument löschen",
+             .picture = kPictureWarning},
+            true);
         return false;
       }
       DeleteRow(*area);

@@ -36,8 +36,8 @@ namespace juv {
 std::string JUV_GET_DOC_PFAD(std::string_view letter, std::string_view number);
 
 struct AddDocumentArgs {
-  std::string alias;          // SABDOK's alias, for the seek and the append
-  std::string source_file;    // full path of the file to store
+  std::string alias;           // SABDOK's alias, for the seek and the append
+  std::string source_file;     // full path of the file to store
   bool delete_source = false;  // delete the source once stored
   std::string letter;          // order key as stored
   std::string number;

@@ -335,7 +335,8 @@ TEST_F(DocumentRunTest, CopyKeepsTheSourceAndNotesWhereFrom) {
   ASSERT_TRUE(JUV_DEL_CHANGE_VAUFTRAG_DOC("SABDOK", "V4180925", "A0000017", "COPY"));
   const std::vector<std::string> rows = Rows();
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[0], "A0000017001 PDF|V1|HUB|kopiert von: V4180925\r\nOriginaldatei:\r\nC:\\TEMP\\v1.PDF");
+  EXPECT_EQ(rows[0],
+            "A0000017001 PDF|V1|HUB|kopiert von: V4180925\r\nOriginaldatei:\r\nC:\\TEMP\\v1.PDF");
   EXPECT_EQ(rows[1].substr(0, 18), "A0000017002 PDF|V2");
   EXPECT_EQ(HostNames("F/DOK/LEIH/0000000ff"),
             (std::vector<std::string>{"A0000017001.PDF", "A0000017002.PDF"}));
@@ -367,11 +368,16 @@ TEST_F(DocumentRunTest, RefusedCallsChangeNothing) {
       {"R3076518", "R3076518", "COPY",
        "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültigem Ziel: R3076518!"},
       // Without an action nothing is deleted.
-      {"R3076518", {}, {}, "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültigem Action-Parameter: NIL!"},
+      {"R3076518",
+       {},
+       {},
+       "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültigem Action-Parameter: NIL!"},
       {"R3076518", "V4180925", "move",
        "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültigem Action-Parameter: move!"},
-      {"R3076518", "E4180925", "COPY", "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültigem Ziel: E!"},
-      {"Y3076518", "V4180925", "COPY", "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültiger Quelle!"},
+      {"R3076518", "E4180925", "COPY",
+       "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültigem Ziel: E!"},
+      {"Y3076518", "V4180925", "COPY",
+       "Aufruf JUV_Del_Change_VAuftrag_Doc() mit ungültiger Quelle!"},
   };
   const std::vector<std::string> before = Rows();
   for (const Case& c : cases) {

@@ -39,9 +39,8 @@ std::vector<std::string> AllowedExtensions(std::string_view bez2) {
   size_t start = 0;
   for (;;) {
     const size_t comma = list.find(',', start);
-    const std::string item = AllTrim(list.substr(start, comma == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : comma - start));
+    const std::string item = AllTrim(list.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (!item.empty()) items.push_back(item);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -62,8 +61,8 @@ std::vector<DokTyp> GETDOKTYPEN(std::string_view department, int mode, bool fill
       if (mode == 3) type.extensions = AllowedExtensions(StexteText("BEZ2"));
       types.push_back(std::move(type));
     } else if (fill_gaps) {
-      types.push_back({"(dummy)", d, mode == 3 ? std::vector<std::string>{".PDF"}
-                                               : std::vector<std::string>{}});
+      types.push_back({"(dummy)", d,
+                       mode == 3 ? std::vector<std::string>{".PDF"} : std::vector<std::string>{}});
     }
   }
   if (types.empty()) {
@@ -106,8 +105,8 @@ void TEMPDOKUMENT_SHOW(std::string_view kind, std::string_view file, std::string
   }
   const std::string ext(extension);
   const std::string source = folders.templates + std::string(file) + "." + ext;
-  const std::string name = (temp_name.empty() ? std::string("TempDoc") : std::string(temp_name)) +
-                           "." + ext;
+  const std::string name =
+      (temp_name.empty() ? std::string("TempDoc") : std::string(temp_name)) + "." + ext;
   const std::string copy = folders.temp + name;
   if (!plat::os::FileExists(source)) {
     MELDUNG({.lines = {"Datei nicht gefunden:", source + std::string(7, ' '),

@@ -61,10 +61,10 @@ class DocumentTypesTest : public TableAccessTest {
 TEST_F(DocumentTypesTest, TypesWithAndWithoutGaps) {
   EXPECT_EQ(Names(GETDOKTYPEN("LA", 1, false)),
             (std::vector<std::string>{"1:Vertrag", "2:Brief", "5:Rechnung"}));
-  EXPECT_EQ(Names(GETDOKTYPEN("LA", 2, true)),
-            (std::vector<std::string>{"1:Vertrag", "2:Brief", "3:(dummy)", "4:(dummy)",
-                                      "5:Rechnung", "6:(dummy)", "7:(dummy)", "8:(dummy)",
-                                      "9:(dummy)"}));
+  EXPECT_EQ(
+      Names(GETDOKTYPEN("LA", 2, true)),
+      (std::vector<std::string>{"1:Vertrag", "2:Brief", "3:(dummy)", "4:(dummy)", "5:Rechnung",
+                                "6:(dummy)", "7:(dummy)", "8:(dummy)", "9:(dummy)"}));
   const std::vector<DokTyp> full = GETDOKTYPEN("LA", 3, true);
   ASSERT_EQ(full.size(), 9u);
   EXPECT_EQ(full[0].extensions, (std::vector<std::string>{"PDF", "DOC"}));
@@ -127,9 +127,9 @@ TEST_F(DocumentTypesTest, MissingTemplateAndUnknownKindAreShown) {
   responder_.AnswerKey(kKeyReturn);
   TEMPDOKUMENT_SHOW("EDITION", "Fehlt", "", "pdf");
   EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Datei nicht gefunden:",
-                                      R"(F:\Vorlagen\Editionen\Fehlt.pdf       )",
-                                      "Bitte Service informieren!"}));
+            (std::vector<std::string>{
+                "Datei nicht gefunden:", R"(F:\Vorlagen\Editionen\Fehlt.pdf       )",
+                "Bitte Service informieren!"}));
   responder_.AnswerKey(kKeyReturn);
   TEMPDOKUMENT_SHOW("NOTEN", "x", "", "pdf");
   EXPECT_EQ(responder_.MessageLines()[3], "Ungültiger Dok-Typ TempDokument_Show: NOTEN");

@@ -32,8 +32,9 @@ bool HandleRow(std::string_view alias, bool remove, const std::string& key,
   }
   if (remove) return true;
   if (!SATZNEU(alias)) {
-    MELDUNG({.lines = {"Fehler SatzNeu( AUFVRB )!", "Bitte umgehend den Service anfordern - Abbruch!"},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Fehler SatzNeu( AUFVRB )!", "Bitte umgehend den Service anfordern - Abbruch!"},
+         .picture = kPictureError});
     APPQUIT();
   }
   (void)area->Put("AUFTRAG1", plat::Value(key.substr(0, kOrderRefWidth)));

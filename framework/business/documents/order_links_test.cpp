@@ -28,8 +28,11 @@ class OrderLinksTest : public TableAccessTest {
     ASSERT_TRUE(JUV_USE("AUFVRB", "AUFVRB_S", {"AUFVRBK1"}, "SHARED", kFolder));
     MakeTable(R"(F:\ALLGEM\DATEN\STEXTE.DBF)",
               {{"ART", 'C', 3}, {"KZ", 'C', 3}, {"BEZ", 'C', 20}, {"BEZ2", 'C', 40}},
-              {{"PAR", "AR1", "Leihauftrag"}, {"PAR", "BR2", "Abo"}, {"PAR", "CR1", "Lizenz"},
-               {"PAR", "NR1", "Noten"}, {"PAR", "KR1", "Kauf"}});
+              {{"PAR", "AR1", "Leihauftrag"},
+               {"PAR", "BR2", "Abo"},
+               {"PAR", "CR1", "Lizenz"},
+               {"PAR", "NR1", "Noten"},
+               {"PAR", "KR1", "Kauf"}});
     MakeNtx(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)", "ART+KZ");
     ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", kFolder));
   }
@@ -57,11 +60,10 @@ class OrderLinksTest : public TableAccessTest {
 
 TEST_F(OrderLinksTest, LinksAreWrittenChangedAndRemovedInBothDirections) {
   ASSERT_TRUE(AUFVRB_SCHREIBEN_LOESCHEN("AUFVRB_S", "", "R3076518", "L0000017", "Paket"));
-  EXPECT_EQ(Links(), (std::vector<std::string>{"L0000017>R3076518:Paket",
-                                               "R3076518>L0000017:Paket"}));
+  EXPECT_EQ(Links(),
+            (std::vector<std::string>{"L0000017>R3076518:Paket", "R3076518>L0000017:Paket"}));
   ASSERT_TRUE(AUFVRB_SCHREIBEN_LOESCHEN("AUFVRB_S", "löschen", "R3076518", "L0000017", "Neu"));
-  EXPECT_EQ(Links(), (std::vector<std::string>{"L0000017>R3076518:Neu",
-                                               "R3076518>L0000017:Neu"}));
+  EXPECT_EQ(Links(), (std::vector<std::string>{"L0000017>R3076518:Neu", "R3076518>L0000017:Neu"}));
   ASSERT_TRUE(AUFVRB_SCHREIBEN_LOESCHEN("AUFVRB_S", "LÖSCHEN", "L0000017", "R3076518", ""));
   EXPECT_TRUE(Links().empty());
   ASSERT_TRUE(AUFVRB_SCHREIBEN_LOESCHEN("AUFVRB_S", "LÖSCHEN", "L0000017", "R3076518", ""));

@@ -29,11 +29,12 @@ void COPY_AUFF(std::string_view source, std::string_view target, std::string_vie
   WorkArea* out = tables.Find(write_alias);
   if (auftag == nullptr) return;
   if (Qauftrag(*auftag).starts_with(target)) {
-    MELDUNG({.lines = {"Fehlerhafter Aufruf PROCEDURE Copy_Auff()",
-                       "Für den Zielauftrag sind bereits Aufführungen eingetragen!",
-                       "Quellauftrag: " + std::string(source), "Zielauftrag: " + std::string(target),
-                       "PROCEDURE wird NICHT ausgeführt.", "Bitte Service informieren!"},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Fehlerhafter Aufruf PROCEDURE Copy_Auff()",
+                   "Für den Zielauftrag sind bereits Aufführungen eingetragen!",
+                   "Quellauftrag: " + std::string(source), "Zielauftrag: " + std::string(target),
+                   "PROCEDURE wird NICHT ausgeführt.", "Bitte Service informieren!"},
+         .picture = kPictureError});
     return;
   }
   if (out == nullptr) {

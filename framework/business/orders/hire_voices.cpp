@@ -99,8 +99,7 @@ std::vector<StimmenKategorie> Get_Array_LEIH_Stimmen_Kategorien(std::string_view
     text = next == std::string::npos ? std::string() : text.substr(next);
     std::optional<std::string> name = Entry(definition, "|", language, '|');
     if (!name) name = Entry(definition, "|", "D", '|');
-    categories.push_back(
-        {name.value_or("Ohne Bezeichnung" + from + "-" + to), from, to});
+    categories.push_back({name.value_or("Ohne Bezeichnung" + from + "-" + to), from, to});
   }
   if (categories.empty()) return ErrorRow(4);
   return categories;
@@ -111,12 +110,9 @@ std::string Get_Official_SetNo(std::string_view matnr) {
   return Text("SMAT02", "SATZNR");
 }
 
-std::vector<StimmeRow> Get_Array_LEIH_Stimmen_Lieferung(std::string_view booking,
-                                                        std::string_view order_number,
-                                                        std::string_view delivery,
-                                                        std::string_view language,
-                                                        std::string& material_list,
-                                                        std::string& zusatztitel) {
+std::vector<StimmeRow> Get_Array_LEIH_Stimmen_Lieferung(
+    std::string_view booking, std::string_view order_number, std::string_view delivery,
+    std::string_view language, std::string& material_list, std::string& zusatztitel) {
   material_list.clear();
   zusatztitel.clear();
   std::vector<StimmeRow> voices;
@@ -149,8 +145,8 @@ std::vector<StimmeRow> Get_Array_LEIH_Stimmen_Lieferung(std::string_view booking
     }
     if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
     if (set != sets.front()) name += " [" + AllTrim(set) + "]";
-    const double quantity = plat::xbase::Val(
-        AllTrim(Text("SBAUF2", booking == "LIEFERUNG" ? "RAUS" : "REIN")));
+    const double quantity =
+        plat::xbase::Val(AllTrim(Text("SBAUF2", booking == "LIEFERUNG" ? "RAUS" : "REIN")));
     voices.push_back({code, name, quantity});
     if (!NextRow("SBAUF2")) break;
   }
@@ -166,12 +162,12 @@ std::vector<std::array<std::string, 4>> Get_Array_LEIH_Stimmen_Druckfertig(
     std::optional<std::string_view> booking, std::string_view order_number,
     std::optional<std::string_view> delivery, std::optional<std::string_view> language,
     std::string& material_list, std::string& zusatztitel) {
-  const std::string kind =
-      booking && (*booking == "LIEFERUNG" || *booking == "RÜCKBUCHUNG") ? std::string(*booking)
-                                                                         : "LIEFERUNG";
-  const std::string lang =
-      language && (*language == "D" || *language == "E" || *language == "F") ? std::string(*language)
-                                                                             : "D";
+  const std::string kind = booking && (*booking == "LIEFERUNG" || *booking == "RÜCKBUCHUNG")
+                               ? std::string(*booking)
+                               : "LIEFERUNG";
+  const std::string lang = language && (*language == "D" || *language == "E" || *language == "F")
+                               ? std::string(*language)
+                               : "D";
   const std::vector<StimmeRow> voices = Get_Array_LEIH_Stimmen_Lieferung(
       kind, order_number, delivery.value_or("00"), lang, material_list, zusatztitel);
   const std::vector<StimmenKategorie> categories = Get_Array_LEIH_Stimmen_Kategorien(lang);

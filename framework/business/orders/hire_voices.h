@@ -50,12 +50,9 @@ struct StimmeRow {
 // any other. Voices of materials other than the first met carry
 // " [<set number>]". `material_list` gets the set numbers met, joined by
 // ","; `zusatztitel` the order's or the first material's additional title.
-std::vector<StimmeRow> Get_Array_LEIH_Stimmen_Lieferung(std::string_view booking,
-                                                        std::string_view order_number,
-                                                        std::string_view delivery,
-                                                        std::string_view language,
-                                                        std::string& material_list,
-                                                        std::string& zusatztitel);
+std::vector<StimmeRow> Get_Array_LEIH_Stimmen_Lieferung(
+    std::string_view booking, std::string_view order_number, std::string_view delivery,
+    std::string_view language, std::string& material_list, std::string& zusatztitel);
 
 // Print rows {category + ":", column 2, column 3, column 4}: each category
 // with voices gets one row; its voices ("<quantity> <name>") fill columns 2

@@ -78,10 +78,11 @@ class HireVoicesTest : public TableAccessTest {
 };
 
 TEST_F(HireVoicesTest, CategoriesFromTheMemo) {
-  Memo("Kategorien der Lieferscheine\r\n"
-       "DEF|A00-FZZ |D=Holz|E=Woodwind\r\n"
-       "DEF|K00:KZZ\r\n"
-       "DEF|V00/VZZ |D= Streicher |E=Strings\r\n");
+  Memo(
+      "Kategorien der Lieferscheine\r\n"
+      "DEF|A00-FZZ |D=Holz|E=Woodwind\r\n"
+      "DEF|K00:KZZ\r\n"
+      "DEF|V00/VZZ |D= Streicher |E=Strings\r\n");
   EXPECT_EQ(Get_Array_LEIH_Stimmen_Kategorien("E"),
             (std::vector<StimmenKategorie>{{"Woodwind", "A00", "FZZ"},
                                            {"Ohne BezeichnungK00-KZZ", "K00", "KZZ"},
@@ -142,18 +143,15 @@ TEST_F(HireVoicesTest, PrintRowsFillTheConfiguredColumns) {
   std::string materials;
   std::string title;
   oMainWindow().nSpaltenLieferschein = 4;
-  const auto rows =
-      Get_Array_LEIH_Stimmen_Druckfertig({}, "0000042", {}, "X", materials, title);
+  const auto rows = Get_Array_LEIH_Stimmen_Druckfertig({}, "0000042", {}, "X", materials, title);
   ASSERT_EQ(rows.size(), 2u);  // the empty category gets no row
-  EXPECT_EQ(rows[0], (std::array<std::string, 4>{
-                         "Alle:", "2 Flöte\r\n1 Violine 2 [S-12]",
-                         "2 Kontrabass\r\n3 Violoncello", "6 Violine 1"}));
+  EXPECT_EQ(rows[0], (std::array<std::string, 4>{"Alle:", "2 Flöte\r\n1 Violine 2 [S-12]",
+                                                 "2 Kontrabass\r\n3 Violoncello", "6 Violine 1"}));
   EXPECT_EQ(rows[1][0], "Streicher:");
   oMainWindow().nSpaltenLieferschein = 2;
   EXPECT_EQ(Get_Array_LEIH_Stimmen_Druckfertig({}, "0000042", {}, {}, materials, title)[1],
-            (std::array<std::string, 4>{"Streicher:",
-                                        "6 Violine 1\r\n1 Violine 2 [S-12]\r\n3 Violoncello", "",
-                                        ""}));
+            (std::array<std::string, 4>{
+                "Streicher:", "6 Violine 1\r\n1 Violine 2 [S-12]\r\n3 Violoncello", "", ""}));
   // Missing means 4; out of range is held to 2..4.
   oMainWindow().nSpaltenLieferschein.reset();
   EXPECT_EQ(Get_Array_LEIH_Stimmen_Druckfertig({}, "0000042", {}, {}, materials, title)[0][3],
@@ -171,6 +169,21 @@ TEST_F(HireVoicesTest, CopiesStillOut) {
   EXPECT_EQ(JUV_LEIH_GETANZFEHLSTIMMEN("0000099"), 0);
   EXPECT_EQ(Tables().Find("SBAUF2")->recno(), 8u);
   EXPECT_EQ(Tables().Current()->alias(), "SBAUF2");
+}
+
+TEST_F(HireVoicesTest, CustomerVariantTakesTheOrdersTitle) {
+  oMainWindow().cJUV_Kunde = "BRELVAN";
+  Table("AUFSTA", {{"KEY", 'C', 8}, {"WWW_INFO", 'C', 30}},
+        {{"L0000041", "Andere"}, {"L0000042", "Tournee 2027"}}, {"KEY"});
+  ASSERT_TRUE(Tables().Find("AUFSTA")->Goto(1).ok());
+  std::string materials;
+  std::string title;
+  const std::vector<StimmeRow> voices =
+      Get_Array_LEIH_Stimmen_Lieferung("LIEFERUNG", "0000042", "00", "D", materials, title);
+  EXPECT_EQ(title, "Tournee 2027                  ");  // the material's title does not replace it
+  EXPECT_EQ(materials, "S-11,S-12,??");
+  EXPECT_EQ(Tables().Find("AUFSTA")->recno(), 1u);
+  EXPECT_EQ(voices[3].name, "Violine 2 [S-12]");
 }
 
 }  // namespace

@@ -240,8 +240,8 @@ std::array<std::string, 4> GET_AUFFUEHRUNGEN_FUER_AUFTRAG(std::string_view key, 
 plat::Value GET_TERMINE_FUER_AUFTRAG(std::string_view key, std::string_view type_word,
                                      std::optional<std::string_view> form) {
   constexpr std::string_view kForms = "STRING*ARRAY";
-  const bool as_text = form && !form->empty() && kForms.find(*form) != std::string_view::npos &&
-                       *form != "ARRAY";
+  const bool as_text =
+      form && !form->empty() && kForms.find(*form) != std::string_view::npos && *form != "ARRAY";
   const std::string word = plat::xbase::Upper(type_word);
   const char* flag = word == "RDF_PRODUKTION"  ? "R_PROD_JN"
                      : word == "RDF_SENDUNG"   ? "R_SEND_JN"

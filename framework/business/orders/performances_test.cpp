@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/access/table_access_fixture.h"
 #include "framework/access/record_primitives.h"
+#include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
 #include "framework/business/orders/copy_performances.h"
 #include "platform/base/thread_settings.h"
@@ -160,13 +160,13 @@ TEST_F(PerformancesTest, PerformanceListTexts) {
   const std::array<std::string, 4> all = GET_AUFFUEHRUNGEN_FUER_AUFTRAG("R3076518", true);
   EXPECT_EQ(all[0],
             "Linz (A), Großer Saal 03.11.2023\r\n \r\nWien (A) 01.02.2023\r\n 05.11.2023\r\n ");
-  EXPECT_EQ(all[2].substr(all[2].find("Wien")), "Wien (A) 01.02.2023\r\nMitschnitt\r\n 05.11.2023\r\n \r\n");
+  EXPECT_EQ(all[2].substr(all[2].find("Wien")),
+            "Wien (A) 01.02.2023\r\nMitschnitt\r\n 05.11.2023\r\n \r\n");
   EXPECT_EQ(GET_AUFFUEHRUNGEN_FUER_AUFTRAG("R9999999"), (std::array<std::string, 4>{}));
 }
 
 TEST_F(PerformancesTest, DatesOfOneType) {
-  EXPECT_EQ(GET_TERMINE_FUER_AUFTRAG("R3076518", "rdf_sendung", "STRING").AsString(),
-            "01.02.2023");
+  EXPECT_EQ(GET_TERMINE_FUER_AUFTRAG("R3076518", "rdf_sendung", "STRING").AsString(), "01.02.2023");
   EXPECT_EQ(GET_TERMINE_FUER_AUFTRAG("R3076518", "tv_sendung", "RING").AsString(),
             "05.11.2023,   .  .    ");
   const plat::Value array = GET_TERMINE_FUER_AUFTRAG("R3076518", "web_stream", "array");

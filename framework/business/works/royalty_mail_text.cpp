@@ -50,8 +50,7 @@ std::string TantiemeMailInfoText(std::string_view kind) {
   for (const char* line : {"Diese Platzhalter werden automatisch ersetzt:",
                            "<FORMULARNAME>... eingetragener Formularname im Beteiligtenstamm",
                            "<NR>... Abrechnungsnummer", "<PERIODE>... Abrechnungsperiode",
-                           "Optional - falls eingerichtet:",
-                           "<FIRMA>... Verlagsbezeichnung (Kurz)",
+                           "Optional - falls eingerichtet:", "<FIRMA>... Verlagsbezeichnung (Kurz)",
                            "<FIRMA_LANG>... Verlagsbezeichnung (Lang)"}) {
     lines.push_back(line);
   }

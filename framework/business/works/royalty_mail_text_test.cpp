@@ -18,8 +18,8 @@ class RoyaltyMailTextTest : public WorksTest {
   }
 
   static std::string Block(const char* code, const char* label, const std::string& memo) {
-    return ">>>> Kennzeichen '" + std::string(code) + "' (" + label + ") <<<<\r\n" + memo +
-           "\r\n" + std::string(80, '-') + "\r\n\r\n";
+    return ">>>> Kennzeichen '" + std::string(code) + "' (" + label + ") <<<<\r\n" + memo + "\r\n" +
+           std::string(80, '-') + "\r\n\r\n";
   }
 };
 
@@ -45,7 +45,8 @@ TEST_F(RoyaltyMailTextTest, ShowsTheFourTextsAndThePlaceholders) {
       "\r\n" +
       Block("B_D", "Betreffzeile Deutsch", "Abrechnung <NR>") +
       // A memo ending in a line break gives an empty line before the separator.
-      Block("T_D", "Anschreiben Deutsch", "Sehr geehrte Damen und Herren,\r\nanbei <PERIODE>.\r\n") +
+      Block("T_D", "Anschreiben Deutsch",
+            "Sehr geehrte Damen und Herren,\r\nanbei <PERIODE>.\r\n") +
       Block("B_E", "Betreffzeile Englisch", "Statement <NR>") +
       Block("T_E", "Anschreiben Englisch", "<Kein Text hinterlegt>") +
       "Diese Platzhalter werden automatisch ersetzt:\r\n"

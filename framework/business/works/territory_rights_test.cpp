@@ -11,8 +11,7 @@ class TerritoryRightsTest : public WorksTest {
   void SetUp() override {
     WorksTest::SetUp();
     Stexte({{"VLN", "JUV", "", "5000020"}});
-    Table("RBET",
-          {{"WERKNR", 'C', 7}, {"ART", 'C', 1}, {"BETNR", 'C', 7}, {"VTABLAUF", 'D', 8}},
+    Table("RBET", {{"WERKNR", 'C', 7}, {"ART", 'C', 1}, {"BETNR", 'C', 7}, {"VTABLAUF", 'D', 8}},
           {{"1000005", "K", "5000020", plat::Date::FromYmd(2020, 1, 1)},
            {"1000005", "v", "5000020", plat::Date()},
            {"1000005", "w", "5000020", plat::Date::FromYmd(2026, 6, 30)}},
@@ -49,19 +48,19 @@ TEST_F(TerritoryRightsTest, DecisionTable) {
   };
   const Case cases[] = {
       {"1000001", "A  ", {}, true},
-      {"1000001", "CH ", {}, false},    // not in the inclusion list
-      {"1000001", "A", {}, false},      // without its blanks the code is not listed
-      {"1000002", "CH ", {}, true},     // worldwide
-      {"1000003", "CH ", {}, false},    // excluded
+      {"1000001", "CH ", {}, false},  // not in the inclusion list
+      {"1000001", "A", {}, false},    // without its blanks the code is not listed
+      {"1000002", "CH ", {}, true},   // worldwide
+      {"1000003", "CH ", {}, false},  // excluded
       {"1000003", "F  ", {}, true},
       {"1000004", "D  ", {}, true},     // included and excluded: inclusion decides
       {"1000004", "D  ", d2025, true},  // free from 2026 on
       {"1000004", "D  ", d2026, false},
       {"1000004", "D  ", plat::Date(), true},  // the empty date is year 0
-      {"1000005", "D  ", d2026, true},  // the sub-publisher contract ends on the date
+      {"1000005", "D  ", d2026, true},         // the sub-publisher contract ends on the date
       {"1000005", "D  ", plat::Date::FromYmd(2026, 7, 1), false},
       {"1000006", "D  ", plat::Date::FromYmd(2030, 1, 1), true},  // no VLN: "0000000"
-      {"1000099", "D  ", {}, false},    // unknown work
+      {"1000099", "D  ", {}, false},                              // unknown work
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.werknr) + "/" + c.kfz);

@@ -13,14 +13,15 @@ class WorkSharesTest : public WorksTest {
           {{"1000001", "JUV"}, {"1000002", "SUB"}, {"1000003", "XXX"}, {"1000004", "ACC"}},
           {"WERKNR"});
     Table("SMATGM", {{"WERKNR", 'C', 7}, {"GEMANR", 'C', 12}, {"FASSUNG_NR", 'C', 3}},
-          {{"1000001", "1234567-001", "001"}, {"1000001", "7654321", "002"},
+          {{"1000001", "1234567-001", "001"},
+           {"1000001", "7654321", "002"},
            {"1000002", "999", "001"}},
           {"WERKNR+FASSUNG_NR"});
-    Stexte({{"VLN", "JUV", "", "5000020"}, {"VLN", "SUB", "", "5000021"},
+    Stexte({{"VLN", "JUV", "", "5000020"},
+            {"VLN", "SUB", "", "5000021"},
             {"VLN", "ACC", "", "5999999"}});
     Table("RKUND", {{"KONTO", 'C', 7}}, {{"5000020"}, {"5000021"}, {"5000030"}}, {"KONTO"});
-    Table("RBET",
-          {{"WERKNR", 'C', 7}, {"ART", 'C', 1}, {"BETNR", 'C', 7}, {"ZENR", 'C', 2}},
+    Table("RBET", {{"WERKNR", 'C', 7}, {"ART", 'C', 1}, {"BETNR", 'C', 7}, {"ZENR", 'C', 2}},
           {{"1000001", "v", "5000020", "01"},
            {"1000002", "w", "5000021", "01"},
            {"1000001", "K", "5000030", "01"},
@@ -43,8 +44,12 @@ class WorkSharesTest : public WorksTest {
            {"0000000", "0", "5000040", "01", "Z1 ", 100, 10, "X"}},
           {"WERKNR+ART+BETNR+ZENR+EINART"});
     Table("AUFBES",
-          {{"AUFTRNR", 'C', 7}, {"ART", 'C', 1}, {"BETNR", 'C', 7}, {"ZENR", 'C', 2},
-           {"NETMIND", 'N', 6, 2}, {"ANTEIL", 'N', 6, 2}},
+          {{"AUFTRNR", 'C', 7},
+           {"ART", 'C', 1},
+           {"BETNR", 'C', 7},
+           {"ZENR", 'C', 2},
+           {"NETMIND", 'N', 6, 2},
+           {"ANTEIL", 'N', 6, 2}},
           {{"3076518", "K", "5000040", "01", 80, 12.5}}, {"AUFTRNR+ART+BETNR+ZENR"});
   }
 };
@@ -56,8 +61,7 @@ TEST_F(WorkSharesTest, PublisherCodeOfAWork) {
 }
 
 TEST_F(WorkSharesTest, GemaRegistrationsKeepTheirBlanks) {
-  EXPECT_EQ(JUV_GET_GEMA_DBWS("1000001"),
-            "1234567-001 .001<Zeilenumbruch>7654321     .002");
+  EXPECT_EQ(JUV_GET_GEMA_DBWS("1000001"), "1234567-001 .001<Zeilenumbruch>7654321     .002");
   EXPECT_EQ(JUV_GET_GEMA_DBWS("1000001", ", "), "1234567-001 .001, 7654321     .002");
   EXPECT_EQ(GemaRegistrations("1000001"),
             (std::vector<std::string>{"1234567-001 .001", "7654321     .002"}));
@@ -91,11 +95,9 @@ TEST_F(WorkSharesTest, HousePublisherAsOriginalOrSubPublisher) {
     const char* answer;
   };
   const Case cases[] = {
-      {"1000001", "O"},
-      {"1000002", "S"},
-      {"1000003", "U"},  // no VLN row for its publisher
-      {"1000004", "U"},  // the mapped account is not in RKUND
-      {"1000099", "U"},  // no such work
+      {"1000001", "O"}, {"1000002", "S"}, {"1000003", "U"},  // no VLN row for its publisher
+      {"1000004", "U"},                                      // the mapped account is not in RKUND
+      {"1000099", "U"},                                      // no such work
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.werknr);
@@ -122,15 +124,16 @@ TEST_F(WorkSharesTest, ShareOfAParticipation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.betnr) + c.einart);
-    EXPECT_EQ(BETEILLIGUNGSTABELLE_LESEN(
-                  {.werknr = "1000001", .betnr = c.betnr, .zenr = "01", .art = "K", .einart = c.einart}),
-              c.triple);
+    EXPECT_EQ(
+        BETEILLIGUNGSTABELLE_LESEN(
+            {.werknr = "1000001", .betnr = c.betnr, .zenr = "01", .art = "K", .einart = c.einart}),
+        c.triple);
   }
 }
 
 TEST_F(WorkSharesTest, ComputedShareHasTwoOrFourDecimals) {
-  const ShareQuery query{.werknr = "1000001", .betnr = "5000030", .zenr = "01", .art = "K",
-                         .einart = "AUF"};
+  const ShareQuery query{
+      .werknr = "1000001", .betnr = "5000030", .zenr = "01", .art = "K", .einart = "AUF"};
   EXPECT_DOUBLE_EQ(ComputedShare(query), 20.00);
   oMainWindow().lTantGEMA_4_NK_Stellen = false;
   EXPECT_DOUBLE_EQ(ComputedShare(query), 20.00);
@@ -142,8 +145,12 @@ TEST_F(WorkSharesTest, ComputedShareHasTwoOrFourDecimals) {
 }
 
 TEST_F(WorkSharesTest, SpecialParticipationComesFromTheSourceOrder) {
-  ShareQuery query{.werknr = "1000008", .betnr = "5000040", .zenr = "01", .art = "K",
-                   .einart = "Z1 ", .quellauftrag = "3076518"};
+  ShareQuery query{.werknr = "1000008",
+                   .betnr = "5000040",
+                   .zenr = "01",
+                   .art = "K",
+                   .einart = "Z1 ",
+                   .quellauftrag = "3076518"};
   EXPECT_EQ(BETEILLIGUNGSTABELLE_LESEN(query), (ShareTriple{80, 12.5, "X"}));
   // No AUFBES row: 0 and 0, SALDOVERR of the share row; an override of
   // NETMIND cannot make a share of it.
@@ -156,9 +163,10 @@ TEST_F(WorkSharesTest, SpecialParticipationComesFromTheSourceOrder) {
 
 TEST_F(WorkSharesTest, SpecialParticipationWithoutSourceOrderIsReported) {
   responder_.AnswerKey(kKeyReturn);
-  EXPECT_DOUBLE_EQ(ComputedShare({.werknr = "1000008", .betnr = "5000040", .zenr = "01",
-                                  .art = "K", .einart = "Z1 "}),
-                   0);
+  EXPECT_DOUBLE_EQ(
+      ComputedShare(
+          {.werknr = "1000008", .betnr = "5000040", .zenr = "01", .art = "K", .einart = "Z1 "}),
+      0);
   EXPECT_EQ(responder_.MessageLines(),
             (std::vector<std::string>{"Programmfehler: Funktion Beteilligungstabelle_Lesen!",
                                       "Der Quellauftrag für die Ermittlung der besonderen "

@@ -12,6 +12,7 @@
 #include "framework/util/file_faults.h"
 #include "framework/windows/win_close.h"
 #include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/os_status.h"
 #include "platform/os/process.h"
@@ -313,6 +314,76 @@ TEST_F(DocumentWindowTest, SearchStartsAtTheTypedNumberAndClosingReleasesTheLock
   ASSERT_TRUE(Seek("XKUDOK", 1, "0000003"));
   EXPECT_FALSE(Tables().Find("XKUDOK")->record_locked(Tables().Find("XKUDOK")->recno()));
   EXPECT_EQ(plat::xbase::Trim(Text("XKUDOK", "INFO_KURZ")), "Brief");
+}
+
+
+TEST_F(DocumentWindowTest, AltKeysPageOnlyWhileBrowsing) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->Keyboard(gui::kKeyAlt + gui::kKeyPageUp);
+  EXPECT_EQ(Shown(form, 1), "0000001");
+  form->Keyboard(gui::kKeyAlt + gui::kKeyRight);
+  EXPECT_EQ(Shown(form, 1), "0000003");
+  form->Datensatz_Aendern();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  form->Keyboard(gui::kKeyAlt + gui::kKeyPageDown);
+  EXPECT_EQ(Shown(form, 1), "0000003");
+  form->Datensatz_Undo();
+  form->Keyboard(gui::kKeyAlt + gui::kKeyPageDown);
+  EXPECT_EQ(Shown(form, 1), "0000042");
+}
+
+TEST_F(DocumentWindowTest, ButtonsFollowTheirPairsInEachMode) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  const auto enabled = [form] {
+    std::vector<bool> on;
+    for (const JUVPushButton* b : form->JUV_PushButtons) on.push_back(b->enabled());
+    on.push_back(form->oButton_Bearbeiten->enabled());
+    on.push_back(form->cargo.at(0).control->enabled());
+    on.push_back(form->cargo.at(1).control->enabled());
+    return on;
+  };
+  // Pictures new, edit, undo, save, four moves; texts new, edit, undo, save,
+  // delete; search; memo; then "Dokument öffnen", number field, short info.
+  const std::vector<bool> reading = {true, true, false, false, true, true, true, true, true,
+                                     true, false, false, false, true, true, true, true, false};
+  EXPECT_EQ(enabled(), reading);
+  form->Datensatz_Aendern();
+  std::vector<bool> editing(reading.size());
+  for (size_t i = 0; i < reading.size(); ++i) editing[i] = !reading[i];
+  editing[14] = true;  // the memo button works in both modes
+  editing[15] = false;  // "Dokument öffnen" only while browsing
+  EXPECT_EQ(enabled(), editing);
+}
+
+
+TEST_F(DocumentWindowTest, F3InTheNumberFieldSearchesAndMovesOn) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  auto* number = dynamic_cast<QpGet*>(form->cargo.at(0).control);
+  ASSERT_NE(number, nullptr);
+  number->JUV_ForceFokus(number);
+  if (gui::AppFocus() != number) GTEST_SKIP() << "no input focus on this platform";
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000001"));
+  pick_ = static_cast<int>(Tables().Find("XKUDOK")->recno());
+  form->Keyboard(gui::FunctionKey(3));
+  EXPECT_EQ(picked_keys_.size(), 1u);
+  EXPECT_EQ(Shown(form, 1), "0000001");
+  const std::vector<gui::Event> posted = gui::TakeAppEvents(
+      [number](const gui::Event& e) { return e.code == gui::kEventKeyboard && e.target == number; },
+      1);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].mp1.AsNumber(), gui::kKeyReturn);
+  // In the short information F3 is the base form's.
+  auto* kurz = dynamic_cast<QpGet*>(form->cargo.at(1).control);
+  form->Datensatz_Aendern();
+  kurz->JUV_ForceFokus(kurz);
+  form->Keyboard(gui::FunctionKey(3));
+  EXPECT_EQ(picked_keys_.size(), 1u);
 }
 
 }  // namespace

@@ -527,6 +527,7 @@ GlobalChangeForm* MakeGlobalChangeForm(GlobalChangeKind kind) {
     ENABLEWINDOWS(windows);
   };
   form->SetIcon(main != nullptr ? main->icon() : 1);
+  form->SetButtons(false, false);
   form->SetTitle(std::string(d.title));
   form->Create({.size_block = true});
   form->Hide();

@@ -10,6 +10,7 @@
 #include "framework/dialogs/window_list.h"
 #include "framework/input/qp_get.h"
 #include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
 #include "util/globalchange/globalchange_test_fixture.h"
 
@@ -202,6 +203,16 @@ TEST_F(GlobalChangeWindowTest, PublisherPickerWithAnotherRowEndsTheProgram) {
   EXPECT_EQ(responder_.MessageLines(),
             (std::vector<std::string>{"Falscher Aufruf STEXTE_Auskunft!", "nIndex =   5",
                                       "Programm wird abgebrochen!"}));
+}
+
+TEST_F(GlobalChangeWindowTest, F3InAChangeRowOpensNothing) {
+  Open(GlobalChangeKind::kRbet1);
+  plat::gui::Object* box = form_->cargo[7].control;  // "GEMA-Anteil (Aufführungen)"
+  (void)plat::gui::SetAppFocus(box);
+  if (!box->HasInputFocus()) GTEST_SKIP() << "no input focus on this platform";
+  form_->Keyboard(plat::gui::FunctionKey(3));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+  EXPECT_EQ(Text(3), " ");
 }
 
 TEST_F(GlobalChangeWindowTest, ClosingGivesMenuAndWindowsBack) {

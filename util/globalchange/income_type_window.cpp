@@ -219,6 +219,7 @@ H_EinArt_JUVGetDialog* MakeEinArtForm() {
     ENABLEWINDOWS(windows);
   };
   form->SetIcon(main != nullptr ? main->icon() : 1);
+  form->SetButtons(false, false);
   form->SetTitle(std::string(" Globale Änderung eines Einnahme-Art-Kennzeichens"));
   form->Create({.size_block = true});
   form->Hide();

@@ -10,6 +10,8 @@
 #include "framework/base/app_quit.h"
 #include "framework/base/public_vars.h"
 #include "framework/input/qp_get.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
 #include "util/globalchange/income_type_test_fixture.h"
 
@@ -84,6 +86,14 @@ TEST_F(IncomeTypeWindowTest, ButtonRunsTheChangeOnTheTablesHeldAloneAndReopensIt
   // The old code is gone now.
   Leave(1, "XT3");
   EXPECT_EQ(Code(1), "   ");
+}
+
+TEST_F(IncomeTypeWindowTest, F3InTheNewCodeFieldOpensNothing) {
+  plat::gui::Object* field = form_->cargo[1].control;
+  (void)plat::gui::SetAppFocus(field);
+  if (!field->HasInputFocus()) GTEST_SKIP() << "no input focus on this platform";
+  form_->Keyboard(plat::gui::FunctionKey(3));
+  EXPECT_TRUE(responder_.MessageLines().empty());
 }
 
 TEST_F(IncomeTypeWindowTest, PickerWithAnotherRowEndsTheProgram) {

@@ -18,4 +18,4 @@ cp "$reports"/KUNDE_* "$root/ALLGEM/FRM/LOCAX/KUNDE/"
 if [ ! -x "$build/util/app/juv_make_demo_root" ]; then
   cmake --build "$build" --target juv_make_demo_root >/dev/null
 fi
-"$build/util/app/juv_make_demo_root" "$root" "$drive_c"
+"$build/util/app/juv_make_demo_root" "$root" "$drive_c" "$(dirname "$0")/../resources/ddf"

@@ -1,33 +1,38 @@
 // Lays out a small demonstration data root and workstation for `make run`:
-// the program INI, the workstation's parameter files and the tables the
-// main window and its first windows open, written through the table layer.
+// the program INI, the workstation's parameter files and the tables of the
+// table descriptions in resources/ddf, each made by the create/copy tool's
+// own create path, then a few demonstration rows.
 //
-//   juv_make_demo_root <data root folder> <folder of drive C:>
+//   juv_make_demo_root <data root folder> <folder of drive C:> [<description folder>]
 //
 // Never part of a normal start; the run script calls it once.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "framework/base/public_vars.h"
+#include "framework/base/responder.h"
+#include "framework/base/unattended_responder.h"
 #include "platform/base/value.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
+#include "util/tabletools/dbcopy_operation.h"
+#include "util/tabletools/ddf_reader.h"
+
+#ifndef JUV_DDF_FOLDER
+#define JUV_DDF_FOLDER "resources/ddf"
+#endif
 
 namespace {
 
 namespace table = plat::table;
-
-constexpr const char* kProgramIni =
-    "[TABELLEN]\r\n"
-    "STEXTE,1;ALLGEM\r\n"
-    "SMEMO,1;ALLGEM\r\n"
-    "[PARAMETER]\r\n"
-    "FIRMA(C)=Demo Musikverlag\r\n"
-    "[EOF]\r\n";
+using plat::Value;
 
 bool Write(const std::string& system_path, const std::string& bytes) {
   const std::filesystem::path host = plat::os::HostPath(system_path);
@@ -40,74 +45,159 @@ bool Write(const std::string& system_path, const std::string& bytes) {
   return true;
 }
 
-bool MakeTable(const std::string& folder, const std::string& name,
-               std::vector<table::FieldDescriptor> fields, const std::string& key,
-               const std::vector<std::vector<plat::Value>>& rows) {
-  const std::filesystem::path host = plat::os::HostPath(folder + name + ".DBF");
-  if (!table::WorkArea::Create(host, std::move(fields), table::TableEngine::kDbfNtx).ok()) {
-    std::fprintf(stderr, "cannot create %s\n", host.c_str());
+// String literals are compiled to code page 1252, as the tables hold it.
+Value Text(const char* text) { return Value(std::string(text)); }
+
+// A table made from its description, for its "[TABELLEN]" row.
+struct MadeTable {
+  std::string name;
+  int keys = 0;
+  std::string department;  // the folder below the data root, without "\DATEN"
+};
+
+// The department of a description's folder "<root>\<department>\DATEN\".
+std::string Department(const std::string& folder, const std::string& root) {
+  std::string rest = folder.substr(std::min(folder.size(), root.size()));
+  while (!rest.empty() && rest.front() == '\\') rest.erase(0, 1);
+  const std::string tail = "\\DATEN\\";
+  if (rest.size() >= tail.size() && rest.compare(rest.size() - tail.size(), tail.size(), tail) == 0)
+    return rest.substr(0, rest.size() - tail.size());
+  while (!rest.empty() && rest.back() == '\\') rest.pop_back();
+  return rest;
+}
+
+// Creates the table of one description through the create path, the
+// confirmation answered by the unattended responder.
+bool CreateFromDescription(const std::string& ddf, const std::vector<std::string>& messages,
+                           MadeTable& made) {
+  juv::dbcopy::DdfDescription description;
+  if (!juv::dbcopy::READ_DDF(ddf, description)) return false;
+  std::error_code ignored;
+  std::filesystem::create_directories(plat::os::HostPath(description.cPfad), ignored);
+  const size_t before = messages.size();
+  juv::dbcopy::Datei_Operation({ddf, ""}, description, "ANLAGE");
+  const bool created = messages.size() > before &&
+                       messages.back().find("Zieldatei erfolgreich angelegt!") != std::string::npos;
+  if (!created) return false;
+  made = {description.cDatei, static_cast<int>(description.aKeys.size()),
+          Department(description.cPfad, juv::PublicVars().Tonvera)};
+  return true;
+}
+
+// Appends rows of {field name, value} pairs to a table made above, keeping
+// its index files up to date.
+bool Fill(const std::string& folder, const std::string& name, int keys,
+          const std::vector<std::vector<std::pair<const char*, Value>>>& rows) {
+  table::OpenOptions options;
+  options.path = plat::os::HostPath(folder + name + ".DBF");
+  options.mode = table::ShareMode::kExclusive;
+  for (int k = 1; k <= keys; ++k)
+    options.indexes.push_back(plat::os::HostPath(folder + name + "K" + std::to_string(k) + ".NTX"));
+  plat::Result<std::unique_ptr<table::WorkArea>> area = table::WorkArea::Open(options);
+  if (!area.ok()) {
+    std::fprintf(stderr, "cannot open %s\n", options.path.c_str());
     return false;
   }
-  table::OpenOptions options;
-  options.path = host;
-  options.mode = table::ShareMode::kExclusive;
-  plat::Result<std::unique_ptr<table::WorkArea>> area = table::WorkArea::Open(options);
-  if (!area.ok()) return false;
-  for (const std::vector<plat::Value>& row : rows) {
+  for (const auto& row : rows) {
     if (!(*area)->AppendBlank().ok()) return false;
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (!(*area)->Put(static_cast<int>(i) + 1, row[i]).ok()) return false;
+    for (const auto& [field, value] : row) {
+      if (!(*area)->Put(field, value).ok()) return false;
     }
   }
-  table::IndexCreateOptions index;
-  index.file = plat::os::HostPath(folder + name + "K1.NTX");
-  index.key_expression = key;
-  return (*area)->CreateIndex(index).ok() && (*area)->Close().ok();
+  return (*area)->Close().ok();
+}
+
+std::vector<std::pair<const char*, Value>> Code(const char* art, const char* kz, const char* bez,
+                                                const char* bez2) {
+  return {{"ART", Text(art)}, {"KZ", Text(kz)}, {"BEZ", Text(bez)}, {"BEZ2", Text(bez2)}};
+}
+
+std::vector<std::pair<const char*, Value>> Memo(const char* art, const char* kz, const char* bez,
+                                                const char* memo) {
+  return {
+      {"ART", Text(art)}, {"KZ", Text(kz)}, {"BEZ", Text(bez)}, {"BEZMEMO", Value::MakeMemo(memo)}};
+}
+
+std::string ProgramIni(const std::vector<MadeTable>& tables) {
+  std::string ini = "[TABELLEN]\r\n";
+  for (const MadeTable& t : tables)
+    ini += t.name + "," + std::to_string(t.keys) + ";" + t.department + "\r\n";
+  ini +=
+      "[PARAMETER]\r\n"
+      "FIRMA(C)=Demo Musikverlag\r\n"
+      "[EOF]\r\n";
+  return ini;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s DATA_ROOT DRIVE_C_FOLDER\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s DATA_ROOT DRIVE_C_FOLDER [DDF_FOLDER]\n", argv[0]);
     return 2;
   }
   const std::string root = std::filesystem::absolute(argv[1]).string();
   const std::string drive_c = std::filesystem::absolute(argv[2]).string();
+  const std::filesystem::path ddf_folder =
+      std::filesystem::absolute(argc == 4 ? argv[3] : JUV_DDF_FOLDER);
   const std::string data = root + R"(\ALLGEM\DATEN\)";
   const std::string home = drive_c + R"(/Tonvera\)";
 
-  bool ok = Write(root + R"(\TONVERA.INI)", kProgramIni);
-  ok = ok && Write(root + R"(\ALLGEM\INITS\JUV_UTIL.QPI)",
-                   "cXChangeQS_Directory=%TONVERA%\\Temp\\\r\n"
-                   "cXChangeQS_FileName=qw_bestand_an_qs.txt\r\n"
-                   "cXChangeQS_Commandfile=C:\\Tonvera\\Progs_QW\\commandfile.cmd");
+  bool ok = Write(root + R"(\ALLGEM\INITS\JUV_UTIL.QPI)",
+                  "cXChangeQS_Directory=%TONVERA%\\Temp\\\r\n"
+                  "cXChangeQS_FileName=qw_bestand_an_qs.txt\r\n"
+                  "cXChangeQS_Commandfile=C:\\Tonvera\\Progs_QW\\commandfile.cmd");
   ok = ok && Write(root + R"(\ALLGEM\PROT\_JUV_Error_Log.TXT)", "");
   ok = ok && Write(home + R"(LOCAX\JUV_UTIL.INI)", "[Parameter]\r\nlSchnellStartButtons(L)=T\r\n");
   ok = ok && Write(home + R"(LOCAX\JUVPARAM.INI)", "[PARAMETER]\r\nINPUT_HINTERGRUND(N)=999\r\n");
-  ok = ok && MakeTable(data, "STEXTE",
-                       {{"ART", 'C', 3, 0, 0},
-                        {"KZ", 'C', 3, 0, 0},
-                        {"BEZ", 'C', 40, 0, 0},
-                        {"BEZ2", 'C', 70, 0, 0}},
-                       "ART+KZ",
-                       {{"PMT", "ADM", "Verwaltung", ""},
-                        {"000", "LND", "Länder", ""},
-                        {"LND", "DE ", "Deutschland", ""},
-                        {"LND", "AT ", "Österreich", ""},
-                        {"LND", "CH ", "Schweiz", ""},
-                        {"000", "MWS", "Mehrwertsteuer", "Steuersätze"},
-                        {"MWS", "V19", "19,00", "voll"},
-                        {"MWS", "E07", "7,00", "ermäßigt"},
-                        {"MWS", "V07", "7,00", "Verlagsleistungen"},
-                        // The forms of the code-list print, offered by the pre-print dialog.
-                        {"000", "XB0", "Formulare Kennzeichen-Druck", ""},
-                        {"XB0", "001", "Kennzeichen_Liste.lst", "Standardliste"}});
-  ok = ok &&
-       MakeTable(data, "SMEMO",
-                 {{"KZ", 'C', 10, 0, 0}, {"BEZ", 'C', 40, 0, 0}, {"TEXT", 'C', 200, 0, 0}}, "KZ",
-                 {{"GRUSS", "Grußformel", "Mit freundlichen Grüßen"},
-                  {"ZAHLUNG", "Zahlungshinweis", "Zahlbar innerhalb von 14 Tagen."}});
+  if (!ok) return 1;
+
+  // The create path answers its questions through the responder: the
+  // unattended one takes "~Ja", and its messages tell success from failure.
+  std::vector<std::string> messages;
+  juv::UnattendedResponder responder(
+      [&messages](std::string_view message) { messages.emplace_back(message); });
+  juv::ResponderScope scope(responder);
+  juv::PublicVars().Tonvera = root;
+
+  std::vector<std::string> ddfs;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(ddf_folder, error)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() > 4 && file.substr(file.size() - 4) == ".DDF") ddfs.push_back(file);
+  }
+  std::sort(ddfs.begin(), ddfs.end());
+  if (error || ddfs.empty()) {
+    std::fprintf(stderr, "no table descriptions in %s\n", ddf_folder.c_str());
+    return 1;
+  }
+  std::vector<MadeTable> made;
+  for (const std::string& file : ddfs) {
+    MadeTable table;
+    // A host folder with "\" before the name, as the create path expects.
+    if (!CreateFromDescription(ddf_folder.string() + "\\" + file, messages, table)) {
+      std::fprintf(stderr, "cannot create the table of %s\n", file.c_str());
+      for (const std::string& m : messages) std::fprintf(stderr, "  %s\n", m.c_str());
+      return 1;
+    }
+    made.push_back(table);
+  }
+
+  ok = Fill(data, "STEXTE", 1,
+            {Code("PMT", "ADM", "Verwaltung", ""), Code("000", "LND", "Länder", ""),
+             Code("LND", "DE ", "Deutschland", ""), Code("LND", "AT ", "Österreich", ""),
+             Code("LND", "CH ", "Schweiz", ""), Code("000", "MWS", "Mehrwertsteuer", "Steuersätze"),
+             Code("MWS", "V19", "19,00", "voll"), Code("MWS", "E07", "7,00", "ermäßigt"),
+             Code("MWS", "V07", "7,00", "Verlagsleistungen"),
+             // The forms of the code-list print, offered by the pre-print dialog.
+             Code("000", "XB0", "Formulare Kennzeichen-Druck", ""),
+             Code("XB0", "001", "Kennzeichen_Liste.lst", "Standardliste")});
+  ok = ok && Fill(data, "SMEMO", 1,
+                  {Memo("000", "TXT", "Standardtexte", ""),
+                   Memo("TXT", "GRU", "Grußformel", "Mit freundlichen Grüßen"),
+                   Memo("TXT", "ZAH", "Zahlungshinweis", "Zahlbar innerhalb von 14 Tagen.")});
+  // The INI last: the run script builds a root again while it has none.
+  ok = ok && Write(root + R"(\TONVERA.INI)", ProgramIni(made));
   if (!ok) return 1;
   std::printf("Demonstration data root written to %s\n", argv[1]);
   return 0;

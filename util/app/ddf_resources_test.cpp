@@ -1,0 +1,191 @@
+// The table descriptions shipped in resources/ddf: each one reads cleanly
+// and its table is made by the create path and opens with its key files;
+// the demonstration root is built from them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/access/table_registry.h"
+#include "platform/table/work_area.h"
+#include "util/tabletools/dbcopy_operation.h"
+#include "util/tabletools/ddf_reader.h"
+#include "util/tabletools/tabletools_test_fixture.h"
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+using dbcopy::DdfDescription;
+
+// The tables the code lists, the global changes, the table editor and the
+// account windows open; their descriptions must all be there.
+const std::set<std::string> kTables = {"STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",  "RKUND",
+                                       "RPSEUD", "SKUDOK", "RKUDOK", "AUFSPL", "AUFSTA", "GEMAIN",
+                                       "MFAUF",  "RBAUF2", "RBET01", "SBAUF1", "SBMTR1"};
+
+constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
+
+const std::set<std::string> kDepartments = {"ALLGEM", "ABTVERT", "ABTRECHT", "ABTABR", "ABTLEIH"};
+
+std::vector<std::string> DescriptionFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kDdfFolder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".DDF")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// As the create/copy window holds it: a "\" before the name.
+std::string SystemName(const std::string& file) {
+  return fs::path(kDdfFolder).string() + "\\" + file;
+}
+
+class DdfResourcesTest : public TableToolsTest {
+ protected:
+  void SetUp() override {
+    TableToolsTest::SetUp();
+    for (const std::string& department : kDepartments) {
+      fs::create_directories(root_ / "F" / department / "DATEN");
+    }
+  }
+};
+
+TEST_F(DdfResourcesTest, EveryDescriptionReadsWithoutMessage) {
+  std::set<std::string> tables;
+  for (const std::string& file : DescriptionFiles()) {
+    SCOPED_TRACE(file);
+    DdfDescription d;
+    ASSERT_TRUE(dbcopy::READ_DDF(SystemName(file), d));
+    EXPECT_TRUE(responder_.MessageLines().empty());
+    EXPECT_EQ(d.cDatei + ".DDF", file);
+    tables.insert(d.cDatei);
+
+    // "F:\<department>\DATEN\", a department the data root has.
+    ASSERT_TRUE(d.cPfad.starts_with("F:\\") && d.cPfad.ends_with("\\DATEN\\")) << d.cPfad;
+    EXPECT_TRUE(kDepartments.contains(d.cPfad.substr(3, d.cPfad.size() - 10))) << d.cPfad;
+
+    EXPECT_FALSE(d.aFelder.empty());
+    ASSERT_FALSE(d.aKeys.empty());
+    for (size_t k = 0; k < d.aKeys.size(); ++k) {
+      // The table registry finds the index files as <table>K<n>.
+      EXPECT_EQ(d.aKeys[k].name, d.cDatei + "K" + std::to_string(k + 1));
+    }
+
+    // Written as the other xBase programs' tools expect: CR LF, no bare LF.
+    std::ifstream in(fs::path(kDdfFolder) / file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "offset " << i;
+      }
+    }
+  }
+  EXPECT_EQ(tables, kTables);
+}
+
+TEST_F(DdfResourcesTest, EveryTableIsCreatedAndOpensWithItsKeyFiles) {
+  for (const std::string& file : DescriptionFiles()) {
+    SCOPED_TRACE(file);
+    DdfDescription d;
+    responder_.AnswerKey(10);  // Datei anlegen?
+    responder_.AnswerKey(13);  // Zieldatei erfolgreich angelegt!
+    const size_t before = responder_.MessageLines().size();
+    dbcopy::Datei_Operation({SystemName(file), ""}, d, "ANLAGE");
+    const std::vector<std::string> all = responder_.MessageLines();
+    const std::vector<std::string> shown(all.begin() + static_cast<long>(before), all.end());
+    const std::vector<std::string> want = {"Datei anlegen?", "Name: " + d.cDatei,
+                                           "Zieldatei erfolgreich angelegt!"};
+    ASSERT_EQ(shown, want);
+
+    std::vector<std::string> indexes;
+    for (const dbcopy::DdfKey& key : d.aKeys) indexes.push_back(d.cPfad + key.name + ".NTX");
+    std::unique_ptr<plat::table::WorkArea> area = OpenTable(d.cPfad + d.cDatei + ".DBF", indexes);
+    ASSERT_NE(area, nullptr);
+
+    const std::vector<plat::table::FieldDescriptor>& fields = area->header().fields;
+    ASSERT_EQ(fields.size(), d.aFelder.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(fields[i].name, d.aFelder[i].name);
+      EXPECT_EQ(std::string(1, fields[i].type), d.aFelder[i].type);
+      EXPECT_EQ(fields[i].length, d.aFelder[i].length) << fields[i].name;
+      EXPECT_EQ(fields[i].decimals, d.aFelder[i].decimals) << fields[i].name;
+    }
+
+    ASSERT_EQ(area->order_count(), static_cast<int>(d.aKeys.size()));
+    for (size_t k = 0; k < d.aKeys.size(); ++k) {
+      ASSERT_TRUE(area->SetOrder(static_cast<int>(k) + 1).ok());
+      EXPECT_EQ(area->KeyExpression(), d.aKeys[k].expression);
+    }
+    // A record goes into every order and is found again through the first.
+    ASSERT_TRUE(area->AppendBlank().ok());
+    ASSERT_TRUE(area->Put(1, plat::Value(std::string(1, '7'))).ok());
+    ASSERT_TRUE(area->Commit().ok());
+    ASSERT_TRUE(area->SetOrder(1).ok());
+    ASSERT_TRUE(area->GoTop().ok());
+    EXPECT_EQ(area->recno(), 1u);
+    EXPECT_FALSE(area->eof());
+    ASSERT_TRUE(area->Close().ok());
+  }
+  EXPECT_EQ(responder_.pending(), 0u);
+  EXPECT_TRUE(responder_.failures().empty());
+}
+
+// The demonstration root: its program INI lists every table it made, each
+// with its folder and its key count, and each opens with those key files.
+TEST_F(DdfResourcesTest, DemoRootRegistersEveryTableItMade) {
+  const fs::path demo = root_ / "demo";
+  const std::string command = std::string("'") + JUV_MAKE_DEMO_ROOT + "' '" +
+                              (demo / "root").string() + "' '" + (demo / "c").string() + "' '" +
+                              kDdfFolder + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  std::ifstream in(demo / "root" / "TONVERA.INI", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string data_root = (demo / "root").string();
+  plat::Result<std::vector<TableRegistryRow>> rows = ParseTableSection(text.str(), data_root);
+  ASSERT_TRUE(rows.ok()) << rows.status().message();
+
+  std::set<std::string> names;
+  for (const TableRegistryRow& row : *rows) {
+    SCOPED_TRACE(row.name);
+    names.insert(row.name);
+    EXPECT_GT(row.key_count, 0);
+    std::vector<std::string> indexes;
+    for (const std::string& index : NtxIndexNames(row))
+      indexes.push_back(row.folder + index + ".NTX");
+    std::unique_ptr<plat::table::WorkArea> area =
+        OpenTable(row.folder + row.name + ".DBF", indexes);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->order_count(), row.key_count);
+  }
+  EXPECT_EQ(names, kTables);
+
+  // The demonstration rows are in, under their code-list key, as 1252 text.
+  const TableRegistryRow stexte = *std::find_if(
+      rows->begin(), rows->end(), [](const TableRegistryRow& r) { return r.name == "STEXTE"; });
+  std::unique_ptr<plat::table::WorkArea> area =
+      OpenTable(stexte.folder + "STEXTE.DBF", {stexte.folder + "STEXTEK1.NTX"});
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->SetOrder(1).ok());
+  plat::Result<bool> found = area->Seek(plat::Value("LNDAT "));
+  ASSERT_TRUE(found.ok() && *found);
+  plat::Result<plat::Value> bez = area->Get("BEZ");
+  ASSERT_TRUE(bez.ok());
+  EXPECT_EQ(bez->AsString().substr(0, 10), "\xD6sterreich");
+}
+
+}  // namespace
+}  // namespace juv

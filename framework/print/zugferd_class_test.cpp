@@ -555,6 +555,43 @@ TEST_F(ZugferdTest, BuyerAndShipToInTheDocument) {
             "20261217");
 }
 
+TEST_F(ZugferdTest, NotesPeriodAndDeliveryDate) {
+  struct Case {
+    const char* name;
+    plat::Date start, end, delivery;
+    int periods;
+    const char* occurrence;
+  };
+  const plat::Date d1 = plat::Date::FromYmd(2026, 11, 1), d2 = plat::Date::FromYmd(2026, 11, 30);
+  const Case cases[] = {
+      {"whole period and delivery date", d1, d2, d2, 1, "20261130"},
+      {"only a start date, no delivery date", d1, {}, {}, 0, "20261217"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JUV_Zugferd_Class zf;
+    Start(zf);
+    zf.aZF_Rechnungsperiode = {c.start, c.end};
+    zf.dZF_LieferDatum = c.delivery;
+    zf.cZF_Konto_LieferEmpf = "1000001";  // the buyer himself: no ship-to party
+    zf.aZF_Kommentare = {{"AAI", "Erster\x0BHinweis"}, {"", "Zweiter"}};
+    Line(zf, 10, 1, 10, 19);
+    Total(zf, 10, 19, 1.9);
+    const fs::path file = Build(zf);
+    EXPECT_EQ(Count(file, "//ExchangedDocument/IncludedNote"), 4);
+    EXPECT_EQ(Count(file, "//ExchangedDocument/IncludedNote[2]/SubjectCode"), 0);
+    EXPECT_EQ(X(file, "//ExchangedDocument/IncludedNote[3]/Content"), "ErsterHinweis");
+    EXPECT_EQ(X(file, "//ExchangedDocument/IncludedNote[3]/SubjectCode"), "AAI");
+    EXPECT_EQ(Count(file, "//BillingSpecifiedPeriod"), c.periods);
+    if (c.periods == 1) {
+      EXPECT_EQ(X(file, "//BillingSpecifiedPeriod/EndDateTime/DateTimeString"), "20261130");
+    }
+    EXPECT_EQ(Count(file, "//ShipToTradeParty"), 0);
+    EXPECT_EQ(X(file, "//ActualDeliverySupplyChainEvent/OccurrenceDateTime/DateTimeString"),
+              c.occurrence);
+  }
+}
+
 TEST_F(ZugferdTest, PaymentMeans) {
   oMainWindow().lCryptCreditCard = true;
   struct Case {

@@ -202,6 +202,9 @@ BindingRegistry MakeStandardBindings(MainWindowConfig& c, PublicVariables& p) {
   must(r.Bind("cHtmlLinkRegParam", &c.cHtmlLinkRegParam));
   must(r.Add({"lIstBuchverlag", kAnyType, [&c] { return c.lIstBuchverlag.value_or(plat::Value()); },
               [&c](const plat::Value& v) { c.lIstBuchverlag = v; }}));
+  must(r.Add({"nMwStHalbe", 'N',
+              [&c] { return c.nMwStHalbe ? plat::Value(*c.nMwStHalbe) : plat::Value(); },
+              [&c](const plat::Value& v) { c.nMwStHalbe = v.AsNumber(); }}));
   must(r.Add({"nSpaltenLieferschein", 'N',
               [&c] { return c.nSpaltenLieferschein ? plat::Value(*c.nSpaltenLieferschein)
                                                    : plat::Value(); },

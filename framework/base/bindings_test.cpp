@@ -41,6 +41,7 @@ TEST_F(BindingsTest, FreshConfigurationHasTheDefaults) {
       {"cSSB_Paramater50", ""},
       {"cJUV_Kunde", plat::Value()},  // absent until a line sets it
       {"nSpaltenLieferschein", plat::Value()},
+      {"nMwStHalbe", plat::Value()},
       {"lTantGEMA_4_NK_Stellen", plat::Value()},
       {"cPfad_RBAUF0_Dokumente", plat::Value()},
       {"Tonvera", "F:"},
@@ -75,6 +76,8 @@ TEST_F(BindingsTest, SetByNameChecksNameAndType) {
       {"lIstBuchverlag", "J", Kind::kSet},                       // its type is the line's
       {"SizeFaktor", 1.5, Kind::kSet},
       {"nSpaltenLieferschein", 3, Kind::kSet},
+      {"nMwStHalbe", 19, Kind::kSet},
+      {"nMwStHalbe", "19", Kind::kTypeMismatch},
       {"lTantGEMA_4_NK_Stellen", true, Kind::kSet},
       {"cPfad_SANGEB_Dokumente", R"(F:\DOK\ANGEBOT\)", Kind::kSet},
       {"cPfad_Produktion_Leihmaterial", R"(\\SRV\VORLAGEN\)", Kind::kSet},
@@ -114,6 +117,7 @@ TEST_F(BindingsTest, SetByNameChecksNameAndType) {
   EXPECT_EQ(config_.cJUV_Kunde, "QFM");
   EXPECT_TRUE(config_.lIstBuchverlag.has_value());
   EXPECT_EQ(config_.nSpaltenLieferschein, 3.0);
+  EXPECT_EQ(config_.nMwStHalbe, 19.0);
   EXPECT_EQ(config_.lTantGEMA_4_NK_Stellen, true);
   EXPECT_EQ(config_.cPfad_SANGEB_Dokumente, R"(F:\DOK\ANGEBOT\)");
   EXPECT_EQ(publics_.SizeFaktor, 1.5);

@@ -122,6 +122,7 @@ struct MainWindowConfig {
   std::optional<std::string> cEigenes_Verlagskuerzel;
   std::optional<std::string> cHtmlLinkRegParam;  // placed at "[RegExLink]" of a link
   std::optional<plat::Value> lIstBuchverlag;  // only whether it exists matters
+  std::optional<double> nMwStHalbe;             // VAT rate of domestic invoices, in percent
   std::optional<double> nSpaltenLieferschein;   // last voice column of the delivery note
   std::optional<bool> lTantGEMA_4_NK_Stellen;    // shares to four decimals
   // Document folders of the order kinds, each ending in "\".

@@ -52,6 +52,11 @@ bool AtEnd(std::string_view alias) {
   return area == nullptr || area->eof();
 }
 
+bool AtBegin(std::string_view alias) {
+  plat::table::WorkArea* area = Area(alias);
+  return area == nullptr || area->bof();
+}
+
 long Recno(std::string_view alias) {
   plat::table::WorkArea* area = Area(alias);
   return area == nullptr ? 0 : static_cast<long>(area->recno());
@@ -67,18 +72,26 @@ void SelectAndGoto(std::string_view alias, long recno) {
   if (!area->Goto(static_cast<plat::table::RecNo>(recno)).ok()) GoPastEnd(alias);
 }
 
+void Goto(std::string_view alias, long recno) {
+  plat::table::WorkArea* area = Area(alias);
+  if (area == nullptr) return;
+  if (!area->Goto(static_cast<plat::table::RecNo>(recno)).ok()) GoPastEnd(alias);
+}
+
+void Skip(std::string_view alias, long n) {
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  plat::table::WorkArea* area = tables.Find(alias);
+  if (area == nullptr) return;
+  (void)tables.Select(alias);
+  (void)area->Skip(n);
+}
+
 void GoPastEnd(std::string_view alias) {
   plat::table::WorkArea* area = Area(alias);
   if (area == nullptr) return;
   if (area->GoBottom().ok()) (void)area->Skip(1);
 }
 
-void SkipNext(std::string_view alias) {
-  plat::table::TableContext& tables = plat::table::CurrentTableContext();
-  plat::table::WorkArea* area = tables.Find(alias);
-  if (area == nullptr) return;
-  (void)tables.Select(alias);
-  (void)area->Skip(1);
-}
+void SkipNext(std::string_view alias) { Skip(alias, 1); }
 
 }  // namespace juv::fields

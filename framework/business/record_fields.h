@@ -26,11 +26,17 @@ int Width(std::string_view alias, std::string_view field);
 bool Has(std::string_view alias, std::string_view field);
 // True when `alias` stands past its last record (or is not open).
 bool AtEnd(std::string_view alias);
+// True when a skip back ran into the beginning of `alias` (or it is not open).
+bool AtBegin(std::string_view alias);
 // The record the alias stands on; 0 when it is not open.
 long Recno(std::string_view alias);
 // Selects `alias` and goes to `recno` (past the end for 0 or a number
 // beyond the table).
 void SelectAndGoto(std::string_view alias, long recno);
+// Goes to `recno` in `alias` without selecting it.
+void Goto(std::string_view alias, long recno);
+// Selects `alias` and skips `n` records in its controlling order.
+void Skip(std::string_view alias, long n);
 // Moves `alias` past its last record, so that every field reads blank.
 void GoPastEnd(std::string_view alias);
 // Selects `alias` and skips one record in its controlling order.

@@ -176,6 +176,25 @@ class DruckStandard : public JUV_Zugferd_Class {
   std::string Get_Kopie_Formular(std::string_view cPfad, std::string_view cName,
                                  const plat::Value& cExtension);
 
+  // Defines the twelve "KUNDE_..." fields (variables with lFeld false) of
+  // the customer at record `nRecno` of PKUND: account, search term, the
+  // address block, info, customer kind and its STEXTE "KDA" name, the block
+  // mark and the contact data. PKUND is selected and back on its record
+  // afterwards, with order 1.
+  void Define_Felder_Allgemein_Kundenstamm(long nRecno, std::optional<int> job,
+                                           bool lDurchreichen, bool lFeld = true);
+
+  // Defines how the payer `cKonto` of SKUND pays: EU and domestic flags, VAT
+  // id, bank data, the masked card number (never the full one), the flags of
+  // the payment type `cZahlArt` from its STEXTE "ZAZ" options, its texts in
+  // three languages ("ZAY", "ZAX", or the net-days templates), the due
+  // dates and the discount. SKUND is selected and back on its record
+  // afterwards.
+  void Define_Var_Feld_Zahlungsart(std::optional<int> job, bool lDurchreichen, bool lFeld,
+                                   std::string_view cKonto, std::string_view cZahlArt,
+                                   double nNettoTage, double nSkontoTage, double nSkontoProzent,
+                                   plat::Date dZiel, plat::Date dSkontoZiel);
+
   // Defines the nineteen standard variables (or fields, with lFeld) every
   // form may use. Leaves the code list STEXTE selected when it looked there.
   void Define_Var_Feld_Standard(std::optional<int> job, bool lDurchreichen, bool lFeld);

@@ -238,6 +238,12 @@ Status CdxFile::Verify() {
   return Status::Ok();
 }
 
+Status CdxFile::Sync() {
+  Status s = Flush();
+  if (s.ok() && !shared_->read_only && shared_->file.is_open()) s = shared_->file.Sync();
+  return s;
+}
+
 Status CdxFile::Flush() {
   if (shared_->read_only || !shared_->file.is_open()) return Status::Ok();
   Status first;

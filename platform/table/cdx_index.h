@@ -98,6 +98,8 @@ class CdxFile {
   // Writes every changed page (pages of an exclusively opened file wait in
   // memory until then or until the file is closed).
   Status Flush();
+  // Flush, and the file on disk.
+  Status Sync();
 
   // Files of other programs do not record whether a tag's keys are text or
   // binary (N and D tags); Open takes text unless this program wrote the

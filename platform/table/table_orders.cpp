@@ -1,5 +1,8 @@
 #include "platform/table/table_orders.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -572,12 +575,151 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
 }
 
 Status TableOrders::Reindex() {
+  if (mode_ == ShareMode::kExclusive) {
+    if (engine_ == TableEngine::kDbfNtx) {
+      for (size_t i = 0; i < orders_.size(); ++i) {
+        Status s = ReplaceNtx(i);
+        if (!s.ok()) return s;
+      }
+    } else {
+      for (size_t i = 0; i < cdx_.size(); ++i) {
+        Status s = ReplaceCdx(i);
+        if (!s.ok()) return s;
+      }
+    }
+    return Status::Ok();
+  }
   for (Order& order : orders_) {
     Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec);
     if (!entries.ok()) return entries.status();
     Status s = order.index->RebuildFlat(std::move(*entries));
     if (!s.ok()) return s;
   }
+  return Status::Ok();
+}
+
+namespace {
+
+std::filesystem::path RebuildPath(const std::filesystem::path& file) {
+  std::filesystem::path temp = file;
+  temp += ".rebuild";
+  return temp;
+}
+
+// Puts the finished file in the old one's place; the folder is synced so
+// that the new name survives a crash of the machine too.
+Status PutInPlace(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return Status::IoError(file.string() + ": cannot replace the index: " + ec.message());
+  }
+  const int folder = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)::fsync(folder);
+    ::close(folder);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status TableOrders::ReplaceNtx(size_t position) {
+  Order& order = orders_[position];
+  const std::filesystem::path temp = RebuildPath(order.file);
+  {
+    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec);
+    if (!entries.ok()) return entries.status();
+    NtxCreateOptions o;
+    o.key_expression = order.index->key_expression();
+    o.for_expression = order.index->for_expression();
+    o.key_length = order.key_spec.length;
+    o.key_decimals = order.key_spec.decimals;
+    o.unique = order.index->unique();
+    o.descending = order.index->descending();
+    o.key_type = order.key_spec.type;
+    Result<std::unique_ptr<IndexOrder>> built = CreateNtxFlat(temp, o, std::move(*entries));
+    Status s = built.ok() ? (*built)->Flush() : built.status();
+    if (built.ok()) built->reset();
+    if (!s.ok()) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return s;
+    }
+  }  // the new file is closed here
+  Status s = PutInPlace(temp, order.file);
+  if (!s.ok()) return s;
+  Result<std::unique_ptr<IndexOrder>> fresh = OpenNtx(order.file, mode_);
+  if (!fresh.ok()) return fresh.status();
+  Result<Order> prepared = Prepare(fresh->get(), order.file);
+  if (!prepared.ok()) return prepared.status();
+  std::erase(marked_, order.index);
+  for (auto& held : ntx_) {
+    if (held.get() == order.index) held = std::move(*fresh);
+  }
+  order = std::move(*prepared);
+  return Status::Ok();
+}
+
+Status TableOrders::ReplaceCdx(size_t position) {
+  const std::filesystem::path file = cdx_[position].path;
+  const std::filesystem::path temp = RebuildPath(file);
+  {
+    Result<std::unique_ptr<CdxFile>> built = CdxFile::Create(temp);
+    if (!built.ok()) return built.status();
+    Status s;
+    for (IndexOrder* tag : cdx_[position].file->Tags()) {
+      const auto order = std::find_if(orders_.begin(), orders_.end(),
+                                      [&](const Order& o) { return o.index == tag; });
+      if (order == orders_.end()) continue;
+      Result<FlatEntries> entries = Entries(order->key, order->condition, order->key_spec);
+      if (!entries.ok()) {
+        s = entries.status();
+        break;
+      }
+      CdxTagOptions o;
+      o.name = tag->name();
+      o.key_expression = tag->key_expression();
+      o.for_expression = tag->for_expression();
+      o.key_length = order->key_spec.length;
+      o.unique = tag->unique();
+      o.descending = tag->descending();
+      o.key_type = tag->key_type();
+      Result<IndexOrder*> added = (*built)->AddTagFlat(o, std::move(*entries));
+      if (!added.ok()) {
+        s = added.status();
+        break;
+      }
+    }
+    if (s.ok()) s = (*built)->Sync();
+    built->reset();
+    if (!s.ok()) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return s;
+    }
+  }
+  Status s = PutInPlace(temp, file);
+  if (!s.ok()) return s;
+  Result<std::unique_ptr<CdxFile>> fresh = CdxFile::Open(file, mode_);
+  if (!fresh.ok()) return fresh.status();
+  // Each order of the file takes the new tag of its name, in its place.
+  for (Order& order : orders_) {
+    if (order.file != file) continue;
+    IndexOrder* tag = (*fresh)->Tag(order.index->name());
+    if (tag == nullptr) return Status::Corruption(file.string() + ": tag lost in the rebuild");
+    if (tag->key_type() != order.index->key_type()) {
+      s = (*fresh)->SetKeyType(tag->name(), order.index->key_type());
+      if (!s.ok()) return s;
+    }
+    Result<Order> prepared = Prepare(tag, file);
+    if (!prepared.ok()) return prepared.status();
+    std::erase(marked_, order.index);
+    order = std::move(*prepared);
+  }
+  cdx_[position].file = std::move(*fresh);
   return Status::Ok();
 }
 

@@ -85,7 +85,11 @@ class TableOrders {
   // Creates an order from every record and opens it as the last order;
   // answers its number.
   Result<int> Create(const IndexCreateOptions& options);
-  // Rebuilds every open order from the records.
+  // Rebuilds every open order from the records. On a table opened
+  // kExclusive each NTX file, or each CDX file with all its tags, is written
+  // beside the old one (name + ".rebuild"), synced and renamed over it, so
+  // that a kill leaves the old file or the new one; elsewhere the orders
+  // are rebuilt in place.
   Status Reindex();
   Status Flush();
   void CloseAll();
@@ -105,6 +109,8 @@ class TableOrders {
   // Rebuilds an order whose open found it marked, or refuses it.
   Status Repair(Order& order);
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
+  Status ReplaceNtx(size_t position);
+  Status ReplaceCdx(size_t position);
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
                               const KeySpec& key_spec);
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);

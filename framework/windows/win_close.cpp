@@ -1,14 +1,17 @@
 #include "framework/windows/win_close.h"
 
 #include <string>
+#include <vector>
 
 #include "framework/access/table_open.h"
 #include "framework/access/window_registry.h"
+#include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/window_list.h"
 #include "framework/input/juv_get_dialog.h"
 #include "platform/gui/events.h"
+#include "platform/xbase/text_functions.h"
 
 namespace juv {
 namespace {
@@ -73,6 +76,18 @@ bool JUV_WIN_CLOSE(int WinIndex, std::string_view Win_Name, bool skip_question,
   }
   KeepAWindowVisible();
   return true;
+}
+
+int DefinedWindowIndex(std::string_view Win_Name) {
+  const std::vector<WindowRow> rows = aJUVWindows();
+  const std::string wanted = plat::xbase::Upper(Win_Name);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (plat::xbase::Upper(rows[i].name) == wanted) return static_cast<int>(i) + 1;
+  }
+  MELDUNG({.lines = {"Fenster " + std::string(Win_Name) + " ist noch nicht definiert!"},
+           .picture = kPictureError});
+  Ampel("GRÜN");
+  return 0;
 }
 
 }  // namespace juv

@@ -23,4 +23,9 @@ namespace juv {
 bool JUV_WIN_CLOSE(int WinIndex, std::string_view Win_Name, bool skip_question = false,
                    bool program_end = false);
 
+// The registry row (from 1) of a window about to open, found regardless of
+// case. 0 when the registry has no such row: then "Fenster <name> ist noch
+// nicht definiert!" has been shown and the busy light is green again.
+int DefinedWindowIndex(std::string_view Win_Name);
+
 }  // namespace juv

@@ -388,21 +388,9 @@ void KONTO_ANSPRECHPARTNER(KontoCallWindow* call_window, std::string_view alias,
                            std::function<void()> after_close) {
   Ampel("ROT", "Erzeuge Fenster...");
   const std::string name(kContactWindowRow);
-  int WinIndex = 0;
-  const std::vector<WindowRow> rows = aJUVWindows();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (plat::xbase::Upper(rows[i].name) == plat::xbase::Upper(name)) {
-      WinIndex = static_cast<int>(i) + 1;
-      break;
-    }
-  }
-  if (WinIndex == 0) {
-    MELDUNG({.lines = {"Fenster " + name + " ist noch nicht definiert!"},
-             .picture = kPictureError});
-    Ampel("GRÜN");
-    return;
-  }
-  if (IsLiveWindow(rows[static_cast<size_t>(WinIndex - 1)].window) && Made()) {
+  const int WinIndex = DefinedWindowIndex(name);
+  if (WinIndex == 0) return;
+  if (IsLiveWindow(aJUVWindows()[static_cast<size_t>(WinIndex - 1)].window) && Made()) {
     KUNDE_Ansprechpartner_JUVGetDialog* open = Made().get();
     open->SetFrameState(plat::gui::kFrameNormal);
     open->Show();

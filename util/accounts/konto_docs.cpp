@@ -766,20 +766,8 @@ void KONTO_DOCS(KontoCallWindow* call_window, std::string_view konto, std::strin
   if (!Zugangsberechtigung(kRight)) return;
   Ampel("ROT", "Erzeuge Fenster...");
   const std::string name(kDocumentWindowRow);
-  int WinIndex = 0;
-  const std::vector<WindowRow> rows = aJUVWindows();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (plat::xbase::Upper(rows[i].name) == plat::xbase::Upper(name)) {
-      WinIndex = static_cast<int>(i) + 1;
-      break;
-    }
-  }
-  if (WinIndex == 0) {
-    MELDUNG({.lines = {"Fenster " + name + " ist noch nicht definiert!"},
-             .picture = kPictureError});
-    Ampel("GRÜN");
-    return;
-  }
+  const int WinIndex = DefinedWindowIndex(name);
+  if (WinIndex == 0) return;
   if (Konto_Dokumente_JUVGetDialog* open = OpenDocumentWindow()) {
     open->SetFrameState(plat::gui::kFrameNormal);
     open->Show();

@@ -547,25 +547,12 @@ CodeListDialog* OpenCodeListEditor(const CodeListProfile& profile) {
   }
   Ampel("ROT", profile.light_text);
   const std::string name(profile.registry_row);
-  int WinIndex = 0;
-  const WindowRow* row = nullptr;
-  const std::vector<WindowRow> rows = aJUVWindows();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].name == name) {
-      WinIndex = static_cast<int>(i) + 1;
-      row = &rows[i];
-      break;
-    }
-  }
-  if (row == nullptr) {
-    MELDUNG({.lines = {"Fenster " + name + " ist noch nicht definiert!"},
-             .picture = kPictureError});
-    Ampel("GRÜN");
-    return nullptr;
-  }
-  if (IsLiveWindow(row->window)) {
+  const int WinIndex = DefinedWindowIndex(name);
+  if (WinIndex == 0) return nullptr;
+  const WindowRow row = aJUVWindows()[static_cast<size_t>(WinIndex - 1)];
+  if (IsLiveWindow(row.window)) {
     auto* open = static_cast<CodeListDialog*>(
-        static_cast<plat::gui::Dialog*>(const_cast<void*>(row->window)));
+        static_cast<plat::gui::Dialog*>(const_cast<void*>(row.window)));
     open->SetFrameState(plat::gui::kFrameNormal);
     open->Show();
     (void)plat::gui::SetAppFocus(open);

@@ -233,14 +233,9 @@ std::vector<std::string> BetChangeLines(const BetVersion& version, const BetForm
 std::vector<std::string> BB_Prot(const BetVersion& version, const BetForm& form, long count) {
   std::vector<std::string> lines = {
       "*** Beteiligungen -GLOBAL- geändert (" + std::to_string(count) + ")***", "* Bedingungen: *"};
-  if (form.beteiligt != "       ")
-    lines.push_back("Beteiligt: " + form.beteiligt + " " + KontoKurz(form.beteiligt).value_or(""));
-  if (form.empfaenger != "       ")
-    lines.push_back("Empfänger: " + form.empfaenger + " " +
-                    KontoKurz(form.empfaenger).value_or(""));
-  if (form.art != " ") lines.push_back("Bet.-Art: " + form.art + " " + BetArtName(form.art));
-  if (form.verlag != "   ")
-    lines.push_back("Verlag: " + form.verlag + " " + VerlagName(form.verlag));
+  for (std::string& line : ConditionLines(form.beteiligt, form.empfaenger, form.art, form.verlag)) {
+    lines.push_back(std::move(line));
+  }
   lines.push_back("* Änderungen: *");
   for (std::string& line : BetChangeLines(version, form)) lines.push_back(std::move(line));
   return lines;

@@ -42,4 +42,18 @@ std::string VerlagName(std::string_view verlag) {
   return plat::xbase::AllTrim(AreaText("STEXTE", "BEZ"));
 }
 
+std::vector<std::string> ConditionLines(const std::string& beteiligt, const std::string& empfaenger,
+                                        const std::string& art, const std::string& verlag) {
+  std::vector<std::string> lines;
+  if (beteiligt != "       ") {
+    lines.push_back("Beteiligt: " + beteiligt + " " + KontoKurz(beteiligt).value_or(""));
+  }
+  if (empfaenger != "       ") {
+    lines.push_back("Empfänger: " + empfaenger + " " + KontoKurz(empfaenger).value_or(""));
+  }
+  if (art != " ") lines.push_back("Bet.-Art: " + art + " " + BetArtName(art));
+  if (verlag != "   ") lines.push_back("Verlag: " + verlag + " " + VerlagName(verlag));
+  return lines;
+}
+
 }  // namespace juv

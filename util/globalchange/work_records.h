@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat::table {
 class WorkArea;
@@ -33,5 +34,10 @@ bool IsBetArt(std::string_view art);
 std::optional<std::string> KontoKurz(std::string_view konto);
 // AllTrim(BEZ) of the "VL " code in STEXTE (order 1), empty when unknown.
 std::string VerlagName(std::string_view verlag);
+
+// The protocol's lines for the conditions a change form names: one line
+// for each of participant, recipient, kind and publisher that is not blank.
+std::vector<std::string> ConditionLines(const std::string& beteiligt, const std::string& empfaenger,
+                                        const std::string& art, const std::string& verlag);
 
 }  // namespace juv

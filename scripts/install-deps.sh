@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-pdf-dev poppler-utils qpdf python3-pikepdf libxml2-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 breeze-icon-theme
-  python3 python3-dbfread
+  python3 python3-dbfread python3-openpyxl python3-xlwt unzip
   xvfb xauth x11-utils openbox imagemagick xdotool
   xdg-utils
 )

@@ -4,8 +4,11 @@
 
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
+#include "framework/util/file_ops.h"
 #include "framework/util/starters.h"
 #include "framework/windows/juv_clipboard.h"
+#include "platform/office/zip_archive.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 
@@ -17,7 +20,62 @@ std::string LinkError(int number, std::vector<std::string> lines) {
   return "Fehler #" + std::to_string(number) + " (Create_JUV_Hyperlink)";
 }
 
+// The reasons the packing run used to print, by what went wrong.
+std::vector<std::string> ZipReason(const plat::Status& status) {
+  switch (status.kind()) {
+    case plat::Status::Kind::kNotFound:
+    case plat::Status::Kind::kAccessDenied:
+      return {"WARNUNG!", "In der Liste der zu packenden Dateien ist mindestens eine unbekannte",
+              "Datei, oder es konnte nicht auf sie zugegriffen werden!"};
+    case plat::Status::Kind::kInvalidArgument:
+      return {"Fehler im Pack-Kommando!"};
+    default:
+      return {"Schwerwiegender Fehler (Fatal error)"};
+  }
+}
+
+bool ZipFailed(const plat::Status& status) {
+  std::vector<std::string> lines = {"Fehler beim Packen: "};
+  for (std::string& line : ZipReason(status)) lines.push_back(std::move(line));
+  lines.push_back(status.message());
+  MELDUNG({.lines = std::move(lines), .picture = kPictureError});
+  return false;
+}
+
 }  // namespace
+
+bool Tonvera_SC_Standards::JUV_Zipper(const std::vector<std::string>& aDateien,
+                                      std::string_view cZipDatei, const plat::Value& lLoeschen) {
+  const bool delete_files = lLoeschen.IsLogical() && lLoeschen.AsLogical();
+  if (!JUV_7za_Installiert()) return false;
+  std::vector<plat::office::ZipSource> sources;
+  for (const std::string& file : aDateien) {
+    const size_t slash = file.find_last_of("\\:");
+    sources.push_back({file.substr(slash == std::string::npos ? 0 : slash + 1),
+                       plat::os::HostPath(file)});
+  }
+  const std::filesystem::path archive = plat::os::HostPath(cZipDatei);
+  plat::Status packed = plat::office::ZipFiles(archive, sources);
+  if (!packed.ok()) return ZipFailed(packed);
+  // The files go only when the archive holds every one of them intact.
+  if (delete_files) {
+    plat::Status checked = plat::office::VerifyZip(archive, sources);
+    if (!checked.ok()) return ZipFailed(checked);
+  }
+  MELDUNG({.lines = {"*********************************", "*** Daten Erfolgreich gepackt ***",
+                     "*********************************"},
+           .picture = kPictureInfo});
+  if (delete_files) {
+    for (const std::string& file : aDateien) {
+      if (JUV_FILEDELETE(file)) continue;
+      MELDUNG({.lines = {"Löschen der Datei:", file,
+                         "gescheitert - Packvorgang wurde aber ausgeführt!",
+                         "Bitte fordern Sie den Service an!"},
+               .picture = kPictureError});
+    }
+  }
+  return true;
+}
 
 std::string Tonvera_SC_Standards::Create_JUV_Hyperlink(const plat::Value& cAction,
                                                        const plat::Value& aLinkParameter,

@@ -12,6 +12,7 @@
 // that thread until answered.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/value.h"
@@ -36,6 +37,16 @@ class Tonvera_SC_Standards {
   std::string Create_JUV_Hyperlink(const plat::Value& cAction, const plat::Value& aLinkParameter,
                                    const plat::Value& cLinkText,
                                    const plat::Value& cBetreff = {});
+
+  // Packs the files (system paths) into the zip archive `cZipDatei`
+  // (created, or extended with same-named entries replaced), each stored
+  // under its file name. Two listed files of one name are refused before
+  // anything is written. With `lLoeschen` logical true the files are deleted
+  // once the archive was opened again and every entry checked. Shows
+  // "*** Daten Erfolgreich gepackt ***" or "Fehler beim Packen: " with the
+  // reason; true when the archive was written (and checked).
+  bool JUV_Zipper(const std::vector<std::string>& aDateien, std::string_view cZipDatei,
+                  const plat::Value& lLoeschen = {});
 
   // Packing needs no outside program: always true, nothing is copied.
   bool JUV_7za_Installiert();

@@ -6,6 +6,8 @@
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"
+#include "framework/util/file_test_fixture.h"
+#include "platform/office/zip_archive.h"
 #include "platform/gui/events.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/os_status.h"
@@ -135,6 +137,81 @@ TEST(TonveraScStandardsTest, NothingToInstall) {
   EXPECT_TRUE(standards.JUV_7za_Installiert());
   EXPECT_TRUE(standards.JUV_Chilkat_Install(failure));
   EXPECT_EQ(failure, "vorher");
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+class ZipperTest : public FileTest {
+ protected:
+  std::vector<std::string> ThreeFiles() {
+    Put("C/TEMP/PACK/EINS.TXT", "eins\r\n");
+    Put("C/TEMP/PACK/ZWEI.DBF", std::string(5000, 'z'));
+    Put("C/TEMP/PACK/DREI.LST", "drei");
+    return {R"(C:\TEMP\PACK\EINS.TXT)", R"(C:\TEMP\PACK\ZWEI.DBF)", R"(C:\TEMP\PACK\DREI.LST)"};
+  }
+  int UnzipTest(const std::string& relative) {
+    return std::system(("unzip -tq '" + (root_ / relative).string() + "' >/dev/null 2>&1").c_str());
+  }
+
+  Tonvera_SC_Standards standards_;
+};
+
+TEST_F(ZipperTest, PacksAndDeletesOnlyWhenAsked) {
+  const std::vector<std::string> files = ThreeFiles();
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_TRUE(standards_.JUV_Zipper(files, R"(C:\TEMP\PAKET.ZIP)"));
+  EXPECT_EQ(UnzipTest("C/TEMP/PAKET.ZIP"), 0);
+  EXPECT_EQ(responder_.MessageLines()[1], "*** Daten Erfolgreich gepackt ***");
+  EXPECT_EQ(responder_.shown().back().picture, kPictureInfo);
+  EXPECT_TRUE(Exists("C/TEMP/PACK/EINS.TXT"));
+
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_TRUE(standards_.JUV_Zipper(files, R"(C:\TEMP\PAKET2.ZIP)", true));
+  EXPECT_EQ(UnzipTest("C/TEMP/PAKET2.ZIP"), 0);
+  for (const char* name : {"C/TEMP/PACK/EINS.TXT", "C/TEMP/PACK/ZWEI.DBF", "C/TEMP/PACK/DREI.LST"}) {
+    EXPECT_FALSE(Exists(name)) << name;
+  }
+}
+
+TEST_F(ZipperTest, AFileThatCannotBeReadStopsEverything) {
+  std::vector<std::string> files = ThreeFiles();
+  files.push_back(R"(C:\TEMP\PACK\FEHLT.TXT)");
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(standards_.JUV_Zipper(files, R"(C:\TEMP\PAKET.ZIP)", true));
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Fehler beim Packen: ");
+  EXPECT_EQ(lines[1], "WARNUNG!");
+  EXPECT_EQ(responder_.shown().back().picture, kPictureError);
+  EXPECT_FALSE(Exists("C/TEMP/PAKET.ZIP"));
+  EXPECT_TRUE(Exists("C/TEMP/PACK/EINS.TXT")) << "nothing deleted";
+}
+
+TEST_F(ZipperTest, TheSameNameTwiceIsRefused) {
+  std::vector<std::string> files = ThreeFiles();
+  Put("C/TEMP/ANDERS/EINS.TXT", "anders");
+  files.push_back(R"(C:\TEMP\ANDERS\EINS.TXT)");
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(standards_.JUV_Zipper(files, R"(C:\TEMP\PAKET.ZIP)", true));
+  EXPECT_EQ(responder_.MessageLines()[1], "Fehler im Pack-Kommando!");
+  EXPECT_FALSE(Exists("C/TEMP/PAKET.ZIP"));
+  EXPECT_TRUE(Exists("C/TEMP/PACK/EINS.TXT"));
+}
+
+TEST_F(ZipperTest, ExtendsAnExistingArchive) {
+  const std::vector<std::string> files = ThreeFiles();
+  responder_.AnswerKey(kKeyReturn);
+  ASSERT_TRUE(standards_.JUV_Zipper({files[0]}, R"(C:\TEMP\PAKET.ZIP)"));
+  responder_.AnswerKey(kKeyReturn);
+  ASSERT_TRUE(standards_.JUV_Zipper({files[1], files[2]}, R"(C:\TEMP\PAKET.ZIP)", "ja"));
+  auto reader = plat::office::ZipReader::Open(root_ / "C/TEMP/PAKET.ZIP");
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(reader->Names().size(), 3u);
+  EXPECT_TRUE(Exists("C/TEMP/PACK/ZWEI.DBF")) << "a text is no delete flag";
 }
 
 }  // namespace

@@ -249,6 +249,11 @@ Worksheet::Cell* Worksheet::Slot(int row, int col, Status* status) {
   }
   size_t index = static_cast<size_t>(row - 1);
   if (streamed_) {
+    // A saved streamed workbook has handed its file over: nothing more goes in.
+    if (book_.closed_) {
+      *status = Status::NotSupported("Arbeitsmappe ist gespeichert und geschlossen");
+      return nullptr;
+    }
     if (row < current_row_) {
       *status = Status::NotSupported("Zeile " + std::to_string(row) + " ist schon geschrieben");
       return nullptr;
@@ -413,7 +418,7 @@ void Worksheet::AutoFilter() { autofilter_ = true; }
 void Worksheet::FreezeRows(int rows) { frozen_rows_ = rows; }
 
 Status Worksheet::FlushCurrentRow() {
-  if (!streamed_ || rows_.empty() || sink_ == nullptr) return Status::Ok();
+  if (!streamed_ || rows_.empty() || sink_ == nullptr || book_.closed_) return Status::Ok();
   Workbook::Writer& writer = *book_.writer_;
   std::vector<Cell>& cells = rows_[0];
   Status first;

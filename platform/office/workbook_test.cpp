@@ -51,6 +51,7 @@ TEST_F(WorkbookTest, StreamedSheetKeepsValuesStylesAndSettings) {
   ASSERT_TRUE(book->SaveAs(file).ok());
   EXPECT_EQ(book->Name(), "liste.xlsx");
   EXPECT_EQ(book->SaveAs(file).kind(), Status::Kind::kInvalidArgument);
+  EXPECT_EQ(sheet.Set(9, 1, Value("danach")).kind(), Status::Kind::kNotSupported);
   book.reset();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
       << "no temporary file left";

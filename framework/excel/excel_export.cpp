@@ -7,7 +7,10 @@
 #include "framework/base/busy_light.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
+#include "framework/base/app_quit.h"
+#include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
+#include "framework/util/low_level_file.h"
 #include "framework/util/text_file.h"
 #include "platform/table/record_view.h"
 #include "platform/table/table_context.h"
@@ -252,6 +255,22 @@ ExcelExportErgebnis ExcelExportRun(JUV_Excel_Class2& excel, const ExcelExportQue
   }
   result.ende = ExcelExportEnde::kFertig;
   return result;
+}
+
+double SimpleSatzDazu(int handle, double offset, std::string_view cSatz) {
+  (void)FSeek(handle, static_cast<int64_t>(offset), kSeekStart);
+  CharsetSettings charset = GetCharsetSettings();
+  charset.lCharset_ANSI = oMainWindow().lCharset_ANSI;
+  const std::string bytes = CONV_BEDINGT_TOOEMCP(cSatz, charset);
+  const size_t written = FWrite(handle, bytes);
+  if (written < bytes.size()) {
+    MELDUNG({.lines = {"Fehler: Beim Schreiben eines Datensatzes!", "Method ::SimpleSatzDazu()",
+                       "Fehlercode: " + plat::xbase::Str(FError(), 10),
+                       "Das Programm bricht ab - bitte Service anfordern..."},
+             .picture = kPictureError});
+    APPQUIT();
+  }
+  return offset + static_cast<double>(written);
 }
 
 }  // namespace juv

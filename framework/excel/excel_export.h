@@ -95,4 +95,9 @@ struct Fortschritt {
 };
 Fortschritt ExcelExportFortschritt(int nCountSeconds, int nVorlauf, int done, int total);
 
+// Writes one record at `offset` of an open low-level file and returns the
+// offset after it; the text goes to the OEM code page when the tables are
+// OEM. A short write ends the program after its message.
+double SimpleSatzDazu(int handle, double offset, std::string_view cSatz);
+
 }  // namespace juv

@@ -2,6 +2,7 @@
 
 #include "framework/base/meldung.h"
 #include "framework/excel/excel_test_fixture.h"
+#include "framework/util/low_level_file.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 
@@ -171,6 +172,19 @@ TEST_F(ExcelExportTest, RunWithoutSavingShowsTheSheet) {
   EXPECT_EQ(excel_.cExcelFileName, "");
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_NE(opened_[0].find("TonveraTempfile_"), std::string::npos);
+}
+
+TEST_F(ExcelExportTest, SimpleSatzDazuWritesAtTheOffset) {
+  for (bool ansi : {true, false}) {
+    SCOPED_TRACE(ansi ? "ANSI tables" : "OEM tables");
+    oMainWindow().lCharset_ANSI = ansi;
+    const int handle = FCreate(R"(C:\TEMP\SATZ.TXT)");
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(SimpleSatzDazu(handle, 0, "abc"), 3);
+    EXPECT_EQ(SimpleSatzDazu(handle, 3, "\xC4"), 4);
+    ASSERT_TRUE(FClose(handle));
+    EXPECT_EQ(Get("C/TEMP/SATZ.TXT"), ansi ? "abc\xC4" : "abc\x8E");
+  }
 }
 
 TEST_F(ExcelExportTest, ProgressTexts) {

@@ -38,6 +38,7 @@ inline constexpr int kPictureBusyWorking = 2034;
 inline constexpr int kPictureRedCross = 2036;
 inline constexpr int kPicturePageArrowLeft = 2037;
 inline constexpr int kPicturePageArrowOut = 2038;
+inline constexpr int kPictureDefinitions = 2044;  // D E F over a green arrow down
 inline constexpr int kPictureArrowUp = 2065;
 inline constexpr int kPictureArrowDown = 2066;
 inline constexpr int kPictureDesigner = 2069;

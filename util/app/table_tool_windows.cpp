@@ -2,11 +2,14 @@
 
 #include <optional>
 
+#include "framework/dialogs/juv_dialog.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/tabletools/dbcopy_window.h"
+#include "util/tabletools/dbmanu_state.h"
+#include "util/tabletools/dbmanu_window.h"
 #include "util/tabletools/reindex_window.h"
 
 namespace juv {
@@ -22,6 +25,16 @@ void ToFront(const void* window) {
 }
 
 }  // namespace
+
+void WIN_U_DBMANU() {
+  (void)OpenRegisteredWindow("Win_U_DBMANU", "WIN_U_DBMANU",
+                             {.make =
+                                  [] {
+                                    plat::gui::Dialog* form = dbmanu::U_DBMANU_Make();
+                                    return static_cast<const void*>(form);
+                                  },
+                              .to_front = ToFront});
+}
 
 void WIN_U_DBCOPY() {
   (void)OpenRegisteredWindow("Win_U_DBCOPY", "WIN_U_DBCOPY",
@@ -44,6 +57,10 @@ void Win_U_REINDEX() {
 }
 
 void RegisterTableToolWindows() {
+  (void)dbmanu::SetMainTitleSetter([](std::string_view title) {
+    if (JUVDialog* main = MainWindowObject()) main->SetTitle(std::string(title));
+  });
+  RegisterMenuFunction("Win_U_DBMANU", [](const std::optional<plat::Value>&) { WIN_U_DBMANU(); });
   RegisterMenuFunction("Win_U_DBCOPY", [](const std::optional<plat::Value>&) { WIN_U_DBCOPY(); });
   RegisterMenuFunction("Win_U_REINDEX", [](const std::optional<plat::Value>&) { Win_U_REINDEX(); });
 }

@@ -1,5 +1,6 @@
 // Shows one table maintenance window with sample contents, to look at it
-// (scripts/screenshot.sh): "dbcopy" (a description loaded) or "reindex".
+// (scripts/screenshot.sh): "dbcopy" (a description loaded), "reindex" or
+// "dbmanu" (a table open, its first record shown).
 #include <stdlib.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/gui/events.h"
 #include "platform/table/work_area.h"
 #include "util/tabletools/dbcopy_window.h"
+#include "util/tabletools/dbmanu_window.h"
 #include "util/tabletools/reindex_window.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "F" / "ALLGEM" / "DATEN");
   fs::create_directories(root / "C" / "CLDDF");
   fs::create_directories(root / "C" / "TEMP");
+  fs::create_directories(root / "F" / "ALLGEM" / "INITS");
   setenv("JUV_DRIVE_F", (root / "F").c_str(), 1);
   setenv("JUV_DRIVE_C", (root / "C").c_str(), 1);
   std::ofstream(root / "C" / "CLDDF" / "SMAT01.DDF")
@@ -40,6 +43,40 @@ int main(int argc, char** argv) {
       {{"WERKNR", 'C', 7, 0}, {"TITEL", 'C', 40, 0}, {"DAUER", 'N', 6, 2}},
       plat::table::TableEngine::kDbfNtx);
 
+  {
+    const fs::path aufsta = root / "F" / "ALLGEM" / "DATEN" / "AUFSTA.DBF";
+    (void)plat::table::WorkArea::Create(aufsta,
+                                        {{"AUFNR", 'C', 8, 0},
+                                         {"KUNDE", 'C', 30, 0},
+                                         {"BETRAG", 'N', 12, 2},
+                                         {"DATUM", 'D', 8, 0},
+                                         {"ERLEDIGT", 'L', 1, 0},
+                                         {"NOTIZ", 'M', 10, 0}},
+                                        plat::table::TableEngine::kDbfNtx);
+    plat::table::OpenOptions options;
+    options.path = aufsta;
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    if (area.ok()) {
+      const char* kunden[] = {"Musikverlag Nordlicht", "Edition Sonnenweg", "Tonkunst Müller"};
+      for (int i = 0; i < 3; ++i) {
+        (void)(*area)->AppendBlank();
+        (void)(*area)->Put(1, plat::Value("A00" + std::to_string(4711 + i)));
+        (void)(*area)->Put(2, plat::Value(kunden[i]));
+        (void)(*area)->Put(3, plat::Value(1234567.5 * (i + 1)));
+        (void)(*area)->Put(6, plat::Value(plat::Value::Memo{"Lieferung\r\nper Post"}));
+      }
+      plat::table::IndexCreateOptions index;
+      index.file = root / "F" / "ALLGEM" / "DATEN" / "AUFSTAK1.NTX";
+      index.key_expression = "AUFNR";
+      (void)(*area)->CreateIndex(index);
+      index.file = root / "F" / "ALLGEM" / "DATEN" / "AUFSTAK2.NTX";
+      index.key_expression = "UPPER(KUNDE)";
+      (void)(*area)->CreateIndex(index);
+      (void)(*area)->Close();
+    }
+  }
+
   plat::gui::EnsureApplication();
   PublicVars().Tonvera = "F:";
   PublicVars().StdFontPoints = 7;
@@ -47,7 +84,8 @@ int main(int argc, char** argv) {
   PublicVars().DeskTopSize = {1024, 720};
   SetTableRegistry({{"SKUND", 3, R"(F:\ALLGEM\DATEN\)"},
                     {"RKUND", 2, R"(F:\ALLGEM\DATEN\)"},
-                    {"SMAT01", 2, R"(F:\ALLGEM\DATEN\)"}});
+                    {"SMAT01", 2, R"(F:\ALLGEM\DATEN\)"},
+                    {"AUFSTA", 2, R"(F:\ALLGEM\DATEN\)"}});
   GuiResponder responder;
   ResponderScope scope(responder);
   StandardWindows installed;
@@ -60,6 +98,12 @@ int main(int argc, char** argv) {
   plat::gui::Dialog* window = nullptr;
   if (which == "reindex") {
     window = reindex::U_REINDEX_Make();
+  } else if (which == "dbmanu") {
+    dbmanu::U_DBMANU_JUVGetDialog* form = dbmanu::U_DBMANU_Make();
+    form->rows[0].value = std::string(R"(F:\ALLGEM\DATEN\AUFSTA.DBF)");
+    if (auto* input = dynamic_cast<QpGet*>(form->rows[0].control)) input->SetData();
+    form->JUV_PushButtons[10]->Activate();  // "Öffnen"
+    window = form;
   } else {
     dbcopy::U_DBCOPY_JUVGetDialog* form = dbcopy::U_DBCOPY_Make();
     form->rows[0].value = std::string(R"(C:\CLDDF\SMAT01.DDF)");

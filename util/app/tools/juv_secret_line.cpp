@@ -1,0 +1,83 @@
+// juv_secret_line NAME: asks for a password twice without echo and prints
+// the line for the secrets file, "NAME=pbkdf2-sha256$...", holding only a
+// salted hash of it (framework/dialogs/special_password.h). For the manual
+// table editor's DBMANU_ZAP_HASH and DBMANU_PFLEGE_HASH and the message
+// box's SONDERFUNKTIONEN_HASH.
+#include <openssl/crypto.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "framework/dialogs/special_password.h"
+
+namespace {
+
+bool ValidName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// One line from standard input, with the terminal's echo off when it is one.
+std::string ReadHidden(const char* prompt) {
+  std::cerr << prompt << std::flush;
+  termios old_mode{};
+  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old_mode) == 0;
+  if (terminal) {
+    termios quiet = old_mode;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    (void)tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (terminal) {
+    (void)tcsetattr(STDIN_FILENO, TCSANOW, &old_mode);
+    std::cerr << "\n";
+  }
+  return line;
+}
+
+void Wipe(std::string& s) {
+  if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
+  s.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || !ValidName(argv[1])) {
+    std::cerr << "Aufruf: juv_secret_line NAME   (NAME aus A-Z, 0-9, _)\n";
+    return 2;
+  }
+  std::string first = ReadHidden("Passwort: ");
+  std::string second = ReadHidden("Passwort wiederholen: ");
+  const bool same = first == second;
+  // The table editor's answers are exactly six characters; another length
+  // could never be typed.
+  const std::string name = argv[1];
+  const bool editor = name.rfind("DBMANU_", 0) == 0;
+  const bool fits = !editor || first.size() == 6;
+  const std::string hash = same && fits ? juv::MakePasswordHash(first) : std::string();
+  Wipe(first);
+  Wipe(second);
+  if (!same) {
+    std::cerr << "Die beiden Eingaben sind verschieden.\n";
+    return 1;
+  }
+  if (!fits) {
+    std::cerr << "Das Passwort muss genau 6 Zeichen lang sein.\n";
+    return 1;
+  }
+  if (hash.empty()) {
+    std::cerr << "Kein Passwort eingegeben.\n";
+    return 1;
+  }
+  std::cout << argv[1] << "=" << hash << "\n";
+  return 0;
+}

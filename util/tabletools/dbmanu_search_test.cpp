@@ -1,0 +1,211 @@
+#include "util/tabletools/dbmanu_search.h"
+
+#include <string>
+#include <vector>
+
+#include "util/tabletools/dbmanu_fields.h"
+#include "util/tabletools/dbmanu_test_fixture.h"
+
+namespace juv::dbmanu {
+namespace {
+
+using plat::Value;
+
+class SearchTest : public DbManuTest {
+ protected:
+  void SetUp() override {
+    DbManuTest::SetUp();
+    DbManuSeams seams = SetDbManuSeams({});
+    seams.choice = [this](FensterChoiceArgs& args) {
+      choices_.push_back(args);
+      return choice_answer_;
+    };
+    seams.pre_search = [this](const KeyLookup& lookup) {
+      lookups_.push_back(lookup);
+      return pre_search_answer_;
+    };
+    seams.picker = [this](const KeyLookup&, const std::string& start) {
+      picker_starts_.push_back(start);
+      picker_saw_deleted_ = !plat::CurrentSettings().deleted_hidden;
+      return picker_answer_;
+    };
+    SetDbManuSeams(std::move(seams));
+  }
+
+  // A table of names: "Alpha", "xxABCxx", "beta", "xxabcxx", "gamma".
+  void OpenNames(const std::string& mode = "SHARED") {
+    MakeTable(Path("NAMEN.DBF"), {{"NR", 'C', 4, 0}, {"NAME", 'C', 20, 0}, {"WERT", 'N', 10, 2}},
+              {{Value("0001"), Value("Alpha"), Value(1.0)},
+               {Value("0002"), Value("xxABCxx"), Value(2.0)},
+               {Value("0003"), Value("beta"), Value(3.0)},
+               {Value("0004"), Value("xxabcxx"), Value(2.0)},
+               {Value("0005"), Value("gamma"), Value(5.0)}});
+    MakeNtx(Path("NAMEN.DBF"), Path("NAMENK1.NTX"), "NR");
+    SetTableRegistry({{"NAMEN", 1, kDaten}});
+    OpenEditor(Path("NAMEN.DBF"), mode);
+  }
+
+  std::vector<FensterChoiceArgs> choices_;
+  int choice_answer_ = 0;
+  std::vector<KeyLookup> lookups_;
+  std::optional<std::string> pre_search_answer_;
+  std::vector<std::string> picker_starts_;
+  int picker_answer_ = 0;
+  bool picker_saw_deleted_ = false;
+};
+
+TEST_F(SearchTest, FullTextSearchIgnoresCaseAndStartsAfterTheCurrentRecord) {
+  OpenNames();
+  s_.nSatzNr = 2;  // the current record holds a hit itself
+  Check_Input(s_, 2);
+  choice_answer_ = 2;  // NAME
+  responder_.AnswerText("  abc ");
+  responder_.AnswerKey(10);  // hit in record 4: search on
+  responder_.AnswerKey(13);  // no further hit
+  Volltext_Suche(s_);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Treffer gefunden - weiter suchen?",
+                                               "Keine (weiteren) Treffer!"}));
+  EXPECT_EQ(s_.cLastSearch_Feld, "NAME");
+  EXPECT_EQ(s_.xLastSearch_Item.AsString(), "ABC");
+  EXPECT_EQ(choices_.size(), 1u);
+  EXPECT_EQ(choices_[0].aUeberschrift,
+            (std::vector<std::string>{"Nr", "Feldname", "Typ", "Länge", "Nk"}));
+  EXPECT_EQ(*choices_[0].nZeilen, 4);
+
+  // Continued from the top: the first hit is record 2, where the search stops.
+  SatzZeiger_Move(s_, "ANFANG");
+  responder_.AnswerKey(10);  // "~Weiter suchen"
+  responder_.AnswerKey(27);  // stop at the hit
+  Volltext_Suche(s_);
+  EXPECT_EQ(s_.nSatzNr, 2);
+  EXPECT_EQ(choices_.size(), 1u);
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{"Weiter suchen in:", "Feld: NAME", "nach: ABC",
+                                      "...oder neue Suche starten?",
+                                      "Treffer gefunden - weiter suchen?"}));
+}
+
+TEST_F(SearchTest, NumbersAreComparedForEquality) {
+  OpenNames();
+  choice_answer_ = 3;  // WERT
+  responder_.AnswerText("2");
+  responder_.AnswerKey(10);  // record 2
+  responder_.AnswerKey(10);  // record 4
+  responder_.AnswerKey(13);
+  Volltext_Suche(s_);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Treffer gefunden - weiter suchen?",
+                                               "Treffer gefunden - weiter suchen?",
+                                               "Keine (weiteren) Treffer!"}));
+  EXPECT_EQ(s_.nSatzNr, 6);  // after the last record
+}
+
+TEST_F(SearchTest, EmptySearchTextEndsBeforeScanning) {
+  OpenNames();
+  choice_answer_ = 2;
+  responder_.AnswerText("   ");
+  Volltext_Suche(s_);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(s_.cLastSearch_Feld, "");
+  EXPECT_EQ(s_.nSatzNr, 1);
+}
+
+TEST_F(SearchTest, AHitBelowTheGridMovesTheGrid) {
+  std::vector<plat::table::FieldDescriptor> fields;
+  std::vector<Value> row;
+  for (int i = 1; i <= 30; ++i) {
+    fields.push_back({"F" + std::to_string(i), 'C', 3, 0});
+    row.push_back(Value(i == 25 ? "HIT" : "---"));
+  }
+  MakeTable(Path("BREIT.DBF"), fields, {std::vector<Value>(30, Value("---")), row});
+  SetTableRegistry({{"BREIT", 0, kDaten}});
+  OpenEditor(Path("BREIT.DBF"));
+  choice_answer_ = 25;
+  responder_.AnswerText("hit");
+  responder_.AnswerKey(27);
+  Volltext_Suche(s_);
+  EXPECT_EQ(s_.nAktFirstFeld, 20);
+  EXPECT_EQ(s_.view.grid[5].name, "F25");
+}
+
+TEST_F(SearchTest, KeyLookupNeedsAnOrderAndListsDeletedRecords) {
+  OpenNames();
+  CheckComboBox(s_, 1);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Wahl_Datensatz(s_), 0);
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"Kein Schlüssel aktiviert!", "Auskunft nicht möglich..."}));
+  CheckComboBox(s_, 2);
+  pre_search_answer_ = "0003";
+  picker_answer_ = 4;
+  EXPECT_EQ(Wahl_Datensatz(s_), 4);
+  ASSERT_EQ(lookups_.size(), 1u);
+  EXPECT_EQ(lookups_[0].start_key, "0001");
+  EXPECT_EQ(lookups_[0].key_expression, "NR");
+  EXPECT_EQ(picker_starts_, (std::vector<std::string>{"0003"}));
+  EXPECT_TRUE(picker_saw_deleted_);
+  EXPECT_TRUE(plat::CurrentSettings().deleted_hidden);
+  EXPECT_EQ(s_.nSatzNr, 4);
+  picker_answer_ = 0;
+  EXPECT_EQ(Wahl_Datensatz(s_), 0);
+  EXPECT_EQ(s_.nSatzNr, 4);  // back where it was
+}
+
+TEST_F(SearchTest, HistoryNamesShowTheTableOrQuestionMarks) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {R"(F:\ALLGEM\DATEN\rbet01.dbf)", "RBET01"},
+      {R"(C:\TEMP\KUNDENLISTE.DBF)", "KUNDEN"},
+      {"SKUND.DBF", "???"},
+      {"", "???"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(HistoryName(c.path), c.name);
+  }
+}
+
+TEST_F(SearchTest, HistoryChoiceFillsThePathField) {
+  s_.aDateinamen = {"A", R"(F:\X\B.DBF)", "C"};
+  choice_answer_ = 2;
+  EXPECT_TRUE(HistoryWahl(s_));
+  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(R"(F:\X\B.DBF)", kPathLength));
+  EXPECT_EQ(*choices_[0].nZeilen, 4);
+  EXPECT_EQ(s_.OpenMode, "CLOSE");
+  s_.aDateinamen.clear();
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(HistoryWahl(s_));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Keine Vorschläge gefunden..."}));
+}
+
+TEST_F(SearchTest, RegistryChoiceStartsAtTheTableInThePath) {
+  SetTableRegistry({{"SKUND", 2, kDaten}, {"RBET", 3, kDaten}, {"RBET01", 1, kDaten}});
+  s_.cPfad = plat::xbase::PadR(Path("RBET01.DBF"), kPathLength);
+  choice_answer_ = 1;
+  EXPECT_TRUE(Def_Wahl(s_));
+  EXPECT_EQ(*choices_[0].nStart, 3);
+  EXPECT_EQ(s_.cPfad, Path("SKUND.DBF"));
+  EXPECT_EQ(s_.cPfad.size(), 25u);
+  SetTableRegistry({{"RBET01", 1, kDaten}, {"RBET", 3, kDaten}});
+  s_.cPfad = Path("RBET01.DBF");
+  choice_answer_ = 0;
+  EXPECT_FALSE(Def_Wahl(s_));
+  EXPECT_EQ(*choices_[1].nStart, 2);
+  EXPECT_EQ(s_.cPfad, Path("RBET01.DBF"));
+}
+
+TEST_F(SearchTest, FileDialogTakesExistingTablesOnly) {
+  MakeTable(Path("SKUND.DBF"), {{"A", 'C', 1, 0}});
+  responder_.AnswerText(R"(f:\allgem\daten\skund.dbf)");
+  EXPECT_TRUE(Wahl_Datei(s_));
+  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(Path("SKUND.DBF"), kPathLength));
+  responder_.AnswerText(Path("FEHLT.DBF"));
+  EXPECT_FALSE(Wahl_Datei(s_));
+  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(Path("SKUND.DBF"), kPathLength));
+}
+
+}  // namespace
+}  // namespace juv::dbmanu

@@ -1,0 +1,110 @@
+#include "util/tabletools/dbmanu_window.h"
+
+#include <string>
+#include <vector>
+
+#include "framework/input/qp_get.h"
+#include "platform/gui/runtime.h"
+#include "util/tabletools/dbmanu_test_fixture.h"
+
+namespace juv::dbmanu {
+namespace {
+
+class DbManuWindowTest : public DbManuTest {
+ protected:
+  void SetUp() override {
+    DbManuTest::SetUp();
+    plat::gui::EnsureApplication();
+    PublicVars().StdFontPoints = 6;
+    PublicVars().FixFontPoints = 7;
+  }
+  void TearDown() override {
+    if (form_ != nullptr) {
+      form_->before_JUV_Close();
+      form_->Destroy();
+      delete form_;
+    }
+    DbManuTest::TearDown();
+  }
+
+  U_DBMANU_JUVGetDialog& Open() {
+    form_ = U_DBMANU_Make();
+    return *form_;
+  }
+
+  // The buttons enabled, as 0/1 per button in creation order.
+  std::vector<int> Enabled() const {
+    std::vector<int> on;
+    for (const JUVPushButton* b : form_->JUV_PushButtons) on.push_back(b->enabled() ? 1 : 0);
+    return on;
+  }
+
+  void Press(int number) { form_->JUV_PushButtons[number - 1]->Activate(); }
+
+  U_DBMANU_JUVGetDialog* form_ = nullptr;
+};
+
+TEST_F(DbManuWindowTest, ButtonsFollowTheOpenMode) {
+  MakeAufsta(3);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  U_DBMANU_JUVGetDialog& form = Open();
+  EXPECT_EQ(form.title(), "Manuelle Tabellenbearbeitung 2.01");
+  ASSERT_EQ(form.JUV_PushButtons.size(), 25u);
+  EXPECT_EQ(form.oButtonAuskunft, form.JUV_PushButtons[24]);
+  EXPECT_EQ(form.JUV_Statics.size(), 56u);
+  EXPECT_EQ(form.nFirstFeldStatic, 7);
+  EXPECT_EQ(form.aFeldButtons.size(), 10u);
+  EXPECT_EQ(form.nXposFeldScrollButtons, 373);
+  // The history's first path stands in the path field.
+  EXPECT_EQ(form.rows[0].value.AsString(),
+            plat::xbase::PadR(R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)", kPathLength));
+  const std::vector<int> closed = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
+  EXPECT_EQ(Enabled(), closed);
+
+  form.rows[0].value = plat::xbase::PadR(Path("AUFSTA.DBF"), kPathLength);
+  dynamic_cast<QpGet*>(form.rows[0].control)->SetData();
+  Press(11);
+  EXPECT_EQ(form.state.OpenMode, "SHARED");
+  const std::vector<int> shared = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1,
+                                   1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_EQ(Enabled(), shared);
+  EXPECT_EQ(form.oUeberschrift->caption().AsString(), "AUFSTA (NTX)");
+  EXPECT_EQ(form.JUV_Statics[0]->caption().AsString(), "2");
+  EXPECT_EQ(form.oSortierung->items(),
+            (std::vector<std::string>{"- kein Index -", "[1] NR", "[2] UPPER(NAME)"}));
+  EXPECT_EQ(form.oSortierung->current(), 2);
+  EXPECT_EQ(form.aFeldButtons[0]->caption().AsString(), "NR");
+  EXPECT_TRUE(form.aFeldButtons[4]->enabled());
+  EXPECT_FALSE(form.aFeldButtons[5]->enabled());
+  EXPECT_EQ(form.JUV_Statics[form.nFirstFeldStatic - 1 + 4]->caption().AsString(), "0001");
+
+  Press(13);
+  Press(12);
+  EXPECT_EQ(form.state.OpenMode, "EXCLUSIVE");
+  const std::vector<int> exclusive = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1,
+                                      1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+  EXPECT_EQ(Enabled(), exclusive);
+  // The window's end closes the table.
+  form.before_JUV_Close();
+  EXPECT_EQ(Area(form.state), nullptr);
+}
+
+TEST_F(DbManuWindowTest, RecordButtonsMoveThePointer) {
+  MakeAufsta(3);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  U_DBMANU_JUVGetDialog& form = Open();
+  form.rows[0].value = plat::xbase::PadR(Path("AUFSTA.DBF"), kPathLength);
+  dynamic_cast<QpGet*>(form.rows[0].control)->SetData();
+  Press(11);
+  Press(10);  // last record
+  EXPECT_EQ(form.rows[1].value.AsNumber(), 3);
+  Press(14);  // flag it
+  EXPECT_EQ(form.JUV_Statics[4]->caption().AsString(), "gelöscht");
+  Press(7);
+  EXPECT_EQ(form.rows[1].value.AsNumber(), 1);
+  EXPECT_EQ(form.JUV_Statics[4]->caption().AsString(), "aktiv");
+}
+
+}  // namespace
+}  // namespace juv::dbmanu

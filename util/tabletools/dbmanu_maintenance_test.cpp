@@ -193,5 +193,20 @@ TEST_F(MaintenanceTest, PackRemovesDeletedRecordsAndRebuildsTheIndexes) {
   EXPECT_EQ(Lines().back(), "Datei ist in Ordnung!");
 }
 
+TEST_F(MaintenanceTest, ConfirmedEscEndsTheCheckAfterThatRecord) {
+  OpenAufsta(250, "SHARED");
+  esc_ = true;
+  responder_.AnswerKey(10);  // complete
+  responder_.AnswerKey(10);  // stop at record 100
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "CHECK");
+  EXPECT_EQ(Lines().back(), "Datei ist in Ordnung!");
+  for (const auto& box : responder_.shown()) {
+    if (box.kind != BoxKind::kBusyLight || box.lines.empty()) continue;
+    EXPECT_EQ(box.lines[0].find("prüfe Key seq"), std::string::npos);
+    EXPECT_NE(box.lines[0], "prüfe: 200");
+  }
+}
+
 }  // namespace
 }  // namespace juv::dbmanu

@@ -1,5 +1,6 @@
 #include "util/tabletools/dbmanu_operation.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,26 @@ TEST_F(DbManuTest, FoxProTableOpensWithItsCompoundIndex) {
   EXPECT_EQ(s_.view.combo_items,
             (std::vector<std::string>{"- kein Index -", "[1] NR", "[2] UPPER(NAME)"}));
   EXPECT_EQ(s_.nSatzNr, 2);  // first in the key order
+}
+
+TEST_F(DbManuTest, HistoryFileKeepsTwentyPathsWithoutAFinalSemicolon) {
+  MakeAufsta(1, {});
+  SetTableRegistry({{"AUFSTA", 0, kDaten}});
+  std::string twenty;
+  for (int i = 1; i <= 20; ++i)
+    twenty += (i > 1 ? ";" : "") + std::string(R"(C:\T\X)") + std::to_string(i) + ".DBF";
+  ASSERT_TRUE(
+      WriteParameterFileLines(ProgramParameterFilePath(kProgram), {"cDateinamen=" + twenty}).ok());
+  LoadHistory(s_);
+  ASSERT_EQ(s_.aDateinamen.size(), 20u);
+  OpenEditor(Path("AUFSTA.DBF"));
+  const std::vector<std::string> qpi = QpiLines();
+  ASSERT_EQ(qpi.size(), 1u);
+  const std::string value = qpi[0].substr(qpi[0].find('=') + 1);
+  EXPECT_EQ(std::count(value.begin(), value.end(), ';'), 19);
+  EXPECT_EQ(value.rfind(Path("AUFSTA.DBF"), 0), 0u);
+  EXPECT_NE(value.back(), ';');
+  EXPECT_EQ(value.find(R"(C:\T\X20.DBF)"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "framework/input/qp_get.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
@@ -104,6 +106,33 @@ TEST_F(DbManuWindowTest, RecordButtonsMoveThePointer) {
   Press(7);
   EXPECT_EQ(form.rows[1].value.AsNumber(), 1);
   EXPECT_EQ(form.JUV_Statics[4]->caption().AsString(), "aktiv");
+}
+
+TEST_F(DbManuWindowTest, KeysChooseFilesAndMoveOnlyWithATableOpen) {
+  MakeAufsta(3);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  U_DBMANU_JUVGetDialog& form = Open();
+  auto* path = dynamic_cast<QpGet*>(form.rows[0].control);
+  (void)plat::gui::SetAppFocus(path);
+  if (!path->HasInputFocus()) GTEST_SKIP() << "no input focus on this platform";
+
+  responder_.AnswerCancel();  // F3: the file dialog, cancelled
+  form.Keyboard(plat::gui::FunctionKey(3));
+  EXPECT_EQ(plat::gui::NextAppEvent(), plat::gui::kEventNone);
+  responder_.AnswerText(Path("aufsta.dbf"));
+  form.Keyboard(plat::gui::FunctionKey(3));
+  EXPECT_EQ(form.rows[0].value.AsString(), plat::xbase::PadR(Path("AUFSTA.DBF"), kPathLength));
+  EXPECT_EQ(plat::gui::NextAppEvent(), plat::gui::kEventKeyboard);
+
+  form.Keyboard(plat::gui::kKeyAlt + plat::gui::kKeyRight);  // nothing open: passed on
+  EXPECT_EQ(form.state.OpenMode, "CLOSE");
+  Press(11);
+  EXPECT_EQ(form.rows[1].value.AsNumber(), 1);
+  form.Keyboard(plat::gui::kKeyAlt + plat::gui::kKeyRight);
+  EXPECT_EQ(form.rows[1].value.AsNumber(), 2);
+  form.Keyboard(plat::gui::kKeyAlt + plat::gui::kKeyPageDown);
+  EXPECT_EQ(form.rows[1].value.AsNumber(), 3);
+  EXPECT_TRUE(responder_.MessageLines().empty());
 }
 
 }  // namespace

@@ -102,10 +102,12 @@ TEST_F(QuickStartBarTest, SwitchedOffBarHasNoButtons) {
 
 TEST_F(QuickStartBarTest, OwnLayoutButtonRunsItsCandidate) {
   int runs = 0;
-  RegisterMenuFunction("Win_U_DBMANU", [&](const std::optional<plat::Value>&) { ++runs; });
   WriteLocalFile("lSchnellStartDefault(L)=FALSE\r\ncSSB_Paramater12(C)=1100;2\r\n");
   BarLayer layer;
-  layer.in_loop = [] {
+  layer.in_loop = [&runs] {
+    // The start registers the real editor window under this name: the
+    // stand-in comes after it.
+    RegisterMenuFunction("Win_U_DBMANU", [&runs](const std::optional<plat::Value>&) { ++runs; });
     ASSERT_EQ(aoSchnellstartButtons().size(), 1u);
     plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, aoSchnellstartButtons()[0]);
   };

@@ -121,22 +121,22 @@ void JUV_Excel_Export_JUVGetDialog::Def_Statics() {
 
 void JUV_Excel_Export_JUVGetDialog::Def_Buttons() {
   gui::Object* area = drawing_area();
-  struct Spec {
+  struct ButtonRow {
     const char* caption;
     std::function<void()> action;
   };
-  const Spec specs[] = {
+  const ButtonRow rows[] = {
       {"Felder auswählen", [this] { Felder_Auswahl(); }},
       {"Feldauswahl laden", [this] { Auswahl_Laden_Fenster(true); Show_Statics(); }},
       {"Feldauswahl speichern", [this] { Auswahl_Schreiben_Fenster(true); }},
   };
   int y = yStartPos - 50;
-  for (const Spec& spec : specs) {
+  for (const ButtonRow& row : rows) {
     auto* button = new JUVPushButton(area, nullptr, {SizeBlock(kButtonX), SizeBlock(y)},
                                      {SizeBlock(120), SizeBlock(22)});
-    button->SetCaption(std::string(spec.caption));
+    button->SetCaption(std::string(row.caption));
     button->tab_stop = false;
-    button->SetSlot(gui::Slot::kActivate, Action(spec.action));
+    button->SetSlot(gui::Slot::kActivate, Action(row.action));
     button->Create();
     y -= 26;
   }

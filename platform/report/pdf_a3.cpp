@@ -177,14 +177,15 @@ void ReplaceMetadata(QPDF& doc, const std::string& xmp) {
 // Embeds `file` under `name` with its relationship, lists it in /AF.
 void Embed(QPDF& doc, const fs::path& file, const std::string& name,
            const std::string& relationship, const std::string& description) {
-  QPDFFileSpecObjectHelper spec = QPDFFileSpecObjectHelper::createFileSpec(doc, name, file.string());
-  spec.setDescription(description);
-  QPDFObjectHandle handle = spec.getObjectHandle();
+  QPDFFileSpecObjectHelper attachment =
+      QPDFFileSpecObjectHelper::createFileSpec(doc, name, file.string());
+  attachment.setDescription(description);
+  QPDFObjectHandle handle = attachment.getObjectHandle();
   handle.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/" + relationship));
-  QPDFEFStreamObjectHelper stream(spec.getEmbeddedFileStream());
+  QPDFEFStreamObjectHelper stream(attachment.getEmbeddedFileStream());
   stream.setSubtype(MimeType(file));
   stream.setModDate(PdfModDate(file));
-  QPDFEmbeddedFileDocumentHelper(doc).replaceEmbeddedFile(name, spec);
+  QPDFEmbeddedFileDocumentHelper(doc).replaceEmbeddedFile(name, attachment);
 
   QPDFObjectHandle root = doc.getRoot();
   QPDFObjectHandle af = root.getKey("/AF");

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/table/ntx_index.h"
+#include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -116,30 +117,6 @@ class RecordChangeKillTest : public ::testing::TestWithParam<KillCase> {
     }
   }
 
-  // Every record sits in every order under its key, and nothing else does.
-  void ExpectOrdersWhole(WorkArea& a) {
-    Result<uint32_t> count = a.RecordCount();
-    ASSERT_TRUE(count.ok());
-    for (int number = 1; number <= a.order_count(); ++number) {
-      SCOPED_TRACE("order " + std::to_string(number));
-      ASSERT_TRUE(a.SetOrder(number).ok());
-      IndexOrder& index = *a.OrderAt(number).index;
-      uint64_t expected = 0;
-      for (RecNo recno = 1; recno <= *count; ++recno) {
-        ASSERT_TRUE(a.Goto(recno).ok());
-        Result<std::string> key = a.KeyValue();
-        ASSERT_TRUE(key.ok()) << key.status().message();
-        if (key->empty()) continue;  // FOR leaves it out
-        ++expected;
-        Result<bool> found = index.Locate(*key, recno);
-        ASSERT_TRUE(found.ok()) << found.status().message();
-        ASSERT_TRUE(*found) << "record " << recno << " missing";
-      }
-      Result<uint64_t> entries = index.Count();
-      ASSERT_TRUE(entries.ok());
-      EXPECT_EQ(*entries, expected);
-    }
-  }
 
   TestTempDir dir_;
   std::vector<std::filesystem::path> indexes_;

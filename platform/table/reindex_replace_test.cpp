@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -95,31 +96,6 @@ class ReindexReplaceTest : public ::testing::TestWithParam<TableEngine> {
   std::filesystem::path Table() const { return dir_ / "konten.dbf"; }
   OpenOptions Options(ShareMode mode) const { return {Table(), "", mode, engine(), indexes_}; }
 
-  // Every record sits in every order under its key, once, and nothing else.
-  static void ExpectOrdersWhole(WorkArea& a, int orders = 3) {
-    Result<uint32_t> count = a.RecordCount();
-    ASSERT_TRUE(count.ok());
-    ASSERT_EQ(a.order_count(), orders);
-    for (int number = 1; number <= a.order_count(); ++number) {
-      SCOPED_TRACE("order " + std::to_string(number));
-      ASSERT_TRUE(a.SetOrder(number).ok());
-      IndexOrder& index = *a.OrderAt(number).index;
-      uint64_t expected = 0;
-      for (RecNo recno = 1; recno <= *count; ++recno) {
-        ASSERT_TRUE(a.Goto(recno).ok());
-        Result<std::string> key = a.KeyValue();
-        ASSERT_TRUE(key.ok()) << key.status().message();
-        if (key->empty()) continue;  // FOR leaves it out
-        ++expected;
-        Result<bool> found = index.Locate(*key, recno);
-        ASSERT_TRUE(found.ok()) << found.status().message();
-        ASSERT_TRUE(*found) << "record " << recno << " missing";
-      }
-      Result<uint64_t> entries = index.Count();
-      ASSERT_TRUE(entries.ok());
-      EXPECT_EQ(*entries, expected);
-    }
-  }
 
   TestTempDir dir_;
   std::vector<std::filesystem::path> indexes_;
@@ -145,7 +121,7 @@ TEST_P(ReindexReplaceTest, ExclusiveRebuildPutsNewFilesInPlaceSharedRebuildsInPl
       EXPECT_EQ(std::make_tuple(o.name(), o.key_expression(), o.for_expression(), o.descending()),
                 described[static_cast<size_t>(n - 1)]);
     }
-    ExpectOrdersWhole(**a);
+    ExpectOrdersWhole(**a, 3);
     // The area goes on working with the new files.
     ASSERT_TRUE((*a)->AppendBlank().ok());
     ASSERT_TRUE((*a)->Put(1, Value("0000001")).ok());
@@ -157,7 +133,7 @@ TEST_P(ReindexReplaceTest, ExclusiveRebuildPutsNewFilesInPlaceSharedRebuildsInPl
   }
   auto again = WorkArea::Open(Options(ShareMode::kShared));
   ASSERT_TRUE(again.ok()) << again.status().message();
-  ExpectOrdersWhole(**again);
+  ExpectOrdersWhole(**again, 3);
   for (const auto& f : files_) before[f] = Inode(f);
   ASSERT_TRUE((*again)->Reindex().ok());
   for (const auto& f : files_) EXPECT_EQ(Inode(f), before[f]) << f;

@@ -19,6 +19,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbcopy_operation.h"
+#include "util/tabletools/tool_window_place.h"
 
 namespace juv::dbcopy {
 namespace {
@@ -309,19 +310,9 @@ void U_DBCOPY_JUVGetDialog::Keyboard(int key) {
 
 U_DBCOPY_JUVGetDialog* U_DBCOPY_Make() {
   const PublicVariables& pv = PublicVars();
-  int height = static_cast<int>(pv.SizeFaktor * kDbCopyHeight);
-  plat::Value plus;
-  if (JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) height += static_cast<int>(plus.AsNumber());
-  const gui::Size size{static_cast<int>(pv.SizeFaktor * kDbCopyWidth), height};
+  const ToolWindowPlace place = PlaceToolWindow(kDbCopyWidth, kDbCopyHeight);
   JUVDialog* main = MainWindowObject();
-  gui::Point position{0, 0};
-  if (main != nullptr && main->created()) {
-    const gui::Size area = main->size();
-    position = {(area.width - size.width) / 2, (area.height - size.height) / 2 - 20};
-  }
-  auto* form = new U_DBCOPY_JUVGetDialog(
-      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, nullptr,
-      position, size, {}, true);
+  auto* form = new U_DBCOPY_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string("Datenbank anlegen/kopieren"));
   form->Create({.size_block = true});

@@ -17,6 +17,7 @@
 #include "util/tabletools/dbmanu_fields.h"
 #include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_search.h"
+#include "util/tabletools/tool_window_place.h"
 
 namespace juv::dbmanu {
 namespace {
@@ -431,19 +432,9 @@ void U_DBMANU_JUVGetDialog::Dateibeschreibung() {
 
 U_DBMANU_JUVGetDialog* U_DBMANU_Make() {
   const PublicVariables& pv = PublicVars();
-  int height = static_cast<int>(pv.SizeFaktor * kDbManuHeight);
-  plat::Value plus;
-  if (JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) height += static_cast<int>(plus.AsNumber());
-  const gui::Size size{static_cast<int>(pv.SizeFaktor * kDbManuWidth), height};
+  const ToolWindowPlace place = PlaceToolWindow(kDbManuWidth, kDbManuHeight);
   JUVDialog* main = MainWindowObject();
-  gui::Point position{0, 0};
-  if (main != nullptr && main->created()) {
-    const gui::Size area = main->size();
-    position = {(area.width - size.width) / 2, (area.height - size.height) / 2 - 20};
-  }
-  auto* form = new U_DBMANU_JUVGetDialog(
-      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, nullptr,
-      position, size, {}, true);
+  auto* form = new U_DBMANU_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
   LoadHistory(form->state);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string("Manuelle Tabellenbearbeitung 2.01"));

@@ -11,6 +11,7 @@
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/tabletools/tool_window_place.h"
 
 namespace juv::reindex {
 namespace {
@@ -119,19 +120,9 @@ int Start(U_REINDEX_JUVGetDialog& form) {
 
 U_REINDEX_JUVGetDialog* U_REINDEX_Make() {
   const PublicVariables& pv = PublicVars();
-  int height = static_cast<int>(kReindexHeight * pv.SizeFaktor);
-  plat::Value plus;
-  if (JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) height += static_cast<int>(plus.AsNumber());
-  const gui::Size size{static_cast<int>(kReindexWidth * pv.SizeFaktor), height};
+  const ToolWindowPlace place = PlaceToolWindow(kReindexWidth, kReindexHeight);
   JUVDialog* main = MainWindowObject();
-  gui::Point position{0, 0};
-  if (main != nullptr && main->created()) {
-    const gui::Size area = main->size();
-    position = {(area.width - size.width) / 2, (area.height - size.height) / 2 - 20};
-  }
-  auto* form = new U_REINDEX_JUVGetDialog(
-      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, nullptr,
-      position, size, {}, true);
+  auto* form = new U_REINDEX_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string("REINDEX aller Tonvera-Dateien"));
   form->Create({.size_block = true});

@@ -21,6 +21,8 @@
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
+#include "util/app/config_loader.h"
+#include "util/app/main_menu.h"
 
 namespace juv {
 
@@ -53,9 +55,12 @@ class StartTest : public ::testing::Test {
     oMainWindow().JUV_Local_Home = R"(C:\Tonvera\)";
     oMainWindow().JUV_Local_Temp = R"(C:\TEMP\)";
     settings_ = plat::CurrentSettings();
+    UtilMembers() = {};  // a start writes them; each test starts from the defaults
+    ForgetMenuFunctions();
   }
 
   void TearDown() override {
+    ForgetMenuFunctions();
     (void)plat::table::CurrentTableContext().CloseAll();
     plat::CurrentSettings() = settings_;
     sandbox_.reset();  // the variables get their old values, the folder goes
@@ -96,6 +101,19 @@ class StartTest : public ::testing::Test {
                     host, {{"ART", 'C', 3, 0, 0}, {"KZ", 'C', 3, 0, 0}, {"BEZ", 'C', 40, 0, 0}},
                     plat::table::TableEngine::kDbfNtx)
                     .ok());
+  }
+
+  // The menu's function registry lives as long as the process: a start (or
+  // a test's stand-in, perhaps capturing its locals) would otherwise stay
+  // registered for the tests after it. Leaves the program's own functions.
+  static void ForgetMenuFunctions() {
+    for (const SubMenuSpec& sub :
+         MainMenuSpec({.kicker = true, .kicker_einzel = true, .help = true})) {
+      for (const MenuItemSpec& item : sub.items) {
+        const std::string& name = item.action.function;
+        if (name != "APPQUIT" && name != "Yorvel_Nix") UnregisterMenuFunction(name);
+      }
+    }
   }
 
   std::filesystem::path root_;

@@ -41,28 +41,43 @@ struct Page {
   bool dirty = false;
 };
 
-// Cached pages by page number: a lookup is one index, not a hash.
+// Cached pages by page number: a lookup is one index, not a hash. Pages
+// come from blocks of the cache's own and go back to it, not to the heap: a
+// page is bigger than the allocator's small sizes, and asking it for one on
+// every page read or split cost more than the page's work.
 class PageCache {
  public:
   Page* Find(uint32_t offset) const {
     const size_t i = offset / kPageSize;
-    return i < slots_.size() ? slots_[i].get() : nullptr;
+    return i < slots_.size() ? slots_[i] : nullptr;
   }
-  Page* Put(uint32_t offset, std::unique_ptr<Page> page) {
+  // A page for `offset` with undefined bytes, not dirty, in place of any
+  // cached one (whose pointer is no longer valid).
+  Page* Take(uint32_t offset) {
     const size_t i = offset / kPageSize;
-    if (i >= slots_.size()) slots_.resize(i + 1);
-    if (!slots_[i]) ++count_;
-    slots_[i] = std::move(page);
-    return slots_[i].get();
+    if (i >= slots_.size()) slots_.resize(i + 1 + i / 4, nullptr);
+    Page* page = NewPage();
+    if (slots_[i] != nullptr) {
+      free_.push_back(slots_[i]);
+    } else {
+      ++count_;
+    }
+    page->dirty = false;
+    slots_[i] = page;
+    return page;
   }
   void Clear() {
-    slots_.clear();
+    for (Page*& p : slots_) {
+      if (p != nullptr) free_.push_back(p);
+      p = nullptr;
+    }
     count_ = 0;
   }
   void DropClean() {
-    for (std::unique_ptr<Page>& p : slots_) {
-      if (p && !p->dirty) {
-        p.reset();
+    for (Page*& p : slots_) {
+      if (p != nullptr && !p->dirty) {
+        free_.push_back(p);
+        p = nullptr;
         --count_;
       }
     }
@@ -70,7 +85,23 @@ class PageCache {
   size_t size() const { return count_; }
 
  private:
-  std::vector<std::unique_ptr<Page>> slots_;
+  static constexpr size_t kBlockPages = 256;
+  Page* NewPage() {
+    if (!free_.empty()) {
+      Page* p = free_.back();
+      free_.pop_back();
+      return p;
+    }
+    if (block_used_ == kBlockPages) {
+      blocks_.push_back(std::make_unique_for_overwrite<Page[]>(kBlockPages));
+      block_used_ = 0;
+    }
+    return &blocks_.back()[block_used_++];
+  }
+  std::vector<Page*> slots_;
+  std::vector<std::unique_ptr<Page[]>> blocks_;
+  std::vector<Page*> free_;
+  size_t block_used_ = kBlockPages;
   size_t count_ = 0;
 };
 
@@ -833,9 +864,7 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
         if (page_offset == offset) return s;
         continue;
       }
-      auto page = std::make_unique<Page>();
-      std::memcpy(page->data, buffer.data() + done, kPageSize);
-      pages_.Put(page_offset, std::move(page));
+      std::memcpy(pages_.Take(page_offset)->data, buffer.data() + done, kPageSize);
     }
     if (*got < chunk) break;
     at += chunk;
@@ -853,7 +882,6 @@ void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
 
 Result<uint32_t> NtxIndex::AllocPage(Page** out) {
   uint32_t offset;
-  auto page = std::make_unique<Page>();
   if (free_head_ != 0) {
     offset = free_head_;
     uint8_t free_page[kPageSize];
@@ -877,20 +905,20 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
     file_end_ += kPageSize;
   }
   header_dirty_ = true;
-  std::memset(page->data, 0, kPageSize);
-  Page* raw = pages_.Put(offset, std::move(page));
+  Page* raw = pages_.Take(offset);
+  std::memset(raw->data, 0, kPageSize);
   MarkDirty(offset, raw);
   *out = raw;
   return offset;
 }
 
 Status NtxIndex::FreePage(uint32_t offset) {
-  auto page = std::make_unique<Page>();
+  Page* page = pages_.Take(offset);
   std::memset(page->data, 0, kPageSize);
   FillPage(page->data, page->data, 0, free_head_);  // no keys: the link is item 0's child
   free_head_ = offset;
   header_dirty_ = true;
-  MarkDirty(offset, pages_.Put(offset, std::move(page)));
+  MarkDirty(offset, page);
   return Status::Ok();
 }
 
@@ -1736,9 +1764,8 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
     // Nobody else can change the file: the new pages are cached as written.
     read_whole_ = true;
     for (size_t at = 0; at < out.size(); at += kPageSize) {
-      auto page = std::make_unique<Page>();
-      std::memcpy(page->data, out.data() + at, kPageSize);
-      pages_.Put(static_cast<uint32_t>(kPageSize + at), std::move(page));
+      std::memcpy(pages_.Take(static_cast<uint32_t>(kPageSize + at))->data, out.data() + at,
+                  kPageSize);
     }
   }
   root_ = static_cast<uint32_t>(next_page - kPageSize);

@@ -198,6 +198,33 @@ TEST_P(RecordChangeKillTest, MarkedOrderIsRefusedOrRepaired) {
   ExpectOrdersWhole(**repaired);
 }
 
+// Appends in a row hand each order's mark on to the next append; once the
+// last record is written and unlocked, a writer killed leaves no mark.
+TEST_P(RecordChangeKillTest, AppendsInARowLeaveNoMarkOnceWritten) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(mode()));
+    if (!a.ok()) _exit(1);
+    for (int i = 0; i < 3; ++i) {
+      if (!(*a)->AppendBlank().ok()) _exit(2);
+      if (!(*a)->Put(1, Value(std::to_string(1000003 - i))).ok()) _exit(3);
+      if (!(*a)->Put(2, Value("name " + std::to_string(i))).ok()) _exit(4);
+    }
+    if (!(*a)->Unlock().ok()) _exit(5);
+    // Exclusive changes reach the file with the commit.
+    if (mode() == ShareMode::kExclusive && !(*a)->Commit().ok()) _exit(6);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed with " << WEXITSTATUS(status);
+  // A read-only open refuses a marked order; this one finds none.
+  Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(ShareMode::kReadOnly));
+  ASSERT_TRUE(a.ok()) << a.status().message();
+  EXPECT_EQ((*a)->RecordCount().value_or(0), 3u);
+  ExpectOrdersWhole(**a, 3);
+}
+
 // A writer killed half-way through a page split leaves the NTX file's own
 // "change in progress" mark; a shared open with the file lock rebuilds
 // that index as well.

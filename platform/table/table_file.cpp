@@ -307,7 +307,7 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": write failed (test)");
   // Only bytes known to be in the file: growing it is pwrite's business, and
   // asking its size first would cost the call this saves.
-  if (view_wanted_ && size > 0 && offset + size <= view_valid_ && Hot(offset, size)) {
+  if (view_wanted_ && size > 0 && offset + size <= view_valid_) {
     if (GuardedCopy(view_ + offset, data, size)) return Status::Ok();
     DropView();
     view_wanted_ = false;

@@ -20,7 +20,10 @@
 // as much as dozens of preads, so pages read once or twice (a record picked
 // at random) are cheaper through the file, and pages asked for again and
 // again (headers, change marks, the pages of a scan) cheaper through the map.
-// Reads of more than a page go through the file too.
+// Reads of more than a page go through the file too. Writes within the file
+// go through the map at once: a write fault costs about what one pwrite
+// does, and every later write of that page costs nothing, while each pwrite
+// into a page cache of large folios walks the whole folio.
 // The map is no place for several threads: a file read by helper threads
 // (memo files during index builds) stays without it.
 // A TableFile belongs to one table context, so to one thread.

@@ -271,7 +271,8 @@ Status TableOrders::EndChange(const std::vector<IndexOrder*>& failed) {
 }
 
 Status TableOrders::Update(RecNo recno, const std::string* before, const std::string& after,
-                           const std::function<Status()>& write_record) {
+                           const std::function<Status()>& write_record, bool carry_marks) {
+  const bool carry = carry_marks && mode_ == ShareMode::kShared;
   const RecordView new_view(dbf_.header(), after, memo_, recno);
   std::vector<KeyChange> changes;
   changes.reserve(orders_.size());
@@ -298,7 +299,7 @@ Status TableOrders::Update(RecNo recno, const std::string* before, const std::st
   std::vector<IndexOrder*> failed;
   for (size_t i = 0; i < orders_.size(); ++i) {
     Order& order = orders_[i];
-    s = changes[i].status.ok() ? ApplyOne(order, recno, changes[i]) : changes[i].status;
+    s = changes[i].status.ok() ? ApplyOne(order, recno, changes[i], carry) : changes[i].status;
     if (s.ok()) continue;
     // The record is written already: this order now lacks its change. It is
     // marked so that nobody trusts it until it is rebuilt, and the other
@@ -307,6 +308,7 @@ Status TableOrders::Update(RecNo recno, const std::string* before, const std::st
     failed.push_back(order.index);
     if (first.ok()) first = s;
   }
+  if (carry && first.ok()) return Status::Ok();  // the marks go on to the append
   s = EndChange(failed);
   return first.ok() ? s : first;
 }
@@ -333,10 +335,12 @@ TableOrders::KeyChange TableOrders::KeysOf(const Order& order, RecNo recno,
   return change;
 }
 
-Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change) {
+Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change,
+                             bool keep_mark) {
   if (change.before == change.after) return Status::Ok();
   // The order's last step of the change also clears its mark.
-  const bool marked = std::find(marked_.begin(), marked_.end(), order.index) != marked_.end();
+  const bool marked = !keep_mark &&
+                      std::find(marked_.begin(), marked_.end(), order.index) != marked_.end();
   if (change.before) {
     if (marked && !change.after) order.index->EndRecordChangeWithNext();
     Status s = order.index->Remove(*change.before, recno);

@@ -79,8 +79,12 @@ class TableOrders {
   // change. An order that fails is marked stale (IndexOrder::MarkStale) and
   // keeps its mark; the others are still updated; the first failure is
   // returned. When `write_record` fails, every mark stays.
+  // With `carry_marks` (shared tables, when an append follows at once) the
+  // marks of a change that reached every order stay set and held for the
+  // next BeginAppend, which then needs no lock of its own: a writer killed
+  // in between leaves orders that are rebuilt though they lack nothing.
   Status Update(RecNo recno, const std::string* before, const std::string& after,
-                const std::function<Status()>& write_record);
+                const std::function<Status()>& write_record, bool carry_marks = false);
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.
@@ -103,7 +107,7 @@ class TableOrders {
   };
   KeyChange KeysOf(const Order& order, RecNo recno, const std::string* before,
                    const RecordView& new_view) const;
-  Status ApplyOne(Order& order, RecNo recno, const KeyChange& change);
+  Status ApplyOne(Order& order, RecNo recno, const KeyChange& change, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);
   // Rebuilds an order whose open found it marked, or refuses it.

@@ -13,7 +13,9 @@ namespace plat::table {
 inline void ExpectOrdersWhole(WorkArea& a, int orders = 0) {
   Result<uint32_t> count = a.RecordCount();
   ASSERT_TRUE(count.ok());
-  if (orders > 0) ASSERT_EQ(a.order_count(), orders);
+  if (orders > 0) {
+    ASSERT_EQ(a.order_count(), orders);
+  }
   for (int number = 1; number <= a.order_count(); ++number) {
     SCOPED_TRACE("order " + std::to_string(number));
     ASSERT_TRUE(a.SetOrder(number).ok());

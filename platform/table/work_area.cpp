@@ -169,14 +169,17 @@ Status WorkArea::CheckWritable() {
   return Status::Ok();
 }
 
-Status WorkArea::FlushRecord() {
+Status WorkArea::FlushRecord(bool carry_marks) {
   if (!dirty_) return Status::Ok();
   bool written = false;
-  Status s = orders_->Update(recno_, new_record_ ? nullptr : &original_, record_, [&] {
-    Status w = dbf_->WriteRecord(recno_, record_);
-    written = w.ok();
-    return w;
-  });
+  Status s = orders_->Update(
+      recno_, new_record_ ? nullptr : &original_, record_,
+      [&] {
+        Status w = dbf_->WriteRecord(recno_, record_);
+        written = w.ok();
+        return w;
+      },
+      carry_marks);
   if (!written) return s;
   // The record is on disk either way: an order left behind is repaired by a
   // reindex, and the area must not write the record twice.
@@ -581,7 +584,8 @@ Status WorkArea::Put(std::string_view name, const Value& value) {
 
 Status WorkArea::AppendBlank() {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
-  Status s = FlushRecord();
+  // The orders' marks of this flush stay for the append that follows.
+  Status s = FlushRecord(true);
   if (!s.ok()) return s;
   const std::string& blank = BlankRecord();
   // Every order is marked before the record exists; its first flush clears

@@ -150,7 +150,7 @@ class WorkArea {
 
  private:
   WorkArea() = default;
-  Status FlushRecord();
+  Status FlushRecord(bool carry_marks = false);
   Status Load(RecNo recno);
   Status LoadEof();
   Status EmptyView();

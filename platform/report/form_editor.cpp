@@ -18,6 +18,7 @@
 #include "platform/gui/qt_text.h"
 #include "platform/report/form_sample.h"
 #include "platform/report/pdf_files.h"
+#include "platform/report/pdf_view.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report_codes.h"
 
@@ -71,6 +72,7 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
           [this](int row, int) { InsertName(row); });
 
   auto* view = new QPdfView(this);
+  RenderInUiThread(view);
   view->setDocument(preview_);
   view->setPageMode(QPdfView::PageMode::MultiPage);
   view->setZoomMode(QPdfView::ZoomMode::FitInView);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/report/pdf_view.h"
+
 namespace plat::report {
 namespace {
 
@@ -48,6 +50,7 @@ PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QStrin
   setModal(true);
   resize(900, 1000);
   document_->load(pdf);
+  RenderInUiThread(view_);
   view_->setDocument(document_);
   view_->setPageMode(QPdfView::PageMode::MultiPage);
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);

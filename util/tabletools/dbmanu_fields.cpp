@@ -11,6 +11,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/tabletools/dbmanu_keys.h"
 #include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_pack.h"
 #include "util/tabletools/dbmanu_seams.h"
@@ -29,8 +30,12 @@ std::string NumberPicture(const Feld& feld) {
 }
 
 // The key of order `k` for the current record, the controlling order kept.
+// A number, date or logical key as its value's text: a compound index holds
+// numbers and dates in binary.
 std::string KeyOf(plat::table::WorkArea& area, int k) {
   if (k < 1 || k > area.order_count()) return {};
+  const plat::table::KeySpec& key_spec = area.OrderAt(k).key_spec;
+  if (key_spec.type != 'C') return KeyText(KeyExpressionValue(area, k), key_spec);
   const int before = area.order();
   if (!area.SetOrder(k).ok()) return {};
   const plat::Result<std::string> key = area.KeyValue();

@@ -32,23 +32,20 @@ class ShowDeletedScope {
   ShowDeletedScope& operator=(const ShowDeletedScope&) = delete;
 };
 
-std::string KeyNow(WorkArea& area) {
-  const plat::Result<std::string> key = area.KeyValue();
-  return key.ok() ? *key : std::string();
-}
-
-// Whether order `k` leads to record `r`: seek its key, then walk forward
-// through the equal keys.
+// Whether order `k` holds record `r` under the key its expression gives
+// now. Asked of the order's own entries: walking the order from a seek of
+// that key would also accept a record whose key was changed behind the
+// order's back when its old entry happens to follow the new key's. Keys are
+// the bytes the order holds (numbers and dates in binary in a compound
+// index), as the table layer encodes them. A record the order's FOR
+// condition leaves out has nothing to be found by.
 bool OrderFindsRecord(WorkArea& area, int k, plat::table::RecNo r) {
   if (!area.Goto(r).ok() || !area.SetOrder(k).ok()) return false;
-  const std::string key = KeyNow(area);
-  const plat::Result<bool> sought = area.Seek(plat::Value(key), {.soft = false});
-  if (!sought.ok()) return false;
-  for (;;) {
-    if (area.eof()) return false;
-    if (area.recno() == r && KeyNow(area) == key) return true;
-    if (!area.Skip(1).ok() || area.eof() || KeyNow(area) != key) return false;
-  }
+  const plat::Result<std::string> key = area.KeyValue();
+  if (!key.ok()) return false;
+  if (key->empty()) return true;
+  const plat::Result<bool> held = area.OrderAt(k).index->Locate(*key, r);
+  return held.ok() && *held;
 }
 
 // Walks order `k` once; false (after the message) when a record comes

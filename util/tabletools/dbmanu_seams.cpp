@@ -50,8 +50,7 @@ std::optional<std::string> PreSearchWindow(const KeyLookup& lookup) {
   return result.first.IsChar() ? result.first.AsString() : std::string();
 }
 
-int PickRecord(const KeyLookup& lookup, const std::string& start_key) {
-  if (Installed().picker) return Installed().picker(lookup, start_key);
+JuvDbInfoArgs PickerArgs(const KeyLookup& lookup, const plat::Value& start_key) {
   JuvDbInfoArgs args;
   args.Datei = lookup.alias;
   args.aFelder = {
@@ -74,9 +73,17 @@ int PickRecord(const KeyLookup& lookup, const std::string& start_key) {
   };
   args.KeyNr = lookup.order;
   args.SKey = start_key;
+  // Text bounds compare with the order's own key bytes, so they span the
+  // whole order whatever the key's type.
   args.MinKey = std::string(1, '\0');
   args.MaxKey = std::string(2, '\xFE');
   args.nZeilen = 20;
+  return args;
+}
+
+int PickRecord(const KeyLookup& lookup, const plat::Value& start_key) {
+  if (Installed().picker) return Installed().picker(lookup, start_key);
+  JuvDbInfoArgs args = PickerArgs(lookup, start_key);
   return JUV_DBINFO(args);
 }
 

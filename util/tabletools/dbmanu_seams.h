@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/lookup/picker_rows.h"
 #include "framework/windows/choice_window.h"
 #include "framework/windows/memo/memo_show.h"
 #include "platform/base/value.h"
@@ -17,7 +18,8 @@
 namespace juv::dbmanu {
 
 // What the key look-up needs: the editor's alias, the order, the starting
-// key value (shown in the pre-search window).
+// key value as text (shown in the pre-search window, whatever the key's
+// type).
 struct KeyLookup {
   std::string alias;
   int order = 0;
@@ -27,8 +29,9 @@ struct KeyLookup {
 // The answer of the pre-search window: nullopt when it was closed; else the
 // typed start value.
 using PreSearch = std::function<std::optional<std::string>(const KeyLookup&)>;
-// The record picker from the start key; the chosen record number or 0.
-using RecordPicker = std::function<int(const KeyLookup&, const std::string& start_key)>;
+// The record picker from the start key, a value of the order's key type
+// (text: CHR(0) for the order's first key); the chosen record number or 0.
+using RecordPicker = std::function<int(const KeyLookup&, const plat::Value& start_key)>;
 
 struct DbManuSeams {
   std::function<std::string(const MemoShowArgs&)> memo_show{};
@@ -46,7 +49,10 @@ std::string MemoShow(const MemoShowArgs& args);
 int Choice(FensterChoiceArgs& args);
 void Clipboard(std::string_view text);
 std::optional<std::string> PreSearchWindow(const KeyLookup& lookup);
-int PickRecord(const KeyLookup& lookup, const std::string& start_key);
+int PickRecord(const KeyLookup& lookup, const plat::Value& start_key);
+// The picker's arguments for a look-up: record number, deleted flag and key
+// as columns, the whole order from `start_key`.
+JuvDbInfoArgs PickerArgs(const KeyLookup& lookup, const plat::Value& start_key);
 bool EscPressed();
 
 }  // namespace juv::dbmanu

@@ -14,6 +14,7 @@
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 #include "util/tabletools/dbmanu_fields.h"
+#include "util/tabletools/dbmanu_keys.h"
 #include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_seams.h"
 
@@ -124,20 +125,44 @@ int Wahl_Datensatz(DbManuState& s) {
   plat::table::WorkArea* area = Area(s);
   if (area == nullptr || k > area->order_count()) return 0;
   const plat::table::RecNo r = area->recno();
-  const int before = area->order();
+  const plat::table::KeySpec key_spec = area->OrderAt(k).key_spec;
+  // A text key as the order holds it (its length cuts the typed start);
+  // other keys as their value's text, typed back into a value below.
   std::string x;
-  if (area->SetOrder(k).ok()) {
-    const plat::Result<std::string> key = area->KeyValue();
-    if (key.ok()) x = *key;
+  if (key_spec.type == 'C') {
+    const int before = area->order();
+    if (area->SetOrder(k).ok()) {
+      const plat::Result<std::string> key = area->KeyValue();
+      if (key.ok()) x = *key;
+    }
+    (void)area->SetOrder(before);
+  } else {
+    // Padded: the pre-search field takes no more than its start value's length.
+    x = xb::PadR(KeyText(KeyExpressionValue(*area, k), key_spec), KeyInputLength(key_spec));
   }
-  const KeyLookup lookup{.alias = s.cDateiAlias,
-                         .order = k,
-                         .key_expression = area->OrderAt(k).key.text(),
-                         .start_key = x};
-  (void)area->SetOrder(before);
-  const std::optional<std::string> typed = PreSearchWindow(lookup);
-  if (!typed) return 0;
-  const std::string start = xb::PadR(*typed, static_cast<int>(x.size()));
+  KeyLookup lookup{.alias = s.cDateiAlias,
+                   .order = k,
+                   .key_expression = area->OrderAt(k).key.text(),
+                   .start_key = x};
+  plat::Value start;
+  for (;;) {
+    const std::optional<std::string> typed = PreSearchWindow(lookup);
+    if (!typed) return 0;
+    if (key_spec.type == 'C') {
+      // At the end of the file there is no key to take the length from.
+      start = xb::PadR(*typed, x.empty() ? key_spec.length : static_cast<int>(x.size()));
+      break;
+    }
+    const TypedKey key = KeyFromInput(*typed, key_spec);
+    if (key.value) {
+      start = key.value->IsNil() ? plat::Value(std::string(1, '\0')) : *key.value;
+      break;
+    }
+    (void)MELDUNG({.lines = key.message, .picture = kPictureError});
+    // Asked again, with the input to correct.
+    lookup.start_key =
+        xb::PadR(*typed, std::max(KeyInputLength(key_spec), static_cast<int>(typed->size())));
+  }
   plat::CurrentSettings().deleted_hidden = false;
   int chosen = 0;
   try {

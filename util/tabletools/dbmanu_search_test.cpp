@@ -24,8 +24,8 @@ class SearchTest : public DbManuTest {
       lookups_.push_back(lookup);
       return pre_search_answer_;
     };
-    seams.picker = [this](const KeyLookup&, const std::string& start) {
-      picker_starts_.push_back(start);
+    seams.picker = [this](const KeyLookup&, const Value& start) {
+      picker_starts_.push_back(start.IsChar() ? start.AsString() : "?");
       picker_saw_deleted_ = !plat::CurrentSettings().deleted_hidden;
       return picker_answer_;
     };

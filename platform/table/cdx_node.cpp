@@ -5,7 +5,10 @@
 #include <cstring>
 
 namespace plat::table::cdx {
+
 namespace {
+
+constexpr size_t kInsertRoom = 8;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p) {
@@ -149,7 +152,11 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   node->left = Get32(page + 4);
   node->right = Get32(page + 8);
   node->key_length = key_length;
+  // Room for a few inserts: growing the keys later would copy them into a
+  // new block, and blocks this size are slow to get from the allocator.
+  node->keys.reserve((count + kInsertRoom) * key_length);
   node->keys.assign(count * key_length, '\0');
+  node->recnos.reserve(count + kInsertRoom);
   node->recnos.resize(count);
   node->children.clear();
   if (node->attributes > (kAttrLeaf | kAttrRoot)) {

@@ -508,7 +508,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
     raw = blocks_.insert_or_assign(block, std::move(data)).first;
   }
   const uint8_t* buffer = raw->second.bytes.get() + in_block;
-  auto cached = std::make_unique<CachedNode>();
+  std::unique_ptr<CachedNode> cached = cache_.Blank();
   Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node);
   if (!s.ok()) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
@@ -522,7 +522,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
 Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
   Result<uint32_t> page = cdx::TakePage(shared_);
   if (!page.ok()) return page;
-  auto cached = std::make_unique<CachedNode>();
+  std::unique_ptr<CachedNode> cached = cache_.Blank();
   cached->node.attributes = attributes;
   cached->node.key_length = key_length_;
   cached->fresh = true;
@@ -555,9 +555,11 @@ Status CdxTag::WriteBack() {
     const int ra = rank(a), rb = rank(b);
     return ra != rb ? ra < rb : a < b;
   });
-  std::vector<int> ranks(dirty_.size());
+  std::vector<int>& ranks = write_ranks_;
+  ranks.resize(dirty_.size());
   for (size_t i = 0; i < dirty_.size(); ++i) ranks[i] = rank(dirty_[i]);
-  std::vector<uint8_t> buffer(dirty_.size() * kPageSize);
+  std::vector<uint8_t>& buffer = write_buffer_;
+  buffer.resize(dirty_.size() * kPageSize);
   for (size_t i = 0; i < dirty_.size(); ++i) {
     const uint32_t page = dirty_[i];
     CachedNode& c = *cache_.at(page);

@@ -231,6 +231,9 @@ class CdxTag final : public IndexOrder {
   Status interrupted_;    // the open found the tag marked: see interruption()
   bool rebuilding_ = false;  // a rebuild may begin on a marked tag
   bool end_with_change_ = false;  // the next change also gives up the slot
+  // Reused by WriteBack: one change after another in shared use.
+  std::vector<uint8_t> write_buffer_;
+  std::vector<int> write_ranks_;
   // After a change written under the lock: gives up the slot when asked to.
   Status EndSlotWithChange(bool end_slot);
   std::string name_;
@@ -268,19 +271,43 @@ class CdxTag final : public IndexOrder {
       if (!chunks_[c]) chunks_[c] = std::make_unique<Chunk>();
       auto& slot = (*chunks_[c])[i % kChunk];
       if (!slot) ++count_;
+      Recycle(std::move(slot));
       slot = std::move(node);
     }
     void erase(uint32_t page) {
       const size_t i = page / kPageSize;
       const size_t c = i / kChunk;
       if (c < chunks_.size() && chunks_[c] && (*chunks_[c])[i % kChunk]) {
-        (*chunks_[c])[i % kChunk].reset();
+        Recycle(std::move((*chunks_[c])[i % kChunk]));
         --count_;
       }
     }
     void clear() {
+      for (auto& chunk : chunks_) {
+        if (!chunk) continue;
+        for (auto& slot : *chunk) Recycle(std::move(slot));
+      }
       chunks_.clear();
       count_ = 0;
+    }
+    // A blank node for a page about to be read or made. Nodes the cache
+    // dropped come back with their buffers: a decoded node's buffers are
+    // too big for the allocator's quick sizes, and after many nodes came
+    // and went it took longer to hand out one than to decode the page.
+    std::unique_ptr<CachedNode> Blank() {
+      if (spare_.empty()) return std::make_unique<CachedNode>();
+      std::unique_ptr<CachedNode> c = std::move(spare_.back());
+      spare_.pop_back();
+      c->dirty = c->fresh = false;
+      Node& n = c->node;
+      n.attributes = cdx::kAttrLeaf;
+      n.left = n.right = cdx::kNoPage;
+      n.key_length = 0;
+      n.keys.clear();
+      n.recnos.clear();
+      n.children.clear();
+      n.key_bytes = -1;
+      return c;
     }
     bool empty() const { return count_ == 0; }
     size_t Bytes() const {
@@ -304,7 +331,7 @@ class CdxTag final : public IndexOrder {
         auto& slot = (*chunk)[cursor_ % kChunk];
         if (slot && slot->node.leaf() && !slot->dirty) {
           bytes -= std::min(bytes, NodeBytes(slot->node));
-          slot.reset();
+          Recycle(std::move(slot));
           --count_;
         }
       }
@@ -313,7 +340,12 @@ class CdxTag final : public IndexOrder {
 
    private:
     static constexpr size_t kChunk = 1024;
+    static constexpr size_t kSpares = 256;
+    void Recycle(std::unique_ptr<CachedNode> node) {
+      if (node && spare_.size() < kSpares) spare_.push_back(std::move(node));
+    }
     using Chunk = std::array<std::unique_ptr<CachedNode>, kChunk>;
+    std::vector<std::unique_ptr<CachedNode>> spare_;
     std::vector<std::unique_ptr<Chunk>> chunks_;
     size_t count_ = 0;
     size_t cursor_ = 0;

@@ -53,7 +53,9 @@ class PackKillTest : public DbManuTest {
         ASSERT_TRUE(*area->LockRecord());
         ASSERT_TRUE(
             area->Put("NOTIZ", Value(plat::Value::Memo{"Notiz " + std::to_string(r)})).ok());
-        if (r % 2 == 1) ASSERT_TRUE(area->Delete().ok());
+        if (r % 2 == 1) {
+          ASSERT_TRUE(area->Delete().ok());
+        }
       }
       ASSERT_TRUE(area->Close().ok());
     }

@@ -1702,27 +1702,56 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   // Pages are left an eighth empty so that later inserts seldom split them.
   const size_t fill = static_cast<size_t>(max_items_ - max_items_ / 8);
   const size_t per_page = fill + 1;
-  std::vector<uint8_t> out;
-  out.reserve((count / fill + 8) * kPageSize * (per_page + 1) / per_page);
-  uint64_t next_page = kPageSize;
-  std::vector<uint32_t> level_items;  // above the leaves: indexes of the records
-  std::vector<uint32_t> children;     // pages below the current level's items
-  std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
-  for (bool leaves = true;; leaves = false) {
-    const size_t level_n = leaves ? count : level_items.size();
+  auto pages_of = [&](size_t level_n) {
     size_t pages = (level_n + per_page) / per_page;
     if (pages > 1 && (level_n - (pages - 1)) / pages < static_cast<size_t>(half_)) {
       // Few pages: fill them fuller rather than below the fewest keys a page
       // may hold.
       pages = (level_n + max_items_ + 1) / (max_items_ + 1);
     }
+    return pages;
+  };
+  // The size of the tree first, so that an index too big for the format is
+  // refused before anything is written.
+  uint64_t tree_pages = 0;
+  for (size_t level_n = count;;) {
+    const size_t pages = pages_of(level_n);
+    tree_pages += pages;
+    if (pages == 1) break;
+    level_n = pages - 1;
+  }
+  if ((tree_pages + 2) * kPageSize > UINT32_MAX) {
+    return Status::InvalidArgument(file_.path().string() + ": too many keys for one index");
+  }
+
+  // The mark stays until the clean header with the new root is written.
+  BumpVersion();
+  Status s = WriteHeader(true);
+  // Pages go out a few megabytes at a time from one buffer that stays in
+  // the processor's cache, not from one buffer of the whole tree.
+  constexpr size_t kWriteChunk = size_t{4} << 20;
+  std::vector<uint8_t> out(kWriteChunk);
+  size_t used = 0;
+  uint64_t written = 0;
+  auto write_out = [&] {
+    if (s.ok() && used > 0) s = file_.WriteAt(kPageSize + written, out.data(), used);
+    written += used;
+    used = 0;
+  };
+  uint64_t next_page = kPageSize;
+  std::vector<uint32_t> level_items;  // above the leaves: indexes of the records
+  std::vector<uint32_t> children;     // pages below the current level's items
+  std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
+  for (bool leaves = true; s.ok(); leaves = false) {
+    const size_t level_n = leaves ? count : level_items.size();
+    const size_t pages = pages_of(level_n);
     const size_t keys = level_n - (pages - 1);
     const size_t base = keys / pages, extra = keys % pages;
     std::vector<uint32_t> up_items, up_children;
     up_items.reserve(pages);
     up_children.reserve(pages);
     size_t pos = 0, child = 0;
-    for (size_t pg = 0; pg < pages; ++pg) {
+    for (size_t pg = 0; pg < pages && s.ok(); ++pg) {
       const size_t page_keys = base + (pg < extra ? 1 : 0);
       for (size_t i = 0; i < page_keys; ++i, ++pos) {
         const size_t record = leaves ? pos : level_items[pos];
@@ -1730,12 +1759,10 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
                    records.data() + record * width);
       }
       const uint32_t rightmost = leaves ? 0 : children[child++];
-      const size_t at = out.size();
-      out.resize(at + kPageSize);
-      FillPage(out.data() + at, items.data(), static_cast<int>(page_keys), rightmost);
-      if (next_page + 2 * kPageSize > UINT32_MAX) {
-        return Status::InvalidArgument(file_.path().string() + ": too many keys for one index");
-      }
+      std::memset(out.data() + used, 0, kPageSize);
+      FillPage(out.data() + used, items.data(), static_cast<int>(page_keys), rightmost);
+      used += kPageSize;
+      if (used == kWriteChunk) write_out();
       up_children.push_back(static_cast<uint32_t>(next_page));
       next_page += kPageSize;
       if (pg + 1 < pages) up_items.push_back(static_cast<uint32_t>(leaves ? pos : level_items[pos]));
@@ -1745,29 +1772,16 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
     level_items = std::move(up_items);
     children = std::move(up_children);
   }
-
-  // The mark stays until the clean header with the new root is written.
-  BumpVersion();
-  Status s = WriteHeader(true);
-  for (size_t done = 0; s.ok() && done < out.size();) {
-    const size_t chunk = std::min<size_t>(out.size() - done, size_t{16} << 20);
-    s = file_.WriteAt(kPageSize + done, out.data() + done, chunk);
-    done += chunk;
-  }
+  write_out();
   if (s.ok()) s = file_.Truncate(next_page);
   pages_.Clear();
   dirty_order_.clear();
   ++generation_;
   stack_.clear();
   if (!s.ok()) return Fail(s);
-  if (mode_ == ShareMode::kExclusive && out.size() / kPageSize <= kCacheLimit / 2) {
-    // Nobody else can change the file: the new pages are cached as written.
-    read_whole_ = true;
-    for (size_t at = 0; at < out.size(); at += kPageSize) {
-      std::memcpy(pages_.Take(static_cast<uint32_t>(kPageSize + at))->data, out.data() + at,
-                  kPageSize);
-    }
-  }
+  // The pages are read again when first asked for: the whole file at once
+  // where nobody else can change it.
+  read_whole_ = false;
   root_ = static_cast<uint32_t>(next_page - kPageSize);
   free_head_ = 0;
   file_end_ = next_page;

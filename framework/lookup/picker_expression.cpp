@@ -1,7 +1,5 @@
 #include "framework/lookup/picker_expression.h"
 
-#include <optional>
-
 #include "platform/table/table_context.h"
 
 namespace juv {
@@ -46,10 +44,18 @@ plat::Result<PickerExpression> PickerExpression::Compile(std::string_view text,
       plat::table::Expression::Compile(text, resolver);
   if (!expression.ok()) return expression.status();
   compiled.expression_ = std::move(*expression);
+  compiled.field_alone_ = compiled.expression_.AsField();
   return compiled;
 }
 
+std::optional<std::string_view> PickerExpression::FieldText() const {
+  if (!field_alone_ || field_alone_->type != 'C') return std::nullopt;
+  const FieldRef& ref = fields_[static_cast<size_t>(field_alone_->slot)];
+  return ref.area->FieldBytes(ref.position);
+}
+
 plat::Value PickerExpression::Evaluate() const {
+  if (field_alone_) return Record(*this).Field(field_alone_->slot);
   if (expression_.empty()) return plat::Value();
   plat::Result<plat::Value> value = expression_.Evaluate(Record(*this));
   return value.ok() ? std::move(*value) : plat::Value();

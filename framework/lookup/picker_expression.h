@@ -8,6 +8,7 @@
 // Borrows the work areas: they must stay open while the expression is used.
 // Thread safety: the thread whose work areas it reads.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ class PickerExpression {
   // The value for the current records; nil when evaluation fails (a type
   // error in the data), so one odd record cannot stop the picker.
   plat::Value Evaluate() const;
+  // The stored bytes of a C field named alone ("NAME", "RKUND->KURZ"), which
+  // are its value, for copying without a Value; nullopt for any other
+  // expression. Valid until that work area moves.
+  std::optional<std::string_view> FieldText() const;
   const std::string& text() const { return expression_.text(); }
 
  private:
@@ -44,6 +49,8 @@ class PickerExpression {
   plat::table::Expression expression_;
   std::vector<FieldRef> fields_;
   plat::table::WorkArea* selected_ = nullptr;  // not owned
+  // The expression is one field alone: read without evaluating.
+  std::optional<plat::table::ExprField> field_alone_;
 };
 
 }  // namespace juv

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/base/main_window_config.h"
+#include "platform/base/thread_settings.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/palette.h"
 #include "platform/table/table_context.h"
@@ -81,7 +82,9 @@ plat::Result<std::unique_ptr<PickerPage>> PickerPage::Make(const JuvDbInfoArgs& 
     page->key_expression_ = std::move(*key);
   }
   for (const PickerColumn& row : a.aFelder) {
-    Column column{row, std::nullopt};
+    Column column{row, std::nullopt, {}, false};
+    column.picture = plat::xbase::CompiledPicture(row.picture.value_or(""));
+    column.blank_zero = row.options && plat::xbase::Upper(*row.options) == "NICHTNULL";
     if (const std::string* text = std::get_if<std::string>(&row.value)) {
       plat::Result<PickerExpression> e = compile(*text, a.Datei);
       if (!e.ok()) return e.status();
@@ -148,8 +151,32 @@ Value PickerPage::CurrentKey() {
   return Value(key.ok() ? std::move(*key) : std::string());
 }
 
-bool PickerPage::BeyondMax() { return area_->eof() || Greater(CurrentKey(), args_.MaxKey); }
-bool PickerPage::BeforeMin() { return area_->bof() || Less(CurrentKey(), args_.MinKey); }
+bool PickerPage::BoundOpen(const Value& bound, bool upper) const {
+  if (key_expression_ || !bound.IsChar()) return false;
+  const std::string& text = bound.AsString();
+  if (!upper) return text.empty();  // no text sorts below the empty one
+  // Without EXACT a key takes part only as far as the bound is long, and no
+  // byte sorts above CHR(255).
+  return !plat::CurrentSettings().exact && text.find_first_not_of('\xFF') == std::string::npos;
+}
+
+bool PickerPage::KeyBeyond(const Value& bound, bool upper) {
+  if (BoundOpen(bound, upper)) return false;
+  int c = 0;
+  if (!key_expression_ && bound.IsChar()) {
+    // The key as text, as CurrentKey gives it, without a Value around it.
+    if (area_->eof() || !area_->KeyValue(key_).ok()) key_.clear();
+    c = plat::xbase::CompareText(key_, bound.AsString(), plat::CurrentSettings().exact);
+  } else {
+    const std::optional<int> compared = plat::xbase::Compare(CurrentKey(), bound);
+    if (!compared) return false;
+    c = *compared;
+  }
+  return upper ? c > 0 : c < 0;
+}
+
+bool PickerPage::BeyondMax() { return area_->eof() || KeyBeyond(args_.MaxKey, true); }
+bool PickerPage::BeforeMin() { return area_->bof() || KeyBeyond(args_.MinKey, false); }
 
 void PickerPage::Seek(const Value& key) {
   (void)SelectOrdered().Seek(key, {.soft = true});
@@ -177,40 +204,63 @@ void PickerPage::PositionRelations() {
   }
 }
 
-std::string PickerPage::ColumnText(const Column& column, const Value& value) const {
+void PickerPage::ColumnText(const Column& column, const Value& value, std::string& out) const {
   const PickerColumn& row = column.row;
-  if (value.type() == 'M' && column.expression) return MemoLine(value.AsString());
-  if (value.IsChar()) {
-    if (row.start == 1) return value.AsString();
-    return plat::xbase::SubStr(value.AsString(), row.start, row.length);
-  }
-  if (value.IsNumeric()) {
-    if (row.options && plat::xbase::Upper(*row.options) == "NICHTNULL" && value.AsNumber() == 0) {
-      return std::string();
+  if (value.type() == 'M' && column.expression) {
+    out = MemoLine(value.AsString());
+  } else if (value.IsChar()) {
+    if (row.start == 1) {
+      out = value.AsString();
+    } else {
+      out = plat::xbase::SubStr(value.AsString(), row.start, row.length);
     }
-    return plat::xbase::Transform(value, row.picture.value_or(""));
+  } else if (value.IsNumeric()) {
+    if (column.blank_zero && value.AsNumber() == 0) {
+      out.clear();
+    } else {
+      column.picture.Format(value, out);
+    }
+  } else if (value.IsDate()) {
+    out = plat::xbase::Transform(value, "@D");
+  } else {
+    out = plat::xbase::Transform(value, "");  // logicals "T"/"F", nil ""
   }
-  if (value.IsDate()) return plat::xbase::Transform(value, "@D");
-  return plat::xbase::Transform(value, "");  // logicals "T"/"F", nil ""
+}
+
+void PickerPage::ColumnText(const Column& column, std::string& out) const {
+  // A text field alone is copied from the record as it stands.
+  if (const std::optional<std::string_view> text = column.expression->FieldText()) {
+    if (column.row.start == 1) {
+      out.assign(*text);
+    } else {
+      out = plat::xbase::SubStr(*text, column.row.start, column.row.length);
+    }
+    return;
+  }
+  ColumnText(column, column.expression->Evaluate(), out);
+}
+
+void PickerPage::FillLine(PickerLine& line) {
+  PositionRelations();
+  Select();
+  line.resize(columns_.size());
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const Column& column = columns_[i];
+    if (column.expression) {
+      ColumnText(column, line[i]);
+    } else {
+      const int selected = tables.current();
+      const Value value = std::get<std::function<Value()>>(column.row.value)();
+      (void)tables.Select(selected);
+      ColumnText(column, value, line[i]);
+    }
+  }
 }
 
 PickerLine PickerPage::JUV_DB_Ln() {
-  PositionRelations();
-  Select();
   PickerLine line;
-  line.reserve(columns_.size());
-  plat::table::TableContext& tables = plat::table::CurrentTableContext();
-  for (const Column& column : columns_) {
-    Value value;
-    if (column.expression) {
-      value = column.expression->Evaluate();
-    } else {
-      const int selected = tables.current();
-      value = std::get<std::function<Value()>>(column.row.value)();
-      (void)tables.Select(selected);
-    }
-    line.push_back(ColumnText(column, value));
-  }
+  FillLine(line);
   return line;
 }
 
@@ -256,9 +306,17 @@ bool PickerPage::Filter_Chk() {
 }
 
 std::vector<ColorPair> PickerPage::Get_Color(bool with_rules) {
-  if (!with_rules || !has_rules_) return {ColorPair{}};
   std::vector<ColorPair> pairs;
-  pairs.reserve(rules_.size());
+  FillColors(pairs, with_rules);
+  return pairs;
+}
+
+void PickerPage::FillColors(std::vector<ColorPair>& pairs, bool with_rules) {
+  pairs.clear();
+  if (!with_rules || !has_rules_) {
+    pairs.push_back(ColorPair{});
+    return;
+  }
   for (const Rule& rule : rules_) {
     ColorPair pair{rule.row.column.value_or(1), kColorNoRule};
     const Value v = rule.expression.Evaluate();
@@ -276,7 +334,6 @@ std::vector<ColorPair> PickerPage::Get_Color(bool with_rules) {
     if (holds) pair.color = rule.row.color;
     pairs.push_back(pair);
   }
-  return pairs;
 }
 
 bool PickerPage::JUV_FindNext(int step) {
@@ -295,6 +352,11 @@ bool PickerPage::JUV_FindNext(int step) {
 
 PickerLine PickerPage::BlankLine() const { return PickerLine(columns_.size(), " "); }
 
+void PickerPage::BlankOut(PickerLine& line) const {
+  line.resize(columns_.size());
+  for (std::string& text : line) text.assign(" ");
+}
+
 PickerLine PickerPage::MarkerLine(const char* marker) const {
   PickerLine line = BlankLine();
   if (!line.empty()) line[0] = marker;
@@ -305,9 +367,10 @@ const std::vector<PickerLine>& PickerPage::JUV_Fill(const Value& start, std::str
   if (busy_light) busy_light(true);
   const size_t n = static_cast<size_t>(lines_);
   if (mode == "NEW") {
-    std::vector<PickerLine> page(n, BlankLine());
+    // The page is written over the old one: its texts keep their buffers.
+    for (PickerLine& line : show_) BlankOut(line);
     recnos_.assign(n, 0);
-    colors_.assign(n, {});
+    for (std::vector<ColorPair>& colors : colors_) colors.clear();
     Seek(start);
     if (BeyondMax()) (void)Select().Skip(-1);
     bool any = true;
@@ -317,27 +380,26 @@ const std::vector<PickerLine>& PickerPage::JUV_Fill(const Value& start, std::str
     }
     for (size_t i = n; any && i >= 1; --i) {
       recnos_[i - 1] = area_->recno();
-      page[i - 1] = JUV_DB_Ln();
-      colors_[i - 1] = Get_Color();
+      FillLine(show_[i - 1]);
+      FillColors(colors_[i - 1]);
       if (!JUV_FindNext(1)) {
-        if (i > 1) page[i - 2][0] = kEof;
+        if (i > 1) show_[i - 2][0] = kEof;
         break;
       }
     }
-    show_ = std::move(page);
   } else if (mode == "+1") {
     for (size_t i = n - 1; i >= 1; --i) {
       show_[i].swap(show_[i - 1]);
       recnos_[i] = recnos_[i - 1];
-      colors_[i] = colors_[i - 1];
+      colors_[i].swap(colors_[i - 1]);
     }
     (void)SelectOrdered().Goto(recnos_[0]);
     recnos_[0] = 0;
     colors_[0] = Get_Color(false);
     if (JUV_FindNext(1)) {
       recnos_[0] = area_->recno();
-      show_[0] = JUV_DB_Ln();
-      colors_[0] = Get_Color();
+      FillLine(show_[0]);
+      FillColors(colors_[0]);
     } else {
       show_[0] = MarkerLine(kEof);
     }
@@ -345,15 +407,15 @@ const std::vector<PickerLine>& PickerPage::JUV_Fill(const Value& start, std::str
     for (size_t i = 0; i + 1 < n; ++i) {
       show_[i].swap(show_[i + 1]);
       recnos_[i] = recnos_[i + 1];
-      colors_[i] = colors_[i + 1];
+      colors_[i].swap(colors_[i + 1]);
     }
     (void)SelectOrdered().Goto(recnos_[n - 1]);
     recnos_[n - 1] = 0;
     colors_[n - 1] = Get_Color(false);
     if (JUV_FindNext(-1)) {
       recnos_[n - 1] = area_->recno();
-      show_[n - 1] = JUV_DB_Ln();
-      colors_[n - 1] = Get_Color();
+      FillLine(show_[n - 1]);
+      FillColors(colors_[n - 1]);
     } else {
       show_[n - 1] = MarkerLine(kBof);
     }
@@ -417,7 +479,7 @@ void PickerPage::JUV_Pb_PgUp() {
   if (!filters_.empty()) {
     for (int step = 0; step < lines_ - 1; ++step) {
       bool found = false;
-      while (!found && !Less(CurrentKey(), args_.MinKey) && !area_->bof()) {
+      while (!found && !KeyBeyond(args_.MinKey, false) && !area_->bof()) {
         (void)Select().Skip(-1);
         found = Filter_Chk();
         Select();
@@ -430,7 +492,7 @@ void PickerPage::JUV_Pb_PgUp() {
     }
   } else {
     (void)area.Skip(-(lines_ - 1));
-    if (Less(CurrentKey(), args_.MinKey)) Seek(args_.MinKey);
+    if (KeyBeyond(args_.MinKey, false)) Seek(args_.MinKey);
   }
   Select();
   skey_ = CurrentKey();
@@ -447,7 +509,7 @@ void PickerPage::JUV_Pb_PgUp() {
 void PickerPage::JUV_Pb_Top() {
   Seek(args_.MinKey);
   if (!filters_.empty()) {
-    while (!area_->eof() && !Greater(CurrentKey(), args_.MaxKey)) {
+    while (!area_->eof() && !KeyBeyond(args_.MaxKey, true)) {
       if (Filter_Chk()) break;
       (void)Select().Skip(1);
     }
@@ -458,14 +520,14 @@ void PickerPage::JUV_Pb_Top() {
 void PickerPage::JUV_Pb_Bottom() {
   if (ServerInUse()) {
     (void)SelectOrdered().GoBottom();
-    if (Greater(CurrentKey(), args_.MaxKey)) Seek(args_.MaxKey);
+    if (KeyBeyond(args_.MaxKey, true)) Seek(args_.MaxKey);
   } else {
     Seek(args_.MaxKey);
   }
   if (BeyondMax()) {
     (void)Select().Skip(-1);
     if (!filters_.empty()) {
-      while (!area_->bof() && !Less(CurrentKey(), args_.MinKey)) {
+      while (!area_->bof() && !KeyBeyond(args_.MinKey, false)) {
         if (Filter_Chk()) break;
         (void)Select().Skip(-1);
       }

@@ -29,6 +29,7 @@
 #include "framework/lookup/picker_rows.h"
 #include "platform/base/result.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/transform.h"
 
 namespace juv {
 
@@ -113,6 +114,8 @@ class PickerPage {
   struct Column {
     PickerColumn row;
     std::optional<PickerExpression> expression;
+    plat::xbase::CompiledPicture picture;  // numbers
+    bool blank_zero = false;               // "NICHTNULL"
   };
   struct Relation {
     PickerRelation row;
@@ -135,8 +138,19 @@ class PickerPage {
   plat::Value CurrentKey();
   bool BeyondMax();  // at the end, or the key above MaxKey
   bool BeforeMin();  // at the beginning, or the key below MinKey
+  // Whether the current key lies beyond `bound` (above when `upper`).
+  bool KeyBeyond(const plat::Value& bound, bool upper);
+  // Whether no key can lie beyond `bound`, so it needs no comparison.
+  bool BoundOpen(const plat::Value& bound, bool upper) const;
   void PositionRelations();
-  std::string ColumnText(const Column& column, const plat::Value& value) const;
+  // The text of the column for the current records, written over `out`.
+  void ColumnText(const Column& column, std::string& out) const;
+  void ColumnText(const Column& column, const plat::Value& value, std::string& out) const;
+  // JUV_DB_Ln written over `line`, reusing its texts' buffers.
+  void FillLine(PickerLine& line);
+  // Get_Color written over `pairs`.
+  void FillColors(std::vector<ColorPair>& pairs, bool with_rules = true);
+  void BlankOut(PickerLine& line) const;
   PickerLine BlankLine() const;
   PickerLine MarkerLine(const char* marker) const;
   void Seek(const plat::Value& key);
@@ -154,6 +168,7 @@ class PickerPage {
   std::vector<Rule> rules_;
   bool has_rules_ = false;
 
+  std::string key_;  // the current key, kept for its buffer
   plat::Value skey_;
   std::vector<PickerLine> show_;             // [line - 1]
   std::vector<uint32_t> recnos_;             // [line - 1]

@@ -4,6 +4,7 @@
 
 #include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
+#include "platform/base/thread_settings.h"
 #include "platform/gui/keys.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
@@ -218,6 +219,45 @@ TEST_F(PickerPageTest, ServerLastKeyAndBottom) {
   oMainWindow().cADS_Local_Server = "LOKAL";
   args.MaxKey = std::string("KDA\xFF");
   EXPECT_EQ(Page(args)->args().MaxKey.AsString(), "KDA" + std::string(10, '\xFF'));
+}
+
+// A bound of CHR(255) alone closes nothing while EXACT is off; with EXACT
+// on, a key that goes on past it lies beyond it.
+TEST_F(PickerPageTest, HighBoundsFollowExact) {
+  MakeTable(R"(F:\ALLGEM\DATEN\SNAMEN.DBF)", {{"NAME", 'C', 10}},
+            {{"Abc"}, {"\xFF"}, {"\xFF\xFFX"}, {"\xFF\xFF"}});
+  MakeNtx(R"(F:\ALLGEM\DATEN\SNAMEN.DBF)", R"(F:\ALLGEM\DATEN\SNAMENK1.NTX)", "NAME");
+  ASSERT_TRUE(JUV_USE("SNAMEN", "SNAMEN", {"SNAMENK1"}, "READONLY", R"(F:\ALLGEM\DATEN\)"));
+  struct Case {
+    bool exact;
+    const char* max_key;
+    Lines pattern;
+    uint32_t bottom_top;  // the top record after Bottom, which seeks MaxKey
+  };
+  const Case kCases[] = {
+      {false, "\xFF", {"1", "2", "4", "3", "[EOF]"}, 2},
+      {false, "\xFF\xFF\xFF", {"1", "2", "4", "3", "[EOF]"}, 3},
+      {true, "\xFF", {"1", "2", "[EOF]", " ", " "}, 2},
+      {true, "\xFF\xFF", {"1", "2", "4", "[EOF]", " "}, 4},
+      {false, "\xFE", {"1", "[EOF]", " ", " ", " "}, 1},
+  };
+  const bool exact = plat::CurrentSettings().exact;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.exact << " " << std::string(c.max_key).size());
+    plat::CurrentSettings().exact = c.exact;
+    JuvDbInfoArgs args;
+    args.Datei = "SNAMEN";
+    args.aFelder = {{.value = "NAME", .start = 1, .length = 10, .heading = "Name"}};
+    args.SKey = args.MinKey = "";
+    args.MaxKey = c.max_key;
+    args.nZeilen = 5;
+    auto page = Page(args);
+    ASSERT_TRUE(page->Start());
+    EXPECT_EQ(Pattern(*page), c.pattern);
+    page->JUV_Pb_Bottom();
+    EXPECT_EQ(page->aRecNo(5), c.bottom_top);
+  }
+  plat::CurrentSettings().exact = exact;
 }
 
 TEST_F(PickerPageTest, RefusedExpressionNamesIt) {

@@ -701,6 +701,11 @@ std::optional<Expression::FieldText> Expression::AsFieldText() const {
   return FieldText{n->field.slot, upper, ansi_};
 }
 
+std::optional<ExprField> Expression::AsField() const {
+  if (!root_ || root_->op != Op::kField) return std::nullopt;
+  return root_->field;
+}
+
 Result<Value> Expression::Evaluate(const ExprRecord& record) const {
   if (!root_) return Status::InvalidArgument("empty expression");
   Evaluator ev(record, text_, ansi_);

@@ -80,6 +80,9 @@ class Expression {
     bool ansi = true;  // upper case of code page 1252, else of OEM 858
   };
   std::optional<FieldText> AsFieldText() const;
+  // A field name alone: what evaluating it gives is that field's value, so
+  // readers of many records may fetch the field without the evaluator.
+  std::optional<ExprField> AsField() const;
 
  private:
   std::string text_;

@@ -7,6 +7,8 @@
 #include "platform/table/field_codec.h"
 #include "platform/table/record_view.h"
 #include "platform/table/table_events.h"
+#include "platform/text/case_1252.h"
+#include "platform/text/case_858.h"
 
 namespace plat::table {
 namespace {
@@ -522,6 +524,30 @@ Result<std::string> WorkArea::KeyValue() {
   return key->value_or(std::string());
 }
 
+Status WorkArea::KeyValue(std::string& out) {
+  Order* order = CurrentOrder();
+  out.clear();
+  if (order == nullptr || eof_) return Status::Ok();
+  const std::optional<Expression::FieldText>& direct = order->direct;
+  if (direct && order->condition.empty() && order->key_spec.type == 'C') {
+    // A text field or UPPER() of one, as the orders key it: the field's
+    // bytes, cut or padded with blanks to the key length.
+    const FieldDescriptor& f = header().fields[direct->slot];
+    if (record_.size() >= static_cast<size_t>(f.offset) + f.length) {
+      const size_t length = static_cast<size_t>(order->key_spec.length);
+      const std::string_view field(record_.data() + f.offset, std::min<size_t>(f.length, length));
+      out.assign(length, ' ');
+      char (*const upper)(char) = direct->ansi ? text::UpperByte1252 : text::UpperByte858;
+      for (size_t i = 0; i < field.size(); ++i) out[i] = direct->upper ? upper(field[i]) : field[i];
+      return Status::Ok();
+    }
+  }
+  Result<std::string> key = KeyValue();
+  if (!key.ok()) return key.status();
+  out = std::move(*key);
+  return Status::Ok();
+}
+
 std::optional<int> WorkArea::FieldPosition(std::string_view name) const {
   std::optional<int> index = header().FindField(name);
   if (!index) return std::nullopt;
@@ -534,6 +560,13 @@ Result<Value> WorkArea::Get(int position) {
   }
   const RecordView view(header(), record_, memo_.get(), recno_);
   return view.Get(position - 1);
+}
+
+std::string_view WorkArea::FieldBytes(int position) const {
+  if (position < 1 || position > field_count()) return std::string_view();
+  const FieldDescriptor& f = header().fields[position - 1];
+  if (record_.size() < static_cast<size_t>(f.offset) + f.length) return std::string_view();
+  return std::string_view(record_.data() + f.offset, f.length);
 }
 
 Result<Value> WorkArea::Get(std::string_view name) {

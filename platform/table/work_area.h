@@ -106,12 +106,19 @@ class WorkArea {
   // key of the current record (empty when the FOR condition leaves it out).
   std::string KeyExpression();
   Result<std::string> KeyValue();
+  // The same key written over `out`, whose buffer is kept: walks that
+  // compare every record's key with a bound allocate nothing for it.
+  Status KeyValue(std::string& out);
 
   // Fields by 1-based position or by name (ignoring case).
   int field_count() const { return static_cast<int>(header().fields.size()); }
   std::optional<int> FieldPosition(std::string_view name) const;
   Result<Value> Get(int position);
   Result<Value> Get(std::string_view name);
+  // The stored bytes of a field of the current record (blanks at the end of
+  // the table), valid until the area moves or a field is put; empty for a
+  // position that does not exist. What Get() gives for a C field.
+  std::string_view FieldBytes(int position) const;
   // C padded or cut to the width; N right-aligned with its decimals; a
   // number that does not fit, or a value of the wrong type, is
   // InvalidArgument and leaves the field unchanged.

@@ -120,12 +120,17 @@ TEST_P(WorkAreaTest, FieldsRoundTripThroughTheFile) {
   EXPECT_EQ(*a->RecordCount(), 2u);
   ASSERT_TRUE(a->Goto(1).ok());
   EXPECT_EQ(a->Get("NAME")->AsString(), std::string("M\xFCller") + std::string(14, ' '));
+  EXPECT_EQ(a->FieldBytes(2), a->Get("NAME")->AsString());
+  EXPECT_EQ(a->FieldBytes(3), "     -866.30");
+  EXPECT_EQ(a->FieldBytes(0), "");
+  EXPECT_EQ(a->FieldBytes(6), "");
   EXPECT_EQ(a->Get("BETRAG")->AsNumber(), -866.3);
   EXPECT_EQ(a->Get("DATUM")->AsDate(), Date::FromYmd(2024, 1, 4));
   EXPECT_EQ(a->Get("NOTIZ")->AsString(), "Zeile 1\r\nZeile 2");
   EXPECT_EQ(a->Get("NOTIZ")->type(), 'M');
   ASSERT_TRUE(a->Goto(2).ok());
   EXPECT_TRUE(a->Get("DATUM")->AsDate().empty());
+  EXPECT_EQ(a->FieldBytes(1), "       ");
   EXPECT_EQ(a->Get("NOTIZ")->AsString(), "");
   EXPECT_EQ(a->Put("NAME", Value("x")).kind(), Status::Kind::kAccessDenied);
 }
@@ -215,6 +220,9 @@ TEST_P(WorkAreaTest, UpperKeysFollowTheTablesCodePage) {
     ASSERT_TRUE(found.ok());
     EXPECT_TRUE(*found);
     EXPECT_EQ(a->recno(), later);
+    std::string key;
+    ASSERT_TRUE(a->KeyValue(key).ok());
+    EXPECT_EQ(key, std::string(c.later_key) + std::string(17, ' '));
   }
 }
 
@@ -266,7 +274,8 @@ TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
 }
 
 // A text field as the key is copied from the record, not evaluated: the keys
-// and the order must come out as the evaluator makes them.
+// and the order must come out as the evaluator makes them, whether the key
+// comes as a new string or is written over a caller's.
 TEST_P(WorkAreaTest, FieldKeysMatchTheEvaluatedKeys) {
   auto a = Accounts();
   AddAccount(*a, "1000008", "\xE0\xFF\x9A\xDF stra\xDF" "e", 1.0);
@@ -277,14 +286,19 @@ TEST_P(WorkAreaTest, FieldKeysMatchTheEvaluatedKeys) {
       {"upper( konten->name )", "UPPER(LEFT(NAME, 20))"},
       {"KONTO", "KONTO + \"\""},
   };
+  std::string buffer(40, 'x');
   auto walk = [&](const char* key, const char* name) {
     EXPECT_TRUE(a->CreateIndex(IndexOn(key, name)).ok());
     std::vector<std::pair<std::string, RecNo>> out;
     EXPECT_TRUE(a->GoTop().ok());
     while (!a->eof()) {
       out.push_back({a->KeyValue().value_or("?"), a->recno()});
+      EXPECT_TRUE(a->KeyValue(buffer).ok());
+      EXPECT_EQ(buffer, out.back().first);
       EXPECT_TRUE(a->Skip(1).ok());
     }
+    EXPECT_TRUE(a->KeyValue(buffer).ok());
+    EXPECT_EQ(buffer, "");  // at the end
     return out;
   };
   for (const auto& [direct, evaluated] : keys) {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
+#include <cstdint>
 
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
@@ -11,51 +11,40 @@
 namespace plat::xbase {
 namespace {
 
-struct Picture {
-  bool european = false;      // E
-  bool zero_blank = false;    // Z
-  bool left_align = false;    // B
-  bool raw_literals = false;  // R
-  bool upper = false;         // !
-  std::string_view mask;      // the template
-};
+using Functions = CompiledPicture::Functions;
 
-Picture ParsePicture(std::string_view picture) {
-  Picture p;
-  if (picture.empty() || picture.front() != '@') {
-    p.mask = picture;
-    return p;
-  }
+// Splits a picture into its functions and its template (a view into `picture`).
+std::string_view ParsePicture(std::string_view picture, Functions* f) {
+  if (picture.empty() || picture.front() != '@') return picture;
   const size_t blank = picture.find(' ');
   const std::string_view functions =
       picture.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
-  if (blank != std::string_view::npos) p.mask = picture.substr(blank + 1);
   for (char c : functions) {
     switch (c) {
       case 'E':
       case 'e':
-        p.european = true;
+        f->european = true;
         break;
       case 'Z':
       case 'z':
-        p.zero_blank = true;
+        f->zero_blank = true;
         break;
       case 'B':
       case 'b':
-        p.left_align = true;
+        f->left_align = true;
         break;
       case 'R':
       case 'r':
-        p.raw_literals = true;
+        f->raw_literals = true;
         break;
       case '!':
-        p.upper = true;
+        f->upper = true;
         break;
       default:
         break;  // D, K, S and the like change nothing here
     }
   }
-  return p;
+  return blank == std::string_view::npos ? std::string_view() : picture.substr(blank + 1);
 }
 
 bool IsDigitSlot(char c) { return c == '9' || c == '#' || c == '*' || c == '$'; }
@@ -72,27 +61,64 @@ std::string SwapSeparators(std::string s) {
   return s;
 }
 
-std::string NumberWithoutMask(double n, const Picture& p) {
+std::string NumberWithoutMask(double n, const Functions& f) {
   std::string s = Str(n);
-  if (p.zero_blank && Round(n, 2) == 0.0) return std::string(s.size(), ' ');
-  if (p.european) s = SwapSeparators(s);
-  if (p.left_align) s = LeftAligned(s);
+  if (f.zero_blank && Round(n, 2) == 0.0) return std::string(s.size(), ' ');
+  if (f.european) s = SwapSeparators(s);
+  if (f.left_align) s = LeftAligned(s);
   return s;
 }
 
 // The layout of a number that does not fit: digits and separators become "*".
-std::string Asterisks(std::string_view mask, char decimal_mark) {
+void Asterisks(std::string_view mask, char decimal_mark, std::string& out) {
   const size_t point = mask.find('.');
-  std::string out;
+  out.clear();
   for (size_t i = 0; i < mask.size(); ++i) {
     const char c = mask[i];
     out.push_back(IsDigitSlot(c) || c == ',' ? '*' : (i == point ? decimal_mark : c));
   }
-  return out;
 }
 
-std::string NumberWithMask(double n, const Picture& p) {
-  const std::string_view mask = p.mask;
+struct Digits {
+  std::string_view integer;   // at least "0"
+  std::string_view fraction;  // `decimals` digits
+};
+
+// The digits of `a` (>= 0, finite, already rounded to `decimals` places) as
+// to_chars(fixed, decimals) writes them, in `buf`. False when they do not
+// fit the buffer.
+bool FixedDigits(double a, int decimals, char (&buf)[400], Digits* d) {
+  static constexpr uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000, 1000000000};
+  // Below 10^15 units the scaled value lies within a small fraction of its
+  // integer, so rounding it gives exactly the digits to_chars would print.
+  if (decimals >= 0 && decimals <= 9 && a * static_cast<double>(kPow10[decimals]) < 1e15) {
+    uint64_t units = static_cast<uint64_t>(std::llround(a * static_cast<double>(kPow10[decimals])));
+    char* end = buf + sizeof buf;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + units % 10);
+      units /= 10;
+    }
+    char* const fraction = p;
+    do {
+      *--p = static_cast<char>('0' + units % 10);
+      units /= 10;
+    } while (units != 0);
+    d->integer = std::string_view(p, static_cast<size_t>(fraction - p));
+    d->fraction = std::string_view(fraction, static_cast<size_t>(end - fraction));
+    return true;
+  }
+  auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return false;
+  const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+  const size_t dot = text.find('.');
+  d->integer = text.substr(0, dot);
+  d->fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  return true;
+}
+
+void NumberWithMask(double n, const Functions& f, std::string_view mask, std::string& out) {
   const size_t point = mask.find('.');
   int int_slots = 0;
   int frac_slots = 0;
@@ -107,82 +133,64 @@ std::string NumberWithMask(double n, const Picture& p) {
   const bool negative = r < 0;
 
   char buf[400];
-  std::string_view int_digits;  // both point into buf
-  std::string_view frac_digits;
-  bool overflow = !std::isfinite(r);
+  Digits digits;
+  bool overflow = !std::isfinite(r) || !FixedDigits(std::fabs(r), frac_slots, buf, &digits);
   if (!overflow) {
-    auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(r), std::chars_format::fixed, frac_slots);
-    overflow = res.ec != std::errc();
-    if (!overflow) {
-      const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-      const size_t dot = text.find('.');
-      int_digits = text.substr(0, dot);
-      if (dot != std::string_view::npos) frac_digits = text.substr(dot + 1);
-      if (int_digits == "0" && int_slots == 0) int_digits = {};
-      overflow = static_cast<int>(int_digits.size()) > int_slots;
-    }
+    if (digits.integer == "0" && int_slots == 0) digits.integer = {};
+    overflow = static_cast<int>(digits.integer.size()) > int_slots;
   }
 
-  const char decimal_mark = p.european ? ',' : '.';
-  const char thousands_mark = p.european ? '.' : ',';
-  if (overflow) return Asterisks(mask, decimal_mark);
-  std::string out;
-  out.reserve(mask.size());
-  std::vector<bool> fill_slot;  // blank places before the first digit, open to a minus sign
-  fill_slot.reserve(mask.size());
-  int first_digit = -1;
-  const int leading = int_slots - static_cast<int>(int_digits.size());
+  const char decimal_mark = f.european ? ',' : '.';
+  const char thousands_mark = f.european ? '.' : ',';
+  if (overflow) return Asterisks(mask, decimal_mark, out);
+  out.resize(mask.size());
+  // A minus sign takes the last blank place before the first digit.
+  int sign_place = -1;
+  bool digit_seen = false;
+  const int leading = int_slots - static_cast<int>(digits.integer.size());
   int int_index = 0;
   size_t frac_index = 0;
   for (size_t i = 0; i < mask.size(); ++i) {
     const char c = mask[i];
     const bool in_int = point == std::string_view::npos || i < point;
+    char& o = out[i];
     if (IsDigitSlot(c) && in_int) {
       if (int_index < leading) {
-        out.push_back(c == '*' || c == '$' ? c : ' ');
-        fill_slot.push_back(true);
+        o = c == '*' || c == '$' ? c : ' ';
+        sign_place = static_cast<int>(i);
       } else {
-        if (first_digit < 0) first_digit = static_cast<int>(out.size());
-        out.push_back(int_digits[static_cast<size_t>(int_index - leading)]);
-        fill_slot.push_back(false);
+        digit_seen = true;
+        o = digits.integer[static_cast<size_t>(int_index - leading)];
       }
       ++int_index;
     } else if (c == ',' && in_int) {
-      const bool shown = first_digit >= 0;
-      out.push_back(shown ? thousands_mark : ' ');
-      fill_slot.push_back(!shown);
+      if (digit_seen) {
+        o = thousands_mark;
+      } else {
+        o = ' ';
+        sign_place = static_cast<int>(i);
+      }
     } else if (i == point) {
-      if (first_digit < 0) first_digit = static_cast<int>(out.size());
-      out.push_back(decimal_mark);
-      fill_slot.push_back(false);
+      digit_seen = true;
+      o = decimal_mark;
     } else if (IsDigitSlot(c)) {
-      out.push_back(frac_index < frac_digits.size() ? frac_digits[frac_index] : '0');
+      o = frac_index < digits.fraction.size() ? digits.fraction[frac_index] : '0';
       ++frac_index;
-      fill_slot.push_back(false);
     } else if (c == ',') {
-      out.push_back(thousands_mark);
-      fill_slot.push_back(false);
+      o = thousands_mark;
     } else {
-      out.push_back(c);
-      fill_slot.push_back(false);
+      o = c;
     }
   }
   if (negative) {
-    int place = -1;
-    const int limit = first_digit < 0 ? static_cast<int>(out.size()) : first_digit;
-    for (int i = limit - 1; i >= 0; --i) {
-      if (fill_slot[static_cast<size_t>(i)]) {
-        place = i;
-        break;
-      }
-    }
-    if (place < 0) return Asterisks(mask, decimal_mark);  // no room for the sign
-    out[static_cast<size_t>(place)] = '-';
+    if (sign_place < 0) return Asterisks(mask, decimal_mark, out);  // no room for the sign
+    out[static_cast<size_t>(sign_place)] = '-';
   }
-  if (p.zero_blank && r == 0.0) return std::string(out.size(), ' ');
-  if (p.left_align) out = LeftAligned(out);
-  return out;
+  if (f.zero_blank && r == 0.0) {
+    out.assign(out.size(), ' ');
+  } else if (f.left_align) {
+    out = LeftAligned(out);
+  }
 }
 
 bool IsCharacterSlot(char c) {
@@ -206,12 +214,12 @@ bool IsCharacterSlot(char c) {
   }
 }
 
-std::string CharacterWithMask(std::string_view text, const Picture& p) {
-  std::string s = p.upper ? Upper(text) : std::string(text);
-  if (p.mask.empty()) return p.left_align ? LTrim(s) : s;
+std::string CharacterWithMask(std::string_view text, const Functions& f, std::string_view mask) {
+  std::string s = f.upper ? Upper(text) : std::string(text);
+  if (mask.empty()) return f.left_align ? LTrim(s) : s;
   std::string out;
   size_t next = 0;
-  for (char c : p.mask) {
+  for (char c : mask) {
     if (IsCharacterSlot(c)) {
       char taken = next < s.size() ? s[next] : ' ';
       if (c == '!') taken = Upper(std::string_view(&taken, 1))[0];
@@ -219,34 +227,59 @@ std::string CharacterWithMask(std::string_view text, const Picture& p) {
       ++next;
     } else {
       out.push_back(c);
-      if (!p.raw_literals) ++next;  // the literal covers a character of the value
+      if (!f.raw_literals) ++next;  // the literal covers a character of the value
     }
   }
-  if (p.left_align) out = LeftAligned(out);
+  if (f.left_align) out = LeftAligned(out);
   return out;
+}
+
+void FormatValue(const Value& value, const Functions& f, std::string_view mask, std::string& out) {
+  switch (value.type()) {
+    case 'C':
+    case 'M':
+      out = CharacterWithMask(value.AsString(), f, mask);
+      return;
+    case 'N':
+      if (mask.empty()) {
+        out = NumberWithoutMask(value.AsNumber(), f);
+      } else {
+        NumberWithMask(value.AsNumber(), f, mask, out);
+      }
+      return;
+    case 'D':
+      out = Dtoc(value.AsDate());
+      return;
+    case 'L': {
+      const bool yes_no = !mask.empty() && (mask.front() == 'Y' || mask.front() == 'y');
+      if (yes_no) {
+        out = value.AsLogical() ? "Y" : "N";
+      } else {
+        out = value.AsLogical() ? "T" : "F";
+      }
+      return;
+    }
+    default:
+      out.clear();
+      return;
+  }
 }
 
 }  // namespace
 
 std::string Transform(const Value& value, std::string_view picture) {
-  const Picture p = ParsePicture(picture);
-  switch (value.type()) {
-    case 'C':
-    case 'M':
-      return CharacterWithMask(value.AsString(), p);
-    case 'N':
-      return p.mask.empty() ? NumberWithoutMask(value.AsNumber(), p)
-                            : NumberWithMask(value.AsNumber(), p);
-    case 'D':
-      return Dtoc(value.AsDate());
-    case 'L': {
-      const bool yes_no = !p.mask.empty() && (p.mask.front() == 'Y' || p.mask.front() == 'y');
-      if (yes_no) return value.AsLogical() ? "Y" : "N";
-      return value.AsLogical() ? "T" : "F";
-    }
-    default:
-      return std::string();
-  }
+  Functions f;
+  const std::string_view mask = ParsePicture(picture, &f);
+  std::string out;
+  FormatValue(value, f, mask, out);
+  return out;
+}
+
+CompiledPicture::CompiledPicture(std::string_view picture)
+    : mask_(ParsePicture(picture, &functions_)) {}
+
+void CompiledPicture::Format(const Value& value, std::string& out) const {
+  FormatValue(value, functions_, mask_, out);
 }
 
 }  // namespace plat::xbase

@@ -33,4 +33,28 @@ namespace plat::xbase {
 
 std::string Transform(const Value& value, std::string_view picture);
 
+// A picture read once for many values, as a column of a list formats every
+// line: gives what Transform gives, written over a string whose buffer is
+// kept, so formatting a number allocates nothing.
+class CompiledPicture {
+ public:
+  CompiledPicture() = default;
+  explicit CompiledPicture(std::string_view picture);
+
+  void Format(const Value& value, std::string& out) const;
+
+  // The parts of a picture; the template is the text after the functions.
+  struct Functions {
+    bool european = false;      // E
+    bool zero_blank = false;    // Z
+    bool left_align = false;    // B
+    bool raw_literals = false;  // R
+    bool upper = false;         // !
+  };
+
+ private:
+  Functions functions_;
+  std::string mask_;
+};
+
 }  // namespace plat::xbase

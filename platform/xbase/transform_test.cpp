@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "platform/base/thread_settings.h"
+#include "platform/xbase/number_format.h"
 
 namespace plat::xbase {
 namespace {
@@ -74,6 +78,89 @@ TEST(TransformTest, DatesAndLogicals) {
   EXPECT_EQ(Transform(Value(true), ""), "T");
   EXPECT_EQ(Transform(Value(false), "Y"), "N");
   EXPECT_EQ(Transform(Value(), "999"), "");
+}
+
+// A picture read once must give what Transform gives, for every value and
+// however long the text it writes over was.
+TEST(TransformTest, CompiledPictureGivesWhatTransformGives) {
+  struct Case {
+    double n;
+    const char* picture;
+    const char* expected;
+  };
+  constexpr Case kCases[] = {
+      {1234567.891, "@E 999,999,999.99", "  1.234.567,89"},
+      {-1234567.891, "@E 999,999,999.99", " -1.234.567,89"},
+      {-0.5, "@E 999,999,999.99", "         -0,50"},
+      {-0.004, "@E 999,999,999.99", "          0,00"},  // rounds to zero: no sign
+      {2.675, "@E 999,999,999.99", "          2,68"},
+      {-2.675, "@E 999,999,999.99", "         -2,68"},
+      {1.005, "999.99", "  1.01"},
+      {0.125, "9.99", "0.13"},
+      {999999999.995, "@E 999,999,999.99", "***********,**"},  // rounds past the template
+      {-99999999.99, "@E 999,999,999.99", "-99.999.999,99"},
+      {-999999999.99, "@E 999,999,999.99", "***********,**"},  // no place for the sign
+      {0, "@EZ 999,999,999.99", "              "},
+      {0.001, "@Z 999.99", "      "},
+      {12.5, "@Z 999.99", " 12.50"},
+      {1234.5, "@B 999,999.99", "1,234.50  "},
+      {5, "*****.99", "****5.00"},
+      {-5, "$$$.99", "$-5.00"},
+      {0.5, ".99", ".50"},
+      {3, "9", "3"},
+      {1e20, "@E 999,999,999.99", "***********,**"},
+      {123456789012345.67, "999999999999999.99", "123456789012345.67"},  // digits by to_chars
+      {1.5, "9.9999999999", "1.5000000000"},
+      {std::nan(""), "999.99", "***.**"},
+      {42, "", "        42"},
+      {-3.25, "@E", "        -3,25"},
+  };
+  std::string out(40, 'x');
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.n << " " << c.picture);
+    CompiledPicture picture(c.picture);
+    picture.Format(Value(c.n), out);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(Transform(Value(c.n), c.picture), c.expected);
+  }
+  CompiledPicture text("@! XXX");
+  text.Format(Value("müller"), out);
+  EXPECT_EQ(out, "MÜL");
+  CompiledPicture logical("Y");
+  logical.Format(Value(true), out);
+  EXPECT_EQ(out, "Y");
+  CompiledPicture none;
+  none.Format(Value(), out);
+  EXPECT_EQ(out, "");
+}
+
+// A template of nines writes what STR writes, for numbers of every size, so
+// the digits worked out by hand agree with the general ones.
+TEST(TransformTest, NinesTemplateWritesWhatStrWrites) {
+  std::mt19937_64 rng(20261217);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-4, 16);
+  struct Shape {
+    const char* picture;
+    int length;
+    int decimals;
+  };
+  constexpr Shape kShapes[] = {{"99999999999999999.99", 20, 2},
+                               {"9999999999999999999", 19, 0},
+                               {"99999999.9999", 13, 4},
+                               {"999999.999999999", 16, 9}};
+  std::string out;
+  for (const Shape& shape : kShapes) {
+    const CompiledPicture picture(shape.picture);
+    for (int i = 0; i < 20000; ++i) {
+      double n = mantissa(rng) * std::pow(10.0, exponent(rng));
+      if (i % 4 == 0) n = std::round(n * 1000.0) / 1000.0 + 0.005;  // halves in the last place
+      const std::string expected = Str(n, shape.length, shape.decimals);
+      if (expected.front() == '*') continue;
+      picture.Format(Value(n), out);
+      ASSERT_EQ(out, expected) << n << " " << shape.picture;
+    }
+  }
 }
 
 }  // namespace

@@ -374,7 +374,9 @@ const std::vector<PickerLine>& PickerPage::JUV_Fill(const Value& start, std::str
     Seek(start);
     if (BeyondMax()) (void)Select().Skip(-1);
     bool any = true;
-    if (!Filter_Chk() && !JUV_FindNext(1)) {
+    // Without filter rows every record passes, and the first line positions
+    // the related tables itself.
+    if (!filters_.empty() && !Filter_Chk() && !JUV_FindNext(1)) {
       Seek(start);
       any = JUV_FindNext(-1);
     }

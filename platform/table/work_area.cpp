@@ -13,9 +13,9 @@
 namespace plat::table {
 namespace {
 
-// An ordered walk asks the processor for the records of the next
-// kPrefetchBatch entries after the next kPrefetchBatch, every kPrefetchBatch
-// steps: requests issued together overlap their page-table walks.
+// An ordered walk keeps the records of the next 2 * kPrefetchBatch entries
+// asked for from the processor, topping up at least kPrefetchBatch at a
+// time: requests issued together overlap their page-table walks.
 constexpr size_t kPrefetchBatch = 8;
 
 std::string UpperAscii(std::string s) {
@@ -372,17 +372,27 @@ Status WorkArea::Skip(long n) {
     }
     --left;
   }
+  const bool ordered_walk = order_ != 0 && mode_ == ShareMode::kExclusive;
+  if (step < 0 && left > 1 && ordered_walk) return SkipBackOrdered(left);
   for (; left > 0 && !eof_; --left) {
+    const RecNo from = recno_;
     Result<RecNo> next = Neighbour(step);
     if (!next.ok()) return next.status();
-    if (step > 0 && order_ != 0 && mode_ == ShareMode::kExclusive) {
-      // Records in key order are scattered over the file: ask for them a
-      // few entries ahead, so that they arrive while these are worked on.
-      if (++ordered_steps_ % kPrefetchBatch == 0) {
+    if (step > 0 && ordered_walk) {
+      // Records in key order are scattered over the file: ask for them
+      // entries ahead, so that they arrive while these are worked on; from
+      // the first step on, since a walk after a seek is often short.
+      if (from == prefetch_from_ && prefetched_ > 0) {
+        --prefetched_;
+      } else {
+        prefetched_ = 0;
+      }
+      if (prefetched_ < kPrefetchBatch) {
         const IndexOrder& index = *orders_->at(order_).index;
-        for (size_t d = kPrefetchBatch; d < 2 * kPrefetchBatch; ++d) {
+        for (size_t d = prefetched_ + 1; d <= 2 * kPrefetchBatch; ++d) {
           dbf_->Prefetch(index.Ahead(d));
         }
+        prefetched_ = 2 * kPrefetchBatch;
       }
     }
     Result<bool> settled = false;
@@ -395,6 +405,52 @@ Status WorkArea::Skip(long n) {
     if (!*settled) {
       if (step > 0) return LoadEof();
       s = GoTop();
+      bof_ = true;
+      return s;
+    }
+    prefetch_from_ = recno_;
+  }
+  return Status::Ok();
+}
+
+// Skip's steps back in an ordered walk, but the index gives the records of
+// up to a batch of steps before any of them is read, so that they are asked
+// for together instead of one miss after the other.
+Status WorkArea::SkipBackOrdered(unsigned long left) {
+  constexpr size_t kBatch = 2 * kPrefetchBatch;
+  RecNo batch[kBatch];
+  while (left > 0) {
+    // No more entries than steps are left: each visible one takes a step,
+    // so the batch is used up by the time the steps are, and the index then
+    // stands on the record the area stands on.
+    const size_t wanted = left < kBatch ? static_cast<size_t>(left) : kBatch;
+    size_t n = 0;
+    bool start_reached = false;
+    for (; n < wanted; ++n) {
+      Result<RecNo> prev = Neighbour(-1);
+      if (!prev.ok()) return prev.status();
+      if (*prev == 0) {
+        start_reached = true;
+        break;
+      }
+      batch[n] = *prev;
+    }
+    for (size_t i = 0; i < n; ++i) dbf_->Prefetch(batch[i]);
+    bool before_top = false;
+    for (size_t i = 0; i < n && !before_top; ++i) {
+      Status s = Load(batch[i]);
+      Result<bool> visible = s.ok() ? Visible() : Result<bool>(s);
+      bool past_bottom = false;
+      Result<bool> in = true;
+      if (visible.ok() && !*visible) in = InScope(&past_bottom, &before_top);
+      if (!visible.ok() || !in.ok()) {
+        order_positioned_ = false;  // the index may stand further back
+        return visible.ok() ? in.status() : visible.status();
+      }
+      if (*visible) --left;
+    }
+    if (before_top || start_reached) {
+      Status s = GoTop();
       bof_ = true;
       return s;
     }

@@ -172,6 +172,8 @@ class WorkArea {
   // none is left.
   Result<bool> Settle(int step);
   Result<RecNo> Neighbour(int step);
+  // Skip(-left) in an ordered walk of an exclusive table, left > 1.
+  Status SkipBackOrdered(unsigned long left);
   const std::string& BlankRecord();
 
   std::unique_ptr<DbfFile> dbf_;
@@ -193,7 +195,10 @@ class WorkArea {
 
   int order_ = 0;
   bool order_positioned_ = false;  // the controlling order stands on recno_
-  size_t ordered_steps_ = 0;       // paces reading ahead in ordered walks
+  // Reading ahead in ordered walks: the record the last forward step stood
+  // on, and how many entries after it were asked for.
+  RecNo prefetch_from_ = 0;
+  size_t prefetched_ = 0;
   std::optional<std::string> scope_top_;
   std::optional<std::string> scope_bottom_;
   Filter filter_;

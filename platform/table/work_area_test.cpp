@@ -421,6 +421,74 @@ TEST_P(WorkAreaTest, ScopesFiltersAndHiddenDeletedRecords) {
   EXPECT_FALSE(a->deleted());
 }
 
+// A long skip back asks for its records in batches; it must land where as
+// many single steps land: past hidden records, at the scope's top and at the
+// start of the order, from a record the order stands on and from a Goto.
+TEST_P(WorkAreaTest, LongSkipsBackLandWhereSingleStepsLand) {
+  auto a = OpenArea(ShareMode::kExclusive);
+  std::mt19937 rng(11);
+  // Enough records for several index pages, so that walks cross pages; the
+  // walks stay within the first few of them.
+  for (int i = 1; i <= 600; ++i) {
+    AddAccount(*a, std::to_string(1000000 + i), "N" + std::to_string(rng() % 40), i);
+  }
+  ASSERT_TRUE(a->CreateIndex(IndexOn("UPPER(NAME)", "KNAME")).ok());
+  for (RecNo i = 1; i <= 600; i += 1 + rng() % 5) {
+    ASSERT_TRUE(a->Goto(i).ok());
+    ASSERT_TRUE(a->Delete().ok());
+  }
+  CurrentSettings().deleted_hidden = true;
+  struct Landing {
+    RecNo recno;
+    bool bof;
+    bool eof;
+    bool operator==(const Landing&) const = default;
+  };
+  auto landing = [&] { return Landing{a->recno(), a->bof(), a->eof()}; };
+  for (const char* setup : {"plain", "scope", "filter"}) {
+    ASSERT_TRUE(a->SetScope(std::nullopt, std::nullopt).ok());
+    a->SetFilter(nullptr);
+    if (std::string(setup) == "scope") {
+      ASSERT_TRUE(a->SetScope(Value("N1"), Value("N3")).ok());
+    }
+    if (std::string(setup) == "filter") {
+      a->SetFilter([](WorkArea& w) { return static_cast<int>(w.Get("BETRAG")->AsNumber()) % 3; });
+    }
+    const std::vector<RecNo> visible = Sequence(*a);
+    ASSERT_GT(visible.size(), 60u) << setup;
+    for (size_t start = 0; start < 60; start += 3) {
+      for (long n : {2L, 5L, 16L, 17L, 40L, 500L}) {
+        SCOPED_TRACE(testing::Message() << setup << " from " << start << " back " << n);
+        // Reached by walking (the order stands on it) or by Goto.
+        const bool by_goto = (start / 3) % 2 == 1;
+        auto go_to_start = [&] {
+          if (by_goto) {
+            ASSERT_TRUE(a->Goto(visible[start]).ok());
+          } else {
+            ASSERT_TRUE(a->GoTop().ok());
+            ASSERT_TRUE(a->Skip(static_cast<long>(start)).ok());
+          }
+          ASSERT_EQ(a->recno(), visible[start]);
+        };
+        go_to_start();
+        ASSERT_TRUE(a->Skip(-n).ok());
+        const Landing batched = landing();
+        go_to_start();
+        for (long i = 0; i < n; ++i) ASSERT_TRUE(a->Skip(-1).ok());
+        EXPECT_EQ(batched, landing());
+        EXPECT_EQ(a->recno(), visible[start >= static_cast<size_t>(n) ? start - n : 0]);
+        // The order stands where the area does: the next steps agree too.
+        ASSERT_TRUE(a->Skip(1).ok());
+        const RecNo after_single = a->recno();
+        go_to_start();
+        ASSERT_TRUE(a->Skip(-n).ok());
+        ASSERT_TRUE(a->Skip(1).ok());
+        EXPECT_EQ(a->recno(), after_single);
+      }
+    }
+  }
+}
+
 TEST_P(WorkAreaTest, SharedWritesNeedTheRecordLock) {
   Accounts().reset();
   auto one = OpenArea(ShareMode::kShared, "EINS");

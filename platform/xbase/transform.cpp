@@ -12,6 +12,7 @@ namespace plat::xbase {
 namespace {
 
 using Functions = CompiledPicture::Functions;
+using NumberLayout = CompiledPicture::NumberLayout;
 
 // Splits a picture into its functions and its template (a view into `picture`).
 std::string_view ParsePicture(std::string_view picture, Functions* f) {
@@ -118,17 +119,24 @@ bool FixedDigits(double a, int decimals, char (&buf)[400], Digits* d) {
   return true;
 }
 
-void NumberWithMask(double n, const Functions& f, std::string_view mask, std::string& out) {
-  const size_t point = mask.find('.');
-  int int_slots = 0;
-  int frac_slots = 0;
+NumberLayout LayoutOf(std::string_view mask) {
+  NumberLayout layout;
+  layout.point = mask.find('.');
   for (size_t i = 0; i < mask.size(); ++i) {
     if (!IsDigitSlot(mask[i])) continue;
-    if (point == std::string_view::npos || i < point)
-      ++int_slots;
+    if (layout.point == std::string_view::npos || i < layout.point)
+      ++layout.int_slots;
     else
-      ++frac_slots;
+      ++layout.frac_slots;
   }
+  return layout;
+}
+
+void NumberWithMask(double n, const Functions& f, std::string_view mask, const NumberLayout& layout,
+                    std::string& out) {
+  const size_t point = layout.point;
+  const int int_slots = layout.int_slots;
+  const int frac_slots = layout.frac_slots;
   const double r = std::isfinite(n) ? Round(n, frac_slots) : n;
   const bool negative = r < 0;
 
@@ -144,6 +152,7 @@ void NumberWithMask(double n, const Functions& f, std::string_view mask, std::st
   const char thousands_mark = f.european ? '.' : ',';
   if (overflow) return Asterisks(mask, decimal_mark, out);
   out.resize(mask.size());
+  char* const o = out.data();
   // A minus sign takes the last blank place before the first digit.
   int sign_place = -1;
   bool digit_seen = false;
@@ -152,39 +161,38 @@ void NumberWithMask(double n, const Functions& f, std::string_view mask, std::st
   size_t frac_index = 0;
   for (size_t i = 0; i < mask.size(); ++i) {
     const char c = mask[i];
-    const bool in_int = point == std::string_view::npos || i < point;
-    char& o = out[i];
+    const bool in_int = i < point;  // npos: no point, all of it
     if (IsDigitSlot(c) && in_int) {
       if (int_index < leading) {
-        o = c == '*' || c == '$' ? c : ' ';
+        o[i] = c == '*' || c == '$' ? c : ' ';
         sign_place = static_cast<int>(i);
       } else {
         digit_seen = true;
-        o = digits.integer[static_cast<size_t>(int_index - leading)];
+        o[i] = digits.integer[static_cast<size_t>(int_index - leading)];
       }
       ++int_index;
     } else if (c == ',' && in_int) {
       if (digit_seen) {
-        o = thousands_mark;
+        o[i] = thousands_mark;
       } else {
-        o = ' ';
+        o[i] = ' ';
         sign_place = static_cast<int>(i);
       }
     } else if (i == point) {
       digit_seen = true;
-      o = decimal_mark;
+      o[i] = decimal_mark;
     } else if (IsDigitSlot(c)) {
-      o = frac_index < digits.fraction.size() ? digits.fraction[frac_index] : '0';
+      o[i] = frac_index < digits.fraction.size() ? digits.fraction[frac_index] : '0';
       ++frac_index;
     } else if (c == ',') {
-      o = thousands_mark;
+      o[i] = thousands_mark;
     } else {
-      o = c;
+      o[i] = c;
     }
   }
   if (negative) {
     if (sign_place < 0) return Asterisks(mask, decimal_mark, out);  // no room for the sign
-    out[static_cast<size_t>(sign_place)] = '-';
+    o[sign_place] = '-';
   }
   if (f.zero_blank && r == 0.0) {
     out.assign(out.size(), ' ');
@@ -234,7 +242,9 @@ std::string CharacterWithMask(std::string_view text, const Functions& f, std::st
   return out;
 }
 
-void FormatValue(const Value& value, const Functions& f, std::string_view mask, std::string& out) {
+// `layout`: LayoutOf(mask), for numbers.
+void FormatValue(const Value& value, const Functions& f, std::string_view mask,
+                 const NumberLayout& layout, std::string& out) {
   switch (value.type()) {
     case 'C':
     case 'M':
@@ -244,7 +254,7 @@ void FormatValue(const Value& value, const Functions& f, std::string_view mask, 
       if (mask.empty()) {
         out = NumberWithoutMask(value.AsNumber(), f);
       } else {
-        NumberWithMask(value.AsNumber(), f, mask, out);
+        NumberWithMask(value.AsNumber(), f, mask, layout, out);
       }
       return;
     case 'D':
@@ -271,15 +281,15 @@ std::string Transform(const Value& value, std::string_view picture) {
   Functions f;
   const std::string_view mask = ParsePicture(picture, &f);
   std::string out;
-  FormatValue(value, f, mask, out);
+  FormatValue(value, f, mask, value.IsNumeric() ? LayoutOf(mask) : NumberLayout(), out);
   return out;
 }
 
 CompiledPicture::CompiledPicture(std::string_view picture)
-    : mask_(ParsePicture(picture, &functions_)) {}
+    : mask_(ParsePicture(picture, &functions_)), layout_(LayoutOf(mask_)) {}
 
 void CompiledPicture::Format(const Value& value, std::string& out) const {
-  FormatValue(value, functions_, mask_, out);
+  FormatValue(value, functions_, mask_, layout_, out);
 }
 
 }  // namespace plat::xbase

@@ -51,10 +51,17 @@ class CompiledPicture {
     bool raw_literals = false;  // R
     bool upper = false;         // !
   };
+  // Where a number template holds its digits.
+  struct NumberLayout {
+    size_t point = std::string_view::npos;  // of the decimal point
+    int int_slots = 0;
+    int frac_slots = 0;
+  };
 
  private:
   Functions functions_;
   std::string mask_;
+  NumberLayout layout_;
 };
 
 }  // namespace plat::xbase

@@ -379,6 +379,7 @@ class NtxIndex final : public IndexOrder {
   template <typename AtOrAfter>
   Result<bool> DescendTo(AtOrAfter at_or_after);
   Status EnterPage();
+  void TurnWalk(bool forward);
   Result<bool> DescendFirst(uint32_t page);
   Result<bool> DescendLast(uint32_t page);
   Result<bool> NormalizeForward();
@@ -438,6 +439,7 @@ class NtxIndex final : public IndexOrder {
   std::vector<Frame> stack_;
   uint64_t stack_generation_ = 0;
   uint64_t walk_pages_ = 0;  // pages entered since the walk began at the root
+  bool walk_forward_ = true;  // the direction those pages were entered in
   uint64_t walk_limit_ = 0;  // pages in the file when last asked
   Position position_ = Position::kNone;
   std::string current_key_;
@@ -450,6 +452,7 @@ class NtxIndex final : public IndexOrder {
   struct Cursor {
     std::vector<Frame> stack;
     uint64_t stack_generation = 0, walk_pages = 0;
+    bool walk_forward = true;
     Position position = Position::kNone;
     std::string key;
     RecNo recno = 0;
@@ -690,6 +693,7 @@ Result<T> NtxIndex::Read(Op op) {
     saved_.stack = stack_;
     saved_.stack_generation = stack_generation_;
     saved_.walk_pages = walk_pages_;
+    saved_.walk_forward = walk_forward_;
     saved_.position = position_;
     saved_.key = current_key_;
     saved_.recno = current_recno_;
@@ -701,6 +705,7 @@ Result<T> NtxIndex::Read(Op op) {
     stack_.swap(saved_.stack);
     stack_generation_ = saved_.stack_generation;
     walk_pages_ = saved_.walk_pages;
+    walk_forward_ = saved_.walk_forward;
     position_ = saved_.position;
     current_key_.swap(saved_.key);
     current_recno_ = saved_.recno;
@@ -993,6 +998,14 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
 // A walk enters each page of a sound tree once: more entries than the file
 // has pages, or a path deeper than any tree, means a page cycle. Both count
 // across the steps of one walk, not per descent.
+// A walk that turns back enters its pages again: the count starts anew.
+// Only a walk that keeps going one way can meet a page twice in a sound tree.
+void NtxIndex::TurnWalk(bool forward) {
+  if (walk_forward_ == forward) return;
+  walk_forward_ = forward;
+  walk_pages_ = 0;
+}
+
 Status NtxIndex::EnterPage() {
   if (stack_.size() > static_cast<size_t>(kMaxDepth)) {
     return Corrupt("tree too deep (a page cycle)");
@@ -1189,6 +1202,7 @@ Result<RecNo> NtxIndex::Next() {
 }
 
 Result<RecNo> NtxIndex::NextLocked() {
+  TurnWalk(true);
   if (stack_generation_ != generation_ || stack_.empty()) {
     bool exact, positioned;
     Status s = Reposition(&exact, &positioned);
@@ -1231,6 +1245,7 @@ Result<RecNo> NtxIndex::Prev() {
 }
 
 Result<RecNo> NtxIndex::PrevLocked() {
+  TurnWalk(false);
   if (stack_generation_ != generation_ || stack_.empty()) {
     bool exact, positioned;
     Status s = Reposition(&exact, &positioned);

@@ -697,6 +697,49 @@ TEST_P(WorkAreaTest, EndedLocksAndClosesReachTheEventHook) {
   EXPECT_TRUE(seen.empty());
 }
 
+// A walk that turns back enters its pages again; only a walk that keeps
+// entering pages in one direction can be caught in a cycle. Both share
+// modes, since a shared order walks under its own rules.
+TEST_P(WorkAreaTest, WalkThatTurnsBackIsNoPageCycle) {
+  for (ShareMode mode : {ShareMode::kExclusive, ShareMode::kShared}) {
+    SCOPED_TRACE(mode == ShareMode::kShared ? "shared" : "exclusive");
+    std::filesystem::remove(Table());
+    std::filesystem::remove(dir_ / "konten.cdx");
+    ASSERT_TRUE(WorkArea::Create(Table(), AccountFields(), GetParam()).ok());
+    auto a = OpenArea(mode);
+    ASSERT_NE(a, nullptr);
+    for (int i = 0; i < 400; ++i) {
+      AddAccount(*a, std::to_string(1000000 + i), "Name " + std::to_string((i * 37) % 400), i);
+    }
+    ASSERT_TRUE(a->Unlock().ok());
+    Result<int> made = a->CreateIndex(IndexOn("UPPER(NAME)", "walk"));
+    ASSERT_TRUE(made.ok()) << made.status().ToString();
+    std::vector<RecNo> forward;
+    ASSERT_TRUE(a->GoTop().ok());
+    for (int i = 0; i < 150; ++i) {
+      forward.push_back(a->recno());
+      ASSERT_TRUE(a->Skip(1).ok());
+    }
+    // Back to the top one step at a time, then down and up again.
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 149; i >= 0; --i) {
+        Status s = a->Skip(-1);
+        ASSERT_TRUE(s.ok()) << s.ToString();
+        ASSERT_EQ(a->recno(), forward[static_cast<size_t>(i)]);
+      }
+      for (int i = 1; i <= 150; ++i) {
+        Status s = a->Skip(1);
+        ASSERT_TRUE(s.ok()) << s.ToString();
+        if (i < 150) {
+          ASSERT_EQ(a->recno(), forward[static_cast<size_t>(i)]);
+        }
+      }
+    }
+    ASSERT_TRUE(a->Close().ok());
+    if (GetParam() == TableEngine::kDbfNtx) std::filesystem::remove(dir_ / "walk.ntx");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaTest,
                          ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx),
                          [](const auto& info) { return std::string(EngineName(info.param)); });

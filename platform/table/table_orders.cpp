@@ -46,17 +46,19 @@ const std::array<char, 256>& UpperTable(bool ansi) {
   return ansi ? table_1252 : table_858;
 }
 
-// Whether the record holds the field of a text-field key expression (the
-// caller evaluates the expression when not).
+std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& key_spec) {
+  if (key_spec.type != 'C') return std::nullopt;
+  return key.AsFieldText();
+}
+
+}  // namespace
+
 bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
                std::string_view record) {
   const FieldDescriptor& f = header.fields[direct.slot];
   return key_spec.type == 'C' && record.size() >= static_cast<size_t>(f.offset) + f.length;
 }
 
-// Writes the key of a text-field key expression straight from the record
-// bytes to `out` (key_spec.length bytes): what evaluating it and MakeIndexKey
-// would give. REQUIRES: DirectKey(direct, key_spec, header, record).
 void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
                std::string_view record, char* out) {
   const FieldDescriptor& f = header.fields[direct.slot];
@@ -70,13 +72,6 @@ void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, con
   }
   std::memset(out + n, ' ', static_cast<size_t>(key_spec.length) - n);
 }
-
-std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& key_spec) {
-  if (key_spec.type != 'C') return std::nullopt;
-  return key.AsFieldText();
-}
-
-}  // namespace
 
 TableOrders::TableOrders(DbfFile& dbf, MemoFile* memo, TableEngine engine, ShareMode mode,
                          std::string alias)

@@ -37,6 +37,16 @@ struct Order {
   std::optional<Expression::FieldText> direct;
 };
 
+// The key of an order whose key is a text field or UPPER() of one (see
+// Order::direct), straight from the record bytes: whether the record holds
+// the field (the caller evaluates the expression when not), and the key
+// itself, key_spec.length bytes to `out`, what evaluating the expression and
+// MakeIndexKey would give. REQUIRES for the second: the first said yes.
+bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
+               std::string_view record);
+void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
+               std::string_view record, char* out);
+
 struct IndexCreateOptions {
   // NTX: the file to write (".ntx" added when it has no extension).
   // CDX: the bag; empty means the table's own CDX.

@@ -585,18 +585,11 @@ Status WorkArea::KeyValue(std::string& out) {
   out.clear();
   if (order == nullptr || eof_) return Status::Ok();
   const std::optional<Expression::FieldText>& direct = order->direct;
-  if (direct && order->condition.empty() && order->key_spec.type == 'C') {
-    // A text field or UPPER() of one, as the orders key it: the field's
-    // bytes, cut or padded with blanks to the key length.
-    const FieldDescriptor& f = header().fields[direct->slot];
-    if (record_.size() >= static_cast<size_t>(f.offset) + f.length) {
-      const size_t length = static_cast<size_t>(order->key_spec.length);
-      const std::string_view field(record_.data() + f.offset, std::min<size_t>(f.length, length));
-      out.assign(length, ' ');
-      char (*const upper)(char) = direct->ansi ? text::UpperByte1252 : text::UpperByte858;
-      for (size_t i = 0; i < field.size(); ++i) out[i] = direct->upper ? upper(field[i]) : field[i];
-      return Status::Ok();
-    }
+  if (direct && order->condition.empty() &&
+      DirectKey(*direct, order->key_spec, header(), record_)) {
+    out.resize(static_cast<size_t>(order->key_spec.length));
+    DirectKey(*direct, order->key_spec, header(), record_, out.data());
+    return Status::Ok();
   }
   Result<std::string> key = KeyValue();
   if (!key.ok()) return key.status();

@@ -1,48 +1,26 @@
 #pragma once
-// Test fixture of the works look-ups: a data root with the works tables made
-// by the test and opened under their plain aliases, soft seek and hidden
-// deleted records as the main thread runs.
+// Test fixture of the works look-ups: the business rules' fixture, with the
+// works tables made by the test and opened under their plain aliases.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "framework/access/table_access_fixture.h"
-#include "framework/access/table_open.h"
-#include "platform/base/thread_settings.h"
+#include "framework/business/business_test_fixture.h"
 
 namespace juv {
 
-class WorksTest : public TableAccessTest {
+class WorksTest : public BusinessTest {
  protected:
-  static constexpr const char* kDaten = R"(F:\ALLGEM\DATEN\)";
-
-  void SetUp() override {
-    TableAccessTest::SetUp();
-    saved_settings_ = plat::CurrentSettings();
-    plat::CurrentSettings().soft_seek = true;
-    plat::CurrentSettings().deleted_hidden = true;
-  }
-  void TearDown() override {
-    (void)Tables().CloseAll();
-    plat::CurrentSettings() = saved_settings_;
-    TableAccessTest::TearDown();
-  }
+  static constexpr const char* kDaten = kData;
 
   // Makes F:\ALLGEM\DATEN\<name>.DBF with one NTX per key (<name>K1, K2 ...)
   // and opens it under its name.
   void Table(const std::string& name, std::vector<plat::table::FieldDescriptor> fields,
              const std::vector<std::vector<plat::Value>>& rows,
              const std::vector<std::string>& keys) {
-    const std::string dbf = kDaten + name + ".DBF";
-    MakeTable(dbf, std::move(fields), rows);
-    std::vector<std::string> ntx;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      ntx.push_back(name + "K" + std::to_string(i + 1));
-      MakeNtx(dbf, kDaten + ntx.back() + ".NTX", keys[i]);
-    }
-    ASSERT_TRUE(JUV_USE(name, name, ntx, "SHARED", kDaten));
+    Make(name, std::move(fields), rows, keys);
   }
 
   void Stexte(const std::vector<std::vector<plat::Value>>& rows) {
@@ -51,9 +29,6 @@ class WorksTest : public TableAccessTest {
   }
 
   plat::table::RecNo RecNo(const char* alias) { return Tables().Find(alias)->recno(); }
-  std::string Selected() { return Tables().Current()->alias(); }
-
-  plat::ThreadSettings saved_settings_;
 };
 
 }  // namespace juv

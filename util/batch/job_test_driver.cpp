@@ -72,7 +72,15 @@ class ScriptResponder : public Responder {
   ScriptResponder(std::vector<ScriptStep> steps, bool unattended, bool progress)
       : steps_(std::move(steps)), unattended_(unattended), progress_(progress) {}
 
+  // While the program starts, its boxes are no part of the job: they take
+  // their default answers and go to standard error, not into the protocol.
+  void SetStarting(bool starting) { starting_ = starting; }
+
   int Meldung(const MeldungArgs& args) override {
+    if (starting_) {
+      StartNote(args.lines);
+      return args.buttons.empty() ? kKeyReturn : args.buttons.front().key;
+    }
     Block("MELDUNG", args.title, args.picture, args.lines);
     for (const MessageButton& b : args.buttons) Line("BUTTON " + std::to_string(b.key) + " " + b.caption);
     const ScriptStep* step = Take(args.lines.empty() ? "" : args.lines.front());
@@ -95,11 +103,16 @@ class ScriptResponder : public Responder {
   }
 
   void MsgBox(std::string_view text, std::string_view title) override {
+    if (starting_) return StartNote({std::string(text)});
     Block("MSGBOX", std::string(title), 0, {std::string(text)});
     End();
   }
 
   std::optional<std::string> InputBox(const InputBoxArgs& args) override {
+    if (starting_) {
+      StartNote(args.lines);
+      return args.initial;
+    }
     Block("INPUT", args.title, 0, args.lines);
     if (args.masked && password_due_) {
       // The service prompt after Alt+Y: the password the test set, never shown.
@@ -124,6 +137,10 @@ class ScriptResponder : public Responder {
   }
 
   CdInputAnswer CdInput(const CdInputArgs& args) override {
+    if (starting_) {
+      StartNote(args.lines);
+      return {0, args.xInputVar};
+    }
     Block("CD_INPUT", args.title.value_or(""), 0, args.lines);
     Line("LABEL " + args.label);
     Line("VALUE " + plat::xbase::Transform(args.xInputVar, ""));
@@ -158,6 +175,10 @@ class ScriptResponder : public Responder {
   }
 
   std::optional<std::string> FileDialog(const FileDialogArgs& args) override {
+    if (starting_) {
+      StartNote({args.title});
+      return std::nullopt;
+    }
     Block("FILE", args.title, 0, {});
     Line("FOLDER " + args.folder);
     Line("NAME " + args.file_name);
@@ -176,7 +197,7 @@ class ScriptResponder : public Responder {
   }
 
   void Progress(const ProgressState& state) override {
-    if (!progress_) return;
+    if (!progress_ || starting_) return;
     if (!state.open) {
       Line("PROGRESS CLOSE");
     } else {
@@ -186,10 +207,10 @@ class ScriptResponder : public Responder {
     }
   }
   void StatusLine(std::string_view text) override {
-    if (progress_) Line("STATUS " + std::string(text));
+    if (progress_ && !starting_) Line("STATUS " + std::string(text));
   }
   void BusyLight(bool busy, std::string_view hint) override {
-    if (progress_) Line(std::string(busy ? "LIGHT ROT " : "LIGHT GRÜN ") + std::string(hint));
+    if (progress_ && !starting_) Line(std::string(busy ? "LIGHT ROT " : "LIGHT GRÜN ") + std::string(hint));
   }
   [[noreturn]] void AppQuit(int exit_code) override { throw ProgramEnd(exit_code); }
 
@@ -228,6 +249,11 @@ class ScriptResponder : public Responder {
     End();
   }
   void End() { protocol_ += '\n'; }
+  static void StartNote(const std::vector<std::string>& lines) {
+    std::string text = "juv_jobtest: start:";
+    for (const std::string& l : lines) text += " " + l;
+    std::cerr << Utf8(text) << "\n";
+  }
 
   // The next answer for a box whose first line is `first`; nullptr when the
   // script has none and the run is unattended. A missing answer, a form
@@ -259,11 +285,13 @@ class ScriptResponder : public Responder {
   const bool unattended_;
   const bool progress_;
   bool password_due_ = false;
+  bool starting_ = false;
   bool fault_ = false;
   std::string protocol_;
 };
 
 Responder& JobTestSession::responder() { return responder_; }
+void JobTestSession::SetStarting(bool starting) { responder_.SetStarting(starting); }
 
 std::vector<const void*> OpenWindowObjects() {
   std::vector<const void*> open;

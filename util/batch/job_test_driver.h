@@ -108,6 +108,9 @@ class JobTestSession {
       : options_(options), responder_(responder) {}
   const JobTestOptions& options() const { return options_; }
   Responder& responder();
+  // A starter that runs the program's start first marks it: the start's
+  // boxes take their default answers and are noted on standard error.
+  void SetStarting(bool starting);
   // Drives the newest registered window that was not open in `before`
   // (window objects of the window registry) with the script's form steps,
   // until the script's next step is no form step. Call after the job

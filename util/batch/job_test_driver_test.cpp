@@ -6,6 +6,8 @@
 
 #include "framework/access/window_registry.h"
 #include "framework/base/meldung.h"
+#include "framework/base/secrets_file.h"
+#include "framework/dialogs/special_password.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/edits.h"
@@ -72,6 +74,11 @@ class JobTestDriverTest : public BatchJobTest {
       if (name == "BEISPIEL_LAUF") {
         (void)testing::BEISPIEL_LAUF();
       } else if (name == "BEISPIEL_SERVICE") {
+        // As the start does: the check comes from the secrets file.
+        plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
+        if (!secrets.ok() || !InstallSpecialFunctionsPassword(*secrets).ok()) {
+          return JobStart::kRootNotLoadable;
+        }
         JobSpec spec = testing::SampleJobSpec();
         spec.service = ServiceConfirmation::kOnPrompt;
         (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
@@ -124,7 +131,10 @@ TEST_F(JobTestDriverTest, RealRunOpensTheReportThroughTheRecordedStarter) {
 }
 
 TEST_F(JobTestDriverTest, ServicePasswordGoesThroughTheRealPrompt) {
-  SetSpecialFunctionsCheck([](std::string_view answer) { return answer == "geheim"; });
+  // The driver's work folder holds the configuration folder.
+  Put("config/tonvera/secrets.ini", MakeSpecialFunctionsSecretLine("geheim", 1000) + "\n");
+  std::filesystem::permissions(Host("config/tonvera/secrets.ini"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::string table_before = Get(kTable);
   ::setenv("JUV_TEST_SERVICE_PASSWORD", "falsch", 1);
   EXPECT_EQ(Drive("BEISPIEL_SERVICE", "277\n"), kJobTestDeclined);

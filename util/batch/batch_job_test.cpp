@@ -1,6 +1,9 @@
 #include "util/batch/batch_job.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -285,6 +288,76 @@ TEST_F(BatchJobTest, FormatterConvertsTableTextOfAnOemInstallation) {
   EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
             JobOutcome::kDoneTest);
   EXPECT_EQ(Get(kReport).substr(0, 21), "Prüflauf 16.12.2026\r\n");
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+TEST_F(BatchJobTest, ReportThatCannotBeCreatedEndsTheRun) {
+  FileFaultScope faults;
+  faults.Fail(FileOp::kCreate, R"(C:\Temp\Beispiel_Lauf.txt)", plat::os::kAccessDenied, 1);
+  const std::string table_before = Get(kTable);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(RunSample(), 1);
+  EXPECT_EQ(Get(kTable), table_before);
+  const auto shown = responder_.shown();
+  const auto last = std::find_if(shown.rbegin(), shown.rend(),
+                                 [](const auto& s) { return s.kind == BoxKind::kMeldung; });
+  ASSERT_NE(last, shown.rend());
+  EXPECT_EQ(last->lines,
+            (std::vector<std::string>{"Fehler bei Dateianlage!",
+                                      R"(Datei: C:\Temp\Beispiel_Lauf.txt)", "Fehler: 5",
+                                      "Programm bricht ab - Service anfordern!"}));
+  EXPECT_EQ(last->picture, kPictureError);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+}
+
+// Holds the file-size limit of this process at `bytes` for a scope: writes
+// past it fail with EFBIG instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    (void)getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    (void)setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    (void)setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(BatchJobTest, FailedReportWriteIsReportedAtCloseAndFailsTheRun) {
+  const std::string table_before = Get(kTable);
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);  // the write error acknowledged
+  JobOutcome outcome = JobOutcome::kNone;
+  {
+    FileSizeLimit limit(100);  // the header and part of the first line
+    outcome = testing::BEISPIEL_LAUF();
+  }
+  EXPECT_EQ(outcome, JobOutcome::kFailed);
+  EXPECT_FALSE(UnattendedJobResult(outcome));
+  EXPECT_EQ(Get(kTable), table_before);
+  EXPECT_EQ(Get(kReport).substr(0, 45), kExpectedReport.substr(0, 45)) << "lines written stay";
+  const auto shown = responder_.shown();
+  const auto last = std::find_if(shown.rbegin(), shown.rend(),
+                                 [](const auto& s) { return s.kind == BoxKind::kMeldung; });
+  ASSERT_NE(last, shown.rend());
+  ASSERT_GE(last->lines.size(), 2u);
+  EXPECT_EQ(last->lines[0], "Fehler beim Schreiben der Datei:");
+  EXPECT_EQ(last->lines[1], R"(C:\Temp\Beispiel_Lauf.txt)");
+  EXPECT_FALSE(oMainWindow().lBusy);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/util/file_faults.h"
 #include "platform/os/path_map.h"
 
 namespace juv {
@@ -37,6 +38,9 @@ OsResult<ReportFile> ReportFile::Create(std::string_view path) {
   const std::filesystem::path host = plat::os::HostPath(path);
   if (host.empty()) {
     return OsStatus::Error(plat::os::kInvalidName, What("create", path) + ": invalid name");
+  }
+  if (const int planned = PlannedFailure(FileOp::kCreate, path); planned != 0) {
+    return OsStatus::Error(planned, What("create", path) + ": planned failure");
   }
   if (IsSymbolicLink(path)) {
     return OsStatus::Error(plat::os::kAccessDenied, What("create", path) + ": symbolic link");

@@ -88,6 +88,10 @@ TEST_F(BatchJobTest, DeclinedPromptOpensAndWritesNothing) {
   EXPECT_EQ(plat::table::CurrentTableContext().Find("KUNDEN"), nullptr);
   EXPECT_FALSE(oMainWindow().lBusy);
   EXPECT_FALSE(UnattendedJobResult(LastJobOutcome()));
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);  // replace the old report
+  responder_.AnswerKey(27);
+  EXPECT_TRUE(AsUnattendedJob(testing::BEISPIEL_LAUF)());
 }
 
 TEST_F(BatchJobTest, AbortAtTheReplaceQuestionKeepsTheOldReport) {
@@ -232,6 +236,47 @@ TEST_F(BatchJobTest, LockedRecordIsTheJobsErrorLine) {
             std::string::npos);
   EXPECT_NE(report.find("markiert :       1\r\n"), std::string::npos);
   EXPECT_NE(report.find("gesperrt :       1\r\n"), std::string::npos);
+}
+
+TEST_F(BatchJobTest, ConflictLoopAsksUntilTheUserGivesUp) {
+  plat::table::OpenOptions options;
+  options.path = Host(kTable);
+  options.alias = "OTHER";
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE((*other)->LockRecord(1).ok());
+  const JobSpec spec = testing::SampleJobSpec();
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // Konflikt SatzSperre(KUNDEN)! ~OK: try again
+  responder_.AnswerKey(27);  // ~Abbruch: skip the record
+  responder_.AnswerKey(27);
+  EXPECT_EQ(RunBatchJob(spec,
+                        [&] {
+                          auto job = std::make_unique<testing::SampleJob>(spec);
+                          job->manner = LockManner::kConflictLoop;
+                          return job;
+                        }),
+            JobOutcome::kDoneReal);
+  const auto firsts = FirstLines();
+  EXPECT_EQ(std::count(firsts.begin(), firsts.end(), "Konflikt SatzSperre(KUNDEN)!"), 2);
+  EXPECT_NE(Get(kReport).find("gesperrt :       1\r\n"), std::string::npos);
+  EXPECT_NE(Get(kReport).find("markiert :       1\r\n"), std::string::npos);
+}
+
+TEST_F(BatchJobTest, CheckVariantTurnsTheLightOnlyAfterThePrompt) {
+  JobSpec spec = testing::SampleJobSpec();
+  spec.prompt.light_first = false;
+  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  spec.prompt.test_key.reset();
+  responder_.AnswerKey(27);
+  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
+            JobOutcome::kDeclined);
+  for (const auto& shown : responder_.shown()) {
+    EXPECT_NE(shown.kind, BoxKind::kBusyLight) << "a declined check leaves the light alone";
+  }
+  responder_.AnswerKey(0);  // closed without a choice
+  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
+            JobOutcome::kDeclined);
 }
 
 TEST_F(BatchJobTest, EscAsksWhetherToStop) {

@@ -5,7 +5,9 @@
 //
 // Thread safety: any thread; the last outcome is process-wide.
 
+#include <functional>
 #include <string_view>
+#include <utility>
 
 namespace juv {
 
@@ -22,6 +24,12 @@ std::string_view JobOutcomeName(JobOutcome outcome);
 
 // What an unattended run reports: true only when the job ran to its end.
 [[nodiscard]] bool UnattendedJobResult(JobOutcome outcome);
+
+// A job function as an unattended job of the program (RegisterUnattendedJob):
+// true only when the run was done.
+inline std::function<bool()> AsUnattendedJob(std::function<JobOutcome()> job) {
+  return [job = std::move(job)] { return UnattendedJobResult(job()); };
+}
 
 void NoteJobOutcome(JobOutcome outcome);
 JobOutcome LastJobOutcome();

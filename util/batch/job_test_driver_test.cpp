@@ -8,6 +8,7 @@
 #include "framework/base/meldung.h"
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
+#include "framework/util/sound.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/edits.h"
@@ -82,6 +83,12 @@ class JobTestDriverTest : public BatchJobTest {
         JobSpec spec = testing::SampleJobSpec();
         spec.service = ServiceConfirmation::kOnPrompt;
         (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+      } else if (name == "BEISPIEL_SCHRITT") {
+        JobSpec spec = testing::SampleJobSpec();
+        spec.progress_step = 2;
+        (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+      } else if (name == "BEISPIEL_TON") {
+        JUV_SOUND(1);
       } else if (name == "BEISPIEL_FORM") {
         const std::vector<const void*> before = OpenWindowObjects();
         form_ = std::make_unique<SampleForm>();
@@ -177,6 +184,20 @@ TEST_F(JobTestDriverTest, ScriptFaultsAndUsage) {
             kJobTestScriptFault);
   EXPECT_EQ(JobTestMain({"BEISPIEL_LAUF"}, [](JobTestSession&) { return JobStart::kRan; }),
             kJobTestUsage);
+}
+
+TEST_F(JobTestDriverTest, ProgressShowsTheLightsHints) {
+  EXPECT_EQ(Drive("BEISPIEL_SCHRITT", "13\n27\n", {"--progress"}), kJobTestDone);
+  EXPECT_TRUE(ProtocolHas("LIGHT ROT 2\n")) << protocol_;
+  EXPECT_FALSE(ProtocolHas("LIGHT ROT 1\n"));
+  EXPECT_EQ(Drive("BEISPIEL_SCHRITT", "13\n13\n27\n"), kJobTestDone);
+  EXPECT_FALSE(ProtocolHas("LIGHT")) << "hints only with --progress";
+}
+
+TEST_F(JobTestDriverTest, TonesAreRecordedNotPlayed) {
+  EXPECT_EQ(Drive("BEISPIEL_TON", ""), kJobTestDone);
+  EXPECT_EQ(protocol_.rfind("TONE ", 0), 0u) << protocol_;
+  EXPECT_TRUE(ProtocolHas("END 0 none\n"));
 }
 
 TEST_F(JobTestDriverTest, UnattendedTakesTheDefaultAnswers) {

@@ -40,6 +40,7 @@ inline JobSpec SampleJobSpec() {
 class SampleJob : public BatchJob {
  public:
   using BatchJob::BatchJob;
+  LockManner manner = LockManner::kErrorLine;
 
   void Verarbeitung() override {
     plat::table::WorkArea& kunden = Area("KUNDEN");
@@ -49,7 +50,7 @@ class SampleJob : public BatchJob {
       const std::string status = Text(kunden, "STATUS");
       std::string remark = "schon markiert";
       if (status == " ") {
-        if (!writer().Lock("KUNDEN", LockManner::kErrorLine)) {
+        if (!writer().Lock("KUNDEN", manner)) {
           ++aCounter[2];
           remark = "Fehler Satz gesperrt";
         } else {

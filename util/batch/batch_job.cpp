@@ -99,7 +99,9 @@ void BatchJob::Protokoll(std::string_view action, std::string_view text) {
     }
   } else if (action == "WRITE") {
     if (excel) {
-      ExcelRow({});
+      // The text is the row's remark, its first field.
+      ExcelRow(text.empty() ? std::vector<plat::Value>{}
+                            : std::vector<plat::Value>{std::string(text)});
     } else if (report_) {
       report_->Write(text);
       report_->Write(kCrLf);
@@ -200,11 +202,11 @@ void BatchJob::CreateExcelTable() {
   if (IsSymbolicLink(cZielDateiName)) RefuseCreate(plat::os::kAccessDenied);
   while (Exists(cZielDateiName)) {
     if (JUV_FILEDELETE(cZielDateiName)) break;
-    const int key = MELDUNG({.lines = {"Fehler beim Löschen der Exportdatei!",
-                                       "Datei: " + cZielDateiName,
-                                       "Noch einen Löschversuch machen?"},
-                             .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                             .picture = kPictureQuestion});
+    const int key =
+        MELDUNG({.lines = {"Fehler beim Löschen der Exportdatei!", "Datei: " + cZielDateiName,
+                           "Noch einen Löschversuch machen?"},
+                 .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
+                 .picture = kPictureQuestion});
     if (key != 13) JobQuit();
   }
   std::vector<plat::table::FieldDescriptor> fields;
@@ -214,11 +216,11 @@ void BatchJob::CreateExcelTable() {
     plat::os::OsResult<ReportFile> probe = ReportFile::Create(cZielDateiName);
     if (!probe.ok()) RefuseCreate(probe.code());
   }
-  const plat::Status made = plat::table::WorkArea::Create(plat::os::HostPath(cZielDateiName),
-                                                          fields, plat::table::TableEngine::kDbfNtx);
+  const plat::Status made = plat::table::WorkArea::Create(
+      plat::os::HostPath(cZielDateiName), fields, plat::table::TableEngine::kDbfNtx);
   if (!made.ok() || !plat::os::FileExists(cZielDateiName) || !MakeOwnerOnly(cZielDateiName)) {
-    MELDUNG({.lines = {"Fehler beim Aufbau der Exportdatei - Abbruch!"},
-             .picture = kPictureQuestion});
+    MELDUNG(
+        {.lines = {"Fehler beim Aufbau der Exportdatei - Abbruch!"}, .picture = kPictureQuestion});
     JobQuit();
   }
   const auto [folder, name] = SplitPath(cZielDateiName);

@@ -152,7 +152,8 @@ class BatchJob {
   // aCounter: one zero per counter label.
   virtual void DivInits();
   // "CREATE", "WRITE" (text) or "CLOSE"; other actions do nothing. With an
-  // export table "WRITE" appends an empty row (see ExcelRow).
+  // export table "WRITE" appends a row with the text in its first field
+  // (the remark); rows of more values go through ExcelRow.
   void Protokoll(std::string_view action, std::string_view text = {});
   // Export table: appends one row, the values in field order.
   void ExcelRow(const std::vector<plat::Value>& values);

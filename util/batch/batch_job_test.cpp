@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-
 #include <filesystem>
 
 #include "framework/base/meldung.h"
@@ -66,10 +65,10 @@ TEST_F(BatchJobTest, EndMessageCountsAndOpensTheReport) {
   const auto last = std::find_if(shown.rbegin(), shown.rend(),
                                  [](const auto& s) { return s.kind == BoxKind::kMeldung; });
   ASSERT_NE(last, shown.rend());
-  EXPECT_EQ(last->lines, (std::vector<std::string>{
-                             "Ende der Verarbeitung", "gelesen  :       3", "markiert :       2",
-                             "gesperrt :       0", R"(Datei: C:\Temp\Beispiel_Lauf.txt)",
-                             "Protokoll öffnen?"}));
+  EXPECT_EQ(last->lines,
+            (std::vector<std::string>{"Ende der Verarbeitung", "gelesen  :       3",
+                                      "markiert :       2", "gesperrt :       0",
+                                      R"(Datei: C:\Temp\Beispiel_Lauf.txt)", "Protokoll öffnen?"}));
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0], Host(kReport));
 }
@@ -303,7 +302,9 @@ constexpr FormatCase kFormatCases[] = {
     {"a\rb", "a b", true},
     {"a\nb", "a b", true},
     {"a\x8d\nb", "a b", true},  // soft line break
-    {"a\x8d" "b", "a b", true},
+    {"a\x8d"
+     "b",
+     "a b", true},
     {"er sagte \"ja\"", "er sagte 'ja'", true},
     {"a\tb", "a   b", true},
     {"Meier-Lüdenscheid +1", "Meier-Lüdenscheid +1", true},
@@ -353,10 +354,9 @@ TEST_F(BatchJobTest, ReportThatCannotBeCreatedEndsTheRun) {
   const auto last = std::find_if(shown.rbegin(), shown.rend(),
                                  [](const auto& s) { return s.kind == BoxKind::kMeldung; });
   ASSERT_NE(last, shown.rend());
-  EXPECT_EQ(last->lines,
-            (std::vector<std::string>{"Fehler bei Dateianlage!",
-                                      R"(Datei: C:\Temp\Beispiel_Lauf.txt)", "Fehler: 5",
-                                      "Programm bricht ab - Service anfordern!"}));
+  EXPECT_EQ(last->lines, (std::vector<std::string>{
+                             "Fehler bei Dateianlage!", R"(Datei: C:\Temp\Beispiel_Lauf.txt)",
+                             "Fehler: 5", "Programm bricht ab - Service anfordern!"}));
   EXPECT_EQ(last->picture, kPictureError);
   EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
 }

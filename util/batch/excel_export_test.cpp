@@ -17,7 +17,8 @@ class ExportJob : public BatchJob {
     plat::table::WorkArea& kunden = Area("KUNDEN");
     for (plat::Status s = kunden.GoTop(); s.ok() && !kunden.eof(); s = kunden.Skip()) {
       ++aCounter[0];
-      ExcelRow({*kunden.Get("KONTO"), plat::Value(String_TO_ExcelFormat((*kunden.Get("NAME")).AsString())),
+      ExcelRow({*kunden.Get("KONTO"),
+                plat::Value(String_TO_ExcelFormat((*kunden.Get("NAME")).AsString())),
                 *kunden.Get("BETRAG"), plat::Value(plat::Date::FromYmd(2026, 12, aCounter[0]))});
     }
   }
@@ -30,8 +31,8 @@ JobSpec ExportSpec() {
   spec.tables = {{.table = "KUNDEN", .alias = "KUNDEN", .folder = R"(\ALLGEM\DATEN\)"}};
   spec.report.kind = JobReport::Kind::kExcelTable;
   spec.report.path = R"(C:\temp\Beispiel_Export.dbf)";
-  spec.report.fields = {{"KONTO", "C", 7, 0}, {"NAME", "C", 40, 0}, {"BETRAG", "N", 12, 2},
-                        {"DATUM", "D", 8, 0}};
+  spec.report.fields = {
+      {"KONTO", "C", 7, 0}, {"NAME", "C", 40, 0}, {"BETRAG", "N", 12, 2}, {"DATUM", "D", 8, 0}};
   spec.report.replace_row1 = {"Konto", "Name", "Betrag", "Datum"};
   spec.counter_labels = {"gelesen: "};
   spec.end.file_label = "Ausgabe: ";

@@ -2,9 +2,9 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -35,7 +35,8 @@ namespace {
 
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -56,8 +57,8 @@ std::optional<plat::os::LocalTime> ParseClock(std::string_view text) {
     return std::nullopt;
   }
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
-  return plat::os::LocalTime{.date = plat::Date::FromYmd(y, mo, d), .hour = h, .minute = mi,
-                             .second = s};
+  return plat::os::LocalTime{
+      .date = plat::Date::FromYmd(y, mo, d), .hour = h, .minute = mi, .second = s};
 }
 
 std::string Utf8(std::string_view cp1252) { return plat::text::Cp1252ToUtf8(cp1252); }
@@ -82,7 +83,8 @@ class ScriptResponder : public Responder {
       return args.buttons.empty() ? kKeyReturn : args.buttons.front().key;
     }
     Block("MELDUNG", args.title, args.picture, args.lines);
-    for (const MessageButton& b : args.buttons) Line("BUTTON " + std::to_string(b.key) + " " + b.caption);
+    for (const MessageButton& b : args.buttons)
+      Line("BUTTON " + std::to_string(b.key) + " " + b.caption);
     const ScriptStep* step = Take(args.lines.empty() ? "" : args.lines.front());
     int key = 0;
     if (step == nullptr) {
@@ -210,7 +212,8 @@ class ScriptResponder : public Responder {
     if (progress_ && !starting_) Line("STATUS " + std::string(text));
   }
   void BusyLight(bool busy, std::string_view hint) override {
-    if (progress_ && !starting_) Line(std::string(busy ? "LIGHT ROT " : "LIGHT GRÜN ") + std::string(hint));
+    if (progress_ && !starting_)
+      Line(std::string(busy ? "LIGHT ROT " : "LIGHT GRÜN ") + std::string(hint));
   }
   [[noreturn]] void AppQuit(int exit_code) override { throw ProgramEnd(exit_code); }
 
@@ -269,7 +272,8 @@ class ScriptResponder : public Responder {
     }
     ++next_;
     if (step->expect && *step->expect != first) {
-      Fault(*step, "expected \"" + *step->expect + "\", the box says \"" + std::string(first) + "\"");
+      Fault(*step,
+            "expected \"" + *step->expect + "\", the box says \"" + std::string(first) + "\"");
     }
     return step;
   }
@@ -366,7 +370,8 @@ ParsedJobTestArgs ParseJobTestArgs(const std::vector<std::string>& args) {
       if (!value(v)) return {std::nullopt, "--work needs a folder"};
       options.work = v;
     } else if (a == "--drive") {
-      if (!value(v) || v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
+      if (!value(v) || v.size() < 3 || v[1] != '=' ||
+          !std::isalpha(static_cast<unsigned char>(v[0]))) {
         return {std::nullopt, "--drive needs X=DIR"};
       }
       options.drives.emplace_back(static_cast<char>(std::toupper(v[0])), v.substr(2));
@@ -377,7 +382,8 @@ ParsedJobTestArgs ParseJobTestArgs(const std::vector<std::string>& args) {
       if (!value(v)) return {std::nullopt, "--protocol needs a file"};
       options.protocol = v;
     } else if (a == "--clock") {
-      if (!value(v) || !ParseClock(v)) return {std::nullopt, "--clock needs \"YYYY-MM-DD HH:MM:SS\""};
+      if (!value(v) || !ParseClock(v))
+        return {std::nullopt, "--clock needs \"YYYY-MM-DD HH:MM:SS\""};
       options.clock = v;
     } else if (a == "--unattended") {
       options.unattended = true;

@@ -11,7 +11,8 @@
 // --root is drive F: and the data root; --work holds drive C: (C\), the
 // home (home\), the data and the configuration folders (xdg\, config\; the
 // secrets file is config\tonvera\secrets.ini). The clock stands still at
-// --clock; the desktop starter and the tones are recorded, never used.
+// --clock (a test clock set before is cleared at the end); the desktop
+// starter and the tones are recorded, never used.
 //
 // Answer script (UTF-8), one answer a line, "#" starts a comment:
 //   13                 a key code (277: Alt+Y, then the service password
@@ -53,12 +54,12 @@
 namespace juv {
 
 struct JobTestOptions {
-  std::string root;                                // host folder
-  std::optional<std::string> work{};               // host folder
+  std::string root;                                    // host folder
+  std::optional<std::string> work{};                   // host folder
   std::vector<std::pair<char, std::string>> drives{};  // X=DIR
-  std::optional<std::string> answers{};            // host file
-  std::optional<std::string> protocol{};           // host file; none: standard output
-  std::optional<std::string> clock{};              // "YYYY-MM-DD HH:MM:SS"
+  std::optional<std::string> answers{};                // host file
+  std::optional<std::string> protocol{};               // host file; none: standard output
+  std::optional<std::string> clock{};                  // "YYYY-MM-DD HH:MM:SS"
   bool unattended = false;
   bool progress = false;
   std::string job;
@@ -84,7 +85,7 @@ struct ScriptStep {
   enum class Kind { kKey, kText, kCancel, kFile, kField, kTick, kUntick, kPress, kClose };
   Kind kind = Kind::kKey;
   int key = 0;
-  std::string text{};  // text, file, field value (1252)
+  std::string text{};   // text, file, field value (1252)
   std::string label{};  // field, tick, untick, press
   std::optional<std::string> expect{};
   int line = 0;

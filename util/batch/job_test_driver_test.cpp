@@ -63,11 +63,11 @@ class JobTestDriverTest : public BatchJobTest {
   int Drive(const std::string& job, const std::string& answers,
             std::vector<std::string> extra = {}) {
     Put("answers.txt", answers);
-    std::vector<std::string> args = {"--root",    Host("F"),
-                                     "--work",    root_.string(),
-                                     "--answers", Host("answers.txt"),
+    std::vector<std::string> args = {"--root",     Host("F"),
+                                     "--work",     root_.string(),
+                                     "--answers",  Host("answers.txt"),
                                      "--protocol", Host("protocol.txt"),
-                                     "--clock",   "2026-12-16 14:03:22"};
+                                     "--clock",    "2026-12-16 14:03:22"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(job);
     const int status = JobTestMain(args, [this](JobTestSession& session) {
@@ -119,8 +119,10 @@ class JobTestDriverTest : public BatchJobTest {
 
 TEST_F(JobTestDriverTest, TestRunProtocolEqualsTheGoldenFile) {
   const std::string table_before = Get(kTable);
-  EXPECT_EQ(Drive("BEISPIEL_LAUF", "# Testlauf\nexpect \"Beispiel-Lauf: KUNDEN markieren\"\n13\n"
-                                   "27   \n", {"--progress"}),
+  EXPECT_EQ(Drive("BEISPIEL_LAUF",
+                  "# Testlauf\nexpect \"Beispiel-Lauf: KUNDEN markieren\"\n13\n"
+                  "27   \n",
+                  {"--progress"}),
             kJobTestDone);
   EXPECT_EQ(protocol_, Golden("beispiel_lauf.protocol"));
   EXPECT_EQ(Get(kTable), table_before) << "a test run changes no table byte";
@@ -140,8 +142,9 @@ TEST_F(JobTestDriverTest, RealRunOpensTheReportThroughTheRecordedStarter) {
 TEST_F(JobTestDriverTest, ServicePasswordGoesThroughTheRealPrompt) {
   // The driver's work folder holds the configuration folder.
   Put("config/tonvera/secrets.ini", MakeSpecialFunctionsSecretLine("geheim", 1000) + "\n");
-  std::filesystem::permissions(Host("config/tonvera/secrets.ini"),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      Host("config/tonvera/secrets.ini"),
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::string table_before = Get(kTable);
   ::setenv("JUV_TEST_SERVICE_PASSWORD", "falsch", 1);
   EXPECT_EQ(Drive("BEISPIEL_SERVICE", "277\n"), kJobTestDeclined);

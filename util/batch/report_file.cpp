@@ -104,7 +104,8 @@ void ReportFile::Write(std::string_view bytes) {
 const OsStatus& ReportFile::Close() {
   if (fd_ >= 0) {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && status_.ok()) status_ = OsStatus::FromErrno(errno, What("close", path_));
+    if (::close(fd) != 0 && status_.ok())
+      status_ = OsStatus::FromErrno(errno, What("close", path_));
   }
   return status_;
 }

@@ -53,9 +53,9 @@ juv::JobStart StartJob(juv::JobTestSession& session) {
   session.SetStarting(true);
   // Runtime errors are not turned into error boxes: they end the run with
   // status 1 instead of waiting for an answer the script does not have.
-  (void)juv::StartJuvUtil(std::nullopt, {.window = &layer,
-                                         .responder = &session.responder(),
-                                         .install_error_handler = false});
+  (void)juv::StartJuvUtil(
+      std::nullopt,
+      {.window = &layer, .responder = &session.responder(), .install_error_handler = false});
   session.SetStarting(false);
   if (layer.unknown()) return juv::JobStart::kUnknownJob;
   if (!layer.ran()) return juv::JobStart::kRootNotLoadable;

@@ -37,8 +37,7 @@ class JobTestProgramTest : public ::testing::Test {
     }
     return Run(std::string("'") + JUV_JOBTEST_PROGRAM + "' --root '" + root + "' --work '" +
                (root_ / "work").string() + "' --answers '" + (root_ / "answers.txt").string() +
-               "' --protocol '" + (root_ / "protocol.txt").string() + "' " + job +
-               " 2>/dev/null");
+               "' --protocol '" + (root_ / "protocol.txt").string() + "' " + job + " 2>/dev/null");
   }
 
   std::string Protocol() const {

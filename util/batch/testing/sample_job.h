@@ -18,12 +18,13 @@ namespace juv::testing {
 
 inline JobSpec SampleJobSpec() {
   JobSpec spec;
-  spec.prompt.lines = {"Beispiel-Lauf: KUNDEN markieren", "Start (Test: nur prüfen/protokollieren)"};
+  spec.prompt.lines = {"Beispiel-Lauf: KUNDEN markieren",
+                       "Start (Test: nur prüfen/protokollieren)"};
   spec.prompt.buttons = {{13, "~Test"}, {10, "~Start"}, {27, "~Abbruch"}};
   spec.prompt.test_key = 13;
   spec.prompt.real_key = 10;
-  spec.tables = {{.table = "KUNDEN", .alias = "KUNDEN", .mode = "SHARED",
-                  .folder = R"(\ALLGEM\DATEN\)"}};
+  spec.tables = {
+      {.table = "KUNDEN", .alias = "KUNDEN", .mode = "SHARED", .folder = R"(\ALLGEM\DATEN\)"}};
   spec.report.path = R"(C:\Temp\Beispiel_Lauf.txt)";
   spec.report.header = {"KONTO", "NAME", "BETRAG", "Bemerkung"};
   spec.report.quoted_header = true;

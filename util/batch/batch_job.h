@@ -149,7 +149,7 @@ class BatchJob {
   std::vector<long> aCounter;
   bool lTestlauf = false;
 
-  // aCounter: one zero per counter label.
+  // aCounter: one zero per counter label of the JobSpec.
   virtual void DivInits();
   // "CREATE", "WRITE" (text) or "CLOSE"; other actions do nothing. With an
   // export table "WRITE" appends a row with the text in its first field
@@ -157,7 +157,7 @@ class BatchJob {
   void Protokoll(std::string_view action, std::string_view text = {});
   // Export table: appends one row, the values in field order.
   void ExcelRow(const std::vector<plat::Value>& values);
-  // Opens the spec's tables; a failure ends the program after its message.
+  // Opens the JobSpec's tables; a failure ends the program after its message.
   void Dateien_Oeffnen();
   // Closes what Dateien_Oeffnen opened and selects the area selected before.
   void Dateien_Schliessen();
@@ -168,7 +168,7 @@ class BatchJob {
   // The work of the run.
   virtual void Verarbeitung() = 0;
 
-  // Counter line `index` (from 0) with the spec's label.
+  // Counter line `index` (from 0) with the JobSpec's label.
   std::string CounterLine(size_t index) const;
   // Every n-th record (the progress step) the busy light shows `hint`;
   // every n-th (the Esc step) the keyboard is polled and, after Esc, the
@@ -188,7 +188,7 @@ class BatchJob {
   void CreateExcelTable();
   void CloseText();
   void CloseExcelTable();
-  // Removes the old file in the spec's manner; ends the program when refused.
+  // Removes the old file in the JobSpec's manner; ends the program when refused.
   void ClearWay();
   [[noreturn]] void RefuseCreate(int code);
 

@@ -291,6 +291,18 @@ std::string BatchJob::String_TO_ExcelFormat(std::string_view value) const {
   return STRING_TO_EXCELFORMAT(value, options);
 }
 
+void BatchJob::Quellen_Importieren(std::string_view folder, const std::vector<std::string>& files) {
+  for (size_t n = 0; n < files.size(); ++n) {
+    const std::string path = std::string(folder) + files[n];
+    Ampel("ROT",
+          "Import: " + path + " " + std::to_string(n + 1) + "/" + std::to_string(files.size()));
+    Protokoll("WRITE", std::string(kCrLf) + kTrennlinie);
+    Protokoll("WRITE", "===> Import: " + path);
+    Protokoll("WRITE", kTrennlinie);
+    if (!Datenimport(folder, files[n])) return;
+  }
+}
+
 std::string BatchJob::CounterLine(size_t index) const {
   const std::string_view label =
       index < spec_.counter_labels.size() ? spec_.counter_labels[index] : std::string_view();

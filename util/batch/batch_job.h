@@ -130,6 +130,9 @@ JobEscPoll SetJobEscPoll(JobEscPoll poll);
 // caller's owners close what they hold on the way up.
 [[noreturn]] void JobQuit();
 
+// The report's separator: 80 "-".
+inline const std::string kTrennlinie(80, '-');
+
 // label + ": " + the count with the picture "@E 999,999" (2500: "  2.500").
 std::string CounterLine(std::string_view label, long count);
 
@@ -167,6 +170,14 @@ class BatchJob {
 
   // The work of the run.
   virtual void Verarbeitung() = 0;
+
+  // Import runs: for each file of `folder` in the order given, the light
+  // shows "Import: " + path + " n/total", the report gets an empty line, a
+  // separator, "===> Import: " + path and a separator, then Datenimport.
+  // Stops early when a Datenimport answers false (the user stopped).
+  void Quellen_Importieren(std::string_view folder, const std::vector<std::string>& files);
+  // One source file of an import run; false stops the run.
+  virtual bool Datenimport(std::string_view folder, std::string_view file) { return true; }
 
   // Counter line `index` (from 0) with the JobSpec's label.
   std::string CounterLine(size_t index) const;

@@ -278,6 +278,43 @@ TEST_F(BatchJobTest, CheckVariantTurnsTheLightOnlyAfterThePrompt) {
             JobOutcome::kDeclined);
 }
 
+// An import over two source files that writes one line per file.
+class ImportJob : public BatchJob {
+ public:
+  using BatchJob::BatchJob;
+  void Verarbeitung() override {
+    Protokoll("WRITE", R"(===> Quell-Pfad: C:\Import\)");
+    Quellen_Importieren(R"(C:\Import\)", {"a.txt", "b.txt"});
+  }
+  bool Datenimport(std::string_view folder, std::string_view file) override {
+    ++aCounter[0];
+    Protokoll("WRITE", "gelesen " + std::string(file));
+    return true;
+  }
+};
+
+TEST_F(BatchJobTest, ImportRunWritesASectionPerSource) {
+  JobSpec spec = testing::SampleJobSpec();
+  spec.report.header.clear();
+  spec.report.title = "Import ";
+  spec.counter_labels = {"Dateien"};
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(27);
+  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<ImportJob>(spec); }),
+            JobOutcome::kDoneTest);
+  const std::string dashes(80, '-');
+  EXPECT_EQ(Get(kReport),
+            "Import 16.12.2026\r\n"
+            "===> Quell-Pfad: C:\\Import\\\r\n"
+            "\r\n" +
+                dashes + "\r\n===> Import: C:\\Import\\a.txt\r\n" + dashes +
+                "\r\ngelesen a.txt\r\n"
+                "\r\n" +
+                dashes + "\r\n===> Import: C:\\Import\\b.txt\r\n" + dashes +
+                "\r\ngelesen b.txt\r\n"
+                "Dateien:       2\r\n");
+}
+
 TEST_F(BatchJobTest, EscAsksWhetherToStop) {
   JobSpec spec = testing::SampleJobSpec();
   spec.esc_poll_step = 2;

@@ -1,0 +1,70 @@
+// juv_jobtest: runs one job of the utilities by its menu-function name on a
+// data root without a user, answering its boxes from a script and writing a
+// protocol (util/batch/job_test_driver.h has the command line, the script,
+// the protocol and the exit statuses).
+//
+// The start is the program's own, headless: configuration, table and window
+// registries and menu functions, no log-in and no keep-alive; where the
+// program would wait for events the job runs, then the forms it opened are
+// driven, then the program ends as it always does.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/base/app_quit.h"
+#include "platform/base/value.h"
+#include "util/app/app_start.h"
+#include "util/app/main_menu.h"
+#include "util/batch/job_test_driver.h"
+
+namespace {
+
+class JobTestLayer : public juv::HeadlessLayer {
+ public:
+  explicit JobTestLayer(juv::JobTestSession& session) : session_(session) {}
+
+  void RunEventLoop() override {
+    ran_ = true;
+    session_.SetStarting(false);
+    const juv::JobTestOptions& options = session_.options();
+    if (!juv::HasMenuFunction(options.job)) {
+      unknown_ = true;
+      juv::APPQUIT();
+    }
+    std::optional<plat::Value> argument;
+    if (options.argument) argument = plat::Value(*options.argument);
+    const std::vector<const void*> before = juv::OpenWindowObjects();
+    (void)juv::RunMenuAction({.function = options.job, .argument = argument});
+    session_.DriveForms(before);
+    juv::APPQUIT();
+  }
+
+  bool ran() const { return ran_; }
+  bool unknown() const { return unknown_; }
+
+ private:
+  juv::JobTestSession& session_;
+  bool ran_ = false;
+  bool unknown_ = false;
+};
+
+juv::JobStart StartJob(juv::JobTestSession& session) {
+  JobTestLayer layer(session);
+  session.SetStarting(true);
+  // Runtime errors are not turned into error boxes: they end the run with
+  // status 1 instead of waiting for an answer the script does not have.
+  (void)juv::StartJuvUtil(
+      std::nullopt,
+      {.window = &layer, .responder = &session.responder(), .install_error_handler = false});
+  session.SetStarting(false);
+  if (layer.unknown()) return juv::JobStart::kUnknownJob;
+  if (!layer.ran()) return juv::JobStart::kRootNotLoadable;
+  return juv::JobStart::kRan;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return juv::JobTestMain(args, StartJob);
+}

@@ -1,0 +1,69 @@
+// The juv_jobtest program on the demonstration data root: the program's own
+// start, a menu function run by name, and the exit statuses of a job that is
+// not there and of a root that cannot be loaded.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/os/testing/host_sandbox.h"
+
+namespace {
+
+class JobTestProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = sandbox_.root();
+    std::filesystem::create_directories(root_ / "work" / "C");
+    ASSERT_EQ(Run(std::string("'") + JUV_MAKE_DEMO_ROOT + "' '" + (root_ / "root").string() +
+                  "' '" + (root_ / "work" / "C").string() + "' >/dev/null 2>&1"),
+              0);
+  }
+
+  static int Run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs the program on `root` with `answers`; the exit status.
+  int JobTest(const std::string& root, const std::string& job, const std::string& answers) {
+    {
+      std::ofstream out(root_ / "answers.txt", std::ios::binary);
+      out << answers;
+    }
+    return Run(std::string("'") + JUV_JOBTEST_PROGRAM + "' --root '" + root + "' --work '" +
+               (root_ / "work").string() + "' --answers '" + (root_ / "answers.txt").string() +
+               "' --protocol '" + (root_ / "protocol.txt").string() + "' " + job + " 2>/dev/null");
+  }
+
+  std::string Protocol() const {
+    std::ifstream in(root_ / "protocol.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  plat::os::testing::HostSandbox sandbox_{"juv_jobtest"};
+  std::filesystem::path root_;
+};
+
+TEST_F(JobTestProgramTest, RunsAMenuFunctionByName) {
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", ""), 0);
+  EXPECT_EQ(Protocol(), "BOX MSGBOX\nTITLE \nLINE aktuell nix YV...\n\nEND 0 none\n");
+}
+
+TEST_F(JobTestProgramTest, UnknownJobAndUnloadableRootAreUsageErrors) {
+  EXPECT_EQ(JobTest((root_ / "root").string(), "KEIN_LAUF", ""), 4);
+  EXPECT_EQ(Protocol(), "UNKNOWN JOB KEIN_LAUF\nEND 4 none\n");
+  std::filesystem::remove_all(root_ / "work" / "C" / "Tonvera");
+  EXPECT_EQ(JobTest((root_ / "leer").string(), "Yorvel_Nix", ""), 4);
+}
+
+TEST_F(JobTestProgramTest, AnswersLeftOverAreAScriptFault) {
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", "13\n"), 3);
+  EXPECT_NE(Protocol().find("FAULT answers left over: 1\n"), std::string::npos) << Protocol();
+}
+
+}  // namespace

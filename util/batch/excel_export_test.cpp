@@ -1,0 +1,90 @@
+#include <sys/stat.h>
+
+#include "framework/util/file_faults.h"
+#include "platform/office/office_test_util.h"
+#include "platform/os/os_status.h"
+#include "util/batch/batch_job_test_fixture.h"
+#include "util/batch/job_run.h"
+
+namespace juv {
+namespace {
+
+// Lists the sample table into an export table with C, N and D fields.
+class ExportJob : public BatchJob {
+ public:
+  using BatchJob::BatchJob;
+  void Verarbeitung() override {
+    plat::table::WorkArea& kunden = Area("KUNDEN");
+    for (plat::Status s = kunden.GoTop(); s.ok() && !kunden.eof(); s = kunden.Skip()) {
+      ++aCounter[0];
+      ExcelRow({*kunden.Get("KONTO"),
+                plat::Value(String_TO_ExcelFormat((*kunden.Get("NAME")).AsString())),
+                *kunden.Get("BETRAG"), plat::Value(plat::Date::FromYmd(2026, 12, aCounter[0]))});
+    }
+  }
+};
+
+JobSpec ExportSpec() {
+  JobSpec spec;
+  spec.prompt.lines = {"Export KUNDEN", "Start?"};
+  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  spec.tables = {{.table = "KUNDEN", .alias = "KUNDEN", .folder = R"(\ALLGEM\DATEN\)"}};
+  spec.report.kind = JobReport::Kind::kExcelTable;
+  spec.report.path = R"(C:\temp\Beispiel_Export.dbf)";
+  spec.report.fields = {
+      {"KONTO", "C", 7, 0}, {"NAME", "C", 40, 0}, {"BETRAG", "N", 12, 2}, {"DATUM", "D", 8, 0}};
+  spec.report.replace_row1 = {"Konto", "Name", "Betrag", "Datum"};
+  spec.counter_labels = {"gelesen: "};
+  spec.end.file_label = "Ausgabe: ";
+  spec.end.lines_after = {"Mit Excel öffnen?"};
+  spec.end.buttons = {{13, "~Ja"}, {27, "~Nein"}};
+  spec.end.picture = 2028;
+  spec.end.open_key = 13;
+  return spec;
+}
+
+TEST_F(BatchJobTest, ExportTableBecomesAWorkbookWithTheHeadings) {
+  const JobSpec spec = ExportSpec();
+  Put("C/temp/Beispiel_Export.dbf", "alt");  // a table of the last run
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // Mit Excel öffnen? ~Ja
+  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<ExportJob>(spec); }),
+            JobOutcome::kDoneReal);
+  struct stat st;
+  ASSERT_EQ(::stat(Host("C/temp/Beispiel_Export.dbf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("EXCELDAT"), nullptr) << "closed at CLOSE";
+  ASSERT_EQ(opened_.size(), 1u);
+  const std::string out = plat::office::RunPython(root_, R"(
+import openpyxl
+ws = openpyxl.load_workbook(')" + opened_[0] + R"(').active
+for r in range(1, 5):
+    print([ws.cell(r, c).value for c in range(1, 5)])
+)");
+  EXPECT_EQ(out,
+            "['Konto', 'Name', 'Betrag', 'Datum']\n"
+            "['1000001', \"Müller 'Noten' Verlag\", 2500, datetime.datetime(2026, 12, 1, 0, 0)]\n"
+            "['1000002', 'Schmidt   Edition', 12.5, datetime.datetime(2026, 12, 2, 0, 0)]\n"
+            "['1000003', 'Meier-Lüdenscheid', -3, datetime.datetime(2026, 12, 3, 0, 0)]\n");
+}
+
+TEST_F(BatchJobTest, ExportTableThatCannotBeRemovedIsAskedFor) {
+  const JobSpec spec = ExportSpec();
+  Put("C/temp/Beispiel_Export.dbf", "alt");
+  FileFaultScope faults;
+  faults.Fail(FileOp::kDelete, R"(C:\temp\Beispiel_Export.dbf)", plat::os::kAccessDenied, 1);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(27);  // the delete's own question: Ignorieren
+  responder_.AnswerKey(27);  // Noch einen Löschversuch machen? ~Abbruch
+  try {
+    (void)RunBatchJob(spec, [&] { return std::make_unique<ExportJob>(spec); });
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code(), 1);
+  }
+  EXPECT_EQ(Get("C/temp/Beispiel_Export.dbf"), "alt");
+  EXPECT_EQ(FirstLines().back(), "Fehler beim Löschen der Exportdatei!");
+}
+
+}  // namespace
+}  // namespace juv

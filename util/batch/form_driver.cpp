@@ -1,0 +1,95 @@
+#include "util/batch/form_driver.h"
+
+#include <vector>
+
+#include "platform/gui/buttons.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/edits.h"
+#include "platform/gui/object.h"
+#include "platform/gui/static_control.h"
+
+namespace juv {
+namespace {
+
+// Every control below `object`, in creation order, depth first.
+void Collect(plat::gui::Object* object, std::vector<plat::gui::Object*>& out) {
+  for (plat::gui::Object* child : object->children()) {
+    out.push_back(child);
+    Collect(child, out);
+  }
+}
+
+std::vector<plat::gui::Object*> Controls(plat::gui::Dialog& form) {
+  std::vector<plat::gui::Object*> all;
+  Collect(&form, all);
+  return all;
+}
+
+bool Reads(const plat::gui::Object* object, std::string_view text) {
+  const plat::Value& caption = object->caption();
+  return caption.IsChar() && ReadableCaption(caption.AsString()) == ReadableCaption(text);
+}
+
+}  // namespace
+
+std::string ReadableCaption(std::string_view caption) {
+  std::string text;
+  for (char c : caption) {
+    if (c != '~') text += c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  return text.substr(first);
+}
+
+std::string FormDriver::Field(std::string_view label, std::string_view value) {
+  const std::vector<plat::gui::Object*> all = Controls(form_);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (dynamic_cast<plat::gui::Static*>(all[i]) == nullptr || !Reads(all[i], label)) continue;
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      if (auto* edit = dynamic_cast<plat::gui::LineEdit*>(all[j])) {
+        edit->SetText(value);
+        edit->SetChanged(true);
+        (void)edit->GetData();  // into the field's variable, as leaving it does
+        return "";
+      }
+      if (auto* memo = dynamic_cast<plat::gui::MultiLineEdit*>(all[j])) {
+        memo->SetText(value);
+        (void)memo->GetData();
+        return "";
+      }
+    }
+  }
+  return "no field labelled \"" + std::string(label) + "\"";
+}
+
+std::string FormDriver::Tick(std::string_view caption, bool on) {
+  for (plat::gui::Object* object : Controls(form_)) {
+    auto* box = dynamic_cast<plat::gui::CheckBox*>(object);
+    if (box == nullptr || !Reads(box, caption)) continue;
+    if ((box->value() != 0) != on) {
+      box->SetValue(on ? 1 : 0);
+      (void)box->GetData();
+      box->Activate();
+    }
+    return "";
+  }
+  return "no check box \"" + std::string(caption) + "\"";
+}
+
+std::string FormDriver::Press(std::string_view caption) {
+  for (plat::gui::Object* object : Controls(form_)) {
+    auto* button = dynamic_cast<plat::gui::PushButton*>(object);
+    if (button == nullptr || !Reads(button, caption)) continue;
+    button->Activate();
+    return "";
+  }
+  return "no button \"" + std::string(caption) + "\"";
+}
+
+void FormDriver::Close() { form_.Close(); }
+
+}  // namespace juv

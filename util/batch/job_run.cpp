@@ -1,0 +1,119 @@
+#include "util/batch/job_run.h"
+
+#include <exception>
+
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/program_end.h"
+#include "framework/excel/juv_excel_class2.h"
+#include "framework/util/starters.h"
+#include "platform/xbase/text_functions.h"
+
+namespace juv {
+namespace {
+
+// False when a real run misses its service confirmation.
+bool ServiceConfirmed(const JobSpec& spec) {
+  switch (spec.service) {
+    case ServiceConfirmation::kNone:
+    case ServiceConfirmation::kOnPrompt:
+      return true;
+    case ServiceConfirmation::kEchtlauf: {
+      std::vector<std::string> lines = spec.service_lines;
+      lines.push_back("ECHTLAUF!!! (Service-Funktion!)");
+      return MELDUNG({.lines = lines, .picture = kPictureQuestion}) == kKeySpecialFunctions;
+    }
+    case ServiceConfirmation::kServiceBestaetigung:
+      return MELDUNG({.lines = {"Echtlauf: Service-Bestätigung!"}, .picture = kPictureWarning}) ==
+             kKeySpecialFunctions;
+  }
+  return false;
+}
+
+void EndMessage(const JobSpec& spec, BatchJob& job) {
+  const JobEnd& end = spec.end;
+  std::vector<std::string> lines = end.lines_before;
+  if (end.with_counters) {
+    for (size_t i = 0; i < spec.counter_labels.size(); ++i) lines.push_back(job.CounterLine(i));
+  }
+  if (!end.file_label.empty()) lines.push_back(end.file_label + job.cZielDateiName);
+  lines.insert(lines.end(), end.lines_after.begin(), end.lines_after.end());
+  const int key = MELDUNG({.lines = lines, .buttons = end.buttons, .picture = end.picture});
+  if (!end.open_key || key != *end.open_key) return;
+  const std::string file = plat::xbase::AllTrim(job.cZielDateiName);
+  if (spec.report.kind == JobReport::Kind::kExcelTable) {
+    JUV_Excel_Class2 excel;
+    plat::ValueArray headings;
+    for (const std::string& heading : job.aReplace_Row1) headings.emplace_back(heading);
+    (void)excel.Open_DBF_mit_Excel(file, plat::Value(headings));
+  } else {
+    (void)JUV_OPENSHELL(file);
+  }
+}
+
+}  // namespace
+
+std::optional<bool> TestRunOfKey(const JobSpec& spec, int key) {
+  if (spec.prompt.test_key && key == *spec.prompt.test_key) return true;
+  if (spec.service == ServiceConfirmation::kOnPrompt) {
+    // The visible start button ends the job like the abort button.
+    if (key == kKeySpecialFunctions) return false;
+    return std::nullopt;
+  }
+  if (key == spec.prompt.real_key) return false;
+  return std::nullopt;
+}
+
+JobOutcome RunBatchJob(const JobSpec& spec, const JobFactory& make) {
+  ClearJobOutcome();
+  if (spec.prompt.light_first) Ampel("ROT", "Erzeuge Fenster...");
+  const int key = MELDUNG(
+      {.lines = spec.prompt.lines, .buttons = spec.prompt.buttons, .picture = kPictureQuestion});
+  std::optional<bool> test_run = TestRunOfKey(spec, key);
+  if (test_run && !*test_run && !ServiceConfirmed(spec)) test_run.reset();
+  if (!test_run) {
+    if (spec.prompt.light_first) Ampel("GRÜN");
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return JobOutcome::kDeclined;
+  }
+  if (!spec.prompt.light_first) Ampel("ROT", "Erzeuge Fenster...");
+
+  try {
+    std::unique_ptr<BatchJob> job = make();
+    if (spec.report.before_tables) {
+      job->DivInits();
+      job->lTestlauf = *test_run;
+      job->Protokoll("CREATE");
+      job->Dateien_Oeffnen();
+    } else {
+      job->Dateien_Oeffnen();
+      job->DivInits();
+      job->lTestlauf = *test_run;
+      job->Protokoll("CREATE");
+    }
+    job->Verarbeitung();
+    if (spec.report.counter_lines && spec.report.kind == JobReport::Kind::kText) {
+      for (size_t i = 0; i < spec.counter_labels.size(); ++i) {
+        job->Protokoll("WRITE", job->CounterLine(i));
+      }
+    }
+    job->Protokoll("CLOSE");
+    job->Dateien_Schliessen();
+    if (job->report_failed()) {
+      Ampel("GRÜN");
+      NoteJobOutcome(JobOutcome::kFailed);
+      return JobOutcome::kFailed;
+    }
+    EndMessage(spec, *job);
+    Ampel("GRÜN");
+    const JobOutcome outcome = *test_run ? JobOutcome::kDoneTest : JobOutcome::kDoneReal;
+    NoteJobOutcome(outcome);
+    return outcome;
+  } catch (...) {
+    // The job object has closed its files on the way here.
+    NoteJobOutcome(JobOutcome::kFailed);
+    throw;
+  }
+}
+
+}  // namespace juv

@@ -1,0 +1,139 @@
+#pragma once
+// The job-test driver: runs one job by its menu-function name on a data
+// root without a user, answers its boxes from a script and writes what it
+// showed into a protocol, so that a job's checks are a script, a golden
+// protocol and the files the job left.
+//
+//   juv_jobtest --root DIR [--work DIR] [--drive X=DIR] [--answers FILE]
+//               [--protocol FILE] [--clock "2026-12-16 14:03:22"]
+//               [--unattended] [--progress] JOB [ARGUMENT]
+//
+// --root is drive F: and the data root; --work holds drive C: (C\), the
+// home (home\), the data and the configuration folders (xdg\, config\; the
+// secrets file is config\tonvera\secrets.ini). The clock stands still at
+// --clock (a test clock set before is cleared at the end); the desktop
+// starter and the tones are recorded, never used.
+//
+// Answer script (UTF-8), one answer a line, "#" starts a comment:
+//   13                 a key code (277: Alt+Y, then the service password
+//                      from JUV_TEST_SERVICE_PASSWORD, typed into the real
+//                      prompt and checked as any password is)
+//   text <value>       an input box or JUV_CD_INPUT: that value
+//   cancel             an input box, JUV_CD_INPUT or a file dialog: cancelled
+//   file <path>        a file dialog: that file
+//   expect "<line>"    the next box that takes an answer must begin so
+//   field <label>=<value>, tick <label>, untick <label>, press <caption>,
+//   close              drive the form the job opened
+//
+// Protocol (UTF-8): one block per box, in order, blank line after each:
+//   BOX MELDUNG|MSGBOX|INPUT|CD_INPUT|FILE, TITLE, PICTURE, LINE ..., BUTTON
+//   <key> <caption> ..., ANSWER ...; "OPEN <path>" for the desktop starter,
+//   "TONE <Hz> <length>", with --progress the busy light and progress hints;
+//   last "END <status> <outcome>". Paths stay in the system form.
+//
+// Exit status: 0 ran to its end (real or test run), 1 failed (error end,
+// runtime error), 2 declined, 3 script fault (a box without a fitting
+// answer, answers left over, an expect that did not match), 4 usage (bad
+// command line, unknown job, data root not loadable). With --unattended a
+// box without an answer takes the unattended default and is recorded.
+//
+// The library serves the program and, in process, the tests of each job
+// folder (the starter decides how the job is found and run).
+//
+// Thread safety: one run at a time, on the UI thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/base/responder.h"
+
+namespace juv {
+
+struct JobTestOptions {
+  std::string root;                                    // host folder
+  std::optional<std::string> work{};                   // host folder
+  std::vector<std::pair<char, std::string>> drives{};  // X=DIR
+  std::optional<std::string> answers{};                // host file
+  std::optional<std::string> protocol{};               // host file; none: standard output
+  std::optional<std::string> clock{};                  // "YYYY-MM-DD HH:MM:SS"
+  bool unattended = false;
+  bool progress = false;
+  std::string job;
+  std::optional<std::string> argument{};
+};
+
+inline constexpr int kJobTestDone = 0;
+inline constexpr int kJobTestFailed = 1;
+inline constexpr int kJobTestDeclined = 2;
+inline constexpr int kJobTestScriptFault = 3;
+inline constexpr int kJobTestUsage = 4;
+
+// The options of a command line (without the program name), or the reason
+// it is none.
+struct ParsedJobTestArgs {
+  std::optional<JobTestOptions> options;
+  std::string error;
+};
+ParsedJobTestArgs ParseJobTestArgs(const std::vector<std::string>& args);
+
+// One line of an answer script.
+struct ScriptStep {
+  enum class Kind { kKey, kText, kCancel, kFile, kField, kTick, kUntick, kPress, kClose };
+  Kind kind = Kind::kKey;
+  int key = 0;
+  std::string text{};   // text, file, field value (1252)
+  std::string label{};  // field, tick, untick, press
+  std::optional<std::string> expect{};
+  int line = 0;
+};
+// The steps of a script (UTF-8 text), or the reason it is none.
+struct ParsedScript {
+  std::vector<ScriptStep> steps;
+  std::string error;
+};
+ParsedScript ParseAnswerScript(std::string_view utf8);
+
+class ScriptResponder;
+
+// What a starter reports.
+enum class JobStart { kRan, kUnknownJob, kRootNotLoadable };
+
+// The run in progress, handed to the starter.
+class JobTestSession {
+ public:
+  JobTestSession(const JobTestOptions& options, ScriptResponder& responder)
+      : options_(options), responder_(responder) {}
+  const JobTestOptions& options() const { return options_; }
+  Responder& responder();
+  // A starter that runs the program's start first marks it: the start's
+  // boxes take their default answers and are noted on standard error.
+  void SetStarting(bool starting);
+  // Drives the newest registered window that was not open in `before`
+  // (window objects of the window registry) with the script's form steps,
+  // until the script's next step is no form step. Call after the job
+  // function returned.
+  void DriveForms(const std::vector<const void*>& before);
+
+ private:
+  const JobTestOptions& options_;
+  ScriptResponder& responder_;
+};
+
+// The open windows of the window registry, for DriveForms.
+std::vector<const void*> OpenWindowObjects();
+
+using JobStarter = std::function<JobStart(JobTestSession& session)>;
+
+// Sets up drives, clock, recorders and the script responder, runs `start`
+// and writes the protocol. Returns the exit status. `start` runs with the
+// script responder in force; a program end inside it is the run's end.
+int RunJobTest(const JobTestOptions& options, const JobStarter& start);
+
+// The whole program: parses, runs, reports usage errors on standard error.
+int JobTestMain(const std::vector<std::string>& args, const JobStarter& start);
+
+}  // namespace juv

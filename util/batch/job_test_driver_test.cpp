@@ -1,0 +1,232 @@
+#include "util/batch/job_test_driver.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "framework/access/window_registry.h"
+#include "framework/base/meldung.h"
+#include "framework/base/secrets_file.h"
+#include "framework/dialogs/special_password.h"
+#include "framework/util/sound.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/edits.h"
+#include "platform/gui/events.h"
+#include "platform/gui/static_control.h"
+#include "util/batch/batch_job_test_fixture.h"
+
+namespace juv {
+namespace {
+
+// A test-only form: "Konto:" with its field and a "~Start" button whose
+// action shows what was entered.
+class SampleForm {
+ public:
+  SampleForm() {
+    plat::gui::EnsureApplication();
+    dialog_ = std::make_unique<plat::gui::Dialog>(nullptr, nullptr, plat::gui::Point{0, 0},
+                                                  plat::gui::Size{300, 200});
+    dialog_->Create();
+    auto* area = dialog_->drawing_area();
+    label_ = std::make_unique<plat::gui::Static>(area, area, plat::gui::Point{10, 10},
+                                                 plat::gui::Size{60, 20});
+    label_->SetCaption(plat::Value("Konto:"));
+    label_->Create();
+    edit_ = std::make_unique<plat::gui::LineEdit>(area, area, plat::gui::Point{80, 10},
+                                                  plat::gui::Size{100, 20});
+    edit_->Create();
+    button_ = std::make_unique<plat::gui::PushButton>(area, area, plat::gui::Point{10, 50},
+                                                      plat::gui::Size{80, 24});
+    button_->SetCaption(plat::Value("~Start"));
+    button_->Create();
+    button_->SetSlot(plat::gui::Slot::kActivate,
+                     [this](const plat::Value&, const plat::Value&, plat::gui::Object*) {
+                       MELDUNG({.lines = {"Konto: " + edit_->text()}});
+                       return plat::Value();
+                     });
+    (void)RegisterWindow("BEISPIEL_FORM", {});
+    (void)SetWindowObject("BEISPIEL_FORM", dialog_.get());
+  }
+  ~SampleForm() { (void)SetWindowObject("BEISPIEL_FORM", nullptr); }
+
+ private:
+  std::unique_ptr<plat::gui::Dialog> dialog_;
+  std::unique_ptr<plat::gui::Static> label_;
+  std::unique_ptr<plat::gui::LineEdit> edit_;
+  std::unique_ptr<plat::gui::PushButton> button_;
+};
+
+class JobTestDriverTest : public BatchJobTest {
+ protected:
+  // Runs `job` through the driver with `answers`; the protocol lands in protocol_.
+  int Drive(const std::string& job, const std::string& answers,
+            std::vector<std::string> extra = {}) {
+    Put("answers.txt", answers);
+    std::vector<std::string> args = {"--root",     Host("F"),
+                                     "--work",     root_.string(),
+                                     "--answers",  Host("answers.txt"),
+                                     "--protocol", Host("protocol.txt"),
+                                     "--clock",    "2026-12-16 14:03:22"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(job);
+    const int status = JobTestMain(args, [this](JobTestSession& session) {
+      const std::string& name = session.options().job;
+      if (name == "BEISPIEL_LAUF") {
+        (void)testing::BEISPIEL_LAUF();
+      } else if (name == "BEISPIEL_SERVICE") {
+        // As the start does: the check comes from the secrets file.
+        plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
+        if (!secrets.ok() || !InstallSpecialFunctionsPassword(*secrets).ok()) {
+          return JobStart::kRootNotLoadable;
+        }
+        JobSpec spec = testing::SampleJobSpec();
+        spec.service = ServiceConfirmation::kOnPrompt;
+        (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+      } else if (name == "BEISPIEL_SCHRITT") {
+        JobSpec spec = testing::SampleJobSpec();
+        spec.progress_step = 2;
+        (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+      } else if (name == "BEISPIEL_TON") {
+        JUV_SOUND(1);
+      } else if (name == "BEISPIEL_FORM") {
+        const std::vector<const void*> before = OpenWindowObjects();
+        form_ = std::make_unique<SampleForm>();
+        session.DriveForms(before);
+      } else {
+        return JobStart::kUnknownJob;
+      }
+      return JobStart::kRan;
+    });
+    protocol_ = Get("protocol.txt");
+    return status;
+  }
+
+  static std::string Golden(const std::string& name) {
+    std::ifstream in(std::string(JUV_SOURCE_DIR) + "/util/batch/testdata/" + name,
+                     std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  bool ProtocolHas(const std::string& utf8) const {
+    return protocol_.find(utf8) != std::string::npos;
+  }
+
+  std::string protocol_;
+  std::unique_ptr<SampleForm> form_;
+  WindowRegistryScope windows_;
+};
+
+TEST_F(JobTestDriverTest, TestRunProtocolEqualsTheGoldenFile) {
+  const std::string table_before = Get(kTable);
+  EXPECT_EQ(Drive("BEISPIEL_LAUF",
+                  "# Testlauf\nexpect \"Beispiel-Lauf: KUNDEN markieren\"\n13\n"
+                  "27   \n",
+                  {"--progress"}),
+            kJobTestDone);
+  EXPECT_EQ(protocol_, Golden("beispiel_lauf.protocol"));
+  EXPECT_EQ(Get(kTable), table_before) << "a test run changes no table byte";
+  const std::string test_report = Get(kReport);
+  EXPECT_EQ(Drive("BEISPIEL_LAUF", "10\n13\n27\n"), kJobTestDone);
+  EXPECT_EQ(Get(kReport), test_report) << "the real run writes the test run's report";
+  EXPECT_NE(Get(kTable), table_before);
+}
+
+TEST_F(JobTestDriverTest, RealRunOpensTheReportThroughTheRecordedStarter) {
+  EXPECT_EQ(Drive("BEISPIEL_LAUF", "10\n10\n"), kJobTestDone);
+  EXPECT_TRUE(ProtocolHas("OPEN C:\\Temp\\Beispiel_Lauf.txt\n")) << protocol_;
+  EXPECT_TRUE(ProtocolHas("END 0 done-real\n"));
+  EXPECT_TRUE(opened_.empty()) << "the desktop was not used";
+}
+
+TEST_F(JobTestDriverTest, ServicePasswordGoesThroughTheRealPrompt) {
+  // The driver's work folder holds the configuration folder.
+  Put("config/tonvera/secrets.ini", MakeSpecialFunctionsSecretLine("geheim", 1000) + "\n");
+  std::filesystem::permissions(
+      Host("config/tonvera/secrets.ini"),
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string table_before = Get(kTable);
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "falsch", 1);
+  EXPECT_EQ(Drive("BEISPIEL_SERVICE", "277\n"), kJobTestDeclined);
+  EXPECT_TRUE(ProtocolHas("LINE Falsches Passwort!\n")) << protocol_;
+  EXPECT_FALSE(ProtocolHas("falsch")) << "the password is never written";
+  EXPECT_EQ(Get(kTable), table_before);
+
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  EXPECT_EQ(Drive("BEISPIEL_SERVICE", "277\n27\n"), kJobTestDone);
+  EXPECT_FALSE(ProtocolHas("geheim"));
+  EXPECT_NE(Get(kTable), table_before);
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+  SetSpecialFunctionsCheck({});
+}
+
+TEST_F(JobTestDriverTest, ScriptFaultsAndUsage) {
+  struct Case {
+    const char* job;
+    const char* answers;
+    int status;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"BEISPIEL_LAUF", "13\n", 3, "FAULT a box without a scripted answer: Ende der Verarbeitung"},
+      {"BEISPIEL_LAUF", "13\n27\n10\n", 3, "FAULT answers left over: 1"},
+      {"BEISPIEL_LAUF", "expect \"Etwas anderes\"\n13\n", 3, "FAULT line 2: expected"},
+      {"BEISPIEL_LAUF", "13\n5\n", 3, "FAULT line 2: key 5 is none of the box's buttons"},
+      {"BEISPIEL_LAUF", "27\n", 2, "END 2 declined"},
+      {"KEIN_LAUF", "", 4, "UNKNOWN JOB KEIN_LAUF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    EXPECT_EQ(Drive(c.job, c.answers), c.status);
+    EXPECT_TRUE(ProtocolHas(c.seen)) << protocol_;
+  }
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("KUNDEN"), nullptr) << "closed on every end";
+  Put("bad.txt", "jein\n");
+  EXPECT_EQ(JobTestMain({"--root", Host("F"), "--answers", Host("bad.txt"), "BEISPIEL_LAUF"},
+                        [](JobTestSession&) { return JobStart::kRan; }),
+            kJobTestScriptFault);
+  EXPECT_EQ(JobTestMain({"BEISPIEL_LAUF"}, [](JobTestSession&) { return JobStart::kRan; }),
+            kJobTestUsage);
+}
+
+TEST_F(JobTestDriverTest, ProgressShowsTheLightsHints) {
+  EXPECT_EQ(Drive("BEISPIEL_SCHRITT", "13\n27\n", {"--progress"}), kJobTestDone);
+  EXPECT_TRUE(ProtocolHas("LIGHT ROT 2\n")) << protocol_;
+  EXPECT_FALSE(ProtocolHas("LIGHT ROT 1\n"));
+  EXPECT_EQ(Drive("BEISPIEL_SCHRITT", "13\n13\n27\n"), kJobTestDone);
+  EXPECT_FALSE(ProtocolHas("LIGHT")) << "hints only with --progress";
+}
+
+TEST_F(JobTestDriverTest, TonesAreRecordedNotPlayed) {
+  EXPECT_EQ(Drive("BEISPIEL_TON", ""), kJobTestDone);
+  EXPECT_EQ(protocol_.rfind("TONE ", 0), 0u) << protocol_;
+  EXPECT_TRUE(ProtocolHas("END 0 none\n"));
+}
+
+TEST_F(JobTestDriverTest, UnattendedTakesTheDefaultAnswers) {
+  EXPECT_EQ(Drive("BEISPIEL_LAUF", "13\n", {"--unattended"}), kJobTestDone);
+  EXPECT_TRUE(ProtocolHas("ANSWER 10 (unattended)\n")) << protocol_;
+  EXPECT_TRUE(ProtocolHas("OPEN C:\\Temp\\Beispiel_Lauf.txt\n"));
+}
+
+TEST_F(JobTestDriverTest, ErrorEndIsStatusOne) {
+  Put(kReport, "alt\r\n");
+  EXPECT_EQ(Drive("BEISPIEL_LAUF", "10\n27\n"), kJobTestFailed);
+  EXPECT_TRUE(ProtocolHas("END 1 failed\n")) << protocol_;
+  EXPECT_EQ(Get(kReport), "alt\r\n");
+  EXPECT_EQ(Drive("BEISPIEL_LAUF", "13\n13\n27\n"), kJobTestDone);
+  EXPECT_NE(Get(kReport), "alt\r\n");
+}
+
+TEST_F(JobTestDriverTest, FormIsFilledAndStarted) {
+  EXPECT_EQ(Drive("BEISPIEL_FORM", "field Konto=1000001\npress Start\n13\n"), kJobTestDone);
+  EXPECT_TRUE(ProtocolHas("FIELD Konto=1000001\nPRESS Start\nBOX MELDUNG\n")) << protocol_;
+  EXPECT_TRUE(ProtocolHas("LINE Konto: 1000001\n"));
+  form_.reset();
+  EXPECT_EQ(Drive("BEISPIEL_FORM", "field Name=x\n"), kJobTestScriptFault);
+  EXPECT_TRUE(ProtocolHas("no field labelled \"Name\"")) << protocol_;
+  form_.reset();
+}
+
+}  // namespace
+}  // namespace juv

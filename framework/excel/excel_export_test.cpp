@@ -111,7 +111,7 @@ TEST_F(ExcelExportTest, ChooserListBecomesChoiceInTableOrder) {
 
 TEST_F(ExcelExportTest, RunWritesFoundRecordsInResultOrderAndNamesTheMissingOnce) {
   const std::vector<ExcelFeld> choice =
-      AuswahlAusNamen(ExcelExportStruktur("SKUND"), {"KONTO", "NAME1", "UMSATZ"});
+      AuswahlAusNamen(ExcelExportStruktur("SKUND"), {"KONTO", "NAME1", "UMSATZ", "SEIT"});
   responder_.AnswerKey(kKeyReturn);  // the missing record
   const ExcelExportErgebnis result =
       ExcelExportRun(excel_, quelle_, choice, R"(C:\TEMP\Export.XlSx)");
@@ -125,11 +125,16 @@ TEST_F(ExcelExportTest, RunWritesFoundRecordsInResultOrderAndNamesTheMissingOnce
 import openpyxl
 ws = openpyxl.load_workbook(')" + Host("C/TEMP/Export.XlSx") + R"(').active
 print([[c.value for c in row] for row in ws.iter_rows()])
+print(ws['D2'].number_format)
 )");
+  // Texts without the field's padding, dates as dates: the same as a
+  // job's table handed to the office program.
   EXPECT_EQ(out,
-            "[['KONTO', 'NAME1', 'UMSATZ'], ['0000003', 'Gamma               ', -3.25], "
-            "['0000001', 'Alpha               ', 10.5], ['0000003', 'Gamma               ', "
-            "-3.25]]\n");
+            "[['KONTO', 'NAME1', 'UMSATZ', 'SEIT'], "
+            "['0000003', 'Gamma', -3.25, datetime.datetime(2021, 3, 4, 0, 0)], "
+            "['0000001', 'Alpha', 10.5, datetime.datetime(2020, 1, 2, 0, 0)], "
+            "['0000003', 'Gamma', -3.25, datetime.datetime(2021, 3, 4, 0, 0)]]\n"
+            "dd.mm.yyyy\n");
 }
 
 TEST_F(ExcelExportTest, RunRefusesBadInputBeforeStarting) {

@@ -340,7 +340,8 @@ JUV_Excel_Class2& JUV_Excel_Class2::Schreibe_Ueberschriften(const std::vector<Ex
       aMEMO_Spalten->push_back(col);
       color = nColor_MEMO;
     } else if (r.cTyp == "D") {
-      format = "@";
+      // No column format: date cells get the workbook's German date format,
+      // so the column sorts and filters as dates in every office program.
       color = nColor_Datum;
     } else if (r.cTyp == "N") {
       format = ExcelNumberFormat(r.nDezimal);
@@ -375,7 +376,10 @@ JUV_Excel_Class2& JUV_Excel_Class2::Schreibe_Zeile(int nZeile, const plat::Value
     switch (v.type()) {
       case 'C':
       case 'M': {
-        const std::string& text = v.AsString();
+        // A field's padding would make "Müller" and "Müller   " two values
+        // to the sheet's filter; memo text keeps its blanks.
+        std::string_view text = v.AsString();
+        if (v.type() == 'C') text = text.substr(0, text.find_last_not_of(' ') + 1);
         if (text.find('\r') == std::string::npos && text.find('\x8D') == std::string::npos) {
           (void)oSheet->SetText(nZeile, nExp_Spalte, text);
           break;
@@ -392,8 +396,7 @@ JUV_Excel_Class2& JUV_Excel_Class2::Schreibe_Zeile(int nZeile, const plat::Value
         break;
       }
       case 'D':
-        if (v.AsDate().empty()) (void)oSheet->Set(nZeile, nExp_Spalte, Value());
-        else (void)oSheet->SetText(nZeile, nExp_Spalte, plat::xbase::Dtoc(v.AsDate()));
+        (void)oSheet->Set(nZeile, nExp_Spalte, v.AsDate().empty() ? Value() : v);
         break;
       case 'U':
         (void)oSheet->Set(nZeile, nExp_Spalte, Value());

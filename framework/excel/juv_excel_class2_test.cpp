@@ -118,7 +118,9 @@ TEST_F(ExcelClassTest, ExportedSheetReadsBackAsFormatted) {
                                   {"AKTIV", "L", 1, 0},
                                   {"NOTIZ", "M", 10, 0}});
   const plat::Date date = plat::Date::FromYmd(2023, 11, 3);
-  excel_.Schreibe_Zeile(2, {"0012345", date, 1234.5, true, "Zeile 1\r\nZeile 2\x8D\nweiter"});
+  // Padding of a character field goes; a memo's blanks stay.
+  excel_.Schreibe_Zeile(2, {Value("0012345   "), date, 1234.5, true,
+                            Value::MakeMemo("Zeile 1\r\nZeile 2\x8D\nweiter  ")});
   excel_.Schreibe_Zeile(3, {"0099999", plat::Date(), -7.0, false, Value()});
   excel_.cExcelFileName = R"(C:\TEMP\Liste)";
   excel_.Destroy_ExcelObject(true, true);
@@ -142,8 +144,9 @@ print(ws['A2'].alignment.vertical, ws.auto_filter.ref, ws.freeze_panes, ws.page_
             "['KONTO', 'DATUM', 'BETRAG', 'AKTIV', 'NOTIZ']\n"
             "[True, True, True, True, True]\n"
             "['FF00CCFF', 'FFFFCC00', 'FFFFFFCC', 'FFFF0000', 'FF00CCFF']\n"
-            "['@', '@', '0.00', 'General', '@']\n"
-            "['0012345', '" + plat::xbase::Dtoc(date) + "', 1234.5, True, 'Zeile 1\\nZeile 2\\nweiter']\n"
+            "['@', 'dd.mm.yyyy', '0.00', 'General', '@']\n"
+            "['0012345', datetime.datetime(2023, 11, 3, 0, 0), 1234.5, True, "
+            "'Zeile 1\\nZeile 2\\nweiter  ']\n"
             "['0099999', None, -7, False, None]\n"
             "Arial 9.0 True 50\n"
             "top A1:E3 A2 landscape\n");

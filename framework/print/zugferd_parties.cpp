@@ -271,7 +271,7 @@ std::string JUV_Zugferd_Class::Get_ZF_USTID(std::string_view cKonto) {
   const std::string alias = std::string(cKonto) >= "5000000" ? "RKUND" : "SKUND";
   const plat::table::RecNo saved = zf::RecNo(alias);
   std::string result;
-  if (zf::Seek(alias, cKonto)) result = zf::Trimmed(alias, "USTID");
+  if (zf::SeekExact(alias, cKonto, "KONTO")) result = zf::Trimmed(alias, "USTID");
   zf::GoBack(alias, saved);
   return result;
 }

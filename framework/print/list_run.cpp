@@ -179,7 +179,10 @@ bool DruckStandard::JUV_Standard_Listen_Druck(std::string_view cFormular, int nK
     }
     // Only here does the engine write the file: its answer is the run's.
     const bool started = ok;
+    (void)TakeEngineMessage();
     const int ended = LlPrintEnd(job, 0).value_or(kErrBadJob);
+    std::string cause = TakeEngineMessage();
+    if (cause.empty()) cause = EndText(ended);
     if (started && ended == kCancelled) {
       ok = false;
       fail({"Druck wurde abgebrochen."});
@@ -188,9 +191,9 @@ bool DruckStandard::JUV_Standard_Listen_Druck(std::string_view cFormular, int nK
       if (n == 0) {
         fail({"Archivierungsfehler: Datei nicht geschrieben: " + *cAuto_PDF_Pfad_Archivierung +
                   *cAuto_PDF_Name_Archivierung,
-              EndText(ended), Code(ended)});
+              cause, Code(ended)});
       } else {
-        fail({"Druckerfehler nach ::LlPrintEnd()!", EndText(ended), Code(ended)});
+        fail({"Druckerfehler nach ::LlPrintEnd()!", cause, Code(ended)});
       }
     }
     // An e-invoice XML beside a PDF that was never written would stand alone.

@@ -157,8 +157,17 @@ TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
   }
 }
 
+// The engine's windows of the programs pass their messages on to the run.
+class NotingWindows : public plat::report::ScriptedWindows {
+ public:
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    NoteEngineMessage(text);
+    ScriptedWindows::ShowMessage(title, text);
+  }
+};
+
 TEST_F(ZugferdPrintTest, APdfNotWrittenFailsTheRunAndLeavesNoXml) {
-  plat::report::ScriptedWindows windows;
+  NotingWindows windows;
   SpyEngine engine(windows);
   ReportEngineScope scope(&engine);
   InvoiceJob job;
@@ -178,7 +187,9 @@ TEST_F(ZugferdPrintTest, APdfNotWrittenFailsTheRunAndLeavesNoXml) {
       << job.aDruckausgabe_Fehler_Info[0];
   EXPECT_FALSE(fs::exists(root_ / "D/ARCHIV/RE/RE_2026_1.PDF"));
   EXPECT_FALSE(fs::exists(root_ / "D/ARCHIV/RE/RE_2026_1.xml"));  // no XML without its PDF
-  EXPECT_FALSE(windows.messages.empty());  // the engine said why
+  ASSERT_FALSE(windows.messages.empty());
+  ASSERT_GE(job.aDruckausgabe_Fehler_Info.size(), 2u);
+  EXPECT_EQ(job.aDruckausgabe_Fehler_Info[1], windows.messages.back());  // the engine's own cause
 }
 
 TEST_F(ZugferdPrintTest, AnOldXmlIsNeverAttached) {

@@ -234,6 +234,13 @@ int JUV_Zugferd_Class::Add_Optional_XML(int nJob, std::string_view cPfadDoppelt,
   } else {
     copy += ".xml";
   }
+  // A copy of an earlier run beside an earlier PDF of that name comes back
+  // should this PDF not be written.
+  xml_copy_before_.reset();
+  if (plat::os::FileExists(copy)) {
+    plat::os::OsResult<std::string> before = plat::os::ReadWholeFile(copy);
+    if (before.ok()) xml_copy_before_ = *before;
+  }
   if (!JUV_FILECOPY(source, copy, false)) {
     JUV_SYSLOG(std::vector<std::string>{"Sicherung ZUGFeRD-Datei gescheitert:",
                                         "Zieldatei: " + copy});
@@ -245,8 +252,13 @@ int JUV_Zugferd_Class::Add_Optional_XML(int nJob, std::string_view cPfadDoppelt,
 
 bool JUV_Zugferd_Class::Remove_Optional_XML() {
   if (xml_copy_.empty()) return true;
-  if (plat::os::FileExists(xml_copy_) && !JUV_FILEDELETE(xml_copy_, false)) return false;
+  if (xml_copy_before_) {
+    if (!plat::os::WriteFileAtomic(xml_copy_, *xml_copy_before_).ok()) return false;
+  } else if (plat::os::FileExists(xml_copy_) && !JUV_FILEDELETE(xml_copy_, false)) {
+    return false;
+  }
   xml_copy_.clear();
+  xml_copy_before_.reset();
   return true;
 }
 

@@ -230,8 +230,9 @@ class JUV_Zugferd_Class : public Tonvera_SC_Standards {
                            std::optional<plat::Date> dArchiv = std::nullopt,
                            DruckStandard* oDruck = nullptr);
   int Add_Optional_XML(int nJob, std::string_view cPfadDoppelt, std::string_view cName);
-  // Removes the copy of the XML that Add_Optional_XML put beside a PDF that
-  // was then not written; true when there is none left.
+  // Takes back the copy of the XML that Add_Optional_XML put beside a PDF
+  // that was then not written: removed, or the earlier file of that name
+  // restored. True when that is done.
   bool Remove_Optional_XML();
 
  private:
@@ -277,6 +278,7 @@ class JUV_Zugferd_Class : public Tonvera_SC_Standards {
   std::vector<DocEntry> doc_entries_;  // set by Set_ZF_Summenkorrektur
   long long line_total_cents_ = 0;     // the lines' net amounts as written
   std::string xml_copy_;               // the copy beside the PDF, while there is one
+  std::optional<std::string> xml_copy_before_;  // what that file held before
 };
 
 }  // namespace juv

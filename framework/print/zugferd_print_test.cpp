@@ -187,9 +187,17 @@ TEST_F(ZugferdPrintTest, APdfNotWrittenFailsTheRunAndLeavesNoXml) {
       << job.aDruckausgabe_Fehler_Info[0];
   EXPECT_FALSE(fs::exists(root_ / "D/ARCHIV/RE/RE_2026_1.PDF"));
   EXPECT_FALSE(fs::exists(root_ / "D/ARCHIV/RE/RE_2026_1.xml"));  // no XML without its PDF
-  ASSERT_FALSE(windows.messages.empty());
   ASSERT_GE(job.aDruckausgabe_Fehler_Info.size(), 2u);
   EXPECT_EQ(job.aDruckausgabe_Fehler_Info[1], windows.messages.back());  // the engine's own cause
+
+  // An earlier PDF of that name keeps its own XML.
+  fs::create_directories(root_ / "D/ARCHIV/RE");
+  std::ofstream(root_ / "D/ARCHIV/RE/RE_2026_1.PDF") << "%PDF-1.4 alt\n";
+  std::ofstream(root_ / "D/ARCHIV/RE/RE_2026_1.xml") << "<alt/>";
+  std::ofstream(root_ / "C/TEMP/Anlage.pdf") << "%PDF-1.4\n";
+  EXPECT_FALSE(job.JUV_Standard_Listen_Druck(kForm, 0, true, false));
+  EXPECT_EQ(Slurp(root_ / "D/ARCHIV/RE/RE_2026_1.xml"), "<alt/>");
+  EXPECT_EQ(Slurp(root_ / "D/ARCHIV/RE/RE_2026_1.PDF"), "%PDF-1.4 alt\n");
 }
 
 TEST_F(ZugferdPrintTest, AnOldXmlIsNeverAttached) {

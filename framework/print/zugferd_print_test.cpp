@@ -112,6 +112,8 @@ TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
   ReportEngineScope scope(&engine);
   InvoiceJob job;
   job.BuildInvoice();
+  std::ofstream(root_ / "C/TEMP/Anlage.pdf") << "%PDF-1.4\n";
+  job.aZF_Attachments = {R"(C:\TEMP\Anlage.pdf)"};
   job.l_ZUGFeRD_Ausgabe = true;
   job.lAuto_Archivierung = true;
   job.cAuto_PDF_Name_Archivierung = "RE_2026_1.PDF";
@@ -125,8 +127,9 @@ TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
   const fs::path pdf = root_ / "D/ARCHIV/RE/RE_2026_1.PDF";
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").c_str()), 0);
-  EXPECT_NE(RunCommand("qpdf --list-attachments '" + pdf.string() + "'").find("factur-x.xml"),
-            std::string::npos);
+  const std::string attached = RunCommand("qpdf --list-attachments '" + pdf.string() + "'");
+  EXPECT_NE(attached.find("factur-x.xml"), std::string::npos) << attached;
+  EXPECT_NE(attached.find("Anlage.pdf"), std::string::npos) << attached;
   const fs::path embedded = root_ / "embedded.xml";
   const std::string facts = RunCommand(
       "/usr/bin/python3 " + std::string(JUV_SOURCE_DIR) +

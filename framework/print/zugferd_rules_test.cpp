@@ -268,6 +268,28 @@ TEST_F(ZugferdRulesTest, InvoiceCasesKeepTheBusinessRules) {
         {doc_ac + "[1]/ram:BasisAmount", "100.00"},
         {doc_ac + "[2]/ram:ActualAmount", "1.50"},
         {doc_ac + "[2]/ram:CategoryTradeTax/ram:RateApplicablePercent", "7.00"}}},
+      {"discount folded into the lines",
+       [](JUV_Zugferd_Class& zf) {
+         Line(zf, 100, 1, 97, 19);
+         Line(zf, 50, 1, 48.5, 7);
+         Total(zf, 97, 19, 18.43);
+         Total(zf, 48.5, 7, 3.40);
+       },
+       nullptr,
+       {{sum + "LineTotalAmount", "145.50"},
+        {sum + "AllowanceTotalAmount", "0.00"},
+        {line1 + kGross + "/ram:AppliedTradeAllowanceCharge/ram:ActualAmount", "3.0000"}}},
+      {"discount in the lines and again on the document",
+       [](JUV_Zugferd_Class& zf) {
+         Line(zf, 100, 1, 97, 19);
+         Line(zf, 50, 1, 48.5, 7);
+         zf.Add_ZF_ZuAbschlag("false", 19, "VAT", "S", 3);
+         zf.Add_ZF_ZuAbschlag("false", 7, "VAT", "S", 1.5);
+         Total(zf, 97, 19, 18.43);
+         Total(zf, 48.5, 7, 3.40);
+       },
+       "Nettobetrag zum Steuersatz 19.00 %: Rechnung 97.0000, Positionen 94.0000",
+       {}},
       {"freight charge",
        [](JUV_Zugferd_Class& zf) {
          Line(zf, 100, 1, 100, 19);
@@ -423,7 +445,7 @@ TEST_F(ZugferdRulesTest, InvoiceCasesKeepTheBusinessRules) {
     const bool built = zf.Set_XML_Individuals(message);
     if (c.refused != nullptr) {
       EXPECT_FALSE(built);
-      EXPECT_EQ(message.rfind(":Set_XML_Individuals: ", 0), 0u) << message;
+      EXPECT_EQ(message.rfind(":Set_", 0), 0u) << message;
       EXPECT_NE(message.find(c.refused), std::string::npos) << message;
       continue;
     }

@@ -144,6 +144,9 @@ TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
                 .find("validates"),
             std::string::npos);
   EXPECT_EQ(Slurp(embedded), written);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(embedded.c_str()));
+  EXPECT_EQ(zf_test::BrokenRules(doc), std::vector<std::string>{});
   EXPECT_EQ(Slurp(root_ / "D/ARCHIV/RE/RE_2026_1.xml"), written);  // the copy beside the PDF
 
   // What the page says, the invoice says: the parties and the grand total.

@@ -20,6 +20,7 @@
 #include "framework/access/table_open.h"
 #include "framework/business/hex_cipher.h"
 #include "framework/print/zugferd_class.h"
+#include "framework/print/zugferd_rule_table.h"
 #include "framework/util/conversions.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
@@ -228,6 +229,10 @@ class ZugferdTest : public TableAccessTest {
     EXPECT_TRUE(zf.Write_XML_File(message)) << message;
     const fs::path file = root_ / "C/TEMP/factur-x.xml";
     ExpectValid(file);
+    // Every invoice of the tests keeps the business rules.
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(file.c_str()));
+    EXPECT_EQ(BrokenRules(doc), std::vector<std::string>{});
     return file;
   }
 

@@ -4,10 +4,10 @@
 // cases that cannot be an invoice are refused with their message.
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <functional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -308,9 +308,10 @@ TEST_F(ZugferdRulesTest, TheRulesCatchWhatTheyCheck) {
   node(kAgreement + "/ram:BuyerTradeParty/ram:PostalTradeAddress/ram:CountryID").text().set("??");
   node(kAgreement + "/ram:SellerTradeParty/ram:Name").text().set("");
   std::vector<std::string> ids;
-  for (const std::string& broken : BrokenRules(doc)) ids.push_back(broken.substr(0, broken.find(':')));
-  for (const char* id : {"BR-06", "BR-CO-10", "BR-CO-13", "BR-x-08", "BR-CO-14", "BR-CO-17", "BR-CL-14",
-                         "leer", "Platzhalter"}) {
+  for (const std::string& broken : BrokenRules(doc))
+    ids.push_back(broken.substr(0, broken.find(':')));
+  for (const char* id : {"BR-06", "BR-CO-10", "BR-CO-13", "BR-x-08", "BR-CO-14", "BR-CO-17",
+                         "BR-CL-14", "leer", "Platzhalter"}) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
   }
 }
@@ -326,9 +327,16 @@ TEST_F(ZugferdRulesTest, ASellerAccountWithoutBicLeavesTheElementOut) {
   ASSERT_TRUE(doc.load_file(file.c_str()));
   EXPECT_EQ(BrokenRules(doc), std::vector<std::string>{});
   const std::string means = "//ram:SpecifiedTradeSettlementPaymentMeans";
-  EXPECT_EQ(doc.select_nodes((means + "[1]/ram:PayeeSpecifiedCreditorFinancialInstitution").c_str()).size(), 0u);
-  EXPECT_EQ(doc.select_nodes((means + "[2]/ram:PayeePartyCreditorFinancialAccount/ram:AccountName").c_str()).size(), 0u);
-  EXPECT_EQ(X(file, "//SpecifiedTradeSettlementPaymentMeans[2]/PayeeSpecifiedCreditorFinancialInstitution/BICID"),
+  EXPECT_EQ(doc.select_nodes((means + "[1]/ram:PayeeSpecifiedCreditorFinancialInstitution").c_str())
+                .size(),
+            0u);
+  EXPECT_EQ(doc.select_nodes(
+                   (means + "[2]/ram:PayeePartyCreditorFinancialAccount/ram:AccountName").c_str())
+                .size(),
+            0u);
+  EXPECT_EQ(X(file,
+              "//SpecifiedTradeSettlementPaymentMeans[2]/"
+              "PayeeSpecifiedCreditorFinancialInstitution/BICID"),
             "INGDDEFFXXX");
 }
 
@@ -340,8 +348,9 @@ TEST_F(ZugferdRulesTest, SellerWithoutAnyTaxNumberIsRefused) {
   Line(zf, 100, 1, 100, 19);
   std::string message;
   EXPECT_FALSE(zf.Set_XML_Individuals(message));
-  EXPECT_NE(message.find("Verlag >JUV< in ZFDATA: USt-IdNr. oder Steuernummer des Verkäufers fehlt"),
-            std::string::npos)
+  EXPECT_NE(
+      message.find("Verlag >JUV< in ZFDATA: USt-IdNr. oder Steuernummer des Verkäufers fehlt"),
+      std::string::npos)
       << message;
 }
 
@@ -350,7 +359,9 @@ TEST_F(ZugferdRulesTest, ControlCharactersLeaveTheFileWellFormedAndAreLogged) {
   JUV_Zugferd_Class zf;
   Start(zf);
   Line(zf, 100, 1, 100, 19);
-  zf.aZF_Positionen.back().cArtikelNr = "A-\x02" "17";
+  zf.aZF_Positionen.back().cArtikelNr =
+      "A-\x02"
+      "17";
   const fs::path file = Build(zf);
   const std::string bytes = zf_test::Slurp(file);
   EXPECT_EQ(bytes.find("&#"), std::string::npos);

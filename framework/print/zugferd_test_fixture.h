@@ -5,13 +5,13 @@
 // EXTENDED schema.
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -81,13 +81,15 @@ class ZugferdTest : public TableAccessTest {
     SetCharsetSettings({true, '\x80'});
     oMainWindow().cCryptKey = plat::Secret("Karten-Schluessel");
     const std::string d = R"(F:\ALLGEM\DATEN\)";
-    auto c = [](const char* name, int len) { return plat::table::FieldDescriptor{name, 'C', len, 0}; };
+    auto c = [](const char* name, int len) {
+      return plat::table::FieldDescriptor{name, 'C', len, 0};
+    };
 
     std::vector<plat::table::FieldDescriptor> zfdata = {
-        c("VERLAG", 3),   c("F_NAME", 40),   c("HR_NR", 20),    c("HR_ORT", 20),
-        c("ANS_NAME", 30), c("ANS_TEL", 20), c("ANS_FAX", 20),  c("ANS_MAIL", 40),
-        c("PLZ", 10),     c("NAME2", 40),    c("NAME3", 40),    c("NAME4", 40),
-        c("ORT", 30),     c("KFZ", 3),       c("BUNDLAND", 20), c("USTID", 20),
+        c("VERLAG", 3),    c("F_NAME", 40),    c("HR_NR", 20),     c("HR_ORT", 20),
+        c("ANS_NAME", 30), c("ANS_TEL", 20),   c("ANS_FAX", 20),   c("ANS_MAIL", 40),
+        c("PLZ", 10),      c("NAME2", 40),     c("NAME3", 40),     c("NAME4", 40),
+        c("ORT", 30),      c("KFZ", 3),        c("BUNDLAND", 20),  c("USTID", 20),
         c("STEUERNR", 20), c("RECHT_TXT", 60), c("SONST_TXT", 60), c("SEPA_ID", 35)};
     for (int n = 1; n <= 4; ++n) {
       for (const char* f : {"IBAN_", "KTONAME_", "BIC_"}) {
@@ -101,14 +103,26 @@ class ZugferdTest : public TableAccessTest {
       }
     };
     for (auto [f, v] : std::vector<std::pair<const char*, const char*>>{
-             {"VERLAG", "JUV"}, {"F_NAME", "Juventus Musikverlag GmbH"}, {"HR_NR", "HRB 4711"},
-             {"HR_ORT", "München"}, {"ANS_NAME", "Zora Idodo"}, {"ANS_MAIL", "re@juv.example"},
-             {"PLZ", "80331"}, {"NAME2", "Notenweg 3"}, {"ORT", "München"}, {"KFZ", "D"},
-             {"USTID", "DE123456789"}, {"STEUERNR", "143/123/45678"},
-             {"RECHT_TXT", "Geschäftsführer: A. Beispiel"}, {"SONST_TXT", "Danke!"},
-             {"SEPA_ID", "DE98ZZZ09999999999"}, {"IBAN_1", "DE02120300000000202051"},
-             {"KTONAME_1", "Juventus"}, {"BIC_1", "BYLADEM1001"},
-             {"IBAN_3", "DE02500105170137075030"}, {"KTONAME_3", "Juventus 2"},
+             {"VERLAG", "JUV"},
+             {"F_NAME", "Juventus Musikverlag GmbH"},
+             {"HR_NR", "HRB 4711"},
+             {"HR_ORT", "München"},
+             {"ANS_NAME", "Zora Idodo"},
+             {"ANS_MAIL", "re@juv.example"},
+             {"PLZ", "80331"},
+             {"NAME2", "Notenweg 3"},
+             {"ORT", "München"},
+             {"KFZ", "D"},
+             {"USTID", "DE123456789"},
+             {"STEUERNR", "143/123/45678"},
+             {"RECHT_TXT", "Geschäftsführer: A. Beispiel"},
+             {"SONST_TXT", "Danke!"},
+             {"SEPA_ID", "DE98ZZZ09999999999"},
+             {"IBAN_1", "DE02120300000000202051"},
+             {"KTONAME_1", "Juventus"},
+             {"BIC_1", "BYLADEM1001"},
+             {"IBAN_3", "DE02500105170137075030"},
+             {"KTONAME_3", "Juventus 2"},
              {"BIC_3", "INGDDEFFXXX"}}) {
       set(seller, f, v);
     }
@@ -116,10 +130,10 @@ class ZugferdTest : public TableAccessTest {
     MakeNtx(d + "ZFDATA.DBF", d + "ZFDATAK1.NTX", "VERLAG");
 
     const std::vector<plat::table::FieldDescriptor> skund = {
-        c("KONTO", 7),   c("BUCHKONTO", 10), c("BUCHKTO_L", 10), c("BUCHKTO_V", 10),
-        c("NAME1", 30),  c("NAME2", 30),     c("NAME3", 30),     c("NAME4", 30),
-        c("STR", 30),    c("PLZ", 10),       c("ORT", 30),       c("USTID", 20),
-        c("KFZ", 3),     c("KK_NR", 20),     c("KK_INH", 30),    c("KK_CRYPTNR", 40),
+        c("KONTO", 7),     c("BUCHKONTO", 10), c("BUCHKTO_L", 10), c("BUCHKTO_V", 10),
+        c("NAME1", 30),    c("NAME2", 30),     c("NAME3", 30),     c("NAME4", 30),
+        c("STR", 30),      c("PLZ", 10),       c("ORT", 30),       c("USTID", 20),
+        c("KFZ", 3),       c("KK_NR", 20),     c("KK_INH", 30),    c("KK_CRYPTNR", 40),
         c("BANKNAME", 30), c("BANK_IBAN", 34), c("KTO_INH", 30)};
     auto account = [](const char* konto, std::vector<const char*> names, const char* kfz,
                       const char* buchkonto = "") {
@@ -155,7 +169,8 @@ class ZugferdTest : public TableAccessTest {
       }
       std::vector<Value> row = account("5000000", {"Rita Autorin", "", "", "", "Platz 5"}, "");
       row.resize(13);
-      for (const char* v : {"DE75512108001245126199", "SOGEDEFFXXX", "Rita Autorin", "143/999/12345"}) {
+      for (const char* v :
+           {"DE75512108001245126199", "SOGEDEFFXXX", "Rita Autorin", "143/999/12345"}) {
         row.emplace_back(v);
       }
       MakeTable(d + "RKUND.DBF", rkund, {row});
@@ -259,9 +274,8 @@ class ZugferdTest : public TableAccessTest {
     pugi::xml_document doc;
     doc.load_file(file.c_str());
     std::vector<std::string> names;
-    pugi::xml_node node = doc.find_node([local](pugi::xml_node n) {
-      return std::string(n.name()) == std::string("ram:") + local;
-    });
+    pugi::xml_node node = doc.find_node(
+        [local](pugi::xml_node n) { return std::string(n.name()) == std::string("ram:") + local; });
     for (pugi::xml_node child : node.children()) names.push_back(child.name());
     return names;
   }
@@ -269,6 +283,5 @@ class ZugferdTest : public TableAccessTest {
   static constexpr const char* kSchema = JUV_FACTURX_XSD;
   CharsetSettings saved_charset_;
 };
-
 
 }  // namespace juv::zf_test

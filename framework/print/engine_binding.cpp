@@ -255,4 +255,19 @@ EngineResult LlStgsysStorageClose(int handle) {
   return std::nullopt;
 }
 
+namespace {
+std::string& LastEngineMessage() {
+  static thread_local std::string text;
+  return text;
+}
+}  // namespace
+
+void NoteEngineMessage(std::string_view text) { LastEngineMessage() = std::string(text); }
+
+std::string TakeEngineMessage() {
+  std::string text;
+  text.swap(LastEngineMessage());
+  return text;
+}
+
 }  // namespace juv

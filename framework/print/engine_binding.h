@@ -113,4 +113,9 @@ EngineResult LlStgsysStorageOpen(std::string_view file, std::string_view temp_pa
 EngineResult LlStgsysAppend(int target, int source);
 EngineResult LlStgsysStorageClose(int handle);
 
+// The last message the engine showed (its windows pass it on here), so that
+// a run can name the engine's own cause in its error list; taking it empties it.
+void NoteEngineMessage(std::string_view text);
+std::string TakeEngineMessage();
+
 }  // namespace juv

@@ -98,7 +98,16 @@ bool DruckStandard::JUV_Standard_Label_Druck(std::string_view cFormular, int nKo
     LL_JUV_ALLVER_DEFINEVARIABLESTART(job);
     DefineVariablen(false);
   }
-  (void)LlPrintEnd(job, 0);
+  // The engine writes its output only here: a failure is the run's.
+  const int ended = LlPrintEnd(job, 0).value_or(kErrBadJob);
+  if (ok && ended != kOk) {
+    ok = false;
+    if (ended != kCancelled) {
+      PlainBox({"Achtung Druckerfehler!", "nRet LlPrintEnd= " + plat::xbase::Str(ended),
+                "Die Ausgabe wurde nicht abgeschlossen!"},
+               "Fehler!");
+    }
+  }
   if (lPreview && ok) {
     const int shown = LlPreviewDisplay(job, preview, cPrinterPath, GetHWND()).value_or(kErrBadJob);
     if (shown != kOk) {

@@ -21,6 +21,22 @@ constexpr int kExtensionExport = 1;
 
 std::string Code(int result) { return "FehlerNr.: " + plat::xbase::Str(result); }
 
+// What the engine's failure codes of the print's end mean.
+std::string EndText(int result) {
+  switch (result) {
+    case kErrWrite:
+      return "Die Ausgabedatei konnte nicht geschrieben werden (Datei, Anhang oder E-Rechnung).";
+    case kErrMail:
+      return "Die Datei konnte nicht versandt werden.";
+    case kErrPrinter:
+      return "Der Drucker konnte nicht geöffnet werden.";
+    case kErrStorage:
+      return "Die Vorschaudatei konnte nicht geschrieben werden.";
+    default:
+      return "Der Druck wurde nicht abgeschlossen.";
+  }
+}
+
 std::string ProjectName(std::string_view form) {
   std::string name(form.substr(0, 255));
   name.resize(255, '\0');
@@ -161,7 +177,29 @@ bool DruckStandard::JUV_Standard_Listen_Druck(std::string_view cFormular, int nK
     if (csv && bCSV_Ausgabe_Close) bCSV_Ausgabe_Close();
     while (LlPrintFieldsEnd(job).value_or(kOk) == kPageFull) {
     }
-    (void)LlPrintEnd(job, 0);
+    // Only here does the engine write the file: its answer is the run's.
+    const bool started = ok;
+    (void)TakeEngineMessage();
+    const int ended = LlPrintEnd(job, 0).value_or(kErrBadJob);
+    std::string cause = TakeEngineMessage();
+    if (cause.empty()) cause = EndText(ended);
+    if (started && ended == kCancelled) {
+      ok = false;
+      fail({"Druck wurde abgebrochen."});
+    } else if (started && ended != kOk) {
+      ok = false;
+      if (n == 0) {
+        fail({"Archivierungsfehler: Datei nicht geschrieben: " + *cAuto_PDF_Pfad_Archivierung +
+                  *cAuto_PDF_Name_Archivierung,
+              cause, Code(ended)});
+      } else {
+        fail({"Druckerfehler nach ::LlPrintEnd()!", cause, Code(ended)});
+      }
+    }
+    // An e-invoice XML beside a PDF that was never written would stand alone.
+    if (n == 0 && !ok && l_ZUGFeRD_Ausgabe && !Remove_Optional_XML()) {
+      fail({"E-Rechnung: XML-Kopie konnte nicht gelöscht werden: " + cZUGFeRD_PDF_File});
+    }
 
     if (lPreview && ok && n != 0) {
       if (lPreviewKumulieren && !cPV_Path.empty() && !cPV_File.empty()) {

@@ -228,6 +228,17 @@ TEST_F(PrintRunTest, ListRunEndsEarlyWithItsMessage) {
   }
 }
 
+TEST_F(PrintRunTest, ListRunFailsWhenTheEngineCannotFinish) {
+  RecordingEngine engine;
+  ReportEngineScope scope(&engine);
+  engine.Answer("LlPrintEnd", plat::report::kErrWrite);
+  TestJob job;
+  EXPECT_FALSE(job.JUV_Standard_Listen_Druck("Kennzeichen_Liste.lst", 1, false, false));
+  ASSERT_EQ(job.aDruckausgabe_Fehler_Info.size(), 3u);
+  EXPECT_EQ(job.aDruckausgabe_Fehler_Info[0], "Druckerfehler nach ::LlPrintEnd()!");
+  EXPECT_EQ(job.aDruckausgabe_Fehler_Info[2], "FehlerNr.: " + plat::xbase::Str(plat::report::kErrWrite));
+}
+
 TEST_F(PrintRunTest, ArchiveWithoutFolderIsSkipped) {
   job_.lAuto_Archivierung = true;
   job_.cAuto_PDF_Name_Archivierung = "RE.pdf";
@@ -312,6 +323,7 @@ TEST_F(PrintRunTest, LabelRunAnswers) {
       {"full page counts as printed", "LlPrint", plat::report::kPageFull, true, 3, 0},
       {"failed start", "LlPrintWithBoxStart", -13, false, 0, 1},
       {"failed label", "LlPrint", -12, false, 1, 1},
+      {"output not finished", "LlPrintEnd", -12, false, 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,6 +30,7 @@ class ResponderEngineWindows : public plat::report::QtEngineWindows {
   }
 
   void ShowMessage(const std::string& title, const std::string& text) override {
+    NoteEngineMessage(text);
     MsgBox(text, title);
   }
 };

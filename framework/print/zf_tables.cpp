@@ -33,6 +33,12 @@ bool Seek(std::string_view alias, std::string_view key) {
   return LESEN(alias, 1, plat::Value(key));
 }
 
+bool SeekExact(std::string_view alias, std::string_view key, std::string_view field) {
+  const std::string wanted = plat::xbase::AllTrim(key);
+  if (wanted.empty() || !Seek(alias, key)) return false;
+  return Trimmed(alias, field) == wanted;
+}
+
 void ToPhantom(std::string_view alias) {
   plat::table::WorkArea* area = Area(alias);
   if (area == nullptr) return;

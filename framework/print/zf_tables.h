@@ -18,6 +18,9 @@ std::string Text(std::string_view alias, std::string_view field);
 std::string Trimmed(std::string_view alias, std::string_view field);
 // Seeks `key` in order 1 (LESEN); false also when the alias is not open.
 [[nodiscard]] bool Seek(std::string_view alias, std::string_view key);
+// Seeks `key` and answers true only when the record found holds exactly the
+// key (trimmed) in `field`: a shorter key must not land on a longer one.
+[[nodiscard]] bool SeekExact(std::string_view alias, std::string_view key, std::string_view field);
 // Moves past the last record, so that every field reads blank.
 void ToPhantom(std::string_view alias);
 // The current record number (0 when not open) and the way back to it.

@@ -33,6 +33,28 @@ std::string Trim(std::string_view text) {
 
 std::string Utf8(std::string_view cp1252) { return plat::text::Cp1252ToUtf8(cp1252); }
 
+// pugixml would write such a character as a character reference, which
+// XML 1.0 does not allow either: the file would not be well-formed.
+bool Forbidden(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 32 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// The text without the forbidden characters; `cleaned` tells whether any went.
+std::string Allowed(std::string_view text, bool& cleaned) {
+  std::string out;
+  out.reserve(text.size());
+  cleaned = false;
+  for (char c : text) {
+    if (Forbidden(c)) {
+      cleaned = true;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 // "a|b[2]|c[ 0 ]" into its steps; nullopt when a step is malformed.
 std::optional<std::vector<Step>> ParsePath(std::string_view path) {
   std::vector<Step> steps;
@@ -123,7 +145,10 @@ void ZfXml::AddAttribute(std::string_view name, std::string_view value) {
 bool ZfXml::UpdateChildContent(std::string_view path, std::string_view text) {
   pugi::xml_node node = Walk(doc_->xml, path, true);
   if (!node) return false;
-  return node.text().set(Utf8(text).c_str());
+  bool cleaned = false;
+  const std::string allowed = Allowed(text, cleaned);
+  if (cleaned) cleaned_.emplace_back(path);
+  return node.text().set(Utf8(allowed).c_str());
 }
 
 bool ZfXml::UpdateAttrAt(std::string_view path, bool create, std::string_view name,
@@ -133,7 +158,10 @@ bool ZfXml::UpdateAttrAt(std::string_view path, bool create, std::string_view na
   const std::string key = Utf8(name);
   pugi::xml_attribute attr = node.attribute(key.c_str());
   if (!attr) attr = node.append_attribute(key.c_str());
-  return attr.set_value(Utf8(value).c_str());
+  bool cleaned = false;
+  const std::string allowed = Allowed(value, cleaned);
+  if (cleaned) cleaned_.push_back(std::string(path) + "@" + std::string(name));
+  return attr.set_value(Utf8(allowed).c_str());
 }
 
 std::string ZfXml::GetChildContent(std::string_view path) const {
@@ -155,6 +183,15 @@ bool ZfXml::SaveXml(std::string_view system_path) const {
   return plat::os::WriteFileAtomic(system_path, GetXml()).ok();
 }
 
-void ZfXml::Clear() { doc_->xml.reset(); }
+void ZfXml::Clear() {
+  doc_->xml.reset();
+  cleaned_.clear();
+}
+
+std::vector<std::string> ZfXml::TakeCleanedPaths() {
+  std::vector<std::string> paths;
+  paths.swap(cleaned_);
+  return paths;
+}
 
 }  // namespace juv

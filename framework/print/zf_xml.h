@@ -9,13 +9,16 @@
 // would leave a gap and is refused.
 //
 // Texts arrive in code page 1252 and are stored as UTF-8; the file is UTF-8
-// with an XML declaration.
+// with an XML declaration. Control characters that XML 1.0 does not allow
+// (all below 32 but TAB, LF and CR) are left out of texts and attribute
+// values; the paths where that happened are kept for the caller's log.
 //
 // Thread safety: one document belongs to one thread.
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace juv {
 
@@ -51,10 +54,15 @@ class ZfXml {
   // Empties the document: no root tag, no attributes, no children.
   void Clear();
 
+  // The paths (with "@name" for an attribute) whose text lost control
+  // characters since the last call, in the order written; the list is emptied.
+  std::vector<std::string> TakeCleanedPaths();
+
  private:
   struct Doc;
   std::unique_ptr<Doc> doc_;
   bool emit_bom_ = false;
+  std::vector<std::string> cleaned_;
 };
 
 }  // namespace juv

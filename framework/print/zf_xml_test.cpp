@@ -1,10 +1,13 @@
 #include "framework/print/zf_xml.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/os/path_map.h"
 
@@ -77,6 +80,20 @@ TEST_F(ZfXmlTest, TextIsStoredAsUtf8AndEscaped) {
   EXPECT_EQ(xml_.GetChildContent("t"), "Müller & Söhne <GmbH>");
   const std::string file = xml_.GetXml();
   EXPECT_NE(file.find("M\xC3\xBCller &amp; S\xC3\xB6hne &lt;GmbH&gt;"), std::string::npos);
+}
+
+TEST_F(ZfXmlTest, ControlCharactersAreLeftOutAndTheirPathsKept) {
+  EXPECT_TRUE(xml_.UpdateChildContent("a|t", "Zeile\x01" "eins\tund\r\nzwei\x1F"));
+  EXPECT_TRUE(xml_.UpdateChildContent("a|u", "sauber"));
+  EXPECT_TRUE(xml_.UpdateAttrAt("a|u", true, "k", std::string("x\0y", 3)));
+  const std::string file = xml_.GetXml();
+  EXPECT_EQ(file.find("&#"), std::string::npos) << file;
+  EXPECT_EQ(xml_.GetChildContent("a|t"), "Zeileeins\tund\r\nzwei");
+  // The file must be well-formed XML 1.0 for a strict reader.
+  pugi::xml_document back;
+  EXPECT_TRUE(back.load_string(file.c_str()));
+  EXPECT_EQ(xml_.TakeCleanedPaths(), (std::vector<std::string>{"a|t", "a|u@k"}));
+  EXPECT_TRUE(xml_.TakeCleanedPaths().empty());
 }
 
 TEST_F(ZfXmlTest, SavesUtf8WithDeclarationAndWithoutBom) {

@@ -57,6 +57,8 @@ JUV_Zugferd_Class& JUV_Zugferd_Class::ClearAll_ZF_Vars() {
   cZF_Zahlung_ArtKz.clear();
   cZF_BestellKz_Kunde.clear();
   cZF_RabattGrund.clear();
+  cZF_Bezug_RechnungNr.clear();
+  dZF_Bezug_RechnungDatum = {};
   nZF_Rabattsatz = 0;
   nZF_RabattBasisBetrag = 0;
   dZF_RechnungDatum = {};
@@ -87,6 +89,10 @@ bool JUV_Zugferd_Class::Create_XML_Objekt(std::string& cMeldung) {
   oXML = std::make_unique<ZfXml>();
   xml_written_ = false;
   xml_fault_.clear();
+  home_country_ = "DE";
+  xml_copy_.clear();
+  doc_entries_.clear();
+  line_total_cents_ = 0;
   Set_XML_Standards();
   return true;
 }
@@ -164,7 +170,7 @@ JUV_Zugferd_Class& JUV_Zugferd_Class::Add_ZF_ZuAbschlag(std::string_view cCharge
     }
   }
   aZF_TotalZuAbschlaege.push_back({std::string(cCharge), nUStSatz, std::string(cTypCode),
-                                   std::string(cKategorie), nBetrag});
+                                   std::string(cKategorie), nBetrag, "", 0, 0});
   return *this;
 }
 
@@ -182,50 +188,6 @@ JUV_Zugferd_Class& JUV_Zugferd_Class::Add_ZF_Zu_VAT_KAT_Summen(double nBasis, do
   aZF_Total_VAT_KAT_Summen.push_back(
       {nBasis, nUStSatz, nUSt, std::string(cKategorie), std::string(cBefreiungsgrund)});
   return *this;
-}
-
-bool JUV_Zugferd_Class::Set_ZF_Summenkorrektur(std::string& cMeldung) {
-  constexpr double kThreshold = 0.0001;
-  constexpr double kPerLine = 0.01;  // what rounding can explain for one line
-  for (const ZfSumme& total : aZF_TotalSummen) {
-    std::vector<ZfVatKategorie*> rows;
-    double basis = 0, tax = 0;
-    for (ZfVatKategorie& row : aZF_Total_VAT_KAT_Summen) {
-      if (row.nUStSatz != total.nUStSatz) continue;
-      rows.push_back(&row);
-      basis += row.nBasis;
-      tax += row.nUSt;
-    }
-    if (rows.empty()) continue;
-    size_t lines = 0;
-    for (const ZfPosition& p : aZF_Positionen) {
-      if (p.nUStSatz == total.nUStSatz) ++lines;
-    }
-    const double allowed = kPerLine * static_cast<double>(std::max<size_t>(lines, 1)) + 1e-9;
-    const double basis_diff = total.nNetto - basis;
-    const double tax_diff = total.nUSt - tax;
-    for (const auto& [diff, mine, theirs, what] :
-         {std::tuple{basis_diff, basis, total.nNetto, "Nettobetrag"},
-          std::tuple{tax_diff, tax, total.nUSt, "Steuerbetrag"}}) {
-      if (std::fabs(diff) > allowed) {
-        cMeldung = ":Set_ZF_Summenkorrektur: " + std::string(what) + " zum Steuersatz " +
-                   AllTrim(plat::xbase::Str(total.nUStSatz, 12, 2)) + " %: Rechnung " +
-                   AllTrim(plat::xbase::Str(theirs, 20, 4)) + ", Positionen " +
-                   AllTrim(plat::xbase::Str(mine, 20, 4));
-        return false;
-      }
-    }
-    auto largest = [&rows](double ZfVatKategorie::*column) {
-      ZfVatKategorie* best = rows.front();
-      for (ZfVatKategorie* row : rows) {
-        if (std::fabs(row->*column) > std::fabs(best->*column)) best = row;
-      }
-      return best;
-    };
-    if (std::fabs(basis_diff) >= kThreshold) largest(&ZfVatKategorie::nBasis)->nBasis += basis_diff;
-    if (std::fabs(tax_diff) >= kThreshold) largest(&ZfVatKategorie::nUSt)->nUSt += tax_diff;
-  }
-  return true;
 }
 
 int JUV_Zugferd_Class::Set_ZF_PDF_Parameter(int nJob, std::string_view cName,
@@ -256,6 +218,7 @@ int JUV_Zugferd_Class::Set_ZF_PDF_Parameter(int nJob, std::string_view cName,
 int JUV_Zugferd_Class::Add_Optional_XML(int nJob, std::string_view cPfadDoppelt,
                                         std::string_view cName) {
   const std::string source = cXML_Pfad + cXML_Dateiname;
+  xml_copy_.clear();
   // Only the file this object wrote: an older invoice's XML in the temp
   // folder must never reach this PDF.
   if (!OwnXmlReady()) return plat::report::kOk;
@@ -271,11 +234,32 @@ int JUV_Zugferd_Class::Add_Optional_XML(int nJob, std::string_view cPfadDoppelt,
   } else {
     copy += ".xml";
   }
+  // A copy of an earlier run beside an earlier PDF of that name comes back
+  // should this PDF not be written.
+  xml_copy_before_.reset();
+  if (plat::os::FileExists(copy)) {
+    plat::os::OsResult<std::string> before = plat::os::ReadWholeFile(copy);
+    if (before.ok()) xml_copy_before_ = *before;
+  }
   if (!JUV_FILECOPY(source, copy, false)) {
     JUV_SYSLOG(std::vector<std::string>{"Sicherung ZUGFeRD-Datei gescheitert:",
                                         "Zieldatei: " + copy});
+  } else {
+    xml_copy_ = copy;
   }
   return result;
+}
+
+bool JUV_Zugferd_Class::Remove_Optional_XML() {
+  if (xml_copy_.empty()) return true;
+  if (xml_copy_before_) {
+    if (!plat::os::WriteFileAtomic(xml_copy_, *xml_copy_before_).ok()) return false;
+  } else if (plat::os::FileExists(xml_copy_) && !JUV_FILEDELETE(xml_copy_, false)) {
+    return false;
+  }
+  xml_copy_.clear();
+  xml_copy_before_.reset();
+  return true;
 }
 
 bool JUV_Zugferd_Class::OwnXmlReady() const {
@@ -284,12 +268,15 @@ bool JUV_Zugferd_Class::OwnXmlReady() const {
 }
 
 void JUV_Zugferd_Class::Put(const std::string& path, std::string_view text) {
+  // An element without a value is left out: a reader refuses empty ones.
+  if (AllTrim(text).empty()) return;
   if (!oXML->UpdateChildContent(path, text) && xml_fault_.empty()) xml_fault_ = path;
 }
 
 void JUV_Zugferd_Class::PutAttr(const std::string& path, std::string_view name,
                                 std::string_view value) {
-  if (!oXML->UpdateAttrAt(path, true, name, value) && xml_fault_.empty()) xml_fault_ = path;
+  // Only on an element Put made: one left out gets no attribute either.
+  (void)oXML->UpdateAttrAt(path, false, name, value);
 }
 
 }  // namespace juv

@@ -62,12 +62,16 @@ struct ZfSumme {
 };
 
 // Accumulated allowance ("false") or charge ("true"); the first four are the key.
+// Reason, percentage and basis are written when set (the document discount).
 struct ZfZuAbschlag {
   std::string cChargeIndicator;
   double nUStSatz = 0;
   std::string cTypCode;
   std::string cKategorie;
   double nBetrag = 0;
+  std::string cGrund;
+  double nProzent = 0;
+  double nBasis = 0;
 };
 
 // VAT breakdown row; category and rate are the key.
@@ -88,6 +92,22 @@ struct ZfKommentar {
 // ISO country code, VAT identification number, tax number.
 struct ZfAdresse {
   std::string cID, cName, cZeile1, cZeile2, cZeile3, cPLZ, cOrt, cLand, cUStID, cSteuerNr;
+};
+
+// A bank account that receives the payment.
+struct ZfBankKonto {
+  std::string cIBAN, cName, cBIC;
+};
+
+// A trade party with what the invoice may say about it; `cWo` names the
+// record it comes from, for messages.
+struct ZfPartei {
+  ZfAdresse adr;
+  std::string cRegister;  // commercial register number and court
+  std::string cKontakt, cTelefon, cFax, cMail;
+  std::string cRegion;
+  std::vector<ZfBankKonto> aKonten;
+  std::string cWo;
 };
 
 // What a payment type means for the invoice.
@@ -132,6 +152,9 @@ class JUV_Zugferd_Class : public Tonvera_SC_Standards {
   std::string cZF_Zahlung_ArtKz;
   std::string cZF_BestellKz_Kunde;
   std::string cZF_RabattGrund;
+  // The invoice a credit note or reversal refers to (number and date).
+  std::string cZF_Bezug_RechnungNr;
+  plat::Date dZF_Bezug_RechnungDatum;
   double nZF_Rabattsatz = 0;
   double nZF_RabattBasisBetrag = 0;
   plat::Date dZF_RechnungDatum;
@@ -163,9 +186,14 @@ class JUV_Zugferd_Class : public Tonvera_SC_Standards {
   JUV_Zugferd_Class& ClearAll_ZF_Vars();
 
   // The body of the document. False, with the cause in `cMeldung`, when the
-  // issue date is empty, the document kind unknown, there is no line, or a
-  // total differs from the lines by more than rounding; a payment type that could not be read
-  // is named in `cMeldung` while the answer stays true.
+  // issue date or number is empty, the document kind unknown, there is no
+  // line, a party is missing or incomplete (the publisher code not in ZFDATA,
+  // an account not in its table, a name, a country, a VAT number the tax
+  // categories need), a reversal names no invoice, or a total differs from
+  // the lines by more than rounding; a payment type that could not be read
+  // is named in `cMeldung` while the answer stays true. Seller and buyer of
+  // a royalty statement ("TANTIEME", self-billed) are the author and the
+  // publisher; a credit note ("GUTSCHRIFT") carries positive amounts.
   [[nodiscard]] bool Set_XML_Individuals(std::string& cMeldung);
   JUV_Zugferd_Class& Set_XML_StdAdresse(std::string_view cKonto, std::string_view cPrefix);
 
@@ -178,9 +206,12 @@ class JUV_Zugferd_Class : public Tonvera_SC_Standards {
   JUV_Zugferd_Class& Add_ZF_Zu_VAT_KAT_Summen(double nBasis, double nUStSatz, double nUSt,
                                               std::string_view cKategorie,
                                               std::string_view cBefreiungsgrund);
-  // Moves rounding differences of up to 0.01 per line of a rate into the VAT
-  // breakdown; false with a message naming the rate and both amounts when a
-  // difference is larger.
+  // Settles the VAT breakdown: the basis of each category and rate is its
+  // lines less its allowances plus its charges; a difference to the
+  // invoice's own net total of a rate of up to 0.01 per line becomes a
+  // rounding allowance or charge of that rate; the tax is the basis times
+  // the rate, rounded once. False with a message naming the rate and both
+  // amounts when a net or tax total differs by more.
   [[nodiscard]] bool Set_ZF_Summenkorrektur(std::string& cMeldung);
 
   // Parties and look-ups.
@@ -199,15 +230,40 @@ class JUV_Zugferd_Class : public Tonvera_SC_Standards {
                            std::optional<plat::Date> dArchiv = std::nullopt,
                            DruckStandard* oDruck = nullptr);
   int Add_Optional_XML(int nJob, std::string_view cPfadDoppelt, std::string_view cName);
+  // Takes back the copy of the XML that Add_Optional_XML put beside a PDF
+  // that was then not written: removed, or the earlier file of that name
+  // restored. True when that is done.
+  bool Remove_Optional_XML();
 
  private:
+  // A document-level allowance or charge as written: amount in cents, > 0.
+  struct DocEntry {
+    bool charge = false;
+    long long cents = 0;
+    double rate = 0;
+    std::string type_code, category, reason;
+    double percent = 0, basis = 0;
+  };
+
+  // Parties.
+  [[nodiscard]] bool ReadIssuer(ZfPartei& party, std::string& fehler);
+  [[nodiscard]] bool ReadAccount(const std::string& konto, const char* what, ZfPartei& party,
+                                 std::string& fehler);
+  [[nodiscard]] bool CheckTaxParties(const ZfPartei& seller, const ZfPartei& buyer,
+                                     std::string& fehler) const;
+  void WriteParty(const std::string& prefix, const ZfPartei& party);
+  // Signs of a credit note and the document discount, before the lines.
+  void PrepareFigures(bool credit_note);
+
   // Stages of the body.
   void WriteHeader(const std::string& cName, const std::string& cTypeCode);
   void WriteNotes();
   void WriteLines();
-  void WriteAgreement();
-  void WriteDelivery();
-  [[nodiscard]] bool WriteSettlement(const ZfZahlart& zahlart, std::string& cMeldung);
+  void WriteAgreement(const ZfPartei& seller, const ZfPartei& buyer);
+  void WriteDelivery(const ZfPartei* ship_to);
+  [[nodiscard]] bool WriteSettlement(const ZfZahlart& zahlart, const ZfPartei& payee,
+                                     std::string& cMeldung);
+  void LogCleanedTexts();
   // Writes and remembers failures of the XML layer (a path it refused).
   void Put(const std::string& path, std::string_view text);
   void PutAttr(const std::string& path, std::string_view name, std::string_view value);
@@ -218,6 +274,11 @@ class JUV_Zugferd_Class : public Tonvera_SC_Standards {
 
   bool xml_written_ = false;  // Write_XML_File wrote the file since Create_XML_Objekt
   std::string xml_fault_;     // the first path the XML layer refused
+  std::string home_country_ = "DE";  // ISO code of the issuer: a blank KFZ is domestic
+  std::vector<DocEntry> doc_entries_;  // set by Set_ZF_Summenkorrektur
+  long long line_total_cents_ = 0;     // the lines' net amounts as written
+  std::string xml_copy_;               // the copy beside the PDF, while there is one
+  std::optional<std::string> xml_copy_before_;  // what that file held before
 };
 
 }  // namespace juv

@@ -1,6 +1,8 @@
 // JUV_Zugferd_Class: trade parties from the account tables, the payment
 // type and the VAT category of the buyer.
 
+#include <tuple>
+
 #include "framework/access/table_open.h"
 #include "framework/base/main_window_config.h"
 #include "framework/business/cards/card_number_star.h"
@@ -39,7 +41,8 @@ constexpr const char* kKeywords[] = {"BAG",     "STD",            "EINZUG", "NN"
 ZfAdresse JUV_Zugferd_Class::Get_ZF_Adresse(std::string_view cKonto) {
   ZfAdresse row;
   const std::string alias = cZF_KontoAlias;
-  if (!zf::Seek(alias, cKonto)) return row;
+  // Only the account itself: a near key must never give another party.
+  if (!zf::SeekExact(alias, cKonto, "KONTO")) return row;
 
   if (CustomerIs("ZELMORAK") && alias.find("SKUND") != std::string::npos) {
     std::string candidate = AsNumberText(zf::Text(alias, "BUCHKTO_L"));
@@ -56,6 +59,7 @@ ZfAdresse JUV_Zugferd_Class::Get_ZF_Adresse(std::string_view cKonto) {
     const std::string booking = zf::Trimmed(alias, "BUCHKONTO");
     row.cID = booking.empty() ? zf::Text(alias, "KONTO") : booking;
   }
+  row.cID = AllTrim(row.cID);
 
   std::vector<std::string> lines;
   for (const char* field : {"NAME1", "NAME2", "NAME3", "NAME4", "STR"}) {
@@ -74,27 +78,49 @@ ZfAdresse JUV_Zugferd_Class::Get_ZF_Adresse(std::string_view cKonto) {
   row.cPLZ = zf::Trimmed(alias, "PLZ");
   row.cOrt = zf::Trimmed(alias, "ORT");
   row.cUStID = zf::Trimmed(alias, "USTID");
-  row.cLand = zf::Seek("SLAND", zf::Text(alias, "KFZ")) ? zf::Text("SLAND", "ISO_CODE") : "??";
+  row.cSteuerNr = zf::Trimmed(alias, "STEUERNR");
+  // A blank country code is a domestic account; a code SLAND lacks leaves
+  // the country empty, which the body refuses.
+  const std::string kfz = zf::Text(alias, "KFZ");
+  if (Blank(kfz)) {
+    row.cLand = home_country_;
+  } else if (zf::SeekExact("SLAND", kfz, "KFZ")) {
+    row.cLand = zf::Trimmed("SLAND", "ISO_CODE");
+  }
   return row;
 }
 
 JUV_Zugferd_Class& JUV_Zugferd_Class::Set_XML_StdAdresse(std::string_view cKonto,
                                                          std::string_view cPrefix) {
-  const ZfAdresse row = Get_ZF_Adresse(cKonto);
-  const std::string p(cPrefix);
+  ZfPartei party;
+  party.adr = Get_ZF_Adresse(cKonto);
+  WriteParty(std::string(cPrefix), party);
+  return *this;
+}
+
+void JUV_Zugferd_Class::WriteParty(const std::string& p, const ZfPartei& party) {
+  const ZfAdresse& row = party.adr;
+  // Put leaves out what is blank: the schema lets every one of these go.
   Put(p + "ram:ID", row.cID);
   Put(p + "ram:Name", row.cName);
-  const std::pair<const std::string*, const char*> address[] = {
+  if (!Blank(party.cRegister)) {
+    Put(p + "ram:SpecifiedLegalOrganization|ram:ID", party.cRegister);
+    PutAttr(p + "ram:SpecifiedLegalOrganization|ram:ID", "schemeID", "0094");
+  }
+  const std::pair<const std::string*, const char*> contact[] = {
+      {&party.cKontakt, "ram:DefinedTradeContact|ram:PersonName"},
+      {&party.cTelefon, "ram:DefinedTradeContact|ram:TelephoneUniversalCommunication|ram:CompleteNumber"},
+      {&party.cFax, "ram:DefinedTradeContact|ram:FaxUniversalCommunication|ram:CompleteNumber"},
+      {&party.cMail, "ram:DefinedTradeContact|ram:EmailURIUniversalCommunication|ram:URIID"},
       {&row.cPLZ, "ram:PostalTradeAddress|ram:PostcodeCode"},
       {&row.cZeile1, "ram:PostalTradeAddress|ram:LineOne"},
       {&row.cZeile2, "ram:PostalTradeAddress|ram:LineTwo"},
       {&row.cZeile3, "ram:PostalTradeAddress|ram:LineThree"},
       {&row.cOrt, "ram:PostalTradeAddress|ram:CityName"},
+      {&row.cLand, "ram:PostalTradeAddress|ram:CountryID"},
+      {&party.cRegion, "ram:PostalTradeAddress|ram:CountrySubDivisionName"},
   };
-  for (const auto& [value, path] : address) {
-    if (!Blank(*value)) Put(p + path, *value);
-  }
-  Put(p + "ram:PostalTradeAddress|ram:CountryID", row.cLand);
+  for (const auto& [value, path] : contact) Put(p + path, AllTrim(*value));
   std::vector<std::pair<std::string, const char*>> registrations;
   if (!Blank(row.cUStID)) registrations.emplace_back(AllTrim(row.cUStID), "VA");
   if (!Blank(row.cSteuerNr)) registrations.emplace_back(AllTrim(row.cSteuerNr), "FC");
@@ -103,14 +129,149 @@ JUV_Zugferd_Class& JUV_Zugferd_Class::Set_XML_StdAdresse(std::string_view cKonto
     Put(path, registrations[n].first);
     PutAttr(path, "schemeID", registrations[n].second);
   }
-  return *this;
+}
+
+bool JUV_Zugferd_Class::ReadIssuer(ZfPartei& party, std::string& fehler) {
+  party = {};
+  party.cWo = "Verlag >" + AllTrim(cZF_Verlag_Aussteller) + "< in ZFDATA";
+  if (!zf::SeekExact("ZFDATA", cZF_Verlag_Aussteller, "VERLAG")) {
+    fehler = "Verlag >" + AllTrim(cZF_Verlag_Aussteller) +
+             "< fehlt in ZFDATA (E-Rechnungsdaten des Ausstellers)";
+    return false;
+  }
+  auto field = [](const char* name) { return zf::Trimmed("ZFDATA", name); };
+  ZfAdresse& row = party.adr;
+  row.cName = field("F_NAME");
+  if (row.cName.empty()) {
+    fehler = party.cWo + ": Firmenname (F_NAME) fehlt";
+    return false;
+  }
+  if (!field("HR_NR").empty()) party.cRegister = AllTrim(field("HR_NR") + " " + field("HR_ORT"));
+  party.cKontakt = field("ANS_NAME");
+  party.cTelefon = field("ANS_TEL");
+  party.cFax = field("ANS_FAX");
+  party.cMail = field("ANS_MAIL");
+  row.cPLZ = field("PLZ");
+  row.cZeile1 = field("NAME2");
+  row.cZeile2 = field("NAME3");
+  row.cZeile3 = field("NAME4");
+  row.cOrt = field("ORT");
+  party.cRegion = field("BUNDLAND");
+  row.cUStID = field("USTID");
+  row.cSteuerNr = field("STEUERNR");
+  const std::string kfz = zf::Text("ZFDATA", "KFZ");
+  if (Blank(kfz)) {
+    row.cLand = "DE";
+  } else if (zf::SeekExact("SLAND", kfz, "KFZ")) {
+    row.cLand = zf::Trimmed("SLAND", "ISO_CODE");
+  }
+  if (row.cLand.empty()) {
+    fehler = party.cWo + ": Länderkennzeichen >" + AllTrim(kfz) + "< fehlt in SLAND";
+    return false;
+  }
+  home_country_ = row.cLand;
+  for (int n = 1; n <= 4; ++n) {
+    const std::string k = std::to_string(n);
+    ZfBankKonto konto{field(("IBAN_" + k).c_str()), field(("KTONAME_" + k).c_str()),
+                      field(("BIC_" + k).c_str())};
+    // Without an IBAN the account cannot receive a transfer.
+    if (!konto.cIBAN.empty()) party.aKonten.push_back(konto);
+  }
+  return true;
+}
+
+bool JUV_Zugferd_Class::ReadAccount(const std::string& konto, const char* what, ZfPartei& party,
+                                    std::string& fehler) {
+  party = {};
+  const std::string alias = AllTrim(konto) >= "5000000" ? "RKUND" : "SKUND";
+  party.cWo = std::string(what) + " >" + AllTrim(konto) + "< in " + alias;
+  const std::string saved = cZF_KontoAlias;
+  cZF_KontoAlias = alias;
+  party.adr = Get_ZF_Adresse(konto);
+  cZF_KontoAlias = saved;
+  if (party.adr.cID.empty()) {
+    fehler = std::string(what) + " >" + AllTrim(konto) + "< fehlt in " + alias;
+    return false;
+  }
+  if (Blank(party.adr.cName)) {
+    fehler = party.cWo + ": Name fehlt";
+    return false;
+  }
+  if (Blank(party.adr.cLand)) {
+    fehler = party.cWo + ": Länderkennzeichen >" + zf::Trimmed(alias, "KFZ") + "< fehlt in SLAND";
+    return false;
+  }
+  // The account's own bank, for the party that is paid (a self-billed
+  // invoice); the domestic bank first, the foreign one else.
+  for (const auto& [iban, bic, name] :
+       {std::tuple{"BANK_IBAN", "BANK_SWIFT", "KTO_INH"}, std::tuple{"AB_IBAN", "SWIFT_ADR", "AB_KTO_INH"}}) {
+    ZfBankKonto bank{zf::Trimmed(alias, iban), zf::Trimmed(alias, name), zf::Trimmed(alias, bic)};
+    if (!bank.cIBAN.empty()) {
+      party.aKonten.push_back(bank);
+      break;
+    }
+  }
+  return true;
+}
+
+bool JUV_Zugferd_Class::CheckTaxParties(const ZfPartei& seller, const ZfPartei& buyer,
+                                        std::string& fehler) const {
+  std::vector<std::pair<std::string, double>> used;  // category, rate
+  for (size_t n = 0; n < aZF_Positionen.size(); ++n) {
+    const ZfPosition& p = aZF_Positionen[n];
+    if (Blank(p.cKategorie)) {
+      fehler = "Position " + std::to_string(n + 1) + ": Steuerkategorie fehlt";
+      return false;
+    }
+    used.emplace_back(AllTrim(p.cKategorie), p.nUStSatz);
+  }
+  for (const ZfZuAbschlag& a : aZF_TotalZuAbschlaege) {
+    if (Blank(a.cKategorie)) {
+      fehler = "Zu- oder Abschlag: Steuerkategorie fehlt";
+      return false;
+    }
+    used.emplace_back(AllTrim(a.cKategorie), a.nUStSatz);
+  }
+  const bool seller_vat = !Blank(seller.adr.cUStID);
+  const bool seller_tax = !Blank(seller.adr.cSteuerNr);
+  const bool buyer_vat = !Blank(buyer.adr.cUStID);
+  for (const auto& [category, rate] : used) {
+    const std::string rate_text = AllTrim(plat::xbase::Str(rate, 12, 2));
+    const bool zero_rated = category == "E" || category == "Z" || category == "AE" ||
+                            category == "K" || category == "G" || category == "O";
+    if ((category == "S" && rate <= 0) || (zero_rated && rate != 0)) {
+      fehler = "Steuerkategorie " + category + " mit Steuersatz " + rate_text + " %";
+      return false;
+    }
+    std::string missing;
+    if ((category == "S" || category == "Z" || category == "E") && !seller_vat && !seller_tax) {
+      missing = "USt-IdNr. oder Steuernummer";
+    } else if ((category == "AE" || category == "K" || category == "G") && !seller_vat) {
+      missing = "USt-IdNr.";
+    }
+    if (!missing.empty()) {
+      fehler = seller.cWo + ": " + missing + " des Verkäufers fehlt (Steuerkategorie " + category + ")";
+      return false;
+    }
+    if ((category == "AE" && !buyer_vat && Blank(buyer.cRegister)) ||
+        (category == "K" && !buyer_vat)) {
+      fehler = buyer.cWo + ": USt-IdNr. des Käufers fehlt (Steuerkategorie " + category + ")";
+      return false;
+    }
+  }
+  // The seller must be identified by an identifier, a register entry or a VAT number.
+  if (Blank(seller.adr.cID) && Blank(seller.cRegister) && !seller_vat) {
+    fehler = seller.cWo + ": Handelsregister oder USt-IdNr. des Verkäufers fehlt";
+    return false;
+  }
+  return true;
 }
 
 std::string JUV_Zugferd_Class::Get_ZF_USTID(std::string_view cKonto) {
   const std::string alias = std::string(cKonto) >= "5000000" ? "RKUND" : "SKUND";
   const plat::table::RecNo saved = zf::RecNo(alias);
   std::string result;
-  if (zf::Seek(alias, cKonto)) result = zf::Trimmed(alias, "USTID");
+  if (zf::SeekExact(alias, cKonto, "KONTO")) result = zf::Trimmed(alias, "USTID");
   zf::GoBack(alias, saved);
   return result;
 }

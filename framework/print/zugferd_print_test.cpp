@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "framework/access/table_access_fixture.h"
+#include "framework/print/zugferd_test_fixture.h"
 #include "framework/print/druck_standard.h"
 #include "framework/print/engine_binding.h"
 #include "platform/report/engine_windows.h"
@@ -25,20 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using plat::report::kLlText;
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using zf_test::RunCommand;
+using zf_test::Slurp;
 
 // An invoice print: one record, the e-invoice built before the run.
 class InvoiceJob : public DruckStandard {
@@ -52,16 +41,20 @@ class InvoiceJob : public DruckStandard {
     };
     bNextRecord = [this] { return ++at_ > 1; };
   }
+  // The page shows the parties and the grand total, as an invoice form does.
   void DefineVariablen(bool lDesigner) override {
     Define_Var_Feld_Standard(hJob, lDesigner, false);
     XDefData(false, hJob, "Kz_Art_Kz", "RE", kLlText, lDesigner);
-    XDefData(false, hJob, "Kz_Art_Bez", "Rechnung", kLlText, lDesigner);
+    XDefData(false, hJob, "Kz_Art_Bez", "Juventus Musikverlag GmbH", kLlText, lDesigner);
+    XDefData(false, hJob, "Kz_Art_Bez2", "an Musik GmbH", kLlText, lDesigner);
   }
-  void DefineFelder(bool lDesigner, std::string_view) override {
+  void DefineFelder(bool lDesigner, std::string_view cStart) override {
+    if (on_record && cStart != "START") on_record();
     XDefData(true, hJob, "Kennzeichen", "RE-2026-1", kLlText, lDesigner);
     XDefData(true, hJob, "Bezeichnung", "Partitur", kLlText, lDesigner);
-    XDefData(true, hJob, "Bezeichnung_2", "", kLlText, lDesigner);
+    XDefData(true, hJob, "Bezeichnung_2", "Gesamtbetrag 107.00 EUR", kLlText, lDesigner);
   }
+  std::function<void()> on_record;  // runs while the engine prints
 
   // A small, complete document of this object's own.
   void BuildInvoice() {
@@ -69,6 +62,8 @@ class InvoiceJob : public DruckStandard {
     ASSERT_TRUE(Create_XML_Objekt(message)) << message;
     cZF_RechnungNr = "RE-2026-1";
     cZF_TypDokument = "RECHNUNG";
+    cZF_Verlag_Aussteller = "JUV";
+    cZF_Konto_Empfaenger = "1000001";
     cZF_Zahlung_ArtKz = "   ";
     dZF_RechnungDatum = plat::Date::FromYmd(2026, 12, 17);
     Add_ZF_Position();
@@ -98,10 +93,10 @@ class SpyEngine : public plat::report::PdfEngine {
   std::map<std::string, std::string> parameters;
 };
 
-class ZugferdPrintTest : public TableAccessTest {
+class ZugferdPrintTest : public zf_test::ZugferdTest {
  protected:
   void SetUp() override {
-    TableAccessTest::SetUp();
+    zf_test::ZugferdTest::SetUp();
     fs::create_directories(root_ / "D");
     SetHostEnv("JUV_DRIVE_D", (root_ / "D").string());
     fs::create_directories(root_ / "C/Tonvera/Formulare");
@@ -117,6 +112,8 @@ TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
   ReportEngineScope scope(&engine);
   InvoiceJob job;
   job.BuildInvoice();
+  std::ofstream(root_ / "C/TEMP/Anlage.pdf") << "%PDF-1.4\n";
+  job.aZF_Attachments = {R"(C:\TEMP\Anlage.pdf)"};
   job.l_ZUGFeRD_Ausgabe = true;
   job.lAuto_Archivierung = true;
   job.cAuto_PDF_Name_Archivierung = "RE_2026_1.PDF";
@@ -130,8 +127,9 @@ TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
   const fs::path pdf = root_ / "D/ARCHIV/RE/RE_2026_1.PDF";
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").c_str()), 0);
-  EXPECT_NE(RunCommand("qpdf --list-attachments '" + pdf.string() + "'").find("factur-x.xml"),
-            std::string::npos);
+  const std::string attached = RunCommand("qpdf --list-attachments '" + pdf.string() + "'");
+  EXPECT_NE(attached.find("factur-x.xml"), std::string::npos) << attached;
+  EXPECT_NE(attached.find("Anlage.pdf"), std::string::npos) << attached;
   const fs::path embedded = root_ / "embedded.xml";
   const std::string facts = RunCommand(
       "/usr/bin/python3 " + std::string(JUV_SOURCE_DIR) +
@@ -146,7 +144,66 @@ TEST_F(ZugferdPrintTest, ArchivePdfCarriesTheInvoiceWrittenByThisJob) {
                 .find("validates"),
             std::string::npos);
   EXPECT_EQ(Slurp(embedded), written);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(embedded.c_str()));
+  EXPECT_EQ(zf_test::BrokenRules(doc), std::vector<std::string>{});
   EXPECT_EQ(Slurp(root_ / "D/ARCHIV/RE/RE_2026_1.xml"), written);  // the copy beside the PDF
+
+  // What the page says, the invoice says: the parties and the grand total.
+  const std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+  const fs::path xml = root_ / "C/TEMP/factur-x.xml";
+  const std::pair<const char*, const char*> shown[] = {
+      {"Juventus Musikverlag GmbH", "//SellerTradeParty/Name"},
+      {"Musik GmbH", "//BuyerTradeParty/Name"},
+      {"107.00", "//SpecifiedTradeSettlementHeaderMonetarySummation/GrandTotalAmount"},
+  };
+  for (const auto& [value, path] : shown) {
+    EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
+    EXPECT_EQ(X(xml, path), value) << path;
+  }
+}
+
+// The engine's windows of the programs pass their messages on to the run.
+class NotingWindows : public plat::report::ScriptedWindows {
+ public:
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    NoteEngineMessage(text);
+    ScriptedWindows::ShowMessage(title, text);
+  }
+};
+
+TEST_F(ZugferdPrintTest, APdfNotWrittenFailsTheRunAndLeavesNoXml) {
+  NotingWindows windows;
+  SpyEngine engine(windows);
+  ReportEngineScope scope(&engine);
+  InvoiceJob job;
+  job.BuildInvoice();
+  fs::create_directories(root_ / "C/TEMP");
+  std::ofstream(root_ / "C/TEMP/Anlage.pdf") << "%PDF-1.4\n";
+  job.aZF_Attachments = {R"(C:\TEMP\Anlage.pdf)"};
+  // The attachment goes while the engine prints: the hybrid PDF cannot be made.
+  job.on_record = [this] { fs::remove(root_ / "C/TEMP/Anlage.pdf"); };
+  job.l_ZUGFeRD_Ausgabe = true;
+  job.lAuto_Archivierung = true;
+  job.cAuto_PDF_Name_Archivierung = "RE_2026_1.PDF";
+  job.cAuto_PDF_Pfad_Archivierung = R"(D:\ARCHIV\RE\)";
+  EXPECT_FALSE(job.JUV_Standard_Listen_Druck(kForm, 0, true, false));
+  ASSERT_FALSE(job.aDruckausgabe_Fehler_Info.empty());
+  EXPECT_NE(job.aDruckausgabe_Fehler_Info[0].find("RE_2026_1.PDF"), std::string::npos)
+      << job.aDruckausgabe_Fehler_Info[0];
+  EXPECT_FALSE(fs::exists(root_ / "D/ARCHIV/RE/RE_2026_1.PDF"));
+  EXPECT_FALSE(fs::exists(root_ / "D/ARCHIV/RE/RE_2026_1.xml"));  // no XML without its PDF
+  ASSERT_GE(job.aDruckausgabe_Fehler_Info.size(), 2u);
+  EXPECT_EQ(job.aDruckausgabe_Fehler_Info[1], windows.messages.back());  // the engine's own cause
+
+  // An earlier PDF of that name keeps its own XML.
+  fs::create_directories(root_ / "D/ARCHIV/RE");
+  std::ofstream(root_ / "D/ARCHIV/RE/RE_2026_1.PDF") << "%PDF-1.4 alt\n";
+  std::ofstream(root_ / "D/ARCHIV/RE/RE_2026_1.xml") << "<alt/>";
+  std::ofstream(root_ / "C/TEMP/Anlage.pdf") << "%PDF-1.4\n";
+  EXPECT_FALSE(job.JUV_Standard_Listen_Druck(kForm, 0, true, false));
+  EXPECT_EQ(Slurp(root_ / "D/ARCHIV/RE/RE_2026_1.xml"), "<alt/>");
+  EXPECT_EQ(Slurp(root_ / "D/ARCHIV/RE/RE_2026_1.PDF"), "%PDF-1.4 alt\n");
 }
 
 TEST_F(ZugferdPrintTest, AnOldXmlIsNeverAttached) {

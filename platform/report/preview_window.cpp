@@ -1,6 +1,8 @@
 #include "platform/report/preview_window.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -88,6 +90,8 @@ void PreviewWindow::ZoomOut() {
 }
 
 bool PreviewWindow::SaveAs(const QString& target) {
+  // The proposed folder (the previews' save folder) may not exist yet.
+  if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
   const QString temp = target + QStringLiteral(".tmp");
   QFile::remove(temp);
   if (!QFile::copy(pdf_, temp)) return false;

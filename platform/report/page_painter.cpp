@@ -28,6 +28,7 @@ Qt::Alignment ToQt(Align a) {
 
 // Line ends of any kind become the one QTextLayout breaks at.
 QString Prepared(const QString& text) {
+  if (!text.contains(QChar('\n')) && !text.contains(QChar('\r'))) return text;
   QString out = text;
   out.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
   out.replace(QChar('\n'), QChar::LineSeparator);

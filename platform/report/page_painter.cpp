@@ -11,8 +11,8 @@ namespace plat::report {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kTableLine = 0.1;   // mm
-constexpr double kCellInset = 0.5;   // mm between a column's edge and its text
+constexpr double kTableLine = 0.1;  // mm
+constexpr double kCellInset = 0.5;  // mm between a column's edge and its text
 const QChar kEllipsis(0x2026);
 
 Qt::Alignment ToQt(Align a) {

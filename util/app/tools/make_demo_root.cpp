@@ -21,8 +21,8 @@
 
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
-#include "framework/base/thread_setup.h"
 #include "framework/base/responder.h"
+#include "framework/base/thread_setup.h"
 #include "framework/base/unattended_responder.h"
 #include "platform/base/value.h"
 #include "platform/os/file_ops.h"
@@ -156,8 +156,7 @@ bool MakeProposedFolders(const std::string& root, const std::string& drive_c) {
 }
 
 // The table descriptions, where the table copy window looks for them.
-bool CopyDescriptions(const std::filesystem::path& ddf_folder,
-                      const std::vector<std::string>& ddfs,
+bool CopyDescriptions(const std::filesystem::path& ddf_folder, const std::vector<std::string>& ddfs,
                       const std::vector<std::filesystem::path>& targets) {
   for (const std::filesystem::path& target : targets) {
     for (const std::string& file : ddfs) {

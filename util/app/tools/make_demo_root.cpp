@@ -235,9 +235,10 @@ int main(int argc, char** argv) {
   if (!CopyDescriptions(ddf_folder, ddfs, {drive_c + "/CLDDF", root + "/CLDDF"})) return 1;
 
   ok = Fill(data, "STEXTE", 1,
-            {Code("PMT", "ADM", "Verwaltung", ""), Code("000", "LND", "Länder", ""),
-             Code("LND", "DE ", "Deutschland", ""), Code("LND", "AT ", "Österreich", ""),
-             Code("LND", "CH ", "Schweiz", ""), Code("000", "MWS", "Mehrwertsteuer", "Steuersätze"),
+            {Code("PMT", "ADM", "Verwaltung", ""), Code("000", "LND", "Länder", "Staaten für Anschriften"),
+             Code("LND", "DE ", "Deutschland", "Bundesrepublik"),
+             Code("LND", "AT ", "Österreich", "Grüße aus Wien, Gebühr 5 €"),
+             Code("LND", "CH ", "Schweiz", "Eidgenossenschaft, Zürich"), Code("000", "MWS", "Mehrwertsteuer", "Steuersätze"),
              Code("MWS", "V19", "19,00", "voll"), Code("MWS", "E07", "7,00", "ermäßigt"),
              Code("MWS", "V07", "7,00", "Verlagsleistungen"),
              // The forms of the code-list print, offered by the pre-print dialog.

@@ -9,6 +9,7 @@
 #include "framework/base/meldung.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/starters.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
@@ -34,6 +35,17 @@ std::string Trimmed(double n) { return plat::xbase::AllTrim(plat::xbase::Str(n))
 std::string FolderOf(std::string_view path) {
   const size_t slash = path.rfind('\\');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+// Saves the workbook under a system path. The folder proposed to the user
+// (the workstation's temp folder, say) may not exist yet: it is made first.
+plat::Status SaveBook(plat::office::Workbook& book, const std::string& target) {
+  const std::string folder = FolderOf(target);
+  if (!folder.empty()) {
+    const plat::os::OsStatus made = plat::os::MakeDirs(folder);
+    if (!made.ok()) return made.ToStatus();
+  }
+  return book.SaveAs(plat::os::HostPath(target));
 }
 
 void OpenError(bool show, std::vector<std::string> lines) {
@@ -165,7 +177,7 @@ void JUV_Excel_Class2::ShowWorkbook() {
   if (!oBook) return;
   std::optional<std::string> temp = GET_TEMPKOPIEFILENAME("xlsx");
   if (!temp) return;  // that function has said why
-  plat::Status s = oBook->SaveAs(plat::os::HostPath(*temp));
+  plat::Status s = SaveBook(*oBook, *temp);
   if (!s.ok()) {
     MELDUNG({.lines = {"Datei konnte nicht gespeichert werden:", *temp, s.message()},
              .picture = kPictureError});
@@ -194,7 +206,7 @@ void JUV_Excel_Class2::Destroy_ExcelObject(const Value& lSave, const Value& lFor
       std::string target = *cExcelFileName;
       const std::string file_part = target.substr(FolderOf(target).size());
       if (file_part.find('.') == std::string::npos) target += extension;
-      plat::Status s = oBook->SaveAs(plat::os::HostPath(target));
+      plat::Status s = SaveBook(*oBook, target);
       if (s.ok()) {
         cExcelFileName = FolderOf(*cExcelFileName) + oBook->Name();
       } else {

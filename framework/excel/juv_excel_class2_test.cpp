@@ -152,6 +152,29 @@ print(ws['A2'].alignment.vertical, ws.auto_filter.ref, ws.freeze_panes, ws.page_
             "top A1:E3 A2 landscape\n");
 }
 
+// The export window proposes "C:\Tonvera\Temp\", which a fresh workstation
+// does not have yet; saving there makes the folder, and so does showing an
+// unsaved sheet through a copy in a temp folder that is missing.
+TEST_F(ExcelClassTest, SavingIntoAMissingProposedFolderMakesIt) {
+  ASSERT_FALSE(Exists("C/Tonvera/Temp"));
+  ASSERT_TRUE(excel_.Create_Excel_Object());
+  ASSERT_TRUE(excel_.Add_Workbook());
+  excel_.Schreibe_Ueberschriften({{"A", "C", 1, 0}});
+  excel_.cExcelFileName = R"(C:\Tonvera\Temp\SQL_Ergebnis)";
+  excel_.Destroy_ExcelObject(true, true);
+  EXPECT_EQ(excel_.cExcelFileName, R"(C:\Tonvera\Temp\SQL_Ergebnis.xlsx)");
+  EXPECT_TRUE(Exists("C/Tonvera/Temp/SQL_Ergebnis.xlsx"));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+
+  oMainWindow().JUV_Local_Temp = R"(C:\Fehlt\Temp\)";
+  ASSERT_TRUE(excel_.Create_Excel_Object());
+  ASSERT_TRUE(excel_.Add_Workbook());
+  excel_.Destroy_ExcelObject(false, true);
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(opened_[0])) << opened_[0];
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
 TEST_F(ExcelClassTest, WithoutColourNoHeadingIsFilled) {
   ASSERT_TRUE(excel_.Create_Excel_Object());
   KeptSheet();

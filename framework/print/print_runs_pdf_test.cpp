@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/config_ini.h"
 #include "framework/access/table_access_fixture.h"
+#include "framework/base/bindings.h"
+#include "framework/base/thread_setup.h"
 #include "framework/print/druck_standard.h"
 #include "framework/print/engine_binding.h"
 #include "platform/report/engine_windows.h"
 #include "platform/report/pdf_engine.h"
 #include "platform/report/report_codes.h"
+#include "platform/table/work_area.h"
 
 namespace juv {
 namespace {
@@ -78,6 +82,32 @@ class ListJob : public DruckStandard {
   std::string run_;
   int count_;
   int at_ = 1;
+};
+
+// A list job over the records of an open table: BEZ of each record becomes
+// the field "Bezeichnung", as the code-list print defines it.
+class TableJob : public DruckStandard {
+ public:
+  explicit TableJob(plat::table::WorkArea& area) : area_(area) {
+    cFRMPath = R"(C:\Tonvera\Formulare\)";
+    cPrinterPath = R"(C:\Tonvera\Drucker\)";
+    BoxTitle = "Kennzeichen";
+    bStartRecord = [this] { return !area_.GoTop().ok() || area_.eof(); };
+    bNextRecord = [this] { return !area_.Skip(1).ok() || area_.eof(); };
+  }
+  void DefineVariablen(bool lDesigner) override {
+    XDefData(false, hJob, "Kz_Art_Kz", "LND", kLlText, lDesigner);
+  }
+  void DefineFelder(bool lDesigner, std::string_view) override {
+    plat::Result<plat::Value> bez = area_.Get("BEZ");
+    const std::string text = bez.ok() && bez->IsChar() ? bez->AsString() : std::string();
+    XDefData(true, hJob, "Kennzeichen", "AT", kLlText, lDesigner);
+    XDefData(true, hJob, "Bezeichnung", text, kLlText, lDesigner);
+    XDefData(true, hJob, "Bezeichnung_2", "", kLlText, lDesigner);
+  }
+
+ private:
+  plat::table::WorkArea& area_;
 };
 
 class PrintRunPdfTest : public TableAccessTest {
@@ -159,6 +189,58 @@ TEST_F(PrintRunPdfTest, AccumulatedPreviewIsSplitJoinedAndDeleted) {
 
   job.Preview_Split_Loeschen(folder, "Sammel.LL");
   EXPECT_EQ(HostNames("C/Vorschau"), (std::vector<std::string>{"Sammel_alt.LL"}));
+}
+
+// The program INI says which code page the tables hold; the print and the
+// index keys both follow it, so umlauts, ß and the euro sign come out right
+// whichever it is.
+TEST_F(PrintRunPdfTest, UmlautsPrintAsStoredInTheRootsCodePage) {
+  struct Root {
+    const char* name;
+    const char* ini_value;  // lCharset_ANSI in the program INI
+    std::string stored;     // "Grüße Österreich ß €" as the tables hold it
+    std::string key;        // the start of its UPPER key
+  };
+  const Root roots[] = {
+      {"1252", "ja", "Gr\xFC\xDF" "e \xD6sterreich \xDF \x80", "GR\xDC"},
+      {"OEM", "nein", "Gr\x81\xE1" "e \x99sterreich \xE1 \xD5", "GR\x9A"},
+  };
+  for (const Root& root : roots) {
+    SCOPED_TRACE(root.name);
+    const std::string ini =
+        std::string("[PARAMETER]\r\nlCharset_ANSI(L)=") + root.ini_value + "\r\n[EOF]\r\n";
+    ReadProgramIniParameters(ini, R"(F:\TONVERA.INI)",
+                             MakeStandardBindings(oMainWindow(), PublicVars()));
+    ApplyThreadSetup();
+
+    const std::string table = std::string(R"(F:\ALLGEM\DATEN\GRUSS_)") + root.name + ".DBF";
+    const std::string index = std::string(R"(F:\ALLGEM\DATEN\GRUSS_)") + root.name + ".NTX";
+    MakeTable(table, {{"BEZ", 'C', 40, 0}}, {{plat::Value(root.stored)}});
+    MakeNtx(table, index, "UPPER(BEZ)");
+    plat::table::OpenOptions options;
+    options.path = plat::os::HostPath(table);
+    options.indexes = {plat::os::HostPath(index)};
+    plat::Result<std::unique_ptr<plat::table::WorkArea>> area =
+        plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    ASSERT_TRUE((*area)->SetOrder(1).ok());
+    plat::Result<bool> found = (*area)->Seek(plat::Value(root.key));
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found) << "the upper-case key is not in the tables' code page";
+
+    TableJob job(**area);
+    job.lAuto_Archivierung = true;
+    job.cAuto_PDF_Name_Archivierung = std::string("Gruss_") + root.name + ".pdf";
+    job.cAuto_PDF_Pfad_Archivierung = R"(C:\Archiv\)";
+    ASSERT_TRUE(job.JUV_Standard_Listen_Druck(kForm, 0, true, false))
+        << (job.aDruckausgabe_Fehler_Info.empty() ? "" : job.aDruckausgabe_Fehler_Info[0]);
+    const std::string text = PageText(root_ / "C/Archiv" / ("Gruss_" + std::string(root.name) + ".pdf"));
+    // pdftotext writes UTF-8.
+    EXPECT_NE(text.find("Gr\xC3\xBC\xC3\x9F" "e \xC3\x96sterreich \xC3\x9F \xE2\x82\xAC"),
+              std::string::npos)
+        << text;
+    ASSERT_TRUE((*area)->Close().ok());
+  }
 }
 
 }  // namespace

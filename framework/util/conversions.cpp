@@ -1,14 +1,10 @@
 #include "framework/util/conversions.h"
 
-#include <atomic>
-
+#include "framework/base/main_window_config.h"
 #include "platform/text/cp1252.h"
 
 namespace juv {
 namespace {
-
-std::atomic<bool> g_charset_ansi{false};
-std::atomic<char> g_ansi_waehrung{plat::text::kOem858Euro};
 
 constexpr char kNoBreakSpace = '\xA0';
 constexpr char kVerticalTab = '\x0B';
@@ -33,13 +29,21 @@ constexpr HtmlReference kHtmlReferences[] = {
 
 }  // namespace
 
+// The main window's members are the one record of the tables' code page:
+// the index keys (through the thread set-up) and every conversion here read
+// the same two members, so they cannot disagree.
 void SetCharsetSettings(const CharsetSettings& settings) {
-  g_charset_ansi.store(settings.lCharset_ANSI);
-  g_ansi_waehrung.store(settings.cAnsiWaehrung);
+  MainWindowConfig& config = oMainWindow();
+  config.lCharset_ANSI = settings.lCharset_ANSI;
+  config.cAnsiWaehrung = std::string(1, settings.cAnsiWaehrung);
 }
 
 CharsetSettings GetCharsetSettings() {
-  return {.lCharset_ANSI = g_charset_ansi.load(), .cAnsiWaehrung = g_ansi_waehrung.load()};
+  const MainWindowConfig& config = oMainWindow();
+  const std::string& euro = config.cAnsiWaehrung;
+  return {.lCharset_ANSI = config.lCharset_ANSI,
+          .cAnsiWaehrung = euro.empty() ? (config.lCharset_ANSI ? '\x80' : plat::text::kOem858Euro)
+                                        : euro.front()};
 }
 
 std::string CONV_BEDINGT_TOANSICP(std::string_view text) {

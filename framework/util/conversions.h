@@ -5,8 +5,9 @@
 // web pages and SQL scripts come in UTF-8, UTF-16LE or with HTML references.
 // Every function returns a new string and never fails: what a target cannot
 // hold becomes "?" or a look-alike, as each function says.
-// Thread safety: any thread. The charset settings are process-wide, set once
-// by the configuration loader before other threads start.
+// Thread safety: any thread. The charset settings are the main window's
+// members lCharset_ANSI and cAnsiWaehrung (framework/base/main_window_config.h),
+// set once by the configuration loader before other threads start.
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ struct CharsetSettings {
   char cAnsiWaehrung = plat::text::kOem858Euro;       // 0x80 when lCharset_ANSI
 };
 
-// The process-wide settings the one-argument functions below use.
+// The settings the one-argument functions below use: oMainWindow()'s
+// lCharset_ANSI and cAnsiWaehrung, read and written in place.
 void SetCharsetSettings(const CharsetSettings& settings);
 CharsetSettings GetCharsetSettings();
 

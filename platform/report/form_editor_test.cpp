@@ -102,6 +102,11 @@ TEST_F(FormEditorTest, PreviewWindowShowsAndSavesThePages) {
   const QString copy = QString::fromStdString((sandbox_.root() / "F/FRM/kopie.pdf").string());
   EXPECT_TRUE(window.SaveAs(copy));
   EXPECT_TRUE(QFile::exists(copy));
+  // Into the proposed save folder that is not there yet.
+  const QString fresh =
+      QString::fromStdString((sandbox_.root() / "C/Tonvera/Temp/Neu/kopie.pdf").string());
+  EXPECT_TRUE(window.SaveAs(fresh));
+  EXPECT_TRUE(QFile::exists(fresh));
 }
 
 }  // namespace

@@ -627,13 +627,25 @@ int PdfEngine::LlPrintFields(int job) {
     if (started != kOk) return started;
   }
   const Values values{&j.variables, &j.fields};
-  const std::vector<QString> cells = run->pages->RowTexts(values, run->page);
+  std::vector<QString> cells = run->pages->RowTexts(values, run->page);
   double height = run->pages->RowHeight(cells, false);
   const double bottom = l.PageHeight() - l.margin_bottom - l.footer.height;
-  if (run->y + height > bottom) {
-    // A row taller than a whole page is cut rather than asked for again and again.
-    if (run->rows_on_page > 0) return kPageFull;
-    height = bottom - run->y;
+  if (run->y + height > bottom && run->rows_on_page > 0) return kPageFull;
+  // A row taller than a whole page goes on over the next pages, under the
+  // column titles again, so that none of its text is lost.
+  while (run->y + height > bottom) {
+    PagePainter::RowSplit split = run->pages->SplitRow(cells, bottom - run->y);
+    run->pages->DrawRow(split.first, run->y, split.height, false);
+    run->y += split.height;
+    ++run->rows_on_page;
+    if (std::all_of(split.rest.begin(), split.rest.end(),
+                    [](const QString& rest) { return rest.isEmpty(); })) {
+      return kOk;
+    }
+    const int started = NewPage(j, *run);
+    if (started != kOk) return started;
+    cells = std::move(split.rest);
+    height = run->pages->RowHeight(cells, false);
   }
   run->pages->DrawRow(cells, run->y, height, false);
   run->y += height;

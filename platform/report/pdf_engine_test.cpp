@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -75,18 +76,28 @@ class PdfEngineTest : public ::testing::Test {
   // Prints `records` rows the way the list print run does; the result of the
   // last call that failed, else 0.
   int PrintList(int records, int mode) {
+    std::vector<Row> rows;
+    for (int i = 1; i <= records; ++i) {
+      char kz[16];
+      std::snprintf(kz, sizeof kz, "K%04d", i);
+      rows.push_back({kz, std::string("Satz ") + kz, ""});
+    }
+    return PrintRows(rows, mode);
+  }
+
+  // Kennzeichen, Bezeichnung, Bezeichnung_2 of one record.
+  using Row = std::array<std::string, 3>;
+  int PrintRows(const std::vector<Row>& rows, int mode) {
     int rc = engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
                                          mode, 1, nullptr, "Liste");
     if (rc != kOk) return rc;
     if (mode == kModeExport) rc = engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF");
     if (rc == kOk) rc = engine_.LlPrint(job_);
-    for (int i = 1; i <= records && rc == kOk; ++i) {
+    for (size_t i = 0; i < rows.size() && rc == kOk; ++i) {
       (void)engine_.LlDefineFieldStart(job_);
-      char kz[16];
-      std::snprintf(kz, sizeof kz, "K%04d", i);
-      (void)engine_.LlDefineFieldExt(job_, "Kennzeichen", kz, kLlText, 0);
-      (void)engine_.LlDefineFieldExt(job_, "Bezeichnung", std::string("Satz ") + kz, kLlText, 0);
-      (void)engine_.LlDefineFieldExt(job_, "Bezeichnung_2", "", kLlText, 0);
+      (void)engine_.LlDefineFieldExt(job_, "Kennzeichen", rows[i][0], kLlText, 0);
+      (void)engine_.LlDefineFieldExt(job_, "Bezeichnung", rows[i][1], kLlText, 0);
+      (void)engine_.LlDefineFieldExt(job_, "Bezeichnung_2", rows[i][2], kLlText, 0);
       rc = engine_.LlPrintFields(job_);
       while (rc == kPageFull) {
         (void)engine_.LlPrint(job_);
@@ -383,6 +394,81 @@ TEST_F(PdfEngineTest, NewFormFromNothingPrints) {
   EXPECT_NE(text.find("Bezeichnung"), std::string::npos);
 }
 
+
+// "<stem>001 <stem>002 ..." up to `count`.
+std::string Words(const char* stem, int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    char word[32];
+    std::snprintf(word, sizeof word, "%s%s%03d", i > 1 ? " " : "", stem, i);
+    text += word;
+  }
+  return text;
+}
+
+TEST_F(PdfEngineTest, RowTallerThanAPageGoesOnUnderRepeatedTitles) {
+  DefineListVariables();
+  Export("Lang.pdf");
+  // A wrapping cell of 700 words, a second one of 400, then a plain record.
+  ASSERT_EQ(PrintRows({{"K0001", Words("Wort", 700), Words("Zeile", 400)}, {"K0002", "Danach", ""}},
+                      kModeExport),
+            kOk);
+  const fs::path pdf = Host("F/EXPORT/Lang.pdf");
+  const int pages = PageCount(pdf);
+  ASSERT_GE(pages, 2);
+  const std::string text = RunCommand("pdftotext -raw '" + pdf.string() + "' - 2>/dev/null");
+  // Every word of both long cells once, each cell's in order (raw text
+  // keeps the order in which they were drawn).
+  for (const auto& [stem, count] : {std::pair{"Wort", 700}, std::pair{"Zeile", 400}}) {
+    size_t last = 0;
+    for (int i = 1; i <= count; ++i) {
+      char word[32];
+      std::snprintf(word, sizeof word, "%s%03d", stem, i);
+      const size_t at = text.find(word);
+      ASSERT_NE(at, std::string::npos) << word << " is missing";
+      EXPECT_EQ(text.find(word, at + 1), std::string::npos) << word << " printed twice";
+      EXPECT_GT(at, last) << word << " out of order";
+      last = at;
+    }
+  }
+  EXPECT_NE(text.find("Danach"), std::string::npos);
+  for (int page = 1; page <= pages; ++page) {
+    const std::string page_text =
+        RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                   pdf.string() + "' - 2>/dev/null");
+    EXPECT_NE(page_text.find("Bezeichnung 2"), std::string::npos) << "no column titles on page "
+                                                                 << page;
+  }
+}
+
+TEST_F(PdfEngineTest, CutTextEndsInAnEllipsis) {
+  (void)engine_.LlDefineVariableStart(job_);
+  // The heading "Kennzeichenliste {Kz_Art_Kz}" is wider than its place.
+  (void)engine_.LlDefineVariableExt(job_, "Kz_Art_Kz", "Verlagskennzeichen der Musikverlage",
+                                    kLlText, 0);
+  Export("Schnitt.pdf");
+  // "Kennzeichen" does not wrap: a long one is cut, a short one is not.
+  ASSERT_EQ(PrintRows({{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "lang", ""},
+                       {"KURZ", "kurz", ""}},
+                      kModeExport),
+            kOk);
+  const std::string text = PdfText(Host("F/EXPORT/Schnitt.pdf"));
+  const std::string ellipsis = "\xE2\x80\xA6";  // U+2026 in pdftotext's UTF-8
+  const size_t heading = text.find("Kennzeichenliste Verlagskennzeichen");
+  ASSERT_NE(heading, std::string::npos) << text;
+  const std::string heading_line = text.substr(heading, text.find('\n', heading) - heading);
+  EXPECT_NE(heading_line.find(ellipsis), std::string::npos) << heading_line;
+  EXPECT_EQ(heading_line.find("Musikverlage"), std::string::npos) << heading_line;
+
+  const size_t cut = text.find("ABCDEFGH");
+  ASSERT_NE(cut, std::string::npos) << text;
+  const std::string cut_line = text.substr(cut, text.find('\n', cut) - cut);
+  EXPECT_NE(cut_line.find(ellipsis), std::string::npos) << cut_line;
+  EXPECT_EQ(cut_line.find("0123456789"), std::string::npos) << cut_line;
+  const size_t whole = text.find("KURZ");
+  ASSERT_NE(whole, std::string::npos);
+  EXPECT_EQ(text.substr(whole, text.find('\n', whole) - whole).find(ellipsis), std::string::npos);
+}
 
 TEST_F(PdfEngineTest, MailExportArrivesWithThePdf) {
   net::testing::LoopbackServer smtp;

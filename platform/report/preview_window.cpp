@@ -1,7 +1,9 @@
 #include "platform/report/preview_window.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMessageBox>
@@ -88,6 +90,8 @@ void PreviewWindow::ZoomOut() {
 }
 
 bool PreviewWindow::SaveAs(const QString& target) {
+  // The proposed folder (the previews' save folder) may not exist yet.
+  if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
   const QString temp = target + QStringLiteral(".tmp");
   QFile::remove(temp);
   if (!QFile::copy(pdf_, temp)) return false;

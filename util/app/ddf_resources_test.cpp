@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/config_ini.h"
 #include "framework/access/table_registry.h"
+#include "framework/base/bindings.h"
+#include "framework/base/main_window_config.h"
+#include "framework/base/public_vars.h"
 #include "platform/table/work_area.h"
 #include "util/tabletools/dbcopy_operation.h"
 #include "util/tabletools/ddf_reader.h"
@@ -52,6 +56,17 @@ std::string SystemName(const std::string& file) {
 
 class DdfResourcesTest : public TableToolsTest {
  protected:
+  // Builds the demonstration root in <test root>/demo/root, drive C: in
+  // <test root>/demo/c.
+  fs::path MakeDemoRoot() {
+    const fs::path demo = root_ / "demo";
+    const std::string command = std::string("'") + JUV_MAKE_DEMO_ROOT + "' '" +
+                                (demo / "root").string() + "' '" + (demo / "c").string() + "' '" +
+                                kDdfFolder + "' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return demo;
+  }
+
   void SetUp() override {
     TableToolsTest::SetUp();
     for (const std::string& department : kDepartments) {
@@ -145,11 +160,7 @@ TEST_F(DdfResourcesTest, EveryTableIsCreatedAndOpensWithItsKeyFiles) {
 // The demonstration root: its program INI lists every table it made, each
 // with its folder and its key count, and each opens with those key files.
 TEST_F(DdfResourcesTest, DemoRootRegistersEveryTableItMade) {
-  const fs::path demo = root_ / "demo";
-  const std::string command = std::string("'") + JUV_MAKE_DEMO_ROOT + "' '" +
-                              (demo / "root").string() + "' '" + (demo / "c").string() + "' '" +
-                              kDdfFolder + "' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const fs::path demo = MakeDemoRoot();
 
   std::ifstream in(demo / "root" / "TONVERA.INI", std::ios::binary);
   std::ostringstream text;
@@ -185,6 +196,42 @@ TEST_F(DdfResourcesTest, DemoRootRegistersEveryTableItMade) {
   plat::Result<plat::Value> bez = area->Get("BEZ");
   ASSERT_TRUE(bez.ok());
   EXPECT_EQ(bez->AsString().substr(0, 10), "\xD6sterreich");
+}
+
+// The demonstration root says that its tables hold code page 1252, its
+// upper-case keys are those of 1252, and the folders its windows propose
+// are there, the table descriptions in "C:\CLDDF\".
+TEST_F(DdfResourcesTest, DemoRootSaysItsCodePageAndHasTheProposedFolders) {
+  const fs::path demo = MakeDemoRoot();
+  std::ifstream in(demo / "root" / "TONVERA.INI", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(oMainWindow().lCharset_ANSI);
+  ReadProgramIniParameters(text.str(), (demo / "root" / "TONVERA.INI").string(),
+                           MakeStandardBindings(oMainWindow(), PublicVars()));
+  EXPECT_TRUE(oMainWindow().lCharset_ANSI);
+
+  const fs::path data = demo / "root" / "ALLGEM" / "DATEN";
+  std::unique_ptr<plat::table::WorkArea> area = OpenTable(
+      (data / "RPSEUD.DBF").string(),
+      {(data / "RPSEUDK1.NTX").string(), (data / "RPSEUDK2.NTX").string()});
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->SetOrder(2).ok());
+  for (const char* key : {"M\xDCLLER", "\xD6HLMANN", "STRAU\xDF"}) {
+    SCOPED_TRACE(key);
+    plat::Result<bool> found = area->Seek(plat::Value(std::string(key)));
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found);
+  }
+
+  for (const char* folder :
+       {"c/Tonvera/Temp", "c/Tonvera/InputSafe", "c/TEMP", "c/CLDDF", "root/TEMP", "root/CLDDF"}) {
+    EXPECT_TRUE(fs::is_directory(demo / folder)) << folder;
+  }
+  for (const std::string& file : DescriptionFiles()) {
+    EXPECT_TRUE(fs::is_regular_file(demo / "c" / "CLDDF" / file)) << file;
+    EXPECT_TRUE(fs::is_regular_file(demo / "root" / "CLDDF" / file)) << file;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Lays out a small demonstration data root and workstation for `make run`:
 // the program INI, the workstation's parameter files and the tables of the
 // table descriptions in resources/ddf, each made by the create/copy tool's
-// own create path, then a few demonstration rows.
+// own create path, then a few demonstration rows; and every folder a window
+// proposes by default, with the table descriptions in "C:\CLDDF\".
+//
+// The tables hold code page 1252 text, and the program INI says so
+// (lCharset_ANSI): prints, index keys and the screens then agree.
 //
 //   juv_make_demo_root <data root folder> <folder of drive C:> [<description folder>]
 //
@@ -15,8 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/responder.h"
+#include "framework/base/thread_setup.h"
 #include "framework/base/unattended_responder.h"
 #include "platform/base/value.h"
 #include "platform/os/file_ops.h"
@@ -125,8 +131,46 @@ std::string ProgramIni(const std::vector<MadeTable>& tables) {
   ini +=
       "[PARAMETER]\r\n"
       "FIRMA(C)=Demo Musikverlag\r\n"
+      "lCharset_ANSI(L)=ja\r\n"  // the rows below are 1252 text
       "[EOF]\r\n";
   return ini;
+}
+
+// The folders the windows propose before the user has chosen one: the
+// workbook export's and the previews' "C:\Tonvera\Temp\", the remembered
+// inputs, the table copy's sources ("C:\TEMP\", "<root>\TEMP\") and its
+// description folders ("C:\CLDDF\", and "<root>\CLDDF\" where F3 starts).
+bool MakeProposedFolders(const std::string& root, const std::string& drive_c) {
+  const std::vector<std::string> folders = {
+      drive_c + "/Tonvera/Temp", drive_c + "/Tonvera/InputSafe", drive_c + "/TEMP",
+      drive_c + "/CLDDF",        root + "/TEMP",                 root + "/CLDDF"};
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      std::fprintf(stderr, "cannot make %s: %s\n", folder.c_str(), error.message().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The table descriptions, where the table copy window looks for them.
+bool CopyDescriptions(const std::filesystem::path& ddf_folder, const std::vector<std::string>& ddfs,
+                      const std::vector<std::filesystem::path>& targets) {
+  for (const std::filesystem::path& target : targets) {
+    for (const std::string& file : ddfs) {
+      std::error_code error;
+      std::filesystem::copy_file(ddf_folder / file, target / file,
+                                 std::filesystem::copy_options::overwrite_existing, error);
+      if (error) {
+        std::fprintf(stderr, "cannot copy %s to %s: %s\n", file.c_str(), target.c_str(),
+                     error.message().c_str());
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -150,7 +194,13 @@ int main(int argc, char** argv) {
   ok = ok && Write(root + R"(\ALLGEM\PROT\_JUV_Error_Log.TXT)", "");
   ok = ok && Write(home + R"(LOCAX\JUV_UTIL.INI)", "[Parameter]\r\nlSchnellStartButtons(L)=T\r\n");
   ok = ok && Write(home + R"(LOCAX\JUVPARAM.INI)", "[PARAMETER]\r\nINPUT_HINTERGRUND(N)=999\r\n");
+  ok = ok && MakeProposedFolders(root, drive_c);
   if (!ok) return 1;
+
+  // Index keys of 1252 text, as the program INI below declares it.
+  juv::oMainWindow().lCharset_ANSI = true;
+  juv::oMainWindow().cAnsiWaehrung = std::string(1, '\x80');
+  juv::ApplyThreadSetup();
 
   // The create path answers its questions through the responder: the
   // unattended one takes "~Ja", and its messages tell success from failure.
@@ -182,11 +232,13 @@ int main(int argc, char** argv) {
     }
     made.push_back(table);
   }
+  if (!CopyDescriptions(ddf_folder, ddfs, {drive_c + "/CLDDF", root + "/CLDDF"})) return 1;
 
   ok = Fill(data, "STEXTE", 1,
-            {Code("PMT", "ADM", "Verwaltung", ""), Code("000", "LND", "Länder", ""),
-             Code("LND", "DE ", "Deutschland", ""), Code("LND", "AT ", "Österreich", ""),
-             Code("LND", "CH ", "Schweiz", ""), Code("000", "MWS", "Mehrwertsteuer", "Steuersätze"),
+            {Code("PMT", "ADM", "Verwaltung", ""), Code("000", "LND", "Länder", "Staaten für Anschriften"),
+             Code("LND", "DE ", "Deutschland", "Bundesrepublik"),
+             Code("LND", "AT ", "Österreich", "Grüße aus Wien, Gebühr 5 €"),
+             Code("LND", "CH ", "Schweiz", "Eidgenossenschaft, Zürich"), Code("000", "MWS", "Mehrwertsteuer", "Steuersätze"),
              Code("MWS", "V19", "19,00", "voll"), Code("MWS", "E07", "7,00", "ermäßigt"),
              Code("MWS", "V07", "7,00", "Verlagsleistungen"),
              // The forms of the code-list print, offered by the pre-print dialog.
@@ -196,6 +248,10 @@ int main(int argc, char** argv) {
                   {Memo("000", "TXT", "Standardtexte", ""),
                    Memo("TXT", "GRU", "Grußformel", "Mit freundlichen Grüßen"),
                    Memo("TXT", "ZAH", "Zahlungshinweis", "Zahlbar innerhalb von 14 Tagen.")});
+  ok = ok && Fill(data, "RPSEUD", 2,
+                  {{{"KOMPNR", Text("0000001")}, {"PSEUDO", Text("Müller")}},
+                   {{"KOMPNR", Text("0000002")}, {"PSEUDO", Text("Öhlmann")}},
+                   {{"KOMPNR", Text("0000003")}, {"PSEUDO", Text("Strauß")}}});
   // The INI last: the run script builds a root again while it has none.
   ok = ok && Write(root + R"(\TONVERA.INI)", ProgramIni(made));
   if (!ok) return 1;

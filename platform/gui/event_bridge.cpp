@@ -37,6 +37,14 @@ const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::User + 18);
 class EventBridge;
 EventBridge* g_bridge = nullptr;  // UI thread; made once by InstallEventBridge
 
+// A top-level window that none of our objects owns, such as a dialog that
+// Qt made for us.
+bool InForeignWindow(QWidget* w) {
+  QWidget* window = w->window();
+  return window != nullptr && BoundObject(window) == nullptr &&
+         !window->property(kObjectProperty).isValid();
+}
+
 bool IsInput(QEvent::Type type) {
   switch (type) {
     case QEvent::KeyPress:
@@ -91,6 +99,10 @@ class EventBridge : public QObject {
         return IsInput(e->type()) && InputBlocked(ObjectOf(w));
       }
       if (w->window()->windowType() == Qt::Popup) return false;
+      // Qt's own dialogs (file chooser, print dialog, message boxes) read
+      // their keys, clicks and focus themselves: nothing of theirs may be
+      // queued for, or replayed into, the window behind them.
+      if (InForeignWindow(w)) return false;
     }
     switch (e->type()) {
       case QEvent::ShortcutOverride:

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -187,6 +189,31 @@ TEST_F(EventTest, ModalWindowKeepsTypedKeysFromOtherWindows) {
   EXPECT_EQ(KeyCodes(Drain()), (std::vector<int>{'a'}));
 }
 
+// Qt's own dialogs take their keys themselves: typing in a file chooser or
+// pressing Esc in a box opened over our window never reaches that window.
+TEST_F(EventTest, KeysInQtsOwnDialogsStayThere) {
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  QFileDialog chooser(window_->widget());
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.show();
+  auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  Drain();
+  Type(name, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  Type(name, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+  EXPECT_EQ(name->text(), QStringLiteral("ab"));
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("x"),
+                  QMessageBox::Ok | QMessageBox::Cancel, window_->widget());
+  box.show();
+  Type(&box, Qt::Key_Escape);
+  EXPECT_FALSE(box.isVisible());
+  const std::vector<Event> events = Drain();
+  EXPECT_TRUE(KeyCodes(events).empty());
+  for (const Event& e : events) EXPECT_NE(e.code, kEventSetInputFocus);
+  EXPECT_EQ(edit->text(), "");
+}
+
 // A worker asks the user through the UI thread, as a message from a
 // background job does: the window opens on the UI thread, its nested loop
 // runs there, and the worker gets the answer.
@@ -282,8 +309,7 @@ TEST_F(EventTest, WheelTurnsReachTheQueueOnceWithTheirDistance) {
   Drain();
   for (int distance : {120, -240}) {
     QWheelEvent turn(QPointF(5, 5), edit->widget()->mapToGlobal(QPointF(5, 5)), QPoint(),
-                     QPoint(0, distance), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                     false);
+                     QPoint(0, distance), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(edit->widget(), &turn);
   }
   std::vector<int> distances;
@@ -340,7 +366,6 @@ TEST_F(EventTest, KeyPressesReachTheQueueWithTheSystemsCodes) {
     EXPECT_EQ(KeyCodes(Drain()), (std::vector<int>{p.code}));
   }
 }
-
 
 // Focus and activation news of a window that is deleted meanwhile, in every
 // order Qt may tell it, must never reach the gone objects.

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-translations-l10n
   libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libpugixml-dev
   libxlsxwriter-dev libqpdf-dev libfreexl-dev

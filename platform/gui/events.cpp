@@ -1,7 +1,9 @@
 #include "platform/gui/events.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -215,6 +217,22 @@ void PostCall(std::function<void()> call) {
 
 }  // namespace internal
 
+namespace {
+// Qt's own dialogs (file chooser, print dialog, message box buttons) speak
+// the program's language, German.
+void LoadGermanTranslations() {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"qtbase_de", "qt_de"}) {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLatin1String(name), folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      delete translator;
+    }
+  }
+}
+}  // namespace
+
 void EnsureApplication() {
   if (g_ready) return;
   if (QApplication::instance() == nullptr) {
@@ -228,6 +246,7 @@ void EnsureApplication() {
   // when it says so, not when Qt sees no window left.
   QApplication::setQuitOnLastWindowClosed(false);
   internal::InstallEventBridge();
+  LoadGermanTranslations();
   g_ready = true;
   if (std::optional<QFont> font = internal::QtFont("8.Arial")) QApplication::setFont(*font);
 }

@@ -214,6 +214,11 @@ TEST_F(EventTest, KeysInQtsOwnDialogsStayThere) {
   EXPECT_EQ(edit->text(), "");
 }
 
+TEST_F(EventTest, QtsOwnDialogsSpeakGerman) {
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+}
+
 // A worker asks the user through the UI thread, as a message from a
 // background job does: the window opens on the UI thread, its nested loop
 // runs there, and the worker gets the answer.

@@ -21,6 +21,19 @@ bool HandleButtonRowKey(const plat::gui::Event& e, const std::vector<plat::gui::
     (void)SetAppFocus(buttons[(static_cast<int>(at - buttons.begin()) + step) % count]);
     return true;
   }
+  // Arrow keys move along the visible row only: left to Qt, they would
+  // reach the hidden buttons of the window's shortcuts.
+  const bool forward = key == kKeyRight || key == kKeyDown;
+  if ((forward || key == kKeyLeft || key == kKeyUp) && !buttons.empty()) {
+    const int count = static_cast<int>(buttons.size());
+    if (at == buttons.end()) {
+      (void)SetAppFocus(buttons.front());
+    } else {
+      const int i = static_cast<int>(at - buttons.begin());
+      (void)SetAppFocus(buttons[std::clamp(i + (forward ? 1 : -1), 0, count - 1)]);
+    }
+    return true;
+  }
   return false;
 }
 

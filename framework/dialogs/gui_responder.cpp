@@ -61,6 +61,7 @@ class AnswerWindow : public JUVDialog {
   // stays created, so that its fields can still be read.
   void Run(Object* focus) {
     using namespace plat::gui;
+    FocusReturn focus_back;
     SetModalState(kApplicationModal);
     Show();
     ToFront();
@@ -234,11 +235,10 @@ CdInputAnswer GuiResponder::CdInput(const CdInputArgs& args) {
     if (TheCdInputWindow()) return TheCdInputWindow()(args);
     if (!args.xInputVar.IsChar()) return {0, args.xInputVar};
     DisabledApplication disabled;
-    const std::optional<std::string> text =
-        RunInputBox({.lines = args.lines,
-                     .title = args.title.value_or(""),
-                     .initial = args.xInputVar.AsString(),
-                     .masked = args.hidden.value_or(false)});
+    const std::optional<std::string> text = RunInputBox({.lines = args.lines,
+                                                         .title = args.title.value_or(""),
+                                                         .initial = args.xInputVar.AsString(),
+                                                         .masked = args.hidden.value_or(false)});
     if (!text) return {0, args.xInputVar};
     return {args.aButtons && !args.aButtons->empty() ? args.aButtons->front().key : kKeyReturn,
             plat::Value(*text)};

@@ -5,6 +5,7 @@
 #include "framework/dialogs/special_password.h"
 #include "framework/dialogs/window_test_fixture.h"
 #include "platform/base/thread_settings.h"
+#include "platform/gui/controls.h"
 #include "platform/table/table_context.h"
 
 namespace juv {
@@ -41,6 +42,13 @@ TEST_F(MeldungWindowTest, KeysFromAWorkerThreadGiveTheirCodes) {
       {"Esc closes without a choice", {kKeyEsc}, 0},
       {"Alt+F4 closes without a choice", {plat::gui::kKeyAltF4}, 0},
       {"Alt+Q confirms", {AltKey('Q')}, 272},
+      {"Right, then Return presses the second", {plat::gui::kKeyRight, kKeyReturn}, 27},
+      {"arrows stay on the visible row",
+       {plat::gui::kKeyLeft, plat::gui::kKeyUp, plat::gui::kKeyLeft, kKeyReturn},
+       13},
+      {"arrows past the end stay on the last",
+       {plat::gui::kKeyDown, plat::gui::kKeyRight, plat::gui::kKeyRight, kKeyReturn},
+       27},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +134,24 @@ TEST_F(MeldungWindowTest, MinimisedMainWindowIsRestoredFirst) {
   Script({{.keys = {kKeyReturn}}});
   EXPECT_EQ(MeldungFromWorker({.lines = {"Hallo"}}), 13);
   EXPECT_NE(main.frame_state(), plat::gui::kFrameMinimized);
+}
+
+// After a box, typing goes on in the field that had the focus.
+TEST_F(MeldungWindowTest, FocusGoesBackToTheControlThatHadIt) {
+  JUVDialog* window = OpenWindow("KONTEN");
+  auto* edit = new plat::gui::LineEdit(window->drawing_area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  window->Show();
+  plat::gui::SetAppFocus(edit);
+  Drain();
+  Script({{.keys = {kKeyReturn}}, {.keys = {kKeyReturn}}, {.keys = {kKeyEsc}}});
+  EXPECT_EQ(MELDUNG({.lines = {"Erste"}}), 13);
+  EXPECT_EQ(plat::gui::AppFocus(), edit);
+  MsgBox("Zweite");
+  EXPECT_EQ(plat::gui::AppFocus(), edit);
+  EXPECT_EQ(MeldungFromWorker(kJaNein), 0);
+  Drain();
+  EXPECT_EQ(plat::gui::AppFocus(), edit);
 }
 
 TEST_F(MeldungWindowTest, InputBoxAnswersOrCancels) {

@@ -94,6 +94,7 @@ int RunMeldungWindow(const MeldungArgs& given) {
   MeldungArgs args = given;
   if (args.buttons.empty()) args.buttons = {{kKeyReturn, "~OK"}};
   ModalWindowContext own_tables_and_settings;
+  FocusReturn focus_back;
   DisabledApplication disabled;
   JUVDialog* owner = MainWindowObject();
   if (owner != nullptr && owner->created() && owner->frame_state() == kFrameMinimized) {

@@ -9,6 +9,8 @@
 
 #include "framework/base/thread_setup.h"
 #include "platform/base/thread_settings.h"
+#include "platform/gui/events.h"
+#include "platform/gui/object.h"
 #include "platform/table/table_context.h"
 
 namespace juv {
@@ -23,6 +25,23 @@ class ModalWindowContext {
  private:
   plat::ThreadSettings saved_;
   plat::table::ContextScope tables_;
+};
+
+// Gives the focus back to the control that had it when a box opened, once
+// the box is gone, so that typing goes on where it stopped.
+class FocusReturn {
+ public:
+  FocusReturn() : control_(plat::gui::AppFocus()) {}
+  ~FocusReturn() {
+    if (control_ != nullptr && plat::gui::ObjectAlive(control_) && control_->created()) {
+      (void)plat::gui::SetAppFocus(control_);
+    }
+  }
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+
+ private:
+  plat::gui::Object* control_;
 };
 
 }  // namespace juv

@@ -251,6 +251,8 @@ void EnsureApplication() {
   if (std::optional<QFont> font = internal::QtFont("8.Arial")) QApplication::setFont(*font);
 }
 
+bool ObjectAlive(const Object* object) { return internal::IsAlive(object); }
+
 bool IsUiThread() { return g_ready && std::this_thread::get_id() == g_ui_thread; }
 
 int WheelDistance(const Event& event) {

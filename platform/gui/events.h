@@ -41,7 +41,7 @@ inline constexpr int kEventLbUp = kEventBase + 13;
 inline constexpr int kEventLbDblClick = kEventBase + 14;
 inline constexpr int kEventRbDown = kEventBase + 15;
 inline constexpr int kEventRbUp = kEventBase + 16;
-inline constexpr int kEventRbClick = kEventBase + 17;       // after a right button's release
+inline constexpr int kEventRbClick = kEventBase + 17;  // after a right button's release
 // The mouse wheel turned over an object: mp1 {x, y}, mp2 {modifier keys,
 // distance}; a positive distance is a turn away from the user. Qt still
 // scrolls the widget as it would.
@@ -102,6 +102,8 @@ void PostAppEvent(int code, plat::Value mp1, plat::Value mp2, Object* target);
 // Returns the object that had it before.
 Object* SetAppFocus(Object* object);
 Object* AppFocus();
+// Whether `object` still lives (a kept pointer may outlive its object).
+bool ObjectAlive(const Object* object);
 
 // Keeps reading and dispatching events until `done` answers true; for a wait
 // on the UI thread (a worker's end, a window's answer) that must not freeze

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/gui/events.h"
@@ -126,11 +127,28 @@ void Dialog::Create() {
     if (QLayout* layout = sub_window_->layout()) layout->activate();
   } else {
     area_->PlaceWidget();
+    StayAboveOwner();
   }
   SetTitle(title_);
   if (icon_ != 0) SetIcon(icon_);
   ApplyLimits();
   if (pending_frame_state_ != kFrameNormal) SetFrameState(pending_frame_state_);
+}
+
+// A top-level window stays above the window that owns it, so that a box
+// can never open behind the main window. Only the desktop's stacking is
+// tied: the window's life stays the program's.
+void Dialog::StayAboveOwner() {
+  QWidget* own = widget();
+  Object* owner = this->owner();
+  if (own == nullptr || !own->isWindow() || owner == nullptr || owner->widget() == nullptr) return;
+  QWidget* above = owner->widget()->window();
+  if (above == own) return;
+  (void)above->winId();
+  (void)own->winId();
+  if (own->windowHandle() != nullptr && above->windowHandle() != nullptr) {
+    own->windowHandle()->setTransientParent(above->windowHandle());
+  }
 }
 
 void Dialog::Destroy() {

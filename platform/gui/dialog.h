@@ -85,6 +85,7 @@ class Dialog : public Object {
  private:
   QWidget* TopWidget() const;
   void StopFrameNews();
+  void StayAboveOwner();
   void ApplyLimits();
 
   DrawingArea* area_;  // owned as a child

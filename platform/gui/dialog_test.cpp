@@ -4,6 +4,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QWindow>
+#include <memory>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/runtime.h"
@@ -152,6 +154,25 @@ TEST_F(DialogTest, WindowOnAnotherWindowsAreaStandsOverIt) {
   EXPECT_EQ(area_origin.y() + kArea.height - (client.y() + client.height()),
             30 + kNominalFrame.width / 2);
   EXPECT_EQ(list.position(), (Point{20, 30}));
+}
+
+// A box without a parent window still stands above the window that owns it
+// (the desktop is told), and goes when the program destroys it, not with
+// its owner.
+TEST_F(DialogTest, TopLevelWindowStaysAboveItsOwner) {
+  auto box = std::make_unique<Dialog>(nullptr, window_.get(), Point{10, 10}, Size{200, 100});
+  box->Create();
+  ASSERT_NE(box->widget()->windowHandle(), nullptr);
+  EXPECT_EQ(box->widget()->windowHandle()->transientParent(), window_->widget()->windowHandle());
+  Dialog alone(nullptr, nullptr, {10, 10}, {200, 100});
+  alone.Create();
+  EXPECT_EQ(alone.widget()->windowHandle() != nullptr
+                ? alone.widget()->windowHandle()->transientParent()
+                : nullptr,
+            nullptr);
+  window_.reset();
+  box->Show();  // the owner's end leaves the box whole
+  box.reset();
 }
 
 TEST_F(DialogTest, ControlOfAnUncreatedParentMakesNoWindow) {

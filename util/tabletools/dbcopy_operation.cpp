@@ -16,13 +16,13 @@
 #include "platform/table/record_view.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbcopy {
 namespace {
 
 using plat::table::ShareMode;
 using plat::table::TableEngine;
-using plat::xbase::AllTrim;
 
 constexpr const char* kSourceAlias = "QUELLDATEI";
 constexpr const char* kTargetAlias = "ZIEL";
@@ -129,7 +129,7 @@ TableExtensions ExtensionsFor(std::string_view table_type) {
 }
 
 std::vector<DdfField> DBF_STRUKTUR(std::string_view source_file, bool show_messages) {
-  const std::string file = AllTrim(source_file);
+  const std::string file = TakenPath(source_file);
   if (file.empty() || !plat::os::FileExists(file)) {
     if (show_messages) Error({"Quelldatei ist nicht vorhanden!"});
     return {};
@@ -150,7 +150,7 @@ std::vector<DdfField> DBF_STRUKTUR(std::string_view source_file, bool show_messa
 void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_view mode,
                      const std::function<void()>& show_statics) {
   const bool copy = mode == "COPY";
-  const std::string ddf = AllTrim(inputs.ddf_file);
+  const std::string ddf = TakenPath(inputs.ddf_file);
   if (ddf.find('*') != std::string::npos) {
     plat::os::OsResult<std::vector<plat::os::DirEntry>> matches = plat::os::ListDirectory(ddf);
     if (matches.ok() && !matches->empty()) {
@@ -195,7 +195,7 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     return;
   }
 
-  std::string source = AllTrim(inputs.source_file);
+  std::string source = TakenPath(inputs.source_file);
   const std::string source_engine = JUV_GetEngine_FOR_PATH_OR_FILE(source).engine;
   const std::string target_engine = JUV_GetEngine_FOR_PATH_OR_FILE(table_file).engine;
   const std::string expected = config.lCharset_ANSI ? "ADSDBE" : "DBFNTX";

@@ -106,6 +106,27 @@ TEST_F(DateiOperationTest, CreatesTableAndOneNtxPerKey) {
                                             "Bitte erst löschen!"}));
 }
 
+// The file dialog hands back host paths where no drive holds the file, and
+// nothing changes their case.
+TEST_F(DateiOperationTest, CopiesByHostPathsInTheirCase) {
+  const std::filesystem::path elsewhere = root_ / "elsewhere" / "Daten";
+  std::filesystem::create_directories(elsewhere);
+  const std::string ddf = (elsewhere / "smat01.ddf").string();
+  WriteFile(ddf, kSmat01Ddf);
+  MakeSource();
+  const std::string source = (elsewhere / "quelle.dbf").string();
+  std::filesystem::rename(plat::os::HostPath(kSource), source);
+  std::filesystem::rename(plat::os::HostPath(R"(C:\TEMP\QUELLE.DBT)"), elsewhere / "quelle.dbt");
+  responder_.AnswerKey(10);  // Datei kopieren?
+  responder_.AnswerKey(13);
+  Datei_Operation({ddf + "   ", source}, description_, "COPY", {});
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Datei kopieren?", "Name: SMAT01",
+                                      "Zieldatei erfolgreich kopiert!"}));
+  EXPECT_TRUE(Exists(std::string(kDaten) + "SMAT01.DBF"));
+  EXPECT_TRUE(NoToolAreas());
+}
+
 TEST_F(DateiOperationTest, CdxTableTypeMakesOneCompoundFile) {
   oMainWindow().cADS_TableType = "CDX";
   responder_.AnswerKey(10);

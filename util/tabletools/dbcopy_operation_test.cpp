@@ -283,6 +283,23 @@ TEST_F(DateiOperationTest, RefusalsEndBeforeAnythingIsMade) {
   EXPECT_EQ(responder_.MessageLines().back(), "Zieldatei erfolgreich kopiert!");
 }
 
+// A source another program holds: the message names the file and why.
+TEST_F(DateiOperationTest, RefusedSourceSaysWhy) {
+  MakeSource();
+  auto held = OpenTable(kSource);
+  responder_.AnswerKey(13);
+  Run("COPY");
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Fehler beim Öffnen der Datei: ");
+  EXPECT_EQ(lines[1], kSource);
+  EXPECT_EQ(lines[2], "Datei: " + plat::os::ShownPath(kSource));
+  EXPECT_EQ(lines[3].rfind("Grund: von einem anderen Benutzer oder Programm belegt", 0), 0u)
+      << lines[3];
+  EXPECT_FALSE(Exists(std::string(kDaten) + "SMAT01.DBF"));
+  EXPECT_TRUE(NoToolAreas());
+}
+
 TEST_F(DateiOperationTest, WarnsOfUnexpectedEngines) {
   oMainWindow().lCharset_ANSI = true;
   responder_.AnswerKey(27);

@@ -172,6 +172,23 @@ TEST_F(AllReindexTest, MakesAMissingCdxFromTheDescription) {
   ExpectAllFound("AAA", 20, {}, TableEngine::kFoxCdx);
 }
 
+// The exclusive rebuild replaces each file safely on its own: no copy of an
+// index is made beside it while the table is in work.
+TEST_F(AllReindexTest, RebuildsWithoutCopyingIndexesAside) {
+  MakeRegistered("AAA", 20, 2);
+  AppendBehindIndexes("AAA", 21, 25);
+  std::vector<std::string> during;
+  ReindexHooks hooks;
+  hooks.show_statics = [&](std::string_view action) {
+    if (action == "DATEI") during = HostNames("F/ALLGEM/DATEN");
+  };
+  responder_.AnswerKey(13);
+  ReindexState state;
+  EXPECT_EQ(All_Reindex(state, hooks), 1);
+  EXPECT_EQ(during, (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "AAAK2.NTX"}));
+  ExpectAllFound("AAA", 25, {"AAAK1.NTX", "AAAK2.NTX"});
+}
+
 // One short signal that nobody waits for, not a sequence of tones.
 TEST_F(AllReindexTest, EndsWithOneSignal) {
   MakeRegistered("AAA", 5, 1);

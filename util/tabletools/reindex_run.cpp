@@ -185,6 +185,66 @@ bool MakeMissingCdx(ReindexState& state, plat::table::WorkArea& area, const std:
   return true;
 }
 
+// CDX: a table whose own compound file is damaged opens without that file
+// but not with it. It is then held EXCLUSIVE without it while a new file is
+// made beside the old one from the description's keys and renamed over it.
+// False after a message when a damaged file cannot be made anew; true
+// otherwise (a table that does not open at all is JUV_CDX_USE's to report).
+bool RepairDamagedCdx(ReindexState& state, const std::string& table, const std::string& folder,
+                      const std::string& cdx) {
+  if (!plat::os::FileExists(cdx)) return true;
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(folder + table + ".DBF");
+  options.alias = state.cDateiAlias;
+  options.mode = plat::table::ShareMode::kExclusive;
+  options.engine = plat::table::TableEngine::kFoxCdx;
+  const plat::Result<int> whole = tables.Use(options);
+  if (whole.ok()) {
+    (void)tables.Close(state.cDateiAlias);
+    return true;
+  }
+  if (!IsDamaged(whole.status())) return true;
+  options.open_structural = false;
+  if (!tables.Use(options).ok()) return true;
+  plat::table::WorkArea* area = tables.Find(state.cDateiAlias);
+  RemoveCopies({cdx});
+  std::string description_file;
+  const std::optional<std::vector<dbcopy::DdfKey>> described =
+      DescribedKeys(table, description_file);
+  plat::Status made = plat::Status::NotFound("");
+  if (described && !described->empty()) {
+    made = plat::Status::Ok();
+    for (const dbcopy::DdfKey& key : *described) {
+      plat::table::IndexCreateOptions index;
+      index.file = plat::os::HostPath(CopyOf(cdx));
+      index.tag = key.name;
+      index.key_expression = key.expression;
+      if (made.ok()) made = area->CreateIndex(index).status();
+    }
+    // The new file is whole on disk before it replaces the damaged one.
+    if (made.ok()) made = area->Commit();
+    if (made.ok() && !plat::os::FileRename(CopyOf(cdx), cdx, plat::os::IfExists::kReplace).ok()) {
+      made = plat::Status::IoError(CopyOf(cdx) + ": not renamed");
+    }
+  }
+  (void)tables.Close(state.cDateiAlias);
+  if (!described || described->empty()) {
+    CannotRebuild(cdx, "nicht lesbar", description_file);
+    return false;
+  }
+  if (!made.ok()) {
+    RemoveCopies({cdx});
+    MELDUNG({.lines = {"Indexdatei nicht lesbar:", cdx,
+                       "Neuanlage nach " + description_file + " gescheitert:",
+                       plat::text::Utf8ToCp1252(made.message(), plat::text::BadUtf8::kKeepByte)},
+             .picture = kPictureError});
+    return false;
+  }
+  state.aNeuErstellt.push_back(cdx);
+  return true;
+}
+
 }  // namespace
 
 OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
@@ -210,6 +270,9 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
   const std::string cdx = IndexFile(folder, name);
   const bool cdx_missing = CdxInstallation() && row->key_count > 0 && !plat::os::FileExists(cdx);
 
+  if (CdxInstallation() && !cdx_missing && !RepairDamagedCdx(state, name, folder, cdx)) {
+    return OpenResult::kFailed;
+  }
   const bool opened = CdxInstallation() ? JUV_CDX_USE(name, state.cDateiAlias, "EXCLUSIVE", folder)
                                         : JUV_USE(name, state.cDateiAlias, {}, "EXCLUSIVE", folder);
   if (!opened) return OpenResult::kFailed;

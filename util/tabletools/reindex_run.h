@@ -12,8 +12,8 @@
 //
 // The index files: with table type "NTX" the numbered files <T>K1.NTX ..
 // <T>K<n>.NTX of the registry row; with "CDX" the table's own <T>.CDX with
-// all its tags. An index file that is missing or does not open (NTX), or a
-// missing CDX, is made anew from the keys of the table's description
+// all its tags. An index file that is missing or damaged (an NTX file, or
+// the table's CDX) is made anew from the keys of the table's description
 // ("C:\CLDDF\<T>.DDF", else "<data root>\CLDDF\<T>.DDF"): a damaged file's
 // own key is not to be trusted. Without a description the table is reported
 // and skipped. The closing message counts the tables that could not be

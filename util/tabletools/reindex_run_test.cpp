@@ -172,6 +172,22 @@ TEST_F(AllReindexTest, MakesAMissingCdxFromTheDescription) {
   ExpectAllFound("AAA", 20, {}, TableEngine::kFoxCdx);
 }
 
+TEST_F(AllReindexTest, MakesADamagedCdxAnewFromTheDescription) {
+  oMainWindow().cADS_TableType = "CDX";
+  MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  WriteFile(Path("AAA.CDX"), std::string(2048, '\x7f'));
+  WriteFile(R"(C:\CLDDF\AAA.DDF)",
+            "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#KEY1#NR#NR#\r\n#KEY2#NAME#UPPER(NAME)#\r\n");
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{"REINDEX beendet.", "Es wurden 1 Dateien reindiziert.",
+                                "Nach der Tabellenbeschreibung neu angelegt:", Path("AAA.CDX")}));
+  EXPECT_EQ(HostNames("F/ALLGEM/DATEN"), (std::vector<std::string>{"AAA.CDX", "AAA.DBF"}));
+  ExpectAllFound("AAA", 20, {}, TableEngine::kFoxCdx);
+}
+
 // The exclusive rebuild replaces each file safely on its own: no copy of an
 // index is made beside it while the table is in work.
 TEST_F(AllReindexTest, RebuildsWithoutCopyingIndexesAside) {

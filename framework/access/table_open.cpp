@@ -25,6 +25,7 @@
 namespace juv {
 namespace {
 
+using plat::os::ShownPath;
 using plat::table::ShareMode;
 using plat::xbase::AllTrim;
 using plat::xbase::Lower;
@@ -45,16 +46,61 @@ std::string TableNameOf(std::string_view table) {
   return name;
 }
 
-void ShowOpenFailure(const std::string& table, std::string_view alias) {
-  MELDUNG({.lines = {"Fehler beim Öffnen der Tabelle: " + table, "Alias: " + std::string(alias)},
-           .picture = kPictureError});
+// What the table layer's refusal means, in the users' words.
+std::string KindText(plat::Status::Kind kind) {
+  switch (kind) {
+    case plat::Status::Kind::kNotFound:
+    case plat::Status::Kind::kPathNotFound:
+      return "nicht vorhanden";
+    case plat::Status::Kind::kAccessDenied:
+      return "keine Zugriffsrechte";
+    case plat::Status::Kind::kLocked:
+      return "von einem anderen Benutzer oder Programm belegt";
+    case plat::Status::Kind::kExists:
+      return "Alias bereits verwendet";
+    case plat::Status::Kind::kCorruption:
+      return "Datei ist beschädigt";
+    case plat::Status::Kind::kNotSupported:
+      return "Format unbekannt";
+    default:
+      return "Lese-/Schreibfehler";
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> OpenFailureCause(const plat::Status& status, std::string_view table_file) {
+  // The table layer names the file first ("/srv/.../RBETK1.NTX: bad page"),
+  // which may be an index or memo file rather than the table.
+  // Host paths in it are UTF-8; texts of our own are 1252 already.
+  std::string message = plat::text::Utf8ToCp1252(status.message(), plat::text::BadUtf8::kKeepByte);
+  std::string file(table_file);
+  const size_t colon = message.find(": ");
+  if (!message.empty() && message[0] == '/' && colon != std::string::npos) {
+    file = message.substr(0, colon);
+    message = message.substr(colon + 2);
+  }
+  std::string reason = KindText(status.kind());
+  if (!message.empty()) reason += " (" + message + ")";
+  return {"Datei: " + file, "Grund: " + reason};
+}
+
+namespace {
+
+void ShowOpenFailure(const std::string& table, std::string_view alias,
+                     const std::vector<std::string>& cause) {
+  std::vector<std::string> lines = {"Fehler beim Öffnen der Tabelle: " + table,
+                                    "Alias: " + std::string(alias)};
+  lines.insert(lines.end(), cause.begin(), cause.end());
+  MELDUNG({.lines = lines, .picture = kPictureError});
 }
 
 // Names the users that hold `table` open when an exclusive open failed on
 // the server; the ordinary failure message when nobody can be named.
-void DiagnoseExclusiveOpen(const std::string& table, std::string_view alias) {
+void DiagnoseExclusiveOpen(const std::string& table, std::string_view alias,
+                           const std::vector<std::string>& cause) {
   if (!GETPFADFUERTABELLE(table)) {
-    ShowOpenFailure(table, alias);
+    ShowOpenFailure(table, alias, cause);
     return;
   }
   const std::string wanted = table + ".DBF";
@@ -74,7 +120,7 @@ void DiagnoseExclusiveOpen(const std::string& table, std::string_view alias) {
     if (!holders.empty()) break;
   }
   if (holders.empty()) {
-    ShowOpenFailure(table, alias);
+    ShowOpenFailure(table, alias, cause);
     return;
   }
   std::string names;
@@ -127,11 +173,8 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   if (!plat::os::FileExists(path)) {
     const std::vector<std::string> lines = {"Fehler beim Öffnen der Datei:", shown_path,
                                             "Datei nicht vorhanden!"};
-    if (show_messages) {
-      MELDUNG({.lines = lines, .picture = kPictureError});
-    } else {
-      JUV_SYSLOG(lines, kErrorLogFile);
-    }
+    JUV_SYSLOG(lines, kErrorLogFile);
+    if (show_messages) MELDUNG({.lines = lines, .picture = kPictureError});
     SetMeldeZeile("");
     return false;
   }
@@ -168,18 +211,26 @@ bool JUV_USE(std::string_view table, std::string_view alias,
     }
   }
 
-  bool opened = false;
-  if (EngineAvailable(choice.engine)) {
-    opened = plat::table::CurrentTableContext().Use(options).ok();
-  }
+  plat::Status used =
+      plat::Status::NotSupported("Datenbank-Engine nicht verfügbar: " + choice.engine);
+  if (EngineAvailable(choice.engine))
+    used = plat::table::CurrentTableContext().Use(options).status();
+  const bool opened = used.ok();
   // Other workstations learn through the session registry who has it open.
   if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
-  if (!opened && show_messages) {
-    if (*share == ShareMode::kExclusive && HasMainDictionary() &&
-        !AllTrim(config.cUNC_Tonvera_Root).empty()) {
-      DiagnoseExclusiveOpen(name, alias);
-    } else {
-      ShowOpenFailure(name, alias);
+  if (!opened) {
+    const std::vector<std::string> cause = OpenFailureCause(used, ShownPath(path));
+    std::vector<std::string> logged = {"Fehler beim Öffnen der Tabelle: " + name,
+                                       "Alias: " + std::string(alias)};
+    logged.insert(logged.end(), cause.begin(), cause.end());
+    JUV_SYSLOG(logged, kErrorLogFile);
+    if (show_messages) {
+      if (*share == ShareMode::kExclusive && HasMainDictionary() &&
+          !AllTrim(config.cUNC_Tonvera_Root).empty()) {
+        DiagnoseExclusiveOpen(name, alias, cause);
+      } else {
+        ShowOpenFailure(name, alias, cause);
+      }
     }
   }
   SetMeldeZeile("");
@@ -213,21 +264,26 @@ bool JUV_CDX_USE(std::string_view table, std::string_view alias, std::string_vie
              .picture = kPictureError});
     APPQUIT();
   }
-  bool opened = false;
-  if (EngineAvailable("FOXCDX") && plat::os::FileExists(file)) {
+  plat::Status used = plat::Status::NotSupported("Datenbank-Engine nicht verfügbar: FOXCDX");
+  if (EngineAvailable("FOXCDX")) {
     plat::table::OpenOptions options;
     options.path = plat::os::HostPath(file);
     options.alias = std::string(alias);
     options.mode = *share;
     // FOXCDX opens the table's own CDX by itself.
     options.engine = plat::table::TableEngine::kFoxCdx;
-    opened = plat::table::CurrentTableContext().Use(options).ok();
-    if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
+    used = plat::os::FileExists(file) ? plat::table::CurrentTableContext().Use(options).status()
+                                      : plat::Status::NotFound("");
+    if (used.ok()) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
   }
+  const bool opened = used.ok();
   if (!opened) {
-    MELDUNG(
-        {.lines = {"Fehler beim Öffnen der FoxPro-Tabelle: ", file, "Alias: " + std::string(alias)},
-         .picture = kPictureError});
+    std::vector<std::string> lines = {"Fehler beim Öffnen der FoxPro-Tabelle: ", file,
+                                      "Alias: " + std::string(alias)};
+    const std::vector<std::string> cause = OpenFailureCause(used, ShownPath(file));
+    lines.insert(lines.end(), cause.begin(), cause.end());
+    JUV_SYSLOG(lines, kErrorLogFile);
+    MELDUNG({.lines = lines, .picture = kPictureError});
   }
   SetMeldeZeile("");
   return opened;

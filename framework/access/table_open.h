@@ -10,11 +10,11 @@
 // is a programming error and ends the program.
 //
 // Messages: the failures show MELDUNG with the system's texts (picture
-// 2029); with messages off JUV_USE shows nothing, so unattended runs never
-// block (a missing table goes to the error log file instead). When an
-// exclusive open fails and the server diagnosis is configured (a main
-// dictionary session and cUNC_Tonvera_Root), the plain box names the first
-// user that holds the table.
+// 2029), a refused open with its cause; with messages off JUV_USE shows
+// nothing, so unattended runs never block. Every failure, and its cause, also
+// goes to the error log file. When an exclusive open fails and the server
+// diagnosis is configured (a main dictionary session and cUNC_Tonvera_Root),
+// the plain box names the first user that holds the table.
 //
 // Thread safety: any thread, on that thread's own work areas. The status
 // line is the main window's.
@@ -23,7 +23,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/status.h"
+
 namespace juv {
+
+// The two lines that say why the table layer refused an open: "Datei: " and
+// the file it names (an index or memo file, or else `table_file`), "Grund: "
+// and the reason. They follow the failure message and go to the error log.
+std::vector<std::string> OpenFailureCause(const plat::Status& status, std::string_view table_file);
 
 // Opens folder + table + ".DBF" (table with or without ".DBF", any case)
 // under `alias`, adding the NTX files folder + name + ".NTX" in order. The

@@ -4,6 +4,7 @@
 
 #include "framework/access/table_access_fixture.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 
 namespace juv {
 namespace {
@@ -135,17 +136,77 @@ TEST_F(TableOpenTest, RefusedOpenShowsTableAndAliasUnlessSilent) {
   EXPECT_TRUE(responder_.MessageLines().empty());
   responder_.AnswerKey(kKeyReturn);
   EXPECT_FALSE(JUV_USE("RBET", "RBET", {}, "EXCLUSIVE", kRbetFolder));
-  EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Fehler beim Öffnen der Tabelle: RBET", "Alias: RBET"}));
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Fehler beim Öffnen der Tabelle: RBET");
+  EXPECT_EQ(lines[1], "Alias: RBET");
+  EXPECT_EQ(lines[2], "Datei: " + plat::os::ShownPath(kRbet));
+  EXPECT_EQ(lines[3].rfind("Grund: von einem anderen Benutzer oder Programm belegt", 0), 0u)
+      << lines[3];
   EXPECT_EQ(StatusLines().back(), "");
+}
+
+// A damaged index file: the message and the error log name the file and
+// the table layer's reason, with messages on and off.
+TEST_F(TableOpenTest, RefusedOpenNamesTheFileAndTheReason) {
+  const std::string damaged = R"(F:\ABTRECHT\DATEN\RBETK2.NTX)";
+  ASSERT_TRUE(plat::os::WriteFileAtomic(damaged, std::string(1024, '\x7f')).ok());
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(JUV_USE("RBET", "RBET_S", {"RBETK1", "RBETK2"}, "SHARED", kRbetFolder));
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Fehler beim Öffnen der Tabelle: RBET");
+  EXPECT_EQ(lines[1], "Alias: RBET_S");
+  EXPECT_EQ(lines[2], "Datei: " + plat::os::ShownPath(damaged));
+  // The table layer's own words follow the kind of fault.
+  EXPECT_EQ(lines[3].rfind("Grund: ", 0), 0u) << lines[3];
+  EXPECT_NE(lines[3].find(" ("), std::string::npos) << lines[3];
+  EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
+
+  EXPECT_FALSE(JUV_USE("RBET", "RBET_T", {"RBETK1", "RBETK2"}, "SHARED", kRbetFolder, false));
+  EXPECT_EQ(responder_.MessageLines().size(), 4u);
+  plat::os::OsResult<std::string> log =
+      plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)");
+  ASSERT_TRUE(log.ok());
+  for (const std::string& line :
+       {std::string("Alias: RBET_S"), std::string("Alias: RBET_T"), lines[2], lines[3]}) {
+    EXPECT_NE(log->find(line), std::string::npos) << line << "\n" << *log;
+  }
+}
+
+// What a refusal says for each kind of cause: the file the table layer
+// names (an index or memo file), else the table's own file.
+TEST(OpenFailureCauseTest, NamesTheFileAndTheReason) {
+  struct Case {
+    plat::Status status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {plat::Status::AccessDenied("/srv/tonvera/ALLGEM/DATEN/STEXTE.DBF: Permission denied"),
+       {"Datei: /srv/tonvera/ALLGEM/DATEN/STEXTE.DBF",
+        "Grund: keine Zugriffsrechte (Permission denied)"}},
+      {plat::Status::Corruption("/srv/tonvera/ALLGEM/DATEN/STEXTEK1.NTX: bad header"),
+       {"Datei: /srv/tonvera/ALLGEM/DATEN/STEXTEK1.NTX",
+        "Grund: Datei ist beschädigt (bad header)"}},
+      {plat::Status::Exists("alias STEXTE_S in use"),
+       {"Datei: /d/STEXTE.DBF", "Grund: Alias bereits verwendet (alias STEXTE_S in use)"}},
+      {plat::Status::NotFound(""), {"Datei: /d/STEXTE.DBF", "Grund: nicht vorhanden"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status.message());
+    EXPECT_EQ(OpenFailureCause(c.status, "/d/STEXTE.DBF"), c.lines);
+  }
 }
 
 TEST_F(TableOpenTest, AliasInUseIsARefusedOpen) {
   ASSERT_TRUE(JUV_USE("STEXTE", "TXT", {}, "SHARED", R"(F:\ALLGEM\DATEN\)"));
   responder_.AnswerKey(kKeyReturn);
   EXPECT_FALSE(JUV_USE("RBET", "txt", {}, "SHARED", kRbetFolder));
-  EXPECT_EQ(responder_.MessageLines(),
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
             (std::vector<std::string>{"Fehler beim Öffnen der Tabelle: RBET", "Alias: txt"}));
+  EXPECT_EQ(lines[3].rfind("Grund: Alias bereits verwendet", 0), 0u) << lines[3];
 }
 
 TEST_F(TableOpenTest, ExclusiveDiagnosisNamesTheFirstHolder) {
@@ -183,7 +244,9 @@ TEST_F(TableOpenTest, ExclusiveDiagnosisNamesTheFirstHolder) {
   texts.path = plat::os::HostPath(R"(F:\ALLGEM\DATEN\STEXTE.DBF)");
   ASSERT_TRUE(other.Use(texts).ok());
   EXPECT_FALSE(JUV_USE("STEXTE", "STEXTE", {}, "EXCLUSIVE", R"(F:\ALLGEM\DATEN\)"));
-  EXPECT_EQ(responder_.MessageLines().back(), "Alias: STEXTE");
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 3], "Alias: STEXTE");
 }
 
 TEST_F(TableOpenTest, RegisteredOpenTakesFolderAndKeyCount) {
@@ -334,8 +397,10 @@ TEST_F(TableOpenTest, FoxProOpenNeedsItsEngine) {
   responder_.AnswerKey(kKeyReturn);
   EXPECT_FALSE(JUV_CDX_USE("WERKE", "WERKE2", "SHARED", R"(F:\ALLGEM\DATEN\)"));
   EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Fehler beim Öffnen der FoxPro-Tabelle: ",
-                                      R"(F:\ALLGEM\DATEN\WERKE.dbf)", "Alias: WERKE2"}));
+            (std::vector<std::string>{
+                "Fehler beim Öffnen der FoxPro-Tabelle: ", R"(F:\ALLGEM\DATEN\WERKE.dbf)",
+                "Alias: WERKE2", "Datei: " + plat::os::ShownPath(R"(F:\ALLGEM\DATEN\WERKE.dbf)"),
+                "Grund: Format unbekannt (Datenbank-Engine nicht verfügbar: FOXCDX)"}));
 }
 
 }  // namespace

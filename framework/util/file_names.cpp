@@ -38,7 +38,8 @@ std::string NameError(std::string_view name) {
 
 FileDialogArgs StartingAt(std::string_view default_file) {
   FileDialogArgs args;
-  const size_t cut = default_file.rfind('\\');
+  // A host path ("/srv/tonvera/x.dbf") splits at its last "/".
+  const size_t cut = default_file.find_last_of("\\/");
   if (cut == std::string_view::npos) {
     args.file_name = std::string(default_file);
   } else {

@@ -67,7 +67,7 @@ Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
   }
   area->orders_ = std::make_unique<TableOrders>(*area->dbf_, area->memo_.get(), options.engine,
                                                 options.mode, area->alias_);
-  Status s = area->orders_->OpenStructural();
+  Status s = options.open_structural ? area->orders_->OpenStructural() : Status::Ok();
   for (const std::filesystem::path& index : options.indexes) {
     if (!s.ok()) break;
     s = area->orders_->Open(index);

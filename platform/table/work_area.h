@@ -43,6 +43,9 @@ struct OpenOptions {
   // NTX files (DBFNTX) or CDX files (FOXCDX), each adding its orders in turn.
   // A FOXCDX table opens the CDX of its own base name first, when there is one.
   std::vector<std::filesystem::path> indexes;
+  // False leaves that CDX unopened: the only way to hold a table whose own
+  // CDX is damaged, so that a new one can be made for it.
+  bool open_structural = true;
 };
 
 struct SeekOptions {

@@ -16,13 +16,13 @@
 #include "platform/table/record_view.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbcopy {
 namespace {
 
 using plat::table::ShareMode;
 using plat::table::TableEngine;
-using plat::xbase::AllTrim;
 
 constexpr const char* kSourceAlias = "QUELLDATEI";
 constexpr const char* kTargetAlias = "ZIEL";
@@ -104,15 +104,23 @@ class ToolAreas {
   }
 };
 
-bool OpenArea(const std::string& file, const char* alias, ShareMode mode, TableEngine engine,
-              const std::vector<std::string>& indexes = {}) {
+plat::Status OpenArea(const std::string& file, const char* alias, ShareMode mode,
+                      TableEngine engine, const std::vector<std::string>& indexes = {}) {
   plat::table::OpenOptions options;
   options.path = plat::os::HostPath(file);
   options.alias = alias;
   options.mode = mode;
   options.engine = engine;
   for (const std::string& index : indexes) options.indexes.push_back(plat::os::HostPath(index));
-  return plat::table::CurrentTableContext().Use(options).ok();
+  return plat::table::CurrentTableContext().Use(options).status();
+}
+
+// The failure message of an open, with the file and reason the table layer gave.
+void OpenError(std::vector<std::string> lines, const plat::Status& status,
+               const std::string& file) {
+  const std::vector<std::string> cause = OpenFailureCause(status, plat::os::ShownPath(file));
+  lines.insert(lines.end(), cause.begin(), cause.end());
+  Error(std::move(lines));
 }
 
 uint32_t Count(plat::table::WorkArea* area) {
@@ -129,14 +137,16 @@ TableExtensions ExtensionsFor(std::string_view table_type) {
 }
 
 std::vector<DdfField> DBF_STRUKTUR(std::string_view source_file, bool show_messages) {
-  const std::string file = AllTrim(source_file);
+  const std::string file = TakenPath(source_file);
   if (file.empty() || !plat::os::FileExists(file)) {
     if (show_messages) Error({"Quelldatei ist nicht vorhanden!"});
     return {};
   }
   ToolAreas areas;
-  if (!OpenArea(file, kSourceAlias, ShareMode::kReadOnly, SourceEngine(file))) {
-    if (show_messages) Error({"Fehler beim Öffnen der Datei: ", file});
+  const plat::Status opened =
+      OpenArea(file, kSourceAlias, ShareMode::kReadOnly, SourceEngine(file));
+  if (!opened.ok()) {
+    if (show_messages) OpenError({"Fehler beim Öffnen der Datei: ", file}, opened, file);
     return {};
   }
   std::vector<DdfField> rows;
@@ -150,7 +160,7 @@ std::vector<DdfField> DBF_STRUKTUR(std::string_view source_file, bool show_messa
 void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_view mode,
                      const std::function<void()>& show_statics) {
   const bool copy = mode == "COPY";
-  const std::string ddf = AllTrim(inputs.ddf_file);
+  const std::string ddf = TakenPath(inputs.ddf_file);
   if (ddf.find('*') != std::string::npos) {
     plat::os::OsResult<std::vector<plat::os::DirEntry>> matches = plat::os::ListDirectory(ddf);
     if (matches.ok() && !matches->empty()) {
@@ -195,7 +205,7 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     return;
   }
 
-  std::string source = AllTrim(inputs.source_file);
+  std::string source = TakenPath(inputs.source_file);
   const std::string source_engine = JUV_GetEngine_FOR_PATH_OR_FILE(source).engine;
   const std::string target_engine = JUV_GetEngine_FOR_PATH_OR_FILE(table_file).engine;
   const std::string expected = config.lCharset_ANSI ? "ADSDBE" : "DBFNTX";
@@ -216,8 +226,10 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
       Error({"Quelldatei ist nicht vorhanden!"});
       return;
     }
-    if (!OpenArea(source, kSourceAlias, ShareMode::kExclusive, SourceEngine(source))) {
-      Error({"Fehler beim Öffnen der Datei: ", source});
+    const plat::Status opened =
+        OpenArea(source, kSourceAlias, ShareMode::kExclusive, SourceEngine(source));
+    if (!opened.ok()) {
+      OpenError({"Fehler beim Öffnen der Datei: ", source}, opened, source);
       return;
     }
     answer = Ask({"Datei kopieren?", "Name: " + d.cDatei}, "~Nein", kPictureQuestion);
@@ -233,8 +245,10 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     Error({"Fehler DBCREATE: Datei nicht vorhanden!"});
     return;
   }
-  if (!OpenArea(table_file, kTargetAlias, ShareMode::kExclusive, engine)) {
-    Error({"Fehler beim Öffnen der Datei: ", table_file, "...nach Neuanlage!"});
+  const plat::Status reopened = OpenArea(table_file, kTargetAlias, ShareMode::kExclusive, engine);
+  if (!reopened.ok()) {
+    OpenError({"Fehler beim Öffnen der Datei: ", table_file, "...nach Neuanlage!"}, reopened,
+              table_file);
     return;
   }
   plat::table::WorkArea* target = plat::table::CurrentTableContext().Find(kTargetAlias);
@@ -254,7 +268,8 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
   CloseAlias(kTargetAlias);
   // FOXCDX opens the table's own CDX by itself.
   if (!OpenArea(table_file, kTargetAlias, ShareMode::kExclusive, engine,
-                cdx ? std::vector<std::string>{} : index_files)) {
+                cdx ? std::vector<std::string>{} : index_files)
+           .ok()) {
     Error({"Fehler beim erneuten Öffnen der Zieldatei", "Programm bricht ab!"});
     return;
   }

@@ -106,6 +106,27 @@ TEST_F(DateiOperationTest, CreatesTableAndOneNtxPerKey) {
                                             "Bitte erst löschen!"}));
 }
 
+// The file dialog hands back host paths where no drive holds the file, and
+// nothing changes their case.
+TEST_F(DateiOperationTest, CopiesByHostPathsInTheirCase) {
+  const std::filesystem::path elsewhere = root_ / "elsewhere" / "Daten";
+  std::filesystem::create_directories(elsewhere);
+  const std::string ddf = (elsewhere / "smat01.ddf").string();
+  WriteFile(ddf, kSmat01Ddf);
+  MakeSource();
+  const std::string source = (elsewhere / "quelle.dbf").string();
+  std::filesystem::rename(plat::os::HostPath(kSource), source);
+  std::filesystem::rename(plat::os::HostPath(R"(C:\TEMP\QUELLE.DBT)"), elsewhere / "quelle.dbt");
+  responder_.AnswerKey(10);  // Datei kopieren?
+  responder_.AnswerKey(13);
+  Datei_Operation({ddf + "   ", source}, description_, "COPY", {});
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Datei kopieren?", "Name: SMAT01",
+                                      "Zieldatei erfolgreich kopiert!"}));
+  EXPECT_TRUE(Exists(std::string(kDaten) + "SMAT01.DBF"));
+  EXPECT_TRUE(NoToolAreas());
+}
+
 TEST_F(DateiOperationTest, CdxTableTypeMakesOneCompoundFile) {
   oMainWindow().cADS_TableType = "CDX";
   responder_.AnswerKey(10);
@@ -260,6 +281,23 @@ TEST_F(DateiOperationTest, RefusalsEndBeforeAnythingIsMade) {
   responder_.AnswerKey(13);
   Run("COPY");
   EXPECT_EQ(responder_.MessageLines().back(), "Zieldatei erfolgreich kopiert!");
+}
+
+// A source another program holds: the message names the file and why.
+TEST_F(DateiOperationTest, RefusedSourceSaysWhy) {
+  MakeSource();
+  auto held = OpenTable(kSource);
+  responder_.AnswerKey(13);
+  Run("COPY");
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Fehler beim Öffnen der Datei: ");
+  EXPECT_EQ(lines[1], kSource);
+  EXPECT_EQ(lines[2], "Datei: " + plat::os::ShownPath(kSource));
+  EXPECT_EQ(lines[3].rfind("Grund: von einem anderen Benutzer oder Programm belegt", 0), 0u)
+      << lines[3];
+  EXPECT_FALSE(Exists(std::string(kDaten) + "SMAT01.DBF"));
+  EXPECT_TRUE(NoToolAreas());
 }
 
 TEST_F(DateiOperationTest, WarnsOfUnexpectedEngines) {

@@ -20,6 +20,7 @@
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbcopy_operation.h"
 #include "util/tabletools/tool_window_place.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbcopy {
 namespace {
@@ -27,7 +28,6 @@ namespace {
 namespace gui = plat::gui;
 using plat::xbase::AllTrim;
 using plat::xbase::PadR;
-using plat::xbase::Upper;
 
 constexpr int kInputLength = 80;
 constexpr int kDisplayWidth = 50;
@@ -73,7 +73,7 @@ void Def_Eingabe(U_DBCOPY_JUVGetDialog& form) {
     row.x = kRowX;
     row.y = inputs[i].y;
     row.length = kInputLength;
-    row.picture = "@!";
+    // No "@!": a host path keeps its case ("/srv/tonvera/clddf/rpseud.ddf").
     row.label = inputs[i].label;
     row.label_width = kLabelWidth;
     row.enabled = true;
@@ -189,9 +189,9 @@ void FieldOverview(U_DBCOPY_JUVGetDialog& form, const std::string& title,
 std::string StartFolder(const std::string& value, const std::string& fallback) {
   const std::string trimmed = AllTrim(value);
   if (trimmed.empty()) return fallback;
-  const size_t slash = trimmed.rfind('\\');
+  const size_t slash = LastSeparator(trimmed);
   std::string folder = slash == std::string::npos ? trimmed : trimmed.substr(0, slash);
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
   return folder;
 }
 
@@ -201,9 +201,10 @@ bool ChooseFile(U_DBCOPY_JUVGetDialog& form, int input, const std::string& fallb
   const std::optional<std::string> chosen =
       GETFILENAME(StartFolder(current, fallback), std::string_view(title), {std::move(filter)});
   if (!chosen || chosen->empty() || !plat::os::FileExists(*chosen)) return false;
-  const std::string name = Upper(*chosen);
-  if (name.find(extension) != std::string::npos) {
-    form.rows[input - 1].value = PadR(name, kInputLength);
+  // Taken as chosen: a host file system tells "rpseud.ddf" from "RPSEUD.DDF".
+  const std::string name = TakenPath(*chosen);
+  if (FindExtension(name, extension) != std::string::npos) {
+    form.rows[input - 1].value = PadR(name, std::max<int>(kInputLength, name.size()));
     if (QpGet* control = Input(form, input)) control->SetData();
   }
   return true;
@@ -312,7 +313,8 @@ U_DBCOPY_JUVGetDialog* U_DBCOPY_Make() {
   const PublicVariables& pv = PublicVars();
   const ToolWindowPlace place = PlaceToolWindow(kDbCopyWidth, kDbCopyHeight);
   JUVDialog* main = MainWindowObject();
-  auto* form = new U_DBCOPY_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
+  auto* form =
+      new U_DBCOPY_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string("Datenbank anlegen/kopieren"));
   form->Create({.size_block = true});

@@ -8,13 +8,13 @@
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
 #include "framework/login/password_prompts.h"
-#include "framework/util/sound.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_pack.h"
 #include "util/tabletools/dbmanu_seams.h"
+#include "util/tabletools/run_end.h"
 
 namespace juv::dbmanu {
 namespace xb = plat::xbase;
@@ -150,10 +150,10 @@ bool Check(DbManuState& s) {
     Ampel("GRÜN");
   }
   if (!fault) {
-    if (complete) JUV_SOUND();
+    if (complete) EndOfRun();
     (void)MELDUNG({.lines = {"Datei ist in Ordnung!"}, .picture = kPictureInfo});
   } else {
-    JUV_SOUND(99);
+    EndOfRun(RunOutcome::kFault);
     (void)MELDUNG({.lines = {"Datei ist Fehlerhaft!"}, .picture = kPictureWarning});
   }
   return true;
@@ -202,8 +202,8 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
   } else {
     done = PackBeside(s);
   }
-  if (done.ok()) JUV_SOUND();
   Ampel("GRÜN");
+  EndOfRun(done.ok() ? RunOutcome::kDone : RunOutcome::kFault);
   if (!done.ok()) {
     (void)MELDUNG(
         {.lines = {"Fehler bei " + std::string(cAction) + ": " + s.cDatei, done.message()},

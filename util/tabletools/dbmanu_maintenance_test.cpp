@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/dialogs/special_password.h"
+#include "platform/gui/runtime.h"
 #include "platform/table/table_dump.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
@@ -65,24 +66,33 @@ TEST_F(MaintenanceTest, QuickCheckReadsTheFirstAndTheLastHundred) {
   }
 }
 
+// A full check ends with one short signal that nobody waits for, a lower
+// one when it found a fault, never with a sequence of tones.
 TEST_F(MaintenanceTest, CheckFindsARecordItsIndexLacks) {
+  std::vector<int> beeps;
+  const plat::gui::ToneSink old_sink =
+      plat::gui::SetToneSink([&](int hz, int) { beeps.push_back(hz); });
   OpenAufsta(5, "SHARED");
+  tones_.clear();
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);
   Datei_Operation(s_, "CHECK");
   EXPECT_EQ(Lines().back(), "Datei ist in Ordnung!");
   EXPECT_TRUE(plat::CurrentSettings().deleted_hidden);
   Datei_Operation(s_, "CLOSE");
+  EXPECT_TRUE(tones_.empty());
+  ASSERT_EQ(beeps.size(), 1u);
 
   AppendBehindIndexes(1);
   OpenEditor(Path("AUFSTA.DBF"));
-  tones_.clear();
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);
   Datei_Operation(s_, "CHECK");
+  plat::gui::SetToneSink(old_sink);
   EXPECT_EQ(Lines().back(), "Datei ist Fehlerhaft!");
-  ASSERT_FALSE(tones_.empty());
-  EXPECT_EQ(tones_, SoundSequence(99));
+  EXPECT_TRUE(tones_.empty());
+  ASSERT_EQ(beeps.size(), 2u);
+  EXPECT_LT(beeps[1], beeps[0]);
 }
 
 TEST_F(MaintenanceTest, QuickCheckReadsTheLastRecordsToo) {

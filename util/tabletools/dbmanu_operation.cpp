@@ -1,5 +1,6 @@
 #include "util/tabletools/dbmanu_operation.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbmanu_fields.h"
 #include "util/tabletools/dbmanu_maintenance.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbmanu {
 namespace xb = plat::xbase;
@@ -98,20 +100,22 @@ void Open(DbManuState& s, const std::string& mode) {
     Error({"::OpenMode ist ungleich CLOSE: " + s.OpenMode, "Open nicht möglich..."});
     return;
   }
-  const std::string path = s.cPfad;
-  const int slash = xb::Rat("\\", path);
-  if (slash == 0) {
+  // Host paths from the file dialog or typed at a Linux desktop count as
+  // well as drive paths, in the case they were given.
+  const std::string path = TakenPath(s.cPfad);
+  const size_t slash = LastSeparator(path);
+  if (slash == std::string::npos) {
     Error({"Pfad/Dateiname ist ungültig!"});
     return;
   }
-  const std::string folder = xb::Left(path, slash);
-  const std::string rest = xb::SubStr(path, slash + 1);
-  const int dbf = xb::At(".DBF", xb::Upper(rest));
-  if (dbf == 0) {
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string rest = path.substr(slash + 1);
+  const size_t dbf = FindExtension(rest, ".DBF");
+  if (dbf == std::string::npos) {
     Error({"Dateiname ist ungültig!"});
     return;
   }
-  const std::string cDatei = xb::Left(rest, dbf - 1);
+  const std::string cDatei = rest.substr(0, dbf);
   if (!plat::os::FileExists(folder + cDatei + ".DBF")) {
     Error({"Datei: nicht vorhanden:", folder + cDatei + ".DBF"});
     return;
@@ -168,7 +172,7 @@ void Open(DbManuState& s, const std::string& mode) {
     }
   }
 
-  const std::optional<TableRegistryRow> row = FindRegisteredTable(cDatei);
+  const std::optional<TableRegistryRow> row = FindRegisteredTable(xb::Upper(cDatei));
   if (!row) {
     if (xb::At(xb::Upper(PublicVars().Tonvera), xb::Upper(folder)) > 0) {
       Warning({"Achtung: Datei ist nicht in aJUVTables: " + cDatei});
@@ -193,7 +197,7 @@ void Open(DbManuState& s, const std::string& mode) {
   }
   s.nAktFirstFeld = 1;
 
-  UpdateHistory(s, xb::Upper(xb::AllTrim(s.cPfad)));
+  UpdateHistory(s, path);
   WriteHistory(s);
   Refresh(s);
 }
@@ -398,7 +402,7 @@ void CheckComboBox(DbManuState& s, int item) {
 bool Check_Input(DbManuState& s, int nFeld) {
   Status(s, "");
   if (nFeld == 1) {
-    s.cPfad = xb::Upper(s.cPfad);
+    s.cPfad = xb::PadR(TakenPath(s.cPfad), std::max<int>(kPathLength, s.cPfad.size()));
     Redraw(s);
   } else if (nFeld == 2) {
     SelectArea(s);

@@ -87,6 +87,43 @@ TEST_F(DbManuTest, BadPathsKeepTheEditorClosed) {
   EXPECT_FALSE(plat::os::FileExists(ProgramParameterFilePath(kProgram)));
 }
 
+// Paths from the file dialog or typed at a Linux desktop open as they are
+// written: a host path (below a drive or not), lower case included.
+TEST_F(DbManuTest, OpensHostAndDrivePathsInTheirCase) {
+  const std::filesystem::path elsewhere = root_ / "elsewhere" / "Kunden";
+  std::filesystem::create_directories(elsewhere);
+  MakeTable((elsewhere / "rbet.dbf").string(), {{"NR", 'C', 4, 0}}, {{Value("0007")}});
+  MakeNtx((elsewhere / "rbet.dbf").string(), (elsewhere / "rbetK1.ntx").string(), "NR");
+  MakeAufsta(2, {1});
+  SetTableRegistry({{"AUFSTA", 1, kDaten}});
+  struct Case {
+    std::string typed;
+    std::string taken;  // the path as the field and the history keep it
+    std::vector<std::string> keys;
+  };
+  const std::string host = (elsewhere / "rbet.dbf").string();
+  const Case cases[] = {
+      {host, host, {"rbetK1"}},
+      {(root_ / "F" / "ALLGEM" / "DATEN" / "AUFSTA.DBF").string(),
+       Path("AUFSTA.DBF"),
+       {"AUFSTAK1"}},
+      {R"(f:\allgem\daten\aufsta.dbf)", R"(f:\allgem\daten\aufsta.dbf)", {"aufstaK1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    s_.cPfad = plat::xbase::PadR(c.typed, kPathLength);
+    EXPECT_TRUE(Check_Input(s_, 1));
+    EXPECT_EQ(plat::xbase::AllTrim(s_.cPfad), c.taken);
+    Datei_Operation(s_, "SHARED");
+    EXPECT_EQ(s_.OpenMode, "SHARED");
+    EXPECT_EQ(s_.aKeys, c.keys);
+    ASSERT_FALSE(s_.aDateinamen.empty());
+    EXPECT_EQ(s_.aDateinamen.front(), c.taken);
+    Datei_Operation(s_, "CLOSE");
+  }
+  EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(DbManuTest, HistoryKeepsTwentyPathsMostRecentFirst) {
   auto list = [](int from, int to) {
     std::vector<std::string> paths;
@@ -285,7 +322,7 @@ TEST_F(DbManuTest, RecordNumberFieldGoesToExistingRecordsOnly) {
   EXPECT_EQ(Warnings(), 1);
   s_.cPfad = "c:\\daten\\x.dbf";
   EXPECT_TRUE(Check_Input(s_, 1));
-  EXPECT_EQ(s_.cPfad, "C:\\DATEN\\X.DBF");
+  EXPECT_EQ(s_.cPfad, plat::xbase::PadR("c:\\daten\\x.dbf", kPathLength));  // case kept
 }
 
 TEST_F(DbManuTest, FoxProTableOpensWithItsCompoundIndex) {

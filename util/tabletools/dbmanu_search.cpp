@@ -17,6 +17,7 @@
 #include "util/tabletools/dbmanu_keys.h"
 #include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_seams.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbmanu {
 namespace xb = plat::xbase;
@@ -103,9 +104,9 @@ void SetPath(DbManuState& s, const std::string& path) {
 }  // namespace
 
 std::string HistoryName(const std::string& path) {
-  const int slash = xb::Rat("\\", path);
-  if (slash == 0) return "???";
-  const std::string name = xb::StrTran(xb::Upper(xb::AllTrim(xb::SubStr(path, slash + 1))), ".DBF");
+  const size_t slash = LastSeparator(path);
+  if (slash == std::string::npos) return "???";
+  const std::string name = xb::StrTran(xb::Upper(xb::AllTrim(path.substr(slash + 1))), ".DBF");
   return xb::PadR(name, 6);
 }
 
@@ -297,16 +298,19 @@ void Volltext_Suche(DbManuState& s) {
 bool Wahl_Datei(DbManuState& s) {
   std::string start = PublicVars().Tonvera + R"(\*.dbf)";
   if (!xb::AllTrim(s.cPfad).empty()) {
-    start = xb::AllTrim(s.cPfad);
-    const int slash = xb::Rat("\\", start);
-    if (slash > 0) start = xb::Left(start, slash - 1);
-    if (start.empty() || start.back() != '\\') start += '\\';
+    start = TakenPath(s.cPfad);
+    const size_t slash = LastSeparator(start);
+    if (slash != std::string::npos) start.resize(slash);
+    if (start.empty() || (start.back() != '\\' && start.back() != '/')) start += '\\';
   }
   const std::optional<std::string> chosen =
       GETFILENAME(start, std::string_view("Verzeichnis/Datei wählen "), {{"DBF-Dateien", "*.DBF"}});
   if (!chosen || chosen->empty() || !plat::os::FileExists(*chosen)) return false;
-  const std::string name = xb::Upper(*chosen);
-  if (xb::At(".DBF", name) > 0) SetPath(s, xb::PadR(name, kPathLength));
+  // Taken as chosen: a host file system tells "rbet.dbf" from "RBET.DBF".
+  const std::string name = TakenPath(*chosen);
+  if (FindExtension(name, ".DBF") != std::string::npos) {
+    SetPath(s, xb::PadR(name, std::max<int>(kPathLength, name.size())));
+  }
   return true;
 }
 

@@ -201,10 +201,35 @@ TEST_F(SearchTest, FileDialogTakesExistingTablesOnly) {
   MakeTable(Path("SKUND.DBF"), {{"A", 'C', 1, 0}});
   responder_.AnswerText(R"(f:\allgem\daten\skund.dbf)");
   EXPECT_TRUE(Wahl_Datei(s_));
-  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(Path("SKUND.DBF"), kPathLength));
+  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(R"(f:\allgem\daten\skund.dbf)", kPathLength));
   responder_.AnswerText(Path("FEHLT.DBF"));
   EXPECT_FALSE(Wahl_Datei(s_));
-  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(Path("SKUND.DBF"), kPathLength));
+  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(R"(f:\allgem\daten\skund.dbf)", kPathLength));
+}
+
+// The dialog answers with host paths; one below a drive's folder becomes the
+// drive's path, any other stays as it is, and no name changes case.
+TEST_F(SearchTest, FileDialogTakesHostPathsAsChosen) {
+  const std::filesystem::path elsewhere = root_ / "elsewhere" / "Kunden";
+  std::filesystem::create_directories(elsewhere);
+  MakeTable((elsewhere / "rbet.dbf").string(), {{"A", 'C', 1, 0}});
+  MakeTable(Path("skund.dbf"), {{"A", 'C', 1, 0}});
+  struct Case {
+    std::string chosen;
+    std::string taken;
+  };
+  const std::string long_path = (elsewhere / "rbet.dbf").string();
+  const Case cases[] = {
+      {long_path, long_path},
+      {(root_ / "F" / "ALLGEM" / "DATEN" / "skund.dbf").string(), Path("skund.dbf")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    responder_.AnswerText(c.chosen);
+    EXPECT_TRUE(Wahl_Datei(s_));
+    EXPECT_EQ(plat::xbase::AllTrim(s_.cPfad), c.taken);
+    EXPECT_GE(s_.cPfad.size(), static_cast<size_t>(kPathLength));
+  }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(DbManuWindowTest, KeysChooseFilesAndMoveOnlyWithATableOpen) {
   EXPECT_EQ(plat::gui::NextAppEvent(), plat::gui::kEventNone);
   responder_.AnswerText(Path("aufsta.dbf"));
   form.Keyboard(plat::gui::FunctionKey(3));
-  EXPECT_EQ(form.rows[0].value.AsString(), plat::xbase::PadR(Path("AUFSTA.DBF"), kPathLength));
+  EXPECT_EQ(form.rows[0].value.AsString(), plat::xbase::PadR(Path("aufsta.dbf"), kPathLength));
   EXPECT_EQ(plat::gui::NextAppEvent(), plat::gui::kEventKeyboard);
 
   form.Keyboard(plat::gui::kKeyAlt + plat::gui::kKeyRight);  // nothing open: passed on

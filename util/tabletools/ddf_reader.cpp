@@ -10,6 +10,7 @@
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbcopy {
 namespace {
@@ -185,15 +186,16 @@ class Reader {
   DdfDescription& out_;
 };
 
-// The table name: the text between the last "\" and the first ".DDF".
+// The table name: the text between the last separator and the first ".DDF",
+// in upper case as the tables' file names are.
 bool TableName(std::string_view file_name, DdfDescription& out) {
-  const std::string_view before = file_name.substr(0, file_name.find(".DDF"));
-  const size_t slash = before.rfind('\\');
+  const std::string_view before = file_name.substr(0, FindExtension(file_name, ".DDF"));
+  const size_t slash = LastSeparator(before);
   if (slash == std::string_view::npos) {
     Error({"Fehler beim Ermitteln des Zieldatei-Namens!", "Kein '\\'gefunden!"});
     return false;
   }
-  const std::string name(before.substr(slash + 1));
+  const std::string name = Upper(before.substr(slash + 1));
   // The name becomes the table's file name, so it keeps to name characters.
   if (!IsName(name, 6)) {
     Error({"Fehlerhafter Zieldatei-Namen:", name});
@@ -207,12 +209,11 @@ bool TableName(std::string_view file_name, DdfDescription& out) {
 
 bool READ_DDF(std::string_view file_name, DdfDescription& description, bool show_messages) {
   description = {};
-  if (file_name.find(".DDF") == std::string_view::npos ||
-      file_name.find('*') != std::string_view::npos) {
+  const std::string file = TakenPath(file_name);
+  if (FindExtension(file, ".DDF") == std::string::npos || file.find('*') != std::string::npos) {
     if (show_messages) Error({"Ungültiger DDF-Datei-Name!"});
     return false;
   }
-  const std::string file = AllTrim(file_name);
   if (!plat::os::FileExists(file)) {
     if (show_messages) Error({"DDF-Datei nicht gefunden!"});
     return false;
@@ -235,7 +236,7 @@ bool READ_DDF(std::string_view file_name, DdfDescription& description, bool show
   Reader reader(text, description);
   if (ok) ok = reader.Path();
   // The name is derived even after a failure and may add its own message.
-  if (!TableName(file_name, description)) ok = false;
+  if (!TableName(file, description)) ok = false;
   if (ok) ok = reader.Fields();
   if (ok) ok = reader.Keys();
   if (!ok) description = {};

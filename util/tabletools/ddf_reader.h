@@ -8,7 +8,7 @@
 // Only the first occurrence of a marker counts. The text is taken as code
 // page 1252 and upper-cased before any marker is sought; "%TONVERA%" in the
 // folder becomes the data root. The table's name is the description file's
-// base name (1 to 6 characters).
+// base name (1 to 6 characters), in upper case.
 // Key names become file names and field names go into the DBF header, so
 // both are checked here: 1 to 10 characters of A-Z, 0-9 and "_", a field
 // name beginning with a letter; the type must be one the engine can create
@@ -48,11 +48,10 @@ struct DdfDescription {
 inline constexpr int kMaxDdfFields = 500;
 inline constexpr int kMaxDdfKeys = 9;
 
-// Reads `file_name` (as the window's input holds it: upper case, perhaps
-// padded with blanks) into `description`, which is emptied first and stays
-// empty after any failure. `show_messages` quiets only the checks of the
-// file name itself; every later fault is reported. True when the
-// description was read completely.
+// Reads `file_name` (as the window's input holds it, perhaps padded with
+// blanks; a drive path or a host path, in any case) into `description`, which is emptied first and
+// stays empty after any failure. `show_messages` quiets only the checks of the file name itself;
+// every later fault is reported. True when the description was read completely.
 [[nodiscard]] bool READ_DDF(std::string_view file_name, DdfDescription& description,
                             bool show_messages = true);
 

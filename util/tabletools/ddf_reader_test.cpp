@@ -203,5 +203,32 @@ TEST_F(ReadDdfTest, ChecksTheFileNameQuietlyWhenAsked) {
   EXPECT_EQ(description_.cDatei, "A");
 }
 
+// Names from the file dialog or typed at a Linux desktop: host paths, and
+// names in lower case, as they stand on disk.
+TEST_F(ReadDdfTest, ReadsDescriptionsByHostAndDrivePathsInAnyCase) {
+  const std::string elsewhere = (root_ / "elsewhere" / "Clddf").string();
+  struct Case {
+    std::string written;  // the file as it is made
+    std::string given;    // the name READ_DDF gets
+  };
+  const Case cases[] = {
+      {elsewhere + "/smat01.ddf", elsewhere + "/smat01.ddf"},
+      {elsewhere + "/SMAT01.DDF", "  " + elsewhere + "/SMAT01.DDF   "},
+      {(root_ / "C" / "CLDDF" / "smat01.ddf").string(),
+       (root_ / "C" / "CLDDF" / "smat01.ddf").string()},
+      {R"(C:\CLDDF\smat01.ddf)", R"(c:\clddf\smat01.ddf)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::filesystem::remove_all(root_ / "elsewhere");
+    std::filesystem::remove_all(root_ / "C" / "CLDDF");
+    WriteFile(c.written, kSmat01Ddf);
+    EXPECT_TRUE(READ_DDF(c.given, description_));
+    EXPECT_EQ(description_.cDatei, "SMAT01");
+    EXPECT_EQ(description_.aKeys.size(), 2u);
+    EXPECT_TRUE(responder_.MessageLines().empty());
+  }
+}
+
 }  // namespace
 }  // namespace juv::dbcopy

@@ -8,16 +8,21 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
-#include "framework/util/sound.h"
 #include "platform/os/directory.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
+#include "platform/text/cp1252.h"
+#include "platform/xbase/text_functions.h"
+#include "util/tabletools/ddf_reader.h"
+#include "util/tabletools/run_end.h"
 
 namespace juv::reindex {
 namespace {
 
-constexpr const char* kCopySuffix = "_NEU";  // "X.NTX" is rebuilt as "X.NTX_NEU"
+// Left by runs of older versions, which rebuilt a copy of each index file.
+constexpr const char* kCopySuffix = "_NEU";
+constexpr size_t kListedFiles = 8;  // files the closing message names at most
 
 bool CdxInstallation() { return oMainWindow().cADS_TableType == "CDX"; }
 
@@ -35,18 +40,14 @@ plat::table::WorkArea* Area(const ReindexState& state) {
 // of `keys`.
 std::vector<std::string> IndexFiles(const std::string& folder, const std::string& table,
                                     const std::vector<std::string>& keys) {
+  if (CdxInstallation()) return {IndexFile(folder, table)};
   std::vector<std::string> files;
-  if (CdxInstallation()) {
-    const std::string cdx = IndexFile(folder, table);
-    if (plat::os::FileExists(cdx)) files.push_back(cdx);
-  } else {
-    for (const std::string& name : keys) files.push_back(IndexFile(folder, name));
-  }
+  for (const std::string& name : keys) files.push_back(IndexFile(folder, name));
   return files;
 }
 
-// Removes the copies of `files`, and the hidden temporary files a copy that
-// was cut short leaves (".<copy>.<pid>.<n>.tmp", see FileCopy).
+// Removes the copies of `files` and the hidden temporary files a copy that
+// was cut short leaves (".<copy>.<pid>.<n>.tmp").
 void RemoveCopies(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     const std::string copy = CopyOf(file);
@@ -61,50 +62,187 @@ void RemoveCopies(const std::vector<std::string>& files) {
   }
 }
 
-void Unreadable(const std::string& file) {
-  MELDUNG({.lines = {"Indexdatei nicht lesbar:", file}, .picture = kPictureError});
+// The table's description file: in the workstation's description folder,
+// else in the data root's.
+std::vector<std::string> DescriptionFiles(const std::string& table) {
+  return {R"(C:\CLDDF\)" + table + ".DDF", PublicVars().Tonvera + R"(\CLDDF\)" + table + ".DDF"};
 }
 
-// NTX: each index file is copied beside itself and the copy is what the
-// area opens and rebuilds; the file itself stays untouched until the rename.
-bool OpenNtxCopies(plat::table::WorkArea& area, const std::vector<std::string>& files) {
+// The keys the table's description gives, read from the first description
+// file there is; nullopt (and `looked_at` names the files) when none reads.
+std::optional<std::vector<dbcopy::DdfKey>> DescribedKeys(const std::string& table,
+                                                         std::string& looked_at) {
+  const std::vector<std::string> files = DescriptionFiles(table);
+  looked_at = files.front();
   for (const std::string& file : files) {
-    const plat::os::OsStatus copied =
-        plat::os::FileCopy(file, CopyOf(file), plat::os::IfExists::kReplace);
-    if (!copied.ok() || !area.OpenIndex(plat::os::HostPath(CopyOf(file))).ok()) {
-      Unreadable(file);
+    if (!plat::os::FileExists(file)) continue;
+    looked_at = file;
+    dbcopy::DdfDescription description;
+    if (!dbcopy::READ_DDF(file, description)) return std::nullopt;
+    return description.aKeys;
+  }
+  return std::nullopt;
+}
+
+const dbcopy::DdfKey* KeyNamed(const std::vector<dbcopy::DdfKey>& keys, const std::string& name) {
+  for (const dbcopy::DdfKey& key : keys) {
+    if (plat::xbase::Upper(key.name) == plat::xbase::Upper(name)) return &key;
+  }
+  return nullptr;
+}
+
+// The table layer's answers for a file that does not follow the format or
+// whose key it cannot read.
+bool IsDamaged(const plat::Status& status) {
+  return status.kind() == plat::Status::Kind::kCorruption ||
+         status.kind() == plat::Status::Kind::kInvalidArgument ||
+         status.kind() == plat::Status::Kind::kNotSupported;
+}
+
+void CannotRebuild(const std::string& file, const std::string& why, const std::string& detail) {
+  MELDUNG({.lines = {"Indexdatei " + why + ":", file,
+                     "Kein Schlüssel in der Tabellenbeschreibung:", detail},
+           .picture = kPictureError});
+}
+
+// NTX: opens each index file; one that is missing or does not open is made
+// anew from the key the table's description gives for its name. The table
+// is held EXCLUSIVE, so nobody reads the file meanwhile.
+bool OpenNtxFiles(ReindexState& state, plat::table::WorkArea& area, const std::string& table,
+                  const std::vector<std::string>& names, const std::string& folder) {
+  std::optional<std::vector<dbcopy::DdfKey>> described;
+  std::string description_file;
+  bool described_read = false;
+  for (const std::string& name : names) {
+    const std::string file = IndexFile(folder, name);
+    const bool present = plat::os::FileExists(file);
+    if (present) {
+      const plat::Status opened = area.OpenIndex(plat::os::HostPath(file));
+      if (opened.ok()) continue;
+      // Only a file that is not an index is replaced; one that is locked or
+      // cannot be read is somebody else's business and stays as it is.
+      if (!IsDamaged(opened)) {
+        std::vector<std::string> lines = {"Indexdatei nicht lesbar:", file};
+        const std::vector<std::string> cause = OpenFailureCause(opened, plat::os::ShownPath(file));
+        lines.insert(lines.end(), cause.begin(), cause.end());
+        MELDUNG({.lines = lines, .picture = kPictureError});
+        return false;
+      }
+    }
+    if (!described_read) {
+      described = DescribedKeys(table, description_file);
+      described_read = true;
+    }
+    const std::string why = present ? "nicht lesbar" : "nicht vorhanden";
+    const dbcopy::DdfKey* key = described ? KeyNamed(*described, name) : nullptr;
+    if (key == nullptr) {
+      CannotRebuild(file, why, description_file);
       return false;
     }
+    plat::table::IndexCreateOptions options;
+    options.file = plat::os::HostPath(file);
+    options.key_expression = key->expression;
+    const plat::Result<int> made = area.CreateIndex(options);
+    if (!made.ok()) {
+      MELDUNG({.lines = {"Indexdatei " + why + ":", file,
+                         "Neuanlage nach " + description_file + " gescheitert:",
+                         plat::text::Utf8ToCp1252(made.status().message(),
+                                                  plat::text::BadUtf8::kKeepByte)},
+               .picture = kPictureError});
+      return false;
+    }
+    state.aNeuErstellt.push_back(file);
   }
   return true;
 }
 
-// CDX: every tag is built anew into a fresh compound file beside the old one.
-plat::Status BuildCdxCopy(plat::table::WorkArea& area, const std::string& cdx) {
-  const int tags = area.order_count();
-  std::vector<plat::table::IndexCreateOptions> wanted;
-  for (int i = 1; i <= tags; ++i) {
-    const plat::table::IndexOrder& tag = *area.OrderAt(i).index;
+// CDX: a table whose compound file is missing gets one with a tag for each
+// key of its description.
+bool MakeMissingCdx(ReindexState& state, plat::table::WorkArea& area, const std::string& table,
+                    const std::string& cdx) {
+  std::string description_file;
+  const std::optional<std::vector<dbcopy::DdfKey>> described =
+      DescribedKeys(table, description_file);
+  if (!described || described->empty()) {
+    CannotRebuild(cdx, "nicht vorhanden", description_file);
+    return false;
+  }
+  for (const dbcopy::DdfKey& key : *described) {
     plat::table::IndexCreateOptions options;
-    options.file = plat::os::HostPath(CopyOf(cdx));
-    options.tag = tag.name();
-    options.key_expression = tag.key_expression();
-    options.for_expression = tag.for_expression();
-    options.descending = tag.descending();
-    wanted.push_back(std::move(options));
+    options.tag = key.name;
+    options.key_expression = key.expression;
+    const plat::Result<int> made = area.CreateIndex(options);
+    if (!made.ok()) {
+      MELDUNG({.lines = {"Indexdatei nicht vorhanden:", cdx,
+                         "Neuanlage nach " + description_file + " gescheitert:",
+                         plat::text::Utf8ToCp1252(made.status().message(),
+                                                  plat::text::BadUtf8::kKeepByte)},
+               .picture = kPictureError});
+      return false;
+    }
   }
-  for (const plat::table::IndexCreateOptions& options : wanted) {
-    plat::Result<int> made = area.CreateIndex(options);
-    if (!made.ok()) return made.status();
-  }
-  return plat::Status::Ok();
+  state.aNeuErstellt.push_back(cdx);
+  return true;
 }
 
-bool HasUniqueOrder(plat::table::WorkArea& area) {
-  for (int i = 1; i <= area.order_count(); ++i) {
-    if (area.OrderAt(i).index->unique()) return true;
+// CDX: a table whose own compound file is damaged opens without that file
+// but not with it. It is then held EXCLUSIVE without it while a new file is
+// made beside the old one from the description's keys and renamed over it.
+// False after a message when a damaged file cannot be made anew; true
+// otherwise (a table that does not open at all is JUV_CDX_USE's to report).
+bool RepairDamagedCdx(ReindexState& state, const std::string& table, const std::string& folder,
+                      const std::string& cdx) {
+  if (!plat::os::FileExists(cdx)) return true;
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(folder + table + ".DBF");
+  options.alias = state.cDateiAlias;
+  options.mode = plat::table::ShareMode::kExclusive;
+  options.engine = plat::table::TableEngine::kFoxCdx;
+  const plat::Result<int> whole = tables.Use(options);
+  if (whole.ok()) {
+    (void)tables.Close(state.cDateiAlias);
+    return true;
   }
-  return false;
+  if (!IsDamaged(whole.status())) return true;
+  options.open_structural = false;
+  if (!tables.Use(options).ok()) return true;
+  plat::table::WorkArea* area = tables.Find(state.cDateiAlias);
+  RemoveCopies({cdx});
+  std::string description_file;
+  const std::optional<std::vector<dbcopy::DdfKey>> described =
+      DescribedKeys(table, description_file);
+  plat::Status made = plat::Status::NotFound("");
+  if (described && !described->empty()) {
+    made = plat::Status::Ok();
+    for (const dbcopy::DdfKey& key : *described) {
+      plat::table::IndexCreateOptions index;
+      index.file = plat::os::HostPath(CopyOf(cdx));
+      index.tag = key.name;
+      index.key_expression = key.expression;
+      if (made.ok()) made = area->CreateIndex(index).status();
+    }
+    // The new file is whole on disk before it replaces the damaged one.
+    if (made.ok()) made = area->Commit();
+    if (made.ok() && !plat::os::FileRename(CopyOf(cdx), cdx, plat::os::IfExists::kReplace).ok()) {
+      made = plat::Status::IoError(CopyOf(cdx) + ": not renamed");
+    }
+  }
+  (void)tables.Close(state.cDateiAlias);
+  if (!described || described->empty()) {
+    CannotRebuild(cdx, "nicht lesbar", description_file);
+    return false;
+  }
+  if (!made.ok()) {
+    RemoveCopies({cdx});
+    MELDUNG({.lines = {"Indexdatei nicht lesbar:", cdx,
+                       "Neuanlage nach " + description_file + " gescheitert:",
+                       plat::text::Utf8ToCp1252(made.message(), plat::text::BadUtf8::kKeepByte)},
+             .picture = kPictureError});
+    return false;
+  }
+  state.aNeuErstellt.push_back(cdx);
+  return true;
 }
 
 }  // namespace
@@ -126,78 +264,51 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
     return OpenResult::kFailed;
   }
   std::vector<std::string> names;
-  if (CdxInstallation()) {
-    if (row->key_count > 0 && !plat::os::FileExists(IndexFile(folder, name))) {
-      MELDUNG({.lines = {"Datei: " + name + ".CDX nicht vorhanden!"}});
-      return OpenResult::kFailed;
-    }
-  } else {
-    for (int n = 1; n <= row->key_count; ++n) {
-      names.push_back(name + "K" + std::to_string(n));
-      if (!plat::os::FileExists(IndexFile(folder, names.back()))) {
-        MELDUNG({.lines = {"Datei: " + names.back() + " nicht vorhanden!"}});
-        return OpenResult::kFailed;
-      }
-    }
+  if (!CdxInstallation()) {
+    for (int n = 1; n <= row->key_count; ++n) names.push_back(name + "K" + std::to_string(n));
   }
+  const std::string cdx = IndexFile(folder, name);
+  const bool cdx_missing = CdxInstallation() && row->key_count > 0 && !plat::os::FileExists(cdx);
 
+  if (CdxInstallation() && !cdx_missing && !RepairDamagedCdx(state, name, folder, cdx)) {
+    return OpenResult::kFailed;
+  }
   const bool opened = CdxInstallation() ? JUV_CDX_USE(name, state.cDateiAlias, "EXCLUSIVE", folder)
                                         : JUV_USE(name, state.cDateiAlias, {}, "EXCLUSIVE", folder);
   if (!opened) return OpenResult::kFailed;
   plat::table::WorkArea* area = Area(state);
+  // Held EXCLUSIVE now: a copy left by a run that was cut short is nobody's.
+  RemoveCopies(IndexFiles(folder, name, names));
+  const bool ready = CdxInstallation() ? !cdx_missing || MakeMissingCdx(state, *area, name, cdx)
+                                       : OpenNtxFiles(state, *area, name, names, folder);
+  if (!ready) {
+    CloseAlias(state.cDateiAlias);
+    state.aKeys.clear();
+    return OpenResult::kFailed;
+  }
   state.aKeys = names;
   if (CdxInstallation()) {
     for (int i = 1; i <= area->order_count(); ++i) {
       state.aKeys.push_back(area->OrderAt(i).index->name());
     }
   }
-  // Held EXCLUSIVE now: a copy left by a run that was cut short is nobody's.
-  const std::vector<std::string> files = IndexFiles(folder, name, names);
-  RemoveCopies(files);
-  if (!CdxInstallation() && !OpenNtxCopies(*area, files)) {
-    CloseAlias(state.cDateiAlias);
-    RemoveCopies(files);
-    state.aKeys.clear();
-    return OpenResult::kFailed;
-  }
   return OpenResult::kOpen;
 }
 
 bool RebuildOpenTable(ReindexState& state) {
   plat::table::WorkArea* area = Area(state);
-  const std::optional<TableRegistryRow> row = FindRegisteredTable(state.cAktuell_Datei);
-  if (area == nullptr || !row) return false;
-  const std::vector<std::string> files = IndexFiles(
-      row->folder, row->name, CdxInstallation() ? std::vector<std::string>{} : state.aKeys);
-  plat::Status s;
-  bool replace = true;
-  if (CdxInstallation() && !files.empty()) {
-    if (HasUniqueOrder(*area)) {
-      // A new tag cannot be made unique; such a file is rebuilt where it is.
-      s = area->Reindex();
-      replace = false;
-    } else {
-      s = BuildCdxCopy(*area, files.front());
-    }
-  } else {
-    s = area->Reindex();
-  }
-  // Every copy is complete on disk before the first one replaces its file.
+  if (area == nullptr) return false;
+  // An exclusive rebuild writes each index file beside the old one and
+  // renames it over, so a kill leaves the old file or the new one.
+  plat::Status s = area->Reindex();
   if (s.ok()) s = area->Commit();
-  bool ok = s.ok();
-  if (ok && replace) {
-    for (const std::string& file : files) {
-      if (!plat::os::FileRename(CopyOf(file), file, plat::os::IfExists::kReplace).ok()) ok = false;
-    }
-  }
   CloseAlias(state.cDateiAlias);
-  if (!ok) {
-    RemoveCopies(files);
+  if (!s.ok()) {
     MELDUNG({.lines = {"Fehler beim Reindizieren der Datei: " + state.cAktuell_Datei,
-                       s.ok() ? std::string() : s.message()},
+                       plat::text::Utf8ToCp1252(s.message(), plat::text::BadUtf8::kKeepByte)},
              .picture = kPictureError});
   }
-  return ok;
+  return s.ok();
 }
 
 int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
@@ -207,6 +318,8 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
   const std::vector<MessageButton> yes_no = {{10, "~Ja"}, {27, "~Nein"}};
   Ampel("ROT", "Datei wird reindiziert...");
   int count = 0;
+  state.nFehlgeschlagen = 0;
+  state.aNeuErstellt.clear();
   bool stop = false;
   // The registry may be longer or shorter by the time a row is reached.
   for (size_t i = 0; !stop && i < aJUVTables().size(); ++i) {
@@ -217,12 +330,19 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
       state.nAktuell_Index = static_cast<int>(i) + 1;
       state.cAktuell_Datei = name;
       show("DATEI");
-      if (RebuildOpenTable(state)) ++count;
-    } else if (MELDUNG({.lines = {"Datei konnte nicht eröffnet werden: " + name,
-                                  "...und wird übersprungen!", "REINDEX abbrechen?"},
-                        .buttons = yes_no,
-                        .picture = kPictureQuestion}) == 10) {
-      stop = true;
+      if (RebuildOpenTable(state)) {
+        ++count;
+      } else {
+        ++state.nFehlgeschlagen;
+      }
+    } else {
+      ++state.nFehlgeschlagen;
+      if (MELDUNG({.lines = {"Datei konnte nicht eröffnet werden: " + name,
+                             "...und wird übersprungen!", "REINDEX abbrechen?"},
+                   .buttons = yes_no,
+                   .picture = kPictureQuestion}) == 10) {
+        stop = true;
+      }
     }
     if (hooks.esc_pressed && hooks.esc_pressed() &&
         MELDUNG({.lines = {"Exc-Taste gedrückt!", "REINDEX abbrechen?"},
@@ -231,13 +351,32 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
       stop = true;
     }
   }
-  JUV_SOUND();
   Ampel("GRÜN");
   show("INIT");
-  MELDUNG({.lines = {"REINDEX beendet.",
-                     "Es wurden " + std::to_string(count) + " Dateien reindiziert."},
-           .picture = kPictureInfo});
+  EndOfRun(state.nFehlgeschlagen > 0 ? RunOutcome::kFault : RunOutcome::kDone);
+  MELDUNG({.lines = ClosingLines(count, state),
+           .picture = state.nFehlgeschlagen > 0 ? kPictureWarning : kPictureInfo});
   return count;
+}
+
+std::vector<std::string> ClosingLines(int count, const ReindexState& state) {
+  std::vector<std::string> lines = {"REINDEX beendet.",
+                                    "Es wurden " + std::to_string(count) + " Dateien reindiziert."};
+  if (!state.aNeuErstellt.empty()) {
+    lines.push_back("Nach der Tabellenbeschreibung neu angelegt:");
+    for (size_t i = 0; i < state.aNeuErstellt.size() && i < kListedFiles; ++i) {
+      lines.push_back(state.aNeuErstellt[i]);
+    }
+    if (state.aNeuErstellt.size() > kListedFiles) {
+      lines.push_back("... und " + std::to_string(state.aNeuErstellt.size() - kListedFiles) +
+                      " weitere");
+    }
+  }
+  if (state.nFehlgeschlagen > 0) {
+    lines.push_back(std::to_string(state.nFehlgeschlagen) +
+                    " Dateien konnten nicht reindiziert werden!");
+  }
+  return lines;
 }
 
 }  // namespace juv::reindex

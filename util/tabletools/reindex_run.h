@@ -3,17 +3,21 @@
 // in registry order is opened EXCLUSIVE, all its indexes are built anew from
 // its records, and it is closed again.
 //
-// Rebuilds replace, never patch: each index is rebuilt in a copy beside it
-// (NTX: "<name>.NTX_NEU", CDX: "<table>.CDX_NEU"), written to disk and
-// renamed over the old file while the table is still held EXCLUSIVE. A kill
-// at any moment leaves every index file as it was or rebuilt; a copy left
-// behind is removed by the next rebuild and never opened as an index.
+// The table layer's exclusive rebuild writes each index file beside the old
+// one and renames it over while the table is held, so a kill at any moment
+// leaves every index file as it was or rebuilt. Copies "<file>_NEU" that runs
+// of older versions left behind are removed.
 // A table another program or window holds open is refused by the exclusive
 // open and skipped after a question: it is never touched.
 //
 // The index files: with table type "NTX" the numbered files <T>K1.NTX ..
 // <T>K<n>.NTX of the registry row; with "CDX" the table's own <T>.CDX with
-// all its tags.
+// all its tags. An index file that is missing or damaged (an NTX file, or
+// the table's CDX) is made anew from the keys of the table's description
+// ("C:\CLDDF\<T>.DDF", else "<data root>\CLDDF\<T>.DDF"): a damaged file's
+// own key is not to be trusted. Without a description the table is reported
+// and skipped. The closing message counts the tables that could not be
+// rebuilt and is then a warning.
 //
 // Knows no window: the display and the Esc poll are the caller's hooks;
 // questions and messages go through MELDUNG.
@@ -29,9 +33,11 @@ namespace juv::reindex {
 // The members of the reindex window that the run reads and writes.
 struct ReindexState {
   std::string cDateiAlias = "REINDEX_X";
-  std::vector<std::string> aKeys;  // index names of the table in work, without extension
-  int nAktuell_Index = 0;          // position of the table in work in aJUVTables
-  std::string cAktuell_Datei;      // its name
+  std::vector<std::string> aKeys;         // index names of the table in work, without extension
+  int nAktuell_Index = 0;                 // position of the table in work in aJUVTables
+  std::string cAktuell_Datei;             // its name
+  int nFehlgeschlagen = 0;                // tables of the last run that were not rebuilt
+  std::vector<std::string> aNeuErstellt;  // index files the last run made from descriptions
 };
 
 struct ReindexHooks {
@@ -49,16 +55,19 @@ enum class OpenResult {
 };
 
 // Opens the registered table `cDatei` EXCLUSIVE under the state's alias
-// with copies of its index files, ready to be rebuilt. Missing or unreadable
-// files are reported.
+// with its index files, ready to be rebuilt; a missing or unreadable one is
+// made from the table's description (added to aNeuErstellt), or reported.
 [[nodiscard]] OpenResult Datei_Open(ReindexState& state, std::string_view cDatei);
 
-// Rebuilds the indexes of the table Datei_Open opened (cAktuell_Datei) into their copies and
-// renames the copies over the index files; closes the table. False after a message when a rebuild
-// failed (the old index files stay).
+// Rebuilds the indexes of the table Datei_Open opened (cAktuell_Datei) and
+// closes the table. False after a message when a rebuild failed (the old
+// index files stay).
 [[nodiscard]] bool RebuildOpenTable(ReindexState& state);
 
 // The run over all registered tables; returns the count of rebuilt tables.
 int All_Reindex(ReindexState& state, const ReindexHooks& hooks = {});
+
+// The closing message of a run that rebuilt `count` tables.
+std::vector<std::string> ClosingLines(int count, const ReindexState& state);
 
 }  // namespace juv::reindex

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/util/sound.h"
+#include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
 #include "platform/table/table_dump.h"
 #include "util/tabletools/tabletools_test_fixture.h"
@@ -99,27 +100,124 @@ class AllReindexTest : public TableToolsTest {
   TonePlayer old_player_;
 };
 
-TEST_F(AllReindexTest, SkipsATableWithAMissingIndexFile) {
+TEST_F(AllReindexTest, SkipsATableWhoseMissingIndexHasNoDescription) {
   MakeRegistered("AAA", 5, 2);
   MakeRegistered("BBB", 5, 3);
   MakeRegistered("CCC", 5, 0);
   std::filesystem::remove(plat::os::HostPath(Path("BBBK2.NTX")));
-  responder_.AnswerKey(13);  // Datei: BBBK2 nicht vorhanden!
+  responder_.AnswerKey(13);  // Indexdatei nicht vorhanden
   responder_.AnswerKey(27);  // REINDEX abbrechen? ~Nein
   responder_.AnswerKey(13);
   EXPECT_EQ(Run(), 2);
-  const std::vector<std::string> want = {"Datei: BBBK2 nicht vorhanden!",
+  const std::vector<std::string> want = {"Indexdatei nicht vorhanden:",
+                                         Path("BBBK2.NTX"),
+                                         "Kein Schlüssel in der Tabellenbeschreibung:",
+                                         R"(C:\CLDDF\BBB.DDF)",
                                          "Datei konnte nicht eröffnet werden: BBB",
                                          "...und wird übersprungen!",
                                          "REINDEX abbrechen?",
                                          "REINDEX beendet.",
-                                         "Es wurden 2 Dateien reindiziert."};
+                                         "Es wurden 2 Dateien reindiziert.",
+                                         "1 Dateien konnten nicht reindiziert werden!"};
   EXPECT_EQ(responder_.MessageLines(), want);
-  EXPECT_EQ(responder_.shown()[0].picture, kPictureNone);
+  EXPECT_EQ(responder_.shown().back().picture, kPictureWarning);
   EXPECT_EQ(Tables().Find("REINDEX_X"), nullptr);
   EXPECT_EQ(HostNames("F/ALLGEM/DATEN"),
             (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "AAAK2.NTX", "BBB.DBF", "BBBK1.NTX",
                                       "BBBK3.NTX", "CCC.DBF"}));
+}
+
+// A damaged or missing index file is made anew with the key its table's
+// description gives; what the damaged file says is not trusted.
+TEST_F(AllReindexTest, RebuildsDamagedAndMissingIndexesFromTheDescription) {
+  MakeRegistered("AAA", 30, 2);
+  MakeRegistered("BBB", 5, 1);
+  WriteFile(R"(F:\CLDDF\AAA.DDF)",
+            "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#FELD1#NR#C#4#0##\r\n#FELD2#NAME#C#20#0##\r\n"
+            "#KEY1#AAAK1#NR#\r\n#KEY2#AAAK2#UPPER(NAME)#\r\n");
+  WriteFile(Path("AAAK1.NTX"), std::string(1024, '\x7f'));
+  std::filesystem::remove(plat::os::HostPath(Path("AAAK2.NTX")));
+  AppendBehindIndexes("AAA", 31, 40);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"REINDEX beendet.", "Es wurden 2 Dateien reindiziert.",
+                                      "Nach der Tabellenbeschreibung neu angelegt:",
+                                      Path("AAAK1.NTX"), Path("AAAK2.NTX")}));
+  EXPECT_EQ(responder_.shown().back().picture, kPictureInfo);
+  ExpectAllFound("AAA", 40, {"AAAK1.NTX", "AAAK2.NTX"});
+  std::vector<std::filesystem::path> orders = {plat::os::HostPath(Path("AAAK1.NTX")),
+                                               plat::os::HostPath(Path("AAAK2.NTX"))};
+  const plat::Result<std::string> dump =
+      plat::table::DumpTable(plat::os::HostPath(Path("AAA.DBF")), orders);
+  ASSERT_TRUE(dump.ok()) << dump.status().message();
+  EXPECT_NE(dump->find("key NR"), std::string::npos) << *dump;
+  EXPECT_NE(dump->find("key UPPER(NAME)"), std::string::npos) << *dump;
+}
+
+TEST_F(AllReindexTest, MakesAMissingCdxFromTheDescription) {
+  oMainWindow().cADS_TableType = "CDX";
+  MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  registry_.back().key_count = 2;
+  SetTableRegistry(registry_);
+  WriteFile(R"(C:\CLDDF\AAA.DDF)",
+            "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#KEY1#NR#NR#\r\n#KEY2#NAME#UPPER(NAME)#\r\n");
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{"REINDEX beendet.", "Es wurden 1 Dateien reindiziert.",
+                                "Nach der Tabellenbeschreibung neu angelegt:", Path("AAA.CDX")}));
+  EXPECT_EQ(HostNames("F/ALLGEM/DATEN"), (std::vector<std::string>{"AAA.CDX", "AAA.DBF"}));
+  ExpectAllFound("AAA", 20, {}, TableEngine::kFoxCdx);
+}
+
+TEST_F(AllReindexTest, MakesADamagedCdxAnewFromTheDescription) {
+  oMainWindow().cADS_TableType = "CDX";
+  MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  WriteFile(Path("AAA.CDX"), std::string(2048, '\x7f'));
+  WriteFile(R"(C:\CLDDF\AAA.DDF)",
+            "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#KEY1#NR#NR#\r\n#KEY2#NAME#UPPER(NAME)#\r\n");
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{"REINDEX beendet.", "Es wurden 1 Dateien reindiziert.",
+                                "Nach der Tabellenbeschreibung neu angelegt:", Path("AAA.CDX")}));
+  EXPECT_EQ(HostNames("F/ALLGEM/DATEN"), (std::vector<std::string>{"AAA.CDX", "AAA.DBF"}));
+  ExpectAllFound("AAA", 20, {}, TableEngine::kFoxCdx);
+}
+
+// The exclusive rebuild replaces each file safely on its own: no copy of an
+// index is made beside it while the table is in work.
+TEST_F(AllReindexTest, RebuildsWithoutCopyingIndexesAside) {
+  MakeRegistered("AAA", 20, 2);
+  AppendBehindIndexes("AAA", 21, 25);
+  std::vector<std::string> during;
+  ReindexHooks hooks;
+  hooks.show_statics = [&](std::string_view action) {
+    if (action == "DATEI") during = HostNames("F/ALLGEM/DATEN");
+  };
+  responder_.AnswerKey(13);
+  ReindexState state;
+  EXPECT_EQ(All_Reindex(state, hooks), 1);
+  EXPECT_EQ(during, (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "AAAK2.NTX"}));
+  ExpectAllFound("AAA", 25, {"AAAK1.NTX", "AAAK2.NTX"});
+}
+
+// One short signal that nobody waits for, not a sequence of tones.
+TEST_F(AllReindexTest, EndsWithOneSignal) {
+  MakeRegistered("AAA", 5, 1);
+  std::vector<Tone> played;
+  SetTonePlayer([&](const Tone& tone) { played.push_back(tone); });
+  std::vector<int> beeps;
+  const plat::gui::ToneSink old_sink =
+      plat::gui::SetToneSink([&](int hz, int) { beeps.push_back(hz); });
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  plat::gui::SetToneSink(old_sink);
+  EXPECT_TRUE(played.empty());
+  EXPECT_EQ(beeps.size(), 1u);
 }
 
 TEST_F(AllReindexTest, RepairsStaleAndInterruptedIndexes) {
@@ -149,7 +247,11 @@ TEST_F(AllReindexTest, LeavesATableHeldElsewhereAlone) {
   responder.AnswerKey(27);
   responder.AnswerKey(13);
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(responder.MessageLines().back(), "Es wurden 0 Dateien reindiziert.");
+  const std::vector<std::string> lines = responder.MessageLines();
+  const std::vector<std::string> closing(lines.end() - 3, lines.end());
+  EXPECT_EQ(closing,
+            (std::vector<std::string>{"REINDEX beendet.", "Es wurden 0 Dateien reindiziert.",
+                                      "1 Dateien konnten nicht reindiziert werden!"}));
   EXPECT_EQ(Bytes("AAAK1.NTX"), before);
 }
 
@@ -166,6 +268,7 @@ TEST_F(AllReindexTest, ReplacesLeftoverCopiesAndRefusesUnreadableIndexes) {
   const std::vector<std::string> lines = responder_.MessageLines();
   EXPECT_EQ(lines[0], "Indexdatei nicht lesbar:");
   EXPECT_EQ(lines[1], Path("BBBK1.NTX"));
+  EXPECT_EQ(lines.back(), "1 Dateien konnten nicht reindiziert werden!");
   EXPECT_EQ(HostNames("F/ALLGEM/DATEN"),
             (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "BBB.DBF", "BBBK1.NTX"}));
   EXPECT_EQ(Bytes("BBBK1.NTX"), "no index at all");

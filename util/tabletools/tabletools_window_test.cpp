@@ -127,7 +127,7 @@ TEST_F(DbCopyWindowTest, F3ChoosesADescriptionFile) {
 
   responder_.AnswerText(R"(C:\CLDDF\smat01.ddf)");
   form_->Keyboard(plat::gui::FunctionKey(3));
-  EXPECT_EQ(form_->rows[0].value.AsString(), PadR(R"(C:\CLDDF\SMAT01.DDF)", 80));
+  EXPECT_EQ(form_->rows[0].value.AsString(), PadR(R"(C:\CLDDF\smat01.ddf)", 80));
   EXPECT_EQ(form_->description.cDatei, "SMAT01");
   EXPECT_EQ(plat::gui::NextAppEvent(), plat::gui::kEventKeyboard);
   EXPECT_TRUE(responder_.MessageLines().empty());

@@ -1,6 +1,7 @@
 // Shows one table maintenance window with sample contents, to look at it
-// (scripts/screenshot.sh): "dbcopy" (a description loaded), "reindex" or
-// "dbmanu" (a table open, its first record shown).
+// (scripts/screenshot.sh): "dbcopy" (a description loaded), "reindex",
+// "reindex-damaged" (a run that rebuilt a damaged index, its closing message)
+// or "dbmanu" (a table open, its first record shown).
 #include <stdlib.h>
 
 #include <filesystem>
@@ -98,6 +99,19 @@ int main(int argc, char** argv) {
   plat::gui::Dialog* window = nullptr;
   if (which == "reindex") {
     window = reindex::U_REINDEX_Make();
+  } else if (which == "reindex-damaged") {
+    // A run over a table whose second index file is damaged: it is made anew
+    // from the description, and the closing message says so.
+    SetTableRegistry({{"AUFSTA", 2, R"(F:\ALLGEM\DATEN\)"}});
+    std::ofstream(root / "C" / "CLDDF" / "AUFSTA.DDF")
+        << "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n"
+           "#FELD1#AUFNR#C#8#0##\r\n#FELD2#KUNDE#C#30#0##\r\n"
+           "#KEY1#AUFSTAK1#AUFNR#\r\n#KEY2#AUFSTAK2#UPPER(KUNDE)#\r\n";
+    std::ofstream(root / "F" / "ALLGEM" / "DATEN" / "AUFSTAK2.NTX", std::ios::trunc)
+        << std::string(1024, '\x7f');
+    reindex::U_REINDEX_JUVGetDialog* form = reindex::U_REINDEX_Make();
+    form->JUV_PushButtons.front()->Activate();  // "Start"
+    window = form;
   } else if (which == "dbmanu") {
     dbmanu::U_DBMANU_JUVGetDialog* form = dbmanu::U_DBMANU_Make();
     form->rows[0].value = std::string(R"(F:\ALLGEM\DATEN\AUFSTA.DBF)");

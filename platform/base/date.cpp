@@ -12,7 +12,7 @@ int32_t ToJulian(int y, int m, int d) {
 }
 
 void FromJulian(int32_t jd, int& y, int& m, int& d) {
-  const int64_t a = jd + 32044;
+  const int64_t a = static_cast<int64_t>(jd) + 32044;  // int32 would overflow near its end
   const int64_t b = (4 * a + 3) / 146097;
   const int64_t c = a - 146097 * b / 4;
   const int64_t dd = (4 * c + 3) / 1461;
@@ -80,7 +80,17 @@ int Date::day() const {
 int Date::dow() const {
   if (empty()) return 0;
   // Julian day 0 was a Monday; DOW() counts Sunday as 1.
-  return static_cast<int>((julian_ + 1) % 7) + 1;
+  const int64_t shifted = static_cast<int64_t>(julian_) + 1;
+  return static_cast<int>((shifted % 7 + 7) % 7) + 1;
+}
+
+Date Date::Plus(int64_t days) const {
+  if (empty()) return *this;
+  const int64_t jd = static_cast<int64_t>(julian_) + days;
+  // Beyond the range of a day number there is no date: the empty one, as for
+  // any other impossible date.
+  if (jd <= 0 || jd > INT32_MAX) return Date();
+  return Date(static_cast<int32_t>(jd));
 }
 
 std::string Date::Dtos() const {

@@ -33,13 +33,18 @@ class Date {
   // "YYYYMMDD", or eight blanks for the empty date.
   std::string Dtos() const;
 
-  Date operator+(int days) const { return empty() ? *this : Date(julian_ + days); }
-  Date operator-(int days) const { return empty() ? *this : Date(julian_ - days); }
-  int operator-(Date other) const { return julian_ - other.julian_; }
+  // A result outside the day numbers (before day 1 or past INT32_MAX) is the
+  // empty date.
+  Date operator+(int days) const { return Plus(days); }
+  Date operator-(int days) const { return Plus(-static_cast<int64_t>(days)); }
+  int operator-(Date other) const {
+    return static_cast<int>(static_cast<int64_t>(julian_) - other.julian_);
+  }
   auto operator<=>(const Date&) const = default;
 
  private:
   explicit Date(int32_t julian) : julian_(julian) {}
+  Date Plus(int64_t days) const;
   int32_t julian_ = 0;
 };
 

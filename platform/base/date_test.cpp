@@ -6,7 +6,11 @@ namespace plat {
 namespace {
 
 TEST(DateTest, RoundTripsThroughDtos) {
-  struct Case { int y, m, d; const char* dtos; int dow; };
+  struct Case {
+    int y, m, d;
+    const char* dtos;
+    int dow;
+  };
   constexpr Case kCases[] = {
       {2024, 2, 29, "20240229", 5},   // leap day, a Thursday
       {2000, 1, 1, "20000101", 7},    // Saturday
@@ -43,6 +47,32 @@ TEST(DateTest, Arithmetic) {
   EXPECT_EQ((d - 366).Dtos(), "20231231");
   EXPECT_EQ(Date::FromYmd(2025, 3, 1) - Date::FromYmd(2024, 3, 1), 365);
   EXPECT_TRUE((Date() + 5).empty());
+}
+
+// Day numbers near the ends of int32, as a spreadsheet's date serial of
+// 2 145 060 000 gives: calendar fields stay right and arithmetic that would
+// leave the range gives the empty date instead of wrapping.
+TEST(DateTest, DayNumbersAtTheEndOfTheRange) {
+  struct Case {
+    int32_t julian;
+    int year, month, day, dow;
+  };
+  constexpr Case kCases[] = {
+      {2145060000 + 2415019, 5874874, 10, 19, 6},
+      {INT32_MAX, 5874898, 6, 3, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.julian);
+    const Date d = Date::FromJulian(c.julian);
+    EXPECT_EQ(d.year(), c.year);
+    EXPECT_EQ(d.month(), c.month);
+    EXPECT_EQ(d.day(), c.day);
+    EXPECT_EQ(d.dow(), c.dow);
+  }
+  EXPECT_TRUE((Date::FromJulian(INT32_MAX) + 1).empty());
+  EXPECT_TRUE((Date::FromJulian(5) - INT32_MAX).empty());
+  EXPECT_EQ((Date::FromJulian(INT32_MAX - 1) + 1).julian(), INT32_MAX);
+  EXPECT_EQ(Date::FromJulian(-1).dow(), 1);  // the Sunday before day 0, a Monday
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/net/smtp_mail.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -51,38 +53,65 @@ std::string OneLine(std::string s) {
 }
 
 std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+// Non-ASCII text as RFC 2047 encoded words ("=?UTF-8?B?...?="), each at most
+// 75 characters long and never splitting a UTF-8 sequence, separated by
+// blanks that a reader drops between encoded words.
+std::string EncodedWords(const std::string& cp1252) {
+  constexpr size_t kChunk = 45;  // bytes: 60 in base64, 72 with the frame
+  const std::string utf8 = text::Cp1252ToUtf8(cp1252);
   std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += kDigits[(v >> 6) & 63];
-    out += kDigits[v & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += '=';
+  size_t at = 0;
+  while (at < utf8.size()) {
+    size_t end = std::min(utf8.size(), at + kChunk);
+    while (end < utf8.size() && end > at &&
+           (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+      --end;  // a continuation byte: the character starts earlier
+    }
+    if (!out.empty()) out += ' ';
+    out += "=?UTF-8?B?" + Base64(std::string_view(utf8).substr(at, end - at)) + "?=";
+    at = end;
   }
   return out;
 }
 
-// A 1252 header text for the wire: ASCII as it is, anything else as an
-// encoded word in UTF-8.
+bool IsAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A 1252 header text for the wire: ASCII as it is, anything else as encoded
+// words in UTF-8.
 std::string HeaderText(const std::string& cp1252) {
   const std::string line = OneLine(cp1252);
-  bool ascii = true;
-  for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return line;
-  return "=?UTF-8?B?" + Base64(text::Cp1252ToUtf8(line)) + "?=";
+  if (IsAscii(line)) return line;
+  return EncodedWords(line);
+}
+
+// A display name as a phrase (RFC 5322 3.2.5): encoded words where it is not
+// ASCII, else a quoted string, so that commas, angle brackets, colons and
+// quotes in a name never make another mailbox or group.
+std::string DisplayName(const std::string& cp1252) {
+  std::string line = OneLine(cp1252);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  if (!IsAscii(line)) return EncodedWords(line);
+  std::string quoted = "\"";
+  for (char c : line) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 // A plain address: no display name, nothing that could end a header or a
@@ -134,8 +163,10 @@ bool IsLoopback(const std::string& host) {
 }
 
 Status SendMail(const SmtpServer& server, const MailMessage& message) {
-  if (!IsPlainHost(server.host)) return Status::InvalidArgument("Mailserver fehlt oder ist ungültig");
-  if (!IsPlainAddress(message.from)) return Status::InvalidArgument("Absender fehlt oder ist ungültig");
+  if (!IsPlainHost(server.host))
+    return Status::InvalidArgument("Mailserver fehlt oder ist ungültig");
+  if (!IsPlainAddress(message.from))
+    return Status::InvalidArgument("Absender fehlt oder ist ungültig");
   if (message.to.empty()) return Status::InvalidArgument("Empfänger fehlt");
   for (const std::vector<std::string>* list : {&message.to, &message.bcc}) {
     for (const std::string& address : *list) {
@@ -161,7 +192,7 @@ Status SendMail(const SmtpServer& server, const MailMessage& message) {
   }
   const std::string from_header =
       message.sender_name.empty() ? "<" + message.from + ">"
-                                  : HeaderText(message.sender_name) + " <" + message.from + ">";
+                                  : DisplayName(message.sender_name) + " <" + message.from + ">";
   ListPtr headers;
   ListPtr recipients;
   bool ok = Append(headers, "Date: " + MailDate()) &&
@@ -215,8 +246,8 @@ Status SendMail(const SmtpServer& server, const MailMessage& message) {
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
   const CURLcode rc = curl_easy_perform(c);
   if (rc != CURLE_OK) {
-    return Status::IoError(RedactSecrets(error_text[0] != '\0' ? std::string(error_text)
-                                                                 : curl_easy_strerror(rc)));
+    return Status::IoError(
+        RedactSecrets(error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(rc)));
   }
   return Status::Ok();
 }

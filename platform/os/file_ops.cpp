@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/os/atomic_file.h"
 #include "platform/os/io_util.h"
 #include "platform/os/path_map.h"
 #include "platform/text/cp1252.h"
@@ -62,83 +63,31 @@ class FdGuard {
   int fd_;
 };
 
-// Removes the temporary file unless Keep() was called.
-class TempGuard {
- public:
-  explicit TempGuard(fs::path path) : path_(std::move(path)) {}
-  ~TempGuard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempGuard(const TempGuard&) = delete;
-  TempGuard& operator=(const TempGuard&) = delete;
-  void Keep() { path_.clear(); }
-
- private:
-  fs::path path_;
-};
-
-void SyncFolder(const fs::path& file) {
-  fs::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);  // best effort: the data itself is already synced
-    ::close(fd);
-  }
-}
-
-int RenameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // File systems without RENAME_NOREPLACE: link() refuses an existing target too.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
-// Writes `bytes` into a temporary file beside `target`, with the mode and times
-// of `like` when given, syncs it and renames it over `target`.
+// Writes `bytes`, or what `source_fd` holds, into a temporary file beside
+// `target`, with the mode and times of `like` when given, and renames it over
+// `target`.
 OsStatus ReplaceViaTemp(std::string_view what, const fs::path& target, int source_fd,
                         std::string_view bytes, const struct stat* like, IfExists if_exists) {
-  fs::path temp;
-  FdGuard out(internal::CreateTempBeside(target, temp));
-  if (out.get() < 0) return OsStatus::FromErrno(errno, what, target.c_str());
-  TempGuard remove_temp(temp);
-
-  int err = 0;
+  OsResult<AtomicFile> out = AtomicFile::Create(target, what);
+  if (!out.ok()) return out.status();
   if (source_fd >= 0) {
     char buf[1 << 16];
     for (;;) {
       ssize_t n = ::read(source_fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) err = errno;
+      if (n < 0) out->Fail(errno);
       if (n <= 0) break;
-      err = internal::WriteAll(out.get(), std::string_view(buf, static_cast<size_t>(n)));
-      if (err != 0) break;
+      if (!out->Append(std::string_view(buf, static_cast<size_t>(n))).ok()) break;
     }
   } else {
-    err = internal::WriteAll(out.get(), bytes);
+    (void)out->Append(bytes);  // kept; Commit reports it
   }
-  if (err == 0 && like != nullptr) {
-    if (::fchmod(out.get(), like->st_mode & 07777) != 0) err = errno;
-  }
-  if (err == 0 && like != nullptr && source_fd >= 0) {
+  if (like != nullptr) out->SetMode(like->st_mode);
+  if (out->status().ok() && like != nullptr && source_fd >= 0) {
     const timespec times[2] = {like->st_atim, like->st_mtim};
-    if (::futimens(out.get(), times) != 0) err = errno;
+    if (::futimens(out->fd(), times) != 0) out->Fail(errno);
   }
-  if (err == 0 && ::fsync(out.get()) != 0) err = errno;
-  if (err == 0) err = out.Close();
-  if (err != 0) return OsStatus::FromErrno(err, what);
-
-  if (if_exists == IfExists::kReplace) {
-    if (::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  } else {
-    err = RenameNoReplace(temp, target);
-  }
-  if (err != 0) return OsStatus::FromErrno(err, what, target.c_str());
-  remove_temp.Keep();
-  SyncFolder(target);
-  return OsStatus::Ok();
+  return out->Commit(if_exists);
 }
 
 }  // namespace
@@ -170,19 +119,6 @@ void EnsureDefaultDriveRoot(std::string_view system_path) {
   if (::stat(root.c_str(), &st) == 0) return;
   std::error_code ignored;  // a failure shows in the operation that follows
   fs::create_directories(root, ignored);
-}
-
-int CreateTempBeside(const fs::path& target, fs::path& temp) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path folder = target.parent_path();
-  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = folder / (stem + "." + std::to_string(counter++) + ".tmp");
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
 }
 
 }  // namespace internal
@@ -251,7 +187,7 @@ OsStatus FileRename(std::string_view from, std::string_view to, IfExists if_exis
   if (if_exists == IfExists::kReplace) {
     if (::rename(source.c_str(), target.c_str()) != 0) err = errno;
   } else {
-    err = RenameNoReplace(source, target);
+    err = internal::RenameNoReplace(source, target);
   }
   if (err != 0) return OsStatus::FromErrno(err, what, target.c_str());
   return OsStatus::Ok();

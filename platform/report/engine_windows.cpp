@@ -1,7 +1,6 @@
 #include "platform/report/engine_windows.h"
 
-#include <filesystem>
-#include <fstream>
+#include "platform/os/atomic_file.h"
 
 namespace plat::report {
 
@@ -38,19 +37,12 @@ bool ScriptedWindows::Preview(const gui::Object*, const std::string&, const std:
   return true;
 }
 
-void ScriptedWindows::EditForm(const gui::Object*, const std::string&, int,
-                               const std::string& file, const std::vector<DefinedValue>& values) {
+void ScriptedWindows::EditForm(const gui::Object*, const std::string&, int, const std::string& file,
+                               const std::vector<DefinedValue>& values) {
   editor_values.push_back(values);
   if (edits.empty()) return;
-  const std::filesystem::path target(file);
-  const std::filesystem::path temp = target.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << edits.front();
-    edits.erase(edits.begin());
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
+  (void)os::WriteHostFileAtomic(file, edits.front());  // a test reads what it got
+  edits.erase(edits.begin());
 }
 
 void ScriptedWindows::ShowMessage(const std::string& title, const std::string& text) {

@@ -63,8 +63,9 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   for (int row = 0; row < static_cast<int>(values_.size()); ++row) {
     const DefinedValue& v = values_[static_cast<size_t>(row)];
     table_->setItem(row, 0, new QTableWidgetItem(gui::ToQt(v.name)));
-    table_->setItem(row, 1, new QTableWidgetItem(TypeName(v.type) +
-                                                 (v.field ? QStringLiteral(" (Feld)") : QString())));
+    table_->setItem(
+        row, 1,
+        new QTableWidgetItem(TypeName(v.type) + (v.field ? QStringLiteral(" (Feld)") : QString())));
     table_->setItem(row, 2, new QTableWidgetItem(gui::ToQt(v.content)));
   }
   table_->horizontalHeader()->setStretchLastSection(true);
@@ -147,14 +148,10 @@ int FormEditor::preview_pages() const { return preview_->pageCount(); }
 
 Status FormEditor::Save() {
   const QByteArray bytes = text().toUtf8();
-  const std::filesystem::path temp = TempBeside(file_);
-  QFile out(QString::fromStdString(temp.string()));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
-    out.remove();
-    return Status::IoError("Formular nicht gespeichert: " + file_.string());
-  }
-  out.close();
-  return ReplaceWith(temp, file_);
+  const os::OsStatus saved =
+      os::WriteHostFileAtomic(file_, std::string_view(bytes.constData(), bytes.size()));
+  if (!saved.ok()) return Status::IoError("Formular nicht gespeichert: " + saved.message());
+  return Status::Ok();
 }
 
 }  // namespace plat::report

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/gui/events.h"
+#include "platform/os/testing/file_size_limit.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/report/pdf_engine.h"
 #include "platform/report/preview_window.h"
@@ -81,6 +82,26 @@ TEST_F(FormEditorTest, MakesAListFormFromABlankOneThatPrints) {
   const std::string printed = PrintOnce(R"(F:\FRM\Neu.lst)");
   EXPECT_NE(printed.find("Verzeichnis der Verlage"), std::string::npos) << printed;
   EXPECT_NE(printed.find("NRD"), std::string::npos) << printed;
+}
+
+TEST_F(FormEditorTest, SaveCutShortKeepsTheOldFormAndSaysSo) {
+  const std::string old_form = "{\"version\": 1, \"kind\": \"card\"}\n";
+  sandbox_.Put("F/FRM/Kennzeichen_Liste.lst", old_form);
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Kennzeichen_Liste.lst", {});
+  editor.SetText(editor.text() + QString(2000, QLatin1Char(' ')));
+  // 0: refused with the file's name; 1: answered success; 2: refused namelessly.
+  const int result = os::testing::InChildWithFileSizeLimit(1000, [&] {
+    const Status s = editor.Save();
+    if (s.ok()) return 1;
+    return s.message().find("Kennzeichen_Liste.lst") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(sandbox_.Get("F/FRM/Kennzeichen_Liste.lst"), old_form);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(sandbox_.root() / "F/FRM")) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Kennzeichen_Liste.lst"});
 }
 
 TEST_F(FormEditorTest, SyntaxCheckNamesTheLine) {

@@ -17,8 +17,7 @@ constexpr int kSampleRows = 3;
 }  // namespace
 
 Status RenderFormSample(std::string_view utf8, std::string_view file,
-                        const std::vector<DefinedValue>& values,
-                        const std::filesystem::path& pdf) {
+                        const std::vector<DefinedValue>& values, const std::filesystem::path& pdf) {
   Result<Layout> parsed = ParseLayout(utf8, file);
   if (!parsed.ok()) return parsed.status();
   const Layout& l = *parsed;
@@ -27,15 +26,17 @@ Status RenderFormSample(std::string_view utf8, std::string_view file,
   const Values page_values{&variables, nullptr};
   const Values row_values{&variables, &fields};
 
-  const std::filesystem::path temp = TempBeside(pdf);
+  os::OsResult<os::AtomicFile> out = os::AtomicFile::Create(pdf);
+  if (!out.ok()) return Status::IoError("Vorschau nicht möglich: " + out.status().message());
+  QtFileOutput device(*out);
   {
-    QPdfWriter writer(QString::fromStdString(temp.string()));
+    QPdfWriter writer(device.device());
     writer.setResolution(kSampleResolution);
     writer.setPageSize(QPageSize(QSizeF(l.PageWidth(), l.PageHeight()), QPageSize::Millimeter,
                                  QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
-    if (!painter.begin(&writer)) return Status::IoError("Vorschau nicht möglich: " + temp.string());
+    if (!painter.begin(&writer)) return Status::IoError("Vorschau nicht möglich: " + pdf.string());
     PagePainter pages(painter, l);
     pages.DrawObjects(l.header.objects, l.margin_left, l.margin_top, page_values, 1);
     double y = l.margin_top + l.header.height;
@@ -55,20 +56,23 @@ Status RenderFormSample(std::string_view utf8, std::string_view file,
       pages.DrawObjects(l.end.objects, l.margin_left, y, page_values, 1);
     } else if (l.kind == FormKind::kLabel) {
       const LabelGrid& g = l.grid;
-      for (int i = 0; i < std::min(kSampleRows, g.columns * g.rows); ++i) {
-        pages.DrawObjects(l.objects,
-                          l.margin_left + g.origin_x + (i % g.columns) * (g.width + g.gap_x),
-                          l.margin_top + g.origin_y + (i / g.columns) * (g.height + g.gap_y),
-                          page_values, 1);
+      const long long cells = static_cast<long long>(g.columns) * g.rows;
+      for (int i = 0; i < std::min<long long>(kSampleRows, cells); ++i) {
+        pages.DrawObjects(
+            l.objects, l.margin_left + g.origin_x + (i % g.columns) * (g.width + g.gap_x),
+            l.margin_top + g.origin_y + (i / g.columns) * (g.height + g.gap_y), page_values, 1);
       }
     } else {
       pages.DrawObjects(l.objects, l.margin_left, y, page_values, 1);
     }
     pages.DrawObjects(l.footer.objects, l.margin_left,
                       l.PageHeight() - l.margin_bottom - l.footer.height, page_values, 1);
-    painter.end();
+    if (!painter.end()) out->Fail("QPainter::end");
   }
-  return ReplaceWith(temp, pdf);
+  device.Finish();
+  const os::OsStatus written = out->Commit();
+  if (!written.ok()) return Status::IoError("Vorschau nicht möglich: " + written.message());
+  return Status::Ok();
 }
 
 }  // namespace plat::report

@@ -7,11 +7,15 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <cmath>
 
 #include "platform/gui/qt_text.h"
 
 namespace plat::report {
 namespace {
+
+constexpr int kMaxGridCount = 1000;  // labels across or down one sheet
+constexpr double kMaxNumber = 1e6;   // a kilometre; no form measures more
 
 // A form error: what is wrong, and the JSON key and value that show where.
 struct FormError {
@@ -43,13 +47,14 @@ class Parser {
   }
 
   Layout Parse(const QJsonObject& root) {
-    Allowed(root, {"format", "version", "kind", "page", "font", "header", "footer", "end",
-                   "table", "label", "objects"});
+    Allowed(root, {"format", "version", "kind", "page", "font", "header", "footer", "end", "table",
+                   "label", "objects"});
     const QJsonValue version = root.value("version");
     if (!version.isDouble()) throw FormError{"Formatversion fehlt", "version", {}};
     if (version.toInt() != kLayoutVersion) {
-      throw FormError{QStringLiteral("Formatversion %1 wird nicht unterstützt").arg(version.toInt()),
-                      "version", QString::number(version.toInt())};
+      throw FormError{
+          QStringLiteral("Formatversion %1 wird nicht unterstützt").arg(version.toInt()), "version",
+          QString::number(version.toInt())};
     }
     Layout layout;
     const QString kind = root.value("kind").toString();
@@ -102,13 +107,36 @@ class Parser {
     if (!v.isObject()) throw FormError{QString("\"%1\" muss ein Objekt sein").arg(key), key, {}};
     return v.toObject();
   }
-  static double Number(const QJsonObject& o, const char* key, double fallback) {
+  static double AnyNumber(const QJsonObject& o, const char* key, double fallback) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined()) return fallback;
     if (!v.isDouble()) {
       throw FormError{QString("\"%1\" muss eine Zahl sein").arg(key), key, {}};
     }
     return v.toDouble();
+  }
+  static double Number(const QJsonObject& o, const char* key, double fallback) {
+    const double n = AnyNumber(o, key, fallback);
+    // Millimetres and counts; anything beyond a kilometre is a damaged file,
+    // and stopping here keeps later conversions to int in range.
+    if (!std::isfinite(n) || std::fabs(n) > kMaxNumber) {
+      throw FormError{
+          QStringLiteral("\"%1\" = %2 ist zu groß").arg(key).arg(n, 0, 'g', 17), key, {}};
+    }
+    return n;
+  }
+  // A whole number of grid cells, range-checked before it becomes an int.
+  static int Count(const QJsonObject& o, const char* key) {
+    const double n = AnyNumber(o, key, 1);
+    if (!(n >= 1 && n <= kMaxGridCount) || n != std::floor(n)) {
+      throw FormError{QStringLiteral("\"%1\" = %2 liegt nicht zwischen 1 und %3")
+                          .arg(key)
+                          .arg(n, 0, 'g', 17)
+                          .arg(kMaxGridCount),
+                      key,
+                      {}};
+    }
+    return static_cast<int>(n);
   }
   static double Positive(const QJsonObject& o, const char* key, double fallback) {
     const double n = Number(o, key, fallback);
@@ -145,7 +173,8 @@ class Parser {
     } else if (size == "A3") {
       layout.page_width = 297, layout.page_height = 420;
     } else if (size != "custom") {
-      throw FormError{QStringLiteral("Seitengröße \"") + size + "\" unbekannt (A3, A4, A5, custom)", "size", size};
+      throw FormError{QStringLiteral("Seitengröße \"") + size + "\" unbekannt (A3, A4, A5, custom)",
+                      "size", size};
     }
     layout.page_width = Positive(page, "width", layout.page_width);
     layout.page_height = Positive(page, "height", layout.page_height);
@@ -247,11 +276,13 @@ class Parser {
       Column column;
       column.title = Text(c, "title").toStdString();
       const QString field = Text(c, "field");
-      if (field.isEmpty()) throw FormError{"Spalte ohne \"field\"", "title", c.value("title").toString()};
+      if (field.isEmpty())
+        throw FormError{"Spalte ohne \"field\"", "title", c.value("title").toString()};
       const QString format = Text(c, "format");
-      column.field = field.contains('{') ? field.toStdString()
-                                         : ("{" + field + (format.isEmpty() ? "" : "|" + format) +
-                                            "}").toStdString();
+      column.field =
+          field.contains('{')
+              ? field.toStdString()
+              : ("{" + field + (format.isEmpty() ? "" : "|" + format) + "}").toStdString();
       column.width = Positive(c, "width", 0);
       if (column.width <= 0) throw FormError{"Spalte ohne Breite", "field", field};
       column.align = ParseAlign(c);
@@ -262,11 +293,8 @@ class Parser {
 
   static void ParseGrid(const QJsonObject& o, LabelGrid& grid) {
     Allowed(o, {"columns", "rows", "width", "height", "gap_x", "gap_y", "origin_x", "origin_y"});
-    grid.columns = static_cast<int>(Number(o, "columns", 1));
-    grid.rows = static_cast<int>(Number(o, "rows", 1));
-    if (grid.columns < 1 || grid.rows < 1) {
-      throw FormError{"Raster braucht mindestens eine Spalte und eine Zeile", "columns", {}};
-    }
+    grid.columns = Count(o, "columns");
+    grid.rows = Count(o, "rows");
     grid.width = Positive(o, "width", 0);
     grid.height = Positive(o, "height", 0);
     if (grid.width <= 0 || grid.height <= 0) {
@@ -354,15 +382,14 @@ std::string LayoutToJson(const Layout& layout) {
   root["format"] = "juv-report";
   root["version"] = kLayoutVersion;
   root["kind"] = kKinds[static_cast<int>(layout.kind)];
-  root["page"] = QJsonObject{
-      {"size", "custom"},
-      {"width", layout.page_width},
-      {"height", layout.page_height},
-      {"orientation", layout.landscape ? "landscape" : "portrait"},
-      {"margins", QJsonObject{{"left", layout.margin_left},
-                              {"top", layout.margin_top},
-                              {"right", layout.margin_right},
-                              {"bottom", layout.margin_bottom}}}};
+  root["page"] = QJsonObject{{"size", "custom"},
+                             {"width", layout.page_width},
+                             {"height", layout.page_height},
+                             {"orientation", layout.landscape ? "landscape" : "portrait"},
+                             {"margins", QJsonObject{{"left", layout.margin_left},
+                                                     {"top", layout.margin_top},
+                                                     {"right", layout.margin_right},
+                                                     {"bottom", layout.margin_bottom}}}};
   root["font"] = QJsonObject{{"family", QString::fromStdString(layout.font_family)},
                              {"size", layout.font_size}};
   root["header"] = BandJson(layout.header);
@@ -385,10 +412,10 @@ std::string LayoutToJson(const Layout& layout) {
   }
   if (layout.kind == FormKind::kLabel) {
     const LabelGrid& g = layout.grid;
-    root["label"] = QJsonObject{{"columns", g.columns},   {"rows", g.rows},
-                                {"width", g.width},       {"height", g.height},
-                                {"gap_x", g.gap_x},       {"gap_y", g.gap_y},
-                                {"origin_x", g.origin_x}, {"origin_y", g.origin_y}};
+    root["label"] =
+        QJsonObject{{"columns", g.columns},   {"rows", g.rows},        {"width", g.width},
+                    {"height", g.height},     {"gap_x", g.gap_x},      {"gap_y", g.gap_y},
+                    {"origin_x", g.origin_x}, {"origin_y", g.origin_y}};
   }
   if (layout.kind != FormKind::kList) {
     QJsonArray objects;

@@ -32,8 +32,15 @@ TEST(LayoutTest, ShippedFormsParse) {
     ASSERT_TRUE(layout.ok()) << layout.status().message();
     EXPECT_EQ(layout->kind, c.kind);
   }
-  Result<Layout> labels = ParseLayout(ReadSource("resources/reports/KUNDE_Adressetiketten.lbl"), "x");
+  Result<Layout> labels =
+      ParseLayout(ReadSource("resources/reports/KUNDE_Adressetiketten.lbl"), "x");
   EXPECT_EQ(labels->grid.columns * labels->grid.rows, 24);
+}
+
+// A label form whose grid holds `grid` (lines 3 and on) besides a cell size.
+std::string LabelForm(const std::string& grid) {
+  return "{\"version\": 1, \"kind\": \"label\",\n\"label\": {\"width\": 70, \"height\": 37,\n" +
+         grid + "}}";
 }
 
 TEST(LayoutTest, InvalidFormsNameFileAndLine) {
@@ -44,15 +51,30 @@ TEST(LayoutTest, InvalidFormsNameFileAndLine) {
   };
   const std::string head = "{\n  \"version\": 1,\n  \"kind\": \"card\",\n";
   const Case cases[] = {
-      {"syntax", head + "  \"objects\": [\n    {\"type\": \"text\",}\n  ]\n}\n", "F.CRD, Zeile 5: "},
+      {"syntax", head + "  \"objects\": [\n    {\"type\": \"text\",}\n  ]\n}\n",
+       "F.CRD, Zeile 5: "},
       {"unknown type", head + "  \"objects\": [\n    {\"type\": \"circle\"}\n  ]\n}\n",
        "F.CRD, Zeile 5: Objekttyp \"circle\" unbekannt (text, line, box, picture)"},
-      {"unknown key", head + "\n  \"colour\": 3\n}\n", "F.CRD, Zeile 5: unbekannter Eintrag \"colour\""},
-      {"wrong version", "{\n  \"version\": 2, \"kind\": \"card\"}", "F.CRD, Zeile 2: Formatversion 2 wird nicht unterstützt"},
-      {"list without table", "{\"version\": 1,\n \"kind\": \"list\"}", "F.CRD, Zeile 2: Tabelle fehlt"},
+      {"unknown key", head + "\n  \"colour\": 3\n}\n",
+       "F.CRD, Zeile 5: unbekannter Eintrag \"colour\""},
+      {"wrong version", "{\n  \"version\": 2, \"kind\": \"card\"}",
+       "F.CRD, Zeile 2: Formatversion 2 wird nicht unterstützt"},
+      {"list without table", "{\"version\": 1,\n \"kind\": \"list\"}",
+       "F.CRD, Zeile 2: Tabelle fehlt"},
       {"number as text", head + "  \"objects\": [{\"type\": \"line\",\n \"x\": \"3\"}]}",
        "F.CRD, Zeile 5: \"x\" muss eine Zahl sein"},
       {"no object", "[1, 2]", "F.CRD, Zeile 1: kein Formular (JSON-Objekt erwartet)"},
+      // Numbers out of any sensible range are refused before they become ints.
+      {"label grid of 1e10 columns", LabelForm("\"columns\": 1e10, \"rows\": 1"),
+       "F.CRD, Zeile 3: \"columns\" = 10000000000 liegt nicht zwischen 1 und 1000"},
+      {"label grid of 65536 x 65536", LabelForm("\"columns\": 3,\n\"rows\": 65536"),
+       "F.CRD, Zeile 4: \"rows\" = 65536 liegt nicht zwischen 1 und 1000"},
+      {"label grid of half a column", LabelForm("\"columns\": 2.5"),
+       "F.CRD, Zeile 3: \"columns\" = 2.5 liegt nicht zwischen 1 und 1000"},
+      {"no columns", LabelForm("\"columns\": 0"),
+       "F.CRD, Zeile 3: \"columns\" = 0 liegt nicht zwischen 1 und 1000"},
+      {"huge length", head + "  \"objects\": [{\"type\": \"line\",\n \"x\": 1e300}]}",
+       "F.CRD, Zeile 5: \"x\" = 1.0000000000000001e+300 ist zu groß"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,10 +107,13 @@ TEST(TextFillTest, PlaceholdersAndFormats) {
       {"Name", {"Name", "  M\xFCller  ", kLlText, false}},
       {"Betrag", {"Betrag", "1234567.5", kLlNumeric, false}},
       {"Minus", {"Minus", "-0.004", kLlNumeric, false}},
-      {"Rtf", {"Rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Zeile\\par Stra\\'dfe \\{x\\}}", kLlRtf, false}},
+      {"Rtf",
+       {"Rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Zeile\\par Stra\\'dfe \\{x\\}}", kLlRtf,
+        false}},
       {"Feld", {"Feld", "Variable", kLlText, false}},
   };
-  const std::map<std::string, DefinedValue> fields = {{"Feld", {"Feld", "Feldwert", kLlText, true}}};
+  const std::map<std::string, DefinedValue> fields = {
+      {"Feld", {"Feld", "Feldwert", kLlText, true}}};
   const Values values{&variables, &fields};
   struct Case {
     const char* text;

@@ -1,16 +1,16 @@
 #include "platform/report/pdf_a3.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
 #include <pugixml.hpp>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <ctime>
-#include <exception>
 #include <sstream>
 
 #include "platform/report/pdf_files.h"
@@ -29,11 +29,12 @@ std::string PdfModDate(const fs::path& file) {
   std::tm local{};
   localtime_r(&when, &local);
   const long offset = local.tm_gmtoff / 60;
-  const long hours = (offset < 0 ? -offset : offset) / 60, minutes = (offset < 0 ? -offset : offset) % 60;
+  const long hours = (offset < 0 ? -offset : offset) / 60,
+             minutes = (offset < 0 ? -offset : offset) % 60;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "D:%04d%02d%02d%02d%02d%02d%c%02ld'%02ld'",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', hours, minutes);
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, offset < 0 ? '-' : '+', hours, minutes);
   return buffer;
 }
 
@@ -217,7 +218,8 @@ Status MakeHybridInvoice(const fs::path& pdf, const HybridInvoice& invoice) {
   if (!fs::is_regular_file(invoice.xml, ec)) {
     return Status::NotFound(invoice.xml.string() + ": keine XML-Datei");
   }
-  const fs::path temp = TempBeside(pdf);
+  os::OsResult<os::AtomicFile> out = os::AtomicFile::Create(pdf);
+  if (!out.ok()) return out.status().ToStatus();
   try {
     QPDF doc;
     doc.processFile(pdf.c_str());
@@ -233,14 +235,11 @@ Status MakeHybridInvoice(const fs::path& pdf, const HybridInvoice& invoice) {
       if (Lower(file.filename().string()) == kFacturXFileName) continue;  // the invoice's own name
       Embed(doc, file, file.filename().string(), "Supplement", file.filename().string());
     }
-    QPDFWriter writer(doc, temp.c_str());
-    writer.setMinimumPDFVersion("1.7");
-    writer.write();
+    WritePdf(doc, *out, "1.7");
   } catch (const std::exception& e) {
-    fs::remove(temp, ec);
     return Status::IoError(pdf.string() + ": " + e.what());
   }
-  return ReplaceWith(temp, pdf);
+  return out->Commit().ToStatus();
 }
 
 }  // namespace plat::report

@@ -15,13 +15,14 @@
 #include "platform/gui/events.h"
 #include "platform/gui/qt_text.h"
 #include "platform/net/smtp_mail.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/report/layout.h"
 #include "platform/report/page_painter.h"
-#include "platform/report/pdf_files.h"
 #include "platform/report/paper.h"
 #include "platform/report/pdf_a3.h"
+#include "platform/report/pdf_files.h"
 #include "platform/report/report_codes.h"
 
 namespace plat::report {
@@ -29,8 +30,8 @@ namespace plat::report {
 namespace fs = std::filesystem;
 
 struct PdfEngine::Job {
-  std::map<int, long> options;                // recorded; the engine needs none of them
-  std::map<int, std::string> option_strings;  // 24, 27, 28, 46, 47 ...
+  std::map<int, long> options;                    // recorded; the engine needs none of them
+  std::map<int, std::string> option_strings;      // 24, 27, 28, 46, 47 ...
   std::map<std::string, std::string> parameters;  // export parameters by key, but:
   Secret mail_password;                           // "Export.Mail.SMTP.ServerPassword"
   std::map<std::string, DefinedValue> variables, fields;
@@ -49,7 +50,9 @@ struct PdfEngine::Run {
   bool export_pdf = false;
   bool zugferd = false;  // the export becomes a PDF/A-3 e-invoice
   std::optional<PrintChoice> choice;
-  fs::path target, temp;  // file output; empty for the printer
+  fs::path target;                          // file output; empty for the printer
+  std::optional<plat::os::AtomicFile> out;  // the file's new content until it is complete
+  std::unique_ptr<QtFileOutput> device;     // Qt's way into `out`
   std::unique_ptr<QPdfWriter> pdf;
   std::unique_ptr<QPrinter> printer;
   std::unique_ptr<QPainter> painter;
@@ -141,12 +144,9 @@ void SavePrinter(const fs::path& file, const PrintChoice& choice) {
   fs::create_directories(file.parent_path(), ec);
   const QJsonObject o{{"printer", gui::ToQt(choice.printer)},
                       {"page_setup", gui::ToQt(choice.page_setup)}};
-  const fs::path temp = TempBeside(file);
-  QFile out(Q(temp));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  const bool written = out.write(QJsonDocument(o).toJson()) >= 0;
-  out.close();
-  if (written) (void)ReplaceWith(temp, file);
+  const QByteArray json = QJsonDocument(o).toJson();
+  // The setting is a convenience: a failure keeps the old one.
+  (void)plat::os::WriteHostFileAtomic(file, std::string_view(json.constData(), json.size()));
 }
 
 // The attachment paths of "PDF.FileAttachments": separated by tab, ";" or "|".
@@ -318,16 +318,10 @@ int PdfEngine::LlDefineLayout(int job, Owner owner, const std::string& title, in
     for (const std::string& name : j->field_order) names.push_back(gui::ToQt(name).toStdString());
     const std::string json = LayoutToJson(BlankLayout(kind, names));
     fs::create_directories(host.parent_path(), ec);
-    const fs::path temp = TempBeside(host);
-    QFile out(Q(temp));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(json.data(), static_cast<qint64>(json.size())) < 0) {
-      fs::remove(temp, ec);
+    if (!plat::os::WriteHostFileAtomic(host, json).ok()) {
       windows_.ShowMessage(title, "Formular kann nicht angelegt werden: " + Trimmed(file));
       return kErrWrite;
     }
-    out.close();
-    if (!ReplaceWith(temp, host).ok()) return kErrWrite;
   }
   std::vector<DefinedValue> values;
   for (const auto& [name, v] : j->variables) values.push_back(v);
@@ -342,9 +336,8 @@ int PdfEngine::LlSelectFileDlgTitleEx(int job, Owner owner, const std::string& t
   const std::string start = Trimmed(buffer);
   const std::string folder = FolderOf(start);
   const std::string mask = NameOf(start);
-  const std::optional<std::string> chosen =
-      windows_.ChooseFile(owner, title, plat::os::HostPath(folder).string(), mask,
-                          (type & kAllowNewFile) != 0);
+  const std::optional<std::string> chosen = windows_.ChooseFile(
+      owner, title, plat::os::HostPath(folder).string(), mask, (type & kAllowNewFile) != 0);
   if (!chosen) return kCancelled;
   FillBuffer(buffer, plat::os::SystemPath(fs::path(*chosen)), buffer_size);
   return kOk;
@@ -361,8 +354,8 @@ int PdfEngine::LlPrintStart(int job, int, const std::string& project, int mode) 
   return StartPrint(job, project, mode, false, nullptr, "");
 }
 
-int PdfEngine::LlPrintWithBoxStart(int job, int, const std::string& project, int mode,
-                                   int box_type, Owner owner, const std::string& title) {
+int PdfEngine::LlPrintWithBoxStart(int job, int, const std::string& project, int mode, int box_type,
+                                   Owner owner, const std::string& title) {
   return StartPrint(job, project, mode, true, owner, title);
 }
 
@@ -502,8 +495,8 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
   }
 
   const Layout& l = run.layout;
-  const QPageSize page_size(QSizeF(l.PageWidth(), l.PageHeight()), QPageSize::Millimeter,
-                            QString(), QPageSize::ExactMatch);
+  const QPageSize page_size(QSizeF(l.PageWidth(), l.PageHeight()), QPageSize::Millimeter, QString(),
+                            QPageSize::ExactMatch);
   if (to_printer) {
     const PrintChoice setting =
         run.choice ? *run.choice : LoadPrinter(PrinterFile(job.printer_dir, run.project));
@@ -522,8 +515,13 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
   } else {
     std::error_code ec;
     fs::create_directories(run.target.parent_path(), ec);
-    run.temp = TempBeside(run.target);
-    run.pdf = std::make_unique<QPdfWriter>(Q(run.temp));
+    const std::string cannot_write =
+        "Die Datei " + plat::os::SystemPath(run.target) + " kann nicht geschrieben werden.";
+    plat::os::OsResult<plat::os::AtomicFile> out = plat::os::AtomicFile::Create(run.target);
+    if (!out.ok()) return Fail(run, kErrWrite, cannot_write);
+    run.out.emplace(std::move(*out));
+    run.device = std::make_unique<QtFileOutput>(*run.out);
+    run.pdf = std::make_unique<QPdfWriter>(run.device->device());
     run.pdf->setResolution(kPdfResolution);
     run.pdf->setPageSize(page_size);
     run.pdf->setPageOrientation(QPageLayout::Portrait);
@@ -535,9 +533,9 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
     run.painter = std::make_unique<QPainter>();
     if (!run.painter->begin(run.pdf.get())) {
       run.pdf.reset();
-      fs::remove(run.temp, ec);
-      return Fail(run, kErrWrite,
-                  "Die Datei " + plat::os::SystemPath(run.target) + " kann nicht geschrieben werden.");
+      run.device.reset();
+      run.out.reset();  // removes the temporary file
+      return Fail(run, kErrWrite, cannot_write);
     }
   }
   run.pages = std::make_unique<PagePainter>(*run.painter, run.layout);
@@ -599,7 +597,7 @@ int PdfEngine::LlPrint(int job) {
     }
     case FormKind::kLabel: {
       const LabelGrid& g = l.grid;
-      if (!run->page_open || run->labels_on_page >= g.columns * g.rows) {
+      if (!run->page_open || run->labels_on_page >= static_cast<long long>(g.columns) * g.rows) {
         const int started = NewPage(j, *run);
         if (started != kOk) return started;
       }
@@ -687,16 +685,24 @@ int PdfEngine::LlPrintEnd(int job, int) {
     // A cancelled or failed print must not reach the spooler half done.
     if (run->printer && (run->cancelled || run->failure != 0)) (void)run->printer->abort();
     run->pages.reset();
-    run->painter->end();
+    // QPainter::end writes the rest of the PDF: cross-reference and trailer.
+    if (!run->painter->end() && run->out) run->out->Fail("QPainter::end");
     run->painter.reset();
-    run->pdf.reset();      // closes the file
+    run->pdf.reset();
+    if (run->device) run->device->Finish();
     run->printer.reset();  // hands the pages to the spooler
   }
-  std::error_code ec;
-  if (run->temp.empty()) return run->cancelled ? kCancelled : run->failure;
+  if (!run->out) return run->cancelled ? kCancelled : run->failure;
   if (run->cancelled || run->failure != 0 || run->page == 0) {
-    fs::remove(run->temp, ec);
+    run->out.reset();  // removes the temporary file
     return run->cancelled ? kCancelled : run->failure;
+  }
+  const std::string cannot_write =
+      "Die Datei " + plat::os::SystemPath(run->target) + " kann nicht geschrieben werden: ";
+  if (!run->out->status().ok()) {
+    const std::string why = run->out->status().message();
+    run->out.reset();
+    return Fail(*run, kErrWrite, cannot_write + why);
   }
   const std::string attachments = j->parameters["PDF.FileAttachments"];
   std::vector<fs::path> files;
@@ -709,21 +715,23 @@ int PdfEngine::LlPrintEnd(int job, int) {
     invoice.zugferd_version = Trimmed(j->parameters[kZugferdVersionKey]);
     invoice.conformance_level = Trimmed(j->parameters[kZugferdLevelKey]);
     invoice.supplements = files;
-    const Status made = MakeHybridInvoice(run->temp, invoice);
+    const Status made = MakeHybridInvoice(run->out->temp_path(), invoice);
     if (!made.ok()) {
-      fs::remove(run->temp, ec);
+      run->out.reset();
       return Fail(*run, kErrWrite,
                   "Die E-Rechnung kann nicht eingebettet werden: " + made.message());
     }
   } else if (!files.empty()) {
-    const Status attached = AttachFilesToPdf(run->temp, files);
+    // Both rewrite the temporary file through one of their own beside it.
+    const Status attached = AttachFilesToPdf(run->out->temp_path(), files);
     if (!attached.ok()) {
-      fs::remove(run->temp, ec);
+      run->out.reset();
       return Fail(*run, kErrWrite, "Anhang kann nicht eingebettet werden: " + attached.message());
     }
   }
-  const Status replaced = ReplaceWith(run->temp, run->target);
-  if (!replaced.ok()) return Fail(*run, kErrWrite, "Datei nicht geschrieben: " + replaced.message());
+  const plat::os::OsStatus replaced = run->out->Commit();
+  run->out.reset();
+  if (!replaced.ok()) return Fail(*run, kErrWrite, cannot_write + replaced.message());
   if (j->parameters["Export.SendAsMail"] == "1" && run->mode == kModeExport) {
     return SendExport(*j, *run);
   }
@@ -789,9 +797,10 @@ int PdfEngine::LlPreviewDisplay(int job, const std::string& name, const std::str
     windows_.ShowMessage("Vorschau", "Vorschaudatei nicht gefunden: " + file);
     return kErrStorage;
   }
-  const std::string save = j->option_strings.count(kOptStrSavePath) != 0
-                               ? plat::os::HostPath(Trimmed(j->option_strings[kOptStrSavePath])).string()
-                               : std::string();
+  const std::string save =
+      j->option_strings.count(kOptStrSavePath) != 0
+          ? plat::os::HostPath(Trimmed(j->option_strings[kOptStrSavePath])).string()
+          : std::string();
   return windows_.Preview(owner, "Vorschau", host.string(), save) ? kOk : kCancelled;
 }
 

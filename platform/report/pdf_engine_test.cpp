@@ -7,12 +7,13 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
-#include <fstream>
 #include <sstream>
 
 #include "platform/net/testing/loopback_server.h"
+#include "platform/os/testing/file_size_limit.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/report/report_codes.h"
 
@@ -144,7 +145,8 @@ TEST_F(PdfEngineTest, ListExportShowsVariablesAndEveryRecordInOrder) {
   EXPECT_TRUE(windows_.messages.empty());
   // Only the finished file is left in the folder.
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(Host("F/EXPORT"))) files += entry.is_regular_file();
+  for (const auto& entry : fs::directory_iterator(Host("F/EXPORT")))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
 }
 
@@ -170,8 +172,9 @@ TEST_F(PdfEngineTest, ThirtyLabelsOnThreeByEightGiveTwoPages) {
             kOk);
   ASSERT_EQ(engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF"), kOk);
   for (int i = 1; i <= 30; ++i) {
-    (void)engine_.LlDefineVariableExt(job_, "KUNDE_Anschrift", "Kunde " + std::to_string(i) +
-                                          "\r\nHauptstr. 1\r\n12345 Musterstadt", kLlText, 0);
+    (void)engine_.LlDefineVariableExt(
+        job_, "KUNDE_Anschrift",
+        "Kunde " + std::to_string(i) + "\r\nHauptstr. 1\r\n12345 Musterstadt", kLlText, 0);
     ASSERT_EQ(engine_.LlPrint(job_), kOk);
   }
   ASSERT_EQ(engine_.LlPrintEnd(job_, 0), kOk);
@@ -228,7 +231,9 @@ TEST_F(PdfEngineTest, FileAttachmentsAreEmbedded) {
   DefineListVariables();
   Export("Rechnung.pdf");
   (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.FileAttachments",
-                                R"(F:\\EXPORT\\factur-x.xml)" "\t" R"(F:\EXPORT\Anlage.txt)");
+                                R"(F:\\EXPORT\\factur-x.xml)"
+                                "\t"
+                                R"(F:\EXPORT\Anlage.txt)");
   ASSERT_EQ(PrintList(3, kModeExport), kOk);
   const std::string listed =
       RunCommand("qpdf --list-attachments '" + Host("F/EXPORT/Rechnung.pdf").string() + "'");
@@ -288,9 +293,8 @@ TEST_F(PdfEngineTest, ZugferdExportIsPdfA3WithTheInvoiceAttached) {
   EXPECT_EQ(facts["extension_schema"], std::vector<std::string>{"yes"});
   EXPECT_EQ(facts["output_intent"], std::vector<std::string>{"yes"});
   EXPECT_EQ(facts["version"], std::vector<std::string>{"1.7"});
-  EXPECT_EQ(facts["af"], (std::vector<std::string>{
-                             "factur-x.xml|/Alternative|/text/xml|moddate",
-                             "Anlage.txt|/Supplement|/text/plain|moddate"}))
+  EXPECT_EQ(facts["af"], (std::vector<std::string>{"factur-x.xml|/Alternative|/text/xml|moddate",
+                                                   "Anlage.txt|/Supplement|/text/plain|moddate"}))
       << output;
   EXPECT_EQ(Slurp(copy), invoice);
 }
@@ -355,10 +359,45 @@ TEST_F(PdfEngineTest, FailedOrCancelledExportsLeaveNothing) {
   }
 }
 
+// A quota or file-size limit that cuts the export short: the old file stays,
+// nothing else is left, and the run says which file it could not write.
+TEST_F(PdfEngineTest, ExportCutShortByAFileSizeLimitKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    const char* attachments;
+  };
+  constexpr Case kCases[] = {{"plain export", ""}, {"with an attachment", R"(F:\EXPORT\a.txt)"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    sandbox_.Put("F/EXPORT/Liste.pdf", "the export of yesterday");
+    sandbox_.Put("F/EXPORT/a.txt", "Anlage");
+    // 0: refused with the file's name; 1: answered success; 2: refused namelessly.
+    const int result = os::testing::InChildWithFileSizeLimit(1000, [&] {
+      DefineListVariables();
+      Export("Liste.pdf");
+      (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.FileAttachments", c.attachments);
+      if (PrintList(40, kModeExport) != kErrWrite) return 1;
+      return windows_.messages.size() == 1 &&
+                     windows_.messages[0].find("Liste.pdf") != std::string::npos
+                 ? 0
+                 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(sandbox_.Get("F/EXPORT/Liste.pdf"), "the export of yesterday");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Host("F/EXPORT"))) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Liste.pdf", "a.txt"}));
+  }
+}
+
 TEST_F(PdfEngineTest, InvalidFormIsRefusedWithItsLine) {
-  sandbox_.Put("F/FRM/Kaputt.lst", "{\n  \"version\": 1,\n  \"kind\": \"list\",\n  \"table\": 5\n}\n");
-  EXPECT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kaputt.lst)", kModePreview,
-                                        1, nullptr, "Liste"),
+  sandbox_.Put("F/FRM/Kaputt.lst",
+               "{\n  \"version\": 1,\n  \"kind\": \"list\",\n  \"table\": 5\n}\n");
+  EXPECT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kaputt.lst)", kModePreview, 1,
+                                        nullptr, "Liste"),
             kErrBadForm);
   ASSERT_EQ(windows_.messages.size(), 1u);
   EXPECT_NE(windows_.messages[0].find(R"(F:\FRM\Kaputt.lst, Zeile 4)"), std::string::npos)
@@ -393,7 +432,6 @@ TEST_F(PdfEngineTest, NewFormFromNothingPrints) {
   EXPECT_NE(text.find("Kennzeichen"), std::string::npos);
   EXPECT_NE(text.find("Bezeichnung"), std::string::npos);
 }
-
 
 // "<stem>001 <stem>002 ..." up to `count`.
 std::string Words(const char* stem, int count) {
@@ -436,8 +474,8 @@ TEST_F(PdfEngineTest, RowTallerThanAPageGoesOnUnderRepeatedTitles) {
     const std::string page_text =
         RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
                    pdf.string() + "' - 2>/dev/null");
-    EXPECT_NE(page_text.find("Bezeichnung 2"), std::string::npos) << "no column titles on page "
-                                                                 << page;
+    EXPECT_NE(page_text.find("Bezeichnung 2"), std::string::npos)
+        << "no column titles on page " << page;
   }
 }
 
@@ -448,8 +486,7 @@ TEST_F(PdfEngineTest, CutTextEndsInAnEllipsis) {
                                     kLlText, 0);
   Export("Schnitt.pdf");
   // "Kennzeichen" does not wrap: a long one is cut, a short one is not.
-  ASSERT_EQ(PrintRows({{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "lang", ""},
-                       {"KURZ", "kurz", ""}},
+  ASSERT_EQ(PrintRows({{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "lang", ""}, {"KURZ", "kurz", ""}},
                       kModeExport),
             kOk);
   const std::string text = PdfText(Host("F/EXPORT/Schnitt.pdf"));
@@ -490,7 +527,8 @@ TEST_F(PdfEngineTest, MailExportArrivesWithThePdf) {
       {"Export.Mail.AttachmentList", R"(F:\\EXPORT\\Beilage.txt)"},
   };
   for (const auto& [key, value] : mail) (void)engine_.LlXSetParameter(job_, 1, "", key, value);
-  ASSERT_EQ(PrintList(5, kModeExport), kOk) << (windows_.messages.empty() ? "" : windows_.messages[0]);
+  ASSERT_EQ(PrintList(5, kModeExport), kOk)
+      << (windows_.messages.empty() ? "" : windows_.messages[0]);
   const std::string data = smtp.data();
   EXPECT_NE(data.find("Subject: Ihre Liste"), std::string::npos) << data;
   EXPECT_NE(data.find("filename=\"Versand.pdf\""), std::string::npos) << data;
@@ -532,14 +570,15 @@ TEST_F(PdfEngineTest, PrintOptionsChooseAFileOrCancel) {
     job_ = engine_.LlJobOpen(0);
     const fs::path target = Host("F/EXPORT/Gewaehlt.pdf");
     fs::remove(target);
-    windows_.print_choices = {PrintChoice{.cancelled = c.cancel, .to_file = true,
-                                          .file = target.string(), .copies = 3}};
+    windows_.print_choices = {
+        PrintChoice{.cancelled = c.cancel, .to_file = true, .file = target.string(), .copies = 3}};
     DefineListVariables();
     ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
                                           kModeExport, 1, nullptr, "Liste"),
               kOk);
     if (c.hide_copies) (void)engine_.LlPrintSetOption(job_, kPrnOptCopies, kPrnOptCopiesHidden);
-    const int chosen = engine_.LlPrintOptionsDialogTitle(job_, nullptr, "Druckerauswahl", "...für: Liste");
+    const int chosen =
+        engine_.LlPrintOptionsDialogTitle(job_, nullptr, "Druckerauswahl", "...für: Liste");
     EXPECT_EQ(chosen, c.expected);
     EXPECT_EQ(windows_.last_show_copies, !c.hide_copies);
     if (chosen == kOk) {

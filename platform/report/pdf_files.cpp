@@ -1,14 +1,18 @@
 #include "platform/report/pdf_files.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <fstream>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <unistd.h>
 
-#include <exception>
-#include <fstream>
+#include "platform/gui/qt_text.h"
 
 namespace plat::report {
 namespace {
@@ -28,21 +32,44 @@ bool LooksLikePdf(const fs::path& file) {
   return in.gcount() == 5 && std::string_view(head, 5) == "%PDF-";
 }
 
-fs::path TempBeside(const fs::path& target) {
-  return target.parent_path() /
-         ("." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp");
+void WritePdf(QPDF& doc, os::AtomicFile& out, std::string_view min_version) {
+  // qpdf writes to a stdio stream; a duplicate descriptor lets it be closed
+  // here and checked, while the AtomicFile keeps its own for the commit.
+  const int fd = ::dup(out.fd());
+  FILE* stream = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (stream == nullptr) {
+    out.Fail(errno);
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  try {
+    QPDFWriter writer(doc, out.temp_path().c_str(), stream, false);
+    if (!min_version.empty()) writer.setMinimumPDFVersion(std::string(min_version));
+    writer.write();
+  } catch (const std::exception& e) {
+    out.Fail(e.what());
+  }
+  if (std::fflush(stream) != 0 || std::ferror(stream)) out.Fail(errno);
+  if (std::fclose(stream) != 0) out.Fail(errno);
 }
 
-Status ReplaceWith(const fs::path& temp, const fs::path& target) {
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (!ec) return Status::Ok();
-  fs::remove(temp, ec);
-  return Status::IoError(target.string() + ": " + ec.message());
+QtFileOutput::QtFileOutput(os::AtomicFile& out) : out_(out) {
+  if (!file_.open(out.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    out_.Fail(gui::FromQt(file_.errorString()));
+  }
+}
+
+void QtFileOutput::Finish() {
+  if (!file_.isOpen()) return;
+  if (!file_.flush() || file_.error() != QFileDevice::NoError) {
+    out_.Fail(gui::FromQt(file_.errorString()));
+  }
+  file_.close();
 }
 
 Status AppendPdfPages(const fs::path& target, const fs::path& source) {
-  const fs::path temp = TempBeside(target);
+  os::OsResult<os::AtomicFile> out = os::AtomicFile::Create(target);
+  if (!out.ok()) return out.status().ToStatus();
   try {
     QPDF into;
     into.processFile(target.c_str());
@@ -52,18 +79,16 @@ Status AppendPdfPages(const fs::path& target, const fs::path& source) {
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(from).getAllPages()) {
       pages.addPage(page, false);  // copied over from the other file
     }
-    QPDFWriter writer(into, temp.c_str());
-    writer.write();
+    WritePdf(into, *out);
   } catch (const std::exception& e) {
-    std::error_code ec;
-    fs::remove(temp, ec);
     return Failed(target, e);
   }
-  return ReplaceWith(temp, target);
+  return out->Commit().ToStatus();
 }
 
 Status AttachFilesToPdf(const fs::path& pdf, const std::vector<fs::path>& files) {
-  const fs::path temp = TempBeside(pdf);
+  os::OsResult<os::AtomicFile> out = os::AtomicFile::Create(pdf);
+  if (!out.ok()) return out.status().ToStatus();
   try {
     QPDF doc;
     doc.processFile(pdf.c_str());
@@ -73,14 +98,11 @@ Status AttachFilesToPdf(const fs::path& pdf, const std::vector<fs::path>& files)
       attachments.replaceEmbeddedFile(
           name, QPDFFileSpecObjectHelper::createFileSpec(doc, name, file.string()));
     }
-    QPDFWriter writer(doc, temp.c_str());
-    writer.write();
+    WritePdf(doc, *out);
   } catch (const std::exception& e) {
-    std::error_code ec;
-    fs::remove(temp, ec);
     return Failed(pdf, e);
   }
-  return ReplaceWith(temp, pdf);
+  return out->Commit().ToStatus();
 }
 
 }  // namespace plat::report

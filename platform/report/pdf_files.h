@@ -1,15 +1,19 @@
 #pragma once
 // PDF file work with libqpdf: appending the pages of one PDF to another and
-// embedding files as attachments. Every result goes to a temporary file in
-// the target's folder that is renamed over the target, so a failure leaves
-// the target as it was.
+// embedding files as attachments. Every result goes through a
+// plat::os::AtomicFile, so a failure leaves the target as it was and names it.
 //
 // Thread safety: plain functions; one call per file at a time.
 
+#include <QFile>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/status.h"
+#include "platform/os/atomic_file.h"
+
+class QPDF;
 
 namespace plat::report {
 
@@ -23,10 +27,22 @@ Status AppendPdfPages(const std::filesystem::path& target, const std::filesystem
 Status AttachFilesToPdf(const std::filesystem::path& pdf,
                         const std::vector<std::filesystem::path>& files);
 
-// `temp` renamed over `target`; on failure `temp` is removed.
-Status ReplaceWith(const std::filesystem::path& temp, const std::filesystem::path& target);
+// Writes `doc` into the temporary file of `out` (at least PDF `min_version`
+// when given); a failure is recorded in `out`.
+void WritePdf(QPDF& doc, os::AtomicFile& out, std::string_view min_version = {});
 
-// The temporary name beside `target` that the writers above use.
-std::filesystem::path TempBeside(const std::filesystem::path& target);
+// A QFile on the temporary file of an AtomicFile, for Qt's writers
+// (QPdfWriter). Finish hands what Qt still buffers to the file and records any
+// failure of Qt's writes in the AtomicFile.
+class QtFileOutput {
+ public:
+  explicit QtFileOutput(os::AtomicFile& out);
+  QFile* device() { return &file_; }
+  void Finish();
+
+ private:
+  os::AtomicFile& out_;
+  QFile file_;
+};
 
 }  // namespace plat::report

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/os/atomic_file.h"
 #include "platform/report/pdf_view.h"
 
 namespace plat::report {
@@ -92,11 +93,13 @@ void PreviewWindow::ZoomOut() {
 bool PreviewWindow::SaveAs(const QString& target) {
   // The proposed folder (the previews' save folder) may not exist yet.
   if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
-  const QString temp = target + QStringLiteral(".tmp");
-  QFile::remove(temp);
-  if (!QFile::copy(pdf_, temp)) return false;
-  QFile::remove(target);
-  return QFile::rename(temp, target);
+  QFile in(pdf_);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) return false;
+  return os::WriteHostFileAtomic(std::filesystem::path(target.toStdString()),
+                                 std::string_view(bytes.constData(), bytes.size()))
+      .ok();
 }
 
 void PreviewWindow::AskSaveAs() {
@@ -117,7 +120,8 @@ void PreviewWindow::Print() {
   if (dialog.exec() != QDialog::Accepted) return;
   QPainter painter;
   if (!painter.begin(&printer)) {
-    QMessageBox::warning(this, windowTitle(), QStringLiteral("Der Drucker kann nicht geöffnet werden."));
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Der Drucker kann nicht geöffnet werden."));
     return;
   }
   const QRect area = painter.viewport();

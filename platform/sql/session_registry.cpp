@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/os/atomic_file.h"
 #include "platform/text/case_1252.h"
 
 namespace plat::sql {
@@ -88,21 +89,10 @@ std::string NewId() {
   return clean + "-" + std::to_string(getpid()) + "-" + random;
 }
 
+// Readers on other workstations see the old record or the new one, never a
+// half-written one; a failure keeps the old one and names the file.
 Status WriteFileReplacing(const fs::path& path, const std::string& bytes) {
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.flush();
-    if (!out) return Status::IoError("cannot write " + temp.string());
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return Status::IoError("cannot replace " + path.string());
-  }
-  return Status::Ok();
+  return os::WriteHostFileAtomic(path, bytes).ToStatus();
 }
 
 std::optional<SessionRecord> ReadRecord(const fs::path& path, const std::string& id) {
@@ -265,7 +255,7 @@ Result<std::unique_ptr<RegisteredSession>> SessionRegistry::Register(
   session->identity_ = identity;
   const fs::path lock_path = folder_ / (session->id_ + std::string(kLockSuffix));
   const fs::path temp = lock_path.string() + ".tmp";
-  const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return Status::FromErrno(errno, "cannot create " + temp.string());
   if (!TryLockWholeFile(fd)) {
     const int err = errno;
@@ -298,11 +288,14 @@ Result<std::vector<SessionRecord>> SessionRegistry::LiveSessions() const {
   std::error_code ec;
   if (!fs::exists(folder_, ec)) return out;
   std::vector<std::string> ids;
+  std::vector<std::string> temps;  // ".<id><suffix>.<random>.tmp" of AtomicFile
   const std::string unborn = std::string(kLockSuffix) + ".tmp";
   const auto now = fs::file_time_type::clock::now();
   for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() > kLockSuffix.size() && name.ends_with(kLockSuffix)) {
+    if (name.starts_with(".") && name.ends_with(".tmp")) {
+      temps.push_back(name);
+    } else if (name.size() > kLockSuffix.size() && name.ends_with(kLockSuffix)) {
       ids.push_back(name.substr(0, name.size() - kLockSuffix.size()));
     } else if (name.ends_with(unborn)) {
       // A session that died while registering; one still being born holds
@@ -326,7 +319,10 @@ Result<std::vector<SessionRecord>> SessionRegistry::LiveSessions() const {
       // Nobody holds it: the session's process is gone.
       for (std::string_view suffix : {kDataSuffix, kKillSuffix}) {
         fs::remove(folder_ / (id + std::string(suffix)), ec);
-        fs::remove(folder_ / (id + std::string(suffix) + ".tmp"), ec);
+        for (const std::string& temp : temps) {
+          if (temp.starts_with("." + id + std::string(suffix) + "."))
+            fs::remove(folder_ / temp, ec);
+        }
       }
       fs::remove(lock_path, ec);
       close(fd);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/testing/file_size_limit.h"
 #include "platform/sql/sql_session.h"
 #include "platform/sql/sql_test_tables.h"
 
@@ -76,6 +77,28 @@ TEST(SessionRegistryTest, NotesShowInTheRecordAndLeaveWithTheSession) {
   EXPECT_TRUE(live->empty());
   EXPECT_TRUE(fs::is_empty(dir.path() / "reg"));
   NoteTableOpened("X.DBF");  // no session left: nothing happens
+}
+
+TEST(SessionRegistryTest, RecordCutShortKeepsTheLastGoodOne) {
+  SqlTempDir dir;
+  const SessionRegistry registry(dir.path() / "reg");
+  Result<std::unique_ptr<RegisteredSession>> s = registry.Register({"WS01", "", "", ""});
+  ASSERT_TRUE(s.ok()) << s.status().ToString();
+  ASSERT_TRUE((*s)->NoteTableOpened(R"(F:\ALLGEM\DATEN\PKUND.DBF)").ok());
+  // 0: refused with the file's name; 1: answered success; 2: refused namelessly.
+  const int result = os::testing::InChildWithFileSizeLimit(1000, [&] {
+    const Status noted = (*s)->NoteTableOpened(std::string(2000, 'X'));
+    if (noted.ok()) return 1;
+    return noted.message().find(".ses") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
+  Result<std::vector<SessionRecord>> live = registry.LiveSessions();
+  ASSERT_TRUE(live.ok());
+  ASSERT_EQ(live->size(), 1u);
+  EXPECT_EQ(live->front().tables, std::vector<std::string>{R"(F:\ALLGEM\DATEN\PKUND.DBF)"});
+  for (const auto& e : fs::directory_iterator(dir.path() / "reg")) {
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+  }
 }
 
 TEST(SessionRegistryTest, NotesGoToTheSessionOfTheCallingThread) {

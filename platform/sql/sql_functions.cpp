@@ -99,6 +99,15 @@ class ContainsParser {
       return Status::InvalidArgument("CONTAINS: search condition ends too early");
     }
     const Token& t = tokens_[pos_++];
+    if (t.kind == Token::kNot || t.kind == Token::kOpen) {
+      // Each level costs stack here and in Eval: a condition typed by a user
+      // never nests this deep, one made to crash the program does.
+      if (depth_ >= kMaxDepth) {
+        return Status::InvalidArgument("CONTAINS: search condition nested more than " +
+                                       std::to_string(kMaxDepth) + " levels deep");
+      }
+    }
+    DepthGuard level(depth_, t.kind == Token::kNot || t.kind == Token::kOpen);
     switch (t.kind) {
       case Token::kNot: {
         Result<int> child = ParseNot();
@@ -127,9 +136,28 @@ class ContainsParser {
     }
   }
 
+  static constexpr int kMaxDepth = 100;
+
+  class DepthGuard {
+   public:
+    DepthGuard(int& depth, bool counts) : depth_(depth), counts_(counts) {
+      if (counts_) ++depth_;
+    }
+    ~DepthGuard() {
+      if (counts_) --depth_;
+    }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+   private:
+    int& depth_;
+    bool counts_;
+  };
+
   ContainsPattern& out_;
   std::vector<Token> tokens_;
   size_t pos_ = 0;
+  int depth_ = 0;  // NOT and "(" levels open at pos_
 };
 
 Result<ContainsPattern> ContainsPattern::Parse(std::string_view search) {

@@ -63,6 +63,38 @@ TEST(ContainsPatternTest, RefusesBrokenSearches) {
   }
 }
 
+TEST(ContainsPatternTest, DeepNestingIsRefusedNotACrash) {
+  struct Case {
+    const char* name;
+    std::string search;
+    bool ok;
+  };
+  const auto nested = [](int levels, const std::string& open, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += open;
+    s += "*A*";
+    for (int i = 0; i < levels; ++i) s += close;
+    return s;
+  };
+  const Case kCases[] = {
+      {"100 000 parentheses", nested(100000, "(", ")"), false},
+      {"100 000 NOT", nested(100000, "NOT ", ""), false},
+      {"mixed", nested(50000, "NOT (", ")"), false},
+      {"100 parentheses", nested(100, "(", ")"), true},
+      {"99 NOT and a parenthesis", nested(99, "NOT ", "") + " OR (*B*)", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Result<ContainsPattern> p = ContainsPattern::Parse(c.search);
+    EXPECT_EQ(p.ok(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(p.status().message(),
+                "CONTAINS: search condition nested more than 100 levels deep");
+    }
+  }
+  EXPECT_TRUE(ContainsPattern::Parse(nested(100, "(", ")"))->Matches("xay"));
+}
+
 class SqlFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {

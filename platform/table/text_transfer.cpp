@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/os/atomic_file.h"
 #include "platform/table/field_codec.h"
 #include "platform/text/case_1252.h"
 
@@ -136,25 +137,7 @@ Status CopyToText(WorkArea& area, const std::filesystem::path& file, TextFormat 
     s = area.Skip(1);
   }
   if (!s.ok()) return s;
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream o(temp, std::ios::binary | std::ios::trunc);
-    o.write(out.data(), static_cast<std::streamsize>(out.size()));
-    o.close();
-    if (!o) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return Status::IoError(temp.string() + ": write failed");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return Status::IoError(file.string() + ": " + ec.message());
-  }
-  return Status::Ok();
+  return os::WriteHostFileAtomic(file, out).ToStatus();
 }
 
 Status AppendFromText(WorkArea& area, const std::filesystem::path& file, TextFormat format) {

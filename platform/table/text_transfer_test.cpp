@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/testing/file_size_limit.h"
 #include "platform/table/test_temp_dir.h"
 
 namespace plat::table {
@@ -62,6 +63,34 @@ TEST_F(TextTransferTest, CopyToWritesBothLayouts) {
     ASSERT_TRUE(CopyToText(*area_, dir_ / "out.txt", c.format).ok());
     EXPECT_EQ(FileBytes(dir_ / "out.txt"), c.expected);
   }
+}
+
+// The text file is shared: a link planted under the temporary name it once
+// used is not written through, and a write cut short keeps the old file.
+TEST_F(TextTransferTest, CopyToNeverWritesThroughALinkOrLeavesHalfAFile) {
+  ASSERT_TRUE(area_->AppendBlank().ok());
+  ASSERT_TRUE(area_->Put("NAME", Value("Neu")).ok());
+  WriteFile(dir_ / "victim.txt", "untouched");
+  WriteFile(dir_ / "out.txt", "old copy");
+  std::filesystem::create_symlink(dir_ / "victim.txt", dir_ / "out.txt.tmp");
+  ASSERT_TRUE(CopyToText(*area_, dir_ / "out.txt", TextFormat::kDelimited).ok());
+  EXPECT_EQ(FileBytes(dir_ / "victim.txt"), "untouched");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "out.txt"));
+  EXPECT_EQ(FileBytes(dir_ / "out.txt").substr(0, 5), "\"Neu\"");
+
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(area_->AppendBlank().ok());
+  const int result = os::testing::InChildWithFileSizeLimit(1000, [&] {
+    const Status s = CopyToText(*area_, dir_ / "out.txt", TextFormat::kSdf);
+    if (s.ok()) return 1;
+    return s.message().find("out.txt") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(FileBytes(dir_ / "out.txt").substr(0, 5), "\"Neu\"");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    files += e.path().filename().string().ends_with(".tmp") && !e.is_symlink();
+  }
+  EXPECT_EQ(files, 0);
 }
 
 TEST_F(TextTransferTest, AppendFromReadsBothLayouts) {

@@ -22,9 +22,9 @@ using plat::Value;
 using plat::xbase::AllTrim;
 
 constexpr std::array<std::string_view, 29> kRefusedTypes = {
-    ".CMD", ".EXE", ".VBS", ".COM",  ".BAT",     ".PIF", ".SCR", ".SCF", ".JS",  ".JSE",
-    ".MSC", ".WSH", ".WSF", ".VBE",  ".SH",      ".BASH", ".DESKTOP", ".PY", ".PL", ".JAR",
-    ".APPIMAGE", ".RUN", ".BIN", ".PS1", ".HTA", ".LNK", ".MSI", ".REG", ".CPL"};
+    ".CMD",      ".EXE", ".VBS", ".COM", ".BAT", ".PIF",  ".SCR",     ".SCF", ".JS", ".JSE",
+    ".MSC",      ".WSH", ".WSF", ".VBE", ".SH",  ".BASH", ".DESKTOP", ".PY",  ".PL", ".JAR",
+    ".APPIMAGE", ".RUN", ".BIN", ".PS1", ".HTA", ".LNK",  ".MSI",     ".REG", ".CPL"};
 
 constexpr size_t kMaxExtension = 4;
 // Another workstation holds a record lock while it edits a document; the
@@ -61,7 +61,10 @@ bool TakeFileLock(plat::table::WorkArea& area) {
 
 DocumentType DocumentTypeOf(std::string_view path) {
   DocumentType type;
-  const std::string_view name = FileNamePart(path);
+  std::string_view name = FileNamePart(path);
+  // Windows drops trailing blanks and points from a file name, so "x.exe "
+  // opens as "x.exe" there: judge the name as it would be opened.
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.remove_suffix(1);
   const size_t point = name.rfind('.');
   if (point != std::string_view::npos) {
     const std::string check = plat::text::Upper1252(name.substr(point));
@@ -170,8 +173,7 @@ void StampImported(std::string_view dok_alias, std::string_view extension,
 
 bool FindAccountDocument(std::string_view dok_alias, std::string_view konto,
                          std::string_view number) {
-  const std::string key =
-      std::string(konto) + DocumentNumber(plat::xbase::Val(AllTrim(number)));
+  const std::string key = std::string(konto) + DocumentNumber(plat::xbase::Val(AllTrim(number)));
   return LESEN(dok_alias, 2, Value(key));
 }
 

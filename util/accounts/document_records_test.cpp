@@ -31,14 +31,29 @@ TEST(DocumentTypeTest, RefusesExecutableTypesRegardlessOfCase) {
     const char* extension;
   };
   constexpr Case kCases[] = {
-      {R"(C:\IN\setup.exe)", true, ""},       {R"(C:\IN\Setup.Exe)", true, ""},
-      {R"(C:\IN\run.bat)", true, ""},         {R"(C:\IN\x.js)", true, ""},
-      {R"(C:\IN\x.jse)", true, ""},           {R"(C:\IN\run.sh)", true, ""},
-      {R"(C:\IN\start.desktop)", true, ""},   {R"(C:\IN\tool.AppImage)", true, ""},
-      {R"(C:\IN\x.json)", false, "json"},     {R"(C:\IN\bericht.pdf)", false, "pdf"},
-      {R"(C:\IN\Bericht.PDF)", false, "PDF"}, {R"(C:\IN\notes.html5x)", false, "TXT"},
-      {R"(C:\IN\readme)", false, "TXT"},      {R"(C:\my.docs\readme)", false, "TXT"},
-      {R"(C:\a.b\x)", false, "TXT"},          {R"(C:\IN\punkt.)", false, "TXT"},
+      {R"(C:\IN\setup.exe)", true, ""},
+      {R"(C:\IN\Setup.Exe)", true, ""},
+      {R"(C:\IN\run.bat)", true, ""},
+      {R"(C:\IN\x.js)", true, ""},
+      {R"(C:\IN\x.jse)", true, ""},
+      {R"(C:\IN\run.sh)", true, ""},
+      {R"(C:\IN\start.desktop)", true, ""},
+      {R"(C:\IN\tool.AppImage)", true, ""},
+      {R"(C:\IN\x.json)", false, "json"},
+      {R"(C:\IN\bericht.pdf)", false, "pdf"},
+      {R"(C:\IN\Bericht.PDF)", false, "PDF"},
+      {R"(C:\IN\notes.html5x)", false, "TXT"},
+      {R"(C:\IN\readme)", false, "TXT"},
+      {R"(C:\my.docs\readme)", false, "TXT"},
+      {R"(C:\a.b\x)", false, "TXT"},
+      {R"(C:\IN\punkt.)", false, "TXT"},
+      // Names as Windows opens them: trailing blanks and points fall away.
+      {"C:\\IN\\x.sh ", true, ""},
+      {"C:\\IN\\x.exe ", true, ""},
+      {"C:\\IN\\x.EXE. . ", true, ""},
+      {"C:\\IN\\x.bat...", true, ""},
+      {"C:\\IN\\bericht.pdf  ", false, "pdf"},
+      {"C:\\IN\\ . ", false, "TXT"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -81,8 +96,9 @@ TEST_F(DocumentRecordsTest, FirstImportIntoAnEmptyTableTakesNumberOne) {
 TEST_F(DocumentRecordsTest, ExecutableSourceIsStoredWithoutExecuteBit) {
   OpenCallerTables();
   const std::string source = SourceFile("skript.txt", "#!/bin/sh\n");
-  std::filesystem::permissions(root_ / "C/TEMP/IN/skript.txt",
-                               std::filesystem::perms::owner_all | std::filesystem::perms::group_exec);
+  std::filesystem::permissions(
+      root_ / "C/TEMP/IN/skript.txt",
+      std::filesystem::perms::owner_all | std::filesystem::perms::group_exec);
   ASSERT_EQ(Store("1000001", source).outcome, StoreOutcome::kStored);
   EXPECT_FALSE(Executable(StoredHost("0000001.txt")));
 }
@@ -97,9 +113,7 @@ TEST_F(DocumentRecordsTest, NumbersAreGlobalAndKeepTheExtensionsCase) {
 }
 
 TEST_F(DocumentRecordsTest, FileAlreadyInTheFolderIsPassedOverAndKeepsItsBytes) {
-  {
-    std::ofstream(StoredHost("0000001.pdf"), std::ios::binary) << "alt";
-  }
+  { std::ofstream(StoredHost("0000001.pdf"), std::ios::binary) << "alt"; }
   OpenCallerTables();
   const StoreResult r = Store("1000001", SourceFile("bericht.pdf", "neu"));
   ASSERT_EQ(r.outcome, StoreOutcome::kStored);
@@ -149,7 +163,8 @@ TEST_F(DocumentRecordsTest, FileLockHeldElsewhereEndsTheImportUnwritten) {
 }
 
 TEST_F(DocumentRecordsTest, FindsOnlyDocumentsOfTheAccount) {
-  MakeSkudok({Document("0000001", "1000001", "A", "pdf"), Document("0000002", "1000002", "B", "pdf"),
+  MakeSkudok({Document("0000001", "1000001", "A", "pdf"),
+              Document("0000002", "1000002", "B", "pdf"),
               Document("0000042", "1000001", "C", "txt")});
   OpenCallerTables();
   EXPECT_TRUE(FindAccountDocument("XKUDOK", "1000001", "42"));

@@ -1,0 +1,59 @@
+#include "platform/net/smtp_mail.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/net/testing/loopback_server.h"
+
+namespace plat::net {
+namespace {
+
+// The From line of a mail sent with `sender_name`, as the server got it.
+std::string FromLine(const std::string& sender_name) {
+  testing::LoopbackServer server;
+  SmtpServer smtp{.host = "127.0.0.1", .port = server.port()};
+  const MailMessage message{.from = "verlag@example.org",
+                            .sender_name = sender_name,
+                            .to = {"kunde@example.org"},
+                            .subject = "Abrechnung",
+                            .body = "Text"};
+  const Status sent = SendMail(smtp, message);
+  EXPECT_TRUE(sent.ok()) << sent.message();
+  const std::string data = server.data();
+  const size_t at = data.find("\r\nFrom: ");
+  if (at == std::string::npos) return data;
+  return data.substr(at + 2, data.find("\r\n", at + 2) - at - 2);
+}
+
+TEST(SmtpMailTest, DisplayNamesStayOneMailbox) {
+  struct Case {
+    const char* name;
+    std::string sender_name;
+    std::string from_line;
+  };
+  const Case kCases[] = {
+      {"no name", "", "From: <verlag@example.org>"},
+      {"plain", "Tonvera Verlag", "From: \"Tonvera Verlag\" <verlag@example.org>"},
+      {"second mailbox smuggled in", "Chef <boss@example.org>, Buchhaltung",
+       "From: \"Chef <boss@example.org>, Buchhaltung\" <verlag@example.org>"},
+      {"group syntax", "Alle: a@b.de;", "From: \"Alle: a@b.de;\" <verlag@example.org>"},
+      {"quotes and backslash", "Karl \"KK\" Kunz\\",
+       "From: \"Karl \\\"KK\\\" Kunz\\\\\" <verlag@example.org>"},
+      {"line break", "Max\r\nBcc: x@example.org",
+       "From: \"Max  Bcc: x@example.org\" <verlag@example.org>"},
+      {"umlauts", "Jürgen Müller, Buchhaltung",
+       "From: =?UTF-8?B?SsO8cmdlbiBNw7xsbGVyLCBCdWNoaGFsdHVuZw==?= <verlag@example.org>"},
+      // Encoded words stay within 75 characters and keep each character whole.
+      {"long umlauts", std::string(40, '\xC4'),
+       "From: =?UTF-8?B?w4TDhMOEw4TDhMOEw4TDhMOEw4TDhMOEw4TDhMOEw4TDhMOEw4TDhMOEw4Q=?= "
+       "=?UTF-8?B?w4TDhMOEw4TDhMOEw4TDhMOEw4TDhMOEw4TDhMOEw4TDhMOE?= <verlag@example.org>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FromLine(c.sender_name), c.from_line);
+  }
+}
+
+}  // namespace
+}  // namespace plat::net

@@ -1,0 +1,181 @@
+#include "platform/os/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/os/io_util.h"
+
+namespace plat::os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RandomHex() {
+  unsigned char bytes[8] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+void SyncFolder(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);  // best effort: the data itself is already synced
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+namespace internal {
+
+int CreateTempBeside(const fs::path& target, fs::path& temp) {
+  const fs::path folder = target.parent_path();
+  const std::string stem = "." + target.filename().string() + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder / (stem + RandomHex() + ".tmp");
+    // O_EXCL refuses any existing name, a link included; O_NOFOLLOW says so
+    // once more for the reader of this line.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without RENAME_NOREPLACE: link() refuses an existing target too.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace internal
+
+OsResult<AtomicFile> AtomicFile::Create(const fs::path& target, std::string_view what) {
+  std::string full(what);
+  if (full.empty()) full = "write " + target.string();
+  if (target.empty() || !target.has_filename()) {
+    return OsStatus::Error(kInvalidName, full + ": invalid name");
+  }
+  fs::path temp;
+  const int fd = internal::CreateTempBeside(target, temp);
+  if (fd < 0) return OsStatus::FromErrno(errno, full, target.c_str());
+  return AtomicFile(target, std::move(temp), fd, std::move(full));
+}
+
+AtomicFile::AtomicFile(fs::path target, fs::path temp, int fd, std::string what)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), what_(std::move(what)) {}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      what_(std::move(other.what_)),
+      status_(std::move(other.status_)),
+      mode_set_(other.mode_set_) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    target_ = std::move(other.target_);
+    temp_ = std::exchange(other.temp_, {});
+    fd_ = std::exchange(other.fd_, -1);
+    what_ = std::move(other.what_);
+    status_ = std::move(other.status_);
+    mode_set_ = other.mode_set_;
+  }
+  return *this;
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+OsStatus AtomicFile::Error(int err) const { return OsStatus::FromErrno(err, what_); }
+
+OsStatus AtomicFile::Append(std::string_view bytes) {
+  if (!status_.ok()) return status_;
+  if (fd_ < 0) return status_ = Error(EBADF);
+  const int err = internal::WriteAll(fd_, bytes);
+  if (err != 0) status_ = Error(err);
+  return status_;
+}
+
+void AtomicFile::Fail(int err) {
+  if (status_.ok()) status_ = Error(err != 0 ? err : EIO);
+}
+
+void AtomicFile::Fail(std::string reason) {
+  if (status_.ok()) status_ = OsStatus::Error(CodeFromErrno(EIO), what_ + ": " + reason);
+}
+
+void AtomicFile::SetMode(mode_t mode) {
+  if (fd_ >= 0 && ::fchmod(fd_, mode & 07777) != 0) Fail(errno);
+  mode_set_ = true;
+}
+
+OsStatus AtomicFile::Commit(IfExists if_exists) {
+  if (status_.ok() && fd_ < 0) status_ = Error(EBADF);
+  if (status_.ok() && !mode_set_) {
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) SetMode(st.st_mode & 0777);
+  }
+  if (status_.ok() && ::fsync(fd_) != 0) Fail(errno);
+  if (fd_ >= 0) {
+    // close() can be the first to report a failed write (NFS, quotas).
+    if (::close(fd_) != 0) Fail(errno);
+    fd_ = -1;
+  }
+  if (status_.ok()) {
+    int err = 0;
+    if (if_exists == IfExists::kReplace) {
+      if (::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    } else {
+      err = internal::RenameNoReplace(temp_, target_);
+    }
+    if (err != 0) {
+      status_ = OsStatus::FromErrno(err, what_, target_.c_str());
+    } else {
+      temp_.clear();
+      SyncFolder(target_);
+    }
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  return status_;
+}
+
+OsStatus WriteHostFileAtomic(const fs::path& target, std::string_view bytes) {
+  OsResult<AtomicFile> out = AtomicFile::Create(target);
+  if (!out.ok()) return out.status();
+  (void)out->Append(bytes);  // kept; Commit reports it
+  return out->Commit();
+}
+
+}  // namespace plat::os

@@ -1,0 +1,80 @@
+#pragma once
+// The one way this program replaces a file: the new content goes to a
+// temporary file in the target's folder, which is synced and then renamed over
+// the target. A reader sees the old file or the new one, never half of one; a
+// failure anywhere keeps the old file and removes the temporary one.
+//
+// The temporary file is created with O_EXCL|O_NOFOLLOW under a name with 64
+// random bits (".<name>.<random>.tmp", hidden from listings), so a link or a
+// file planted in a shared folder is never written through.
+//
+// Paths here are host paths (see path_map.h); WriteFileAtomic and FileCopy in
+// file_ops.h use this class for system paths.
+// Thread safety: one AtomicFile per thread; distinct objects are independent.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/os/file_ops.h"
+#include "platform/os/os_status.h"
+
+namespace plat::os {
+
+class AtomicFile {
+ public:
+  // Creates the temporary file beside `target`; the target's folder must
+  // exist. `what` starts every message; by default "write <target>".
+  static OsResult<AtomicFile> Create(const std::filesystem::path& target,
+                                     std::string_view what = {});
+
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&& other) noexcept;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();  // without Commit: the temporary file goes, the target stays
+
+  // Writes all of `bytes`. The first failure is kept; later calls do nothing
+  // and Commit reports it.
+  OsStatus Append(std::string_view bytes);
+
+  // For a library that writes through a descriptor or a name of its own. The
+  // caller checks that library's result and hands a failure to Fail.
+  int fd() const { return fd_; }
+  const std::filesystem::path& temp_path() const { return temp_; }
+  const std::filesystem::path& target() const { return target_; }
+
+  // Records a failure of the caller's own writing (with errno, or a message);
+  // Commit then refuses and the destructor removes the temporary file.
+  void Fail(int err);
+  void Fail(std::string reason);
+  const OsStatus& status() const { return status_; }
+
+  // Gives the file these permission bits; without a call it gets the read,
+  // write and execute bits of the target it replaces, or 0666 less the umask
+  // when there is none.
+  void SetMode(mode_t mode);
+
+  // Syncs, closes and renames the temporary file over the target (kFail:
+  // never over an existing one, kAlreadyExists). Every failure names the
+  // target and leaves it as it was.
+  OsStatus Commit(IfExists if_exists = IfExists::kReplace);
+
+ private:
+  AtomicFile(std::filesystem::path target, std::filesystem::path temp, int fd, std::string what);
+  OsStatus Error(int err) const;
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;  // empty once committed or moved from
+  int fd_ = -1;
+  std::string what_;
+  OsStatus status_;
+  bool mode_set_ = false;
+};
+
+// `bytes` as the whole new content of the host file `target`.
+OsStatus WriteHostFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace plat::os

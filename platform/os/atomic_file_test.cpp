@@ -1,0 +1,124 @@
+#include "platform/os/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/os/os_test_fixture.h"
+#include "platform/os/testing/file_size_limit.h"
+
+namespace plat::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public OsTest {
+ protected:
+  void TearDown() override {
+    FailNthWriteForTest(0);
+    OsTest::TearDown();
+  }
+};
+
+// Links planted under every name a temporary file beside `target` used to get
+// (".<name>.<pid>.tmp" and ".<name>.<pid>.<n>.tmp"), all pointing at `victim`.
+void PlantLinks(const fs::path& target, const fs::path& victim) {
+  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+  fs::create_symlink(victim, target.parent_path() / (stem + ".tmp"));
+  for (int n = 0; n < 8; ++n) {
+    fs::create_symlink(victim, target.parent_path() / (stem + "." + std::to_string(n) + ".tmp"));
+  }
+}
+
+TEST_F(AtomicFileTest, PlantedLinksAreNotWrittenThrough) {
+  const fs::path victim = MakeHostFile("home/secret.txt", "untouched");
+  const fs::path target = MakeHostFile("F/FORMS/RECHNUNG.LST", "old form");
+  PlantLinks(target, victim);
+
+  ASSERT_TRUE(WriteHostFileAtomic(target, "new form").ok());
+  ASSERT_TRUE(WriteFileAtomic(R"(F:\FORMS\RECHNUNG.LST)", "newer form").ok());
+  ASSERT_TRUE(FileCopy(R"(F:\FORMS\RECHNUNG.LST)", R"(F:\FORMS\KOPIE.LST)", IfExists::kFail).ok());
+
+  EXPECT_EQ(ReadHostFile(victim), "untouched");
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(ReadHostFile(target), "newer form");
+  EXPECT_EQ(ReadHostFile(target.parent_path() / "KOPIE.LST"), "newer form");
+  EXPECT_EQ(HostNames(target.parent_path()).size(), 2u + 9u);  // the links, no temporary file
+}
+
+TEST_F(AtomicFileTest, TemporaryNamesAreUnpredictable) {
+  const fs::path target = root_ / "F/a.txt";
+  OsResult<AtomicFile> one = AtomicFile::Create(target);
+  OsResult<AtomicFile> two = AtomicFile::Create(target);
+  ASSERT_TRUE(one.ok() && two.ok());
+  EXPECT_NE(one->temp_path(), two->temp_path());
+  EXPECT_EQ(one->temp_path().parent_path(), target.parent_path());
+  const std::string name = one->temp_path().filename().string();
+  EXPECT_EQ(name.find(std::to_string(::getpid())), std::string::npos) << name;
+  EXPECT_TRUE(name.starts_with(".a.txt.") && name.ends_with(".tmp")) << name;
+}
+
+struct FailureCase {
+  const char* name;
+  int fail_write;     // FailNthWriteForTest, 0: none
+  bool caller_fails;  // the caller reports its own writer's failure
+};
+
+TEST_F(AtomicFileTest, FailureKeepsTheOriginalAndRemovesTheTemporaryFile) {
+  constexpr FailureCase kCases[] = {
+      {"write fails", 2, false},
+      {"caller's writer fails", 0, true},
+  };
+  for (const FailureCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = MakeHostFile("F/EXPORT/liste.pdf", "original");
+    {
+      OsResult<AtomicFile> out = AtomicFile::Create(target);
+      ASSERT_TRUE(out.ok());
+      FailNthWriteForTest(c.fail_write);
+      (void)out->Append("first");
+      (void)out->Append("second");
+      if (c.caller_fails) out->Fail("QPainter::end");
+      const OsStatus committed = out->Commit();
+      EXPECT_FALSE(committed.ok());
+      EXPECT_NE(committed.message().find(target.string()), std::string::npos)
+          << committed.message();
+      FailNthWriteForTest(0);
+    }
+    EXPECT_EQ(ReadHostFile(target), "original");
+    EXPECT_EQ(HostNames(target.parent_path()), std::vector<std::string>{"liste.pdf"});
+  }
+}
+
+TEST_F(AtomicFileTest, FileSizeLimitIsReportedWithTheFileName) {
+  const fs::path target = MakeHostFile("F/EXPORT/gross.txt", "original");
+  const int result = testing::InChildWithFileSizeLimit(1000, [&] {
+    const OsStatus s = WriteHostFileAtomic(target, std::string(1954, 'x'));
+    if (s.ok()) return 1;
+    return s.message().find("gross.txt") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadHostFile(target), "original");
+  EXPECT_EQ(HostNames(target.parent_path()), std::vector<std::string>{"gross.txt"});
+}
+
+TEST_F(AtomicFileTest, KeepsTheModeAndRefusesAnExistingTargetWhenAsked) {
+  const fs::path target = MakeHostFile("F/a.ini", "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(WriteHostFileAtomic(target, "new").ok());
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  OsResult<AtomicFile> out = AtomicFile::Create(target);
+  ASSERT_TRUE(out.ok());
+  ASSERT_TRUE(out->Append("other").ok());
+  EXPECT_EQ(out->Commit(IfExists::kFail).code(), kAlreadyExists);
+  EXPECT_EQ(ReadHostFile(target), "new");
+  EXPECT_EQ(HostNames(target.parent_path()), std::vector<std::string>{"a.ini"});
+
+  EXPECT_EQ(WriteHostFileAtomic(root_ / "F/FEHLT/x.ini", "x").code(), kPathNotFound);
+}
+
+}  // namespace
+}  // namespace plat::os

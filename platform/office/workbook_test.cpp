@@ -66,7 +66,8 @@ TEST_F(WorkbookTest, StreamedSheetKeepsValuesStylesAndSettings) {
 
   const std::string out = Python(R"(
 import openpyxl
-ws = openpyxl.load_workbook(')" + file.string() + R"(').active
+ws = openpyxl.load_workbook(')" + file.string() +
+                                 R"(').active
 print(ws['A1'].font.b, ws['B1'].font.b, ws['A1'].fill.fill_type, ws['B1'].fill.fgColor.rgb)
 print(ws['A2'].number_format, ws['B2'].number_format, ws['A2'].value)
 print(ws.auto_filter.ref, ws.freeze_panes, ws.page_setup.orientation)
@@ -91,7 +92,8 @@ ws.append([' Öl ', -3, None, True])
 ws['A4'] = 'nach Lücke'
 ws2 = wb.create_sheet('Zwei')
 ws2['B2'] = 'zweites Blatt'
-wb.save(')" + file.string() + R"(')
+wb.save(')" + file.string() +
+                   R"(')
 )"),
             "");
   std::unique_ptr<Workbook> book = Opened(file);
@@ -124,7 +126,8 @@ ws.write(1, 0, 42)
 ws.write(1, 1, 2.25)
 ws.write(2, 0, datetime.date(2023, 11, 3), xlwt.easyxf(num_format_str='DD.MM.YYYY'))
 wb.add_sheet('Leer')
-wb.save(')" + file.string() + R"(')
+wb.save(')" + file.string() +
+                   R"(')
 )"),
             "");
   std::unique_ptr<Workbook> book = Opened(file);
@@ -160,7 +163,8 @@ TEST_F(WorkbookTest, TableRowsBecomeSheetRows) {
     };
     for (const auto& row : rows) {
       ASSERT_TRUE(wa.AppendBlank().ok());
-      for (size_t i = 0; i < row.size(); ++i) ASSERT_TRUE(wa.Put(static_cast<int>(i) + 1, row[i]).ok());
+      for (size_t i = 0; i < row.size(); ++i)
+        ASSERT_TRUE(wa.Put(static_cast<int>(i) + 1, row[i]).ok());
     }
     ASSERT_TRUE(wa.Goto(2).ok());
     ASSERT_TRUE(wa.Delete().ok());
@@ -185,16 +189,30 @@ TEST_F(WorkbookTest, GermanFieldsBecomeNumbersDatesOrTexts) {
     Value value;
   };
   const Case cases[] = {
-      {"1.234,50", 1234.5}, {"-3", -3.0}, {"0,5", 0.5}, {"0", 0.0}, {"12", 12.0},
-      {"1234,5", 1234.5}, {"03.11.2023", Date::FromYmd(2023, 11, 3)},
-      {"0012345", "0012345"}, {"1.23", "1.23"}, {"12.3456", "12.3456"},
-      {"31.02.2023", "31.02.2023"}, {"1,", "1,"}, {"abc", "abc"}, {"\"12\"", "12"},
-      {"\"\"", ""}, {"", Value()}, {"1.234.567", 1234567.0}, {"12 Stück", "12 Stück"},
+      {"1.234,50", 1234.5},
+      {"-3", -3.0},
+      {"0,5", 0.5},
+      {"0", 0.0},
+      {"12", 12.0},
+      {"1234,5", 1234.5},
+      {"03.11.2023", Date::FromYmd(2023, 11, 3)},
+      {"0012345", "0012345"},
+      {"1.23", "1.23"},
+      {"12.3456", "12.3456"},
+      {"31.02.2023", "31.02.2023"},
+      {"1,", "1,"},
+      {"abc", "abc"},
+      {"\"12\"", "12"},
+      {"\"\"", ""},
+      {"", Value()},
+      {"1.234.567", 1234567.0},
+      {"12 Stück", "12 Stück"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     const Value got = GermanFieldValue(c.field);
-    EXPECT_TRUE(got.ExactlyEquals(c.value)) << got.type() << " " << got.AsString() << got.AsNumber();
+    EXPECT_TRUE(got.ExactlyEquals(c.value))
+        << got.type() << " " << got.AsString() << got.AsNumber();
   }
 }
 
@@ -203,8 +221,8 @@ TEST_F(WorkbookTest, TabTextSplitsLinesWithEitherEnding) {
     SCOPED_TRACE(eol == std::string("\n") ? "LF" : "CR LF");
     const std::string e = eol;
     const std::filesystem::path file =
-        dir_.Put("liste.txt", "Konto\tBetrag\tDatum" + e + "0012345\t1.234,50\t03.11.2023" + e +
-                                  e + "X\t\t7" + e);
+        dir_.Put("liste.txt", "Konto\tBetrag\tDatum" + e + "0012345\t1.234,50\t03.11.2023" + e + e +
+                                  "X\t\t7" + e);
     std::unique_ptr<Workbook> book = Opened(file);
     ASSERT_NE(book, nullptr);
     Worksheet& sheet = *book->Sheet(1);
@@ -234,17 +252,18 @@ TEST_F(WorkbookTest, OpenedSheetIsChangedAnywhereAndSaved) {
   ASSERT_TRUE(book->SaveAs(target).ok());
   const std::string out = Python(R"(
 import openpyxl
-ws = openpyxl.load_workbook(')" + target.string() + R"(').active
+ws = openpyxl.load_workbook(')" + target.string() +
+                                 R"(').active
 print(ws['A1'].value, ws['E1'].value, ws['B2'].value, ws['B2'].number_format, ws['C3'].number_format)
 print(' '.join(ws[c + '1'].fill.fgColor.rgb for c in 'ABCDEF'), ws['A3'].number_format)
 )");
-  EXPECT_EQ(out, "Konto weiter 2.5 0.00 0.00\nFFC0C0C0 FFC0C0C0 FFC0C0C0 FFC0C0C0 FFC0C0C0 FFC0C0C0 @\n");
+  EXPECT_EQ(
+      out, "Konto weiter 2.5 0.00 0.00\nFFC0C0C0 FFC0C0C0 FFC0C0C0 FFC0C0C0 FFC0C0C0 FFC0C0C0 @\n");
 }
 
 TEST_F(WorkbookTest, OpenRefusesWhatItCannotRead) {
   EXPECT_EQ(Workbook::Open(dir_ / "fehlt.xlsx").status().kind(), Status::Kind::kNotFound);
-  EXPECT_EQ(Workbook::Open(dir_.Put("a.csv", "1;2")).status().kind(),
-            Status::Kind::kNotSupported);
+  EXPECT_EQ(Workbook::Open(dir_.Put("a.csv", "1;2")).status().kind(), Status::Kind::kNotSupported);
   EXPECT_EQ(Workbook::Open(dir_.Put("kaputt.xlsx", "kein zip")).status().kind(),
             Status::Kind::kCorruption);
 }

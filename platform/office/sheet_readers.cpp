@@ -52,6 +52,12 @@ class Budget {
         value.IsChar() && value.AsString().size() > 15 ? value.AsString().size() : 0;
     return Charge(kCellBytes + text);
   }
+  // A workbook has at most this many sheets.
+  static constexpr size_t kMaxSheets = 1024;
+  Status TooManySheets() const {
+    return Status::Corruption("Die Arbeitsmappe " + file_.string() + " ist zu groß (mehr als " +
+                              std::to_string(kMaxSheets) + " Blätter)");
+  }
   Status TooBig() const {
     return Status::Corruption("Die Arbeitsmappe " + file_.string() + " ist zu groß (mehr als " +
                               std::to_string(kMaxBytes >> 20) + " MB Inhalt)");
@@ -406,6 +412,7 @@ Status ReadWorkbookParts(const ZipReader& zip, const std::filesystem::path& file
       const std::string v = book.Attr("date1904");
       out->date1904 = v == "1" || v == "true";
     } else if (book.IsStart("sheet")) {
+      if (out->names.size() >= Budget::kMaxSheets) return budget.TooManySheets();
       if (!budget.Charge(Budget::kSheetBytes)) return budget.TooBig();
       out->names.push_back(CellTextFromUtf8(book.Attr("name"), replaced));
       const std::string rid = book.RelationshipId();
@@ -604,6 +611,7 @@ Result<std::unique_ptr<Workbook>> ReadXls(const std::filesystem::path& file) {
     if (record.kind == 'S') {
       if (book != nullptr)
         return Status::Corruption(file.string() + " ist beschädigt oder zu groß");
+      if (names.size() >= Budget::kMaxSheets) return budget.TooManySheets();
       if (!budget.Charge(Budget::kSheetBytes)) return budget.TooBig();
       names.push_back(CellTextFromUtf8(record.text, &replaced));
       return Status::Ok();

@@ -135,9 +135,10 @@ std::filesystem::path XlsHelperProgram() {
 }
 
 Status ReadXlsThroughHelper(const std::filesystem::path& file,
-                            const std::function<Status(const XlsRecord&)>& on_record, int seconds) {
+                            const std::function<Status(const XlsRecord&)>& on_record, int seconds,
+                            const std::filesystem::path& program) {
   auto child = std::make_unique<Child>();
-  Status s = child->Start(XlsHelperProgram(), file);
+  Status s = child->Start(program.empty() ? XlsHelperProgram() : program, file);
   if (!s.ok()) return s;
   child->SetDeadline(seconds);
   XlsRecord record;

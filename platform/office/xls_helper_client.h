@@ -44,9 +44,10 @@ std::filesystem::path XlsHelperProgram();
 
 // Reads `file` through the helper and hands each record to `on_record`; a
 // failure returned by it ends the helper and is returned. The helper gets
-// at most `seconds` of wall time.
+// at most `seconds` of wall time. `program` is XlsHelperProgram() unless a
+// test gives another.
 Status ReadXlsThroughHelper(const std::filesystem::path& file,
                             const std::function<Status(const XlsRecord&)>& on_record,
-                            int seconds = 60);
+                            int seconds = 60, const std::filesystem::path& program = {});
 
 }  // namespace plat::office

@@ -18,8 +18,9 @@ namespace {
 
 constexpr rlim_t kAddressSpace = 384ull << 20;
 constexpr rlim_t kCpuSeconds = 20;
-// libfreexl counts sheets in 32 bits and selects them in 16.
-constexpr unsigned int kMaxSheets = 4096;
+// As many sheets as the program takes from a workbook. libfreexl counts
+// them in 32 bits and selects them in 16.
+constexpr unsigned int kMaxSheets = 1024;
 
 void Limit(int resource, rlim_t value) {
   rlimit limit{value, value};
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
 
   const void* handle = nullptr;
   if (freexl_open(argv[1], &handle) != FREEXL_OK) return 3;
+  // Out of memory inside freexl_open still answers FREEXL_OK, with a handle
+  // that answers nothing: a workbook too large is never read as empty.
   unsigned int count = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
+  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) return 4;
   if (count > kMaxSheets) return 4;
   for (unsigned int i = 0; i < count; ++i) {
     const char* name = nullptr;
@@ -66,11 +69,11 @@ int main(int argc, char** argv) {
   }
   for (unsigned int i = 0; i < count; ++i) {
     if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
-      continue;
+      return 3;
     }
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) continue;
+    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) return 3;
     PutKind('P');
     PutU32(i);
     for (unsigned int r = 0; r < rows; ++r) {

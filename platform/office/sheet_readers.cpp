@@ -38,7 +38,7 @@ bool ParseCellRef(std::string_view ref, int* row, int* col) {
 class Budget {
  public:
   static constexpr uint64_t kMaxBytes = 256ull << 20;
-  static constexpr uint64_t kCellBytes = 96;         // a cell with its share of its row
+  static constexpr uint64_t kCellBytes = 128;        // a cell with its share of its row
   static constexpr uint64_t kSheetBytes = 64 << 10;  // a sheet with its columns
 
   explicit Budget(const std::filesystem::path& file) : file_(file) {}

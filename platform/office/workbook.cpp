@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/office/palette.h"
@@ -506,14 +508,23 @@ Result<std::unique_ptr<Workbook>> Workbook::Open(const std::filesystem::path& fi
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
   Result<std::unique_ptr<Workbook>> book = Status::NotSupported("Dateityp " + ext);
-  if (ext == ".xlsx")
-    book = ReadXlsx(file);
-  else if (ext == ".xls")
-    book = ReadXls(file);
-  else if (ext == ".dbf")
-    book = ReadDbf(file, oem_text);
-  else if (ext == ".txt")
-    book = ReadTabText(file);
+  // The readers keep within their limits; should memory still run out, the
+  // file is refused rather than the program ended.
+  try {
+    if (ext == ".xlsx") {
+      book = ReadXlsx(file);
+    } else if (ext == ".xls") {
+      book = ReadXls(file);
+    } else if (ext == ".dbf") {
+      book = ReadDbf(file, oem_text);
+    } else if (ext == ".txt") {
+      book = ReadTabText(file);
+    }
+  } catch (const std::bad_alloc&) {
+    book = Status::Corruption("Die Datei " + file.string() + " ist beschädigt oder zu groß");
+  } catch (const std::length_error&) {
+    book = Status::Corruption("Die Datei " + file.string() + " ist beschädigt oder zu groß");
+  }
   if (book.ok()) (*book)->name_ = file.filename().string();
   return book;
 }

@@ -161,17 +161,27 @@ Status Workbook::Writer::Write(lxw_worksheet* ws, int row, int col, const Worksh
   const lxw_col_t c = static_cast<lxw_col_t>(col - 1);
   lxw_error error = LXW_NO_ERROR;
   switch (cell.type) {
-    case 'C':
-      if (IsAscii(cell.text)) {
+    case 'C': {
+      // A line break in a cell is LF alone: the file format keeps a CR as
+      // "_x000D_", which readers show as it stands.
+      const bool has_cr = cell.text.find('\r') != std::string::npos;
+      if (IsAscii(cell.text) && !has_cr) {
         error = worksheet_write_string(ws, r, c, cell.text.c_str(), format);
       } else {
         text.clear();
-        for (char ch : cell.text) {
+        for (size_t i = 0; i < cell.text.size(); ++i) {
+          const char ch = cell.text[i];
+          if (ch == '\r') {
+            if (i + 1 < cell.text.size() && cell.text[i + 1] == '\n') continue;
+            text += '\n';
+            continue;
+          }
           text::AppendUtf8(text, text::Cp1252ToCodePoint(static_cast<unsigned char>(ch)));
         }
         error = worksheet_write_string(ws, r, c, text.c_str(), format);
       }
       break;
+    }
     case 'N':
       error = worksheet_write_number(ws, r, c, cell.number, format);
       break;

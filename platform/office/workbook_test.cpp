@@ -4,7 +4,9 @@
 
 #include "platform/office/office_test_util.h"
 #include "platform/office/sheet_readers.h"
+#include "platform/office/zip_archive.h"
 #include "platform/table/work_area.h"
+#include "platform/text/cp1252.h"
 
 namespace plat::office {
 namespace {
@@ -266,6 +268,107 @@ TEST_F(WorkbookTest, OpenRefusesWhatItCannotRead) {
   EXPECT_EQ(Workbook::Open(dir_.Put("a.csv", "1;2")).status().kind(), Status::Kind::kNotSupported);
   EXPECT_EQ(Workbook::Open(dir_.Put("kaputt.xlsx", "kein zip")).status().kind(),
             Status::Kind::kCorruption);
+}
+
+TEST_F(WorkbookTest, ReadsDatesTimesDurationsAndErrorsAsOfficeProgramsWriteThem) {
+  struct Case {
+    const char* file;
+    const char* setup;  // Python lines run on `wb` before the cells are written
+    Date early;         // the second date, as the system can hold it
+  };
+  const Case cases[] = {
+      {"w1900.xlsx", "", Date::FromYmd(1900, 3, 1)},
+      {"w1904.xlsx", "wb.epoch = CALENDAR_MAC_1904", Date::FromYmd(1904, 1, 2)},
+      {"iso.xlsx", "wb.iso_dates = True", Date::FromYmd(1900, 3, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::filesystem::path file = dir_ / c.file;
+    const int y = c.early.year(), m = c.early.month(), d = c.early.day();
+    ASSERT_EQ(Python(R"(
+import openpyxl, datetime
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook()
+)" + std::string(c.setup) +
+                     R"(
+ws = wb.active
+ws['A1'] = datetime.date(2024, 2, 29)
+ws['A2'] = datetime.date()" +
+                     std::to_string(y) + ", " + std::to_string(m) + ", " + std::to_string(d) + R"()
+ws['A3'] = datetime.time(10, 15, 30)
+ws['A4'] = datetime.timedelta(hours=27, minutes=3, seconds=45)
+ws['A5'] = True
+ws['A6'] = '#DIV/0!'
+ws['A7'] = '#N/A'
+ws['A8'] = 'Dvo\u0159ák'
+wb.save(')" + file.string() +
+                     R"(')
+)"),
+              "");
+    std::unique_ptr<Workbook> book = Opened(file);
+    ASSERT_NE(book, nullptr);
+    Worksheet& sheet = *book->Sheet(1);
+    EXPECT_EQ(sheet.Get(1, 1).AsDate(), Date::FromYmd(2024, 2, 29));
+    EXPECT_EQ(sheet.Get(2, 1).AsDate(), c.early);
+    EXPECT_EQ(sheet.Get(3, 1).AsString(), "10:15:30");
+    EXPECT_EQ(sheet.Get(4, 1).AsNumber(), 27 * 3600 + 3 * 60 + 45) << "a duration in seconds";
+    EXPECT_TRUE(sheet.Get(5, 1).AsLogical());
+    EXPECT_TRUE(sheet.Get(6, 1).IsNil());
+    EXPECT_TRUE(sheet.Get(7, 1).IsNil());
+    EXPECT_EQ(sheet.Get(8, 1).AsString(), "Dvorák");
+    EXPECT_EQ(book->read_report().replaced_chars, 1);
+    EXPECT_EQ(book->read_report().notes,
+              std::vector<std::string>{"Blatt Sheet: 2 Fehlerzellen (#DIV/0! …) als leer gelesen"});
+  }
+}
+
+TEST_F(WorkbookTest, PrefixedSpreadsheetElementsAreReadByTheirNamespace) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::vector<ZipSource> parts = {
+      {"xl/workbook.xml",
+       dir_.Put("w", text::Cp1252ToUtf8("<x:workbook xmlns:x=\"" + main + "\" xmlns:rel=\"" + rel +
+                                        "\"><x:sheets><x:sheet name=\"Präfix\" rel:id=\"a\"/>"
+                                        "</x:sheets></x:workbook>"))},
+      {"xl/_rels/workbook.xml.rels",
+       dir_.Put("r",
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                "relationships\"><Relationship Id=\"a\" Type=\"http://schemas."
+                "openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/daten.xml\"/></Relationships>")},
+      {"xl/worksheets/daten.xml",
+       dir_.Put("d", "<x:worksheet xmlns:x=\"" + main +
+                         "\" xmlns:o=\"urn:other\"><x:sheetData><x:row r=\"2\">"
+                         "<x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t>drin</x:t></x:is></x:c>"
+                         "<o:c r=\"C2\"><o:v>9</o:v></o:c><x:c r=\"D2\"><x:v>4.5</x:v></x:c>"
+                         "</x:row></x:sheetData></x:worksheet>")},
+  };
+  const std::filesystem::path file = dir_ / "praefix.xlsx";
+  ASSERT_TRUE(ZipFiles(file, parts).ok());
+  std::unique_ptr<Workbook> book = Opened(file);
+  ASSERT_NE(book, nullptr);
+  ASSERT_EQ(book->sheet_count(), 1);
+  Worksheet& sheet = *book->Sheet(1);
+  EXPECT_EQ(sheet.name(), "Präfix");
+  EXPECT_EQ(sheet.Get(2, 2).AsString(), "drin");
+  EXPECT_TRUE(sheet.Get(2, 3).IsNil()) << "an element of another namespace is no cell";
+  EXPECT_EQ(sheet.Get(2, 4).AsNumber(), 4.5);
+}
+
+TEST_F(WorkbookTest, LineBreaksInACellAreWrittenAsLfAlone) {
+  std::unique_ptr<Workbook> book = Workbook::Kept({"Blatt"});
+  ASSERT_TRUE(book->Sheet(1)->Set(1, 1, Value("Zeile 1\r\nZeile 2")).ok());
+  ASSERT_TRUE(book->Sheet(1)->Set(2, 1, Value("alt\rneu")).ok());
+  ASSERT_TRUE(book->Sheet(1)->Set(3, 1, Value("Größe\r\n")).ok());
+  const std::filesystem::path file = dir_ / "zeilen.xlsx";
+  ASSERT_TRUE(book->SaveAs(file).ok());
+  EXPECT_EQ(Python(R"(
+import openpyxl
+ws = openpyxl.load_workbook(')" +
+                   file.string() + R"(').active
+print(repr(ws['A1'].value), repr(ws['A2'].value), repr(ws['A3'].value))
+)"),
+            "'Zeile 1\\nZeile 2' 'alt\\nneu' 'Größe\\n'\n");
 }
 
 TEST(SerialDateTest, CountsFromTheFormatsEpoch) {

@@ -469,6 +469,28 @@ void ReadStyles(const ZipReader& zip, const std::filesystem::path& file,
   }
 }
 
+// The text of an .xls error code.
+std::string XlsErrorText(int code) {
+  switch (code) {
+    case 0x00:
+      return "#NULL!";
+    case 0x07:
+      return "#DIV/0!";
+    case 0x0F:
+      return "#VALUE!";
+    case 0x17:
+      return "#REF!";
+    case 0x1D:
+      return "#NAME?";
+    case 0x24:
+      return "#NUM!";
+    case 0x2A:
+      return "#N/A";
+    default:
+      return "#" + std::to_string(code);
+  }
+}
+
 // Counts error cells of a sheet, for one note a sheet.
 struct ErrorCells {
   int count = 0;
@@ -639,7 +661,9 @@ Result<std::unique_ptr<Workbook>> ReadXls(const std::filesystem::path& file) {
         value = record.number != 0;
         break;
       case 'E':
-        errors.Add(record.text.empty() ? "#" + std::to_string(int(record.number)) : record.text);
+        // libfreexl may have read the cell as a number: it is emptied.
+        errors.Add(XlsErrorText(static_cast<int>(record.number)));
+        (void)sheet->Set(static_cast<int>(record.row) + 1, record.col + 1, Value());
         break;
       case 'D':
         value = IsoValue(record.text);

@@ -142,6 +142,35 @@ wb.save(')" + file.string() +
   EXPECT_EQ(sheet.Get(3, 1).AsDate(), Date::FromYmd(2023, 11, 3));
 }
 
+TEST_F(WorkbookTest, XlsLogicalsAreLogicalsAndErrorCellsAreCounted) {
+  const std::filesystem::path file = dir_ / "logisch.xls";
+  ASSERT_EQ(Python(R"(
+import xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('Blatt')
+ws.write(0, 0, True)
+ws.write(0, 1, False)
+ws.row(1).set_cell_error(0, '#DIV/0!')
+ws.row(1).set_cell_error(1, 0x2A)
+ws.write(2, 0, 'Text')
+wb.add_sheet('Zwei').write(0, 0, True)
+wb.save(')" + file.string() +
+                   R"(')
+)"),
+            "");
+  std::unique_ptr<Workbook> book = Opened(file);
+  ASSERT_NE(book, nullptr);
+  Worksheet& sheet = *book->Sheet(1);
+  EXPECT_TRUE(sheet.Get(1, 1).ExactlyEquals(Value(true)));
+  EXPECT_TRUE(sheet.Get(1, 2).ExactlyEquals(Value(false)));
+  EXPECT_TRUE(sheet.Get(2, 1).IsNil());
+  EXPECT_TRUE(sheet.Get(2, 2).IsNil());
+  EXPECT_EQ(sheet.Get(3, 1).AsString(), "Text");
+  EXPECT_TRUE(book->Sheet(2)->Get(1, 1).ExactlyEquals(Value(true)));
+  EXPECT_EQ(book->read_report().notes,
+            std::vector<std::string>{"Blatt Blatt: 2 Fehlerzellen (#DIV/0! …) als leer gelesen"});
+}
+
 TEST_F(WorkbookTest, TableRowsBecomeSheetRows) {
   const std::filesystem::path file = dir_ / "KONTEN.DBF";
   ASSERT_TRUE(table::WorkArea::Create(file,

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-translations-l10n
   libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libpugixml-dev
-  libxlsxwriter-dev libqpdf-dev libfreexl-dev
+  libxlsxwriter-dev libqpdf-dev libfreexl-dev libxml2-dev libgsf-1-dev
   qt6-pdf-dev poppler-utils qpdf python3-pikepdf libxml2-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 breeze-icon-theme

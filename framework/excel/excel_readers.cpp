@@ -45,7 +45,9 @@ plat::office::Worksheet* OpenSheet(std::string_view cDatei, int nBlatt, bool sho
       plat::office::Workbook::Open(plat::os::HostPath(name), !oMainWindow().lCharset_ANSI);
   if (!opened.ok()) {
     if (show) {
-      MELDUNG({.lines = {"Excel-Datei konnte nicht geöffnet werden:", name}, .title = title,
+      MELDUNG({.lines = {"Excel-Datei konnte nicht geöffnet werden:", name,
+                         opened.status().message()},
+               .title = title,
                .picture = kPictureError});
     }
     return nullptr;

@@ -149,7 +149,8 @@ bool JUV_Excel_Class2::Create_ExcelFile(std::string_view cName, const Value& nMi
     plat::Result<std::unique_ptr<plat::office::Workbook>> book =
         plat::office::Workbook::Open(plat::os::HostPath(name), !oMainWindow().lCharset_ANSI);
     if (!book.ok()) {
-      OpenError(true, {"Excel-Datei konnte nicht geöffnet werden:", name});
+      OpenError(true,
+                {"Excel-Datei konnte nicht geöffnet werden:", name, book.status().message()});
       oExcel.reset();
       return false;
     }
@@ -489,7 +490,7 @@ bool JUV_Excel_Class2::Open_ExcelFile(std::string_view cDatei, const Value& lMel
   plat::Result<std::unique_ptr<plat::office::Workbook>> book =
       plat::office::Workbook::Open(plat::os::HostPath(name), !oMainWindow().lCharset_ANSI);
   if (!book.ok()) {
-    OpenError(show, {"Excel-Datei konnte nicht geöffnet werden:", name});
+    OpenError(show, {"Excel-Datei konnte nicht geöffnet werden:", name, book.status().message()});
     oExcel.reset();
     return false;
   }

@@ -56,7 +56,8 @@ std::optional<int> ColumnNumber(std::string_view letters) {
 std::optional<CellRange> ParseRange(std::string_view reference) {
   const size_t colon = reference.find(':');
   const std::string_view first = reference.substr(0, colon);
-  const std::string_view last = colon == std::string_view::npos ? first : reference.substr(colon + 1);
+  const std::string_view last =
+      colon == std::string_view::npos ? first : reference.substr(colon + 1);
   CellRange range;
   std::optional<int> row1, row2;
   if (!ParseEnd(first, &range.first_col, &row1) || !ParseEnd(last, &range.last_col, &row2)) {

@@ -7,8 +7,8 @@ namespace {
 
 TEST(CellRangeTest, ColumnLettersBothWays) {
   const std::pair<int, const char*> cases[] = {
-      {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"},
-      {16384, "XFD"}, {0, ""}, {16385, ""},
+      {1, "A"},    {26, "Z"},    {27, "AA"},     {52, "AZ"}, {53, "BA"},
+      {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}, {0, ""},    {16385, ""},
   };
   for (const auto& [number, letters] : cases) {
     SCOPED_TRACE(number);

@@ -20,11 +20,11 @@ struct CellStyle {
   std::string font_name = kDefaultFont;
   double font_size = kDefaultFontSize;
   bool bold = false;
-  int fill = 0;                // palette colour index; 0: none
-  std::string number_format;   // empty: General
-  int horizontal = kAlignNone; // kAlignGeneral or none
-  int vertical = kAlignNone;   // kAlignTop or none (bottom)
-  bool locked = true;          // only counts on a protected sheet
+  int fill = 0;                 // palette colour index; 0: none
+  std::string number_format;    // empty: General
+  int horizontal = kAlignNone;  // kAlignGeneral or none
+  int vertical = kAlignNone;    // kAlignTop or none (bottom)
+  bool locked = true;           // only counts on a protected sheet
 
   bool operator==(const CellStyle&) const = default;
 };

@@ -47,13 +47,15 @@ inline std::string RunPython(const std::filesystem::path& folder, const std::str
     std::ofstream out(file);
     out << "# -*- coding: cp1252 -*-\n" << script;
   }
-  const std::string command = "PYTHONIOENCODING=cp1252 /usr/bin/python3 '" + file.string() + "' 2>&1";
+  const std::string command =
+      "PYTHONIOENCODING=cp1252 /usr/bin/python3 '" + file.string() + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "<failed>";
   std::string output;
   std::array<char, 4096> buffer;
   size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
+  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    output.append(buffer.data(), got);
   const int rc = pclose(pipe);
   return rc == 0 ? output : "<failed>" + output;
 }

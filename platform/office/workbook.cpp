@@ -1,13 +1,14 @@
 #include "platform/office/workbook.h"
 
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "platform/office/palette.h"
 #include "platform/office/sheet_readers.h"
@@ -78,8 +79,7 @@ Status Replace(const std::filesystem::path& from, const std::filesystem::path& t
   std::filesystem::rename(from, beside, ec);
   if (ec) {
     ec.clear();
-    std::filesystem::copy_file(from, beside, std::filesystem::copy_options::overwrite_existing,
-                               ec);
+    std::filesystem::copy_file(from, beside, std::filesystem::copy_options::overwrite_existing, ec);
     std::error_code ignored;
     std::filesystem::remove(from, ignored);
     if (ec) {
@@ -98,8 +98,8 @@ Status Replace(const std::filesystem::path& from, const std::filesystem::path& t
 
 std::filesystem::path UniqueTemp(const std::filesystem::path& folder) {
   static std::atomic<int> counter{0};
-  return folder / ("juv_mappe_" + std::to_string(getpid()) + "_" + std::to_string(++counter) +
-                   ".xlsx");
+  return folder /
+         ("juv_mappe_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".xlsx");
 }
 
 }  // namespace
@@ -107,7 +107,9 @@ std::filesystem::path UniqueTemp(const std::filesystem::path& folder) {
 double DateToSerial(Date date) { return date.empty() ? 0 : date.julian() - kSerialEpoch; }
 
 Date SerialToDate(double serial) {
-  if (serial < 1) return Date();
+  // Serials past 31.12.9999, and NaN, name no day: checked before the cast.
+  constexpr double kPastLastSerial = 2958466;
+  if (!(serial >= 1 && serial < kPastLastSerial)) return Date();
   // Serials below 61 count the 29.02.1900 the format pretends there was.
   const int days = static_cast<int>(std::floor(serial)) - (serial < 61 ? -1 : 0);
   return Date::FromJulian(kSerialEpoch + days);
@@ -145,8 +147,8 @@ struct Workbook::Writer {
     return f;
   }
 
-  Status Write(lxw_worksheet* ws, int row, int col, const Worksheet::Cell& cell,
-               lxw_format* format, const CellStyle& style);
+  Status Write(lxw_worksheet* ws, int row, int col, const Worksheet::Cell& cell, lxw_format* format,
+               const CellStyle& style);
 };
 
 struct Worksheet::Sink {
@@ -159,17 +161,27 @@ Status Workbook::Writer::Write(lxw_worksheet* ws, int row, int col, const Worksh
   const lxw_col_t c = static_cast<lxw_col_t>(col - 1);
   lxw_error error = LXW_NO_ERROR;
   switch (cell.type) {
-    case 'C':
-      if (IsAscii(cell.text)) {
+    case 'C': {
+      // A line break in a cell is LF alone: the file format keeps a CR as
+      // "_x000D_", which readers show as it stands.
+      const bool has_cr = cell.text.find('\r') != std::string::npos;
+      if (IsAscii(cell.text) && !has_cr) {
         error = worksheet_write_string(ws, r, c, cell.text.c_str(), format);
       } else {
         text.clear();
-        for (char ch : cell.text) {
+        for (size_t i = 0; i < cell.text.size(); ++i) {
+          const char ch = cell.text[i];
+          if (ch == '\r') {
+            if (i + 1 < cell.text.size() && cell.text[i + 1] == '\n') continue;
+            text += '\n';
+            continue;
+          }
           text::AppendUtf8(text, text::Cp1252ToCodePoint(static_cast<unsigned char>(ch)));
         }
         error = worksheet_write_string(ws, r, c, text.c_str(), format);
       }
       break;
+    }
     case 'N':
       error = worksheet_write_number(ws, r, c, cell.number, format);
       break;
@@ -199,14 +211,41 @@ Worksheet::Worksheet(Workbook& book, std::string name, bool streamed)
 
 Worksheet::~Worksheet() = default;
 
-Worksheet::Column& Worksheet::ColumnAt(int col) {
-  if (static_cast<int>(columns_.size()) < col) columns_.resize(static_cast<size_t>(col));
-  return columns_[static_cast<size_t>(col - 1)];
-}
+Worksheet::Column& Worksheet::ColumnAt(int col) { return columns_[col]; }
 
 const Worksheet::Column* Worksheet::FindColumn(int col) const {
-  if (col < 1 || col > static_cast<int>(columns_.size())) return nullptr;
-  return &columns_[static_cast<size_t>(col - 1)];
+  auto it = columns_.find(col);
+  return it == columns_.end() ? nullptr : &it->second;
+}
+
+Worksheet::Cell* Worksheet::CellIn(Row& row, int col, bool create) {
+  // Cells mostly arrive in column order, so the end is tried first.
+  if (!row.empty() && row.back().col == col) return &row.back();
+  auto it = row.empty() || row.back().col < col
+                ? row.end()
+                : std::lower_bound(row.begin(), row.end(), col,
+                                   [](const Cell& c, int wanted) { return c.col < wanted; });
+  if (it != row.end() && it->col == col) return &*it;
+  if (!create) return nullptr;
+  it = row.insert(it, Cell());
+  it->col = col;
+  return &*it;
+}
+
+const Worksheet::Cell* Worksheet::CellIn(const Row& row, int col) {
+  return CellIn(const_cast<Row&>(row), col, false);
+}
+
+Worksheet::Row* Worksheet::RowAt(int row, bool create) {
+  if (streamed_) {
+    if (row != current_row_) return nullptr;
+    return &rows_[0];
+  }
+  if (!create) {
+    auto it = rows_.find(row);
+    return it == rows_.end() ? nullptr : &it->second;
+  }
+  return &rows_[row];
 }
 
 Worksheet::Cell* Worksheet::FindCell(int row, int col) {
@@ -214,17 +253,11 @@ Worksheet::Cell* Worksheet::FindCell(int row, int col) {
 }
 
 const Worksheet::Cell* Worksheet::FindCell(int row, int col) const {
-  size_t index;
-  if (streamed_) {
-    if (row != current_row_ || rows_.empty()) return nullptr;
-    index = 0;
-  } else {
-    if (row < 1 || row > static_cast<int>(rows_.size())) return nullptr;
-    index = static_cast<size_t>(row - 1);
-  }
-  const std::vector<Cell>& cells = rows_[index];
-  if (col < 1 || col > static_cast<int>(cells.size())) return nullptr;
-  return &cells[static_cast<size_t>(col - 1)];
+  const int key = streamed_ ? 0 : row;
+  if (streamed_ && row != current_row_) return nullptr;
+  auto it = rows_.find(key);
+  if (it == rows_.end()) return nullptr;
+  return CellIn(it->second, col);
 }
 
 Value Worksheet::Get(int row, int col) const {
@@ -234,11 +267,16 @@ Value Worksheet::Get(int row, int col) const {
 
 Value Worksheet::Cell::ToValue() const {
   switch (type) {
-    case 'C': return Value(text);
-    case 'N': return Value(number);
-    case 'D': return Value(Date::FromJulian(static_cast<int32_t>(number)));
-    case 'L': return Value(number != 0);
-    default: return Value();
+    case 'C':
+      return Value(text);
+    case 'N':
+      return Value(number);
+    case 'D':
+      return Value(Date::FromJulian(static_cast<int32_t>(number)));
+    case 'L':
+      return Value(number != 0);
+    default:
+      return Value();
   }
 }
 
@@ -247,7 +285,6 @@ Worksheet::Cell* Worksheet::Slot(int row, int col, Status* status) {
     *status = Status::InvalidArgument("Zelle außerhalb der Tabelle");
     return nullptr;
   }
-  size_t index = static_cast<size_t>(row - 1);
   if (streamed_) {
     // A saved streamed workbook has handed its file over: nothing more goes in.
     if (book_.closed_) {
@@ -266,14 +303,8 @@ Worksheet::Cell* Worksheet::Slot(int row, int col, Status* status) {
       }
       current_row_ = row;
     }
-    if (rows_.empty()) rows_.resize(1);
-    index = 0;
-  } else if (rows_.size() <= index) {
-    rows_.resize(index + 1);
   }
-  std::vector<Cell>& cells = rows_[index];
-  if (cells.size() < static_cast<size_t>(col)) cells.resize(static_cast<size_t>(col));
-  return &cells[static_cast<size_t>(col - 1)];
+  return CellIn(*RowAt(row, true), col, true);
 }
 
 void Worksheet::Filled(int row, int col, const Cell& cell) {
@@ -283,11 +314,20 @@ void Worksheet::Filled(int row, int col, const Cell& cell) {
   Column& column = ColumnAt(col);
   size_t chars = 0;
   switch (cell.type) {
-    case 'C': chars = TextChars(cell.text); break;
-    case 'N': chars = NumberChars(cell.number, column.style.number_format); break;
-    case 'D': chars = 10; break;
-    case 'L': chars = 5; break;
-    default: break;
+    case 'C':
+      chars = TextChars(cell.text);
+      break;
+    case 'N':
+      chars = NumberChars(cell.number, column.style.number_format);
+      break;
+    case 'D':
+      chars = 10;
+      break;
+    case 'L':
+      chars = 5;
+      break;
+    default:
+      break;
   }
   if (chars > column.max_chars) column.max_chars = chars;
 }
@@ -342,18 +382,9 @@ CellStyle Worksheet::StyleAt(int row, int col) const {
 void Worksheet::EditCell(int row, int col, const StyleEdit& edit) {
   CellStyle style = StyleAt(row, col);
   edit(style);
-  size_t index;
-  if (streamed_) {
-    if (row != current_row_) return;  // written already, or not yet started
-    if (rows_.empty()) rows_.resize(1);
-    index = 0;
-  } else {
-    index = static_cast<size_t>(row - 1);
-    if (rows_.size() <= index) rows_.resize(index + 1);
-  }
-  std::vector<Cell>& cells = rows_[index];
-  if (cells.size() < static_cast<size_t>(col)) cells.resize(static_cast<size_t>(col));
-  cells[static_cast<size_t>(col - 1)].style = book_.StyleIndex(style);
+  Row* cells = RowAt(row, true);
+  if (cells == nullptr) return;  // streamed: written already, or not yet started
+  CellIn(*cells, col, true)->style = book_.StyleIndex(style);
 }
 
 void Worksheet::EditCells(const CellRange& range, const StyleEdit& edit) {
@@ -374,11 +405,9 @@ void Worksheet::EditColumns(int first_col, int last_col, const StyleEdit& edit) 
     column.format = nullptr;
   }
   // Cells with a style of their own take the change as well.
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    std::vector<Cell>& cells = rows_[r];
-    for (int col = first_col; col <= last_col && col <= static_cast<int>(cells.size()); ++col) {
-      Cell& cell = cells[static_cast<size_t>(col - 1)];
-      if (cell.style < 0) continue;
+  for (auto& [number, cells] : rows_) {
+    for (Cell& cell : cells) {
+      if (cell.col < first_col || cell.col > last_col || cell.style < 0) continue;
       CellStyle style = book_.StyleOf(cell.style);
       edit(style);
       cell.style = book_.StyleIndex(style);
@@ -403,8 +432,7 @@ double Worksheet::ColumnWidth(int col) const {
 }
 
 void Worksheet::AutoFit() {
-  for (int col = 1; col <= last_col_; ++col) {
-    Column& column = ColumnAt(col);
+  for (auto& [col, column] : columns_) {
     if (column.max_chars == 0) continue;
     // A bold or larger font needs a little more than its characters.
     const double scale = column.style.font_size / kDefaultFontSize;
@@ -420,12 +448,11 @@ void Worksheet::FreezeRows(int rows) { frozen_rows_ = rows; }
 Status Worksheet::FlushCurrentRow() {
   if (!streamed_ || rows_.empty() || sink_ == nullptr || book_.closed_) return Status::Ok();
   Workbook::Writer& writer = *book_.writer_;
-  std::vector<Cell>& cells = rows_[0];
+  Row& cells = rows_[0];
   Status first;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    Cell& cell = cells[i];
+  for (Cell& cell : cells) {
     if (!cell.filled() && cell.style < 0) continue;
-    const int col = static_cast<int>(i) + 1;
+    const int col = cell.col;
     lxw_format* format;
     const CellStyle* style;
     if (cell.style >= 0) {
@@ -483,8 +510,7 @@ std::unique_ptr<Workbook> Workbook::Kept(const std::vector<std::string>& sheet_n
   return book;
 }
 
-Result<std::unique_ptr<Workbook>> Workbook::Open(const std::filesystem::path& file,
-                                                 bool oem_text) {
+Result<std::unique_ptr<Workbook>> Workbook::Open(const std::filesystem::path& file, bool oem_text) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     return Status::NotFound("Datei existiert nicht: " + file.string());
@@ -492,10 +518,23 @@ Result<std::unique_ptr<Workbook>> Workbook::Open(const std::filesystem::path& fi
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
   Result<std::unique_ptr<Workbook>> book = Status::NotSupported("Dateityp " + ext);
-  if (ext == ".xlsx") book = ReadXlsx(file);
-  else if (ext == ".xls") book = ReadXls(file);
-  else if (ext == ".dbf") book = ReadDbf(file, oem_text);
-  else if (ext == ".txt") book = ReadTabText(file);
+  // The readers keep within their limits; should memory still run out, the
+  // file is refused rather than the program ended.
+  try {
+    if (ext == ".xlsx") {
+      book = ReadXlsx(file);
+    } else if (ext == ".xls") {
+      book = ReadXls(file);
+    } else if (ext == ".dbf") {
+      book = ReadDbf(file, oem_text);
+    } else if (ext == ".txt") {
+      book = ReadTabText(file);
+    }
+  } catch (const std::bad_alloc&) {
+    book = Status::Corruption("Die Datei " + file.string() + " ist beschädigt oder zu groß");
+  } catch (const std::length_error&) {
+    book = Status::Corruption("Die Datei " + file.string() + " ist beschädigt oder zu groß");
+  }
   if (book.ok()) (*book)->name_ = file.filename().string();
   return book;
 }
@@ -520,8 +559,7 @@ Status Workbook::SaveAs(const std::filesystem::path& file) {
     Worksheet& sheet = *sheets_.front();
     s = sheet.FlushCurrentRow();
     lxw_worksheet* ws = sheet.sink_->ws;
-    for (int col = 1; col <= static_cast<int>(sheet.columns_.size()); ++col) {
-      Worksheet::Column& column = sheet.columns_[static_cast<size_t>(col - 1)];
+    for (auto& [col, column] : sheet.columns_) {
       if (!column.styled && column.width == 0) continue;
       lxw_format* format = column.styled ? writer_->Format(column.style) : nullptr;
       worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1),
@@ -531,7 +569,8 @@ Status Workbook::SaveAs(const std::filesystem::path& file) {
       worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(sheet.last_row_ - 1),
                            static_cast<lxw_col_t>(sheet.last_col_ - 1));
     }
-    if (sheet.frozen_rows_ > 0) worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.frozen_rows_), 0);
+    if (sheet.frozen_rows_ > 0)
+      worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.frozen_rows_), 0);
     if (sheet.landscape_) worksheet_set_landscape(ws);
     if (sheet.protected_) worksheet_protect(ws, nullptr, nullptr);
     lxw_workbook* book = writer_->book;
@@ -560,19 +599,16 @@ Status Workbook::WriteKept(const std::filesystem::path& target) {
   for (const std::unique_ptr<Worksheet>& sheet : sheets_) {
     lxw_worksheet* ws = workbook_add_worksheet(writer.book, Utf8(sheet->name_).c_str());
     if (ws == nullptr) ws = workbook_add_worksheet(writer.book, nullptr);
-    for (size_t r = 0; r < sheet->rows_.size(); ++r) {
-      const std::vector<Worksheet::Cell>& cells = sheet->rows_[r];
-      for (size_t c = 0; c < cells.size(); ++c) {
-        const Worksheet::Cell& cell = cells[c];
+    for (const auto& [row, cells] : sheet->rows_) {
+      for (const Worksheet::Cell& cell : cells) {
         if (!cell.filled() && cell.style < 0) continue;
-        const int col = static_cast<int>(c) + 1;
-        const CellStyle style = sheet->StyleAt(static_cast<int>(r) + 1, col);
-        Status s = writer.Write(ws, static_cast<int>(r) + 1, col, cell, writer.Format(style), style);
+        const int col = cell.col;
+        const CellStyle style = sheet->StyleAt(row, col);
+        Status s = writer.Write(ws, row, col, cell, writer.Format(style), style);
         if (first.ok() && !s.ok()) first = s;
       }
     }
-    for (int col = 1; col <= static_cast<int>(sheet->columns_.size()); ++col) {
-      const Worksheet::Column& column = sheet->columns_[static_cast<size_t>(col - 1)];
+    for (const auto& [col, column] : sheet->columns_) {
       if (!column.styled && column.width == 0) continue;
       worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1),
                            column.width > 0 ? column.width : LXW_DEF_COL_WIDTH,
@@ -582,7 +618,8 @@ Status Workbook::WriteKept(const std::filesystem::path& target) {
       worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(sheet->last_row_ - 1),
                            static_cast<lxw_col_t>(sheet->last_col_ - 1));
     }
-    if (sheet->frozen_rows_ > 0) worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet->frozen_rows_), 0);
+    if (sheet->frozen_rows_ > 0)
+      worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet->frozen_rows_), 0);
     if (sheet->landscape_) worksheet_set_landscape(ws);
     if (sheet->protected_) worksheet_protect(ws, nullptr, nullptr);
   }

@@ -12,8 +12,11 @@
 //    however many rows come. Writing above the current row is refused, and
 //    style changes reach the written rows no more (the column's own format,
 //    its width and the sheet settings still do);
-//  - kept (an opened file): every cell in memory, changed in any order and
+//  - kept (an opened file): the cells in memory, changed in any order and
 //    written at SaveAs.
+// Only cells that hold a value or a style of their own take memory, in rows
+// that have such a cell: one cell in the last column of a far row costs that
+// one cell.
 // Texts are code page 1252; the file formats' UTF-8 is converted here.
 // A style change on a column or range acts like the spreadsheet program's:
 // every existing cell in it takes the changed property, and so does every
@@ -25,6 +28,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +42,12 @@
 namespace plat::office {
 
 class Workbook;
+
+// What a reader changed or left out, for the caller to log or show.
+struct ReadReport {
+  int replaced_chars = 0;          // characters outside code page 1252, replaced
+  std::vector<std::string> notes;  // one line per sheet with cells read as empty
+};
 
 // A change of some style properties, applied to cells, columns or rows.
 using StyleEdit = std::function<void(CellStyle&)>;
@@ -85,7 +95,14 @@ class Worksheet {
 
  private:
   friend class Workbook;
+
+  // What a reader changed or left out, for the caller to log or show.
+  struct ReadReport {
+    int replaced_chars = 0;          // characters outside code page 1252, replaced
+    std::vector<std::string> notes;  // one line per sheet with cells read as empty
+  };
   struct Cell {
+    int col = 0;
     char type = 'U';    // U empty, C text, N number, D date (julian), L logical
     double number = 0;  // N, D, L
     std::string text;   // C; kept as a buffer after a streamed row was written
@@ -96,8 +113,8 @@ class Worksheet {
   struct Column {
     CellStyle style;
     double width = 0;
-    bool styled = false;   // the column has a style of its own
-    size_t max_chars = 0;  // longest text seen (autofit)
+    bool styled = false;     // the column has a style of its own
+    size_t max_chars = 0;    // longest text seen (autofit)
     void* format = nullptr;  // the writer's format for cells of this column
   };
   struct Sink;  // the file writer of a streamed sheet
@@ -109,16 +126,22 @@ class Worksheet {
   const Cell* FindCell(int row, int col) const;
   void EditCell(int row, int col, const StyleEdit& edit);
   Cell* Slot(int row, int col, Status* status);
+  // A row's cells, ordered by column.
+  using Row = std::vector<Cell>;
+  static Cell* CellIn(Row& row, int col, bool create);
+  static const Cell* CellIn(const Row& row, int col);
+  Row* RowAt(int row, bool create);
   void Filled(int row, int col, const Cell& cell);
   Status FlushCurrentRow();
 
   Workbook& book_;
   std::string name_;
   bool streamed_;
-  // Kept: all rows. Streamed: only rows_[0], the current row current_row_.
-  std::vector<std::vector<Cell>> rows_;
+  // Kept: the rows with a cell, by number. Streamed: only the current row
+  // current_row_, whose cells stay as buffers for the next row.
+  std::map<int, Row> rows_;
   int current_row_ = 0;
-  std::vector<Column> columns_;
+  std::map<int, Column> columns_;
   int last_row_ = 0;
   int last_col_ = 0;
   bool autofilter_ = false;
@@ -161,6 +184,9 @@ class Workbook {
   // The file name of the last save or of the opened file, without folder.
   const std::string& Name() const { return name_; }
 
+  const ReadReport& read_report() const { return read_report_; }
+  ReadReport& mutable_read_report() { return read_report_; }
+
   // Internal: the cells' own styles, kept once each.
   int StyleIndex(const CellStyle& style);
   const CellStyle& StyleOf(int index) const { return styles_[index]; }
@@ -172,6 +198,7 @@ class Workbook {
   std::vector<std::unique_ptr<Worksheet>> sheets_;
   std::vector<CellStyle> styles_;  // cells' own styles, by index
   std::string name_;
+  ReadReport read_report_;
   std::filesystem::path temp_file_;  // a streamed workbook's file until SaveAs
   bool closed_ = false;
   std::unique_ptr<Writer> writer_;

@@ -3,6 +3,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <set>
@@ -102,12 +103,24 @@ Status VerifyZip(const std::filesystem::path& archive, const std::vector<ZipSour
     uint64_t size = 0;
     Result<uint32_t> crc = FileCrc32(source.file, &size);
     if (!crc.ok()) return crc.status();
-    Result<std::string> bytes = reader->Read(source.name);
-    if (!bytes.ok()) return bytes.status();
-    const uint32_t packed_crc = static_cast<uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes->data()),
-              static_cast<uInt>(bytes->size())));
-    if (bytes->size() != size || packed_crc != *crc) {
+    // Read in pieces, never more than the file has: a backup of a large
+    // table is checked without holding it in memory.
+    Result<std::unique_ptr<ZipEntryReader>> entry = reader->OpenEntry(source.name, size);
+    if (!entry.ok()) return entry.status();
+    uLong packed_crc = crc32(0L, Z_NULL, 0);
+    uint64_t packed_size = 0;
+    std::string buffer(1 << 16, '\0');
+    while (true) {
+      Result<size_t> got = (*entry)->Read(buffer.data(), buffer.size());
+      if (!got.ok()) {
+        return Status::Corruption("Eintrag " + source.name + " stimmt nicht mit der Datei überein");
+      }
+      if (*got == 0) break;
+      packed_crc =
+          crc32(packed_crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(*got));
+      packed_size += *got;
+    }
+    if (packed_size != size || static_cast<uint32_t>(packed_crc) != *crc) {
       return Status::Corruption("Eintrag " + source.name + " stimmt nicht mit der Datei überein");
     }
   }
@@ -152,30 +165,54 @@ std::vector<std::string> ZipReader::Names() const {
   return names;
 }
 
-Result<std::string> ZipReader::Read(const std::string& name) const {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(handle_->za, name.c_str(), 0, &st) != 0) {
+ZipEntryReader::ZipEntryReader(void* file, std::string name, uint64_t max_bytes)
+    : file_(file), name_(std::move(name)), max_bytes_(max_bytes) {}
+
+ZipEntryReader::~ZipEntryReader() { zip_fclose(static_cast<zip_file_t*>(file_)); }
+
+Result<size_t> ZipEntryReader::Read(char* buffer, size_t size) {
+  if (!failed_.ok()) return failed_;
+  // One byte more than the cap may be asked for, so that an entry of
+  // exactly the cap ends and a larger one is told apart.
+  const uint64_t room = max_bytes_ - done_ + 1;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(size, room));
+  const zip_int64_t got = zip_fread(static_cast<zip_file_t*>(file_), buffer, want);
+  if (got < 0) {
+    failed_ = Status::Corruption("Eintrag " + name_ + " ist beschädigt");
+    return failed_;
+  }
+  done_ += static_cast<uint64_t>(got);
+  if (done_ > max_bytes_) {
+    failed_ = Status::Corruption("Eintrag " + name_ + " ist größer als " +
+                                 std::to_string(max_bytes_ >> 20) + " MB");
+    return failed_;
+  }
+  return static_cast<size_t>(got);
+}
+
+Result<std::unique_ptr<ZipEntryReader>> ZipReader::OpenEntry(const std::string& name,
+                                                             uint64_t max_bytes) const {
+  if (zip_name_locate(handle_->za, name.c_str(), 0) < 0) {
     return Status::NotFound("Eintrag fehlt: " + name);
   }
   zip_file_t* file = zip_fopen(handle_->za, name.c_str(), 0);
-  if (file == nullptr) {
-    return Status::Corruption(name + ": " + ZipErrorText(handle_->za));
-  }
+  if (file == nullptr) return Status::Corruption(name + ": " + ZipErrorText(handle_->za));
+  return std::unique_ptr<ZipEntryReader>(new ZipEntryReader(file, name, max_bytes));
+}
+
+Result<std::string> ZipReader::Read(const std::string& name, uint64_t max_bytes) const {
+  Result<std::unique_ptr<ZipEntryReader>> entry = OpenEntry(name, max_bytes);
+  if (!entry.ok()) return entry.status();
+  // Grown by what really comes out, never by the size the archive declares.
   std::string bytes;
-  bytes.resize(static_cast<size_t>(st.size));
-  zip_int64_t got = 0;
-  size_t done = 0;
-  while (done < bytes.size() &&
-         (got = zip_fread(file, bytes.data() + done, bytes.size() - done)) > 0) {
-    done += static_cast<size_t>(got);
-  }
-  // A last read at the end lets libzip compare the entry's CRC.
-  char probe;
-  const zip_int64_t tail = got < 0 ? got : zip_fread(file, &probe, 1);
-  zip_fclose(file);
-  if (got < 0 || tail < 0 || done != bytes.size()) {
-    return Status::Corruption("Eintrag " + name + " ist beschädigt");
+  constexpr size_t kPiece = 64 << 10;
+  while (true) {
+    const size_t at = bytes.size();
+    bytes.resize(at + kPiece);
+    Result<size_t> got = (*entry)->Read(bytes.data() + at, kPiece);
+    if (!got.ok()) return got.status();
+    bytes.resize(at + *got);
+    if (*got == 0) break;
   }
   return bytes;
 }

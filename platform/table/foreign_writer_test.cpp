@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -170,6 +171,100 @@ class ForeignNtx : public Foreign {
     FreePage(at, Page(at));
     Mark(at);
   }
+
+  // Adds (key, recno) as the other program does: after every equal key it
+  // finds, whatever their record numbers, so entries it adds newest first
+  // stand in a run out of record order. A full page splits into a new left
+  // page with the lower half and the old page with the upper half, the
+  // middle entry going up; every page it writes has its items in shuffled
+  // slots, so only the slot table tells their order.
+  void InsertAfterEqual(const std::string& key, uint32_t recno, std::mt19937& rng) {
+    const std::string h = Header();
+    const auto* hp = reinterpret_cast<const uint8_t*>(h.data());
+    const int key_size = ntx::Get16(hp + ntx::kOffKeySize);
+    const int max = ntx::Get16(hp + ntx::kOffMaxItems);
+    ASSERT_EQ(static_cast<int>(key.size()), key_size);
+    std::vector<std::pair<uint32_t, int>> path;
+    for (uint32_t at = Le32(h, ntx::kOffRoot); at != 0;) {
+      const std::vector<RawItem> items = Items(Page(at), key_size);
+      int i = 0;
+      while (i + 1 < static_cast<int>(items.size()) && items[i].key <= key) ++i;
+      path.push_back({at, i});
+      at = items[i].child;
+      ASSERT_LT(path.size(), 16u);
+    }
+    uint32_t head = FreeHead();
+    RawItem carry{0, recno, key};
+    for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+      const uint32_t at = path[level].first;
+      std::vector<RawItem> items = Items(Page(at), key_size);
+      items.insert(items.begin() + path[level].second, carry);
+      if (static_cast<int>(items.size()) - 1 <= max) {
+        Write(at, Compose(items, max, key_size, rng));
+        break;
+      }
+      const int half = max / 2;
+      std::vector<RawItem> left(items.begin(), items.begin() + half);
+      left.push_back({items[half].child, 0, std::string(key_size, '\0')});
+      const std::vector<RawItem> right(items.begin() + half + 1, items.end());
+      const uint32_t left_at = TakeFrom(&head);
+      Write(left_at, Compose(left, max, key_size, rng));
+      Write(at, Compose(right, max, key_size, rng));
+      carry = {left_at, items[half].recno, items[half].key};
+      if (level == 0) {
+        const uint32_t root = TakeFrom(&head);
+        Write(root, Compose({carry, {at, 0, std::string(key_size, '\0')}}, max, key_size, rng));
+        Write(ntx::kOffRoot, Le32Bytes(root));
+      }
+    }
+    Mark(head);
+  }
+
+ private:
+  struct RawItem {
+    uint32_t child;
+    uint32_t recno;
+    std::string key;
+  };
+  // The keys of a page and, last, the item that carries only the rightmost child.
+  static std::vector<RawItem> Items(const std::string& page, int key_size) {
+    const int n = ntx::Get16(reinterpret_cast<const uint8_t*>(page.data()));
+    std::vector<RawItem> items;
+    for (int i = 0; i <= n; ++i) {
+      const uint16_t o = Slot(page, i);
+      items.push_back(
+          {Le32(page, o), Le32(page, o + 4), page.substr(o + ntx::kItemHeader, key_size)});
+    }
+    return items;
+  }
+  static std::string Compose(const std::vector<RawItem>& items, int max, int key_size,
+                             std::mt19937& rng) {
+    std::string page(ntx::kPageSize, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(page.data());
+    std::vector<int> slots(max + 1);
+    for (int i = 0; i <= max; ++i) slots[i] = i;
+    std::shuffle(slots.begin(), slots.end(), rng);
+    ntx::Put16(p, static_cast<uint16_t>(items.size() - 1));
+    const int item_size = key_size + ntx::kItemHeader;
+    for (int i = 0; i <= max; ++i) {
+      const int o = ntx::FirstSlotOffset(max) + slots[i] * item_size;
+      ntx::Put16(p + 2 + 2 * i, static_cast<uint16_t>(o));
+      if (i < static_cast<int>(items.size())) {
+        ntx::Put32(p + o, items[i].child);
+        ntx::Put32(p + o + 4, items[i].recno);
+        std::memcpy(p + o + ntx::kItemHeader, items[i].key.data(), key_size);
+      }
+    }
+    return page;
+  }
+  // A page from the free list whose head is `head` (moved on), else the end of the file.
+  uint32_t TakeFrom(uint32_t* head) {
+    if (*head == 0)
+      return static_cast<uint32_t>((Size() + ntx::kPageSize - 1) / ntx::kPageSize * ntx::kPageSize);
+    const uint32_t at = *head;
+    *head = Link(Page(at));
+    return at;
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -274,7 +369,8 @@ std::unique_ptr<CdxFile> CreateCdx(const fs::path& path, std::vector<IndexEntry>
   EXPECT_TRUE(created.ok()) << created.status().ToString();
   if (!created.ok()) return nullptr;
   Result<IndexOrder*> tag = (*created)->AddTag(
-      {.name = "K", .key_expression = "K", .for_expression = "", .key_length = kKeyLength}, std::move(entries));
+      {.name = "K", .key_expression = "K", .for_expression = "", .key_length = kKeyLength},
+      std::move(entries));
   EXPECT_TRUE(tag.ok()) << tag.status().ToString();
   created->reset();
   Result<std::unique_ptr<CdxFile>> opened = CdxFile::Open(path, ShareMode::kShared);
@@ -359,6 +455,72 @@ TEST(ForeignNtxTest, ReaderAndWriterFollowTheOtherProgramsPages) {
   // And the first reader sees what the second one did.
   EXPECT_FALSE(order->Seek(EvenKey(5), false)->found);
   EXPECT_EQ(order->Count().value_or(0), static_cast<uint64_t>(2000 + inserted - 400));
+}
+
+// The other program adds runs of equal keys newest record first, splitting
+// pages inside the runs. Our order walks them in its sequence, finds and
+// removes each entry, and adds its own beside them.
+TEST(ForeignNtxTest, EqualKeysTheOtherProgramAddedOutOfRecordOrder) {
+  TestTempDir dir;
+  const fs::path path = dir / "k.ntx";
+  std::unique_ptr<IndexOrder> order = CreateSharedNtx(path, EvenEntries(100));
+  ASSERT_NE(order, nullptr);
+  ASSERT_EQ(Walk(*order).size(), 100u);  // every page cached
+
+  ForeignNtx other(path);
+  std::mt19937 rng(11);
+  // Runs longer than a page, so that they lie across splits and parents.
+  const std::vector<std::string> runs = {EvenKey(10), OddKey(40), EvenKey(99)};
+  std::multiset<std::pair<std::string, RecNo>> want;
+  for (int i = 0; i < 100; ++i) want.insert({EvenKey(i), static_cast<RecNo>(i + 2)});
+  std::vector<RecNo> foreign_walk;
+  for (size_t run = 0; run < runs.size(); ++run) {
+    for (RecNo j = 0; j < 150; ++j) {
+      const RecNo recno = static_cast<RecNo>(1000 * (run + 1) + 150 - j);
+      ASSERT_TRUE(other.Lock());
+      other.InsertAfterEqual(runs[run], recno, rng);
+      other.Unlock();
+      want.insert({runs[run], recno});
+    }
+  }
+  // Our reader walks the other program's sequence: each key's run as added.
+  const std::vector<RecNo> walk = Walk(*order);
+  ASSERT_EQ(walk.size(), want.size());
+  const auto at = [&](RecNo r) { return std::find(walk.begin(), walk.end(), r) - walk.begin(); };
+  EXPECT_LT(at(1150), at(1001));
+  EXPECT_LT(at(12), at(1150));  // EvenKey(10) of ours came first
+  for (const auto& [key, recno] : want) {
+    Result<bool> found = order->Locate(key, recno);
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found) << key << " " << recno;
+  }
+
+  // Our writer removes every third entry of the runs, and some of its own
+  // keys equal to them, then adds its own to the runs.
+  std::vector<std::pair<std::string, RecNo>> gone;
+  for (const auto& entry : want) {
+    if (entry.second >= 1000 ? entry.second % 3 == 0 : entry.second == 12) gone.push_back(entry);
+  }
+  for (const auto& [key, recno] : gone) {
+    ASSERT_TRUE(order->Remove(key, recno).ok());
+    want.erase(want.find({key, recno}));
+  }
+  for (RecNo r = 5000; r < 5100; ++r) {
+    ASSERT_TRUE(order->Insert(runs[r % runs.size()], r).ok());
+    want.insert({runs[r % runs.size()], r});
+  }
+
+  Result<std::unique_ptr<IndexOrder>> fresh = OpenNtx(path, ShareMode::kShared);
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_EQ((*fresh)->Count().value_or(0), want.size());
+  std::multiset<RecNo> want_recnos, have_recnos;
+  for (const auto& entry : want) want_recnos.insert(entry.second);
+  for (RecNo r : Walk(**fresh)) have_recnos.insert(r);
+  EXPECT_EQ(have_recnos, want_recnos);
+  for (const auto& [key, recno] : gone) EXPECT_FALSE((*fresh)->Locate(key, recno).value_or(true));
+  for (const auto& [key, recno] : want) {
+    EXPECT_TRUE((*fresh)->Locate(key, recno).value_or(false)) << key << " " << recno;
+  }
 }
 
 TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {

@@ -229,7 +229,8 @@ void SortRecordsParallel(uint8_t* data, uint8_t* other, size_t n, size_t words) 
   for (size_t b = 0; b < 256; ++b) {
     if (counts[b] != 0) groups.push_back(b);
   }
-  std::sort(groups.begin(), groups.end(), [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+  std::sort(groups.begin(), groups.end(),
+            [&](size_t a, size_t b) { return counts[a] > counts[b]; });
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t g; (g = next.fetch_add(1)) < groups.size();) {
@@ -386,7 +387,8 @@ class NtxIndex final : public IndexOrder {
   Result<bool> NormalizeBackward();
   Result<bool> StepForward();
   Result<bool> StepBackward();
-  Result<bool> LowerBound(const std::string& key, RecNo recno);
+  Result<bool> LowerBound(std::string_view key, RecNo recno);
+  Result<bool> FindEntry(std::string_view key, RecNo recno, bool* exact);
   Result<RecNo> Settle(Result<bool> positioned, Position otherwise);
   Result<SeekResult> SeekLocked(std::string_view key, bool last);
   Result<RecNo> NextLocked();
@@ -418,29 +420,29 @@ class NtxIndex final : public IndexOrder {
   uint32_t long_version_ = 0;  // our own wider copy of the counter: see ntx_format.h
   uint32_t root_ = 0;
   uint32_t free_head_ = 0;
-  uint64_t file_end_ = 0;     // where the next appended page goes; 0 when unknown
+  uint64_t file_end_ = 0;      // where the next appended page goes; 0 when unknown
   bool header_dirty_ = false;  // root or free list changed in memory
   bool marked_ = false;        // the "change in progress" mark is on disk
   Status broken_;              // a change failed half-way: refuse further use
   Status interrupted_;         // the open found the index marked: see interruption()
   bool rebuilding_ = false;    // a rebuild may begin on a marked index
   ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
-  bool changing_ = false;      // the running change has touched pages in memory
+  bool changing_ = false;         // the running change has touched pages in memory
   bool end_with_change_ = false;  // the next change also gives up the slot
 
   PageCache pages_;
-  std::vector<uint32_t> dirty_order_;  // changed pages, children before parents
+  std::vector<uint32_t> dirty_order_;   // changed pages, children before parents
   std::vector<uint8_t> carry_, items_;  // scratch items of a split
   std::vector<Frame> path_;             // scratch path of a change
   std::vector<uint8_t> read_buffer_;
   bool read_whole_ = false;  // an exclusive index reads its whole file once
-  uint64_t generation_ = 0;            // bumped whenever cached pages may differ
+  uint64_t generation_ = 0;  // bumped whenever cached pages may differ
 
   std::vector<Frame> stack_;
   uint64_t stack_generation_ = 0;
-  uint64_t walk_pages_ = 0;  // pages entered since the walk began at the root
+  uint64_t walk_pages_ = 0;   // pages entered since the walk began at the root
   bool walk_forward_ = true;  // the direction those pages were entered in
-  uint64_t walk_limit_ = 0;  // pages in the file when last asked
+  uint64_t walk_limit_ = 0;   // pages in the file when last asked
   Position position_ = Position::kNone;
   std::string current_key_;
   RecNo current_recno_ = 0;
@@ -474,8 +476,8 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
       return Corrupt("not an NTX index (signature " + std::to_string(sig) + ")");
     }
     if ((sig & ~(ntx::kSignatureBaseMask | ntx::kSignatureHarmlessBits)) != 0) {
-      return Status::NotSupported(file_.path().string() + ": NTX variant " +
-                                  std::to_string(sig) + " is not supported");
+      return Status::NotSupported(file_.path().string() + ": NTX variant " + std::to_string(sig) +
+                                  " is not supported");
     }
   }
   const int item_size = Get16(h + ntx::kOffItemSize);
@@ -486,8 +488,8 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
   if (key_size < 1 || key_size > ntx::kMaxKeySize || item_size != key_size + ntx::kItemHeader) {
     return Corrupt("bad key size in header");
   }
-  if (max_items < 2 || ntx::FirstSlotOffset(max_items) + (max_items + 1) * item_size >
-                           static_cast<int>(kPageSize)) {
+  if (max_items < 2 ||
+      ntx::FirstSlotOffset(max_items) + (max_items + 1) * item_size > static_cast<int>(kPageSize)) {
     return Corrupt("bad page capacity in header");
   }
   if (root < kPageSize || root % kPageSize != 0 || free_head % kPageSize != 0) {
@@ -578,7 +580,8 @@ Status NtxIndex::LoadHeaderLocked() {
   if (interrupted_.ok()) {
     Result<uint32_t> dead = slots_.DeadBits(file_);
     if (!dead.ok()) return dead.status();
-    if (*dead != 0) interrupted_ = Corrupt("a record change was cut short; the index must be rebuilt");
+    if (*dead != 0)
+      interrupted_ = Corrupt("a record change was cut short; the index must be rebuilt");
   }
   if (!interrupted_.ok()) return Status::Ok();  // the tree is not trusted: a rebuild replaces it
   Result<uint64_t> size = file_.Size();
@@ -682,8 +685,7 @@ bool NtxIndex::MarkUnchanged() const {
   uint8_t h[12], wide[4];
   return file_.ReadAt(0, h, sizeof h).ok() && Get16(h + ntx::kOffVersion) == version_ &&
          Get32(h + ntx::kOffRoot) == root_ && Get32(h + ntx::kOffFree) == free_head_ &&
-         file_.ReadAt(ntx::kOffLongVersion, wide, sizeof wide).ok() &&
-         Get32(wide) == long_version_;
+         file_.ReadAt(ntx::kOffLongVersion, wide, sizeof wide).ok() && Get32(wide) == long_version_;
 }
 
 template <typename T, typename Op>
@@ -1091,9 +1093,48 @@ Result<bool> NtxIndex::StepBackward() {
   return DescendLast(Child((*page)->data, top.idx));
 }
 
-Result<bool> NtxIndex::LowerBound(const std::string& key, RecNo recno) {
+Result<bool> NtxIndex::LowerBound(std::string_view key, RecNo recno) {
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
   return DescendTo([&](const uint8_t* item) { return CompareItem(item, k, recno) >= 0; });
+}
+
+// LowerBound, and `exact` when the stack stands on the entry itself. Other
+// programs add an equal key after the ones they find, so a run of equal keys
+// in their trees may be in any record order, across pages too: when the
+// descent by key and record number misses, the run is walked. Without the
+// entry the stack stands where LowerBound put it.
+Result<bool> NtxIndex::FindEntry(std::string_view key, RecNo recno, bool* exact) {
+  *exact = false;
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  Result<bool> bound = LowerBound(key, recno);
+  if (!bound.ok()) return bound;
+  if (*bound) {
+    Result<Page*> page = GetPage(stack_.back().page);
+    if (!page.ok()) return page.status();
+    if (CompareItem(Item((*page)->data, stack_.back().idx), k, recno) == 0) {
+      *exact = true;
+      return true;
+    }
+  }
+  std::vector<Frame> bound_stack = stack_;
+  Result<bool> at = DescendTo([&](const uint8_t* item) {
+    const int c = std::memcmp(item + ntx::kItemHeader, k, key_size_);
+    return (descending_ ? -c : c) >= 0;
+  });
+  while (at.ok() && *at) {
+    Result<Page*> page = GetPage(stack_.back().page);
+    if (!page.ok()) return page.status();
+    const uint8_t* item = Item((*page)->data, stack_.back().idx);
+    if (std::memcmp(item + ntx::kItemHeader, k, key_size_) != 0) break;
+    if (Get32(item + 4) == recno) {
+      *exact = true;
+      return true;
+    }
+    at = StepForward();
+  }
+  if (!at.ok()) return at;
+  stack_ = std::move(bound_stack);
+  return bound;
 }
 
 // Records where the cursor stands after a descent or a step.
@@ -1122,14 +1163,9 @@ Result<RecNo> NtxIndex::Settle(Result<bool> positioned, Position otherwise) {
 Status NtxIndex::Reposition(bool* exact, bool* positioned) {
   *exact = false;
   *positioned = false;
-  Result<bool> r = LowerBound(current_key_, current_recno_);
+  Result<bool> r = FindEntry(current_key_, current_recno_, exact);
   if (!r.ok()) return r.status();
   *positioned = *r;
-  if (!*r) return Status::Ok();
-  Result<Page*> page = GetPage(stack_.back().page);
-  if (!page.ok()) return page.status();
-  *exact = CompareItem(Item((*page)->data, stack_.back().idx),
-                       reinterpret_cast<const uint8_t*>(current_key_.data()), current_recno_) == 0;
   return Status::Ok();
 }
 
@@ -1144,9 +1180,8 @@ Result<SeekResult> NtxIndex::SeekLocked(std::string_view key, bool last) {
   auto prefix = [&](const uint8_t* item) { return prefix_of_key(item + ntx::kItemHeader); };
   SeekResult result;
   if (!last) {
-    Result<RecNo> r =
-        Settle(DescendTo([&](const uint8_t* item) { return sign * prefix(item) >= 0; }),
-               Position::kEof);
+    Result<RecNo> r = Settle(
+        DescendTo([&](const uint8_t* item) { return sign * prefix(item) >= 0; }), Position::kEof);
     if (!r.ok()) return r.status();
     result.recno = *r;
     result.found = *r != 0 && prefix_of_key(current_key_.data()) == 0;
@@ -1262,9 +1297,10 @@ Result<RecNo> NtxIndex::PrevLocked() {
 Result<bool> NtxIndex::Locate(std::string_view key, RecNo recno) {
   const std::string k = NormalizeKey(key);
   return Read<bool>([&]() -> Result<bool> {
-    Result<RecNo> r = Settle(LowerBound(k, recno), Position::kEof);
+    bool exact = false;
+    Result<RecNo> r = Settle(FindEntry(k, recno, &exact), Position::kEof);
     if (!r.ok()) return r.status();
-    return *r != 0 && current_recno_ == recno && current_key_ == k;
+    return exact;
   });
 }
 
@@ -1314,8 +1350,8 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step) {
     key = normalized;
   }
   Status s = (this->*step)(key, recno);
+  ++generation_;  // the step moved the page stack: the cursor finds its entry again
   if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
-  ++generation_;
   if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
     s = WriteChanges(false);
   }
@@ -1424,34 +1460,16 @@ Status NtxIndex::Remove(std::string_view key, RecNo recno) {
 }
 
 Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
-  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  bool exact = false;
+  Result<bool> at = FindEntry(key, recno, &exact);
+  if (!at.ok()) return at.status();
+  if (!exact) return Status::Ok();  // not in the order: nothing to remove
+  // The stack holds the path: the child taken on each page above, the entry's
+  // place on its own.
   std::vector<Frame>& path = path_;
-  path.clear();
-  uint32_t offset = root_;
-  int found_level = -1;
-  for (int depth = 0;; ++depth) {
-    if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
-    Result<Page*> page = GetPage(offset);
-    if (!page.ok()) return page.status();
-    const uint8_t* p = (*page)->data;
-    PrefetchPage(p);
-    int lo = 0, hi = Count(p);
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (CompareItem(Item(p, mid), k, recno) >= 0) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    path.push_back({offset, lo});
-    if (lo < Count(p) && CompareItem(Item(p, lo), k, recno) == 0) {
-      found_level = static_cast<int>(path.size()) - 1;
-      break;
-    }
-    if (IsLeaf(p)) return Status::Ok();  // not in the order: nothing to remove
-    offset = Child(p, lo);
-  }
+  path.assign(stack_.begin(), stack_.end());
+  const int found_level = static_cast<int>(path.size()) - 1;
+  uint32_t offset = 0;
   Status s = NoteChange();
   if (!s.ok()) return s;
 
@@ -1707,7 +1725,8 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   }
   auto write_item = [&](uint8_t* it, uint32_t child, const uint8_t* record) {
     Put32(it, child);
-    Put32(it + 4, static_cast<uint32_t>(record[ks]) << 24 | static_cast<uint32_t>(record[ks + 1]) << 16 |
+    Put32(it + 4, static_cast<uint32_t>(record[ks]) << 24 |
+                      static_cast<uint32_t>(record[ks + 1]) << 16 |
                       static_cast<uint32_t>(record[ks + 2]) << 8 | record[ks + 3]);
     std::memcpy(it + ntx::kItemHeader, record, ks);
   };
@@ -1780,7 +1799,8 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
       if (used == kWriteChunk) write_out();
       up_children.push_back(static_cast<uint32_t>(next_page));
       next_page += kPageSize;
-      if (pg + 1 < pages) up_items.push_back(static_cast<uint32_t>(leaves ? pos : level_items[pos]));
+      if (pg + 1 < pages)
+        up_items.push_back(static_cast<uint32_t>(leaves ? pos : level_items[pos]));
       if (pg + 1 < pages) ++pos;
     }
     if (pages == 1) break;
@@ -1853,8 +1873,9 @@ Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, S
 Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
                                               const NtxCreateOptions& options,
                                               std::vector<IndexEntry> entries) {
-  return CreateNtxFlat(path, options,
-                       Flatten(std::move(entries), static_cast<size_t>(std::max(options.key_length, 0)), ' '));
+  return CreateNtxFlat(
+      path, options,
+      Flatten(std::move(entries), static_cast<size_t>(std::max(options.key_length, 0)), ' '));
 }
 
 Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& path,

@@ -29,6 +29,27 @@ bool ShouldFailWrite() {
   return false;
 }
 
+// The lock call FailLockCall asked to fail; the flag spares every other call the mutex.
+std::atomic<bool> g_lock_failure_armed{false};
+std::mutex g_lock_failure_mutex;
+struct {
+  TableFile::LockCall call;
+  std::string file_name;
+  uint64_t offset;
+} g_lock_failure;
+
+Status SeamLockFailure(TableFile::LockCall call, const std::filesystem::path& path,
+                       uint64_t offset) {
+  if (!g_lock_failure_armed.load(std::memory_order_relaxed)) return Status::Ok();
+  std::lock_guard<std::mutex> lock(g_lock_failure_mutex);
+  if (!g_lock_failure_armed.load() || g_lock_failure.call != call ||
+      g_lock_failure.offset != offset || path.filename() != g_lock_failure.file_name) {
+    return Status::Ok();
+  }
+  g_lock_failure_armed.store(false);
+  return Status::FromErrno(EIO, "lock");
+}
+
 Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait, bool* got) {
   struct flock fl = {};
   fl.l_type = type;
@@ -196,9 +217,9 @@ Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
 bool TableFile::OnNetworkFileSystem() const {
   // Magic numbers of statfs(2): NFS, SMB, CIFS, SMB2, FUSE (sshfs and the
   // like), Ceph, 9P, AFS, Coda, NCP.
-  static constexpr unsigned long kNetworkTypes[] = {
-      0x6969,     0x517B,     0xFF534D42, 0xFE534D42, 0x65735546,
-      0x00C36400, 0x01021997, 0x5346414F, 0x73757245, 0x564C};
+  static constexpr unsigned long kNetworkTypes[] = {0x6969,     0x517B,     0xFF534D42, 0xFE534D42,
+                                                    0x65735546, 0x00C36400, 0x01021997, 0x5346414F,
+                                                    0x73757245, 0x564C};
   struct statfs info {};
   if (fstatfs(fd_, &info) != 0) return true;  // unknown: the careful answer
   for (unsigned long type : kNetworkTypes) {
@@ -370,21 +391,29 @@ void TableFile::Close() {
 }
 
 Result<bool> TableFile::TryLockWrite(uint64_t offset, uint64_t length) {
+  Status s = SeamLockFailure(LockCall::kTryLock, path_, offset);
+  if (!s.ok()) return s;
   bool got = false;
-  Status s = RangeLock(fd_, F_WRLCK, offset, length, false, &got);
+  s = RangeLock(fd_, F_WRLCK, offset, length, false, &got);
   if (!s.ok()) return s;
   return got;
 }
 
 Status TableFile::LockWrite(uint64_t offset, uint64_t length) {
+  Status s = SeamLockFailure(LockCall::kLock, path_, offset);
+  if (!s.ok()) return s;
   return RangeLock(fd_, F_WRLCK, offset, length, true, nullptr);
 }
 
 Status TableFile::LockRead(uint64_t offset, uint64_t length) {
+  Status s = SeamLockFailure(LockCall::kLock, path_, offset);
+  if (!s.ok()) return s;
   return RangeLock(fd_, F_RDLCK, offset, length, true, nullptr);
 }
 
 Status TableFile::Unlock(uint64_t offset, uint64_t length) {
+  Status s = SeamLockFailure(LockCall::kUnlock, path_, offset);
+  if (!s.ok()) return s;
   return RangeLock(fd_, F_UNLCK, offset, length, false, nullptr);
 }
 
@@ -400,5 +429,13 @@ Result<bool> TableFile::LockedByOther(uint64_t offset, uint64_t length) const {
 }
 
 void TableFile::FailNthWrite(int n) { g_fail_countdown.store(n < 0 ? 0 : n); }
+
+void TableFile::FailLockCall(LockCall call, const std::string& file_name, uint64_t offset) {
+  std::lock_guard<std::mutex> lock(g_lock_failure_mutex);
+  g_lock_failure.call = call;
+  g_lock_failure.file_name = file_name;
+  g_lock_failure.offset = offset;
+  g_lock_failure_armed.store(!file_name.empty());
+}
 
 }  // namespace plat::table

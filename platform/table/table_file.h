@@ -4,7 +4,8 @@
 // locks, F_OFD_*), which conflict between work areas of one process, threads
 // and other processes alike, and which a work area keeps as its own: closing
 // another descriptor of the same file drops none of them.
-// Writes go through one seam that tests can make fail (FailNthWrite).
+// Writes and byte-range lock calls go through seams that tests can make fail
+// (FailNthWrite, FailLockCall).
 // Files opened kShared or kReadOnly on a local file system are, once
 // ShareMap() was called, read and written through a shared map where the bytes lie within the file as last
 // seen, so that a record read or a look at an index header costs no system
@@ -105,6 +106,11 @@ class TableFile {
   // fails with an I/O error, in every TableFile of the process. 0 switches
   // the failure off.
   static void FailNthWrite(int n);
+  // Test seam: the next byte-range lock call of `call` at `offset` in a file
+  // named `file_name` (in any folder) fails with an I/O error, once, in any
+  // thread. An empty name switches it off.
+  enum class LockCall { kLock, kTryLock, kUnlock };
+  static void FailLockCall(LockCall call, const std::string& file_name, uint64_t offset);
 
  private:
   int fd_ = -1;
@@ -121,8 +127,8 @@ class TableFile {
   bool shared_ = false;               // opened kShared or kReadOnly
   mutable bool view_wanted_ = false;  // ShareMap() on a local file system
   mutable char* view_ = nullptr;
-  mutable uint64_t view_span_ = 0;    // length of the map, beyond the file's end
-  mutable uint64_t view_valid_ = 0;   // bytes known to lie within the file
+  mutable uint64_t view_span_ = 0;          // length of the map, beyond the file's end
+  mutable uint64_t view_valid_ = 0;         // bytes known to lie within the file
   mutable std::vector<uint8_t> page_uses_;  // accesses by 4 kB page, up to the threshold
 };
 

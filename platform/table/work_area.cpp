@@ -675,12 +675,17 @@ Status WorkArea::AppendBlank() {
   s = orders_->BeginAppend();
   if (!s.ok()) return s;
   Result<RecNo> recno = RecNo{0};
+  // A failure after the record exists is returned once the area stands on
+  // it: its first flush puts its keys in and ends the marks.
+  Status after_append;
   if (mode_ == ShareMode::kShared) {
     const LockScheme& scheme = LockSchemeOf(engine_);
     s = ReleaseRecordLock();
-    if (!s.ok()) return s;
-    s = dbf_->file().LockWrite(scheme.append_offset, 1);
-    if (!s.ok()) return s;
+    if (s.ok()) s = dbf_->file().LockWrite(scheme.append_offset, 1);
+    if (!s.ok()) {
+      orders_->AbandonAppend();
+      return s;
+    }
     recno = dbf_->Append(blank);
     // Under the file lock the new record is covered already; a lock of its
     // own would later be released as a hole in the file lock (the locks of
@@ -688,13 +693,14 @@ Status WorkArea::AppendBlank() {
     if (recno.ok() && !file_locked_) {
       Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(*recno), 1);
       if (got.ok() && *got) locked_record_ = *recno;
+      if (!got.ok()) after_append = got.status();
     }
     Status u = dbf_->file().Unlock(scheme.append_offset, 1);
     if (!recno.ok()) {
       orders_->AbandonAppend();
       return recno.status();
     }
-    if (!u.ok()) return u;
+    if (after_append.ok()) after_append = u;
   } else {
     recno = dbf_->Append(blank);
     if (!recno.ok()) {
@@ -711,7 +717,7 @@ Status WorkArea::AppendBlank() {
   dirty_ = true;
   new_record_ = true;
   order_positioned_ = false;
-  return Status::Ok();
+  return after_append;
 }
 
 Status WorkArea::Delete() {

@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/ntx_format.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_context.h"
 #include "platform/table/table_dump.h"
 #include "platform/table/table_events.h"
 #include "platform/table/test_data.h"
+#include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/text/case_1252.h"
 
@@ -278,7 +280,10 @@ TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
 // comes as a new string or is written over a caller's.
 TEST_P(WorkAreaTest, FieldKeysMatchTheEvaluatedKeys) {
   auto a = Accounts();
-  AddAccount(*a, "1000008", "\xE0\xFF\x9A\xDF stra\xDF" "e", 1.0);
+  AddAccount(*a, "1000008",
+             "\xE0\xFF\x9A\xDF stra\xDF"
+             "e",
+             1.0);
   ASSERT_TRUE(a->Unlock().ok());
   const std::pair<const char*, const char*> keys[] = {
       {"UPPER(NAME)", "UPPER(NAME) + \"\""},
@@ -744,6 +749,74 @@ INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaTest,
                          ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx),
                          [](const auto& info) { return std::string(EngineName(info.param)); });
 
+// Each lock call of a shared append that can fail: the call's error is
+// returned and no order keeps a change mark (a mark left would hold its slot
+// for good and, once the area closes, make the next open rebuild the order).
+// Before the record exists the table is as it was; after, the area stands
+// on the new record, and its first flush puts the keys in.
+TEST(AppendBlankFailureTest, EveryFailedLockCallEndsTheOrdersMarks) {
+  const LockScheme& scheme = LockSchemeOf(TableEngine::kDbfNtx);
+  struct Case {
+    const char* what;
+    TableFile::LockCall call;
+    uint64_t offset;  // record 2 is the one the append adds
+    bool record_made;
+  } cases[] = {
+      {"release of the earlier record's lock", TableFile::LockCall::kUnlock, scheme.RecordOffset(1),
+       false},
+      {"append lock", TableFile::LockCall::kLock, scheme.append_offset, false},
+      {"new record's lock", TableFile::LockCall::kTryLock, scheme.RecordOffset(2), true},
+      {"release of the append lock", TableFile::LockCall::kUnlock, scheme.append_offset, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestTempDir dir;
+    ASSERT_TRUE(WorkArea::Create(dir / "konten.dbf", AccountFields(), TableEngine::kDbfNtx).ok());
+    const auto slot_bits = [&] {
+      std::ifstream in(dir / "konto.ntx", std::ios::binary);
+      uint8_t b[4] = {};
+      in.seekg(ntx::kOffChangeSlots);
+      in.read(reinterpret_cast<char*>(b), 4);
+      return ntx::Get32(b);
+    };
+    {
+      Result<std::unique_ptr<WorkArea>> made =
+          WorkArea::Open({dir / "konten.dbf", "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+      ASSERT_TRUE(made.ok());
+      WorkArea* a = made->get();
+      ASSERT_TRUE(a->AppendBlank().ok());
+      ASSERT_TRUE(a->Put("KONTO", Value("1000001")).ok());
+      ASSERT_TRUE(a->CreateIndex({dir / "konto.ntx", "", "KONTO", "", false}).ok());
+      ASSERT_TRUE(a->Close().ok());
+    }
+    Result<std::unique_ptr<WorkArea>> opened = WorkArea::Open(
+        {dir / "konten.dbf", "", ShareMode::kShared, TableEngine::kDbfNtx, {dir / "konto.ntx"}});
+    ASSERT_TRUE(opened.ok());
+    WorkArea* a = opened->get();
+    ASSERT_TRUE(a->Goto(1).ok());
+    ASSERT_TRUE(*a->LockRecord());
+
+    TableFile::FailLockCall(c.call, "konten.dbf", c.offset);
+    Status s = a->AppendBlank();
+    TableFile::FailLockCall(c.call, "", 0);
+    EXPECT_EQ(s.kind(), Status::Kind::kIoError) << s.ToString();
+    if (c.record_made) {
+      EXPECT_EQ(a->recno(), 2u);
+      ASSERT_TRUE(a->Unlock().ok());
+    }
+    EXPECT_EQ(slot_bits(), 0u);
+    EXPECT_EQ(*a->RecordCount(), c.record_made ? 2u : 1u);
+    ExpectOrdersWhole(*a, 1);
+    ASSERT_TRUE(a->Close().ok());
+    // Nothing for the next open to rebuild.
+    auto again = WorkArea::Open(
+        {dir / "konten.dbf", "", ShareMode::kShared, TableEngine::kDbfNtx, {dir / "konto.ntx"}});
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE((*again)->OrderAt(1).index->interruption().ok());
+    EXPECT_EQ(slot_bits(), 0u);
+  }
+}
+
 // Other programs leave the key type of a CDX tag unrecorded; the orders of a
 // numeric or date key must still seek and walk by their binary keys, whose
 // trailing zero bytes are no blanks.
@@ -825,7 +898,9 @@ TEST(ForeignOrdersTest, CdxTagsWithoutRecordedKeyTypeSeekNumbersAndDates) {
 // sequence the other engine wrote: checks key expressions, 1252 case mapping,
 // FOR conditions and descending tags against a foreign writer.
 TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
-  ASSERT_TRUE(RequireTestData({"KUNDEN.dbf", "KUNDEN.dbt", "KUNDEN.expected.txt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx", "WERKE.dbf", "WERKE.fpt", "WERKE.cdx", "WERKE.expected.txt"}));
+  ASSERT_TRUE(RequireTestData({"KUNDEN.dbf", "KUNDEN.dbt", "KUNDEN.expected.txt", "KUNDENK1.ntx",
+                               "KUNDENK2.ntx", "KUNDENK3.ntx", "WERKE.dbf", "WERKE.fpt",
+                               "WERKE.cdx", "WERKE.expected.txt"}));
   struct Table {
     const char* dbf;
     std::vector<const char*> files;
@@ -870,7 +945,9 @@ TEST(ForeignOrdersTest, RebuiltOrdersMatchTheForeignSequences) {
 // Walking the foreign orders through a work area, forwards, backwards and
 // with deleted records hidden, gives the other engine's sequences.
 TEST(ForeignOrdersTest, NavigationFollowsTheForeignSequences) {
-  ASSERT_TRUE(RequireTestData({"KUNDEN.dbf", "KUNDEN.dbt", "KUNDEN.expected.txt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx", "WERKE.dbf", "WERKE.fpt", "WERKE.cdx", "WERKE.expected.txt"}));
+  ASSERT_TRUE(RequireTestData({"KUNDEN.dbf", "KUNDEN.dbt", "KUNDEN.expected.txt", "KUNDENK1.ntx",
+                               "KUNDENK2.ntx", "KUNDENK3.ntx", "WERKE.dbf", "WERKE.fpt",
+                               "WERKE.cdx", "WERKE.expected.txt"}));
   struct Table {
     const char* dbf;
     std::vector<const char*> indexes;

@@ -340,6 +340,7 @@ HeaderResult ReadHeader(TextLineReader& reader) {
         return fail({"Mehr als " + std::to_string(kMaxKeys) + " Schlüssel - Abbruch!"});
       }
       result.header.keys.push_back(items[1]);
+      result.header.key_lines.push_back(reader.line_number());
     } else if (StartsWith(tag, kFeldTag)) {
       if (items.size() != 5) return fail({"Fehler Datei-Header: " + tag});
       const std::optional<long> length = PlainNumber(items[3]);

@@ -121,6 +121,7 @@ struct FormatError {
 struct TextHeader {
   std::optional<uint64_t> count;  // unset: no count line (counts as 0)
   std::vector<std::string> keys;
+  std::vector<long> key_lines;  // line number of each key line
   std::vector<TextField> fields;
 };
 

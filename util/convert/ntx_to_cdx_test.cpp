@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "framework/access/table_registry.h"
@@ -121,6 +122,29 @@ TEST_F(NtxToCdxTest, RunBuildsOneCdxWithTheSourceKeys) {
   EXPECT_NE(target_dump.find("rec 3 *|"), std::string::npos);
   EXPECT_EQ(Records(target_dump), Records(source_dump));
   EXPECT_NE(target_dump.find("seq 2: 2 4 3 5 1"), std::string::npos) << target_dump;
+}
+
+// Another reader of FoxPro tables sees the same memos.
+TEST_F(NtxToCdxTest, DbfreadReadsTheConvertedMemos) {
+  constexpr const char* kPython = "/usr/bin/python3";
+  if (std::system((std::string(kPython) + " -c 'import dbfread' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "python3-dbfread not installed";
+  }
+  responder_.AnswerKey(13);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  ASSERT_EQ(counts.converted, 1);
+  const std::string script = Host(R"(C:\TEMP\memos.py)");
+  Write(R"(C:\TEMP\memos.py)",
+        "import dbfread,sys\n"
+        "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+        "for r in t: print(repr(r['NOTIZ'] or ''))\n"
+        "for r in t.deleted: print('*' + repr(r['NOTIZ'] or ''))\n");
+  const std::string out = Host(R"(C:\TEMP\memos.out)");
+  const std::string command = std::string(kPython) + " " + script + " " +
+                              Host(std::string(kTarget) + "T.DBF") + " > " + out;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Read(R"(C:\TEMP\memos.out)"),
+            "'erste\\r\\nNotiz'\n''\n'" + std::string(700, 'x') + "'\n'letzte'\n*'weg'\n");
 }
 
 TEST_F(NtxToCdxTest, ARowReadingItsOwnTargetIsRefused) {

@@ -6,11 +6,15 @@
 #include <random>
 
 #include "framework/access/table_registry.h"
+#include "framework/access/window_registry.h"
+#include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
 #include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_test_driver.h"
 #include "util/convert/convert_test_fixture.h"
+#include "util/convert/converter_window.h"
 #include "util/convert/text_export.h"
 #include "util/convert/text_import.h"
 
@@ -135,6 +139,53 @@ TEST_F(TextConvertTest, RoundTripGivesTheSameTables) {
     ASSERT_TRUE(found.ok());
     EXPECT_TRUE(*found) << key;
   }
+}
+
+// The converter form run through the job-test driver: the service gate,
+// "Start" pressed, the end message; the export (ANSI tables: "-> OEM  " set
+// by default) and then the import into an empty data folder, back to ANSI.
+TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
+  plat::gui::EnsureApplication();
+  oMainWindow().lSuperUser = true;  // the service key comes without its prompt
+  const std::string stexte =
+      Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"});
+  const auto run = [&](ConverterVariant variant, const std::string& name,
+                       const std::string& boxes) {
+    Write(R"(C:\TEMP\)" + name + ".answers",
+          "277\n" + boxes + "press Start\nexpect \"Konvertierung beendet.\"\n13\n");
+    JobTestOptions options;
+    options.root = (root_ / "F").string();
+    options.work = root_.string();
+    options.answers = Host(R"(C:\TEMP\)" + name + ".answers");
+    options.protocol = Host(R"(C:\TEMP\)" + name + ".protocol");
+    options.job = name;
+    return RunJobTest(options, [variant](JobTestSession& session) {
+      PublicVars().Tonvera = "F:";
+      const std::string row = TextsOf(variant).row;
+      (void)RegisterWindow(row, {});
+      const std::vector<const void*> before = OpenWindowObjects();
+      if (ConverterGate(variant)) {
+        ConverterForm* form = ConverterMake(variant);
+        (void)SetWindowObject(row, static_cast<const void*>(static_cast<plat::gui::Dialog*>(form)));
+        session.DriveForms(before);
+        (void)SetWindowObject(row, nullptr);
+        form->Destroy();
+        delete form;
+      }
+      return JobStart::kRan;
+    });
+  };
+  ASSERT_EQ(run(ConverterVariant::kExport, "Win_DBF_to_TXT", ""), kJobTestDone)
+      << Read(R"(C:\TEMP\Win_DBF_to_TXT.protocol)");
+  // Ö (1252 0xD6) is 0x99 in OEM 858.
+  EXPECT_EQ(Read(std::string(kExportDaten) + "STEXTE.TXT"),
+            plat::xbase::StrTran(Golden("STEXTE.TXT"), "\xD6", "\x99"));
+  EXPECT_EQ(Read(std::string(kExportDaten) + "WERTE.TXT"), Golden("WERTE.TXT"));
+  EmptyDataFolder();
+  ASSERT_EQ(run(ConverterVariant::kImport, "Win_TXT_to_DBF", "tick -> ANSI\n"), kJobTestDone)
+      << Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)");
+  EXPECT_EQ(Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"}),
+            stexte);
 }
 
 TEST_F(TextConvertTest, AnOlderExportImports) {

@@ -97,8 +97,29 @@ int RightAlignedWidth(std::string_view table, std::string_view field) {
   return 0;
 }
 
+bool Digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+int Number(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
 std::optional<plat::Value> DateValue(std::string_view item) {
   if (item.find_first_not_of(" .") == std::string_view::npos) return plat::Value(plat::Date());
+  // The usual "DD.MM.YYYY" without the picture machinery: every date field
+  // of every record comes through here.
+  const plat::ThreadSettings& settings = plat::CurrentSettings();
+  if (settings.century && settings.date_format == "dd.mm.yyyy" && item.size() == 10 &&
+      item[2] == '.' && item[5] == '.' && Digits(item.substr(0, 2)) && Digits(item.substr(3, 2)) &&
+      Digits(item.substr(6, 4))) {
+    const plat::Date date = plat::Date::FromYmd(
+        Number(item.substr(6, 4)), Number(item.substr(3, 2)), Number(item.substr(0, 2)));
+    if (date.empty()) return std::nullopt;
+    return plat::Value(date);
+  }
   if (item.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
   const plat::Date date = plat::xbase::Ctod(item);
   if (date.empty()) return std::nullopt;
@@ -146,6 +167,18 @@ std::optional<std::string> CheckField(const TextField& field) {
   }
   return "Feldlänge falsch: " + field.name + " " + std::to_string(field.length) + "," +
          std::to_string(field.decimals);
+}
+
+// SplitItems without copying: views into `line`.
+void SplitViews(std::string_view line, std::vector<std::string_view>& items) {
+  items.clear();
+  size_t from = 0;
+  for (size_t at = line.find(kTrenner); at != std::string_view::npos;
+       at = line.find(kTrenner, from)) {
+    items.push_back(line.substr(from, at - from));
+    from = at + kTrenner.size();
+  }
+  if (from < line.size()) items.push_back(line.substr(from));
 }
 
 }  // namespace
@@ -372,7 +405,8 @@ RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>
     result.error = std::vector<std::string>{"Fehler Satzzeile: leere Zeile"};
     return result;
   }
-  const std::vector<std::string> items = SplitItems(line);
+  thread_local std::vector<std::string_view> items;
+  SplitViews(line, items);
   if (items.size() != fields.size() + 1) {
     result.error = std::vector<std::string>{"Fehler Satzzeile: " + std::to_string(items.size()) +
                                             " Werte statt " + std::to_string(fields.size() + 1)};
@@ -381,7 +415,7 @@ RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>
   result.record.values.reserve(fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
     const TextField& field = fields[i];
-    const std::string& item = items[i];
+    const std::string_view item = items[i];
     const auto refuse = [&] {
       result.error = ValueError(field, item);
       result.record.values.clear();
@@ -398,9 +432,9 @@ RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>
     switch (field.type) {
       case 'C':
       case 'M': {
-        std::string text = item;
+        std::string text(item);
         ReplaceAll(text, kUmbruch, "\r\n");
-        text = ConvertCodePage(text, option);
+        if (option != CodePage::kNone) text = ConvertCodePage(text, option);
         if (!Fits(field, text)) return refuse();
         result.record.values.push_back(field.type == 'M' ? plat::Value::MakeMemo(std::move(text))
                                                          : plat::Value(std::move(text)));
@@ -417,8 +451,16 @@ RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>
         if (!item.empty()) {
           if (!NumberText(item)) return refuse();
           number = plat::xbase::Val(item);
-          const std::string shown = plat::xbase::Str(number, field.length, field.decimals);
-          if (shown.empty() || shown[0] == '*') return refuse();
+          // Room for sign, whole digits, point and the field's decimals; a
+          // value that rounds up into one more digit is refused by the table.
+          const size_t point = item.find('.');
+          std::string_view whole = item.substr(0, point);
+          const bool negative = !whole.empty() && whole[0] == '-';
+          if (negative) whole.remove_prefix(1);
+          while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+          const size_t needed = (negative ? 1 : 0) + whole.size() +
+                                (field.decimals > 0 ? 1 + static_cast<size_t>(field.decimals) : 0);
+          if (needed > static_cast<size_t>(field.length)) return refuse();
         }
         result.record.values.emplace_back(number);
         break;

@@ -188,6 +188,47 @@ TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
             stexte);
 }
 
+TEST_F(TextConvertTest, ExportSkipsWhatItMustNotWrite) {
+  // A missing table file: the four-line message, not written.
+  SetTableRegistry({{"FEHLT", 0, kDaten}});
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Export("FEHLT"));
+  EXPECT_EQ(responder_.shown().back().lines,
+            (std::vector<std::string>{"Datei: FEHLT nicht vorhanden!",
+                                      "Tonvera=F:", std::string("Pfad (opt.): ") + kDaten, ""}));
+  // A folder outside the data root is its own export folder: the table
+  // itself lies there and is never written over.
+  SetTableRegistry({{"EIGEN", 0, R"(C:\EIGEN\)"}});
+  std::filesystem::create_directories(root_ / "C" / "EIGEN");
+  MakeTable(R"(C:\EIGEN\EIGEN.DBF)", {{"A", 'C', 1, 0}}, {{Value("a")}});
+  responder_.AnswerKey(10);
+  EXPECT_FALSE(Export("EIGEN"));
+  EXPECT_EQ(responder_.shown().back().lines[0], "Zieldatei existiert bereits:");
+  EXPECT_EQ(Names(R"(C:\EIGEN\)"), std::vector<std::string>{"EIGEN.DBF"});
+  // PKUND on an installation whose root names JUV asks; "~Nein" leaves it out.
+  PublicVars().Tonvera = "F:";
+  SetTableRegistry({{"PKUND", 0, kDaten}});
+  MakeTable(std::string(kDaten) + "PKUND.DBF", {{"A", 'C', 1, 0}});
+  PublicVars().Tonvera = "J:\\JUVTEST";
+  responder_.AnswerKey(27);
+  EXPECT_TRUE(Export("PKUND"));
+  EXPECT_EQ(responder_.shown().back().lines[0], "PKUND ebenfalls konvertieren?");
+  EXPECT_FALSE(Exists(std::string(kExportDaten) + "PKUND.TXT"));
+  // "~Abbruch" at the existing-table question ends the program.
+  PublicVars().Tonvera = "F:";
+  SetTableRegistry({{"EIGEN", 0, R"(C:\EIGEN\)"}});
+  responder_.AnswerKey(27);
+  EXPECT_THROW(Export("EIGEN"), ProgramEnd);
+}
+
+TEST_F(TextConvertTest, ExportFolderMirrorsTheDataRoot) {
+  EXPECT_EQ(ExportFolder(R"(F:\ALLGEM\DATEN\)", "F:", kExportRoot),
+            R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\)");
+  EXPECT_EQ(ExportFolder(R"(f:\abtrecht\daten\)", "F:", kExportRoot),
+            R"(C:\Tonvera\_TXT_Export_\ABTRECHT\DATEN\)");
+  EXPECT_EQ(ExportFolder(R"(Q:\TERMINE\RECHT\)", "F:", kExportRoot), R"(Q:\TERMINE\RECHT\)");
+}
+
 TEST_F(TextConvertTest, AnOlderExportImports) {
   Write(std::string(kExportDaten) + "WERTE.TXT",
         "[[Anzahl_Saetze]]]juv[1\r\n"

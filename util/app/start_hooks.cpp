@@ -26,6 +26,7 @@
 #include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
+#include "util/app/convert_windows.h"
 #include "util/app/table_tool_windows.h"
 #include "util/app/user_admin.h"
 #include "util/texts/code_list_dialog.h"
@@ -90,6 +91,7 @@ void RegisterProgramFunctions() {
   });
 
   RegisterTableToolWindows();
+  RegisterConvertWindows();
   RegisterGlobalChangeWindows();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });

@@ -1,0 +1,123 @@
+#include "util/convert/kill_chr10_job.h"
+
+#include "framework/access/table_open.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/conversions.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "util/batch/job_run.h"
+
+namespace juv::convert {
+namespace {
+
+constexpr long kCommitStep = 20;
+
+std::vector<Chr10Entry> WorkList() {
+  return {{"TUMSA2", {"IN_TITEL1", "IN_TITEL2"}}, {"TRECOD", {"TT_TITEL", "TT_KURZ"}}};
+}
+
+// The first index's key of the current record, or its number.
+std::string RecordKey(plat::table::WorkArea& area) {
+  if (area.order_count() == 0) return "Satz " + std::to_string(area.recno());
+  std::string key;
+  if (area.SetOrder(1).ok()) {
+    plat::Result<std::string> value = area.KeyValue();
+    if (value.ok()) key = *value;
+  }
+  (void)area.SetOrder(0);
+  return key;
+}
+
+}  // namespace
+
+JobSpec KillChr10Spec() {
+  JobSpec spec;
+  spec.prompt.lines = {"Löschen 'h0A'CHR(10) in ausgewählten C-Feldern:",
+                       "TUMSA2 (IN_TITEL1/2) und TRECOD (TT_TITEL/TT_KURZ)",
+                       "Programm muss bei Bedarf entsprechend angepasst werden!",
+                       "Tonvera= " + PublicVars().Tonvera, " Service - Start!"};
+  spec.service = ServiceConfirmation::kOnPrompt;
+  spec.report.path = kKillChr10Report;
+  spec.report.title = "Löschen CHR(10) aus bestimmten Char-Feldern ";
+  spec.report.manner = DeleteManner::kReplaceAfterAsking;
+  spec.counter_labels = {"Sätze gelesen    ", "Felder korrigiert"};
+  spec.end.lines_before = {"Ende der Verarbeitung", "Protokolldatei:"};
+  spec.end.with_counters = false;
+  spec.end.lines_after = {kKillChr10Report};
+  return spec;
+}
+
+U_Kill_Chr10_Class::U_Kill_Chr10_Class() : BatchJob(KillChr10Spec()), aDateien(WorkList()) {}
+
+U_Kill_Chr10_Class::~U_Kill_Chr10_Class() {
+  // Dateien_Schliessen: both tables, also when the run broke off.
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  for (const std::string& alias : opened_) {
+    if (tables.Find(alias) != nullptr) (void)tables.Close(alias);
+  }
+}
+
+void U_Kill_Chr10_Class::Tabellen_Oeffnen() {
+  for (const Chr10Entry& entry : aDateien) {
+    if (!JUV_DBF_USE(entry.table, entry.table, "EXCLUSIVE")) {
+      MELDUNG({.lines = {"Exclusives Open " + entry.table + " fehlgeschlagen - Abbruch!"},
+               .picture = kPictureError});
+      JobQuit();
+    }
+    opened_.push_back(entry.table);
+  }
+}
+
+void U_Kill_Chr10_Class::Verarbeitung() {
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  // Head lines 2 and 3: the work list.
+  for (const Chr10Entry& entry : aDateien) {
+    std::string line = "Tabelle: " + plat::xbase::PadR(entry.table, 8) + " Felder: ";
+    for (const std::string& field : entry.fields) line += plat::xbase::PadR(field, 12);
+    Protokoll("WRITE", line);
+  }
+  Protokoll("WRITE", kTrennlinie);
+  for (const Chr10Entry& entry : aDateien) {
+    Protokoll("WRITE", "Start Tabelle: " + entry.table);
+    plat::table::WorkArea* area = tables.Find(entry.table);
+    if (area == nullptr) continue;
+    (void)tables.Select(entry.table);
+    (void)area->SetOrder(0);
+    for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip()) {
+      ++aCounter[0];
+      const long corrected_before = aCounter[1];
+      for (const std::string& field : entry.fields) {
+        plat::Result<plat::Value> value = area->Get(field);
+        if (!value.ok()) continue;
+        const std::string& stored = value->AsString();
+        std::string cleaned = stored;
+        for (char& c : cleaned) {
+          if (c == '\n') c = ' ';
+        }
+        if (cleaned == stored) continue;
+        Protokoll("WRITE", CONV_BEDINGT_TOANSICP(RecordKey(*area)) + " " +
+                               CONV_BEDINGT_TOANSICP(stored) + " -> " +
+                               CONV_BEDINGT_TOANSICP(cleaned));
+        if (!writer().Put(entry.table, field, plat::Value(cleaned))) continue;
+        ++aCounter[1];
+      }
+      // Committed every 20 corrections, not after every record read.
+      if (aCounter[1] != corrected_before && aCounter[1] % kCommitStep == 0) {
+        (void)area->Commit();
+      }
+    }
+    (void)area->Commit();
+  }
+}
+
+JobOutcome U_KILL_CHR10_INCHARS() {
+  return RunBatchJob(KillChr10Spec(), [] {
+    auto job = std::make_unique<U_Kill_Chr10_Class>();
+    job->Tabellen_Oeffnen();
+    return job;
+  });
+}
+
+}  // namespace juv::convert

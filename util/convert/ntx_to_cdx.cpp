@@ -1,0 +1,361 @@
+#include "util/convert/ntx_to_cdx.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/table/table_file.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "platform/xbase/transform.h"
+#include "util/batch/report_file.h"
+#include "util/convert/convert_run.h"
+
+namespace juv::convert {
+namespace {
+
+namespace table = plat::table;
+
+constexpr int kMaxNtx = 9;
+
+std::string Grouped(double n, const char* picture) {
+  return plat::xbase::AllTrim(plat::xbase::Transform(plat::Value(n), picture));
+}
+
+std::string Folder(const std::string& file) { return file.substr(0, file.rfind('\\') + 1); }
+
+std::string WithExtension(const std::string& file, const char* extension) {
+  const size_t dot = file.rfind('.');
+  return (dot == std::string::npos ? file : file.substr(0, dot)) + extension;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::filesystem::path ha = plat::os::HostPath(a), hb = plat::os::HostPath(b);
+  if (ha.lexically_normal() == hb.lexically_normal()) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(ha, hb, ec);
+}
+
+// The names one registry row works with.
+struct RowFiles {
+  std::string source_file;
+  std::string target_file;
+  std::vector<std::pair<int, std::string>> ntx;  // number, file
+};
+
+RowFiles FilesOf(const TableRegistryRow& row, std::string_view source_root,
+                 std::string_view target_root) {
+  RowFiles files;
+  const std::string source_folder =
+      plat::xbase::StrTran(plat::xbase::Upper(row.folder), target_root, source_root);
+  files.source_file = source_folder + row.name + ".dbf";
+  files.target_file =
+      plat::xbase::StrTran(plat::xbase::Upper(files.source_file), source_root, target_root);
+  const std::string base = WithExtension(plat::xbase::Upper(files.source_file), "");
+  for (int n = 1; n <= kMaxNtx; ++n) {
+    const std::string ntx = base + "K" + std::to_string(n) + ".NTX";
+    if (plat::os::FileExists(ntx)) files.ntx.emplace_back(n, ntx);
+  }
+  return files;
+}
+
+struct OpenedSource {
+  std::unique_ptr<table::WorkArea> area;
+  std::vector<CdxTag> tags;
+  std::string error;
+};
+
+// The source read-only with its NTX orders; a file the engine refuses is an error.
+OpenedSource OpenSource(const TableRegistryRow& row, const RowFiles& files) {
+  OpenedSource out;
+  table::OpenOptions open;
+  open.path = plat::os::HostPath(files.source_file);
+  open.alias = "QUELLE";
+  open.mode = table::ShareMode::kReadOnly;
+  open.engine = table::TableEngine::kDbfNtx;
+  for (const auto& [n, file] : files.ntx) open.indexes.push_back(plat::os::HostPath(file));
+  plat::Result<std::unique_ptr<table::WorkArea>> opened = table::WorkArea::Open(open);
+  if (!opened.ok()) {
+    out.error = opened.status().message();
+    return out;
+  }
+  out.area = std::move(opened).value();
+  for (int k = 1; k <= out.area->order_count(); ++k) {
+    const std::string& expression = out.area->OrderAt(k).index->key_expression();
+    if (plat::xbase::AllTrim(expression).empty()) continue;
+    out.tags.push_back({files.ntx[static_cast<size_t>(k) - 1].first,
+                        files.ntx[static_cast<size_t>(k) - 1].second,
+                        row.name + "K" + std::to_string(out.tags.size() + 1), expression});
+  }
+  return out;
+}
+
+// Builds the target of one table under temporary names and puts it in
+// place. Returns the reason of a failure, empty on success.
+std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags,
+                        const std::string& target_file) {
+  const std::string folder = Folder(target_file);
+  const std::string name = target_file.substr(folder.size());
+  const std::string temp_dbf = TemporaryName(folder, name);
+  const std::string temp_fpt = WithExtension(temp_dbf, ".FPT");
+  const std::string temp_cdx = WithExtension(temp_dbf, ".CDX");
+  TemporaryFiles temporaries;
+  temporaries.Add(temp_dbf);
+  temporaries.Add(temp_fpt);
+  temporaries.Add(temp_cdx);
+
+  // The old target held EXCLUSIVE until the new one replaced it: nobody
+  // works on it meanwhile, and nobody is cut off in the middle of a record.
+  std::optional<table::TableFile> old_lock;
+  if (plat::os::FileExists(target_file)) {
+    plat::Result<table::TableFile> held =
+        table::TableFile::Open(plat::os::HostPath(target_file), table::ShareMode::kExclusive);
+    if (!held.ok()) return "Zieldatei in Benutzung: " + target_file;
+    old_lock = std::move(held).value();
+  }
+
+  std::vector<table::FieldDescriptor> fields = source.header().fields;
+  plat::Status s =
+      table::WorkArea::Create(plat::os::HostPath(temp_dbf), fields, table::TableEngine::kFoxCdx);
+  if (!s.ok()) return "Fehler DBCREATE: " + s.message();
+  table::OpenOptions open;
+  open.path = plat::os::HostPath(temp_dbf);
+  open.alias = "ZIEL";
+  open.mode = table::ShareMode::kExclusive;
+  open.engine = table::TableEngine::kFoxCdx;
+  plat::Result<std::unique_ptr<table::WorkArea>> made = table::WorkArea::Open(open);
+  if (!made.ok())
+    return "Fehler beim Öffnen der Datei: " + target_file + " " + made.status().message();
+  table::WorkArea& target = **made;
+  s = target.AppendFrom(source);
+  if (!s.ok()) return "Fehler beim Kopieren: " + s.message();
+  for (const CdxTag& tag : tags) {
+    table::IndexCreateOptions create;
+    create.file = plat::os::HostPath(temp_cdx);
+    create.tag = tag.tag;
+    create.key_expression = tag.key_expression;
+    plat::Result<int> built = target.CreateIndex(create);
+    if (!built.ok()) return "Anlage einer Key-Datei fehlgeschlagen: " + built.status().message();
+  }
+  // Checked before anything is replaced: the same records, the same marks.
+  plat::Result<uint32_t> have = target.RecordCount();
+  plat::Result<uint32_t> want = source.RecordCount();
+  if (!have.ok() || !want.ok() || *have != *want) return "Anzahl Sätze weicht ab";
+  for (uint32_t r = 1; r <= *want; ++r) {
+    if (!target.Goto(r).ok() || !source.Goto(r).ok() || target.deleted() != source.deleted()) {
+      return "Löschmarke weicht ab in Satz " + std::to_string(r);
+    }
+  }
+  s = target.Close();
+  if (!s.ok()) return "Fehler beim Schreiben: " + s.message();
+
+  const bool has_memo = plat::os::FileExists(temp_fpt);
+  const bool has_cdx = plat::os::FileExists(temp_cdx);
+  const std::string fpt = WithExtension(target_file, ".FPT");
+  const std::string cdx = WithExtension(target_file, ".CDX");
+  // A CDX of the old table must not be taken for the new one's.
+  if (!has_cdx && plat::os::FileExists(cdx) && !plat::os::FileDelete(cdx).ok()) {
+    return "Fehler beim Ersetzen der Zieldatei: " + cdx;
+  }
+  std::vector<std::pair<std::string, std::string>> moves;
+  if (has_memo) moves.emplace_back(temp_fpt, fpt);
+  if (has_cdx) moves.emplace_back(temp_cdx, cdx);
+  moves.emplace_back(temp_dbf, target_file);  // the table last
+  for (const auto& [from, to] : moves) {
+    if (!plat::os::FileRename(from, to, plat::os::IfExists::kReplace).ok()) {
+      return "Fehler beim Ersetzen der Zieldatei: " + to;
+    }
+  }
+  temporaries.Release();
+  return std::string();
+}
+
+}  // namespace
+
+std::string TreeRoot(std::string_view ini_input) {
+  return plat::xbase::AllTrim(
+      plat::xbase::StrTran(plat::xbase::Upper(ini_input), "TONVERA.INI", ""));
+}
+
+NtxToCdxPlan PlanNtxToCdx(std::string_view source_root, std::string_view target_root) {
+  NtxToCdxPlan plan;
+  for (const TableRegistryRow& row : aJUVTables()) {
+    NtxToCdxTable entry;
+    entry.row = row;
+    const RowFiles files = FilesOf(row, source_root, target_root);
+    entry.source_file = files.source_file;
+    entry.target_file = files.target_file;
+    if (!plat::os::FileExists(files.source_file)) {
+      entry.error = "Quelldatei nicht vorhanden";
+    } else if (SameFile(files.source_file, files.target_file)) {
+      entry.error = "Quelle und Ziel sind dieselbe Datei";
+    } else {
+      OpenedSource source = OpenSource(row, files);
+      if (!source.area) {
+        entry.error = "Fehler beim Öffnen der Quelldatei: " + source.error;
+      } else {
+        plat::Result<uint32_t> count = source.area->RecordCount();
+        entry.records = count.ok() ? *count : 0;
+        entry.tags = source.tags;
+        entry.replaces = plat::os::FileExists(files.target_file);
+        plan.records += entry.records;
+        if (entry.replaces) ++plan.replaced;
+      }
+    }
+    plan.tables.push_back(std::move(entry));
+  }
+  return plan;
+}
+
+bool WriteNtxToCdxReport(const NtxToCdxPlan& plan, const std::string& path) {
+  if (plat::os::FileExists(path) && !JUV_FILEDELETE(path)) return false;
+  plat::os::OsResult<ReportFile> file = ReportFile::Create(path);
+  if (!file.ok()) {
+    MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path,
+                       "Fehler: " + std::to_string(ShownErrorCode(file.code()))},
+             .picture = kPictureError});
+    return false;
+  }
+  const auto line = [&](const std::string& text) {
+    file->Write(text);
+    file->Write("\r\n");
+  };
+  line("NTX-CDX Konvertierung - Probelauf (nichts geändert)");
+  line(std::string(80, '-'));
+  for (const NtxToCdxTable& t : plan.tables) {
+    line("Tabelle: " + t.row.name);
+    line("  Quelle: " + t.source_file);
+    line("  Ziel  : " + t.target_file + (t.replaces ? " (wird ersetzt)" : " (neu)"));
+    if (!t.error.empty()) {
+      line("  FEHLER: " + t.error + " - wird übersprungen!");
+      continue;
+    }
+    line("  Sätze : " + std::to_string(t.records) + " (gelöschte eingeschlossen)");
+    for (const CdxTag& tag : t.tags) {
+      line("  " + tag.ntx_file + " -> Tag " + tag.tag + ": " + tag.key_expression);
+    }
+  }
+  line(std::string(80, '-'));
+  line("Tabellen: " + std::to_string(plan.tables.size()));
+  line("davon ersetzt: " + std::to_string(plan.replaced));
+  line("Datensätze: " + std::to_string(plan.records));
+  const plat::os::OsStatus closed = file->Close();
+  if (!closed.ok()) {
+    MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", path}, .picture = kPictureError});
+    return false;
+  }
+  return true;
+}
+
+NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target_root,
+                           const std::function<void(const std::string&)>& progress) {
+  NtxToCdxCounts counts;
+  const std::vector<TableRegistryRow> rows = aJUVTables();
+  const auto show = [&](const std::string& text) {
+    if (progress) progress(text);
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TableRegistryRow& row = rows[i];
+    const RowFiles files = FilesOf(row, source_root, target_root);
+    if (!plat::os::FileExists(files.source_file)) {
+      MELDUNG({.lines = {"Quelldatei nicht vorhanden:", files.source_file, "...wird übersprungen!"},
+               .picture = kPictureWarning});
+      ++counts.errors;
+      continue;
+    }
+    if (SameFile(files.source_file, files.target_file)) {
+      MELDUNG({.lines = {"Quelle und Ziel sind dieselbe Datei:", files.source_file,
+                         "...wird übersprungen!"},
+               .picture = kPictureWarning});
+      ++counts.errors;
+      continue;
+    }
+    std::string text = files.source_file + " - Keys: " + std::to_string(row.key_count) + " - " +
+                       std::to_string(i + 1) + "/" + std::to_string(rows.size());
+    show(text);
+    OpenedSource source = OpenSource(row, files);
+    if (!source.area) {
+      MELDUNG({.lines = {"Fehler beim Öffnen der Quelldatei: " + files.source_file, source.error,
+                         "...wird übersprungen!"},
+               .picture = kPictureWarning});
+      ++counts.errors;
+      continue;
+    }
+    plat::Result<uint32_t> count = source.area->RecordCount();
+    const uint32_t records = count.ok() ? *count : 0;
+    show(text + " - " + Grouped(records, "@E 999,999,999") + " Sätze");
+    counts.records += records;
+    if (!JUV_CHECKPATH(Folder(files.target_file))) {
+      ++counts.errors;
+      continue;
+    }
+    Ampel("ROT", "kopiere...");
+    const std::string failed = BuildTarget(*source.area, source.tags, files.target_file);
+    (void)source.area->Close();
+    if (!failed.empty()) {
+      MELDUNG({.lines = {"Fehler bei der Konvertierung: " + row.name, failed,
+                         "Die alte Zieldatei bleibt erhalten."},
+               .picture = kPictureError});
+      ++counts.errors;
+      continue;
+    }
+    ++counts.converted;
+  }
+  show("");
+  Ampel("GRÜN");
+  return counts;
+}
+
+bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
+                   const std::function<void()>& store_inputs,
+                   const std::function<void(const std::string&)>& progress) {
+  const std::string source = plat::xbase::AllTrim(source_input);
+  const std::string target = plat::xbase::AllTrim(target_input);
+  if (source.empty() || target.empty()) {
+    MsgBox("Bitte zuerst alle Verzeichnisse auswählen");
+    return false;
+  }
+  if (plat::xbase::Upper(source) == plat::xbase::Upper(target)) {
+    MsgBox("Quell- und Zielverzeichnis sind identisch");
+    return false;
+  }
+  for (const std::string& ini : {source, target}) {
+    if (!plat::os::FileExists(ini)) {
+      MsgBox("Datei " + ini + " nicht gefunden");
+      return false;
+    }
+  }
+  if (store_inputs) store_inputs();
+  const std::string source_root = TreeRoot(source);
+  const std::string target_root = TreeRoot(target);
+  const NtxToCdxPlan plan = PlanNtxToCdx(source_root, target_root);
+  if (!WriteNtxToCdxReport(plan)) return false;
+  const int key = MELDUNG(
+      {.lines = {"NTX-CDX Konvertierung starten?", "Manuell nach Konvertierung zu erledigen:",
+                 "- Data Dictionary ggf. anlegen", "- Die Tonvera.ini des Zielordners anpassen",
+                 "Tabellen: " + std::to_string(plan.tables.size()),
+                 "davon ersetzt: " + std::to_string(plan.replaced),
+                 "Datensätze: " + std::to_string(plan.records),
+                 "Probelauf: " + std::string(kNtxToCdxReport), "(Service-Bestätigung!)"},
+       .buttons = {{13, "~Ja"}, {27, "~Nein"}},
+       .title = "NTX/CDX Konvertierung",
+       .icon = 2,
+       .picture = kPictureQuestion});
+  // It replaces live tables: only the service key starts it.
+  if (key != kKeySpecialFunctions) return false;
+  const NtxToCdxCounts counts = RunNtxToCdx(source_root, target_root, progress);
+  MELDUNG({.lines = {"Konvertierung beendet:",
+                     "Tabellen kovertiert: " + Grouped(counts.converted, "@E 999,999"),
+                     "Tabellen Fehler: " + Grouped(counts.errors, "@E 999,999"),
+                     "Datensätze gesamt: " + Grouped(counts.records, "@E 999,999,999,999")},
+           .picture = kPictureInfo});
+  return counts.converted > 0;
+}
+
+}  // namespace juv::convert

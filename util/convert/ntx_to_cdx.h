@@ -1,0 +1,84 @@
+#pragma once
+// The NTX-to-CDX converter: rebuilds every registered table of the running
+// installation (the target tree) from a second data tree (the source tree)
+// whose tables carry numbered NTX index files: same structure, same records
+// with their deleted marks, DBT memos as FPT memos, and one CDX file whose
+// tags "<TABLE>K1", "<TABLE>K2", ... carry the key expressions of the NTX
+// files found, in their order.
+//
+// The source tree is only read. A target is built under temporary names
+// beside the old one, checked (records and deleted marks equal to the
+// source) and renamed over it while the old table is held EXCLUSIVE; any
+// failure leaves the old target and counts a table error. A row whose
+// source and target are the same file is refused.
+//
+// Before the run a dry pass lists what would be done in
+// "C:\Temp\JUV_NTX_to_CDX.txt" and changes nothing.
+//
+// Knows no window: progress goes through a callback, questions through MELDUNG.
+// Thread safety: the UI thread, on its own work areas.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/access/table_registry.h"
+
+namespace juv::convert {
+
+inline constexpr char kNtxToCdxReport[] = R"(C:\Temp\JUV_NTX_to_CDX.txt)";
+
+// The root of a tree named by its "Tonvera.ini": upper-cased, every
+// "TONVERA.INI" removed, trimmed ("E:\ALT\Tonvera.ini" -> "E:\ALT\").
+std::string TreeRoot(std::string_view ini_input);
+
+// What one registry row becomes.
+struct CdxTag {
+  int ntx_number = 0;  // the NTX file it comes from
+  std::string ntx_file;
+  std::string tag;
+  std::string key_expression;
+};
+struct NtxToCdxTable {
+  TableRegistryRow row;
+  std::string source_file;
+  std::string target_file;
+  std::string error;  // why the table is refused; empty when it is not
+  unsigned long records = 0;
+  std::vector<CdxTag> tags;
+  bool replaces = false;  // a target table exists
+};
+struct NtxToCdxPlan {
+  std::vector<NtxToCdxTable> tables;
+  int replaced = 0;
+  unsigned long records = 0;
+};
+
+// The dry pass over every registry row: opens each source read-only, reads
+// its record count and the key expressions of its NTX files.
+NtxToCdxPlan PlanNtxToCdx(std::string_view source_root, std::string_view target_root);
+// The dry pass's report (owner-only; replaces an old one). False after a
+// message when it could not be written.
+[[nodiscard]] bool WriteNtxToCdxReport(const NtxToCdxPlan& plan,
+                                       const std::string& path = kNtxToCdxReport);
+
+struct NtxToCdxCounts {
+  int converted = 0;
+  int errors = 0;
+  unsigned long records = 0;
+};
+
+// The run: every registry row in order; `progress` gets the progress text.
+NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target_root,
+                           const std::function<void(const std::string&)>& progress = {});
+
+// Start_Konvertieren without its window: the checks (plain message boxes),
+// `store_inputs` (CARGOSPEICHERN), the dry pass and its report, the start
+// question (only the special-functions key starts), the run and its end
+// message. False when nothing was converted.
+bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
+                   const std::function<void()>& store_inputs,
+                   const std::function<void(const std::string&)>& progress = {});
+
+}  // namespace juv::convert

@@ -1,0 +1,212 @@
+#include "util/convert/ntx_to_cdx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "framework/access/table_registry.h"
+#include "platform/table/table_file.h"
+#include "platform/table/work_area.h"
+#include "util/convert/convert_test_fixture.h"
+
+namespace juv::convert {
+namespace {
+
+using plat::Value;
+
+constexpr char kSource[] = R"(E:\ALT\ALLGEM\DATEN\)";
+constexpr char kTarget[] = R"(F:\ALLGEM\DATEN\)";
+constexpr char kSourceIni[] = R"(E:\ALT\Tonvera.ini)";
+constexpr char kTargetIni[] = R"(F:\Tonvera.ini)";
+
+class NtxToCdxTest : public ConvertTest {
+ protected:
+  void SetUp() override {
+    ConvertTest::SetUp();
+    oMainWindow().lSuperUser = true;  // the service key comes without its prompt
+    std::filesystem::create_directories(root_ / "E");
+    std::filesystem::create_directories(root_ / "G");
+    SetHostEnv("JUV_DRIVE_E", (root_ / "E").string());
+    SetHostEnv("JUV_DRIVE_G", (root_ / "G").string());
+    Write(kSourceIni, "[TABELLEN]\r\n");
+    Write(kTargetIni, "[TABELLEN]\r\n");
+    SetTableRegistry({{"T", 3, kTarget}});
+    const std::string t = std::string(kSource) + "T.DBF";
+    std::filesystem::create_directories(plat::os::HostPath(kSource));
+    MakeTable(t, {{"KZ", 'C', 5, 0}, {"NAME", 'C', 20, 0}, {"NOTIZ", 'M', 10, 0}},
+              {{Value("A1"), Value("Zeta"), Value::MakeMemo("erste\r\nNotiz")},
+               {Value("B2"), Value("alpha"), Value::MakeMemo("")},
+               {Value("C3"), Value("Mitte"), Value::MakeMemo("weg")},
+               {Value("D4"), Value("beta"), Value::MakeMemo(std::string(700, 'x'))},
+               {Value("E5"), Value("Omega"), Value::MakeMemo("letzte")}});
+    {
+      plat::table::OpenOptions options;
+      options.path = plat::os::HostPath(t);
+      options.mode = plat::table::ShareMode::kExclusive;
+      auto area = plat::table::WorkArea::Open(options);
+      ASSERT_TRUE(area.ok());
+      ASSERT_TRUE((*area)->Goto(3).ok());
+      ASSERT_TRUE((*area)->Delete().ok());
+    }
+    MakeNtx(t, std::string(kSource) + "TK1.NTX", "KZ");
+    MakeNtx(t, std::string(kSource) + "TK3.NTX", "UPPER(NAME)");
+    // The old target: another table under the same name.
+    MakeTable(std::string(kTarget) + "T.DBF", {{"ALT", 'C', 3, 0}}, {{Value("alt")}});
+  }
+
+  // Every file of a folder with its bytes.
+  std::map<std::string, std::string> Tree(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : Names(folder)) files[name] = Read(folder + name);
+    return files;
+  }
+
+  static std::string Records(const std::string& dump) {
+    std::string out;
+    for (size_t from = 0; from < dump.size();) {
+      size_t end = dump.find('\n', from);
+      end = end == std::string::npos ? dump.size() : end + 1;
+      if (dump.compare(from, 4, "rec ") == 0 || dump.compare(from, 6, "field ") == 0) {
+        out += dump.substr(from, end - from);
+      }
+      from = end;
+    }
+    return out;
+  }
+};
+
+TEST_F(NtxToCdxTest, TreeRootIsTheFolderOfTheIni) {
+  EXPECT_EQ(TreeRoot(R"(E:\ALT\Tonvera.ini   )"), R"(E:\ALT\)");
+  EXPECT_EQ(TreeRoot(R"(f:\tonvera.INI)"), R"(F:\)");
+}
+
+TEST_F(NtxToCdxTest, DryRunListsTheTagsAndChangesNothing) {
+  const auto before = Tree(kTarget);
+  bool stored = false;
+  responder_.AnswerKey(13);  // the start question: "~Ja" is not the service key
+  EXPECT_FALSE(StartNtxToCdx(kSourceIni, kTargetIni, [&] { stored = true; }));
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(Tree(kTarget), before);
+  const std::string report = Read(kNtxToCdxReport);
+  EXPECT_NE(report.find(std::string(kSource) + "TK1.NTX -> Tag TK1: KZ"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find(std::string(kSource) + "TK3.NTX -> Tag TK2: UPPER(NAME)"),
+            std::string::npos);
+  EXPECT_NE(report.find("(wird ersetzt)"), std::string::npos);
+  const std::vector<std::string> lines = responder_.shown().back().lines;
+  EXPECT_EQ(lines.back(), "(Service-Bestätigung!)");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Datensätze: 5"), lines.end());
+}
+
+TEST_F(NtxToCdxTest, RunBuildsOneCdxWithTheSourceKeys) {
+  const std::string source_dump =
+      Dump(std::string(kSource) + "T.DBF",
+           {std::string(kSource) + "TK1.NTX", std::string(kSource) + "TK3.NTX"});
+  const auto source_before = Tree(kSource);
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);  // the end message
+  EXPECT_TRUE(StartNtxToCdx(kSourceIni, kTargetIni, {}));
+  std::vector<std::string> end;
+  for (const auto& shown : responder_.shown()) {
+    if (shown.kind == BoxKind::kMeldung) end = shown.lines;
+  }
+  EXPECT_EQ(end, (std::vector<std::string>{"Konvertierung beendet:", "Tabellen kovertiert: 1",
+                                           "Tabellen Fehler: 0", "Datensätze gesamt: 5"}));
+  EXPECT_EQ(Tree(kSource), source_before);
+  EXPECT_EQ(Names(kTarget), (std::vector<std::string>{"T.CDX", "T.DBF", "T.FPT"}));
+  const std::string target_dump = Dump(std::string(kTarget) + "T.DBF");
+  EXPECT_NE(target_dump.find("order 1 TK1 key KZ "), std::string::npos) << target_dump;
+  EXPECT_NE(target_dump.find("order 2 TK2 key UPPER(NAME) "), std::string::npos);
+  EXPECT_NE(target_dump.find("rec 3 *|"), std::string::npos);
+  EXPECT_EQ(Records(target_dump), Records(source_dump));
+  EXPECT_NE(target_dump.find("seq 2: 2 4 3 5 1"), std::string::npos) << target_dump;
+}
+
+// Another reader of FoxPro tables sees the same memos.
+TEST_F(NtxToCdxTest, DbfreadReadsTheConvertedMemos) {
+  constexpr const char* kPython = "/usr/bin/python3";
+  if (std::system((std::string(kPython) + " -c 'import dbfread' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "python3-dbfread not installed";
+  }
+  responder_.AnswerKey(13);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  ASSERT_EQ(counts.converted, 1);
+  const std::string script = Host(R"(C:\TEMP\memos.py)");
+  Write(R"(C:\TEMP\memos.py)",
+        "import dbfread,sys\n"
+        "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+        "for r in t: print(repr(r['NOTIZ'] or ''))\n"
+        "for r in t.deleted: print('*' + repr(r['NOTIZ'] or ''))\n");
+  const std::string out = Host(R"(C:\TEMP\memos.out)");
+  const std::string command = std::string(kPython) + " " + script + " " +
+                              Host(std::string(kTarget) + "T.DBF") + " > " + out;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Read(R"(C:\TEMP\memos.out)"),
+            "'erste\\r\\nNotiz'\n''\n'" + std::string(700, 'x') + "'\n'letzte'\n*'weg'\n");
+}
+
+TEST_F(NtxToCdxTest, ARowReadingItsOwnTargetIsRefused) {
+  SetTableRegistry({{"S", 0, R"(G:\X\)"}});
+  std::filesystem::create_directories(root_ / "G" / "X");
+  MakeTable(R"(G:\X\S.DBF)", {{"A", 'C', 1, 0}}, {{Value("a")}});
+  const std::string before = Read(R"(G:\X\S.DBF)");
+  responder_.AnswerKey(13);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  EXPECT_EQ(counts.errors, 1);
+  EXPECT_EQ(responder_.shown()[0].lines[0], "Quelle und Ziel sind dieselbe Datei:");
+  EXPECT_EQ(Read(R"(G:\X\S.DBF)"), before);
+  EXPECT_EQ(Names(R"(G:\X\)"), std::vector<std::string>{"S.DBF"});
+}
+
+TEST_F(NtxToCdxTest, AFailedCopyLeavesTheOldTarget) {
+  const auto before = Tree(kTarget);
+  for (int n : {1, 3, 6, 10}) {
+    TestResponder lenient(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(lenient);
+    plat::table::TableFile::FailNthWrite(n);
+    const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+    plat::table::TableFile::FailNthWrite(0);
+    EXPECT_EQ(counts.errors, 1) << n;
+    EXPECT_TRUE(Tree(kTarget) == before) << n;
+  }
+}
+
+TEST_F(NtxToCdxTest, MutatedSourcesNeverCrashTheRun) {
+  const auto source = Tree(kSource);
+  const auto target = Tree(kTarget);
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  TestResponder lenient(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(lenient);
+  std::vector<std::string> victims;
+  for (const auto& [name, bytes] : source) victims.push_back(name);
+  ASSERT_EQ(victims.size(), 4u);  // DBF, DBT and two NTX files
+  for (int round = 0; round < 200; ++round) {
+    for (const auto& [name, bytes] : source) Write(std::string(kSource) + name, bytes);
+    for (const std::string& name : Names(kTarget)) {
+      std::filesystem::remove(Host(std::string(kTarget) + name));
+    }
+    for (const auto& [name, bytes] : target) Write(std::string(kTarget) + name, bytes);
+    const std::string victim = victims[random() % victims.size()];
+    std::string bytes = source.at(victim);
+    if (random() % 4 == 0) {
+      bytes.resize(random() % bytes.size());
+    } else {
+      for (int i = 0; i < 4; ++i) bytes[random() % bytes.size()] = static_cast<char>(random());
+    }
+    Write(std::string(kSource) + victim, bytes);
+    const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+    EXPECT_EQ(counts.converted + counts.errors, 1);
+    if (counts.errors == 1) {
+      EXPECT_TRUE(Tree(kTarget) == target)
+          << "seed " << seed << " round " << round << " " << victim;
+    }
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace juv::convert

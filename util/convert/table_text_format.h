@@ -1,0 +1,149 @@
+#pragma once
+// The table text format: one whole table, structure and records, in one
+// plain text file, so that the table can be rebuilt from it elsewhere.
+//
+// Layout (every line ends with CR LF, items separated by "]juv["):
+//   [[Anzahl_Saetze]]]juv[<records, deleted ones included>
+//   [[KEY<n>]]]juv[<key expression>             one per NTX file, n from 1
+//   [[FELD<n>]]]juv[NAME]juv[T]juv[LEN]juv[DEC   one per field, n from 1
+//   [[Ende Dateibeschreibung]]
+//   <value>]juv[<value>]juv[...]juv[[AKTIV]      one per record ([GELOESCHT]
+//                                                when deleted)
+// Values: C and M trimmed (a field whose name begins with KFZ as stored),
+// with "]umbruch:CR/LF[" and "]juv[" upper-cased inside them; D in the
+// program's date format (blanks for the empty date); N with the field's own
+// width and decimals, leading blanks dropped; L "T" or "F". Every CR LF of a
+// finished record line becomes "]umbruch:CR/LF[". The code-page option
+// converts each whole line.
+//
+// The reader also takes the older form: numbers with 4 decimals whatever
+// the field says, and empty L items (read as false). It refuses what it
+// cannot take with a message naming the line; it never guesses.
+//
+// Knows no window and no registry. Thread safety: one thread per object.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/value.h"
+#include "platform/os/file.h"
+
+namespace plat::table {
+class WorkArea;
+}
+
+namespace juv::convert {
+
+inline constexpr std::string_view kTrenner = "]juv[";
+inline constexpr std::string_view kUmbruch = "]umbruch:CR/LF[";
+inline constexpr std::string_view kAnzahlTag = "[[Anzahl_Saetze]]";
+inline constexpr std::string_view kKeyTag = "[[KEY";
+inline constexpr std::string_view kFeldTag = "[[FELD";
+inline constexpr std::string_view kEndeTag = "[[Ende Dateibeschreibung]]";
+inline constexpr std::string_view kAktiv = "[AKTIV]";
+inline constexpr std::string_view kGeloescht = "[GELOESCHT]";
+
+// A line together with its CR LF may take at most this many bytes.
+inline constexpr size_t kMaxLineBytes = 500000;
+// Index files are numbered with one digit.
+inline constexpr int kMaxKeys = 9;
+
+// The code-page option of the converter window.
+enum class CodePage { kNone, kToAnsi, kToOem };
+std::string ConvertCodePage(std::string_view text, CodePage option);
+
+// One field row of the header.
+struct TextField {
+  std::string name;
+  char type = 'C';
+  int length = 0;
+  int decimals = 0;
+  bool operator==(const TextField&) const = default;
+};
+
+// ---- Writing ----
+
+std::string CountLine(uint64_t records);
+std::string KeyLine(int number, std::string_view expression);
+std::string FieldLine(int number, const TextField& field);
+
+// The value text of one field value (before the line's CR LF marking).
+std::string ValueText(const TextField& field, const plat::Value& value);
+
+// The record line of the area's current record, without CR LF and before
+// the code-page option: every field's value text and separator, then the
+// status; CR LF pairs replaced by the marker.
+// `fields` are the area's fields in field order.
+std::string RecordLine(plat::table::WorkArea& area, const std::vector<TextField>& fields);
+
+// The fields of an open table in field order.
+std::vector<TextField> FieldsOf(plat::table::WorkArea& area);
+
+// ---- Reading ----
+
+// Items of a line: cut at every separator; the rest after the last one is
+// an item only when it is not empty. An empty line has none.
+std::vector<std::string> SplitItems(std::string_view line, std::string_view separator = kTrenner);
+
+// Reads a file line by line; only CR LF ends a line. A last line without
+// CR LF is delivered too.
+class TextLineReader {
+ public:
+  enum class Outcome { kLine, kEnd, kTooLong, kReadError };
+
+  explicit TextLineReader(plat::os::File& file) : file_(file) {}
+
+  // The next line without its CR LF in `line`.
+  Outcome Next(std::string& line);
+  // Number of the line Next delivered last (from 1).
+  long line_number() const { return line_number_; }
+
+ private:
+  bool Fill();
+
+  plat::os::File& file_;
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+  bool read_error_ = false;
+  long line_number_ = 0;
+};
+
+// Why a file was refused: the first lines of the message, and the line.
+struct FormatError {
+  std::vector<std::string> lines;
+  long line = 0;
+};
+
+struct TextHeader {
+  std::optional<uint64_t> count;  // unset: no count line (counts as 0)
+  std::vector<std::string> keys;
+  std::vector<long> key_lines;  // line number of each key line
+  std::vector<TextField> fields;
+};
+
+// Reads the header up to and including its end line. Each field row is
+// checked (name, type C N D L M, length and decimals for the type).
+struct HeaderResult {
+  TextHeader header;
+  std::optional<FormatError> error;
+};
+HeaderResult ReadHeader(TextLineReader& reader);
+
+// One record line turned into field values (in field order) and its
+// deleted mark. `table` decides the right-aligned fields of some tables.
+struct RecordValues {
+  std::vector<plat::Value> values;
+  bool deleted = false;
+};
+struct RecordResult {
+  RecordValues record;
+  std::optional<std::vector<std::string>> error;  // message lines
+};
+RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>& fields,
+                             std::string_view table, CodePage option);
+
+}  // namespace juv::convert

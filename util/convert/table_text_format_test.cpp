@@ -1,0 +1,316 @@
+#include "util/convert/table_text_format.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/access/table_access_fixture.h"
+#include "platform/base/thread_settings.h"
+#include "platform/os/file.h"
+#include "platform/os/path_map.h"
+#include "platform/table/work_area.h"
+
+namespace juv::convert {
+namespace {
+
+using plat::Date;
+using plat::Value;
+
+class TableTextFormatTest : public TableAccessTest {
+ protected:
+  void SetUp() override {
+    TableAccessTest::SetUp();
+    saved_ = plat::CurrentSettings();
+    plat::CurrentSettings().date_format = "dd.mm.yyyy";
+    plat::CurrentSettings().century = true;
+  }
+  void TearDown() override {
+    plat::CurrentSettings() = saved_;
+    TableAccessTest::TearDown();
+  }
+
+  // Writes `bytes` to C:\TEMP\<name> and reads it back line by line.
+  struct Lines {
+    std::vector<std::string> lines;
+    TextLineReader::Outcome last;
+  };
+  Lines ReadAll(const std::string& bytes) {
+    const std::filesystem::path host = root_ / "C" / "TEMP" / "lines.txt";
+    std::ofstream(host, std::ios::binary) << bytes;
+    plat::os::OsResult<plat::os::File> file =
+        plat::os::File::Open(R"(C:\TEMP\lines.txt)", plat::os::File::Access::kRead);
+    EXPECT_TRUE(file.ok());
+    TextLineReader reader(*file);
+    Lines out;
+    std::string line;
+    for (;;) {
+      out.last = reader.Next(line);
+      if (out.last != TextLineReader::Outcome::kLine) break;
+      out.lines.push_back(line);
+    }
+    return out;
+  }
+
+  HeaderResult Header(const std::string& bytes) {
+    const std::filesystem::path host = root_ / "C" / "TEMP" / "header.txt";
+    std::ofstream(host, std::ios::binary) << bytes;
+    plat::os::OsResult<plat::os::File> file =
+        plat::os::File::Open(R"(C:\TEMP\header.txt)", plat::os::File::Access::kRead);
+    EXPECT_TRUE(file.ok());
+    TextLineReader reader(*file);
+    return ReadHeader(reader);
+  }
+
+  plat::ThreadSettings saved_;
+};
+
+TEST_F(TableTextFormatTest, ValueTextsFollowTheFieldTypes) {
+  struct Case {
+    TextField field;
+    Value value;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{"NAME", 'C', 10, 0}, Value("  Meier    "), "Meier"},
+      {{"NAME", 'C', 10, 0}, Value("          "), ""},
+      {{"KFZ", 'C', 3, 0}, Value("D  "), "D  "},
+      {{"KFZLAND", 'C', 3, 0}, Value(" A "), " A "},
+      {{"NAME", 'C', 20, 0}, Value("a]juv[b"), "a]JUV[b"},
+      {{"NAME", 'C', 30, 0}, Value("x]umbruch:CR/LF[y"), "x]UMBRUCH:CR/LF[y"},
+      {{"NOTIZ", 'M', 10, 0}, Value::MakeMemo("  A\r\nB  "), "A\r\nB"},
+      {{"BETRAG", 'N', 12, 2}, Value(12.5), "12.50"},
+      {{"BETRAG", 'N', 12, 2}, Value(-0.5), "-0.50"},
+      {{"BETRAG", 'N', 12, 2}, Value(0.0), "0.00"},
+      {{"GROSS", 'N', 15, 5}, Value(123456789.12345), "123456789.12345"},
+      {{"ANZAHL", 'N', 5, 0}, Value(42.0), "42"},
+      {{"DATUM", 'D', 8, 0}, Value(Date::FromYmd(2026, 12, 16)), "16.12.2026"},
+      {{"DATUM", 'D', 8, 0}, Value(Date()), "  .  .    "},
+      {{"AKTIV", 'L', 1, 0}, Value(true), "T"},
+      {{"AKTIV", 'L', 1, 0}, Value(false), "F"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ValueText(c.field, c.value), c.text) << c.field.name;
+  }
+}
+
+TEST_F(TableTextFormatTest, HeaderLinesHaveTheirTags) {
+  EXPECT_EQ(CountLine(250), "[[Anzahl_Saetze]]]juv[250");
+  EXPECT_EQ(KeyLine(1, "ART+KZ"), "[[KEY1]]]juv[ART+KZ");
+  EXPECT_EQ(FieldLine(3, {"BETRAG", 'N', 12, 2}), "[[FELD3]]]juv[BETRAG]juv[N]juv[12]juv[2");
+}
+
+TEST_F(TableTextFormatTest, SplitItemsDropsOnlyAnEmptyRest) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"", {}},
+      {"abc", {"abc"}},
+      {"a]juv[b]juv[", {"a", "b"}},
+      {"a]juv[]juv[[AKTIV]", {"a", "", "[AKTIV]"}},
+      {"]juv[", {""}},
+      {"a]JUV[b]juv[c", {"a]JUV[b", "c"}},
+  };
+  for (const auto& [line, items] : cases) EXPECT_EQ(SplitItems(line), items) << line;
+}
+
+TEST_F(TableTextFormatTest, RecordLineMarksLineBreaksAndDeletedRecords) {
+  MakeTable(R"(F:\ALLGEM\DATEN\T.DBF)",
+            {{"ZAHL", 'N', 5, 0}, {"JA", 'L', 1, 0}, {"TEXT", 'C', 5, 0}, {"NOTIZ", 'M', 10, 0}},
+            {{Value(5.0), Value(true), Value("X"), Value::MakeMemo("A\r\nB\rC\nD")},
+             {Value(-3.0), Value(false), Value(""), Value::MakeMemo("")}});
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(R"(F:\ALLGEM\DATEN\T.DBF)");
+  options.mode = plat::table::ShareMode::kExclusive;
+  auto area = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(area.ok());
+  ASSERT_TRUE((*area)->Goto(2).ok());
+  ASSERT_TRUE((*area)->Delete().ok());
+  const std::vector<TextField> fields = FieldsOf(**area);
+  ASSERT_TRUE((*area)->Goto(1).ok());
+  EXPECT_EQ(RecordLine(**area, fields), "5]juv[T]juv[X]juv[A]umbruch:CR/LF[B\rC\nD]juv[[AKTIV]");
+  ASSERT_TRUE((*area)->Goto(2).ok());
+  EXPECT_EQ(RecordLine(**area, fields), "-3]juv[F]juv[]juv[]juv[[GELOESCHT]");
+}
+
+TEST_F(TableTextFormatTest, OnlyCrLfEndsALine) {
+  const Lines read = ReadAll("a\rb\r\nc\nd\r\n\r\nlast");
+  EXPECT_EQ(read.lines, (std::vector<std::string>{"a\rb", "c\nd", "", "last"}));
+  EXPECT_EQ(read.last, TextLineReader::Outcome::kEnd);
+}
+
+TEST_F(TableTextFormatTest, LinesUpToTheLimitAreRead) {
+  // A line of exactly the limit with its CR LF, across read chunks; a CR LF
+  // split between two chunks.
+  const std::string longest(kMaxLineBytes - 2, 'x');
+  const std::string split(64 * 1024 - 1, 'y');
+  Lines read = ReadAll(longest + "\r\n" + split + "\r\nz\r\n");
+  ASSERT_EQ(read.lines.size(), 3u);
+  EXPECT_EQ(read.lines[0], longest);
+  EXPECT_EQ(read.lines[1], split);
+  EXPECT_EQ(read.lines[2], "z");
+
+  read = ReadAll("kurz\r\n" + longest + "x\r\nz\r\n");
+  EXPECT_EQ(read.lines, std::vector<std::string>{"kurz"});
+  EXPECT_EQ(read.last, TextLineReader::Outcome::kTooLong);
+
+  read = ReadAll(longest + "xy");  // a last line without CR LF, too long
+  EXPECT_EQ(read.last, TextLineReader::Outcome::kTooLong);
+}
+
+TEST_F(TableTextFormatTest, HeaderIsReadInAnyOrder) {
+  const HeaderResult result = Header(
+      "[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n"
+      "[[KEY2]]]juv[ART+KZ\r\n"
+      "[[Anzahl_Saetze]]]juv[2\r\n"
+      "[[FELD2]]]juv[kz]juv[N]juv[12]juv[2\r\n"
+      "[[KEY1]]]juv[KZ\r\n"
+      "[[Ende Dateibeschreibung]]\r\n"
+      "rest");
+  ASSERT_FALSE(result.error) << result.error->lines.front();
+  EXPECT_EQ(result.header.count, 2u);
+  EXPECT_EQ(result.header.keys, (std::vector<std::string>{"ART+KZ", "KZ"}));
+  EXPECT_EQ(result.header.fields, (std::vector<TextField>{{"ART", 'C', 3, 0}, {"KZ", 'N', 12, 2}}));
+}
+
+TEST_F(TableTextFormatTest, BadHeadersAreRefusedWithTheirLine) {
+  const std::string field = "[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n";
+  const std::string end = "[[Ende Dateibeschreibung]]\r\n";
+  std::string nine_keys;
+  for (int k = 1; k <= 10; ++k) nine_keys += "[[KEY" + std::to_string(k) + "]]]juv[ART\r\n";
+  struct Case {
+    std::string file;
+    std::string first_line;
+    long line;
+  };
+  const std::vector<Case> cases = {
+      {"", "Fehler Lesen Dateibeschreibung - Abbruch!", 0},
+      {field, "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
+      {field + "\r\n" + end, "Fehler Lesen Dateibeschreibung - Abbruch!", 2},
+      {"a]juv[b]juv[c\r\n" + end, "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
+      {"[[FELDX]]]juv[A]juv[C]juv[1]juv[0]juv[9\r\n", "Fehler Lesen Dateibeschreibung - Abbruch!",
+       1},
+      {"[[Anzahl]]]juv[3\r\n" + end, "Fehler Datei-Header: [[Anzahl]]", 1},
+      {"[[Anzahl_Saetze]]]juv[drei\r\n" + end, "Fehler Datei-Header: [[Anzahl_Saetze]]", 1},
+      {"[[Anzahl_Saetze]]\r\n" + end, "Fehler Datei-Header: [[Anzahl_Saetze]]", 1},
+      {"[[KEY1]]\r\n" + end, "Fehler Datei-Header: [[KEY1]]", 1},
+      {"[[FELD1]]]juv[ART\r\n" + end, "Fehler Datei-Header: [[FELD1]]", 1},
+      {field + "[[FELD2]]]juv[X]juv[Q]juv[3]juv[0\r\n" + end, "Fehler Datei-Header: [[FELD2]]", 2},
+      {field + "[[FELD2]]]juv[X]juv[C]juv[0]juv[0\r\n" + end, "Fehler Datei-Header: [[FELD2]]", 2},
+      {field + "[[FELD2]]]juv[X]juv[D]juv[10]juv[0\r\n" + end, "Fehler Datei-Header: [[FELD2]]", 2},
+      {field + field + end, "Fehler Datei-Header: [[FELD1]]", 2},
+      {"Irgendwas\r\n" + end, "Fehler Datei-Header: Irgendwas", 1},
+      {field + nine_keys + end, "Mehr als 9 Schlüssel - Abbruch!", 11},
+      {std::string(kMaxLineBytes, 'x') + "\r\n", "Too much.. ABbbruch!", 1},
+  };
+  for (const Case& c : cases) {
+    const HeaderResult result = Header(c.file);
+    ASSERT_TRUE(result.error) << c.first_line;
+    EXPECT_EQ(result.error->lines.front(), c.first_line) << c.file.substr(0, 60);
+    EXPECT_EQ(result.error->line, c.line) << c.first_line;
+  }
+}
+
+TEST_F(TableTextFormatTest, RecordLinesTakeTheNewAndTheOldForm) {
+  const std::vector<TextField> fields = {{"TEXT", 'C', 5, 0},
+                                         {"BETRAG", 'N', 12, 2},
+                                         {"DATUM", 'D', 8, 0},
+                                         {"JA", 'L', 1, 0},
+                                         {"NOTIZ", 'M', 10, 0}};
+  RecordResult now =
+      ParseRecordLine("abc]juv[12.50]juv[16.12.2026]juv[T]juv[A]umbruch:CR/LF[B]juv[[AKTIV]",
+                      fields, "X", CodePage::kNone);
+  ASSERT_FALSE(now.error);
+  EXPECT_EQ(now.record.values[0].AsString(), "abc");
+  EXPECT_EQ(now.record.values[1].AsNumber(), 12.5);
+  EXPECT_EQ(now.record.values[2].AsDate(), Date::FromYmd(2026, 12, 16));
+  EXPECT_TRUE(now.record.values[3].AsLogical());
+  EXPECT_EQ(now.record.values[4].AsString(), "A\r\nB");
+  EXPECT_FALSE(now.record.deleted);
+
+  RecordResult old = ParseRecordLine("]juv[-7.2500]juv[  .  .    ]juv[]juv[]juv[[GELOESCHT]",
+                                     fields, "X", CodePage::kNone);
+  ASSERT_FALSE(old.error);
+  EXPECT_EQ(old.record.values[0].AsString(), "");
+  EXPECT_EQ(old.record.values[1].AsNumber(), -7.25);
+  EXPECT_TRUE(old.record.values[2].AsDate().empty());
+  EXPECT_FALSE(old.record.values[3].AsLogical());
+  EXPECT_TRUE(old.record.deleted);
+
+  // Any status but [AKTIV] is a deleted record; an empty number is 0.
+  RecordResult other =
+      ParseRecordLine("a]juv[]juv[]juv[F]juv[]juv[weg", fields, "X", CodePage::kNone);
+  ASSERT_FALSE(other.error);
+  EXPECT_EQ(other.record.values[1].AsNumber(), 0.0);
+  EXPECT_TRUE(other.record.deleted);
+
+  // The separator written in upper case stays so.
+  RecordResult upper = ParseRecordLine("a]JUV[]juv[1]juv[]juv[]juv[]UMBRUCH:CR/LF[]juv[[AKTIV]",
+                                       {{"TEXT", 'C', 10, 0},
+                                        {"BETRAG", 'N', 12, 2},
+                                        {"DATUM", 'D', 8, 0},
+                                        {"JA", 'L', 1, 0},
+                                        {"NOTIZ", 'M', 10, 0}},
+                                       "X", CodePage::kNone);
+  ASSERT_FALSE(upper.error);
+  EXPECT_EQ(upper.record.values[0].AsString(), "a]JUV[");
+  EXPECT_EQ(upper.record.values[4].AsString(), "]UMBRUCH:CR/LF[");
+}
+
+TEST_F(TableTextFormatTest, ValuesThatDoNotFitAreRefused) {
+  const std::vector<TextField> fields = {
+      {"TEXT", 'C', 5, 0}, {"BETRAG", 'N', 6, 2}, {"DATUM", 'D', 8, 0}, {"JA", 'L', 1, 0}};
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "Fehler Satzzeile: leere Zeile"},
+      {"a]juv[1]juv[]juv[T]juv[", "Fehler Satzzeile: 4 Werte statt 5"},
+      {"a]juv[1]juv[]juv[T]juv[x]juv[[AKTIV]", "Fehler Satzzeile: 6 Werte statt 5"},
+      {"abcdef]juv[1]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: TEXT (C,5,0)"},
+      {"a]juv[1000.00]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
+      {"a]juv[12x]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
+      {"a]juv[1.]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
+      {"a]juv[1]juv[31.02.2026]juv[T]juv[[AKTIV]", "Fehler Feldwert: DATUM (D,8,0)"},
+      {"a]juv[1]juv[gestern]juv[T]juv[[AKTIV]", "Fehler Feldwert: DATUM (D,8,0)"},
+      {"a]juv[1]juv[]juv[J]juv[[AKTIV]", "Fehler Feldwert: JA (L,1,0)"},
+  };
+  for (const auto& [line, message] : cases) {
+    const RecordResult result = ParseRecordLine(line, fields, "X", CodePage::kNone);
+    ASSERT_TRUE(result.error) << line;
+    EXPECT_EQ(result.error->front(), message) << line;
+  }
+}
+
+TEST_F(TableTextFormatTest, SomeTablesKeepTheirCodesRightAligned) {
+  struct Case {
+    std::string table;
+    TextField field;
+    std::string item;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"SMAT03", {"IST", 'C', 3, 0}, "7", "  7"},     {"SMAT03", {"SOLL2", 'C', 3, 0}, "12", " 12"},
+      {"SBAUF2", {"RAUS", 'C', 3, 0}, "5", "  5"},    {"SBAUF2", {"REIN1", 'C', 3, 0}, "5", "  5"},
+      {"SRUND", {"BISMIN", 'C', 4, 0}, "15", "  15"}, {"SRUND", {"AB", 'C', 4, 0}, "15", "15"},
+      {"SMAT01", {"IST", 'C', 3, 0}, "7", "7"},
+  };
+  for (const Case& c : cases) {
+    const RecordResult result =
+        ParseRecordLine(c.item + "]juv[[AKTIV]", {c.field}, c.table, CodePage::kNone);
+    ASSERT_FALSE(result.error) << c.table;
+    EXPECT_EQ(result.record.values[0].AsString(), c.stored) << c.table << " " << c.field.name;
+  }
+}
+
+TEST_F(TableTextFormatTest, CodePageOptionConvertsTexts) {
+  const std::vector<TextField> fields = {{"TEXT", 'C', 5, 0}};
+  // 0x81 is ü in OEM 858, 0xFC in 1252.
+  RecordResult ansi = ParseRecordLine("\x81]juv[[AKTIV]", fields, "X", CodePage::kToAnsi);
+  ASSERT_FALSE(ansi.error);
+  EXPECT_EQ(ansi.record.values[0].AsString(), "\xFC");
+  RecordResult oem = ParseRecordLine("\xFC]juv[[AKTIV]", fields, "X", CodePage::kToOem);
+  ASSERT_FALSE(oem.error);
+  EXPECT_EQ(oem.record.values[0].AsString(), "\x81");
+  EXPECT_EQ(ConvertCodePage("\xFC", CodePage::kNone), "\xFC");
+}
+
+}  // namespace
+}  // namespace juv::convert

@@ -1,0 +1,391 @@
+// The table-to-text export and the text-to-table import, one against the
+// other: a round trip through the text files gives the same tables.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "framework/access/table_registry.h"
+#include "framework/access/window_registry.h"
+#include "platform/gui/runtime.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_file.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "util/batch/job_test_driver.h"
+#include "util/convert/convert_test_fixture.h"
+#include "util/convert/converter_window.h"
+#include "util/convert/text_export.h"
+#include "util/convert/text_import.h"
+
+namespace juv::convert {
+namespace {
+
+using plat::Date;
+using plat::Value;
+
+constexpr char kDaten[] = R"(F:\ALLGEM\DATEN\)";
+constexpr char kExportDaten[] = R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\)";
+
+class TextConvertTest : public ConvertTest {
+ protected:
+  void SetUp() override {
+    ConvertTest::SetUp();
+    SetTableRegistry({{"STEXTE", 1, kDaten}, {"WERTE", 0, kDaten}});
+    MakeTable(
+        std::string(kDaten) + "STEXTE.DBF",
+        {{"ART", 'C', 3, 0}, {"KZ", 'C', 10, 0}, {"BEZ", 'C', 40, 0}, {"NOTIZ", 'M', 10, 0}},
+        {{Value("VAA"), Value("01"), Value("Auftrag  "), Value::MakeMemo("Zeile 1\r\nZeile 2")},
+         {Value("VAA"), Value("02"), Value("Gutschrift"), Value::MakeMemo("")},
+         {Value("LND"), Value("D"), Value("Deutschland"), Value::MakeMemo("kurz")},
+         {Value("LND"), Value("A"), Value("Österreich"), Value::MakeMemo("a\rb\nc")}});
+    MarkDeleted(std::string(kDaten) + "STEXTE.DBF", 2);
+    MakeNtx(std::string(kDaten) + "STEXTE.DBF", std::string(kDaten) + "STEXTEK1.NTX", "ART+KZ");
+    MakeTable(std::string(kDaten) + "WERTE.DBF",
+              {{"BETRAG", 'N', 12, 2},
+               {"GENAU", 'N', 15, 5},
+               {"LEER", 'D', 8, 0},
+               {"DATUM", 'D', 8, 0},
+               {"OK", 'L', 1, 0},
+               {"KFZ", 'C', 3, 0},
+               {"TEXT", 'C', 30, 0}},
+              {{Value(-1234567.89), Value(-98765.43210), Value(Date()),
+                Value(Date::FromYmd(2026, 12, 16)), Value(true), Value("D  "),
+                Value("a]juv[b]umbruch:CR/LF[c")},
+               {Value(0.0), Value(-0.00001), Value(Date()), Value(Date::FromYmd(1999, 1, 2)),
+                Value(false), Value(" A "), Value("")}});
+  }
+
+  void MarkDeleted(const std::string& dbf, plat::table::RecNo recno) {
+    plat::table::OpenOptions options;
+    options.path = plat::os::HostPath(dbf);
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(recno).ok());
+    ASSERT_TRUE((*area)->Delete().ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+
+  bool Export(const std::string& table, CodePage option = CodePage::kNone) {
+    ConvertState state;
+    return ExportTable(table, 1, {.code_page = option}, state, display_);
+  }
+  bool Import(const std::string& table, CodePage option = CodePage::kNone) {
+    ConvertState state;
+    return ImportTable(table, 1, {.code_page = option}, state, display_);
+  }
+  // Moves the data folder away, so that the import builds into an empty one.
+  void EmptyDataFolder() {
+    std::filesystem::rename(root_ / "F" / "ALLGEM" / "DATEN", root_ / "F" / "ALLGEM" / "ALT");
+    std::filesystem::create_directories(root_ / "F" / "ALLGEM" / "DATEN");
+  }
+  // Nothing of `table` in the data folder, under its own or a temporary name.
+  void ExpectNothingOf(const std::string& table) {
+    for (const std::string& name : Names(kDaten)) {
+      EXPECT_NE(name.rfind(table, 0), 0u) << name;
+      EXPECT_NE(name.rfind("~KV_", 0), 0u) << name;
+    }
+  }
+
+  ConvertDisplay display_{
+      .set = [this](int value, const std::string& text) { values_[value] = text; }};
+  std::map<int, std::string> values_;
+};
+
+TEST_F(TextConvertTest, ExportWritesTheGoldenFiles) {
+  ASSERT_TRUE(Export("WERTE"));
+  ASSERT_TRUE(Export("STEXTE"));
+  EXPECT_EQ(Read(std::string(kExportDaten) + "STEXTE.TXT"), Golden("STEXTE.TXT"));
+  EXPECT_EQ(Read(std::string(kExportDaten) + "WERTE.TXT"), Golden("WERTE.TXT"));
+  // The files hold whole tables: for the owner only.
+  const auto perms =
+      std::filesystem::status(Host(std::string(kExportDaten) + "STEXTE.TXT")).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+  EXPECT_EQ(values_[4], R"(f:\allgem\daten\stexte.dbf)");
+  EXPECT_EQ(values_[5], "4");
+  EXPECT_EQ(values_[6], "4");
+  // Nothing is left beside the files.
+  EXPECT_EQ(Names(kExportDaten), (std::vector<std::string>{"STEXTE.TXT", "WERTE.TXT"}));
+}
+
+TEST_F(TextConvertTest, RoundTripGivesTheSameTables) {
+  ASSERT_TRUE(Export("STEXTE"));
+  ASSERT_TRUE(Export("WERTE"));
+  const std::string stexte =
+      Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"});
+  // Separator and marker inside a value come back in upper case.
+  std::string werte = Dump(std::string(kDaten) + "WERTE.DBF");
+  werte = plat::xbase::StrTran(werte, "]juv[", "]JUV[");
+  werte = plat::xbase::StrTran(werte, "]umbruch:CR/LF[", "]UMBRUCH:CR/LF[");
+  EmptyDataFolder();
+  ASSERT_TRUE(Import("STEXTE"));
+  ASSERT_TRUE(Import("WERTE"));
+  EXPECT_EQ(Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"}),
+            stexte);
+  EXPECT_EQ(Dump(std::string(kDaten) + "WERTE.DBF"), werte);
+  EXPECT_EQ(Names(kDaten),
+            (std::vector<std::string>{"STEXTE.DBF", "STEXTE.DBT", "STEXTEK1.NTX", "WERTE.DBF"}));
+  // Every record is found through the rebuilt index.
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(std::string(kDaten) + "STEXTE.DBF");
+  options.indexes = {plat::os::HostPath(std::string(kDaten) + "STEXTEK1.NTX")};
+  auto area = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(area.ok());
+  EXPECT_EQ((*area)->KeyExpression(), "ART+KZ");
+  for (const char* key : {"VAA01", "VAA02", "LNDD", "LNDA"}) {
+    plat::Result<bool> found = (*area)->Seek(Value(key));
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found) << key;
+  }
+}
+
+// The converter form run through the job-test driver: the service gate,
+// "Start" pressed, the end message; the export (ANSI tables: "-> OEM  " set
+// by default) and then the import into an empty data folder, back to ANSI.
+TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
+  plat::gui::EnsureApplication();
+  oMainWindow().lSuperUser = true;  // the service key comes without its prompt
+  const std::string stexte =
+      Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"});
+  const auto run = [&](ConverterVariant variant, const std::string& name,
+                       const std::string& boxes) {
+    Write(R"(C:\TEMP\)" + name + ".answers",
+          "277\n" + boxes + "press Start\nexpect \"Konvertierung beendet.\"\n13\n");
+    JobTestOptions options;
+    options.root = (root_ / "F").string();
+    options.work = root_.string();
+    options.answers = Host(R"(C:\TEMP\)" + name + ".answers");
+    options.protocol = Host(R"(C:\TEMP\)" + name + ".protocol");
+    options.job = name;
+    return RunJobTest(options, [variant](JobTestSession& session) {
+      PublicVars().Tonvera = "F:";
+      const std::string row = TextsOf(variant).row;
+      (void)RegisterWindow(row, {});
+      const std::vector<const void*> before = OpenWindowObjects();
+      if (ConverterGate(variant)) {
+        ConverterForm* form = ConverterMake(variant);
+        (void)SetWindowObject(row, static_cast<const void*>(static_cast<plat::gui::Dialog*>(form)));
+        session.DriveForms(before);
+        (void)SetWindowObject(row, nullptr);
+        form->Destroy();
+        delete form;
+      }
+      return JobStart::kRan;
+    });
+  };
+  ASSERT_EQ(run(ConverterVariant::kExport, "Win_DBF_to_TXT", ""), kJobTestDone)
+      << Read(R"(C:\TEMP\Win_DBF_to_TXT.protocol)");
+  // Ö (1252 0xD6) is 0x99 in OEM 858.
+  EXPECT_EQ(Read(std::string(kExportDaten) + "STEXTE.TXT"),
+            plat::xbase::StrTran(Golden("STEXTE.TXT"), "\xD6", "\x99"));
+  EXPECT_EQ(Read(std::string(kExportDaten) + "WERTE.TXT"), Golden("WERTE.TXT"));
+  EmptyDataFolder();
+  ASSERT_EQ(run(ConverterVariant::kImport, "Win_TXT_to_DBF", "tick -> ANSI\n"), kJobTestDone)
+      << Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)");
+  EXPECT_EQ(Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"}),
+            stexte);
+}
+
+TEST_F(TextConvertTest, ExportSkipsWhatItMustNotWrite) {
+  // A missing table file: the four-line message, not written.
+  SetTableRegistry({{"FEHLT", 0, kDaten}});
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Export("FEHLT"));
+  EXPECT_EQ(responder_.shown().back().lines,
+            (std::vector<std::string>{"Datei: FEHLT nicht vorhanden!",
+                                      "Tonvera=F:", std::string("Pfad (opt.): ") + kDaten, ""}));
+  // A folder outside the data root is its own export folder: the table
+  // itself lies there and is never written over.
+  SetTableRegistry({{"EIGEN", 0, R"(C:\EIGEN\)"}});
+  std::filesystem::create_directories(root_ / "C" / "EIGEN");
+  MakeTable(R"(C:\EIGEN\EIGEN.DBF)", {{"A", 'C', 1, 0}}, {{Value("a")}});
+  responder_.AnswerKey(10);
+  EXPECT_FALSE(Export("EIGEN"));
+  EXPECT_EQ(responder_.shown().back().lines[0], "Zieldatei existiert bereits:");
+  EXPECT_EQ(Names(R"(C:\EIGEN\)"), std::vector<std::string>{"EIGEN.DBF"});
+  // PKUND on an installation whose root names JUV asks; "~Nein" leaves it out.
+  PublicVars().Tonvera = "F:";
+  SetTableRegistry({{"PKUND", 0, kDaten}});
+  MakeTable(std::string(kDaten) + "PKUND.DBF", {{"A", 'C', 1, 0}});
+  PublicVars().Tonvera = "J:\\JUVTEST";
+  responder_.AnswerKey(27);
+  EXPECT_TRUE(Export("PKUND"));
+  EXPECT_EQ(responder_.shown().back().lines[0], "PKUND ebenfalls konvertieren?");
+  EXPECT_FALSE(Exists(std::string(kExportDaten) + "PKUND.TXT"));
+  // "~Abbruch" at the existing-table question ends the program.
+  PublicVars().Tonvera = "F:";
+  SetTableRegistry({{"EIGEN", 0, R"(C:\EIGEN\)"}});
+  responder_.AnswerKey(27);
+  EXPECT_THROW(Export("EIGEN"), ProgramEnd);
+}
+
+TEST_F(TextConvertTest, ExportFolderMirrorsTheDataRoot) {
+  EXPECT_EQ(ExportFolder(R"(F:\ALLGEM\DATEN\)", "F:", kExportRoot),
+            R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\)");
+  EXPECT_EQ(ExportFolder(R"(f:\abtrecht\daten\)", "F:", kExportRoot),
+            R"(C:\Tonvera\_TXT_Export_\ABTRECHT\DATEN\)");
+  EXPECT_EQ(ExportFolder(R"(Q:\TERMINE\RECHT\)", "F:", kExportRoot), R"(Q:\TERMINE\RECHT\)");
+}
+
+TEST_F(TextConvertTest, AnOlderExportImports) {
+  Write(std::string(kExportDaten) + "WERTE.TXT",
+        "[[Anzahl_Saetze]]]juv[1\r\n"
+        "[[FELD1]]]juv[BETRAG]juv[N]juv[12]juv[2\r\n"
+        "[[FELD2]]]juv[OK]juv[L]juv[1]juv[0\r\n"
+        "[[FELD3]]]juv[DATUM]juv[D]juv[8]juv[0\r\n"
+        "[[Ende Dateibeschreibung]]\r\n"
+        "-12.5000]juv[]juv[02.01.1999]juv[[AKTIV]\r\n");
+  EmptyDataFolder();
+  ASSERT_TRUE(Import("WERTE"));
+  EXPECT_EQ(Dump(std::string(kDaten) + "WERTE.DBF"),
+            "table WERTE records 1\n"
+            "field BETRAG N 12 2\n"
+            "field OK L 1 0\n"
+            "field DATUM D 8 0\n"
+            "rec 1 -|-12.50|.F.|0d19990102\n");
+}
+
+TEST_F(TextConvertTest, ExistingTablesAreNeverReplaced) {
+  ASSERT_TRUE(Export("STEXTE"));
+  const std::string before = Read(std::string(kDaten) + "STEXTE.DBF");
+  responder_.AnswerKey(10);  // "~Weiter"
+  EXPECT_FALSE(Import("STEXTE"));
+  EXPECT_EQ(responder_.shown().back().lines[0], "Zieldatei existiert bereits:");
+  EXPECT_EQ(Read(std::string(kDaten) + "STEXTE.DBF"), before);
+  EXPECT_EQ(tones_, std::vector<double>{100});
+}
+
+TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
+  ASSERT_TRUE(Export("STEXTE"));
+  const std::string good = Read(std::string(kExportDaten) + "STEXTE.TXT");
+  const std::string head =
+      "[[Anzahl_Saetze]]]juv[1\r\n"
+      "[[KEY1]]]juv[ART+KZ\r\n"
+      "[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n"
+      "[[FELD2]]]juv[KZ]juv[C]juv[10]juv[0\r\n"
+      "[[Ende Dateibeschreibung]]\r\n";
+  struct Case {
+    std::string file;
+    std::string first_line;
+    long line;
+  };
+  const std::vector<Case> cases = {
+      {"[[Anzahl_Saetze]]]juv[1]juv[x\r\n", "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
+      {"[[Anzahl_Saetze]]]juv[1\r\n", "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
+      {"[[Irgendwas]]]juv[1\r\n", "Fehler Datei-Header: [[Irgendwas]]", 1},
+      {"[[FELD1]]]juv[ART]juv[X]juv[3]juv[0\r\n", "Fehler Datei-Header: [[FELD1]]", 1},
+      {head + "\r\n", "Fehler Satzzeile: leere Zeile", 6},
+      {head + "VAA]juv[[AKTIV]\r\n", "Fehler Satzzeile: 2 Werte statt 3", 6},
+      {head + "VAAX]juv[01]juv[[AKTIV]\r\n", "Fehler Feldwert: ART (C,3,0)", 6},
+      {head + "VAA]juv[" + std::string(kMaxLineBytes, 'x') + "]juv[[AKTIV]\r\n",
+       "Too much.. ABbbruch!", 6},
+      {"[[Anzahl_Saetze]]]juv[0\r\n[[KEY1]]]juv[ART+GIBTSNICHT\r\n"
+       "[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n[[Ende Dateibeschreibung]]\r\n",
+       "Fehler Schlüsselausdruck: ART+GIBTSNICHT", 2},
+      // Half a file: the count question, then "~Abbruch" below.
+  };
+  EmptyDataFolder();
+  for (const Case& c : cases) {
+    Write(std::string(kExportDaten) + "STEXTE.TXT", c.file);
+    responder_.AnswerKey(13);
+    EXPECT_FALSE(Import("STEXTE")) << c.first_line;
+    const TestResponder::Shown shown = responder_.shown().back();
+    ASSERT_GE(shown.lines.size(), 3u);
+    EXPECT_EQ(shown.lines[0], c.first_line);
+    EXPECT_EQ(shown.lines[shown.lines.size() - 2],
+              std::string("Datei: ") + kExportDaten + "STEXTE.TXT");
+    EXPECT_EQ(shown.lines.back(), "Zeile: " + std::to_string(c.line)) << c.first_line;
+    EXPECT_EQ(shown.picture, kPictureError);
+    ExpectNothingOf("STEXTE");
+  }
+  // A file cut short: the count question; "~Abbruch" ends the program and
+  // leaves nothing either.
+  Write(std::string(kExportDaten) + "STEXTE.TXT", good.substr(0, good.rfind("LND")));
+  responder_.AnswerKey(27);
+  EXPECT_THROW(Import("STEXTE"), ProgramEnd);
+  EXPECT_EQ(responder_.shown()[responder_.shown().size() - 2].lines[0], "Abweichung Anzahl Sätze:");
+  ExpectNothingOf("STEXTE");
+}
+
+TEST_F(TextConvertTest, AFailedWriteInTheMiddleLeavesNothing) {
+  ASSERT_TRUE(Export("STEXTE"));
+  EmptyDataFolder();
+  for (int n : {1, 3, 6, 10}) {
+    plat::table::TableFile::FailNthWrite(n);
+    responder_.AnswerKey(13);
+    const bool ok = Import("STEXTE");
+    plat::table::TableFile::FailNthWrite(0);
+    EXPECT_FALSE(ok) << n;
+    ExpectNothingOf("STEXTE");
+  }
+  ASSERT_TRUE(Import("STEXTE"));
+}
+
+TEST_F(TextConvertTest, MutatedFilesNeverCrashTheImport) {
+  ASSERT_TRUE(Export("STEXTE"));
+  const std::string golden = Read(std::string(kExportDaten) + "STEXTE.TXT");
+  EmptyDataFolder();
+  TestResponder lenient(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(lenient);
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  for (int round = 0; round < 1000; ++round) {
+    std::string file = golden;
+    const int kind = static_cast<int>(random() % 4);
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < file.size();) {
+      size_t end = file.find("\r\n", from);
+      end = end == std::string::npos ? file.size() : end + 2;
+      lines.push_back(file.substr(from, end - from));
+      from = end;
+    }
+    const size_t pick = random() % lines.size();
+    if (kind == 0) {
+      for (int i = 0; i < 3; ++i) file[random() % file.size()] = static_cast<char>(random());
+    } else if (kind == 1) {
+      file = file.substr(0, random() % file.size());
+    } else {
+      if (kind == 2) lines.insert(lines.begin() + pick, lines[pick]);
+      if (kind == 3) lines.erase(lines.begin() + pick);
+      file.clear();
+      for (const std::string& line : lines) file += line;
+    }
+    Write(std::string(kExportDaten) + "STEXTE.TXT", file);
+    const size_t shown_before = lenient.shown().size();
+    const bool ok = Import("STEXTE");
+    if (ok) {
+      plat::table::OpenOptions options;
+      options.path = plat::os::HostPath(std::string(kDaten) + "STEXTE.DBF");
+      auto area = plat::table::WorkArea::Open(options);
+      ASSERT_TRUE(area.ok()) << "seed " << seed << " round " << round;
+      plat::Result<uint32_t> count = (*area)->RecordCount();
+      ASSERT_TRUE(count.ok());
+      // Its own count: the header's, or the one the count question named.
+      bool asked = false;
+      for (size_t i = shown_before; i < lenient.shown().size(); ++i) {
+        if (!lenient.shown()[i].lines.empty() &&
+            lenient.shown()[i].lines[0] == "Abweichung Anzahl Sätze:") {
+          asked = true;
+        }
+      }
+      if (!asked) EXPECT_EQ(*count, 4u) << "seed " << seed << " round " << round;
+      (void)(*area)->Close();
+      area->reset();
+      for (const std::string& name : Names(kDaten)) {
+        std::filesystem::remove(Host(std::string(kDaten) + name));
+      }
+    } else {
+      ExpectNothingOf("STEXTE");
+      if (HasFailure()) {
+        ADD_FAILURE() << "seed " << seed << " round " << round;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace juv::convert

@@ -1,0 +1,198 @@
+#include "util/convert/text_export.h"
+
+#include <memory>
+
+#include "framework/access/server_connect.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "platform/xbase/transform.h"
+#include "util/batch/report_file.h"
+
+namespace juv::convert {
+namespace {
+
+constexpr size_t kWriteChunk = 256 * 1024;
+constexpr int kProgressStep = 100;
+
+std::string Grouped(double n, const char* picture) {
+  return plat::xbase::AllTrim(plat::xbase::Transform(plat::Value(n), picture));
+}
+
+// Lines collected and handed to the file in large writes.
+class LineWriter {
+ public:
+  LineWriter(ReportFile& file, CodePage option) : file_(file), option_(option) {}
+  ~LineWriter() = default;
+
+  void Line(std::string_view text) {
+    if (option_ == CodePage::kNone) {
+      buffer_ += text;
+    } else {
+      buffer_ += ConvertCodePage(text, option_);
+    }
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kWriteChunk) Flush();
+  }
+  void Flush() {
+    file_.Write(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  ReportFile& file_;
+  CodePage option_;
+  std::string buffer_;
+};
+
+void FileError(const std::string& file, int code) {
+  MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", file,
+                     "Fehler: " + std::to_string(ShownErrorCode(code))},
+           .picture = kPictureError});
+}
+
+}  // namespace
+
+std::string ExportFolder(std::string_view folder, std::string_view data_root,
+                         std::string_view export_root) {
+  const std::string upper = plat::xbase::Upper(folder);
+  const std::string root = plat::xbase::Upper(data_root);
+  if (root.empty()) return upper;
+  std::string out;
+  size_t from = 0;
+  for (size_t at = upper.find(root); at != std::string::npos; at = upper.find(root, from)) {
+    out.append(upper, from, at - from);
+    out.append(export_root);
+    from = at + root.size();
+    // "C:\Tonvera\_TXT_Export_\" + "\ALLGEM\..." : one separator at the seam.
+    if (!export_root.empty() && export_root.back() == '\\' && from < upper.size() &&
+        upper[from] == '\\') {
+      ++from;
+    }
+  }
+  out.append(upper, from, std::string::npos);
+  return out;
+}
+
+bool ExportTable(const std::string& table, int position, const ExportOptions& options,
+                 ConvertState& state, const ConvertDisplay& display) {
+  const TableRegistryRow row = RegisteredRowOrQuit(table);
+  std::string folder = row.folder;
+  if (SkipPkund(table)) return true;
+  if (table.substr(0, 6) == "TERMIN") {
+    const std::string upper = plat::xbase::Upper(folder);
+    if (upper.rfind(R"(Q:\TERMINE\RECHT\DATEN\)", 0) == 0) folder = R"(Q:\TERMINE\RECHT\)";
+    if (upper.rfind(R"(E:\Z_M4\TERMINE\RECHT\DATEN\)", 0) == 0)
+      folder = R"(E:\Z_M4\TERMINE\RECHT\)";
+  }
+  if (!plat::os::FileExists(folder + table + ".DBF")) {
+    ReportMissingTable(table, folder);
+    return false;
+  }
+  const std::string source = folder + table + ".DBF";
+  const std::string export_folder = ExportFolder(folder, PublicVars().Tonvera, options.cZielPfad);
+  if (plat::os::FileExists(export_folder + table + ".DBF")) {
+    // A table of that name in the export folder: it is never written over.
+    (void)WeiterOderAbbruch({"Zieldatei existiert bereits:", export_folder + table + ".DBF"});
+    return false;
+  }
+
+  plat::table::OpenOptions open;
+  open.path = plat::os::HostPath(source);
+  open.alias = "OldFile";
+  open.mode = plat::table::ShareMode::kShared;
+  open.engine = JUV_GetEngine_FOR_PATH_OR_FILE(source).table_engine;
+  plat::Result<std::unique_ptr<plat::table::WorkArea>> opened = plat::table::WorkArea::Open(open);
+  if (!opened.ok()) {
+    MELDUNG({.lines = {"Fehler beim Öffnen der Datei: " + plat::xbase::Lower(source),
+                       opened.status().message()},
+             .picture = kPictureError});
+    return false;
+  }
+  plat::table::WorkArea& area = **opened;
+  const std::vector<TextField> fields = FieldsOf(area);
+  std::vector<std::string> keys;
+  for (const std::string& name : NumberedNtxFiles(folder, table)) {
+    const plat::Status s = area.OpenIndex(plat::os::HostPath(folder + name));
+    if (!s.ok()) {
+      MELDUNG({.lines = {"Indexdatei nicht lesbar:", folder + name, s.message()},
+               .picture = kPictureError});
+      return false;
+    }
+    keys.push_back(area.OrderAt(area.order_count()).index->key_expression());
+  }
+
+  state.nAktuell_Index = position;
+  state.cAktuell_Datei = table;
+  SHOWSTATICS(display, state, "DATEI");
+  display.Set(3, std::to_string(position));
+  display.Set(4, plat::xbase::Lower(source));
+  plat::Result<uint32_t> count = area.RecordCount();
+  if (!count.ok()) {
+    MELDUNG({.lines = {"Fehler beim Lesen der Datei: " + source, count.status().message()},
+             .picture = kPictureError});
+    return false;
+  }
+  display.Set(5, Grouped(*count, "@E 9999,999"));
+
+  if (!JUV_CHECKPATH(export_folder)) return false;
+  const std::string target = export_folder + table + ".TXT";
+  const std::string temporary = TemporaryName(export_folder, table + ".TXT");
+  TemporaryFiles temporaries;
+  temporaries.Add(temporary);
+  plat::os::OsResult<ReportFile> file = ReportFile::Create(temporary);
+  if (!file.ok()) {
+    MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + target,
+                       "Fehler: " + std::to_string(ShownErrorCode(file.code())),
+                       "Programm bricht ab - Service anfordern!"},
+             .picture = kPictureError});
+    ConvertQuit();
+  }
+  {
+    LineWriter out(*file, options.code_page);
+    out.Line(CountLine(*count));
+    for (size_t k = 0; k < keys.size(); ++k) out.Line(KeyLine(static_cast<int>(k) + 1, keys[k]));
+    for (size_t f = 0; f < fields.size(); ++f) {
+      out.Line(FieldLine(static_cast<int>(f) + 1, fields[f]));
+    }
+    out.Line(kEndeTag);
+    // Records appended since the count was taken are written too; the
+    // import's count check reports them.
+    plat::Result<uint32_t> now = area.RecordCount();
+    const uint32_t records = now.ok() ? *now : *count;
+    long written = 0;
+    for (uint32_t r = 1; r <= records; ++r) {
+      const plat::Status s = area.Goto(r);
+      if (!s.ok()) {
+        MELDUNG({.lines = {"Fehler beim Lesen der Datei: " + source, "Satz: " + std::to_string(r),
+                           s.message()},
+                 .picture = kPictureError});
+        return false;
+      }
+      out.Line(RecordLine(area, fields));
+      if (++written % kProgressStep == 0) display.Set(6, Grouped(written, "@E 999,999,999"));
+    }
+    out.Flush();
+    display.Set(6, Grouped(written, "@E 999,999,999"));
+  }
+  (void)area.Close();
+  const plat::os::OsStatus closed = file->Close();
+  if (!closed.ok()) {
+    FileError(target, closed.code());
+    return false;
+  }
+  const plat::os::OsStatus renamed =
+      plat::os::FileRename(temporary, target, plat::os::IfExists::kReplace);
+  if (!renamed.ok()) {
+    FileError(target, renamed.code());
+    return false;
+  }
+  temporaries.Release();
+  return true;
+}
+
+}  // namespace juv::convert

@@ -82,7 +82,7 @@ void Def_Eingabe(U_DBF_To_SQL_JUVGetDialog& form) {
     box.length = 0;
     box.picture = "";
     box.label = boxes[i].caption;
-    box.label_width = 0;
+    box.label_width = 80;
     box.enabled = true;
     const int input = i + 2;
     box.action = [&form, input] { return Check_Input(form, input); };

@@ -24,7 +24,7 @@
 namespace juv::sqlexport {
 
 inline constexpr int kSqlWindowWidth = 410;
-inline constexpr int kSqlWindowHeight = 208;
+inline constexpr int kSqlWindowHeight = 240;
 
 class U_DBF_To_SQL_JUVGetDialog : public JUVGetDialog {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 
 #include "framework/access/table_registry.h"
 #include "framework/base/busy_light.h"
@@ -521,6 +522,54 @@ std::vector<std::pair<std::string, long>> SqlExport::ClearCardNumbers() const {
 
 namespace {
 
+// Folding of one byte as latin1_german2_ci compares it: up to two bytes.
+struct FoldEntry {
+  char bytes[2];
+  uint8_t length;
+};
+
+const std::array<FoldEntry, 256>& FoldTable() {
+  static const std::array<FoldEntry, 256> table = [] {
+    std::array<FoldEntry, 256> t{};
+    const auto& german = German2Table();
+    for (int i = 0; i < 256; ++i) {
+      t[i].length = static_cast<uint8_t>(german[i].size());
+      for (size_t k = 0; k < german[i].size() && k < 2; ++k) t[i].bytes[k] = german[i][k];
+    }
+    return t;
+  }();
+  return table;
+}
+
+void AppendFolded(std::string& out, std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  const auto& table = FoldTable();
+  for (size_t i = 0; i < end; ++i) {
+    const FoldEntry& e = table[static_cast<unsigned char>(text[i])];
+    out.append(e.bytes, e.length);
+  }
+}
+
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
+
+enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
+
+Kind KindOf(const FieldRow& f) {
+  if (f.type == "C") return Kind::kText;
+  if (f.type == "M") return Kind::kMemo;
+  if (f.type == "D") return Kind::kDate;
+  if (f.type == "N" || f.type == "F") return Kind::kNumber;
+  if (f.type == "JUV_Bool") return Kind::kBool;
+  if (f.type == "L") return Kind::kLogical;
+  return Kind::kOther;
+}
+
 // How the values of one table are written.
 class RowWriter {
  public:
@@ -530,27 +579,33 @@ class RowWriter {
     settings_ = to_ansi ? CharsetSettings{.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'}
                         : GetCharsetSettings();
     positions_.reserve(fields.size());
-    for (const FieldRow& f : fields) positions_.push_back(area.FieldPosition(f.name).value_or(0));
-  }
-
-  // Appends ", value" for every field; `key_texts` gets the compared form of
-  // the key columns (nullopt for a NULL).
-  void AppendValues(std::string& line) {
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      line += ", ";
-      AppendValue(line, fields_[i], positions_[i]);
+    for (const FieldRow& f : fields) {
+      positions_.push_back(area.FieldPosition(f.name).value_or(0));
+      kfz_.push_back(StartsWithKfz(f.name));
+      kinds_.push_back(KindOf(f));
     }
   }
 
-  // The value of field i as the key check compares it; nullopt for NULL.
-  std::optional<std::string> KeyText(size_t i) {
-    const FieldRow& f = fields_[i];
-    const int pos = positions_[i];
-    if (f.type == "C" || f.type == "M") return FoldGerman2(Text(f, pos));
-    std::string value;
-    AppendValue(value, f, pos);
-    if (value == "NULL") return std::nullopt;
-    return value;
+  // Appends ", value" for every field.
+  void AppendValues(std::string& line) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      line += ", ";
+      AppendValue(line, i);
+    }
+  }
+
+  // Appends the value of field i as the key check compares it and a
+  // separator; false for a NULL, which never repeats a key.
+  bool AppendKey(std::string& key, size_t i) {
+    if (kinds_[i] == Kind::kText || kinds_[i] == Kind::kMemo) {
+      AppendFolded(key, TextView(i));
+    } else {
+      const size_t at = key.size();
+      AppendValue(key, i);
+      if (key.compare(at, std::string::npos, "NULL") == 0) return false;
+    }
+    key += '\x01';
+    return true;
   }
 
   static void AppendEmpty(std::string& line, const FieldRow& f, bool extra) {
@@ -570,6 +625,7 @@ class RowWriter {
     }
   }
 
+ private:
   void AppendLiteral(std::string& line, std::string_view text) {
     line += '\'';
     if (!NeedsConversion(text)) {
@@ -580,43 +636,58 @@ class RowWriter {
     line += '\'';
   }
 
- private:
-  // The stored text after trimming, the code-page box and the replacements.
-  std::string Text(const FieldRow& f, int pos) {
-    std::string text;
-    if (f.type == "M") {
+  // The stored text after trimming, the code-page box and the replacements;
+  // a view of the record where nothing changes it.
+  std::string_view TextView(size_t i) {
+    const int pos = positions_[i];
+    std::string_view text;
+    if (kinds_[i] == Kind::kMemo) {
       plat::Result<plat::Value> value = area_.Get(pos);
-      if (value.ok() && (value->type() == 'M' || value->type() == 'C')) text = value->AsString();
+      memo_ = value.ok() && (value->type() == 'M' || value->type() == 'C') ? value->AsString()
+                                                                           : std::string();
+      text = memo_;
     } else {
-      text = std::string(area_.FieldBytes(pos));
+      text = area_.FieldBytes(pos);
     }
-    if (!StartsWithKfz(f.name)) text = Trimmed(text);
-    if (to_ansi_) text = plat::text::Oem858ToCp1252(text);
-    if (to_oem_) text = plat::text::Cp1252ToOem858(text);
-    if (text.find('\\') != std::string::npos) ReplaceAll(text, "\\r\\n", "\\R\\N");
-    std::replace(text.begin(), text.end(), '`', '\'');
-    return text;
+    if (!kfz_[i]) text = TrimView(text);
+    if (!to_ansi_ && !to_oem_ && text.find_first_of("\\`") == std::string_view::npos) {
+      return text;
+    }
+    scratch_.assign(text);
+    if (to_ansi_) scratch_ = plat::text::Oem858ToCp1252(scratch_);
+    if (to_oem_) scratch_ = plat::text::Cp1252ToOem858(scratch_);
+    if (scratch_.find('\\') != std::string::npos) ReplaceAll(scratch_, "\\r\\n", "\\R\\N");
+    std::replace(scratch_.begin(), scratch_.end(), '`', '\'');
+    return scratch_;
   }
 
-  void AppendValue(std::string& line, const FieldRow& f, int pos) {
+  void AppendValue(std::string& line, size_t i) {
+    const FieldRow& f = fields_[i];
+    const int pos = positions_[i];
     if (pos == 0) {
       line += "NULL";
       return;
     }
-    if (f.type == "C" || f.type == "M") {
-      AppendLiteral(line, Text(f, pos));
-    } else if (f.type == "D") {
-      std::string_view d = area_.FieldBytes(pos);
-      if (Trimmed(d).empty() || d.size() < 8) {
+    const Kind kind = kinds_[i];
+    if (kind == Kind::kText || kind == Kind::kMemo) {
+      AppendLiteral(line, TextView(i));
+    } else if (kind == Kind::kDate) {
+      const std::string_view d = area_.FieldBytes(pos);
+      if (d.size() < 8 || TrimView(d).empty()) {
         line += "NULL";
         return;
       }
-      std::string date = std::string(d.substr(0, 4)) + "-" + std::string(d.substr(4, 2)) + "-" +
-                         std::string(d.substr(6, 2));
-      std::replace(date.begin(), date.end(), ' ', '0');
-      line += "'" + date + "'";
-    } else if (f.type == "N" || f.type == "F") {
-      const std::string stored = Trimmed(area_.FieldBytes(pos));
+      const size_t at = line.size();
+      line += '\'';
+      line.append(d.substr(0, 4));
+      line += '-';
+      line.append(d.substr(4, 2));
+      line += '-';
+      line.append(d.substr(6, 2));
+      line += '\'';
+      std::replace(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), ' ', '0');
+    } else if (kind == Kind::kNumber) {
+      const std::string_view stored = TrimView(area_.FieldBytes(pos));
       if (IsPlainNumber(stored, f.decimals)) {
         line += stored;
       } else {
@@ -624,7 +695,7 @@ class RowWriter {
         const double n = value.ok() && value->type() == 'N' ? value->AsNumber() : 0.0;
         line += NumberText(n, f.length, f.decimals);
       }
-    } else if (f.type == "JUV_Bool") {
+    } else if (kind == Kind::kBool) {
       const std::string_view stored = area_.FieldBytes(pos);
       if (!stored.empty() && Contains(f.true_values, stored)) {
         line += "1";
@@ -633,7 +704,7 @@ class RowWriter {
       } else {
         line += DefaultValueText(f.default_value);
       }
-    } else if (f.type == "L") {
+    } else if (kind == Kind::kLogical) {
       const std::string_view stored = area_.FieldBytes(pos);
       const char c = stored.empty() ? ' ' : stored[0];
       line += (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "1" : "0";
@@ -651,6 +722,57 @@ class RowWriter {
   bool to_oem_;
   CharsetSettings settings_;
   std::vector<int> positions_;
+  std::vector<bool> kfz_;
+  std::vector<Kind> kinds_;
+  std::string memo_;
+  std::string scratch_;
+};
+
+// The keys written so far, by hash, each with the record that holds it (0:
+// the null record); equal hashes are compared in full by the caller.
+class KeyIndex {
+ public:
+  explicit KeyIndex(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity <<= 1;
+    slots_.assign(capacity, {0, 0});
+  }
+
+  static uint64_t Hash(std::string_view key) {
+    const uint64_t h = std::hash<std::string_view>{}(key);
+    return h == 0 ? 1 : h;
+  }
+
+  // Calls `same(recno)` for each record with this hash until it answers true;
+  // true then, else the record is added and the answer is false.
+  template <typename Same>
+  bool FindOrAdd(uint64_t hash, uint32_t recno, const Same& same) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = hash & (slots_.size() - 1);
+    while (slots_[i].first != 0) {
+      if (slots_[i].first == hash && same(slots_[i].second)) return true;
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i] = {hash, recno};
+    ++count_;
+    return false;
+  }
+
+ private:
+  void Grow() {
+    std::vector<std::pair<uint64_t, uint32_t>> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, {0, 0});
+    for (const auto& slot : old) {
+      if (slot.first == 0) continue;
+      size_t i = slot.first & (slots_.size() - 1);
+      while (slots_[i].first != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<std::pair<uint64_t, uint32_t>> slots_;
+  size_t count_ = 0;
 };
 
 }  // namespace
@@ -731,7 +853,8 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   // The duplicate check follows the unique key the server will hold: the
   // key's columns compared as latin1_german2_ci, against every row before.
   std::vector<size_t> key_fields;
-  const bool unique = !keys.clauses.empty() && keys.clauses.front().unique;
+  const bool ordered = area->order_count() > 0;
+  const bool unique = ordered && !keys.clauses.empty() && keys.clauses.front().unique;
   if (unique) {
     for (const std::string& column : keys.clauses.front().columns) {
       for (size_t i = 0; i < fields.size(); ++i) {
@@ -739,31 +862,31 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       }
     }
   }
-  std::unordered_set<std::string> seen;
   RowWriter writer(fields, *area, lToAnsi, lToOem);
-  auto key_of = [&]() -> std::optional<std::string> {
-    std::string key;
+  KeyIndex seen(unique ? records + 1 : 0);
+  std::string null_key;
+  auto key_of = [&](std::string& key) {
+    key.clear();
     for (size_t i : key_fields) {
-      std::optional<std::string> text = writer.KeyText(i);
-      if (!text) return std::nullopt;  // NULL never repeats a key
-      key += *text;
-      key += '\x01';
+      if (!writer.AppendKey(key, i)) return false;
     }
-    return key;
+    return true;
   };
 
   long rows = 0;
   std::string pending;  // the last row line, waiting for its end mark
-  auto emit = [&](std::string line) {
+  auto emit = [&](std::string& line) {
     if (rows > 1) {
       if ((rows - 1) % 200 == 0) {
-        dump_->Append(pending + ";\r\n");
+        pending += ";\r\n";
+        dump_->Append(pending);
         dump_->WriteLine(insert_head);
       } else {
-        dump_->WriteLine(pending + ",");
+        pending += ",";
+        dump_->WriteLine(pending);
       }
     }
-    pending = std::move(line);
+    std::swap(pending, line);
   };
 
   if (Create_Nullsatz) {
@@ -775,33 +898,42 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     line += ")";
     pending = std::move(line);
     if (unique) {
-      std::string key;
       bool null = false;
       for (size_t i : key_fields) {
         const FieldRow& f = fields[i];
         if (f.type == "C" || f.type == "M") {
-          key += FoldGerman2(StartsWithKfz(f.name) ? "   " : "");
+          AppendFolded(null_key, StartsWithKfz(f.name) ? "   " : "");
         } else {
           std::string value;
           RowWriter::AppendEmpty(value, f, false);
           value.erase(0, 2);
           if (value == "NULL") null = true;
-          key += value;
+          null_key += value;
         }
-        key += '\x01';
+        null_key += '\x01';
       }
-      if (!null) seen.insert(key);
+      if (!null) (void)seen.FindOrAdd(KeyIndex::Hash(null_key), 0, [](uint32_t) { return false; });
     }
   }
 
-  const bool ordered = area->order_count() > 0;
   (void)area->SetOrder(ordered ? 1 : 0);
   std::string line;
+  std::string key;
+  std::string other_key;
   std::string key_value;
   for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
-    if (unique && ordered) {
-      const std::optional<std::string> key = key_of();
-      if (key && !seen.insert(*key).second) {
+    if (unique && key_of(key)) {
+      const plat::table::RecNo here = area->recno();
+      // Equal hashes: the record that holds the key is read again and
+      // compared in full.
+      auto same = [&](uint32_t recno) {
+        if (recno == 0) return key == null_key;
+        if (!area->Goto(recno).ok()) return false;
+        const bool has = key_of(other_key) && other_key == key;
+        (void)area->Goto(here);
+        return has;
+      };
+      if (seen.FindOrAdd(KeyIndex::Hash(key), here, same)) {
         (void)area->KeyValue(key_value);
         WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
                                    plat::xbase::PadR(cDatei, 9) + key_value);
@@ -812,14 +944,16 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     ++rows;
     if (rows == 1) dump_->WriteLine(insert_head);
     line.clear();
-    line += "(";
+    line += '(';
     line += std::to_string(rows);
     writer.AppendValues(line);
-    for (const auto& [field, value] : Get_Values_ZusatzFelder(cDatei, *area)) {
-      line += ", ";
-      line += NumberText(value, field.length, field.decimals);
+    if (!extras.empty()) {
+      for (const auto& [field, value] : Get_Values_ZusatzFelder(cDatei, *area)) {
+        line += ", ";
+        line += NumberText(value, field.length, field.decimals);
+      }
     }
-    line += ")";
+    line += ')';
     emit(line);
     if (rows % 1000 == 0) SetStatic(6, Picture(rows, "@E 999,999,999"));
   }

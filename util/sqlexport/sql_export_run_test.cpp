@@ -213,7 +213,7 @@ TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
   // Row counts: null records, duplicates left out, 201 rows in two statements.
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM kunden_stamm"), "4\n");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM KDUPL"), "2\n");
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KUMLT"), "2\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KUMLT"), "3\n");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM KBIG"), "201\n");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM KNOIDX"), "2\n");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM kunden_ansprechpartner"), "2\n");

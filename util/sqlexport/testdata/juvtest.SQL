@@ -222,14 +222,15 @@ CREATE TABLE IF NOT EXISTS `KUMLT` (
 PRIMARY KEY (`id_KUMLT`),
 UNIQUE KEY `unq_KUMLT_k1` (`name`)
 )
-ENGINE=InnoDB AUTO_INCREMENT=4 DEFAULT CHARSET=latin1 COLLATE latin1_german2_ci;
+ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARSET=latin1 COLLATE latin1_german2_ci;
 --
 -- Daten für Tabelle `KUMLT`
 --
 INSERT INTO `KUMLT` (`id_KUMLT`, `name` ) VALUES
 (1, 'MUELLER'),
-(2, 'Meier');
-ALTER TABLE KUMLT AUTO_INCREMENT=3;
+(2, 'Meier'),
+(3, 'Zander');
+ALTER TABLE KUMLT AUTO_INCREMENT=4;
 --
 -- Tabellenstruktur für Tabelle `KBIG`
 -- Locax-Tabelle:               `KBIG`

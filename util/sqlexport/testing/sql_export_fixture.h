@@ -87,7 +87,7 @@ inline std::vector<FixtureTable> FixtureTables() {
        {{"A0000001", "ANG", " ", D(2024, 3, 1)}, {"A0000002", "GUT", "N", D(2024, 3, 2)}}},
       {"PKUND", {F{"KONTO", 'C', 7}, F{"SPERRKZ", 'C', 1}}, {"KONTO"}, {{"1000001", "X"}}},
       {"KDUPL", {F{"NAME", 'C', 10}}, {"UPPER(NAME)"}, {{"A"}, {"a"}, {"B"}}},
-      {"KUMLT", {F{"NAME", 'C', 20}}, {"NAME"}, {{"Müller"}, {"MUELLER"}, {"Meier"}}},
+      {"KUMLT", {F{"NAME", 'C', 20}}, {"NAME"}, {{"Müller"}, {"MUELLER"}, {"Meier"}, {"Zander"}}},
       {"KBIG", {F{"NR", 'N', 6}}, {"STR(NR,6)"}, {}},
       {"KNOIDX",
        {F{"NAME", 'C', 10}, F{"AKTIV", 'L', 1}, F{"NOTIZ", 'M', 10}},

@@ -16,6 +16,7 @@ PACKAGES=(
   python3 python3-dbfread python3-openpyxl python3-xlwt unzip
   xvfb xauth x11-utils openbox imagemagick xdotool
   xdg-utils
+  mariadb-server mariadb-client
 )
 
 # `make fuzz` alone needs clang and its libFuzzer runtime.

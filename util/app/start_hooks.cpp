@@ -29,6 +29,8 @@
 #include "util/app/convert_windows.h"
 #include "util/app/table_tool_windows.h"
 #include "util/app/user_admin.h"
+#include "util/sqlexport/contact_split.h"
+#include "util/sqlexport/sql_export_window.h"
 #include "util/texts/code_list_dialog.h"
 
 namespace juv {
@@ -93,6 +95,11 @@ void RegisterProgramFunctions() {
   RegisterTableToolWindows();
   RegisterConvertWindows();
   RegisterGlobalChangeWindows();
+  RegisterMenuFunction("Win_DBF_to_SQL",
+                       [](const std::optional<plat::Value>&) { sqlexport::WIN_DBF_TO_SQL(); });
+  RegisterMenuFunction("Win_DBF_to_SQL_Ansprechpartner", [](const std::optional<plat::Value>&) {
+    sqlexport::WIN_DBF_TO_SQL_ANSPRECHPARTNER();
+  });
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

@@ -1,0 +1,196 @@
+// The SQL export over 1 000 000 records: the table of the table benchmarks
+// ({KONTO C7, NAME C30, BETRAG N12.2, DATUM D}, first index KONTO, unique)
+// under a registry name without map row (KBENCH), beside the load test's
+// small tables.
+//   BM_Dump          the table block of KBENCH into the script (Convert_File)
+//   BM_BareLoop      every field of every record in KONTO order, written into
+//                    a file of the dump's size: the floor of BM_Dump
+//   BM_ClientLoad    the whole script through the mariadb client into a
+//                    throwaway server (for the record)
+//   BM_LoadDataLocal the same rows as CSV through LOAD DATA LOCAL INFILE into
+//                    the same CREATE TABLE (for the record)
+// Run by bench/sql_export_load.sh; figures in bench/README.md.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "bench/table_bench_data.h"
+#include "framework/access/table_open.h"
+#include "framework/base/test_responder.h"
+#include "platform/os/file.h"
+#include "platform/os/path_map.h"
+#include "platform/text/cp1252.h"
+#include "platform/xbase/text_functions.h"
+#include "util/sqlexport/sql_export.h"
+#include "util/sqlexport/testing/mariadb_server.h"
+#include "util/sqlexport/testing/sql_export_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using juv::sqlexport::SqlExport;
+
+struct Setup {
+  fs::path root;
+  juv::TestResponder responder{juv::TestResponder::Policy::kTakeDefault};
+  std::optional<juv::ResponderScope> scope;
+  uint64_t dump_bytes = 0;
+
+  Setup() {
+    root = bench::Dir().path() / "root";
+    fs::create_directories(root / "C" / "Tonvera" / "_SQL_Export_");
+    fs::create_directories(root / "C" / "A-NEU");
+    setenv("JUV_DRIVE_C", (root / "C").c_str(), 1);
+    setenv("JUV_DRIVE_F", (root / "F").c_str(), 1);
+    scope.emplace(responder);
+    juv::PublicVars().Tonvera = "F:";
+    juv::oMainWindow().lCharset_ANSI = true;
+    juv::SetCharsetSettings({.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'});
+    std::vector<juv::TableRegistryRow> registry = juv::sqlexport::testing::MakeFixtureTables(
+        root / "F", juv::sqlexport::testing::FixtureTables());
+    const fs::path big = root / "F" / "ALLGEM" / "DATEN" / "KBENCH.DBF";
+    bench::CreateEmpty(big, bench::TableEngine::kDbfNtx);
+    {
+      auto area = bench::OpenTable(big, bench::TableEngine::kDbfNtx, bench::ShareMode::kExclusive);
+      bench::AppendRecords(*area, 0, bench::kRecords);
+      plat::table::IndexCreateOptions index;
+      index.file = root / "F" / "ALLGEM" / "DATEN" / "KBENCHK1.NTX";
+      index.key_expression = "KONTO";
+      bench::Check(area->CreateIndex(index).status(), "index");
+      bench::Check(area->Close(), "close");
+    }
+    registry.push_back({"KBENCH", 1, R"(F:\ALLGEM\DATEN\)"});
+    juv::SetTableRegistry(registry);
+    for (const juv::TableRegistryRow& row : registry) {
+      if (!juv::JUV_DBF_USE(row.name, row.name, "SHARED", false)) std::abort();
+    }
+  }
+};
+
+Setup& TheSetup() {
+  static Setup setup;
+  return setup;
+}
+
+std::string HostOf(const std::string& system) { return plat::os::HostPath(system).string(); }
+
+void BM_Dump(benchmark::State& state) {
+  Setup& s = TheSetup();
+  for (auto _ : state) {
+    SqlExport run;
+    run.cDatenbank = "juvbench";
+    run.Protokoll("CREATE");
+    run.WriteErrorLog("CREATE");
+    (void)run.Convert_File("KBENCH", 1);
+    run.Protokoll("CLOSE");
+    run.WriteErrorLog("CLOSE");
+  }
+  s.dump_bytes = fs::file_size(HostOf(R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)"));
+  state.counters["MB"] = static_cast<double>(s.dump_bytes) / 1e6;
+}
+
+void BM_BareLoop(benchmark::State& state) {
+  Setup& s = TheSetup();
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
+  for (auto _ : state) {
+    plat::os::OsResult<plat::os::File> file =
+        plat::os::File::Create(R"(C:\Tonvera\_SQL_Export_\bare.txt)");
+    if (!file.ok()) std::abort();
+    std::string buffer;
+    uint64_t written = 0;
+    bench::Check(area->SetOrder(1), "order");
+    for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
+      buffer += '(';
+      for (int i = 1; i <= area->field_count(); ++i) {
+        buffer += area->FieldBytes(i);
+        buffer += ", ";
+      }
+      buffer += "),\r\n";
+      if (buffer.size() >= (1 << 20)) {
+        (void)file->Write(buffer);
+        written += buffer.size();
+        buffer.clear();
+      }
+    }
+    // The same number of bytes as the script.
+    if (s.dump_bytes > written + buffer.size()) buffer.resize(s.dump_bytes - written, ' ');
+    (void)file->Write(buffer);
+    (void)file->Close();
+  }
+}
+
+std::optional<juv::sqlexport::testing::MariaDbServer>& Server() {
+  static std::optional<juv::sqlexport::testing::MariaDbServer> server;
+  if (!server && juv::sqlexport::testing::MariaDbServer::Available()) server.emplace();
+  return server;
+}
+
+void BM_ClientLoad(benchmark::State& state) {
+  (void)TheSetup();
+  auto& server = Server();
+  if (!server || !server->ok()) {
+    state.SkipWithError("no MariaDB server");
+    return;
+  }
+  SqlExport run;
+  run.cDatenbank = "juvbench";
+  run.SQL_Footer_Ergaenzen();
+  if (!run.Convert_to_SQL()) std::abort();
+  const std::string dump = HostOf(R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)");
+  for (auto _ : state) {
+    std::string output;
+    if (server->Load(dump, &output) != 0) state.SkipWithError(output.c_str());
+  }
+  state.counters["rows"] = std::stod(server->Sql("SELECT COUNT(*) FROM KBENCH", "juvbench"));
+}
+
+void BM_LoadDataLocal(benchmark::State& state) {
+  (void)TheSetup();
+  auto& server = Server();
+  if (!server || !server->ok()) {
+    state.SkipWithError("no MariaDB server");
+    return;
+  }
+  // The CSV of the rows the script inserts, in KONTO order, UTF-8.
+  const std::string csv = (bench::Dir().path() / "kbench.csv").string();
+  {
+    plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
+    std::ofstream out(csv, std::ios::binary);
+    bench::Check(area->SetOrder(1), "order");
+    long id = 0;
+    for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
+      const std::string_view d = area->FieldBytes(4);
+      out << ++id << '\t' << plat::xbase::AllTrim(area->FieldBytes(1)) << '\t'
+          << plat::text::Cp1252ToUtf8(plat::xbase::AllTrim(area->FieldBytes(2))) << '\t'
+          << plat::xbase::AllTrim(area->FieldBytes(3)) << '\t' << d.substr(0, 4) << '-'
+          << d.substr(4, 2) << '-' << d.substr(6, 2) << '\n';
+    }
+  }
+  const std::string create =
+      "DROP TABLE IF EXISTS KBENCH_CSV; CREATE TABLE KBENCH_CSV LIKE KBENCH;";
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)server->Sql(create, "juvbench");
+    state.ResumeTiming();
+    const std::string result = server->Sql(
+        "SET NAMES utf8mb4; LOAD DATA LOCAL INFILE '" + csv +
+            "' INTO TABLE KBENCH_CSV (id_KBENCH, konto, name, betrag, datum); SELECT 1;",
+        "juvbench");
+    if (result.empty()) state.SkipWithError("LOAD DATA failed");
+  }
+  state.counters["rows"] = std::stod(server->Sql("SELECT COUNT(*) FROM KBENCH_CSV", "juvbench"));
+}
+
+BENCHMARK(BM_Dump)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ClientLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadDataLocal)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,136 @@
+#include "util/sqlexport/contact_split.h"
+
+#include <chrono>
+#include <thread>
+
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/business/accounts/contact_memo.h"
+#include "platform/table/work_area.h"
+#include "util/batch/job_outcome.h"
+
+namespace juv::sqlexport {
+namespace {
+
+constexpr const char* kFolder = R"(\ALLGEM\DATEN\)";
+
+}  // namespace
+
+JobSpec ContactSplitSpec() {
+  JobSpec spec;
+  spec.prompt.lines = {"Aufbau QSKUND/QRKUND nach SKUND/RKUND (Ansprechpartner)"};
+  spec.prompt.buttons = {{27, "~Nein"}, {10, "~Ja"}};
+  spec.prompt.real_key = 10;
+  spec.prompt.light_first = false;
+  spec.tables = {
+      {.table = "SKUND",
+       .alias = "SKUND",
+       .indexes = {"SKUNDK1"},
+       .mode = "READONLY",
+       .folder = kFolder},
+      {.table = "QSKUND",
+       .alias = "QSKUND",
+       .indexes = {"QSKUNDK1", "QSKUNDK2"},
+       .mode = "EXCLUSIVE",
+       .folder = kFolder},
+      {.table = "RKUND",
+       .alias = "RKUND",
+       .indexes = {"RKUNDK1"},
+       .mode = "READONLY",
+       .folder = kFolder},
+      {.table = "QRKUND",
+       .alias = "QRKUND",
+       .indexes = {"QRKUNDK1", "QRKUNDK2"},
+       .mode = "EXCLUSIVE",
+       .folder = kFolder},
+  };
+  spec.report.kind = JobReport::Kind::kNone;
+  spec.progress_step = 100;
+  return spec;
+}
+
+void SQLEX__APARTNER_Class::DivInits() { aCounter.assign(11, 0); }
+
+void SQLEX__APARTNER_Class::Verarbeitung() {
+  aCounter.assign(11, 0);
+  struct Pass {
+    const char* source;
+    const char* target;
+    size_t read;
+    size_t written;
+  };
+  for (const Pass& pass : {Pass{"SKUND", "QSKUND", 0, 1}, Pass{"RKUND", "QRKUND", 2, 3}}) {
+    plat::table::WorkArea& target = Area(pass.target);
+    plat::table::WorkArea& source = Area(pass.source);
+    if (!target.Zap().ok()) {
+      MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(pass.target) + " )", "Abbruch!"},
+               .picture = kPictureError});
+      JobQuit();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    (void)source.SetOrder(1);
+    const std::optional<int> konto = source.FieldPosition("KONTO");
+    for (plat::Status s = source.GoTop(); s.ok() && !source.eof(); s = source.Skip(1)) {
+      ++aCounter[pass.read];
+      if (aCounter[pass.read] % 100 == 0) {
+        Ampel("ROT", std::string(pass.source) + ": " + std::to_string(aCounter[pass.read]) + "/" +
+                         std::to_string(aCounter[pass.written]));
+        (void)target.Commit();
+      }
+      plat::Result<plat::Value> memo = source.Get("APARTNER");
+      const std::string text = memo.ok() ? memo->AsString() : std::string();
+      const std::vector<ContactRow> rows = Get_Ansprechpartner_Array_aus_MEMO(text);
+      const std::string account = konto ? std::string(source.FieldBytes(*konto)) : std::string();
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string lfdnr = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+        const ContactRow& row = rows[i];
+        plat::Status ok = target.AppendBlank();
+        // A value wider than its field is cut to the field.
+        auto put = [&target, &ok](const char* field, const std::string& value) {
+          const std::optional<int> pos = target.FieldPosition(field);
+          if (!pos || !ok.ok()) return;
+          const int width = target.header().fields[*pos - 1].length;
+          ok = target.Put(*pos, plat::Value(value.substr(0, static_cast<size_t>(width))));
+        };
+        put("KONTO", account);
+        put("LFDNR", lfdnr);
+        put("NAME", row.name);
+        put("FUNKTION", row.funktion);
+        put("TELEFON", row.telefon);
+        put("EMAIL", row.email);
+        if (!ok.ok()) {
+          MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(pass.target) + " )", "Abbruch!"},
+                   .picture = kPictureError});
+          JobQuit();
+        }
+        ++aCounter[pass.written];
+      }
+    }
+  }
+}
+
+void WIN_DBF_TO_SQL_ANSPRECHPARTNER() {
+  const JobSpec spec = ContactSplitSpec();
+  ClearJobOutcome();
+  const int key = MELDUNG(
+      {.lines = spec.prompt.lines, .buttons = spec.prompt.buttons, .picture = kPictureQuestion});
+  if (key != 10) {
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return;
+  }
+  Ampel("ROT", "Erzeuge Fenster...");
+  try {
+    SQLEX__APARTNER_Class job;
+    job.Dateien_Oeffnen();
+    job.Verarbeitung();
+    job.Dateien_Schliessen();
+  } catch (...) {
+    NoteJobOutcome(JobOutcome::kFailed);
+    throw;
+  }
+  MsgBox("Verarbeitung Ende");
+  Ampel("GRÜN");
+  NoteJobOutcome(JobOutcome::kDoneReal);
+}
+
+}  // namespace juv::sqlexport

@@ -1,0 +1,93 @@
+#include "util/sqlexport/sql_dump_file.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "framework/base/app_quit.h"
+#include "framework/base/meldung.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+
+namespace juv::sqlexport {
+namespace {
+
+[[noreturn]] void RefuseCreate(const std::string& path, int code) {
+  MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path, "Fehler: " + std::to_string(code),
+                     "Programm bricht ab - Service anfordern!"},
+           .picture = kPictureError});
+  APPQUIT();
+}
+
+}  // namespace
+
+DumpFile::DumpFile(std::string path, std::string temp, plat::os::File file)
+    : path_(std::move(path)), temp_(std::move(temp)), file_(std::move(file)) {}
+
+DumpFile::DumpFile(DumpFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_(std::move(other.temp_)),
+      file_(std::move(other.file_)),
+      buffer_(std::move(other.buffer_)),
+      error_(other.error_),
+      committed_(other.committed_) {
+  other.file_.reset();
+  other.committed_ = true;
+}
+
+DumpFile DumpFile::Create(const std::string& system_path) {
+  const std::string temp = system_path + ".tmp";
+  // A temporary file left by an earlier run that ended on the way.
+  while (plat::os::FileExists(temp) && !plat::os::FileDelete(temp).ok()) {
+    const int key = MELDUNG(
+        {.lines = {"Temporäre Datei konnte nicht gelöscht werden:", temp, "Neuer Löschversuch?"},
+         .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
+         .picture = kPictureWarning});
+    if (key != 13) APPQUIT();
+  }
+  plat::os::OsResult<plat::os::File> file = plat::os::File::Create(temp);
+  if (!file.ok()) RefuseCreate(system_path, file.code());
+  // Owner only before the first byte is written.
+  if (::chmod(plat::os::HostPath(temp).c_str(), S_IRUSR | S_IWUSR) != 0) {
+    (void)file->Close();
+    (void)plat::os::FileDelete(temp);
+    RefuseCreate(system_path, errno);
+  }
+  return DumpFile(system_path, temp, std::move(*file));
+}
+
+DumpFile::~DumpFile() {
+  if (committed_) return;
+  if (file_) (void)file_->Close();
+  (void)plat::os::FileDelete(temp_);
+}
+
+void DumpFile::Flush() {
+  if (buffer_.empty() || !file_) return;
+  if (error_ == 0) {
+    plat::os::OsStatus s = file_->Write(buffer_);
+    if (!s.ok()) error_ = s.code();
+  }
+  buffer_.clear();
+}
+
+void DumpFile::Fail(int code) {
+  if (file_) (void)file_->Close();
+  file_.reset();
+  (void)plat::os::FileDelete(temp_);
+  committed_ = true;
+  RefuseCreate(path_, code);
+}
+
+void DumpFile::Commit() {
+  Flush();
+  if (error_ != 0) Fail(error_);
+  plat::os::OsStatus closed = file_->Close();
+  file_.reset();
+  if (!closed.ok()) Fail(closed.code());
+  plat::os::OsStatus renamed = plat::os::FileRename(temp_, path_, plat::os::IfExists::kReplace);
+  if (!renamed.ok()) Fail(renamed.code());
+  committed_ = true;
+}
+
+}  // namespace juv::sqlexport

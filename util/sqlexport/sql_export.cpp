@@ -1,0 +1,1073 @@
+#include "util/sqlexport/sql_export.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <functional>
+
+#include "framework/access/table_registry.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/conversions.h"
+#include "framework/util/file_ops.h"
+#include "platform/os/clock.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/text/case_1252.h"
+#include "platform/text/cp1252.h"
+#include "platform/text/cp858.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text_functions.h"
+#include "platform/xbase/transform.h"
+
+namespace juv::sqlexport {
+namespace {
+
+using plat::table::WorkArea;
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  ReplaceAll(text, from, to);
+  return text;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+std::string Trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// An identifier taken from a table (field or registry name) inside back-quotes:
+// UTF-8, back-quotes doubled.
+std::string Ident(std::string_view name) {
+  std::string utf8 = plat::text::Cp1252ToUtf8(name);
+  ReplaceAll(utf8, "`", "``");
+  return utf8;
+}
+
+// An identifier where the script writes it without back-quotes: as it is
+// when it is a plain name, else back-quoted.
+std::string BareIdent(std::string_view name) {
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  return plain ? std::string(name) : "`" + Ident(name) + "`";
+}
+
+std::string Picture(double n, const char* picture) {
+  return plat::xbase::AllTrim(plat::xbase::Transform(plat::Value(n), picture));
+}
+
+// A number written with the field's length and decimals, no leading blanks.
+std::string NumberText(double n, int length, int decimals) {
+  return plat::xbase::AllTrim(plat::xbase::Str(n, length, decimals));
+}
+
+// The stored text of an N field when it is already the written form
+// (digits, an optional sign, exactly `decimals` decimals).
+bool IsPlainNumber(std::string_view s, int decimals) {
+  if (s.empty()) return false;
+  size_t i = 0;
+  if (s[0] == '-') i = 1;
+  size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (digits == 0) return false;
+  if (decimals == 0) return i == s.size();
+  if (i >= s.size() || s[i] != '.') return false;
+  ++i;
+  size_t after = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++after;
+  return i == s.size() && static_cast<int>(after) == decimals;
+}
+
+// Escapes the finished UTF-8 text of a literal for what the UTF-8 conversion
+// leaves: NUL, Ctrl-Z and line breaks (a CR LF pair as \r\n).
+void AppendLiteralTail(std::string& out, std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    switch (c) {
+      case '\0':
+        out += "\\0";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+bool NeedsConversion(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || u < 0x20 || c == '\\' || c == '\'' || c == '\x7f') return true;
+  }
+  return false;
+}
+
+std::string DefaultValueText(const std::string& value) {
+  if (value == "J") return "1";
+  if (value == "N") return "0";
+  return value;
+}
+
+bool StartsWithKfz(std::string_view name) {
+  return name.size() >= 3 && plat::text::Upper1252(name.substr(0, 3)) == "KFZ";
+}
+
+// The key-expression functions whose first argument names the column.
+bool IsColumnWrapper(std::string_view f) {
+  static constexpr std::array<std::string_view, 14> kNames = {
+      "upper", "lower", "str",   "strzero", "dtos",    "substr", "left",
+      "right", "trim",  "rtrim", "ltrim",   "alltrim", "padr",   "descend"};
+  return std::find(kNames.begin(), kNames.end(), f) != kNames.end();
+}
+
+int ErrorNumberOf(std::string_view part) {
+  if (Contains(part, "dtos(")) return 3;
+  if (Contains(part, "str(") || Contains(part, "left(") || Contains(part, "right(") ||
+      Contains(part, "padr(")) {
+    return 2;
+  }
+  return 1;
+}
+
+// The column a key part names, or nullopt.
+std::optional<std::string> UnwrapKeyPart(std::string part) {
+  for (int guard = 0; guard < 16; ++guard) {
+    const size_t open = part.find('(');
+    if (open == std::string::npos) return part;
+    if (part.back() != ')') return std::nullopt;
+    const std::string name = part.substr(0, open);
+    if (!IsColumnWrapper(name)) return std::nullopt;
+    std::string inner = part.substr(open + 1, part.size() - open - 2);
+    // The first argument, up to a comma outside parentheses.
+    int depth = 0;
+    size_t cut = inner.size();
+    for (size_t i = 0; i < inner.size(); ++i) {
+      if (inner[i] == '(') ++depth;
+      if (inner[i] == ')') {
+        if (--depth < 0) return std::nullopt;
+      }
+      if (inner[i] == ',' && depth == 0) {
+        cut = i;
+        break;
+      }
+    }
+    if (depth != 0 && cut == inner.size()) return std::nullopt;
+    part = inner.substr(0, cut);
+    if (part.empty()) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Folding of latin1_german2_ci for one byte of code page 1252.
+const std::array<std::string, 256>& German2Table() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int i = 0; i < 256; ++i) {
+      t[i] = std::string(1, plat::text::UpperByte1252(static_cast<char>(i)));
+    }
+    auto set = [&t](std::string_view chars, const char* to) {
+      for (char c : chars) t[static_cast<unsigned char>(c)] = to;
+    };
+    set("àáâãåÀÁÂÃÅ", "A");
+    set("äÄæÆ", "AE");
+    set("çÇ", "C");
+    set("èéêëÈÉÊË", "E");
+    set("ìíîïÌÍÎÏ", "I");
+    set("ðÐ", "D");
+    set("ñÑ", "N");
+    set("òóôõøÒÓÔÕØ", "O");
+    set("öÖ", "OE");
+    set("ùúûÙÚÛ", "U");
+    set("üÜ", "UE");
+    set("ýÝÿ", "Y");
+    set("ß", "SS");
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string FoldGerman2(std::string_view cp1252) {
+  size_t end = cp1252.size();
+  while (end > 0 && cp1252[end - 1] == ' ') --end;
+  const auto& table = German2Table();
+  std::string out;
+  out.reserve(end);
+  for (size_t i = 0; i < end; ++i) out += table[static_cast<unsigned char>(cp1252[i])];
+  return out;
+}
+
+bool IsValidDatabaseName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+bool IsClearCardNumber(std::string_view kk_nr) {
+  const std::string value = Trimmed(kk_nr);
+  return !value.empty() && plat::text::Upper1252(value) != "[VERSCHLÜSSELT]";
+}
+
+std::string getSQL_FieldType(const FieldRow& f) {
+  const std::string len = std::to_string(f.length);
+  if (f.type == "JUV_Bool" || f.type == "L") return " tinyint(1) DEFAULT '0'";
+  if (f.type == "N" || f.type == "F") {
+    if (f.decimals == 0) return " int(10) DEFAULT '0'";
+    return " decimal(" + len + "," + std::to_string(f.decimals) + ") DEFAULT '0'";
+  }
+  if (f.type == "C")
+    return f.length <= 10 ? " char(" + len + ") DEFAULT NULL"
+                          : " varchar(" + len + ") DEFAULT NULL";
+  if (f.type == "M") return " text";
+  if (f.type == "D") return " date DEFAULT NULL";
+  return " text";
+}
+
+std::string Concat_Korrektur(std::string_view line) {
+  const std::string upper = plat::text::Upper1252(line);
+  const size_t at = upper.find(".CONCAT(");
+  if (at == std::string::npos) return std::string(line);
+  std::string before(line.substr(0, at));
+  const std::string rest(line.substr(at + 8));
+  const size_t blank = before.rfind(' ');
+  if (blank == std::string::npos) return std::string(line);
+  const std::string object = before.substr(blank + 1);
+  before = before.substr(0, blank);
+  const size_t close = rest.find(')');
+  if (close == std::string::npos) return std::string(line);
+  const std::string after = rest.substr(close);
+  const std::string list = rest.substr(0, close);
+  std::string result = before + " concat(";
+  size_t start = 0;
+  bool first = true;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    const std::string part =
+        Trimmed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!first) result += ",";
+    result += object + "." + part;
+    first = false;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return result + after;
+}
+
+ResolvedKeys ResolveKeys(std::string_view cDatei, const std::vector<std::string>& expressions,
+                         const std::vector<FieldRow>& fields, std::string_view unique_ignore) {
+  ResolvedKeys out;
+  auto field_of = [&fields](const std::string& name) -> const FieldRow* {
+    for (const FieldRow& f : fields) {
+      if (plat::text::Lower1252(f.name) == name) return &f;
+    }
+    return nullptr;
+  };
+  std::string first_single;
+  for (size_t n = 1; n <= expressions.size() && n <= 9; ++n) {
+    std::string expr = plat::text::Lower1252(expressions[n - 1]);
+    expr.erase(std::remove(expr.begin(), expr.end(), ' '), expr.end());
+    if (expr.empty()) continue;
+    KeyClause clause;
+    clause.unique = n == 1 && !Contains(unique_ignore, cDatei);
+    clause.text = clause.unique ? "UNIQUE KEY `unq_<JUV_KeyName>` (" : "KEY `<JUV_KeyName>` (";
+    size_t start = 0;
+    while (start <= expr.size()) {
+      const size_t plus = expr.find('+', start);
+      const std::string part =
+          expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+      start = plus == std::string::npos ? expr.size() + 1 : plus + 1;
+      const std::optional<std::string> column = UnwrapKeyPart(part);
+      const FieldRow* field = column ? field_of(*column) : nullptr;
+      if (field == nullptr || field->type == "M") {
+        out.errors.push_back("Fehler #" + std::to_string(ErrorNumberOf(part)) +
+                             " Key-Auflösung: " + std::string(cDatei));
+        continue;
+      }
+      if (n > 1 && !first_single.empty() && !clause.columns.empty() && *column == first_single) {
+        continue;
+      }
+      // A column twice in one key is refused by the server.
+      if (std::find(clause.columns.begin(), clause.columns.end(), *column) !=
+          clause.columns.end()) {
+        continue;
+      }
+      clause.columns.push_back(*column);
+      if (n == 1) first_single = clause.columns.size() == 1 ? *column : std::string();
+    }
+    if (clause.columns.empty()) continue;
+    for (size_t i = 0; i < clause.columns.size(); ++i) {
+      clause.text += (i == 0 ? "`" : ",`") + Ident(clause.columns[i]) + "`";
+    }
+    clause.text += ")";
+    out.clauses.push_back(std::move(clause));
+  }
+  return out;
+}
+
+SqlExport::SqlExport()
+    : aSQL_Header(SqlHeaderLines()),
+      aTable_Head_Header(TableHeadHeaderLines()),
+      aTable_Head_Footer(TableHeadFooterLines()),
+      catalogue(MakeCatalogue()) {}
+
+void SqlExport::SQL_Footer_Ergaenzen(const std::string& definer) {
+  // The account goes into three statements: only CURRENT_USER or a quoted
+  // `user`@`host` without further back-quotes.
+  std::string account = "CURRENT_USER";
+  if (definer.size() >= 5 && definer.front() == '`' && definer.back() == '`') {
+    const size_t mid = definer.find("`@`");
+    if (mid != std::string::npos && std::count(definer.begin(), definer.end(), '`') == 4) {
+      account = definer;
+    }
+  }
+  const std::vector<std::string> lines = SupplementLines(account);
+  aSQL_Footer.insert(aSQL_Footer.end(), lines.begin(), lines.end());
+}
+
+std::string SqlExport::DatabaseName() const { return Trimmed(cDatenbank); }
+
+std::string SqlExport::DumpFileName() const {
+  return Replaced(cZielDateiName, "<JUV_DBNAME>", DatabaseName());
+}
+
+void SqlExport::SetStatic(int n, const std::string& text) const {
+  if (hooks.set_static) hooks.set_static(n, text);
+}
+
+std::pair<std::string, std::string> SqlExport::GetSQL_TableName(std::string_view cDatei) {
+  std::pair<std::string, std::string> result{std::string(cDatei), "id_" + std::string(cDatei)};
+  Create_Nullsatz = false;
+  for (const TableSubstRow& row : catalogue.aTableSubst) {
+    if (row.dbf != cDatei) continue;
+    result.first = row.sql;
+    if (!row.id.empty()) result.second = row.id;
+    Create_Nullsatz = Contains(row.options, "NULLSATZ");
+    break;
+  }
+  return result;
+}
+
+ResolvedKeys SqlExport::GetSQL_Keys(std::string_view cDatei, WorkArea& area,
+                                    const std::vector<FieldRow>& fields) {
+  std::vector<std::string> expressions;
+  const int before = area.order();
+  for (int n = 1; n <= std::min(9, area.order_count()); ++n) {
+    if (!area.SetOrder(n).ok()) {
+      expressions.emplace_back();
+      continue;
+    }
+    expressions.push_back(area.KeyExpression());
+  }
+  (void)area.SetOrder(before);
+  ResolvedKeys keys = ResolveKeys(cDatei, expressions, fields, cTab_UNIQUE_ignore);
+  for (const std::string& error : keys.errors) MsgBox(error);
+  return keys;
+}
+
+std::vector<std::string> SqlExport::Get_TableKommentare(std::string_view cDatei) const {
+  std::vector<std::string> lines;
+  for (const CommentRow& row : catalogue.aTableKommentare) {
+    if (row.dbf == cDatei) lines.push_back(row.text);
+  }
+  return lines;
+}
+
+std::vector<FieldRow> SqlExport::FieldSubst(std::string_view cDatei,
+                                            std::vector<FieldRow> fields) const {
+  const std::string table = plat::text::Upper1252(cDatei);
+  for (FieldRow& field : fields) {
+    const std::string name = plat::text::Upper1252(field.name);
+    for (const LogicalFieldRow& row : catalogue.aField_log_Subst) {
+      if (plat::text::Upper1252(row.dbf) == table && plat::text::Upper1252(row.field) == name) {
+        field.type = "JUV_Bool";
+        field.true_values = row.true_values;
+        field.false_values = row.false_values;
+        field.default_value = row.default_value;
+        break;
+      }
+    }
+    for (const LengthRow& row : catalogue.aField_len_Subst) {
+      if (plat::text::Upper1252(row.dbf) == table && plat::text::Upper1252(row.field) == name) {
+        field.length = row.length;
+      }
+    }
+  }
+  return fields;
+}
+
+std::vector<FieldRow> SqlExport::Get_ZusatzFelder(std::string_view cDatei) const {
+  std::vector<FieldRow> rows;
+  for (const ExtraFieldRow& row : catalogue.aFeldergaenzungen) {
+    if (row.dbf == cDatei) rows.push_back(row.field);
+  }
+  return rows;
+}
+
+void SqlExport::ReadVtAuftragsArten() {
+  WorkArea* stexte = plat::table::CurrentTableContext().Find("STEXTE");
+  if (stexte == nullptr) return;
+  const int before = stexte->order();
+  if (!stexte->SetOrder(1).ok()) return;
+  plat::Result<bool> found = stexte->Seek(plat::Value("VAA"));
+  if (found.ok() && *found) {
+    const std::optional<int> art = stexte->FieldPosition("ART");
+    const std::optional<int> kz = stexte->FieldPosition("KZ");
+    const std::optional<int> bez2 = stexte->FieldPosition("BEZ2");
+    while (art && kz && bez2 && !stexte->eof() && Trimmed(stexte->FieldBytes(*art)) == "VAA") {
+      if (Contains(stexte->FieldBytes(*bez2), "VORZ-")) {
+        aVt_NEGATIV_AuftragsArten.emplace_back(std::string(stexte->FieldBytes(*kz)), -1);
+      }
+      if (!stexte->Skip(1).ok()) break;
+    }
+  }
+  (void)stexte->SetOrder(before);
+}
+
+std::vector<std::pair<FieldRow, double>> SqlExport::Get_Values_ZusatzFelder(std::string_view cDatei,
+                                                                            WorkArea& area) {
+  std::vector<std::pair<FieldRow, double>> values;
+  for (const ExtraFieldRow& row : catalogue.aFeldergaenzungen) {
+    if (row.dbf != cDatei || row.dbf != "VAUFT0" || row.field.name != "SUMFAKTOR") continue;
+    if (aVt_NEGATIV_AuftragsArten.empty()) ReadVtAuftragsArten();
+    double value = 1;
+    if (const std::optional<int> pos = area.FieldPosition("AUFTRART")) {
+      const std::string_view kind = area.FieldBytes(*pos);
+      for (const auto& [code, factor] : aVt_NEGATIV_AuftragsArten) {
+        if (Trimmed(code) == Trimmed(kind)) {
+          value = factor;
+          break;
+        }
+      }
+    }
+    values.emplace_back(row.field, value);
+  }
+  return values;
+}
+
+void SqlExport::Protokoll(std::string_view mode, std::string_view line) {
+  if (mode == "CREATE") {
+    dump_.reset();
+    dump_.emplace(DumpFile::Create(DumpFileName()));
+  } else if (mode == "WRITE") {
+    if (dump_) dump_->WriteLine(line);
+  } else if (mode == "CLOSE") {
+    if (dump_) dump_->Commit();
+    dump_.reset();
+  }
+}
+
+void SqlExport::WriteErrorLog(std::string_view mode, std::string_view line) {
+  if (mode == "CREATE") {
+    log_.reset();
+    log_.emplace(DumpFile::Create(cErrLogName));
+    log_->WriteLine("Start: " + plat::os::TimeOfDay());
+    log_->WriteLine("Tabellen ohne erste UNIQUE Keys: " + cTab_UNIQUE_ignore);
+  } else if (mode == "WRITE") {
+    if (log_) log_->WriteLine(line);
+  } else if (mode == "CLOSE") {
+    if (!log_) return;
+    log_->WriteLine("Fehler: " + std::to_string(nErrors));
+    log_->WriteLine("Ende: " + plat::os::TimeOfDay());
+    log_->Commit();
+    log_.reset();
+  }
+}
+
+std::vector<std::pair<std::string, long>> SqlExport::ClearCardNumbers() const {
+  std::vector<std::pair<std::string, long>> counts;
+  for (const char* table : {"SKUND", "VKUND"}) {
+    WorkArea* area = plat::table::CurrentTableContext().Find(table);
+    if (area == nullptr) continue;
+    const std::optional<int> pos = area->FieldPosition("KK_NR");
+    if (!pos) continue;
+    const int before = area->order();
+    const plat::table::RecNo recno = area->recno();
+    (void)area->SetOrder(0);
+    long count = 0;
+    for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
+      if (IsClearCardNumber(area->FieldBytes(*pos))) ++count;
+    }
+    (void)area->SetOrder(before);
+    if (recno != 0) (void)area->Goto(recno);
+    if (count > 0) counts.emplace_back(table, count);
+  }
+  return counts;
+}
+
+namespace {
+
+// Folding of one byte as latin1_german2_ci compares it: up to two bytes.
+struct FoldEntry {
+  char bytes[2];
+  uint8_t length;
+};
+
+const std::array<FoldEntry, 256>& FoldTable() {
+  static const std::array<FoldEntry, 256> table = [] {
+    std::array<FoldEntry, 256> t{};
+    const auto& german = German2Table();
+    for (int i = 0; i < 256; ++i) {
+      t[i].length = static_cast<uint8_t>(german[i].size());
+      for (size_t k = 0; k < german[i].size() && k < 2; ++k) t[i].bytes[k] = german[i][k];
+    }
+    return t;
+  }();
+  return table;
+}
+
+void AppendFolded(std::string& out, std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  const auto& table = FoldTable();
+  for (size_t i = 0; i < end; ++i) {
+    const FoldEntry& e = table[static_cast<unsigned char>(text[i])];
+    out.append(e.bytes, e.length);
+  }
+}
+
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
+
+enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
+
+Kind KindOf(const FieldRow& f) {
+  if (f.type == "C") return Kind::kText;
+  if (f.type == "M") return Kind::kMemo;
+  if (f.type == "D") return Kind::kDate;
+  if (f.type == "N" || f.type == "F") return Kind::kNumber;
+  if (f.type == "JUV_Bool") return Kind::kBool;
+  if (f.type == "L") return Kind::kLogical;
+  return Kind::kOther;
+}
+
+// How the values of one table are written.
+class RowWriter {
+ public:
+  RowWriter(const std::vector<FieldRow>& fields, WorkArea& area, bool to_ansi, bool to_oem)
+      : fields_(fields), area_(area), to_ansi_(to_ansi), to_oem_(to_oem) {
+    // Text converted from OEM is 1252 and has the 1252 euro sign.
+    settings_ = to_ansi ? CharsetSettings{.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'}
+                        : GetCharsetSettings();
+    positions_.reserve(fields.size());
+    for (const FieldRow& f : fields) {
+      positions_.push_back(area.FieldPosition(f.name).value_or(0));
+      kfz_.push_back(StartsWithKfz(f.name));
+      kinds_.push_back(KindOf(f));
+    }
+  }
+
+  // Appends ", value" for every field.
+  void AppendValues(std::string& line) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      line += ", ";
+      AppendValue(line, i);
+    }
+  }
+
+  // Appends the value of field i as the key check compares it and a
+  // separator; false for a NULL, which never repeats a key.
+  bool AppendKey(std::string& key, size_t i) {
+    if (kinds_[i] == Kind::kText || kinds_[i] == Kind::kMemo) {
+      AppendFolded(key, TextView(i));
+    } else {
+      const size_t at = key.size();
+      AppendValue(key, i);
+      if (key.compare(at, std::string::npos, "NULL") == 0) return false;
+    }
+    key += '\x01';
+    return true;
+  }
+
+  static void AppendEmpty(std::string& line, const FieldRow& f, bool extra) {
+    line += ", ";
+    if (f.type == "C" || f.type == "M") {
+      line += !extra && StartsWithKfz(f.name) ? "'   '" : "''";
+    } else if (f.type == "D") {
+      line += "NULL";
+    } else if (f.type == "N" || f.type == "F") {
+      line += NumberText(0, f.length, f.decimals);
+    } else if (f.type == "JUV_Bool") {
+      line += extra ? "0" : DefaultValueText(f.default_value);
+    } else if (f.type == "L") {
+      line += "0";
+    } else {
+      line += "''";
+    }
+  }
+
+ private:
+  void AppendLiteral(std::string& line, std::string_view text) {
+    line += '\'';
+    if (!NeedsConversion(text)) {
+      line += text;
+    } else {
+      AppendLiteralTail(line, JUV_CONVERT_TO_UTF8(text, settings_));
+    }
+    line += '\'';
+  }
+
+  // The stored text after trimming, the code-page box and the replacements;
+  // a view of the record where nothing changes it.
+  std::string_view TextView(size_t i) {
+    const int pos = positions_[i];
+    std::string_view text;
+    if (kinds_[i] == Kind::kMemo) {
+      plat::Result<plat::Value> value = area_.Get(pos);
+      memo_ = value.ok() && (value->type() == 'M' || value->type() == 'C') ? value->AsString()
+                                                                           : std::string();
+      text = memo_;
+    } else {
+      text = area_.FieldBytes(pos);
+    }
+    if (!kfz_[i]) text = TrimView(text);
+    if (!to_ansi_ && !to_oem_ && text.find_first_of("\\`") == std::string_view::npos) {
+      return text;
+    }
+    scratch_.assign(text);
+    if (to_ansi_) scratch_ = plat::text::Oem858ToCp1252(scratch_);
+    if (to_oem_) scratch_ = plat::text::Cp1252ToOem858(scratch_);
+    if (scratch_.find('\\') != std::string::npos) ReplaceAll(scratch_, "\\r\\n", "\\R\\N");
+    std::replace(scratch_.begin(), scratch_.end(), '`', '\'');
+    return scratch_;
+  }
+
+  void AppendValue(std::string& line, size_t i) {
+    const FieldRow& f = fields_[i];
+    const int pos = positions_[i];
+    if (pos == 0) {
+      line += "NULL";
+      return;
+    }
+    const Kind kind = kinds_[i];
+    if (kind == Kind::kText || kind == Kind::kMemo) {
+      AppendLiteral(line, TextView(i));
+    } else if (kind == Kind::kDate) {
+      const std::string_view d = area_.FieldBytes(pos);
+      if (d.size() < 8 || TrimView(d).empty()) {
+        line += "NULL";
+        return;
+      }
+      const size_t at = line.size();
+      line += '\'';
+      line.append(d.substr(0, 4));
+      line += '-';
+      line.append(d.substr(4, 2));
+      line += '-';
+      line.append(d.substr(6, 2));
+      line += '\'';
+      std::replace(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), ' ', '0');
+    } else if (kind == Kind::kNumber) {
+      const std::string_view stored = TrimView(area_.FieldBytes(pos));
+      if (IsPlainNumber(stored, f.decimals)) {
+        line += stored;
+      } else {
+        plat::Result<plat::Value> value = area_.Get(pos);
+        const double n = value.ok() && value->type() == 'N' ? value->AsNumber() : 0.0;
+        line += NumberText(n, f.length, f.decimals);
+      }
+    } else if (kind == Kind::kBool) {
+      const std::string_view stored = area_.FieldBytes(pos);
+      if (!stored.empty() && Contains(f.true_values, stored)) {
+        line += "1";
+      } else if (!stored.empty() && Contains(f.false_values, stored)) {
+        line += "0";
+      } else {
+        line += DefaultValueText(f.default_value);
+      }
+    } else if (kind == Kind::kLogical) {
+      const std::string_view stored = area_.FieldBytes(pos);
+      const char c = stored.empty() ? ' ' : stored[0];
+      line += (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "1" : "0";
+    } else {
+      plat::Result<plat::Value> value = area_.Get(pos);
+      std::string text;
+      if (value.ok()) text = Trimmed(plat::xbase::Transform(*value, ""));
+      AppendLiteral(line, text);
+    }
+  }
+
+  const std::vector<FieldRow>& fields_;
+  WorkArea& area_;
+  bool to_ansi_;
+  bool to_oem_;
+  CharsetSettings settings_;
+  std::vector<int> positions_;
+  std::vector<bool> kfz_;
+  std::vector<Kind> kinds_;
+  std::string memo_;
+  std::string scratch_;
+};
+
+// The keys written so far, by hash, each with the record that holds it (0:
+// the null record); equal hashes are compared in full by the caller.
+class KeyIndex {
+ public:
+  explicit KeyIndex(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity <<= 1;
+    slots_.assign(capacity, {0, 0});
+  }
+
+  static uint64_t Hash(std::string_view key) {
+    const uint64_t h = std::hash<std::string_view>{}(key);
+    return h == 0 ? 1 : h;
+  }
+
+  // Calls `same(recno)` for each record with this hash until it answers true;
+  // true then, else the record is added and the answer is false.
+  template <typename Same>
+  bool FindOrAdd(uint64_t hash, uint32_t recno, const Same& same) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = hash & (slots_.size() - 1);
+    while (slots_[i].first != 0) {
+      if (slots_[i].first == hash && same(slots_[i].second)) return true;
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i] = {hash, recno};
+    ++count_;
+    return false;
+  }
+
+ private:
+  void Grow() {
+    std::vector<std::pair<uint64_t, uint32_t>> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, {0, 0});
+    for (const auto& slot : old) {
+      if (slot.first == 0) continue;
+      size_t i = slot.first & (slots_.size() - 1);
+      while (slots_[i].first != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<std::pair<uint64_t, uint32_t>> slots_;
+  size_t count_ = 0;
+};
+
+}  // namespace
+
+bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
+  if (cDatei == "PKUND" && Contains(plat::text::Upper1252(PublicVars().Tonvera), "JUV")) {
+    const int key = MELDUNG({.lines = {"PKUND ebenfalls konvertieren?"},
+                             .buttons = {{27, "~Nein"}, {13, "~Ja"}},
+                             .picture = kPictureQuestion});
+    if (key != 13) return true;
+  }
+  WorkArea* area = plat::table::CurrentTableContext().Find(cDatei);
+  if (area == nullptr) return true;
+
+  const uint32_t records = area->RecordCount().ok() ? *area->RecordCount() : 0;
+  std::vector<FieldRow> structure;
+  for (const plat::table::FieldDescriptor& d : area->header().fields) {
+    structure.push_back({d.name, std::string(1, d.type), d.length, d.decimals});
+  }
+  const std::vector<FieldRow> fields = FieldSubst(cDatei, structure);
+  const std::vector<FieldRow> extras = Get_ZusatzFelder(cDatei);
+  nAktuell_Index = nIndex;
+  cAktuell_Datei = cDatei;
+  if (hooks.show_datei) hooks.show_datei();
+  SetStatic(5, Picture(records, "@E 9,999,999"));
+
+  const auto [sql_name, id_column] = GetSQL_TableName(cDatei);
+  const ResolvedKeys keys = GetSQL_Keys(cDatei, *area, fields);
+  const std::vector<std::string> comments = Get_TableKommentare(cDatei);
+
+  auto fill = [&](std::string line) {
+    ReplaceAll(line, "<JUV_Tablename>", Ident(sql_name));
+    ReplaceAll(line, "<JUV_LOCAX_Tablename>", Ident(cDatei));
+    ReplaceAll(line, "<JUV_id_autoinc>", Ident(id_column));
+    return line;
+  };
+  for (const std::string& line : aTable_Head_Header) {
+    Protokoll("WRITE", JUV_CONVERT_TO_UTF8(fill(line)));
+  }
+  std::string column_list;
+  for (const std::vector<FieldRow>* list : {&fields, &extras}) {
+    for (const FieldRow& f : *list) {
+      const std::string name = Ident(plat::text::Lower1252(f.name));
+      Protokoll("WRITE", "`" + name + "` " + getSQL_FieldType(f) + ",");
+      if (!column_list.empty()) column_list += ", ";
+      column_list += "`" + name + "`";
+    }
+  }
+  std::string insert_head;
+  for (const std::string& template_line : aTable_Head_Footer) {
+    if (template_line == "<JUV_Keybeschreibungen>") {
+      std::string line = "PRIMARY KEY (`" + Ident(id_column) + "`)";
+      for (size_t j = 0; j < keys.clauses.size(); ++j) {
+        line += ",\r\n" + Replaced(keys.clauses[j].text, "<JUV_KeyName>",
+                                   Ident(sql_name) + "_k" + std::to_string(j + 1));
+      }
+      Protokoll("WRITE", line);
+      continue;
+    }
+    if (template_line == "<JUV_TableKommentare>") {
+      if (comments.empty()) continue;
+      std::string joined;
+      for (size_t i = 0; i < comments.size(); ++i) joined += (i ? "\r\n" : "") + comments[i];
+      Protokoll("WRITE", "COMMENT='" + joined + "'");
+      continue;
+    }
+    std::string line = fill(template_line);
+    ReplaceAll(line, "<JUV_Feldnamen>", column_list);
+    ReplaceAll(line, "<JUV_AutoIncStart>", std::to_string(records + 1));
+    line = JUV_CONVERT_TO_UTF8(line);
+    if (Contains(line, "INSERT INTO")) {
+      insert_head = line;
+    } else if (!line.empty()) {
+      Protokoll("WRITE", line);
+    }
+  }
+
+  // The duplicate check follows the unique key the server will hold: the
+  // key's columns compared as latin1_german2_ci, against every row before.
+  std::vector<size_t> key_fields;
+  const bool ordered = area->order_count() > 0;
+  const bool unique = ordered && !keys.clauses.empty() && keys.clauses.front().unique;
+  if (unique) {
+    for (const std::string& column : keys.clauses.front().columns) {
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (plat::text::Lower1252(fields[i].name) == column) key_fields.push_back(i);
+      }
+    }
+  }
+  RowWriter writer(fields, *area, lToAnsi, lToOem);
+  KeyIndex seen(unique ? records + 1 : 0);
+  std::string null_key;
+  auto key_of = [&](std::string& key) {
+    key.clear();
+    for (size_t i : key_fields) {
+      if (!writer.AppendKey(key, i)) return false;
+    }
+    return true;
+  };
+
+  long rows = 0;
+  std::string pending;  // the last row line, waiting for its end mark
+  auto emit = [&](std::string& line) {
+    if (rows > 1) {
+      if ((rows - 1) % 200 == 0) {
+        pending += ";\r\n";
+        dump_->Append(pending);
+        dump_->WriteLine(insert_head);
+      } else {
+        pending += ",";
+        dump_->WriteLine(pending);
+      }
+    }
+    std::swap(pending, line);
+  };
+
+  if (Create_Nullsatz) {
+    rows = 1;
+    dump_->WriteLine(insert_head);
+    std::string line = "(1";
+    for (const FieldRow& f : fields) RowWriter::AppendEmpty(line, f, false);
+    for (const FieldRow& f : extras) RowWriter::AppendEmpty(line, f, true);
+    line += ")";
+    pending = std::move(line);
+    if (unique) {
+      bool null = false;
+      for (size_t i : key_fields) {
+        const FieldRow& f = fields[i];
+        if (f.type == "C" || f.type == "M") {
+          AppendFolded(null_key, StartsWithKfz(f.name) ? "   " : "");
+        } else {
+          std::string value;
+          RowWriter::AppendEmpty(value, f, false);
+          value.erase(0, 2);
+          if (value == "NULL") null = true;
+          null_key += value;
+        }
+        null_key += '\x01';
+      }
+      if (!null) (void)seen.FindOrAdd(KeyIndex::Hash(null_key), 0, [](uint32_t) { return false; });
+    }
+  }
+
+  (void)area->SetOrder(ordered ? 1 : 0);
+  std::string line;
+  std::string key;
+  std::string other_key;
+  std::string key_value;
+  for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
+    if (unique && key_of(key)) {
+      const plat::table::RecNo here = area->recno();
+      // Equal hashes: the record that holds the key is read again and
+      // compared in full.
+      auto same = [&](uint32_t recno) {
+        if (recno == 0) return key == null_key;
+        if (!area->Goto(recno).ok()) return false;
+        const bool has = key_of(other_key) && other_key == key;
+        (void)area->Goto(here);
+        return has;
+      };
+      if (seen.FindOrAdd(KeyIndex::Hash(key), here, same)) {
+        (void)area->KeyValue(key_value);
+        WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
+                                   plat::xbase::PadR(cDatei, 9) + key_value);
+        ++nErrors;
+        continue;
+      }
+    }
+    ++rows;
+    if (rows == 1) dump_->WriteLine(insert_head);
+    line.clear();
+    line += '(';
+    line += std::to_string(rows);
+    writer.AppendValues(line);
+    if (!extras.empty()) {
+      for (const auto& [field, value] : Get_Values_ZusatzFelder(cDatei, *area)) {
+        line += ", ";
+        line += NumberText(value, field.length, field.decimals);
+      }
+    }
+    line += ')';
+    emit(line);
+    if (rows % 1000 == 0) SetStatic(6, Picture(rows, "@E 999,999,999"));
+  }
+  if (rows > 0) dump_->WriteLine(pending + ";");
+  Protokoll("WRITE", "ALTER TABLE " + BareIdent(sql_name) +
+                         " AUTO_INCREMENT=" + std::to_string(rows + 1) + ";");
+  SetStatic(6, Picture(rows, "@E 999,999,999"));
+  return true;
+}
+
+void SqlExport::CreateForeignKeys() {
+  static const std::array<const char*, 7> kTemplates = {
+      "ALTER TABLE `<ChildTable>`",
+      "ADD COLUMN `<KeyFeld>` INT(10) UNSIGNED NOT NULL DEFAULT '0' AFTER `zeitstempel`;",
+      "ALTER TABLE `<ChildTable>`", "ADD INDEX `idx_<KeyFeld>` (`<KeyFeld>`);",
+      // min(): a parent field that repeats would otherwise give error 1242.
+      "update <ChildTable> set <KeyFeld> = (select min(<KeyFeld>) from <ParentTable> where "
+      "<Parent_Feld> = <ChildTable>.<Child_Feld>);",
+      "ALTER TABLE `<ChildTable>`",
+      "ADD CONSTRAINT `<FKey_Name>` FOREIGN KEY (`<KeyFeld>`) REFERENCES `<ParentTable>` "
+      "(`<KeyFeld>`) ON UPDATE NO ACTION ON DELETE NO ACTION;"};
+  const auto& rows = catalogue.aTable_ForeignKeys;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ForeignKeyRow& row = rows[i];
+    SetStatic(5, std::to_string(i + 1) + "/" + std::to_string(rows.size()));
+    SetStatic(6, row.child);
+    const std::string name = "FK_" + row.child + "_" + row.parent;
+    for (const char* t : kTemplates) {
+      std::string line = t;
+      ReplaceAll(line, "<ChildTable>", row.child);
+      ReplaceAll(line, "<ParentTable>", row.parent);
+      ReplaceAll(line, "<KeyFeld>", row.key);
+      ReplaceAll(line, "<FKey_Name>", name);
+      ReplaceAll(line, "<Child_Feld>", row.child_field);
+      ReplaceAll(line, "<Parent_Feld>", row.parent_field);
+      if (Contains(plat::text::Upper1252(line), ".CONCAT(")) line = Concat_Korrektur(line);
+      Protokoll("WRITE", line);
+    }
+  }
+}
+
+void SqlExport::ConvertZeitstempel() {
+  const auto& rows = catalogue.aField_zeitstempel_Subst;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SetStatic(5, std::to_string(i + 1) + "/" + std::to_string(rows.size()));
+    SetStatic(6, rows[i].table);
+    Protokoll("WRITE", "update " + rows[i].table + " set zeitstempel = " + rows[i].column + ";");
+    Protokoll("WRITE", "ALTER TABLE " + rows[i].table + " DROP COLUMN " + rows[i].column + ";");
+  }
+}
+
+void SqlExport::DeleteObsoleteColumns() {
+  for (const ColumnRow& row : catalogue.aObsoleteColumns) {
+    Protokoll("WRITE", "ALTER TABLE " + row.table + " DROP COLUMN " + row.column + ";");
+  }
+}
+
+bool SqlExport::Convert_to_SQL() {
+  const std::string db = DatabaseName();
+  if (!IsValidDatabaseName(db)) {
+    MELDUNG({.lines = {"Ungültiger Datenbankname: " + db, "Erlaubt: a-z, 0-9 und _"},
+             .picture = kPictureError});
+    return false;
+  }
+  for (const auto& [table, count] : ClearCardNumbers()) {
+    const int key = MELDUNG(
+        {.lines = {"Kreditkartennummern unverschlüsselt: " + std::to_string(count),
+                   "Tabelle: " + table, "Bitte zuerst 'Kreditkarten verschlüsseln' ausführen!"},
+         .buttons = {{27, "~Abbruch"}},
+         .picture = kPictureWarning});
+    if (key != kKeySpecialFunctions) return false;
+  }
+  Ampel("ROT", "Konvertierung läuft...");
+  cStart = plat::os::TimeOfDay();
+  (void)JUV_CHECKPATH(cZielPfad, false);
+  (void)JUV_CHECKPATH(R"(C:\A-NEU\)", false);
+  Protokoll("CREATE");
+  WriteErrorLog("CREATE");
+  nErrors = 0;
+  nConverted = 0;
+  for (const std::string& line : aSQL_Header) {
+    Protokoll("WRITE", JUV_CONVERT_TO_UTF8(Replaced(line, "<JUV_DBNAME>", db)));
+  }
+  const std::vector<TableRegistryRow> tables = aJUVTables();
+  for (size_t n = 1; n <= tables.size(); ++n) {
+    const std::string& name = tables[n - 1].name;
+    if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
+      (void)Convert_File(name, static_cast<int>(n));
+      ++nConverted;
+    }
+    if (hooks.esc_pressed && hooks.esc_pressed()) {
+      const int key = MELDUNG({.lines = {"Exc-Taste gedrückt!", "Konvertierung abbrechen?"},
+                               .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+                               .picture = kPictureQuestion});
+      if (key == 10) break;
+    }
+  }
+  CreateForeignKeys();
+  ConvertZeitstempel();
+  DeleteObsoleteColumns();
+  for (const std::string& line : aSQL_Footer) {
+    Protokoll("WRITE", Replaced(line, "<JUV_DBNAME>", db));
+  }
+  Protokoll("CLOSE");
+  WriteErrorLog("CLOSE");
+  Ampel("GRÜN");
+  if (hooks.show_init) hooks.show_init();
+  cEnde = plat::os::TimeOfDay();
+  MELDUNG(
+      {.lines = {"Konvertierung beendet.", "Tabellen konvertiert: " + std::to_string(nConverted),
+                 "Fehler: " + std::to_string(nErrors), "Protokoll: " + cErrLogName,
+                 "Start: " + cStart, "Ende: " + cEnde},
+       .picture = kPictureInfo});
+  return true;
+}
+
+}  // namespace juv::sqlexport

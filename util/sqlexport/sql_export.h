@@ -1,0 +1,170 @@
+#pragma once
+// The SQL export run without its window: the whole database as one MySQL
+// script (header, one block per table, foreign keys, timestamp moves,
+// dropped columns, schema supplement) and the export's error log.
+//
+// The run reads every table through the alias equal to its registry name,
+// which the export window keeps open SHARED; it locks nothing and changes no
+// table. Script and log are written beside their final names and renamed
+// over them at the end, readable by their owner only (the script carries
+// the card-number fields as stored): an interrupted run leaves the old
+// files as they were.
+//
+// Text in the script is valid UTF-8: field text goes through the code-page
+// box (OEM to 1252 or back) and then JUV_CONVERT_TO_UTF8; the literals are
+// escaped for MySQL (backslash, quote, NUL as \0, Ctrl-Z as \Z, line breaks
+// as \r and \n), identifiers taken from the tables are back-quoted with
+// doubled back-quotes. The database name is checked before any file is
+// touched: it goes into a path and into the script.
+//
+// Thread safety: UI thread; one SqlExport per export window.
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "util/sqlexport/sql_catalogue.h"
+#include "util/sqlexport/sql_dump_file.h"
+
+namespace plat::table {
+class WorkArea;
+}
+
+namespace juv::sqlexport {
+
+// The window's progress display as the run sees it.
+struct ExportHooks {
+  // Value static n (1 to 6) shows `text`.
+  std::function<void(int n, const std::string& text)> set_static{};
+  // ShowStatics("DATEI").
+  std::function<void()> show_datei{};
+  // ShowStatics("INIT").
+  std::function<void()> show_init{};
+  // JUV_CHECK_FOR_ESC.
+  std::function<bool()> esc_pressed{};
+};
+
+// One key clause of a table: its text (with "<JUV_KeyName>") and columns.
+struct KeyClause {
+  std::string text;
+  std::vector<std::string> columns;  // lower case, as in the clause
+  bool unique = false;
+};
+
+// Key clauses of a table and the "Fehler #n Key-Auflösung: " texts of the
+// parts that were dropped.
+struct ResolvedKeys {
+  std::vector<KeyClause> clauses;
+  std::vector<std::string> errors;
+};
+
+// Column type text of a field row, with its leading blank; a logical field
+// the catalogue does not list is a tinyint like the listed ones.
+std::string getSQL_FieldType(const FieldRow& field);
+
+// Rewrites the first "<table>.CONCAT(a, b)" of a statement into
+// "concat(<table>.a,<table>.b)"; unchanged when there is none, no blank in
+// front of the table name or no closing parenthesis.
+std::string Concat_Korrektur(std::string_view line);
+
+// Resolves the key expressions of indexes 1 to n of table `cDatei` (the
+// first expression is index 1; empty ones give no clause). A part names a
+// column once upper, str, dtos, substr, left, right, trim and descend are
+// taken off and a field of `fields` remains; any other part is dropped with
+// an error text.
+ResolvedKeys ResolveKeys(std::string_view cDatei, const std::vector<std::string>& expressions,
+                         const std::vector<FieldRow>& fields, std::string_view unique_ignore);
+
+// A written value folded as a latin1_german2_ci column compares it: upper
+// case, ä/ö/ü/ß as ae/oe/ue/ss, accents off, trailing blanks off.
+std::string FoldGerman2(std::string_view cp1252);
+
+// Database name rule: 1 to 64 characters of a-z, 0-9 and "_".
+bool IsValidDatabaseName(std::string_view name);
+
+// A card number in KK_NR that is neither blank nor the cipher marker.
+bool IsClearCardNumber(std::string_view kk_nr);
+
+class SqlExport {
+ public:
+  SqlExport();
+
+  // Input of the window.
+  std::string cDatenbank;  // as Check_Input leaves it (trimmed when used)
+  bool lToAnsi = false;    // "-> ANSI ": field text from OEM to 1252
+  bool lToOem = false;     // "-> OEM  ": field text from 1252 to OEM
+  bool lAlleTabellenUebertragen = true;
+
+  // Members of the run.
+  int nAktuell_Index = 0;
+  std::string cAktuell_Datei;
+  std::string cZielPfad = R"(C:\Tonvera\_SQL_Export_\)";
+  std::string cZielDateiName = R"(C:\Tonvera\_SQL_Export_\<JUV_DBNAME>.SQL)";
+  std::string cErrLogName = R"(C:\A-NEU\__SQL_Export.LOG)";
+  std::vector<std::string> aSQL_Header;
+  std::vector<std::string> aSQL_Footer;
+  std::vector<std::string> aTable_Head_Header;
+  std::vector<std::string> aTable_Head_Footer;
+  Catalogue catalogue;
+  std::vector<std::pair<std::string, int>> aVt_NEGATIV_AuftragsArten;
+  std::string cTab_UNIQUE_ignore = kTabUniqueIgnore;
+  bool Create_Nullsatz = false;
+  std::string cStart;
+  std::string cEnde;
+  long nErrors = 0;
+  int nConverted = 0;  // tables handed to Convert_File in the last run
+  ExportHooks hooks;
+
+  // Appends the supplement to aSQL_Footer; `definer` goes into its three
+  // CREATE DEFINER lines (checked: CURRENT_USER or `user`@`host`).
+  void SQL_Footer_Ergaenzen(const std::string& definer = "CURRENT_USER");
+
+  // {SQL name, id column}; sets Create_Nullsatz.
+  std::pair<std::string, std::string> GetSQL_TableName(std::string_view cDatei);
+  // Key clauses of the open table `cDatei`; dropped parts are shown in the
+  // plain message box.
+  ResolvedKeys GetSQL_Keys(std::string_view cDatei, plat::table::WorkArea& area,
+                           const std::vector<FieldRow>& fields);
+  std::vector<std::string> Get_TableKommentare(std::string_view cDatei) const;
+  std::vector<FieldRow> FieldSubst(std::string_view cDatei, std::vector<FieldRow> fields) const;
+  std::vector<FieldRow> Get_ZusatzFelder(std::string_view cDatei) const;
+  // {name, value, length, decimals} of the extra columns for the current
+  // record of `area` (the table `cDatei`).
+  std::vector<std::pair<FieldRow, double>> Get_Values_ZusatzFelder(std::string_view cDatei,
+                                                                   plat::table::WorkArea& area);
+  void ReadVtAuftragsArten();
+
+  // The whole run, the action of "Start". False when it was refused before
+  // any file was touched (database name, clear card numbers).
+  bool Convert_to_SQL();
+
+  // One table into the open script; always true.
+  bool Convert_File(const std::string& cDatei, int nIndex);
+  void CreateForeignKeys();
+  void ConvertZeitstempel();
+  void DeleteObsoleteColumns();
+
+  // "CREATE", "WRITE" (a line, written with CR LF) or "CLOSE".
+  void Protokoll(std::string_view mode, std::string_view line = {});
+  void WriteErrorLog(std::string_view mode, std::string_view line = {});
+
+  // The database name as the run uses it.
+  std::string DatabaseName() const;
+  // The script's file name for the database name.
+  std::string DumpFileName() const;
+
+ private:
+  void SetStatic(int n, const std::string& text) const;
+  // Counts of clear card numbers per table (SKUND, VKUND) that are open.
+  std::vector<std::pair<std::string, long>> ClearCardNumbers() const;
+
+  std::optional<DumpFile> dump_;
+  std::optional<DumpFile> log_;
+};
+
+}  // namespace juv::sqlexport

@@ -1,0 +1,273 @@
+// The export run on the fixture root, driven as a user would through the
+// job-test driver: the golden script and error log, refused database names
+// and clear card numbers, the contact split, and the script loaded into a
+// real MariaDB server.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "framework/access/window_registry.h"
+#include "framework/windows/win_close.h"
+#include "platform/text/cp1252.h"
+#include "platform/xbase/text_functions.h"
+#include "util/batch/job_test_driver.h"
+#include "util/sqlexport/contact_split.h"
+#include "util/sqlexport/sql_export_window.h"
+#include "util/sqlexport/testing/mariadb_server.h"
+#include "util/sqlexport/testing/sql_export_fixture.h"
+
+namespace juv::sqlexport {
+namespace {
+
+class SqlExportRunTest : public testing::SqlExportTest {
+ protected:
+  void TearDown() override {
+    CloseWindow();
+    SqlExportTest::TearDown();
+  }
+
+  void CloseWindow() {
+    const std::optional<WindowRow> row = FindWindow("Win_DBF_to_SQL");
+    if (row && row->window != nullptr) {
+      (void)JUV_WIN_CLOSE(DefinedWindowIndex("Win_DBF_to_SQL"), "Win_DBF_to_SQL", true);
+    }
+  }
+
+  // Runs `job` through the driver with `answers`; the exit status.
+  int Drive(const std::string& job, const std::string& answers) {
+    Put("answers.txt", answers);
+    const std::vector<std::string> args = {"--root",     Host("F"),
+                                           "--work",     root_.string(),
+                                           "--answers",  Host("answers.txt"),
+                                           "--protocol", Host("protocol.txt"),
+                                           "--clock",    "2026-12-16 14:03:22",
+                                           job};
+    const int status = JobTestMain(args, [](JobTestSession& session) {
+      const std::string& name = session.options().job;
+      const std::vector<const void*> before = OpenWindowObjects();
+      if (name == "WIN_DBF_TO_SQL") {
+        WIN_DBF_TO_SQL();
+      } else if (name == "WIN_DBF_TO_SQL_ANSPRECHPARTNER") {
+        WIN_DBF_TO_SQL_ANSPRECHPARTNER();
+      } else {
+        return JobStart::kUnknownJob;
+      }
+      session.DriveForms(before);
+      return JobStart::kRan;
+    });
+    protocol_ = Get("protocol.txt");
+    return status;
+  }
+
+  int Split() { return Drive("WIN_DBF_TO_SQL_ANSPRECHPARTNER", "10\n"); }
+  int Export(const std::string& choice = "10", const std::string& name = "juvtest") {
+    const int status =
+        Drive("WIN_DBF_TO_SQL", choice + "\n13\nfield Datenbank=" + name + "\npress Start\n13\n");
+    CloseWindow();
+    return status;
+  }
+
+  static std::string Golden(const std::string& name) {
+    return testing::ReadAll(std::string(JUV_SOURCE_DIR) + "/util/sqlexport/testdata/" + name);
+  }
+  // JUV_UPDATE_GOLDEN=1 writes the golden file instead of comparing.
+  void ExpectGolden(const std::string& name, const std::string& actual) {
+    if (std::getenv("JUV_UPDATE_GOLDEN") != nullptr) {
+      std::ofstream(std::string(JUV_SOURCE_DIR) + "/util/sqlexport/testdata/" + name,
+                    std::ios::binary)
+          << actual;
+      return;
+    }
+    EXPECT_EQ(actual, Golden(name)) << name;
+  }
+
+  std::string protocol_;
+};
+
+TEST_F(SqlExportRunTest, DumpAndLogEqualTheGoldenFiles) {
+  ASSERT_EQ(Split(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  EXPECT_NE(protocol_.find("LINE Konvertierung beendet.\n"), std::string::npos) << protocol_;
+  EXPECT_NE(protocol_.find("LINE Fehler: 2\n"), std::string::npos) << protocol_;
+  const std::string dump = Get(kDump);
+  if (dump.empty()) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_ / "C")) {
+      ADD_FAILURE() << e.path();
+    }
+  }
+  ExpectGolden("juvtest.SQL", dump);
+  ExpectGolden("__SQL_Export.LOG", Get(kLog));
+  EXPECT_FALSE(Exists(std::string(kDump) + ".tmp"));
+  // Owner only: the script carries the card-number fields.
+  EXPECT_EQ(std::filesystem::status(Host(kDump)).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Python reads the whole script as UTF-8.
+  const std::string check =
+      "python3 -c \"open('" + Host(kDump) + "', encoding='utf-8', errors='strict').read()\"";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  // A second export of unchanged tables is the same, byte for byte.
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  EXPECT_EQ(Get(kDump), dump);
+}
+
+TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
+  for (const char* name : {"", "../x", "a`b", "x;y"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Drive("WIN_DBF_TO_SQL",
+                    std::string("10\n13\nfield Datenbank=") + name + "\npress Start\n13\n"),
+              kJobTestDone)
+        << protocol_;
+    CloseWindow();
+    EXPECT_NE(protocol_.find("LINE Erlaubt: a-z, 0-9 und _\n"), std::string::npos) << protocol_;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "C" / "Tonvera" / "_SQL_Export_"));
+    EXPECT_FALSE(Exists(kLog));
+  }
+  // A clear card number in SKUND: without the service answer nothing is written.
+  {
+    plat::table::OpenOptions options;
+    options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    options.indexes = {root_ / "F" / "ALLGEM" / "DATEN" / "SKUNDK1.NTX"};
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(2).ok());
+    ASSERT_TRUE((*area)->Put("KK_NR", plat::Value("4111111111111111")).ok());
+    (void)(*area)->Close();
+  }
+  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", "10\n13\nfield Datenbank=juvtest\npress Start\n27\n"),
+            kJobTestDone)
+      << protocol_;
+  CloseWindow();
+  EXPECT_NE(protocol_.find(plat::text::Cp1252ToUtf8(
+                "LINE Kreditkartennummern unverschlüsselt: 1\nLINE Tabelle: SKUND\n")),
+            std::string::npos)
+      << protocol_;
+  EXPECT_FALSE(Exists(kDump));
+  EXPECT_FALSE(Exists(kLog));
+}
+
+TEST_F(SqlExportRunTest, ContactSplitNumbersContactsAndRepeatsTheSame) {
+  ASSERT_EQ(Split(), kJobTestDone) << protocol_;
+  EXPECT_NE(protocol_.find("LINE Verarbeitung Ende\n"), std::string::npos) << protocol_;
+  const std::string first = Get("F/ALLGEM/DATEN/QSKUND.DBF");
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "QSKUND.DBF";
+  options.mode = plat::table::ShareMode::kShared;
+  {
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    std::vector<std::string> rows;
+    for (plat::Status s = (*area)->GoTop(); s.ok() && !(*area)->eof(); s = (*area)->Skip(1)) {
+      std::string row;
+      for (int i = 1; i <= 6; ++i) row += plat::xbase::Trim((*area)->FieldBytes(i)) + "|";
+      rows.push_back(row);
+    }
+    // Contacts 01 and 03 give 01 and 02; lower-case tags give none.
+    EXPECT_EQ(rows, (std::vector<std::string>{"1000001|01|Anna Ärger||089 1||",
+                                              "1000001|02|Bernd 'B'|||b@x.de|"}));
+    (void)(*area)->Close();
+  }
+  ASSERT_EQ(Split(), kJobTestDone) << protocol_;
+  // The header's date of last change is today in both runs.
+  EXPECT_EQ(Get("F/ALLGEM/DATEN/QSKUND.DBF"), first);
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL_ANSPRECHPARTNER", "27\n"), kJobTestDeclined);
+}
+
+class SqlExportLoadTest : public SqlExportRunTest {
+ protected:
+  void SetUp() override {
+    SqlExportRunTest::SetUp();
+    if (!testing::MariaDbServer::Available()) {
+      GTEST_SKIP() << "MariaDB server missing: run scripts/install-deps.sh (mariadb-server, "
+                      "mariadb-client)";
+    }
+    server_.emplace();
+    ASSERT_TRUE(server_->ok()) << server_->error();
+  }
+  void TearDown() override {
+    server_.reset();
+    SqlExportRunTest::TearDown();
+  }
+
+  std::string Sql(const std::string& statement) { return server_->Sql(statement, "juvtest"); }
+  int Load() {
+    std::string output;
+    const int status = server_->Load(Host(kDump), &output);
+    EXPECT_EQ(status, 0) << output;
+    return status;
+  }
+  std::string Checksums() {
+    return Sql(
+        "SELECT GROUP_CONCAT(t SEPARATOR ',') FROM (SELECT table_name t FROM "
+        "information_schema.tables WHERE table_schema='juvtest' ORDER BY 1) x");
+  }
+
+  std::optional<testing::MariaDbServer> server_;
+};
+
+TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
+  ASSERT_EQ(Split(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Load(), 0);
+  // Row counts: null records, duplicates left out, 201 rows in two statements.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM kunden_stamm"), "4\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KDUPL"), "2\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KUMLT"), "3\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KBIG"), "201\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KNOIDX"), "2\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM kunden_ansprechpartner"), "2\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM std_texte"), "5\n");
+  // The contact rows point at their customer.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM kunden_ansprechpartner a JOIN kunden_stamm k ON "
+                "k.id_kunde = a.id_kunde AND k.konto = a.konto"),
+            "2\n");
+  EXPECT_EQ(Sql("SELECT id_kunde FROM kunden_ansprechpartner LIMIT 1"),
+            Sql("SELECT id_kunde FROM kunden_stamm WHERE konto='1000001'"));
+  // Texts read back as written; --batch shows \ and line breaks escaped.
+  EXPECT_EQ(Sql("SELECT name FROM kunden_stamm WHERE konto='1000001'"),
+            plat::text::Cp1252ToUtf8("O'Brien \\\\ 'Back' Müller € \\\\R\\\\N\n"));
+  EXPECT_EQ(Sql("SELECT HEX(name) FROM kunden_stamm WHERE konto='1000002'"),
+            "4E756C004374726C1A5A\n");
+  EXPECT_EQ(Sql("SELECT name FROM kunden_stamm WHERE konto='1000003'"),
+            plat::text::Cp1252ToUtf8("Weiß\n"));
+  EXPECT_EQ(Sql("SELECT notiz = CONCAT('Zeile 1', CHAR(13), CHAR(10), 'Zeile 2') FROM KNOIDX "
+                "WHERE id_KNOIDX = 1"),
+            "1\n");
+  EXPECT_EQ(Sql("SELECT name FROM kunden_ansprechpartner WHERE lfdnr='02'"), "Bernd 'B'\n");
+  EXPECT_EQ(Sql("SELECT sumfaktor FROM vt_auftraege ORDER BY auftrag"), "1\n-1\n");
+  EXPECT_EQ(Sql("SELECT n1_anr_jn FROM kunden_stamm ORDER BY id_kunde"), "0\n1\n0\n0\n");
+  // The supplement's procedures and event.
+  EXPECT_EQ(server_->Sql("SELECT COUNT(*) FROM information_schema.routines WHERE "
+                         "routine_schema='juvtest'"),
+            "2\n");
+  EXPECT_EQ(server_->Sql("SELECT event_name FROM information_schema.events WHERE "
+                         "event_schema='juvtest'"),
+            "Event_Sperrfreigabe\n");
+  EXPECT_EQ(Sql("SELECT standard_dbw FROM werk_gema_nummern ORDER BY gemanr"), "1\nNULL\n");
+}
+
+TEST_F(SqlExportLoadTest, ASecondLoadLeavesEveryTableAsAfterTheFirst) {
+  ASSERT_EQ(Split(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Load(), 0);
+  const std::string tables = Checksums();
+  auto checksum = [this, &tables] { return Sql("CHECKSUM TABLE " + tables); };
+  const std::string first = checksum();
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(checksum(), first);
+  // "~Teil" leaves the tables it skips as the earlier load left them.
+  const std::string skipped = Sql("SELECT name FROM vt_archiv_auftraege");
+  EXPECT_EQ(skipped, "alt XAUFT0\n");
+  ASSERT_EQ(Export("13"), kJobTestDone) << protocol_;
+  EXPECT_EQ(Get(kDump).find("`vt_archiv_auftraege`"), std::string::npos);
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql("SELECT name FROM vt_archiv_auftraege"), skipped);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest'"),
+            Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest'"));
+}
+
+}  // namespace
+}  // namespace juv::sqlexport

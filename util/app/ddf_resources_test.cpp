@@ -31,9 +31,10 @@ using dbcopy::DdfDescription;
 
 // The tables the code lists, the global changes, the table editor and the
 // account windows open; their descriptions must all be there.
-const std::set<std::string> kTables = {"STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",  "RKUND",
-                                       "RPSEUD", "SKUDOK", "RKUDOK", "AUFSPL", "AUFSTA", "GEMAIN",
-                                       "MFAUF",  "RBAUF2", "RBET01", "SBAUF1", "SBMTR1"};
+const std::set<std::string> kTables = {"STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",
+                                       "RKUND",  "RPSEUD", "SKUDOK", "RKUDOK", "AUFSPL",
+                                       "AUFSTA", "GEMAIN", "MFAUF",  "RBAUF2", "RBET01",
+                                       "SBAUF1", "SBMTR1", "SBLZ",   "SPLZ",   "VKUND"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
@@ -212,9 +213,9 @@ TEST_F(DdfResourcesTest, DemoRootSaysItsCodePageAndHasTheProposedFolders) {
   EXPECT_TRUE(oMainWindow().lCharset_ANSI);
 
   const fs::path data = demo / "root" / "ALLGEM" / "DATEN";
-  std::unique_ptr<plat::table::WorkArea> area = OpenTable(
-      (data / "RPSEUD.DBF").string(),
-      {(data / "RPSEUDK1.NTX").string(), (data / "RPSEUDK2.NTX").string()});
+  std::unique_ptr<plat::table::WorkArea> area =
+      OpenTable((data / "RPSEUD.DBF").string(),
+                {(data / "RPSEUDK1.NTX").string(), (data / "RPSEUDK2.NTX").string()});
   ASSERT_NE(area, nullptr);
   ASSERT_TRUE(area->SetOrder(2).ok());
   for (const char* key : {"M\xDCLLER", "\xD6HLMANN", "STRAU\xDF"}) {

@@ -1,5 +1,6 @@
 // Shows one import window after a small run, to look at it
 // (scripts/screenshot.sh): "blz" or "plz".
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "framework/base/responder.h"
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/juv_dialog.h"
+#include "framework/input/qp_get.h"
 #include "framework/windows/standard_windows.h"
 #include "platform/gui/events.h"
 #include "platform/os/path_map.h"
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     std::ofstream codes(root / "C" / "A-NEU" / "blz.txt", std::ios::binary);
     std::string r(168, ' ');
     r.replace(0, 8, "37010050");
-    r.replace(107, 18, "BEISPIELBANK K\xf6LN");
+    r.replace(107, 17, "BEISPIELBANK K\xf6LN");
     r.replace(139, 11, "BSPLDEK1XXX");
     r[158] = 'U';
     codes << r << "\r\n";
@@ -97,8 +99,10 @@ int main(int argc, char** argv) {
   Import_JUVGetDialog* form = MakeImportForm(design);
   if (blz) {
     form->cargo.front().value = plat::Value(std::string(R"(C:\A-NEU\blz.txt)"));
+    if (auto* field = dynamic_cast<QpGet*>(form->cargo.front().control)) field->SetData();
   }
-  (void)form->Start_Import();
+  const ImportEnd end = form->Start_Import();
+  if (end != ImportEnd::kDone) fprintf(stderr, "run ended %d\n", static_cast<int>(end));
   bool closed = false;
   form->SetSlot(plat::gui::Slot::kClose,
                 [&closed](const plat::Value&, const plat::Value&, plat::gui::Object*) {

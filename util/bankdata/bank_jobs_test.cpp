@@ -149,6 +149,33 @@ TEST_F(BankJobsTest, IbanRunWorksVkundInPlaceOfSkund) {
             (std::vector<std::string>{"2000001|DE89370400440532013000            |COBADEFFXXX"}));
 }
 
+TEST_F(BankJobsTest, IbanRunSkipsAnAccountLockedElsewhereWhenTheUserGivesUp) {
+  MakeIbanTables();
+  // Another workstation holds the first account.
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+  options.alias = "ANDERER";
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE((*other)->LockRecord(1).ok());
+  Service();
+  responder_.AnswerKey(13);  // ~OK: try again, still held
+  responder_.AnswerKey(27);  // ~Abbruch
+  responder_.AnswerKey(13);  // end message
+  EXPECT_EQ(JUV_IBAN_Eintrag(), JobOutcome::kDoneReal);
+  (void)(*other)->Unlock();
+  (void)(*other)->Close();
+  const std::string report = Get("C/Temp/JUV_IBAN_Eintrag.txt");
+  EXPECT_NE(report.find("1000001 Müller Noten        370 400 44 532013000    Satz gesperrt - "
+                        "nicht geändert!\r\n"),
+            std::string::npos)
+      << report;
+  const std::vector<std::string> rows = Accounts("SKUND");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "1000001|                                  |           ");
+  EXPECT_EQ(rows[1], "1000002|DE89370400440532013000            |           ");
+}
+
 TEST_F(BankJobsTest, IbanRunWithoutServiceKeyOpensNothing) {
   MakeIbanTables();
   responder_.AnswerKey(10);  // "~Ja" is not the service key
@@ -199,7 +226,9 @@ TEST_F(BankJobsTest, WipeReplacesFilledFieldsOnceAndSkipsMissingTables) {
                 {"KK_JJMM", "2712"},
                 {"KK_PZ", "123"},
                 {"KK_INH", "Hans Müller"},
-                {"BANK_IBAN", "DE89370400440532013000"}});
+                {"BANK_IBAN", "DE89370400440532013000"},
+                {"KK_CRYPTNR", "A1B2C3"},
+                {"BANK_SWIFT", "COBADEFFXXX"}});
   Add("SKUND", {{"KONTO", "1000002"}});
   Close("SKUND");
   ASSERT_TRUE(Use("RKUND"));
@@ -222,17 +251,19 @@ TEST_F(BankJobsTest, WipeReplacesFilledFieldsOnceAndSkipsMissingTables) {
                                         run == 0 ? "korrigiert:       2" : "korrigiert:       0"}));
   }
   ASSERT_TRUE(Use("SKUND", "READONLY"));
-  EXPECT_EQ(Rows("SKUND", 1,
-                 {"BANKBLZ", "BANKNAME", "BANKKTO", "KK_NR", "KK_JJMM", "KK_PZ", "KK_INH",
-                  "KK_FIRMA", "BANK_IBAN"}),
-            (std::vector<std::string>{
-                "12345678|" + plat::xbase::PadR("Dummy-Bank", 40) + "|1234567890  |" +
-                    "1234 4565 1231 2132 |2801|554 |" + plat::xbase::PadR("Karteninhaber", 40) +
-                    "|" + std::string(20, ' ') + "|" +
-                    plat::xbase::PadR("DE", 34).replace(0, 22, "DE87123456781234567890"),
-                std::string(8, ' ') + "|" + std::string(40, ' ') + "|" + std::string(12, ' ') +
-                    "|" + std::string(20, ' ') + "|    |    |" + std::string(40, ' ') + "|" +
-                    std::string(20, ' ') + "|" + std::string(34, ' ')}));
+  EXPECT_EQ(
+      Rows("SKUND", 1,
+           {"BANKBLZ", "BANKNAME", "BANKKTO", "KK_NR", "KK_JJMM", "KK_PZ", "KK_INH", "KK_FIRMA",
+            "BANK_IBAN", "BANK_SWIFT", "KK_CRYPTNR"}),
+      (std::vector<std::string>{
+          "12345678|" + plat::xbase::PadR("Dummy-Bank", 40) + "|1234567890  |" +
+              "1234 4565 1231 2132 |2801|554 |" + plat::xbase::PadR("Karteninhaber", 40) + "|" +
+              std::string(20, ' ') + "|" + plat::xbase::PadR("DE87123456781234567890", 34) +
+              "|DUMMDEFFXXX|" + std::string(64, ' '),
+          std::string(8, ' ') + "|" + std::string(40, ' ') + "|" + std::string(12, ' ') + "|" +
+              std::string(20, ' ') + "|    |    |" + std::string(40, ' ') + "|" +
+              std::string(20, ' ') + "|" + std::string(34, ' ') + "|" + std::string(11, ' ') + "|" +
+              std::string(64, ' ')}));
   Close("SKUND");
   ASSERT_TRUE(Use("RKUND", "READONLY"));
   EXPECT_EQ(Rows("RKUND", 1, {"KTO_INH", "AB_KFZ", "AB_IBAN", "AB_KTO"}),

@@ -1,6 +1,7 @@
 // The service runs over the account tables: IBAN and BIC completion, card
 // encryption and the bank-data wipe.
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "framework/business/hex_cipher.h"
@@ -174,6 +175,50 @@ TEST_F(BankJobsTest, IbanRunSkipsAnAccountLockedElsewhereWhenTheUserGivesUp) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0], "1000001|                                  |           ");
   EXPECT_EQ(rows[1], "1000002|DE89370400440532013000            |           ");
+}
+
+// A responder that looks at the tables while a box is up.
+class PeekingResponder : public TestResponder {
+ public:
+  std::function<void(const MeldungArgs&)> peek;
+  int Meldung(const MeldungArgs& args) override {
+    if (peek) peek(args);
+    return TestResponder::Meldung(args);
+  }
+};
+
+TEST_F(BankJobsTest, ChangedAccountIsFreeForOthersWhileTheRunGoesOn) {
+  MakeIbanTables();
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+  options.alias = "ANDERER";
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  plat::table::WorkArea& area = **other;
+  ASSERT_TRUE(area.LockRecord(4).ok());  // the run waits at the fourth account
+  PeekingResponder peeking;
+  ResponderScope scope(peeking);
+  oMainWindow().lSuperUser = true;
+  std::string seen;
+  bool free = false;
+  peeking.peek = [&](const MeldungArgs& args) {
+    if (args.lines.empty() || args.lines[0] != "Konflikt SatzSperre(SKUND)!") return;
+    // The first account, changed before, is written and no longer locked.
+    (void)area.Goto(1);
+    plat::Result<plat::Value> iban = area.Get("BANK_IBAN");
+    seen = iban.ok() ? iban->AsString() : "";
+    plat::Result<bool> locked = area.LockRecord(1);
+    free = locked.ok() && *locked;
+    (void)area.Unlock();  // gives the fourth account free as well
+  };
+  peeking.AnswerKey(kKeySpecialFunctions);
+  peeking.AnswerKey(13);  // ~OK: try again
+  peeking.AnswerKey(13);  // end message
+  EXPECT_EQ(JUV_IBAN_Eintrag(), JobOutcome::kDoneReal);
+  EXPECT_EQ(seen, "DE89370400440532013000            ");
+  EXPECT_TRUE(free);
+  EXPECT_TRUE(peeking.failures().empty());
+  (void)area.Close();
 }
 
 TEST_F(BankJobsTest, IbanRunWithoutServiceKeyOpensNothing) {

@@ -30,12 +30,12 @@ namespace fs = std::filesystem;
 using dbcopy::DdfDescription;
 
 // The tables the code lists, the global changes, the table editor and the
-// account windows and the SQL export's contact split open; their descriptions
-// must all be there.
-const std::set<std::string> kTables = {"STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",
-                                       "RKUND",  "RPSEUD", "SKUDOK", "RKUDOK", "AUFSPL",
-                                       "AUFSTA", "GEMAIN", "MFAUF",  "RBAUF2", "RBET01",
-                                       "SBAUF1", "SBMTR1", "QSKUND", "QRKUND"};
+// account windows, the SQL export's contact split and the bank-data runs
+// open; their descriptions must all be there.
+const std::set<std::string> kTables = {
+    "STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",  "RKUND", "RPSEUD", "SKUDOK",
+    "RKUDOK", "AUFSPL", "AUFSTA", "GEMAIN", "MFAUF",  "RBAUF2", "RBET01", "SBAUF1",
+    "SBMTR1", "QSKUND", "QRKUND", "SBLZ",   "SPLZ",   "VKUND"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -22,6 +22,7 @@
 #include "platform/table/table_context.h"
 #include "util/app/app_start.h"
 #include "util/app/auto_start.h"
+#include "util/app/bankdata_windows.h"
 #include "util/app/error_handler.h"
 #include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"
@@ -100,6 +101,7 @@ void RegisterProgramFunctions() {
   RegisterMenuFunction("Win_DBF_to_SQL_Ansprechpartner", [](const std::optional<plat::Value>&) {
     sqlexport::WIN_DBF_TO_SQL_ANSPRECHPARTNER();
   });
+  RegisterBankdataFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

@@ -94,7 +94,7 @@ void BatchJob::Protokoll(std::string_view action, std::string_view text) {
   if (action == "CREATE") {
     if (excel) {
       CreateExcelTable();
-    } else {
+    } else if (spec_.report.kind == JobReport::Kind::kText) {
       CreateText();
     }
   } else if (action == "WRITE") {

@@ -73,6 +73,17 @@ TEST_F(BatchJobTest, EndMessageCountsAndOpensTheReport) {
   EXPECT_EQ(opened_[0], Host(kReport));
 }
 
+TEST_F(BatchJobTest, JobWithoutReportWritesNoFile) {
+  JobSpec spec = testing::SampleJobSpec();
+  spec.report.kind = JobReport::Kind::kNone;
+  spec.end = {};
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // Ende der Verarbeitung
+  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
+            JobOutcome::kDoneReal);
+  EXPECT_FALSE(Exists(kReport));
+}
+
 TEST_F(BatchJobTest, CounterLinesUseTheGroupedPicture) {
   EXPECT_EQ(CounterLine("Fehler", 2500), "Fehler:   2.500");
   EXPECT_EQ(CounterLine("gelesen   ", 0), "gelesen   :       0");

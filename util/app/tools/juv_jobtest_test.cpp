@@ -66,4 +66,33 @@ TEST_F(JobTestProgramTest, AnswersLeftOverAreAScriptFault) {
   EXPECT_NE(Protocol().find("FAULT answers left over: 1\n"), std::string::npos) << Protocol();
 }
 
+// The bank-code import window on the demonstration root: the service code
+// through the real prompt, the file typed into the form, "~Start".
+TEST_F(JobTestProgramTest, ImportsBankCodesThroughTheWindow) {
+  std::filesystem::create_directories(root_ / "work" / "config" / "tonvera");
+  const std::filesystem::path secrets = root_ / "work" / "config" / "tonvera" / "secrets.ini";
+  ASSERT_EQ(Run("printf 'geheim\\ngeheim\\n' | '" + std::string(JUV_SECRET_LINE_PROGRAM) +
+                "' SONDERFUNKTIONEN_HASH > '" + secrets.string() + "' 2>/dev/null"),
+            0);
+  std::filesystem::permissions(
+      secrets, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::string record(168, ' ');
+  record.replace(0, 8, "37010050");
+  record.replace(107, 18, "BEISPIELBANK KOELN");
+  record.replace(139, 11, "BSPLDEK1XXX");
+  record[158] = 'U';
+  std::filesystem::create_directories(root_ / "work" / "C" / "A-NEU");
+  {
+    std::ofstream out(root_ / "work" / "C" / "A-NEU" / "blz.txt", std::ios::binary);
+    out << record << "\r\n";
+  }
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  const int status = JobTest((root_ / "root").string(), "Win_BLZ_Import",
+                             "277\nfield BLZ-Datei:=C:\\A-NEU\\blz.txt\npress Start\n10\n13\n");
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+  EXPECT_EQ(status, 0) << Protocol();
+  EXPECT_NE(Protocol().find("LINE Dateiimport Fehlerfrei beendet...\n"), std::string::npos)
+      << Protocol();
+}
+
 }  // namespace

@@ -1,0 +1,233 @@
+#include "util/bankdata/iban_eintrag.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/access/record_primitives.h"
+#include "framework/access/table_open.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/business/identifiers/iban.h"
+#include "framework/util/conversions.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text_functions.h"
+#include "platform/xbase/transform.h"
+#include "util/batch/batch_job.h"
+#include "util/batch/job_run.h"
+
+namespace juv {
+namespace {
+
+namespace xb = plat::xbase;
+constexpr const char* kDaten = R"(\ALLGEM\DATEN\)";
+
+std::string Digits(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+bool AllZero(std::string_view digits) { return digits.find_first_not_of('0') == std::string::npos; }
+
+std::string Count(long n) {
+  return xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999");
+}
+
+JobSpec IbanSpec() {
+  JobSpec spec;
+  spec.prompt.lines = {"Berechnung und Eintrag IBAN/SWIFT für deutsche",
+                       "Bankverbindungen SKUND/RKUND", "Service-Start!"};
+  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  spec.service = ServiceConfirmation::kOnPrompt;
+  spec.report.path = R"(C:\Temp\JUV_IBAN_Eintrag.txt)";
+  spec.report.manner = DeleteManner::kReplaceAfterAsking;
+  spec.report.before_tables = true;
+  spec.report.counter_lines = false;
+  spec.counter_labels = {"gelesen", "IBAN eingetragen", "SWIFT eingetragen"};
+  spec.progress_step = 100;
+  return spec;
+}
+
+class IbanJob : public BatchJob {
+ public:
+  using BatchJob::BatchJob;
+  ~IbanJob() override { Close(); }
+
+  void Verarbeitung() override {
+    Line(PublicVars().PRN + " Berechnung/Eintrag IBAN Inlandskonten " +
+         xb::Dtoc(plat::os::Today()) + " " + plat::os::TimeOfDay());
+    Protokoll("WRITE", std::string(67, '-'));
+    Open();
+    for (const char* alias : {"SKUND", "RKUND"}) Walk(alias);
+    Protokoll("WRITE", "Konten gelesen   : " + Count(aCounter[0]));
+    Protokoll("WRITE", "IBAN eingetragen : " + Count(aCounter[1]));
+    Protokoll("WRITE", "SWIFT eingetragen: " + Count(aCounter[2]));
+    Protokoll("WRITE", std::string(60, '-'));
+    Protokoll("WRITE", "- Verarbeitung Ende " + xb::Dtoc(plat::os::Today()) + " " +
+                           plat::os::TimeOfDay() + " - ");
+    Close();
+  }
+
+ private:
+  // A finding line: table text, so converted.
+  void Line(const std::string& text) { Protokoll("WRITE", CONV_BEDINGT_TOANSICP(text)); }
+
+  void Use(const std::string& table, const std::string& alias,
+           const std::vector<std::string>& indexes, const std::string& mode) {
+    if (!JUV_USE(table, alias, indexes, mode, PublicVars().Tonvera + kDaten)) {
+      MELDUNG({.lines = {"Öffnen " + table + " gescheitert - Abbruch!"}});
+      JobQuit();
+    }
+    opened_.push_back(alias);
+  }
+
+  void Open() {
+    if (plat::os::FileExists(PublicVars().Tonvera + kDaten + "VKUND.DBF")) {
+      Use("VKUND", "SKUND", {"VKUNDK1"}, "SHARED");
+    } else {
+      Use("SKUND", "SKUND", {"SKUNDK1"}, "SHARED");
+    }
+    Use("RKUND", "RKUND", {"RKUNDK1"}, "SHARED");
+    Use("SBLZ", "SBLZ", {"SBLZK1", "SBLZK2"}, "READONLY");
+    const struct {
+      const char* alias;
+      std::vector<const char*> fields;
+    } checks[] = {{"SKUND", {"BANKBLZ", "BANKKTO", "BANK_IBAN", "BANK_SWIFT"}},
+                  {"RKUND", {"BANKBLZ", "BANKKTO", "BANK_IBAN", "BANK_SWIFT"}},
+                  {"SBLZ", {"SWIFT_BIC"}}};
+    for (const auto& check : checks) {
+      for (const char* field : check.fields) {
+        if (FIELD_EXIST_IN_TABLE(field, check.alias)) continue;
+        MELDUNG(
+            {.lines = {"Dateistruktir nicht vorbereitet:", std::string("Tabelle: ") + check.alias,
+                       std::string("Feld: ") + field, "Programm bricht ab!"},
+             .picture = kPictureError});
+        JobQuit();
+      }
+    }
+  }
+
+  void Close() {
+    plat::table::TableContext& tables = plat::table::CurrentTableContext();
+    for (const std::string& alias : opened_) {
+      if (plat::table::WorkArea* area = tables.Find(alias)) {
+        (void)area->Unlock();
+        (void)tables.Close(alias);
+      }
+    }
+    opened_.clear();
+  }
+
+  std::string Field(std::string_view alias, std::string_view field) {
+    plat::Result<plat::Value> v = Area(alias).Get(field);
+    return v.ok() ? v->AsString() : std::string();
+  }
+
+  void Walk(const std::string& alias) {
+    plat::table::WorkArea& area = Area(alias);
+    (void)plat::table::CurrentTableContext().Select(alias);
+    if (!area.SetOrder(1).ok() || !area.GoTop().ok()) return;
+    while (!area.eof()) {
+      Account(alias);
+      (void)plat::table::CurrentTableContext().Select(alias);
+      if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
+    }
+  }
+
+  void Account(const std::string& alias) {
+    ++aCounter[0];
+    (void)Fortschritt(aCounter[0], alias + ": " + std::to_string(aCounter[0]) + "/" +
+                                       std::to_string(aCounter[1]));
+    const std::string konto = Field(alias, "KONTO");
+    const std::string blz = Field(alias, "BANKBLZ");
+    const std::string kto = Field(alias, "BANKKTO");
+    const std::string prefix = konto + " " + Field(alias, "KURZ") + blz + " " + kto;
+    const std::string stored_iban = Field(alias, "BANK_IBAN");
+    const std::string stored_bic = Field(alias, "BANK_SWIFT");
+    const std::string bank = Digits(blz);
+    std::string account = Digits(kto);
+    if (account.size() > 10) {
+      Line(konto + " " + blz + " " + kto + " -> FEHLER! Kontonummer ist zu lang (max. 10 Stellen!");
+      account.clear();
+    }
+
+    std::string new_iban;
+    const bool qualifies =
+        bank.size() == 8 && !AllZero(bank) && !account.empty() && !AllZero(account);
+    if (qualifies) {
+      const auto compute = [&] {
+        return IBAN_Check("DE??" + bank + std::string(10 - account.size(), '0') + account, false);
+      };
+      if (xb::Empty(stored_iban)) {
+        const std::string iban = compute();
+        if (iban != "FEHLER") new_iban = iban;
+      } else if (IBAN_Check(stored_iban, false) == "FEHLER") {
+        const std::string old = xb::AllTrim(stored_iban);
+        if (xb::Upper(xb::Left(old, 2)) != "DE") {
+          Line(prefix + " IBAN ungültig (Ausland) - nicht geändert: " + old);
+        } else {
+          const std::string iban = compute();
+          if (iban != "FEHLER") {
+            new_iban = iban;
+          } else {
+            Line(prefix + " FEHLER bei der IBAN-Berechnung");
+          }
+        }
+      }
+    }
+
+    std::string new_bic;
+    if (bank.size() == 8) {
+      (void)LESEN("SBLZ", 1, plat::Value(bank));
+      if (Area("SBLZ").eof() || Field("SBLZ", "BLZ") != bank) {
+        Line(prefix + " FEHLER - BLZ ungültig! ");
+      } else if (xb::Empty(stored_iban)) {
+        new_bic = xb::AllTrim(Field("SBLZ", "SWIFT_BIC"));
+        plat::table::WorkArea& sblz = Area("SBLZ");
+        if (sblz.Skip().ok() && !sblz.eof() && Field("SBLZ", "BLZ") == bank && !new_bic.empty()) {
+          Line(prefix + " ohne Eintrag SWIFT-Code / BLZ mehrdeutig!");
+          new_bic.clear();
+        }
+      }
+    }
+    // The same code again is no change.
+    if (new_bic == xb::AllTrim(stored_bic)) new_bic.clear();
+    if (new_iban.empty() && new_bic.empty()) return;
+
+    (void)plat::table::CurrentTableContext().Select(alias);
+    if (!writer().Lock(alias, LockManner::kConflictLoop)) {
+      Line(prefix + " Satz gesperrt - nicht geändert!");
+      return;
+    }
+    if (!new_iban.empty()) {
+      Line(prefix + " -> " + new_iban +
+           (xb::Empty(stored_iban) ? "" : " Alte IBAN korrigiert: " + xb::AllTrim(stored_iban)));
+      if (writer().Put(alias, "BANK_IBAN", plat::Value(new_iban))) ++aCounter[1];
+    }
+    if (!new_bic.empty()) {
+      Line(prefix + " -> " + new_bic +
+           (xb::Empty(stored_bic) ? ""
+                                  : " Alten SWIFT-Code korrigiert: " + xb::AllTrim(stored_bic)));
+      if (writer().Put(alias, "BANK_SWIFT", plat::Value(new_bic))) ++aCounter[2];
+    }
+    if (!writer().CommitAndUnlock(alias)) Line(prefix + " FEHLER beim Schreiben!");
+  }
+
+  std::vector<std::string> opened_;
+};
+
+}  // namespace
+
+JobOutcome JUV_IBAN_Eintrag() {
+  return RunBatchJob(IbanSpec(), [] { return std::make_unique<IbanJob>(IbanSpec()); });
+}
+
+}  // namespace juv

@@ -1,0 +1,291 @@
+#include "util/bankdata/plz_import.h"
+
+#include "framework/access/record_primitives.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/util/conversions.h"
+#include "framework/util/file_ops.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text_functions.h"
+#include "util/bankdata/import_file.h"
+#include "util/bankdata/table_snapshot.h"
+#include "util/batch/batch_job.h"
+#include "util/batch/report_file.h"
+
+namespace juv {
+namespace {
+
+namespace xb = plat::xbase;
+constexpr const char* kAlias = "SPLZ";
+constexpr const char* kProtocolPath = R"(C:\Temp\PLZ_Import_Protokoll.txt)";
+constexpr size_t kShownFindings = 10;
+
+std::string FieldText(plat::table::WorkArea& area, std::string_view field) {
+  plat::Result<plat::Value> v = area.Get(field);
+  return v.ok() ? v->AsString() : std::string();
+}
+
+int FieldWidth(plat::table::WorkArea& area, std::string_view field) {
+  const std::optional<int> pos = area.FieldPosition(field);
+  return pos ? area.header().fields[*pos - 1].length : 0;
+}
+
+std::string SameTownKey(std::string_view town) { return xb::Upper(xb::AllTrim(town)); }
+
+// The check pass: UTF-8 and closed quotes. False after the message.
+bool CheckLines(const std::string& file, const std::vector<std::string>& lines) {
+  std::vector<std::string> findings;
+  size_t count = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string number = xb::Str(static_cast<double>(i + 1), 10);
+    std::string finding;
+    if (!IsUtf8(lines[i])) {
+      finding = "Kein UTF-8 in Zeile: " + number;
+    } else if (!PlzFields(JUV_CONVERT_FROM_UTF8(lines[i]))) {
+      finding = "Fehler-1 in Zeile: " + number;
+    } else {
+      continue;
+    }
+    if (++count <= kShownFindings) findings.push_back(std::move(finding));
+  }
+  if (count == 0) return true;
+  std::vector<std::string> text = {"Quelldatei wird nicht importiert:", "Datei: " + file};
+  for (std::string& f : findings) text.push_back(std::move(f));
+  if (count > kShownFindings) {
+    text.push_back("... und " + std::to_string(count - kShownFindings) + " weitere Zeilen");
+  }
+  text.push_back("Funktion wird abgebrochen!");
+  MELDUNG({.lines = std::move(text), .picture = kPictureError});
+  return false;
+}
+
+std::string LogLine(const PlzProtocol& p, long number, std::string_view plz, std::string_view ort,
+                    std::string_view info) {
+  return xb::AllTrim(std::to_string(number) + p.cTz + std::string(plz) + p.cTz + std::string(ort) +
+                     p.cTz + std::string(info));
+}
+
+ImportEnd WriteFailed(TableSnapshot& snapshot, PlzProtocol& protocol) {
+  protocol.Protokoll("CLOSE");
+  Ampel("GRÜN");
+  if (snapshot.Restore()) {
+    MELDUNG({.lines = {"Fehler beim Schreiben in SPLZ!",
+                       "Der alte Stand der Tabelle wurde wiederhergestellt.",
+                       "Funktion wird abgebrochen!"},
+             .picture = kPictureError});
+    return ImportEnd::kRestored;
+  }
+  std::vector<std::string> text = {"Fehler beim Schreiben in SPLZ!",
+                                   "Der alte Stand konnte nicht zurückgeschrieben werden.",
+                                   "Er liegt in:"};
+  for (const std::string& file : snapshot.kept_files()) text.push_back(file);
+  text.push_back("Bitte Service informieren!");
+  MELDUNG({.lines = std::move(text), .picture = kPictureError});
+  return ImportEnd::kFailed;
+}
+
+}  // namespace
+
+struct PlzProtocol::File {
+  ReportFile report;
+};
+
+PlzProtocol::~PlzProtocol() { Protokoll("CLOSE"); }
+
+void PlzProtocol::Protokoll(std::string_view mode, std::string_view text) {
+  if (mode == "CREATE") {
+    Protokoll("CLOSE");
+    cZielDateiName = kProtocolPath;
+    while (plat::os::FileExists(cZielDateiName) || IsSymbolicLink(cZielDateiName)) {
+      if (JUV_FILEDELETE(cZielDateiName)) continue;
+      if (MELDUNG({.lines = {"Datei konnte nicht gelöscht werden:", cZielDateiName,
+                             "Neuer Löschversuch?"},
+                   .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
+                   .picture = kPictureWarning}) != 13) {
+        JobQuit();
+      }
+    }
+    plat::os::OsResult<ReportFile> created = ReportFile::Create(cZielDateiName);
+    if (!created.ok()) {
+      MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + cZielDateiName,
+                         "Fehler: " + std::to_string(ShownErrorCode(created.status().code())),
+                         "Programm bricht ab - Service anfordern!"},
+               .picture = kPictureError});
+      JobQuit();
+    }
+    file_ = std::make_shared<File>();
+    file_->report = std::move(*created);
+    nCSV_Handle = file_->report.handle();
+    file_->report.Write("Zeile" + cTz + "PLZ" + cTz + "Ort" + cTz + "Info\r\n");
+  } else if (mode == "WRITE") {
+    if (file_) file_->report.Write(CONV_BEDINGT_TOANSICP(text) + "\r\n");
+  } else if (mode == "CLOSE") {
+    if (file_) (void)file_->report.Close();
+    file_.reset();
+    nCSV_Handle = -1;
+  }
+}
+
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t n = 0;
+    unsigned long cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= text.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto d = static_cast<unsigned char>(text[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond U+10FFFF.
+    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::string>> PlzFields(std::string_view line) {
+  std::vector<std::string> fields;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    if (line[pos] == '"') {
+      std::string field;
+      size_t at = pos + 1;
+      for (;;) {
+        const size_t quote = line.find('"', at);
+        if (quote == std::string_view::npos) return std::nullopt;
+        field.append(line.substr(at, quote - at));
+        if (quote + 1 == line.size()) {
+          pos = line.size();
+          break;
+        }
+        if (line[quote + 1] == ',') {
+          pos = quote + 2;
+          break;
+        }
+        if (line[quote + 1] == '"') {
+          field += '"';
+          at = quote + 2;
+          continue;
+        }
+        // A lone quote inside the field is taken as it stands.
+        field += '"';
+        at = quote + 1;
+      }
+      fields.push_back(std::move(field));
+    } else {
+      const size_t comma = line.find(',', pos);
+      if (comma == std::string_view::npos) {
+        fields.emplace_back(line.substr(pos));
+        pos = line.size();
+      } else {
+        fields.emplace_back(line.substr(pos, comma - pos));
+        pos = comma + 1;
+      }
+    }
+  }
+  return fields;
+}
+
+ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtocol& protocol) {
+  const std::string file = xb::AllTrim(args.file);
+  if (!plat::os::FileExists(file)) {
+    MELDUNG({.lines = {"Quelldatei nicht vorhanden!"}, .picture = kPictureError});
+    return ImportEnd::kRefused;
+  }
+  if (MELDUNG({.lines = {"Import starten?", "Die PLZ-Datei wird aktualisiert/ergänzt!"},
+               .buttons = {{27, "~Nein"}, {10, "~Ja"}},
+               .picture = kPictureQuestion}) != 10) {
+    return ImportEnd::kRefused;
+  }
+  counter = {0, 0};
+  int handle = -1;
+  std::optional<std::vector<std::string>> lines = ReadImportLines(file, handle);
+  if (!lines) return ImportEnd::kRefused;
+  if (!CheckLines(file, *lines)) return ImportEnd::kRefused;
+
+  protocol.Protokoll("CREATE");
+  plat::table::TableContext& context = plat::table::CurrentTableContext();
+  std::optional<TableSnapshot> snapshot = TableSnapshot::Take(kAlias);
+  if (!snapshot || context.Find(kAlias) == nullptr) {
+    protocol.Protokoll("CLOSE");
+    MELDUNG({.lines = {"Sicherung der Tabelle SPLZ gescheitert!", "Funktion wird abgebrochen!"},
+             .picture = kPictureError});
+    return ImportEnd::kRefused;
+  }
+  Ampel("ROT", "Import läuft...");
+  const int plz_width = FieldWidth(*context.Find(kAlias), "PLZ");
+  const int ort_width = FieldWidth(*context.Find(kAlias), "ORT");
+  for (const std::string& raw : *lines) {
+    const long number = ++counter[0];
+    if (number % 50 == 0) {
+      if (args.show) args.show();
+      if (!context.Find(kAlias)->Commit().ok()) return WriteFailed(*snapshot, protocol);
+    }
+    const std::string line = CONV_BEDINGT_TOOEMCP(JUV_CONVERT_FROM_UTF8(raw));
+    std::vector<std::string> fields = PlzFields(line).value_or(std::vector<std::string>{});
+    const std::string plz = fields.size() >= 3 ? fields[2] : std::string();
+    std::string ort = fields.size() >= 2 ? fields[1] : std::string();
+    const double value = xb::Val(plz);
+    if (fields.size() != 4 || value <= 1000 || value >= 100000 || ort.empty()) {
+      protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort, "ignoriert"));
+      continue;
+    }
+    if (!fields[3].empty() && xb::At(xb::Upper(fields[3]), "HAMBURG*BREMEN*BERLIN") > 0) {
+      ort = fields[3];
+    }
+    const std::string key = xb::Left(plz, plz_width);
+    bool present = false;
+    (void)LESEN(kAlias, 1, plat::Value(key));
+    plat::table::WorkArea* splz = context.Find(kAlias);
+    while (!splz->eof() && FieldText(*splz, "PLZ").starts_with(key)) {
+      if (SameTownKey(FieldText(*splz, "ORT")) == SameTownKey(ort)) {
+        present = true;
+        protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort,
+                                            "schon drin: " + FieldText(*splz, "PLZ") + " " +
+                                                xb::AllTrim(FieldText(*splz, "ORT"))));
+      }
+      if (!splz->Skip().ok()) break;
+    }
+    if (present) continue;
+    if (!splz->AppendBlank().ok() || !splz->Put("PLZ", plat::Value(key)).ok() ||
+        !splz->Put("ORT", plat::Value(xb::Left(ort, ort_width))).ok()) {
+      return WriteFailed(*snapshot, protocol);
+    }
+    ++counter[1];
+    protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort, "NEU"));
+  }
+  protocol.Protokoll("CLOSE");
+  if (args.show) args.show();
+  Ampel("ROT", "Reindex...");
+  (void)context.Select(kAlias);
+  plat::table::WorkArea* splz = context.Find(kAlias);
+  if (!splz->Commit().ok() || !splz->Reindex().ok()) return WriteFailed(*snapshot, protocol);
+  snapshot->Drop();
+  Ampel("GRÜN");
+  MELDUNG({.lines = {"Dateiimport Fehlerfrei beendet..."}, .picture = kPictureInfo});
+  return ImportEnd::kDone;
+}
+
+}  // namespace juv

@@ -1,0 +1,200 @@
+// The postal-code import on a small list: the rows and the protocol against
+// golden files, with LF and CR LF line ends, a second run, the files it
+// refuses and mutated lists.
+#include "util/bankdata/plz_import.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/text/cp1252.h"
+#include "platform/xbase/text_functions.h"
+#include "util/bankdata/bankdata_test_fixture.h"
+
+namespace juv {
+namespace {
+
+std::string Testdata(const std::string& name) {
+  std::ifstream in(std::string(JUV_SOURCE_DIR) + "/util/bankdata/testdata/" + name,
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A golden file (UTF-8, LF) as the system writes it: 1252 and CR LF.
+std::string Golden(const std::string& name) {
+  return Replace(JUV_CONVERT_FROM_UTF8(Testdata(name)), "\n", "\r\n");
+}
+
+class PlzImportTest : public BankdataTest {
+ protected:
+  void SetUp() override {
+    BankdataTest::SetUp();
+    MakeTable("SPLZ");
+    ASSERT_TRUE(Use("SPLZ"));
+  }
+
+  ImportEnd Run() { return PlzImport({.file = R"(C:\A-NEU\plz_import.txt)"}, counter_, protocol_); }
+
+  // The rows of SPLZ in order 1, town trimmed, one a line ending with CR LF.
+  std::string Table() {
+    std::string text;
+    for (const std::string& row : Rows("SPLZ", 1, {"PLZ", "ORT"})) {
+      text += plat::xbase::Trim(row) + "\r\n";
+    }
+    return text;
+  }
+
+  ImportCounter counter_{};
+  PlzProtocol protocol_;
+};
+
+TEST_F(PlzImportTest, ImportsTheListOnceWithLfAndCrLf) {
+  for (const std::string end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end.size());
+    (void)plat::table::CurrentTableContext().Close("SPLZ");
+    MakeTable("SPLZ");
+    ASSERT_TRUE(Use("SPLZ"));
+    Put("C/A-NEU/plz_import.txt", Replace(Testdata("plz_import.csv"), "\n", end));
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    EXPECT_EQ(Run(), ImportEnd::kDone);
+    EXPECT_EQ(Get("C/Temp/PLZ_Import_Protokoll.txt"), Golden("plz_import_protokoll.golden"));
+    EXPECT_EQ(Table(), Golden("plz_import_splz.golden"));
+    EXPECT_EQ(counter_, (ImportCounter{11, 8}));
+
+    // A second run adds nothing.
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    EXPECT_EQ(Run(), ImportEnd::kDone);
+    EXPECT_EQ(Get("C/Temp/PLZ_Import_Protokoll.txt"),
+              Golden("plz_import_protokoll_zweiter_lauf.golden"));
+    EXPECT_EQ(Table(), Golden("plz_import_splz.golden"));
+    EXPECT_EQ(counter_, (ImportCounter{11, 0}));
+    EXPECT_EQ(FirstLines().back(), "Dateiimport Fehlerfrei beendet...");
+  }
+}
+
+TEST_F(PlzImportTest, FieldsAreCommaSeparatedValuesWithQuotes) {
+  const struct {
+    std::string line;
+    std::optional<std::vector<std::string>> fields;
+  } cases[] = {
+      {"a,b,c,d", std::vector<std::string>{"a", "b", "c", "d"}},
+      {"a,b,c,d,", std::vector<std::string>{"a", "b", "c", "d"}},
+      {"a,\"b, c\",d", std::vector<std::string>{"a", "b, c", "d"}},
+      {"a,\"x \"\"y\"\"\"", std::vector<std::string>{"a", "x \"y\""}},
+      {"a,,c", std::vector<std::string>{"a", "", "c"}},
+      {"", std::vector<std::string>{}},
+      {"a,\"offen,b", std::nullopt},
+      {"\"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlzFields(c.line), c.fields) << c.line;
+  }
+}
+
+TEST_F(PlzImportTest, Latin1AndUnclosedQuotesAreRefused) {
+  Add("SPLZ", {{"PLZ", "50667"}, {"ORT", "Köln"}});
+  (void)plat::table::CurrentTableContext().Find("SPLZ")->Commit();
+  const std::string before = TableBytes("SPLZ");
+  const std::string latin1 = JUV_CONVERT_FROM_UTF8(Testdata("plz_import.csv"));
+  std::string unclosed = Testdata("plz_import.csv");
+  for (int i = 0; i < 12; ++i) unclosed += "20,\"Offen,12345,Bayern\n";
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"latin-1",
+       latin1,
+       {"Quelldatei wird nicht importiert:", R"(Datei: C:\A-NEU\plz_import.txt)",
+        "Kein UTF-8 in Zeile:          2", "Kein UTF-8 in Zeile:          9",
+        "Funktion wird abgebrochen!"}},
+      {"unclosed quote",
+       unclosed,
+       {"Quelldatei wird nicht importiert:", R"(Datei: C:\A-NEU\plz_import.txt)",
+        "Fehler-1 in Zeile:         12", "Fehler-1 in Zeile:         13",
+        "Fehler-1 in Zeile:         14", "Fehler-1 in Zeile:         15",
+        "Fehler-1 in Zeile:         16", "Fehler-1 in Zeile:         17",
+        "Fehler-1 in Zeile:         18", "Fehler-1 in Zeile:         19",
+        "Fehler-1 in Zeile:         20", "Fehler-1 in Zeile:         21",
+        "... und 2 weitere Zeilen", "Funktion wird abgebrochen!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("C/A-NEU/plz_import.txt", c.bytes);
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    EXPECT_EQ(Run(), ImportEnd::kRefused);
+    const TestResponder::Shown last = responder_.shown().back();
+    EXPECT_EQ(last.lines, c.lines);
+    EXPECT_EQ(last.picture, 2029);
+    EXPECT_EQ(TableBytes("SPLZ"), before);
+    EXPECT_FALSE(Exists("C/Temp/PLZ_Import_Protokoll.txt"));
+  }
+}
+
+TEST_F(PlzImportTest, WriteFailurePutsTheOldTableBack) {
+  Add("SPLZ", {{"PLZ", "50667"}, {"ORT", "Köln"}});
+  (void)plat::table::CurrentTableContext().Find("SPLZ")->Commit();
+  const std::string before = TableBytes("SPLZ");
+  Put("C/A-NEU/plz_import.txt", Testdata("plz_import.csv"));
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  plat::table::TableFile::FailNthWrite(3);
+  EXPECT_EQ(Run(), ImportEnd::kRestored);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(FirstLines().back(), "Fehler beim Schreiben in SPLZ!");
+  EXPECT_EQ(Rows("SPLZ", 1, {"PLZ"}), (std::vector<std::string>{"50667"}));
+  (void)plat::table::CurrentTableContext().Close("SPLZ");
+  EXPECT_EQ(TableBytes("SPLZ"), before);
+}
+
+TEST_F(PlzImportTest, MutatedListsImportOrLeaveTheTable) {
+  const unsigned seed = std::random_device{}();
+  std::cout << "seed " << seed << "\n";
+  std::mt19937 random(seed);
+  const std::string good = Testdata("plz_import.csv");
+  for (int i = 0; i < 500; ++i) {
+    std::string bytes = good;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !bytes.empty(); ++e) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 4) {
+        case 0:
+          bytes[at] = static_cast<char>(random() % 256);
+          break;
+        case 1:
+          bytes.erase(at, 1 + random() % 3);
+          break;
+        case 2:
+          bytes.insert(at, 1, ",\"\r\n9"[random() % 5]);
+          break;
+        default:
+          bytes.resize(at);
+          break;
+      }
+    }
+    (void)plat::table::CurrentTableContext().Find("SPLZ")->Commit();
+    const std::string before = TableBytes("SPLZ");
+    Put("C/A-NEU/plz_import.txt", bytes);
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    const ImportEnd end = Run();
+    ASSERT_TRUE(end == ImportEnd::kDone || end == ImportEnd::kRefused) << "run " << i;
+    if (end == ImportEnd::kRefused) ASSERT_EQ(TableBytes("SPLZ"), before) << "run " << i;
+    ASSERT_EQ(responder_.pending(), 0u) << "run " << i;
+  }
+}
+
+}  // namespace
+}  // namespace juv

@@ -16,6 +16,9 @@
 using namespace plat;
 using namespace plat::report;
 
+// fontconfig, behind Qt's fonts, keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

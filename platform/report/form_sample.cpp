@@ -7,7 +7,7 @@
 
 #include "platform/report/layout.h"
 #include "platform/report/page_painter.h"
-#include "platform/report/pdf_files.h"
+#include "platform/report/qt_file_output.h"
 
 namespace plat::report {
 

@@ -23,6 +23,7 @@
 #include "platform/report/paper.h"
 #include "platform/report/pdf_a3.h"
 #include "platform/report/pdf_files.h"
+#include "platform/report/qt_file_output.h"
 #include "platform/report/report_codes.h"
 
 namespace plat::report {

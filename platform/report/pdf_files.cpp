@@ -12,8 +12,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "platform/gui/qt_text.h"
-
 namespace plat::report {
 namespace {
 
@@ -51,20 +49,6 @@ void WritePdf(QPDF& doc, os::AtomicFile& out, std::string_view min_version) {
   }
   if (std::fflush(stream) != 0 || std::ferror(stream)) out.Fail(errno);
   if (std::fclose(stream) != 0) out.Fail(errno);
-}
-
-QtFileOutput::QtFileOutput(os::AtomicFile& out) : out_(out) {
-  if (!file_.open(out.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-    out_.Fail(gui::FromQt(file_.errorString()));
-  }
-}
-
-void QtFileOutput::Finish() {
-  if (!file_.isOpen()) return;
-  if (!file_.flush() || file_.error() != QFileDevice::NoError) {
-    out_.Fail(gui::FromQt(file_.errorString()));
-  }
-  file_.close();
 }
 
 Status AppendPdfPages(const fs::path& target, const fs::path& source) {

@@ -5,7 +5,6 @@
 //
 // Thread safety: plain functions; one call per file at a time.
 
-#include <QFile>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -30,19 +29,5 @@ Status AttachFilesToPdf(const std::filesystem::path& pdf,
 // Writes `doc` into the temporary file of `out` (at least PDF `min_version`
 // when given); a failure is recorded in `out`.
 void WritePdf(QPDF& doc, os::AtomicFile& out, std::string_view min_version = {});
-
-// A QFile on the temporary file of an AtomicFile, for Qt's writers
-// (QPdfWriter). Finish hands what Qt still buffers to the file and records any
-// failure of Qt's writes in the AtomicFile.
-class QtFileOutput {
- public:
-  explicit QtFileOutput(os::AtomicFile& out);
-  QFile* device() { return &file_; }
-  void Finish();
-
- private:
-  os::AtomicFile& out_;
-  QFile file_;
-};
 
 }  // namespace plat::report

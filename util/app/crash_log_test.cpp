@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "framework/base/main_window_config.h"
 #include "util/app/crash_test_fixture.h"
 #include "util/app/error_handler.h"
@@ -64,9 +68,12 @@ TEST(CrashLogLinesTest, CallStackOfTheErrorOrElseTheActiveChain) {
   };
   const std::vector<plat::RuntimeError::Frame> active = {{"OEFFNEN  ", 345}, {"MAIN", 12}};
   const Case cases[] = {
-      {"main thread, active chain", 1, std::nullopt,
+      {"main thread, active chain",
+       1,
+       std::nullopt,
        {"(EVM Event Dispatcher)", "Called from OEFFNEN(345)", "Called from MAIN(12)", ""}},
-      {"other thread, own stack up to the first nameless level", 3,
+      {"other thread, own stack up to the first nameless level",
+       3,
        std::vector<plat::RuntimeError::Frame>{{"JUV_KEEPALIVE", 7}, {"", 0}, {"HIDDEN", 1}},
        {"Called from JUV_KEEPALIVE(7)", ""}},
   };
@@ -80,6 +87,24 @@ TEST(CrashLogLinesTest, CallStackOfTheErrorOrElseTheActiveChain) {
     ASSERT_NE(it, lines.end());
     EXPECT_EQ(std::vector<std::string>(it + 2, lines.end()), c.tail);
   }
+}
+
+class CrashLogFileTest : public CrashTest {};
+
+TEST_F(CrashLogFileTest, LinksUnderTheLogNameAreNeitherFollowedNorEmptied) {
+  const std::filesystem::path folder = root_ / "C" / "Tonvera";
+  const std::filesystem::path victim = root_ / "home" / "important.txt";
+  std::filesystem::create_directories(victim.parent_path());
+  Put("home/important.txt", "keep me");
+  std::filesystem::create_symlink(victim, folder / "QPPERROR.LOG");
+  std::filesystem::create_hard_link(victim, folder / "QPPERROR.001");
+
+  const std::optional<std::string> written = WriteCrashLogFile({"", "ERROR LOG", ""});
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, R"(C:\Tonvera\QPPERROR.002)");
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "QPPERROR.LOG"));
 }
 
 class CrashLogSecretsTest : public CrashTest {};

@@ -454,8 +454,9 @@ void ReadStyles(const ZipReader& zip, const std::filesystem::path& file,
   bool in_cell_xfs = false;
   while (part.Next()) {
     if (part.IsStart("numFmt")) {
-      const std::string code = part.Attr("formatCode");
-      codes[std::atoi(part.Attr("numFmtId").c_str())] = code.substr(0, 256);
+      // Format ids are 16 bits: no more codes than that are kept.
+      const int id = std::atoi(part.Attr("numFmtId").c_str());
+      if (id >= 0 && id <= 0xFFFF) codes[id] = part.Attr("formatCode").substr(0, 256);
     } else if (part.IsStart("cellXfs")) {
       in_cell_xfs = !part.IsEmpty();
     } else if (part.IsEnd("cellXfs")) {

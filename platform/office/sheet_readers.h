@@ -12,7 +12,7 @@
 //    spreadsheet reads it (GermanFieldValue).
 // Both workbook formats give the same values: a date is a date; a time of
 // day is the text "HH:MM:SS"; a duration ([h]:mm:ss) is its number of
-// seconds (.xlsx); a logical is a logical; an error cell (#DIV/0!) is empty,
+// seconds; a logical is a logical; an error cell (#DIV/0!) is empty,
 // and each sheet with such cells gets one line in the read report.
 // Texts arrive as code page 1252: a character 1252 cannot hold becomes its
 // plain letter ("ř" -> "r") or "?", counted in the read report.

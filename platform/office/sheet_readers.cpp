@@ -72,7 +72,8 @@ class Budget {
 
 // One part of an unpacked .xlsx is at most this large, all parts read
 // together at most four times that (a sheet named twice is read twice).
-constexpr uint64_t kMaxPartBytes = 256ull << 20;
+// A sheet whose cells fit the contents limit stays well below it.
+constexpr uint64_t kMaxPartBytes = 128ull << 20;
 constexpr uint64_t kMaxUnpackedBytes = 4 * kMaxPartBytes;
 // A text gathered from a cell's nodes; a cell keeps fewer characters still.
 constexpr size_t kMaxTextBytes = 4 * 32767;

@@ -18,7 +18,7 @@
 // plain letter ("ř" -> "r") or "?", counted in the read report.
 //
 // Limits, each refused with a message naming the file (Corruption): a part
-// of an .xlsx unpacks to at most 256 MB, all parts read together to 1 GB; a
+// of an .xlsx unpacks to at most 128 MB, all parts read together to 512 MB; a
 // workbook has at most 1024 sheets, and its cells may take about 256 MB;
 // an .xls is read under the reading program's own limits. A row or column
 // number outside the sheet leaves its cells out.

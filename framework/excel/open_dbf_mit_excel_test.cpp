@@ -73,6 +73,32 @@ print(ws['A2'].fill.fill_type, ws.freeze_panes, ws.auto_filter.ref)
             "None A2 A1:F3\n");
 }
 
+TEST_F(OpenDbfTest, MemoLineBreaksBecomeOneLf) {
+  const std::filesystem::path file = root_ / "C/TEMP/NOTIZEN.dbf";
+  ASSERT_TRUE(plat::table::WorkArea::Create(file, {{"NR", 'C', 3, 0}, {"NOTIZ", 'M', 10, 0}},
+                                            plat::table::TableEngine::kDbfNtx)
+                  .ok());
+  {
+    plat::table::OpenOptions options;
+    options.path = file;
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->AppendBlank().ok());
+    ASSERT_TRUE((*area)->Put(1, Value("001")).ok());
+    ASSERT_TRUE((*area)->Put(2, Value("erste Zeile\r\nzweite Zeile")).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  ASSERT_EQ(job_.Open_DBF_mit_Excel(R"(C:\Temp\NOTIZEN.dbf)", Value(), Value()),
+            R"(C:\TEMP\NOTIZEN.XLSX)");
+  EXPECT_EQ(Python(R"(
+import openpyxl
+ws = openpyxl.load_workbook(')" + Host("C/TEMP/NOTIZEN.XLSX") + R"(').active
+print(repr(ws['B2'].value))
+)"),
+            "'erste Zeile\\nzweite Zeile'\n");
+}
+
 TEST_F(OpenDbfTest, AnExistingTargetIsAskedFor) {
   MakeTable();
   Put("C/TEMP/ISMNQS.XLSX", "alt");

@@ -72,7 +72,8 @@ class Budget {
 
 // One part of an unpacked .xlsx is at most this large, all parts read
 // together at most four times that (a sheet named twice is read twice).
-constexpr uint64_t kMaxPartBytes = 256ull << 20;
+// A sheet whose cells fit the contents limit stays well below it.
+constexpr uint64_t kMaxPartBytes = 128ull << 20;
 constexpr uint64_t kMaxUnpackedBytes = 4 * kMaxPartBytes;
 // A text gathered from a cell's nodes; a cell keeps fewer characters still.
 constexpr size_t kMaxTextBytes = 4 * 32767;
@@ -454,8 +455,9 @@ void ReadStyles(const ZipReader& zip, const std::filesystem::path& file,
   bool in_cell_xfs = false;
   while (part.Next()) {
     if (part.IsStart("numFmt")) {
-      const std::string code = part.Attr("formatCode");
-      codes[std::atoi(part.Attr("numFmtId").c_str())] = code.substr(0, 256);
+      // Format ids are 16 bits: no more codes than that are kept.
+      const int id = std::atoi(part.Attr("numFmtId").c_str());
+      if (id >= 0 && id <= 0xFFFF) codes[id] = part.Attr("formatCode").substr(0, 256);
     } else if (part.IsStart("cellXfs")) {
       in_cell_xfs = !part.IsEmpty();
     } else if (part.IsEnd("cellXfs")) {

@@ -12,13 +12,13 @@
 //    spreadsheet reads it (GermanFieldValue).
 // Both workbook formats give the same values: a date is a date; a time of
 // day is the text "HH:MM:SS"; a duration ([h]:mm:ss) is its number of
-// seconds (.xlsx); a logical is a logical; an error cell (#DIV/0!) is empty,
+// seconds; a logical is a logical; an error cell (#DIV/0!) is empty,
 // and each sheet with such cells gets one line in the read report.
 // Texts arrive as code page 1252: a character 1252 cannot hold becomes its
 // plain letter ("ř" -> "r") or "?", counted in the read report.
 //
 // Limits, each refused with a message naming the file (Corruption): a part
-// of an .xlsx unpacks to at most 256 MB, all parts read together to 1 GB; a
+// of an .xlsx unpacks to at most 128 MB, all parts read together to 512 MB; a
 // workbook has at most 1024 sheets, and its cells may take about 256 MB;
 // an .xls is read under the reading program's own limits. A row or column
 // number outside the sheet leaves its cells out.

@@ -142,7 +142,7 @@ wb.save(')" + file.string() +
   EXPECT_EQ(sheet.Get(3, 1).AsDate(), Date::FromYmd(2023, 11, 3));
 }
 
-TEST_F(WorkbookTest, XlsLogicalsAreLogicalsAndErrorCellsAreCounted) {
+TEST_F(WorkbookTest, XlsLogicalsDurationsAndErrorCellsReadAsFromXlsx) {
   const std::filesystem::path file = dir_ / "logisch.xls";
   ASSERT_EQ(Python(R"(
 import xlwt
@@ -153,6 +153,8 @@ ws.write(0, 1, False)
 ws.row(1).set_cell_error(0, '#DIV/0!')
 ws.row(1).set_cell_error(1, 0x2A)
 ws.write(2, 0, 'Text')
+ws.write(3, 0, 1.25, xlwt.easyxf(num_format_str='[h]:mm:ss'))
+ws.write(3, 1, 0.15625, xlwt.easyxf(num_format_str='hh:mm:ss'))
 wb.add_sheet('Zwei').write(0, 0, True)
 wb.save(')" + file.string() +
                    R"(')
@@ -166,6 +168,8 @@ wb.save(')" + file.string() +
   EXPECT_TRUE(sheet.Get(2, 1).IsNil());
   EXPECT_TRUE(sheet.Get(2, 2).IsNil());
   EXPECT_EQ(sheet.Get(3, 1).AsString(), "Text");
+  EXPECT_EQ(sheet.Get(4, 1).AsNumber(), 30 * 3600) << "a duration in seconds, as from .xlsx";
+  EXPECT_EQ(sheet.Get(4, 2).AsString(), "03:45:00");
   EXPECT_TRUE(book->Sheet(2)->Get(1, 1).ExactlyEquals(Value(true)));
   EXPECT_EQ(book->read_report().notes,
             std::vector<std::string>{"Blatt Blatt: 2 Fehlerzellen (#DIV/0! …) als leer gelesen"});

@@ -14,6 +14,7 @@
 #include <gsf/gsf-utils.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,7 +48,8 @@ void PutCell(char kind, uint32_t row, uint16_t col) {
   Put(&col, 2);
 }
 
-// libfreexl reads no logical and no error cell. They are taken from the
+// libfreexl reads no logical and no error cell, and a duration as a time of
+// day. They are taken from the
 // workbook stream's records here: BOUNDSHEET (0x0085) gives each sheet's
 // name and the offset of its records; BOOLERR (0x0205) is a constant
 // logical or error; FORMULA (0x0006) carries one as its last result when
@@ -79,7 +81,26 @@ class BiffStream {
     if (!Seek(0)) return sheets;
     uint16_t type = 0;
     std::string data;
+    std::vector<uint16_t> duration_formats = {46};  // [h]:mm:ss built in
     while (Next(&type, &data) && type != 0x000A) {
+      if (type == 0x041E && data.size() >= 5) {
+        uint16_t id = 0;
+        std::memcpy(&id, data.data(), 2);
+        // The code's characters: one byte each, or two when flagged wide.
+        const bool wide = (data[4] & 1) != 0;
+        std::string code;
+        for (size_t at = 5; at < data.size(); at += wide ? 2 : 1) code += data[at];
+        if (IsDurationCode(code)) duration_formats.push_back(id);
+        continue;
+      }
+      if (type == 0x00E0 && data.size() >= 4) {
+        uint16_t format = 0;
+        std::memcpy(&format, data.data() + 2, 2);
+        bool duration = false;
+        for (uint16_t id : duration_formats) duration = duration || id == format;
+        duration_xfs_.push_back(duration);
+        continue;
+      }
       if (type != 0x0085 || data.size() < 8) continue;
       Sheet sheet;
       std::memcpy(&sheet.offset, data.data(), 4);
@@ -111,6 +132,10 @@ class BiffStream {
       uint16_t row = 0, col = 0;
       std::memcpy(&row, data.data(), 2);
       std::memcpy(&col, data.data() + 2, 2);
+      if (type == 0x0203 || type == 0x027E || type == 0x00BD) {
+        PutDurations(type, row, col, data);
+        continue;
+      }
       unsigned char value = 0, kind = 0;  // kind: 1 logical, 2 error
       if (type == 0x0205) {
         value = static_cast<unsigned char>(data[6]);
@@ -141,6 +166,57 @@ class BiffStream {
       out += static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+  // A format code that shows elapsed time: [h], [mm] or [ss] outside quotes.
+  static bool IsDurationCode(const std::string& code) {
+    bool in_quotes = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+      if (code[i] == '"') in_quotes = !in_quotes;
+      if (in_quotes || code[i] != '[' || i + 1 >= code.size()) continue;
+      const char c = static_cast<char>(code[i + 1] | 0x20);
+      if (c == 'h' || c == 'm' || c == 's') return true;
+    }
+    return false;
+  }
+  bool IsDurationXf(uint16_t xf) const { return xf < duration_xfs_.size() && duration_xfs_[xf]; }
+  static double RkValue(uint32_t rk) {
+    double v;
+    if ((rk & 2) != 0) {
+      v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+    } else {
+      const uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+      std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) != 0 ? v / 100 : v;
+  }
+  // libfreexl reads a duration as a time of day; one that shows elapsed
+  // time is sent again as its number of seconds.
+  void PutDurations(uint16_t type, uint16_t row, uint16_t col, const std::string& data) {
+    auto put = [&](uint16_t at_col, uint16_t xf, double days) {
+      if (!IsDurationXf(xf) || !(days > -1e9 && days < 1e9)) return;
+      PutCell('N', row, at_col);
+      const double seconds = static_cast<double>(std::llround(days * 86400));
+      Put(&seconds, 8);
+    };
+    uint16_t xf = 0;
+    if (type == 0x0203 && data.size() >= 14) {
+      std::memcpy(&xf, data.data() + 4, 2);
+      double v = 0;
+      std::memcpy(&v, data.data() + 6, 8);
+      put(col, xf, v);
+    } else if (type == 0x027E && data.size() >= 10) {
+      std::memcpy(&xf, data.data() + 4, 2);
+      uint32_t rk = 0;
+      std::memcpy(&rk, data.data() + 6, 4);
+      put(col, xf, RkValue(rk));
+    } else if (type == 0x00BD) {
+      for (size_t at = 4; at + 6 <= data.size() - 2; at += 6) {
+        std::memcpy(&xf, data.data() + at, 2);
+        uint32_t rk = 0;
+        std::memcpy(&rk, data.data() + at + 2, 4);
+        put(static_cast<uint16_t>(col + (at - 4) / 6), xf, RkValue(rk));
+      }
+    }
+  }
   bool Seek(uint32_t offset) { return gsf_input_seek(stream_, offset, G_SEEK_SET) == FALSE; }
   bool Next(uint16_t* type, std::string* data) {
     const guint8* header = gsf_input_read(stream_, 4, nullptr);
@@ -157,6 +233,7 @@ class BiffStream {
   }
 
   GsfInput* stream_ = nullptr;
+  std::vector<bool> duration_xfs_;  // by XF index: shows elapsed time
 };
 
 }  // namespace

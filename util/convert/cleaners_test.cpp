@@ -1,5 +1,8 @@
 // The two cleaners: soft line breaks in memos, line feeds in title fields.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -44,6 +47,74 @@ TestResponder::Shown LastMeldung(const TestResponder& responder) {
   return last;
 }
 
+// A second process on the table: 'L' locks record 2, 'R' reads the memo M1
+// of record 1, 'Q' ends; each answer is one line.
+class OtherWorkstation {
+ public:
+  explicit OtherWorkstation(const std::string& dbf) {
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(down[1]);
+      ::close(up[0]);
+      Serve(dbf, down[0], up[1]);
+      ::_exit(0);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    to_ = down[1];
+    from_ = up[0];
+  }
+  ~OtherWorkstation() {
+    if (pid_ <= 0) return;
+    ::close(to_);
+    ::close(from_);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  std::string Ask(char command) {
+    if (::write(to_, &command, 1) != 1) return "no pipe";
+    std::string answer;
+    char c = 0;
+    while (::read(from_, &c, 1) == 1 && c != '\n') answer += c;
+    return answer;
+  }
+
+ private:
+  static void Serve(const std::string& dbf, int in, int out) {
+    plat::table::OpenOptions options;
+    options.path = dbf;
+    options.mode = plat::table::ShareMode::kShared;
+    auto area = plat::table::WorkArea::Open(options);
+    const auto say = [out](std::string text) {
+      text += '\n';
+      (void)!::write(out, text.data(), text.size());
+    };
+    char command = 0;
+    while (::read(in, &command, 1) == 1) {
+      if (!area.ok()) {
+        say("not open");
+      } else if (command == 'L') {
+        plat::Result<bool> held = (*area)->Goto(2).ok() ? (*area)->LockRecord() : false;
+        say(held.ok() && *held ? "locked" : "refused");
+      } else if (command == 'R') {
+        plat::Result<plat::Value> memo =
+            (*area)->Goto(1).ok() ? (*area)->Get("M1") : plat::Result<plat::Value>(plat::Value());
+        say(memo.ok() ? memo->AsString() : "unreadable");
+      } else if (command == 'Q') {
+        say("bye");
+        return;
+      }
+    }
+  }
+
+  pid_t pid_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+};
+
 class CleanersTest : public ConvertTest {};
 
 TEST_F(CleanersTest, SoftLineBreaksBecomeBlanks) {
@@ -85,19 +156,15 @@ TEST_F(CleanersTest, MemoCleanerCleansReportsAndSkipsALockedRecord) {
   }
   MakeTable(std::string(kDaten) + "OHNE.DBF", {{"KZ", 'C', 3, 0}}, {{Value("x")}});
 
-  // Another workstation holds record 2 and reads record 1 meanwhile.
-  std::unique_ptr<plat::table::WorkArea> other = OpenShared(memos);
-  ASSERT_TRUE(other);
-  ASSERT_TRUE(other->Goto(2).ok());
-  plat::Result<bool> held = other->LockRecord();
-  ASSERT_TRUE(held.ok() && *held);
+  // Another workstation, a process of its own, holds record 2 and reads
+  // record 1 while the cleaner still runs.
+  OtherWorkstation other(Host(memos));
+  ASSERT_EQ(other.Ask('L'), "locked");
   std::string seen_by_other;
   HookedResponder hooked;
   ResponderScope scope(hooked);
   hooked.on_meldung = [&](const MeldungArgs& args) {
-    if (args.lines.front() != "Konflikt SatzSperre!") return;
-    std::unique_ptr<plat::table::WorkArea> reader = OpenShared(memos);
-    if (reader && reader->Goto(1).ok()) seen_by_other = reader->Get("M1")->AsString();
+    if (args.lines.front() == "Konflikt SatzSperre!") seen_by_other = other.Ask('R');
   };
   hooked.AnswerKey(27);  // the conflict: "~Abbruch"
   hooked.AnswerKey(13);  // FEHLT missing
@@ -113,7 +180,7 @@ TEST_F(CleanersTest, MemoCleanerCleansReportsAndSkipsALockedRecord) {
   EXPECT_EQ(
       LastMeldung(hooked).lines,
       (std::vector<std::string>{"Konvertierung beendet.", "Dateien konvertiert: 2", "Fehler: 1"}));
-  ASSERT_TRUE(other->Unlock().ok());
+  EXPECT_EQ(other.Ask('Q'), "bye");
 
   std::unique_ptr<plat::table::WorkArea> after = OpenShared(memos);
   const std::vector<std::pair<std::string, std::string>> expected = {{"Wort Wort", ""},

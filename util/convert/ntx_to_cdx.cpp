@@ -152,7 +152,9 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
       return "Löschmarke weicht ab in Satz " + std::to_string(r);
     }
   }
-  s = target.Close();
+  // Every file on disk before the first one replaces the old target's.
+  s = target.Commit();
+  if (s.ok()) s = target.Close();
   if (!s.ok()) return "Fehler beim Schreiben: " + s.message();
 
   const bool has_memo = plat::os::FileExists(temp_fpt);

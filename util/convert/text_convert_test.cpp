@@ -110,6 +110,21 @@ TEST_F(TextConvertTest, ExportWritesTheGoldenFiles) {
   EXPECT_EQ(Names(kExportDaten), (std::vector<std::string>{"STEXTE.TXT", "WERTE.TXT"}));
 }
 
+TEST_F(TextConvertTest, AFailedExportKeepsTheOldFile) {
+  Write(std::string(kExportDaten) + "STEXTE.TXT", "alt\r\n");
+  plat::os::FailNthWriteForTest(1);
+  responder_.AnswerKey(13);
+  const bool ok = Export("STEXTE");
+  plat::os::FailNthWriteForTest(0);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(responder_.shown().back().lines[0], "Fehler beim Schreiben der Datei:");
+  EXPECT_EQ(Read(std::string(kExportDaten) + "STEXTE.TXT"), "alt\r\n");
+  EXPECT_EQ(Names(kExportDaten), std::vector<std::string>{"STEXTE.TXT"});
+  // The next export replaces it.
+  ASSERT_TRUE(Export("STEXTE"));
+  EXPECT_EQ(Read(std::string(kExportDaten) + "STEXTE.TXT"), Golden("STEXTE.TXT"));
+}
+
 TEST_F(TextConvertTest, RoundTripGivesTheSameTables) {
   ASSERT_TRUE(Export("STEXTE"));
   ASSERT_TRUE(Export("WERTE"));

@@ -6,6 +6,7 @@
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/file_ops.h"
+#include "platform/os/file.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
@@ -23,11 +24,11 @@ std::string Grouped(double n, const char* picture) {
   return plat::xbase::AllTrim(plat::xbase::Transform(plat::Value(n), picture));
 }
 
-// Lines collected and handed to the file in large writes.
+// Lines collected and handed to the file in large writes; the first
+// failure is kept and asked for once at the end.
 class LineWriter {
  public:
-  LineWriter(ReportFile& file, CodePage option) : file_(file), option_(option) {}
-  ~LineWriter() = default;
+  LineWriter(plat::os::File& file, CodePage option) : file_(file), option_(option) {}
 
   void Line(std::string_view text) {
     if (option_ == CodePage::kNone) {
@@ -39,14 +40,16 @@ class LineWriter {
     if (buffer_.size() >= kWriteChunk) Flush();
   }
   void Flush() {
-    file_.Write(buffer_);
+    if (status_.ok() && !buffer_.empty()) status_ = file_.Write(buffer_);
     buffer_.clear();
   }
+  const plat::os::OsStatus& status() const { return status_; }
 
  private:
-  ReportFile& file_;
+  plat::os::File& file_;
   CodePage option_;
   std::string buffer_;
+  plat::os::OsStatus status_;
 };
 
 void FileError(const std::string& file, int code) {
@@ -144,7 +147,20 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
   const std::string temporary = TemporaryName(export_folder, table + ".TXT");
   TemporaryFiles temporaries;
   temporaries.Add(temporary);
-  plat::os::OsResult<ReportFile> file = ReportFile::Create(temporary);
+  // Made owner-only (it holds a whole table), then written through the
+  // file layer.
+  plat::os::OsStatus made = plat::os::OsStatus::Ok();
+  {
+    plat::os::OsResult<ReportFile> created = ReportFile::Create(temporary);
+    if (created.ok()) {
+      made = created->Close();
+    } else {
+      made = created.status();
+    }
+  }
+  plat::os::OsResult<plat::os::File> file =
+      made.ok() ? plat::os::File::Open(temporary, plat::os::File::Access::kWrite)
+                : plat::os::OsResult<plat::os::File>(made);
   if (!file.ok()) {
     MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + target,
                        "Fehler: " + std::to_string(ShownErrorCode(file.code())),
@@ -152,6 +168,7 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
              .picture = kPictureError});
     ConvertQuit();
   }
+  plat::os::OsStatus written_status = plat::os::OsStatus::Ok();
   {
     LineWriter out(*file, options.code_page);
     out.Line(CountLine(*count));
@@ -178,11 +195,15 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     }
     out.Flush();
     display.Set(6, Grouped(written, "@E 999,999,999"));
+    written_status = out.status();
   }
   (void)area.Close();
+  // On disk before it replaces the old file.
+  if (written_status.ok()) written_status = file->Sync();
   const plat::os::OsStatus closed = file->Close();
-  if (!closed.ok()) {
-    FileError(target, closed.code());
+  if (written_status.ok()) written_status = closed;
+  if (!written_status.ok()) {
+    FileError(target, written_status.code());
     return false;
   }
   const plat::os::OsStatus renamed =

@@ -198,7 +198,9 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
     moves.emplace_back(temp_keys[k], index);
   }
   display.Set(7, "");
-  s = area.Close();
+  // Every file on disk before the first one takes its final name.
+  s = area.Commit();
+  if (s.ok()) s = area.Close();
   if (!s.ok()) {
     MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", target, s.message()},
              .picture = kPictureError});

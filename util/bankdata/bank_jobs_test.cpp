@@ -261,6 +261,14 @@ TEST_F(BankJobsTest, CardRunEnciphersOnceAndDeciphersBack) {
   EXPECT_TRUE(plat::xbase::Empty(rows[1].substr(0, 20)));
 }
 
+TEST_F(BankJobsTest, CardRunWithoutTheTableEndsTheProgram) {
+  Service();
+  responder_.AnswerKey(13);  // the open's own report
+  responder_.AnswerKey(13);  // Öffnen VKUND gescheitert - Abbruch!
+  EXPECT_EQ(Ending([] { (void)JUV_KK_Verschluesseln("VKUND"); }), 1);
+  EXPECT_EQ(FirstLines().back(), "Öffnen VKUND gescheitert - Abbruch!");
+}
+
 TEST_F(BankJobsTest, WipeReplacesFilledFieldsOnceAndSkipsMissingTables) {
   MakeTable("SKUND");
   MakeTable("RKUND");

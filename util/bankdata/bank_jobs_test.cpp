@@ -1,5 +1,6 @@
 // The service runs over the account tables: IBAN and BIC completion, card
 // encryption and the bank-data wipe.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -166,6 +167,8 @@ TEST_F(BankJobsTest, IbanRunSkipsAnAccountLockedElsewhereWhenTheUserGivesUp) {
   EXPECT_EQ(JUV_IBAN_Eintrag(), JobOutcome::kDoneReal);
   (void)(*other)->Unlock();
   (void)(*other)->Close();
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Konto: 1000001"), 2);
   const std::string report = Get("C/Temp/JUV_IBAN_Eintrag.txt");
   EXPECT_NE(report.find("1000001 Müller Noten        370 400 44 532013000    Satz gesperrt - "
                         "nicht geändert!\r\n"),

@@ -1,5 +1,6 @@
 // The service runs over the account tables: IBAN and BIC completion, card
 // encryption and the bank-data wipe.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -166,6 +167,8 @@ TEST_F(BankJobsTest, IbanRunSkipsAnAccountLockedElsewhereWhenTheUserGivesUp) {
   EXPECT_EQ(JUV_IBAN_Eintrag(), JobOutcome::kDoneReal);
   (void)(*other)->Unlock();
   (void)(*other)->Close();
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Konto: 1000001"), 2);
   const std::string report = Get("C/Temp/JUV_IBAN_Eintrag.txt");
   EXPECT_NE(report.find("1000001 Müller Noten        370 400 44 532013000    Satz gesperrt - "
                         "nicht geändert!\r\n"),
@@ -259,6 +262,14 @@ TEST_F(BankJobsTest, CardRunEnciphersOnceAndDeciphersBack) {
   ASSERT_TRUE(clear.ok());
   EXPECT_EQ(plat::xbase::Trim(*clear), "4111 1111 1111 1111");
   EXPECT_TRUE(plat::xbase::Empty(rows[1].substr(0, 20)));
+}
+
+TEST_F(BankJobsTest, CardRunWithoutTheTableEndsTheProgram) {
+  Service();
+  responder_.AnswerKey(13);  // the open's own report
+  responder_.AnswerKey(13);  // Öffnen VKUND gescheitert - Abbruch!
+  EXPECT_EQ(Ending([] { (void)JUV_KK_Verschluesseln("VKUND"); }), 1);
+  EXPECT_EQ(FirstLines().back(), "Öffnen VKUND gescheitert - Abbruch!");
 }
 
 TEST_F(BankJobsTest, WipeReplacesFilledFieldsOnceAndSkipsMissingTables) {

@@ -195,8 +195,6 @@ TEST_F(BlzImportTest, MutatedFilesImportOrLeaveTheTable) {
   std::cout << "seed " << seed << "\n";
   std::mt19937 random(seed);
   const std::string good = Join(FixtureLines(), "\r\n");
-  const TestResponder::Policy policy = TestResponder::Policy::kTakeDefault;
-  (void)policy;
   for (int i = 0; i < 500; ++i) {
     std::string bytes = good;
     const int edits = 1 + static_cast<int>(random() % 4);

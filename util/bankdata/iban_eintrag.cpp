@@ -202,8 +202,7 @@ class IbanJob : public BatchJob {
     if (new_bic == xb::AllTrim(stored_bic)) new_bic.clear();
     if (new_iban.empty() && new_bic.empty()) return;
 
-    (void)plat::table::CurrentTableContext().Select(alias);
-    if (!writer().Lock(alias, LockManner::kConflictLoop)) {
+    if (!Lock(alias, konto)) {
       Line(prefix + " Satz gesperrt - nicht geändert!");
       return;
     }
@@ -219,6 +218,21 @@ class IbanJob : public BatchJob {
       if (writer().Put(alias, "BANK_SWIFT", plat::Value(new_bic))) ++aCounter[2];
     }
     if (!writer().CommitAndUnlock(alias)) Line(prefix + " FEHLER beim Schreiben!");
+  }
+
+  // The account's lock, asked for again while the user says "~OK".
+  bool Lock(const std::string& alias, const std::string& konto) {
+    (void)plat::table::CurrentTableContext().Select(alias);
+    while (!SATZSPERRE(alias)) {
+      if (MELDUNG({.lines = {"Konflikt SatzSperre(" + alias + ")!", "Konto: " + konto,
+                             "Bitte klicken Sie so oft OK, bis diese Meldung nicht",
+                             "mehr erscheint..."},
+                   .buttons = {{13, "~OK"}, {27, "~Abbruch"}},
+                   .picture = kPictureWarning}) != 13) {
+        return false;
+      }
+    }
+    return true;
   }
 
   std::vector<std::string> opened_;

@@ -1,6 +1,7 @@
 #include "framework/access/record_primitives.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/access/server_connect.h"
@@ -35,6 +36,20 @@ bool SameRecord(const plat::Value& locked, plat::table::RecNo recno) {
   if (locked.IsNumeric()) return static_cast<plat::table::RecNo>(locked.AsNumber()) == recno;
   if (locked.IsChar()) return AllTrim(locked.AsString()) == std::to_string(recno);
   return false;
+}
+
+// The table's system path for the lock notes. Mapping a host path over every
+// drive root costs more than the lock itself, so a writer that locks many
+// records maps each table once (per thread, as each thread has its tables).
+const std::string& LockNotePath(const plat::table::WorkArea& area) {
+  thread_local std::unordered_map<std::string, std::string> mapped;
+  const std::string& host = area.path().native();
+  auto it = mapped.find(host);
+  if (it == mapped.end()) {
+    if (mapped.size() >= 256) mapped.clear();
+    it = mapped.emplace(host, plat::os::SystemPath(area.path())).first;
+  }
+  return it->second;
 }
 
 // Looks on the server for the user who holds the current record of `area`
@@ -95,7 +110,7 @@ bool SATZSPERRE(std::optional<std::string_view> alias, bool show_messages) {
   plat::Result<bool> locked = area->LockRecord();
   if (locked.ok() && *locked) {
     // Lets the diagnosis of another workstation name this one.
-    plat::sql::NoteRecordLocked(plat::os::SystemPath(area->path()), area->recno());
+    plat::sql::NoteRecordLocked(LockNotePath(*area), area->recno());
     return true;
   }
   if (show_messages && HasMainDictionary() && !AllTrim(oMainWindow().cUNC_Tonvera_Root).empty()) {
@@ -108,7 +123,7 @@ bool SATZNEU(std::optional<std::string_view> alias) {
   CallGuard call("SATZNEU", __LINE__);
   plat::table::WorkArea* area = SelectArea(alias);
   if (area == nullptr || !area->AppendBlank().ok()) return false;
-  plat::sql::NoteRecordLocked(plat::os::SystemPath(area->path()), area->recno());
+  plat::sql::NoteRecordLocked(LockNotePath(*area), area->recno());
   return true;
 }
 
@@ -118,7 +133,7 @@ bool CommitAndUnlock(std::optional<std::string_view> write_alias) {
   const bool committed = area->Commit().ok();
   (void)area->Unlock();
   // The server no longer names this workstation for the table's records.
-  plat::sql::NoteRecordUnlocked(plat::os::SystemPath(area->path()), 0);
+  plat::sql::NoteRecordUnlocked(LockNotePath(*area), 0);
   return committed;
 }
 

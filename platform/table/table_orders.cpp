@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "platform/base/thread_settings.h"
-#include "platform/text/case_1252.h"
-#include "platform/text/case_858.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/record_view.h"
+#include "platform/text/case_1252.h"
+#include "platform/text/case_858.h"
 
 namespace plat::table {
 namespace {
@@ -53,14 +53,14 @@ std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySp
 
 }  // namespace
 
-bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
-               std::string_view record) {
+bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
+               const DbfHeader& header, std::string_view record) {
   const FieldDescriptor& f = header.fields[direct.slot];
   return key_spec.type == 'C' && record.size() >= static_cast<size_t>(f.offset) + f.length;
 }
 
-void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
-               std::string_view record, char* out) {
+void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
+               const DbfHeader& header, std::string_view record, char* out) {
   const FieldDescriptor& f = header.fields[direct.slot];
   const size_t n = std::min<size_t>(f.length, static_cast<size_t>(key_spec.length));
   const char* from = record.data() + f.offset;
@@ -165,7 +165,8 @@ Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::pat
   const IndexFormat format =
       engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
   Result<KeySpec> key_spec = SpecFor(order.key, format, index->key_length());
-  if (!key_spec.ok()) return Status::NotSupported(file.string() + ": " + key_spec.status().message());
+  if (!key_spec.ok())
+    return Status::NotSupported(file.string() + ": " + key_spec.status().message());
   order.key_spec = *key_spec;
   order.direct = DirectOf(order.key, order.key_spec);
   return order;
@@ -189,6 +190,8 @@ Status TableOrders::Open(const std::filesystem::path& file) {
   for (IndexOrder* tag : (*cdx)->Tags()) {
     Result<Order> order = Prepare(tag, file);
     if (!order.ok()) return order.status();
+    Status fits = CheckCdxFit(*order, file);
+    if (!fits.ok()) return fits;
     // Other writers leave it open whether the keys are text or binary; the
     // key expression's type tells.
     if (order->key_spec.type == 'N' || order->key_spec.type == 'D') {
@@ -202,6 +205,28 @@ Status TableOrders::Open(const std::filesystem::path& file) {
   cdx_.push_back(OpenCdx{file, std::move(*cdx)});
   for (Order& o : added) orders_.push_back(std::move(o));
   return Status::Ok();
+}
+
+// A tag whose keys cannot come from this table's records, most likely a CDX
+// left beside a newer table of the same name. Only what no writer of the
+// format does is refused: text keys for a tag that stores numbers or dates
+// in binary, and text keys that, even for a blank record, are longer than
+// the tag's keys. (Other writers leave the type of binary keys unrecorded,
+// so numbers over a text tag cannot be told apart.)
+Status TableOrders::CheckCdxFit(const Order& order, const std::filesystem::path& file) const {
+  std::string blank(dbf_.header().record_length, ' ');
+  const RecordView view(dbf_.header(), blank, nullptr, 0);
+  Result<Value> sample = order.key.Evaluate(view);
+  if (!sample.ok()) return Status::NotSupported(file.string() + ": " + sample.status().message());
+  if (sample->type() != 'C' && sample->type() != 'M') return Status::Ok();
+  const IndexOrder& tag = *order.index;
+  const bool binary_tag = tag.key_type() == 'N' || tag.key_type() == 'D';
+  if (!binary_tag && sample->AsString().size() <= static_cast<size_t>(tag.key_length())) {
+    return Status::Ok();
+  }
+  return Status::Corruption(file.string() + ": tag " + tag.name() + " (" + tag.key_expression() +
+                            ") does not fit the table " + dbf_.path().filename().string() +
+                            " (an index of an older table of that name?)");
 }
 
 Status TableOrders::OpenStructural() {
@@ -330,12 +355,11 @@ TableOrders::KeyChange TableOrders::KeysOf(const Order& order, RecNo recno,
   return change;
 }
 
-Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change,
-                             bool keep_mark) {
+Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change, bool keep_mark) {
   if (change.before == change.after) return Status::Ok();
   // The order's last step of the change also clears its mark.
-  const bool marked = !keep_mark &&
-                      std::find(marked_.begin(), marked_.end(), order.index) != marked_.end();
+  const bool marked =
+      !keep_mark && std::find(marked_.begin(), marked_.end(), order.index) != marked_.end();
   if (change.before) {
     if (marked && !change.after) order.index->EndRecordChangeWithNext();
     Status s = order.index->Remove(*change.before, recno);

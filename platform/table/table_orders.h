@@ -42,10 +42,10 @@ struct Order {
 // the field (the caller evaluates the expression when not), and the key
 // itself, key_spec.length bytes to `out`, what evaluating the expression and
 // MakeIndexKey would give. REQUIRES for the second: the first said yes.
-bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
-               std::string_view record);
-void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec, const DbfHeader& header,
-               std::string_view record, char* out);
+bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
+               const DbfHeader& header, std::string_view record);
+void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
+               const DbfHeader& header, std::string_view record, char* out);
 
 struct IndexCreateOptions {
   // NTX: the file to write (".ntx" added when it has no extension).
@@ -128,6 +128,7 @@ class TableOrders {
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
                               const KeySpec& key_spec);
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);
+  Status CheckCdxFit(const Order& order, const std::filesystem::path& file) const;
   std::filesystem::path StructuralPath() const;
 
   DbfFile& dbf_;

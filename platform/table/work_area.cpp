@@ -92,6 +92,18 @@ Status WorkArea::Create(const std::filesystem::path& path, std::vector<FieldDesc
     Result<std::unique_ptr<MemoFile>> memo = CreateMemo(MemoPath(path, kind), kind);
     if (!memo.ok()) return memo.status();
   }
+  // A CDX of the table's name belongs to the table replaced: opened with
+  // the new one, its tags would not fit.
+  for (const char* extension : {".cdx", ".CDX"}) {
+    std::filesystem::path cdx = path;
+    cdx.replace_extension(extension);
+    std::error_code ec;
+    if (std::filesystem::remove(cdx, ec) || !ec || ec == std::errc::no_such_file_or_directory) {
+      continue;
+    }
+    return Status::IoError(cdx.string() +
+                           ": the index of the table replaced cannot be removed: " + ec.message());
+  }
   return Status::Ok();
 }
 

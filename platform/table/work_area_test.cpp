@@ -817,6 +817,56 @@ TEST(AppendBlankFailureTest, EveryFailedLockCallEndsTheOrdersMarks) {
   }
 }
 
+// A CDX of the table's name left from an older table: the table's create
+// removes it, and one that comes with a table it does not belong to is
+// refused by name.
+TEST(StructuralCdxTest, LeftoverOfAnOlderTable) {
+  TestTempDir dir;
+  const std::filesystem::path table = dir / "konten.dbf";
+  const auto open = [&] {
+    return WorkArea::Open({table, "", ShareMode::kShared, TableEngine::kFoxCdx, {}});
+  };
+  const auto old_table_with_tag = [&] {
+    ASSERT_TRUE(WorkArea::Create(table, {{"NAME", 'C', 20, 0}, {"BETRAG", 'N', 12, 2}},
+                                 TableEngine::kFoxCdx)
+                    .ok());
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({table, "", ShareMode::kExclusive, TableEngine::kFoxCdx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE((*a)->AppendBlank().ok());
+    ASSERT_TRUE((*a)->CreateIndex({{}, "NAME", "UPPER(NAME)", "", false}).ok());
+    ASSERT_TRUE((*a)->CreateIndex({{}, "BETRAG", "BETRAG", "", false}).ok());
+    ASSERT_TRUE((*a)->Close().ok());
+    ASSERT_TRUE(std::filesystem::exists(dir / "konten.cdx"));
+  };
+
+  old_table_with_tag();
+  ASSERT_TRUE(WorkArea::Create(table, {{"KONTO", 'C', 7, 0}}, TableEngine::kFoxCdx).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "konten.cdx"));
+  Result<std::unique_ptr<WorkArea>> fresh = open();
+  ASSERT_TRUE(fresh.ok()) << fresh.status().ToString();
+  EXPECT_EQ((*fresh)->order_count(), 0);
+  fresh->reset();
+
+  // Another program's new table beside our old CDX: tags over fields the
+  // table lacks, or of another key length or type.
+  const std::vector<std::vector<FieldDescriptor>> others = {
+      {{"KONTO", 'C', 7, 0}},
+      {{"NAME", 'C', 30, 0}, {"BETRAG", 'N', 12, 2}},
+      {{"NAME", 'C', 20, 0}, {"BETRAG", 'C', 12, 0}},
+  };
+  for (const std::vector<FieldDescriptor>& fields : others) {
+    SCOPED_TRACE(fields.front().name + std::to_string(fields.front().length));
+    old_table_with_tag();
+    ASSERT_TRUE(WorkArea::Create(dir / "neu.dbf", fields, TableEngine::kFoxCdx).ok());
+    std::filesystem::rename(dir / "neu.dbf", table);
+    Result<std::unique_ptr<WorkArea>> a = open();
+    ASSERT_FALSE(a.ok());
+    EXPECT_NE(a.status().message().find((dir / "konten.cdx").string()), std::string::npos)
+        << a.status().ToString();
+  }
+}
+
 // Other programs leave the key type of a CDX tag unrecorded; the orders of a
 // numeric or date key must still seek and walk by their binary keys, whose
 // trailing zero bytes are no blanks.

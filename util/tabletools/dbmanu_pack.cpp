@@ -20,6 +20,11 @@ using plat::table::WorkArea;
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
 
+std::function<void(const std::string&)>& AfterRename() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 bool IsNtx(const std::string& path) { return xb::Upper(xb::Right(path, 4)) == ".NTX"; }
 
 // Removes what a pack cut short left in the staging folder, and the folder.
@@ -115,6 +120,13 @@ plat::Status PackBeside(DbManuState& s) {
     return st;
   }
 
+  // The old orders are marked as missing a change before the files change
+  // places: a pack killed between the table's rename and its indexes' leaves
+  // the old indexes beside the packed table, and the mark makes the next
+  // open rebuild them instead of walking them over the packed records.
+  for (int order = 1; order <= area->order_count(); ++order) {
+    (void)area->OrderAt(order).index->MarkStale();
+  }
   // Table first: from its rename on the table is packed. The copy keeps
   // the new files locked, the editor's area the old ones, so no one else
   // gets in while they change places.
@@ -124,6 +136,7 @@ plat::Status PackBeside(DbManuState& s) {
       st = OsFailure(os, file);
       break;
     }
+    if (AfterRename()) AfterRename()(file);
   }
   const plat::table::OpenOptions reopen = OptionsFor(*area, dbf, ntx, s.cDateiAlias);
   (void)tables.Close(number);
@@ -138,6 +151,10 @@ plat::Status PackBeside(DbManuState& s) {
     return reopened.status();
   }
   return st;
+}
+
+void SetAfterPackRename(std::function<void(const std::string&)> hook) {
+  AfterRename() = std::move(hook);
 }
 
 }  // namespace juv::dbmanu

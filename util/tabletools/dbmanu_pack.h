@@ -12,6 +12,7 @@
 //
 // Thread safety: UI thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,9 @@ std::vector<std::string> TableFiles(const DbManuState& s);
 
 // REQUIRES: the editor's table open EXCLUSIVE.
 [[nodiscard]] plat::Status PackBeside(DbManuState& s);
+
+// Test seam: called with each original's system path right after the
+// packed file was renamed over it; empty to switch it off.
+void SetAfterPackRename(std::function<void(const std::string&)> hook);
 
 }  // namespace juv::dbmanu

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "platform/table/test_orders_whole.h"
 #include "util/tabletools/dbmanu_pack.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
@@ -131,6 +133,43 @@ TEST_F(PackKillTest, TableIsOldOrPackedAfterAKill) {
       EXPECT_EQ(ReadBytes(daten_ / "PACKT.DBF"), packed);
       EXPECT_FALSE(fs::exists(daten_ / "PACKT.PACK"));
     }
+  }
+}
+
+// A pack killed after the packed table took the old one's place, before its
+// indexes followed: the next open must not walk the old indexes over the
+// packed records, and the next pack finishes and leaves no folder behind.
+TEST_F(PackKillTest, KillBetweenTheRenamesLeavesWholeOrders) {
+  BuildFixture();
+  PackQuietly();
+  const std::string packed = ReadBytes(daten_ / "PACKT.DBF");
+  for (const char* killed_after : {"PACKT.DBF", "PACKT.DBT", "PACKTK1.NTX"}) {
+    SCOPED_TRACE(std::string("killed after ") + killed_after);
+    RestoreFixture();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetAfterPackRename([&](const std::string& file) {
+        if (file.size() >= std::strlen(killed_after) &&
+            file.compare(file.size() - std::strlen(killed_after), std::string::npos,
+                         killed_after) == 0) {
+          ::kill(::getpid(), SIGKILL);
+        }
+      });
+      PackQuietly();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadBytes(daten_ / "PACKT.DBF"), packed);
+
+    PackQuietly();
+    EXPECT_EQ(ReadBytes(daten_ / "PACKT.DBF"), packed);
+    EXPECT_FALSE(fs::exists(daten_ / "PACKT.PACK"));
+    auto area = OpenTable(Path("PACKT.DBF"), {Path("PACKTK1.NTX"), Path("PACKTK2.NTX")});
+    ASSERT_NE(area, nullptr);
+    plat::table::ExpectOrdersWhole(*area, 2);
   }
 }
 

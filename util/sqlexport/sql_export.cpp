@@ -1032,38 +1032,45 @@ bool SqlExport::Convert_to_SQL() {
     if (key != kKeySpecialFunctions) return false;
   }
   Ampel("ROT", "Konvertierung läuft...");
-  cStart = plat::os::TimeOfDay();
-  (void)JUV_CHECKPATH(cZielPfad, false);
-  (void)JUV_CHECKPATH(R"(C:\A-NEU\)", false);
-  Protokoll("CREATE");
-  WriteErrorLog("CREATE");
-  nErrors = 0;
-  nConverted = 0;
-  for (const std::string& line : aSQL_Header) {
-    Protokoll("WRITE", JUV_CONVERT_TO_UTF8(Replaced(line, "<JUV_DBNAME>", db)));
-  }
-  const std::vector<TableRegistryRow> tables = aJUVTables();
-  for (size_t n = 1; n <= tables.size(); ++n) {
-    const std::string& name = tables[n - 1].name;
-    if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
-      (void)Convert_File(name, static_cast<int>(n));
-      ++nConverted;
+  try {
+    cStart = plat::os::TimeOfDay();
+    (void)JUV_CHECKPATH(cZielPfad, false);
+    (void)JUV_CHECKPATH(R"(C:\A-NEU\)", false);
+    Protokoll("CREATE");
+    WriteErrorLog("CREATE");
+    nErrors = 0;
+    nConverted = 0;
+    for (const std::string& line : aSQL_Header) {
+      Protokoll("WRITE", JUV_CONVERT_TO_UTF8(Replaced(line, "<JUV_DBNAME>", db)));
     }
-    if (hooks.esc_pressed && hooks.esc_pressed()) {
-      const int key = MELDUNG({.lines = {"Exc-Taste gedrückt!", "Konvertierung abbrechen?"},
-                               .buttons = {{10, "~Ja"}, {27, "~Nein"}},
-                               .picture = kPictureQuestion});
-      if (key == 10) break;
+    const std::vector<TableRegistryRow> tables = aJUVTables();
+    for (size_t n = 1; n <= tables.size(); ++n) {
+      const std::string& name = tables[n - 1].name;
+      if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
+        (void)Convert_File(name, static_cast<int>(n));
+        ++nConverted;
+      }
+      if (hooks.esc_pressed && hooks.esc_pressed()) {
+        const int key = MELDUNG({.lines = {"Exc-Taste gedrückt!", "Konvertierung abbrechen?"},
+                                 .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+                                 .picture = kPictureQuestion});
+        if (key == 10) break;
+      }
     }
+    CreateForeignKeys();
+    ConvertZeitstempel();
+    DeleteObsoleteColumns();
+    for (const std::string& line : aSQL_Footer) {
+      Protokoll("WRITE", Replaced(line, "<JUV_DBNAME>", db));
+    }
+    Protokoll("CLOSE");
+    WriteErrorLog("CLOSE");
+  } catch (...) {
+    // A program end on the way: the temporary files go, the old ones stay.
+    dump_.reset();
+    log_.reset();
+    throw;
   }
-  CreateForeignKeys();
-  ConvertZeitstempel();
-  DeleteObsoleteColumns();
-  for (const std::string& line : aSQL_Footer) {
-    Protokoll("WRITE", Replaced(line, "<JUV_DBNAME>", db));
-  }
-  Protokoll("CLOSE");
-  WriteErrorLog("CLOSE");
   Ampel("GRÜN");
   if (hooks.show_init) hooks.show_init();
   cEnde = plat::os::TimeOfDay();

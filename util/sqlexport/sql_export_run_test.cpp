@@ -147,6 +147,25 @@ TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
   EXPECT_FALSE(Exists(kLog));
 }
 
+TEST_F(SqlExportRunTest, AnEndOnTheWayKeepsTheOldFiles) {
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  const std::string log = Get(kLog);
+  // The log cannot be made: the program ends after the dump was begun.
+  std::filesystem::create_directories(root_ / "C" / "A-NEU" / "__SQL_Export.LOG.tmp" / "x");
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", "10\n13\nfield Datenbank=juvtest\npress Start\n13\n"),
+            kJobTestFailed)
+      << protocol_;
+  CloseWindow();
+  EXPECT_NE(
+      protocol_.find("LINE Fehler bei Dateianlage!\nLINE Datei: C:\\A-NEU\\__SQL_Export.LOG\n"),
+      std::string::npos)
+      << protocol_;
+  EXPECT_EQ(Get(kDump), dump);
+  EXPECT_EQ(Get(kLog), log);
+  EXPECT_FALSE(Exists(std::string(kDump) + ".tmp"));
+}
+
 TEST_F(SqlExportRunTest, ContactSplitNumbersContactsAndRepeatsTheSame) {
   ASSERT_EQ(Split(), kJobTestDone) << protocol_;
   EXPECT_NE(protocol_.find("LINE Verarbeitung Ende\n"), std::string::npos) << protocol_;

@@ -195,18 +195,21 @@ TEST_F(SqlExportRunTest, ContactSplitNumbersContactsAndRepeatsTheSame) {
 
 class SqlExportLoadTest : public SqlExportRunTest {
  protected:
+  // One server for the suite: starting it is the slow part.
+  static void SetUpTestSuite() {
+    if (testing::MariaDbServer::Available()) shared_.emplace();
+  }
+  static void TearDownTestSuite() { shared_.reset(); }
+
   void SetUp() override {
     SqlExportRunTest::SetUp();
-    if (!testing::MariaDbServer::Available()) {
+    if (!shared_) {
       GTEST_SKIP() << "MariaDB server missing: run scripts/install-deps.sh (mariadb-server, "
                       "mariadb-client)";
     }
-    server_.emplace();
-    ASSERT_TRUE(server_->ok()) << server_->error();
-  }
-  void TearDown() override {
-    server_.reset();
-    SqlExportRunTest::TearDown();
+    ASSERT_TRUE(shared_->ok()) << shared_->error();
+    server_ = &*shared_;
+    (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
   }
 
   std::string Sql(const std::string& statement) { return server_->Sql(statement, "juvtest"); }
@@ -222,8 +225,11 @@ class SqlExportLoadTest : public SqlExportRunTest {
         "information_schema.tables WHERE table_schema='juvtest' ORDER BY 1) x");
   }
 
-  std::optional<testing::MariaDbServer> server_;
+  static std::optional<testing::MariaDbServer> shared_;
+  testing::MariaDbServer* server_ = nullptr;
 };
+
+std::optional<testing::MariaDbServer> SqlExportLoadTest::shared_;
 
 TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
   ASSERT_EQ(Split(), kJobTestDone) << protocol_;

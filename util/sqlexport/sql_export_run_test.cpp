@@ -111,6 +111,24 @@ TEST_F(SqlExportRunTest, DumpAndLogEqualTheGoldenFiles) {
   EXPECT_EQ(Get(kDump), dump);
 }
 
+TEST_F(SqlExportRunTest, ValuesFollowTheirFieldRows) {
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  // ldruck: default "J" for a blank; eumitgl: "J" 1, blank the default 0;
+  // numbers with their decimals.
+  EXPECT_NE(dump.find("`ldruck`  tinyint(1) DEFAULT '0',\r\n"), std::string::npos);
+  EXPECT_NE(dump.find("(1, 1, 1, 12.50, 0),\r\n(2, 0, 0, -0.50, 7);\r\n"
+                      "ALTER TABLE laender_stamm AUTO_INCREMENT=3;"),
+            std::string::npos);
+  // mwstber: a blank is the default "1"; the sign factor of a "VORZ-" kind.
+  EXPECT_NE(dump.find("(1, 'A0000001', 'ANG', 1, '2024-03-01', 1),\r\n"
+                      "(2, 'A0000002', 'GUT', 0, '2024-03-02', -1);"),
+            std::string::npos);
+  // abrechjn "N" and ur_erst_kz "0" are 1: their lists are reversed.
+  EXPECT_NE(dump.find("'2030-12-31', 1, '2024-04-04');"), std::string::npos);
+  EXPECT_NE(dump.find("(1, 'W1', 1);"), std::string::npos);
+}
+
 TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
   for (const char* name : {"", "../x", "a`b", "x;y"}) {
     SCOPED_TRACE(name);

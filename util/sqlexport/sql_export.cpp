@@ -728,50 +728,55 @@ class RowWriter {
   std::string scratch_;
 };
 
-// The keys written so far, by hash, each with the record that holds it (0:
-// the null record); equal hashes are compared in full by the caller.
+// The keys written so far: per key 32 bits of its hash and the record that
+// holds it (0: the null record), one 64-bit slot each; the caller compares
+// the keys behind an equal hash in full.
 class KeyIndex {
  public:
   explicit KeyIndex(size_t expected) {
     size_t capacity = 16;
-    while (capacity < expected * 2) capacity <<= 1;
-    slots_.assign(capacity, {0, 0});
+    while (capacity < expected + expected / 2) capacity <<= 1;
+    slots_.assign(capacity, 0);
   }
 
-  static uint64_t Hash(std::string_view key) {
+  static uint32_t Hash(std::string_view key) {
     const uint64_t h = std::hash<std::string_view>{}(key);
-    return h == 0 ? 1 : h;
+    const auto folded = static_cast<uint32_t>(h ^ (h >> 32));
+    return folded == 0 ? 1 : folded;
   }
 
   // Calls `same(recno)` for each record with this hash until it answers true;
   // true then, else the record is added and the answer is false.
   template <typename Same>
-  bool FindOrAdd(uint64_t hash, uint32_t recno, const Same& same) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+  bool FindOrAdd(uint32_t hash, uint32_t recno, const Same& same) {
+    if ((count_ + 1) * 3 > slots_.size() * 2) Grow();
     size_t i = hash & (slots_.size() - 1);
-    while (slots_[i].first != 0) {
-      if (slots_[i].first == hash && same(slots_[i].second)) return true;
+    while (slots_[i] != 0) {
+      if (static_cast<uint32_t>(slots_[i] >> 32) == hash &&
+          same(static_cast<uint32_t>(slots_[i]))) {
+        return true;
+      }
       i = (i + 1) & (slots_.size() - 1);
     }
-    slots_[i] = {hash, recno};
+    slots_[i] = (static_cast<uint64_t>(hash) << 32) | recno;
     ++count_;
     return false;
   }
 
  private:
   void Grow() {
-    std::vector<std::pair<uint64_t, uint32_t>> old;
+    std::vector<uint64_t> old;
     old.swap(slots_);
-    slots_.assign(old.size() * 2, {0, 0});
-    for (const auto& slot : old) {
-      if (slot.first == 0) continue;
-      size_t i = slot.first & (slots_.size() - 1);
-      while (slots_[i].first != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_.assign(old.size() * 2, 0);
+    for (const uint64_t slot : old) {
+      if (slot == 0) continue;
+      size_t i = (slot >> 32) & (slots_.size() - 1);
+      while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
       slots_[i] = slot;
     }
   }
 
-  std::vector<std::pair<uint64_t, uint32_t>> slots_;
+  std::vector<uint64_t> slots_;
   size_t count_ = 0;
 };
 
@@ -1027,38 +1032,45 @@ bool SqlExport::Convert_to_SQL() {
     if (key != kKeySpecialFunctions) return false;
   }
   Ampel("ROT", "Konvertierung läuft...");
-  cStart = plat::os::TimeOfDay();
-  (void)JUV_CHECKPATH(cZielPfad, false);
-  (void)JUV_CHECKPATH(R"(C:\A-NEU\)", false);
-  Protokoll("CREATE");
-  WriteErrorLog("CREATE");
-  nErrors = 0;
-  nConverted = 0;
-  for (const std::string& line : aSQL_Header) {
-    Protokoll("WRITE", JUV_CONVERT_TO_UTF8(Replaced(line, "<JUV_DBNAME>", db)));
-  }
-  const std::vector<TableRegistryRow> tables = aJUVTables();
-  for (size_t n = 1; n <= tables.size(); ++n) {
-    const std::string& name = tables[n - 1].name;
-    if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
-      (void)Convert_File(name, static_cast<int>(n));
-      ++nConverted;
+  try {
+    cStart = plat::os::TimeOfDay();
+    (void)JUV_CHECKPATH(cZielPfad, false);
+    (void)JUV_CHECKPATH(R"(C:\A-NEU\)", false);
+    Protokoll("CREATE");
+    WriteErrorLog("CREATE");
+    nErrors = 0;
+    nConverted = 0;
+    for (const std::string& line : aSQL_Header) {
+      Protokoll("WRITE", JUV_CONVERT_TO_UTF8(Replaced(line, "<JUV_DBNAME>", db)));
     }
-    if (hooks.esc_pressed && hooks.esc_pressed()) {
-      const int key = MELDUNG({.lines = {"Exc-Taste gedrückt!", "Konvertierung abbrechen?"},
-                               .buttons = {{10, "~Ja"}, {27, "~Nein"}},
-                               .picture = kPictureQuestion});
-      if (key == 10) break;
+    const std::vector<TableRegistryRow> tables = aJUVTables();
+    for (size_t n = 1; n <= tables.size(); ++n) {
+      const std::string& name = tables[n - 1].name;
+      if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
+        (void)Convert_File(name, static_cast<int>(n));
+        ++nConverted;
+      }
+      if (hooks.esc_pressed && hooks.esc_pressed()) {
+        const int key = MELDUNG({.lines = {"Exc-Taste gedrückt!", "Konvertierung abbrechen?"},
+                                 .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+                                 .picture = kPictureQuestion});
+        if (key == 10) break;
+      }
     }
+    CreateForeignKeys();
+    ConvertZeitstempel();
+    DeleteObsoleteColumns();
+    for (const std::string& line : aSQL_Footer) {
+      Protokoll("WRITE", Replaced(line, "<JUV_DBNAME>", db));
+    }
+    Protokoll("CLOSE");
+    WriteErrorLog("CLOSE");
+  } catch (...) {
+    // A program end on the way: the temporary files go, the old ones stay.
+    dump_.reset();
+    log_.reset();
+    throw;
   }
-  CreateForeignKeys();
-  ConvertZeitstempel();
-  DeleteObsoleteColumns();
-  for (const std::string& line : aSQL_Footer) {
-    Protokoll("WRITE", Replaced(line, "<JUV_DBNAME>", db));
-  }
-  Protokoll("CLOSE");
-  WriteErrorLog("CLOSE");
   Ampel("GRÜN");
   if (hooks.show_init) hooks.show_init();
   cEnde = plat::os::TimeOfDay();

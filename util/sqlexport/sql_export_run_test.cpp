@@ -111,6 +111,24 @@ TEST_F(SqlExportRunTest, DumpAndLogEqualTheGoldenFiles) {
   EXPECT_EQ(Get(kDump), dump);
 }
 
+TEST_F(SqlExportRunTest, ValuesFollowTheirFieldRows) {
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  // ldruck: default "J" for a blank; eumitgl: "J" 1, blank the default 0;
+  // numbers with their decimals.
+  EXPECT_NE(dump.find("`ldruck`  tinyint(1) DEFAULT '0',\r\n"), std::string::npos);
+  EXPECT_NE(dump.find("(1, 1, 1, 12.50, 0),\r\n(2, 0, 0, -0.50, 7);\r\n"
+                      "ALTER TABLE laender_stamm AUTO_INCREMENT=3;"),
+            std::string::npos);
+  // mwstber: a blank is the default "1"; the sign factor of a "VORZ-" kind.
+  EXPECT_NE(dump.find("(1, 'A0000001', 'ANG', 1, '2024-03-01', 1),\r\n"
+                      "(2, 'A0000002', 'GUT', 0, '2024-03-02', -1);"),
+            std::string::npos);
+  // abrechjn "N" and ur_erst_kz "0" are 1: their lists are reversed.
+  EXPECT_NE(dump.find("'2030-12-31', 1, '2024-04-04');"), std::string::npos);
+  EXPECT_NE(dump.find("(1, 'W1', 1);"), std::string::npos);
+}
+
 TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
   for (const char* name : {"", "../x", "a`b", "x;y"}) {
     SCOPED_TRACE(name);
@@ -147,6 +165,25 @@ TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
   EXPECT_FALSE(Exists(kLog));
 }
 
+TEST_F(SqlExportRunTest, AnEndOnTheWayKeepsTheOldFiles) {
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  const std::string log = Get(kLog);
+  // The log cannot be made: the program ends after the dump was begun.
+  std::filesystem::create_directories(root_ / "C" / "A-NEU" / "__SQL_Export.LOG.tmp" / "x");
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", "10\n13\nfield Datenbank=juvtest\npress Start\n13\n"),
+            kJobTestFailed)
+      << protocol_;
+  CloseWindow();
+  EXPECT_NE(
+      protocol_.find("LINE Fehler bei Dateianlage!\nLINE Datei: C:\\A-NEU\\__SQL_Export.LOG\n"),
+      std::string::npos)
+      << protocol_;
+  EXPECT_EQ(Get(kDump), dump);
+  EXPECT_EQ(Get(kLog), log);
+  EXPECT_FALSE(Exists(std::string(kDump) + ".tmp"));
+}
+
 TEST_F(SqlExportRunTest, ContactSplitNumbersContactsAndRepeatsTheSame) {
   ASSERT_EQ(Split(), kJobTestDone) << protocol_;
   EXPECT_NE(protocol_.find("LINE Verarbeitung Ende\n"), std::string::npos) << protocol_;
@@ -176,18 +213,21 @@ TEST_F(SqlExportRunTest, ContactSplitNumbersContactsAndRepeatsTheSame) {
 
 class SqlExportLoadTest : public SqlExportRunTest {
  protected:
+  // One server for the suite: starting it is the slow part.
+  static void SetUpTestSuite() {
+    if (testing::MariaDbServer::Available()) shared_.emplace();
+  }
+  static void TearDownTestSuite() { shared_.reset(); }
+
   void SetUp() override {
     SqlExportRunTest::SetUp();
-    if (!testing::MariaDbServer::Available()) {
+    if (!shared_) {
       GTEST_SKIP() << "MariaDB server missing: run scripts/install-deps.sh (mariadb-server, "
                       "mariadb-client)";
     }
-    server_.emplace();
-    ASSERT_TRUE(server_->ok()) << server_->error();
-  }
-  void TearDown() override {
-    server_.reset();
-    SqlExportRunTest::TearDown();
+    ASSERT_TRUE(shared_->ok()) << shared_->error();
+    server_ = &*shared_;
+    (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
   }
 
   std::string Sql(const std::string& statement) { return server_->Sql(statement, "juvtest"); }
@@ -203,8 +243,11 @@ class SqlExportLoadTest : public SqlExportRunTest {
         "information_schema.tables WHERE table_schema='juvtest' ORDER BY 1) x");
   }
 
-  std::optional<testing::MariaDbServer> server_;
+  static std::optional<testing::MariaDbServer> shared_;
+  testing::MariaDbServer* server_ = nullptr;
 };
+
+std::optional<testing::MariaDbServer> SqlExportLoadTest::shared_;
 
 TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
   ASSERT_EQ(Split(), kJobTestDone) << protocol_;

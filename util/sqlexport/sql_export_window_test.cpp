@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/access/table_open.h"
+#include "framework/base/meldung.h"
 #include "framework/base/test_responder.h"
 #include "framework/input/qp_get.h"
 #include "platform/gui/data_ref.h"
@@ -100,6 +101,36 @@ TEST_F(SqlExportWindowTest, EscBetweenTablesStopsTheLoopButWritesTheRest) {
             std::string::npos);
   EXPECT_TRUE(
       dump.ends_with("/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\r\n"));
+}
+
+TEST_F(SqlExportWindowTest, ClearCardNumbersGoOnlyWithTheServiceAnswer) {
+  {
+    plat::table::OpenOptions options;
+    options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    options.indexes = {root_ / "F" / "ALLGEM" / "DATEN" / "SKUNDK1.NTX"};
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(3).ok());
+    ASSERT_TRUE((*area)->Put("KK_NR", plat::Value("4111111111111111")).ok());
+    (void)(*area)->Close();
+  }
+  std::vector<std::string> opened;
+  for (const TableRegistryRow& row : aJUVTables()) {
+    ASSERT_TRUE(JUV_DBF_USE(row.name, row.name, "SHARED"));
+    opened.push_back(row.name);
+  }
+  U_DBF_To_SQL_JUVGetDialog& form = Make();
+  form.opened = opened;
+  form.rows[0].value = plat::xbase::PadR("juvtest", 30);
+  SetSpecialFunctionsCheck([](std::string_view answer) { return answer == "geheim"; });
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerText("geheim");
+  responder_.AnswerKey(13);  // the report
+  Convert_to_SQL(form);
+  SetSpecialFunctionsCheck({});
+  // Written as stored, never deciphered or hidden.
+  EXPECT_NE(Get(kDump).find(", 0, '4111111111111111', '00FF', ''"), std::string::npos);
 }
 
 }  // namespace

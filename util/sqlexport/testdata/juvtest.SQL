@@ -616,6 +616,29 @@ INSERT INTO `werk_ur_erst_auff` (`id_werk_ur_erst_auff`, `werknr`, `ur_erst_kz` 
 (1, 'W1', 1);
 ALTER TABLE werk_ur_erst_auff AUTO_INCREMENT=2;
 --
+-- Tabellenstruktur für Tabelle `laender_stamm`
+-- Locax-Tabelle:               `SLAND`
+--
+DROP TABLE IF EXISTS `laender_stamm`;
+CREATE TABLE IF NOT EXISTS `laender_stamm` (
+`id_land` int(10) unsigned NOT NULL AUTO_INCREMENT,
+`zeitstempel` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+`ldruck`  tinyint(1) DEFAULT '0',
+`eumitgl`  tinyint(1) DEFAULT '0',
+`preis`  decimal(8,2) DEFAULT '0',
+`menge`  int(10) DEFAULT '0',
+PRIMARY KEY (`id_land`)
+)
+COMMENT='Locax-Quelltabelle: SLAND'
+ENGINE=InnoDB AUTO_INCREMENT=3 DEFAULT CHARSET=latin1 COLLATE latin1_german2_ci;
+--
+-- Daten für Tabelle `laender_stamm`
+--
+INSERT INTO `laender_stamm` (`id_land`, `ldruck`, `eumitgl`, `preis`, `menge` ) VALUES
+(1, 1, 1, 12.50, 0),
+(2, 0, 0, -0.50, 7);
+ALTER TABLE laender_stamm AUTO_INCREMENT=3;
+--
 -- Tabellenstruktur für Tabelle `archiv_werkstamm`
 -- Locax-Tabelle:               `NASTAM`
 --

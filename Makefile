@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean asan tsan fuzz
+.PHONY: all deps configure build run test bench clean asan tsan fuzz odr
 
 all: build
 
@@ -47,6 +47,17 @@ tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJUV_SANITIZE=thread >/dev/null
 	@$(SAN_ENV) cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@cd build-tsan && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
+
+# One-definition check: the programs linked with link-time optimisation,
+# which fails on two different types of one name (-Werror=odr). Unoptimised
+# and without debug information: only the link's type comparison matters.
+ODR_TARGETS := juv_util juv_upd juv_jobtest
+
+odr: deps
+	@cmake -S . -B build-odr -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+	  -DCMAKE_C_FLAGS_DEBUG=-O0 -DJUV_ODR_CHECK=ON >/dev/null
+	@cmake --build build-odr -j $(JOBS) --target $(ODR_TARGETS)
+	@echo "One-definition check passed: $(ODR_TARGETS)"
 
 # Each fuzz target for FUZZ_SECONDS, on its saved corpus and what earlier
 # runs found (build-fuzz/corpus). A crash or hang is left as a file in

@@ -203,7 +203,10 @@ plat::sql::RegisteredSession* JUV_ADS_Server::Registration() {
 }
 
 void JUV_ADS_CheckKillRequest() {
-  if (plat::sql::AnyKillRequested()) APPQUIT();
+  if (!plat::sql::AnyKillRequested()) return;
+  // The administrator logged this workstation off: an end asked for.
+  NoteNormalEnd();
+  APPQUIT();
 }
 
 }  // namespace juv

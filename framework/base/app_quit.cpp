@@ -12,6 +12,7 @@ namespace {
 std::mutex g_mutex;
 std::function<void()> g_cleanup;  // guarded by g_mutex
 std::atomic<bool> g_quitting{false};
+std::atomic<bool> g_normal_end{false};
 
 }  // namespace
 
@@ -32,6 +33,10 @@ void APPQUIT() {
   CurrentResponder().AppQuit(0);
   throw ProgramEnd(0);  // a responder that returned; the program ends all the same
 }
+
+void NoteNormalEnd() { g_normal_end = true; }
+bool NormalEndNoted() { return g_normal_end; }
+void ForgetNormalEnd() { g_normal_end = false; }
 
 void SetAppQuitCleanup(std::function<void()> cleanup) {
   std::lock_guard<std::mutex> lock(g_mutex);

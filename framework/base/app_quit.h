@@ -15,6 +15,16 @@ namespace juv {
 
 [[noreturn]] void APPQUIT();
 
+// Whether the end under way is one the user or an operator asked for (the
+// menu's "Beenden", the main window's close box, a hand-over to the updater
+// or to a running instance, a log-off by the administrator, a job that did
+// its work). Such an end is noted right before APPQUIT and exits with 0;
+// every other APPQUIT follows an error and exits with a status that is not 0.
+void NoteNormalEnd();
+bool NormalEndNoted();
+// A new run: nothing noted.
+void ForgetNormalEnd();
+
 // Installs the clean-up APPQUIT runs before the program ends; an empty
 // function removes it. A clean-up that itself calls APPQUIT is not run twice.
 void SetAppQuitCleanup(std::function<void()> cleanup);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/base/app_quit.h"
 #include "framework/base/main_window_config.h"
 
 namespace juv {
@@ -73,6 +74,13 @@ std::vector<MessageButton> CdInputDefaultButtons() {
 }
 
 plat::Value JUV_CD_INPUT(CdInputArgs args) {
+  // A caller that hands over no text, date or number is a program error: the
+  // window has no field for it. Checked before any responder, so that tests
+  // and unattended runs meet it as the user does.
+  if (!args.xInputVar.IsChar() && !args.xInputVar.IsDate() && !args.xInputVar.IsNumeric()) {
+    MsgBox("Programmfehler Datentyp JUV_Text_Input <> C/D Abbruch!");
+    APPQUIT();
+  }
   const bool own_buttons = args.aButtons && !args.aButtons->empty() &&
                            args.aButtons->size() <= static_cast<size_t>(kMaxMessageButtons);
   if (!own_buttons) args.aButtons = CdInputDefaultButtons();

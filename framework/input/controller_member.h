@@ -4,16 +4,22 @@
 // run when the control is left, and whether the control keeps the arrow keys.
 // Thread safety: UI thread only.
 
+namespace plat::gui {
+class Object;
+}  // namespace plat::gui
+
 namespace juv {
 
 class QpGetController;
 
 // A control that knows the controller which collected it. The controller
-// fills the link when it collects the control and empties it when it ends.
+// fills the link when it collects the control and empties it when it ends;
+// a control that goes first takes itself out of the controller's lists.
 class ControllerMember {
  public:
-  virtual ~ControllerMember() = default;
+  virtual ~ControllerMember();
   QpGetController* Controller = nullptr;
+  plat::gui::Object* controlled_object = nullptr;  // this control as the controller knows it
 };
 
 // A control with a check of its own, run when it is left.

@@ -45,6 +45,7 @@ QpGetController::~QpGetController() {
 }
 
 QpGetController& QpGetController::create(gui::Dialog* window) {
+  alive_ = std::make_shared<bool>(true);
   aControls.clear();
   aGetList_.clear();
   aCallback_.clear();
@@ -56,8 +57,36 @@ QpGetController& QpGetController::create(gui::Dialog* window) {
 
 void QpGetController::saveCallBack(gui::Object* object, gui::Slot slot,
                                    gui::Callback replacement) {
-  aCallback_.push_back({object, slot, object->slot(slot)});
-  object->SetSlot(slot, std::move(replacement));
+  gui::Callback before = object->slot(slot);
+  aCallback_.push_back({object, slot, before});
+  if (!replacement) {
+    object->SetSlot(slot, {});
+    return;
+  }
+  object->SetSlot(
+      slot, [alive = alive_, replacement = std::move(replacement), before = std::move(before)](
+                const plat::Value& mp1, const plat::Value& mp2, gui::Object* self) {
+        if (*alive) return replacement(mp1, mp2, self);
+        return before ? before(mp1, mp2, self) : plat::Value();
+      });
+}
+
+void QpGetController::Forget(gui::Object* control) {
+  if (control == nullptr) return;
+  const int index = IndexInControls(control);
+  std::erase(aControls, control);
+  if (index > 0 && nCurrent >= index) nCurrent = std::max(nCurrent - 1, 1);
+  std::erase(aGetList_, control);
+  std::erase_if(aCallback_, [control](const SavedCallback& row) { return row.object == control; });
+  if (thisQp == control) thisQp = nullptr;
+  if (lastQp == control) lastQp = nullptr;
+  if (static_cast<gui::Object*>(aObjektStatus_KillFokus_.field) == control) {
+    aObjektStatus_KillFokus_ = {};
+  }
+}
+
+ControllerMember::~ControllerMember() {
+  if (Controller != nullptr) Controller->Forget(controlled_object);
 }
 
 const gui::Callback* QpGetController::getCallback(gui::Object* object, gui::Slot slot) const {
@@ -99,6 +128,7 @@ void QpGetController::collect(gui::Object* object) {
   }
   if (auto* member = dynamic_cast<ControllerMember*>(object)) {
     member->Controller = this;
+    member->controlled_object = object;
     if (aGetList_.empty() || aGetList_.back() != object) aGetList_.push_back(object);
   }
 }
@@ -135,6 +165,7 @@ gui::Object* QpGetController::tabActivate(const plat::Value& mp1, const plat::Va
 }
 
 QpGetController& QpGetController::destroy() {
+  *alive_ = false;
   for (gui::Object* control : aGetList_) {
     if (auto* member = dynamic_cast<ControllerMember*>(control)) member->Controller = nullptr;
   }

@@ -18,6 +18,7 @@
 // controller, or the controller must be destroyed first.
 // Thread safety: UI thread only.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ class QpGetController {
   void JUV_ForceFokus(plat::gui::Object* control, bool force = false);
   int TestGetObjektIndex(plat::gui::Object* control) const;
 
+  // Takes a control that is going away out of every list; called by the
+  // control itself (ControllerMember).
+  void Forget(plat::gui::Object* control);
+
   // Whether the key being handled went to the window already (PgUp, PgDn,
   // Ctrl+Return): the control must not hand it on a second time.
   bool passed_to_window() const { return passed_to_window_; }
@@ -145,6 +150,10 @@ class QpGetController {
   bool passed_to_window_ = false;
   bool kept_by_control_ = false;  // the key is the current control's own
   bool destroyed_ = false;
+  // False once the controller has ended. Its handlers may outlive it in a
+  // slot (a later controller of the window puts them back when it ends);
+  // they then hand on to what was there before them.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace juv

@@ -121,6 +121,47 @@ TEST_F(ControllerTest, DestroyPutsTheCallbackSlotsBack) {
   EXPECT_EQ(call(field, gui::Slot::kKeyboard), 4.0);
 }
 
+// Two controllers of one window that end in the order they began: the
+// second puts back the first one's handlers, which must not reach the
+// ended controller but what was there before it.
+TEST_F(ControllerTest, HandlersOfAnEndedControllerHandOnToTheOnesBefore) {
+  oMainWindow().lInputHervorheben = true;
+  AddField("one");
+  AddField("two");
+  form->SetSlot(gui::Slot::kKillDisplayFocus, [](const plat::Value&, const plat::Value&,
+                                                 gui::Object*) { return plat::Value(7); });
+  auto first = std::make_unique<QpGetController>(form.get());
+  first->create();
+  auto second = std::make_unique<QpGetController>(form.get());
+  second->create();
+  first.reset();
+  second.reset();
+  const gui::Callback& left = form->slot(gui::Slot::kKillDisplayFocus);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left({}, {}, form.get()).AsNumber(), 7.0);
+}
+
+// A field that goes while its form still runs (a form that rebuilds its
+// fields): the controller forgets it and goes on with the others.
+TEST_F(ControllerTest, AFieldDestroyedWhileTheFormRunsIsForgotten) {
+  oMainWindow().lInputHervorheben = true;
+  QpGet* f1 = AddField("one");
+  QpGet* f2 = AddField("two");
+  QpGet* f3 = AddField("three");
+  Start();
+  Type(f1, {gui::kKeyTab});
+  ASSERT_EQ(controller->thisQp, f2);
+  delete f2;
+  EXPECT_EQ(controller->getList(), (std::vector<gui::Object*>{f1, f3}));
+  EXPECT_EQ(controller->aControls, (std::vector<gui::Object*>{f1, f3}));
+  EXPECT_EQ(controller->thisQp, nullptr);
+  controller->JUV_All_Gets_Unmark_Except(f1);
+  EXPECT_EQ(f3->color_bg(), kColorEntryField);
+  controller->killDisplayFocus();
+  controller->JUV_ForceFokus(f3);
+  EXPECT_EQ(controller->thisQp, f3);
+}
+
 TEST_F(ControllerTest, CloseWithoutOwnHandlerEndsTheController) {
   AddField("one");
   Start();

@@ -1,7 +1,6 @@
 #include "util/app/app_start.h"
 
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -43,7 +42,6 @@ namespace xb = plat::xbase;
 constexpr std::string_view kConfigErrorTitle = "Konfigurationsfehler!";
 constexpr int kHeadlessDesktopWidth = 1024;  // a desktop for runs without one
 
-std::atomic<bool> g_normal_end{false};
 std::atomic<bool> g_failure_mark{false};
 std::atomic<bool> g_starting{false};
 
@@ -81,21 +79,21 @@ class ExitWatch : public Responder {
   Responder& inner_;
 };
 
+// Only an end asked for is a success; every other one follows an error,
+// wherever in the program it happened.
 int ExitStatusOfEnd(int requested) {
-  if (g_normal_end) return 0;
-  // An end before the start went through is one the start did not want.
-  if (g_failure_mark || g_starting) return requested != 0 ? requested : 1;
-  return requested;
+  if (NormalEndNoted()) return 0;
+  return requested != 0 ? requested : 1;
 }
 
-// Messages of an unattended run go to the error log file; a message about a
-// failed log line is not logged again.
+// Messages of an unattended run go to standard error, for whoever started
+// the job, and to the error log file; a message about a failed log line is
+// not logged again.
 void LogUnattended(std::string_view message) {
+  static const UnattendedResponder::LogSink to_stderr = UnattendedResponder::ToStandardError();
+  to_stderr(message);
   static thread_local bool logging = false;
-  if (logging) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-    return;
-  }
+  if (logging) return;
   logging = true;
   struct Reset {
     ~Reset() { logging = false; }
@@ -145,6 +143,8 @@ void HeadlessLayer::Create() { Check_Multiuser(); }
 
 void HeadlessLayer::RunEventLoop() {
   event_loop_ran_ = true;
+  // Nobody works here: the run ends as it was meant to.
+  NoteNormalEnd();
   APPQUIT();
 }
 
@@ -185,7 +185,6 @@ std::string BuildTitle(std::string_view program_file, std::string_view runtime_v
          std::string(runtime_version);
 }
 
-void NoteNormalEnd() { g_normal_end = true; }
 void NoteFailingEnd() { g_failure_mark = true; }
 void ClearFailureMark() { g_failure_mark = false; }
 
@@ -283,8 +282,8 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
       MELDUNG(
           {.lines = {"Auftrag " + std::string(*name) + " ist in diesem Programm nicht vorhanden!"},
            .picture = kPictureError});
-    } else if (!job()) {
-      NoteFailingEnd();
+    } else if (job()) {
+      NoteNormalEnd();
     }
     APPQUIT();
   }
@@ -296,7 +295,7 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
 }
 
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment) {
-  g_normal_end = false;
+  ForgetNormalEnd();
   g_failure_mark = false;
   g_starting = true;
   plat::SetMainThread();

@@ -13,13 +13,14 @@
 // configuration, MAIN opens the rights check's tables when it is on
 // (start_hooks.h).
 //
-// Exit status: 0 for an ordinary end. A failing end is not 0: the program
-// ends after an error box (picture 2029, a configuration error box, during
-// the start any plain message box), after a failed unattended job, when the
-// main window's tables cannot be opened, or anywhere in the start unless it
-// handed over on purpose (to the updater, to a running instance, after a
-// first multi-user start). Without a display an interactive start says so
-// and ends with 1.
+// Exit status: 0 only for an end that was asked for and noted so
+// (NoteNormalEnd, framework/base/app_quit.h): the menu's "Beenden", the main
+// window's close box, a hand-over on purpose (to the updater, to a running
+// instance, after a first multi-user start), a log-off by the administrator,
+// an unattended job that did its work. Every other end is not 0: after an
+// error box or a program error message, after a failed unattended job, when
+// the main window's tables cannot be opened, anywhere in the start. Without
+// a display an interactive start says so and ends with 1.
 //
 // Thread safety: the start runs on the main thread; NoteNormalEnd and
 // NoteFailingEnd from any thread.
@@ -29,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/base/app_quit.h"
 #include "framework/base/responder.h"
 #include "util/app/config_loader.h"
 
@@ -129,8 +131,7 @@ QuickStartLists& QuickStart();
 // The title: "[JUV_UTIL] - <firm> - LOCAX [<ANSI|OEM>] Utilities <version> / <runtime>".
 std::string BuildTitle(std::string_view program_file, std::string_view runtime_version);
 
-// The exit status of the end now under way.
-void NoteNormalEnd();
+// The exit status of the end now under way (NoteNormalEnd: app_quit.h).
 void NoteFailingEnd();
 void ClearFailureMark();
 

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "framework/access/instance_lock.h"
+#include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
+#include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
+#include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
 #include "util/app/workstation_home.h"
 
@@ -165,6 +168,71 @@ TEST_F(AppStartTest, StartThatEndsOnAnErrorExitsWithFailure) {
         std::nullopt, {.window = &layer, .responder = &responder_, .install_error_handler = false});
     EXPECT_NE(status, 0) << ::testing::PrintToString(responder_.MessageLines());
     EXPECT_FALSE(layer.event_loop_ran());
+  }
+}
+
+// A layer whose event loop runs one thing that ends the program, as a
+// dispatched event would.
+class EndingLayer : public RecordingLayer {
+ public:
+  explicit EndingLayer(std::function<void()> action) : action_(std::move(action)) {}
+  void RunEventLoop() override {
+    ClearFailureMark();
+    action_();
+    ADD_FAILURE() << "the action did not end the program";
+    APPQUIT();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+TEST_F(AppStartTest, OnlyAnEndAskedForExitsWithSuccess) {
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    bool success;
+  };
+  const Case cases[] = {
+      {"the menu's Beenden",
+       [] {
+         (void)RunMenuAction({"APPQUIT", std::nullopt});
+       },
+       true},
+      {"an end asked for elsewhere",
+       [] {
+         NoteNormalEnd();
+         APPQUIT();
+       },
+       true},
+      {"a text input handed no text, date or number",
+       [] { (void)JUV_CD_INPUT({.lines = {"Suche"}}); }, false},
+      {"a record that cannot be appended", [] { AppendOrQuit("GIBTSNICHT"); }, false},
+      {"a plain box before the end",
+       [] {
+         MsgBox("Abbruch!");
+         APPQUIT();
+       },
+       false},
+      {"a question answered with the end",
+       [] {
+         (void)MELDUNG({.lines = {"Weiter?"}, .picture = kPictureQuestion});
+         APPQUIT();
+       },
+       false},
+      {"an end without any box", [] { APPQUIT(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWorkingConfiguration();
+    EndingLayer layer(c.action);
+    const int status = StartJuvUtil(
+        std::nullopt, {.window = &layer, .responder = &responder_, .install_error_handler = false});
+    if (c.success) {
+      EXPECT_EQ(status, 0) << ::testing::PrintToString(responder_.MessageLines());
+    } else {
+      EXPECT_NE(status, 0) << ::testing::PrintToString(responder_.MessageLines());
+    }
   }
 }
 

@@ -80,7 +80,7 @@ std::string CrashLogArchivePath(std::string_view path, std::string_view user,
                                 std::string_view date, std::string_view time);
 
 // Window services the offer uses; the window layer installs them.
-struct MemoShowArgs {
+struct CrashMailMemoArgs {
   std::string title{};
   std::vector<std::string> hints{};
   std::string text{};
@@ -92,7 +92,7 @@ struct MemoShowArgs {
 struct CrashMailHooks {
   std::function<void(std::string_view text)> clipboard{};
   // The text as saved in the memo window, nullopt when closed without saving.
-  std::function<std::optional<std::string>(const MemoShowArgs&)> memo_show{};
+  std::function<std::optional<std::string>(const CrashMailMemoArgs&)> memo_show{};
   // The trimmed name of the publisher with this code, nullopt when none;
   // when unset, the code list STEXTE open on this thread is asked.
   std::function<std::optional<std::string>(std::string_view code)> publisher_name{};

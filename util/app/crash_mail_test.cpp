@@ -220,7 +220,7 @@ TEST_F(CrashMailTest, LogOfAFailedMailingAsksWithNoFirst) {
 TEST_F(CrashMailTest, ViewedAndEditedTextIsWhatGoesOut) {
   LeaveCrashLog();
   std::string viewed;
-  SetCrashMailHooks({.memo_show = [&](const MemoShowArgs& args) -> std::optional<std::string> {
+  SetCrashMailHooks({.memo_show = [&](const CrashMailMemoArgs& args) -> std::optional<std::string> {
     viewed = args.text;
     return std::string("Bitte ansehen: Fehler beim Öffnen\r\n");
   }});

@@ -15,7 +15,11 @@ namespace {
 
 std::map<std::string, MenuFunction, std::less<>>& Functions() {
   static std::map<std::string, MenuFunction, std::less<>> functions = {
-      {"APPQUIT", [](const std::optional<plat::Value>&) { APPQUIT(); }},
+      {"APPQUIT",
+       [](const std::optional<plat::Value>&) {
+         NoteNormalEnd();
+         APPQUIT();
+       }},
       {"Yorvel_Nix", [](const std::optional<plat::Value>&) { MsgBox("aktuell nix YV..."); }},
   };
   return functions;

@@ -11,16 +11,17 @@
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/window_list.h"
 #include "framework/login/login.h"
+#include "framework/login/login_window.h"
 #include "framework/windows/notepad.h"
 #include "framework/windows/win_close.h"
 #include "framework/windows/window_helpers.h"
-#include "framework/login/login_window.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/runtime.h"
 #include "platform/gui/static_control.h"
+#include "platform/os/environment.h"
 #include "platform/os/path_map.h"
 #include "util/app/auto_start.h"
 #include "util/app/crash_mail.h"
@@ -198,6 +199,7 @@ void GuiLayer::Construct(std::string_view title) {
   window_->SetTitle(std::string(title));
   window_->SetIcon(gui::kPictureWindowIcon);
   window_->SetSlot(gui::Slot::kClose, [](const plat::Value&, const plat::Value&, gui::Object*) {
+    NoteNormalEnd();
     APPQUIT();
     return plat::Value();
   });
@@ -316,7 +318,12 @@ int RunJuvUtil(int argc, char** argv) {
   std::optional<std::string> argument;
   if (argc > 1) argument = argv[1];
   return RunWithErrorHandling([&] {
-    if (MatchUnattendedJob(argument)) return StartJuvUtil(argument, {});
+    if (MatchUnattendedJob(argument)) {
+      // A job shows nothing and must run where there is no display (cron, a
+      // service): whatever reaches Qt on the way draws off screen.
+      (void)plat::os::SetEnv("QT_QPA_PLATFORM", "offscreen");
+      return StartJuvUtil(argument, {});
+    }
     // Qt would abort without a display; the user gets a reason instead.
     if (!gui::DisplayAvailable()) return EndWithoutDisplay();
     GuiLayer layer;

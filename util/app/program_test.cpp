@@ -132,6 +132,19 @@ TEST_F(ProgramTest, WithoutDisplayItSaysSoAndEndsWithFailure) {
             std::string::npos);
 }
 
+TEST_F(ProgramTest, UnattendedJobRunsWithoutDisplayAndNamesItsFailure) {
+  WriteWorkingConfiguration();
+  PlaceMasterCopy();
+  const fs::path errors = Host("stderr.txt");
+  const pid_t pid = Spawn({"ADS_AlleBenutzerAbmelden"},
+                          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, errors);
+  // No dictionary session here: nobody could be logged off.
+  EXPECT_EQ(Wait(pid, kStartBound), 1);
+  const std::string reason = "Aufruf ::ADS_AlleBenutzerAbmelden() - kein Datadictionary verbunden!";
+  EXPECT_NE(Slurp(errors).find(reason), std::string::npos) << Slurp(errors);
+  EXPECT_NE(ReadHost("root/ALLGEM/PROT/_JUV_Error_Log.TXT").find(reason), std::string::npos);
+}
+
 TEST_F(ProgramTest, SecondStartOfOneUserHandsOverToTheRunningWindow) {
   WriteWorkingConfiguration();
   PlaceMasterCopy();

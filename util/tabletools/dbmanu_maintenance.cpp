@@ -115,6 +115,10 @@ bool Check(DbManuState& s) {
   if (area == nullptr) return false;
   bool fault = false;
   bool abort = false;
+  // The check moves through the whole table; the user stays on the record
+  // shown, not on the end of the table the walk left the pointer at.
+  const plat::table::RecNo shown = area->recno();
+  const int shown_order = area->order();
   {
     ShowDeletedScope show_deleted;
     const plat::Result<uint32_t> count = area->RecordCount();
@@ -149,6 +153,8 @@ bool Check(DbManuState& s) {
     Status(s, "");
     Ampel("GRÜN");
   }
+  (void)area->SetOrder(shown_order);
+  (void)area->Goto(shown);
   if (!fault) {
     if (complete) EndOfRun();
     (void)MELDUNG({.lines = {"Datei ist in Ordnung!"}, .picture = kPictureInfo});

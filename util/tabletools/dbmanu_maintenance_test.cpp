@@ -95,6 +95,27 @@ TEST_F(MaintenanceTest, CheckFindsARecordItsIndexLacks) {
   EXPECT_LT(beeps[1], beeps[0]);
 }
 
+TEST_F(MaintenanceTest, CheckLeavesTheRecordShown) {
+  struct Case {
+    const char* what;
+    int answer;  // complete check or the quick one
+  };
+  const Case cases[] = {{"complete", 10}, {"quick", 27}};
+  OpenAufsta(5, "SHARED");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_.nSatzNr = 3;
+    Check_Input(s_, 2);
+    responder_.AnswerKey(c.answer);
+    responder_.AnswerKey(13);
+    Datei_Operation(s_, "CHECK");
+    EXPECT_EQ(Lines().back(), "Datei ist in Ordnung!");
+    SelectArea(s_);
+    EXPECT_FALSE(Area(s_)->eof());
+    EXPECT_EQ(Area(s_)->recno(), 3u);
+  }
+}
+
 TEST_F(MaintenanceTest, QuickCheckReadsTheLastRecordsToo) {
   MakeAufsta(150);
   SetTableRegistry({{"AUFSTA", 2, kDaten}});

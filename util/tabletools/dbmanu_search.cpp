@@ -42,6 +42,23 @@ bool Matches(const plat::Value& v, const plat::Value& x) {
   return false;
 }
 
+// The value an empty record of `feld` holds: what the search asks from when
+// no record is current.
+plat::Value EmptyValue(const Feld& feld) {
+  switch (feld.type) {
+    case 'C':
+      return plat::Value(std::string(static_cast<size_t>(std::max(0, feld.length)), ' '));
+    case 'D':
+      return plat::Value(plat::Date());
+    case 'N':
+      return plat::Value(0.0);
+    case 'L':
+      return plat::Value(false);
+    default:
+      return plat::Value(std::string());
+  }
+}
+
 // Asks for the value to look for in `feld`, starting from the current one;
 // nullopt stops the search.
 std::optional<plat::Value> AskSearchValue(DbManuState& s, const Feld& feld,
@@ -240,9 +257,9 @@ void Volltext_Suche(DbManuState& s) {
   if (area == nullptr) return;
   if (fresh) {
     const plat::Result<plat::Value> current =
-        area->eof() ? plat::Result<plat::Value>(plat::Value()) : area->Get(feld.name);
+        area->eof() ? plat::Result<plat::Value>(EmptyValue(feld)) : area->Get(feld.name);
     const std::optional<plat::Value> asked =
-        AskSearchValue(s, feld, current.ok() ? *current : plat::Value());
+        AskSearchValue(s, feld, current.ok() ? *current : EmptyValue(feld));
     if (!asked) return;
     x = *asked;
   }
@@ -254,6 +271,9 @@ void Volltext_Suche(DbManuState& s) {
   long c = 0;
   SelectArea(s);
   area = Area(s);
+  // Where the pointer goes back to when nothing (more) is found: the record
+  // the search started on, or its last hit; never the end of the table.
+  plat::table::RecNo keep = area->recno();
   while (!stop) {
     bool found = false;
     while (!found && !area->eof() && !stop) {
@@ -272,9 +292,11 @@ void Volltext_Suche(DbManuState& s) {
       found = v.ok() && Matches(*v, x);
     }
     if (area->eof()) {
+      (void)area->Goto(keep);
       (void)MELDUNG({.lines = {"Keine (weiteren) Treffer!"}, .picture = kPictureInfo});
       stop = true;
     } else if (found) {
+      keep = area->recno();
       if (s.nAktFirstFeld < f - 9) {
         s.nAktFirstFeld = f;
         for (int i = 0; i < 5 && s.nAktFirstFeld > 1; ++i) --s.nAktFirstFeld;

@@ -97,7 +97,49 @@ TEST_F(SearchTest, NumbersAreComparedForEquality) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Treffer gefunden - weiter suchen?",
                                                "Treffer gefunden - weiter suchen?",
                                                "Keine (weiteren) Treffer!"}));
-  EXPECT_EQ(s_.nSatzNr, 6);  // after the last record
+  EXPECT_EQ(s_.nSatzNr, 4);  // back on the last hit, not behind the last record
+}
+
+TEST_F(SearchTest, SearchWithoutHitsKeepsTheRecordItStartedOn) {
+  OpenNames();
+  s_.nSatzNr = 3;
+  Check_Input(s_, 2);
+  choice_answer_ = 2;  // NAME
+  responder_.AnswerText("nirgends");
+  responder_.AnswerKey(13);
+  Volltext_Suche(s_);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"Keine (weiteren) Treffer!"});
+  EXPECT_EQ(s_.nSatzNr, 3);
+
+  // The next search goes on from there.
+  responder_.AnswerKey(27);  // a new search, not the old one continued
+  responder_.AnswerText("gamma");
+  responder_.AnswerKey(27);
+  Volltext_Suche(s_);
+  EXPECT_EQ(s_.nSatzNr, 5);
+  EXPECT_TRUE(responder_.failures().empty()) << ::testing::PrintToString(responder_.failures());
+}
+
+TEST_F(SearchTest, SearchFromBehindTheLastRecordAsksFromAnEmptyValue) {
+  struct Case {
+    int field;
+    const char* answer;
+  };
+  // NAME (text) and WERT (number): each needs a value of its type to edit.
+  const Case cases[] = {{2, "alpha"}, {3, "5"}};
+  OpenNames();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    SelectArea(s_);
+    ASSERT_TRUE(Area(s_)->Goto(6).ok());  // behind the last record
+    ASSERT_TRUE(Area(s_)->eof());
+    choice_answer_ = c.field;
+    s_.cLastSearch_Feld.clear();
+    responder_.AnswerText(c.answer);
+    responder_.AnswerKey(13);  // nothing behind the end
+    Volltext_Suche(s_);        // a program error here would end the program
+    EXPECT_TRUE(responder_.failures().empty()) << ::testing::PrintToString(responder_.failures());
+  }
 }
 
 TEST_F(SearchTest, EmptySearchTextEndsBeforeScanning) {

@@ -1,0 +1,472 @@
+// A walk over every window, as a user who tries everything once: the program
+// starts on the demonstration data root; each window of the window registry
+// and each dialog a menu entry opens is opened, Tab goes through every
+// control, F3 is pressed in every input field, Esc, then the close request;
+// then the window is opened once for every button and that button is
+// clicked. Windows that open on top meanwhile (pickers, choices, memos) are
+// walked the same way and closed. Boxes take their default answers.
+//
+// After each window: no crash, no runtime error, no program end, the window
+// closed, the same tables open as before, main window and menus enabled.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/access/window_registry.h"
+#include "framework/base/app_quit.h"
+#include "framework/base/main_window_config.h"
+#include "framework/dialogs/gui_responder.h"
+#include "framework/dialogs/juv_dialog.h"
+#include "framework/dialogs/window_list.h"
+#include "framework/input/qp_get.h"
+#include "platform/base/runtime_error.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/runtime.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
+#include "util/app/app_start.h"
+#include "util/app/error_handler.h"
+#include "util/app/main_menu.h"
+#include "util/app/main_window.h"
+#include "util/app/start_test_fixture.h"
+#include "util/app/window_registry_rows.h"
+#include "util/tabletools/dbcopy_window.h"
+#include "util/tabletools/reindex_window.h"
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = plat::gui;
+
+// Bounds against a window that never settles; a working one is far below.
+constexpr int kMaxEventsPerStep = 20000;
+constexpr int kMaxTabs = 60;
+constexpr int kCloseTries = 40;
+
+// Menu entries the walk leaves out, and why.
+const std::map<std::string, std::string, std::less<>>& Unwalkable() {
+  static const std::map<std::string, std::string, std::less<>> reasons = {
+      {"APPQUIT", "ends the program (checked by the start tests)"},
+      {"JUV_Help", "hands the manual to the desktop's help viewer"},
+  };
+  return reasons;
+}
+
+std::vector<std::string> OpenAliases() {
+  std::vector<std::string> aliases;
+  plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  for (int n = 1; n <= plat::table::kMaxWorkAreas; ++n) {
+    if (plat::table::WorkArea* area = tables.At(n)) aliases.push_back(area->alias());
+  }
+  return aliases;
+}
+
+void CollectControls(gui::Object* object, std::vector<gui::Object*>& focus,
+                     std::vector<gui::Object*>& buttons, std::vector<QpGet*>& fields) {
+  for (gui::Object* child : object->children()) {
+    if (child->tab_stop && child->visible()) focus.push_back(child);
+    if (dynamic_cast<gui::PushButton*>(child) != nullptr && child->visible()) {
+      buttons.push_back(child);
+    }
+    if (auto* field = dynamic_cast<QpGet*>(child); field != nullptr && child->visible()) {
+      fields.push_back(field);
+    }
+    CollectControls(child, focus, buttons, fields);
+  }
+}
+
+// Walks every application-modal window that comes up while a step runs:
+// Tab through its controls, Esc, then close requests until it is gone.
+class ModalWalker {
+ public:
+  // `answer`: the key pressed after the Tabs; `with_tabs` false: at once.
+  explicit ModalWalker(int answer = gui::kKeyEsc, bool with_tabs = true)
+      : answer_(answer), with_tabs_(with_tabs) {
+    timer_.Start(1, [this] { Tick(); });
+  }
+  ~ModalWalker() { timer_.Stop(); }
+
+  void LeaveAlone(gui::Dialog* window) { walked_by_test_ = window; }
+  // Names the step under way in what is noted.
+  void SetStepName(const std::string* where) { where_ = where; }
+
+  // Titles of the windows walked, and those that would not close.
+  std::vector<std::string> walked;
+  std::vector<std::string> stuck;
+
+ private:
+  void Tick() {
+    gui::Object* focus = gui::AppFocus();
+    gui::Dialog* top = focus != nullptr ? focus->window() : nullptr;
+    // The window the walk itself goes through is left to it, even when modal.
+    // A window closed by Destroy may keep the focus without being shown.
+    if (top == nullptr || !top->created() || top == walked_by_test_ ||
+        top->modal_state() != gui::kApplicationModal) {
+      current_ = nullptr;
+      return;
+    }
+    if (top != current_) {
+      current_ = top;
+      step_ = 0;
+      std::vector<gui::Object*> controls, buttons;
+      std::vector<QpGet*> fields;
+      CollectControls(top, controls, buttons, fields);
+      tabs_ = with_tabs_ ? std::min(static_cast<int>(controls.size()), kMaxTabs) : 0;
+      walked.push_back(top->title());
+    }
+    const int step = step_++;
+    if (step < tabs_) {
+      gui::PostAppEvent(gui::kEventKeyboard, plat::Value(gui::kKeyTab), {}, focus);
+    } else if (step == tabs_) {
+      gui::PostAppEvent(gui::kEventKeyboard, plat::Value(answer_), {}, focus);
+    } else if (step <= tabs_ + kCloseTries) {
+      gui::PostAppEvent(gui::kEventClose, {}, {}, top);
+    } else if (step == tabs_ + kCloseTries + 1) {
+      stuck.push_back((where_ != nullptr ? *where_ + ": " : std::string()) + top->title());
+    }
+  }
+
+  const int answer_;
+  const bool with_tabs_;
+  gui::PeriodicTimer timer_;
+  gui::Dialog* current_ = nullptr;
+  gui::Dialog* walked_by_test_ = nullptr;
+  const std::string* where_ = nullptr;
+  int step_ = 0;
+  int tabs_ = 0;
+};
+
+// The real window layer; its event loop is the walk.
+class WalkLayer : public GuiLayer {
+ public:
+  explicit WalkLayer(std::function<void(WalkLayer&)> walk) : walk_(std::move(walk)) {}
+  void RunEventLoop() override {
+    walk_(*this);
+    NoteNormalEnd();
+    APPQUIT();
+  }
+
+ private:
+  std::function<void(WalkLayer&)> walk_;
+};
+
+class WindowWalkTest : public StartTest {
+ protected:
+  void SetUp() override {
+    StartTest::SetUp();
+    const fs::path demo = root_ / "demo";
+    const std::string command = std::string("'") + JUV_MAKE_DEMO_ROOT + "' '" +
+                                (demo / "root").string() + "' '" + (demo / "c").string() +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    SetHostEnv("TONVERA", (demo / "root").string());
+    SetHostEnv("JUV_DRIVE_C", (demo / "c").string());
+    PublicVars().Tonvera = (demo / "root").string();
+    gui::EnsureApplication();
+    (void)gui::SetToneSink([](int, int) {});
+  }
+
+  // Runs the program with `walk` as its event loop; the start must succeed.
+  void RunProgram(const std::function<void(WalkLayer&)>& walk, Responder* responder = nullptr) {
+    aoMainMenu().clear();
+    plat::ErrorHandlerScope errors([this](plat::RuntimeError& error) -> plat::ErrorAnswer {
+      // The errors the program's handler settles without a word.
+      if (error.gen_code == plat::kGenCodeZeroDivision) return plat::ErrorAnswer::Substitute(0);
+      if ((error.gen_code == plat::kGenCodeOpen || error.gen_code == plat::kGenCodeAppendLock) &&
+          error.can_default) {
+        return plat::ErrorAnswer::Default();
+      }
+      runtime_errors_.push_back(where_ + ": " + ERRORMESSAGE(error));
+      throw plat::ErrorBreak(error);
+    });
+    int status = -1;
+    {
+      WalkLayer layer(walk);
+      status =
+          StartJuvUtil(std::nullopt, {.window = &layer,
+                                      .responder = responder != nullptr ? responder : &responder_,
+                                      .install_error_handler = false});
+    }
+    EXPECT_EQ(status, 0) << ::testing::PrintToString(responder_.MessageLines());
+    aoMainMenu().clear();
+  }
+
+  // Reads and dispatches events until none came for a while.
+  void Pump() {
+    int idle = 0;
+    for (int n = 0; n < kMaxEventsPerStep; ++n) {
+      const gui::Event e = gui::AppEvent(2);
+      if (e.code == gui::kEventNone) {
+        if (++idle >= 3) return;
+        continue;
+      }
+      idle = 0;
+      gui::Dispatch(e);
+    }
+    ADD_FAILURE() << where_ << ": the events never settle";
+  }
+
+  void Key(int key) {
+    gui::Object* focus = gui::AppFocus();
+    if (focus == nullptr) return;
+    gui::PostAppEvent(gui::kEventKeyboard, plat::Value(key), {}, focus);
+    Pump();
+  }
+
+  // Runs `step` as one user action; what ends it abnormally is a finding.
+  void Step(const std::string& what, const std::function<void()>& step) {
+    where_ = what;
+    const size_t shown_before = responder_.shown().size();
+    try {
+      step();
+      Pump();
+    } catch (const ProgramEnd&) {
+      ADD_FAILURE() << what << ": the program ended";
+    } catch (const plat::ErrorBreak& broken) {
+      ADD_FAILURE() << what << ": runtime error " << ERRORMESSAGE(broken.error());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+    }
+    const std::vector<TestResponder::Shown> shown = responder_.shown();
+    for (size_t i = shown_before; i < shown.size(); ++i) {
+      for (const std::string& line : shown[i].lines) {
+        EXPECT_EQ(line.find("Programmfehler"), std::string::npos) << what << ": " << line;
+      }
+      EXPECT_NE(shown[i].title, kRuntimeErrorTitle) << what;
+    }
+  }
+
+  struct State {
+    std::vector<std::string> aliases;
+    bool main_enabled = true;
+    std::vector<bool> menus;
+    std::string modal_window;  // the title of a modal window left with the focus
+    bool operator==(const State&) const = default;
+  };
+  friend void PrintTo(const State& state, std::ostream* out) {
+    *out << "tables " << ::testing::PrintToString(state.aliases) << ", main window "
+         << (state.main_enabled ? "enabled" : "disabled") << ", menus "
+         << ::testing::PrintToString(state.menus) << ", modal window '" << state.modal_window
+         << "'";
+  }
+  State Now(WalkLayer& layer) const {
+    State state{OpenAliases(), layer.window()->enabled(), {}, {}};
+    if (gui::Object* focus = gui::AppFocus()) {
+      gui::Dialog* window = focus->window();
+      if (window != nullptr && window != layer.window() && window->created() &&
+          window->modal_state() == gui::kApplicationModal) {
+        state.modal_window = window->title();
+      }
+    }
+    if (gui::MenuBar* bar = AppMenu()) {
+      for (gui::Menu* menu : bar->menus()) state.menus.push_back(menu->enabled());
+    }
+    return state;
+  }
+
+  // The window the menu function `name` registered, if it is open.
+  static gui::Dialog* Registered(std::string_view name) {
+    const std::optional<WindowRow> row = FindWindow(name);
+    if (!row || row->window == nullptr) return nullptr;
+    return static_cast<gui::Dialog*>(const_cast<void*>(row->window));
+  }
+
+  void CloseIfOpen(std::string_view name) {
+    for (int i = 0; i < kCloseTries && Registered(name) != nullptr; ++i) {
+      gui::PostAppEvent(gui::kEventClose, {}, {}, Registered(name));
+      Pump();
+    }
+    EXPECT_EQ(Registered(name), nullptr) << name << " does not close on a close request";
+  }
+
+  // Runs the menu entry; the registered window it leaves open is the
+  // walk's, not the modal walker's.
+  void Open(const MenuAction& action) {
+    (void)RunMenuAction(action);
+    if (modal_ != nullptr) modal_->LeaveAlone(Registered(action.function));
+  }
+
+  // Opens the entry's window (or runs its dialog), walks it by keys, closes
+  // it; then once per button. Returns what was walked.
+  void WalkEntry(WalkLayer& layer, const MenuAction& action) {
+    const std::string& name = action.function;
+    const State before = Now(layer);
+    Step(name + " open", [&] { Open(action); });
+    gui::Dialog* form = Registered(name);
+    std::vector<gui::Object*> controls, buttons;
+    std::vector<QpGet*> fields;
+    if (form != nullptr) {
+      CollectControls(form, controls, buttons, fields);
+      const size_t tabs = std::min(controls.size(), static_cast<size_t>(kMaxTabs));
+      for (size_t i = 0; i < tabs && Registered(name) != nullptr; ++i) {
+        Step(name + " Tab " + std::to_string(i + 1), [&] { Key(gui::kKeyTab); });
+      }
+      for (size_t i = 0; i < fields.size() && Registered(name) == form; ++i) {
+        Step(name + " F3 in field " + std::to_string(i + 1), [&] {
+          (void)gui::SetAppFocus(fields[i]);
+          Pump();
+          Key(gui::FunctionKey(3));
+        });
+      }
+      if (Registered(name) != nullptr) Step(name + " Esc", [&] { Key(gui::kKeyEsc); });
+      Step(name + " close", [&] { CloseIfOpen(name); });
+    }
+    if (modal_ != nullptr) modal_->LeaveAlone(nullptr);
+    EXPECT_EQ(Now(layer), before) << name << ": state after the keys";
+
+    // Each button once, on a freshly opened window.
+    const size_t count = buttons.size();
+    for (size_t b = 0; b < count; ++b) {
+      const std::string what = name + " button " + std::to_string(b + 1);
+      Step(what + " open", [&] { Open(action); });
+      gui::Dialog* again = Registered(name);
+      if (again == nullptr) break;
+      std::vector<gui::Object*> c2, b2;
+      std::vector<QpGet*> f2;
+      CollectControls(again, c2, b2, f2);
+      if (b >= b2.size()) break;
+      gui::Object* button = b2[b];
+      if (!button->enabled()) {
+        Step(what + " close", [&] { CloseIfOpen(name); });
+        continue;
+      }
+      const plat::Value& caption = button->caption();
+      Step(what + " '" + (caption.IsChar() ? caption.AsString() : std::string("picture")) + "'",
+           [&] { gui::PostAppEvent(gui::kEventActivate, {}, {}, button); });
+      Step(what + " close", [&] { CloseIfOpen(name); });
+      if (modal_ != nullptr) modal_->LeaveAlone(nullptr);
+      EXPECT_EQ(Now(layer), before) << what << ": state after the click";
+    }
+    walked_.insert(name);
+  }
+
+  ModalWalker* modal_ = nullptr;  // the walker of windows on top, while one runs
+  std::vector<std::string> runtime_errors_;
+  std::string where_;
+  std::set<std::string> walked_;
+};
+
+TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
+  std::map<std::string, std::string> not_walked;
+  std::vector<std::string> dialogs;
+  std::vector<std::string> stuck;
+  RunProgram([&](WalkLayer& layer) {
+    ModalWalker modal;
+    modal.SetStepName(&where_);
+    modal_ = &modal;
+    // The main window: Tab through its controls.
+    Step("MainWindow Tab", [&] {
+      (void)gui::SetAppFocus(layer.window());
+      for (int i = 0; i < 10; ++i) Key(gui::kKeyTab);
+    });
+    walked_.insert("MainWindow");
+
+    std::vector<MenuAction> actions;
+    std::set<std::string> seen;
+    for (const SubMenuSpec& sub : MainMenuSpec(CurrentMenuConditions(false))) {
+      for (const MenuItemSpec& item : sub.items) {
+        if (!seen.insert(item.action.function + "|" +
+                         (item.action.argument ? item.action.argument->AsString() : ""))
+                 .second) {
+          continue;
+        }
+        actions.push_back(item.action);
+      }
+    }
+    // Registered windows that no menu entry names are opened by their name.
+    for (const RegistryRowSpec& row : UtilWindowRows()) {
+      bool in_menu = false;
+      for (const MenuAction& a : actions) in_menu = in_menu || a.function == row.name;
+      if (!in_menu) actions.push_back({std::string(row.name), std::nullopt});
+    }
+    for (const MenuAction& action : actions) {
+      const std::string& name = action.function;
+      if (name == "MainWindow") continue;  // walked by Tab: closing it ends the program
+      if (auto reason = Unwalkable().find(name); reason != Unwalkable().end()) {
+        not_walked[name] = reason->second;
+        continue;
+      }
+      if (!HasMenuFunction(name)) {
+        not_walked[name] = "no function of this program opens it";
+        continue;
+      }
+      SCOPED_TRACE(name);
+      WalkEntry(layer, action);
+    }
+    dialogs = modal.walked;
+    stuck = modal.stuck;
+    modal_ = nullptr;
+  });
+
+  EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+  EXPECT_TRUE(stuck.empty()) << "windows that would not close: " << ::testing::PrintToString(stuck);
+  // Every registered window was walked or is named with its reason.
+  for (const RegistryRowSpec& row : UtilWindowRows()) {
+    const std::string name(row.name);
+    EXPECT_TRUE(walked_.contains(name) || not_walked.contains(name)) << name;
+  }
+  std::ostringstream report;
+  report << "walked " << walked_.size() << ":";
+  for (const std::string& name : walked_) report << " " << name;
+  report << "\ndialogs on top " << dialogs.size() << ":";
+  for (const std::string& title : dialogs) report << " [" << title << "]";
+  report << "\nnot walked:";
+  for (const auto& [name, reason] : not_walked) report << "\n  " << name << ": " << reason;
+  std::printf("%s\n", report.str().c_str());
+}
+
+// The copy window after a table was created, then a REINDEX run in its own
+// window: each closes by its close box, in that order, and the copy window's
+// field highlighting has nothing left to do with the REINDEX window.
+TEST_F(WindowWalkTest, CopyAndReindexWindowsCloseAfterEachOther) {
+  // The boxes are the real ones here: their focus moves are part of it.
+  GuiResponder boxes;
+  ModalWalker modal(gui::kKeyReturn, false);  // from the start's first box on
+  RunProgram(
+      [&](WalkLayer& layer) {
+        oMainWindow().lInputHervorheben = true;
+        Step("copy open", [&] { (void)RunMenuAction({"Win_U_DBCOPY", std::nullopt}); });
+        auto* copy = dynamic_cast<dbcopy::U_DBCOPY_JUVGetDialog*>(Registered("Win_U_DBCOPY"));
+        ASSERT_NE(copy, nullptr);
+        Step("copy description", [&] {
+          copy->rows[0].value = plat::xbase::PadR(R"(C:\CLDDF\RPSEUD.DDF)", 80);
+          auto* input = dynamic_cast<QpGet*>(copy->rows[0].control);
+          input->SetData();
+          (void)gui::SetAppFocus(input);
+          Pump();
+          Key(gui::kKeyTab);
+        });
+        Step("copy Anlage",
+             [&] { gui::PostAppEvent(gui::kEventActivate, {}, {}, copy->JUV_PushButtons[0]); });
+        Step("reindex open", [&] { (void)RunMenuAction({"Win_U_REINDEX", std::nullopt}); });
+        auto* reindex = dynamic_cast<reindex::U_REINDEX_JUVGetDialog*>(Registered("Win_U_REINDEX"));
+        ASSERT_NE(reindex, nullptr);
+        Step("reindex start", [&] {
+          gui::PostAppEvent(gui::kEventActivate, {}, {}, reindex->JUV_PushButtons.front());
+        });
+        Step("reindex close", [&] { CloseIfOpen("Win_U_REINDEX"); });
+        Step("copy close", [&] { CloseIfOpen("Win_U_DBCOPY"); });
+        EXPECT_EQ(Registered("Win_U_DBCOPY"), nullptr);
+        EXPECT_TRUE(modal.stuck.empty()) << ::testing::PrintToString(modal.stuck);
+      },
+      &boxes);
+  EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+}
+
+}  // namespace
+}  // namespace juv

@@ -4,9 +4,11 @@
 //
 // Keys shorter or longer than the key length are padded with blanks or cut
 // by Insert, Remove and Locate (Seek takes a shorter key as a prefix). Equal
-// keys stay in record-number order, in descending orders too. A unique order
-// holds the first record of each key: inserting a key it has already does
-// nothing. Removing an entry the order does not hold does nothing.
+// keys stay in record-number order, in descending orders too; other programs
+// add an equal key after the ones they find, and Remove and Locate find
+// entries in such runs as well. A unique order holds the first record of
+// each key: inserting a key it has already does nothing. Removing an entry
+// the order does not hold does nothing.
 //
 // Sharing: opened kShared or kReadOnly, every operation takes a waiting read
 // (navigation) or write (change) lock on byte 1 000 000 000 of the file and

@@ -97,8 +97,8 @@ class VEO__CWR_Import_DEL_Class : public BatchJob {
     while (!werk.eof() && veo::Text(werk, "WERKNR") <= bis_) {
       ++aCounter[kWerke];
       Ampel("ROT", std::to_string(aCounter[kWerke]));
-      if (aCounter[kWerke] % 100 == 0) CommitAll();
       Werk(werk);
+      if (aCounter[kWerke] % 100 == 0) CommitAll();
       (void)plat::table::CurrentTableContext().Select("SMAT01");
       if (!werk.SetOrder(1).ok() || !werk.Skip().ok()) break;
     }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "util/app/main_menu.h"
+#include "util/jobs/veo/check_gema_dbw.h"
 #include "util/jobs/veo/cwr_import_del.h"
 #include "util/jobs/veo/del_gema_dubletten.h"
 #include "util/jobs/veo/del_gema_fassung_000.h"
@@ -11,6 +12,8 @@
 namespace juv {
 
 void RegisterVeoFunctions() {
+  RegisterMenuFunction("VEO_Check_GEMA_DBW_Alt",
+                       [](const std::optional<plat::Value>&) { (void)VEO_CHECK_GEMA_DBW_ALT(); });
   RegisterMenuFunction("CWR_Import_DEL", [](const std::optional<plat::Value>& argument) {
     (void)CWR_IMPORT_DEL(argument ? argument->AsString() : std::string());
   });

@@ -33,13 +33,17 @@ using dbcopy::DdfDescription;
 // account windows, the SQL export's contact split and the bank-data runs
 // open; their descriptions must all be there.
 const std::set<std::string> kTables = {
-    "STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",  "RKUND", "RPSEUD", "SKUDOK",
-    "RKUDOK", "AUFSPL", "AUFSTA", "GEMAIN", "MFAUF",  "RBAUF2", "RBET01", "SBAUF1",
-    "SBMTR1", "QSKUND", "QRKUND", "SBLZ",   "SPLZ",   "VKUND"};
+    "STEXTE", "SMEMO", "SMAT01", "RBET", "SKUND", "RKUND", "RPSEUD", "SKUDOK", "RKUDOK", "AUFSPL",
+    "AUFSTA", "GEMAIN", "MFAUF", "RBAUF2", "RBET01", "SBAUF1", "SBMTR1", "QSKUND", "QRKUND", "SBLZ",
+    "SPLZ", "VKUND",
+    // The VEO jobs.
+    "SMATGM", "SMATBT", "TARCE0", "TARCE2", "CWRWRK", "CWRALT", "CWRCOM", "CWRIND", "CWROVL",
+    "CWRPER", "CWRREC", "CWRTER", "CWRURH"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
-const std::set<std::string> kDepartments = {"ALLGEM", "ABTVERT", "ABTRECHT", "ABTABR", "ABTLEIH"};
+const std::set<std::string> kDepartments = {"ALLGEM", "ABTVERT", "ABTRECHT",
+                                            "ABTABR", "ABTLEIH", "CWR"};
 
 std::vector<std::string> DescriptionFiles() {
   std::vector<std::string> names;

@@ -30,6 +30,7 @@
 #include "util/app/convert_windows.h"
 #include "util/app/table_tool_windows.h"
 #include "util/app/user_admin.h"
+#include "util/app/veo_jobs.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/texts/code_list_dialog.h"
@@ -102,6 +103,7 @@ void RegisterProgramFunctions() {
     sqlexport::WIN_DBF_TO_SQL_ANSPRECHPARTNER();
   });
   RegisterBankdataFunctions();
+  RegisterVeoFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

@@ -95,4 +95,17 @@ TEST_F(JobTestProgramTest, ImportsBankCodesThroughTheWindow) {
       << Protocol();
 }
 
+// The VEO jobs by their menu names on the demonstration root: test runs
+// end done, a real run without the service key is declined.
+TEST_F(JobTestProgramTest, RunsTheVeoJobsByName) {
+  const std::string root = (root_ / "root").string();
+  EXPECT_EQ(JobTest(root, "VEO_Del_GEMA_Dubletten", "13\n13\n"), 0) << Protocol();
+  EXPECT_NE(Protocol().find("END 0 done-test"), std::string::npos) << Protocol();
+  EXPECT_EQ(JobTest(root, "VEO_Del_GEMA_Fassung_000", "10\n13\n"), 2) << Protocol();
+  EXPECT_EQ(JobTest(root, "VEO_GEMA_Sperre", "13\n13\n"), 0) << Protocol();
+  EXPECT_EQ(JobTest(root, "VEO_Check_GEMA_DBW_Alt", "10\n13\n"), 0) << Protocol();
+  EXPECT_EQ(JobTest(root, "CWR_Import_DEL VEO", "text 1000\ntext 1001\n13\n27\n"), 0) << Protocol();
+  EXPECT_NE(Protocol().find("LINE Werke im Bereich: 0"), std::string::npos) << Protocol();
+}
+
 }  // namespace

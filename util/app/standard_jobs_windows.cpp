@@ -7,6 +7,7 @@
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/jobs/standard/bewdat_window.h"
+#include "util/jobs/standard/ttr_verdicht_check.h"
 
 namespace juv {
 namespace {
@@ -34,6 +35,8 @@ void BREL_BEWDAT_Loeschen() {
 void RegisterStandardJobFunctions() {
   RegisterMenuFunction("BREL_BEWDAT_Loeschen",
                        [](const std::optional<plat::Value>&) { BREL_BEWDAT_Loeschen(); });
+  RegisterMenuFunction("ZM_Check_TTR_Verdicht",
+                       [](const std::optional<plat::Value>&) { (void)ZM_CHECK_TTR_VERDICHT(); });
 }
 
 }  // namespace juv

@@ -1,7 +1,8 @@
 #pragma once
 // The standard and small-customer jobs bound to the menus: the
 // transaction-data deletion window BREL_BEWDAT_Loeschen ("~Datei",
-// "BREL-Version: Bewegungsdaten komplett löschen") on its registry row.
+// "BREL-Version: Bewegungsdaten komplett löschen") on its registry row, and
+// the carrier compression check ZM_CHECK_TTR_VERDICHT ("Zelmora").
 //
 // Thread safety: UI thread only.
 

@@ -1,0 +1,42 @@
+#include "util/app/standard_jobs_windows.h"
+
+#include <optional>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
+#include "util/app/main_menu.h"
+#include "util/app/window_registry_rows.h"
+#include "util/jobs/standard/bewdat_window.h"
+#include "util/jobs/standard/ttr_verdicht_check.h"
+
+namespace juv {
+namespace {
+
+void ToFront(const void* window) {
+  // The registry holds the window's Dialog address.
+  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
+  dialog->SetFrameState(plat::gui::kFrameNormal);
+  dialog->Show();
+  (void)plat::gui::SetAppFocus(dialog);
+}
+
+}  // namespace
+
+void BREL_BEWDAT_Loeschen() {
+  (void)OpenRegisteredWindow(kBewdatRegistryRow, "BREL_BEWDAT_LOESCHEN",
+                             {.make =
+                                  [] {
+                                    plat::gui::Dialog* form = MakeBewdatForm();
+                                    return static_cast<const void*>(form);
+                                  },
+                              .to_front = ToFront});
+}
+
+void RegisterStandardJobFunctions() {
+  RegisterMenuFunction("BREL_BEWDAT_Loeschen",
+                       [](const std::optional<plat::Value>&) { BREL_BEWDAT_Loeschen(); });
+  RegisterMenuFunction("ZM_Check_TTR_Verdicht",
+                       [](const std::optional<plat::Value>&) { (void)ZM_CHECK_TTR_VERDICHT(); });
+}
+
+}  // namespace juv

@@ -1,0 +1,51 @@
+#pragma once
+// The transaction-data deletion of the Brelvan version: empties the 121
+// transaction and master tables, deletes the ordinary files of 90 document,
+// archive and exchange folders under the data root, replaces the employee
+// rows of STEXTE by the service and test log-ins and writes the
+// demonstration publisher ("DEM", account 9000001).
+//
+// The run works on the work areas the window opened (every catalogue table
+// under its own name as alias, EXCLUSIVE); the window, the job-test driver
+// and the tests call it the same way.
+//
+// Before its prompt the run checks everything it will need: the data root
+// (not empty, an existing folder), each folder row (a row whose real path
+// lies outside the data root is skipped and named in the end message), the
+// service log-in in the secrets file (BREL_Service_Kz, BREL_Service_Name,
+// BREL_Service_Passwort; BREL_Test_Passwort optional) and every table open
+// exclusively. A refusal changes nothing.
+//
+// During the run the new STEXTE rows are written before the old employee
+// rows go, so a failure in the middle never leaves the database without a
+// log-in. A second run updates the "VL "/"VLN" rows "DEM" instead of adding
+// twins.
+//
+// Thread safety: UI thread.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "util/batch/job_outcome.h"
+
+namespace juv {
+
+// The tables the run empties, in order (121).
+const std::vector<std::string>& BewdatZapTabellen();
+// The further tables the window opens exclusively (14), each with the
+// catalogue table it follows.
+const std::vector<std::pair<std::string, std::string>>& BewdatWeitereTabellen();
+// The 135 tables of the window: the catalogue with the further tables
+// inserted.
+std::vector<std::string> BewdatFensterTabellen();
+// The folders whose files the run deletes, with the data-root placeholder
+// "%TONVERA%" (90).
+std::vector<std::string> BewdatTempVerzeichnisse();
+// The STEXTE kinds whose rows go: "PMT", "VLM".
+const std::vector<std::string>& BewdatSTEXTE_Del();
+
+// The run. `status` receives the texts of the window's status line.
+JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& status = {});
+
+}  // namespace juv

@@ -1,0 +1,212 @@
+#include "util/jobs/standard/bewdat_loeschen.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/login/employees.h"
+#include "util/jobs/standard/standard_test_fixture.h"
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BewdatLoeschenTest : public StandardJobsTest {
+ protected:
+  void SetUp() override {
+    StandardJobsTest::SetUp();
+    for (const std::string& table : BewdatFensterTabellen()) {
+      if (table == "STEXTE" || table == "RKUND") {
+        MakeTable(table);
+      } else {
+        MakeTable(table, 2);
+      }
+    }
+    Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service Brelvan",
+             "BREL_Service_Passwort=dienst42", "BREL_Test_Passwort=probe7"});
+    OpenAll();
+    Add("STEXTE", {{"ART", "PMT"}, {"KZ", "000"}, {"BEZ", "Mitarbeiter"}});
+    Add("STEXTE", {{"ART", "PMT"}, {"KZ", "MEI"}, {"BEZ", "Hans Meier"}});
+    Add("STEXTE", {{"ART", "VLM"}, {"KZ", "X01"}, {"BEZ", "weg"}});
+    Add("STEXTE", {{"ART", "LAN"}, {"KZ", "DE "}, {"BEZ", "Deutschland"}});
+    Add("RKUND", {{"KONTO", "9123456"}, {"NAME1", "Alt"}});
+  }
+
+  void OpenAll() {
+    for (const std::string& table : BewdatFensterTabellen()) ASSERT_TRUE(Use(table)) << table;
+  }
+
+  std::string F(const std::string& relative) const { return (root_ / "F" / relative).string(); }
+  void File(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+  }
+
+  int Delete() {
+    return Run([] { (void)BREL_Daten_Loeschen(); });
+  }
+};
+
+TEST_F(BewdatLoeschenTest, ServiceKeyEmptiesTablesFoldersAndReseeds) {
+  const fs::path outside = root_ / "outside";
+  File(outside / "ziel.txt");
+  File(outside / "Exchange" / "Export" / "ADT" / "a.txt");  // same relative path, not below F:
+  File(root_ / "F" / "Exchange" / "Export" / "ADT" / "a.txt");
+  File(root_ / "F" / "ALLGEM" / "PROT" / "log.txt");
+  File(root_ / "F" / "ALLGEM" / "PROT" / "Archiv" / "alt.txt");
+  fs::create_directories(root_ / "F" / "ALLGEM" / "PROT" / "Unbekannt");
+  File(root_ / "F" / "ALLGEM" / "PROT" / "Unbekannt" / "bleibt.txt");
+  fs::create_symlink(outside / "ziel.txt", root_ / "F" / "Exchange" / "Export" / "ADT" / "link");
+  // A folder row that leads out of the data root is skipped.
+  fs::create_directories(root_ / "F" / "Exchange" / "Export");
+  File(outside / "fremd" / "daten.txt");
+  fs::create_symlink(outside / "fremd", root_ / "F" / "Exchange" / "Export" / "MS");
+
+  Service();
+  responder_.AnswerKey(13);  // the end message
+  EXPECT_EQ(Delete(), -1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneReal);
+
+  std::vector<std::string> prompt;
+  for (const auto& shown : responder_.shown()) {
+    if (shown.kind == BoxKind::kMeldung && prompt.empty()) prompt = shown.lines;
+  }
+  ASSERT_GE(prompt.size(), 5u);
+  EXPECT_EQ(prompt[1], "Achtung: das ist eine Service-Funktion!");
+  EXPECT_EQ(prompt[2], "Datenverzeichnis: F:");
+  EXPECT_EQ(prompt[3], "Datensätze in 121 Tabellen: 241");
+  EXPECT_EQ(prompt[4], "Dateien in 90 Verzeichnissen: 4");
+
+  for (const std::string& table : BewdatZapTabellen()) {
+    if (table == "RKUND") continue;
+    EXPECT_EQ(Area(table).RecordCount().value_or(99), 0u) << table;
+  }
+  EXPECT_EQ(Area("SLAND").RecordCount().value_or(0), 2u);  // opened, not emptied
+  EXPECT_FALSE(fs::exists(root_ / "F" / "Exchange" / "Export" / "ADT" / "a.txt"));
+  EXPECT_FALSE(
+      fs::exists(fs::symlink_status(root_ / "F" / "Exchange" / "Export" / "ADT" / "link")));
+  EXPECT_FALSE(fs::exists(root_ / "F" / "ALLGEM" / "PROT" / "log.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "F" / "ALLGEM" / "PROT" / "Archiv" / "alt.txt"));
+  EXPECT_TRUE(fs::exists(root_ / "F" / "ALLGEM" / "PROT" / "Unbekannt" / "bleibt.txt"));
+  EXPECT_TRUE(fs::exists(outside / "ziel.txt"));
+  EXPECT_TRUE(fs::exists(outside / "Exchange" / "Export" / "ADT" / "a.txt"));
+  EXPECT_TRUE(fs::exists(outside / "fremd" / "daten.txt"));
+
+  const std::vector<std::string> end = LastMeldung();
+  ASSERT_GE(end.size(), 4u);
+  EXPECT_EQ(end[0], "Ende der Verarbeitung.");
+  EXPECT_EQ(end[1], "Tabellen gelöscht: 121");
+  EXPECT_EQ(end[2], "Verzeichnisse gelöscht: 89");
+  EXPECT_EQ(end[3], R"(Übersprungen (außerhalb des Datenverzeichnisses): F:\Exchange\Export\MS\)");
+
+  EXPECT_EQ(Rows("STEXTE", {"ART", "KZ", "BEZ"}),
+            (std::vector<std::string>{"LAN|DE|Deutschland", "PMT|SVC|Service Brelvan",
+                                      "PMT|TST|Test", "VL|DEM|DEMO Verlag (Test)",
+                                      "VLN|DEM|0000000 DEMO Verlag (Test)"}));
+  plat::table::WorkArea& stexte = Area("STEXTE");
+  ASSERT_TRUE(stexte.Goto(2).ok());
+  EXPECT_EQ(CheckPassword(stexte.Get("BEZ2")->AsString(), "dienst42"), PasswordCheck::kRight);
+  ASSERT_TRUE(stexte.Goto(3).ok());
+  EXPECT_EQ(CheckPassword(stexte.Get("BEZ2")->AsString(), "probe7"), PasswordCheck::kRight);
+  EXPECT_EQ(Rows("RKUND", {"KONTO", "KURZ", "NAME1", "NAME2", "ORT"}),
+            std::vector<std::string>{"9000001|DEMO VERLAG, ULM|DEMO Verlag|(Testeintrag)|Ulm"});
+  EXPECT_EQ(stexte.RecordCount().value_or(0), 5u);  // packed
+
+  // A second run replaces the employees and keeps one publisher row each;
+  // the password was given once already.
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Delete(), -1);
+  EXPECT_EQ(Rows("STEXTE", {"ART", "KZ"}),
+            (std::vector<std::string>{"LAN|DE", "VL|DEM", "VLN|DEM", "PMT|SVC", "PMT|TST"}));
+  EXPECT_EQ(Rows("RKUND", {"KONTO"}), std::vector<std::string>{"9000001"});
+}
+
+TEST_F(BewdatLoeschenTest, AnythingButTheServiceKeyChangesNothing) {
+  File(root_ / "F" / "ALLGEM" / "PROT" / "log.txt");
+  for (int key : {10, 27, 0}) {
+    SCOPED_TRACE(key);
+    responder_.AnswerKey(key);
+    EXPECT_EQ(Delete(), -1);
+    EXPECT_EQ(LastJobOutcome(), JobOutcome::kDeclined);
+    EXPECT_EQ(Area("SMAT01").RecordCount().value_or(0), 2u);
+    EXPECT_EQ(Rows("STEXTE", {"KZ"}).size(), 4u);
+    EXPECT_TRUE(fs::exists(root_ / "F" / "ALLGEM" / "PROT" / "log.txt"));
+  }
+}
+
+TEST_F(BewdatLoeschenTest, RefusesBeforeThePrompt) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"no data root", [] { PublicVars().Tonvera = ""; },
+       "Datenverzeichnis fehlt oder ist leer: ''"},
+      {"missing data root", [] { PublicVars().Tonvera = "G:"; },
+       "Datenverzeichnis fehlt oder ist leer: 'G:'"},
+      {"no service password",
+       [this] {
+         Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service"});
+       },
+       "Der Service-Zugang fehlt in der Geheimnisdatei:"},
+      {"no secrets file", [this] { fs::remove(root_ / "config" / "tonvera" / "secrets.ini"); },
+       "Der Service-Zugang fehlt in der Geheimnisdatei:"},
+      {"table not exclusive",
+       [this] {
+         CloseAlias("VSTATM");
+         ASSERT_TRUE(Use("VSTATM", "SHARED"));
+       },
+       "Tabelle nicht exklusiv geöffnet: VSTATM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sandbox_->SetEnv("JUV_DRIVE_G", (root_ / "G").string());
+    c.arrange();
+    responder_.AnswerKey(13);
+    EXPECT_EQ(Delete(), -1);
+    EXPECT_EQ(LastJobOutcome(), JobOutcome::kDeclined);
+    EXPECT_EQ(LastMeldung().front(), c.first_line);
+    EXPECT_EQ(Area("SMAT01").RecordCount().value_or(0), 2u);
+    EXPECT_EQ(Rows("STEXTE", {"KZ"}).size(), 4u);
+    // Back to a good start for the next case.
+    PublicVars().Tonvera = "F:";
+    Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service Brelvan",
+             "BREL_Service_Passwort=dienst42"});
+  }
+}
+
+TEST_F(BewdatLoeschenTest, WithoutTestPasswordNoTestLogin) {
+  Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service Brelvan",
+           "BREL_Service_Passwort=dienst42"});
+  Service();
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Delete(), -1);
+  EXPECT_EQ(Rows("STEXTE", {"ART", "KZ"}),
+            (std::vector<std::string>{"LAN|DE", "PMT|SVC", "VL|DEM", "VLN|DEM"}));
+}
+
+TEST_F(BewdatLoeschenTest, FailedWriteInCodeListsKeepsTheOldLogins) {
+  Service();
+  responder_.AnswerKey(13);  // the failure message
+  // The first write to STEXTE fails, and every later one.
+  const int code = Run([] {
+    (void)BREL_Daten_Loeschen([](const std::string& text) {
+      if (text == "STEXTE - Neue Einträge") plat::table::TableFile::FailNthWrite(1);
+    });
+  });
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_NE(code, -1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung().back(), "Abbruch!");
+  (void)plat::table::CurrentTableContext().CloseAll();
+  ASSERT_TRUE(Use("STEXTE"));
+  const std::vector<std::string> rows = Rows("STEXTE", {"ART", "KZ"});
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "PMT|MEI"), rows.end());
+}
+
+}  // namespace
+}  // namespace juv

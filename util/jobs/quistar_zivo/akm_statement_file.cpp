@@ -32,7 +32,7 @@ AkmFileFault KindFault(const std::string& record, int length, std::string_view n
   fault.lines = {
       "-> FEHLER Datei enthält eine unbekannte/ungültige Satz-Art: " + record.substr(0, 1),
       "Satzlänge: " + Num(length), "Programm bricht ab - bitte Service anfordern!"};
-  fault.errors = 2;
+  fault.errors = 1;
   NameFileAndRecord(fault, name, number);
   return fault;
 }
@@ -42,7 +42,7 @@ AkmFileFault LengthFault(int kind, int expected, size_t got, std::string_view na
   fault.lines = {"-> FEHLER Unerwartete Datensatz-Länge für die Satz-Art " + Num(kind),
                  "Erwartet: " + Num(expected), "Gelesen: " + Num(static_cast<int64_t>(got)),
                  "Programm bricht ab - bitte Service anfordern!"};
-  fault.errors = 2;
+  fault.errors = 1;
   NameFileAndRecord(fault, name, number);
   return fault;
 }
@@ -106,7 +106,7 @@ AkmReadResult ReadAkmStatementFile(std::string_view path, std::string_view name,
   if (file.size > kMaxAkmFileBytes) {
     result.fault.lines = {"-> FEHLER Datei zu groß: " + Num(file.size) + " Byte",
                           "Erlaubt: " + Num(kMaxAkmFileBytes) + " Byte"};
-    result.fault.errors = 2;
+    result.fault.errors = 1;
     NameFileAndRecord(result.fault, name, 0);
     return result;
   }
@@ -137,7 +137,7 @@ AkmReadResult ReadAkmStatementFile(std::string_view path, std::string_view name,
           // The whole file came back as one record: it holds no record end.
           result.fault.lines = {"-> FEHLER Kein Satzende (CR LF oder LF) in der Datei gefunden!",
                                 "Programm bricht ab - bitte Service anfordern!"};
-          result.fault.errors = 2;
+          result.fault.errors = 1;
           NameFileAndRecord(result.fault, name, number);
         } else {
           result.fault = KindFault(record, file.length, name, number);
@@ -153,7 +153,7 @@ AkmReadResult ReadAkmStatementFile(std::string_view path, std::string_view name,
   if (file.records.empty()) {
     result.fault.lines = {"-> FEHLER ACHTUNG, bitte Prüfen: Differenz Anzahl gelesen/berechnet!",
                           "gelesen  :       0", "ermittelt:       1"};
-    result.fault.errors = 2;
+    result.fault.errors = 1;
     NameFileAndRecord(result.fault, name, 1);
     return result;
   }

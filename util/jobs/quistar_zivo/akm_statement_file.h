@@ -57,8 +57,8 @@ struct AkmStatementFile {
 };
 
 // Why a file was refused: the report lines of the cause (ending with the
-// file and the record), the errors they count and whether the file's
-// break-off lines follow.
+// file and the record), the errors they count (the break-off lines that
+// follow count one more) and whether the file's break-off lines follow.
 struct AkmFileFault {
   std::vector<std::string> lines;
   int errors = 0;

@@ -129,7 +129,7 @@ TEST_F(AkmStatementFileTest, RefusesFaultyFilesNamingTheRecord) {
     EXPECT_EQ(r.fault.lines.front(), c.first_line);
     EXPECT_EQ(r.fault.lines[r.fault.lines.size() - 2], "Datei: 0004711_Zivo.txt");
     EXPECT_EQ(r.fault.lines.back(), c.satz);
-    EXPECT_EQ(r.fault.errors, 2);
+    EXPECT_EQ(r.fault.errors, 1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "util/jobs/quistar_zivo/akm_supplement.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/text/cp1252.h"
@@ -30,6 +31,16 @@ std::string Golden(const std::string& name) {
   for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
   while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
   return out;
+}
+
+std::vector<std::string> Split(const std::string& row) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t bar; (bar = row.find('|', start)) != std::string::npos; start = bar + 1) {
+    parts.push_back(row.substr(start, bar - start));
+  }
+  parts.push_back(row.substr(start));
+  return parts;
 }
 
 // A kind-9 record (228 bytes): title at 26, composer at 86.
@@ -62,7 +73,7 @@ class AkmSupplementTest : public QuistarTest {
   void Fresh() {
     (void)plat::table::CurrentTableContext().CloseAll();
     std::filesystem::remove(root_ / "F/ALLGEM/DATEN/GIDATA.DBF");
-    std::filesystem::remove(root_ / "F/ALLGEM/DATEN/GIDATA1.NTX");
+    std::filesystem::remove(root_ / "F/ALLGEM/DATEN/GIDATAK1.NTX");
     MakeTable("GIDATA");
     ASSERT_TRUE(Use("GIDATA", "SHARED"));
     Add("GIDATA", {{"AKM_ABRNR", "0004711"},
@@ -240,6 +251,61 @@ TEST_F(AkmSupplementTest, FailedWriteStopsTheFileWithoutAHalfRecord) {
   EXPECT_NE(report.find("-> FEHLER GIDATA-Satz konnte nicht geschrieben werden: 0004711/00001"),
             std::string::npos);
   EXPECT_GE(counts.nErrors, 2);
+}
+
+// Seeded mutations of a statement file: each run either refuses the file,
+// leaving GIDATA byte-identical and naming the file, or imports it, and then
+// every changed field holds text that stands in the file.
+TEST_F(AkmSupplementTest, MutatedFilesImportOrChangeNothing) {
+  const unsigned seed = std::random_device{}();
+  std::printf("mutation seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const std::string original = File4711();
+  const std::vector<std::string> before_rows = Gidata();
+  for (int i = 0; i < 500; ++i) {
+    std::string bytes = original;
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int c = 0; c < changes; ++c) {
+      const size_t at = bytes.empty() ? 0 : random() % bytes.size();
+      switch (random() % 5) {
+        case 0:
+          if (!bytes.empty()) bytes[at] = static_cast<char>(random() % 256);
+          break;
+        case 1:
+          bytes.insert(at, 1, "\n\r9 5"[random() % 5]);
+          break;
+        case 2:
+          if (!bytes.empty()) bytes.erase(at, 1 + random() % 3);
+          break;
+        case 3:
+          bytes.resize(random() % (bytes.size() + 1));
+          break;
+        default:
+          bytes.insert(at, std::string(1 + random() % 240, 'A'));
+      }
+    }
+    Put("C/AKM/0004711_Zivo.txt", bytes);
+    const std::string table_before = TableBytes("GIDATA");
+    const std::string report = Run({"0004711_Zivo.txt"});
+    if (report.find("-> FEHLER Das Einlesen der Datei wurde abgebrochen.") != std::string::npos) {
+      ASSERT_EQ(TableBytes("GIDATA"), table_before) << "mutation " << i;
+      ASSERT_NE(report.find("Datei: 0004711_Zivo.txt\r\n"), std::string::npos) << "mutation " << i;
+    } else {
+      const std::vector<std::string> rows = Gidata();
+      for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r] == before_rows[r]) continue;
+        // A changed title or composer stands in the file.
+        const std::vector<std::string> now = Split(rows[r]), was = Split(before_rows[r]);
+        for (size_t f : {2u, 3u}) {
+          if (now[f] == was[f]) continue;
+          ASSERT_NE(bytes.find(now[f]), std::string::npos)
+              << "mutation " << i << ": " << plat::text::Cp1252ToUtf8(rows[r]);
+        }
+      }
+    }
+    Fresh();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/access/table_open.h"
+#include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/responder.h"
 #include "framework/dialogs/gui_responder.h"
@@ -93,6 +94,7 @@ int main() {
 
   plat::gui::EnsureApplication();
   PublicVars().Tonvera = "F:";
+  oMainWindow().JUV_Local_Temp = R"(C:\Temp\)";
   PublicVars().StdFontPoints = 7;
   PublicVars().FixFontPoints = 8;
   PublicVars().DeskTopSize = {1024, 720};

@@ -253,6 +253,34 @@ TEST_F(AkmSupplementTest, FailedWriteStopsTheFileWithoutAHalfRecord) {
   EXPECT_GE(counts.nErrors, 2);
 }
 
+TEST_F(AkmSupplementTest, LockedLineIsSkippedAfterAbbruch) {
+  Put("C/AKM/0004711_Zivo.txt", File4711());
+  ASSERT_TRUE(JUV_USE("GIDATA", "ANDERER", Keys("GIDATA"), "SHARED", R"(F:\ALLGEM\DATEN\)"));
+  plat::table::WorkArea* other = plat::table::CurrentTableContext().Find("ANDERER");
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(other->GoTop().ok());
+  plat::Result<bool> locked = other->LockRecord();
+  ASSERT_TRUE(locked.ok() && *locked);
+
+  AKM_Abr_Import run;
+  run.cQuellVerzeichnis = R"(C:\AKM\)";
+  run.aImportDateien = {"0004711_Zivo.txt"};
+  run.esc_poll = [] { return false; };
+  responder_.AnswerKey(13);  // start
+  responder_.AnswerKey(13);  // conflict: try again, still held
+  responder_.AnswerKey(27);  // conflict: "~Abbruch"
+  responder_.AnswerKey(27);  // do not open the report
+  run.Datei_Massen_Import();
+  (void)other->Unlock();
+  EXPECT_EQ(run.nErrors, 1);
+  EXPECT_EQ(run.nGesamt_Updates, 1);
+  const std::string report = Get("C/Temp/AKM_DatenUpdate.txt");
+  EXPECT_NE(report.find("-> FEHLER GIDATA-Satz gesperrt, nicht ergänzt: 0004711/00001\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Gidata()[0], "0004711|00001|KLEINE NACHTMUSIK|MOZART|");
+  EXPECT_EQ(Gidata()[1], "0004711|00002|ZAUBERFLÖTE|Mozart|");
+}
+
 // Seeded mutations of a statement file: each run either refuses the file,
 // leaving GIDATA byte-identical and naming the file, or imports it, and then
 // every changed field holds text that stands in the file.

@@ -38,7 +38,9 @@ const std::set<std::string> kTables = {
     "SPLZ", "VKUND",
     // The VEO jobs.
     "SMATGM", "SMATBT", "TARCE0", "TARCE2", "CWRWRK", "CWRALT", "CWRCOM", "CWRIND", "CWROVL",
-    "CWRPER", "CWRREC", "CWRTER", "CWRURH"};
+    "CWRPER", "CWRREC", "CWRTER", "CWRURH",
+    // The Quistar ZIVO jobs.
+    "GIDATA"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -23,6 +23,7 @@
 #include "util/app/app_start.h"
 #include "util/app/auto_start.h"
 #include "util/app/bankdata_windows.h"
+#include "util/app/quistar_windows.h"
 #include "util/app/error_handler.h"
 #include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"
@@ -106,6 +107,7 @@ void RegisterProgramFunctions() {
   RegisterBankdataFunctions();
   RegisterVeoFunctions();
   RegisterStandardJobFunctions();
+  RegisterQuistarZivoFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

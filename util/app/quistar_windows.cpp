@@ -1,0 +1,42 @@
+#include "util/app/quistar_windows.h"
+
+#include <optional>
+
+#include "framework/base/busy_light.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
+#include "util/app/main_menu.h"
+#include "util/app/window_registry_rows.h"
+#include "util/jobs/quistar_zivo/akm_import_window.h"
+
+namespace juv {
+namespace {
+
+void ToFront(const void* window) {
+  // The registry holds the window's Dialog address.
+  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
+  dialog->SetFrameState(plat::gui::kFrameNormal);
+  dialog->Show();
+  (void)plat::gui::SetAppFocus(dialog);
+}
+
+}  // namespace
+
+void QW_Import_Erganz() {
+  Ampel("ROT", "Erzeuge Fenster...");
+  (void)OpenRegisteredWindow("AKM_AbrechnungsImport", "QW_IMPORT_ERGANZ",
+                             {.make =
+                                  [] {
+                                    plat::gui::Dialog* form = MakeAkmImportForm();
+                                    return static_cast<const void*>(form);
+                                  },
+                              .to_front = ToFront});
+  Ampel("GRÜN");
+}
+
+void RegisterQuistarZivoFunctions() {
+  RegisterMenuFunction("QW_Import_Erganz",
+                       [](const std::optional<plat::Value>&) { QW_Import_Erganz(); });
+}
+
+}  // namespace juv

@@ -27,6 +27,7 @@
 #include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
+#include "util/app/quistar_functions.h"
 #include "util/app/convert_windows.h"
 #include "util/app/table_tool_windows.h"
 #include "util/app/user_admin.h"
@@ -102,6 +103,7 @@ void RegisterProgramFunctions() {
     sqlexport::WIN_DBF_TO_SQL_ANSPRECHPARTNER();
   });
   RegisterBankdataFunctions();
+  RegisterQuistarFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

@@ -1,0 +1,18 @@
+#include "util/app/quistar_functions.h"
+
+#include <optional>
+
+#include "util/app/main_menu.h"
+#include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
+#include "util/jobs/quistar_ffm/rbet01_del_5000018.h"
+
+namespace juv {
+
+void RegisterQuistarFunctions() {
+  RegisterMenuFunction("QS_RBET01_DEL_5000018",
+                       [](const std::optional<plat::Value>&) { (void)QS_RBET01_DEL_5000018(); });
+  RegisterMenuFunction("QS_BUCHUNGSMERKER_FAJOUR",
+                       [](const std::optional<plat::Value>&) { (void)QS_BUCHUNGSMERKER_FAJOUR(); });
+}
+
+}  // namespace juv

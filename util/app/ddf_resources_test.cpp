@@ -35,7 +35,7 @@ using dbcopy::DdfDescription;
 const std::set<std::string> kTables = {
     "STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",  "RKUND", "RPSEUD", "SKUDOK",
     "RKUDOK", "AUFSPL", "AUFSTA", "GEMAIN", "MFAUF",  "RBAUF2", "RBET01", "SBAUF1",
-    "SBMTR1", "QSKUND", "QRKUND", "SBLZ",   "SPLZ",   "VKUND",  "FAJOUR"};
+    "SBMTR1", "QSKUND", "QRKUND", "SBLZ",   "SPLZ",   "VKUND",  "FAJOUR", "ASBET"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

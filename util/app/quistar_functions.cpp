@@ -5,6 +5,7 @@
 #include "util/app/main_menu.h"
 #include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
 #include "util/jobs/quistar_ffm/rbet01_del_5000018.h"
+#include "util/jobs/quistar_zivo/asbet_periode.h"
 
 namespace juv {
 

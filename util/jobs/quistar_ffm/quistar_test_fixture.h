@@ -23,6 +23,7 @@
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
 #include "util/tabletools/ddf_reader.h"
 
 namespace juv {
@@ -143,7 +144,11 @@ class QuistarJobTest : public ::testing::Test {
       std::string row = area->deleted() ? "*" : " ";
       for (const std::string& f : fields) {
         plat::Result<plat::Value> v = area->Get(f);
-        row += "|" + (v.ok() ? v->AsString() : "<" + f + ">");
+        if (!v.ok()) {
+          row += "|<" + f + ">";
+        } else {
+          row += "|" + (v->IsDate() ? plat::xbase::Dtos(v->AsDate()) : v->AsString());
+        }
       }
       rows.push_back(row);
     }

@@ -33,13 +33,13 @@ using dbcopy::DdfDescription;
 // account windows, the SQL export's contact split and the bank-data runs
 // open; their descriptions must all be there.
 const std::set<std::string> kTables = {
-    "STEXTE", "SMEMO",  "SMAT01", "RBET",   "SKUND",  "RKUND", "RPSEUD", "SKUDOK",
-    "RKUDOK", "AUFSPL", "AUFSTA", "GEMAIN", "MFAUF",  "RBAUF2", "RBET01", "SBAUF1",
-    "SBMTR1", "QSKUND", "QRKUND", "SBLZ",   "SPLZ",   "VKUND",  "FAJOUR", "ASBET"};
+    "STEXTE", "SMEMO",  "SMAT01", "RBET",  "SKUND",  "RKUND",  "RPSEUD", "SKUDOK", "RKUDOK",
+    "AUFSPL", "AUFSTA", "GEMAIN", "MFAUF", "RBAUF2", "RBET01", "SBAUF1", "SBMTR1", "QSKUND",
+    "QRKUND", "SBLZ",   "SPLZ",   "VKUND", "FAJOUR", "ASBET",  "VARTIK", "ARTINV"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
-const std::set<std::string> kDepartments = {"ALLGEM", "ABTVERT", "ABTRECHT", "ABTABR", "ABTLEIH"};
+const std::set<std::string> kDepartments = {"ALLGEM", "ABTVERT", "ABTRECHT", "ABTABR", "ABTLEIH", "TEMP"};
 
 std::vector<std::string> DescriptionFiles() {
   std::vector<std::string> names;

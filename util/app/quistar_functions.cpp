@@ -6,6 +6,7 @@
 #include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
 #include "util/jobs/quistar_ffm/rbet01_del_5000018.h"
 #include "util/jobs/quistar_zivo/asbet_periode.h"
+#include "util/jobs/quistar_zivo/ekpreis_restore.h"
 
 namespace juv {
 
@@ -14,6 +15,9 @@ void RegisterQuistarFunctions() {
                        [](const std::optional<plat::Value>&) { (void)QS_RBET01_DEL_5000018(); });
   RegisterMenuFunction("QS_BUCHUNGSMERKER_FAJOUR",
                        [](const std::optional<plat::Value>&) { (void)QS_BUCHUNGSMERKER_FAJOUR(); });
+  RegisterMenuFunction("QW_ASBET2", [](const std::optional<plat::Value>&) { (void)QW_ASBET2(); });
+  RegisterMenuFunction("QW_EKPREIS_RESTORE",
+                       [](const std::optional<plat::Value>&) { (void)QW_EKPREIS_RESTORE(); });
 }
 
 }  // namespace juv

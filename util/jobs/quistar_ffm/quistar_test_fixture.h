@@ -24,6 +24,8 @@
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text_functions.h"
 #include "util/tabletools/ddf_reader.h"
 
 namespace juv {
@@ -147,7 +149,11 @@ class QuistarJobTest : public ::testing::Test {
         if (!v.ok()) {
           row += "|<" + f + ">";
         } else {
-          row += "|" + (v->IsDate() ? plat::xbase::Dtos(v->AsDate()) : v->AsString());
+          // Dates as DTOS, numbers with two decimals.
+          row +=
+              "|" + (v->IsDate()      ? plat::xbase::Dtos(v->AsDate())
+                     : v->IsNumeric() ? plat::xbase::AllTrim(plat::xbase::Str(v->AsNumber(), 20, 2))
+                                      : v->AsString());
         }
       }
       rows.push_back(row);

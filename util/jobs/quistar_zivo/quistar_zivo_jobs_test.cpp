@@ -2,6 +2,7 @@
 #include "platform/xbase/date_format.h"
 #include "util/jobs/quistar_ffm/quistar_test_fixture.h"
 #include "util/jobs/quistar_zivo/asbet_periode.h"
+#include "util/jobs/quistar_zivo/ekpreis_restore.h"
 
 namespace juv {
 namespace {
@@ -118,6 +119,98 @@ TEST_F(AsbetPeriodeTest, TableOpenElsewhereEndsWithoutReport) {
   EXPECT_THROW(QW_ASBET2(), ProgramEnd);
   EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Öffnen ASBET gescheitert - Abbruch!"});
   EXPECT_FALSE(Exists("C/Temp/QW_ASBET2.txt"));
+}
+
+}  // namespace
+}  // namespace juv
+
+namespace juv {
+namespace {
+
+class EkpreisRestoreTest : public QuistarJobTest {
+ protected:
+  void SetUp() override {
+    QuistarJobTest::SetUp();
+    MakeTable("VARTIK");
+    MakeTable("ARTINV");
+  }
+
+  void AddArticle(const std::string& alias, const std::string& nr, double preis,
+                  const std::string& titel = "Sonate") {
+    Add(alias, {{"ARTIKELNR", plat::Value(nr)},
+                {"KOMPONIST", plat::Value(std::string("Müller"))},
+                {"TITEL", plat::Value(titel)},
+                {"EKPREIS", plat::Value(preis)}});
+  }
+
+  std::vector<std::string> Prices() {
+    EXPECT_TRUE(Use("VARTIK", "READONLY"));
+    std::vector<std::string> rows = Rows("VARTIK", {"ARTIKELNR", "EKPREIS"});
+    Close("VARTIK");
+    return rows;
+  }
+};
+
+TEST_F(EkpreisRestoreTest, RestoresDifferingPricesAndListsUnknownArticles) {
+  ASSERT_TRUE(Use("VARTIK"));
+  AddArticle("VARTIK", "A1", 10);
+  AddArticle("VARTIK", "A2", 20);
+  AddArticle("VARTIK", "A3", 30);
+  Close("VARTIK");
+  ASSERT_TRUE(Use("ARTINV"));
+  AddArticle("ARTINV", "A1", 1234.5);  // restored
+  AddArticle("ARTINV", "A2", 20);      // equal: no line, no write
+  AddArticle("ARTINV", "A3", 31);      // two copies: the later one wins
+  AddArticle("ARTINV", "A3", 32);
+  AddArticle("ARTINV", "X9", 5);  // unknown
+  Close("ARTINV");
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(QW_EKPREIS_RESTORE(), JobOutcome::kDoneReal);
+  EXPECT_EQ(Prices(), (std::vector<std::string>{" |A1        |1234.50", " |A2        |20.00",
+                                                " |A3        |32.00"}));
+  const std::string rest = "\tMüller" + std::string(34, ' ') + "\tSonate" + std::string(54, ' ');
+  EXPECT_EQ(
+      Get("C/Temp/QW_Restore_EKPREIS.txt"),
+      JUV_CONVERT_FROM_UTF8("Artikel\tKomponist\tTitel\tEK-Preis\tBemerkung\r\n"
+                            "A1        " +
+                            rest + "\t  1.234,50\t\r\n" + "A3        " + rest +
+                            "\t     31,00\t\r\n" + "A3        " + rest + "\t     32,00\t\r\n" +
+                            "X9        " + rest + "\t      5,00\tArtikelnummer ungültig!\r\n"));
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Ende der Verarbeitung", "gelesen:       5",
+                                                     "geändert:       3", "Fehler:       1"}));
+}
+
+TEST_F(EkpreisRestoreTest, JaAloneOpensNothing) {
+  const std::string before = TableBytes("VARTIK");
+  responder_.AnswerKey(10);
+  EXPECT_EQ(QW_EKPREIS_RESTORE(), JobOutcome::kDeclined);
+  EXPECT_EQ(TableBytes("VARTIK"), before);
+  EXPECT_FALSE(Exists("C/Temp/QW_Restore_EKPREIS.txt"));
+}
+
+TEST_F(EkpreisRestoreTest, HintsAtHundredAndTwoHundred) {
+  ASSERT_TRUE(Use("VARTIK"));
+  ASSERT_TRUE(Use("ARTINV"));
+  for (int i = 0; i < 250; ++i) {
+    const std::string nr = "A" + std::to_string(1000 + i);
+    AddArticle("VARTIK", nr, 1);
+    AddArticle("ARTINV", nr, 2);
+  }
+  Close("VARTIK");
+  Close("ARTINV");
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(QW_EKPREIS_RESTORE(), JobOutcome::kDoneReal);
+  std::vector<std::string> hints;
+  for (const auto& shown : responder_.shown()) {
+    if (shown.kind == BoxKind::kBusyLight && !shown.lines.empty() &&
+        shown.lines.front().find('/') != std::string::npos &&
+        shown.lines.front().find(' ') == std::string::npos) {
+      hints.push_back(shown.lines.front());
+    }
+  }
+  EXPECT_EQ(hints, (std::vector<std::string>{"100/99", "200/199"}));
 }
 
 }  // namespace

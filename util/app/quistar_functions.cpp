@@ -13,10 +13,10 @@ namespace juv {
 void RegisterQuistarFunctions() {
   RegisterMenuFunction("QS_RBET01_DEL_5000018",
                        [](const std::optional<plat::Value>&) { (void)QS_RBET01_DEL_5000018(); });
-  RegisterMenuFunction("QS_BUCHUNGSMERKER_FAJOUR",
+  RegisterMenuFunction("QS_Buchungsmerker_FAJOUR",
                        [](const std::optional<plat::Value>&) { (void)QS_BUCHUNGSMERKER_FAJOUR(); });
   RegisterMenuFunction("QW_ASBET2", [](const std::optional<plat::Value>&) { (void)QW_ASBET2(); });
-  RegisterMenuFunction("QW_EKPREIS_RESTORE",
+  RegisterMenuFunction("QW_EKPREIS_Restore",
                        [](const std::optional<plat::Value>&) { (void)QW_EKPREIS_RESTORE(); });
 }
 

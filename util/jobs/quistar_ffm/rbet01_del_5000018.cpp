@@ -131,22 +131,20 @@ JobOutcome QS_RBET01_DEL_5000018() {
     job.Abschluss();
     job.Protokoll("CLOSE");
     // The closing line has no line end, which WRITE would add.
-    if (!job.report_failed() &&
+    if (job.report_failed() ||
         !plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ")
              .ok()) {
-      MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
-                         "Das Protokoll ist unvollständig!"},
-               .picture = kPictureError});
+      if (!job.report_failed()) {
+        MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
+                           "Das Protokoll ist unvollständig!"},
+                 .picture = kPictureError});
+      }
+      Ampel("GRÜN");
       NoteJobOutcome(JobOutcome::kFailed);
       return JobOutcome::kFailed;
     }
     const std::string counts =
         std::to_string(job.aCounter[0]) + "/" + std::to_string(job.aCounter[1]);
-    if (job.report_failed()) {
-      Ampel("GRÜN");
-      NoteJobOutcome(JobOutcome::kFailed);
-      return JobOutcome::kFailed;
-    }
     MsgBox("Ende - verarbeitet: " + counts);
     Ampel("GRÜN");
     NoteJobOutcome(JobOutcome::kDoneReal);

@@ -29,6 +29,8 @@
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
 #include "util/app/standard_jobs_windows.h"
+
+#include "util/app/quistar_functions.h"
 #include "util/app/convert_windows.h"
 #include "util/app/table_tool_windows.h"
 #include "util/app/user_admin.h"
@@ -108,6 +110,7 @@ void RegisterProgramFunctions() {
   RegisterVeoFunctions();
   RegisterStandardJobFunctions();
   RegisterQuistarZivoFunctions();
+  RegisterQuistarFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",
                        [](const std::optional<plat::Value>&) { ADS_Anzeige_Aktive_Benutzer(); });
   // From the menu the log-off is always the manual one, whatever the item

@@ -1,0 +1,158 @@
+#include "util/jobs/quistar_ffm/rbet01_del_5000018.h"
+
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/conversions.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text_functions.h"
+#include "util/batch/batch_job.h"
+
+namespace juv {
+namespace {
+
+namespace xb = plat::xbase;
+constexpr char kAlias[] = "RBET01";
+const std::string kLinie60(60, '-');
+
+std::string Field(plat::table::WorkArea& area, std::string_view name) {
+  plat::Result<plat::Value> v = area.Get(name);
+  return v.ok() ? v->AsString() : std::string();
+}
+
+std::string Number(plat::table::WorkArea& area, std::string_view name) {
+  plat::Result<plat::Value> v = area.Get(name);
+  return xb::AllTrim(xb::Str(v.ok() ? v->AsNumber() : 0.0, 12, 2));
+}
+
+std::string Date(plat::table::WorkArea& area, std::string_view name) {
+  plat::Result<plat::Value> v = area.Get(name);
+  return xb::Dtoc(v.ok() ? v->AsDate() : plat::Date());
+}
+
+std::string Stamp() { return xb::Dtoc(plat::os::Today()) + " " + plat::os::TimeOfDay(); }
+
+JobSpec DeleteSpec() {
+  JobSpec spec;
+  spec.tables = {{.table = "RBET01",
+                  .alias = kAlias,
+                  .indexes = {"RBET01K1"},
+                  .mode = "SHARED",
+                  .folder = R"(\ABTRECHT\DATEN\)"}};
+  spec.report.kind = JobReport::Kind::kText;
+  spec.report.path = R"(C:\Temp\QS_DEL_5000018.txt)";
+  spec.report.manner = DeleteManner::kReplaceAfterAsking;
+  spec.report.counter_lines = false;
+  spec.counter_labels = {"geprüft  ", "gelöscht "};
+  spec.progress_step = 100;
+  return spec;
+}
+
+class Utemp_QS_RBET01_5000018_Class : public BatchJob {
+ public:
+  using BatchJob::BatchJob;
+
+  void Verarbeitung() override {
+    Protokoll("WRITE", PublicVars().PRN + " QS FFM löschen aller werkbezogenen Tabellen " +
+                           kRbet01Kurzname + " (" + kRbet01Konto + ") " + Stamp());
+    Protokoll("WRITE", kLinie60);
+    plat::table::TableContext& tables = plat::table::CurrentTableContext();
+    plat::table::WorkArea& area = Area(kAlias);
+    (void)tables.Select(kAlias);
+    if (!area.SetOrder(1).ok() || !area.GoTop().ok()) return;
+    while (!area.eof()) {
+      if (IsRbet01LineToRemove(area)) Remove(area);
+      ++aCounter[0];
+      if (aCounter[0] % spec().progress_step == 0) {
+        (void)area.Commit();
+        Ampel("ROT", "action: " + std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
+      }
+      (void)tables.Select(kAlias);
+      if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
+    }
+    (void)area.Commit();
+    Protokoll("WRITE", CounterLine(0));
+    Protokoll("WRITE", CounterLine(1));
+  }
+
+  // The separator before the closing line.
+  void Abschluss() { Protokoll("WRITE", kLinie60); }
+
+ private:
+  void Remove(plat::table::WorkArea& area) {
+    // A refused lock ("~Abbruch" in the conflict loop) leaves the line.
+    if (!writer().Lock(kAlias, LockManner::kConflictLoop)) return;
+    if (!writer().Delete(kAlias) || !writer().CommitAndUnlock(kAlias)) {
+      writer().Unlock(kAlias);
+      return;
+    }
+    ++aCounter[1];
+    Protokoll("WRITE", CONV_BEDINGT_TOANSICP(Rbet01ReportLine(area)));
+  }
+};
+
+}  // namespace
+
+bool IsRbet01LineToRemove(plat::table::WorkArea& area) {
+  return Field(area, "WERKNR") != "0000000" && Field(area, "ZENR") == kRbet01Konto;
+}
+
+std::string Rbet01ReportLine(plat::table::WorkArea& area) {
+  return Field(area, "WERKNR") + "|" + Field(area, "ART") + "|" + Field(area, "BETNR") + "|" +
+         Field(area, "ZENR") + "|" + Field(area, "EINART") + "|" + Number(area, "ANTEIL") + "|" +
+         Number(area, "NETMIND") + "|" + Field(area, "SALDOVERR") + "|" + Date(area, "ANL_DAT") +
+         "|" + Date(area, "AEND_DAT") + "|" + Field(area, "PORT_ID");
+}
+
+JobOutcome QS_RBET01_DEL_5000018() {
+  ClearJobOutcome();
+  Ampel("ROT", "Erzeuge Fenster...");
+  const int key = MELDUNG(
+      {.lines = {std::string("QS: Alle ") + kRbet01Kurzname + "-Beteiligungen 5000018 löschen?",
+                 "ECHTLAUF!!! (Service-Funktion!)"},
+       .picture = kPictureQuestion});
+  if (key != kKeySpecialFunctions) {
+    Ampel("GRÜN");
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return JobOutcome::kDeclined;
+  }
+  try {
+    Utemp_QS_RBET01_5000018_Class job(DeleteSpec());
+    job.Dateien_Oeffnen();
+    job.DivInits();
+    job.Protokoll("CREATE");
+    job.Verarbeitung();
+    job.Dateien_Schliessen();
+    job.Abschluss();
+    job.Protokoll("CLOSE");
+    // The closing line has no line end, which WRITE would add.
+    if (job.report_failed() ||
+        !plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ")
+             .ok()) {
+      if (!job.report_failed()) {
+        MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
+                           "Das Protokoll ist unvollständig!"},
+                 .picture = kPictureError});
+      }
+      Ampel("GRÜN");
+      NoteJobOutcome(JobOutcome::kFailed);
+      return JobOutcome::kFailed;
+    }
+    const std::string counts =
+        std::to_string(job.aCounter[0]) + "/" + std::to_string(job.aCounter[1]);
+    MsgBox("Ende - verarbeitet: " + counts);
+    Ampel("GRÜN");
+    NoteJobOutcome(JobOutcome::kDoneReal);
+    return JobOutcome::kDoneReal;
+  } catch (...) {
+    NoteJobOutcome(JobOutcome::kFailed);
+    throw;
+  }
+}
+
+}  // namespace juv

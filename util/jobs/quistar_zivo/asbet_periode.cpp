@@ -1,0 +1,143 @@
+#include "util/jobs/quistar_zivo/asbet_periode.h"
+
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/util/conversions.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
+#include "util/batch/batch_job.h"
+
+namespace juv {
+namespace {
+
+namespace xb = plat::xbase;
+constexpr char kAlias[] = "ASBET";
+const std::string kLinie60(60, '-');
+const plat::Date kSucheVon = plat::Date::FromYmd(2015, 7, 1);
+const plat::Date kSucheBis = plat::Date::FromYmd(2015, 9, 30);
+const plat::Date kNeuVon = plat::Date::FromYmd(2015, 1, 1);
+const plat::Date kNeuBis = plat::Date::FromYmd(2015, 3, 31);
+
+// dd.mm.yyyy whatever the program's date format.
+std::string Ddmmyyyy(plat::Date d) {
+  const std::string s = xb::Dtos(d);
+  return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4);
+}
+
+std::string Stamp() { return Ddmmyyyy(plat::os::Today()) + " " + plat::os::TimeOfDay(); }
+
+JobSpec PeriodeSpec() {
+  JobSpec spec;
+  spec.tables = {{.table = "ASBET",
+                  .alias = kAlias,
+                  .indexes = {"ASBETK1"},
+                  .mode = "EXCLUSIVE",
+                  .folder = R"(\ABTABR\DATEN\)"}};
+  spec.report.kind = JobReport::Kind::kText;
+  spec.report.path = R"(C:\Temp\QW_ASBET2.txt)";
+  spec.report.manner = DeleteManner::kReplaceAfterAsking;
+  spec.report.counter_lines = false;
+  spec.counter_labels = {"geprüft  ", "geändert "};
+  spec.progress_step = 100;
+  return spec;
+}
+
+class UTEMP_DUMMY_QW1_CLASS : public BatchJob {
+ public:
+  using BatchJob::BatchJob;
+
+  void Verarbeitung() override {
+    Protokoll("WRITE", PublicVars().PRN + " QS ZIVO Abrechnungsperiode korrigieren " + Stamp());
+    Protokoll("WRITE", kLinie60);
+    plat::table::TableContext& tables = plat::table::CurrentTableContext();
+    plat::table::WorkArea& area = Area(kAlias);
+    (void)tables.Select(kAlias);
+    if (!area.SetOrder(1).ok() || !area.GoTop().ok()) return;
+    while (!area.eof()) {
+      ++aCounter[0];
+      plat::Result<plat::Value> von = area.Get("ABDATVON");
+      plat::Result<plat::Value> bis = area.Get("ABDATBIS");
+      if (von.ok() && bis.ok()) {
+        if (auto neu = KorrigiertePeriode(von->AsDate(), bis->AsDate())) {
+          if (writer().Put(kAlias, "ABDATVON", plat::Value(neu->first)) &&
+              writer().Put(kAlias, "ABDATBIS", plat::Value(neu->second))) {
+            ++aCounter[1];
+            plat::Result<plat::Value> zenr = area.Get("ZENR");
+            Protokoll("WRITE",
+                      CONV_BEDINGT_TOANSICP("geändert: " + (zenr.ok() ? zenr->AsString() : "")));
+          }
+        }
+      }
+      if (aCounter[0] % spec().progress_step == 0) {
+        (void)area.Commit();
+        Ampel("ROT", "action: " + std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
+      }
+      (void)tables.Select(kAlias);
+      if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
+    }
+    (void)area.Commit();
+    Protokoll("WRITE", CounterLine(0));
+    Protokoll("WRITE", CounterLine(1));
+  }
+};
+
+}  // namespace
+
+std::optional<std::pair<plat::Date, plat::Date>> KorrigiertePeriode(plat::Date von,
+                                                                    plat::Date bis) {
+  if (von != kSucheVon || bis != kSucheBis) return std::nullopt;
+  return std::make_pair(kNeuVon, kNeuBis);
+}
+
+JobOutcome QW_ASBET2() {
+  ClearJobOutcome();
+  Ampel("ROT", "Erzeuge Fenster...");
+  const int key =
+      MELDUNG({.lines = {"Abrechnungszeitraum korrigieren (QW)", "Alle Tantieme Abrechnungen mit:",
+                         "Periode " + Ddmmyyyy(kSucheVon) + " - " + Ddmmyyyy(kSucheBis),
+                         "setzen auf:", "Periode " + Ddmmyyyy(kNeuVon) + " - " + Ddmmyyyy(kNeuBis),
+                         "ECHTLAUF!!! (Service-Funktion!)"},
+               .picture = kPictureQuestion});
+  if (key != kKeySpecialFunctions) {
+    Ampel("GRÜN");
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return JobOutcome::kDeclined;
+  }
+  try {
+    UTEMP_DUMMY_QW1_CLASS job(PeriodeSpec());
+    job.Dateien_Oeffnen();
+    job.DivInits();
+    job.Protokoll("CREATE");
+    job.Verarbeitung();
+    job.Dateien_Schliessen();
+    job.Protokoll("WRITE", kLinie60);
+    job.Protokoll("CLOSE");
+    // The closing line has no line end, which WRITE would add.
+    if (job.report_failed() ||
+        !plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ")
+             .ok()) {
+      if (!job.report_failed()) {
+        MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
+                           "Das Protokoll ist unvollständig!"},
+                 .picture = kPictureError});
+      }
+      Ampel("GRÜN");
+      NoteJobOutcome(JobOutcome::kFailed);
+      return JobOutcome::kFailed;
+    }
+    MsgBox("Ende - verarbeitet: " + std::to_string(job.aCounter[0]) + "/" +
+           std::to_string(job.aCounter[1]));
+    Ampel("GRÜN");
+    NoteJobOutcome(JobOutcome::kDoneReal);
+    return JobOutcome::kDoneReal;
+  } catch (...) {
+    NoteJobOutcome(JobOutcome::kFailed);
+    throw;
+  }
+}
+
+}  // namespace juv

@@ -1,0 +1,106 @@
+#include "util/jobs/quistar_zivo/ekpreis_restore.h"
+
+#include <memory>
+
+#include "framework/access/record_primitives.h"
+#include "framework/util/conversions.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/transform.h"
+#include "util/batch/batch_job.h"
+#include "util/batch/job_run.h"
+
+namespace juv {
+namespace {
+
+constexpr char kArtinv[] = "ARTINV";
+constexpr char kVartik[] = "VARTIK";
+
+JobSpec RestoreSpec() {
+  JobSpec spec;
+  spec.prompt.lines = {"Quistar Zivo:", R"(Übernahme VARTIK->EKPREIS aus \temp\Daten\ARTINV.DBF)",
+                       "Service-Start!"};
+  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  spec.service = ServiceConfirmation::kOnPrompt;
+  spec.tables = {{.table = "VARTIK",
+                  .alias = kVartik,
+                  .indexes = {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5",
+                              "VARTIKK6", "VARTIKK7", "VARTIKK8"},
+                  .mode = "SHARED",
+                  .folder = R"(\ABTVERT\DATEN\)"},
+                 {.table = "ARTINV",
+                  .alias = kArtinv,
+                  .indexes = {"ARTINVK1"},
+                  .mode = "SHARED",
+                  .folder = R"(\TEMP\DATEN\)"}};
+  spec.report.kind = JobReport::Kind::kText;
+  spec.report.path = R"(C:\Temp\QW_Restore_EKPREIS.txt)";
+  spec.report.header = {"Artikel", "Komponist", "Titel", "EK-Preis", "Bemerkung"};
+  spec.report.manner = DeleteManner::kRetryLoop;
+  spec.report.before_tables = true;
+  spec.report.counter_lines = false;
+  spec.counter_labels = {"gelesen", "geändert", "Fehler"};
+  spec.progress_step = 100;
+  return spec;
+}
+
+class QW__EKPREIS_RESTORE_CLASS : public BatchJob {
+ public:
+  using BatchJob::BatchJob;
+
+  void Verarbeitung() override {
+    plat::table::TableContext& tables = plat::table::CurrentTableContext();
+    plat::table::WorkArea& inv = Area(kArtinv);
+    plat::table::WorkArea& art = Area(kVartik);
+    (void)tables.Select(kArtinv);
+    if (!inv.SetOrder(1).ok() || !inv.GoTop().ok()) return;
+    while (!inv.eof()) {
+      ++aCounter[0];
+      (void)Fortschritt(aCounter[0],
+                        std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
+      const plat::Value preis = Get(inv, "EKPREIS");
+      if (!LESEN(kVartik, 1, Get(inv, "ARTIKELNR"))) {
+        Zeile("Artikelnummer ungültig!");
+        ++aCounter[2];
+      } else if (Get(art, "EKPREIS").AsNumber() != preis.AsNumber()) {
+        Zeile("");
+        (void)tables.Select(kVartik);
+        // "~Abbruch" in the conflict loop leaves the price; the line is reported already.
+        if (writer().Lock(kVartik, LockManner::kConflictLoop)) {
+          if (writer().Put(kVartik, "EKPREIS", preis) && writer().CommitAndUnlock(kVartik)) {
+            ++aCounter[1];
+          } else {
+            writer().Unlock(kVartik);
+          }
+        }
+      }
+      (void)tables.Select(kArtinv);
+      if (!inv.SetOrder(1).ok() || !inv.Skip().ok()) break;
+    }
+  }
+
+ private:
+  static plat::Value Get(plat::table::WorkArea& area, std::string_view field) {
+    plat::Result<plat::Value> v = area.Get(field);
+    return v.ok() ? *v : plat::Value();
+  }
+
+  // One report line from the current ARTINV record.
+  void Zeile(std::string_view bemerkung) {
+    plat::table::WorkArea& inv = Area(kArtinv);
+    Protokoll("WRITE", Get(inv, "ARTIKELNR").AsString() + "\t" +
+                           CONV_BEDINGT_TOANSICP(Get(inv, "KOMPONIST").AsString()) + "\t" +
+                           CONV_BEDINGT_TOANSICP(Get(inv, "TITEL").AsString()) + "\t" +
+                           plat::xbase::Transform(Get(inv, "EKPREIS"), "@E 999,999.99") + "\t" +
+                           std::string(bemerkung));
+  }
+};
+
+}  // namespace
+
+JobOutcome QW_EKPREIS_RESTORE() {
+  const JobSpec spec = RestoreSpec();
+  return RunBatchJob(spec, [spec] { return std::make_unique<QW__EKPREIS_RESTORE_CLASS>(spec); });
+}
+
+}  // namespace juv

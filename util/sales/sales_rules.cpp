@@ -626,6 +626,66 @@ std::string Vl_Vertrieb_Funktionen::ZahlArt_Ersatz(std::string_view code, std::s
   return result;
 }
 
+// ---- back orders ------------------------------------------------------------
+
+void Vl_Vertrieb_Funktionen::Vormerker_Action(std::string_view action, std::string_view vormer,
+                                              std::string_view kopf, std::string_view zeile,
+                                              std::string_view auftrag, std::string_view position) {
+  const bool check = action == "CHECK";
+  if (!check && action != "LÖSCHEN") {
+    Fatal({"Programmfehler: Falscher Aufruf Vormerker_Action()", "cAction= " + std::string(action),
+           "Auftrag/Position ungleich -  Abbruch!"});
+  }
+  const bool gefunden = LESEN(vormer, 1, std::string(auftrag) + std::string(position));
+  if (gefunden) {
+    Select(vormer);
+    while (!SATZSPERRE(vormer)) {
+      MELDUNG(
+          {.lines = {"Konflikt SatzSperre(" + std::string(vormer) + ")!",
+                     "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."},
+           .picture = kPictureWarning});
+    }
+  }
+  auto loeschen = [&] {
+    Select(vormer);
+    (void)AreaOf(vormer).Delete();
+    if (!CommitAndUnlock(vormer)) {
+      Fatal(
+          {"Fehler beim Speichern: " + std::string(vormer), "Abbruch - bitte Service anfordern!"});
+    }
+  };
+  if (!check) {
+    if (gefunden) loeschen();
+    return;
+  }
+  if (Text(kopf, "AUFTRAG") != auftrag || Text(zeile, "POSITION") != position) {
+    if (gefunden) (void)AreaOf(vormer).Unlock();
+    Fatal({"Programmfehler: Falscher Aufruf Vormerker_Action()",
+           "Auftrag/Position ungleich -  Abbruch!"});
+  }
+  if (Text(zeile, "VORMERKER") == "J") {
+    if (!gefunden && !SATZNEU(vormer)) {
+      Fatal({"Fehler SatzNeu(" + std::string(vormer) + ")",
+             "Abbruch - bitte sofoert Service anfordern!"});
+    }
+    Select(vormer);
+    Put(vormer, "AUFTRAG", std::string(auftrag));
+    Put(vormer, "POSITION", std::string(position));
+    Put(vormer, "RGEMPF", Text(kopf, "RGEMPF"));
+    Put(vormer, "ARTIKELNR", Text(zeile, "ARTIKELNR"));
+    Put(vormer, "MENGEBEREC", Number(zeile, "MENGEBEREC"));
+    Put(vormer, "PARTIE", Text(zeile, "PARTIE"));
+    Put(vormer, "AUFTRART", Text(kopf, "AUFTRART"));
+    if (!CommitAndUnlock(vormer)) {
+      Fatal(
+          {"Fehler beim Speichern: " + std::string(vormer), "Abbruch - bitte Service anfordern!"});
+    }
+  } else if (gefunden) {
+    loeschen();
+  }
+  Select(vormer);
+}
+
 // ---- discounts and language -------------------------------------------------
 
 double Vl_Vertrieb_Funktionen::Rabattermittlung(std::string_view artikelnr, std::string_view konto,

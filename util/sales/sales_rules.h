@@ -69,6 +69,12 @@ class Vl_Vertrieb_Funktionen : public SalesCodes {
 
   std::string Get_ErloesKonto(std::string_view alias, std::string_view typ, double rate);
 
+  // Keeps the back order of one order line in step with its VORMERKER flag
+  // ("CHECK") or removes it ("LÖSCHEN"). Leaves `vormer` selected.
+  void Vormerker_Action(std::string_view action, std::string_view vormer, std::string_view kopf,
+                        std::string_view zeile, std::string_view auftrag,
+                        std::string_view position);
+
   double Rabattermittlung(std::string_view artikelnr, std::string_view konto,
                           std::string_view auftragsart, double menge);
 };

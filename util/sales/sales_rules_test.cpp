@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/number_format.h"
@@ -350,6 +351,50 @@ TEST_F(SalesRulesTest, NewPositionNumbers) {
             "Positionen!");
   responder_.AnswerKey(13);
   EXPECT_EQ(EndsWithCode([&] { (void)sales_.Position_Neu("VAUFT1", "0000001", 5); }), 1);
+}
+
+TEST_F(SalesRulesTest, BackOrderFollowsTheLineFlag) {
+  MakeOrder({"0000001", "RE ", "1000001"},
+            {{"0000001", "001", "V19", 19.0, 1.0, 1.19, 0.0, "001", "J", "ART1", 3.0, "P1"}});
+  Make("VORMER",
+       {{"AUFTRAG", 'C', 7},
+        {"POSITION", 'C', 3},
+        {"RGEMPF", 'C', 7},
+        {"ARTIKELNR", 'C', 15},
+        {"MENGEBEREC", 'N', 10, 2},
+        {"PARTIE", 'C', 10},
+        {"AUFTRART", 'C', 3}},
+       {}, {"AUFTRAG+POSITION"});
+  ASSERT_TRUE(Area("VAUFT1").GoTop().ok());
+  ASSERT_TRUE(*Area("VAUFT1").LockRecord());
+  sales_.Vormerker_Action("CHECK", "VORMER", "VAUFT0", "VAUFT1", "0000001", "001");
+  ASSERT_TRUE(LESEN("VORMER", 1, "0000001001"));
+  EXPECT_EQ(Field("VORMER", "RGEMPF"), "1000001");
+  EXPECT_EQ(Field("VORMER", "AUFTRART"), "RE ");
+  EXPECT_EQ(Num("VORMER", "MENGEBEREC"), 3);
+
+  ASSERT_TRUE(Area("VAUFT1").Put("MENGEBEREC", 5.0).ok());
+  sales_.Vormerker_Action("CHECK", "VORMER", "VAUFT0", "VAUFT1", "0000001", "001");
+  EXPECT_EQ(*Area("VORMER").RecordCount(), 1u);
+  ASSERT_TRUE(LESEN("VORMER", 1, "0000001001"));
+  EXPECT_EQ(Num("VORMER", "MENGEBEREC"), 5);
+
+  ASSERT_TRUE(Area("VAUFT1").Put("VORMERKER", "N").ok());
+  sales_.Vormerker_Action("CHECK", "VORMER", "VAUFT0", "VAUFT1", "0000001", "001");
+  EXPECT_FALSE(LESEN("VORMER", 1, "0000001001"));
+  EXPECT_EQ(Selected(), "VORMER");
+
+  for (const char* action : {"check", "CHECK"}) {
+    responder_.AnswerKey(13);
+    EXPECT_EQ(EndsWithCode([&] {
+                sales_.Vormerker_Action(action, "VORMER", "VAUFT0", "VAUFT1", "0000001", "002");
+              }),
+              1)
+        << action;
+  }
+  EXPECT_EQ(
+      Boxes().back(),
+      "Programmfehler: Falscher Aufruf Vormerker_Action()|Auftrag/Position ungleich -  Abbruch!");
 }
 
 // Two processes append orders to one table at the same time: the file lock

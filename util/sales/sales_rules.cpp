@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/access/record_primitives.h"
+#include "framework/base/busy_light.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "platform/os/clock.h"
@@ -684,6 +685,147 @@ void Vl_Vertrieb_Funktionen::Vormerker_Action(std::string_view action, std::stri
     loeschen();
   }
   Select(vormer);
+}
+
+// ---- statistics and stock --------------------------------------------------
+
+Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::VSTATE_Schreiben(std::string_view auftrag,
+                                                                 std::string_view kopf,
+                                                                 std::string_view statistik) {
+  if (Text(kopf, "AUFTRAG") != auftrag) {
+    Fatal({"Programmfehler!", "Aufruf Vl_Vertrieb_Funktionen:VSTATE_Schreiben() bei ",
+           "falsch positioniertem Auftrag - Abbruch!", "Auftrag Soll: " + std::string(auftrag),
+           "Auftrag Ist: " + Text(kopf, "AUFTRAG")});
+  }
+  const bool ampel = !oMainWindow().lBusy;
+  if (ampel) Ampel("ROT", "VSTATE...");
+  AuftragsArt_Init(Text(kopf, "AUFTRART"));
+  const double vorzeichen = AuftArt(kAuftArtVorzeichen).AsNumber();
+  auto sperren = [&](const std::string& key) {
+    while (!SATZSPERRE(statistik)) {
+      MELDUNG(
+          {.lines = {"Konflikt SatzSperre(" + std::string(statistik) + ")!",
+                     "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."},
+           .picture = kPictureInfo});
+      (void)LESEN(statistik, 1, key);
+    }
+  };
+  plat::Result<plat::Value> rgdat = AreaOf(kopf).Get("RGDAT");
+  const bool berechnet = rgdat.ok() && rgdat->IsDate() && !rgdat->AsDate().empty();
+  const plat::Value datum = berechnet ? *rgdat : *AreaOf(kopf).Get("LSDAT");
+
+  std::string geschrieben;
+  int gelaufen = 0;
+  const std::string key = Text(kopf, "AUFTRAG");
+  (void)LESEN("VAUFT1", 1, key);
+  while (!AtEnd("VAUFT1") && Text("VAUFT1", "AUFTRAG") == key) {
+    const std::string position = Text("VAUFT1", "POSITION");
+    Ampel("ROT", "VSTATE..." + position);
+    PositionsArt_Init(Text("VAUFT1", "POSART"));
+    const bool lager = Text("VAUFT1", "LAGERBEW") == "J";
+    const double sumnet = Number("VAUFT1", "SUMNET");
+    if (lager || (berechnet && sumnet != 0)) {
+      geschrieben += position + "/";
+      if (LESEN(statistik, 1, key + position)) {
+        sperren(key + position);
+      } else if (!SATZNEU(statistik)) {
+        Fatal({"Fehler SatzNeu(" + std::string(statistik) + ")!",
+               "Abbruch - bitte Service anfordern!"},
+              kPictureWarning);
+      }
+      double frei = Number("VAUFT1", "PARTIE");
+      double berec = Number("VAUFT1", "MENGEBEREC");
+      if (PosArt(kPosArtVerkauf).AsNumber() == 0) {
+        frei += berec;
+        berec = 0;
+      }
+      if (!lager) frei = berec = 0;
+      Put(statistik, "AUFTRAG", key);
+      Put(statistik, "POSITION", position);
+      Put(statistik, "RGEMPF", *AreaOf(kopf).Get("RGEMPF"));
+      Put(statistik, "RGNR", *AreaOf(kopf).Get("RGNR"));
+      Put(statistik, "ARTIKELNR", *AreaOf("VAUFT1").Get("ARTIKELNR"));
+      Put(statistik, "RGDAT", datum);
+      Put(statistik, "VKPREIS", *AreaOf("VAUFT1").Get("VKPREIS"));
+      Put(statistik, "SUMNET", sumnet * vorzeichen);
+      Put(statistik, "RABATT", *AreaOf("VAUFT1").Get("RABATT"));
+      Put(statistik, "REISERAB", *AreaOf(kopf).Get("REISERAB"));
+      Put(statistik, "ANZBEREC", berec * vorzeichen);
+      Put(statistik, "ANZFREI", frei * vorzeichen);
+      Put(statistik, "SCHWUND_JN", PosArt(kPosArtSchwund).AsNumber() != 0 ? "J" : "N");
+      Put(statistik, "WERBUNG_JN", PosArt(kPosArtWerbung).AsNumber() != 0 ? "J" : "N");
+      if (gelaufen % 10 == 0) Commit(statistik);
+    }
+    ++gelaufen;
+    SkipOrder1("VAUFT1");
+  }
+  Commit(statistik);
+
+  (void)LESEN(statistik, 1, key);
+  while (!AtEnd(statistik) && Text(statistik, "AUFTRAG") == key) {
+    const std::string position = Text(statistik, "POSITION");
+    if (geschrieben.find(position + "/") == std::string::npos) {
+      MELDUNG({.lines = {"MANIPULATION! Position: " + position + " wird aus E-Statistik gelöscht!",
+                         "Bitte Service informieren!"},
+               .picture = kPictureWarning});
+      sperren(key + position);
+      (void)AreaOf(statistik).Delete();
+      Commit(statistik);
+    }
+    SkipOrder1(statistik);
+  }
+  Commit(statistik);
+  (void)AreaOf(statistik).Unlock();
+  if (ampel) Ampel("GRÜN");
+  return *this;
+}
+
+Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::Update_ArtikelBestand(double menge, double partie,
+                                                                      std::string_view zeile,
+                                                                      std::string_view artikel) {
+  if (Text(artikel, "ARTIKELNR") != Text(zeile, "ARTIKELNR")) {
+    Fatal({"Programmfehler!", "Aufruf Vl_Vertrieb_Funktionen:Update_ArtikelBestand() bei ",
+           "falsch positioniertem Artikel - Abbruch!"});
+  }
+  const std::string lager = "BESTAND_" + plat::xbase::AllTrim(Text(zeile, "LAGER_NR"));
+  PositionsArt_Init(Text(zeile, "POSART"));
+  const double d_berec = menge - Number(zeile, "MENGEBEREC");
+  const double d_frei = partie - Number(zeile, "PARTIE");
+  if (Text(zeile, "LAGERBEW") != "J") return *this;
+  const double l = PosArt(kPosArtLager).AsNumber();
+  const double v = PosArt(kPosArtVerkauf).AsNumber();
+  const double f = PosArt(kPosArtFreiEx).AsNumber();
+  const double w = PosArt(kPosArtWerbung).AsNumber();
+  const double sw = PosArt(kPosArtSchwund).AsNumber();
+  auto add = [&](const std::string& field, double amount) {
+    Put(artikel, field, Number(artikel, field) + amount);
+  };
+  double gebucht = d_berec * l;
+  add(lager, d_berec * l);
+  add("GESVERKAUF", d_berec * v);
+  add("GESFREIEX", d_berec * f);
+  add("GESSCHWUND", d_berec * sw);
+  add("GESWERBUNG", d_berec * w);
+  if (v != 0) {
+    add("GESFREIEX", d_frei * v);
+    if (sw == 1) {
+      add("GESSCHWUND", -d_frei * v);
+    } else {
+      add(lager, d_frei * l);
+      gebucht += d_frei * l;
+    }
+  }
+  Commit(artikel);
+  const double bestand = Number(artikel, lager);
+  if (bestand < 0 && gebucht < 0) {
+    MELDUNG({.lines = {"ACHTUNG: Der Lagerbestand Artikel: " + Text(artikel, "ARTIKELNR"),
+                       "ist im Minus!",
+                       "Aktueller Bestand: " +
+                           plat::xbase::Transform(plat::Value(bestand), "@E 9999,999") + " Ex.",
+                       "Jetzt abgebucht: " +
+                           plat::xbase::Transform(plat::Value(-gebucht), "@E 9999,999") + " Ex."}});
+  }
+  return *this;
 }
 
 // ---- discounts and language -------------------------------------------------

@@ -75,6 +75,15 @@ class Vl_Vertrieb_Funktionen : public SalesCodes {
                         std::string_view zeile, std::string_view auftrag,
                         std::string_view position);
 
+  // Rebuilds the statistics rows of the order in `statistik` from its lines;
+  // rows of lines that no longer qualify are deleted with a warning.
+  Vl_Vertrieb_Funktionen& VSTATE_Schreiben(std::string_view auftrag, std::string_view kopf,
+                                           std::string_view statistik);
+  // Books the difference between the new quantities and the line's stored
+  // ones into the article's stock and totals. REQUIRES: article locked.
+  Vl_Vertrieb_Funktionen& Update_ArtikelBestand(double menge, double partie, std::string_view zeile,
+                                                std::string_view artikel);
+
   double Rabattermittlung(std::string_view artikelnr, std::string_view konto,
                           std::string_view auftragsart, double menge);
 };

@@ -174,6 +174,8 @@ BindingRegistry MakeStandardBindings(MainWindowConfig& c, PublicVariables& p) {
                                                 : plat::Value(); },
               [&c](const plat::Value& v) { c.lCheckTerritorium = v.AsLogical(); }}));
   must(r.Bind("lGEMA_Meldungen", &c.lGEMA_Meldungen));
+  must(r.Bind("cMwStKz_Ohne", &c.cMwStKz_Ohne));
+  must(r.Bind("nNOVA_ZusatzRabatt", &c.nNOVA_ZusatzRabatt));
   must(r.Bind("lTestProtokoll", &c.lTestProtokoll));
   must(r.Bind("lADS_Datenbank", &c.lADS_Datenbank));
   must(r.Bind("cADS_ServerName", &c.cADS_ServerName));

@@ -91,6 +91,8 @@ struct MainWindowConfig {
   // territory check of a run unless a parameter line says so first.
   std::optional<bool> lCheckTerritorium;
   bool lGEMA_Meldungen = true;
+  std::string cMwStKz_Ohne;       // VAT code of tax-free sales (kind "MWS")
+  double nNOVA_ZusatzRabatt = 0;  // extra discount percent of "NOVA" order kinds
   bool lTestProtokoll = false;
   bool lADS_Datenbank = false;
   std::string cADS_ServerName;

@@ -178,6 +178,24 @@ plat::Secret DefaultDictionaryPassword() {
   return password.ok() ? *password : plat::Secret();
 }
 
+namespace {
+
+// The status line's word on the connections: which servers the set holds,
+// or that the tables are read directly without one.
+std::string ConnectedText(const SessionSet& sessions) {
+  std::vector<std::string> parts;
+  if (sessions.remote) parts.push_back("Server-Datenbank");
+  if (sessions.local) parts.push_back("lokaler Server");
+  if (sessions.dictionary) parts.push_back("Data Dictionary");
+  // The embedded SQL session is no server: say so, rather than "connected".
+  if (parts.empty()) return "(Tabellen direkt, ohne Server)";
+  std::string text = "(Verbunden: ";
+  for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : ", ") + parts[i];
+  return text + ")";
+}
+
+}  // namespace
+
 SessionSet Connect_To_Server(std::optional<std::string> user,
                              std::optional<plat::Secret> password) {
   MainWindowConfig& config = oMainWindow();
@@ -233,7 +251,7 @@ SessionSet Connect_To_Server(std::optional<std::string> user,
       APPQUIT();
     }
   }
-  SetMeldeZeile("(Server verbunden)");
+  SetMeldeZeile(ConnectedText(sessions));
   return sessions;
 }
 

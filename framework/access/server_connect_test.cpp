@@ -79,7 +79,8 @@ TEST_F(ServerConnectTest, NothingConfiguredGivesEmptySet) {
   EXPECT_EQ(set.local, nullptr);
   EXPECT_EQ(set.dictionary, nullptr);
   EXPECT_TRUE(connector_.connections.empty());
-  EXPECT_EQ(responder_.status_line(), "(Server verbunden)");
+  // No server: the status line does not claim one.
+  EXPECT_EQ(responder_.status_line(), "(Tabellen direkt, ohne Server)");
 }
 
 TEST_F(ServerConnectTest, ConnectsInOrderWithTheConfiguredLogins) {
@@ -106,7 +107,8 @@ TEST_F(ServerConnectTest, ConnectsInOrderWithTheConfiguredLogins) {
   }
   EXPECT_EQ(steps, (std::vector<std::string>{
                        "Server-Datenbank wird verbunden", "Lokale Datenbank wird verbunden",
-                       "Data Dictionary wird verbunden", "(Server verbunden)"}));
+                       "Data Dictionary wird verbunden",
+                       "(Verbunden: Server-Datenbank, lokaler Server, Data Dictionary)"}));
 }
 
 TEST_F(ServerConnectTest, MainSetKeepsItsLastFailureReadableDuringTheNext) {

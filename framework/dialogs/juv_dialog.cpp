@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -13,8 +14,10 @@
 #include "framework/dialogs/window_list.h"
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
+#include "platform/gui/buttons.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/runtime.h"
@@ -34,7 +37,8 @@ constexpr int kEventStatusLine = plat::gui::kEventUser + 102;  // mp1 text
 
 // Written on the UI thread; other threads read it to post to the main window.
 std::atomic<JUVDialog*> g_main{nullptr};
-std::vector<JUVDialog*> g_live;  // every JUVDialog in existence
+std::vector<JUVDialog*> g_live;                // every JUVDialog in existence
+std::vector<const JUVDialog*> g_focus_placed;  // windows whose first focus was seen to
 
 // The main window's cascade position; a throwaway one while there is no main
 // window, where no cascade happens anyway.
@@ -75,6 +79,35 @@ void ApplyBusyLight(JUVDialog* main, bool busy, std::string_view hint) {
 void ApplyStatusLine(JUVDialog* main, std::string_view text) {
   if (main != nullptr && main->MeldeZeile != nullptr)
     main->MeldeZeile->SetCaption(std::string(text));
+}
+
+// The first control under `parent` (in creation order, which is the order
+// the forms are built and tabbed in) that takes the focus: a field, or with
+// `buttons` a push button. Child windows keep their own.
+plat::gui::Object* FirstFocusable(plat::gui::Object* parent, bool buttons) {
+  for (plat::gui::Object* child : parent->children()) {
+    if (!child->created() || !child->visible() || !child->enabled()) continue;
+    if (dynamic_cast<plat::gui::Dialog*>(child) != nullptr) continue;
+    const bool button = dynamic_cast<plat::gui::PushButton*>(child) != nullptr;
+    if (child->tab_stop && button == buttons) return child;
+    if (plat::gui::Object* inner = FirstFocusable(child, buttons)) return inner;
+  }
+  return nullptr;
+}
+
+// Whether `a` comes before `b` in creation order under their window.
+bool Before(plat::gui::Object* a, plat::gui::Object* b) {
+  std::vector<plat::gui::Object*> order;
+  std::function<void(plat::gui::Object*)> walk = [&](plat::gui::Object* o) {
+    for (plat::gui::Object* child : o->children()) {
+      order.push_back(child);
+      walk(child);
+    }
+  };
+  if (plat::gui::Dialog* window = a->window()) walk(window);
+  const auto at_a = std::find(order.begin(), order.end(), a);
+  const auto at_b = std::find(order.begin(), order.end(), b);
+  return at_a < at_b;
 }
 
 }  // namespace
@@ -150,6 +183,8 @@ JUVDialog::JUVDialog(Object* parent, Object* owner, std::optional<Point> positio
 JUVDialog::~JUVDialog() {
   GiveBackDisabled();
   g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+  g_focus_placed.erase(std::remove(g_focus_placed.begin(), g_focus_placed.end(), this),
+                       g_focus_placed.end());
   if (g_main == this) g_main = nullptr;
 }
 
@@ -303,6 +338,31 @@ void JUVDialog::HandleEvent(int event, const plat::Value& mp1, const plat::Value
     return;
   }
   Dialog::HandleEvent(event, mp1, mp2);
+  // The window's own news is out, so its controller (if any) has put the
+  // focus where it wants it; a window left without one gets its first field.
+  if (event == plat::gui::kEventSetDisplayFocus) FocusFirstControl();
+}
+
+void JUVDialog::FocusFirstControl() {
+  using namespace plat::gui;
+  // The main window's only own controls are the quick-start buttons: typing
+  // must never land there.
+  if (is_main_ || !created() || !active()) return;
+  const bool opening =
+      std::find(g_focus_placed.begin(), g_focus_placed.end(), this) == g_focus_placed.end();
+  if (opening) g_focus_placed.push_back(this);
+  Object* field = FirstFocusable(drawing_area(), false);
+  Object* button = FirstFocusable(drawing_area(), true);
+  Object* focus = AppFocus();
+  if (focus != nullptr && ObjectAlive(focus) && focus->window() == this) {
+    // A child window's frame hands the focus to its first control, button
+    // or not; as the window opens, a field comes first. A control the
+    // program chose itself stays.
+    const bool frame_choice = focus == button && (field == nullptr || !Before(field, button));
+    if (!(opening && frame_choice && field != nullptr)) return;
+  }
+  Object* first = field != nullptr ? field : button;
+  if (first != nullptr) (void)SetAppFocus(first);
 }
 
 void JUVDialog::Keyboard(int key) {
@@ -334,6 +394,13 @@ void JUVDialog::Keyboard(int key) {
     return;
   }
   if (HandleShortcut(key)) return;
+  // The menus belong to the main window, but their letters work from every
+  // form that does not hold the program in a modal wait.
+  if (JUVDialog* main = g_main.load();
+      main != nullptr && main != this && main->enabled() && modal_state() != kApplicationModal) {
+    auto* bar = dynamic_cast<plat::gui::MenuBar*>(main->menu_bar());
+    if (bar != nullptr && bar->HandleKey(key)) return;
+  }
   Dialog::Keyboard(key);
 }
 

@@ -93,6 +93,10 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   bool lAutoPosition_Faecherung() const { return options_.lAutoPosition_Faecherung; }
 
   void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
+  // Gives the focus to the first enabled field, or to the first button where
+  // there is none, when the window is active and no control of it has the
+  // focus; runs as the window gains the display focus.
+  void FocusFirstControl();
 
   WindowCreateOptions create_options;  // used by Create()
   bool SetWin_Y_Size_Auto = false;     // add "FENSTERPLUS" to the height at Create

@@ -7,6 +7,9 @@
 #include "framework/base/test_responder.h"
 #include "framework/dialogs/window_list.h"
 #include "framework/dialogs/window_test_fixture.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/edits.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/pictures.h"
 
@@ -147,6 +150,96 @@ class JUVDialogTest : public WindowTest {
   plat::gui::ToneSink old_sink_;
   std::optional<std::string> saved_port_;
 };
+
+// A form opens with the focus in its first enabled field, or on its first
+// button where it has none, so that the keyboard works without a click.
+TEST_F(JUVDialogTest, FormsOpenWithTheFocusInTheirFirstField) {
+  using namespace plat::gui;
+  OpenMain();
+  main_->Show();
+  Drain();
+
+  JUVDialog* fields = OpenForm(1);
+  // A button before the fields: the frame would give it the focus.
+  auto* earlier = new PushButton(fields->drawing_area(), nullptr, {10, 150}, {80, 20});
+  earlier->Create();
+  auto* off = new LineEdit(fields->drawing_area(), nullptr, {10, 120}, {100, 17});
+  off->Create();
+  off->Disable();
+  auto* first = new LineEdit(fields->drawing_area(), nullptr, {10, 90}, {100, 17});
+  first->Create();
+  auto* second = new LineEdit(fields->drawing_area(), nullptr, {10, 60}, {100, 17});
+  second->Create();
+  fields->Show();
+  fields->ToFront();
+  Drain();
+  EXPECT_EQ(AppFocus(), first);
+  // Typed keys reach it.
+  PostAppEvent(kEventKeyboard, plat::Value(static_cast<int>('x')), {}, AppFocus());
+  Drain();
+  EXPECT_EQ(first->text(), "x");
+
+  JUVDialog* buttons = OpenForm(2);
+  auto* grey = new PushButton(buttons->drawing_area(), nullptr, {10, 90}, {80, 20});
+  grey->Create();
+  grey->Disable();
+  auto* ok = new PushButton(buttons->drawing_area(), nullptr, {10, 60}, {80, 20});
+  ok->Create();
+  int pressed = 0;
+  ok->SetSlot(Slot::kActivate, [&pressed](const plat::Value&, const plat::Value&, Object*) {
+    ++pressed;
+    return plat::Value();
+  });
+  buttons->Show();
+  buttons->ToFront();
+  Drain();
+  EXPECT_EQ(AppFocus(), ok);
+  PostAppEvent(kEventKeyboard, plat::Value(kKeySpace), {}, AppFocus());
+  Drain();
+  EXPECT_EQ(pressed, 1);
+
+  // Back to the first form: its field keeps the focus it had.
+  (void)SetAppFocus(second);
+  fields->ToFront();
+  Drain();
+  EXPECT_EQ(AppFocus(), second);
+  buttons->Destroy();
+  fields->Destroy();
+  Drain();
+}
+
+// Alt and a menu's letter open the main window's menu from a form's field,
+// but not from a window that holds the program in a modal wait.
+TEST_F(JUVDialogTest, MenuLettersWorkFromAFormsField) {
+  using namespace plat::gui;
+  OpenMain();
+  auto* bar = new MenuBar(main_.get());
+  auto* datei = new Menu(bar);
+  datei->SetCaption("~Datei");
+  datei->AddItem("~Beenden");
+  bar->AddMenu(datei);
+  bar->Create();
+  main_->Show();
+  Drain();
+  JUVDialog* form = OpenForm(1);
+  auto* field = new LineEdit(form->drawing_area(), nullptr, {10, 90}, {100, 17});
+  field->Create();
+  form->Show();
+
+  form->SetModalState(kApplicationModal);
+  (void)SetAppFocus(field);
+  Drain();
+  PostAppEvent(kEventKeyboard, plat::Value(AltKey('D')), {}, field);
+  Drain();
+  EXPECT_EQ(bar->open_menu(), nullptr);
+
+  form->SetModalState(kModeless);
+  (void)SetAppFocus(field);
+  Drain();
+  PostAppEvent(kEventKeyboard, plat::Value(AltKey('D')), {}, field);
+  Drain();
+  EXPECT_EQ(bar->open_menu(), datei);
+}
 
 TEST_F(JUVDialogTest, StatusLineAndBusyLightOfMainWindowAndForms) {
   JUVDialog* main = OpenMain();

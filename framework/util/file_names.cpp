@@ -57,13 +57,16 @@ bool JUV_FILENAME_OK(std::string_view path) {
   std::string error = "Pfad ungültig!";
   bool valid = false;
   while (!rest.empty() && !valid) {
-    const size_t backslash = rest.find('\\');
-    if (backslash != std::string::npos) {
-      folder += rest.substr(0, backslash);
+    // The file chooser answers with a host path ("/home/x/a.xls"): "/"
+    // separates as "\\" does, and a leading one stands for the root.
+    const size_t separator = rest.find_first_of("\\/");
+    if (separator != std::string::npos) {
+      const bool root = folder.empty() && separator == 0 && rest[0] == '/';
+      folder += rest.substr(0, separator);
       const bool drive = folder.size() == 2 && folder[1] == ':';
-      if (drive || JUV_CHECKPATH(folder, /*check_only=*/true)) {
-        folder += '\\';
-        rest = rest.substr(backslash + 1);
+      if (root || drive || JUV_CHECKPATH(folder, /*check_only=*/true)) {
+        folder += rest[separator];
+        rest = rest.substr(separator + 1);
       } else {
         rest.clear();
       }

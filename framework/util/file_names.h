@@ -2,7 +2,7 @@
 // File names typed by users, file names made from any text, and the file
 // choice dialogs.
 //
-// Naming rule of JUV_FILENAME_OK for the name after the last "\": at most one
+// Naming rule of JUV_FILENAME_OK for the name after the last "\" or "/": at most one
 // dot, not the first character, at most four characters after it; only ASCII
 // letters, digits, "_", ".", "-" and blanks. Every folder of the path must
 // exist (a drive "X:" is taken as it is).

@@ -28,6 +28,12 @@ TEST_F(FileNamesTest, TypedNamesFollowTheNamingRule) {
       {R"(C:\TEMP\)", "Pfad ungültig!"},
       {"", "Pfad ungültig!"},
       {R"(C:\FEHLT\a.txt)", "Pfad ungültig!"},
+      // host paths, as the file chooser answers
+      {(root_ / "C/TEMP/Liste.xlsx").string(), nullptr},
+      {(root_ / "C/TEMP/SUB").string() + R"(\a.txt)", nullptr},
+      {(root_ / "C/FEHLT/a.txt").string(), "Pfad ungültig!"},
+      {(root_ / "C/TEMP/Liste.jpeg2").string(), "Mehr als 4 Zeichen nach dem Punkt!"},
+      {"/", "Pfad ungültig!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -21,14 +21,31 @@ ChoicePage::ChoicePage(std::vector<ChoiceEntry> aChoiceAr, int columns, int nZei
       mask_(std::move(cNumMaske)),
       colors_(std::move(aColors)),
       current_(rows_) {
-  pending_downs_ = Fill(std::max(nStart, 1), lMarkLast);
+  const int count = static_cast<int>(entries_.size());
+  // The page is filled as far as the list allows, so that no entry before
+  // the start hides while rows stay empty: a short list shows all of it.
+  const int entry = std::clamp(nStart, 1, std::max(count, 1));
+  Fill(FullPageStart(entry));
+  current_ = RowOf(entry);
+  if (lMarkLast && count > 0) pending_downs_ = current_ - LowestRowWithEntry();
 }
 
-int ChoicePage::Fill(int start, bool mark_last) {
+int ChoicePage::FullPageStart(int entry) const {
+  const int count = static_cast<int>(entries_.size());
+  return std::max(std::min(entry, count - rows_ + 1), 1);
+}
+
+int ChoicePage::RowOf(int entry) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (rec_no_[row - 1] == entry) return row;
+  }
+  return rows_;
+}
+
+void ChoicePage::Fill(int start) {
   show_.assign(rows_, ChoiceEntry(columns_, plat::Value(" ")));
   rec_no_.assign(rows_, 0);
   const int count = static_cast<int>(entries_.size());
-  int downs = 0;
   int n = start;
   for (int row = rows_; row >= 1; --row) {
     if (n > count) {
@@ -36,10 +53,8 @@ int ChoicePage::Fill(int start, bool mark_last) {
       break;
     }
     CopyEntry(row, n);
-    if (mark_last && row != rows_) ++downs;
     ++n;
   }
-  return downs;
 }
 
 void ChoicePage::CopyEntry(int row, int entry) {
@@ -122,20 +137,20 @@ int ChoicePage::CellColor(int row, int column) const {
   return color;
 }
 
+// The marked line never goes onto a marker or a blank row: they are no choice.
 void ChoicePage::Up() {
-  if (IsMarkerRow(current_) && show_[current_ - 1][0].AsString() == kBof) return;
   if (current_ == rows_) {
-    ScrollTowardsStart();
-  } else {
+    if (rec_no_[rows_ - 1] > 1) ScrollTowardsStart();
+  } else if (rec_no_[current_] != 0) {
     ++current_;
   }
 }
 
 void ChoicePage::Down() {
-  if (IsMarkerRow(current_) && show_[current_ - 1][0].AsString() == kEof) return;
   if (current_ == 1) {
-    ScrollTowardsEnd();
-  } else {
+    const int bottom = rec_no_[0];
+    if (bottom != 0 && bottom < static_cast<int>(entries_.size())) ScrollTowardsEnd();
+  } else if (rec_no_[current_ - 2] != 0) {
     --current_;
   }
 }
@@ -147,28 +162,29 @@ void ChoicePage::PageUp() {
     current_ = rows_;
     return;
   }
-  (void)Fill(std::max(top - rows_, 1), false);
+  Fill(std::max(top - rows_, 1));
   current_ = LowestRowWithEntry();
 }
 
 void ChoicePage::PageDown() {
   const int bottom = rec_no_[0];
   if (bottom != 0) {
-    (void)Fill(bottom, false);
-    current_ = HighestRowWithEntry();
+    Fill(FullPageStart(bottom));
+    current_ = RowOf(bottom);
   } else {
     current_ = LowestRowWithEntry();
   }
 }
 
 void ChoicePage::Top() {
-  (void)Fill(1, false);
+  Fill(1);
   current_ = rows_;
 }
 
 void ChoicePage::Bottom() {
-  (void)Fill(std::max(static_cast<int>(entries_.size()), 1), false);
-  current_ = rows_;
+  const int count = static_cast<int>(entries_.size());
+  Fill(FullPageStart(std::max(count, 1)));
+  current_ = count > 0 ? RowOf(count) : rows_;
 }
 
 void ChoicePage::Enter(std::optional<int> factor) {

@@ -12,8 +12,14 @@
 // its first column and " " in the others; rows below an end marker are blank.
 // Marker and blank rows show entry number 0.
 //
+// The marked line stays on entries: a marker or a blank row is never marked
+// (only the "[EOF]" of an empty list). A page is as full as the list allows:
+// the first page starts before `nStart` when fewer entries follow it than
+// the page has rows, so a short list shows all of its entries.
+//
 // Limits: at most 50 rows and 20 columns (more are cut), a start entry below
-// 1 counts as 1, an empty list shows "[EOF]" on the top row.
+// 1 counts as 1 and one beyond the list as the last, an empty list shows
+// "[EOF]" on the top row.
 //
 // Thread safety: none; one choice list, one thread.
 
@@ -39,9 +45,10 @@ using ChoiceColors = std::vector<std::vector<std::optional<int>>>;
 
 class ChoicePage {
  public:
-  // `nStart` is the entry shown in the top row of the first page; with
-  // `lMarkLast` the marked line is to start on the last entry of that page,
-  // which the window does by handling pending_downs() Down keys first.
+  // `nStart` is the entry marked on the first page, in its top row unless the
+  // list ends within the page; with `lMarkLast` the marked line is to start
+  // on the last entry of that page, which the window does by handling
+  // pending_downs() Down keys first.
   ChoicePage(std::vector<ChoiceEntry> aChoiceAr, int columns, int nZeilen, std::string cNumMaske,
              ChoiceColors aColors, int nStart, bool lMarkLast);
 
@@ -78,9 +85,12 @@ class ChoicePage {
   void DblClick(int row);
 
  private:
-  // A new page from entry `start` (JUV_CH_FILL "NEW"); returns the Down keys
-  // to be handled when `mark_last`.
-  int Fill(int start, bool mark_last);
+  // A new page from entry `start` (JUV_CH_FILL "NEW").
+  void Fill(int start);
+  // The top entry of the fullest page that shows `entry`.
+  int FullPageStart(int entry) const;
+  // The row showing `entry`; the top row when none does.
+  int RowOf(int entry) const;
   void ScrollTowardsEnd();    // "+1"
   void ScrollTowardsStart();  // "-1"
   void CopyEntry(int row, int entry);

@@ -91,19 +91,19 @@ TEST(ChoicePageTest, MovesAndChoices) {
       {"first page", 45, 1, {}, "1-20", 20},
       {"down inside the page", 45, 1, {Downs(19)}, "1-20", 1},
       {"down scrolls by one", 45, 1, {Downs(20)}, "2-21", 1},
-      {"up on the first top row", 45, 1, {kUp}, "B 1-19", 20},
-      {"up on the start marker", 45, 1, {kUp, kUp}, "B 1-19", 20},
-      {"down below the start marker", 45, 1, {kUp, kDown}, "B 1-19", 19},
+      {"up on entry 1 stays", 45, 1, {kUp, kUp}, "1-20", 20},
+      {"down after up on entry 1", 45, 1, {kUp, kDown}, "1-20", 19},
       {"up inside the page", 45, 1, {Downs(20), kUp}, "2-21", 2},
       {"up scrolls back by one", 45, 10, {kUp}, "9-28", 20},
       {"page down keeps the bottom entry", 45, 1, {kPgDn}, "20-39", 20},
-      {"page down to the end", 45, 1, {kPgDn, kPgDn}, "39-45 E .x12", 20},
-      {"page down on the last page", 45, 1, {kPgDn, kPgDn, kPgDn}, "39-45 E .x12", 14},
-      {"page up by a whole page", 45, 1, {kPgDn, kPgDn, kPgUp}, "19-38", 1},
+      {"page down to the end fills the page", 45, 1, {kPgDn, kPgDn}, "26-45", 7},
+      {"page down on the last page", 45, 1, {kPgDn, kPgDn, kPgDn}, "26-45", 1},
+      {"page up by a whole page", 45, 1, {kPgDn, kPgDn, kPgUp}, "6-25", 1},
       {"page up from entry 5 starts at 1", 45, 5, {kPgUp}, "1-20", 1},
       {"page up on entry 1", 45, 1, {Downs(5), kPgUp}, "1-20", 20},
-      {"page up on the start marker", 45, 1, {kUp, Downs(3), kPgUp}, "B 1-19", 17},
-      {"bottom shows the last entry alone", 45, 1, {kBottom}, "45 E .x18", 20},
+      {"page up on the first page", 45, 1, {kUp, Downs(3), kPgUp}, "1-20", 20},
+      {"bottom shows the last page", 45, 1, {kBottom}, "26-45", 1},
+      {"start near the end fills the page", 45, 40, {}, "26-45", 6},
       {"top", 45, 30, {Downs(4), kTop}, "1-20", 20},
       {"enter on entry 7", 45, 1, {Downs(6), kEnter}, "1-20", 14, 7},
       {"extra button on entry 12", 45, 1, {Downs(11), kExtra}, "1-20", 9, -12},
@@ -111,17 +111,21 @@ TEST(ChoicePageTest, MovesAndChoices) {
       {"click outside the rows", 45, 1, {Click(21), Click(0)}, "1-20", 20},
       {"double click chooses", 45, 1, {DblClick(5)}, "1-20", 20, 16},
       {"short list", 5, 1, {}, "1-5 E .x14", 20},
-      {"down onto the end marker", 5, 1, {Downs(5)}, "1-5 E .x14", 15},
-      {"down stops on the end marker", 5, 1, {Downs(9)}, "1-5 E .x14", 15},
-      {"enter on the end marker", 5, 1, {Downs(5), kEnter, kExtra}, "1-5 E .x14", 15},
-      {"click on a blank row", 5, 1, {Click(3), DblClick(3)}, "1-5 E .x14", 20},
+      {"down stops on the last entry", 5, 1, {Downs(9)}, "1-5 E .x14", 16},
+      {"enter after running down chooses the last", 5, 1, {Downs(9), kEnter}, "1-5 E .x14", 16, 5},
+      {"click on the end marker or a blank row",
+       5,
+       1,
+       {Click(15), Click(3), DblClick(15)},
+       "1-5 E .x14",
+       20},
+      {"short list started on its last entry shows all", 2, 2, {}, "1-2 E .x17", 19},
       {"page down on a short list", 5, 1, {kPgDn}, "1-5 E .x14", 16},
       {"page up on a short list", 5, 1, {Downs(2), kPgUp}, "1-5 E .x14", 20},
-      {"bottom of a short list", 5, 1, {kBottom}, "5 E .x18", 20},
+      {"bottom of a short list", 5, 1, {kBottom}, "1-5 E .x14", 16},
       {"list as long as the page", 20, 1, {Downs(19)}, "1-20", 1},
-      {"scrolls once onto the end marker", 20, 1, {Downs(20)}, "2-20 E", 1},
-      {"and no further", 20, 1, {Downs(25)}, "2-20 E", 1},
-      {"start beyond the list", 20, 25, {}, "E .x19", 20},
+      {"down stops on the last entry of a full page", 20, 1, {Downs(25)}, "1-20", 1},
+      {"start beyond the list", 20, 25, {}, "1-20", 1},
       {"start below 1", 20, -3, {}, "1-20", 20},
       {"empty list", 0, 1, {kDown, kPgDn, kPgUp, kBottom, kEnter}, "E .x19", 20},
   };
@@ -158,11 +162,15 @@ TEST(ChoicePageTest, ColoursOfMarkedLineMarkersAndOwnColours) {
   EXPECT_EQ(page.CellColor(19, 2), kChoiceColorMarked);
   EXPECT_EQ(page.CellColor(20, 1), kChoiceColorPlain);
   page.Down();
-  page.Down();  // the end marker
+  page.Down();  // stays on entry 3: the end marker is no choice
+  EXPECT_EQ(page.nAktuell(), 18);
   EXPECT_EQ(page.CellText(17, 1), "[EOF]");
   EXPECT_EQ(page.CellText(17, 2), " ");
-  EXPECT_EQ(page.CellColor(17, 1), kChoiceColorMarkedMarker);
-  EXPECT_EQ(page.CellColor(17, 2), kChoiceColorMarkedMarker);
+  EXPECT_EQ(page.CellColor(17, 1), kChoiceColorPlain);
+  // Only an empty list marks its end marker.
+  ChoicePage empty({}, 2, 20, "999", {}, 1, false);
+  EXPECT_EQ(empty.CellColor(20, 1), kChoiceColorMarkedMarker);
+  EXPECT_EQ(empty.CellColor(20, 2), kChoiceColorMarkedMarker);
 }
 
 TEST(ChoicePageTest, CellTextsAndWhatCanBeChosen) {

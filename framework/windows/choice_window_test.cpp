@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,28 @@ TEST_F(ChoiceWindowTest, EnterChoosesTheMarkedEntryAtTheUpperRight) {
   ASSERT_TRUE(args.aPos.has_value());
   EXPECT_EQ((*args.aPos)[0], area.width - outer.width - 10 + at.x);
   EXPECT_EQ((*args.aPos)[1], area.height - outer.height - 10 + at.y);
+}
+
+// A short list started on a later entry shows all of it, and the end
+// marker is no stop: Down stays on the last entry.
+TEST_F(ChoiceWindowTest, ShortListShowsAllAndTheEndIsNoChoice) {
+  std::vector<std::string> shown;
+  on_window_ = [&] {
+    for (Object* child : plat::gui::AppFocus()->window()->drawing_area()->children()) {
+      if (auto* cell = dynamic_cast<plat::gui::LineEdit*>(child)) {
+        if (!cell->text().empty() && cell->text() != " ") shown.push_back(cell->text());
+      }
+    }
+  };
+  // A stray Esc closes the window should Return not choose.
+  Script({{.keys = {plat::gui::kKeyDown, plat::gui::kKeyDown, plat::gui::kKeyReturn,
+                    plat::gui::kKeyEsc}}});
+  FensterChoiceArgs args = Codes(3);
+  args.nStart = 2;
+  EXPECT_EQ(JUV_FENSTERCHOICE(args), 3);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"1", "2", "3", "Name 1", "Name 2", "Name 3", "[EOF]"}));
 }
 
 TEST_F(ChoiceWindowTest, TheWheelMovesTheMarkedLine) {

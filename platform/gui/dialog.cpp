@@ -18,6 +18,14 @@
 namespace plat::gui {
 namespace {
 
+// The home of child windows. A band along its top can be kept for controls
+// of the window itself (the quick-start bar): child windows live below it.
+class ChildWindowArea : public QMdiArea {
+ public:
+  using QMdiArea::QMdiArea;
+  void SetTopBand(int pixels) { setViewportMargins(0, pixels, 0, 0); }
+};
+
 // A window's drawing area follows the window's client area; it is never
 // placed by position like other children.
 class WindowArea : public DrawingArea {
@@ -47,7 +55,7 @@ class WindowArea : public DrawingArea {
 
  protected:
   QWidget* MakeWidget(QWidget* host) override {
-    QWidget* w = host_child_windows_ ? new QMdiArea(host) : new QWidget(host);
+    QWidget* w = host_child_windows_ ? new ChildWindowArea(host) : new QWidget(host);
     w->setFocusPolicy(Qt::NoFocus);
     return w;
   }
@@ -163,8 +171,12 @@ void Dialog::Destroy() {
 void Dialog::PlaceWidget() {
   if (widget_ == nullptr) return;
   if (sub_window_ != nullptr) {
-    sub_window_->setGeometry(position_.x, ParentClientHeight() - position_.y - size_.height,
-                             size_.width, size_.height);
+    // Child windows live below the host's band; none opens with its title
+    // bar above the band's edge, where it could not be seen or taken.
+    Dialog* host = parent() != nullptr ? parent()->window() : nullptr;
+    const int band = host != nullptr ? host->child_window_band() : 0;
+    const int top = ParentClientHeight() - band - position_.y - size_.height;
+    sub_window_->setGeometry(position_.x, std::max(top, 0), size_.width, size_.height);
     return;
   }
   // Top level: the desktop draws the frame around the client area. A window
@@ -219,7 +231,9 @@ void Dialog::OnQtResize() {
 void Dialog::OnQtMove() {
   if (widget_ == nullptr) return;
   if (sub_window_ != nullptr) {
-    position_ = {sub_window_->x(), ParentClientHeight() - sub_window_->y() - size_.height};
+    Dialog* host = parent() != nullptr ? parent()->window() : nullptr;
+    const int band = host != nullptr ? host->child_window_band() : 0;
+    position_ = {sub_window_->x(), ParentClientHeight() - band - sub_window_->y() - size_.height};
     return;
   }
   const int left = kNominalFrame.width / 2;
@@ -314,6 +328,22 @@ void Dialog::ToFront() {
   }
   widget_->raise();
   widget_->activateWindow();
+}
+
+void Dialog::SetChildWindowBand(int pixels) {
+  child_window_band_ = std::max(pixels, 0);
+  if (auto* mdi = dynamic_cast<ChildWindowArea*>(area_->widget())) {
+    mdi->SetTopBand(child_window_band_);
+  }
+}
+
+bool Dialog::active() const {
+  if (widget_ == nullptr || !widget_->isVisible()) return false;
+  if (sub_window_ != nullptr) {
+    QMdiArea* mdi = sub_window_->mdiArea();
+    return mdi != nullptr && mdi->activeSubWindow() == sub_window_ && mdi->isActiveWindow();
+  }
+  return widget_->isActiveWindow();
 }
 
 Point CentredIn(Size outer, std::optional<Rect> over, Size screen) {

@@ -45,6 +45,11 @@ class Dialog : public Object {
   // REQUIRES: before Create. Makes the drawing area a home for child windows.
   void HostChildWindows() { hosts_child_windows_ = true; }
   bool hosts_child_windows() const { return hosts_child_windows_; }
+  // REQUIRES: a window that hosts child windows, created. Keeps a band of
+  // `pixels` along the top of the drawing area for the window's own
+  // controls: child windows are placed, moved and maximised below it.
+  void SetChildWindowBand(int pixels);
+  int child_window_band() const { return child_window_band_; }
 
   const std::string& title() const { return title_; }
   void SetTitle(std::string title);
@@ -68,6 +73,9 @@ class Dialog : public Object {
   QWidget* ChildHost() const override;
   // Raises and activates the window.
   void ToFront();
+  // Whether the window is the active one (a child window: the active child
+  // of the active window).
+  bool active() const;
 
   // The window's menu bar, null when it has none; the drawing area starts below it.
   Object* menu_bar() const;
@@ -91,6 +99,7 @@ class Dialog : public Object {
   DrawingArea* area_;  // owned as a child
   QMdiSubWindow* sub_window_ = nullptr;
   bool hosts_child_windows_ = false;
+  int child_window_band_ = 0;  // pixels kept free of child windows at the top
   std::string title_;
   int icon_ = 0;
   int border_ = kBorderNormal;

@@ -75,6 +75,48 @@ TEST_F(DialogTest, FormsLiveAsChildWindowsOnTheMainWindowsArea) {
   EXPECT_EQ(form.frame_state(), kFrameNormal);
 }
 
+// A band kept along the top of the host (the quick-start bar) stays free:
+// child windows open and maximise below it, and the band's own controls
+// are never drawn over a child window's title bar.
+TEST_F(DialogTest, ChildWindowsStayBelowTheHostsBand) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  const int area_height = main.ClientSize().height;
+  auto* bar_button =
+      new PushButton(main.drawing_area(), nullptr, {20, area_height - 120}, {100, 100});
+  bar_button->Create();
+  main.SetChildWindowBand(130);
+  EXPECT_EQ(main.child_window_band(), 130);
+  auto* mdi = qobject_cast<QMdiArea*>(main.drawing_area()->widget());
+  ASSERT_NE(mdi, nullptr);
+  EXPECT_EQ(mdi->viewport()->geometry().top(), 130);
+
+  struct Case {
+    const char* name;
+    int y;    // lower edge, lower-left origin
+    int top;  // expected top in the area's pixels
+  };
+  const Case cases[] = {
+      {"asked for the very top", area_height - 200, 130},
+      {"lower down keeps its place", 100, area_height - 100 - 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dialog form(main.drawing_area(), &main, {120, c.y}, {400, 200});
+    form.Create();
+    form.Show();
+    auto* sub = qobject_cast<QMdiSubWindow*>(form.widget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mapTo(mdi, QPoint(0, 0)).y(), c.top);
+    EXPECT_GE(sub->mapTo(mdi, QPoint(0, 0)).y(), bar_button->widget()->geometry().bottom());
+    form.SetFrameState(kFrameMaximized);
+    EXPECT_GE(sub->mapTo(mdi, QPoint(0, 0)).y(), 130);
+    form.SetFrameState(kFrameNormal);
+  }
+}
+
 TEST_F(DialogTest, EqualSizeLimitsFixTheWindow) {
   window_->SetMinSize(window_->size());
   window_->SetMaxSize(window_->size());

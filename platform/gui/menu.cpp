@@ -97,6 +97,10 @@ void Menu::AddToWidget(int number) {
                      [this, number] { PostAppEvent(kEventItemSelected, number, {}, this); });
   }
   action->setEnabled(item.enabled);
+  if (!item.tip.empty()) {
+    action->setToolTip(ToQt(item.tip));
+    menu->setToolTipsVisible(true);
+  }
 }
 
 int Menu::AddItem(std::string caption, std::function<void(int item)> action) {
@@ -125,6 +129,20 @@ void Menu::SetItemEnabled(int item, bool enabled) {
   if (item < 1 || item > item_count()) return;
   items_[item - 1].enabled = enabled;
   if (auto* menu = static_cast<QMenu*>(widget_)) menu->actions()[item - 1]->setEnabled(enabled);
+}
+
+void Menu::SetItemTip(int item, std::string tip) {
+  if (item < 1 || item > item_count()) return;
+  items_[item - 1].tip = std::move(tip);
+  if (auto* menu = static_cast<QMenu*>(widget_)) {
+    menu->actions()[item - 1]->setToolTip(ToQt(items_[item - 1].tip));
+    menu->setToolTipsVisible(true);
+  }
+}
+
+const std::string& Menu::item_tip(int item) const {
+  static const std::string none;
+  return item >= 1 && item <= item_count() ? items_[item - 1].tip : none;
 }
 
 bool Menu::item_enabled(int item) const {

@@ -30,6 +30,9 @@ class Menu : public Object {
   int item_count() const { return static_cast<int>(items_.size()); }
   void SetItemEnabled(int item, bool enabled);
   bool item_enabled(int item) const;
+  // The tip shown while the pointer rests on the item (disabled ones too).
+  void SetItemTip(int item, std::string tip);
+  const std::string& item_tip(int item) const;
 
   // Shows the menu with its top-left corner at `position` of `over` (lower-
   // left origin) and waits until the user chose or dismissed it. Returns the
@@ -52,6 +55,7 @@ class Menu : public Object {
     Menu* sub = nullptr;
     bool separator = false;
     bool enabled = true;
+    std::string tip;
   };
   void AddToWidget(int number);
   std::vector<Item> items_;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/os/path_map.h"
@@ -128,9 +129,21 @@ OsStatus StartDetachedHost(const std::vector<std::string>& host_argv, bool looku
   return OsStatus::Ok();
 }
 
+// The desktop's program for a file's type, as xdg-mime knows it; nullopt
+// when xdg-mime cannot say (not installed, failed), "" when none is set.
+std::optional<std::string> DesktopProgramFor(const std::string& host_file);
+
 OsStatus XdgOpen(const std::string& host_target) {
-  return StartDetachedHost({"xdg-open", host_target}, true, std::string(),
-                           "open " + text::Utf8ToCp1252(host_target));
+  const std::string what = "open " + text::Utf8ToCp1252(host_target);
+  // xdg-open runs detached and reports nothing back: a file no program takes
+  // is found out before, or the user would wait for a window that never comes.
+  if (!HasScheme(host_target)) {
+    if (std::optional<std::string> program = DesktopProgramFor(host_target);
+        program && program->empty()) {
+      return OsStatus::Error(kNoAssociation, what);
+    }
+  }
+  return StartDetachedHost({"xdg-open", host_target}, true, std::string(), what);
 }
 
 }  // namespace
@@ -198,6 +211,27 @@ OsStatus OpenWithDesktop(std::string_view target) {
   }
   return opener ? opener(host_target) : XdgOpen(host_target);
 }
+
+namespace {
+
+std::optional<std::string> DesktopProgramFor(const std::string& host_file) {
+  const auto ask = [](const std::vector<std::string>& argv) -> std::optional<std::string> {
+    OsResult<RunResult> run = RunAndWait(argv, {.capture_output = true});
+    if (!run.ok() || run->exit_code != 0) return std::nullopt;
+    std::string line = run->output;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
+      line.pop_back();
+    }
+    return line;
+  };
+  // RunAndWait takes system paths; the host path goes through unchanged.
+  const std::optional<std::string> type =
+      ask({"xdg-mime", "query", "filetype", text::Utf8ToCp1252(host_file)});
+  if (!type || type->empty()) return std::nullopt;
+  return ask({"xdg-mime", "query", "default", *type});
+}
+
+}  // namespace
 
 DesktopOpener SetDesktopOpener(DesktopOpener opener) {
   std::lock_guard<std::mutex> lock(opener_mutex);

@@ -39,7 +39,11 @@ OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv,
 // for it and it outlives this process. Fails only when it cannot be started.
 OsStatus StartDetached(const std::vector<std::string>& argv, std::string_view working_folder = {});
 
+// The desktop has no program for the file's type (as ShellExecute's 31).
+inline constexpr int kNoAssociation = -31;
+
 // Hands a file, folder or address to the desktop's program for it (xdg-open).
+// A file whose type no program takes is refused with kNoAssociation.
 // `target` is an address with a scheme ("http://...", "mailto:...", "tel:...",
 // passed as is) or a system path (mapped to its host path).
 OsStatus OpenWithDesktop(std::string_view target);

@@ -53,6 +53,7 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFile in(QString::fromStdString(file.string()));
   if (in.open(QIODevice::ReadOnly)) edit_->setPlainText(QString::fromUtf8(in.readAll()));
+  saved_text_ = edit_->toPlainText();
 
   table_->setColumnCount(3);
   table_->setHorizontalHeaderLabels(
@@ -151,7 +152,34 @@ Status FormEditor::Save() {
   const os::OsStatus saved =
       os::WriteHostFileAtomic(file_, std::string_view(bytes.constData(), bytes.size()));
   if (!saved.ok()) return Status::IoError("Formular nicht gespeichert: " + saved.message());
+  saved_text_ = text();
   return Status::Ok();
+}
+
+bool FormEditor::modified() const { return text() != saved_text_; }
+
+void FormEditor::done(int result) {
+  if (modified()) {
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Das Formular wurde geändert.\nÄnderungen speichern?"),
+                    QMessageBox::NoButton, this);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    (void)box.exec();
+    if (box.clickedButton() == yes) {
+      const Status saved = Save();
+      if (!saved.ok()) {
+        QMessageBox::warning(this, windowTitle(), gui::ToQt(saved.message()));
+        return;
+      }
+    } else if (box.clickedButton() != no) {
+      return;
+    }
+  }
+  QDialog::done(result);
 }
 
 }  // namespace plat::report

@@ -40,6 +40,11 @@ class FormEditor : public QDialog {
   int preview_pages() const;
   // Writes the text to the file (temporary file, then rename).
   Status Save();
+  // Whether the text differs from the file as read or last saved.
+  bool modified() const;
+  // Every way out (Esc, the close buttons) asks first whether changes are to
+  // be saved: "Ja" saves (and stays open when that fails), "Abbrechen" stays.
+  void done(int result) override;
 
  private:
   std::filesystem::path file_;
@@ -51,6 +56,7 @@ class FormEditor : public QDialog {
   QTimer* timer_;
   QTemporaryDir temp_dir_;
   QString check_text_;
+  QString saved_text_;
 };
 
 }  // namespace plat::report

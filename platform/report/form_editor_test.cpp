@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
@@ -102,6 +105,50 @@ TEST_F(FormEditorTest, SaveCutShortKeepsTheOldFormAndSaysSo) {
     names.push_back(e.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"Kennzeichen_Liste.lst"});
+}
+
+// Closing with unsaved edits asks first; each answer does what it says.
+TEST_F(FormEditorTest, ClosingWithChangesAsksToSave) {
+  struct Case {
+    const char* name;
+    bool edited;
+    int answer;  // a key for the question
+    bool closed;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"no edit, no question", false, 0, true, "{}"},
+      {"Ja saves", true, Qt::Key_J, true, "{ }"},
+      {"Nein drops the edit", true, Qt::Key_N, true, "{}"},
+      {"Esc stays open", true, Qt::Key_Escape, false, "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sandbox_.Put("F/FRM/Alt.lst", "{}");
+    FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Alt.lst", {});
+    editor.show();
+    if (c.edited) editor.SetText(QStringLiteral("{ }"));
+    EXPECT_EQ(editor.modified(), c.edited);
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr || box == &editor) return;
+      for (QObject* child : box->findChildren<QObject*>()) {
+        if (child->property("text").toString().contains(QStringLiteral("speichern"))) {
+          asked = child->property("text").toString();
+        }
+      }
+      QTest::keyClick(box, static_cast<Qt::Key>(c.answer));
+    });
+    // The question runs its own loop, which lasts until the answer's click.
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(asked.isEmpty(), !c.edited);
+    EXPECT_EQ(editor.isVisible(), !c.closed);
+    EXPECT_EQ(sandbox_.Get("F/FRM/Alt.lst"), c.file);
+    editor.SetText(QStringLiteral("{}"));
+    (void)editor.Save();
+  }
 }
 
 TEST_F(FormEditorTest, SyntaxCheckNamesTheLine) {

@@ -713,7 +713,20 @@ void Konto_Dokumente_JUVGetDialog::Dokument_Oeffnen() {
              .picture = kPictureError});
     return;
   }
-  (void)JUV_OPENSHELL(candidate);
+  // The desktop may have no program for the type: say so, naming the file,
+  // instead of leaving the user waiting for a window that never comes.
+  const int result = ShellOpen(candidate);
+  if (result > 32) return;
+  const std::string name = AllTrim(Field("DOK_NR")) + "." + extension;
+  if (result == kShellNoAssociation) {
+    MELDUNG({.lines = {"Kein Programm zum Öffnen des Dokuments gefunden:", name,
+                       "Dateityp: ." + extension, "Kopie: " + candidate},
+             .picture = kPictureWarning});
+  } else {
+    MELDUNG({.lines = {"Das Dokument konnte nicht geöffnet werden:", name, "Kopie: " + candidate,
+                       "Rückgabewert: " + std::to_string(result)},
+             .picture = kPictureWarning});
+  }
 }
 
 void Konto_Dokumente_JUVGetDialog::Div_Memo(int row) {

@@ -272,6 +272,35 @@ TEST_F(DocumentWindowTest, ViewingCopyPassesOverACopyStillOpen) {
   EXPECT_FALSE(Executable(root_ / "C/TEMP/Kontendokument_001.pdf"));
 }
 
+// A type no program takes, or a program that fails, is said with the file's name.
+TEST_F(DocumentWindowTest, DocumentNoProgramOpensIsReportedByName) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  Type(form, 1, "1");
+  struct Case {
+    int code;
+    std::string box;
+  };
+  const std::string copy = R"(C:\TEMP\Kontendokument_000.pdf)";
+  const Case cases[] = {
+      {plat::os::kNoAssociation,
+       "Kein Programm zum Öffnen des Dokuments gefunden:|0000001.pdf|"
+       "Dateityp: .pdf|Kopie: " +
+           copy},
+      {plat::os::kAccessDenied, "Das Dokument konnte nicht geöffnet werden:|0000001.pdf|Kopie: " +
+                                    copy + "|Rückgabewert: 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const int code = c.code;
+    (void)plat::os::SetDesktopOpener(
+        [code](const std::string& target) { return plat::os::OsStatus::Error(code, target); });
+    form->Dokument_Oeffnen();
+    EXPECT_EQ(LastBox(), c.box);
+  }
+}
+
 TEST_F(DocumentWindowTest, MemoChangedWhileEditingIsDroppedByUndo) {
   ThreeDocuments();
   Konto_Dokumente_JUVGetDialog* form = Open();

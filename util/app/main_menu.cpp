@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "framework/access/server_connect.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -163,6 +164,21 @@ void UnregisterMenuFunction(std::string_view name) {
 
 bool HasMenuFunction(std::string_view name) { return Functions().find(name) != Functions().end(); }
 
+std::string MenuFunctionUnavailable(std::string_view name) {
+  if (!HasMenuFunction(name)) return "in diesem Programm nicht vorhanden";
+  // The embedded SQL session serves the tables but keeps no list of users.
+  if ((name == "ADS_Anzeige_Aktive_Benutzer" || name == "ADS_AlleBenutzerAbmelden") &&
+      !HasMainDictionary()) {
+    return "kein Server mit Benutzerliste (Data Dictionary) verbunden";
+  }
+  if (name.rfind("Kickerturnier", 0) == 0 || name.rfind("KickerEinzel", 0) == 0) {
+    const MenuConditions now = CurrentMenuConditions(false);
+    if (name.rfind("Kickerturnier", 0) == 0 && !now.kicker) return "KSPIEL.DBF fehlt";
+    if (name.rfind("KickerEinzel", 0) == 0 && !now.kicker_einzel) return "ETGAME.DBF fehlt";
+  }
+  return {};
+}
+
 bool RunMenuAction(const MenuAction& action) {
   const auto found = Functions().find(action.function);
   if (found == Functions().end()) return false;
@@ -184,7 +200,9 @@ void MenuCreate(plat::gui::MenuBar* bar, const std::vector<SubMenuSpec>& menu) {
     for (const MenuItemSpec& item : submenu.items) {
       const MenuAction action = item.action;
       const int number = sub->AddItem(item.caption, [action](int) { (void)RunMenuAction(action); });
-      sub->SetItemEnabled(number, HasMenuFunction(action.function));
+      const std::string unavailable = MenuFunctionUnavailable(action.function);
+      sub->SetItemEnabled(number, unavailable.empty());
+      if (!unavailable.empty()) sub->SetItemTip(number, "Nicht verfügbar: " + unavailable);
     }
     aoMainMenu().push_back(sub);
     bar->AddMenu(sub);

@@ -58,6 +58,10 @@ using MenuFunction = std::function<void(const std::optional<plat::Value>& argume
 void RegisterMenuFunction(std::string_view name, MenuFunction function);
 void UnregisterMenuFunction(std::string_view name);
 bool HasMenuFunction(std::string_view name);
+// Why the function `name` cannot run now ("" when it can): not part of the
+// program, a server it needs not connected, a table it needs missing. Menu
+// items and quick-start buttons are disabled with it as their tip.
+std::string MenuFunctionUnavailable(std::string_view name);
 // Runs the item's function; false when it is not registered.
 bool RunMenuAction(const MenuAction& action);
 

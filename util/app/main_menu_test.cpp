@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/server_connect.h"
 #include "framework/base/program_end.h"
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/dialog.h"
@@ -109,6 +110,36 @@ TEST_F(MainMenuTest, ItemsHaveTheirCaptionsAndActions) {
     SCOPED_TRACE(menu[i].title);
     EXPECT_EQ(menu[i].items.size(), counts[i]);
   }
+}
+
+// The server items need a server that keeps a list of users; without one
+// they are disabled and say why.
+TEST_F(MainMenuTest, ServerItemsWaitForAServerWithAUserList) {
+  plat::gui::EnsureApplication();
+  aoMainMenu().clear();
+  for (const char* name : {"ADS_Anzeige_Aktive_Benutzer", "ADS_AlleBenutzerAbmelden"}) {
+    RegisterMenuFunction(name, [](const std::optional<plat::Value>&) {});
+  }
+  ASSERT_FALSE(HasMainDictionary());
+  plat::gui::Dialog window(nullptr, nullptr, {0, 0}, {640, 460}, {}, false);
+  window.Create();
+  auto* bar = new plat::gui::MenuBar(&window);
+  MenuCreate(bar, MainMenuSpec({}));
+  bar->Create();
+  plat::gui::Menu* datei = bar->menus()[0];
+  for (int item : {2, 3}) {
+    SCOPED_TRACE(item);
+    EXPECT_FALSE(datei->item_enabled(item));
+    EXPECT_EQ(datei->item_tip(item),
+              "Nicht verfügbar: kein Server mit Benutzerliste (Data Dictionary) verbunden");
+  }
+  EXPECT_EQ(datei->item_tip(6), "");  // Beenden
+  EXPECT_EQ(MenuFunctionUnavailable("Yorvel_Unbekannt"), "in diesem Programm nicht vorhanden");
+  for (const char* name : {"ADS_Anzeige_Aktive_Benutzer", "ADS_AlleBenutzerAbmelden"}) {
+    UnregisterMenuFunction(name);
+  }
+  aoMainMenu().clear();
+  window.Destroy();
 }
 
 TEST_F(MainMenuTest, BuiltMenuDisablesWhatIsNotPartOfTheProgram) {

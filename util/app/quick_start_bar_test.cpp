@@ -30,6 +30,7 @@ class BarLayer : public GuiLayer {
  public:
   void RunEventLoop() override {
     height = window()->ClientSize().height;
+    band = window()->child_window_band();
     for (plat::gui::Object* o : aoSchnellstartButtons()) {
       auto* button = static_cast<JUVPushButton*>(o);
       buttons.push_back({button->caption(), button->position().x, button->position().y,
@@ -43,6 +44,7 @@ class BarLayer : public GuiLayer {
   std::function<void()> in_loop;
   std::vector<ShownButton> buttons;
   int height = 0;
+  int band = 0;
 };
 
 class QuickStartBarTest : public StartTest {
@@ -69,11 +71,13 @@ TEST_F(QuickStartBarTest, DefaultLayoutShowsThreeButtonsInTheFirstRow) {
   WriteLocalFile("");
   std::vector<ShownButton> buttons;
   int height = 0;
+  int band = 0;
   {
     BarLayer layer;
     EXPECT_EQ(Start(layer), 0);
     buttons = layer.buttons;
     height = layer.height;
+    band = layer.band;
   }
   EXPECT_TRUE(aoSchnellstartButtons().empty());  // gone with the window
   ASSERT_EQ(buttons.size(), 3u);
@@ -91,7 +95,38 @@ TEST_F(QuickStartBarTest, DefaultLayoutShowsThreeButtonsInTheFirstRow) {
   // a disabled button.
   EXPECT_TRUE(buttons[2].enabled);
   EXPECT_EQ(buttons[0].enabled, HasMenuFunction("Win_U_DBMANU"));
+  // Forms open below the bar's row, never under it.
+  EXPECT_EQ(band, 130);
 }
+
+// The tournament's buttons wait for its table; the tip says what is missing.
+
+class KickerBarTest : public QuickStartBarTest {
+ protected:
+  void Check(bool table, bool enabled, const char* tip) {
+    RegisterMenuFunction("Kickerturnier", [](const std::optional<plat::Value>&) {});
+    WriteLocalFile(
+        "lSchnellStartDefault(L)=FALSE\r\ncSSB_Paramater11(C)=1054;4\r\n"
+        "cSSB_Paramater12(C)=1054;6\r\n");
+    if (table) WriteHost("root/ALLGEM/DATEN/KSPIEL.DBF", "");
+    BarLayer layer;
+    EXPECT_EQ(Start(layer), 0);
+    UnregisterMenuFunction("Kickerturnier");
+    ASSERT_EQ(layer.buttons.size(), 2u);
+    EXPECT_EQ(layer.buttons[0].enabled, enabled);
+    EXPECT_EQ(layer.buttons[0].tip, tip);
+    // The single tournament is not part of this program.
+    EXPECT_FALSE(layer.buttons[1].enabled);
+    EXPECT_EQ(layer.buttons[1].tip,
+              "Kickerturnier (Einzel) - nicht verfügbar: in diesem Programm nicht vorhanden");
+  }
+};
+
+TEST_F(KickerBarTest, DisabledWithATipWithoutItsTable) {
+  Check(false, false, "Kickerturnier - nicht verfügbar: KSPIEL.DBF fehlt");
+}
+
+TEST_F(KickerBarTest, EnabledOnceItsTableExists) { Check(true, true, "Kickerturnier"); }
 
 TEST_F(QuickStartBarTest, SwitchedOffBarHasNoButtons) {
   WriteLocalFile("lSchnellStartButtons(L)=FALSE\r\ncSSB_Paramater01(C)=1054;4\r\n");

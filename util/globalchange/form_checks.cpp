@@ -28,12 +28,17 @@ KontoCheck CheckKonto(std::string_view typed) {
   const std::string significant = first == std::string::npos ? "" : digits.substr(first);
   const bool blank = plat::xbase::AllTrim(typed).empty();
   if (significant.empty() && !blank) return {.search = true, .value = {}};
-  if (significant.size() > 7) return {.search = false, .value = "       "};
+  if (significant.size() > 7) {
+    return {.search = false, .value = "       ", .unknown = plat::xbase::AllTrim(typed)};
+  }
   std::string value = std::string(7 - significant.size(), '0') + significant;
   // Participant accounts start at 5000000; a short number means one of them.
   // Seven digits are taken as typed.
   if (!significant.empty() && significant.size() < 7) value[0] = '5';
-  if (!LESEN("RKUND", 1, plat::Value(value))) value = "       ";
+  if (!blank && !LESEN("RKUND", 1, plat::Value(value))) {
+    return {.search = false, .value = "       ", .unknown = value};
+  }
+  if (blank) value = "       ";
   return {.search = false, .value = value};
 }
 

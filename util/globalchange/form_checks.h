@@ -13,11 +13,13 @@ namespace juv {
 struct KontoCheck {
   bool search = false;  // a name (or zeros) was typed: the account search decides
   std::string value;    // otherwise the field's new value, 7 characters
+  std::string unknown;  // the account looked for when RKUND does not hold it
 };
 
 // An account field left with `typed`: digits become the 7-digit account,
 // with a leading "5" when fewer than seven digits were typed (18 becomes
-// 5000018); an account RKUND does not hold becomes 7 blanks.
+// 5000018); an account RKUND does not hold becomes 7 blanks, and `unknown`
+// names it.
 KontoCheck CheckKonto(std::string_view typed);
 
 // A kind letter or " " stays; anything else becomes " " (the caller sounds

@@ -21,13 +21,20 @@ TEST_F(FormChecksTest, Accounts) {
     const char* typed;
     bool search;
     const char* value;
+    const char* unknown = "";
   };
   const Case cases[] = {
-      {"18     ", false, "5000018"}, {"     18", false, "5000018"}, {"5000019", false, "5000019"},
-      {"1234567", false, "       "},  // seven digits stay, and no such account
-      {"20", false, "5000020"},      {"99", false, "       "},  // 5000099 is no account
-      {"0      ", true, ""},         {"0000000", true, ""},         {"Meier  ", true, ""},
-      {"       ", false, "       "},  // "0000000" is no account
+      {"18     ", false, "5000018"},
+      {"     18", false, "5000018"},
+      {"5000019", false, "5000019"},
+      {"1234567", false, "       ", "1234567"},  // seven digits stay, and no such account
+      {"20", false, "5000020"},
+      {"99", false, "       ", "5000099"},
+      {"12345678", false, "       ", "12345678"},
+      {"0      ", true, ""},
+      {"0000000", true, ""},
+      {"Meier  ", true, ""},
+      {"       ", false, "       "},  // all accounts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -35,6 +42,7 @@ TEST_F(FormChecksTest, Accounts) {
     EXPECT_EQ(check.search, c.search);
     if (!c.search) {
       EXPECT_EQ(check.value, c.value);
+      EXPECT_EQ(check.unknown, c.unknown);
     }
   }
 }

@@ -42,7 +42,6 @@ constexpr int kFieldX = 80;
 constexpr int kLabelWidth = 70;
 constexpr int kPictureSearch = 2012;
 constexpr int kToneHz = 100;
-const std::string kNoKonto(7, ' ');
 
 STD_QpStatic* Heading(gui::Object* area, int y, const char* text) {
   auto* label = new STD_QpStatic(area, nullptr, {SizeBlock(10), SizeBlock(y)},
@@ -304,17 +303,23 @@ bool GlobalChangeForm::Check_Input(int n) {
     const std::string typed = Text(n);
     const KontoCheck check = CheckKonto(typed);
     std::string value = check.value;
+    if (!check.unknown.empty()) return RefuseUnknown(n, "Konto unbekannt: " + check.unknown);
     if (check.search) {
       (void)LESEN("RKUND", 2, plat::Value(plat::xbase::Upper(typed)));
       std::string konto = typed;
       const int recno = RKUND_AUSKUNFT(konto, std::nullopt, 2, typed, 2, this);
-      value = recno != 0 ? AreaText("RKUND", "KONTO") : kNoKonto;
+      // No account chosen: the name stays for another try.
+      if (recno == 0) return false;
+      value = AreaText("RKUND", "KONTO");
     }
     SetText(n, value);
     FeldShow(n, n);
   } else if (n == 3 || n == 4) {
     const std::string typed = Text(n);
     const std::string kept = n == 3 ? CheckBetArt(typed) : CheckVerlag(typed);
+    if (n == 4 && kept != typed) {
+      return RefuseUnknown(n, "Verlag unbekannt: " + plat::xbase::AllTrim(typed));
+    }
     if (kept != typed) {
       gui::Tone(kToneHz);
       SetText(n, kept);
@@ -348,6 +353,15 @@ bool GlobalChangeForm::Check_Input(int n) {
     }
   }
   return true;
+}
+
+bool GlobalChangeForm::RefuseUnknown(int n, const std::string& what) {
+  // The typed code stays for correction, and the field keeps the focus: a
+  // silently emptied condition would widen the change to all records.
+  gui::Tone(kToneHz);
+  FeldShow(n, n);
+  MELDUNG({.lines = {what, "Bitte korrigieren Sie die Eingabe!"}, .picture = kPictureWarning});
+  return false;
 }
 
 int GlobalChangeForm::STEXTE_Auswahl(int row) {

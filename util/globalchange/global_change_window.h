@@ -69,6 +69,8 @@ class GlobalChangeForm : public JUVGetDialog {
   void Def_Buttons();
   void FeldShow(int first, int last);
   bool Check_Input(int n);
+  // Says that the code typed into row n is unknown; false keeps it there.
+  bool RefuseUnknown(int n, const std::string& what);
   // The look-ups return 0 when nothing was chosen.
   int STEXTE_Auswahl(int row);
   int RKUND_Suche(int row);

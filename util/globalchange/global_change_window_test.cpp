@@ -133,11 +133,9 @@ TEST_F(GlobalChangeWindowTest, ConditionFieldsAreCorrectedAndNamed) {
   };
   const Case cases[] = {
       {1, "18     ", "5000018", "Meier, Anna"},
-      {2, "1234567", "       ", "Alle"},  // seven digits stay: no such account
       {2, "5000020", "5000020", "Verlag ABC"},
       {3, "k", " ", "Alle"},
       {3, "t", "t", "Textdichter"},
-      {4, "QQQ", "   ", "Alle"},
       {4, "ABC", "ABC", "Verlag ABC"},
   };
   for (const Case& c : cases) {
@@ -147,6 +145,37 @@ TEST_F(GlobalChangeWindowTest, ConditionFieldsAreCorrectedAndNamed) {
     EXPECT_EQ(Shown(c.row), c.shown);
   }
   EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
+// An unknown code is named, stays for correction and keeps the field.
+TEST_F(GlobalChangeWindowTest, UnknownCodesAreNamedAndKeptForCorrection) {
+  Open(GlobalChangeKind::kRbet1);
+  struct Case {
+    int row;
+    const char* typed;
+    const char* box;
+  };
+  const Case cases[] = {
+      {1, "99     ", "Konto unbekannt: 5000099|Bitte korrigieren Sie die Eingabe!"},
+      {2, "1234567", "Konto unbekannt: 1234567|Bitte korrigieren Sie die Eingabe!"},
+      {4, "QQQ", "Verlag unbekannt: QQQ|Bitte korrigieren Sie die Eingabe!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form_->cargo[c.row - 1].value = plat::Value(std::string(c.typed));
+    dynamic_cast<QpGet*>(form_->cargo[c.row - 1].control)->SetData();
+    responder_.AnswerKey(kKeyReturn);
+    EXPECT_FALSE(form_->Check_Input(c.row));
+    EXPECT_EQ(Text(c.row), c.typed);
+    const std::vector<TestResponder::Shown> shown = responder_.shown();
+    ASSERT_FALSE(shown.empty());
+    std::string box;
+    for (const std::string& line : shown.back().lines) {
+      box += (box.empty() ? "" : "|") + line;
+    }
+    EXPECT_EQ(box, c.box);
+    EXPECT_NE(Shown(c.row), "Alle");
+  }
 }
 
 TEST_F(GlobalChangeWindowTest, SwitchesEnableTheirFieldsAndKeepPairsOpposite) {

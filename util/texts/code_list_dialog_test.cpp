@@ -85,6 +85,13 @@ class DialogTest : public CodeListTest {
     (void)form->Check_Input(row);
   }
 
+  static JUVPushButton* SaveButton(const CodeListDialog& form) {
+    for (JUVPushButton* b : form.JUV_PushButtons) {
+      if (b->TipText.IsChar() && b->TipText.AsString() == "Speichern") return b;
+    }
+    return nullptr;
+  }
+
   CodeListDialog* OpenTexts() {
     MakeStexte(StexteRows());
     CodeListDialog* form = OpenCodeListEditor(StexteProfile());
@@ -195,6 +202,37 @@ TEST_F(DialogTest, CtrlKeysMoveThroughTheCodesOnlyWhileBrowsing) {
   form->Aendern("KZ");
   form->Keyboard(gui::kKeyCtrl + gui::kKeyPageUp);
   EXPECT_EQ(form->editor.row(3), "B02") << "no move while a code is edited";
+}
+
+// After a save the form shows the saved code, whichever way it was saved.
+TEST_F(DialogTest, SavedCodeStaysShown) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  form->editor.lBerechtigung = true;
+  for (const bool by_keys : {false, true}) {
+    SCOPED_TRACE(by_keys ? "Ctrl+Return" : "button");
+    TypeAndLeave(form, 1, "VL ");
+    form->Keyboard(gui::kKeyCtrl + gui::kKeyRight);
+    ASSERT_EQ(form->editor.row(3), "B02");
+    form->Aendern("KZ");
+    ASSERT_EQ(form->editor.EditMode, "WRITE");
+    gui::Object* text = form->cargo.at(3).control;
+    (void)gui::SetAppFocus(text);
+    Drain();
+    form->cargo.at(3).value = Value(by_keys ? std::string("Verlag Bee") : std::string("Verlag B2"));
+    if (auto* field = dynamic_cast<QpGet*>(text)) field->SetData();
+    if (by_keys) {
+      responder_.AnswerKey(kKeyReturn);
+      gui::PostAppEvent(gui::kEventKeyboard, Value(gui::kKeyCtrlReturn), Value(), text);
+    } else {
+      gui::PostAppEvent(gui::kEventActivate, Value(), Value(), SaveButton(*form));
+    }
+    Drain();
+    EXPECT_EQ(form->editor.EditMode, "READ");
+    EXPECT_EQ(form->editor.row(1), "VL ");
+    EXPECT_EQ(form->editor.row(3), "B02");
+    EXPECT_EQ(form->editor.row(4).substr(0, 9), by_keys ? "Verlag Be" : "Verlag B2");
+  }
 }
 
 TEST_F(DialogTest, KindMoveLoadsTheKindThroughThePostedEnter) {

@@ -93,6 +93,11 @@ TEST_F(ProcessTest, DefaultOpenerHandsTheTargetToXdgOpen) {
   const fs::path fake = MakeHostFile(
       "bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
   fs::permissions(fake, fs::perms::owner_all);
+  // And a stand-in xdg-mime that knows a program for the type.
+  const fs::path mime = MakeHostFile(
+      "bin/xdg-mime",
+      "#!/bin/sh\n[ \"$2\" = filetype ] && echo application/pdf || echo viewer.desktop\n");
+  fs::permissions(mime, fs::perms::owner_all);
   const char* path = std::getenv("PATH");
   SetHostEnv("PATH", (root_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
   MakeHostFile("F/Rechnung 1.pdf", "x");

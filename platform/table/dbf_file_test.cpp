@@ -325,6 +325,28 @@ TEST(FieldCodecTest, NumericTextDecodesAsStrtodDoes) {
   }
 }
 
+// Rounding half away from zero keeps every digit of wide numeric fields and
+// still rounds a binary fraction just below .5 up.
+TEST(FieldCodecTest, WideNumbersKeepEveryDigit) {
+  struct Case {
+    double value;
+    int width, decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {123456789.12345, 15, 5, "123456789.12345"},
+      {-98765.4321, 15, 5, "   -98765.43210"},
+      {99999999999.99, 14, 2, "99999999999.99"},
+      {866.305, 10, 2, "    866.31"},
+      {2.675, 5, 2, " 2.68"},
+      {-2.675, 5, 2, "-2.68"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatNumber(c.value, c.width, c.decimals), c.text);
+  }
+}
+
 TEST(FieldCodecTest, MemoBlockNumbersInTextAndBinaryFields) {
   FieldDescriptor text{"M", 'M', 10, 0}, binary{"M", 'M', 4, 0};
   char out[10];

@@ -1,5 +1,6 @@
 #include "platform/table/field_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,11 +69,19 @@ Status TypeMismatch(const FieldDescriptor& f, const Value& v) {
 
 }  // namespace
 
+// What is added before rounding half away from zero. Relative, so that a
+// binary fraction just below .5 rounds up; capped, so that it never changes a
+// digit of a value with more than about eleven significant digits
+// (123456789.12345 in N(15,5)).
+namespace {
+double RoundingNudge(double scaled) { return std::min(std::fabs(scaled) * 1e-12, 1e-4); }
+}  // namespace
+
 double RoundHalfAway(double value, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double scaled = value * scale;
   // A binary fraction a hair below .5 (866.305) still rounds up, as people expect.
-  const double nudge = std::fabs(scaled) * 1e-12;
+  const double nudge = RoundingNudge(scaled);
   return std::round(scaled + (scaled < 0 ? -nudge : nudge)) / scale;
 }
 
@@ -88,7 +97,7 @@ std::string FormatNumber(double value, int width, int decimals) {
   }
   // Integer digits by hand: this runs for every numeric field written.
   const double scaled = value * kPow10[decimals];
-  const double nudge = std::fabs(scaled) * 1e-12;
+  const double nudge = RoundingNudge(scaled);
   const long long units = std::llround(scaled + (scaled < 0 ? -nudge : nudge));
   unsigned long long u = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
                                    : static_cast<unsigned long long>(units);

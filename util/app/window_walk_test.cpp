@@ -63,6 +63,11 @@ const std::map<std::string, std::string, std::less<>>& Unwalkable() {
   static const std::map<std::string, std::string, std::less<>> reasons = {
       {"APPQUIT", "ends the program (checked by the start tests)"},
       {"JUV_Help", "hands the manual to the desktop's help viewer"},
+      // Service jobs that open their tables first and, as their failure path
+      // says, end the program when a table is missing: the walk's root does
+      // not hold the customer's tables (their own tests open them).
+      {"BREL_BEWDAT_Loeschen", "ends the program: the transaction tables are not in the root"},
+      {"ZM_Check_TTR_Verdicht", "ends the program: the sound-carrier tables are not in the root"},
   };
   return reasons;
 }

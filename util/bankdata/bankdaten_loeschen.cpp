@@ -27,24 +27,24 @@ bool TableExists(const std::string& table) {
 }
 
 JobSpec WipeSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Möchten Sie wirklich alle Kreditkartendaten",
-                       "und Bankverbindungen aller Kunden und Beteiligten", "löschen?",
-                       "Tonvera-Root: " + PublicVars().Tonvera, "Service-Start!"};
-  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.service = ServiceConfirmation::kOnPrompt;
+  JobSpec description;
+  description.prompt.lines = {"Möchten Sie wirklich alle Kreditkartendaten",
+                              "und Bankverbindungen aller Kunden und Beteiligten", "löschen?",
+                              "Tonvera-Root: " + PublicVars().Tonvera, "Service-Start!"};
+  description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.service = ServiceConfirmation::kOnPrompt;
   for (const char* table : kTables) {
     if (!TableExists(table)) continue;
-    spec.tables.push_back({.table = table,
-                           .alias = table,
-                           .indexes = {std::string(table) + "K1"},
-                           .mode = "EXCLUSIVE",
-                           .folder = kDaten});
+    description.tables.push_back({.table = table,
+                                  .alias = table,
+                                  .indexes = {std::string(table) + "K1"},
+                                  .mode = "EXCLUSIVE",
+                                  .folder = kDaten});
   }
-  spec.report.kind = JobReport::Kind::kNone;
-  spec.counter_labels = {"gelesen", "korrigiert"};
-  spec.progress_step = 100;
-  return spec;
+  description.report.kind = JobReport::Kind::kNone;
+  description.counter_labels = {"gelesen", "korrigiert"};
+  description.progress_step = 100;
+  return description;
 }
 
 // The dummy values of the fields beyond the bank group, in the order they
@@ -77,7 +77,7 @@ class WipeJob : public BatchJob {
   using BatchJob::BatchJob;
 
   void Verarbeitung() override {
-    for (const JobTable& table : spec().tables) Walk(table.alias);
+    for (const JobTable& table : description().tables) Walk(table.alias);
   }
 
  private:
@@ -142,8 +142,8 @@ class WipeJob : public BatchJob {
 }  // namespace
 
 JobOutcome JUV_BANKDATENLOESCHEN() {
-  const JobSpec spec = WipeSpec();
-  return RunBatchJob(spec, [spec] { return std::make_unique<WipeJob>(spec); });
+  const JobSpec description = WipeSpec();
+  return RunBatchJob(description, [description] { return std::make_unique<WipeJob>(description); });
 }
 
 }  // namespace juv

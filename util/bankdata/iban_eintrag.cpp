@@ -42,18 +42,18 @@ std::string Count(long n) {
 }
 
 JobSpec IbanSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Berechnung und Eintrag IBAN/SWIFT für deutsche",
-                       "Bankverbindungen SKUND/RKUND", "Service-Start!"};
-  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.service = ServiceConfirmation::kOnPrompt;
-  spec.report.path = R"(C:\Temp\JUV_IBAN_Eintrag.txt)";
-  spec.report.manner = DeleteManner::kReplaceAfterAsking;
-  spec.report.before_tables = true;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"gelesen", "IBAN eingetragen", "SWIFT eingetragen"};
-  spec.progress_step = 100;
-  return spec;
+  JobSpec description;
+  description.prompt.lines = {"Berechnung und Eintrag IBAN/SWIFT für deutsche",
+                              "Bankverbindungen SKUND/RKUND", "Service-Start!"};
+  description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.service = ServiceConfirmation::kOnPrompt;
+  description.report.path = R"(C:\Temp\JUV_IBAN_Eintrag.txt)";
+  description.report.manner = DeleteManner::kReplaceAfterAsking;
+  description.report.before_tables = true;
+  description.report.counter_lines = false;
+  description.counter_labels = {"gelesen", "IBAN eingetragen", "SWIFT eingetragen"};
+  description.progress_step = 100;
+  return description;
 }
 
 class IbanJob : public BatchJob {

@@ -79,7 +79,8 @@ std::string CounterLine(std::string_view label, long count) {
          plat::xbase::Transform(plat::Value(static_cast<double>(count)), "@E 999,999");
 }
 
-BatchJob::BatchJob(JobSpec spec) : spec_(std::move(spec)), writer_(lTestlauf) {}
+BatchJob::BatchJob(JobSpec description)
+    : description_(std::move(description)), writer_(lTestlauf) {}
 
 BatchJob::~BatchJob() {
   if (report_) (void)report_->Close();
@@ -87,14 +88,14 @@ BatchJob::~BatchJob() {
   Dateien_Schliessen();
 }
 
-void BatchJob::DivInits() { aCounter.assign(spec_.counter_labels.size(), 0); }
+void BatchJob::DivInits() { aCounter.assign(description_.counter_labels.size(), 0); }
 
 void BatchJob::Protokoll(std::string_view action, std::string_view text) {
-  const bool excel = spec_.report.kind == JobReport::Kind::kExcelTable;
+  const bool excel = description_.report.kind == JobReport::Kind::kExcelTable;
   if (action == "CREATE") {
     if (excel) {
       CreateExcelTable();
-    } else if (spec_.report.kind == JobReport::Kind::kText) {
+    } else if (description_.report.kind == JobReport::Kind::kText) {
       CreateText();
     }
   } else if (action == "WRITE") {
@@ -130,7 +131,7 @@ void BatchJob::ClearWay() {
                     .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
                     .picture = kPictureWarning}) == 13;
   };
-  switch (spec_.report.manner) {
+  switch (description_.report.manner) {
     case DeleteManner::kReplaceAfterAsking:
       for (;;) {
         const int key = MELDUNG({.lines = {"Achtung!", "Die Datei: " + cZielDateiName,
@@ -156,7 +157,7 @@ void BatchJob::ClearWay() {
 }
 
 void BatchJob::CreateText() {
-  if (cZielDateiName.empty()) cZielDateiName = spec_.report.path;
+  if (cZielDateiName.empty()) cZielDateiName = description_.report.path;
   // A link at the report's name is refused before anything is deleted.
   if (IsSymbolicLink(cZielDateiName)) RefuseCreate(plat::os::kAccessDenied);
   if (plat::os::FileExists(cZielDateiName)) ClearWay();
@@ -164,18 +165,18 @@ void BatchJob::CreateText() {
   if (!file.ok()) RefuseCreate(file.code());
   report_ = std::move(file).value();
   nCSV_Handle = report_->handle();
-  if (spec_.report.title) {
-    report_->Write(*spec_.report.title + plat::xbase::Dtoc(plat::os::Today()));
+  if (description_.report.title) {
+    report_->Write(*description_.report.title + plat::xbase::Dtoc(plat::os::Today()));
     report_->Write(kCrLf);
   }
-  if (!spec_.report.header.empty()) {
+  if (!description_.report.header.empty()) {
     std::string line;
-    for (size_t i = 0; i < spec_.report.header.size(); ++i) {
+    for (size_t i = 0; i < description_.report.header.size(); ++i) {
       if (i > 0) line += '\t';
-      if (spec_.report.quoted_header) {
-        line += '"' + spec_.report.header[i] + '"';
+      if (description_.report.quoted_header) {
+        line += '"' + description_.report.header[i] + '"';
       } else {
-        line += spec_.report.header[i];
+        line += description_.report.header[i];
       }
     }
     report_->Write(line);
@@ -198,7 +199,7 @@ void BatchJob::CloseText() {
 }
 
 void BatchJob::CreateExcelTable() {
-  cZielDateiName = spec_.report.path;
+  cZielDateiName = description_.report.path;
   if (IsSymbolicLink(cZielDateiName)) RefuseCreate(plat::os::kAccessDenied);
   while (Exists(cZielDateiName)) {
     if (JUV_FILEDELETE(cZielDateiName)) break;
@@ -210,7 +211,7 @@ void BatchJob::CreateExcelTable() {
     if (key != 13) JobQuit();
   }
   std::vector<plat::table::FieldDescriptor> fields;
-  for (const ExcelFeld& field : spec_.report.fields) fields.push_back(Descriptor(field));
+  for (const ExcelFeld& field : description_.report.fields) fields.push_back(Descriptor(field));
   // The folder is made owner-only like the file; a new Linux user has no C:\temp\.
   {
     plat::os::OsResult<ReportFile> probe = ReportFile::Create(cZielDateiName);
@@ -229,7 +230,7 @@ void BatchJob::CreateExcelTable() {
     JobQuit();
   }
   excel_open_ = true;
-  aReplace_Row1 = spec_.report.replace_row1;
+  aReplace_Row1 = description_.report.replace_row1;
 }
 
 void BatchJob::ExcelRow(const std::vector<plat::Value>& values) {
@@ -262,7 +263,7 @@ void BatchJob::CloseExcelTable() {
 void BatchJob::Dateien_Oeffnen() {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   if (opened_.empty()) selected_before_ = tables.current();
-  for (const JobTable& table : spec_.tables) {
+  for (const JobTable& table : description_.tables) {
     if (!JUV_USE(table.table, table.alias, table.indexes, table.mode,
                  PublicVars().Tonvera + table.folder)) {
       MELDUNG({.lines = {"Öffnen " + table.alias + " gescheitert - Abbruch!"}});
@@ -287,7 +288,7 @@ void BatchJob::Dateien_Schliessen() {
 
 std::string BatchJob::String_TO_ExcelFormat(std::string_view value) const {
   ExcelTextOptions options;
-  options.kept_signs = spec_.kept_signs;
+  options.kept_signs = description_.kept_signs;
   return STRING_TO_EXCELFORMAT(value, options);
 }
 
@@ -304,14 +305,17 @@ void BatchJob::Quellen_Importieren(std::string_view folder, const std::vector<st
 }
 
 std::string BatchJob::CounterLine(size_t index) const {
-  const std::string_view label =
-      index < spec_.counter_labels.size() ? spec_.counter_labels[index] : std::string_view();
+  const std::string_view label = index < description_.counter_labels.size()
+                                     ? description_.counter_labels[index]
+                                     : std::string_view();
   return juv::CounterLine(label, index < aCounter.size() ? aCounter[index] : 0);
 }
 
 bool BatchJob::Fortschritt(long records_read, std::string_view hint) {
-  if (spec_.progress_step > 0 && records_read % spec_.progress_step == 0) Ampel("ROT", hint);
-  if (spec_.esc_poll_step > 0 && records_read % spec_.esc_poll_step == 0 && PollEsc()) {
+  if (description_.progress_step > 0 && records_read % description_.progress_step == 0)
+    Ampel("ROT", hint);
+  if (description_.esc_poll_step > 0 && records_read % description_.esc_poll_step == 0 &&
+      PollEsc()) {
     return MELDUNG({.lines = {"Esc gedrückt: Verarbeitung abbrechen?"},
                     .buttons = {{10, "~Ja"}, {27, "~Nein"}},
                     .picture = kPictureQuestion}) != 10;

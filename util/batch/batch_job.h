@@ -138,7 +138,7 @@ std::string CounterLine(std::string_view label, long count);
 
 class BatchJob {
  public:
-  explicit BatchJob(JobSpec spec);
+  explicit BatchJob(JobSpec description);
   // Closes the report, the export table and the job's tables; a run that
   // ends on the way (JobQuit, a runtime error) loses no line written so far.
   virtual ~BatchJob();
@@ -186,7 +186,7 @@ class BatchJob {
   // user asked whether to stop. False when the run is to stop here.
   [[nodiscard]] bool Fortschritt(long records_read, std::string_view hint);
 
-  const JobSpec& spec() const { return spec_; }
+  const JobSpec& description() const { return description_; }
   JobWriter& writer() { return writer_; }
   // The open work area of `alias`. REQUIRES: opened by Dateien_Oeffnen or
   // by the job itself.
@@ -203,7 +203,7 @@ class BatchJob {
   void ClearWay();
   [[noreturn]] void RefuseCreate(int code);
 
-  JobSpec spec_;
+  JobSpec description_;
   JobWriter writer_;
   std::optional<ReportFile> report_;
   bool excel_open_ = false;

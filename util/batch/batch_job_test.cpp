@@ -74,13 +74,14 @@ TEST_F(BatchJobTest, EndMessageCountsAndOpensTheReport) {
 }
 
 TEST_F(BatchJobTest, JobWithoutReportWritesNoFile) {
-  JobSpec spec = testing::SampleJobSpec();
-  spec.report.kind = JobReport::Kind::kNone;
-  spec.end = {};
+  JobSpec description = testing::SampleJobSpec();
+  description.report.kind = JobReport::Kind::kNone;
+  description.end = {};
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);  // Ende der Verarbeitung
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
-            JobOutcome::kDoneReal);
+  EXPECT_EQ(
+      RunBatchJob(description, [&] { return std::make_unique<testing::SampleJob>(description); }),
+      JobOutcome::kDoneReal);
   EXPECT_FALSE(Exists(kReport));
 }
 
@@ -118,8 +119,8 @@ TEST_F(BatchJobTest, AbortAtTheReplaceQuestionKeepsTheOldReport) {
 }
 
 TEST_F(BatchJobTest, RetryLoopAsksUntilTheOldReportIsGone) {
-  JobSpec spec = testing::SampleJobSpec();
-  spec.report.manner = DeleteManner::kRetryLoop;
+  JobSpec description = testing::SampleJobSpec();
+  description.report.manner = DeleteManner::kRetryLoop;
   Put(kReport, "alt\r\n");
   FileFaultScope faults;
   faults.Fail(FileOp::kDelete, R"(C:\Temp\Beispiel_Lauf.txt)", plat::os::kAccessDenied, 1);
@@ -127,8 +128,9 @@ TEST_F(BatchJobTest, RetryLoopAsksUntilTheOldReportIsGone) {
   responder_.AnswerKey(27);  // the delete's own question: Ignorieren
   responder_.AnswerKey(13);  // Neuer Löschversuch? ~Ja
   responder_.AnswerKey(27);
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
-            JobOutcome::kDoneTest);
+  EXPECT_EQ(
+      RunBatchJob(description, [&] { return std::make_unique<testing::SampleJob>(description); }),
+      JobOutcome::kDoneTest);
   EXPECT_EQ(Get(kReport), kExpectedReport);
   const auto firsts = FirstLines();
   EXPECT_NE(std::find(firsts.begin(), firsts.end(), "Datei konnte nicht gelöscht werden:"),
@@ -141,7 +143,8 @@ TEST_F(BatchJobTest, RetryLoopAsksUntilTheOldReportIsGone) {
   responder_.AnswerKey(27);  // Ignorieren
   responder_.AnswerKey(27);  // Neuer Löschversuch? ~Abbruch
   try {
-    (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+    (void)RunBatchJob(description,
+                      [&] { return std::make_unique<testing::SampleJob>(description); });
     ADD_FAILURE() << "the run went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code(), 1);
@@ -151,8 +154,8 @@ TEST_F(BatchJobTest, RetryLoopAsksUntilTheOldReportIsGone) {
 }
 
 TEST_F(BatchJobTest, PlainDeleteEndsAtOnceWhenTheFileStays) {
-  JobSpec spec = testing::SampleJobSpec();
-  spec.report.manner = DeleteManner::kPlainDelete;
+  JobSpec description = testing::SampleJobSpec();
+  description.report.manner = DeleteManner::kPlainDelete;
   Put(kReport, "alt\r\n");
   FileFaultScope faults;
   faults.Fail(FileOp::kDelete, R"(C:\Temp\Beispiel_Lauf.txt)", plat::os::kAccessDenied, 1);
@@ -160,7 +163,8 @@ TEST_F(BatchJobTest, PlainDeleteEndsAtOnceWhenTheFileStays) {
   responder_.AnswerKey(27);  // Ignorieren
   responder_.AnswerKey(13);  // "Abbruch!" acknowledged
   try {
-    (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+    (void)RunBatchJob(description,
+                      [&] { return std::make_unique<testing::SampleJob>(description); });
     ADD_FAILURE() << "the run went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code(), 1);
@@ -203,13 +207,14 @@ TEST_F(BatchJobTest, ReportNameThatIsALinkIsRefused) {
 }
 
 TEST_F(BatchJobTest, ServiceRunNeedsTheSpecialFunctionsKey) {
-  JobSpec spec = testing::SampleJobSpec();
-  spec.service = ServiceConfirmation::kEchtlauf;
-  spec.service_lines = {"Beispiel-Lauf"};
+  JobSpec description = testing::SampleJobSpec();
+  description.service = ServiceConfirmation::kEchtlauf;
+  description.service_lines = {"Beispiel-Lauf"};
   SetSpecialFunctionsCheck([](std::string_view answer) { return answer == "geheim"; });
   const std::string table_before = Get(kTable);
   const auto run = [&] {
-    return RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+    return RunBatchJob(description,
+                       [&] { return std::make_unique<testing::SampleJob>(description); });
   };
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);  // the service box's OK is no confirmation
@@ -255,14 +260,14 @@ TEST_F(BatchJobTest, ConflictLoopAsksUntilTheUserGivesUp) {
   auto other = plat::table::WorkArea::Open(options);
   ASSERT_TRUE(other.ok());
   ASSERT_TRUE((*other)->LockRecord(1).ok());
-  const JobSpec spec = testing::SampleJobSpec();
+  const JobSpec description = testing::SampleJobSpec();
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);  // Konflikt SatzSperre(KUNDEN)! ~OK: try again
   responder_.AnswerKey(27);  // ~Abbruch: skip the record
   responder_.AnswerKey(27);
-  EXPECT_EQ(RunBatchJob(spec,
+  EXPECT_EQ(RunBatchJob(description,
                         [&] {
-                          auto job = std::make_unique<testing::SampleJob>(spec);
+                          auto job = std::make_unique<testing::SampleJob>(description);
                           job->manner = LockManner::kConflictLoop;
                           return job;
                         }),
@@ -274,19 +279,21 @@ TEST_F(BatchJobTest, ConflictLoopAsksUntilTheUserGivesUp) {
 }
 
 TEST_F(BatchJobTest, CheckVariantTurnsTheLightOnlyAfterThePrompt) {
-  JobSpec spec = testing::SampleJobSpec();
-  spec.prompt.light_first = false;
-  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.prompt.test_key.reset();
+  JobSpec description = testing::SampleJobSpec();
+  description.prompt.light_first = false;
+  description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.prompt.test_key.reset();
   responder_.AnswerKey(27);
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
-            JobOutcome::kDeclined);
+  EXPECT_EQ(
+      RunBatchJob(description, [&] { return std::make_unique<testing::SampleJob>(description); }),
+      JobOutcome::kDeclined);
   for (const auto& shown : responder_.shown()) {
     EXPECT_NE(shown.kind, BoxKind::kBusyLight) << "a declined check leaves the light alone";
   }
   responder_.AnswerKey(0);  // closed without a choice
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
-            JobOutcome::kDeclined);
+  EXPECT_EQ(
+      RunBatchJob(description, [&] { return std::make_unique<testing::SampleJob>(description); }),
+      JobOutcome::kDeclined);
 }
 
 // An import over two source files that writes one line per file.
@@ -305,13 +312,13 @@ class ImportJob : public BatchJob {
 };
 
 TEST_F(BatchJobTest, ImportRunWritesASectionPerSource) {
-  JobSpec spec = testing::SampleJobSpec();
-  spec.report.header.clear();
-  spec.report.title = "Import ";
-  spec.counter_labels = {"Dateien"};
+  JobSpec description = testing::SampleJobSpec();
+  description.report.header.clear();
+  description.report.title = "Import ";
+  description.counter_labels = {"Dateien"};
   responder_.AnswerKey(13);
   responder_.AnswerKey(27);
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<ImportJob>(spec); }),
+  EXPECT_EQ(RunBatchJob(description, [&] { return std::make_unique<ImportJob>(description); }),
             JobOutcome::kDoneTest);
   const std::string dashes(80, '-');
   EXPECT_EQ(Get(kReport),
@@ -327,14 +334,15 @@ TEST_F(BatchJobTest, ImportRunWritesASectionPerSource) {
 }
 
 TEST_F(BatchJobTest, EscAsksWhetherToStop) {
-  JobSpec spec = testing::SampleJobSpec();
-  spec.esc_poll_step = 2;
+  JobSpec description = testing::SampleJobSpec();
+  description.esc_poll_step = 2;
   JobEscPoll old = SetJobEscPoll([] { return true; });
   responder_.AnswerKey(13);
   responder_.AnswerKey(10);  // Esc gedrückt: Verarbeitung abbrechen? ~Ja
   responder_.AnswerKey(27);
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
-            JobOutcome::kDoneTest);
+  EXPECT_EQ(
+      RunBatchJob(description, [&] { return std::make_unique<testing::SampleJob>(description); }),
+      JobOutcome::kDoneTest);
   SetJobEscPoll(old);
   EXPECT_NE(Get(kReport).find("gelesen  :       2\r\n"), std::string::npos);
 }
@@ -362,9 +370,9 @@ constexpr FormatCase kFormatCases[] = {
 TEST_F(BatchJobTest, FormatterPutsAValueOnOneLine) {
   for (const FormatCase& c : kFormatCases) {
     SCOPED_TRACE(c.in);
-    JobSpec spec = testing::SampleJobSpec();
-    if (!c.keep_signs) spec.kept_signs.clear();
-    testing::SampleJob job(spec);
+    JobSpec description = testing::SampleJobSpec();
+    if (!c.keep_signs) description.kept_signs.clear();
+    testing::SampleJob job(description);
     EXPECT_EQ(job.String_TO_ExcelFormat(c.in), c.out);
   }
 }
@@ -377,10 +385,11 @@ TEST_F(BatchJobTest, FormatterConvertsTableTextOfAnOemInstallation) {
   // The program's own lines are written as given.
   responder_.AnswerKey(13);
   responder_.AnswerKey(27);
-  JobSpec spec = testing::SampleJobSpec();
-  spec.report.title = "Prüflauf ";
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); }),
-            JobOutcome::kDoneTest);
+  JobSpec description = testing::SampleJobSpec();
+  description.report.title = "Prüflauf ";
+  EXPECT_EQ(
+      RunBatchJob(description, [&] { return std::make_unique<testing::SampleJob>(description); }),
+      JobOutcome::kDoneTest);
   EXPECT_EQ(Get(kReport).substr(0, 21), "Prüflauf 16.12.2026\r\n");
 }
 

@@ -25,30 +25,30 @@ class ExportJob : public BatchJob {
 };
 
 JobSpec ExportSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Export KUNDEN", "Start?"};
-  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.tables = {{.table = "KUNDEN", .alias = "KUNDEN", .folder = R"(\ALLGEM\DATEN\)"}};
-  spec.report.kind = JobReport::Kind::kExcelTable;
-  spec.report.path = R"(C:\temp\Beispiel_Export.dbf)";
-  spec.report.fields = {
+  JobSpec description;
+  description.prompt.lines = {"Export KUNDEN", "Start?"};
+  description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.tables = {{.table = "KUNDEN", .alias = "KUNDEN", .folder = R"(\ALLGEM\DATEN\)"}};
+  description.report.kind = JobReport::Kind::kExcelTable;
+  description.report.path = R"(C:\temp\Beispiel_Export.dbf)";
+  description.report.fields = {
       {"KONTO", "C", 7, 0}, {"NAME", "C", 40, 0}, {"BETRAG", "N", 12, 2}, {"DATUM", "D", 8, 0}};
-  spec.report.replace_row1 = {"Konto", "Name", "Betrag", "Datum"};
-  spec.counter_labels = {"gelesen: "};
-  spec.end.file_label = "Ausgabe: ";
-  spec.end.lines_after = {"Mit Excel öffnen?"};
-  spec.end.buttons = {{13, "~Ja"}, {27, "~Nein"}};
-  spec.end.picture = 2028;
-  spec.end.open_key = 13;
-  return spec;
+  description.report.replace_row1 = {"Konto", "Name", "Betrag", "Datum"};
+  description.counter_labels = {"gelesen: "};
+  description.end.file_label = "Ausgabe: ";
+  description.end.lines_after = {"Mit Excel öffnen?"};
+  description.end.buttons = {{13, "~Ja"}, {27, "~Nein"}};
+  description.end.picture = 2028;
+  description.end.open_key = 13;
+  return description;
 }
 
 TEST_F(BatchJobTest, ExportTableBecomesAWorkbookWithTheHeadings) {
-  const JobSpec spec = ExportSpec();
+  const JobSpec description = ExportSpec();
   Put("C/temp/Beispiel_Export.dbf", "alt");  // a table of the last run
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);  // Mit Excel öffnen? ~Ja
-  EXPECT_EQ(RunBatchJob(spec, [&] { return std::make_unique<ExportJob>(spec); }),
+  EXPECT_EQ(RunBatchJob(description, [&] { return std::make_unique<ExportJob>(description); }),
             JobOutcome::kDoneReal);
   struct stat st;
   ASSERT_EQ(::stat(Host("C/temp/Beispiel_Export.dbf").c_str(), &st), 0);
@@ -69,7 +69,7 @@ for r in range(1, 5):
 }
 
 TEST_F(BatchJobTest, ExportTableThatCannotBeRemovedIsAskedFor) {
-  const JobSpec spec = ExportSpec();
+  const JobSpec description = ExportSpec();
   Put("C/temp/Beispiel_Export.dbf", "alt");
   FileFaultScope faults;
   faults.Fail(FileOp::kDelete, R"(C:\temp\Beispiel_Export.dbf)", plat::os::kAccessDenied, 1);
@@ -77,7 +77,7 @@ TEST_F(BatchJobTest, ExportTableThatCannotBeRemovedIsAskedFor) {
   responder_.AnswerKey(27);  // the delete's own question: Ignorieren
   responder_.AnswerKey(27);  // Noch einen Löschversuch machen? ~Abbruch
   try {
-    (void)RunBatchJob(spec, [&] { return std::make_unique<ExportJob>(spec); });
+    (void)RunBatchJob(description, [&] { return std::make_unique<ExportJob>(description); });
     ADD_FAILURE() << "the run went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code(), 1);

@@ -13,13 +13,13 @@ namespace juv {
 namespace {
 
 // False when a real run misses its service confirmation.
-bool ServiceConfirmed(const JobSpec& spec) {
-  switch (spec.service) {
+bool ServiceConfirmed(const JobSpec& description) {
+  switch (description.service) {
     case ServiceConfirmation::kNone:
     case ServiceConfirmation::kOnPrompt:
       return true;
     case ServiceConfirmation::kEchtlauf: {
-      std::vector<std::string> lines = spec.service_lines;
+      std::vector<std::string> lines = description.service_lines;
       lines.push_back("ECHTLAUF!!! (Service-Funktion!)");
       return MELDUNG({.lines = lines, .picture = kPictureQuestion}) == kKeySpecialFunctions;
     }
@@ -30,18 +30,19 @@ bool ServiceConfirmed(const JobSpec& spec) {
   return false;
 }
 
-void EndMessage(const JobSpec& spec, BatchJob& job) {
-  const JobEnd& end = spec.end;
+void EndMessage(const JobSpec& description, BatchJob& job) {
+  const JobEnd& end = description.end;
   std::vector<std::string> lines = end.lines_before;
   if (end.with_counters) {
-    for (size_t i = 0; i < spec.counter_labels.size(); ++i) lines.push_back(job.CounterLine(i));
+    for (size_t i = 0; i < description.counter_labels.size(); ++i)
+      lines.push_back(job.CounterLine(i));
   }
   if (!end.file_label.empty()) lines.push_back(end.file_label + job.cZielDateiName);
   lines.insert(lines.end(), end.lines_after.begin(), end.lines_after.end());
   const int key = MELDUNG({.lines = lines, .buttons = end.buttons, .picture = end.picture});
   if (!end.open_key || key != *end.open_key) return;
   const std::string file = plat::xbase::AllTrim(job.cZielDateiName);
-  if (spec.report.kind == JobReport::Kind::kExcelTable) {
+  if (description.report.kind == JobReport::Kind::kExcelTable) {
     JUV_Excel_Class2 excel;
     plat::ValueArray headings;
     for (const std::string& heading : job.aReplace_Row1) headings.emplace_back(heading);
@@ -53,34 +54,35 @@ void EndMessage(const JobSpec& spec, BatchJob& job) {
 
 }  // namespace
 
-std::optional<bool> TestRunOfKey(const JobSpec& spec, int key) {
-  if (spec.prompt.test_key && key == *spec.prompt.test_key) return true;
-  if (spec.service == ServiceConfirmation::kOnPrompt) {
+std::optional<bool> TestRunOfKey(const JobSpec& description, int key) {
+  if (description.prompt.test_key && key == *description.prompt.test_key) return true;
+  if (description.service == ServiceConfirmation::kOnPrompt) {
     // The visible start button ends the job like the abort button.
     if (key == kKeySpecialFunctions) return false;
     return std::nullopt;
   }
-  if (key == spec.prompt.real_key) return false;
+  if (key == description.prompt.real_key) return false;
   return std::nullopt;
 }
 
-JobOutcome RunBatchJob(const JobSpec& spec, const JobFactory& make) {
+JobOutcome RunBatchJob(const JobSpec& description, const JobFactory& make) {
   ClearJobOutcome();
-  if (spec.prompt.light_first) Ampel("ROT", "Erzeuge Fenster...");
-  const int key = MELDUNG(
-      {.lines = spec.prompt.lines, .buttons = spec.prompt.buttons, .picture = kPictureQuestion});
-  std::optional<bool> test_run = TestRunOfKey(spec, key);
-  if (test_run && !*test_run && !ServiceConfirmed(spec)) test_run.reset();
+  if (description.prompt.light_first) Ampel("ROT", "Erzeuge Fenster...");
+  const int key = MELDUNG({.lines = description.prompt.lines,
+                           .buttons = description.prompt.buttons,
+                           .picture = kPictureQuestion});
+  std::optional<bool> test_run = TestRunOfKey(description, key);
+  if (test_run && !*test_run && !ServiceConfirmed(description)) test_run.reset();
   if (!test_run) {
-    if (spec.prompt.light_first) Ampel("GRÜN");
+    if (description.prompt.light_first) Ampel("GRÜN");
     NoteJobOutcome(JobOutcome::kDeclined);
     return JobOutcome::kDeclined;
   }
-  if (!spec.prompt.light_first) Ampel("ROT", "Erzeuge Fenster...");
+  if (!description.prompt.light_first) Ampel("ROT", "Erzeuge Fenster...");
 
   try {
     std::unique_ptr<BatchJob> job = make();
-    if (spec.report.before_tables) {
+    if (description.report.before_tables) {
       job->DivInits();
       job->lTestlauf = *test_run;
       job->Protokoll("CREATE");
@@ -92,8 +94,8 @@ JobOutcome RunBatchJob(const JobSpec& spec, const JobFactory& make) {
       job->Protokoll("CREATE");
     }
     job->Verarbeitung();
-    if (spec.report.counter_lines && spec.report.kind == JobReport::Kind::kText) {
-      for (size_t i = 0; i < spec.counter_labels.size(); ++i) {
+    if (description.report.counter_lines && description.report.kind == JobReport::Kind::kText) {
+      for (size_t i = 0; i < description.counter_labels.size(); ++i) {
         job->Protokoll("WRITE", job->CounterLine(i));
       }
     }
@@ -104,7 +106,7 @@ JobOutcome RunBatchJob(const JobSpec& spec, const JobFactory& make) {
       NoteJobOutcome(JobOutcome::kFailed);
       return JobOutcome::kFailed;
     }
-    EndMessage(spec, *job);
+    EndMessage(description, *job);
     Ampel("GRÜN");
     const JobOutcome outcome = *test_run ? JobOutcome::kDoneTest : JobOutcome::kDoneReal;
     NoteJobOutcome(outcome);

@@ -23,10 +23,10 @@ namespace juv {
 
 using JobFactory = std::function<std::unique_ptr<BatchJob>()>;
 
-JobOutcome RunBatchJob(const JobSpec& spec, const JobFactory& make);
+JobOutcome RunBatchJob(const JobSpec& description, const JobFactory& make);
 
 // The start-prompt answer as a run: nullopt when it starts nothing, else
 // whether it is a test run. Service confirmations are not asked here.
-std::optional<bool> TestRunOfKey(const JobSpec& spec, int key);
+std::optional<bool> TestRunOfKey(const JobSpec& description, int key);
 
 }  // namespace juv

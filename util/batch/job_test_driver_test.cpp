@@ -80,13 +80,15 @@ class JobTestDriverTest : public BatchJobTest {
         if (!secrets.ok() || !InstallSpecialFunctionsPassword(*secrets).ok()) {
           return JobStart::kRootNotLoadable;
         }
-        JobSpec spec = testing::SampleJobSpec();
-        spec.service = ServiceConfirmation::kOnPrompt;
-        (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+        JobSpec description = testing::SampleJobSpec();
+        description.service = ServiceConfirmation::kOnPrompt;
+        (void)RunBatchJob(description,
+                          [&] { return std::make_unique<testing::SampleJob>(description); });
       } else if (name == "BEISPIEL_SCHRITT") {
-        JobSpec spec = testing::SampleJobSpec();
-        spec.progress_step = 2;
-        (void)RunBatchJob(spec, [&] { return std::make_unique<testing::SampleJob>(spec); });
+        JobSpec description = testing::SampleJobSpec();
+        description.progress_step = 2;
+        (void)RunBatchJob(description,
+                          [&] { return std::make_unique<testing::SampleJob>(description); });
       } else if (name == "BEISPIEL_TON") {
         JUV_SOUND(1);
       } else if (name == "BEISPIEL_FORM") {

@@ -33,20 +33,20 @@ std::string RecordKey(plat::table::WorkArea& area) {
 }  // namespace
 
 JobSpec KillChr10Spec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Löschen 'h0A'CHR(10) in ausgewählten C-Feldern:",
-                       "TUMSA2 (IN_TITEL1/2) und TRECOD (TT_TITEL/TT_KURZ)",
-                       "Programm muss bei Bedarf entsprechend angepasst werden!",
-                       "Tonvera= " + PublicVars().Tonvera, " Service - Start!"};
-  spec.service = ServiceConfirmation::kOnPrompt;
-  spec.report.path = kKillChr10Report;
-  spec.report.title = "Löschen CHR(10) aus bestimmten Char-Feldern ";
-  spec.report.manner = DeleteManner::kReplaceAfterAsking;
-  spec.counter_labels = {"Sätze gelesen    ", "Felder korrigiert"};
-  spec.end.lines_before = {"Ende der Verarbeitung", "Protokolldatei:"};
-  spec.end.with_counters = false;
-  spec.end.lines_after = {kKillChr10Report};
-  return spec;
+  JobSpec description;
+  description.prompt.lines = {"Löschen 'h0A'CHR(10) in ausgewählten C-Feldern:",
+                              "TUMSA2 (IN_TITEL1/2) und TRECOD (TT_TITEL/TT_KURZ)",
+                              "Programm muss bei Bedarf entsprechend angepasst werden!",
+                              "Tonvera= " + PublicVars().Tonvera, " Service - Start!"};
+  description.service = ServiceConfirmation::kOnPrompt;
+  description.report.path = kKillChr10Report;
+  description.report.title = "Löschen CHR(10) aus bestimmten Char-Feldern ";
+  description.report.manner = DeleteManner::kReplaceAfterAsking;
+  description.counter_labels = {"Sätze gelesen    ", "Felder korrigiert"};
+  description.end.lines_before = {"Ende der Verarbeitung", "Protokolldatei:"};
+  description.end.with_counters = false;
+  description.end.lines_after = {kKillChr10Report};
+  return description;
 }
 
 U_Kill_Chr10_Class::U_Kill_Chr10_Class() : BatchJob(KillChr10Spec()), aDateien(WorkList()) {}

@@ -17,12 +17,12 @@ constexpr const char* kFolder = R"(\ALLGEM\DATEN\)";
 }  // namespace
 
 JobSpec ContactSplitSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Aufbau QSKUND/QRKUND nach SKUND/RKUND (Ansprechpartner)"};
-  spec.prompt.buttons = {{27, "~Nein"}, {10, "~Ja"}};
-  spec.prompt.real_key = 10;
-  spec.prompt.light_first = false;
-  spec.tables = {
+  JobSpec description;
+  description.prompt.lines = {"Aufbau QSKUND/QRKUND nach SKUND/RKUND (Ansprechpartner)"};
+  description.prompt.buttons = {{27, "~Nein"}, {10, "~Ja"}};
+  description.prompt.real_key = 10;
+  description.prompt.light_first = false;
+  description.tables = {
       {.table = "SKUND",
        .alias = "SKUND",
        .indexes = {"SKUNDK1"},
@@ -44,9 +44,9 @@ JobSpec ContactSplitSpec() {
        .mode = "EXCLUSIVE",
        .folder = kFolder},
   };
-  spec.report.kind = JobReport::Kind::kNone;
-  spec.progress_step = 100;
-  return spec;
+  description.report.kind = JobReport::Kind::kNone;
+  description.progress_step = 100;
+  return description;
 }
 
 void SQLEX__APARTNER_Class::DivInits() { aCounter.assign(11, 0); }
@@ -110,10 +110,11 @@ void SQLEX__APARTNER_Class::Verarbeitung() {
 }
 
 void WIN_DBF_TO_SQL_ANSPRECHPARTNER() {
-  const JobSpec spec = ContactSplitSpec();
+  const JobSpec description = ContactSplitSpec();
   ClearJobOutcome();
-  const int key = MELDUNG(
-      {.lines = spec.prompt.lines, .buttons = spec.prompt.buttons, .picture = kPictureQuestion});
+  const int key = MELDUNG({.lines = description.prompt.lines,
+                           .buttons = description.prompt.buttons,
+                           .picture = kPictureQuestion});
   if (key != 10) {
     NoteJobOutcome(JobOutcome::kDeclined);
     return;

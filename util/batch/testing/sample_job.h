@@ -17,25 +17,25 @@
 namespace juv::testing {
 
 inline JobSpec SampleJobSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Beispiel-Lauf: KUNDEN markieren",
-                       "Start (Test: nur prüfen/protokollieren)"};
-  spec.prompt.buttons = {{13, "~Test"}, {10, "~Start"}, {27, "~Abbruch"}};
-  spec.prompt.test_key = 13;
-  spec.prompt.real_key = 10;
-  spec.tables = {
+  JobSpec description;
+  description.prompt.lines = {"Beispiel-Lauf: KUNDEN markieren",
+                              "Start (Test: nur prüfen/protokollieren)"};
+  description.prompt.buttons = {{13, "~Test"}, {10, "~Start"}, {27, "~Abbruch"}};
+  description.prompt.test_key = 13;
+  description.prompt.real_key = 10;
+  description.tables = {
       {.table = "KUNDEN", .alias = "KUNDEN", .mode = "SHARED", .folder = R"(\ALLGEM\DATEN\)"}};
-  spec.report.path = R"(C:\Temp\Beispiel_Lauf.txt)";
-  spec.report.header = {"KONTO", "NAME", "BETRAG", "Bemerkung"};
-  spec.report.quoted_header = true;
-  spec.report.manner = DeleteManner::kReplaceAfterAsking;
-  spec.counter_labels = {"gelesen  ", "markiert ", "gesperrt "};
-  spec.end.lines_after = {"Protokoll öffnen?"};
-  spec.end.file_label = "Datei: ";
-  spec.end.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.end.picture = 2028;
-  spec.end.open_key = 10;
-  return spec;
+  description.report.path = R"(C:\Temp\Beispiel_Lauf.txt)";
+  description.report.header = {"KONTO", "NAME", "BETRAG", "Bemerkung"};
+  description.report.quoted_header = true;
+  description.report.manner = DeleteManner::kReplaceAfterAsking;
+  description.counter_labels = {"gelesen  ", "markiert ", "gesperrt "};
+  description.end.lines_after = {"Protokoll öffnen?"};
+  description.end.file_label = "Datei: ";
+  description.end.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.end.picture = 2028;
+  description.end.open_key = 10;
+  return description;
 }
 
 class SampleJob : public BatchJob {

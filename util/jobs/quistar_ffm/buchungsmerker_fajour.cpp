@@ -18,27 +18,28 @@ namespace xb = plat::xbase;
 constexpr char kAlias[] = "FAJOUR";
 
 JobSpec FlagSpec(plat::Date bis) {
-  JobSpec spec;
-  spec.prompt.lines = {
+  JobSpec description;
+  description.prompt.lines = {
       "Alle Abrechnungen FAJOUR als gebucht markieren:", "Bis Datum: " + xb::Dtoc(bis), "Start?"};
-  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.prompt.real_key = 10;
-  spec.prompt.light_first = false;
-  spec.tables = {{.table = "FAJOUR",
-                  .alias = kAlias,
-                  .indexes = {"FAJOURK1", "FAJOURK2", "FAJOURK3"},
-                  .mode = "SHARED",
-                  .folder = R"(\ABTABR\DATEN\)"}};
-  spec.report.kind = JobReport::Kind::kNone;
-  spec.counter_labels = {"gelesen", "Updates"};
-  spec.progress_step = 10;
-  spec.end.picture = kPictureInfo;
-  return spec;
+  description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.prompt.real_key = 10;
+  description.prompt.light_first = false;
+  description.tables = {{.table = "FAJOUR",
+                         .alias = kAlias,
+                         .indexes = {"FAJOURK1", "FAJOURK2", "FAJOURK3"},
+                         .mode = "SHARED",
+                         .folder = R"(\ABTABR\DATEN\)"}};
+  description.report.kind = JobReport::Kind::kNone;
+  description.counter_labels = {"gelesen", "Updates"};
+  description.progress_step = 10;
+  description.end.picture = kPictureInfo;
+  return description;
 }
 
 class QS__BuchmerkerFAJOUR_Class : public BatchJob {
  public:
-  QS__BuchmerkerFAJOUR_Class(JobSpec spec, plat::Date bis) : BatchJob(std::move(spec)), bis_(bis) {}
+  QS__BuchmerkerFAJOUR_Class(JobSpec description, plat::Date bis)
+      : BatchJob(std::move(description)), bis_(bis) {}
 
   void Verarbeitung() override {
     plat::table::TableContext& tables = plat::table::CurrentTableContext();
@@ -93,9 +94,10 @@ JobOutcome QS_BUCHUNGSMERKER_FAJOUR() {
     return JobOutcome::kDeclined;
   }
   const plat::Date cut = bis.AsDate();
-  const JobSpec spec = FlagSpec(cut);
-  return RunBatchJob(
-      spec, [spec, cut] { return std::make_unique<QS__BuchmerkerFAJOUR_Class>(spec, cut); });
+  const JobSpec description = FlagSpec(cut);
+  return RunBatchJob(description, [description, cut] {
+    return std::make_unique<QS__BuchmerkerFAJOUR_Class>(description, cut);
+  });
 }
 
 }  // namespace juv

@@ -38,19 +38,19 @@ std::string Date(plat::table::WorkArea& area, std::string_view name) {
 std::string Stamp() { return xb::Dtoc(plat::os::Today()) + " " + plat::os::TimeOfDay(); }
 
 JobSpec DeleteSpec() {
-  JobSpec spec;
-  spec.tables = {{.table = "RBET01",
-                  .alias = kAlias,
-                  .indexes = {"RBET01K1"},
-                  .mode = "SHARED",
-                  .folder = R"(\ABTRECHT\DATEN\)"}};
-  spec.report.kind = JobReport::Kind::kText;
-  spec.report.path = R"(C:\Temp\QS_DEL_5000018.txt)";
-  spec.report.manner = DeleteManner::kReplaceAfterAsking;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"geprüft  ", "gelöscht "};
-  spec.progress_step = 100;
-  return spec;
+  JobSpec description;
+  description.tables = {{.table = "RBET01",
+                         .alias = kAlias,
+                         .indexes = {"RBET01K1"},
+                         .mode = "SHARED",
+                         .folder = R"(\ABTRECHT\DATEN\)"}};
+  description.report.kind = JobReport::Kind::kText;
+  description.report.path = R"(C:\Temp\QS_DEL_5000018.txt)";
+  description.report.manner = DeleteManner::kReplaceAfterAsking;
+  description.report.counter_lines = false;
+  description.counter_labels = {"geprüft  ", "gelöscht "};
+  description.progress_step = 100;
+  return description;
 }
 
 class Utemp_QS_RBET01_5000018_Class : public BatchJob {
@@ -68,7 +68,7 @@ class Utemp_QS_RBET01_5000018_Class : public BatchJob {
     while (!area.eof()) {
       if (IsRbet01LineToRemove(area)) Remove(area);
       ++aCounter[0];
-      if (aCounter[0] % spec().progress_step == 0) {
+      if (aCounter[0] % description().progress_step == 0) {
         (void)area.Commit();
         Ampel("ROT", "action: " + std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
       }

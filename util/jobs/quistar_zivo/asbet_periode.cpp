@@ -31,19 +31,19 @@ std::string Ddmmyyyy(plat::Date d) {
 std::string Stamp() { return Ddmmyyyy(plat::os::Today()) + " " + plat::os::TimeOfDay(); }
 
 JobSpec PeriodeSpec() {
-  JobSpec spec;
-  spec.tables = {{.table = "ASBET",
-                  .alias = kAlias,
-                  .indexes = {"ASBETK1"},
-                  .mode = "EXCLUSIVE",
-                  .folder = R"(\ABTABR\DATEN\)"}};
-  spec.report.kind = JobReport::Kind::kText;
-  spec.report.path = R"(C:\Temp\QW_ASBET2.txt)";
-  spec.report.manner = DeleteManner::kReplaceAfterAsking;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"geprüft  ", "geändert "};
-  spec.progress_step = 100;
-  return spec;
+  JobSpec description;
+  description.tables = {{.table = "ASBET",
+                         .alias = kAlias,
+                         .indexes = {"ASBETK1"},
+                         .mode = "EXCLUSIVE",
+                         .folder = R"(\ABTABR\DATEN\)"}};
+  description.report.kind = JobReport::Kind::kText;
+  description.report.path = R"(C:\Temp\QW_ASBET2.txt)";
+  description.report.manner = DeleteManner::kReplaceAfterAsking;
+  description.report.counter_lines = false;
+  description.counter_labels = {"geprüft  ", "geändert "};
+  description.progress_step = 100;
+  return description;
 }
 
 class UTEMP_DUMMY_QW1_CLASS : public BatchJob {
@@ -72,7 +72,7 @@ class UTEMP_DUMMY_QW1_CLASS : public BatchJob {
           }
         }
       }
-      if (aCounter[0] % spec().progress_step == 0) {
+      if (aCounter[0] % description().progress_step == 0) {
         (void)area.Commit();
         Ampel("ROT", "action: " + std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
       }

@@ -17,31 +17,31 @@ constexpr char kArtinv[] = "ARTINV";
 constexpr char kVartik[] = "VARTIK";
 
 JobSpec RestoreSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Quistar Zivo:", R"(Übernahme VARTIK->EKPREIS aus \temp\Daten\ARTINV.DBF)",
-                       "Service-Start!"};
-  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.service = ServiceConfirmation::kOnPrompt;
-  spec.tables = {{.table = "VARTIK",
-                  .alias = kVartik,
-                  .indexes = {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5",
-                              "VARTIKK6", "VARTIKK7", "VARTIKK8"},
-                  .mode = "SHARED",
-                  .folder = R"(\ABTVERT\DATEN\)"},
-                 {.table = "ARTINV",
-                  .alias = kArtinv,
-                  .indexes = {"ARTINVK1"},
-                  .mode = "SHARED",
-                  .folder = R"(\TEMP\DATEN\)"}};
-  spec.report.kind = JobReport::Kind::kText;
-  spec.report.path = R"(C:\Temp\QW_Restore_EKPREIS.txt)";
-  spec.report.header = {"Artikel", "Komponist", "Titel", "EK-Preis", "Bemerkung"};
-  spec.report.manner = DeleteManner::kRetryLoop;
-  spec.report.before_tables = true;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"gelesen", "geändert", "Fehler"};
-  spec.progress_step = 100;
-  return spec;
+  JobSpec description;
+  description.prompt.lines = {
+      "Quistar Zivo:", R"(Übernahme VARTIK->EKPREIS aus \temp\Daten\ARTINV.DBF)", "Service-Start!"};
+  description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.service = ServiceConfirmation::kOnPrompt;
+  description.tables = {{.table = "VARTIK",
+                         .alias = kVartik,
+                         .indexes = {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5",
+                                     "VARTIKK6", "VARTIKK7", "VARTIKK8"},
+                         .mode = "SHARED",
+                         .folder = R"(\ABTVERT\DATEN\)"},
+                        {.table = "ARTINV",
+                         .alias = kArtinv,
+                         .indexes = {"ARTINVK1"},
+                         .mode = "SHARED",
+                         .folder = R"(\TEMP\DATEN\)"}};
+  description.report.kind = JobReport::Kind::kText;
+  description.report.path = R"(C:\Temp\QW_Restore_EKPREIS.txt)";
+  description.report.header = {"Artikel", "Komponist", "Titel", "EK-Preis", "Bemerkung"};
+  description.report.manner = DeleteManner::kRetryLoop;
+  description.report.before_tables = true;
+  description.report.counter_lines = false;
+  description.counter_labels = {"gelesen", "geändert", "Fehler"};
+  description.progress_step = 100;
+  return description;
 }
 
 class QW__EKPREIS_RESTORE_CLASS : public BatchJob {
@@ -99,8 +99,10 @@ class QW__EKPREIS_RESTORE_CLASS : public BatchJob {
 }  // namespace
 
 JobOutcome QW_EKPREIS_RESTORE() {
-  const JobSpec spec = RestoreSpec();
-  return RunBatchJob(spec, [spec] { return std::make_unique<QW__EKPREIS_RESTORE_CLASS>(spec); });
+  const JobSpec description = RestoreSpec();
+  return RunBatchJob(description, [description] {
+    return std::make_unique<QW__EKPREIS_RESTORE_CLASS>(description);
+  });
 }
 
 }  // namespace juv

@@ -33,20 +33,20 @@ bool Seek(WorkArea& area, const std::string& key) {
 }
 
 JobSpec CheckSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"Prüfung Tonträgerstamm auf ungültige und", "Mehrfach-Verdichtungen.",
-                       "Tonvera= " + PublicVars().Tonvera, "Start (Abbruch mit Esc)"};
-  spec.prompt.real_key = 13;
-  spec.report.kind = JobReport::Kind::kText;
-  spec.report.path = R"(C:\Temp\ZM_TTR_VerdichtungsCheck.txt)";
-  spec.report.title = "Prüfung Tonträger auf ungültige und Mehrfachverdichtungen  ";
-  spec.report.manner = DeleteManner::kReplaceAfterAsking;
-  spec.counter_labels = {"Tonträger geprüft     ", "falsche Verdichtungen ",
-                         "Mehrfach-Verdichtungen"};
-  spec.end.lines_before = {"Ende der Verarbeitung"};
-  spec.end.with_counters = false;
-  spec.end.lines_after = {"Protokolldatei:", spec.report.path};
-  return spec;
+  JobSpec description;
+  description.prompt.lines = {"Prüfung Tonträgerstamm auf ungültige und", "Mehrfach-Verdichtungen.",
+                              "Tonvera= " + PublicVars().Tonvera, "Start (Abbruch mit Esc)"};
+  description.prompt.real_key = 13;
+  description.report.kind = JobReport::Kind::kText;
+  description.report.path = R"(C:\Temp\ZM_TTR_VerdichtungsCheck.txt)";
+  description.report.title = "Prüfung Tonträger auf ungültige und Mehrfachverdichtungen  ";
+  description.report.manner = DeleteManner::kReplaceAfterAsking;
+  description.counter_labels = {"Tonträger geprüft     ", "falsche Verdichtungen ",
+                                "Mehrfach-Verdichtungen"};
+  description.end.lines_before = {"Ende der Verarbeitung"};
+  description.end.with_counters = false;
+  description.end.lines_after = {"Protokolldatei:", description.report.path};
+  return description;
 }
 
 class CheckJob : public BatchJob {
@@ -153,8 +153,9 @@ TtrChain Get_Final_BestNr(WorkArea& trecod, const std::string& bestnr) {
 }
 
 JobOutcome ZM_CHECK_TTR_VERDICHT() {
-  const JobSpec spec = CheckSpec();
-  return RunBatchJob(spec, [spec] { return std::make_unique<CheckJob>(spec); });
+  const JobSpec description = CheckSpec();
+  return RunBatchJob(description,
+                     [description] { return std::make_unique<CheckJob>(description); });
 }
 
 }  // namespace juv

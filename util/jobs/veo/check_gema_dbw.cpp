@@ -75,33 +75,34 @@ class VEO__CheckGEMA_DBW : public BatchJob {
 }  // namespace
 
 JobSpec VeoCheckGemaDbwSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"VEO: Check GEMA DBW / Doppelvergabe unterschiedliche Werke"};
-  spec.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.prompt.real_key = 10;
-  spec.prompt.light_first = false;
+  JobSpec description;
+  description.prompt.lines = {"VEO: Check GEMA DBW / Doppelvergabe unterschiedliche Werke"};
+  description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.prompt.real_key = 10;
+  description.prompt.light_first = false;
   const std::vector<std::string> gm = veo::IndexFiles("SMATGM", 2);
   const std::vector<std::string> werk = veo::IndexFiles("SMAT01", 6);
   // Only read: the second positions are opened read-only as well.
-  spec.tables = {
+  description.tables = {
       {.table = "SMATGM", .alias = "SMATGM", .indexes = gm, .folder = veo::kAllgemDaten},
       {.table = "SMATGM", .alias = "SMATGM_S", .indexes = gm, .folder = veo::kAllgemDaten},
       {.table = "SMAT01", .alias = "SMAT01", .indexes = werk, .folder = veo::kAllgemDaten},
       {.table = "SMAT01", .alias = "SMAT01_S", .indexes = werk, .folder = veo::kAllgemDaten}};
-  spec.report.path = R"(C:\Temp\Check_SMATGM.txt)";
-  spec.report.header = {"GEMA DBW-1", "Info-1",  "GEMA DBW-2", "Info-2",      "WerkNr-1",
-                        "WerkNr-2",   "Titel-1", "Titel-2",    "Komponist-1", "Komponist-2"};
-  spec.report.manner = DeleteManner::kRetryLoop;
-  spec.report.before_tables = true;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"gelesen   ", "Fehler    "};
-  spec.progress_step = 100;
-  return spec;
+  description.report.path = R"(C:\Temp\Check_SMATGM.txt)";
+  description.report.header = {"GEMA DBW-1", "Info-1",  "GEMA DBW-2", "Info-2",      "WerkNr-1",
+                               "WerkNr-2",   "Titel-1", "Titel-2",    "Komponist-1", "Komponist-2"};
+  description.report.manner = DeleteManner::kRetryLoop;
+  description.report.before_tables = true;
+  description.report.counter_lines = false;
+  description.counter_labels = {"gelesen   ", "Fehler    "};
+  description.progress_step = 100;
+  return description;
 }
 
 JobOutcome VEO_CHECK_GEMA_DBW_ALT() {
-  const JobSpec spec = VeoCheckGemaDbwSpec();
-  return RunBatchJob(spec, [spec] { return std::make_unique<VEO__CheckGEMA_DBW>(spec); });
+  const JobSpec description = VeoCheckGemaDbwSpec();
+  return RunBatchJob(description,
+                     [description] { return std::make_unique<VEO__CheckGEMA_DBW>(description); });
 }
 
 }  // namespace juv

@@ -81,8 +81,9 @@ std::string Werknummer(const plat::Value& entry) {
 
 class VEO__CWR_Import_DEL_Class : public BatchJob {
  public:
-  VEO__CWR_Import_DEL_Class(JobSpec spec, std::string verlag, std::string von, std::string bis)
-      : BatchJob(std::move(spec)),
+  VEO__CWR_Import_DEL_Class(JobSpec description, std::string verlag, std::string von,
+                            std::string bis)
+      : BatchJob(std::move(description)),
         cVerlagKz(std::move(verlag)),
         von_(std::move(von)),
         bis_(std::move(bis)) {}
@@ -249,49 +250,49 @@ class VEO__CWR_Import_DEL_Class : public BatchJob {
 
 JobSpec ImportDelSpec(const std::string& verlag, const std::string& von, const std::string& bis,
                       long werke, long fremd) {
-  JobSpec spec;
-  spec.prompt.lines = {"*Special* Datenimport Tonträger rückgängig machen",
-                       "Von/Bis Werk: " + von + " - " + bis,
-                       "Tonvera= " + PublicVars().Tonvera,
-                       "Verlag: " + verlag,
-                       "Werke im Bereich: " + std::to_string(werke),
-                       "davon anderer Verlag: " + std::to_string(fremd),
-                       "Achtung: Kein anderer Benutzer darf am Server angemeldet sein!",
-                       "...sonst bricht das Programm ab.",
-                       "Löschen Start?"};
-  spec.prompt.buttons = {{27, "~Nein"}, {10, "~Ja"}, {13, "~Test"}};
-  spec.prompt.test_key = 13;
-  spec.prompt.real_key = 10;
-  spec.service = ServiceConfirmation::kEchtlauf;
-  spec.service_lines = {"Datenimport Tonträger rückgängig machen",
-                        "Von/Bis Werk: " + von + " - " + bis, "Verlag: " + verlag};
+  JobSpec description;
+  description.prompt.lines = {"*Special* Datenimport Tonträger rückgängig machen",
+                              "Von/Bis Werk: " + von + " - " + bis,
+                              "Tonvera= " + PublicVars().Tonvera,
+                              "Verlag: " + verlag,
+                              "Werke im Bereich: " + std::to_string(werke),
+                              "davon anderer Verlag: " + std::to_string(fremd),
+                              "Achtung: Kein anderer Benutzer darf am Server angemeldet sein!",
+                              "...sonst bricht das Programm ab.",
+                              "Löschen Start?"};
+  description.prompt.buttons = {{27, "~Nein"}, {10, "~Ja"}, {13, "~Test"}};
+  description.prompt.test_key = 13;
+  description.prompt.real_key = 10;
+  description.service = ServiceConfirmation::kEchtlauf;
+  description.service_lines = {"Datenimport Tonträger rückgängig machen",
+                               "Von/Bis Werk: " + von + " - " + bis, "Verlag: " + verlag};
   const std::string allgem = veo::kAllgemDaten;
-  spec.tables = {Table("SMAT01", 6, allgem),
-                 Table("SMATBT", 2, allgem),
-                 Table("SMATGM", 2, allgem),
-                 Table("RBET", 3, R"(\ABTRECHT\DATEN\)"),
-                 Table("RBET01", 1, R"(\ABTRECHT\DATEN\)"),
-                 Table("TARCE0", 3, allgem),
-                 Table("TARCE2", verlag == "VEO" ? 5 : 4, allgem)};
+  description.tables = {Table("SMAT01", 6, allgem),
+                        Table("SMATBT", 2, allgem),
+                        Table("SMATGM", 2, allgem),
+                        Table("RBET", 3, R"(\ABTRECHT\DATEN\)"),
+                        Table("RBET01", 1, R"(\ABTRECHT\DATEN\)"),
+                        Table("TARCE0", 3, allgem),
+                        Table("TARCE2", verlag == "VEO" ? 5 : 4, allgem)};
   for (const char* sub :
        {"CWRALT", "CWRCOM", "CWRIND", "CWROVL", "CWRPER", "CWRREC", "CWRTER", "CWRURH"}) {
-    spec.tables.push_back(Table(sub, 1, kCwrDaten));
+    description.tables.push_back(Table(sub, 1, kCwrDaten));
   }
-  spec.tables.push_back(Table("CWRWRK", 3, kCwrDaten));
-  spec.report.path = R"(C:\Temp\VEO_CWR_Import_DEL_)" + von + "_" + bis + ".txt";
-  spec.report.title = "Löschen kompletten Tonträger-Import ";
-  spec.report.manner = DeleteManner::kReplaceAfterAsking;
-  spec.report.counter_lines = false;
-  spec.counter_labels = Labels();
-  spec.progress_step = 0;
-  spec.end.lines_before = {"Ende der Verarbeitung"};
-  spec.end.with_counters = false;
-  spec.end.file_label = "Protokolldatei: ";
-  spec.end.lines_after = {"Datei öffnen?"};
-  spec.end.buttons = {{10, "~Ja"}, {27, "~Nein"}};
-  spec.end.picture = kPictureQuestion;
-  spec.end.open_key = 10;
-  return spec;
+  description.tables.push_back(Table("CWRWRK", 3, kCwrDaten));
+  description.report.path = R"(C:\Temp\VEO_CWR_Import_DEL_)" + von + "_" + bis + ".txt";
+  description.report.title = "Löschen kompletten Tonträger-Import ";
+  description.report.manner = DeleteManner::kReplaceAfterAsking;
+  description.report.counter_lines = false;
+  description.counter_labels = Labels();
+  description.progress_step = 0;
+  description.end.lines_before = {"Ende der Verarbeitung"};
+  description.end.with_counters = false;
+  description.end.file_label = "Protokolldatei: ";
+  description.end.lines_after = {"Datei öffnen?"};
+  description.end.buttons = {{10, "~Ja"}, {27, "~Nein"}};
+  description.end.picture = kPictureQuestion;
+  description.end.open_key = 10;
+  return description;
 }
 
 // Works of the range, and those of another publisher; -1 when SMAT01 cannot
@@ -349,9 +350,9 @@ JobOutcome CWR_IMPORT_DEL(const std::string& verlag) {
     MELDUNG({.lines = {"Öffnen SMAT01 gescheitert - Abbruch!"}});
     JobQuit();
   }
-  const JobSpec spec = ImportDelSpec(verlag, *von, *bis, werke, fremd);
-  return RunBatchJob(spec, [spec, verlag, von, bis] {
-    return std::make_unique<VEO__CWR_Import_DEL_Class>(spec, verlag, *von, *bis);
+  const JobSpec description = ImportDelSpec(verlag, *von, *bis, werke, fremd);
+  return RunBatchJob(description, [description, verlag, von, bis] {
+    return std::make_unique<VEO__CWR_Import_DEL_Class>(description, verlag, *von, *bis);
   });
 }
 

@@ -71,31 +71,32 @@ class VEO__Del_DBW_Dubletten : public BatchJob {
 }  // namespace
 
 JobSpec VeoDelGemaDublettenSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"VEO: Löschen mehrfach-Einträge GEMA-DBWs"};
-  spec.prompt.buttons = {{10, "~Ja"}, {13, "~Test"}, {27, "~Nein"}};
-  spec.prompt.test_key = 13;
-  spec.prompt.real_key = 10;
-  spec.prompt.light_first = false;
-  spec.service = ServiceConfirmation::kEchtlauf;
-  spec.service_lines = {"VEO: Löschen mehrfach-Einträge GEMA-DBWs"};
-  spec.tables = {{.table = "SMATGM",
-                  .alias = kAlias,
-                  .indexes = veo::IndexFiles("SMATGM", 2),
-                  .mode = "SHARED",
-                  .folder = veo::kAllgemDaten}};
-  spec.report.path = R"(C:\Temp\Del_GEMA_DBW_Dubletten.txt)";
-  spec.report.manner = DeleteManner::kRetryLoop;
-  spec.report.before_tables = true;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"SMATGM    ", "Gelöscht  "};
-  spec.progress_step = 100;
-  return spec;
+  JobSpec description;
+  description.prompt.lines = {"VEO: Löschen mehrfach-Einträge GEMA-DBWs"};
+  description.prompt.buttons = {{10, "~Ja"}, {13, "~Test"}, {27, "~Nein"}};
+  description.prompt.test_key = 13;
+  description.prompt.real_key = 10;
+  description.prompt.light_first = false;
+  description.service = ServiceConfirmation::kEchtlauf;
+  description.service_lines = {"VEO: Löschen mehrfach-Einträge GEMA-DBWs"};
+  description.tables = {{.table = "SMATGM",
+                         .alias = kAlias,
+                         .indexes = veo::IndexFiles("SMATGM", 2),
+                         .mode = "SHARED",
+                         .folder = veo::kAllgemDaten}};
+  description.report.path = R"(C:\Temp\Del_GEMA_DBW_Dubletten.txt)";
+  description.report.manner = DeleteManner::kRetryLoop;
+  description.report.before_tables = true;
+  description.report.counter_lines = false;
+  description.counter_labels = {"SMATGM    ", "Gelöscht  "};
+  description.progress_step = 100;
+  return description;
 }
 
 JobOutcome VEO_DEL_GEMA_DUBLETTEN() {
-  const JobSpec spec = VeoDelGemaDublettenSpec();
-  return RunBatchJob(spec, [spec] { return std::make_unique<VEO__Del_DBW_Dubletten>(spec); });
+  const JobSpec description = VeoDelGemaDublettenSpec();
+  return RunBatchJob(
+      description, [description] { return std::make_unique<VEO__Del_DBW_Dubletten>(description); });
 }
 
 }  // namespace juv

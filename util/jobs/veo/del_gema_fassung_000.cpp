@@ -111,19 +111,19 @@ class VEO__KorrGEMA_Fassung000 : public BatchJob {
 }  // namespace
 
 JobSpec VeoDelGemaFassung000Spec() {
-  JobSpec spec;
-  spec.prompt.lines = {"VEO: Korrektur GEMA DBW's (Fassung leer/000->001)"};
-  spec.prompt.buttons = {{10, "~Ja"}, {13, "~Test"}, {27, "~Nein"}};
-  spec.prompt.test_key = 13;
-  spec.prompt.real_key = 10;
-  spec.prompt.light_first = false;
-  spec.service = ServiceConfirmation::kEchtlauf;
-  spec.service_lines = {"VEO: Korrektur GEMA DBW's (Fassung leer/000->001)"};
+  JobSpec description;
+  description.prompt.lines = {"VEO: Korrektur GEMA DBW's (Fassung leer/000->001)"};
+  description.prompt.buttons = {{10, "~Ja"}, {13, "~Test"}, {27, "~Nein"}};
+  description.prompt.test_key = 13;
+  description.prompt.real_key = 10;
+  description.prompt.light_first = false;
+  description.service = ServiceConfirmation::kEchtlauf;
+  description.service_lines = {"VEO: Korrektur GEMA DBW's (Fassung leer/000->001)"};
   const std::vector<std::string> gm = veo::IndexFiles("SMATGM", 2);
   const std::vector<std::string> werk = veo::IndexFiles("SMAT01", 6);
   // The write aliases first: a shared open puts right what a run broken
   // off in a write left, which a read-only open cannot.
-  spec.tables = {
+  description.tables = {
       {.table = "SMATGM",
        .alias = kGm,
        .indexes = gm,
@@ -136,19 +136,21 @@ JobSpec VeoDelGemaFassung000Spec() {
        .mode = "SHARED",
        .folder = veo::kAllgemDaten},
       {.table = "SMAT01", .alias = "SMAT01", .indexes = werk, .folder = veo::kAllgemDaten}};
-  spec.report.path = R"(C:\Temp\Korrektur_SMATGM_000er.txt)";
-  spec.report.header = {"WerkNr", "DBW (SMATGM)", "Info (SMATGM)", "Info"};
-  spec.report.manner = DeleteManner::kRetryLoop;
-  spec.report.before_tables = true;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"SMAT01 ERR", "SMATGM    ", "Korrigiert", "Gelöscht  "};
-  spec.progress_step = 100;
-  return spec;
+  description.report.path = R"(C:\Temp\Korrektur_SMATGM_000er.txt)";
+  description.report.header = {"WerkNr", "DBW (SMATGM)", "Info (SMATGM)", "Info"};
+  description.report.manner = DeleteManner::kRetryLoop;
+  description.report.before_tables = true;
+  description.report.counter_lines = false;
+  description.counter_labels = {"SMAT01 ERR", "SMATGM    ", "Korrigiert", "Gelöscht  "};
+  description.progress_step = 100;
+  return description;
 }
 
 JobOutcome VEO_DEL_GEMA_FASSUNG_000() {
-  const JobSpec spec = VeoDelGemaFassung000Spec();
-  return RunBatchJob(spec, [spec] { return std::make_unique<VEO__KorrGEMA_Fassung000>(spec); });
+  const JobSpec description = VeoDelGemaFassung000Spec();
+  return RunBatchJob(description, [description] {
+    return std::make_unique<VEO__KorrGEMA_Fassung000>(description);
+  });
 }
 
 }  // namespace juv

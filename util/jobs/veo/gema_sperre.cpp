@@ -108,42 +108,43 @@ class VEO__GEMA_Sperre : public BatchJob {
 }  // namespace
 
 JobSpec VeoGemaSperreSpec() {
-  JobSpec spec;
-  spec.prompt.lines = {"VEO: Sperre VR-Einnahmen für A,CH und ohne Eintrag",
-                       "wenn Auszahlung <> 100%", "(GB, IE bleiben ungesperrt)"};
-  spec.prompt.buttons = {{10, "~Ja"}, {13, "~Test"}, {27, "~Nein"}};
-  spec.prompt.test_key = 13;
-  spec.prompt.real_key = 10;
-  spec.prompt.light_first = false;
-  spec.service = ServiceConfirmation::kEchtlauf;
-  spec.service_lines = {"VEO: Sperre VR-Einnahmen TBX"};
-  spec.tables = {{.table = kGemain,
-                  .alias = kGemain,
-                  .indexes = veo::IndexFiles(kGemain, 2),
-                  .mode = "SHARED",
-                  .folder = R"(\ABTABR\DATEN\)"},
-                 {.table = "SMAT01",
-                  .alias = "SMAT01",
-                  .indexes = veo::IndexFiles("SMAT01", 6),
-                  .folder = veo::kAllgemDaten},
-                 {.table = "RBET",
-                  .alias = "RBET",
-                  .indexes = veo::IndexFiles("RBET", 3),
-                  .folder = R"(\ABTRECHT\DATEN\)"}};
-  spec.report.path = R"(C:\Temp\TBX_VR_Sperren.txt)";
-  spec.report.header = {"ImportNr", "WerkNr", "Komponist", "Titel1",   "Titel2",   "Sparte",
-                        "Info-1",   "Info-2", "Betrag",    "G_Anteil", "Bemerkung"};
-  spec.report.manner = DeleteManner::kRetryLoop;
-  spec.report.before_tables = true;
-  spec.report.counter_lines = false;
-  spec.counter_labels = {"gelesen ", "gesperrt"};
-  spec.progress_step = 100;
-  return spec;
+  JobSpec description;
+  description.prompt.lines = {"VEO: Sperre VR-Einnahmen für A,CH und ohne Eintrag",
+                              "wenn Auszahlung <> 100%", "(GB, IE bleiben ungesperrt)"};
+  description.prompt.buttons = {{10, "~Ja"}, {13, "~Test"}, {27, "~Nein"}};
+  description.prompt.test_key = 13;
+  description.prompt.real_key = 10;
+  description.prompt.light_first = false;
+  description.service = ServiceConfirmation::kEchtlauf;
+  description.service_lines = {"VEO: Sperre VR-Einnahmen TBX"};
+  description.tables = {{.table = kGemain,
+                         .alias = kGemain,
+                         .indexes = veo::IndexFiles(kGemain, 2),
+                         .mode = "SHARED",
+                         .folder = R"(\ABTABR\DATEN\)"},
+                        {.table = "SMAT01",
+                         .alias = "SMAT01",
+                         .indexes = veo::IndexFiles("SMAT01", 6),
+                         .folder = veo::kAllgemDaten},
+                        {.table = "RBET",
+                         .alias = "RBET",
+                         .indexes = veo::IndexFiles("RBET", 3),
+                         .folder = R"(\ABTRECHT\DATEN\)"}};
+  description.report.path = R"(C:\Temp\TBX_VR_Sperren.txt)";
+  description.report.header = {"ImportNr", "WerkNr", "Komponist", "Titel1",   "Titel2",   "Sparte",
+                               "Info-1",   "Info-2", "Betrag",    "G_Anteil", "Bemerkung"};
+  description.report.manner = DeleteManner::kRetryLoop;
+  description.report.before_tables = true;
+  description.report.counter_lines = false;
+  description.counter_labels = {"gelesen ", "gesperrt"};
+  description.progress_step = 100;
+  return description;
 }
 
 JobOutcome VEO_GEMA_SPERRE() {
-  const JobSpec spec = VeoGemaSperreSpec();
-  return RunBatchJob(spec, [spec] { return std::make_unique<VEO__GEMA_Sperre>(spec); });
+  const JobSpec description = VeoGemaSperreSpec();
+  return RunBatchJob(description,
+                     [description] { return std::make_unique<VEO__GEMA_Sperre>(description); });
 }
 
 }  // namespace juv

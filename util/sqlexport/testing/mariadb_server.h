@@ -87,7 +87,11 @@ class MariaDbServer {
     }
     chmod(options_.c_str(), S_IRUSR | S_IWUSR);
     const std::string data = (dir_ / "data").string();
-    std::vector<std::string> user;
+    // A temporary folder of its own: two servers bootstrapping at the same
+    // time in the shared /tmp name their temporary tables alike.
+    const std::string tmp = (dir_ / "tmp").string();
+    std::filesystem::create_directories(tmp);
+    std::vector<std::string> user = {"--tmpdir=" + tmp};
     if (geteuid() == 0) user.push_back("--user=root");
     std::vector<std::string> install = {
         kInstallDb,          "--no-defaults",

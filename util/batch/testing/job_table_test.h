@@ -2,7 +2,8 @@
 // Test fixture of jobs over the tables: drive C: (with C:\Temp\) and the data
 // root F: in a temporary folder, a fixed clock in 2026, tables in ANSI, the
 // service password "geheim", and the tables made from the project's own
-// descriptions (resources/ddf) with their NTX files. A job's own fixture
+// descriptions (resources/ddf) with their NTX files, in F:\ALLGEM\DATEN
+// unless a job's own fixture puts a table elsewhere. A job's own fixture
 // names its sandbox and adds what its jobs need.
 
 #include <gtest/gtest.h>
@@ -34,6 +35,16 @@ namespace juv {
 class JobTableTest : public ::testing::Test {
  protected:
   explicit JobTableTest(std::string sandbox) : sandbox_name_(std::move(sandbox)) {}
+
+  // The folder of table `name` below F: ("ALLGEM/DATEN").
+  virtual std::string TableFolder(const std::string& name) const { return "ALLGEM/DATEN"; }
+
+  // The same folder as the program names it ("F:\ALLGEM\DATEN\").
+  std::string TablePath(const std::string& name) const {
+    std::string path = "F:\\" + TableFolder(name) + "\\";
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
+  }
 
   void SetUp() override {
     sandbox_.emplace(sandbox_name_);
@@ -71,8 +82,8 @@ class JobTableTest : public ::testing::Test {
     sandbox_.reset();
   }
 
-  // The table `name` from its description, empty, with its index files,
-  // below F:\ALLGEM\DATEN\ (`fields_left_out` are not made).
+  // The table `name` from its description, empty, with its index files, in
+  // its folder (`fields_left_out` are not made).
   void MakeTable(const std::string& name, const std::vector<std::string>& fields_left_out = {},
                  const std::vector<std::pair<std::string, int>>& widths = {}) {
     dbcopy::DdfDescription d;
@@ -85,7 +96,8 @@ class JobTableTest : public ::testing::Test {
       for (const auto& [field, width] : widths) length = field == f.name ? width : length;
       if (!out) fields.push_back({f.name, f.type[0], length, f.decimals, 0});
     }
-    const std::filesystem::path folder = root_ / "F" / "ALLGEM" / "DATEN";
+    const std::filesystem::path folder = root_ / "F" / TableFolder(name);
+    std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / (name + ".DBF");
     ASSERT_TRUE(
         plat::table::WorkArea::Create(file, fields, plat::table::TableEngine::kDbfNtx).ok());
@@ -95,10 +107,10 @@ class JobTableTest : public ::testing::Test {
     auto area = plat::table::WorkArea::Open(options);
     ASSERT_TRUE(area.ok());
     for (const dbcopy::DdfKey& key : d.aKeys) {
-      ASSERT_TRUE((*area)
-                      ->CreateIndex(
-                          {.file = folder / (key.name + ".NTX"), .key_expression = key.expression})
-                      .ok());
+      plat::table::IndexCreateOptions index;
+      index.file = folder / (key.name + ".NTX");
+      index.key_expression = key.expression;
+      ASSERT_TRUE((*area)->CreateIndex(index).ok());
     }
     ASSERT_TRUE((*area)->Close().ok());
   }
@@ -126,7 +138,7 @@ class JobTableTest : public ::testing::Test {
 
   bool Use(const std::string& name, const std::string& mode = "EXCLUSIVE",
            std::optional<std::string> alias = std::nullopt) {
-    return JUV_USE(name, alias.value_or(name), Keys(name), mode, R"(F:\ALLGEM\DATEN\)");
+    return JUV_USE(name, alias.value_or(name), Keys(name), mode, TablePath(name));
   }
 
   // Appends one record of field values to the table open under `alias`.
@@ -160,17 +172,19 @@ class JobTableTest : public ::testing::Test {
   }
 
   std::string Get(const std::string& relative) const { return sandbox_->Get(relative); }
-  void Put(const std::string& relative, const std::string& bytes) {
-    (void)sandbox_->Put(relative, bytes);
+  std::filesystem::path Put(const std::string& relative, const std::string& bytes) {
+    return sandbox_->Put(relative, bytes);
   }
+  void SetEnv(const std::string& name, const std::string& value) { sandbox_->SetEnv(name, value); }
   bool Exists(const std::string& relative) const {
     return std::filesystem::exists(root_ / relative);
   }
 
   // The bytes of the files of `name` (DBF and NTX files) in one text.
   std::string TableBytes(const std::string& name) const {
-    std::string bytes = Get("F/ALLGEM/DATEN/" + name + ".DBF");
-    for (const std::string& key : Keys(name)) bytes += "|" + Get("F/ALLGEM/DATEN/" + key + ".NTX");
+    const std::string folder = "F/" + TableFolder(name) + "/";
+    std::string bytes = Get(folder + name + ".DBF");
+    for (const std::string& key : Keys(name)) bytes += "|" + Get(folder + key + ".NTX");
     return bytes;
   }
 

@@ -45,7 +45,7 @@ class BewdatLoeschenTest : public StandardJobsTest {
   }
 
   int Delete() {
-    return Run([] { (void)BREL_Daten_Loeschen(); });
+    return Ending([] { (void)BREL_Daten_Loeschen(); });
   }
 };
 
@@ -164,7 +164,7 @@ TEST_F(BewdatLoeschenTest, RefusesBeforeThePrompt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sandbox_->SetEnv("JUV_DRIVE_G", (root_ / "G").string());
+    SetEnv("JUV_DRIVE_G", (root_ / "G").string());
     c.arrange();
     responder_.AnswerKey(13);
     EXPECT_EQ(Delete(), -1);
@@ -193,7 +193,7 @@ TEST_F(BewdatLoeschenTest, FailedWriteInCodeListsKeepsTheOldLogins) {
   Service();
   responder_.AnswerKey(13);  // the failure message
   // The first write to STEXTE fails, and every later one.
-  const int code = Run([] {
+  const int code = Ending([] {
     (void)BREL_Daten_Loeschen([](const std::string& text) {
       if (text == "STEXTE - Neue Einträge") plat::table::TableFile::FailNthWrite(1);
     });

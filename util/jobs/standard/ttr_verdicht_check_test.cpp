@@ -50,7 +50,7 @@ class TtrVerdichtCheckTest : public StandardJobsTest {
     ASSERT_TRUE((*area)->Close().ok());
   }
 
-  std::string Report() const { return sandbox_->Get("C/Temp/ZM_TTR_VerdichtungsCheck.txt"); }
+  std::string Report() const { return Get("C/Temp/ZM_TTR_VerdichtungsCheck.txt"); }
 
   WindowRegistryScope windows_;
   TableRegistryScope tables_;

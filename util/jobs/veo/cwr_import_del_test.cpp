@@ -83,7 +83,7 @@ class CwrImportDelTest : public VeoJobTest {
 
   // Record count in the DBF header, deleted records included.
   long Records(const std::string& table) {
-    const std::string dbf = Get("F/" + FolderOf(table) + "/" + table + ".DBF");
+    const std::string dbf = Get("F/" + TableFolder(table) + "/" + table + ".DBF");
     return static_cast<unsigned char>(dbf[4]) | static_cast<unsigned char>(dbf[5]) << 8;
   }
 

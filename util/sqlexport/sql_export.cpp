@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "framework/access/table_registry.h"
 #include "framework/base/busy_light.h"
@@ -558,6 +561,68 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// A byte buffer written through a raw cursor: the bytes of a row cost no
+// call each.
+class ByteBuffer {
+ public:
+  // Room for n more bytes at the end; SetEnd says how many were written.
+  char* Room(size_t n) {
+    if (capacity_ - size_ < n) Grow(n);
+    return data_.get() + size_;
+  }
+  void SetEnd(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+  void Append(std::string_view bytes) {
+    char* p = Room(bytes.size());
+    std::memcpy(p, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  void Truncate(size_t size) { size_ = size; }
+  void Clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  std::string_view View() const { return {data_.get(), size_}; }
+  std::string_view View(size_t at, size_t n) const { return {data_.get() + at, n}; }
+
+ private:
+  void Grow(size_t n) {
+    size_t capacity = std::max<size_t>(capacity_ * 2, 4096);
+    while (capacity - size_ < n) capacity *= 2;
+    std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// What a byte of field text asks for beyond a copy: the UTF-8 conversion
+// or an escape (as NeedsConversion judges it), or the text replacements
+// (backslash, back-quote).
+constexpr uint8_t kConverted = 1;
+constexpr uint8_t kReplaced = 2;
+
+const std::array<uint8_t, 256>& ByteClasses() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const char c = static_cast<char>(i);
+      if (NeedsConversion(std::string_view(&c, 1))) t[i] |= kConverted;
+      if (c == '\\' || c == '`') t[i] |= kReplaced;
+    }
+    return t;
+  }();
+  return table;
+}
+
+uint8_t ClassesOf(std::string_view text) {
+  const auto& classes = ByteClasses();
+  uint8_t any = 0;
+  for (const char c : text) any |= classes[static_cast<unsigned char>(c)];
+  return any;
+}
+
 enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
 
 Kind KindOf(const FieldRow& f) {
@@ -584,27 +649,56 @@ class RowWriter {
       kfz_.push_back(StartsWithKfz(f.name));
       kinds_.push_back(KindOf(f));
     }
+    // Conversion and escapes work byte by byte, so a literal is the
+    // concatenation of what each of its bytes becomes.
+    for (int i = 0; i < 256; ++i) {
+      const char c = static_cast<char>(i);
+      std::string bytes;
+      AppendLiteralTail(bytes, JUV_CONVERT_TO_UTF8(std::string_view(&c, 1), settings_));
+      if (bytes.size() > sizeof(literal_[i].bytes)) {
+        by_byte_ = false;
+        continue;
+      }
+      std::memcpy(literal_[i].bytes, bytes.data(), bytes.size());
+      literal_[i].length = static_cast<uint8_t>(bytes.size());
+      widest_ = std::max(widest_, bytes.size());
+    }
   }
 
   // Appends ", value" for every field.
-  void AppendValues(std::string& line) {
+  void AppendValues(ByteBuffer& out) {
     for (size_t i = 0; i < fields_.size(); ++i) {
-      line += ", ";
-      AppendValue(line, i);
+      char* p = out.Room(2);
+      p[0] = ',';
+      p[1] = ' ';
+      out.SetEnd(p + 2);
+      AppendValue(out, i);
     }
   }
 
   // Appends the value of field i as the key check compares it and a
   // separator; false for a NULL, which never repeats a key.
-  bool AppendKey(std::string& key, size_t i) {
+  bool AppendKey(ByteBuffer& key, size_t i) {
     if (kinds_[i] == Kind::kText || kinds_[i] == Kind::kMemo) {
-      AppendFolded(key, TextView(i));
-    } else {
-      const size_t at = key.size();
-      AppendValue(key, i);
-      if (key.compare(at, std::string::npos, "NULL") == 0) return false;
+      uint8_t classes = 0;
+      const std::string_view text = TextView(i, &classes);
+      size_t end = text.size();
+      while (end > 0 && text[end - 1] == ' ') --end;
+      const auto& table = FoldTable();
+      char* p = key.Room(2 * end + 1);
+      for (size_t k = 0; k < end; ++k) {
+        const FoldEntry& e = table[static_cast<unsigned char>(text[k])];
+        std::memcpy(p, e.bytes, 2);
+        p += e.length;
+      }
+      *p++ = '\x01';
+      key.SetEnd(p);
+      return true;
     }
-    key += '\x01';
+    const size_t at = key.size();
+    AppendValue(key, i);
+    if (key.View(at, key.size() - at) == "NULL") return false;
+    key.Append("\x01");
     return true;
   }
 
@@ -626,19 +720,48 @@ class RowWriter {
   }
 
  private:
-  void AppendLiteral(std::string& line, std::string_view text) {
-    line += '\'';
-    if (!NeedsConversion(text)) {
-      line += text;
-    } else {
-      AppendLiteralTail(line, JUV_CONVERT_TO_UTF8(text, settings_));
+  // One byte of text as the literal writes it.
+  struct LiteralBytes {
+    char bytes[7];
+    uint8_t length;
+  };
+
+  // `text` in quotes: as it is when no byte needs conversion, else
+  // converted to UTF-8 and escaped. `classes`: ClassesOf(text).
+  void AppendLiteral(ByteBuffer& out, std::string_view text, uint8_t classes) {
+    if ((classes & kConverted) == 0) {
+      char* p = out.Room(text.size() + 2);
+      *p++ = '\'';
+      std::memcpy(p, text.data(), text.size());
+      p += text.size();
+      *p++ = '\'';
+      out.SetEnd(p);
+      return;
     }
-    line += '\'';
+    if (!by_byte_) {
+      std::string line = "'";
+      AppendLiteralTail(line, JUV_CONVERT_TO_UTF8(text, settings_));
+      line += '\'';
+      out.Append(line);
+      return;
+    }
+    // Each byte is copied whole (its entry's width) and the cursor moves on
+    // by its length.
+    char* p = out.Room(text.size() * widest_ + sizeof(LiteralBytes) + 2);
+    *p++ = '\'';
+    for (const char c : text) {
+      const LiteralBytes& e = literal_[static_cast<unsigned char>(c)];
+      std::memcpy(p, e.bytes, sizeof(e.bytes));
+      p += e.length;
+    }
+    *p++ = '\'';
+    out.SetEnd(p);
   }
 
   // The stored text after trimming, the code-page box and the replacements;
-  // a view of the record where nothing changes it.
-  std::string_view TextView(size_t i) {
+  // a view of the record where nothing changes it. `classes`: the classes
+  // of the bytes of the result.
+  std::string_view TextView(size_t i, uint8_t* classes) {
     const int pos = positions_[i];
     std::string_view text;
     if (kinds_[i] == Kind::kMemo) {
@@ -650,69 +773,72 @@ class RowWriter {
       text = area_.FieldBytes(pos);
     }
     if (!kfz_[i]) text = TrimView(text);
-    if (!to_ansi_ && !to_oem_ && text.find_first_of("\\`") == std::string_view::npos) {
-      return text;
-    }
+    *classes = ClassesOf(text);
+    if (!to_ansi_ && !to_oem_ && (*classes & kReplaced) == 0) return text;
     scratch_.assign(text);
     if (to_ansi_) scratch_ = plat::text::Oem858ToCp1252(scratch_);
     if (to_oem_) scratch_ = plat::text::Cp1252ToOem858(scratch_);
     if (scratch_.find('\\') != std::string::npos) ReplaceAll(scratch_, "\\r\\n", "\\R\\N");
     std::replace(scratch_.begin(), scratch_.end(), '`', '\'');
+    *classes = ClassesOf(scratch_);
     return scratch_;
   }
 
-  void AppendValue(std::string& line, size_t i) {
+  void AppendValue(ByteBuffer& out, size_t i) {
     const FieldRow& f = fields_[i];
     const int pos = positions_[i];
     if (pos == 0) {
-      line += "NULL";
+      out.Append("NULL");
       return;
     }
     const Kind kind = kinds_[i];
     if (kind == Kind::kText || kind == Kind::kMemo) {
-      AppendLiteral(line, TextView(i));
+      uint8_t classes = 0;
+      const std::string_view text = TextView(i, &classes);
+      AppendLiteral(out, text, classes);
     } else if (kind == Kind::kDate) {
       const std::string_view d = area_.FieldBytes(pos);
       if (d.size() < 8 || TrimView(d).empty()) {
-        line += "NULL";
+        out.Append("NULL");
         return;
       }
-      const size_t at = line.size();
-      line += '\'';
-      line.append(d.substr(0, 4));
-      line += '-';
-      line.append(d.substr(4, 2));
-      line += '-';
-      line.append(d.substr(6, 2));
-      line += '\'';
-      std::replace(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), ' ', '0');
+      char* p = out.Room(12);
+      p[0] = '\'';
+      std::memcpy(p + 1, d.data(), 4);
+      p[5] = '-';
+      std::memcpy(p + 6, d.data() + 4, 2);
+      p[8] = '-';
+      std::memcpy(p + 9, d.data() + 6, 2);
+      p[11] = '\'';
+      std::replace(p + 1, p + 11, ' ', '0');
+      out.SetEnd(p + 12);
     } else if (kind == Kind::kNumber) {
       const std::string_view stored = TrimView(area_.FieldBytes(pos));
       if (IsPlainNumber(stored, f.decimals)) {
-        line += stored;
+        out.Append(stored);
       } else {
         plat::Result<plat::Value> value = area_.Get(pos);
         const double n = value.ok() && value->type() == 'N' ? value->AsNumber() : 0.0;
-        line += NumberText(n, f.length, f.decimals);
+        out.Append(NumberText(n, f.length, f.decimals));
       }
     } else if (kind == Kind::kBool) {
       const std::string_view stored = area_.FieldBytes(pos);
       if (!stored.empty() && Contains(f.true_values, stored)) {
-        line += "1";
+        out.Append("1");
       } else if (!stored.empty() && Contains(f.false_values, stored)) {
-        line += "0";
+        out.Append("0");
       } else {
-        line += DefaultValueText(f.default_value);
+        out.Append(DefaultValueText(f.default_value));
       }
     } else if (kind == Kind::kLogical) {
       const std::string_view stored = area_.FieldBytes(pos);
       const char c = stored.empty() ? ' ' : stored[0];
-      line += (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "1" : "0";
+      out.Append((c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "1" : "0");
     } else {
       plat::Result<plat::Value> value = area_.Get(pos);
       std::string text;
       if (value.ok()) text = Trimmed(plat::xbase::Transform(*value, ""));
-      AppendLiteral(line, text);
+      AppendLiteral(out, text, ClassesOf(text));
     }
   }
 
@@ -724,6 +850,9 @@ class RowWriter {
   std::vector<int> positions_;
   std::vector<bool> kfz_;
   std::vector<Kind> kinds_;
+  std::array<LiteralBytes, 256> literal_{};
+  size_t widest_ = 1;
+  bool by_byte_ = true;
   std::string memo_;
   std::string scratch_;
 };
@@ -744,6 +873,9 @@ class KeyIndex {
     const auto folded = static_cast<uint32_t>(h ^ (h >> 32));
     return folded == 0 ? 1 : folded;
   }
+
+  // Asks the processor for the slot where the search for `hash` starts.
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
 
   // Calls `same(recno)` for each record with this hash until it answers true;
   // true then, else the record is added and the answer is false.
@@ -870,8 +1002,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   RowWriter writer(fields, *area, lToAnsi, lToOem);
   KeyIndex seen(unique ? records + 1 : 0);
   std::string null_key;
-  auto key_of = [&](std::string& key) {
-    key.clear();
+  auto key_of = [&](ByteBuffer& key) {
     for (size_t i : key_fields) {
       if (!writer.AppendKey(key, i)) return false;
     }
@@ -879,21 +1010,6 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   };
 
   long rows = 0;
-  std::string pending;  // the last row line, waiting for its end mark
-  auto emit = [&](std::string& line) {
-    if (rows > 1) {
-      if ((rows - 1) % 200 == 0) {
-        pending += ";\r\n";
-        dump_->Append(pending);
-        dump_->WriteLine(insert_head);
-      } else {
-        pending += ",";
-        dump_->WriteLine(pending);
-      }
-    }
-    std::swap(pending, line);
-  };
-
   if (Create_Nullsatz) {
     rows = 1;
     dump_->WriteLine(insert_head);
@@ -901,7 +1017,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     for (const FieldRow& f : fields) RowWriter::AppendEmpty(line, f, false);
     for (const FieldRow& f : extras) RowWriter::AppendEmpty(line, f, true);
     line += ")";
-    pending = std::move(line);
+    dump_->Append(line);
     if (unique) {
       bool null = false;
       for (size_t i : key_fields) {
@@ -921,48 +1037,110 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     }
   }
 
-  (void)area->SetOrder(ordered ? 1 : 0);
-  std::string line;
-  std::string key;
-  std::string other_key;
+  // Records are read a batch ahead of the duplicate check: the check's
+  // slots for the whole batch are asked for first, so that their cache
+  // misses overlap instead of costing a memory round trip per record. A
+  // batch holds each record's key and its values without the row number,
+  // which is known only once the records before are judged.
+  struct Pending {
+    plat::table::RecNo recno = 0;
+    uint32_t hash = 0;
+    bool keyed = false;
+    size_t key_at = 0;
+    size_t key_size = 0;
+    size_t values_at = 0;
+    size_t values_size = 0;
+  };
+  constexpr size_t kBatch = 32;
+  std::vector<Pending> batch;
+  batch.reserve(kBatch);
+  ByteBuffer batch_keys;
+  ByteBuffer batch_values;
+  ByteBuffer other_key;
+  ByteBuffer out;
   std::string key_value;
+  auto judge_and_write = [&] {
+    // The walk goes on from the record the area stands on.
+    const plat::table::RecNo here = area->eof() ? 0 : area->recno();
+    auto back = [&] {
+      if (here != 0) (void)area->Goto(here);
+    };
+    for (const Pending& p : batch) {
+      if (p.keyed) {
+        const std::string_view key = batch_keys.View(p.key_at, p.key_size);
+        // Equal hashes: the record that holds the key is read again and
+        // compared in full.
+        auto same = [&](uint32_t recno) {
+          if (recno == 0) return key == null_key;
+          if (!area->Goto(recno).ok()) return false;
+          other_key.Clear();
+          const bool has = key_of(other_key) && other_key.View() == key;
+          back();
+          return has;
+        };
+        if (seen.FindOrAdd(p.hash, p.recno, same)) {
+          (void)area->Goto(p.recno);
+          (void)area->KeyValue(key_value);
+          back();
+          WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
+                                     plat::xbase::PadR(cDatei, 9) + key_value);
+          ++nErrors;
+          continue;
+        }
+      }
+      ++rows;
+      if (rows == 1) {
+        out.Append(insert_head);
+        out.Append("\r\n");
+      } else if ((rows - 1) % 200 == 0) {
+        out.Append(";\r\n");
+        out.Append(insert_head);
+        out.Append("\r\n");
+      } else {
+        out.Append(",\r\n");
+      }
+      char* at = out.Room(24);
+      *at++ = '(';
+      out.SetEnd(std::to_chars(at, at + 23, rows).ptr);
+      out.Append(batch_values.View(p.values_at, p.values_size));
+      if (rows % 1000 == 0) SetStatic(6, Picture(rows, "@E 999,999,999"));
+    }
+    dump_->Append(out.View());
+    out.Clear();
+    batch.clear();
+    batch_keys.Clear();
+    batch_values.Clear();
+  };
+
+  (void)area->SetOrder(ordered ? 1 : 0);
   for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
-    if (unique && key_of(key)) {
-      const plat::table::RecNo here = area->recno();
-      // Equal hashes: the record that holds the key is read again and
-      // compared in full.
-      auto same = [&](uint32_t recno) {
-        if (recno == 0) return key == null_key;
-        if (!area->Goto(recno).ok()) return false;
-        const bool has = key_of(other_key) && other_key == key;
-        (void)area->Goto(here);
-        return has;
-      };
-      if (seen.FindOrAdd(KeyIndex::Hash(key), here, same)) {
-        (void)area->KeyValue(key_value);
-        WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
-                                   plat::xbase::PadR(cDatei, 9) + key_value);
-        ++nErrors;
-        continue;
+    Pending& p = batch.emplace_back();
+    p.recno = area->recno();
+    if (unique) {
+      p.key_at = batch_keys.size();
+      p.keyed = key_of(batch_keys);
+      if (p.keyed) {
+        p.key_size = batch_keys.size() - p.key_at;
+        p.hash = KeyIndex::Hash(batch_keys.View(p.key_at, p.key_size));
+        seen.Prefetch(p.hash);
+      } else {
+        batch_keys.Truncate(p.key_at);
       }
     }
-    ++rows;
-    if (rows == 1) dump_->WriteLine(insert_head);
-    line.clear();
-    line += '(';
-    line += std::to_string(rows);
-    writer.AppendValues(line);
+    p.values_at = batch_values.size();
+    writer.AppendValues(batch_values);
     if (!extras.empty()) {
       for (const auto& [field, value] : Get_Values_ZusatzFelder(cDatei, *area)) {
-        line += ", ";
-        line += NumberText(value, field.length, field.decimals);
+        batch_values.Append(", ");
+        batch_values.Append(NumberText(value, field.length, field.decimals));
       }
     }
-    line += ')';
-    emit(line);
-    if (rows % 1000 == 0) SetStatic(6, Picture(rows, "@E 999,999,999"));
+    batch_values.Append(")");
+    p.values_size = batch_values.size() - p.values_at;
+    if (batch.size() == kBatch) judge_and_write();
   }
-  if (rows > 0) dump_->WriteLine(pending + ";");
+  judge_and_write();
+  if (rows > 0) dump_->Append(";\r\n");
   Protokoll("WRITE", "ALTER TABLE " + BareIdent(sql_name) +
                          " AUTO_INCREMENT=" + std::to_string(rows + 1) + ";");
   SetStatic(6, Picture(rows, "@E 999,999,999"));

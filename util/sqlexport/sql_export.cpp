@@ -4,9 +4,11 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "framework/access/table_registry.h"
 #include "framework/base/busy_light.h"
@@ -554,11 +556,56 @@ void AppendFolded(std::string& out, std::string_view text) {
   }
 }
 
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
+// Blanks off both ends, eight bytes at a time: fields are mostly blanks at
+// the end.
+[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  for (;;) {
+    if (e - b < 8) {
+      while (e > b && e[-1] == ' ') --e;
+      break;
+    }
+    uint64_t w;
+    std::memcpy(&w, e - 8, 8);
+    // Little-endian: the byte before e is the word's highest.
+    if (const uint64_t x = w ^ kBlanks; x != 0) {
+      e -= __builtin_clzll(x) / 8;
+      break;
+    }
+    e -= 8;
+  }
+  for (;;) {
+    if (e - b < 8) {
+      while (b < e && *b == ' ') ++b;
+      break;
+    }
+    uint64_t w;
+    std::memcpy(&w, b, 8);
+    if (const uint64_t x = w ^ kBlanks; x != 0) {
+      b += __builtin_ctzll(x) / 8;
+      break;
+    }
+    b += 8;
+  }
+  return {b, static_cast<size_t>(e - b)};
+}
+
+// memcpy for the short pieces of a row, without a call: words, the last
+// one overlapping.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
 }
 
 // A byte buffer written through a raw cursor: the bytes of a row cost no
@@ -572,8 +619,7 @@ class ByteBuffer {
   }
   void SetEnd(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
   void Append(std::string_view bytes) {
-    char* p = Room(bytes.size());
-    std::memcpy(p, bytes.data(), bytes.size());
+    CopyBytes(Room(bytes.size()), bytes.data(), bytes.size());
     size_ += bytes.size();
   }
   void Truncate(size_t size) { size_ = size; }
@@ -616,11 +662,40 @@ const std::array<uint8_t, 256>& ByteClasses() {
   return table;
 }
 
-uint8_t ClassesOf(std::string_view text) {
+// Bytes of a word (eight bytes) that are zero: exact as to whether there
+// is one.
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+inline uint64_t ZeroBytes(uint64_t v) { return (v - kEveryByte) & ~v & kHighBits; }
+
+// Whether a word holds a byte of ByteClasses' kind: at or above 0x80,
+// below 0x20, DEL, backslash, quote or back-quote.
+inline bool MayNeedMore(uint64_t w) {
+  return ((w & kHighBits) | ((w - 0x20 * kEveryByte) & ~w & kHighBits) |
+          ZeroBytes(w ^ (0x7F * kEveryByte)) | ZeroBytes(w ^ (0x5C * kEveryByte)) |
+          ZeroBytes(w ^ (0x27 * kEveryByte)) | ZeroBytes(w ^ (0x60 * kEveryByte))) != 0;
+}
+
+uint8_t ClassesByByte(std::string_view text) {
   const auto& classes = ByteClasses();
   uint8_t any = 0;
   for (const char c : text) any |= classes[static_cast<unsigned char>(c)];
   return any;
+}
+
+// The classes of all bytes of `text`; a word at a time while they are
+// plain, as field text mostly is.
+inline uint8_t ClassesOf(std::string_view text) {
+  const size_t n = text.size();
+  if (n < 8) return ClassesByByte(text);
+  const char* p = text.data();
+  uint64_t w;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    if (MayNeedMore(w)) return ClassesByByte(text);
+  }
+  std::memcpy(&w, p + n - 8, 8);
+  return MayNeedMore(w) ? ClassesByByte(text) : 0;
 }
 
 enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
@@ -643,12 +718,6 @@ class RowWriter {
     // Text converted from OEM is 1252 and has the 1252 euro sign.
     settings_ = to_ansi ? CharsetSettings{.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'}
                         : GetCharsetSettings();
-    positions_.reserve(fields.size());
-    for (const FieldRow& f : fields) {
-      positions_.push_back(area.FieldPosition(f.name).value_or(0));
-      kfz_.push_back(StartsWithKfz(f.name));
-      kinds_.push_back(KindOf(f));
-    }
     // Conversion and escapes work byte by byte, so a literal is the
     // concatenation of what each of its bytes becomes.
     for (int i = 0; i < 256; ++i) {
@@ -663,25 +732,95 @@ class RowWriter {
       literal_[i].length = static_cast<uint8_t>(bytes.size());
       widest_ = std::max(widest_, bytes.size());
     }
+    columns_.reserve(fields.size());
+    // Room for ", " and the value of every field whose width is known.
+    row_room_ = 8;
+    for (const FieldRow& f : fields) {
+      Column& c = columns_.emplace_back();
+      c.position = area.FieldPosition(f.name).value_or(0);
+      c.kind = KindOf(f);
+      c.kfz = StartsWithKfz(f.name);
+      c.decimals = f.decimals;
+      // A field the table lacks is NULL, written by AppendValue.
+      const size_t stored = c.position == 0 ? 0 : area.FieldBytes(c.position).size();
+      size_t room = 0;
+      switch (c.position == 0 ? Kind::kOther : c.kind) {
+        case Kind::kText:
+          room = 2 + stored * widest_ + sizeof(LiteralBytes);
+          c.fixed = by_byte_;
+          break;
+        case Kind::kDate:
+          room = 12;
+          c.fixed = true;
+          break;
+        case Kind::kNumber:
+          room = stored;
+          c.fixed = true;
+          break;
+        case Kind::kLogical:
+          room = 1;
+          c.fixed = true;
+          break;
+        default:
+          break;
+      }
+      row_room_ += 2 + room;
+    }
   }
 
   // Appends ", value" for every field.
   void AppendValues(ByteBuffer& out) {
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      char* p = out.Room(2);
-      p[0] = ',';
-      p[1] = ' ';
-      out.SetEnd(p + 2);
+    char* p = out.Room(row_room_);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      *p++ = ',';
+      *p++ = ' ';
+      if (c.fixed) {
+        const std::string_view stored = area_.FieldBytes(c.position);
+        switch (c.kind) {
+          case Kind::kText: {
+            const std::string_view text = c.kfz ? stored : TrimView(stored);
+            const uint8_t classes = ClassesOf(text);
+            if (!to_ansi_ && !to_oem_ && (classes & kReplaced) == 0) {
+              p = WriteLiteral(p, text, classes);
+              continue;
+            }
+            break;
+          }
+          case Kind::kDate:
+            p = WriteDate(p, stored);
+            continue;
+          case Kind::kNumber: {
+            const std::string_view number = TrimView(stored);
+            if (IsPlainNumber(number, c.decimals)) {
+              CopyBytes(p, number.data(), number.size());
+              p += number.size();
+              continue;
+            }
+            break;
+          }
+          case Kind::kLogical: {
+            const char l = stored.empty() ? ' ' : stored[0];
+            *p++ = (l == 'T' || l == 't' || l == 'Y' || l == 'y') ? '1' : '0';
+            continue;
+          }
+          default:
+            break;
+        }
+      }
+      out.SetEnd(p);
       AppendValue(out, i);
+      p = out.Room(row_room_);
     }
+    out.SetEnd(p);
   }
 
   // Appends the value of field i as the key check compares it and a
   // separator; false for a NULL, which never repeats a key.
   bool AppendKey(ByteBuffer& key, size_t i) {
-    if (kinds_[i] == Kind::kText || kinds_[i] == Kind::kMemo) {
-      uint8_t classes = 0;
-      const std::string_view text = TextView(i, &classes);
+    const Kind kind = columns_[i].kind;
+    if (kind == Kind::kText || kind == Kind::kMemo) {
+      const std::string_view text = TextView(i);
       size_t end = text.size();
       while (end > 0 && text[end - 1] == ' ') --end;
       const auto& table = FoldTable();
@@ -726,93 +865,101 @@ class RowWriter {
     uint8_t length;
   };
 
-  // `text` in quotes: as it is when no byte needs conversion, else
-  // converted to UTF-8 and escaped. `classes`: ClassesOf(text).
-  void AppendLiteral(ByteBuffer& out, std::string_view text, uint8_t classes) {
+  struct Column {
+    int position = 0;  // 0: no such field, NULL
+    Kind kind = Kind::kOther;
+    bool kfz = false;    // kept with its blanks
+    bool fixed = false;  // written within the row's room
+    int decimals = 0;
+  };
+
+  // `text` in quotes at p, which has room for the text's widest form:
+  // as it is when no byte needs conversion, else converted to UTF-8 and
+  // escaped byte by byte (each entry copied whole, the cursor moved on by
+  // its length). REQUIRES: by_byte_.
+  char* WriteLiteral(char* p, std::string_view text, uint8_t classes) const {
+    *p++ = '\'';
     if ((classes & kConverted) == 0) {
-      char* p = out.Room(text.size() + 2);
-      *p++ = '\'';
-      std::memcpy(p, text.data(), text.size());
+      CopyBytes(p, text.data(), text.size());
       p += text.size();
-      *p++ = '\'';
-      out.SetEnd(p);
-      return;
+    } else {
+      for (const char c : text) {
+        const LiteralBytes& e = literal_[static_cast<unsigned char>(c)];
+        std::memcpy(p, e.bytes, sizeof(e.bytes));
+        p += e.length;
+      }
     }
-    if (!by_byte_) {
+    *p++ = '\'';
+    return p;
+  }
+
+  // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty.
+  static char* WriteDate(char* p, std::string_view d) {
+    if (d.size() < 8 || TrimView(d).empty()) {
+      std::memcpy(p, "NULL", 4);
+      return p + 4;
+    }
+    p[0] = '\'';
+    std::memcpy(p + 1, d.data(), 4);
+    p[5] = '-';
+    std::memcpy(p + 6, d.data() + 4, 2);
+    p[8] = '-';
+    std::memcpy(p + 9, d.data() + 6, 2);
+    p[11] = '\'';
+    std::replace(p + 1, p + 11, ' ', '0');
+    return p + 12;
+  }
+
+  void AppendLiteral(ByteBuffer& out, std::string_view text) {
+    const uint8_t classes = ClassesOf(text);
+    if (!by_byte_ && (classes & kConverted) != 0) {
       std::string line = "'";
       AppendLiteralTail(line, JUV_CONVERT_TO_UTF8(text, settings_));
       line += '\'';
       out.Append(line);
       return;
     }
-    // Each byte is copied whole (its entry's width) and the cursor moves on
-    // by its length.
-    char* p = out.Room(text.size() * widest_ + sizeof(LiteralBytes) + 2);
-    *p++ = '\'';
-    for (const char c : text) {
-      const LiteralBytes& e = literal_[static_cast<unsigned char>(c)];
-      std::memcpy(p, e.bytes, sizeof(e.bytes));
-      p += e.length;
-    }
-    *p++ = '\'';
-    out.SetEnd(p);
+    out.SetEnd(
+        WriteLiteral(out.Room(2 + text.size() * widest_ + sizeof(LiteralBytes)), text, classes));
   }
 
   // The stored text after trimming, the code-page box and the replacements;
-  // a view of the record where nothing changes it. `classes`: the classes
-  // of the bytes of the result.
-  std::string_view TextView(size_t i, uint8_t* classes) {
-    const int pos = positions_[i];
+  // a view of the record where nothing changes it.
+  std::string_view TextView(size_t i) {
+    const Column& c = columns_[i];
     std::string_view text;
-    if (kinds_[i] == Kind::kMemo) {
-      plat::Result<plat::Value> value = area_.Get(pos);
+    if (c.kind == Kind::kMemo) {
+      plat::Result<plat::Value> value = area_.Get(c.position);
       memo_ = value.ok() && (value->type() == 'M' || value->type() == 'C') ? value->AsString()
                                                                            : std::string();
       text = memo_;
     } else {
-      text = area_.FieldBytes(pos);
+      text = area_.FieldBytes(c.position);
     }
-    if (!kfz_[i]) text = TrimView(text);
-    *classes = ClassesOf(text);
-    if (!to_ansi_ && !to_oem_ && (*classes & kReplaced) == 0) return text;
+    if (!c.kfz) text = TrimView(text);
+    if (!to_ansi_ && !to_oem_ && (ClassesOf(text) & kReplaced) == 0) return text;
     scratch_.assign(text);
     if (to_ansi_) scratch_ = plat::text::Oem858ToCp1252(scratch_);
     if (to_oem_) scratch_ = plat::text::Cp1252ToOem858(scratch_);
     if (scratch_.find('\\') != std::string::npos) ReplaceAll(scratch_, "\\r\\n", "\\R\\N");
     std::replace(scratch_.begin(), scratch_.end(), '`', '\'');
-    *classes = ClassesOf(scratch_);
     return scratch_;
   }
 
+  // The value of field i, without the ", " before it.
   void AppendValue(ByteBuffer& out, size_t i) {
     const FieldRow& f = fields_[i];
-    const int pos = positions_[i];
+    const Column& c = columns_[i];
+    const int pos = c.position;
     if (pos == 0) {
       out.Append("NULL");
       return;
     }
-    const Kind kind = kinds_[i];
-    if (kind == Kind::kText || kind == Kind::kMemo) {
-      uint8_t classes = 0;
-      const std::string_view text = TextView(i, &classes);
-      AppendLiteral(out, text, classes);
-    } else if (kind == Kind::kDate) {
-      const std::string_view d = area_.FieldBytes(pos);
-      if (d.size() < 8 || TrimView(d).empty()) {
-        out.Append("NULL");
-        return;
-      }
-      char* p = out.Room(12);
-      p[0] = '\'';
-      std::memcpy(p + 1, d.data(), 4);
-      p[5] = '-';
-      std::memcpy(p + 6, d.data() + 4, 2);
-      p[8] = '-';
-      std::memcpy(p + 9, d.data() + 6, 2);
-      p[11] = '\'';
-      std::replace(p + 1, p + 11, ' ', '0');
-      out.SetEnd(p + 12);
-    } else if (kind == Kind::kNumber) {
+    if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
+      AppendLiteral(out, TextView(i));
+    } else if (c.kind == Kind::kDate) {
+      out.SetEnd(WriteDate(out.Room(12), area_.FieldBytes(pos)));
+    } else if (c.kind == Kind::kNumber) {
       const std::string_view stored = TrimView(area_.FieldBytes(pos));
       if (IsPlainNumber(stored, f.decimals)) {
         out.Append(stored);
@@ -821,7 +968,7 @@ class RowWriter {
         const double n = value.ok() && value->type() == 'N' ? value->AsNumber() : 0.0;
         out.Append(NumberText(n, f.length, f.decimals));
       }
-    } else if (kind == Kind::kBool) {
+    } else if (c.kind == Kind::kBool) {
       const std::string_view stored = area_.FieldBytes(pos);
       if (!stored.empty() && Contains(f.true_values, stored)) {
         out.Append("1");
@@ -830,15 +977,15 @@ class RowWriter {
       } else {
         out.Append(DefaultValueText(f.default_value));
       }
-    } else if (kind == Kind::kLogical) {
+    } else if (c.kind == Kind::kLogical) {
       const std::string_view stored = area_.FieldBytes(pos);
-      const char c = stored.empty() ? ' ' : stored[0];
-      out.Append((c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "1" : "0");
+      const char l = stored.empty() ? ' ' : stored[0];
+      out.Append((l == 'T' || l == 't' || l == 'Y' || l == 'y') ? "1" : "0");
     } else {
       plat::Result<plat::Value> value = area_.Get(pos);
       std::string text;
       if (value.ok()) text = Trimmed(plat::xbase::Transform(*value, ""));
-      AppendLiteral(out, text, ClassesOf(text));
+      AppendLiteral(out, text);
     }
   }
 
@@ -847,14 +994,42 @@ class RowWriter {
   bool to_ansi_;
   bool to_oem_;
   CharsetSettings settings_;
-  std::vector<int> positions_;
-  std::vector<bool> kfz_;
-  std::vector<Kind> kinds_;
   std::array<LiteralBytes, 256> literal_{};
   size_t widest_ = 1;
   bool by_byte_ = true;
+  std::vector<Column> columns_;
+  size_t row_room_ = 0;
   std::string memo_;
   std::string scratch_;
+};
+
+// The row number as text, counted up in place.
+class RowNumber {
+ public:
+  explicit RowNumber(long start) {
+    const std::string text = std::to_string(start);
+    first_ = sizeof(digits_) - text.size();
+    std::memcpy(digits_ + first_, text.data(), text.size());
+  }
+
+  void Next() {
+    size_t i = sizeof(digits_) - 1;
+    while (digits_[i] == '9') {
+      digits_[i] = '0';
+      if (i == first_) {
+        digits_[--first_] = '1';
+        return;
+      }
+      --i;
+    }
+    ++digits_[i];
+  }
+
+  std::string_view text() const { return {digits_ + first_, sizeof(digits_) - first_}; }
+
+ private:
+  char digits_[24] = {};
+  size_t first_ = 0;
 };
 
 // The keys written so far: per key 32 bits of its hash and the record that
@@ -865,30 +1040,36 @@ class KeyIndex {
   explicit KeyIndex(size_t expected) {
     size_t capacity = 16;
     while (capacity < expected + expected / 2) capacity <<= 1;
-    slots_.assign(capacity, 0);
+    Allocate(capacity);
   }
 
+  // The hash of a key as AppendKey makes it (ending in its separator): that
+  // of the key without its last byte, plus that byte. Keys that follow each
+  // other in the walk's order mostly differ in the last byte alone, so their
+  // slots lie side by side and the search touches few cache lines and pages.
   static uint32_t Hash(std::string_view key) {
-    const uint64_t h = std::hash<std::string_view>{}(key);
-    const auto folded = static_cast<uint32_t>(h ^ (h >> 32));
-    return folded == 0 ? 1 : folded;
+    const size_t n = key.size() >= 2 ? key.size() - 2 : 0;
+    const auto last = n < key.size() ? static_cast<unsigned char>(key[n]) : 0U;
+    const uint64_t h = Mix(key.data(), n);
+    const uint32_t hash = static_cast<uint32_t>(h ^ (h >> 32)) + last;
+    return hash == 0 ? 1 : hash;
   }
 
   // Asks the processor for the slot where the search for `hash` starts.
-  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
   // Calls `same(recno)` for each record with this hash until it answers true;
   // true then, else the record is added and the answer is false.
   template <typename Same>
   bool FindOrAdd(uint32_t hash, uint32_t recno, const Same& same) {
-    if ((count_ + 1) * 3 > slots_.size() * 2) Grow();
-    size_t i = hash & (slots_.size() - 1);
+    if ((count_ + 1) * 3 > (mask_ + 1) * 2) Grow();
+    size_t i = hash & mask_;
     while (slots_[i] != 0) {
       if (static_cast<uint32_t>(slots_[i] >> 32) == hash &&
           same(static_cast<uint32_t>(slots_[i]))) {
         return true;
       }
-      i = (i + 1) & (slots_.size() - 1);
+      i = (i + 1) & mask_;
     }
     slots_[i] = (static_cast<uint64_t>(hash) << 32) | recno;
     ++count_;
@@ -896,19 +1077,46 @@ class KeyIndex {
   }
 
  private:
+  struct Free {
+    void operator()(uint64_t* p) const { std::free(p); }
+  };
+
+  static uint64_t Mix(const char* p, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+      h ^= h >> 31;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 29);
+  }
+
+  // Zeroed by the system as the pages are first touched: no pass of its own.
+  void Allocate(size_t capacity) {
+    slots_.reset(static_cast<uint64_t*>(std::calloc(capacity, sizeof(uint64_t))));
+    if (!slots_) throw std::bad_alloc();
+    mask_ = capacity - 1;
+  }
+
   void Grow() {
-    std::vector<uint64_t> old;
-    old.swap(slots_);
-    slots_.assign(old.size() * 2, 0);
-    for (const uint64_t slot : old) {
+    std::unique_ptr<uint64_t[], Free> old = std::move(slots_);
+    const size_t old_size = mask_ + 1;
+    Allocate(old_size * 2);
+    for (size_t k = 0; k < old_size; ++k) {
+      const uint64_t slot = old[k];
       if (slot == 0) continue;
-      size_t i = (slot >> 32) & (slots_.size() - 1);
-      while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+      size_t i = (slot >> 32) & mask_;
+      while (slots_[i] != 0) i = (i + 1) & mask_;
       slots_[i] = slot;
     }
   }
 
-  std::vector<uint64_t> slots_;
+  std::unique_ptr<uint64_t[], Free> slots_;
+  size_t mask_ = 0;
   size_t count_ = 0;
 };
 
@@ -1057,7 +1265,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   ByteBuffer batch_keys;
   ByteBuffer batch_values;
   ByteBuffer other_key;
-  ByteBuffer out;
+  RowNumber number(rows);
   std::string key_value;
   auto judge_and_write = [&] {
     // The walk goes on from the record the area stands on.
@@ -1089,24 +1297,24 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
         }
       }
       ++rows;
-      if (rows == 1) {
-        out.Append(insert_head);
-        out.Append("\r\n");
-      } else if ((rows - 1) % 200 == 0) {
-        out.Append(";\r\n");
-        out.Append(insert_head);
-        out.Append("\r\n");
-      } else {
-        out.Append(",\r\n");
+      number.Next();
+      const bool first_of_statement = rows == 1 || (rows - 1) % 200 == 0;
+      if (rows > 1 && first_of_statement) dump_->Append(";\r\n");
+      if (first_of_statement) dump_->WriteLine(insert_head);
+      const std::string_view values = batch_values.View(p.values_at, p.values_size);
+      const std::string_view digits = number.text();
+      char* at = dump_->Room(values.size() + digits.size() + 4);
+      if (!first_of_statement) {
+        std::memcpy(at, ",\r\n", 3);
+        at += 3;
       }
-      char* at = out.Room(24);
       *at++ = '(';
-      out.SetEnd(std::to_chars(at, at + 23, rows).ptr);
-      out.Append(batch_values.View(p.values_at, p.values_size));
+      CopyBytes(at, digits.data(), digits.size());
+      at += digits.size();
+      CopyBytes(at, values.data(), values.size());
+      dump_->Wrote(at + values.size());
       if (rows % 1000 == 0) SetStatic(6, Picture(rows, "@E 999,999,999"));
     }
-    dump_->Append(out.View());
-    out.Clear();
     batch.clear();
     batch_keys.Clear();
     batch_values.Clear();

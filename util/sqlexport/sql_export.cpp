@@ -17,6 +17,7 @@
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
 #include "platform/os/clock.h"
+#include "platform/table/big_buffer.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
@@ -1058,6 +1059,15 @@ class KeyIndex {
   // Asks the processor for the slot where the search for `hash` starts.
   void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
+  // Adds a slot of a key known to be new.
+  void Insert(uint64_t slot) {
+    if ((count_ + 1) * 3 > (mask_ + 1) * 2) Grow();
+    size_t i = (slot >> 32) & mask_;
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = slot;
+    ++count_;
+  }
+
   // Calls `same(recno)` for each record with this hash until it answers true;
   // true then, else the record is added and the answer is false.
   template <typename Same>
@@ -1077,37 +1087,37 @@ class KeyIndex {
   }
 
  private:
-  struct Free {
-    void operator()(uint64_t* p) const { std::free(p); }
-  };
-
+  // A hash of short keys: words multiplied in, no call.
   static uint64_t Mix(const char* p, size_t n) {
     uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t w;
+    uint64_t w;
+    for (; n > 8; p += 8, n -= 8) {
       std::memcpy(&w, p, 8);
       h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
       h ^= h >> 31;
     }
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    w = 0;
+    for (size_t i = 0; i < n; ++i)
+      w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
     h = (h ^ w) * 0x94D049BB133111EBULL;
     return h ^ (h >> 29);
   }
 
-  // Zeroed by the system as the pages are first touched: no pass of its own.
+  // Zero-filled by the system, from huge pages where it has them: the slots
+  // are touched all over, a page table walk for most of them otherwise.
   void Allocate(size_t capacity) {
-    slots_.reset(static_cast<uint64_t*>(std::calloc(capacity, sizeof(uint64_t))));
-    if (!slots_) throw std::bad_alloc();
+    buffer_ = std::make_unique<plat::table::BigBuffer>(capacity * sizeof(uint64_t));
+    slots_ = reinterpret_cast<uint64_t*>(buffer_->data());
     mask_ = capacity - 1;
   }
 
   void Grow() {
-    std::unique_ptr<uint64_t[], Free> old = std::move(slots_);
+    const std::unique_ptr<plat::table::BigBuffer> old = std::move(buffer_);
+    const uint64_t* old_slots = slots_;
     const size_t old_size = mask_ + 1;
     Allocate(old_size * 2);
     for (size_t k = 0; k < old_size; ++k) {
-      const uint64_t slot = old[k];
+      const uint64_t slot = old_slots[k];
       if (slot == 0) continue;
       size_t i = (slot >> 32) & mask_;
       while (slots_[i] != 0) i = (i + 1) & mask_;
@@ -1115,9 +1125,51 @@ class KeyIndex {
     }
   }
 
-  std::unique_ptr<uint64_t[], Free> slots_;
+  std::unique_ptr<plat::table::BigBuffer> buffer_;
+  uint64_t* slots_ = nullptr;
   size_t mask_ = 0;
   size_t count_ = 0;
+};
+
+// The keys written so far. While they come in ascending byte order, as
+// they do when the walk's order is the key itself, a key above the last one
+// is new without a look-up, and the keys are only listed (hash and record,
+// in order). The first key out of that order puts the list into a
+// KeyIndex, which answers from then on.
+class KeySet {
+ public:
+  explicit KeySet(size_t expected) : expected_(expected) {
+    if (expected > 0) listed_.reserve(expected);
+  }
+
+  // Asks the processor for what the check of a key with this hash will read.
+  void Prefetch(uint32_t hash) const {
+    if (index_) index_->Prefetch(hash);
+  }
+
+  // True when `key` (hash `hash`) repeats a key added before, judged by
+  // `same(recno)` behind an equal hash; else the key is added for `recno`.
+  template <typename Same>
+  bool Repeated(std::string_view key, uint32_t hash, uint32_t recno, const Same& same) {
+    if (!index_) {
+      if (listed_.empty() || key > last_) {
+        last_.assign(key);
+        listed_.push_back((static_cast<uint64_t>(hash) << 32) | recno);
+        return false;
+      }
+      if (key == last_) return true;
+      index_.emplace(std::max(expected_, listed_.size() + 1));
+      for (const uint64_t slot : listed_) index_->Insert(slot);
+      listed_ = {};
+    }
+    return index_->FindOrAdd(hash, recno, same);
+  }
+
+ private:
+  size_t expected_;
+  std::string last_;
+  std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> listed_;
+  std::optional<KeyIndex> index_;
 };
 
 }  // namespace
@@ -1208,7 +1260,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     }
   }
   RowWriter writer(fields, *area, lToAnsi, lToOem);
-  KeyIndex seen(unique ? records + 1 : 0);
+  KeySet seen(unique ? records + 1 : 0);
   std::string null_key;
   auto key_of = [&](ByteBuffer& key) {
     for (size_t i : key_fields) {
@@ -1241,7 +1293,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
         }
         null_key += '\x01';
       }
-      if (!null) (void)seen.FindOrAdd(KeyIndex::Hash(null_key), 0, [](uint32_t) { return false; });
+      if (!null) {
+        (void)seen.Repeated(null_key, KeyIndex::Hash(null_key), 0, [](uint32_t) { return false; });
+      }
     }
   }
 
@@ -1286,7 +1340,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
           back();
           return has;
         };
-        if (seen.FindOrAdd(p.hash, p.recno, same)) {
+        if (seen.Repeated(key, p.hash, p.recno, same)) {
           (void)area->Goto(p.recno);
           (void)area->KeyValue(key_value);
           back();

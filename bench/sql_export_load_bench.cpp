@@ -69,6 +69,16 @@ struct Setup {
     for (const juv::TableRegistryRow& row : registry) {
       if (!juv::JUV_DBF_USE(row.name, row.name, "SHARED", false)) std::abort();
     }
+    // One walk before any measurement, so that the dump and the bare loop
+    // both find the table's pages mapped and its index pages cached (the
+    // first walk of a shared table reads every page through pread).
+    plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
+    bench::Check(area->SetOrder(1), "order");
+    size_t bytes = 0;
+    for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
+      for (int i = 1; i <= area->field_count(); ++i) bytes += area->FieldBytes(i).size();
+    }
+    benchmark::DoNotOptimize(bytes);
   }
 };
 
@@ -101,27 +111,30 @@ void BM_BareLoop(benchmark::State& state) {
     plat::os::OsResult<plat::os::File> file =
         plat::os::File::Create(R"(C:\Tonvera\_SQL_Export_\bare.txt)");
     if (!file.ok()) std::abort();
-    std::string buffer;
+    // Exactly as many bytes as the script (all that were made when
+    // BM_Dump has not run).
     uint64_t written = 0;
+    auto write = [&](std::string_view bytes) {
+      if (s.dump_bytes > 0) bytes = bytes.substr(0, s.dump_bytes - written);
+      if (!file->Write(bytes).ok()) std::abort();
+      written += bytes.size();
+    };
+    std::string buffer;
     bench::Check(area->SetOrder(1), "order");
     for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
-      buffer += '(';
-      for (int i = 1; i <= area->field_count(); ++i) {
-        buffer += area->FieldBytes(i);
-        buffer += ", ";
-      }
-      buffer += "),\r\n";
+      for (int i = 1; i <= area->field_count(); ++i) buffer += area->FieldBytes(i);
+      buffer += "\r\n";
       if (buffer.size() >= (1 << 20)) {
-        (void)file->Write(buffer);
-        written += buffer.size();
+        write(buffer);
         buffer.clear();
       }
     }
-    // The same number of bytes as the script.
     if (s.dump_bytes > written + buffer.size()) buffer.resize(s.dump_bytes - written, ' ');
-    (void)file->Write(buffer);
+    write(buffer);
     (void)file->Close();
   }
+  state.counters["MB"] =
+      static_cast<double>(fs::file_size(HostOf(R"(C:\Tonvera\_SQL_Export_\bare.txt)")) / 1e6);
 }
 
 std::optional<juv::sqlexport::testing::MariaDbServer>& Server() {

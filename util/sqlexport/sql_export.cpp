@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -122,14 +123,6 @@ void AppendLiteralTail(std::string& out, std::string_view utf8) {
         out += c;
     }
   }
-}
-
-bool NeedsConversion(std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80 || u < 0x20 || c == '\\' || c == '\'' || c == '\x7f') return true;
-  }
-  return false;
 }
 
 std::string DefaultValueText(const std::string& value) {
@@ -595,7 +588,7 @@ void AppendFolded(std::string& out, std::string_view text) {
 
 // memcpy for the short pieces of a row, without a call: words, the last
 // one overlapping.
-inline void CopyBytes(char* to, const char* from, size_t n) {
+[[gnu::always_inline]] inline void CopyBytes(char* to, const char* from, size_t n) {
   if (n > 64) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
@@ -614,12 +607,12 @@ inline void CopyBytes(char* to, const char* from, size_t n) {
 class ByteBuffer {
  public:
   // Room for n more bytes at the end; SetEnd says how many were written.
-  char* Room(size_t n) {
+  [[gnu::always_inline]] char* Room(size_t n) {
     if (capacity_ - size_ < n) Grow(n);
     return data_.get() + size_;
   }
   void SetEnd(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
-  void Append(std::string_view bytes) {
+  [[gnu::always_inline]] void Append(std::string_view bytes) {
     CopyBytes(Room(bytes.size()), bytes.data(), bytes.size());
     size_ += bytes.size();
   }
@@ -630,7 +623,7 @@ class ByteBuffer {
   std::string_view View(size_t at, size_t n) const { return {data_.get() + at, n}; }
 
  private:
-  void Grow(size_t n) {
+  [[gnu::noinline]] void Grow(size_t n) {
     size_t capacity = std::max<size_t>(capacity_ * 2, 4096);
     while (capacity - size_ < n) capacity *= 2;
     std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
@@ -645,23 +638,13 @@ class ByteBuffer {
 };
 
 // What a byte of field text asks for beyond a copy: the UTF-8 conversion
-// or an escape (as NeedsConversion judges it), or the text replacements
-// (backslash, back-quote).
+// or an escape (bytes from 0x80, below 0x20, DEL, backslash, quote), or the
+// text replacements (backslash, back-quote).
 constexpr uint8_t kConverted = 1;
 constexpr uint8_t kReplaced = 2;
 
-const std::array<uint8_t, 256>& ByteClasses() {
-  static const std::array<uint8_t, 256> table = [] {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-      const char c = static_cast<char>(i);
-      if (NeedsConversion(std::string_view(&c, 1))) t[i] |= kConverted;
-      if (c == '\\' || c == '`') t[i] |= kReplaced;
-    }
-    return t;
-  }();
-  return table;
-}
+// The word tests below read eight bytes of text as one number.
+static_assert(std::endian::native == std::endian::little);
 
 // Bytes of a word (eight bytes) that are zero: exact as to whether there
 // is one.
@@ -669,34 +652,93 @@ constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 inline uint64_t ZeroBytes(uint64_t v) { return (v - kEveryByte) & ~v & kHighBits; }
 
-// Whether a word holds a byte of ByteClasses' kind: at or above 0x80,
-// below 0x20, DEL, backslash, quote or back-quote.
-inline bool MayNeedMore(uint64_t w) {
-  return ((w & kHighBits) | ((w - 0x20 * kEveryByte) & ~w & kHighBits) |
-          ZeroBytes(w ^ (0x7F * kEveryByte)) | ZeroBytes(w ^ (0x5C * kEveryByte)) |
-          ZeroBytes(w ^ (0x27 * kEveryByte)) | ZeroBytes(w ^ (0x60 * kEveryByte))) != 0;
+inline uint64_t BytesEqual(uint64_t w, uint64_t c) { return ZeroBytes(w ^ (c * kEveryByte)); }
+
+// The bytes of a text shorter than eight in one word, some of them twice
+// and the rest 'A': enough for the tests below, which ask whether any byte
+// is of a kind. Loaded whole, not byte by byte through memory.
+[[gnu::always_inline]] inline uint64_t ShortWord(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t low;
+    uint32_t high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    return low | (static_cast<uint64_t>(high) << 32);
+  }
+  uint64_t w = 'A' * kEveryByte;
+  if (n > 0) {
+    const auto first = static_cast<uint64_t>(static_cast<unsigned char>(p[0]));
+    const auto middle = static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2]));
+    const auto last = static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1]));
+    w = (w << 24) | first | (middle << 8) | (last << 16);
+  }
+  return w;
 }
 
-uint8_t ClassesByByte(std::string_view text) {
-  const auto& classes = ByteClasses();
-  uint8_t any = 0;
-  for (const char c : text) any |= classes[static_cast<unsigned char>(c)];
-  return any;
+// The classes (as ByteClasses) of the eight bytes of a word.
+[[gnu::always_inline]] inline uint8_t WordClasses(uint64_t w) {
+  const uint64_t backslash = BytesEqual(w, 0x5C);
+  const uint64_t below_blank = (w - 0x20 * kEveryByte) & ~w & kHighBits;
+  const uint64_t converted =
+      (w & kHighBits) | below_blank | BytesEqual(w, 0x7F) | backslash | BytesEqual(w, 0x27);
+  const uint64_t replaced = backslash | BytesEqual(w, 0x60);
+  return static_cast<uint8_t>((converted != 0 ? kConverted : 0) | (replaced != 0 ? kReplaced : 0));
 }
 
-// The classes of all bytes of `text`; a word at a time while they are
-// plain, as field text mostly is.
-inline uint8_t ClassesOf(std::string_view text) {
+// The classes of all bytes of `text`, a word at a time.
+[[gnu::always_inline]] inline uint8_t ClassesOf(std::string_view text) {
   const size_t n = text.size();
-  if (n < 8) return ClassesByByte(text);
   const char* p = text.data();
+  if (n < 8) return WordClasses(ShortWord(p, n));
+  uint8_t classes = 0;
   uint64_t w;
   for (size_t i = 0; i + 8 < n; i += 8) {
     std::memcpy(&w, p + i, 8);
-    if (MayNeedMore(w)) return ClassesByByte(text);
+    classes |= WordClasses(w);
   }
   std::memcpy(&w, p + n - 8, 8);
-  return MayNeedMore(w) ? ClassesByByte(text) : 0;
+  return classes | WordClasses(w);
+}
+
+// Whether folding as latin1_german2_ci may change a word: lower-case ASCII
+// letters and bytes from 0x80 (checked against the fold table once).
+[[gnu::always_inline]] inline bool MayFold(uint64_t w) {
+  const uint64_t low = w & (0x7F * kEveryByte);
+  const uint64_t lower_case =
+      ((0x7B + 127) * kEveryByte - low) & ~w & (low + (127 - 0x60) * kEveryByte) & kHighBits;
+  return ((w & kHighBits) | lower_case) != 0;
+}
+
+// Whether folding leaves `text` as it is, a word at a time; false when in
+// doubt. The word test is trusted only when it flags every byte the fold
+// table changes.
+inline bool FoldsAsItIs(std::string_view text) {
+  static const bool word_test_holds = [] {
+    const auto& table = FoldTable();
+    for (int i = 0; i < 256; ++i) {
+      const FoldEntry& e = table[i];
+      const bool unchanged = e.length == 1 && static_cast<unsigned char>(e.bytes[0]) == i;
+      if (!unchanged && !MayFold(static_cast<uint64_t>(i) * kEveryByte)) return false;
+    }
+    return true;
+  }();
+  const size_t n = text.size();
+  if (!word_test_holds) {
+    const auto& table = FoldTable();
+    for (const char c : text) {
+      const FoldEntry& e = table[static_cast<unsigned char>(c)];
+      if (e.length != 1 || e.bytes[0] != c) return false;
+    }
+    return true;
+  }
+  if (n < 8) return !MayFold(ShortWord(text.data(), n));
+  uint64_t w;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&w, text.data() + i, 8);
+    if (MayFold(w)) return false;
+  }
+  std::memcpy(&w, text.data() + n - 8, 8);
+  return !MayFold(w);
 }
 
 enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
@@ -824,12 +866,17 @@ class RowWriter {
       const std::string_view text = TextView(i);
       size_t end = text.size();
       while (end > 0 && text[end - 1] == ' ') --end;
-      const auto& table = FoldTable();
       char* p = key.Room(2 * end + 1);
-      for (size_t k = 0; k < end; ++k) {
-        const FoldEntry& e = table[static_cast<unsigned char>(text[k])];
-        std::memcpy(p, e.bytes, 2);
-        p += e.length;
+      if (FoldsAsItIs(text.substr(0, end))) {
+        CopyBytes(p, text.data(), end);
+        p += end;
+      } else {
+        const auto& table = FoldTable();
+        for (size_t k = 0; k < end; ++k) {
+          const FoldEntry& e = table[static_cast<unsigned char>(text[k])];
+          std::memcpy(p, e.bytes, 2);
+          p += e.length;
+        }
       }
       *p++ = '\x01';
       key.SetEnd(p);
@@ -896,18 +943,34 @@ class RowWriter {
 
   // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty.
   static char* WriteDate(char* p, std::string_view d) {
-    if (d.size() < 8 || TrimView(d).empty()) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    uint64_t w = kBlanks;
+    if (d.size() == 8) std::memcpy(&w, d.data(), 8);
+    if (d.size() < 8 || w == kBlanks || (d.size() > 8 && TrimView(d).empty())) {
       std::memcpy(p, "NULL", 4);
       return p + 4;
     }
+    if (d.size() == 8) {
+      // Blanks within become zeros: 0x20 + 0x10 is '0'.
+      const uint64_t x = w ^ kBlanks;
+      const uint64_t kept = (((x & (0x7F * kEveryByte)) + 0x7F * kEveryByte) | x) & kHighBits;
+      w += ((~kept & kHighBits) >> 7) * 0x10;
+    } else {
+      std::memcpy(&w, d.data(), 8);
+      char bytes[8];
+      std::memcpy(bytes, &w, 8);
+      std::replace(bytes, bytes + 8, ' ', '0');
+      std::memcpy(&w, bytes, 8);
+    }
+    char digits[8];
+    std::memcpy(digits, &w, 8);
     p[0] = '\'';
-    std::memcpy(p + 1, d.data(), 4);
+    std::memcpy(p + 1, digits, 4);
     p[5] = '-';
-    std::memcpy(p + 6, d.data() + 4, 2);
+    std::memcpy(p + 6, digits + 4, 2);
     p[8] = '-';
-    std::memcpy(p + 9, d.data() + 6, 2);
+    std::memcpy(p + 9, digits + 6, 2);
     p[11] = '\'';
-    std::replace(p + 1, p + 11, ' ', '0');
     return p + 12;
   }
 
@@ -1131,6 +1194,24 @@ class KeyIndex {
   size_t count_ = 0;
 };
 
+// Byte order of two texts, eight bytes at a time: below 0, 0 or above 0.
+inline int CompareBytes(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i])
+      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // The keys written so far. While they come in ascending byte order, as
 // they do when the walk's order is the key itself, a key above the last one
 // is new without a look-up, and the keys are only listed (hash and record,
@@ -1152,12 +1233,14 @@ class KeySet {
   template <typename Same>
   bool Repeated(std::string_view key, uint32_t hash, uint32_t recno, const Same& same) {
     if (!index_) {
-      if (listed_.empty() || key > last_) {
-        last_.assign(key);
+      const int order = listed_.empty() ? 1 : CompareBytes(key, last_.View());
+      if (order > 0) {
+        last_.Clear();
+        last_.Append(key);
         listed_.push_back((static_cast<uint64_t>(hash) << 32) | recno);
         return false;
       }
-      if (key == last_) return true;
+      if (order == 0) return true;
       index_.emplace(std::max(expected_, listed_.size() + 1));
       for (const uint64_t slot : listed_) index_->Insert(slot);
       listed_ = {};
@@ -1167,7 +1250,7 @@ class KeySet {
 
  private:
   size_t expected_;
-  std::string last_;
+  ByteBuffer last_;
   std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> listed_;
   std::optional<KeyIndex> index_;
 };

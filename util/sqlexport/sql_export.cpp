@@ -776,6 +776,7 @@ class RowWriter {
       widest_ = std::max(widest_, bytes.size());
     }
     columns_.reserve(fields.size());
+    row_texts_.resize(fields.size());
     // Room for ", " and the value of every field whose width is known.
     row_room_ = 8;
     for (const FieldRow& f : fields) {
@@ -826,6 +827,7 @@ class RowWriter {
             const uint8_t classes = ClassesOf(text);
             if (!to_ansi_ && !to_oem_ && (classes & kReplaced) == 0) {
               p = WriteLiteral(p, text, classes);
+              row_texts_[i] = text;
               continue;
             }
             break;
@@ -851,6 +853,7 @@ class RowWriter {
             break;
         }
       }
+      row_texts_[i] = {};
       out.SetEnd(p);
       AppendValue(out, i);
       p = out.Room(row_room_);
@@ -859,11 +862,14 @@ class RowWriter {
   }
 
   // Appends the value of field i as the key check compares it and a
-  // separator; false for a NULL, which never repeats a key.
-  bool AppendKey(ByteBuffer& key, size_t i) {
+  // separator; false for a NULL, which never repeats a key. `same_row`:
+  // the area stands where AppendValues last read, so that the text it
+  // found for the field may serve again.
+  bool AppendKey(ByteBuffer& key, size_t i, bool same_row) {
     const Kind kind = columns_[i].kind;
     if (kind == Kind::kText || kind == Kind::kMemo) {
-      const std::string_view text = TextView(i);
+      const std::string_view text =
+          same_row && row_texts_[i].data() != nullptr ? row_texts_[i] : TextView(i);
       size_t end = text.size();
       while (end > 0 && text[end - 1] == ' ') --end;
       char* p = key.Room(2 * end + 1);
@@ -1062,6 +1068,9 @@ class RowWriter {
   size_t widest_ = 1;
   bool by_byte_ = true;
   std::vector<Column> columns_;
+  // The text each field had in the last AppendValues (a view of the record),
+  // when it was written as read; else null.
+  std::vector<std::string_view> row_texts_;
   size_t row_room_ = 0;
   std::string memo_;
   std::string scratch_;
@@ -1159,9 +1168,13 @@ class KeyIndex {
       h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
       h ^= h >> 31;
     }
-    w = 0;
-    for (size_t i = 0; i < n; ++i)
-      w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    if (n == 8) {
+      std::memcpy(&w, p, 8);
+    } else {
+      // Together with the length, which went in first, these bytes are the
+      // key's rest.
+      w = ShortWord(p, n);
+    }
     h = (h ^ w) * 0x94D049BB133111EBULL;
     return h ^ (h >> 29);
   }
@@ -1251,7 +1264,7 @@ class KeySet {
  private:
   size_t expected_;
   ByteBuffer last_;
-  std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> listed_;
+  std::vector<uint64_t> listed_;
   std::optional<KeyIndex> index_;
 };
 
@@ -1345,9 +1358,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   RowWriter writer(fields, *area, lToAnsi, lToOem);
   KeySet seen(unique ? records + 1 : 0);
   std::string null_key;
-  auto key_of = [&](ByteBuffer& key) {
+  auto key_of = [&](ByteBuffer& key, bool same_row) {
     for (size_t i : key_fields) {
-      if (!writer.AppendKey(key, i)) return false;
+      if (!writer.AppendKey(key, i, same_row)) return false;
     }
     return true;
   };
@@ -1419,7 +1432,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
           if (recno == 0) return key == null_key;
           if (!area->Goto(recno).ok()) return false;
           other_key.Clear();
-          const bool has = key_of(other_key) && other_key.View() == key;
+          const bool has = key_of(other_key, false) && other_key.View() == key;
           back();
           return has;
         };
@@ -1461,17 +1474,6 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
     Pending& p = batch.emplace_back();
     p.recno = area->recno();
-    if (unique) {
-      p.key_at = batch_keys.size();
-      p.keyed = key_of(batch_keys);
-      if (p.keyed) {
-        p.key_size = batch_keys.size() - p.key_at;
-        p.hash = KeyIndex::Hash(batch_keys.View(p.key_at, p.key_size));
-        seen.Prefetch(p.hash);
-      } else {
-        batch_keys.Truncate(p.key_at);
-      }
-    }
     p.values_at = batch_values.size();
     writer.AppendValues(batch_values);
     if (!extras.empty()) {
@@ -1481,6 +1483,17 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       }
     }
     batch_values.Append(")");
+    if (unique) {
+      p.key_at = batch_keys.size();
+      p.keyed = key_of(batch_keys, true);
+      if (p.keyed) {
+        p.key_size = batch_keys.size() - p.key_at;
+        p.hash = KeyIndex::Hash(batch_keys.View(p.key_at, p.key_size));
+        seen.Prefetch(p.hash);
+      } else {
+        batch_keys.Truncate(p.key_at);
+      }
+    }
     p.values_size = batch_values.size() - p.values_at;
     if (batch.size() == kBatch) judge_and_write();
   }

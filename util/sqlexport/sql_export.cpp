@@ -1416,6 +1416,8 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   ByteBuffer batch_values;
   ByteBuffer other_key;
   RowNumber number(rows);
+  long in_statement = rows;  // rows in the open INSERT statement
+  long progress_left = 1000 - rows % 1000;
   std::string key_value;
   auto judge_and_write = [&] {
     // The walk goes on from the record the area stands on.
@@ -1448,7 +1450,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       }
       ++rows;
       number.Next();
-      const bool first_of_statement = rows == 1 || (rows - 1) % 200 == 0;
+      // 200 rows to a statement.
+      const bool first_of_statement = ++in_statement > 200 || rows == 1;
+      if (first_of_statement) in_statement = 1;
       if (rows > 1 && first_of_statement) dump_->Append(";\r\n");
       if (first_of_statement) dump_->WriteLine(insert_head);
       const std::string_view values = batch_values.View(p.values_at, p.values_size);
@@ -1463,7 +1467,10 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       at += digits.size();
       CopyBytes(at, values.data(), values.size());
       dump_->Wrote(at + values.size());
-      if (rows % 1000 == 0) SetStatic(6, Picture(rows, "@E 999,999,999"));
+      if (--progress_left == 0) {
+        progress_left = 1000;
+        SetStatic(6, Picture(rows, "@E 999,999,999"));
+      }
     }
     batch.clear();
     batch_keys.Clear();

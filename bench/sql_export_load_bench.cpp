@@ -2,7 +2,8 @@
 // ({KONTO C7, NAME C30, BETRAG N12.2, DATUM D}, first index KONTO, unique)
 // under a registry name without map row (KBENCH), beside the load test's
 // small tables.
-//   BM_Dump          the table block of KBENCH into the script (Convert_File)
+//   BM_Dump          the table block of KBENCH into the script (Convert_File),
+//                    into a new file (/0) or over the script before (/1)
 //   BM_BareLoop      every field of every record in KONTO order, written into
 //                    a file of the dump's size: the floor of BM_Dump
 //   BM_ClientLoad    the whole script through the mariadb client into a
@@ -89,9 +90,18 @@ Setup& TheSetup() {
 
 std::string HostOf(const std::string& system) { return plat::os::HostPath(system).string(); }
 
+// Argument 0: the script is written where there was none (the files of
+// the run before are removed outside the timing, as for the bare loop);
+// 1: it replaces the script of the run before, as a second export does.
 void BM_Dump(benchmark::State& state) {
   Setup& s = TheSetup();
   for (auto _ : state) {
+    if (state.range(0) == 0) {
+      state.PauseTiming();
+      fs::remove(HostOf(R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)"));
+      fs::remove(HostOf(R"(C:\A-NEU\__SQL_Export.LOG)"));
+      state.ResumeTiming();
+    }
     SqlExport run;
     run.cDatenbank = "juvbench";
     run.Protokoll("CREATE");
@@ -108,6 +118,9 @@ void BM_BareLoop(benchmark::State& state) {
   Setup& s = TheSetup();
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
   for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(HostOf(R"(C:\Tonvera\_SQL_Export_\bare.txt)"));
+    state.ResumeTiming();
     plat::os::OsResult<plat::os::File> file =
         plat::os::File::Create(R"(C:\Tonvera\_SQL_Export_\bare.txt)");
     if (!file.ok()) std::abort();
@@ -199,7 +212,7 @@ void BM_LoadDataLocal(benchmark::State& state) {
   state.counters["rows"] = std::stod(server->Sql("SELECT COUNT(*) FROM KBENCH_CSV", "juvbench"));
 }
 
-BENCHMARK(BM_Dump)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Dump)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClientLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadDataLocal)->Unit(benchmark::kMillisecond)->Iterations(1);

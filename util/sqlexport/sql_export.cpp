@@ -1264,7 +1264,7 @@ class KeySet {
  private:
   size_t expected_;
   ByteBuffer last_;
-  std::vector<uint64_t> listed_;
+  std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> listed_;
   std::optional<KeyIndex> index_;
 };
 

@@ -13,6 +13,7 @@
 // Run by bench/sql_export_load.sh; figures in bench/README.md.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +81,8 @@ struct Setup {
       for (int i = 1; i <= area->field_count(); ++i) bytes += area->FieldBytes(i).size();
     }
     benchmark::DoNotOptimize(bytes);
+    // The files just made are written out now, not during the measurements.
+    ::sync();
   }
 };
 

@@ -35,6 +35,7 @@ DumpFile::DumpFile(DumpFile&& other) noexcept
       error_(other.error_),
       committed_(other.committed_) {
   other.file_.reset();
+  other.size_ = other.capacity_ = 0;
   other.committed_ = true;
 }
 

@@ -786,7 +786,8 @@ class RowWriter {
       c.kfz = StartsWithKfz(f.name);
       c.decimals = f.decimals;
       // A field the table lacks is NULL, written by AppendValue.
-      const size_t stored = c.position == 0 ? 0 : area.FieldBytes(c.position).size();
+      const size_t stored =
+          c.position == 0 ? 0 : static_cast<size_t>(area.header().fields[c.position - 1].length);
       size_t room = 0;
       switch (c.position == 0 ? Kind::kOther : c.kind) {
         case Kind::kText:

@@ -180,6 +180,51 @@ TEST_F(SqlExportRunTest, DuplicatesFarApartAreLeftOutAndRowsStayNumberedInOrder)
   EXPECT_NE(protocol_.find("LINE Fehler: 43\n"), std::string::npos) << protocol_;
 }
 
+TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
+  // Every byte but the blank, the backslash and the back-quote (which the
+  // text replacements take first), in two fields.
+  std::string ascii;
+  std::string upper;
+  for (int c = 0; c < 256; ++c) {
+    if (c == ' ' || c == '\\' || c == '`') continue;
+    (c < 0x80 ? ascii : upper) += static_cast<char>(c);
+  }
+  testing::FixtureTable bytes{"KBYTES", {{"A", 'C', 126}, {"B", 'C', 128}}, {}};
+  bytes.rows.push_back({plat::Value(ascii), plat::Value(upper)});
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {bytes})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+
+  // The UTF-8 conversion, then NUL, Ctrl-Z and line breaks escaped.
+  auto literal = [](const std::string& text) {
+    std::string out = "'";
+    for (const char c : JUV_CONVERT_TO_UTF8(text)) {
+      if (c == '\0') {
+        out += "\\0";
+      } else if (c == '\x1a') {
+        out += "\\Z";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c == '\n') {
+        out += "\\n";
+      } else {
+        out += c;
+      }
+    }
+    return out + "'";
+  };
+  const std::string dump = Get(kDump);
+  const size_t at = dump.find("INSERT INTO `KBYTES`");
+  ASSERT_NE(at, std::string::npos);
+  const size_t row = dump.find("\r\n(1, ", at);
+  ASSERT_NE(row, std::string::npos);
+  const std::string expected = "(1, " + literal(ascii) + ", " + literal(upper) + ");\r\n";
+  EXPECT_EQ(dump.substr(row + 2, expected.size()), expected);
+}
+
 TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
   for (const char* name : {"", "../x", "a`b", "x;y"}) {
     SCOPED_TRACE(name);

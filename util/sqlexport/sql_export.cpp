@@ -4,12 +4,9 @@
 #include <array>
 #include <bit>
 #include <cctype>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 
 #include "framework/access/table_registry.h"
 #include "framework/base/busy_light.h"

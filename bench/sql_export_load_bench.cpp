@@ -2,7 +2,8 @@
 // ({KONTO C7, NAME C30, BETRAG N12.2, DATUM D}, first index KONTO, unique)
 // under a registry name without map row (KBENCH), beside the load test's
 // small tables.
-//   BM_Dump          the table block of KBENCH into the script (Convert_File)
+//   BM_Dump          the table block of KBENCH into the script (Convert_File),
+//                    into a new file (/0) or over the script before (/1)
 //   BM_BareLoop      every field of every record in KONTO order, written into
 //                    a file of the dump's size: the floor of BM_Dump
 //   BM_ClientLoad    the whole script through the mariadb client into a
@@ -12,6 +13,7 @@
 // Run by bench/sql_export_load.sh; figures in bench/README.md.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +71,18 @@ struct Setup {
     for (const juv::TableRegistryRow& row : registry) {
       if (!juv::JUV_DBF_USE(row.name, row.name, "SHARED", false)) std::abort();
     }
+    // One walk before any measurement, so that the dump and the bare loop
+    // both find the table's pages mapped and its index pages cached (the
+    // first walk of a shared table reads every page through pread).
+    plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
+    bench::Check(area->SetOrder(1), "order");
+    size_t bytes = 0;
+    for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
+      for (int i = 1; i <= area->field_count(); ++i) bytes += area->FieldBytes(i).size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    // The files just made are written out now, not during the measurements.
+    ::sync();
   }
 };
 
@@ -79,9 +93,18 @@ Setup& TheSetup() {
 
 std::string HostOf(const std::string& system) { return plat::os::HostPath(system).string(); }
 
+// Argument 0: the script is written where there was none (the files of
+// the run before are removed outside the timing, as for the bare loop);
+// 1: it replaces the script of the run before, as a second export does.
 void BM_Dump(benchmark::State& state) {
   Setup& s = TheSetup();
   for (auto _ : state) {
+    if (state.range(0) == 0) {
+      state.PauseTiming();
+      fs::remove(HostOf(R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)"));
+      fs::remove(HostOf(R"(C:\A-NEU\__SQL_Export.LOG)"));
+      state.ResumeTiming();
+    }
     SqlExport run;
     run.cDatenbank = "juvbench";
     run.Protokoll("CREATE");
@@ -98,30 +121,36 @@ void BM_BareLoop(benchmark::State& state) {
   Setup& s = TheSetup();
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
   for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(HostOf(R"(C:\Tonvera\_SQL_Export_\bare.txt)"));
+    state.ResumeTiming();
     plat::os::OsResult<plat::os::File> file =
         plat::os::File::Create(R"(C:\Tonvera\_SQL_Export_\bare.txt)");
     if (!file.ok()) std::abort();
-    std::string buffer;
+    // Exactly as many bytes as the script (all that were made when
+    // BM_Dump has not run).
     uint64_t written = 0;
+    auto write = [&](std::string_view bytes) {
+      if (s.dump_bytes > 0) bytes = bytes.substr(0, s.dump_bytes - written);
+      if (!file->Write(bytes).ok()) std::abort();
+      written += bytes.size();
+    };
+    std::string buffer;
     bench::Check(area->SetOrder(1), "order");
     for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
-      buffer += '(';
-      for (int i = 1; i <= area->field_count(); ++i) {
-        buffer += area->FieldBytes(i);
-        buffer += ", ";
-      }
-      buffer += "),\r\n";
+      for (int i = 1; i <= area->field_count(); ++i) buffer += area->FieldBytes(i);
+      buffer += "\r\n";
       if (buffer.size() >= (1 << 20)) {
-        (void)file->Write(buffer);
-        written += buffer.size();
+        write(buffer);
         buffer.clear();
       }
     }
-    // The same number of bytes as the script.
     if (s.dump_bytes > written + buffer.size()) buffer.resize(s.dump_bytes - written, ' ');
-    (void)file->Write(buffer);
+    write(buffer);
     (void)file->Close();
   }
+  state.counters["MB"] =
+      static_cast<double>(fs::file_size(HostOf(R"(C:\Tonvera\_SQL_Export_\bare.txt)")) / 1e6);
 }
 
 std::optional<juv::sqlexport::testing::MariaDbServer>& Server() {
@@ -186,7 +215,7 @@ void BM_LoadDataLocal(benchmark::State& state) {
   state.counters["rows"] = std::stod(server->Sql("SELECT COUNT(*) FROM KBENCH_CSV", "juvbench"));
 }
 
-BENCHMARK(BM_Dump)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Dump)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClientLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadDataLocal)->Unit(benchmark::kMillisecond)->Iterations(1);

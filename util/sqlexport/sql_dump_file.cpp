@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/base/app_quit.h"
@@ -29,9 +30,12 @@ DumpFile::DumpFile(DumpFile&& other) noexcept
       temp_(std::move(other.temp_)),
       file_(std::move(other.file_)),
       buffer_(std::move(other.buffer_)),
+      size_(other.size_),
+      capacity_(other.capacity_),
       error_(other.error_),
       committed_(other.committed_) {
   other.file_.reset();
+  other.size_ = other.capacity_ = 0;
   other.committed_ = true;
 }
 
@@ -63,12 +67,21 @@ DumpFile::~DumpFile() {
 }
 
 void DumpFile::Flush() {
-  if (buffer_.empty() || !file_) return;
+  if (size_ == 0 || !file_) return;
   if (error_ == 0) {
-    plat::os::OsStatus s = file_->Write(buffer_);
+    plat::os::OsStatus s = file_->Write(std::string_view(buffer_.get(), size_));
     if (!s.ok()) error_ = s.code();
   }
-  buffer_.clear();
+  size_ = 0;
+}
+
+void DumpFile::Reserve(size_t n) {
+  size_t capacity = std::max(capacity_, kFlushSize + 64 * 1024);
+  while (capacity - size_ < n) capacity *= 2;
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(buffer.get(), buffer_.get(), size_);
+  buffer_ = std::move(buffer);
+  capacity_ = capacity;
 }
 
 void DumpFile::Fail(int code) {

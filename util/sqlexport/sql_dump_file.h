@@ -14,6 +14,8 @@
 //
 // Thread safety: one thread.
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +38,28 @@ class DumpFile {
 
   // `line` and CR LF.
   void WriteLine(std::string_view line) {
-    buffer_.append(line);
-    buffer_.append("\r\n");
-    if (buffer_.size() >= kFlushSize) Flush();
+    char* p = Room(line.size() + 2);
+    std::memcpy(p, line.data(), line.size());
+    p[line.size()] = '\r';
+    p[line.size() + 1] = '\n';
+    Wrote(p + line.size() + 2);
   }
   // Bytes as given.
   void Append(std::string_view bytes) {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kFlushSize) Flush();
+    char* p = Room(bytes.size());
+    std::memcpy(p, bytes.data(), bytes.size());
+    Wrote(p + bytes.size());
+  }
+  // Room for `n` bytes written in place at the end; Wrote takes them up to
+  // `end`. Writers of many small pieces fill the buffer this way without a
+  // copy of their own.
+  char* Room(size_t n) {
+    if (capacity_ - size_ < n || capacity_ == 0) Reserve(n);
+    return buffer_.get() + size_;
+  }
+  void Wrote(char* end) {
+    size_ = static_cast<size_t>(end - buffer_.get());
+    if (size_ >= kFlushSize) Flush();
   }
 
   // Writes the rest, closes and renames over the final name; ends the
@@ -56,12 +72,15 @@ class DumpFile {
   static constexpr size_t kFlushSize = 1 << 20;
   DumpFile(std::string path, std::string temp, plat::os::File file);
   void Flush();
+  void Reserve(size_t n);
   [[noreturn]] void Fail(int code);
 
   std::string path_;
   std::string temp_;
   std::optional<plat::os::File> file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   int error_ = 0;
   bool committed_ = false;
 };

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "framework/access/table_registry.h"
 #include "framework/base/busy_light.h"
@@ -12,6 +15,7 @@
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
 #include "platform/os/clock.h"
+#include "platform/table/big_buffer.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
@@ -116,14 +120,6 @@ void AppendLiteralTail(std::string& out, std::string_view utf8) {
         out += c;
     }
   }
-}
-
-bool NeedsConversion(std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80 || u < 0x20 || c == '\\' || c == '\'' || c == '\x7f') return true;
-  }
-  return false;
 }
 
 std::string DefaultValueText(const std::string& value) {
@@ -551,11 +547,195 @@ void AppendFolded(std::string& out, std::string_view text) {
   }
 }
 
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
+// Blanks off both ends, eight bytes at a time: fields are mostly blanks at
+// the end.
+[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  for (;;) {
+    if (e - b < 8) {
+      while (e > b && e[-1] == ' ') --e;
+      break;
+    }
+    uint64_t w;
+    std::memcpy(&w, e - 8, 8);
+    // Little-endian: the byte before e is the word's highest.
+    if (const uint64_t x = w ^ kBlanks; x != 0) {
+      e -= __builtin_clzll(x) / 8;
+      break;
+    }
+    e -= 8;
+  }
+  for (;;) {
+    if (e - b < 8) {
+      while (b < e && *b == ' ') ++b;
+      break;
+    }
+    uint64_t w;
+    std::memcpy(&w, b, 8);
+    if (const uint64_t x = w ^ kBlanks; x != 0) {
+      b += __builtin_ctzll(x) / 8;
+      break;
+    }
+    b += 8;
+  }
+  return {b, static_cast<size_t>(e - b)};
+}
+
+// memcpy for the short pieces of a row, without a call: words, the last
+// one overlapping.
+[[gnu::always_inline]] inline void CopyBytes(char* to, const char* from, size_t n) {
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// A byte buffer written through a raw cursor: the bytes of a row cost no
+// call each.
+class ByteBuffer {
+ public:
+  // Room for n more bytes at the end; SetEnd says how many were written.
+  [[gnu::always_inline]] char* Room(size_t n) {
+    if (capacity_ - size_ < n) Grow(n);
+    return data_.get() + size_;
+  }
+  void SetEnd(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+  [[gnu::always_inline]] void Append(std::string_view bytes) {
+    CopyBytes(Room(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  void Truncate(size_t size) { size_ = size; }
+  void Clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  std::string_view View() const { return {data_.get(), size_}; }
+  std::string_view View(size_t at, size_t n) const { return {data_.get() + at, n}; }
+
+ private:
+  [[gnu::noinline]] void Grow(size_t n) {
+    size_t capacity = std::max<size_t>(capacity_ * 2, 4096);
+    while (capacity - size_ < n) capacity *= 2;
+    std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// What a byte of field text asks for beyond a copy: the UTF-8 conversion
+// or an escape (bytes from 0x80, below 0x20, DEL, backslash, quote), or the
+// text replacements (backslash, back-quote).
+constexpr uint8_t kConverted = 1;
+constexpr uint8_t kReplaced = 2;
+
+// The word tests below read eight bytes of text as one number.
+static_assert(std::endian::native == std::endian::little);
+
+// Bytes of a word (eight bytes) that are zero: exact as to whether there
+// is one.
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+inline uint64_t ZeroBytes(uint64_t v) { return (v - kEveryByte) & ~v & kHighBits; }
+
+inline uint64_t BytesEqual(uint64_t w, uint64_t c) { return ZeroBytes(w ^ (c * kEveryByte)); }
+
+// The bytes of a text shorter than eight in one word, some of them twice
+// and the rest 'A': enough for the tests below, which ask whether any byte
+// is of a kind. Loaded whole, not byte by byte through memory.
+[[gnu::always_inline]] inline uint64_t ShortWord(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t low;
+    uint32_t high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    return low | (static_cast<uint64_t>(high) << 32);
+  }
+  uint64_t w = 'A' * kEveryByte;
+  if (n > 0) {
+    const auto first = static_cast<uint64_t>(static_cast<unsigned char>(p[0]));
+    const auto middle = static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2]));
+    const auto last = static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1]));
+    w = (w << 24) | first | (middle << 8) | (last << 16);
+  }
+  return w;
+}
+
+// The classes (as ByteClasses) of the eight bytes of a word.
+[[gnu::always_inline]] inline uint8_t WordClasses(uint64_t w) {
+  const uint64_t backslash = BytesEqual(w, 0x5C);
+  const uint64_t below_blank = (w - 0x20 * kEveryByte) & ~w & kHighBits;
+  const uint64_t converted =
+      (w & kHighBits) | below_blank | BytesEqual(w, 0x7F) | backslash | BytesEqual(w, 0x27);
+  const uint64_t replaced = backslash | BytesEqual(w, 0x60);
+  return static_cast<uint8_t>((converted != 0 ? kConverted : 0) | (replaced != 0 ? kReplaced : 0));
+}
+
+// The classes of all bytes of `text`, a word at a time.
+[[gnu::always_inline]] inline uint8_t ClassesOf(std::string_view text) {
+  const size_t n = text.size();
+  const char* p = text.data();
+  if (n < 8) return WordClasses(ShortWord(p, n));
+  uint8_t classes = 0;
+  uint64_t w;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    classes |= WordClasses(w);
+  }
+  std::memcpy(&w, p + n - 8, 8);
+  return classes | WordClasses(w);
+}
+
+// Whether folding as latin1_german2_ci may change a word: lower-case ASCII
+// letters and bytes from 0x80 (checked against the fold table once).
+[[gnu::always_inline]] inline bool MayFold(uint64_t w) {
+  const uint64_t low = w & (0x7F * kEveryByte);
+  const uint64_t lower_case =
+      ((0x7B + 127) * kEveryByte - low) & ~w & (low + (127 - 0x60) * kEveryByte) & kHighBits;
+  return ((w & kHighBits) | lower_case) != 0;
+}
+
+// Whether folding leaves `text` as it is, a word at a time; false when in
+// doubt. The word test is trusted only when it flags every byte the fold
+// table changes.
+inline bool FoldsAsItIs(std::string_view text) {
+  static const bool word_test_holds = [] {
+    const auto& table = FoldTable();
+    for (int i = 0; i < 256; ++i) {
+      const FoldEntry& e = table[i];
+      const bool unchanged = e.length == 1 && static_cast<unsigned char>(e.bytes[0]) == i;
+      if (!unchanged && !MayFold(static_cast<uint64_t>(i) * kEveryByte)) return false;
+    }
+    return true;
+  }();
+  const size_t n = text.size();
+  if (!word_test_holds) {
+    const auto& table = FoldTable();
+    for (const char c : text) {
+      const FoldEntry& e = table[static_cast<unsigned char>(c)];
+      if (e.length != 1 || e.bytes[0] != c) return false;
+    }
+    return true;
+  }
+  if (n < 8) return !MayFold(ShortWord(text.data(), n));
+  uint64_t w;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&w, text.data() + i, 8);
+    if (MayFold(w)) return false;
+  }
+  std::memcpy(&w, text.data() + n - 8, 8);
+  return !MayFold(w);
 }
 
 enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
@@ -578,33 +758,138 @@ class RowWriter {
     // Text converted from OEM is 1252 and has the 1252 euro sign.
     settings_ = to_ansi ? CharsetSettings{.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'}
                         : GetCharsetSettings();
-    positions_.reserve(fields.size());
+    // Conversion and escapes work byte by byte, so a literal is the
+    // concatenation of what each of its bytes becomes.
+    for (int i = 0; i < 256; ++i) {
+      const char c = static_cast<char>(i);
+      std::string bytes;
+      AppendLiteralTail(bytes, JUV_CONVERT_TO_UTF8(std::string_view(&c, 1), settings_));
+      if (bytes.size() > sizeof(literal_[i].bytes)) {
+        by_byte_ = false;
+        continue;
+      }
+      std::memcpy(literal_[i].bytes, bytes.data(), bytes.size());
+      literal_[i].length = static_cast<uint8_t>(bytes.size());
+      widest_ = std::max(widest_, bytes.size());
+    }
+    columns_.reserve(fields.size());
+    row_texts_.resize(fields.size());
+    // Room for ", " and the value of every field whose width is known.
+    row_room_ = 8;
     for (const FieldRow& f : fields) {
-      positions_.push_back(area.FieldPosition(f.name).value_or(0));
-      kfz_.push_back(StartsWithKfz(f.name));
-      kinds_.push_back(KindOf(f));
+      Column& c = columns_.emplace_back();
+      c.position = area.FieldPosition(f.name).value_or(0);
+      c.kind = KindOf(f);
+      c.kfz = StartsWithKfz(f.name);
+      c.decimals = f.decimals;
+      // A field the table lacks is NULL, written by AppendValue.
+      const size_t stored =
+          c.position == 0 ? 0 : static_cast<size_t>(area.header().fields[c.position - 1].length);
+      size_t room = 0;
+      switch (c.position == 0 ? Kind::kOther : c.kind) {
+        case Kind::kText:
+          room = 2 + stored * widest_ + sizeof(LiteralBytes);
+          c.fixed = by_byte_;
+          break;
+        case Kind::kDate:
+          room = 12;
+          c.fixed = true;
+          break;
+        case Kind::kNumber:
+          room = stored;
+          c.fixed = true;
+          break;
+        case Kind::kLogical:
+          room = 1;
+          c.fixed = true;
+          break;
+        default:
+          break;
+      }
+      row_room_ += 2 + room;
     }
   }
 
   // Appends ", value" for every field.
-  void AppendValues(std::string& line) {
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      line += ", ";
-      AppendValue(line, i);
+  void AppendValues(ByteBuffer& out) {
+    char* p = out.Room(row_room_);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      *p++ = ',';
+      *p++ = ' ';
+      if (c.fixed) {
+        const std::string_view stored = area_.FieldBytes(c.position);
+        switch (c.kind) {
+          case Kind::kText: {
+            const std::string_view text = c.kfz ? stored : TrimView(stored);
+            const uint8_t classes = ClassesOf(text);
+            if (!to_ansi_ && !to_oem_ && (classes & kReplaced) == 0) {
+              p = WriteLiteral(p, text, classes);
+              row_texts_[i] = text;
+              continue;
+            }
+            break;
+          }
+          case Kind::kDate:
+            p = WriteDate(p, stored);
+            continue;
+          case Kind::kNumber: {
+            const std::string_view number = TrimView(stored);
+            if (IsPlainNumber(number, c.decimals)) {
+              CopyBytes(p, number.data(), number.size());
+              p += number.size();
+              continue;
+            }
+            break;
+          }
+          case Kind::kLogical: {
+            const char l = stored.empty() ? ' ' : stored[0];
+            *p++ = (l == 'T' || l == 't' || l == 'Y' || l == 'y') ? '1' : '0';
+            continue;
+          }
+          default:
+            break;
+        }
+      }
+      row_texts_[i] = {};
+      out.SetEnd(p);
+      AppendValue(out, i);
+      p = out.Room(row_room_);
     }
+    out.SetEnd(p);
   }
 
   // Appends the value of field i as the key check compares it and a
-  // separator; false for a NULL, which never repeats a key.
-  bool AppendKey(std::string& key, size_t i) {
-    if (kinds_[i] == Kind::kText || kinds_[i] == Kind::kMemo) {
-      AppendFolded(key, TextView(i));
-    } else {
-      const size_t at = key.size();
-      AppendValue(key, i);
-      if (key.compare(at, std::string::npos, "NULL") == 0) return false;
+  // separator; false for a NULL, which never repeats a key. `same_row`:
+  // the area stands where AppendValues last read, so that the text it
+  // found for the field may serve again.
+  bool AppendKey(ByteBuffer& key, size_t i, bool same_row) {
+    const Kind kind = columns_[i].kind;
+    if (kind == Kind::kText || kind == Kind::kMemo) {
+      const std::string_view text =
+          same_row && row_texts_[i].data() != nullptr ? row_texts_[i] : TextView(i);
+      size_t end = text.size();
+      while (end > 0 && text[end - 1] == ' ') --end;
+      char* p = key.Room(2 * end + 1);
+      if (FoldsAsItIs(text.substr(0, end))) {
+        CopyBytes(p, text.data(), end);
+        p += end;
+      } else {
+        const auto& table = FoldTable();
+        for (size_t k = 0; k < end; ++k) {
+          const FoldEntry& e = table[static_cast<unsigned char>(text[k])];
+          std::memcpy(p, e.bytes, 2);
+          p += e.length;
+        }
+      }
+      *p++ = '\x01';
+      key.SetEnd(p);
+      return true;
     }
-    key += '\x01';
+    const size_t at = key.size();
+    AppendValue(key, i);
+    if (key.View(at, key.size() - at) == "NULL") return false;
+    key.Append("\x01");
     return true;
   }
 
@@ -626,33 +911,101 @@ class RowWriter {
   }
 
  private:
-  void AppendLiteral(std::string& line, std::string_view text) {
-    line += '\'';
-    if (!NeedsConversion(text)) {
-      line += text;
+  // One byte of text as the literal writes it.
+  struct LiteralBytes {
+    char bytes[7];
+    uint8_t length;
+  };
+
+  struct Column {
+    int position = 0;  // 0: no such field, NULL
+    Kind kind = Kind::kOther;
+    bool kfz = false;    // kept with its blanks
+    bool fixed = false;  // written within the row's room
+    int decimals = 0;
+  };
+
+  // `text` in quotes at p, which has room for the text's widest form:
+  // as it is when no byte needs conversion, else converted to UTF-8 and
+  // escaped byte by byte (each entry copied whole, the cursor moved on by
+  // its length). REQUIRES: by_byte_.
+  char* WriteLiteral(char* p, std::string_view text, uint8_t classes) const {
+    *p++ = '\'';
+    if ((classes & kConverted) == 0) {
+      CopyBytes(p, text.data(), text.size());
+      p += text.size();
     } else {
-      AppendLiteralTail(line, JUV_CONVERT_TO_UTF8(text, settings_));
+      for (const char c : text) {
+        const LiteralBytes& e = literal_[static_cast<unsigned char>(c)];
+        std::memcpy(p, e.bytes, sizeof(e.bytes));
+        p += e.length;
+      }
     }
-    line += '\'';
+    *p++ = '\'';
+    return p;
+  }
+
+  // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty.
+  static char* WriteDate(char* p, std::string_view d) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    uint64_t w = kBlanks;
+    if (d.size() == 8) std::memcpy(&w, d.data(), 8);
+    if (d.size() < 8 || w == kBlanks || (d.size() > 8 && TrimView(d).empty())) {
+      std::memcpy(p, "NULL", 4);
+      return p + 4;
+    }
+    if (d.size() == 8) {
+      // Blanks within become zeros: 0x20 + 0x10 is '0'.
+      const uint64_t x = w ^ kBlanks;
+      const uint64_t kept = (((x & (0x7F * kEveryByte)) + 0x7F * kEveryByte) | x) & kHighBits;
+      w += ((~kept & kHighBits) >> 7) * 0x10;
+    } else {
+      std::memcpy(&w, d.data(), 8);
+      char bytes[8];
+      std::memcpy(bytes, &w, 8);
+      std::replace(bytes, bytes + 8, ' ', '0');
+      std::memcpy(&w, bytes, 8);
+    }
+    char digits[8];
+    std::memcpy(digits, &w, 8);
+    p[0] = '\'';
+    std::memcpy(p + 1, digits, 4);
+    p[5] = '-';
+    std::memcpy(p + 6, digits + 4, 2);
+    p[8] = '-';
+    std::memcpy(p + 9, digits + 6, 2);
+    p[11] = '\'';
+    return p + 12;
+  }
+
+  void AppendLiteral(ByteBuffer& out, std::string_view text) {
+    const uint8_t classes = ClassesOf(text);
+    if (!by_byte_ && (classes & kConverted) != 0) {
+      std::string line = "'";
+      AppendLiteralTail(line, JUV_CONVERT_TO_UTF8(text, settings_));
+      line += '\'';
+      out.Append(line);
+      return;
+    }
+    out.SetEnd(
+        WriteLiteral(out.Room(2 + text.size() * widest_ + sizeof(LiteralBytes)), text, classes));
   }
 
   // The stored text after trimming, the code-page box and the replacements;
   // a view of the record where nothing changes it.
   std::string_view TextView(size_t i) {
-    const int pos = positions_[i];
+    const Column& c = columns_[i];
     std::string_view text;
-    if (kinds_[i] == Kind::kMemo) {
-      plat::Result<plat::Value> value = area_.Get(pos);
+    if (c.kind == Kind::kMemo) {
+      plat::Result<plat::Value> value = area_.Get(c.position);
       memo_ = value.ok() && (value->type() == 'M' || value->type() == 'C') ? value->AsString()
                                                                            : std::string();
       text = memo_;
     } else {
-      text = area_.FieldBytes(pos);
+      text = area_.FieldBytes(c.position);
     }
-    if (!kfz_[i]) text = TrimView(text);
-    if (!to_ansi_ && !to_oem_ && text.find_first_of("\\`") == std::string_view::npos) {
-      return text;
-    }
+    if (!c.kfz) text = TrimView(text);
+    if (!to_ansi_ && !to_oem_ && (ClassesOf(text) & kReplaced) == 0) return text;
     scratch_.assign(text);
     if (to_ansi_) scratch_ = plat::text::Oem858ToCp1252(scratch_);
     if (to_oem_) scratch_ = plat::text::Cp1252ToOem858(scratch_);
@@ -661,58 +1014,46 @@ class RowWriter {
     return scratch_;
   }
 
-  void AppendValue(std::string& line, size_t i) {
+  // The value of field i, without the ", " before it.
+  void AppendValue(ByteBuffer& out, size_t i) {
     const FieldRow& f = fields_[i];
-    const int pos = positions_[i];
+    const Column& c = columns_[i];
+    const int pos = c.position;
     if (pos == 0) {
-      line += "NULL";
+      out.Append("NULL");
       return;
     }
-    const Kind kind = kinds_[i];
-    if (kind == Kind::kText || kind == Kind::kMemo) {
-      AppendLiteral(line, TextView(i));
-    } else if (kind == Kind::kDate) {
-      const std::string_view d = area_.FieldBytes(pos);
-      if (d.size() < 8 || TrimView(d).empty()) {
-        line += "NULL";
-        return;
-      }
-      const size_t at = line.size();
-      line += '\'';
-      line.append(d.substr(0, 4));
-      line += '-';
-      line.append(d.substr(4, 2));
-      line += '-';
-      line.append(d.substr(6, 2));
-      line += '\'';
-      std::replace(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), ' ', '0');
-    } else if (kind == Kind::kNumber) {
+    if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
+      AppendLiteral(out, TextView(i));
+    } else if (c.kind == Kind::kDate) {
+      out.SetEnd(WriteDate(out.Room(12), area_.FieldBytes(pos)));
+    } else if (c.kind == Kind::kNumber) {
       const std::string_view stored = TrimView(area_.FieldBytes(pos));
       if (IsPlainNumber(stored, f.decimals)) {
-        line += stored;
+        out.Append(stored);
       } else {
         plat::Result<plat::Value> value = area_.Get(pos);
         const double n = value.ok() && value->type() == 'N' ? value->AsNumber() : 0.0;
-        line += NumberText(n, f.length, f.decimals);
+        out.Append(NumberText(n, f.length, f.decimals));
       }
-    } else if (kind == Kind::kBool) {
+    } else if (c.kind == Kind::kBool) {
       const std::string_view stored = area_.FieldBytes(pos);
       if (!stored.empty() && Contains(f.true_values, stored)) {
-        line += "1";
+        out.Append("1");
       } else if (!stored.empty() && Contains(f.false_values, stored)) {
-        line += "0";
+        out.Append("0");
       } else {
-        line += DefaultValueText(f.default_value);
+        out.Append(DefaultValueText(f.default_value));
       }
-    } else if (kind == Kind::kLogical) {
+    } else if (c.kind == Kind::kLogical) {
       const std::string_view stored = area_.FieldBytes(pos);
-      const char c = stored.empty() ? ' ' : stored[0];
-      line += (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "1" : "0";
+      const char l = stored.empty() ? ' ' : stored[0];
+      out.Append((l == 'T' || l == 't' || l == 'Y' || l == 'y') ? "1" : "0");
     } else {
       plat::Result<plat::Value> value = area_.Get(pos);
       std::string text;
       if (value.ok()) text = Trimmed(plat::xbase::Transform(*value, ""));
-      AppendLiteral(line, text);
+      AppendLiteral(out, text);
     }
   }
 
@@ -721,11 +1062,45 @@ class RowWriter {
   bool to_ansi_;
   bool to_oem_;
   CharsetSettings settings_;
-  std::vector<int> positions_;
-  std::vector<bool> kfz_;
-  std::vector<Kind> kinds_;
+  std::array<LiteralBytes, 256> literal_{};
+  size_t widest_ = 1;
+  bool by_byte_ = true;
+  std::vector<Column> columns_;
+  // The text each field had in the last AppendValues (a view of the record),
+  // when it was written as read; else null.
+  std::vector<std::string_view> row_texts_;
+  size_t row_room_ = 0;
   std::string memo_;
   std::string scratch_;
+};
+
+// The row number as text, counted up in place.
+class RowNumber {
+ public:
+  explicit RowNumber(long start) {
+    const std::string text = std::to_string(start);
+    first_ = sizeof(digits_) - text.size();
+    std::memcpy(digits_ + first_, text.data(), text.size());
+  }
+
+  void Next() {
+    size_t i = sizeof(digits_) - 1;
+    while (digits_[i] == '9') {
+      digits_[i] = '0';
+      if (i == first_) {
+        digits_[--first_] = '1';
+        return;
+      }
+      --i;
+    }
+    ++digits_[i];
+  }
+
+  std::string_view text() const { return {digits_ + first_, sizeof(digits_) - first_}; }
+
+ private:
+  char digits_[24] = {};
+  size_t first_ = 0;
 };
 
 // The keys written so far: per key 32 bits of its hash and the record that
@@ -736,27 +1111,45 @@ class KeyIndex {
   explicit KeyIndex(size_t expected) {
     size_t capacity = 16;
     while (capacity < expected + expected / 2) capacity <<= 1;
-    slots_.assign(capacity, 0);
+    Allocate(capacity);
   }
 
+  // The hash of a key as AppendKey makes it (ending in its separator): that
+  // of the key without its last byte, plus that byte. Keys that follow each
+  // other in the walk's order mostly differ in the last byte alone, so their
+  // slots lie side by side and the search touches few cache lines and pages.
   static uint32_t Hash(std::string_view key) {
-    const uint64_t h = std::hash<std::string_view>{}(key);
-    const auto folded = static_cast<uint32_t>(h ^ (h >> 32));
-    return folded == 0 ? 1 : folded;
+    const size_t n = key.size() >= 2 ? key.size() - 2 : 0;
+    const auto last = n < key.size() ? static_cast<unsigned char>(key[n]) : 0U;
+    const uint64_t h = Mix(key.data(), n);
+    const uint32_t hash = static_cast<uint32_t>(h ^ (h >> 32)) + last;
+    return hash == 0 ? 1 : hash;
+  }
+
+  // Asks the processor for the slot where the search for `hash` starts.
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+
+  // Adds a slot of a key known to be new.
+  void Insert(uint64_t slot) {
+    if ((count_ + 1) * 3 > (mask_ + 1) * 2) Grow();
+    size_t i = (slot >> 32) & mask_;
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = slot;
+    ++count_;
   }
 
   // Calls `same(recno)` for each record with this hash until it answers true;
   // true then, else the record is added and the answer is false.
   template <typename Same>
   bool FindOrAdd(uint32_t hash, uint32_t recno, const Same& same) {
-    if ((count_ + 1) * 3 > slots_.size() * 2) Grow();
-    size_t i = hash & (slots_.size() - 1);
+    if ((count_ + 1) * 3 > (mask_ + 1) * 2) Grow();
+    size_t i = hash & mask_;
     while (slots_[i] != 0) {
       if (static_cast<uint32_t>(slots_[i] >> 32) == hash &&
           same(static_cast<uint32_t>(slots_[i]))) {
         return true;
       }
-      i = (i + 1) & (slots_.size() - 1);
+      i = (i + 1) & mask_;
     }
     slots_[i] = (static_cast<uint64_t>(hash) << 32) | recno;
     ++count_;
@@ -764,20 +1157,113 @@ class KeyIndex {
   }
 
  private:
+  // A hash of short keys: words multiplied in, no call.
+  static uint64_t Mix(const char* p, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
+    uint64_t w;
+    for (; n > 8; p += 8, n -= 8) {
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+      h ^= h >> 31;
+    }
+    if (n == 8) {
+      std::memcpy(&w, p, 8);
+    } else {
+      // Together with the length, which went in first, these bytes are the
+      // key's rest.
+      w = ShortWord(p, n);
+    }
+    h = (h ^ w) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 29);
+  }
+
+  // Zero-filled by the system, from huge pages where it has them: the slots
+  // are touched all over, a page table walk for most of them otherwise.
+  void Allocate(size_t capacity) {
+    buffer_ = std::make_unique<plat::table::BigBuffer>(capacity * sizeof(uint64_t));
+    slots_ = reinterpret_cast<uint64_t*>(buffer_->data());
+    mask_ = capacity - 1;
+  }
+
   void Grow() {
-    std::vector<uint64_t> old;
-    old.swap(slots_);
-    slots_.assign(old.size() * 2, 0);
-    for (const uint64_t slot : old) {
+    const std::unique_ptr<plat::table::BigBuffer> old = std::move(buffer_);
+    const uint64_t* old_slots = slots_;
+    const size_t old_size = mask_ + 1;
+    Allocate(old_size * 2);
+    for (size_t k = 0; k < old_size; ++k) {
+      const uint64_t slot = old_slots[k];
       if (slot == 0) continue;
-      size_t i = (slot >> 32) & (slots_.size() - 1);
-      while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+      size_t i = (slot >> 32) & mask_;
+      while (slots_[i] != 0) i = (i + 1) & mask_;
       slots_[i] = slot;
     }
   }
 
-  std::vector<uint64_t> slots_;
+  std::unique_ptr<plat::table::BigBuffer> buffer_;
+  uint64_t* slots_ = nullptr;
+  size_t mask_ = 0;
   size_t count_ = 0;
+};
+
+// Byte order of two texts, eight bytes at a time: below 0, 0 or above 0.
+inline int CompareBytes(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i])
+      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The keys written so far. While they come in ascending byte order, as
+// they do when the walk's order is the key itself, a key above the last one
+// is new without a look-up, and the keys are only listed (hash and record,
+// in order). The first key out of that order puts the list into a
+// KeyIndex, which answers from then on.
+class KeySet {
+ public:
+  explicit KeySet(size_t expected) : expected_(expected) {
+    if (expected > 0) listed_.reserve(expected);
+  }
+
+  // Asks the processor for what the check of a key with this hash will read.
+  void Prefetch(uint32_t hash) const {
+    if (index_) index_->Prefetch(hash);
+  }
+
+  // True when `key` (hash `hash`) repeats a key added before, judged by
+  // `same(recno)` behind an equal hash; else the key is added for `recno`.
+  template <typename Same>
+  bool Repeated(std::string_view key, uint32_t hash, uint32_t recno, const Same& same) {
+    if (!index_) {
+      const int order = listed_.empty() ? 1 : CompareBytes(key, last_.View());
+      if (order > 0) {
+        last_.Clear();
+        last_.Append(key);
+        listed_.push_back((static_cast<uint64_t>(hash) << 32) | recno);
+        return false;
+      }
+      if (order == 0) return true;
+      index_.emplace(std::max(expected_, listed_.size() + 1));
+      for (const uint64_t slot : listed_) index_->Insert(slot);
+      listed_ = {};
+    }
+    return index_->FindOrAdd(hash, recno, same);
+  }
+
+ private:
+  size_t expected_;
+  ByteBuffer last_;
+  std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> listed_;
+  std::optional<KeyIndex> index_;
 };
 
 }  // namespace
@@ -868,32 +1354,16 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     }
   }
   RowWriter writer(fields, *area, lToAnsi, lToOem);
-  KeyIndex seen(unique ? records + 1 : 0);
+  KeySet seen(unique ? records + 1 : 0);
   std::string null_key;
-  auto key_of = [&](std::string& key) {
-    key.clear();
+  auto key_of = [&](ByteBuffer& key, bool same_row) {
     for (size_t i : key_fields) {
-      if (!writer.AppendKey(key, i)) return false;
+      if (!writer.AppendKey(key, i, same_row)) return false;
     }
     return true;
   };
 
   long rows = 0;
-  std::string pending;  // the last row line, waiting for its end mark
-  auto emit = [&](std::string& line) {
-    if (rows > 1) {
-      if ((rows - 1) % 200 == 0) {
-        pending += ";\r\n";
-        dump_->Append(pending);
-        dump_->WriteLine(insert_head);
-      } else {
-        pending += ",";
-        dump_->WriteLine(pending);
-      }
-    }
-    std::swap(pending, line);
-  };
-
   if (Create_Nullsatz) {
     rows = 1;
     dump_->WriteLine(insert_head);
@@ -901,7 +1371,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     for (const FieldRow& f : fields) RowWriter::AppendEmpty(line, f, false);
     for (const FieldRow& f : extras) RowWriter::AppendEmpty(line, f, true);
     line += ")";
-    pending = std::move(line);
+    dump_->Append(line);
     if (unique) {
       bool null = false;
       for (size_t i : key_fields) {
@@ -917,52 +1387,123 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
         }
         null_key += '\x01';
       }
-      if (!null) (void)seen.FindOrAdd(KeyIndex::Hash(null_key), 0, [](uint32_t) { return false; });
+      if (!null) {
+        (void)seen.Repeated(null_key, KeyIndex::Hash(null_key), 0, [](uint32_t) { return false; });
+      }
     }
   }
 
-  (void)area->SetOrder(ordered ? 1 : 0);
-  std::string line;
-  std::string key;
-  std::string other_key;
+  // Records are read a batch ahead of the duplicate check: the check's
+  // slots for the whole batch are asked for first, so that their cache
+  // misses overlap instead of costing a memory round trip per record. A
+  // batch holds each record's key and its values without the row number,
+  // which is known only once the records before are judged.
+  struct Pending {
+    plat::table::RecNo recno = 0;
+    uint32_t hash = 0;
+    bool keyed = false;
+    size_t key_at = 0;
+    size_t key_size = 0;
+    size_t values_at = 0;
+    size_t values_size = 0;
+  };
+  constexpr size_t kBatch = 32;
+  std::vector<Pending> batch;
+  batch.reserve(kBatch);
+  ByteBuffer batch_keys;
+  ByteBuffer batch_values;
+  ByteBuffer other_key;
+  RowNumber number(rows);
+  long in_statement = rows;  // rows in the open INSERT statement
+  long progress_left = 1000 - rows % 1000;
   std::string key_value;
-  for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
-    if (unique && key_of(key)) {
-      const plat::table::RecNo here = area->recno();
-      // Equal hashes: the record that holds the key is read again and
-      // compared in full.
-      auto same = [&](uint32_t recno) {
-        if (recno == 0) return key == null_key;
-        if (!area->Goto(recno).ok()) return false;
-        const bool has = key_of(other_key) && other_key == key;
-        (void)area->Goto(here);
-        return has;
-      };
-      if (seen.FindOrAdd(KeyIndex::Hash(key), here, same)) {
-        (void)area->KeyValue(key_value);
-        WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
-                                   plat::xbase::PadR(cDatei, 9) + key_value);
-        ++nErrors;
-        continue;
+  auto judge_and_write = [&] {
+    // The walk goes on from the record the area stands on.
+    const plat::table::RecNo here = area->eof() ? 0 : area->recno();
+    auto back = [&] {
+      if (here != 0) (void)area->Goto(here);
+    };
+    for (const Pending& p : batch) {
+      if (p.keyed) {
+        const std::string_view key = batch_keys.View(p.key_at, p.key_size);
+        // Equal hashes: the record that holds the key is read again and
+        // compared in full.
+        auto same = [&](uint32_t recno) {
+          if (recno == 0) return key == null_key;
+          if (!area->Goto(recno).ok()) return false;
+          other_key.Clear();
+          const bool has = key_of(other_key, false) && other_key.View() == key;
+          back();
+          return has;
+        };
+        if (seen.Repeated(key, p.hash, p.recno, same)) {
+          (void)area->Goto(p.recno);
+          (void)area->KeyValue(key_value);
+          back();
+          WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
+                                     plat::xbase::PadR(cDatei, 9) + key_value);
+          ++nErrors;
+          continue;
+        }
+      }
+      ++rows;
+      number.Next();
+      // 200 rows to a statement.
+      const bool first_of_statement = ++in_statement > 200 || rows == 1;
+      if (first_of_statement) in_statement = 1;
+      if (rows > 1 && first_of_statement) dump_->Append(";\r\n");
+      if (first_of_statement) dump_->WriteLine(insert_head);
+      const std::string_view values = batch_values.View(p.values_at, p.values_size);
+      const std::string_view digits = number.text();
+      char* at = dump_->Room(values.size() + digits.size() + 4);
+      if (!first_of_statement) {
+        std::memcpy(at, ",\r\n", 3);
+        at += 3;
+      }
+      *at++ = '(';
+      CopyBytes(at, digits.data(), digits.size());
+      at += digits.size();
+      CopyBytes(at, values.data(), values.size());
+      dump_->Wrote(at + values.size());
+      if (--progress_left == 0) {
+        progress_left = 1000;
+        SetStatic(6, Picture(rows, "@E 999,999,999"));
       }
     }
-    ++rows;
-    if (rows == 1) dump_->WriteLine(insert_head);
-    line.clear();
-    line += '(';
-    line += std::to_string(rows);
-    writer.AppendValues(line);
+    batch.clear();
+    batch_keys.Clear();
+    batch_values.Clear();
+  };
+
+  (void)area->SetOrder(ordered ? 1 : 0);
+  for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
+    Pending& p = batch.emplace_back();
+    p.recno = area->recno();
+    p.values_at = batch_values.size();
+    writer.AppendValues(batch_values);
     if (!extras.empty()) {
       for (const auto& [field, value] : Get_Values_ZusatzFelder(cDatei, *area)) {
-        line += ", ";
-        line += NumberText(value, field.length, field.decimals);
+        batch_values.Append(", ");
+        batch_values.Append(NumberText(value, field.length, field.decimals));
       }
     }
-    line += ')';
-    emit(line);
-    if (rows % 1000 == 0) SetStatic(6, Picture(rows, "@E 999,999,999"));
+    batch_values.Append(")");
+    if (unique) {
+      p.key_at = batch_keys.size();
+      p.keyed = key_of(batch_keys, true);
+      if (p.keyed) {
+        p.key_size = batch_keys.size() - p.key_at;
+        p.hash = KeyIndex::Hash(batch_keys.View(p.key_at, p.key_size));
+        seen.Prefetch(p.hash);
+      } else {
+        batch_keys.Truncate(p.key_at);
+      }
+    }
+    p.values_size = batch_values.size() - p.values_at;
+    if (batch.size() == kBatch) judge_and_write();
   }
-  if (rows > 0) dump_->WriteLine(pending + ";");
+  judge_and_write();
+  if (rows > 0) dump_->Append(";\r\n");
   Protokoll("WRITE", "ALTER TABLE " + BareIdent(sql_name) +
                          " AUTO_INCREMENT=" + std::to_string(rows + 1) + ";");
   SetStatic(6, Picture(rows, "@E 999,999,999"));

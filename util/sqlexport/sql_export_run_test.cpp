@@ -10,6 +10,7 @@
 #include "framework/access/window_registry.h"
 #include "framework/windows/win_close.h"
 #include "platform/text/cp1252.h"
+#include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "util/batch/job_test_driver.h"
 #include "util/sqlexport/contact_split.h"
@@ -127,6 +128,101 @@ TEST_F(SqlExportRunTest, ValuesFollowTheirFieldRows) {
   // abrechjn "N" and ur_erst_kz "0" are 1: their lists are reversed.
   EXPECT_NE(dump.find("'2030-12-31', 1, '2024-04-04');"), std::string::npos);
   EXPECT_NE(dump.find("(1, 'W1', 1);"), std::string::npos);
+}
+
+TEST_F(SqlExportRunTest, DuplicatesFarApartAreLeftOutAndRowsStayNumberedInOrder) {
+  // Walked in byte order: A001..A040, B001..B300, C050 twice (next to each
+  // other), a001..a040 (each the same key as an upper-case row hundreds of
+  // records before), a999.
+  testing::FixtureTable wide{"KWIDE", {{"NAME", 'C', 10}}, {"NAME"}};
+  auto add = [&wide](char letter, int from, int to) {
+    for (int nr = from; nr <= to; ++nr) {
+      wide.rows.push_back({std::string(1, letter) + plat::xbase::StrZero(nr, 3)});
+    }
+  };
+  add('A', 1, 40);
+  add('B', 1, 300);
+  add('C', 50, 50);
+  add('C', 50, 50);
+  add('a', 1, 40);
+  add('a', 999, 999);
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {wide})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+
+  const std::string head = "INSERT INTO `KWIDE` (`id_KWIDE`, `name` ) VALUES\r\n";
+  std::string expected = head;
+  std::vector<std::string> names;
+  for (int nr = 1; nr <= 40; ++nr) names.push_back("A" + plat::xbase::StrZero(nr, 3));
+  for (int nr = 1; nr <= 300; ++nr) names.push_back("B" + plat::xbase::StrZero(nr, 3));
+  names.push_back("C050");
+  names.push_back("a999");
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) expected += i % 200 == 0 ? ";\r\n" + head : ",\r\n";
+    expected += "(" + std::to_string(i + 1) + ", '" + names[i] + "')";
+  }
+  expected += ";\r\nALTER TABLE KWIDE AUTO_INCREMENT=343;\r\n";
+  const std::string dump = Get(kDump);
+  const size_t at = dump.find(head);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(dump.substr(at, expected.size()), expected);
+
+  std::string skipped = "IGNORIERT       Key1-Doublette          : KWIDE    C050      \r\n";
+  for (int nr = 1; nr <= 40; ++nr) {
+    skipped += "IGNORIERT       Key1-Doublette          : KWIDE    a" +
+               plat::xbase::StrZero(nr, 3) + "      \r\n";
+  }
+  const std::string log = Get(kLog);
+  EXPECT_NE(log.find(skipped), std::string::npos) << log;
+  EXPECT_NE(protocol_.find("LINE Fehler: 43\n"), std::string::npos) << protocol_;
+}
+
+TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
+  // Every byte but the blank, the backslash and the back-quote (which the
+  // text replacements take first), in two fields.
+  std::string ascii;
+  std::string upper;
+  for (int c = 0; c < 256; ++c) {
+    if (c == ' ' || c == '\\' || c == '`') continue;
+    (c < 0x80 ? ascii : upper) += static_cast<char>(c);
+  }
+  testing::FixtureTable bytes{"KBYTES", {{"A", 'C', 126}, {"B", 'C', 128}}, {}};
+  bytes.rows.push_back({plat::Value(ascii), plat::Value(upper)});
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {bytes})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+
+  // The UTF-8 conversion, then NUL, Ctrl-Z and line breaks escaped.
+  auto literal = [](const std::string& text) {
+    std::string out = "'";
+    for (const char c : JUV_CONVERT_TO_UTF8(text)) {
+      if (c == '\0') {
+        out += "\\0";
+      } else if (c == '\x1a') {
+        out += "\\Z";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c == '\n') {
+        out += "\\n";
+      } else {
+        out += c;
+      }
+    }
+    return out + "'";
+  };
+  const std::string dump = Get(kDump);
+  const size_t at = dump.find("INSERT INTO `KBYTES`");
+  ASSERT_NE(at, std::string::npos);
+  const size_t row = dump.find("\r\n(1, ", at);
+  ASSERT_NE(row, std::string::npos);
+  const std::string expected = "(1, " + literal(ascii) + ", " + literal(upper) + ");\r\n";
+  EXPECT_EQ(dump.substr(row + 2, expected.size()), expected);
 }
 
 TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {

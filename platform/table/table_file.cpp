@@ -20,6 +20,10 @@ namespace {
 
 std::atomic<int> g_fail_countdown{0};
 
+// System calls of all TableFiles, for the benchmarks' figures.
+std::atomic<uint64_t> g_system_calls{0};
+inline void CountCall() { g_system_calls.fetch_add(1, std::memory_order_relaxed); }
+
 bool ShouldFailWrite() {
   int n = g_fail_countdown.load();
   while (n > 0) {
@@ -58,6 +62,7 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;  // required for OFD locks
   for (;;) {
+    CountCall();
     if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) {
       if (got) *got = true;
       return Status::Ok();
@@ -173,9 +178,11 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
 
 Result<TableFile> TableFile::Open(const std::filesystem::path& path, ShareMode mode) {
   const bool read_only = mode == ShareMode::kReadOnly;
+  CountCall();
   int fd = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) return Status::FromErrno(errno, path.string());
   const int op = (mode == ShareMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  CountCall();
   while (flock(fd, op) != 0) {
     if (errno == EINTR) continue;
     const int err = errno;
@@ -194,6 +201,7 @@ Result<TableFile> TableFile::Open(const std::filesystem::path& path, ShareMode m
 void TableFile::ShareMap() { view_wanted_ = shared_ && fd_ >= 0 && !OnNetworkFileSystem(); }
 
 Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
+  CountCall();
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
   if (fd < 0) return Status::FromErrno(errno, path.string());
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -221,6 +229,7 @@ bool TableFile::OnNetworkFileSystem() const {
                                                     0x65735546, 0x00C36400, 0x01021997, 0x5346414F,
                                                     0x73757245, 0x564C};
   struct statfs info {};
+  CountCall();
   if (fstatfs(fd_, &info) != 0) return true;  // unknown: the careful answer
   for (unsigned long type : kNetworkTypes) {
     if (static_cast<unsigned long>(info.f_type) == type) return true;
@@ -230,6 +239,7 @@ bool TableFile::OnNetworkFileSystem() const {
 
 Result<uint64_t> TableFile::Size() const {
   struct stat st;
+  CountCall();
   if (fstat(fd_, &st) != 0) return Status::FromErrno(errno, path_.string());
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (view_ != nullptr) view_valid_ = std::min(size, view_span_);
@@ -243,12 +253,14 @@ bool TableFile::MapCovers(uint64_t end) const {
   if (!view_wanted_) return false;
   if (end <= view_valid_) return true;
   struct stat st;
+  CountCall();
   if (fstat(fd_, &st) != 0) return false;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size > view_span_) {
     DropView();
     const long page = sysconf(_SC_PAGESIZE);
     const uint64_t span = (size + size / 2 + kViewSlack + page - 1) / page * page;
+    CountCall();
     void* p = mmap(nullptr, span, PROT_READ | (read_only_ ? 0 : PROT_WRITE), MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) {
       view_wanted_ = false;  // reads it is
@@ -277,7 +289,10 @@ bool TableFile::Hot(uint64_t offset, size_t size) const {
 }
 
 void TableFile::DropView() const {
-  if (view_ != nullptr) munmap(view_, view_span_);
+  if (view_ != nullptr) {
+    CountCall();
+    munmap(view_, view_span_);
+  }
   view_ = nullptr;
   view_span_ = view_valid_ = 0;
   page_uses_.clear();  // pages of a new map fault anew
@@ -300,6 +315,7 @@ Result<size_t> TableFile::ReadFromFile(uint64_t offset, void* buffer, size_t siz
   size_t done = 0;
   char* p = static_cast<char*>(buffer);
   while (done < size) {
+    CountCall();
     ssize_t n = ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -336,6 +352,7 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   size_t done = 0;
   const char* p = static_cast<const char*>(data);
   while (done < size) {
+    CountCall();
     ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -354,6 +371,7 @@ Status TableFile::Truncate(uint64_t size) {
   Unmap();  // a map past the new end would fault
   DropView();
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": truncate failed (test)");
+  CountCall();
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     return Status::FromErrno(errno, path_.string());
   }
@@ -361,6 +379,7 @@ Status TableFile::Truncate(uint64_t size) {
 }
 
 Status TableFile::Sync() {
+  CountCall();
   if (fdatasync(fd_) != 0) return Status::FromErrno(errno, path_.string());
   return Status::Ok();
 }
@@ -368,6 +387,7 @@ Status TableFile::Sync() {
 Result<const char*> TableFile::MapForRead(uint64_t size) {
   Unmap();
   if (size == 0) return static_cast<const char*>(nullptr);
+  CountCall();
   void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
   if (p == MAP_FAILED) return Status::FromErrno(errno, path_.string());
   map_ = p;
@@ -376,7 +396,10 @@ Result<const char*> TableFile::MapForRead(uint64_t size) {
 }
 
 void TableFile::Unmap() {
-  if (map_ != nullptr) munmap(map_, map_size_);
+  if (map_ != nullptr) {
+    CountCall();
+    munmap(map_, map_size_);
+  }
   map_ = nullptr;
   map_size_ = 0;
 }
@@ -385,6 +408,7 @@ void TableFile::Close() {
   Unmap();
   DropView();
   if (fd_ >= 0) {
+    CountCall();
     ::close(fd_);  // drops this description's flock and OFD locks
     fd_ = -1;
   }
@@ -424,9 +448,12 @@ Result<bool> TableFile::LockedByOther(uint64_t offset, uint64_t length) const {
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
+  CountCall();
   if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return Status::FromErrno(errno, "lock");
   return fl.l_type != F_UNLCK;
 }
+
+uint64_t TableFile::SystemCalls() { return g_system_calls.load(std::memory_order_relaxed); }
 
 void TableFile::FailNthWrite(int n) { g_fail_countdown.store(n < 0 ? 0 : n); }
 

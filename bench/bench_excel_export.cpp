@@ -35,17 +35,16 @@ std::vector<plat::ValueArray> RowPool() {
     const plat::Date date = plat::Date::FromYmd(2020 + i % 5, 1 + i % 12, 1 + i % 28);
     const plat::Date later = date + 30;
     rows.push_back({std::string(konto), "Kunde Nummer " + std::to_string(i),
-                    "Musterstadt " + std::to_string(i % 97),
-                    "Bemerkung zur Zeile " + std::to_string(i), (i * 17 % 100000) / 100.0,
-                    static_cast<double>(i % 500), (i * 7 % 10000) / 1000.0, date, later,
-                    "Auftrag " + std::to_string(i * 3)});
+                    "Musterstadt " + std::to_string(i % 97), "Bemerkung zur Zeile " + std::to_string(i),
+                    (i * 17 % 100000) / 100.0, static_cast<double>(i % 500), (i * 7 % 10000) / 1000.0,
+                    date, later, "Auftrag " + std::to_string(i * 3)});
   }
   return rows;
 }
 
 const std::vector<juv::ExcelFeld> kFields = {
-    {"KONTO", "C", 7, 0},     {"NAME", "C", 30, 0},   {"ORT", "C", 20, 0},   {"INFO", "C", 40, 0},
-    {"BETRAG", "N", 12, 2},   {"MENGE", "N", 8, 0},   {"PREIS", "N", 10, 3}, {"DATUM", "D", 8, 0},
+    {"KONTO", "C", 7, 0},  {"NAME", "C", 30, 0},   {"ORT", "C", 20, 0},  {"INFO", "C", 40, 0},
+    {"BETRAG", "N", 12, 2}, {"MENGE", "N", 8, 0},  {"PREIS", "N", 10, 3}, {"DATUM", "D", 8, 0},
     {"LIEFERUNG", "D", 8, 0}, {"AUFTRAG", "C", 20, 0}};
 
 bool WriteWorkbook(int rows, const std::vector<plat::ValueArray>& pool, const std::string& out) {

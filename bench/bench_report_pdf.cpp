@@ -122,11 +122,7 @@ void BM_EngineListToPdf(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_EngineListToPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineListToPdf)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_EngineListToPdf)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The same pages drawn directly: the floor any engine on QPdfWriter stands on.
 void BM_PlainQPainterLoop(benchmark::State& state) {

@@ -185,7 +185,8 @@ void BM_CustomerFullText(benchmark::State& state) {
       rows = session.Query(juv::CustomerFullTextStatement(*term, true), {*term});
     });
     if (!rows) std::abort();
-    const std::optional<int> n = juv::FillCustomerResultTable(*rows, juv::kPkundDefaultMaxHits);
+    const std::optional<int> n =
+        juv::FillCustomerResultTable(*rows, juv::kPkundDefaultMaxHits);
     if (!n) std::abort();
     copied = *n;
     (void)plat::table::CurrentTableContext().Close(juv::oMainWindow().cSQL_Sort_Kundenstamm);

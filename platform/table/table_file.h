@@ -7,22 +7,27 @@
 // Writes and byte-range lock calls go through seams that tests can make fail
 // (FailNthWrite, FailLockCall).
 // Files opened kShared or kReadOnly on a local file system are, once
-// ShareMap() was called, read and written through a shared map where the bytes lie within the file
-// as last seen, so that a record read or a look at an index header costs no system call: the map
-// shows the same page cache as other processes' pread and pwrite. The map spans more than the file,
-// so it stays valid while the file grows; bytes past the size last seen go through pread/pwrite,
-// which also learn the new size. Should the file shrink under the map after all (a program that
-// ignores the share locks), the access faults; the fault is caught and the file falls back to
-// pread/pwrite for good. Network file systems are never mapped: their client caches would not be
-// coherent. A page is used through the map only once it was asked for a few times: a first touch of
-// a mapped page faults, which on some virtual machines costs as much as dozens of preads, so pages
-// read once or twice (a record picked at random) are cheaper through the file, and pages asked for
-// again and again (headers, change marks, the pages of a scan) cheaper through the map. Reads of
-// more than a page go through the file too. Writes within the file go through the map at once: a
-// write fault costs about what one pwrite does, and every later write of that page costs nothing,
-// while each pwrite into a page cache of large folios walks the whole folio. The map is no place
-// for several threads: a file read by helper threads (memo files during index builds) stays without
-// it. A TableFile belongs to one table context, so to one thread.
+// ShareMap() was called, read and written through a shared map where the
+// bytes lie within the file as last seen, so that a record read or a look at an index header costs no system
+// call: the map shows the same page cache as other processes' pread and
+// pwrite. The map spans more than the file, so it stays valid while the file
+// grows; bytes past the size last seen go through pread/pwrite, which also
+// learn the new size. Should the file shrink under the map after all (a
+// program that ignores the share locks), the access faults; the fault is
+// caught and the file falls back to pread/pwrite for good. Network file
+// systems are never mapped: their client caches would not be coherent.
+// A page is used through the map only once it was asked for a few times: a
+// first touch of a mapped page faults, which on some virtual machines costs
+// as much as dozens of preads, so pages read once or twice (a record picked
+// at random) are cheaper through the file, and pages asked for again and
+// again (headers, change marks, the pages of a scan) cheaper through the map.
+// Reads of more than a page go through the file too. Writes within the file
+// go through the map at once: a write fault costs about what one pwrite
+// does, and every later write of that page costs nothing, while each pwrite
+// into a page cache of large folios walks the whole folio.
+// The map is no place for several threads: a file read by helper threads
+// (memo files during index builds) stays without it.
+// A TableFile belongs to one table context, so to one thread.
 
 #include <cstdint>
 #include <filesystem>

@@ -79,6 +79,32 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
 // Accesses of a page before it is used through the map (see the header).
 constexpr uint8_t kHotUses = 8;
 constexpr unsigned kPageShift = 12;
+// Accesses of a region before its page tables are filled at once, and
+// files so small that theirs are filled when first mapped.
+constexpr unsigned kRegionShift = 21;
+constexpr uint16_t kRegionHotUses = 16;
+constexpr uint64_t kPopulateWholeFile = uint64_t{256} << 10;
+
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+// Cleared when the kernel does not know MADV_POPULATE_READ (before 5.14).
+std::atomic<bool> g_populate_known{true};
+
+// Fills the page tables of [from, to) of a map with the pages of the file
+// that are in memory (or reads them), so that touching them faults no more.
+// False when that did not happen: an old kernel, or the file is shorter
+// than the map says (the range is then used page by page as before).
+bool Populate(char* view, uint64_t from, uint64_t to) {
+  if (from >= to || !g_populate_known.load(std::memory_order_relaxed)) return false;
+  const uint64_t page = uint64_t{1} << kPageShift;
+  from &= ~(page - 1);
+  to = (to + page - 1) & ~(page - 1);
+  CountCall();
+  if (madvise(view + from, to - from, MADV_POPULATE_READ) == 0) return true;
+  if (errno == EINVAL) g_populate_known.store(false, std::memory_order_relaxed);
+  return false;
+}
 
 // Room the shared map leaves for growth beyond the file's size.
 constexpr uint64_t kViewSlack = uint64_t{64} << 20;
@@ -143,7 +169,8 @@ TableFile::TableFile(TableFile&& other) noexcept
       view_(other.view_),
       view_span_(other.view_span_),
       view_valid_(other.view_valid_),
-      page_uses_(std::move(other.page_uses_)) {
+      page_uses_(std::move(other.page_uses_)),
+      region_uses_(std::move(other.region_uses_)) {
   other.fd_ = -1;
   other.map_ = nullptr;
   other.map_size_ = 0;
@@ -166,6 +193,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     view_span_ = other.view_span_;
     view_valid_ = other.view_valid_;
     page_uses_ = std::move(other.page_uses_);
+    region_uses_ = std::move(other.region_uses_);
     other.fd_ = -1;
     other.map_ = nullptr;
     other.map_size_ = 0;
@@ -198,7 +226,17 @@ Result<TableFile> TableFile::Open(const std::filesystem::path& path, ShareMode m
   return f;
 }
 
-void TableFile::ShareMap() { view_wanted_ = shared_ && fd_ >= 0 && !OnNetworkFileSystem(); }
+void TableFile::ShareMap() {
+  view_wanted_ = shared_ && fd_ >= 0 && !OnNetworkFileSystem();
+  if (!view_wanted_) return;
+  // A small file is mapped at once (and filled whole, see MapCovers).
+  struct stat st;
+  CountCall();
+  if (fstat(fd_, &st) == 0 && st.st_size > 0 &&
+      static_cast<uint64_t>(st.st_size) <= kPopulateWholeFile) {
+    (void)MapCovers(static_cast<uint64_t>(st.st_size));
+  }
+}
 
 Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
   CountCall();
@@ -269,6 +307,11 @@ bool TableFile::MapCovers(uint64_t end) const {
     InstallBusHandler();
     view_ = static_cast<char*>(p);
     view_span_ = span;
+    // A small file is filled whole: its pages are all hot from the start.
+    if (size <= kPopulateWholeFile && Populate(view_, 0, size)) {
+      page_uses_.assign((size + (uint64_t{1} << kPageShift) - 1) >> kPageShift, kHotUses);
+      region_uses_.assign(1, kRegionPopulated);
+    }
   }
   view_valid_ = size;
   return end <= size;
@@ -276,6 +319,27 @@ bool TableFile::MapCovers(uint64_t end) const {
 
 bool TableFile::Hot(uint64_t offset, size_t size) const {
   if (size > (size_t{1} << kPageShift)) return false;
+  // A region asked for again and again is filled in one call; its pages are
+  // then as good as hot, a first touch costs no fault of its own.
+  bool populated = true;
+  for (uint64_t region = offset >> kRegionShift; region <= (offset + size - 1) >> kRegionShift;
+       ++region) {
+    if (region >= region_uses_.size()) region_uses_.resize(region + 1 + region / 4);
+    if (region_uses_[region] == kRegionPopulated) continue;
+    if (++region_uses_[region] >= kRegionHotUses) {
+      region_uses_[region] = 0;
+      (void)MapCovers(offset + size);  // may map anew, which forgets every count
+      const uint64_t from = region << kRegionShift;
+      const uint64_t to = std::min(view_valid_, (region + 1) << kRegionShift);
+      if (view_ != nullptr && Populate(view_, from, to)) {
+        if (region >= region_uses_.size()) region_uses_.resize(region + 1 + region / 4);
+        region_uses_[region] = kRegionPopulated;
+        continue;
+      }
+    }
+    populated = false;
+  }
+  if (populated) return true;
   bool hot = true;
   for (uint64_t page = offset >> kPageShift; page <= (offset + size - 1) >> kPageShift; ++page) {
     if (page >= page_uses_.size()) page_uses_.resize(page + 1 + page / 4);
@@ -296,6 +360,7 @@ void TableFile::DropView() const {
   view_ = nullptr;
   view_span_ = view_valid_ = 0;
   page_uses_.clear();  // pages of a new map fault anew
+  region_uses_.clear();
 }
 
 Result<size_t> TableFile::ReadSomeAt(uint64_t offset, void* buffer, size_t size) const {

@@ -6,16 +6,16 @@
 // another descriptor of the same file drops none of them.
 // Writes and byte-range lock calls go through seams that tests can make fail
 // (FailNthWrite, FailLockCall).
-// Files opened kShared or kReadOnly on a local file system are, once
-// ShareMap() was called, read and written through a shared map where the
-// bytes lie within the file as last seen, so that a record read or a look
-// at an index header costs no system call: the map shows the same page cache as other processes' pread and
-// pwrite. The map spans more than the file, so it stays valid while the file
-// grows; bytes past the size last seen go through pread/pwrite, which also
-// learn the new size. Should the file shrink under the map after all (a
-// program that ignores the share locks), the access faults; the fault is
-// caught and the file falls back to pread/pwrite for good. Network file
-// systems are never mapped: their client caches would not be coherent.
+// Files opened kShared or kReadOnly on a local file system are, once ShareMap()
+// was called, read and written through a shared map where the bytes lie within
+// the file as last seen, so that a record read or a look at an index header
+// costs no system call: the map shows the same page cache as other processes'
+// pread and pwrite. The map spans more than the file, so it stays valid while
+// the file grows; bytes past the size last seen go through pread/pwrite, which
+// also learn the new size. Should the file shrink under the map after all (a
+// program that ignores the share locks), the access faults; the fault is caught
+// and the file falls back to pread/pwrite for good. Network file systems are
+// never mapped: their client caches would not be coherent.
 // A page is used through the map only once it was asked for a few times: a
 // first touch of a mapped page faults, which on some virtual machines costs
 // as much as dozens of preads, so pages read once or twice (a record picked

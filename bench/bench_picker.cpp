@@ -59,7 +59,10 @@ struct Fixture {
     args.Datei = "NAMES";
     args.aFelder = {{.value = "KONTO", .start = 1, .length = 7, .heading = "Konto"},
                     {.value = "NAME", .start = 1, .length = 30, .heading = "Name"},
-                    {.value = "BETRAG", .start = 1, .length = 16, .heading = "Betrag",
+                    {.value = "BETRAG",
+                     .start = 1,
+                     .length = 16,
+                     .heading = "Betrag",
                      .picture = "@E 999,999,999.99"}};
     if (related) {
       const std::filesystem::path r = RelatedTable(e);
@@ -91,7 +94,9 @@ void BM_FirstPage(benchmark::State& state) {
   const ShareMode m = ModeOf(state.range(1));
   Label(state, e, m);
   Fixture f(e, m, state.range(2) != 0);
+  const CallMeter meter;
   for (auto _ : state) f.NewPage();
+  meter.Report(state, static_cast<double>(state.iterations()));
 }
 
 void BM_PageDown(benchmark::State& state) {
@@ -100,6 +105,7 @@ void BM_PageDown(benchmark::State& state) {
   Label(state, e, m);
   Fixture f(e, m, state.range(2) != 0);
   f.NewPage();
+  const CallMeter meter;
   for (auto _ : state) {
     if (f.page->aRecNo(1) == 0) {  // the end of the table: start elsewhere
       state.PauseTiming();
@@ -108,6 +114,7 @@ void BM_PageDown(benchmark::State& state) {
     }
     f.page->JUV_Pb_PgDn();
   }
+  meter.Report(state, static_cast<double>(state.iterations()));
 }
 
 void BM_PageUp(benchmark::State& state) {
@@ -116,6 +123,7 @@ void BM_PageUp(benchmark::State& state) {
   Label(state, e, m);
   Fixture f(e, m, state.range(2) != 0);
   f.NewPage();
+  const CallMeter meter;
   for (auto _ : state) {
     const uint32_t top = f.page->aRecNo(kLines);
     f.page->JUV_Pb_PgUp();
@@ -125,6 +133,7 @@ void BM_PageUp(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
+  meter.Report(state, static_cast<double>(state.iterations()));
 }
 
 void BM_Bottom(benchmark::State& state) {
@@ -132,7 +141,9 @@ void BM_Bottom(benchmark::State& state) {
   const ShareMode m = ModeOf(state.range(1));
   Label(state, e, m);
   Fixture f(e, m, state.range(2) != 0);
+  const CallMeter meter;
   for (auto _ : state) f.page->JUV_Pb_Bottom();
+  meter.Report(state, static_cast<double>(state.iterations()));
 }
 
 void BM_ScrollLine(benchmark::State& state) {
@@ -145,6 +156,7 @@ void BM_ScrollLine(benchmark::State& state) {
     for (int i = 1; i < kLines; ++i) f.page->JUV_Pb_Dn();  // the mark on the bottom line
   };
   restart();
+  const CallMeter meter;
   for (auto _ : state) {
     if (f.page->aRecNo(1) == 0) {
       state.PauseTiming();
@@ -153,6 +165,7 @@ void BM_ScrollLine(benchmark::State& state) {
     }
     f.page->JUV_Pb_Dn();
   }
+  meter.Report(state, static_cast<double>(state.iterations()));
 }
 
 void PickerArgs(benchmark::internal::Benchmark* b) {

@@ -17,11 +17,13 @@ void BM_Seek(benchmark::State& state) {
   std::mt19937 rng(11);
   for (int i = 0; i < kSeeks; ++i)
     keys.push_back(Value(plat::text::Upper1252(NameOf(rng() % kRecords))));
+  const CallMeter meter;
   for (auto _ : state) {
     int found = 0;
     for (const Value& k : keys) found += *a->Seek(k);
     if (found != kSeeks) state.SkipWithError("a key was not found");
   }
+  meter.Report(state, static_cast<double>(state.iterations()) * kSeeks);
 }
 BENCHMARK(BM_Seek)->Apply(EnginesAndModes);
 

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
 
 namespace bench {
@@ -152,6 +154,29 @@ inline std::vector<std::filesystem::path> IndexesOf(TableEngine e, const std::fi
   ntx.replace_extension(".ntx");
   return {ntx};
 }
+
+// System calls of the table layer and page faults of the process from its
+// making on, reported per operation as the counters "calls/op" and
+// "faults/op", so that figures from another machine explain themselves.
+class CallMeter {
+ public:
+  CallMeter() : calls_(plat::table::TableFile::SystemCalls()), faults_(Faults()) {}
+  void Report(benchmark::State& state, double operations) const {
+    if (operations <= 0) return;
+    state.counters["calls/op"] =
+        static_cast<double>(plat::table::TableFile::SystemCalls() - calls_) / operations;
+    state.counters["faults/op"] = static_cast<double>(Faults() - faults_) / operations;
+  }
+
+ private:
+  static long Faults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+  }
+  uint64_t calls_;
+  long faults_;
+};
 
 // Engine x mode, as benchmark arguments.
 inline void EnginesAndModes(benchmark::internal::Benchmark* b) {

@@ -3,12 +3,38 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/table/big_buffer.h"
 
 namespace plat::table::cdx {
 
 namespace {
 
 constexpr size_t kInsertRoom = 8;
+
+// Key blocks: sizes in steps of kKeyStep up to kKeyClasses steps; larger
+// ones come from the heap.
+constexpr size_t kKeyStep = 256;
+constexpr size_t kKeyClasses = 64;
+constexpr size_t kKeySlab = size_t{2} << 20;
+
+// One pool for the process, made on first use and never destroyed, so that
+// nodes freed late in the process's end still find it; its blocks are
+// never given back to the system.
+struct KeyPool {
+  std::mutex mutex;
+  std::vector<void*> free[kKeyClasses + 1];
+  std::vector<std::unique_ptr<BigBuffer>> slabs;
+  uint8_t* next = nullptr;
+  size_t left = 0;
+};
+KeyPool& Pool() {
+  static KeyPool* pool = new KeyPool;
+  return *pool;
+}
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p) {
@@ -116,6 +142,41 @@ int SharedPrefix(std::string_view a, std::string_view b) {
 
 int LeafEntryBytes(int key_length, RecNo max_recno) {
   return LayoutFor(key_length, max_recno).entry_bytes;
+}
+
+void* AllocateKeyBytes(size_t bytes) {
+  const size_t cls = (bytes + kKeyStep - 1) / kKeyStep;
+  if (cls > kKeyClasses) return ::operator new(bytes);
+  KeyPool& pool = Pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  std::vector<void*>& free = pool.free[cls];
+  if (!free.empty()) {
+    void* p = free.back();
+    free.pop_back();
+    return p;
+  }
+  const size_t size = cls * kKeyStep;
+  if (pool.left < size) {
+    pool.slabs.push_back(std::make_unique<BigBuffer>(kKeySlab));
+    pool.next = pool.slabs.back()->data();
+    pool.left = kKeySlab;
+  }
+  void* p = pool.next;
+  pool.next += size;
+  pool.left -= size;
+  return p;
+}
+
+void FreeKeyBytes(void* p, size_t bytes) {
+  if (p == nullptr) return;
+  const size_t cls = (bytes + kKeyStep - 1) / kKeyStep;
+  if (cls > kKeyClasses) {
+    ::operator delete(p);
+    return;
+  }
+  KeyPool& pool = Pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  pool.free[cls].push_back(p);
 }
 
 void Node::Insert(size_t i, std::string_view key, RecNo recno, uint32_t child) {

@@ -14,12 +14,34 @@
 
 namespace plat::table::cdx {
 
+// The key bytes of decoded nodes come from blocks of a few sizes kept for
+// reuse, carved from huge pages. The heap took up to tens of microseconds to
+// hand out a block of these sizes once many had come and gone, and every
+// fresh 4 kB of it cost a page fault. The blocks stay with the process.
+void* AllocateKeyBytes(size_t bytes);
+void FreeKeyBytes(void* p, size_t bytes);
+
+template <typename T>
+struct KeyAllocator {
+  using value_type = T;
+  KeyAllocator() = default;
+  template <typename U>
+  KeyAllocator(const KeyAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateKeyBytes(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeKeyBytes(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const KeyAllocator<U>&) const {
+    return true;
+  }
+};
+using NodeKeys = std::basic_string<char, std::char_traits<char>, KeyAllocator<char>>;
+
 struct Node {
   uint16_t attributes = kAttrLeaf;
   uint32_t left = kNoPage;
   uint32_t right = kNoPage;
   int key_length = 0;
-  std::string keys;  // count() keys of key_length bytes, back to back
+  NodeKeys keys;  // count() keys of key_length bytes, back to back
   std::vector<RecNo> recnos;
   std::vector<uint32_t> children;  // interior nodes only
   // Leaves: the key bytes the page stores after compression; -1 unknown.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -44,7 +46,10 @@ struct Page {
 // Cached pages by page number: a lookup is one index, not a hash. Pages
 // come from blocks of the cache's own and go back to it, not to the heap: a
 // page is bigger than the allocator's small sizes, and asking it for one on
-// every page read or split cost more than the page's work.
+// every page read or split cost more than the page's work. Past the first
+// block, which a small index never outgrows, blocks come from huge pages:
+// a large tree then costs one fault per 2 MiB, not one per 4 kB, and fewer
+// misses of the address cache while it is searched.
 class PageCache {
  public:
   Page* Find(uint32_t offset) const {
@@ -85,23 +90,35 @@ class PageCache {
   size_t size() const { return count_; }
 
  private:
-  static constexpr size_t kBlockPages = 256;
+  static constexpr size_t kFirstBlockPages = 256;
+  static constexpr size_t kBigBlockBytes = size_t{2} << 20;
   Page* NewPage() {
     if (!free_.empty()) {
       Page* p = free_.back();
       free_.pop_back();
       return p;
     }
-    if (block_used_ == kBlockPages) {
-      blocks_.push_back(std::make_unique_for_overwrite<Page[]>(kBlockPages));
+    if (block_used_ == block_pages_) {
+      if (first_block_ == nullptr) {
+        first_block_ = std::make_unique_for_overwrite<Page[]>(kFirstBlockPages);
+        block_ = first_block_.get();
+        block_pages_ = kFirstBlockPages;
+      } else {
+        big_blocks_.push_back(std::make_unique<BigBuffer>(kBigBlockBytes));
+        block_ = reinterpret_cast<Page*>(big_blocks_.back()->data());
+        block_pages_ = kBigBlockBytes / sizeof(Page);
+      }
       block_used_ = 0;
     }
-    return &blocks_.back()[block_used_++];
+    return new (&block_[block_used_++]) Page;
   }
   std::vector<Page*> slots_;
-  std::vector<std::unique_ptr<Page[]>> blocks_;
+  std::unique_ptr<Page[]> first_block_;
+  std::vector<std::unique_ptr<BigBuffer>> big_blocks_;
+  Page* block_ = nullptr;
+  size_t block_pages_ = 0;
   std::vector<Page*> free_;
-  size_t block_used_ = kBlockPages;
+  size_t block_used_ = 0;
   size_t count_ = 0;
 };
 

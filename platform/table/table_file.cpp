@@ -20,6 +20,10 @@ namespace {
 
 std::atomic<int> g_fail_countdown{0};
 
+// System calls of all TableFiles, for the benchmarks' figures.
+std::atomic<uint64_t> g_system_calls{0};
+inline void CountCall() { g_system_calls.fetch_add(1, std::memory_order_relaxed); }
+
 bool ShouldFailWrite() {
   int n = g_fail_countdown.load();
   while (n > 0) {
@@ -58,6 +62,7 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;  // required for OFD locks
   for (;;) {
+    CountCall();
     if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) {
       if (got) *got = true;
       return Status::Ok();
@@ -74,6 +79,32 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
 // Accesses of a page before it is used through the map (see the header).
 constexpr uint8_t kHotUses = 8;
 constexpr unsigned kPageShift = 12;
+// Accesses of a region before its page tables are filled at once, and
+// files so small that theirs are filled when first mapped.
+constexpr unsigned kRegionShift = 21;
+constexpr uint16_t kRegionHotUses = 16;
+constexpr uint64_t kPopulateWholeFile = uint64_t{256} << 10;
+
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+// Cleared when the kernel does not know MADV_POPULATE_READ (before 5.14).
+std::atomic<bool> g_populate_known{true};
+
+// Fills the page tables of [from, to) of a map with the pages of the file
+// that are in memory (or reads them), so that touching them faults no more.
+// False when that did not happen: an old kernel, or the file is shorter
+// than the map says (the range is then used page by page as before).
+bool Populate(char* view, uint64_t from, uint64_t to) {
+  if (from >= to || !g_populate_known.load(std::memory_order_relaxed)) return false;
+  const uint64_t page = uint64_t{1} << kPageShift;
+  from &= ~(page - 1);
+  to = (to + page - 1) & ~(page - 1);
+  CountCall();
+  if (madvise(view + from, to - from, MADV_POPULATE_READ) == 0) return true;
+  if (errno == EINVAL) g_populate_known.store(false, std::memory_order_relaxed);
+  return false;
+}
 
 // Room the shared map leaves for growth beyond the file's size.
 constexpr uint64_t kViewSlack = uint64_t{64} << 20;
@@ -138,7 +169,8 @@ TableFile::TableFile(TableFile&& other) noexcept
       view_(other.view_),
       view_span_(other.view_span_),
       view_valid_(other.view_valid_),
-      page_uses_(std::move(other.page_uses_)) {
+      page_uses_(std::move(other.page_uses_)),
+      region_uses_(std::move(other.region_uses_)) {
   other.fd_ = -1;
   other.map_ = nullptr;
   other.map_size_ = 0;
@@ -161,6 +193,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     view_span_ = other.view_span_;
     view_valid_ = other.view_valid_;
     page_uses_ = std::move(other.page_uses_);
+    region_uses_ = std::move(other.region_uses_);
     other.fd_ = -1;
     other.map_ = nullptr;
     other.map_size_ = 0;
@@ -173,9 +206,11 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
 
 Result<TableFile> TableFile::Open(const std::filesystem::path& path, ShareMode mode) {
   const bool read_only = mode == ShareMode::kReadOnly;
+  CountCall();
   int fd = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) return Status::FromErrno(errno, path.string());
   const int op = (mode == ShareMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  CountCall();
   while (flock(fd, op) != 0) {
     if (errno == EINTR) continue;
     const int err = errno;
@@ -191,9 +226,20 @@ Result<TableFile> TableFile::Open(const std::filesystem::path& path, ShareMode m
   return f;
 }
 
-void TableFile::ShareMap() { view_wanted_ = shared_ && fd_ >= 0 && !OnNetworkFileSystem(); }
+void TableFile::ShareMap() {
+  view_wanted_ = shared_ && fd_ >= 0 && !OnNetworkFileSystem();
+  if (!view_wanted_) return;
+  // A small file is mapped at once (and filled whole, see MapCovers).
+  struct stat st;
+  CountCall();
+  if (fstat(fd_, &st) == 0 && st.st_size > 0 &&
+      static_cast<uint64_t>(st.st_size) <= kPopulateWholeFile) {
+    (void)MapCovers(static_cast<uint64_t>(st.st_size));
+  }
+}
 
 Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
+  CountCall();
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
   if (fd < 0) return Status::FromErrno(errno, path.string());
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -221,6 +267,7 @@ bool TableFile::OnNetworkFileSystem() const {
                                                     0x65735546, 0x00C36400, 0x01021997, 0x5346414F,
                                                     0x73757245, 0x564C};
   struct statfs info {};
+  CountCall();
   if (fstatfs(fd_, &info) != 0) return true;  // unknown: the careful answer
   for (unsigned long type : kNetworkTypes) {
     if (static_cast<unsigned long>(info.f_type) == type) return true;
@@ -230,6 +277,7 @@ bool TableFile::OnNetworkFileSystem() const {
 
 Result<uint64_t> TableFile::Size() const {
   struct stat st;
+  CountCall();
   if (fstat(fd_, &st) != 0) return Status::FromErrno(errno, path_.string());
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (view_ != nullptr) view_valid_ = std::min(size, view_span_);
@@ -243,12 +291,14 @@ bool TableFile::MapCovers(uint64_t end) const {
   if (!view_wanted_) return false;
   if (end <= view_valid_) return true;
   struct stat st;
+  CountCall();
   if (fstat(fd_, &st) != 0) return false;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size > view_span_) {
     DropView();
     const long page = sysconf(_SC_PAGESIZE);
     const uint64_t span = (size + size / 2 + kViewSlack + page - 1) / page * page;
+    CountCall();
     void* p = mmap(nullptr, span, PROT_READ | (read_only_ ? 0 : PROT_WRITE), MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) {
       view_wanted_ = false;  // reads it is
@@ -257,6 +307,11 @@ bool TableFile::MapCovers(uint64_t end) const {
     InstallBusHandler();
     view_ = static_cast<char*>(p);
     view_span_ = span;
+    // A small file is filled whole: its pages are all hot from the start.
+    if (size <= kPopulateWholeFile && Populate(view_, 0, size)) {
+      page_uses_.assign((size + (uint64_t{1} << kPageShift) - 1) >> kPageShift, kHotUses);
+      region_uses_.assign(1, kRegionPopulated);
+    }
   }
   view_valid_ = size;
   return end <= size;
@@ -264,6 +319,27 @@ bool TableFile::MapCovers(uint64_t end) const {
 
 bool TableFile::Hot(uint64_t offset, size_t size) const {
   if (size > (size_t{1} << kPageShift)) return false;
+  // A region asked for again and again is filled in one call; its pages are
+  // then as good as hot, a first touch costs no fault of its own.
+  bool populated = true;
+  for (uint64_t region = offset >> kRegionShift; region <= (offset + size - 1) >> kRegionShift;
+       ++region) {
+    if (region >= region_uses_.size()) region_uses_.resize(region + 1 + region / 4);
+    if (region_uses_[region] == kRegionPopulated) continue;
+    if (++region_uses_[region] >= kRegionHotUses) {
+      region_uses_[region] = 0;
+      (void)MapCovers(offset + size);  // may map anew, which forgets every count
+      const uint64_t from = region << kRegionShift;
+      const uint64_t to = std::min(view_valid_, (region + 1) << kRegionShift);
+      if (view_ != nullptr && Populate(view_, from, to)) {
+        if (region >= region_uses_.size()) region_uses_.resize(region + 1 + region / 4);
+        region_uses_[region] = kRegionPopulated;
+        continue;
+      }
+    }
+    populated = false;
+  }
+  if (populated) return true;
   bool hot = true;
   for (uint64_t page = offset >> kPageShift; page <= (offset + size - 1) >> kPageShift; ++page) {
     if (page >= page_uses_.size()) page_uses_.resize(page + 1 + page / 4);
@@ -277,10 +353,14 @@ bool TableFile::Hot(uint64_t offset, size_t size) const {
 }
 
 void TableFile::DropView() const {
-  if (view_ != nullptr) munmap(view_, view_span_);
+  if (view_ != nullptr) {
+    CountCall();
+    munmap(view_, view_span_);
+  }
   view_ = nullptr;
   view_span_ = view_valid_ = 0;
   page_uses_.clear();  // pages of a new map fault anew
+  region_uses_.clear();
 }
 
 Result<size_t> TableFile::ReadSomeAt(uint64_t offset, void* buffer, size_t size) const {
@@ -300,6 +380,7 @@ Result<size_t> TableFile::ReadFromFile(uint64_t offset, void* buffer, size_t siz
   size_t done = 0;
   char* p = static_cast<char*>(buffer);
   while (done < size) {
+    CountCall();
     ssize_t n = ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -336,6 +417,7 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   size_t done = 0;
   const char* p = static_cast<const char*>(data);
   while (done < size) {
+    CountCall();
     ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -354,6 +436,7 @@ Status TableFile::Truncate(uint64_t size) {
   Unmap();  // a map past the new end would fault
   DropView();
   if (ShouldFailWrite()) return Status::IoError(path_.string() + ": truncate failed (test)");
+  CountCall();
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     return Status::FromErrno(errno, path_.string());
   }
@@ -361,6 +444,7 @@ Status TableFile::Truncate(uint64_t size) {
 }
 
 Status TableFile::Sync() {
+  CountCall();
   if (fdatasync(fd_) != 0) return Status::FromErrno(errno, path_.string());
   return Status::Ok();
 }
@@ -368,6 +452,7 @@ Status TableFile::Sync() {
 Result<const char*> TableFile::MapForRead(uint64_t size) {
   Unmap();
   if (size == 0) return static_cast<const char*>(nullptr);
+  CountCall();
   void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
   if (p == MAP_FAILED) return Status::FromErrno(errno, path_.string());
   map_ = p;
@@ -376,7 +461,10 @@ Result<const char*> TableFile::MapForRead(uint64_t size) {
 }
 
 void TableFile::Unmap() {
-  if (map_ != nullptr) munmap(map_, map_size_);
+  if (map_ != nullptr) {
+    CountCall();
+    munmap(map_, map_size_);
+  }
   map_ = nullptr;
   map_size_ = 0;
 }
@@ -385,6 +473,7 @@ void TableFile::Close() {
   Unmap();
   DropView();
   if (fd_ >= 0) {
+    CountCall();
     ::close(fd_);  // drops this description's flock and OFD locks
     fd_ = -1;
   }
@@ -424,9 +513,12 @@ Result<bool> TableFile::LockedByOther(uint64_t offset, uint64_t length) const {
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
+  CountCall();
   if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return Status::FromErrno(errno, "lock");
   return fl.l_type != F_UNLCK;
 }
+
+uint64_t TableFile::SystemCalls() { return g_system_calls.load(std::memory_order_relaxed); }
 
 void TableFile::FailNthWrite(int n) { g_fail_countdown.store(n < 0 ? 0 : n); }
 

@@ -6,21 +6,26 @@
 // another descriptor of the same file drops none of them.
 // Writes and byte-range lock calls go through seams that tests can make fail
 // (FailNthWrite, FailLockCall).
-// Files opened kShared or kReadOnly on a local file system are, once
-// ShareMap() was called, read and written through a shared map where the bytes lie within the file as last
-// seen, so that a record read or a look at an index header costs no system
-// call: the map shows the same page cache as other processes' pread and
-// pwrite. The map spans more than the file, so it stays valid while the file
-// grows; bytes past the size last seen go through pread/pwrite, which also
-// learn the new size. Should the file shrink under the map after all (a
-// program that ignores the share locks), the access faults; the fault is
-// caught and the file falls back to pread/pwrite for good. Network file
-// systems are never mapped: their client caches would not be coherent.
+// Files opened kShared or kReadOnly on a local file system are, once ShareMap()
+// was called, read and written through a shared map where the bytes lie within
+// the file as last seen, so that a record read or a look at an index header
+// costs no system call: the map shows the same page cache as other processes'
+// pread and pwrite. The map spans more than the file, so it stays valid while
+// the file grows; bytes past the size last seen go through pread/pwrite, which
+// also learn the new size. Should the file shrink under the map after all (a
+// program that ignores the share locks), the access faults; the fault is caught
+// and the file falls back to pread/pwrite for good. Network file systems are
+// never mapped: their client caches would not be coherent.
 // A page is used through the map only once it was asked for a few times: a
 // first touch of a mapped page faults, which on some virtual machines costs
 // as much as dozens of preads, so pages read once or twice (a record picked
 // at random) are cheaper through the file, and pages asked for again and
 // again (headers, change marks, the pages of a scan) cheaper through the map.
+// A 2 MB region asked for a few times has its page tables filled in one call
+// (MADV_POPULATE_READ), and a small file the whole of it when first shared:
+// their pages then come from the map from the first touch on, without a
+// fault of their own. A region cut off meanwhile fails that call and stays
+// counted page by page.
 // Reads of more than a page go through the file too. Writes within the file
 // go through the map at once: a write fault costs about what one pwrite
 // does, and every later write of that page costs nothing, while each pwrite
@@ -102,6 +107,10 @@ class TableFile {
   // lock in the range; takes none. Works on files opened read-only too.
   Result<bool> LockedByOther(uint64_t offset, uint64_t length) const;
 
+  // System calls made by the TableFiles of the process so far (reads,
+  // writes, locks, sizes, maps, opens), for the benchmarks' figures.
+  static uint64_t SystemCalls();
+
   // Test seam: the nth write from now (1 = the next) and every later one
   // fails with an I/O error, in every TableFile of the process. 0 switches
   // the failure off.
@@ -130,6 +139,8 @@ class TableFile {
   mutable uint64_t view_span_ = 0;          // length of the map, beyond the file's end
   mutable uint64_t view_valid_ = 0;         // bytes known to lie within the file
   mutable std::vector<uint8_t> page_uses_;  // accesses by 4 kB page, up to the threshold
+  static constexpr uint16_t kRegionPopulated = 0xFFFF;
+  mutable std::vector<uint16_t> region_uses_;  // accesses by 2 MB region, or kRegionPopulated
 };
 
 }  // namespace plat::table

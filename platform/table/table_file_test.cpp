@@ -1,7 +1,9 @@
 #include "platform/table/table_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/table/test_temp_dir.h"
@@ -78,6 +80,69 @@ TEST(TableFileMapTest, FileShrunkUnderTheMapNeverFaults) {
   EXPECT_EQ(Read(p.mapped, 0, 3), "aaa");
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(p.mapped.WriteAt(600 * 1024, "xyz").ok());
   EXPECT_EQ(Read(p.other, 600 * 1024, 3), "xyz");
+}
+
+// Whether this kernel fills page tables on request (MADV_POPULATE_READ).
+bool KernelPopulates() {
+  void* p = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const bool known = madvise(p, 4096, 22 /* MADV_POPULATE_READ */) == 0 || errno != EINVAL;
+  munmap(p, 4096);
+  return known;
+}
+
+// Pages of a region read often are served from the map from their first
+// touch on, without a system call, and still show every change of another
+// writer; a region cut off under the map reads as the file's end, not as
+// a fault, and writes go on through the file.
+TEST(TableFileMapTest, FilledRegionsCostNoCallsAndStayCoherent) {
+  if (!KernelPopulates()) GTEST_SKIP() << "kernel without MADV_POPULATE_READ";
+  TestTempDir dir;
+  constexpr uint64_t kRegion = uint64_t{2} << 20;
+  Pair p = OpenPair(dir / "t.dbf", 3 * kRegion);
+  char byte;
+  // A few reads of one page each in the second region: it gets filled.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(p.mapped.ReadAt(kRegion + i * 4096, &byte, 1).ok());
+  }
+  const uint64_t calls = TableFile::SystemCalls();
+  for (uint64_t at = kRegion + 100 * 4096; at < 2 * kRegion; at += 4096) {
+    ASSERT_TRUE(p.mapped.ReadAt(at, &byte, 1).ok());
+    ASSERT_EQ(byte, 'a');
+  }
+  EXPECT_EQ(TableFile::SystemCalls(), calls);
+  ASSERT_TRUE(p.other.WriteAt(kRegion + 300 * 4096 + 7, "xyz").ok());
+  char three[3];
+  ASSERT_TRUE(p.mapped.ReadAt(kRegion + 300 * 4096 + 7, three, 3).ok());
+  EXPECT_EQ(std::string(three, 3), "xyz");
+  // Cut in the middle of the filled region.
+  ASSERT_TRUE(p.other.Truncate(kRegion + 4096).ok());
+  Status s = p.mapped.ReadAt(kRegion + 200 * 4096, &byte, 1);
+  EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.message();
+  EXPECT_EQ(Read(p.mapped, kRegion, 3), "aaa");
+  ASSERT_TRUE(p.mapped.WriteAt(kRegion + 400 * 4096, "uvw").ok());
+  EXPECT_EQ(Read(p.other, kRegion + 400 * 4096, 3), "uvw");
+}
+
+// A small file is mapped and filled whole when shared: its first read
+// already comes from the map, and it too never faults when cut.
+TEST(TableFileMapTest, SmallFileIsFilledAtOnce) {
+  if (!KernelPopulates()) GTEST_SKIP() << "kernel without MADV_POPULATE_READ";
+  TestTempDir dir;
+  Pair p = OpenPair(dir / "t.cdx", 64 * 1024);
+  const uint64_t calls = TableFile::SystemCalls();
+  char byte;
+  for (uint64_t at = 0; at < 64 * 1024; at += 512) {
+    ASSERT_TRUE(p.mapped.ReadAt(at, &byte, 1).ok());
+    ASSERT_EQ(byte, 'a');
+  }
+  EXPECT_EQ(TableFile::SystemCalls(), calls);
+  ASSERT_TRUE(p.other.WriteAt(1000, "b").ok());
+  ASSERT_TRUE(p.mapped.ReadAt(1000, &byte, 1).ok());
+  EXPECT_EQ(byte, 'b');
+  ASSERT_TRUE(p.other.Truncate(100).ok());
+  EXPECT_EQ(p.mapped.ReadAt(32 * 1024, &byte, 1).kind(), Status::Kind::kCorruption);
+  EXPECT_EQ(Read(p.mapped, 0, 3), "aaa");
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST_F(DialogTest, MissingRowAndMissingTablesAreReported) {
   InitWindowRegistry(kUtilitiesWindowRegistry);
   EXPECT_EQ(OpenCodeListEditor(StexteProfile()), nullptr);
   EXPECT_EQ(LastBox(), "Fenster Win_STEXTE ist noch nicht definiert!");
-  ASSERT_TRUE(RegisterWindow("Win_SMEMO", {{"SMEMO ALIAS SMEMO_S", "SHARED"},
-                                           {"SMEMO ALIAS SMEMO", "READONLY"}})
+  ASSERT_TRUE(RegisterWindow("Win_SMEMO",
+                             {{"SMEMO ALIAS SMEMO_S", "SHARED"}, {"SMEMO ALIAS SMEMO", "READONLY"}})
                   .ok());
   EXPECT_EQ(OpenCodeListEditor(SmemoProfile()), nullptr);  // no SMEMO.DBF
   EXPECT_EQ(LastBox(),
@@ -233,6 +233,41 @@ TEST_F(DialogTest, SavedCodeStaysShown) {
     EXPECT_EQ(form->editor.row(3), "B02");
     EXPECT_EQ(form->editor.row(4).substr(0, 9), by_keys ? "Verlag Be" : "Verlag B2");
   }
+}
+
+// As a click or Space on the code's save button: the button has the focus
+// when the save disables it, so the focus leaves it before it is sent back
+// to the code; on that way it must not pass the kind's field, whose check
+// would load the kind's first code.
+TEST_F(DialogTest, SavedCodeStaysShownWhenItsButtonHadTheFocus) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  form->editor.lBerechtigung = true;
+  TypeAndLeave(form, 1, "VL ");
+  form->Keyboard(gui::kKeyCtrl + gui::kKeyRight);
+  ASSERT_EQ(form->editor.row(3), "B02");
+  form->Aendern("KZ");
+  ASSERT_EQ(form->editor.EditMode, "WRITE");
+  gui::Object* text = form->cargo.at(3).control;
+  (void)gui::SetAppFocus(text);
+  Drain();
+  form->cargo.at(3).value = Value(std::string("Verlag B2"));
+  if (auto* field = dynamic_cast<QpGet*>(text)) field->SetData();
+  JUVPushButton* save = nullptr;  // the code row's, made after the kind row's
+  for (JUVPushButton* b : form->JUV_PushButtons) {
+    if (b->TipText.IsChar() && b->TipText.AsString() == "Speichern") save = b;
+  }
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(save->enabled());
+  (void)gui::SetAppFocus(save);
+  Drain();
+  gui::PostAppEvent(gui::kEventActivate, Value(), Value(), save);
+  Drain();
+  EXPECT_EQ(form->editor.EditMode, "READ");
+  EXPECT_EQ(form->editor.row(1), "VL ");
+  EXPECT_EQ(form->editor.row(3), "B02");
+  EXPECT_EQ(form->editor.row(4).substr(0, 9), "Verlag B2");
+  EXPECT_EQ(gui::AppFocus(), form->cargo.at(2).control);
 }
 
 TEST_F(DialogTest, KindMoveLoadsTheKindThroughThePostedEnter) {

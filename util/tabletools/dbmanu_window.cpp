@@ -135,7 +135,9 @@ void Def_Statics(U_DBMANU_JUVGetDialog& form) {
   form.JUV_Statics.push_back(status);
   MakeStatic(area, xs + 50, y2, 30, kLine, kRight, "Key:");
   STD_QpStatic* key = MakeStatic(area, xs + 85, y2, 250, kLine, kLeft);
-  (void)key->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUV_Font_Fix, 0.5)));
+  // The fixed-pitch font at its own size: at half of it ("4.Courier") the
+  // key could not be read.
+  (void)key->SetFontCompoundName(BoldFont(pv.JUV_Font_Fix));
   form.JUV_Statics.push_back(key);
 
   const int yh = y2 - 25;
@@ -434,7 +436,8 @@ U_DBMANU_JUVGetDialog* U_DBMANU_Make() {
   const PublicVariables& pv = PublicVars();
   const ToolWindowPlace place = PlaceToolWindow(kDbManuWidth, kDbManuHeight);
   JUVDialog* main = MainWindowObject();
-  auto* form = new U_DBMANU_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
+  auto* form =
+      new U_DBMANU_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
   LoadHistory(form->state);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string("Manuelle Tabellenbearbeitung 2.01"));

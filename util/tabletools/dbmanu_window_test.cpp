@@ -92,6 +92,15 @@ TEST_F(DbManuWindowTest, ButtonsFollowTheOpenMode) {
   EXPECT_EQ(Area(form.state), nullptr);
 }
 
+// The key of the current record is read like the record number beside it.
+TEST_F(DbManuWindowTest, KeyShowsInTheFixedFontAtItsOwnSize) {
+  MakeAufsta(3);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  PublicVars().JUV_Font_Fix = "8.Courier";
+  U_DBMANU_JUVGetDialog& form = Open();
+  EXPECT_EQ(form.JUV_Statics[5]->font_compound_name(), "8.Courier bold");
+}
+
 TEST_F(DbManuWindowTest, RecordButtonsMoveThePointer) {
   MakeAufsta(3);
   SetTableRegistry({{"AUFSTA", 2, kDaten}});

@@ -64,17 +64,40 @@ constexpr std::array<int, 3> kCodeEdit = {0, 0, 1};
 
 int IconPlus() { return static_cast<int>(PublicVars().IconPlus); }
 
-// The design width: the profile's, or more where the last row needs it: its
-// field of 70 characters grows with the screen's font, and the memo's button
-// stands beside it. The frames end 10 short of the right edge.
+constexpr double kLastRowLength = 70;  // characters of the last row's field
+constexpr int kRightRoom = 12;         // the frames end 10 short of the right edge
+constexpr int kScreenRoom = 10;        // kept free beside a window as wide as the screen
+
+// Design units of the last row up to its right end, for `length` characters:
+// the memo with its button beside it, or the fixed-pitch text field.
+double LastRowRight(const CodeListProfile& profile, double length) {
+  const PublicVariables& publics = PublicVars();
+  return profile.memo ? 100 + length * publics.StdFontPoints + kFieldButtonWidth
+                      : 10 + length * publics.FixFontPoints + kFixedFieldExtraWidth;
+}
+
+// The design width: the profile's, or more where the last row's field of 70
+// characters in the screen's font needs it, but no wider than the screen.
 int DesignWidth(const CodeListProfile& profile) {
   const PublicVariables& publics = PublicVars();
-  constexpr double kLastRowLength = 70;
-  constexpr int kRightRoom = 12;
-  const double last_row = profile.memo
-                              ? 100 + kLastRowLength * publics.StdFontPoints + kFieldButtonWidth
-                              : 10 + kLastRowLength * publics.FixFontPoints + kFixedFieldExtraWidth;
-  return std::max(profile.width, static_cast<int>(std::ceil(last_row)) + kRightRoom);
+  int width =
+      std::max(profile.width,
+               static_cast<int>(std::ceil(LastRowRight(profile, kLastRowLength))) + kRightRoom);
+  if (publics.DeskTopSize[0] > 0 && publics.SizeFaktor > 0) {
+    const int screen = static_cast<int>(publics.DeskTopSize[0] / publics.SizeFaktor) - kScreenRoom;
+    width = std::max(profile.width, std::min(width, screen));
+  }
+  return width;
+}
+
+// How many characters of the last row show in a window `width` wide: 70, or
+// fewer where the window could not grow enough (the field then scrolls).
+int LastRowLength(const CodeListProfile& profile, int width) {
+  const PublicVariables& publics = PublicVars();
+  const double points = profile.memo ? publics.StdFontPoints : publics.FixFontPoints;
+  if (points <= 0) return static_cast<int>(kLastRowLength);
+  const double room = width - kRightRoom - LastRowRight(profile, 0);
+  return std::clamp(static_cast<int>(room / points), 1, static_cast<int>(kLastRowLength));
 }
 
 // The editors made so far; a closed one is deleted when the next one opens.
@@ -173,7 +196,8 @@ void CodeListDialog::Def_Eingabe() {
   cargo.push_back(field(4, "Bezeichnung:", 100, y4, editor.RowDisplayLength(4), "", tip_text));
   if (memo) {
     MaskRow row;
-    row.value = Value(std::string(kMemoMarker) + "70");
+    row.value =
+        Value(std::string(kMemoMarker) + std::to_string(LastRowLength(profile_, nFensterBreite)));
     row.x = 100;
     row.y = y5;
     row.length = 5;
@@ -185,7 +209,12 @@ void CodeListDialog::Def_Eingabe() {
     row.action = [this] { return Check_Input(5); };
     cargo.push_back(std::move(row));
   } else {
-    cargo.push_back(field(5, "", 10, y5, 70, "", tip_text));
+    MaskRow row = field(5, "", 10, y5, static_cast<int>(kLastRowLength), "", tip_text);
+    if (const int shown = LastRowLength(profile_, nFensterBreite); shown < kLastRowLength) {
+      row.positions = 16;
+      row.display_width = shown;
+    }
+    cargo.push_back(std::move(row));
   }
 
   const std::string heading_font = BoldFont(JUV_FONTRESIZE(PublicVars().JUVFont, 1.5));
@@ -553,7 +582,7 @@ void SMEMO_JUVGetDialog::Def_Buttons() {
   const MaskRow& memo = cargo.at(4);
   JUVPushButton* button = JUV_XBUTTON(
       this, {.field = {static_cast<int>(memo.x.AsNumber()), static_cast<int>(memo.y.AsNumber())},
-             .length = 70,
+             .length = static_cast<double>(LastRowLength(profile_, nFensterBreite)),
              .caption = Value("..."),
              .tip = "Memo vergrössern",
              .activate = [this] { Memo_Window(); }});

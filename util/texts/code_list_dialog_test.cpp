@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "framework/access/window_registry.h"
@@ -12,6 +13,7 @@
 #include "framework/windows/win_close.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "util/texts/code_list_lookups.h"
 #include "util/texts/code_list_test_fixture.h"
@@ -298,6 +300,52 @@ TEST_F(DialogTest, MemoEditorHasItsOwnButtonsAndMemoField) {
   form->Aendern("KZ");
   EXPECT_TRUE(memo->editable());
   EXPECT_TRUE(form->JUV_PushButtons.back()->enabled());
+}
+
+// Both editors at the scalings the program chooses for the screen's width:
+// every control inside the window and readable, and the window no wider
+// than the screen where the profile's own width is not.
+TEST_F(DialogTest, EditorsFitTheirWindowsAtEveryScaling) {
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "B_D", "Betreff", "Zeile 1")});
+  struct Case {
+    int desktop;
+    double size_faktor;
+    const char* font;
+    const char* fixed_font;
+    double fixed_points;
+    double points;
+  };
+  constexpr Case kCases[] = {{640, 1, "7.Arial", "7.Courier", 8, 7},
+                             {800, 1.2, "8.Arial", "8.Courier", 9, 7},
+                             {1024, 1.7, "13.Arial", "15.Courier", 8, 7},
+                             {1280, 2.2, "13.Arial", "15.Courier", 8, 7}};
+  for (const Case& c : kCases) {
+    for (const CodeListProfile* profile : {&SmemoProfile(), &StexteProfile()}) {
+      SCOPED_TRACE(std::to_string(c.desktop) + " " + std::string(profile->table));
+      PublicVars().DeskTopSize = {c.desktop, c.desktop * 3 / 4};
+      PublicVars().SizeFaktor = c.size_faktor;
+      PublicVars().JUVFont = c.font;
+      PublicVars().JUV_Font_Fix = c.fixed_font;
+      PublicVars().FixFontPoints = c.fixed_points;
+      PublicVars().StdFontPoints = c.points;
+      if (profile == &StexteProfile()) MakeStexte(StexteRows());
+      CodeListDialog* form = OpenCodeListEditor(*profile);
+      ASSERT_NE(form, nullptr);
+      Drain();
+      const std::vector<std::string> problems = gui::LayoutProblems(*form);
+      EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+      EXPECT_LE(form->size().width, std::max(c.desktop, SizeBlock(profile->width)));
+      const std::vector<WindowRow> rows = aJUVWindows();
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].name == profile->registry_row && rows[i].window != nullptr) {
+          (void)JUV_WIN_CLOSE(static_cast<int>(i) + 1, rows[i].name, /*skip_question=*/true);
+        }
+      }
+      Drain();
+      ReleaseClosedCodeListEditors();
+    }
+  }
 }
 
 TEST_F(DialogTest, MemoWindowChangesTheMemoOnlyWhileACodeIsEdited) {

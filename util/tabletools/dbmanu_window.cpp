@@ -119,7 +119,9 @@ void Def_Statics(U_DBMANU_JUVGetDialog& form) {
     (void)v->SetFontCompoundName(BoldFont(pv.JUVFont));
     form.JUV_Statics.push_back(v);
   };
-  MakeStatic(area, kRowX - 55, yt, 50, kLine, kRight, "Schlüssel:");
+  // Labels grow to the left, away from what they name, where the font
+  // needs it: their right edges stay.
+  MakeStatic(area, kRowX - 60, yt, 55, kLine, kRight, "Schlüssel:");
   value(kRowX, 15, kRight);
   MakeStatic(area, kRowX + 35, yt, 35, kLine, kRight, "Größe:");
   value(kRowX + 75, 80, kRight);
@@ -217,7 +219,7 @@ void Def_Buttons(U_DBMANU_JUVGetDialog& form) {
               [action](DbManuState& s) { Feld_Anzeige(s, action); });
   }
 
-  MakeStatic(form.drawing_area(), 515, 41, 80, 17, kRight, "Datensatzzeiger:");
+  MakeStatic(form.drawing_area(), 500, 41, 95, 17, kRight, "Datensatzzeiger:");
   const struct {
     int picture;
     const char* tip;

@@ -349,11 +349,16 @@ void JUV_DBINFO_Dialog::Def_Maske() {
       [this] { page_.JUV_Pb_Enter(); }, !extra);
   int excel_x = 280;
   if (extra) {
+    // The caller's caption may be longer than the button's 60 units hold
+    // ("~Übernehmen"): the button grows by the characters beyond them.
+    const std::string& caption = page_.args().cExtraButton;
+    const size_t shown = caption.size() - (caption.find('~') != std::string::npos ? 1 : 0);
+    const int width = std::max(60, static_cast<int>((shown + 1) * publics.StdFontPoints));
     oPb_Extra = AddButton(
-        280, 60, page_.args().cExtraButton, "Tastatur: <Strg>+<Enter>", true,
-        [this] { page_.JUV_Pb_Extra(); }, true);
+        280, width, caption, "Tastatur: <Strg>+<Enter>", true, [this] { page_.JUV_Pb_Extra(); },
+        true);
     oPb_Focus = oPb_Extra;
-    excel_x = 350;
+    excel_x = 280 + width + 10;
   }
   if (page_.args().lButtonExcelExport) {
     oPb_Excel = AddButton(excel_x, 20, kPictureExcel + plus, "Export nach Excel", true,

@@ -10,6 +10,7 @@
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "platform/xbase/number_format.h"
 
@@ -261,6 +262,25 @@ TEST_F(PickerWindowTest, CallFromAnotherThreadRunsOnTheUiThread) {
   std::thread worker([&] { result = JUV_DBINFO(args); });
   plat::gui::JoinKeepingEventsFlowing(worker);
   EXPECT_EQ(result, 5);
+}
+
+// The picker as the documentation shows it: columns, buttons and the
+// extra button's caption whole, readable, inside the window.
+TEST_F(PickerWindowTest, LayoutWithExtraAndExcelButtonsIsClean) {
+  JuvDbInfoArgs args = Args();
+  args.SKey = "KDA001";
+  args.nZeilen = 12;
+  args.cExtraButton = "~Übernehmen";
+  args.cKopfzeile = " Texte";
+  args.lButtonExcelExport = true;
+  args.aFelder[1].length = 50;
+  std::vector<std::string> problems;
+  WhenOpen([&](JUV_DBINFO_Dialog* w) {
+    problems = plat::gui::LayoutProblems(*w);
+    Key(w, plat::gui::kKeyEsc);
+  });
+  EXPECT_EQ(JUV_DBINFO(args), 0);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
 }  // namespace

@@ -172,7 +172,12 @@ std::optional<std::string> RunInputBox(const InputBoxArgs& args) {
   field->buffer_length = args.length;
   field->Create();
   // A masked field starts empty: its initial text would only be blanks to delete.
-  if (!args.masked) field->SetText(args.initial);
+  if (!args.masked) {
+    field->SetText(args.initial);
+    // Typing goes on after the given text.
+    const int end = static_cast<int>(args.initial.size()) + 1;
+    field->SetMarked({end, end});
+  }
   const int buttons_x = (area.width - SizeBlock(args.masked ? 80 : 170)) / 2;
   window.AddButton({buttons_x, SizeBlock(10)}, "~OK", true);
   if (!args.masked) window.AddButton({buttons_x + SizeBlock(90), SizeBlock(10)}, "~Abbruch", false);

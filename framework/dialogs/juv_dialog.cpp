@@ -213,10 +213,14 @@ void JUVDialog::Create(const WindowCreateOptions& options) {
   const std::string font = options.font.value_or(PublicVars().JUVFont);
   Dialog::Create();
   if (options.size_block) {
-    const int width = is_main_ ? 400 : 700;
+    // The line runs to the window's right edge at most: a narrow form's own
+    // controls stay clear of it.
+    const int room = ClientSize().width - 2 * SizeBlock(line_pos.x);
+    const int full = SizeBlock(is_main_ ? 400 : 700);
+    const int width = room > 0 ? std::min(full, room) : full;
     MeldeZeile =
         new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(line_pos.x), SizeBlock(line_pos.y)},
-                         {SizeBlock(width), SizeBlock(16)});
+                         {width, SizeBlock(16)});
     MeldeZeile->type = kStaticText;
     MeldeZeile->options = kTextBottom;
     MeldeZeile->clip_siblings = true;
@@ -276,6 +280,30 @@ void JUVDialog::FixSize() {
 void JUVDialog::Destroy() {
   GiveBackDisabled();
   Dialog::Destroy();
+}
+
+void JUVDialog::GrowToFit(int margin) {
+  const Size area = ClientSize();
+  int right = 0;
+  int top = 0;
+  for (plat::gui::Object* child : drawing_area()->children()) {
+    if (!child->visible() || child == MeldeZeile || dynamic_cast<Dialog*>(child) != nullptr) {
+      continue;
+    }
+    right = std::max(right, child->position().x + child->size().width);
+    top = std::max(top, child->position().y + child->size().height);
+  }
+  const int wider = std::max(0, right + margin - area.width);
+  const int taller = std::max(0, top + margin - area.height);
+  if (wider == 0 && taller == 0) return;
+  const Size outer = size();
+  const Size grown{outer.width + wider, outer.height + taller};
+  if (fixed_size_.width > 0) {
+    fixed_size_ = grown;
+    SetMaxSize(grown);
+    SetMinSize(grown);
+  }
+  SetSize(grown);
 }
 
 void JUVDialog::Window_NoSize() {

@@ -78,6 +78,12 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   void Keyboard(int key) override;
   // Undoes a maximisation: forms keep their fixed size.
   void Window_NoSize();
+  // Grows the window, after its controls are made, so that every visible
+  // control of its drawing area lies inside it with `margin` pixels to the
+  // right and top edges to spare; the fixed size follows. The controls keep
+  // their distance to the bottom edge, so growing upward frees the top.
+  // For forms whose scaled sizes do not fit the fonts of every screen.
+  void GrowToFit(int margin);
   // The form's last word before its tables close (JUV_WIN_CLOSE); nothing
   // by default.
   virtual void before_JUV_Close() {}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "framework/base/busy_light.h"
 #include "framework/base/test_responder.h"
 #include "framework/dialogs/window_list.h"
@@ -252,8 +254,11 @@ TEST_F(JUVDialogTest, StatusLineAndBusyLightOfMainWindowAndForms) {
     int width;
     int color;
   };
+  // A form's line is 700 wide, but ends 8 short of a narrower form's edge.
+  const int form_line = std::min(700, form->ClientSize().width - 2 * 8);
+  EXPECT_LT(form_line, 700);
   for (const Case& c : {Case{main, {8, 20}, 400, plat::gui::kSysColorBlack},
-                        Case{form, {8, 2}, 700, plat::gui::kColorDarkRed}}) {
+                        Case{form, {8, 2}, form_line, plat::gui::kColorDarkRed}}) {
     SCOPED_TRACE(c.window->is_main() ? "main" : "form");
     ASSERT_NE(c.window->MeldeZeile, nullptr);
     EXPECT_EQ(c.window->MeldeZeile->position(), c.at);

@@ -49,7 +49,13 @@ STD_QpStatic* JUV_STATIC(Object* owner, const JuvStaticArgs& args) {
       FieldDesignWidth(args.length, args.fixed_pitch, PublicVars().StdFontPoints);
   const int d = ScaleDesign(field_width + args.buttons * kFieldButtonWidth);
   const Point position{ScaleDesign(args.field.x) + d + kLabelGap, ScaleDesign(args.field.y - 2)};
-  const Size size{ScaleDesign(text.size() * PublicVars().StdFontPoints), ScaleDesign(kLabelHeight)};
+  Size size{ScaleDesign(text.size() * PublicVars().StdFontPoints), ScaleDesign(kLabelHeight)};
+  // Room for the longest text the label may show, but never past the
+  // window's edge: a label there would be cut off by the window anyway.
+  if (parent != nullptr) {
+    const int room = parent->ClientSize().width - position.x - kLabelGap;
+    if (room > 0 && size.width > room) size.width = room;
+  }
   auto* label = new STD_QpStatic(parent, nullptr, position, size);
   label->type = plat::gui::kStaticText;
   label->clip_siblings = true;

@@ -16,8 +16,8 @@
 #include "framework/dialogs/window_list.h"
 #include "framework/lookup/picker_tables.h"
 #include "platform/base/thread_settings.h"
-#include "platform/gui/events.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/runtime.h"
@@ -34,6 +34,7 @@ using plat::gui::Size;
 
 constexpr int kMinColumnWidth = 28;
 constexpr int kFixedExtra = 5;
+constexpr int kMarkerLength = 5;  // "[EOF]", "[BOF]"
 constexpr int kGridBottom = 40;
 constexpr int kLineHeight = 16;
 constexpr int kWindowExtra = 35;
@@ -59,17 +60,16 @@ constexpr int kPictureExcel = plat::gui::kPictureSpreadsheet;
 
 bool IsPickerKey(int key) {
   using namespace plat::gui;
-  for (int k : {kKeyUp, kKeyDown, kKeyPageUp, kKeyPageDown, kKeyAlt + kKeyPageUp,
-                kKeyCtrl + kKeyPageUp, kKeyAlt + kKeyPageDown, kKeyCtrl + kKeyPageDown,
-                kKeyReturn, kKeyCtrlReturn}) {
+  for (int k :
+       {kKeyUp, kKeyDown, kKeyPageUp, kKeyPageDown, kKeyAlt + kKeyPageUp, kKeyCtrl + kKeyPageUp,
+        kKeyAlt + kKeyPageDown, kKeyCtrl + kKeyPageDown, kKeyReturn, kKeyCtrlReturn}) {
     if (key == k) return true;
   }
   return false;
 }
 
 bool IsBold(const PickerColumn& column) {
-  return column.options &&
-         plat::text::Upper1252(*column.options).find("FETT") != std::string::npos;
+  return column.options && plat::text::Upper1252(*column.options).find("FETT") != std::string::npos;
 }
 
 std::string RecordCount(std::string_view alias) {
@@ -136,7 +136,8 @@ int RunPicker(JuvDbInfoArgs& args) {
 
   const Size design = PickerDesignSize(page.args().aFelder, page.nZeilen());
   const double factor = PublicVars().SizeFaktor;
-  const Size size{static_cast<int>(design.width * factor), static_cast<int>(design.height * factor)};
+  const Size size{static_cast<int>(design.width * factor),
+                  static_cast<int>(design.height * factor)};
   JUVDialog* main = MainWindowObject();
   if (args.position == Point{0, 0}) {
     const Point main_position = main != nullptr ? main->position() : Point{0, 0};
@@ -148,8 +149,11 @@ int RunPicker(JuvDbInfoArgs& args) {
                        : (main != nullptr ? static_cast<Object*>(main->drawing_area()) : nullptr);
 
   std::optional<DisabledApplication> disabled(std::in_place);
-  JUV_DBINFO_Dialog window(caller, args.position,
-                           {size.width, size.height + SizeBlock(kTitleBarAllowance)}, page);
+  // The columns fill the drawing area; the frame comes on top of them.
+  JUV_DBINFO_Dialog window(
+      caller, args.position,
+      {size.width + plat::gui::kNominalFrame.width, size.height + SizeBlock(kTitleBarAllowance)},
+      page);
   window.SetIcon(kPickerIcon);
   window.SetButtons(false, false);
   window.SetBorder(plat::gui::kBorderNormal);
@@ -203,9 +207,19 @@ int PickerColumnWidth(const PickerColumn& column) {
   return std::max(static_cast<int>(width), kMinColumnWidth);
 }
 
+std::vector<int> PickerColumnWidths(const std::vector<PickerColumn>& columns) {
+  std::vector<int> widths;
+  for (const PickerColumn& column : columns) widths.push_back(PickerColumnWidth(column));
+  if (!widths.empty()) {
+    const int marker = static_cast<int>(PublicVars().FixFontPoints * kMarkerLength + kFixedExtra);
+    widths[0] = std::max(widths[0], marker);
+  }
+  return widths;
+}
+
 Size PickerDesignSize(const std::vector<PickerColumn>& columns, int lines) {
   int width = 0;
-  for (const PickerColumn& column : columns) width += PickerColumnWidth(column);
+  for (int column_width : PickerColumnWidths(columns)) width += column_width;
   int height = kGridBottom + kLineHeight * lines + kWindowExtra;
   plat::Value plus;
   if (JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) height += static_cast<int>(plus.AsNumber());
@@ -240,8 +254,8 @@ JUV_DBINFO_Dialog::JUV_DBINFO_Dialog(Object* owner, Point position, Size size, P
     : JUVDialog(nullptr, owner, position, size), page_(page) {}
 
 JUVPushButton* JUV_DBINFO_Dialog::AddButton(int x, int width, const plat::Value& caption,
-                                             const char* tip, bool tab_stop,
-                                             std::function<void()> action, bool pre_select) {
+                                            const char* tip, bool tab_stop,
+                                            std::function<void()> action, bool pre_select) {
   auto* button = new JUVPushButton(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(kButtonY)},
                                    {SizeBlock(width), SizeBlock(kButtonHeight)});
   button->tab_stop = tab_stop;
@@ -250,13 +264,12 @@ JUVPushButton* JUV_DBINFO_Dialog::AddButton(int x, int width, const plat::Value&
   button->TipText = std::string(tip);
   button->Create();
   button->Show();
-  button->SetSlot(plat::gui::Slot::kActivate,
-                  [this, action = std::move(action)](const plat::Value&, const plat::Value&,
-                                                    Object*) {
-                    action();
-                    Refresh();
-                    return plat::Value();
-                  });
+  button->SetSlot(plat::gui::Slot::kActivate, [this, action = std::move(action)](
+                                                  const plat::Value&, const plat::Value&, Object*) {
+    action();
+    Refresh();
+    return plat::Value();
+  });
   buttons.push_back(button);
   return button;
 }
@@ -264,11 +277,12 @@ JUVPushButton* JUV_DBINFO_Dialog::AddButton(int x, int width, const plat::Value&
 void JUV_DBINFO_Dialog::Def_Maske() {
   const PublicVariables& publics = PublicVars();
   const std::vector<PickerColumn>& columns = page_.args().aFelder;
+  const std::vector<int> widths = PickerColumnWidths(columns);
   std::vector<int> xs;
   int x = 0;
-  for (const PickerColumn& column : columns) {
+  for (int width : widths) {
     xs.push_back(x);
-    x += PickerColumnWidth(column);
+    x += width;
   }
   const int lines = page_.nZeilen();
   cells_.assign(static_cast<size_t>(lines), {});
@@ -276,9 +290,9 @@ void JUV_DBINFO_Dialog::Def_Maske() {
     const int y = kGridBottom + kLineHeight * (line - 1);
     for (size_t j = 0; j < columns.size(); ++j) {
       const PickerColumn& column = columns[j];
-      auto* cell = new plat::gui::LineEdit(drawing_area(), nullptr, {SizeBlock(xs[j]), SizeBlock(y)},
-                                           {SizeBlock(PickerColumnWidth(column)),
-                                            SizeBlock(kLineHeight)});
+      auto* cell =
+          new plat::gui::LineEdit(drawing_area(), nullptr, {SizeBlock(xs[j]), SizeBlock(y)},
+                                  {SizeBlock(widths[j]), SizeBlock(kLineHeight)});
       cell->buffer_length = kCellBuffer;
       // The cells only show the page: typing into one never stays.
       cell->editable = false;
@@ -304,9 +318,9 @@ void JUV_DBINFO_Dialog::Def_Maske() {
   }
   const int heading_y = kGridBottom + kLineHeight * lines;
   for (size_t j = 0; j < columns.size(); ++j) {
-    auto* heading = new STD_QpStatic(drawing_area(), nullptr,
-                                     {SizeBlock(xs[j]), SizeBlock(heading_y)},
-                                     {SizeBlock(PickerColumnWidth(columns[j])), SizeBlock(kLineHeight)});
+    auto* heading =
+        new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(xs[j]), SizeBlock(heading_y)},
+                         {SizeBlock(widths[j]), SizeBlock(kLineHeight)});
     heading->options = plat::gui::kTextBottom;
     heading->Create();
     heading->SetCaption(columns[j].heading);
@@ -335,11 +349,16 @@ void JUV_DBINFO_Dialog::Def_Maske() {
       [this] { page_.JUV_Pb_Enter(); }, !extra);
   int excel_x = 280;
   if (extra) {
+    // The caller's caption may be longer than the button's 60 units hold
+    // ("~Übernehmen"): the button grows by the characters beyond them.
+    const std::string& caption = page_.args().cExtraButton;
+    const size_t shown = caption.size() - (caption.find('~') != std::string::npos ? 1 : 0);
+    const int width = std::max(60, static_cast<int>((shown + 1) * publics.StdFontPoints));
     oPb_Extra = AddButton(
-        280, 60, page_.args().cExtraButton, "Tastatur: <Strg>+<Enter>", true,
-        [this] { page_.JUV_Pb_Extra(); }, true);
+        280, width, caption, "Tastatur: <Strg>+<Enter>", true, [this] { page_.JUV_Pb_Extra(); },
+        true);
     oPb_Focus = oPb_Extra;
-    excel_x = 350;
+    excel_x = 280 + width + 10;
   }
   if (page_.args().lButtonExcelExport) {
     oPb_Excel = AddButton(excel_x, 20, kPictureExcel + plus, "Export nach Excel", true,

@@ -37,6 +37,10 @@ int JUV_DBINFO(JuvDbInfoArgs& args);
 // Width in pixels of a column at size factor 1: FixFontPoints x width + 5
 // with a picture, else StdFontPoints x width; at least 28.
 int PickerColumnWidth(const PickerColumn& column);
+// The widths of the columns at size factor 1: PickerColumnWidth, the first
+// raised to a five-character fixed-pitch field, since the end marker
+// "[EOF]" shows in it.
+std::vector<int> PickerColumnWidths(const std::vector<PickerColumn>& columns);
 // Outer size before scaling: the columns' widths; 40 + 16 x lines + 35 high,
 // plus "FENSTERPLUS".
 plat::gui::Size PickerDesignSize(const std::vector<PickerColumn>& columns, int lines);
@@ -73,8 +77,7 @@ class JUV_DBINFO_Dialog : public JUVDialog {
 
  private:
   JUVPushButton* AddButton(int x, int width, const plat::Value& caption, const char* tip,
-                           bool tab_stop, std::function<void()> action,
-                           bool pre_select = false);
+                           bool tab_stop, std::function<void()> action, bool pre_select = false);
   void Refresh();
 
   PickerPage& page_;

@@ -10,6 +10,7 @@
 #include "framework/dialogs/window_list.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "platform/xbase/number_format.h"
 
@@ -31,9 +32,11 @@ TEST(PickerGeometryTest, ColumnWidthsSizeAndPosition) {
   EXPECT_EQ(PickerColumnWidth(columns[0]), 29);
   EXPECT_EQ(PickerColumnWidth(columns[1]), 245);
   EXPECT_EQ(PickerColumnWidth(columns[2]), 28);  // raised from 7
+  // The first column holds the end marker: five fixed-pitch characters.
+  EXPECT_EQ(PickerColumnWidths(columns), (std::vector<int>{45, 245, 28}));
   const Size size = PickerDesignSize(columns, 20);
-  EXPECT_EQ(size, (Size{302, 395}));
-  EXPECT_EQ(PickerPosition({100, 50}, {1000, 700}, size), (Point{788, 345}));
+  EXPECT_EQ(size, (Size{318, 395}));
+  EXPECT_EQ(PickerPosition({100, 50}, {1000, 700}, size), (Point{772, 345}));
   // A picker wider than the room left of the main window's right edge.
   EXPECT_EQ(PickerPosition({5, 50}, {200, 700}, size), (Point{1, 1}));
 }
@@ -50,8 +53,8 @@ class PickerWindowTest : public TableAccessTest {
     std::vector<std::vector<Value>> rows;
     for (int k = 1; k <= 20; ++k) rows.push_back({"KDA", Kz(k), "Text " + Kz(k)});
     for (int k = 1; k <= 10; ++k) rows.push_back({"VL ", Kz(k), "Versand " + Kz(k)});
-    MakeTable(R"(F:\ALLGEM\DATEN\STEXTE.DBF)",
-              {{"ART", 'C', 3}, {"KZ", 'C', 3}, {"BEZ", 'C', 40}}, rows);
+    MakeTable(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", {{"ART", 'C', 3}, {"KZ", 'C', 3}, {"BEZ", 'C', 40}},
+              rows);
     MakeNtx(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)", "ART+KZ");
     std::vector<std::vector<Value>> lands;
     for (int k = 1; k <= 245; ++k) lands.push_back({Kz(k), "Land " + Kz(k)});
@@ -93,8 +96,7 @@ class PickerWindowTest : public TableAccessTest {
     acted_ = false;
     timer_.Start(1, [this, act = std::move(act)] {
       plat::gui::Object* focus = plat::gui::AppFocus();
-      auto* window =
-          focus != nullptr ? dynamic_cast<JUV_DBINFO_Dialog*>(focus->window()) : nullptr;
+      auto* window = focus != nullptr ? dynamic_cast<JUV_DBINFO_Dialog*>(focus->window()) : nullptr;
       if (window == nullptr || acted_) return;
       acted_ = true;
       act(window);
@@ -221,9 +223,10 @@ TEST_F(PickerWindowTest, TitleLayoutAndPosition) {
   });
   EXPECT_EQ(JUV_DBINFO(args), 0);
   EXPECT_EQ(title, " Datenbankauskunft 3.06 [SLAND/245] ");
-  EXPECT_EQ(size, (Size{302, 395 + 12}));  // the headings need our taller title bar
-  EXPECT_EQ(args.position, (Point{788, 345}));
-  EXPECT_EQ(cell_ys, (std::vector<int>{40, 344, 274}));
+  // The headings need our taller title bar, the columns the frame beside them.
+  EXPECT_EQ(size, (Size{318 + 8, 395 + 12}));
+  EXPECT_EQ(args.position, (Point{772, 345}));
+  EXPECT_EQ(cell_ys, (std::vector<int>{40, 344, 290}));
   EXPECT_FALSE(form_enabled_while_open);
   EXPECT_TRUE(form.enabled());
   form.Destroy();
@@ -259,6 +262,25 @@ TEST_F(PickerWindowTest, CallFromAnotherThreadRunsOnTheUiThread) {
   std::thread worker([&] { result = JUV_DBINFO(args); });
   plat::gui::JoinKeepingEventsFlowing(worker);
   EXPECT_EQ(result, 5);
+}
+
+// The picker as the documentation shows it: columns, buttons and the
+// extra button's caption whole, readable, inside the window.
+TEST_F(PickerWindowTest, LayoutWithExtraAndExcelButtonsIsClean) {
+  JuvDbInfoArgs args = Args();
+  args.SKey = "KDA001";
+  args.nZeilen = 12;
+  args.cExtraButton = "~Übernehmen";
+  args.cKopfzeile = " Texte";
+  args.lButtonExcelExport = true;
+  args.aFelder[1].length = 50;
+  std::vector<std::string> problems;
+  WhenOpen([&](JUV_DBINFO_Dialog* w) {
+    problems = plat::gui::LayoutProblems(*w);
+    Key(w, plat::gui::kKeyEsc);
+  });
+  EXPECT_EQ(JUV_DBINFO(args), 0);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
 }  // namespace

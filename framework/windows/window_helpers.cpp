@@ -40,9 +40,16 @@ plat::gui::Point CentredInReferenceArea(plat::gui::Size outer) {
 void JUV_FRAME_DRAW(plat::gui::Object* parent, int x, int y, int width, int top, int thickness) {
   const int sx = ScaleDesign(x);
   const int sy = ScaleDesign(y);
-  const int sw = ScaleDesign(width);
-  const int st = ScaleDesign(top);
+  int sw = ScaleDesign(width);
+  int st = ScaleDesign(top);
   const int t = thickness;
+  // Scaled sizes that end on or past the drawing area's edge would hide the
+  // right or top line: they stay on the area's last pixel.
+  if (parent != nullptr) {
+    const plat::gui::Size area = parent->ClientSize();
+    if (area.width > sx + t) sw = std::min(sw, area.width - t - sx);
+    if (area.height > sy + t) st = std::min(st, area.height - t);
+  }
   struct Edge {
     plat::gui::Point position;
     plat::gui::Size size;

@@ -138,6 +138,7 @@ TEST_F(ControlTest, LineEditCopiesMarkedTextAndTracksChanges) {
   edit->SetText("Müller & Co");
   secret->SetText("geheim");
   EXPECT_FALSE(edit->changed());
+  edit->SetMarked({12, 12});  // a shown value has the cursor at its start
   PostAppEvent(kEventKeyboard, '!', {}, edit);
   Drain(true);
   EXPECT_TRUE(edit->changed());

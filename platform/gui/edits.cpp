@@ -1,7 +1,10 @@
 #include "platform/gui/edits.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <algorithm>
 
@@ -25,6 +28,7 @@ QWidget* LineEdit::MakeWidget(QWidget* host) {
   edit->setEchoMode(unreadable ? QLineEdit::Password : QLineEdit::Normal);
   edit->setReadOnly(!editable);
   edit->setText(ToQt(text_));
+  edit->setCursorPosition(0);
   return edit;
 }
 
@@ -35,7 +39,12 @@ std::string LineEdit::text() const {
 
 void LineEdit::SetText(std::string_view text) {
   text_ = std::string(text);
-  if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->setText(ToQt(text_));
+  if (auto* edit = static_cast<QLineEdit*>(widget_)) {
+    edit->setText(ToQt(text_));
+    // Qt leaves the cursor at the end, which scrolls a long value, or the
+    // blanks a field is padded with, to the end: the value shows from its start.
+    edit->setCursorPosition(0);
+  }
 }
 
 Marked LineEdit::QueryMarked() const {
@@ -91,6 +100,20 @@ void LineEdit::SetMarked(Marked range) {
   } else {
     edit->setSelection(start, end - start);
   }
+}
+
+int FieldWidthForText(std::string_view font, std::string_view text) {
+  const std::optional<QFont> qt_font = internal::QtFont(font);
+  if (!qt_font) return 0;
+  QString shown = ToQt(text);
+  while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+  QLineEdit probe;
+  probe.setFont(*qt_font);
+  QStyleOptionFrame option;
+  option.initFrom(&probe);
+  const int frame = probe.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &probe);
+  constexpr int kTextMargin = 2;  // Qt keeps this much free on either side of the text
+  return QFontMetrics(*qt_font).horizontalAdvance(shown) + 2 * (frame + kTextMargin) + 1;
 }
 
 QWidget* MultiLineEdit::MakeWidget(QWidget* host) {

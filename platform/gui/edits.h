@@ -51,6 +51,12 @@ class LineEdit : public Object, public DataRef {
   bool changed_ = false;
 };
 
+// The width in pixels a single-line field in `font` (a compound name, see
+// fonts.h) needs to show `text` whole, frame and margins included; trailing
+// blanks count for nothing. 0 for a font name that cannot be read.
+// REQUIRES: the application exists (EnsureApplication).
+int FieldWidthForText(std::string_view font, std::string_view text);
+
 class MultiLineEdit : public Object, public DataRef {
  public:
   using Object::Object;

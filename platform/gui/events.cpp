@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QPalette>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -231,6 +232,19 @@ void LoadGermanTranslations() {
     }
   }
 }
+// A field or button that cannot be used still shows what it holds. The
+// style's pale grey falls far below a readable contrast on white, on the
+// window's grey and on the yellow of the field highlight; this grey keeps
+// at least 4.5:1 on all three and still looks unlike black.
+void UseReadableDisabledText() {
+  constexpr QRgb kDisabledText = 0x595959;
+  QPalette palette = QApplication::palette();
+  for (QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
+    palette.setColor(QPalette::Disabled, role, QColor(kDisabledText));
+  }
+  QApplication::setPalette(palette);
+}
 }  // namespace
 
 void EnsureApplication() {
@@ -247,6 +261,7 @@ void EnsureApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
   internal::InstallEventBridge();
   LoadGermanTranslations();
+  UseReadableDisabledText();
   g_ready = true;
   if (std::optional<QFont> font = internal::QtFont("8.Arial")) QApplication::setFont(*font);
 }

@@ -1,6 +1,7 @@
 #include "util/accounts/konto_ansprechpartner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "framework/util/starters.h"
 #include "framework/windows/win_close.h"
 #include "framework/windows/window_helpers.h"
+#include "platform/gui/edits.h"
 #include "platform/gui/events.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/pictures.h"
@@ -60,14 +62,42 @@ plat::table::WorkArea* Area(std::string_view alias) {
 
 // The x of each column: name at 10, each next one after the width of the one
 // before and its gap.
-std::array<int, 4> Columns() {
+std::array<int, 4> Columns(const std::array<int, 4>& lengths) {
   const double points = PublicVars().StdFontPoints;
   std::array<int, 4> x{};
   x[0] = 10;
   for (size_t i = 1; i < x.size(); ++i) {
-    x[i] = static_cast<int>(x[i - 1] + kDisplayLengths[i - 1] * points + kColumnGaps[i]);
+    x[i] = static_cast<int>(x[i - 1] + lengths[i - 1] * points + kColumnGaps[i]);
   }
   return x;
+}
+
+// The form's column widths in characters, widened (up to twice) where a
+// stored value would be cut by its field in the program's font
+// ("Geschäftsführung" in a field of 15 characters of StdFontPoints each).
+std::array<int, 4> DisplayLengths(std::string_view memo) {
+  const PublicVariables& publics = PublicVars();
+  std::array<int, 4> lengths = kDisplayLengths;
+  if (publics.StdFontPoints <= 0 || publics.SizeFaktor <= 0) return lengths;
+  for (const ContactRow& row : Get_Ansprechpartner_Array_aus_MEMO(memo)) {
+    const std::array<const std::string*, 4> values = {&row.name, &row.funktion, &row.telefon,
+                                                      &row.email};
+    for (size_t i = 0; i < values.size(); ++i) {
+      const int pixels = plat::gui::FieldWidthForText(publics.JUVFont, *values[i]);
+      // One design unit more than the scaled width needs: scaling truncates.
+      const double design = pixels / publics.SizeFaktor + 1;
+      const int needed = static_cast<int>(std::ceil(design / publics.StdFontPoints));
+      // A value beyond twice the column scrolls in its field, from its start.
+      lengths[i] = std::clamp(needed, lengths[i], 2 * kDisplayLengths[i]);
+    }
+  }
+  return lengths;
+}
+
+std::string MemoOf(plat::table::WorkArea* account) {
+  if (account == nullptr || account->eof()) return {};
+  plat::Result<Value> v = account->Get("APARTNER");
+  return v.ok() && v->IsChar() ? v->AsString() : std::string();
 }
 
 }  // namespace
@@ -86,10 +116,7 @@ KUNDE_Ansprechpartner_JUVGetDialog::KUNDE_Ansprechpartner_JUVGetDialog(
 }
 
 std::string KUNDE_Ansprechpartner_JUVGetDialog::StoredMemo() const {
-  plat::table::WorkArea* area = Area(cXKUND_Alias);
-  if (area == nullptr || area->eof()) return {};
-  plat::Result<Value> v = area->Get("APARTNER");
-  return v.ok() && v->IsChar() ? v->AsString() : std::string();
+  return MemoOf(Area(cXKUND_Alias));
 }
 
 bool KUNDE_Ansprechpartner_JUVGetDialog::OnRecord() const {
@@ -115,7 +142,7 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Create() {
 }
 
 void KUNDE_Ansprechpartner_JUVGetDialog::Def_Eingabe() {
-  const std::array<int, 4> x = Columns();
+  const std::array<int, 4> x = Columns(display_lengths);
   const std::array<int, 4> widths = {nLEN_Name, nLEN_Funktion, nLEN_Telefon, nLEN_EMail};
   cargo.clear();
   for (int k = 1; k <= kMemoContacts; ++k) {
@@ -125,7 +152,7 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Def_Eingabe() {
       row.value = Value(std::string(static_cast<size_t>(widths[static_cast<size_t>(f)]), ' '));
       row.x = x[static_cast<size_t>(f)];
       row.y = yStartPos - kLineHeight * k;
-      row.length = kDisplayLengths[static_cast<size_t>(f)];
+      row.length = display_lengths[static_cast<size_t>(f)];
       row.picture = Value("");
       row.label = Value("");
       row.label_width = 0;
@@ -140,11 +167,12 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Def_Eingabe() {
 
 void KUNDE_Ansprechpartner_JUVGetDialog::Def_Statics() {
   static constexpr std::array<const char*, 4> kHeadings = {"Name", "Funktion", "Telefon", "E-Mail"};
-  const std::array<int, 4> x = Columns();
+  const std::array<int, 4> x = Columns(display_lengths);
   const double points = PublicVars().StdFontPoints;
   for (size_t i = 0; i < kHeadings.size(); ++i) {
-    auto* heading = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x[i]), SizeBlock(yStartPos)},
-                                     {SizeBlock(kDisplayLengths[i] * points), SizeBlock(kLineHeight)});
+    auto* heading =
+        new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x[i]), SizeBlock(yStartPos)},
+                         {SizeBlock(display_lengths[i] * points), SizeBlock(kLineHeight)});
     heading->options = plat::gui::kTextBottom;
     heading->SetCaption(Value(kHeadings[i]));
     heading->Create();
@@ -164,8 +192,10 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Def_Buttons() {
   const std::array<Push, 3> pushes = {{
       {"~Bearbeiten", "", [this] { Datensatz_Bearbeiten(); }, {1, 0}},
       {"~Speichern", "", [this] { (void)Datensatz_Speichern(); }, {0, 1}},
-      {"~Abbruch", "Änderungen verwerfen",
-       [this] { plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, this); }, {1, 1}},
+      {"~Abbruch",
+       "Änderungen verwerfen",
+       [this] { plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, this); },
+       {1, 1}},
   }};
   double x = nFensterBreite / 2.0 - 1.5 * kButtonWidth - kButtonGap;
   for (const Push& p : pushes) {
@@ -212,14 +242,13 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Fill_Cargo() {
   const std::array<int, 4> widths = {nLEN_Name, nLEN_Funktion, nLEN_Telefon, nLEN_EMail};
   for (int k = 1; k <= kMemoContacts; ++k) {
     const ContactRow blank;
-    const ContactRow& c = static_cast<size_t>(k) <= contacts.size()
-                              ? contacts[static_cast<size_t>(k - 1)]
-                              : blank;
+    const ContactRow& c =
+        static_cast<size_t>(k) <= contacts.size() ? contacts[static_cast<size_t>(k - 1)] : blank;
     const std::array<const std::string*, 4> values = {&c.name, &c.funktion, &c.telefon, &c.email};
     for (int f = 0; f < kMemoContactFields; ++f) {
       MaskRow& row = cargo.at(static_cast<size_t>(4 * (k - 1) + f));
-      row.value = Value(plat::xbase::PadR(*values[static_cast<size_t>(f)],
-                                          widths[static_cast<size_t>(f)]));
+      row.value =
+          Value(plat::xbase::PadR(*values[static_cast<size_t>(f)], widths[static_cast<size_t>(f)]));
       // Fields are wider than they show: the start of a value is what counts.
       if (auto* field = dynamic_cast<QpGet*>(row.control)) {
         field->SetData();
@@ -408,8 +437,10 @@ void KONTO_ANSPRECHPARTNER(KontoCallWindow* call_window, std::string_view alias,
   if (call_window != nullptr) call_window->disable();
   // The mail buttons stand right of the e-mail column, whose place follows
   // the font: the window grows where a large font would cut them off.
-  const int width = std::max(650, Columns()[3] + static_cast<int>(kDisplayLengths[3] *
-                                                                   PublicVars().StdFontPoints) +
+  plat::table::WorkArea* account = Area(alias);
+  const std::array<int, 4> lengths = DisplayLengths(MemoOf(account));
+  const int width = std::max(650, Columns(lengths)[3] +
+                                      static_cast<int>(lengths[3] * PublicVars().StdFontPoints) +
                                       kXButtonWidth + 14);
   Size size{SizeBlock(width), SizeBlock(264)};
   if (const std::optional<double> plus = FensterPlus()) size.height += static_cast<int>(*plus);
@@ -423,10 +454,10 @@ void KONTO_ANSPRECHPARTNER(KontoCallWindow* call_window, std::string_view alias,
   Made() = std::make_unique<KUNDE_Ansprechpartner_JUVGetDialog>(parent, nullptr, position, size);
   KUNDE_Ansprechpartner_JUVGetDialog* form = Made().get();
   form->nFensterBreite = width;
+  form->display_lengths = lengths;
   (void)SetWindowObject(name, static_cast<plat::gui::Dialog*>(form));
   form->SetIcon(main != nullptr ? main->icon() : plat::gui::kPictureWindowIcon);
   form->SetButtons(false, false);
-  plat::table::WorkArea* account = Area(alias);
   std::string konto;
   std::string kurz;
   if (account != nullptr && !account->eof()) {

@@ -64,6 +64,9 @@ class KUNDE_Ansprechpartner_JUVGetDialog : public JUVGetDialog {
   int nLEN_Funktion = 40;
   int nLEN_Telefon = 40;
   int nLEN_EMail = 100;
+  // Shown width of each column in characters: the form's own, or more where
+  // a stored value would not show whole in the screen's font.
+  std::array<int, 4> display_lengths = {20, 15, 18, 30};
   KontoCallWindow* oCallWindow = nullptr;
   std::string cXKUND_Alias;
   std::function<void()> bUpdateAfterChange;

@@ -10,7 +10,9 @@
 #include "framework/base/public_vars.h"
 #include "framework/input/qp_get.h"
 #include "framework/windows/win_close.h"
+#include "platform/gui/edits.h"
 #include "platform/gui/events.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/clock.h"
 #include "platform/os/process.h"
@@ -236,6 +238,54 @@ TEST_F(ContactWindowTest, LongValuesAreNotCut) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Shown(form, 4), mail);
   EXPECT_FALSE(form->Geaendert());
+}
+
+// The window as a user reads it, at each screen scaling of the program:
+// every stored value shows whole and from its start, on readable colours,
+// and no control covers another or reaches past the window.
+TEST_F(ContactWindowTest, ValuesShowWholeAndReadableAtEveryScaling) {
+  MakeSkund({Account("1000001", "Nordlicht",
+                     "<NAME01> Karin Meier </NAME01><FUNKTION01> Lizenzen </FUNKTION01>"
+                     "<TELEFON01> +49 40 123456-10 </TELEFON01>"
+                     "<EMAIL01> k.meier@nordlicht.de </EMAIL01>"
+                     "<NAME02> Eva Roth </NAME02><FUNKTION02> Geschäftsführung </FUNKTION02>")});
+  struct Case {
+    double size_faktor;
+    const char* font;
+    double points;
+  };
+  constexpr Case kCases[] = {{1, "7.Arial", 8},
+                             {1, "8.Arial", 7},
+                             {1.2, "8.Arial", 7},
+                             {1.7, "13.Arial", 8},
+                             {2.2, "13.Arial", 8}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.font + std::string(" x") + std::to_string(c.size_faktor));
+    PublicVars().SizeFaktor = c.size_faktor;
+    PublicVars().JUVFont = c.font;
+    PublicVars().StdFontPoints = c.points;
+    KUNDE_Ansprechpartner_JUVGetDialog* form = nullptr;
+    if (&c == kCases) {
+      form = Open("READ");
+    } else {  // the caller's tables stay open
+      KONTO_ANSPRECHPARTNER(&caller_, "XKUND", {});
+      form = OpenContactWindow();
+    }
+    ASSERT_NE(form, nullptr);
+    Drain();
+    EXPECT_EQ(Shown(form, 6), "Geschäftsführung");
+    const std::vector<std::string> problems = gui::LayoutProblems(*form);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    for (int row : {1, 5, 6}) {
+      auto* field =
+          dynamic_cast<gui::LineEdit*>(form->cargo.at(static_cast<size_t>(row - 1)).control);
+      ASSERT_NE(field, nullptr);
+      if (field->HasInputFocus()) continue;
+      EXPECT_EQ(field->QueryMarked(), (gui::Marked{1, 1})) << "row " << row;
+    }
+    EXPECT_TRUE(Close(/*skip_question=*/true));
+    Drain();
+  }
 }
 
 TEST_F(ContactWindowTest, MailAndDialHandOverEncodedAddressesEvenWhileReading) {

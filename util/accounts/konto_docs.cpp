@@ -46,7 +46,7 @@ using plat::gui::Size;
 using plat::xbase::AllTrim;
 
 constexpr int kLineHeight = 17;
-constexpr int kLabelWidth = 70;
+constexpr int kLabelWidth = 72;  // "Dokument Nr.:" whole at the program font, 3 from the edge
 constexpr int kFieldX = 80;
 constexpr int kMemoWidth = 50;
 constexpr int kKeyYes = 10;  // the "~Ja" of these questions
@@ -241,20 +241,42 @@ void Konto_Dokumente_JUVGetDialog::Def_Buttons() {
     std::array<int, 2> pair;
   };
   const std::vector<Picture> pictures = {
-      {plat::gui::kPictureNewPage, "Neues Dokument hinterlegen", [this] { Datensatz_Neu(); }, false,
+      {plat::gui::kPictureNewPage,
+       "Neues Dokument hinterlegen",
+       [this] { Datensatz_Neu(); },
+       false,
        {1, 0}},
       {plat::gui::kPictureOpenFolder, "Bearbeiten", [this] { Datensatz_Aendern(); }, true, {1, 0}},
-      {plat::gui::kPictureUndo, "Änderungen rückgängig machen", [this] { Datensatz_Undo(); }, false,
+      {plat::gui::kPictureUndo,
+       "Änderungen rückgängig machen",
+       [this] { Datensatz_Undo(); },
+       false,
        {0, 1}},
-      {plat::gui::kPictureSave, "Speichern", [this] { (void)Datensatz_Speichern(); }, false, {0, 1}},
-      {plat::gui::kPictureFirst, "Zum Dateianfang Tastatur: <Alt>+<Seite nach oben>",
-       [this] { Satzzeiger_Move("ANFANG"); }, false, {1, 0}},
-      {plat::gui::kPictureArrowLeft, "Datensatz zurück Tastatur: <Alt>+<Links>",
-       [this] { Satzzeiger_Move("ZURÜCK"); }, false, {1, 0}},
-      {plat::gui::kPictureArrowRight, "nächster Datensatz  Tastatur: <Alt>+<Rechts>",
-       [this] { Satzzeiger_Move("VOR"); }, false, {1, 0}},
-      {plat::gui::kPictureLast, "letzter Datensatz  Tastatur: <Alt>+<Seite nach unten>",
-       [this] { Satzzeiger_Move("ENDE"); }, false, {1, 0}},
+      {plat::gui::kPictureSave,
+       "Speichern",
+       [this] { (void)Datensatz_Speichern(); },
+       false,
+       {0, 1}},
+      {plat::gui::kPictureFirst,
+       "Zum Dateianfang Tastatur: <Alt>+<Seite nach oben>",
+       [this] { Satzzeiger_Move("ANFANG"); },
+       false,
+       {1, 0}},
+      {plat::gui::kPictureArrowLeft,
+       "Datensatz zurück Tastatur: <Alt>+<Links>",
+       [this] { Satzzeiger_Move("ZURÜCK"); },
+       false,
+       {1, 0}},
+      {plat::gui::kPictureArrowRight,
+       "nächster Datensatz  Tastatur: <Alt>+<Rechts>",
+       [this] { Satzzeiger_Move("VOR"); },
+       false,
+       {1, 0}},
+      {plat::gui::kPictureLast,
+       "letzter Datensatz  Tastatur: <Alt>+<Seite nach unten>",
+       [this] { Satzzeiger_Move("ENDE"); },
+       false,
+       {1, 0}},
   };
   int x = 5;
   for (const Picture& p : pictures) {
@@ -285,32 +307,33 @@ void Konto_Dokumente_JUVGetDialog::Def_Buttons() {
     y -= kLineHeight;
   }
   const MaskRow& number = cargo.at(0);
-  JUVPushButton* search = JUV_XBUTTON(
-      this, {.field = {kFieldX, static_cast<int>(number.y.AsNumber())},
-             .length = 7,
-             .caption = Value(plat::gui::kPictureSearch + IconPlus()),
-             .tip = "Suche nach Dokumenten",
-             .activate = [this] { (void)Dokument_Suche(); },
-             .fixed_pitch = true,
-             .number = 1});
+  JUVPushButton* search =
+      JUV_XBUTTON(this, {.field = {kFieldX, static_cast<int>(number.y.AsNumber())},
+                         .length = 7,
+                         .caption = Value(plat::gui::kPictureSearch + IconPlus()),
+                         .tip = "Suche nach Dokumenten",
+                         .activate = [this] { (void)Dokument_Suche(); },
+                         .fixed_pitch = true,
+                         .number = 1});
   JUV_PushButtons.push_back(search);
   button_pairs.push_back({1, 0});
   const MaskRow& memo = cargo.at(2);
-  JUVPushButton* memo_button = JUV_XBUTTON(
-      this, {.field = {kFieldX, static_cast<int>(memo.y.AsNumber())},
-             .length = kMemoWidth,
-             .caption = Value("..."),
-             .tip = "Memo vergrössern",
-             .activate = [this] { Div_Memo(3); },
-             .fixed_pitch = false,
-             .number = 1});
+  JUVPushButton* memo_button =
+      JUV_XBUTTON(this, {.field = {kFieldX, static_cast<int>(memo.y.AsNumber())},
+                         .length = kMemoWidth,
+                         .caption = Value("..."),
+                         .tip = "Memo vergrössern",
+                         .activate = [this] { Div_Memo(3); },
+                         .fixed_pitch = false,
+                         .number = 1});
   JUV_PushButtons.push_back(memo_button);
   button_pairs.push_back({1, 1});
   const double open_x = kFieldX + 7 * PublicVars().FixFontPoints + 23;
-  oButton_Bearbeiten = make({SizeBlock(open_x), SizeBlock(yStartPos)},
-                            {SizeBlock(120), SizeBlock(17)}, Value("Dokument öffnen"),
-                            "Öffnet eine Kopie des Dokuments", true);
-  add(oButton_Bearbeiten, [this] { Dokument_Oeffnen(); }, {0, 0}, false);
+  oButton_Bearbeiten =
+      make({SizeBlock(open_x), SizeBlock(yStartPos)}, {SizeBlock(120), SizeBlock(17)},
+           Value("Dokument öffnen"), "Öffnet eine Kopie des Dokuments", true);
+  add(
+      oButton_Bearbeiten, [this] { Dokument_Oeffnen(); }, {0, 0}, false);
 }
 
 void Konto_Dokumente_JUVGetDialog::Def_Statics() {
@@ -319,9 +342,9 @@ void Konto_Dokumente_JUVGetDialog::Def_Statics() {
   int y = static_cast<int>(memo.y.AsNumber()) - 5 * kLineHeight;
   const double value_width = 40 * PublicVars().StdFontPoints;
   for (const char* label : {"Datum:", "Mitarbeiter:"}) {
-    auto* caption = new STD_QpStatic(drawing_area(), nullptr,
-                                     {SizeBlock(x - kLabelWidth - 5), SizeBlock(y)},
-                                     {SizeBlock(kLabelWidth), SizeBlock(kLineHeight)});
+    auto* caption =
+        new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x - kLabelWidth - 5), SizeBlock(y)},
+                         {SizeBlock(kLabelWidth), SizeBlock(kLineHeight)});
     caption->options = plat::gui::kTextRight | plat::gui::kTextVCenter;
     caption->SetCaption(Value(label));
     caption->Create();
@@ -366,8 +389,8 @@ void Konto_Dokumente_JUVGetDialog::Fill_Cargo(unsigned long recno, std::string_v
     cargo.at(1).value = Value(Field("INFO_KURZ"));
     cargo.at(2).value = Value(Field("INFO_MEMO"));
   } else {
-    MELDUNG({.lines = {"Daten-/Programmfehler: Fill_Cargo undefiniert!"},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Daten-/Programmfehler: Fill_Cargo undefiniert!"}, .picture = kPictureError});
   }
   for (int n = 1; n <= 3; ++n) SetRow(n, Row(n));
   ShowStatics();
@@ -422,8 +445,10 @@ void Konto_Dokumente_JUVGetDialog::JUV_Enable() {
 
 void Konto_Dokumente_JUVGetDialog::Keyboard(int key) {
   using namespace plat::gui;
-  if (key == FunctionKey(3) && AppFocus() == cargo.at(0).control && cargo.at(0).control != nullptr) {
-    if (Dokument_Suche() != 0) PostAppEvent(kEventKeyboard, Value(kKeyReturn), Value(), cargo.at(0).control);
+  if (key == FunctionKey(3) && AppFocus() == cargo.at(0).control &&
+      cargo.at(0).control != nullptr) {
+    if (Dokument_Suche() != 0)
+      PostAppEvent(kEventKeyboard, Value(kKeyReturn), Value(), cargo.at(0).control);
     return;
   }
   static const std::pair<int, const char*> kMoves[] = {{kKeyAlt + kKeyPageUp, "ANFANG"},
@@ -604,16 +629,17 @@ void Konto_Dokumente_JUVGetDialog::Datensatz_Loeschen() {
   }
   const std::string file = DocumentFile(cPfad_Dokumente, Field("DOK_NR"), Field("EXTENSION"));
   if (!plat::os::FileExists(file)) {
-    MELDUNG({.lines = {"Achtung: Dokument ist nicht vorhanden:", file, "Bitte Service informieren!"},
-             .title = " Fehler Dokument löschen",
-             .picture = kPictureWarning});
+    MELDUNG(
+        {.lines = {"Achtung: Dokument ist nicht vorhanden:", file, "Bitte Service informieren!"},
+         .title = " Fehler Dokument löschen",
+         .picture = kPictureWarning});
     return;
   }
   if (!JUV_FILEDELETE(file)) {
-    MELDUNG({.lines = {"Achtung: Dokument kann nicht gelöscht werden!",
-                       "Bitte Service informieren!"},
-             .title = " Fehler Dokument löschen",
-             .picture = kPictureWarning});
+    MELDUNG(
+        {.lines = {"Achtung: Dokument kann nicht gelöscht werden!", "Bitte Service informieren!"},
+         .title = " Fehler Dokument löschen",
+         .picture = kPictureWarning});
     return;
   }
   SelectDocuments();
@@ -806,16 +832,15 @@ void KONTO_DOCS(KontoCallWindow* call_window, std::string_view konto, std::strin
   if (documents.empty() || documents.back() != '\\') documents += '\\';
   // A folder that cannot be made keeps the window shut, not the program.
   if (!JUV_CHECKPATH(documents, true) && !JUV_DIRNEU(documents.substr(0, documents.size() - 1))) {
-    MELDUNG({.lines = {"Pfad konnte nicht angelegt werden:", documents},
-             .picture = kPictureError});
+    MELDUNG({.lines = {"Pfad konnte nicht angelegt werden:", documents}, .picture = kPictureError});
     Ampel("GRÜN");
     return;
   }
   JUVDialog* main = MainWindowObject();
   Object* owner = main != nullptr ? main->drawing_area() : nullptr;
   if (Made() && !IsLiveWindow(static_cast<plat::gui::Dialog*>(Made().get()))) Made().reset();
-  Made() = std::make_unique<Konto_Dokumente_JUVGetDialog>(
-      owner, nullptr, std::nullopt, Size{SizeBlock(540), SizeBlock(225)});
+  Made() = std::make_unique<Konto_Dokumente_JUVGetDialog>(owner, nullptr, std::nullopt,
+                                                          Size{SizeBlock(540), SizeBlock(225)});
   Konto_Dokumente_JUVGetDialog* form = Made().get();
   (void)SetWindowObject(name, static_cast<plat::gui::Dialog*>(form));
   form->SetIcon(main != nullptr ? main->icon() : plat::gui::kPictureWindowIcon);

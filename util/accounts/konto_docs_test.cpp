@@ -13,6 +13,7 @@
 #include "framework/windows/win_close.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/os_status.h"
 #include "platform/os/process.h"
@@ -127,6 +128,44 @@ TEST_F(DocumentWindowTest, OpensOnTheAccountsLastDocument) {
   // A second call brings the open window to the front.
   KONTO_DOCS(&caller_, "1000001", "XKUND", "XKUDOK", R"(F:\ALLGEM\DOKS\SKUND\)");
   EXPECT_EQ(OpenDocumentWindow(), form);
+}
+
+// At the program's scalings: nothing covered, cut, outside or unreadable.
+TEST_F(DocumentWindowTest, LayoutIsCleanAtEveryScaling) {
+  ThreeDocuments();
+  struct Case {
+    double size_faktor;
+    const char* font;
+    const char* fixed_font;
+    double fixed_points;
+    double points;
+  };
+  constexpr Case kCases[] = {{1, "7.Arial", "7.Courier", 8, 7},
+                             {1, "8.Arial", "8.Courier", 8, 7},
+                             {1.2, "8.Arial", "8.Courier", 9, 7},
+                             {1.7, "13.Arial", "15.Courier", 8, 7}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.font) + " x" + std::to_string(c.size_faktor));
+    PublicVars().SizeFaktor = c.size_faktor;
+    PublicVars().JUVFont = c.font;
+    PublicVars().JUV_Font_Fix = c.fixed_font;
+    PublicVars().FixFontPoints = c.fixed_points;
+    PublicVars().StdFontPoints = c.points;
+    Konto_Dokumente_JUVGetDialog* form = nullptr;
+    if (&c == kCases) {
+      form = Open();
+    } else {  // the caller's tables stay open
+      KONTO_DOCS(&caller_, "1000001", "XKUND", "XKUDOK", R"(F:\ALLGEM\DOKS\SKUND)");
+      form = OpenDocumentWindow();
+    }
+    ASSERT_NE(form, nullptr);
+    const std::vector<std::string> problems = gui::LayoutProblems(*form);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    (void)JUV_WIN_CLOSE(RowIndex(), kDocumentWindowRow, true);
+    for (int i = 0; i < 50 && gui::NextAppEvent() != gui::kEventNone; ++i) {
+      gui::Dispatch(gui::AppEvent(1));
+    }
+  }
 }
 
 TEST_F(DocumentWindowTest, UnknownAccountAndUncreatableFolderKeepTheWindowShut) {
@@ -345,7 +384,6 @@ TEST_F(DocumentWindowTest, SearchStartsAtTheTypedNumberAndClosingReleasesTheLock
   EXPECT_EQ(plat::xbase::Trim(Text("XKUDOK", "INFO_KURZ")), "Brief");
 }
 
-
 TEST_F(DocumentWindowTest, AltKeysPageOnlyWhileBrowsing) {
   ThreeDocuments();
   Konto_Dokumente_JUVGetDialog* form = Open();
@@ -377,17 +415,16 @@ TEST_F(DocumentWindowTest, ButtonsFollowTheirPairsInEachMode) {
   };
   // Pictures new, edit, undo, save, four moves; texts new, edit, undo, save,
   // delete; search; memo; then "Dokument öffnen", number field, short info.
-  const std::vector<bool> reading = {true, true, false, false, true, true, true, true, true,
+  const std::vector<bool> reading = {true, true,  false, false, true, true, true, true, true,
                                      true, false, false, false, true, true, true, true, false};
   EXPECT_EQ(enabled(), reading);
   form->Datensatz_Aendern();
   std::vector<bool> editing(reading.size());
   for (size_t i = 0; i < reading.size(); ++i) editing[i] = !reading[i];
-  editing[14] = true;  // the memo button works in both modes
+  editing[14] = true;   // the memo button works in both modes
   editing[15] = false;  // "Dokument öffnen" only while browsing
   EXPECT_EQ(enabled(), editing);
 }
-
 
 TEST_F(DocumentWindowTest, F3InTheNumberFieldSearchesAndMovesOn) {
   ThreeDocuments();

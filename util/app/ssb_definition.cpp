@@ -1,5 +1,6 @@
 #include "util/app/ssb_definition.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,8 +82,14 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
   (void)speichern->SetFontCompoundName(JUV_FONTRESIZE(publics.JUVFont, 2) + " bold");
   speichern->SetSlot(gui::Slot::kActivate, Action([this] { (void)Datensatz_Speichern(); }));
 
-  oButtonsStandard_Uebernehmen = new JUVPushButton(
-      area, nullptr, {s(10 + 40 * publics.StdFontPoints), s(y3)}, {s(150), s(17)});
+  // Beside the third check box, but clear of "Speichern": where the grid
+  // makes the window narrow, the button moves left towards the box's text.
+  constexpr int kStandardWidth = 150;
+  constexpr int kGap = 10;
+  const double standard_x =
+      std::min(10 + 40 * publics.StdFontPoints, width_ - 140.0 - kGap - kStandardWidth);
+  oButtonsStandard_Uebernehmen =
+      new JUVPushButton(area, nullptr, {s(standard_x), s(y3)}, {s(kStandardWidth), s(17)});
   oButtonsStandard_Uebernehmen->SetCaption(std::string("Standard-Buttons übernehmen"));
   oButtonsStandard_Uebernehmen->tab_stop = true;
   oButtonsStandard_Uebernehmen->SetSlot(gui::Slot::kActivate,
@@ -97,8 +104,8 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
   auto* hint = new STD_QpStatic(area, nullptr, {s(10), s(y3 - 19)}, {s(width_ - 20), s(14)});
   hint->type = gui::kStaticText;
   hint->options = gui::kTextVCenter;
-  hint->SetCaption(
-      std::string("Klicken Sie auf den Button, für den Sie Funktion und Motiv festlegen möchten:   "));
+  hint->SetCaption(std::string(
+      "Klicken Sie auf den Button, für den Sie Funktion und Motiv festlegen möchten:   "));
   (void)hint->SetFontCompoundName(publics.JUVFont + " bold");
 
   InitShortCuts(this);

@@ -1,11 +1,10 @@
 #include "util/app/ssb_definition.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "framework/dialogs/juv_push_button.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
+#include "platform/gui/layout_check.h"
+#include "util/app/display_scaling.h"
 #include "util/app/quick_start_test_fixture.h"
 #include "util/app/ssb_konfiguration.h"
 
@@ -56,8 +57,8 @@ TEST_F(SsbDefinitionTest, GridFollowsTheMainWindowWidth) {
     int width;
     GridSize grid;
   };
-  for (const Case& c : {Case{799, {1, 6}}, Case{800, {2, 8}}, Case{1030, {2, 8}},
-                        Case{1031, {5, 10}}}) {
+  for (const Case& c :
+       {Case{799, {1, 6}}, Case{800, {2, 8}}, Case{1030, {2, 8}}, Case{1031, {5, 10}}}) {
     SCOPED_TRACE(c.width);
     MakeMainWindow(c.width);
     GridSize shown;
@@ -76,6 +77,35 @@ TEST_F(SsbDefinitionTest, GridFollowsTheMainWindowWidth) {
     EXPECT_EQ(buttons, c.grid.rows * c.grid.columns);
     EXPECT_EQ(slot_18_shown, c.grid.rows > 1);
     EXPECT_EQ(FindWindow(kRow)->window, nullptr);
+    main_->Destroy();
+  }
+}
+
+// At every screen scaling the program chooses, and with the main window at
+// the widths that switch the grid, no control covers another (the button
+// "Standard-Buttons übernehmen" stood over "Speichern"), every caption fits
+// and can be read.
+TEST_F(SsbDefinitionTest, LayoutIsCleanAtEveryScaling) {
+  struct Case {
+    int desktop;
+    int main_width;
+  };
+  constexpr Case kCases[] = {{640, 640},   {800, 799},   {800, 800},  {1024, 1024},
+                             {1024, 1030}, {1280, 1031}, {1280, 1280}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.desktop) + " " + std::to_string(c.main_width));
+    init_oMainWindow(c.desktop, 900, PublicVars());
+    oMainWindow().lSchnellStartButtons = true;
+    oMainWindow().lSchnellStartDefault = false;
+    oMainWindow().lSchnellStartIndividuell = true;
+    MakeMainWindow(c.main_width);
+    std::vector<std::string> problems;
+    WhenOpen<Form>(kRow, [&](Form& form) {
+      problems = plat::gui::LayoutProblems(form);
+      Close(form);
+    });
+    JUV_SchnellstartButtons();
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     main_->Destroy();
   }
 }
@@ -188,12 +218,12 @@ TEST_F(SsbDefinitionTest, PictureButtonsConfigureOnlyTheOwnLayout) {
     WhenOpen<Form>(kRow, [this](Form& form) {
       Click(form, 3, true);
       Press(form.oSSB_Buttons[1][3]);  // slot 14, free: the configuration opens
-      WhenOpen<JUV_SSB_Konfiguration_JUVGetDialog>(
-          "WinModal_Dummy", [](JUV_SSB_Konfiguration_JUVGetDialog& choose) {
-            choose.list->SetCurrent(5);  // candidate 4
-            choose.CheckComboBox();
-            Press(choose.speichern);
-          });
+      WhenOpen<JUV_SSB_Konfiguration_JUVGetDialog>("WinModal_Dummy",
+                                                   [](JUV_SSB_Konfiguration_JUVGetDialog& choose) {
+                                                     choose.list->SetCurrent(5);  // candidate 4
+                                                     choose.CheckComboBox();
+                                                     Press(choose.speichern);
+                                                   });
       WhenOpen<Form>(kRow, [](Form& form) { Close(form); });
     });
   });

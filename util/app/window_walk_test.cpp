@@ -33,10 +33,12 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/runtime.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
+#include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 #include "util/app/app_start.h"
 #include "util/app/error_handler.h"
@@ -107,6 +109,8 @@ class ModalWalker {
   ~ModalWalker() { timer_.Stop(); }
 
   void LeaveAlone(gui::Dialog* window) { walked_by_test_ = window; }
+  // Called with each window as it first comes up, before any key.
+  std::function<void(gui::Dialog*)> on_window;
   // Names the step under way in what is noted.
   void SetStepName(const std::string* where) { where_ = where; }
 
@@ -133,6 +137,7 @@ class ModalWalker {
       CollectControls(top, controls, buttons, fields);
       tabs_ = with_tabs_ ? std::min(static_cast<int>(controls.size()), kMaxTabs) : 0;
       walked.push_back(top->title());
+      if (on_window) on_window(top);
     }
     const int step = step_++;
     if (step < tabs_) {
@@ -313,6 +318,7 @@ class WindowWalkTest : public StartTest {
     const State before = Now(layer);
     Step(name + " open", [&] { Open(action); });
     gui::Dialog* form = Registered(name);
+    if (form != nullptr && on_open_) on_open_(form);
     std::vector<gui::Object*> controls, buttons;
     std::vector<QpGet*> fields;
     if (form != nullptr) {
@@ -360,27 +366,9 @@ class WindowWalkTest : public StartTest {
     walked_.insert(name);
   }
 
-  ModalWalker* modal_ = nullptr;  // the walker of windows on top, while one runs
-  std::vector<std::string> runtime_errors_;
-  std::string where_;
-  std::set<std::string> walked_;
-};
-
-TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
-  std::map<std::string, std::string> not_walked;
-  std::vector<std::string> dialogs;
-  std::vector<std::string> stuck;
-  RunProgram([&](WalkLayer& layer) {
-    ModalWalker modal;
-    modal.SetStepName(&where_);
-    modal_ = &modal;
-    // The main window: Tab through its controls.
-    Step("MainWindow Tab", [&] {
-      (void)gui::SetAppFocus(layer.window());
-      for (int i = 0; i < 10; ++i) Key(gui::kKeyTab);
-    });
-    walked_.insert("MainWindow");
-
+  // Every entry of the main menu, then the registered windows no entry names;
+  // those that cannot be walked go to `not_walked` with the reason.
+  std::vector<MenuAction> WalkableActions(std::map<std::string, std::string>& not_walked) const {
     std::vector<MenuAction> actions;
     std::set<std::string> seen;
     for (const SubMenuSpec& sub : MainMenuSpec(CurrentMenuConditions(false))) {
@@ -399,7 +387,8 @@ TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
       for (const MenuAction& a : actions) in_menu = in_menu || a.function == row.name;
       if (!in_menu) actions.push_back({std::string(row.name), std::nullopt});
     }
-    for (const MenuAction& action : actions) {
+    std::vector<MenuAction> walkable;
+    for (MenuAction& action : actions) {
       const std::string& name = action.function;
       if (name == "MainWindow") continue;  // walked by Tab: closing it ends the program
       if (auto reason = Unwalkable().find(name); reason != Unwalkable().end()) {
@@ -410,13 +399,50 @@ TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
         not_walked[name] = "no function of this program opens it";
         continue;
       }
-      SCOPED_TRACE(name);
+      walkable.push_back(std::move(action));
+    }
+    return walkable;
+  }
+
+  // Walks the main window by Tab, then every walkable entry; fills
+  // `not_walked`, `dialogs` (windows walked on top) and `stuck`.
+  void WalkAll(WalkLayer& layer, std::map<std::string, std::string>& not_walked,
+               std::vector<std::string>& dialogs, std::vector<std::string>& stuck,
+               const std::function<void(gui::Dialog*)>& on_window = {}) {
+    ModalWalker modal;
+    modal.SetStepName(&where_);
+    modal.on_window = on_window;
+    modal_ = &modal;
+    on_open_ = on_window;
+    if (on_window) on_window(layer.window());
+    // The main window: Tab through its controls.
+    Step("MainWindow Tab", [&] {
+      (void)gui::SetAppFocus(layer.window());
+      for (int i = 0; i < 10; ++i) Key(gui::kKeyTab);
+    });
+    walked_.insert("MainWindow");
+    for (const MenuAction& action : WalkableActions(not_walked)) {
+      SCOPED_TRACE(action.function);
       WalkEntry(layer, action);
     }
     dialogs = modal.walked;
     stuck = modal.stuck;
     modal_ = nullptr;
-  });
+    on_open_ = nullptr;
+  }
+
+  ModalWalker* modal_ = nullptr;               // the walker of windows on top, while one runs
+  std::function<void(gui::Dialog*)> on_open_;  // called with each registered window opened
+  std::vector<std::string> runtime_errors_;
+  std::string where_;
+  std::set<std::string> walked_;
+};
+
+TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
+  std::map<std::string, std::string> not_walked;
+  std::vector<std::string> dialogs;
+  std::vector<std::string> stuck;
+  RunProgram([&](WalkLayer& layer) { WalkAll(layer, not_walked, dialogs, stuck); });
 
   EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
   EXPECT_TRUE(stuck.empty()) << "windows that would not close: " << ::testing::PrintToString(stuck);
@@ -431,6 +457,38 @@ TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
   report << "\ndialogs on top " << dialogs.size() << ":";
   for (const std::string& title : dialogs) report << " [" << title << "]";
   report << "\nnot walked:";
+  for (const auto& [name, reason] : not_walked) report << "\n  " << name << ": " << reason;
+  std::printf("%s\n", report.str().c_str());
+}
+
+// Every window of the walk as it first comes up (the main window, each
+// registered window, each window on top): its controls lie apart and inside
+// it, their texts fit and stand out from their background.
+TEST_F(WindowWalkTest, EveryWindowIsLaidOutReadably) {
+  std::map<std::string, std::string> not_walked;
+  std::vector<std::string> dialogs;
+  std::vector<std::string> stuck;
+  std::map<std::string, std::set<std::string>> problems;  // by window title (UTF-8)
+  std::set<std::string> checked;
+  RunProgram([&](WalkLayer& layer) {
+    WalkAll(layer, not_walked, dialogs, stuck, [&](gui::Dialog* window) {
+      const std::string title = plat::text::Cp1252ToUtf8(window->title());
+      checked.insert(title);
+      for (std::string& found : gui::LayoutProblems(*window)) {
+        problems[title].insert(std::move(found));
+      }
+    });
+  });
+  EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+  for (const auto& [title, found] : problems) {
+    std::ostringstream lines;
+    for (const std::string& line : found) lines << "\n  " << line;
+    ADD_FAILURE() << "window '" << title << "':" << lines.str();
+  }
+  std::ostringstream report;
+  report << "checked " << checked.size() << " windows:";
+  for (const std::string& title : checked) report << " [" << title << "]";
+  report << "\nnot checked:";
   for (const auto& [name, reason] : not_walked) report << "\n  " << name << ": " << reason;
   std::printf("%s\n", report.str().c_str());
 }

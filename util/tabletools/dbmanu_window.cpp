@@ -119,7 +119,9 @@ void Def_Statics(U_DBMANU_JUVGetDialog& form) {
     (void)v->SetFontCompoundName(BoldFont(pv.JUVFont));
     form.JUV_Statics.push_back(v);
   };
-  MakeStatic(area, kRowX - 55, yt, 50, kLine, kRight, "Schlüssel:");
+  // Labels grow to the left, away from what they name, where the font
+  // needs it: their right edges stay.
+  MakeStatic(area, kRowX - 60, yt, 55, kLine, kRight, "Schlüssel:");
   value(kRowX, 15, kRight);
   MakeStatic(area, kRowX + 35, yt, 35, kLine, kRight, "Größe:");
   value(kRowX + 75, 80, kRight);
@@ -135,7 +137,9 @@ void Def_Statics(U_DBMANU_JUVGetDialog& form) {
   form.JUV_Statics.push_back(status);
   MakeStatic(area, xs + 50, y2, 30, kLine, kRight, "Key:");
   STD_QpStatic* key = MakeStatic(area, xs + 85, y2, 250, kLine, kLeft);
-  (void)key->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUV_Font_Fix, 0.5)));
+  // The fixed-pitch font at its own size: at half of it ("4.Courier") the
+  // key could not be read.
+  (void)key->SetFontCompoundName(BoldFont(pv.JUV_Font_Fix));
   form.JUV_Statics.push_back(key);
 
   const int yh = y2 - 25;
@@ -215,7 +219,7 @@ void Def_Buttons(U_DBMANU_JUVGetDialog& form) {
               [action](DbManuState& s) { Feld_Anzeige(s, action); });
   }
 
-  MakeStatic(form.drawing_area(), 515, 41, 80, 17, kRight, "Datensatzzeiger:");
+  MakeStatic(form.drawing_area(), 500, 41, 95, 17, kRight, "Datensatzzeiger:");
   const struct {
     int picture;
     const char* tip;
@@ -434,7 +438,8 @@ U_DBMANU_JUVGetDialog* U_DBMANU_Make() {
   const PublicVariables& pv = PublicVars();
   const ToolWindowPlace place = PlaceToolWindow(kDbManuWidth, kDbManuHeight);
   JUVDialog* main = MainWindowObject();
-  auto* form = new U_DBMANU_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
+  auto* form =
+      new U_DBMANU_JUVGetDialog(place.parent, nullptr, place.position, place.size, {}, true);
   LoadHistory(form->state);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string("Manuelle Tabellenbearbeitung 2.01"));

@@ -6,6 +6,7 @@
 #include "framework/input/qp_get.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
@@ -90,6 +91,52 @@ TEST_F(DbManuWindowTest, ButtonsFollowTheOpenMode) {
   // The window's end closes the table.
   form.before_JUV_Close();
   EXPECT_EQ(Area(form.state), nullptr);
+}
+
+// The key of the current record is read like the record number beside it.
+TEST_F(DbManuWindowTest, KeyShowsInTheFixedFontAtItsOwnSize) {
+  MakeAufsta(3);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  PublicVars().JUV_Font_Fix = "8.Courier";
+  U_DBMANU_JUVGetDialog& form = Open();
+  EXPECT_EQ(form.JUV_Statics[5]->font_compound_name(), "8.Courier bold");
+}
+
+// With a table open, at the program's scalings and at the font the
+// demonstration uses: every label whole, nothing covered, texts readable.
+TEST_F(DbManuWindowTest, OpenTableLayoutIsCleanAtEveryScaling) {
+  MakeAufsta(3);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  struct Case {
+    double size_faktor;
+    const char* font;
+    const char* fixed_font;
+    double fixed_points;
+    double points;
+  };
+  constexpr Case kCases[] = {{1, "7.Arial", "7.Courier", 8, 7},
+                             {1, "8.Arial", "8.Courier", 8, 7},
+                             {1.2, "8.Arial", "8.Courier", 9, 7},
+                             {1.7, "13.Arial", "15.Courier", 8, 7}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.font) + " x" + std::to_string(c.size_faktor));
+    PublicVars().SizeFaktor = c.size_faktor;
+    PublicVars().JUVFont = c.font;
+    PublicVars().JUV_Font_Fix = c.fixed_font;
+    PublicVars().FixFontPoints = c.fixed_points;
+    PublicVars().StdFontPoints = c.points;
+    U_DBMANU_JUVGetDialog& form = Open();
+    form.rows[0].value = plat::xbase::PadR(Path("AUFSTA.DBF"), kPathLength);
+    dynamic_cast<QpGet*>(form.rows[0].control)->SetData();
+    Press(11);
+    ASSERT_EQ(form.state.OpenMode, "SHARED");
+    const std::vector<std::string> problems = plat::gui::LayoutProblems(form);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    form.before_JUV_Close();
+    form.Destroy();
+    delete form_;
+    form_ = nullptr;
+  }
 }
 
 TEST_F(DbManuWindowTest, RecordButtonsMoveThePointer) {

@@ -1,6 +1,7 @@
 #include "util/texts/code_list_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -63,6 +64,42 @@ constexpr std::array<int, 3> kCodeEdit = {0, 0, 1};
 
 int IconPlus() { return static_cast<int>(PublicVars().IconPlus); }
 
+constexpr double kLastRowLength = 70;  // characters of the last row's field
+constexpr int kRightRoom = 12;         // the frames end 10 short of the right edge
+constexpr int kScreenRoom = 10;        // kept free beside a window as wide as the screen
+
+// Design units of the last row up to its right end, for `length` characters:
+// the memo with its button beside it, or the fixed-pitch text field.
+double LastRowRight(const CodeListProfile& profile, double length) {
+  const PublicVariables& publics = PublicVars();
+  return profile.memo ? 100 + length * publics.StdFontPoints + kFieldButtonWidth
+                      : 10 + length * publics.FixFontPoints + kFixedFieldExtraWidth;
+}
+
+// The design width: the profile's, or more where the last row's field of 70
+// characters in the screen's font needs it, but no wider than the screen.
+int DesignWidth(const CodeListProfile& profile) {
+  const PublicVariables& publics = PublicVars();
+  int width =
+      std::max(profile.width,
+               static_cast<int>(std::ceil(LastRowRight(profile, kLastRowLength))) + kRightRoom);
+  if (publics.DeskTopSize[0] > 0 && publics.SizeFaktor > 0) {
+    const int screen = static_cast<int>(publics.DeskTopSize[0] / publics.SizeFaktor) - kScreenRoom;
+    width = std::max(profile.width, std::min(width, screen));
+  }
+  return width;
+}
+
+// How many characters of the last row show in a window `width` wide: 70, or
+// fewer where the window could not grow enough (the field then scrolls).
+int LastRowLength(const CodeListProfile& profile, int width) {
+  const PublicVariables& publics = PublicVars();
+  const double points = profile.memo ? publics.StdFontPoints : publics.FixFontPoints;
+  if (points <= 0) return static_cast<int>(kLastRowLength);
+  const double room = width - kRightRoom - LastRowRight(profile, 0);
+  return std::clamp(static_cast<int>(room / points), 1, static_cast<int>(kLastRowLength));
+}
+
 // The editors made so far; a closed one is deleted when the next one opens.
 std::vector<CodeListDialog*>& Made() {
   static std::vector<CodeListDialog*> made;
@@ -86,7 +123,7 @@ CodeListDialog::CodeListDialog(const CodeListProfile& profile, Object* parent, O
                    JUVDialogOptions{.lAutoPosition_Faecherung = true}),
       editor(profile),
       yStartPos(profile.y_start),
-      nFensterBreite(profile.width),
+      nFensterBreite(DesignWidth(profile)),
       profile_(profile) {
   SetWin_Y_Size_Auto = true;
   EditMode = "READ";
@@ -110,8 +147,12 @@ void CodeListDialog::Create() {
   JUV_FRAME_DRAW(drawing_area(), 3, 15, nFensterBreite - (profile_.memo ? 10 : 11), yStartPos + 19,
                  1);
   JUV_FRAME_DRAW(drawing_area(), 3, 15, nFensterBreite - 11, inner_top + 19, 1);
+  // The heading above the first row needs more than the title bar leaves of
+  // the scaled height on some screens.
+  GrowToFit(SizeBlock(2));
   // The write alias stands on no record until an edit begins.
-  if (plat::table::WorkArea* write = plat::table::CurrentTableContext().Find(profile_.write_alias)) {
+  if (plat::table::WorkArea* write =
+          plat::table::CurrentTableContext().Find(profile_.write_alias)) {
     (void)plat::table::CurrentTableContext().Select(profile_.write_alias);
     (void)write->SetOrder(1);
     (void)write->GoBottom();
@@ -155,7 +196,8 @@ void CodeListDialog::Def_Eingabe() {
   cargo.push_back(field(4, "Bezeichnung:", 100, y4, editor.RowDisplayLength(4), "", tip_text));
   if (memo) {
     MaskRow row;
-    row.value = Value(std::string(kMemoMarker) + "70");
+    row.value =
+        Value(std::string(kMemoMarker) + std::to_string(LastRowLength(profile_, nFensterBreite)));
     row.x = 100;
     row.y = y5;
     row.length = 5;
@@ -167,13 +209,17 @@ void CodeListDialog::Def_Eingabe() {
     row.action = [this] { return Check_Input(5); };
     cargo.push_back(std::move(row));
   } else {
-    cargo.push_back(field(5, "", 10, y5, 70, "", tip_text));
+    MaskRow row = field(5, "", 10, y5, static_cast<int>(kLastRowLength), "", tip_text);
+    if (const int shown = LastRowLength(profile_, nFensterBreite); shown < kLastRowLength) {
+      row.positions = 16;
+      row.display_width = shown;
+    }
+    cargo.push_back(std::move(row));
   }
 
   const std::string heading_font = BoldFont(JUV_FONTRESIZE(PublicVars().JUVFont, 1.5));
-  auto* heading =
-      new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(310), SizeBlock(y1 + 21)},
-                       {SizeBlock(290), SizeBlock(kRowHeight * 1.5)});
+  auto* heading = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(310), SizeBlock(y1 + 21)},
+                                   {SizeBlock(290), SizeBlock(kRowHeight * 1.5)});
   heading->options = plat::gui::kTextRight;
   heading->SetCaption(Value(std::string(profile_.heading)));
   heading->Create();
@@ -181,8 +227,8 @@ void CodeListDialog::Def_Eingabe() {
   (void)heading->SetFontCompoundName(heading_font);
   heading->Show();
 
-  const Point service_at = memo ? Point{SizeBlock(10), SizeBlock(y1 + 21)}
-                                : Point{SizeBlock(30), SizeBlock(y1 + 23)};
+  const Point service_at =
+      memo ? Point{SizeBlock(10), SizeBlock(y1 + 21)} : Point{SizeBlock(30), SizeBlock(y1 + 23)};
   const Size service_size = memo ? Size{SizeBlock(250), SizeBlock(kRowHeight)}
                                  : Size{SizeBlock(230), SizeBlock(kRowHeight)};
   oServiceStatic = new STD_QpStatic(drawing_area(), nullptr, service_at, service_size);
@@ -255,17 +301,21 @@ void CodeListDialog::Apply(const CodeListShow& show) {
   }
   if (oServiceStatic != nullptr) oServiceStatic->SetCaption(Value(editor.service_text));
   if (show.status && MeldeZeile != nullptr) MeldeZeile->SetCaption(Value(*show.status));
-  JUV_Enable();
-  if (show.focus_row != 0) ForceFocus(Control(show.focus_row));
+  JUV_Enable(show.focus_row != 0 ? Control(show.focus_row) : nullptr);
   if (show.post_enter_row != 0 && Control(show.post_enter_row) != nullptr) {
     plat::gui::PostAppEvent(plat::gui::kEventKeyboard, Value(plat::gui::kKeyReturn), Value(),
                             Control(show.post_enter_row));
   }
 }
 
-void CodeListDialog::JUV_Enable() {
+void CodeListDialog::JUV_Enable(Object* focus) {
   const CodeListEnabling e = editor.JUV_Enable();
   EditMode = editor.EditMode;
+  // Qt hands the focus of a control being disabled on to the next one in
+  // its chain, the kind's field first after the last button: that field's
+  // check would then run and load the kind's first code. So everything to
+  // enable first, then the focus, then the rest is disabled.
+  std::vector<Object*> to_disable;
   for (int n = 1; n <= 5; ++n) {
     Object* control = Control(n);
     if (control == nullptr) continue;
@@ -279,16 +329,21 @@ void CodeListDialog::JUV_Enable() {
     if (e.fields[static_cast<size_t>(n - 1)]) {
       control->Enable();
     } else {
-      control->Disable();
+      to_disable.push_back(control);
     }
   }
   for (size_t i = 0; i < JUV_PushButtons.size(); ++i) {
     if (button_masks[i][static_cast<size_t>(e.mask_flag - 1)] == 1) {
       JUV_PushButtons[i]->Enable();
     } else {
-      JUV_PushButtons[i]->Disable();
+      to_disable.push_back(JUV_PushButtons[i]);
     }
   }
+  const bool focus_stays_enabled =
+      std::find(to_disable.begin(), to_disable.end(), focus) == to_disable.end();
+  if (focus != nullptr && focus_stays_enabled) ForceFocus(focus);
+  for (Object* control : to_disable) control->Disable();
+  if (focus != nullptr && !focus_stays_enabled) ForceFocus(focus);
 }
 
 void CodeListDialog::Fill_Cargo(std::string_view action, const Value& recno) {
@@ -422,21 +477,29 @@ void CodeListDialog::StepButtons(int field_row) {
   const bool code = field_row == 3;
   const std::string_view field = code ? "KZ" : "ART";
   const std::array<int, 3> edit = code ? kCodeEdit : kKindEdit;
-  RowButton(field_row, 0, kPictureFirst, "Zum Dateianfang", [this, field] { Move("ANFANG", field); },
-            kBrowse);
-  RowButton(field_row, 1, kPictureBack, "Datensatz zurück", [this, field] { Move("ZURÜCK", field); },
-            kBrowse);
-  RowButton(field_row, 2, kPictureForward, "nächster Datensatz",
-            [this, field] { Move("VOR", field); }, kBrowse);
-  RowButton(field_row, 3, kPictureLast, "letzter Datensatz", [this, field] { Move("ENDE", field); },
-            kBrowse);
-  RowButton(field_row, 4, kPictureNewPage,
-            code ? "Neues Kennzeichen anlegen" : "Neue Kennzeichen-Art anlegen",
-            [this, field] { Neu(field); }, kBrowse);
-  RowButton(field_row, 5, kPictureOpenFolder, "Bearbeiten", [this, field] { Aendern(field); },
-            kBrowse, code);
-  RowButton(field_row, 6, kPictureSave, "Speichern", [this] { Speichern(); }, edit, code);
-  RowButton(field_row, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, edit);
+  RowButton(
+      field_row, 0, kPictureFirst, "Zum Dateianfang", [this, field] { Move("ANFANG", field); },
+      kBrowse);
+  RowButton(
+      field_row, 1, kPictureBack, "Datensatz zurück", [this, field] { Move("ZURÜCK", field); },
+      kBrowse);
+  RowButton(
+      field_row, 2, kPictureForward, "nächster Datensatz", [this, field] { Move("VOR", field); },
+      kBrowse);
+  RowButton(
+      field_row, 3, kPictureLast, "letzter Datensatz", [this, field] { Move("ENDE", field); },
+      kBrowse);
+  RowButton(
+      field_row, 4, kPictureNewPage,
+      code ? "Neues Kennzeichen anlegen" : "Neue Kennzeichen-Art anlegen",
+      [this, field] { Neu(field); }, kBrowse);
+  RowButton(
+      field_row, 5, kPictureOpenFolder, "Bearbeiten", [this, field] { Aendern(field); }, kBrowse,
+      code);
+  RowButton(
+      field_row, 6, kPictureSave, "Speichern", [this] { Speichern(); }, edit, code);
+  RowButton(
+      field_row, 7, kPictureUndo, "Änderungen rückgängig machen", [this] { Undo(); }, edit);
 }
 
 void STEXTE_JUVGetDialog::Def_Buttons() {
@@ -456,15 +519,19 @@ void STEXTE_JUVGetDialog::Def_Buttons() {
   });
 
   StepButtons(1);
-  RowButton(1, 8, kPicturePrinter, "Druck Kennzeichen der aktuellen Kennzeichen-Art",
-            [this] { Drucken(); }, kBrowse);
-  RowButton(1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
-  RowButton(1, 11, kPictureExport, "Aktuelles Kennzeichen exportieren",
-            [this] { STEXTE_Export(); }, kBrowse);
-  RowButton(1, 12, kPictureImport, "Kennzeichen importieren", [this] { STEXTE_Import(); },
-            kBrowse);
+  RowButton(
+      1, 8, kPicturePrinter, "Druck Kennzeichen der aktuellen Kennzeichen-Art",
+      [this] { Drucken(); }, kBrowse);
+  RowButton(
+      1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
+  RowButton(
+      1, 11, kPictureExport, "Aktuelles Kennzeichen exportieren", [this] { STEXTE_Export(); },
+      kBrowse);
+  RowButton(
+      1, 12, kPictureImport, "Kennzeichen importieren", [this] { STEXTE_Import(); }, kBrowse);
   StepButtons(3);
-  RowButton(3, 10, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
+  RowButton(
+      3, 10, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
   SearchButton(1, "Suche nach Kennzeichen-Art", [this] { (void)Auswahl(1); });
   SearchButton(3, "Suche nach Kennzeichen", [this] { (void)Auswahl(3); });
   (void)kind;
@@ -499,21 +566,23 @@ void STEXTE_JUVGetDialog::Druck_Fenster(bool enable) {
 
 // ---- the standard-memo editor ----------------------------------------------
 
-SMEMO_JUVGetDialog::SMEMO_JUVGetDialog(Object* parent, Object* owner,
-                                       std::optional<Point> position, std::optional<Size> size)
+SMEMO_JUVGetDialog::SMEMO_JUVGetDialog(Object* parent, Object* owner, std::optional<Point> position,
+                                       std::optional<Size> size)
     : CodeListDialog(SmemoProfile(), parent, owner, position, size) {}
 
 void SMEMO_JUVGetDialog::Def_Buttons() {
   StepButtons(1);
-  RowButton(1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
+  RowButton(
+      1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
   StepButtons(3);
-  RowButton(3, 8, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
+  RowButton(
+      3, 8, kPictureDelete, "Kennzeichen löschen", [this] { Delete(); }, kCodeEdit);
   SearchButton(1, "Suche nach Kennzeichen-Art", [this] { (void)Auswahl(1); });
   SearchButton(3, "Suche nach Kennzeichen", [this] { (void)Auswahl(3); });
   const MaskRow& memo = cargo.at(4);
   JUVPushButton* button = JUV_XBUTTON(
       this, {.field = {static_cast<int>(memo.x.AsNumber()), static_cast<int>(memo.y.AsNumber())},
-             .length = 70,
+             .length = static_cast<double>(LastRowLength(profile_, nFensterBreite)),
              .caption = Value("..."),
              .tip = "Memo vergrössern",
              .activate = [this] { Memo_Window(); }});
@@ -540,10 +609,11 @@ void SMEMO_JUVGetDialog::Memo_Window() {
 // ---- window functions ------------------------------------------------------
 
 CodeListDialog* OpenCodeListEditor(const CodeListProfile& profile) {
-  const Size size{SizeBlock(profile.width), SizeBlock(profile.height)};
+  const Size size{SizeBlock(DesignWidth(profile)), SizeBlock(profile.height)};
   for (size_t i = 0; i < profile.module_checks.size(); ++i) {
     // The first check says it shows its refusal; the second relies on the default.
-    if (!Zugangsberechtigung(profile.module_checks[i], i == 0 ? Value(true) : Value())) return nullptr;
+    if (!Zugangsberechtigung(profile.module_checks[i], i == 0 ? Value(true) : Value()))
+      return nullptr;
   }
   Ampel("ROT", profile.light_text);
   const std::string name(profile.registry_row);

@@ -17,15 +17,16 @@
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/input/juv_get_dialog.h"
 #include "framework/input/juv_maske.h"
-#include "util/texts/code_list_print.h"
 #include "util/texts/code_list_editor.h"
+#include "util/texts/code_list_print.h"
 
 namespace juv {
 
 class CodeListDialog : public JUVGetDialog {
  public:
-  CodeListDialog(const CodeListProfile& profile, plat::gui::Object* parent, plat::gui::Object* owner,
-                 std::optional<plat::gui::Point> position, std::optional<plat::gui::Size> size);
+  CodeListDialog(const CodeListProfile& profile, plat::gui::Object* parent,
+                 plat::gui::Object* owner, std::optional<plat::gui::Point> position,
+                 std::optional<plat::gui::Size> size);
   ~CodeListDialog() override;
 
   // Builds fields, buttons and frames, starts the field controller and shows
@@ -38,7 +39,10 @@ class CodeListDialog : public JUVGetDialog {
   // The form's actions, as the buttons and keys call them.
   void Fill_Cargo(std::string_view action, const plat::Value& recno = plat::Value(0));
   bool Check_Input(int field);
-  void JUV_Enable();
+  // Enables the controls of the mode; with `focus`, moves the focus there
+  // after the enabling and before the disabling, so that it never passes
+  // through another field on its way (a field left runs its check).
+  void JUV_Enable(plat::gui::Object* focus = nullptr);
   void Move(std::string_view action, std::string_view what);
   int Auswahl(int index);
   void Neu(std::string_view what);
@@ -50,10 +54,10 @@ class CodeListDialog : public JUVGetDialog {
   bool Geaendert();
 
   CodeListEditor editor;
-  MaskRows cargo;                               // the five field rows
-  std::vector<JUVPushButton*> JUV_PushButtons;  // switched by JUV_Enable
+  MaskRows cargo;                                // the five field rows
+  std::vector<JUVPushButton*> JUV_PushButtons;   // switched by JUV_Enable
   std::vector<std::array<int, 3>> button_masks;  // beside each button: browse, kind, code
-  JUVPushButton* designer_button = nullptr;     // never switched
+  JUVPushButton* designer_button = nullptr;      // never switched
   STD_QpStatic* oServiceStatic = nullptr;
   int yStartPos = 0;
   int nFensterBreite = 610;
@@ -71,7 +75,9 @@ class CodeListDialog : public JUVGetDialog {
   void StepButtons(int field_row);
   // The search button right of a field.
   void SearchButton(int field_row, std::string tip, std::function<void()> action);
-  plat::gui::Object* Control(int row) const { return cargo.at(static_cast<size_t>(row - 1)).control; }
+  plat::gui::Object* Control(int row) const {
+    return cargo.at(static_cast<size_t>(row - 1)).control;
+  }
 
   // Controls -> editor rows; editor rows -> controls, enabling and focus.
   void TakeRows();
@@ -99,8 +105,7 @@ class STEXTE_JUVGetDialog : public CodeListDialog, public StexteDruck {
 class SMEMO_JUVGetDialog : public CodeListDialog {
  public:
   SMEMO_JUVGetDialog(plat::gui::Object* parent, plat::gui::Object* owner,
-                     std::optional<plat::gui::Point> position,
-                     std::optional<plat::gui::Size> size);
+                     std::optional<plat::gui::Point> position, std::optional<plat::gui::Size> size);
 
   void Memo_Window();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "framework/access/window_registry.h"
@@ -12,6 +13,7 @@
 #include "framework/windows/win_close.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "util/texts/code_list_lookups.h"
 #include "util/texts/code_list_test_fixture.h"
@@ -117,8 +119,8 @@ TEST_F(DialogTest, MissingRowAndMissingTablesAreReported) {
   InitWindowRegistry(kUtilitiesWindowRegistry);
   EXPECT_EQ(OpenCodeListEditor(StexteProfile()), nullptr);
   EXPECT_EQ(LastBox(), "Fenster Win_STEXTE ist noch nicht definiert!");
-  ASSERT_TRUE(RegisterWindow("Win_SMEMO", {{"SMEMO ALIAS SMEMO_S", "SHARED"},
-                                           {"SMEMO ALIAS SMEMO", "READONLY"}})
+  ASSERT_TRUE(RegisterWindow("Win_SMEMO",
+                             {{"SMEMO ALIAS SMEMO_S", "SHARED"}, {"SMEMO ALIAS SMEMO", "READONLY"}})
                   .ok());
   EXPECT_EQ(OpenCodeListEditor(SmemoProfile()), nullptr);  // no SMEMO.DBF
   EXPECT_EQ(LastBox(),
@@ -235,6 +237,41 @@ TEST_F(DialogTest, SavedCodeStaysShown) {
   }
 }
 
+// As a click or Space on the code's save button: the button has the focus
+// when the save disables it, so the focus leaves it before it is sent back
+// to the code; on that way it must not pass the kind's field, whose check
+// would load the kind's first code.
+TEST_F(DialogTest, SavedCodeStaysShownWhenItsButtonHadTheFocus) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  form->editor.lBerechtigung = true;
+  TypeAndLeave(form, 1, "VL ");
+  form->Keyboard(gui::kKeyCtrl + gui::kKeyRight);
+  ASSERT_EQ(form->editor.row(3), "B02");
+  form->Aendern("KZ");
+  ASSERT_EQ(form->editor.EditMode, "WRITE");
+  gui::Object* text = form->cargo.at(3).control;
+  (void)gui::SetAppFocus(text);
+  Drain();
+  form->cargo.at(3).value = Value(std::string("Verlag B2"));
+  if (auto* field = dynamic_cast<QpGet*>(text)) field->SetData();
+  JUVPushButton* save = nullptr;  // the code row's, made after the kind row's
+  for (JUVPushButton* b : form->JUV_PushButtons) {
+    if (b->TipText.IsChar() && b->TipText.AsString() == "Speichern") save = b;
+  }
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(save->enabled());
+  (void)gui::SetAppFocus(save);
+  Drain();
+  gui::PostAppEvent(gui::kEventActivate, Value(), Value(), save);
+  Drain();
+  EXPECT_EQ(form->editor.EditMode, "READ");
+  EXPECT_EQ(form->editor.row(1), "VL ");
+  EXPECT_EQ(form->editor.row(3), "B02");
+  EXPECT_EQ(form->editor.row(4).substr(0, 9), "Verlag B2");
+  EXPECT_EQ(gui::AppFocus(), form->cargo.at(2).control);
+}
+
 TEST_F(DialogTest, KindMoveLoadsTheKindThroughThePostedEnter) {
   CodeListDialog* form = OpenTexts();
   ASSERT_NE(form, nullptr);
@@ -263,6 +300,52 @@ TEST_F(DialogTest, MemoEditorHasItsOwnButtonsAndMemoField) {
   form->Aendern("KZ");
   EXPECT_TRUE(memo->editable());
   EXPECT_TRUE(form->JUV_PushButtons.back()->enabled());
+}
+
+// Both editors at the scalings the program chooses for the screen's width:
+// every control inside the window and readable, and the window no wider
+// than the screen where the profile's own width is not.
+TEST_F(DialogTest, EditorsFitTheirWindowsAtEveryScaling) {
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "B_D", "Betreff", "Zeile 1")});
+  struct Case {
+    int desktop;
+    double size_faktor;
+    const char* font;
+    const char* fixed_font;
+    double fixed_points;
+    double points;
+  };
+  constexpr Case kCases[] = {{640, 1, "7.Arial", "7.Courier", 8, 7},
+                             {800, 1.2, "8.Arial", "8.Courier", 9, 7},
+                             {1024, 1.7, "13.Arial", "15.Courier", 8, 7},
+                             {1280, 2.2, "13.Arial", "15.Courier", 8, 7}};
+  for (const Case& c : kCases) {
+    for (const CodeListProfile* profile : {&SmemoProfile(), &StexteProfile()}) {
+      SCOPED_TRACE(std::to_string(c.desktop) + " " + std::string(profile->table));
+      PublicVars().DeskTopSize = {c.desktop, c.desktop * 3 / 4};
+      PublicVars().SizeFaktor = c.size_faktor;
+      PublicVars().JUVFont = c.font;
+      PublicVars().JUV_Font_Fix = c.fixed_font;
+      PublicVars().FixFontPoints = c.fixed_points;
+      PublicVars().StdFontPoints = c.points;
+      if (profile == &StexteProfile()) MakeStexte(StexteRows());
+      CodeListDialog* form = OpenCodeListEditor(*profile);
+      ASSERT_NE(form, nullptr);
+      Drain();
+      const std::vector<std::string> problems = gui::LayoutProblems(*form);
+      EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+      EXPECT_LE(form->size().width, std::max(c.desktop, SizeBlock(profile->width)));
+      const std::vector<WindowRow> rows = aJUVWindows();
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].name == profile->registry_row && rows[i].window != nullptr) {
+          (void)JUV_WIN_CLOSE(static_cast<int>(i) + 1, rows[i].name, /*skip_question=*/true);
+        }
+      }
+      Drain();
+      ReleaseClosedCodeListEditors();
+    }
+  }
 }
 
 TEST_F(DialogTest, MemoWindowChangesTheMemoOnlyWhileACodeIsEdited) {

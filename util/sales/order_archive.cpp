@@ -6,6 +6,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
+#include "framework/util/sound.h"
 #include "platform/os/clock.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -105,6 +106,15 @@ void RemoveLeftovers(const char* twin) {
   }
   DeleteRecords(area, leftovers);
   (void)area.SetOrder(order);
+}
+
+// The five tones of a finished run, through the tone player the window
+// layer installed; without one (a run without windows) the run stays silent.
+void SchlussToene() {
+  TonePlayer player = SetTonePlayer({});
+  (void)SetTonePlayer(player);
+  if (!player) return;
+  for (double hz : {100.0, 200.0, 300.0, 200.0, 100.0}) player(Tone{hz, 2});
 }
 
 }  // namespace
@@ -215,7 +225,8 @@ void Archiv_Bereinigen() {
   (void)xkopf.SetOrder(1);
 }
 
-bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivStand& stand) {
+bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivStand& stand,
+                        const std::function<void()>& fortschritt) {
   const std::string letzter(bis);
   if (!LESEN("VAUFT0", 1, letzter)) {
     MELDUNG({.lines = {"Auftragsnummer ungültig!"}, .picture = kPictureWarning});
@@ -234,10 +245,12 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
   (void)kopf.SetOrder(1);
   (void)kopf.GoTop();
   while (!kopf.eof() && Text(kopf, "AUFTRAG") <= letzter) {
+    if (fortschritt && stand.ARC_Counter[0] % 10 == 0) fortschritt();
     if (IstArchivierbar(vormerker_loeschen)) Auftrag_Loeschen(stand);
     (void)kopf.SetOrder(1);
     if (!kopf.Skip(1).ok()) break;
   }
+  if (fortschritt) fortschritt();
 
   const char* const pack[] = {"VAUFT0", "VAUFT1", "VSTATE", "VORMER",
                               "XAUFT0", "XAUFT1", "XSTATE", "XORMER"};
@@ -252,6 +265,7 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
     }
   }
   Ampel("GRÜN");
+  SchlussToene();
 
   (void)LESEN("VAUFT0", 1, letzter);
   while (stand.dStatistik_Start.empty() && !kopf.eof()) {

@@ -303,6 +303,7 @@ Auftragsarchivierung_JUVGetDialog* MakeArchivForm() {
       main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, position, size);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string(" Archivierung Vertriebs-Aufträge"));
+  form->SetButtons(false, false);
   form->Create({.size_block = true});
   form->Hide();
   form->Def_Eingabe();

@@ -29,7 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kOrders = 100000;
+// JUV_BENCH_ORDERS makes a shorter run (the figures in bench/README.md say
+// which count they are for).
+const int kOrders = [] {
+  const char* n = getenv("JUV_BENCH_ORDERS");
+  return n != nullptr && atoi(n) > 0 ? atoi(n) : 100000;
+}();
 constexpr int kLines = 5;
 const char* const kLive[] = {"VAUFT0", "VAUFT1", "VSTATE", "VORMER"};
 const char* const kTwins[] = {"XAUFT0", "XAUFT1", "XSTATE", "XORMER"};
@@ -163,11 +168,14 @@ void BM_Archivierung(benchmark::State& state) {
     tables.CopyAndOpen();
     juv::TestResponder responder;
     juv::ResponderScope scope(responder);
-    responder.AnswerKey(10);  // "Archivierung starten?"
-    responder.AnswerKey(13);  // "Archivierung fehlerfrei abgeschlossen"
+    responder.AnswerKey(10);   // "Archivierung starten?"
+    responder.AnswerKey(272);  // no header left for the statistics date: Alt+Q
+    responder.AnswerKey(13);   // "Archivierung fehlerfrei abgeschlossen"
     juv::ArchivStand stand;
     state.ResumeTiming();
-    if (!juv::Start_Archivierung("0100000", true, stand) || stand.ARC_Counter[0] != kOrders) {
+    char bis[8];
+    std::snprintf(bis, sizeof bis, "%07d", kOrders);
+    if (!juv::Start_Archivierung(bis, true, stand) || stand.ARC_Counter[0] != kOrders) {
       std::fprintf(stderr, "archived %ld of %d\n", stand.ARC_Counter[0], kOrders);
       std::abort();
     }

@@ -40,7 +40,10 @@ const std::set<std::string> kTables = {
     "SMATGM", "SMATBT", "TARCE0", "TARCE2", "CWRWRK", "CWRALT", "CWRCOM", "CWRIND", "CWROVL",
     "CWRPER", "CWRREC", "CWRTER", "CWRURH",
     // The Quistar jobs.
-    "GIDATA", "FAJOUR", "ASBET", "VARTIK", "ARTINV"};
+    "GIDATA", "FAJOUR", "ASBET", "VARTIK", "ARTINV",
+    // The sales rules, the order-statistics check and the order archiving.
+    "VAUFT0", "VAUFT1", "VSTATE", "VORMER", "VAUFTF", "VRABAT", "FBEKTT", "XAUFT0", "XAUFT1",
+    "XSTATE", "XORMER"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

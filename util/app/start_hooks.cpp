@@ -24,6 +24,7 @@
 #include "util/app/auto_start.h"
 #include "util/app/bankdata_windows.h"
 #include "util/app/quistar_windows.h"
+#include "util/app/sales_windows.h"
 #include "util/app/error_handler.h"
 #include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"
@@ -107,6 +108,7 @@ void RegisterProgramFunctions() {
     sqlexport::WIN_DBF_TO_SQL_ANSPRECHPARTNER();
   });
   RegisterBankdataFunctions();
+  RegisterSalesFunctions();
   RegisterVeoFunctions();
   RegisterStandardJobFunctions();
   RegisterQuistarZivoFunctions();

@@ -6,6 +6,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
+#include "framework/util/sound.h"
 #include "platform/os/clock.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -80,11 +81,11 @@ std::vector<RecNo> RecordsOf(std::string_view alias, const std::string& auftrag)
   return true;
 }
 
-void DeleteRecords(WorkArea& area, const std::vector<RecNo>& recnos) {
+void DeleteRecords(WorkArea& area, const std::vector<RecNo>& recnos, bool commit = true) {
   for (RecNo r : recnos) {
     if (area.Goto(r).ok()) (void)area.Delete();
   }
-  (void)area.Commit();
+  if (commit) (void)area.Commit();
 }
 
 // Twin records at the end of `twin` that belong to an order whose header is
@@ -105,6 +106,15 @@ void RemoveLeftovers(const char* twin) {
   }
   DeleteRecords(area, leftovers);
   (void)area.SetOrder(order);
+}
+
+// The five tones of a finished run, through the tone player the window
+// layer installed; without one (a run without windows) the run stays silent.
+void SchlussToene() {
+  TonePlayer player = SetTonePlayer({});
+  (void)SetTonePlayer(player);
+  if (!player) return;
+  for (double hz : {100.0, 200.0, 300.0, 200.0, 100.0}) player(Tone{hz, 2});
 }
 
 }  // namespace
@@ -194,8 +204,10 @@ void Auftrag_Loeschen(ArchivStand& stand) {
     }
   }
   // Phase 2: the order is in the twins; the live records go, header first.
+  // They are written out with the next order's or by the pack: should the
+  // run break off before, the repair finds the order in XAUFT0.
   for (auto it = kopien.rbegin(); it != kopien.rend(); ++it) {
-    DeleteRecords(Area(it->paar->live), it->live);
+    DeleteRecords(Area(it->paar->live), it->live, false);
     stand.ARC_Counter[it->paar->counter] += static_cast<long>(it->live.size());
   }
   (void)kopf.Goto(kopf_recno);
@@ -203,19 +215,32 @@ void Auftrag_Loeschen(ArchivStand& stand) {
 
 void Archiv_Bereinigen() {
   for (const Paar& p : kSatelliten) RemoveLeftovers(p.twin);
-  // Orders whose header reached XAUFT0 but whose live records were not all
-  // deleted: the copies are complete, the rest of the live records goes.
+  // Orders whose header reached XAUFT0 while their live records were not
+  // all deleted on disk: the copies are complete, the rest of the live
+  // records goes. They are the last ones of XAUFT0.
   WorkArea& xkopf = Area("XAUFT0");
   (void)xkopf.SetOrder(0);
-  if (xkopf.GoBottom().ok() && !xkopf.eof()) {
+  std::vector<std::string> auftraege;
+  for (plat::Status s = xkopf.GoBottom(); s.ok() && !xkopf.eof() && !xkopf.bof();
+       s = xkopf.Skip(-1)) {
     const std::string auftrag = Text(xkopf, "AUFTRAG");
+    const RecNo here = xkopf.recno();
+    bool live = HasOrder("VAUFT0", auftrag);
+    for (const Paar& p : kSatelliten) live = live || HasOrder(p.live, auftrag);
+    (void)xkopf.SetOrder(0);
+    (void)xkopf.Goto(here);
+    if (!live) break;
+    auftraege.push_back(auftrag);
+  }
+  for (const std::string& auftrag : auftraege) {
     for (const Paar& p : kSatelliten) DeleteRecords(Area(p.live), RecordsOf(p.live, auftrag));
     DeleteRecords(Area("VAUFT0"), RecordsOf("VAUFT0", auftrag));
   }
   (void)xkopf.SetOrder(1);
 }
 
-bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivStand& stand) {
+bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivStand& stand,
+                        const std::function<void()>& fortschritt) {
   const std::string letzter(bis);
   if (!LESEN("VAUFT0", 1, letzter)) {
     MELDUNG({.lines = {"Auftragsnummer ungültig!"}, .picture = kPictureWarning});
@@ -234,10 +259,12 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
   (void)kopf.SetOrder(1);
   (void)kopf.GoTop();
   while (!kopf.eof() && Text(kopf, "AUFTRAG") <= letzter) {
+    if (fortschritt && stand.ARC_Counter[0] % 10 == 0) fortschritt();
     if (IstArchivierbar(vormerker_loeschen)) Auftrag_Loeschen(stand);
     (void)kopf.SetOrder(1);
     if (!kopf.Skip(1).ok()) break;
   }
+  if (fortschritt) fortschritt();
 
   const char* const pack[] = {"VAUFT0", "VAUFT1", "VSTATE", "VORMER",
                               "XAUFT0", "XAUFT1", "XSTATE", "XORMER"};
@@ -252,6 +279,7 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
     }
   }
   Ampel("GRÜN");
+  SchlussToene();
 
   (void)LESEN("VAUFT0", 1, letzter);
   while (stand.dStatistik_Start.empty() && !kopf.eof()) {

@@ -19,6 +19,7 @@
 // Thread safety: the thread that owns the work areas.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,11 @@ void Archiv_Bereinigen();
 
 // The run up to order `bis`: false when the number is not an order or the
 // user said no; otherwise archives, packs and writes the archive record.
+// `fortschritt` refreshes the progress display: at each header while the
+// count of moved headers is a multiple of 10, and once after the walk, with
+// VAUFT0 on the header in work.
 [[nodiscard]] bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen,
-                                      ArchivStand& stand);
+                                      ArchivStand& stand,
+                                      const std::function<void()>& fortschritt = {});
 
 }  // namespace juv

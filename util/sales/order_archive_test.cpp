@@ -215,5 +215,37 @@ TEST_F(OrderArchiveTest, FailedWriteAnywhereLosesAndDoublesNothing) {
   EXPECT_GT(failures, 3);
 }
 
+// An append to XAUFT1 failing while the third order (0000004) moves: the
+// two before it are archived, it stays wholly live and none of it is left
+// in the twins.
+TEST_F(OrderArchiveTest, FailedLineAppendKeepsTheOrderWhole) {
+  bool met = false;
+  for (int n = 1; n < 400 && !met; ++n) {
+    (void)Tables().CloseAll();
+    TearDown();
+    SetUp();
+    MakeOrders();
+    responder_.AnswerKey(10);  // "~Ja"
+    responder_.AnswerKey(13);  // the failure's message, or the closing one
+    plat::table::TableFile::FailNthWrite(n);
+    const int end = EndsWithCode([&] { (void)Start_Archivierung("0000004", true, stand_); });
+    plat::table::TableFile::FailNthWrite(0);
+    if (end == -1) break;
+    if (Boxes().back() != "Fehler SatzNeu( XAUFT1 )|Abbruch!" || Count("XAUFT0", "0000001") != 1 ||
+        Count("XAUFT0", "0000002") != 1) {
+      continue;
+    }
+    met = true;
+    EXPECT_EQ(end, 1);
+    const int live[] = {1, 2, 1, 1};
+    for (int t = 0; t < 4; ++t) {
+      EXPECT_EQ(Count(kLive[t], "0000004"), live[t]) << n << " " << kLive[t];
+      EXPECT_EQ(Count(kTwin[t], "0000004"), 0) << n << " " << kTwin[t];
+    }
+    EXPECT_EQ(Count("XAUFT1", "0000001"), 2);
+  }
+  EXPECT_TRUE(met);
+}
+
 }  // namespace
 }  // namespace juv

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/date.h"
 #include "platform/base/value.h"
 #include "util/sales/sales_codes.h"
 
@@ -86,6 +87,39 @@ class Vl_Vertrieb_Funktionen : public SalesCodes {
 
   double Rabattermittlung(std::string_view artikelnr, std::string_view konto,
                           std::string_view auftragsart, double menge);
+
+  // The article number with every character but 32..126 and Ä, Ö, Ü left
+  // out (two tones for each), padded to its length.
+  std::string ArtikelNr_Formatieren(std::string_view artikelnr);
+  // Asks whether a past invoice date is kept; today's button sets RGDAT of
+  // the header to today. REQUIRES: the header locked by the caller.
+  void Confirm_RgDat(std::string_view kopf, plat::Date rgdat);
+
+  // Whether the payment type of the header under `kopf` fits its order kind
+  // and the invoice recipient's account (SKUND). With `update`, a passed
+  // check writes RGDAT = `rgdat` and the two due dates when they differ.
+  // REQUIRES: the header locked by the caller.
+  [[nodiscard]] bool VAUFT0_Check_Update_Zahlungsart(std::string_view kopf, bool meldungen,
+                                                     bool update, plat::Date rgdat);
+
+  // Standard forms and copies of the four documents from SMEMO PAR/VFR by
+  // order kind and recipient language; `datum` (none: today) for planned
+  // documents without a date. False when the memo is missing (nothing
+  // changed). REQUIRES: header locked, on order `auftrag`.
+  bool FormularStandards(std::string_view auftrag, std::string_view kopf,
+                         std::optional<plat::Date> datum = std::nullopt);
+  // One pending form print in `vauftf` per document type with copies, none
+  // for a type without. `datum` (none or empty: today) is the due date
+  // unless `daten_behalten` and the header has a date for the type.
+  Vl_Vertrieb_Funktionen& FormularBereitstellung(std::string_view auftrag, std::string_view kopf,
+                                                 std::string_view vauftf,
+                                                 std::optional<plat::Date> datum = std::nullopt,
+                                                 bool daten_behalten = false);
+  // "WRITE" (pending, due `datum`), "DELETE" or "UPDATE" (printed) the form
+  // print of `auftrag` and `typ`; any other action ends the program.
+  void VAUFTF_SchreibenLoeschen(std::string_view vauftf, std::string_view auftrag,
+                                std::string_view typ, std::string_view action,
+                                plat::Date datum = plat::Date());
 };
 
 // The language letter ("D", "F", "E") of an account's documents.

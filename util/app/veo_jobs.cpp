@@ -8,6 +8,9 @@
 #include "util/jobs/veo/del_gema_dubletten.h"
 #include "util/jobs/veo/del_gema_fassung_000.h"
 #include "util/jobs/veo/gema_sperre.h"
+#include "util/jobs/veo/import_sf_sourceaudio.h"
+#include "util/jobs/veo/import_sfnamen.h"
+#include "util/jobs/veo/import_sfu_ids.h"
 
 namespace juv {
 
@@ -23,6 +26,13 @@ void RegisterVeoFunctions() {
                        [](const std::optional<plat::Value>&) { (void)VEO_DEL_GEMA_DUBLETTEN(); });
   RegisterMenuFunction("VEO_Del_GEMA_Fassung_000",
                        [](const std::optional<plat::Value>&) { (void)VEO_DEL_GEMA_FASSUNG_000(); });
+  RegisterMenuFunction("VEO_Import_SFNamen",
+                       [](const std::optional<plat::Value>&) { (void)VEO_IMPORT_SFNAMEN(); });
+  RegisterMenuFunction("VEO_Import_SFU_IDs",
+                       [](const std::optional<plat::Value>&) { (void)VEO_IMPORT_SFU_IDS(); });
+  RegisterMenuFunction("VEO_Import_SF_SourceAudio_Komplett", [](const std::optional<plat::Value>&) {
+    (void)VEO_IMPORT_SF_SOURCEAUDIO_KOMPLETT();
+  });
 }
 
 }  // namespace juv

@@ -4,6 +4,7 @@
 
 #include "util/app/main_menu.h"
 #include "util/jobs/veo/check_gema_dbw.h"
+#include "util/jobs/veo/check_gema_dbw_x.h"
 #include "util/jobs/veo/cwr_import_del.h"
 #include "util/jobs/veo/del_gema_dubletten.h"
 #include "util/jobs/veo/del_gema_fassung_000.h"
@@ -17,6 +18,8 @@ namespace juv {
 void RegisterVeoFunctions() {
   RegisterMenuFunction("VEO_Check_GEMA_DBW_Alt",
                        [](const std::optional<plat::Value>&) { (void)VEO_CHECK_GEMA_DBW_ALT(); });
+  RegisterMenuFunction("VEO_Check_GEMA_DBW_X",
+                       [](const std::optional<plat::Value>&) { (void)VEO_CHECK_GEMA_DBW_X(); });
   RegisterMenuFunction("CWR_Import_DEL", [](const std::optional<plat::Value>& argument) {
     (void)CWR_IMPORT_DEL(argument ? argument->AsString() : std::string());
   });

@@ -1,5 +1,6 @@
 #include "util/jobs/veo/import_sfu_ids.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,7 +88,21 @@ void Utemp_SFU_ID_Status_DummyClass::Verarbeitung() {
              .picture = kPictureError});
     JobQuit();
   }
+  // A table from outside whose header counts more records than the file
+  // holds is damaged; walking it would read what is not there.
+  const plat::table::DbfHeader& kopf = sfaall.header();
+  std::error_code size_error;
+  const uintmax_t groesse = std::filesystem::file_size(sfaall.path(), size_error);
+  if (size_error || static_cast<uintmax_t>(kopf.header_length) +
+                            static_cast<uintmax_t>(kopf.record_count) * kopf.record_length >
+                        groesse) {
+    MELDUNG(
+        {.lines = {"SFAALL ist beschädigt (Satzanzahl passt nicht zur Dateigröße)!", "Abbruch!"},
+         .picture = kPictureError});
+    JobQuit();
+  }
   Datenimport();
+  Festschreiben();
   Abschluss();
 }
 
@@ -102,6 +117,7 @@ void Utemp_SFU_ID_Status_DummyClass::Datenimport() {
   while (!sfaall.eof()) {
     ++aCounter[0];
     if (aCounter[0] % description().progress_step == 0) {
+      Festschreiben();
       (void)Fortschritt(aCounter[0], "Import: " + xb::AllTrim(Pic(aCounter[0])) + " / " +
                                          xb::AllTrim(Pic(aCounter[2])));
     }
@@ -133,7 +149,15 @@ void Utemp_SFU_ID_Status_DummyClass::Datenimport() {
       }
     }
     (void)tables.Select(kSfaall);
+    const plat::table::RecNo vorher = sfaall.recno();
     if (!sfaall.SetOrder(1).ok() || !sfaall.Skip().ok()) break;
+    // An index that does not fit the table (from outside) must not walk in
+    // circles: no record twice in a row, never more records than it holds.
+    if ((!sfaall.eof() && sfaall.recno() == vorher) ||
+        aCounter[0] > static_cast<long>(sfaall.header().record_count)) {
+      Schreiben("Fehler: Index SFAALLK1 passt nicht zu SFAALL - Import abgebrochen!");
+      break;
+    }
   }
 }
 
@@ -155,7 +179,7 @@ void Utemp_SFU_ID_Status_DummyClass::TrackSchreiben() {
       writer().Put(kTarce2, "SF_STATUS", plat::Value("6")) &&
       writer().Put(kTarce2, "SF_UPDAT", plat::Value(upload)) &&
       writer().Put(kTarce2, "SF_PROT", plat::Value("(Info aus GEMA-Download)")) &&
-      writer().CommitAndUnlock(kTarce2);
+      Schreiben_Frei(kTarce2);
   if (!track_ok) {
     writer().Unlock(kTarce2);
     veo::WriteFailed(kTarce2, schluessel);
@@ -165,8 +189,24 @@ void Utemp_SFU_ID_Status_DummyClass::TrackSchreiben() {
       writer().Put(kSfaall, "KATALOGNR", plat::Value(veo::Text(tarce2, "KATALOGNR"))) &&
       writer().Put(kSfaall, "TRACK_NR", plat::Value(veo::Text(tarce2, "TRACK_NR"))) &&
       writer().Put(kSfaall, "VERSION_NR", plat::Value(veo::Text(tarce2, "VERSION_NR"))) &&
-      writer().CommitAndUnlock(kSfaall);
+      Schreiben_Frei(kSfaall);
   if (!mark_ok) veo::WriteFailed(kSfaall, schluessel);
+}
+
+bool Utemp_SFU_ID_Status_DummyClass::Schreiben_Frei(const char* alias) {
+  if (lTestlauf) {
+    writer().Unlock(alias);
+    return true;
+  }
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
+  return area != nullptr && area->Unlock().ok();
+}
+
+void Utemp_SFU_ID_Status_DummyClass::Festschreiben() {
+  if (lTestlauf) return;
+  for (const char* alias : {kTarce2, kSfaall}) {
+    if (!Area(alias).Commit().ok()) veo::WriteFailed(alias, "Commit");
+  }
 }
 
 bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
@@ -227,7 +267,7 @@ bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
       info += std::string(kCrLf) + kEinzug + "ID weicht ab (wurde mehrfach hochgeladen)";
       ok = ok && writer().Put(kSfaall, "DUBLETTE_X", plat::Value("X"));
     }
-    if (!ok || !writer().CommitAndUnlock(kSfaall)) veo::WriteFailed(kSfaall, label());
+    if (!ok || !Schreiben_Frei(kSfaall)) veo::WriteFailed(kSfaall, label());
     gefunden = false;
     ++aCounter[3];
   }

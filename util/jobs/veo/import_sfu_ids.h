@@ -45,6 +45,13 @@ class Utemp_SFU_ID_Status_DummyClass : public BatchJob {
   void Schreiben(const std::string& text);
   void Abschluss();
   void TrackSchreiben();
+  // Writes the current record of `alias` and gives up its lock; other
+  // workstations see it at once. The disk flush waits for Festschreiben.
+  [[nodiscard]] bool Schreiben_Frei(const char* alias);
+  // Flushes TARCE2 and SFAALL to disk: every hundredth record and at the
+  // end, so a crash costs at most the last hundred, which the next run
+  // finds unmarked or already holding their identifier.
+  void Festschreiben();
 
   std::vector<veo::CatalogRule> rules_;
 };

@@ -38,7 +38,7 @@ const std::set<std::string> kTables = {
     "SPLZ", "VKUND",
     // The VEO jobs.
     "SMATGM", "SMATBT", "TARCE0", "TARCE2", "CWRWRK", "CWRALT", "CWRCOM", "CWRIND", "CWROVL",
-    "CWRPER", "CWRREC", "CWRTER", "CWRURH",
+    "CWRPER", "CWRREC", "CWRTER", "CWRURH", "SFAALL",
     // The Quistar jobs.
     "GIDATA", "FAJOUR", "ASBET", "VARTIK", "ARTINV",
     // The sales rules, the order-statistics check and the order archiving.
@@ -47,8 +47,8 @@ const std::set<std::string> kTables = {
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
-const std::set<std::string> kDepartments = {"ALLGEM", "ABTVERT", "ABTRECHT",
-                                            "ABTABR", "ABTLEIH", "CWR", "TEMP"};
+const std::set<std::string> kDepartments = {"ALLGEM",  "ABTVERT", "ABTRECHT", "ABTABR",
+                                            "ABTLEIH", "CWR",     "TEMP"};
 
 std::vector<std::string> DescriptionFiles() {
   std::vector<std::string> names;

@@ -6,6 +6,9 @@
 
 namespace juv {
 
+// The window of the export of works without GEMA registration.
+void VEO_Check_Werke_Ohne_GEMA_Anmeldung_CWR();
+
 void RegisterVeoFunctions();
 
 }  // namespace juv

@@ -70,6 +70,7 @@ const std::map<std::string, std::string, std::less<>>& Unwalkable() {
       // not hold the customer's tables (their own tests open them).
       {"BREL_BEWDAT_Loeschen", "ends the program: the transaction tables are not in the root"},
       {"ZM_Check_TTR_Verdicht", "ends the program: the sound-carrier tables are not in the root"},
+      {"VEO_Import_SFU_IDs", "ends the program: the soundfile table comes from outside the root"},
   };
   return reasons;
 }

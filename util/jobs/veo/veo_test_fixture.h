@@ -3,6 +3,7 @@
 // deleted records as at the program's start, and each table registered in
 // the table registry in the folder the test gives it.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,19 @@ class VeoJobTest : public JobTableTest {
       out += c;
     }
     return FromUtf8(out);
+  }
+
+  // The golden file `name` of testdata/; with JUV_UPDATE_GOLDEN set the file
+  // is written from `actual` instead (UTF-8, LF).
+  static std::string GoldenOf(const std::string& actual, const std::string& name) {
+    if (std::getenv("JUV_UPDATE_GOLDEN") != nullptr) {
+      std::string text;
+      for (char c : plat::text::Cp1252ToUtf8(actual)) {
+        if (c != '\r') text += c;
+      }
+      std::ofstream(JUV_SOURCE_DIR "/util/jobs/veo/testdata/" + name, std::ios::binary) << text;
+    }
+    return Golden(name);
   }
 
   static std::string FromUtf8(const std::string& utf8) { return plat::text::Utf8ToCp1252(utf8); }

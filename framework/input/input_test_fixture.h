@@ -77,7 +77,7 @@ class InputFormTest : public ::testing::Test {
   }
 
   void Start(int start = 1) {
-    controller = std::make_unique<QpGetController>(form.get());
+    controller = QpGetController::Make(form.get());
     controller->create();
     controller->read(start, false);
     Pump();
@@ -95,7 +95,7 @@ class InputFormTest : public ::testing::Test {
   }
 
   std::unique_ptr<RecordingForm> form;
-  std::unique_ptr<QpGetController> controller;
+  QpGetController::Owner controller;
   std::deque<plat::Value> values;  // what the data links hold
   std::vector<int> tones;
 

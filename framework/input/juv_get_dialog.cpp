@@ -15,7 +15,7 @@ void JUVGetDialog::Destroy() {
 JUVGetDialog& JUVGetDialog::GetInit(int start, bool modal) {
   const std::vector<bool> status = DISABLEWINDOWS();
   GetController.reset();
-  GetController = std::make_unique<QpGetController>(this);
+  GetController = QpGetController::Make(this);
   GetController->create();
   GetController->read(start, modal);
   ENABLEWINDOWS(status);

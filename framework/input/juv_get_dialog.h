@@ -35,7 +35,7 @@ class JUVGetDialog : public JUVDialog, public FormKeyMembers {
   // (or, without one, by the form's Check_Is_Changed), or the user agreed.
   static bool Undo_Bestaetigt(JUVGetDialog* form, const std::function<bool()>& check = {});
 
-  std::unique_ptr<QpGetController> GetController;
+  QpGetController::Owner GetController;
   std::optional<bool> lJUV_ReadOnly;
   std::function<bool()> Check_Is_Changed;  // true: the record was changed
   // Unsaved editing while it begins with "WRITE"; with Dlg_Save the close

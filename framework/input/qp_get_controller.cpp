@@ -38,6 +38,25 @@ std::string QpGetController::TraceState(std::string_view what) const {
          TraceNumber(TestGetObjektIndex(gui::AppFocus()));
 }
 
+QpGetController::Owner QpGetController::Make(gui::Dialog* window) {
+  return Owner(new QpGetController(window));
+}
+
+void QpGetController::Disposer::operator()(QpGetController* controller) const {
+  if (controller->busy_ > 0) {
+    // One of its handlers is still on the stack: it ends now and goes when
+    // the outermost one returns.
+    if (!controller->destroyed_) controller->destroy();
+    controller->free_when_idle_ = true;
+    return;
+  }
+  delete controller;
+}
+
+QpGetController::Busy::~Busy() {
+  if (--controller_.busy_ == 0 && controller_.free_when_idle_) delete &controller_;
+}
+
 QpGetController::QpGetController(gui::Dialog* window) : oWindow(window) {}
 
 QpGetController::~QpGetController() {
@@ -55,20 +74,22 @@ QpGetController& QpGetController::create(gui::Dialog* window) {
   return *this;
 }
 
-void QpGetController::saveCallBack(gui::Object* object, gui::Slot slot,
-                                   gui::Callback replacement) {
+void QpGetController::saveCallBack(gui::Object* object, gui::Slot slot, gui::Callback replacement) {
   gui::Callback before = object->slot(slot);
   aCallback_.push_back({object, slot, before});
   if (!replacement) {
     object->SetSlot(slot, {});
     return;
   }
-  object->SetSlot(
-      slot, [alive = alive_, replacement = std::move(replacement), before = std::move(before)](
-                const plat::Value& mp1, const plat::Value& mp2, gui::Object* self) {
-        if (*alive) return replacement(mp1, mp2, self);
-        return before ? before(mp1, mp2, self) : plat::Value();
-      });
+  object->SetSlot(slot, [this, alive = alive_, replacement = std::move(replacement),
+                         before = std::move(before)](const plat::Value& mp1, const plat::Value& mp2,
+                                                     gui::Object* self) {
+    if (*alive) {
+      Busy busy(*this);
+      return replacement(mp1, mp2, self);
+    }
+    return before ? before(mp1, mp2, self) : plat::Value();
+  });
 }
 
 void QpGetController::Forget(gui::Object* control) {
@@ -85,6 +106,22 @@ void QpGetController::Forget(gui::Object* control) {
   }
 }
 
+void QpGetController::DropGone() {
+  for (gui::Object* control : std::vector<gui::Object*>(aControls)) {
+    if (!gui::ObjectAlive(control)) Forget(control);
+  }
+  for (gui::Object* control : std::vector<gui::Object*>(aGetList_)) {
+    if (!gui::ObjectAlive(control)) Forget(control);
+  }
+  std::erase_if(aCallback_, [](const SavedCallback& row) { return !gui::ObjectAlive(row.object); });
+  if (thisQp != nullptr && !gui::ObjectAlive(thisQp)) thisQp = nullptr;
+  if (lastQp != nullptr && !gui::ObjectAlive(lastQp)) lastQp = nullptr;
+}
+
+bool QpGetController::EndedOrGone(const gui::Object* control) const {
+  return destroyed_ || (control != nullptr && !gui::ObjectAlive(control));
+}
+
 ControllerMember::~ControllerMember() {
   if (Controller != nullptr) Controller->Forget(controlled_object);
 }
@@ -97,7 +134,9 @@ const gui::Callback* QpGetController::getCallback(gui::Object* object, gui::Slot
 }
 
 void QpGetController::restCallBack() {
-  for (const SavedCallback& row : aCallback_) row.object->SetSlot(row.slot, row.before);
+  for (const SavedCallback& row : aCallback_) {
+    if (gui::ObjectAlive(row.object)) row.object->SetSlot(row.slot, row.before);
+  }
 }
 
 void QpGetController::collect(gui::Object* object) {
@@ -167,6 +206,7 @@ gui::Object* QpGetController::tabActivate(const plat::Value& mp1, const plat::Va
 QpGetController& QpGetController::destroy() {
   *alive_ = false;
   for (gui::Object* control : aGetList_) {
+    if (!gui::ObjectAlive(control)) continue;
     if (auto* member = dynamic_cast<ControllerMember*>(control)) member->Controller = nullptr;
   }
   restCallBack();
@@ -195,12 +235,14 @@ QpGetController& QpGetController::killRead() {
 }
 
 QpGetController& QpGetController::close() {
+  Busy busy(*this);
   const bool remembered = doPostValidate;
   InputTrace(TraceState("QpGetController:close"), oWindow);
   if (thisQp == nullptr) thisQp = lastQp;
   doPostValidate = true;
   postValidate();
   readExit_ = true;
+  if (destroyed_) return *this;
   doPostValidate = remembered;
   gui::Dialog* window = oWindow;
   const gui::Callback* before = getCallback(window, gui::Slot::kClose);
@@ -214,6 +256,7 @@ QpGetController& QpGetController::close() {
 }
 
 QpGetController& QpGetController::setData() {
+  DropGone();
   for (gui::Object* control : aGetList_) {
     if (auto* field = dynamic_cast<QpGet*>(control)) {
       if (field->data_link) field->SetData();
@@ -229,6 +272,7 @@ QpGetController& QpGetController::setData() {
 }
 
 QpGetController& QpGetController::getData() {
+  DropGone();
   for (gui::Object* control : aGetList_) {
     if (auto* field = dynamic_cast<QpGet*>(control)) {
       field->GetData();
@@ -254,6 +298,7 @@ gui::Object* QpGetController::getActive(gui::Object* control) {
 
 QpGetController& QpGetController::read(int start, bool modal) {
   if (oWindow == nullptr) return *this;
+  Busy busy(*this);
   oWindow->Show();
   setData();
   gui::Object* start_control =
@@ -273,18 +318,20 @@ QpGetController& QpGetController::read(int start, bool modal) {
     activate();
     return *this;
   }
-  // The close that ends the loop may destroy the controller: keep the window.
+  // The close that ends the loop may end the controller (it stays in memory
+  // until this returns): keep the window.
   gui::Dialog* const window = oWindow;
   window->SetModalState(kModalApplication);
   readExit_ = false;
   activate();
-  while (!readExit_) gui::Dispatch(gui::AppEvent());
+  while (!readExit_ && !destroyed_) gui::Dispatch(gui::AppEvent());
   window->SetModalState(kModeless);
   if (before != nullptr) gui::SetAppFocus(before);
   return *this;
 }
 
 std::vector<gui::Event> QpGetController::clearEventLoop(bool keep_keys) {
+  Busy busy(*this);
   std::vector<gui::Event> held;
   while (gui::NextAppEvent() != gui::kEventNone) {
     gui::Event e = gui::AppEvent(1);
@@ -302,6 +349,8 @@ std::vector<gui::Event> QpGetController::clearEventLoop(bool keep_keys) {
 // ---- window focus ----
 
 QpGetController& QpGetController::setInputFocus() {
+  Busy busy(*this);
+  DropGone();
   if (oWindow == nullptr) {
     doPostValidate = false;
     return *this;
@@ -329,24 +378,25 @@ QpGetController& QpGetController::setInputFocus() {
     return *this;
   }
   if (!thisQp->HasInputFocus()) JUV_ForceFokus(thisQp);
+  if (destroyed_ || thisQp == nullptr) return *this;
   if (const gui::Callback* before = getCallback(oWindow, gui::Slot::kSetInputFocus);
       before != nullptr && *before) {
     (*before)({}, {}, oWindow);
   }
+  if (destroyed_) return *this;
   exitState_ = 0;
   if (thisQp != nullptr && aObjektStatus_KillFokus_.field == thisQp) {
     QpGet* field = aObjektStatus_KillFokus_.field;
     field->LineEdit::SetMarked(aObjektStatus_KillFokus_.marked);
     if (field->Get != nullptr) field->Get->SetPos(aObjektStatus_KillFokus_.pos);
     if (InputTraceOn()) {
-      InputTrace("aObjektStatus_KillFokus[2] = " +
-                     TraceNumber(aObjektStatus_KillFokus_.marked.start) + "/" +
-                     TraceNumber(aObjektStatus_KillFokus_.marked.end),
-                 oWindow);
+      InputTrace(
+          "aObjektStatus_KillFokus[2] = " + TraceNumber(aObjektStatus_KillFokus_.marked.start) +
+              "/" + TraceNumber(aObjektStatus_KillFokus_.marked.end),
+          oWindow);
       InputTrace("aObjektStatus_KillFokus[3] = " + TraceNumber(aObjektStatus_KillFokus_.pos),
                  oWindow);
-      InputTrace("::thisQp:Get:pos = " +
-                     TraceNumber(field->Get != nullptr ? field->Get->pos() : 0),
+      InputTrace("::thisQp:Get:pos = " + TraceNumber(field->Get != nullptr ? field->Get->pos() : 0),
                  oWindow);
     }
   }
@@ -354,12 +404,14 @@ QpGetController& QpGetController::setInputFocus() {
 }
 
 QpGetController& QpGetController::setDisplayFocus() {
+  Busy busy(*this);
   if (oWindow == nullptr) return setInputFocus();
   InputTrace(TraceState("QpGetController:setDisplayFocus"), oWindow);
   if (const gui::Callback* before = getCallback(oWindow, gui::Slot::kSetDisplayFocus);
       before != nullptr && *before) {
     (*before)({}, {}, oWindow);
   }
+  if (destroyed_) return *this;
   if (oWindow != nullptr && oWindow->created()) {
     for (gui::Object* child : oWindow->children()) child->Show();
   }
@@ -367,6 +419,8 @@ QpGetController& QpGetController::setDisplayFocus() {
 }
 
 QpGetController& QpGetController::killDisplayFocus() {
+  Busy busy(*this);
+  DropGone();
   InputTrace(TraceState("QpGetController:killDisplayFocus"), oWindow);
   doPostValidate = false;
   if (auto* field = dynamic_cast<QpGet*>(thisQp)) {
@@ -387,6 +441,8 @@ QpGetController& QpGetController::killDisplayFocus() {
 // ---- keys and moves ----
 
 bool QpGetController::keyboard(int key) {
+  Busy busy(*this);
+  DropGone();
   lSprungZurueck = false;
   exitState_ = 0;
   setHome = true;
@@ -461,17 +517,28 @@ bool QpGetController::keyboard(int key) {
   }
 
   switch (move) {
-    case Move::kUp: up(); break;
-    case Move::kDown: down(); break;
-    case Move::kFirst: first(); break;
-    case Move::kLast: last(); break;
-    case Move::kStay: dummy(); break;
+    case Move::kUp:
+      up();
+      break;
+    case Move::kDown:
+      down();
+      break;
+    case Move::kFirst:
+      first();
+      break;
+    case Move::kLast:
+      last();
+      break;
+    case Move::kStay:
+      dummy();
+      break;
     case Move::kSaved: {
       const gui::Callback saved = *getCallback(thisQp, gui::Slot::kKeyboard);
       saved(key, {}, thisQp);
       break;
     }
-    case Move::kNone: break;
+    case Move::kNone:
+      break;
   }
   if (pass_on && oWindow != nullptr) {
     passed_to_window_ = true;
@@ -481,6 +548,7 @@ bool QpGetController::keyboard(int key) {
 }
 
 bool QpGetController::Qualifies(gui::Object* control) const {
+  if (!gui::ObjectAlive(control)) return false;
   if (!control->visible() || !control->enabled()) return false;
   if (auto* mle = dynamic_cast<gui::MultiLineEdit*>(control)) return mle->editable();
   return true;
@@ -542,13 +610,15 @@ gui::Object* QpGetController::up() {
 // ---- validation and forced focus ----
 
 bool QpGetController::postValidate(gui::Object* control) {
+  Busy busy(*this);
   if (control == nullptr) control = thisQp;
+  if (control != nullptr && !gui::ObjectAlive(control)) control = nullptr;
   bool result = true;
-  const bool minimized_not_closing =
-      oWindow != nullptr && oWindow->frame_state() == kFrameMinimized &&
-      gui::LastAppEvent().code != gui::kEventClose;
-  const bool skip = !doPostValidate || control == nullptr || exitState_ == GE_LASTGET ||
-                    minimized_not_closing;
+  const bool minimized_not_closing = oWindow != nullptr &&
+                                     oWindow->frame_state() == kFrameMinimized &&
+                                     gui::LastAppEvent().code != gui::kEventClose;
+  const bool skip =
+      !doPostValidate || control == nullptr || exitState_ == GE_LASTGET || minimized_not_closing;
   if (skip && InputTraceOn()) {
     const std::string reasons(20, ' ');
     std::string line = "QpGetController:postValidate: ohne Validierung " +
@@ -564,7 +634,10 @@ bool QpGetController::postValidate(gui::Object* control) {
     if (auto* checked = dynamic_cast<PostValidating*>(control)) {
       const bool remembered = doPostValidate;
       doPostValidate = false;
-      if (!checked->postValidate()) {
+      const bool valid = checked->postValidate();
+      // The check may have shown a box, and the form may have ended meanwhile.
+      if (EndedOrGone(control)) return valid;
+      if (!valid) {
         gui::Tone(kToneFailHz);
         result = false;
         lastQp = control;
@@ -591,15 +664,30 @@ QpGetController& QpGetController::JUV_CurrentFokus(gui::Object* control) {
 
 void QpGetController::JUV_ForceFokus(gui::Object* control, bool force) {
   if (!force && !lDoForceFokus_) return;
-  if (oWindow == nullptr || control == nullptr) return;
+  if (oWindow == nullptr || control == nullptr || !gui::ObjectAlive(control)) return;
+  Busy busy(*this);
   lDoForceFokus_ = false;
   std::string note;
   if (force) clearEventLoop(false);
+  // What was dispatched may have ended the form (a close request) or taken
+  // the control away: the move is over.
+  if (EndedOrGone(control)) {
+    lDoForceFokus_ = true;
+    return;
+  }
   gui::Object* const had_focus = gui::AppFocus();
   JUV_CurrentFokus(control);
   if (oWindow != nullptr && oWindow->frame_state() != kFrameMinimized && oWindow->enabled()) {
     if (!control->HasInputFocus()) {
       const std::vector<gui::Event> held = clearEventLoop(true);
+      if (EndedOrGone(control)) {
+        // Keys typed ahead go back to where they were typed.
+        for (const gui::Event& e : held) {
+          if (e.target != nullptr) gui::PostAppEvent(e.code, e.mp1, e.mp2, e.target);
+        }
+        lDoForceFokus_ = true;
+        return;
+      }
       if (!control->HasInputFocus()) {
         gui::SetAppFocus(control);
         note = " Fokus gesetzt!";
@@ -609,8 +697,7 @@ void QpGetController::JUV_ForceFokus(gui::Object* control, bool force) {
       for (const gui::Event& e : held) {
         gui::Object* target = e.target == had_focus ? control : e.target;
         if (target != nullptr) gui::PostAppEvent(e.code, e.mp1, e.mp2, target);
-        InputTrace("*************** QpGetController:Keyboardextrakt: " + TraceNumber(e.code) +
-                       note,
+        InputTrace("*************** QpGetController:Keyboardextrakt: " + TraceNumber(e.code) + note,
                    oWindow);
       }
     }
@@ -618,22 +705,23 @@ void QpGetController::JUV_ForceFokus(gui::Object* control, bool force) {
       control->SetColorBG(kColorFocusField);
     }
     JUV_All_Gets_Unmark_Except(control);
-    InputTrace(TraceState("QpGetController:JUV_ForceFokus").substr(0, 55) +
-                   TraceNumber(nCurrent) + note,
-               oWindow);
+    InputTrace(
+        TraceState("QpGetController:JUV_ForceFokus").substr(0, 55) + TraceNumber(nCurrent) + note,
+        oWindow);
   }
   lDoForceFokus_ = true;
 }
 
 QpGetController& QpGetController::JUV_All_Gets_Unmark_Except(gui::Object* control) {
   if (!oMainWindow().lInputHervorheben) return *this;
+  DropGone();
   for (gui::Object* other : aGetList_) {
     auto* field = dynamic_cast<QpGet*>(other);
     if (other == control || field == nullptr) continue;
     const plat::Value& v = field->value;
-    const bool out_of_range = v.IsDate() && !v.AsDate().empty() &&
-                              (v.AsDate() < field->dGetMinGueltig ||
-                               v.AsDate() > field->dGetMaxGueltig);
+    const bool out_of_range =
+        v.IsDate() && !v.AsDate().empty() &&
+        (v.AsDate() < field->dGetMinGueltig || v.AsDate() > field->dGetMaxGueltig);
     field->SetColorBG(out_of_range ? kColorDateOutOfRange : kColorEntryField);
   }
   return *this;

@@ -14,8 +14,13 @@
 // once unless they insist (lForce). Keys typed while the focus moves go back
 // into the queue behind the focus change, in their order.
 //
-// The window and the controls are borrowed: they must outlive the
-// controller, or the controller must be destroyed first.
+// The window and the controls are borrowed. A control may go while the
+// controller runs: members of the controller (ControllerMember) take
+// themselves out of its lists, and the controller skips any other control
+// that is gone. The controller itself may be ended while one of its own
+// handlers runs (a close request dispatched from inside a focus move ends
+// the form): owned through `Owner`, it is then freed when that handler
+// returns, and the handler stops at once.
 // Thread safety: UI thread only.
 
 #include <memory>
@@ -39,8 +44,8 @@ inline constexpr int kExitUp = 1;
 inline constexpr int kExitDown = 2;
 inline constexpr int kExitTop = 3;
 inline constexpr int kExitBottom = 4;
-inline constexpr int kExitLeft = 6;      // left outside key navigation
-inline constexpr int GE_LASTGET = 10;    // no field is checked until reset
+inline constexpr int kExitLeft = 6;    // left outside key navigation
+inline constexpr int GE_LASTGET = 10;  // no field is checked until reset
 
 // Colours of the field highlight.
 inline constexpr int kColorFocusField = 7;
@@ -49,6 +54,14 @@ inline constexpr int kColorEntryField = -47;
 
 class QpGetController {
  public:
+  // Ends the controller (destroy) and frees it, or, while one of its
+  // handlers still runs, has it freed when the outermost one returns.
+  struct Disposer {
+    void operator()(QpGetController* controller) const;
+  };
+  using Owner = std::unique_ptr<QpGetController, Disposer>;
+  static Owner Make(plat::gui::Dialog* window);
+
   explicit QpGetController(plat::gui::Dialog* window);
   ~QpGetController();
   QpGetController(const QpGetController&) = delete;
@@ -129,6 +142,23 @@ class QpGetController {
     int pos = 1;
   };
 
+  // Keeps the controller in memory while a handler runs (see Disposer).
+  class Busy {
+   public:
+    explicit Busy(QpGetController& controller) : controller_(controller) { ++controller_.busy_; }
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    QpGetController& controller_;
+  };
+  // Drops every control that has gone without telling the controller.
+  void DropGone();
+  // Whether the controller ended, or `control` went, while events or a
+  // handler ran: what the caller was doing is then over.
+  bool EndedOrGone(const plat::gui::Object* control) const;
+
   void collect(plat::gui::Object* object);
   void saveCallBack(plat::gui::Object* object, plat::gui::Slot slot,
                     plat::gui::Callback replacement);
@@ -154,6 +184,8 @@ class QpGetController {
   // slot (a later controller of the window puts them back when it ends);
   // they then hand on to what was there before them.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  int busy_ = 0;                 // handlers of this controller on the stack
+  bool free_when_idle_ = false;  // disposed of while busy_ > 0
 };
 
 }  // namespace juv

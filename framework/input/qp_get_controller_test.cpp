@@ -31,9 +31,9 @@ TEST_F(ControllerTest, TabOrderSkipsHiddenAndDisabledControls) {
     gui::Object* expected;
   };
   const std::vector<Step> steps = {
-      {gui::kKeyTab, f4},      {gui::kKeyTab, button},      {gui::kKeyTab, f1},
+      {gui::kKeyTab, f4},          {gui::kKeyTab, button},  {gui::kKeyTab, f1},
       {gui::kKeyShiftTab, button}, {gui::kKeyShiftTab, f4}, {gui::kKeyShiftTab, f1},
-      {gui::kKeyReturn, f4},   {gui::kKeyUp, f1},           {gui::kKeyDown, f4},
+      {gui::kKeyReturn, f4},       {gui::kKeyUp, f1},       {gui::kKeyDown, f4},
   };
   int n = 0;
   for (const Step& step : steps) {
@@ -162,6 +162,66 @@ TEST_F(ControllerTest, AFieldDestroyedWhileTheFormRunsIsForgotten) {
   EXPECT_EQ(controller->thisQp, f3);
 }
 
+// The focus move of a window coming to the front dispatches what is queued;
+// a close request among it ends the form and its controller (as a form's
+// close does) while the move is still under way. The move must stop there:
+// the controller is gone, and so is the window its field lay on.
+TEST_F(ControllerTest, ACloseDispatchedDuringAFocusMoveEndsTheMove) {
+  oMainWindow().lInputHervorheben = true;
+  QpGet* f1 = AddField("one");
+  AddField("two");
+  gui::PushButton* button = AddButton();
+  int closes = 0;
+  form->SetSlot(gui::Slot::kClose, [&](const plat::Value&, const plat::Value&, gui::Object*) {
+    ++closes;
+    controller.reset();
+    form->Destroy();
+    return plat::Value();
+  });
+  Start();
+  ASSERT_EQ(controller->thisQp, f1);
+  // The focus went elsewhere behind the controller's back (the title bar).
+  (void)gui::SetAppFocus(button);
+  Pump();
+  ASSERT_NE(gui::AppFocus(), f1);
+  f1->SetColorBG(kColorEntryField);
+  gui::PostAppEvent(gui::kEventSetDisplayFocus, {}, {}, form.get());
+  gui::PostAppEvent(gui::kEventKeyboard, plat::Value('x'), {}, button);
+  gui::PostAppEvent(gui::kEventClose, {}, {}, form.get());
+  Pump();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(controller, nullptr);
+  EXPECT_EQ(f1->Controller, nullptr);
+  // The move ended with the window: neither the focus, nor a key typed
+  // meanwhile, nor the focus highlight went to the closed window's field.
+  EXPECT_NE(gui::AppFocus(), f1);
+  EXPECT_EQ(f1->text(), "one");
+  EXPECT_EQ(f1->color_bg(), kColorEntryField);
+}
+
+// Controls that go without telling (a push button is no member of the
+// controller) are dropped: no focus move, highlight or end of the
+// controller reaches them.
+TEST_F(ControllerTest, ControlsGoneWithoutNoticeAreDropped) {
+  oMainWindow().lInputHervorheben = true;
+  QpGet* f1 = AddField("one");
+  gui::PushButton* button = AddButton();
+  QpGet* f2 = AddField("two");
+  Start();
+  Type(f1, {gui::kKeyTab});
+  ASSERT_EQ(controller->thisQp, button);
+  delete button;
+  controller->killDisplayFocus();  // the window loses the focus
+  EXPECT_EQ(controller->aControls, (std::vector<gui::Object*>{f1, f2}));
+  EXPECT_EQ(controller->thisQp, nullptr);
+  controller->setInputFocus();  // and gets it back
+  EXPECT_EQ(controller->thisQp, f1);
+  EXPECT_EQ(gui::AppFocus(), f1);
+  EXPECT_EQ(f2->color_bg(), kColorEntryField);
+  controller->destroy();  // puts back the slots of the controls still there
+  EXPECT_EQ(f1->Controller, nullptr);
+}
+
 TEST_F(ControllerTest, CloseWithoutOwnHandlerEndsTheController) {
   AddField("one");
   Start();
@@ -210,8 +270,8 @@ TEST_F(ControllerTest, SwitchingWindowsKeepsTheFieldAndSkipsItsCheck) {
 
   RecordingForm other;
   other.Create();
-  auto* elsewhere = new gui::LineEdit(other.drawing_area(), nullptr, gui::Point{10, 10},
-                                      gui::Size{100, 24});
+  auto* elsewhere =
+      new gui::LineEdit(other.drawing_area(), nullptr, gui::Point{10, 10}, gui::Size{100, 24});
   elsewhere->Create();
   gui::SetAppFocus(elsewhere);
   Pump();
@@ -274,15 +334,14 @@ namespace {
 
 TEST_F(ControllerTest, ControlsKeepTheirOwnKeysAndReadOnlyMemosAreSkipped) {
   QpGet* f1 = AddField("one");
-  auto* box = new JUV_CheckBox(form->drawing_area(), nullptr, gui::Point{10, 250},
-                               gui::Size{100, 24});
+  auto* box =
+      new JUV_CheckBox(form->drawing_area(), nullptr, gui::Point{10, 250}, gui::Size{100, 24});
   box->Create();
-  auto* memo = new JUV_MLE(form->drawing_area(), nullptr, gui::Point{10, 150},
-                           gui::Size{200, 60});
+  auto* memo = new JUV_MLE(form->drawing_area(), nullptr, gui::Point{10, 150}, gui::Size{200, 60});
   memo->tab_stop = true;
   memo->Create();
-  auto* read_only = new JUV_MLE(form->drawing_area(), nullptr, gui::Point{250, 150},
-                                gui::Size{200, 60});
+  auto* read_only =
+      new JUV_MLE(form->drawing_area(), nullptr, gui::Point{250, 150}, gui::Size{200, 60});
   read_only->tab_stop = true;
   read_only->SetEditable(false);
   read_only->Create();
@@ -294,9 +353,9 @@ TEST_F(ControllerTest, ControlsKeepTheirOwnKeysAndReadOnlyMemosAreSkipped) {
     gui::Object* focus;
   };
   const std::vector<Step> steps = {
-      {gui::kKeyTab, box},    {gui::kKeySpace, box},   {gui::kKeyReturn, memo},
-      {gui::kKeyDown, memo},  {gui::kKeyReturn, memo}, {gui::kKeyTab, f2},
-      {gui::kKeyShiftTab, memo}, {gui::kKeyUp, memo}, {gui::kKeyTab, f2},
+      {gui::kKeyTab, box},       {gui::kKeySpace, box},   {gui::kKeyReturn, memo},
+      {gui::kKeyDown, memo},     {gui::kKeyReturn, memo}, {gui::kKeyTab, f2},
+      {gui::kKeyShiftTab, memo}, {gui::kKeyUp, memo},     {gui::kKeyTab, f2},
   };
   int n = 0;
   for (const Step& step : steps) {
@@ -304,7 +363,7 @@ TEST_F(ControllerTest, ControlsKeepTheirOwnKeysAndReadOnlyMemosAreSkipped) {
     Type(gui::AppFocus(), {step.key});
     EXPECT_EQ(gui::AppFocus(), step.focus);
   }
-  EXPECT_EQ(box->value(), 1);  // Space ticked it
+  EXPECT_EQ(box->value(), 1);       // Space ticked it
   EXPECT_EQ(memo->text(), "\r\n");  // Return makes a new line in a memo
   (void)f1;
 }

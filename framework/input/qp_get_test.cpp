@@ -223,7 +223,7 @@ TEST_F(FieldDataTest, BadDateWithoutFocus) {
 TEST_F(FieldDataTest, ModalReadEndsWithTheWindowsClose) {
   AddField("a");
   AddField("b");
-  controller = std::make_unique<QpGetController>(form.get());
+  controller = QpGetController::Make(form.get());
   controller->create();
   gui::PostAppEvent(gui::kEventKeyboard, gui::kKeyTab, {}, nullptr);
   gui::PostAppEvent(gui::kEventClose, {}, {}, form.get());

@@ -67,14 +67,15 @@ void AddInputColours() {
   auto add = [&pairs](double parameter, double colour) {
     pairs.push_back(plat::Value(plat::ValueArray{plat::Value(parameter), plat::Value(colour)}));
   };
-  if (auto c = NumberKey("INPUT_DISABLED_HINTERGRUND"); c && *c != kNoColour) add(12, *c);
-  if (auto c = NumberKey("INPUT_DISABLED_VORDERGRUND"); c && *c != kNoColour) {
-    add(10, *c);
-  } else {
-    add(10, kDefaultDisabledForeground);
-  }
-  if (auto c = NumberKey("INPUT_HINTERGRUND"); c && *c != kNoColour) add(4, *c);
-  if (auto c = NumberKey("INPUT_VORDERGRUND"); c && *c != kNoColour) add(2, *c);
+  // A missing key counts as "no colour". Through value_or, not `c && *c != ...`:
+  // GCC merges that test into one that reads the empty optional's payload,
+  // which valgrind reports as a jump on an uninitialised value.
+  const auto colour = [](std::string_view key) { return NumberKey(key).value_or(kNoColour); };
+  if (const double c = colour("INPUT_DISABLED_HINTERGRUND"); c != kNoColour) add(12, c);
+  const double disabled_fg = colour("INPUT_DISABLED_VORDERGRUND");
+  add(10, disabled_fg != kNoColour ? disabled_fg : kDefaultDisabledForeground);
+  if (const double c = colour("INPUT_HINTERGRUND"); c != kNoColour) add(4, c);
+  if (const double c = colour("INPUT_VORDERGRUND"); c != kNoColour) add(2, c);
 }
 
 void UpdateLocalHelpFiles() {

@@ -524,6 +524,14 @@ TEST_F(WindowWalkTest, CopyAndReindexWindowsCloseAfterEachOther) {
           gui::PostAppEvent(gui::kEventActivate, {}, {}, reindex->JUV_PushButtons.front());
         });
         Step("reindex close", [&] { CloseIfOpen("Win_U_REINDEX"); });
+        // The close box of the window behind: the desktop brings the window
+        // to the front and asks it to close, both before the program reads
+        // either. Its focus move dispatches the close, which ends the form.
+        Step("copy close box", [&] {
+          (void)gui::SetAppFocus(layer.window());
+          gui::PostAppEvent(gui::kEventSetDisplayFocus, {}, {}, copy);
+          gui::PostAppEvent(gui::kEventClose, {}, {}, copy);
+        });
         Step("copy close", [&] { CloseIfOpen("Win_U_DBCOPY"); });
         EXPECT_EQ(Registered("Win_U_DBCOPY"), nullptr);
         EXPECT_TRUE(modal.stuck.empty()) << ::testing::PrintToString(modal.stuck);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QTimer>
 #include <QTranslator>
@@ -222,6 +223,8 @@ namespace {
 // Qt's own dialogs (file chooser, print dialog, message box buttons) speak
 // the program's language, German.
 void LoadGermanTranslations() {
+  // Sizes, file types and dates in Qt's dialogs follow the default locale.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   for (const char* name : {"qtbase_de", "qt_de"}) {
     auto* translator = new QTranslator(qApp);

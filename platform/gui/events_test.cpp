@@ -1,20 +1,28 @@
 #include "platform/gui/events.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/runtime.h"
 #include "platform/gui/test_window.h"
 
 namespace plat::gui {
@@ -212,6 +220,33 @@ TEST_F(EventTest, KeysInQtsOwnDialogsStayThere) {
   EXPECT_TRUE(KeyCodes(events).empty());
   for (const Event& e : events) EXPECT_NE(e.code, kEventSetInputFocus);
   EXPECT_EQ(edit->text(), "");
+}
+
+// The program's file chooser opens wide enough that its size, type and
+// date columns are readable, and hands back the file chosen in it.
+TEST_F(EventTest, FileChooserShowsItsColumnsAndReturnsTheChoice) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("chooser_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "KUNDEN.DDF") << "x";
+  int type_width = 0;
+  int dialog_width = 0;
+  QTimer::singleShot(0, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    dialog_width = chooser->width();
+    if (auto* files = chooser->findChild<QTreeView*>())
+      type_width = files->header()->sectionSize(2);
+    chooser->selectFile(QStringLiteral("KUNDEN.DDF"));
+    static_cast<QDialog*>(chooser)->accept();
+  });
+  const std::optional<std::string> chosen =
+      FileDialog(window_.get(), {.title = "Datei wählen", .folder = folder.string()});
+  EXPECT_GE(dialog_width, 800);
+  EXPECT_GE(type_width, 200);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, (folder / "KUNDEN.DDF").string());
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(EventTest, QtsOwnDialogsSpeakGerman) {

@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWidget>
 #include <atomic>
@@ -285,13 +287,25 @@ std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& op
     start = start.isEmpty() ? ToQt(options.file_name) : start + u'/' + ToQt(options.file_name);
   }
   QWidget* parent = owner != nullptr ? owner->widget() : nullptr;
-  const QString filter = filters.join(QStringLiteral(";;"));
-  const QFileDialog::Options qt_options = QFileDialog::DontUseNativeDialog;
-  const QString chosen = options.save
-                             ? QFileDialog::getSaveFileName(parent, ToQt(options.title), start,
-                                                            filter, nullptr, qt_options)
-                             : QFileDialog::getOpenFileName(parent, ToQt(options.title), start,
-                                                            filter, nullptr, qt_options);
+  QFileDialog dialog(parent, ToQt(options.title), start, filters.join(QStringLiteral(";;")));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(options.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Qt's default size cuts the size, type and date columns to a few letters.
+  QSize size(820, 500);
+  if (const QScreen* screen =
+          parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+      screen != nullptr) {
+    size = size.boundedTo(screen->availableSize());
+  }
+  dialog.resize(size);
+  if (auto* files = dialog.findChild<QTreeView*>(); files != nullptr) {
+    QHeaderView* columns = files->header();
+    const int widths[] = {size.width() / 4, 90, 215, 175};
+    for (int i = 0; i < columns->count() && i < 4; ++i) columns->resizeSection(i, widths[i]);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().front();
   if (chosen.isEmpty()) return std::nullopt;
   return FromQt(chosen);
 }

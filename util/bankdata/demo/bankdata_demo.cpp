@@ -14,7 +14,7 @@
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/input/qp_get.h"
-#include "framework/windows/standard_windows.h"
+#include "framework/windows/demo_main_window.h"
 #include "platform/gui/events.h"
 #include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
@@ -79,19 +79,10 @@ int main(int argc, char** argv) {
     codes << r << "\r\n";
   }
 
-  plat::gui::EnsureApplication();
   PublicVars().Tonvera = "F:";
-  PublicVars().StdFontPoints = 7;
-  PublicVars().FixFontPoints = 8;
-  PublicVars().DeskTopSize = {1024, 720};
   DemoResponder responder;
   ResponderScope scope(responder);
-  StandardWindows installed;
-  JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{1024, 690});
-  main.HostChildWindows();
-  main.SetTitle("Tonvera Utilities");
-  main.Create({.size_block = true, .main = true});
-  main.Show();
+  DemoMainWindow main;
   const ImportFormDesign& design = blz ? BlzImportDesign() : PlzImportDesign();
   (void)JUV_USE(design.alias, design.alias,
                 {std::string(design.alias) + "K1", std::string(design.alias) + "K2"}, "EXCLUSIVE",
@@ -103,14 +94,7 @@ int main(int argc, char** argv) {
   }
   const ImportEnd end = form->Start_Import();
   if (end != ImportEnd::kDone) fprintf(stderr, "run ended %d\n", static_cast<int>(end));
-  bool closed = false;
-  form->SetSlot(plat::gui::Slot::kClose,
-                [&closed](const plat::Value&, const plat::Value&, plat::gui::Object*) {
-                  closed = true;
-                  return plat::Value();
-                });
-  while (!closed) plat::gui::Dispatch(plat::gui::AppEvent());
-  form->Destroy();
+  RunUntilClosed(*form);
   fs::remove_all(root);
   return 0;
 }

@@ -13,7 +13,7 @@
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/input/qp_get.h"
-#include "framework/windows/standard_windows.h"
+#include "framework/windows/demo_main_window.h"
 #include "platform/base/thread_settings.h"
 #include "platform/gui/events.h"
 #include "platform/os/path_map.h"
@@ -93,19 +93,10 @@ int main() {
   plat::CurrentSettings().date_format = "dd.mm.yyyy";
   plat::CurrentSettings().century = true;
 
-  plat::gui::EnsureApplication();
   PublicVars().Tonvera = "F:";
-  PublicVars().StdFontPoints = 7;
-  PublicVars().FixFontPoints = 8;
-  PublicVars().DeskTopSize = {1024, 720};
   DemoResponder responder;
   ResponderScope scope(responder);
-  StandardWindows installed;
-  JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{1024, 690});
-  main.HostChildWindows();
-  main.SetTitle("Tonvera Utilities");
-  main.Create({.size_block = true, .main = true});
-  main.Show();
+  DemoMainWindow main;
   for (const char* name : kTables) {
     const std::vector<std::string> keys = Make(name, R"(F:\ABTVERT\DATEN\)");
     (void)JUV_USE(name, name, keys, std::string(name) == "VAUFTF" ? "READONLY" : "EXCLUSIVE",
@@ -122,14 +113,7 @@ int main() {
   form->cargo.front().value = Value(std::string("0004070"));
   if (field != nullptr) field->SetData();
   form->FeldShow(1, 1);
-  bool closed = false;
-  form->SetSlot(plat::gui::Slot::kClose,
-                [&closed](const plat::Value&, const plat::Value&, plat::gui::Object*) {
-                  closed = true;
-                  return plat::Value();
-                });
-  while (!closed) plat::gui::Dispatch(plat::gui::AppEvent());
-  form->Destroy();
+  RunUntilClosed(*form);
   (void)plat::table::CurrentTableContext().CloseAll();
   fs::remove_all(root);
   return 0;

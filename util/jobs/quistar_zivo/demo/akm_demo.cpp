@@ -14,7 +14,7 @@
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/input/qp_get.h"
-#include "framework/windows/standard_windows.h"
+#include "framework/windows/demo_main_window.h"
 #include "platform/gui/events.h"
 #include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
@@ -92,33 +92,17 @@ int main() {
     }
   }
 
-  plat::gui::EnsureApplication();
   PublicVars().Tonvera = "F:";
   oMainWindow().JUV_Local_Temp = R"(C:\Temp\)";
-  PublicVars().StdFontPoints = 7;
-  PublicVars().FixFontPoints = 8;
-  PublicVars().DeskTopSize = {1024, 720};
   DemoResponder responder;
   ResponderScope scope(responder);
-  StandardWindows installed;
-  JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{1024, 690});
-  main.HostChildWindows();
-  main.SetTitle("Tonvera Utilities");
-  main.Create({.size_block = true, .main = true});
-  main.Show();
+  DemoMainWindow main;
   (void)JUV_USE("GIDATA", "GIDATA", {"GIDATAK1"}, "SHARED", R"(F:\ALLGEM\DATEN\)");
   (void)JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", R"(F:\ALLGEM\DATEN\)");
   AKM_Abr_Import_JUVGetDialog* form = MakeAkmImportForm();
   form->run.esc_poll = [] { return false; };
   form->Datei_Massen_Import();
-  bool closed = false;
-  form->SetSlot(plat::gui::Slot::kClose,
-                [&closed](const plat::Value&, const plat::Value&, plat::gui::Object*) {
-                  closed = true;
-                  return plat::Value();
-                });
-  while (!closed) plat::gui::Dispatch(plat::gui::AppEvent());
-  form->Destroy();
+  RunUntilClosed(*form);
   fs::remove_all(root);
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "framework/base/responder.h"
 #include "framework/dialogs/gui_responder.h"
 #include "framework/dialogs/juv_dialog.h"
-#include "framework/windows/standard_windows.h"
+#include "framework/windows/demo_main_window.h"
 #include "platform/gui/events.h"
 #include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
@@ -57,32 +57,16 @@ int main() {
   Make(daten, "TARCE2", {{"KATALOGNR", 'C', 15}, {"TRACK_NR", 'C', 3}, {"WERKNR", 'C', 7}},
        "TARCE2K2", "WERKNR+KATALOGNR");
 
-  plat::gui::EnsureApplication();
   PublicVars().Tonvera = "F:";
-  PublicVars().StdFontPoints = 7;
-  PublicVars().FixFontPoints = 8;
-  PublicVars().DeskTopSize = {1024, 720};
   GuiResponder responder;
   ResponderScope scope(responder);
-  StandardWindows installed;
-  JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{1024, 690});
-  main.HostChildWindows();
-  main.SetTitle("Tonvera Utilities");
-  main.Create({.size_block = true, .main = true});
-  main.Show();
+  DemoMainWindow main;
   (void)JUV_USE("SMAT01", "SMAT01", {"SMAT01K1"}, "READONLY", daten);
   (void)JUV_USE("SMATGM", "SMATGM", {"SMATGMK1"}, "READONLY", daten);
   (void)JUV_USE("CWRWRK", "CWRWRK", {"CWRWRKK1"}, "READONLY", R"(F:\CWR\DATEN\)");
   (void)JUV_USE("TARCE2", "TARCE2", {"TARCE2K2"}, "READONLY", daten);
   Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog* form = MakeWerkeOhneGemaForm();
-  bool closed = false;
-  form->SetSlot(plat::gui::Slot::kClose,
-                [&closed](const plat::Value&, const plat::Value&, plat::gui::Object*) {
-                  closed = true;
-                  return plat::Value();
-                });
-  while (!closed) plat::gui::Dispatch(plat::gui::AppEvent());
-  form->Destroy();
+  RunUntilClosed(*form);
   fs::remove_all(root);
   return 0;
 }

@@ -97,9 +97,6 @@ TEST_F(WerkeOhneGemaTest, ListsWorksWithoutRegistrationAndCountsOnOverRuns) {
   EXPECT_EQ(LastMeldung()[2], "geschrieben:       4");
   EXPECT_EQ(Export().size(), 2u);
   ASSERT_EQ(opened_.size(), 1u);
-  if (std::system("python3 -c 'import openpyxl' 2>/dev/null") != 0) {
-    GTEST_SKIP() << "python3-openpyxl is not installed";
-  }
   EXPECT_EQ(plat::office::RunPython(root_, R"(
 import openpyxl
 ws = openpyxl.load_workbook(')" + opened_[0] + R"(').active

@@ -12,29 +12,34 @@ using plat::ValueArray;
 
 class OpenDbfTest : public ExcelTest {
  protected:
-  void MakeTable() {
-    const std::filesystem::path file = root_ / "C/TEMP/ISMNQS.dbf";
-    ASSERT_TRUE(plat::table::WorkArea::Create(file,
-                                              {{"KONTO", 'C', 7, 0},
-                                               {"UMSATZ", 'N', 12, 2},
-                                               {"MENGE", 'N', 8, 0},
-                                               {"PREIS", 'N', 10, 3},
-                                               {"NAME", 'C', 20, 0}},
-                                              plat::table::TableEngine::kDbfNtx)
-                    .ok());
+  // A table below C:\TEMP with `fields` and one record per row.
+  void MakeTable(const std::string& name, const std::vector<plat::table::FieldDescriptor>& fields,
+                 const std::vector<ValueArray>& rows) {
+    const std::filesystem::path file = root_ / "C/TEMP" / name;
+    ASSERT_TRUE(
+        plat::table::WorkArea::Create(file, fields, plat::table::TableEngine::kDbfNtx).ok());
     plat::table::OpenOptions options;
     options.path = file;
     options.mode = plat::table::ShareMode::kExclusive;
     auto area = plat::table::WorkArea::Open(options);
     ASSERT_TRUE(area.ok());
-    for (const ValueArray& row : {ValueArray{"0012345", 1234.5, 3.0, 9.995, "Müller"},
-                                  ValueArray{"0000007", -2.0, 1.0, 0.5, "Schmidt"}}) {
+    for (const ValueArray& row : rows) {
       ASSERT_TRUE((*area)->AppendBlank().ok());
       for (size_t i = 0; i < row.size(); ++i) {
         ASSERT_TRUE((*area)->Put(static_cast<int>(i) + 1, row[i]).ok());
       }
     }
     ASSERT_TRUE((*area)->Close().ok());
+  }
+  void MakeTable() {
+    MakeTable("ISMNQS.dbf",
+              {{"KONTO", 'C', 7, 0},
+               {"UMSATZ", 'N', 12, 2},
+               {"MENGE", 'N', 8, 0},
+               {"PREIS", 'N', 10, 3},
+               {"NAME", 'C', 20, 0}},
+              {ValueArray{"0012345", 1234.5, 3.0, 9.995, "Müller"},
+               ValueArray{"0000007", -2.0, 1.0, 0.5, "Schmidt"}});
   }
   static ValueArray Headings() { return {"Konto", "Umsatz", "Menge", "Preis", "Name", "Extra"}; }
   static ValueArray Attributes() {
@@ -48,8 +53,8 @@ class OpenDbfTest : public ExcelTest {
 TEST_F(OpenDbfTest, TableBecomesAFormattedWorkbookBesideIt) {
   MakeTable();
   const std::string before = Get("C/TEMP/ISMNQS.dbf");
-  const std::string name = job_.Open_DBF_mit_Excel(R"(C:\Temp\ISMNQS.dbf)", Headings(),
-                                                   Attributes());
+  const std::string name =
+      job_.Open_DBF_mit_Excel(R"(C:\Temp\ISMNQS.dbf)", Headings(), Attributes());
   EXPECT_EQ(name, R"(C:\TEMP\ISMNQS.XLSX)");
   EXPECT_EQ(Get("C/TEMP/ISMNQS.dbf"), before) << "the table is not changed";
   ASSERT_EQ(opened_.size(), 1u);
@@ -58,7 +63,8 @@ TEST_F(OpenDbfTest, TableBecomesAFormattedWorkbookBesideIt) {
 
   const std::string out = Python(R"(
 import openpyxl
-ws = openpyxl.load_workbook(')" + Host("C/TEMP/ISMNQS.XLSX") + R"(').active
+ws = openpyxl.load_workbook(')" + Host("C/TEMP/ISMNQS.XLSX") +
+                                 R"(').active
 print([ws.cell(1, c).value for c in range(1, 7)])
 print([ws.cell(2, c).value for c in range(1, 6)])
 print([ws.cell(2, c).number_format for c in range(1, 6)])
@@ -74,26 +80,14 @@ print(ws['A2'].fill.fill_type, ws.freeze_panes, ws.auto_filter.ref)
 }
 
 TEST_F(OpenDbfTest, MemoLineBreaksBecomeOneLf) {
-  const std::filesystem::path file = root_ / "C/TEMP/NOTIZEN.dbf";
-  ASSERT_TRUE(plat::table::WorkArea::Create(file, {{"NR", 'C', 3, 0}, {"NOTIZ", 'M', 10, 0}},
-                                            plat::table::TableEngine::kDbfNtx)
-                  .ok());
-  {
-    plat::table::OpenOptions options;
-    options.path = file;
-    options.mode = plat::table::ShareMode::kExclusive;
-    auto area = plat::table::WorkArea::Open(options);
-    ASSERT_TRUE(area.ok());
-    ASSERT_TRUE((*area)->AppendBlank().ok());
-    ASSERT_TRUE((*area)->Put(1, Value("001")).ok());
-    ASSERT_TRUE((*area)->Put(2, Value("erste Zeile\r\nzweite Zeile")).ok());
-    ASSERT_TRUE((*area)->Close().ok());
-  }
+  MakeTable("NOTIZEN.dbf", {{"NR", 'C', 3, 0}, {"NOTIZ", 'M', 10, 0}},
+            {ValueArray{"001", "erste Zeile\r\nzweite Zeile"}});
   ASSERT_EQ(job_.Open_DBF_mit_Excel(R"(C:\Temp\NOTIZEN.dbf)", Value(), Value()),
             R"(C:\TEMP\NOTIZEN.XLSX)");
   EXPECT_EQ(Python(R"(
 import openpyxl
-ws = openpyxl.load_workbook(')" + Host("C/TEMP/NOTIZEN.XLSX") + R"(').active
+ws = openpyxl.load_workbook(')" +
+                   Host("C/TEMP/NOTIZEN.XLSX") + R"(').active
 print(repr(ws['B2'].value))
 )"),
             "'erste Zeile\\nzweite Zeile'\n");
@@ -128,9 +122,9 @@ TEST_F(OpenDbfTest, OtherFileKindsAndMissingFilesAreRefused) {
   responder_.AnswerKey(kKeyReturn);
   EXPECT_EQ(job_.Open_DBF_mit_Excel(R"(C:\TEMP\FEHLT.DBF)"), "");
   EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Dateityp nicht unterstützt (nur .DBF oder .TXT):",
-                                      R"(C:\TEMP\Liste.csv)", "Datei nicht gefunden:",
-                                      R"(C:\TEMP\FEHLT.DBF)"}));
+            (std::vector<std::string>{
+                "Dateityp nicht unterstützt (nur .DBF oder .TXT):", R"(C:\TEMP\Liste.csv)",
+                "Datei nicht gefunden:", R"(C:\TEMP\FEHLT.DBF)"}));
   EXPECT_TRUE(opened_.empty());
 }
 
@@ -143,7 +137,8 @@ TEST_F(OpenDbfTest, TabFileWithLfLineEndsConverts) {
   Ampel("GRÜN");
   const std::string out = Python(R"(
 import openpyxl
-ws = openpyxl.load_workbook(')" + Host("C/TEMP/QW_ASBET2.xlsx") + R"(').active
+ws = openpyxl.load_workbook(')" + Host("C/TEMP/QW_ASBET2.xlsx") +
+                                 R"(').active
 print([[c.value for c in row] for row in ws.iter_rows()])
 )");
   EXPECT_EQ(out, "[['Kontonummer', 'Betrag'], ['0012345', 1234.5], ['0000007', -3]]\n");

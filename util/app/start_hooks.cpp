@@ -23,16 +23,16 @@
 #include "util/app/app_start.h"
 #include "util/app/auto_start.h"
 #include "util/app/bankdata_windows.h"
-#include "util/app/quistar_windows.h"
-#include "util/app/sales_windows.h"
+#include "util/app/convert_windows.h"
 #include "util/app/error_handler.h"
 #include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
-#include "util/app/standard_jobs_windows.h"
-
 #include "util/app/quistar_functions.h"
-#include "util/app/convert_windows.h"
+#include "util/app/quistar_windows.h"
+#include "util/app/sales_windows.h"
+#include "util/app/service_jobs.h"
+#include "util/app/standard_jobs_windows.h"
 #include "util/app/table_tool_windows.h"
 #include "util/app/user_admin.h"
 #include "util/app/veo_jobs.h"
@@ -111,6 +111,7 @@ void RegisterProgramFunctions() {
   RegisterSalesFunctions();
   RegisterVeoFunctions();
   RegisterStandardJobFunctions();
+  RegisterServiceJobFunctions();
   RegisterQuistarZivoFunctions();
   RegisterQuistarFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",

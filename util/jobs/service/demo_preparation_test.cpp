@@ -293,6 +293,21 @@ TEST_F(DemoPreparationTest, RefusalsChangeNothing) {
   }
 }
 
+TEST_F(DemoPreparationTest, MissingContactDataStopBeforeAnyTableOpens) {
+  SeedAll();
+  const std::string before = AllBytes();
+  std::filesystem::create_directories(root_ / "leer");
+  SetEnv("JUV_DEMO_DIR", (root_ / "leer").string());
+  Run(1);
+  const std::vector<std::string> lines = LastMeldung();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Demo-Kontaktdaten fehlerhaft - Abbruch!");
+  EXPECT_TRUE(lines[1].ends_with("demo_kontakt.ini")) << lines[1];
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("RBET01"), nullptr);
+  EXPECT_EQ(AllBytes(), before);
+}
+
 TEST_F(DemoPreparationTest, TableOpenElsewhereStopsBeforeAnyChange) {
   SeedAll();
   const std::string before = AllBytes();

@@ -4,7 +4,11 @@
 
 #include "util/jobs/service/demo_preparation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -318,6 +322,39 @@ TEST_F(DemoPreparationTest, TableOpenElsewhereStopsBeforeAnyChange) {
   EXPECT_EQ(LastMeldung(),
             std::vector<std::string>{"Exclusives Open VSTATM fehlgeschlagen - Abbruch!"});
   CloseAlias("ANDERER");
+  EXPECT_EQ(AllBytes(), before);
+}
+
+// Another program on the same files holds VSTATM open as xBase programs do
+// for a shared open: a shared flock on the DBF, from its own process.
+TEST_F(DemoPreparationTest, TableHeldByAnotherProgramStopsBeforeAnyChange) {
+  SeedAll();
+  const std::string before = AllBytes();
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const std::string dbf = (root_ / "F" / "ALLGEM" / "DATEN" / "VSTATM.DBF").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = open(dbf.c_str(), O_RDONLY);
+    const char ok = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0 ? '1' : '0';
+    (void)!write(ready[1], &ok, 1);
+    char done;
+    (void)!read(release[0], &done, 1);
+    _exit(0);
+  }
+  char ok = '0';
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, '1');
+  const int ended = Ending([&] { Run(1, 2); });
+  (void)!write(release[1], "x", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  EXPECT_NE(ended, -1);
+  EXPECT_EQ(LastMeldung(),
+            std::vector<std::string>{"Exclusives Open VSTATM fehlgeschlagen - Abbruch!"});
   EXPECT_EQ(AllBytes(), before);
 }
 

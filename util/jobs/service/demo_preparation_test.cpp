@@ -378,6 +378,19 @@ TEST_F(DemoPreparationTest, OverflowingStatisticsAreClampedAndCounted) {
                                       "291.60|0.00|9", "999.99|-99.99|16", "5.00|0.00|2"}));
 }
 
+// Each run starts its factor and share value afresh: a second run halves
+// the first record again and starts the shares at 50 again.
+TEST_F(DemoPreparationTest, SecondRunDistortsAgainFromTheStart) {
+  SeedAll();
+  Run(1);
+  Run(1);
+  EXPECT_EQ(Open("VSTATM", {"I_WVK_DM"})[0], "2.50");
+  EXPECT_EQ(Open("VSTATM", {"I_WVK_DM"})[1], "8.10");
+  Run(4);
+  Run(4);
+  EXPECT_EQ(Open("RBET01", {"NETMIND"}), (std::vector<std::string>{"50.00", "60.00", "70.00"}));
+}
+
 struct GrenzeCase {
   double value;
   int width;

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "framework/util/conversions.h"
+#include "framework/util/file_faults.h"
+#include "platform/os/os_status.h"
 #include "util/jobs/service/service_test_fixture.h"
 
 namespace juv {
@@ -103,6 +105,37 @@ TEST_F(ServiceReportTest, RefusedReplaceEndsTheProgramAndKeepsTheOldFile) {
     EXPECT_EQ(Get("C/Temp/H_DEL_GEMASammelMerker.txt"), "alt");
     EXPECT_EQ(LastMeldung().front(), "Achtung!");
   }
+}
+
+TEST_F(ServiceReportTest, FailedDeleteAsksTheReplaceQuestionAgain) {
+  const std::string name = R"(C:\Temp\Util_Beteiligungen_Zaehlen.txt)";
+  Put("C/Temp/Util_Beteiligungen_Zaehlen.txt", "alt");
+  FileFaultScope faults;
+  faults.Fail(FileOp::kDelete, name, plat::os::kAccessDenied, 1);
+  responder_.AnswerKey(13);  // "Achtung!": replace
+  responder_.AnswerKey(27);  // the delete's own retry: "Ignorieren"
+  responder_.AnswerKey(13);  // "Neuer Löschversuch?"
+  responder_.AnswerKey(13);  // "Achtung!" again
+  H_REBT_BETEILVL_CLASS report;
+  report.Protokoll("CREATE");
+  report.Protokoll("CLOSE");
+  EXPECT_EQ(FirstLines(),
+            (std::vector<std::string>{"Achtung!", "Fehler beim Löschen der Datei:",
+                                      "Datei konnte nicht gelöscht werden:", "Achtung!"}));
+  EXPECT_TRUE(Get("C/Temp/Util_Beteiligungen_Zaehlen.txt").starts_with("JUV_UTIL "));
+}
+
+TEST_F(ServiceReportTest, FileThatCannotBeMadeEndsTheProgram) {
+  FileFaultScope faults;
+  faults.Fail(FileOp::kCreate, R"(C:\Temp\H_DEL_GEMASammelMerker.txt)", plat::os::kAccessDenied);
+  responder_.AnswerKey(13);
+  UTEMP_DUMMYCLASS report;
+  EXPECT_GT(Ending([&] { report.Protokoll("CREATE", "", plat::os::Today()); }), 0);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler bei Dateianlage!",
+                                      R"(Datei: C:\Temp\H_DEL_GEMASammelMerker.txt)", "Fehler: 5",
+                                      "Programm bricht ab - Service anfordern!"}));
+  EXPECT_FALSE(Exists("C/Temp/H_DEL_GEMASammelMerker.txt"));
 }
 
 TEST_F(ServiceReportTest, LinkAtTheReportNameIsRefused) {

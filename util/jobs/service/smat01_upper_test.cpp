@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "util/jobs/service/service_common.h"
 #include "util/jobs/service/service_test_fixture.h"
 
 namespace juv {
@@ -44,15 +45,15 @@ class Smat01UpperTest : public ServiceJobTest {
   const std::vector<std::string> kFields = {"WERKNR", "TITEL1", "KOMPONIST", "TEXTDICHT"};
 };
 
-TEST_F(Smat01UpperTest, TwoRealRunsTheSecondChangesNothing) {
+TEST_F(Smat01UpperTest, TwoRealRunsThroughTheDriverTheSecondChangesNothing) {
   MakeFixture();
-  for (const char* run : {"first", "second"}) {
+  std::string after_first;
+  for (const std::string run : {"first", "second"}) {
     SCOPED_TRACE(run);
-    responder_.AnswerKey(10);
-    Service();
-    responder_.AnswerKey(13);
-    EXPECT_EQ(H_SMAT01_UPPER(), JobOutcome::kDoneReal);
-    const std::string after = Bytes();
+    ASSERT_EQ(Drive("H_SMAT01_Upper", "10\n277\n13\n", [] { (void)H_SMAT01_UPPER(); }),
+              kJobTestDone)
+        << protocol_;
+    ExpectGolden("smat01_upper_" + run + "_protocol.txt", protocol_);
     EXPECT_EQ(Records("SMAT01", kFields),
               (std::vector<std::string>{
                   "1000001|KLEINE NACHTMUSIK                                 |MOZART" +
@@ -62,19 +63,25 @@ TEST_F(Smat01UpperTest, TwoRealRunsTheSecondChangesNothing) {
                   "1000003|LIED" + std::string(46, ' ') + "|" + std::string(50, ' ') + "|MÜLLER" +
                       std::string(44, ' ')}));
     EXPECT_EQ(plat::xbase::AllTrim(Records("SMATBT", {"URH_NAME"})[0]), "SCHÄFER");
-    if (std::string(run) == "first") {
-      EXPECT_EQ(responder_.MessageLines().size() >= 4, true);
-      const std::vector<std::string> end = LastMeldung();
-      EXPECT_EQ(end,
-                (std::vector<std::string>{"Sätze gelesen:       5", "SMAT01 geändert:       2",
-                                          "SMATBT geändert:       1", "Ende der Verarbeitung"}));
+    if (run == "first") {
+      after_first = Bytes();
     } else {
-      EXPECT_EQ(LastMeldung(),
-                (std::vector<std::string>{"Sätze gelesen:       5", "SMAT01 geändert:       0",
-                                          "SMATBT geändert:       0", "Ende der Verarbeitung"}));
-      EXPECT_EQ(Bytes(), after);
+      EXPECT_EQ(Bytes(), after_first) << "the second run writes nothing";
     }
   }
+}
+
+TEST(TabellenUpper, FollowsTheTablesCharacterSet) {
+  MainWindowConfigScope config;
+  const CharsetSettings saved = GetCharsetSettings();
+  SetCharsetSettings({.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'});
+  EXPECT_EQ(TabellenUpper("m\xFCller stra\xDF"
+                          "e"),
+            "M\xDCLLER STRA\xDF"
+            "E");
+  SetCharsetSettings({.lCharset_ANSI = false});
+  EXPECT_EQ(TabellenUpper("m\x81ller"), "M\x9ALLER");  // OEM 858 ü and Ü
+  SetCharsetSettings(saved);
 }
 
 TEST_F(Smat01UpperTest, TestRunCountsAndChangesNothing) {

@@ -86,6 +86,22 @@ TEST_F(AbrechperiodeTest, DeclinedChoiceOrConfirmationChangesNothing) {
   EXPECT_TRUE(LightGreen());
 }
 
+TEST_F(AbrechperiodeTest, TableWithoutTheFieldIsNotWalked) {
+  MakeTable("GEMABT", {"EMAIL_JN"});
+  ASSERT_TRUE(Use("GEMABT"));
+  AddValues("GEMABT", {{"ZENR", plat::Value("5000001")}});
+  Close("GEMABT");
+  const std::string before = TableBytes("GEMABT");
+  responder_.AnswerKey(11);
+  Service();
+  responder_.AnswerKey(13);
+  EXPECT_EQ(H_MAILVERSAND_SPERREN(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Feld EMAIL_JN fehlt in Tabelle GEMABT!",
+                                                     "Keine Änderung - Service anfordern!"}));
+  EXPECT_EQ(TableBytes("GEMABT"), before);
+  EXPECT_TRUE(LightGreen());
+}
+
 TEST_F(AbrechperiodeTest, TableOpenElsewhereEndsTheProgram) {
   MakeSettings("ASBET", 1);
   ASSERT_TRUE(Use("ASBET", "SHARED"));

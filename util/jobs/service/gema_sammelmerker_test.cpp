@@ -120,6 +120,28 @@ TEST_F(GemaSammelmerkerTest, AnotherDateChangesNothing) {
   EXPECT_EQ(LastMeldung()[1], "geändert:       0");
 }
 
+TEST_F(GemaSammelmerkerTest, LockedOrderCanBeSkippedWithAReportLine) {
+  MakeFixture();
+  ASSERT_TRUE(Use("SBAUF1", "SHARED", std::string("SBAUF1_X")));
+  plat::table::WorkArea& other = *plat::table::CurrentTableContext().Find("SBAUF1_X");
+  ASSERT_TRUE(other.GoTop().ok());
+  ASSERT_TRUE(other.LockRecord().ok());
+  responder_.AnswerText("15.07.2024");
+  Service();
+  responder_.AnswerKey(27);  // "~Abbruch" in the conflict message
+  responder_.AnswerKey(13);
+  EXPECT_EQ(H_DEL_DMEASAMMELMERKER(), JobOutcome::kDoneReal);
+  Close("SBAUF1_X");
+  const std::vector<std::string> memos = Memos();
+  EXPECT_NE(memos[0].find(kHeader), std::string::npos) << "the locked order keeps its marker";
+  EXPECT_EQ(memos[2], "Notiz\r\n");
+  const std::string report = Get("C/Temp/H_DEL_GEMASammelMerker.txt");
+  EXPECT_NE(report.find("00000001 " + kHeader + " - Satz gesperrt, nicht geändert!\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(LastMeldung()[1], "geändert:       1");
+}
+
 TEST_F(GemaSammelmerkerTest, EscOrNoServiceKeyOpensNothing) {
   MakeFixture();
   const std::string bytes = TableBytes("SBAUF1");

@@ -44,8 +44,8 @@ const std::set<std::string> kTables = {
     // The sales rules, the order-statistics check and the order archiving.
     "VAUFT0", "VAUFT1", "VSTATE", "VORMER", "VAUFTF", "VRABAT", "FBEKTT", "XAUFT0", "XAUFT1",
     "XSTATE", "XORMER",
-    // The demo preparation.
-    "VSTATM", "VARTAU", "VARTAS", "GEMABT"};
+    // The demo preparation and the service jobs.
+    "VSTATM", "VARTAU", "VARTAS", "GEMABT", "AUFTAG", "SLAND", "VISBMN"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -1,11 +1,12 @@
 #pragma once
-// The service jobs and the demo preparation bound to the main menu.
+// The service jobs of the menu "~Hilfsprogramme" and the demo preparation
+// bound to the program under the names their items call, and the two jobs
+// without a menu item as menu functions that the job-test driver can run.
 //
 // Thread safety: UI thread only.
 
 namespace juv {
 
-// Makes the jobs runnable from the menu under the names its items call.
 void RegisterServiceJobFunctions();
 
 }  // namespace juv

@@ -25,6 +25,7 @@
 #include "util/app/bankdata_windows.h"
 #include "util/app/quistar_windows.h"
 #include "util/app/sales_windows.h"
+#include "util/app/service_jobs.h"
 #include "util/app/error_handler.h"
 #include "util/app/global_change_windows.h"
 #include "util/app/main_menu.h"

@@ -133,6 +133,30 @@ TEST_F(ZinfoniaIdsTest, BadListsChangeNoByte) {
             "Header-Fehler Soll: ZinfoniaID\r\nHeader-Fehler Ist : TonveraID\r\n");
 }
 
+TEST_F(ZinfoniaIdsTest, AWorkLockedElsewhereIsLeftWhenTheUserGivesUp) {
+  Put(kQuelle, kListe);
+  // Another work area holds the lock of work 1000001 (record 1).
+  ASSERT_TRUE(Use("SMAT01", "SHARED", "OTHER"));
+  plat::table::WorkArea& other = *plat::table::CurrentTableContext().Find("OTHER");
+  ASSERT_TRUE(other.Goto(1).ok());
+  ASSERT_TRUE(other.LockRecord().value_or(false));
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // try again: still locked
+  responder_.AnswerKey(27);  // give up this work
+  responder_.AnswerKey(13);
+  EXPECT_EQ(SMAT01_IMPORT_ZINFONIA_IDS(), JobOutcome::kDoneReal);
+  (void)plat::table::CurrentTableContext().Close("OTHER");
+  EXPECT_EQ(FirstLines()[1], "Konflikt SatzSperre(SMAT01) Werk: 1000001");
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Ende der Verarbeitung", "gelesen:       5",
+                                                     "Fehler :       2", "OK:            3"}));
+  EXPECT_NE(Get(kReport).find("1000001\tZF-0001\r\n1000001\tSatz gesperrt - nicht geändert!\r\n"),
+            std::string::npos)
+      << Get(kReport);
+  const std::vector<std::string> ids = Ids();
+  EXPECT_EQ(ids.at(0), "1000001|ALT1" + std::string(16, ' '));
+  EXPECT_EQ(ids.at(2), "1000003|ZF-0003" + std::string(13, ' '));
+}
+
 TEST_F(ZinfoniaIdsTest, SeededMutationsImportOrChangeNothing) {
   // JUV_MUTATION_SEED replays a printed seed.
   const char* replay = std::getenv("JUV_MUTATION_SEED");

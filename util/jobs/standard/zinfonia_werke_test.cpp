@@ -3,6 +3,8 @@
 // test run writes the real run's report and leaves SMAT01 as it is.
 #include "util/jobs/standard/zinfonia_werke.h"
 
+#include <algorithm>
+
 #include "util/jobs/standard/vgm_test_fixture.h"
 
 namespace juv {
@@ -73,6 +75,28 @@ TEST_F(ZinfoniaWerkeTest, TestRunReportsWhatTheRealRunDoes) {
   EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Ende der Verarbeitung", "gelesen:       9",
                                                      "geschrieben:       3", "gelöscht:       0"}));
   EXPECT_EQ(Get(kReport).find("GELÖSCHT"), std::string::npos);
+}
+
+TEST_F(ZinfoniaWerkeTest, ALockedWorkKeepsItsStateWhenTheUserGivesUp) {
+  // Another work area holds the lock of work 3200001 (record 5).
+  ASSERT_TRUE(Use("SMAT01", "SHARED", "OTHER"));
+  plat::table::WorkArea& other = *plat::table::CurrentTableContext().Find("OTHER");
+  ASSERT_TRUE(other.Goto(5).ok());
+  ASSERT_TRUE(other.LockRecord().value_or(false));
+  // The test run takes no lock and asks nothing.
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(ZQ_WERKE_ZINFONIA(), JobOutcome::kDoneTest);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(27);  // give up the locked work
+  responder_.AnswerKey(13);
+  EXPECT_EQ(ZQ_WERKE_ZINFONIA(), JobOutcome::kDoneReal);
+  (void)plat::table::CurrentTableContext().Close("OTHER");
+  const std::vector<std::string> firsts = FirstLines();
+  EXPECT_EQ(std::count(firsts.begin(), firsts.end(), "Konflikt SatzSperreWerk: 3200001"), 1);
+  const std::vector<std::string> states = States();
+  EXPECT_EQ(states.at(5), "3200001|1");  // in work-number order
+  EXPECT_EQ(states.at(0), "0000000|0");
 }
 
 TEST_F(ZinfoniaWerkeTest, WorkNumberRule) {

@@ -177,6 +177,44 @@ TEST_F(VgmAnteileTest, WritesTheMissingLinesAndASecondRunNothing) {
   EXPECT_EQ(Export(), std::vector<std::string>{});
 }
 
+TEST_F(VgmAnteileTest, KeepsEveryIndexOfTheInstallationInStep) {
+  Fixture();
+  // This installation keeps a second order on RBET01 (payee, income type).
+  const std::filesystem::path folder = root_ / "F" / "ABTRECHT" / "DATEN";
+  {
+    plat::table::OpenOptions options;
+    options.path = folder / "RBET01.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE(
+        (*area)
+            ->CreateIndex({.file = folder / "RBET01K2.NTX", .key_expression = "ZENR+EINART"})
+            .ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  SetTableRegistry({{"SMAT01", 2, R"(F:\ALLGEM\DATEN\)"},
+                    {"RKUND", 5, R"(F:\ALLGEM\DATEN\)"},
+                    {"RBET", 3, R"(F:\ABTRECHT\DATEN\)"},
+                    {"RBET01", 2, R"(F:\ABTRECHT\DATEN\)"}});
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(27);
+  EXPECT_EQ(ZQ_UPDATE_RBET01_VGM(), JobOutcome::kDoneReal);
+  ASSERT_TRUE(
+      JUV_USE("RBET01", "RBET01", {"RBET01K1", "RBET01K2"}, "READONLY", TablePath("RBET01")));
+  plat::table::WorkArea& rbet01 = *plat::table::CurrentTableContext().Find("RBET01");
+  ASSERT_TRUE(rbet01.SetOrder(2).ok());
+  std::vector<std::string> seen;
+  for (plat::Status s = rbet01.GoTop(); s.ok() && !rbet01.eof(); s = rbet01.Skip()) {
+    if (rbet01.Get("EINART")->AsString() == "VGM") {
+      seen.push_back(rbet01.Get("ZENR")->AsString() + rbet01.Get("WERKNR")->AsString());
+    }
+  }
+  // 16 new lines and the old one, all found through the second order.
+  EXPECT_EQ(seen.size(), 17u);
+  EXPECT_EQ(seen.front(), "10000100000000");
+}
+
 TEST_F(VgmAnteileTest, NoAtThePromptOpensNothing) {
   Fixture();
   const std::string rbet01 = TableBytes("RBET01");

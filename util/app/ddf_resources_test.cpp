@@ -45,7 +45,9 @@ const std::set<std::string> kTables = {
     "VAUFT0", "VAUFT1", "VSTATE", "VORMER", "VAUFTF", "VRABAT", "FBEKTT", "XAUFT0", "XAUFT1",
     "XSTATE", "XORMER",
     // The demo preparation and the service jobs.
-    "VSTATM", "VARTAU", "VARTAS", "GEMABT", "AUFTAG", "SLAND", "VISBMN"};
+    "VSTATM", "VARTAU", "VARTAS", "GEMABT", "AUFTAG", "SLAND", "VISBMN",
+    // The VGM and Zinfonia jobs.
+    "SMAT02"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -8,6 +8,10 @@
 #include "util/app/window_registry_rows.h"
 #include "util/jobs/standard/bewdat_window.h"
 #include "util/jobs/standard/ttr_verdicht_check.h"
+#include "util/jobs/standard/vgm_anteile.h"
+#include "util/jobs/standard/vgm_mitglieder_check.h"
+#include "util/jobs/standard/zinfonia_ids.h"
+#include "util/jobs/standard/zinfonia_werke.h"
 
 namespace juv {
 namespace {
@@ -37,6 +41,15 @@ void RegisterStandardJobFunctions() {
                        [](const std::optional<plat::Value>&) { BREL_BEWDAT_Loeschen(); });
   RegisterMenuFunction("ZM_Check_TTR_Verdicht",
                        [](const std::optional<plat::Value>&) { (void)ZM_CHECK_TTR_VERDICHT(); });
+  RegisterMenuFunction("ZQ_Update_RBET01_VGM",
+                       [](const std::optional<plat::Value>&) { (void)ZQ_UPDATE_RBET01_VGM(); });
+  RegisterMenuFunction("ZQ_Werke_Zinfonia",
+                       [](const std::optional<plat::Value>&) { (void)ZQ_WERKE_ZINFONIA(); });
+  RegisterMenuFunction("SMAT01_Import_Zinfonia_IDs", [](const std::optional<plat::Value>&) {
+    (void)SMAT01_IMPORT_ZINFONIA_IDS();
+  });
+  RegisterMenuFunction("XAN_CheckVGM_Mitglieder",
+                       [](const std::optional<plat::Value>&) { (void)XAN_CHECKVGM_MITGLIEDER(); });
 }
 
 }  // namespace juv

@@ -10,6 +10,7 @@
 #include "platform/table/table_context.h"
 #include "platform/xbase/date_format.h"
 #include "util/jobs/quistar_ffm/aufbau_fajour.h"
+#include "util/jobs/quistar_ffm/check_mfauf.h"
 #include "util/jobs/quistar_ffm/ffm_drive_fixture.h"
 
 namespace juv {
@@ -114,6 +115,157 @@ TEST_F(AufbauFajourTest, NoOpensNothing) {
   EXPECT_EQ(Run("27\n"), kJobTestDeclined);
   EXPECT_EQ(TableBytes("FAJOUR"), journal);
   EXPECT_FALSE(Exists("C/temp/QS_FAJOUR.dbf") || Exists("C/Temp/QS_FAJOUR.dbf"));
+}
+
+TEST(CreditNoteRule, Boundaries) {
+  const auto d = [](const char* text) { return plat::xbase::Ctod(text); };
+  struct Case {
+    const char* what;
+    CreditNoteFacts facts;
+    bool candidate;
+    bool listed;
+  };
+  const auto facts = [&](const char* art, const char* rgdat, double netto, const char* kennz,
+                         const char* abrdat, double abzug) {
+    CreditNoteFacts f;
+    f.auftrart = art;
+    f.rgdat = d(rgdat);
+    f.dmnetto = netto;
+    f.abrkennz = kennz;
+    f.abrdat = d(abrdat);
+    f.nebenkost = abzug;
+    return f;
+  };
+  const Case cases[] = {
+      {"31.12.2019", facts("2", "31.12.2019", -100, "*", "01.12.2019", 0), false, false},
+      {"01.01.2020", facts("2", "01.01.2020", -100, "*", "01.12.2019", 0), true, true},
+      {"cancellation", facts("3", "01.01.2020", -100, "*", "01.12.2019", 0), true, true},
+      {"other kind", facts("1", "01.01.2020", -100, "*", "01.12.2019", 0), false, false},
+      {"no date", facts("2", "", -100, "*", "", 0), false, false},
+      {"on the statement day", facts("2", "01.03.2020", -40, "*", "01.03.2020", 0), true, false},
+      {"a day later", facts("2", "02.03.2020", -40, "*", "01.03.2020", 0), true, true},
+      {"deduction equal", facts("2", "02.03.2020", -40, "*", "01.03.2020", 40), true, false},
+      {"a cent less", facts("2", "02.03.2020", -40, "*", "01.03.2020", 39.99), true, true},
+      {"cents that floats miss", facts("2", "02.03.2020", -0.3, "*", "01.03.2020", 0.1 + 0.2), true,
+       false},
+      {"not settled", facts("2", "02.03.2020", -40, " ", "01.03.2020", 0), true, false},
+      {"never settled, no date", facts("2", "02.03.2020", -40, "*", "", 0), true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCreditNoteCandidate(c.facts), c.candidate) << c.what;
+    EXPECT_EQ(IsCreditNoteToList(c.facts), c.listed) << c.what;
+  }
+}
+
+class CheckMfaufTest : public FfmDriveTest {
+ protected:
+  void SetUp() override {
+    FfmDriveTest::SetUp();
+    for (const char* name : {"MFAUF", "AUFSTA", "AUFSPL"}) MakeTable(name);
+    ASSERT_TRUE(Use("MFAUF"));
+    const auto note = [&](const char* auftr, const char* art, const char* rgdat, const char* quelle,
+                          double netto) {
+      Add("MFAUF", {{"AUFTR", S(auftr)},
+                    {"AUFTRART", S(art)},
+                    {"RGNR", S(std::string("G") + (auftr + 1))},
+                    {"RGDAT", D(rgdat)},
+                    {"QUELLAUFTR", S(quelle)},
+                    {"DMNETTO", N(netto)},
+                    {"PROV_ABS", N(netto / 10)},
+                    {"VERSANDK", N(-2)},
+                    {"MWSTABS", N(netto * 0.07)},
+                    {"SUMME", N(netto * 1.07)}});
+    };
+    note("M000001", "2", "31.12.2019", "Q1", -100);  // before 2020
+    note("M000002", "2", "01.01.2020", "Q1", -100);  // listed, split basis
+    note("M000003", "3", "01.03.2020", "Q2", -40);   // on the statement day
+    note("M000004", "3", "02.03.2020", "Q2", -40);   // a day later, a cent short
+    note("M000005", "2", "05.05.2021", "Q3", -40);   // deduction covers it
+    note("M000006", "2", "05.05.2021", "Q4", -500);  // order not settled
+    note("M000007", "1", "05.05.2021", "Q1", -999);  // another kind
+    note("M000008", "2", "05.05.2021", "Q9", -500);  // no source order
+    Close("MFAUF");
+    ASSERT_TRUE(Use("AUFSTA"));
+    const auto order = [&](const char* q, const char* kennz, const char* abrdat, double abzug) {
+      Add("AUFSTA", {{"QAUFTRAG", S(q)},
+                     {"RGNR", S(std::string("R") + (q + 1))},
+                     {"RGDAT", D("01.11.2019")},
+                     {"RGNETTO", N(1000)},
+                     {"MWSTABS", N(70)},
+                     {"RGSUMME", N(1070)},
+                     {"ABRKENNZ", S(kennz)},
+                     {"ABRDAT", D(abrdat)},
+                     {"ABRBASIS", N(80)},
+                     {"NEBENKOST", N(abzug)}});
+    };
+    order("Q1", "*", "15.12.2019", 50);
+    order("Q2", "*", "01.03.2020", 39.99);
+    order("Q3", "*", "15.12.2019", 40);
+    order("Q4", " ", "15.12.2019", 0);
+    Close("AUFSTA");
+    ASSERT_TRUE(Use("AUFSPL"));
+    Add("AUFSPL", {{"QAUFTRAG", S("Q0")}, {"BETNR", S("1")}, {"ABRBASIS", N(1000)}});
+    Add("AUFSPL", {{"QAUFTRAG", S("Q1")}, {"BETNR", S("1")}, {"ABRBASIS", N(30)}});
+    Add("AUFSPL", {{"QAUFTRAG", S("Q1")}, {"BETNR", S("2")}, {"ABRBASIS", N(45.5)}});
+    Add("AUFSPL", {{"QAUFTRAG", S("Q3")}, {"BETNR", S("1")}, {"ABRBASIS", N(7)}});
+    Close("AUFSPL");
+  }
+
+  std::vector<std::string> Export() {
+    EXPECT_TRUE(JUV_USE("QS_MFAUFCheck.dbf", "EXPORT", {}, "READONLY", R"(F:\Temp\)"));
+    std::vector<std::string> rows =
+        Rows("EXPORT", {"MFAUFTR", "MFART", "GS_RGNR", "GSDATUM", "GSNETTO", "GSPROV", "GSVERSAND",
+                        "GSMWST", "GSSUMME", "QAUFTRAG", "RG_RGNR", "RGDATUM", "RGNETTO", "RGMWST",
+                        "RGSUMME", "ABRBASIS", "NEBENKOST", "ABRDAT"});
+    Close("EXPORT");
+    return rows;
+  }
+
+  int Run(const std::string& answers) {
+    return Drive("QS_Check_MFAUF", answers, [] { (void)QS_CHECK_MFAUF(); });
+  }
+};
+
+TEST_F(CheckMfaufTest, ListsTheUncoveredCreditNotesAndShowsThemInExcel) {
+  const std::string before = TableBytes("MFAUF") + TableBytes("AUFSTA") + TableBytes("AUFSPL");
+  EXPECT_EQ(Run("13\n"), kJobTestDone);
+  EXPECT_EQ(protocol_, GoldenOf(protocol_, "check_mfauf.golden"));
+  EXPECT_EQ(Export(),
+            (std::vector<std::string>{
+                " |M000002|Gutschrift          |G000002|20200101|-100.00|-10.00|-2.00|-7.00|"
+                "-107.00|Q1      |R1     |20191101|1000.00|70.00|1070.00|75.50|50.00|20191215",
+                " |M000004|Storno              |G000004|20200302|-40.00|-4.00|-2.00|-2.80|"
+                "-42.80|Q2      |R2     |20191101|1000.00|70.00|1070.00|80.00|39.99|20200301"}));
+  EXPECT_EQ(TableBytes("MFAUF") + TableBytes("AUFSTA") + TableBytes("AUFSPL"), before);
+}
+
+TEST_F(CheckMfaufTest, NoListedRowLeavesOnlyTheHeadingRow) {
+  ASSERT_TRUE(Use("AUFSTA"));
+  ASSERT_TRUE(plat::table::CurrentTableContext().Find("AUFSTA")->Zap().ok());
+  Close("AUFSTA");
+  EXPECT_EQ(Run("13\n"), kJobTestDone);
+  EXPECT_TRUE(Export().empty());
+}
+
+TEST_F(CheckMfaufTest, NeinOpensNothing) {
+  EXPECT_EQ(Run("10\n"), kJobTestDeclined);
+  EXPECT_FALSE(Exists("F/Temp/QS_MFAUFCheck.dbf"));
+}
+
+// The export table cannot be made and the user starts without it: the
+// rows go nowhere and the end shows the counts.
+TEST_F(CheckMfaufTest, StartedWithoutExportTableShowsTheCounts) {
+  Put("F/Temp", "not a folder");
+  EXPECT_EQ(Run("13\nexpect \"Fehler beim Aufbau der Exportdatei!\"\n13\n13\n"), kJobTestDone);
+  EXPECT_EQ(protocol_, GoldenOf(protocol_, "check_mfauf_ohne_export.golden"));
+  EXPECT_EQ(Get("F/Temp"), "not a folder");
+}
+
+TEST_F(CheckMfaufTest, AbbruchAtTheCreateErrorEndsTheProgram) {
+  Put("F/Temp", "not a folder");
+  EXPECT_EQ(Run("13\n27\n"), kJobTestFailed);
+  EXPECT_NE(protocol_.find("LINE Abbrechen oder Druck ohne Exportdatei starten?"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -230,21 +230,23 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
     return LESEN(kTarce2, 1, plat::Value(katalognr + xb::PadR(number, static_cast<int>(width))));
   }
 
+  // The titles are compared in ANSI, so that an OEM installation finds and
+  // reports what an ANSI one does.
   std::string ByTitle(const std::string& katalognr, const std::string& prefix,
                       const std::string& titel) {
-    const std::string search = GemaSearchTitle(CONV_BEDINGT_TOOEMCP(titel));
+    const std::string search = GemaSearchTitle(titel);
     if (search.size() <= 5) return {};
     plat::table::WorkArea& tarce2 = Area(kTarce2);
     const std::string carrier = Text(Area(kTarce0), "KATALOGNR");
     (void)LESEN(kTarce2, 1, plat::Value(katalognr));
     const std::string wanted = xb::Upper(search);
     while (!tarce2.eof() && Text(tarce2, "KATALOGNR") == carrier) {
-      const std::string title = Text(tarce2, "TRK_TITEL");
-      if (xb::Upper(xb::Left(title, static_cast<int>(search.size()))) == wanted) {
+      const std::string title = xb::Upper(CONV_BEDINGT_TOANSICP(Text(tarce2, "TRK_TITEL")));
+      if (xb::Left(title, static_cast<int>(search.size())) == wanted) {
         const std::string trackkey = Text(tarce2, "TRACK_NR");
-        Report(prefix + " Tracknummer über Titel ermittelt: " + trackkey + " " +
-                   CONV_BEDINGT_TOANSICP(wanted) + "->" + CONV_BEDINGT_TOANSICP(xb::Upper(title)),
-               4);
+        Report(
+            prefix + " Tracknummer über Titel ermittelt: " + trackkey + " " + wanted + "->" + title,
+            4);
         return trackkey;
       }
       if (!tarce2.Skip().ok()) break;

@@ -12,6 +12,7 @@
 #include "framework/access/table_registry.h"
 #include "framework/base/program_end.h"
 #include "framework/base/test_responder.h"
+#include "framework/util/conversions.h"
 #include "platform/table/table_context.h"
 #include "util/batch/testing/file_mutations.h"
 #include "util/jobs/quistar_ffm/ffm_drive_fixture.h"
@@ -225,6 +226,44 @@ TEST_F(NachtragGemaDbwTest, NeinOpensNothing) {
   List(kListe);
   EXPECT_EQ(Run("27\n"), kJobTestDeclined);
   EXPECT_FALSE(Exists("C/Temp/QS_GEMA_DBW_Nachtrag.txt"));
+}
+
+// An OEM installation (titles stored in code page 858) finds the track by
+// its title and reports the same line as an ANSI one.
+TEST_F(NachtragGemaDbwTest, OemInstallationReportsAsAnsiDoes) {
+  const std::string titel = "Übermütige Grüße";  // program text: 1252
+  List("TQ 225898\t" + titel + " 3\tTQ 2258-3 x\t\t\t\t4713\r\n");
+  const auto stored_title = [&](const std::string& bytes) {
+    ASSERT_TRUE(Use("TARCE2"));
+    plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("TARCE2");
+    ASSERT_TRUE(area->Goto(2).ok());
+    ASSERT_TRUE(area->Put("TRK_TITEL", S(bytes)).ok());
+    ASSERT_TRUE(area->Commit().ok());
+    Close("TARCE2");
+  };
+  const auto title_line = [&] {
+    const std::string report = Get("C/Temp/QS_GEMA_DBW_Nachtrag.txt");
+    const size_t at = report.find(" Tracknummer über Titel ermittelt: ");
+    if (at == std::string::npos) return report;
+    return report.substr(0, report.find("\r\n", at));
+  };
+
+  stored_title(titel);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  ASSERT_EQ(QS_NACHTRAG_GEMADBW(), JobOutcome::kDoneTest);
+  const std::string ansi = title_line();
+  EXPECT_NE(ansi.find("007 ÜBERMÜTIGE GRÜßE->ÜBERMÜTIGE GRÜßE"), std::string::npos) << ansi;
+
+  SetCharsetSettings({.lCharset_ANSI = false});
+  oMainWindow().lCharset_ANSI = false;
+  stored_title(CONV_BEDINGT_TOOEMCP(titel));
+  ASSERT_NE(CONV_BEDINGT_TOOEMCP(titel), titel);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // the report of the ANSI run is replaced
+  responder_.AnswerKey(13);
+  ASSERT_EQ(QS_NACHTRAG_GEMADBW(), JobOutcome::kDoneTest);
+  EXPECT_EQ(title_line(), ansi);
 }
 
 // A faulty list is refused whole, with its first bad line.

@@ -4,7 +4,11 @@
 #include "util/jobs/quistar_ffm/nachtrag_gemadbw.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "framework/base/test_responder.h"
 #include "framework/util/conversions.h"
 #include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
 #include "util/batch/testing/file_mutations.h"
 #include "util/jobs/quistar_ffm/ffm_drive_fixture.h"
 
@@ -101,6 +106,43 @@ TEST(GemaDbwRules, TrackNumberGemaNumberAndSearchTitle) {
   EXPECT_EQ(GemaSearchTitle("Track Zwei"), "Track Zwei");
   EXPECT_EQ(GemaSearchTitle("Short"), "Short");
 }
+
+// A second workstation that holds the lock of one record of a table until
+// it is ended.
+class OtherWorkstation {
+ public:
+  OtherWorkstation(const std::filesystem::path& dbf, plat::table::RecNo recno) {
+    int up[2];
+    if (::pipe(up) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      plat::table::OpenOptions options;
+      options.path = dbf;
+      options.mode = plat::table::ShareMode::kShared;
+      auto area = plat::table::WorkArea::Open(options);
+      const bool held = area.ok() && (*area)->Goto(recno).ok() && (*area)->LockRecord().ok();
+      (void)!::write(up[1], held ? "L" : "F", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    char answer = 0;
+    locked_ = ::read(up[0], &answer, 1) == 1 && answer == 'L';
+    ::close(up[0]);
+  }
+  ~OtherWorkstation() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
 
 // The customer's list: the Part's example line, every finding once, the
 // same number twice.
@@ -264,6 +306,26 @@ TEST_F(NachtragGemaDbwTest, OemInstallationReportsAsAnsiDoes) {
   responder_.AnswerKey(13);
   ASSERT_EQ(QS_NACHTRAG_GEMADBW(), JobOutcome::kDoneTest);
   EXPECT_EQ(title_line(), ansi);
+}
+
+// A work another workstation holds: "~Abbruch" in the conflict loop skips
+// its line with an error line, and nothing of it is written.
+TEST_F(NachtragGemaDbwTest, LockedWorkIsSkippedAfterAbbruch) {
+  List("TQ 225805\tSong A\tTQ 2258-3 Best Of\t\t\t\t4711-2\r\n");
+  const std::string before = Tables();
+  OtherWorkstation other(root_ / "F" / "ALLGEM" / "DATEN" / "SMAT01.DBF", 1);
+  ASSERT_TRUE(other.locked());
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(27);  // "~Abbruch" in the conflict loop
+  responder_.AnswerKey(13);
+  EXPECT_EQ(QS_NACHTRAG_GEMADBW(), JobOutcome::kDoneReal);
+  EXPECT_EQ(FirstLines()[1], "Konflikt SatzSperre(SMAT01)!");
+  EXPECT_EQ(Tables(), before);
+  EXPECT_NE(
+      Report().find("TQ 225805                      Werk gesperrt - nicht eingetragen: 1000001\n"),
+      std::string::npos)
+      << Report();
+  EXPECT_NE(Report().find("Updates          :       0\n"), std::string::npos);
 }
 
 // A faulty list is refused whole, with its first bad line.

@@ -1,7 +1,5 @@
 #include "util/jobs/quistar_ffm/qs_qw_ismn_check.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "framework/access/record_primitives.h"
@@ -189,7 +187,8 @@ class QS_QW_ISMNCheck : public BatchJob {
     (void)writer().Put(kIsmnqs, field, plat::Value(value));
   }
 
-  // The table with its index, or nothing: a half-made table is removed.
+  // The table with its index, or nothing: the table gets its name only
+  // once its index is there, so a broken run leaves no table to trip over.
   bool MakeIsmnqs(const std::string& dbf) {
     std::vector<plat::table::FieldDescriptor> fields;
     for (const Column& c : Columns()) {
@@ -199,26 +198,25 @@ class QS_QW_ISMNCheck : public BatchJob {
       }
       fields.push_back({c.field, 'C', width > 0 ? width : c.fallback, 0, 0});
     }
-    const std::filesystem::path host = plat::os::HostPath(dbf);
-    std::error_code ignored;
-    std::filesystem::create_directories(host.parent_path(), ignored);
-    const std::filesystem::path ntx = host.parent_path() / "ISMNQSK1.NTX";
-    bool made = plat::table::WorkArea::Create(host, fields, plat::table::TableEngine::kDbfNtx).ok();
+    (void)plat::os::MakeDirs(kIsmnqsFolder);
+    const std::string temp = std::string(kIsmnqsFolder) + "ISMNQS.NEU";
+    (void)plat::os::FileDelete(temp);
+    bool made = plat::table::WorkArea::Create(plat::os::HostPath(temp), fields,
+                                              plat::table::TableEngine::kDbfNtx)
+                    .ok();
     if (made) {
       plat::table::OpenOptions options;
-      options.path = host;
+      options.path = plat::os::HostPath(temp);
       options.mode = plat::table::ShareMode::kExclusive;
       auto area = plat::table::WorkArea::Open(options);
       plat::table::IndexCreateOptions index;
-      index.file = ntx;
+      index.file = plat::os::HostPath(std::string(kIsmnqsFolder) + "ISMNQSK1.NTX");
       index.key_expression = "ISMN";
       made = area.ok() && (*area)->CreateIndex(index).ok();
       if (area.ok()) made = (*area)->Close().ok() && made;
     }
-    if (!made) {
-      std::filesystem::remove(host, ignored);
-      std::filesystem::remove(ntx, ignored);
-    }
+    made = made && plat::os::FileRename(temp, dbf).ok();
+    if (!made) (void)plat::os::FileDelete(temp);
     return made;
   }
 

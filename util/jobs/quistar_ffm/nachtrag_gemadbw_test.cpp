@@ -385,6 +385,15 @@ TEST_F(NachtragGemaDbwTest, SeededMutationsOfTheList) {
       quiet.AnswerKey(kKeySpecialFunctions);
       ASSERT_NO_THROW(outcome = QS_NACHTRAG_GEMADBW()) << "mutation " << i;
     }
+    for (const TestResponder::Shown& shown : quiet.shown()) {
+      if (shown.kind != BoxKind::kMeldung && shown.kind != BoxKind::kMsgBox) continue;
+      const std::string first = shown.lines.empty() ? "" : shown.lines.front();
+      const bool scripted =
+          first.rfind("Nachtrag GEMA-DBWs aus ", 0) == 0 || first == "Ende der Verarbeitung..." ||
+          first.rfind("GEMA-Nummer fehlerhaft: ", 0) == 0 ||
+          first == "Keine Textdatei (NUL-Zeichen)!" || first == "Keine ANSI-Textdatei (UTF-8)!";
+      ASSERT_TRUE(scripted) << "mutation " << i << ": " << first;
+    }
     if (outcome == JobOutcome::kFailed) {
       ASSERT_EQ(Tables(), before) << "mutation " << i;
       std::vector<std::string> refusal;

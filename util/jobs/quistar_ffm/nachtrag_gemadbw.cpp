@@ -196,15 +196,16 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
       return;
     }
     const GemaNumber number = SplitGemaNumber(f[6]);
+    // The work's own entry first: another work's entry of the same number
+    // may sort before it.
+    if (LESEN(kSmatgm, 2, plat::Value(number.gemanr + number.fassung + werknr))) {
+      Protokoll("WRITE", prefix + " GEMA-Nummer bereits eingetragen: " + f[6]);
+      return;
+    }
     if (LESEN(kSmatgm, 2, plat::Value(number.gemanr + number.fassung))) {
-      plat::table::WorkArea& smatgm = Area(kSmatgm);
-      const std::string other = Text(smatgm, "WERKNR");
-      if (other == werknr) {
-        Protokoll("WRITE", prefix + " GEMA-Nummer bereits eingetragen: " + f[6]);
-      } else {
-        Report(prefix + " GEMA-Nummer für anderes Werk eingetragen: " + f[6] + " WerkNr: " + other,
-               3);
-      }
+      const std::string other = Text(Area(kSmatgm), "WERKNR");
+      Report(prefix + " GEMA-Nummer für anderes Werk eingetragen: " + f[6] + " WerkNr: " + other,
+             3);
       return;
     }
     if (!Add(werknr, number)) {

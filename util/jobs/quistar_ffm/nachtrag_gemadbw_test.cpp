@@ -270,6 +270,24 @@ TEST_F(NachtragGemaDbwTest, NeinOpensNothing) {
   EXPECT_FALSE(Exists("C/Temp/QS_GEMA_DBW_Nachtrag.txt"));
 }
 
+// A number the work has is "already there", even when another work's entry
+// of the same number sorts before it.
+TEST_F(NachtragGemaDbwTest, OwnEntryWinsOverAnotherWorksEntry) {
+  ASSERT_TRUE(Use("SMATGM"));
+  Add("SMATGM", {{"WERKNR", S("1000000")}, {"GEMANR", S("0000005555")}, {"FASSUNG_NR", S("000")}});
+  Add("SMATGM", {{"WERKNR", S("1000001")}, {"GEMANR", S("0000005555")}, {"FASSUNG_NR", S("000")}});
+  Close("SMATGM");
+  List("TQ 225805\tSong A\tTQ 2258-3 Best Of\t\t\t\t5555\r\n");
+  const std::string before = Tables();
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(QS_NACHTRAG_GEMADBW(), JobOutcome::kDoneReal);
+  EXPECT_EQ(Tables(), before);
+  EXPECT_NE(Report().find(" GEMA-Nummer bereits eingetragen: 5555\n"), std::string::npos)
+      << Report();
+  EXPECT_NE(Report().find("Fehler GEMA-Nr   :       0\n"), std::string::npos);
+}
+
 // An OEM installation (titles stored in code page 858) finds the track by
 // its title and reports the same line as an ANSI one.
 TEST_F(NachtragGemaDbwTest, OemInstallationReportsAsAnsiDoes) {

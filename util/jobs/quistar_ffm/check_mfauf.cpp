@@ -137,7 +137,8 @@ class QS_CheckMFAUF_Class : public BatchJob {
     }
   }
 
-  bool exported() const { return open_; }
+  // True when closing the export table failed (the user was told).
+  bool close_failed() const { return close_failed_; }
 
  private:
   bool Create() {
@@ -239,11 +240,8 @@ class QS_CheckMFAUF_Class : public BatchJob {
     }
   }
 
- public:
-  bool close_failed_ = false;
-
- private:
   bool open_ = false;
+  bool close_failed_ = false;
 };
 
 }  // namespace
@@ -282,7 +280,7 @@ JobOutcome QS_CHECK_MFAUF() {
     job.Verarbeitung();
     job.Dateien_Schliessen();
     job.Protokoll("CLOSE");
-    if (job.close_failed_) {
+    if (job.close_failed()) {
       Ampel("GRÜN");
       NoteJobOutcome(JobOutcome::kFailed);
       return JobOutcome::kFailed;

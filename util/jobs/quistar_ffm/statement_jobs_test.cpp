@@ -110,6 +110,29 @@ TEST_F(AufbauFajourTest, EmptyJournalsGiveAnEmptyExportTable) {
   EXPECT_TRUE(Export().empty());
 }
 
+// The busy light counts over both journals together, every tenth line.
+TEST_F(AufbauFajourTest, BusyLightEveryTenthLineOverBothJournals) {
+  std::vector<std::tuple<std::string, std::string, double>> lines;
+  for (int i = 0; i < 7; ++i) lines.emplace_back("T" + std::to_string(i), "5000001 x", 1);
+  Journal("TAJOUR", lines);
+  lines.clear();
+  for (int i = 0; i < 14; ++i) lines.emplace_back("V" + std::to_string(i), "5000002 y", 1);
+  Journal("VAJOUR", lines);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(27);
+  EXPECT_EQ(QS_AUFBAU_FAJOUR(), JobOutcome::kDoneReal);
+  std::vector<std::string> hints;
+  for (const TestResponder::Shown& shown : responder_.shown()) {
+    if (shown.kind == BoxKind::kBusyLight && shown.key == 1 && !shown.lines.empty() &&
+        shown.lines.front().find_first_not_of(' ') != std::string::npos &&
+        shown.lines.front().find_first_not_of(" 0123456789") == std::string::npos) {
+      hints.push_back(shown.lines.front());
+    }
+  }
+  EXPECT_EQ(hints, (std::vector<std::string>{"        10", "        20"}));
+  EXPECT_EQ(LastMeldung()[3], "geschrieben:      21");
+}
+
 TEST_F(AufbauFajourTest, NoOpensNothing) {
   const std::string journal = TableBytes("FAJOUR");
   EXPECT_EQ(Run("27\n"), kJobTestDeclined);

@@ -126,6 +126,14 @@ TEST_F(IsmnCheckTest, FrankfurtThenViennaMarksTheDisagreements) {
   EXPECT_EQ(Table().size(), 5u);
 }
 
+// Two rows of one ISMN fill one row; the later one's values stay.
+TEST_F(IsmnCheckTest, SameIsmnTwiceFillsOneRow) {
+  Site(false, {{"A1", "QS-100", "W-200"}, {"A2", "QS-101", "W-201"}},
+       {{"A1", "9790000000011"}, {"A2", "9790000000011"}});
+  EXPECT_EQ(Run("10\n27\n", "F:"), kJobTestDone);
+  EXPECT_EQ(Table(), std::vector<std::string>{"9790000000011|A2|QS-101|W-201||||||"});
+}
+
 TEST_F(IsmnCheckTest, NeinOpensNothing) {
   EXPECT_EQ(Run("27\n", "F:"), kJobTestDeclined);
   EXPECT_FALSE(Exists("C/Temp/ISMNQS.DBF"));

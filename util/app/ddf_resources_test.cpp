@@ -41,6 +41,8 @@ const std::set<std::string> kTables = {
     "CWRPER", "CWRREC", "CWRTER", "CWRURH", "SFAALL",
     // The Quistar jobs.
     "GIDATA", "FAJOUR", "ASBET", "VARTIK", "ARTINV",
+    // The Frankfurt statement journal build and the two-site ISMN table.
+    "TAJOUR", "VAJOUR", "VISBMN",
     // The sales rules, the order-statistics check and the order archiving.
     "VAUFT0", "VAUFT1", "VSTATE", "VORMER", "VAUFTF", "VRABAT", "FBEKTT", "XAUFT0", "XAUFT1",
     "XSTATE", "XORMER",

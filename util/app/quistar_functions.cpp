@@ -3,7 +3,11 @@
 #include <optional>
 
 #include "util/app/main_menu.h"
+#include "util/jobs/quistar_ffm/aufbau_fajour.h"
 #include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
+#include "util/jobs/quistar_ffm/check_mfauf.h"
+#include "util/jobs/quistar_ffm/nachtrag_gemadbw.h"
+#include "util/jobs/quistar_ffm/qs_qw_ismn_check.h"
 #include "util/jobs/quistar_ffm/rbet01_del_5000018.h"
 #include "util/jobs/quistar_zivo/asbet_periode.h"
 #include "util/jobs/quistar_zivo/ekpreis_restore.h"
@@ -18,6 +22,14 @@ void RegisterQuistarFunctions() {
   RegisterMenuFunction("QW_ASBET2", [](const std::optional<plat::Value>&) { (void)QW_ASBET2(); });
   RegisterMenuFunction("QW_EKPREIS_Restore",
                        [](const std::optional<plat::Value>&) { (void)QW_EKPREIS_RESTORE(); });
+  RegisterMenuFunction("QS_Nachtrag_GEMADBW",
+                       [](const std::optional<plat::Value>&) { (void)QS_NACHTRAG_GEMADBW(); });
+  RegisterMenuFunction("QS_QW_ISMN_Check",
+                       [](const std::optional<plat::Value>&) { (void)QS_QW_ISMN_CHECK(); });
+  RegisterMenuFunction("QS_Check_MFAUF",
+                       [](const std::optional<plat::Value>&) { (void)QS_CHECK_MFAUF(); });
+  RegisterMenuFunction("QS_Aufbau_FAJOUR",
+                       [](const std::optional<plat::Value>&) { (void)QS_AUFBAU_FAJOUR(); });
 }
 
 }  // namespace juv

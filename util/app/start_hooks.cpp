@@ -30,6 +30,7 @@
 #include "util/app/main_menu.h"
 #include "util/app/protocol_files.h"
 #include "util/app/standard_jobs_windows.h"
+#include "util/app/tournament_windows.h"
 
 #include "util/app/quistar_functions.h"
 #include "util/app/convert_windows.h"
@@ -111,6 +112,7 @@ void RegisterProgramFunctions() {
   RegisterSalesFunctions();
   RegisterVeoFunctions();
   RegisterStandardJobFunctions();
+  RegisterTournamentFunctions();
   RegisterQuistarZivoFunctions();
   RegisterQuistarFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",

@@ -32,8 +32,9 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=suppressions=$(SAN_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 # ThreadSanitizer cannot see inside the uninstrumented Qt, so it runs the
-# tests of the table, SQL and table-access layers, where the threads are.
-TSAN_TESTS := plat_table_test plat_sql_test fw_access_test
+# tests of the table, SQL and table-access layers and the tournament's
+# refresh threads, where the threads are.
+TSAN_TESTS := plat_table_test plat_sql_test fw_access_test util_tournament_test
 space := $(subst ,, )
 
 asan: deps

@@ -45,17 +45,19 @@ TonePlayer SetTonePlayer(TonePlayer player) {
 }
 
 void JUV_SOUND(int number) {
+  for (const Tone& tone : SoundSequence(number)) PlayTone(tone);
+}
+
+void PlayTone(const Tone& tone) {
   TonePlayer player;
   {
     std::lock_guard lock(player_mutex);
     player = current_player;
   }
-  for (const Tone& tone : SoundSequence(number)) {
-    if (player) {
-      player(tone);
-    } else {
-      RingBell(tone);
-    }
+  if (player) {
+    player(tone);
+  } else {
+    RingBell(tone);
   }
 }
 

@@ -30,4 +30,7 @@ TonePlayer SetTonePlayer(TonePlayer player);
 // Plays the sequence, each tone to its end before the next; returns after the last.
 void JUV_SOUND(int number = 0);
 
+// Plays one tone (the runtime's plain tone) through the same player.
+void PlayTone(const Tone& tone);
+
 }  // namespace juv

@@ -49,7 +49,9 @@ const std::set<std::string> kTables = {
     // The demo preparation and the service jobs.
     "VSTATM", "VARTAU", "VARTAS", "GEMABT", "AUFTAG", "SLAND", "VISBMN",
     // The VGM and Zinfonia jobs.
-    "SMAT02"};
+    "SMAT02",
+    // The team league.
+    "KTEAMS", "KSPIEL", "KJETZT"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -33,6 +33,8 @@
 #include "util/app/standard_jobs_windows.h"
 #include "util/app/service_jobs.h"
 
+#include "util/app/tournament_windows.h"
+
 #include "util/app/quistar_functions.h"
 #include "util/app/convert_windows.h"
 #include "util/app/table_tool_windows.h"
@@ -114,6 +116,7 @@ void RegisterProgramFunctions() {
   RegisterVeoFunctions();
   RegisterStandardJobFunctions();
   RegisterServiceJobFunctions();
+  RegisterTournamentFunctions();
   RegisterQuistarZivoFunctions();
   RegisterQuistarFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",

@@ -1,0 +1,344 @@
+#include "util/tournament/windows/kickerturnier_window.h"
+
+#include "framework/access/record_primitives.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/dialogs/juv_factories.h"
+#include "framework/lookup/juv_dbinfo.h"
+#include "framework/windows/window_helpers.h"
+#include "platform/gui/palette.h"
+#include "platform/gui/static_control.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/xbase/text_functions.h"
+#include "util/tournament/anzeige.h"
+#include "util/tournament/ergebnis_eintrag.h"
+#include "util/tournament/spielplan.h"
+
+namespace juv {
+namespace {
+
+namespace gui = plat::gui;
+namespace xb = plat::xbase;
+
+constexpr int kRowHeight = 14;
+constexpr int kButtonHeight = 17;
+constexpr int kPictureDocumentArrow = 2037;
+constexpr int kPictureDesigner = 2069;
+
+struct Column {
+  const char* heading;
+  int width;
+  int options;
+};
+// Place, team, games, points, goals, difference.
+constexpr Column kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
+                                {"Team", 100, gui::kTextVCenter},
+                                {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
+                                {"Pkt", 26, gui::kTextRight | gui::kTextVCenter},
+                                {"Tore", 44, gui::kTextCenter | gui::kTextVCenter},
+                                {"Diff.", 26, gui::kTextRight | gui::kTextVCenter}};
+
+}  // namespace
+
+Kickerturnier_JUV_GetDialog::Kickerturnier_JUV_GetDialog(gui::Object* parent, gui::Size size)
+    : JUVGetDialog(parent, nullptr, std::nullopt, size, {}, true, {.lAutoDisable_All = true}) {
+  SetWin_Y_Size_Auto = true;
+  EditMode = "READ";
+  settings.cGrafik_Pfad = PublicVars().Tonvera + "\\Allgem\\Grafik\\";
+  kicker::LoadKickerturnierSettings(settings, {"cTurniername", "cGrafik_Pfad", "cGrafik_Filename",
+                                               "cGrafik_Filenames", "nIntervall_Anzeige"});
+  settings.cGrafik_Pfad = kicker::PrepareGrafikPfad(settings.cGrafik_Pfad, PublicVars().Tonvera);
+  aGrafik_Filenames = kicker::SplitGrafikFilenames(settings.cGrafik_Filenames);
+  druck.cTurniername = settings.cTurniername;
+  mailbox = std::make_shared<kicker::Mailbox<kicker::TurnierSnapshot>>();
+}
+
+Kickerturnier_JUV_GetDialog::~Kickerturnier_JUV_GetDialog() { StopRefresh(); }
+
+void Kickerturnier_JUV_GetDialog::Def_Statics() {
+  const PublicVariables& pv = PublicVars();
+  const auto make = [this](double x, double y, double w, double h, int options) {
+    auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
+                               {SizeBlock(w), SizeBlock(h)});
+    s->type = gui::kStaticText;
+    s->options = options;
+    s->Create();
+    s->Show();
+    return s;
+  };
+  name_label = make(nFensterBreite - 300, yStartPos + 21, 290, kButtonHeight * 1.5,
+                    gui::kTextRight | gui::kTextBottom);
+  name_label->SetCaption(settings.cTurniername);
+  (void)name_label->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5)));
+  name_label->SetColorFG(gui::kColorDarkRed);
+  // Column x from the right: the last column ends 14 before the edge.
+  double x[6];
+  x[5] = nFensterBreite - kColumns[5].width - 14;
+  for (int c = 4; c >= 0; --c) x[c] = x[c + 1] - kColumns[c].width - 5;
+  const double heading_y = yStartPos + 3;
+  for (int c = 0; c < 6; ++c) {
+    STD_QpStatic* h = make(x[c], heading_y, kColumns[c].width, kRowHeight, kColumns[c].options);
+    h->SetCaption(std::string(kColumns[c].heading));
+    (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
+    h->SetColorFG(gui::kColorDarkRed);
+  }
+  for (int row = 0; row < kicker::kRankingRows; ++row) {
+    const double y = heading_y - kRowHeight - 3 - row * kRowHeight;
+    for (int c = 0; c < 6; ++c) {
+      STD_QpStatic* cell = make(x[c], y, kColumns[c].width, kRowHeight, kColumns[c].options);
+      cell->SetCaption(std::string());
+      JUV_Statics.push_back(cell);
+    }
+  }
+  const kicker::Box box = kicker::kPictureBox;
+  picture =
+      new gui::PictureView(drawing_area(), nullptr, {SizeBlock(box.left), SizeBlock(box.bottom)},
+                           {SizeBlock(box.width), SizeBlock(box.height)});
+  picture->Create();
+  picture->Hide();
+}
+
+void Kickerturnier_JUV_GetDialog::Def_Buttons() {
+  const PublicVariables& pv = PublicVars();
+  const auto button = [this](double x, double y, double w, const plat::Value& caption,
+                             const char* tip, bool tab_stop, std::function<void()> action) {
+    auto* b = new JUVPushButton(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
+                                {SizeBlock(w), SizeBlock(w < 30 ? w : kButtonHeight)});
+    b->tab_stop = tab_stop;
+    b->SetCaption(caption);
+    b->TipText = plat::Value(std::string(tip));
+    b->Create();
+    b->Show();
+    b->SetSlot(gui::Slot::kActivate,
+               [action = std::move(action)](const plat::Value&, const plat::Value&, gui::Object*) {
+                 action();
+                 return plat::Value();
+               });
+    return b;
+  };
+  (void)button(10, yStartPos + 21, 20, plat::Value(kPictureDesigner + pv.IconPlus),
+               "Formulardesigner", false, [this] { druck.Layout(); });
+  const double w = nButtonBreite;
+  JUV_PushButtons.push_back(button(10, yStartPos, w, plat::Value("Neues Turnier"),
+                                   "Aktuelle Turnierdaten löschen - neues Turnier starten", false,
+                                   [this] { Turnier_Neu(); }));
+  JUV_PushButtons.push_back(button(10, yStartPos - kButtonHeight, w,
+                                   plat::Value("~Neues Team eintragen"), "", false,
+                                   [this] { Team_Neu(); }));
+  JUV_PushButtons.push_back(button(10, yStartPos - 2 * kButtonHeight, w,
+                                   plat::Value("Teamname ändern"), "", false,
+                                   [this] { Team_Name_Aendern(); }));
+  JUV_PushButtons.push_back(button(10, yStartPos - 3 * kButtonHeight, w,
+                                   plat::Value("Spielplan ~Drucken"), "", true,
+                                   [this] { Druck_Spielplan(); }));
+  JUV_PushButtons.push_back(button(10 + nButtonBreite, yStartPos - 3 * kButtonHeight, 17,
+                                   plat::Value(kPictureDocumentArrow + pv.IconPlus),
+                                   "Spielplan (erneut) berechnen", false,
+                                   [this] { Spielplan_Schreiben(); }));
+  oButton_Ergebnis =
+      button(10, yStartPos - 4 * kButtonHeight, w, plat::Value("~Ergebnis eintragen"), "", true,
+             [this] { (void)Ergebnis_Eintragen(); });
+  JUV_PushButtons.push_back(oButton_Ergebnis);
+  JUV_PushButtons.push_back(button(10, yStartPos - 7 * kButtonHeight, w,
+                                   plat::Value("Team Löschen"), "", false,
+                                   [this] { Team_Loeschen(); }));
+}
+
+void Kickerturnier_JUV_GetDialog::JUV_Enable() {
+  for (JUVPushButton* b : JUV_PushButtons) b->Enable();
+  if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
+}
+
+void Kickerturnier_JUV_GetDialog::Apply(const kicker::RankingCells& cells) {
+  for (int row = 0; row < kicker::kRankingRows; ++row) {
+    for (int c = 0; c < 6; ++c) {
+      const size_t i = static_cast<size_t>(row * 6 + c);
+      if (i < JUV_Statics.size()) JUV_Statics[i]->SetCaption(cells[row][c]);
+    }
+  }
+}
+
+void Kickerturnier_JUV_GetDialog::Show_Statics() { Apply(kicker::RankingCaptions()); }
+
+void Kickerturnier_JUV_GetDialog::Show_Graphic(const std::string& name) {
+  settings.cGrafik_Filename = name;
+  const std::string file = settings.cGrafik_Pfad + name;
+  if (!plat::os::FileExists(file)) {
+    MELDUNG({.lines = {"Grafik nicht gefunden:", file}, .picture = kPictureWarning});
+    return;
+  }
+  if (picture == nullptr) return;
+  if (!kicker::IsDrawablePicture(name)) {
+    picture->Hide();
+    return;
+  }
+  plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(file);
+  std::optional<gui::RasterPicture> decoded =
+      bytes.ok() ? gui::RasterPicture::Decode(*bytes) : std::nullopt;
+  if (!decoded) {
+    picture->Hide();
+    return;
+  }
+  const gui::Size size = decoded->size();
+  const kicker::Box box = kicker::FitPicture(size.width, size.height);
+  picture->SetPosition({SizeBlock(box.left), SizeBlock(box.bottom)});
+  picture->SetSize({SizeBlock(box.width), SizeBlock(box.height)});
+  picture->SetPicture(std::move(*decoded));
+  picture->Show();
+}
+
+void Kickerturnier_JUV_GetDialog::StartRefresh() {
+  oAnzeige_Aktualisierung_Extra_Thread = kicker::MakeTurnierRefresh(
+      settings.nIntervall_Anzeige, aGrafik_Filenames, settings.cGrafik_Filename, mailbox,
+      [this] { gui::PostAppEvent(kEventKickerRefresh, plat::Value(), plat::Value(), this); });
+  oAnzeige_Aktualisierung_Extra_Thread->start();
+}
+
+void Kickerturnier_JUV_GetDialog::StopRefresh() {
+  if (!oAnzeige_Aktualisierung_Extra_Thread) return;
+  JUV_ExtraThread* thread = oAnzeige_Aktualisierung_Extra_Thread.get();
+  thread->terminate();
+  // A pass may wait for a box that only the UI thread can show.
+  gui::WaitKeepingEventsFlowing(
+      [thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
+  oAnzeige_Aktualisierung_Extra_Thread.reset();
+}
+
+void Kickerturnier_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
+                                              const plat::Value& mp2) {
+  if (event != kEventKickerRefresh) {
+    JUVGetDialog::HandleEvent(event, mp1, mp2);
+    return;
+  }
+  if (std::optional<kicker::TurnierSnapshot> shot = mailbox->Take()) {
+    Apply(shot->ranking);
+    if (shot->picture != settings.cGrafik_Filename || picture == nullptr || !picture->picture()) {
+      Show_Graphic(shot->picture);
+    }
+    ++snapshots_applied;
+  }
+}
+
+void Kickerturnier_JUV_GetDialog::before_JUV_Close() { StopRefresh(); }
+
+kicker::AdminHooks Kickerturnier_JUV_GetDialog::Hooks() {
+  return {.plan = {.show_statics = [this] { Show_Statics(); },
+                   .druck_spielplan = [this] { Druck_Spielplan(); },
+                   .focus_ergebnis =
+                       [this] {
+                         if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
+                       }},
+          .team_auswahl = [this] { return Team_Auswahl(); },
+          .stop_refresh = [this] { StopRefresh(); },
+          .start_refresh = [this] { StartRefresh(); }};
+}
+
+void Kickerturnier_JUV_GetDialog::Turnier_Neu() { (void)kicker::Turnier_Neu(Hooks()); }
+void Kickerturnier_JUV_GetDialog::Team_Neu() { (void)kicker::Team_Neu(Hooks()); }
+void Kickerturnier_JUV_GetDialog::Team_Name_Aendern() { (void)kicker::Team_Name_Aendern(Hooks()); }
+void Kickerturnier_JUV_GetDialog::Team_Loeschen() { (void)kicker::Team_Loeschen(Hooks()); }
+void Kickerturnier_JUV_GetDialog::Spielplan_Schreiben() {
+  (void)kicker::Spielplan_Schreiben(Hooks().plan);
+}
+
+void Kickerturnier_JUV_GetDialog::Druck_Spielplan() {
+  druck.cTurniername = settings.cTurniername;
+  (void)druck.Druck_Spielplan();
+  if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
+}
+
+bool Kickerturnier_JUV_GetDialog::Ergebnis_Eintragen(std::optional<std::string> spiel_id) {
+  const std::string id = spiel_id ? *spiel_id : Spiel_Auswahl();
+  if (!kicker::Spiel_Sperren(id)) return false;
+  if (open_result_entry && open_result_entry(this)) return true;
+  // No window: the game goes back.
+  if (plat::table::WorkArea* game = plat::table::CurrentTableContext().Find(kicker::kSpieleWrite)) {
+    (void)game->Unlock();
+  }
+  return false;
+}
+
+std::string Kickerturnier_JUV_GetDialog::Team_Auswahl() {
+  JuvDbInfoArgs args;
+  args.Datei = kicker::kTeams;
+  args.aFelder = {{std::string("TEAM_ID"), 1, 2, "Id", "fix"},
+                  {std::string("TEAM_NAME"), 1, 20, "Team-Name"},
+                  {std::string("PUNKTE"), 1, 3, "Punkte", "@E 999", "fix"},
+                  {std::string("TOR_DIFF"), 1, 4, "Diff.", "@E 9999", "fix"}};
+  args.KeyNr = 1;
+  args.SKey = plat::Value("00");
+  args.MinKey = plat::Value("00");
+  args.MaxKey = plat::Value("99");
+  args.nZeilen = 12;
+  args.oCallWindow = this;
+  const int recno = JUV_DBINFO(args);
+  if (recno == 0) return std::string();
+  plat::table::WorkArea* teams = plat::table::CurrentTableContext().Find(kicker::kTeams);
+  if (teams == nullptr || !teams->Goto(static_cast<plat::table::RecNo>(std::abs(recno))).ok()) {
+    return std::string();
+  }
+  plat::Result<plat::Value> id = teams->Get("TEAM_ID");
+  return id.ok() ? id->AsString() : std::string();
+}
+
+std::string Kickerturnier_JUV_GetDialog::Spiel_Auswahl() {
+  JuvDbInfoArgs args;
+  args.Datei = kicker::kSpiele;
+  args.aFelder = {{std::string("SPIEL_NR"), 1, 2, "Nr", "fix"},
+                  {std::string("SAVETIME"), 1, 5, "Ende"},
+                  {std::string("KTEAMS->TEAM_NAME"), 1, 20, "Team-1"},
+                  {std::string("KTEAMS_S->TEAM_NAME"), 1, 20, "Team-2"},
+                  {std::string("TORE_ID_1"), 1, 3, " ", "@E 999", "fix"},
+                  {std::string("TORE_ID_2"), 1, 3, " ", "@E 999", "fix"}};
+  args.KeyNr = 4;
+  args.nZeilen = kicker::SpielAuswahlZeilen();
+  args.SKey = plat::Value(kicker::SpielAuswahlStart());
+  args.MinKey = plat::Value("00");
+  args.MaxKey = plat::Value("99");
+  args.QDatAr = {{"KTEAMS", 1, "KSPIEL->TEAM_ID_1"}, {"KTEAMS_S", 1, "KSPIEL->TEAM_ID_2"}};
+  args.oCallWindow = this;
+  args.aSpecialColor = std::vector<PickerColorRule>{
+      {"KSPIEL->TORE_ID_1 + KSPIEL->TORE_ID_2", plat::Value(0), 5, ">"}};
+  const int recno = JUV_DBINFO(args);
+  if (recno == 0) return std::string();
+  plat::table::WorkArea* games = plat::table::CurrentTableContext().Find(kicker::kSpiele);
+  if (games == nullptr || !games->Goto(static_cast<plat::table::RecNo>(std::abs(recno))).ok()) {
+    return std::string();
+  }
+  plat::Result<plat::Value> id = games->Get("SPIEL_ID");
+  return id.ok() ? id->AsString() : std::string();
+}
+
+Kickerturnier_JUV_GetDialog* MakeKickerturnierForm() {
+  const PublicVariables& pv = PublicVars();
+  const gui::Size size{SizeBlock(600), SizeBlock(290)};
+  JUVDialog* main = MainWindowObject();
+  auto* form = new Kickerturnier_JUV_GetDialog(
+      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size);
+  form->SetIcon(main != nullptr ? main->icon() : 1);
+  form->SetTitle(std::string(" Kickerturnier 3.0"));
+  form->Create({.size_block = true});
+  form->Hide();
+  form->Def_Statics();
+  form->Def_Buttons();
+  form->InitShortCuts(form);
+  gui::Object* area = form->drawing_area();
+  const int w = form->nFensterBreite;
+  const int y = form->yStartPos;
+  JUV_FRAME_DRAW(area, 3, 15, w - 10, y + 19, 1);
+  JUV_FRAME_DRAW(area, 300, 15, w - 307, y + 19, 1);
+  JUV_FRAME_DRAW(area, 300, 15, w - 307, y + 1, 1);
+  // The headings above the frames need more height than the design gives.
+  form->GrowToFit(SizeBlock(2));
+  form->Show();
+  form->GetInit(1, false);
+  form->JUV_Enable();
+  form->Show_Statics();
+  form->StartRefresh();
+  (void)pv;
+  return form;
+}
+
+}  // namespace juv

@@ -64,14 +64,16 @@ class FbjourKorrekturTest : public StandardJobsTest {
 
 TEST_F(FbjourKorrekturTest, TestRunExportsWhatTheRealRunChangesAndChangesNothing) {
   const std::string before = TableBytes("FBJOUR");
-  responder_.AnswerKey(13);  // ~Test
-  responder_.AnswerKey(27);  // do not open Excel
-  EXPECT_EQ(ZM_FBJOUR_KORREKTUR(), JobOutcome::kDoneTest);
+  std::string protocol;
+  EXPECT_EQ(
+      DriveStandardJob(
+          root_, "ZM_FBJOUR_Korrektur", "13\n27\n", [] { (void)ZM_FBJOUR_KORREKTUR(); }, protocol),
+      kJobTestDone);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneTest);
   EXPECT_EQ(TableBytes("FBJOUR"), before);
   const std::string exported = Export();
   EXPECT_EQ(exported, StandardGoldenOf(exported, "fbjour_korrektur_export.golden"));
-  const std::string protocol = BoxProtocol(responder_.shown());
-  EXPECT_EQ(protocol, StandardGoldenOf(protocol, "fbjour_korrektur_test_boxes.golden"));
+  EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "fbjour_korrektur_test.protocol"));
 }
 
 TEST_F(FbjourKorrekturTest, RealRunMarksPaidInvoicesAndASecondRunFindsNothing) {

@@ -69,9 +69,13 @@ TEST_F(Rbet01ErgaenzungTest, AddsMissingTargetRowsOnceAndKeepsExistingOnes) {
           {"0000002", "T", "1000003", "1000003", "xt3", "10"},  // not a source row
           {"0000003", "M", "1000004", "1000004", "GEM", "50"},
           {"0000000", "A", "1000005", "1000005", "XT3", "12.5"}});
-  EXPECT_EQ(Run(), static_cast<int>(JobOutcome::kDoneReal));
-  const std::string protocol = BoxProtocol(responder_.shown());
-  EXPECT_EQ(protocol, StandardGoldenOf(protocol, "rbet01_ergaenzung_boxes.golden"));
+  std::string protocol;
+  EXPECT_EQ(DriveStandardJob(
+                root_, "STD_RBET01_Ergaenzung", "10\n13\n", [] { (void)STD_RBET01_ERGAENZUNG(); },
+                protocol),
+            kJobTestDone);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneReal);
+  EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "rbet01_ergaenzung.protocol"));
   const std::vector<std::string> after = Table();
   EXPECT_EQ(after, (std::vector<std::string>{
                        "0000000|A|1000005|1000005|XT3| 12.50|100.00|J|        |        ",

@@ -1,19 +1,21 @@
 #pragma once
-// Golden files of the standard jobs' tests: reports and the protocol of the
-// boxes a run showed, kept in testdata/ as UTF-8 with LF line ends. With
+// Golden files of the standard jobs' tests: reports, export rows and the
+// job-test driver's protocols, kept in testdata/ as UTF-8 with LF line ends. With
 // JUV_UPDATE_GOLDEN set a golden file is written from the actual text.
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "framework/base/test_responder.h"
+#include "framework/base/public_vars.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_test_driver.h"
 
 namespace juv {
 
@@ -46,28 +48,40 @@ inline std::string StandardGoldenOf(const std::string& actual, const std::string
   return StandardGolden(name);
 }
 
-// The boxes and busy-light changes of a run (not the status line), one block each, CR LF, in the
-// manner of the job-test driver's protocol.
-inline std::string BoxProtocol(const std::vector<TestResponder::Shown>& shown) {
-  std::string out;
-  for (const TestResponder::Shown& box : shown) {
-    if (box.kind == BoxKind::kStatusLine) continue;  // the table layer's chatter
-    if (box.kind == BoxKind::kBusyLight) {
-      out += std::string("LIGHT ") + (box.key == 1 ? "ROT" : "GRÜN");
-      for (const std::string& line : box.lines) out += " " + line;
-      out += "\r\n";
-      continue;
-    }
-    out += std::string("BOX ") + BoxKindName(box.kind) + "\r\n";
-    if (box.picture != 0) out += "PICTURE " + std::to_string(box.picture) + "\r\n";
-    for (const std::string& line : box.lines) out += "LINE " + line + "\r\n";
-    for (const MessageButton& button : box.buttons) {
-      out += "BUTTON " + std::to_string(button.key) + " " + button.caption + "\r\n";
-    }
-    if (box.kind == BoxKind::kMeldung) out += "ANSWER " + std::to_string(box.key) + "\r\n";
-    out += "\r\n";
+// Runs a job through the job-test driver on the data root `root`/F (work
+// folder `root`) with the answer script `answers` (program text, 1252);
+// `start` plays the menu item. Returns the driver's exit status and puts
+// its protocol (UTF-8) into `protocol`. The driver's clock stands at
+// 16.12.2026 14:03:22 and is cleared at its end.
+inline int DriveStandardJob(const std::filesystem::path& root, const std::string& job,
+                            const std::string& answers, const std::function<void()>& start,
+                            std::string& protocol) {
+  std::ofstream(root / "answers.txt", std::ios::binary) << plat::text::Cp1252ToUtf8(answers);
+  const std::vector<std::string> args = {
+      "--root",    (root / "F").string(),           "--work",     root.string(),
+      "--answers", (root / "answers.txt").string(), "--protocol", (root / "protocol.txt").string(),
+      "--clock",   "2026-12-16 14:03:22",           job};
+  const int status = JobTestMain(args, [&](JobTestSession&) {
+    PublicVars().Tonvera = "F:";
+    start();
+    return JobStart::kRan;
+  });
+  std::ifstream in(root / "protocol.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  protocol = text.str();
+  return status;
+}
+
+// A driver protocol (UTF-8, LF) against the golden file `name`.
+inline std::string ProtocolGoldenOf(const std::string& protocol, const std::string& name) {
+  if (std::getenv("JUV_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(StandardGoldenPath(name), std::ios::binary) << protocol;
   }
-  return out;
+  std::ifstream in(StandardGoldenPath(name), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // Every record of `area` in `order`: the named fields as stored (memo

@@ -76,14 +76,16 @@ const std::vector<std::vector<std::string>> kRows = {
 TEST_F(Tumsa2SplitTest, TestRunReportsTheRealRunsLinesAndChangesNothing) {
   Make(kRows, {5});
   const std::string before = Bytes();
-  responder_.AnswerKey(10);  // ~Test
-  responder_.AnswerKey(13);  // end message
-  EXPECT_EQ(ZM_TUMSA2_SPLIT(2, 8), JobOutcome::kDoneTest);
+  std::string protocol;
+  EXPECT_EQ(
+      DriveStandardJob(
+          root_, "ZM_TUMSA2_Split", "10\n13\n", [] { (void)ZM_TUMSA2_SPLIT(2, 8); }, protocol),
+      kJobTestDone);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneTest);
   EXPECT_EQ(Bytes(), before);
   const std::string report = Get(kReport);
   EXPECT_EQ(report, StandardGoldenOf(report, "tumsa2_split_test.golden"));
-  const std::string protocol = BoxProtocol(responder_.shown());
-  EXPECT_EQ(protocol, StandardGoldenOf(protocol, "tumsa2_split_test_boxes.golden"));
+  EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "tumsa2_split_test.protocol"));
 }
 
 TEST_F(Tumsa2SplitTest, RealRunNumbersInRecordOrderAndASecondRunMovesNothing) {
@@ -106,6 +108,19 @@ TEST_F(Tumsa2SplitTest, RealRunNumbersInRecordOrderAndASecondRunMovesNothing) {
   EXPECT_EQ(Bytes(), after);
   const std::string second = Get(kReport);
   EXPECT_EQ(second, StandardGoldenOf(second, "tumsa2_split_second.golden"));
+}
+
+TEST_F(Tumsa2SplitTest, RealRunThroughTheDriverNeedsTheServicePassword) {
+  Make(kRows, {5});
+  SetEnv("JUV_TEST_SERVICE_PASSWORD", "geheim");
+  std::string protocol;
+  EXPECT_EQ(
+      DriveStandardJob(
+          root_, "ZM_TUMSA2_Split", "13\n277\n13\n", [] { (void)ZM_TUMSA2_SPLIT(2, 8); }, protocol),
+      kJobTestDone);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneReal);
+  EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "tumsa2_split.protocol"));
+  EXPECT_EQ(Get(kReport), StandardGolden("tumsa2_split.golden"));
 }
 
 TEST_F(Tumsa2SplitTest, CommitsAfter999AndShowsTheNextPosition) {

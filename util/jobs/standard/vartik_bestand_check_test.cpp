@@ -72,14 +72,16 @@ const std::vector<Article> kArticles = {
 TEST_F(VartikBestandCheckTest, CheckRunExportsDifferencesAndChangesNothing) {
   Make(kArticles);
   const std::string before = Bytes();
-  responder_.AnswerKey(10);  // ~Ja: check
-  responder_.AnswerKey(27);  // not in Excel
-  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneTest);
+  std::string protocol;
+  EXPECT_EQ(DriveStandardJob(
+                root_, "STD_Check_VARTIK_Bestand", "10\n27\n",
+                [] { (void)STD_CHECK_VARTIK_BESTAND(); }, protocol),
+            kJobTestDone);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneTest);
   EXPECT_EQ(Bytes(), before);
   const std::string exported = Export();
   EXPECT_EQ(exported, StandardGoldenOf(exported, "vartik_bestand_export.golden"));
-  const std::string protocol = BoxProtocol(responder_.shown());
-  EXPECT_EQ(protocol, StandardGoldenOf(protocol, "vartik_bestand_check_boxes.golden"));
+  EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "vartik_bestand_check.protocol"));
 }
 
 TEST_F(VartikBestandCheckTest, CorrectionBooksShrinkageOnceAndNotesInFront) {

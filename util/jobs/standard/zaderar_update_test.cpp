@@ -116,12 +116,16 @@ class ZaderarUpdateTest : public StandardJobsTest {
 TEST_F(ZaderarUpdateTest, TestRunExportsEveryLineAndChangesNothing) {
   Put(kListe, Liste());
   const auto before = Files();
-  EXPECT_EQ(Run(10), JobOutcome::kDoneTest);
+  std::string protocol;
+  EXPECT_EQ(DriveStandardJob(
+                root_, "ZM_Update_ZaderarArtikel", "10\n27\n",
+                [] { (void)ZM_UPDATE_ZADERARARTIKEL(); }, protocol),
+            kJobTestDone);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneTest);
   EXPECT_EQ(Files(), before);
   const std::string exported = Export();
   EXPECT_EQ(exported, StandardGoldenOf(exported, "zaderar_export.golden"));
-  const std::string protocol = BoxProtocol(responder_.shown());
-  EXPECT_EQ(protocol, StandardGoldenOf(protocol, "zaderar_test_boxes.golden"));
+  EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "zaderar_test.protocol"));
 }
 
 TEST_F(ZaderarUpdateTest, RealRunSwitchesTheArticlesAndASecondRunNone) {

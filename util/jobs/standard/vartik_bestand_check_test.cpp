@@ -111,6 +111,30 @@ TEST_F(VartikBestandCheckTest, CorrectionBooksShrinkageOnceAndNotesInFront) {
   EXPECT_EQ(Bytes(), after);
 }
 
+TEST_F(VartikBestandCheckTest, LockedArticleAsksUntilTheUserGivesUp) {
+  Make(kArticles);
+  // Another workstation holds article 200.
+  ASSERT_TRUE(JobTableTest::Use("VARTIK", "SHARED", "HOLD"));
+  ASSERT_TRUE(Area("HOLD").Goto(2).ok());
+  ASSERT_TRUE(*Area("HOLD").LockRecord());
+  responder_.AnswerKey(13);  // ~Korrektur
+  Service();
+  responder_.AnswerKey(13);  // OK: try again
+  responder_.AnswerKey(27);  // ~Abbruch: leave the article
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneReal);
+  ASSERT_TRUE(plat::table::CurrentTableContext().Close("HOLD").ok());
+  std::vector<std::string> conflicts;
+  for (const std::string& line : FirstLines()) {
+    if (line.starts_with("Konflikt")) conflicts.push_back(line);
+  }
+  EXPECT_EQ(conflicts, (std::vector<std::string>{"Konflikt SatzSperreWerk: 0000200",
+                                                 "Konflikt SatzSperreWerk: 0000200"}));
+  const std::vector<std::string> articles = Articles();
+  EXPECT_EQ(articles[1], "200       |       |alte Notiz");
+  EXPECT_EQ(articles[2], "300       |     -2|[Ausgleich Differenz -2 mit Schwund 16.12.2026]");
+}
+
 TEST_F(VartikBestandCheckTest, CorrectionWithoutTheServiceCodeIsACheckRun) {
   Make(kArticles);
   const std::string before = Bytes();

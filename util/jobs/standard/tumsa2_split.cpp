@@ -59,6 +59,9 @@ JobSpec SplitSpec(uint32_t von, uint32_t bis) {
 // closed when it goes.
 class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
  public:
+  // True when a write or commit of the table was refused.
+  bool write_failed() const { return write_failed_; }
+
   ZM_TUMSA2_AUFTRAG_352(JobSpec description, uint32_t von, uint32_t bis)
       : BatchJob(std::move(description)), von_(von), bis_(bis) {}
   ~ZM_TUMSA2_AUFTRAG_352() override { JUV_CLOSE(kRow); }
@@ -72,7 +75,11 @@ class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
       const auto recno = static_cast<uint32_t>(n);
       // A number past the end leaves the area at its end, where the
       // fields read blank; a deleted record is visited like any other.
-      (void)tumsa2.Goto(recno);
+      // Moving writes the record before: a refused write stops here.
+      if (!tumsa2.Goto(recno).ok()) {
+        WriteFailed(recno);
+        return;
+      }
       ++aCounter[0];
       const std::string nr = Text(tumsa2, "ABRECH_NR");
       const std::string pos = Text(tumsa2, "ABRECH_POS");
@@ -107,6 +114,7 @@ class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
   // A refused write or commit ends the pass: the records before stay
   // moved, the report says where it stopped.
   void WriteFailed(uint32_t recno) {
+    write_failed_ = true;
     MELDUNG(
         {.lines = {"Fehler beim Schreiben in TUMSA2!", "Satznummer: " + Nummer(recno), "Abbruch!"},
          .picture = kPictureError});
@@ -115,6 +123,7 @@ class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
 
   uint32_t von_;
   uint32_t bis_;
+  bool write_failed_ = false;
 };
 
 }  // namespace
@@ -163,6 +172,10 @@ JobOutcome ZM_TUMSA2_SPLIT(uint32_t von, uint32_t bis) {
     }
     MELDUNG({.lines = {"Ende der Verarbeitung", "Protokolldatei:", job.cZielDateiName}});
     Ampel("GRÜN");
+    if (job.write_failed()) {
+      NoteJobOutcome(JobOutcome::kFailed);
+      return JobOutcome::kFailed;
+    }
   } catch (...) {
     NoteJobOutcome(JobOutcome::kFailed);
     throw;

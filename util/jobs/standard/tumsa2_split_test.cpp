@@ -140,6 +140,23 @@ TEST_F(Tumsa2SplitTest, CommitsAfter999AndShowsTheNextPosition) {
   EXPECT_EQ(records[1000], "B     |0000353|01001");
 }
 
+TEST_F(Tumsa2SplitTest, RefusedWriteStopsTheRunAndSaysWhere) {
+  Make(kRows);
+  responder_.AnswerKey(13);  // start
+  Service();                 // ECHTLAUF
+  responder_.AnswerKey(13);  // the write failure
+  responder_.AnswerKey(13);  // end message
+  plat::table::TableFile::FailNthWrite(1);
+  EXPECT_EQ(ZM_TUMSA2_SPLIT(2, 8), JobOutcome::kFailed);
+  plat::table::TableFile::FailNthWrite(0);
+  const std::vector<std::string> firsts = FirstLines();
+  EXPECT_NE(std::find(firsts.begin(), firsts.end(), "Fehler beim Schreiben in TUMSA2!"),
+            firsts.end());
+  EXPECT_NE(Get(kReport).find("*** ABBRUCH *** Schreibfehler bei Satznummer:         3"),
+            std::string::npos)
+      << Get(kReport);
+}
+
 TEST_F(Tumsa2SplitTest, RealRunWithoutTheServiceAnswerChangesNothing) {
   Make(kRows);
   const std::string before = Bytes();

@@ -163,8 +163,9 @@ TEST_F(Tumsa2SplitTest, RealRunWithoutTheServiceAnswerChangesNothing) {
   responder_.AnswerKey(13);  // start
   responder_.AnswerKey(0);   // ECHTLAUF closed
   EXPECT_EQ(ZM_TUMSA2_SPLIT(2, 8), JobOutcome::kDeclined);
-  responder_.AnswerKey(0);  // Esc at the prompt
-  EXPECT_EQ(ZM_TUMSA2_SPLIT(2, 8), JobOutcome::kDeclined);
+  responder_.AnswerKey(0);  // Esc at the prompt of the menu's range
+  EXPECT_EQ(ZM_TUMSA2_SPLIT(), JobOutcome::kDeclined);
+  EXPECT_EQ(LastMeldung()[1], "Satznummern: 3.557.667 bis 3.619.215");
   EXPECT_EQ(Bytes(), before);
   EXPECT_FALSE(Exists(kReport));
 }

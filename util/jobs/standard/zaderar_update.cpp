@@ -14,7 +14,6 @@
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
-#include "platform/xbase/transform.h"
 #include "util/batch/batch_job.h"
 
 namespace juv {

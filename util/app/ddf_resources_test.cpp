@@ -51,7 +51,9 @@ const std::set<std::string> kTables = {
     // The VGM and Zinfonia jobs.
     "SMAT02",
     // The team league.
-    "KTEAMS", "KSPIEL", "KJETZT"};
+    "KTEAMS", "KSPIEL", "KJETZT",
+    // The standard jobs.
+    "TUMSA2", "FBJOUR"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -7,11 +7,17 @@
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/jobs/standard/bewdat_window.h"
+#include "util/jobs/standard/fbjour_korrektur.h"
+#include "util/jobs/standard/rbet01_ergaenzung.h"
 #include "util/jobs/standard/ttr_verdicht_check.h"
 #include "util/jobs/standard/vgm_anteile.h"
 #include "util/jobs/standard/vgm_mitglieder_check.h"
 #include "util/jobs/standard/zinfonia_ids.h"
 #include "util/jobs/standard/zinfonia_werke.h"
+
+#include "util/jobs/standard/tumsa2_split.h"
+#include "util/jobs/standard/vartik_bestand_check.h"
+#include "util/jobs/standard/zaderar_update.h"
 
 namespace juv {
 namespace {
@@ -50,6 +56,16 @@ void RegisterStandardJobFunctions() {
   });
   RegisterMenuFunction("XAN_CheckVGM_Mitglieder",
                        [](const std::optional<plat::Value>&) { (void)XAN_CHECKVGM_MITGLIEDER(); });
+  RegisterMenuFunction("ZM_TUMSA2_Split",
+                       [](const std::optional<plat::Value>&) { (void)ZM_TUMSA2_SPLIT(); });
+  RegisterMenuFunction("ZM_FBJOUR_Korrektur",
+                       [](const std::optional<plat::Value>&) { (void)ZM_FBJOUR_KORREKTUR(); });
+  RegisterMenuFunction("ZM_Update_ZaderarArtikel",
+                       [](const std::optional<plat::Value>&) { (void)ZM_UPDATE_ZADERARARTIKEL(); });
+  RegisterMenuFunction("STD_Check_VARTIK_Bestand",
+                       [](const std::optional<plat::Value>&) { (void)STD_CHECK_VARTIK_BESTAND(); });
+  RegisterMenuFunction("STD_RBET01_Ergaenzung",
+                       [](const std::optional<plat::Value>&) { (void)STD_RBET01_ERGAENZUNG(); });
 }
 
 }  // namespace juv

@@ -118,4 +118,6 @@ JobOutcome RunBatchJob(const JobSpec& description, const JobFactory& make) {
   }
 }
 
+bool AskServiceConfirmation(const JobSpec& description) { return ServiceConfirmed(description); }
+
 }  // namespace juv

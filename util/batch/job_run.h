@@ -29,4 +29,8 @@ JobOutcome RunBatchJob(const JobSpec& description, const JobFactory& make);
 // whether it is a test run. Service confirmations are not asked here.
 std::optional<bool> TestRunOfKey(const JobSpec& description, int key);
 
+// The real run's service confirmation of the JobSpec, for jobs that run the
+// pieces themselves; false when it was not given.
+[[nodiscard]] bool AskServiceConfirmation(const JobSpec& description);
+
 }  // namespace juv

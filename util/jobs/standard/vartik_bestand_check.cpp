@@ -1,0 +1,190 @@
+#include "util/jobs/standard/vartik_bestand_check.h"
+
+#include <string>
+#include <vector>
+
+#include "framework/access/record_primitives.h"
+#include "framework/access/table_open.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/excel/juv_excel_class2.h"
+#include "platform/os/clock.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text_functions.h"
+#include "util/batch/batch_job.h"
+
+namespace juv {
+namespace {
+
+namespace xb = plat::xbase;
+using plat::table::WorkArea;
+
+constexpr char kAlias[] = "VARTIK";
+
+enum Counter { kGelesen, kFehler };
+
+const char* const kAbgaenge[] = {"BESTAND_1",  "BESTAND_2", "BESTAND_3",  "BESTAND_4", "BESTAND_5",
+                                 "GESVERKAUF", "GESFREIEX", "GESSCHWUND", "GESWERBUNG"};
+const char* const kWeitere[] = {"BESTAND_11", "BESTAND_12", "BESTAND_13", "BESTAND_14",
+                                "BESTAND_15"};
+
+JobSpec CheckSpec() {
+  JobSpec description;
+  std::vector<std::string> indexes;
+  for (int i = 1; i <= 7; ++i) indexes.push_back("VARTIKK" + std::to_string(i));
+  description.tables = {{.table = "VARTIK",
+                         .alias = kAlias,
+                         .indexes = indexes,
+                         .mode = "SHARED",
+                         .folder = R"(\ABTVERT\DATEN\)"}};
+  description.report.kind = JobReport::Kind::kExcelTable;
+  description.report.path = R"(C:\temp\checkvartik.dbf)";
+  description.report.fields = {
+      {"ARTIKELNR", "C", 10, 0}, {"EDITION", "C", 20, 0},  {"DIFFERENZ", "N", 7, 0},
+      {"TITEL", "C", 50, 0},     {"NOTIZ", "C", 200, 0},   {"VERLAG", "C", 3, 0},
+      {"BESTAND_1", "N", 7, 0},  {"BESTAND_2", "N", 7, 0}, {"BESTAND_3", "N", 7, 0},
+      {"BESTAND_4", "N", 7, 0},  {"BESTAND_5", "N", 7, 0}, {"AUFLAGE", "N", 7, 0},
+      {"GESVERKAUF", "N", 7, 0}, {"GESFREIEX", "N", 7, 0}, {"GESSCHWUND", "N", 7, 0},
+      {"GESWERBUNG", "N", 7, 0}};
+  description.counter_labels = {"gelesen", "Fehler"};
+  return description;
+}
+
+plat::Value Field(WorkArea& area, const char* field) {
+  plat::Result<plat::Value> v = area.Get(field);
+  return v.ok() ? *v : plat::Value(std::string());
+}
+
+double Number(WorkArea& area, const char* field) {
+  const plat::Value v = Field(area, field);
+  return v.IsNumeric() ? v.AsNumber() : 0.0;
+}
+
+std::string Text(WorkArea& area, const char* field) { return Field(area, field).AsString(); }
+
+class STD__CHECK_VARTIK_CLASS : public BatchJob {
+ public:
+  using BatchJob::BatchJob;
+
+  void Verarbeitung() override {
+    const bool digital = FIELD_EXIST_IN_TABLE("DIGITAL_JN", kAlias);
+    std::vector<const char*> weitere;
+    for (const char* field : kWeitere) {
+      if (FIELD_EXIST_IN_TABLE(field, kAlias)) weitere.push_back(field);
+    }
+    WorkArea& vartik = Area(kAlias);
+    (void)plat::table::CurrentTableContext().Select(kAlias);
+    if (!vartik.SetOrder(1).ok() || !vartik.GoTop().ok()) return;
+    while (!vartik.eof()) {
+      ++aCounter[kGelesen];
+      double differenz = 0;
+      if (!digital || Text(vartik, "DIGITAL_JN") != "J") {
+        differenz = Number(vartik, "AUFLAGE");
+        for (const char* field : kAbgaenge) differenz -= Number(vartik, field);
+        for (const char* field : weitere) differenz -= Number(vartik, field);
+      }
+      if (differenz != 0) {
+        ++aCounter[kFehler];
+        Zeile(vartik, differenz);
+        if (aCounter[kFehler] % 10 == 0) (void)Area("EXCELDAT").Commit();
+        if (!lTestlauf) Ausgleich(vartik, differenz);
+      }
+      (void)plat::table::CurrentTableContext().Select(kAlias);
+      if (!vartik.SetOrder(1).ok() || !vartik.Skip().ok()) break;
+    }
+  }
+
+ private:
+  void Zeile(WorkArea& vartik, double differenz) {
+    const std::string notiz = Text(vartik, "NOTIZ");
+    const size_t klammer = notiz.find('[');
+    std::vector<plat::Value> row = {
+        Field(vartik, "ARTIKELNR"),
+        Field(vartik, "EDITION"),
+        plat::Value(differenz),
+        Field(vartik, "TITEL"),
+        plat::Value(klammer == std::string::npos ? std::string() : notiz.substr(klammer)),
+        Field(vartik, "VERLAG")};
+    for (const char* field : {"BESTAND_1", "BESTAND_2", "BESTAND_3", "BESTAND_4", "BESTAND_5",
+                              "AUFLAGE", "GESVERKAUF", "GESFREIEX", "GESSCHWUND", "GESWERBUNG"}) {
+      row.emplace_back(Number(vartik, field));
+    }
+    ExcelRow(row);
+  }
+
+  // Books the difference as shrinkage; an article the user gives up on
+  // stays as it is and is found again by the next run.
+  void Ausgleich(WorkArea& vartik, double differenz) {
+    if (!LockForWrite(kAlias, "Konflikt SatzSperreWerk: " + Text(vartik, "WERKNR"))) return;
+    const std::string alt = Text(vartik, "NOTIZ");
+    std::string notiz = "[Ausgleich Differenz " + xb::AllTrim(xb::Str(differenz)) +
+                        " mit Schwund " + xb::Dtoc(plat::os::Today()) + "]";
+    if (!alt.empty()) notiz += "\r\n";
+    const bool ok =
+        writer().Put(kAlias, "GESSCHWUND", plat::Value(Number(vartik, "GESSCHWUND") + differenz)) &&
+        writer().Put(kAlias, "NOTIZ", plat::Value(notiz + alt));
+    if (!ok || !writer().CommitAndUnlock(kAlias)) {
+      writer().Unlock(kAlias);
+      MELDUNG({.lines = {"Fehler beim Schreiben Artikel: " + Text(vartik, "ARTIKELNR"),
+                         "Kein Ausgleich!"},
+               .picture = kPictureError});
+    }
+  }
+};
+
+}  // namespace
+
+JobOutcome STD_CHECK_VARTIK_BESTAND() {
+  ClearJobOutcome();
+  const int key =
+      MELDUNG({.lines = {"Alle: Prüfung Bestand, Zu-/Abgänge VARTIK",
+                         "Korrektur: Ausgleich Differenz mit SCHWUND", "Start Prüfung?"},
+               .buttons = {{10, "~Ja"}, {13, "~Korrektur"}, {27, "~Nein"}},
+               .picture = kPictureQuestion});
+  if (key != 10 && key != 13) {
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return JobOutcome::kDeclined;
+  }
+  bool test_run = key == 10;
+  Ampel("ROT", "Erzeuge Fenster...");
+  try {
+    STD__CHECK_VARTIK_CLASS job(CheckSpec());
+    job.DivInits();
+    job.Protokoll("CREATE");
+    job.Dateien_Oeffnen();
+    if (!test_run && MELDUNG({.lines = {"Servicebestätigung für Korrektur:"},
+                              .buttons = {{13, "~Korrektur"}},
+                              .picture = kPictureError}) != kKeySpecialFunctions) {
+      test_run = true;
+    }
+    job.lTestlauf = test_run;
+    job.Verarbeitung();
+    job.Protokoll("CLOSE");
+    job.Dateien_Schliessen();
+    if (job.report_failed()) {
+      Ampel("GRÜN");
+      NoteJobOutcome(JobOutcome::kFailed);
+      return JobOutcome::kFailed;
+    }
+    if (MELDUNG(
+            {.lines = {"Ende der Verarbeitung", job.CounterLine(kGelesen), job.CounterLine(kFehler),
+                       "Ausgabe: " + job.cZielDateiName, "Mit Excel öffnen?"},
+             .buttons = {{13, "~Ja"}, {27, "~Nein"}},
+             .picture = kPictureQuestion}) == 13) {
+      JUV_Excel_Class2 excel;
+      (void)excel.Open_DBF_mit_Excel(xb::AllTrim(job.cZielDateiName), plat::Value());
+    }
+    Ampel("GRÜN");
+  } catch (...) {
+    NoteJobOutcome(JobOutcome::kFailed);
+    throw;
+  }
+  const JobOutcome outcome = test_run ? JobOutcome::kDoneTest : JobOutcome::kDoneReal;
+  NoteJobOutcome(outcome);
+  return outcome;
+}
+
+}  // namespace juv

@@ -1,0 +1,170 @@
+#include "util/jobs/standard/vartik_bestand_check.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "util/jobs/standard/standard_golden.h"
+#include "util/jobs/standard/standard_test_fixture.h"
+
+namespace juv {
+namespace {
+
+struct Article {
+  std::string nr;
+  double auflage;
+  std::vector<std::pair<std::string, double>> abgaenge;
+  std::string notiz = "";
+  std::string digital = "";
+};
+
+class VartikBestandCheckTest : public StandardJobsTest {
+ protected:
+  std::string TableFolder(const std::string& name) const override { return "ABTVERT/DATEN"; }
+
+  void Make(const std::vector<Article>& articles, const std::vector<std::string>& left_out = {}) {
+    JobTableTest::MakeTable("VARTIK", left_out);
+    ASSERT_TRUE(JobTableTest::Use("VARTIK"));
+    for (const Article& a : articles) {
+      Add("VARTIK", {{"ARTIKELNR", a.nr},
+                     {"EDITION", "ED " + a.nr},
+                     {"TITEL", "Titel " + a.nr},
+                     {"VERLAG", "VL1"},
+                     {"WERKNR", "0000" + a.nr.substr(0, 3)}});
+      plat::table::WorkArea& area = Area("VARTIK");
+      ASSERT_TRUE(area.Put("AUFLAGE", plat::Value(a.auflage)).ok());
+      for (const auto& [field, n] : a.abgaenge) {
+        if (area.FieldPosition(field)) ASSERT_TRUE(area.Put(field, plat::Value(n)).ok());
+      }
+      if (!a.notiz.empty()) ASSERT_TRUE(area.Put("NOTIZ", plat::Value(a.notiz)).ok());
+      if (!a.digital.empty() && area.FieldPosition("DIGITAL_JN"))
+        ASSERT_TRUE(area.Put("DIGITAL_JN", plat::Value(a.digital)).ok());
+      ASSERT_TRUE(area.Commit().ok());
+    }
+    ASSERT_TRUE(plat::table::CurrentTableContext().Close("VARTIK").ok());
+  }
+
+  std::string Bytes() const {
+    return TableBytes("VARTIK") + "|" + Get("F/ABTVERT/DATEN/VARTIK.DBT");
+  }
+
+  std::vector<std::string> Articles() {
+    EXPECT_TRUE(JobTableTest::Use("VARTIK", "READONLY"));
+    std::vector<std::string> rows =
+        StoredRows(Area("VARTIK"), 1, {"ARTIKELNR", "GESSCHWUND", "NOTIZ"});
+    (void)plat::table::CurrentTableContext().Close("VARTIK");
+    return rows;
+  }
+
+  std::string Export() const { return ExportRows(root_, "checkvartik.dbf"); }
+};
+
+const std::vector<Article> kArticles = {
+    {"100", 10, {{"BESTAND_1", 4}, {"GESVERKAUF", 6}}},               // balances
+    {"200", 10, {{"BESTAND_2", 3}, {"GESFREIEX", 2}}, "alte Notiz"},  // +5
+    {"300", 5, {{"BESTAND_3", 4}, {"GESWERBUNG", 3}}},                // -2
+    {"400", 9, {{"BESTAND_4", 1}}, "", "J"},                          // digital
+    {"500",
+     20,
+     {{"BESTAND_5", 9}, {"BESTAND_11", 5}, {"BESTAND_12", 2}},  // +4
+     "Vorher\r\n[Ausgleich Differenz 1 mit Schwund 01.01.2026]\r\nalt"}};
+
+TEST_F(VartikBestandCheckTest, CheckRunExportsDifferencesAndChangesNothing) {
+  Make(kArticles);
+  const std::string before = Bytes();
+  std::string protocol;
+  EXPECT_EQ(DriveStandardJob(
+                root_, "STD_Check_VARTIK_Bestand", "10\n27\n",
+                [] { (void)STD_CHECK_VARTIK_BESTAND(); }, protocol),
+            kJobTestDone);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kDoneTest);
+  EXPECT_EQ(Bytes(), before);
+  const std::string exported = Export();
+  EXPECT_EQ(exported, StandardGoldenOf(exported, "vartik_bestand_export.golden"));
+  EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "vartik_bestand_check.protocol"));
+}
+
+TEST_F(VartikBestandCheckTest, CorrectionBooksShrinkageOnceAndNotesInFront) {
+  Make(kArticles);
+  responder_.AnswerKey(13);  // ~Korrektur
+  Service();                 // the service confirmation
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneReal);
+  EXPECT_EQ(Export(), StandardGolden("vartik_bestand_export.golden"));
+  EXPECT_EQ(Articles(),
+            (std::vector<std::string>{
+                "100       |       |",
+                "200       |      5|[Ausgleich Differenz 5 mit Schwund 16.12.2026]\r\nalte Notiz",
+                "300       |     -2|[Ausgleich Differenz -2 mit Schwund 16.12.2026]",
+                "400       |       |",
+                "500       |      4|[Ausgleich Differenz 4 mit Schwund 16.12.2026]\r\nVorher\r\n"
+                "[Ausgleich Differenz 1 mit Schwund 01.01.2026]\r\nalt"}));
+
+  // Balanced now: a second correction neither exports nor changes.
+  const std::string after = Bytes();
+  responder_.AnswerKey(13);
+  JobTableTest::Service();  // the password was given before
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneReal);
+  EXPECT_EQ(LastMeldung()[2], "Fehler:       0");
+  EXPECT_EQ(Export(), "");
+  EXPECT_EQ(Bytes(), after);
+}
+
+TEST_F(VartikBestandCheckTest, LockedArticleAsksUntilTheUserGivesUp) {
+  Make(kArticles);
+  // Another workstation holds article 200.
+  ASSERT_TRUE(JobTableTest::Use("VARTIK", "SHARED", "HOLD"));
+  ASSERT_TRUE(Area("HOLD").Goto(2).ok());
+  ASSERT_TRUE(*Area("HOLD").LockRecord());
+  responder_.AnswerKey(13);  // ~Korrektur
+  Service();
+  responder_.AnswerKey(13);  // OK: try again
+  responder_.AnswerKey(27);  // ~Abbruch: leave the article
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneReal);
+  ASSERT_TRUE(plat::table::CurrentTableContext().Close("HOLD").ok());
+  std::vector<std::string> conflicts;
+  for (const std::string& line : FirstLines()) {
+    if (line.starts_with("Konflikt")) conflicts.push_back(line);
+  }
+  EXPECT_EQ(conflicts, (std::vector<std::string>{"Konflikt SatzSperreWerk: 0000200",
+                                                 "Konflikt SatzSperreWerk: 0000200"}));
+  const std::vector<std::string> articles = Articles();
+  EXPECT_EQ(articles[1], "200       |       |alte Notiz");
+  EXPECT_EQ(articles[2], "300       |     -2|[Ausgleich Differenz -2 mit Schwund 16.12.2026]");
+}
+
+TEST_F(VartikBestandCheckTest, CorrectionWithoutTheServiceCodeIsACheckRun) {
+  Make(kArticles);
+  const std::string before = Bytes();
+  responder_.AnswerKey(13);  // ~Korrektur
+  responder_.AnswerKey(13);  // the box's own button
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneTest);
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(Export(), StandardGolden("vartik_bestand_export.golden"));
+}
+
+TEST_F(VartikBestandCheckTest, OptionalFieldsTakePartOnlyWhereTheTableHasThem) {
+  // BESTAND_11 alone of the five, and no DIGITAL_JN: the digital article
+  // is checked as any other.
+  Make(kArticles, {"BESTAND_12", "BESTAND_13", "BESTAND_14", "BESTAND_15", "DIGITAL_JN"});
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneTest);
+  const std::string exported = Export();
+  EXPECT_NE(exported.find("400|ED 400|      8|"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("500|ED 500|      6|"), std::string::npos) << exported;
+}
+
+TEST_F(VartikBestandCheckTest, NoAtThePromptLeavesTheExportAlone) {
+  Make(kArticles);
+  Put("C/Temp/checkvartik.dbf", "old");
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDeclined);
+  EXPECT_EQ(Get("C/Temp/checkvartik.dbf"), "old");
+}
+
+}  // namespace
+}  // namespace juv

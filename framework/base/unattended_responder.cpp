@@ -65,7 +65,18 @@ void UnattendedResponder::Log(std::string_view message) {
 }
 
 int UnattendedResponder::Meldung(const MeldungArgs& args) {
-  const int key = args.buttons.empty() ? 0 : args.buttons.front().key;
+  int key = args.buttons.empty() ? 0 : args.buttons.front().key;
+  if (args.buttons.size() > 1) {
+    // The same question again means a retry loop whose default goes on for
+    // ever ("~Ja" to try once more): the second time it gets its cancel key.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!asked_.insert(args.lines).second) {
+      key = args.buttons.back().key;
+      for (const MessageButton& button : args.buttons) {
+        if (button.key == 27) key = 27;
+      }
+    }
+  }
   Log(Entry("MELDUNG", args.title, JoinLines(args.lines), std::to_string(key)));
   return key;
 }
@@ -84,8 +95,8 @@ std::optional<std::string> UnattendedResponder::InputBox(const InputBoxArgs& arg
 
 CdInputAnswer UnattendedResponder::CdInput(const CdInputArgs& args) {
   const std::string shown = args.hidden.value_or(false) ? std::string("***")
-                            : args.xInputVar.IsChar() ? "\"" + args.xInputVar.AsString() + "\""
-                                                      : std::string();
+                            : args.xInputVar.IsChar()   ? "\"" + args.xInputVar.AsString() + "\""
+                                                        : std::string();
   Log(Entry("EINGABE", args.title.value_or(""), JoinLines(args.lines), shown));
   return {0, args.xInputVar};
 }

@@ -66,16 +66,19 @@ void UnattendedResponder::Log(std::string_view message) {
 
 int UnattendedResponder::Meldung(const MeldungArgs& args) {
   int key = args.buttons.empty() ? 0 : args.buttons.front().key;
-  if (args.buttons.size() > 1) {
-    // The same question again means a retry loop whose default goes on for
-    // ever ("~Ja" to try once more): the second time it gets its cancel key.
+  {
+    // The same question right again is a retry loop whose default goes on
+    // for ever ("~Ja" to try once more): the repeat gets its cancel key.
+    // A question that comes back after other boxes (one per table of a
+    // batch) keeps its default.
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!asked_.insert(args.lines).second) {
+    if (args.buttons.size() > 1 && last_lines_ == args.lines) {
       key = args.buttons.back().key;
       for (const MessageButton& button : args.buttons) {
         if (button.key == 27) key = 27;
       }
     }
+    last_lines_ = args.lines;
   }
   Log(Entry("MELDUNG", args.title, JoinLines(args.lines), std::to_string(key)));
   return key;

@@ -4,9 +4,9 @@
 // takes its default answer, nothing ever waits.
 //
 // Default answers: MELDUNG the first (preselected) button, except for a
-// question (more than one button) asked again with the same lines in this
-// run: that gets its cancel button (key 27, else the last one), so no retry
-// loop can hold an unattended run; an input box its
+// question (more than one button) asked again right after itself with the
+// same lines: that gets its cancel button (key 27, else the last one), so
+// no retry loop can hold an unattended run; an input box its
 // initial text; the one-value input box closed without a button (its value
 // unchanged); a file dialog is cancelled (there is nobody to choose a file).
 // Status line and busy light are not logged: they are progress, not messages.
@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +55,8 @@ class UnattendedResponder : public Responder {
   void Log(std::string_view message);
 
   std::mutex mutex_;
-  LogSink sink_;                              // guarded by mutex_
-  std::set<std::vector<std::string>> asked_;  // questions answered so far; guarded by mutex_
+  LogSink sink_;                         // guarded by mutex_
+  std::vector<std::string> last_lines_;  // of the box before; guarded by mutex_
   EndHook end_;
 };
 

@@ -11,7 +11,8 @@ namespace {
 TEST(QuistarFunctions, MenuNamesAreRegistered) {
   RegisterQuistarFunctions();
   for (const char* name :
-       {"QS_RBET01_DEL_5000018", "QS_Buchungsmerker_FAJOUR", "QW_ASBET2", "QW_EKPREIS_Restore"}) {
+       {"QS_RBET01_DEL_5000018", "QS_Buchungsmerker_FAJOUR", "QW_ASBET2", "QW_EKPREIS_Restore",
+        "QS_ImportBestand", "QW_ExportBestand"}) {
     EXPECT_TRUE(HasMenuFunction(name)) << name;
   }
 }

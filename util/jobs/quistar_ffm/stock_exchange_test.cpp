@@ -110,7 +110,10 @@ TEST(StockExchangeResponderTest, RepeatedQuestionGetsItsCancelKey) {
   const MeldungArgs note{.lines = {"Hinweis"}};
   EXPECT_EQ(responder.Meldung(note), 0);
   EXPECT_EQ(responder.Meldung(note), 0);  // no question: nothing to cancel
-  EXPECT_EQ(logged.size(), 6u);
+  // A question that comes back after another box (one per table of a
+  // batch) is no retry loop.
+  EXPECT_EQ(responder.Meldung(other), 13);
+  EXPECT_EQ(logged.size(), 7u);
 }
 
 class StockExchangeTest : public QuistarJobTest {

@@ -350,6 +350,35 @@ TEST_F(StockExchangeTest, MenuRunsShowTheirMessages) {
   ExpectPasswordNowhere();
 }
 
+TEST_F(StockExchangeTest, TextTravelsInCodePage1252BetweenOemTables) {
+  SetCharsetSettings({.lCharset_ANSI = false, .cAnsiWaehrung = plat::text::kOem858Euro});
+  ASSERT_TRUE(Use("VARTIK"));
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("VARTIK");
+  ASSERT_TRUE(area->AppendBlank().ok());
+  ASSERT_TRUE(area->Put("ARTNR_FFM", plat::Value(std::string("\x84"
+                                                             "D1")))
+                  .ok());  // "äD1" in the OEM code page
+  ASSERT_TRUE(area->Put("BESTAND_1", plat::Value(3.0)).ok());
+  ASSERT_TRUE(area->Commit().ok());
+  Close("VARTIK");
+  StartServer();
+  EXPECT_TRUE(QW_ExportBestand(Settings()));
+  EXPECT_EQ(Get(std::string("ftp/") + kFileName),
+            "Lagerbestand Zivo\t16.12.2026\r\n\xE4"
+            "D1       \t3\r\n");
+
+  // Frankfurt keeps OEM text as well.
+  fs::remove(root_ / "F" / "ABTVERT" / "DATEN" / "VARTIK.DBF");
+  MakeTable("VARTIK");
+  ASSERT_TRUE(Use("VARTIK"));
+  Add("VARTIK", {{"ARTIKELNR", "A1"},
+                 {"EDITION", std::string("\x84"
+                                         "D1")}});
+  Close("VARTIK");
+  EXPECT_TRUE(QS_ImportBestand(Settings()));
+  EXPECT_EQ(Stocks(), std::vector<std::string>{"A1|3.00"});
+}
+
 TEST_F(StockExchangeTest, FailedImportsChangeNothing) {
   struct Case {
     const char* name;

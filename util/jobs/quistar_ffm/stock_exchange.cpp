@@ -1,6 +1,7 @@
 #include "util/jobs/quistar_ffm/stock_exchange.h"
 
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -76,22 +77,40 @@ std::optional<std::string> LoadAccount(plat::net::FtpsEndpoint& endpoint) {
   return std::nullopt;
 }
 
+std::mutex g_transfer_mutex;
+StockTransfer g_transfer;  // guarded by g_transfer_mutex; empty: FTPS
+
 // Runs the transfer: from the menu on a worker thread while events keep
 // flowing under the red light, unattended as a plain call.
 FtpsResult Transfer(const StockExchangeSettings& settings, bool show, const std::string& hint,
-                    const std::function<FtpsResult(const plat::net::FtpsEndpoint&)>& work) {
+                    bool upload, const std::string& local) {
+  const std::string& remote = settings.cXChangeQS_FileName;
+  StockTransfer replacement;
+  {
+    std::lock_guard<std::mutex> lock(g_transfer_mutex);
+    replacement = g_transfer;
+  }
   plat::net::FtpsEndpoint endpoint{.server = settings.cXChangeQS_Server,
                                    .ca_file = settings.cXChangeQS_CAFile};
-  if (xb::AllTrim(settings.cXChangeQS_Server).empty()) {
-    return {FtpsFailure::kSetting, "cXChangeQS_Server nicht gesetzt"};
+  std::function<FtpsResult()> work;
+  if (replacement) {
+    work = [&] { return replacement(upload, local, remote); };
+  } else {
+    if (xb::AllTrim(settings.cXChangeQS_Server).empty()) {
+      return {FtpsFailure::kSetting, "cXChangeQS_Server nicht gesetzt"};
+    }
+    if (std::optional<std::string> missing = LoadAccount(endpoint)) {
+      return {FtpsFailure::kSetting, *missing};
+    }
+    work = [&] {
+      return upload ? plat::net::FtpsUpload(endpoint, local, remote)
+                    : plat::net::FtpsDownload(endpoint, remote, local);
+    };
   }
-  if (std::optional<std::string> missing = LoadAccount(endpoint)) {
-    return {FtpsFailure::kSetting, *missing};
-  }
-  if (!show) return work(endpoint);
+  if (!show) return work();
   Ampel("ROT", hint);
   FtpsResult result;
-  std::thread worker([&] { result = work(endpoint); });
+  std::thread worker([&] { result = work(); });
   if (plat::gui::IsUiThread()) {
     plat::gui::JoinKeepingEventsFlowing(worker);
   } else {
@@ -105,6 +124,20 @@ std::string FileAndLine(const std::string& path, int line) {
 }
 
 }  // namespace
+
+StockTransfer SetStockTransfer(StockTransfer transfer) {
+  std::lock_guard<std::mutex> lock(g_transfer_mutex);
+  std::swap(g_transfer, transfer);
+  return transfer;
+}
+
+bool StockExchangeProtocol::Flush() {
+  if (nProtokoll_Handle < 0 || FWrite(nProtokoll_Handle, pending_) != pending_.size()) {
+    write_failed_ = true;
+  }
+  pending_.clear();
+  return !write_failed_;
+}
 
 StockExchangeProtocol::~StockExchangeProtocol() {
   if (nProtokoll_Handle >= 0) (void)FClose(nProtokoll_Handle);
@@ -128,14 +161,15 @@ bool StockExchangeProtocol::Protokoll(std::string_view mode, std::string_view te
     return true;
   }
   if (mode == "WRITE") {
-    const std::string line = std::string(text) + "\r\n";
-    if (nProtokoll_Handle < 0 || FWrite(nProtokoll_Handle, line) != line.size()) {
-      write_failed_ = true;
-    }
+    constexpr size_t kChunk = 64 * 1024;
+    pending_.append(text);
+    pending_.append("\r\n");
+    if (pending_.size() >= kChunk) (void)Flush();
     return true;
   }
   if (mode == "CLOSE") {
-    const bool closed = nProtokoll_Handle >= 0 && FClose(nProtokoll_Handle);
+    const bool flushed = Flush();
+    const bool closed = nProtokoll_Handle >= 0 && FClose(nProtokoll_Handle) && flushed;
     nProtokoll_Handle = -1;
     if (!closed || write_failed_) {
       error = "Fehler beim Schreiben der Zieldatei: " + path_;
@@ -181,26 +215,32 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
                        error, show);
 
   plat::table::WorkArea* vartik = Area(kVartik);
+  const std::optional<int> artnr_field = vartik->FieldPosition("ARTNR_FFM");
+  const std::optional<int> b1_field = vartik->FieldPosition("BESTAND_1");
+  const std::optional<int> b2_field = vartik->FieldPosition("BESTAND_2");
+  if (!artnr_field || !b1_field || !b2_field) {
+    (void)file.Protokoll("CLOSE", "", error, show);
+    return fail_build("VARTIK: Feld ARTNR_FFM, BESTAND_1 oder BESTAND_2 fehlt");
+  }
   double count = 0;
   (void)LESEN(kVartik, 9, plat::Value(std::string(19, ' ') + "1"));
-  while (vartik != nullptr && !vartik->eof()) {
+  while (!vartik->eof()) {
     ++count;
     if (show && static_cast<long long>(count) % 100 == 0) {
       Ampel("ROT", "Export: " + xb::AllTrim(Count(count)));
     }
-    plat::Result<plat::Value> artnr = vartik->Get("ARTNR_FFM");
-    plat::Result<plat::Value> b1 = vartik->Get("BESTAND_1");
-    plat::Result<plat::Value> b2 = vartik->Get("BESTAND_2");
-    if (!artnr.ok() || !b1.ok() || !b2.ok()) {
+    plat::Result<plat::Value> b1 = vartik->Get(*b1_field);
+    plat::Result<plat::Value> b2 = vartik->Get(*b2_field);
+    if (!b1.ok() || !b2.ok()) {
       (void)file.Protokoll("CLOSE", "", error, show);
-      return fail_build("VARTIK: Feld ARTNR_FFM, BESTAND_1 oder BESTAND_2 fehlt");
+      return fail_build("VARTIK: Lesefehler");
     }
-    (void)file.Protokoll(
-        "WRITE",
-        CONV_BEDINGT_TOANSICP(StockFileLine(artnr->AsString(), b1->AsNumber() + b2->AsNumber())),
-        error, show);
+    (void)file.Protokoll("WRITE",
+                         CONV_BEDINGT_TOANSICP(StockFileLine(vartik->FieldBytes(*artnr_field),
+                                                             b1->AsNumber() + b2->AsNumber())),
+                         error, show);
     (void)plat::table::CurrentTableContext().Select(kVartik);
-    if (!vartik->SetOrder(9).ok() || !vartik->Skip().ok()) {
+    if ((vartik->order() != 9 && !vartik->SetOrder(9).ok()) || !vartik->Skip().ok()) {
       (void)file.Protokoll("CLOSE", "", error, show);
       return fail_build("VARTIK: Lesefehler");
     }
@@ -212,10 +252,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   }
 
   const FtpsResult sent =
-      Transfer(settings, show, "Upload: " + settings.cXChangeQS_FileName,
-               [&](const plat::net::FtpsEndpoint& endpoint) {
-                 return plat::net::FtpsUpload(endpoint, local, settings.cXChangeQS_FileName);
-               });
+      Transfer(settings, show, "Upload: " + settings.cXChangeQS_FileName, true, local);
   if (show) Ampel("GRÜN");
   if (!sent.ok()) {
     Show(show, {"Fehler beim kopieren der Bestandsdatei per FTPS!", sent.message}, kPictureError);
@@ -257,10 +294,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
   // Only what this run fetched is read: the download replaces the local
   // file only when complete, and a failed one ends the run here.
   const FtpsResult fetched =
-      Transfer(settings, show, "Download: " + settings.cXChangeQS_FileName,
-               [&](const plat::net::FtpsEndpoint& endpoint) {
-                 return plat::net::FtpsDownload(endpoint, settings.cXChangeQS_FileName, local);
-               });
+      Transfer(settings, show, "Download: " + settings.cXChangeQS_FileName, false, local);
   if (fetched.failure == FtpsFailure::kRemoteMissing) {
     Show(show, {"Keine Datei vom FTP-Server kopiert!", fetched.message}, kPictureError);
     Log("QS_ImportBestand: Keine Datei vom FTP-Server kopiert!: " + fetched.message);

@@ -19,11 +19,13 @@
 // Thread safety: the calling thread's work areas; UI thread or an
 // unattended run's main thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/base/value.h"
+#include "platform/net/ftps_transfer.h"
 
 namespace juv {
 
@@ -48,7 +50,8 @@ class StockExchangeProtocol {
   StockExchangeProtocol(const StockExchangeProtocol&) = delete;
   StockExchangeProtocol& operator=(const StockExchangeProtocol&) = delete;
 
-  // "CREATE" (text: the path), "WRITE" (text + CR LF, unchanged), "CLOSE";
+  // "CREATE" (text: the path), "WRITE" (text + CR LF, unchanged; buffered),
+  // "CLOSE";
   // any other mode does nothing and answers true. A failed write is kept
   // and reported by "CLOSE" (false, `error` says which file).
   [[nodiscard]] bool Protokoll(std::string_view mode, std::string_view text, std::string& error,
@@ -57,9 +60,20 @@ class StockExchangeProtocol {
   int nProtokoll_Handle = -1;
 
  private:
+  bool Flush();
+
   std::string path_;
+  std::string pending_;  // lines not yet written: one write per 64 KB
   bool write_failed_ = false;
 };
+
+// The transfer, replaceable for benchmarks: `upload` sends the local file
+// `local` as `remote`, otherwise fetches `remote` into `local`. The
+// replacement needs no server or account. Empty: FTPS (the default).
+// Returns the one it replaces.
+using StockTransfer = std::function<plat::net::FtpsResult(bool upload, const std::string& local,
+                                                          const std::string& remote)>;
+StockTransfer SetStockTransfer(StockTransfer transfer);
 
 bool QW_ExportBestand(const StockExchangeSettings& settings,
                       const std::optional<plat::Value>& show_messages = std::nullopt);

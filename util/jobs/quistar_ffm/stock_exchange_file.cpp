@@ -37,7 +37,17 @@ std::string StockFileHeader(std::string_view date_text) {
 }
 
 std::string StockFileLine(std::string_view artnr_ffm, double stock) {
-  return std::string(artnr_ffm) + "\t" + xb::AllTrim(xb::Str(stock, 12, 0));
+  // What Str(stock, 12, 0) shows, trimmed, without its formatting cost for
+  // the numbers stock fields hold.
+  const double rounded = xb::Round(stock, 0);
+  std::string line(artnr_ffm);
+  line += '\t';
+  if (rounded >= 1e11 || rounded <= -1e10) {
+    line += xb::AllTrim(xb::Str(stock, 12, 0));
+  } else {
+    line += std::to_string(static_cast<long long>(rounded));
+  }
+  return line;
 }
 
 StockFileCheck ParseStockFile(std::string_view bytes, int stock_digits) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -314,6 +315,30 @@ TEST_F(StockExchangeTest, ImportStoresChangedStocksAndReportsTheRest) {
             "Artikel: A3         Edition: ED300      Bestand:      -5 aktualisiert.\r\n");
   EXPECT_EQ(Stexte(), "PAR|VWI|Vertrieb: Import Zivo-Bestand|17.12.2026\n");
   ExpectPasswordNowhere();
+}
+
+TEST_F(StockExchangeTest, ImportDateThatCannotBeRecordedFailsTheRun) {
+  FrankfurtArticles();
+  ASSERT_TRUE(Use("STEXTE"));
+  Add("STEXTE", {{"ART", "PAR"},
+                 {"KZ", "VWI"},
+                 {"BEZ", "Vertrieb: Import Zivo-Bestand"},
+                 {"BEZ2", "01.12.2026"}});
+  Close("STEXTE");
+  StartServer();
+  Put(std::string("ftp/") + kFileName, kExchange);
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "STEXTE.DBF";
+  options.mode = plat::table::ShareMode::kShared;
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE((*other)->LockRecord(1).ok());
+
+  EXPECT_FALSE(QS_ImportBestand(Settings()));
+  EXPECT_TRUE(Contains(Get(kErrorLog), "QS_ImportBestand: Importdatum nicht gespeichert!"));
+  other->reset();
+  EXPECT_EQ(Stexte(), "PAR|VWI|Vertrieb: Import Zivo-Bestand|01.12.2026\n");
+  EXPECT_EQ(Stocks()[0], "A1|1248.00");  // the stocks were written all the same
 }
 
 TEST_F(StockExchangeTest, MenuRunsShowTheirMessages) {

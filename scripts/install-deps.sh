@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth x11-utils openbox imagemagick xdotool
   xdg-utils
   mariadb-server mariadb-client
+  python3-pyftpdlib python3-openssl openssl
 )
 
 # `make fuzz` alone needs clang and its libFuzzer runtime.

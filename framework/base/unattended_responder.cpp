@@ -65,7 +65,21 @@ void UnattendedResponder::Log(std::string_view message) {
 }
 
 int UnattendedResponder::Meldung(const MeldungArgs& args) {
-  const int key = args.buttons.empty() ? 0 : args.buttons.front().key;
+  int key = args.buttons.empty() ? 0 : args.buttons.front().key;
+  {
+    // The same question right again is a retry loop whose default goes on
+    // for ever ("~Ja" to try once more): the repeat gets its cancel key.
+    // A question that comes back after other boxes (one per table of a
+    // batch) keeps its default.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (args.buttons.size() > 1 && last_lines_ == args.lines) {
+      key = args.buttons.back().key;
+      for (const MessageButton& button : args.buttons) {
+        if (button.key == 27) key = 27;
+      }
+    }
+    last_lines_ = args.lines;
+  }
   Log(Entry("MELDUNG", args.title, JoinLines(args.lines), std::to_string(key)));
   return key;
 }
@@ -84,8 +98,8 @@ std::optional<std::string> UnattendedResponder::InputBox(const InputBoxArgs& arg
 
 CdInputAnswer UnattendedResponder::CdInput(const CdInputArgs& args) {
   const std::string shown = args.hidden.value_or(false) ? std::string("***")
-                            : args.xInputVar.IsChar() ? "\"" + args.xInputVar.AsString() + "\""
-                                                      : std::string();
+                            : args.xInputVar.IsChar()   ? "\"" + args.xInputVar.AsString() + "\""
+                                                        : std::string();
   Log(Entry("EINGABE", args.title.value_or(""), JoinLines(args.lines), shown));
   return {0, args.xInputVar};
 }

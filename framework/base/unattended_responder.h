@@ -3,7 +3,10 @@
 // batch runs): every message goes to the error log through a sink, every box
 // takes its default answer, nothing ever waits.
 //
-// Default answers: MELDUNG the first (preselected) button; an input box its
+// Default answers: MELDUNG the first (preselected) button, except for a
+// question (more than one button) asked again right after itself with the
+// same lines: that gets its cancel button (key 27, else the last one), so
+// no retry loop can hold an unattended run; an input box its
 // initial text; the one-value input box closed without a button (its value
 // unchanged); a file dialog is cancelled (there is nobody to choose a file).
 // Status line and busy light are not logged: they are progress, not messages.
@@ -17,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/base/responder.h"
 
@@ -51,7 +55,8 @@ class UnattendedResponder : public Responder {
   void Log(std::string_view message);
 
   std::mutex mutex_;
-  LogSink sink_;  // guarded by mutex_
+  LogSink sink_;                         // guarded by mutex_
+  std::vector<std::string> last_lines_;  // of the box before; guarded by mutex_
   EndHook end_;
 };
 

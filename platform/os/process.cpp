@@ -1,6 +1,7 @@
 #include "platform/os/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -232,6 +233,115 @@ std::optional<std::string> DesktopProgramFor(const std::string& host_file) {
 }
 
 }  // namespace
+
+OsResult<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv,
+                                           const RunOptions& options) {
+  std::vector<std::string> host_argv;
+  bool lookup = false;
+  if (!ToHost(argv, host_argv, lookup) || options.working_folder.find('\0') != std::string::npos) {
+    return OsStatus::Error(kInvalidParameter, What(argv));
+  }
+  const std::string folder =
+      options.working_folder.empty() ? std::string() : HostPath(options.working_folder).string();
+  int pipe_fds[2] = {-1, -1};
+  if (options.capture_output && ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    return OsStatus::FromErrno(errno, What(argv));
+  }
+  const pid_t pid = Spawn(host_argv, lookup, folder, pipe_fds[1], /*own_session=*/false);
+  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+  if (pid < 0) {
+    if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
+    return OsStatus::FromErrno(-pid, What(argv));
+  }
+  return ChildProcess(pid, pipe_fds[0]);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_),
+      output_fd_(other.output_fd_),
+      exit_code_(other.exit_code_),
+      pending_(std::move(other.pending_)) {
+  other.pid_ = -1;
+  other.output_fd_ = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    Release();
+    pid_ = other.pid_;
+    output_fd_ = other.output_fd_;
+    exit_code_ = other.exit_code_;
+    pending_ = std::move(other.pending_);
+    other.pid_ = -1;
+    other.output_fd_ = -1;
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() { Release(); }
+
+void ChildProcess::Release() {
+  (void)Stop();
+  if (output_fd_ >= 0) ::close(output_fd_);
+  output_fd_ = -1;
+}
+
+std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return text::Utf8ToCp1252(line);
+    }
+    if (output_fd_ < 0) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd p{output_fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char buf[1024];
+    const ssize_t n = ::read(output_fd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(output_fd_);
+      output_fd_ = -1;
+      continue;
+    }
+    pending_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool ChildProcess::Running() {
+  if (pid_ < 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    exit_code_ = ExitCodeOf(status);
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+int ChildProcess::Stop(std::chrono::milliseconds grace) {
+  if (!Running()) return exit_code_;
+  ::kill(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!Running()) return exit_code_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  exit_code_ = ExitCodeOf(status);
+  pid_ = -1;
+  return exit_code_;
+}
 
 DesktopOpener SetDesktopOpener(DesktopOpener opener) {
   std::lock_guard<std::mutex> lock(opener_mutex);

@@ -9,7 +9,9 @@
 // Standard input is /dev/null: nothing started here can wait for a keyboard.
 // Thread safety: any thread.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,42 @@ OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv,
 // Starts the program in a session of its own and returns at once; nobody waits
 // for it and it outlives this process. Fails only when it cannot be started.
 OsStatus StartDetached(const std::vector<std::string>& argv, std::string_view working_folder = {});
+
+// A program started as a child that the caller owns, with its standard
+// output on a pipe: test servers and helpers that must not outlive their
+// user. The child is ended by its process id (SIGTERM, then SIGKILL) in
+// Stop and in the destructor, however the owner's scope ends; standard
+// error passes through. Thread safety: one owner thread.
+class ChildProcess {
+ public:
+  static OsResult<ChildProcess> Start(const std::vector<std::string>& argv,
+                                      const RunOptions& options = {});
+
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  int pid() const { return pid_; }
+  // The next line of standard output without its line end (1252), waiting
+  // at most `timeout`; nullopt at the end of the output or on time-out.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+  // Whether it still runs (reaps it when it has ended).
+  bool Running();
+  // Ends it and waits for it; its exit code (128 + signal when killed), or
+  // the one it ended with before. Calling it again returns the same.
+  int Stop(std::chrono::milliseconds grace = std::chrono::seconds(5));
+
+ private:
+  ChildProcess(int pid, int output_fd) : pid_(pid), output_fd_(output_fd) {}
+  void Release();
+
+  int pid_ = -1;  // -1 once reaped
+  int output_fd_ = -1;
+  int exit_code_ = -1;
+  std::string pending_;  // bytes read past the last line returned
+};
 
 // The desktop has no program for the file's type (as ShellExecute's 31).
 inline constexpr int kNoAssociation = -31;

@@ -1,6 +1,7 @@
 #include "platform/os/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -142,6 +143,32 @@ TEST_F(ProcessTest, DesktopTargetsGoThroughTheOpener) {
   });
   EXPECT_EQ(OpenWithDesktop(R"(F:\x.unknown)").code(), kFileNotFound);
   SetDesktopOpener(std::move(previous));
+}
+
+TEST_F(ProcessTest, ChildIsEndedByItsPidHoweverItsOwnerEnds) {
+  int pid = -1;
+  {
+    OsResult<ChildProcess> child = ChildProcess::Start(
+        {"/bin/sh", "-c", "echo bereit; exec sleep 60"}, {.capture_output = true});
+    ASSERT_TRUE(child.ok()) << child.status().message();
+    pid = child->pid();
+    EXPECT_EQ(child->ReadLine(std::chrono::seconds(10)), "bereit");
+    EXPECT_EQ(child->ReadLine(std::chrono::milliseconds(50)), std::nullopt);  // nothing more yet
+    EXPECT_TRUE(child->Running());
+  }                              // the owner goes without a Stop
+  EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped: no such process any more
+
+  OsResult<ChildProcess> child = ChildProcess::Start({"/bin/sh", "-c", "exec sleep 60"});
+  ASSERT_TRUE(child.ok());
+  EXPECT_EQ(child->Stop(), 128 + SIGTERM);
+  EXPECT_EQ(child->Stop(), 128 + SIGTERM);  // asked again: the same answer
+  EXPECT_FALSE(child->Running());
+
+  OsResult<ChildProcess> ended = ChildProcess::Start({"/bin/sh", "-c", "exit 3"});
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(ended->ReadLine(std::chrono::milliseconds(10)), std::nullopt);  // no pipe asked for
+  while (ended->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(ended->Stop(), 3);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ std::atomic<bool> g_failure_mark{false};
 std::atomic<bool> g_starting{false};
 
 std::mutex g_jobs_mutex;
-std::map<std::string, UnattendedJob, std::less<>> g_jobs;  // guarded by g_jobs_mutex
+std::map<std::string, UnattendedJob, std::less<>> g_jobs;       // guarded by g_jobs_mutex
+std::map<std::string, UnattendedJob, std::less<>> g_test_jobs;  // guarded by g_jobs_mutex
 
 // Passes every call on and notes the boxes that announce a failing end.
 class ExitWatch : public Responder {
@@ -166,6 +167,16 @@ void UnregisterUnattendedJob(std::string_view name) {
   g_jobs.erase(std::string(name));
 }
 
+void SetUnattendedJobForTest(std::string_view name, UnattendedJob job) {
+  std::lock_guard<std::mutex> lock(g_jobs_mutex);
+  g_test_jobs[std::string(name)] = std::move(job);
+}
+
+void ClearUnattendedJobsForTest() {
+  std::lock_guard<std::mutex> lock(g_jobs_mutex);
+  g_test_jobs.clear();
+}
+
 QuickStartLists& QuickStart() {
   static QuickStartLists lists;
   return lists;
@@ -233,8 +244,12 @@ void Div_Inits(StartWindowLayer& layer) {
   (void)object.Bind("cXChangeQS_Directory", &members.cXChangeQS_Directory);
   (void)object.Bind("cXChangeQS_FileName", &members.cXChangeQS_FileName);
   (void)object.Bind("cXChangeQS_Commandfile", &members.cXChangeQS_Commandfile);
+  (void)object.Bind("cXChangeQS_Server", &members.cXChangeQS_Server);
+  (void)object.Bind("cXChangeQS_CAFile", &members.cXChangeQS_CAFile);
+  // The account is no parameter: it comes from the secrets file only.
   JUV_PROG_INIT(kProgramName,
-                {"cXChangeQS_Directory", "cXChangeQS_FileName", "cXChangeQS_Commandfile"},
+                {"cXChangeQS_Directory", "cXChangeQS_FileName", "cXChangeQS_Commandfile",
+                 "cXChangeQS_Server", "cXChangeQS_CAFile"},
                 NameScope{.variables = {}, .object = &object});
   members.cXChangeQS_Directory = UpperReplaceRoot(members.cXChangeQS_Directory);
   members.cXChangeQS_Commandfile = UpperReplaceRoot(members.cXChangeQS_Commandfile);
@@ -276,7 +291,11 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
     UnattendedJob job;
     {
       std::lock_guard<std::mutex> lock(g_jobs_mutex);
-      if (auto found = g_jobs.find(*name); found != g_jobs.end()) job = found->second;
+      if (auto test = g_test_jobs.find(*name); test != g_test_jobs.end()) {
+        job = test->second;
+      } else if (auto found = g_jobs.find(*name); found != g_jobs.end()) {
+        job = found->second;
+      }
     }
     if (!job) {
       MELDUNG(

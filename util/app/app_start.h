@@ -109,6 +109,10 @@ inline constexpr std::string_view kUnattendedJobNames[] = {"QS_ImportBestand", "
 std::optional<std::string_view> MatchUnattendedJob(std::optional<std::string_view> argument);
 void RegisterUnattendedJob(std::string_view name, UnattendedJob job);
 void UnregisterUnattendedJob(std::string_view name);
+// Tests: the start registers the program's own jobs again, so a stand-in
+// goes here and wins over them until cleared (an empty job: not built).
+void SetUnattendedJobForTest(std::string_view name, UnattendedJob job);
+void ClearUnattendedJobsForTest();
 
 // The quick-start lists Div_Inits fills.
 struct QuickStartCandidate {

@@ -114,7 +114,7 @@ TEST_F(AppStartTest, UnattendedJobRunsWithoutWindowOrEventLoop) {
     SCOPED_TRACE(c.argument);
     int runs = 0;
     bool main_table_open = false;
-    RegisterUnattendedJob("QW_ExportBestand", [&] {
+    SetUnattendedJobForTest("QW_ExportBestand", [&] {
       ++runs;
       main_table_open = OEFFNEN("MainWindow");
       MELDUNG({.lines = {"Exportdatei geschrieben"}});
@@ -123,7 +123,7 @@ TEST_F(AppStartTest, UnattendedJobRunsWithoutWindowOrEventLoop) {
     RecordingLayer layer;
     const int status = StartJuvUtil(
         c.argument, {.window = &layer, .responder = &responder_, .install_error_handler = false});
-    UnregisterUnattendedJob("QW_ExportBestand");
+    ClearUnattendedJobsForTest();
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(main_table_open);
@@ -138,8 +138,9 @@ TEST_F(AppStartTest, UnattendedJobRunsWithoutWindowOrEventLoop) {
 
 TEST_F(AppStartTest, UnattendedJobThatIsNotBuiltEndsWithFailure) {
   WriteWorkingConfiguration();
-  UnregisterUnattendedJob("QS_ImportBestand");
+  SetUnattendedJobForTest("QS_ImportBestand", {});
   EXPECT_EQ(Start("QS_ImportBestand"), 1);
+  ClearUnattendedJobsForTest();
   EXPECT_FALSE(layer_.event_loop_ran());
 }
 

@@ -131,6 +131,8 @@ BindingRegistry MakeUtilBindings() {
   (void)bindings.Bind("cXChangeQS_FileName", &members.cXChangeQS_FileName);
   (void)bindings.Bind("cXChangeQS_Directory", &members.cXChangeQS_Directory);
   (void)bindings.Bind("cXChangeQS_Commandfile", &members.cXChangeQS_Commandfile);
+  (void)bindings.Bind("cXChangeQS_Server", &members.cXChangeQS_Server);
+  (void)bindings.Bind("cXChangeQS_CAFile", &members.cXChangeQS_CAFile);
   return bindings;
 }
 

@@ -30,6 +30,8 @@ struct UtilMainMembers {
   std::string cXChangeQS_FileName = "qw_bestand_an_qs.txt";
   std::string cXChangeQS_Directory = R"(%TONVERA%\Temp\)";
   std::string cXChangeQS_Commandfile = R"(C:\Tonvera\Progs_QW\commandfile.cmd)";
+  std::string cXChangeQS_Server{};  // FTPS server of the stock exchange, "host" or "host:port"
+  std::string cXChangeQS_CAFile{};  // its trusted authorities; empty: the system's store
 };
 UtilMainMembers& UtilMembers();
 

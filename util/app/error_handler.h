@@ -45,8 +45,8 @@ SessionErrorSource SetSessionErrorSource(SessionErrorSource source);
 
 // The entries of the secrets file whose values an error text could carry
 // (a connection string, a server's message).
-inline constexpr const char* kSecretsToRedact[] = {
-    "ADS_ADMIN_PASSWORD", "ADS_DICTIONARY_PASSWORD", "FehlerMail_Passwort"};
+inline constexpr const char* kSecretsToRedact[] = {"ADS_ADMIN_PASSWORD", "ADS_DICTIONARY_PASSWORD",
+                                                   "FehlerMail_Passwort", "cXChangeQS_Account"};
 // Makes the box and the crash log show "***" for the cipher key and the
 // secrets above.
 void RegisterSecretsToRedact();

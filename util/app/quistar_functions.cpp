@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "util/app/app_start.h"
+#include "util/app/config_loader.h"
 #include "util/app/main_menu.h"
 #include "util/jobs/quistar_ffm/aufbau_fajour.h"
 #include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
@@ -9,10 +11,22 @@
 #include "util/jobs/quistar_ffm/nachtrag_gemadbw.h"
 #include "util/jobs/quistar_ffm/qs_qw_ismn_check.h"
 #include "util/jobs/quistar_ffm/rbet01_del_5000018.h"
+#include "util/jobs/quistar_ffm/stock_exchange.h"
 #include "util/jobs/quistar_zivo/asbet_periode.h"
 #include "util/jobs/quistar_zivo/ekpreis_restore.h"
 
 namespace juv {
+namespace {
+
+StockExchangeSettings ExchangeSettings() {
+  const UtilMainMembers& members = UtilMembers();
+  return {.cXChangeQS_Directory = members.cXChangeQS_Directory,
+          .cXChangeQS_FileName = members.cXChangeQS_FileName,
+          .cXChangeQS_Server = members.cXChangeQS_Server,
+          .cXChangeQS_CAFile = members.cXChangeQS_CAFile};
+}
+
+}  // namespace
 
 void RegisterQuistarFunctions() {
   RegisterMenuFunction("QS_RBET01_DEL_5000018",
@@ -30,6 +44,16 @@ void RegisterQuistarFunctions() {
                        [](const std::optional<plat::Value>&) { (void)QS_CHECK_MFAUF(); });
   RegisterMenuFunction("QS_Aufbau_FAJOUR",
                        [](const std::optional<plat::Value>&) { (void)QS_AUFBAU_FAJOUR(); });
+  // The stock exchange: the menu items pass true; unattended runs pass
+  // nothing and their result is the exit status.
+  RegisterMenuFunction("QS_ImportBestand", [](const std::optional<plat::Value>& flag) {
+    (void)QS_ImportBestand(ExchangeSettings(), flag);
+  });
+  RegisterMenuFunction("QW_ExportBestand", [](const std::optional<plat::Value>& flag) {
+    (void)QW_ExportBestand(ExchangeSettings(), flag);
+  });
+  RegisterUnattendedJob("QS_ImportBestand", [] { return QS_ImportBestand(ExchangeSettings()); });
+  RegisterUnattendedJob("QW_ExportBestand", [] { return QW_ExportBestand(ExchangeSettings()); });
 }
 
 }  // namespace juv

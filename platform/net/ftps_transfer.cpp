@@ -1,0 +1,314 @@
+#include "platform/net/ftps_transfer.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/base/runtime_error.h"
+#include "platform/net/smtp_mail.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/path_map.h"
+#include "platform/text/cp1252.h"
+
+namespace plat::net {
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool Append(ListPtr& list, const std::string& item) {
+  curl_slist* grown = curl_slist_append(list.get(), item.c_str());
+  if (grown == nullptr) return false;
+  list.release();
+  list.reset(grown);
+  return true;
+}
+
+FtpsFailure KindOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_OK:
+      return FtpsFailure::kNone;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return FtpsFailure::kSetting;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+    case CURLE_USE_SSL_FAILED:
+      return FtpsFailure::kConnection;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+      return FtpsFailure::kCertificate;
+    case CURLE_LOGIN_DENIED:
+      return FtpsFailure::kLogin;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+      return FtpsFailure::kRemoteMissing;
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+      return FtpsFailure::kLocalFile;
+    default:
+      return FtpsFailure::kTransfer;
+  }
+}
+
+// Replaces every occurrence of `what` in `text` by "***".
+void Scrub(std::string& text, std::string_view what) {
+  if (what.empty()) return;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 3)) {
+    text.replace(at, what.size(), "***");
+  }
+}
+
+class Session {
+ public:
+  explicit Session(const FtpsEndpoint& endpoint) : endpoint_(endpoint) {
+    InitCurlOnce();
+    curl_.reset(curl_easy_init());
+  }
+  bool ready() const { return curl_ != nullptr; }
+  // The last Perform failed on a command of a quote list.
+  bool quote_failed() const { return quote_failed_; }
+  CURL* get() const { return curl_.get(); }
+
+  // The options every transfer shares; the password stays in libcurl.
+  void Configure(const std::string& url) {
+    CURL* c = curl_.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftps");
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!endpoint_.ca_file.empty()) {
+      ca_host_ = os::HostPath(endpoint_.ca_file).string();
+      curl_easy_setopt(c, CURLOPT_CAINFO, ca_host_.c_str());
+    }
+    user_ = text::Cp1252ToUtf8(endpoint_.user);
+    password_ = std::string(endpoint_.password.Reveal());
+    curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password_.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, endpoint_.connect_timeout);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, endpoint_.low_speed_seconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text_);
+  }
+
+  ~Session() {
+    // The password's copy goes with the session.
+    std::fill(password_.begin(), password_.end(), '\0');
+  }
+
+  FtpsResult Fail(FtpsFailure kind, std::string reason) const {
+    std::string text = endpoint_.server + ": " + reason;
+    Scrub(text, password_);
+    Scrub(text, endpoint_.user);
+    return {kind, RedactSecrets(std::move(text))};
+  }
+
+  FtpsResult Perform() {
+    error_text_[0] = '\0';
+    const CURLcode rc = curl_easy_perform(curl_.get());
+    quote_failed_ = rc == CURLE_QUOTE_ERROR;
+    if (rc == CURLE_OK) return {};
+    return Fail(KindOf(rc), text::Utf8ToCp1252(error_text_[0] != '\0' ? std::string(error_text_)
+                                                                      : curl_easy_strerror(rc)));
+  }
+
+ private:
+  const FtpsEndpoint& endpoint_;
+  CurlPtr curl_;
+  std::string ca_host_;
+  std::string user_;
+  std::string password_;
+  char error_text_[CURL_ERROR_SIZE] = {};
+  bool quote_failed_ = false;
+};
+
+struct DownloadSink {
+  int fd = -1;
+  curl_off_t bytes = 0;
+  int error = 0;
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<DownloadSink*>(user);
+  const size_t total = size * count;
+  size_t done = 0;
+  while (done < total) {
+    const ssize_t n = ::write(sink->fd, data + done, total - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      sink->error = n < 0 ? errno : EIO;
+      return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+    }
+    done += static_cast<size_t>(n);
+  }
+  sink->bytes += static_cast<curl_off_t>(total);
+  return total;
+}
+
+size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
+  const int fd = *static_cast<int*>(user);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size * count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return CURL_READFUNC_ABORT;
+    return static_cast<size_t>(n);
+  }
+}
+
+std::string Escaped(CURL* curl, const std::string& name) {
+  const std::string utf8 = text::Cp1252ToUtf8(name);
+  char* escaped = curl_easy_escape(curl, utf8.c_str(), static_cast<int>(utf8.size()));
+  if (escaped == nullptr) return {};
+  std::string out(escaped);
+  curl_free(escaped);
+  return out;
+}
+
+std::string AddressOf(CURL* curl, const std::string& server, const std::string& name) {
+  if (!IsPlainHost(server) || !IsAcceptableRemoteName(name)) return {};
+  const std::string escaped = Escaped(curl, name);
+  if (escaped.empty()) return {};
+  return "ftps://" + server + "/" + escaped;
+}
+
+}  // namespace
+
+bool IsAcceptableRemoteName(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos) return false;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+std::string FtpsAddress(const std::string& server, const std::string& remote_name) {
+  InitCurlOnce();
+  CurlPtr curl(curl_easy_init());
+  if (!curl) return {};
+  return AddressOf(curl.get(), server, remote_name);
+}
+
+FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_name,
+                        const std::string& local_path) {
+  Session session(endpoint);
+  if (!session.ready()) return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
+  const std::string url = AddressOf(session.get(), endpoint.server, remote_name);
+  if (url.empty()) {
+    return session.Fail(FtpsFailure::kSetting, "Server oder Dateiname ungültig");
+  }
+
+  os::OsResult<os::AtomicFile> file = os::AtomicFile::Create(os::HostPath(local_path));
+  if (!file.ok()) return session.Fail(FtpsFailure::kLocalFile, file.status().message());
+  file->SetMode(0600);
+  DownloadSink sink{file->fd()};
+  session.Configure(url);
+  curl_easy_setopt(session.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
+  curl_easy_setopt(session.get(), CURLOPT_WRITEDATA, &sink);
+  FtpsResult result = session.Perform();
+  if (!result.ok()) {
+    if (result.failure == FtpsFailure::kLocalFile && sink.error != 0) file->Fail(sink.error);
+    return result;  // the temporary file goes with `file`
+  }
+  curl_off_t announced = -1;
+  if (curl_easy_getinfo(session.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+          CURLE_OK &&
+      announced >= 0 && announced != sink.bytes) {
+    return session.Fail(FtpsFailure::kTransfer, "unvollständig übertragen (" +
+                                                    std::to_string(sink.bytes) + " von " +
+                                                    std::to_string(announced) + " Bytes)");
+  }
+  if (os::OsStatus committed = file->Commit(); !committed.ok()) {
+    return session.Fail(FtpsFailure::kLocalFile, committed.message());
+  }
+  return {};
+}
+
+FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_path,
+                      const std::string& remote_name) {
+  Session session(endpoint);
+  if (!session.ready()) return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
+  const std::string part_name = remote_name + ".part";
+  const std::string url = AddressOf(session.get(), endpoint.server, part_name);
+  if (url.empty()) {
+    return session.Fail(FtpsFailure::kSetting, "Server oder Dateiname ungültig");
+  }
+
+  const std::string host_path = os::HostPath(local_path).string();
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return session.Fail(FtpsFailure::kLocalFile, local_path + ": " + std::strerror(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    return session.Fail(FtpsFailure::kLocalFile, local_path + ": " + std::strerror(errno));
+  }
+
+  // The names in the commands are the plain names, relative to the login
+  // folder; the checked name holds no line end that could add a command.
+  const std::string final_utf8 = text::Cp1252ToUtf8(remote_name);
+  const std::string part_utf8 = text::Cp1252ToUtf8(part_name);
+  ListPtr rename, probe, replace;
+  if (!Append(rename, "RNFR " + part_utf8) || !Append(rename, "RNTO " + final_utf8) ||
+      !Append(probe, "RNFR " + part_utf8) || !Append(probe, "RNTO " + part_utf8) ||
+      !Append(replace, "*DELE " + final_utf8) || !Append(replace, "RNFR " + part_utf8) ||
+      !Append(replace, "RNTO " + final_utf8)) {
+    return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
+  }
+  int read_fd = fd;
+  session.Configure(url);
+  CURL* c = session.get();
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
+  curl_easy_setopt(c, CURLOPT_READDATA, &read_fd);
+  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
+  FtpsResult result = session.Perform();
+  if (result.failure != FtpsFailure::kTransfer || !session.quote_failed()) return result;
+
+  // Some servers do not rename over an existing file. The old file is
+  // deleted first only when the server renames at all, so a server that
+  // refuses renames keeps its previous file whole. Same connection, no
+  // transfer: the commands alone.
+  const std::string folder = "ftps://" + endpoint.server + "/";
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(c, CURLOPT_URL, folder.c_str());
+  curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+  curl_easy_setopt(c, CURLOPT_QUOTE, probe.get());
+  if (FtpsResult probed = session.Perform(); !probed.ok()) return probed;
+  curl_easy_setopt(c, CURLOPT_QUOTE, replace.get());
+  return session.Perform();
+}
+
+}  // namespace plat::net

@@ -1,0 +1,72 @@
+#pragma once
+// Moving one file to or from an FTPS server with libcurl, in this process.
+//
+// Only FTPS with implicit TLS (port 990 unless the server is given as
+// "host:port"), TLS 1.2 or newer on control and data connections, the
+// server's certificate and host name always checked; there is no switch to
+// turn that off and no fallback to plain FTP. Trust comes from the system's
+// store, or from the authority file the installation names (a private
+// authority). The remote name is relative to the login folder and is one
+// plain name: "/", "\", ".." and control characters are refused.
+//
+// Download: into a new owner-only file beside the local target, renamed over
+// it only when the transfer succeeded and the byte count equals the size the
+// server announced; on any failure the temporary file goes and the target
+// stays as it was.
+// Upload: to "<name>.part", then in the same session "DELE <name>" (its
+// failure ignored) and RNFR/RNTO to the final name, so a cut upload leaves
+// the server's previous file whole.
+//
+// The password goes to libcurl only; messages name host and reason, never
+// the account. Connect time-out 30 s; a transfer below 1 byte/s for 60 s is
+// abandoned; no retries. Texts are 1252; names go on the wire as UTF-8.
+//
+// Thread safety: any thread; one call is one session.
+
+#include <string>
+
+#include "platform/base/secret.h"
+
+namespace plat::net {
+
+struct FtpsEndpoint {
+  std::string server{};  // "host" or "host:port"
+  std::string user{};
+  plat::Secret password{};
+  std::string ca_file{};        // system path of the trusted authorities; empty: the system store
+  long connect_timeout = 30;    // seconds
+  long low_speed_seconds = 60;  // below 1 byte/s for this long: abandoned
+};
+
+enum class FtpsFailure {
+  kNone,
+  kSetting,        // server or file name refused before any connection
+  kConnection,     // no connection, time-out, no TLS spoken
+  kCertificate,    // certificate or host name not trusted
+  kLogin,          // account refused
+  kRemoteMissing,  // the file is not on the server
+  kTransfer,       // cut, refused or incomplete transfer, refused rename
+  kLocalFile,      // the local file cannot be read or written
+};
+
+struct FtpsResult {
+  FtpsFailure failure = FtpsFailure::kNone;
+  std::string message{};  // 1252; empty on success
+  bool ok() const { return failure == FtpsFailure::kNone; }
+};
+
+// Whether `name` may be used as the remote file name: not empty, no "/",
+// "\", "..", or control character.
+bool IsAcceptableRemoteName(const std::string& name);
+// "ftps://" + server + "/" + the escaped name; empty when the server or the
+// name is refused.
+std::string FtpsAddress(const std::string& server, const std::string& remote_name);
+
+// Fetches `remote_name` into the local file `local_path` (a system path).
+FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_name,
+                        const std::string& local_path);
+// Sends the local file `local_path` (a system path) as `remote_name`.
+FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_path,
+                      const std::string& remote_name);
+
+}  // namespace plat::net

@@ -1,0 +1,299 @@
+#include "platform/net/ftps_transfer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/testing/ftps_test_server.h"
+#include "platform/net/testing/loopback_server.h"
+
+namespace plat::net {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FtpsServerOptions;
+using testing::FtpsTestServer;
+using testing::TestCertificates;
+
+constexpr const char kUser[] = "zivo";
+constexpr const char kPassword[] = "Pw-7xQ!geheim";
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// 100 000 lines as the exchange writes them: far more than any cut.
+std::string BigFile() {
+  std::string bytes = "Lagerbestand Zivo\t01.03.2026\r\n";
+  for (int i = 0; i < 100000; ++i) bytes += "ED" + std::to_string(100000 + i) + "\t12\r\n";
+  return bytes;
+}
+
+class FtpsTransferTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/juvftps.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    certificates_folder_ = new fs::path(pattern);
+    certificates_ = new TestCertificates(*certificates_folder_);
+  }
+  static void TearDownTestSuite() {
+    delete certificates_;
+    std::error_code ec;
+    fs::remove_all(*certificates_folder_, ec);
+    delete certificates_folder_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(certificates_->ok()) << "openssl could not make the test certificates";
+    char pattern[] = "/tmp/juvftpt.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    home_ = root_ / "home";
+    local_ = root_ / "local";
+    fs::create_directories(home_);
+    fs::create_directories(local_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  std::unique_ptr<FtpsTestServer> Start(FtpsServerOptions options = {},
+                                        const std::string& certificate = "server.pem") {
+    options.user = kUser;
+    options.password = kPassword;
+    options.home = home_.string();
+    options.certificate = certificates_->Path(certificate);
+    auto server = std::make_unique<FtpsTestServer>(options);
+    EXPECT_TRUE(server->ok()) << server->error();
+    return server;
+  }
+
+  FtpsEndpoint Endpoint(const FtpsTestServer& server) const {
+    return {.server = server.address(),
+            .user = kUser,
+            .password = plat::Secret(kPassword),
+            .ca_file = certificates_->Path("ca.pem")};
+  }
+
+  static void ExpectNoAccount(const FtpsResult& result) {
+    EXPECT_EQ(result.message.find(kPassword), std::string::npos) << result.message;
+    EXPECT_EQ(result.message.find(kUser), std::string::npos) << result.message;
+  }
+
+  static fs::path* certificates_folder_;
+  static TestCertificates* certificates_;
+  fs::path root_;
+  fs::path home_;
+  fs::path local_;
+};
+
+fs::path* FtpsTransferTest::certificates_folder_ = nullptr;
+TestCertificates* FtpsTransferTest::certificates_ = nullptr;
+
+TEST(FtpsAddressTest, EscapesTheNameAndRefusesWhatCouldLeaveTheLoginFolder) {
+  struct Case {
+    const char* server;
+    std::string name;
+    const char* address;  // "" for refused
+  };
+  const Case kCases[] = {
+      {"ftp.example.org", "qw_bestand_an_qs.txt", "ftps://ftp.example.org/qw_bestand_an_qs.txt"},
+      {"ftp.example.org:2990", "Bestand Zivo#1.txt",
+       "ftps://ftp.example.org:2990/Bestand%20Zivo%231.txt"},
+      {"10.0.0.5", "B\xE4nde.txt", "ftps://10.0.0.5/B%C3%A4nde.txt"},  // UTF-8 on the wire
+      {"ftp.example.org", "?x=1&y", "ftps://ftp.example.org/%3Fx%3D1%26y"},
+      {"ftp.example.org", "", ""},
+      {"ftp.example.org", "sub/datei.txt", ""},
+      {"ftp.example.org", "sub\\datei.txt", ""},
+      {"ftp.example.org", "..", ""},
+      {"ftp.example.org", "a..b", ""},
+      {"ftp.example.org", "datei.txt\r\nDELE x", ""},
+      {"ftp.example.org", std::string("da\ttei"), ""},
+      {"user:pw@ftp.example.org", "datei.txt", ""},
+      {"ftp.example.org/pfad", "datei.txt", ""},
+      {"", "datei.txt", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.server) + " " + c.name);
+    EXPECT_EQ(FtpsAddress(c.server, c.name), c.address);
+  }
+}
+
+TEST_F(FtpsTransferTest, UploadThenDownloadKeepsEveryByte) {
+  auto server = Start();
+  ASSERT_TRUE(server->ok());
+  std::string bytes = BigFile();
+  bytes += std::string("\x00\xFF\x1A\r\n", 5);
+  WriteAll(local_ / "out.txt", bytes);
+  WriteAll(home_ / "bestand.txt", "alter Stand\r\n");
+
+  const FtpsResult up = FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
+  ASSERT_TRUE(up.ok()) << up.message;
+  EXPECT_EQ(ReadAll(home_ / "bestand.txt"), bytes);                  // replaced the older file
+  EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});  // no ".part" left
+
+  WriteAll(local_ / "in.txt", "ein altes Ergebnis");
+  const FtpsResult down =
+      FtpsDownload(Endpoint(*server), "bestand.txt", (local_ / "in.txt").string());
+  ASSERT_TRUE(down.ok()) << down.message;
+  EXPECT_EQ(ReadAll(local_ / "in.txt"), bytes);
+  EXPECT_EQ(Names(local_), (std::vector<std::string>{"in.txt", "out.txt"}));
+  EXPECT_EQ(fs::status(local_ / "in.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FtpsTransferTest, FailedDownloadsLeaveTheLocalFileAsItWas) {
+  struct Case {
+    const char* name;
+    FtpsServerOptions options;
+    const char* certificate;
+    bool trust_store;  // no authority file: the system's store
+    std::optional<std::string> password;
+    std::string remote;
+    FtpsFailure failure;
+  };
+  const Case kCases[] = {
+      {"wrong password", {}, "server.pem", false, "falsch", "bestand.txt", FtpsFailure::kLogin},
+      {"system store", {}, "server.pem", true, {}, "bestand.txt", FtpsFailure::kCertificate},
+      {"certificate for localhost only",
+       {},
+       "localhost.pem",
+       false,
+       {},
+       "bestand.txt",
+       FtpsFailure::kCertificate},
+      {"unknown authority", {}, "other.pem", false, {}, "bestand.txt", FtpsFailure::kCertificate},
+      {"plain FTP",
+       {.plain = true},
+       "server.pem",
+       false,
+       {},
+       "bestand.txt",
+       FtpsFailure::kConnection},
+      {"remote file missing",
+       {},
+       "server.pem",
+       false,
+       {},
+       "fehlt.txt",
+       FtpsFailure::kRemoteMissing},
+      {"cut after 64 KB",
+       {.cut_after_bytes = 64 * 1024},
+       "server.pem",
+       false,
+       {},
+       "bestand.txt",
+       FtpsFailure::kTransfer},
+  };
+  const std::string old_local = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(home_ / "bestand.txt", BigFile());
+    WriteAll(local_ / "in.txt", old_local);
+    auto server = Start(c.options, c.certificate);
+    ASSERT_TRUE(server->ok());
+    FtpsEndpoint endpoint = Endpoint(*server);
+    if (c.trust_store) endpoint.ca_file.clear();
+    if (c.password) endpoint.password = plat::Secret(*c.password);
+    const FtpsResult result = FtpsDownload(endpoint, c.remote, (local_ / "in.txt").string());
+    EXPECT_EQ(result.failure, c.failure) << result.message;
+    EXPECT_NE(result.message.find(server->address()), std::string::npos) << result.message;
+    ExpectNoAccount(result);
+    EXPECT_EQ(ReadAll(local_ / "in.txt"), old_local);
+    EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});  // no temporary file left
+  }
+}
+
+TEST_F(FtpsTransferTest, NoServerIsAConnectionFailure) {
+  const FtpsEndpoint endpoint{
+      .server = "127.0.0.1:" + std::to_string(testing::LoopbackServer::ClosedPort()),
+      .user = kUser,
+      .password = plat::Secret(kPassword)};
+  const FtpsResult result = FtpsDownload(endpoint, "bestand.txt", (local_ / "in.txt").string());
+  EXPECT_EQ(result.failure, FtpsFailure::kConnection) << result.message;
+  ExpectNoAccount(result);
+  EXPECT_TRUE(Names(local_).empty());
+}
+
+TEST_F(FtpsTransferTest, FailedUploadsLeaveTheServersFileWhole) {
+  struct Case {
+    const char* name;
+    FtpsServerOptions options;
+  };
+  const Case kCases[] = {
+      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}},
+      {"rename refused", {.refuse_rename = true}},
+  };
+  const std::string old_remote = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
+  WriteAll(local_ / "out.txt", BigFile());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(home_ / "bestand.txt", old_remote);
+    auto server = Start(c.options);
+    ASSERT_TRUE(server->ok());
+    const FtpsResult result =
+        FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
+    EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
+    ExpectNoAccount(result);
+    EXPECT_EQ(ReadAll(home_ / "bestand.txt"), old_remote);
+    fs::remove(home_ / "bestand.txt.part");
+  }
+}
+
+TEST_F(FtpsTransferTest, UploadReplacesOnServersThatDoNotRenameOverAFile) {
+  auto server = Start({.no_replace = true});
+  ASSERT_TRUE(server->ok());
+  WriteAll(home_ / "bestand.txt", "alter Stand\r\n");
+  WriteAll(local_ / "out.txt", "neuer Stand\r\n");
+  const FtpsResult up = FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
+  ASSERT_TRUE(up.ok()) << up.message;
+  EXPECT_EQ(ReadAll(home_ / "bestand.txt"), "neuer Stand\r\n");
+  EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
+}
+
+TEST_F(FtpsTransferTest, LocalFileFaultsAreLocalFailures) {
+  auto server = Start();
+  ASSERT_TRUE(server->ok());
+  WriteAll(home_ / "bestand.txt", "Lagerbestand Zivo\t01.03.2026\r\n");
+  // A folder stands where the downloaded file should go.
+  fs::create_directories(local_ / "in.txt" / "x");
+  FtpsResult result = FtpsDownload(Endpoint(*server), "bestand.txt", (local_ / "in.txt").string());
+  EXPECT_EQ(result.failure, FtpsFailure::kLocalFile) << result.message;
+  EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
+  // The folder of the local file is missing.
+  result = FtpsDownload(Endpoint(*server), "bestand.txt", (local_ / "fehlt" / "in.txt").string());
+  EXPECT_EQ(result.failure, FtpsFailure::kLocalFile) << result.message;
+  // The file to send is missing.
+  result = FtpsUpload(Endpoint(*server), (local_ / "fehlt.txt").string(), "bestand.txt");
+  EXPECT_EQ(result.failure, FtpsFailure::kLocalFile) << result.message;
+  EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
+  // A refused remote name never reaches the server.
+  result = FtpsUpload(Endpoint(*server), (local_ / "in.txt").string(), "../bestand.txt");
+  EXPECT_EQ(result.failure, FtpsFailure::kSetting);
+}
+
+}  // namespace
+}  // namespace plat::net

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""FTPS server with implicit TLS for tests (pyftpdlib, pyOpenSSL).
+
+Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
+  --cut-after N     end the whole server after N data bytes sent or received
+  --refuse-rename   answer RNFR with 550
+  --no-replace      refuse RNTO over an existing file, as some servers do
+  --plain           plain FTP, no TLS at all
+
+Listens on 127.0.0.1 at a free port and prints "PORT <n>" once it listens.
+Ends by itself when its parent goes away.
+"""
+
+import argparse
+import logging
+import os
+import sys
+import threading
+import time
+
+from OpenSSL import SSL
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+cut_after = None
+data_bytes = 0
+
+
+def count(n):
+    """Counts data bytes; ends the process once the limit is reached."""
+    global data_bytes
+    data_bytes += n
+    if cut_after is not None and data_bytes >= cut_after:
+        os._exit(0)
+
+
+def allowed(n):
+    if cut_after is None:
+        return n
+    return max(0, min(n, cut_after - data_bytes))
+
+
+class CountingMixin:
+    def send(self, data):
+        n = allowed(len(data))
+        if n < len(data):
+            data = data[:n]
+        sent = super().send(data)
+        count(sent or 0)
+        return sent
+
+    def recv(self, buffer_size):
+        data = super().recv(allowed(buffer_size) or 1)
+        count(len(data) if data else 0)
+        return data
+
+
+class ImplicitDTPHandler(CountingMixin, TLS_DTPHandler):
+    def readable(self):
+        # The client starts TLS on the data connection before it sends RETR
+        # or STOR; pyftpdlib would close a connection not yet receiving.
+        if self._ssl_accepting or self._ssl_want_read:
+            return True
+        return super().readable()
+
+
+class ImplicitFTPHandler(TLS_FTPHandler):
+    dtp_handler = ImplicitDTPHandler
+    refuse_rename = False
+    no_replace = False
+
+    def handle(self):
+        # Implicit TLS: the handshake comes first, the greeting after it.
+        self.secure_connection(self.ssl_context)
+
+    def handle_ssl_established(self):
+        if not getattr(self, "_greeted", False):
+            self._greeted = True
+            TLS_FTPHandler.handle(self)
+
+    def ftp_PBSZ(self, line):
+        self.respond("200 PBSZ=0 successful.")
+        self._pbsz = True
+
+    def ftp_RNFR(self, path):
+        if self.refuse_rename:
+            self.respond("550 Rename refused.")
+            return
+        return super().ftp_RNFR(path)
+
+    def ftp_RNTO(self, path):
+        if self.no_replace and os.path.exists(path) and self._rnfr != path:
+            self._rnfr = None
+            self.respond("550 File exists.")
+            return
+        return super().ftp_RNTO(path)
+
+
+class PlainDTPHandler(CountingMixin, FTPHandler.dtp_handler):
+    pass
+
+
+class PlainFTPHandler(FTPHandler):
+    dtp_handler = PlainDTPHandler
+    refuse_rename = False
+
+    def ftp_RNFR(self, path):
+        if self.refuse_rename:
+            self.respond("550 Rename refused.")
+            return
+        return super().ftp_RNFR(path)
+
+
+def watch_parent(parent):
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+def main():
+    global cut_after
+    parser = argparse.ArgumentParser()
+    parser.add_argument("user")
+    parser.add_argument("password")
+    parser.add_argument("home")
+    parser.add_argument("certfile")
+    parser.add_argument("--cut-after", type=int)
+    parser.add_argument("--refuse-rename", action="store_true")
+    parser.add_argument("--no-replace", action="store_true")
+    parser.add_argument("--plain", action="store_true")
+    args = parser.parse_args()
+    cut_after = args.cut_after
+    logging.basicConfig(level=logging.ERROR)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
+    if args.plain:
+        handler = PlainFTPHandler
+    else:
+        handler = ImplicitFTPHandler
+        context = SSL.Context(SSL.TLS_SERVER_METHOD)
+        context.use_certificate_chain_file(args.certfile)
+        context.use_privatekey_file(args.certfile)
+        context.set_options(SSL.OP_NO_COMPRESSION)
+        handler.ssl_context = context
+    handler.authorizer = authorizer
+    handler.refuse_rename = args.refuse_rename
+    handler.no_replace = args.no_replace
+    handler.passive_ports = None
+    handler.masquerade_address = None
+    server = FTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
+    print("PORT %d" % server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,157 @@
+#pragma once
+// Test support: certificates made with the openssl program, and the FTPS
+// test server (ftps_server.py) as a child of the test, on 127.0.0.1 at a
+// free port, ended by its pid when the object goes.
+//
+// Certificates (TestCertificates, made once per folder):
+//  ca.pem          the test authority the client is given
+//  server.pem      certificate and key for IP 127.0.0.1, signed by ca.pem
+//  localhost.pem   certificate and key for the name "localhost" only, signed by ca.pem
+//  other_ca.pem    an authority never given to the client
+//  other.pem       certificate and key for 127.0.0.1, signed by other_ca.pem
+//
+// Test code only.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os/process.h"
+
+namespace plat::net::testing {
+
+inline constexpr const char* kTestPython = "/usr/bin/python3";
+
+// Runs openssl with `args`; true on exit 0.
+inline bool RunOpenssl(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"openssl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  os::OsResult<os::RunResult> run = os::RunAndWait(argv, {.capture_output = true});
+  return run.ok() && run->exit_code == 0;
+}
+
+class TestCertificates {
+ public:
+  // Makes the certificates in `folder` (a host path, created when missing).
+  explicit TestCertificates(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    ok_ = MakeAuthority("ca", "JUV Test CA") && MakeAuthority("other_ca", "JUV Other CA") &&
+          MakeLeaf("server", "ca", "127.0.0.1", "IP:127.0.0.1") &&
+          MakeLeaf("localhost", "ca", "localhost", "DNS:localhost") &&
+          MakeLeaf("other", "other_ca", "127.0.0.1", "IP:127.0.0.1");
+  }
+  bool ok() const { return ok_; }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+ private:
+  static std::vector<std::string> KeyArgs() {
+    return {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+  }
+
+  bool MakeAuthority(const std::string& name, const std::string& cn) {
+    std::vector<std::string> args = {"req", "-x509"};
+    for (const std::string& a : KeyArgs()) args.push_back(a);
+    for (const std::string& a :
+         {std::string("-keyout"), Path(name + ".key"), std::string("-out"), Path(name + ".pem"),
+          std::string("-days"), std::string("3"), std::string("-subj"), "/CN=" + cn,
+          std::string("-addext"), std::string("basicConstraints=critical,CA:TRUE"),
+          std::string("-addext"), std::string("keyUsage=critical,keyCertSign,cRLSign")}) {
+      args.push_back(a);
+    }
+    return RunOpenssl(args);
+  }
+
+  bool MakeLeaf(const std::string& name, const std::string& ca, const std::string& cn,
+                const std::string& alt_name) {
+    std::vector<std::string> request = {"req", "-new"};
+    for (const std::string& a : KeyArgs()) request.push_back(a);
+    for (const std::string& a : {std::string("-keyout"), Path(name + ".key"), std::string("-out"),
+                                 Path(name + ".csr"), std::string("-subj"), "/CN=" + cn}) {
+      request.push_back(a);
+    }
+    {
+      std::ofstream ext(Path(name + ".ext"));
+      ext << "subjectAltName=" << alt_name << "\nextendedKeyUsage=serverAuth\n"
+          << "basicConstraints=CA:FALSE\n";
+    }
+    if (!RunOpenssl(request) ||
+        !RunOpenssl({"x509", "-req", "-in", Path(name + ".csr"), "-CA", Path(ca + ".pem"), "-CAkey",
+                     Path(ca + ".key"), "-CAcreateserial", "-out", Path(name + ".crt"), "-days",
+                     "3", "-extfile", Path(name + ".ext")})) {
+      return false;
+    }
+    // The server reads certificate and key from one file.
+    std::ifstream crt(Path(name + ".crt"), std::ios::binary);
+    std::ifstream key(Path(name + ".key"), std::ios::binary);
+    std::ofstream pem(Path(name + ".pem"), std::ios::binary);
+    pem << crt.rdbuf() << key.rdbuf();
+    return static_cast<bool>(pem);
+  }
+
+  std::filesystem::path folder_;
+  bool ok_ = false;
+};
+
+struct FtpsServerOptions {
+  std::string user = "juvtest";
+  std::string password{};
+  std::string home{};         // host folder the user logs in to
+  std::string certificate{};  // host path of certificate and key
+  std::optional<long> cut_after_bytes{};
+  bool refuse_rename = false;
+  bool no_replace = false;  // RNTO never over an existing file
+  bool plain = false;
+};
+
+class FtpsTestServer {
+ public:
+  explicit FtpsTestServer(const FtpsServerOptions& options) {
+    std::vector<std::string> argv = {
+        kTestPython,  std::string(JUV_SOURCE_DIR) + "/platform/net/testing/ftps_server.py",
+        options.user, options.password,
+        options.home, options.certificate};
+    if (options.cut_after_bytes) {
+      argv.push_back("--cut-after");
+      argv.push_back(std::to_string(*options.cut_after_bytes));
+    }
+    if (options.refuse_rename) argv.push_back("--refuse-rename");
+    if (options.no_replace) argv.push_back("--no-replace");
+    if (options.plain) argv.push_back("--plain");
+    os::OsResult<os::ChildProcess> child = os::ChildProcess::Start(argv, {.capture_output = true});
+    if (!child.ok()) {
+      error_ = child.status().message();
+      return;
+    }
+    child_.emplace(std::move(child).value());
+    const std::optional<std::string> line = child_->ReadLine(std::chrono::seconds(20));
+    if (!line || line->rfind("PORT ", 0) != 0) {
+      error_ = "ftps_server.py did not start";
+      return;
+    }
+    port_ = std::stoi(line->substr(5));
+  }
+  ~FtpsTestServer() { Stop(); }
+  FtpsTestServer(const FtpsTestServer&) = delete;
+  FtpsTestServer& operator=(const FtpsTestServer&) = delete;
+
+  bool ok() const { return port_ > 0; }
+  const std::string& error() const { return error_; }
+  int port() const { return port_; }
+  // "127.0.0.1:<port>", as the server setting gives it.
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  void Stop() {
+    if (child_) (void)child_->Stop();
+  }
+
+ private:
+  std::optional<os::ChildProcess> child_;
+  std::string error_;
+  int port_ = 0;
+};
+
+}  // namespace plat::net::testing

@@ -1,0 +1,273 @@
+// The stock exchange as the program runs it unattended: JUV_UTIL started
+// with "QW_ExportBestand" or "QS_ImportBestand", the settings from
+// JUV_UTIL.QPI, the account from the secrets file, the FTPS test server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/testing/ftps_test_server.h"
+#include "platform/os/clock.h"
+#include "platform/table/work_area.h"
+#include "util/app/app_start.h"
+#include "util/app/start_test_fixture.h"
+#include "util/tabletools/ddf_reader.h"
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::net::testing::FtpsServerOptions;
+using plat::net::testing::FtpsTestServer;
+using plat::net::testing::TestCertificates;
+
+constexpr char kPassword[] = "Zv-93!kennwort";
+constexpr char kErrorLog[] = "root/ALLGEM/PROT/_JUV_Error_Log.TXT";
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The boxes an unattended run logged, but the start's note that the test
+// program has no master copy to update from.
+std::vector<std::string> LoggedBoxes(const std::string& log) {
+  std::vector<std::string> boxes;
+  size_t at = 0;
+  while (at < log.size()) {
+    const size_t end = std::min(log.find("\r\n", at), log.size());
+    const std::string line = log.substr(at, end - at);
+    if (Contains(line, "MELDUNG") && !Contains(line, "Masterkopie")) boxes.push_back(line);
+    at = end + 2;
+  }
+  return boxes;
+}
+
+class StockExchangeStartTest : public StartTest {
+ protected:
+  void SetUp() override {
+    StartTest::SetUp();
+    certificates_ = std::make_unique<TestCertificates>(root_ / "certs");
+    ASSERT_TRUE(certificates_->ok());
+    for (const char* folder :
+         {"root/Temp", "root/ABTVERT/DATEN", "ftp", "config/tonvera", "C/Temp"}) {
+      fs::create_directories(root_ / folder);
+    }
+    WriteWorkingConfiguration();
+    WriteSecrets("cXChangeQS_Account=zivo:" + std::string(kPassword) + "\n");
+    plat::os::SetTestClock(
+        {.date = plat::Date::FromYmd(2026, 12, 16), .hour = 6, .minute = 30, .second = 0});
+    FtpsServerOptions options;
+    options.user = "zivo";
+    options.password = kPassword;
+    options.home = (root_ / "ftp").string();
+    options.certificate = certificates_->Path("server.pem");
+    server_ = std::make_unique<FtpsTestServer>(options);
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    WriteHost("root/ALLGEM/INITS/JUV_UTIL.QPI",
+              "cXChangeQS_Directory=%TONVERA%\\Temp\\\r\n"
+              "cXChangeQS_FileName=qw_bestand_an_qs.txt\r\n"
+              "cXChangeQS_Commandfile=C:\\Tonvera\\Progs_QW\\commandfile.cmd\r\n"
+              "cXChangeQS_Server=" +
+                  server_->address() +
+                  "\r\n"
+                  "cXChangeQS_CAFile=" +
+                  certificates_->Path("ca.pem") +
+                  "\r\n"
+                  // Never read: the account lives in the secrets file only.
+                  "cXChangeQS_Account=zivo:falsch\r\n");
+    MakeTable("VARTIK", "root/ABTVERT/DATEN");
+    MakeTable("STEXTE", "root/ALLGEM/DATEN");
+  }
+
+  void TearDown() override {
+    server_.reset();
+    plat::os::ClearTestClock();
+    StartTest::TearDown();
+  }
+
+  void WriteSecrets(const std::string& text) {
+    WriteHost("config/tonvera/secrets.ini", text);
+    fs::permissions(root_ / "config/tonvera/secrets.ini",
+                    fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  void MakeTable(const std::string& name, const std::string& folder) {
+    dbcopy::DdfDescription d;
+    ASSERT_TRUE(dbcopy::READ_DDF(JUV_SOURCE_DIR "/resources/ddf\\" + name + ".DDF", d));
+    std::vector<plat::table::FieldDescriptor> fields;
+    for (const dbcopy::DdfField& f : d.aFelder) {
+      fields.push_back({f.name, f.type[0], f.length, f.decimals, 0});
+    }
+    const fs::path file = root_ / folder / (name + ".DBF");
+    ASSERT_TRUE(
+        plat::table::WorkArea::Create(file, fields, plat::table::TableEngine::kDbfNtx).ok());
+    plat::table::OpenOptions options;
+    options.path = file;
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    for (const dbcopy::DdfKey& key : d.aKeys) {
+      plat::table::IndexCreateOptions index;
+      index.file = root_ / folder / (key.name + ".NTX");
+      index.key_expression = key.expression;
+      ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    }
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+
+  // Appends records of field values to VARTIK, with its indexes.
+  void AddArticles(const std::vector<std::vector<std::pair<std::string, plat::Value>>>& rows) {
+    plat::table::OpenOptions options;
+    options.path = root_ / "root/ABTVERT/DATEN/VARTIK.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    for (int k = 1; k <= 9; ++k) {
+      ASSERT_TRUE(
+          (*area)
+              ->OpenIndex(root_ / ("root/ABTVERT/DATEN/VARTIKK" + std::to_string(k) + ".NTX"))
+              .ok());
+    }
+    for (const auto& row : rows) {
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      for (const auto& [field, value] : row) ASSERT_TRUE((*area)->Put(field, value).ok()) << field;
+      ASSERT_TRUE((*area)->Commit().ok());
+    }
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+
+  std::vector<std::string> Stocks() {
+    plat::table::OpenOptions options;
+    options.path = root_ / "root/ABTVERT/DATEN/VARTIK.DBF";
+    options.mode = plat::table::ShareMode::kShared;
+    auto area = plat::table::WorkArea::Open(options);
+    if (!area.ok()) return {"<not open>"};
+    std::vector<std::string> rows;
+    for (plat::Status s = (*area)->GoTop(); s.ok() && !(*area)->eof(); s = (*area)->Skip()) {
+      rows.push_back(std::string((*area)->FieldBytes(1)) + "|" +
+                     std::to_string(static_cast<long>((*area)->Get("BEST_ZIVO")->AsNumber())));
+    }
+    return rows;
+  }
+
+  // Runs the program unattended; what it wrote on standard error lands in
+  // `output`.
+  int Run(const std::string& job, std::string& output) {
+    HeadlessLayer layer;
+    ::testing::internal::CaptureStderr();
+    const int status = StartJuvUtil(
+        job, {.window = &layer, .responder = &responder_, .install_error_handler = false});
+    output = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  void ExpectPasswordNowhere(const std::string& output) {
+    EXPECT_FALSE(Contains(output, kPassword));
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_)) {
+      if (!e.is_regular_file() || e.path().filename() == "secrets.ini") continue;
+      EXPECT_FALSE(Contains(ReadHost(fs::relative(e.path(), root_).string()), kPassword))
+          << e.path();
+    }
+  }
+
+  std::unique_ptr<TestCertificates> certificates_;
+  std::unique_ptr<FtpsTestServer> server_;
+};
+
+TEST_F(StockExchangeStartTest, UnattendedExportSendsTheViennaStocks) {
+  AddArticles({{{"ARTIKELNR", plat::Value("V1")},
+                {"ARTNR_FFM", plat::Value("ED100")},
+                {"BESTAND_1", plat::Value(1200.0)},
+                {"BESTAND_2", plat::Value(47.6)}},
+               {{"ARTIKELNR", plat::Value("V2")},
+                {"ARTNR_FFM", plat::Value("ED300")},
+                {"BESTAND_1", plat::Value(-5.0)}},
+               {{"ARTIKELNR", plat::Value("V3")}, {"BESTAND_1", plat::Value(9.0)}}});
+  std::string output;
+  EXPECT_EQ(Run("QW_ExportBestand", output), 0) << output;
+  EXPECT_EQ(ReadHost("ftp/qw_bestand_an_qs.txt"),
+            "Lagerbestand Zivo\t16.12.2026\r\n"
+            "ED100     \t1248\r\n"
+            "ED300     \t-5\r\n");
+  EXPECT_FALSE(fs::exists(root_ / "ftp/qw_bestand_an_qs.txt.part"));
+  EXPECT_EQ(LoggedBoxes(ReadHost(kErrorLog)), std::vector<std::string>{});
+  EXPECT_TRUE(responder_.MessageLines().empty());
+  ExpectPasswordNowhere(output);
+}
+
+TEST_F(StockExchangeStartTest, UnattendedImportStoresTheStocksAndFailsOnARefusedLock) {
+  AddArticles({{{"ARTIKELNR", plat::Value("A1")}, {"EDITION", plat::Value("ED100")}},
+               {{"ARTIKELNR", plat::Value("A2")},
+                {"EDITION", plat::Value("ED200")},
+                {"BEST_ZIVO", plat::Value(7.0)}},
+               {{"ARTIKELNR", plat::Value("A3")}, {"EDITION", plat::Value("ED300")}}});
+  const std::string exchange =
+      "Lagerbestand Zivo\t16.12.2026\r\n"
+      "ED100     \t1248\r\n"
+      "ED150     \t12\r\n"
+      "ED200     \t7\r\n"
+      "ED300     \t-5\r\n";
+  WriteHost("ftp/qw_bestand_an_qs.txt", exchange);
+  {
+    // A second holder keeps the lock of A3.
+    plat::table::OpenOptions options;
+    options.path = root_ / "root/ABTVERT/DATEN/VARTIK.DBF";
+    options.mode = plat::table::ShareMode::kShared;
+    auto other = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE((*other)->LockRecord(3).ok());
+    std::string output;
+    EXPECT_EQ(Run("QS_ImportBestand", output), 1) << output;
+    ExpectPasswordNowhere(output);
+  }
+  EXPECT_EQ(Stocks(),
+            (std::vector<std::string>{"A1        |1248", "A2        |7", "A3        |0"}));
+  EXPECT_EQ(ReadHost("C/Temp/ImportBestand_Zivo.txt"),
+            "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
+            "Artikel: A1         Edition: ED100      Bestand:   1.248 aktualisiert.\r\n"
+            "Artikel:            Edition: ED150      Bestand:      12 Update gescheitert / "
+            "Editionsnummer unbekannt!\r\n"
+            "Artikel: A3         Edition: ED300      Bestand:      -5 Update gescheitert!\r\n");
+  const std::string log = ReadHost(kErrorLog);
+  EXPECT_TRUE(Contains(log, "ungültige Editionsnummer im Wiener Artikelstamm: ED150")) << log;
+  EXPECT_TRUE(Contains(log, "QS_ImportBestand: Update Bestand gescheitert Artikel: A3")) << log;
+  EXPECT_EQ(LoggedBoxes(log), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(root_ / "root/Temp/qw_bestand_an_qs.txt"));
+
+  // Without the lock: everything applied, exit 0; a rerun changes nothing.
+  WriteHost("ftp/qw_bestand_an_qs.txt", exchange);
+  std::string output;
+  EXPECT_EQ(Run("QS_ImportBestand", output), 0) << output;
+  EXPECT_EQ(Stocks(),
+            (std::vector<std::string>{"A1        |1248", "A2        |7", "A3        |-5"}));
+  WriteHost("ftp/qw_bestand_an_qs.txt", exchange);
+  EXPECT_EQ(Run("QS_ImportBestand", output), 0) << output;
+  EXPECT_EQ(ReadHost("C/Temp/ImportBestand_Zivo.txt"),
+            "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
+            "Artikel:            Edition: ED150      Bestand:      12 Update gescheitert / "
+            "Editionsnummer unbekannt!\r\n");
+  const std::string stexte = ReadHost("root/ALLGEM/DATEN/STEXTE.DBF");
+  EXPECT_TRUE(Contains(stexte, "PARVWIVertrieb: Import Zivo-Bestand")) << stexte;
+  EXPECT_TRUE(Contains(stexte, "16.12.2026")) << stexte;
+  ExpectPasswordNowhere(output);
+}
+
+TEST_F(StockExchangeStartTest, AccountLineInTheParameterFileIsNotRead) {
+  WriteSecrets("ANDERES=x\n");
+  WriteHost("ftp/qw_bestand_an_qs.txt", "Lagerbestand Zivo\t16.12.2026\r\n");
+  std::string output;
+  EXPECT_EQ(Run("QS_ImportBestand", output), 1) << output;
+  const std::string log = ReadHost(kErrorLog);
+  EXPECT_TRUE(Contains(log,
+                       "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: "
+                       "cXChangeQS_Account fehlt in der Geheimnisdatei"))
+      << log;
+  EXPECT_EQ(Run("QW_ExportBestand", output), 1) << output;
+  EXPECT_TRUE(Contains(ReadHost(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: "));
+}
+
+}  // namespace
+}  // namespace juv

@@ -1,0 +1,442 @@
+#include "util/jobs/quistar_ffm/stock_exchange.h"
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "framework/access/record_primitives.h"
+#include "framework/access/table_open.h"
+#include "framework/base/busy_light.h"
+#include "framework/base/meldung.h"
+#include "framework/base/public_vars.h"
+#include "framework/base/secrets_file.h"
+#include "framework/util/conversions.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
+#include "framework/util/low_level_file.h"
+#include "framework/util/starters.h"
+#include "platform/base/runtime_error.h"
+#include "platform/gui/events.h"
+#include "platform/net/ftps_transfer.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/text_functions.h"
+#include "platform/xbase/transform.h"
+#include "util/jobs/quistar_ffm/stock_exchange_file.h"
+
+namespace juv {
+namespace {
+
+namespace xb = plat::xbase;
+using plat::net::FtpsFailure;
+using plat::net::FtpsResult;
+
+constexpr char kVartik[] = "VARTIK";
+constexpr char kStexte[] = "STEXTE_XS";
+
+bool FlagOf(const std::optional<plat::Value>& flag) {
+  return flag && flag->IsLogical() && flag->AsLogical();
+}
+
+std::string Count(double n) { return xb::Transform(plat::Value(n), "@E 999,999"); }
+
+void Log(const std::string& text) { JUV_SYSLOG(plat::Value(text), kErrorLogFile); }
+
+void Show(bool show, std::vector<std::string> lines, int picture) {
+  if (show) MELDUNG({.lines = std::move(lines), .picture = picture});
+}
+
+void Close(const char* alias) { (void)plat::table::CurrentTableContext().Close(alias); }
+
+plat::table::WorkArea* Area(const char* alias) {
+  return plat::table::CurrentTableContext().Find(alias);
+}
+
+// The account from the secrets file, split at its first colon; the reason
+// when there is none.
+std::optional<std::string> LoadAccount(plat::net::FtpsEndpoint& endpoint) {
+  plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
+  if (!secrets.ok()) return "Geheimnisdatei nicht lesbar (" + secrets.status().message() + ")";
+  plat::Result<plat::Secret> account = secrets->Get(kStockExchangeAccount);
+  if (!account.ok()) {
+    return std::string(kStockExchangeAccount) + " fehlt in der Geheimnisdatei";
+  }
+  plat::AddSecretToRedact(*account);
+  const std::string_view both = account->Reveal();
+  const size_t colon = both.find(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    return std::string(kStockExchangeAccount) + " ist nicht Benutzer:Passwort";
+  }
+  endpoint.user = std::string(both.substr(0, colon));
+  endpoint.password = plat::Secret(std::string(both.substr(colon + 1)));
+  if (!endpoint.password.empty()) plat::AddSecretToRedact(endpoint.password);
+  return std::nullopt;
+}
+
+std::mutex g_transfer_mutex;
+StockTransfer g_transfer;  // guarded by g_transfer_mutex; empty: FTPS
+
+// Runs the transfer: from the menu on a worker thread while events keep
+// flowing under the red light, unattended as a plain call.
+FtpsResult Transfer(const StockExchangeSettings& settings, bool show, const std::string& hint,
+                    bool upload, const std::string& local) {
+  const std::string& remote = settings.cXChangeQS_FileName;
+  StockTransfer replacement;
+  {
+    std::lock_guard<std::mutex> lock(g_transfer_mutex);
+    replacement = g_transfer;
+  }
+  plat::net::FtpsEndpoint endpoint{.server = settings.cXChangeQS_Server,
+                                   .ca_file = settings.cXChangeQS_CAFile};
+  std::function<FtpsResult()> work;
+  if (replacement) {
+    work = [&] { return replacement(upload, local, remote); };
+  } else {
+    if (xb::AllTrim(settings.cXChangeQS_Server).empty()) {
+      return {FtpsFailure::kSetting, "cXChangeQS_Server nicht gesetzt"};
+    }
+    if (std::optional<std::string> missing = LoadAccount(endpoint)) {
+      return {FtpsFailure::kSetting, *missing};
+    }
+    work = [&] {
+      return upload ? plat::net::FtpsUpload(endpoint, local, remote)
+                    : plat::net::FtpsDownload(endpoint, remote, local);
+    };
+  }
+  if (!show) return work();
+  Ampel("ROT", hint);
+  FtpsResult result;
+  std::thread worker([&] { result = work(); });
+  if (plat::gui::IsUiThread()) {
+    plat::gui::JoinKeepingEventsFlowing(worker);
+  } else {
+    worker.join();
+  }
+  return result;
+}
+
+std::string FileAndLine(const std::string& path, int line) {
+  return "Datei: " + path + " Zeile: " + std::to_string(line);
+}
+
+}  // namespace
+
+StockTransfer SetStockTransfer(StockTransfer transfer) {
+  std::lock_guard<std::mutex> lock(g_transfer_mutex);
+  std::swap(g_transfer, transfer);
+  return transfer;
+}
+
+bool StockExchangeProtocol::Flush() {
+  if (nProtokoll_Handle < 0 || FWrite(nProtokoll_Handle, pending_) != pending_.size()) {
+    write_failed_ = true;
+  }
+  pending_.clear();
+  return !write_failed_;
+}
+
+StockExchangeProtocol::~StockExchangeProtocol() {
+  if (nProtokoll_Handle >= 0) (void)FClose(nProtokoll_Handle);
+}
+
+bool StockExchangeProtocol::Protokoll(std::string_view mode, std::string_view text,
+                                      std::string& error, bool show_messages) {
+  if (mode == "CREATE") {
+    const std::string path(text);
+    if (!JUV_FILEDELETE(path, show_messages)) {
+      error = "Fehler beim Löschen der Zieldatei: " + path;
+      return false;
+    }
+    nProtokoll_Handle = FCreate(path);
+    if (nProtokoll_Handle < 0) {
+      error = "Fehler bei Anlage der Zieldatei: " + path;
+      return false;
+    }
+    path_ = path;
+    write_failed_ = false;
+    return true;
+  }
+  if (mode == "WRITE") {
+    constexpr size_t kChunk = 64 * 1024;
+    pending_.append(text);
+    pending_.append("\r\n");
+    if (pending_.size() >= kChunk) (void)Flush();
+    return true;
+  }
+  if (mode == "CLOSE") {
+    const bool flushed = Flush();
+    const bool closed = nProtokoll_Handle >= 0 && FClose(nProtokoll_Handle) && flushed;
+    nProtokoll_Handle = -1;
+    if (!closed || write_failed_) {
+      error = "Fehler beim Schreiben der Zieldatei: " + path_;
+      return false;
+    }
+    return true;
+  }
+  return true;
+}
+
+bool QW_ExportBestand(const StockExchangeSettings& settings,
+                      const std::optional<plat::Value>& show_messages) {
+  const bool show = FlagOf(show_messages);
+  const std::string local = settings.cXChangeQS_Directory + settings.cXChangeQS_FileName;
+  if (!JUV_USE("VARTIK", kVartik,
+               {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5", "VARTIKK6", "VARTIKK7",
+                "VARTIKK8", "VARTIKK9"},
+               "READONLY", PublicVars().Tonvera + R"(\ABTVERT\DATEN\)", show)) {
+    Show(show, {"QW_ExportBestand: Open VARTIK gescheitert!"}, kPictureError);
+    Log("QW_ExportBestand: Open VARTIK gescheitert!");
+    return false;
+  }
+  struct CloseVartik {
+    ~CloseVartik() { Close(kVartik); }
+  } close_vartik;
+
+  // Written beside its final name and renamed when complete: a failed
+  // write never leaves half a file to be sent.
+  const std::string temp = local + ".neu";
+  StockExchangeProtocol file;
+  std::string error;
+  const auto fail_build = [&](const std::string& reason) {
+    Show(show, {"QW_ExportBestand: Fehler Aufbau Exportdatei!", reason}, kPictureError);
+    Log("QW_ExportBestand: Fehler Aufbau Exportdatei!\r\n" + reason);
+    (void)JUV_FILEDELETE(temp, false);
+    return false;
+  };
+  if (!plat::net::IsAcceptableRemoteName(settings.cXChangeQS_FileName)) {
+    return fail_build("Dateiname ungültig: " + settings.cXChangeQS_FileName);
+  }
+  if (!file.Protokoll("CREATE", temp, error, show)) return fail_build(error);
+  (void)file.Protokoll("WRITE", CONV_BEDINGT_TOANSICP(StockFileHeader(xb::Dtoc(plat::os::Today()))),
+                       error, show);
+
+  plat::table::WorkArea* vartik = Area(kVartik);
+  const std::optional<int> artnr_field = vartik->FieldPosition("ARTNR_FFM");
+  const std::optional<int> b1_field = vartik->FieldPosition("BESTAND_1");
+  const std::optional<int> b2_field = vartik->FieldPosition("BESTAND_2");
+  if (!artnr_field || !b1_field || !b2_field) {
+    (void)file.Protokoll("CLOSE", "", error, show);
+    return fail_build("VARTIK: Feld ARTNR_FFM, BESTAND_1 oder BESTAND_2 fehlt");
+  }
+  double count = 0;
+  (void)LESEN(kVartik, 9, plat::Value(std::string(19, ' ') + "1"));
+  while (!vartik->eof()) {
+    ++count;
+    if (show && static_cast<long long>(count) % 100 == 0) {
+      Ampel("ROT", "Export: " + xb::AllTrim(Count(count)));
+    }
+    plat::Result<plat::Value> b1 = vartik->Get(*b1_field);
+    plat::Result<plat::Value> b2 = vartik->Get(*b2_field);
+    if (!b1.ok() || !b2.ok()) {
+      (void)file.Protokoll("CLOSE", "", error, show);
+      return fail_build("VARTIK: Lesefehler");
+    }
+    (void)file.Protokoll("WRITE",
+                         CONV_BEDINGT_TOANSICP(StockFileLine(vartik->FieldBytes(*artnr_field),
+                                                             b1->AsNumber() + b2->AsNumber())),
+                         error, show);
+    (void)plat::table::CurrentTableContext().Select(kVartik);
+    if ((vartik->order() != 9 && !vartik->SetOrder(9).ok()) || !vartik->Skip().ok()) {
+      (void)file.Protokoll("CLOSE", "", error, show);
+      return fail_build("VARTIK: Lesefehler");
+    }
+  }
+  if (!file.Protokoll("CLOSE", "", error, show)) return fail_build(error);
+  if (plat::os::OsStatus renamed = plat::os::FileRename(temp, local, plat::os::IfExists::kReplace);
+      !renamed.ok()) {
+    return fail_build(renamed.message());
+  }
+
+  const FtpsResult sent =
+      Transfer(settings, show, "Upload: " + settings.cXChangeQS_FileName, true, local);
+  if (show) Ampel("GRÜN");
+  if (!sent.ok()) {
+    Show(show, {"Fehler beim kopieren der Bestandsdatei per FTPS!", sent.message}, kPictureError);
+    Log("QW_ExportBestand: Fehler beim Kopieren per FTPS!: " + sent.message);
+    return false;
+  }
+  Show(show, {"Exportdatei erfolgreich aufgebaut:", local}, kPictureInfo);
+  return true;
+}
+
+bool QS_ImportBestand(const StockExchangeSettings& settings,
+                      const std::optional<plat::Value>& show_messages) {
+  const bool show = FlagOf(show_messages);
+  const std::string local = settings.cXChangeQS_Directory + settings.cXChangeQS_FileName;
+  if (!JUV_USE("VARTIK", kVartik,
+               {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5", "VARTIKK6", "VARTIKK7",
+                "VARTIKK8"},
+               "SHARED", PublicVars().Tonvera + R"(\ABTVERT\DATEN\)", show)) {
+    Show(show, {"QS_ImportBestand: Open VARTIK gescheitert!"}, kPictureError);
+    Log("QS_ImportBestand: Open VARTIK gescheitert!");
+    return false;
+  }
+  struct CloseVartik {
+    ~CloseVartik() { Close(kVartik); }
+  } close_vartik;
+  if (!JUV_USE("STEXTE", kStexte, {"STEXTEK1"}, "SHARED",
+               PublicVars().Tonvera + R"(\ALLGEM\DATEN\)", show)) {
+    Show(show, {"QS_ImportBestand: Open STEXTE gescheitert!"}, kPictureError);
+    Log("QS_ImportBestand: Open STEXTE gescheitert!");
+    return false;
+  }
+  struct CloseStexte {
+    ~CloseStexte() { Close(kStexte); }
+  } close_stexte;
+  const auto green = [show] {
+    if (show) Ampel("GRÜN");
+  };
+
+  // Only what this run fetched is read: the download replaces the local
+  // file only when complete, and a failed one ends the run here.
+  const FtpsResult fetched =
+      Transfer(settings, show, "Download: " + settings.cXChangeQS_FileName, false, local);
+  if (fetched.failure == FtpsFailure::kRemoteMissing) {
+    Show(show, {"Keine Datei vom FTP-Server kopiert!", fetched.message}, kPictureError);
+    Log("QS_ImportBestand: Keine Datei vom FTP-Server kopiert!: " + fetched.message);
+    green();
+    return false;
+  }
+  if (!fetched.ok()) {
+    Show(show, {"Fehler beim kopieren der Bestandsdatei vom FTP-Server!", fetched.message},
+         kPictureError);
+    Log("QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: " + fetched.message);
+    green();
+    return false;
+  }
+  plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(local);
+  if (!bytes.ok()) {
+    Show(show, {"Fehler beim Lesen der Bestandsdatei!", local}, kPictureError);
+    Log("QS_ImportBestand: Fehler beim Lesen der Bestandsdatei: " + local + ": " +
+        bytes.status().message());
+    green();
+    return false;
+  }
+
+  plat::table::WorkArea* vartik = Area(kVartik);
+  const std::optional<int> edition_field = vartik->FieldPosition("EDITION");
+  const std::optional<int> stock_field = vartik->FieldPosition("BEST_ZIVO");
+  if (!edition_field || !stock_field || !vartik->FieldPosition("ARTIKELNR")) {
+    Show(show, {"QS_ImportBestand: Open VARTIK gescheitert!"}, kPictureError);
+    Log("QS_ImportBestand: Open VARTIK gescheitert!");
+    green();
+    return false;
+  }
+  const int edition_width = vartik->header().fields[*edition_field - 1].length;
+  const int stock_width = vartik->header().fields[*stock_field - 1].length;
+
+  // The whole file is checked before anything is written.
+  const StockFileCheck check = ParseStockFile(CONV_BEDINGT_TOOEMCP(*bytes), stock_width);
+  if (!check.ok) {
+    Show(show, {check.message, "Datei: " + local, "Zeile: " + std::to_string(check.line)},
+         kPictureError);
+    Log("QS_ImportBestand: " + check.message + " " + FileAndLine(local, check.line));
+    green();
+    return false;
+  }
+
+  StockExchangeProtocol protocol;
+  std::string error;
+  if (!protocol.Protokoll("CREATE", kImportProtocolPath, error, show)) {
+    Show(show, {"QS_ImportBestand: Fehler Aufbau Protokolldatei!", error}, kPictureError);
+    Log("QS_ImportBestand: Fehler Aufbau Protokolldatei!\r\n" + error);
+    return false;
+  }
+  (void)protocol.Protokoll("WRITE", "Aktualierung Bestände Zivo vom: " + check.content.date_text,
+                           error, show);
+
+  bool complete = true;
+  double updates = 0;
+  double errors = 0;
+  for (const StockFileLineData& line : check.content.lines) {
+    if (show && line.line % 100 == 0) {
+      Ampel("ROT", "Vearbeite: " + Count(line.line) + " Updates: " + Count(updates));
+    }
+    const std::string stock_text = Count(static_cast<double>(line.stock));
+    const std::string key = xb::PadR(line.edition, edition_width);
+    (void)LESEN(kVartik, 4, plat::Value(key));
+    if (vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
+      Log("QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: " + line.edition);
+      (void)protocol.Protokoll("WRITE",
+                               "Artikel: " + std::string(10, ' ') + " Edition: " + line.edition +
+                                   " Bestand: " + stock_text +
+                                   " Update gescheitert / Editionsnummer unbekannt!",
+                               error, show);
+      ++errors;
+      continue;
+    }
+    const std::string artikelnr(vartik->FieldBytes(*vartik->FieldPosition("ARTIKELNR")));
+    plat::Result<plat::Value> stored = vartik->Get(*stock_field);
+    if (stored.ok() && stored->AsNumber() == static_cast<double>(line.stock)) continue;
+    (void)plat::table::CurrentTableContext().Select(kVartik);
+    bool written = SATZSPERRE(kVartik, show);
+    if (written) {
+      written = vartik->Put(*stock_field, plat::Value(static_cast<double>(line.stock))).ok();
+      written = CommitAndUnlock(kVartik) && written;
+    }
+    if (!written) {
+      Log("QS_ImportBestand: Update Bestand gescheitert Artikel: " + artikelnr);
+      (void)protocol.Protokoll("WRITE",
+                               "Artikel: " + artikelnr + " Edition: " + line.edition +
+                                   " Bestand: " + stock_text + " Update gescheitert!",
+                               error, show);
+      ++errors;
+      complete = false;
+      continue;
+    }
+    (void)protocol.Protokoll("WRITE",
+                             "Artikel: " + artikelnr + " Edition: " + line.edition +
+                                 " Bestand: " + stock_text + " aktualisiert.",
+                             error, show);
+    ++updates;
+  }
+
+  if (!JUV_FILEDELETE(local, show)) {
+    Log("QS_ImportBestand: Fehler beim Löschen der Import-Datei: " + local);
+  }
+
+  // The import date.
+  bool dated = false;
+  plat::table::WorkArea* stexte = Area(kStexte);
+  if (LESEN(kStexte, 1, plat::Value(std::string("PARVWI")))) {
+    dated =
+        SATZSPERRE(kStexte, show) && stexte->Put("BEZ2", plat::Value(check.content.date_text)).ok();
+  } else if (SATZNEU(kStexte)) {
+    dated = stexte->Put("ART", plat::Value(std::string("PAR"))).ok() &&
+            stexte->Put("KZ", plat::Value(std::string("VWI"))).ok() &&
+            stexte->Put("BEZ", plat::Value(std::string("Vertrieb: Import Zivo-Bestand"))).ok() &&
+            stexte->Put("BEZ2", plat::Value(check.content.date_text)).ok();
+  }
+  dated = CommitAndUnlock(kStexte) && dated;
+  if (!dated) {
+    Log("QS_ImportBestand: Importdatum nicht gespeichert!");
+    complete = false;
+  }
+
+  if (!protocol.Protokoll("CLOSE", "", error, show)) {
+    Log("QS_ImportBestand: " + error);
+    complete = false;
+  }
+  if (show) {
+    if (errors > 0) {
+      MELDUNG({.lines = {"Bestandsdatei erfolgreich importiert, aber mit Fehlern!:",
+                         "Anzahl Sätze aktualisiert: " + Count(updates),
+                         "Anzahl Fehler: " + Count(errors),
+                         "Im Anschluss wird das Protokoll geöffnet."},
+               .picture = kPictureInfo});
+      (void)JUV_OPENSHELL(kImportProtocolPath, true);
+    } else {
+      MELDUNG({.lines = {"Bestandsdatei erfolgreich importiert!:",
+                         "Anzahl Sätze aktualisiert: " + Count(updates)},
+               .picture = kPictureInfo});
+    }
+  }
+  green();
+  return complete;
+}
+
+}  // namespace juv

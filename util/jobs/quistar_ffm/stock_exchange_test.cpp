@@ -1,0 +1,607 @@
+#include "util/jobs/quistar_ffm/stock_exchange.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/base/unattended_responder.h"
+#include "framework/util/file_faults.h"
+#include "framework/util/file_ops.h"
+#include "platform/base/runtime_error.h"
+#include "platform/net/testing/ftps_test_server.h"
+#include "platform/os/process.h"
+#include "platform/table/work_area.h"
+#include "util/batch/testing/file_mutations.h"
+#include "util/jobs/quistar_ffm/quistar_test_fixture.h"
+#include "util/jobs/quistar_ffm/stock_exchange_file.h"
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::net::testing::FtpsServerOptions;
+using plat::net::testing::FtpsTestServer;
+using plat::net::testing::TestCertificates;
+
+constexpr char kUser[] = "zivo";
+constexpr char kPassword[] = "Pw-7xQ!geheim";
+constexpr char kFileName[] = "qw_bestand_an_qs.txt";
+constexpr char kLocal[] = "F/TEMP/qw_bestand_an_qs.txt";
+constexpr char kErrorLog[] = "F/ALLGEM/PROT/_JUV_Error_Log.TXT";
+constexpr char kProtocol[] = "C/Temp/ImportBestand_Zivo.txt";
+
+// What Vienna sends for the Frankfurt fixture below.
+const std::string kExchange =
+    "Lagerbestand Zivo\t16.12.2026\r\n"
+    "ED100     \t1248\r\n"
+    "ED150     \t12\r\n"  // no such edition; the soft seek stops on ED200
+    "ED200     \t7\r\n"   // equal to the stored stock
+    "ED300     \t-5\r\n";
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(StockFileTest, WriterLinesAndReaderRefusals) {
+  EXPECT_EQ(StockFileLine("ED100     ", 1200 + 47.6), "ED100     \t1248");
+  EXPECT_EQ(StockFileLine("ED300     ", -10 + 5), "ED300     \t-5");
+  EXPECT_EQ(StockFileLine("X", 0.5), "X\t1");  // half away from zero
+  EXPECT_EQ(StockFileHeader("16.12.2026"), "Lagerbestand Zivo\t16.12.2026");
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;  // "" when accepted
+    int line;
+  };
+  const std::string head = "Lagerbestand Zivo\t16.12.2026\r\n";
+  const Case kCases[] = {
+      {"valid", kExchange, "", 0},
+      {"title only, no date", "Lagerbestand Zivo\r\n", "", 0},
+      {"empty", "", "FALSCHE Datei vom FTP-Server kopiert???", 1},
+      {"other title", "Lagerbestand Wien\t16.12.2026\r\nA\t1\r\n",
+       "FALSCHE Datei vom FTP-Server kopiert???", 1},
+      {"other file without line end", "PK\x03\x04", "FALSCHE Datei vom FTP-Server kopiert???", 1},
+      {"last line cut", head + "ED100     \t12",
+       "Datei unvollständig: letzte Zeile ohne Zeilenende", 2},
+      {"stock with a letter", head + "ED100\t12a4\r\n", "Bestand fehlerhaft", 2},
+      {"no TAB", head + "ED100\t1\r\nED200     \r\n", "Bestand fehlerhaft", 3},
+      {"three fields", head + "ED100\t1\t2\r\n", "Bestand fehlerhaft", 2},
+      {"empty stock", head + "ED100\t\r\n", "Bestand fehlerhaft", 2},
+      {"lone minus", head + "ED100\t-\r\n", "Bestand fehlerhaft", 2},
+      {"blank in stock", head + "ED100\t 12\r\n", "Bestand fehlerhaft", 2},
+      {"too wide for BEST_ZIVO", head + "ED100\t12345678901\r\n", "Bestand fehlerhaft", 2},
+      {"widest negative", head + "ED100\t-123456789\r\n", "", 0},
+      {"empty line", head + "\r\n", "Bestand fehlerhaft", 2},
+      {"bare LF inside", head + "ED100\t1\nED200\t2\r\n", "Bestand fehlerhaft", 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const StockFileCheck check = ParseStockFile(c.bytes, 10);
+    EXPECT_EQ(check.ok, std::string(c.message).empty());
+    EXPECT_EQ(check.message, c.message);
+    EXPECT_EQ(check.line, c.line);
+  }
+  const StockFileCheck check = ParseStockFile(kExchange, 10);
+  ASSERT_EQ(check.content.lines.size(), 4u);
+  EXPECT_EQ(check.content.date_text, "16.12.2026");
+  EXPECT_EQ(check.content.lines[0].edition, "ED100     ");
+  EXPECT_EQ(check.content.lines[0].stock, 1248);
+  EXPECT_EQ(check.content.lines[3].stock, -5);
+  EXPECT_EQ(check.content.lines[3].line, 5);
+}
+
+TEST(StockExchangeResponderTest, RepeatedQuestionGetsItsCancelKey) {
+  std::vector<std::string> logged;
+  UnattendedResponder responder([&](std::string_view m) { logged.emplace_back(m); });
+  const MeldungArgs retry{.lines = {"Fehler beim Löschen der Datei:", "X"},
+                          .buttons = {{10, "~Ja"}, {27, "Ignorieren"}}};
+  EXPECT_EQ(responder.Meldung(retry), 10);
+  EXPECT_EQ(responder.Meldung(retry), 27);
+  const MeldungArgs other{.lines = {"Frage"}, .buttons = {{13, "~Ja"}, {14, "~Nein"}}};
+  EXPECT_EQ(responder.Meldung(other), 13);
+  EXPECT_EQ(responder.Meldung(other), 14);  // no 27: the last button
+  const MeldungArgs note{.lines = {"Hinweis"}};
+  EXPECT_EQ(responder.Meldung(note), 0);
+  EXPECT_EQ(responder.Meldung(note), 0);  // no question: nothing to cancel
+  // A question that comes back after another box (one per table of a
+  // batch) is no retry loop.
+  EXPECT_EQ(responder.Meldung(other), 13);
+  EXPECT_EQ(logged.size(), 7u);
+}
+
+class StockExchangeTest : public QuistarJobTest {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/juvxcert.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    certificates_folder_ = new fs::path(pattern);
+    certificates_ = new TestCertificates(*certificates_folder_);
+  }
+  static void TearDownTestSuite() {
+    delete certificates_;
+    std::error_code ec;
+    fs::remove_all(*certificates_folder_, ec);
+    delete certificates_folder_;
+  }
+
+  void SetUp() override {
+    QuistarJobTest::SetUp();
+    ASSERT_TRUE(certificates_->ok());
+    fs::create_directories(root_ / "F" / "TEMP");
+    fs::create_directories(root_ / "F" / "ALLGEM" / "PROT");
+    fs::create_directories(root_ / "ftp");
+    fs::create_directories(root_ / "config" / "tonvera");
+    SetEnv("XDG_CONFIG_HOME", (root_ / "config").string());
+    WriteSecrets(std::string(kStockExchangeAccount) + "=" + kUser + ":" + kPassword + "\n");
+    MakeTable("VARTIK");
+    MakeTable("STEXTE");
+  }
+
+  void TearDown() override {
+    server_.reset();
+    plat::ClearSecretsToRedactForTest();
+    QuistarJobTest::TearDown();
+  }
+
+  void WriteSecrets(const std::string& text) {
+    const fs::path file = root_ / "config" / "tonvera" / "secrets.ini";
+    Put("config/tonvera/secrets.ini", text);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  void StartServer(FtpsServerOptions options = {}, const std::string& certificate = "server.pem") {
+    options.user = kUser;
+    options.password = kPassword;
+    options.home = (root_ / "ftp").string();
+    options.certificate = certificates_->Path(certificate);
+    server_ = std::make_unique<FtpsTestServer>(options);
+    ASSERT_TRUE(server_->ok()) << server_->error();
+  }
+
+  StockExchangeSettings Settings() const {
+    return {.cXChangeQS_Directory = R"(F:\TEMP\)",
+            .cXChangeQS_FileName = kFileName,
+            .cXChangeQS_Server = server_ ? server_->address() : "127.0.0.1:1",
+            .cXChangeQS_CAFile = certificates_->Path("ca.pem")};
+  }
+
+  // Frankfurt: three articles with editions ED100, ED200, ED300.
+  void FrankfurtArticles() {
+    ASSERT_TRUE(Use("VARTIK"));
+    Add("VARTIK", {{"ARTIKELNR", "A1"}, {"EDITION", "ED100"}});
+    Add("VARTIK", {{"ARTIKELNR", "A2"}, {"EDITION", "ED200"}});
+    Add("VARTIK", {{"ARTIKELNR", "A3"}, {"EDITION", "ED300"}});
+    SetStock(2, 7);
+    SetStock(3, 1);
+    Close("VARTIK");
+  }
+  void SetStock(int recno, double stock) {
+    plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("VARTIK");
+    ASSERT_TRUE(area->Goto(recno).ok());
+    ASSERT_TRUE(area->Put("BEST_ZIVO", plat::Value(stock)).ok());
+    ASSERT_TRUE(area->Commit().ok());
+  }
+
+  // Vienna: two articles to export and one without a Frankfurt number.
+  void ViennaArticles() {
+    ASSERT_TRUE(Use("VARTIK"));
+    const auto add = [&](const std::string& nr, const std::string& ffm, double b1, double b2) {
+      plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("VARTIK");
+      ASSERT_TRUE(area->AppendBlank().ok());
+      ASSERT_TRUE(area->Put("ARTIKELNR", plat::Value(nr)).ok());
+      ASSERT_TRUE(area->Put("ARTNR_FFM", plat::Value(ffm)).ok());
+      ASSERT_TRUE(area->Put("BESTAND_1", plat::Value(b1)).ok());
+      ASSERT_TRUE(area->Put("BESTAND_2", plat::Value(b2)).ok());
+      ASSERT_TRUE(area->Commit().ok());
+    };
+    add("V3", "ED300", -10, 5);
+    add("V1", "ED100", 1200, 47.6);
+    add("V2", "", 50, 0);
+    Close("VARTIK");
+  }
+
+  std::vector<std::string> Stocks() {
+    if (!Use("VARTIK", "SHARED")) return {"<not open>"};
+    std::vector<std::string> rows;
+    for (const std::string& row : QuistarJobTest::Rows("VARTIK", {"ARTIKELNR", "BEST_ZIVO"})) {
+      rows.push_back(xb_trim(row.substr(2, 10)) + "|" + row.substr(row.rfind('|') + 1));
+    }
+    Close("VARTIK");
+    return rows;
+  }
+
+  std::string Stexte() {
+    if (!Use("STEXTE", "SHARED")) return "<not open>";
+    std::string all;
+    plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("STEXTE");
+    for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip()) {
+      std::string row;
+      for (const char* f : {"ART", "KZ", "BEZ", "BEZ2"}) {
+        row += (row.empty() ? "" : "|") + xb_trim(area->Get(f)->AsString());
+      }
+      all += row + "\n";
+    }
+    Close("STEXTE");
+    return all;
+  }
+  static std::string xb_trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  // No file below the sandbox but the secrets file holds the password.
+  void ExpectPasswordNowhere() {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_)) {
+      if (!e.is_regular_file() || e.path().filename() == "secrets.ini") continue;
+      EXPECT_FALSE(Contains(Get(fs::relative(e.path(), root_).string()), kPassword)) << e.path();
+    }
+    for (const auto& shown : responder_.shown()) {
+      for (const std::string& line : shown.lines) EXPECT_FALSE(Contains(line, kPassword));
+    }
+  }
+
+  static fs::path* certificates_folder_;
+  static TestCertificates* certificates_;
+  std::unique_ptr<FtpsTestServer> server_;
+};
+
+fs::path* StockExchangeTest::certificates_folder_ = nullptr;
+TestCertificates* StockExchangeTest::certificates_ = nullptr;
+
+TEST_F(StockExchangeTest, ExportSendsEveryArticleWithAFrankfurtNumber) {
+  ViennaArticles();
+  StartServer();
+  Put("ftp/qw_bestand_an_qs.txt", "alter Stand\r\n");
+  EXPECT_TRUE(QW_ExportBestand(Settings()));
+  EXPECT_EQ(Get("ftp/qw_bestand_an_qs.txt"),
+            "Lagerbestand Zivo\t16.12.2026\r\n"
+            "ED100     \t1248\r\n"
+            "ED300     \t-5\r\n");
+  EXPECT_FALSE(Exists("ftp/qw_bestand_an_qs.txt.part"));
+  EXPECT_EQ(Get(kLocal), Get("ftp/qw_bestand_an_qs.txt"));  // the local copy stays
+  EXPECT_FALSE(Exists("F/TEMP/qw_bestand_an_qs.txt.neu"));
+  EXPECT_EQ(FirstLines(), std::vector<std::string>{});
+  EXPECT_FALSE(Exists(kErrorLog));
+  ExpectPasswordNowhere();
+}
+
+TEST_F(StockExchangeTest, ImportStoresChangedStocksAndReportsTheRest) {
+  FrankfurtArticles();
+  StartServer();
+  Put("ftp/qw_bestand_an_qs.txt", kExchange);
+  // Another program holds the lock of A3.
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ABTVERT" / "DATEN" / "VARTIK.DBF";
+  options.mode = plat::table::ShareMode::kShared;
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE((*other)->LockRecord(3).ok());
+
+  EXPECT_FALSE(QS_ImportBestand(Settings()));  // the refused lock: not all done
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|1248.00", "A2|7.00", "A3|1.00"}));
+  EXPECT_EQ(Get(kProtocol),
+            "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
+            "Artikel: A1         Edition: ED100      Bestand:   1.248 aktualisiert.\r\n"
+            "Artikel:            Edition: ED150      Bestand:      12 Update gescheitert / "
+            "Editionsnummer unbekannt!\r\n"
+            "Artikel: A3         Edition: ED300      Bestand:      -5 Update gescheitert!\r\n");
+  const std::string log = Get(kErrorLog);
+  EXPECT_TRUE(Contains(log,
+                       "QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: "
+                       "ED150     "))
+      << log;
+  EXPECT_TRUE(Contains(log, "QS_ImportBestand: Update Bestand gescheitert Artikel: A3"));
+  EXPECT_EQ(Stexte(), "PAR|VWI|Vertrieb: Import Zivo-Bestand|16.12.2026\n");
+  EXPECT_FALSE(Exists(kLocal));
+  EXPECT_EQ(FirstLines(), std::vector<std::string>{});
+
+  // Again without the lock: only A3 changes, and the date record is reused.
+  (void)(*other)->Unlock();
+  other->reset();
+  Put("ftp/qw_bestand_an_qs.txt",
+      "Lagerbestand Zivo\t17.12.2026\r\nED100     \t1248\r\nED300     \t-5\r\n");
+  EXPECT_TRUE(QS_ImportBestand(Settings()));
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|1248.00", "A2|7.00", "A3|-5.00"}));
+  EXPECT_EQ(Get(kProtocol),
+            "Aktualierung Bestände Zivo vom: 17.12.2026\r\n"
+            "Artikel: A3         Edition: ED300      Bestand:      -5 aktualisiert.\r\n");
+  EXPECT_EQ(Stexte(), "PAR|VWI|Vertrieb: Import Zivo-Bestand|17.12.2026\n");
+  ExpectPasswordNowhere();
+}
+
+TEST_F(StockExchangeTest, ImportDateThatCannotBeRecordedFailsTheRun) {
+  FrankfurtArticles();
+  ASSERT_TRUE(Use("STEXTE"));
+  Add("STEXTE", {{"ART", "PAR"},
+                 {"KZ", "VWI"},
+                 {"BEZ", "Vertrieb: Import Zivo-Bestand"},
+                 {"BEZ2", "01.12.2026"}});
+  Close("STEXTE");
+  StartServer();
+  Put(std::string("ftp/") + kFileName, kExchange);
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "STEXTE.DBF";
+  options.mode = plat::table::ShareMode::kShared;
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE((*other)->LockRecord(1).ok());
+
+  EXPECT_FALSE(QS_ImportBestand(Settings()));
+  EXPECT_TRUE(Contains(Get(kErrorLog), "QS_ImportBestand: Importdatum nicht gespeichert!"));
+  other->reset();
+  EXPECT_EQ(Stexte(), "PAR|VWI|Vertrieb: Import Zivo-Bestand|01.12.2026\n");
+  EXPECT_EQ(Stocks()[0], "A1|1248.00");  // the stocks were written all the same
+}
+
+TEST_F(StockExchangeTest, MenuRunsShowTheirMessages) {
+  std::vector<std::string> opened;
+  plat::os::DesktopOpener previous = plat::os::SetDesktopOpener([&](const std::string& target) {
+    opened.push_back(target);
+    return plat::os::OsStatus::Ok();
+  });
+  ViennaArticles();
+  StartServer();
+  for (int i = 0; i < 4; ++i) responder_.AnswerKey(13);
+  EXPECT_TRUE(QW_ExportBestand(Settings(), plat::Value(true)));
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Exportdatei erfolgreich aufgebaut:",
+                                                     R"(F:\TEMP\qw_bestand_an_qs.txt)"}));
+  (void)plat::table::CurrentTableContext().CloseAll();
+  fs::remove(root_ / "F" / "ABTVERT" / "DATEN" / "VARTIK.DBF");
+  MakeTable("VARTIK");
+  FrankfurtArticles();
+  Put("ftp/qw_bestand_an_qs.txt", kExchange);
+  EXPECT_TRUE(QS_ImportBestand(Settings(), plat::Value(true)));
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{
+                               "Bestandsdatei erfolgreich importiert, aber mit Fehlern!:",
+                               "Anzahl Sätze aktualisiert:       2", "Anzahl Fehler:       1",
+                               "Im Anschluss wird das Protokoll geöffnet."}));
+  // A failed transfer from the menu.
+  server_.reset();
+  EXPECT_FALSE(QS_ImportBestand(Settings(), plat::Value(true)));
+  ASSERT_FALSE(LastMeldung().empty());
+  EXPECT_EQ(LastMeldung()[0], "Fehler beim kopieren der Bestandsdatei vom FTP-Server!");
+  EXPECT_FALSE(QW_ExportBestand(Settings(), plat::Value(true)));
+  EXPECT_EQ(LastMeldung()[0], "Fehler beim kopieren der Bestandsdatei per FTPS!");
+  EXPECT_EQ(opened, std::vector<std::string>{(root_ / kProtocol).string()});
+  plat::os::SetDesktopOpener(std::move(previous));
+  ExpectPasswordNowhere();
+}
+
+TEST_F(StockExchangeTest, TextTravelsInCodePage1252BetweenOemTables) {
+  SetCharsetSettings({.lCharset_ANSI = false, .cAnsiWaehrung = plat::text::kOem858Euro});
+  ASSERT_TRUE(Use("VARTIK"));
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("VARTIK");
+  ASSERT_TRUE(area->AppendBlank().ok());
+  ASSERT_TRUE(area->Put("ARTNR_FFM", plat::Value(std::string("\x84"
+                                                             "D1")))
+                  .ok());  // "äD1" in the OEM code page
+  ASSERT_TRUE(area->Put("BESTAND_1", plat::Value(3.0)).ok());
+  ASSERT_TRUE(area->Commit().ok());
+  Close("VARTIK");
+  StartServer();
+  EXPECT_TRUE(QW_ExportBestand(Settings()));
+  EXPECT_EQ(Get(std::string("ftp/") + kFileName),
+            "Lagerbestand Zivo\t16.12.2026\r\n\xE4"
+            "D1       \t3\r\n");
+
+  // Frankfurt keeps OEM text as well.
+  fs::remove(root_ / "F" / "ABTVERT" / "DATEN" / "VARTIK.DBF");
+  MakeTable("VARTIK");
+  ASSERT_TRUE(Use("VARTIK"));
+  Add("VARTIK", {{"ARTIKELNR", "A1"},
+                 {"EDITION", std::string("\x84"
+                                         "D1")}});
+  Close("VARTIK");
+  EXPECT_TRUE(QS_ImportBestand(Settings()));
+  EXPECT_EQ(Stocks(), std::vector<std::string>{"A1|3.00"});
+}
+
+TEST_F(StockExchangeTest, FailedImportsChangeNothing) {
+  struct Case {
+    const char* name;
+    bool server = true;
+    FtpsServerOptions options{};
+    const char* certificate = "server.pem";
+    const char* remote = nullptr;  // what the server holds; nullptr: kExchange
+    std::string secrets = std::string(kStockExchangeAccount) + "=" + kUser + ":" + kPassword;
+    bool system_store = false;
+    const char* log;
+  };
+  const std::string big = [] {
+    std::string b = "Lagerbestand Zivo\t16.12.2026\r\n";
+    for (int i = 0; i < 100000; ++i) b += "ED" + std::to_string(100000 + i) + "  \t3\r\n";
+    return b;
+  }();
+  const Case kCases[] = {
+      {.name = "no server",
+       .server = false,
+       .log = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: 127.0.0.1:1: "},
+      {.name = "wrong password",
+       .secrets = std::string(kStockExchangeAccount) + "=" + kUser + ":falsch",
+       .log = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: "},
+      {.name = "system store",
+       .system_store = true,
+       .log = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: "},
+      {.name = "certificate for localhost",
+       .certificate = "localhost.pem",
+       .log = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: "},
+      {.name = "plain FTP",
+       .options = {.plain = true},
+       .log = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: "},
+      {.name = "remote file missing",
+       .remote = "",
+       .log = "QS_ImportBestand: Keine Datei vom FTP-Server kopiert!: "},
+      {.name = "cut after 64 KB",
+       .options = {.cut_after_bytes = 64 * 1024},
+       .remote = "big",
+       .log = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: "},
+      {.name = "no account",
+       .secrets = "ANDERES=x",
+       .log = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: cXChangeQS_Account fehlt"},
+      {.name = "stock 12a4",
+       .remote = "Lagerbestand Zivo\t16.12.2026\r\nED100     \t12a4\r\n",
+       .log =
+           "QS_ImportBestand: Bestand fehlerhaft Datei: F:\\TEMP\\qw_bestand_an_qs.txt Zeile: 2"},
+      {.name = "line without TAB",
+       .remote = "Lagerbestand Zivo\t16.12.2026\r\nED100     \t1\r\nED200\r\n",
+       .log =
+           "QS_ImportBestand: Bestand fehlerhaft Datei: F:\\TEMP\\qw_bestand_an_qs.txt Zeile: 3"},
+      {.name = "last CR LF missing",
+       .remote = "Lagerbestand Zivo\t16.12.2026\r\nED100     \t1",
+       .log = "QS_ImportBestand: Datei unvollständig: letzte Zeile ohne Zeilenende Datei: "
+              "F:\\TEMP\\qw_bestand_an_qs.txt Zeile: 2"},
+  };
+  FrankfurtArticles();
+  const std::string older = "Lagerbestand Zivo\t01.12.2026\r\nED100     \t999\r\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteSecrets(c.secrets + "\n");
+    const std::string remote = c.remote == nullptr              ? kExchange
+                               : std::string(c.remote) == "big" ? big
+                                                                : c.remote;
+    fs::remove(root_ / "ftp" / kFileName);
+    if (!remote.empty()) Put(std::string("ftp/") + kFileName, remote);
+    const bool parse_failure = std::string(c.log).find("Datei: ") != std::string::npos;
+    // An older exchange file is never read; the refused ones stay in place.
+    if (!parse_failure) Put(kLocal, older);
+    server_.reset();
+    if (c.server) StartServer(c.options, c.certificate);
+    StockExchangeSettings settings = Settings();
+    if (c.system_store) settings.cXChangeQS_CAFile.clear();
+    const std::string vartik = TableBytes("VARTIK");
+    const std::string stexte = TableBytes("STEXTE");
+    fs::remove(root_ / kErrorLog);
+
+    EXPECT_FALSE(QS_ImportBestand(settings));
+    const std::string log = Get(kErrorLog);
+    EXPECT_TRUE(Contains(log, c.log)) << log;
+    EXPECT_EQ(TableBytes("VARTIK"), vartik);
+    EXPECT_EQ(TableBytes("STEXTE"), stexte);
+    EXPECT_EQ(FirstLines(), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(kProtocol));
+    EXPECT_EQ(Get(kLocal), parse_failure ? remote : older);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_ / "F" / "TEMP")) {
+      names.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{kFileName});  // no temporary file left
+    ExpectPasswordNowhere();
+    fs::remove(root_ / kLocal);
+  }
+}
+
+TEST_F(StockExchangeTest, FailedExportsLeaveTheServersFile) {
+  ViennaArticles();
+  struct Case {
+    const char* name;
+    FtpsServerOptions options;
+  };
+  const Case kCases[] = {
+      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}},
+      {"rename refused", {.refuse_rename = true}},
+  };
+  // Enough articles that the cut falls inside the file.
+  ASSERT_TRUE(Use("VARTIK"));
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("VARTIK");
+  for (int i = 0; i < 8000; ++i) {
+    ASSERT_TRUE(area->AppendBlank().ok());
+    ASSERT_TRUE(area->Put("ARTNR_FFM", plat::Value("F" + std::to_string(100000 + i))).ok());
+    ASSERT_TRUE(area->Put("BESTAND_1", plat::Value(double(i))).ok());
+  }
+  ASSERT_TRUE(area->Commit().ok());
+  Close("VARTIK");
+  const std::string older = "Lagerbestand Zivo\t01.12.2026\r\nED100     \t999\r\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put(std::string("ftp/") + kFileName, older);
+    server_.reset();
+    StartServer(c.options);
+    fs::remove(root_ / kErrorLog);
+    EXPECT_FALSE(QW_ExportBestand(Settings()));
+    EXPECT_TRUE(Contains(Get(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: "));
+    EXPECT_EQ(Get(std::string("ftp/") + kFileName), older);
+    EXPECT_EQ(FirstLines(), std::vector<std::string>{});
+    ExpectPasswordNowhere();
+  }
+}
+
+TEST_F(StockExchangeTest, ExportThatCannotWriteItsFileSendsNothing) {
+  ViennaArticles();
+  StartServer();
+  // A folder stands where the exchange file goes.
+  fs::create_directories(root_ / kLocal / "x");
+  EXPECT_FALSE(QW_ExportBestand(Settings()));
+  EXPECT_TRUE(Contains(Get(kErrorLog), "QW_ExportBestand: Fehler Aufbau Exportdatei!"));
+  EXPECT_FALSE(Exists(std::string("ftp/") + kFileName));
+  EXPECT_FALSE(Exists(std::string("ftp/") + kFileName + ".part"));
+}
+
+TEST_F(StockExchangeTest, UnattendedDeleteThatKeepsFailingGivesUp) {
+  // The retry question of JUV_FILEDELETE defaults to "~Ja": the unattended
+  // responder's second answer ends the loop.
+  UnattendedResponder unattended([](std::string_view) {});
+  ResponderScope scope(unattended);
+  Put(kLocal, "x");
+  FileFaultScope faults;
+  faults.Fail(FileOp::kDelete, R"(F:\TEMP\qw_bestand_an_qs.txt)", plat::os::kAccessDenied);
+  EXPECT_FALSE(JUV_FILEDELETE(R"(F:\TEMP\qw_bestand_an_qs.txt)", true));
+}
+
+TEST_F(StockExchangeTest, SeededMutationsAreAppliedWholeOrRefused) {
+  FrankfurtArticles();
+  StartServer();
+  const std::string valid =
+      "Lagerbestand Zivo\t16.12.2026\r\n"
+      "ED100     \t1248\r\n"
+      "ED200     \t17\r\n"
+      "ED300     \t-5\r\n"
+      "ED100     \t3\r\n";
+  const unsigned seed = std::random_device{}();
+  std::cout << "seed " << seed << "\n";
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 500; ++i) {
+    const std::string bytes = MutateFile(valid, rng);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(i));
+    Put(std::string("ftp/") + kFileName, bytes);
+    const std::string vartik = TableBytes("VARTIK");
+    const std::string stexte = TableBytes("STEXTE");
+    const std::vector<std::string> before = Stocks();
+    fs::remove(root_ / kErrorLog);
+    if (QS_ImportBestand(Settings())) {
+      // The stock of each edition's last line, read independently.
+      std::map<std::string, std::string> last;
+      for (const std::string& line : SplitKeepingEnds(bytes.substr(bytes.find("\r\n") + 2))) {
+        const size_t tab = line.find('\t');
+        const std::string edition = xb_trim(line.substr(0, tab));
+        last[edition] = line.substr(tab + 1, line.size() - tab - 3);
+      }
+      const std::vector<std::string> after = Stocks();
+      for (size_t r = 0; r < after.size(); ++r) {
+        const std::string edition = "ED" + std::to_string(100 * (r + 1));
+        const std::string stock = after[r].substr(after[r].find('|') + 1);
+        if (last.count(edition) != 0) {
+          EXPECT_EQ(std::stod(stock), std::stod(last[edition])) << bytes;
+        } else {
+          EXPECT_EQ(after[r], before[r]) << bytes;
+        }
+      }
+    } else {
+      EXPECT_EQ(TableBytes("VARTIK"), vartik) << bytes;
+      EXPECT_EQ(TableBytes("STEXTE"), stexte) << bytes;
+      const std::string log = Get(kErrorLog);
+      EXPECT_TRUE(Contains(log, "Datei: F:\\TEMP\\qw_bestand_an_qs.txt Zeile: ")) << log;
+    }
+    fs::remove(root_ / kLocal);
+  }
+}
+
+}  // namespace
+}  // namespace juv

@@ -43,12 +43,15 @@ const std::set<std::string> kTables = {
     "GIDATA", "FAJOUR", "ASBET", "VARTIK", "ARTINV",
     // The sales rules, the order-statistics check and the order archiving.
     "VAUFT0", "VAUFT1", "VSTATE", "VORMER", "VAUFTF", "VRABAT", "FBEKTT", "XAUFT0", "XAUFT1",
-    "XSTATE", "XORMER"};
+    "XSTATE", "XORMER",
+    // The Vienna work list and the former system's country tables.
+    "GTIT01", "GTITIP", "GTITAT", "GTITVT", "CILAND", "SLAND", "GTERRI"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
 const std::set<std::string> kDepartments = {"ALLGEM",  "ABTVERT", "ABTRECHT", "ABTABR",
-                                            "ABTLEIH", "CWR",     "TEMP"};
+                                            "ABTLEIH", "CWR",     "TEMP",
+                                            "ABTAKM",  "COBOL"};
 
 std::vector<std::string> DescriptionFiles() {
   std::vector<std::string> names;

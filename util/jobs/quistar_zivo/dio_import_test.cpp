@@ -349,6 +349,149 @@ TEST_F(DioImportTest, HandEnteredTitleGetsTheFormerSystemNumber) {
   }
 }
 
+// What one work does against the titles present, as its report block says.
+TEST_F(DioImportTest, FeedbackBackFillAndDuplicatesAsTheReportSays) {
+  using Setup = std::function<void()>;
+  struct Case {
+    const char* name;
+    Setup setup;
+    std::vector<std::string> dat_lines;  // the work's records between start and end
+    int answer;                          // 13 test run, 10 real run
+    std::vector<std::string> lines;      // the block after its separator
+    long fehler;                         // error counter
+  };
+  const auto rec = [](char kind, std::vector<std::pair<int, std::string>> fields) {
+    std::string line(31, ' ');
+    line += kind;
+    for (const auto& [col, text] : fields) {
+      if (line.size() < col - 1 + text.size()) line.resize(col - 1 + text.size(), ' ');
+      line.replace(col - 1, text.size(), text);
+    }
+    return line;
+  };
+  const std::string werk =
+      rec('1', {{4, "000001"}, {11, "0000004711"}, {21, "01"}, {56, "OT"}, {58, "MEIN TITEL"}});
+  const std::string verlag = rec('4', {{56, "E "}, {58, "EDITION WIENER BLUT"}, {110, "001001"}});
+  const Setup vorhanden = [this] {
+    ASSERT_TRUE(Use("GTIT01", "SHARED"));
+    Add("GTIT01", {{"QS_WRKNR", plat::Value(std::string("0000009"))},
+                   {"QS_VERNR", plat::Value(std::string("01"))},
+                   {"CB_WRKNR", plat::Value(std::string("0000004711"))},
+                   {"CB_VERNR", plat::Value(std::string("01"))},
+                   {"TITEL", plat::Value(std::string("MEIN TITEL"))},
+                   {"ISWC", plat::Value(std::string("T0000000001"))},
+                   {"AKM_WRKNR", plat::Value(std::string("0000123456"))},
+                   {"AKM_VERNR", plat::Value(std::string("01"))}});
+    Close("GTIT01");
+  };
+  const std::string nr = "0000004711.01 ";
+  const std::vector<Case> cases = {
+      {"feedback against other values: two errors, nothing written",
+       vorhanden,
+       {werk, rec('R', {{56, "ISWC"}, {60, "1234567890"}}),
+        rec('R', {{56, "0005"}, {60, "0000123456"}, {70, "02"}})},
+       10,
+       {nr + "[OT] MEIN TITEL", "FEHLER RÜCKMELDUNG! andere ISWC eingetragen: " + nr + "MEIN TITEL",
+        "                   ISWC Tonvera/AKM: T0000000001/T1234567890",
+        "FEHLER RÜCKMELDUNG! andere AKM-Werknummer eingetragen: " + nr + "MEIN TITEL",
+        "                   AKM-Nummer Tonvera/AKM: 0000123456.01/0000123456.02",
+        "COBOL-Werknummer ist bereits im Datenbestand: " + nr + "MEIN TITEL"},
+       2},
+      {"contract back-fill in a test run",
+       vorhanden,
+       {werk, verlag},
+       13,
+       {nr + "[OT] MEIN TITEL",
+        "COBOL-Werknummer ist bereits im Datenbestand: " + nr + "MEIN TITEL",
+        "- Vertrag 0000815 würde verknüpft", "- wird nicht importiert"},
+       0},
+      {"feedback for a work not yet in the list",
+       nullptr,
+       {werk, rec('R', {{56, "ISWC"}, {60, "1234567890"}})},
+       13,
+       {nr + "[OT] MEIN TITEL", "RÜCKMELDUNG! COBOL-Werknummer nicht gefunden: 0000004711.01",
+        "- Titel würde importiert (Testlauf!)"},
+       0},
+      {"a blank title is never created",
+       nullptr,
+       {rec('1', {{11, "0000004711"}, {21, "01"}, {56, "OT"}})},
+       13,
+       {nr + "FEHLER: kein Titel angegeben!", "- wird nicht importiert"},
+       0},
+      {"a title entered by hand in another case",
+       [this] { HandTitel("0000003", "Mein Titel", "", {}); },
+       {werk},
+       10,
+       {nr + "[OT] MEIN TITEL",
+        "Ein identischer Titel wurde bereits manuell erfasst (keine COBOL- und AKM-Werknummer in "
+        "der Tonvera-Datenbank eingetragen): 0000003.01 Mein Titel <- Titel wird NICHT "
+        "importiert!"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.setup) c.setup();
+    std::string dat = rec('0', {}) + "\r\n";
+    for (const std::string& l : c.dat_lines) dat += l + "\r\n";
+    dat += rec('9', {}) + "\r\n";
+    Datei("w.dat", JUV_CONVERT_FROM_UTF8(dat));
+    EXPECT_NE(Run(c.answer), JobOutcome::kFailed);
+    const std::string report = Report();
+    std::string want = std::string(60, '-');
+    for (const std::string& l : c.lines) want += "\r\n" + l;
+    EXPECT_NE(report.find(JUV_CONVERT_FROM_UTF8(want + "\r\nGTIT01 angelegt")), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Fehler         :       " + std::to_string(c.fehler)), std::string::npos);
+  }
+}
+
+TEST_F(DioImportTest, RunningNumbersPastTheirRangeEndTheProgram) {
+  for (const char* table : {"GTITIP", "GTITAT"}) {
+    SCOPED_TRACE(table);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Use(table, "SHARED"));
+    Add(table, {{"QS_WRKNR", plat::Value(std::string("0000001"))},
+                {"QS_VERNR", plat::Value(std::string("01"))},
+                {"LFDNR", plat::Value(std::string("999"))}});
+    Close(table);
+    HandTitel("0000001", "TITEL", "", {});
+    UTEMP_DIOIMPORT_DUMMYCLASS job;
+    job.Dateien_Oeffnen();
+    job.DivInits();
+    ASSERT_TRUE(LESEN("GTIT01_S", 1, plat::Value(std::string("000000101"))));
+    responder_.AnswerKey(13);
+    EXPECT_NE(Ending([&] {
+                if (std::string(table) == "GTITIP") {
+                  job.GTITIP_Neu();
+                } else {
+                  job.GTITAT_Neu();
+                }
+              }),
+              -1);
+    EXPECT_EQ(LastMeldung(), (std::vector<std::string>{
+                                 JUV_CONVERT_FROM_UTF8("Die nächste freie Nummer wäre: 1000"),
+                                 "...und die ist ungültig! Bitte Service anfordern!"}));
+  }
+}
+
+TEST_F(DioImportTest, TestRunReportsTheFormerSystemNumberUpdateAndKeepsTheTitle) {
+  HandTitel("0000007", "LIEBESLIED IN WIEN", "", {"MUSTERMANN", "EDITION"});
+  Datei("dio_werke.dat", Source("dio_werke.dat"));
+  const std::string before = AllBytes();
+  EXPECT_EQ(Run(13), JobOutcome::kDoneTest);
+  EXPECT_EQ(AllBytes(), before);
+  const std::string report = Report();
+  EXPECT_NE(report.find("\r\nUpdate mit COBOL-Werknummer: 0000007.01 (genau ein identischer "
+                        "Tonvera-Titel ohne COBOL-Werknummer gefunden - incl. IPI-Info Vergleich: "
+                        "erstes 'Wort')\r\n- wird nicht importiert\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Update CB-Nr.  :       1\r\n"), std::string::npos);
+}
+
 // Broken files: either imported with sound values or not touched at all.
 TEST_F(DioImportTest, FiveHundredMutationsOfEachFileImportSoundlyOrNotAtAll) {
   const unsigned seed = std::random_device{}();

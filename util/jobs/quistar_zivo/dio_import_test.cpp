@@ -163,6 +163,15 @@ TEST_F(DioImportTest, ImportsTheWorkThenTheFeedbackFillsItIn) {
           "20331231|J",
           " |0000001|01|002|EDITION WIENER BLUT|E|66.67|66.67|20230101|20331231|J|"
           "20230101|20331231|J"}));
+  {
+    UTEMP_DIOIMPORT_DUMMYCLASS job;
+    job.Dateien_Oeffnen();
+    const auto ip = job.GetIP_Info("000000101");
+    ASSERT_EQ(ip.size(), 2u);
+    EXPECT_EQ(ip[1][0], "E ");
+    EXPECT_EQ(plat::xbase::Trim(ip[1][1]), "EDITION WIENER BLUT");
+    EXPECT_TRUE(job.GetIP_Info("000000201").empty());
+  }
   EXPECT_EQ(Table("GTITAT", {"QS_WRKNR", "QS_VERNR", "LFDNR", "ALT_TITEL", "TIT_TYP"}),
             (std::vector<std::string>{" |0000001|01|001|LOVE SONG IN VIENNA|AT"}));
   EXPECT_EQ(Table("GTITVT", {"QS_WRKNR", "VT_KEY", "TR_WELT_JN", "TR_KFZ_INC", "TR_KFZ_EXC",

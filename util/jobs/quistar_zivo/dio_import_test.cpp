@@ -501,6 +501,31 @@ TEST_F(DioImportTest, TestRunReportsTheFormerSystemNumberUpdateAndKeepsTheTitle)
   EXPECT_NE(report.find("Update CB-Nr.  :       1\r\n"), std::string::npos);
 }
 
+TEST_F(DioImportTest, FeedbackOnATitleHeldElsewhereIsAnErrorAndWritesNothing) {
+  ASSERT_TRUE(Use("GTIT01", "SHARED"));
+  Add("GTIT01", {{"QS_WRKNR", plat::Value(std::string("0000009"))},
+                 {"QS_VERNR", plat::Value(std::string("01"))},
+                 {"CB_WRKNR", plat::Value(std::string("0000004711"))},
+                 {"CB_VERNR", plat::Value(std::string("01"))},
+                 {"TITEL", plat::Value(std::string("LIEBESLIED IN WIEN"))}});
+  Close("GTIT01");
+  ASSERT_TRUE(Use("GTIT01", "SHARED", "GTIT01_HOLD"));
+  plat::table::WorkArea* hold = plat::table::CurrentTableContext().Find("GTIT01_HOLD");
+  ASSERT_TRUE(hold->Goto(1).ok());
+  ASSERT_TRUE(*hold->LockRecord());
+  Datei("dio_rueckmeldung.txt", Source("dio_rueckmeldung.txt"));
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(27);  // Konflikt SatzSperre(GTIT01_S)! ~Abbruch
+  responder_.AnswerKey(27);  // Protokoll öffnen? ~Nein
+  EXPECT_EQ(QW_DIO_IMPORT(), JobOutcome::kDoneReal);
+  Close("GTIT01_HOLD");
+  EXPECT_NE(Report().find("\r\nFEHLER RÜCKMELDUNG! Kein Update, Datensatz gesperrt: 0000004711.01 "
+                          "LIEBESLIED IN WIEN\r\n"),
+            std::string::npos);
+  EXPECT_NE(Report().find("Fehler         :       1"), std::string::npos);
+  EXPECT_EQ(Titel({"ISWC", "AKM_WRKNR", "AKM_REGIS"}), (std::vector<std::string>{" |||"}));
+}
+
 // Broken files: either imported with sound values or not touched at all.
 TEST_F(DioImportTest, FiveHundredMutationsOfEachFileImportSoundlyOrNotAtAll) {
   const unsigned seed = std::random_device{}();

@@ -144,5 +144,28 @@ TEST_F(KomponistTest, SecondRunOverSoundTitlesHoldsOnlyTheTitleLineAndCounters) 
   EXPECT_EQ(Komponisten(), (std::vector<std::string>{"MOZART // HUBER / Maier"}));
 }
 
+TEST_F(KomponistTest, ATitleHeldElsewhereIsReportedAndLeftAsItIs) {
+  Titel("0000001", "MOZART");
+  Partei("0000001", "001", "AR", "HUBER");
+  ASSERT_TRUE(Use("GTIT01", "SHARED", "GTIT01_HOLD"));
+  plat::table::WorkArea* hold = plat::table::CurrentTableContext().Find("GTIT01_HOLD");
+  ASSERT_TRUE(hold->Goto(1).ok());
+  ASSERT_TRUE(*hold->LockRecord());
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(27);  // Konflikt SatzSperre(GTIT01)! ~Abbruch
+  responder_.AnswerKey(27);  // Protokoll öffnen? ~Nein
+  EXPECT_EQ(QW_UPDATE_GTIT01_NACH_GTITIP(), JobOutcome::kDoneReal);
+  Close("GTIT01_HOLD");
+  EXPECT_EQ(Report(),
+            "Protokoll Nachtrag Namen SR/AR/SA in Komponistenangabe 16.12.2026\r\n"
+            "0000001.01 MOZART\r\n" +
+                std::string(11, ' ') + "MOZART // HUBER\r\n" + std::string(11, ' ') +
+                "Fehler Update (Satzsperre)\r\n"
+                "GTIT01 gelesen:       1\r\n"
+                "GTIT01 Updates:       0\r\n"
+                "GTIT01 Fehler :       1\r\n");
+  EXPECT_EQ(Komponisten(), (std::vector<std::string>{"MOZART"}));
+}
+
 }  // namespace
 }  // namespace juv

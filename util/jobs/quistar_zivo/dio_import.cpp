@@ -343,8 +343,9 @@ void NurSatzGesperrt(std::string_view alias) {
 }
 
 // The highest running number of the group `key` in order 1 of `alias`, 0 when none.
-long LetzteNummer(std::string_view alias, const std::string& key, std::string_view behind) {
-  (void)behind;
+// The group is walked forward: a seek behind it and a step back missed, now
+// and then, the number just given when another context had changed the order.
+long LetzteNummer(std::string_view alias, const std::string& key) {
   (void)LESEN(alias, 1, plat::Value(key));
   WorkArea& area = Wa(alias);
   long last = 0;
@@ -388,7 +389,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTIT01_Neu() {
 void UTEMP_DIOIMPORT_DUMMYCLASS::GTITIP_Neu() {
   const std::string key = Key(kGtit01S);
   FileLock(kGtitipS);
-  const long next = LetzteNummer(kGtitipS, key, "XXX") + 1;
+  const long next = LetzteNummer(kGtitipS, key) + 1;
   if (next > 999) {
     (void)Wa(kGtitipS).Unlock();
     Abbruch({"Die nächste freie Nummer wäre: " + xb::Str(static_cast<double>(next), 4),
@@ -411,7 +412,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTITAT_Neu() {
   // Read under the lock through the write alias: the read alias could miss
   // a number another workstation has just given.
   FileLock(kGtitatS);
-  const long next = LetzteNummer(kGtitatS, key, "AA") + 1;
+  const long next = LetzteNummer(kGtitatS, key) + 1;
   if (next > 999) {
     (void)Wa(kGtitatS).Unlock();
     Abbruch({"Die nächste freie Nummer wäre: " + xb::Str(static_cast<double>(next), 4),

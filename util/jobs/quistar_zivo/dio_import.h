@@ -110,7 +110,7 @@ class UTEMP_DIOIMPORT_DUMMYCLASS : public BatchJob {
   void RegelnAnwenden(const DioBerechtigter& partei, bool nur_vertraege, Vertrag& v) const;
   void VertragAnlegen(Vertrag& v, std::string& block);
   void TitelImportieren(bool rueckmeldung, std::string& block);
-  // Appends under a file lock of `alias`: `next` reads the next number there.
+  // The file lock of `alias` for a new running number; "~Abbruch" ends the program.
   void FileLock(std::string_view alias);
 
   std::vector<DioRegel> regeln_;

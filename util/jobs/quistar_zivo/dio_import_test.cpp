@@ -244,7 +244,7 @@ TEST_F(DioImportTest, RulesFileMissingOrBrokenEndsBeforeAnyTable) {
   }
 }
 
-TEST_F(DioImportTest, RulesOfTheLaterPartyWinAndAKeylessRuleKeepsTheKey) {
+TEST_F(DioImportTest, RulesFileGivesRulesWithTheirSubRules) {
   const DioRegelnGelesen r = ParseDioRegeln(
       "1\t0\tTONVERA\t\t11\t\n2\t0\tWIENER BLUT\tBLUT WIEN\t12\t0000815\n3\t0\tSONNE\t\t13\t\n"
       "3\t1\tSONNE NORD\t\t\t0000901\n",

@@ -53,12 +53,15 @@ const std::set<std::string> kTables = {
     // The team league.
     "KTEAMS", "KSPIEL", "KJETZT",
     // The standard jobs.
-    "TUMSA2", "FBJOUR"};
+    "TUMSA2", "FBJOUR",
+    // The Vienna work list and the former system's country tables.
+    "GTIT01", "GTITIP", "GTITAT", "GTITVT", "CILAND", "SLAND", "GTERRI"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
 const std::set<std::string> kDepartments = {"ALLGEM",  "ABTVERT", "ABTRECHT", "ABTABR",
-                                            "ABTLEIH", "CWR",     "TEMP"};
+                                            "ABTLEIH", "CWR",     "TEMP",
+                                            "ABTAKM",  "COBOL"};
 
 std::vector<std::string> DescriptionFiles() {
   std::vector<std::string> names;

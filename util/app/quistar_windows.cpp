@@ -8,6 +8,8 @@
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/jobs/quistar_zivo/akm_import_window.h"
+#include "util/jobs/quistar_zivo/dio_import.h"
+#include "util/jobs/quistar_zivo/gtit01_komponist.h"
 
 namespace juv {
 namespace {
@@ -37,6 +39,11 @@ void QW_Import_Erganz() {
 void RegisterQuistarZivoFunctions() {
   RegisterMenuFunction("QW_Import_Erganz",
                        [](const std::optional<plat::Value>&) { QW_Import_Erganz(); });
+  RegisterMenuFunction("QW_DIO_Import",
+                       [](const std::optional<plat::Value>&) { (void)QW_DIO_IMPORT(); });
+  RegisterMenuFunction("QW_Update_GTIT01_nach_GTITIP", [](const std::optional<plat::Value>&) {
+    (void)QW_UPDATE_GTIT01_NACH_GTITIP();
+  });
 }
 
 }  // namespace juv

@@ -43,7 +43,9 @@ const std::set<std::string> kTables = {
     "GIDATA", "FAJOUR", "ASBET", "VARTIK", "ARTINV",
     // The sales rules, the order-statistics check and the order archiving.
     "VAUFT0", "VAUFT1", "VSTATE", "VORMER", "VAUFTF", "VRABAT", "FBEKTT", "XAUFT0", "XAUFT1",
-    "XSTATE", "XORMER"};
+    "XSTATE", "XORMER",
+    // The ISMN list check.
+    "VISBMN"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -7,6 +7,7 @@
 #include "platform/gui/events.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
+#include "util/jobs/quistar_zivo/abgleich_ismn.h"
 #include "util/jobs/quistar_zivo/akm_import_window.h"
 
 namespace juv {
@@ -37,6 +38,8 @@ void QW_Import_Erganz() {
 void RegisterQuistarZivoFunctions() {
   RegisterMenuFunction("QW_Import_Erganz",
                        [](const std::optional<plat::Value>&) { QW_Import_Erganz(); });
+  RegisterMenuFunction("QW_AbgleichISMN",
+                       [](const std::optional<plat::Value>&) { (void)QW_ABGLEICHISMN(); });
 }
 
 }  // namespace juv

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/record_primitives.h"
 #include "framework/base/program_end.h"
 #include "framework/util/conversions.h"
 #include "util/batch/testing/file_mutations.h"
@@ -121,6 +122,24 @@ TEST_F(ImportGvlNummernTest, TestRunLeavesTheTrackTableByteIdentical) {
   const std::vector<std::string> rows = Rows("TARCE2", 1, {"GVL_NR"});  // still the stored numbers
   EXPECT_EQ(rows, (std::vector<std::string>{"00000000500         ", "00000000300         ",
                                             "                    "}));
+}
+
+TEST_F(ImportGvlNummernTest, ATrackLockedElsewhereIsReportedAndLeft) {
+  Put(std::string(kOrdner) + "g.txt",
+      GvlZeile("Row", "", "", "", "") + GvlZeile("1", "Love Song", "KX450.7.1", "500", ""));
+  ASSERT_TRUE(Use("TARCE2", "SHARED", "ANDERER"));
+  ASSERT_TRUE(LESEN("ANDERER", 1, plat::Value("KX450          00701")));
+  ASSERT_TRUE(SATZSPERRE("ANDERER"));
+  const size_t seen = responder_.shown().size();
+  ASSERT_EQ(Run(10), JobOutcome::kDoneReal);
+  ASSERT_TRUE(plat::table::CurrentTableContext().Close("ANDERER").ok());
+  EXPECT_EQ(plat::xbase::Trim(Rows("TARCE2", 1, {"GVL_NR"}).at(1)), "00000000300");
+  if (HasDbfread()) {
+    EXPECT_EQ(DbfRows(kExport),
+              "Update gescheitert / Satzsperre!|ISRC weicht ab!||KX450|007|01|KX450.7.1|Love Song "
+              "(Radio Edit)|Love Song|DE-XY4190005||1|2\n");
+  }
+  EXPECT_GT(responder_.shown().size(), seen);
 }
 
 TEST_F(ImportGvlNummernTest, NumberAndIsrcRules) {

@@ -119,7 +119,7 @@ class Utemp_VEO_GVLNR_Check_SA_DummyClass : public BatchJob {
   std::vector<std::string> csv_{CONV_BEDINGT_TOANSICP(kKopf)};
 };
 
-// The first of the five headings that does not match, or 0.
+// True when each of the five headings, trimmed, begins with its name.
 bool Ueberschriften(const std::vector<std::string>& heading) {
   static constexpr const char* kSoll[] = {"SourceAudio ID", "Filename", "Katalog Nr.",
                                           "Track Number", "GVL Number"};

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/util/conversions.h"
+#include "platform/text/cp1252.h"
 #include "util/batch/testing/file_mutations.h"
 #include "util/jobs/veo/gvl_test_fixture.h"
 
@@ -139,6 +141,29 @@ TEST_F(CheckUpdateGvlNummernTest, BadFilesAreRefusedWhole) {
     ASSERT_TRUE(area.ok());
     EXPECT_EQ((*area)->RecordCount().value_or(99), 0u);
     (void)(*area)->Close();
+  }
+}
+
+// An OEM installation: a title stored in code page 858 is compared and
+// reported as the ANSI installation does.
+TEST_F(CheckUpdateGvlNummernTest, OemInstallationReportsTheSameText) {
+  const std::string titel = "Müde Grüße";
+  const auto run = [&](const std::string& stored) {
+    (void)plat::table::CurrentTableContext().CloseAll();
+    std::filesystem::remove_all(root_ / "F" / "ALLGEM");
+    MakeTable("TARCE2");
+    Fill("TARCE2", {Track("BX012", "003", "01", stored, "", "")});
+    Put(std::string(kOrdner) + "g.txt", kKopf + Zeile("5", "BX-12.3.1", titel, ""));
+    EXPECT_EQ(Run(13), JobOutcome::kDoneTest);
+    return DbfRows(kExport);
+  };
+  const std::string ansi = run(titel);
+  oMainWindow().lCharset_ANSI = false;
+  SetCharsetSettings({.lCharset_ANSI = false, .cAnsiWaehrung = '\x80'});
+  EXPECT_EQ(run(CONV_BEDINGT_TOOEMCP(titel, {.lCharset_ANSI = false})), ansi);
+  if (HasDbfread()) {
+    EXPECT_EQ(ansi.rfind("Update GVL-Nr|Update GVL-Nummer||", 0), 0u) << ansi;
+    EXPECT_NE(ansi.find(plat::text::Cp1252ToUtf8(titel)), std::string::npos) << ansi;
   }
 }
 

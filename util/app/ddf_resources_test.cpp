@@ -55,7 +55,9 @@ const std::set<std::string> kTables = {
     // The standard jobs.
     "TUMSA2", "FBJOUR",
     // The Vienna work list and the former system's country tables.
-    "GTIT01", "GTITIP", "GTITAT", "GTITVT", "CILAND", "SLAND", "GTERRI"};
+    "GTIT01", "GTITIP", "GTITAT", "GTITVT", "CILAND", "SLAND", "GTERRI",
+    // The ISMN list check.
+    "VISBMN"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 

@@ -7,6 +7,7 @@
 #include "platform/gui/events.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
+#include "util/jobs/quistar_zivo/abgleich_ismn.h"
 #include "util/jobs/quistar_zivo/akm_import_window.h"
 #include "util/jobs/quistar_zivo/dio_import.h"
 #include "util/jobs/quistar_zivo/gtit01_komponist.h"
@@ -44,6 +45,8 @@ void RegisterQuistarZivoFunctions() {
   RegisterMenuFunction("QW_Update_GTIT01_nach_GTITIP", [](const std::optional<plat::Value>&) {
     (void)QW_UPDATE_GTIT01_NACH_GTITIP();
   });
+  RegisterMenuFunction("QW_AbgleichISMN",
+                       [](const std::optional<plat::Value>&) { (void)QW_ABGLEICHISMN(); });
 }
 
 }  // namespace juv

@@ -9,10 +9,13 @@
 #include "util/app/window_registry_rows.h"
 #include "util/jobs/veo/check_gema_dbw.h"
 #include "util/jobs/veo/check_gema_dbw_x.h"
+#include "util/jobs/veo/check_gvl_nummern.h"
+#include "util/jobs/veo/check_update_gvl_nummern.h"
 #include "util/jobs/veo/cwr_import_del.h"
 #include "util/jobs/veo/del_gema_dubletten.h"
 #include "util/jobs/veo/del_gema_fassung_000.h"
 #include "util/jobs/veo/gema_sperre.h"
+#include "util/jobs/veo/import_gvl_nummern.h"
 #include "util/jobs/veo/import_sf_sourceaudio.h"
 #include "util/jobs/veo/import_sfnamen.h"
 #include "util/jobs/veo/import_sfu_ids.h"
@@ -61,6 +64,13 @@ void RegisterVeoFunctions() {
                        [](const std::optional<plat::Value>&) { (void)VEO_IMPORT_SFU_IDS(); });
   RegisterMenuFunction("VEO_Import_SF_SourceAudio_Komplett", [](const std::optional<plat::Value>&) {
     (void)VEO_IMPORT_SF_SOURCEAUDIO_KOMPLETT();
+  });
+  RegisterMenuFunction("VEO_Import_GVL_Nummern",
+                       [](const std::optional<plat::Value>&) { (void)VEO_IMPORT_GVL_NUMMERN(); });
+  RegisterMenuFunction("VEO_Check_GVL_Nummern",
+                       [](const std::optional<plat::Value>&) { (void)VEO_CHECK_GVL_NUMMERN(); });
+  RegisterMenuFunction("VEO_Check_Update_GVL_Nummern", [](const std::optional<plat::Value>&) {
+    (void)VEO_CHECK_UPDATE_GVL_NUMMERN();
   });
 }
 

@@ -160,7 +160,13 @@ void Kickerturnier_JUV_GetDialog::Apply(const kicker::RankingCells& cells) {
   }
 }
 
-void Kickerturnier_JUV_GetDialog::Show_Statics() { Apply(kicker::RankingCaptions()); }
+void Kickerturnier_JUV_GetDialog::Show_Statics() {
+  // A snapshot its thread read before now must not bring the old ranking back.
+  if (oAnzeige_Aktualisierung_Extra_Thread) {
+    shown_pass = oAnzeige_Aktualisierung_Extra_Thread->passes();
+  }
+  Apply(kicker::RankingCaptions());
+}
 
 void Kickerturnier_JUV_GetDialog::Show_Graphic(const std::string& name) {
   settings.cGrafik_Filename = name;
@@ -190,6 +196,7 @@ void Kickerturnier_JUV_GetDialog::Show_Graphic(const std::string& name) {
 }
 
 void Kickerturnier_JUV_GetDialog::StartRefresh() {
+  shown_pass = 0;  // a new thread counts its passes from 0
   oAnzeige_Aktualisierung_Extra_Thread = kicker::MakeTurnierRefresh(
       settings.nIntervall_Anzeige, aGrafik_Filenames, settings.cGrafik_Filename, mailbox,
       [this] { gui::PostAppEvent(kEventKickerRefresh, plat::Value(), plat::Value(), this); });
@@ -213,7 +220,7 @@ void Kickerturnier_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
     return;
   }
   if (std::optional<kicker::TurnierSnapshot> shot = mailbox->Take()) {
-    Apply(shot->ranking);
+    if (shot->pass > shown_pass) Apply(shot->ranking);
     if (shot->picture != settings.cGrafik_Filename || picture == nullptr || !picture->picture()) {
       Show_Graphic(shot->picture);
     }

@@ -271,7 +271,7 @@ std::string Kickerturnier_JUV_GetDialog::Team_Auswahl() {
   JuvDbInfoArgs args;
   args.Datei = kicker::kTeams;
   args.aFelder = {{std::string("TEAM_ID"), 1, 2, "Id", "fix"},
-                  {std::string("TEAM_NAME"), 1, 20, "Team-Name"},
+                  {std::string("TEAM_NAME"), 1, 30, "Team-Name"},
                   {std::string("PUNKTE"), 1, 3, "Punkte", "@E 999", "fix"},
                   {std::string("TOR_DIFF"), 1, 4, "Diff.", "@E 9999", "fix"}};
   args.KeyNr = 1;
@@ -294,7 +294,7 @@ std::string Kickerturnier_JUV_GetDialog::Spiel_Auswahl() {
   JuvDbInfoArgs args;
   args.Datei = kicker::kSpiele;
   args.aFelder = {{std::string("SPIEL_NR"), 1, 2, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 5, "Ende"},
+                  {std::string("SAVETIME"), 1, 8, "Ende"},
                   {std::string("KTEAMS->TEAM_NAME"), 1, 20, "Team-1"},
                   {std::string("KTEAMS_S->TEAM_NAME"), 1, 20, "Team-2"},
                   {std::string("TORE_ID_1"), 1, 3, " ", "@E 999", "fix"},

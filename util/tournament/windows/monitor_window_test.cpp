@@ -80,6 +80,8 @@ TEST_F(MonitorWindowTest, ShowsTheSnapshotOfItsThread) {
     for (size_t c = 1; c < 4; ++c) {
       STD_QpStatic* s = monitor->JUV_Statics[at + c];
       EXPECT_EQ(s->color_fg(), g.colour);
+      // The marked games stand on white, where their colours can be read.
+      EXPECT_EQ(s->color_bg(), g.bold ? plat::gui::kColorWhite : plat::gui::kSysColorButtonFace);
       EXPECT_EQ(s->font_compound_name().find("bold") != std::string::npos, g.bold);
     }
   }

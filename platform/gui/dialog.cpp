@@ -330,6 +330,7 @@ void Dialog::ApplyLimits() {
 }
 
 void Dialog::ToFront() {
+  RequireUiThread("Dialog::ToFront");
   if (widget_ == nullptr) return;
   if (sub_window_ != nullptr) {
     if (QMdiArea* mdi = sub_window_->mdiArea()) mdi->setActiveSubWindow(sub_window_);

@@ -91,12 +91,14 @@ void TabPage::PlaceWidget() {
 Size TabPage::ClientSize() const { return {size_.width, size_.height - tab_height}; }
 
 void TabPage::Minimize() {
+  RequireUiThread("TabPage::Minimize");
   minimized_ = true;
   if (widget_ != nullptr) ApplyVisible();
   if (auto* t = static_cast<QToolButton*>(tab_)) t->setChecked(false);
 }
 
 void TabPage::Maximize() {
+  RequireUiThread("TabPage::Maximize");
   minimized_ = false;
   if (widget_ != nullptr) {
     ApplyVisible();

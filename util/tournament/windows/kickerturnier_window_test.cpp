@@ -209,6 +209,40 @@ TEST_F(KickerturnierWindowTest, ButtonsRegisterATeamAndComputeThePlan) {
   EXPECT_EQ(first, "06");
 }
 
+TEST_F(KickerturnierWindowTest, NewTournamentStopsTheThreadEmptiesTheTablesAndStartsAgain) {
+  SetEnv("XDG_CONFIG_HOME", (root_ / "config").string());
+  Plan(4);
+  Kickerturnier_JUV_GetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  RunUntil([form] { return form->snapshots_applied >= 1; });
+  // Without a password in the secrets file: refused, the thread keeps running.
+  responder_.AnswerKey(kKeyReturn);
+  Press(form->JUV_PushButtons[0]);  // "Neues Turnier"
+  marker_.Settle();
+  EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Kein Turnier-Passwort eingerichtet!"});
+  JUV_ExtraThread* first = form->oAnzeige_Aktualisierung_Extra_Thread.get();
+  ASSERT_NE(first, nullptr);
+
+  const std::filesystem::path secrets =
+      Put("config/tonvera/secrets.ini", "Kickerturnier_Passwort=sieg\n");
+  std::filesystem::permissions(
+      secrets, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  responder_.AnswerText("sieg");
+  responder_.AnswerKey(10);  // "Löschen"
+  Press(form->JUV_PushButtons[0]);
+  marker_.Settle();
+  EXPECT_EQ(responder_.pending(), 0u);
+  EXPECT_TRUE(Read("KTEAMS", {"TEAM_ID"}).empty());
+  EXPECT_TRUE(Read("KSPIEL", {"SPIEL_ID"}).empty());
+  ASSERT_NE(form->oAnzeige_Aktualisierung_Extra_Thread, nullptr);
+  for (int row = 0; row < kRankingRows; ++row) EXPECT_EQ(GridRow(form, row), RankingRow{});
+  // The new thread's snapshots show the empty tables too.
+  TwoPasses(form);
+  for (int row = 0; row < kRankingRows; ++row) EXPECT_EQ(GridRow(form, row), RankingRow{});
+  CloseBox(kTurnier);
+  EXPECT_TRUE(menu_item_.enabled());
+}
+
 TEST_F(KickerturnierWindowTest, ResultEntryWritesEveryCountAndSavesTheResult) {
   Plan(4);
   Kickerturnier_JUV_GetDialog* form = Open();

@@ -15,6 +15,10 @@ reports="$(dirname "$0")/../resources/reports"
 mkdir -p "$root/ALLGEM/FRM/LOCAX/STEXTE" "$root/ALLGEM/FRM/LOCAX/KUNDE"
 cp "$reports/Kennzeichen_Liste.lst" "$root/ALLGEM/FRM/LOCAX/STEXTE/"
 cp "$reports"/KUNDE_* "$root/ALLGEM/FRM/LOCAX/KUNDE/"
+mkdir -p "$root/ALLGEM/FRM/LOCAX/Kickerturnier" "$root/ALLGEM/GRAFIK"
+cp "$reports/Kickerspielplan_Std.lst" "$root/ALLGEM/FRM/LOCAX/Kickerturnier/"
+# The tournament window's pictures, under the names its settings give.
+cp "$(dirname "$0")/../resources/kicker/"* "$root/ALLGEM/GRAFIK/"
 if [ ! -x "$build/util/app/juv_make_demo_root" ]; then
   cmake --build "$build" --target juv_make_demo_root >/dev/null
 fi

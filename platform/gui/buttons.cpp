@@ -10,6 +10,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 
@@ -62,6 +63,7 @@ QWidget* CheckBox::MakeWidget(QWidget* host) {
 }
 
 void CheckBox::SetValue(int value) {
+  RequireUiThread("CheckBox::SetValue");
   value_ = three_state ? std::clamp(value, 0, 2) : (value != 0 ? 1 : 0);
   if (auto* box = static_cast<QCheckBox*>(widget_)) {
     box->setCheckState(value_ == 1   ? Qt::Checked
@@ -71,6 +73,7 @@ void CheckBox::SetValue(int value) {
 }
 
 void CheckBox::Activate() {
+  RequireUiThread("CheckBox::Activate");
   const plat::Value v = three_state ? plat::Value(value_) : plat::Value(value_ != 0);
   CallSlot(Slot::kSelected, v);
   Object::Activate();
@@ -94,6 +97,7 @@ plat::Value CheckBox::ReadControl() const {
 }
 
 void CheckBox::ShowValue(const plat::Value& value) {
+  RequireUiThread("CheckBox::ShowValue");
   SetValue(value.IsLogical() ? (value.AsLogical() ? 1 : 0) : static_cast<int>(value.AsNumber()));
 }
 
@@ -115,6 +119,7 @@ QWidget* RadioButton::MakeWidget(QWidget* host) {
 }
 
 void RadioButton::SetChecked(bool on) {
+  RequireUiThread("RadioButton::SetChecked");
   checked_ = on;
   if (auto* button = static_cast<QRadioButton*>(widget_)) button->setChecked(on);
   if (on) {
@@ -159,6 +164,7 @@ std::vector<RadioButton*> RadioButton::GroupMates() {
 }
 
 void RadioButton::Activate() {
+  RequireUiThread("RadioButton::Activate");
   CallSlot(Slot::kSelected, checked_, {});
   Object::Activate();
 }

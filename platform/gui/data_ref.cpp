@@ -1,8 +1,11 @@
 #include "platform/gui/data_ref.h"
 
+#include "platform/gui/ui_thread.h"
+
 namespace plat::gui {
 
 plat::Value DataRef::SetData(std::optional<plat::Value> value) {
+  RequireUiThread("DataRef::SetData");
   if (value) {
     buffer_ = std::move(*value);
   } else if (data_link) {

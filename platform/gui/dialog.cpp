@@ -14,6 +14,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 namespace {
@@ -125,6 +126,7 @@ QWidget* Dialog::MakeWidget(QWidget* host) {
 }
 
 void Dialog::Create() {
+  RequireUiThread("Dialog::Create");
   if (created()) return;
   static_cast<WindowArea*>(area_)->SetHostsChildWindows(hosts_child_windows_);
   Object::Create();
@@ -160,6 +162,7 @@ void Dialog::StayAboveOwner() {
 }
 
 void Dialog::Destroy() {
+  RequireUiThread("Dialog::Destroy");
   closing_ = true;
   internal::SetModal(this, false);
   StopFrameNews();
@@ -248,11 +251,13 @@ void Dialog::OnQtMove() {
 }
 
 void Dialog::SetTitle(std::string title) {
+  RequireUiThread("Dialog::SetTitle");
   title_ = std::move(title);
   if (widget_ != nullptr) widget_->setWindowTitle(ToQt(title_));
 }
 
 void Dialog::SetIcon(int resource) {
+  RequireUiThread("Dialog::SetIcon");
   icon_ = resource;
   if (widget_ == nullptr) return;
   if (std::optional<QPixmap> picture = internal::PictureOf(resource, 32)) {
@@ -261,6 +266,7 @@ void Dialog::SetIcon(int resource) {
 }
 
 void Dialog::SetButtons(bool minimize, bool maximize) {
+  RequireUiThread("Dialog::SetButtons");
   minimize_button_ = minimize;
   maximize_button_ = maximize;
 }
@@ -274,6 +280,7 @@ int Dialog::frame_state() const {
 }
 
 void Dialog::SetFrameState(int state) {
+  RequireUiThread("Dialog::SetFrameState");
   pending_frame_state_ = state;
   if (widget_ == nullptr) return;
   switch (state) {
@@ -291,17 +298,20 @@ void Dialog::SetFrameState(int state) {
 }
 
 void Dialog::SetModalState(int state) {
+  RequireUiThread("Dialog::SetModalState");
   modal_state_ = state;
   internal::SetModal(this, state == kApplicationModal);
   if (state == kApplicationModal) ToFront();
 }
 
 void Dialog::SetMinSize(Size size) {
+  RequireUiThread("Dialog::SetMinSize");
   min_size_ = size;
   ApplyLimits();
 }
 
 void Dialog::SetMaxSize(Size size) {
+  RequireUiThread("Dialog::SetMaxSize");
   max_size_ = size;
   ApplyLimits();
 }
@@ -320,6 +330,7 @@ void Dialog::ApplyLimits() {
 }
 
 void Dialog::ToFront() {
+  RequireUiThread("Dialog::ToFront");
   if (widget_ == nullptr) return;
   if (sub_window_ != nullptr) {
     if (QMdiArea* mdi = sub_window_->mdiArea()) mdi->setActiveSubWindow(sub_window_);
@@ -331,6 +342,7 @@ void Dialog::ToFront() {
 }
 
 void Dialog::SetChildWindowBand(int pixels) {
+  RequireUiThread("Dialog::SetChildWindowBand");
   child_window_band_ = std::max(pixels, 0);
   if (auto* mdi = dynamic_cast<ChildWindowArea*>(area_->widget())) {
     mdi->SetTopBand(child_window_band_);

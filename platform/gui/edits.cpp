@@ -13,6 +13,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 
@@ -38,6 +39,7 @@ std::string LineEdit::text() const {
 }
 
 void LineEdit::SetText(std::string_view text) {
+  RequireUiThread("LineEdit::SetText");
   text_ = std::string(text);
   if (auto* edit = static_cast<QLineEdit*>(widget_)) {
     edit->setText(ToQt(text_));
@@ -59,6 +61,7 @@ Marked LineEdit::QueryMarked() const {
 }
 
 void LineEdit::SetEditable(bool on) {
+  RequireUiThread("LineEdit::SetEditable");
   editable = on;
   if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->setReadOnly(!on);
 }
@@ -69,11 +72,13 @@ bool LineEdit::changed() const {
 }
 
 void LineEdit::SetChanged(bool changed) {
+  RequireUiThread("LineEdit::SetChanged");
   changed_ = changed;
   if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->setModified(changed);
 }
 
 void LineEdit::SetFirstChar(int position) {
+  RequireUiThread("LineEdit::SetFirstChar");
   auto* edit = static_cast<QLineEdit*>(widget_);
   if (edit == nullptr) return;
   const Marked keep = QueryMarked();
@@ -85,10 +90,12 @@ void LineEdit::SetFirstChar(int position) {
 }
 
 void LineEdit::CopyMarked() {
+  RequireUiThread("LineEdit::CopyMarked");
   if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->copy();
 }
 
 void LineEdit::SetMarked(Marked range) {
+  RequireUiThread("LineEdit::SetMarked");
   auto* edit = static_cast<QLineEdit*>(widget_);
   if (edit == nullptr) return;
   const int length = static_cast<int>(edit->text().size());
@@ -133,6 +140,7 @@ std::string MultiLineEdit::text() const {
 }
 
 void MultiLineEdit::SetText(std::string_view text) {
+  RequireUiThread("MultiLineEdit::SetText");
   text_ = std::string(text);
   if (auto* edit = static_cast<QPlainTextEdit*>(widget_)) {
     edit->setPlainText(ToQt(text_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -140,6 +148,7 @@ void MultiLineEdit::SetText(std::string_view text) {
 }
 
 void MultiLineEdit::SetEditable(bool editable) {
+  RequireUiThread("MultiLineEdit::SetEditable");
   editable_ = editable;
   if (auto* edit = static_cast<QPlainTextEdit*>(widget_)) edit->setReadOnly(!editable);
 }
@@ -152,6 +161,7 @@ Marked MultiLineEdit::QueryMarked() const {
 }
 
 void MultiLineEdit::SetMarked(Marked range) {
+  RequireUiThread("MultiLineEdit::SetMarked");
   auto* edit = static_cast<QPlainTextEdit*>(widget_);
   if (edit == nullptr) return;
   QTextCursor c = edit->textCursor();

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/event_bridge.h"
 #include "platform/gui/qt_bridge.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 namespace {
@@ -145,8 +148,9 @@ Queue& TheQueue() {
   return *queue;
 }
 
-bool g_ready = false;  // EnsureApplication has run
-std::thread::id g_ui_thread;
+// Read by every thread (IsUiThread, RequireUiThread), set once by the UI thread.
+std::atomic<bool> g_ready{false};  // EnsureApplication has run
+std::atomic<std::thread::id> g_ui_thread{};
 int g_reading = 0;  // depth of AppEvent calls on the stack
 Event g_last_event;
 Object* g_focus = nullptr;
@@ -273,6 +277,13 @@ bool ObjectAlive(const Object* object) { return internal::IsAlive(object); }
 
 bool IsUiThread() { return g_ready && std::this_thread::get_id() == g_ui_thread; }
 
+void RequireUiThread(const char* call) {
+  if (!g_ready || std::this_thread::get_id() == g_ui_thread) return;
+  std::fprintf(stderr, "plat::gui: %s called outside the UI thread\n", call);
+  std::fflush(stderr);
+  std::abort();
+}
+
 int WheelDistance(const Event& event) {
   if (event.code != kEventWheel || !event.mp2.IsArray()) return 0;
   const plat::ValueArray& parts = event.mp2.AsArray();
@@ -362,6 +373,7 @@ void PostAppEvent(int code, plat::Value mp1, plat::Value mp2, Object* target) {
 }
 
 Object* SetAppFocus(Object* object) {
+  RequireUiThread("SetAppFocus");
   Object* before = g_focus;
   if (object == nullptr || !object->created()) return before;
   QWidget* w = object->widget();

@@ -9,6 +9,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 
@@ -35,16 +36,21 @@ void ListBox::Fill() {
 }
 
 void ListBox::AddItem(std::string text) {
+  RequireUiThread("ListBox::AddItem");
   items_.push_back(std::move(text));
   if (auto* list = static_cast<QListWidget*>(widget_)) list->addItem(ToQt(items_.back()));
 }
 
 void ListBox::SetItems(std::vector<std::string> items) {
+  RequireUiThread("ListBox::SetItems");
   items_ = std::move(items);
   Fill();
 }
 
-void ListBox::Clear() { SetItems({}); }
+void ListBox::Clear() {
+  RequireUiThread("ListBox::Clear");
+  SetItems({});
+}
 
 std::vector<int> ListBox::Marked() const {
   std::vector<int> numbers;
@@ -57,6 +63,7 @@ std::vector<int> ListBox::Marked() const {
 }
 
 void ListBox::SetMarked(const std::vector<int>& numbers) {
+  RequireUiThread("ListBox::SetMarked");
   auto* list = static_cast<QListWidget*>(widget_);
   if (list == nullptr) return;
   list->clearSelection();
@@ -72,6 +79,7 @@ plat::Value ListBox::ReadControl() const {
 }
 
 void ListBox::ShowValue(const plat::Value& value) {
+  RequireUiThread("ListBox::ShowValue");
   std::vector<int> numbers;
   if (value.IsArray()) {
     for (const plat::Value& v : value.AsArray()) numbers.push_back(static_cast<int>(v.AsNumber()));
@@ -97,11 +105,13 @@ QWidget* ComboBox::KeyWidget() const {
 }
 
 void ComboBox::AddItem(std::string text) {
+  RequireUiThread("ComboBox::AddItem");
   items_.push_back(std::move(text));
   if (auto* combo = static_cast<QComboBox*>(widget_)) combo->addItem(ToQt(items_.back()));
 }
 
 void ComboBox::SetItems(std::vector<std::string> items) {
+  RequireUiThread("ComboBox::SetItems");
   items_ = std::move(items);
   if (auto* combo = static_cast<QComboBox*>(widget_)) {
     const QSignalBlocker quiet(combo);
@@ -121,10 +131,12 @@ int ComboBox::current() const {
 }
 
 void ComboBox::SetCurrent(int number) {
+  RequireUiThread("ComboBox::SetCurrent");
   if (auto* combo = static_cast<QComboBox*>(widget_)) combo->setCurrentIndex(number - 1);
 }
 
 void ComboBox::ShowValue(const plat::Value& value) {
+  RequireUiThread("ComboBox::ShowValue");
   text_ = value.AsString();
   auto* combo = static_cast<QComboBox*>(widget_);
   if (combo == nullptr) return;

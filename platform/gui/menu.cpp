@@ -11,6 +11,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 namespace {
@@ -73,6 +74,7 @@ QWidget* Menu::MakeWidget(QWidget* host) {
 }
 
 void Menu::Create() {
+  RequireUiThread("Menu::Create");
   if (created()) return;
   for (const Item& item : items_) {
     if (item.sub != nullptr) item.sub->Create();
@@ -81,6 +83,7 @@ void Menu::Create() {
 }
 
 void Menu::AddToWidget(int number) {
+  RequireUiThread("Menu::AddToWidget");
   auto* menu = static_cast<QMenu*>(widget_);
   if (menu == nullptr) return;
   Item& item = items_[number - 1];
@@ -104,12 +107,14 @@ void Menu::AddToWidget(int number) {
 }
 
 int Menu::AddItem(std::string caption, std::function<void(int item)> action) {
+  RequireUiThread("Menu::AddItem");
   items_.push_back({std::move(caption), std::move(action)});
   AddToWidget(item_count());
   return item_count();
 }
 
 int Menu::AddSeparator() {
+  RequireUiThread("Menu::AddSeparator");
   Item item;
   item.separator = true;
   items_.push_back(std::move(item));
@@ -118,6 +123,7 @@ int Menu::AddSeparator() {
 }
 
 int Menu::AddSubMenu(Menu* sub) {
+  RequireUiThread("Menu::AddSubMenu");
   Item item;
   item.sub = sub;
   items_.push_back(std::move(item));
@@ -126,12 +132,14 @@ int Menu::AddSubMenu(Menu* sub) {
 }
 
 void Menu::SetItemEnabled(int item, bool enabled) {
+  RequireUiThread("Menu::SetItemEnabled");
   if (item < 1 || item > item_count()) return;
   items_[item - 1].enabled = enabled;
   if (auto* menu = static_cast<QMenu*>(widget_)) menu->actions()[item - 1]->setEnabled(enabled);
 }
 
 void Menu::SetItemTip(int item, std::string tip) {
+  RequireUiThread("Menu::SetItemTip");
   if (item < 1 || item > item_count()) return;
   items_[item - 1].tip = std::move(tip);
   if (auto* menu = static_cast<QMenu*>(widget_)) {
@@ -247,12 +255,14 @@ void MenuBar::Open(Menu* menu) {
 }
 
 void MenuBar::Create() {
+  RequireUiThread("MenuBar::Create");
   if (created()) return;
   Object::Create();
   static_cast<Dialog*>(parent())->drawing_area()->PlaceWidget();
 }
 
 int MenuBar::AddMenu(Menu* menu) {
+  RequireUiThread("MenuBar::AddMenu");
   menus_.push_back(menu);
   if (auto* bar = static_cast<QMenuBar*>(widget_)) {
     menu->Create();

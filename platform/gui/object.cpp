@@ -2,12 +2,12 @@
 
 #include <QWidget>
 #include <algorithm>
-#include <cassert>
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/qt_bridge.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 
@@ -21,12 +21,13 @@ Object::Object(Object* parent, Object* owner, Point position, Size size, Present
       owner_(owner) {
   EnsureApplication();
   // Windows live on the UI thread; a worker asks through CallOnUiThread.
-  assert(IsUiThread());
+  RequireUiThread("Object::Object");
   internal::RegisterObject(this);
   if (parent_ != nullptr) parent_->children_.push_back(this);
 }
 
 Object::~Object() {
+  RequireUiThread("Object::~Object");
   // Qt events that arrive while the tree comes down must not reach an object
   // that is half gone.
   if (widget_ != nullptr) internal::UnbindWidget(widget_);
@@ -41,6 +42,7 @@ Object::~Object() {
 }
 
 void Object::Create() {
+  RequireUiThread("Object::Create");
   if (created()) return;
   // Without its parent's widget the object would become a window of its own.
   if (parent_ != nullptr && parent_->ChildHost() == nullptr) return;
@@ -63,6 +65,7 @@ QWidget* Object::MakeWidget(QWidget* host) {
 }
 
 void Object::DestroyWidgets() {
+  RequireUiThread("Object::DestroyWidgets");
   for (Object* child : children_) child->DestroyWidgets();
   if (widget_ == nullptr) return;
   QWidget* w = widget_;
@@ -72,7 +75,10 @@ void Object::DestroyWidgets() {
   w->deleteLater();
 }
 
-void Object::Destroy() { DestroyWidgets(); }
+void Object::Destroy() {
+  RequireUiThread("Object::Destroy");
+  DestroyWidgets();
+}
 
 Dialog* Object::window() {
   for (Object* o = this; o != nullptr; o = o->parent_) {
@@ -82,11 +88,13 @@ Dialog* Object::window() {
 }
 
 void Object::Show() {
+  RequireUiThread("Object::Show");
   visible_ = true;
   if (widget_ != nullptr) ApplyVisible();
 }
 
 void Object::Hide() {
+  RequireUiThread("Object::Hide");
   visible_ = false;
   if (widget_ != nullptr) ApplyVisible();
 }
@@ -94,11 +102,13 @@ void Object::Hide() {
 void Object::ApplyVisible() { widget_->setVisible(visible_); }
 
 void Object::Enable() {
+  RequireUiThread("Object::Enable");
   enabled_ = true;
   if (widget_ != nullptr) ApplyEnabled();
 }
 
 void Object::Disable() {
+  RequireUiThread("Object::Disable");
   enabled_ = false;
   if (widget_ != nullptr) ApplyEnabled();
 }
@@ -106,11 +116,13 @@ void Object::Disable() {
 void Object::ApplyEnabled() { widget_->setEnabled(enabled_); }
 
 void Object::SetPosition(Point position) {
+  RequireUiThread("Object::SetPosition");
   position_ = position;
   if (widget_ != nullptr) PlaceWidget();
 }
 
 void Object::SetSize(Size size) {
+  RequireUiThread("Object::SetSize");
   size_ = size;
   if (widget_ != nullptr) PlaceWidget();
 }
@@ -131,21 +143,25 @@ void Object::PlaceWidget() {
 }
 
 void Object::SetCaption(const plat::Value& caption) {
+  RequireUiThread("Object::SetCaption");
   caption_ = caption;
   if (widget_ != nullptr) ApplyCaption();
 }
 
 void Object::SetColorFG(int color) {
+  RequireUiThread("Object::SetColorFG");
   presentation_.fg_color = color;
   if (widget_ != nullptr) ApplyPresentation();
 }
 
 void Object::SetColorBG(int color) {
+  RequireUiThread("Object::SetColorBG");
   presentation_.bg_color = color;
   if (widget_ != nullptr) ApplyPresentation();
 }
 
 bool Object::SetFontCompoundName(std::string_view name) {
+  RequireUiThread("Object::SetFontCompoundName");
   if (!internal::QtFont(name)) return false;
   presentation_.font = std::string(name);
   if (widget_ != nullptr) ApplyPresentation();
@@ -267,12 +283,21 @@ bool Object::ReplayToWidget(int key) {
   return target != nullptr && internal::ReplayKey(target, key);
 }
 
-void Object::SetInputFocus() { CallSlot(Slot::kSetInputFocus); }
+void Object::SetInputFocus() {
+  RequireUiThread("Object::SetInputFocus");
+  CallSlot(Slot::kSetInputFocus);
+}
 void Object::KillInputFocus() { CallSlot(Slot::kKillInputFocus); }
-void Object::SetDisplayFocus() { CallSlot(Slot::kSetDisplayFocus); }
+void Object::SetDisplayFocus() {
+  RequireUiThread("Object::SetDisplayFocus");
+  CallSlot(Slot::kSetDisplayFocus);
+}
 void Object::KillDisplayFocus() { CallSlot(Slot::kKillDisplayFocus); }
 void Object::Close() { CallSlot(Slot::kClose); }
-void Object::Activate() { CallSlot(Slot::kActivate); }
+void Object::Activate() {
+  RequireUiThread("Object::Activate");
+  CallSlot(Slot::kActivate);
+}
 void Object::TabActivate() { CallSlot(Slot::kTabActivate); }
 void Object::ItemMarked() { CallSlot(Slot::kItemMarked); }
 void Object::ItemSelected(const plat::Value& item) { CallSlot(Slot::kItemSelected, item); }
@@ -284,6 +309,7 @@ void Object::RbDown(const plat::Value& at) { CallSlot(Slot::kRbDown, at); }
 void Object::RbUp(const plat::Value& at) { CallSlot(Slot::kRbUp, at); }
 void Object::RbClick(const plat::Value& at) { CallSlot(Slot::kRbClick, at); }
 void Object::Resize(const plat::Value& old_size, const plat::Value& new_size) {
+  RequireUiThread("Object::Resize");
   CallSlot(Slot::kResize, old_size, new_size);
 }
 

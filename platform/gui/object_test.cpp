@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
+#include <thread>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
@@ -167,6 +169,39 @@ TEST_F(ObjectTest, DataLinkMovesValuesBothWays) {
   EXPECT_EQ(edit->QueryMarked(), (Marked{4, 2}));
   edit->SetMarked({3, 3});
   EXPECT_EQ(edit->QueryMarked(), (Marked{3, 3}));
+}
+
+// A thread other than the UI thread that creates or changes a widget ends
+// the program at once, naming the call: any test finds such a stray call,
+// whatever the build.
+TEST_F(ObjectTest, WidgetCallsOffTheUiThreadAbortNamingTheCall) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto* edit = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  edit->Create();
+  struct Case {
+    const char* call;
+    std::function<void()> touch;
+  };
+  const Case cases[] = {
+      {"Object::Object", [this] { (void)new Static(area(), nullptr, {0, 0}, {10, 10}); }},
+      {"Object::SetCaption", [edit] { edit->SetCaption(plat::Value("x")); }},
+      {"Object::Disable", [edit] { edit->Disable(); }},
+      {"Object::SetColorFG", [edit] { edit->SetColorFG(1); }},
+      {"Dialog::SetTitle", [this] { window_->SetTitle("x"); }},
+      {"SetAppFocus", [edit] { (void)SetAppFocus(edit); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_DEATH(
+        {
+          std::thread worker(c.touch);
+          worker.join();
+        },
+        std::string(c.call) + " called outside the UI thread");
+  }
+  // On the UI thread the same calls go through.
+  for (const Case& c : cases) c.touch();
+  EXPECT_EQ(edit->caption().AsString(), "x");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct PictureRow {
   int large_edge;    // the large form's
 };
 
-constexpr std::array<PictureRow, 34> kPictures = {{
+constexpr std::array<PictureRow, 36> kPictures = {{
     {kPictureWindowIcon, "own:window-icon.svg", 32, 48},
     {kPictureUpdateDone, "emotes/22/face-smile.svg", 32, 48},
     {kPictureUpdateNew, "emblems/16/package-new.svg", 32, 48},
@@ -54,6 +54,8 @@ constexpr std::array<PictureRow, 34> kPictures = {{
     {kPictureDesigner, "actions/16/document-edit.svg", 16, 24},
     {kPictureMail, "actions/16/mail-message-new.svg", 16, 24},
     {kPictureDial, "actions/16/call-start.svg", 16, 24},
+    {kPicturePlus, "actions/16/list-add.svg", 16, 24},
+    {kPictureMinus, "actions/16/list-remove.svg", 16, 24},
     {kPictureDefinitions, "own:definitions-down.svg", 16, 24},
 }};
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/gui/events.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 namespace {
@@ -48,6 +49,7 @@ std::optional<RasterPicture> RasterPicture::Decode(std::string_view bytes) {
 Size RasterPicture::size() const { return {image_->width(), image_->height()}; }
 
 void PictureView::SetPicture(RasterPicture picture) {
+  RequireUiThread("PictureView::SetPicture");
   picture_ = std::move(picture);
   if (widget_ != nullptr) widget_->update();
 }

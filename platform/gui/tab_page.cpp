@@ -9,6 +9,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
 
@@ -47,6 +48,7 @@ QWidget* TabPage::MakeWidget(QWidget* host) {
 }
 
 void TabPage::Create() {
+  RequireUiThread("TabPage::Create");
   if (created()) return;
   Object::Create();
   if (minimized_) {
@@ -57,6 +59,7 @@ void TabPage::Create() {
 }
 
 void TabPage::Destroy() {
+  RequireUiThread("TabPage::Destroy");
   delete tab_;
   tab_ = nullptr;
   Object::Destroy();
@@ -88,12 +91,14 @@ void TabPage::PlaceWidget() {
 Size TabPage::ClientSize() const { return {size_.width, size_.height - tab_height}; }
 
 void TabPage::Minimize() {
+  RequireUiThread("TabPage::Minimize");
   minimized_ = true;
   if (widget_ != nullptr) ApplyVisible();
   if (auto* t = static_cast<QToolButton*>(tab_)) t->setChecked(false);
 }
 
 void TabPage::Maximize() {
+  RequireUiThread("TabPage::Maximize");
   minimized_ = false;
   if (widget_ != nullptr) {
     ApplyVisible();

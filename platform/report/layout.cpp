@@ -249,14 +249,17 @@ class Parser {
     obj.align = ParseAlign(o);
     obj.thickness = Positive(o, "thickness", obj.thickness);
     obj.fill = Text(o, "fill").toStdString();
-    if (o.contains("if")) {
-      const QJsonObject c = Obj(o, "if");
-      Allowed(c, {"variable", "equals"});
-      const QString variable = Text(c, "variable");
-      if (variable.isEmpty()) throw FormError{"Bedingung ohne \"variable\"", "if", {}};
-      obj.condition = Condition{variable.toStdString(), Text(c, "equals").toStdString()};
-    }
+    obj.condition = ParseCondition(o);
     return obj;
+  }
+
+  static std::optional<Condition> ParseCondition(const QJsonObject& o) {
+    if (!o.contains("if")) return std::nullopt;
+    const QJsonObject c = Obj(o, "if");
+    Allowed(c, {"variable", "equals"});
+    const QString variable = Text(c, "variable");
+    if (variable.isEmpty()) throw FormError{"Bedingung ohne \"variable\"", "if", {}};
+    return Condition{variable.toStdString(), Text(c, "equals").toStdString()};
   }
 
   static void ParseTable(const QJsonObject& o, Table& table) {
@@ -272,7 +275,7 @@ class Parser {
     for (const QJsonValue& v : columns.toArray()) {
       if (!v.isObject()) throw FormError{"eine Spalte ist kein Objekt", "columns", {}};
       const QJsonObject c = v.toObject();
-      Allowed(c, {"title", "field", "width", "align", "format", "wrap"});
+      Allowed(c, {"title", "field", "width", "align", "format", "wrap", "if", "else"});
       Column column;
       column.title = Text(c, "title").toStdString();
       const QString field = Text(c, "field");
@@ -287,6 +290,11 @@ class Parser {
       if (column.width <= 0) throw FormError{"Spalte ohne Breite", "field", field};
       column.align = ParseAlign(c);
       column.wrap = Flag(c, "wrap", false);
+      column.condition = ParseCondition(c);
+      const QString otherwise = Text(c, "else");
+      column.otherwise = otherwise.isEmpty() || otherwise.contains('{')
+                             ? otherwise.toStdString()
+                             : ("{" + otherwise + "}").toStdString();
       table.columns.push_back(std::move(column));
     }
   }
@@ -403,6 +411,11 @@ std::string LayoutToJson(const Layout& layout) {
                     {"width", c.width}};
       if (c.align != Align::kLeft) j["align"] = AlignName(c.align);
       if (c.wrap) j["wrap"] = true;
+      if (c.condition) {
+        j["if"] = QJsonObject{{"variable", QString::fromStdString(c.condition->variable)},
+                              {"equals", QString::fromStdString(c.condition->equals)}};
+      }
+      if (!c.otherwise.empty()) j["else"] = QString::fromStdString(c.otherwise);
       columns.append(j);
     }
     root["table"] = QJsonObject{{"columns", columns},

@@ -40,8 +40,8 @@ struct LayoutObject {
   bool italic = false;
   bool wrap = false;
   Align align = Align::kLeft;
-  double thickness = 0.3;   // line and box border, mm
-  std::string fill;         // box: "#rrggbb", empty for none
+  double thickness = 0.3;  // line and box border, mm
+  std::string fill;        // box: "#rrggbb", empty for none
   std::optional<Condition> condition;
 };
 
@@ -52,18 +52,22 @@ struct Band {
 
 struct Column {
   std::string title;
-  std::string field;    // the placeholder text of the cell, e.g. "{Kennzeichen}"
-  double width = 0;     // mm
+  std::string field;  // the placeholder text of the cell, e.g. "{Kennzeichen}"
+  double width = 0;   // mm
   Align align = Align::kLeft;
   bool wrap = false;
+  // A row whose values do not meet `condition` shows `otherwise` instead of
+  // `field`: one table for records of several kinds (a game, a ranking line).
+  std::optional<Condition> condition;
+  std::string otherwise;
 };
 
 struct Table {
   std::vector<Column> columns;
-  bool header = true;       // the column titles on top of every page's table
-  double font_size = 0;     // points; 0: the form's
-  double padding = 0.8;     // mm above and below each row's text
-  bool lines = true;        // a thin line under the titles and between rows
+  bool header = true;    // the column titles on top of every page's table
+  double font_size = 0;  // points; 0: the form's
+  double padding = 0.8;  // mm above and below each row's text
+  bool lines = true;     // a thin line under the titles and between rows
 };
 
 struct LabelGrid {
@@ -80,9 +84,9 @@ struct Layout {
   double margin_left = 15, margin_top = 15, margin_right = 15, margin_bottom = 15;
   std::string font_family = "Liberation Sans";
   double font_size = 9;
-  Band header, footer, end;  // list forms (header and footer: every form)
-  Table table;               // list forms
-  LabelGrid grid;            // label forms
+  Band header, footer, end;           // list forms (header and footer: every form)
+  Table table;                        // list forms
+  LabelGrid grid;                     // label forms
   std::vector<LayoutObject> objects;  // label: one label; card: the page
 
   double PageWidth() const { return landscape ? page_height : page_width; }

@@ -26,7 +26,8 @@ TEST(LayoutTest, ShippedFormsParse) {
   };
   for (const Case& c : {Case{"resources/reports/Kennzeichen_Liste.lst", FormKind::kList},
                         Case{"resources/reports/KUNDE_Adressetiketten.lbl", FormKind::kLabel},
-                        Case{"resources/reports/KUNDE_Karteikarte.crd", FormKind::kCard}}) {
+                        Case{"resources/reports/KUNDE_Karteikarte.crd", FormKind::kCard},
+                        Case{"resources/reports/Kickerspielplan_Std.lst", FormKind::kList}}) {
     SCOPED_TRACE(c.file);
     Result<Layout> layout = ParseLayout(ReadSource(c.file), c.file);
     ASSERT_TRUE(layout.ok()) << layout.status().message();
@@ -83,6 +84,36 @@ TEST(LayoutTest, InvalidFormsNameFileAndLine) {
     EXPECT_EQ(layout.status().kind(), Status::Kind::kCorruption);
     EXPECT_EQ(layout.status().message().substr(0, c.message.size()), c.message);
   }
+}
+
+TEST(LayoutTest, ColumnConditionChoosesTheCellText) {
+  gui::EnsureApplication();
+  const std::string json =
+      "{\"version\": 1, \"kind\": \"list\", \"table\": {\"columns\": [\n"
+      "{\"title\": \"Nr\", \"field\": \"Spiel_NR\", \"width\": 20,\n"
+      " \"if\": {\"variable\": \"_Teil_Nr_\", \"equals\": \"1\"}, \"else\": \"Tabelle_Rang\"},\n"
+      "{\"title\": \"Pkt\", \"field\": \"{Tabelle_Punkte} P.\", \"width\": 20,\n"
+      " \"if\": {\"variable\": \"_Teil_Nr_\", \"equals\": \"2\"}}]}}";
+  Result<Layout> layout = ParseLayout(json, "K.LST");
+  ASSERT_TRUE(layout.ok()) << layout.status().message();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<Column>& columns = layout->table.columns;
+    ASSERT_EQ(columns.size(), 2u);
+    ASSERT_TRUE(columns[0].condition.has_value());
+    EXPECT_EQ(columns[0].condition->variable, "_Teil_Nr_");
+    EXPECT_EQ(columns[0].condition->equals, "1");
+    EXPECT_EQ(columns[0].field, "{Spiel_NR}");
+    EXPECT_EQ(columns[0].otherwise, "{Tabelle_Rang}");
+    EXPECT_EQ(columns[1].field, "{Tabelle_Punkte} P.");
+    EXPECT_EQ(columns[1].otherwise, "");
+    layout = ParseLayout(LayoutToJson(*layout), "again");
+    ASSERT_TRUE(layout.ok()) << layout.status().message();
+  }
+  const std::string no_variable =
+      "{\"version\": 1, \"kind\": \"list\", \"table\": {\"columns\": [\n"
+      "{\"title\": \"Nr\", \"field\": \"Spiel_NR\", \"width\": 20, \"if\": {\"equals\": \"1\"}}]}}";
+  EXPECT_FALSE(ParseLayout(no_variable, "K.LST").ok());
 }
 
 TEST(LayoutTest, BlankFormsSurviveTheirOwnJson) {

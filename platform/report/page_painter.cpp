@@ -70,9 +70,13 @@ QFont PagePainter::Font(double size, bool bold, bool italic) const {
 }
 
 bool PagePainter::Visible(const LayoutObject& o, const Values& values) {
-  if (!o.condition) return true;
-  const DefinedValue* v = values.Find(gui::FromQt(QString::fromStdString(o.condition->variable)));
-  const std::string expected = gui::FromQt(QString::fromStdString(o.condition->equals));
+  return Holds(o.condition, values);
+}
+
+bool PagePainter::Holds(const std::optional<Condition>& condition, const Values& values) {
+  if (!condition) return true;
+  const DefinedValue* v = values.Find(gui::FromQt(QString::fromStdString(condition->variable)));
+  const std::string expected = gui::FromQt(QString::fromStdString(condition->equals));
   return v != nullptr && v->content == expected;
 }
 
@@ -124,8 +128,7 @@ void PagePainter::DrawText(const LayoutObject& o, double left, double top, const
   painter_.drawText(Rect(left + o.x, top + o.y, width, height), flags, shown);
 }
 
-void PagePainter::DrawPicture(const LayoutObject& o, double left, double top,
-                              const QString& path) {
+void PagePainter::DrawPicture(const LayoutObject& o, double left, double top, const QString& path) {
   if (path.trimmed().isEmpty()) return;
   auto it = pictures_.find(path);
   if (it == pictures_.end()) {
@@ -141,7 +144,9 @@ void PagePainter::DrawPicture(const LayoutObject& o, double left, double top,
 std::vector<QString> PagePainter::RowTexts(const Values& values, int page) const {
   std::vector<QString> cells;
   cells.reserve(layout_.table.columns.size());
-  for (const Column& c : layout_.table.columns) cells.push_back(FillText(c.field, values, page));
+  for (const Column& c : layout_.table.columns) {
+    cells.push_back(FillText(Holds(c.condition, values) ? c.field : c.otherwise, values, page));
+  }
   return cells;
 }
 

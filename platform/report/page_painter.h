@@ -69,6 +69,7 @@ class PagePainter {
   void DrawText(const LayoutObject& o, double left, double top, const QString& text);
   void DrawPicture(const LayoutObject& o, double left, double top, const QString& path);
   static bool Visible(const LayoutObject& o, const Values& values);
+  static bool Holds(const std::optional<Condition>& condition, const Values& values);
 
   QPainter& painter_;
   const Layout& layout_;

@@ -150,6 +150,75 @@ TEST_F(PdfEngineTest, ListExportShowsVariablesAndEveryRecordInOrder) {
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(PdfEngineTest, RowsOfTwoKindsShowTheirOwnColumns) {
+  sandbox_.Put("F/FRM/Kickerspielplan_Std.lst",
+               Source("resources/reports/Kickerspielplan_Std.lst"));
+  (void)engine_.LlDefineVariableStart(job_);
+  (void)engine_.LlDefineVariableExt(job_, "Turnier_Name", "Pokal 2026", kLlText, 0);
+  Export("Spielplan.pdf");
+  ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kickerspielplan_Std.lst)",
+                                        kModeExport, 1, nullptr, "Spielplan"),
+            kOk);
+  ASSERT_EQ(engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF"), kOk);
+  ASSERT_EQ(engine_.LlPrint(job_), kOk);
+  // A game, then a ranking line: each kind defines every field.
+  const std::vector<std::vector<std::pair<const char*, const char*>>> lines = {
+      {{"_Teil_Nr_", "1"},
+       {"Spiel_NR", "01"},
+       {"Spiel_SaveTime", "10:12:00"},
+       {"Spiel_Team_ID_1_Name", "Rote Teufel"},
+       {"Spiel_Tore_Team_ID_1", "10"},
+       {"Spiel_Team_ID_2_Name", "Blaue Wunder"},
+       {"Spiel_Tore_Team_ID_2", "8"},
+       {"Tabelle_Rang", "0"},
+       {"Tabelle_Team_Name", ""},
+       {"Tabelle_Punkte", "0"},
+       {"Tabelle_Tore_Put", "0"},
+       {"Tabelle_Tore_Get", "0"},
+       {"Tabelle_Tore_Diff", "0"},
+       {"Tabelle_AnzSpiele", "0"}},
+      {{"_Teil_Nr_", "2"},
+       {"Spiel_NR", ""},
+       {"Spiel_SaveTime", ""},
+       {"Spiel_Team_ID_1_Name", ""},
+       {"Spiel_Tore_Team_ID_1", "0"},
+       {"Spiel_Team_ID_2_Name", ""},
+       {"Spiel_Tore_Team_ID_2", "0"},
+       {"Tabelle_Rang", "1"},
+       {"Tabelle_Team_Name", "Rote Teufel"},
+       {"Tabelle_Punkte", "7"},
+       {"Tabelle_Tore_Put", "17"},
+       {"Tabelle_Tore_Get", "18"},
+       {"Tabelle_Tore_Diff", "-1"},
+       {"Tabelle_AnzSpiele", "2"}}};
+  for (const auto& line : lines) {
+    (void)engine_.LlDefineFieldStart(job_);
+    for (const auto& [name, value] : line) {
+      (void)engine_.LlDefineFieldExt(job_, name, value, kLlText, 0);
+    }
+    ASSERT_EQ(engine_.LlPrintFields(job_), kOk);
+  }
+  while (engine_.LlPrintFieldsEnd(job_) == kPageFull) {
+  }
+  ASSERT_EQ(engine_.LlPrintEnd(job_, 0), kOk);
+  const std::string text = PdfText(Host("F/EXPORT/Spielplan.pdf"));
+  EXPECT_NE(text.find("Spielplan Pokal 2026"), std::string::npos) << text;
+  const size_t game = text.find("Rote Teufel");
+  ASSERT_NE(game, std::string::npos) << text;
+  const std::string game_line = text.substr(game, text.find('\n', game) - game);
+  EXPECT_NE(game_line.find("Blaue Wunder"), std::string::npos) << game_line;
+  EXPECT_NE(game_line.find("10 : 8"), std::string::npos) << game_line;
+  EXPECT_NE(game_line.find("10:12:00"), std::string::npos) << game_line;
+  const size_t rank = text.find("Rote Teufel", game + 1);
+  ASSERT_NE(rank, std::string::npos) << text;
+  const size_t rank_start = text.rfind('\n', rank) + 1;
+  const std::string rank_line = text.substr(rank_start, text.find('\n', rank) - rank_start);
+  EXPECT_NE(rank_line.find("1."), std::string::npos) << rank_line;
+  EXPECT_NE(rank_line.find("17 : 18"), std::string::npos) << rank_line;
+  EXPECT_NE(rank_line.find("-1"), std::string::npos) << rank_line;
+  EXPECT_EQ(rank_line.find("0 : 0"), std::string::npos) << rank_line;
+}
+
 TEST_F(PdfEngineTest, EveryRecordOnce) {
   DefineListVariables();
   Export("Einmal.pdf");

@@ -13,13 +13,16 @@ std::unique_ptr<JUV_ExtraThread> MakeTurnierRefresh(
   thread->nIntervall = interval;
   thread->aTabellen = {{kTeams, kTeams, "READONLY"}};
   thread->bVarBlock = [rotation = std::move(rotation), picture = std::move(picture),
-                       mailbox = std::move(mailbox), notify = std::move(notify)]() mutable {
+                       mailbox = std::move(mailbox), notify = std::move(notify),
+                       pass = 0]() mutable {
+    // Counted as passes() counts: once per pass, before its work.
+    ++pass;
     // Deleted teams stay out of the ranking, as on the UI thread.
     plat::CurrentSettings().deleted_hidden = true;
     // Tables that did not open: nothing to show.
     if (plat::table::CurrentTableContext().Find(kTeams) == nullptr) return;
     picture = NextGrafikFilename(rotation, picture);
-    mailbox->Put({RankingCaptions(), picture});
+    mailbox->Put({RankingCaptions(), picture, pass});
     if (notify) notify();
   };
   return thread;

@@ -45,6 +45,7 @@ class Mailbox {
 struct TurnierSnapshot {
   RankingCells ranking{};
   std::string picture{};  // the name the rotation has reached
+  int pass = 0;           // the thread's passes() while it was read
   bool operator==(const TurnierSnapshot&) const = default;
 };
 

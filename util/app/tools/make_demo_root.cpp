@@ -19,17 +19,22 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/access/table_open.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/responder.h"
 #include "framework/base/thread_setup.h"
 #include "framework/base/unattended_responder.h"
+#include "platform/base/thread_settings.h"
 #include "platform/base/value.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "util/tabletools/dbcopy_operation.h"
 #include "util/tabletools/ddf_reader.h"
+#include "util/tournament/kicker_tables.h"
+#include "util/tournament/spielplan.h"
 
 #ifndef JUV_DDF_FOLDER
 #define JUV_DDF_FOLDER "resources/ddf"
@@ -173,6 +178,56 @@ bool CopyDescriptions(const std::filesystem::path& ddf_folder, const std::vector
   return true;
 }
 
+// A running team tournament: six teams, the plan of their fifteen games in
+// the order of play, the first five played (twelve minutes apart), the game
+// now and next, and the ranking; computed by the tournament's own logic.
+bool MakeTournament(const std::string& data) {
+  namespace kicker = juv::kicker;
+  const char* const names[] = {"Rote Teufel",         "Blaue Wunder", "Tischlein deck dich",
+                               "Die Stangenkünstler", "Kurbelkönige", "Bandenzauber"};
+  std::vector<std::vector<std::pair<const char*, Value>>> teams;
+  for (int i = 0; i < 6; ++i) {
+    teams.push_back(
+        {{"TEAM_ID", Text(kicker::TwoDigits(i + 1).c_str())}, {"TEAM_NAME", Text(names[i])}});
+  }
+  if (!Fill(data, "KTEAMS", 3, teams)) return false;
+  plat::CurrentSettings().deleted_hidden = true;
+  const std::vector<std::string> team_keys = {"KTEAMSK1", "KTEAMSK2", "KTEAMSK3"};
+  const std::vector<std::string> game_keys = {"KSPIELK1", "KSPIELK2", "KSPIELK3", "KSPIELK4"};
+  bool ok = juv::JUV_USE("KTEAMS", kicker::kTeamsWrite, team_keys, "SHARED", data) &&
+            juv::JUV_USE("KSPIEL", kicker::kSpieleWrite, game_keys, "SHARED", data) &&
+            juv::JUV_USE("KJETZT", kicker::kJetztWrite, {"KJETZTK1"}, "SHARED", data) &&
+            juv::JUV_USE("KTEAMS", kicker::kTeams, team_keys, "READONLY", data) &&
+            juv::JUV_USE("KSPIEL", kicker::kSpiele, game_keys, "READONLY", data);
+  if (!ok) {
+    std::fprintf(stderr, "cannot open the tournament tables\n");
+    return false;
+  }
+  kicker::Spielplan_Berechnen({});
+  table::TableContext& tables = table::CurrentTableContext();
+  table::WorkArea* games = tables.Find(kicker::kSpieleWrite);
+  const int goals[5][2] = {{10, 6}, {7, 10}, {10, 4}, {9, 10}, {10, 8}};
+  for (int n = 0; n < 5 && ok; ++n) {
+    plat::Result<bool> found = games->SetOrder(4).ok()
+                                   ? games->Seek(Value(kicker::TwoDigits(n + 1)))
+                                   : plat::Result<bool>(false);
+    plat::Result<bool> locked =
+        found.ok() && *found ? games->LockRecord() : plat::Result<bool>(false);
+    ok = locked.ok() && *locked && games->Put("TORE_ID_1", goals[n][0]).ok() &&
+         games->Put("TORE_ID_2", goals[n][1]).ok() &&
+         games->Put("SAVETIME", Text(("10:" + std::to_string(12 * n + 10) + ":00").c_str())).ok() &&
+         games->Commit().ok() && games->Unlock().ok();
+  }
+  if (ok) kicker::Team_Punkte_Berechnen({});
+  table::WorkArea* jetzt = tables.Find(kicker::kJetztWrite);
+  ok = ok && jetzt->AppendBlank().ok() && jetzt->Put("FIXKEY", Text("00")).ok() &&
+       jetzt->Put("AKT_SPIEL", Text("06")).ok() && jetzt->Put("NEXT_SPIEL", Text("07")).ok() &&
+       jetzt->Commit().ok();
+  ok = tables.CloseAll().ok() && ok;
+  if (!ok) std::fprintf(stderr, "cannot write the tournament\n");
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,7 +298,10 @@ int main(int argc, char** argv) {
              Code("MWS", "V07", "7,00", "Verlagsleistungen"),
              // The forms of the code-list print, offered by the pre-print dialog.
              Code("000", "XB0", "Formulare Kennzeichen-Druck", ""),
-             Code("XB0", "001", "Kennzeichen_Liste.lst", "Standardliste")});
+             Code("XB0", "001", "Kennzeichen_Liste.lst", "Standardliste"),
+             // The form of the tournament's game-plan print.
+             Code("000", "XBA", "Formulare Spielplan-Druck", ""),
+             Code("XBA", "001", "Kickerspielplan_Std.lst", "Standardliste")});
   ok = ok && Fill(data, "SMEMO", 1,
                   {Memo("000", "TXT", "Standardtexte", ""),
                    Memo("TXT", "GRU", "Grußformel", "Mit freundlichen Grüßen"),
@@ -252,6 +310,14 @@ int main(int argc, char** argv) {
                   {{{"KOMPNR", Text("0000001")}, {"PSEUDO", Text("Müller")}},
                    {{"KOMPNR", Text("0000002")}, {"PSEUDO", Text("Öhlmann")}},
                    {{"KOMPNR", Text("0000003")}, {"PSEUDO", Text("Strauß")}}});
+  ok = ok && MakeTournament(data);
+  ok = ok && Write(root + R"(\ALLGEM\INITS\Kickerturnier.QPI)",
+                   "cTurniername=Pokal 2026\r\n"
+                   "cGrafik_Pfad=%TONVERA%\\Allgem\\Grafik\\\r\n"
+                   "cGrafik_Filename=kicker2011_faces1.jpg\r\n"
+                   "cGrafik_Filenames=kicker2011.gif;kicker2011_faces1.jpg;\r\n"
+                   "nIntervall_Anzeige=20\r\n"
+                   "nIntervall_Monitor=5\r\n");
   // The INI last: the run script builds a root again while it has none.
   ok = ok && Write(root + R"(\TONVERA.INI)", ProgramIni(made));
   if (!ok) return 1;

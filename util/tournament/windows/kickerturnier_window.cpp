@@ -160,7 +160,13 @@ void Kickerturnier_JUV_GetDialog::Apply(const kicker::RankingCells& cells) {
   }
 }
 
-void Kickerturnier_JUV_GetDialog::Show_Statics() { Apply(kicker::RankingCaptions()); }
+void Kickerturnier_JUV_GetDialog::Show_Statics() {
+  // A snapshot its thread read before now must not bring the old ranking back.
+  if (oAnzeige_Aktualisierung_Extra_Thread) {
+    shown_pass = oAnzeige_Aktualisierung_Extra_Thread->passes();
+  }
+  Apply(kicker::RankingCaptions());
+}
 
 void Kickerturnier_JUV_GetDialog::Show_Graphic(const std::string& name) {
   settings.cGrafik_Filename = name;
@@ -190,6 +196,7 @@ void Kickerturnier_JUV_GetDialog::Show_Graphic(const std::string& name) {
 }
 
 void Kickerturnier_JUV_GetDialog::StartRefresh() {
+  shown_pass = 0;  // a new thread counts its passes from 0
   oAnzeige_Aktualisierung_Extra_Thread = kicker::MakeTurnierRefresh(
       settings.nIntervall_Anzeige, aGrafik_Filenames, settings.cGrafik_Filename, mailbox,
       [this] { gui::PostAppEvent(kEventKickerRefresh, plat::Value(), plat::Value(), this); });
@@ -213,7 +220,7 @@ void Kickerturnier_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
     return;
   }
   if (std::optional<kicker::TurnierSnapshot> shot = mailbox->Take()) {
-    Apply(shot->ranking);
+    if (shot->pass > shown_pass) Apply(shot->ranking);
     if (shot->picture != settings.cGrafik_Filename || picture == nullptr || !picture->picture()) {
       Show_Graphic(shot->picture);
     }
@@ -264,7 +271,7 @@ std::string Kickerturnier_JUV_GetDialog::Team_Auswahl() {
   JuvDbInfoArgs args;
   args.Datei = kicker::kTeams;
   args.aFelder = {{std::string("TEAM_ID"), 1, 2, "Id", "fix"},
-                  {std::string("TEAM_NAME"), 1, 20, "Team-Name"},
+                  {std::string("TEAM_NAME"), 1, 30, "Team-Name"},
                   {std::string("PUNKTE"), 1, 3, "Punkte", "@E 999", "fix"},
                   {std::string("TOR_DIFF"), 1, 4, "Diff.", "@E 9999", "fix"}};
   args.KeyNr = 1;
@@ -287,7 +294,7 @@ std::string Kickerturnier_JUV_GetDialog::Spiel_Auswahl() {
   JuvDbInfoArgs args;
   args.Datei = kicker::kSpiele;
   args.aFelder = {{std::string("SPIEL_NR"), 1, 2, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 5, "Ende"},
+                  {std::string("SAVETIME"), 1, 8, "Ende"},
                   {std::string("KTEAMS->TEAM_NAME"), 1, 20, "Team-1"},
                   {std::string("KTEAMS_S->TEAM_NAME"), 1, 20, "Team-2"},
                   {std::string("TORE_ID_1"), 1, 3, " ", "@E 999", "fix"},

@@ -40,7 +40,8 @@ class Kickerturnier_JUV_GetDialog : public JUVGetDialog {
   void Def_Statics();
   void Def_Buttons();
   void JUV_Enable();
-  // The ranking from the window's own KTEAMS, at once.
+  // The ranking from the window's own KTEAMS, at once; snapshots read
+  // before it are not shown.
   void Show_Statics();
   void Apply(const kicker::RankingCells& cells);
   // Loads and draws `name` from the picture folder (warnings as the refresh
@@ -84,6 +85,9 @@ class Kickerturnier_JUV_GetDialog : public JUVGetDialog {
   std::unique_ptr<JUV_ExtraThread> oAnzeige_Aktualisierung_Extra_Thread;
   kicker::SpielplanDruck druck;
   int snapshots_applied = 0;
+  // The thread's passes() when the window last read the ranking itself;
+  // snapshots of passes up to it are older than what is shown.
+  int shown_pass = 0;
 };
 
 // Builds and shows the form on the main window's drawing area; the

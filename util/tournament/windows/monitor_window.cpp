@@ -15,7 +15,6 @@ namespace gui = plat::gui;
 
 constexpr int kRowHeight = 14;
 constexpr int kPictureInfo = 2021;
-constexpr int kColorGreen = 5;
 constexpr int kColorDarkGreen = 12;
 
 struct Column {
@@ -115,15 +114,20 @@ void Kicker_Monitor_JUV_Dialog::Apply(const kicker::MonitorSnapshot& shot) {
     STD_QpStatic** cells = &JUV_Statics[nIndex_Tabelle2_Start + row * 4];
     cells[0]->SetCaption(game.nr);
     const bool bold = game.look != kicker::GameLook::kNormal;
+    // The next game while none runs is dark green too: the bright green
+    // cannot be read on a light ground, and no game now is shown then. The
+    // marked games stand on white, where dark green and dark red read well.
     const int colour = game.look == kicker::GameLook::kJetzt      ? kColorDarkGreen
-                       : game.look == kicker::GameLook::kNextIdle ? kColorGreen
+                       : game.look == kicker::GameLook::kNextIdle ? kColorDarkGreen
                        : game.look == kicker::GameLook::kNextBusy ? gui::kColorDarkRed
                                                                   : gui::kSysColorBlack;
+    const int ground = bold ? gui::kColorWhite : gui::kSysColorButtonFace;
     const std::string font = bold ? BoldFont(pv.JUVFont) : pv.JUVFont;
     const std::string texts[3] = {game.team_1, game.team_2, game.tore};
     for (int c = 1; c < 4; ++c) {
       cells[c]->SetCaption(texts[c - 1]);
       cells[c]->SetColorFG(colour);
+      cells[c]->SetColorBG(ground);
       (void)cells[c]->SetFontCompoundName(font);
     }
   }
@@ -134,7 +138,7 @@ void Kicker_Monitor_JUV_Dialog::Tabellen_Anzeige() {
   JuvDbInfoArgs args;
   args.Datei = kicker::kSpiele;
   args.aFelder = {{std::string("SPIEL_NR"), 1, 2, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 5, "Ende"},
+                  {std::string("SAVETIME"), 1, 8, "Ende"},
                   {std::string("KTEAMS->TEAM_NAME"), 1, 20, "Team-1"},
                   {std::string("KTEAMS_S->TEAM_NAME"), 1, 20, "Team-2"},
                   {std::string("TORE_ID_1"), 1, 3, " ", "@E 999", "fix"},

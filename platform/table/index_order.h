@@ -128,6 +128,10 @@ class IndexOrder {
   // Number of entries; for tests and maintenance, may walk the whole order.
   virtual Result<uint64_t> Count() = 0;
   virtual Status Flush() = 0;
+  // Flush without the sync to disk: what is written survives the process
+  // being killed, not a power loss. Orders that do not sync in Flush keep
+  // this default.
+  virtual Status WriteOut() { return Flush(); }
 };
 
 }  // namespace plat::table

@@ -304,6 +304,7 @@ class NtxIndex final : public IndexOrder {
   Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
   Status Flush() override;
+  Status WriteOut() override;
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
@@ -1868,6 +1869,14 @@ Status NtxIndex::Flush() {
   Status s = WriteChanges(true);
   // An exclusive index's mark covers its changes in memory: it goes once
   // they are on disk.
+  if (s.ok()) s = ReleaseSlot(false);
+  return s;
+}
+
+Status NtxIndex::WriteOut() {
+  if (!broken_.ok()) return broken_;
+  if (file_.read_only()) return Status::Ok();
+  Status s = WriteChanges(false);
   if (s.ok()) s = ReleaseSlot(false);
   return s;
 }

@@ -117,7 +117,6 @@ class RecordChangeKillTest : public ::testing::TestWithParam<KillCase> {
     }
   }
 
-
   TestTempDir dir_;
   std::vector<std::filesystem::path> indexes_;
 };
@@ -219,6 +218,48 @@ TEST_P(RecordChangeKillTest, AppendsInARowLeaveNoMarkOnceWritten) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed with " << WEXITSTATUS(status);
   // A read-only open refuses a marked order; this one finds none.
+  Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(ShareMode::kReadOnly));
+  ASSERT_TRUE(a.ok()) << a.status().message();
+  EXPECT_EQ((*a)->RecordCount().value_or(0), 3u);
+  ExpectOrdersWhole(**a, 3);
+}
+
+// Written out without the flush to disk, appends and their keys survive a
+// kill of the writer: another program sees them, and no order is marked.
+TEST_P(RecordChangeKillTest, WrittenOutChangesSurviveAKill) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(mode()));
+    if (!a.ok()) _exit(1);
+    for (int i = 0; i < 3; ++i) {
+      if (!(*a)->AppendBlank().ok()) _exit(2);
+      if (!(*a)->Put(1, Value(std::to_string(1000003 - i))).ok()) _exit(3);
+      if (!(*a)->Put(2, Value("name " + std::to_string(i))).ok()) _exit(4);
+      if (!(*a)->WriteOut().ok()) _exit(5);
+    }
+    const char go = 1;
+    if (write(ready[1], &go, 1) != 1) _exit(6);
+    pause();
+    _exit(7);
+  }
+  close(ready[1]);
+  char go = 0;
+  ASSERT_EQ(read(ready[0], &go, 1), 1);
+  close(ready[0]);
+  if (mode() == ShareMode::kShared) {
+    // Seen while the writer still runs and holds the last record's lock.
+    Result<std::unique_ptr<WorkArea>> live = WorkArea::Open(Options(ShareMode::kShared));
+    ASSERT_TRUE(live.ok()) << live.status().message();
+    EXPECT_EQ((*live)->RecordCount().value_or(0), 3u);
+    ExpectOrdersWhole(**live, 3);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed with " << WEXITSTATUS(status);
   Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(ShareMode::kReadOnly));
   ASSERT_TRUE(a.ok()) << a.status().message();
   EXPECT_EQ((*a)->RecordCount().value_or(0), 3u);

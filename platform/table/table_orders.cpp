@@ -759,6 +759,19 @@ Status TableOrders::Flush() {
   return first;
 }
 
+Status TableOrders::WriteOut() {
+  Status first;
+  for (auto& n : ntx_) {
+    Status s = n->WriteOut();
+    if (first.ok() && !s.ok()) first = s;
+  }
+  for (auto& c : cdx_) {
+    Status s = c.file->Flush();
+    if (first.ok() && !s.ok()) first = s;
+  }
+  return first;
+}
+
 void TableOrders::CloseAll() {
   marked_.clear();
   orders_.clear();

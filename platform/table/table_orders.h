@@ -106,6 +106,8 @@ class TableOrders {
   // are rebuilt in place.
   Status Reindex();
   Status Flush();
+  // Flush without the sync to disk.
+  Status WriteOut();
   void CloseAll();
 
  private:

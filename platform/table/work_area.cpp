@@ -756,6 +756,13 @@ Status WorkArea::Commit() {
   return s;
 }
 
+Status WorkArea::WriteOut() {
+  Status s = FlushRecord();
+  if (s.ok() && mode_ != ShareMode::kReadOnly) s = dbf_->FlushBuffers();
+  if (s.ok()) s = orders_->WriteOut();
+  return s;
+}
+
 Result<bool> WorkArea::LockRecord(RecNo recno) {
   if (recno == 0) recno = recno_;
   if (mode_ == ShareMode::kExclusive) return true;

@@ -137,6 +137,10 @@ class WorkArea {
   Status Recall();
   // Writes pending changes and flushes data, memo and index files to disk.
   Status Commit();
+  // Commit without the flush to disk: the pending record, collected appends
+  // and index pages go to the files, so a failed write shows here, and other
+  // programs and a kill of this one see them; a power loss may not.
+  Status WriteOut();
   // One attempt; false when another holder has it. 0 is the current record.
   Result<bool> LockRecord(RecNo recno = 0);
   Result<bool> LockFile();

@@ -15,6 +15,7 @@
 #include "platform/table/table_context.h"
 #include "platform/table/table_dump.h"
 #include "platform/table/table_events.h"
+#include "platform/table/table_file.h"
 #include "platform/table/test_data.h"
 #include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
@@ -153,6 +154,20 @@ TEST_P(WorkAreaTest, EmptyViewIsBothBofAndEof) {
     EXPECT_TRUE(a->bof() && a->eof());
     EXPECT_EQ(a->recno(), 1u);
   }
+}
+
+// Collected appends and index pages go to the files with WriteOut, so a
+// failed write shows there and not only at the commit.
+TEST_P(WorkAreaTest, WriteOutReportsAFailedWrite) {
+  auto a = OpenArea(ShareMode::kExclusive);
+  ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO")).ok());
+  AddAccount(*a, "1000001", "Erster", 1);
+  ASSERT_TRUE(a->WriteOut().ok());
+  AddAccount(*a, "1000002", "Zweiter", 2);
+  TableFile::FailNthWrite(1);
+  const Status s = a->WriteOut();
+  TableFile::FailNthWrite(0);
+  EXPECT_FALSE(s.ok());
 }
 
 TEST_P(WorkAreaTest, UnchangedMemoKeepsItsBlocks) {

@@ -116,8 +116,8 @@ void Utemp_SFU_ID_Status_DummyClass::Datenimport() {
   if (!sfaall.SetOrder(1).ok() || !sfaall.GoTop().ok()) return;
   while (!sfaall.eof()) {
     ++aCounter[0];
+    if (aCounter[0] % kFestschreibenAlle == 0) Festschreiben();
     if (aCounter[0] % description().progress_step == 0) {
-      Festschreiben();
       (void)Fortschritt(aCounter[0], "Import: " + xb::AllTrim(Pic(aCounter[0])) + " / " +
                                          xb::AllTrim(Pic(aCounter[2])));
     }

@@ -48,10 +48,13 @@ class Utemp_SFU_ID_Status_DummyClass : public BatchJob {
   // Writes the current record of `alias` and gives up its lock; other
   // workstations see it at once. The disk flush waits for Festschreiben.
   [[nodiscard]] bool Schreiben_Frei(const char* alias);
-  // Flushes TARCE2 and SFAALL to disk: every hundredth record and at the
-  // end, so a crash costs at most the last hundred, which the next run
-  // finds unmarked or already holding their identifier.
+  // Flushes TARCE2 and SFAALL to disk: every kFestschreibenAlle records
+  // and at the end. A killed run loses nothing (each record is in the file
+  // once unlocked); a power loss costs at most the records since the last
+  // flush, which the next run finds unmarked or already holding their
+  // identifier.
   void Festschreiben();
+  static constexpr long kFestschreibenAlle = 5000;
 
   std::vector<veo::CatalogRule> rules_;
 };

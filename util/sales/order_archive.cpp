@@ -182,10 +182,7 @@ void Auftrag_Loeschen(ArchivStand& stand) {
   for (const Paar& p : kSatelliten) kopien.push_back({&p, RecordsOf(p.live, auftrag), {}});
   kopien.push_back({&kKopf, {kopf_recno}, {}});
 
-  // Phase 1: copies, header last; each twin written out before the next, so
-  // that a failed write shows at this order. The flush to disk waits for
-  // the commit before the pack: a killed run leaves what it wrote in the
-  // files, in this order, and the repair finds it.
+  // Phase 1: copies, header last; each twin written out before the next.
   for (Kopie& k : kopien) {
     WorkArea& live = Area(k.paar->live);
     WorkArea& twin = Area(k.paar->twin);
@@ -196,7 +193,7 @@ void Auftrag_Loeschen(ArchivStand& stand) {
       if (appended != 0) k.twin.push_back(appended);
       if (!ok) break;
     }
-    if (ok) ok = twin.WriteOut().ok();
+    if (ok) ok = twin.Commit().ok();
     if (!ok) {
       // Appends that made it are taken back; should that fail as well, the
       // next run finds them at the twins' ends (Archiv_Bereinigen).

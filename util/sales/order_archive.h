@@ -12,11 +12,7 @@
 //    and are removed (from the twins' ends, where a broken run left them);
 //  - header in XAUFT0: the order is archived; live records left over are
 //    deleted.
-// Archiv_Bereinigen does exactly that and runs before every run. Each
-// order's copies reach the files before its live records are deleted, so a
-// killed run leaves nothing the repair cannot finish; the flush to disk
-// comes once per table, before the pack. A power loss during the run does
-// not keep the order between files: it needs the backup.
+// Archiv_Bereinigen does exactly that and runs before every run.
 //
 // REQUIRES: the eight tables open EXCLUSIVE, VAUFTF open, STEXTE_S open
 // SHARED, each under its name.

@@ -237,6 +237,8 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
     ++count;
     if (show && static_cast<long long>(count) % 100 == 0) {
       Ampel("ROT", "Export: " + xb::AllTrim(Count(count)));
+      // The light lets events run, which may select another area.
+      (void)plat::table::CurrentTableContext().Select(kVartik);
     }
     plat::Result<plat::Value> b1 = vartik->Get(*b1_field);
     plat::Result<plat::Value> b2 = vartik->Get(*b2_field);
@@ -248,7 +250,6 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
     AppendStockFileLine(line, vartik->FieldBytes(*artnr_field), b1->AsNumber() + b2->AsNumber());
     for (char& c : line) c = to_ansi[static_cast<unsigned char>(c)];
     (void)file.Protokoll("WRITE", line, error, show);
-    (void)plat::table::CurrentTableContext().Select(kVartik);
     if ((vartik->order() != 9 && !vartik->SetOrder(9).ok()) || !vartik->Skip().ok()) {
       (void)file.Protokoll("CLOSE", "", error, show);
       return fail_build("VARTIK: Lesefehler");

@@ -2,7 +2,8 @@
 // a file copy, over a VARTIK of 100 000 articles with its nine NTX orders.
 //  - BM_Export: QW_ExportBestand (order 9, READONLY) beside BM_ExportScan,
 //    an ordered scan in order 9 reading ARTNR_FFM, BESTAND_1 and BESTAND_2.
-//    Goal: median at most 1.5 times the scan's.
+//    Goal: median at most 1.5 times the scan's. BM_ExportScanFreshOpen is
+//    the scan opening the table each time, as the job does.
 //  - BM_Import: QS_ImportBestand of a file of 100 000 lines of which 10 000
 //    change the stored stock (order 4, SHARED), beside BM_ImportLoop, a bare
 //    loop of the same seeks, and for the changed lines the same locks,
@@ -206,6 +207,31 @@ void BM_ExportScan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ExportScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same scan on a table opened afresh with its nine orders every
+// iteration, as the job opens it: the record loads of a new open pay for
+// mapping the file again.
+void BM_ExportScanFreshOpen(benchmark::State& state) {
+  ExchangeTables& tables = Tables();
+  Prepare();
+  const Value start(std::string(19, ' ') + "1");
+  for (auto _ : state) {
+    auto a =
+        OpenTable(tables.Table(), TableEngine::kDbfNtx, ShareMode::kReadOnly, tables.Indexes());
+    Check(a->SetOrder(9), "order");
+    Check(a->Seek(start).status(), "seek");
+    double sum = 0;
+    int rows = 0;
+    while (!a->eof()) {
+      sum += (*a->Get("BESTAND_1")).AsNumber() + (*a->Get("BESTAND_2")).AsNumber();
+      rows += (*a->Get("ARTNR_FFM")).AsString().empty() ? 0 : 1;
+      Check(a->Skip(), "skip");
+    }
+    benchmark::DoNotOptimize(sum);
+    if (rows != kArticles - kArticles / 10) state.SkipWithError("rows missing");
+  }
+}
+BENCHMARK(BM_ExportScanFreshOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the export spends before its first record: VARTIK opened with its
 // nine orders, as the job opens it.

@@ -222,12 +222,23 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
     (void)file.Protokoll("CLOSE", "", error, show);
     return fail_build("VARTIK: Feld ARTNR_FFM, BESTAND_1 oder BESTAND_2 fehlt");
   }
+  // The tables' code page to 1252 as a byte table, made once from the
+  // conversion itself: a line is converted in place in the reused buffer.
+  const CharsetSettings charset = GetCharsetSettings();
+  char to_ansi[256];
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    to_ansi[b] = CONV_BEDINGT_TOANSICP(std::string_view(&c, 1), charset)[0];
+  }
+  std::string line;
   double count = 0;
   (void)LESEN(kVartik, 9, plat::Value(std::string(19, ' ') + "1"));
   while (!vartik->eof()) {
     ++count;
     if (show && static_cast<long long>(count) % 100 == 0) {
       Ampel("ROT", "Export: " + xb::AllTrim(Count(count)));
+      // The light lets events run, which may select another area.
+      (void)plat::table::CurrentTableContext().Select(kVartik);
     }
     plat::Result<plat::Value> b1 = vartik->Get(*b1_field);
     plat::Result<plat::Value> b2 = vartik->Get(*b2_field);
@@ -235,11 +246,10 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
       (void)file.Protokoll("CLOSE", "", error, show);
       return fail_build("VARTIK: Lesefehler");
     }
-    (void)file.Protokoll("WRITE",
-                         CONV_BEDINGT_TOANSICP(StockFileLine(vartik->FieldBytes(*artnr_field),
-                                                             b1->AsNumber() + b2->AsNumber())),
-                         error, show);
-    (void)plat::table::CurrentTableContext().Select(kVartik);
+    line.clear();
+    AppendStockFileLine(line, vartik->FieldBytes(*artnr_field), b1->AsNumber() + b2->AsNumber());
+    for (char& c : line) c = to_ansi[static_cast<unsigned char>(c)];
+    (void)file.Protokoll("WRITE", line, error, show);
     if ((vartik->order() != 9 && !vartik->SetOrder(9).ok()) || !vartik->Skip().ok()) {
       (void)file.Protokoll("CLOSE", "", error, show);
       return fail_build("VARTIK: Lesefehler");

@@ -1,5 +1,7 @@
 #include "util/jobs/quistar_ffm/stock_exchange_file.h"
 
+#include <charconv>
+
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 
@@ -37,17 +39,25 @@ std::string StockFileHeader(std::string_view date_text) {
 }
 
 std::string StockFileLine(std::string_view artnr_ffm, double stock) {
+  std::string line;
+  AppendStockFileLine(line, artnr_ffm, stock);
+  return line;
+}
+
+void AppendStockFileLine(std::string& out, std::string_view artnr_ffm, double stock) {
   // What Str(stock, 12, 0) shows, trimmed, without its formatting cost for
   // the numbers stock fields hold.
   const double rounded = xb::Round(stock, 0);
-  std::string line(artnr_ffm);
-  line += '\t';
+  out.append(artnr_ffm);
+  out += '\t';
   if (rounded >= 1e11 || rounded <= -1e10) {
-    line += xb::AllTrim(xb::Str(stock, 12, 0));
-  } else {
-    line += std::to_string(static_cast<long long>(rounded));
+    out += xb::AllTrim(xb::Str(stock, 12, 0));
+    return;
   }
-  return line;
+  char digits[24];
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits, static_cast<long long>(rounded));
+  out.append(digits, written.ptr);
 }
 
 StockFileCheck ParseStockFile(std::string_view bytes, int stock_digits) {

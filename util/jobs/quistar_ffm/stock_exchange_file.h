@@ -27,6 +27,8 @@ std::string StockFileHeader(std::string_view date_text);
 // One data line without its line end; `artnr_ffm` as stored, the stock
 // (BESTAND_1 + BESTAND_2) rounded to a whole number.
 std::string StockFileLine(std::string_view artnr_ffm, double stock);
+// The same line appended to `out`: a writer of many lines reuses one buffer.
+void AppendStockFileLine(std::string& out, std::string_view artnr_ffm, double stock);
 
 struct StockFileLineData {
   int line = 0;         // its number in the file, from 2

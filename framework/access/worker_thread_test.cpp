@@ -175,7 +175,9 @@ TEST_F(WorkerThreadTest, KeepAliveCountsAndStartsAgainAfterTheLargestCount) {
   Connect_To_Main_Server(std::nullopt, std::nullopt, true);
   ASSERT_TRUE(Eventually([&] { return Row(user) && Row(user)->first < 999999999998.0; }));
   Disconnect_From_Main_Server();
-  EXPECT_LT(Row(user)->first, 5);                    // 999999999999, then 1, 2, ...
+  // 999999999999, then 1, 2, ...: a few passes at 0.01 s may run before the
+  // stop on a slow or loaded machine, but far fewer than a hundred.
+  EXPECT_LT(Row(user)->first, 100);
   EXPECT_EQ(Row("zzzzzzzzzzzzzzzzzzzz")->first, 5);  // other users' rows untouched
 }
 

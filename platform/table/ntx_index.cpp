@@ -799,6 +799,7 @@ Status NtxIndex::WritePages() {
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   constexpr size_t kRunPages = 256;
+  constexpr size_t kGapPages = 4;
   std::vector<uint8_t> run;
   run.reserve(kRunPages * kPageSize);
   uint32_t run_start = 0;
@@ -811,6 +812,19 @@ Status NtxIndex::WritePages() {
   for (uint32_t offset : offsets) {
     Page* page = pages_.Find(offset);
     if (page == nullptr || !page->dirty) continue;
+    if (!run.empty() && mode_ == ShareMode::kExclusive && offset > run_start + run.size() &&
+        offset - (run_start + run.size()) <= kGapPages * kPageSize &&
+        offset - run_start + kPageSize <= kRunPages * kPageSize) {
+      // A few unchanged pages between two changed ones go out with them: the
+      // file is ours alone and holds what the cache holds, and every write
+      // into the page cache's large folios costs a walk over the folio.
+      uint32_t gap = run_start + static_cast<uint32_t>(run.size());
+      for (; gap < offset; gap += kPageSize) {
+        const Page* clean = pages_.Find(gap);
+        if (clean == nullptr || clean->dirty) break;
+        run.insert(run.end(), clean->data, clean->data + kPageSize);
+      }
+    }
     if (!run.empty() && (offset != run_start + run.size() || run.size() >= kRunPages * kPageSize)) {
       Status s = flush_run();
       if (!s.ok()) return s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -121,6 +122,29 @@ class PageCache {
   size_t block_used_ = 0;
   size_t count_ = 0;
 };
+
+// memcmp's answer (its sign) for keys: eight bytes at a time in line. The
+// searches compare keys of a few dozen bytes that mostly differ early, and
+// the call cost as much as the comparison.
+inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
 
 void PrefetchPage(const uint8_t* page) {
   for (size_t at = 0; at < kPageSize; at += 64) {
@@ -385,7 +409,7 @@ class NtxIndex final : public IndexOrder {
 
   // Order of an item against (key, recno): <0 before, 0 same, >0 after.
   int CompareItem(const uint8_t* item, const uint8_t* key, RecNo recno) const {
-    int c = std::memcmp(item + ntx::kItemHeader, key, key_size_);
+    int c = CompareKeyBytes(item + ntx::kItemHeader, key, static_cast<size_t>(key_size_));
     if (descending_) c = -c;
     if (c != 0) return c;
     const RecNo r = Get32(item + 4);
@@ -1149,7 +1173,7 @@ Result<bool> NtxIndex::FindEntry(std::string_view key, RecNo recno, bool* exact)
   }
   std::vector<Frame> bound_stack = stack_;
   Result<bool> at = DescendTo([&](const uint8_t* item) {
-    const int c = std::memcmp(item + ntx::kItemHeader, k, key_size_);
+    const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
     return (descending_ ? -c : c) >= 0;
   });
   while (at.ok() && *at) {
@@ -1207,7 +1231,10 @@ Result<SeekResult> NtxIndex::Seek(std::string_view key, bool last) {
 Result<SeekResult> NtxIndex::SeekLocked(std::string_view key, bool last) {
   const size_t n = std::min(key.size(), static_cast<size_t>(key_size_));
   const int sign = descending_ ? -1 : 1;
-  auto prefix_of_key = [&](const void* k) { return n == 0 ? 0 : std::memcmp(k, key.data(), n); };
+  auto prefix_of_key = [&](const void* k) {
+    return CompareKeyBytes(static_cast<const uint8_t*>(k),
+                           reinterpret_cast<const uint8_t*>(key.data()), n);
+  };
   auto prefix = [&](const uint8_t* item) { return prefix_of_key(item + ntx::kItemHeader); };
   SeekResult result;
   if (!last) {
@@ -1399,7 +1426,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
   if (unique_) {
     Result<bool> r = DescendTo([&](const uint8_t* item) {
-      int c = std::memcmp(item + ntx::kItemHeader, k, key_size_);
+      int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
       return (descending_ ? -c : c) >= 0;
     });
     if (!r.ok()) return r.status();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/index_key.h"
 
 namespace plat::table {
 
@@ -153,13 +154,16 @@ void Put32(uint8_t* p, uint32_t v) {
 // (prefix match); a sought key longer than the entry's sorts after it.
 int ComparePrefix(std::string_view entry, std::string_view key) {
   const size_t n = std::min(entry.size(), key.size());
-  const int c = n == 0 ? 0 : std::memcmp(entry.data(), key.data(), n);
+  const int c = CompareKeyBytes(reinterpret_cast<const uint8_t*>(entry.data()),
+                                reinterpret_cast<const uint8_t*>(key.data()), n);
   if (c != 0) return c;
   return key.size() > entry.size() ? -1 : 0;
 }
 
 int CompareEntry(std::string_view a_key, RecNo a_rec, std::string_view b_key, RecNo b_rec) {
-  const int c = std::memcmp(a_key.data(), b_key.data(), std::min(a_key.size(), b_key.size()));
+  const int c = CompareKeyBytes(reinterpret_cast<const uint8_t*>(a_key.data()),
+                                reinterpret_cast<const uint8_t*>(b_key.data()),
+                                std::min(a_key.size(), b_key.size()));
   if (c != 0) return c;
   if (a_rec != b_rec) return a_rec < b_rec ? -1 : 1;
   return 0;

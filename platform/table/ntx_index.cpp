@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "platform/table/big_buffer.h"
 #include "platform/table/change_slots.h"
+#include "platform/table/index_key.h"
 #include "platform/table/ntx_format.h"
 
 namespace plat::table {
@@ -122,29 +122,6 @@ class PageCache {
   size_t block_used_ = 0;
   size_t count_ = 0;
 };
-
-// memcmp's answer (its sign) for keys: eight bytes at a time in line. The
-// searches compare keys of a few dozen bytes that mostly differ early, and
-// the call cost as much as the comparison.
-inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, size_t n) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        x = __builtin_bswap64(x);
-        y = __builtin_bswap64(y);
-      }
-      return x < y ? -1 : 1;
-    }
-  }
-  for (; i < n; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  return 0;
-}
 
 void PrefetchPage(const uint8_t* page) {
   for (size_t at = 0; at < kPageSize; at += 64) {

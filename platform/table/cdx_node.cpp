@@ -196,6 +196,10 @@ void Node::Erase(size_t i) {
 void Node::MoveTail(size_t i, Node* to) {
   key_bytes = -1;
   to->key_bytes = -1;
+  // Room for a few inserts, as a decoded node has.
+  const size_t moved = count() - i;
+  to->keys.reserve(to->keys.size() + (moved + kInsertRoom) * static_cast<size_t>(key_length));
+  to->recnos.reserve(to->recnos.size() + moved + kInsertRoom);
   to->keys.append(keys, i * key_length, std::string::npos);
   keys.resize(i * key_length);
   to->recnos.insert(to->recnos.end(), recnos.begin() + static_cast<ptrdiff_t>(i), recnos.end());

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/index_key.h"
 
 namespace plat::table {
 
@@ -153,13 +154,16 @@ void Put32(uint8_t* p, uint32_t v) {
 // (prefix match); a sought key longer than the entry's sorts after it.
 int ComparePrefix(std::string_view entry, std::string_view key) {
   const size_t n = std::min(entry.size(), key.size());
-  const int c = n == 0 ? 0 : std::memcmp(entry.data(), key.data(), n);
+  const int c = CompareKeyBytes(reinterpret_cast<const uint8_t*>(entry.data()),
+                                reinterpret_cast<const uint8_t*>(key.data()), n);
   if (c != 0) return c;
   return key.size() > entry.size() ? -1 : 0;
 }
 
 int CompareEntry(std::string_view a_key, RecNo a_rec, std::string_view b_key, RecNo b_rec) {
-  const int c = std::memcmp(a_key.data(), b_key.data(), std::min(a_key.size(), b_key.size()));
+  const int c = CompareKeyBytes(reinterpret_cast<const uint8_t*>(a_key.data()),
+                                reinterpret_cast<const uint8_t*>(b_key.data()),
+                                std::min(a_key.size(), b_key.size()));
   if (c != 0) return c;
   if (a_rec != b_rec) return a_rec < b_rec ? -1 : 1;
   return 0;
@@ -295,7 +299,8 @@ Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
     const size_t rest = count - pages.size();
     Result<uint32_t> first = cdx::AllocPages(shared, static_cast<uint32_t>(rest));
     if (!first.ok()) return first.status();
-    for (size_t i = 0; i < rest; ++i) pages.push_back(*first + static_cast<uint32_t>(i * kPageSize));
+    for (size_t i = 0; i < rest; ++i)
+      pages.push_back(*first + static_cast<uint32_t>(i * kPageSize));
   }
   return pages;
 }
@@ -332,9 +337,9 @@ Status CdxTag::Load() {
     Result<uint32_t> dead = slots_.DeadBits(shared_->file);
     if (!dead.ok()) return dead.status();
     if (*dead != 0) {
-      interrupted_ = Status::Corruption(
-          shared_->file.path().string() +
-          ": a record change was cut short; the index must be rebuilt");
+      interrupted_ =
+          Status::Corruption(shared_->file.path().string() +
+                             ": a record change was cut short; the index must be rebuilt");
     }
   }
   const char* pool = reinterpret_cast<const char*>(h + cdx::kHeaderPool);
@@ -709,10 +714,9 @@ Status CdxTag::CountHop() {
 }
 
 Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recno, Target target) {
-  std::vector<Step> path;
-  Status s = Descend(key, recno, target, &path);
+  Status s = Descend(key, recno, target, &path_);
   if (!s.ok()) return s;
-  return Normalize({path.back().page, path.back().index});
+  return Normalize({path_.back().page, path_.back().index});
 }
 
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
@@ -924,7 +928,7 @@ Result<SeekResult> CdxTag::SeekLocked(std::string_view key, bool last) {
 }
 
 Result<bool> CdxTag::LocateLocked(std::string_view key, RecNo recno) {
-  const std::string padded = PadKey(key);
+  const std::string_view padded = PadKey(key);
   Result<std::optional<Pos>> p = Find(padded, recno, Target::kEntryLower);
   if (!p.ok()) return p.status();
   if (!p->has_value()) return false;
@@ -967,10 +971,10 @@ Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {
 // ---------------------------------------------------------------------------
 // Changes
 
-std::string CdxTag::PadKey(std::string_view key) const {
-  std::string k(key.substr(0, static_cast<size_t>(key_length_)));
-  k.resize(static_cast<size_t>(key_length_), fill_);
-  return k;
+std::string_view CdxTag::PadKey(std::string_view key) {
+  padded_.assign(key.substr(0, static_cast<size_t>(key_length_)));
+  padded_.resize(static_cast<size_t>(key_length_), fill_);
+  return padded_;
 }
 
 Status CdxTag::Insert(std::string_view key, RecNo recno) {
@@ -1168,7 +1172,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   if (key.size() > static_cast<size_t>(key_length_)) {
     return Status::InvalidArgument("index key longer than the tag's key length");
   }
-  const std::string padded = PadKey(key);
+  const std::string_view padded = PadKey(key);
   if (unique_) {
     Result<std::optional<Pos>> p = Find(padded, 0, Target::kPrefixLower);
     if (!p.ok()) return p.status();
@@ -1177,7 +1181,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
       return Status::Ok();
     }
   }
-  std::vector<Step> path;
+  std::vector<Step>& path = path_;
   Status s = Descend(padded, recno, Target::kEntryLower, &path);
   if (!s.ok()) return s;
   Node* leaf = &cache_.at(path.back().page)->node;
@@ -1204,8 +1208,8 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
 
 Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   if (key.size() > static_cast<size_t>(key_length_)) return Status::Ok();
-  const std::string padded = PadKey(key);
-  std::vector<Step> path;
+  const std::string_view padded = PadKey(key);
+  std::vector<Step>& path = path_;
   Status s = Descend(padded, recno, Target::kEntryLower, &path);
   if (!s.ok()) return s;
   size_t level = path.size() - 1;

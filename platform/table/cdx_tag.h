@@ -222,14 +222,16 @@ class CdxTag final : public IndexOrder {
   Result<bool> LocateLocked(std::string_view key, RecNo recno);
   Result<uint64_t> CountLocked();
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
-  std::string PadKey(std::string_view key) const;
+  // The key padded to the key length, in a buffer of the tag's own: valid
+  // until the next call.
+  std::string_view PadKey(std::string_view key);
   Status CheckWritable() const;
 
   cdx::Shared* shared_;
   uint32_t header_offset_;
-  ChangeSlots slots_;     // this tag's record change marks
-  Status interrupted_;    // the open found the tag marked: see interruption()
-  bool rebuilding_ = false;  // a rebuild may begin on a marked tag
+  ChangeSlots slots_;             // this tag's record change marks
+  Status interrupted_;            // the open found the tag marked: see interruption()
+  bool rebuilding_ = false;       // a rebuild may begin on a marked tag
   bool end_with_change_ = false;  // the next change also gives up the slot
   // Reused by WriteBack: one change after another in shared use.
   std::vector<uint8_t> write_buffer_;
@@ -248,10 +250,13 @@ class CdxTag final : public IndexOrder {
 
   uint32_t root_ = 0;
   uint32_t free_list_ = 0;
-  uint32_t counter_ = 0;       // the tag header's own counter; the file's mark decides
-  bool header_dirty_ = false;  // root changed: the tag header is written
-  uint64_t seen_epoch_ = 0;    // Shared::epoch the cached pages belong to; 0: read again
+  uint32_t counter_ = 0;         // the tag header's own counter; the file's mark decides
+  bool header_dirty_ = false;    // root changed: the tag header is written
+  uint64_t seen_epoch_ = 0;      // Shared::epoch the cached pages belong to; 0: read again
   std::vector<uint32_t> freed_;  // pages the tree no longer uses, freed after the next write
+  // The descent's path, kept between calls: a seek then allocates nothing.
+  std::vector<Step> path_;
+  std::string padded_;  // PadKey's buffer
 
   // Decoded pages by page number (offset / kPageSize), in chunks of 1024
   // slots allocated as pages in their range appear: a lookup is two indexes,
@@ -368,7 +373,7 @@ class CdxTag final : public IndexOrder {
   std::string pos_key_;
   RecNo pos_recno_ = 0;
   uint64_t pos_generation_ = 0;
-  Status stale_;             // set by MarkStale: the tag refuses further use
+  Status stale_;            // set by MarkStale: the tag refuses further use
   uint64_t walk_hops_ = 0;  // sibling hops since the walk left the root
   uint64_t hop_limit_ = 0;  // pages in the file when last asked
 };

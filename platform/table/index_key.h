@@ -10,6 +10,9 @@
 // a shorter text matches by prefix.
 // Pure functions; any thread.
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/base/result.h"
@@ -31,5 +34,28 @@ struct KeySpec {
 Result<std::string> MakeIndexKey(const Value& value, const KeySpec& key_spec);
 // The key to seek `value` with (text unpadded).
 Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec);
+
+// memcmp's answer (its sign) for keys: eight bytes at a time in line. The
+// searches compare keys of a few dozen bytes that mostly differ early, and
+// the call cost as much as the comparison.
+inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
 
 }  // namespace plat::table

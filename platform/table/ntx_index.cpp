@@ -12,6 +12,7 @@
 
 #include "platform/table/big_buffer.h"
 #include "platform/table/change_slots.h"
+#include "platform/table/index_key.h"
 #include "platform/table/ntx_format.h"
 
 namespace plat::table {
@@ -386,7 +387,7 @@ class NtxIndex final : public IndexOrder {
 
   // Order of an item against (key, recno): <0 before, 0 same, >0 after.
   int CompareItem(const uint8_t* item, const uint8_t* key, RecNo recno) const {
-    int c = std::memcmp(item + ntx::kItemHeader, key, key_size_);
+    int c = CompareKeyBytes(item + ntx::kItemHeader, key, static_cast<size_t>(key_size_));
     if (descending_) c = -c;
     if (c != 0) return c;
     const RecNo r = Get32(item + 4);
@@ -800,6 +801,7 @@ Status NtxIndex::WritePages() {
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   constexpr size_t kRunPages = 256;
+  constexpr size_t kGapPages = 4;
   std::vector<uint8_t> run;
   run.reserve(kRunPages * kPageSize);
   uint32_t run_start = 0;
@@ -812,6 +814,19 @@ Status NtxIndex::WritePages() {
   for (uint32_t offset : offsets) {
     Page* page = pages_.Find(offset);
     if (page == nullptr || !page->dirty) continue;
+    if (!run.empty() && mode_ == ShareMode::kExclusive && offset > run_start + run.size() &&
+        offset - (run_start + run.size()) <= kGapPages * kPageSize &&
+        offset - run_start + kPageSize <= kRunPages * kPageSize) {
+      // A few unchanged pages between two changed ones go out with them: the
+      // file is ours alone and holds what the cache holds, and every write
+      // into the page cache's large folios costs a walk over the folio.
+      uint32_t gap = run_start + static_cast<uint32_t>(run.size());
+      for (; gap < offset; gap += kPageSize) {
+        const Page* clean = pages_.Find(gap);
+        if (clean == nullptr || clean->dirty) break;
+        run.insert(run.end(), clean->data, clean->data + kPageSize);
+      }
+    }
     if (!run.empty() && (offset != run_start + run.size() || run.size() >= kRunPages * kPageSize)) {
       Status s = flush_run();
       if (!s.ok()) return s;
@@ -1136,7 +1151,7 @@ Result<bool> NtxIndex::FindEntry(std::string_view key, RecNo recno, bool* exact)
   }
   std::vector<Frame> bound_stack = stack_;
   Result<bool> at = DescendTo([&](const uint8_t* item) {
-    const int c = std::memcmp(item + ntx::kItemHeader, k, key_size_);
+    const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
     return (descending_ ? -c : c) >= 0;
   });
   while (at.ok() && *at) {
@@ -1194,7 +1209,10 @@ Result<SeekResult> NtxIndex::Seek(std::string_view key, bool last) {
 Result<SeekResult> NtxIndex::SeekLocked(std::string_view key, bool last) {
   const size_t n = std::min(key.size(), static_cast<size_t>(key_size_));
   const int sign = descending_ ? -1 : 1;
-  auto prefix_of_key = [&](const void* k) { return n == 0 ? 0 : std::memcmp(k, key.data(), n); };
+  auto prefix_of_key = [&](const void* k) {
+    return CompareKeyBytes(static_cast<const uint8_t*>(k),
+                           reinterpret_cast<const uint8_t*>(key.data()), n);
+  };
   auto prefix = [&](const uint8_t* item) { return prefix_of_key(item + ntx::kItemHeader); };
   SeekResult result;
   if (!last) {
@@ -1386,7 +1404,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
   if (unique_) {
     Result<bool> r = DescendTo([&](const uint8_t* item) {
-      int c = std::memcmp(item + ntx::kItemHeader, k, key_size_);
+      int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
       return (descending_ ? -c : c) >= 0;
     });
     if (!r.ok()) return r.status();

@@ -543,6 +543,46 @@ INSTANTIATE_TEST_SUITE_P(Modes, NtxModelTest,
                                            ModelCase{true, true, 100}, ModelCase{true, false, 100},
                                            ModelCase{false, false, 256}));
 
+// An exclusive flush writes unchanged pages between changed ones along with
+// them: the file must hold every change and every untouched page as before.
+TEST(NtxModelTest, ScatteredExclusiveChangesReachTheFileWhole) {
+  TempDir dir;
+  const fs::path path = dir.path() / "scattered.ntx";
+  Result<std::unique_ptr<IndexOrder>> created =
+      CreateNtx(path, {.key_expression = "K", .key_length = 100}, {});
+  ASSERT_TRUE(created.ok());
+  std::unique_ptr<IndexOrder> order = std::move(*created);
+  std::vector<Entry> model;
+  auto key = [](int n) {
+    std::string k = std::to_string(100000 + n);
+    k.resize(100, ' ');
+    return k;
+  };
+  for (int n = 0; n < 4000; n += 2) {
+    model.push_back({key(n), static_cast<RecNo>(n + 1)});
+    ASSERT_TRUE(order->Insert(model.back().first, model.back().second).ok());
+  }
+  ASSERT_TRUE(order->Flush().ok());
+  // Keys between the old ones, far apart: changed leaves with unchanged
+  // ones between them, and a few splits whose new pages lie at the end.
+  std::mt19937 rng(5);
+  for (int i = 0; i < 60; ++i) {
+    const int n = 2 * std::uniform_int_distribution<int>(0, 1999)(rng) + 1;
+    model.push_back({key(n), static_cast<RecNo>(n + 1)});
+    ASSERT_TRUE(order->Insert(model.back().first, model.back().second).ok());
+  }
+  ASSERT_TRUE(order->Flush().ok());
+  const std::vector<Entry> want = Sorted(model, false);
+  EXPECT_EQ(ReadRawTree(path).recnos, RecNos(want));
+  order.reset();
+  order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(WalkForward(*order), RecNos(want));
+  for (const Entry& e : want) {
+    ASSERT_TRUE(order->Locate(e.first, e.second).value_or(false)) << e.first;
+  }
+}
+
 TEST(NtxRebuildTest, BulkLoadMatchesSortedEntries) {
   TempDir dir;
   std::mt19937 rng(7);

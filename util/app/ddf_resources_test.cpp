@@ -51,12 +51,14 @@ const std::set<std::string> kTables = {
     // The VGM and Zinfonia jobs.
     "SMAT02",
     // The team league.
-    "KTEAMS", "KSPIEL", "KJETZT"};
+    "KTEAMS", "KSPIEL", "KJETZT",
+    // The individual ranking.
+    "ETGAME", "ETRANK", "EJETZT"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
 const std::set<std::string> kDepartments = {"ALLGEM",  "ABTVERT", "ABTRECHT", "ABTABR",
-                                            "ABTLEIH", "CWR",     "TEMP"};
+                                            "ABTLEIH", "CWR",     "TEMP",     "KICKER2"};
 
 std::vector<std::string> DescriptionFiles() {
   std::vector<std::string> names;

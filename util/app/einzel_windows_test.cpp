@@ -107,7 +107,7 @@ TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
   auto* entry = Window<Kicker_Einzel_JUVGetDialog>("Kickerturnier_Ergebniseintrag");
   ASSERT_NE(entry, nullptr);
   EXPECT_FALSE(form->enabled());
-  EXPECT_EQ(entry->entry.Team_Name(1), "Spieler 002 && Spieler 003");
+  EXPECT_EQ(entry->entry.Team_Name(1), "Spieler 002 & Spieler 003");
   for (int i = 0; i < 3; ++i) entry->Ergebnis_PlusMinus(1, +1);
   entry->Ergebnis_PlusMinus(2, +1);
   entry->Ergebnis_Speichern();

@@ -33,12 +33,6 @@ int Number(WorkArea& area, const char* field) {
   return v.ok() ? static_cast<int>(std::lround(v->AsNumber())) : 0;
 }
 
-std::string Label(std::string name) {
-  for (size_t at = name.find('&'); at != std::string::npos; at = name.find('&', at + 2))
-    name.insert(at, "&");
-  return name;
-}
-
 }  // namespace
 
 bool Spiel_Sperren(const std::string& spiel_id) {
@@ -60,8 +54,8 @@ EinzelErgebnis::EinzelErgebnis() {
   goals_[0] = old_[0] = Number(*game, "T1_TORE");
   goals_[1] = old_[1] = Number(*game, "T2_TORE");
   // The look-ups move ETRANK only, never the game record.
-  names_[0] = Label(GetTeamName(ids[0], ids[1]));
-  names_[1] = Label(GetTeamName(ids[2], ids[3]));
+  names_[0] = GetTeamName(ids[0], ids[1]);
+  names_[1] = GetTeamName(ids[2], ids[3]);
 }
 
 WorkArea* EinzelErgebnis::Game() {

@@ -26,7 +26,7 @@ class EinzelErgebnis {
   // Reads the pairs' names and the goals at opening from the game record.
   EinzelErgebnis();
 
-  // "Anna && Bernd": the label text, each "&" doubled for the control.
+  // "Anna & Bernd": the label text (the mask labels show "&" as it is).
   const std::string& Team_Name(int team) const { return names_[team - 1]; }
   int Tore(int team) const { return goals_[team - 1]; }
   const std::string& Spiel_Id() const { return spiel_id_; }

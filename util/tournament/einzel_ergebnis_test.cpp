@@ -72,8 +72,8 @@ class EinzelErgebnisTest : public EinzelTest {
 TEST_F(EinzelErgebnisTest, SavingThreeToFiveGivesTeamTwoTheWinAndNamesTheNextGame) {
   EinzelTurnier turnier;
   auto entry = Open("001");
-  EXPECT_EQ(entry->Team_Name(1), "Anna && Bernd");
-  EXPECT_EQ(entry->Team_Name(2), "Cem && Co && Dora");
+  EXPECT_EQ(entry->Team_Name(1), "Anna & Bernd");
+  EXPECT_EQ(entry->Team_Name(2), "Cem & Co & Dora");
   EXPECT_EQ(Jetzt(), "000|001|002");
   Clock(12);
   Click(*entry, 1, +1, 3);

@@ -14,7 +14,8 @@ namespace gui = plat::gui;
 
 constexpr int kRowHeight = 14;
 constexpr int kPictureInfo = 2021;
-constexpr int kColorGreen = 4;
+// The palette's green (its 4 is magenta).
+constexpr int kColorGreen = 5;
 constexpr int kColorDarkGreen = 12;
 constexpr int kColorDefault = -3;
 
@@ -141,7 +142,7 @@ void Kicker_Einzel_Monitor_JUV_Dialog::Tabellen_Anzeige() {
   JuvDbInfoArgs args;
   args.Datei = einzel::kGames;
   args.aFelder = {{std::string("SPIEL_ID"), 1, 3, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 5, "Ende"},
+                  {std::string("SAVETIME"), 1, 8, "Ende"},
                   {std::string("ETRANK_1->NAME"), 1, 10, "Team-1"},
                   {std::string("ETRANK_2->NAME"), 1, 10, "Team-1"},
                   {std::string("ETRANK_3->NAME"), 1, 10, "Team-2"},

@@ -247,7 +247,7 @@ std::string Kickerturnier_Einzel_JUV_GetDialog::Spiel_Auswahl() {
   JuvDbInfoArgs args;
   args.Datei = einzel::kGames;
   args.aFelder = {{std::string("SPIEL_ID"), 1, 3, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 5, "Ende"},
+                  {std::string("SAVETIME"), 1, 8, "Ende"},
                   {std::string("ETRANK_1->NAME"), 1, 10, "Team-1"},
                   {std::string("ETRANK_2->NAME"), 1, 10, "Team-1"},
                   {std::string("ETRANK_3->NAME"), 1, 10, "Team-2"},

@@ -14,9 +14,10 @@ namespace gui = plat::gui;
 
 constexpr int kRowHeight = 14;
 constexpr int kPictureInfo = 2021;
-// The palette's green (its 4 is magenta).
-constexpr int kColorGreen = 5;
-constexpr int kColorDarkGreen = 12;
+// The palette's green (5) and dark green (12) miss the contrast the forms
+// need on their background (4.47:1 at best): the game now, and the next
+// one while none runs, show dark blue.
+constexpr int kColorGameNow = gui::kColorDarkBlue;
 constexpr int kColorDefault = -3;
 
 struct Column {
@@ -123,8 +124,8 @@ void Kicker_Einzel_Monitor_JUV_Dialog::Apply(const einzel::EinzelMonitorSnapshot
       continue;
     }
     const bool bold = game.look != kicker::GameLook::kNormal;
-    const int colour = game.look == kicker::GameLook::kJetzt      ? kColorDarkGreen
-                       : game.look == kicker::GameLook::kNextIdle ? kColorGreen
+    const int colour = game.look == kicker::GameLook::kJetzt      ? kColorGameNow
+                       : game.look == kicker::GameLook::kNextIdle ? kColorGameNow
                        : game.look == kicker::GameLook::kNextBusy ? gui::kColorDarkRed
                                                                   : kColorDefault;
     const std::string font = bold ? BoldFont(pv.JUVFont) : pv.JUVFont;

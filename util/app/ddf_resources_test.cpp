@@ -57,13 +57,16 @@ const std::set<std::string> kTables = {
     // The Vienna work list and the former system's country tables.
     "GTIT01", "GTITIP", "GTITAT", "GTITVT", "CILAND", "SLAND", "GTERRI",
     // The ISMN list check.
-    "VISBMN"};
+    "VISBMN",
+    // The individual ranking.
+    "ETGAME", "ETRANK", "EJETZT"};
 
 constexpr const char* kDdfFolder = JUV_SOURCE_DIR "/resources/ddf";
 
 const std::set<std::string> kDepartments = {"ALLGEM",  "ABTVERT", "ABTRECHT", "ABTABR",
                                             "ABTLEIH", "CWR",     "TEMP",
-                                            "ABTAKM",  "COBOL"};
+                                            "ABTAKM",  "COBOL",
+                                            "ABTLEIH", "CWR",     "TEMP",     "KICKER2"};
 
 std::vector<std::string> DescriptionFiles() {
   std::vector<std::string> names;

@@ -115,10 +115,9 @@ class KickerBarTest : public QuickStartBarTest {
     ASSERT_EQ(layer.buttons.size(), 2u);
     EXPECT_EQ(layer.buttons[0].enabled, enabled);
     EXPECT_EQ(layer.buttons[0].tip, tip);
-    // The single tournament is not part of this program.
+    // The single tournament waits for its own table.
     EXPECT_FALSE(layer.buttons[1].enabled);
-    EXPECT_EQ(layer.buttons[1].tip,
-              "Kickerturnier (Einzel) - nicht verfügbar: in diesem Programm nicht vorhanden");
+    EXPECT_EQ(layer.buttons[1].tip, "Kickerturnier (Einzel) - nicht verfügbar: ETGAME.DBF fehlt");
   }
 };
 

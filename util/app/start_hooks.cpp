@@ -34,6 +34,7 @@
 #include "util/app/service_jobs.h"
 
 #include "util/app/tournament_windows.h"
+#include "util/app/einzel_windows.h"
 
 #include "util/app/quistar_functions.h"
 #include "util/app/convert_windows.h"
@@ -117,6 +118,7 @@ void RegisterProgramFunctions() {
   RegisterStandardJobFunctions();
   RegisterServiceJobFunctions();
   RegisterTournamentFunctions();
+  RegisterEinzelFunctions();
   RegisterQuistarZivoFunctions();
   RegisterQuistarFunctions();
   RegisterMenuFunction("ADS_Anzeige_Aktive_Benutzer",

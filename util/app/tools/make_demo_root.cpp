@@ -318,6 +318,58 @@ int main(int argc, char** argv) {
                    "cGrafik_Filenames=kicker2011.gif;kicker2011_faces1.jpg;\r\n"
                    "nIntervall_Anzeige=20\r\n"
                    "nIntervall_Monitor=5\r\n");
+  // The individual ranking: eight players and a started plan, the first
+  // two games played, with its settings and print form.
+  {
+    const std::string kicker2 = root + R"(\KICKER2\DATEN\)";
+    const char* names[8] = {"Anna", "Bernd", "Cem", "Dora", "Emil", "Frieda", "Gül", "Hans"};
+    std::vector<std::vector<std::pair<const char*, Value>>> players;
+    for (int i = 0; i < 8; ++i) {
+      const std::string id = "00" + std::to_string(i + 1);
+      players.push_back({{"PLAY_ID", Text(id.c_str())},
+                         {"NAME", Text(names[i])},
+                         {"AKTIV_JN", Text("J")},
+                         {"TTL_PROZ", Value(80.0 - 7 * i)}});
+    }
+    ok = ok && Fill(kicker2, "ETRANK", 4, players);
+    const auto game = [](const char* id, const char* a, const char* b, const char* c,
+                         const char* d, int t1, int t2) {
+      std::vector<std::pair<const char*, Value>> row = {
+          {"SPIEL_ID", Text(id)}, {"T1_S1_ID", Text(a)}, {"T1_S2_ID", Text(b)},
+          {"T2_S1_ID", Text(c)},  {"T2_S2_ID", Text(d)}, {"T1_TORE", Value(t1)},
+          {"T2_TORE", Value(t2)}};
+      if (t1 != t2) {
+        row.push_back({"T1_WIN_JN", Text(t1 > t2 ? "J" : "N")});
+        row.push_back({"T2_WIN_JN", Text(t1 > t2 ? "N" : "J")});
+        row.push_back({"SAVETIME", Text("19:12:40")});
+      }
+      return row;
+    };
+    ok = ok && Fill(kicker2, "ETGAME", 1,
+                    {game("001", "001", "005", "003", "007", 5, 3),
+                     game("002", "002", "006", "004", "008", 2, 5),
+                     game("003", "003", "008", "001", "006", 0, 0),
+                     game("004", "004", "007", "002", "005", 0, 0),
+                     game("005", "005", "002", "008", "003", 0, 0),
+                     game("006", "006", "001", "007", "004", 0, 0)});
+    ok = ok && Fill(kicker2, "EJETZT", 1,
+                    {{{"FIXKEY", Text("000")}, {"AKT_SPIEL", Text("000")},
+                      {"NEXT_SPIEL", Text("003")}}});
+    ok = ok && Write(root + R"(\ALLGEM\INITS\Kickerturnier2.QPI)",
+                     "cTurniername=Pokal 2011\r\n"
+                     "cGrafik_Pfad=%TONVERA%\\Allgem\\Grafik\\\r\n"
+                     "cGrafik_Filename=kicker2011_faces1.jpg\r\n"
+                     "cGrafik_Filenames=kicker2011.gif;kicker2011_faces1.jpg\r\n"
+                     "nIntervall_Anzeige=60\r\n"
+                     "nIntervall_Monitor=20");
+    std::error_code copied;
+    const std::string forms = root + R"(/ALLGEM/FRM/LOCAX/Kickerturnier2)";
+    std::filesystem::create_directories(plat::os::HostPath(forms), copied);
+    std::filesystem::copy_file(
+        ddf_folder.parent_path() / "reports" / "kickerturnier2" / "Kickerspielplan_Std.lst",
+        std::filesystem::path(plat::os::HostPath(forms)) / "Kickerspielplan_Std.lst",
+        std::filesystem::copy_options::overwrite_existing, copied);
+  }
   // The INI last: the run script builds a root again while it has none.
   ok = ok && Write(root + R"(\TONVERA.INI)", ProgramIni(made));
   if (!ok) return 1;

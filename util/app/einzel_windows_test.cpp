@@ -1,0 +1,175 @@
+// The individual ranking's windows from the menu: the main window with its
+// ranking pages, the result entry it opens on a game, the monitor, and
+// both opened and closed many times at a short refresh interval while
+// another workstation saves results.
+#include "util/app/einzel_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "framework/access/record_primitives.h"
+#include "framework/access/table_registry.h"
+#include "framework/access/window_registry.h"
+#include "framework/dialogs/window_list.h"
+#include "framework/windows/win_close.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
+#include "platform/gui/keys.h"
+#include "util/app/main_menu.h"
+#include "util/app/window_registry_rows.h"
+#include "util/tournament/einzel_ergebnis.h"
+#include "util/tournament/einzel_test_fixture.h"
+#include "util/tournament/windows/einzel_ergebnis_window.h"
+#include "util/tournament/windows/einzel_monitor_window.h"
+#include "util/tournament/windows/einzel_window.h"
+
+namespace juv {
+namespace {
+
+using einzel::ThreeDigits;
+
+class EinzelWindowsTest : public einzel::EinzelTest {
+ protected:
+  std::string TableFolder(const std::string& name) const override {
+    return name == "STEXTE" ? "ALLGEM/DATEN" : "KICKER2/DATEN";
+  }
+
+  void SetUp() override {
+    EinzelTest::SetUp();
+    plat::gui::EnsureApplication();
+    PublicVars().StdFontPoints = 6;
+    PublicVars().FixFontPoints = 7;
+    MakeTable("STEXTE");
+    SetTableRegistry({{"ETGAME", 1, R"(F:\KICKER2\DATEN\)"},
+                      {"ETRANK", 4, R"(F:\KICKER2\DATEN\)"},
+                      {"EJETZT", 1, R"(F:\KICKER2\DATEN\)"},
+                      {"STEXTE", 0, R"(F:\ALLGEM\DATEN\)"}});
+    FillUtilWindowRegistry();
+    std::filesystem::create_directories(root_ / "F" / "ALLGEM" / "INITS");
+    // Short refresh intervals, written before a window writes its defaults.
+    einzel::EinzelSettings fast{.nIntervall_Anzeige = 0.01, .nIntervall_Monitor = 0.01};
+    einzel::LoadEinzelSettings(
+        fast, {"cTurniername", "cGrafik_Pfad", "cGrafik_Filename", "cGrafik_Filenames",
+               "nIntervall_Anzeige", "nIntervall_Monitor"});
+    OpenTables();
+    for (int i = 1; i <= 18; ++i) Player({.id = ThreeDigits(i), .ttl_proz = 100.0 - i});
+    for (int g = 1; g <= 6; ++g)
+      Game(ThreeDigits(g),
+           {ThreeDigits(g), ThreeDigits(g + 1), ThreeDigits(g + 2), ThreeDigits(g + 3)});
+    ASSERT_TRUE(plat::table::CurrentTableContext().CloseAll().ok());
+    RegisterEinzelFunctions();
+  }
+
+  static int RowOf(std::string_view name) {
+    for (const OpenWindow& open : OpenRegisteredWindows()) {
+      if (FindWindow(name)->window ==
+          static_cast<const void*>(static_cast<plat::gui::Dialog*>(open.window)))
+        return open.row;
+    }
+    return 0;
+  }
+
+  template <typename T>
+  static T* Window(std::string_view row) {
+    const void* window = FindWindow(row)->window;
+    return window == nullptr
+               ? nullptr
+               : dynamic_cast<T*>(static_cast<plat::gui::Dialog*>(const_cast<void*>(window)));
+  }
+
+  static std::string Cell(const std::vector<STD_QpStatic*>& cells, size_t i) {
+    return cells.at(i)->caption().AsString();
+  }
+
+  WindowRegistryScope registry_;
+  TableRegistryScope tables_;
+};
+
+TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
+  ASSERT_TRUE(RunMenuAction({"KickerEinzel", std::nullopt}));
+  auto* form = Window<Kickerturnier_Einzel_JUV_GetDialog>("KickerEinzel");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->JUV_PushButtons.size(), 6u);
+  EXPECT_EQ(form->JUV_Statics.size(), 120u);
+  EXPECT_EQ(form->oButton_Ergebnis->caption().AsString(), "~Ergebnis eintragen");
+  EXPECT_EQ(Cell(form->JUV_Statics, 0), "1");
+  EXPECT_EQ(Cell(form->JUV_Statics, 17 * 6), "18");
+  EXPECT_EQ(Cell(form->JUV_Statics, 18 * 6), "");
+  form->Keyboard(plat::gui::kKeyPageDown);
+  EXPECT_EQ(Cell(form->JUV_Statics, 0), "16");
+  form->Keyboard(plat::gui::kKeyPageUp);
+  EXPECT_EQ(Cell(form->JUV_Statics, 0), "1");
+
+  // The result entry on game 002.
+  ASSERT_TRUE(form->Ergebnis_Eintragen(std::string("002")));
+  auto* entry = Window<Kicker_Einzel_JUVGetDialog>("Kickerturnier_Ergebniseintrag");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(form->enabled());
+  EXPECT_EQ(entry->entry.Team_Name(1), "Spieler 002 & Spieler 003");
+  for (int i = 0; i < 3; ++i) entry->Ergebnis_PlusMinus(1, +1);
+  entry->Ergebnis_PlusMinus(2, +1);
+  entry->Ergebnis_Speichern();
+  plat::gui::WaitKeepingEventsFlowing(
+      [] { return FindWindow("Kickerturnier_Ergebniseintrag")->window == nullptr; });
+  EXPECT_TRUE(form->enabled());
+  EXPECT_EQ(Records("ETGAME", 1, {"SPIEL_ID", "T1_TORE", "T2_TORE", "T1_WIN_JN"}).at(1),
+            "002|3|1|J");
+  EXPECT_EQ(Records("EJETZT_S", 1, {"AKT_SPIEL", "NEXT_SPIEL"}).at(0), "000|001");
+  EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
+  EXPECT_EQ(FindWindow("KickerEinzel")->window, nullptr);
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("ETGAME_S"), nullptr);
+}
+
+TEST_F(EinzelWindowsTest, BothWindowsOpenAndCloseWhileResultsAreSavedElsewhere) {
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    plat::CurrentSettings().deleted_hidden = true;
+    OpenTables();
+    einzel::EinzelTurnier turnier;
+    for (int round = 0; round < 20; ++round) {
+      const std::string id = ThreeDigits(round % 6 + 1);
+      if (!einzel::Spiel_Sperren(id)) continue;
+      einzel::EinzelErgebnis entry;
+      entry.Write_Actual_Game();
+      (void)entry.Ergebnis_PlusMinus(1, +1);
+      (void)entry.Ergebnis_Speichern([&] { turnier.Team_Punkte_Berechnen(); });
+      entry.ReleaseLocks();
+    }
+    (void)plat::table::CurrentTableContext().CloseAll();
+    writing = false;
+  });
+  // Joins the writer however the loop ends.
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{writer};
+  // One workstation runs one of the two at a time: both open the same
+  // aliases.
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_TRUE(RunMenuAction({"KickerEinzel", std::nullopt}));
+    auto* form = Window<Kickerturnier_Einzel_JUV_GetDialog>("KickerEinzel");
+    EXPECT_NE(form, nullptr) << i;
+    if (form == nullptr) break;
+    plat::gui::WaitKeepingEventsFlowing([form] { return form->snapshots_applied > 0; });
+    EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
+  }
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_TRUE(RunMenuAction({"KickerEinzel_Monitor", std::nullopt}));
+    auto* monitor = Window<Kicker_Einzel_Monitor_JUV_Dialog>("KickerEinzel_Monitor");
+    EXPECT_NE(monitor, nullptr) << i;
+    if (monitor == nullptr) break;
+    plat::gui::WaitKeepingEventsFlowing([monitor] { return monitor->snapshots_applied > 0; });
+    EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel_Monitor"), "KickerEinzel_Monitor"));
+  }
+  writer.join();
+  EXPECT_FALSE(writing);
+  EXPECT_EQ(FindWindow("KickerEinzel")->window, nullptr);
+  EXPECT_EQ(FindWindow("KickerEinzel_Monitor")->window, nullptr);
+}
+
+}  // namespace
+}  // namespace juv

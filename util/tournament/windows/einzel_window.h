@@ -1,0 +1,92 @@
+#pragma once
+// The individual ranking's main window: the action buttons on the left,
+// the tournament name above the ranking grid (20 rows of place, player,
+// games, win percentage, goals, difference) on the right; Page Down shows
+// the ranking from the sixteenth active player, Page Up from the first. A
+// refresh thread reads the first page every nIntervall_Anzeige seconds; its
+// snapshots reach the window only through the mailbox and an event of
+// ours, applied here on the UI thread.
+//
+// The window function with its registry row lives with the program's
+// other windows (util/app); MakeKickerEinzelForm is its half here.
+//
+// Thread safety: UI thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/access/worker_thread.h"
+#include "framework/dialogs/chooser.h"
+#include "framework/dialogs/juv_push_button.h"
+#include "framework/dialogs/std_qp_static.h"
+#include "framework/input/juv_get_dialog.h"
+#include "platform/gui/events.h"
+#include "util/tournament/einzel_anzeige.h"
+#include "util/tournament/einzel_plan.h"
+#include "util/tournament/einzel_tables.h"
+#include "util/tournament/refresh.h"
+#include "util/tournament/windows/einzel_druck.h"
+
+namespace juv {
+
+// The refresh thread's "a snapshot is waiting" event.
+inline constexpr int kEventEinzelRefresh = plat::gui::kEventUser + 30;
+
+class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembers {
+ public:
+  Kickerturnier_Einzel_JUV_GetDialog(plat::gui::Object* parent, plat::gui::Size size);
+  ~Kickerturnier_Einzel_JUV_GetDialog() override;
+
+  void Def_Statics();
+  void Def_Buttons();
+  void JUV_Enable();
+  // The ranking from the window's own ETRANK, at once ("WEITER": from the
+  // sixteenth active player).
+  void Show_Statics(bool weiter = false);
+  void Apply(const std::vector<einzel::RankingRow>& rows);
+
+  void StartRefresh();
+  // Ends the refresh thread and waits for it with events flowing.
+  void StopRefresh();
+  void Keyboard(int key) override;
+  void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
+  void before_JUV_Close() override;
+  ItemList* ListMember(std::string_view name) override;
+
+  // Picks the game (or takes `spiel_id`), locks it and opens the result
+  // entry; false when nothing opened (the lock is given back).
+  bool Ergebnis_Eintragen(std::optional<std::string> spiel_id = std::nullopt);
+  std::string Spiel_Auswahl();
+  einzel::EinzelHooks Hooks();
+
+  // How the result entry opens (set by the program; tests put their own).
+  std::function<bool(Kickerturnier_Einzel_JUV_GetDialog*)> open_result_entry;
+
+  // The two lists of the player chooser.
+  ItemList aSpieler_Aktiv;
+  ItemList aSpieler_Inaktiv;
+  std::vector<JUVPushButton*> JUV_PushButtons;
+  JUVPushButton* oButton_Ergebnis = nullptr;
+  std::vector<STD_QpStatic*> JUV_Statics;  // the ranking cells, row by row
+  STD_QpStatic* name_label = nullptr;
+  int yStartPos = 296;
+  int nFensterBreite = 600;
+  int nButtonBreite = 200;
+  int nAnzeigeZeilen = einzel::kAnzeigeZeilen;
+  einzel::EinzelSettings settings;
+  std::unique_ptr<einzel::EinzelTurnier> turnier;
+  std::shared_ptr<kicker::Mailbox<einzel::EinzelSnapshot>> mailbox;
+  std::unique_ptr<JUV_ExtraThread> oAnzeige_Aktualisierung_Extra_Thread;
+  std::unique_ptr<einzel::EinzelDruck> druck;
+  int snapshots_applied = 0;
+};
+
+// Builds and shows the form on the main window's drawing area; the
+// registry row's tables must be open.
+Kickerturnier_Einzel_JUV_GetDialog* MakeKickerEinzelForm();
+
+}  // namespace juv

@@ -23,6 +23,7 @@ std::atomic<int> g_fail_countdown{0};
 // System calls of all TableFiles, for the benchmarks' figures.
 std::atomic<uint64_t> g_system_calls{0};
 inline void CountCall() { g_system_calls.fetch_add(1, std::memory_order_relaxed); }
+std::atomic<uint64_t> g_syncs{0};
 
 bool ShouldFailWrite() {
   int n = g_fail_countdown.load();
@@ -445,6 +446,7 @@ Status TableFile::Truncate(uint64_t size) {
 
 Status TableFile::Sync() {
   CountCall();
+  g_syncs.fetch_add(1, std::memory_order_relaxed);
   if (fdatasync(fd_) != 0) return Status::FromErrno(errno, path_.string());
   return Status::Ok();
 }
@@ -519,6 +521,8 @@ Result<bool> TableFile::LockedByOther(uint64_t offset, uint64_t length) const {
 }
 
 uint64_t TableFile::SystemCalls() { return g_system_calls.load(std::memory_order_relaxed); }
+
+uint64_t TableFile::Syncs() { return g_syncs.load(std::memory_order_relaxed); }
 
 void TableFile::FailNthWrite(int n) { g_fail_countdown.store(n < 0 ? 0 : n); }
 

@@ -110,6 +110,8 @@ class TableFile {
   // System calls made by the TableFiles of the process so far (reads,
   // writes, locks, sizes, maps, opens), for the benchmarks' figures.
   static uint64_t SystemCalls();
+  // Flushes to disk (Sync) made by the TableFiles of the process so far.
+  static uint64_t Syncs();
 
   // Test seam: the nth write from now (1 = the next) and every later one
   // fails with an I/O error, in every TableFile of the process. 0 switches

@@ -752,8 +752,9 @@ Status TableOrders::Flush() {
     Status s = n->Flush();
     if (first.ok() && !s.ok()) first = s;
   }
+  // A commit puts the compound index on disk too, as it does the NTX files.
   for (auto& c : cdx_) {
-    Status s = c.file->Flush();
+    Status s = c.file->Sync();
     if (first.ok() && !s.ok()) first = s;
   }
   return first;

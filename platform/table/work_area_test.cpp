@@ -170,6 +170,22 @@ TEST_P(WorkAreaTest, WriteOutReportsAFailedWrite) {
   EXPECT_FALSE(s.ok());
 }
 
+// A commit puts the table, its memo file and its index file on disk; the
+// write-out leaves the flush to a later commit.
+TEST_P(WorkAreaTest, CommitFlushesEveryFileAndWriteOutNone) {
+  auto a = OpenArea(ShareMode::kExclusive);
+  ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO")).ok());
+  AddAccount(*a, "1000001", "Erster", 1);
+  ASSERT_TRUE(a->Put("NOTIZ", Value("Text")).ok());
+  const uint64_t before = TableFile::Syncs();
+  ASSERT_TRUE(a->WriteOut().ok());
+  EXPECT_EQ(TableFile::Syncs(), before);
+  AddAccount(*a, "1000002", "Zweiter", 2);
+  ASSERT_TRUE(a->Put("NOTIZ", Value("Text 2")).ok());
+  ASSERT_TRUE(a->Commit().ok());
+  EXPECT_GE(TableFile::Syncs() - before, 3u);  // table, memo, index
+}
+
 TEST_P(WorkAreaTest, UnchangedMemoKeepsItsBlocks) {
   auto a = OpenArea(ShareMode::kExclusive);
   ASSERT_TRUE(a->AppendBlank().ok());

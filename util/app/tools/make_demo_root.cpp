@@ -146,9 +146,12 @@ std::string ProgramIni(const std::vector<MadeTable>& tables) {
 // inputs, the table copy's sources ("C:\TEMP\", "<root>\TEMP\") and its
 // description folders ("C:\CLDDF\", and "<root>\CLDDF\" where F3 starts).
 bool MakeProposedFolders(const std::string& root, const std::string& drive_c) {
-  const std::vector<std::string> folders = {
-      drive_c + "/Tonvera/Temp", drive_c + "/Tonvera/InputSafe", drive_c + "/TEMP",
-      drive_c + "/CLDDF",        root + "/TEMP",                 root + "/CLDDF"};
+  const std::vector<std::string> folders = {drive_c + "/Tonvera/Temp",
+                                            drive_c + "/Tonvera/InputSafe",
+                                            drive_c + "/TEMP",
+                                            drive_c + "/CLDDF",
+                                            root + "/TEMP",
+                                            root + "/CLDDF"};
   for (const std::string& folder : folders) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -245,7 +248,9 @@ int main(int argc, char** argv) {
   bool ok = Write(root + R"(\ALLGEM\INITS\JUV_UTIL.QPI)",
                   "cXChangeQS_Directory=%TONVERA%\\Temp\\\r\n"
                   "cXChangeQS_FileName=qw_bestand_an_qs.txt\r\n"
-                  "cXChangeQS_Commandfile=C:\\Tonvera\\Progs_QW\\commandfile.cmd");
+                  "cXChangeQS_Commandfile=C:\\Tonvera\\Progs_QW\\commandfile.cmd\r\n"
+                  "cXChangeQS_Server=\r\n"
+                  "cXChangeQS_CAFile=");
   ok = ok && Write(root + R"(\ALLGEM\PROT\_JUV_Error_Log.TXT)", "");
   ok = ok && Write(home + R"(LOCAX\JUV_UTIL.INI)", "[Parameter]\r\nlSchnellStartButtons(L)=T\r\n");
   ok = ok && Write(home + R"(LOCAX\JUVPARAM.INI)", "[PARAMETER]\r\nINPUT_HINTERGRUND(N)=999\r\n");
@@ -289,19 +294,21 @@ int main(int argc, char** argv) {
   }
   if (!CopyDescriptions(ddf_folder, ddfs, {drive_c + "/CLDDF", root + "/CLDDF"})) return 1;
 
-  ok = Fill(data, "STEXTE", 1,
-            {Code("PMT", "ADM", "Verwaltung", ""), Code("000", "LND", "Länder", "Staaten für Anschriften"),
-             Code("LND", "DE ", "Deutschland", "Bundesrepublik"),
-             Code("LND", "AT ", "Österreich", "Grüße aus Wien, Gebühr 5 €"),
-             Code("LND", "CH ", "Schweiz", "Eidgenossenschaft, Zürich"), Code("000", "MWS", "Mehrwertsteuer", "Steuersätze"),
-             Code("MWS", "V19", "19,00", "voll"), Code("MWS", "E07", "7,00", "ermäßigt"),
-             Code("MWS", "V07", "7,00", "Verlagsleistungen"),
-             // The forms of the code-list print, offered by the pre-print dialog.
-             Code("000", "XB0", "Formulare Kennzeichen-Druck", ""),
-             Code("XB0", "001", "Kennzeichen_Liste.lst", "Standardliste"),
-             // The form of the tournament's game-plan print.
-             Code("000", "XBA", "Formulare Spielplan-Druck", ""),
-             Code("XBA", "001", "Kickerspielplan_Std.lst", "Standardliste")});
+  ok = Fill(
+      data, "STEXTE", 1,
+      {Code("PMT", "ADM", "Verwaltung", ""),
+       Code("000", "LND", "Länder", "Staaten für Anschriften"),
+       Code("LND", "DE ", "Deutschland", "Bundesrepublik"),
+       Code("LND", "AT ", "Österreich", "Grüße aus Wien, Gebühr 5 €"),
+       Code("LND", "CH ", "Schweiz", "Eidgenossenschaft, Zürich"),
+       Code("000", "MWS", "Mehrwertsteuer", "Steuersätze"), Code("MWS", "V19", "19,00", "voll"),
+       Code("MWS", "E07", "7,00", "ermäßigt"), Code("MWS", "V07", "7,00", "Verlagsleistungen"),
+       // The forms of the code-list print, offered by the pre-print dialog.
+       Code("000", "XB0", "Formulare Kennzeichen-Druck", ""),
+       Code("XB0", "001", "Kennzeichen_Liste.lst", "Standardliste"),
+       // The form of the tournament's game-plan print.
+       Code("000", "XBA", "Formulare Spielplan-Druck", ""),
+       Code("XBA", "001", "Kickerspielplan_Std.lst", "Standardliste")});
   ok = ok && Fill(data, "SMEMO", 1,
                   {Memo("000", "TXT", "Standardtexte", ""),
                    Memo("TXT", "GRU", "Grußformel", "Mit freundlichen Grüßen"),
@@ -332,8 +339,8 @@ int main(int argc, char** argv) {
                          {"TTL_PROZ", Value(80.0 - 7 * i)}});
     }
     ok = ok && Fill(kicker2, "ETRANK", 4, players);
-    const auto game = [](const char* id, const char* a, const char* b, const char* c,
-                         const char* d, int t1, int t2) {
+    const auto game = [](const char* id, const char* a, const char* b, const char* c, const char* d,
+                         int t1, int t2) {
       std::vector<std::pair<const char*, Value>> row = {
           {"SPIEL_ID", Text(id)}, {"T1_S1_ID", Text(a)}, {"T1_S2_ID", Text(b)},
           {"T2_S1_ID", Text(c)},  {"T2_S2_ID", Text(d)}, {"T1_TORE", Value(t1)},
@@ -352,9 +359,9 @@ int main(int argc, char** argv) {
                      game("004", "004", "007", "002", "005", 0, 0),
                      game("005", "005", "002", "008", "003", 0, 0),
                      game("006", "006", "001", "007", "004", 0, 0)});
-    ok = ok && Fill(kicker2, "EJETZT", 1,
-                    {{{"FIXKEY", Text("000")}, {"AKT_SPIEL", Text("000")},
-                      {"NEXT_SPIEL", Text("003")}}});
+    ok = ok &&
+         Fill(kicker2, "EJETZT", 1,
+              {{{"FIXKEY", Text("000")}, {"AKT_SPIEL", Text("000")}, {"NEXT_SPIEL", Text("003")}}});
     ok = ok && Write(root + R"(\ALLGEM\INITS\Kickerturnier2.QPI)",
                      "cTurniername=Pokal 2011\r\n"
                      "cGrafik_Pfad=%TONVERA%\\Allgem\\Grafik\\\r\n"

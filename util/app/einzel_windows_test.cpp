@@ -30,6 +30,21 @@ namespace {
 
 using einzel::ThreeDigits;
 
+// Sees the events posted before it: once it has one, those are dispatched.
+class Marker : public plat::gui::DrawingArea {
+ public:
+  Marker() : DrawingArea(nullptr, nullptr, {}, {}) {}
+  void HandleEvent(int, const plat::Value&, const plat::Value&) override { seen_ = true; }
+  void Settle() {
+    seen_ = false;
+    plat::gui::PostAppEvent(plat::gui::kEventUser + 99, {}, {}, this);
+    plat::gui::WaitKeepingEventsFlowing([this] { return seen_; });
+  }
+
+ private:
+  bool seen_ = false;
+};
+
 class EinzelWindowsTest : public einzel::EinzelTest {
  protected:
   std::string TableFolder(const std::string& name) const override {
@@ -83,8 +98,25 @@ class EinzelWindowsTest : public einzel::EinzelTest {
     return cells.at(i)->caption().AsString();
   }
 
+  // The grid as shown, row by row.
+  static std::vector<einzel::RankingRow> Grid(Kickerturnier_Einzel_JUV_GetDialog* form) {
+    std::vector<einzel::RankingRow> rows(static_cast<size_t>(form->nAnzeigeZeilen));
+    for (size_t i = 0; i < rows.size() * 6; ++i) rows[i / 6][i % 6] = Cell(form->JUV_Statics, i);
+    return rows;
+  }
+
+  // Game `id` saved 1 : 0 on this workstation, the figures recomputed.
+  static void SaveOneNil(Kickerturnier_Einzel_JUV_GetDialog* form, const std::string& id) {
+    ASSERT_TRUE(einzel::Spiel_Sperren(id));
+    einzel::EinzelErgebnis entry;
+    ASSERT_TRUE(entry.Ergebnis_PlusMinus(1, +1));
+    (void)entry.Ergebnis_Speichern([form] { form->turnier->Team_Punkte_Berechnen(); });
+    entry.ReleaseLocks();
+  }
+
   WindowRegistryScope registry_;
   TableRegistryScope tables_;
+  Marker marker_;
 };
 
 TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
@@ -120,6 +152,45 @@ TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
   EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
   EXPECT_EQ(FindWindow("KickerEinzel")->window, nullptr);
   EXPECT_EQ(plat::table::CurrentTableContext().Find("ETGAME_S"), nullptr);
+}
+
+TEST_F(EinzelWindowsTest, OldSnapshotsDoNotBringTheOldRankingBack) {
+  ASSERT_TRUE(RunMenuAction({"KickerEinzel", std::nullopt}));
+  auto* form = Window<Kickerturnier_Einzel_JUV_GetDialog>("KickerEinzel");
+  ASSERT_NE(form, nullptr);
+  // One pass at once, the next one an hour later.
+  form->StopRefresh();
+  form->settings.nIntervall_Anzeige = 3600;
+  form->StartRefresh();
+  plat::gui::WaitKeepingEventsFlowing([form] { return form->snapshots_applied >= 1; });
+  const std::vector<einzel::RankingRow> old = Grid(form);
+  JUV_ExtraThread* thread = form->oAnzeige_Aktualisierung_Extra_Thread.get();
+
+  // The pass under way read the ranking before this window saved a result.
+  form->mailbox->Put({old, thread->passes()});
+  SaveOneNil(form, "001");
+  form->Show_Statics();
+  const std::vector<einzel::RankingRow> saved = Grid(form);
+  ASSERT_NE(saved, old);
+  plat::gui::PostAppEvent(kEventEinzelRefresh, {}, {}, form);
+  marker_.Settle();
+  EXPECT_EQ(form->snapshots_applied, 2);
+  EXPECT_EQ(Grid(form), saved);
+
+  // The last pass of a thread that has ended, its event still on the way
+  // while the window stops the thread and saves the next result.
+  thread->terminate();
+  thread->Wait();
+  form->mailbox->Put({saved, thread->passes() + 5});
+  plat::gui::PostAppEvent(kEventEinzelRefresh, {}, {}, form);
+  form->StopRefresh();
+  SaveOneNil(form, "002");
+  form->Show_Statics();
+  const std::vector<einzel::RankingRow> again = Grid(form);
+  ASSERT_NE(again, saved);
+  marker_.Settle();
+  EXPECT_EQ(Grid(form), again);
+  EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
 }
 
 TEST_F(EinzelWindowsTest, BothWindowsOpenAndCloseWhileResultsAreSavedElsewhere) {

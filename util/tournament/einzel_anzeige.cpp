@@ -109,11 +109,14 @@ std::unique_ptr<JUV_ExtraThread> MakeEinzelRefresh(
   auto thread = std::make_unique<JUV_ExtraThread>();
   thread->nIntervall = interval;
   thread->aTabellen = {{kPlayers, kPlayers, "READONLY"}};
-  thread->bVarBlock = [zeilen, mailbox = std::move(mailbox), notify = std::move(notify)] {
+  thread->bVarBlock = [zeilen, mailbox = std::move(mailbox), notify = std::move(notify),
+                       pass = 0]() mutable {
+    // Counted as passes() counts: once per pass, before its work.
+    ++pass;
     plat::CurrentSettings().deleted_hidden = true;
     // Tables that did not open: nothing to show.
     if (plat::table::CurrentTableContext().Find(kPlayers) == nullptr) return;
-    mailbox->Put({ShowStaticsCaptions(zeilen)});
+    mailbox->Put({ShowStaticsCaptions(zeilen), pass});
     if (notify) notify();
   };
   return thread;

@@ -40,6 +40,7 @@ SpielAuswahlStart GetSpielAuswahlStart();
 
 struct EinzelSnapshot {
   std::vector<RankingRow> ranking{};
+  int pass = 0;  // the thread's passes() while it was read
   bool operator==(const EinzelSnapshot&) const = default;
 };
 

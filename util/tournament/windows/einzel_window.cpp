@@ -156,11 +156,16 @@ void Kickerturnier_Einzel_JUV_GetDialog::Apply(const std::vector<einzel::Ranking
 }
 
 void Kickerturnier_Einzel_JUV_GetDialog::Show_Statics(bool weiter) {
+  // A snapshot its thread read before now must not bring the old ranking back.
+  if (oAnzeige_Aktualisierung_Extra_Thread) {
+    shown_pass = oAnzeige_Aktualisierung_Extra_Thread->passes();
+  }
   Apply(einzel::ShowStaticsCaptions(nAnzeigeZeilen, weiter));
 }
 
 void Kickerturnier_Einzel_JUV_GetDialog::StartRefresh() {
   if (oAnzeige_Aktualisierung_Extra_Thread) return;
+  shown_pass = 0;  // a new thread counts its passes from 0
   oAnzeige_Aktualisierung_Extra_Thread = einzel::MakeEinzelRefresh(
       settings.nIntervall_Anzeige, nAnzeigeZeilen, mailbox,
       [this] { gui::PostAppEvent(kEventEinzelRefresh, plat::Value(), plat::Value(), this); });
@@ -175,6 +180,9 @@ void Kickerturnier_Einzel_JUV_GetDialog::StopRefresh() {
   gui::WaitKeepingEventsFlowing(
       [thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
   oAnzeige_Aktualisierung_Extra_Thread.reset();
+  // The last pass may have left a snapshot whose event is still on its way;
+  // the next thread counts its passes from 0 again and would take it for new.
+  (void)mailbox->Take();
 }
 
 void Kickerturnier_Einzel_JUV_GetDialog::Keyboard(int key) {
@@ -190,7 +198,7 @@ void Kickerturnier_Einzel_JUV_GetDialog::HandleEvent(int event, const plat::Valu
     return;
   }
   if (std::optional<einzel::EinzelSnapshot> shot = mailbox->Take()) {
-    Apply(shot->ranking);
+    if (shot->pass > shown_pass) Apply(shot->ranking);
     ++snapshots_applied;
   }
 }

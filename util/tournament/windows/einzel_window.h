@@ -45,7 +45,7 @@ class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembe
   void Def_Buttons();
   void JUV_Enable();
   // The ranking from the window's own ETRANK, at once ("WEITER": from the
-  // sixteenth active player).
+  // sixteenth active player); snapshots read before it are not shown.
   void Show_Statics(bool weiter = false);
   void Apply(const std::vector<einzel::RankingRow>& rows);
 
@@ -83,6 +83,9 @@ class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembe
   std::unique_ptr<JUV_ExtraThread> oAnzeige_Aktualisierung_Extra_Thread;
   std::unique_ptr<einzel::EinzelDruck> druck;
   int snapshots_applied = 0;
+  // The thread's passes() when the window last read the ranking itself;
+  // snapshots of passes up to it are older than what is shown.
+  int shown_pass = 0;
 };
 
 // Builds and shows the form on the main window's drawing area; the

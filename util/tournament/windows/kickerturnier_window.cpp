@@ -211,6 +211,9 @@ void Kickerturnier_JUV_GetDialog::StopRefresh() {
   gui::WaitKeepingEventsFlowing(
       [thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
   oAnzeige_Aktualisierung_Extra_Thread.reset();
+  // The last pass may have left a snapshot whose event is still on its way;
+  // the next thread counts its passes from 0 again and would take it for new.
+  (void)mailbox->Take();
 }
 
 void Kickerturnier_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,

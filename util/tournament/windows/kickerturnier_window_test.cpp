@@ -358,6 +358,29 @@ TEST_F(KickerturnierWindowTest, ASnapshotReadBeforeASaveDoesNotBringTheOldRankin
   EXPECT_EQ(GridRow(form, 0), old[0]);
 }
 
+TEST_F(KickerturnierWindowTest, TheLastSnapshotOfAStoppedThreadIsNotShownAfterwards) {
+  WriteSettings(60);
+  Plan(4);
+  Kickerturnier_JUV_GetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  RunUntil([form] { return form->snapshots_applied >= 1; });
+  const RankingCells old = RankingCaptions();
+  // The thread's last pass has left its snapshot and event, and the thread
+  // has ended by the time the window stops it.
+  JUV_ExtraThread* thread = form->oAnzeige_Aktualisierung_Extra_Thread.get();
+  thread->terminate();
+  thread->Wait();
+  form->mailbox->Put({old, form->settings.cGrafik_Filename, thread->passes() + 5});
+  plat::gui::PostAppEvent(kEventKickerRefresh, {}, {}, form);
+  form->StopRefresh();
+  Result("01", 5, 0);
+  Team_Punkte_Berechnen(form->Hooks().plan);
+  const RankingRow saved{"1", "Team 1", "1", "1", "5:0", "5"};
+  ASSERT_EQ(GridRow(form, 0), saved);
+  marker_.Settle();
+  EXPECT_EQ(GridRow(form, 0), saved);
+}
+
 TEST_F(KickerturnierWindowTest, OpensAndClosesFiftyTimesWhileResultsAreSaved) {
   Plan(4);
   StartWriter();

@@ -154,6 +154,22 @@ TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
   EXPECT_EQ(plat::table::CurrentTableContext().Find("ETGAME_S"), nullptr);
 }
 
+TEST_F(EinzelWindowsTest, EachWindowCarriesItsTitle) {
+  const struct {
+    const char* row;
+    const char* title;
+  } cases[] = {{"KickerEinzel", " Kickerturnier (Einzelwertung) 1.13"},
+               {"KickerEinzel_Monitor", " Kickerturnier Monitor (Einzelwertung) 1.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_TRUE(RunMenuAction({c.row, std::nullopt}));
+    auto* window = Window<plat::gui::Dialog>(c.row);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->title(), c.title);
+    EXPECT_TRUE(JUV_WIN_CLOSE(RowOf(c.row), c.row));
+  }
+}
+
 TEST_F(EinzelWindowsTest, OldSnapshotsDoNotBringTheOldRankingBack) {
   ASSERT_TRUE(RunMenuAction({"KickerEinzel", std::nullopt}));
   auto* form = Window<Kickerturnier_Einzel_JUV_GetDialog>("KickerEinzel");

@@ -201,7 +201,7 @@ Kicker_Einzel_Monitor_JUV_Dialog* MakeKickerEinzelMonitorForm() {
   auto* form = new Kicker_Einzel_Monitor_JUV_Dialog(
       main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size);
   form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(" Kickerturnier (Einzel) Monitor"));
+  form->SetTitle(std::string(" Kickerturnier Monitor (Einzelwertung) 1.00"));
   form->Create({.size_block = true});
   form->Hide();
   form->Def_Statics();

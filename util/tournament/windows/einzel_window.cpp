@@ -290,7 +290,7 @@ Kickerturnier_Einzel_JUV_GetDialog* MakeKickerEinzelForm() {
   auto* form = new Kickerturnier_Einzel_JUV_GetDialog(
       main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size);
   form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(" Kickerturnier (Einzel)"));
+  form->SetTitle(std::string(" Kickerturnier (Einzelwertung) 1.13"));
   form->Create({.size_block = true});
   form->Hide();
   form->Def_Statics();

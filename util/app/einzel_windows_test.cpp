@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -168,6 +169,24 @@ TEST_F(EinzelWindowsTest, EachWindowCarriesItsTitle) {
     EXPECT_EQ(window->title(), c.title);
     EXPECT_TRUE(JUV_WIN_CLOSE(RowOf(c.row), c.row));
   }
+}
+
+TEST_F(EinzelWindowsTest, TheMonitorHeadsItsListsWithItsOwnColumns) {
+  ASSERT_TRUE(RunMenuAction({"KickerEinzel_Monitor", std::nullopt}));
+  auto* monitor = Window<Kicker_Einzel_Monitor_JUV_Dialog>("KickerEinzel_Monitor");
+  ASSERT_NE(monitor, nullptr);
+  std::vector<std::string> headings;
+  for (plat::gui::Object* child : monitor->drawing_area()->children()) {
+    auto* text = dynamic_cast<STD_QpStatic*>(child);
+    if (text == nullptr || !text->caption().IsChar()) continue;
+    const std::string caption = text->caption().AsString();
+    const bool cell = std::find(monitor->JUV_Statics.begin(), monitor->JUV_Statics.end(), text) !=
+                      monitor->JUV_Statics.end();
+    if (!cell && !caption.empty() && caption.rfind("Monitor ", 0) != 0) headings.push_back(caption);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"Platz", "Name", "Sp", "%Win", "Tore", "Diff.",
+                                                "Spiel", "Team-1", "Team-2", "Tore"}));
+  EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel_Monitor"), "KickerEinzel_Monitor"));
 }
 
 TEST_F(EinzelWindowsTest, OldSnapshotsDoNotBringTheOldRankingBack) {

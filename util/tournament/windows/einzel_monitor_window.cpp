@@ -28,8 +28,8 @@ struct Column {
 constexpr int kRight = gui::kTextRight | gui::kTextVCenter;
 constexpr int kLeft = gui::kTextVCenter;
 constexpr int kCentre = gui::kTextCenter | gui::kTextVCenter;
-constexpr Column kRanking[6] = {{"Platz", 30, kRight}, {"Spieler", 80, kLeft},
-                                {"Sp", 26, kRight},    {"Win", 46, kRight},
+constexpr Column kRanking[6] = {{"Platz", 30, kRight}, {"Name", 80, kLeft},
+                                {"Sp", 26, kRight},    {"%Win", 46, kRight},
                                 {"Tore", 44, kCentre}, {"Diff.", 26, kRight}};
 constexpr Column kGames[4] = {
     {"Spiel", 26, kRight}, {"Team-1", 125, kLeft}, {"Team-2", 125, kLeft}, {"Tore", 30, kCentre}};

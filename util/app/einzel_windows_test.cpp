@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "framework/access/record_primitives.h"
@@ -44,6 +47,17 @@ class Marker : public plat::gui::DrawingArea {
 
  private:
   bool seen_ = false;
+};
+
+// Runs `action` when its event comes, inside whatever loop dispatches it.
+class Nested : public plat::gui::DrawingArea {
+ public:
+  explicit Nested(std::function<void()> action)
+      : DrawingArea(nullptr, nullptr, {}, {}), action_(std::move(action)) {}
+  void HandleEvent(int, const plat::Value&, const plat::Value&) override { action_(); }
+
+ private:
+  std::function<void()> action_;
 };
 
 class EinzelWindowsTest : public einzel::EinzelTest {
@@ -225,6 +239,38 @@ TEST_F(EinzelWindowsTest, OldSnapshotsDoNotBringTheOldRankingBack) {
   ASSERT_NE(again, saved);
   marker_.Settle();
   EXPECT_EQ(Grid(form), again);
+  EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
+}
+
+TEST_F(EinzelWindowsTest, AStopInsideTheWaitOfAnotherLeavesTheNewThreadAlone) {
+  ASSERT_TRUE(RunMenuAction({"KickerEinzel", std::nullopt}));
+  auto* form = Window<Kickerturnier_Einzel_JUV_GetDialog>("KickerEinzel");
+  ASSERT_NE(form, nullptr);
+  form->StopRefresh();
+  form->settings.nIntervall_Anzeige = 3600;
+  // The thread being stopped is still in a pass when an event of the wait
+  // stops and starts the refresh again ("Turnier beenden", say).
+  std::atomic<bool> release{false};
+  auto blocked = std::make_unique<JUV_ExtraThread>();
+  blocked->nIntervall = 3600;
+  blocked->bVarBlock = [&release] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  blocked->start();
+  while (blocked->passes() < 1) std::this_thread::yield();
+  form->oAnzeige_Aktualisierung_Extra_Thread = std::move(blocked);
+  JUV_ExtraThread* started = nullptr;
+  Nested nested([&] {
+    release = true;
+    form->StopRefresh();
+    form->StartRefresh();
+    started = form->oAnzeige_Aktualisierung_Extra_Thread.get();
+    if (started != nullptr) (void)started->terminate();
+  });
+  plat::gui::PostAppEvent(plat::gui::kEventUser + 98, {}, {}, &nested);
+  form->StopRefresh();
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(form->oAnzeige_Aktualisierung_Extra_Thread.get(), started);
   EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
 }
 

@@ -173,13 +173,15 @@ void Kickerturnier_Einzel_JUV_GetDialog::StartRefresh() {
 }
 
 void Kickerturnier_Einzel_JUV_GetDialog::StopRefresh() {
-  if (!oAnzeige_Aktualisierung_Extra_Thread) return;
-  JUV_ExtraThread* thread = oAnzeige_Aktualisierung_Extra_Thread.get();
-  thread->terminate();
+  // Taken out before the wait: an event of the wait may stop or start the
+  // refresh again, and must neither end this thread under us nor have the
+  // thread it starts ended here.
+  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
+  if (!thread) return;
+  (void)thread->terminate();
   // A pass may wait for a box that only the UI thread can show.
   gui::WaitKeepingEventsFlowing(
-      [thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
-  oAnzeige_Aktualisierung_Extra_Thread.reset();
+      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
   // The last pass may have left a snapshot whose event is still on its way;
   // the next thread counts its passes from 0 again and would take it for new.
   (void)mailbox->Take();

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "util/tournament/windows/ergebnis_window.h"
@@ -34,6 +37,29 @@ class Marker : public plat::gui::DrawingArea {
  private:
   bool seen_ = false;
 };
+
+// Runs `action` when its event comes, inside whatever loop dispatches it.
+class Nested : public plat::gui::DrawingArea {
+ public:
+  explicit Nested(std::function<void()> action)
+      : DrawingArea(nullptr, nullptr, {}, {}), action_(std::move(action)) {}
+  void HandleEvent(int, const plat::Value&, const plat::Value&) override { action_(); }
+
+ private:
+  std::function<void()> action_;
+};
+
+// A refresh thread whose first pass waits until `release` is set.
+std::unique_ptr<JUV_ExtraThread> BlockedThread(std::atomic<bool>& release) {
+  auto thread = std::make_unique<JUV_ExtraThread>();
+  thread->nIntervall = 3600;
+  thread->bVarBlock = [&release] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  thread->start();
+  while (thread->passes() < 1) std::this_thread::yield();
+  return thread;
+}
 
 class KickerturnierWindowTest : public KickerWindowTest {
  protected:
@@ -379,6 +405,31 @@ TEST_F(KickerturnierWindowTest, TheLastSnapshotOfAStoppedThreadIsNotShownAfterwa
   ASSERT_EQ(GridRow(form, 0), saved);
   marker_.Settle();
   EXPECT_EQ(GridRow(form, 0), saved);
+}
+
+TEST_F(KickerturnierWindowTest, AStopInsideTheWaitOfAnotherLeavesTheNewThreadAlone) {
+  WriteSettings(60);
+  Plan(4);
+  Kickerturnier_JUV_GetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->StopRefresh();
+  // The thread being stopped is still in a pass when an event of the wait
+  // stops and starts the refresh again (a button of the window, say).
+  std::atomic<bool> release{false};
+  form->oAnzeige_Aktualisierung_Extra_Thread = BlockedThread(release);
+  JUV_ExtraThread* started = nullptr;
+  Nested nested([&] {
+    release = true;
+    form->StopRefresh();
+    form->StartRefresh();
+    started = form->oAnzeige_Aktualisierung_Extra_Thread.get();
+    if (started != nullptr) (void)started->terminate();
+  });
+  plat::gui::PostAppEvent(plat::gui::kEventUser + 98, {}, {}, &nested);
+  form->StopRefresh();
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(form->oAnzeige_Aktualisierung_Extra_Thread.get(), started);
+  CloseBox(kTurnier);
 }
 
 TEST_F(KickerturnierWindowTest, OpensAndClosesFiftyTimesWhileResultsAreSaved) {

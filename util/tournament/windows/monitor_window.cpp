@@ -163,12 +163,14 @@ void Kicker_Monitor_JUV_Dialog::StartRefresh() {
 }
 
 void Kicker_Monitor_JUV_Dialog::StopRefresh() {
-  if (!oAnzeige_Aktualisierung_Extra_Thread) return;
-  JUV_ExtraThread* thread = oAnzeige_Aktualisierung_Extra_Thread.get();
-  thread->terminate();
+  // Taken out before the wait: an event of the wait may stop or start the
+  // refresh again, and must neither end this thread under us nor have the
+  // thread it starts ended here.
+  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
+  if (!thread) return;
+  (void)thread->terminate();
   gui::WaitKeepingEventsFlowing(
-      [thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
-  oAnzeige_Aktualisierung_Extra_Thread.reset();
+      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
 }
 
 void Kicker_Monitor_JUV_Dialog::HandleEvent(int event, const plat::Value& mp1,

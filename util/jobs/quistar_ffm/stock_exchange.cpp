@@ -368,8 +368,11 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     }
     const std::string stock_text = Count(static_cast<double>(line.stock));
     const std::string key = xb::PadR(line.edition, edition_width);
-    (void)LESEN(kVartik, 4, plat::Value(key));
-    if (vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
+    // An edition longer than the field is no edition of this site: cut to
+    // the field, it could name another article.
+    const bool too_long = static_cast<int>(xb::Trim(line.edition).size()) > edition_width;
+    if (!too_long) (void)LESEN(kVartik, 4, plat::Value(key));
+    if (too_long || vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
       Log("QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: " + line.edition);
       (void)protocol.Protokoll("WRITE",
                                "Artikel: " + std::string(10, ' ') + " Edition: " + line.edition +

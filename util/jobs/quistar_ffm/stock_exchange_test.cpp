@@ -341,6 +341,26 @@ TEST_F(StockExchangeTest, ImportDateThatCannotBeRecordedFailsTheRun) {
   EXPECT_EQ(Stocks()[0], "A1|1248.00");  // the stocks were written all the same
 }
 
+// An edition longer than the field names no Frankfurt article, even when
+// its first characters are one: that article's stock stays.
+TEST_F(StockExchangeTest, EditionLongerThanTheFieldIsUnknown) {
+  ASSERT_TRUE(Use("VARTIK"));
+  Add("VARTIK", {{"ARTIKELNR", "A1"}, {"EDITION", "ED1234567890123"}});
+  SetStock(1, 3);
+  Close("VARTIK");
+  StartServer();
+  Put(std::string("ftp/") + kFileName, "Lagerbestand Zivo\t16.12.2026\r\nED1234567890123X\t99\r\n");
+  EXPECT_TRUE(QS_ImportBestand(Settings()));
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|3.00"}));
+  EXPECT_EQ(Get(kProtocol),
+            "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
+            "Artikel:            Edition: ED1234567890123X Bestand:      99 Update gescheitert / "
+            "Editionsnummer unbekannt!\r\n");
+  EXPECT_TRUE(Contains(Get(kErrorLog),
+                       "QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: "
+                       "ED1234567890123X"));
+}
+
 TEST_F(StockExchangeTest, MenuRunsShowTheirMessages) {
   std::vector<std::string> opened;
   plat::os::DesktopOpener previous = plat::os::SetDesktopOpener([&](const std::string& target) {

@@ -1,5 +1,6 @@
 #include "util/jobs/quistar_ffm/nachtrag_gemadbw.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@ constexpr char kSmatgm[] = "SMATGM";
 constexpr char kTarce0[] = "TARCE0";
 constexpr char kTarce2[] = "TARCE2";
 const std::string kLinie60(60, '-');
+constexpr double kGroessteTrackNr = 9999999;  // seven digits, the widest form sought
 
 // The substitution table of the customer's sound-carrier texts, verbatim.
 struct Ersatz {
@@ -306,7 +308,11 @@ std::string SubstituteCatalogueKey(const std::string& key) {
 
 long GemaTrackNumber(std::string_view reference, size_t length) {
   if (length >= reference.size()) return 0;
-  return static_cast<long>(xb::Val(reference.substr(length)));
+  const double number = xb::Val(reference.substr(length));
+  // A track number has at most seven digits; more is no number (and would
+  // not fit a long).
+  if (!(std::fabs(number) <= kGroessteTrackNr)) return 0;
+  return static_cast<long>(number);
 }
 
 GemaNumber SplitGemaNumber(std::string_view field) {

@@ -30,7 +30,7 @@ std::string GemaCatalogueKey(std::string_view text);
 // The key after the fixed substitution table (exact match), else unchanged.
 std::string SubstituteCatalogueKey(const std::string& key);
 // The track number: the numeric value of `reference` behind its first
-// `length` characters.
+// `length` characters; 0 when that has more than seven digits.
 long GemaTrackNumber(std::string_view reference, size_t length);
 
 struct GemaNumber {

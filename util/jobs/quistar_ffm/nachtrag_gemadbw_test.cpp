@@ -68,6 +68,10 @@ TEST(GemaDbwRules, TrackNumberGemaNumberAndSearchTitle) {
   EXPECT_EQ(GemaTrackNumber("TQ 2258", 7), 0);
   EXPECT_EQ(GemaTrackNumber("DUK00212", 6), 12);
   EXPECT_EQ(GemaTrackNumber("TQ 2258x5", 7), 0);
+  // More digits than a track number has: no number, not an overflow.
+  EXPECT_EQ(GemaTrackNumber("TQ 2258" + std::string(30, '9'), 7), 0);
+  EXPECT_EQ(GemaTrackNumber("TQ 225812345678", 7), 0);
+  EXPECT_EQ(GemaTrackNumber("TQ 22589999999", 7), 9999999);
 
   struct Split {
     const char* field;

@@ -368,8 +368,13 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     }
     const std::string stock_text = Count(static_cast<double>(line.stock));
     const std::string key = xb::PadR(line.edition, edition_width);
-    (void)LESEN(kVartik, 4, plat::Value(key));
-    if (vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
+    // A blank edition, or one longer than the field, is no edition of this
+    // site: sought as it is, or cut, it would find an article without an
+    // edition or another article.
+    const size_t length = xb::Trim(line.edition).size();
+    const bool no_edition = length == 0 || static_cast<int>(length) > edition_width;
+    if (!no_edition) (void)LESEN(kVartik, 4, plat::Value(key));
+    if (no_edition || vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
       Log("QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: " + line.edition);
       (void)protocol.Protokoll("WRITE",
                                "Artikel: " + std::string(10, ' ') + " Edition: " + line.edition +

@@ -341,6 +341,40 @@ TEST_F(StockExchangeTest, ImportDateThatCannotBeRecordedFailsTheRun) {
   EXPECT_EQ(Stocks()[0], "A1|1248.00");  // the stocks were written all the same
 }
 
+// An edition longer than the field, or a blank one, names no Frankfurt
+// article, even when an article's edition is its first characters or blank:
+// that article's stock stays.
+TEST_F(StockExchangeTest, EditionThatNamesNoArticleIsUnknown) {
+  struct Case {
+    const char* stored;  // the article's EDITION
+    const char* sent;    // field 1 of the exchange line
+  };
+  const Case cases[] = {{"ED1234567890123", "ED1234567890123X"}, {"", "          "}, {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("sent '") + c.sent + "'");
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Use("VARTIK"));
+    Add("VARTIK", {{"ARTIKELNR", "A1"}, {"EDITION", c.stored}});
+    SetStock(1, 3);
+    Close("VARTIK");
+    StartServer();
+    Put(std::string("ftp/") + kFileName,
+        std::string("Lagerbestand Zivo\t16.12.2026\r\n") + c.sent + "\t99\r\n");
+    EXPECT_TRUE(QS_ImportBestand(Settings()));
+    EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|3.00"}));
+    EXPECT_EQ(Get(kProtocol), std::string("Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
+                                          "Artikel:            Edition: ") +
+                                  c.sent +
+                                  " Bestand:      99 Update gescheitert / "
+                                  "Editionsnummer unbekannt!\r\n");
+    EXPECT_TRUE(
+        Contains(Get(kErrorLog), std::string("QS_ImportBestand: ungültige Editionsnummer im Wiener "
+                                             "Artikelstamm: ") +
+                                     c.sent));
+  }
+}
+
 TEST_F(StockExchangeTest, MenuRunsShowTheirMessages) {
   std::vector<std::string> opened;
   plat::os::DesktopOpener previous = plat::os::SetDesktopOpener([&](const std::string& target) {

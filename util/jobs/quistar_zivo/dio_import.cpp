@@ -751,8 +751,9 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
     }
   }
 
-  // Already in the list: refused, and a contract linked afterwards.
-  if (CobolGefunden(kGtit01, cb, ver)) {
+  // Already in the list: refused, and a contract linked afterwards. A blank
+  // number is no number: it would find a title entered by hand.
+  if (!xb::AllTrim(cb).empty() && CobolGefunden(kGtit01, cb, ver)) {
     add("COBOL-Werknummer ist bereits im Datenbestand: " + nr + " " +
         xb::AllTrim(Text(kGtit01, "TITEL")));
     importieren = false;

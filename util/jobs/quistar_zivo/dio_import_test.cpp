@@ -526,6 +526,28 @@ TEST_F(DioImportTest, FeedbackOnATitleHeldElsewhereIsAnErrorAndWritesNothing) {
   EXPECT_EQ(Titel({"ISWC", "AKM_WRKNR", "AKM_REGIS"}), (std::vector<std::string>{" |||"}));
 }
 
+// A work without former-system number names no title of the list: titles
+// entered by hand have a blank number too, and must not be taken for it.
+TEST_F(DioImportTest, BlankFormerSystemNumberIsNoTitleOfTheList) {
+  HandTitel("0000003", "ANDERER TITEL", "", {"IRGENDWER"});
+  std::string werk(31, ' ');
+  werk += "1" + std::string(23, ' ') + "OTNEUER TITEL";
+  std::string verlag(31, ' ');
+  verlag += "4" + std::string(23, ' ') + "E EDITION WIENER BLUT";
+  verlag.resize(109, ' ');
+  verlag += "001001";
+  const std::string start = std::string(31, ' ') + "0";
+  const std::string ende = std::string(31, ' ') + "9";
+  Datei("w.dat", start + "\r\n" + werk + "\r\n" + verlag + "\r\n" + ende + "\r\n");
+  EXPECT_EQ(Run(10), JobOutcome::kDoneReal);
+  const std::string report = Report();
+  EXPECT_EQ(report.find("bereits im Datenbestand"), std::string::npos) << report;
+  EXPECT_NE(report.find("- Titel importiert: 0000004.01-12 "), std::string::npos) << report;
+  // The contract goes to the new title only; the hand-entered one keeps none.
+  EXPECT_EQ(Table("GTITVT", {"QS_WRKNR", "VT_KEY"}),
+            (std::vector<std::string>{" |0000004|0000815"}));
+}
+
 // Broken files: either imported with sound values or not touched at all.
 TEST_F(DioImportTest, FiveHundredMutationsOfEachFileImportSoundlyOrNotAtAll) {
   const unsigned seed = std::random_device{}();

@@ -1,5 +1,8 @@
 #include "util/jobs/standard/vartik_bestand_check.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,14 @@ double Number(WorkArea& area, const char* field) {
 
 std::string Text(WorkArea& area, const char* field) { return Field(area, field).AsString(); }
 
+// The fields of the balance: AUFLAGE, the outflows and the further stocks.
+std::vector<const char*> Bilanzfelder(const std::vector<const char*>& weitere) {
+  std::vector<const char*> fields = {"AUFLAGE"};
+  fields.insert(fields.end(), std::begin(kAbgaenge), std::end(kAbgaenge));
+  fields.insert(fields.end(), weitere.begin(), weitere.end());
+  return fields;
+}
+
 class STD__CHECK_VARTIK_CLASS : public BatchJob {
  public:
   using BatchJob::BatchJob;
@@ -76,6 +87,15 @@ class STD__CHECK_VARTIK_CLASS : public BatchJob {
       if (FIELD_EXIST_IN_TABLE(field, kAlias)) weitere.push_back(field);
     }
     WorkArea& vartik = Area(kAlias);
+    // The balance is compared at the finest decimals of its fields, so that
+    // stocks with decimals leave no binary remainder that counts as a
+    // difference (and would be booked and noted again on every run).
+    int decimals = 0;
+    for (const char* field : Bilanzfelder(weitere)) {
+      if (const std::optional<int> at = vartik.FieldPosition(field)) {
+        decimals = std::max(decimals, static_cast<int>(vartik.header().fields[*at - 1].decimals));
+      }
+    }
     (void)plat::table::CurrentTableContext().Select(kAlias);
     if (!vartik.SetOrder(1).ok() || !vartik.GoTop().ok()) return;
     while (!vartik.eof()) {
@@ -85,6 +105,7 @@ class STD__CHECK_VARTIK_CLASS : public BatchJob {
         differenz = Number(vartik, "AUFLAGE");
         for (const char* field : kAbgaenge) differenz -= Number(vartik, field);
         for (const char* field : weitere) differenz -= Number(vartik, field);
+        differenz = xb::Round(differenz, decimals);
       }
       if (differenz != 0) {
         ++aCounter[kFehler];

@@ -84,6 +84,24 @@ TEST_F(VartikBestandCheckTest, CheckRunExportsDifferencesAndChangesNothing) {
   EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "vartik_bestand_check.protocol"));
 }
 
+TEST_F(VartikBestandCheckTest, StocksWithDecimalsBalanceWithoutRemainder) {
+  // 1 - 0.7 - 0.3 leaves a binary remainder of about 5.6e-17.
+  Make({{"600", 1, {{"BESTAND_1", 0.7}, {"BESTAND_2", 0.3}}},
+        {"700", 1, {{"BESTAND_1", 0.1}, {"BESTAND_2", 0.2}, {"GESVERKAUF", 0}}}});
+  const std::string before = Bytes();
+  responder_.AnswerKey(13);  // ~Korrektur
+  Service();                 // the service confirmation
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneReal);
+  EXPECT_EQ(LastMeldung()[2], "Fehler:       1");
+  // Only the article that really differs (by 0.70) is exported and booked.
+  const std::vector<std::string> articles = Articles();
+  ASSERT_EQ(articles.size(), 2u);
+  EXPECT_EQ(articles[0], "600       |       |");
+  EXPECT_NE(articles[1].find("[Ausgleich Differenz 0.7"), std::string::npos) << articles[1];
+  EXPECT_NE(Bytes(), before);
+}
+
 TEST_F(VartikBestandCheckTest, CorrectionBooksShrinkageOnceAndNotesInFront) {
   Make(kArticles);
   responder_.AnswerKey(13);  // ~Korrektur

@@ -199,7 +199,12 @@ QpGetController& QpGetController::addFocusControl(gui::Object* control) {
 gui::Object* QpGetController::tabActivate(const plat::Value& mp1, const plat::Value& mp2,
                                           gui::Object* page) {
   const gui::Callback* before = getCallback(page, gui::Slot::kTabActivate);
-  if (before != nullptr && *before) (*before)(mp1, mp2, page);
+  // Called on a copy, as every saved handler: the form and its controller
+  // (and the saved row with them) may end inside it.
+  if (before != nullptr && *before) {
+    const gui::Callback copy = *before;
+    copy(mp1, mp2, page);
+  }
   return page;
 }
 
@@ -381,7 +386,8 @@ QpGetController& QpGetController::setInputFocus() {
   if (destroyed_ || thisQp == nullptr) return *this;
   if (const gui::Callback* before = getCallback(oWindow, gui::Slot::kSetInputFocus);
       before != nullptr && *before) {
-    (*before)({}, {}, oWindow);
+    const gui::Callback copy = *before;
+    copy({}, {}, oWindow);
   }
   if (destroyed_) return *this;
   exitState_ = 0;
@@ -409,7 +415,8 @@ QpGetController& QpGetController::setDisplayFocus() {
   InputTrace(TraceState("QpGetController:setDisplayFocus"), oWindow);
   if (const gui::Callback* before = getCallback(oWindow, gui::Slot::kSetDisplayFocus);
       before != nullptr && *before) {
-    (*before)({}, {}, oWindow);
+    const gui::Callback copy = *before;
+    copy({}, {}, oWindow);
   }
   if (destroyed_) return *this;
   if (oWindow != nullptr && oWindow->created()) {
@@ -433,7 +440,8 @@ QpGetController& QpGetController::killDisplayFocus() {
   JUV_All_Gets_Unmark_Except(thisQp);
   if (const gui::Callback* before = getCallback(oWindow, gui::Slot::kKillDisplayFocus);
       before != nullptr && *before) {
-    (*before)({}, {}, oWindow);
+    const gui::Callback copy = *before;
+    copy({}, {}, oWindow);
   }
   return *this;
 }

@@ -199,6 +199,55 @@ TEST_F(ControllerTest, ACloseDispatchedDuringAFocusMoveEndsTheMove) {
   EXPECT_EQ(f1->color_bg(), kColorEntryField);
 }
 
+// Tells whether the window handler that runs is freed while it runs: the
+// copy that is being called marks itself, and its destructor looks.
+struct RunningHandler {
+  RunningHandler() = default;
+  RunningHandler(const RunningHandler&) {}
+  ~RunningHandler() {
+    if (this == running) freed_while_running = true;
+  }
+  static inline const RunningHandler* running = nullptr;
+  static inline bool freed_while_running = false;
+  static inline bool armed = false;  // the form ends in the next call
+};
+
+// The window's own focus handlers run under the controller, and the form
+// (with its controller) may end in them: the handler must stay whole until
+// it returns.
+TEST_F(ControllerTest, AWindowHandlerThatEndsTheFormRunsToItsEnd) {
+  AddField("one");
+  for (const gui::Slot slot : {gui::Slot::kSetDisplayFocus, gui::Slot::kSetInputFocus}) {
+    SCOPED_TRACE(static_cast<int>(slot));
+    RunningHandler::running = nullptr;
+    RunningHandler::freed_while_running = false;
+    RunningHandler::armed = false;
+    int calls = 0;
+    form->SetSlot(slot, [this, &calls, marker = RunningHandler()](
+                            const plat::Value&, const plat::Value&, gui::Object*) {
+      if (!RunningHandler::armed) return plat::Value();
+      RunningHandler::armed = false;
+      RunningHandler::running = &marker;
+      ++calls;
+      controller.reset();  // the form ends here
+      RunningHandler::running = nullptr;
+      return plat::Value();
+    });
+    Start();
+    ASSERT_NE(controller, nullptr);
+    RunningHandler::armed = true;
+    if (slot == gui::Slot::kSetDisplayFocus) {
+      controller->setDisplayFocus();
+    } else {
+      controller->setInputFocus();
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(controller, nullptr);
+    EXPECT_FALSE(RunningHandler::freed_while_running);
+    form->SetSlot(slot, {});
+  }
+}
+
 // Controls that go without telling (a push button is no member of the
 // controller) are dropped: no focus move, highlight or end of the
 // controller reaches them.

@@ -7,6 +7,7 @@
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
+#include "framework/util/conversions.h"
 #include "platform/os/clock.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -149,7 +150,8 @@ JobOutcome H_DEL_DMEASAMMELMERKER() {
       if (Text(sbauf1, "PROT_MEMO").find(search) != std::string::npos) {
         const std::string auftr = Text(sbauf1, "AUFTR");
         if (!writer.Lock("SBAUF1", LockManner::kConflictLoop)) {
-          report.Protokoll("WRITE", auftr + " " + search + " - Satz gesperrt, nicht geändert!");
+          report.WriteOwnLine(CONV_BEDINGT_TOANSICP(auftr + " " + search) +
+                              " - Satz gesperrt, nicht geändert!");
         } else {
           // Read again under the lock: another workstation may have written.
           std::vector<std::string> removed;
@@ -165,7 +167,8 @@ JobOutcome H_DEL_DMEASAMMELMERKER() {
             }
           } else {
             writer.Unlock("SBAUF1");
-            report.Protokoll("WRITE", auftr + " " + search + " - Fehler beim Schreiben - Abbruch!");
+            report.WriteOwnLine(CONV_BEDINGT_TOANSICP(auftr + " " + search) +
+                                " - Fehler beim Schreiben - Abbruch!");
           }
         }
       }
@@ -174,9 +177,10 @@ JobOutcome H_DEL_DMEASAMMELMERKER() {
       walk = sbauf1.SetOrder(1);
       if (walk.ok()) walk = sbauf1.Skip();
     }
-    report.Protokoll("WRITE", "Anzahl gelesen      : " + Zahl7(read));
-    report.Protokoll("WRITE", "       -geändert    : " + Zahl7(changed));
-    if (test_run) report.Protokoll("WRITE", "Testlauf: nichts geändert");
+    // The program's own words: an OEM conversion would garble their umlauts.
+    report.WriteOwnLine("Anzahl gelesen      : " + Zahl7(read));
+    report.WriteOwnLine("       -geändert    : " + Zahl7(changed));
+    if (test_run) report.WriteOwnLine("Testlauf: nichts geändert");
     report.Protokoll("CLOSE");
     CloseTables();
     std::vector<std::string> lines = {"Sätze gelesen: " + Zahl7(read),

@@ -109,6 +109,21 @@ TEST_F(GemaSammelmerkerTest, TestRunReportsTheSameAndChangesNothing) {
                                                      "Ende der Verarbeitung"}));
 }
 
+TEST_F(GemaSammelmerkerTest, OwnWordsStayWholeWithOemTables) {
+  MakeFixture();
+  oMainWindow().lCharset_ANSI = false;
+  SetCharsetSettings({.lCharset_ANSI = false, .cAnsiWaehrung = '\x80'});
+  plat::os::SetTestClock({.date = plat::Date::FromYmd(2024, 7, 15), .hour = 8});
+  responder_.AnswerKey(14);  // "~Test" with the proposed date
+  responder_.AnswerKey(13);
+  EXPECT_EQ(H_DEL_DMEASAMMELMERKER(), JobOutcome::kDoneTest);
+  const std::string report = Get("C/Temp/H_DEL_GEMASammelMerker.txt");
+  EXPECT_NE(report.find("\r\nAnzahl gelesen      :       3\r\n       -geändert    :       2\r\n"
+                        "Testlauf: nichts geändert\r\n"),
+            std::string::npos)
+      << report;
+}
+
 TEST_F(GemaSammelmerkerTest, AnotherDateChangesNothing) {
   MakeFixture();
   const std::vector<std::string> before = Memos();

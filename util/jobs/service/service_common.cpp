@@ -1,6 +1,9 @@
 #include "util/jobs/service/service_common.h"
 
+#include <optional>
+
 #include "framework/access/table_open.h"
+#include "framework/access/table_registry.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -16,6 +19,13 @@ void OpenOrQuit(const std::string& table, const std::vector<std::string>& indexe
   if (JUV_USE(table, table, indexes, mode, PublicVars().Tonvera + std::string(folder))) return;
   MELDUNG({.lines = {"Öffnen " + table + " gescheitert - Abbruch!"}});
   JobQuit();
+}
+
+std::vector<std::string> Indexdateien(std::string_view table, std::vector<std::string> listed) {
+  if (std::optional<TableRegistryRow> row = FindRegisteredTable(table); row && row->key_count > 0) {
+    return NtxIndexNames(*row);
+  }
+  return listed;
 }
 
 bool EchtlaufBestaetigt(std::vector<std::string> lines) {

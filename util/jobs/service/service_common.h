@@ -18,6 +18,11 @@ namespace juv {
 void OpenOrQuit(const std::string& table, const std::vector<std::string>& indexes,
                 std::string_view mode, std::string_view folder);
 
+// The index files a writing job opens `table` with: every one the
+// installation's table registry lists for it, else `listed`. A key that
+// holds a changed field must follow it in every order the installation keeps.
+std::vector<std::string> Indexdateien(std::string_view table, std::vector<std::string> listed);
+
 // The service confirmation of a real run: `lines` and "ECHTLAUF!!!
 // (Service-Funktion!)"; true only for the special-functions key.
 [[nodiscard]] bool EchtlaufBestaetigt(std::vector<std::string> lines);

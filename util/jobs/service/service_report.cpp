@@ -75,6 +75,12 @@ void ServiceReport::Protokoll(std::string_view action, std::string_view text,
   }
 }
 
+void ServiceReport::WriteOwnLine(std::string_view text) {
+  if (!file_) return;
+  file_->Write(text);
+  file_->Write(kCrLf);
+}
+
 void ServiceReport::Create(std::optional<plat::Date> date) {
   if (file_) (void)file_->Close();
   file_.reset();

@@ -59,6 +59,11 @@ class ServiceReport {
   void Protokoll(std::string_view action, std::string_view text = {},
                  std::optional<plat::Date> date = std::nullopt);
 
+  // "WRITE" of a line that is the program's own text (1252 already), such
+  // as a counter line: never converted, as the title. A job converts the
+  // table text it puts into such a line itself.
+  void WriteOwnLine(std::string_view text);
+
   // True when a write failed (told at "CLOSE").
   bool failed() const { return failed_; }
   const ServiceReportDescription& description() const { return description_; }

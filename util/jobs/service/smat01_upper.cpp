@@ -106,9 +106,12 @@ JobOutcome H_SMAT01_UPPER() {
     return Outcome(JobOutcome::kDeclined);
   }
   try {
-    OpenOrQuit("SMAT01", {"SMAT01K1", "SMAT01K2", "SMAT01K3", "SMAT01K4", "SMAT01K5", "SMAT01K6"},
+    OpenOrQuit("SMAT01",
+               Indexdateien("SMAT01", {"SMAT01K1", "SMAT01K2", "SMAT01K3", "SMAT01K4", "SMAT01K5",
+                                       "SMAT01K6"}),
                "SHARED", R"(\ALLGEM\DATEN\)");
-    OpenOrQuit("SMATBT", {"SMATBTK1", "SMATBTK2"}, "SHARED", R"(\ALLGEM\DATEN\)");
+    OpenOrQuit("SMATBT", Indexdateien("SMATBT", {"SMATBTK1", "SMATBTK2"}), "SHARED",
+               R"(\ALLGEM\DATEN\)");
     JobWriter writer(test_run);
     Zaehler z;
     // The authors are walked from where the open left SMATBT: its first record.

@@ -2,7 +2,10 @@
 #include "util/jobs/service/smat01_upper.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "framework/access/record_primitives.h"
+#include "framework/access/table_registry.h"
 #include "util/jobs/service/service_common.h"
 #include "util/jobs/service/service_test_fixture.h"
 
@@ -69,6 +72,35 @@ TEST_F(Smat01UpperTest, TwoRealRunsThroughTheDriverTheSecondChangesNothing) {
       EXPECT_EQ(Bytes(), after_first) << "the second run writes nothing";
     }
   }
+}
+
+TEST_F(Smat01UpperTest, KeepsEveryIndexOfTheInstallationInStep) {
+  TableRegistryScope registry;
+  MakeFixture();
+  // This installation keeps a seventh order on SMAT01, by composer as stored.
+  const std::filesystem::path folder = root_ / "F" / Folder("SMAT01");
+  {
+    plat::table::OpenOptions options;
+    options.path = folder / "SMAT01.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    plat::table::IndexCreateOptions index;
+    index.file = folder / "SMAT01K7.NTX";
+    index.key_expression = "KOMPONIST+WERKNR";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  SetTableRegistry({{"SMAT01", 7, TablePath("SMAT01")}, {"SMATBT", 2, TablePath("SMATBT")}});
+  ASSERT_EQ(Drive("H_SMAT01_Upper", "10\n277\n13\n", [] { (void)H_SMAT01_UPPER(); }), kJobTestDone)
+      << protocol_;
+  ASSERT_TRUE(
+      JUV_USE("SMAT01", "SMAT01",
+              {"SMAT01K1", "SMAT01K2", "SMAT01K3", "SMAT01K4", "SMAT01K5", "SMAT01K6", "SMAT01K7"},
+              "READONLY", TablePath("SMAT01")));
+  EXPECT_TRUE(LESEN("SMAT01", 7, plat::Value(std::string("MOZART"))));
+  EXPECT_FALSE(LESEN("SMAT01", 7, plat::Value(std::string("Mozart"))));
+  Close("SMAT01");
 }
 
 TEST(TabellenUpper, FollowsTheTablesCharacterSet) {

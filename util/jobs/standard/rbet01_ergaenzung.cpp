@@ -9,6 +9,7 @@
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "util/batch/batch_job.h"
+#include "util/jobs/standard/vgm_common.h"
 
 namespace juv {
 namespace {
@@ -25,17 +26,20 @@ enum Counter { kGelesen, kIgnoriert, kGeschrieben };
 
 JobSpec ErgaenzungSpec() {
   JobSpec description;
-  description.tables = {
-      {.table = "STEXTE",
-       .alias = "STEXTE",
-       .indexes = {"STEXTEK1"},
-       .folder = R"(\ALLGEM\DATEN\)"},
-      {.table = "RBET01", .alias = kWalk, .indexes = {"RBET01K1"}, .folder = kRechtDaten},
-      {.table = "RBET01",
-       .alias = kWrite,
-       .indexes = {"RBET01K1"},
-       .mode = "SHARED",
-       .folder = kRechtDaten}};
+  description.tables = {{.table = "STEXTE",
+                         .alias = "STEXTE",
+                         .indexes = {"STEXTEK1"},
+                         .folder = R"(\ALLGEM\DATEN\)"},
+                        {.table = "RBET01",
+                         .alias = kWalk,
+                         .indexes = vgm::IndexFiles("RBET01", 1),
+                         .folder = kRechtDaten},
+                        // Every order the installation keeps on RBET01 must learn the new rows.
+                        {.table = "RBET01",
+                         .alias = kWrite,
+                         .indexes = vgm::IndexFiles("RBET01", 1),
+                         .mode = "SHARED",
+                         .folder = kRechtDaten}};
   description.report.kind = JobReport::Kind::kNone;
   description.counter_labels = {"gelesen", "ignoriert", "geschrieben"};
   return description;

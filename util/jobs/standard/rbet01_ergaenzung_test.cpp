@@ -1,8 +1,10 @@
 #include "util/jobs/standard/rbet01_ergaenzung.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/access/table_registry.h"
 #include "util/jobs/standard/standard_golden.h"
 #include "util/jobs/standard/standard_test_fixture.h"
 
@@ -94,6 +96,41 @@ TEST_F(Rbet01ErgaenzungTest, AddsMissingTargetRowsOnceAndKeepsExistingOnes) {
             (std::vector<std::string>{"Ende der Verarbeitung", "gelesen:       8",
                                       "ignoriert:       3", "geschrieben:       0"}));
   EXPECT_EQ(TableBytes("RBET01"), bytes);
+}
+
+TEST_F(Rbet01ErgaenzungTest, KeepsEveryIndexOfTheInstallationInStep) {
+  TableRegistryScope registry;
+  Code("EIN", "XT4");
+  Shares({{"0000001", "T", "1000001", "1000007", "XT3", "30"},
+          {"0000002", "T", "1000002", "1000006", "XT3", "20"}});
+  // This installation keeps a second order on RBET01 (payee, income type).
+  const std::filesystem::path folder = root_ / "F" / "ABTRECHT" / "DATEN";
+  {
+    plat::table::OpenOptions options;
+    options.path = folder / "RBET01.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    plat::table::IndexCreateOptions index;
+    index.file = folder / "RBET01K2.NTX";
+    index.key_expression = "ZENR+EINART";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  SetTableRegistry({{"STEXTE", 1, R"(F:\ALLGEM\DATEN\)"}, {"RBET01", 2, R"(F:\ABTRECHT\DATEN\)"}});
+  EXPECT_EQ(Run(), static_cast<int>(JobOutcome::kDoneReal));
+
+  ASSERT_TRUE(
+      JUV_USE("RBET01", "RBET01", {"RBET01K1", "RBET01K2"}, "READONLY", TablePath("RBET01")));
+  plat::table::WorkArea& rbet01 = Area("RBET01");
+  ASSERT_TRUE(rbet01.SetOrder(2).ok());
+  std::vector<std::string> seen;
+  for (plat::Status s = rbet01.GoTop(); s.ok() && !rbet01.eof(); s = rbet01.Skip()) {
+    seen.push_back(rbet01.Get("ZENR")->AsString() + rbet01.Get("EINART")->AsString());
+  }
+  (void)plat::table::CurrentTableContext().Close("RBET01");
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"1000006XT3", "1000006XT4", "1000007XT3", "1000007XT4"}));
 }
 
 TEST_F(Rbet01ErgaenzungTest, MissingTargetTypeWritesNothing) {

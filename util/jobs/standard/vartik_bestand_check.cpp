@@ -1,5 +1,8 @@
 #include "util/jobs/standard/vartik_bestand_check.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,32 +68,44 @@ double Number(WorkArea& area, const char* field) {
 
 std::string Text(WorkArea& area, const char* field) { return Field(area, field).AsString(); }
 
+// The fields of the balance: AUFLAGE, the outflows and the further stocks.
+std::vector<const char*> Bilanzfelder(const std::vector<const char*>& weitere) {
+  std::vector<const char*> fields = {"AUFLAGE"};
+  fields.insert(fields.end(), std::begin(kAbgaenge), std::end(kAbgaenge));
+  fields.insert(fields.end(), weitere.begin(), weitere.end());
+  return fields;
+}
+
 class STD__CHECK_VARTIK_CLASS : public BatchJob {
  public:
   using BatchJob::BatchJob;
 
   void Verarbeitung() override {
-    const bool digital = FIELD_EXIST_IN_TABLE("DIGITAL_JN", kAlias);
-    std::vector<const char*> weitere;
+    digital_ = FIELD_EXIST_IN_TABLE("DIGITAL_JN", kAlias);
+    weitere_.clear();
     for (const char* field : kWeitere) {
-      if (FIELD_EXIST_IN_TABLE(field, kAlias)) weitere.push_back(field);
+      if (FIELD_EXIST_IN_TABLE(field, kAlias)) weitere_.push_back(field);
     }
     WorkArea& vartik = Area(kAlias);
+    // The balance is compared at the finest decimals of its fields, so that
+    // stocks with decimals leave no binary remainder that counts as a
+    // difference (and would be booked and noted again on every run).
+    decimals_ = 0;
+    for (const char* field : Bilanzfelder(weitere_)) {
+      if (const std::optional<int> at = vartik.FieldPosition(field)) {
+        decimals_ = std::max(decimals_, static_cast<int>(vartik.header().fields[*at - 1].decimals));
+      }
+    }
     (void)plat::table::CurrentTableContext().Select(kAlias);
     if (!vartik.SetOrder(1).ok() || !vartik.GoTop().ok()) return;
     while (!vartik.eof()) {
       ++aCounter[kGelesen];
-      double differenz = 0;
-      if (!digital || Text(vartik, "DIGITAL_JN") != "J") {
-        differenz = Number(vartik, "AUFLAGE");
-        for (const char* field : kAbgaenge) differenz -= Number(vartik, field);
-        for (const char* field : weitere) differenz -= Number(vartik, field);
-      }
+      const double differenz = Differenz(vartik);
       if (differenz != 0) {
         ++aCounter[kFehler];
         Zeile(vartik, differenz);
         if (aCounter[kFehler] % 10 == 0) (void)Area("EXCELDAT").Commit();
-        if (!lTestlauf) Ausgleich(vartik, differenz);
+        if (!lTestlauf) Ausgleich(vartik);
       }
       (void)plat::table::CurrentTableContext().Select(kAlias);
       if (!vartik.SetOrder(1).ok() || !vartik.Skip().ok()) break;
@@ -115,10 +130,27 @@ class STD__CHECK_VARTIK_CLASS : public BatchJob {
     ExcelRow(row);
   }
 
+  // The stock balance of the current article (0 for a digital one).
+  double Differenz(WorkArea& vartik) {
+    if (digital_ && Text(vartik, "DIGITAL_JN") == "J") return 0;
+    double differenz = Number(vartik, "AUFLAGE");
+    for (const char* field : kAbgaenge) differenz -= Number(vartik, field);
+    for (const char* field : weitere_) differenz -= Number(vartik, field);
+    return xb::Round(differenz, decimals_);
+  }
+
   // Books the difference as shrinkage; an article the user gives up on
   // stays as it is and is found again by the next run.
-  void Ausgleich(WorkArea& vartik, double differenz) {
+  void Ausgleich(WorkArea& vartik) {
     if (!LockForWrite(kAlias, "Konflikt SatzSperreWerk: " + Text(vartik, "WERKNR"))) return;
+    // The lock reads the article anew: while the conflict box waited, its
+    // holder may have changed the figures, and the booking must balance
+    // what is stored now.
+    const double differenz = Differenz(vartik);
+    if (differenz == 0) {
+      writer().Unlock(kAlias);
+      return;
+    }
     const std::string alt = Text(vartik, "NOTIZ");
     std::string notiz = "[Ausgleich Differenz " + xb::AllTrim(xb::Str(differenz)) +
                         " mit Schwund " + xb::Dtoc(plat::os::Today()) + "]";
@@ -133,6 +165,10 @@ class STD__CHECK_VARTIK_CLASS : public BatchJob {
                .picture = kPictureError});
     }
   }
+
+  bool digital_ = false;              // the table has DIGITAL_JN
+  std::vector<const char*> weitere_;  // the BESTAND_11..15 the table has
+  int decimals_ = 0;                  // of the balance's finest field
 };
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "util/jobs/standard/vartik_bestand_check.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/base/responder.h"
+#include "framework/base/test_responder.h"
 #include "util/jobs/standard/standard_golden.h"
 #include "util/jobs/standard/standard_test_fixture.h"
 
@@ -84,6 +87,24 @@ TEST_F(VartikBestandCheckTest, CheckRunExportsDifferencesAndChangesNothing) {
   EXPECT_EQ(protocol, ProtocolGoldenOf(protocol, "vartik_bestand_check.protocol"));
 }
 
+TEST_F(VartikBestandCheckTest, StocksWithDecimalsBalanceWithoutRemainder) {
+  // 1 - 0.7 - 0.3 leaves a binary remainder of about 5.6e-17.
+  Make({{"600", 1, {{"BESTAND_1", 0.7}, {"BESTAND_2", 0.3}}},
+        {"700", 1, {{"BESTAND_1", 0.1}, {"BESTAND_2", 0.2}, {"GESVERKAUF", 0}}}});
+  const std::string before = Bytes();
+  responder_.AnswerKey(13);  // ~Korrektur
+  Service();                 // the service confirmation
+  responder_.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneReal);
+  EXPECT_EQ(LastMeldung()[2], "Fehler:       1");
+  // Only the article that really differs (by 0.70) is exported and booked.
+  const std::vector<std::string> articles = Articles();
+  ASSERT_EQ(articles.size(), 2u);
+  EXPECT_EQ(articles[0], "600       |       |");
+  EXPECT_NE(articles[1].find("[Ausgleich Differenz 0.7"), std::string::npos) << articles[1];
+  EXPECT_NE(Bytes(), before);
+}
+
 TEST_F(VartikBestandCheckTest, CorrectionBooksShrinkageOnceAndNotesInFront) {
   Make(kArticles);
   responder_.AnswerKey(13);  // ~Korrektur
@@ -133,6 +154,48 @@ TEST_F(VartikBestandCheckTest, LockedArticleAsksUntilTheUserGivesUp) {
   const std::vector<std::string> articles = Articles();
   EXPECT_EQ(articles[1], "200       |       |alte Notiz");
   EXPECT_EQ(articles[2], "300       |     -2|[Ausgleich Differenz -2 mit Schwund 16.12.2026]");
+}
+
+// A workstation that holds an article, changes its figures while the
+// conflict box shows and then lets it go.
+class HolderChangesWhileAsked : public TestResponder {
+ public:
+  explicit HolderChangesWhileAsked(std::function<void()> change) : change_(std::move(change)) {}
+  int Meldung(const MeldungArgs& args) override {
+    if (change_ && !args.lines.empty() && args.lines.front().starts_with("Konflikt")) {
+      change_();
+      change_ = nullptr;
+    }
+    return TestResponder::Meldung(args);
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+TEST_F(VartikBestandCheckTest, CorrectionBooksTheFiguresFoundUnderTheLock) {
+  Make(kArticles);
+  ASSERT_TRUE(JobTableTest::Use("VARTIK", "SHARED", "HOLD"));
+  ASSERT_TRUE(Area("HOLD").Goto(2).ok());
+  ASSERT_TRUE(*Area("HOLD").LockRecord());
+  // Article 200 lacks 5 copies; its holder books them as sold meanwhile.
+  HolderChangesWhileAsked holder([this] {
+    plat::table::WorkArea& hold = Area("HOLD");
+    ASSERT_TRUE(hold.Put("GESVERKAUF", plat::Value(5.0)).ok());
+    ASSERT_TRUE(hold.Commit().ok());
+    ASSERT_TRUE(hold.Unlock().ok());
+  });
+  ResponderScope scope{holder};
+  holder.AnswerKey(13);  // ~Korrektur
+  holder.AnswerKey(kKeySpecialFunctions);
+  holder.AnswerText("geheim");
+  holder.AnswerKey(13);  // OK: try again
+  holder.AnswerKey(27);
+  EXPECT_EQ(STD_CHECK_VARTIK_BESTAND(), JobOutcome::kDoneReal);
+  EXPECT_TRUE(holder.failures().empty());
+  ASSERT_TRUE(plat::table::CurrentTableContext().Close("HOLD").ok());
+  // The article balances as it is stored now: nothing booked, no note.
+  EXPECT_EQ(Articles()[1], "200       |       |alte Notiz");
 }
 
 TEST_F(VartikBestandCheckTest, CorrectionWithoutTheServiceCodeIsACheckRun) {

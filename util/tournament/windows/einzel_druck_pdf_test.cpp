@@ -1,0 +1,104 @@
+// The individual ranking's game plan through its shipped list form on the
+// engine that writes PDF files: a valid file holding the games, the current
+// ranking and the final table, umlauts included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "framework/base/main_window_config.h"
+#include "framework/print/engine_binding.h"
+#include "platform/gui/events.h"
+#include "platform/report/engine_windows.h"
+#include "platform/report/pdf_engine.h"
+#include "util/tournament/einzel_test_fixture.h"
+#include "util/tournament/windows/einzel_druck.h"
+
+namespace juv::einzel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class KeepingWindows : public plat::report::ScriptedWindows {
+ public:
+  fs::path keep;
+
+  bool Preview(const plat::gui::Object* owner, const std::string& title, const std::string& pdf,
+               const std::string& save_path) override {
+    fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    return ScriptedWindows::Preview(owner, title, pdf, save_path);
+  }
+};
+
+class EinzelDruckPdfTest : public EinzelTest {
+ protected:
+  void SetUp() override {
+    EinzelTest::SetUp();
+    plat::gui::EnsureApplication();
+    OpenTables();
+    oMainWindow().JUV_Local_Home = "C:\\Temp\\";
+    const fs::path forms = root_ / "F/ALLGEM/FRM/LOCAX/Kickerturnier2";
+    fs::create_directories(forms);
+    fs::copy_file(
+        fs::path(JUV_SOURCE_DIR) / "resources/reports/kickerturnier2/Kickerspielplan_Std.lst",
+        forms / "Kickerspielplan_Std.lst");
+    windows_.keep = root_ / "einzel.pdf";
+  }
+
+  KeepingWindows windows_;
+  plat::report::PdfEngine engine_{windows_};
+  ReportEngineScope scope_{&engine_};
+};
+
+TEST_F(EinzelDruckPdfTest, ShippedFormPrintsGamesRankingAndFinalTableIntoAValidPdf) {
+  Player({.id = "001", .name = "Jürgen"});
+  Player({.id = "002", .name = "Bernd"});
+  Player({.id = "003", .name = "Cem"});
+  Player({.id = "004", .name = "Dora"});
+  Game("001", {"001", "002", "003", "004"}, 5, 3, "J", "N");
+  Game("002", {"001", "003", "002", "004"}, 2, 5, "N", "J");
+  EinzelTurnier turnier;
+  turnier.Team_Punkte_Berechnen();
+  EinzelDruck druck(turnier);
+  druck.cTurniername = "Pokal 2011";
+  druck.bPreDruck = [](const PreDruckArgs&) {
+    return PreDruckErgebnis{.cFormular = "Kickerspielplan_Std.lst", .nAnzahl = 1, .lPreview = true};
+  };
+  ASSERT_TRUE(druck.Druck_Spielplan());
+  ASSERT_EQ(windows_.previews.size(), 1u)
+      << (windows_.messages.empty() ? "" : windows_.messages[0]);
+  ASSERT_TRUE(fs::exists(windows_.keep));
+  const std::string check = Output("qpdf --check '" + windows_.keep.string() + "' 2>&1");
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  const std::string text =
+      Output("pdftotext -layout '" + windows_.keep.string() + "' - 2>/dev/null");
+  EXPECT_NE(text.find("Pokal 2011"), std::string::npos) << text;
+  // pdftotext writes UTF-8. Games with their pairs and results, then the
+  // ranking: Bernd won both games.
+  EXPECT_NE(text.find("J\xC3\xBCrgen & Bernd"), std::string::npos) << text;
+  EXPECT_NE(text.find("Bernd & Dora"), std::string::npos) << text;
+  // pdftotext may drop the blanks around the colon.
+  std::string tight = text;
+  std::erase(tight, ' ');
+  EXPECT_NE(tight.find("5:3Cem&Dora"), std::string::npos) << text;
+  EXPECT_NE(tight.find("2:5Bernd&Dora"), std::string::npos) << text;
+  const size_t best = text.find("1. Bernd");
+  ASSERT_NE(best, std::string::npos) << text;
+  EXPECT_NE(text.find("100.0000 % aus 2 Spielen", best), std::string::npos) << text;
+  EXPECT_NE(tight.find("1.Bernd10:5100.0000%aus2Spielen5"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace juv::einzel

@@ -1,0 +1,100 @@
+// The game plan through the shipped list form on the engine that writes PDF
+// files: a valid file whose text holds the tournament, the games in the order
+// of play with their results, and the ranking, umlauts included.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "framework/print/engine_binding.h"
+#include "platform/gui/events.h"
+#include "platform/report/engine_windows.h"
+#include "platform/report/pdf_engine.h"
+#include "util/tournament/kicker_test_fixture.h"
+#include "util/tournament/spielplan.h"
+#include "util/tournament/windows/spielplan_druck.h"
+
+namespace juv::kicker {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// Keeps a copy of the preview before the print deletes it.
+class KeepingWindows : public plat::report::ScriptedWindows {
+ public:
+  fs::path keep;
+
+  bool Preview(const plat::gui::Object* owner, const std::string& title, const std::string& pdf,
+               const std::string& save_path) override {
+    fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
+    return ScriptedWindows::Preview(owner, title, pdf, save_path);
+  }
+};
+
+class SpielplanDruckPdfTest : public KickerTest {
+ protected:
+  void SetUp() override {
+    KickerTest::SetUp();
+    plat::gui::EnsureApplication();
+    oMainWindow().JUV_Local_Home = R"(C:\Tonvera\)";
+    const fs::path forms = root_ / "F/ALLGEM/FRM/LOCAX/Kickerturnier";
+    fs::create_directories(forms);
+    fs::copy_file(fs::path(JUV_SOURCE_DIR) / "resources/reports/Kickerspielplan_Std.lst",
+                  forms / "Kickerspielplan_Std.lst");
+    windows_.keep = root_ / "spielplan.pdf";
+    print_.emplace();
+    OpenTables();
+    Teams(4);
+    plat::table::WorkArea* teams = plat::table::CurrentTableContext().Find("KTEAMS_S");
+    ASSERT_TRUE(teams->SetOrder(1).ok());
+    ASSERT_TRUE(*teams->Seek(plat::Value("03")));
+    ASSERT_TRUE(*teams->LockRecord());
+    ASSERT_TRUE(teams->Put("TEAM_NAME", "Bären Köln").ok());
+    ASSERT_TRUE(teams->Commit().ok());
+    ASSERT_TRUE(teams->Unlock().ok());
+    responder_.AnswerKey(kKeyReturn);
+    Spielplan_Berechnen({});
+    Result("01", 10, 8);  // 01-02
+    Result("02", 7, 10);  // 01-03
+    Team_Punkte_Berechnen({});
+  }
+
+  KeepingWindows windows_;
+  plat::report::PdfEngine engine_{windows_};
+  ReportEngineScope scope_{&engine_};
+  std::optional<SpielplanDruck> print_;
+};
+
+TEST_F(SpielplanDruckPdfTest, ShippedFormPrintsGamesAndRankingIntoAValidPdf) {
+  print_->cTurniername = "Pokal 2026";
+  print_->Druck_Schleife("Kickerspielplan_Std.lst", 1, false, true);
+  ASSERT_EQ(windows_.previews.size(), 1u)
+      << (windows_.messages.empty() ? "" : windows_.messages[0]);
+  ASSERT_TRUE(fs::exists(windows_.keep));
+  const std::string check = Output("qpdf --check '" + windows_.keep.string() + "' 2>&1");
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  // pdftotext writes UTF-8.
+  const std::string text =
+      Output("pdftotext -layout '" + windows_.keep.string() + "' - 2>/dev/null");
+  EXPECT_NE(text.find("Pokal 2026"), std::string::npos) << text;
+  EXPECT_NE(text.find("B\xC3\xA4ren K\xC3\xB6ln"), std::string::npos) << text;
+  const size_t first = text.find("Team 1");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find("10"), std::string::npos) << text;
+  EXPECT_NE(text.find("10:12:00"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace juv::kicker

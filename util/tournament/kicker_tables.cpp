@@ -25,7 +25,12 @@ void LoadKickerturnierSettings(KickerturnierSettings& settings,
   (void)members.Bind("cGrafik_Filenames", &settings.cGrafik_Filenames);
   (void)members.Bind("nIntervall_Anzeige", &settings.nIntervall_Anzeige);
   (void)members.Bind("nIntervall_Monitor", &settings.nIntervall_Monitor);
+  const double anzeige = settings.nIntervall_Anzeige;
+  const double monitor = settings.nIntervall_Monitor;
   JUV_PROG_INIT(kProgramName, names, {.object = &members});
+  // An interval of 0 or less (or no number) would refresh without a pause.
+  if (!(settings.nIntervall_Anzeige > 0)) settings.nIntervall_Anzeige = anzeige;
+  if (!(settings.nIntervall_Monitor > 0)) settings.nIntervall_Monitor = monitor;
 }
 
 std::string PrepareGrafikPfad(std::string_view pfad, std::string_view data_root) {

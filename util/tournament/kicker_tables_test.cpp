@@ -51,5 +51,20 @@ TEST_F(KickerSettingsFileTest, TheFirstWindowWritesItsDefaultsForTheOthers) {
   EXPECT_EQ(FirstLines().size(), boxes);
 }
 
+TEST_F(KickerSettingsFileTest, AnIntervalOfZeroOrLessKeepsTheDefault) {
+  std::filesystem::create_directories(root_ / "F" / "ALLGEM" / "INITS");
+  for (const char* value : {"0", "-3", "x"}) {
+    SCOPED_TRACE(value);
+    Put("F/ALLGEM/INITS/Kickerturnier.QPI", std::string("cTurniername=Pokal\r\n") +
+                                                "nIntervall_Anzeige=" + value + "\r\n" +
+                                                "nIntervall_Monitor=" + value + "\r\n");
+    KickerturnierSettings settings;
+    LoadKickerturnierSettings(settings,
+                              {"cTurniername", "nIntervall_Anzeige", "nIntervall_Monitor"});
+    EXPECT_EQ(settings.nIntervall_Anzeige, 60);
+    EXPECT_EQ(settings.nIntervall_Monitor, 5);
+  }
+}
+
 }  // namespace
 }  // namespace juv::kicker

@@ -301,6 +301,7 @@ class NtxIndex final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
+  Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
   Status Rebuild(std::vector<IndexEntry> entries) override;
   Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
@@ -415,7 +416,9 @@ class NtxIndex final : public IndexOrder {
   Status Reposition(bool* exact, bool* positioned);
 
   using ChangeStep = Status (NtxIndex::*)(std::string_view key, RecNo recno);
-  Status Change(std::string_view key, RecNo recno, ChangeStep step);
+  Status Change(std::string_view key, RecNo recno, ChangeStep step,
+                std::string_view second_key = {}, ChangeStep second = nullptr);
+  Status Step(std::string_view key, RecNo recno, ChangeStep step);
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
   Status FixUnderflow(std::vector<Frame>& path);
@@ -1372,20 +1375,32 @@ Status NtxIndex::Insert(std::string_view key, RecNo recno) {
   return Change(key, recno, &NtxIndex::InsertLocked);
 }
 
-// One change under the write lock: the key brought to the key size, the
-// tree changed, and the pages written at once unless the file is ours alone.
-Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step) {
-  const bool end_slot = end_with_change_;
-  end_with_change_ = false;
-  Operation op(this, true);
-  if (!op.status().ok()) return op.status();
-  changing_ = false;
+Status NtxIndex::Replace(std::string_view old_key, std::string_view new_key, RecNo recno) {
+  return Change(old_key, recno, &NtxIndex::RemoveLocked, new_key, &NtxIndex::InsertLocked);
+}
+
+Status NtxIndex::Step(std::string_view key, RecNo recno, ChangeStep step) {
   std::string normalized;
   if (key.size() != static_cast<size_t>(key_size_)) {
     normalized = NormalizeKey(key);
     key = normalized;
   }
-  Status s = (this->*step)(key, recno);
+  return (this->*step)(key, recno);
+}
+
+// One change under the write lock (a step, or two for a key that moves):
+// each key brought to the key size, the tree changed, and the pages written
+// at once unless the file is ours alone. Two steps touching several pages
+// go out under the "change in progress" mark like a split.
+Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
+                        std::string_view second_key, ChangeStep second) {
+  const bool end_slot = end_with_change_;
+  end_with_change_ = false;
+  Operation op(this, true);
+  if (!op.status().ok()) return op.status();
+  changing_ = false;
+  Status s = Step(key, recno, step);
+  if (s.ok() && second != nullptr) s = Step(second_key, recno, second);
   ++generation_;  // the step moved the page stack: the cursor finds its entry again
   if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
   if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {

@@ -750,6 +750,55 @@ TEST(NtxSharedTest, TwoProcessesInsertAndRemoveConcurrently) {
   EXPECT_EQ(ReadRawTree(path).recnos, RecNos(Sorted(want, false)));
 }
 
+// A key that moves is one change: another process counting the entries
+// meanwhile never finds a record missing between its old key and its new
+// one, and the tree ends with every record under its last key.
+TEST(NtxSharedTest, MovedKeyIsNeverMissingForAnotherProcess) {
+  TempDir dir;
+  const fs::path path = dir.path() / "m.ntx";
+  constexpr RecNo kRecords = 300;
+  constexpr int kMoves = 3000;
+  auto key_of = [](RecNo r, int generation) {
+    return std::to_string(10 + generation % 3) + std::to_string(100000 + (r * 7919) % 1000);
+  };
+  std::vector<Entry> entries;
+  for (RecNo r = 1; r <= kRecords; ++r) entries.emplace_back(key_of(r, 0), r);
+  ASSERT_TRUE(
+      CreateNtx(path, {.key_expression = "K", .key_length = 8}, ToIndexEntries(entries)).ok());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto order = OpenNtx(path, ShareMode::kShared);
+    if (!order.ok()) _exit(1);
+    for (int i = 0; i < kMoves; ++i) {
+      const RecNo r = static_cast<RecNo>(i % kRecords) + 1;
+      const int generation = i / static_cast<int>(kRecords);
+      if (!(*order)->Replace(key_of(r, generation), key_of(r, generation + 1), r).ok()) _exit(2);
+    }
+    _exit(0);
+  }
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  int status = 0;
+  bool done = false;
+  int counts = 0;
+  while (!done) {
+    done = waitpid(child, &status, WNOHANG) == child;
+    ASSERT_EQ(order->Count().value_or(0), kRecords) << "after " << counts << " counts";
+    ++counts;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<Entry> want;
+  for (RecNo r = 1; r <= kRecords; ++r) {
+    want.emplace_back(key_of(r, kMoves / static_cast<int>(kRecords)), r);
+  }
+  EXPECT_EQ(ReadRawTree(path).recnos, RecNos(Sorted(want, false)));
+  // A key the order does not hold: the new one goes in all the same.
+  ASSERT_TRUE(order->Replace("99999999", "00000000", 4242).ok());
+  EXPECT_EQ(order->First().value_or(0), 4242u);
+}
+
 // Another program holding the index byte keeps shared readers and writers
 // waiting until it lets go.
 TEST(NtxSharedTest, OperationsWaitForTheIndexLockOfOthers) {

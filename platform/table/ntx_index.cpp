@@ -321,6 +321,8 @@ class NtxIndex final : public IndexOrder {
       status_ = index_->Begin(write, &locked_);
     }
     ~Operation() { index_->End(locked_); }
+    // The index lock was given up already (with a slot's lock).
+    void Released() { locked_ = false; }
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
     const Status& status() const { return status_; }
@@ -1407,8 +1409,11 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
     s = WriteChanges(false);
   }
   if (s.ok() && end_slot && mode_ != ShareMode::kExclusive && slots_.held()) {
-    // The order holds the record's change: its mark goes under the same lock.
-    Result<uint32_t> bits = slots_.Release(file_);
+    // The order holds the record's change: its mark goes under the same
+    // lock, and the slot's lock goes with the index lock in one call.
+    static_assert(kLockOffset < kChangeSlotLockBase, "one unlock spans both");
+    Result<uint32_t> bits = slots_.ReleaseWithIndexLock(file_, kLockOffset);
+    op.Released();
     if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
     s = bits.status();
   }
@@ -1720,9 +1725,11 @@ Status NtxIndex::ReleaseSlot(bool keep_bit) {
   const bool shared = mode_ != ShareMode::kExclusive;
   Status s = shared ? file_.LockWrite(kLockOffset, 1) : Status::Ok();
   if (!s.ok()) return s;
-  Result<uint32_t> bits = slots_.Release(file_, keep_bit);
+  const bool together = shared && !keep_bit;
+  Result<uint32_t> bits =
+      together ? slots_.ReleaseWithIndexLock(file_, kLockOffset) : slots_.Release(file_, keep_bit);
   if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
-  if (shared) (void)file_.Unlock(kLockOffset, 1);
+  if (shared && !together) (void)file_.Unlock(kLockOffset, 1);
   return bits.status();
 }
 

@@ -799,6 +799,54 @@ TEST(NtxSharedTest, MovedKeyIsNeverMissingForAnotherProcess) {
   EXPECT_EQ(order->First().value_or(0), 4242u);
 }
 
+// A record change holds its slot's lock from its begin to its end and the
+// index byte only while it works; however it ends, it leaves no lock and no
+// mark behind.
+TEST(NtxSharedTest, RecordChangeLeavesNoLockBehind) {
+  TempDir dir;
+  const fs::path path = dir.path() / "c.ntx";
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 3}, {{"AAA", 1}}).ok());
+  constexpr uint64_t kIndexByte = 1000000000;
+  constexpr uint64_t kSlot0 = uint64_t{1} << 32;
+  Result<TableFile> other = TableFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(other.ok());
+  auto free_to_take = [&](uint64_t offset) {
+    Result<bool> got = other->TryLockWrite(offset, 1);
+    const bool free = got.ok() && *got;
+    if (free) EXPECT_TRUE(other->Unlock(offset, 1).ok());
+    return free;
+  };
+  auto slot_bits = [&] {
+    uint8_t b[4] = {};
+    EXPECT_TRUE(other->ReadAt(ntx::kOffChangeSlots, b, 4).ok());
+    return ntx::Get32(b);
+  };
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  for (int ending = 0; ending < 3; ++ending) {
+    SCOPED_TRACE(ending);
+    ASSERT_TRUE(order->BeginRecordChange().ok());
+    EXPECT_EQ(slot_bits(), 1u);
+    EXPECT_FALSE(free_to_take(kSlot0));
+    EXPECT_TRUE(free_to_take(kIndexByte));
+    const std::string from = ending % 2 == 0 ? "AAA" : "BBB";
+    const std::string to = ending % 2 == 0 ? "BBB" : "AAA";
+    if (ending < 2) {
+      // The order's last step ends the change under its own lock.
+      order->EndRecordChangeWithNext();
+      ASSERT_TRUE(order->Replace(from, to, 1).ok());
+    } else {
+      ASSERT_TRUE(order->Replace(from, to, 1).ok());
+      EXPECT_EQ(slot_bits(), 1u);
+      ASSERT_TRUE(order->EndRecordChange(false).ok());
+    }
+    EXPECT_EQ(slot_bits(), 0u);
+    EXPECT_TRUE(free_to_take(kSlot0));
+    EXPECT_TRUE(free_to_take(kIndexByte));
+    EXPECT_EQ(order->Seek(to, false)->recno, 1u);
+  }
+}
+
 // Another program holding the index byte keeps shared readers and writers
 // waiting until it lets go.
 TEST(NtxSharedTest, OperationsWaitForTheIndexLockOfOthers) {

@@ -4,10 +4,13 @@
 // record's track is sought by identifier and by key, locked, written and
 // the record marked. One iteration is one whole run on fresh copies of the
 // two tables (the copy is not timed). Beside it, in the same run, BM_Seek
-// NTX shared: the goal is a median at most three times its median.
+// NTX shared: the goal is a median at most three times its median. The
+// import prints its own ratio to those seeks, measured right after it
+// (x_seek), and the table layer's system calls per record (calls/op).
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -156,6 +159,37 @@ class SfuTables {
   std::filesystem::path pristine_;
 };
 
+// 100 000 seeks of random existing names in the filled table's name order,
+// NTX shared: the yardstick of the import's goal.
+class Seeks {
+ public:
+  Seeks() {
+    const TableEngine e = TableEngine::kDbfNtx;
+    const std::filesystem::path p = FilledTable(e);
+    area_ = OpenTable(p, e, ShareMode::kShared, IndexesOf(e, p));
+    std::mt19937 rng(11);
+    for (int i = 0; i < 100000; ++i)
+      keys_.push_back(Value(plat::text::Upper1252(NameOf(rng() % kRecords))));
+  }
+  // Seconds for one pass; false when a key was not found.
+  bool Run(double* seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    int found = 0;
+    for (const Value& k : keys_) found += *area_->Seek(k);
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return found == static_cast<int>(keys_.size());
+  }
+
+ private:
+  std::unique_ptr<WorkArea> area_;
+  std::vector<Value> keys_;
+};
+
+Seeks& TheSeeks() {
+  static Seeks seeks;
+  return seeks;
+}
+
 void BM_VeoSfuImport(benchmark::State& state) {
   static SfuTables tables;
   juv::UnattendedResponder responder(juv::UnattendedResponder::ToStandardError());
@@ -163,10 +197,13 @@ void BM_VeoSfuImport(benchmark::State& state) {
   plat::CurrentSettings().soft_seek = true;
   plat::CurrentSettings().deleted_hidden = true;
   state.SetLabel("ntx/shared");
+  double import_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     tables.Reset();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const CallMeter meter;
     auto job = std::make_unique<juv::Utemp_SFU_ID_Status_DummyClass>(
         juv::VeoImportSfuIdsSpec(), juv::veo::BuiltInCatalogRules());
     job->Dateien_Oeffnen();
@@ -176,28 +213,33 @@ void BM_VeoSfuImport(benchmark::State& state) {
     job->Verarbeitung();
     job->Protokoll("CLOSE");
     job->Dateien_Schliessen();
+    meter.Report(state, kCatalogs * kTracks);
     if (job->aCounter[2] != kCatalogs * kTracks) {
       state.SkipWithError("not every record found its track");
       break;
     }
+    import_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  // The goal's yardstick in the same run: the median of three passes of
+  // BM_Seek's seeks (the first warms the caches, as BM_Seek's first
+  // iteration does).
+  double passes[4] = {};
+  for (double& seconds : passes) {
+    if (!TheSeeks().Run(&seconds)) state.SkipWithError("a key was not found");
+  }
+  std::sort(passes + 1, passes + 4);
+  state.counters["seek_ms"] = passes[2] * 1000;
+  state.counters["x_seek"] = import_seconds / passes[2];
 }
 BENCHMARK(BM_VeoSfuImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_Seek(benchmark::State& state) {
-  const TableEngine e = TableEngine::kDbfNtx;
-  const ShareMode m = ShareMode::kShared;
-  state.SetLabel(Label(e, m));
-  const std::filesystem::path p = FilledTable(e);
-  auto a = OpenTable(p, e, m, IndexesOf(e, p));
-  std::vector<Value> keys;
-  std::mt19937 rng(11);
-  for (int i = 0; i < 100000; ++i)
-    keys.push_back(Value(plat::text::Upper1252(NameOf(rng() % kRecords))));
+  state.SetLabel(Label(TableEngine::kDbfNtx, ShareMode::kShared));
+  Seeks& seeks = TheSeeks();
   for (auto _ : state) {
-    int found = 0;
-    for (const Value& k : keys) found += *a->Seek(k);
-    if (found != 100000) state.SkipWithError("a key was not found");
+    double seconds = 0;
+    if (!seeks.Run(&seconds)) state.SkipWithError("a key was not found");
   }
 }
 BENCHMARK(BM_Seek)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -559,6 +559,59 @@ TEST(CdxFileTest, WalksStayOrderedWhileAnotherProcessInserts) {
   EXPECT_TRUE((*cdx)->Verify().ok());
 }
 
+// A key that moves is one change: another process counting the entries
+// meanwhile never finds a record missing between its old key and its new one.
+TEST(CdxFileTest, MovedKeyIsNeverMissingForAnotherProcess) {
+  TempDir dir;
+  const fs::path path = dir.path() / "MOVE.CDX";
+  constexpr RecNo kRecords = 300;
+  constexpr int kMoves = 3000;
+  auto key_of = [](RecNo r, int generation) {
+    return std::to_string(10 + generation % 3) + std::to_string(100000 + (r * 7919) % 1000);
+  };
+  {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+    ASSERT_TRUE(cdx.ok());
+    std::vector<IndexEntry> entries;
+    for (RecNo r = 1; r <= kRecords; ++r) entries.push_back({key_of(r, 0), r});
+    ASSERT_TRUE(
+        (*cdx)
+            ->AddTag({.name = "NR", .key_expression = "NR", .for_expression = "", .key_length = 8},
+                     entries)
+            .ok());
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+    if (!cdx.ok()) _exit(1);
+    IndexOrder* tag = (*cdx)->Tag("NR");
+    for (int i = 0; i < kMoves; ++i) {
+      const RecNo r = static_cast<RecNo>(i % kRecords) + 1;
+      const int generation = i / static_cast<int>(kRecords);
+      if (!tag->Replace(key_of(r, generation), key_of(r, generation + 1), r).ok()) _exit(2);
+    }
+    _exit(0);
+  }
+  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(cdx.ok());
+  IndexOrder* tag = (*cdx)->Tag("NR");
+  int status = 0;
+  bool done = false;
+  int counts = 0;
+  while (!done) {
+    done = waitpid(child, &status, WNOHANG) == child;
+    ASSERT_EQ(tag->Count().value_or(0), kRecords) << "after " << counts << " counts";
+    ++counts;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (RecNo r = 1; r <= kRecords; ++r) {
+    EXPECT_TRUE(tag->Locate(key_of(r, kMoves / static_cast<int>(kRecords)), r).value_or(false));
+  }
+  EXPECT_TRUE((*cdx)->Verify().ok());
+}
+
 // Each write of a change can fail (or the program die there): the entries
 // that were there stay reachable in order, and the failure is reported.
 TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {

@@ -1001,6 +1001,19 @@ Status CdxTag::Remove(std::string_view key, RecNo recno) {
   return s;
 }
 
+Status CdxTag::Replace(std::string_view old_key, std::string_view new_key, RecNo recno) {
+  const bool end_slot = end_with_change_;
+  end_with_change_ = false;
+  IndexLock lock(shared_, true);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(true);
+  if (s.ok()) s = RemoveLocked(old_key, recno);
+  if (s.ok()) s = InsertLocked(new_key, recno);
+  if (s.ok() && !shared_->exclusive) s = WriteBack();
+  if (s.ok()) s = EndSlotWithChange(end_slot);
+  return s;
+}
+
 // The tag holds the record's change, written: its mark goes under the same
 // lock. Exclusive tags keep theirs until Flush.
 Status CdxTag::EndSlotWithChange(bool end_slot) {

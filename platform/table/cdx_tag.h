@@ -130,6 +130,7 @@ class CdxTag final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
+  Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }

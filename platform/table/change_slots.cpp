@@ -37,11 +37,14 @@ Result<uint32_t> ChangeSlots::Claim(TableFile& file) {
     return *bits | bit;
   }
   return Status::Locked(file.path().string() +
-                      ": too many unfinished record changes; the index must be rebuilt");
+                        ": too many unfinished record changes; the index must be rebuilt");
 }
 
-Result<uint32_t> ChangeSlots::Release(TableFile& file, bool keep_bit) {
-  if (slot_ < 0) return ReadBits(file);
+Result<uint32_t> ChangeSlots::ReleaseFrom(TableFile& file, bool keep_bit, uint64_t index_lock) {
+  if (slot_ < 0) {
+    if (index_lock != kNoLock) (void)file.Unlock(index_lock, 1);
+    return ReadBits(file);
+  }
   const uint64_t lock = lock_base_ + static_cast<uint64_t>(slot_);
   Result<uint32_t> bits = ReadBits(file);
   Status s = bits.status();
@@ -52,7 +55,12 @@ Result<uint32_t> ChangeSlots::Release(TableFile& file, bool keep_bit) {
   }
   // Without a clear bit the lock goes all the same: a bit left set with no
   // lock is the damage mark the next open looks for.
-  (void)file.Unlock(lock, 1);
+  if (index_lock == kNoLock) {
+    (void)file.Unlock(lock, 1);
+  } else if (!file.Unlock(index_lock, lock + 1 - index_lock).ok()) {
+    (void)file.Unlock(lock, 1);
+    (void)file.Unlock(index_lock, 1);
+  }
   slot_ = -1;
   if (!s.ok()) return s;
   return now;

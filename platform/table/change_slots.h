@@ -45,7 +45,17 @@ class ChangeSlots {
   // bits as now written. With `keep_bit`, the bit stays: the change did not
   // reach every order, and the bit without its lock marks the damage.
   // REQUIRES: the index write lock (or an exclusive file).
-  Result<uint32_t> Release(TableFile& file, bool keep_bit = false);
+  Result<uint32_t> Release(TableFile& file, bool keep_bit = false) {
+    return ReleaseFrom(file, keep_bit, kNoLock);
+  }
+  // Release that gives up, in the same call, the index lock at `index_lock`
+  // (below the slot locks), which the caller holds: one system call
+  // instead of two. Should that call fail, the two go one by one.
+  // REQUIRES: the index write lock at `index_lock`; the file's description
+  // holds no other lock from there up to the slot's.
+  Result<uint32_t> ReleaseWithIndexLock(TableFile& file, uint64_t index_lock) {
+    return ReleaseFrom(file, false, index_lock);
+  }
   // The set bits whose writer is gone: nobody holds their lock. The slot this
   // object holds does not count.
   // REQUIRES: the index lock, read or write (or an exclusive file).
@@ -59,6 +69,8 @@ class ChangeSlots {
   uint64_t bits_offset() const { return bits_offset_; }
 
  private:
+  static constexpr uint64_t kNoLock = ~uint64_t{0};
+  Result<uint32_t> ReleaseFrom(TableFile& file, bool keep_bit, uint64_t index_lock);
   Result<uint32_t> ReadBits(const TableFile& file) const;
   Status WriteBits(TableFile& file, uint32_t bits);
 

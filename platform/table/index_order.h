@@ -73,7 +73,7 @@ class IndexOrder {
  public:
   virtual ~IndexOrder() = default;
 
-  virtual const std::string& name() const = 0;            // NTX base name or CDX tag
+  virtual const std::string& name() const = 0;  // NTX base name or CDX tag
   virtual const std::string& key_expression() const = 0;
   virtual const std::string& for_expression() const = 0;  // empty when none
   virtual bool descending() const = 0;
@@ -99,6 +99,10 @@ class IndexOrder {
 
   virtual Status Insert(std::string_view key, RecNo recno) = 0;
   virtual Status Remove(std::string_view key, RecNo recno) = 0;
+  // Remove(old_key) and Insert(new_key) as one change: shared, under one
+  // index lock and one move of the change mark, so that another program
+  // sees the entry under its old key or under its new one.
+  virtual Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) = 0;
   // Replaces every entry by `entries` (any order; sorted here).
   virtual Status Rebuild(std::vector<IndexEntry> entries) = 0;
   virtual Status RebuildFlat(FlatEntries entries) = 0;

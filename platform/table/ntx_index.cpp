@@ -301,6 +301,7 @@ class NtxIndex final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
+  Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
   Status Rebuild(std::vector<IndexEntry> entries) override;
   Status RebuildFlat(FlatEntries entries) override;
   Result<uint64_t> Count() override;
@@ -320,6 +321,8 @@ class NtxIndex final : public IndexOrder {
       status_ = index_->Begin(write, &locked_);
     }
     ~Operation() { index_->End(locked_); }
+    // The index lock was given up already (with a slot's lock).
+    void Released() { locked_ = false; }
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
     const Status& status() const { return status_; }
@@ -415,7 +418,9 @@ class NtxIndex final : public IndexOrder {
   Status Reposition(bool* exact, bool* positioned);
 
   using ChangeStep = Status (NtxIndex::*)(std::string_view key, RecNo recno);
-  Status Change(std::string_view key, RecNo recno, ChangeStep step);
+  Status Change(std::string_view key, RecNo recno, ChangeStep step,
+                std::string_view second_key = {}, ChangeStep second = nullptr);
+  Status Step(std::string_view key, RecNo recno, ChangeStep step);
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
   Status FixUnderflow(std::vector<Frame>& path);
@@ -1372,28 +1377,43 @@ Status NtxIndex::Insert(std::string_view key, RecNo recno) {
   return Change(key, recno, &NtxIndex::InsertLocked);
 }
 
-// One change under the write lock: the key brought to the key size, the
-// tree changed, and the pages written at once unless the file is ours alone.
-Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step) {
-  const bool end_slot = end_with_change_;
-  end_with_change_ = false;
-  Operation op(this, true);
-  if (!op.status().ok()) return op.status();
-  changing_ = false;
+Status NtxIndex::Replace(std::string_view old_key, std::string_view new_key, RecNo recno) {
+  return Change(old_key, recno, &NtxIndex::RemoveLocked, new_key, &NtxIndex::InsertLocked);
+}
+
+Status NtxIndex::Step(std::string_view key, RecNo recno, ChangeStep step) {
   std::string normalized;
   if (key.size() != static_cast<size_t>(key_size_)) {
     normalized = NormalizeKey(key);
     key = normalized;
   }
-  Status s = (this->*step)(key, recno);
+  return (this->*step)(key, recno);
+}
+
+// One change under the write lock (a step, or two for a key that moves):
+// each key brought to the key size, the tree changed, and the pages written
+// at once unless the file is ours alone. Two steps touching several pages
+// go out under the "change in progress" mark like a split.
+Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
+                        std::string_view second_key, ChangeStep second) {
+  const bool end_slot = end_with_change_;
+  end_with_change_ = false;
+  Operation op(this, true);
+  if (!op.status().ok()) return op.status();
+  changing_ = false;
+  Status s = Step(key, recno, step);
+  if (s.ok() && second != nullptr) s = Step(second_key, recno, second);
   ++generation_;  // the step moved the page stack: the cursor finds its entry again
   if (!s.ok()) return changing_ && broken_.ok() ? Fail(s) : s;
   if (mode_ != ShareMode::kExclusive || dirty_order_.size() > kDirtyLimit) {
     s = WriteChanges(false);
   }
   if (s.ok() && end_slot && mode_ != ShareMode::kExclusive && slots_.held()) {
-    // The order holds the record's change: its mark goes under the same lock.
-    Result<uint32_t> bits = slots_.Release(file_);
+    // The order holds the record's change: its mark goes under the same
+    // lock, and the slot's lock goes with the index lock in one call.
+    static_assert(kLockOffset < kChangeSlotLockBase, "one unlock spans both");
+    Result<uint32_t> bits = slots_.ReleaseWithIndexLock(file_, kLockOffset);
+    op.Released();
     if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
     s = bits.status();
   }
@@ -1705,9 +1725,11 @@ Status NtxIndex::ReleaseSlot(bool keep_bit) {
   const bool shared = mode_ != ShareMode::kExclusive;
   Status s = shared ? file_.LockWrite(kLockOffset, 1) : Status::Ok();
   if (!s.ok()) return s;
-  Result<uint32_t> bits = slots_.Release(file_, keep_bit);
+  const bool together = shared && !keep_bit;
+  Result<uint32_t> bits =
+      together ? slots_.ReleaseWithIndexLock(file_, kLockOffset) : slots_.Release(file_, keep_bit);
   if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
-  if (shared) (void)file_.Unlock(kLockOffset, 1);
+  if (shared && !together) (void)file_.Unlock(kLockOffset, 1);
   return bits.status();
 }
 

@@ -750,6 +750,103 @@ TEST(NtxSharedTest, TwoProcessesInsertAndRemoveConcurrently) {
   EXPECT_EQ(ReadRawTree(path).recnos, RecNos(Sorted(want, false)));
 }
 
+// A key that moves is one change: another process counting the entries
+// meanwhile never finds a record missing between its old key and its new
+// one, and the tree ends with every record under its last key.
+TEST(NtxSharedTest, MovedKeyIsNeverMissingForAnotherProcess) {
+  TempDir dir;
+  const fs::path path = dir.path() / "m.ntx";
+  constexpr RecNo kRecords = 300;
+  constexpr int kMoves = 3000;
+  auto key_of = [](RecNo r, int generation) {
+    return std::to_string(10 + generation % 3) + std::to_string(100000 + (r * 7919) % 1000);
+  };
+  std::vector<Entry> entries;
+  for (RecNo r = 1; r <= kRecords; ++r) entries.emplace_back(key_of(r, 0), r);
+  ASSERT_TRUE(
+      CreateNtx(path, {.key_expression = "K", .key_length = 8}, ToIndexEntries(entries)).ok());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto order = OpenNtx(path, ShareMode::kShared);
+    if (!order.ok()) _exit(1);
+    for (int i = 0; i < kMoves; ++i) {
+      const RecNo r = static_cast<RecNo>(i % kRecords) + 1;
+      const int generation = i / static_cast<int>(kRecords);
+      if (!(*order)->Replace(key_of(r, generation), key_of(r, generation + 1), r).ok()) _exit(2);
+    }
+    _exit(0);
+  }
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  int status = 0;
+  bool done = false;
+  int counts = 0;
+  while (!done) {
+    done = waitpid(child, &status, WNOHANG) == child;
+    ASSERT_EQ(order->Count().value_or(0), kRecords) << "after " << counts << " counts";
+    ++counts;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<Entry> want;
+  for (RecNo r = 1; r <= kRecords; ++r) {
+    want.emplace_back(key_of(r, kMoves / static_cast<int>(kRecords)), r);
+  }
+  EXPECT_EQ(ReadRawTree(path).recnos, RecNos(Sorted(want, false)));
+  // A key the order does not hold: the new one goes in all the same.
+  ASSERT_TRUE(order->Replace("99999999", "00000000", 4242).ok());
+  EXPECT_EQ(order->First().value_or(0), 4242u);
+}
+
+// A record change holds its slot's lock from its begin to its end and the
+// index byte only while it works; however it ends, it leaves no lock and no
+// mark behind.
+TEST(NtxSharedTest, RecordChangeLeavesNoLockBehind) {
+  TempDir dir;
+  const fs::path path = dir.path() / "c.ntx";
+  ASSERT_TRUE(CreateNtx(path, {.key_expression = "K", .key_length = 3}, {{"AAA", 1}}).ok());
+  constexpr uint64_t kIndexByte = 1000000000;
+  constexpr uint64_t kSlot0 = uint64_t{1} << 32;
+  Result<TableFile> other = TableFile::Open(path, ShareMode::kShared);
+  ASSERT_TRUE(other.ok());
+  auto free_to_take = [&](uint64_t offset) {
+    Result<bool> got = other->TryLockWrite(offset, 1);
+    const bool free = got.ok() && *got;
+    if (free) EXPECT_TRUE(other->Unlock(offset, 1).ok());
+    return free;
+  };
+  auto slot_bits = [&] {
+    uint8_t b[4] = {};
+    EXPECT_TRUE(other->ReadAt(ntx::kOffChangeSlots, b, 4).ok());
+    return ntx::Get32(b);
+  };
+  auto order = MustOpen(path, ShareMode::kShared);
+  ASSERT_NE(order, nullptr);
+  for (int ending = 0; ending < 3; ++ending) {
+    SCOPED_TRACE(ending);
+    ASSERT_TRUE(order->BeginRecordChange().ok());
+    EXPECT_EQ(slot_bits(), 1u);
+    EXPECT_FALSE(free_to_take(kSlot0));
+    EXPECT_TRUE(free_to_take(kIndexByte));
+    const std::string from = ending % 2 == 0 ? "AAA" : "BBB";
+    const std::string to = ending % 2 == 0 ? "BBB" : "AAA";
+    if (ending < 2) {
+      // The order's last step ends the change under its own lock.
+      order->EndRecordChangeWithNext();
+      ASSERT_TRUE(order->Replace(from, to, 1).ok());
+    } else {
+      ASSERT_TRUE(order->Replace(from, to, 1).ok());
+      EXPECT_EQ(slot_bits(), 1u);
+      ASSERT_TRUE(order->EndRecordChange(false).ok());
+    }
+    EXPECT_EQ(slot_bits(), 0u);
+    EXPECT_TRUE(free_to_take(kSlot0));
+    EXPECT_TRUE(free_to_take(kIndexByte));
+    EXPECT_EQ(order->Seek(to, false)->recno, 1u);
+  }
+}
+
 // Another program holding the index byte keeps shared readers and writers
 // waiting until it lets go.
 TEST(NtxSharedTest, OperationsWaitForTheIndexLockOfOthers) {

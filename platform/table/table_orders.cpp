@@ -360,16 +360,12 @@ Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change,
   // The order's last step of the change also clears its mark.
   const bool marked =
       !keep_mark && std::find(marked_.begin(), marked_.end(), order.index) != marked_.end();
-  if (change.before) {
-    if (marked && !change.after) order.index->EndRecordChangeWithNext();
-    Status s = order.index->Remove(*change.before, recno);
-    if (!s.ok()) return s;
+  if (marked) order.index->EndRecordChangeWithNext();
+  if (change.before && change.after) {
+    return order.index->Replace(*change.before, *change.after, recno);
   }
-  if (change.after) {
-    if (marked) order.index->EndRecordChangeWithNext();
-    return order.index->Insert(*change.after, recno);
-  }
-  return Status::Ok();
+  if (change.before) return order.index->Remove(*change.before, recno);
+  return order.index->Insert(*change.after, recno);
 }
 
 // Nobody may change records while the order is built anew: an exclusive

@@ -126,17 +126,18 @@ void Utemp_SFU_ID_Status_DummyClass::Datenimport() {
     if (erledigt.empty()) {
       std::string info;
       if (TARCE2_Gefunden(info)) {
-        Schreiben("OK    : " + name);
-        Schreiben(kEinzug + CONV_BEDINGT_TOANSICP(veo::Text(tarce2, "KATALOGNR") + "." +
-                                                  veo::Text(tarce2, "TRACK_NR") + "." +
-                                                  veo::Text(tarce2, "VERSION_NR")));
-        if (!info.empty()) Schreiben(kEinzug + CONV_BEDINGT_TOANSICP(info));
+        // The record's lines in one write: the report is written unbuffered.
+        std::string zeilen = "OK    : " + name + kCrLf + kEinzug +
+                             CONV_BEDINGT_TOANSICP(veo::Text(tarce2, "KATALOGNR") + "." +
+                                                   veo::Text(tarce2, "TRACK_NR") + "." +
+                                                   veo::Text(tarce2, "VERSION_NR"));
+        if (!info.empty()) zeilen += kCrLf + kEinzug + CONV_BEDINGT_TOANSICP(info);
+        Schreiben(zeilen);
         ++aCounter[2];
         if (!lTestlauf) TrackSchreiben();
       } else {
         ++aCounter[1];
-        Schreiben("Fehler: " + name);
-        Schreiben(kEinzug + CONV_BEDINGT_TOANSICP(info));
+        Schreiben("Fehler: " + name + kCrLf + kEinzug + CONV_BEDINGT_TOANSICP(info));
       }
     } else {
       Schreiben("erled.: " + name);

@@ -236,10 +236,14 @@ bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
 
   if (d.running_number) {
     const std::string katalog = xb::PadR(d.catalog, 15);
-    const long n = static_cast<long>(veo::NumericValue(d.track));
+    // A number beyond any catalogue's length finds no track (and would not
+    // fit the count of records to skip).
+    const double lfd = veo::NumericValue(d.track);
+    const bool denkbar = lfd >= 0 && lfd < 1000000;
+    const long n = denkbar ? static_cast<long>(lfd) : 0;
     (void)LESEN(kTarce2, 1, plat::Value(katalog));
     if (n > 1 && !tarce2.eof()) (void)tarce2.Skip(n - 1);
-    if (!tarce2.eof() && veo::Text(tarce2, "KATALOGNR") == katalog) {
+    if (denkbar && !tarce2.eof() && veo::Text(tarce2, "KATALOGNR") == katalog) {
       info += std::string("Track über Laufende Nummer ermittelt:") + kCrLf + kEinzug + gema_titel +
               kCrLf + kEinzug + xb::AllTrim(veo::Text(tarce2, "TRK_TITEL"));
       d.track = veo::Text(tarce2, "TRACK_NR");

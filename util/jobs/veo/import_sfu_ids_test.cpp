@@ -163,6 +163,18 @@ TEST_F(ImportSfuIdsTest, TestRunWritesTheRealReportAndChangesNothing) {
   EXPECT_EQ(Get(kReport), GoldenOf(Get(kReport), "import_sfu_ids_second.golden"));
 }
 
+TEST_F(ImportSfuIdsTest, ARunningNumberBeyondAnyCatalogueFindsNoTrack) {
+  MakeSfaall();
+  Fill("SFAALL", {Sound("ZUB014_99999999999999999999", "ID0099", "Erster")});
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(27);
+  EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kDoneTest);
+  const std::string report = Get(kReport);
+  EXPECT_NE(report.find("Trackzuordnung ist nicht möglich für: ZUB014"), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("Laufende Nummer ermittelt"), std::string::npos) << report;
+}
+
 TEST_F(ImportSfuIdsTest, RealRunNeedsTheServiceKey) {
   MakeSfaall();
   FillSfaall();

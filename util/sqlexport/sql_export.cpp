@@ -1568,10 +1568,11 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
 
   // Records of a table whose rows are not written from copies (memo,
   // extra columns), and all records once the keys need a look-up (see
-  // KeySet), are read a batch ahead of the duplicate check: the check's slots for the whole batch
-  // are asked for first, so that their cache misses overlap instead of costing a memory round trip
-  // per record. A batch holds each record's key and its values without the
-  // row number, which is known only once the records before are judged.
+  // KeySet), are read a batch ahead of the duplicate check: the check's
+  // slots for the whole batch are asked for first, so that their cache
+  // misses overlap instead of costing a memory round trip per record. A
+  // batch holds each record's key and its values without the row number,
+  // which is known only once the records before are judged.
   struct Pending {
     plat::table::RecNo recno = 0;
     uint32_t hash = 0;

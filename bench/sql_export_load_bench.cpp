@@ -6,6 +6,8 @@
 //                    into a new file (/0) or over the script before (/1)
 //   BM_BareLoop      every field of every record in KONTO order, written into
 //                    a file of the dump's size: the floor of BM_Dump
+//   BM_DumpToBareLoop the goal's ratio: dump (/0) and bare loop in pairs,
+//                    side by side in time
 //   BM_ClientLoad    the whole script through the mariadb client into a
 //                    throwaway server (for the record)
 //   BM_LoadDataLocal the same rows as CSV through LOAD DATA LOCAL INFILE into
@@ -15,11 +17,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/table_bench_data.h"
 #include "framework/access/table_open.h"
@@ -93,6 +98,55 @@ Setup& TheSetup() {
 
 std::string HostOf(const std::string& system) { return plat::os::HostPath(system).string(); }
 
+const char kScript[] = R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)";
+const char kBare[] = R"(C:\Tonvera\_SQL_Export_\bare.txt)";
+
+// The files of the run before, removed outside the timing.
+void RemoveScript() {
+  fs::remove(HostOf(kScript));
+  fs::remove(HostOf(R"(C:\A-NEU\__SQL_Export.LOG)"));
+}
+
+// The measured part of BM_Dump: the table block of KBENCH into the script.
+void Dump() {
+  SqlExport run;
+  run.cDatenbank = "juvbench";
+  run.Protokoll("CREATE");
+  run.WriteErrorLog("CREATE");
+  (void)run.Convert_File("KBENCH", 1);
+  run.Protokoll("CLOSE");
+  run.WriteErrorLog("CLOSE");
+}
+
+// The measured part of BM_BareLoop: every field of every record in KONTO
+// order through the same work area, and exactly as many bytes as the script
+// (all that were made when there is no script yet) into a new file, written
+// as the script is, in pieces of 1 MiB.
+void BareLoop(Setup& s) {
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
+  plat::os::OsResult<plat::os::File> file = plat::os::File::Create(kBare);
+  if (!file.ok()) std::abort();
+  uint64_t written = 0;
+  auto write = [&](std::string_view bytes) {
+    if (s.dump_bytes > 0) bytes = bytes.substr(0, s.dump_bytes - written);
+    if (!file->Write(bytes).ok()) std::abort();
+    written += bytes.size();
+  };
+  std::string buffer;
+  bench::Check(area->SetOrder(1), "order");
+  for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
+    for (int i = 1; i <= area->field_count(); ++i) buffer += area->FieldBytes(i);
+    buffer += "\r\n";
+    if (buffer.size() >= (1 << 20)) {
+      write(buffer);
+      buffer.clear();
+    }
+  }
+  if (s.dump_bytes > written + buffer.size()) buffer.resize(s.dump_bytes - written, ' ');
+  write(buffer);
+  (void)file->Close();
+}
+
 // Argument 0: the script is written where there was none (the files of
 // the run before are removed outside the timing, as for the bare loop);
 // 1: it replaces the script of the run before, as a second export does.
@@ -101,56 +155,77 @@ void BM_Dump(benchmark::State& state) {
   for (auto _ : state) {
     if (state.range(0) == 0) {
       state.PauseTiming();
-      fs::remove(HostOf(R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)"));
-      fs::remove(HostOf(R"(C:\A-NEU\__SQL_Export.LOG)"));
+      RemoveScript();
       state.ResumeTiming();
     }
-    SqlExport run;
-    run.cDatenbank = "juvbench";
-    run.Protokoll("CREATE");
-    run.WriteErrorLog("CREATE");
-    (void)run.Convert_File("KBENCH", 1);
-    run.Protokoll("CLOSE");
-    run.WriteErrorLog("CLOSE");
+    Dump();
   }
-  s.dump_bytes = fs::file_size(HostOf(R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)"));
+  s.dump_bytes = fs::file_size(HostOf(kScript));
   state.counters["MB"] = static_cast<double>(s.dump_bytes) / 1e6;
 }
 
 void BM_BareLoop(benchmark::State& state) {
   Setup& s = TheSetup();
-  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("KBENCH");
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove(HostOf(R"(C:\Tonvera\_SQL_Export_\bare.txt)"));
+    fs::remove(HostOf(kBare));
     state.ResumeTiming();
-    plat::os::OsResult<plat::os::File> file =
-        plat::os::File::Create(R"(C:\Tonvera\_SQL_Export_\bare.txt)");
-    if (!file.ok()) std::abort();
-    // Exactly as many bytes as the script (all that were made when
-    // BM_Dump has not run).
-    uint64_t written = 0;
-    auto write = [&](std::string_view bytes) {
-      if (s.dump_bytes > 0) bytes = bytes.substr(0, s.dump_bytes - written);
-      if (!file->Write(bytes).ok()) std::abort();
-      written += bytes.size();
-    };
-    std::string buffer;
-    bench::Check(area->SetOrder(1), "order");
-    for (plat::Status st = area->GoTop(); st.ok() && !area->eof(); st = area->Skip(1)) {
-      for (int i = 1; i <= area->field_count(); ++i) buffer += area->FieldBytes(i);
-      buffer += "\r\n";
-      if (buffer.size() >= (1 << 20)) {
-        write(buffer);
-        buffer.clear();
-      }
-    }
-    if (s.dump_bytes > written + buffer.size()) buffer.resize(s.dump_bytes - written, ' ');
-    write(buffer);
-    (void)file->Close();
+    BareLoop(s);
   }
-  state.counters["MB"] =
-      static_cast<double>(fs::file_size(HostOf(R"(C:\Tonvera\_SQL_Export_\bare.txt)")) / 1e6);
+  state.counters["MB"] = static_cast<double>(fs::file_size(HostOf(kBare)) / 1e6);
+}
+
+// The goal's ratio. Dump and bare loop are each mostly the walk through
+// the table, and how fast that walk is depends on how much of the
+// processor's shared cache other programs leave it: one program copying
+// memory on another core makes it nearly twice as slow. Measured one after
+// the other in blocks, as BM_Dump and BM_BareLoop are, the two can meet
+// different neighbours, which is what made their ratio jump between runs.
+// Here each dump runs right beside a bare loop (which of them first
+// alternates), both into new files; the ratio is the median of the pairs'.
+void BM_DumpToBareLoop(benchmark::State& state) {
+  Setup& s = TheSetup();
+  constexpr int kPairs = 5;
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](auto&& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  if (s.dump_bytes == 0) {
+    // The bare loop writes as many bytes as the script.
+    RemoveScript();
+    Dump();
+    s.dump_bytes = fs::file_size(HostOf(kScript));
+  }
+  for (auto _ : state) {
+    std::vector<double> dumps;
+    std::vector<double> bares;
+    std::vector<double> ratios;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      double dump = 0;
+      double bare = 0;
+      for (int half = 0; half < 2; ++half) {
+        if ((pair + half) % 2 == 0) {
+          RemoveScript();
+          dump = timed([] { Dump(); });
+        } else {
+          fs::remove(HostOf(kBare));
+          bare = timed([&] { BareLoop(s); });
+        }
+      }
+      dumps.push_back(dump);
+      bares.push_back(bare);
+      ratios.push_back(dump / bare);
+    }
+    state.counters["dump_ms"] = median(dumps);
+    state.counters["bare_ms"] = median(bares);
+    state.counters["ratio"] = median(ratios);
+  }
 }
 
 std::optional<juv::sqlexport::testing::MariaDbServer>& Server() {
@@ -170,7 +245,7 @@ void BM_ClientLoad(benchmark::State& state) {
   run.cDatenbank = "juvbench";
   run.SQL_Footer_Ergaenzen();
   if (!run.Convert_to_SQL()) std::abort();
-  const std::string dump = HostOf(R"(C:\Tonvera\_SQL_Export_\juvbench.SQL)");
+  const std::string dump = HostOf(kScript);
   for (auto _ : state) {
     std::string output;
     if (server->Load(dump, &output) != 0) state.SkipWithError(output.c_str());
@@ -217,6 +292,7 @@ void BM_LoadDataLocal(benchmark::State& state) {
 
 BENCHMARK(BM_Dump)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DumpToBareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClientLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadDataLocal)->Unit(benchmark::kMillisecond)->Iterations(1);
 

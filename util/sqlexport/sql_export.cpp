@@ -16,6 +16,7 @@
 #include "framework/util/file_ops.h"
 #include "platform/os/clock.h"
 #include "platform/table/big_buffer.h"
+#include "platform/table/field_codec.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
@@ -634,6 +635,20 @@ class ByteBuffer {
   size_t capacity_ = 0;
 };
 
+// The script's buffer as RowWriter writes into it: a row goes straight
+// into the script once it is known to be written.
+class DumpOut {
+ public:
+  explicit DumpOut(DumpFile& file) : file_(file) {}
+  [[gnu::always_inline]] char* Room(size_t n) { return file_.Room(n); }
+  // The buffer may be written out here: Room gives the cursor anew.
+  void SetEnd(char* end) { file_.Wrote(end); }
+  void Append(std::string_view bytes) { file_.Append(bytes); }
+
+ private:
+  DumpFile& file_;
+};
+
 // What a byte of field text asks for beyond a copy: the UTF-8 conversion
 // or an escape (bytes from 0x80, below 0x20, DEL, backslash, quote), or the
 // text replacements (backslash, back-quote).
@@ -785,6 +800,10 @@ class RowWriter {
       // A field the table lacks is NULL, written by AppendValue.
       const size_t stored =
           c.position == 0 ? 0 : static_cast<size_t>(area.header().fields[c.position - 1].length);
+      c.length = stored;
+      if (c.position != 0 && c.kind == Kind::kMemo) copyable_ = false;
+      c.image_at = image_size_;
+      image_size_ += stored;
       size_t room = 0;
       switch (c.position == 0 ? Kind::kOther : c.kind) {
         case Kind::kText:
@@ -810,15 +829,65 @@ class RowWriter {
     }
   }
 
-  // Appends ", value" for every field.
-  void AppendValues(ByteBuffer& out) {
+  // Whether the values can be written from a copy of the record's fields
+  // (CopyFields) after the area has moved on: no memo, which is read
+  // through the area.
+  bool copyable() const { return copyable_; }
+  size_t image_size() const { return image_size_; }
+  // Copies the fields of the current record to `image` (image_size bytes).
+  void CopyFields(char* image) {
+    if (span_ == Span::kUnknown) span_ = FindSpan();
+    if (span_ == Span::kWhole) {
+      // The fields lie in the record as in the image: one copy.
+      std::memcpy(image, area_.FieldBytes(first_position_).data(), image_size_);
+      return;
+    }
+    for (const Column& c : columns_) {
+      if (c.position == 0 || c.length == 0) continue;
+      const std::string_view stored = area_.FieldBytes(c.position);
+      if (stored.size() == c.length) {
+        std::memcpy(image + c.image_at, stored.data(), c.length);
+      } else {
+        std::memset(image + c.image_at, ' ', c.length);
+      }
+    }
+  }
+  // Whether the fields, as the area gives them, lie side by side in the
+  // order and widths of the image (a table whose fields are all written):
+  // then the image is one copy of the record.
+  enum class Span { kUnknown, kWhole, kFields };
+  Span FindSpan() {
+    if (columns_.empty()) return Span::kFields;
+    const Column* first = nullptr;
+    for (const Column& c : columns_) {
+      if (c.position == 0 || c.length == 0) return Span::kFields;
+      if (first == nullptr) first = &c;
+    }
+    const char* base = area_.FieldBytes(first->position).data();
+    for (const Column& c : columns_) {
+      const std::string_view stored = area_.FieldBytes(c.position);
+      if (stored.size() != c.length || stored.data() != base + c.image_at) return Span::kFields;
+    }
+    first_position_ = first->position;
+    return Span::kWhole;
+  }
+
+  // Values and keys come from `image` (a copy made by CopyFields) until
+  // ReadArea is called.
+  void ReadCopy(const char* image) { image_ = image; }
+  void ReadArea() { image_ = nullptr; }
+
+  // Appends ", value" for every field to `out`, a ByteBuffer or the
+  // script itself (DumpOut).
+  template <typename Out>
+  void AppendValues(Out& out) {
     char* p = out.Room(row_room_);
     for (size_t i = 0; i < columns_.size(); ++i) {
       const Column& c = columns_[i];
       *p++ = ',';
       *p++ = ' ';
       if (c.fixed) {
-        const std::string_view stored = area_.FieldBytes(c.position);
+        const std::string_view stored = Stored(i);
         switch (c.kind) {
           case Kind::kText: {
             const std::string_view text = c.kfz ? stored : TrimView(stored);
@@ -918,7 +987,9 @@ class RowWriter {
   };
 
   struct Column {
-    int position = 0;  // 0: no such field, NULL
+    int position = 0;     // 0: no such field, NULL
+    size_t length = 0;    // stored width
+    size_t image_at = 0;  // where the field lies in a copied record
     Kind kind = Kind::kOther;
     bool kfz = false;    // kept with its blanks
     bool fixed = false;  // written within the row's room
@@ -929,14 +1000,33 @@ class RowWriter {
   // as it is when no byte needs conversion, else converted to UTF-8 and
   // escaped byte by byte (each entry copied whole, the cursor moved on by
   // its length). REQUIRES: by_byte_.
-  char* WriteLiteral(char* p, std::string_view text, uint8_t classes) const {
+  [[gnu::always_inline]] char* WriteLiteral(char* p, std::string_view text, uint8_t classes) const {
     *p++ = '\'';
     if ((classes & kConverted) == 0) {
       CopyBytes(p, text.data(), text.size());
       p += text.size();
     } else {
-      for (const char c : text) {
-        const LiteralBytes& e = literal_[static_cast<unsigned char>(c)];
+      // Words without such a byte are copied whole: mostly one umlaut in
+      // a name.
+      const char* s = text.data();
+      const char* const end = s + text.size();
+      while (end - s >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s, 8);
+        if ((WordClasses(w) & kConverted) == 0) {
+          std::memcpy(p, &w, 8);
+          p += 8;
+          s += 8;
+          continue;
+        }
+        for (const char* const word_end = s + 8; s < word_end; ++s) {
+          const LiteralBytes& e = literal_[static_cast<unsigned char>(*s)];
+          std::memcpy(p, e.bytes, sizeof(e.bytes));
+          p += e.length;
+        }
+      }
+      for (; s < end; ++s) {
+        const LiteralBytes& e = literal_[static_cast<unsigned char>(*s)];
         std::memcpy(p, e.bytes, sizeof(e.bytes));
         p += e.length;
       }
@@ -978,7 +1068,8 @@ class RowWriter {
     return p + 12;
   }
 
-  void AppendLiteral(ByteBuffer& out, std::string_view text) {
+  template <typename Out>
+  void AppendLiteral(Out& out, std::string_view text) {
     const uint8_t classes = ClassesOf(text);
     if (!by_byte_ && (classes & kConverted) != 0) {
       std::string line = "'";
@@ -989,6 +1080,22 @@ class RowWriter {
     }
     out.SetEnd(
         WriteLiteral(out.Room(2 + text.size() * widest_ + sizeof(LiteralBytes)), text, classes));
+  }
+
+  // The stored bytes of field i, from the copy or the current record.
+  [[gnu::always_inline]] std::string_view Stored(size_t i) const {
+    const Column& c = columns_[i];
+    if (image_ != nullptr) return {image_ + c.image_at, c.length};
+    return area_.FieldBytes(c.position);
+  }
+
+  // The value of field i (not a memo) as the area gives it.
+  plat::Value Decoded(size_t i) const {
+    const Column& c = columns_[i];
+    const plat::table::FieldDescriptor& f = area_.header().fields[c.position - 1];
+    const std::string_view stored = Stored(i);
+    if (stored.size() != static_cast<size_t>(f.length)) return plat::Value();
+    return plat::table::DecodeField(f, stored);
   }
 
   // The stored text after trimming, the code-page box and the replacements;
@@ -1002,7 +1109,7 @@ class RowWriter {
                                                                            : std::string();
       text = memo_;
     } else {
-      text = area_.FieldBytes(c.position);
+      text = Stored(i);
     }
     if (!c.kfz) text = TrimView(text);
     if (!to_ansi_ && !to_oem_ && (ClassesOf(text) & kReplaced) == 0) return text;
@@ -1015,7 +1122,8 @@ class RowWriter {
   }
 
   // The value of field i, without the ", " before it.
-  void AppendValue(ByteBuffer& out, size_t i) {
+  template <typename Out>
+  void AppendValue(Out& out, size_t i) {
     const FieldRow& f = fields_[i];
     const Column& c = columns_[i];
     const int pos = c.position;
@@ -1026,18 +1134,18 @@ class RowWriter {
     if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
       AppendLiteral(out, TextView(i));
     } else if (c.kind == Kind::kDate) {
-      out.SetEnd(WriteDate(out.Room(12), area_.FieldBytes(pos)));
+      out.SetEnd(WriteDate(out.Room(12), Stored(i)));
     } else if (c.kind == Kind::kNumber) {
-      const std::string_view stored = TrimView(area_.FieldBytes(pos));
+      const std::string_view stored = TrimView(Stored(i));
       if (IsPlainNumber(stored, f.decimals)) {
         out.Append(stored);
       } else {
-        plat::Result<plat::Value> value = area_.Get(pos);
-        const double n = value.ok() && value->type() == 'N' ? value->AsNumber() : 0.0;
+        const plat::Value value = Decoded(i);
+        const double n = value.type() == 'N' ? value.AsNumber() : 0.0;
         out.Append(NumberText(n, f.length, f.decimals));
       }
     } else if (c.kind == Kind::kBool) {
-      const std::string_view stored = area_.FieldBytes(pos);
+      const std::string_view stored = Stored(i);
       if (!stored.empty() && Contains(f.true_values, stored)) {
         out.Append("1");
       } else if (!stored.empty() && Contains(f.false_values, stored)) {
@@ -1046,13 +1154,11 @@ class RowWriter {
         out.Append(DefaultValueText(f.default_value));
       }
     } else if (c.kind == Kind::kLogical) {
-      const std::string_view stored = area_.FieldBytes(pos);
+      const std::string_view stored = Stored(i);
       const char l = stored.empty() ? ' ' : stored[0];
       out.Append((l == 'T' || l == 't' || l == 'Y' || l == 'y') ? "1" : "0");
     } else {
-      plat::Result<plat::Value> value = area_.Get(pos);
-      std::string text;
-      if (value.ok()) text = Trimmed(plat::xbase::Transform(*value, ""));
+      std::string text = Trimmed(plat::xbase::Transform(Decoded(i), ""));
       AppendLiteral(out, text);
     }
   }
@@ -1066,6 +1172,11 @@ class RowWriter {
   size_t widest_ = 1;
   bool by_byte_ = true;
   std::vector<Column> columns_;
+  size_t image_size_ = 0;
+  bool copyable_ = true;
+  Span span_ = Span::kUnknown;
+  int first_position_ = 0;
+  const char* image_ = nullptr;
   // The text each field had in the last AppendValues (a view of the record),
   // when it was written as read; else null.
   std::vector<std::string_view> row_texts_;
@@ -1234,6 +1345,9 @@ class KeySet {
     if (expected > 0) listed_.reserve(expected);
   }
 
+  // Whether keys are only listed: a key is judged at once, without a look-up.
+  bool Listing() const { return !index_; }
+
   // Asks the processor for what the check of a key with this hash will read.
   void Prefetch(uint32_t hash) const {
     if (index_) index_->Prefetch(hash);
@@ -1393,7 +1507,68 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     }
   }
 
-  // Records are read a batch ahead of the duplicate check: the check's
+  RowNumber number(rows);
+  long in_statement = rows;  // rows in the open INSERT statement
+  long progress_left = 1000 - rows % 1000;
+  std::string key_value;
+  ByteBuffer other_key;
+  // Whether the record `recno` holds `key`; the area then goes back to
+  // `here` (0: it stays where the check left it).
+  auto holds_key = [&](uint32_t recno, std::string_view key, plat::table::RecNo here) {
+    if (recno == 0) return key == null_key;
+    if (!area->Goto(recno).ok()) return false;
+    other_key.Clear();
+    const bool has = key_of(other_key, false) && other_key.View() == key;
+    if (here != 0) (void)area->Goto(here);
+    return has;
+  };
+  // A record whose key was written before: a line in the error log.
+  auto log_repeated = [&] {
+    (void)area->KeyValue(key_value);
+    WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
+                               plat::xbase::PadR(cDatei, 9) + key_value);
+    ++nErrors;
+  };
+  // The start of a row that is written: the statement around it (200 rows
+  // to a statement) and the row's number.
+  auto begin_row = [&] {
+    ++rows;
+    number.Next();
+    const bool first_of_statement = ++in_statement > 200 || rows == 1;
+    if (first_of_statement) in_statement = 1;
+    if (rows > 1 && first_of_statement) dump_->Append(";\r\n");
+    if (first_of_statement) dump_->WriteLine(insert_head);
+    const std::string_view digits = number.text();
+    char* at = dump_->Room(digits.size() + 4);
+    if (!first_of_statement) {
+      std::memcpy(at, ",\r\n", 3);
+      at += 3;
+    }
+    *at++ = '(';
+    CopyBytes(at, digits.data(), digits.size());
+    dump_->Wrote(at + digits.size());
+  };
+  auto end_row = [&] {
+    if (--progress_left == 0) {
+      progress_left = 1000;
+      SetStatic(6, Picture(rows, "@E 999,999,999"));
+    }
+  };
+  // The values of the current record, the extra columns and ")".
+  auto append_values = [&](auto& out) {
+    writer.AppendValues(out);
+    if (!extras.empty()) {
+      for (const auto& [field, value] : Get_Values_ZusatzFelder(cDatei, *area)) {
+        out.Append(", ");
+        out.Append(NumberText(value, field.length, field.decimals));
+      }
+    }
+    out.Append(")");
+  };
+
+  // Records of a table whose rows are not written from copies (memo,
+  // extra columns), and all records once the keys need a look-up (see
+  // KeySet), are read a batch ahead of the duplicate check: the check's
   // slots for the whole batch are asked for first, so that their cache
   // misses overlap instead of costing a memory round trip per record. A
   // batch holds each record's key and its values without the row number,
@@ -1412,63 +1587,25 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   batch.reserve(kBatch);
   ByteBuffer batch_keys;
   ByteBuffer batch_values;
-  ByteBuffer other_key;
-  RowNumber number(rows);
-  long in_statement = rows;  // rows in the open INSERT statement
-  long progress_left = 1000 - rows % 1000;
-  std::string key_value;
   auto judge_and_write = [&] {
     // The walk goes on from the record the area stands on.
     const plat::table::RecNo here = area->eof() ? 0 : area->recno();
-    auto back = [&] {
-      if (here != 0) (void)area->Goto(here);
-    };
     for (const Pending& p : batch) {
       if (p.keyed) {
         const std::string_view key = batch_keys.View(p.key_at, p.key_size);
         // Equal hashes: the record that holds the key is read again and
         // compared in full.
-        auto same = [&](uint32_t recno) {
-          if (recno == 0) return key == null_key;
-          if (!area->Goto(recno).ok()) return false;
-          other_key.Clear();
-          const bool has = key_of(other_key, false) && other_key.View() == key;
-          back();
-          return has;
-        };
+        auto same = [&](uint32_t recno) { return holds_key(recno, key, here); };
         if (seen.Repeated(key, p.hash, p.recno, same)) {
           (void)area->Goto(p.recno);
-          (void)area->KeyValue(key_value);
-          back();
-          WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
-                                     plat::xbase::PadR(cDatei, 9) + key_value);
-          ++nErrors;
+          log_repeated();
+          if (here != 0) (void)area->Goto(here);
           continue;
         }
       }
-      ++rows;
-      number.Next();
-      // 200 rows to a statement.
-      const bool first_of_statement = ++in_statement > 200 || rows == 1;
-      if (first_of_statement) in_statement = 1;
-      if (rows > 1 && first_of_statement) dump_->Append(";\r\n");
-      if (first_of_statement) dump_->WriteLine(insert_head);
-      const std::string_view values = batch_values.View(p.values_at, p.values_size);
-      const std::string_view digits = number.text();
-      char* at = dump_->Room(values.size() + digits.size() + 4);
-      if (!first_of_statement) {
-        std::memcpy(at, ",\r\n", 3);
-        at += 3;
-      }
-      *at++ = '(';
-      CopyBytes(at, digits.data(), digits.size());
-      at += digits.size();
-      CopyBytes(at, values.data(), values.size());
-      dump_->Wrote(at + values.size());
-      if (--progress_left == 0) {
-        progress_left = 1000;
-        SetStatic(6, Picture(rows, "@E 999,999,999"));
-      }
+      begin_row();
+      dump_->Append(batch_values.View(p.values_at, p.values_size));
+      end_row();
     }
     batch.clear();
     batch_keys.Clear();
@@ -1476,18 +1613,57 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   };
 
   (void)area->SetOrder(ordered ? 1 : 0);
-  for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
+  plat::Status s = area->GoTop();
+  bool more = s.ok() && !area->eof();
+  if (writer.copyable() && extras.empty()) {
+    // While the keys need no look-up, the walk first copies the fields of
+    // a run of records and moves on, then their keys are judged and their
+    // rows written straight into the script from the copies: the walk's
+    // reads of scattered records overlap, where work that branches on a
+    // record's bytes as soon as they arrive would wait for each read in turn.
+    DumpOut script(*dump_);
+    ByteBuffer record_key;
+    constexpr size_t kRun = 64;
+    const size_t image_size = writer.image_size();
+    std::unique_ptr<char[]> images = std::make_unique_for_overwrite<char[]>(kRun * image_size);
+    std::array<plat::table::RecNo, kRun> recnos{};
+    while (more && seen.Listing()) {
+      size_t n = 0;
+      for (; n < kRun && more; ++n) {
+        recnos[n] = area->recno();
+        writer.CopyFields(images.get() + n * image_size);
+        s = area->Skip(1);
+        more = s.ok() && !area->eof();
+      }
+      // Where the walk goes on (0: it ends).
+      const plat::table::RecNo next = more ? area->recno() : 0;
+      for (size_t j = 0; j < n; ++j) {
+        writer.ReadCopy(images.get() + j * image_size);
+        if (unique) {
+          record_key.Clear();
+          if (key_of(record_key, false)) {
+            const std::string_view key = record_key.View();
+            auto same = [&](uint32_t recno) { return holds_key(recno, key, next); };
+            if (seen.Repeated(key, KeyIndex::Hash(key), recnos[j], same)) {
+              (void)area->Goto(recnos[j]);
+              log_repeated();
+              if (next != 0) (void)area->Goto(next);
+              continue;
+            }
+          }
+        }
+        begin_row();
+        append_values(script);
+        end_row();
+      }
+      writer.ReadArea();
+    }
+  }
+  for (; more && s.ok() && !area->eof(); s = area->Skip(1)) {
     Pending& p = batch.emplace_back();
     p.recno = area->recno();
     p.values_at = batch_values.size();
-    writer.AppendValues(batch_values);
-    if (!extras.empty()) {
-      for (const auto& [field, value] : Get_Values_ZusatzFelder(cDatei, *area)) {
-        batch_values.Append(", ");
-        batch_values.Append(NumberText(value, field.length, field.decimals));
-      }
-    }
-    batch_values.Append(")");
+    append_values(batch_values);
     if (unique) {
       p.key_at = batch_keys.size();
       p.keyed = key_of(batch_keys, true);

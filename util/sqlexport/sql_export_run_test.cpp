@@ -180,6 +180,47 @@ TEST_F(SqlExportRunTest, DuplicatesFarApartAreLeftOutAndRowsStayNumberedInOrder)
   EXPECT_NE(protocol_.find("LINE Fehler: 43\n"), std::string::npos) << protocol_;
 }
 
+TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
+  // Texts with a backslash or back-quote and blank numbers are written
+  // through the slower way; rows are written after the walk has moved on
+  // over a run of records, so each must still read its own record.
+  testing::FixtureTable kinds{
+      "KKINDS", {{"KONTO", 'C', 4}, {"NAME", 'C', 10}, {"BETRAG", 'N', 8, 2}}, {"KONTO"}};
+  std::string expected =
+      "INSERT INTO `KKINDS` (`id_KKINDS`, `konto`, `name`, `betrag` ) VALUES\r\n";
+  for (int nr = 1; nr <= 150; ++nr) {
+    const std::string konto = "K" + plat::xbase::StrZero(nr, 3);
+    const std::string n = std::to_string(nr);
+    std::string name = "p" + n;
+    std::string written = name;
+    if (nr % 3 == 0) {
+      name = "a\\b" + n;
+      written = "a\\\\b" + n;
+    } else if (nr % 3 == 1) {
+      name = "x`y" + n;
+      written = "x\\'y" + n;
+    }
+    plat::ValueArray row = {plat::Value(konto), plat::Value(name)};
+    if (nr % 2 == 1) row.push_back(plat::Value(static_cast<double>(nr)));
+    kinds.rows.push_back(row);
+    if (nr > 1) expected += ",\r\n";
+    expected += "(" + n + ", '" + konto + "', '" + written + "', " +
+                (nr % 2 == 1 ? n + ".00" : "0.00") + ")";
+  }
+  expected += ";\r\nALTER TABLE KKINDS AUTO_INCREMENT=151;\r\n";
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {kinds})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+
+  const std::string dump = Get(kDump);
+  const size_t at = dump.find("INSERT INTO `KKINDS`");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(dump.substr(at, expected.size()), expected);
+}
+
 TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
   // Every byte but the blank, the backslash and the back-quote (which the
   // text replacements take first), in two fields.

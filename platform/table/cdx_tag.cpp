@@ -1405,7 +1405,7 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     run = end;
   }
   std::vector<char, BigAllocator<char>> sorted(count * klen);
-  std::vector<RecNo> sorted_recnos(count);
+  std::vector<RecNo, BigAllocator<RecNo>> sorted_recnos(count);
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     const char* key = flat.data() + size_t{items[i].index()} * klen;
@@ -1481,10 +1481,9 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   if (!pages.ok()) return pages.status();
   // Node k (leaves first, then each level up) goes to (*pages)[k]; its bytes
   // wait in buffer at k * kPageSize.
-  std::string buffer(total * kPageSize, '\0');
-  auto bytes_of = [&](size_t k) {
-    return reinterpret_cast<uint8_t*>(buffer.data()) + k * kPageSize;
-  };
+  // Zero-filled by the system, in huge pages: no second pass over it.
+  BigBuffer buffer(total * kPageSize);
+  auto bytes_of = [&](size_t k) { return buffer.data() + k * kPageSize; };
   auto sibling = [&](size_t base, size_t i, size_t n, int step) {
     if ((step < 0 && i == 0) || (step > 0 && i + 1 == n)) return kNoPage;
     return (*pages)[base + static_cast<size_t>(static_cast<ptrdiff_t>(i) + step)];
@@ -1523,8 +1522,9 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
       cdx::EncodeNode(n, fill_, bytes_of(k));
     }
   }
-  sorted = {};
-  sorted_recnos = std::vector<RecNo>();
+  // Given back before the writes (an empty list would keep the memory).
+  decltype(sorted)().swap(sorted);
+  decltype(sorted_recnos)().swap(sorted_recnos);
   // One write per run of consecutive pages.
   for (size_t run = 0; run < total;) {
     size_t end = run + 1;

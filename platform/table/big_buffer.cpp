@@ -31,6 +31,18 @@ BigBuffer::BigBuffer(size_t size) : size_(size) {
 #endif
 }
 
+void AdviseHugePages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 void* AllocateBig(size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes);
   // The buffer's mapping is handed over; FreeBig unmaps it.

@@ -28,6 +28,10 @@ class BigBuffer {
   size_t mapped_ = 0;
 };
 
+// Asks for huge pages in the whole 2 MiB steps of [p, p + bytes) that are not
+// touched yet (memory of a string or vector just reserved); a hint only.
+void AdviseHugePages(void* p, size_t bytes);
+
 // For vectors of bulk builds: blocks of 2 MiB and more come from huge
 // pages (see BigBuffer), smaller ones from the heap.
 void* AllocateBig(size_t bytes);

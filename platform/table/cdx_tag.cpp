@@ -285,6 +285,32 @@ void SortByPrefix(SortItems& items) {
   items.swap(other);
 }
 
+// Runs f(begin, end) over [0, n) in blocks, on up to eight threads when n
+// is large; f must touch nothing another block touches. Blocks are taken
+// by whichever thread is free, so one thread the system holds back does not
+// keep the others waiting.
+template <typename F>
+void ParallelBlocks(size_t n, const F& f) {
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (n < kParallelSortFrom || threads == 1) {
+    f(size_t{0}, n);
+    return;
+  }
+  constexpr size_t kBlock = 16384;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t b; (b = next.fetch_add(kBlock)) < n;) f(b, std::min(n, b + kBlock));
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads: the ones running and this one take all blocks.
+  }
+  work();
+  for (std::thread& t : pool) t.join();
+}
+
 // Hands out `count` pages for a new tree: pages of the free list first, then
 // new ones at the end of the file.
 Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
@@ -1380,20 +1406,22 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   if (count >= kPlainSuffix) return Status::InvalidArgument("too many keys for one index tag");
   const bool by_recno = std::is_sorted(recnos.begin(), recnos.end());
   SortItems items(count);
-  for (size_t i = 0; i < count; ++i) {
-    const char* key = flat.data() + i * klen;
-    uint8_t prefix[kSortPrefix] = {};
-    std::memcpy(prefix, key, std::min(kSortPrefix, klen));
-    SortItem& item = items[i];
-    item = {0, 0, 0, static_cast<uint32_t>(i)};
-    for (size_t b = 0; b < 8; ++b) item.high = (item.high << 8) | prefix[b];
-    for (size_t b = 8; b < 16; ++b) item.low = (item.low << 8) | prefix[b];
-    for (size_t b = 16; b < 20; ++b) item.mid = (item.mid << 8) | prefix[b];
-    if (klen <= kSortPrefix || cdx::TrailingFill(std::string_view(key, klen), fill_) >=
-                                   static_cast<int>(klen - kSortPrefix)) {
-      item.tag |= kPlainSuffix;
+  ParallelBlocks(count, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const char* key = flat.data() + i * klen;
+      uint8_t prefix[kSortPrefix] = {};
+      std::memcpy(prefix, key, std::min(kSortPrefix, klen));
+      SortItem& item = items[i];
+      item = {0, 0, 0, static_cast<uint32_t>(i)};
+      for (size_t b = 0; b < 8; ++b) item.high = (item.high << 8) | prefix[b];
+      for (size_t b = 8; b < 16; ++b) item.low = (item.low << 8) | prefix[b];
+      for (size_t b = 16; b < 20; ++b) item.mid = (item.mid << 8) | prefix[b];
+      if (klen <= kSortPrefix || cdx::TrailingFill(std::string_view(key, klen), fill_) >=
+                                     static_cast<int>(klen - kSortPrefix)) {
+        item.tag |= kPlainSuffix;
+      }
     }
-  }
+  });
   SortByPrefix(items);
   for (size_t run = 0; run < count;) {
     size_t end = run + 1;
@@ -1418,14 +1446,22 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     run = end;
   }
   std::vector<char, BigAllocator<char>> sorted(count * klen);
-  std::vector<RecNo> sorted_recnos(count);
+  std::vector<RecNo, BigAllocator<RecNo>> sorted_recnos(count);
   size_t kept = 0;
-  for (size_t i = 0; i < count; ++i) {
+  if (!unique_) {
+    // Every entry stays where the sort put it: the blocks are independent.
+    ParallelBlocks(count, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        std::memcpy(sorted.data() + i * klen, flat.data() + size_t{items[i].index()} * klen, klen);
+        sorted_recnos[i] = recnos[items[i].index()];
+      }
+    });
+    kept = count;
+  }
+  for (size_t i = kept; i < count; ++i) {
     const char* key = flat.data() + size_t{items[i].index()} * klen;
     // A unique tag keeps the first record of each key.
-    if (unique_ && kept > 0 && std::memcmp(sorted.data() + (kept - 1) * klen, key, klen) == 0) {
-      continue;
-    }
+    if (kept > 0 && std::memcmp(sorted.data() + (kept - 1) * klen, key, klen) == 0) continue;
     std::memcpy(sorted.data() + kept * klen, key, klen);
     sorted_recnos[kept++] = recnos[items[i].index()];
   }
@@ -1494,10 +1530,9 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   if (!pages.ok()) return pages.status();
   // Node k (leaves first, then each level up) goes to (*pages)[k]; its bytes
   // wait in buffer at k * kPageSize.
-  std::string buffer(total * kPageSize, '\0');
-  auto bytes_of = [&](size_t k) {
-    return reinterpret_cast<uint8_t*>(buffer.data()) + k * kPageSize;
-  };
+  // Zero-filled by the system, in huge pages: no second pass over it.
+  BigBuffer buffer(total * kPageSize);
+  auto bytes_of = [&](size_t k) { return buffer.data() + k * kPageSize; };
   auto sibling = [&](size_t base, size_t i, size_t n, int step) {
     if ((step < 0 && i == 0) || (step > 0 && i + 1 == n)) return kNoPage;
     return (*pages)[base + static_cast<size_t>(static_cast<ptrdiff_t>(i) + step)];
@@ -1536,8 +1571,9 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
       cdx::EncodeNode(n, fill_, bytes_of(k));
     }
   }
-  sorted = {};
-  sorted_recnos = std::vector<RecNo>();
+  // Given back before the writes (an empty list would keep the memory).
+  decltype(sorted)().swap(sorted);
+  decltype(sorted_recnos)().swap(sorted_recnos);
   // One write per run of consecutive pages.
   for (size_t run = 0; run < total;) {
     size_t end = run + 1;

@@ -7,6 +7,10 @@ namespace {
 
 // Enough records to make one write worth its system call.
 constexpr size_t kBufferBytes = 256 * 1024;
+// Appended bytes that are sent on their way to disk together, and the
+// system's page, which they start and end on.
+constexpr uint64_t kWriteBackBytes = 1024 * 1024;
+constexpr uint64_t kPageBytes = 4096;
 
 void StampToday(DbfHeader& h) {
   std::time_t now = std::time(nullptr);
@@ -75,13 +79,23 @@ Status DbfFile::FlushBuffers() {
   pending_.clear();
   bytes.push_back(kDbfEndOfFile);
   // Count after records: see invariant (1).
-  Status s = file_.WriteAt(RecordOffset(pending_first_), bytes);
+  const uint64_t at = RecordOffset(pending_first_);
+  Status s = file_.WriteAt(at, bytes);
   if (s.ok()) s = WriteCount(count);
   if (!s.ok()) {
     // What is on disk stays consistent; the collected records are lost and
     // the count in memory goes back to the one on disk.
     header_.record_count = pending_first_ - 1;
     return s;
+  }
+  // Long runs of appends send their records to disk as they go, so that the
+  // commit's sync waits for the last of them only. Whole pages: the last one
+  // is written again by the next flush.
+  const uint64_t end = (at + bytes.size() - 1) / kPageBytes * kPageBytes;
+  if (written_back_ == 0 || at < written_back_) written_back_ = at / kPageBytes * kPageBytes;
+  if (end >= written_back_ + kWriteBackBytes) {
+    file_.StartWriteBack(written_back_, end - written_back_);
+    written_back_ = end;
   }
   return Status::Ok();
 }

@@ -38,6 +38,8 @@ constexpr uint64_t kMappedReadAhead = 256;
 constexpr size_t kParallelSortFrom = 50000;
 // Changed pages an exclusive index keeps before writing them out.
 constexpr size_t kDirtyLimit = 65536;
+// Bytes of a batch written out that are sent on their way to disk together.
+constexpr uint64_t kWriteBackBytes = 1024 * 1024;
 
 struct Page {
   uint8_t data[kPageSize];
@@ -810,10 +812,18 @@ Status NtxIndex::WritePages() {
   std::vector<uint8_t> run;
   run.reserve(kRunPages * kPageSize);
   uint32_t run_start = 0;
+  uint64_t written_back = offsets.front();
   auto flush_run = [&]() -> Status {
     if (run.empty()) return Status::Ok();
     Status s = file_.WriteAt(run_start, run.data(), run.size());
+    const uint64_t end = run_start + run.size();
     run.clear();
+    // The disk starts on what is written while the rest is copied, and the
+    // sync after the batch waits for the tail only.
+    if (s.ok() && mode_ == ShareMode::kExclusive && end >= written_back + kWriteBackBytes) {
+      file_.StartWriteBack(written_back, end - written_back);
+      written_back = end;
+    }
     return s;
   };
   for (uint32_t offset : offsets) {

@@ -451,6 +451,13 @@ Status TableFile::Sync() {
   return Status::Ok();
 }
 
+void TableFile::StartWriteBack(uint64_t offset, uint64_t size) {
+  if (fd_ < 0 || size == 0) return;
+  CountCall();
+  (void)sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
+                        SYNC_FILE_RANGE_WRITE);
+}
+
 Result<const char*> TableFile::MapForRead(uint64_t size) {
   Unmap();
   if (size == 0) return static_cast<const char*>(nullptr);

@@ -95,6 +95,10 @@ class TableFile {
   Result<const char*> MapForRead(uint64_t size);
   void Unmap();
   Status Sync();
+  // Asks the system to begin writing [offset, offset + size) to disk without
+  // waiting for it, so that a later Sync finds less to do; a hint only: it
+  // orders nothing and promises nothing.
+  void StartWriteBack(uint64_t offset, uint64_t size);
   void Close();
 
   // Byte-range locks. Try* do not wait and answer false when another holder

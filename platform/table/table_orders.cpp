@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/big_buffer.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/record_view.h"
@@ -409,6 +410,9 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
   entries.key_length = klen;
   entries.keys.reserve(size_t{*count} * klen);
   entries.recnos.reserve(*count);
+  // Tens of megabytes filled once: one fault per 2 MiB, not one per 4 kB.
+  AdviseHugePages(entries.keys.data(), entries.keys.capacity());
+  AdviseHugePages(entries.recnos.data(), entries.recnos.capacity() * sizeof(RecNo));
   const size_t length = dbf_.header().record_length;
   const uint32_t per_read = std::max<uint32_t>(1, static_cast<uint32_t>(kReadBytes / length));
   // Keys of a large table are computed by several threads, a block of

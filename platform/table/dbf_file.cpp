@@ -81,6 +81,7 @@ Status DbfFile::FlushBuffers() {
     // What is on disk stays consistent; the collected records are lost and
     // the count in memory goes back to the one on disk.
     header_.record_count = pending_first_ - 1;
+    lost_appends_ = true;
     return s;
   }
   return Status::Ok();

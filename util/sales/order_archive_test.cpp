@@ -217,7 +217,9 @@ TEST_F(OrderArchiveTest, FailedWriteAnywhereLosesAndDoublesNothing) {
 
 // An append to XAUFT1 failing while the third order (0000004) moves: the
 // two before it are archived, it stays wholly live and none of it is left
-// in the twins.
+// in the twins. The write fails once: the two orders of its batch before it
+// are finished with writes after it (a disk that fails every later write
+// too is the test above).
 TEST_F(OrderArchiveTest, FailedLineAppendKeepsTheOrderWhole) {
   bool met = false;
   for (int n = 1; n < 400 && !met; ++n) {
@@ -227,7 +229,7 @@ TEST_F(OrderArchiveTest, FailedLineAppendKeepsTheOrderWhole) {
     MakeOrders();
     responder_.AnswerKey(10);  // "~Ja"
     responder_.AnswerKey(13);  // the failure's message, or the closing one
-    plat::table::TableFile::FailNthWrite(n);
+    plat::table::TableFile::FailNthWriteOnce(n);
     const int end = EndsWithCode([&] { (void)Start_Archivierung("0000004", true, stand_); });
     plat::table::TableFile::FailNthWrite(0);
     if (end == -1) break;

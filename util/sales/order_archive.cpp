@@ -256,8 +256,15 @@ class Stapel {
     for (size_t i = ab; i < auftraege_.size(); ++i) {
       Zaehlen(auftraege_[i], -1);
       const RecNo r = auftraege_[i].kopf_kopie;
-      if (r != 0 && xkopf_->Goto(r).ok()) (void)xkopf_->Delete();
-      koepfe = koepfe || r != 0;
+      if (r == 0) continue;
+      if (xkopf_->Goto(r).ok()) {
+        (void)xkopf_->Delete();
+        koepfe = true;
+      } else {
+        // Past the end: lost with the failed write, never in the file.
+        plat::Result<uint32_t> count = xkopf_->RecordCount();
+        koepfe = koepfe || !count.ok() || r <= *count;
+      }
     }
     // An order's header copy must be gone on disk before its lines go: a
     // header in XAUFT0 says the order is whole. Failing that, the lines stay
@@ -275,19 +282,20 @@ class Stapel {
   // Ends the run after a failed write: the orders before the failed one are
   // finished, the others taken back; failing that, all are taken back.
   [[noreturn]] void Scheitern(Fehler f) {
-    Zuruecknehmen(f.ganz);
+    gescheitert_ = true;
     // The failed write may have cost the twin's orders records they hold
-    // keys of: they are built anew before the earlier orders are finished.
-    if (!auftraege_.empty() && (!Area(f.twin).Reindex().ok() || Fertigstellen())) {
-      Zuruecknehmen(0);
-    }
+    // keys of: they are built anew before anything else is written.
+    const bool neu = Area(f.twin).Reindex().ok();
+    Zuruecknehmen(f.ganz);
+    if (!auftraege_.empty() && (!neu || Fertigstellen())) Zuruecknehmen(0);
     MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(f.twin) + " )", "Abbruch!"},
              .picture = kPictureError});
     QuitFailing();
   }
 
-  static void Schritt(int schritt, size_t i) {
-    if (g_schritt_test) g_schritt_test(schritt, i);
+  // The test seam sees the steps of a batch up to a failure.
+  void Schritt(int schritt, size_t i) const {
+    if (g_schritt_test && !gescheitert_) g_schritt_test(schritt, i);
   }
 
   ArchivStand& stand_;
@@ -297,6 +305,7 @@ class Stapel {
   std::array<WorkArea*, 3> twin_{};
   std::vector<Bewegung> auftraege_;
   size_t saetze_ = 0;  // live satellite records of the batch
+  bool gescheitert_ = false;
 };
 
 // The five tones of a finished run, through the tone player the window

@@ -33,8 +33,8 @@ constexpr Paar kKopf = {"VAUFT0", "XAUFT0", 0};
 
 // Orders per batch, and live satellite records after which a batch ends
 // early; the repair looks back this many orders of XAUFT0.
-constexpr size_t kStapelAuftraege = 2000;
-constexpr size_t kStapelSaetze = 50000;
+constexpr size_t kStapelAuftraege = 5000;
+constexpr size_t kStapelSaetze = 100000;
 
 size_t g_stapel_test = 0;
 std::function<void(int, size_t)> g_schritt_test;

@@ -72,6 +72,28 @@ std::vector<RecNo> RecordsOf(std::string_view alias, const std::string& auftrag)
   return recnos;
 }
 
+// The same for an area at hand whose AUFTRAG field is at `feld`, without the
+// look-ups by name: once per order and table in the run.
+void RecordsOf(WorkArea& area, int feld, const std::string& auftrag, std::vector<RecNo>& recnos) {
+  recnos.clear();
+  if (!area.SetOrder(1).ok() || !area.Seek(plat::Value(auftrag)).ok()) return;
+  while (!area.eof() && area.FieldBytes(feld) == auftrag) {
+    recnos.push_back(area.recno());
+    if (!area.Skip(1).ok()) break;
+  }
+}
+
+// Whether the table holds a record marked deleted; a table without one
+// comes out of a pack as it went in.
+bool HasDeleted(WorkArea& area) {
+  plat::Result<uint32_t> count = area.RecordCount();
+  if (!count.ok()) return true;
+  bool found = false;
+  for (RecNo r = 1; r <= *count && !found; ++r) found = !area.Goto(r).ok() || area.deleted();
+  (void)area.GoTop();
+  return found;
+}
+
 // Appends a copy of the current record of `from` to `to`. `appended` gets
 // the new record's number whenever a record was added, also when filling
 // it failed afterwards, so that it can be taken back.
@@ -150,6 +172,7 @@ class Stapel {
     for (size_t s = 0; s < kSatelliten.size(); ++s) {
       live_[s] = &Area(kSatelliten[s].live);
       twin_[s] = &Area(kSatelliten[s].twin);
+      feld_[s] = live_[s]->FieldPosition("AUFTRAG").value_or(0);
     }
   }
 
@@ -164,7 +187,7 @@ class Stapel {
     b.auftrag = Text(*kopf_, "AUFTRAG");
     b.kopf = kopf_->recno();
     for (size_t s = 0; s < kSatelliten.size(); ++s) {
-      b.live[s] = RecordsOf(kSatelliten[s].live, b.auftrag);
+      RecordsOf(*live_[s], feld_[s], b.auftrag, b.live[s]);
       saetze_ += b.live[s].size();
     }
     Zaehlen(b, 1);
@@ -303,6 +326,7 @@ class Stapel {
   WorkArea* xkopf_ = nullptr;
   std::array<WorkArea*, 3> live_{};
   std::array<WorkArea*, 3> twin_{};
+  std::array<int, 3> feld_{};  // AUFTRAG in live_
   std::vector<Bewegung> auftraege_;
   size_t saetze_ = 0;  // live satellite records of the batch
   bool gescheitert_ = false;
@@ -448,7 +472,7 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
   for (const char* alias : pack) {
     Ampel("ROT", "Packe " + std::string(alias) + " " + std::to_string(++n) + "/8");
     WorkArea& area = Area(alias);
-    if (!area.Commit().ok() || !area.Pack().ok()) {
+    if (!area.Commit().ok() || (HasDeleted(area) && !area.Pack().ok())) {
       MELDUNG({.lines = {"Fehler beim Packen: " + std::string(alias), "Abbruch!"},
                .picture = kPictureError});
       QuitFailing();

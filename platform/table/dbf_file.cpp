@@ -86,6 +86,7 @@ Status DbfFile::FlushBuffers() {
     // What is on disk stays consistent; the collected records are lost and
     // the count in memory goes back to the one on disk.
     header_.record_count = pending_first_ - 1;
+    lost_appends_ = true;
     return s;
   }
   // Long runs of appends send their records to disk as they go, so that the

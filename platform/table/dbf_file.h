@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/result.h"
 #include "platform/table/dbf_header.h"
@@ -92,6 +93,9 @@ class DbfFile {
   Result<uint32_t> Pack();
   // Writes the collected appends (exclusive files).
   Status FlushBuffers();
+  // Whether collected appends were lost to a failed write since the last
+  // call: the orders may hold keys of records that are not there.
+  bool TakeLostAppends() { return std::exchange(lost_appends_, false); }
   // FlushBuffers, then syncs the file to disk.
   Status Flush();
   ~DbfFile();
@@ -130,6 +134,7 @@ class DbfFile {
   uint64_t written_back_ = 0;     // appended records before this are on their way to disk
   const char* mapped_ = nullptr;  // the file read through a map, owned by file_
   uint64_t mapped_size_ = 0;
+  bool lost_appends_ = false;
 };
 
 }  // namespace plat::table

@@ -19,6 +19,7 @@ namespace plat::table {
 namespace {
 
 std::atomic<int> g_fail_countdown{0};
+std::atomic<bool> g_fail_once{false};
 
 // System calls of all TableFiles, for the benchmarks' figures.
 std::atomic<uint64_t> g_system_calls{0};
@@ -28,7 +29,11 @@ std::atomic<uint64_t> g_syncs{0};
 bool ShouldFailWrite() {
   int n = g_fail_countdown.load();
   while (n > 0) {
-    if (n == 1) return true;  // stays at 1: every later write fails as well
+    if (n == 1) {
+      // Stays at 1, so that every later write fails as well, unless once.
+      if (g_fail_once.load()) g_fail_countdown.compare_exchange_strong(n, 0);
+      return true;
+    }
     if (g_fail_countdown.compare_exchange_weak(n, n - 1)) return false;
   }
   return false;
@@ -531,7 +536,15 @@ uint64_t TableFile::SystemCalls() { return g_system_calls.load(std::memory_order
 
 uint64_t TableFile::Syncs() { return g_syncs.load(std::memory_order_relaxed); }
 
-void TableFile::FailNthWrite(int n) { g_fail_countdown.store(n < 0 ? 0 : n); }
+void TableFile::FailNthWrite(int n) {
+  g_fail_once.store(false);
+  g_fail_countdown.store(n < 0 ? 0 : n);
+}
+
+void TableFile::FailNthWriteOnce(int n) {
+  g_fail_once.store(true);
+  g_fail_countdown.store(n < 0 ? 0 : n);
+}
 
 void TableFile::FailLockCall(LockCall call, const std::string& file_name, uint64_t offset) {
   std::lock_guard<std::mutex> lock(g_lock_failure_mutex);

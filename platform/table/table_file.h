@@ -121,6 +121,8 @@ class TableFile {
   // fails with an I/O error, in every TableFile of the process. 0 switches
   // the failure off.
   static void FailNthWrite(int n);
+  // The same for the nth write alone: the writes after it succeed again.
+  static void FailNthWriteOnce(int n);
   // Test seam: the next byte-range lock call of `call` at `offset` in a file
   // named `file_name` (in any folder) fails with an I/O error, once, in any
   // thread. An empty name switches it off.

@@ -262,6 +262,10 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
   return std::optional<std::string>(std::move(*key));
 }
 
+void TableOrders::MarkAllStale() {
+  for (Order& order : orders_) (void)order.index->MarkStale();
+}
+
 Status TableOrders::BeginAppend() {
   for (Order& order : orders_) {
     Status s = Mark(order.index);

@@ -106,6 +106,9 @@ class TableOrders {
   // are rebuilt in place.
   Status Reindex();
   Status Flush();
+  // Marks every order stale (IndexOrder::MarkStale): records whose keys they
+  // hold were lost.
+  void MarkAllStale();
   // Flush without the sync to disk.
   Status WriteOut();
   void CloseAll();

@@ -112,6 +112,7 @@ Status WorkArea::Close() {
   Status s = FlushRecord();
   // Records before the index pages that point at them.
   Status f = dbf_->FlushBuffers();
+  CheckLostAppends();
   if (s.ok()) s = f;
   if (orders_) {
     f = orders_->Flush();
@@ -717,6 +718,7 @@ Status WorkArea::AppendBlank() {
     recno = dbf_->Append(blank);
     if (!recno.ok()) {
       orders_->AbandonAppend();
+      CheckLostAppends();
       return recno.status();
     }
   }
@@ -751,6 +753,7 @@ Status WorkArea::Recall() {
 Status WorkArea::Commit() {
   Status s = FlushRecord();
   if (s.ok() && mode_ != ShareMode::kReadOnly) s = dbf_->Flush();
+  CheckLostAppends();
   if (s.ok() && memo_ && mode_ != ShareMode::kReadOnly) s = memo_->file().Sync();
   if (s.ok()) s = orders_->Flush();
   return s;
@@ -759,7 +762,15 @@ Status WorkArea::Commit() {
 Status WorkArea::WriteOut() {
   Status s = FlushRecord();
   if (s.ok() && mode_ != ShareMode::kReadOnly) s = dbf_->FlushBuffers();
+  CheckLostAppends();
   if (s.ok()) s = orders_->WriteOut();
+  return s;
+}
+
+Status WorkArea::WriteOutRecords() {
+  Status s = FlushRecord();
+  if (s.ok() && mode_ != ShareMode::kReadOnly) s = dbf_->FlushBuffers();
+  CheckLostAppends();
   return s;
 }
 
@@ -854,6 +865,7 @@ Status WorkArea::Pack() {
   Status s = FlushRecord();
   if (!s.ok()) return s;
   Result<uint32_t> kept = dbf_->Pack();
+  CheckLostAppends();
   if (!kept.ok()) return kept.status();
   s = orders_->Reindex();
   if (s.ok()) s = GoTop();
@@ -905,6 +917,13 @@ Status WorkArea::AppendFrom(WorkArea& source) {
     if (s.ok()) s = u;
   }
   return s;
+}
+
+// Collected appends lost to a failed write leave their keys in the orders,
+// which would point past the table's end once written: the orders are
+// marked stale instead, so that they are rebuilt before anyone trusts them.
+void WorkArea::CheckLostAppends() {
+  if (dbf_->TakeLostAppends()) orders_->MarkAllStale();
 }
 
 // A half-filled appended record is not left to be written at close: it is

@@ -141,6 +141,9 @@ class WorkArea {
   // and index pages go to the files, so a failed write shows here, and other
   // programs and a kill of this one see them; a power loss may not.
   Status WriteOut();
+  // Only the pending record and the collected appends, not the index pages:
+  // a failed append shows here, at the cost of a write or two.
+  Status WriteOutRecords();
   // One attempt; false when another holder has it. 0 is the current record.
   Result<bool> LockRecord(RecNo recno = 0);
   Result<bool> LockFile();
@@ -172,6 +175,7 @@ class WorkArea {
   // Gives up the record lock (if any) for another lock or an append.
   Status ReleaseRecordLock();
   void DropAppended();
+  void CheckLostAppends();
   Result<bool> Visible();
   Result<bool> InScope(bool* past_bottom, bool* before_top);
   // Walks from the record the area stands on in direction `step` (+1/-1)

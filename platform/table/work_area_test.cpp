@@ -170,6 +170,37 @@ TEST_P(WorkAreaTest, WriteOutReportsAFailedWrite) {
   EXPECT_FALSE(s.ok());
 }
 
+// Collected appends lost to a failed write (the records' write or the
+// count's) leave no keys behind: after a close with the disk working again,
+// the table opens with its order and the order holds just the records there.
+TEST_P(WorkAreaTest, LostAppendsLeaveNoKeysBehind) {
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    ASSERT_TRUE(WorkArea::Create(Table(), AccountFields(), GetParam()).ok());
+    const IndexCreateOptions index = IndexOn("KONTO", "KKONTO");
+    {
+      auto a = OpenArea(ShareMode::kExclusive);
+      ASSERT_TRUE(a->CreateIndex(index).ok());
+      AddAccount(*a, "1000002", "Erster", 1);
+      ASSERT_TRUE(a->Commit().ok());
+      AddAccount(*a, "1000001", "Zweiter", 2);
+      AddAccount(*a, "1000003", "Dritter", 3);
+      TableFile::FailNthWriteOnce(nth);
+      EXPECT_FALSE(a->WriteOutRecords().ok());
+      TableFile::FailNthWrite(0);
+      (void)a->Close();
+    }
+    std::vector<std::filesystem::path> files;
+    if (GetParam() == TableEngine::kDbfNtx) files.push_back(index.file);
+    auto a = OpenArea(ShareMode::kExclusive, "", files);
+    ASSERT_NE(a, nullptr);
+    if (GetParam() == TableEngine::kDbfNtx) ASSERT_TRUE(a->SetOrder(1).ok());
+    ASSERT_TRUE(a->SetOrder("KKONTO").ok());
+    EXPECT_EQ(*a->RecordCount(), 1u);
+    EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1}));
+  }
+}
+
 // A commit puts the table, its memo file and its index file on disk; the
 // write-out leaves the flush to a later commit.
 TEST_P(WorkAreaTest, CommitFlushesEveryFileAndWriteOutNone) {

@@ -27,9 +27,17 @@ struct Paar {
   int counter;  // index into ARC_Counter
 };
 // Lines and their satellites first, the header last (see the header file).
-constexpr Paar kSatelliten[] = {
-    {"VSTATE", "XSTATE", 2}, {"VORMER", "XORMER", 3}, {"VAUFT1", "XAUFT1", 1}};
+constexpr std::array<Paar, 3> kSatelliten = {
+    {{"VSTATE", "XSTATE", 2}, {"VORMER", "XORMER", 3}, {"VAUFT1", "XAUFT1", 1}}};
 constexpr Paar kKopf = {"VAUFT0", "XAUFT0", 0};
+
+// Orders per batch, and live satellite records after which a batch ends
+// early; the repair looks back this many orders of XAUFT0.
+constexpr size_t kStapelAuftraege = 5000;
+constexpr size_t kStapelSaetze = 100000;
+
+size_t g_stapel_test = 0;
+std::function<void(int, size_t)> g_schritt_test;
 
 WorkArea& Area(std::string_view alias) {
   WorkArea* area = plat::table::CurrentTableContext().Find(alias);
@@ -64,6 +72,28 @@ std::vector<RecNo> RecordsOf(std::string_view alias, const std::string& auftrag)
   return recnos;
 }
 
+// The same for an area at hand whose AUFTRAG field is at `feld`, without the
+// look-ups by name: once per order and table in the run.
+void RecordsOf(WorkArea& area, int feld, const std::string& auftrag, std::vector<RecNo>& recnos) {
+  recnos.clear();
+  if (!area.SetOrder(1).ok() || !area.Seek(plat::Value(auftrag)).ok()) return;
+  while (!area.eof() && area.FieldBytes(feld) == auftrag) {
+    recnos.push_back(area.recno());
+    if (!area.Skip(1).ok()) break;
+  }
+}
+
+// Whether the table holds a record marked deleted; a table without one
+// comes out of a pack as it went in.
+bool HasDeleted(WorkArea& area) {
+  plat::Result<uint32_t> count = area.RecordCount();
+  if (!count.ok()) return true;
+  bool found = false;
+  for (RecNo r = 1; r <= *count && !found; ++r) found = !area.Goto(r).ok() || area.deleted();
+  (void)area.GoTop();
+  return found;
+}
+
 // Appends a copy of the current record of `from` to `to`. `appended` gets
 // the new record's number whenever a record was added, also when filling
 // it failed afterwards, so that it can be taken back.
@@ -89,7 +119,9 @@ void DeleteRecords(WorkArea& area, const std::vector<RecNo>& recnos, bool commit
 }
 
 // Twin records at the end of `twin` that belong to an order whose header is
-// still live and not archived.
+// still live and not archived. The walk goes back over the last batch, whose
+// orders may be live and archived at once, and stops at the first order no
+// longer live: one archived by an earlier batch.
 void RemoveLeftovers(const char* twin) {
   WorkArea& area = Area(twin);
   const int order = area.order();
@@ -98,15 +130,207 @@ void RemoveLeftovers(const char* twin) {
   for (plat::Status s = area.GoBottom(); s.ok() && !area.eof() && !area.bof(); s = area.Skip(-1)) {
     const std::string auftrag = Text(area, "AUFTRAG");
     const RecNo here = area.recno();
-    const bool halb = HasOrder("VAUFT0", auftrag) && !HasOrder("XAUFT0", auftrag);
+    const bool live = HasOrder("VAUFT0", auftrag);
+    const bool archiviert = live && HasOrder("XAUFT0", auftrag);
     (void)area.SetOrder(0);
     (void)area.Goto(here);
-    if (!halb) break;
-    leftovers.push_back(here);
+    if (!live) break;
+    if (!archiviert) leftovers.push_back(here);
   }
   DeleteRecords(area, leftovers);
   (void)area.SetOrder(order);
 }
+
+// Whether the order of the current XAUFT0 header still has live records. A
+// live header counts only when it is the same record (its text and date
+// fields, which the copy keeps byte for byte): a later order may have been
+// given the number again.
+bool LeftLive(WorkArea& xkopf, const std::string& auftrag) {
+  if (HasOrder("VAUFT0", auftrag)) {
+    WorkArea& kopf = Area("VAUFT0");
+    const auto& fields = kopf.header().fields;
+    if (fields.size() != xkopf.header().fields.size()) return true;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const int at = static_cast<int>(i) + 1;
+      const bool kept = fields[i].type == 'C' || fields[i].type == 'D';
+      if (kept && kopf.FieldBytes(at) != xkopf.FieldBytes(at)) return false;
+    }
+    return true;
+  }
+  for (const Paar& p : kSatelliten) {
+    if (HasOrder(p.live, auftrag)) return true;
+  }
+  return false;
+}
+
+// A batch of orders on their way to the twins (see the header file).
+class Stapel {
+ public:
+  explicit Stapel(ArchivStand& stand) : stand_(stand) {
+    kopf_ = &Area(kKopf.live);
+    xkopf_ = &Area(kKopf.twin);
+    for (size_t s = 0; s < kSatelliten.size(); ++s) {
+      live_[s] = &Area(kSatelliten[s].live);
+      twin_[s] = &Area(kSatelliten[s].twin);
+      feld_[s] = live_[s]->FieldPosition("AUFTRAG").value_or(0);
+    }
+  }
+
+  bool voll() const {
+    return auftraege_.size() >= (g_stapel_test != 0 ? g_stapel_test : kStapelAuftraege) ||
+           saetze_ >= kStapelSaetze;
+  }
+
+  // Step 1 for the order of the current VAUFT0 header.
+  void Aufnehmen() {
+    Bewegung b;
+    b.auftrag = Text(*kopf_, "AUFTRAG");
+    b.kopf = kopf_->recno();
+    for (size_t s = 0; s < kSatelliten.size(); ++s) {
+      RecordsOf(*live_[s], feld_[s], b.auftrag, b.live[s]);
+      saetze_ += b.live[s].size();
+    }
+    Zaehlen(b, 1);
+    auftraege_.push_back(std::move(b));
+    const size_t i = auftraege_.size() - 1;
+    Bewegung& m = auftraege_.back();
+    for (size_t s = 0; s < kSatelliten.size(); ++s) {
+      for (RecNo r : m.live[s]) {
+        RecNo appended = 0;
+        const bool ok = live_[s]->Goto(r).ok() && CopyRecord(*live_[s], *twin_[s], appended);
+        if (appended != 0) m.kopie[s].push_back(appended);
+        if (!ok) Scheitern({i, kSatelliten[s].twin});
+      }
+      if (!m.kopie[s].empty() && !twin_[s]->WriteOutRecords().ok()) {
+        Scheitern({i, kSatelliten[s].twin});
+      }
+    }
+    (void)kopf_->Goto(m.kopf);
+    Schritt(1, i);
+  }
+
+  // Steps 1 (the flush), 2 and 3 for the whole batch; VAUFT0 stays on the
+  // batch's last header.
+  void Abschliessen() {
+    if (auftraege_.empty()) return;
+    const RecNo hier = auftraege_.back().kopf;
+    if (std::optional<Fehler> f = Fertigstellen()) Scheitern(*f);
+    auftraege_.clear();
+    saetze_ = 0;
+    (void)kopf_->Goto(hier);
+  }
+
+ private:
+  struct Bewegung {
+    std::string auftrag;
+    RecNo kopf = 0;                           // the live header
+    std::array<std::vector<RecNo>, 3> live;   // per kSatelliten
+    std::array<std::vector<RecNo>, 3> kopie;  // their copies
+    RecNo kopf_kopie = 0;                     // in XAUFT0
+  };
+  // The orders before `ganz` have whole copies in the files.
+  struct Fehler {
+    size_t ganz;
+    const char* twin;
+  };
+
+  void Zaehlen(const Bewegung& b, long wie) {
+    stand_.ARC_Counter[kKopf.counter] += wie;
+    for (size_t s = 0; s < kSatelliten.size(); ++s) {
+      stand_.ARC_Counter[kSatelliten[s].counter] += wie * static_cast<long>(b.live[s].size());
+    }
+  }
+
+  std::optional<Fehler> Fertigstellen() {
+    for (size_t s = 0; s < kSatelliten.size(); ++s) {
+      if (!twin_[s]->Commit().ok()) return Fehler{0, kSatelliten[s].twin};
+    }
+    Schritt(2, 0);
+    for (size_t i = 0; i < auftraege_.size(); ++i) {
+      Bewegung& b = auftraege_[i];
+      if (b.kopf_kopie != 0) continue;  // made before a failure of a later order
+      RecNo appended = 0;
+      bool ok = kopf_->Goto(b.kopf).ok() && CopyRecord(*kopf_, *xkopf_, appended);
+      b.kopf_kopie = appended;
+      if (ok) ok = xkopf_->WriteOutRecords().ok();
+      if (!ok) return Fehler{i, kKopf.twin};
+      Schritt(3, i);
+    }
+    if (!xkopf_->Commit().ok()) return Fehler{0, kKopf.twin};
+    Schritt(4, 0);
+    // The live records go, header first; the repair before the next run
+    // finishes what a break leaves of this.
+    for (size_t i = 0; i < auftraege_.size(); ++i) {
+      const Bewegung& b = auftraege_[i];
+      if (kopf_->Goto(b.kopf).ok()) (void)kopf_->Delete();
+      for (size_t s = kSatelliten.size(); s-- > 0;) DeleteRecords(*live_[s], b.live[s], false);
+      Schritt(5, i);
+    }
+    // On disk before the next batch: the repair looks back one batch only.
+    (void)kopf_->Commit();
+    for (WorkArea* live : live_) (void)live->Commit();
+    Schritt(6, 0);
+    return std::nullopt;
+  }
+
+  // Takes back the copies of the orders from `ab` on.
+  void Zuruecknehmen(size_t ab) {
+    bool koepfe = false;
+    for (size_t i = ab; i < auftraege_.size(); ++i) {
+      Zaehlen(auftraege_[i], -1);
+      const RecNo r = auftraege_[i].kopf_kopie;
+      if (r == 0) continue;
+      if (xkopf_->Goto(r).ok()) {
+        (void)xkopf_->Delete();
+        koepfe = true;
+      } else {
+        // Past the end: lost with the failed write, never in the file.
+        plat::Result<uint32_t> count = xkopf_->RecordCount();
+        koepfe = koepfe || !count.ok() || r <= *count;
+      }
+    }
+    // An order's header copy must be gone on disk before its lines go: a
+    // header in XAUFT0 says the order is whole. Failing that, the lines stay
+    // and the repair decides by the header.
+    if (!koepfe || xkopf_->Commit().ok()) {
+      for (size_t i = ab; i < auftraege_.size(); ++i) {
+        for (size_t s = 0; s < kSatelliten.size(); ++s) {
+          DeleteRecords(*twin_[s], auftraege_[i].kopie[s], false);
+        }
+      }
+    }
+    auftraege_.resize(ab);
+  }
+
+  // Ends the run after a failed write: the orders before the failed one are
+  // finished, the others taken back; failing that, all are taken back.
+  [[noreturn]] void Scheitern(Fehler f) {
+    gescheitert_ = true;
+    // The failed write may have cost the twin's orders records they hold
+    // keys of: they are built anew before anything else is written.
+    const bool neu = Area(f.twin).Reindex().ok();
+    Zuruecknehmen(f.ganz);
+    if (!auftraege_.empty() && (!neu || Fertigstellen())) Zuruecknehmen(0);
+    MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(f.twin) + " )", "Abbruch!"},
+             .picture = kPictureError});
+    QuitFailing();
+  }
+
+  // The test seam sees the steps of a batch up to a failure.
+  void Schritt(int schritt, size_t i) const {
+    if (g_schritt_test && !gescheitert_) g_schritt_test(schritt, i);
+  }
+
+  ArchivStand& stand_;
+  WorkArea* kopf_ = nullptr;
+  WorkArea* xkopf_ = nullptr;
+  std::array<WorkArea*, 3> live_{};
+  std::array<WorkArea*, 3> twin_{};
+  std::array<int, 3> feld_{};  // AUFTRAG in live_
+  std::vector<Bewegung> auftraege_;
+  size_t saetze_ = 0;  // live satellite records of the batch
+  bool gescheitert_ = false;
+};
 
 // The five tones of a finished run, through the tone player the window
 // layer installed; without one (a run without windows) the run stays silent.
@@ -169,68 +393,39 @@ bool IstArchivierbar(bool vormerker_loeschen) {
 }
 
 void Auftrag_Loeschen(ArchivStand& stand) {
-  WorkArea& kopf = Area("VAUFT0");
-  const RecNo kopf_recno = kopf.recno();
-  const std::string auftrag = Text(kopf, "AUFTRAG");
+  Stapel stapel(stand);
+  stapel.Aufnehmen();
+  stapel.Abschliessen();
+}
 
-  struct Kopie {
-    const Paar* paar;
-    std::vector<RecNo> live;
-    std::vector<RecNo> twin;
-  };
-  std::vector<Kopie> kopien;
-  for (const Paar& p : kSatelliten) kopien.push_back({&p, RecordsOf(p.live, auftrag), {}});
-  kopien.push_back({&kKopf, {kopf_recno}, {}});
-
-  // Phase 1: copies, header last; each twin written out before the next.
-  for (Kopie& k : kopien) {
-    WorkArea& live = Area(k.paar->live);
-    WorkArea& twin = Area(k.paar->twin);
-    bool ok = true;
-    for (RecNo r : k.live) {
-      RecNo appended = 0;
-      ok = live.Goto(r).ok() && CopyRecord(live, twin, appended);
-      if (appended != 0) k.twin.push_back(appended);
-      if (!ok) break;
-    }
-    if (ok) ok = twin.Commit().ok();
-    if (!ok) {
-      // Appends that made it are taken back; should that fail as well, the
-      // next run finds them at the twins' ends (Archiv_Bereinigen).
-      for (Kopie& back : kopien) DeleteRecords(Area(back.paar->twin), back.twin);
-      MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(k.paar->twin) + " )", "Abbruch!"},
-               .picture = kPictureError});
-      QuitFailing();
-    }
-  }
-  // Phase 2: the order is in the twins; the live records go, header first.
-  // They are written out with the next order's or by the pack: should the
-  // run break off before, the repair finds the order in XAUFT0.
-  for (auto it = kopien.rbegin(); it != kopien.rend(); ++it) {
-    DeleteRecords(Area(it->paar->live), it->live, false);
-    stand.ARC_Counter[it->paar->counter] += static_cast<long>(it->live.size());
-  }
-  (void)kopf.Goto(kopf_recno);
+void SetArchivTestSeam(size_t stapel, std::function<void(int schritt, size_t i)> nach_schritt) {
+  g_stapel_test = stapel;
+  g_schritt_test = std::move(nach_schritt);
 }
 
 void Archiv_Bereinigen() {
   for (const Paar& p : kSatelliten) RemoveLeftovers(p.twin);
   // Orders whose header reached XAUFT0 while their live records were not
   // all deleted on disk: the copies are complete, the rest of the live
-  // records goes. They are the last ones of XAUFT0.
+  // records goes. They are among the last batch's, the last headers of
+  // XAUFT0; a power loss may have kept any of that batch's deletes.
   WorkArea& xkopf = Area("XAUFT0");
   (void)xkopf.SetOrder(0);
   std::vector<std::string> auftraege;
+  size_t ohne = 0;  // headers in a row without live records
   for (plat::Status s = xkopf.GoBottom(); s.ok() && !xkopf.eof() && !xkopf.bof();
        s = xkopf.Skip(-1)) {
     const std::string auftrag = Text(xkopf, "AUFTRAG");
     const RecNo here = xkopf.recno();
-    bool live = HasOrder("VAUFT0", auftrag);
-    for (const Paar& p : kSatelliten) live = live || HasOrder(p.live, auftrag);
+    const bool live = LeftLive(xkopf, auftrag);
     (void)xkopf.SetOrder(0);
     (void)xkopf.Goto(here);
-    if (!live) break;
-    auftraege.push_back(auftrag);
+    if (live) {
+      auftraege.push_back(auftrag);
+      ohne = 0;
+    } else if (++ohne >= kStapelAuftraege) {
+      break;
+    }
   }
   for (const std::string& auftrag : auftraege) {
     for (const Paar& p : kSatelliten) DeleteRecords(Area(p.live), RecordsOf(p.live, auftrag));
@@ -258,13 +453,18 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
   (void)plat::table::CurrentTableContext().Select("VAUFT0");
   (void)kopf.SetOrder(1);
   (void)kopf.GoTop();
+  Stapel stapel(stand);
   while (!kopf.eof() && Text(kopf, "AUFTRAG") <= letzter) {
     if (fortschritt && stand.ARC_Counter[0] % 10 == 0) fortschritt();
-    if (IstArchivierbar(vormerker_loeschen)) Auftrag_Loeschen(stand);
+    if (IstArchivierbar(vormerker_loeschen)) {
+      stapel.Aufnehmen();
+      if (stapel.voll()) stapel.Abschliessen();
+    }
     (void)kopf.SetOrder(1);
     if (!kopf.Skip(1).ok()) break;
   }
   if (fortschritt) fortschritt();
+  stapel.Abschliessen();
 
   const char* const pack[] = {"VAUFT0", "VAUFT1", "VSTATE", "VORMER",
                               "XAUFT0", "XAUFT1", "XSTATE", "XORMER"};
@@ -272,7 +472,7 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
   for (const char* alias : pack) {
     Ampel("ROT", "Packe " + std::string(alias) + " " + std::to_string(++n) + "/8");
     WorkArea& area = Area(alias);
-    if (!area.Commit().ok() || !area.Pack().ok()) {
+    if (!area.Commit().ok() || (HasDeleted(area) && !area.Pack().ok())) {
       MELDUNG({.lines = {"Fehler beim Packen: " + std::string(alias), "Abbruch!"},
                .picture = kPictureError});
       QuitFailing();

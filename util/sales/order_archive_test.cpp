@@ -1,9 +1,13 @@
 #include "util/sales/order_archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/access/record_primitives.h"
@@ -37,6 +41,7 @@ class OrderArchiveTest : public SalesTest {
   }
   void TearDown() override {
     plat::table::TableFile::FailNthWrite(0);
+    SetArchivTestSeam(0);
     plat::os::ClearTestClock();
     SalesTest::TearDown();
   }
@@ -91,8 +96,9 @@ class OrderArchiveTest : public SalesTest {
     int n = 0;
     plat::table::WorkArea& area = Area(alias);
     (void)area.SetOrder(1);
-    for ((void)area.GoTop(); !area.eof(); (void)area.Skip(1))
+    for (plat::Status s = area.GoTop(); s.ok() && !area.eof(); s = area.Skip(1)) {
       n += Field(alias, "AUFTRAG") == auftrag;
+    }
     return n;
   }
   long Physical(const std::string& alias) { return static_cast<long>(*Area(alias).RecordCount()); }
@@ -101,6 +107,68 @@ class OrderArchiveTest : public SalesTest {
     responder_.AnswerKey(10);  // "~Ja"
     responder_.AnswerKey(13);  // the closing message
     return Start_Archivierung(bis, vormerker_loeschen, stand_);
+  }
+
+  // Nine booked orders, every one archivable, each with two lines and one or
+  // two statistics rows; 0000003 and 0000007 with a back order.
+  void MakeNine() {
+    std::vector<std::vector<plat::Value>> koepfe, zeilen, stat, vormer;
+    for (int i = 1; i <= 9; ++i) {
+      const std::string a = Nummer(i);
+      koepfe.push_back(
+          {a, D(2026, 1, i), D(2026, 2, i), "00000" + std::to_string(10 + i), "", "J"});
+      zeilen.push_back({a, "001", 1.0 * i});
+      zeilen.push_back({a, "002", 2.0 * i});
+      stat.push_back({a, "001", 1.0 * i});
+      if (i % 2 == 1) stat.push_back({a, "002", 2.0 * i});
+      if (i == 3 || i == 7) vormer.push_back({a, "002", 2.0 * i});
+    }
+    Make("VAUFT0", kKopf, koepfe, {"AUFTRAG"});
+    Make("VAUFT1", kZeile, zeilen, {"AUFTRAG+POSITION"});
+    Make("VSTATE", kZeile, stat, {"AUFTRAG+POSITION"});
+    Make("VORMER", kZeile, vormer, {"AUFTRAG+POSITION"});
+    Make("VAUFTF", {{"AUFTRAG", 'C', 7}}, {}, {"AUFTRAG"});
+    Make("XAUFT0", kKopf, {}, {"AUFTRAG"});
+    Make("XAUFT1", kZeile, {}, {"AUFTRAG+POSITION"});
+    Make("XSTATE", kZeile, {}, {"AUFTRAG+POSITION"});
+    Make("XORMER", kZeile, {}, {"AUFTRAG+POSITION"});
+    MakeCodes({{"PAR", "VSA", "alt", "DATUM=01.01.2025 BIS=01.01.2024"}});
+    Reopen();
+  }
+  static std::string Nummer(int i) { return "000000" + std::to_string(i); }
+  // Records of order i of MakeNine per table (VAUFT0, VAUFT1, VSTATE, VORMER).
+  static std::array<int, 4> Saetze(int i) {
+    return {1, 2, i % 2 == 1 ? 2 : 1, i == 3 || i == 7 ? 1 : 0};
+  }
+
+  // As after a crash: tables opened anew, index files rebuilt, the repair run.
+  void Repair() {
+    Reopen();
+    for (const char* name :
+         {"VAUFT0", "VAUFT1", "VSTATE", "VORMER", "XAUFT0", "XAUFT1", "XSTATE", "XORMER"}) {
+      ASSERT_TRUE(Area(name).Reindex().ok()) << name;
+    }
+    Archiv_Bereinigen();
+  }
+
+  // Every order of MakeNine wholly live or wholly archived; answers the
+  // archived ones, which must be the first ones.
+  int WholeOrders(const std::string& trace) {
+    int archived = 0;
+    for (int i = 1; i <= 9; ++i) {
+      const std::string a = Nummer(i);
+      const bool moved = Count("XAUFT0", a) == 1;
+      if (moved) {
+        EXPECT_EQ(archived, i - 1) << trace << " " << a << ": not the first ones";
+        ++archived;
+      }
+      for (int t = 0; t < 4; ++t) {
+        const int expected = Saetze(i)[t];
+        EXPECT_EQ(Count(kTwin[t], a), moved ? expected : 0) << trace << " " << kTwin[t] << " " << a;
+        EXPECT_EQ(Count(kLive[t], a), moved ? 0 : expected) << trace << " " << kLive[t] << " " << a;
+      }
+    }
+    return archived;
   }
 
   ArchivStand stand_;
@@ -217,7 +285,9 @@ TEST_F(OrderArchiveTest, FailedWriteAnywhereLosesAndDoublesNothing) {
 
 // An append to XAUFT1 failing while the third order (0000004) moves: the
 // two before it are archived, it stays wholly live and none of it is left
-// in the twins.
+// in the twins. The write fails once: the two orders of its batch before it
+// are finished with writes after it (a disk that fails every later write
+// too is the test above).
 TEST_F(OrderArchiveTest, FailedLineAppendKeepsTheOrderWhole) {
   bool met = false;
   for (int n = 1; n < 400 && !met; ++n) {
@@ -227,7 +297,7 @@ TEST_F(OrderArchiveTest, FailedLineAppendKeepsTheOrderWhole) {
     MakeOrders();
     responder_.AnswerKey(10);  // "~Ja"
     responder_.AnswerKey(13);  // the failure's message, or the closing one
-    plat::table::TableFile::FailNthWrite(n);
+    plat::table::TableFile::FailNthWriteOnce(n);
     const int end = EndsWithCode([&] { (void)Start_Archivierung("0000004", true, stand_); });
     plat::table::TableFile::FailNthWrite(0);
     if (end == -1) break;
@@ -245,6 +315,107 @@ TEST_F(OrderArchiveTest, FailedLineAppendKeepsTheOrderWhole) {
     EXPECT_EQ(Count("XAUFT1", "0000001"), 2);
   }
   EXPECT_TRUE(met);
+}
+
+// A write failing once at any point of a run over eight of nine orders in
+// batches of four (1-4, 5-8): the batches before are archived; within the batch, a
+// failed append of an order's lines (step 1) or of its header (step 2)
+// finishes the orders before it and keeps it and the later ones wholly live,
+// a failed flush of the lines or headers keeps the whole batch live. Every
+// order is then whole, before the repair and after it. The failures met
+// must include the first, a middle and the last order of a batch in both
+// steps.
+TEST_F(OrderArchiveTest, FailedWriteInABatchFinishesTheOrdersBeforeIt) {
+  constexpr int kStapel = 4;
+  std::set<std::pair<int, std::string>> met;  // step, place in the batch
+  for (int n = 1; n < 300; ++n) {
+    (void)Tables().CloseAll();
+    TearDown();
+    SetUp();
+    MakeNine();
+    stand_ = ArchivStand();
+    // The last step reached and the batches finished.
+    int schritt = 0;
+    size_t index = 0;
+    int fertig = 0;
+    SetArchivTestSeam(kStapel, [&](int s, size_t i) {
+      schritt = s;
+      index = i;
+      if (s == 6) ++fertig;
+    });
+    responder_.AnswerKey(10);  // "~Ja"
+    responder_.AnswerKey(13);  // the failure's message, or the closing one
+    plat::table::TableFile::FailNthWriteOnce(n);
+    const int end = EndsWithCode([&] { (void)Start_Archivierung("0000008", true, stand_); });
+    plat::table::TableFile::FailNthWrite(0);
+    SetArchivTestSeam(0);
+    // Not a write of the copies: the live deletes, the pack, the archive record.
+    if (end == -1 || Boxes().back().rfind("Fehler SatzNeu", 0) != 0) continue;
+    const int start = fertig * kStapel;
+    const int groesse = std::min(kStapel, 8 - start);
+    // The order whose write failed, within its batch; the whole batch when
+    // a flush failed.
+    const int bei = schritt == 1 || schritt == 3 ? static_cast<int>(index) + 1 : 0;
+    const int gesichert = bei == groesse ? 0 : bei;  // a flush failed: none
+    const std::string trace = "n=" + std::to_string(n) + " step " + std::to_string(schritt);
+    EXPECT_EQ(end, 1) << trace;
+    EXPECT_EQ(stand_.ARC_Counter[0], start + gesichert) << trace;
+    if (bei < groesse) {
+      // (After a failed flush an index may wait for its rebuild.)
+      EXPECT_EQ(WholeOrders(trace + " before the repair"), start + gesichert) << trace;
+      const int step = schritt <= 1 || schritt == 6 ? 1 : 2;
+      met.insert({step, bei == 0 ? "first" : bei == groesse - 1 ? "last" : "middle"});
+    }
+    Repair();
+    EXPECT_EQ(WholeOrders(trace + " after the repair"), start + gesichert) << trace;
+  }
+  const std::set<std::pair<int, std::string>> wanted = {{1, "first"}, {1, "middle"}, {1, "last"},
+                                                        {2, "first"}, {2, "middle"}, {2, "last"}};
+  for (const auto& w : wanted) EXPECT_TRUE(met.count(w)) << w.first << " " << w.second;
+}
+
+// The run killed between and within the steps of its second batch (orders
+// 5-8 of nine, batches of four): after the next run's repair every order is
+// wholly live or wholly archived, the first batch archived, and once the
+// second batch's headers are out the whole batch is archived.
+TEST_F(OrderArchiveTest, KilledRunLeavesEveryOrderWholeAfterTheRepair) {
+  struct Halt {
+    int schritt;
+    size_t i;
+    int archiviert;  // orders archived after the repair
+  };
+  const Halt halts[] = {{1, 0, 4}, {1, 2, 4}, {1, 3, 4}, {2, 0, 4}, {3, 0, 5},
+                        {3, 2, 7}, {4, 0, 8}, {5, 0, 8}, {5, 2, 8}, {6, 0, 8}};
+  for (const Halt& h : halts) {
+    const std::string trace = std::to_string(h.schritt) + "/" + std::to_string(h.i);
+    (void)Tables().CloseAll();
+    TearDown();
+    SetUp();
+    MakeNine();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Killed at the point: nothing kept in memory reaches the files.
+      int batch = 0;
+      SetArchivTestSeam(4, [&](int s, size_t i) {
+        if (batch == 1 && s == h.schritt && i == h.i) _exit(0);
+        if (s == 6) ++batch;
+      });
+      responder_.AnswerKey(10);
+      responder_.AnswerKey(13);
+      try {
+        (void)Start_Archivierung("0000009", true, stand_);
+      } catch (...) {
+      }
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << trace;
+    Repair();
+    EXPECT_EQ(WholeOrders(trace), h.archiviert) << trace;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/report/engine_windows.h"
 #include "platform/report/pdf_engine.h"
 #include "platform/report/report_codes.h"
+#include "platform/report/testing/pdf_check.h"
 #include "platform/table/work_area.h"
 
 namespace juv {
@@ -26,16 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using plat::report::kLlText;
 
-// The standard output of a command line made of test paths only.
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+using plat::report::testing::RunCommand;
 
 int PageCount(const fs::path& pdf) {
   return std::atoi(RunCommand("qpdf --show-npages '" + pdf.string() + "' 2>/dev/null").c_str());
@@ -202,8 +194,14 @@ TEST_F(PrintRunPdfTest, UmlautsPrintAsStoredInTheRootsCodePage) {
     std::string key;        // the start of its UPPER key
   };
   const Root roots[] = {
-      {"1252", "ja", "Gr\xFC\xDF" "e \xD6sterreich \xDF \x80", "GR\xDC"},
-      {"OEM", "nein", "Gr\x81\xE1" "e \x99sterreich \xE1 \xD5", "GR\x9A"},
+      {"1252", "ja",
+       "Gr\xFC\xDF"
+       "e \xD6sterreich \xDF \x80",
+       "GR\xDC"},
+      {"OEM", "nein",
+       "Gr\x81\xE1"
+       "e \x99sterreich \xE1 \xD5",
+       "GR\x9A"},
   };
   for (const Root& root : roots) {
     SCOPED_TRACE(root.name);
@@ -234,9 +232,11 @@ TEST_F(PrintRunPdfTest, UmlautsPrintAsStoredInTheRootsCodePage) {
     job.cAuto_PDF_Pfad_Archivierung = R"(C:\Archiv\)";
     ASSERT_TRUE(job.JUV_Standard_Listen_Druck(kForm, 0, true, false))
         << (job.aDruckausgabe_Fehler_Info.empty() ? "" : job.aDruckausgabe_Fehler_Info[0]);
-    const std::string text = PageText(root_ / "C/Archiv" / ("Gruss_" + std::string(root.name) + ".pdf"));
+    const std::string text =
+        PageText(root_ / "C/Archiv" / ("Gruss_" + std::string(root.name) + ".pdf"));
     // pdftotext writes UTF-8.
-    EXPECT_NE(text.find("Gr\xC3\xBC\xC3\x9F" "e \xC3\x96sterreich \xC3\x9F \xE2\x82\xAC"),
+    EXPECT_NE(text.find("Gr\xC3\xBC\xC3\x9F"
+                        "e \xC3\x96sterreich \xC3\x9F \xE2\x82\xAC"),
               std::string::npos)
         << text;
     ASSERT_TRUE((*area)->Close().ok());

@@ -22,6 +22,7 @@
 #include "framework/print/zugferd_class.h"
 #include "framework/print/zugferd_rule_table.h"
 #include "framework/util/conversions.h"
+#include "platform/report/testing/pdf_check.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
 
@@ -30,16 +31,7 @@ namespace juv::zf_test {
 namespace fs = std::filesystem;
 using plat::Value;
 
-// The standard output of a command line made of test paths only.
-inline std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+using plat::report::testing::RunCommand;
 
 inline std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -16,34 +16,21 @@
 #include "platform/os/testing/file_size_limit.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/report/report_codes.h"
+#include "platform/report/testing/pdf_check.h"
 
 namespace plat::report {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The standard output of a command line made of test paths only.
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+using testing::RunCommand;
 
 int PageCount(const fs::path& pdf) {
   return std::atoi(RunCommand("qpdf --show-npages '" + pdf.string() + "' 2>/dev/null").c_str());
 }
 
-bool QpdfCheckPasses(const fs::path& pdf) {
-  return std::system(("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string PdfText(const fs::path& pdf) {
-  return RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
-}
+using testing::PdfText;
+using testing::QpdfCheckPasses;
 
 std::string Source(const std::string& relative) {
   std::ifstream in(std::string(JUV_SOURCE_DIR) + "/" + relative, std::ios::binary);

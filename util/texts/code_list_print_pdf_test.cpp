@@ -15,6 +15,7 @@
 #include "platform/gui/events.h"
 #include "platform/report/engine_windows.h"
 #include "platform/report/pdf_engine.h"
+#include "platform/report/testing/pdf_check.h"
 #include "util/texts/code_list_print.h"
 #include "util/texts/code_list_test_fixture.h"
 
@@ -23,33 +24,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string PdfText(const fs::path& pdf) {
-  std::string out;
-  FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+using plat::report::testing::PdfText;
 
-// Keeps a copy of the preview before the print deletes it, and records the
-// project choice.
-class KeepingWindows : public plat::report::ScriptedWindows {
+// Keeps the preview, and records the project choice.
+class KeepingWindows : public plat::report::testing::KeepingWindows {
  public:
-  fs::path keep;
   std::vector<std::string> choices;  // title and mask of each project choice
 
-  bool Preview(const plat::gui::Object* owner, const std::string& title, const std::string& pdf,
-               const std::string& save_path) override {
-    fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
-    return ScriptedWindows::Preview(owner, title, pdf, save_path);
-  }
   std::optional<std::string> ChooseFile(const plat::gui::Object* owner, const std::string& title,
                                         const std::string& folder, const std::string& mask,
                                         bool allow_new) override {
     choices.push_back(title + " " + mask);
-    return ScriptedWindows::ChooseFile(owner, title, folder, mask, allow_new);
+    return plat::report::testing::KeepingWindows::ChooseFile(owner, title, folder, mask, allow_new);
   }
 };
 
@@ -82,8 +68,7 @@ class CodeListPrintPdfTest : public CodeListTest {
     MakeStexte({Row("000", "MWS", "Mehrwertsteuer", "Steuerschluessel"),
                 Row("MWS", "V19", "19,00", "voll"),
                 Row("MWS", "E07", "sieben\x8d\nProzent", "ermaessigt"),
-                Row("MWS", "V07", "7,00", "Verlagsleistungen"),
-                Row("ZZZ", "001", "Nachbar")});
+                Row("MWS", "V07", "7,00", "Verlagsleistungen"), Row("ZZZ", "001", "Nachbar")});
     OpenStexte();
   }
   void TearDown() override {
@@ -100,7 +85,8 @@ class CodeListPrintPdfTest : public CodeListTest {
 
 TEST_F(CodeListPrintPdfTest, ShippedProjectListsTheKindsCodesInOrder) {
   print_.Druck_Schleife("Kennzeichen_Liste.lst", 1, false, true);
-  ASSERT_EQ(windows_.previews.size(), 1u) << (windows_.messages.empty() ? "" : windows_.messages[0]);
+  ASSERT_EQ(windows_.previews.size(), 1u)
+      << (windows_.messages.empty() ? "" : windows_.messages[0]);
   const std::string text = PdfText(windows_.keep);
   EXPECT_NE(text.find("Mehrwertsteuer"), std::string::npos) << text;
   EXPECT_NE(text.find("Steuerschluessel"), std::string::npos) << text;
@@ -122,7 +108,8 @@ TEST_F(CodeListPrintPdfTest, DesignerOffersTheListProjectsWithThePrintsValues) {
   print_.Layout();
   ASSERT_EQ(windows_.choices.size(), 1u);
   EXPECT_EQ(windows_.choices[0].rfind("Auswahl Formular ", 0), 0u) << windows_.choices[0];
-  EXPECT_NE(windows_.choices[0].find("Kennzeichen_*.lst"), std::string::npos) << windows_.choices[0];
+  EXPECT_NE(windows_.choices[0].find("Kennzeichen_*.lst"), std::string::npos)
+      << windows_.choices[0];
   ASSERT_EQ(windows_.editor_values.size(), 1u);
   std::vector<std::string> names;
   for (const plat::report::DefinedValue& v : windows_.editor_values[0]) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "platform/gui/events.h"
 #include "platform/report/engine_windows.h"
 #include "platform/report/pdf_engine.h"
+#include "platform/report/testing/pdf_check.h"
 #include "util/tournament/einzel_test_fixture.h"
 #include "util/tournament/windows/einzel_druck.h"
 
@@ -21,26 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-class KeepingWindows : public plat::report::ScriptedWindows {
- public:
-  fs::path keep;
-
-  bool Preview(const plat::gui::Object* owner, const std::string& title, const std::string& pdf,
-               const std::string& save_path) override {
-    fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
-    return ScriptedWindows::Preview(owner, title, pdf, save_path);
-  }
-};
+using plat::report::testing::KeepingWindows;
+using plat::report::testing::PdfText;
+using plat::report::testing::QpdfCheckPasses;
 
 class EinzelDruckPdfTest : public EinzelTest {
  protected:
@@ -80,10 +63,8 @@ TEST_F(EinzelDruckPdfTest, ShippedFormPrintsGamesRankingAndFinalTableIntoAValidP
   ASSERT_EQ(windows_.previews.size(), 1u)
       << (windows_.messages.empty() ? "" : windows_.messages[0]);
   ASSERT_TRUE(fs::exists(windows_.keep));
-  const std::string check = Output("qpdf --check '" + windows_.keep.string() + "' 2>&1");
-  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
-  const std::string text =
-      Output("pdftotext -layout '" + windows_.keep.string() + "' - 2>/dev/null");
+  EXPECT_TRUE(QpdfCheckPasses(windows_.keep));
+  const std::string text = PdfText(windows_.keep);
   EXPECT_NE(text.find("Pokal 2011"), std::string::npos) << text;
   // pdftotext writes UTF-8. Games with their pairs and results, then the
   // ranking: Bernd won both games.

@@ -3,7 +3,6 @@
 // of play with their results, and the ranking, umlauts included.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/gui/events.h"
 #include "platform/report/engine_windows.h"
 #include "platform/report/pdf_engine.h"
+#include "platform/report/testing/pdf_check.h"
 #include "util/tournament/kicker_test_fixture.h"
 #include "util/tournament/spielplan.h"
 #include "util/tournament/windows/spielplan_druck.h"
@@ -21,27 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-// Keeps a copy of the preview before the print deletes it.
-class KeepingWindows : public plat::report::ScriptedWindows {
- public:
-  fs::path keep;
-
-  bool Preview(const plat::gui::Object* owner, const std::string& title, const std::string& pdf,
-               const std::string& save_path) override {
-    fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
-    return ScriptedWindows::Preview(owner, title, pdf, save_path);
-  }
-};
+using plat::report::testing::KeepingWindows;
+using plat::report::testing::PdfText;
+using plat::report::testing::QpdfCheckPasses;
 
 class SpielplanDruckPdfTest : public KickerTest {
  protected:
@@ -83,11 +65,9 @@ TEST_F(SpielplanDruckPdfTest, ShippedFormPrintsGamesAndRankingIntoAValidPdf) {
   ASSERT_EQ(windows_.previews.size(), 1u)
       << (windows_.messages.empty() ? "" : windows_.messages[0]);
   ASSERT_TRUE(fs::exists(windows_.keep));
-  const std::string check = Output("qpdf --check '" + windows_.keep.string() + "' 2>&1");
-  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  EXPECT_TRUE(QpdfCheckPasses(windows_.keep));
   // pdftotext writes UTF-8.
-  const std::string text =
-      Output("pdftotext -layout '" + windows_.keep.string() + "' - 2>/dev/null");
+  const std::string text = PdfText(windows_.keep);
   EXPECT_NE(text.find("Pokal 2026"), std::string::npos) << text;
   EXPECT_NE(text.find("B\xC3\xA4ren K\xC3\xB6ln"), std::string::npos) << text;
   const size_t first = text.find("Team 1");

@@ -10,6 +10,7 @@
 
 #include "platform/table/big_buffer.h"
 #include "platform/table/index_key.h"
+#include "platform/table/run_on_threads.h"
 
 namespace plat::table {
 
@@ -274,14 +275,7 @@ void SortByPrefix(SortItems& items) {
       SortRange(other.data() + starts[d], items.data() + starts[d], counts[d], byte + 1);
     }
   };
-  std::vector<std::thread> pool;
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads: the ones running and this one take all groups.
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  RunOnThreads(threads, work);
   items.swap(other);
 }
 
@@ -301,14 +295,7 @@ void ParallelBlocks(size_t n, const F& f) {
   auto work = [&] {
     for (size_t b; (b = next.fetch_add(kBlock)) < n;) f(b, std::min(n, b + kBlock));
   };
-  std::vector<std::thread> pool;
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads: the ones running and this one take all blocks.
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  RunOnThreads(threads, work);
 }
 
 // Hands out `count` pages for a new tree: pages of the free list first, then

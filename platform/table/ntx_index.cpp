@@ -14,6 +14,7 @@
 #include "platform/table/change_slots.h"
 #include "platform/table/index_key.h"
 #include "platform/table/ntx_format.h"
+#include "platform/table/run_on_threads.h"
 
 namespace plat::table {
 namespace {
@@ -258,14 +259,7 @@ void SortRecordsParallel(uint8_t* data, uint8_t* other, size_t n, size_t words) 
       SortRecords(other + at, data + at, counts[b], words, depth + 1, false);
     }
   };
-  std::vector<std::thread> pool;
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads: the ones running and this one take all groups.
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  RunOnThreads(threads, work);
 }
 
 class NtxIndex final : public IndexOrder {

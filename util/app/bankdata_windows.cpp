@@ -14,14 +14,6 @@
 namespace juv {
 namespace {
 
-void ToFront(const void* window) {
-  // The registry holds the window's Dialog address.
-  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
-  dialog->SetFrameState(plat::gui::kFrameNormal);
-  dialog->Show();
-  (void)plat::gui::SetAppFocus(dialog);
-}
-
 void OpenImport(const ImportFormDesign& design) {
   if (!ImportGate(design)) return;
   (void)OpenRegisteredWindow(design.registry_row, design.function_name,
@@ -30,7 +22,7 @@ void OpenImport(const ImportFormDesign& design) {
                                     plat::gui::Dialog* form = MakeImportForm(design);
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = RegisteredDialogToFront});
 }
 
 }  // namespace

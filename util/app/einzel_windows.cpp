@@ -11,18 +11,6 @@
 #include "util/tournament/windows/einzel_window.h"
 
 namespace juv {
-namespace {
-
-void ToFront(const void* window) {
-  // The registry holds the window's Dialog address.
-  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
-  dialog->SetFrameState(plat::gui::kFrameNormal);
-  dialog->Show();
-  (void)plat::gui::SetAppFocus(dialog);
-}
-
-}  // namespace
-
 void KICKEREINZEL() {
   (void)OpenRegisteredWindow(
       "KickerEinzel", "KICKEREINZEL",
@@ -32,7 +20,7 @@ void KICKEREINZEL() {
              form->open_result_entry = KICKEREINZEL_ERGEBNISEINTRAG;
              return static_cast<const void*>(static_cast<plat::gui::Dialog*>(form));
            },
-       .to_front = ToFront});
+       .to_front = RegisteredDialogToFront});
 }
 
 void KICKEREINZEL_MONITOR() {
@@ -42,7 +30,7 @@ void KICKEREINZEL_MONITOR() {
                                     return static_cast<const void*>(static_cast<plat::gui::Dialog*>(
                                         MakeKickerEinzelMonitorForm()));
                                   },
-                              .to_front = ToFront});
+                              .to_front = RegisteredDialogToFront});
 }
 
 bool KICKEREINZEL_ERGEBNISEINTRAG(Kickerturnier_Einzel_JUV_GetDialog* caller) {
@@ -55,7 +43,7 @@ bool KICKEREINZEL_ERGEBNISEINTRAG(Kickerturnier_Einzel_JUV_GetDialog* caller) {
              return static_cast<const void*>(
                  static_cast<plat::gui::Dialog*>(MakeEinzelErgebnisForm(caller)));
            },
-       .to_front = ToFront});
+       .to_front = RegisteredDialogToFront});
   // An entry open already came to the front: the caller's game goes back.
   return window != nullptr && made;
 }

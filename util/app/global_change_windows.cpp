@@ -12,14 +12,6 @@
 namespace juv {
 namespace {
 
-void ToFront(const void* window) {
-  // The registry holds the window's Dialog address.
-  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
-  dialog->SetFrameState(plat::gui::kFrameNormal);
-  dialog->Show();
-  (void)plat::gui::SetAppFocus(dialog);
-}
-
 void OpenGlobalChange(GlobalChangeKind kind, const GlobalChangeDescription& d) {
   (void)OpenRegisteredWindow(d.registry_row, d.function_name,
                              {.make =
@@ -27,7 +19,7 @@ void OpenGlobalChange(GlobalChangeKind kind, const GlobalChangeDescription& d) {
                                     plat::gui::Dialog* form = MakeGlobalChangeForm(kind);
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = RegisteredDialogToFront});
 }
 
 }  // namespace
@@ -43,7 +35,7 @@ void WIN_H_EINART() {
                                     plat::gui::Dialog* form = MakeEinArtForm();
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = RegisteredDialogToFront});
 }
 
 void RegisterGlobalChangeWindows() {

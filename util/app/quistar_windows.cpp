@@ -13,18 +13,6 @@
 #include "util/jobs/quistar_zivo/gtit01_komponist.h"
 
 namespace juv {
-namespace {
-
-void ToFront(const void* window) {
-  // The registry holds the window's Dialog address.
-  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
-  dialog->SetFrameState(plat::gui::kFrameNormal);
-  dialog->Show();
-  (void)plat::gui::SetAppFocus(dialog);
-}
-
-}  // namespace
-
 void QW_Import_Erganz() {
   Ampel("ROT", "Erzeuge Fenster...");
   (void)OpenRegisteredWindow("AKM_AbrechnungsImport", "QW_IMPORT_ERGANZ",
@@ -33,7 +21,7 @@ void QW_Import_Erganz() {
                                     plat::gui::Dialog* form = MakeAkmImportForm();
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = RegisteredDialogToFront});
   Ampel("GRÜN");
 }
 

@@ -10,28 +10,15 @@
 #include "util/jobs/standard/fbjour_korrektur.h"
 #include "util/jobs/standard/rbet01_ergaenzung.h"
 #include "util/jobs/standard/ttr_verdicht_check.h"
+#include "util/jobs/standard/tumsa2_split.h"
+#include "util/jobs/standard/vartik_bestand_check.h"
 #include "util/jobs/standard/vgm_anteile.h"
 #include "util/jobs/standard/vgm_mitglieder_check.h"
+#include "util/jobs/standard/zaderar_update.h"
 #include "util/jobs/standard/zinfonia_ids.h"
 #include "util/jobs/standard/zinfonia_werke.h"
 
-#include "util/jobs/standard/tumsa2_split.h"
-#include "util/jobs/standard/vartik_bestand_check.h"
-#include "util/jobs/standard/zaderar_update.h"
-
 namespace juv {
-namespace {
-
-void ToFront(const void* window) {
-  // The registry holds the window's Dialog address.
-  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
-  dialog->SetFrameState(plat::gui::kFrameNormal);
-  dialog->Show();
-  (void)plat::gui::SetAppFocus(dialog);
-}
-
-}  // namespace
-
 void BREL_BEWDAT_Loeschen() {
   (void)OpenRegisteredWindow(kBewdatRegistryRow, "BREL_BEWDAT_LOESCHEN",
                              {.make =
@@ -39,7 +26,7 @@ void BREL_BEWDAT_Loeschen() {
                                     plat::gui::Dialog* form = MakeBewdatForm();
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = RegisteredDialogToFront});
 }
 
 void RegisterStandardJobFunctions() {

@@ -11,18 +11,6 @@
 #include "util/tournament/windows/monitor_window.h"
 
 namespace juv {
-namespace {
-
-void ToFront(const void* window) {
-  // The registry holds the window's Dialog address.
-  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
-  dialog->SetFrameState(plat::gui::kFrameNormal);
-  dialog->Show();
-  (void)plat::gui::SetAppFocus(dialog);
-}
-
-}  // namespace
-
 void KICKERTURNIER() {
   (void)OpenRegisteredWindow(
       "Kickerturnier", "KICKERTURNIER",
@@ -32,7 +20,7 @@ void KICKERTURNIER() {
              form->open_result_entry = KICKERTURNIER_ERGEBNISEINTRAG;
              return static_cast<const void*>(static_cast<plat::gui::Dialog*>(form));
            },
-       .to_front = ToFront});
+       .to_front = RegisteredDialogToFront});
 }
 
 void KICKERTURNIER_MONITOR() {
@@ -42,7 +30,7 @@ void KICKERTURNIER_MONITOR() {
                                     return static_cast<const void*>(
                                         static_cast<plat::gui::Dialog*>(MakeKickerMonitorForm()));
                                   },
-                              .to_front = ToFront});
+                              .to_front = RegisteredDialogToFront});
 }
 
 bool KICKERTURNIER_ERGEBNISEINTRAG(Kickerturnier_JUV_GetDialog* caller) {
@@ -55,7 +43,7 @@ bool KICKERTURNIER_ERGEBNISEINTRAG(Kickerturnier_JUV_GetDialog* caller) {
                                   return static_cast<const void*>(
                                       static_cast<plat::gui::Dialog*>(MakeErgebnisForm(caller)));
                                 },
-                            .to_front = ToFront});
+                            .to_front = RegisteredDialogToFront});
   // An entry open already came to the front: the caller's game goes back.
   return window != nullptr && made;
 }

@@ -9,6 +9,8 @@
 #include "framework/dialogs/window_list.h"
 #include "framework/windows/win_close.h"
 #include "platform/base/status.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
 
 namespace juv {
 
@@ -254,15 +256,16 @@ const void* OpenRegisteredWindow(std::string_view name, std::string_view functio
     // Every registered window ends through the common close.
     for (const OpenWindow& open : OpenRegisteredWindows()) {
       // The registry holds the window's Dialog address.
-      if (static_cast<const void*>(static_cast<plat::gui::Dialog*>(open.window)) != window) continue;
+      if (static_cast<const void*>(static_cast<plat::gui::Dialog*>(open.window)) != window)
+        continue;
       const int row = open.row;
       const std::string row_name(name);
-      open.window->SetSlot(plat::gui::Slot::kClose,
-                           [row, row_name](const plat::Value&, const plat::Value&,
-                                           plat::gui::Object*) {
-                             (void)JUV_WIN_CLOSE(row, row_name);
-                             return plat::Value();
-                           });
+      open.window->SetSlot(
+          plat::gui::Slot::kClose,
+          [row, row_name](const plat::Value&, const plat::Value&, plat::gui::Object*) {
+            (void)JUV_WIN_CLOSE(row, row_name);
+            return plat::Value();
+          });
     }
   }
   Ampel("GRÜN");
@@ -272,6 +275,13 @@ const void* OpenRegisteredWindow(std::string_view name, std::string_view functio
 void CloseRegisteredWindow(std::string_view name) {
   JUV_CLOSE(name);
   (void)SetWindowObject(name, nullptr);
+}
+
+void RegisteredDialogToFront(const void* window) {
+  auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
+  dialog->SetFrameState(plat::gui::kFrameNormal);
+  dialog->Show();
+  (void)plat::gui::SetAppFocus(dialog);
 }
 
 }  // namespace juv

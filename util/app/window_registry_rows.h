@@ -38,6 +38,10 @@ struct WindowMaker {
 const void* OpenRegisteredWindow(std::string_view name, std::string_view function_name,
                                  const WindowMaker& maker);
 
+// The `to_front` of a window whose registry entry is its Dialog address:
+// restored, shown and focused.
+void RegisteredDialogToFront(const void* window);
+
 // The end of a registered window: its tables close and its row forgets it.
 void CloseRegisteredWindow(std::string_view name);
 

@@ -419,7 +419,11 @@ Result<Translation> TranslateSelect(std::vector<Token> t) {
   size_t item_begin = pos;
   for (size_t k = pos; k <= from; ++k) {
     if (k < from && !(!seq[k].group && IsSymbol(seq[k].token, ","))) continue;
-    if (k == item_begin) return Refuse("empty select item", seq[k].token.offset);
+    if (k == item_begin) {
+      // Past the last node ("SELECT A,") the item is missing after the comma.
+      const Node& at = k < seq.size() ? seq[k] : seq[k - 1];
+      return Refuse("empty select item", at.token.offset);
+    }
     sql += item_begin == pos ? " " : ", ";
     sql += RenderSequence(seq, item_begin, k).text;
     if (!ItemHasName(seq, item_begin, k)) {

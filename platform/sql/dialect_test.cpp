@@ -128,5 +128,26 @@ TEST(DialectTest, RefusesWhatItDoesNotUnderstand) {
   }
 }
 
+TEST(DialectTest, AnEmptyLastSelectItemIsRefusedAtTheEnd) {
+  struct Case {
+    const char* statement;
+    const char* position;
+  };
+  const Case cases[] = {
+      {"SELECT A,", "(position 9)"},
+      {"SELECT DISTINCT A, B ,", "(position 22)"},
+      {"SELECT A, (B + 1),", "(position 18)"},
+      {"SELECT A, FROM T", "(position 11)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    Result<Translation> t = Translate(c.statement);
+    ASSERT_FALSE(t.ok());
+    EXPECT_NE(t.status().message().find("empty select item"), std::string::npos)
+        << t.status().message();
+    EXPECT_NE(t.status().message().find(c.position), std::string::npos) << t.status().message();
+  }
+}
+
 }  // namespace
 }  // namespace plat::sql

@@ -114,8 +114,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   schema += ")";
   const int rc = sqlite3_declare_vtab(db, schema.c_str());
   if (rc != SQLITE_OK) {
-    *error = sqlite3_mprintf("%s: %s", vtab->path.string().c_str(),
-                             sqlite3_errmsg(db));
+    *error = sqlite3_mprintf("%s: %s", vtab->path.string().c_str(), sqlite3_errmsg(db));
     return rc;
   }
   *out = &vtab.release()->base;
@@ -268,18 +267,17 @@ std::string ConstraintKey(sqlite3_value* v, const FieldDescriptor& field) {
   const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(v));
   const std::string_view text(raw ? raw : "", sqlite3_value_bytes(v));
   switch (field.type) {
-    case 'C': {
-      std::string t;
-      AppendUtf8AsCp1252(t, text);
-      const size_t end = t.find_last_not_of(' ');
-      return "C" + (end == std::string::npos ? std::string() : t.substr(0, end + 1));
-    }
     case 'D': {
       if (text.size() != 10 || text[4] != '-' || text[7] != '-') return kNoKey;
       return "D" + std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) +
              std::string(text.substr(8, 2));
     }
-    default: {  // numbers and logicals
+    case 'N':
+    case 'F':
+    case 'L':
+    case 'I':
+    case 'B':
+    case 'Y': {
       double n = 0;
       if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         n = sqlite3_value_double(v);
@@ -293,6 +291,12 @@ std::string ConstraintKey(sqlite3_value* v, const FieldDescriptor& field) {
       char buffer[40];
       std::snprintf(buffer, sizeof buffer, "N%.17g", n);
       return buffer;
+    }
+    default: {  // character fields and what the table layer reads as text: timestamps, ...
+      std::string t;
+      AppendUtf8AsCp1252(t, text);
+      const size_t end = t.find_last_not_of(' ');
+      return "C" + (end == std::string::npos ? std::string() : t.substr(0, end + 1));
     }
   }
 }

@@ -259,6 +259,18 @@ TEST_F(SqlSessionTest, FoxProTableWithMemoAndIndex) {
                                                    {"A3    ", "2.00", "Dritter"}}));
 }
 
+TEST_F(SqlSessionTest, EqualityOnATimestampFieldFindsItsRecord) {
+  MakeTable(dir_.path() / "ALLGEM" / "DATEN" / "VZEIT.DBF",
+            {{"NR", 'C', 2, 0}, {"ZEIT", 'T', 8, 0}},
+            {{{"A1", Date::FromYmd(2024, 3, 15)}}, {{"A2", Date::FromYmd(2024, 3, 16)}}},
+            table::TableEngine::kFoxCdx);
+  // The look-up of an equality must give what a scan gives.
+  EXPECT_EQ(Rows(Run("SELECT NR FROM VZEIT WHERE ZEIT = '20240316 00:00:00'")),
+            std::vector<std::vector<std::string>>{{"A2"}});
+  EXPECT_EQ(Rows(Run("SELECT NR FROM VZEIT WHERE ZEIT || '' = '20240316 00:00:00'")),
+            std::vector<std::vector<std::string>>{{"A2"}});
+}
+
 TEST_F(SqlSessionTest, NoStatementKeepsATableFromAnExclusiveOpen) {
   EXPECT_EQ(Run("SELECT KONTO FROM PKUND").rows.size(), 4u);
   table::OpenOptions options;

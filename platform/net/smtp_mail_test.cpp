@@ -55,5 +55,35 @@ TEST(SmtpMailTest, DisplayNamesStayOneMailbox) {
   }
 }
 
+// Only the loopback interface may go without TLS: the password would cross
+// the network in clear otherwise.
+TEST(SmtpMailTest, OnlyLoopbackAddressesCountAsLoopback) {
+  struct Case {
+    const char* host;
+    bool loopback;
+  };
+  const Case kCases[] = {
+      {"localhost", true},
+      {"127.0.0.1", true},
+      {"127.1.2.3", true},
+      {"::1", true},
+      {"[::1]", true},
+      {"127.mail.example.org", false},
+      {"127.0.0.1.example.org", false},
+      {"127.0.0.1x", false},
+      {"127.0.0", false},
+      {"127.0.0.256", false},
+      {"127..0.1", false},
+      {"127.0.0.1.", false},
+      {"mail.example.org", false},
+      {"10.0.0.1", false},
+      {"", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(IsLoopback(c.host), c.loopback);
+  }
+}
+
 }  // namespace
 }  // namespace plat::net

@@ -229,7 +229,11 @@ Status SendMail(const SmtpServer& server, const MailMessage& message) {
     if (!ok) break;
     if (!os::FileExists(attachment)) continue;
     os::OsResult<std::string> bytes = os::ReadWholeFile(attachment);
-    if (!bytes.ok()) continue;
+    // A file that is there but cannot be read is not a missing one: the mail
+    // would go out without it and the sender would never know.
+    if (!bytes.ok()) {
+      return Status::IoError("Mailversand: Anhang nicht lesbar: " + bytes.status().message());
+    }
     const size_t cut = attachment.find_last_of("\\/:");
     const std::string name = text::Cp1252ToUtf8(
         OneLine(cut == std::string::npos ? attachment : attachment.substr(cut + 1)));

@@ -21,24 +21,26 @@
 namespace plat::net {
 
 struct SmtpServer {
-  std::string host{};          // name or address, no scheme
+  std::string host{};  // name or address, no scheme
   int port = 465;
-  std::string user{};          // empty: no login
+  std::string user{};  // empty: no login
   plat::Secret password{};
-  bool allow_plain = false;    // the installation allows a connection without TLS
-  long connect_timeout = 20;   // seconds
+  bool allow_plain = false;   // the installation allows a connection without TLS
+  long connect_timeout = 20;  // seconds
   long transfer_timeout = 120;
 };
 
 struct MailMessage {
-  std::string from{};                   // the sender's address
-  std::string sender_name{};            // shown beside it; may be empty
+  std::string from{};         // the sender's address
+  std::string sender_name{};  // shown beside it; may be empty
   std::vector<std::string> to{};
   std::vector<std::string> bcc{};
   std::string subject{};
   std::string body{};
   bool html = false;
-  std::vector<std::string> attachments{};  // system paths; missing files are left out
+  // System paths; missing files are left out, a file that cannot be read
+  // fails the mail.
+  std::vector<std::string> attachments{};
 };
 
 // True for "localhost", 127.x.x.x and ::1.

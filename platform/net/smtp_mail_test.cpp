@@ -1,7 +1,13 @@
 #include "platform/net/smtp_mail.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/net/testing/loopback_server.h"
@@ -53,6 +59,48 @@ TEST(SmtpMailTest, DisplayNamesStayOneMailbox) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FromLine(c.sender_name), c.from_line);
   }
+}
+
+TEST(SmtpMailTest, MissingAttachmentsAreLeftOutButUnreadableOnesFailTheMail) {
+  char pattern[] = "/tmp/juvmail.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::string pdf = (dir / "Rechnung.pdf").string();
+  std::ofstream(pdf) << "%PDF-1.4";
+  // A socket is there but cannot be opened for reading, even by root.
+  const std::string socket_path = (dir / "Mahnung.pdf").string();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socket_path.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> attachments;
+    bool sent;
+  };
+  const Case kCases[] = {
+      {"missing file", {(dir / "fehlt.pdf").string(), pdf}, true},
+      {"unreadable file", {pdf, socket_path}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::LoopbackServer server;
+    const MailMessage message{.from = "verlag@example.org",
+                              .to = {"kunde@example.org"},
+                              .subject = "Rechnung",
+                              .body = "Anbei",
+                              .attachments = c.attachments};
+    const Status sent = SendMail({.host = "127.0.0.1", .port = server.port()}, message);
+    EXPECT_EQ(sent.ok(), c.sent) << sent.message();
+    EXPECT_EQ(server.data().find("Rechnung.pdf") != std::string::npos, c.sent);
+    if (!c.sent) {
+      EXPECT_NE(sent.message().find("Mahnung.pdf"), std::string::npos) << sent.message();
+    }
+  }
+  ::close(fd);
+  std::filesystem::remove_all(dir);
 }
 
 // Only the loopback interface may go without TLS: the password would cross

@@ -81,6 +81,13 @@ void Scrub(std::string& text, std::string_view what) {
   }
 }
 
+// The server as a message shows it: an account written into the setting
+// ("user:password@host") stays out.
+std::string ShownServer(const std::string& server) {
+  const size_t at = server.rfind('@');
+  return at == std::string::npos ? server : "***" + server.substr(at);
+}
+
 class Session {
  public:
   explicit Session(const FtpsEndpoint& endpoint) : endpoint_(endpoint) {
@@ -123,7 +130,7 @@ class Session {
   }
 
   FtpsResult Fail(FtpsFailure kind, std::string reason) const {
-    std::string text = endpoint_.server + ": " + reason;
+    std::string text = ShownServer(endpoint_.server) + ": " + reason;
     Scrub(text, password_);
     Scrub(text, endpoint_.user);
     return {kind, RedactSecrets(std::move(text))};
@@ -256,7 +263,7 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   if (!session.ready()) return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   const std::string part_name = remote_name + ".part";
   const std::string url = AddressOf(session.get(), endpoint.server, part_name);
-  if (url.empty()) {
+  if (url.empty() || !IsAcceptableRemoteName(remote_name)) {
     return session.Fail(FtpsFailure::kSetting, "Server oder Dateiname ungültig");
   }
 

@@ -295,5 +295,26 @@ TEST_F(FtpsTransferTest, LocalFileFaultsAreLocalFailures) {
   EXPECT_EQ(result.failure, FtpsFailure::kSetting);
 }
 
+TEST_F(FtpsTransferTest, RefusedSettingsNeverReachTheServerNorTheMessage) {
+  auto server = Start();
+  ASSERT_TRUE(server->ok());
+  WriteAll(home_ / "bestand.txt", "Lagerbestand Zivo\t01.03.2026\r\n");
+  WriteAll(local_ / "out.txt", "neuer Stand\r\n");
+  // An account written into the server setting, as some write FTP addresses.
+  FtpsEndpoint in_address = Endpoint(*server);
+  in_address.server = "zivo:Anders-42@" + server->address();
+  FtpsResult result = FtpsDownload(in_address, "bestand.txt", (local_ / "in.txt").string());
+  EXPECT_EQ(result.failure, FtpsFailure::kSetting);
+  EXPECT_EQ(result.message.find("Anders-42"), std::string::npos) << result.message;
+  result = FtpsUpload(in_address, (local_ / "out.txt").string(), "bestand.txt");
+  EXPECT_EQ(result.failure, FtpsFailure::kSetting);
+  EXPECT_EQ(result.message.find("Anders-42"), std::string::npos) << result.message;
+  // No name: nothing is sent, not even "<name>.part".
+  result = FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "");
+  EXPECT_EQ(result.failure, FtpsFailure::kSetting) << result.message;
+  EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
+  EXPECT_EQ(Names(local_), std::vector<std::string>{"out.txt"});
+}
+
 }  // namespace
 }  // namespace plat::net

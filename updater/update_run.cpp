@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -86,6 +87,19 @@ std::optional<Fingerprint> FingerprintOf(std::string_view file) {
   }
   return Fingerprint{static_cast<int64_t>(bytes->size()),
                      std::string(reinterpret_cast<const char*>(digest), length)};
+}
+
+// Gives `file` the permission bits of `like`; the time of last change stays.
+plat::os::OsStatus TakeOverMode(std::string_view like, std::string_view file) {
+  const std::string what = "chmod " + std::string(file);
+  struct stat st;
+  if (::stat(plat::os::HostPath(like).c_str(), &st) != 0) {
+    return plat::os::OsStatus::FromErrno(errno, what);
+  }
+  if (::chmod(plat::os::HostPath(file).c_str(), st.st_mode & 0777) != 0) {
+    return plat::os::OsStatus::FromErrno(errno, what);
+  }
+  return plat::os::OsStatus::Ok();
 }
 
 std::string Folder(std::string_view file) {
@@ -190,6 +204,15 @@ bool InstallNewProgram(const AcceptedOrder& order, const UpdateHooks& hooks) {
     lines.push_back("Das bisherige Programm bleibt erhalten.");
     lines.push_back("Programm bricht ab!");
     Fail(std::move(lines));
+    return false;
+  }
+  // The new program runs as the old one did: a master copy that lost its
+  // execute bits on the way to the server must not leave a program that
+  // nobody can start.
+  const plat::os::OsStatus mode = TakeOverMode(order.target, temp);
+  if (!mode.ok()) {
+    Fail({"Update gescheitert!", "Kopie nach: " + plat::os::ShownPath(temp), ErrorLine(mode),
+          "Das bisherige Programm bleibt erhalten.", "Programm bricht ab!"});
     return false;
   }
   const plat::os::OsStatus renamed =

@@ -17,7 +17,8 @@
 // The installed program is never removed before its successor is safely
 // there: the master copy goes to a temporary file in the program folder, is
 // checked against the master (size and SHA-256), keeps the master's date and
-// time, and is renamed over the old program. On any failure the old program
+// time, takes the old program's permissions, and is renamed over the old
+// program. On any failure the old program
 // stays, and so does the order file, for the next try.
 //
 // Every failure is shown through MELDUNG (title "Update-Fehler!") and the

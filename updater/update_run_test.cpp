@@ -168,6 +168,39 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
   EXPECT_EQ(pauses_.front(), 300);  // time for the old program to end
 }
 
+// The new program gets the permissions of the one it replaces, whatever the
+// master copy has: a master uploaded without its execute bits must not leave
+// a program that nobody can start.
+TEST_F(UpdateRunTest, NewProgramRunsAsTheOldOneDid) {
+  struct Case {
+    mode_t master;
+    mode_t installed;
+  };
+  const Case cases[] = {
+      {0644, 0755},
+      {0600, 0750},
+      {0755, 0700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.master << " over " << c.installed);
+    MakeProgram(kInstalledHost, "#!/bin/sh\n# alte Version\n", 10, 8, 0);
+    std::filesystem::permissions(Host(kInstalledHost), std::filesystem::perms(c.installed));
+    std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(c.master));
+    WriteHost(kOrderHost, std::string(kMaster) + "\r\n" + kInstalled);
+    const FileState master = State(kMasterHost);
+
+    EXPECT_EQ(RunUpdate(Places(), hooks_), kUpdateDone);
+
+    const FileState installed = State(kInstalledHost);
+    EXPECT_TRUE(installed.bytes == master.bytes);
+    EXPECT_EQ(installed.mtime.tv_sec, master.mtime.tv_sec);
+    EXPECT_EQ(installed.mode, c.installed);
+    EXPECT_EQ(State(kMasterHost).mode, c.master);  // the master copy stays as it is
+  }
+  EXPECT_THAT(Messages(), IsEmpty());
+  std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0755));
+}
+
 // The lines as shown: each system path ("C:\...", "F:\...", up to the line's
 // end or a closing "<<<") as the host has it.
 std::vector<std::string> ShownLines(std::vector<std::string> lines) {

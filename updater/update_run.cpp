@@ -72,6 +72,23 @@ bool OthersMayWrite(std::string_view path) {
   return (st.st_mode & S_IWOTH) != 0;
 }
 
+// The first folder above the real place of `path` (links resolved) in which
+// anyone may rename or replace entries: written by all and not sticky. There
+// anyone could put a master folder or a master copy of their own in place of
+// the real one. nullopt when there is none; a path that cannot be looked at
+// is its own answer.
+std::optional<fs::path> FolderAboveOpenToAll(std::string_view path) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(plat::os::HostPath(path), ec);
+  if (ec) return plat::os::HostPath(path);
+  for (fs::path folder = real.parent_path();; folder = folder.parent_path()) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return folder;
+    if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0) return folder;
+    if (folder == folder.parent_path()) return std::nullopt;
+  }
+}
+
 struct Fingerprint {
   int64_t size = 0;
   std::string sha256{};
@@ -155,6 +172,16 @@ std::optional<AcceptedOrder> ReadAcceptedOrder(const UpdatePlaces& places) {
           plat::os::ShownPath(places.master_folder),
           "Update nicht zulaessig - Programm bricht ab!"});
     return std::nullopt;
+  }
+  for (const std::string_view path :
+       {std::string_view(places.master_folder), std::string_view(order.source)}) {
+    if (const std::optional<fs::path> open = FolderAboveOpenToAll(path)) {
+      Fail({"Master-Verzeichnis ist fuer alle beschreibbar:",
+            plat::os::ShownPath(places.master_folder),
+            "Beschreibbar: " + plat::os::ShownPath(plat::os::SystemPath(*open)),
+            "Update nicht zulaessig - Programm bricht ab!"});
+      return std::nullopt;
+    }
   }
   if (!InFolder(order.target, places.program_folder) ||
       NameOnDisk(order.target) != kInstalledProgramName) {

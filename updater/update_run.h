@@ -11,8 +11,9 @@
 //   - the master copy lies in the configured master folder and is named as
 //     the installed program,
 //   - neither the master folder nor the master copy can be written by others
-//     than their owner and group (anyone could otherwise plant a program
-//     that every workstation runs),
+//     than their owner and group, nor be replaced through a folder above
+//     them (links resolved) that all may write and that is not sticky
+//     (anyone could otherwise plant a program that every workstation runs),
 //   - the target is the installed juv_util in the updater's program folder.
 // The installed program is never removed before its successor is safely
 // there: the master copy goes to a temporary file in the program folder, is

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -71,6 +72,23 @@ bool OthersMayWrite(std::string_view path) {
   return (st.st_mode & S_IWOTH) != 0;
 }
 
+// The first folder above the real place of `path` (links resolved) in which
+// anyone may rename or replace entries: written by all and not sticky. There
+// anyone could put a master folder or a master copy of their own in place of
+// the real one. nullopt when there is none; a path that cannot be looked at
+// is its own answer.
+std::optional<fs::path> FolderAboveOpenToAll(std::string_view path) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(plat::os::HostPath(path), ec);
+  if (ec) return plat::os::HostPath(path);
+  for (fs::path folder = real.parent_path();; folder = folder.parent_path()) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return folder;
+    if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0) return folder;
+    if (folder == folder.parent_path()) return std::nullopt;
+  }
+}
+
 struct Fingerprint {
   int64_t size = 0;
   std::string sha256{};
@@ -86,6 +104,19 @@ std::optional<Fingerprint> FingerprintOf(std::string_view file) {
   }
   return Fingerprint{static_cast<int64_t>(bytes->size()),
                      std::string(reinterpret_cast<const char*>(digest), length)};
+}
+
+// Gives `file` the permission bits of `like`; the time of last change stays.
+plat::os::OsStatus TakeOverMode(std::string_view like, std::string_view file) {
+  const std::string what = "chmod " + std::string(file);
+  struct stat st;
+  if (::stat(plat::os::HostPath(like).c_str(), &st) != 0) {
+    return plat::os::OsStatus::FromErrno(errno, what);
+  }
+  if (::chmod(plat::os::HostPath(file).c_str(), st.st_mode & 0777) != 0) {
+    return plat::os::OsStatus::FromErrno(errno, what);
+  }
+  return plat::os::OsStatus::Ok();
 }
 
 std::string Folder(std::string_view file) {
@@ -142,6 +173,16 @@ std::optional<AcceptedOrder> ReadAcceptedOrder(const UpdatePlaces& places) {
           "Update nicht zulaessig - Programm bricht ab!"});
     return std::nullopt;
   }
+  for (const std::string_view path :
+       {std::string_view(places.master_folder), std::string_view(order.source)}) {
+    if (const std::optional<fs::path> open = FolderAboveOpenToAll(path)) {
+      Fail({"Master-Verzeichnis ist fuer alle beschreibbar:",
+            plat::os::ShownPath(places.master_folder),
+            "Beschreibbar: " + plat::os::ShownPath(plat::os::SystemPath(*open)),
+            "Update nicht zulaessig - Programm bricht ab!"});
+      return std::nullopt;
+    }
+  }
   if (!InFolder(order.target, places.program_folder) ||
       NameOnDisk(order.target) != kInstalledProgramName) {
     Fail({"Update-Ziel ist nicht das installierte Programm:", Framed(order.target),
@@ -190,6 +231,15 @@ bool InstallNewProgram(const AcceptedOrder& order, const UpdateHooks& hooks) {
     lines.push_back("Das bisherige Programm bleibt erhalten.");
     lines.push_back("Programm bricht ab!");
     Fail(std::move(lines));
+    return false;
+  }
+  // The new program runs as the old one did: a master copy that lost its
+  // execute bits on the way to the server must not leave a program that
+  // nobody can start.
+  const plat::os::OsStatus mode = TakeOverMode(order.target, temp);
+  if (!mode.ok()) {
+    Fail({"Update gescheitert!", "Kopie nach: " + plat::os::ShownPath(temp), ErrorLine(mode),
+          "Das bisherige Programm bleibt erhalten.", "Programm bricht ab!"});
     return false;
   }
   const plat::os::OsStatus renamed =

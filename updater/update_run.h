@@ -11,13 +11,15 @@
 //   - the master copy lies in the configured master folder and is named as
 //     the installed program,
 //   - neither the master folder nor the master copy can be written by others
-//     than their owner and group (anyone could otherwise plant a program
-//     that every workstation runs),
+//     than their owner and group, nor be replaced through a folder above
+//     them (links resolved) that all may write and that is not sticky
+//     (anyone could otherwise plant a program that every workstation runs),
 //   - the target is the installed juv_util in the updater's program folder.
 // The installed program is never removed before its successor is safely
 // there: the master copy goes to a temporary file in the program folder, is
 // checked against the master (size and SHA-256), keeps the master's date and
-// time, and is renamed over the old program. On any failure the old program
+// time, takes the old program's permissions, and is renamed over the old
+// program. On any failure the old program
 // stays, and so does the order file, for the next try.
 //
 // Every failure is shown through MELDUNG (title "Update-Fehler!") and the

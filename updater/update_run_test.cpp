@@ -168,6 +168,39 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
   EXPECT_EQ(pauses_.front(), 300);  // time for the old program to end
 }
 
+// The new program gets the permissions of the one it replaces, whatever the
+// master copy has: a master uploaded without its execute bits must not leave
+// a program that nobody can start.
+TEST_F(UpdateRunTest, NewProgramRunsAsTheOldOneDid) {
+  struct Case {
+    mode_t master;
+    mode_t installed;
+  };
+  const Case cases[] = {
+      {0644, 0755},
+      {0600, 0750},
+      {0755, 0700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.master << " over " << c.installed);
+    MakeProgram(kInstalledHost, "#!/bin/sh\n# alte Version\n", 10, 8, 0);
+    std::filesystem::permissions(Host(kInstalledHost), std::filesystem::perms(c.installed));
+    std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(c.master));
+    WriteHost(kOrderHost, std::string(kMaster) + "\r\n" + kInstalled);
+    const FileState master = State(kMasterHost);
+
+    EXPECT_EQ(RunUpdate(Places(), hooks_), kUpdateDone);
+
+    const FileState installed = State(kInstalledHost);
+    EXPECT_TRUE(installed.bytes == master.bytes);
+    EXPECT_EQ(installed.mtime.tv_sec, master.mtime.tv_sec);
+    EXPECT_EQ(installed.mode, c.installed);
+    EXPECT_EQ(State(kMasterHost).mode, c.master);  // the master copy stays as it is
+  }
+  EXPECT_THAT(Messages(), IsEmpty());
+  std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0755));
+}
+
 // The lines as shown: each system path ("C:\...", "F:\...", up to the line's
 // end or a closing "<<<") as the host has it.
 std::vector<std::string> ShownLines(std::vector<std::string> lines) {
@@ -278,6 +311,69 @@ TEST_F(UpdateRunTest, RefusedOrderChangesNothing) {
     EXPECT_EQ(shown.back().lines, ShownLines(c.message));
     std::filesystem::permissions(Host("F/QPMASTER"), std::filesystem::perms(0755));
     std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0755));
+  }
+}
+
+// A folder above the master copy that everyone may write lets anyone put a
+// master folder of their own in its place; a sticky one does not.
+TEST_F(UpdateRunTest, MasterThatOthersCanReplaceIsRefused) {
+  MakeProgram("F/OFFEN/juv_util", "fremd", 1, 0, 0);
+  const std::string order = std::string(kMaster) + "\r\n" + kInstalled;
+  const auto refused = [](const std::string& writable) {
+    return std::vector<std::string>{
+        "Master-Verzeichnis ist fuer alle beschreibbar:", plat::os::ShownPath(R"(F:\QPMASTER)"),
+        "Beschreibbar: " + plat::os::ShownPath(writable),
+        "Update nicht zulaessig - Programm bricht ab!"};
+  };
+  struct Case {
+    const char* what;
+    std::filesystem::perms drive_folder;  // of F, above the master folder
+    std::filesystem::perms other_folder;  // of F\OFFEN
+    bool master_is_link;                  // F\QPMASTER\juv_util leads to F\OFFEN\juv_util
+    std::vector<std::string> message;     // empty: the update goes through
+  };
+  using P = std::filesystem::perms;
+  const Case cases[] = {
+      {"folder above writable by all", P(0777), P(0755), false, refused(R"(F:\)")},
+      {"folder above writable by all, sticky", P(01777), P(0755), false, {}},
+      {"master copy a link into a folder writable by all", P(0755), P(0777), true,
+       refused(R"(F:\OFFEN)")},
+      {"master copy a link into a safe folder", P(0755), P(0755), true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    starts_.clear();
+    MakeProgram(kInstalledHost, "#!/bin/sh\n# alte Version\n", 10, 8, 0);
+    WriteHost(kOrderHost, order);
+    std::filesystem::remove(Host(kMasterHost));
+    if (c.master_is_link) {
+      std::filesystem::create_symlink(Host("F/OFFEN/juv_util"), Host(kMasterHost));
+    } else {
+      MakeProgram(kMasterHost, master_bytes_, 12, 9, 30);
+    }
+    std::filesystem::permissions(Host("F"), c.drive_folder);
+    std::filesystem::permissions(Host("F/OFFEN"), c.other_folder);
+    const FileState before = State(kInstalledHost);
+
+    const int status = RunUpdate(Places(), hooks_);
+    std::filesystem::permissions(Host("F"), P(0755));
+    std::filesystem::permissions(Host("F/OFFEN"), P(0755));
+
+    if (c.message.empty()) {
+      EXPECT_EQ(status, kUpdateDone);
+      EXPECT_THAT(responder.MessageLines(), IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(status, kUpdateFailed);
+    ExpectSame(State(kInstalledHost), before);
+    EXPECT_EQ(ReadHost(kOrderHost), order);
+    EXPECT_THAT(starts_, IsEmpty());
+    const auto shown = responder.shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, "Update-Fehler!");
+    EXPECT_EQ(shown.back().lines, c.message);
   }
 }
 

@@ -94,7 +94,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       fd_(std::exchange(other.fd_, -1)),
       what_(std::move(other.what_)),
       status_(std::move(other.status_)),
-      mode_set_(other.mode_set_) {}
+      mode_set_(other.mode_set_),
+      mode_(other.mode_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
@@ -106,6 +107,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     what_ = std::move(other.what_);
     status_ = std::move(other.status_);
     mode_set_ = other.mode_set_;
+    mode_ = other.mode_;
   }
   return *this;
 }
@@ -134,15 +136,26 @@ void AtomicFile::Fail(std::string reason) {
 }
 
 void AtomicFile::SetMode(mode_t mode) {
-  if (fd_ >= 0 && ::fchmod(fd_, mode & 07777) != 0) Fail(errno);
+  mode_ = mode & 07777;
+  if (fd_ >= 0 && ::fchmod(fd_, mode_) != 0) Fail(errno);
   mode_set_ = true;
+}
+
+void AtomicFile::KeepGroup(gid_t group) {
+  struct stat own;
+  if (fd_ < 0 || ::fstat(fd_, &own) != 0 || own.st_gid == group) return;
+  // Not a member of that group: the file gets this user's, as any new file.
+  if (::fchown(fd_, static_cast<uid_t>(-1), group) != 0) return;
+  // A change of group drops the set-user and set-group bits.
+  if (mode_set_ && (mode_ & (S_ISUID | S_ISGID)) != 0 && ::fchmod(fd_, mode_) != 0) Fail(errno);
 }
 
 OsStatus AtomicFile::Commit(IfExists if_exists) {
   if (status_.ok() && fd_ < 0) status_ = Error(EBADF);
-  if (status_.ok() && !mode_set_) {
-    struct stat st;
-    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) SetMode(st.st_mode & 0777);
+  struct stat st;
+  if (status_.ok() && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (!mode_set_) SetMode(st.st_mode & 0777);
+    KeepGroup(st.st_gid);
   }
   if (status_.ok() && ::fsync(fd_) != 0) Fail(errno);
   if (fd_ >= 0) {

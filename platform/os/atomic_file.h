@@ -54,7 +54,9 @@ class AtomicFile {
 
   // Gives the file these permission bits; without a call it gets the read,
   // write and execute bits of the target it replaces, or 0666 less the umask
-  // when there is none.
+  // when there is none. A file that replaces another also keeps its group
+  // where this user may give it, so that the other workstations' users,
+  // who reach a shared file through its group, keep their access.
   void SetMode(mode_t mode);
 
   // Syncs, closes and renames the temporary file over the target (kFail:
@@ -65,6 +67,7 @@ class AtomicFile {
  private:
   AtomicFile(std::filesystem::path target, std::filesystem::path temp, int fd, std::string what);
   OsStatus Error(int err) const;
+  void KeepGroup(gid_t group);
 
   std::filesystem::path target_;
   std::filesystem::path temp_;  // empty once committed or moved from
@@ -72,6 +75,7 @@ class AtomicFile {
   std::string what_;
   OsStatus status_;
   bool mode_set_ = false;
+  mode_t mode_ = 0;  // as given to SetMode
 };
 
 // `bytes` as the whole new content of the host file `target`.

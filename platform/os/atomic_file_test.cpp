@@ -1,9 +1,12 @@
 #include "platform/os/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/os/os_test_fixture.h"
@@ -118,6 +121,52 @@ TEST_F(AtomicFileTest, KeepsTheModeAndRefusesAnExistingTargetWhenAsked) {
   EXPECT_EQ(HostNames(target.parent_path()), std::vector<std::string>{"a.ini"});
 
   EXPECT_EQ(WriteHostFileAtomic(root_ / "F/FEHLT/x.ini", "x").code(), kPathNotFound);
+}
+
+// A group other than the one new files get, that this user may give a file;
+// nullopt when there is none.
+std::optional<gid_t> AnotherGroup() {
+  if (::geteuid() == 0) return static_cast<gid_t>(4242);
+  gid_t groups[256];
+  const int n = ::getgroups(256, groups);
+  for (int i = 0; i < n; ++i) {
+    if (groups[i] != ::getegid()) return groups[i];
+  }
+  return std::nullopt;
+}
+
+// Users of other workstations reach a shared file through its group: it
+// stays, whichever way the file is replaced, and so does a mode that keeps
+// others out.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsGroup) {
+  const std::optional<gid_t> group = AnotherGroup();
+  if (!group) GTEST_SKIP() << "no second group";
+  const fs::path source = MakeHostFile("F/neu.ini", "copied");
+  fs::permissions(source, fs::perms(0660));
+  ASSERT_EQ(::chown(source.c_str(), static_cast<uid_t>(-1), *group), 0);
+  struct Case {
+    const char* what;
+    std::function<OsStatus()> replace;
+  };
+  const Case cases[] = {
+      {"host path", [&] { return WriteHostFileAtomic(root_ / "F/a.ini", "new"); }},
+      {"system path", [] { return WriteFileAtomic(R"(F:\a.ini)", "new"); }},
+      {"copy over it", [] { return FileCopy(R"(F:\neu.ini)", R"(F:\a.ini)", IfExists::kReplace); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = MakeHostFile("F/a.ini", "old");
+    fs::permissions(target, fs::perms(0660));
+    ASSERT_EQ(::chown(target.c_str(), static_cast<uid_t>(-1), *group), 0);
+
+    ASSERT_TRUE(c.replace().ok());
+
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, *group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_NE(ReadHostFile(target), "old");
+  }
 }
 
 }  // namespace

@@ -192,6 +192,9 @@ void CHECKVERSION(std::string_view running_program) {
               "Fehler: " + std::to_string(written.code()),
               "Programm bricht ab - Service anfordern!"});
   }
+  // A copy from a server that dropped the execute bits must still start
+  // (failing that, the start below says so).
+  if (updater == local_updater) (void)plat::os::MakeRunnable(local_updater);
   // Started on its own, so that this program can end and free its file.
   if (!Start({updater}, /*wait=*/false)) {
     EndAfter({"Achtung: Updateprogramm konnte nicht gestartet werden!",

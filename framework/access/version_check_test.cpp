@@ -98,6 +98,33 @@ TEST_F(VersionCheckTest, NewerMasterCopyHandsOverToTheUpdater) {
   EXPECT_EQ(order->data_root, "F:");
 }
 
+// A master updater that lost its execute bits on the way to the server (a
+// plain upload) must not leave a local updater nobody can start.
+TEST_F(VersionCheckTest, TheLocalUpdaterCanBeRun) {
+  for (const bool copied : {true, false}) {
+    SCOPED_TRACE(copied ? "copied from the master" : "already there");
+    Installed(10, 8, 0);
+    MakeFile(R"(F:\QPMASTER\juv_util)", 12, 8, 0);
+    MakeFile(R"(F:\QPMASTER\juv_upd)", 3, 0, 0);
+    std::filesystem::remove(Host("C/Tonvera/Progs/juv_upd"));
+    if (!copied) MakeFile(R"(C:\Tonvera\Progs\juv_upd)", 4, 0, 0);
+    std::filesystem::permissions(Host("F/QPMASTER/juv_upd"), std::filesystem::perms(0640));
+    if (!copied) {
+      std::filesystem::permissions(Host("C/Tonvera/Progs/juv_upd"), std::filesystem::perms(0600));
+    }
+    starts_.clear();
+    EXPECT_THROW(CHECKVERSION(kRunning), ProgramEnd);
+    ASSERT_EQ(starts_.size(), 1u);
+    EXPECT_THAT(starts_[0].argv, ElementsAre(R"(C:\Tonvera\Progs\juv_upd)"));
+    struct stat st;
+    ASSERT_EQ(::stat(Host("C/Tonvera/Progs/juv_upd").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, copied ? 0750u : 0700u);
+    // The master's own file is not ours to change.
+    ASSERT_EQ(::stat(Host("F/QPMASTER/juv_upd").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+}
+
 TEST_F(VersionCheckTest, UpdateOrderNeedsItsFirstTwoLines) {
   struct Case {
     const char* file;

@@ -307,6 +307,20 @@ OsResult<LocalTime> FileTime(std::string_view path) {
   return t;
 }
 
+OsStatus MakeRunnable(std::string_view path) {
+  const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    return OsStatus::FromErrno(errno, What("chmod", path), host.c_str());
+  }
+  const mode_t mode = (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2);
+  if (mode != (st.st_mode & 07777) && ::chmod(host.c_str(), mode) != 0) {
+    return OsStatus::FromErrno(errno, What("chmod", path), host.c_str());
+  }
+  return OsStatus::Ok();
+}
+
 OsStatus SetFileTime(std::string_view path, const LocalTime& modified) {
   const std::time_t seconds = ToUnixTime(modified);
   if (seconds == -1) return OsStatus::Error(kInvalidParameter, What("set time of", path));

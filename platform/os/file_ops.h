@@ -63,6 +63,10 @@ OsStatus FileCopyAsData(std::string_view from, std::string_view to);
 // of any system path.
 OsResult<uint64_t> FreeSpace(std::string_view drive_or_path);
 
+// Lets whoever may read the file run it too (a program copied from a server
+// that dropped its execute bits).
+OsStatus MakeRunnable(std::string_view path);
+
 // Time of the last change of a file or folder, local time.
 OsResult<LocalTime> FileTime(std::string_view path);
 OsStatus SetFileTime(std::string_view path, const LocalTime& modified);

@@ -372,6 +372,11 @@ HeaderResult ReadHeader(TextLineReader& reader) {
       if (static_cast<int>(result.header.keys.size()) >= kMaxKeys) {
         return fail({"Mehr als " + std::to_string(kMaxKeys) + " Schlüssel - Abbruch!"});
       }
+      // Refused before it reaches the expression compiler, which a key of
+      // thousands of nested brackets would run out of stack.
+      if (items[1].size() > kMaxKeyExpression) {
+        return fail({"Fehler Datei-Header: " + tag, "Schlüsselausdruck zu lang"});
+      }
       result.header.keys.push_back(items[1]);
       result.header.key_lines.push_back(reader.line_number());
     } else if (StartsWith(tag, kFeldTag)) {

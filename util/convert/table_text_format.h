@@ -50,6 +50,8 @@ inline constexpr std::string_view kGeloescht = "[GELOESCHT]";
 inline constexpr size_t kMaxLineBytes = 500000;
 // Index files are numbered with one digit.
 inline constexpr int kMaxKeys = 9;
+// An NTX header holds the key expression in 256 bytes with its closing NUL.
+inline constexpr size_t kMaxKeyExpression = 255;
 
 // The code-page option of the converter window.
 enum class CodePage { kNone, kToAnsi, kToOem };

@@ -243,7 +243,8 @@ std::vector<TextField> FieldsOf(plat::table::WorkArea& area) {
   return fields;
 }
 
-std::string RecordLine(plat::table::WorkArea& area, const std::vector<TextField>& fields) {
+plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
+                                     const std::vector<TextField>& fields) {
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {
     const TextField& field = fields[i];
@@ -265,7 +266,8 @@ std::string RecordLine(plat::table::WorkArea& area, const std::vector<TextField>
       line += text;
     } else {
       plat::Result<plat::Value> value = area.Get(position);
-      line += ValueText(field, value.ok() ? *value : plat::Value());
+      if (!value.ok()) return value.status();
+      line += ValueText(field, *value);
     }
     line += kTrenner;
   }

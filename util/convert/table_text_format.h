@@ -77,9 +77,11 @@ std::string ValueText(const TextField& field, const plat::Value& value);
 
 // The record line of the area's current record, without CR LF and before
 // the code-page option: every field's value text and separator, then the
-// status; CR LF pairs replaced by the marker.
+// status; CR LF pairs replaced by the marker. A field that cannot be read
+// (a damaged memo) is the table layer's failure, never an empty value.
 // `fields` are the area's fields in field order.
-std::string RecordLine(plat::table::WorkArea& area, const std::vector<TextField>& fields);
+plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
+                                     const std::vector<TextField>& fields);
 
 // The fields of an open table in field order.
 std::vector<TextField> FieldsOf(plat::table::WorkArea& area);

@@ -203,6 +203,31 @@ TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
             stexte);
 }
 
+// A memo that cannot be read must not go into the file as an empty one:
+// the table rebuilt from it would have lost the text.
+TEST_F(TextConvertTest, AnUnreadableMemoStopsTheExport) {
+  const std::string dbf = std::string(kDaten) + "NOTIZEN.DBF";
+  SetTableRegistry({{"NOTIZEN", 0, kDaten}});
+  MakeTable(dbf, {{"KZ", 'C', 2, 0}, {"NOTIZ", 'M', 10, 0}},
+            {{Value("01"), Value::MakeMemo("gut")}, {Value("02"), Value::MakeMemo("kaputt")}},
+            plat::table::TableEngine::kFoxCdx);
+  const std::string fpt = std::string(kDaten) + "NOTIZEN.FPT";
+  std::string memo = Read(fpt);
+  const size_t at = memo.find("kaputt");
+  ASSERT_NE(at, std::string::npos);
+  memo.replace(at - 4, 4, "\x7F\xFF\xFF\xFF");  // its length runs past the end
+  Write(fpt, memo);
+  Write(std::string(kExportDaten) + "NOTIZEN.TXT", "alt\r\n");
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Export("NOTIZEN"));
+  const std::vector<std::string> lines = responder_.shown().back().lines;
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Fehler beim Lesen der Datei: " + dbf);
+  EXPECT_EQ(lines[1], "Satz: 2");
+  EXPECT_EQ(Read(std::string(kExportDaten) + "NOTIZEN.TXT"), "alt\r\n");
+  EXPECT_EQ(Names(kExportDaten), std::vector<std::string>{"NOTIZEN.TXT"});
+}
+
 TEST_F(TextConvertTest, ExportSkipsWhatItMustNotWrite) {
   // A missing table file: the four-line message, not written.
   SetTableRegistry({{"FEHLT", 0, kDaten}});

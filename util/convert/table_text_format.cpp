@@ -398,6 +398,9 @@ HeaderResult ReadHeader(TextLineReader& reader) {
           return fail({"Fehler Datei-Header: " + tag, "Feldname doppelt: " + field.name});
         }
       }
+      if (static_cast<int>(result.header.fields.size()) >= kMaxFields) {
+        return fail({"Fehler Datei-Header: " + tag, "Zu viele Felder"});
+      }
       result.header.fields.push_back(std::move(field));
     } else {
       return fail({"Fehler Datei-Header: " + tag});

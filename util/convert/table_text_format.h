@@ -52,6 +52,9 @@ inline constexpr size_t kMaxLineBytes = 500000;
 inline constexpr int kMaxKeys = 9;
 // An NTX header holds the key expression in 256 bytes with its closing NUL.
 inline constexpr size_t kMaxKeyExpression = 255;
+// The field descriptors (32 bytes each) that fit a DBF header of at most
+// 65535 bytes beside its fixed part, end mark and a FoxPro backlink.
+inline constexpr int kMaxFields = (65535 - 32 - 1 - 263) / 32;
 
 // The code-page option of the converter window.
 enum class CodePage { kNone, kToAnsi, kToOem };

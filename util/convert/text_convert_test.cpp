@@ -311,6 +311,11 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
     std::string first_line;
     long line;
   };
+  std::string many_fields;
+  for (int i = 1; i <= 2100; ++i) {  // 2047 would overflow the header size
+    many_fields +=
+        "[[FELD" + std::to_string(i) + "]]]juv[F" + std::to_string(i) + "]juv[C]juv[1]juv[0\r\n";
+  }
   const std::vector<Case> cases = {
       {"[[Anzahl_Saetze]]]juv[1]juv[x\r\n", "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
       {"[[Anzahl_Saetze]]]juv[1\r\n", "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
@@ -326,6 +331,9 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
        "Fehler Schlüsselausdruck: ART+GIBTSNICHT", 2},
       // No NTX file holds a key this long; nested this deep it would
       // exhaust the stack of the expression compiler.
+      // More field descriptors than a DBF header's 64 KB hold.
+      {"[[Anzahl_Saetze]]]juv[0\r\n" + many_fields + "[[Ende Dateibeschreibung]]\r\n",
+       "Fehler Datei-Header: [[FELD" + std::to_string(kMaxFields + 1) + "]]", kMaxFields + 2},
       {"[[Anzahl_Saetze]]]juv[0\r\n[[KEY1]]]juv[" + std::string(200000, '(') +
            "\r\n[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n[[Ende Dateibeschreibung]]\r\n",
        "Fehler Datei-Header: [[KEY1]]", 2},

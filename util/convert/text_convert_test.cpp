@@ -329,11 +329,11 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
       {"[[Anzahl_Saetze]]]juv[0\r\n[[KEY1]]]juv[ART+GIBTSNICHT\r\n"
        "[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n[[Ende Dateibeschreibung]]\r\n",
        "Fehler Schlüsselausdruck: ART+GIBTSNICHT", 2},
-      // No NTX file holds a key this long; nested this deep it would
-      // exhaust the stack of the expression compiler.
       // More field descriptors than a DBF header's 64 KB hold.
       {"[[Anzahl_Saetze]]]juv[0\r\n" + many_fields + "[[Ende Dateibeschreibung]]\r\n",
        "Fehler Datei-Header: [[FELD" + std::to_string(kMaxFields + 1) + "]]", kMaxFields + 2},
+      // No NTX file holds a key this long; nested this deep it would
+      // exhaust the stack of the expression compiler.
       {"[[Anzahl_Saetze]]]juv[0\r\n[[KEY1]]]juv[" + std::string(200000, '(') +
            "\r\n[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n[[Ende Dateibeschreibung]]\r\n",
        "Fehler Datei-Header: [[KEY1]]", 2},

@@ -362,6 +362,19 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
   ExpectNothingOf("STEXTE");
 }
 
+// The table file's rename comes last; when it fails, the index and memo
+// files moved before it must not stay under the table's names.
+TEST_F(TextConvertTest, AFailedRenameLeavesNoFileOfTheTable) {
+  ASSERT_TRUE(Export("STEXTE"));
+  EmptyDataFolder();
+  // A folder where the table file belongs: only its own rename fails.
+  std::filesystem::create_directories(Host(std::string(kDaten) + R"(STEXTE.DBF\X)"));
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Import("STEXTE"));
+  EXPECT_EQ(responder_.shown().back().lines[0], "Fehler beim Umbenennen:");
+  EXPECT_EQ(Names(kDaten), std::vector<std::string>{"STEXTE.DBF"});
+}
+
 TEST_F(TextConvertTest, AFailedWriteInTheMiddleLeavesNothing) {
   ASSERT_TRUE(Export("STEXTE"));
   EmptyDataFolder();

@@ -8,6 +8,7 @@
 
 #include "framework/access/table_registry.h"
 #include "platform/os/clock.h"
+#include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/kill_chr10_job.h"
@@ -235,6 +236,30 @@ TEST_F(KillChr10Test, LineFeedsBecomeBlanksAndAreReported) {
   EXPECT_NE(dump.find(R"(rec 3 -|"0003"|"x  y        ")"), std::string::npos) << dump;
   EXPECT_NE(Dump(std::string(kDaten) + "TRECOD.DBF").find(R"(rec 1 -|"T         ")"),
             std::string::npos);
+}
+
+TEST_F(KillChr10Test, AFailedWriteEndsTheProgramInsteadOfReportingTheEnd) {
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);  // the write error
+  plat::table::TableFile::FailNthWrite(1);
+  bool ended = false;
+  try {
+    (void)U_KILL_CHR10_INCHARS();
+  } catch (const ProgramEnd&) {
+    ended = true;
+  }
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_TRUE(ended);
+  std::vector<std::string> first_lines;
+  for (const TestResponder::Shown& shown : responder_.shown()) {
+    if (shown.kind == BoxKind::kMeldung && !shown.lines.empty()) {
+      first_lines.push_back(shown.lines[0]);
+    }
+  }
+  EXPECT_NE(std::find(first_lines.begin(), first_lines.end(), "Fehler beim Schreiben ( TUMSA2 )"),
+            first_lines.end());
+  EXPECT_EQ(std::find(first_lines.begin(), first_lines.end(), "Ende der Verarbeitung"),
+            first_lines.end());
 }
 
 TEST_F(KillChr10Test, WithoutTheServiceKeyNothingHappens) {

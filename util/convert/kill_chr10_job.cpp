@@ -85,7 +85,16 @@ void U_Kill_Chr10_Class::Verarbeitung() {
     if (area == nullptr) continue;
     (void)tables.Select(entry.table);
     (void)area->SetOrder(0);
-    for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip()) {
+    // A record that cannot be written ends the job: the report must not
+    // list changes as made that never reached the table.
+    const auto stop = [&entry](std::string_view why) {
+      MELDUNG(
+          {.lines = {"Fehler beim Schreiben ( " + entry.table + " )", std::string(why), "Abbruch!"},
+           .picture = kPictureError});
+      JobQuit();
+    };
+    plat::Status s = area->GoTop();
+    for (; s.ok() && !area->eof(); s = area->Skip()) {
       ++aCounter[0];
       const long corrected_before = aCounter[1];
       for (const std::string& field : entry.fields) {
@@ -100,15 +109,17 @@ void U_Kill_Chr10_Class::Verarbeitung() {
         Protokoll("WRITE", CONV_BEDINGT_TOANSICP(RecordKey(*area)) + " " +
                                CONV_BEDINGT_TOANSICP(stored) + " -> " +
                                CONV_BEDINGT_TOANSICP(cleaned));
-        if (!writer().Put(entry.table, field, plat::Value(cleaned))) continue;
+        if (!writer().Put(entry.table, field, plat::Value(cleaned))) stop(field);
         ++aCounter[1];
       }
       // Committed every 20 corrections, not after every record read.
       if (aCounter[1] != corrected_before && aCounter[1] % kCommitStep == 0) {
-        (void)area->Commit();
+        s = area->Commit();
+        if (!s.ok()) break;
       }
     }
-    (void)area->Commit();
+    if (s.ok()) s = area->Commit();
+    if (!s.ok()) stop(s.message());
   }
 }
 

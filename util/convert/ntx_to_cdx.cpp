@@ -35,6 +35,13 @@ std::string WithExtension(const std::string& file, const char* extension) {
   return (dot == std::string::npos ? file : file.substr(0, dot)) + extension;
 }
 
+// `path` with the name the file has on disk, which may differ in case;
+// `path` itself when there is none.
+std::string NameOnDisk(const std::string& path) {
+  const std::vector<std::string> found = JUV_FILESEEK(path);
+  return found.empty() ? path : Folder(path) + found.front();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   const std::filesystem::path ha = plat::os::HostPath(a), hb = plat::os::HostPath(b);
   if (ha.lexically_normal() == hb.lexically_normal()) return true;
@@ -159,21 +166,42 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
 
   const bool has_memo = plat::os::FileExists(temp_fpt);
   const bool has_cdx = plat::os::FileExists(temp_cdx);
-  const std::string fpt = WithExtension(target_file, ".FPT");
-  const std::string cdx = WithExtension(target_file, ".CDX");
-  // A CDX of the old table must not be taken for the new one's.
-  if (!has_cdx && plat::os::FileExists(cdx) && !plat::os::FileDelete(cdx).ok()) {
-    return "Fehler beim Ersetzen der Zieldatei: " + cdx;
+  const std::string fpt = NameOnDisk(WithExtension(target_file, ".FPT"));
+  const std::string cdx = NameOnDisk(WithExtension(target_file, ".CDX"));
+  // The old table's memo and CDX files go aside first, so that a move that
+  // fails can put them back: the old table must never be left with the new
+  // one's memo file. An old CDX goes also when the new table has none.
+  std::vector<std::pair<std::string, std::string>> aside;  // name, name aside
+  const auto put_back = [&aside] {
+    for (auto it = aside.rbegin(); it != aside.rend(); ++it) {
+      (void)plat::os::FileRename(it->second, it->first, plat::os::IfExists::kReplace);
+    }
+  };
+  for (const std::string& old : {fpt, cdx}) {
+    if (!plat::os::FileExists(old)) continue;
+    const std::string kept = folder + "~KA_" + old.substr(folder.size());
+    if (plat::os::FileExists(kept)) (void)plat::os::FileDelete(kept);
+    if (!plat::os::FileRename(old, kept, plat::os::IfExists::kReplace).ok()) {
+      put_back();
+      return "Fehler beim Ersetzen der Zieldatei: " + old;
+    }
+    aside.emplace_back(old, kept);
   }
   std::vector<std::pair<std::string, std::string>> moves;
   if (has_memo) moves.emplace_back(temp_fpt, fpt);
   if (has_cdx) moves.emplace_back(temp_cdx, cdx);
-  moves.emplace_back(temp_dbf, target_file);  // the table last
-  for (const auto& [from, to] : moves) {
-    if (!plat::os::FileRename(from, to, plat::os::IfExists::kReplace).ok()) {
-      return "Fehler beim Ersetzen der Zieldatei: " + to;
+  moves.emplace_back(temp_dbf, target_file);  // the table last, in one rename
+  for (size_t i = 0; i < moves.size(); ++i) {
+    if (!plat::os::FileRename(moves[i].first, moves[i].second, plat::os::IfExists::kReplace).ok()) {
+      // Back under their temporary names, which go on return.
+      for (size_t j = i; j-- > 0;) {
+        (void)plat::os::FileRename(moves[j].second, moves[j].first, plat::os::IfExists::kReplace);
+      }
+      put_back();
+      return "Fehler beim Ersetzen der Zieldatei: " + moves[i].second;
     }
   }
+  for (const auto& [old, kept] : aside) (void)plat::os::FileDelete(kept);
   temporaries.Release();
   return std::string();
 }

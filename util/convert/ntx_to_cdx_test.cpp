@@ -173,6 +173,43 @@ TEST_F(NtxToCdxTest, AFailedCopyLeavesTheOldTarget) {
   }
 }
 
+// The new memo file must not reach the old table when a later file of the
+// new one cannot take its place.
+TEST_F(NtxToCdxTest, AFailedReplaceKeepsTheOldTablesMemos) {
+  for (const std::string& name : Names(kTarget)) {
+    std::filesystem::remove(Host(std::string(kTarget) + name));
+  }
+  MakeTable(std::string(kTarget) + "T.DBF", {{"ALT", 'C', 3, 0}, {"NOTIZ", 'M', 10, 0}},
+            {{Value("alt"), Value::MakeMemo("alte Notiz")}}, plat::table::TableEngine::kFoxCdx);
+  const auto before = Tree(kTarget);
+  ASSERT_EQ(before.size(), 2u);  // the table and its memo file
+  // A folder where the new CDX belongs: its move fails after the memo file's.
+  std::filesystem::create_directories(Host(std::string(kTarget) + R"(T.CDX\X)"));
+  TestResponder lenient(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(lenient);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  EXPECT_EQ(counts.errors, 1);
+  EXPECT_EQ(counts.converted, 0);
+  std::vector<std::string> message;
+  for (const auto& shown : lenient.shown()) {
+    if (shown.kind == BoxKind::kMeldung) message = shown.lines;
+  }
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message.back(), "Die alte Zieldatei bleibt erhalten.");
+  std::filesystem::remove_all(Host(std::string(kTarget) + "T.CDX"));
+  EXPECT_TRUE(Tree(kTarget) == before);
+  EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("alte Notiz"), std::string::npos);
+  // Without the folder in the way: the new table with its memos, under the
+  // old memo file's name, and nothing set aside is left.
+  EXPECT_EQ(RunNtxToCdx(R"(E:\ALT\)", R"(F:\)").converted, 1);
+  std::vector<std::string> names = Names(kTarget);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "T.CDX");
+  EXPECT_EQ(names[1], "T.DBF");
+  EXPECT_EQ(names[2], before.rbegin()->first);
+  EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("erste"), std::string::npos);
+}
+
 TEST_F(NtxToCdxTest, MutatedSourcesNeverCrashTheRun) {
   const auto source = Tree(kSource);
   const auto target = Tree(kTarget);

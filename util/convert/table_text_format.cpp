@@ -243,7 +243,8 @@ std::vector<TextField> FieldsOf(plat::table::WorkArea& area) {
   return fields;
 }
 
-std::string RecordLine(plat::table::WorkArea& area, const std::vector<TextField>& fields) {
+plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
+                                     const std::vector<TextField>& fields) {
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {
     const TextField& field = fields[i];
@@ -265,7 +266,8 @@ std::string RecordLine(plat::table::WorkArea& area, const std::vector<TextField>
       line += text;
     } else {
       plat::Result<plat::Value> value = area.Get(position);
-      line += ValueText(field, value.ok() ? *value : plat::Value());
+      if (!value.ok()) return value.status();
+      line += ValueText(field, *value);
     }
     line += kTrenner;
   }
@@ -372,6 +374,11 @@ HeaderResult ReadHeader(TextLineReader& reader) {
       if (static_cast<int>(result.header.keys.size()) >= kMaxKeys) {
         return fail({"Mehr als " + std::to_string(kMaxKeys) + " Schlüssel - Abbruch!"});
       }
+      // Refused before it reaches the expression compiler, which a key of
+      // thousands of nested brackets would run out of stack.
+      if (items[1].size() > kMaxKeyExpression) {
+        return fail({"Fehler Datei-Header: " + tag, "Schlüsselausdruck zu lang"});
+      }
       result.header.keys.push_back(items[1]);
       result.header.key_lines.push_back(reader.line_number());
     } else if (StartsWith(tag, kFeldTag)) {
@@ -390,6 +397,9 @@ HeaderResult ReadHeader(TextLineReader& reader) {
         if (other.name == field.name) {
           return fail({"Fehler Datei-Header: " + tag, "Feldname doppelt: " + field.name});
         }
+      }
+      if (static_cast<int>(result.header.fields.size()) >= kMaxFields) {
+        return fail({"Fehler Datei-Header: " + tag, "Zu viele Felder"});
       }
       result.header.fields.push_back(std::move(field));
     } else {

@@ -50,6 +50,11 @@ inline constexpr std::string_view kGeloescht = "[GELOESCHT]";
 inline constexpr size_t kMaxLineBytes = 500000;
 // Index files are numbered with one digit.
 inline constexpr int kMaxKeys = 9;
+// An NTX header holds the key expression in 256 bytes with its closing NUL.
+inline constexpr size_t kMaxKeyExpression = 255;
+// The field descriptors (32 bytes each) that fit a DBF header of at most
+// 65535 bytes beside its fixed part, end mark and a FoxPro backlink.
+inline constexpr int kMaxFields = (65535 - 32 - 1 - 263) / 32;
 
 // The code-page option of the converter window.
 enum class CodePage { kNone, kToAnsi, kToOem };
@@ -75,9 +80,11 @@ std::string ValueText(const TextField& field, const plat::Value& value);
 
 // The record line of the area's current record, without CR LF and before
 // the code-page option: every field's value text and separator, then the
-// status; CR LF pairs replaced by the marker.
+// status; CR LF pairs replaced by the marker. A field that cannot be read
+// (a damaged memo) is the table layer's failure, never an empty value.
 // `fields` are the area's fields in field order.
-std::string RecordLine(plat::table::WorkArea& area, const std::vector<TextField>& fields);
+plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
+                                     const std::vector<TextField>& fields);
 
 // The fields of an open table in field order.
 std::vector<TextField> FieldsOf(plat::table::WorkArea& area);

@@ -128,9 +128,10 @@ TEST_F(TableTextFormatTest, RecordLineMarksLineBreaksAndDeletedRecords) {
   ASSERT_TRUE((*area)->Delete().ok());
   const std::vector<TextField> fields = FieldsOf(**area);
   ASSERT_TRUE((*area)->Goto(1).ok());
-  EXPECT_EQ(RecordLine(**area, fields), "5]juv[T]juv[X]juv[A]umbruch:CR/LF[B\rC\nD]juv[[AKTIV]");
+  EXPECT_EQ(RecordLine(**area, fields).value(),
+            "5]juv[T]juv[X]juv[A]umbruch:CR/LF[B\rC\nD]juv[[AKTIV]");
   ASSERT_TRUE((*area)->Goto(2).ok());
-  EXPECT_EQ(RecordLine(**area, fields), "-3]juv[F]juv[]juv[]juv[[GELOESCHT]");
+  EXPECT_EQ(RecordLine(**area, fields).value(), "-3]juv[F]juv[]juv[]juv[[GELOESCHT]");
 }
 
 TEST_F(TableTextFormatTest, OnlyCrLfEndsALine) {

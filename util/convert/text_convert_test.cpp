@@ -203,6 +203,31 @@ TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
             stexte);
 }
 
+// A memo that cannot be read must not go into the file as an empty one:
+// the table rebuilt from it would have lost the text.
+TEST_F(TextConvertTest, AnUnreadableMemoStopsTheExport) {
+  const std::string dbf = std::string(kDaten) + "NOTIZEN.DBF";
+  SetTableRegistry({{"NOTIZEN", 0, kDaten}});
+  MakeTable(dbf, {{"KZ", 'C', 2, 0}, {"NOTIZ", 'M', 10, 0}},
+            {{Value("01"), Value::MakeMemo("gut")}, {Value("02"), Value::MakeMemo("kaputt")}},
+            plat::table::TableEngine::kFoxCdx);
+  const std::string fpt = std::string(kDaten) + "NOTIZEN.FPT";
+  std::string memo = Read(fpt);
+  const size_t at = memo.find("kaputt");
+  ASSERT_NE(at, std::string::npos);
+  memo.replace(at - 4, 4, "\x7F\xFF\xFF\xFF");  // its length runs past the end
+  Write(fpt, memo);
+  Write(std::string(kExportDaten) + "NOTIZEN.TXT", "alt\r\n");
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Export("NOTIZEN"));
+  const std::vector<std::string> lines = responder_.shown().back().lines;
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Fehler beim Lesen der Datei: " + dbf);
+  EXPECT_EQ(lines[1], "Satz: 2");
+  EXPECT_EQ(Read(std::string(kExportDaten) + "NOTIZEN.TXT"), "alt\r\n");
+  EXPECT_EQ(Names(kExportDaten), std::vector<std::string>{"NOTIZEN.TXT"});
+}
+
 TEST_F(TextConvertTest, ExportSkipsWhatItMustNotWrite) {
   // A missing table file: the four-line message, not written.
   SetTableRegistry({{"FEHLT", 0, kDaten}});
@@ -286,6 +311,11 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
     std::string first_line;
     long line;
   };
+  std::string many_fields;
+  for (int i = 1; i <= 2100; ++i) {  // 2047 would overflow the header size
+    many_fields +=
+        "[[FELD" + std::to_string(i) + "]]]juv[F" + std::to_string(i) + "]juv[C]juv[1]juv[0\r\n";
+  }
   const std::vector<Case> cases = {
       {"[[Anzahl_Saetze]]]juv[1]juv[x\r\n", "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
       {"[[Anzahl_Saetze]]]juv[1\r\n", "Fehler Lesen Dateibeschreibung - Abbruch!", 1},
@@ -299,6 +329,14 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
       {"[[Anzahl_Saetze]]]juv[0\r\n[[KEY1]]]juv[ART+GIBTSNICHT\r\n"
        "[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n[[Ende Dateibeschreibung]]\r\n",
        "Fehler Schlüsselausdruck: ART+GIBTSNICHT", 2},
+      // More field descriptors than a DBF header's 64 KB hold.
+      {"[[Anzahl_Saetze]]]juv[0\r\n" + many_fields + "[[Ende Dateibeschreibung]]\r\n",
+       "Fehler Datei-Header: [[FELD" + std::to_string(kMaxFields + 1) + "]]", kMaxFields + 2},
+      // No NTX file holds a key this long; nested this deep it would
+      // exhaust the stack of the expression compiler.
+      {"[[Anzahl_Saetze]]]juv[0\r\n[[KEY1]]]juv[" + std::string(200000, '(') +
+           "\r\n[[FELD1]]]juv[ART]juv[C]juv[3]juv[0\r\n[[Ende Dateibeschreibung]]\r\n",
+       "Fehler Datei-Header: [[KEY1]]", 2},
       // Half a file: the count question, then "~Abbruch" below.
   };
   EmptyDataFolder();
@@ -322,6 +360,19 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
   EXPECT_THROW(Import("STEXTE"), ProgramEnd);
   EXPECT_EQ(responder_.shown()[responder_.shown().size() - 2].lines[0], "Abweichung Anzahl Sätze:");
   ExpectNothingOf("STEXTE");
+}
+
+// The table file's rename comes last; when it fails, the index and memo
+// files moved before it must not stay under the table's names.
+TEST_F(TextConvertTest, AFailedRenameLeavesNoFileOfTheTable) {
+  ASSERT_TRUE(Export("STEXTE"));
+  EmptyDataFolder();
+  // A folder where the table file belongs: only its own rename fails.
+  std::filesystem::create_directories(Host(std::string(kDaten) + R"(STEXTE.DBF\X)"));
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Import("STEXTE"));
+  EXPECT_EQ(responder_.shown().back().lines[0], "Fehler beim Umbenennen:");
+  EXPECT_EQ(Names(kDaten), std::vector<std::string>{"STEXTE.DBF"});
 }
 
 TEST_F(TextConvertTest, AFailedWriteInTheMiddleLeavesNothing) {

@@ -183,14 +183,15 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     const uint32_t records = now.ok() ? *now : *count;
     long written = 0;
     for (uint32_t r = 1; r <= records; ++r) {
-      const plat::Status s = area.Goto(r);
-      if (!s.ok()) {
+      plat::Status s = area.Goto(r);
+      plat::Result<std::string> line = s.ok() ? RecordLine(area, fields) : s;
+      if (!line.ok()) {
         MELDUNG({.lines = {"Fehler beim Lesen der Datei: " + source, "Satz: " + std::to_string(r),
-                           s.message()},
+                           line.status().message()},
                  .picture = kPictureError});
         return false;
       }
-      out.Line(RecordLine(area, fields));
+      out.Line(*line);
       if (++written % kProgressStep == 0) display.Set(6, Grouped(written, "@E 999,999,999"));
     }
     out.Flush();

@@ -41,6 +41,11 @@ bool PutInPlace(const std::vector<std::pair<std::string, std::string>>& moves,
                               last ? plat::os::IfExists::kFail : plat::os::IfExists::kReplace)
              .ok()) {
       failed = to;
+      // Back under their temporary names, which the caller removes: no file
+      // of the table stays under its own name.
+      for (size_t j = i; j-- > 0;) {
+        (void)plat::os::FileRename(moves[j].second, moves[j].first, plat::os::IfExists::kReplace);
+      }
       return false;
     }
   }

@@ -46,10 +46,16 @@ bool ChangeLock::Lock() {
   return true;
 }
 
-void ChangeLock::Release() {
+bool ChangeLock::Release(bool written) {
   const uint32_t recno = area_.recno();
-  (void)area_.Unlock();  // writes the record first
-  plat::sql::NoteRecordUnlocked(path_, recno);
+  // Writes the record first; a record it cannot write keeps its lock.
+  const bool unlocked = area_.Unlock().ok();
+  if (unlocked) plat::sql::NoteRecordUnlocked(path_, recno);
+  if (unlocked && written) return true;
+  MELDUNG({.lines = {"Fehler beim Schreiben ( " + alias_ + " )",
+                     "Werk: " + FieldText(area_, "WERKNR"), "Abbruch!"},
+           .picture = kPictureError});
+  return false;
 }
 
 bool SkipInOrder(plat::table::WorkArea& area, int order) {

@@ -30,13 +30,16 @@ bool EscStopConfirmed(long examined, const EscPoll& esc);
 // `alias` (the area `area`), asking after each refusal with "Konflikt
 // SatzSperre(<alias>)!" and the work number; false when the user chose
 // "~Abbruch". Release writes the record and gives the lock up, so the
-// record reaches the file before others may lock it. Both tell the server
+// record reaches the file before others may lock it; when the record cannot
+// be written, or `written` says a field was refused, it shows "Fehler beim
+// Schreiben ( <alias> )" with the work number and answers false, and the
+// caller ends its pass without counting the record. Both tell the server
 // diagnosis, which names this workstation to others while it holds a record.
 class ChangeLock {
  public:
   ChangeLock(plat::table::WorkArea& area, std::string_view alias);
   [[nodiscard]] bool Lock();
-  void Release();
+  [[nodiscard]] bool Release(bool written = true);
 
  private:
   plat::table::WorkArea& area_;

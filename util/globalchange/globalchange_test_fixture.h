@@ -16,6 +16,7 @@
 #include "platform/base/thread_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/path_map.h"
+#include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
 
 namespace juv {
@@ -166,6 +167,14 @@ class GlobalChangeTest : public TableAccessTest {
     plat::Result<bool> locked = holder->LockRecord();
     return locked.ok() && *locked ? holder : nullptr;
   }
+
+  // Table writes fail from the nth on (1 = the next) while it lives.
+  struct FailingWrites {
+    explicit FailingWrites(int n) { plat::table::TableFile::FailNthWrite(n); }
+    ~FailingWrites() { plat::table::TableFile::FailNthWrite(0); }
+    FailingWrites(const FailingWrites&) = delete;
+    FailingWrites& operator=(const FailingWrites&) = delete;
+  };
 
   plat::ThreadSettings saved_settings_;
 };

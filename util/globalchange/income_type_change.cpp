@@ -53,18 +53,24 @@ bool ReplaceAll(std::string& text, const std::string& from, const std::string& t
   return any;
 }
 
-// Walks the live rows of a text group; `visit` gets each one.
+// Walks the live rows of a text group; `visit` gets each one. A step that
+// fails (it writes the row changed before) ends the walk with its failure.
 template <typename Visit>
-void WalkGroup(const TextGroup& group, Visit visit) {
+plat::Status WalkGroup(const TextGroup& group, Visit visit) {
   plat::table::WorkArea* stexte = Area("STEXTE");
-  if (stexte == nullptr || !stexte->SetOrder(1).ok()) return;
-  if (!stexte->Seek(plat::Value(std::string(group.key)), {.soft = true}).ok()) return;
+  if (stexte == nullptr) return plat::Status::Ok();
+  plat::Status s = stexte->SetOrder(1);
+  if (!s.ok()) return s;
+  plat::Result<bool> found = stexte->Seek(plat::Value(std::string(group.key)), {.soft = true});
+  if (!found.ok()) return found.status();
   while (!stexte->eof()) {
     const std::string art_kz = FieldText(*stexte, "ART") + FieldText(*stexte, "KZ");
     if (art_kz.compare(0, group.key.size(), group.key) != 0) break;
     if (!stexte->deleted()) visit(*stexte);
-    if (!stexte->Skip(1).ok()) break;
+    s = stexte->Skip(1);
+    if (!s.ok()) return s;
   }
+  return plat::Status::Ok();
 }
 
 std::string Rewritten(const TextGroup& group, std::string text, std::string_view alt,
@@ -84,16 +90,18 @@ bool HoldsCode(plat::table::WorkArea& area, std::string_view field, std::string_
 }
 
 // Every record in record order, deleted ones included: a changed key can
-// neither repeat nor skip a record.
+// neither repeat nor skip a record. A move that fails (it writes the record
+// changed before) ends the walk with its failure.
 template <typename Visit>
-long WalkRecords(plat::table::WorkArea& area, Visit visit) {
+plat::Status WalkRecords(plat::table::WorkArea& area, Visit visit) {
   plat::Result<uint32_t> count = area.RecordCount();
-  if (!count.ok()) return 0;
+  if (!count.ok()) return count.status();
   for (plat::table::RecNo r = 1; r <= *count; ++r) {
-    if (!area.Goto(r).ok()) break;
+    plat::Status s = area.Goto(r);
+    if (!s.ok()) return s;
     visit(r, *count);
   }
-  return *count;
+  return plat::Status::Ok();
 }
 
 }  // namespace
@@ -141,7 +149,7 @@ KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress
   for (const KzTable& t : KzTables()) {
     long holding = 0;
     if (plat::table::WorkArea* area = Area(t.table)) {
-      WalkRecords(*area, [&](plat::table::RecNo, uint32_t) {
+      (void)WalkRecords(*area, [&](plat::table::RecNo, uint32_t) {
         if (HoldsCode(*area, t.field, alt)) ++holding;
       });
     }
@@ -151,7 +159,7 @@ KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress
   }
   long texts = 0;
   for (const TextGroup& group : TextGroups()) {
-    WalkGroup(group, [&](plat::table::WorkArea& stexte) {
+    (void)WalkGroup(group, [&](plat::table::WorkArea& stexte) {
       bool changed = false;
       (void)Rewritten(group, FieldText(stexte, group.field), alt, neu, &changed);
       if (changed) ++texts;
@@ -169,6 +177,17 @@ KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress
              kChangeProtocolFile);
   int n = 0;
   std::vector<std::string> protocol;
+  // A write that fails ends the run there: what was written stays, and the
+  // message says where it stopped.
+  const auto stop = [&protocol, &result](std::string_view table, const plat::Status& s) {
+    protocol.push_back(std::string(table) + ": Fehler beim Schreiben - Abbruch!");
+    JUV_SYSLOG(protocol, kChangeProtocolFile);
+    Ampel("GRÜN");
+    MELDUNG(
+        {.lines = {"Fehler beim Schreiben ( " + std::string(table) + " )", s.message(), "Abbruch!"},
+         .picture = kPictureError});
+    return result;
+  };
   for (const KzTable& t : KzTables()) {
     ++n;
     Ampel("ROT", "Datei: " + std::string(t.table));
@@ -177,10 +196,13 @@ KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress
     int shown = 999;
     plat::table::WorkArea* area = Area(t.table);
     if (area != nullptr) {
-      WalkRecords(*area, [&](plat::table::RecNo, uint32_t count) {
+      plat::Status put = plat::Status::Ok();
+      plat::Status written = WalkRecords(*area, [&](plat::table::RecNo, uint32_t count) {
+        if (!put.ok()) return;
         ++read;
         if (HoldsCode(*area, t.field, alt)) {
-          (void)area->Put(t.field, plat::Value(std::string(neu)));
+          put = area->Put(t.field, plat::Value(std::string(neu)));
+          if (!put.ok()) return;
           ++changed;
         }
         const int percent = std::min(static_cast<int>(read * 100 / count), 100);
@@ -188,29 +210,39 @@ KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress
           progress(KzProgressLine(t.table, n, percent, read, changed));
         shown = percent;
       });
-      (void)area->Commit();
+      if (written.ok()) written = put;
+      if (written.ok()) written = area->Commit();
+      // The code stays an income type, so that the run can be repeated for
+      // what is left: no text and no code row is renamed.
+      if (!written.ok()) return stop(t.table, written);
     }
     result.per_table.push_back(changed);
     result.total += changed;
     protocol.push_back(std::string(t.table) + ": " + std::to_string(changed));
   }
   JUV_SYSLOG(protocol, kChangeProtocolFile);
+  protocol.clear();
 
+  plat::Status texts_written = plat::Status::Ok();
   for (const TextGroup& group : TextGroups()) {
     Ampel("ROT", group.hint);
-    WalkGroup(group, [&](plat::table::WorkArea& stexte) {
+    plat::Status walked = WalkGroup(group, [&](plat::table::WorkArea& stexte) {
+      if (!texts_written.ok()) return;
       bool changed = false;
       const std::string text = Rewritten(group, FieldText(stexte, group.field), alt, neu, &changed);
       if (changed) {
-        (void)stexte.Put(group.field, plat::Value(text));
-        ++result.texts;
+        texts_written = stexte.Put(group.field, plat::Value(text));
+        if (texts_written.ok()) ++result.texts;
       }
     });
+    if (texts_written.ok()) texts_written = walked;
+    if (!texts_written.ok()) return stop("STEXTE", texts_written);
   }
   for (std::string_view kind : {"EIN", "EID"}) {
     if (LESEN("STEXTE", 1, plat::Value(std::string(kind) + std::string(alt)))) {
-      (void)Area("STEXTE")->Put("KZ", plat::Value(std::string(neu)));
-      (void)Area("STEXTE")->Commit();
+      plat::Status s = Area("STEXTE")->Put("KZ", plat::Value(std::string(neu)));
+      if (s.ok()) s = Area("STEXTE")->Commit();
+      if (!s.ok()) return stop("STEXTE", s);
     } else {
       MELDUNG({.lines = {"Kennzeichen " + std::string(kind) +
                              " (alt) nicht gefunden: " + std::string(alt),
@@ -219,7 +251,10 @@ KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress
                .picture = kPictureError});
     }
   }
-  if (plat::table::WorkArea* stexte = Area("STEXTE")) (void)stexte->Commit();
+  if (plat::table::WorkArea* stexte = Area("STEXTE")) {
+    const plat::Status s = stexte->Commit();
+    if (!s.ok()) return stop("STEXTE", s);
+  }
   MELDUNG({.lines = {"Ende der Verarbeitung.",
                      "Datensätze geändert: " +
                          AllTrim(Transform(plat::Value(static_cast<double>(result.total)),

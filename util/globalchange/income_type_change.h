@@ -23,7 +23,7 @@ struct KzTable {
 const std::vector<KzTable>& KzTables();
 
 struct KzResult {
-  bool ran = false;  // false: a check, the opening or the confirmation stopped it
+  bool ran = false;  // false: a check, the opening, the confirmation or a failed write stopped it
   long total = 0;    // changed records of the eight tables
   std::vector<long> per_table{};
   long texts = 0;  // STEXTE texts rewritten
@@ -38,7 +38,10 @@ using KzProgress = std::function<void(const std::string& line)>;
 // The whole run on open tables (STEXTE and the eight of KzTables(), under
 // their own names): checks, counts, asks for the service key, writes the
 // start line of the change protocol, renames, writes a line per table and
-// shows the end message.
+// shows the end message. A write that fails stops the run after "Fehler
+// beim Schreiben ( <table> )" and a protocol line; a failure in the table
+// pass leaves the texts and the code rows alone, so the old code stays an
+// income type and the run can be repeated.
 KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress& progress = {});
 
 // Opens the nine tables EXCLUSIVE (a refusal is reported by the opening and

@@ -50,6 +50,39 @@ TEST_F(IncomeTypeChangeTest, RenamesEveryRecordTextAndCodeRow) {
   EXPECT_EQ(Tables().Find("STEXTE"), nullptr);
 }
 
+// A failed write must not end as "Ende der Verarbeitung.", and a table
+// pass that stopped must not rename the code rows.
+TEST_F(IncomeTypeChangeTest, AFailedWriteStopsTheRunAndKeepsTheOldCode) {
+  for (int n : {1, 20, 40}) {  // in AUFSPL, GEMAIN and SBMTR1
+    SCOPED_TRACE(n);
+    responder_.AnswerKey(kKeySpecialFunctions);
+    responder_.AnswerKey(kKeyReturn);  // the write error
+    KzResult result;
+    {
+      FailingWrites failing(n);
+      result = Kz_AendernExklusiv("XT3", "XT9");
+    }
+    EXPECT_FALSE(result.ran);
+    const std::vector<TestResponder::Shown> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    ASSERT_EQ(boxes.back().lines.size(), 3u);
+    EXPECT_EQ(boxes.back().lines[0].rfind("Fehler beim Schreiben ( ", 0), 0u);
+    EXPECT_EQ(boxes.back().lines[2], "Abbruch!");
+    const std::vector<std::string> lines = MeldungLines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Ende der Verarbeitung."), lines.end());
+    EXPECT_EQ(Column(kStexte, "KZ")[1], "XT3");
+    EXPECT_EQ(Column(kStexte, "BEZ")[4], "EIN=XT3;EIN=VGM;EIN=XT3");
+    EXPECT_NE(ProtocolBody().back().find(": Fehler beim Schreiben - Abbruch!"), std::string::npos);
+  }
+  // What is left is renamed by a second run.
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(kKeyReturn);
+  ASSERT_TRUE(Kz_AendernExklusiv("XT3", "XT9").ran);
+  EXPECT_EQ(Column(TablePath("SBMTR1").c_str(), "ABRART"),
+            (std::vector<std::string>{"XT9", "LAD", "XT9", "XT4"}));
+  EXPECT_EQ(Column(kStexte, "KZ")[1], "XT9");
+}
+
 TEST_F(IncomeTypeChangeTest, RefusedCodesAndOtherAnswersChangeNothing) {
   struct Case {
     const char* alt;

@@ -100,18 +100,22 @@ void AppendCheckBlock(const BetVersion& version, const BetForm& form, plat::tabl
   add(std::string(60, '-'));
 }
 
-void WriteRecord(const BetVersion& version, const BetForm& form, plat::table::WorkArea& rbet,
+// False when a field refused its value; the others are set all the same.
+bool WriteRecord(const BetVersion& version, const BetForm& form, plat::table::WorkArea& rbet,
                  const plat::Date& today) {
-  // A failed field write is the table layer's to report; the record keeps
-  // whatever reached it, as a commit of the original would.
+  bool all = true;
+  const auto put = [&rbet, &all](std::string_view field, const plat::Value& value) {
+    if (!rbet.Put(field, value).ok()) all = false;
+  };
   if (form.sperre) {
-    if (form.gesperrt) (void)rbet.Put("ABRECHJN", plat::Value("N"));
-    if (form.ungesperrt) (void)rbet.Put("ABRECHJN", plat::Value("J"));
+    if (form.gesperrt) put("ABRECHJN", plat::Value("N"));
+    if (form.ungesperrt) put("ABRECHJN", plat::Value("J"));
   }
   for (size_t i = 0; i < version.rows.size() && i < form.values.size(); ++i) {
-    if (form.values[i].on) (void)rbet.Put(version.rows[i].field, form.values[i].value);
+    if (form.values[i].on) put(version.rows[i].field, form.values[i].value);
   }
-  (void)rbet.Put("AEND_DAT", plat::Value(today));
+  put("AEND_DAT", plat::Value(today));
+  return all;
 }
 
 }  // namespace
@@ -197,8 +201,11 @@ BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetActi
             result.cancelled = true;
             break;
           }
-          WriteRecord(version, form, *rbet, today);
-          lock.Release();
+          const bool written = WriteRecord(version, form, *rbet, today);
+          if (!lock.Release(written)) {
+            result.cancelled = true;
+            break;
+          }
           ++result.changed;
         } else {
           ++result.changed;

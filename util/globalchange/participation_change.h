@@ -76,7 +76,8 @@ struct BetRunResult {
 // One pass. Refuses with "Ungültige Auswahl:" when neither account row names
 // an RKUND account. Every tenth record asks `esc` and, when Esc was typed,
 // whether to stop. The change pass locks, writes and unlocks each record
-// ("~Abbruch" in the lock conflict ends the walk like a confirmed Esc), syncs
+// ("~Abbruch" in the lock conflict ends the walk like a confirmed Esc, and
+// so does a record that cannot be written, which is not counted), syncs
 // the table once and then appends the change protocol, also after an end by
 // Esc, with the count reached.
 BetRunResult Bet_Aendern(const BetVersion& version, const BetForm& form, BetAction action,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,26 @@ TEST_F(LongWalkTest, AbandonedLockConflictEndsTheWalkWithAProtocol) {
   ASSERT_FALSE(ProtocolBody().empty());
   EXPECT_EQ(ProtocolBody()[0], "*** Beteiligungen -GLOBAL- geändert (3)***");
   EXPECT_EQ(Column(kRbet, "ABRECHJN")[3], "J");
+}
+
+TEST_F(LongWalkTest, AFailedWriteEndsTheWalkAndIsNotCounted) {
+  responder_.AnswerKey(kKeyReturn);                        // the write error
+  std::optional<FailingWrites> failing(std::in_place, 4);  // the fourth record and all after it
+  const BetRunResult result = Bet_Aendern(StandardBetVersion(), form_, BetAction::kAendern);
+  const std::vector<std::string> abrechjn = Column(kRbet, "ABRECHJN");
+  failing.reset();
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.changed, 3);
+  std::vector<std::vector<std::string>> boxes;
+  for (const auto& s : responder_.shown()) {
+    if (s.kind == BoxKind::kMeldung) boxes.push_back(s.lines);
+  }
+  EXPECT_EQ(boxes, (std::vector<std::vector<std::string>>{
+                       {"Fehler beim Schreiben ( RBET_S )", "Werk: 0000004", "Abbruch!"}}));
+  ASSERT_EQ(abrechjn.size(), 14u);
+  EXPECT_EQ(std::count(abrechjn.begin(), abrechjn.end(), "N"), 3);
+  ASSERT_FALSE(ProtocolBody().empty());
+  EXPECT_EQ(ProtocolBody()[0], "*** Beteiligungen -GLOBAL- geändert (3)***");
 }
 
 }  // namespace

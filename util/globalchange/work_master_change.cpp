@@ -95,18 +95,23 @@ bool NeedsChange(const WerkForm& form, plat::table::WorkArea& work) {
   return needed;
 }
 
-void WriteWork(const WerkForm& form, plat::table::WorkArea& work, const plat::Date& today) {
-  // A failed field write is the table layer's to report.
+// False when a field refused its value; the others are set all the same.
+bool WriteWork(const WerkForm& form, plat::table::WorkArea& work, const plat::Date& today) {
+  bool all = true;
+  const auto put = [&work, &all](std::string_view field, const plat::Value& value) {
+    if (!work.Put(field, value).ok()) all = false;
+  };
   if (form.sperre) {
-    if (form.gesperrt) (void)work.Put("SPERRKZ", plat::Value("1"));
-    if (form.ungesperrt) (void)work.Put("SPERRKZ", plat::Value(" "));
+    if (form.gesperrt) put("SPERRKZ", plat::Value("1"));
+    if (form.ungesperrt) put("SPERRKZ", plat::Value(" "));
   }
   if (form.inet_sperre) {
-    if (form.inet_gesperrt) (void)work.Put("INET_JN", plat::Value("N"));
-    if (form.inet_ungesperrt) (void)work.Put("INET_JN", plat::Value("J"));
+    if (form.inet_gesperrt) put("INET_JN", plat::Value("N"));
+    if (form.inet_ungesperrt) put("INET_JN", plat::Value("J"));
   }
-  (void)work.Put("AEND_DAT", plat::Value(today));
-  (void)work.Put("PORT_ID", plat::Value(oMainWindow().PORT_ID));
+  put("AEND_DAT", plat::Value(today));
+  put("PORT_ID", plat::Value(oMainWindow().PORT_ID));
+  return all;
 }
 
 void ShowCounts(const WerkRunResult& result, BetAction action) {
@@ -172,8 +177,11 @@ WerkRunResult Bet_Aendern(const WerkForm& form, BetAction action, const EscPoll&
           result.cancelled = true;
           break;
         }
-        WriteWork(form, *works, today);
-        lock.Release();
+        const bool written = WriteWork(form, *works, today);
+        if (!lock.Release(written)) {
+          result.cancelled = true;
+          break;
+        }
       }
       ++result.changed;
     }

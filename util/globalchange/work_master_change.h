@@ -46,7 +46,8 @@ struct WerkRunResult {
 // account. Each work is counted and changed once, however many of its
 // participations lead to it. The change pass locks, writes and unlocks each
 // work, syncs the table once and appends the change protocol, also after an
-// end by Esc or "~Abbruch", with the count reached.
+// end by Esc, "~Abbruch" or a work that cannot be written (not counted),
+// with the count reached.
 WerkRunResult Bet_Aendern(const WerkForm& form, BetAction action, const EscPoll& esc = {});
 
 // The change protocol of a change pass that changed `count` works.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,21 @@ TEST_F(LongWorkWalkTest, AbandonedLockConflictEndsTheWalkWithAProtocol) {
   EXPECT_EQ(conflict.at(1), "Werk: 0000004");
   EXPECT_EQ(ProtocolBody().at(0), "*** Werkstamm -GLOBAL- geändert (3)***");
   EXPECT_EQ(Column(R"(F:\ALLGEM\DATEN\SMAT01.DBF)", "SPERRKZ")[3], "");
+}
+
+TEST_F(LongWorkWalkTest, AFailedWriteEndsTheWalkAndIsNotCounted) {
+  responder_.AnswerKey(kKeyReturn);                        // the write error
+  std::optional<FailingWrites> failing(std::in_place, 4);  // the fourth work and all after it
+  const WerkRunResult result = Bet_Aendern(form_, BetAction::kAendern);
+  const std::vector<std::string> sperrkz = Column(R"(F:\ALLGEM\DATEN\SMAT01.DBF)", "SPERRKZ");
+  failing.reset();
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.changed, 3);
+  EXPECT_EQ(MeldungLines(responder_),
+            (std::vector<std::vector<std::string>>{
+                {"Fehler beim Schreiben ( SMAT01_S )", "Werk: 0000004", "Abbruch!"}}));
+  EXPECT_EQ(std::count(sperrkz.begin(), sperrkz.end(), "1"), 3);
+  EXPECT_EQ(ProtocolBody().at(0), "*** Werkstamm -GLOBAL- geändert (3)***");
 }
 
 }  // namespace

@@ -118,6 +118,18 @@ TEST(DbfHeaderTest, RefusesBadStructures) {
     SCOPED_TRACE(i);
     EXPECT_EQ(MakeDbfHeader(cases[i], false).status().kind(), Status::Kind::kInvalidArgument);
   }
+  // More fields than the header's 16-bit length can describe; one fewer fits.
+  for (const bool fox : {false, true}) {
+    SCOPED_TRACE(fox ? "FoxPro" : "dBASE");
+    const size_t fit = (65535 - 32 - 1 - (fox ? 263 : 0)) / 32;
+    std::vector<FieldDescriptor> fields;
+    for (size_t i = 0; i < fit + 1; ++i) fields.push_back({"F" + std::to_string(i), 'L', 1, 0});
+    EXPECT_EQ(MakeDbfHeader(fields, fox).status().kind(), Status::Kind::kInvalidArgument);
+    fields.pop_back();
+    Result<DbfHeader> h = MakeDbfHeader(fields, fox);
+    ASSERT_TRUE(h.ok()) << h.status().message();
+    EXPECT_EQ(EncodeDbfHeader(*h).size(), h->header_length);
+  }
 }
 
 TEST_F(DbfFileTest, AppendWritesRecordThenCountAndEndMark) {
@@ -298,16 +310,33 @@ TEST(FieldCodecTest, DecodesForeignFieldBytes) {
 // Numeric text decodes to the very double strtod gives (with ',' read as
 // '.'), whatever path the decoder takes.
 TEST(FieldCodecTest, NumericTextDecodesAsStrtodDoes) {
-  std::vector<std::string> texts = {
-      "-0.00", "0.1", "0.3", "123456789012.34", "+5", "5.", "-.5", ".", "-", "1e3", "12abc",
-      "1 2", "9007199254740992", "9007199254740993", "12345678901234567890", "0.000000000000000000000001",
-      "-99999999.99", "1,25", "00000000000000000007.5", "1.7976931348623157e308"};
+  std::vector<std::string> texts = {"-0.00",
+                                    "0.1",
+                                    "0.3",
+                                    "123456789012.34",
+                                    "+5",
+                                    "5.",
+                                    "-.5",
+                                    ".",
+                                    "-",
+                                    "1e3",
+                                    "12abc",
+                                    "1 2",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "12345678901234567890",
+                                    "0.000000000000000000000001",
+                                    "-99999999.99",
+                                    "1,25",
+                                    "00000000000000000007.5",
+                                    "1.7976931348623157e308"};
   std::mt19937_64 rng(7);
   for (int i = 0; i < 2000; ++i) {
     char buffer[32];
     const int decimals = static_cast<int>(rng() % 6);
-    const double v = static_cast<double>(static_cast<int64_t>(rng() % 2000000000000ULL) - 1000000000000LL) /
-                     std::pow(10.0, decimals);
+    const double v =
+        static_cast<double>(static_cast<int64_t>(rng() % 2000000000000ULL) - 1000000000000LL) /
+        std::pow(10.0, decimals);
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
     texts.push_back(buffer);
   }
@@ -456,7 +485,8 @@ TEST(DbtMemoTest, MemosEndAtTheFirstMarkAndTakeTheBlocksOtherProgramsGiveThem) {
       file.resize((2 + c.blocks) * kDbtBlockSize, '\0');
       std::ofstream(dir / "fremd.dbt", std::ios::binary) << file;
     }
-    Result<std::unique_ptr<MemoFile>> m = OpenMemo(dir / "fremd.dbt", MemoKind::kDbt, ShareMode::kShared);
+    Result<std::unique_ptr<MemoFile>> m =
+        OpenMemo(dir / "fremd.dbt", MemoKind::kDbt, ShareMode::kShared);
     ASSERT_TRUE(m.ok()) << m.status().ToString();
     EXPECT_EQ(*(*m)->Read(1), text);
     EXPECT_EQ(*(*m)->Read(1 + c.blocks), next);

@@ -238,6 +238,8 @@ Result<DbfHeader> MakeDbfHeader(std::vector<FieldDescriptor> fields, bool fox) {
   int header_length =
       kDbfFixedHeaderSize + kDbfDescriptorSize * static_cast<int>(h.fields.size()) + 1;
   if (h.version == kDbfVersionVisualFox) header_length += kFoxBacklinkSize;
+  // The header's length is a 16-bit number.
+  if (header_length > 65535) return Status::InvalidArgument("too many fields");
   h.header_length = static_cast<uint16_t>(header_length);
   return h;
 }

@@ -224,6 +224,42 @@ TEST_F(BankJobsTest, ChangedAccountIsFreeForOthersWhileTheRunGoesOn) {
   (void)area.Close();
 }
 
+// The run waits for an account another user is editing; what that user
+// saves is what the run works on, never the bank data read before the wait.
+TEST_F(BankJobsTest, IbanRunWorksOnTheAccountAsSavedByTheUserItWaitedFor) {
+  MakeIbanTables();
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+  options.alias = "ANDERER";
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  plat::table::WorkArea& area = **other;
+  ASSERT_TRUE(area.Goto(1).ok());
+  ASSERT_TRUE(area.LockRecord(1).ok());
+  PeekingResponder peeking;
+  ResponderScope scope(peeking);
+  oMainWindow().lSuperUser = true;
+  bool saved = false;
+  peeking.peek = [&](const MeldungArgs& args) {
+    if (saved || args.lines.empty() || args.lines[0] != "Konflikt SatzSperre(SKUND)!") return;
+    // The other user gives the account a new bank and its IBAN, and saves.
+    saved = area.Put("BANKBLZ", plat::Value("37010050")).ok() &&
+            area.Put("BANKKTO", plat::Value("4711")).ok() &&
+            area.Put("BANK_IBAN", plat::Value("DE79370100500000004711")).ok() &&
+            area.Commit().ok() && area.Unlock().ok();
+  };
+  peeking.AnswerKey(kKeySpecialFunctions);
+  peeking.AnswerKey(13);  // ~OK: try again
+  peeking.AnswerKey(13);  // end message
+  EXPECT_EQ(JUV_IBAN_Eintrag(), JobOutcome::kDoneReal);
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(peeking.failures().empty());
+  (void)area.Close();
+  EXPECT_EQ(Accounts("SKUND")[0], "1000001|DE79370100500000004711            |           ");
+  const std::string report = Get("C/Temp/JUV_IBAN_Eintrag.txt");
+  EXPECT_EQ(report.find("1000001 Müller Noten"), std::string::npos) << report;
+}
+
 TEST_F(BankJobsTest, IbanRunWithoutServiceKeyOpensNothing) {
   MakeIbanTables();
   responder_.AnswerKey(10);  // "~Ja" is not the service key

@@ -364,5 +364,29 @@ TEST_F(BankJobsTest, WipeReplacesFilledFieldsOnceAndSkipsMissingTables) {
   Close("RKUND");
 }
 
+// A wipe whose writes fail must not end with "Ende der Verarbeitung" while
+// the card number is still in the table.
+TEST_F(BankJobsTest, WipeThatCannotWriteSaysSoAndEndsFailing) {
+  MakeTable("SKUND");
+  ASSERT_TRUE(Use("SKUND"));
+  Add("SKUND", {{"KONTO", "1000001"}, {"KK_NR", "4111 1111 1111 1111"}});
+  Add("SKUND", {{"KONTO", "1000002"}, {"BANKKTO", "987654"}});
+  Close("SKUND");
+  const std::string before = Get("F/ALLGEM/DATEN/SKUND.DBF");
+  Service();
+  responder_.AnswerKey(13);
+  plat::table::TableFile::FailNthWrite(1);
+  const int code = Ending([] { (void)JUV_BANKDATENLOESCHEN(); });
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Fehler beim Schreiben in SKUND!"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Die Bankdaten sind nicht vollständig gelöscht!"),
+            lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Ende der Verarbeitung"), lines.end());
+  EXPECT_EQ(Get("F/ALLGEM/DATEN/SKUND.DBF"), before);
+}
+
 }  // namespace
 }  // namespace juv

@@ -718,6 +718,16 @@ void Konto_Dokumente_JUVGetDialog::Satzzeiger_Move(std::string_view action) {
 void Konto_Dokumente_JUVGetDialog::Dokument_Oeffnen() {
   const std::string extension = AllTrim(Field("EXTENSION"));
   const std::string source = DocumentFile(cPfad_Dokumente, Field("DOK_NR"), extension);
+  // Another program may have stored a type this one refuses: the desktop
+  // would run it rather than show it.
+  if (DocumentTypeOf("." + extension).refused) {
+    MELDUNG({.lines = {"Das Öffnen von ausführbaren Dateien ist nicht",
+                       "zulässig - Dokument wird nicht geöffnet!",
+                       AllTrim(Field("DOK_NR")) + "." + extension},
+             .title = " Das ist illegal!!",
+             .picture = kPictureError});
+    return;
+  }
   const std::string temp = LocalTempFolder();
   std::string candidate;
   bool taken = false;
@@ -733,7 +743,9 @@ void Konto_Dokumente_JUVGetDialog::Dokument_Oeffnen() {
              .picture = kPictureError});
     return;
   }
-  if (!JUV_FILECOPY(source, candidate)) {
+  // As data: an execute bit the stored file may have does not reach the
+  // copy the desktop opens.
+  if (!plat::os::FileCopyAsData(source, candidate).ok()) {
     MELDUNG({.lines = {"Fehler beim Erzeugen der Datei:", source, "Zieldatei:", candidate,
                        "Bitte Service informieren!"},
              .picture = kPictureError});

@@ -311,6 +311,34 @@ TEST_F(DocumentWindowTest, ViewingCopyPassesOverACopyStillOpen) {
   EXPECT_FALSE(Executable(root_ / "C/TEMP/Kontendokument_001.pdf"));
 }
 
+// Documents another program stored: an execute bit stays off the viewing
+// copy, and a type the import refuses is not handed to the desktop at all.
+TEST_F(DocumentWindowTest, ViewingCopyIsNeverAProgram) {
+  MakeSkudok({Document("0000001", "1000001", "Vertrag", "pdf"),
+              Document("0000002", "1000001", "Werkzeug", "jar"),
+              Document("0000003", "1000001", "Skript", "SH")});
+  for (const char* name : {"0000001.pdf", "0000002.jar", "0000003.SH"}) {
+    std::ofstream(StoredHost(name), std::ios::binary) << name;
+    std::filesystem::permissions(StoredHost(name), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+  }
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  Type(form, 1, "1");
+  form->Dokument_Oeffnen();
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(ReadHost(opened_[0]), "0000001.pdf");
+  EXPECT_FALSE(Executable(opened_[0]));
+  for (const char* number : {"2", "3"}) {
+    SCOPED_TRACE(number);
+    Type(form, 1, number);
+    form->Dokument_Oeffnen();
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(LastBox().substr(0, 45), "Das Öffnen von ausführbaren Dateien ist nicht");
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ / "C/TEMP/Kontendokument_000.jar"));
+}
+
 // A type no program takes, or a program that fails, is said with the file's name.
 TEST_F(DocumentWindowTest, DocumentNoProgramOpensIsReportedByName) {
   ThreeDocuments();

@@ -593,8 +593,17 @@ bool Konto_Dokumente_JUVGetDialog::Datensatz_Speichern() {
   SelectDocuments();
   plat::table::WorkArea* area = Area(cDOK_Alias);
   if (area == nullptr || area->eof()) return false;
-  (void)area->Put("INFO_KURZ", Value(Row(2)));
-  (void)area->Put("INFO_MEMO", Value(Row(3)));
+  plat::Status s = area->Put("INFO_KURZ", Value(Row(2)));
+  if (s.ok()) s = area->Put("INFO_MEMO", Value(Row(3)));
+  if (s.ok()) s = area->Commit();
+  if (!s.ok()) {
+    // The record stays locked and the form keeps the text: the user can
+    // save again or undo.
+    MELDUNG({.lines = {"Fehler beim Speichern des Dokuments!", "Dokument Nr.: " + Row(1),
+                       "Bitte Service informieren!"},
+             .picture = kPictureError});
+    return false;
+  }
   const bool saved = CommitAndUnlock(cDOK_Alias);
   EditMode = "READ";
   if (IsLiveWindow(static_cast<plat::gui::Dialog*>(this))) {
@@ -644,7 +653,13 @@ void Konto_Dokumente_JUVGetDialog::Datensatz_Loeschen() {
   }
   SelectDocuments();
   plat::table::WorkArea* area = Area(cDOK_Alias);
-  (void)area->Delete();
+  if (!area->Delete().ok() || !area->Commit().ok()) {
+    MELDUNG({.lines = {"Achtung: Dokument gelöscht, Datensatz nicht!",
+                       "Dokument Nr.: " + Field("DOK_NR"), "Bitte Service informieren!"},
+             .title = " Fehler Dokument löschen",
+             .picture = kPictureError});
+    return;
+  }
   (void)CommitAndUnlock(cDOK_Alias);
   EditMode = "READ";
   // From the deleted record itself: the next record in the account's order

@@ -17,6 +17,7 @@
 #include "platform/gui/runtime.h"
 #include "platform/os/os_status.h"
 #include "platform/os/process.h"
+#include "platform/table/table_file.h"
 #include "platform/xbase/text_functions.h"
 #include "util/accounts/accounts_test_fixture.h"
 
@@ -201,6 +202,29 @@ TEST_F(DocumentWindowTest, ImportsAFileAsNumberOneAndEditsIt) {
   EXPECT_EQ(Text("XKUDOK", "EXTENSION"), "pdf ");
   EXPECT_FALSE(Tables().Find("XKUDOK")->record_locked(Tables().Find("XKUDOK")->recno()));
   EXPECT_TRUE(form->oButton_Bearbeiten->enabled());
+}
+
+// A save the table refuses is said, and the edit stays open to try again.
+TEST_F(DocumentWindowTest, FailedSaveIsReportedAndKeepsTheEdit) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->Datensatz_Aendern();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  Type(form, 2, "Neue Notiz");
+  plat::table::TableFile::FailNthWrite(1);
+  const bool saved = form->Datensatz_Speichern();
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(LastBox(),
+            "Fehler beim Speichern des Dokuments!|Dokument Nr.: 0000042|Bitte Service "
+            "informieren!");
+  EXPECT_EQ(form->EditMode, "WRITE");
+  EXPECT_EQ(Shown(form, 2), "Neue Notiz");
+  EXPECT_TRUE(form->Datensatz_Speichern());
+  EXPECT_EQ(form->EditMode, "READ");
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000042"));
+  EXPECT_EQ(plat::xbase::Trim(Text("XKUDOK", "INFO_KURZ")), "Neue Notiz");
 }
 
 TEST_F(DocumentWindowTest, RefusedTypeAndDeclinedQuestionWriteNothing) {

@@ -227,6 +227,23 @@ TEST_F(DocumentWindowTest, FailedSaveIsReportedAndKeepsTheEdit) {
   EXPECT_EQ(plat::xbase::Trim(Text("XKUDOK", "INFO_KURZ")), "Neue Notiz");
 }
 
+// The file goes first; a record the table will not mark deleted is said.
+TEST_F(DocumentWindowTest, DeleteTheTableRefusesIsReported) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->Datensatz_Aendern();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  responder_.AnswerKey(10);
+  plat::table::TableFile::FailNthWrite(1);
+  form->Datensatz_Loeschen();
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastBox(),
+            "Achtung: Dokument gelöscht, Datensatz nicht!|Dokument Nr.: 0000042|Bitte "
+            "Service informieren!");
+  EXPECT_EQ(form->EditMode, "WRITE");
+}
+
 TEST_F(DocumentWindowTest, RefusedTypeAndDeclinedQuestionWriteNothing) {
   Konto_Dokumente_JUVGetDialog* form = Open();
   ASSERT_NE(form, nullptr);

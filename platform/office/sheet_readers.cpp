@@ -651,7 +651,8 @@ Result<std::unique_ptr<Workbook>> ReadXls(const std::filesystem::path& file) {
     Value value;
     switch (record.kind) {
       case 'N':
-        value = record.number;
+        // A NaN or an infinity is no value a cell can hold.
+        if (std::isfinite(record.number)) value = record.number;
         break;
       case 'T':
         value = CellTextFromUtf8(record.text, &replaced);
@@ -781,7 +782,10 @@ Value GermanFieldValue(std::string_view field) {
     if (decimals.empty()) return std::string(field);
     number += "." + decimals;
   }
-  return std::strtod(number.c_str(), nullptr);
+  // Digits past what a number holds stay the text they are.
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::string(field);
+  return value;
 }
 
 Result<std::unique_ptr<Workbook>> ReadTabText(const std::filesystem::path& file) {

@@ -238,7 +238,8 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Def_Buttons() {
 }
 
 void KUNDE_Ansprechpartner_JUVGetDialog::Fill_Cargo() {
-  const std::vector<ContactRow> contacts = Get_Ansprechpartner_Array_aus_MEMO(StoredMemo());
+  loaded_memo_ = StoredMemo();
+  const std::vector<ContactRow> contacts = Get_Ansprechpartner_Array_aus_MEMO(loaded_memo_);
   const std::array<int, 4> widths = {nLEN_Name, nLEN_Funktion, nLEN_Telefon, nLEN_EMail};
   for (int k = 1; k <= kMemoContacts; ++k) {
     const ContactRow blank;
@@ -319,6 +320,22 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Bearbeiten() {
                        "Sie es später noch einmal..."},
              .picture = kPictureWarning});
     return;
+  }
+  // The lock has read the record again. Contacts saved at another
+  // workstation since the fields were filled are what is edited now;
+  // otherwise the save would put the old ones back over them.
+  const std::string stored = StoredMemo();
+  if (stored != loaded_memo_) {
+    const std::array<int, 4> needed = ContactFieldWidths(stored);
+    if (needed[0] > nLEN_Name || needed[1] > nLEN_Funktion || needed[2] > nLEN_Telefon ||
+        needed[3] > nLEN_EMail) {
+      if (!held_before) (void)area->Unlock();
+      MELDUNG({.lines = {"Die Ansprechpartner wurden inzwischen an einem anderen",
+                         "Arbeitsplatz geändert. Bitte öffnen Sie das Fenster neu!"},
+               .picture = kPictureWarning});
+      return;
+    }
+    Fill_Cargo();
   }
   if (!held_before) lock_taken_ = true;
   EditMode = "WRITE";

@@ -80,7 +80,8 @@ class KUNDE_Ansprechpartner_JUVGetDialog : public JUVGetDialog {
   bool OnRecord() const;
   // Whether this window, not its caller, holds the record's lock.
   bool lock_taken_ = false;
-  bool closing_ = false;  // the save runs from the close question
+  std::string loaded_memo_;  // the memo the fields were filled from
+  bool closing_ = false;     // the save runs from the close question
 };
 
 // The window function; `after_close` may be empty.

@@ -34,8 +34,17 @@ std::optional<std::vector<std::string>> ReadImportLines(std::string_view file, i
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
   }
+  // The reader ends at a read error as at the end of the file: a list read
+  // only in part must not be imported as the whole.
+  const int error = FError();
   (void)FClose(handle);
   handle = -1;
+  if (error != 0) {
+    MELDUNG({.lines = {"Fehler beim Lesen der Quelldatei!", "Datei: " + name,
+                       "Fehler Nr.: " + std::to_string(error), "Funktion wird abgebrochen!"},
+             .picture = kPictureError});
+    return std::nullopt;
+  }
   return lines;
 }
 

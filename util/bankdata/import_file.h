@@ -19,7 +19,8 @@ namespace juv {
 inline constexpr int64_t kMaxImportBytes = 64LL * 1024 * 1024;
 
 // The lines of `file`, or none after the message (open failure: "Fehler
-// beim Öffnen der Quelldatei!" with file and error number; too large).
+// beim Öffnen der Quelldatei!" with file and error number; too large; a
+// read error: "Fehler beim Lesen der Quelldatei!" with file and error number).
 // `handle` receives the open handle while the file is read (the form's
 // nIDateiNr); it is closed before the return.
 std::optional<std::vector<std::string>> ReadImportLines(std::string_view file, int& handle);

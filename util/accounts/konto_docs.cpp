@@ -744,6 +744,8 @@ void Konto_Dokumente_JUVGetDialog::Dokument_Oeffnen() {
     return;
   }
   const std::string temp = LocalTempFolder();
+  // The copy below makes no folder: a missing temp folder is made here.
+  if (!JUV_CHECKPATH(temp, true)) (void)JUV_DIRNEU(temp.substr(0, temp.size() - 1));
   std::string candidate;
   bool taken = false;
   for (int n = 0; n < kCopyNames && !taken; ++n) {

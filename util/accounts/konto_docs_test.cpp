@@ -378,6 +378,13 @@ TEST_F(DocumentWindowTest, ViewingCopyIsNeverAProgram) {
     EXPECT_EQ(LastBox().substr(0, 45), "Das Öffnen von ausführbaren Dateien ist nicht");
   }
   EXPECT_FALSE(std::filesystem::exists(root_ / "C/TEMP/Kontendokument_000.jar"));
+
+  // A temp folder not made yet is made for the copy.
+  oMainWindow().JUV_Local_Temp = R"(C:\TEMP\KOPIEN\)";
+  Type(form, 1, "1");
+  form->Dokument_Oeffnen();
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_EQ(opened_[1], (root_ / "C/TEMP/KOPIEN/Kontendokument_000.pdf").string());
 }
 
 // A type no program takes, or a program that fails, is said with the file's name.

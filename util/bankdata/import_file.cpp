@@ -30,6 +30,15 @@ std::optional<std::vector<std::string>> ReadImportLines(std::string_view file, i
   std::vector<std::string> lines;
   const RecordOptions options{.record_end = "\n"};
   while (std::optional<std::vector<std::string>> record = LOWLEVEL_SATZ_LESEN(handle, options)) {
+    if (lines.size() >= kMaxImportLines) {
+      (void)FClose(handle);
+      handle = -1;
+      MELDUNG({.lines = {"Quelldatei hat zu viele Zeilen (mehr als " +
+                             std::to_string(kMaxImportLines) + ")!",
+                         "Datei: " + name, "Funktion wird abgebrochen!"},
+               .picture = kPictureError});
+      return std::nullopt;
+    }
     std::string line = record->empty() ? std::string() : std::move(record->front());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));

@@ -348,16 +348,9 @@ bool KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Speichern() {
   if (area == nullptr || area->eof()) return false;
   const std::vector<std::string> values = FieldValues();
   const std::string memo = Make_AP_MEMO_aus_Cargo(values);
-  if (ContactMemoHoldsMore(StoredMemo())) {
-    const int answer = MELDUNG({.lines = {"Das Memo enthält weitere Angaben, die beim Speichern "
-                                          "verloren gehen.",
-                                          "Trotzdem speichern?"},
-                                .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
-                                .picture = kPictureWarning});
-    if (answer != 10) return false;
-  }
   // The caller's lock or this window's (both on this alias); otherwise the
   // save takes one, and the close gives it back.
+  bool locked_here = false;
   if (!area->record_locked(area->recno()) && !area->file_locked()) {
     if (!SATZSPERRE(cXKUND_Alias)) {
       MELDUNG({.lines = {"Konflikt SatzSperre(" + cXKUND_Alias + ")!",
@@ -367,6 +360,34 @@ bool KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Speichern() {
       return false;
     }
     lock_taken_ = true;
+    locked_here = true;
+  }
+  const auto declined = [&] {
+    // A lock taken for this save alone goes with it.
+    if (locked_here) {
+      (void)area->Unlock();
+      lock_taken_ = false;
+    }
+    return false;
+  };
+  // Edited without a lock: the lock has just read the record again, and
+  // contacts saved at another workstation meanwhile would be overwritten.
+  if (locked_here && StoredMemo() != loaded_memo_) {
+    const int answer =
+        MELDUNG({.lines = {"Die Ansprechpartner wurden inzwischen an einem anderen",
+                           "Arbeitsplatz geändert. Diese Änderungen gehen beim Speichern verloren.",
+                           "Trotzdem speichern?"},
+                 .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
+                 .picture = kPictureWarning});
+    if (answer != 10) return declined();
+  }
+  if (ContactMemoHoldsMore(StoredMemo())) {
+    const int answer = MELDUNG({.lines = {"Das Memo enthält weitere Angaben, die beim Speichern "
+                                          "verloren gehen.",
+                                          "Trotzdem speichern?"},
+                                .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
+                                .picture = kPictureWarning});
+    if (answer != 10) return declined();
   }
   (void)plat::table::CurrentTableContext().Select(cXKUND_Alias);
   const MainWindowConfig& main = oMainWindow();

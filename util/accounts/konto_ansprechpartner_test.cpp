@@ -259,6 +259,31 @@ TEST_F(ContactWindowTest, ContactsSavedMeanwhileTooLongForTheFormAreNotEdited) {
   EXPECT_EQ(StoredMemo(), memo);
 }
 
+// Edited without a lock (a caller's mode neither "READ" nor "WRITE"): the
+// save's own lock finds contacts saved elsewhere meanwhile and asks before
+// they are overwritten.
+TEST_F(ContactWindowTest, SaveWithItsOwnLockAsksBeforeOverwritingContactsSavedMeanwhile) {
+  KUNDE_Ansprechpartner_JUVGetDialog* form = Open("ANSEHEN");
+  ASSERT_NE(form, nullptr);
+  const std::string elsewhere = "<NAME01> Schulze </NAME01>";
+  SaveElsewhere(elsewhere);
+  Type(form, 2, "Chef");
+  responder_.AnswerKey(27);
+  EXPECT_FALSE(form->Datensatz_Speichern());
+  EXPECT_EQ(LastBox(),
+            "Die Ansprechpartner wurden inzwischen an einem anderen|Arbeitsplatz geändert. Diese "
+            "Änderungen gehen beim Speichern verloren.|Trotzdem speichern?");
+  EXPECT_EQ(StoredMemo(), elsewhere);
+  EXPECT_FALSE(Tables().Find("XKUND")->record_locked(Tables().Find("XKUND")->recno()));
+  responder_.AnswerKey(10);
+  EXPECT_TRUE(form->Datensatz_Speichern());
+  Drain();
+  EXPECT_EQ(
+      StoredMemo(),
+      "<NAME01> Meier </NAME01><FUNKTION01> Chef </FUNKTION01><NAME02> Kurz </NAME02><EMAIL02> "
+      "k@x.de </EMAIL02>");
+}
+
 TEST_F(ContactWindowTest, MemoHoldingMoreAsksBeforeItIsLost) {
   MakeSkund({Account("1000001", "Meier Musik", "Notiz <NAME01> Meier </NAME01>")});
   KUNDE_Ansprechpartner_JUVGetDialog* form = Open("WRITE");

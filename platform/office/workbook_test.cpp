@@ -423,6 +423,13 @@ print(' '.join(ws.title + '=' + str(ws['A1'].value) for ws in wb.worksheets))
             "Sheet2=1 Tabelle1=2 Tabelle2=3 Tabelle3=4 Tabelle4=5 Tabelle5=6\n");
 }
 
+// A text file's sheet is named after the file, in the program's code page.
+TEST_F(WorkbookTest, SheetOfATextFileIsNamedAfterItInTheProgramsText) {
+  std::unique_ptr<Workbook> book = Opened(dir_.Put(text::Cp1252ToUtf8("Übersicht.txt"), "a\r\n"));
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->Sheet(1)->name(), "Übersicht");
+}
+
 TEST(SerialDateTest, CountsFromTheFormatsEpoch) {
   EXPECT_EQ(DateToSerial(Date::FromYmd(2023, 11, 3)), 45233);
   EXPECT_EQ(SerialToDate(45233), Date::FromYmd(2023, 11, 3));

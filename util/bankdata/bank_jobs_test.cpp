@@ -260,6 +260,29 @@ TEST_F(BankJobsTest, IbanRunWorksOnTheAccountAsSavedByTheUserItWaitedFor) {
   EXPECT_EQ(report.find("1000001 Müller Noten"), std::string::npos) << report;
 }
 
+// A table that takes no more writes ends the run with its message, not
+// with "Ende der Verarbeitung" over accounts that were never written.
+TEST_F(BankJobsTest, IbanRunThatCannotWriteSaysSoAndEndsFailing) {
+  MakeIbanTables();
+  const std::string skund = Get("F/ALLGEM/DATEN/SKUND.DBF");
+  Service();
+  responder_.AnswerKey(13);  // the write failure
+  plat::table::TableFile::FailNthWrite(1);
+  const int code = Ending([] { (void)JUV_IBAN_Eintrag(); });
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler beim Schreiben in SKUND!", "Konto: 1000001",
+                                      "Funktion wird abgebrochen!"}));
+  const std::string report = Get("C/Temp/JUV_IBAN_Eintrag.txt");
+  EXPECT_NE(report.find("1000001 Müller Noten        370 400 44 532013000    FEHLER beim "
+                        "Schreiben!"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(Get("F/ALLGEM/DATEN/SKUND.DBF"), skund);
+}
+
 TEST_F(BankJobsTest, IbanRunWithoutServiceKeyOpensNothing) {
   MakeIbanTables();
   responder_.AnswerKey(10);  // "~Ja" is not the service key

@@ -138,7 +138,7 @@ class IbanJob : public BatchJob {
     while (!area.eof()) {
       Account(alias);
       (void)plat::table::CurrentTableContext().Select(alias);
-      if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
+      if (!area.SetOrder(1).ok() || !area.Skip().ok()) WriteFailed(alias, Field(alias, "KONTO"));
     }
   }
 
@@ -253,7 +253,19 @@ class IbanJob : public BatchJob {
                 : " Alten SWIFT-Code korrigiert: " + xb::AllTrim(plan.stored_bic)));
       if (writer().Put(alias, "BANK_SWIFT", plat::Value(plan.new_bic))) ++aCounter[2];
     }
-    if (!writer().CommitAndUnlock(alias)) Line(prefix + " FEHLER beim Schreiben!");
+    if (!writer().CommitAndUnlock(alias)) {
+      Line(prefix + " FEHLER beim Schreiben!");
+      WriteFailed(alias, plan.konto);
+    }
+  }
+
+  // A table that takes no more writes ends the run: going on would report
+  // accounts as done that never reached the table.
+  [[noreturn]] void WriteFailed(const std::string& alias, const std::string& konto) {
+    MELDUNG({.lines = {"Fehler beim Schreiben in " + alias + "!", "Konto: " + konto,
+                       "Funktion wird abgebrochen!"},
+             .picture = kPictureError});
+    JobQuit();
   }
 
   // The account's lock, asked for again while the user says "~OK".

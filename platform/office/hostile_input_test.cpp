@@ -182,6 +182,36 @@ TEST_F(HostileInputTest, PartsPastTheirCapAreRefused) {
   EXPECT_NE(big.status().message().find("größer als"), std::string::npos);
 }
 
+// A number no cell can hold (NaN, infinite) never becomes a cell value: it
+// would be written back as text the office programs refuse.
+TEST_F(HostileInputTest, NumbersThatAreNoNumbersAreNotTaken) {
+  const std::filesystem::path xls = dir_ / "nan.xls";
+  ASSERT_EQ(RunPython(dir_.path(), R"(
+import xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('A')
+ws.write(0, 0, float('nan'))
+ws.write(0, 1, float('inf'))
+ws.write(0, 2, 1.5)
+wb.save(')" + xls.string() + R"(')
+)"),
+            "");
+  Result<std::unique_ptr<Workbook>> book = Workbook::Open(xls);
+  ASSERT_TRUE(book.ok()) << book.status().ToString();
+  Worksheet& sheet = *(*book)->Sheet(1);
+  EXPECT_TRUE(sheet.Get(1, 1).IsNil());
+  EXPECT_TRUE(sheet.Get(1, 2).IsNil());
+  EXPECT_EQ(sheet.Get(1, 3).AsNumber(), 1.5);
+
+  const std::string digits = "1" + std::string(400, '0');
+  book = Workbook::Open(dir_.Put("gross.txt", digits + "\t-" + digits + "\t12\r\n"));
+  ASSERT_TRUE(book.ok()) << book.status().ToString();
+  Worksheet& text = *(*book)->Sheet(1);
+  EXPECT_EQ(text.Get(1, 1).AsString(), digits);
+  EXPECT_EQ(text.Get(1, 2).AsString(), "-" + digits);
+  EXPECT_EQ(text.Get(1, 3).AsNumber(), 12);
+}
+
 TEST(SerialRangeTest, SerialsThatNameNoDayGiveNoDate) {
   for (double serial : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity(), 2958466.0, 2145060000.0}) {

@@ -378,6 +378,13 @@ Value NumberValue(double number, Shown shown, bool date1904) {
   return number;
 }
 
+// The sheet of a table or text file is named after the file: its host
+// name is UTF-8, a sheet name code page 1252.
+std::string SheetNameOf(const std::filesystem::path& file) {
+  int replaced = 0;
+  return CellTextFromUtf8(file.stem().string(), &replaced);
+}
+
 // What workbook.xml and its relationships say.
 struct WorkbookParts {
   std::vector<std::string> names;  // sheet names, 1252
@@ -651,7 +658,8 @@ Result<std::unique_ptr<Workbook>> ReadXls(const std::filesystem::path& file) {
     Value value;
     switch (record.kind) {
       case 'N':
-        value = record.number;
+        // A NaN or an infinity is no value a cell can hold.
+        if (std::isfinite(record.number)) value = record.number;
         break;
       case 'T':
         value = CellTextFromUtf8(record.text, &replaced);
@@ -696,8 +704,7 @@ Result<std::unique_ptr<Workbook>> ReadDbf(const std::filesystem::path& file, boo
   }
   if (!area.ok()) return area.status();
   table::WorkArea& wa = **area;
-  std::string sheet_name = file.stem().string();
-  std::unique_ptr<Workbook> book = Workbook::Kept({sheet_name});
+  std::unique_ptr<Workbook> book = Workbook::Kept({SheetNameOf(file)});
   Worksheet& sheet = *book->Sheet(1);
   const int fields = wa.field_count();
   for (int f = 0; f < fields; ++f) (void)sheet.Set(1, f + 1, wa.header().fields[f].name);
@@ -781,14 +788,17 @@ Value GermanFieldValue(std::string_view field) {
     if (decimals.empty()) return std::string(field);
     number += "." + decimals;
   }
-  return std::strtod(number.c_str(), nullptr);
+  // Digits past what a number holds stay the text they are.
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::string(field);
+  return value;
 }
 
 Result<std::unique_ptr<Workbook>> ReadTabText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return Status::AccessDenied("Datei nicht lesbar: " + file.string());
   Budget budget(file);
-  std::unique_ptr<Workbook> book = Workbook::Kept({file.stem().string()});
+  std::unique_ptr<Workbook> book = Workbook::Kept({SheetNameOf(file)});
   Worksheet& sheet = *book->Sheet(1);
   // Read in pieces, a field at a time: neither the file nor a line is held
   // whole, and a field keeps no more than a cell can.

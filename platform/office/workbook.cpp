@@ -96,6 +96,23 @@ Status Replace(const std::filesystem::path& from, const std::filesystem::path& t
   return Status::Ok();
 }
 
+// A sheet under its own name, or under the first free "TabelleN" when the
+// format refuses that name (too long, a sign it forbids, taken already);
+// nullptr only when the writer refuses every sheet.
+lxw_worksheet* AddSheet(lxw_workbook* book, const std::string& cp1252_name) {
+  const std::string name = Utf8(cp1252_name);
+  if (!name.empty() && workbook_validate_sheet_name(book, name.c_str()) == LXW_NO_ERROR) {
+    return workbook_add_worksheet(book, name.c_str());
+  }
+  for (int n = 1; n <= 4096; ++n) {
+    const std::string other = "Tabelle" + std::to_string(n);
+    if (workbook_validate_sheet_name(book, other.c_str()) == LXW_NO_ERROR) {
+      return workbook_add_worksheet(book, other.c_str());
+    }
+  }
+  return nullptr;
+}
+
 std::filesystem::path UniqueTemp(const std::filesystem::path& folder) {
   static std::atomic<int> counter{0};
   return folder /
@@ -597,8 +614,12 @@ Status Workbook::WriteKept(const std::filesystem::path& target) {
   if (writer.book == nullptr) return Status::IoError("Datei nicht anlegbar: " + temp.string());
   Status first;
   for (const std::unique_ptr<Worksheet>& sheet : sheets_) {
-    lxw_worksheet* ws = workbook_add_worksheet(writer.book, Utf8(sheet->name_).c_str());
-    if (ws == nullptr) ws = workbook_add_worksheet(writer.book, nullptr);
+    lxw_worksheet* ws = AddSheet(writer.book, sheet->name_);
+    if (ws == nullptr) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return Status::IoError("Arbeitsblatt " + sheet->name_ + " nicht anlegbar");
+    }
     for (const auto& [row, cells] : sheet->rows_) {
       for (const Worksheet::Cell& cell : cells) {
         if (!cell.filled() && cell.style < 0) continue;

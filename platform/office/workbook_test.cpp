@@ -404,6 +404,32 @@ print(repr(ws['A1'].value), repr(ws['A2'].value), repr(ws['A3'].value))
             "'Zeile 1\\nZeile 2' 'alt\\nneu' 'Größe\\n'\n");
 }
 
+// Sheet names come from the file read: one the format refuses, or one that
+// takes the name the writer would give it, must not end the save.
+TEST_F(WorkbookTest, SheetsWhoseNamesTheFormatRefusesAreSavedUnderOthers) {
+  std::unique_ptr<Workbook> book =
+      Workbook::Kept({"Sheet2", "a*b", "Tabelle1", std::string(40, 'x'), "tabelle1", ""});
+  for (int i = 1; i <= book->sheet_count(); ++i) {
+    ASSERT_TRUE(book->Sheet(i)->Set(1, 1, Value(static_cast<double>(i))).ok());
+  }
+  const std::filesystem::path file = dir_ / "namen.xlsx";
+  ASSERT_TRUE(book->SaveAs(file).ok());
+  EXPECT_EQ(Python(R"(
+import openpyxl
+wb = openpyxl.load_workbook(')" +
+                   file.string() + R"(')
+print(' '.join(ws.title + '=' + str(ws['A1'].value) for ws in wb.worksheets))
+)"),
+            "Sheet2=1 Tabelle1=2 Tabelle2=3 Tabelle3=4 Tabelle4=5 Tabelle5=6\n");
+}
+
+// A text file's sheet is named after the file, in the program's code page.
+TEST_F(WorkbookTest, SheetOfATextFileIsNamedAfterItInTheProgramsText) {
+  std::unique_ptr<Workbook> book = Opened(dir_.Put(text::Cp1252ToUtf8("Übersicht.txt"), "a\r\n"));
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->Sheet(1)->name(), "Übersicht");
+}
+
 TEST(SerialDateTest, CountsFromTheFormatsEpoch) {
   EXPECT_EQ(DateToSerial(Date::FromYmd(2023, 11, 3)), 45233);
   EXPECT_EQ(SerialToDate(45233), Date::FromYmd(2023, 11, 3));

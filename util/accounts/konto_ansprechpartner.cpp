@@ -238,7 +238,8 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Def_Buttons() {
 }
 
 void KUNDE_Ansprechpartner_JUVGetDialog::Fill_Cargo() {
-  const std::vector<ContactRow> contacts = Get_Ansprechpartner_Array_aus_MEMO(StoredMemo());
+  loaded_memo_ = StoredMemo();
+  const std::vector<ContactRow> contacts = Get_Ansprechpartner_Array_aus_MEMO(loaded_memo_);
   const std::array<int, 4> widths = {nLEN_Name, nLEN_Funktion, nLEN_Telefon, nLEN_EMail};
   for (int k = 1; k <= kMemoContacts; ++k) {
     const ContactRow blank;
@@ -320,6 +321,22 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Bearbeiten() {
              .picture = kPictureWarning});
     return;
   }
+  // The lock has read the record again. Contacts saved at another
+  // workstation since the fields were filled are what is edited now;
+  // otherwise the save would put the old ones back over them.
+  const std::string stored = StoredMemo();
+  if (stored != loaded_memo_) {
+    const std::array<int, 4> needed = ContactFieldWidths(stored);
+    if (needed[0] > nLEN_Name || needed[1] > nLEN_Funktion || needed[2] > nLEN_Telefon ||
+        needed[3] > nLEN_EMail) {
+      if (!held_before) (void)area->Unlock();
+      MELDUNG({.lines = {"Die Ansprechpartner wurden inzwischen an einem anderen",
+                         "Arbeitsplatz geändert. Bitte öffnen Sie das Fenster neu!"},
+               .picture = kPictureWarning});
+      return;
+    }
+    Fill_Cargo();
+  }
   if (!held_before) lock_taken_ = true;
   EditMode = "WRITE";
   JUV_Enable();
@@ -331,16 +348,9 @@ bool KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Speichern() {
   if (area == nullptr || area->eof()) return false;
   const std::vector<std::string> values = FieldValues();
   const std::string memo = Make_AP_MEMO_aus_Cargo(values);
-  if (ContactMemoHoldsMore(StoredMemo())) {
-    const int answer = MELDUNG({.lines = {"Das Memo enthält weitere Angaben, die beim Speichern "
-                                          "verloren gehen.",
-                                          "Trotzdem speichern?"},
-                                .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
-                                .picture = kPictureWarning});
-    if (answer != 10) return false;
-  }
   // The caller's lock or this window's (both on this alias); otherwise the
   // save takes one, and the close gives it back.
+  bool locked_here = false;
   if (!area->record_locked(area->recno()) && !area->file_locked()) {
     if (!SATZSPERRE(cXKUND_Alias)) {
       MELDUNG({.lines = {"Konflikt SatzSperre(" + cXKUND_Alias + ")!",
@@ -350,6 +360,34 @@ bool KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Speichern() {
       return false;
     }
     lock_taken_ = true;
+    locked_here = true;
+  }
+  const auto declined = [&] {
+    // A lock taken for this save alone goes with it.
+    if (locked_here) {
+      (void)area->Unlock();
+      lock_taken_ = false;
+    }
+    return false;
+  };
+  // Edited without a lock: the lock has just read the record again, and
+  // contacts saved at another workstation meanwhile would be overwritten.
+  if (locked_here && StoredMemo() != loaded_memo_) {
+    const int answer =
+        MELDUNG({.lines = {"Die Ansprechpartner wurden inzwischen an einem anderen",
+                           "Arbeitsplatz geändert. Diese Änderungen gehen beim Speichern verloren.",
+                           "Trotzdem speichern?"},
+                 .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
+                 .picture = kPictureWarning});
+    if (answer != 10) return declined();
+  }
+  if (ContactMemoHoldsMore(StoredMemo())) {
+    const int answer = MELDUNG({.lines = {"Das Memo enthält weitere Angaben, die beim Speichern "
+                                          "verloren gehen.",
+                                          "Trotzdem speichern?"},
+                                .buttons = {{10, "~Ja"}, {kKeyEsc, "~Nein"}},
+                                .picture = kPictureWarning});
+    if (answer != 10) return declined();
   }
   (void)plat::table::CurrentTableContext().Select(cXKUND_Alias);
   const MainWindowConfig& main = oMainWindow();

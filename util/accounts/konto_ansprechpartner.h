@@ -13,7 +13,10 @@
 //
 // Writes happen only under a lock: the caller's (its mode counts as "WRITE"),
 // the one "~Bearbeiten" took, or one the save takes itself; a lock this
-// window took is released when it closes.
+// window took is released when it closes. Contacts another workstation
+// saved since the fields were filled are loaded again when "~Bearbeiten"
+// gets the lock, and a save that takes its own lock asks before it
+// overwrites them.
 //
 // REQUIRES: the registry row "WinSKUND_Ansprechpartner" (the caller's
 // program adds it); the account alias stays open and on its record while
@@ -80,7 +83,8 @@ class KUNDE_Ansprechpartner_JUVGetDialog : public JUVGetDialog {
   bool OnRecord() const;
   // Whether this window, not its caller, holds the record's lock.
   bool lock_taken_ = false;
-  bool closing_ = false;  // the save runs from the close question
+  std::string loaded_memo_;  // the memo the fields were filled from
+  bool closing_ = false;     // the save runs from the close question
 };
 
 // The window function; `after_close` may be empty.

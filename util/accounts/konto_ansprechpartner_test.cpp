@@ -107,6 +107,21 @@ class ContactWindowTest : public AccountsTest {
             form->cargo.at(0).control->enabled()};
   }
 
+  // Another workstation saves the account's contacts.
+  void SaveElsewhere(const std::string& memo) {
+    plat::table::OpenOptions other;
+    other.path = plat::os::HostPath(kSkund);
+    other.mode = plat::table::ShareMode::kShared;
+    other.alias = "ANDERER";
+    auto area = plat::table::WorkArea::Open(other);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(Tables().Find("XKUND")->recno()).ok());
+    ASSERT_TRUE(*(*area)->LockRecord());
+    ASSERT_TRUE((*area)->Put("APARTNER", Value(memo)).ok());
+    ASSERT_TRUE((*area)->Commit().ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+
   std::string StoredMemo() {
     EXPECT_TRUE(Seek("XKUND", 1, "1000001"));
     return Text("XKUND", "APARTNER");
@@ -209,6 +224,64 @@ TEST_F(ContactWindowTest, RefusedLockLeavesTheModeAndSaveTakesItsOwnLock) {
   EXPECT_FALSE(form->Datensatz_Speichern());
   EXPECT_EQ(StoredMemo(), kMemo);
   ASSERT_TRUE(holder->Unlock().ok());
+}
+
+// Contacts another workstation saved while the form only showed them are
+// what "~Bearbeiten" edits, so the save does not put the old ones back.
+TEST_F(ContactWindowTest, EditingStartsFromTheContactsAsSavedMeanwhile) {
+  KUNDE_Ansprechpartner_JUVGetDialog* form = Open("READ");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(Shown(form, 1), "Meier");
+  SaveElsewhere("<NAME01> Schulze </NAME01>");
+  form->Datensatz_Bearbeiten();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  EXPECT_EQ(Shown(form, 1), "Schulze");
+  EXPECT_EQ(Shown(form, 5), "");
+  Type(form, 2, "Chef");
+  EXPECT_TRUE(form->Datensatz_Speichern());
+  Drain();
+  EXPECT_EQ(StoredMemo(), "<NAME01> Schulze </NAME01><FUNKTION01> Chef </FUNKTION01>");
+}
+
+// A value saved meanwhile that the form's fields cannot hold whole: nothing
+// is edited, and the form asks to be opened again.
+TEST_F(ContactWindowTest, ContactsSavedMeanwhileTooLongForTheFormAreNotEdited) {
+  KUNDE_Ansprechpartner_JUVGetDialog* form = Open("READ");
+  ASSERT_NE(form, nullptr);
+  const std::string memo = "<NAME01> " + std::string(60, 'L') + " </NAME01>";
+  SaveElsewhere(memo);
+  form->Datensatz_Bearbeiten();
+  EXPECT_EQ(form->EditMode, "READ");
+  EXPECT_EQ(LastBox(),
+            "Die Ansprechpartner wurden inzwischen an einem anderen|Arbeitsplatz geändert. Bitte "
+            "öffnen Sie das Fenster neu!");
+  EXPECT_FALSE(Tables().Find("XKUND")->record_locked(Tables().Find("XKUND")->recno()));
+  EXPECT_EQ(StoredMemo(), memo);
+}
+
+// Edited without a lock (a caller's mode neither "READ" nor "WRITE"): the
+// save's own lock finds contacts saved elsewhere meanwhile and asks before
+// they are overwritten.
+TEST_F(ContactWindowTest, SaveWithItsOwnLockAsksBeforeOverwritingContactsSavedMeanwhile) {
+  KUNDE_Ansprechpartner_JUVGetDialog* form = Open("ANSEHEN");
+  ASSERT_NE(form, nullptr);
+  const std::string elsewhere = "<NAME01> Schulze </NAME01>";
+  SaveElsewhere(elsewhere);
+  Type(form, 2, "Chef");
+  responder_.AnswerKey(27);
+  EXPECT_FALSE(form->Datensatz_Speichern());
+  EXPECT_EQ(LastBox(),
+            "Die Ansprechpartner wurden inzwischen an einem anderen|Arbeitsplatz geändert. Diese "
+            "Änderungen gehen beim Speichern verloren.|Trotzdem speichern?");
+  EXPECT_EQ(StoredMemo(), elsewhere);
+  EXPECT_FALSE(Tables().Find("XKUND")->record_locked(Tables().Find("XKUND")->recno()));
+  responder_.AnswerKey(10);
+  EXPECT_TRUE(form->Datensatz_Speichern());
+  Drain();
+  EXPECT_EQ(
+      StoredMemo(),
+      "<NAME01> Meier </NAME01><FUNKTION01> Chef </FUNKTION01><NAME02> Kurz </NAME02><EMAIL02> "
+      "k@x.de </EMAIL02>");
 }
 
 TEST_F(ContactWindowTest, MemoHoldingMoreAsksBeforeItIsLost) {

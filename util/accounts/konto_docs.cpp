@@ -593,8 +593,17 @@ bool Konto_Dokumente_JUVGetDialog::Datensatz_Speichern() {
   SelectDocuments();
   plat::table::WorkArea* area = Area(cDOK_Alias);
   if (area == nullptr || area->eof()) return false;
-  (void)area->Put("INFO_KURZ", Value(Row(2)));
-  (void)area->Put("INFO_MEMO", Value(Row(3)));
+  plat::Status s = area->Put("INFO_KURZ", Value(Row(2)));
+  if (s.ok()) s = area->Put("INFO_MEMO", Value(Row(3)));
+  if (s.ok()) s = area->Commit();
+  if (!s.ok()) {
+    // The record stays locked and the form keeps the text: the user can
+    // save again or undo.
+    MELDUNG({.lines = {"Fehler beim Speichern des Dokuments!", "Dokument Nr.: " + Row(1),
+                       "Bitte Service informieren!"},
+             .picture = kPictureError});
+    return false;
+  }
   const bool saved = CommitAndUnlock(cDOK_Alias);
   EditMode = "READ";
   if (IsLiveWindow(static_cast<plat::gui::Dialog*>(this))) {
@@ -644,7 +653,13 @@ void Konto_Dokumente_JUVGetDialog::Datensatz_Loeschen() {
   }
   SelectDocuments();
   plat::table::WorkArea* area = Area(cDOK_Alias);
-  (void)area->Delete();
+  if (!area->Delete().ok() || !area->Commit().ok()) {
+    MELDUNG({.lines = {"Achtung: Dokument gelöscht, Datensatz nicht!",
+                       "Dokument Nr.: " + Field("DOK_NR"), "Bitte Service informieren!"},
+             .title = " Fehler Dokument löschen",
+             .picture = kPictureError});
+    return;
+  }
   (void)CommitAndUnlock(cDOK_Alias);
   EditMode = "READ";
   // From the deleted record itself: the next record in the account's order
@@ -718,7 +733,19 @@ void Konto_Dokumente_JUVGetDialog::Satzzeiger_Move(std::string_view action) {
 void Konto_Dokumente_JUVGetDialog::Dokument_Oeffnen() {
   const std::string extension = AllTrim(Field("EXTENSION"));
   const std::string source = DocumentFile(cPfad_Dokumente, Field("DOK_NR"), extension);
+  // Another program may have stored a type this one refuses: the desktop
+  // would run it rather than show it.
+  if (DocumentTypeOf("." + extension).refused) {
+    MELDUNG({.lines = {"Das Öffnen von ausführbaren Dateien ist nicht",
+                       "zulässig - Dokument wird nicht geöffnet!",
+                       AllTrim(Field("DOK_NR")) + "." + extension},
+             .title = " Das ist illegal!!",
+             .picture = kPictureError});
+    return;
+  }
   const std::string temp = LocalTempFolder();
+  // The copy below makes no folder: a missing temp folder is made here.
+  if (!JUV_CHECKPATH(temp, true)) (void)JUV_DIRNEU(temp.substr(0, temp.size() - 1));
   std::string candidate;
   bool taken = false;
   for (int n = 0; n < kCopyNames && !taken; ++n) {
@@ -733,7 +760,9 @@ void Konto_Dokumente_JUVGetDialog::Dokument_Oeffnen() {
              .picture = kPictureError});
     return;
   }
-  if (!JUV_FILECOPY(source, candidate)) {
+  // As data: an execute bit the stored file may have does not reach the
+  // copy the desktop opens.
+  if (!plat::os::FileCopyAsData(source, candidate).ok()) {
     MELDUNG({.lines = {"Fehler beim Erzeugen der Datei:", source, "Zieldatei:", candidate,
                        "Bitte Service informieren!"},
              .picture = kPictureError});

@@ -17,6 +17,7 @@
 #include "platform/gui/runtime.h"
 #include "platform/os/os_status.h"
 #include "platform/os/process.h"
+#include "platform/table/table_file.h"
 #include "platform/xbase/text_functions.h"
 #include "util/accounts/accounts_test_fixture.h"
 
@@ -203,6 +204,46 @@ TEST_F(DocumentWindowTest, ImportsAFileAsNumberOneAndEditsIt) {
   EXPECT_TRUE(form->oButton_Bearbeiten->enabled());
 }
 
+// A save the table refuses is said, and the edit stays open to try again.
+TEST_F(DocumentWindowTest, FailedSaveIsReportedAndKeepsTheEdit) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->Datensatz_Aendern();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  Type(form, 2, "Neue Notiz");
+  plat::table::TableFile::FailNthWrite(1);
+  const bool saved = form->Datensatz_Speichern();
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(LastBox(),
+            "Fehler beim Speichern des Dokuments!|Dokument Nr.: 0000042|Bitte Service "
+            "informieren!");
+  EXPECT_EQ(form->EditMode, "WRITE");
+  EXPECT_EQ(Shown(form, 2), "Neue Notiz");
+  EXPECT_TRUE(form->Datensatz_Speichern());
+  EXPECT_EQ(form->EditMode, "READ");
+  ASSERT_TRUE(Seek("XKUDOK", 1, "0000042"));
+  EXPECT_EQ(plat::xbase::Trim(Text("XKUDOK", "INFO_KURZ")), "Neue Notiz");
+}
+
+// The file goes first; a record the table will not mark deleted is said.
+TEST_F(DocumentWindowTest, DeleteTheTableRefusesIsReported) {
+  ThreeDocuments();
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  form->Datensatz_Aendern();
+  ASSERT_EQ(form->EditMode, "WRITE");
+  responder_.AnswerKey(10);
+  plat::table::TableFile::FailNthWrite(1);
+  form->Datensatz_Loeschen();
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastBox(),
+            "Achtung: Dokument gelöscht, Datensatz nicht!|Dokument Nr.: 0000042|Bitte "
+            "Service informieren!");
+  EXPECT_EQ(form->EditMode, "WRITE");
+}
+
 TEST_F(DocumentWindowTest, RefusedTypeAndDeclinedQuestionWriteNothing) {
   Konto_Dokumente_JUVGetDialog* form = Open();
   ASSERT_NE(form, nullptr);
@@ -309,6 +350,41 @@ TEST_F(DocumentWindowTest, ViewingCopyPassesOverACopyStillOpen) {
   EXPECT_EQ(opened_[0], (root_ / "C/TEMP/Kontendokument_001.pdf").string());
   EXPECT_EQ(ReadHost(root_ / "C/TEMP/Kontendokument_001.pdf"), "0000001.pdf");
   EXPECT_FALSE(Executable(root_ / "C/TEMP/Kontendokument_001.pdf"));
+}
+
+// Documents another program stored: an execute bit stays off the viewing
+// copy, and a type the import refuses is not handed to the desktop at all.
+TEST_F(DocumentWindowTest, ViewingCopyIsNeverAProgram) {
+  MakeSkudok({Document("0000001", "1000001", "Vertrag", "pdf"),
+              Document("0000002", "1000001", "Werkzeug", "jar"),
+              Document("0000003", "1000001", "Skript", "SH")});
+  for (const char* name : {"0000001.pdf", "0000002.jar", "0000003.SH"}) {
+    std::ofstream(StoredHost(name), std::ios::binary) << name;
+    std::filesystem::permissions(StoredHost(name), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+  }
+  Konto_Dokumente_JUVGetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  Type(form, 1, "1");
+  form->Dokument_Oeffnen();
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(ReadHost(opened_[0]), "0000001.pdf");
+  EXPECT_FALSE(Executable(opened_[0]));
+  for (const char* number : {"2", "3"}) {
+    SCOPED_TRACE(number);
+    Type(form, 1, number);
+    form->Dokument_Oeffnen();
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(LastBox().substr(0, 45), "Das Öffnen von ausführbaren Dateien ist nicht");
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ / "C/TEMP/Kontendokument_000.jar"));
+
+  // A temp folder not made yet is made for the copy.
+  oMainWindow().JUV_Local_Temp = R"(C:\TEMP\KOPIEN\)";
+  Type(form, 1, "1");
+  form->Dokument_Oeffnen();
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_EQ(opened_[1], (root_ / "C/TEMP/KOPIEN/Kontendokument_000.pdf").string());
 }
 
 // A type no program takes, or a program that fails, is said with the file's name.

@@ -224,6 +224,65 @@ TEST_F(BankJobsTest, ChangedAccountIsFreeForOthersWhileTheRunGoesOn) {
   (void)area.Close();
 }
 
+// The run waits for an account another user is editing; what that user
+// saves is what the run works on, never the bank data read before the wait.
+TEST_F(BankJobsTest, IbanRunWorksOnTheAccountAsSavedByTheUserItWaitedFor) {
+  MakeIbanTables();
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+  options.alias = "ANDERER";
+  auto other = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(other.ok());
+  plat::table::WorkArea& area = **other;
+  ASSERT_TRUE(area.Goto(1).ok());
+  ASSERT_TRUE(area.LockRecord(1).ok());
+  PeekingResponder peeking;
+  ResponderScope scope(peeking);
+  oMainWindow().lSuperUser = true;
+  bool saved = false;
+  peeking.peek = [&](const MeldungArgs& args) {
+    if (saved || args.lines.empty() || args.lines[0] != "Konflikt SatzSperre(SKUND)!") return;
+    // The other user gives the account a new bank and its IBAN, and saves.
+    saved = area.Put("BANKBLZ", plat::Value("37010050")).ok() &&
+            area.Put("BANKKTO", plat::Value("4711")).ok() &&
+            area.Put("BANK_IBAN", plat::Value("DE79370100500000004711")).ok() &&
+            area.Commit().ok() && area.Unlock().ok();
+  };
+  peeking.AnswerKey(kKeySpecialFunctions);
+  peeking.AnswerKey(13);  // ~OK: try again
+  peeking.AnswerKey(13);  // end message
+  EXPECT_EQ(JUV_IBAN_Eintrag(), JobOutcome::kDoneReal);
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(peeking.failures().empty());
+  (void)area.Close();
+  EXPECT_EQ(Accounts("SKUND")[0], "1000001|DE79370100500000004711            |           ");
+  const std::string report = Get("C/Temp/JUV_IBAN_Eintrag.txt");
+  EXPECT_EQ(report.find("1000001 Müller Noten"), std::string::npos) << report;
+}
+
+// A table that takes no more writes ends the run with its message, not
+// with "Ende der Verarbeitung" over accounts that were never written.
+TEST_F(BankJobsTest, IbanRunThatCannotWriteSaysSoAndEndsFailing) {
+  MakeIbanTables();
+  const std::string skund = Get("F/ALLGEM/DATEN/SKUND.DBF");
+  Service();
+  responder_.AnswerKey(13);  // the write failure
+  plat::table::TableFile::FailNthWrite(1);
+  const int code = Ending([] { (void)JUV_IBAN_Eintrag(); });
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler beim Schreiben in SKUND!", "Konto: 1000001",
+                                      "Funktion wird abgebrochen!"}));
+  const std::string report = Get("C/Temp/JUV_IBAN_Eintrag.txt");
+  EXPECT_NE(report.find("1000001 Müller Noten        370 400 44 532013000    FEHLER beim "
+                        "Schreiben!"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(Get("F/ALLGEM/DATEN/SKUND.DBF"), skund);
+}
+
 TEST_F(BankJobsTest, IbanRunWithoutServiceKeyOpensNothing) {
   MakeIbanTables();
   responder_.AnswerKey(10);  // "~Ja" is not the service key
@@ -326,6 +385,30 @@ TEST_F(BankJobsTest, WipeReplacesFilledFieldsOnceAndSkipsMissingTables) {
             (std::vector<std::string>{plat::xbase::PadR("Kontoinhaber", 40) + "|KFZ|" +
                                       plat::xbase::PadR("IBAN", 34) + "|" + std::string(34, ' ')}));
   Close("RKUND");
+}
+
+// A wipe whose writes fail must not end with "Ende der Verarbeitung" while
+// the card number is still in the table.
+TEST_F(BankJobsTest, WipeThatCannotWriteSaysSoAndEndsFailing) {
+  MakeTable("SKUND");
+  ASSERT_TRUE(Use("SKUND"));
+  Add("SKUND", {{"KONTO", "1000001"}, {"KK_NR", "4111 1111 1111 1111"}});
+  Add("SKUND", {{"KONTO", "1000002"}, {"BANKKTO", "987654"}});
+  Close("SKUND");
+  const std::string before = Get("F/ALLGEM/DATEN/SKUND.DBF");
+  Service();
+  responder_.AnswerKey(13);
+  plat::table::TableFile::FailNthWrite(1);
+  const int code = Ending([] { (void)JUV_BANKDATENLOESCHEN(); });
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Fehler beim Schreiben in SKUND!"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Die Bankdaten sind nicht vollständig gelöscht!"),
+            lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Ende der Verarbeitung"), lines.end());
+  EXPECT_EQ(Get("F/ALLGEM/DATEN/SKUND.DBF"), before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/access/table_open.h"
+#include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/business/identifiers/iban.h"
 #include "platform/os/clock.h"
@@ -97,7 +98,24 @@ class WipeJob : public BatchJob {
     const std::string old = Text(area, field);
     if (xb::Empty(old)) return false;
     if (old == xb::PadR(xb::Left(value, Width(area, field)), Width(area, field))) return false;
-    return writer().Put(alias, field, plat::Value(value));
+    Put(alias, area, field, value);
+    return true;
+  }
+
+  // A value the table refuses stops the run: an account must never be
+  // counted as wiped while its bank or card data is still in the table.
+  void Put(const std::string& alias, plat::table::WorkArea& area, const std::string& field,
+           const std::string& value) {
+    if (!writer().Put(alias, field, plat::Value(value))) WriteFailed(alias, area, field);
+  }
+
+  [[noreturn]] void WriteFailed(const std::string& alias, plat::table::WorkArea& area,
+                                const std::string& what) {
+    MELDUNG(
+        {.lines = {"Fehler beim Schreiben in " + alias + "!", "Konto: " + Text(area, "KONTO"), what,
+                   "Die Bankdaten sind nicht vollständig gelöscht!", "Funktion wird abgebrochen!"},
+         .picture = kPictureError});
+    JobQuit();
   }
 
   void Walk(const std::string& alias) {
@@ -122,7 +140,8 @@ class WipeJob : public BatchJob {
         for (const auto& [field, value] : group) {
           const std::string old = Text(area, field);
           if (old != xb::PadR(value, Width(area, field))) {
-            corrected = writer().Put(alias, field, plat::Value(value)) || corrected;
+            Put(alias, area, field, value);
+            corrected = true;
           }
         }
       }
@@ -133,9 +152,10 @@ class WipeJob : public BatchJob {
       (void)Fortschritt(aCounter[0], alias + ": " + std::to_string(aCounter[0]) + "/" +
                                          std::to_string(aCounter[1]));
       (void)plat::table::CurrentTableContext().Select(alias);
-      if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
+      // The skip writes the record: a failure there is a lost wipe.
+      if (!area.SetOrder(1).ok() || !area.Skip().ok()) WriteFailed(alias, area, "Satzwechsel");
     }
-    (void)area.Commit();
+    if (!area.Commit().ok()) WriteFailed(alias, area, "Commit");
   }
 };
 

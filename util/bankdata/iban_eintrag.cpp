@@ -138,28 +138,41 @@ class IbanJob : public BatchJob {
     while (!area.eof()) {
       Account(alias);
       (void)plat::table::CurrentTableContext().Select(alias);
-      if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
+      if (!area.SetOrder(1).ok() || !area.Skip().ok()) WriteFailed(alias, Field(alias, "KONTO"));
     }
   }
 
-  void Account(const std::string& alias) {
-    ++aCounter[0];
-    (void)Fortschritt(aCounter[0], alias + ": " + std::to_string(aCounter[0]) + "/" +
-                                       std::to_string(aCounter[1]));
-    const std::string konto = Field(alias, "KONTO");
+  // What one account needs: its finding lines and the values to write.
+  struct Plan {
+    std::string konto;
+    std::string prefix;
+    std::string stored_iban;
+    std::string stored_bic;
+    std::vector<std::string> lines;
+    std::string new_iban;
+    std::string new_bic;
+    bool changes() const { return !new_iban.empty() || !new_bic.empty(); }
+  };
+
+  // Works out the account the area of `alias` stands on; writes nothing.
+  Plan Evaluate(const std::string& alias) {
+    Plan plan;
+    plan.konto = Field(alias, "KONTO");
     const std::string blz = Field(alias, "BANKBLZ");
     const std::string kto = Field(alias, "BANKKTO");
-    const std::string prefix = konto + " " + Field(alias, "KURZ") + blz + " " + kto;
-    const std::string stored_iban = Field(alias, "BANK_IBAN");
-    const std::string stored_bic = Field(alias, "BANK_SWIFT");
+    plan.prefix = plan.konto + " " + Field(alias, "KURZ") + blz + " " + kto;
+    plan.stored_iban = Field(alias, "BANK_IBAN");
+    plan.stored_bic = Field(alias, "BANK_SWIFT");
+    const std::string& prefix = plan.prefix;
+    const std::string& stored_iban = plan.stored_iban;
     const std::string bank = Digits(blz);
     std::string account = Digits(kto);
     if (account.size() > 10) {
-      Line(konto + " " + blz + " " + kto + " -> FEHLER! Kontonummer ist zu lang (max. 10 Stellen!");
+      plan.lines.push_back(plan.konto + " " + blz + " " + kto +
+                           " -> FEHLER! Kontonummer ist zu lang (max. 10 Stellen!");
       account.clear();
     }
 
-    std::string new_iban;
     const bool qualifies =
         bank.size() == 8 && !AllZero(bank) && !account.empty() && !AllZero(account);
     if (qualifies) {
@@ -168,56 +181,91 @@ class IbanJob : public BatchJob {
       };
       if (xb::Empty(stored_iban)) {
         const std::string iban = compute();
-        if (iban != "FEHLER") new_iban = iban;
+        if (iban != "FEHLER") plan.new_iban = iban;
       } else if (IBAN_Check(stored_iban, false) == "FEHLER") {
         const std::string old = xb::AllTrim(stored_iban);
         if (xb::Upper(xb::Left(old, 2)) != "DE") {
-          Line(prefix + " IBAN ungültig (Ausland) - nicht geändert: " + old);
+          plan.lines.push_back(prefix + " IBAN ungültig (Ausland) - nicht geändert: " + old);
         } else {
           const std::string iban = compute();
           if (iban != "FEHLER") {
-            new_iban = iban;
+            plan.new_iban = iban;
           } else {
-            Line(prefix + " FEHLER bei der IBAN-Berechnung");
+            plan.lines.push_back(prefix + " FEHLER bei der IBAN-Berechnung");
           }
         }
       }
     }
 
-    std::string new_bic;
     if (bank.size() == 8) {
       (void)LESEN("SBLZ", 1, plat::Value(bank));
       if (Area("SBLZ").eof() || Field("SBLZ", "BLZ") != bank) {
-        Line(prefix + " FEHLER - BLZ ungültig! ");
+        plan.lines.push_back(prefix + " FEHLER - BLZ ungültig! ");
       } else if (xb::Empty(stored_iban)) {
-        new_bic = xb::AllTrim(Field("SBLZ", "SWIFT_BIC"));
+        plan.new_bic = xb::AllTrim(Field("SBLZ", "SWIFT_BIC"));
         plat::table::WorkArea& sblz = Area("SBLZ");
-        if (sblz.Skip().ok() && !sblz.eof() && Field("SBLZ", "BLZ") == bank && !new_bic.empty()) {
-          Line(prefix + " ohne Eintrag SWIFT-Code / BLZ mehrdeutig!");
-          new_bic.clear();
+        if (sblz.Skip().ok() && !sblz.eof() && Field("SBLZ", "BLZ") == bank &&
+            !plan.new_bic.empty()) {
+          plan.lines.push_back(prefix + " ohne Eintrag SWIFT-Code / BLZ mehrdeutig!");
+          plan.new_bic.clear();
         }
       }
     }
     // The same code again is no change.
-    if (new_bic == xb::AllTrim(stored_bic)) new_bic.clear();
-    if (new_iban.empty() && new_bic.empty()) return;
+    if (plan.new_bic == xb::AllTrim(plan.stored_bic)) plan.new_bic.clear();
+    return plan;
+  }
 
-    if (!Lock(alias, konto)) {
-      Line(prefix + " Satz gesperrt - nicht geändert!");
+  void Account(const std::string& alias) {
+    ++aCounter[0];
+    (void)Fortschritt(aCounter[0], alias + ": " + std::to_string(aCounter[0]) + "/" +
+                                       std::to_string(aCounter[1]));
+    Plan plan = Evaluate(alias);
+    if (!plan.changes()) {
+      for (const std::string& line : plan.lines) Line(line);
       return;
     }
-    if (!new_iban.empty()) {
-      Line(prefix + " -> " + new_iban +
-           (xb::Empty(stored_iban) ? "" : " Alte IBAN korrigiert: " + xb::AllTrim(stored_iban)));
-      if (writer().Put(alias, "BANK_IBAN", plat::Value(new_iban))) ++aCounter[1];
+    if (!Lock(alias, plan.konto)) {
+      for (const std::string& line : plan.lines) Line(line);
+      Line(plan.prefix + " Satz gesperrt - nicht geändert!");
+      return;
     }
-    if (!new_bic.empty()) {
-      Line(prefix + " -> " + new_bic +
-           (xb::Empty(stored_bic) ? ""
-                                  : " Alten SWIFT-Code korrigiert: " + xb::AllTrim(stored_bic)));
-      if (writer().Put(alias, "BANK_SWIFT", plat::Value(new_bic))) ++aCounter[2];
+    // The lock reads the record again: a user who held it may have changed
+    // the bank data meanwhile, and an IBAN of the old data must not go over it.
+    plan = Evaluate(alias);
+    for (const std::string& line : plan.lines) Line(line);
+    if (!plan.changes()) {
+      writer().Unlock(alias);
+      return;
     }
-    if (!writer().CommitAndUnlock(alias)) Line(prefix + " FEHLER beim Schreiben!");
+    const std::string& prefix = plan.prefix;
+    if (!plan.new_iban.empty()) {
+      Line(prefix + " -> " + plan.new_iban +
+           (xb::Empty(plan.stored_iban)
+                ? ""
+                : " Alte IBAN korrigiert: " + xb::AllTrim(plan.stored_iban)));
+      if (writer().Put(alias, "BANK_IBAN", plat::Value(plan.new_iban))) ++aCounter[1];
+    }
+    if (!plan.new_bic.empty()) {
+      Line(prefix + " -> " + plan.new_bic +
+           (xb::Empty(plan.stored_bic)
+                ? ""
+                : " Alten SWIFT-Code korrigiert: " + xb::AllTrim(plan.stored_bic)));
+      if (writer().Put(alias, "BANK_SWIFT", plat::Value(plan.new_bic))) ++aCounter[2];
+    }
+    if (!writer().CommitAndUnlock(alias)) {
+      Line(prefix + " FEHLER beim Schreiben!");
+      WriteFailed(alias, plan.konto);
+    }
+  }
+
+  // A table that takes no more writes ends the run: going on would report
+  // accounts as done that never reached the table.
+  [[noreturn]] void WriteFailed(const std::string& alias, const std::string& konto) {
+    MELDUNG({.lines = {"Fehler beim Schreiben in " + alias + "!", "Konto: " + konto,
+                       "Funktion wird abgebrochen!"},
+             .picture = kPictureError});
+    JobQuit();
   }
 
   // The account's lock, asked for again while the user says "~OK".

@@ -9,7 +9,8 @@
 // The accounts come from SKUND (or VKUND in its place, when VKUND.DBF is
 // there) and RKUND, both SHARED: each changed account is locked, written,
 // committed and unlocked at once, so other workstations wait for one
-// record only. An invalid foreign IBAN is reported and left alone; a BIC
+// record only. An account is worked out again once its lock is had, from
+// the record as it is then on disk. An invalid foreign IBAN is reported and left alone; a BIC
 // equal to the stored one is neither written nor counted.
 //
 // Service-only: the start prompt must be answered with the special-functions

@@ -17,9 +17,14 @@ namespace juv {
 
 // Import files above this size are refused: the real lists are a few MB.
 inline constexpr int64_t kMaxImportBytes = 64LL * 1024 * 1024;
+// Nor more lines than this: the real lists have some ten thousand, and a
+// file of short lines would cost many times its size as lines in memory.
+inline constexpr size_t kMaxImportLines = 500000;
 
 // The lines of `file`, or none after the message (open failure: "Fehler
-// beim Öffnen der Quelldatei!" with file and error number; too large).
+// beim Öffnen der Quelldatei!" with file and error number; too large or
+// too many lines; a
+// read error: "Fehler beim Lesen der Quelldatei!" with file and error number).
 // `handle` receives the open handle while the file is read (the form's
 // nIDateiNr); it is closed before the return.
 std::optional<std::vector<std::string>> ReadImportLines(std::string_view file, int& handle);

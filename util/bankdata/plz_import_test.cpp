@@ -143,6 +143,20 @@ TEST_F(PlzImportTest, Latin1AndUnclosedQuotesAreRefused) {
   }
 }
 
+// A file that cannot be read to its end is refused, not imported as far as
+// it went (a file in /proc that answers every read with an error).
+TEST_F(PlzImportTest, ReadErrorIsRefusedNotTakenForTheEnd) {
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(PlzImport({.file = "/proc/self/mem"}, counter_, protocol_), ImportEnd::kRefused);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "Fehler beim Lesen der Quelldatei!");
+  EXPECT_EQ(lines[3], "Datei: /proc/self/mem");
+  EXPECT_EQ(lines.back(), "Funktion wird abgebrochen!");
+  EXPECT_FALSE(Exists("C/Temp/PLZ_Import_Protokoll.txt"));
+}
+
 TEST_F(PlzImportTest, WriteFailurePutsTheOldTableBack) {
   Add("SPLZ", {{"PLZ", "50667"}, {"ORT", "Köln"}});
   (void)plat::table::CurrentTableContext().Find("SPLZ")->Commit();

@@ -22,9 +22,9 @@ inline constexpr int64_t kMaxImportBytes = 64LL * 1024 * 1024;
 inline constexpr size_t kMaxImportLines = 500000;
 
 // The lines of `file`, or none after the message (open failure: "Fehler
-// beim Öffnen der Quelldatei!" with file and error number; too large or
-// too many lines; a
-// read error: "Fehler beim Lesen der Quelldatei!" with file and error number).
+// beim Öffnen der Quelldatei!" with file and error number; too large or too
+// many lines; a read error: "Fehler beim Lesen der Quelldatei!" with file
+// and error number).
 // `handle` receives the open handle while the file is read (the form's
 // nIDateiNr); it is closed before the return.
 std::optional<std::vector<std::string>> ReadImportLines(std::string_view file, int& handle);

@@ -9,6 +9,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbmanu_operation.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbmanu {
 namespace xb = plat::xbase;
@@ -18,7 +19,8 @@ namespace {
 using plat::table::ShareMode;
 using plat::table::WorkArea;
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+// The file's name without its folder; a host path ("/srv/x/rbet.dbf") too.
+std::string NameOf(const std::string& path) { return path.substr(LastSeparator(path) + 1); }
 
 std::function<void(const std::string&)>& AfterRename() {
   static std::function<void(const std::string&)> hook;

@@ -272,5 +272,21 @@ TEST_F(MaintenanceTest, PackWorksOnATableOpenedByItsHostPath) {
   EXPECT_NE(dump->find("0009"), std::string::npos);
 }
 
+// A table file removed behind the editor's exclusive open is reported, and
+// nothing of the folder is touched.
+TEST_F(MaintenanceTest, PackOfATableFileRemovedMeanwhileIsReported) {
+  MakeTable(Path("KURZ.DBF"), {{"NR", 'C', 4, 0}}, {{Value("0001")}});
+  SetTableRegistry({{"KURZ", 0, kDaten}});
+  OpenEditor(Path("KURZ.DBF"), "EXCLUSIVE");
+  ASSERT_EQ(s_.OpenMode, "EXCLUSIVE");
+  std::filesystem::remove(plat::os::HostPath(Path("KURZ.DBF")));
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "PACKEN");
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines()[Lines().size() - 2], "Fehler bei PACKEN: KURZ");
+  EXPECT_FALSE(Exists(Path(R"(KURZ.PACK\)")));
+}
+
 }  // namespace
 }  // namespace juv::dbmanu

@@ -87,6 +87,11 @@ plat::Status PackBeside(DbManuState& s) {
   if (!st.ok()) return st;
 
   const std::vector<std::string> files = TableFiles(s);
+  // The table file comes first; one removed behind the open area leaves
+  // nothing to pack from.
+  if (files.empty() || xb::Upper(xb::Right(files.front(), 4)) != ".DBF") {
+    return plat::Status::NotFound(s.cFolder + s.cDatei + ".DBF: the table file is gone");
+  }
   std::vector<std::string> ntx;
   for (const std::string& file : files) {
     if (IsNtx(file)) ntx.push_back(file);

@@ -1,7 +1,9 @@
 #include "util/tabletools/dbcopy_operation.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/thread_settings.h"
@@ -323,6 +325,49 @@ TEST_F(DateiOperationTest, ReadsTheSourceStructure) {
   ASSERT_EQ(fields.size(), 5u);
   EXPECT_EQ(fields[2], (DdfField{"DAUER", "N", 6, 2}));
   EXPECT_TRUE(NoToolAreas());
+}
+
+// Answers like the test responder and lets a test act while a question is
+// shown, as another workstation would meanwhile.
+class ActingResponder : public TestResponder {
+ public:
+  int Meldung(const MeldungArgs& args) override {
+    if (!args.lines.empty() && args.lines.front() == question && act) std::exchange(act, {})();
+    return TestResponder::Meldung(args);
+  }
+  std::string question;
+  std::function<void()> act;
+};
+
+// A table made by another workstation while the question waits is neither
+// overwritten nor removed.
+TEST_F(DateiOperationTest, TableMadeWhileTheQuestionWaitsStaysUntouched) {
+  const std::string daten = kDaten;
+  for (const char* mode : {"ANLAGE", "COPY"}) {
+    SCOPED_TRACE(mode);
+    MakeSource();
+    ActingResponder responder;
+    ResponderScope scope(responder);
+    responder.question = std::string(mode) == "COPY" ? "Datei kopieren?" : "Datei anlegen?";
+    responder.act = [&] {
+      MakeTable(daten + "SMAT01.DBF", {{"FREMD", 'C', 5, 0}}, {{Value("other")}});
+    };
+    responder.AnswerKey(10);
+    responder.AnswerKey(13);
+    Run(mode);
+    const std::vector<std::string> lines = responder.MessageLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"Zieldatei existiert bereits:", daten + "SMAT01.DBF",
+                                        "Bitte erst löschen!"}));
+    EXPECT_TRUE(NoToolAreas());
+    auto other = OpenTable(daten + "SMAT01.DBF");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(*other->RecordCount(), 1u);
+    EXPECT_EQ(other->header().fields.at(0).name, "FREMD");
+    ASSERT_TRUE(other->Close().ok());
+    std::filesystem::remove(plat::os::HostPath(daten + "SMAT01.DBF"));
+  }
 }
 
 }  // namespace

@@ -549,6 +549,14 @@ CodeListShow CodeListEditor::Neu(const plat::Value& what_value) {
     Message({"Programmfehler " + MethodName(profile_, "Neu") + " - cArt"}, kPictureError);
     return show;
   }
+  // Sought again: another workstation may have made it while the question
+  // waited, and a second record of one kind and code is never reached.
+  const std::string made = what == "ART" ? kind : code;
+  if (LESEN(profile_.read_alias, 1,
+            plat::Value(what == "ART" ? std::string(kHeadKind) + kind : kind + code))) {
+    Message({"Das Kennzeichen: " + made + " ist bereits angelegt..."}, kPictureError);
+    return show;
+  }
   plat::table::WorkArea* write = Area(profile_.write_alias);
   if (write == nullptr || !SATZNEU(profile_.write_alias)) {
     MELDUNG({.lines = {"Fehler SatzNeu(" + std::string(profile_.write_alias) + ")!",

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/base/program_end.h"
 #include "platform/table/table_context.h"
@@ -423,6 +425,78 @@ TEST_F(EditorTest, NewCodeAsksForTheCodeAndUndoLeavesNoEmptyRecord) {
   responder_.AnswerCancel();
   (void)editor_->Neu(Value("KZ"));
   EXPECT_EQ(editor_->EditMode, "READ");
+}
+
+// Answers like the test responder and lets a test act while a question is
+// shown, as another workstation would meanwhile.
+class ActingResponder : public TestResponder {
+ public:
+  ActingResponder() : TestResponder(Policy::kTakeDefault) {}
+  int Meldung(const MeldungArgs& args) override {
+    if (!args.lines.empty() && args.lines.front() == question && act) std::exchange(act, {})();
+    return TestResponder::Meldung(args);
+  }
+  std::string question;
+  std::function<void()> act;
+};
+
+// A kind or code another workstation made while the question waited is not
+// made a second time.
+TEST_F(EditorTest, NewMadeElsewhereWhileTheQuestionWaitsIsNotMadeTwice) {
+  struct Case {
+    const char* what;
+    const char* question;
+    const char* art;
+    const char* kz;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KZ", "Neues Kennzeichen: D04 anlegen?", "VL ", "D04",
+       "Das Kennzeichen: D04 ist bereits angelegt..."},
+      {"ART", "Neue Kennzeichen-Art: NEU anlegen?", "000", "NEU",
+       "Das Kennzeichen: NEU ist bereits angelegt..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenTexts();
+    ActingResponder responder;
+    ResponderScope scope(responder);
+    Enter(std::string(c.what) == "KZ" ? "VL " : "NEU");
+    responder.question = c.question;
+    responder.act = [&] {
+      plat::table::OpenOptions other;
+      other.path = plat::os::HostPath(kStexte);
+      other.mode = plat::table::ShareMode::kShared;
+      other.indexes = {plat::os::HostPath(R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)")};
+      auto area = plat::table::WorkArea::Open(other);
+      ASSERT_TRUE(area.ok());
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      ASSERT_TRUE((*area)->Put("ART", Value(c.art)).ok());
+      ASSERT_TRUE((*area)->Put("KZ", Value(c.kz)).ok());
+      ASSERT_TRUE((*area)->Close().ok());
+    };
+    if (std::string(c.what) == "KZ") {
+      responder.AnswerText("D04");
+      responder.AnswerKey(kKeyReturn);
+    } else {
+      responder.AnswerKey(kKeySpecialFunctions);
+    }
+    (void)editor_->Neu(Value(c.what));
+    ASSERT_FALSE(responder.MessageLines().empty());
+    EXPECT_EQ(responder.MessageLines().back(), c.message);
+    EXPECT_EQ(editor_->EditMode, "READ");
+    plat::table::WorkArea* read = Tables().Find("STEXTE");
+    int found = 0;
+    for (bool more = LESEN("STEXTE", 1, Value(std::string(c.art) + c.kz)); more && !read->eof();
+         more = read->Skip(1).ok()) {
+      const plat::Result<plat::Value> art = read->Get("ART");
+      const plat::Result<plat::Value> kz = read->Get("KZ");
+      if (art->AsString() != c.art || kz->AsString() != c.kz) break;
+      ++found;
+    }
+    EXPECT_EQ(found, 1);
+    (void)Tables().CloseAll();
+  }
 }
 
 TEST_F(EditorTest, ChangeLocksTheRecordAndRefusesWhileAnotherHoldsIt) {

@@ -9,6 +9,7 @@
 
 #include "framework/base/program_end.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_file.h"
 #include "util/texts/code_list_lookups.h"
 #include "util/texts/code_list_test_fixture.h"
 
@@ -611,6 +612,43 @@ TEST_F(EditorTest, DeleteCodeShowsTheNextCode) {
   EXPECT_EQ(Code(), "B02");
   EXPECT_EQ(show.focus_row, 3);
   EXPECT_EQ(editor_->EditMode, "READ");
+}
+
+// A deletion that does not reach the table says so: the code or kind is
+// still there, and the user is not left to believe it gone.
+TEST_F(EditorTest, DeleteThatFailsSaysSo) {
+  struct Case {
+    const char* what;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KZ", "Das Kennzeichen: A01 konnte nicht gelöscht werden!"},
+      {"ART", "Die Kennzeichen-Art: VL  konnte nicht gelöscht werden!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenTexts();
+    Enter("VL ");
+    (void)editor_->Aendern(Value(c.what));
+    ASSERT_EQ(editor_->EditMode, "WRITE");
+    responder_.AnswerKey(kKeySpecialFunctions);                          // service only
+    if (std::string(c.what) == "ART") responder_.AnswerKey(kKeyReturn);  // ~Ja
+    plat::table::TableFile::FailNthWrite(1);
+    (void)editor_->Delete();
+    plat::table::TableFile::FailNthWrite(0);
+    const std::vector<std::string> lines = responder_.MessageLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.message);
+    EXPECT_EQ(editor_->EditMode, "READ");
+    EXPECT_TRUE(Exists("STEXTE", "000VL "));
+    EXPECT_TRUE(Exists("STEXTE", "VL A01"));
+    // Nor is the deletion written later, behind the message.
+    (void)Tables().CloseAll();
+    OpenStexte();
+    EXPECT_TRUE(Exists("STEXTE", "000VL "));
+    EXPECT_TRUE(Exists("STEXTE", "VL A01"));
+    (void)Tables().CloseAll();
+  }
 }
 
 TEST_F(EditorTest, DeleteWhileBrowsingIsAPositionError) {

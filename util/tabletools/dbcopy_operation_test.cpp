@@ -370,5 +370,43 @@ TEST_F(DateiOperationTest, TableMadeWhileTheQuestionWaitsStaysUntouched) {
   }
 }
 
+// A key expression longer than any index file holds is refused with the
+// description, however deeply it nests: it never reaches the parser.
+TEST_F(DateiOperationTest, RefusesOverlongKeyExpressions) {
+  const std::string deep = std::string(200000, '(') + "WERKNR" + std::string(200000, ')');
+  const std::string ddf = R"(C:\CLDDF\LANG.DDF)";
+  struct Case {
+    const char* table_type;
+    std::string expression;
+    bool refused;
+  };
+  // WERKNR followed by a text constant: `length` characters in all.
+  const auto padded = [](size_t length) {
+    return "WERKNR+\"" + std::string(length - 9, 'X') + "\"";
+  };
+  // The NTX header holds 255 characters, the CDX tag header 510.
+  const Case cases[] = {
+      {"NTX", deep, true},         {"NTX", padded(255), false}, {"NTX", padded(256), true},
+      {"CDX", padded(256), false}, {"CDX", padded(510), false}, {"CDX", padded(511), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table_type) + " " + std::to_string(c.expression.size()));
+    oMainWindow().cADS_TableType = c.table_type;
+    WriteFile(ddf,
+              "#PFAD#C:\\NEU#\r\n#FELD1#WERKNR#C#7#0##\r\n#KEY1#LANGK1#" + c.expression + "#\r\n");
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    EXPECT_EQ(READ_DDF(ddf, description_), !c.refused);
+    if (!c.refused) continue;
+    const std::vector<std::string> lines = responder.MessageLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Fehler beim Einlesen der Keybeschreibungen!");
+    EXPECT_EQ(lines[1], "Key Nr.: 1");
+    Run("ANLAGE", ddf);
+    EXPECT_EQ(responder.MessageLines().back(), "Funktion wird abgebrochen!");
+    EXPECT_FALSE(Exists(R"(C:\NEU\LANG.DBF)"));
+  }
+}
+
 }  // namespace
 }  // namespace juv::dbcopy

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/file_ops.h"
@@ -78,6 +79,11 @@ int StoredWidth(const DdfField& field) {
 }
 
 constexpr int kMaxRecordLength = 65535;
+
+// The longest key expression an index file holds: the NTX header keeps 255
+// characters and its NUL, the CDX tag header 510 with two NULs.
+size_t MaxKeyExpression() { return oMainWindow().cADS_TableType == "CDX" ? 510 : 255; }
+constexpr size_t kShownExpression = 60;  // of a refused expression in the message
 
 std::string Thousands(double n) { return plat::xbase::Transform(plat::Value(n), "@E 999,999"); }
 
@@ -178,6 +184,13 @@ class Reader {
       // Key names become file names: nothing that leaves the folder.
       if (!IsName(*name, 10) || HasKey(*name)) {
         Error({"Fehler beim Einlesen der Keynamen!", nr, "Ungültiger Wert: " + *name});
+        return false;
+      }
+      // No longer than the index file holds; a longer one could also nest
+      // deeper than the expression parser may recurse.
+      if (expression->size() > MaxKeyExpression()) {
+        Error({"Fehler beim Einlesen der Keybeschreibungen!", nr,
+               "Ungültiger Wert: " + expression->substr(0, kShownExpression) + "..."});
         return false;
       }
       out_.aKeys.push_back({*name, *expression});

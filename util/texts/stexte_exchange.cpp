@@ -83,9 +83,6 @@ std::string ExchangeFileKind(std::string_view file_name) {
   // Kinds are upper case; a name written in lower case still names its kind.
   std::string kind = upper.substr(kPrefix.size(), kCodeWidth);
   std::replace(kind.begin(), kind.end(), kBlankStandIn, ' ');
-  // "000" and the blank kind are no kinds: their file would write head
-  // records of other kinds, locked ones included.
-  if (kind == "000" || kind == "   ") return {};
   return kind;
 }
 

@@ -31,7 +31,7 @@ inline constexpr char kBlankStandIn = '!';  // Blank_Ersatz
 // "JUV_STEXTE_VL!.TXT" for the kind "VL ".
 std::string ExchangeFileName(std::string_view kind);
 // The kind a file name stands for ("VL " for "JUV_STEXTE_VL!.TXT", any case);
-// empty when the name is no exchange file name or names no kind ("000", blank).
+// empty when the name is no exchange file name.
 std::string ExchangeFileKind(std::string_view file_name);
 
 // The line of the current record of `alias`.

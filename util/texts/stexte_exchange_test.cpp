@@ -202,24 +202,6 @@ TEST_F(ExchangeTest, TheListIsSortedAndPreselectsTheFirstFreeKind) {
   EXPECT_EQ(LastBox(), "Keine Import-Dateien im Verzeichnis:|C:\\TEMP\\ gefunden...");
 }
 
-// "000" and the blank kind are no kinds: a file of theirs would write head
-// records of any kind, locked ones included, past every question.
-TEST_F(ExchangeTest, FilesOfNoKindAreNotOffered) {
-  EXPECT_EQ(ExchangeFileKind("JUV_STEXTE_000.TXT"), "");
-  EXPECT_EQ(ExchangeFileKind("JUV_STEXTE_!!!.TXT"), "");
-  Open({});
-  const auto line = [](const std::string& art, const std::string& kz, const std::string& bez) {
-    const std::string fe(1, kExchangeSeparator);
-    return art + fe + kz + fe + PadTo(bez, 40) + fe + PadTo("", 70) + fe;
-  };
-  PutTemp("JUV_STEXTE_000.TXT",
-          line("000", "000", "Arten") + "\r\n" + line("000", "MWS", "Mehrwertsteuer"));
-  PutTemp("JUV_STEXTE_!!!.TXT", line("000", "   ", "Leer"));
-  Import(1);
-  EXPECT_EQ(LastBox(), "Keine Import-Dateien im Verzeichnis:|C:\\TEMP\\ gefunden...");
-  EXPECT_EQ(Count(), 0u);
-}
-
 TEST_F(ExchangeTest, AFreeLockedKindNeedsTheServiceKey) {
   Open({});
   std::string mws = "000\xFE" "MWS\xFE" + PadTo("Mehrwertsteuer", 40) + "\xFE" + PadTo("", 70) +

@@ -156,20 +156,55 @@ bool OpenNtxFiles(ReindexState& state, plat::table::WorkArea& area, const std::s
   return true;
 }
 
-// CDX: makes the table's compound file `cdx` anew from its description's
-// keys, with the table held EXCLUSIVE without its own compound file: beside
-// it first, renamed over it once every tag is in, so that a run cut short
-// leaves no file that lacks tags. `why` says what was wrong with the old
-// one. False after a message when no file could be made; true otherwise (a
-// table that does not open at all is JUV_CDX_USE's to report).
-bool MakeCdxBeside(ReindexState& state, const std::string& table, const std::string& folder,
-                   const std::string& cdx, const std::string& why) {
+// CDX: a table whose compound file is missing gets one with a tag for each
+// key of its description.
+bool MakeMissingCdx(ReindexState& state, plat::table::WorkArea& area, const std::string& table,
+                    const std::string& cdx) {
+  std::string description_file;
+  const std::optional<std::vector<dbcopy::DdfKey>> described =
+      DescribedKeys(table, description_file);
+  if (!described || described->empty()) {
+    CannotRebuild(cdx, "nicht vorhanden", description_file);
+    return false;
+  }
+  for (const dbcopy::DdfKey& key : *described) {
+    plat::table::IndexCreateOptions options;
+    options.tag = key.name;
+    options.key_expression = key.expression;
+    const plat::Result<int> made = area.CreateIndex(options);
+    if (!made.ok()) {
+      MELDUNG({.lines = {"Indexdatei nicht vorhanden:", cdx,
+                         "Neuanlage nach " + description_file + " gescheitert:",
+                         plat::text::Utf8ToCp1252(made.status().message(),
+                                                  plat::text::BadUtf8::kKeepByte)},
+               .picture = kPictureError});
+      return false;
+    }
+  }
+  state.aNeuErstellt.push_back(cdx);
+  return true;
+}
+
+// CDX: a table whose own compound file is damaged opens without that file
+// but not with it. It is then held EXCLUSIVE without it while a new file is
+// made beside the old one from the description's keys and renamed over it.
+// False after a message when a damaged file cannot be made anew; true
+// otherwise (a table that does not open at all is JUV_CDX_USE's to report).
+bool RepairDamagedCdx(ReindexState& state, const std::string& table, const std::string& folder,
+                      const std::string& cdx) {
+  if (!plat::os::FileExists(cdx)) return true;
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   plat::table::OpenOptions options;
   options.path = plat::os::HostPath(folder + table + ".DBF");
   options.alias = state.cDateiAlias;
   options.mode = plat::table::ShareMode::kExclusive;
   options.engine = plat::table::TableEngine::kFoxCdx;
+  const plat::Result<int> whole = tables.Use(options);
+  if (whole.ok()) {
+    (void)tables.Close(state.cDateiAlias);
+    return true;
+  }
+  if (!IsDamaged(whole.status())) return true;
   options.open_structural = false;
   if (!tables.Use(options).ok()) return true;
   plat::table::WorkArea* area = tables.Find(state.cDateiAlias);
@@ -187,7 +222,7 @@ bool MakeCdxBeside(ReindexState& state, const std::string& table, const std::str
       index.key_expression = key.expression;
       if (made.ok()) made = area->CreateIndex(index).status();
     }
-    // The new file is whole on disk before it takes the table's name.
+    // The new file is whole on disk before it replaces the damaged one.
     if (made.ok()) made = area->Commit();
     if (made.ok() && !plat::os::FileRename(CopyOf(cdx), cdx, plat::os::IfExists::kReplace).ok()) {
       made = plat::Status::IoError(CopyOf(cdx) + ": not renamed");
@@ -195,12 +230,12 @@ bool MakeCdxBeside(ReindexState& state, const std::string& table, const std::str
   }
   (void)tables.Close(state.cDateiAlias);
   if (!described || described->empty()) {
-    CannotRebuild(cdx, why, description_file);
+    CannotRebuild(cdx, "nicht lesbar", description_file);
     return false;
   }
   if (!made.ok()) {
     RemoveCopies({cdx});
-    MELDUNG({.lines = {"Indexdatei " + why + ":", cdx,
+    MELDUNG({.lines = {"Indexdatei nicht lesbar:", cdx,
                        "Neuanlage nach " + description_file + " gescheitert:",
                        plat::text::Utf8ToCp1252(made.message(), plat::text::BadUtf8::kKeepByte)},
              .picture = kPictureError});
@@ -208,26 +243,6 @@ bool MakeCdxBeside(ReindexState& state, const std::string& table, const std::str
   }
   state.aNeuErstellt.push_back(cdx);
   return true;
-}
-
-// CDX: a table whose own compound file is damaged opens without that file
-// but not with it; the file is then made anew beside it.
-bool RepairDamagedCdx(ReindexState& state, const std::string& table, const std::string& folder,
-                      const std::string& cdx) {
-  if (!plat::os::FileExists(cdx)) return true;
-  plat::table::TableContext& tables = plat::table::CurrentTableContext();
-  plat::table::OpenOptions options;
-  options.path = plat::os::HostPath(folder + table + ".DBF");
-  options.alias = state.cDateiAlias;
-  options.mode = plat::table::ShareMode::kExclusive;
-  options.engine = plat::table::TableEngine::kFoxCdx;
-  const plat::Result<int> whole = tables.Use(options);
-  if (whole.ok()) {
-    (void)tables.Close(state.cDateiAlias);
-    return true;
-  }
-  if (!IsDamaged(whole.status())) return true;
-  return MakeCdxBeside(state, table, folder, cdx, "nicht lesbar");
 }
 
 }  // namespace
@@ -255,9 +270,7 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
   const std::string cdx = IndexFile(folder, name);
   const bool cdx_missing = CdxInstallation() && row->key_count > 0 && !plat::os::FileExists(cdx);
 
-  if (CdxInstallation() &&
-      !(cdx_missing ? MakeCdxBeside(state, name, folder, cdx, "nicht vorhanden")
-                    : RepairDamagedCdx(state, name, folder, cdx))) {
+  if (CdxInstallation() && !cdx_missing && !RepairDamagedCdx(state, name, folder, cdx)) {
     return OpenResult::kFailed;
   }
   const bool opened = CdxInstallation() ? JUV_CDX_USE(name, state.cDateiAlias, "EXCLUSIVE", folder)
@@ -266,7 +279,8 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
   plat::table::WorkArea* area = Area(state);
   // Held EXCLUSIVE now: a copy left by a run that was cut short is nobody's.
   RemoveCopies(IndexFiles(folder, name, names));
-  const bool ready = CdxInstallation() || OpenNtxFiles(state, *area, name, names, folder);
+  const bool ready = CdxInstallation() ? !cdx_missing || MakeMissingCdx(state, *area, name, cdx)
+                                       : OpenNtxFiles(state, *area, name, names, folder);
   if (!ready) {
     CloseAlias(state.cDateiAlias);
     state.aKeys.clear();

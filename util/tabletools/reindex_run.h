@@ -15,9 +15,8 @@
 // all its tags. An index file that is missing or damaged (an NTX file, or
 // the table's CDX) is made anew from the keys of the table's description
 // ("C:\CLDDF\<T>.DDF", else "<data root>\CLDDF\<T>.DDF"): a damaged file's
-// own key is not to be trusted; a CDX is made beside the table and takes its
-// name only with every tag in it. Without a description the table is
-// reported and skipped. The closing message counts the tables that could not be
+// own key is not to be trusted. Without a description the table is reported
+// and skipped. The closing message counts the tables that could not be
 // rebuilt and is then a warning.
 //
 // Knows no window: the display and the Esc poll are the caller's hooks;

@@ -172,35 +172,6 @@ TEST_F(AllReindexTest, MakesAMissingCdxFromTheDescription) {
   ExpectAllFound("AAA", 20, {}, TableEngine::kFoxCdx);
 }
 
-// A compound file is made beside the table and takes its name only when
-// every tag is in it: a run cut short leaves no file that lacks tags, which
-// later runs would open and rebuild as if it were whole.
-TEST_F(AllReindexTest, AMissingCdxIsMadeWholeOrNotAtAll) {
-  oMainWindow().cADS_TableType = "CDX";
-  MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
-  registry_.back().key_count = 2;
-  SetTableRegistry(registry_);
-  WriteFile(R"(C:\CLDDF\AAA.DDF)",
-            "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#KEY1#NR#NR#\r\n#KEY2#NAME#NOSUCH#\r\n");
-  for (int run = 1; run <= 2; ++run) {
-    SCOPED_TRACE(run);
-    TestResponder responder;
-    ResponderScope scope(responder);
-    responder.AnswerKey(13);  // Indexdatei nicht vorhanden
-    responder.AnswerKey(27);  // REINDEX abbrechen? ~Nein
-    responder.AnswerKey(13);
-    EXPECT_EQ(Run(), 0);
-    const std::vector<std::string> lines = responder.MessageLines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
-              (std::vector<std::string>{"Indexdatei nicht vorhanden:", Path("AAA.CDX"),
-                                        R"(Neuanlage nach C:\CLDDF\AAA.DDF gescheitert:)"}));
-    EXPECT_EQ(lines.back(), "1 Dateien konnten nicht reindiziert werden!");
-    EXPECT_EQ(HostNames("F/ALLGEM/DATEN"), (std::vector<std::string>{"AAA.DBF"}));
-    EXPECT_EQ(Tables().Find("REINDEX_X"), nullptr);
-  }
-}
-
 TEST_F(AllReindexTest, MakesADamagedCdxAnewFromTheDescription) {
   oMainWindow().cADS_TableType = "CDX";
   MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);

@@ -194,12 +194,16 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     existing.push_back(cdx_file);
   else
     existing.insert(existing.end(), index_files.begin(), index_files.end());
-  for (const std::string& file : existing) {
-    if (plat::os::FileExists(file)) {
-      Error({"Zieldatei existiert bereits:", file, "Bitte erst löschen!"});
-      return;
+  const auto target_exists = [&existing] {
+    for (const std::string& file : existing) {
+      if (plat::os::FileExists(file)) {
+        Error({"Zieldatei existiert bereits:", file, "Bitte erst löschen!"});
+        return true;
+      }
     }
-  }
+    return false;
+  };
+  if (target_exists()) return;
   if (const std::optional<DdfKey> refused = RefusedKey(d, cdx)) {
     Error({"Fehlerhafte Key-Beschreibung:", refused->name, refused->expression});
     return;
@@ -235,6 +239,9 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     answer = Ask({"Datei kopieren?", "Name: " + d.cDatei}, "~Nein", kPictureQuestion);
   }
   if (answer != 10) return;
+  // Asked again: the creation truncates a file of that name, and another
+  // workstation may have made one while the question waited.
+  if (target_exists()) return;
 
   MadeFiles made;
   made.Add(table_file);

@@ -1,7 +1,9 @@
 #include "util/tabletools/dbcopy_operation.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/thread_settings.h"
@@ -323,6 +325,87 @@ TEST_F(DateiOperationTest, ReadsTheSourceStructure) {
   ASSERT_EQ(fields.size(), 5u);
   EXPECT_EQ(fields[2], (DdfField{"DAUER", "N", 6, 2}));
   EXPECT_TRUE(NoToolAreas());
+}
+
+// Answers like the test responder and lets a test act while a question is
+// shown, as another workstation would meanwhile.
+class ActingResponder : public TestResponder {
+ public:
+  int Meldung(const MeldungArgs& args) override {
+    if (!args.lines.empty() && args.lines.front() == question && act) std::exchange(act, {})();
+    return TestResponder::Meldung(args);
+  }
+  std::string question;
+  std::function<void()> act;
+};
+
+// A table made by another workstation while the question waits is neither
+// overwritten nor removed.
+TEST_F(DateiOperationTest, TableMadeWhileTheQuestionWaitsStaysUntouched) {
+  const std::string daten = kDaten;
+  for (const char* mode : {"ANLAGE", "COPY"}) {
+    SCOPED_TRACE(mode);
+    MakeSource();
+    ActingResponder responder;
+    ResponderScope scope(responder);
+    responder.question = std::string(mode) == "COPY" ? "Datei kopieren?" : "Datei anlegen?";
+    responder.act = [&] {
+      MakeTable(daten + "SMAT01.DBF", {{"FREMD", 'C', 5, 0}}, {{Value("other")}});
+    };
+    responder.AnswerKey(10);
+    responder.AnswerKey(13);
+    Run(mode);
+    const std::vector<std::string> lines = responder.MessageLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"Zieldatei existiert bereits:", daten + "SMAT01.DBF",
+                                        "Bitte erst löschen!"}));
+    EXPECT_TRUE(NoToolAreas());
+    auto other = OpenTable(daten + "SMAT01.DBF");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(*other->RecordCount(), 1u);
+    EXPECT_EQ(other->header().fields.at(0).name, "FREMD");
+    ASSERT_TRUE(other->Close().ok());
+    std::filesystem::remove(plat::os::HostPath(daten + "SMAT01.DBF"));
+  }
+}
+
+// A key expression longer than any index file holds is refused with the
+// description, however deeply it nests: it never reaches the parser.
+TEST_F(DateiOperationTest, RefusesOverlongKeyExpressions) {
+  const std::string deep = std::string(200000, '(') + "WERKNR" + std::string(200000, ')');
+  const std::string ddf = R"(C:\CLDDF\LANG.DDF)";
+  struct Case {
+    const char* table_type;
+    std::string expression;
+    bool refused;
+  };
+  // WERKNR followed by a text constant: `length` characters in all.
+  const auto padded = [](size_t length) {
+    return "WERKNR+\"" + std::string(length - 9, 'X') + "\"";
+  };
+  // The NTX header holds 255 characters, the CDX tag header 510.
+  const Case cases[] = {
+      {"NTX", deep, true},         {"NTX", padded(255), false}, {"NTX", padded(256), true},
+      {"CDX", padded(256), false}, {"CDX", padded(510), false}, {"CDX", padded(511), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table_type) + " " + std::to_string(c.expression.size()));
+    oMainWindow().cADS_TableType = c.table_type;
+    WriteFile(ddf,
+              "#PFAD#C:\\NEU#\r\n#FELD1#WERKNR#C#7#0##\r\n#KEY1#LANGK1#" + c.expression + "#\r\n");
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    EXPECT_EQ(READ_DDF(ddf, description_), !c.refused);
+    if (!c.refused) continue;
+    const std::vector<std::string> lines = responder.MessageLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Fehler beim Einlesen der Keybeschreibungen!");
+    EXPECT_EQ(lines[1], "Key Nr.: 1");
+    Run("ANLAGE", ddf);
+    EXPECT_EQ(responder.MessageLines().back(), "Funktion wird abgebrochen!");
+    EXPECT_FALSE(Exists(R"(C:\NEU\LANG.DBF)"));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -237,6 +238,54 @@ TEST_F(MaintenanceTest, ConfirmedEscEndsTheCheckAfterThatRecord) {
     EXPECT_EQ(box.lines[0].find("prüfe Key seq"), std::string::npos);
     EXPECT_NE(box.lines[0], "prüfe: 200");
   }
+}
+
+// A table opened by a host path outside every drive (file dialog, Linux
+// desktop) packs like one opened by its drive path, under its own file names.
+TEST_F(MaintenanceTest, PackWorksOnATableOpenedByItsHostPath) {
+  const std::filesystem::path folder = root_ / "elsewhere" / "Kunden";
+  std::filesystem::create_directories(folder);
+  const std::string dbf = (folder / "rbet.dbf").string();
+  MakeTable(dbf, {{"NR", 'C', 4, 0}}, {{Value("0007")}, {Value("0008")}, {Value("0009")}});
+  MakeNtx(dbf, (folder / "rbetK1.ntx").string(), "NR");
+  OpenEditor(dbf, "EXCLUSIVE");
+  ASSERT_EQ(s_.OpenMode, "EXCLUSIVE");
+  s_.nSatzNr = 2;
+  Check_Input(s_, 2);
+  Datei_Operation(s_, "DELETE");
+  responder_.AnswerText(kPflegePassword);
+  Datei_Operation(s_, "PACKEN");
+  EXPECT_TRUE(Lines().empty());
+  ASSERT_NE(Area(s_), nullptr);
+  EXPECT_EQ(*Area(s_)->RecordCount(), 2u);
+  Datei_Operation(s_, "CLOSE");
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"rbet.dbf", "rbetK1.ntx"}));
+  plat::Result<std::string> dump = plat::table::DumpTable(dbf, {(folder / "rbetK1.ntx").string()});
+  ASSERT_TRUE(dump.ok()) << dump.status().message();
+  EXPECT_EQ(dump->find("0008"), std::string::npos);
+  EXPECT_NE(dump->find("0009"), std::string::npos);
+}
+
+// A table file removed behind the editor's exclusive open is reported, and
+// nothing of the folder is touched.
+TEST_F(MaintenanceTest, PackOfATableFileRemovedMeanwhileIsReported) {
+  MakeTable(Path("KURZ.DBF"), {{"NR", 'C', 4, 0}}, {{Value("0001")}});
+  SetTableRegistry({{"KURZ", 0, kDaten}});
+  OpenEditor(Path("KURZ.DBF"), "EXCLUSIVE");
+  ASSERT_EQ(s_.OpenMode, "EXCLUSIVE");
+  std::filesystem::remove(plat::os::HostPath(Path("KURZ.DBF")));
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "PACKEN");
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines()[Lines().size() - 2], "Fehler bei PACKEN: KURZ");
+  EXPECT_FALSE(Exists(Path(R"(KURZ.PACK\)")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbmanu_operation.h"
+#include "util/tabletools/typed_path.h"
 
 namespace juv::dbmanu {
 namespace xb = plat::xbase;
@@ -18,7 +19,8 @@ namespace {
 using plat::table::ShareMode;
 using plat::table::WorkArea;
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+// The file's name without its folder; a host path ("/srv/x/rbet.dbf") too.
+std::string NameOf(const std::string& path) { return path.substr(LastSeparator(path) + 1); }
 
 std::function<void(const std::string&)>& AfterRename() {
   static std::function<void(const std::string&)> hook;
@@ -85,6 +87,11 @@ plat::Status PackBeside(DbManuState& s) {
   if (!st.ok()) return st;
 
   const std::vector<std::string> files = TableFiles(s);
+  // The table file comes first; one removed behind the open area leaves
+  // nothing to pack from.
+  if (files.empty() || xb::Upper(xb::Right(files.front(), 4)) != ".DBF") {
+    return plat::Status::NotFound(s.cFolder + s.cDatei + ".DBF: the table file is gone");
+  }
   std::vector<std::string> ntx;
   for (const std::string& file : files) {
     if (IsNtx(file)) ntx.push_back(file);

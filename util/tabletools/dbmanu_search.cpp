@@ -352,7 +352,11 @@ bool HistoryWahl(DbManuState& s) {
   args.nStart = 1;
   const int n = Choice(args);
   if (n <= 0) return false;
-  SetPath(s, xb::PadR(s.aDateinamen[n - 1], static_cast<int>(s.cPfad.size())));
+  // Padded to the field, never cut: a path longer than the field's text
+  // before would name another file.
+  const std::string& chosen = s.aDateinamen[n - 1];
+  SetPath(s, xb::PadR(chosen,
+                      std::max(static_cast<int>(s.cPfad.size()), static_cast<int>(chosen.size()))));
   return true;
 }
 

@@ -223,6 +223,30 @@ TEST_F(SearchTest, HistoryChoiceFillsThePathField) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Keine Vorschläge gefunden..."}));
 }
 
+// A path from the history is taken whole, whatever the path field held
+// before: a shorter one (a registry choice) or a long host path.
+TEST_F(SearchTest, HistoryChoiceTakesLongPathsWhole) {
+  const std::string long_path = "/srv/tonvera/mandanten/verlag-nord/allgem/daten/archiv/" +
+                                std::string(40, 'x') + "/RBET.DBF";
+  struct Case {
+    std::string before;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {plat::xbase::PadR("", kPathLength), long_path},
+      {Path("SKUND.DBF"), Path(R"(ARCHIV\2024\RBET01.DBF)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    s_.cPfad = c.before;
+    s_.aDateinamen = {c.chosen};
+    choice_answer_ = 1;
+    EXPECT_TRUE(HistoryWahl(s_));
+    EXPECT_EQ(plat::xbase::AllTrim(s_.cPfad), c.chosen);
+    EXPECT_GE(s_.cPfad.size(), c.before.size());
+  }
+}
+
 TEST_F(SearchTest, RegistryChoiceStartsAtTheTableInThePath) {
   SetTableRegistry({{"SKUND", 2, kDaten}, {"RBET", 3, kDaten}, {"RBET01", 1, kDaten}});
   s_.cPfad = plat::xbase::PadR(Path("RBET01.DBF"), kPathLength);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/file_ops.h"
@@ -63,10 +64,26 @@ bool LengthFits(std::string_view type, int length) {
   return true;  // D, L and M have a fixed width that the engine sets
 }
 
+// Decimals need a digit and the point beside them, as the engine creates them.
 bool DecimalsFit(std::string_view type, int length, int decimals) {
-  if (type == "N" || type == "F") return decimals >= 0 && decimals < length;
+  if (type == "N" || type == "F") return decimals == 0 || (decimals > 0 && decimals <= length - 2);
   return true;
 }
+
+// The bytes a field takes in the record, as the engine creates it.
+int StoredWidth(const DdfField& field) {
+  if (field.type == "D") return 8;
+  if (field.type == "L") return 1;
+  if (field.type == "M") return field.length == 4 ? 4 : 10;
+  return field.length;
+}
+
+constexpr int kMaxRecordLength = 65535;
+
+// The longest key expression an index file holds: the NTX header keeps 255
+// characters and its NUL, the CDX tag header 510 with two NULs.
+size_t MaxKeyExpression() { return oMainWindow().cADS_TableType == "CDX" ? 510 : 255; }
+constexpr size_t kShownExpression = 60;  // of a refused expression in the message
 
 std::string Thousands(double n) { return plat::xbase::Transform(plat::Value(n), "@E 999,999"); }
 
@@ -135,6 +152,12 @@ class Reader {
         Error({"Fehler beim Einlesen der Nachkommastellen!", nr, "Ungültiger Wert: " + *decimals});
         return false;
       }
+      // A record holds at most 65535 bytes, the deletion mark included.
+      record_length_ += StoredWidth(field);
+      if (record_length_ > kMaxRecordLength) {
+        Error({"Fehler beim Einlesen der Feldlängen!", nr, "Ungültiger Wert: " + *length});
+        return false;
+      }
       out_.aFelder.push_back(std::move(field));
     }
     return true;
@@ -163,6 +186,13 @@ class Reader {
         Error({"Fehler beim Einlesen der Keynamen!", nr, "Ungültiger Wert: " + *name});
         return false;
       }
+      // No longer than the index file holds; a longer one could also nest
+      // deeper than the expression parser may recurse.
+      if (expression->size() > MaxKeyExpression()) {
+        Error({"Fehler beim Einlesen der Keybeschreibungen!", nr,
+               "Ungültiger Wert: " + expression->substr(0, kShownExpression) + "..."});
+        return false;
+      }
       out_.aKeys.push_back({*name, *expression});
     }
     return true;
@@ -184,6 +214,7 @@ class Reader {
 
   const std::string& text_;
   DdfDescription& out_;
+  int record_length_ = 1;  // the deletion mark and the fields read so far
 };
 
 // The table name: the text between the last separator and the first ".DDF",

@@ -12,7 +12,8 @@
 // Key names become file names and field names go into the DBF header, so
 // both are checked here: 1 to 10 characters of A-Z, 0-9 and "_", a field
 // name beginning with a letter; the type must be one the engine can create
-// and the lengths must fit it.
+// and the lengths and decimals must fit it, the whole record at most 65535 bytes;
+// a key expression is no longer than the installation's index files hold.
 //
 // Knows no window: messages go through MELDUNG.
 // Thread safety: any thread.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/dbf_header.h"
 #include "util/tabletools/tabletools_test_fixture.h"
 
 namespace juv::dbcopy {
@@ -158,6 +159,16 @@ TEST_F(ReadDdfTest, ReportsEachFaultAndKeepsNothing) {
       {"#PFAD#X:# #FELD1#A#N#5#5##",
        kSmat,
        {"Fehler beim Einlesen der Nachkommastellen!", "Feld Nr.: 1", "Ungültiger Wert: 5"}},
+      // The engine needs a digit and the point beside the decimals.
+      {"#PFAD#X:# #FELD1#A#N#5#4##",
+       kSmat,
+       {"Fehler beim Einlesen der Nachkommastellen!", "Feld Nr.: 1", "Ungültiger Wert: 4"}},
+      {"#PFAD#X:# #FELD1#A#F#2#1##",
+       kSmat,
+       {"Fehler beim Einlesen der Nachkommastellen!", "Feld Nr.: 1", "Ungültiger Wert: 1"}},
+      {"#PFAD#X:# #FELD1#A#N#5#-1##",
+       kSmat,
+       {"Fehler beim Einlesen der Nachkommastellen!", "Feld Nr.: 1", "Ungültiger Wert: -1"}},
       {"#PFAD#X:# #KEY1#..\\X#A#",
        kSmat,
        {"Fehler beim Einlesen der Keynamen!", "Key Nr.: 1", "Ungültiger Wert: ..\\X"}},
@@ -174,6 +185,33 @@ TEST_F(ReadDdfTest, ReportsEachFaultAndKeepsNothing) {
     EXPECT_EQ(responder.MessageLines(), c.lines);
     EXPECT_TRUE(Empty());
   }
+}
+
+// A record holds at most 65535 bytes: the field that goes beyond is refused.
+TEST_F(ReadDdfTest, RefusesFieldsBeyondTheLongestRecord) {
+  std::string text = "#PFAD#X:#";
+  // 257 x 254 + 1 = 65279; a memo (10) and a date (8) still fit, 254 more do not.
+  for (int n = 1; n <= 257; ++n) {
+    text += "#FELD" + std::to_string(n) + "#F" + std::to_string(n) + "#C#254#0##";
+  }
+  text += "#FELD258#M1#M#999##";
+  text += "#FELD259#D1#D#0#0##";
+  ASSERT_TRUE(Read(text));
+  EXPECT_EQ(description_.aFelder.size(), 259u);
+  // What the reader takes, the engine creates.
+  std::vector<plat::table::FieldDescriptor> fields;
+  for (const DdfField& f : description_.aFelder) {
+    fields.push_back(
+        {.name = f.name, .type = f.type[0], .length = f.length, .decimals = f.decimals});
+  }
+  EXPECT_TRUE(plat::table::MakeDbfHeader(fields, false).ok());
+  text += "#FELD260#LAST#C#254#0##";
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Read(text));
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Fehler beim Einlesen der Feldlängen!", "Feld Nr.: 260",
+                                      "Ungültiger Wert: 254"}));
+  EXPECT_TRUE(Empty());
 }
 
 TEST_F(ReadDdfTest, ChecksTheFileNameQuietlyWhenAsked) {

@@ -549,6 +549,14 @@ CodeListShow CodeListEditor::Neu(const plat::Value& what_value) {
     Message({"Programmfehler " + MethodName(profile_, "Neu") + " - cArt"}, kPictureError);
     return show;
   }
+  // Sought again: another workstation may have made it while the question
+  // waited, and a second record of one kind and code is never reached.
+  const std::string made = what == "ART" ? kind : code;
+  if (LESEN(profile_.read_alias, 1,
+            plat::Value(what == "ART" ? std::string(kHeadKind) + kind : kind + code))) {
+    Message({"Das Kennzeichen: " + made + " ist bereits angelegt..."}, kPictureError);
+    return show;
+  }
   plat::table::WorkArea* write = Area(profile_.write_alias);
   if (write == nullptr || !SATZNEU(profile_.write_alias)) {
     MELDUNG({.lines = {"Fehler SatzNeu(" + std::string(profile_.write_alias) + ")!",
@@ -619,15 +627,18 @@ CodeListShow CodeListEditor::Aendern(const plat::Value& what_value) {
   return show;
 }
 
-bool CodeListEditor::DeleteWriteRecord() {
+plat::Status CodeListEditor::DeleteWriteRecord() {
   plat::table::WorkArea* write = Area(profile_.write_alias);
-  if (write == nullptr) return false;
+  if (write == nullptr) return plat::Status::NotFound(std::string(profile_.write_alias));
   (void)plat::table::CurrentTableContext().Select(profile_.write_alias);
   plat::Status s = write->Delete();
   if (s.ok()) s = write->Commit();
+  // Taken back: a deletion still pending would be written later, behind the
+  // message that says it failed.
+  if (!s.ok()) (void)write->Recall();
   (void)write->Unlock();
   if (write->recno() == appended_recno_) appended_recno_ = 0;
-  return s.ok();
+  return s;
 }
 
 bool CodeListEditor::LockWithRetry() {
@@ -698,8 +709,12 @@ CodeListShow CodeListEditor::Delete() {
     }
     // Committed before the lock goes: another workstation never sees the
     // record unlocked and still there.
-    (void)DeleteWriteRecord();
+    const plat::Status deleted = DeleteWriteRecord();
     EditMode = "READ";
+    if (!deleted.ok()) {
+      Message({"Das Kennzeichen: " + code + " konnte nicht gelöscht werden!", deleted.message()},
+              kPictureError);
+    }
     ShowAfterCodeGone(kind, code, &show);
     return show;
   }
@@ -723,16 +738,18 @@ CodeListShow CodeListEditor::Delete() {
   // Codes first, the head record last: an interrupted deletion leaves no
   // codes without their kind.
   bool complete = true;
+  plat::Status failed;  // the first write that failed; giving up is none
   while (LESEN(profile_.write_alias, 1, plat::Value(kind)) && !write->eof() &&
          ReadText(profile_.write_alias, "ART") == kind) {
     if (!LockWithRetry()) {
       complete = false;
       break;
     }
-    plat::Status s = write->Delete();
-    if (s.ok()) s = write->Commit();
+    failed = write->Delete();
+    if (failed.ok()) failed = write->Commit();
+    if (!failed.ok()) (void)write->Recall();  // as in DeleteWriteRecord
     (void)write->Unlock();
-    if (!s.ok()) {
+    if (!failed.ok()) {
       complete = false;
       break;
     }
@@ -741,12 +758,16 @@ CodeListShow CodeListEditor::Delete() {
   (void)write->Goto(head);
   if (complete && !keep_head) {
     // Locking each code gave up the head record's lock.
-    if (LockWithRetry()) (void)DeleteWriteRecord();
+    if (LockWithRetry()) failed = DeleteWriteRecord();
   } else {
     (void)write->Unlock();
   }
   appended_recno_ = 0;
   EditMode = "READ";
+  if (!failed.ok()) {
+    Message({"Die Kennzeichen-Art: " + kind + " konnte nicht gelöscht werden!", failed.message()},
+            kPictureError);
+  }
   ShowAfterKindGone(kind, &show);
   return show;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/status.h"
 #include "platform/base/value.h"
 #include "platform/gui/object.h"
 #include "util/texts/code_list_profile.h"
@@ -98,7 +99,7 @@ class CodeListEditor {
   void ShowAfterCodeGone(const std::string& kind, const std::string& code, CodeListShow* show);
   void ShowAfterKindGone(const std::string& kind, CodeListShow* show);
   // Marks the current record of the write alias deleted, commits, unlocks.
-  bool DeleteWriteRecord();
+  plat::Status DeleteWriteRecord();
   // Locks the current record of the write alias, asking after each refusal;
   // false when the user gave up.
   bool LockWithRetry();

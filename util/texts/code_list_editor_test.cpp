@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/base/program_end.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_file.h"
 #include "util/texts/code_list_lookups.h"
 #include "util/texts/code_list_test_fixture.h"
 
@@ -425,6 +428,78 @@ TEST_F(EditorTest, NewCodeAsksForTheCodeAndUndoLeavesNoEmptyRecord) {
   EXPECT_EQ(editor_->EditMode, "READ");
 }
 
+// Answers like the test responder and lets a test act while a question is
+// shown, as another workstation would meanwhile.
+class ActingResponder : public TestResponder {
+ public:
+  ActingResponder() : TestResponder(Policy::kTakeDefault) {}
+  int Meldung(const MeldungArgs& args) override {
+    if (!args.lines.empty() && args.lines.front() == question && act) std::exchange(act, {})();
+    return TestResponder::Meldung(args);
+  }
+  std::string question;
+  std::function<void()> act;
+};
+
+// A kind or code another workstation made while the question waited is not
+// made a second time.
+TEST_F(EditorTest, NewMadeElsewhereWhileTheQuestionWaitsIsNotMadeTwice) {
+  struct Case {
+    const char* what;
+    const char* question;
+    const char* art;
+    const char* kz;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KZ", "Neues Kennzeichen: D04 anlegen?", "VL ", "D04",
+       "Das Kennzeichen: D04 ist bereits angelegt..."},
+      {"ART", "Neue Kennzeichen-Art: NEU anlegen?", "000", "NEU",
+       "Das Kennzeichen: NEU ist bereits angelegt..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenTexts();
+    ActingResponder responder;
+    ResponderScope scope(responder);
+    Enter(std::string(c.what) == "KZ" ? "VL " : "NEU");
+    responder.question = c.question;
+    responder.act = [&] {
+      plat::table::OpenOptions other;
+      other.path = plat::os::HostPath(kStexte);
+      other.mode = plat::table::ShareMode::kShared;
+      other.indexes = {plat::os::HostPath(R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)")};
+      auto area = plat::table::WorkArea::Open(other);
+      ASSERT_TRUE(area.ok());
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      ASSERT_TRUE((*area)->Put("ART", Value(c.art)).ok());
+      ASSERT_TRUE((*area)->Put("KZ", Value(c.kz)).ok());
+      ASSERT_TRUE((*area)->Close().ok());
+    };
+    if (std::string(c.what) == "KZ") {
+      responder.AnswerText("D04");
+      responder.AnswerKey(kKeyReturn);
+    } else {
+      responder.AnswerKey(kKeySpecialFunctions);
+    }
+    (void)editor_->Neu(Value(c.what));
+    ASSERT_FALSE(responder.MessageLines().empty());
+    EXPECT_EQ(responder.MessageLines().back(), c.message);
+    EXPECT_EQ(editor_->EditMode, "READ");
+    plat::table::WorkArea* read = Tables().Find("STEXTE");
+    int found = 0;
+    for (bool more = LESEN("STEXTE", 1, Value(std::string(c.art) + c.kz)); more && !read->eof();
+         more = read->Skip(1).ok()) {
+      const plat::Result<plat::Value> art = read->Get("ART");
+      const plat::Result<plat::Value> kz = read->Get("KZ");
+      if (art->AsString() != c.art || kz->AsString() != c.kz) break;
+      ++found;
+    }
+    EXPECT_EQ(found, 1);
+    (void)Tables().CloseAll();
+  }
+}
+
 TEST_F(EditorTest, ChangeLocksTheRecordAndRefusesWhileAnotherHoldsIt) {
   OpenTexts();
   Enter("VL ");
@@ -537,6 +612,43 @@ TEST_F(EditorTest, DeleteCodeShowsTheNextCode) {
   EXPECT_EQ(Code(), "B02");
   EXPECT_EQ(show.focus_row, 3);
   EXPECT_EQ(editor_->EditMode, "READ");
+}
+
+// A deletion that does not reach the table says so: the code or kind is
+// still there, and the user is not left to believe it gone.
+TEST_F(EditorTest, DeleteThatFailsSaysSo) {
+  struct Case {
+    const char* what;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KZ", "Das Kennzeichen: A01 konnte nicht gelöscht werden!"},
+      {"ART", "Die Kennzeichen-Art: VL  konnte nicht gelöscht werden!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenTexts();
+    Enter("VL ");
+    (void)editor_->Aendern(Value(c.what));
+    ASSERT_EQ(editor_->EditMode, "WRITE");
+    responder_.AnswerKey(kKeySpecialFunctions);                          // service only
+    if (std::string(c.what) == "ART") responder_.AnswerKey(kKeyReturn);  // ~Ja
+    plat::table::TableFile::FailNthWrite(1);
+    (void)editor_->Delete();
+    plat::table::TableFile::FailNthWrite(0);
+    const std::vector<std::string> lines = responder_.MessageLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.message);
+    EXPECT_EQ(editor_->EditMode, "READ");
+    EXPECT_TRUE(Exists("STEXTE", "000VL "));
+    EXPECT_TRUE(Exists("STEXTE", "VL A01"));
+    // Nor is the deletion written later, behind the message.
+    (void)Tables().CloseAll();
+    OpenStexte();
+    EXPECT_TRUE(Exists("STEXTE", "000VL "));
+    EXPECT_TRUE(Exists("STEXTE", "VL A01"));
+    (void)Tables().CloseAll();
+  }
 }
 
 TEST_F(EditorTest, DeleteWhileBrowsingIsAPositionError) {

@@ -130,8 +130,10 @@ class Parser {
     pos_ += word.size();
     return true;
   }
-  static std::unique_ptr<ExprNode> Make(Op op, std::unique_ptr<ExprNode> a,
-                                        std::unique_ptr<ExprNode> b = nullptr) {
+  std::unique_ptr<ExprNode> Make(Op op, std::unique_ptr<ExprNode> a,
+                                 std::unique_ptr<ExprNode> b = nullptr) {
+    // Each operator deepens the tree that evaluation walks recursively.
+    if (++operators_ > kMaxOperators) Fail("too many operators");
     auto n = std::make_unique<ExprNode>();
     n->op = op;
     n->args.push_back(std::move(a));
@@ -143,7 +145,22 @@ class Parser {
     return std::make_unique<ExprNode>();
   }
 
+  // Counts one level of the parser's recursion while it lives.
+  class Level {
+   public:
+    explicit Level(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxDepth) p_.Fail("nested too deeply");
+    }
+    ~Level() { --p_.depth_; }
+    bool too_deep() const { return p_.depth_ > kMaxDepth; }
+
+   private:
+    Parser& p_;
+  };
+
   std::unique_ptr<ExprNode> ParseOr() {
+    const Level level(*this);
+    if (level.too_deep()) return std::make_unique<ExprNode>();
     auto left = ParseAnd();
     while (error_.empty() && Accept(".OR.")) left = Make(Op::kOr, std::move(left), ParseAnd());
     return left;
@@ -154,6 +171,8 @@ class Parser {
     return left;
   }
   std::unique_ptr<ExprNode> ParseNot() {
+    const Level level(*this);
+    if (level.too_deep()) return std::make_unique<ExprNode>();
     if (Accept(".NOT.")) return Make(Op::kNot, ParseNot());
     SkipSpace();
     if (pos_ < s_.size() && s_[pos_] == '!' && !(pos_ + 1 < s_.size() && s_[pos_ + 1] == '=')) {
@@ -214,6 +233,8 @@ class Parser {
     return left;
   }
   std::unique_ptr<ExprNode> ParseUnary() {
+    const Level level(*this);
+    if (level.too_deep()) return std::make_unique<ExprNode>();
     if (Accept("-")) return Make(Op::kNeg, ParseUnary());
     if (Accept("+")) return ParseUnary();
     return ParsePrimary();
@@ -315,7 +336,12 @@ class Parser {
     return node;
   }
 
+  // Far beyond any real key or filter, well within the stack.
+  static constexpr int kMaxDepth = 600;  // three levels per bracket
+  static constexpr int kMaxOperators = 2000;
   std::string_view s_;
+  int depth_ = 0;
+  int operators_ = 0;
   const ExprResolver& resolver_;
   size_t pos_ = 0;
   std::string error_;

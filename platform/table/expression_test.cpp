@@ -153,6 +153,43 @@ TEST(ExpressionTest, RefusesWhatItCannotEvaluateNamingIt) {
   }
 }
 
+// Expressions come from files another program wrote: one nested or chained
+// beyond reason is refused, not followed until the stack runs out.
+TEST(ExpressionTest, RefusesExpressionsDeeperThanAnyRealOne) {
+  auto repeat = [](std::string_view part, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += part;
+    return out;
+  };
+  const int kHuge = 200000;
+  struct DeepCase {
+    std::string expression;
+    const char* named;
+  };
+  const DeepCase cases[] = {
+      {repeat("(", kHuge) + "NAME" + repeat(")", kHuge), "nested too deeply"},
+      {repeat("UPPER(", kHuge) + "NAME" + repeat(")", kHuge), "nested too deeply"},
+      {repeat("-", kHuge) + "ANZAHL", "nested too deeply"},
+      {repeat(".NOT. ", kHuge) + "AKTIV", "nested too deeply"},
+      {repeat("!", kHuge) + "AKTIV", "nested too deeply"},
+      {"ANZAHL" + repeat("+ANZAHL", kHuge), "too many operators"},
+  };
+  FakeRecord record;
+  for (const DeepCase& c : cases) {
+    SCOPED_TRACE(c.expression.substr(0, 20));
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_FALSE(e.ok());
+    EXPECT_NE(e.status().message().find(c.named), std::string::npos);
+  }
+  // What real keys and filters do still compiles and evaluates.
+  Result<Expression> nested = Expression::Compile(
+      repeat("(", 100) + "ANZAHL" + repeat(")", 100) + repeat("+ANZAHL", 500), record.Resolver());
+  ASSERT_TRUE(nested.ok()) << nested.status().message();
+  Result<Value> v = nested->Evaluate(record);
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->AsNumber(), 15.0 * 501);
+}
+
 TEST(ExpressionTest, TypeErrorsAreReportedNotGuessed) {
   const char* cases[] = {"NAME + ANZAHL",    "UPPER(ANZAHL)",   "DTOS(NAME)",
                          "AKTIV .AND. NAME", "IIF(NAME, 1, 2)", "NAME < ANZAHL"};

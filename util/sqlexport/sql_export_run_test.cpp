@@ -8,11 +8,14 @@
 #include <fstream>
 
 #include "framework/access/window_registry.h"
+#include "framework/base/program_end.h"
 #include "framework/windows/win_close.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_outcome.h"
 #include "util/batch/job_test_driver.h"
+#include "util/batch/testing/file_size_limit.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/mariadb_server.h"
@@ -346,6 +349,88 @@ TEST_F(SqlExportRunTest, ContactSplitNumbersContactsAndRepeatsTheSame) {
   // The header's date of last change is today in both runs.
   EXPECT_EQ(Get("F/ALLGEM/DATEN/QSKUND.DBF"), first);
   EXPECT_EQ(Drive("WIN_DBF_TO_SQL_ANSPRECHPARTNER", "27\n"), kJobTestDeclined);
+}
+
+TEST_F(SqlExportRunTest, ContactSplitWhoseRowsCannotBeWrittenIsNoSuccess) {
+  // Ten contacts for the first account: more rows than the disk will take.
+  {
+    plat::table::OpenOptions options;
+    options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    std::string memo;
+    for (int n = 1; n <= 10; ++n) {
+      const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
+      memo += "<NAME" + nn + ">Kontakt " + nn + "</NAME" + nn + ">";
+    }
+    ASSERT_TRUE((*area)->Goto(1).ok());
+    ASSERT_TRUE((*area)->Put("APARTNER", plat::Value::MakeMemo(memo)).ok());
+    (void)(*area)->Close();
+  }
+  // The index files are rewritten in place and stay within the limit; the
+  // collected rows of QSKUND reach past it when the table is closed.
+  uintmax_t limit_bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "F" / "ALLGEM" / "DATEN")) {
+    if (entry.path().filename().string().rfind("Q", 0) == 0) {
+      limit_bytes = std::max(limit_bytes, entry.file_size());
+    }
+  }
+  TestResponder responder;
+  ResponderScope scope(responder);
+  responder.AnswerKey(10);  // ~Ja
+  responder.AnswerKey(13);  // the write error acknowledged
+  {
+    juv::testing::FileSizeLimit limit(limit_bytes);
+    WIN_DBF_TO_SQL_ANSPRECHPARTNER();
+  }
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  std::vector<std::string> firsts;
+  for (const auto& shown : responder.shown()) {
+    if (shown.kind == BoxKind::kMeldung || shown.kind == BoxKind::kMsgBox) {
+      firsts.push_back(shown.lines.empty() ? "" : shown.lines.front());
+    }
+  }
+  EXPECT_EQ(firsts,
+            (std::vector<std::string>{"Aufbau QSKUND/QRKUND nach SKUND/RKUND (Ansprechpartner)",
+                                      "Fehler beim Schreiben der Datei:"}))
+      << "no \"Verarbeitung Ende\"";
+  EXPECT_TRUE(responder.failures().empty());
+  EXPECT_FALSE(oMainWindow().lBusy);
+}
+
+TEST_F(SqlExportRunTest, ContactSplitStopsWhereTheAccountsCannotBeRead) {
+  // The last account's record is cut off the file (a copy that broke off):
+  // the header and the index still count it.
+  {
+    const std::string dbf = Host("F/ALLGEM/DATEN/SKUND.DBF");
+    std::ifstream in(dbf, std::ios::binary);
+    unsigned char header[12] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    const uintmax_t header_length = header[8] | header[9] << 8;
+    const uintmax_t record_length = header[10] | header[11] << 8;
+    in.close();
+    std::filesystem::resize_file(dbf, header_length + 2 * record_length + record_length / 2);
+  }
+  TestResponder responder;
+  ResponderScope scope(responder);
+  responder.AnswerKey(10);  // ~Ja
+  responder.AnswerKey(13);  // the read error acknowledged
+  int exit_code = -1;
+  try {
+    WIN_DBF_TO_SQL_ANSPRECHPARTNER();
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code();
+  }
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  const auto shown = responder.shown();
+  const auto last = std::find_if(shown.rbegin(), shown.rend(),
+                                 [](const auto& s) { return s.kind == BoxKind::kMeldung; });
+  ASSERT_NE(last, shown.rend());
+  EXPECT_EQ(last->lines, (std::vector<std::string>{"Fehler beim Lesen der Datei:",
+                                                   R"(F:\ALLGEM\DATEN\SKUND.DBF)", "Abbruch!"}));
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("QSKUND"), nullptr) << "tables closed";
 }
 
 class SqlExportLoadTest : public SqlExportRunTest {

@@ -1680,6 +1680,15 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   }
   judge_and_write();
   if (rows > 0) dump_->Append(";\r\n");
+  if (!s.ok()) {
+    // The walk broke off (a record that cannot be read): the rows after it
+    // are missing, which the run must not pass over as a clean export.
+    WriteErrorLog("WRITE",
+                  "ABGEBROCHEN     Lesefehler              : " + plat::xbase::PadR(cDatei, 9) +
+                      "nach " + std::to_string(rows) + " Sätzen");
+    ++nErrors;
+    MsgBox("Lesefehler in Tabelle " + cDatei + " - nicht alle Sätze exportiert!");
+  }
   Protokoll("WRITE", "ALTER TABLE " + BareIdent(sql_name) +
                          " AUTO_INCREMENT=" + std::to_string(rows + 1) + ";");
   SetStatic(6, Picture(rows, "@E 999,999,999"));

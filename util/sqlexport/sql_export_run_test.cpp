@@ -433,6 +433,30 @@ TEST_F(SqlExportRunTest, ContactSplitStopsWhereTheAccountsCannotBeRead) {
   EXPECT_EQ(plat::table::CurrentTableContext().Find("QSKUND"), nullptr) << "tables closed";
 }
 
+TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
+  // As above: SKUND's last record is cut off the file.
+  {
+    const std::string dbf = Host("F/ALLGEM/DATEN/SKUND.DBF");
+    std::ifstream in(dbf, std::ios::binary);
+    unsigned char header[12] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    const uintmax_t header_length = header[8] | header[9] << 8;
+    const uintmax_t record_length = header[10] | header[11] << 8;
+    in.close();
+    std::filesystem::resize_file(dbf, header_length + 2 * record_length + record_length / 2);
+  }
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  EXPECT_NE(protocol_.find(plat::text::Cp1252ToUtf8(
+                "LINE Lesefehler in Tabelle SKUND - nicht alle Sätze exportiert!\n")),
+            std::string::npos)
+      << protocol_;
+  EXPECT_NE(protocol_.find("LINE Fehler: 3\n"), std::string::npos) << protocol_;
+  // The null record and the two records before the cut.
+  EXPECT_NE(Get(kLog).find("ABGEBROCHEN     Lesefehler              : SKUND    nach 3 Sätzen\r\n"),
+            std::string::npos)
+      << Get(kLog);
+}
+
 class SqlExportLoadTest : public SqlExportRunTest {
  protected:
   // One server for the suite: starting it is the slow part.

@@ -1035,7 +1035,8 @@ class RowWriter {
     return p;
   }
 
-  // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty.
+  // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty
+  // or not made of digits.
   static char* WriteDate(char* p, std::string_view d) {
     constexpr uint64_t kBlanks = 0x2020202020202020ULL;
     uint64_t w = kBlanks;
@@ -1058,6 +1059,12 @@ class RowWriter {
     }
     char digits[8];
     std::memcpy(digits, &w, 8);
+    // Anything but digits is no date, and the bytes go into a quoted
+    // literal: a quote or a backslash there would change the statement.
+    if (!std::all_of(digits, digits + 8, [](char c) { return c >= '0' && c <= '9'; })) {
+      std::memcpy(p, "NULL", 4);
+      return p + 4;
+    }
     p[0] = '\'';
     std::memcpy(p + 1, digits, 4);
     p[5] = '-';

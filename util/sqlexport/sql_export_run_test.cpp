@@ -224,6 +224,39 @@ TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
   EXPECT_EQ(dump.substr(at, expected.size()), expected);
 }
 
+TEST_F(SqlExportRunTest, DateFieldsOfOtherBytesThanDigitsAreNull) {
+  testing::FixtureTable dates{"KDATES", {{"NR", 'C', 1}, {"DATUM", 'D', 8}}, {}};
+  for (const char* nr : {"1", "2", "3", "4"}) {
+    dates.rows.push_back({plat::Value(std::string(nr)), plat::Value(testing::D(2024, 1, 5))});
+  }
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {dates})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  // Another program left these bytes in the date fields.
+  const char* stored[] = {"2024 1 5", "20'4);--", "2024\\105", "2024-1-5"};
+  {
+    std::fstream dbf(Host("F/ALLGEM/DATEN/KDATES.DBF"),
+                     std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[12] = {};
+    dbf.read(reinterpret_cast<char*>(header), sizeof(header));
+    const int header_length = header[8] | header[9] << 8;
+    const int record_length = header[10] | header[11] << 8;
+    for (int i = 0; i < 4; ++i) {
+      dbf.seekp(header_length + i * record_length + 1 + 1);
+      dbf.write(stored[i], 8);
+    }
+    ASSERT_TRUE(dbf.good());
+  }
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  const size_t at = dump.find("INSERT INTO `KDATES`");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(dump.substr(dump.find("\r\n(1, ", at) + 2, 76),
+            "(1, '1', '2024-01-05'),\r\n(2, '2', NULL),\r\n(3, '3', NULL),\r\n(4, '4', NULL);\r\n");
+}
+
 TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
   // Every byte but the blank, the backslash and the back-quote (which the
   // text replacements take first), in two fields.

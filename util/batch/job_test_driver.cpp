@@ -568,6 +568,7 @@ int RunJobTest(const JobTestOptions& options, const JobStarter& start) {
     JobTestSession session(options, responder);
     try {
       started = start(session);
+      ended = session.program_ended();
     } catch (const ProgramEnd&) {
       ended = true;
     } catch (const plat::ErrorBreak& broken) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/access/window_registry.h"
+#include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
@@ -100,6 +101,15 @@ class JobTestDriverTest : public BatchJobTest {
           error.operation = "SKIP";
           throw plat::ErrorBreak(error);
         });
+      } else if (name == "BEISPIEL_ENDE") {
+        // A program end inside a job that is no batch job, caught as the
+        // program's own start catches it.
+        try {
+          MELDUNG({.lines = {"Abbruch!"}});
+          APPQUIT();
+        } catch (const ProgramEnd&) {
+          session.NoteProgramEnd();
+        }
       } else if (name == "BEISPIEL_TON") {
         JUV_SOUND(1);
       } else if (name == "BEISPIEL_FORM") {
@@ -234,6 +244,12 @@ TEST_F(JobTestDriverTest, ErrorEndIsStatusOne) {
 TEST_F(JobTestDriverTest, RuntimeErrorIsStatusOneAndTheProtocolIsWritten) {
   EXPECT_EQ(Drive("BEISPIEL_BRUCH", "10\n"), kJobTestFailed);
   EXPECT_TRUE(ProtocolHas("ERROR Lesefehler (SKIP)\nEND 1 failed\n")) << protocol_;
+}
+
+TEST_F(JobTestDriverTest, ProgramEndInsideAJobIsStatusOne) {
+  EXPECT_EQ(Drive("BEISPIEL_ENDE", "13\n"), kJobTestFailed);
+  EXPECT_TRUE(ProtocolHas("LINE Abbruch!\n")) << protocol_;
+  EXPECT_TRUE(ProtocolHas("END 1 none\n")) << protocol_;
 }
 
 TEST_F(JobTestDriverTest, ProtocolThatCannotBeWrittenIsNoSuccess) {

@@ -467,6 +467,9 @@ TEST_F(SqlExportRunTest, ContactSplitStopsWhereTheAccountsCannotBeRead) {
 }
 
 TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  const size_t tables = aJUVTables().size();
   // As above: SKUND's last record is cut off the file.
   {
     const std::string dbf = Host("F/ALLGEM/DATEN/SKUND.DBF");
@@ -478,12 +481,21 @@ TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
     in.close();
     std::filesystem::resize_file(dbf, header_length + 2 * record_length + record_length / 2);
   }
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
-  EXPECT_NE(protocol_.find(plat::text::Cp1252ToUtf8(
-                "LINE Lesefehler in Tabelle SKUND - nicht alle Sätze exportiert!\n")),
+  const std::string start = "10\n13\nfield Datenbank=juvtest\npress Start\n";
+  // "~Abbruch" ends the program; the script of the run before stays.
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", start + "27\n"), kJobTestFailed) << protocol_;
+  CloseWindow();
+  EXPECT_NE(protocol_.find("LINE Fehler beim Konvertieren: SKUND\nLINE Weiter oder Abbruch?\n"),
             std::string::npos)
       << protocol_;
-  EXPECT_NE(protocol_.find("LINE Fehler: 3\n"), std::string::npos) << protocol_;
+  EXPECT_EQ(Get(kDump), dump);
+  // "~Weiter" goes on; the table does not count as converted.
+  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "10\n13\n"), kJobTestDone) << protocol_;
+  CloseWindow();
+  EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables - 1) +
+                           "\nLINE Fehler: 3\n"),
+            std::string::npos)
+      << protocol_;
   // The null record and the two records before the cut.
   EXPECT_NE(Get(kLog).find("ABGEBROCHEN     Lesefehler              : SKUND    nach 3 Sätzen\r\n"),
             std::string::npos)

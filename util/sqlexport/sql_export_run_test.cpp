@@ -348,9 +348,9 @@ TEST_F(SqlExportRunTest, AnEndOnTheWayKeepsTheOldFiles) {
             kJobTestFailed)
       << protocol_;
   CloseWindow();
-  EXPECT_NE(
-      protocol_.find("LINE Fehler bei Dateianlage!\nLINE Datei: C:\\A-NEU\\__SQL_Export.LOG\n"),
-      std::string::npos)
+  EXPECT_NE(protocol_.find("LINE Fehler bei Dateianlage!\nLINE Datei: C:\\A-NEU\\__SQL_Export.LOG\n"
+                           "LINE Fehler: 5\n"),
+            std::string::npos)
       << protocol_;
   EXPECT_EQ(Get(kDump), dump);
   EXPECT_EQ(Get(kLog), log);

@@ -83,9 +83,11 @@ BatchJob::BatchJob(JobSpec description)
     : description_(std::move(description)), writer_(lTestlauf) {}
 
 BatchJob::~BatchJob() {
+  // No box from here: a destructor may run while a program end unwinds, and
+  // the run has failed already when anything is still open.
   if (report_) (void)report_->Close();
-  if (excel_open_) CloseExcelTable();
-  Dateien_Schliessen();
+  if (excel_open_) CloseExcelTable(/*report=*/false);
+  CloseTables(/*report=*/false);
 }
 
 void BatchJob::DivInits() { aCounter.assign(description_.counter_labels.size(), 0); }
@@ -109,7 +111,7 @@ void BatchJob::Protokoll(std::string_view action, std::string_view text) {
     }
   } else if (action == "CLOSE") {
     if (excel) {
-      CloseExcelTable();
+      CloseExcelTable(/*report=*/true);
     } else {
       CloseText();
     }
@@ -246,7 +248,7 @@ void BatchJob::ExcelRow(const std::vector<plat::Value>& values) {
   }
 }
 
-void BatchJob::CloseExcelTable() {
+void BatchJob::CloseExcelTable(bool report) {
   if (!excel_open_) return;
   excel_open_ = false;
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(kExcelAlias);
@@ -255,6 +257,7 @@ void BatchJob::CloseExcelTable() {
   const plat::Status closed = plat::table::CurrentTableContext().Close(kExcelAlias);
   if (committed.ok() && closed.ok()) return;
   report_failed_ = true;
+  if (!report) return;
   MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", cZielDateiName,
                      "Die Exportdatei ist unvollständig!"},
            .picture = kPictureError});
@@ -273,17 +276,31 @@ void BatchJob::Dateien_Oeffnen() {
   }
 }
 
-void BatchJob::Dateien_Schliessen() {
+void BatchJob::Dateien_Schliessen() { CloseTables(/*report=*/true); }
+
+void BatchJob::CloseTables(bool report) {
   if (opened_.empty()) return;
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
+  std::vector<std::string> failed;
   for (const std::string& alias : opened_) {
     if (plat::table::WorkArea* area = tables.Find(alias)) {
+      const std::string path = plat::os::SystemPath(area->path());
       (void)area->Unlock();  // a lock a broken-off run still held
-      (void)tables.Close(alias);
+      // Collected appends and index pages reach the disk here: a failure
+      // means changes of the run are missing.
+      if (!tables.Close(alias).ok()) failed.push_back(path);
     }
   }
   opened_.clear();
   (void)tables.Select(selected_before_);
+  if (failed.empty()) return;
+  report_failed_ = true;
+  if (!report) return;
+  for (const std::string& path : failed) {
+    MELDUNG(
+        {.lines = {"Fehler beim Schreiben der Datei:", path, "Die Änderungen sind unvollständig!"},
+         .picture = kPictureError});
+  }
 }
 
 std::string BatchJob::String_TO_ExcelFormat(std::string_view value) const {

@@ -163,6 +163,8 @@ class BatchJob {
   // Opens the JobSpec's tables; a failure ends the program after its message.
   void Dateien_Oeffnen();
   // Closes what Dateien_Oeffnen opened and selects the area selected before.
+  // A table whose changes cannot be written at closing is named in an error
+  // box and fails the run (report_failed).
   void Dateien_Schliessen();
   // STRING_TO_EXCELFORMAT with the job's signs: one line, no '"', a TAB as
   // three blanks, table text to 1252.
@@ -191,14 +193,18 @@ class BatchJob {
   // The open work area of `alias`. REQUIRES: opened by Dateien_Oeffnen or
   // by the job itself.
   plat::table::WorkArea& Area(std::string_view alias);
-  // True when a report write failed (reported at "CLOSE").
+  // True when a report write failed (reported at "CLOSE") or a table the
+  // job changed could not be written when Dateien_Schliessen closed it:
+  // the run must not look finished.
   bool report_failed() const { return report_failed_; }
 
  private:
   void CreateText();
   void CreateExcelTable();
   void CloseText();
-  void CloseExcelTable();
+  // `report`: tell the user about a failure (never from the destructor).
+  void CloseExcelTable(bool report);
+  void CloseTables(bool report);
   // Removes the old file in the JobSpec's manner; ends the program when refused.
   void ClearWay();
   [[noreturn]] void RefuseCreate(int code);

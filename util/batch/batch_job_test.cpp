@@ -1,9 +1,7 @@
 #include "util/batch/batch_job.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "framework/base/meldung.h"
@@ -11,6 +9,7 @@
 #include "platform/os/os_status.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/job_run.h"
+#include "util/batch/testing/file_size_limit.h"
 
 namespace juv {
 namespace {
@@ -418,26 +417,7 @@ TEST_F(BatchJobTest, ReportThatCannotBeCreatedEndsTheRun) {
   EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
 }
 
-// Holds the file-size limit of this process at `bytes` for a scope: writes
-// past it fail with EFBIG instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    (void)getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    (void)setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    (void)setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using testing::FileSizeLimit;
 
 TEST_F(BatchJobTest, FailedReportWriteIsReportedAtCloseAndFailsTheRun) {
   const std::string table_before = Get(kTable);
@@ -459,6 +439,55 @@ TEST_F(BatchJobTest, FailedReportWriteIsReportedAtCloseAndFailsTheRun) {
   ASSERT_GE(last->lines.size(), 2u);
   EXPECT_EQ(last->lines[0], "Fehler beim Schreiben der Datei:");
   EXPECT_EQ(last->lines[1], R"(C:\Temp\Beispiel_Lauf.txt)");
+  EXPECT_FALSE(oMainWindow().lBusy);
+}
+
+// Appends to KUNDEN, opened EXCLUSIVE, and then lets the disk refuse every
+// write that makes the table grow: the appends are still collected, so the
+// failure shows only when the table is closed.
+class AppendingJob : public BatchJob {
+ public:
+  AppendingJob(JobSpec description, std::optional<FileSizeLimit>& limit)
+      : BatchJob(std::move(description)), limit_(limit) {}
+  void Verarbeitung() override {
+    for (int i = 0; i < 40; ++i) {
+      writer().Append("KUNDEN");
+      (void)writer().Put("KUNDEN", "KONTO", plat::Value(std::to_string(2000000 + i)));
+      ++aCounter[0];
+    }
+    limit_.emplace(std::filesystem::file_size(table_));
+  }
+  std::filesystem::path table_;
+
+ private:
+  std::optional<FileSizeLimit>& limit_;
+};
+
+TEST_F(BatchJobTest, TableThatCannotBeWrittenAtClosingFailsTheRun) {
+  JobSpec description = testing::SampleJobSpec();
+  description.tables[0].mode = "EXCLUSIVE";
+  description.report.kind = JobReport::Kind::kNone;
+  description.counter_labels = {"angefügt "};
+  std::optional<FileSizeLimit> limit;
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // the write error acknowledged
+  const JobOutcome outcome = RunBatchJob(description, [&] {
+    auto job = std::make_unique<AppendingJob>(description, limit);
+    job->table_ = Host(kTable);
+    return job;
+  });
+  limit.reset();
+  EXPECT_EQ(outcome, JobOutcome::kFailed);
+  EXPECT_FALSE(UnattendedJobResult(outcome));
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("KUNDEN"), nullptr) << "closed all the same";
+  const auto shown = responder_.shown();
+  const auto last = std::find_if(shown.rbegin(), shown.rend(),
+                                 [](const auto& s) { return s.kind == BoxKind::kMeldung; });
+  ASSERT_NE(last, shown.rend());
+  EXPECT_EQ(last->lines, (std::vector<std::string>{
+                             "Fehler beim Schreiben der Datei:", R"(F:\ALLGEM\DATEN\KUNDEN.DBF)",
+                             "Die Änderungen sind unvollständig!"}));
+  EXPECT_EQ(last->picture, kPictureError);
   EXPECT_FALSE(oMainWindow().lBusy);
 }
 

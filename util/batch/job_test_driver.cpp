@@ -16,6 +16,8 @@
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
 #include "framework/util/sound.h"
+#include "platform/base/runtime_error.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/path_map.h"
 #include "platform/os/process.h"
@@ -566,8 +568,18 @@ int RunJobTest(const JobTestOptions& options, const JobStarter& start) {
     JobTestSession session(options, responder);
     try {
       started = start(session);
+      ended = session.program_ended();
     } catch (const ProgramEnd&) {
       ended = true;
+    } catch (const plat::ErrorBreak& broken) {
+      // A runtime error nobody answered: the run failed, and the protocol
+      // must still be written.
+      const plat::RuntimeError& error = broken.error();
+      std::string text = error.description.value_or("runtime error");
+      if (!error.operation.empty()) text += " (" + error.operation + ")";
+      if (!error.file_name.empty()) text += " " + error.file_name;
+      responder.Line("ERROR " + plat::RedactSecrets(text));
+      runtime_error = true;
     } catch (const std::exception& e) {
       responder.Line(std::string("ERROR ") + e.what());
       runtime_error = true;
@@ -599,9 +611,9 @@ int RunJobTest(const JobTestOptions& options, const JobStarter& start) {
 
   const std::string text = Utf8(responder.protocol());
   if (options.protocol) {
-    std::ofstream out(*options.protocol, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
+    // Whole or not at all: a protocol cut short by a full disk would pass
+    // for the job's own, and its status with it.
+    if (!plat::os::WriteHostFileAtomic(*options.protocol, text).ok()) {
       std::cerr << "juv_jobtest: cannot write " << *options.protocol << "\n";
       return kJobTestUsage;
     }

@@ -112,6 +112,11 @@ class JobTestSession {
   // A starter that runs the program's start first marks it: the start's
   // boxes take their default answers and are noted on standard error.
   void SetStarting(bool starting);
+  // A starter whose own start catches the program's end (as the program's
+  // start does) marks an end inside the job that was not a normal one, so
+  // that the run counts as failed.
+  void NoteProgramEnd() { program_ended_ = true; }
+  bool program_ended() const { return program_ended_; }
   // Drives the newest registered window that was not open in `before`
   // (window objects of the window registry) with the script's form steps,
   // until the script's next step is no form step. Call after the job
@@ -121,6 +126,7 @@ class JobTestSession {
  private:
   const JobTestOptions& options_;
   ScriptResponder& responder_;
+  bool program_ended_ = false;
 };
 
 // The open windows of the window registry, for DriveForms.

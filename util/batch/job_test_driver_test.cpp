@@ -5,16 +5,19 @@
 #include <memory>
 
 #include "framework/access/window_registry.h"
+#include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
 #include "framework/util/sound.h"
+#include "platform/base/runtime_error.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/edits.h"
 #include "platform/gui/events.h"
 #include "platform/gui/static_control.h"
 #include "util/batch/batch_job_test_fixture.h"
+#include "util/batch/testing/file_size_limit.h"
 
 namespace juv {
 namespace {
@@ -89,6 +92,24 @@ class JobTestDriverTest : public BatchJobTest {
         description.progress_step = 2;
         (void)RunBatchJob(description,
                           [&] { return std::make_unique<testing::SampleJob>(description); });
+      } else if (name == "BEISPIEL_BRUCH") {
+        // A runtime error that no handler answered, inside a batch job.
+        JobSpec description = testing::SampleJobSpec();
+        (void)RunBatchJob(description, [&]() -> std::unique_ptr<BatchJob> {
+          plat::RuntimeError error;
+          error.description = "Lesefehler";
+          error.operation = "SKIP";
+          throw plat::ErrorBreak(error);
+        });
+      } else if (name == "BEISPIEL_ENDE") {
+        // A program end inside a job that is no batch job, caught as the
+        // program's own start catches it.
+        try {
+          MELDUNG({.lines = {"Abbruch!"}});
+          APPQUIT();
+        } catch (const ProgramEnd&) {
+          session.NoteProgramEnd();
+        }
       } else if (name == "BEISPIEL_TON") {
         JUV_SOUND(1);
       } else if (name == "BEISPIEL_FORM") {
@@ -218,6 +239,36 @@ TEST_F(JobTestDriverTest, ErrorEndIsStatusOne) {
   EXPECT_EQ(Get(kReport), "alt\r\n");
   EXPECT_EQ(Drive("BEISPIEL_LAUF", "13\n13\n27\n"), kJobTestDone);
   EXPECT_NE(Get(kReport), "alt\r\n");
+}
+
+TEST_F(JobTestDriverTest, RuntimeErrorIsStatusOneAndTheProtocolIsWritten) {
+  EXPECT_EQ(Drive("BEISPIEL_BRUCH", "10\n"), kJobTestFailed);
+  EXPECT_TRUE(ProtocolHas("ERROR Lesefehler (SKIP)\nEND 1 failed\n")) << protocol_;
+}
+
+TEST_F(JobTestDriverTest, ProgramEndInsideAJobIsStatusOne) {
+  EXPECT_EQ(Drive("BEISPIEL_ENDE", "13\n"), kJobTestFailed);
+  EXPECT_TRUE(ProtocolHas("LINE Abbruch!\n")) << protocol_;
+  EXPECT_TRUE(ProtocolHas("END 1 none\n")) << protocol_;
+}
+
+TEST_F(JobTestDriverTest, ProtocolThatCannotBeWrittenIsNoSuccess) {
+  Put("answers.txt", "13\n27\n");
+  Put("protocol.txt", "alt\n");
+  const std::vector<std::string> args = {
+      "--root",       Host("F"),           "--work",     root_.string(),
+      "--answers",    Host("answers.txt"), "--protocol", Host("protocol.txt"),
+      "BEISPIEL_LAUF"};
+  // The disk is full once the job has run: the protocol cannot be written.
+  std::optional<testing::FileSizeLimit> full;
+  const int status = JobTestMain(args, [&full](JobTestSession&) {
+    (void)testing::BEISPIEL_LAUF();
+    full.emplace(16);
+    return JobStart::kRan;
+  });
+  full.reset();
+  EXPECT_EQ(status, kJobTestUsage);
+  EXPECT_EQ(Get("protocol.txt"), "alt\n") << "the old protocol stays whole";
 }
 
 TEST_F(JobTestDriverTest, FormIsFilledAndStarted) {

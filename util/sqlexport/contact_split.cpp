@@ -6,6 +6,7 @@
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/business/accounts/contact_memo.h"
+#include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
 #include "util/batch/job_outcome.h"
 
@@ -13,6 +14,21 @@ namespace juv::sqlexport {
 namespace {
 
 constexpr const char* kFolder = R"(\ALLGEM\DATEN\)";
+
+[[noreturn]] void AppendFailed(std::string_view target) {
+  MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(target) + " )", "Abbruch!"},
+           .picture = kPictureError});
+  JobQuit();
+}
+
+[[noreturn]] void ReadFailed(plat::table::WorkArea& source, std::string_view account) {
+  std::vector<std::string> lines = {"Fehler beim Lesen der Datei:",
+                                    plat::os::SystemPath(source.path())};
+  if (!account.empty()) lines.push_back("Konto: " + std::string(account));
+  lines.push_back("Abbruch!");
+  MELDUNG({.lines = lines, .picture = kPictureError});
+  JobQuit();
+}
 
 }  // namespace
 
@@ -62,25 +78,30 @@ void SQLEX__APARTNER_Class::Verarbeitung() {
   for (const Pass& pass : {Pass{"SKUND", "QSKUND", 0, 1}, Pass{"RKUND", "QRKUND", 2, 3}}) {
     plat::table::WorkArea& target = Area(pass.target);
     plat::table::WorkArea& source = Area(pass.source);
-    if (!target.Zap().ok()) {
-      MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(pass.target) + " )", "Abbruch!"},
-               .picture = kPictureError});
-      JobQuit();
-    }
+    if (!target.Zap().ok()) AppendFailed(pass.target);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     (void)source.SetOrder(1);
     const std::optional<int> konto = source.FieldPosition("KONTO");
-    for (plat::Status s = source.GoTop(); s.ok() && !source.eof(); s = source.Skip(1)) {
+    const std::optional<int> apartner = source.FieldPosition("APARTNER");
+    plat::Status s = source.GoTop();
+    for (; s.ok() && !source.eof(); s = source.Skip(1)) {
       ++aCounter[pass.read];
       if (aCounter[pass.read] % 100 == 0) {
         Ampel("ROT", std::string(pass.source) + ": " + std::to_string(aCounter[pass.read]) + "/" +
                          std::to_string(aCounter[pass.written]));
-        (void)target.Commit();
+        // A failed flush loses the collected rows: the table would look
+        // complete at the end while contacts are missing.
+        if (!target.Commit().ok()) AppendFailed(pass.target);
       }
-      plat::Result<plat::Value> memo = source.Get("APARTNER");
-      const std::string text = memo.ok() ? memo->AsString() : std::string();
-      const std::vector<ContactRow> rows = Get_Ansprechpartner_Array_aus_MEMO(text);
       const std::string account = konto ? std::string(source.FieldBytes(*konto)) : std::string();
+      std::string text;
+      if (apartner) {
+        plat::Result<plat::Value> memo = source.Get(*apartner);
+        // A memo that cannot be read would silently drop the account's contacts.
+        if (!memo.ok()) ReadFailed(source, account);
+        text = memo->AsString();
+      }
+      const std::vector<ContactRow> rows = Get_Ansprechpartner_Array_aus_MEMO(text);
       for (size_t i = 0; i < rows.size(); ++i) {
         const std::string lfdnr = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
         const ContactRow& row = rows[i];
@@ -98,14 +119,12 @@ void SQLEX__APARTNER_Class::Verarbeitung() {
         put("FUNKTION", row.funktion);
         put("TELEFON", row.telefon);
         put("EMAIL", row.email);
-        if (!ok.ok()) {
-          MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(pass.target) + " )", "Abbruch!"},
-                   .picture = kPictureError});
-          JobQuit();
-        }
+        if (!ok.ok()) AppendFailed(pass.target);
         ++aCounter[pass.written];
       }
     }
+    // The walk broke off: the rest of the accounts would be missing.
+    if (!s.ok()) ReadFailed(source, "");
   }
 }
 
@@ -125,6 +144,12 @@ void WIN_DBF_TO_SQL_ANSPRECHPARTNER() {
     job.Dateien_Oeffnen();
     job.Verarbeitung();
     job.Dateien_Schliessen();
+    // The last rows reach the disk at closing; a failure there was shown.
+    if (job.report_failed()) {
+      Ampel("GRÜN");
+      NoteJobOutcome(JobOutcome::kFailed);
+      return;
+    }
   } catch (...) {
     NoteJobOutcome(JobOutcome::kFailed);
     throw;

@@ -9,12 +9,15 @@
 #include "framework/base/meldung.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "util/batch/report_file.h"
 
 namespace juv::sqlexport {
 namespace {
 
 [[noreturn]] void RefuseCreate(const std::string& path, int code) {
-  MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path, "Fehler: " + std::to_string(code),
+  // The runtime's file error number, as the job reports show it ("Fehler: 5").
+  MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path,
+                     "Fehler: " + std::to_string(ShownErrorCode(code)),
                      "Programm bricht ab - Service anfordern!"},
            .picture = kPictureError});
   APPQUIT();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "framework/access/table_registry.h"
+#include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -1035,7 +1036,8 @@ class RowWriter {
     return p;
   }
 
-  // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty.
+  // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty
+  // or not made of digits.
   static char* WriteDate(char* p, std::string_view d) {
     constexpr uint64_t kBlanks = 0x2020202020202020ULL;
     uint64_t w = kBlanks;
@@ -1058,6 +1060,12 @@ class RowWriter {
     }
     char digits[8];
     std::memcpy(digits, &w, 8);
+    // Anything but digits is no date, and the bytes go into a quoted
+    // literal: a quote or a backslash there would change the statement.
+    if (!std::all_of(digits, digits + 8, [](char c) { return c >= '0' && c <= '9'; })) {
+      std::memcpy(p, "NULL", 4);
+      return p + 4;
+    }
     p[0] = '\'';
     std::memcpy(p + 1, digits, 4);
     p[5] = '-';
@@ -1680,10 +1688,19 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   }
   judge_and_write();
   if (rows > 0) dump_->Append(";\r\n");
+  // The walk broke off (a record that cannot be read): the rows after it
+  // are missing, which the run must not pass over as a clean export.
+  const bool complete = s.ok();
+  if (!complete) {
+    WriteErrorLog("WRITE",
+                  "ABGEBROCHEN     Lesefehler              : " + plat::xbase::PadR(cDatei, 9) +
+                      "nach " + std::to_string(rows) + " Sätzen");
+    ++nErrors;
+  }
   Protokoll("WRITE", "ALTER TABLE " + BareIdent(sql_name) +
                          " AUTO_INCREMENT=" + std::to_string(rows + 1) + ";");
   SetStatic(6, Picture(rows, "@E 999,999,999"));
-  return true;
+  return complete;
 }
 
 void SqlExport::CreateForeignKeys() {
@@ -1764,8 +1781,15 @@ bool SqlExport::Convert_to_SQL() {
     for (size_t n = 1; n <= tables.size(); ++n) {
       const std::string& name = tables[n - 1].name;
       if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
-        (void)Convert_File(name, static_cast<int>(n));
-        ++nConverted;
+        if (Convert_File(name, static_cast<int>(n))) {
+          ++nConverted;
+        } else {
+          const int key =
+              MELDUNG({.lines = {"Fehler beim Konvertieren: " + name, "Weiter oder Abbruch?"},
+                       .buttons = {{10, "~Weiter"}, {27, "~Abbruch"}},
+                       .picture = kPictureQuestion});
+          if (key != 10) APPQUIT();
+        }
       }
       if (hooks.esc_pressed && hooks.esc_pressed()) {
         const int key = MELDUNG({.lines = {"Exc-Taste gedrückt!", "Konvertierung abbrechen?"},

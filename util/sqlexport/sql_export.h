@@ -115,7 +115,7 @@ class SqlExport {
   std::string cStart;
   std::string cEnde;
   long nErrors = 0;
-  int nConverted = 0;  // tables handed to Convert_File in the last run
+  int nConverted = 0;  // tables Convert_File wrote whole in the last run
   ExportHooks hooks;
 
   // Appends the supplement to aSQL_Footer; `definer` goes into its three
@@ -141,7 +141,8 @@ class SqlExport {
   // any file was touched (database name, clear card numbers).
   bool Convert_to_SQL();
 
-  // One table into the open script; always true.
+  // One table into the open script; false when the table could not be read
+  // to its end (the rows before are written, the log names the table).
   bool Convert_File(const std::string& cDatei, int nIndex);
   void CreateForeignKeys();
   void ConvertZeitstempel();

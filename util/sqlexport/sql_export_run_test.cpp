@@ -8,11 +8,14 @@
 #include <fstream>
 
 #include "framework/access/window_registry.h"
+#include "framework/base/program_end.h"
 #include "framework/windows/win_close.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_outcome.h"
 #include "util/batch/job_test_driver.h"
+#include "util/batch/testing/file_size_limit.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/mariadb_server.h"
@@ -221,6 +224,39 @@ TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
   EXPECT_EQ(dump.substr(at, expected.size()), expected);
 }
 
+TEST_F(SqlExportRunTest, DateFieldsOfOtherBytesThanDigitsAreNull) {
+  testing::FixtureTable dates{"KDATES", {{"NR", 'C', 1}, {"DATUM", 'D', 8}}, {}};
+  for (const char* nr : {"1", "2", "3", "4"}) {
+    dates.rows.push_back({plat::Value(std::string(nr)), plat::Value(testing::D(2024, 1, 5))});
+  }
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {dates})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  // Another program left these bytes in the date fields.
+  const char* stored[] = {"2024 1 5", "20'4);--", "2024\\105", "2024-1-5"};
+  {
+    std::fstream dbf(Host("F/ALLGEM/DATEN/KDATES.DBF"),
+                     std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[12] = {};
+    dbf.read(reinterpret_cast<char*>(header), sizeof(header));
+    const int header_length = header[8] | header[9] << 8;
+    const int record_length = header[10] | header[11] << 8;
+    for (int i = 0; i < 4; ++i) {
+      dbf.seekp(header_length + i * record_length + 1 + 1);
+      dbf.write(stored[i], 8);
+    }
+    ASSERT_TRUE(dbf.good());
+  }
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  const size_t at = dump.find("INSERT INTO `KDATES`");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(dump.substr(dump.find("\r\n(1, ", at) + 2, 76),
+            "(1, '1', '2024-01-05'),\r\n(2, '2', NULL),\r\n(3, '3', NULL),\r\n(4, '4', NULL);\r\n");
+}
+
 TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
   // Every byte but the blank, the backslash and the back-quote (which the
   // text replacements take first), in two fields.
@@ -312,9 +348,9 @@ TEST_F(SqlExportRunTest, AnEndOnTheWayKeepsTheOldFiles) {
             kJobTestFailed)
       << protocol_;
   CloseWindow();
-  EXPECT_NE(
-      protocol_.find("LINE Fehler bei Dateianlage!\nLINE Datei: C:\\A-NEU\\__SQL_Export.LOG\n"),
-      std::string::npos)
+  EXPECT_NE(protocol_.find("LINE Fehler bei Dateianlage!\nLINE Datei: C:\\A-NEU\\__SQL_Export.LOG\n"
+                           "LINE Fehler: 5\n"),
+            std::string::npos)
       << protocol_;
   EXPECT_EQ(Get(kDump), dump);
   EXPECT_EQ(Get(kLog), log);
@@ -346,6 +382,124 @@ TEST_F(SqlExportRunTest, ContactSplitNumbersContactsAndRepeatsTheSame) {
   // The header's date of last change is today in both runs.
   EXPECT_EQ(Get("F/ALLGEM/DATEN/QSKUND.DBF"), first);
   EXPECT_EQ(Drive("WIN_DBF_TO_SQL_ANSPRECHPARTNER", "27\n"), kJobTestDeclined);
+}
+
+TEST_F(SqlExportRunTest, ContactSplitWhoseRowsCannotBeWrittenIsNoSuccess) {
+  // Ten contacts for the first account: more rows than the disk will take.
+  {
+    plat::table::OpenOptions options;
+    options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    std::string memo;
+    for (int n = 1; n <= 10; ++n) {
+      const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
+      memo += "<NAME" + nn + ">Kontakt " + nn + "</NAME" + nn + ">";
+    }
+    ASSERT_TRUE((*area)->Goto(1).ok());
+    ASSERT_TRUE((*area)->Put("APARTNER", plat::Value::MakeMemo(memo)).ok());
+    (void)(*area)->Close();
+  }
+  // The index files are rewritten in place and stay within the limit; the
+  // collected rows of QSKUND reach past it when the table is closed.
+  uintmax_t limit_bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "F" / "ALLGEM" / "DATEN")) {
+    if (entry.path().filename().string().rfind("Q", 0) == 0) {
+      limit_bytes = std::max(limit_bytes, entry.file_size());
+    }
+  }
+  TestResponder responder;
+  ResponderScope scope(responder);
+  responder.AnswerKey(10);  // ~Ja
+  responder.AnswerKey(13);  // the write error acknowledged
+  {
+    juv::testing::FileSizeLimit limit(limit_bytes);
+    WIN_DBF_TO_SQL_ANSPRECHPARTNER();
+  }
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  std::vector<std::string> firsts;
+  for (const auto& shown : responder.shown()) {
+    if (shown.kind == BoxKind::kMeldung || shown.kind == BoxKind::kMsgBox) {
+      firsts.push_back(shown.lines.empty() ? "" : shown.lines.front());
+    }
+  }
+  EXPECT_EQ(firsts,
+            (std::vector<std::string>{"Aufbau QSKUND/QRKUND nach SKUND/RKUND (Ansprechpartner)",
+                                      "Fehler beim Schreiben der Datei:"}))
+      << "no \"Verarbeitung Ende\"";
+  EXPECT_TRUE(responder.failures().empty());
+  EXPECT_FALSE(oMainWindow().lBusy);
+}
+
+TEST_F(SqlExportRunTest, ContactSplitStopsWhereTheAccountsCannotBeRead) {
+  // The last account's record is cut off the file (a copy that broke off):
+  // the header and the index still count it.
+  {
+    const std::string dbf = Host("F/ALLGEM/DATEN/SKUND.DBF");
+    std::ifstream in(dbf, std::ios::binary);
+    unsigned char header[12] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    const uintmax_t header_length = header[8] | header[9] << 8;
+    const uintmax_t record_length = header[10] | header[11] << 8;
+    in.close();
+    std::filesystem::resize_file(dbf, header_length + 2 * record_length + record_length / 2);
+  }
+  TestResponder responder;
+  ResponderScope scope(responder);
+  responder.AnswerKey(10);  // ~Ja
+  responder.AnswerKey(13);  // the read error acknowledged
+  int exit_code = -1;
+  try {
+    WIN_DBF_TO_SQL_ANSPRECHPARTNER();
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code();
+  }
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  const auto shown = responder.shown();
+  const auto last = std::find_if(shown.rbegin(), shown.rend(),
+                                 [](const auto& s) { return s.kind == BoxKind::kMeldung; });
+  ASSERT_NE(last, shown.rend());
+  EXPECT_EQ(last->lines, (std::vector<std::string>{"Fehler beim Lesen der Datei:",
+                                                   R"(F:\ALLGEM\DATEN\SKUND.DBF)", "Abbruch!"}));
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("QSKUND"), nullptr) << "tables closed";
+}
+
+TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  const size_t tables = aJUVTables().size();
+  // As above: SKUND's last record is cut off the file.
+  {
+    const std::string dbf = Host("F/ALLGEM/DATEN/SKUND.DBF");
+    std::ifstream in(dbf, std::ios::binary);
+    unsigned char header[12] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    const uintmax_t header_length = header[8] | header[9] << 8;
+    const uintmax_t record_length = header[10] | header[11] << 8;
+    in.close();
+    std::filesystem::resize_file(dbf, header_length + 2 * record_length + record_length / 2);
+  }
+  const std::string start = "10\n13\nfield Datenbank=juvtest\npress Start\n";
+  // "~Abbruch" ends the program; the script of the run before stays.
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", start + "27\n"), kJobTestFailed) << protocol_;
+  CloseWindow();
+  EXPECT_NE(protocol_.find("LINE Fehler beim Konvertieren: SKUND\nLINE Weiter oder Abbruch?\n"),
+            std::string::npos)
+      << protocol_;
+  EXPECT_EQ(Get(kDump), dump);
+  // "~Weiter" goes on; the table does not count as converted.
+  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "10\n13\n"), kJobTestDone) << protocol_;
+  CloseWindow();
+  EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables - 1) +
+                           "\nLINE Fehler: 3\n"),
+            std::string::npos)
+      << protocol_;
+  // The null record and the two records before the cut.
+  EXPECT_NE(Get(kLog).find("ABGEBROCHEN     Lesefehler              : SKUND    nach 3 Sätzen\r\n"),
+            std::string::npos)
+      << Get(kLog);
 }
 
 class SqlExportLoadTest : public SqlExportRunTest {

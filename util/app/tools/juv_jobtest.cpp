@@ -34,8 +34,15 @@ class JobTestLayer : public juv::HeadlessLayer {
     std::optional<plat::Value> argument;
     if (options.argument) argument = plat::Value(*options.argument);
     const std::vector<const void*> before = juv::OpenWindowObjects();
-    (void)juv::RunMenuAction({.function = options.job, .argument = argument});
-    session_.DriveForms(before);
+    try {
+      (void)juv::RunMenuAction({.function = options.job, .argument = argument});
+      session_.DriveForms(before);
+    } catch (const juv::ProgramEnd&) {
+      // The start turns every end into its own status, which is not the
+      // run's: an end the job did not note as normal is a failed run.
+      if (!juv::NormalEndNoted()) session_.NoteProgramEnd();
+      throw;
+    }
     juv::APPQUIT();
   }
 

@@ -66,6 +66,20 @@ TEST_F(JobTestProgramTest, AnswersLeftOverAreAScriptFault) {
   EXPECT_NE(Protocol().find("FAULT answers left over: 1\n"), std::string::npos) << Protocol();
 }
 
+// A window function that ends the program on an error: the run failed,
+// although the program's start turns every end into a status of its own.
+TEST_F(JobTestProgramTest, AnEndInsideTheJobIsAFailedRun) {
+  // The export's error log cannot be made.
+  std::filesystem::create_directories(root_ / "work" / "C" / "A-NEU" / "__SQL_Export.LOG.tmp" /
+                                      "x");
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Win_DBF_to_SQL",
+                    "10\n13\nfield Datenbank=juvtest\npress Start\n13\n"),
+            1)
+      << Protocol();
+  EXPECT_NE(Protocol().find("LINE Fehler bei Dateianlage!\n"), std::string::npos) << Protocol();
+  EXPECT_NE(Protocol().find("END 1 none\n"), std::string::npos) << Protocol();
+}
+
 // The bank-code import window on the demonstration root: the service code
 // through the real prompt, the file typed into the form, "~Start".
 TEST_F(JobTestProgramTest, ImportsBankCodesThroughTheWindow) {

@@ -31,9 +31,10 @@ bool FileExists(std::string_view system_path) {
 
 std::string Trimmed(double n) { return plat::xbase::AllTrim(plat::xbase::Str(n)); }
 
-// The folder part of a system path, up to and including its last "\".
+// The folder part of a system path, up to and including its last "\" (or
+// "/": the file chooser answers with a host path outside the drives).
 std::string FolderOf(std::string_view path) {
-  const size_t slash = path.rfind('\\');
+  const size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 

@@ -182,6 +182,19 @@ TEST_F(ExcelClassTest, SavingTouchesOnlyTheSavedWorkbook) {
             "0012345\n");
 }
 
+// A target outside the drives is a host path: the saved name keeps its folder.
+TEST_F(ExcelClassTest, SavedHostPathKeepsItsFolder) {
+  std::filesystem::create_directories(root_ / "ausserhalb");
+  ASSERT_TRUE(excel_.Create_Excel_Object());
+  ASSERT_TRUE(excel_.Add_Workbook());
+  excel_.Schreibe_Ueberschriften({{"A", "C", 1, 0}});
+  excel_.cExcelFileName = Host("ausserhalb/Liste");
+  excel_.Destroy_ExcelObject(true, true);
+  EXPECT_EQ(excel_.cExcelFileName, Host("ausserhalb/Liste.xlsx"));
+  EXPECT_TRUE(Exists("ausserhalb/Liste.xlsx"));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
 // The export window proposes "C:\Tonvera\Temp\", which a fresh workstation
 // does not have yet; saving there makes the folder, and so does showing an
 // unsaved sheet through a copy in a temp folder that is missing.

@@ -31,9 +31,10 @@ bool FileExists(std::string_view system_path) {
 
 std::string Trimmed(double n) { return plat::xbase::AllTrim(plat::xbase::Str(n)); }
 
-// The folder part of a system path, up to and including its last "\".
+// The folder part of a system path, up to and including its last "\" (or
+// "/": the file chooser answers with a host path outside the drives).
 std::string FolderOf(std::string_view path) {
-  const size_t slash = path.rfind('\\');
+  const size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
@@ -50,8 +51,8 @@ plat::Status SaveBook(plat::office::Workbook& book, const std::string& target) {
 
 void OpenError(bool show, std::vector<std::string> lines) {
   if (!show) return;
-  MELDUNG({.lines = std::move(lines), .title = "Fehler ::Open_ExcelFile",
-           .picture = kPictureError});
+  MELDUNG(
+      {.lines = std::move(lines), .title = "Fehler ::Open_ExcelFile", .picture = kPictureError});
 }
 
 }  // namespace
@@ -105,7 +106,8 @@ bool JUV_Excel_Class2::Add_Workbook() {
   plat::Result<std::unique_ptr<plat::office::Workbook>> book = plat::office::Workbook::Add(temp);
   if (!book.ok()) {
     MELDUNG({.lines = {"Die Excel-Tabelle konnte nicht angelegt werden:", book.status().message()},
-             .title = " Fehler JUV_Excel_Class2", .picture = kPictureError});
+             .title = " Fehler JUV_Excel_Class2",
+             .picture = kPictureError});
     return false;
   }
   oBook = std::move(book).value();
@@ -118,28 +120,28 @@ bool JUV_Excel_Class2::Create_ExcelFile(std::string_view cName, const Value& nMi
                                         const Value& lMeldung) {
   const std::string name(cName);
   while (FileExists(name)) {
-    const int answer = MELDUNG({.lines = {"Achtung!", "Die Datei: " + name,
-                                          "existiert, soll aber jetzt erzeugt werden!",
-                                          "Soll die bestehende Datei ersetzt werden?",
-                                          "(Sonst wird dieses Programm abgebrochen.)"},
-                                .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                                .picture = kPictureQuestion});
+    const int answer = MELDUNG(
+        {.lines = {"Achtung!", "Die Datei: " + name, "existiert, soll aber jetzt erzeugt werden!",
+                   "Soll die bestehende Datei ersetzt werden?",
+                   "(Sonst wird dieses Programm abgebrochen.)"},
+         .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
+         .picture = kPictureQuestion});
     if (answer != 13) return false;
     if (JUV_FILEDELETE(name)) break;
-    const int again = MELDUNG({.lines = {"Datei konnte nicht gelöscht werden:", name,
-                                         "Neuer Löschversuch?"},
-                               .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                               .picture = kPictureWarning});
+    const int again =
+        MELDUNG({.lines = {"Datei konnte nicht gelöscht werden:", name, "Neuer Löschversuch?"},
+                 .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
+                 .picture = kPictureWarning});
     if (again != 13) return false;
   }
   const double minimum = nMinVersion.IsNumeric() ? nMinVersion.AsNumber() : 0;
   (void)FlagOr(lMeldung, true);  // the stand-in is always there: nothing to report
   (void)Create_Excel_Object();
   if (nExcelVersion < minimum) {
-    MELDUNG({.lines = {"Dieser Zugriff auf Excel setzt Version " + Trimmed(minimum) +
-                           " voraus!",
+    MELDUNG({.lines = {"Dieser Zugriff auf Excel setzt Version " + Trimmed(minimum) + " voraus!",
                        "Ihre Excel-Version: " + oExcel->Version, "Funktion bricht ab!"},
-             .title = "Falsche Excel-Version!", .picture = kPictureError});
+             .title = "Falsche Excel-Version!",
+             .picture = kPictureError});
     oExcel.reset();
     return false;
   }
@@ -149,8 +151,7 @@ bool JUV_Excel_Class2::Create_ExcelFile(std::string_view cName, const Value& nMi
     plat::Result<std::unique_ptr<plat::office::Workbook>> book =
         plat::office::Workbook::Open(plat::os::HostPath(name), !oMainWindow().lCharset_ANSI);
     if (!book.ok()) {
-      OpenError(true,
-                {"Excel-Datei konnte nicht geöffnet werden:", name, book.status().message()});
+      OpenError(true, {"Excel-Datei konnte nicht geöffnet werden:", name, book.status().message()});
       oExcel.reset();
       return false;
     }
@@ -193,16 +194,9 @@ void JUV_Excel_Class2::Destroy_ExcelObject(const Value& lSave, const Value& lFor
   if (IsTrue(lFormat) && oSheet != nullptr) Standardformatierung();
   if (IsTrue(lSave) && cExcelFileName.has_value()) {
     if (oBook) {
-      const std::string name = plat::xbase::AllTrim(*cExcelFileName);
-      if (FileExists(name) && !JUV_FILEDELETE(name)) {
-        MELDUNG({.lines = {"Datei konnte nicht ersetzt werden:", name,
-                           "Excel wird mit der erzeugten Tabelle geöffnet!"},
-                 .picture = kPictureWarning});
-        if (oExcel) oExcel->DisplayAlerts = true;
-        cExcelFileName = "";
-        ShowWorkbook();
-        return;
-      }
+      // No delete beforehand: the save replaces an old file only once the new
+      // one is complete, so a failed save keeps it. (A name without extension
+      // is saved with one, so the file of the bare name is not the one replaced.)
       // The format's extension is added to a name that has none.
       std::string target = *cExcelFileName;
       const std::string file_part = target.substr(FolderOf(target).size());
@@ -231,17 +225,23 @@ bool JUV_Excel_Class2::SetCell_Value(int z, int s, const Value& v, const Value& 
     std::string text;
     switch (v.type()) {
       case 'C':
-      case 'M': text = v.AsString(); break;
-      case 'N': text = plat::xbase::AllTrim(plat::xbase::Str(v.AsNumber(), 12, 4)); break;
-      case 'D': text = plat::xbase::Dtoc(v.AsDate()); break;
+      case 'M':
+        text = v.AsString();
+        break;
+      case 'N':
+        text = plat::xbase::AllTrim(plat::xbase::Str(v.AsNumber(), 12, 4));
+        break;
+      case 'D':
+        text = plat::xbase::Dtoc(v.AsDate());
+        break;
       default:
         text = std::string("(kein Text, numerischer oder Datumswert: ") + v.type() + ")";
     }
     MELDUNG({.lines = {"Ein Zellenwert kann nicht verändert werden, weil die Zelle für",
-                       "Änderungen gesperrt ist!", "Zeile: " + Trimmed(z),
-                       "Spalte: " + Trimmed(s), "Zelleninhalt: " + text,
-                       "Bitte ggf. manuell korrigieren!"},
-             .title = "Schreibfehler in Excel-Tabelle", .picture = kPictureError});
+                       "Änderungen gesperrt ist!", "Zeile: " + Trimmed(z), "Spalte: " + Trimmed(s),
+                       "Zelleninhalt: " + text, "Bitte ggf. manuell korrigieren!"},
+             .title = "Schreibfehler in Excel-Tabelle",
+             .picture = kPictureError});
     return false;
   }
   if (v.IsChar() || v.IsNumeric() || v.IsDate()) (void)oSheet->Set(z, s, v);
@@ -298,8 +298,10 @@ JUV_Excel_Class2& JUV_Excel_Class2::ExcelZellenSchreiben_aus_CSVString(int z,
       const double value = plat::xbase::Val(number);
       const bool heading = z == 1 && !plat::xbase::AllTrim(f).empty() && value == 0 &&
                            !(f.front() >= '0' && f.front() <= '9');
-      if (heading) (void)oSheet->SetText(z, c, f);
-      else (void)oSheet->Set(z, c, Value(value));
+      if (heading)
+        (void)oSheet->SetText(z, c, f);
+      else
+        (void)oSheet->Set(z, c, Value(value));
       if (z == 1) aSpaltenTypen.push_back("N");
     }
     ++c;
@@ -400,7 +402,8 @@ JUV_Excel_Class2& JUV_Excel_Class2::Schreibe_Zeile(int nZeile, const plat::Value
         cell_text_.clear();
         for (size_t i = 0; i < text.size(); ++i) {
           // CR LF and the soft break 141 LF both become LF.
-          if ((text[i] == '\r' || text[i] == '\x8D') && i + 1 < text.size() && text[i + 1] == '\n') {
+          if ((text[i] == '\r' || text[i] == '\x8D') && i + 1 < text.size() &&
+              text[i + 1] == '\n') {
             continue;
           }
           cell_text_ += text[i];
@@ -461,7 +464,8 @@ Value JUV_Excel_Class2::Get_Array_Inhalt(const plat::ValueArray& aArray, int nZe
   if (type == "C") {
     if (cell.IsChar()) return cell.AsString();
     if (cell.IsDate()) return plat::xbase::Dtoc(cell.AsDate());
-    if (cell.IsNumeric()) return plat::xbase::AllTrim(plat::xbase::Str(cell.AsNumber(), 12, decimals));
+    if (cell.IsNumeric())
+      return plat::xbase::AllTrim(plat::xbase::Str(cell.AsNumber(), 12, decimals));
     return std::string();
   }
   if (type == "D") {
@@ -514,7 +518,8 @@ bool JUV_Excel_Class2::Open_ExcelSheet(int nBlatt, const Value& lMeldung) {
   }
   plat::office::Worksheet* sheet = oBook->Sheet(nBlatt);
   if (sheet == nullptr) {
-    OpenError(show, {"Arbeitsblatt konnte nicht geöffnet werden:", "Arbeitsblatt: " + Trimmed(nBlatt)});
+    OpenError(show,
+              {"Arbeitsblatt konnte nicht geöffnet werden:", "Arbeitsblatt: " + Trimmed(nBlatt)});
     return false;
   }
   oSheet = sheet;

@@ -23,10 +23,9 @@ class ExcelClassTest : public ExcelTest {
 };
 
 TEST_F(ExcelClassTest, ColumnNames) {
-  const std::pair<int, const char*> cases[] = {{1, "A"},    {26, "Z"},  {27, "AA"},
-                                               {52, "AZ"},  {53, "BA"}, {701, "ZY"},
-                                               {702, "ZZ"}, {0, ""},    {-4, ""},
-                                               {703, ""}};
+  const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"},  {52, "AZ"},
+                                               {53, "BA"}, {701, "ZY"}, {702, "ZZ"}, {0, ""},
+                                               {-4, ""},   {703, ""}};
   for (const auto& [n, name] : cases) {
     SCOPED_TRACE(n);
     EXPECT_EQ(JUV_Excel_Class2::Get_ExcelSpaltenName(n), name);
@@ -91,15 +90,24 @@ TEST_F(ExcelClassTest, ArrayCellsConverted) {
     Value expected;
   };
   const Case cases[] = {
-      {1, 2, "C", {}, "3.14"},          {1, 2, "C", 4, "3.1416"},
-      {1, 2, "N", {}, 3.14159},         {1, 2, "D", {}, plat::Date()},
-      {1, 3, "C", {}, plat::xbase::Dtoc(date)}, {1, 3, "N", {}, 0.0},
-      {1, 3, "D", {}, date},            {2, 1, "D", {}, date},
-      {1, 1, "N", {}, 12.0},            {1, 1, "C", {}, "  12,5 "},
-      {1, 4, "N", {}, 0.0},             {1, 4, "C", {}, ""},
-      {2, 2, "C", {}, ""},              {3, 1, "C", {}, ""},
-      {3, 1, "D", {}, plat::Date()},    {3, 1, "N", {}, 0.0},
-      {1, 9, "N", {}, 0.0},             {1, 1, "X", {}, Value()},
+      {1, 2, "C", {}, "3.14"},
+      {1, 2, "C", 4, "3.1416"},
+      {1, 2, "N", {}, 3.14159},
+      {1, 2, "D", {}, plat::Date()},
+      {1, 3, "C", {}, plat::xbase::Dtoc(date)},
+      {1, 3, "N", {}, 0.0},
+      {1, 3, "D", {}, date},
+      {2, 1, "D", {}, date},
+      {1, 1, "N", {}, 12.0},
+      {1, 1, "C", {}, "  12,5 "},
+      {1, 4, "N", {}, 0.0},
+      {1, 4, "C", {}, ""},
+      {2, 2, "C", {}, ""},
+      {3, 1, "C", {}, ""},
+      {3, 1, "D", {}, plat::Date()},
+      {3, 1, "N", {}, 0.0},
+      {1, 9, "N", {}, 0.0},
+      {1, 1, "X", {}, Value()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.col) + " " + c.type);
@@ -130,7 +138,8 @@ TEST_F(ExcelClassTest, ExportedSheetReadsBackAsFormatted) {
 
   const std::string out = Python(R"(
 import openpyxl
-ws = openpyxl.load_workbook(')" + Host("C/TEMP/Liste.xlsx") + R"(').active
+ws = openpyxl.load_workbook(')" + Host("C/TEMP/Liste.xlsx") +
+                                 R"(').active
 print([ws.cell(1, c).value for c in range(1, 6)])
 print([ws.cell(1, c).font.b for c in range(1, 6)])
 print([ws.cell(1, c).fill.fgColor.rgb for c in range(1, 6)])
@@ -150,6 +159,40 @@ print(ws['A2'].alignment.vertical, ws.auto_filter.ref, ws.freeze_panes, ws.page_
             "['0099999', None, -7, False, None]\n"
             "Arial 9.0 True 50\n"
             "top A1:E3 A2 landscape\n");
+}
+
+// The save replaces the workbook it writes and nothing else: a file of the
+// bare name (a job report without extension) stays, and an old workbook of
+// the saved name is replaced without a question.
+TEST_F(ExcelClassTest, SavingTouchesOnlyTheSavedWorkbook) {
+  Put("C/TEMP/Liste", "Bericht");
+  Put("C/TEMP/Liste.xlsx", "alt");
+  ASSERT_TRUE(excel_.Create_Excel_Object());
+  ASSERT_TRUE(excel_.Add_Workbook());
+  excel_.Schreibe_Ueberschriften({{"KONTO", "C", 7, 0}});
+  excel_.Schreibe_Zeile(2, {Value("0012345")});
+  excel_.cExcelFileName = R"(C:\TEMP\Liste)";
+  excel_.Destroy_ExcelObject(true, true);
+  EXPECT_EQ(excel_.cExcelFileName, R"(C:\TEMP\Liste.xlsx)");
+  EXPECT_EQ(Get("C/TEMP/Liste"), "Bericht");
+  EXPECT_NE(Get("C/TEMP/Liste.xlsx"), "alt");
+  EXPECT_TRUE(responder_.MessageLines().empty());
+  EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + Host("C/TEMP/Liste.xlsx") +
+                   "').active['A2'].value)\n"),
+            "0012345\n");
+}
+
+// A target outside the drives is a host path: the saved name keeps its folder.
+TEST_F(ExcelClassTest, SavedHostPathKeepsItsFolder) {
+  std::filesystem::create_directories(root_ / "ausserhalb");
+  ASSERT_TRUE(excel_.Create_Excel_Object());
+  ASSERT_TRUE(excel_.Add_Workbook());
+  excel_.Schreibe_Ueberschriften({{"A", "C", 1, 0}});
+  excel_.cExcelFileName = Host("ausserhalb/Liste");
+  excel_.Destroy_ExcelObject(true, true);
+  EXPECT_EQ(excel_.cExcelFileName, Host("ausserhalb/Liste.xlsx"));
+  EXPECT_TRUE(Exists("ausserhalb/Liste.xlsx"));
+  EXPECT_TRUE(responder_.MessageLines().empty());
 }
 
 // The export window proposes "C:\Tonvera\Temp\", which a fresh workstation
@@ -198,10 +241,11 @@ TEST_F(ExcelClassTest, LockedCellOfAProtectedSheetIsRefused) {
   EXPECT_TRUE(excel_.SetCell_Value(2, 2, "offen"));
   responder_.AnswerKey(kKeyReturn);
   EXPECT_FALSE(excel_.SetCell_Value(3, 4, 12.5));
-  EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Ein Zellenwert kann nicht verändert werden, weil die Zelle für",
-                                      "Änderungen gesperrt ist!", "Zeile: 3", "Spalte: 4",
-                                      "Zelleninhalt: 12.5000", "Bitte ggf. manuell korrigieren!"}));
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{"Ein Zellenwert kann nicht verändert werden, weil die Zelle für",
+                                "Änderungen gesperrt ist!", "Zeile: 3", "Spalte: 4",
+                                "Zelleninhalt: 12.5000", "Bitte ggf. manuell korrigieren!"}));
   EXPECT_TRUE(sheet.Get(3, 4).IsNil());
 }
 
@@ -226,7 +270,8 @@ TEST_F(ExcelClassTest, CreateExcelFileAsksBeforeReplacing) {
   EXPECT_FALSE(Exists("C/TEMP/ALT.xlsx"));
   responder_.AnswerKey(kKeyReturn);
   EXPECT_FALSE(excel_.Create_ExcelFile(R"(C:\TEMP\NEU.xlsx)", 17));
-  EXPECT_EQ(responder_.shown().back().lines[0], "Dieser Zugriff auf Excel setzt Version 17 voraus!");
+  EXPECT_EQ(responder_.shown().back().lines[0],
+            "Dieser Zugriff auf Excel setzt Version 17 voraus!");
 }
 
 }  // namespace

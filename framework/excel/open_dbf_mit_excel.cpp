@@ -63,15 +63,14 @@ std::string JUV_Excel_Class2::Open_DBF_mit_Excel(std::string_view cDatei,
   std::string target = plat::xbase::StrTran(upper, ".DBF", extension);
   target = plat::xbase::StrTran(plat::xbase::Upper(target), ".TXT", extension);
 
-  if (FileExists(target)) {
-    if (!without_question) {
-      const int answer = MELDUNG({.lines = {"Achtung! Die Datei:", target,
-                                            "Möchten Sie die Datei ersetzen?"},
-                                  .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                                  .picture = kPictureQuestion});
-      if (answer != 13) return "";
-    }
-    if (!JUV_FILEDELETE(target)) return "";
+  // An existing workbook stays until the new one is saved over it: a source
+  // that cannot be read must not cost the old workbook.
+  if (FileExists(target) && !without_question) {
+    const int answer =
+        MELDUNG({.lines = {"Achtung! Die Datei:", target, "Möchten Sie die Datei ersetzen?"},
+                 .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
+                 .picture = kPictureQuestion});
+    if (answer != 13) return "";
   }
 
   const bool was_busy = oMainWindow().lBusy;

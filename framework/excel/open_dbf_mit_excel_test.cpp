@@ -114,6 +114,21 @@ TEST_F(OpenDbfTest, AnExistingTargetIsAskedFor) {
             R"(C:\TEMP\ISMNQS.XLSX)");
 }
 
+// The old workbook goes only when the new one is saved over it.
+TEST_F(OpenDbfTest, AnUnreadableSourceKeepsTheOldWorkbook) {
+  Put("C/TEMP/ISMNQS.dbf", "kein dBASE");
+  Put("C/TEMP/ISMNQS.XLSX", "alt");
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(kKeyReturn);
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_EQ(job_.Open_DBF_mit_Excel(R"(C:\Temp\ISMNQS.dbf)", Headings()), "");
+  EXPECT_EQ(FirstLines(), (std::vector<std::string>{
+                              "Achtung! Die Datei:", "Excel-Datei konnte nicht geöffnet werden:",
+                              "Datei konnte nicht geöffnet werden:"}));
+  EXPECT_EQ(Get("C/TEMP/ISMNQS.XLSX"), "alt");
+  EXPECT_TRUE(opened_.empty());
+}
+
 TEST_F(OpenDbfTest, OtherFileKindsAndMissingFilesAreRefused) {
   Put("C/TEMP/Liste.csv", "a;b\r\n");
   responder_.AnswerKey(kKeyReturn);

@@ -172,6 +172,12 @@ void TONVERA_AUTHENTIFIZIERUNG() {
   start.code = PadR(oMainWindow().User_ID, kEmployeeCodeLength);
   start.name_label = EmployeeLabel(start.code);
   start.start_row = SeekEmployee(start.code) ? 2 : 1;
+  // The super-user right of a name goes with that employee: whoever logs in
+  // next gets it only by his own name (AnzeigeBenutzer below). A right from
+  // the service code (another name) stays until the program ends.
+  const bool super_by_name =
+      IsSuperUserName(oMainWindow().User_Name) || IsSuperUserName(oMainWindow().PORT_ID);
+  if (super_by_name) oMainWindow().lSuperUser = false;
   ClearIdentity();
   std::optional<LoginInput> input = form ? form(start) : std::nullopt;
   if (input) {
@@ -182,6 +188,8 @@ void TONVERA_AUTHENTIFIZIERUNG() {
     }
   }
   AnzeigeBenutzer();
+  // Nobody logged in: the PORT_ID left from the super user grants nothing.
+  if (super_by_name && AllTrim(oMainWindow().User_ID).empty()) oMainWindow().lSuperUser = false;
   CloseAlias("STEXTE");
 }
 

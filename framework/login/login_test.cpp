@@ -149,6 +149,36 @@ TEST_F(LoginTest, NewPasswordIsStoredHashedAndWorksNextTime) {
   EXPECT_EQ(oMainWindow().User_ID, "MEI");
 }
 
+// The super-user right by name belongs to the employee of that name: the
+// next one to log in on the workstation does not inherit it.
+TEST_F(LoginTest, SuperUserRightByNameEndsWithTheNextLogIn) {
+  oMainWindow().cSuperUser_Name = "hans meier";
+  oMainWindow().lSetPORT_ID_To_Benutzername = true;
+  SetLoginDisplay([](std::string_view) {});
+  struct Step {
+    const char* name;
+    LoginInput input;
+    bool super_before;  // set by the service code beforehand
+    bool super_after;
+  };
+  const Step steps[] = {
+      {"the super user by name", {"MEI", "geheim"}, false, true},
+      {"another employee after him", {"AB", "berg7"}, false, false},
+      {"a service-code right stays", {"AB", "berg7"}, true, true},
+      {"the super user again", {"MEI", "geheim"}, false, true},
+      {"a wrong password after him", {"MEI", "falsch"}, false, false},
+      {"nobody after him", {"XYZ", "x"}, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.super_before) oMainWindow().lSuperUser = true;
+    form_script_ = {step.input};
+    TONVERA_AUTHENTIFIZIERUNG();
+    EXPECT_EQ(static_cast<bool>(oMainWindow().lSuperUser), step.super_after);
+  }
+  SetLoginDisplay(nullptr);
+}
+
 TEST_F(LoginTest, CloseBoxLeavesIdentityClearedAndFileUntouched) {
   oMainWindow().User_ID = "MEI";
   oMainWindow().User_Name = "Hans Meier";

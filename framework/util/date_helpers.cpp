@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kSecondsPerDay = 86400;
+constexpr double kMaxDayOffset = 1e9;  // far beyond any date, well inside an int
+constexpr int kLastYear = 9999;        // a date field holds four digits of year
 
 plat::Date LocalToday() {
   const std::time_t now = std::time(nullptr);
@@ -113,7 +115,11 @@ std::vector<plat::Date> DATEXTRACT(std::string_view text) {
 plat::Date JUV_UNIXTIME_TO_DATE(std::string_view milliseconds) {
   const double seconds = plat::xbase::Int(plat::xbase::Val(milliseconds) / 1000.0);
   const double days = plat::xbase::Int(seconds / kSecondsPerDay);
-  return plat::Date::FromYmd(1970, 1, 1) + static_cast<int>(days);
+  // The text comes from an import file: a time no date field can hold (a
+  // year past 9999, or days beyond an int) gives no date, not a wrong one.
+  if (!(std::fabs(days) <= kMaxDayOffset)) return plat::Date();
+  const plat::Date date = plat::Date::FromYmd(1970, 1, 1) + static_cast<int>(days);
+  return !date.empty() && date.year() > kLastYear ? plat::Date() : date;
 }
 
 std::string JUV_SEKUNDEN_ZU_ZEITSTRING(double seconds, bool hide_zero_hours) {

@@ -125,7 +125,8 @@ std::optional<std::string> GETPATHNAME(std::string_view start_folder,
   args.file_name = "Bitte Pfad wählen und Öffnen klicken.";
   std::optional<std::string> chosen = FileDialog(args);
   if (!chosen || chosen->empty()) return chosen;
-  const size_t cut = chosen->rfind('\\');
+  // A folder outside the drives comes back as a host path ("/srv/daten/x").
+  const size_t cut = chosen->find_last_of("\\/");
   return cut == std::string::npos ? *chosen : chosen->substr(0, cut + 1);
 }
 

@@ -43,9 +43,9 @@ TEST_F(FileNamesTest, TypedNamesFollowTheNamingRule) {
       EXPECT_EQ(responder_.shown().size(), boxes);
     } else {
       ASSERT_EQ(responder_.shown().size(), boxes + 1);
-      EXPECT_EQ(responder_.shown().back().lines,
-                std::vector<std::string>{"Der Pfad/Dateiname ist ungültig:\r" + c.path + "\r" +
-                                         c.error});
+      EXPECT_EQ(
+          responder_.shown().back().lines,
+          std::vector<std::string>{"Der Pfad/Dateiname ist ungültig:\r" + c.path + "\r" + c.error});
     }
   }
 }
@@ -88,6 +88,9 @@ TEST_F(FileNamesTest, PathDialogReturnsTheFolderOfTheConfirmedFile) {
        R"(D:\DATEN\)"},
       {R"(D:\FEHLT\)", R"(C:\Tonvera\x)", R"(C:\Tonvera\)", R"(C:\Tonvera\)"},
       {R"(D:\DATEN\)", std::nullopt, std::nullopt, R"(D:\DATEN\)"},
+      // A folder outside the drives: the chooser answers with its host path.
+      {R"(D:\DATEN\)", "/srv/akm/Bitte Pfad wählen und Öffnen klicken.", "/srv/akm/",
+       R"(D:\DATEN\)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);

@@ -2,6 +2,7 @@
 // work-related lines of account 5000018 and the booking flags of FAJOUR.
 #include <fstream>
 
+#include "platform/table/table_file.h"
 #include "platform/xbase/date_format.h"
 #include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
 #include "util/jobs/quistar_ffm/quistar_test_fixture.h"
@@ -182,6 +183,28 @@ TEST_F(BuchungsmerkerTest, CancelledDateOrNoLeavesJournal) {
   responder_.AnswerKey(27);
   EXPECT_EQ(QS_BUCHUNGSMERKER_FAJOUR(), JobOutcome::kDeclined);
   EXPECT_EQ(TableBytes("FAJOUR"), before);
+}
+
+// A flag that cannot be written ends the run failing, not as finished; a
+// second run flags what is left.
+TEST_F(BuchungsmerkerTest, FailedWriteEndsTheRunFailing) {
+  MakeJournal();
+  responder_.AnswerText("30.06.2022");
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(0);  // the failure message
+  plat::table::TableFile::FailNthWrite(1);
+  EXPECT_EQ(Ending([] { (void)QS_BUCHUNGSMERKER_FAJOUR(); }), 1);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler beim Schreiben: FAJOUR", "Beleg: R1"}));
+
+  responder_.AnswerText("30.06.2022");
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(QS_BUCHUNGSMERKER_FAJOUR(), JobOutcome::kDoneReal);
+  EXPECT_EQ(Flags(), (std::vector<std::string>{" |R1        |2", " |R2        | ", " |R3        |2",
+                                               " |R4        |2", " |R5        |2"}));
 }
 
 TEST_F(BuchungsmerkerTest, EmptyJournal) {

@@ -65,6 +65,29 @@ TEST_F(Rbet01DelTest, RemovesOnlyWorkRelatedLinesOfTheAccountAndReportsThem) {
   EXPECT_EQ(Boxes().back(), "Ende - verarbeitet: 4/2");
 }
 
+// A deletion that cannot be written ends the run failing, not as finished;
+// a second run removes what is left.
+TEST_F(Rbet01DelTest, FailedWriteEndsTheRunFailing) {
+  MakeTable("RBET01");
+  ASSERT_TRUE(Use("RBET01"));
+  AddLine("1000001", "5000001", "5000018");
+  AddLine("1000002", "5000002", "5000017");
+  Close("RBET01");
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(0);  // the failure message
+  plat::table::TableFile::FailNthWrite(1);
+  EXPECT_EQ(Ending([] { (void)QS_RBET01_DEL_5000018(); }), 1);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler beim Schreiben: RBET01", "Werk: 1000001"}));
+
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);  // the old report is replaced
+  EXPECT_EQ(QS_RBET01_DEL_5000018(), JobOutcome::kDoneReal);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"*|1000001|5000018", " |1000002|5000017"}));
+}
+
 TEST_F(Rbet01DelTest, EmptyTableCountsZero) {
   MakeTable("RBET01");
   responder_.AnswerKey(kKeySpecialFunctions);

@@ -114,9 +114,11 @@ class QS__AufbauFAJOUR_Class : public BatchJob {
         writer().Put(kFajour, "DRUCKKZ", plat::Value(std::string("2")));
     const bool committed = writer().CommitAndUnlock(kFajour);
     if (!filled || !committed) {
-      // The row is appended; what it lacks must not pass unnoticed.
+      // The row is appended; what it lacks must not pass unnoticed, nor
+      // the run end as finished. The next run goes on from here.
       MELDUNG({.lines = {"Fehler beim Schreiben: FAJOUR", "Beleg: " + xb::Trim(rgnr)},
                .picture = kPictureError});
+      JobQuit();
     }
     ++aCounter[2];
     if (!LESEN(kRkund, 1, plat::Value(xb::Left(text, 7)))) {

@@ -67,9 +67,15 @@ class QS__BuchmerkerFAJOUR_Class : public BatchJob {
     if (writer().Put(kAlias, "DRUCKKZ", plat::Value(std::string("2"))) &&
         writer().CommitAndUnlock(kAlias)) {
       ++aCounter[1];
-    } else {
-      writer().Unlock(kAlias);
+      return;
     }
+    // A flag that did not reach the table must not end as a finished run.
+    writer().Unlock(kAlias);
+    plat::Result<plat::Value> rgnr = Area(kAlias).Get("RGNR");
+    MELDUNG({.lines = {"Fehler beim Schreiben: FAJOUR",
+                       "Beleg: " + xb::Trim(rgnr.ok() ? rgnr->AsString() : std::string())},
+             .picture = kPictureError});
+    JobQuit();
   }
 
   plat::Date bis_;

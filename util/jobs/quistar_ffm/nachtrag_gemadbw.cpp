@@ -268,7 +268,7 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
           !writer().Put(kSmat01, "FASSUNG_NR", plat::Value(number.fassung)) ||
           !writer().CommitAndUnlock(kSmat01)) {
         writer().Unlock(kSmat01);
-        return false;
+        WriteFailed(kSmat01, werknr);
       }
     }
     (void)plat::table::CurrentTableContext().Select(kSmatgm);
@@ -278,11 +278,16 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
         writer().Put(kSmatgm, "FASSUNG_NR", plat::Value(number.fassung)) &&
         writer().Put(kSmatgm, "WERKNR", plat::Value(werknr)) &&
         writer().Put(kSmatgm, "INFO", plat::Value("Nachtrag RM " + xb::Dtoc(plat::os::Today())));
-    if (!writer().CommitAndUnlock(kSmatgm) || !filled) {
-      MELDUNG({.lines = {"Fehler beim Schreiben: SMATGM", "Werk: " + werknr},
-               .picture = kPictureError});
-    }
+    if (!writer().CommitAndUnlock(kSmatgm) || !filled) WriteFailed(kSmatgm, werknr);
     return true;
+  }
+
+  // A number that did not reach the table ends the run failing instead of
+  // counting as an update; what was committed before stays.
+  [[noreturn]] void WriteFailed(const char* alias, const std::string& werknr) {
+    MELDUNG({.lines = {std::string("Fehler beim Schreiben: ") + alias, "Werk: " + werknr},
+             .picture = kPictureError});
+    JobQuit();
   }
 };
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -17,8 +18,11 @@
 #include "framework/base/program_end.h"
 #include "framework/base/test_responder.h"
 #include "framework/util/conversions.h"
+#include "platform/os/clock.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
 #include "util/batch/testing/file_mutations.h"
 #include "util/jobs/quistar_ffm/ffm_drive_fixture.h"
 
@@ -349,6 +353,37 @@ TEST_F(NachtragGemaDbwTest, LockedWorkIsSkippedAfterAbbruch) {
       << Report();
   EXPECT_NE(Report().find("Updates          :       0\n"), std::string::npos);
 }
+
+// A number that cannot be written (into the work or as its entry) ends the
+// run failing instead of counting it as an update; a second run adds it.
+// The first writes reach SMAT01, the later ones the new SMATGM entry.
+class NachtragWriteFailureTest : public NachtragGemaDbwTest,
+                                 public ::testing::WithParamInterface<int> {};
+
+TEST_P(NachtragWriteFailureTest, FailedWriteEndsTheRunFailing) {
+  List("TQ 225805\tSong A\tTQ 2258-3 Best Of\t\t\t\t4711-2\r\n");
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(0);  // the failure message
+  plat::table::TableFile::FailNthWrite(GetParam());
+  EXPECT_EQ(Ending([] { (void)QS_NACHTRAG_GEMADBW(); }), 1);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung().front().rfind("Fehler", 0), 0u);
+
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);  // the old report is replaced
+  responder_.AnswerKey(13);
+  EXPECT_EQ(QS_NACHTRAG_GEMADBW(), JobOutcome::kDoneReal);
+  const std::vector<std::string> numbers = Numbers();
+  EXPECT_NE(
+      std::find(numbers.begin(), numbers.end(),
+                " |1000001|0000004711|002|Nachtrag RM " + plat::xbase::Dtoc(plat::os::Today())),
+      numbers.end());
+  EXPECT_EQ(Works(), (std::vector<std::string>{" |1000001|0000004711     |002",
+                                               " |1000002|0000009999     |001"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(NthWrite, NachtragWriteFailureTest, ::testing::Values(1, 2, 4, 6, 8));
 
 // A faulty list is refused whole, with its first bad line.
 TEST_F(NachtragGemaDbwTest, BadListsChangeNothing) {

@@ -178,8 +178,10 @@ class QS_QW_ISMNCheck : public BatchJob {
       }
     }
     if (!writer().CommitAndUnlock(kIsmnqs)) {
+      // An incomplete comparison must not end as a finished run.
       MELDUNG({.lines = {"Fehler beim Schreiben: ISMNQS", "ISMN: " + xb::AllTrim(ismn)},
                .picture = kPictureError});
+      JobQuit();
     }
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/access/table_open.h"
+#include "platform/table/table_file.h"
 #include "util/jobs/quistar_ffm/ffm_drive_fixture.h"
 
 namespace juv {
@@ -138,6 +139,21 @@ TEST_F(IsmnCheckTest, NeinOpensNothing) {
   EXPECT_EQ(Run("27\n", "F:"), kJobTestDeclined);
   EXPECT_FALSE(Exists("C/Temp/ISMNQS.DBF"));
   EXPECT_FALSE(Exists("C/Temp/QS_QSB_ISMNCheck.txt"));
+}
+
+// A row that cannot be written ends the run failing, not as finished.
+TEST_F(IsmnCheckTest, FailedWriteEndsTheRunFailing) {
+  Site(false, {{"A1", "QS-100", "W-200"}}, {{"A1", "9790000000011"}});
+  EXPECT_EQ(Run("10\n27\n", "F:"), kJobTestDone);
+  PublicVars().Tonvera = "F:";
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(0);  // the failure message
+  plat::table::TableFile::FailNthWrite(1);
+  EXPECT_EQ(Ending([] { (void)QS_QW_ISMN_CHECK(); }), 1);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler beim Schreiben: ISMNQS", "ISMN: 9790000000011"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // work-related lines of account 5000018 and the booking flags of FAJOUR.
 #include <fstream>
 
+#include "platform/table/table_file.h"
 #include "platform/xbase/date_format.h"
 #include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
 #include "util/jobs/quistar_ffm/quistar_test_fixture.h"
@@ -62,6 +63,29 @@ TEST_F(Rbet01DelTest, RemovesOnlyWorkRelatedLinesOfTheAccountAndReportsThem) {
                 "gelöscht :       2\r\n" +
                 sep + "\r\n- Verarbeitung Ende 16.12.2026 14:03:22 - "));
   EXPECT_EQ(Boxes().back(), "Ende - verarbeitet: 4/2");
+}
+
+// A deletion that cannot be written ends the run failing, not as finished;
+// a second run removes what is left.
+TEST_F(Rbet01DelTest, FailedWriteEndsTheRunFailing) {
+  MakeTable("RBET01");
+  ASSERT_TRUE(Use("RBET01"));
+  AddLine("1000001", "5000001", "5000018");
+  AddLine("1000002", "5000002", "5000017");
+  Close("RBET01");
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(0);  // the failure message
+  plat::table::TableFile::FailNthWrite(1);
+  EXPECT_EQ(Ending([] { (void)QS_RBET01_DEL_5000018(); }), 1);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler beim Schreiben: RBET01", "Werk: 1000001"}));
+
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);  // the old report is replaced
+  EXPECT_EQ(QS_RBET01_DEL_5000018(), JobOutcome::kDoneReal);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"*|1000001|5000018", " |1000002|5000017"}));
 }
 
 TEST_F(Rbet01DelTest, EmptyTableCountsZero) {
@@ -182,6 +206,28 @@ TEST_F(BuchungsmerkerTest, CancelledDateOrNoLeavesJournal) {
   responder_.AnswerKey(27);
   EXPECT_EQ(QS_BUCHUNGSMERKER_FAJOUR(), JobOutcome::kDeclined);
   EXPECT_EQ(TableBytes("FAJOUR"), before);
+}
+
+// A flag that cannot be written ends the run failing, not as finished; a
+// second run flags what is left.
+TEST_F(BuchungsmerkerTest, FailedWriteEndsTheRunFailing) {
+  MakeJournal();
+  responder_.AnswerText("30.06.2022");
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(0);  // the failure message
+  plat::table::TableFile::FailNthWrite(1);
+  EXPECT_EQ(Ending([] { (void)QS_BUCHUNGSMERKER_FAJOUR(); }), 1);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Fehler beim Schreiben: FAJOUR", "Beleg: R1"}));
+
+  responder_.AnswerText("30.06.2022");
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(QS_BUCHUNGSMERKER_FAJOUR(), JobOutcome::kDoneReal);
+  EXPECT_EQ(Flags(), (std::vector<std::string>{" |R1        |2", " |R2        | ", " |R3        |2",
+                                               " |R4        |2", " |R5        |2"}));
 }
 
 TEST_F(BuchungsmerkerTest, EmptyJournal) {

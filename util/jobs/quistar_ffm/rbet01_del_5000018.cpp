@@ -88,8 +88,11 @@ class Utemp_QS_RBET01_5000018_Class : public BatchJob {
     // A refused lock ("~Abbruch" in the conflict loop) leaves the line.
     if (!writer().Lock(kAlias, LockManner::kConflictLoop)) return;
     if (!writer().Delete(kAlias) || !writer().CommitAndUnlock(kAlias)) {
+      // A line left in place must not end as a finished run.
       writer().Unlock(kAlias);
-      return;
+      MELDUNG({.lines = {"Fehler beim Schreiben: RBET01", "Werk: " + Field(area, "WERKNR")},
+               .picture = kPictureError});
+      JobQuit();
     }
     ++aCounter[1];
     Protokoll("WRITE", CONV_BEDINGT_TOANSICP(Rbet01ReportLine(area)));

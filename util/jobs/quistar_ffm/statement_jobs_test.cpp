@@ -3,11 +3,13 @@
 // through the job-test driver with golden protocols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "framework/access/table_open.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_file.h"
 #include "platform/xbase/date_format.h"
 #include "util/jobs/quistar_ffm/aufbau_fajour.h"
 #include "util/jobs/quistar_ffm/check_mfauf.h"
@@ -131,6 +133,47 @@ TEST_F(AufbauFajourTest, BusyLightEveryTenthLineOverBothJournals) {
   }
   EXPECT_EQ(hints, (std::vector<std::string>{"        10", "        20"}));
   EXPECT_EQ(LastMeldung()[3], "geschrieben:      21");
+}
+
+// Whatever write fails, a run that ends as finished has appended every
+// line; one that does not, ends failing, and a second run completes it.
+TEST_F(AufbauFajourTest, RunWithAFailedWriteNeverEndsAsFinished) {
+  Journal("TAJOUR", {{"R1", "5000001 eins", 1}, {"R2", "5000002 zwei", 2}});
+  Journal("VAJOUR", {{"R3", "5000001 drei", 3}});
+  const std::vector<std::string> complete = {" |R1        |5000001", " |R2        |5000002",
+                                             " |R3        |5000001"};
+  bool failed_in_journal = false;  // a line's fill or commit failed at least once
+  for (int n = 1; n <= 60; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    MakeTable("FAJOUR");
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    responder.AnswerKey(10);
+    responder.AnswerKey(27);  // the failure message or the end message
+    plat::table::TableFile::FailNthWrite(n);
+    const int ending = Ending([] { (void)QS_AUFBAU_FAJOUR(); });
+    plat::table::TableFile::FailNthWrite(0);
+    if (LastJobOutcome() == JobOutcome::kDoneReal) {
+      EXPECT_EQ(ending, -1);
+      EXPECT_EQ(Table("FAJOUR", {"RGNR", "ZENR"}), complete);
+      continue;
+    }
+    EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+    EXPECT_EQ(ending, 1);
+    const std::vector<std::string> lines = responder.MessageLines();
+    failed_in_journal =
+        failed_in_journal ||
+        std::find(lines.begin(), lines.end(), "Fehler beim Schreiben: FAJOUR") != lines.end();
+    responder.AnswerKey(10);
+    responder.AnswerKey(27);
+    EXPECT_EQ(QS_AUFBAU_FAJOUR(), JobOutcome::kDoneReal);
+    std::vector<std::string> kept;
+    for (const std::string& row : Table("FAJOUR", {"RGNR", "ZENR"})) {
+      if (row != " |          |       ") kept.push_back(row);
+    }
+    EXPECT_EQ(kept, complete);
+  }
+  EXPECT_TRUE(failed_in_journal);
 }
 
 TEST_F(AufbauFajourTest, NoOpensNothing) {

@@ -354,6 +354,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
   if (!protocol.Protokoll("CREATE", kImportProtocolPath, error, show)) {
     Show(show, {"QS_ImportBestand: Fehler Aufbau Protokolldatei!", error}, kPictureError);
     Log("QS_ImportBestand: Fehler Aufbau Protokolldatei!\r\n" + error);
+    green();
     return false;
   }
   (void)protocol.Protokoll("WRITE", "Aktualierung Bestände Zivo vom: " + check.content.date_text,

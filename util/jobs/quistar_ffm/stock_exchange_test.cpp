@@ -578,6 +578,26 @@ TEST_F(StockExchangeTest, ExportThatCannotWriteItsFileSendsNothing) {
   EXPECT_FALSE(Exists(std::string("ftp/") + kFileName + ".part"));
 }
 
+// A protocol that cannot be made ends the menu run before any stock is
+// written, and the busy light goes back to green.
+TEST_F(StockExchangeTest, ProtocolThatCannotBeMadeEndsWithTheGreenLight) {
+  FrankfurtArticles();
+  StartServer();
+  Put(std::string("ftp/") + kFileName, kExchange);
+  const std::string vartik = TableBytes("VARTIK");
+  FileFaultScope faults;
+  faults.Fail(FileOp::kCreate, kImportProtocolPath, plat::os::kAccessDenied);
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(QS_ImportBestand(Settings(), plat::Value(true)));
+  EXPECT_EQ(LastMeldung().front(), "QS_ImportBestand: Fehler Aufbau Protokolldatei!");
+  EXPECT_EQ(TableBytes("VARTIK"), vartik);
+  std::optional<int> light;
+  for (const auto& shown : responder_.shown()) {
+    if (shown.kind == BoxKind::kBusyLight) light = shown.key;
+  }
+  EXPECT_EQ(light, 0);
+}
+
 TEST_F(StockExchangeTest, UnattendedDeleteThatKeepsFailingGivesUp) {
   // The retry question of JUV_FILEDELETE defaults to "~Ja": the unattended
   // responder's second answer ends the loop.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -262,6 +263,10 @@ void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // lives until the program ends
   }
+  // Qt takes the user's locale for the C library; under a German one
+  // printf and strtod would write and read "1234,50", and index keys,
+  // DBF numbers and SQL scripts depend on the point.
+  std::setlocale(LC_NUMERIC, "C");
   g_ui_thread = std::this_thread::get_id();
   // Windows close when the program destroys them, and the program ends
   // when it says so, not when Qt sees no window left.

@@ -16,6 +16,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -29,6 +31,17 @@ namespace plat::gui {
 namespace {
 
 using EventTest = WindowTest;
+
+// Qt sets the C library to the user's locale; numbers must keep the point
+// (under de_DE printf would write "1234,50" into keys and files).
+TEST(ApplicationTest, NumbersKeepThePointWhateverTheUsersLocale) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EnsureApplication();
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", 1234.5);
+  EXPECT_STREQ(text, "1234.50");
+}
 
 std::vector<int> KeyCodes(const std::vector<Event>& events) {
   std::vector<int> codes;

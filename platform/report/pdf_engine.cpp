@@ -411,7 +411,11 @@ int PdfEngine::LlPrintOptionsDialogTitle(int job, Owner owner, const std::string
   PrintChoice proposal = LoadPrinter(PrinterFile(j.printer_dir, run->project));
   if (run->export_pdf) proposal.to_file = true;
   PrintChoice choice = windows_.PrintOptions(owner, title, text, proposal, !copies_hidden);
-  if (choice.cancelled) return kCancelled;
+  if (choice.cancelled) {
+    // The whole print is off: a later call must not ask again or put out a page.
+    run->cancelled = true;
+    return kCancelled;
+  }
   if (copies_hidden) choice.copies = 1;
   run->choice = choice;
   if (!choice.to_file) SavePrinter(PrinterFile(j.printer_dir, run->project), choice);

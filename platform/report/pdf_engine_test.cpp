@@ -647,5 +647,23 @@ TEST_F(PdfEngineTest, PrintOptionsChooseAFileOrCancel) {
   }
 }
 
+// The list run goes on to the end band after a cancelled dialog; that must
+// neither ask again nor put a page out.
+TEST_F(PdfEngineTest, CancelledPrintOptionsEndTheRunWithoutAskingAgain) {
+  const fs::path target = Host("F/EXPORT/Abgebrochen.pdf");
+  windows_.print_choices = {PrintChoice{.cancelled = true},
+                            PrintChoice{.to_file = true, .file = target.string()}};
+  DefineListVariables();
+  ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                        kModeExport, 1, nullptr, "Liste"),
+            kOk);
+  EXPECT_EQ(engine_.LlPrintOptionsDialogTitle(job_, nullptr, "Druckerauswahl", "...für: Liste"),
+            kCancelled);
+  EXPECT_EQ(engine_.LlPrintFieldsEnd(job_), kCancelled);
+  EXPECT_EQ(engine_.LlPrintEnd(job_, 0), kCancelled);
+  EXPECT_EQ(windows_.print_option_titles.size(), 1u);
+  EXPECT_FALSE(fs::exists(target));
+}
+
 }  // namespace
 }  // namespace plat::report

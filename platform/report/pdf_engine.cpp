@@ -180,8 +180,16 @@ std::vector<std::string> Addresses(const std::string& list) {
   return items;
 }
 
-// Doubled backslashes, as callers escape them for the engine, undone.
+// Doubled backslashes, as callers escape them for the engine, undone. A path
+// with a single backslash anywhere was given as it is: its "\\SERVER\..."
+// must stay a server path, not become one on the current drive.
 std::string UndoubleBackslashes(std::string text) {
+  for (size_t at = text.find('\\'); at != std::string::npos;) {
+    const size_t end = text.find_first_not_of('\\', at);
+    const size_t run = (end == std::string::npos ? text.size() : end) - at;
+    if (run % 2 != 0) return text;
+    at = end == std::string::npos ? end : text.find('\\', end);
+  }
   for (size_t at = text.find("\\\\"); at != std::string::npos; at = text.find("\\\\", at + 1)) {
     text.erase(at, 1);
   }
@@ -711,8 +719,8 @@ int PdfEngine::LlPrintEnd(int job, int) {
   }
   const std::string attachments = j->parameters["PDF.FileAttachments"];
   std::vector<fs::path> files;
-  for (const std::string& item : SplitList(UndoubleBackslashes(attachments))) {
-    files.push_back(plat::os::HostPath(item));
+  for (const std::string& item : SplitList(attachments)) {
+    files.push_back(plat::os::HostPath(UndoubleBackslashes(item)));
   }
   if (run->zugferd) {
     HybridInvoice invoice;
@@ -773,9 +781,8 @@ int PdfEngine::SendExport(Job& job, Run& run) {
     message.body = job.parameters["Export.Mail.Body"];
   }
   message.attachments.push_back(exported);
-  for (const std::string& item :
-       SplitList(UndoubleBackslashes(job.parameters["Export.Mail.AttachmentList"]))) {
-    message.attachments.push_back(item);
+  for (const std::string& item : SplitList(job.parameters["Export.Mail.AttachmentList"])) {
+    message.attachments.push_back(UndoubleBackslashes(item));
   }
   const Status sent = net::SendMail(server, message);
   if (!sent.ok()) {

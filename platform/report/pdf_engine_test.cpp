@@ -665,5 +665,37 @@ TEST_F(PdfEngineTest, CancelledPrintOptionsEndTheRunWithoutAskingAgain) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// A server path is "\\SERVER\..." as given, or "\\\\SERVER\\..." doubled for
+// the engine; undoing the doubling on one given as it is would put the file on
+// the current drive.
+TEST_F(PdfEngineTest, ServerPathsGivenAsTheyAreOrDoubledStayOnTheServer) {
+  sandbox_.SetEnv("JUV_UNC_ROOT", Host("UNC").string());
+  sandbox_.Put("UNC/SRV/ANLAGEN/Anlage.txt", "Anlage");
+  struct Case {
+    const char* path;
+    const char* attachment;
+  };
+  const Case cases[] = {
+      {R"(\\SRV\ARCHIV\)", R"(\\SRV\ANLAGEN\Anlage.txt)"},
+      {R"(\\\\SRV\\ARCHIV\\)", R"(\\\\SRV\\ANLAGEN\\Anlage.txt)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    (void)engine_.LlJobClose(job_);
+    job_ = engine_.LlJobOpen(0);
+    const fs::path pdf = Host("UNC/SRV/ARCHIV/Archiv.pdf");
+    fs::remove(pdf);
+    DefineListVariables();
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.Path", c.path);
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.File", "Archiv.pdf");
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.FileAttachments", c.attachment);
+    EXPECT_EQ(PrintList(2, kModeExport), kOk);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string listed = RunCommand("qpdf --list-attachments '" + pdf.string() + "'");
+    EXPECT_NE(listed.find("Anlage.txt"), std::string::npos) << listed;
+  }
+  EXPECT_FALSE(fs::exists(Host("C/SRV")));
+}
+
 }  // namespace
 }  // namespace plat::report

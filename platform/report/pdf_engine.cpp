@@ -102,9 +102,16 @@ std::string NameOf(const std::string& system_path) {
   return slash == std::string::npos ? system_path : system_path.substr(slash + 1);
 }
 
+// The last part of a preview name. System paths separate folders by "/" as
+// well as by "\", so a name with either must not lead out of the preview folder.
+std::string PreviewNameOf(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 // The preview file name of a form or preview name: its extension becomes ".LL".
 std::string PreviewFileName(std::string_view name) {
-  std::string file = NameOf(Trimmed(name));
+  std::string file = PreviewNameOf(Trimmed(name));
   const size_t dot = file.rfind('.');
   if (dot != std::string::npos) file.resize(dot);
   return file + ".LL";
@@ -478,7 +485,7 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
     for (int option : {kOptStrPreviewName, kOptStrPreviewName2}) {
       auto it = job.option_strings.find(option);
       if (it != job.option_strings.end() && !Trimmed(it->second).empty()) {
-        name = NameOf(Trimmed(it->second));
+        name = PreviewNameOf(Trimmed(it->second));
       }
     }
     const std::string folder =

@@ -697,5 +697,25 @@ TEST_F(PdfEngineTest, ServerPathsGivenAsTheyAreOrDoubledStayOnTheServer) {
   EXPECT_FALSE(fs::exists(Host("C/SRV")));
 }
 
+// "/" separates folders in system paths as "\" does: a preview name that
+// holds either is cut to its file name and stays in the preview folder.
+TEST_F(PdfEngineTest, PreviewNameNeverLeavesThePreviewFolder) {
+  sandbox_.MakeDirs("C/Tonvera/Temp/Vorschau");
+  DefineListVariables();
+  (void)engine_.LlPreviewSetTempPath(job_, R"(C:\Tonvera\Temp\Vorschau\)");
+  (void)engine_.LlSetOptionString(job_, kOptStrPreviewName, "../Daneben.LL");
+  ASSERT_EQ(PrintList(2, kModePreview), kOk);
+  EXPECT_FALSE(fs::exists(Host("C/Tonvera/Temp/Daneben.LL")));
+  const fs::path inside = Host("C/Tonvera/Temp/Vorschau/Daneben.LL");
+  EXPECT_TRUE(fs::exists(inside));
+  EXPECT_EQ(engine_.LlPreviewDisplay(job_, "../Daneben.LL", R"(C:\Tonvera\Temp\Vorschau)", nullptr),
+            kOk);
+  ASSERT_EQ(windows_.previews.size(), 1u);
+  EXPECT_EQ(fs::path(windows_.previews[0]), inside);
+  sandbox_.Put("C/Tonvera/Temp/Bleibt.LL", "%PDF-");
+  EXPECT_EQ(engine_.LlPreviewDeleteFiles(job_, "../Bleibt.LL", R"(C:\Tonvera\Temp\Vorschau)"), kOk);
+  EXPECT_TRUE(fs::exists(Host("C/Tonvera/Temp/Bleibt.LL")));
+}
+
 }  // namespace
 }  // namespace plat::report

@@ -136,11 +136,11 @@ void DruckStandard::Preview_Split_Optional(std::string_view cPfad, std::string_v
     const std::string part = set.folder + set.Part(n);
     if (plat::os::FileExists(part)) continue;
     if (!JUV_FILERENAME(accumulated, part)) {
-      const int key =
-          MELDUNG({.lines = {"Fehler beim splitten einer Preview-Datei!", "Dateiname:", accumulated,
-                             "Splitname:", part, "Weiter machen oder Programm abbrechen?"},
-                   .buttons = {{kKeyWeiter, "Weiter"}, {kKeyAbbruch, "Abbruch"}},
-                   .picture = kPictureError});
+      const int key = MELDUNG({.lines = {"Fehler beim splitten einer Preview-Datei!", "Dateiname:",
+                                         accumulated, "Splitname:", part,
+                                         "Weiter machen oder Programm abbrechen?"},
+                               .buttons = {{kKeyWeiter, "Weiter"}, {kKeyAbbruch, "Abbruch"}},
+                               .picture = kPictureError});
       if (key != kKeyWeiter) APPQUIT();
     }
     return;
@@ -159,8 +159,8 @@ void DruckStandard::Preview_Split_Zusammensetzen(std::string_view cPfad, std::st
   Ampel("ROT", kBuilding);
   if (!plat::os::FileExists(first)) return green();
   if (set.folder.empty()) {
-    MELDUNG({.lines = {"Fehler Pfadermittlung beim Zusammenbau der Preview-Datei!",
-                       "Dateiname:", accumulated, "Bitte Service anfordern!"},
+    MELDUNG({.lines = {"Fehler Pfadermittlung beim Zusammenbau der Preview-Datei!", "Dateiname:",
+                       accumulated, "Bitte Service anfordern!"},
              .picture = kPictureWarning});
     return green();
   }
@@ -226,14 +226,12 @@ void DruckStandard::Preview_Split_Loeschen(std::string_view cPfad, std::string_v
   for (const std::string& name : PreviewSetFiles(set)) {
     const std::string file = set.folder + name;
     while (!JUV_FILEDELETE(file)) {
-      const int key =
-          MELDUNG({.lines = {"Fehler beim Löschen einer alten Preview-Datei!", "Dateiname:", file,
-                             "Ist vielleicht noch der List&Label-Viewer geöffnet?",
-                             "Erneut versuchen oder Programm abbrechen?"},
-                   .buttons = {{kKeyWeiter, "Versuchen"},
-                               {kKeySkip, "Überspringen"},
-                               {kKeyAbbruch, "Abbruch"}},
-                   .picture = kPictureError});
+      const int key = MELDUNG(
+          {.lines = {"Fehler beim Löschen einer alten Preview-Datei!", "Dateiname:", file,
+                     "Ist vielleicht noch der List&Label-Viewer geöffnet?",
+                     "Erneut versuchen oder Programm abbrechen?"},
+           .buttons = {{kKeyWeiter, "Versuchen"}, {kKeySkip, "Überspringen"}, {kKeyAbbruch, "Abbruch"}},
+           .picture = kPictureError});
       if (key == kKeySkip) break;
       if (key == kKeyAbbruch) APPQUIT();
     }

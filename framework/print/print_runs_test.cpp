@@ -138,9 +138,8 @@ TEST_F(PrintRunTest, ListRunWithArchivePrintsEachCopyAsItsOwnJob) {
             (std::vector<Args>{{"1", "1", "PDF", "Export.File", "RE_2024_0001.pdf"},
                                {"1", "1", "PDF", "Export.Path", R"(C:\Archiv\)"},
                                {"1", "1", "PDF", "Export.Quiet", "1"}}));
-  EXPECT_EQ(
-      ArgsOf(jobs[0], "LlPrintWithBoxStart"),
-      (std::vector<Args>{{"1", "2", project, "2048", "1", "Archivierung: RE_2024_0001.pdf"}}));
+  EXPECT_EQ(ArgsOf(jobs[0], "LlPrintWithBoxStart"),
+            (std::vector<Args>{{"1", "2", project, "2048", "1", "Archivierung: RE_2024_0001.pdf"}}));
   EXPECT_EQ(ArgsOf(jobs[0], "LlPrintSetOptionString"), (std::vector<Args>{{"1", "2", "PDF"}}));
   EXPECT_EQ(Count(jobs[0], "LlPrintOptionsDialogTitle"), 0);
   // Copy 1: the dialog, in mode 2048; copy 2: the printer, mode 256.
@@ -212,13 +211,8 @@ TEST_F(PrintRunTest, ListRunEndsEarlyWithItsMessage) {
   const Case cases[] = {
       {"no data", true, 1, nullptr, false, {"Keine Treffer gefunden!"}, false},
       {"no copies", false, 0, nullptr, true, {}, false},
-      {"job does not open",
-       false,
-       1,
-       "-1",
-       false,
-       {"Unvorhergesehener Druckerfehler!", "FehlerNr.: " + plat::xbase::Str(-1)},
-       true},
+      {"job does not open", false, 1, "-1", false,
+       {"Unvorhergesehener Druckerfehler!", "FehlerNr.: " + plat::xbase::Str(-1)}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,8 +237,7 @@ TEST_F(PrintRunTest, ListRunFailsWhenTheEngineCannotFinish) {
   EXPECT_FALSE(job.JUV_Standard_Listen_Druck("Kennzeichen_Liste.lst", 1, false, false));
   ASSERT_EQ(job.aDruckausgabe_Fehler_Info.size(), 3u);
   EXPECT_EQ(job.aDruckausgabe_Fehler_Info[0], "Druckerfehler nach ::LlPrintEnd()!");
-  EXPECT_EQ(job.aDruckausgabe_Fehler_Info[2],
-            "FehlerNr.: " + plat::xbase::Str(plat::report::kErrWrite));
+  EXPECT_EQ(job.aDruckausgabe_Fehler_Info[2], "FehlerNr.: " + plat::xbase::Str(plat::report::kErrWrite));
 }
 
 TEST_F(PrintRunTest, ArchiveWithoutFolderIsSkipped) {
@@ -358,68 +351,20 @@ TEST_F(PrintRunTest, SetDivOptions) {
   const std::string padded = Padded("Liste.lst");
   const Case cases[] = {
       {"nothing set", "", "", "", "", "", "Liste.lst", "Liste.lst", "", {}},
-      {"folder without backslash",
-       "",
-       R"(C:\Vorschau)",
-       "",
-       "",
-       "",
-       "Liste.lst",
-       "Liste.lst",
-       R"(C:\Vorschau\)",
+      {"folder without backslash", "", R"(C:\Vorschau)", "", "", "", "Liste.lst", "Liste.lst",
+       R"(C:\Vorschau\)", {{"1", "28", R"(C:\Vorschau\Liste)"}}},
+      {"padded name loses its padding", "", R"(C:\Vorschau\)", "", "", "", padded, padded,
+       R"(C:\Vorschau\)", {{"1", "28", R"(C:\Vorschau\Liste)"}}},
+      {"name without dot", "", R"(C:\Vorschau\)", "", "", "", "Liste", "Liste", R"(C:\Vorschau\)",
        {{"1", "28", R"(C:\Vorschau\Liste)"}}},
-      {"padded name loses its padding",
-       "",
-       R"(C:\Vorschau\)",
-       "",
-       "",
-       "",
-       padded,
-       padded,
-       R"(C:\Vorschau\)",
-       {{"1", "28", R"(C:\Vorschau\Liste)"}}},
-      {"name without dot",
-       "",
-       R"(C:\Vorschau\)",
-       "",
-       "",
-       "",
-       "Liste",
-       "Liste",
-       R"(C:\Vorschau\)",
-       {{"1", "28", R"(C:\Vorschau\Liste)"}}},
-      {"own preview name",
-       "Rechnung.LL",
-       "",
-       "",
-       "",
-       "",
-       "Liste.lst",
-       "Rechnung.LL",
-       "",
+      {"own preview name", "Rechnung.LL", "", "", "", "", "Liste.lst", "Rechnung.LL", "",
        {{"1", "28", R"(C:\Tonvera\Temp\Rechnung.LL)"},
         {"1", "46", "Rechnung.LL"},
         {"1", "27", "Rechnung.LL"}}},
-      {"main window's folder",
-       "",
-       "",
-       R"(D:\Ablage\)",
-       "",
-       "",
-       "Liste.lst",
-       "Liste.lst",
-       "",
+      {"main window's folder", "", "", R"(D:\Ablage\)", "", "", "Liste.lst", "Liste.lst", "",
        {{"1", "28", R"(D:\Ablage\Liste)"}}},
-      {"mail and formats",
-       "",
-       "",
-       "",
-       "kunde@example.org",
-       "PDF;XLS",
-       "Liste.lst",
-       "Liste.lst",
-       "",
-       {{"1", "24", "kunde@example.org"}, {"1", "47", "PDF;XLS"}}},
+      {"mail and formats", "", "", "", "kunde@example.org", "PDF;XLS", "Liste.lst", "Liste.lst",
+       "", {{"1", "24", "kunde@example.org"}, {"1", "47", "PDF;XLS"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -446,9 +391,7 @@ TEST_F(PrintRunTest, SetDivOptions) {
 
 class InitJob : public TestJob, public JuvInitHook {
  public:
-  void JUV_Init(std::string_view cModus) override {
-    log.push_back("JUV_Init " + std::string(cModus));
-  }
+  void JUV_Init(std::string_view cModus) override { log.push_back("JUV_Init " + std::string(cModus)); }
 };
 
 TEST_F(PrintRunTest, LayoutChoosesAFormAndOpensTheDesigner) {
@@ -464,19 +407,9 @@ TEST_F(PrintRunTest, LayoutChoosesAFormAndOpensTheDesigner) {
   const Case cases[] = {
       {"list mask", R"(C:\Formulare)", "Kennzeichen_*.lst", 0, true, true, {}},
       {"label in any case", R"(C:\Formulare\)", "Adressen.LbL", 0, false, true, {}},
-      {"cancelled",
-       R"(C:\Formulare\)",
-       "Kennzeichen_*.lst",
-       plat::report::kCancelled,
-       true,
-       false,
-       {}},
-      {"failed",
-       R"( C:\Formulare\ )",
-       "Kennzeichen_*.lst",
-       -10,
-       true,
-       false,
+      {"cancelled", R"(C:\Formulare\)", "Kennzeichen_*.lst", plat::report::kCancelled, true,
+       false, {}},
+      {"failed", R"( C:\Formulare\ )", "Kennzeichen_*.lst", -10, true, false,
        {"Formularauswahl gescheitert: " + plat::xbase::Str(-10)}},
   };
   for (const Case& c : cases) {
@@ -509,8 +442,9 @@ TEST_F(PrintRunTest, LayoutChoosesAFormAndOpensTheDesigner) {
     const auto designer = engine.CallsOf("LlDefineLayout");
     ASSERT_EQ(designer.size(), c.designer ? 1u : 0u);
     if (c.designer) {
-      EXPECT_EQ(designer[0].args, (Args{"1", "Designer", c.list ? "2" : "1",
-                                        Padded(R"(C:\Formulare\Kennzeichen_Liste.lst)")}));
+      EXPECT_EQ(designer[0].args,
+                (Args{"1", "Designer", c.list ? "2" : "1",
+                      Padded(R"(C:\Formulare\Kennzeichen_Liste.lst)")}));
     }
     const Args lines = responder_.MessageLines();
     EXPECT_EQ(Args(lines.begin() + shown, lines.end()), c.messages);

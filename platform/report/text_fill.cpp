@@ -146,8 +146,7 @@ std::string RtfToPlain(std::string_view rtf) {
       size_t j = i + 1;
       while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
       const std::string_view word = rtf.substr(i + 1, j - i - 1);
-      while (j < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-'))
-        ++j;
+      while (j < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-')) ++j;
       if (j < rtf.size() && rtf[j] == ' ') ++j;
       if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") {
         skip_depth = depth;

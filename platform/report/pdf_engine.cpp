@@ -254,7 +254,11 @@ int PdfEngine::LlJobOpen(int) {
 int PdfEngine::LlJobClose(int job) {
   auto it = jobs_.find(job);
   if (it == jobs_.end()) return kErrBadJob;
-  if (it->second->run) (void)LlPrintEnd(job, 0);
+  // A print never ended is cut short, not finished: its file would look whole.
+  if (it->second->run) {
+    it->second->run->cancelled = true;
+    (void)LlPrintEnd(job, 0);
+  }
   jobs_.erase(it);
   return kOk;
 }
@@ -380,7 +384,10 @@ int PdfEngine::StartPrint(int job, const std::string& project, int mode, bool bo
   Job* j = Find(job);
   if (j == nullptr) return kErrBadJob;
   if (mode != kModePrinter && mode != kModePreview && mode != kModeExport) return kErrBadArgument;
-  if (j->run) (void)LlPrintEnd(job, 0);
+  if (j->run) {
+    j->run->cancelled = true;  // as in LlJobClose
+    (void)LlPrintEnd(job, 0);
+  }
   const std::string file = Trimmed(project);
   plat::os::OsResult<std::string> text = plat::os::ReadWholeFile(file);
   if (!text.ok()) {

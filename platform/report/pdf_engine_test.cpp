@@ -717,5 +717,33 @@ TEST_F(PdfEngineTest, PreviewNameNeverLeavesThePreviewFolder) {
   EXPECT_TRUE(fs::exists(Host("C/Tonvera/Temp/Bleibt.LL")));
 }
 
+// A print that was never ended (closed job, or a new start on the same job)
+// is cut short: its file must not appear as if it were complete.
+TEST_F(PdfEngineTest, UnendedPrintLeavesNoFile) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "started again" : "job closed");
+    (void)engine_.LlJobClose(job_);
+    job_ = engine_.LlJobOpen(0);
+    fs::remove(Host("F/EXPORT/Halb.pdf"));
+    DefineListVariables();
+    Export("Halb.pdf");
+    ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                          kModeExport, 1, nullptr, "Liste"),
+              kOk);
+    (void)engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF");
+    ASSERT_EQ(engine_.LlPrint(job_), kOk);
+    ASSERT_EQ(engine_.LlPrintFields(job_), kOk);
+    if (restart) {
+      ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                            kModeExport, 1, nullptr, "Liste"),
+                kOk);
+    } else {
+      EXPECT_EQ(engine_.LlJobClose(job_), kOk);
+      job_ = engine_.LlJobOpen(0);
+    }
+    EXPECT_FALSE(fs::exists(Host("F/EXPORT/Halb.pdf")));
+  }
+}
+
 }  // namespace
 }  // namespace plat::report

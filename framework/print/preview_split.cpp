@@ -92,7 +92,7 @@ std::string JobPreviewFile(std::string_view printer_folder, std::string_view pre
     if (c != '\0') name.push_back(c);
   }
   name = plat::xbase::AllTrim(name);
-  if (const size_t slash = name.rfind('\\'); slash != std::string::npos) {
+  if (const size_t slash = name.find_last_of("\\/"); slash != std::string::npos) {
     name = name.substr(slash + 1);  // the engine keeps previews in its preview folder
   }
   if (name.size() >= 4 && Upper(name.substr(name.size() - 4)) == ".LST") {

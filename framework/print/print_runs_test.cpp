@@ -11,6 +11,7 @@
 #include "framework/base/main_window_config.h"
 #include "framework/print/druck_standard.h"
 #include "framework/print/engine_binding.h"
+#include "framework/print/preview_split.h"
 #include "framework/util/conversions.h"
 #include "platform/report/recording_engine.h"
 #include "platform/report/report_codes.h"
@@ -457,6 +458,26 @@ TEST_F(PrintRunTest, LayoutWithoutInitHookSendsNone) {
   engine_.Answer("LlSelectFileDlgTitleEx", plat::report::kCancelled);
   job_.Layout();
   EXPECT_EQ(job_.log, Args{});
+}
+
+// The name the engine writes a job's preview under, which the accumulated
+// preview then opens: cut at "\" and "/" alike, as the engine cuts it.
+TEST(JobPreviewFileTest, NameStaysInThePrinterFolder) {
+  struct Case {
+    const char* folder;
+    std::string name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"(C:\P)", Padded("Kennzeichen_Liste.lst"), R"(C:\P\Kennzeichen_Liste.LL)"},
+      {R"(C:\P\)", R"(F:\FRM\Liste.LST)", R"(C:\P\Liste.LL)"},
+      {R"(C:\P\)", "../Daneben.LL", R"(C:\P\Daneben.LL)"},
+      {R"(C:\P\)", "a/b/Sammel.LL", R"(C:\P\Sammel.LL)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(JobPreviewFile(c.folder, c.name), c.expected);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 #include <sstream>
 
@@ -168,6 +169,36 @@ TEST(TextFillTest, PlaceholdersAndFormats) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FillText(c.text, values, 7), c.expected);
   }
+}
+
+// Qt hands the user's locale to the C library; a German one must not turn
+// "1234.5" into 1234 or write its own separators into the number.
+TEST(TextFillTest, NumbersIgnoreTheLocaleAndKeepEveryDigit) {
+  const std::map<std::string, DefinedValue> variables = {
+      {"Betrag", {"Betrag", "   1234.5", kLlNumeric, false}},
+      {"Gross", {"Gross", "1e70", kLlNumeric, false}},
+  };
+  const Values values{&variables, nullptr};
+  auto check = [&values] {
+    EXPECT_EQ(FillText("{Betrag|dec2}", values, 1), "1.234,50");
+    QString gross = FillText("{Gross|dec0}", values, 1);
+    EXPECT_TRUE(gross.startsWith("10.000.000.000.000.000.")) << gross.toStdString();
+    EXPECT_EQ(gross.remove('.').size(), 71) << gross.toStdString();
+  };
+  check();
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool german = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+      german = true;
+      break;
+    }
+  }
+  if (german) {
+    SCOPED_TRACE("LC_NUMERIC German");
+    check();
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace

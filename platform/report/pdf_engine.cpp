@@ -102,9 +102,16 @@ std::string NameOf(const std::string& system_path) {
   return slash == std::string::npos ? system_path : system_path.substr(slash + 1);
 }
 
+// The last part of a preview name. System paths separate folders by "/" as
+// well as by "\", so a name with either must not lead out of the preview folder.
+std::string PreviewNameOf(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 // The preview file name of a form or preview name: its extension becomes ".LL".
 std::string PreviewFileName(std::string_view name) {
-  std::string file = NameOf(Trimmed(name));
+  std::string file = PreviewNameOf(Trimmed(name));
   const size_t dot = file.rfind('.');
   if (dot != std::string::npos) file.resize(dot);
   return file + ".LL";
@@ -180,8 +187,16 @@ std::vector<std::string> Addresses(const std::string& list) {
   return items;
 }
 
-// Doubled backslashes, as callers escape them for the engine, undone.
+// Doubled backslashes, as callers escape them for the engine, undone. A path
+// with a single backslash anywhere was given as it is: its "\\SERVER\..."
+// must stay a server path, not become one on the current drive.
 std::string UndoubleBackslashes(std::string text) {
+  for (size_t at = text.find('\\'); at != std::string::npos;) {
+    const size_t end = text.find_first_not_of('\\', at);
+    const size_t run = (end == std::string::npos ? text.size() : end) - at;
+    if (run % 2 != 0) return text;
+    at = end == std::string::npos ? end : text.find('\\', end);
+  }
   for (size_t at = text.find("\\\\"); at != std::string::npos; at = text.find("\\\\", at + 1)) {
     text.erase(at, 1);
   }
@@ -239,7 +254,11 @@ int PdfEngine::LlJobOpen(int) {
 int PdfEngine::LlJobClose(int job) {
   auto it = jobs_.find(job);
   if (it == jobs_.end()) return kErrBadJob;
-  if (it->second->run) (void)LlPrintEnd(job, 0);
+  // A print never ended is cut short, not finished: its file would look whole.
+  if (it->second->run) {
+    it->second->run->cancelled = true;
+    (void)LlPrintEnd(job, 0);
+  }
   jobs_.erase(it);
   return kOk;
 }
@@ -365,7 +384,10 @@ int PdfEngine::StartPrint(int job, const std::string& project, int mode, bool bo
   Job* j = Find(job);
   if (j == nullptr) return kErrBadJob;
   if (mode != kModePrinter && mode != kModePreview && mode != kModeExport) return kErrBadArgument;
-  if (j->run) (void)LlPrintEnd(job, 0);
+  if (j->run) {
+    j->run->cancelled = true;  // as in LlJobClose
+    (void)LlPrintEnd(job, 0);
+  }
   const std::string file = Trimmed(project);
   plat::os::OsResult<std::string> text = plat::os::ReadWholeFile(file);
   if (!text.ok()) {
@@ -411,7 +433,11 @@ int PdfEngine::LlPrintOptionsDialogTitle(int job, Owner owner, const std::string
   PrintChoice proposal = LoadPrinter(PrinterFile(j.printer_dir, run->project));
   if (run->export_pdf) proposal.to_file = true;
   PrintChoice choice = windows_.PrintOptions(owner, title, text, proposal, !copies_hidden);
-  if (choice.cancelled) return kCancelled;
+  if (choice.cancelled) {
+    // The whole print is off: a later call must not ask again or put out a page.
+    run->cancelled = true;
+    return kCancelled;
+  }
   if (copies_hidden) choice.copies = 1;
   run->choice = choice;
   if (!choice.to_file) SavePrinter(PrinterFile(j.printer_dir, run->project), choice);
@@ -466,7 +492,7 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
     for (int option : {kOptStrPreviewName, kOptStrPreviewName2}) {
       auto it = job.option_strings.find(option);
       if (it != job.option_strings.end() && !Trimmed(it->second).empty()) {
-        name = NameOf(Trimmed(it->second));
+        name = PreviewNameOf(Trimmed(it->second));
       }
     }
     const std::string folder =
@@ -707,8 +733,8 @@ int PdfEngine::LlPrintEnd(int job, int) {
   }
   const std::string attachments = j->parameters["PDF.FileAttachments"];
   std::vector<fs::path> files;
-  for (const std::string& item : SplitList(UndoubleBackslashes(attachments))) {
-    files.push_back(plat::os::HostPath(item));
+  for (const std::string& item : SplitList(attachments)) {
+    files.push_back(plat::os::HostPath(UndoubleBackslashes(item)));
   }
   if (run->zugferd) {
     HybridInvoice invoice;
@@ -769,9 +795,8 @@ int PdfEngine::SendExport(Job& job, Run& run) {
     message.body = job.parameters["Export.Mail.Body"];
   }
   message.attachments.push_back(exported);
-  for (const std::string& item :
-       SplitList(UndoubleBackslashes(job.parameters["Export.Mail.AttachmentList"]))) {
-    message.attachments.push_back(item);
+  for (const std::string& item : SplitList(job.parameters["Export.Mail.AttachmentList"])) {
+    message.attachments.push_back(UndoubleBackslashes(item));
   }
   const Status sent = net::SendMail(server, message);
   if (!sent.ok()) {

@@ -647,5 +647,103 @@ TEST_F(PdfEngineTest, PrintOptionsChooseAFileOrCancel) {
   }
 }
 
+// The list run goes on to the end band after a cancelled dialog; that must
+// neither ask again nor put a page out.
+TEST_F(PdfEngineTest, CancelledPrintOptionsEndTheRunWithoutAskingAgain) {
+  const fs::path target = Host("F/EXPORT/Abgebrochen.pdf");
+  windows_.print_choices = {PrintChoice{.cancelled = true},
+                            PrintChoice{.to_file = true, .file = target.string()}};
+  DefineListVariables();
+  ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                        kModeExport, 1, nullptr, "Liste"),
+            kOk);
+  EXPECT_EQ(engine_.LlPrintOptionsDialogTitle(job_, nullptr, "Druckerauswahl", "...für: Liste"),
+            kCancelled);
+  EXPECT_EQ(engine_.LlPrintFieldsEnd(job_), kCancelled);
+  EXPECT_EQ(engine_.LlPrintEnd(job_, 0), kCancelled);
+  EXPECT_EQ(windows_.print_option_titles.size(), 1u);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// A server path is "\\SERVER\..." as given, or "\\\\SERVER\\..." doubled for
+// the engine; undoing the doubling on one given as it is would put the file on
+// the current drive.
+TEST_F(PdfEngineTest, ServerPathsGivenAsTheyAreOrDoubledStayOnTheServer) {
+  sandbox_.SetEnv("JUV_UNC_ROOT", Host("UNC").string());
+  sandbox_.Put("UNC/SRV/ANLAGEN/Anlage.txt", "Anlage");
+  struct Case {
+    const char* path;
+    const char* attachment;
+  };
+  const Case cases[] = {
+      {R"(\\SRV\ARCHIV\)", R"(\\SRV\ANLAGEN\Anlage.txt)"},
+      {R"(\\\\SRV\\ARCHIV\\)", R"(\\\\SRV\\ANLAGEN\\Anlage.txt)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    (void)engine_.LlJobClose(job_);
+    job_ = engine_.LlJobOpen(0);
+    const fs::path pdf = Host("UNC/SRV/ARCHIV/Archiv.pdf");
+    fs::remove(pdf);
+    DefineListVariables();
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.Path", c.path);
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "Export.File", "Archiv.pdf");
+    (void)engine_.LlXSetParameter(job_, 1, "PDF", "PDF.FileAttachments", c.attachment);
+    EXPECT_EQ(PrintList(2, kModeExport), kOk);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string listed = RunCommand("qpdf --list-attachments '" + pdf.string() + "'");
+    EXPECT_NE(listed.find("Anlage.txt"), std::string::npos) << listed;
+  }
+  EXPECT_FALSE(fs::exists(Host("C/SRV")));
+}
+
+// "/" separates folders in system paths as "\" does: a preview name that
+// holds either is cut to its file name and stays in the preview folder.
+TEST_F(PdfEngineTest, PreviewNameNeverLeavesThePreviewFolder) {
+  sandbox_.MakeDirs("C/Tonvera/Temp/Vorschau");
+  DefineListVariables();
+  (void)engine_.LlPreviewSetTempPath(job_, R"(C:\Tonvera\Temp\Vorschau\)");
+  (void)engine_.LlSetOptionString(job_, kOptStrPreviewName, "../Daneben.LL");
+  ASSERT_EQ(PrintList(2, kModePreview), kOk);
+  EXPECT_FALSE(fs::exists(Host("C/Tonvera/Temp/Daneben.LL")));
+  const fs::path inside = Host("C/Tonvera/Temp/Vorschau/Daneben.LL");
+  EXPECT_TRUE(fs::exists(inside));
+  EXPECT_EQ(engine_.LlPreviewDisplay(job_, "../Daneben.LL", R"(C:\Tonvera\Temp\Vorschau)", nullptr),
+            kOk);
+  ASSERT_EQ(windows_.previews.size(), 1u);
+  EXPECT_EQ(fs::path(windows_.previews[0]), inside);
+  sandbox_.Put("C/Tonvera/Temp/Bleibt.LL", "%PDF-");
+  EXPECT_EQ(engine_.LlPreviewDeleteFiles(job_, "../Bleibt.LL", R"(C:\Tonvera\Temp\Vorschau)"), kOk);
+  EXPECT_TRUE(fs::exists(Host("C/Tonvera/Temp/Bleibt.LL")));
+}
+
+// A print that was never ended (closed job, or a new start on the same job)
+// is cut short: its file must not appear as if it were complete.
+TEST_F(PdfEngineTest, UnendedPrintLeavesNoFile) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "started again" : "job closed");
+    (void)engine_.LlJobClose(job_);
+    job_ = engine_.LlJobOpen(0);
+    fs::remove(Host("F/EXPORT/Halb.pdf"));
+    DefineListVariables();
+    Export("Halb.pdf");
+    ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                          kModeExport, 1, nullptr, "Liste"),
+              kOk);
+    (void)engine_.LlPrintSetOptionString(job_, kPrnOptStrExport, "PDF");
+    ASSERT_EQ(engine_.LlPrint(job_), kOk);
+    ASSERT_EQ(engine_.LlPrintFields(job_), kOk);
+    if (restart) {
+      ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                            kModeExport, 1, nullptr, "Liste"),
+                kOk);
+    } else {
+      EXPECT_EQ(engine_.LlJobClose(job_), kOk);
+      job_ = engine_.LlJobOpen(0);
+    }
+    EXPECT_FALSE(fs::exists(Host("F/EXPORT/Halb.pdf")));
+  }
+}
+
 }  // namespace
 }  // namespace plat::report

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 
 #include "platform/gui/qt_text.h"
 #include "platform/report/report_codes.h"
@@ -14,16 +14,29 @@ namespace {
 
 // "1234.5" with 2 decimals -> "1.234,50".
 QString GermanNumber(const std::string& text, int decimals) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str()) return gui::ToQt(text);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::abs(value));
-  std::string digits(buffer);
+  // from_chars and to_chars: Qt hands the user's locale to the C library, and
+  // strtod and printf under a German one read "1234.5" as 1234 and write a comma.
+  const char* begin = text.data();
+  const char* const end = text.data() + text.size();
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;  // Str() pads on the left
+  if (begin < end && *begin == '+') ++begin;
+  double value = 0;
+  if (std::from_chars(begin, end, value).ec != std::errc() || !std::isfinite(value)) {
+    return gui::ToQt(text);
+  }
+  char buffer[400];  // the largest double has 309 digits before the point
+  const std::to_chars_result written = std::to_chars(
+      buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::fixed, decimals);
+  if (written.ec != std::errc()) return gui::ToQt(text);
+  const std::string_view digits(buffer, static_cast<size_t>(written.ptr - buffer));
   const size_t point = digits.find('.');
-  std::string whole = digits.substr(0, point);
-  const std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
-  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ".");
+  const std::string_view integer = digits.substr(0, point);
+  const std::string fraction(point == std::string_view::npos ? "" : digits.substr(point + 1));
+  std::string whole;
+  for (size_t i = 0; i < integer.size(); ++i) {
+    if (i > 0 && (integer.size() - i) % 3 == 0) whole.push_back('.');
+    whole.push_back(integer[i]);
+  }
   std::string out = (value < 0 && std::round(std::abs(value) * std::pow(10, decimals)) != 0)
                         ? "-" + whole
                         : whole;

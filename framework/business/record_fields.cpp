@@ -83,7 +83,10 @@ void Skip(std::string_view alias, long n) {
   plat::table::WorkArea* area = tables.Find(alias);
   if (area == nullptr) return;
   (void)tables.Select(alias);
-  (void)area->Skip(n);
+  // A step the table refuses (a damaged index) would leave the area where
+  // it stands, and every walk "while not at the end" would turn forever:
+  // past the end of the file instead, which needs no index.
+  if (!area->Skip(n).ok()) (void)area->Goto(0);
 }
 
 void GoPastEnd(std::string_view alias) {

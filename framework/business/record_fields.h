@@ -35,7 +35,8 @@ long Recno(std::string_view alias);
 void SelectAndGoto(std::string_view alias, long recno);
 // Goes to `recno` in `alias` without selecting it.
 void Goto(std::string_view alias, long recno);
-// Selects `alias` and skips `n` records in its controlling order.
+// Selects `alias` and skips `n` records in its controlling order; a step
+// the table refuses leaves the area past its end, so that walks end.
 void Skip(std::string_view alias, long n);
 // Moves `alias` past its last record, so that every field reads blank.
 void GoPastEnd(std::string_view alias);

@@ -103,15 +103,26 @@ KKEncryptResult KKEncrypt(std::string_view alias) {
           number.find(kCardMarker) == std::string::npos && !plat::xbase::Empty(number)
               ? CheckedHex(number)
               : std::string();
-      if (!hex.empty() && area->Put("KK_CRYPTNR", plat::Value(hex)).ok() &&
-          area->Put("KK_NR", plat::Value(kCardMarker)).ok() && CommitAndUnlock(alias)) {
+      const bool put = !hex.empty() && area->Put("KK_CRYPTNR", plat::Value(hex)).ok() &&
+                       area->Put("KK_NR", plat::Value(kCardMarker)).ok();
+      if (put && CommitAndUnlock(alias)) {
         ++result.verschluesselt;
+      } else if (put) {
+        // The record stays unwritten in the area: walking on would only
+        // meet the same refusal at every step.
+        ++result.fehler;
+        result.tabellenfehler = true;
+        break;
       } else {
         if (number.find(kCardMarker) == std::string::npos) ++result.fehler;
         (void)area->Unlock();
       }
     }
-    fields::SkipNext(alias);
+    (void)tables.Select(alias);
+    if (!area->Skip(1).ok()) {
+      result.tabellenfehler = true;
+      break;
+    }
   }
   fields::SelectAndGoto(alias, saved);
   Ampel("GRÜN");
@@ -122,6 +133,8 @@ KKEncryptResult KKEncrypt(std::string_view alias) {
   if (result.fehler > 0)
     lines.push_back("nicht verschlüsselt (Fehler): " + std::to_string(result.fehler));
   if (result.abgebrochen) lines.push_back("Abbruch durch Benutzer!");
+  if (result.tabellenfehler)
+    lines.push_back("Abbruch: Fehler beim Zugriff auf " + std::string(alias) + "!");
   MELDUNG({.lines = lines, .title = "Verschlüsselung abgeschlossen", .picture = kPictureInfo});
   return result;
 }

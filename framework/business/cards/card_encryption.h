@@ -22,8 +22,9 @@ struct KKEncryptResult {
   bool started = false;  // confirmed with the special-functions key and checked
   long gelesen = 0;      // records read
   long verschluesselt = 0;
-  long fehler = 0;           // numbers that did not survive the round trip
-  bool abgebrochen = false;  // the user ended the run at a lock conflict
+  long fehler = 0;              // numbers that did not survive the round trip
+  bool abgebrochen = false;     // the user ended the run at a lock conflict
+  bool tabellenfehler = false;  // the table refused a write or a step: the run stopped
 };
 
 // Enciphers the card numbers of the table open under `alias` (order 1).

@@ -1,9 +1,14 @@
 #include "framework/business/cards/card_encryption.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "framework/business/cards/card_test_fixture.h"
 #include "framework/business/hex_cipher.h"
+#include "platform/table/table_file.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -98,6 +103,45 @@ TEST_F(CardEncryptionTest, AbortAtALockEndsWithTheCountsSoFar) {
   EXPECT_EQ(result.verschluesselt, 1);
   ASSERT_TRUE(Area("SKUND").Goto(4).ok());
   EXPECT_EQ(Field("SKUND", "KK_NR"), "5500000000000004    ");
+}
+
+// A table that refuses every write (a disk gone bad) ends the run with its
+// message; the run must not walk on forever. Run in a child process so that
+// a hang is seen as one.
+TEST_F(CardEncryptionTest, RefusedWriteEndsTheRun) {
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(kKeyReturn);  // closing message
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    plat::table::TableFile::FailNthWrite(1);
+    char outcome = 'x';
+    try {
+      const KKEncryptResult result = KKEncrypt("SKUND");
+      const std::vector<std::string> lines = responder_.MessageLines();
+      outcome = result.tabellenfehler && result.verschluesselt == 0 && !lines.empty() &&
+                        lines.back() == "Abbruch: Fehler beim Zugriff auf SKUND!"
+                    ? 'y'
+                    : 'n';
+    } catch (...) {
+      outcome = 'e';
+    }
+    (void)!::write(pipe_fds[1], &outcome, 1);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  pollfd fd{pipe_fds[0], POLLIN, 0};
+  char outcome = 0;
+  if (::poll(&fd, 1, 20000) == 1) (void)!::read(pipe_fds[0], &outcome, 1);
+  if (outcome == 0) ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(outcome, 'y') << "0: still running after 20 s";
+  // Nothing reached the table.
+  ASSERT_TRUE(Area("SKUND").Goto(3).ok());
+  EXPECT_EQ(Field("SKUND", "KK_NR"), "4111 1111 1111 1234 ");
 }
 
 TEST_F(CardEncryptionTest, RefusedBeforeAnyRecordIsTouched) {

@@ -183,10 +183,18 @@ void ReportTooMany(int last) {
            .picture = kPictureError});
 }
 
-// Deletes the current row of `area` and commits. REQUIRES: the file lock.
-void DeleteRow(WorkArea& area) {
-  (void)area.Delete();
-  (void)area.Commit();
+// Deletes the current row of `area` and commits; false when the table
+// refused. REQUIRES: the file lock.
+[[nodiscard]] bool DeleteRow(WorkArea& area) { return area.Delete().ok() && area.Commit().ok(); }
+
+// A row that could not be written: the run stops, so that a file and its
+// row are never parted further.
+void ReportWriteFailed(std::string_view alias, const std::string& key, std::string_view function,
+                       bool show) {
+  const std::vector<std::string> lines = {"Fehler beim Schreiben in " + std::string(alias) + "!",
+                                          "Dokument: " + key, std::string(function),
+                                          "Bitte Service informieren!"};
+  Report(lines, {.lines = lines, .picture = kPictureError}, show);
 }
 
 // Releases the store's lock when the run ends, however it ends.
@@ -257,23 +265,29 @@ bool ADD_LEIHDOK_TO_AUFTRAG(const AddDocumentArgs& args) {
   }
 
   AppendOrQuit(args.alias);
-  (void)area->Put("QUELLE_AB", plat::Value(args.letter));
-  (void)area->Put("BESTAUFTNR", plat::Value(args.number));
-  (void)area->Put("LFDNR", plat::Value(StrZero(number, 3)));
-  (void)area->Put("INFO_KURZ", plat::Value(args.info_kurz));
-  (void)area->Put("USER_ID", plat::Value(StoringUser()));
-  (void)area->Put("EXTENSION", plat::Value(extension));
-  (void)area->Put("DATUM", plat::Value(plat::os::Today()));
-  (void)area->Put("INFO_MEMO", plat::Value::MakeMemo(memo));
-  (void)area->Commit();
-
+  plat::Status written = area->Put("QUELLE_AB", plat::Value(args.letter));
+  if (written.ok()) written = area->Put("BESTAUFTNR", plat::Value(args.number));
+  if (written.ok()) written = area->Put("LFDNR", plat::Value(StrZero(number, 3)));
+  if (written.ok()) written = area->Put("INFO_KURZ", plat::Value(args.info_kurz));
+  if (written.ok()) written = area->Put("USER_ID", plat::Value(StoringUser()));
+  if (written.ok()) written = area->Put("EXTENSION", plat::Value(extension));
+  if (written.ok()) written = area->Put("DATUM", plat::Value(plat::os::Today()));
+  if (written.ok()) written = area->Put("INFO_MEMO", plat::Value::MakeMemo(memo));
+  if (written.ok()) written = area->Commit();
   const std::string target = DocumentFile(folder, order_key, number, extension);
+  if (!written.ok()) {
+    // No file without its row: the document is not stored.
+    ReportWriteFailed(args.alias, target, kAddFunction, show);
+    (void)DeleteRow(*area);
+    return false;
+  }
+
   (void)JUV_CHECKPATH(folder);  // ends the program when it cannot be made
   if (!JUV_FILECOPY(path, target, show)) {
     ReportAdd({"Fehler beim Archivieren der Datei:" + path, "Zieldatei: " + target,
                std::string(kAddFunction)},
               show);
-    DeleteRow(*area);
+    if (!DeleteRow(*area)) ReportWriteFailed(args.alias, target, kAddFunction, show);
     return false;
   }
   (void)area->Unlock();
@@ -358,7 +372,10 @@ bool JUV_DEL_CHANGE_VAUFTRAG_DOC(std::string_view alias, std::string_view source
       const std::string file = source_file(*read);
       if (!plat::os::FileExists(file)) {
         ReportMissing(alias, file);
-        if (area->Goto(recno).ok()) DeleteRow(*area);
+        if (!area->Goto(recno).ok() || !DeleteRow(*area)) {
+          ReportWriteFailed(alias, file, kChangeFunction, true);
+          return false;
+        }
       } else {
         const std::string extension = AllTrim(Text(*read, "EXTENSION"));
         next = FreeNumber(target_folder, target, next, extension);
@@ -376,15 +393,20 @@ bool JUV_DEL_CHANGE_VAUFTRAG_DOC(std::string_view alias, std::string_view source
             plat::Value(Text(*read, "INFO_KURZ")), read->Get("DATUM").value_or(plat::Value()),
             plat::Value::MakeMemo("kopiert von: " + source + "\r\n" + Text(*read, "INFO_MEMO"))};
         AppendOrQuit(alias);
-        (void)area->Put("QUELLE_AB", plat::Value(target.substr(0, 1)));
-        (void)area->Put("BESTAUFTNR", plat::Value(target.substr(1)));
-        (void)area->Put("LFDNR", plat::Value(StrZero(next, 3)));
-        (void)area->Put("EXTENSION", row[0]);
-        (void)area->Put("USER_ID", row[1]);
-        (void)area->Put("INFO_KURZ", row[2]);
-        (void)area->Put("DATUM", row[3]);
-        (void)area->Put("INFO_MEMO", row[4]);
-        (void)area->Commit();
+        plat::Status written = area->Put("QUELLE_AB", plat::Value(target.substr(0, 1)));
+        if (written.ok()) written = area->Put("BESTAUFTNR", plat::Value(target.substr(1)));
+        if (written.ok()) written = area->Put("LFDNR", plat::Value(StrZero(next, 3)));
+        if (written.ok()) written = area->Put("EXTENSION", row[0]);
+        if (written.ok()) written = area->Put("USER_ID", row[1]);
+        if (written.ok()) written = area->Put("INFO_KURZ", row[2]);
+        if (written.ok()) written = area->Put("DATUM", row[3]);
+        if (written.ok()) written = area->Put("INFO_MEMO", row[4]);
+        if (written.ok()) written = area->Commit();
+        if (!written.ok()) {
+          ReportWriteFailed(alias, copy, kChangeFunction, true);
+          (void)DeleteRow(*area);
+          return false;
+        }
         ++next;
       }
       // The read alias may be the write alias: go back to the source row.
@@ -398,7 +420,11 @@ bool JUV_DEL_CHANGE_VAUFTRAG_DOC(std::string_view alias, std::string_view source
     const std::string file = source_file(*area);
     if (!plat::os::FileExists(file)) {
       ReportMissing(alias, file);
-      DeleteRow(*area);
+      if (!DeleteRow(*area)) {
+        // The row would be found again and again.
+        ReportWriteFailed(alias, file, kChangeFunction, true);
+        return false;
+      }
       continue;
     }
     if (deleting) {
@@ -412,7 +438,10 @@ bool JUV_DEL_CHANGE_VAUFTRAG_DOC(std::string_view alias, std::string_view source
             true);
         return false;
       }
-      DeleteRow(*area);
+      if (!DeleteRow(*area)) {
+        ReportWriteFailed(alias, file, kChangeFunction, true);
+        return false;
+      }
       continue;
     }
     const std::string extension = AllTrim(Text(*area, "EXTENSION"));
@@ -426,16 +455,22 @@ bool JUV_DEL_CHANGE_VAUFTRAG_DOC(std::string_view alias, std::string_view source
       ReportCopyFailed(file, moved);
       return false;
     }
+    // The source file goes only once the row names the copy: whichever
+    // form of the row the table keeps, its file is there.
+    plat::Status written = area->Put("QUELLE_AB", plat::Value(target.substr(0, 1)));
+    if (written.ok()) written = area->Put("BESTAUFTNR", plat::Value(target.substr(1)));
+    if (written.ok()) written = area->Put("LFDNR", plat::Value(StrZero(next, 3)));
+    if (written.ok()) written = area->Commit();
+    if (!written.ok()) {
+      ReportWriteFailed(alias, file, kChangeFunction, true);
+      return false;
+    }
     if (!JUV_FILEDELETE(file)) {
       Report({"Fehler beim Löschen: " + file, std::string(kChangeFunction)},
              {.lines = {"Fehler beim Löschen der Datei:", file, "Bitte Service informieren!"},
               .picture = kPictureError},
              true);
     }
-    (void)area->Put("QUELLE_AB", plat::Value(target.substr(0, 1)));
-    (void)area->Put("BESTAUFTNR", plat::Value(target.substr(1)));
-    (void)area->Put("LFDNR", plat::Value(StrZero(next, 3)));
-    (void)area->Commit();
     ++next;
   }
   return true;

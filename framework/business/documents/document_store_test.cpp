@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,10 +12,12 @@
 
 #include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
+#include "framework/base/program_end.h"
 #include "framework/util/file_ops.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
+#include "platform/table/table_file.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -240,6 +243,50 @@ TEST_F(DocumentStoreTest, FailedCopyLeavesNoRowAndKeepsTheSource) {
             std::string::npos);
 }
 
+// A table write failing from some point on, as on a disk that went bad:
+// "true" only when the row is stored, and never a row without its file.
+TEST_F(DocumentStoreTest, FailedRowWriteIsNeverReportedAsStored) {
+  int refused = 0;
+  for (int n = 1; n < 40; ++n) {
+    SCOPED_TRACE(n);
+    (void)Tables().CloseAll();
+    TearDown();
+    SetUp();
+    const std::string source = Source("neu.PDF");
+    bool stored = false;
+    bool ended = false;
+    if (responder_.pending() == 0) responder_.AnswerKey(kKeyReturn);  // "Fehler SatzNeu"
+    plat::table::TableFile::FailNthWrite(n);
+    try {
+      stored = ADD_LEIHDOK_TO_AUFTRAG({.alias = "SABDOK",
+                                       .source_file = source,
+                                       .letter = "R",
+                                       .number = "3076518",
+                                       .info_kurz = "Neu",
+                                       .show_messages = false});
+    } catch (const ProgramEnd&) {
+      ended = true;  // the append itself failed
+    }
+    (void)Tables().CloseAll();  // what could not be written is lost here
+    plat::table::TableFile::FailNthWrite(0);
+    Open();
+    const std::vector<std::string> keys = Keys();
+    const bool row = std::find(keys.begin(), keys.end(), "R3076518001 PDF") != keys.end();
+    const bool file = plat::os::FileExists(R"(F:\DOK\LIZENZ\3076000ff\R3076518001.PDF)");
+    if (stored) {
+      EXPECT_TRUE(row);
+      EXPECT_TRUE(file);
+      break;  // later failures come after the work is done
+    }
+    EXPECT_FALSE(file && !row);
+    if (!ended) {
+      ++refused;
+      EXPECT_NE(ErrorLog().find("Fehler beim Schreiben in SABDOK!"), std::string::npos);
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(DocumentStoreTest, AStrayFileIsNeverOverwritten) {
   std::filesystem::create_directories(root_ / "F/DOK/LIZENZ/3076000ff");
   std::ofstream(root_ / "F/DOK/LIZENZ/3076000ff/R3076518001.PDF") << "stray";
@@ -353,6 +400,36 @@ TEST_F(DocumentRunTest, DeleteRemovesFilesAndRowsAndReportsAMissingFile) {
   EXPECT_EQ(Meldungen()[0].title, " Fehler Dokument löschen/verschieben");
   EXPECT_EQ(Meldungen()[0].lines[1], R"(F:\DOK\LIZENZ\3076000ff\R3076518002.txt)");
   EXPECT_NE(ErrorLog().find("Fehlerhafter Datensatz wird gelöscht."), std::string::npos);
+}
+
+// Every table write failing from the start of a run: the run stops with
+// its message and false, and no row is left whose file is gone.
+TEST_F(DocumentRunTest, FailedRowWriteStopsTheRun) {
+  struct Case {
+    const char* action;
+    std::optional<std::string_view> target;
+  };
+  const Case cases[] = {{"MOVE", "V4180925"}, {"DELETE", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    (void)Tables().CloseAll();
+    TearDown();
+    SetUp();
+    responder_.AnswerKey(kKeyReturn);  // the write failure
+    plat::table::TableFile::FailNthWrite(1);
+    const bool done = JUV_DEL_CHANGE_VAUFTRAG_DOC("SABDOK", "R3076518", c.target, c.action);
+    plat::table::TableFile::FailNthWrite(0);
+    EXPECT_FALSE(done);
+    ASSERT_FALSE(Meldungen().empty());
+    EXPECT_EQ(Meldungen().back().lines[0], "Fehler beim Schreiben in SABDOK!");
+    if (std::string_view(c.action) == "MOVE") {
+      for (const std::string& key : Keys()) {
+        const std::string file = JUV_GET_DOC_PFAD(key.substr(0, 1), key.substr(1, 7)) +
+                                 key.substr(0, 11) + "." + key.substr(12);
+        EXPECT_TRUE(plat::os::FileExists(file)) << file;
+      }
+    }
+  }
 }
 
 TEST_F(DocumentRunTest, RefusedCallsChangeNothing) {

@@ -15,19 +15,25 @@ namespace {
 constexpr std::string_view kDeleteMode = "LÖSCHEN";
 constexpr size_t kOrderRefWidth = 8;
 
+// A row the table refused: the caller must not take the link as written.
+bool WriteFailed(std::string_view alias) {
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
+  if (area != nullptr) (void)area->Unlock();
+  MELDUNG({.lines = {"Fehler beim Schreiben in AUFVRB!", "Bitte Service informieren!"},
+           .picture = kPictureError});
+  return false;
+}
+
 // Writes or removes the one row `key` (AUFTRAG1 + AUFTRAG2). False when the
-// user gave up on its lock.
+// user gave up on its lock or the table refused the write.
 bool HandleRow(std::string_view alias, bool remove, const std::string& key,
                std::string_view comment) {
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
   if (LESEN(alias, 1, plat::Value(key))) {
     if (!LockForWrite(alias, "Konflikt SatzSperre(AUFVRB)!")) return false;
-    if (remove) {
-      (void)area->Delete();
-    } else {
-      (void)area->Put("KOMMENTAR", plat::Value(comment));
-    }
-    (void)CommitAndUnlock(alias);
+    const bool changed =
+        remove ? area->Delete().ok() : area->Put("KOMMENTAR", plat::Value(comment)).ok();
+    if (!CommitAndUnlock(alias) || !changed) return WriteFailed(alias);
     return true;
   }
   if (remove) return true;
@@ -37,10 +43,11 @@ bool HandleRow(std::string_view alias, bool remove, const std::string& key,
          .picture = kPictureError});
     APPQUIT();
   }
-  (void)area->Put("AUFTRAG1", plat::Value(key.substr(0, kOrderRefWidth)));
-  (void)area->Put("AUFTRAG2", plat::Value(key.substr(kOrderRefWidth, kOrderRefWidth)));
-  (void)area->Put("KOMMENTAR", plat::Value(comment));
-  (void)CommitAndUnlock(alias);
+  const bool filled =
+      area->Put("AUFTRAG1", plat::Value(key.substr(0, kOrderRefWidth))).ok() &&
+      area->Put("AUFTRAG2", plat::Value(key.substr(kOrderRefWidth, kOrderRefWidth))).ok() &&
+      area->Put("KOMMENTAR", plat::Value(comment)).ok();
+  if (!CommitAndUnlock(alias) || !filled) return WriteFailed(alias);
   return true;
 }
 

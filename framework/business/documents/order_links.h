@@ -24,7 +24,8 @@ namespace juv {
 // repaired by the next write. References shorter than eight characters are
 // padded with blanks; a longer one is refused (false, nothing written). A
 // refused row lock is retried through the warning box; false when the user
-// gave up there (the rows handled before stay). A failed append ends the
+// gave up there, or after "Fehler beim Schreiben in AUFVRB!" when the table
+// refused a row (the rows handled before stay). A failed append ends the
 // program.
 [[nodiscard]] bool AUFVRB_SCHREIBEN_LOESCHEN(std::string_view alias, std::string_view mode,
                                              std::string_view order1, std::string_view order2,

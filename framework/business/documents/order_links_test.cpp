@@ -7,6 +7,7 @@
 #include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
 #include "platform/base/thread_settings.h"
+#include "platform/table/table_file.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -115,6 +116,30 @@ TEST_F(OrderLinksTest, GivingUpOnALockedRowEndsWithFalse) {
   ::waitpid(pid, nullptr, 0);
   EXPECT_EQ(responder_.MessageLines().front(), "Konflikt SatzSperre(AUFVRB)!");
   EXPECT_EQ(Links().size(), 2u);
+}
+
+// The table refusing every write: neither writing nor removing a link
+// passes for done.
+TEST_F(OrderLinksTest, RefusedWriteEndsWithFalse) {
+  for (const char* mode : {"", "LÖSCHEN"}) {
+    SCOPED_TRACE(mode);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(AUFVRB_SCHREIBEN_LOESCHEN("AUFVRB_S", "", "R3076518", "L0000017", "Paket"));
+    responder_.AnswerKey(kKeyReturn);
+    plat::table::TableFile::FailNthWrite(1);
+    bool done = true;
+    try {
+      done = AUFVRB_SCHREIBEN_LOESCHEN("AUFVRB_S", mode, "R3076518", "L0000017", "Neu");
+    } catch (...) {
+      plat::table::TableFile::FailNthWrite(0);
+      throw;
+    }
+    plat::table::TableFile::FailNthWrite(0);
+    EXPECT_FALSE(done);
+    ASSERT_FALSE(responder_.shown().empty());
+    EXPECT_EQ(responder_.shown().back().lines.at(0), "Fehler beim Schreiben in AUFVRB!");
+  }
 }
 
 TEST_F(OrderLinksTest, OrderKindNames) {

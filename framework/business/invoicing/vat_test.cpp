@@ -1,9 +1,18 @@
 #include "framework/business/invoicing/vat.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "framework/base/main_window_config.h"
 #include "framework/business/invoicing/invoicing_test_fixture.h"
+#include "platform/os/path_map.h"
+#include "platform/table/ntx_format.h"
 
 namespace juv {
 namespace {
@@ -171,6 +180,64 @@ TEST(VatFormulaTest, NetAmountAndServiceDate) {
     EXPECT_EQ(GetLeistungsdatumTTMMJJJ(plat::Date::FromYmd(c.y, c.m, c.d), c.satz), c.expected);
   }
   EXPECT_EQ(GetLeistungsdatumTTMMJJJ(plat::Date(), 19), "");
+}
+
+// A damaged index under the code list (the rightmost child of the root
+// points back to the root): the walk over the kind ends instead of turning
+// on the record where the step failed. Run in a child process so that a
+// hang is seen as one.
+TEST_F(VatTest, DamagedIndexEndsTheWalkOverTheCodes) {
+  (void)Tables().Close("STEXTE");
+  std::vector<std::vector<plat::Value>> rows;
+  for (int i = 1; i <= 300; ++i) {
+    char kz[4];
+    std::snprintf(kz, sizeof kz, "%03d", i);
+    rows.push_back({"MWS", kz, "19,00"});
+  }
+  MakeStexte(rows);
+  (void)Tables().Close("STEXTE");
+  const std::filesystem::path ntx = plat::os::HostPath(R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)");
+  std::fstream file(ntx, std::ios::in | std::ios::out | std::ios::binary);
+  auto le = [&](std::streamoff at, int bytes) {
+    unsigned char b[4] = {};
+    file.seekg(at);
+    file.read(reinterpret_cast<char*>(b), bytes);
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[i];
+    return v;
+  };
+  const uint32_t root = le(plat::table::ntx::kOffRoot, 4);
+  const uint32_t n = le(root, 2);
+  ASSERT_GT(n, 1u);  // two levels
+  const uint32_t last_slot = le(root + 2 + 2 * n, 2);
+  const char back[4] = {static_cast<char>(root & 0xFF), static_cast<char>(root >> 8 & 0xFF),
+                        static_cast<char>(root >> 16 & 0xFF), static_cast<char>(root >> 24)};
+  file.seekp(root + last_slot);
+  file.write(back, 4);
+  file.close();
+  ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "SHARED", kData));
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    char outcome = 'e';
+    try {
+      outcome = GET_MWST_KZ(7, false).empty() ? 'y' : 'n';
+    } catch (...) {
+    }
+    (void)!::write(pipe_fds[1], &outcome, 1);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  pollfd fd{pipe_fds[0], POLLIN, 0};
+  char outcome = 0;
+  if (::poll(&fd, 1, 20000) == 1) (void)!::read(pipe_fds[0], &outcome, 1);
+  if (outcome == 0) ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(outcome, 'y') << "0: still running after 20 s";
 }
 
 }  // namespace

@@ -61,11 +61,17 @@ void COPY_AUFF(std::string_view source, std::string_view target, std::string_vie
       values.push_back(v.ok() ? *v : plat::Value());
     }
     AppendOrQuit(write_alias);
-    (void)out->Put("QAUFTRAG", plat::Value(target));
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (!values[i].IsNil()) (void)out->Put(fields[i], values[i]);
+    bool filled = out->Put("QAUFTRAG", plat::Value(target)).ok();
+    for (size_t i = 0; filled && i < fields.size(); ++i) {
+      if (!values[i].IsNil()) filled = out->Put(fields[i], values[i]).ok();
     }
-    (void)CommitAndUnlock(write_alias);
+    if (!CommitAndUnlock(write_alias) || !filled) {
+      // The rows copied before stay; the copy must not look complete.
+      MELDUNG({.lines = {"Fehler beim Schreiben in AUFTAG!", "Quellauftrag: " + std::string(source),
+                         "Zielauftrag: " + std::string(target), "Bitte Service informieren!"},
+               .picture = kPictureError});
+      break;
+    }
   }
   (void)tables.Select("AUFTAG");
   (void)auftag->SetOrder(1);

@@ -13,7 +13,8 @@ namespace juv {
 
 // Refuses, with a message and without writing, a target order that has rows
 // already. Each new row is committed before the next is made; a failed
-// append ends the program (the rows copied before stay).
+// append ends the program, a row the table refuses stops the copy with
+// "Fehler beim Schreiben in AUFTAG!" (the rows copied before stay).
 void COPY_AUFF(std::string_view source, std::string_view target,
                std::string_view write_alias = "AUFTAG_S");
 

@@ -7,6 +7,7 @@
 #include "framework/access/table_open.h"
 #include "framework/business/orders/copy_performances.h"
 #include "platform/base/thread_settings.h"
+#include "platform/table/table_file.h"
 
 namespace juv {
 namespace {
@@ -230,6 +231,41 @@ TEST_F(PerformancesTest, CopyRefusesATargetWithRows) {
   EXPECT_EQ(READ_AUFF("R3076519").AsArray().size(), 1u);
   COPY_AUFF("R9999999", "L0000001");  // a source without rows: nothing at all
   EXPECT_TRUE(READ_AUFF("L0000001").AsArray().empty());
+}
+
+// A table write failing from some point on, as on a disk gone bad: the
+// copy is whole, or the program ended, or the failure was told; never a
+// short copy in silence.
+TEST_F(PerformancesTest, CopyIsNeverShortInSilence) {
+  int told = 0;
+  for (int n = 1; n < 80; ++n) {
+    SCOPED_TRACE(n);
+    TearDown();
+    SetUp();
+    if (responder_.pending() == 0) responder_.AnswerKey(kKeyReturn);  // a failure's message
+    const size_t before = responder_.shown().size();
+    bool ended = false;
+    plat::table::TableFile::FailNthWrite(n);
+    try {
+      COPY_AUFF("R3076518", "L0000017");
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
+    (void)Tables().CloseAll();  // what could not be written is lost here
+    plat::table::TableFile::FailNthWrite(0);
+    bool shown = false;
+    const auto boxes = responder_.shown();
+    for (size_t i = before; i < boxes.size(); ++i) {
+      const std::vector<std::string>& lines = boxes[i].lines;
+      shown = shown || (!lines.empty() && lines[0] == "Fehler beim Schreiben in AUFTAG!");
+    }
+    told += shown ? 1 : 0;
+    ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG", {"AUFTAGK1"}, "SHARED", kFolder));
+    const size_t copies = READ_AUFF("L0000017").AsArray().size();
+    if (!ended && !shown) EXPECT_EQ(copies, 5u);
+    if (!ended && !shown && copies == 5) break;  // later failures come after the work
+  }
+  EXPECT_GT(told, 0);
 }
 
 TEST_F(PerformancesTest, CopyToAKeyThatBeginsWithTheSourceEnds) {

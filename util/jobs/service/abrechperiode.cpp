@@ -56,7 +56,10 @@ JobOutcome Run(const Aenderung& job) {
   }
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   try {
-    OpenOrQuit(chosen->table, {chosen->index}, "EXCLUSIVE", chosen->folder);
+    // Every index file the installation keeps on the table, so that none
+    // goes stale under the change.
+    OpenOrQuit(chosen->table, Indexdateien(chosen->table, {chosen->index}), "EXCLUSIVE",
+               chosen->folder);
     const int confirmed = MELDUNG({.lines = {job.confirm_first + chosen->table, job.confirm_second,
                                              "ECHTLAUF!!! (Service-Funktion!)"}});
     plat::table::WorkArea* area = tables.Find(chosen->table);

@@ -1,6 +1,9 @@
 // The statement-period and mail-dispatch jobs over ASBET, GEMABT and VARTAS.
 #include "util/jobs/service/abrechperiode.h"
 
+#include "framework/access/record_primitives.h"
+#include "framework/access/table_open.h"
+#include "framework/access/table_registry.h"
 #include "util/jobs/service/service_test_fixture.h"
 
 namespace juv {
@@ -57,6 +60,33 @@ TEST_F(AbrechperiodeTest, MailBlockInEachTableCountsOnlyChangedRecords) {
     EXPECT_EQ(H_MAILVERSAND_SPERREN(), JobOutcome::kDoneReal);
     EXPECT_EQ(responder_.MessageLines().back(), "Ende - verarbeitet: 4/0");
   }
+}
+
+TEST_F(AbrechperiodeTest, KeepsEveryIndexOfTheInstallationInStep) {
+  TableRegistryScope registry;
+  MakeSettings("ASBET", 3);
+  // This installation keeps a second order on ASBET, by mail dispatch.
+  const std::filesystem::path folder = root_ / "F" / Folder("ASBET");
+  {
+    plat::table::OpenOptions options;
+    options.path = folder / "ASBET.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    plat::table::IndexCreateOptions index;
+    index.file = folder / "ASBETK2.NTX";
+    index.key_expression = "EMAIL_JN+ZENR";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  SetTableRegistry({{"ASBET", 2, TablePath("ASBET")}});
+  responder_.AnswerKey(10);
+  Service();
+  ASSERT_EQ(H_MAILVERSAND_SPERREN(), JobOutcome::kDoneReal);
+  ASSERT_TRUE(JUV_USE("ASBET", "ASBET", {"ASBETK1", "ASBETK2"}, "READONLY", TablePath("ASBET")));
+  EXPECT_TRUE(LESEN("ASBET", 2, plat::Value(std::string("N5000001"))));
+  EXPECT_FALSE(LESEN("ASBET", 2, plat::Value(std::string("J5000001"))));
+  Close("ASBET");
 }
 
 TEST_F(AbrechperiodeTest, ProgressEveryHundredRecords) {

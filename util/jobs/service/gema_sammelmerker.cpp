@@ -152,6 +152,10 @@ JobOutcome H_DEL_DMEASAMMELMERKER() {
         if (!writer.Lock("SBAUF1", LockManner::kConflictLoop)) {
           report.WriteOwnLine(CONV_BEDINGT_TOANSICP(auftr + " " + search) +
                               " - Satz gesperrt, nicht geändert!");
+        } else if (Text(sbauf1, "PROT_MEMO").find(search) == std::string::npos) {
+          // Another workstation took the marker out while this one waited
+          // for the lock: nothing left to remove, nothing to report.
+          writer.Unlock("SBAUF1");
         } else {
           // Read again under the lock: another workstation may have written.
           std::vector<std::string> removed;

@@ -157,6 +157,46 @@ TEST_F(GemaSammelmerkerTest, LockedOrderCanBeSkippedWithAReportLine) {
   EXPECT_EQ(LastMeldung()[1], "geändert:       1");
 }
 
+// Another workstation that holds the order takes the marker out itself and
+// releases the record while the lock conflict is shown.
+class MarkerTakenMeanwhile : public TestResponder {
+ public:
+  explicit MarkerTakenMeanwhile(plat::table::WorkArea* holder) : holder_(holder) {}
+  int Meldung(const MeldungArgs& args) override {
+    if (!args.lines.empty() && args.lines[0].starts_with("Konflikt SatzSperre(")) {
+      (void)holder_->Put("PROT_MEMO", plat::Value(kOld));
+      (void)holder_->Unlock();
+    }
+    return TestResponder::Meldung(args);
+  }
+
+ private:
+  plat::table::WorkArea* holder_;
+};
+
+TEST_F(GemaSammelmerkerTest, MarkerTakenOutWhileWaitingIsNeitherCountedNorReported) {
+  MakeFixture();
+  ASSERT_TRUE(Use("SBAUF1", "SHARED", std::string("SBAUF1_X")));
+  plat::table::WorkArea& other = *plat::table::CurrentTableContext().Find("SBAUF1_X");
+  ASSERT_TRUE(other.GoTop().ok());
+  ASSERT_TRUE(*other.LockRecord());
+  MarkerTakenMeanwhile responder(&other);
+  ResponderScope scope(responder);
+  responder.AnswerText("15.07.2024");
+  responder.AnswerKey(kKeySpecialFunctions);
+  responder.AnswerKey(kKeyReturn);  // the conflict: try again
+  responder.AnswerKey(13);
+  EXPECT_EQ(H_DEL_DMEASAMMELMERKER(), JobOutcome::kDoneReal);
+  Close("SBAUF1_X");
+  EXPECT_EQ(Memos()[0], kOld);
+  const std::string report = Get("C/Temp/H_DEL_GEMASammelMerker.txt");
+  EXPECT_EQ(report.find("00000001 "), std::string::npos) << report;
+  EXPECT_NE(report.find("00000003 " + kHeader), std::string::npos) << report;
+  const std::vector<std::string> lines = responder.MessageLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "geändert:       1");
+}
+
 TEST_F(GemaSammelmerkerTest, EscOrNoServiceKeyOpensNothing) {
   MakeFixture();
   const std::string bytes = TableBytes("SBAUF1");

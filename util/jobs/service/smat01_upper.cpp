@@ -1,6 +1,7 @@
 #include "util/jobs/service/smat01_upper.h"
 
 #include <optional>
+#include <utility>
 
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
@@ -73,6 +74,17 @@ void CloseTables() {
   CloseAlias("SMATBT");
 }
 
+// The first of `fields` that the table open under `alias` lacks; "" when
+// it has them all. A missing one would stop the walk half-way through the
+// first record it changes.
+std::string FehlendesFeld(const std::string& alias, const std::vector<std::string>& fields) {
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
+  for (const std::string& field : fields) {
+    if (area == nullptr || !area->FieldPosition(field)) return field;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::vector<std::string> GET_NAMEN(std::string_view names) {
@@ -112,6 +124,18 @@ JobOutcome H_SMAT01_UPPER() {
                "SHARED", R"(\ALLGEM\DATEN\)");
     OpenOrQuit("SMATBT", Indexdateien("SMATBT", {"SMATBTK1", "SMATBTK2"}), "SHARED",
                R"(\ALLGEM\DATEN\)");
+    for (const auto& [alias, fields] :
+         {std::pair{std::string("SMAT01"), kWerkFelder},
+          std::pair{std::string("SMATBT"), std::vector<std::string>{"URH_NAME"}}}) {
+      if (const std::string feld = FehlendesFeld(alias, fields); !feld.empty()) {
+        CloseTables();
+        MELDUNG({.lines = {"Feld " + feld + " fehlt in Tabelle " + alias + "!",
+                           "Keine Änderung - Service anfordern!"},
+                 .picture = kPictureError});
+        Ampel("GRÜN");
+        return Outcome(JobOutcome::kFailed);
+      }
+    }
     JobWriter writer(test_run);
     Zaehler z;
     // The authors are walked from where the open left SMATBT: its first record.

@@ -116,6 +116,23 @@ TEST(TabellenUpper, FollowsTheTablesCharacterSet) {
   SetCharsetSettings(saved);
 }
 
+TEST_F(Smat01UpperTest, TableWithoutAFieldIsNotWalked) {
+  MakeTable("SMAT01", {"BEARBEITER"});
+  ASSERT_TRUE(Use("SMAT01"));
+  AddValues("SMAT01", {{"WERKNR", plat::Value("1000001")}, {"KOMPONIST", plat::Value("Mozart")}});
+  Close("SMAT01");
+  Fill("SMATBT", {{{"WERKNR", plat::Value("1000001")}, {"URH_NAME", plat::Value("Schäfer")}}});
+  const std::string before = Bytes();
+  responder_.AnswerKey(10);
+  Service();
+  responder_.AnswerKey(13);
+  EXPECT_EQ(H_SMAT01_UPPER(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Feld BEARBEITER fehlt in Tabelle SMAT01!",
+                                                     "Keine Änderung - Service anfordern!"}));
+  EXPECT_TRUE(Bytes() == before) << "no byte of either table changed";
+  EXPECT_TRUE(LightGreen());
+}
+
 TEST_F(Smat01UpperTest, TestRunCountsAndChangesNothing) {
   MakeFixture();
   const std::string before = Bytes();

@@ -323,6 +323,21 @@ TEST_F(BankJobsTest, CardRunEnciphersOnceAndDeciphersBack) {
   EXPECT_TRUE(plat::xbase::Empty(rows[1].substr(0, 20)));
 }
 
+TEST_F(BankJobsTest, CardRunThatTheTableStopsIsNoSuccess) {
+  MakeTable("SKUND");
+  ASSERT_TRUE(Use("SKUND"));
+  Add("SKUND", {{"KONTO", "1000001"}, {"KK_NR", "4111 1111 1111 1111"}});
+  Close("SKUND");
+  Service();
+  Service();
+  responder_.AnswerKey(13);
+  plat::table::TableFile::FailNthWrite(1);
+  const JobOutcome outcome = JUV_KK_Verschluesseln("SKUND");
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(outcome, JobOutcome::kFailed);
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("SKUND"), nullptr);
+}
+
 TEST_F(BankJobsTest, CardRunWithoutTheTableEndsTheProgram) {
   Service();
   responder_.AnswerKey(13);  // the open's own report

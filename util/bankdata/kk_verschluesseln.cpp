@@ -37,9 +37,10 @@ JobOutcome JUV_KK_Verschluesseln(std::string_view table_name) {
   JobOutcome outcome = JobOutcome::kFailed;
   try {
     const KKEncryptResult result = KKEncrypt(table);
-    outcome = !result.started                           ? JobOutcome::kDeclined
-              : result.fehler > 0 || result.abgebrochen ? JobOutcome::kFailed
-                                                        : JobOutcome::kDoneReal;
+    outcome = !result.started ? JobOutcome::kDeclined
+              : result.fehler > 0 || result.abgebrochen || result.tabellenfehler
+                  ? JobOutcome::kFailed
+                  : JobOutcome::kDoneReal;
   } catch (...) {
     CloseAlias(table);
     NoteJobOutcome(JobOutcome::kFailed);

@@ -135,6 +135,18 @@ bool SameHeader(WorkArea& kopf, WorkArea& xkopf) {
   return true;
 }
 
+// Whether the current records of the two areas hold the same values (the
+// copy writes numbers and memos anew, so the bytes may differ).
+bool SameRecord(WorkArea& live, WorkArea& twin) {
+  if (live.field_count() != twin.field_count()) return false;
+  for (int i = 1; i <= live.field_count(); ++i) {
+    plat::Result<plat::Value> a = live.Get(i);
+    plat::Result<plat::Value> b = twin.Get(i);
+    if (!a.ok() || !b.ok() || !a->ExactlyEquals(*b)) return false;
+  }
+  return true;
+}
+
 // Whether the current twin record holds what a live record of `auftrag` not
 // yet in `genommen` holds; that record is added to `genommen`.
 bool CopyOfLive(WorkArea& twin, const char* live_alias, const std::string& auftrag,
@@ -142,18 +154,34 @@ bool CopyOfLive(WorkArea& twin, const char* live_alias, const std::string& auftr
   WorkArea& live = Area(live_alias);
   for (RecNo r : RecordsOf(live_alias, auftrag)) {
     if (genommen.count(r) != 0 || !live.Goto(r).ok()) continue;
-    bool gleich = live.field_count() == twin.field_count();
-    for (int i = 1; gleich && i <= live.field_count(); ++i) {
-      plat::Result<plat::Value> a = live.Get(i);
-      plat::Result<plat::Value> b = twin.Get(i);
-      gleich = a.ok() && b.ok() && a->ExactlyEquals(*b);
-    }
-    if (gleich) {
+    if (SameRecord(live, twin)) {
       genommen.insert(r);
       return true;
     }
   }
   return false;
+}
+
+// Whether every live record of `auftrag` in `p.live` has its own copy in
+// `p.twin`.
+bool AllCopied(const Paar& p, const std::string& auftrag) {
+  WorkArea& live = Area(p.live);
+  WorkArea& twin = Area(p.twin);
+  const std::vector<RecNo> kopien = RecordsOf(p.twin, auftrag);
+  std::set<RecNo> genommen;
+  for (RecNo r : RecordsOf(p.live, auftrag)) {
+    bool gefunden = false;
+    for (RecNo k : kopien) {
+      if (genommen.count(k) != 0 || !live.Goto(r).ok() || !twin.Goto(k).ok()) continue;
+      gefunden = SameRecord(live, twin);
+      if (gefunden) {
+        genommen.insert(k);
+        break;
+      }
+    }
+    if (!gefunden) return false;
+  }
+  return true;
 }
 
 // The last record of `twin` that belongs to an archived order: the last of
@@ -496,6 +524,17 @@ void Archiv_Bereinigen() {
     }
   }
   for (const std::string& auftrag : auftraege) {
+    // Changed since (by another program, before this run): the archive
+    // lacks the change, so nothing of the order goes.
+    bool kopiert = AllCopied(kKopf, auftrag);
+    for (const Paar& p : kSatelliten) kopiert = kopiert && AllCopied(p, auftrag);
+    if (!kopiert) {
+      MELDUNG({.lines = {"Auftrag " + auftrag + " ist archiviert, aber seither geändert worden:",
+                         "Die Änderung fehlt im Archiv: der Auftrag wird nicht gelöscht.",
+                         "Bitte Service informieren!"},
+               .picture = kPictureWarning});
+      continue;
+    }
     for (const Paar& p : kSatelliten) DeleteRecords(Area(p.live), RecordsOf(p.live, auftrag));
     DeleteRecords(Area("VAUFT0"), RecordsOf("VAUFT0", auftrag));
   }

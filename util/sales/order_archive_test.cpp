@@ -443,6 +443,56 @@ TEST_F(OrderArchiveTest, RepairTakesBackCopiesOfOrdersWithReusedNumbers) {
   EXPECT_EQ(Count("VAUFT1", Nummer(3)), 0);
 }
 
+// A run killed while it deleted the live records of archived orders leaves
+// them live and archived until the next run's repair. A line changed in the
+// meantime is not in the archive: that order stays as it is, with a message,
+// the others are finished.
+TEST_F(OrderArchiveTest, RepairKeepsAnArchivedOrderChangedSince) {
+  MakeNine();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int batch = 0;
+    SetArchivTestSeam(4, [&](int s, size_t i) {
+      if (batch == 1 && s == 5 && i == 0) _exit(0);
+      if (s == 6) ++batch;
+    });
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    try {
+      (void)Start_Archivierung("0000009", true, stand_);
+    } catch (...) {
+    }
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  Reopen();
+  ASSERT_EQ(Count("VAUFT1", Nummer(7)), 2);
+  ASSERT_EQ(Count("XAUFT1", Nummer(7)), 2);
+  ASSERT_TRUE(LESEN("VAUFT1", 1, Nummer(7) + "002"));
+  ASSERT_TRUE(Area("VAUFT1").Put("SUMNET", 99.0).ok());
+  ASSERT_TRUE(Area("VAUFT1").Commit().ok());
+
+  responder_.AnswerKey(13);
+  Repair();
+  EXPECT_EQ(Count("VAUFT0", Nummer(7)), 1);
+  EXPECT_EQ(Count("VAUFT1", Nummer(7)), 2);
+  EXPECT_EQ(Count("VSTATE", Nummer(7)), 2);
+  ASSERT_TRUE(LESEN("VAUFT1", 1, Nummer(7) + "002"));
+  EXPECT_EQ(Area("VAUFT1").Get("SUMNET")->AsNumber(), 99.0);
+  for (int i : {6, 8}) {
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(Count(kLive[t], Nummer(i)), 0) << kLive[t] << " " << i;
+  }
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(),
+            "Auftrag 0000007 ist archiviert, aber seither geändert worden:|Die Änderung "
+            "fehlt im Archiv: der Auftrag wird nicht gelöscht.|Bitte Service informieren!");
+}
+
 // The run killed between and within the steps of its second batch (orders
 // 5-8 of nine, batches of four): after the next run's repair every order is
 // wholly live or wholly archived, the first batch archived, and once the

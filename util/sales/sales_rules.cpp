@@ -586,7 +586,10 @@ ZahlArtBedingungen Vl_Vertrieb_Funktionen::ZahlArtRead(std::string_view code,
 
   const size_t fix = bez2.find("FIXTAG=");
   if (fix != std::string::npos) {
-    const int tag = static_cast<int>(plat::xbase::Val(bez2.substr(fix + 7)));
+    // Any day past 31 is the month's last; a longer number must not
+    // overflow the conversion.
+    const int tag =
+        static_cast<int>(std::clamp(plat::xbase::Val(bez2.substr(fix + 7)), -1.0, 99.0));
     const plat::Date heute = plat::os::Today();
     int monat = heute.month();
     int jahr = heute.year();

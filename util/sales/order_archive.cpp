@@ -600,7 +600,15 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
 
   if (!stand.dStatistik_Start.empty()) {
     if (LESEN("STEXTE_S", 1, "PARVSA")) {
-      if (!LockForWrite("STEXTE_S")) return true;
+      if (!LockForWrite("STEXTE_S")) {
+        // The orders are archived; only where the statistics begin is not
+        // recorded, and someone has to put it in by hand.
+        MELDUNG({.lines = {"Archivsatz STEXTE/PAR/VSA nicht geschrieben!",
+                           "BIS=" + plat::xbase::Dtoc(stand.dStatistik_Start),
+                           "Bitte unbedingt notieren und Service informieren!"},
+                 .picture = kPictureError});
+        return true;
+      }
     } else {
       if (!SATZNEU("STEXTE_S")) {
         MELDUNG({.lines = {"Fehler SatzNeu( STEXTE_S )", "Abbruch!"}, .picture = kPictureError});

@@ -215,6 +215,26 @@ TEST_F(OrderArchiveTest, ArchivesFinishedOrdersUpToTheNumber) {
   EXPECT_EQ(Boxes().back(), "Archivierung fehlerfrei abgeschlossen");
 }
 
+// The archive record held by another workstation and the wait given up:
+// the orders are archived, the record is not, and the user is told what to
+// note down instead of the success message.
+TEST_F(OrderArchiveTest, ArchiveRecordNotWrittenIsReported) {
+  MakeOrders();
+  ASSERT_TRUE(JUV_USE("STEXTE", "ANDERER", {"STEXTEK1"}, "SHARED", kData));
+  ASSERT_TRUE(LESEN("ANDERER", 1, "PARVSA"));
+  ASSERT_TRUE(*Area("ANDERER").LockRecord());
+  responder_.AnswerKey(10);  // "~Ja"
+  responder_.AnswerKey(27);  // "~Abbruch" in the lock conflict
+  responder_.AnswerKey(13);
+  ASSERT_TRUE(Start_Archivierung("0000004", false, stand_));
+  EXPECT_EQ(Count("XAUFT0", "0000001"), 1);
+  EXPECT_EQ(Boxes().back(),
+            "Archivsatz STEXTE/PAR/VSA nicht geschrieben!|BIS=01.03.2026|Bitte unbedingt notieren "
+            "und Service informieren!");
+  ASSERT_TRUE(LESEN("STEXTE_S", 1, "PARVSA"));
+  EXPECT_EQ(plat::xbase::AllTrim(Field("STEXTE_S", "BEZ2")), "DATUM=01.01.2025 BIS=01.01.2024");
+}
+
 TEST_F(OrderArchiveTest, UnknownNumberAndNoStopBeforeAnything) {
   MakeOrders();
   responder_.AnswerKey(13);

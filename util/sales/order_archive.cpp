@@ -215,7 +215,7 @@ RecNo LetzterArchivierter(const char* twin) {
 // archived order's records, each one a copy of a live record; the walk
 // stops at the first record that is not, or lies before.
 void RemoveLeftovers(const Paar& p) {
-  const RecNo grenze = LetzterArchivierter(p.twin);
+  std::optional<RecNo> grenze;  // looked up when needed: it costs seeks
   WorkArea& area = Area(p.twin);
   const int order = area.order();
   (void)area.SetOrder(0);
@@ -236,7 +236,8 @@ void RemoveLeftovers(const Paar& p) {
       archiviert = SameHeader(kopf, xkopf);
     }
     if (nummer && !archiviert) {
-      if (grenze == 0 || here <= grenze) break;
+      if (!grenze) grenze = LetzterArchivierter(p.twin);
+      if (*grenze == 0 || here <= *grenze) break;
       (void)area.SetOrder(0);
       (void)area.Goto(here);
       if (!CopyOfLive(area, p.live, auftrag, genommen[auftrag])) break;

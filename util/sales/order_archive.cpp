@@ -1,6 +1,9 @@
 #include "util/sales/order_archive.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "framework/access/record_primitives.h"
@@ -118,23 +121,129 @@ void DeleteRecords(WorkArea& area, const std::vector<RecNo>& recnos, bool commit
   if (commit) (void)area.Commit();
 }
 
-// Twin records at the end of `twin` that belong to an order whose header is
-// still live and not archived. The walk goes back over the last batch, whose
-// orders may be live and archived at once, and stops at the first order no
-// longer live: one archived by an earlier batch.
-void RemoveLeftovers(const char* twin) {
-  WorkArea& area = Area(twin);
+// Whether two headers are one order: their text and date fields, which the
+// copy keeps byte for byte. A later order may have been given the number
+// of an archived one.
+bool SameHeader(WorkArea& kopf, WorkArea& xkopf) {
+  const auto& fields = kopf.header().fields;
+  if (fields.size() != xkopf.header().fields.size()) return false;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;
+    const bool kept = fields[i].type == 'C' || fields[i].type == 'D';
+    if (kept && kopf.FieldBytes(at) != xkopf.FieldBytes(at)) return false;
+  }
+  return true;
+}
+
+// Whether the current records of the two areas hold the same values (the
+// copy writes numbers and memos anew, so the bytes may differ).
+bool SameRecord(WorkArea& live, WorkArea& twin) {
+  if (live.field_count() != twin.field_count()) return false;
+  for (int i = 1; i <= live.field_count(); ++i) {
+    plat::Result<plat::Value> a = live.Get(i);
+    plat::Result<plat::Value> b = twin.Get(i);
+    if (!a.ok() || !b.ok() || !a->ExactlyEquals(*b)) return false;
+  }
+  return true;
+}
+
+// Whether the current twin record holds what a live record of `auftrag` not
+// yet in `genommen` holds; that record is added to `genommen`.
+bool CopyOfLive(WorkArea& twin, const char* live_alias, const std::string& auftrag,
+                std::set<RecNo>& genommen) {
+  WorkArea& live = Area(live_alias);
+  for (RecNo r : RecordsOf(live_alias, auftrag)) {
+    if (genommen.count(r) != 0 || !live.Goto(r).ok()) continue;
+    if (SameRecord(live, twin)) {
+      genommen.insert(r);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether every live record of `auftrag` in `p.live` has its own copy in
+// `p.twin`.
+bool AllCopied(const Paar& p, const std::string& auftrag) {
+  WorkArea& live = Area(p.live);
+  WorkArea& twin = Area(p.twin);
+  const std::vector<RecNo> kopien = RecordsOf(p.twin, auftrag);
+  std::set<RecNo> genommen;
+  for (RecNo r : RecordsOf(p.live, auftrag)) {
+    bool gefunden = false;
+    for (RecNo k : kopien) {
+      if (genommen.count(k) != 0 || !live.Goto(r).ok() || !twin.Goto(k).ok()) continue;
+      gefunden = SameRecord(live, twin);
+      if (gefunden) {
+        genommen.insert(k);
+        break;
+      }
+    }
+    if (!gefunden) return false;
+  }
+  return true;
+}
+
+// The last record of `twin` that belongs to an archived order: the last of
+// the order of the last XAUFT0 header that has records in `twin`. Every
+// record after it was copied after the last header went out. 0 when none
+// turns up among the last headers.
+RecNo LetzterArchivierter(const char* twin) {
+  WorkArea& xkopf = Area("XAUFT0");
+  const int order = xkopf.order();
+  (void)xkopf.SetOrder(0);
+  RecNo grenze = 0;
+  size_t gesehen = 0;
+  for (plat::Status s = xkopf.GoBottom();
+       grenze == 0 && s.ok() && !xkopf.eof() && !xkopf.bof() && gesehen++ < kStapelAuftraege;
+       s = xkopf.Skip(-1)) {
+    const RecNo here = xkopf.recno();
+    for (RecNo r : RecordsOf(twin, Text(xkopf, "AUFTRAG"))) grenze = std::max(grenze, r);
+    (void)xkopf.SetOrder(0);
+    (void)xkopf.Goto(here);
+  }
+  (void)xkopf.SetOrder(order);
+  return grenze;
+}
+
+// Twin records at the end of `p.twin` that belong to an order whose header
+// is still live and not archived. The walk goes back over the last batch,
+// whose orders may be live and archived at once, and stops at the first
+// order no longer live: one archived by an earlier batch. An order whose
+// number XAUFT0 holds for an earlier order only (numbers are given again
+// once the last orders are archived) has its copies after the last
+// archived order's records, each one a copy of a live record; the walk
+// stops at the first record that is not, or lies before.
+void RemoveLeftovers(const Paar& p) {
+  std::optional<RecNo> grenze;  // looked up when needed: it costs seeks
+  WorkArea& area = Area(p.twin);
   const int order = area.order();
   (void)area.SetOrder(0);
   std::vector<RecNo> leftovers;
+  std::map<std::string, std::set<RecNo>> genommen;  // live records matched, per order
   for (plat::Status s = area.GoBottom(); s.ok() && !area.eof() && !area.bof(); s = area.Skip(-1)) {
     const std::string auftrag = Text(area, "AUFTRAG");
     const RecNo here = area.recno();
-    const bool live = HasOrder("VAUFT0", auftrag);
-    const bool archiviert = live && HasOrder("XAUFT0", auftrag);
+    if (!HasOrder("VAUFT0", auftrag)) break;
+    bool archiviert = false;  // XAUFT0 holds this live header
+    bool nummer = false;      // XAUFT0 holds the number
+    WorkArea& kopf = Area("VAUFT0");
+    WorkArea& xkopf = Area("XAUFT0");
+    for (bool f = HasOrder("XAUFT0", auftrag); f && !xkopf.eof() && !archiviert;
+         f = xkopf.Skip(1).ok()) {
+      if (Text(xkopf, "AUFTRAG") != auftrag) break;
+      nummer = true;
+      archiviert = SameHeader(kopf, xkopf);
+    }
+    if (nummer && !archiviert) {
+      if (!grenze) grenze = LetzterArchivierter(p.twin);
+      if (*grenze == 0 || here <= *grenze) break;
+      (void)area.SetOrder(0);
+      (void)area.Goto(here);
+      if (!CopyOfLive(area, p.live, auftrag, genommen[auftrag])) break;
+    }
     (void)area.SetOrder(0);
     (void)area.Goto(here);
-    if (!live) break;
     if (!archiviert) leftovers.push_back(here);
   }
   DeleteRecords(area, leftovers);
@@ -142,21 +251,9 @@ void RemoveLeftovers(const char* twin) {
 }
 
 // Whether the order of the current XAUFT0 header still has live records. A
-// live header counts only when it is the same record (its text and date
-// fields, which the copy keeps byte for byte): a later order may have been
-// given the number again.
+// live header counts only when it is the same record (SameHeader).
 bool LeftLive(WorkArea& xkopf, const std::string& auftrag) {
-  if (HasOrder("VAUFT0", auftrag)) {
-    WorkArea& kopf = Area("VAUFT0");
-    const auto& fields = kopf.header().fields;
-    if (fields.size() != xkopf.header().fields.size()) return true;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      const int at = static_cast<int>(i) + 1;
-      const bool kept = fields[i].type == 'C' || fields[i].type == 'D';
-      if (kept && kopf.FieldBytes(at) != xkopf.FieldBytes(at)) return false;
-    }
-    return true;
-  }
+  if (HasOrder("VAUFT0", auftrag)) return SameHeader(Area("VAUFT0"), xkopf);
   for (const Paar& p : kSatelliten) {
     if (HasOrder(p.live, auftrag)) return true;
   }
@@ -404,7 +501,7 @@ void SetArchivTestSeam(size_t stapel, std::function<void(int schritt, size_t i)>
 }
 
 void Archiv_Bereinigen() {
-  for (const Paar& p : kSatelliten) RemoveLeftovers(p.twin);
+  for (const Paar& p : kSatelliten) RemoveLeftovers(p);
   // Orders whose header reached XAUFT0 while their live records were not
   // all deleted on disk: the copies are complete, the rest of the live
   // records goes. They are among the last batch's, the last headers of
@@ -428,6 +525,17 @@ void Archiv_Bereinigen() {
     }
   }
   for (const std::string& auftrag : auftraege) {
+    // Changed since (by another program, before this run): the archive
+    // lacks the change, so nothing of the order goes.
+    bool kopiert = AllCopied(kKopf, auftrag);
+    for (const Paar& p : kSatelliten) kopiert = kopiert && AllCopied(p, auftrag);
+    if (!kopiert) {
+      MELDUNG({.lines = {"Auftrag " + auftrag + " ist archiviert, aber seither geändert worden:",
+                         "Die Änderung fehlt im Archiv: der Auftrag wird nicht gelöscht.",
+                         "Bitte Service informieren!"},
+               .picture = kPictureWarning});
+      continue;
+    }
     for (const Paar& p : kSatelliten) DeleteRecords(Area(p.live), RecordsOf(p.live, auftrag));
     DeleteRecords(Area("VAUFT0"), RecordsOf("VAUFT0", auftrag));
   }
@@ -493,7 +601,15 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
 
   if (!stand.dStatistik_Start.empty()) {
     if (LESEN("STEXTE_S", 1, "PARVSA")) {
-      if (!LockForWrite("STEXTE_S")) return true;
+      if (!LockForWrite("STEXTE_S")) {
+        // The orders are archived; only where the statistics begin is not
+        // recorded, and someone has to put it in by hand.
+        MELDUNG({.lines = {"Archivsatz STEXTE/PAR/VSA nicht geschrieben!",
+                           "BIS=" + plat::xbase::Dtoc(stand.dStatistik_Start),
+                           "Bitte unbedingt notieren und Service informieren!"},
+                 .picture = kPictureError});
+        return true;
+      }
     } else {
       if (!SATZNEU("STEXTE_S")) {
         MELDUNG({.lines = {"Fehler SatzNeu( STEXTE_S )", "Abbruch!"}, .picture = kPictureError});

@@ -16,7 +16,8 @@
 //  - header live, not in XAUFT0: twin records of the order are leftovers and
 //    are removed (from the twins' ends, where the broken batch left them);
 //  - header in XAUFT0: the order is archived; live records left over are
-//    deleted (they belong to the last batch).
+//    deleted (they belong to the last batch), unless one of them differs
+//    from every copy: changed since, the order stays, with a message.
 // Archiv_Bereinigen does exactly that and runs before every run. A failed
 // append ends the run: the orders of the batch before the failed one are
 // finished, the copies of the failed one and of later ones are taken back.

@@ -215,6 +215,26 @@ TEST_F(OrderArchiveTest, ArchivesFinishedOrdersUpToTheNumber) {
   EXPECT_EQ(Boxes().back(), "Archivierung fehlerfrei abgeschlossen");
 }
 
+// The archive record held by another workstation and the wait given up:
+// the orders are archived, the record is not, and the user is told what to
+// note down instead of the success message.
+TEST_F(OrderArchiveTest, ArchiveRecordNotWrittenIsReported) {
+  MakeOrders();
+  ASSERT_TRUE(JUV_USE("STEXTE", "ANDERER", {"STEXTEK1"}, "SHARED", kData));
+  ASSERT_TRUE(LESEN("ANDERER", 1, "PARVSA"));
+  ASSERT_TRUE(*Area("ANDERER").LockRecord());
+  responder_.AnswerKey(10);  // "~Ja"
+  responder_.AnswerKey(27);  // "~Abbruch" in the lock conflict
+  responder_.AnswerKey(13);
+  ASSERT_TRUE(Start_Archivierung("0000004", false, stand_));
+  EXPECT_EQ(Count("XAUFT0", "0000001"), 1);
+  EXPECT_EQ(Boxes().back(),
+            "Archivsatz STEXTE/PAR/VSA nicht geschrieben!|BIS=01.03.2026|Bitte unbedingt notieren "
+            "und Service informieren!");
+  ASSERT_TRUE(LESEN("STEXTE_S", 1, "PARVSA"));
+  EXPECT_EQ(plat::xbase::AllTrim(Field("STEXTE_S", "BEZ2")), "DATUM=01.01.2025 BIS=01.01.2024");
+}
+
 TEST_F(OrderArchiveTest, UnknownNumberAndNoStopBeforeAnything) {
   MakeOrders();
   responder_.AnswerKey(13);
@@ -372,6 +392,125 @@ TEST_F(OrderArchiveTest, FailedWriteInABatchFinishesTheOrdersBeforeIt) {
   const std::set<std::pair<int, std::string>> wanted = {{1, "first"}, {1, "middle"}, {1, "last"},
                                                         {2, "first"}, {2, "middle"}, {2, "last"}};
   for (const auto& w : wanted) EXPECT_TRUE(met.count(w)) << w.first << " " << w.second;
+}
+
+// Order numbers come back after the last orders were archived: a run over
+// new orders with old numbers, killed once their lines were copied, leaves
+// copies that the repair must take back, or the next run copies them again.
+TEST_F(OrderArchiveTest, RepairTakesBackCopiesOfOrdersWithReusedNumbers) {
+  MakeNine();
+  responder_.AnswerKey(10);           // "~Ja"
+  responder_.AnswerKey(kKeyConfirm);  // no order date left
+  responder_.AnswerKey(13);           // the closing message
+  ASSERT_TRUE(Start_Archivierung("0000009", true, stand_));
+  ASSERT_EQ(Physical("XAUFT0"), 9);
+
+  // New orders 1 to 3, three lines and statistics rows each, a back order;
+  // 7, beyond the run, with a back order as the old 7 had it.
+  std::vector<std::vector<plat::Value>> koepfe, zeilen;
+  for (int i : {1, 2, 3, 7}) {
+    koepfe.push_back(
+        {Nummer(i), D(2027, 1, i), D(2027, 2, i), "00000" + std::to_string(20 + i), "", "J"});
+    for (const char* p : {"001", "002", "003"}) zeilen.push_back({Nummer(i), p, 10.0 * i});
+  }
+  (void)Tables().CloseAll();
+  Make("VAUFT0", kKopf, koepfe, {"AUFTRAG"});
+  Make("VAUFT1", kZeile, zeilen, {"AUFTRAG+POSITION"});
+  Make("VSTATE", kZeile, zeilen, {"AUFTRAG+POSITION"});
+  Make("VORMER", kZeile, {{Nummer(2), "003", 20.0}, {Nummer(7), "002", 14.0}},
+       {"AUFTRAG+POSITION"});
+  Reopen();
+
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SetArchivTestSeam(0, [](int s, size_t) {
+      if (s == 2) _exit(0);  // the lines are out, the headers not yet
+    });
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    try {
+      (void)Start_Archivierung("0000003", true, stand_);
+    } catch (...) {
+    }
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  Repair();
+  for (int i = 1; i <= 3; ++i) {
+    const std::string a = Nummer(i);
+    EXPECT_EQ(Count("XAUFT1", a), Saetze(i)[1]) << a << ": only the old order's lines";
+    EXPECT_EQ(Count("XSTATE", a), Saetze(i)[2]) << a;
+    EXPECT_EQ(Count("XORMER", a), Saetze(i)[3]) << a;
+    EXPECT_EQ(Count("VAUFT1", a), 3) << a;
+  }
+  EXPECT_EQ(Count("VORMER", Nummer(2)), 1);
+  EXPECT_EQ(Count("XAUFT0", Nummer(1)), 1);
+  EXPECT_EQ(Count("XORMER", Nummer(7)), 1) << "the old order's back order stays";
+
+  // The next run moves the new orders once.
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  ASSERT_TRUE(Start_Archivierung("0000003", true, stand_));
+  EXPECT_EQ(Count("XAUFT1", Nummer(1)), 2 + 3);
+  EXPECT_EQ(Count("XSTATE", Nummer(2)), 1 + 3);
+  EXPECT_EQ(Count("XORMER", Nummer(2)), 1);
+  EXPECT_EQ(Count("XAUFT0", Nummer(3)), 2);
+  EXPECT_EQ(Count("VAUFT1", Nummer(3)), 0);
+}
+
+// A run killed while it deleted the live records of archived orders leaves
+// them live and archived until the next run's repair. A line changed in the
+// meantime is not in the archive: that order stays as it is, with a message,
+// the others are finished.
+TEST_F(OrderArchiveTest, RepairKeepsAnArchivedOrderChangedSince) {
+  MakeNine();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int batch = 0;
+    SetArchivTestSeam(4, [&](int s, size_t i) {
+      if (batch == 1 && s == 5 && i == 0) _exit(0);
+      if (s == 6) ++batch;
+    });
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    try {
+      (void)Start_Archivierung("0000009", true, stand_);
+    } catch (...) {
+    }
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  Reopen();
+  ASSERT_EQ(Count("VAUFT1", Nummer(7)), 2);
+  ASSERT_EQ(Count("XAUFT1", Nummer(7)), 2);
+  ASSERT_TRUE(LESEN("VAUFT1", 1, Nummer(7) + "002"));
+  ASSERT_TRUE(Area("VAUFT1").Put("SUMNET", 99.0).ok());
+  ASSERT_TRUE(Area("VAUFT1").Commit().ok());
+
+  responder_.AnswerKey(13);
+  Repair();
+  EXPECT_EQ(Count("VAUFT0", Nummer(7)), 1);
+  EXPECT_EQ(Count("VAUFT1", Nummer(7)), 2);
+  EXPECT_EQ(Count("VSTATE", Nummer(7)), 2);
+  ASSERT_TRUE(LESEN("VAUFT1", 1, Nummer(7) + "002"));
+  EXPECT_EQ(Area("VAUFT1").Get("SUMNET")->AsNumber(), 99.0);
+  for (int i : {6, 8}) {
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(Count(kLive[t], Nummer(i)), 0) << kLive[t] << " " << i;
+  }
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(),
+            "Auftrag 0000007 ist archiviert, aber seither geändert worden:|Die Änderung "
+            "fehlt im Archiv: der Auftrag wird nicht gelöscht.|Bitte Service informieren!");
 }
 
 // The run killed between and within the steps of its second batch (orders

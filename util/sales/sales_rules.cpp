@@ -586,7 +586,10 @@ ZahlArtBedingungen Vl_Vertrieb_Funktionen::ZahlArtRead(std::string_view code,
 
   const size_t fix = bez2.find("FIXTAG=");
   if (fix != std::string::npos) {
-    const int tag = static_cast<int>(plat::xbase::Val(bez2.substr(fix + 7)));
+    // Any day past 31 is the month's last; a longer number must not
+    // overflow the conversion.
+    const int tag =
+        static_cast<int>(std::clamp(plat::xbase::Val(bez2.substr(fix + 7)), -1.0, 99.0));
     const plat::Date heute = plat::os::Today();
     int monat = heute.month();
     int jahr = heute.year();
@@ -701,14 +704,17 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::VSTATE_Schreiben(std::string_vie
   if (ampel) Ampel("ROT", "VSTATE...");
   AuftragsArt_Init(Text(kopf, "AUFTRART"));
   const double vorzeichen = AuftArt(kAuftArtVorzeichen).AsNumber();
+  // Locks the row `key` the area stands on; false when it went meanwhile
+  // (the seek for it then stands on the next row, which is not this one).
   auto sperren = [&](const std::string& key) {
     while (!SATZSPERRE(statistik)) {
       MELDUNG(
           {.lines = {"Konflikt SatzSperre(" + std::string(statistik) + ")!",
                      "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."},
            .picture = kPictureInfo});
-      (void)LESEN(statistik, 1, key);
+      if (!LESEN(statistik, 1, key)) return false;
     }
+    return true;
   };
   plat::Result<plat::Value> rgdat = AreaOf(kopf).Get("RGDAT");
   const bool berechnet = rgdat.ok() && rgdat->IsDate() && !rgdat->AsDate().empty();
@@ -726,9 +732,8 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::VSTATE_Schreiben(std::string_vie
     const double sumnet = Number("VAUFT1", "SUMNET");
     if (lager || (berechnet && sumnet != 0)) {
       geschrieben += position + "/";
-      if (LESEN(statistik, 1, key + position)) {
-        sperren(key + position);
-      } else if (!SATZNEU(statistik)) {
+      if ((!LESEN(statistik, 1, key + position) || !sperren(key + position)) &&
+          !SATZNEU(statistik)) {
         Fatal({"Fehler SatzNeu(" + std::string(statistik) + ")!",
                "Abbruch - bitte Service anfordern!"},
               kPictureWarning);
@@ -768,7 +773,7 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::VSTATE_Schreiben(std::string_vie
       MELDUNG({.lines = {"MANIPULATION! Position: " + position + " wird aus E-Statistik gelöscht!",
                          "Bitte Service informieren!"},
                .picture = kPictureWarning});
-      sperren(key + position);
+      if (!sperren(key + position)) continue;
       (void)AreaOf(statistik).Delete();
       Commit(statistik);
     }

@@ -61,6 +61,7 @@ class SalesRulesTest : public SalesTest {
                {"ZAZ", "VAR", "variabel", "ART=std [VARIABEL] SKONTO=1 "},
                {"ZAZ", "F15", "Fixtag", "ART=STD FIXTAG=15 SKONTO=2 "},
                {"ZAZ", "F31", "Fixtag", "ART=STD FIXTAG=31 "},
+               {"ZAZ", "FXL", "Fixtag", "ART=STD FIXTAG=99999999999 "},
                {"ZAZ", "BAD", "kaputt", "ART=STD/X NETTOTAGE=5 "},
                {"ZAZ", "ERS", "Ersatz", "STD->VAR BAR->XYZ "}});
     Make("SKUND",
@@ -249,6 +250,7 @@ TEST_F(SalesRulesTest, FixedDueDay) {
       {"F15", 4, 14, plat::Date::FromYmd(2026, 4, 15)},
       {"F15", 4, 15, plat::Date::FromYmd(2026, 5, 15)},
       {"F31", 4, 10, plat::Date::FromYmd(2026, 4, 30)},
+      {"FXL", 4, 10, plat::Date::FromYmd(2026, 4, 30)},
   };
   for (const auto& c : cases) {
     FixToday(2026, c.month, c.day);

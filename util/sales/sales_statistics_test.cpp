@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/access/record_primitives.h"
+#include "framework/access/table_open.h"
+#include "framework/base/test_responder.h"
 #include "util/sales/sales_rules.h"
 #include "util/sales/sales_test_fixture.h"
 
@@ -91,6 +94,73 @@ TEST_F(SalesStatisticsTest, StatisticsFollowTheLines) {
   // Wrongly positioned header.
   responder_.AnswerKey(13);
   EXPECT_EQ(EndsWithCode([&] { sales_.VSTATE_Schreiben("0000002", "VAUFT0", "VSTATE"); }), 1);
+}
+
+// Answers as the test responder does; before the first lock-conflict box
+// it lets `hook` play the other workstation.
+class ConflictResponder : public TestResponder {
+ public:
+  std::function<void()> hook;
+  int Meldung(const MeldungArgs& args) override {
+    if (hook && !args.lines.empty() && args.lines[0].rfind("Konflikt", 0) == 0) {
+      std::function<void()> h = std::move(hook);
+      hook = nullptr;
+      h();
+    }
+    return TestResponder::Meldung(args);
+  }
+};
+
+// Another workstation holds a row of the order and deletes it itself while
+// the conflict box is up: the seek for it again misses and stands on the
+// next row, another order's, which must stay as it is. The row of a line
+// is written anew; the row without a line is gone as it should.
+TEST_F(SalesStatisticsTest, RowGoneDuringTheLockConflictTouchesNoOther) {
+  const struct {
+    const char* gehalten;  // the row the other one holds and deletes
+    int boxes;             // the conflict box, and the warning on a row without a line
+  } cases[] = {{"003", 2}, {"002", 1}};
+  for (const auto& c : cases) {
+    const std::string gehalten = c.gehalten;
+    (void)Tables().CloseAll();
+    Make("VSTATE", kStat, {{"0000001", gehalten}, {"0000002", "001", "1000009"}},
+         {"AUFTRAG+POSITION"});
+    Make("VAUFT0",
+         {{"AUFTRAG", 'C', 7},
+          {"AUFTRART", 'C', 3},
+          {"RGDAT", 'D', 8},
+          {"LSDAT", 'D', 8},
+          {"RGEMPF", 'C', 7},
+          {"RGNR", 'C', 7},
+          {"REISERAB", 'N', 6, 2}},
+         {{"0000001", "GS ", plat::Date(), plat::Date::FromYmd(2026, 5, 4), "1000001", "", 0.0}},
+         {"AUFTRAG"});
+    ASSERT_TRUE(JUV_USE("VAUFT1", "VAUFT1", {"VAUFT1K1"}, "SHARED", kData));
+    ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "SHARED", kData));
+    ASSERT_TRUE(JUV_USE("VSTATE", "ANDERER", {"VSTATEK1"}, "SHARED", kData));
+    ASSERT_TRUE(LESEN("ANDERER", 1, "0000001" + gehalten));
+    ASSERT_TRUE(*Area("ANDERER").LockRecord());
+
+    ConflictResponder conflict;
+    ResponderScope scope(conflict);
+    conflict.hook = [&] {
+      ASSERT_TRUE(Area("ANDERER").Delete().ok());
+      ASSERT_TRUE(Area("ANDERER").Commit().ok());
+      ASSERT_TRUE(Area("ANDERER").Unlock().ok());
+    };
+    for (int i = 0; i < c.boxes; ++i) conflict.AnswerKey(13);
+    ASSERT_TRUE(Area("VAUFT0").GoTop().ok());
+    sales_.VSTATE_Schreiben("0000001", "VAUFT0", "VSTATE");
+
+    EXPECT_FALSE(conflict.hook) << gehalten;
+    EXPECT_FALSE(LESEN("VSTATE", 1, "0000001003")) << gehalten;
+    ASSERT_TRUE(LESEN("VSTATE", 1, "0000002001")) << gehalten << ": another order's row gone";
+    EXPECT_EQ(Field("VSTATE", "POSITION"), "001") << gehalten;
+    EXPECT_EQ(Field("VSTATE", "RGEMPF"), "1000009") << gehalten;
+    ASSERT_TRUE(LESEN("VSTATE", 1, "0000001001")) << gehalten;
+    EXPECT_EQ(Num("VSTATE", "ANZBEREC"), -3) << gehalten;
+    EXPECT_TRUE(LESEN("VSTATE", 1, "0000001002")) << gehalten;
+  }
 }
 
 TEST_F(SalesStatisticsTest, StockFollowsTheQuantityChange) {

@@ -163,8 +163,10 @@ TEST_F(UpdStartTest, TheProgramUpdatesAndRestarts) {
   EXPECT_EQ(ReadHost("C/Tonvera/Progs/juv_util"), master);
   EXPECT_FALSE(HostExists("C/Tonvera/LOCAX/JUV_UPD.INI"));
 
-  // The new program runs on its own; wait until it has left its mark.
-  for (int i = 0; i < 300 && !std::filesystem::exists(mark); ++i) {
+  // The new program runs on its own; wait until it has left its mark (the
+  // shell makes the file before it writes the line).
+  for (int i = 0; i < 300 && !(std::filesystem::exists(mark) && ReadHost("gestartet") == "neu\n");
+       ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(ReadHost("gestartet"), "neu\n");

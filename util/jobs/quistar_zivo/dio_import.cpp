@@ -530,12 +530,24 @@ bool UTEMP_DIOIMPORT_DUMMYCLASS::CheckUpdateCOBOL_Nummer(std::string& meldung) {
   std::string bemerkung = grund + " - DIO-Import " + xb::Dtoc(plat::os::Today());
   const std::string alt = Raw(kGtit01S, "BEMERKUNG");
   if (!xb::AllTrim(alt).empty()) bemerkung += "\r\n" + alt;
-  const bool ok = writer().Put(kGtit01S, "CB_WRKNR", plat::Value(cCB_WRKNR)) &&
-                  writer().Put(kGtit01S, "CB_VERNR", plat::Value(cCB_VERNR)) &&
-                  writer().Put(kGtit01S, "AENDDAT", plat::Value(plat::os::Today())) &&
-                  writer().Put(kGtit01S, "PORT_ID", plat::Value(std::string("DIO"))) &&
-                  writer().Put(kGtit01S, "BEMERKUNG", plat::Value(bemerkung));
+  const std::vector<std::pair<const char*, plat::Value>> neu = {
+      {"CB_WRKNR", plat::Value(cCB_WRKNR)},
+      {"CB_VERNR", plat::Value(cCB_VERNR)},
+      {"AENDDAT", plat::Value(plat::os::Today())},
+      {"PORT_ID", plat::Value(std::string("DIO"))},
+      {"BEMERKUNG", plat::Value(bemerkung)}};
+  std::vector<std::pair<const char*, plat::Value>> vorher;
+  for (const auto& [feld, wert] : neu) {
+    plat::Result<plat::Value> v = s.Get(feld);
+    if (v.ok()) vorher.emplace_back(feld, *v);
+  }
+  bool ok = true;
+  for (const auto& [feld, wert] : neu) ok = ok && writer().Put(kGtit01S, feld, wert);
   if (!lTestlauf && (!ok || !writer().CommitAndUnlock(kGtit01S))) {
+    // The record keeps what it could not write and tries again later: it
+    // gets its old values back, so that no number goes in without its note.
+    for (const auto& [feld, wert] : vorher) (void)s.Put(feld, wert);
+    (void)writer().CommitAndUnlock(kGtit01S);
     meldung = "FEHLER Update mit COBOL-Werknummer: " + Nummer(kGtit01S);
     return false;
   }

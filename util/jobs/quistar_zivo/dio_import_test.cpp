@@ -360,6 +360,22 @@ TEST_F(DioImportTest, HandEnteredTitleGetsTheFormerSystemNumber) {
   }
 }
 
+// The former-system number goes in whole or not at all: a note the memo file
+// refuses leaves the hand-entered title as it was, as the report says.
+TEST_F(DioImportTest, RefusedNoteLeavesTheFormerSystemNumberOut) {
+  HandTitel("0000007", "LIEBESLIED IN WIEN", "", {"MUSTERMANN", "EDITION"});
+  Datei("dio_werke.dat", Source("dio_werke.dat"));
+  plat::table::TableFile::FailNthWriteOnce(1);
+  const JobOutcome outcome = Run(10);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(outcome, JobOutcome::kDoneReal);
+  EXPECT_NE(Report().find("\r\nFEHLER Update mit COBOL-Werknummer: 0000007.01\r\n"),
+            std::string::npos)
+      << Report();
+  EXPECT_EQ(Titel({"QS_WRKNR", "CB_WRKNR", "CB_VERNR", "PORT_ID"}),
+            (std::vector<std::string>{" |0000007|||"}));
+}
+
 // What one work does against the titles present, as its report block says.
 TEST_F(DioImportTest, FeedbackBackFillAndDuplicatesAsTheReportSays) {
   using Setup = std::function<void()>;

@@ -622,8 +622,10 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::VertragAnlegen(Vertrag& v, std::string& block) 
       const std::string notiz =
           "Inkasso Vertrag " + Raw(kGtitvtS, "VT_KEY") + " aus DIO übernommen.";
       const std::string alt = Raw(kGtit01S, "BEMERKUNG");
-      (void)writer().Put(kGtit01S, "BEMERKUNG",
-                         plat::Value(xb::AllTrim(alt).empty() ? notiz : notiz + "\r\n" + alt));
+      if (!writer().Put(kGtit01S, "BEMERKUNG",
+                        plat::Value(xb::AllTrim(alt).empty() ? notiz : notiz + "\r\n" + alt))) {
+        SchreibFehler(kGtit01S);
+      }
       Festschreiben(kGtit01S);
     } else {
       block = JUV_ADDSTRINGTOMEMO(
@@ -653,7 +655,10 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::TitelImportieren(bool rueckmeldung, std::string
   (void)titel.Put("CB_VERNR", plat::Value(cCB_VERNR));
   (void)titel.Put("TITEL", plat::Value(aTitel[1]));
   (void)titel.Put("AKM_STAT", plat::Value(std::string("2")));
-  (void)titel.Put("BEMERKUNG", plat::Value(cDivInfo + "\r\n" + gebiet));
+  // The note is the one field written to the memo file at once.
+  if (!titel.Put("BEMERKUNG", plat::Value(cDivInfo + "\r\n" + gebiet)).ok()) {
+    SchreibFehler(kGtit01S);
+  }
   if (rueckmeldung) {
     (void)titel.Put("ISWC", plat::Value(cR_ISWC_nummer));
     (void)titel.Put("AKM_WRKNR", plat::Value(cR_AKM_Nummer));

@@ -596,6 +596,36 @@ TEST_F(DioImportTest, RefusedWriteEndsTheRunInsteadOfReportingSuccess) {
     (void)plat::table::CurrentTableContext().CloseAll();
     if (code == -1) EXPECT_EQ(Titel(), sound) << "a run that went through wrote less";
   }
+
+  // The same with a write refused once: a run that goes through has
+  // written the work's note too.
+  TearDown();
+  SetUp();
+  Datei("dio_werke.dat", Source("dio_werke.dat"));
+  EXPECT_EQ(Run(10), JobOutcome::kDoneReal);
+  const std::string note = Bemerkung(1);
+  for (int n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    TearDown();
+    SetUp();
+    Datei("dio_werke.dat", Source("dio_werke.dat"));
+    TestResponder ok(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(ok);
+    DioRegelnGelesen regeln = LoadDioRegeln(DioRegelnDatei());
+    plat::table::TableFile::FailNthWriteOnce(n);
+    const int code = Ending([&] {
+      UTEMP_DIOIMPORT_DUMMYCLASS job(std::move(regeln.regeln));
+      job.cImportPfad = R"(F:\temp\import_DIO\)";
+      job.Dateien_Oeffnen();
+      job.DivInits();
+      job.Protokoll("CREATE");
+      job.Verarbeitung();
+      job.Protokoll("CLOSE");
+    });
+    plat::table::TableFile::FailNthWrite(0);
+    (void)plat::table::CurrentTableContext().CloseAll();
+    if (code == -1 && Titel().size() == 1) EXPECT_EQ(Bemerkung(1), note);
+  }
 }
 
 // A work without former-system number names no title of the list: titles

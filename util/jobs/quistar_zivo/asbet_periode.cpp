@@ -50,6 +50,9 @@ class UTEMP_DUMMY_QW1_CLASS : public BatchJob {
  public:
   using BatchJob::BatchJob;
 
+  // True when a write of the table was refused; the run stopped there.
+  bool write_failed() const { return write_failed_; }
+
   void Verarbeitung() override {
     Protokoll("WRITE", PublicVars().PRN + " QS ZIVO Abrechnungsperiode korrigieren " + Stamp());
     Protokoll("WRITE", kLinie60);
@@ -73,16 +76,39 @@ class UTEMP_DUMMY_QW1_CLASS : public BatchJob {
         }
       }
       if (aCounter[0] % description().progress_step == 0) {
-        (void)area.Commit();
+        if (!area.Commit().ok()) {
+          WriteFailed(area.recno());
+          return;
+        }
         Ampel("ROT", "action: " + std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
       }
       (void)tables.Select(kAlias);
-      if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
+      // Moving on writes the changed record: a refused write stops here.
+      const plat::table::RecNo recno = area.recno();
+      if (!area.SetOrder(1).ok() || !area.Skip().ok()) {
+        WriteFailed(recno);
+        return;
+      }
     }
-    (void)area.Commit();
+    if (!area.Commit().ok()) {
+      WriteFailed(area.recno());
+      return;
+    }
     Protokoll("WRITE", CounterLine(0));
     Protokoll("WRITE", CounterLine(1));
   }
+
+ private:
+  // The records before stay changed; the report says where the run stopped.
+  void WriteFailed(plat::table::RecNo recno) {
+    write_failed_ = true;
+    MELDUNG({.lines = {"Fehler beim Schreiben in ASBET!", "Satznummer: " + std::to_string(recno),
+                       "Abbruch!"},
+             .picture = kPictureError});
+    Protokoll("WRITE", "*** ABBRUCH *** Schreibfehler bei Satznummer: " + std::to_string(recno));
+  }
+
+  bool write_failed_ = false;
 };
 
 }  // namespace
@@ -117,10 +143,10 @@ JobOutcome QW_ASBET2() {
     job.Protokoll("WRITE", kLinie60);
     job.Protokoll("CLOSE");
     // The closing line has no line end, which WRITE would add.
-    if (job.report_failed() ||
+    if (job.write_failed() || job.report_failed() ||
         !plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ")
              .ok()) {
-      if (!job.report_failed()) {
+      if (!job.write_failed() && !job.report_failed()) {
         MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
                            "Das Protokoll ist unvollständig!"},
                  .picture = kPictureError});

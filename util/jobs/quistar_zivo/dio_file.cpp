@@ -73,6 +73,13 @@ class Reader {
         break;
       case 'R':
         if (!DateField(Col(line, 80, 8))) return "ungültiges Datum (Spalten 80-87)";
+        // The numbers go into the title as they stand in the file.
+        if (Col(line, 56, 4) == "0005" && !DigitsAndBlanks(Col(line, 60, 12))) {
+          return "AKM-Werknummer nicht numerisch (Spalten 60-71)";
+        }
+        if (Col(line, 56, 4) == "ISWC" && !DigitsAndBlanks(Col(line, 60, 10))) {
+          return "ISWC nicht numerisch (Spalten 60-69)";
+        }
         break;
       default:
         break;

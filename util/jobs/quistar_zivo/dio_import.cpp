@@ -327,19 +327,31 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::FileLock(std::string_view alias) {
   }
 }
 
+void UTEMP_DIOIMPORT_DUMMYCLASS::SchreibFehler(std::string_view alias) {
+  const std::string zeile = "FEHLER beim Schreiben ( " + std::string(alias) + " ) - Abbruch!";
+  if (block_ != nullptr) Protokoll("WRITE", JUV_ADDSTRINGTOMEMO(*block_, zeile));
+  block_ = nullptr;
+  Abbruch({"Fehler beim Schreiben ( " + std::string(alias) + " )", "Abbruch!"}, kPictureError);
+}
+
+void UTEMP_DIOIMPORT_DUMMYCLASS::Festschreiben(std::string_view alias) {
+  if (!Wa(alias).Commit().ok()) SchreibFehler(alias);
+}
+
 namespace {
 
 // After the append under the file lock: the file lock goes, the new record
-// stays locked for the caller.
-void NurSatzGesperrt(std::string_view alias) {
+// stays locked for the caller. False when the new record was not written.
+[[nodiscard]] bool NurSatzGesperrt(std::string_view alias) {
   WorkArea& area = Wa(alias);
   const plat::table::RecNo recno = area.recno();
-  (void)area.Commit();
+  if (!area.Commit().ok()) return false;
   (void)area.Unlock();
   (void)area.Goto(recno);
   if (!Sperre(alias, false)) {
     Abbruch({"Fehler SatzNeu( " + std::string(alias) + " )", "Abbruch!"}, kPictureError);
   }
+  return true;
 }
 
 // The highest running number of the group `key` in order 1 of `alias`, 0 when none.
@@ -382,7 +394,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTIT01_Neu() {
   (void)area.Put("ANL_MITARB", plat::Value(cAktQuellDatei));
   (void)area.Put("AENDDAT", plat::Value(heute));
   (void)area.Put("PORT_ID", plat::Value(std::string("DIO")));
-  NurSatzGesperrt(kGtit01S);
+  if (!NurSatzGesperrt(kGtit01S)) SchreibFehler(kGtit01S);
   ++aCounter[kTitel];
 }
 
@@ -403,7 +415,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTITIP_Neu() {
   (void)area.Put("QS_WRKNR", plat::Value(Raw(kGtit01S, "QS_WRKNR")));
   (void)area.Put("QS_VERNR", plat::Value(Raw(kGtit01S, "QS_VERNR")));
   (void)area.Put("LFDNR", plat::Value(xb::PadL(std::to_string(next), 3, '0')));
-  NurSatzGesperrt(kGtitipS);
+  if (!NurSatzGesperrt(kGtitipS)) SchreibFehler(kGtitipS);
   ++aCounter[kParteien];
 }
 
@@ -426,7 +438,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTITAT_Neu() {
   (void)area.Put("QS_WRKNR", plat::Value(Raw(kGtit01S, "QS_WRKNR")));
   (void)area.Put("QS_VERNR", plat::Value(Raw(kGtit01S, "QS_VERNR")));
   (void)area.Put("LFDNR", plat::Value(xb::PadL(std::to_string(next), 3, '0')));
-  NurSatzGesperrt(kGtitatS);
+  if (!NurSatzGesperrt(kGtitatS)) SchreibFehler(kGtitatS);
   ++aCounter[kAltTitel];
 }
 
@@ -443,7 +455,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTITVT_Neu(std::string_view wrknr, std::string_
   (void)area.Put("ANL_DAT", plat::Value(heute));
   (void)area.Put("AENDDAT", plat::Value(heute));
   (void)area.Put("PORT_ID", plat::Value(std::string("DIO")));
-  (void)area.Commit();
+  Festschreiben(kGtitvtS);
   ++aCounter[kVertraege];
 }
 
@@ -518,12 +530,24 @@ bool UTEMP_DIOIMPORT_DUMMYCLASS::CheckUpdateCOBOL_Nummer(std::string& meldung) {
   std::string bemerkung = grund + " - DIO-Import " + xb::Dtoc(plat::os::Today());
   const std::string alt = Raw(kGtit01S, "BEMERKUNG");
   if (!xb::AllTrim(alt).empty()) bemerkung += "\r\n" + alt;
-  const bool ok = writer().Put(kGtit01S, "CB_WRKNR", plat::Value(cCB_WRKNR)) &&
-                  writer().Put(kGtit01S, "CB_VERNR", plat::Value(cCB_VERNR)) &&
-                  writer().Put(kGtit01S, "AENDDAT", plat::Value(plat::os::Today())) &&
-                  writer().Put(kGtit01S, "PORT_ID", plat::Value(std::string("DIO"))) &&
-                  writer().Put(kGtit01S, "BEMERKUNG", plat::Value(bemerkung));
+  const std::vector<std::pair<const char*, plat::Value>> neu = {
+      {"CB_WRKNR", plat::Value(cCB_WRKNR)},
+      {"CB_VERNR", plat::Value(cCB_VERNR)},
+      {"AENDDAT", plat::Value(plat::os::Today())},
+      {"PORT_ID", plat::Value(std::string("DIO"))},
+      {"BEMERKUNG", plat::Value(bemerkung)}};
+  std::vector<std::pair<const char*, plat::Value>> vorher;
+  for (const auto& [feld, wert] : neu) {
+    plat::Result<plat::Value> v = s.Get(feld);
+    if (v.ok()) vorher.emplace_back(feld, *v);
+  }
+  bool ok = true;
+  for (const auto& [feld, wert] : neu) ok = ok && writer().Put(kGtit01S, feld, wert);
   if (!lTestlauf && (!ok || !writer().CommitAndUnlock(kGtit01S))) {
+    // The record keeps what it could not write and tries again later: it
+    // gets its old values back, so that no number goes in without its note.
+    for (const auto& [feld, wert] : vorher) (void)s.Put(feld, wert);
+    (void)writer().CommitAndUnlock(kGtit01S);
     meldung = "FEHLER Update mit COBOL-Werknummer: " + Nummer(kGtit01S);
     return false;
   }
@@ -598,16 +622,18 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::VertragAnlegen(Vertrag& v, std::string& block) 
       const std::string notiz =
           "Inkasso Vertrag " + Raw(kGtitvtS, "VT_KEY") + " aus DIO übernommen.";
       const std::string alt = Raw(kGtit01S, "BEMERKUNG");
-      (void)writer().Put(kGtit01S, "BEMERKUNG",
-                         plat::Value(xb::AllTrim(alt).empty() ? notiz : notiz + "\r\n" + alt));
-      (void)Wa(kGtit01S).Commit();
+      if (!writer().Put(kGtit01S, "BEMERKUNG",
+                        plat::Value(xb::AllTrim(alt).empty() ? notiz : notiz + "\r\n" + alt))) {
+        SchreibFehler(kGtit01S);
+      }
+      Festschreiben(kGtit01S);
     } else {
       block = JUV_ADDSTRINGTOMEMO(
           block,
           "- Inkasso-Hinweis konnte beim Titel nicht gespeichert werden! (Fehler Satzsperre)");
     }
   }
-  (void)writer().CommitAndUnlock(kGtitvtS);
+  if (!writer().CommitAndUnlock(kGtitvtS)) SchreibFehler(kGtitvtS);
 }
 
 void UTEMP_DIOIMPORT_DUMMYCLASS::TitelImportieren(bool rueckmeldung, std::string& block) {
@@ -629,14 +655,17 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::TitelImportieren(bool rueckmeldung, std::string
   (void)titel.Put("CB_VERNR", plat::Value(cCB_VERNR));
   (void)titel.Put("TITEL", plat::Value(aTitel[1]));
   (void)titel.Put("AKM_STAT", plat::Value(std::string("2")));
-  (void)titel.Put("BEMERKUNG", plat::Value(cDivInfo + "\r\n" + gebiet));
+  // The note is the one field written to the memo file at once.
+  if (!titel.Put("BEMERKUNG", plat::Value(cDivInfo + "\r\n" + gebiet)).ok()) {
+    SchreibFehler(kGtit01S);
+  }
   if (rueckmeldung) {
     (void)titel.Put("ISWC", plat::Value(cR_ISWC_nummer));
     (void)titel.Put("AKM_WRKNR", plat::Value(cR_AKM_Nummer));
     (void)titel.Put("AKM_VERNR", plat::Value(cR_AKM_Version));
     (void)titel.Put("AKM_REGIS", plat::Value(dR_Registrierung));
   }
-  (void)titel.Commit();
+  Festschreiben(kGtit01S);
 
   // A work without contract dates gets empty periods.
   const DioVertragsdaten daten = aVertragsdaten.empty() ? DioVertragsdaten{} : aVertragsdaten[0];
@@ -657,7 +686,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::TitelImportieren(bool rueckmeldung, std::string
     (void)ip.Put("ISCHUTZ_JN", plat::Value(std::string("J")));
     // Released at once: a workstation that holds a party while it waits for
     // the title table's file lock would block the other one for good.
-    (void)CommitAndUnlock(kGtitipS);
+    if (!CommitAndUnlock(kGtitipS)) SchreibFehler(kGtitipS);
     if (partei.rolle == "E ") RegelnAnwenden(partei, false, v);
     if (partei.rolle == "CA" || partei.rolle == "C ") {
       if (!komponist.empty()) komponist += " / ";
@@ -666,14 +695,14 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::TitelImportieren(bool rueckmeldung, std::string
   }
   (void)titel.Put("FIRMA", plat::Value(v.firma));
   (void)titel.Put("KOMPONIST", plat::Value(komponist));
-  (void)titel.Commit();
+  Festschreiben(kGtit01S);
   if (!v.key.empty()) VertragAnlegen(v, block);
   for (const auto& [typ, alt] : aAltTitel) {
     GTITAT_Neu();
     WorkArea& at = Wa(kGtitatS);
     (void)at.Put("ALT_TITEL", plat::Value(alt));
     (void)at.Put("TIT_TYP", plat::Value(typ));
-    (void)CommitAndUnlock(kGtitatS);
+    if (!CommitAndUnlock(kGtitatS)) SchreibFehler(kGtitatS);
     block = JUV_ADDSTRINGTOMEMO(block, "- Alternativ-Titel importiert: " + alt);
   }
   block = JUV_ADDSTRINGTOMEMO(
@@ -682,6 +711,11 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::TitelImportieren(bool rueckmeldung, std::string
 
 void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
   std::string block;
+  block_ = &block;
+  struct Vergessen {
+    std::string*& block;
+    ~Vergessen() { block = nullptr; }
+  } vergessen{block_};
   const auto add = [&block](const std::string& line) { block = JUV_ADDSTRINGTOMEMO(block, line); };
   const std::string cb = cCB_WRKNR, ver = cCB_VERNR;
   const std::string nr = cb + "." + ver;
@@ -810,9 +844,10 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
   } else if (lTestlauf) {
     add("- wird nicht importiert");
   }
-  Protokoll("WRITE", block);
+  // Written before the report says so: a refused write ends the run here.
   (void)plat::table::CurrentTableContext().Select(kGtit01S);
-  (void)writer().CommitAndUnlock(kGtit01S);
+  if (!writer().CommitAndUnlock(kGtit01S)) SchreibFehler(kGtit01S);
+  Protokoll("WRITE", block);
 }
 
 // ---------------------------------------------------------------- the job function

@@ -21,6 +21,10 @@
 // New records get their running number under a file lock of the write alias,
 // so two workstations never hand out one number twice.
 //
+// A table that refuses a write ends the program after the work's report
+// lines and "Fehler beim Schreiben ( <alias> )": the report never counts a
+// record that did not reach its table.
+//
 // Thread safety: one job object per thread, on that thread's table context.
 
 #include <optional>
@@ -112,9 +116,15 @@ class UTEMP_DIOIMPORT_DUMMYCLASS : public BatchJob {
   void TitelImportieren(bool rueckmeldung, std::string& block);
   // The file lock of `alias` for a new running number; "~Abbruch" ends the program.
   void FileLock(std::string_view alias);
+  // A refused write of `alias`: the work's report lines so far with the
+  // error line, then the end of the program.
+  [[noreturn]] void SchreibFehler(std::string_view alias);
+  // Commits `alias`; a refused write ends the program.
+  void Festschreiben(std::string_view alias);
 
   std::vector<DioRegel> regeln_;
   std::vector<std::string> offen_;  // aliases opened by Dateien_Oeffnen
+  std::string* block_ = nullptr;    // the report lines of the work being handled
 };
 
 // The job function of the menu entry "~4 Import DIO-Daten".

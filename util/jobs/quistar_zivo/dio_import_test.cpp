@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "framework/access/table_open.h"
 #include "framework/util/conversions.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
 #include "util/batch/testing/file_mutations.h"
 #include "util/jobs/quistar_ffm/quistar_test_fixture.h"
@@ -358,6 +360,22 @@ TEST_F(DioImportTest, HandEnteredTitleGetsTheFormerSystemNumber) {
   }
 }
 
+// The former-system number goes in whole or not at all: a note the memo file
+// refuses leaves the hand-entered title as it was, as the report says.
+TEST_F(DioImportTest, RefusedNoteLeavesTheFormerSystemNumberOut) {
+  HandTitel("0000007", "LIEBESLIED IN WIEN", "", {"MUSTERMANN", "EDITION"});
+  Datei("dio_werke.dat", Source("dio_werke.dat"));
+  plat::table::TableFile::FailNthWriteOnce(1);
+  const JobOutcome outcome = Run(10);
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(outcome, JobOutcome::kDoneReal);
+  EXPECT_NE(Report().find("\r\nFEHLER Update mit COBOL-Werknummer: 0000007.01\r\n"),
+            std::string::npos)
+      << Report();
+  EXPECT_EQ(Titel({"QS_WRKNR", "CB_WRKNR", "CB_VERNR", "PORT_ID"}),
+            (std::vector<std::string>{" |0000007|||"}));
+}
+
 // What one work does against the titles present, as its report block says.
 TEST_F(DioImportTest, FeedbackBackFillAndDuplicatesAsTheReportSays) {
   using Setup = std::function<void()>;
@@ -524,6 +542,90 @@ TEST_F(DioImportTest, FeedbackOnATitleHeldElsewhereIsAnErrorAndWritesNothing) {
             std::string::npos);
   EXPECT_NE(Report().find("Fehler         :       1"), std::string::npos);
   EXPECT_EQ(Titel({"ISWC", "AKM_WRKNR", "AKM_REGIS"}), (std::vector<std::string>{" |||"}));
+}
+
+// A table that refuses a write ends the run: the report names it, and the
+// job never counts a title, party or feedback that did not reach the table.
+TEST_F(DioImportTest, RefusedWriteEndsTheRunInsteadOfReportingSuccess) {
+  ASSERT_TRUE(Use("GTIT01", "SHARED"));
+  Add("GTIT01", {{"QS_WRKNR", plat::Value(std::string("0000009"))},
+                 {"QS_VERNR", plat::Value(std::string("01"))},
+                 {"CB_WRKNR", plat::Value(std::string("0000004711"))},
+                 {"CB_VERNR", plat::Value(std::string("01"))},
+                 {"TITEL", plat::Value(std::string("LIEBESLIED IN WIEN"))}});
+  Close("GTIT01");
+  Datei("dio_rueckmeldung.txt", Source("dio_rueckmeldung.txt"));
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // the write error: ~OK
+  plat::table::TableFile::FailNthWrite(1);
+  const int exit_code = Ending([] { (void)QW_DIO_IMPORT(); });
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_NE(exit_code, -1);
+  EXPECT_NE(Report().find("FEHLER beim Schreiben ( GTIT01_S ) - Abbruch!"), std::string::npos)
+      << Report();
+  (void)plat::table::CurrentTableContext().CloseAll();
+  EXPECT_EQ(Titel({"ISWC", "AKM_WRKNR", "AKM_REGIS"}), (std::vector<std::string>{" |||"}));
+
+  // The import of a new work, its n-th table write refused: either the run
+  // ends, or it reports what a sound run writes.
+  TearDown();
+  SetUp();
+  Datei("dio_werke.dat", Source("dio_werke.dat"));
+  EXPECT_EQ(Run(10), JobOutcome::kDoneReal);
+  const std::vector<std::string> sound = Titel();
+  for (int n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    TearDown();
+    SetUp();
+    Datei("dio_werke.dat", Source("dio_werke.dat"));
+    TestResponder ok(TestResponder::Policy::kTakeDefault);  // the error box, if any
+    ResponderScope scope(ok);
+    DioRegelnGelesen regeln = LoadDioRegeln(DioRegelnDatei());
+    ASSERT_TRUE(regeln.fehler.empty());
+    plat::table::TableFile::FailNthWrite(n);
+    const int code = Ending([&] {
+      UTEMP_DIOIMPORT_DUMMYCLASS job(std::move(regeln.regeln));
+      job.cImportPfad = R"(F:\temp\import_DIO\)";
+      job.Dateien_Oeffnen();
+      job.DivInits();
+      job.Protokoll("CREATE");
+      job.Verarbeitung();
+      job.Protokoll("CLOSE");
+    });
+    plat::table::TableFile::FailNthWrite(0);
+    (void)plat::table::CurrentTableContext().CloseAll();
+    if (code == -1) EXPECT_EQ(Titel(), sound) << "a run that went through wrote less";
+  }
+
+  // The same with a write refused once: a run that goes through has
+  // written the work's note too.
+  TearDown();
+  SetUp();
+  Datei("dio_werke.dat", Source("dio_werke.dat"));
+  EXPECT_EQ(Run(10), JobOutcome::kDoneReal);
+  const std::string note = Bemerkung(1);
+  for (int n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    TearDown();
+    SetUp();
+    Datei("dio_werke.dat", Source("dio_werke.dat"));
+    TestResponder ok(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(ok);
+    DioRegelnGelesen regeln = LoadDioRegeln(DioRegelnDatei());
+    plat::table::TableFile::FailNthWriteOnce(n);
+    const int code = Ending([&] {
+      UTEMP_DIOIMPORT_DUMMYCLASS job(std::move(regeln.regeln));
+      job.cImportPfad = R"(F:\temp\import_DIO\)";
+      job.Dateien_Oeffnen();
+      job.DivInits();
+      job.Protokoll("CREATE");
+      job.Verarbeitung();
+      job.Protokoll("CLOSE");
+    });
+    plat::table::TableFile::FailNthWrite(0);
+    (void)plat::table::CurrentTableContext().CloseAll();
+    if (code == -1 && Titel().size() == 1) EXPECT_EQ(Bemerkung(1), note);
+  }
 }
 
 // A work without former-system number names no title of the list: titles

@@ -143,13 +143,25 @@ void UTEMP_GTIT01_UPDATE_DUMMYCLASS::Verarbeitung() {
       } else if (!writer().Lock(kGtit01, LockManner::kConflictLoop)) {
         Protokoll("WRITE", std::string(11, ' ') + "Fehler Update (Satzsperre)");
         ++aCounter[2];
-      } else if (writer().Put(kGtit01, "KOMPONIST", plat::Value(*neu)) &&
-                 writer().CommitAndUnlock(kGtit01)) {
-        ++aCounter[1];
       } else {
-        writer().Unlock(kGtit01);
-        Protokoll("WRITE", std::string(11, ' ') + "Fehler Update (Satzsperre)");
-        ++aCounter[2];
+        // The lock reads the title anew: while the conflict box waited, its
+        // holder may have changed the composer, which must not be lost.
+        const std::optional<std::string> jetzt =
+            NeuerKomponist(xb::AllTrim(Raw(kGtit01, "KOMPONIST")), names);
+        if (!jetzt) {
+          writer().Unlock(kGtit01);
+        } else if (static_cast<int>(jetzt->size()) > breite) {
+          writer().Unlock(kGtit01);
+          Protokoll("WRITE", std::string(11, ' ') + "Komponist zu lang: " + nummer);
+          ++aCounter[2];
+        } else if (writer().Put(kGtit01, "KOMPONIST", plat::Value(*jetzt)) &&
+                   writer().CommitAndUnlock(kGtit01)) {
+          ++aCounter[1];
+        } else {
+          writer().Unlock(kGtit01);
+          Protokoll("WRITE", std::string(11, ' ') + "Fehler Update (Satzsperre)");
+          ++aCounter[2];
+        }
       }
     }
     (void)plat::table::CurrentTableContext().Select(kGtit01);

@@ -1,6 +1,9 @@
 // The composer update of the Vienna work list.
 #include "util/jobs/quistar_zivo/gtit01_komponist.h"
 
+#include <functional>
+
+#include "framework/base/test_responder.h"
 #include "util/jobs/quistar_ffm/quistar_test_fixture.h"
 
 namespace juv {
@@ -165,6 +168,45 @@ TEST_F(KomponistTest, ATitleHeldElsewhereIsReportedAndLeftAsItIs) {
                 "GTIT01 Updates:       0\r\n"
                 "GTIT01 Fehler :       1\r\n");
   EXPECT_EQ(Komponisten(), (std::vector<std::string>{"MOZART"}));
+}
+
+// The holder of a title changes its composer while the conflict box shows,
+// then lets it go.
+class HolderChangesWhileAsked : public TestResponder {
+ public:
+  explicit HolderChangesWhileAsked(std::function<void()> change) : change_(std::move(change)) {}
+  int Meldung(const MeldungArgs& args) override {
+    if (change_ && !args.lines.empty() && args.lines.front().starts_with("Konflikt")) {
+      change_();
+      change_ = nullptr;
+    }
+    return TestResponder::Meldung(args);
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+TEST_F(KomponistTest, TheComposerIsCompletedAsStoredUnderTheLock) {
+  Titel("0000001", "MOZART");
+  Partei("0000001", "001", "AR", "HUBER");
+  ASSERT_TRUE(Use("GTIT01", "SHARED", "GTIT01_HOLD"));
+  plat::table::WorkArea* hold = plat::table::CurrentTableContext().Find("GTIT01_HOLD");
+  ASSERT_TRUE(hold->Goto(1).ok());
+  ASSERT_TRUE(*hold->LockRecord());
+  HolderChangesWhileAsked user([hold] {
+    ASSERT_TRUE(hold->Put("KOMPONIST", plat::Value(std::string("W. A. MOZART"))).ok());
+    ASSERT_TRUE(hold->Commit().ok());
+    ASSERT_TRUE(hold->Unlock().ok());
+  });
+  ResponderScope scope{user};
+  user.AnswerKey(10);
+  user.AnswerKey(13);  // Konflikt SatzSperre(GTIT01)! ~OK: try again
+  user.AnswerKey(27);  // Protokoll öffnen? ~Nein
+  EXPECT_EQ(QW_UPDATE_GTIT01_NACH_GTITIP(), JobOutcome::kDoneReal);
+  EXPECT_TRUE(user.failures().empty());
+  Close("GTIT01_HOLD");
+  EXPECT_EQ(Komponisten(), (std::vector<std::string>{"W. A. MOZART // HUBER"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The Vienna service run that moves statement periods in ASBET.
+#include "platform/table/table_file.h"
 #include "platform/xbase/date_format.h"
 #include "util/jobs/quistar_ffm/quistar_test_fixture.h"
 #include "util/jobs/quistar_zivo/asbet_periode.h"
@@ -99,6 +100,29 @@ TEST_F(AsbetPeriodeTest, ProgressAndCommitsEveryHundredRecords) {
   EXPECT_EQ(Boxes().back(), "Ende - verarbeitet: 250/250");
   const std::string report = Get("C/Temp/QW_ASBET2.txt");
   EXPECT_EQ(report.substr(report.size() - 3), " - ");
+}
+
+TEST_F(AsbetPeriodeTest, RefusedWriteStopsTheRunAndFails) {
+  MakeTable("ASBET");
+  ASSERT_TRUE(Use("ASBET"));
+  AddSetting("5000001", "01.07.2015", "30.09.2015");
+  AddSetting("5000002", "01.07.2015", "30.09.2015");
+  Close("ASBET");
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);  // the write failure
+  plat::table::TableFile::FailNthWrite(1);
+  const JobOutcome outcome = QW_ASBET2();
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(outcome, JobOutcome::kFailed);
+  bool told = false;
+  for (const auto& shown : responder_.shown()) {
+    told =
+        told || (!shown.lines.empty() && shown.lines.front() == "Fehler beim Schreiben in ASBET!");
+  }
+  EXPECT_TRUE(told);
+  EXPECT_NE(Boxes().back().rfind("Ende - verarbeitet", 0), 0u);
+  EXPECT_NE(Get("C/Temp/QW_ASBET2.txt").find("*** ABBRUCH *** Schreibfehler bei Satznummer: 1"),
+            std::string::npos);
 }
 
 TEST_F(AsbetPeriodeTest, VisibleButtonOpensNothing) {

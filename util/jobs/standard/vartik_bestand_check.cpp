@@ -155,10 +155,16 @@ class STD__CHECK_VARTIK_CLASS : public BatchJob {
     std::string notiz = "[Ausgleich Differenz " + xb::AllTrim(xb::Str(differenz)) +
                         " mit Schwund " + xb::Dtoc(plat::os::Today()) + "]";
     if (!alt.empty()) notiz += "\r\n";
+    const plat::Value schwund = Field(vartik, "GESSCHWUND");
     const bool ok =
         writer().Put(kAlias, "GESSCHWUND", plat::Value(Number(vartik, "GESSCHWUND") + differenz)) &&
         writer().Put(kAlias, "NOTIZ", plat::Value(notiz + alt));
     if (!ok || !writer().CommitAndUnlock(kAlias)) {
+      // The record keeps what it could not write and tries again later: the
+      // booking goes back unless its note stays, so neither goes in alone.
+      if (Text(vartik, "NOTIZ") == alt || vartik.Put("NOTIZ", plat::Value(alt)).ok()) {
+        (void)vartik.Put("GESSCHWUND", schwund);
+      }
       writer().Unlock(kAlias);
       MELDUNG({.lines = {"Fehler beim Schreiben Artikel: " + Text(vartik, "ARTIKELNR"),
                          "Kein Ausgleich!"},

@@ -7,6 +7,8 @@
 
 #include "framework/base/responder.h"
 #include "framework/base/test_responder.h"
+#include "framework/util/conversions.h"
+#include "platform/table/table_file.h"
 #include "util/jobs/standard/standard_golden.h"
 #include "util/jobs/standard/standard_test_fixture.h"
 
@@ -196,6 +198,55 @@ TEST_F(VartikBestandCheckTest, CorrectionBooksTheFiguresFoundUnderTheLock) {
   ASSERT_TRUE(plat::table::CurrentTableContext().Close("HOLD").ok());
   // The article balances as it is stored now: nothing booked, no note.
   EXPECT_EQ(Articles()[1], "200       |       |alte Notiz");
+}
+
+// The n-th table write after the service confirmation is refused once.
+class RefusesAWrite : public TestResponder {
+ public:
+  explicit RefusesAWrite(int n) : TestResponder(Policy::kTakeDefault), n_(n) {}
+  int Meldung(const MeldungArgs& args) override {
+    const std::string first = args.lines.empty() ? std::string() : args.lines.front();
+    if (first == "Ende der Verarbeitung") return 27;  // not in Excel
+    const int key = TestResponder::Meldung(args);
+    if (first == JUV_CONVERT_FROM_UTF8("Servicebestätigung für Korrektur:")) {
+      plat::table::TableFile::FailNthWriteOnce(n_);
+    }
+    return key;
+  }
+
+ private:
+  int n_;
+};
+
+// Shrinkage is booked with its note or not at all, whichever write fails.
+TEST_F(VartikBestandCheckTest, RefusedWriteNeverBooksShrinkageWithoutItsNote) {
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE(n);
+    TearDown();
+    SetUp();
+    Make({{"200", 10, {{"BESTAND_2", 3}, {"GESFREIEX", 2}}, "alte Notiz"}});
+    {
+      RefusesAWrite user(n);
+      ResponderScope scope{user};
+      user.AnswerKey(13);  // ~Korrektur
+      user.AnswerKey(kKeySpecialFunctions);
+      user.AnswerText("geheim");
+      (void)STD_CHECK_VARTIK_BESTAND();
+      plat::table::TableFile::FailNthWrite(0);
+    }
+    (void)plat::table::CurrentTableContext().CloseAll();
+    const std::vector<std::string> articles = Articles();
+    ASSERT_EQ(articles.size(), 1u);
+    // Unbooked, the figure may read blank or 0, as the record was written back.
+    if (articles[0].ends_with("|alte Notiz")) {
+      EXPECT_TRUE(articles[0] == "200       |       |alte Notiz" ||
+                  articles[0] == "200       |      0|alte Notiz")
+          << articles[0];
+    } else {
+      EXPECT_EQ(articles[0],
+                "200       |      5|[Ausgleich Differenz 5 mit Schwund 16.12.2026]\r\nalte Notiz");
+    }
+  }
 }
 
 TEST_F(VartikBestandCheckTest, CorrectionWithoutTheServiceCodeIsACheckRun) {

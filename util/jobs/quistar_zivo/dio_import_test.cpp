@@ -278,9 +278,18 @@ TEST_F(DioImportTest, TwoContextsOnTwoThreadsNeverShareANumber) {
     }
     job.Dateien_Schliessen();
   };
-  std::thread a(werke, 200), b(werke, 200);
-  a.join();
-  b.join();
+  // On a loaded machine one thread may wait past the lock's patience: the
+  // conflict box is then answered with its default, "~OK" (wait again).
+  TestResponder waiting(TestResponder::Policy::kTakeDefault);
+  {
+    ResponderScope scope(waiting);
+    std::thread a(werke, 200), b(werke, 200);
+    a.join();
+    b.join();
+  }
+  for (const std::string& line : waiting.MessageLines()) {
+    EXPECT_EQ(line.rfind("Konflikt ", 0), 0u) << line;
+  }
   const std::vector<std::string> titel = Titel({"QS_WRKNR"});
   EXPECT_EQ(titel.size(), 400u);
   EXPECT_EQ(std::set<std::string>(titel.begin(), titel.end()).size(), 400u);

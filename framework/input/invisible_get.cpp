@@ -79,6 +79,32 @@ bool IsTextSlot(char m) {
          m == 'Y';
 }
 
+// Decimals a number without a template shows: two for a fraction, more when
+// the value has more, so that passing through the field never rounds it.
+int DecimalsHeld(double n) {
+  if (n == std::floor(n)) return 0;
+  constexpr int kMostDecimals = 8;
+  for (int d = 2; d < kMostDecimals; ++d) {
+    const double scaled = n * std::pow(10.0, d);
+    if (std::fabs(scaled - std::round(scaled)) < 1e-6) return d;
+  }
+  return kMostDecimals;
+}
+
+// A number written by its template (with the E and B functions), as wide as
+// the template.
+std::string NumberText(const plat::Value& value, const std::string& functions,
+                       const std::string& templ) {
+  std::string fmt;
+  for (char f : functions) {
+    if (f == 'E' || f == 'B') fmt += f;
+  }
+  const std::string full = fmt.empty() ? templ : "@" + fmt + " " + templ;
+  std::string text = plat::xbase::Transform(value, full);
+  text.resize(templ.size(), ' ');
+  return text;
+}
+
 }  // namespace
 
 struct InvisibleGet::Shape {
@@ -124,18 +150,12 @@ InvisibleGet::Shape InvisibleGet::MakeShape(const plat::Value& value) const {
     case 'N': {
       std::string templ = pic.templ;
       if (templ.empty()) {
-        const double n = value.AsNumber();
         templ = "9999999999";
-        if (n != std::floor(n)) templ += ".99";
+        const int decimals = DecimalsHeld(value.AsNumber());
+        if (decimals > 0) templ += "." + std::string(static_cast<size_t>(decimals), '9');
       }
-      std::string fmt;
-      for (char f : pic.functions) {
-        if (f == 'E' || f == 'B') fmt += f;
-      }
-      const std::string full = fmt.empty() ? templ : "@" + fmt + " " + templ;
       s.mask = templ;
-      s.text = plat::xbase::Transform(value, full);
-      s.text.resize(templ.size(), ' ');
+      s.text = NumberText(value, pic.functions, templ);
       const size_t dot = templ.find('.');
       s.decimal_pos = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
       break;
@@ -390,7 +410,9 @@ void InvisibleGet::ToDecPos() {
   if (!has_focus_ || type_ != 'N') return;
   clear = false;
   type_out_ = false;
-  buffer_ = MakeShape(Unformat()).text;
+  // The template stays the one of the focus: a template made for the new
+  // value could be shorter than the mask the cursor moves on.
+  buffer_ = NumberText(Unformat(), functions_, mask_);
   if (decimal_pos_ > 0 && IsInput(decimal_pos_ + 1)) {
     pos_ = decimal_pos_ + 1;
   } else {

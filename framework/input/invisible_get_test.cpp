@@ -76,6 +76,8 @@ TEST_F(EditBufferTest, AppliesKeysThroughThePicture) {
       {"first digit clears a number", 1234.5, "@E 999,999.99", "12,5", "     12,50", 10, 12.5},
       {"separator shows behind a digit", 0.0, "999,999", "1234", "123,4  ", 6, 1234.0},
       {"number without picture", 42.0, nullptr, "", "        42", 1, 42.0},
+      {"three decimals kept without picture", 1.125, nullptr, "", "         1.125", 1, 1.125},
+      {"decimals typed without picture", 3.5, nullptr, "7.5", "         7.50", 13, 7.5},
       {"european whole number", 1234567.0, "@E 999,999,999", "", "  1.234.567", 1, 1234567.0},
       {"left-aligned number", 42.0, "@B 9999", "", "42  ", 1, 42.0},
       {"a lone minus is no number", 5.0, "9999", "-", "-   ", 2, 0.0},

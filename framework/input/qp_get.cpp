@@ -59,6 +59,15 @@ std::string PadTo(std::string s, size_t width) {
   return s;
 }
 
+// Whether `back`, the value an unchanged edit text stands for, lost part of
+// `value`. The letter case a picture forces is no loss.
+bool TakingBackLoses(const plat::Value& value, const plat::Value& back) {
+  if (value.IsChar() && back.IsChar()) {
+    return plat::text::Upper1252(value.AsString()) != plat::text::Upper1252(back.AsString());
+  }
+  return !value.ExactlyEquals(back);
+}
+
 bool DaysInMonthOk(int y, int m, int d) {
   return !plat::Date::FromYmd(y, m, d).empty();
 }
@@ -123,7 +132,12 @@ QpGet& QpGet::SetData(std::optional<plat::Value> new_value) {
 
 plat::Value QpGet::GetData(bool reset) {
   if (Get != nullptr && Get->has_focus()) {
-    Get->Assign();
+    // A text that still shows the value unchanged is not taken back when
+    // that would lose part of it: a value its picture cannot show in full
+    // (more digits, a longer text) would come back as stars or cut.
+    if (Get->buffer() != Get->Format(value) || !TakingBackLoses(value, Get->Unformat())) {
+      Get->Assign();
+    }
     Get->SetPos(QueryMarked().start);
   }
   value = data_link(&value);

@@ -112,6 +112,30 @@ TEST_F(FieldKeysTest, EnteringABlankTextMarksItAndLeavingStoresIt) {
   EXPECT_FALSE(name->changed());
 }
 
+// A stored value that its picture cannot show in full (more digits, a
+// longer text) survives a pass through the field with nothing typed.
+TEST_F(FieldKeysTest, PassingThroughKeepsAValueThePictureCannotShow) {
+  struct Row {
+    plat::Value value;
+    const char* picture;
+  };
+  const Row rows[] = {{12345.67, "999.99"}, {1234567.0, "@E 999,999"}, {"ABCDEFGH", "XXX"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.picture);
+    TearDown();
+    SetUp();
+    values.clear();
+    QpGet* field = AddField(row.value, std::string(row.picture));
+    QpGet* other = AddField("x");
+    Start();
+    ASSERT_EQ(gui::AppFocus(), field);
+    Type(field, {gui::kKeyTab});
+    EXPECT_EQ(gui::AppFocus(), other);
+    EXPECT_TRUE(values[0].ExactlyEquals(row.value)) << values[0].AsString() << values[0].AsNumber();
+    EXPECT_TRUE(field->GetData().ExactlyEquals(row.value));
+  }
+}
+
 TEST_F(FieldKeysTest, BadDateIsUndoneAndKeepsTheFocus) {
   const plat::Date feb1 = plat::Date::FromYmd(2024, 2, 1);
   QpGet* date = AddField(feb1, "@D");

@@ -5,6 +5,7 @@
 #include "framework/access/table_open.h"
 #include "framework/lookup/juv_dbinfo.h"
 #include "framework/lookup/picker_tables.h"
+#include "platform/base/thread_settings.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 
@@ -88,7 +89,10 @@ bool GotoChosen(std::string_view alias, long recno) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   plat::table::WorkArea* area = tables.Find(alias);
   if (area == nullptr || !tables.Select(alias).ok()) return false;
-  return area->Goto(static_cast<plat::table::RecNo>(recno)).ok();
+  if (!area->Goto(static_cast<plat::table::RecNo>(recno)).ok() || area->eof()) return false;
+  // Another workstation may have deleted the record while the picker showed
+  // it: its fields must not reach the caller as a choice.
+  return !(plat::CurrentSettings().deleted_hidden && area->deleted());
 }
 
 void GoPastEnd(std::string_view alias) {

@@ -65,7 +65,8 @@ JuvDbInfoArgs SequencePickerArgs(std::string alias, std::vector<PickerColumn> co
                                  plat::gui::Object* call_window);
 
 // Selects `alias` in the calling thread and goes to `recno`. False when the
-// alias is not open there.
+// alias is not open there, the record does not exist, or it is deleted while
+// deleted records are hidden.
 [[nodiscard]] bool GotoChosen(std::string_view alias, long recno);
 // Moves `alias` past its last record, so that its fields read as blanks of
 // their widths.

@@ -340,7 +340,9 @@ bool PickerPage::JUV_FindNext(int step) {
   plat::table::WorkArea& area = SelectOrdered();
   const bool forward = step == 1;
   (void)area.Skip(forward ? 1 : step);
-  auto outside = [&] { return forward ? BeyondMax() : BeforeMin(); };
+  // Both bounds: the record a scroll starts from may have got a key outside
+  // the range from another workstation, and the skip then starts out there.
+  auto outside = [&] { return BeyondMax() || BeforeMin(); };
   if (outside()) return false;
   if (filters_.empty()) return true;
   for (;;) {
@@ -373,10 +375,13 @@ const std::vector<PickerLine>& PickerPage::JUV_Fill(const Value& start, std::str
     for (std::vector<ColorPair>& colors : colors_) colors.clear();
     Seek(start);
     if (BeyondMax()) (void)Select().Skip(-1);
-    bool any = true;
+    // A start below the range, or a range that other workstations emptied
+    // meanwhile, must not put a record from outside it on the page.
+    if (BeforeMin()) Seek(args_.MinKey);
+    bool any = !BeyondMax() && !BeforeMin();
     // Without filter rows every record passes, and the first line positions
     // the related tables itself.
-    if (!filters_.empty() && !Filter_Chk() && !JUV_FindNext(1)) {
+    if (any && !filters_.empty() && !Filter_Chk() && !JUV_FindNext(1)) {
       Seek(start);
       any = JUV_FindNext(-1);
     }

@@ -6,6 +6,7 @@
 #include "framework/access/table_open.h"
 #include "platform/base/thread_settings.h"
 #include "platform/gui/keys.h"
+#include "platform/table/table_context.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
@@ -175,6 +176,50 @@ TEST_F(PickerPageTest, EmptyRangeAndEmptyPage) {
     args.FilterAr = {{"KZ", "900", "999"}};
     EXPECT_FALSE(Page(args)->Start()) << lines;
   }
+}
+
+// Another workstation gives records keys outside the range while the page
+// shows them: no record from outside the range comes onto the page.
+TEST_F(PickerPageTest, KeysChangedElsewhereKeepThePageInTheRange) {
+  ASSERT_TRUE(JUV_USE("STEXTE", "OTHER", {"STEXTEK1"}, "SHARED", R"(F:\ALLGEM\DATEN\)"));
+  plat::table::WorkArea* other = plat::table::CurrentTableContext().Find("OTHER");
+  ASSERT_NE(other, nullptr);
+  const auto set_kind = [&](uint32_t first, uint32_t last, const std::string& kind) {
+    for (uint32_t recno = first; recno <= last; ++recno) {
+      ASSERT_TRUE(other->Goto(recno).ok());
+      ASSERT_TRUE(*other->LockRecord());
+      ASSERT_TRUE(other->Put("ART", Value(kind)).ok());
+      ASSERT_TRUE(other->Unlock().ok());
+    }
+    ASSERT_TRUE(other->Commit().ok());
+  };
+
+  auto page = Page(Args("KDA", "001", 5));
+  ASSERT_TRUE(page->Start());
+  for (int i = 0; i < 4; ++i) page->JUV_Pb_Dn();
+  set_kind(5, 6, "AAA");  // the bottom line's record and the next one
+  page->JUV_Pb_Dn();      // scrolls on from where record 5 now stands
+  EXPECT_EQ(Pattern(*page), (Lines{"2", "3", "4", "5", "[EOF]"}));
+
+  auto emptied = Page(Args("VL ", "", 5));
+  ASSERT_TRUE(emptied->Start());
+  set_kind(21, 30, "ZZZ");  // the whole range leaves it
+  emptied->JUV_Pb_Top();
+  EXPECT_EQ(Pattern(*emptied), (Lines{" ", " ", " ", " ", " "}));
+  emptied->JUV_Pb_Bottom();
+  EXPECT_EQ(Pattern(*emptied), (Lines{" ", " ", " ", " ", " "}));
+  emptied->JUV_Pb_Enter();
+  EXPECT_EQ(emptied->nRecNoReturn(), 0);
+}
+
+// A start key below MinKey starts the page at the range's first record.
+TEST_F(PickerPageTest, StartBelowTheRange) {
+  JuvDbInfoArgs args = Args("VL ", "", 5);
+  args.SKey = "KDA010";
+  auto page = Page(args);
+  ASSERT_FALSE(page->RangeEmpty());
+  ASSERT_TRUE(page->Start());
+  EXPECT_EQ(Pattern(*page), (Lines{"21", "22", "23", "24", "25"}));
 }
 
 TEST_F(PickerPageTest, ChoosingRecords) {

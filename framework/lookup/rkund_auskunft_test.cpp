@@ -4,6 +4,8 @@
 
 #include "framework/lookup/lookup_test_fixture.h"
 #include "framework/lookup/standard_lookups.h"
+#include "platform/base/thread_settings.h"
+#include "platform/table/table_context.h"
 
 namespace juv {
 namespace {
@@ -112,6 +114,27 @@ TEST_F(AccountLookupTest, PseudonymWithoutAccountIsReportedAndChangesNothing) {
                                           std::string(23, ' '),
                                       "-SatzNr.: " + std::string(9, ' ') + "2",
                                       "Konto: 1000999", "- Konto unbekannt -"}));
+}
+
+// The account the user picks is deleted by another workstation before the
+// choice reaches the caller: with deleted records hidden it is no choice.
+TEST_F(AccountLookupTest, AccountDeletedMeanwhileIsNoChoice) {
+  const bool hidden = plat::CurrentSettings().deleted_hidden;
+  plat::CurrentSettings().deleted_hidden = true;
+  Script(std::nullopt, [](JuvDbInfoArgs&) {
+    EXPECT_TRUE(JUV_USE("RKUND", "RKUND_W", {}, "SHARED", kData));
+    plat::table::WorkArea* other = plat::table::CurrentTableContext().Find("RKUND_W");
+    EXPECT_TRUE(other->Goto(2).ok());
+    EXPECT_TRUE(*other->LockRecord());
+    EXPECT_TRUE(other->Delete().ok());
+    EXPECT_TRUE(other->Commit().ok());
+    CloseAlias("RKUND_W");
+    return 2;
+  });
+  std::string konto = "1000123";
+  EXPECT_EQ(RKUND_AUSKUNFT(konto, std::nullopt, 1, "1000200"), 0);
+  EXPECT_EQ(konto, "1000123");
+  plat::CurrentSettings().deleted_hidden = hidden;
 }
 
 TEST_F(AccountLookupTest, CancelledPreSearchReturnsZero) {

@@ -34,7 +34,8 @@ int SLAND_AUSKUNFT(std::string& kfz, std::optional<long> recno, int order, const
        {.value = "LAND", .start = 1, .length = 35, .heading = "Landesname"}},
       order, search_key, {}, call_window);
   const int chosen = LookupPicker(args);
-  if (chosen != 0 && GotoChosen("SLAND", chosen)) kfz = FieldText("SLAND", "KFZ");
+  if (chosen == 0 || !GotoChosen("SLAND", chosen)) return 0;
+  kfz = FieldText("SLAND", "KFZ");
   return chosen;
 }
 

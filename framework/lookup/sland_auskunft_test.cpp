@@ -4,6 +4,8 @@
 
 #include "framework/lookup/lookup_test_fixture.h"
 #include "framework/lookup/splz_auskunft.h"
+#include "platform/base/thread_settings.h"
+#include "platform/table/table_context.h"
 
 namespace juv {
 namespace {
@@ -55,6 +57,28 @@ TEST_F(LookupTest, CountryDirectCallOpensThePickerAtTheKey) {
   EXPECT_EQ(pickers_.at(0).SKey.AsString(), "FRANK");
   EXPECT_EQ(kfz, "F  ");
   EXPECT_EQ(Recno("SLAND"), 4);
+}
+
+// A country deleted by another workstation between showing and choosing is
+// no choice: 0, and the variable keeps its value.
+TEST_F(LookupTest, CountryDeletedMeanwhileIsNoChoice) {
+  Open({"SLAND"});
+  const bool hidden = plat::CurrentSettings().deleted_hidden;
+  plat::CurrentSettings().deleted_hidden = true;
+  Script(std::nullopt, [](JuvDbInfoArgs&) {
+    EXPECT_TRUE(JUV_USE("SLAND", "SLAND_W", {}, "SHARED", kData));
+    plat::table::WorkArea* other = plat::table::CurrentTableContext().Find("SLAND_W");
+    EXPECT_TRUE(other->Goto(4).ok());
+    EXPECT_TRUE(*other->LockRecord());
+    EXPECT_TRUE(other->Delete().ok());
+    EXPECT_TRUE(other->Commit().ok());
+    CloseAlias("SLAND_W");
+    return 4;
+  });
+  std::string kfz = "D  ";
+  EXPECT_EQ(SLAND_AUSKUNFT(kfz, std::nullopt, 1, "F"), 0);
+  EXPECT_EQ(kfz, "D  ");
+  plat::CurrentSettings().deleted_hidden = hidden;
 }
 
 TEST_F(LookupTest, PostalCodeTakesBothFieldsAtTheArgumentsLengths) {

@@ -23,10 +23,9 @@ int SPLZ_AUSKUNFT(std::string& plz, std::string& ort, plat::gui::Object* call_wi
                           {.value = "ORT", .start = 1, .length = 34, .heading = "Ort"}},
                          answer.choice, key, {}, call_window);
   const int chosen = LookupPicker(args);
-  if (chosen != 0 && GotoChosen("SPLZ", chosen)) {
-    plz = plat::xbase::PadR(FieldText("SPLZ", "PLZ"), static_cast<int>(plz.size()));
-    ort = plat::xbase::PadR(FieldText("SPLZ", "ORT"), static_cast<int>(ort.size()));
-  }
+  if (chosen == 0 || !GotoChosen("SPLZ", chosen)) return 0;
+  plz = plat::xbase::PadR(FieldText("SPLZ", "PLZ"), static_cast<int>(plz.size()));
+  ort = plat::xbase::PadR(FieldText("SPLZ", "ORT"), static_cast<int>(ort.size()));
   return chosen;
 }
 

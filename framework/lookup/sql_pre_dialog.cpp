@@ -9,6 +9,7 @@
 #include "framework/dialogs/juv_factories.h"
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/input/qp_get.h"
 #include "framework/lookup/juv_db_pre.h"
 #include "framework/lookup/lookup_sequence.h"
 #include "framework/lookup/stexte_auskunft.h"
@@ -46,7 +47,6 @@ constexpr int kWindowIcon = 2;
 
 int s(double design) { return SizeBlock(design); }
 
-
 // The main window's signal tone: the configured tones, or the short
 // default signal.
 void RingSignalTone() {
@@ -75,7 +75,11 @@ CriterionInput CheckCriterionText(std::string_view value, int length) {
   if (!trimmed.empty() && trimmed.find_first_not_of('*') == std::string::npos) {
     return {std::string(static_cast<size_t>(std::max(length, 0)), ' '), true};
   }
-  return {JUV_CLEANSTRINGFORSQLSEARCH(text), false};
+  // The input's edit buffer is as long as its value: a trimmed value would
+  // leave no room for what the user types next.
+  std::string cleaned = JUV_CLEANSTRINGFORSQLSEARCH(text);
+  if (static_cast<int>(cleaned.size()) < length) cleaned.resize(static_cast<size_t>(length), ' ');
+  return {cleaned, false};
 }
 
 std::string CodeOfKind(std::string_view kz, size_t kind_length) {
@@ -108,9 +112,8 @@ JUV_SQL_PreDialog::JUV_SQL_PreDialog(Object* owner, std::vector<SqlCriterion> ro
       aSQL_Def_STEXTE_Inputs(std::move(code_rows)),
       nMaxtreffer(max_hits),
       cInfoText(std::move(info)) {
-  nFensterBreite = DesignSize(aSQL_Def_Std_Inputs, aSQL_Def_STEXTE_Inputs.size(),
-                              !cInfoText.empty())
-                       .width;
+  nFensterBreite =
+      DesignSize(aSQL_Def_Std_Inputs, aSQL_Def_STEXTE_Inputs.size(), !cInfoText.empty()).width;
 }
 
 void JUV_SQL_PreDialog::Build() {
@@ -213,13 +216,13 @@ void JUV_SQL_PreDialog::Def_Buttons() {
     const Point field{static_cast<int>(row.x.AsNumber()), static_cast<int>(row.y.AsNumber())};
     const double length = row.length.AsNumber();
     const int number = input;
-    (void)JUV_XBUTTON(this, {.field = field,
-                             .length = length,
-                             .caption = plat::gui::kPictureSearch +
-                                        static_cast<int>(PublicVars().IconPlus),
-                             .tip = "Auswahl Kennzeichen",
-                             .activate = [this, number] { (void)STEXTE_Auswahl(number); },
-                             .fixed_pitch = true});
+    (void)JUV_XBUTTON(
+        this, {.field = field,
+               .length = length,
+               .caption = plat::gui::kPictureSearch + static_cast<int>(PublicVars().IconPlus),
+               .tip = "Auswahl Kennzeichen",
+               .activate = [this, number] { (void)STEXTE_Auswahl(number); },
+               .fixed_pitch = true});
     row.side_label = JUV_STATIC(this, {.field = field,
                                        .length = length,
                                        .buttons = 1,
@@ -259,8 +262,13 @@ bool JUV_SQL_PreDialog::IsTextInput(int input) const {
 }
 
 void JUV_SQL_PreDialog::ShowInput(int input) {
-  if (auto* field = dynamic_cast<plat::gui::DataRef*>(cargo[static_cast<size_t>(input - 1)].control)) {
-    (void)field->SetData();
+  plat::gui::Object* control = cargo[static_cast<size_t>(input - 1)].control;
+  // An input field keeps its own value, which it shows again when it is
+  // left: that value must become the new one, not only the text shown.
+  if (auto* field = dynamic_cast<QpGet*>(control)) {
+    field->SetData();
+  } else if (auto* data = dynamic_cast<plat::gui::DataRef*>(control)) {
+    (void)data->SetData();
   }
 }
 
@@ -329,8 +337,8 @@ void JUV_SQL_PreDialog::StartSuche() {
   for (size_t i = 0; i < cargo.size(); ++i) {
     MaskRow& row = cargo[i];
     if (auto* field = dynamic_cast<plat::gui::DataRef*>(row.control)) (void)field->GetData();
-    const bool number = i + 1 == cargo.size() || (i < aSQL_Def_Std_Inputs.size() &&
-                                                  aSQL_Def_Std_Inputs[i].type == "N");
+    const bool number = i + 1 == cargo.size() ||
+                        (i < aSQL_Def_Std_Inputs.size() && aSQL_Def_Std_Inputs[i].type == "N");
     if (number && row.value.IsChar()) {
       aRet.emplace_back(plat::xbase::Val(row.value.AsString()));  // a number field's text
     } else {

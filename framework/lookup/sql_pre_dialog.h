@@ -42,7 +42,8 @@ std::vector<plat::Value> SQL_PREFENSTER(const plat::Value& title,
 
 // A text criterion as it stands after leaving its input: quotes become
 // blanks; "*" alone becomes blanks of `length` (tone: true); anything else
-// is cleaned for the full-text search.
+// is cleaned for the full-text search and padded with blanks to `length`
+// again, so that the input still takes as many characters as before.
 struct CriterionInput {
   std::string value;
   bool tone = false;

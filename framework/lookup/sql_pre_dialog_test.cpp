@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "framework/input/qp_get.h"
 #include "framework/lookup/lookup_test_fixture.h"
 #include "platform/gui/data_ref.h"
 
@@ -19,12 +20,13 @@ TEST(CriterionInputTest, CleansTextForTheFullTextSearch) {
     bool tone;
   };
   const Case cases[] = {
-      {"o'neil", "O NEIL", false},
-      {"x and y", "X \"AND\" Y", false},
-      {"say \"hi\"", "SAY  HI", false},
+      {"o'neil", "O NEIL    ", false},
+      {"x and y", "X \"AND\" Y ", false},
+      {"say \"hi\"", "SAY  HI   ", false},
       {"  ** ", "          ", true},  // blanks of the input's length
-      {"*abc", "*ABC", false},
-      {"   ", "", false},
+      {"*abc", "*ABC      ", false},
+      {"   ", "          ", false},
+      {"a and b or c", "A \"AND\" B \"OR\" C", false},  // longer by the quotes: kept whole
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -58,8 +60,7 @@ class CriteriaWindowTest : public LookupTest {
     done_ = false;
     window_timer_.Start(1, [this, act = std::move(act)] {
       plat::gui::Object* focus = plat::gui::AppFocus();
-      auto* dialog =
-          focus != nullptr ? dynamic_cast<JUV_SQL_PreDialog*>(focus->window()) : nullptr;
+      auto* dialog = focus != nullptr ? dynamic_cast<JUV_SQL_PreDialog*>(focus->window()) : nullptr;
       if (dialog == nullptr || done_) return;
       done_ = true;
       act(dialog);
@@ -68,7 +69,8 @@ class CriteriaWindowTest : public LookupTest {
 
   static void Set(JUV_SQL_PreDialog* d, int input, Value value) {
     d->cargo[static_cast<size_t>(input - 1)].value = std::move(value);
-    if (auto* f = dynamic_cast<plat::gui::DataRef*>(d->cargo[static_cast<size_t>(input - 1)].control)) {
+    if (auto* f =
+            dynamic_cast<plat::gui::DataRef*>(d->cargo[static_cast<size_t>(input - 1)].control)) {
       (void)f->SetData();
     }
   }
@@ -152,11 +154,47 @@ TEST_F(CriteriaWindowTest, LeavingInputsCleansAndChecksThem) {
   });
   EXPECT_TRUE(SQL_PREFENSTER(Value(), rows_, codes_, 100).empty());
   const size_t tone = tones_.empty() ? 0 : 3;  // the default signal has three tones
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "O NEIL", "X \"AND\" Y", std::string(40, ' ') + "|" + std::to_string(tone),
-                      "   ||" + std::to_string(2 * tone), "K02|Kunde B",
-                      "   ||" + std::to_string(2 * tone)}));
+  const auto padded = [](std::string text) {
+    text.resize(40, ' ');
+    return text;
+  };
+  EXPECT_EQ(seen, (std::vector<std::string>{padded("O NEIL"), padded("X \"AND\" Y"),
+                                            std::string(40, ' ') + "|" + std::to_string(tone),
+                                            "   ||" + std::to_string(2 * tone), "K02|Kunde B",
+                                            "   ||" + std::to_string(2 * tone)}));
   EXPECT_FALSE(tones_.empty());
+}
+
+TEST_F(CriteriaWindowTest, TypedTextLeavesItsInputCleanedAndOpenForMore) {
+  std::vector<std::string> shown;
+  std::vector<int> taken;
+  WhenWindowOpen([&](JUV_SQL_PreDialog* d) {
+    auto* field = dynamic_cast<QpGet*>(d->cargo[0].control);
+    ASSERT_NE(field, nullptr);
+    // Left once with nothing typed, once with a short word: the input shows
+    // the cleaned text and its whole length stays open for typing.
+    for (const char* typed : {"", "o'neil"}) {
+      plat::gui::SetAppFocus(field);
+      field->setFocus();
+      field->home();
+      for (const char* c = typed; *c != '\0'; ++c) field->Keyboard(static_cast<unsigned char>(*c));
+      field->KillInputFocus();
+      shown.push_back(field->text() + "|" + Text(d, 1));
+      field->Get->SetFocus();
+      int n = 0;
+      for (char c : std::string(40, 'X')) {
+        n += field->Get->Overstrike(c) == InvisibleGet::Typed::kTaken ? 1 : 0;
+      }
+      field->Get->KillFocus();
+      taken.push_back(n);
+    }
+    plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, d);
+  });
+  EXPECT_TRUE(SQL_PREFENSTER(Value(), rows_, codes_, 100).empty());
+  const std::string o_neil = "O NEIL" + std::string(34, ' ');
+  const std::string blank(40, ' ');
+  EXPECT_EQ(shown, (std::vector<std::string>{blank + "|" + blank, o_neil + "|" + o_neil}));
+  EXPECT_EQ(taken, (std::vector<int>{40, 40}));
 }
 
 TEST_F(CriteriaWindowTest, ChosenCodeOfAFiveCharacterKindIsItsThirdCharacter) {
@@ -211,8 +249,9 @@ TEST_F(CriteriaWindowTest, DISABLED_Show) {
       {"PLZ/Ort:", "C", 40, 0, "PKUND", "PLZ + ORT"},
       {"Ansprechpartner:", "C", 40, 0, "PKUND", "APARTNER"},
       {"Info (MEMO):", "C", 40, 0, "PKUND", "INFO"}};
-  for (;;) (void)SQL_PREFENSTER("SQL-Abfrage Kundenstamm [juv]", rows,
-                                {{"Kunden-Art:", "KDA", "KART"}}, 100);
+  for (;;)
+    (void)SQL_PREFENSTER("SQL-Abfrage Kundenstamm [juv]", rows, {{"Kunden-Art:", "KDA", "KART"}},
+                         100);
 }
 
 }  // namespace

@@ -40,10 +40,9 @@ int STEXTE_AUSKUNFT(std::string_view kind, bool pre_search, std::string_view sta
 
 int STEXTE_WAHL(std::string_view kind, std::string& code, plat::gui::Object* call_window) {
   const int recno = STEXTE_AUSKUNFT(kind, false, code, call_window);
-  if (recno != 0 && GotoChosen("STEXTE", recno)) {
-    const int length = static_cast<int>(kind.size());
-    code = plat::xbase::SubStr(FieldText("STEXTE", "KZ"), length - 2, length);
-  }
+  if (recno == 0 || !GotoChosen("STEXTE", recno)) return 0;
+  const int length = static_cast<int>(kind.size());
+  code = plat::xbase::SubStr(FieldText("STEXTE", "KZ"), length - 2, length);
   return recno;
 }
 

@@ -212,9 +212,11 @@ TEST_P(DamagedMemoTest, MemoBlockOutsideTheFileIsRefused) {
   const uint32_t past_end = static_cast<uint32_t>(fs::file_size(Memo()) / block_size + 2);
   struct BlockCase {
     const char* what;
-    uint32_t block;
+    uint64_t block;
   };
-  std::vector<BlockCase> cases = {{"past the end", past_end}, {"far past the end", 999999999}};
+  std::vector<BlockCase> cases = {{"past the end", past_end},
+                                  {"far past the end", 999999999},
+                                  {"beyond 32 bits, 2^32 + 1", 4294967297}};
   if (fox) cases.push_back({"inside the header", 1});
   // The memo pointer of record 1: NOTIZ follows the flag and KONTO.
   const uint32_t header_length = GetLe32(ReadBytes(table_, 8, 4)) & 0xFFFF;

@@ -355,6 +355,48 @@ TEST(DamagedCdxTest, DirectoryLeafPointingToItselfIsRefusedAtOpen) {
   ExpectCorruptionNaming(cdx.status(), path);
 }
 
+TEST(DamagedCdxTest, TagHeaderOutsideItsOwnPlaceIsRefusedAtOpen) {
+  struct HeaderCase {
+    const char* what;
+    bool second_on_first;  // else the first tag's header inside the file's own
+  };
+  for (const HeaderCase& c : {HeaderCase{"two tags on one header", true},
+                              HeaderCase{"a tag header inside the file header", false}}) {
+    SCOPED_TRACE(c.what);
+    TestTempDir dir;
+    const fs::path path = dir / "damaged.cdx";
+    {
+      Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+      ASSERT_TRUE(cdx.ok());
+      for (const char* name : {"K", "L"}) {
+        ASSERT_TRUE(
+            (*cdx)
+                ->AddTag(
+                    {.name = name, .key_expression = "K", .for_expression = "", .key_length = 5},
+                    {{"00001", 1}})
+                .ok());
+      }
+    }
+    const uint32_t directory_root = GetLe32(ReadBytes(path, 0, 4));
+    std::string page = ReadBytes(path, directory_root, cdx::kPageSize);
+    cdx::Node node;
+    ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(page.data()),
+                                cdx::kDirectoryKeyLength, ' ', &node)
+                    .ok());
+    ASSERT_EQ(node.count(), 2u);
+    if (c.second_on_first) {
+      node.recnos[1] = node.recnos[0];
+    } else {
+      node.recnos[0] = cdx::kPageSize;
+    }
+    cdx::EncodeNode(node, ' ', reinterpret_cast<uint8_t*>(page.data()));
+    PatchFile(path, directory_root, page);
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+    ASSERT_FALSE(cdx.ok());
+    ExpectCorruptionNaming(cdx.status(), path);
+  }
+}
+
 TEST(DamagedCdxTest, LeafPointingToItselfEndsTheWalk) {
   TestTempDir dir;
   const fs::path path = dir / "damaged.cdx";

@@ -109,7 +109,11 @@ Status CdxFile::LoadTags() {
   tags_.clear();
   for (const IndexEntry& e : entries) {
     auto tag = std::make_unique<CdxTag>(shared_.get(), e.recno);
-    if (e.recno == 0 || e.recno % kPageSize != 0) {
+    // A tag's header lies after the file's own and belongs to that tag
+    // alone: two tags on one header would each write over the other's tree.
+    const bool taken = std::any_of(tags_.begin(), tags_.end(),
+                                   [&](const auto& t) { return t->header_offset() == e.recno; });
+    if (e.recno < cdx::kHeaderSize || e.recno % kPageSize != 0 || taken) {
       return Status::Corruption(path().string() + ": bad tag directory entry");
     }
     s = tag->Load();
@@ -150,8 +154,8 @@ Status CdxFile::SetKeyType(std::string_view name, char key_type) {
 
 Result<IndexOrder*> CdxFile::AddTag(const CdxTagOptions& options, std::vector<IndexEntry> entries) {
   const char fill = options.key_type == 'C' ? ' ' : '\0';
-  return AddTagFlat(options,
-                    Flatten(std::move(entries), static_cast<size_t>(std::max(options.key_length, 0)), fill));
+  return AddTagFlat(options, Flatten(std::move(entries),
+                                     static_cast<size_t>(std::max(options.key_length, 0)), fill));
 }
 
 Result<IndexOrder*> CdxFile::AddTagFlat(const CdxTagOptions& options, FlatEntries entries) {

@@ -272,6 +272,9 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     if (dup + trail > klen || (i == 0 && dup != 0)) {
       return Status::Corruption("index leaf entry with bad counts");
     }
+    // Record number 0 is the walk's end: taken as an entry, it would cut
+    // every walk short there without a word.
+    if (node->recnos[i] == 0) return Status::Corruption("index leaf entry without a record");
     const size_t stored = klen - dup - trail;
     if (key_end < table_end + stored) return Status::Corruption("index leaf keys overlap");
     key_end -= stored;

@@ -206,6 +206,30 @@ TEST_P(DamagedMemoTest, NextFreeBlockALittlePastTheEndIsTakenAsItStands) {
   EXPECT_EQ(area->Get("NOTIZ").value_or(Value()).AsString(), "zweite Notiz");
 }
 
+TEST_P(DamagedMemoTest, MemoBlockOutsideTheFileIsRefused) {
+  const bool fox = GetParam() == TableEngine::kFoxCdx;
+  const uint32_t block_size = fox ? 64 : 512;
+  const uint32_t past_end = static_cast<uint32_t>(fs::file_size(Memo()) / block_size + 2);
+  struct BlockCase {
+    const char* what;
+    uint64_t block;
+  };
+  std::vector<BlockCase> cases = {{"past the end", past_end},
+                                  {"far past the end", 999999999},
+                                  {"beyond 32 bits, 2^32 + 1", 4294967297}};
+  if (fox) cases.push_back({"inside the header", 1});
+  // The memo pointer of record 1: NOTIZ follows the flag and KONTO.
+  const uint32_t header_length = GetLe32(ReadBytes(table_, 8, 4)) & 0xFFFF;
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string digits = std::to_string(c.block);
+    PatchFile(table_, header_length + 8, std::string(10 - digits.size(), ' ') + digits);
+    auto area = Open();
+    ASSERT_NE(area, nullptr);
+    ExpectCorruptionNaming(area->Get("NOTIZ").status(), Memo());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DamagedMemoTest,
                          ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx));
 
@@ -261,8 +285,8 @@ TEST(DamagedNtxTest, ChildPointingBackToTheRootEndsTheWalk) {
   const std::string page = ReadBytes(path, root, kNtxPage);
   const int n = static_cast<uint8_t>(page[0]) | static_cast<uint8_t>(page[1]) << 8;
   ASSERT_GT(n, 1);  // two levels
-  const int last_slot = static_cast<uint8_t>(page[2 + 2 * n]) |
-                        static_cast<uint8_t>(page[3 + 2 * n]) << 8;
+  const int last_slot =
+      static_cast<uint8_t>(page[2 + 2 * n]) | static_cast<uint8_t>(page[3 + 2 * n]) << 8;
   PatchFile(path, root + last_slot, Le32(root));  // the rightmost child is the root itself
   for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
     SCOPED_TRACE(static_cast<int>(mode));
@@ -270,6 +294,24 @@ TEST(DamagedNtxTest, ChildPointingBackToTheRootEndsTheWalk) {
     ASSERT_TRUE(order.ok()) << order.status().ToString();
     const Status walked = WalkAtMost(**order, 100000);
     ExpectCorruptionNaming(walked, path);
+  }
+}
+
+TEST(DamagedNtxTest, KeyWithoutARecordIsRefused) {
+  TestTempDir dir;
+  const fs::path path = MakeNtx(dir, 3);
+  const uint32_t root = NtxRoot(path);  // a leaf: three keys
+  const std::string page = ReadBytes(path, root, kNtxPage);
+  const int item = static_cast<uint8_t>(page[4]) | static_cast<uint8_t>(page[5]) << 8;
+  PatchFile(path, root + item + 4, Le32(0));  // the second key's record number
+  for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, mode);
+    if (!order.ok()) {
+      ExpectCorruptionNaming(order.status(), path);
+      continue;
+    }
+    ExpectCorruptionNaming(WalkAtMost(**order, 100000), path);
   }
 }
 
@@ -286,10 +328,11 @@ uint32_t MakeCdx(const fs::path& path, int n) {
     std::snprintf(key, sizeof key, "%05d", i);
     entries.push_back({key, static_cast<RecNo>(i)});
   }
-  EXPECT_TRUE((*cdx)
-                  ->AddTag({.name = "K", .key_expression = "K", .for_expression = "", .key_length = 5},
-                           std::move(entries))
-                  .ok());
+  EXPECT_TRUE(
+      (*cdx)
+          ->AddTag({.name = "K", .key_expression = "K", .for_expression = "", .key_length = 5},
+                   std::move(entries))
+          .ok());
   cdx.value().reset();
   // The directory's root is a leaf holding the one tag.
   const uint32_t directory_root = GetLe32(ReadBytes(path, 0, 4));
@@ -312,6 +355,48 @@ TEST(DamagedCdxTest, DirectoryLeafPointingToItselfIsRefusedAtOpen) {
   ExpectCorruptionNaming(cdx.status(), path);
 }
 
+TEST(DamagedCdxTest, TagHeaderOutsideItsOwnPlaceIsRefusedAtOpen) {
+  struct HeaderCase {
+    const char* what;
+    bool second_on_first;  // else the first tag's header inside the file's own
+  };
+  for (const HeaderCase& c : {HeaderCase{"two tags on one header", true},
+                              HeaderCase{"a tag header inside the file header", false}}) {
+    SCOPED_TRACE(c.what);
+    TestTempDir dir;
+    const fs::path path = dir / "damaged.cdx";
+    {
+      Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+      ASSERT_TRUE(cdx.ok());
+      for (const char* name : {"K", "L"}) {
+        ASSERT_TRUE(
+            (*cdx)
+                ->AddTag(
+                    {.name = name, .key_expression = "K", .for_expression = "", .key_length = 5},
+                    {{"00001", 1}})
+                .ok());
+      }
+    }
+    const uint32_t directory_root = GetLe32(ReadBytes(path, 0, 4));
+    std::string page = ReadBytes(path, directory_root, cdx::kPageSize);
+    cdx::Node node;
+    ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(page.data()),
+                                cdx::kDirectoryKeyLength, ' ', &node)
+                    .ok());
+    ASSERT_EQ(node.count(), 2u);
+    if (c.second_on_first) {
+      node.recnos[1] = node.recnos[0];
+    } else {
+      node.recnos[0] = cdx::kPageSize;
+    }
+    cdx::EncodeNode(node, ' ', reinterpret_cast<uint8_t*>(page.data()));
+    PatchFile(path, directory_root, page);
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+    ASSERT_FALSE(cdx.ok());
+    ExpectCorruptionNaming(cdx.status(), path);
+  }
+}
+
 TEST(DamagedCdxTest, LeafPointingToItselfEndsTheWalk) {
   TestTempDir dir;
   const fs::path path = dir / "damaged.cdx";
@@ -327,10 +412,33 @@ TEST(DamagedCdxTest, LeafPointingToItselfEndsTheWalk) {
   }
 }
 
+TEST(DamagedCdxTest, LeafEntryWithoutARecordIsRefused) {
+  TestTempDir dir;
+  const fs::path path = dir / "damaged.cdx";
+  const uint32_t tag = MakeCdx(path, 3);
+  ASSERT_NE(tag, 0u);
+  const uint32_t root = GetLe32(ReadBytes(path, tag, 4));  // a leaf: three keys
+  std::string page = ReadBytes(path, root, cdx::kPageSize);
+  const uint32_t mask = GetLe32(page, 14);
+  const size_t entry_bytes = static_cast<uint8_t>(page[23]);
+  const size_t second = cdx::kLeafHeaderSize + entry_bytes;
+  uint64_t v = 0;
+  for (size_t b = entry_bytes; b-- > 0;) v = v << 8 | static_cast<uint8_t>(page[second + b]);
+  v &= ~uint64_t{mask};  // record number 0
+  for (size_t b = 0; b < entry_bytes; ++b) page[second + b] = static_cast<char>(v >> (8 * b));
+  PatchFile(path, root, page);
+  for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, mode);
+    ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+    ExpectCorruptionNaming(WalkAtMost(*(*cdx)->Tag("K"), 100000), path);
+  }
+}
+
 TEST(DamagedCdxTest, LeafWhoseBitCountsFillTheWholeEntryIsRefused) {
   uint8_t page[cdx::kPageSize] = {};
   page[0] = cdx::kAttrLeaf | cdx::kAttrRoot;
-  page[2] = 1;  // one entry
+  page[2] = 1;                     // one entry
   std::memset(page + 4, 0xFF, 8);  // no siblings
   page[12] = 0;
   std::memset(page + 14, 0xFF, 4);
@@ -386,9 +494,8 @@ class FailedWriteTest : public ::testing::TestWithParam<TableEngine> {
  protected:
   void SetUp() override {
     CurrentSettings() = ThreadSettings();
-    ASSERT_TRUE(WorkArea::Create(table_, {{"KONTO", 'C', 7, 0}, {"BETRAG", 'N', 3, 0}},
-                                 GetParam())
-                    .ok());
+    ASSERT_TRUE(
+        WorkArea::Create(table_, {{"KONTO", 'C', 7, 0}, {"BETRAG", 'N', 3, 0}}, GetParam()).ok());
     auto area = Open();
     ASSERT_TRUE(area->AppendBlank().ok());
     ASSERT_TRUE(area->Put("KONTO", Value(std::string("1000001"))).ok());
@@ -424,9 +531,9 @@ TEST_P(FailedWriteTest, UnlockKeepsTheLockWhenThePendingRecordCannotBeWritten) {
 
 TEST_P(FailedWriteTest, AppendFromUndoesTheHalfFilledRecordAndUnlocks) {
   const fs::path source_path = dir_ / "quelle.dbf";
-  ASSERT_TRUE(WorkArea::Create(source_path, {{"KONTO", 'C', 7, 0}, {"BETRAG", 'N', 10, 0}},
-                               GetParam())
-                  .ok());
+  ASSERT_TRUE(
+      WorkArea::Create(source_path, {{"KONTO", 'C', 7, 0}, {"BETRAG", 'N', 10, 0}}, GetParam())
+          .ok());
   {
     auto source = Open(source_path);
     ASSERT_TRUE(source->AppendBlank().ok());

@@ -1,6 +1,7 @@
 #include "platform/table/dbt_memo.h"
 
 #include <cstring>
+#include <string>
 
 namespace plat::table {
 namespace {
@@ -57,7 +58,14 @@ Result<std::string> DbtMemo::Read(uint32_t block) {
   for (;;) {
     Result<size_t> n = file_.ReadSomeAt(at, buffer, sizeof buffer);
     if (!n.ok()) return n.status();
-    if (*n == 0) return text;
+    if (*n == 0) {
+      // A pointer past the end is damage, not an empty memo.
+      if (at == static_cast<uint64_t>(block) * kDbtBlockSize) {
+        return Status::Corruption(file_.path().string() + ": memo block " + std::to_string(block) +
+                                  " lies past the end of the file");
+      }
+      return text;
+    }
     // The first end mark ends the memo: what follows may be another memo's.
     if (const void* end = std::memchr(buffer, kEnd, *n)) {
       text.append(buffer, static_cast<size_t>(static_cast<const char*>(end) - buffer));

@@ -241,7 +241,11 @@ uint32_t DecodeMemoBlock(const FieldDescriptor& f, std::string_view b) {
   if (f.length == 4) return static_cast<uint32_t>(GetLe32(b));
   std::string t(Trim(b));
   if (t.empty()) return 0;
-  return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 10));
+  // Ten digits reach past 32 bits: such a number (or a negative one) must
+  // not wrap round to another memo's block. The largest block lies past the
+  // end of any memo file, where the read refuses it.
+  const unsigned long long block = std::strtoull(t.c_str(), nullptr, 10);
+  return block > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(block);
 }
 
 void EncodeMemoBlock(const FieldDescriptor& f, uint32_t block, char* out) {

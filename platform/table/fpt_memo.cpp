@@ -61,6 +61,10 @@ Result<std::string> FptMemo::Read(uint32_t block) {
   std::string text;
   if (block == 0) return text;
   const uint64_t at = static_cast<uint64_t>(block) * block_size_;
+  if (at < kFptHeaderSize) {
+    return Status::Corruption(file_.path().string() + ": memo block " + std::to_string(block) +
+                              " lies inside the file header");
+  }
   unsigned char head[8];
   Status s = file_.ReadAt(at, head, sizeof head);
   if (!s.ok()) return s;

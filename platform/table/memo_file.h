@@ -29,7 +29,8 @@ class MemoFile {
  public:
   virtual ~MemoFile() = default;
 
-  // The text starting at `block`; empty for block 0.
+  // The text starting at `block`; empty for block 0. Corruption naming the
+  // file when the block lies outside the file's memo blocks.
   virtual Result<std::string> Read(uint32_t block) = 0;
   // Stores `text` in new blocks and answers the first one (0 for an empty
   // text, which needs no block).

@@ -868,6 +868,11 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
     if ((c == 0) != leaf || c % kPageSize != 0) {
       return Corrupt("page " + std::to_string(offset) + " has a bad child offset");
     }
+    // Record number 0 is the walk's end: taken as an entry, it would cut
+    // every walk short there without a word.
+    if (i < n && Rec(p, i) == 0) {
+      return Corrupt("page " + std::to_string(offset) + " has a key without a record");
+    }
   }
   return Status::Ok();
 }

@@ -419,6 +419,30 @@ TEST_F(JUVDialogTest, ClosedWindowsInTheRegistryAreSkipped) {
   EXPECT_TRUE(MainWindowObject()->aGotFocus_By_CTRL_F4.empty());
 }
 
+// The menus go with the main window's menu bar, the quick-start buttons with
+// the window; the lists may still name them.
+TEST_F(JUVDialogTest, MenuEntriesAndButtonsGoneMeanwhileAreSkipped) {
+  auto kept = std::make_unique<plat::gui::PushButton>(nullptr, nullptr, Point{0, 0}, Size{10, 10});
+  auto gone = std::make_unique<plat::gui::PushButton>(nullptr, nullptr, Point{0, 0}, Size{10, 10});
+  aoMainMenu() = {gone.get(), kept.get()};
+  aoSchnellstartButtons() = {gone.get(), kept.get()};
+  gone.reset();
+
+  const std::vector<bool> menu = DISABLEMENU();
+  EXPECT_EQ(menu, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(kept->enabled());
+  ENABLEMENU(menu);
+  EXPECT_TRUE(kept->enabled());
+
+  const std::vector<plat::gui::Object*> buttons = Disable_SchnellstartButtons();
+  EXPECT_EQ(buttons, (std::vector<plat::gui::Object*>{kept.get()}));
+  EXPECT_FALSE(kept->enabled());
+  Enable_SchnellstartButtons(buttons);
+  EXPECT_TRUE(kept->enabled());
+  aoMainMenu().clear();
+  aoSchnellstartButtons().clear();
+}
+
 TEST_F(JUVDialogTest, WindowKeysAreTracedOnlyWhileTheProtocolIsOn) {
   OpenMain();
   JUVDialog* form = OpenForm(1);

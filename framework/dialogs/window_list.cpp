@@ -112,11 +112,14 @@ void ENABLEWINDOWS(const std::vector<bool>& status) {
   }
 }
 
+// The lists keep what the main window put there; an entry may have gone with
+// its window (the menus belong to the window's menu bar) while still listed.
 std::vector<bool> DISABLEMENU() {
   std::vector<bool> status;
   for (plat::gui::Object* item : aoMainMenu()) {
-    status.push_back(item->enabled());
-    item->Disable();
+    const bool alive = plat::gui::ObjectAlive(item);
+    status.push_back(alive && item->enabled());
+    if (alive) item->Disable();
   }
   return status;
 }
@@ -124,14 +127,14 @@ std::vector<bool> DISABLEMENU() {
 void ENABLEMENU(const std::vector<bool>& status) {
   const std::vector<plat::gui::Object*>& menu = aoMainMenu();
   for (size_t i = 0; i < menu.size() && i < status.size(); ++i) {
-    if (status[i]) menu[i]->Enable();
+    if (status[i] && plat::gui::ObjectAlive(menu[i])) menu[i]->Enable();
   }
 }
 
 std::vector<plat::gui::Object*> Disable_SchnellstartButtons() {
   std::vector<plat::gui::Object*> disabled;
   for (plat::gui::Object* button : aoSchnellstartButtons()) {
-    if (!button->enabled()) continue;
+    if (!plat::gui::ObjectAlive(button) || !button->enabled()) continue;
     button->Disable();
     disabled.push_back(button);
   }
@@ -142,7 +145,10 @@ void Enable_SchnellstartButtons(const std::vector<plat::gui::Object*>& buttons) 
   const std::vector<plat::gui::Object*>& known = aoSchnellstartButtons();
   for (plat::gui::Object* button : buttons) {
     // Only buttons that still exist.
-    if (std::find(known.begin(), known.end(), button) != known.end()) button->Enable();
+    if (std::find(known.begin(), known.end(), button) != known.end() &&
+        plat::gui::ObjectAlive(button)) {
+      button->Enable();
+    }
   }
 }
 

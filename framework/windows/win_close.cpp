@@ -1,5 +1,6 @@
 #include "framework/windows/win_close.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,17 +52,42 @@ void KeepAWindowVisible() {
   }
 }
 
+// Windows whose close is under way. The save question waits in a modal box,
+// and a second close request read meanwhile (a double click on the close box)
+// must not save the form again or close its tables under the first one.
+std::vector<const JUVDialog*>& Closing() {
+  static std::vector<const JUVDialog*> closing;
+  return closing;
+}
+
+class ClosingMark {
+ public:
+  explicit ClosingMark(const JUVDialog* window) : window_(window) { Closing().push_back(window_); }
+  ~ClosingMark() {
+    auto& closing = Closing();
+    closing.erase(std::find(closing.begin(), closing.end(), window_));
+  }
+  ClosingMark(const ClosingMark&) = delete;
+  ClosingMark& operator=(const ClosingMark&) = delete;
+
+ private:
+  const JUVDialog* window_;
+};
+
 }  // namespace
 
-bool JUV_WIN_CLOSE(int WinIndex, std::string_view Win_Name, bool skip_question,
-                   bool program_end) {
+bool JUV_WIN_CLOSE(int WinIndex, std::string_view Win_Name, bool skip_question, bool program_end) {
   JUVDialog* window = RegisteredWindow(WinIndex);
   if (window == nullptr) {
     JUV_CLOSE(Win_Name);
     return true;
   }
+  // The close under way decides; this request changes nothing.
+  if (std::ranges::find(Closing(), window) != Closing().end()) return false;
+  const ClosingMark mark(window);
   if (!skip_question) {
-    if (auto* form = dynamic_cast<JUVGetDialog*>(window); form != nullptr && InUnsavedEditing(*form)) {
+    if (auto* form = dynamic_cast<JUVGetDialog*>(window);
+        form != nullptr && InUnsavedEditing(*form)) {
       if (!OfferToSave(*form) && !program_end) return false;
     }
   }

@@ -17,9 +17,10 @@
 namespace juv {
 
 // `WinIndex`: the window's registry row (from 1); `Win_Name`: its name.
-// Returns false only when the save failed (Dlg_Save answered false): the
-// window then stays open, except at the program end (`program_end`), where
-// it closes all the same.
+// Returns false when the save failed (Dlg_Save answered false): the window
+// then stays open, except at the program end (`program_end`), where it
+// closes all the same. Also false, doing nothing, for a window whose close
+// is already under way (a request read while its save question is open).
 bool JUV_WIN_CLOSE(int WinIndex, std::string_view Win_Name, bool skip_question = false,
                    bool program_end = false);
 

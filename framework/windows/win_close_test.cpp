@@ -39,14 +39,16 @@ class WinCloseTest : public ::testing::Test {
     plat::gui::EnsureApplication();
     PublicVars().SizeFaktor = 1;
     const std::filesystem::path dbf = sandbox_.root() / "TEST.DBF";
-    ASSERT_TRUE(plat::table::WorkArea::Create(dbf, {{"NAME", 'C', 10}},
-                                              plat::table::TableEngine::kDbfNtx)
-                    .ok());
+    ASSERT_TRUE(
+        plat::table::WorkArea::Create(dbf, {{"NAME", 'C', 10}}, plat::table::TableEngine::kDbfNtx)
+            .ok());
     dbf_ = dbf;
   }
 
   void OpenTable() {
-    ASSERT_TRUE(plat::table::CurrentTableContext().Use({.path = dbf_, .alias = "TEST", .indexes = {}}).ok());
+    ASSERT_TRUE(plat::table::CurrentTableContext()
+                    .Use({.path = dbf_, .alias = "TEST", .indexes = {}})
+                    .ok());
   }
   bool TableOpen() { return plat::table::CurrentTableContext().Find("TEST") != nullptr; }
 
@@ -141,6 +143,51 @@ TEST_F(WinCloseTest, SaveQuestionHookTablesAndWindow) {
       EXPECT_EQ(FindWindow("Win_Test")->window, nullptr);
     }
     EXPECT_EQ(responder_.pending(), 0u);
+  }
+}
+
+// While the save question waits, the program goes on reading events: a
+// second close request of the same window (the close box clicked twice) is
+// handled inside the box's own wait.
+class ReenteringResponder : public TestResponder {
+ public:
+  int Meldung(const MeldungArgs& args) override {
+    if (reenter) {
+      reenter = false;
+      inner_results.push_back(JUV_WIN_CLOSE(1, "Win_Test"));
+    }
+    return TestResponder::Meldung(args);
+  }
+  bool reenter = true;
+  std::vector<bool> inner_results;
+};
+
+TEST_F(WinCloseTest, SecondCloseDuringTheSaveQuestionChangesNothing) {
+  for (const int answer : {kKeyReturn, kKeyEsc}) {
+    SCOPED_TRACE(answer);
+    OpenTable();
+    CountingForm* form = OpenForm("Win_Test");
+    form->EditMode = "WRITE";
+    form->Dlg_Save = [form] {
+      ++form->saves;
+      // A destroyed form has no fields left to read its record from.
+      EXPECT_TRUE(form->created());
+      return true;
+    };
+    ReenteringResponder inner;
+    inner.AnswerKey(answer);
+    inner.AnswerKey(answer);  // the second question, if one came
+    {
+      const ResponderScope scope(inner);
+      EXPECT_TRUE(JUV_WIN_CLOSE(1, "Win_Test"));
+    }
+    EXPECT_EQ(inner.inner_results, std::vector<bool>{false});
+    EXPECT_EQ(inner.shown().size(), 1u);  // one question
+    EXPECT_EQ(form->saves, answer == kKeyReturn ? 1 : 0);
+    EXPECT_EQ(form->hooks, 1);
+    EXPECT_FALSE(TableOpen());
+    EXPECT_FALSE(form->created());
+    EXPECT_EQ(FindWindow("Win_Test")->window, nullptr);
   }
 }
 

@@ -122,6 +122,31 @@ TEST_F(ControlTest, TabPagesShareTheirPlaceAndKeepTheirTabs) {
   EXPECT_TRUE(first->widget()->isHidden());
 }
 
+TEST_F(ControlTest, TabPagesSurviveTheirWindowsDestroyAndCreate) {
+  auto* first = new TabPage(area(), nullptr, {10, 10}, {300, 200});
+  first->SetCaption("~Adresse");
+  auto* second = new TabPage(area(), nullptr, {10, 10}, {300, 200});
+  second->SetCaption("~Konto");
+  first->Create();
+  second->Create();
+  // The window goes, and Qt deletes its widgets, the tabs among them.
+  window_->Destroy();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  // Made again, the pages place their tabs beside each other once more.
+  window_->Create();
+  first->Create();
+  second->Create();
+  EXPECT_TRUE(first->created());
+  EXPECT_TRUE(second->created());
+  // A page deleted after its window went once: its tab is Qt's to delete.
+  window_->Destroy();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete second;
+  delete first;
+  Drain();
+}
+
 TEST_F(ControlTest, WindowFollowsItsMovesInLowerLeftCoordinates) {
   const Point before = window_->position();
   window_->widget()->move(window_->widget()->x() + 30, window_->widget()->y() - 40);

@@ -92,12 +92,15 @@ Dialog::~Dialog() {
 // The frame outlives the window until Qt deletes it later; its state changes
 // meanwhile are none of the window's business.
 void Dialog::StopFrameNews() {
-  if (sub_window_ != nullptr) {
+  // A frame destroyed with the host's widgets (widget_ null) may be gone.
+  if (sub_window_ != nullptr && widget_ != nullptr && widget_ == sub_window_) {
     QObject::disconnect(sub_window_, &QMdiSubWindow::windowStateChanged, nullptr, nullptr);
   }
 }
 
 QWidget* Dialog::MakeWidget(QWidget* host) {
+  // A frame of before went with its host's widgets, which Qt deletes.
+  sub_window_ = nullptr;
   if (auto* mdi = qobject_cast<QMdiArea*>(host)) {
     sub_window_ = new QMdiSubWindow;
     sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -183,6 +183,22 @@ TEST_F(DialogTest, SwitchBetweenChildWindowsReportsDisplayFocusFirst) {
                                                           {kEventSetInputFocus, edit2}}));
 }
 
+// The host window goes first and Qt deletes its child windows' frames; the
+// child window objects go later and must not reach for their frames.
+TEST_F(DialogTest, ChildWindowOutlivesItsHostsWidgets) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  auto form = std::make_unique<Dialog>(main.drawing_area(), &main, Point{20, 300}, Size{300, 200});
+  form->Create();
+  ASSERT_NE(qobject_cast<QMdiSubWindow*>(form->widget()), nullptr);
+  main.Destroy();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(form->created());
+  form.reset();
+  Drain();
+}
+
 // A list window opened on a form's area stands over that area, measured
 // from the area's lower-left corner.
 TEST_F(DialogTest, WindowOnAnotherWindowsAreaStandsOverIt) {

@@ -42,7 +42,16 @@ QWidget* TabPage::MakeWidget(QWidget* host) {
     if (auto* t = static_cast<QToolButton*>(tab_)) t->setChecked(!minimized_);
     PostAppEvent(kEventTabActivate, {}, {}, this);
   });
+  // The tab of a window destroyed before, should Qt not have deleted it yet:
+  // one tab per page, and none left to clear tab_ later.
+  delete tab_;
   tab_ = tab;
+  // The parent's widget takes the tab with it when the window is destroyed;
+  // the page may live on and be made again, and must not keep the pointer.
+  // The page deletes its tab before it goes, so `this` outlives the call.
+  QObject::connect(tab, &QObject::destroyed, [this, tab] {
+    if (tab_ == tab) tab_ = nullptr;
+  });
   internal::BindWidget(tab_, this);
   return body;
 }

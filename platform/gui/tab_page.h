@@ -36,6 +36,8 @@ class TabPage : public Object {
   void ApplyVisible() override;
 
  private:
+  // A child of the parent's widget, not of the page's: Qt may delete it with
+  // the parent's widget, and then it turns null (see MakeWidget).
   QWidget* tab_ = nullptr;
   bool minimized_ = true;
 };

@@ -132,8 +132,13 @@ std::mutex& ConnectorMutex() {
 ServerConnector* g_connector = nullptr;  // guarded by ConnectorMutex()
 
 struct MainSessions {
-  std::mutex mutex;
+  // Recursive: a statement's error box may end the program, whose clean-up
+  // takes the set on the very thread that is still inside the statement.
+  std::recursive_mutex mutex;
   SessionSet sessions;  // guarded by mutex
+  // How deeply the lock's holder is inside WithMainDictionary's work; only
+  // the holder sees it above 0. Guarded by mutex.
+  int dictionary_depth = 0;
   // The set's error record once more, under a lock of its own: the main
   // lock is held while the dictionary works, and its failure may ask.
   std::mutex errors_mutex;
@@ -268,7 +273,7 @@ void DisconnectSessionSet(SessionSet& sessions) {
 
 void SetMainSessionSet(SessionSet sessions) {
   MainSessions& main = TheMainSessions();
-  std::lock_guard<std::mutex> lock(main.mutex);
+  std::lock_guard<std::recursive_mutex> lock(main.mutex);
   {
     std::lock_guard<std::mutex> errors_lock(main.errors_mutex);
     main.errors = sessions.errors;
@@ -278,7 +283,11 @@ void SetMainSessionSet(SessionSet sessions) {
 
 SessionSet TakeMainSessionSet() {
   MainSessions& main = TheMainSessions();
-  std::lock_guard<std::mutex> lock(main.mutex);
+  std::lock_guard<std::recursive_mutex> lock(main.mutex);
+  // Asked from inside a statement of this thread (its failure ends the
+  // program): the dictionary is still running, so the set stays where it is
+  // and ends with the process.
+  if (main.dictionary_depth > 0) return SessionSet{};
   {
     std::lock_guard<std::mutex> errors_lock(main.errors_mutex);
     main.errors.reset();
@@ -299,14 +308,21 @@ std::optional<SessionError> MainSessionLastError() {
 
 bool HasMainDictionary() {
   MainSessions& main = TheMainSessions();
-  std::lock_guard<std::mutex> lock(main.mutex);
+  std::lock_guard<std::recursive_mutex> lock(main.mutex);
   return main.sessions.dictionary != nullptr;
 }
 
 bool WithMainDictionary(const std::function<void(DictionarySession&)>& work) {
   MainSessions& main = TheMainSessions();
-  std::lock_guard<std::mutex> lock(main.mutex);
+  std::lock_guard<std::recursive_mutex> lock(main.mutex);
   if (!main.sessions.dictionary) return false;
+  // Only this thread can be here while the lock is held; the count ends
+  // however the work ends (an error box may end the program).
+  struct InUse {
+    MainSessions& main;
+    explicit InUse(MainSessions& m) : main(m) { ++main.dictionary_depth; }
+    ~InUse() { --main.dictionary_depth; }
+  } in_use(main);
   work(*main.sessions.dictionary);
   return true;
 }

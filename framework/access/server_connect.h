@@ -130,6 +130,9 @@ void DisconnectSessionSet(SessionSet& sessions);
 // The main thread's set (oADS_Session, oADS_Local_Session,
 // oADS_DataDict_Session).
 void SetMainSessionSet(SessionSet sessions);
+// Called from inside WithMainDictionary's work on the same thread (a failed
+// statement whose box ends the program), it takes nothing: the set stays and
+// ends with the process.
 SessionSet TakeMainSessionSet();
 bool HasMainDictionary();
 // Runs `work` on the main dictionary session under its lock; false when

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/access/table_access_fixture.h"
+#include "framework/base/app_quit.h"
 #include "platform/os/file_ops.h"
 
 namespace juv {
@@ -116,7 +117,7 @@ TEST_F(ServerConnectTest, MainSetKeepsItsLastFailureReadableDuringTheNext) {
   EXPECT_EQ(MainSessionLastError(), std::nullopt);  // no main set
   SetMainSessionSet(Connect_To_Server());
   EXPECT_EQ(MainSessionLastError(), std::nullopt);  // nothing failed yet
-  responder_.AnswerKey(kKeyReturn);  // "~Ignorieren" in the error box
+  responder_.AnswerKey(kKeyReturn);                 // "~Ignorieren" in the error box
   responder_.AnswerKey(kKeyReturn);
   std::vector<std::optional<SessionError>> seen;
   ASSERT_TRUE(WithMainDictionary([&](DictionarySession& dictionary) {
@@ -131,6 +132,34 @@ TEST_F(ServerConnectTest, MainSetKeepsItsLastFailureReadableDuringTheNext) {
                                                             SessionError{5004, "Kein Zugriff"}}));
   SessionSet taken = TakeMainSessionSet();
   EXPECT_EQ(MainSessionLastError(), std::nullopt);
+  DisconnectSessionSet(taken);
+}
+
+// A failed statement whose error box ends the program runs the program's
+// clean-up on the thread still inside the statement; taking the main set
+// there must neither wait for itself nor free the dictionary under it.
+TEST_F(ServerConnectTest, EndInsideAStatementDoesNotWaitForItself) {
+  oMainWindow().cADS_DataDict_Server = R"(F:\DICT\tonvera.add)";
+  SetMainSessionSet(Connect_To_Server());
+  int cleanups = 0;
+  SetAppQuitCleanup([&] {
+    ++cleanups;
+    EXPECT_TRUE(HasMainDictionary());
+    SessionSet taken = TakeMainSessionSet();
+    EXPECT_EQ(taken.dictionary, nullptr);
+    DisconnectSessionSet(taken);
+  });
+  responder_.AnswerKey(kKeyEsc);  // "~Abbruch" in the error box
+  EXPECT_THROW((void)WithMainDictionary([](DictionarySession& dictionary) {
+                 (void)dictionary.Query("FAIL 5018 Verbindung vom Server getrennt", {});
+               }),
+               ProgramEnd);
+  SetAppQuitCleanup({});
+  EXPECT_EQ(cleanups, 1);
+  // Outside a statement the set is taken as always.
+  SessionSet taken = TakeMainSessionSet();
+  EXPECT_NE(taken.dictionary, nullptr);
+  EXPECT_FALSE(HasMainDictionary());
   DisconnectSessionSet(taken);
 }
 

@@ -149,8 +149,17 @@ void CloseAlias(std::string_view alias) {
   plat::table::WorkArea* area = tables.Find(alias);
   if (area == nullptr) return;
   const std::string path = plat::os::SystemPath(area->path());
-  (void)tables.Close(alias);
+  const std::string name = area->alias();
+  const plat::Status closed = tables.Close(alias);
   plat::sql::NoteTableClosed(path);
+  if (closed.ok()) return;
+  // The close writes what was still pending; when that fails the change is
+  // gone. The caller has usually told the user of the failed write already,
+  // so the error log gets it rather than another box.
+  std::vector<std::string> lines = {"Fehler beim Schließen der Tabelle: " + name};
+  const std::vector<std::string> cause = OpenFailureCause(closed, ShownPath(path));
+  lines.insert(lines.end(), cause.begin(), cause.end());
+  JUV_SYSLOG(lines, kErrorLogFile);
 }
 
 bool JUV_USE(std::string_view table, std::string_view alias,

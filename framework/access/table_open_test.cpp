@@ -5,6 +5,7 @@
 #include "framework/access/table_access_fixture.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/table/table_file.h"
 
 namespace juv {
 namespace {
@@ -376,6 +377,33 @@ TEST_F(TableOpenTest, CloseKeepsTheSelection) {
   JUV_CLOSE("Texte");
   EXPECT_EQ(Tables().current(), current);
   EXPECT_EQ(Tables().Current()->alias(), "RBET");
+}
+
+// A change still pending when its table closes is written by the close; when
+// that write fails, the change is lost and the error log must say so.
+TEST_F(TableOpenTest, FailedCloseIsLogged) {
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {"RBETK1", "RBETK2"}, "SHARED", kRbetFolder));
+  plat::table::WorkArea* area = Tables().Current();
+  ASSERT_TRUE(area->GoTop().ok());
+  ASSERT_TRUE(*area->LockRecord());
+  ASSERT_TRUE(area->Put("APARTNER", plat::Value("Schmidt")).ok());
+  plat::table::TableFile::FailNthWrite(1);
+  CloseAlias("rbet_s");
+  plat::table::TableFile::FailNthWrite(0);
+  EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
+  const std::string log_file = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
+  plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(log_file);
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find("Fehler beim Schließen der Tabelle: RBET_S\r\nDatei: "), std::string::npos)
+      << *log;
+  EXPECT_NE(log->find("Grund: Lese-/Schreibfehler"), std::string::npos) << *log;
+  EXPECT_TRUE(responder_.MessageLines().empty());  // the caller's to tell the user
+
+  // A close with nothing to write leaves no entry.
+  const size_t logged = log->size();
+  ASSERT_TRUE(JUV_USE("RBET", "RBET", {}, "READONLY", kRbetFolder));
+  CloseAlias("RBET");
+  EXPECT_EQ(plat::os::ReadWholeFile(log_file)->size(), logged);
 }
 
 TEST_F(TableOpenTest, AliasAndFieldChecks) {

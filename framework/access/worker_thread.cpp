@@ -148,8 +148,13 @@ void JUV_KEEPALIVE() {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   if (tables.Number("XALIVE") == 0) return;  // the table did not open: skip the pass
   if (!LESEN("XALIVE", 1, plat::Value(key))) {
-    if (!tables.Select("XALIVE").ok() || !SATZNEU()) return;
-    if (!tables.Current()->Put("WIN_USER", plat::Value(key)).ok()) return;
+    // Without its order the seek finds no row, and every pass would add one.
+    if (!tables.Select("XALIVE").ok() || tables.Current()->order_count() == 0) return;
+    if (!SATZNEU()) return;
+    if (!tables.Current()->Put("WIN_USER", plat::Value(key)).ok()) {
+      (void)CommitAndUnlock();  // the row's lock is not kept until the next pass
+      return;
+    }
   } else if (!SATZSPERRE()) {
     return;  // another workstation holds the row: next pass
   }

@@ -211,5 +211,22 @@ TEST_F(WorkerThreadTest, KeepAlivePassSkipsALockedRowAndWritesNothingWhenStopped
   EXPECT_TRUE(responder_.MessageLines().empty());
 }
 
+// A keep-alive table opened without its order finds no row by key; the pass
+// must not add a row each time.
+TEST_F(WorkerThreadTest, KeepAliveWithoutItsOrderAddsNoRows) {
+  SetTableRegistry({{"XALIVE", 0, R"(F:\ALLGEM\DATEN\)"}});
+  oMainWindow().nSekunden_Auto_KeepAlive = 300;
+  Connect_To_Main_Server(std::nullopt, std::nullopt, true);
+  ASSERT_TRUE(KeepAliveRunning());
+  ASSERT_TRUE(JUV_DBF_USE("XALIVE", "XALIVE", "SHARED"));
+  JUV_KEEPALIVE();
+  JUV_KEEPALIVE();
+  Disconnect_From_Main_Server();  // the thread's own pass has ended too
+  plat::table::WorkArea* area = Tables().Find("XALIVE");
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(*area->RecordCount(), 1u);
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
 }  // namespace
 }  // namespace juv

@@ -5,7 +5,12 @@
 // its name.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,33 @@
 #include "platform/base/thread_settings.h"
 
 namespace juv {
+
+// Runs `body` in a child process and returns the character it gives, or 0
+// when it is still running after `seconds` (the child is then killed): a
+// walk that never ends shows as a failure, not as a hung test.
+inline char OutcomeOrHang(const std::function<char()>& body, int seconds = 20) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return 0;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    char outcome = 'e';
+    try {
+      outcome = body();
+    } catch (...) {
+    }
+    (void)!::write(pipe_fds[1], &outcome, 1);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  pollfd fd{pipe_fds[0], POLLIN, 0};
+  char outcome = 0;
+  if (::poll(&fd, 1, seconds * 1000) == 1) (void)!::read(pipe_fds[0], &outcome, 1);
+  if (outcome == 0) ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(pipe_fds[0]);
+  return outcome;
+}
 
 class BusinessTest : public TableAccessTest {
  protected:

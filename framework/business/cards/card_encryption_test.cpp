@@ -1,10 +1,6 @@
 #include "framework/business/cards/card_encryption.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "framework/business/cards/card_test_fixture.h"
 #include "framework/business/hex_cipher.h"
@@ -111,33 +107,15 @@ TEST_F(CardEncryptionTest, AbortAtALockEndsWithTheCountsSoFar) {
 TEST_F(CardEncryptionTest, RefusedWriteEndsTheRun) {
   responder_.AnswerKey(kKeySpecialFunctions);
   responder_.AnswerKey(kKeyReturn);  // closing message
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
+  const char outcome = OutcomeOrHang([this] {
     plat::table::TableFile::FailNthWrite(1);
-    char outcome = 'x';
-    try {
-      const KKEncryptResult result = KKEncrypt("SKUND");
-      const std::vector<std::string> lines = responder_.MessageLines();
-      outcome = result.tabellenfehler && result.verschluesselt == 0 && !lines.empty() &&
-                        lines.back() == "Abbruch: Fehler beim Zugriff auf SKUND!"
-                    ? 'y'
-                    : 'n';
-    } catch (...) {
-      outcome = 'e';
-    }
-    (void)!::write(pipe_fds[1], &outcome, 1);
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  pollfd fd{pipe_fds[0], POLLIN, 0};
-  char outcome = 0;
-  if (::poll(&fd, 1, 20000) == 1) (void)!::read(pipe_fds[0], &outcome, 1);
-  if (outcome == 0) ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(pipe_fds[0]);
+    const KKEncryptResult result = KKEncrypt("SKUND");
+    const std::vector<std::string> lines = responder_.MessageLines();
+    return result.tabellenfehler && result.verschluesselt == 0 && !lines.empty() &&
+                   lines.back() == "Abbruch: Fehler beim Zugriff auf SKUND!"
+               ? 'y'
+               : 'n';
+  });
   EXPECT_EQ(outcome, 'y') << "0: still running after 20 s";
   // Nothing reached the table.
   ASSERT_TRUE(Area("SKUND").Goto(3).ok());

@@ -1,10 +1,6 @@
 #include "framework/business/invoicing/vat.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -217,26 +213,7 @@ TEST_F(VatTest, DamagedIndexEndsTheWalkOverTheCodes) {
   file.close();
   ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "SHARED", kData));
 
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    char outcome = 'e';
-    try {
-      outcome = GET_MWST_KZ(7, false).empty() ? 'y' : 'n';
-    } catch (...) {
-    }
-    (void)!::write(pipe_fds[1], &outcome, 1);
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  pollfd fd{pipe_fds[0], POLLIN, 0};
-  char outcome = 0;
-  if (::poll(&fd, 1, 20000) == 1) (void)!::read(pipe_fds[0], &outcome, 1);
-  if (outcome == 0) ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(pipe_fds[0]);
+  const char outcome = OutcomeOrHang([] { return GET_MWST_KZ(7, false).empty() ? 'y' : 'n'; });
   EXPECT_EQ(outcome, 'y') << "0: still running after 20 s";
 }
 

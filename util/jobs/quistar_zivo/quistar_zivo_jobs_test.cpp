@@ -110,6 +110,7 @@ TEST_F(AsbetPeriodeTest, RefusedWriteStopsTheRunAndFails) {
   Close("ASBET");
   responder_.AnswerKey(kKeySpecialFunctions);
   responder_.AnswerKey(13);  // the write failure
+  responder_.AnswerKey(13);  // the close: the changes are incomplete
   plat::table::TableFile::FailNthWrite(1);
   const JobOutcome outcome = QW_ASBET2();
   plat::table::TableFile::FailNthWrite(0);

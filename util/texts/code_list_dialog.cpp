@@ -663,7 +663,12 @@ CodeListDialog* OpenCodeListEditor(const CodeListProfile& profile) {
 void ReleaseClosedCodeListEditors() {
   std::vector<CodeListDialog*>& made = Made();
   for (auto it = made.begin(); it != made.end();) {
-    if (IsLiveWindow(static_cast<plat::gui::Dialog*>(*it))) {
+    // Gone already with the main window it lived in: only forgotten here.
+    if (!IsLiveWindow(static_cast<plat::gui::Dialog*>(*it))) {
+      it = made.erase(it);
+      continue;
+    }
+    if ((*it)->created()) {  // still open
       ++it;
       continue;
     }

@@ -115,6 +115,24 @@ TEST_F(DialogTest, SecondCallBringsTheOpenWindowBack) {
   EXPECT_EQ(AmpelHint(), "");
 }
 
+// A closed editor is deleted when the next one opens; one deleted already
+// (with the main window it lived in) is only forgotten, never deleted twice.
+TEST_F(DialogTest, ClosedEditorsAreDeletedOnceOnly) {
+  CodeListDialog* closed = OpenTexts();
+  ASSERT_NE(closed, nullptr);
+  (void)JUV_WIN_CLOSE(DefinedWindowIndex("Win_STEXTE"), "Win_STEXTE", /*skip_question=*/true);
+  Drain();
+  ASSERT_TRUE(IsLiveWindow(static_cast<gui::Dialog*>(closed)));
+  ReleaseClosedCodeListEditors();
+  EXPECT_FALSE(IsLiveWindow(static_cast<gui::Dialog*>(closed)));
+
+  CodeListDialog* gone = OpenCodeListEditor(StexteProfile());
+  ASSERT_NE(gone, nullptr);
+  ASSERT_TRUE(SetWindowObject("Win_STEXTE", nullptr));
+  delete gone;                     // as its parent window would
+  ReleaseClosedCodeListEditors();  // a second delete would abort here
+}
+
 TEST_F(DialogTest, MissingRowAndMissingTablesAreReported) {
   InitWindowRegistry(kUtilitiesWindowRegistry);
   EXPECT_EQ(OpenCodeListEditor(StexteProfile()), nullptr);

@@ -1,5 +1,6 @@
 #include "platform/net/smtp_mail.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
@@ -160,23 +161,10 @@ bool IsPlainHost(const std::string& host) {
 
 bool IsLoopback(const std::string& host) {
   if (host == "localhost" || host == "::1" || host == "[::1]") return true;
-  // 127.x.x.x as four numbers: a name that only begins with "127." (such as
-  // "127.mail.example.org") is any host on the network.
-  if (host.rfind("127.", 0) != 0) return false;
-  int parts = 0;
-  size_t at = 0;
-  while (at <= host.size()) {
-    const size_t dot = std::min(host.find('.', at), host.size());
-    const std::string_view part = std::string_view(host).substr(at, dot - at);
-    if (part.empty() || part.size() > 3 ||
-        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-        std::stoi(std::string(part)) > 255) {
-      return false;
-    }
-    ++parts;
-    at = dot + 1;
-  }
-  return parts == 4;
+  // 127.x.x.x written as an address: a name that only begins with "127."
+  // (such as "127.mail.example.org") is any host on the network.
+  in_addr address{};
+  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 Status SendMail(const SmtpServer& server, const MailMessage& message) {

@@ -56,10 +56,13 @@ RunCounts RunOverTables(const TableStep& step, ConvertState& state, const Conver
   JUV_SOUND();
   Ampel("GRÜN");
   SHOWSTATICS(display, state, "INIT");
-  MELDUNG({.lines = {"Konvertierung beendet.",
-                     "Dateien konvertiert: " + std::to_string(counts.converted),
-                     "Fehler: " + std::to_string(counts.failed)},
-           .picture = kPictureInfo});
+  std::vector<std::string> lines = {"Konvertierung beendet.",
+                                    "Dateien konvertiert: " + std::to_string(counts.converted),
+                                    "Fehler: " + std::to_string(counts.failed)};
+  if (hooks.end_lines) {
+    for (std::string& line : hooks.end_lines()) lines.push_back(std::move(line));
+  }
+  MELDUNG({.lines = std::move(lines), .picture = kPictureInfo});
   return counts;
 }
 

@@ -58,6 +58,8 @@ struct RunHooks {
   std::function<void(const std::string& table)> before_table{};
   // Called after the walk, before the end tones (the memo cleaner closes its report).
   std::function<void()> after_walk{};
+  // Lines added to the end message (the export's count of changed values).
+  std::function<std::vector<std::string>()> end_lines{};
 };
 
 // The run over aJUVTables in registry order: `step` with each table name

@@ -58,7 +58,9 @@ TEST_F(ConvertWindowsTest, CodePageBoxesFollowTheVariantAndStayExclusive) {
   const std::vector<Case> cases = {
       {ConverterVariant::kExport, true, false, true, true},
       {ConverterVariant::kExport, false, true, false, true},
-      {ConverterVariant::kImport, true, false, false, true},
+      // The import proposes the conversion that undoes the export's default.
+      {ConverterVariant::kImport, true, true, false, true},
+      {ConverterVariant::kImport, false, false, true, true},
       {ConverterVariant::kMemoCleaner, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -71,7 +73,7 @@ TEST_F(ConvertWindowsTest, CodePageBoxesFollowTheVariantAndStayExclusive) {
     EXPECT_EQ(form->JUV_Statics[0]->caption().AsString(), "F:");
     EXPECT_EQ(form->JUV_Statics[1]->caption().AsString(), "   3");
   }
-  ConverterForm& form = *dynamic_cast<ConverterForm*>(forms_[2]);  // the import
+  ConverterForm& form = *dynamic_cast<ConverterForm*>(forms_[3]);  // the import, OEM tables
   Click(form, 1);
   EXPECT_TRUE(Ticked(form.cargo[0]));
   EXPECT_EQ(CodePageOf(form), CodePage::kToAnsi);

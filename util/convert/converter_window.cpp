@@ -57,6 +57,11 @@ void CodePageDefaults(ConverterForm& form) {
     // The text file gets the other code page than the tables.
     ansi = !oMainWindow().lCharset_ANSI;
     oem = oMainWindow().lCharset_ANSI;
+  } else if (form.variant == ConverterVariant::kImport) {
+    // Undoes the export's default, so that the default round trip gives the
+    // tables' own code page back.
+    ansi = oMainWindow().lCharset_ANSI;
+    oem = !oMainWindow().lCharset_ANSI;
   }
   form.cargo[0].value = ansi;
   form.cargo[1].value = oem;
@@ -190,11 +195,7 @@ RunCounts Start(ConverterForm& form) {
   const CodePage option = CodePageOf(form);
   switch (form.variant) {
     case ConverterVariant::kExport:
-      return RunOverTables(
-          [&](const std::string& table, int position) {
-            return ExportTable(table, position, {.code_page = option}, form.state, display);
-          },
-          form.state, display);
+      return RunExport(form.state, display, option);
     case ConverterVariant::kImport:
       return RunOverTables(
           [&](const std::string& table, int position) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/field_codec.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp858.h"
 #include "platform/xbase/date_format.h"
@@ -169,6 +170,134 @@ std::optional<std::string> CheckField(const TextField& field) {
          std::to_string(field.decimals);
 }
 
+// The value an import takes from one item, or none when it refuses it.
+std::optional<plat::Value> ItemValue(const TextField& field, std::string_view item,
+                                     std::string_view table, CodePage option) {
+  const int aligned = field.type == 'C' ? RightAlignedWidth(table, field.name) : 0;
+  if (aligned > 0) {
+    if (static_cast<int>(item.size()) > aligned) return std::nullopt;
+    std::string text = plat::xbase::PadL(item, aligned);
+    if (!Fits(field, text)) return std::nullopt;
+    return plat::Value(std::move(text));
+  }
+  switch (field.type) {
+    case 'C':
+    case 'M': {
+      std::string text(item);
+      ReplaceAll(text, kUmbruch, "\r\n");
+      if (option != CodePage::kNone) text = ConvertCodePage(text, option);
+      if (!Fits(field, text)) return std::nullopt;
+      return field.type == 'M' ? plat::Value::MakeMemo(std::move(text))
+                               : plat::Value(std::move(text));
+    }
+    case 'D':
+      return DateValue(item);
+    case 'N': {
+      double number = 0;
+      if (!item.empty()) {
+        if (!NumberText(item)) return std::nullopt;
+        number = plat::xbase::Val(item);
+        // Room for sign, whole digits, point and the field's decimals; a
+        // value that rounds up into one more digit is refused by the table.
+        const size_t point = item.find('.');
+        std::string_view whole = item.substr(0, point);
+        const bool negative = !whole.empty() && whole[0] == '-';
+        if (negative) whole.remove_prefix(1);
+        while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+        const size_t needed = (negative ? 1 : 0) + whole.size() +
+                              (field.decimals > 0 ? 1 + static_cast<size_t>(field.decimals) : 0);
+        if (needed > static_cast<size_t>(field.length)) return std::nullopt;
+      }
+      return plat::Value(number);
+    }
+    case 'L':
+      if (item == "T" || item == "t" || item == "Y" || item == "y") return plat::Value(true);
+      if (item.empty() || item == "F" || item == "f" || item == "N" || item == "n") {
+        return plat::Value(false);
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool HasHighBytes(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// True when `text` comes back from the code-page option and its inverse.
+bool SurvivesCodePage(std::string_view text, CodePage option) {
+  if (option == CodePage::kNone || !HasHighBytes(text)) return true;
+  return ConvertCodePage(ConvertCodePage(text, option), InverseCodePage(option)) == text;
+}
+
+bool HasSeparator(std::string_view text) {
+  return text.find(kTrenner) != std::string_view::npos ||
+         text.find(kUmbruch) != std::string_view::npos;
+}
+
+// The reasons a text value changes on its way (stored: as the table holds it).
+unsigned TextLosses(const TextField& field, std::string_view stored, std::string_view written,
+                    bool aligned, CodePage option) {
+  unsigned losses = 0;
+  if (!SurvivesCodePage(written, option)) losses |= kLossCodePage;
+  if (HasSeparator(stored)) losses |= kLossSeparator;
+  if (aligned) {
+    if (losses == 0) losses |= kLossAlignment;
+  } else if (field.type == 'M' ? plat::xbase::AllTrim(stored).size() != stored.size()
+                               : !stored.empty() && stored[0] == ' ' &&
+                                     stored.find_first_not_of(' ') != std::string_view::npos) {
+    losses |= kLossBlanks;
+  }
+  return losses;
+}
+
+// What an import of `written` (the value text of field `position`) would
+// store, compared with what the area holds: the reasons of a difference.
+unsigned RoundTripLosses(plat::table::WorkArea& area, int position, const TextField& field,
+                         const plat::Value& value, const std::string& written,
+                         std::string_view table, CodePage option) {
+  const bool text = field.type == 'C' || field.type == 'M';
+  std::string item = written;
+  if (text) {
+    ReplaceAll(item, "\r\n", kUmbruch);
+    if (option != CodePage::kNone) item = ConvertCodePage(item, option);
+  }
+  const bool aligned = field.type == 'C' && RightAlignedWidth(table, field.name) > 0;
+  std::optional<plat::Value> back = ItemValue(field, item, table, InverseCodePage(option));
+  if (!back) return kLossOther;
+  if (field.type == 'M') {
+    const std::string& stored = value.AsString();
+    if (back->AsString() == stored) return 0;
+    const unsigned losses = TextLosses(field, stored, written, false, option);
+    return losses != 0 ? losses : kLossOther;
+  }
+  const plat::table::FieldDescriptor& descriptor =
+      area.header().fields[static_cast<size_t>(position) - 1];
+  const std::string_view stored = area.FieldBytes(position);
+  std::string bytes(stored.size(), ' ');
+  if (!plat::table::EncodeField(descriptor, *back, bytes.data()).ok()) return kLossOther;
+  if (bytes == stored) return 0;
+  switch (field.type) {
+    case 'C': {
+      const unsigned losses = TextLosses(field, stored, written, aligned, option);
+      return losses != 0 ? losses : kLossOther;
+    }
+    case 'N':
+      return stored.find_first_not_of(' ') == std::string_view::npos ? kLossEmptyNumber
+                                                                     : kLossNumber;
+    case 'D':
+      return kLossDate;
+    case 'L':
+      return kLossLogical;
+    default:
+      return kLossOther;
+  }
+}
+
 // SplitItems without copying: views into `line`.
 void SplitViews(std::string_view line, std::vector<std::string_view>& items) {
   items.clear();
@@ -243,17 +372,24 @@ std::vector<TextField> FieldsOf(plat::table::WorkArea& area) {
   return fields;
 }
 
-plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
-                                     const std::vector<TextField>& fields) {
+namespace {
+
+// The record line; with `lost`, every value that would not come back.
+plat::Result<std::string> BuildRecordLine(plat::table::WorkArea& area,
+                                          const std::vector<TextField>& fields,
+                                          std::string_view table, CodePage option,
+                                          std::vector<LostValue>* lost) {
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {
     const TextField& field = fields[i];
     const int position = static_cast<int>(i) + 1;
-    if (field.type == 'C') {
+    const bool kfz = StartsWith(field.name, "KFZ");
+    if (field.type == 'C' &&
+        (lost == nullptr || (!kfz && RightAlignedWidth(table, field.name) == 0))) {
       // The stored bytes, without making a Value of every text field.
       std::string_view stored = area.FieldBytes(position);
       std::string text;
-      if (StartsWith(field.name, "KFZ")) {
+      if (kfz) {
         text.assign(stored);
       } else {
         const size_t first = stored.find_first_not_of(' ');
@@ -262,18 +398,78 @@ plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
           text.assign(stored.substr(first, last - first + 1));
         }
       }
+      if (lost != nullptr) {
+        // Trailing blanks come back as the field's padding: only these change.
+        const unsigned losses = TextLosses(field, stored, text, false, option);
+        if (losses != 0) lost->push_back({i, losses});
+      }
       EscapeText(text);
       line += text;
     } else {
       plat::Result<plat::Value> value = area.Get(position);
       if (!value.ok()) return value.status();
-      line += ValueText(field, *value);
+      const std::string text = ValueText(field, *value);
+      if (lost != nullptr) {
+        const unsigned losses = RoundTripLosses(area, position, field, *value, text, table, option);
+        if (losses != 0) lost->push_back({i, losses});
+      }
+      line += text;
     }
     line += kTrenner;
   }
   line += area.deleted() ? kGeloescht : kAktiv;
   ReplaceAll(line, "\r\n", kUmbruch);
   return line;
+}
+
+}  // namespace
+
+CodePage InverseCodePage(CodePage option) {
+  switch (option) {
+    case CodePage::kToAnsi:
+      return CodePage::kToOem;
+    case CodePage::kToOem:
+      return CodePage::kToAnsi;
+    case CodePage::kNone:
+      break;
+  }
+  return CodePage::kNone;
+}
+
+std::string LossText(unsigned losses) {
+  static constexpr std::pair<unsigned, const char*> kTexts[] = {
+      {kLossCodePage, "Zeichen fehlt in der Ziel-Codepage"},
+      {kLossBlanks, "Leerzeichen am Anfang/Ende entfällt"},
+      {kLossAlignment, "Ausrichtung ändert sich"},
+      {kLossSeparator, "Trennzeichen wird groß geschrieben"},
+      {kLossEmptyNumber, "leere Zahl wird 0"},
+      {kLossNumber, "Zahl anders gespeichert"},
+      {kLossDate, "kein gültiges Datum, wird leer"},
+      {kLossLogical, "kein gültiger Wahrheitswert"},
+      {kLossOther, "Wert ändert sich"},
+  };
+  std::string text;
+  for (const auto& [bit, words] : kTexts) {
+    if ((losses & bit) == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += words;
+  }
+  return text;
+}
+
+plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
+                                     const std::vector<TextField>& fields) {
+  return BuildRecordLine(area, fields, {}, CodePage::kNone, nullptr);
+}
+
+plat::Result<RecordText> CheckedRecordLine(plat::table::WorkArea& area,
+                                           const std::vector<TextField>& fields,
+                                           std::string_view table, CodePage option) {
+  RecordText record;
+  plat::Result<std::string> line = BuildRecordLine(area, fields, table, option, &record.lost);
+  if (!line.ok()) return line.status();
+  record.line = std::move(*line);
+  return record;
 }
 
 std::vector<std::string> SplitItems(std::string_view line, std::string_view separator) {
@@ -422,74 +618,25 @@ RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>
                                             " Werte statt " + std::to_string(fields.size() + 1)};
     return result;
   }
+  // Anything else is no status: taken as deleted, the next pack would
+  // remove a live record.
+  const std::string_view status = items.back();
+  if (status != kAktiv && status != kGeloescht) {
+    result.error = std::vector<std::string>{"Fehler Satzzeile: unbekannter Status",
+                                            "Status: >" + Shown(status) + "<"};
+    return result;
+  }
   result.record.values.reserve(fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
-    const TextField& field = fields[i];
-    const std::string_view item = items[i];
-    const auto refuse = [&] {
-      result.error = ValueError(field, item);
+    std::optional<plat::Value> value = ItemValue(fields[i], items[i], table, option);
+    if (!value) {
+      result.error = ValueError(fields[i], items[i]);
       result.record.values.clear();
       return result;
-    };
-    const int aligned = field.type == 'C' ? RightAlignedWidth(table, field.name) : 0;
-    if (aligned > 0) {
-      if (static_cast<int>(item.size()) > aligned) return refuse();
-      std::string text = plat::xbase::PadL(item, aligned);
-      if (!Fits(field, text)) return refuse();
-      result.record.values.emplace_back(std::move(text));
-      continue;
     }
-    switch (field.type) {
-      case 'C':
-      case 'M': {
-        std::string text(item);
-        ReplaceAll(text, kUmbruch, "\r\n");
-        if (option != CodePage::kNone) text = ConvertCodePage(text, option);
-        if (!Fits(field, text)) return refuse();
-        result.record.values.push_back(field.type == 'M' ? plat::Value::MakeMemo(std::move(text))
-                                                         : plat::Value(std::move(text)));
-        break;
-      }
-      case 'D': {
-        std::optional<plat::Value> date = DateValue(item);
-        if (!date) return refuse();
-        result.record.values.push_back(std::move(*date));
-        break;
-      }
-      case 'N': {
-        double number = 0;
-        if (!item.empty()) {
-          if (!NumberText(item)) return refuse();
-          number = plat::xbase::Val(item);
-          // Room for sign, whole digits, point and the field's decimals; a
-          // value that rounds up into one more digit is refused by the table.
-          const size_t point = item.find('.');
-          std::string_view whole = item.substr(0, point);
-          const bool negative = !whole.empty() && whole[0] == '-';
-          if (negative) whole.remove_prefix(1);
-          while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
-          const size_t needed = (negative ? 1 : 0) + whole.size() +
-                                (field.decimals > 0 ? 1 + static_cast<size_t>(field.decimals) : 0);
-          if (needed > static_cast<size_t>(field.length)) return refuse();
-        }
-        result.record.values.emplace_back(number);
-        break;
-      }
-      case 'L': {
-        if (item == "T" || item == "t" || item == "Y" || item == "y") {
-          result.record.values.emplace_back(true);
-        } else if (item.empty() || item == "F" || item == "f" || item == "N" || item == "n") {
-          result.record.values.emplace_back(false);
-        } else {
-          return refuse();
-        }
-        break;
-      }
-      default:
-        return refuse();
-    }
+    result.record.values.push_back(std::move(*value));
   }
-  result.record.deleted = items.back() != kAktiv;
+  result.record.deleted = status == kGeloescht;
   return result;
 }
 

@@ -18,7 +18,14 @@
 //
 // The reader also takes the older form: numbers with 4 decimals whatever
 // the field says, and empty L items (read as false). It refuses what it
-// cannot take with a message naming the line; it never guesses.
+// cannot take with a message naming the line (a status other than the two
+// above included); it never guesses.
+//
+// The format carries less than a table holds: leading blanks of text
+// fields, a blank number (written 0), a date or logical that is no valid
+// one, and characters the other code page lacks do not come back as
+// stored. CheckedRecordLine names each such value, so that the export can
+// say so.
 //
 // Knows no window and no registry. Thread safety: one thread per object.
 
@@ -78,6 +85,33 @@ std::string FieldLine(int number, const TextField& field);
 // The value text of one field value (before the line's CR LF marking).
 std::string ValueText(const TextField& field, const plat::Value& value);
 
+// The import's option that undoes the export's `option`.
+CodePage InverseCodePage(CodePage option);
+
+// Why a value would not come back byte for byte from the text file (one bit
+// each; a value may have several).
+enum Loss : unsigned {
+  kLossCodePage = 1,      // a character the other code page lacks: a look-alike
+  kLossBlanks = 2,        // leading blanks (memos: leading or trailing) dropped
+  kLossAlignment = 4,     // a right-aligned code stored otherwise
+  kLossSeparator = 8,     // separator or marker in the text: upper-cased
+  kLossEmptyNumber = 16,  // an empty number: comes back as 0
+  kLossNumber = 32,       // number bytes other than the table writes them
+  kLossDate = 64,         // no valid date: comes back empty
+  kLossLogical = 128,     // neither T nor F: comes back as one of them
+  kLossOther = 256,       // any other difference, or a value the import refuses
+};
+// The reasons of `losses` in words, joined by ", ".
+std::string LossText(unsigned losses);
+
+// A value of the record that the round trip changes: `field` indexes the
+// field list, `losses` is a set of Loss bits.
+struct LostValue {
+  size_t field = 0;
+  unsigned losses = 0;
+  bool operator==(const LostValue&) const = default;
+};
+
 // The record line of the area's current record, without CR LF and before
 // the code-page option: every field's value text and separator, then the
 // status; CR LF pairs replaced by the marker. A field that cannot be read
@@ -85,6 +119,17 @@ std::string ValueText(const TextField& field, const plat::Value& value);
 // `fields` are the area's fields in field order.
 plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
                                      const std::vector<TextField>& fields);
+
+// The record line and every value of it that an import of the line (of
+// table `table`, with the inverse of `option`) would not give back as the
+// table holds it now.
+struct RecordText {
+  std::string line;
+  std::vector<LostValue> lost;
+};
+plat::Result<RecordText> CheckedRecordLine(plat::table::WorkArea& area,
+                                           const std::vector<TextField>& fields,
+                                           std::string_view table, CodePage option);
 
 // The fields of an open table in field order.
 std::vector<TextField> FieldsOf(plat::table::WorkArea& area);

@@ -64,6 +64,14 @@ class TableTextFormatTest : public TableAccessTest {
     return ReadHeader(reader);
   }
 
+  std::string Read(const std::string& system_path) {
+    std::ifstream in(plat::os::HostPath(system_path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& system_path, const std::string& bytes) {
+    std::ofstream(plat::os::HostPath(system_path), std::ios::binary) << bytes;
+  }
+
   plat::ThreadSettings saved_;
 };
 
@@ -238,12 +246,12 @@ TEST_F(TableTextFormatTest, RecordLinesTakeTheNewAndTheOldForm) {
   EXPECT_FALSE(old.record.values[3].AsLogical());
   EXPECT_TRUE(old.record.deleted);
 
-  // Any status but [AKTIV] is a deleted record; an empty number is 0.
+  // An empty number is 0.
   RecordResult other =
-      ParseRecordLine("a]juv[]juv[]juv[F]juv[]juv[weg", fields, "X", CodePage::kNone);
+      ParseRecordLine("a]juv[]juv[]juv[F]juv[]juv[[AKTIV]", fields, "X", CodePage::kNone);
   ASSERT_FALSE(other.error);
   EXPECT_EQ(other.record.values[1].AsNumber(), 0.0);
-  EXPECT_TRUE(other.record.deleted);
+  EXPECT_FALSE(other.record.deleted);
 
   // The separator written in upper case stays so.
   RecordResult upper = ParseRecordLine("a]JUV[]juv[1]juv[]juv[]juv[]UMBRUCH:CR/LF[]juv[[AKTIV]",
@@ -311,6 +319,112 @@ TEST_F(TableTextFormatTest, CodePageOptionConvertsTexts) {
   ASSERT_FALSE(oem.error);
   EXPECT_EQ(oem.record.values[0].AsString(), "\x81");
   EXPECT_EQ(ConvertCodePage("\xFC", CodePage::kNone), "\xFC");
+}
+
+// Only the two statuses are taken: anything else used to import a live
+// record as deleted, which the next pack removed.
+TEST_F(TableTextFormatTest, OnlyTheTwoStatusesAreTaken) {
+  const std::vector<TextField> fields = {{"TEXT", 'C', 5, 0}};
+  const struct {
+    std::string status;
+    bool ok;
+    bool deleted;
+  } cases[] = {
+      {"[AKTIV]", true, false},       {"[GELOESCHT]", true, true}, {"[AKTIV ]", false, false},
+      {" [AKTIV]", false, false},     {"[aktiv]", false, false},   {"[GELÖSCHT]", false, false},
+      {"[GELOESCHT]x", false, false}, {"weg", false, false},       {"AKTIV", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    const RecordResult result =
+        ParseRecordLine("abc]juv[" + c.status, fields, "X", CodePage::kNone);
+    if (c.ok) {
+      ASSERT_FALSE(result.error);
+      EXPECT_EQ(result.record.deleted, c.deleted);
+    } else {
+      ASSERT_TRUE(result.error);
+      EXPECT_EQ(*result.error, (std::vector<std::string>{"Fehler Satzzeile: unbekannter Status",
+                                                         "Status: >" + c.status + "<"}));
+    }
+  }
+}
+
+// Every value that an import of its line would not give back as stored is
+// named with its reasons, and only those.
+TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
+  const std::string dbf = R"(F:\ALLGEM\DATEN\SMAT03.DBF)";
+  MakeTable(dbf,
+            {{"TEXT", 'C', 12, 0},
+             {"KFZ", 'C', 3, 0},
+             {"IST", 'C', 4, 0},
+             {"DATUM", 'D', 8, 0},
+             {"JA", 'L', 1, 0},
+             {"NOTIZ", 'M', 10, 0},
+             {"MENGE", 'N', 6, 2}},
+            {{Value("abc"), Value(" A "), Value("  5"), Value(Date::FromYmd(2026, 1, 2)),
+              Value(true), Value::MakeMemo("x\r\ny"), Value(1.5)},
+             {Value("  abc"), Value("D  "), Value("5"), Value(Date()), Value(false),
+              Value::MakeMemo(" x "), Value(0.0)},
+             {Value("a\x96"
+                    "b"),
+              Value("\x84x\x93"), Value("  5"), Value(Date()), Value(false),
+              Value::MakeMemo("\x85"), Value(-1.25)},
+             {Value("a]juv[b"), Value("K"), Value(""), Value(Date()), Value(false),
+              Value::MakeMemo("ä")}});
+  // Bytes no writer of this program makes: an impossible date, a blank
+  // logical, a number as another program may store it.
+  {
+    std::string bytes = Read(dbf);
+    const auto word = [&bytes](size_t at) {
+      return static_cast<size_t>(static_cast<unsigned char>(bytes[at]) |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const size_t header = word(8);
+    const size_t width = word(10);
+    const size_t third = header + 2 * width;
+    bytes.replace(third + 1 + 12 + 3 + 4, 8, "20240231");
+    bytes.replace(third + 1 + 12 + 3 + 4 + 8, 1, " ");
+    bytes.replace(third + 1 + 12 + 3 + 4 + 8 + 1 + 10, 6, "-1.25 ");
+    Write(dbf, bytes);
+  }
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(dbf);
+  auto area = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(area.ok());
+  const std::vector<TextField> fields = FieldsOf(**area);
+  const struct {
+    CodePage option;
+    std::vector<std::vector<LostValue>> records;
+  } cases[] = {
+      {CodePage::kNone,
+       {{},
+        {{0, kLossBlanks}, {2, kLossAlignment}, {5, kLossBlanks}},
+        {{3, kLossDate}, {4, kLossLogical}, {6, kLossNumber}},
+        {{0, kLossSeparator}, {6, kLossEmptyNumber}}}},
+      {CodePage::kToOem,
+       {{},
+        {{0, kLossBlanks}, {2, kLossAlignment}, {5, kLossBlanks}},
+        {{0, kLossCodePage},
+         {1, kLossCodePage},
+         {3, kLossDate},
+         {4, kLossLogical},
+         {5, kLossCodePage},
+         {6, kLossNumber}},
+        {{0, kLossSeparator}, {6, kLossEmptyNumber}}}},
+  };
+  for (const auto& c : cases) {
+    for (size_t r = 0; r < c.records.size(); ++r) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.option)) + " record " + std::to_string(r + 1));
+      ASSERT_TRUE((*area)->Goto(static_cast<plat::table::RecNo>(r + 1)).ok());
+      plat::Result<RecordText> line = CheckedRecordLine(**area, fields, "SMAT03", c.option);
+      ASSERT_TRUE(line.ok());
+      EXPECT_EQ(line->lost, c.records[r]);
+      // The same line as the plain writer's.
+      EXPECT_EQ(line->line, RecordLine(**area, fields).value());
+    }
+  }
+  EXPECT_EQ(LossText(kLossBlanks | kLossCodePage),
+            "Zeichen fehlt in der Ziel-Codepage, Leerzeichen am Anfang/Ende entfällt");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
 
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
@@ -197,10 +198,92 @@ TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
             plat::xbase::StrTran(Golden("STEXTE.TXT"), "\xD6", "\x99"));
   EXPECT_EQ(Read(std::string(kExportDaten) + "WERTE.TXT"), Golden("WERTE.TXT"));
   EmptyDataFolder();
-  ASSERT_EQ(run(ConverterVariant::kImport, "Win_TXT_to_DBF", "tick -> ANSI\n"), kJobTestDone)
+  // The import proposes the conversion back: nothing to tick.
+  ASSERT_EQ(run(ConverterVariant::kImport, "Win_TXT_to_DBF", ""), kJobTestDone)
       << Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)");
   EXPECT_EQ(Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"}),
             stexte);
+}
+
+// The format carries less than a table holds. What it cannot carry is
+// listed in the run's log and counted in its end message; every other value
+// comes back byte for byte through the windows' default code pages.
+TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
+  const std::string dbf = std::string(kDaten) + "TITEL.DBF";
+  SetTableRegistry({{"TITEL", 1, kDaten}});
+  const std::vector<plat::table::FieldDescriptor> layout = {
+      {"TITEL", 'C', 30, 0}, {"NAME2", 'C', 20, 0}, {"KFZ", 'C', 3, 0},  {"DATUM", 'D', 8, 0},
+      {"OK", 'L', 1, 0},     {"NOTIZ", 'M', 10, 0}, {"MENGE", 'N', 8, 2}};
+  MakeTable(dbf, layout,
+            {{Value("Konzert \x96 live"), Value("Straße"), Value(" A "),
+              Value(Date::FromYmd(2026, 12, 16)), Value(true),
+              Value::MakeMemo("Zeile 1\r\nZeile 2"), Value(12.5)},
+             {Value("Österreich"), Value("  eingerückt"), Value("D  "), Value(Date()), Value(false),
+              Value::MakeMemo("\x84Zitat\x93 und \x91so\x92"), Value(-3.0)},
+             // MENGE left empty
+             {Value("ohne Zahl"), Value("Müller"), Value("KFZ"), Value(Date::FromYmd(1999, 1, 2)),
+              Value(true), Value::MakeMemo("")}});
+  MakeNtx(dbf, std::string(kDaten) + "TITELK1.NTX", "UPPER(TITEL)");
+
+  ConvertState state;
+  responder_.AnswerKey(13);  // the end message
+  // ANSI tables: the export window's default is "-> OEM  ".
+  const RunCounts counts = RunExport(state, display_, CodePage::kToOem);
+  EXPECT_EQ(counts.converted, 1);
+  EXPECT_EQ(responder_.shown().back().lines,
+            (std::vector<std::string>{"Konvertierung beendet.", "Dateien konvertiert: 1",
+                                      "Fehler: 0", "Werte nicht unverändert exportiert: 4",
+                                      R"(Protokoll: C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"}));
+  EXPECT_EQ(Read(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"),
+            "Tabelle\tSatz\tFeld\tAbweichung\r\n"
+            "TITEL\t1\tTITEL\tZeichen fehlt in der Ziel-Codepage\r\n"
+            "TITEL\t2\tNAME2\tLeerzeichen am Anfang/Ende entfällt\r\n"
+            "TITEL\t2\tNOTIZ\tZeichen fehlt in der Ziel-Codepage\r\n"
+            "TITEL\t3\tMENGE\tleere Zahl wird 0\r\n"
+            "TITEL\tgesamt\tMENGE\t1\r\n"
+            "TITEL\tgesamt\tNAME2\t1\r\n"
+            "TITEL\tgesamt\tNOTIZ\t1\r\n"
+            "TITEL\tgesamt\tTITEL\t1\r\n"
+            "Werte nicht unverändert exportiert: 4\r\n");
+  EXPECT_EQ(Names(kExportRoot), (std::vector<std::string>{"ALLGEM", "__TXT_Export.LOG"}));
+
+  std::filesystem::rename(root_ / "F" / "ALLGEM" / "DATEN", root_ / "F" / "ALLGEM" / "ALT");
+  std::filesystem::create_directories(root_ / "F" / "ALLGEM" / "DATEN");
+  ASSERT_TRUE(Import("TITEL", CodePage::kToAnsi));
+
+  // Field by field: exactly the four listed values differ.
+  const auto open = [](const std::string& path) {
+    plat::table::OpenOptions options;
+    options.path = plat::os::HostPath(path);
+    return plat::table::WorkArea::Open(options);
+  };
+  auto before = open(R"(F:\ALLGEM\ALT\TITEL.DBF)");
+  auto after = open(dbf);
+  ASSERT_TRUE(before.ok());
+  ASSERT_TRUE(after.ok());
+  ASSERT_EQ((*after)->RecordCount().value(), 3u);
+  const std::set<std::pair<int, std::string>> changed = {
+      {1, "TITEL"}, {2, "NAME2"}, {2, "NOTIZ"}, {3, "MENGE"}};
+  for (int r = 1; r <= 3; ++r) {
+    ASSERT_TRUE((*before)->Goto(r).ok());
+    ASSERT_TRUE((*after)->Goto(r).ok());
+    for (int f = 1; f <= static_cast<int>(layout.size()); ++f) {
+      const std::string& name = layout[static_cast<size_t>(f) - 1].name;
+      SCOPED_TRACE(std::to_string(r) + " " + name);
+      const std::string old_value = name == "NOTIZ" ? (*before)->Get(f).value().AsString()
+                                                    : std::string((*before)->FieldBytes(f));
+      const std::string new_value = name == "NOTIZ" ? (*after)->Get(f).value().AsString()
+                                                    : std::string((*after)->FieldBytes(f));
+      if (changed.count({r, name}) != 0) {
+        EXPECT_NE(new_value, old_value);
+      } else {
+        EXPECT_EQ(new_value, old_value);
+      }
+    }
+  }
+  EXPECT_EQ((*after)->FieldBytes(7), "    0.00");
+  ASSERT_TRUE((*after)->Goto(1).ok());
+  EXPECT_EQ((*after)->Get(1).value().AsString().substr(0, 14), "Konzert - live");
 }
 
 // A memo that cannot be read must not go into the file as an empty one:

@@ -168,6 +168,15 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
              .picture = kPictureError});
     ConvertQuit();
   }
+  // The table's lost values count only when its file is in place.
+  struct TableEnd {
+    ExportLog* log;
+    const std::string& table;
+    bool written = false;
+    ~TableEnd() {
+      if (log != nullptr) log->EndTable(table, written);
+    }
+  } table_end{options.log, table};
   plat::os::OsStatus written_status = plat::os::OsStatus::Ok();
   {
     LineWriter out(*file, options.code_page);
@@ -184,14 +193,18 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     long written = 0;
     for (uint32_t r = 1; r <= records; ++r) {
       plat::Status s = area.Goto(r);
-      plat::Result<std::string> line = s.ok() ? RecordLine(area, fields) : s;
+      plat::Result<RecordText> line =
+          s.ok() ? CheckedRecordLine(area, fields, table, options.code_page) : s;
       if (!line.ok()) {
         MELDUNG({.lines = {"Fehler beim Lesen der Datei: " + source, "Satz: " + std::to_string(r),
                            line.status().message()},
                  .picture = kPictureError});
         return false;
       }
-      out.Line(*line);
+      out.Line(line->line);
+      if (options.log != nullptr && !line->lost.empty()) {
+        options.log->Record(table, r, fields, line->lost);
+      }
       if (++written % kProgressStep == 0) display.Set(6, Grouped(written, "@E 999,999,999"));
     }
     out.Flush();
@@ -214,7 +227,33 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     return false;
   }
   temporaries.Release();
+  table_end.written = true;
   return true;
+}
+
+RunCounts RunExport(ConvertState& state, const ConvertDisplay& display, CodePage option,
+                    const std::string& export_root) {
+  ExportLog log(export_root + kExportLogName);
+  RunHooks hooks;
+  bool log_ok = true;
+  hooks.after_walk = [&] {
+    const plat::os::OsStatus closed = log.Close();
+    if (!closed.ok()) {
+      log_ok = false;
+      FileError(log.path(), closed.code());
+    }
+  };
+  hooks.end_lines = [&]() -> std::vector<std::string> {
+    return {"Werte nicht unverändert exportiert: " + std::to_string(log.count()),
+            (log_ok ? "Protokoll: " : "Protokoll nicht geschrieben: ") + log.path()};
+  };
+  return RunOverTables(
+      [&](const std::string& table, int position) {
+        return ExportTable(table, position,
+                           {.cZielPfad = export_root, .code_page = option, .log = &log}, state,
+                           display);
+      },
+      state, display, hooks);
 }
 
 }  // namespace juv::convert

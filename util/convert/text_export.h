@@ -8,7 +8,8 @@
 // included; the export changes nothing in the tables. The text file is
 // written under a temporary name, owner-only (it holds a whole table), and
 // renamed over the old file only when it is complete: a failure or a kill
-// leaves the old file as it was.
+// leaves the old file as it was. Every value that an import of the file
+// would not give back as stored goes into the run's log (export_log.h).
 //
 // Thread safety: the UI thread.
 
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "util/convert/convert_run.h"
+#include "util/convert/export_log.h"
 #include "util/convert/table_text_format.h"
 
 namespace juv::convert {
@@ -25,6 +27,9 @@ inline constexpr char kExportRoot[] = R"(C:\Tonvera\_TXT_Export_\)";
 struct ExportOptions {
   std::string cZielPfad = kExportRoot;
   CodePage code_page = CodePage::kNone;
+  // The run's log of values the file cannot carry unchanged; none: not
+  // looked for. Not owned; lives through the call.
+  ExportLog* log = nullptr;
 };
 
 // The export folder of a table folder: upper-cased, every occurrence of the
@@ -36,5 +41,11 @@ std::string ExportFolder(std::string_view folder, std::string_view data_root,
 // left out; false after a message when the table was not written.
 bool ExportTable(const std::string& table, int position, const ExportOptions& options,
                  ConvertState& state, const ConvertDisplay& display);
+
+// The export run over aJUVTables (RunOverTables) with its log of changed
+// values, "<export root>\__TXT_Export.LOG"; the end message adds their
+// count and the log's name. A log that cannot be written is reported.
+RunCounts RunExport(ConvertState& state, const ConvertDisplay& display, CodePage option,
+                    const std::string& export_root = kExportRoot);
 
 }  // namespace juv::convert

@@ -1,0 +1,75 @@
+#include "util/convert/export_log.h"
+
+#include "platform/os/file_ops.h"
+
+namespace juv::convert {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t cut = path.find_last_of('\\');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string TemporaryOf(const std::string& path) {
+  return TemporaryName(FolderOf(path), NameOf(path));
+}
+
+}  // namespace
+
+ExportLog::ExportLog(std::string path) : path_(std::move(path)) {}
+
+void ExportLog::Line(const std::string& text) {
+  if (!status_.ok()) return;
+  if (!started_) {
+    started_ = true;
+    temporary_.Add(TemporaryOf(path_));
+    plat::os::OsResult<ReportFile> created = ReportFile::Create(TemporaryOf(path_));
+    if (!created.ok()) {
+      status_ = created.status();
+      return;
+    }
+    file_ = std::move(*created);
+    file_.Write("Tabelle\tSatz\tFeld\tAbweichung\r\n");
+  }
+  file_.Write(text + "\r\n");
+}
+
+void ExportLog::Record(std::string_view table, uint32_t record,
+                       const std::vector<TextField>& fields, const std::vector<LostValue>& lost) {
+  for (const LostValue& value : lost) {
+    const std::string& field = fields[value.field].name;
+    ++table_counts_[field];
+    Line(std::string(table) + "\t" + std::to_string(record) + "\t" + field + "\t" +
+         LossText(value.losses));
+  }
+}
+
+void ExportLog::EndTable(std::string_view table, bool written) {
+  long values = 0;
+  for (const auto& [field, n] : table_counts_) {
+    Line(std::string(table) + "\tgesamt\t" + field + "\t" + std::to_string(n));
+    values += n;
+  }
+  table_counts_.clear();
+  if (!written && values > 0) {
+    Line(std::string(table) + "\t\t\tnicht exportiert, nicht gezählt");
+  }
+  if (written) count_ += values;
+}
+
+plat::os::OsStatus ExportLog::Close() {
+  Line("Werte nicht unverändert exportiert: " + std::to_string(count_));
+  if (!status_.ok()) return status_;
+  status_ = file_.Close();
+  if (!status_.ok()) return status_;
+  status_ = plat::os::FileRename(TemporaryOf(path_), path_, plat::os::IfExists::kReplace);
+  if (status_.ok()) temporary_.Release();
+  return status_;
+}
+
+}  // namespace juv::convert

@@ -1,5 +1,7 @@
 #include "util/bankdata/plz_import.h"
 
+#include <cstdio>
+
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
@@ -8,6 +10,8 @@
 #include "platform/os/file_ops.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
+#include "platform/text/cp1252.h"
+#include "platform/text/cp858.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "util/bankdata/import_file.h"
@@ -22,6 +26,7 @@ namespace xb = plat::xbase;
 constexpr const char* kAlias = "SPLZ";
 constexpr const char* kProtocolPath = R"(C:\Temp\PLZ_Import_Protokoll.txt)";
 constexpr size_t kShownFindings = 10;
+constexpr size_t kFields = 4;  // identifier, town, code, state
 
 std::string FieldText(plat::table::WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
@@ -42,10 +47,15 @@ bool CheckLines(const std::string& file, const std::vector<std::string>& lines) 
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string number = xb::Str(static_cast<double>(i + 1), 10);
     std::string finding;
+    std::optional<std::vector<std::string>> fields;
     if (!IsUtf8(lines[i])) {
       finding = "Kein UTF-8 in Zeile: " + number;
-    } else if (!PlzFields(JUV_CONVERT_FROM_UTF8(lines[i]))) {
+    } else if (!(fields = PlzFields(JUV_CONVERT_FROM_UTF8(lines[i])))) {
       finding = "Fehler-1 in Zeile: " + number;
+    } else if (!fields->empty() && fields->size() < kFields) {
+      // A list with another separator gives one field a line: every line
+      // would be ignored.
+      finding = "Zu wenige Felder in Zeile: " + number;
     } else {
       continue;
     }
@@ -68,23 +78,53 @@ std::string LogLine(const PlzProtocol& p, long number, std::string_view plz, std
                      p.cTz + std::string(info));
 }
 
-ImportEnd WriteFailed(TableSnapshot& snapshot, PlzProtocol& protocol) {
-  protocol.Protokoll("CLOSE");
+// Puts the table back after a failed write; `what` are the first lines of
+// the message.
+ImportEnd PutTableBack(TableSnapshot& snapshot, std::vector<std::string> what) {
   Ampel("GRÜN");
   if (snapshot.Restore()) {
-    MELDUNG({.lines = {"Fehler beim Schreiben in SPLZ!",
-                       "Der alte Stand der Tabelle wurde wiederhergestellt.",
-                       "Funktion wird abgebrochen!"},
-             .picture = kPictureError});
+    what.push_back("Der alte Stand der Tabelle wurde wiederhergestellt.");
+    what.push_back("Funktion wird abgebrochen!");
+    MELDUNG({.lines = std::move(what), .picture = kPictureError});
     return ImportEnd::kRestored;
   }
-  std::vector<std::string> text = {"Fehler beim Schreiben in SPLZ!",
-                                   "Der alte Stand konnte nicht zurückgeschrieben werden.",
-                                   "Er liegt in:"};
+  std::vector<std::string> text = std::move(what);
+  text.push_back("Der alte Stand konnte nicht zurückgeschrieben werden.");
+  text.push_back("Er liegt in:");
   for (const std::string& file : snapshot.kept_files()) text.push_back(file);
   text.push_back("Bitte Service informieren!");
   MELDUNG({.lines = std::move(text), .picture = kPictureError});
   return ImportEnd::kFailed;
+}
+
+ImportEnd WriteFailed(TableSnapshot& snapshot, PlzProtocol& protocol) {
+  protocol.Protokoll("CLOSE");
+  return PutTableBack(snapshot, {"Fehler beim Schreiben in SPLZ!"});
+}
+
+// A protocol that misses lines would hide what the run did: the run is undone.
+ImportEnd ProtocolFailed(TableSnapshot& snapshot, const PlzProtocol& protocol) {
+  return PutTableBack(snapshot,
+                      {"Fehler beim Schreiben des Protokolls:", protocol.cZielDateiName,
+                       "Fehler: " + std::to_string(ShownErrorCode(protocol.status().code()))});
+}
+
+// "U+014C U+0101"
+std::string CodePoints(const std::vector<char32_t>& points) {
+  std::string text;
+  for (char32_t cp : points) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+    if (!text.empty()) text += ' ';
+    text += hex;
+  }
+  return text;
+}
+
+// The first line of a list may name its columns: its code field holds no digit.
+bool IsHeading(long number, const std::vector<std::string>& fields) {
+  return number == 1 && fields.size() == kFields &&
+         fields[2].find_first_of("0123456789") == std::string::npos;
 }
 
 }  // namespace
@@ -116,6 +156,7 @@ void PlzProtocol::Protokoll(std::string_view mode, std::string_view text) {
                .picture = kPictureError});
       JobQuit();
     }
+    status_ = plat::os::OsStatus::Ok();
     file_ = std::make_shared<File>();
     file_->report = std::move(*created);
     nCSV_Handle = file_->report.handle();
@@ -123,7 +164,7 @@ void PlzProtocol::Protokoll(std::string_view mode, std::string_view text) {
   } else if (mode == "WRITE") {
     if (file_) file_->report.Write(CONV_BEDINGT_TOANSICP(text) + "\r\n");
   } else if (mode == "CLOSE") {
-    if (file_) (void)file_->report.Close();
+    if (file_ && status_.ok()) status_ = file_->report.Close();
     file_.reset();
     nCSV_Handle = -1;
   }
@@ -163,6 +204,31 @@ bool IsUtf8(std::string_view text) {
     i += n + 1;
   }
   return true;
+}
+
+std::vector<char32_t> ReplacedCharacters(std::string_view utf8, bool oem) {
+  std::vector<char32_t> replaced;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    char32_t cp = c & (n == 3 ? 0x07 : n == 2 ? 0x0F : 0x1F);
+    for (size_t k = 1; k <= n && i + k < utf8.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += n + 1;
+    if (cp == 0xFEFF) continue;  // a byte-order mark is dropped, not replaced
+    const char ansi = plat::text::CodePointToCp1252(cp);
+    bool lost = ansi == '?';
+    if (!lost && oem) {
+      lost = plat::text::Oem858ToCp1252(plat::text::Cp1252ToOem858(ansi)) != ansi;
+    }
+    if (lost) replaced.push_back(cp);
+  }
+  return replaced;
 }
 
 std::optional<std::vector<std::string>> PlzFields(std::string_view line) {
@@ -237,6 +303,8 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   Ampel("ROT", "Import läuft...");
   const int plz_width = FieldWidth(*context.Find(kAlias), "PLZ");
   const int ort_width = FieldWidth(*context.Find(kAlias), "ORT");
+  long ignored = 0;   // lines not taken
+  long replaced = 0;  // characters stored as "?" or a look-alike
   for (const std::string& raw : *lines) {
     const long number = ++counter[0];
     if (number % 50 == 0) {
@@ -248,12 +316,32 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
     const std::string plz = fields.size() >= 3 ? fields[2] : std::string();
     std::string ort = fields.size() >= 2 ? fields[1] : std::string();
     const double value = xb::Val(plz);
-    if (fields.size() != 4 || value <= 1000 || value >= 100000 || ort.empty()) {
+    if (fields.size() != kFields || value <= 1000 || value >= 100000 || ort.empty()) {
+      if (IsHeading(number, fields)) {
+        protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort, "Überschrift"));
+        continue;
+      }
+      // A blank line carries nothing to take.
+      if (!fields.empty()) ++ignored;
       protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort, "ignoriert"));
       continue;
     }
+    size_t town = 1;
     if (!fields[3].empty() && xb::At(xb::Upper(fields[3]), "HAMBURG*BREMEN*BERLIN") > 0) {
       ort = fields[3];
+      town = 3;
+    }
+    // Fields of the UTF-8 line: quotes and commas are the same bytes there.
+    const std::vector<std::string> utf8 = PlzFields(raw).value_or(std::vector<std::string>{});
+    if (utf8.size() == kFields) {
+      const bool oem = !GetCharsetSettings().lCharset_ANSI;
+      std::vector<char32_t> lost = ReplacedCharacters(utf8[2], oem);
+      for (char32_t cp : ReplacedCharacters(utf8[town], oem)) lost.push_back(cp);
+      if (!lost.empty()) {
+        replaced += static_cast<long>(lost.size());
+        protocol.Protokoll(
+            "WRITE", LogLine(protocol, number, plz, ort, "Zeichen ersetzt: " + CodePoints(lost)));
+      }
     }
     const std::string key = xb::Left(plz, plz_width);
     bool present = false;
@@ -277,6 +365,7 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
     protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort, "NEU"));
   }
   protocol.Protokoll("CLOSE");
+  if (!protocol.status().ok()) return ProtocolFailed(*snapshot, protocol);
   if (args.show) args.show();
   Ampel("ROT", "Reindex...");
   (void)context.Select(kAlias);
@@ -284,7 +373,14 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   if (!splz->Commit().ok() || !splz->Reindex().ok()) return WriteFailed(*snapshot, protocol);
   snapshot->Drop();
   Ampel("GRÜN");
-  MELDUNG({.lines = {"Dateiimport Fehlerfrei beendet..."}, .picture = kPictureInfo});
+  if (ignored == 0 && replaced == 0) {
+    MELDUNG({.lines = {"Dateiimport Fehlerfrei beendet..."}, .picture = kPictureInfo});
+  } else {
+    MELDUNG({.lines = {"Dateiimport beendet.", "Zeilen ignoriert: " + std::to_string(ignored),
+                       "Zeichen ersetzt: " + std::to_string(replaced),
+                       "Siehe Protokoll: " + protocol.cZielDateiName},
+             .picture = kPictureWarning});
+  }
   return ImportEnd::kDone;
 }
 

@@ -8,10 +8,16 @@
 // Fields are comma-separated values with quotes: a quoted field ends at a
 // quote followed by a comma or the line end, and "" inside it is one quote.
 // The file is outside input, so a check pass reads it whole first and
-// refuses it, before anything is written, when a line is not UTF-8 or a
-// quote is never closed (one message with the file and the first ten line
-// numbers), or when the file is too large. A write that fails during the
-// import puts the table's files back as they were.
+// refuses it, before anything is written, when a line is not UTF-8, a
+// quote is never closed or a line that is not blank has fewer than four
+// fields (one message with the file and the first ten line numbers), or
+// when the file is too large. A write that fails during the import, the
+// protocol's included, puts the table's files back as they were.
+//
+// The run ends "Dateiimport Fehlerfrei beendet..." only when every line was
+// taken (added or found present; a heading line and blank lines aside) and
+// no character had to be replaced; otherwise the end message counts the
+// ignored lines and the replaced characters, which the protocol lists.
 //
 // Towns are the same when their trimmed, upper-cased names are equal.
 //
@@ -24,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/os_status.h"
 #include "util/bankdata/blz_import.h"
 
 namespace juv {
@@ -39,11 +46,20 @@ class PlzProtocol {
   // "CLOSE" closes it; other modes do nothing.
   void Protokoll(std::string_view mode, std::string_view text = {});
   ~PlzProtocol();
+  // The first failure of the file's writes or close since "CREATE", known
+  // after "CLOSE".
+  const plat::os::OsStatus& status() const { return status_; }
 
  private:
   struct File;
   std::shared_ptr<File> file_;
+  plat::os::OsStatus status_;
 };
+
+// The characters of a UTF-8 text (well-formed) that the tables cannot hold
+// and that are stored as "?" or a look-alike: their code points in order.
+// `oem`: the tables hold OEM 858 text.
+std::vector<char32_t> ReplacedCharacters(std::string_view utf8, bool oem);
 
 // The fields of one line (1252 text); none when a quote is never closed.
 std::optional<std::vector<std::string>> PlzFields(std::string_view line);

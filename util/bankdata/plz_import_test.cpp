@@ -10,6 +10,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 #include "util/bankdata/bankdata_test_fixture.h"
+#include "util/batch/testing/file_size_limit.h"
 
 namespace juv {
 namespace {
@@ -79,8 +80,115 @@ TEST_F(PlzImportTest, ImportsTheListOnceWithLfAndCrLf) {
               Golden("plz_import_protokoll_zweiter_lauf.golden"));
     EXPECT_EQ(Table(), Golden("plz_import_splz.golden"));
     EXPECT_EQ(counter_, (ImportCounter{11, 0}));
-    EXPECT_EQ(FirstLines().back(), "Dateiimport Fehlerfrei beendet...");
+    // Lines 8 (five fields) and 10 (code 1000) were not taken.
+    EXPECT_EQ(responder_.shown().back().lines,
+              (std::vector<std::string>{"Dateiimport beendet.", "Zeilen ignoriert: 2",
+                                        "Zeichen ersetzt: 0",
+                                        R"(Siehe Protokoll: C:\Temp\PLZ_Import_Protokoll.txt)"}));
   }
+}
+
+// "Fehlerfrei" only when every line was taken; a list the import cannot
+// read is refused whole, and what the tables cannot hold is counted.
+TEST_F(PlzImportTest, EndsFehlerfreiOnlyWhenEveryLineWasTaken) {
+  const struct {
+    std::string name;
+    bool oem;
+    std::string list;
+    ImportEnd end;
+    std::vector<std::string> message;
+    std::string protocol;  // without its heading line; none when refused
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"every line taken",
+       false,
+       "osm_id,ort,plz,bundesland\n1,K\xC3\xB6ln,50667,NRW\n\n2,Bonn,53111,NRW\n",
+       ImportEnd::kDone,
+       {"Dateiimport Fehlerfrei beendet..."},
+       "1\tplz\tort\tÜberschrift\r\n2\t50667\tKöln\tNEU\r\n3\t\t\tignoriert\r\n"
+       "4\t53111\tBonn\tNEU\r\n",
+       {"50667|Köln", "53111|Bonn"}},
+      {"another separator",
+       false,
+       "osm_id;ort;plz;bundesland\n1;K\xC3\xB6ln;50667;NRW\n2,Bonn,53111,NRW\n3,\"Ort, "
+       "drei\",99999\n",
+       ImportEnd::kRefused,
+       {"Quelldatei wird nicht importiert:", R"(Datei: C:\A-NEU\plz_import.txt)",
+        "Zu wenige Felder in Zeile:          1", "Zu wenige Felder in Zeile:          2",
+        "Zu wenige Felder in Zeile:          4", "Funktion wird abgebrochen!"},
+       "",
+       {}},
+      {"a character 1252 lacks",
+       false,
+       "1,\xC5\x8Ctaki,12345,Bayern\n2,K\xC3\xB6ln,50667,NRW\n",
+       ImportEnd::kDone,
+       {"Dateiimport beendet.", "Zeilen ignoriert: 0", "Zeichen ersetzt: 1",
+        R"(Siehe Protokoll: C:\Temp\PLZ_Import_Protokoll.txt)"},
+       "1\t12345\t?taki\tZeichen ersetzt: U+014C\r\n1\t12345\t?taki\tNEU\r\n"
+       "2\t50667\tKöln\tNEU\r\n",
+       {"12345|?taki", "50667|Köln"}},
+      {"a character OEM lacks",
+       true,
+       "1,Bad \xE2\x80\x93 Ort,12345,Bayern\n",
+       ImportEnd::kDone,
+       {"Dateiimport beendet.", "Zeilen ignoriert: 0", "Zeichen ersetzt: 1",
+        R"(Siehe Protokoll: C:\Temp\PLZ_Import_Protokoll.txt)"},
+       "1\t12345\tBad - Ort\tZeichen ersetzt: U+2013\r\n1\t12345\tBad - Ort\tNEU\r\n",
+       {"12345|Bad - Ort"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCharsetSettings({.lCharset_ANSI = !c.oem, .cAnsiWaehrung = c.oem ? '\xD5' : '\x80'});
+    (void)plat::table::CurrentTableContext().Close("SPLZ");
+    MakeTable("SPLZ");
+    ASSERT_TRUE(Use("SPLZ"));
+    (void)std::filesystem::remove(root_ / "C" / "Temp" / "PLZ_Import_Protokoll.txt");
+    Put("C/A-NEU/plz_import.txt", c.list);
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    EXPECT_EQ(Run(), c.end);
+    EXPECT_EQ(responder_.shown().back().lines, c.message);
+    if (c.end == ImportEnd::kRefused) {
+      EXPECT_FALSE(Exists("C/Temp/PLZ_Import_Protokoll.txt"));
+    } else {
+      EXPECT_EQ(Get("C/Temp/PLZ_Import_Protokoll.txt"), "Zeile\tPLZ\tOrt\tInfo\r\n" + c.protocol);
+    }
+    std::vector<std::string> rows;
+    for (const std::string& row : Rows("SPLZ", 1, {"PLZ", "ORT"})) {
+      rows.push_back(CONV_BEDINGT_TOANSICP(plat::xbase::Trim(row)));
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+// A protocol that could not be written in full is no success: the run is
+// undone and the failure named (a disk that takes no more than 8 KB).
+TEST_F(PlzImportTest, AFailedProtocolWriteUndoesTheRun) {
+  Add("SPLZ", {{"PLZ", "50667"}, {"ORT", "Köln"}});
+  (void)plat::table::CurrentTableContext().Find("SPLZ")->Commit();
+  const std::string before = TableBytes("SPLZ");
+  // One new row, then lines enough for a protocol far above the limit that
+  // leave the table as it is.
+  std::string list = "1,Bonn,53111,NRW\n";
+  for (int i = 2; i <= 2000; ++i) list += std::to_string(i) + ",K\xC3\xB6ln,50667,NRW\n";
+  Put("C/A-NEU/plz_import.txt", list);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  ImportEnd end;
+  {
+    testing::FileSizeLimit limit(8 * 1024);
+    end = Run();
+  }
+  EXPECT_EQ(end, ImportEnd::kRestored);
+  const std::vector<std::string> lines = responder_.shown().back().lines;
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Fehler beim Schreiben des Protokolls:");
+  EXPECT_EQ(lines[1], R"(C:\Temp\PLZ_Import_Protokoll.txt)");
+  EXPECT_EQ(lines[2].rfind("Fehler: ", 0), 0u);
+  EXPECT_EQ(lines[3], "Der alte Stand der Tabelle wurde wiederhergestellt.");
+  EXPECT_EQ(Rows("SPLZ", 1, {"PLZ"}), (std::vector<std::string>{"50667"}));
+  (void)plat::table::CurrentTableContext().Close("SPLZ");
+  EXPECT_EQ(TableBytes("SPLZ"), before);
 }
 
 TEST_F(PlzImportTest, FieldsAreCommaSeparatedValuesWithQuotes) {

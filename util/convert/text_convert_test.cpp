@@ -407,6 +407,8 @@ TEST_F(TextConvertTest, MalformedFilesAreRefusedAndLeaveNothing) {
       {head + "\r\n", "Fehler Satzzeile: leere Zeile", 6},
       {head + "VAA]juv[[AKTIV]\r\n", "Fehler Satzzeile: 2 Werte statt 3", 6},
       {head + "VAAX]juv[01]juv[[AKTIV]\r\n", "Fehler Feldwert: ART (C,3,0)", 6},
+      // A status other than the two would import a live record as deleted.
+      {head + "VAA]juv[01]juv[[AKTIV ]\r\n", "Fehler Satzzeile: unbekannter Status", 6},
       {head + "VAA]juv[" + std::string(kMaxLineBytes, 'x') + "]juv[[AKTIV]\r\n",
        "Too much.. ABbbruch!", 6},
       {"[[Anzahl_Saetze]]]juv[0\r\n[[KEY1]]]juv[ART+GIBTSNICHT\r\n"

@@ -5,6 +5,9 @@
 namespace juv::convert {
 namespace {
 
+// A table of blank numbers gives a line per record: written in chunks.
+constexpr size_t kFlushBytes = 64 * 1024;
+
 std::string FolderOf(const std::string& path) {
   const size_t cut = path.find_last_of('\\');
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
@@ -34,9 +37,16 @@ void ExportLog::Line(const std::string& text) {
       return;
     }
     file_ = std::move(*created);
-    file_.Write("Tabelle\tSatz\tFeld\tAbweichung\r\n");
+    buffer_ = "Tabelle\tSatz\tFeld\tAbweichung\r\n";
   }
-  file_.Write(text + "\r\n");
+  buffer_ += text;
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kFlushBytes) Flush();
+}
+
+void ExportLog::Flush() {
+  if (!buffer_.empty()) file_.Write(buffer_);
+  buffer_.clear();
 }
 
 void ExportLog::Record(std::string_view table, uint32_t record,
@@ -65,6 +75,7 @@ void ExportLog::EndTable(std::string_view table, bool written) {
 plat::os::OsStatus ExportLog::Close() {
   Line("Werte nicht unverändert exportiert: " + std::to_string(count_));
   if (!status_.ok()) return status_;
+  Flush();
   status_ = file_.Close();
   if (!status_.ok()) return status_;
   status_ = plat::os::FileRename(TemporaryOf(path_), path_, plat::os::IfExists::kReplace);

@@ -58,10 +58,12 @@ class ExportLog {
 
  private:
   void Line(const std::string& text);
+  void Flush();
 
   std::string path_;
   TemporaryFiles temporary_;
   ReportFile file_;
+  std::string buffer_;  // lines not yet handed to file_
   plat::os::OsStatus status_;
   bool started_ = false;
   long count_ = 0;

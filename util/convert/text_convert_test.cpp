@@ -8,6 +8,7 @@
 
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
+#include "framework/util/file_faults.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
 #include "platform/table/table_file.h"
@@ -284,6 +285,29 @@ TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
   EXPECT_EQ((*after)->FieldBytes(7), "    0.00");
   ASSERT_TRUE((*after)->Goto(1).ok());
   EXPECT_EQ((*after)->Get(1).value().AsString().substr(0, 14), "Konzert - live");
+}
+
+// A log that cannot be written is said, not taken for an empty one.
+TEST_F(TextConvertTest, AnUnwritableLogIsReported) {
+  SetTableRegistry({{"WERTE", 0, kDaten}});
+  FileFaultScope faults;
+  faults.Fail(FileOp::kCreate, R"(C:\Tonvera\_TXT_Export_\~KV___TXT_Export.LOG)",
+              plat::os::kAccessDenied);
+  ConvertState state;
+  responder_.AnswerKey(13);  // the log's error
+  responder_.AnswerKey(13);  // the end message
+  const RunCounts counts = RunExport(state, display_, CodePage::kToOem);
+  EXPECT_EQ(counts.converted, 1);
+  std::vector<std::string> error;
+  for (const TestResponder::Shown& box : responder_.shown()) {
+    if (!box.lines.empty() && box.lines[0] == "Fehler beim Schreiben der Datei:") error = box.lines;
+  }
+  ASSERT_GE(error.size(), 2u);
+  EXPECT_EQ(error[1], R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)");
+  EXPECT_EQ(responder_.shown().back().lines.back(),
+            R"(Protokoll nicht geschrieben: C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)");
+  EXPECT_FALSE(Exists(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"));
+  EXPECT_TRUE(Exists(std::string(kExportDaten) + "WERTE.TXT"));
 }
 
 // A memo that cannot be read must not go into the file as an empty one:

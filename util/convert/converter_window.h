@@ -3,7 +3,8 @@
 // registered table: the table-to-text export, the text-to-table import and
 // the memo soft-line-break cleaner. It shows the data root, the number of
 // tables, the table in work and a record counter, offers two exclusive
-// code-page boxes "-> ANSI " and "-> OEM  " and one "Start" button, which
+// code-page boxes "-> ANSI " and "-> OEM  " (the export ticks the other code
+// page than the tables', the import the way back) and one "Start" button, which
 // runs the tool (text_export.h, text_import.h, memo_cleaner.h); Esc is
 // polled between two tables. The variants differ only in the texts and
 // defaults of ConverterVariantTexts.

@@ -355,8 +355,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
       Log("QS_ImportBestand: " + std::string(kStockFileTooBig) + " Datei: " + local);
     } else {
       Show(show, {"Fehler beim Lesen der Bestandsdatei!", local}, kPictureError);
-      Log("QS_ImportBestand: Fehler beim Lesen der Bestandsdatei: " + local + ": Fehler Nr. " +
-          std::to_string(FError()));
+      Log("QS_ImportBestand: Fehler beim Lesen der Bestandsdatei: " + local);
     }
     green();
     return false;

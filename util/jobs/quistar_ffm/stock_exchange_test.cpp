@@ -622,10 +622,14 @@ TEST_F(StockExchangeTest, FailedExportsLeaveTheServersFile) {
   struct Case {
     const char* name;
     FtpsServerOptions options;
+    const char* says;  // after the address in the log
   };
   const Case kCases[] = {
-      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}},
-      {"rename refused", {.refuse_rename = true}},
+      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}, ""},
+      {"rename refused",
+       {.refuse_rename = true},
+       "Umbenennen der hochgeladenen Datei qw_bestand_an_qs.txt.part in qw_bestand_an_qs.txt "
+       "vom Server abgelehnt (550)"},
   };
   // Enough articles that the cut falls inside the file.
   ASSERT_TRUE(Use("VARTIK"));
@@ -645,7 +649,9 @@ TEST_F(StockExchangeTest, FailedExportsLeaveTheServersFile) {
     StartServer(c.options);
     fs::remove(root_ / kErrorLog);
     EXPECT_FALSE(QW_ExportBestand(Settings()));
-    EXPECT_TRUE(Contains(Get(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: "));
+    EXPECT_TRUE(Contains(Get(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: " +
+                                             server_->address() + ": " + c.says))
+        << Get(kErrorLog);
     EXPECT_EQ(Get(std::string("ftp/") + kFileName), older);
     EXPECT_EQ(FirstLines(), std::vector<std::string>{});
     ExpectPasswordNowhere();

@@ -101,6 +101,7 @@ StockFileCheck Walk(std::string_view bytes, int stock_digits,
       }
       continue;
     }
+    if (check.data_lines >= kMaxStockFileLines) return Refused(kStockFileTooManyLines, line_no);
     const size_t tab = line.find('\t');
     StockFileLineData data;
     data.line = line_no;

@@ -29,6 +29,11 @@ inline constexpr std::string_view kBadStock = "Bestand fehlerhaft";
 // room for growth and stops a file that cannot be an exchange file.
 inline constexpr int64_t kMaxStockFileBytes = 16 * 1024 * 1024;
 inline constexpr std::string_view kStockFileTooBig = "Quelldatei ist zu groß (mehr als 16 MB)!";
+// Every data line may cost a log entry and a protocol line: far more lines
+// than any article master holds are refused before one is applied.
+inline constexpr int kMaxStockFileLines = 500000;
+inline constexpr std::string_view kStockFileTooManyLines =
+    "Quelldatei hat zu viele Zeilen (mehr als 500000)!";
 
 // Line 1 without its line end.
 std::string StockFileHeader(std::string_view date_text);

@@ -77,13 +77,13 @@ class StockFileMemoryTest : public ::testing::Test {
 };
 
 TEST_F(StockFileMemoryTest, ShortLinesCostNoMoreThanTheFile) {
-  // 8 MB of the shortest lines a file can hold: 1.6 million of them.
+  // As many of the shortest lines as a file may hold.
   const std::string path = Path("kurz.txt");
   long long file_size = 0;
   {
     std::ofstream out(path, std::ios::binary);
     std::string block = "Lagerbestand Zivo\t16.12.2026\r\n";
-    while (block.size() < 8 * 1024 * 1024) block += "E\t1\r\n";
+    for (int i = 0; i < kMaxStockFileLines; ++i) block += "E\t1\r\n";
     out << block;
     file_size = static_cast<long long>(block.size());
   }

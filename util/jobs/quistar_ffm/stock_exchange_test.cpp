@@ -64,6 +64,11 @@ TEST(StockFileTest, WriterLinesAndReaderRefusals) {
     int line;
   };
   const std::string head = "Lagerbestand Zivo\t16.12.2026\r\n";
+  const auto many_lines = [&](int n) {
+    std::string bytes = head;
+    for (int i = 0; i < n; ++i) bytes += "E\t1\r\n";
+    return bytes;
+  };
   const Case kCases[] = {
       {"valid", kExchange, "", 0},
       {"title only, no date", "Lagerbestand Zivo\r\n", "", 0},
@@ -83,6 +88,9 @@ TEST(StockFileTest, WriterLinesAndReaderRefusals) {
       {"widest negative", head + "ED100\t-123456789\r\n", "", 0},
       {"empty line", head + "\r\n", "Bestand fehlerhaft", 2},
       {"bare LF inside", head + "ED100\t1\nED200\t2\r\n", "Bestand fehlerhaft", 2},
+      {"as many lines as allowed", many_lines(kMaxStockFileLines), "", 0},
+      {"one line more", many_lines(kMaxStockFileLines + 1),
+       "Quelldatei hat zu viele Zeilen (mehr als 500000)!", kMaxStockFileLines + 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

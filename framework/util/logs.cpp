@@ -1,5 +1,9 @@
 #include "framework/util/logs.h"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
 #include "framework/base/call_chain.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
@@ -97,6 +101,35 @@ void WriteToFallback(const std::string& failed_path, const std::string& bytes) {
                                              std::string(kCrLf) + bytes);
 }
 
+std::mutex g_mirror_mutex;
+ErrorLogMirror g_mirror;  // guarded by g_mirror_mutex
+
+// One line for the mirror: line ends inside a text become separators too.
+void AppendMirrored(std::string& out, std::string_view text) {
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    if (end > at) {
+      if (!out.empty()) out += " / ";
+      out.append(text.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+}
+
+void Mirror(const std::string& file_name, const plat::ValueArray& lines) {
+  if (plat::xbase::Upper(file_name) != plat::xbase::Upper(std::string(kErrorLogFile))) return;
+  ErrorLogMirror mirror;
+  {
+    std::lock_guard<std::mutex> lock(g_mirror_mutex);
+    mirror = g_mirror;
+  }
+  if (!mirror) return;
+  std::string entry;
+  for (const plat::Value& line : lines) AppendMirrored(entry, line.AsString());
+  mirror(entry);
+}
+
 std::string ProtocolTimeLine() {
   const plat::os::LocalTime now = plat::os::Now();
   return "Datum: " + DateText(now) + " " + plat::os::FormatTime(now);
@@ -112,6 +145,12 @@ bool WriteLine(int handle, std::string_view text) {
 
 std::string ProtocolFolder() { return PublicVars().Tonvera + R"(\ALLGEM\PROT\)"; }
 
+ErrorLogMirror SetErrorLogMirror(ErrorLogMirror mirror) {
+  std::lock_guard<std::mutex> lock(g_mirror_mutex);
+  std::swap(g_mirror, mirror);
+  return mirror;
+}
+
 void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, bool ansi) {
   const std::string file_name = file ? AllTrim(*file) : std::string(kSystemLogFile);
   const plat::os::LocalTime now = plat::os::Now();
@@ -119,6 +158,7 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
 
   plat::ValueArray lines;
   if (value.IsChar()) {
+    Mirror(file_name, {value});
     lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + value.AsString());
   } else if (value.IsArray()) {
     lines.emplace_back(HeadLine(now, user));
@@ -126,6 +166,7 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
       lines.emplace_back(element.IsChar() ? element.AsString()
                                           : plat::xbase::Transform(element, ""));
     }
+    Mirror(file_name, plat::ValueArray(lines.begin() + 1, lines.end()));
   } else {
     lines.emplace_back(HeadLine(now, user));
     lines.emplace_back("** FEHLER ** undefinierter Datentyp: " + std::string(1, value.type()));
@@ -134,6 +175,7 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
       lines.emplace_back(std::string(kCallChainIndent, ' ') + frame.name + "(" +
                          std::to_string(frame.line) + ")");
     }
+    Mirror(file_name, {lines[1]});
     MsgBox("Fehler in " + file_name + " geschrieben - Bitte SOFORT!!! Service informieren!");
   }
   // The data root goes in through the placeholder, so it keeps its case when

@@ -19,8 +19,13 @@
 // beside it. An entry that cannot be written is shown in the plain message
 // box and appended to the error log file in the workstation home instead.
 //
+// A run without a user may set a mirror of the error log file: every entry
+// written there is handed to it as well, as one line, so that whoever
+// started the run sees why it failed without reading the shared log.
+//
 // Thread safety: any thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +43,13 @@ inline constexpr double kLogArchiveLimit = 500000;
 
 // "<data root>\ALLGEM\PROT\".
 std::string ProtocolFolder();
+
+// Receives each entry of the error log file (kErrorLogFile) as one line of
+// 1252 text: its lines joined by " / ", without the date, program and user
+// head. It may be called from any thread, before the entry is written.
+using ErrorLogMirror = std::function<void(std::string_view entry)>;
+// Sets the mirror (empty: none) and returns the one it replaces.
+ErrorLogMirror SetErrorLogMirror(ErrorLogMirror mirror);
 
 // Appends one entry to `file` (trimmed; the system log when absent) in the
 // protocol folder. With `ansi`, every line passes the conditional conversion

@@ -57,6 +57,26 @@ TEST_F(LogsTest, ListEntryHasAnUnpaddedHeadLine) {
                                                 kStamp + "JUV_UTIL|WS07\r\n");
 }
 
+// The error log file's entries reach the mirror as one line each, without
+// the head; other logs' entries never do.
+TEST_F(LogsTest, ErrorLogEntriesReachTheMirrorAsOneLine) {
+  std::vector<std::string> mirrored;
+  const ErrorLogMirror previous =
+      SetErrorLogMirror([&](std::string_view entry) { mirrored.emplace_back(entry); });
+  JUV_SYSLOG(plat::Value(std::string("Job: Fehler!\r\nGrund: gesperrt")), kErrorLogFile);
+  JUV_SYSLOG(Lines{"Fehler beim Öffnen der Datei:", "f:\\x.dbf", "Datei nicht vorhanden!"},
+             " _juv_error_log.txt ");
+  JUV_SYSLOG(plat::Value(std::string("nur im Systemprotokoll")));
+  JUV_SYSLOG(Lines{"Zeile"}, "SMAT01.TXT");
+  (void)SetErrorLogMirror(previous);
+  JUV_SYSLOG(plat::Value(std::string("ohne Spiegel")), kErrorLogFile);
+  EXPECT_EQ(mirrored,
+            (Lines{"Job: Fehler! / Grund: gesperrt",
+                   "Fehler beim Öffnen der Datei: / f:\\x.dbf / Datei nicht vorhanden!"}));
+  const std::string log = Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT");
+  EXPECT_NE(log.find("ohne Spiegel"), std::string::npos) << log;  // written all the same
+}
+
 TEST_F(LogsTest, OtherValuesLogTheCallChainAndAskForTheService) {
   {
     CallGuard outer("KONTEN_PFLEGEN", 120);

@@ -117,8 +117,9 @@ class Session {
     curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password_.c_str());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, endpoint_.connect_timeout);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, endpoint_.low_speed_bytes);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, endpoint_.low_speed_seconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, endpoint_.total_timeout);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text_);
@@ -141,8 +142,44 @@ class Session {
     const CURLcode rc = curl_easy_perform(curl_.get());
     quote_failed_ = rc == CURLE_QUOTE_ERROR;
     if (rc == CURLE_OK) return {};
+    if (rc == CURLE_OPERATION_TIMEDOUT) {
+      // libcurl says "timed out" for every bound; the user needs to know which.
+      const std::string_view said(error_text_);
+      if (said.find("too slow") != std::string_view::npos) {
+        return Fail(FtpsFailure::kTransfer,
+                    "Übertragung zu langsam (weniger als " +
+                        std::to_string(endpoint_.low_speed_bytes) + " Bytes/s während " +
+                        std::to_string(endpoint_.low_speed_seconds) + " s), abgebrochen");
+      }
+      // libcurl's own clock stops a little before the bound it checks.
+      curl_off_t elapsed = 0;
+      const curl_off_t bound = static_cast<curl_off_t>(endpoint_.total_timeout) * 1000000;
+      if (endpoint_.total_timeout > 0 &&
+          curl_easy_getinfo(curl_.get(), CURLINFO_TOTAL_TIME_T, &elapsed) == CURLE_OK &&
+          elapsed >= bound - bound / 10) {
+        return Fail(FtpsFailure::kTransfer, "Übertragung dauert länger als " +
+                                                std::to_string(endpoint_.total_timeout) +
+                                                " s, abgebrochen");
+      }
+    }
+    if (rc == CURLE_FILESIZE_EXCEEDED) return TooBig();
     return Fail(KindOf(rc), text::Utf8ToCp1252(error_text_[0] != '\0' ? std::string(error_text_)
                                                                       : curl_easy_strerror(rc)));
+  }
+
+  FtpsResult TooBig() const {
+    return Fail(FtpsFailure::kTransfer, "Datei auf dem Server zu groß (mehr als " +
+                                            std::to_string(endpoint_.max_download_bytes) +
+                                            " Bytes), abgebrochen");
+  }
+
+  // The server would not rename the uploaded file to its final name.
+  FtpsResult RenameRefused(const std::string& part_name, const std::string& final_name) const {
+    long code = 0;
+    (void)curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &code);
+    return Fail(FtpsFailure::kTransfer, "Umbenennen der hochgeladenen Datei " + part_name +
+                                            " in " + final_name + " vom Server abgelehnt" +
+                                            (code > 0 ? " (" + std::to_string(code) + ")" : ""));
   }
 
  private:
@@ -158,12 +195,19 @@ class Session {
 struct DownloadSink {
   int fd = -1;
   curl_off_t bytes = 0;
+  curl_off_t max_bytes = 0;
   int error = 0;
+  bool too_big = false;
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<DownloadSink*>(user);
   const size_t total = size * count;
+  // The server's announced size is not always there, or true.
+  if (sink->bytes + static_cast<curl_off_t>(total) > sink->max_bytes) {
+    sink->too_big = true;
+    return 0;
+  }
   size_t done = 0;
   while (done < total) {
     const ssize_t n = ::write(sink->fd, data + done, total - done);
@@ -234,11 +278,14 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
   os::OsResult<os::AtomicFile> file = os::AtomicFile::Create(os::HostPath(local_path));
   if (!file.ok()) return session.Fail(FtpsFailure::kLocalFile, file.status().message());
   file->SetMode(0600);
-  DownloadSink sink{file->fd()};
+  DownloadSink sink{.fd = file->fd(), .max_bytes = endpoint.max_download_bytes};
   session.Configure(url);
   curl_easy_setopt(session.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
   curl_easy_setopt(session.get(), CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(session.get(), CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(endpoint.max_download_bytes));
   FtpsResult result = session.Perform();
+  if (sink.too_big) return session.TooBig();
   if (!result.ok()) {
     if (result.failure == FtpsFailure::kLocalFile && sink.error != 0) file->Fail(sink.error);
     return result;  // the temporary file goes with `file`
@@ -302,6 +349,7 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
   FtpsResult result = session.Perform();
   if (result.failure != FtpsFailure::kTransfer || !session.quote_failed()) return result;
+  const auto refused = [&] { return session.RenameRefused(part_name, remote_name); };
 
   // Some servers do not rename over an existing file. The old file is
   // deleted first only when the server renames at all, so a server that
@@ -313,9 +361,12 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   curl_easy_setopt(c, CURLOPT_URL, folder.c_str());
   curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
   curl_easy_setopt(c, CURLOPT_QUOTE, probe.get());
-  if (FtpsResult probed = session.Perform(); !probed.ok()) return probed;
+  if (FtpsResult probed = session.Perform(); !probed.ok()) {
+    return session.quote_failed() ? refused() : probed;
+  }
   curl_easy_setopt(c, CURLOPT_QUOTE, replace.get());
-  return session.Perform();
+  FtpsResult replaced = session.Perform();
+  return !replaced.ok() && session.quote_failed() ? refused() : replaced;
 }
 
 }  // namespace plat::net

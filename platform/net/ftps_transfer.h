@@ -17,12 +17,18 @@
 // failure ignored) and RNFR/RNTO to the final name, so a cut upload leaves
 // the server's previous file whole.
 //
+// Bounds (FtpsEndpoint): a download larger than its size bound is abandoned
+// before or while it comes; a session slower than the low-speed bound for its
+// time, or longer than the total bound, is abandoned. A server that trickles
+// or never ends its file ends the call with a message saying which bound it
+// hit; no retries.
+//
 // The password goes to libcurl only; messages name host and reason, never
-// the account. Connect time-out 30 s; a transfer below 1 byte/s for 60 s is
-// abandoned; no retries. Texts are 1252; names go on the wire as UTF-8.
+// the account. Texts are 1252; names go on the wire as UTF-8.
 //
 // Thread safety: any thread; one call is one session.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/base/secret.h"
@@ -34,8 +40,11 @@ struct FtpsEndpoint {
   std::string user{};
   plat::Secret password{};
   std::string ca_file{};        // system path of the trusted authorities; empty: the system store
-  long connect_timeout = 30;    // seconds
-  long low_speed_seconds = 60;  // below 1 byte/s for this long: abandoned
+  long connect_timeout = 30;        // seconds
+  long low_speed_bytes = 1024;      // bytes per second; 0: no low-speed bound
+  long low_speed_seconds = 60;      // slower than low_speed_bytes this long: abandoned
+  long total_timeout = 900;         // seconds for the whole session; 0: none
+  int64_t max_download_bytes = 256 * 1024 * 1024;  // a larger download is abandoned
 };
 
 enum class FtpsFailure {
@@ -45,7 +54,8 @@ enum class FtpsFailure {
   kCertificate,    // certificate or host name not trusted
   kLogin,          // account refused
   kRemoteMissing,  // the file is not on the server
-  kTransfer,       // cut, refused or incomplete transfer, refused rename
+  kTransfer,       // cut, refused, incomplete, too slow, too long or too big
+                   // transfer, refused rename
   kLocalFile,      // the local file cannot be read or written
 };
 

@@ -242,10 +242,14 @@ TEST_F(FtpsTransferTest, FailedUploadsLeaveTheServersFileWhole) {
   struct Case {
     const char* name;
     FtpsServerOptions options;
+    const char* says;  // part of the message
   };
   const Case kCases[] = {
-      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}},
-      {"rename refused", {.refuse_rename = true}},
+      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}, ""},
+      {"rename refused",
+       {.refuse_rename = true},
+       "Umbenennen der hochgeladenen Datei bestand.txt.part in bestand.txt vom Server "
+       "abgelehnt (550)"},
   };
   const std::string old_remote = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
   WriteAll(local_ / "out.txt", BigFile());
@@ -257,9 +261,55 @@ TEST_F(FtpsTransferTest, FailedUploadsLeaveTheServersFileWhole) {
     const FtpsResult result =
         FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
     EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
+    EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
     ExpectNoAccount(result);
     EXPECT_EQ(ReadAll(home_ / "bestand.txt"), old_remote);
     fs::remove(home_ / "bestand.txt.part");
+  }
+}
+
+// A file larger than the bound, or a server that sends a few bytes a second
+// for ever, ends the download with the bound it hit; the local file stays.
+TEST_F(FtpsTransferTest, DownloadsEndAtTheirSizeAndTimeBounds) {
+  struct Case {
+    const char* name;
+    bool trickle;
+    FtpsEndpoint bounds;  // only the bounds are taken
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"larger than the size bound",
+       false,
+       {.max_download_bytes = 1000},
+       "Datei auf dem Server zu groß (mehr als 1000 Bytes), abgebrochen"},
+      {"trickle below the low-speed bound",
+       true,
+       {.low_speed_bytes = 100, .low_speed_seconds = 1},
+       "Übertragung zu langsam (weniger als 100 Bytes/s während 1 s), abgebrochen"},
+      {"trickle past the total bound",
+       true,
+       {.low_speed_bytes = 0, .total_timeout = 1},
+       "Übertragung dauert länger als 1 s, abgebrochen"},
+  };
+  const std::string old_local = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
+  WriteAll(home_ / "bestand.txt", BigFile());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(local_ / "in.txt", old_local);
+    auto server = Start({.trickle = c.trickle});
+    ASSERT_TRUE(server->ok());
+    FtpsEndpoint endpoint = Endpoint(*server);
+    endpoint.low_speed_bytes = c.bounds.low_speed_bytes;
+    endpoint.low_speed_seconds = c.bounds.low_speed_seconds;
+    endpoint.total_timeout = c.bounds.total_timeout;
+    endpoint.max_download_bytes = c.bounds.max_download_bytes;
+    const FtpsResult result = FtpsDownload(endpoint, "bestand.txt", (local_ / "in.txt").string());
+    EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
+    EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(server->address()), std::string::npos) << result.message;
+    ExpectNoAccount(result);
+    EXPECT_EQ(ReadAll(local_ / "in.txt"), old_local);
+    EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
   }
 }
 

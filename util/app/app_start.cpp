@@ -20,6 +20,7 @@
 #include "framework/print/standard_engine.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
+#include "platform/base/runtime_error.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_ops.h"
@@ -87,20 +88,49 @@ int ExitStatusOfEnd(int requested) {
   return requested != 0 ? requested : 1;
 }
 
+thread_local bool t_logging_message = false;  // LogUnattended is writing its entry
+
+void ToStandardError(std::string_view line) {
+  static const UnattendedResponder::LogSink to_stderr = UnattendedResponder::ToStandardError();
+  to_stderr(plat::RedactSecrets(std::string(line)));
+}
+
 // Messages of an unattended run go to standard error, for whoever started
 // the job, and to the error log file; a message about a failed log line is
 // not logged again.
 void LogUnattended(std::string_view message) {
-  static const UnattendedResponder::LogSink to_stderr = UnattendedResponder::ToStandardError();
-  to_stderr(message);
-  static thread_local bool logging = false;
-  if (logging) return;
-  logging = true;
+  ToStandardError(message);
+  if (t_logging_message) return;
+  t_logging_message = true;
   struct Reset {
-    ~Reset() { logging = false; }
+    ~Reset() { t_logging_message = false; }
   } reset;
   JUV_SYSLOG(plat::Value(std::string(message)), kErrorLogFile);
 }
+
+// Jobs log many of their failures only into the error log file (with their
+// messages off): in an unattended run each entry reaches standard error as
+// well. A message's own entry is there already.
+void MirrorUnattended(std::string_view entry) {
+  if (!t_logging_message) ToStandardError(entry);
+}
+
+// The mirror of an unattended run, for the run only.
+class UnattendedMirror {
+ public:
+  explicit UnattendedMirror(bool on) : on_(on) {
+    if (on_) previous_ = SetErrorLogMirror(&MirrorUnattended);
+  }
+  ~UnattendedMirror() {
+    if (on_) SetErrorLogMirror(std::move(previous_));
+  }
+  UnattendedMirror(const UnattendedMirror&) = delete;
+  UnattendedMirror& operator=(const UnattendedMirror&) = delete;
+
+ private:
+  bool on_;
+  ErrorLogMirror previous_;
+};
 
 std::optional<plat::Secret> AdministratorPassword() {
   plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
@@ -328,6 +358,7 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
       unattended || environment.responder == nullptr ? logger : *environment.responder;
   ExitWatch watch(inner);
   ResponderScope responder(watch);
+  const UnattendedMirror mirror(unattended);
   if (environment.install_error_handler) ERRORSYS();
   InstallAppQuitCleanup(layer);
   RegisterProgramFunctions();

@@ -4,9 +4,11 @@
 //
 // An argument that names an unattended job is recognised before anything
 // else starts: such a run has no window and no event loop, speaks through
-// the unattended responder (every message into the error log file) and ends
-// after the job. Interactive starts go through a window layer (main_window.h
-// for the real one); tests put in their own.
+// the unattended responder (every message to standard error and into the
+// error log file), puts every entry of the error log file on standard error
+// as well (one line each, secrets redacted) and ends after the job.
+// Interactive starts go through a window layer (main_window.h for the real
+// one); tests put in their own.
 //
 // Before APPSYS the start registers the program's functions and connects the
 // test protocol; APPSYS reads the installation's secrets after the

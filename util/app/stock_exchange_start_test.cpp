@@ -227,10 +227,11 @@ TEST_F(StockExchangeStartTest, UnattendedImportStoresTheStocksAndFailsOnARefused
             (std::vector<std::string>{"A1        |1248", "A2        |7", "A3        |0"}));
   EXPECT_EQ(ReadHost("C/Temp/ImportBestand_Zivo.txt"),
             "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
-            "Artikel: A1         Edition: ED100      Bestand:   1.248 aktualisiert.\r\n"
-            "Artikel:            Edition: ED150      Bestand:      12 Update gescheitert / "
+            "Artikel: A1         Edition: ED100      Bestand:         1.248 aktualisiert.\r\n"
+            "Artikel:            Edition: ED150      Bestand:            12 Update gescheitert / "
             "Editionsnummer unbekannt!\r\n"
-            "Artikel: A3         Edition: ED300      Bestand:      -5 Update gescheitert!\r\n");
+            "Artikel: A3         Edition: ED300      Bestand:            -5 Update "
+            "gescheitert!\r\n");
   const std::string log = ReadHost(kErrorLog);
   EXPECT_TRUE(Contains(log, "ungültige Editionsnummer im Wiener Artikelstamm: ED150")) << log;
   EXPECT_TRUE(Contains(log, "QS_ImportBestand: Update Bestand gescheitert Artikel: A3")) << log;
@@ -247,12 +248,33 @@ TEST_F(StockExchangeStartTest, UnattendedImportStoresTheStocksAndFailsOnARefused
   EXPECT_EQ(Run("QS_ImportBestand", output), 0) << output;
   EXPECT_EQ(ReadHost("C/Temp/ImportBestand_Zivo.txt"),
             "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
-            "Artikel:            Edition: ED150      Bestand:      12 Update gescheitert / "
+            "Artikel:            Edition: ED150      Bestand:            12 Update gescheitert / "
             "Editionsnummer unbekannt!\r\n");
   const std::string stexte = ReadHost("root/ALLGEM/DATEN/STEXTE.DBF");
   EXPECT_TRUE(Contains(stexte, "PARVWIVertrieb: Import Zivo-Bestand")) << stexte;
   EXPECT_TRUE(Contains(stexte, "16.12.2026")) << stexte;
   ExpectPasswordNowhere(output);
+}
+
+// The reason of a failed run is on standard error, not only in the error
+// log, and neither the right nor the wrong password is.
+TEST_F(StockExchangeStartTest, UnattendedFailureReasonIsOnStandardError) {
+  WriteSecrets("cXChangeQS_Account=zivo:Falsch-77\n");
+  WriteHost("ftp/qw_bestand_an_qs.txt", "Lagerbestand Zivo\t16.12.2026\r\n");
+  for (const char* job : {"QS_ImportBestand", "QW_ExportBestand"}) {
+    SCOPED_TRACE(job);
+    std::string output;
+    EXPECT_EQ(Run(job, output), 1) << output;
+    const std::string reason = std::string(job) == "QS_ImportBestand"
+                                   ? "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: " +
+                                         server_->address() + ": "
+                                   : "QW_ExportBestand: Fehler beim Kopieren per FTPS!: " +
+                                         server_->address() + ": ";
+    EXPECT_TRUE(Contains(output, reason)) << output;
+    EXPECT_TRUE(Contains(ReadHost(kErrorLog), reason));
+    EXPECT_FALSE(Contains(output, "Falsch-77")) << output;
+    ExpectPasswordNowhere(output);
+  }
 }
 
 TEST_F(StockExchangeStartTest, AccountLineInTheParameterFileIsNotRead) {

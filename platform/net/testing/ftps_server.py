@@ -6,6 +6,7 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
   --refuse-rename   answer RNFR with 550
   --no-replace      refuse RNTO over an existing file, as some servers do
   --plain           plain FTP, no TLS at all
+  --trickle         send file data one byte at a time, a few bytes a second
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once it listens.
 Ends by itself when its parent goes away.
@@ -24,6 +25,7 @@ from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 cut_after = None
+trickle = False
 data_bytes = 0
 
 
@@ -43,6 +45,10 @@ def allowed(n):
 
 class CountingMixin:
     def send(self, data):
+        if trickle and data:
+            # The whole server waits: it serves one test client.
+            time.sleep(0.2)
+            data = data[:1]
         n = allowed(len(data))
         if n < len(data):
             data = data[:n]
@@ -119,7 +125,7 @@ def watch_parent(parent):
 
 
 def main():
-    global cut_after
+    global cut_after, trickle
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -129,8 +135,10 @@ def main():
     parser.add_argument("--refuse-rename", action="store_true")
     parser.add_argument("--no-replace", action="store_true")
     parser.add_argument("--plain", action="store_true")
+    parser.add_argument("--trickle", action="store_true")
     args = parser.parse_args()
     cut_after = args.cut_after
+    trickle = args.trickle
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

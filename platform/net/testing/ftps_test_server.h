@@ -106,6 +106,7 @@ struct FtpsServerOptions {
   bool refuse_rename = false;
   bool no_replace = false;  // RNTO never over an existing file
   bool plain = false;
+  bool trickle = false;  // file data a byte at a time, a few bytes a second
 };
 
 class FtpsTestServer {
@@ -122,6 +123,7 @@ class FtpsTestServer {
     if (options.refuse_rename) argv.push_back("--refuse-rename");
     if (options.no_replace) argv.push_back("--no-replace");
     if (options.plain) argv.push_back("--plain");
+    if (options.trickle) argv.push_back("--trickle");
     os::OsResult<os::ChildProcess> child = os::ChildProcess::Start(argv, {.capture_output = true});
     if (!child.ok()) {
       error_ = child.status().message();

@@ -44,6 +44,17 @@ bool FlagOf(const std::optional<plat::Value>& flag) {
 
 std::string Count(double n) { return xb::Transform(plat::Value(n), "@E 999,999"); }
 
+// A stock as wide as its field allows, with thousands marks: "@E 9,999,999,999"
+// for ten digits (a "-" takes the place of one).
+std::string StockPicture(int digits) {
+  std::string picture = "@E ";
+  for (int left = digits; left > 0; --left) {
+    picture += '9';
+    if (left > 1 && (left - 1) % 3 == 0) picture += ',';
+  }
+  return picture;
+}
+
 void Log(const std::string& text) { JUV_SYSLOG(plat::Value(text), kErrorLogFile); }
 
 void Show(bool show, std::vector<std::string> lines, int picture) {
@@ -90,8 +101,10 @@ FtpsResult Transfer(const StockExchangeSettings& settings, bool show, const std:
     std::lock_guard<std::mutex> lock(g_transfer_mutex);
     replacement = g_transfer;
   }
+  // A download larger than any exchange file stops as soon as it is.
   plat::net::FtpsEndpoint endpoint{.server = settings.cXChangeQS_Server,
-                                   .ca_file = settings.cXChangeQS_CAFile};
+                                   .ca_file = settings.cXChangeQS_CAFile,
+                                   .max_download_bytes = kMaxStockFileBytes};
   std::function<FtpsResult()> work;
   if (replacement) {
     work = [&] { return replacement(upload, local, remote); };
@@ -232,6 +245,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   }
   std::string line;
   double count = 0;
+  int left_out = 0;  // articles whose Frankfurt number cannot stand in a line
   (void)LESEN(kVartik, 9, plat::Value(std::string(19, ' ') + "1"));
   while (!vartik->eof()) {
     ++count;
@@ -246,10 +260,21 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
       (void)file.Protokoll("CLOSE", "", error, show);
       return fail_build("VARTIK: Lesefehler");
     }
-    line.clear();
-    AppendStockFileLine(line, vartik->FieldBytes(*artnr_field), b1->AsNumber() + b2->AsNumber());
-    for (char& c : line) c = to_ansi[static_cast<unsigned char>(c)];
-    (void)file.Protokoll("WRITE", line, error, show);
+    const std::string_view artnr_ffm = vartik->FieldBytes(*artnr_field);
+    if (IsExportableArtnr(artnr_ffm)) {
+      line.clear();
+      AppendStockFileLine(line, artnr_ffm, b1->AsNumber() + b2->AsNumber());
+      for (char& c : line) c = to_ansi[static_cast<unsigned char>(c)];
+      (void)file.Protokoll("WRITE", line, error, show);
+    } else {
+      // Frankfurt would read the rest of the number as a line of its own,
+      // the stock of another edition.
+      ++left_out;
+      const std::optional<int> artikelnr_field = vartik->FieldPosition("ARTIKELNR");
+      Log("QW_ExportBestand: ARTNR_FFM mit Tabulator oder Zeilenumbruch, Artikel ausgelassen: " +
+          (artikelnr_field ? xb::AllTrim(vartik->FieldBytes(*artikelnr_field))
+                           : "Satz " + std::to_string(vartik->recno())));
+    }
     if ((vartik->order() != 9 && !vartik->SetOrder(9).ok()) || !vartik->Skip().ok()) {
       (void)file.Protokoll("CLOSE", "", error, show);
       return fail_build("VARTIK: Lesefehler");
@@ -269,7 +294,12 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
     Log("QW_ExportBestand: Fehler beim Kopieren per FTPS!: " + sent.message);
     return false;
   }
-  Show(show, {"Exportdatei erfolgreich aufgebaut:", local}, kPictureInfo);
+  std::vector<std::string> done = {"Exportdatei erfolgreich aufgebaut:", local};
+  if (left_out > 0) {
+    done.push_back("Artikel ausgelassen (ARTNR_FFM ungültig): " + std::to_string(left_out) +
+                   ", siehe Fehlerprotokoll");
+  }
+  Show(show, std::move(done), kPictureInfo);
   return true;
 }
 
@@ -318,11 +348,15 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     green();
     return false;
   }
-  plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(local);
-  if (!bytes.ok()) {
-    Show(show, {"Fehler beim Lesen der Bestandsdatei!", local}, kPictureError);
-    Log("QS_ImportBestand: Fehler beim Lesen der Bestandsdatei: " + local + ": " +
-        bytes.status().message());
+  std::string bytes;
+  if (const StockFileRead read = ReadStockFile(local, bytes); read != StockFileRead::kOk) {
+    if (read == StockFileRead::kTooBig) {
+      Show(show, {std::string(kStockFileTooBig), "Datei: " + local}, kPictureError);
+      Log("QS_ImportBestand: " + std::string(kStockFileTooBig) + " Datei: " + local);
+    } else {
+      Show(show, {"Fehler beim Lesen der Bestandsdatei!", local}, kPictureError);
+      Log("QS_ImportBestand: Fehler beim Lesen der Bestandsdatei: " + local);
+    }
     green();
     return false;
   }
@@ -338,9 +372,10 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
   }
   const int edition_width = vartik->header().fields[*edition_field - 1].length;
   const int stock_width = vartik->header().fields[*stock_field - 1].length;
+  const std::string stock_picture = StockPicture(stock_width);
 
   // The whole file is checked before anything is written.
-  const StockFileCheck check = ParseStockFile(CONV_BEDINGT_TOOEMCP(*bytes), stock_width);
+  const StockFileCheck check = ParseStockFile(bytes, stock_width);
   if (!check.ok) {
     Show(show, {check.message, "Datei: " + local, "Zeile: " + std::to_string(check.line)},
          kPictureError);
@@ -348,6 +383,8 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     green();
     return false;
   }
+
+  const std::string date_text = CONV_BEDINGT_TOOEMCP(check.date_text);
 
   StockExchangeProtocol protocol;
   std::string error;
@@ -357,37 +394,41 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     green();
     return false;
   }
-  (void)protocol.Protokoll("WRITE", "Aktualierung Bestände Zivo vom: " + check.content.date_text,
-                           error, show);
+  (void)protocol.Protokoll("WRITE", "Aktualierung Bestände Zivo vom: " + date_text, error,
+                           show);
 
   bool complete = true;
   double updates = 0;
   double errors = 0;
-  for (const StockFileLineData& line : check.content.lines) {
+  const CharsetSettings charset = GetCharsetSettings();
+  ForEachStockLine(bytes, stock_width, [&](const StockFileLineData& line) {
     if (show && line.line % 100 == 0) {
       Ampel("ROT", "Vearbeite: " + Count(line.line) + " Updates: " + Count(updates));
     }
-    const std::string stock_text = Count(static_cast<double>(line.stock));
-    const std::string key = xb::PadR(line.edition, edition_width);
+    // Only the edition is text: converted line by line as the tables hold it.
+    const std::string edition = CONV_BEDINGT_TOOEMCP(line.edition, charset);
+    const std::string stock_text =
+        xb::Transform(plat::Value(static_cast<double>(line.stock)), stock_picture);
+    const std::string key = xb::PadR(edition, edition_width);
     // A blank edition, or one longer than the field, is no edition of this
     // site: sought as it is, or cut, it would find an article without an
     // edition or another article.
-    const size_t length = xb::Trim(line.edition).size();
+    const size_t length = xb::Trim(edition).size();
     const bool no_edition = length == 0 || static_cast<int>(length) > edition_width;
     if (!no_edition) (void)LESEN(kVartik, 4, plat::Value(key));
     if (no_edition || vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
-      Log("QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: " + line.edition);
+      Log("QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: " + edition);
       (void)protocol.Protokoll("WRITE",
-                               "Artikel: " + std::string(10, ' ') + " Edition: " + line.edition +
+                               "Artikel: " + std::string(10, ' ') + " Edition: " + edition +
                                    " Bestand: " + stock_text +
                                    " Update gescheitert / Editionsnummer unbekannt!",
                                error, show);
       ++errors;
-      continue;
+      return;
     }
     const std::string artikelnr(vartik->FieldBytes(*vartik->FieldPosition("ARTIKELNR")));
     plat::Result<plat::Value> stored = vartik->Get(*stock_field);
-    if (stored.ok() && stored->AsNumber() == static_cast<double>(line.stock)) continue;
+    if (stored.ok() && stored->AsNumber() == static_cast<double>(line.stock)) return;
     (void)plat::table::CurrentTableContext().Select(kVartik);
     bool written = SATZSPERRE(kVartik, show);
     if (written) {
@@ -397,19 +438,19 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     if (!written) {
       Log("QS_ImportBestand: Update Bestand gescheitert Artikel: " + artikelnr);
       (void)protocol.Protokoll("WRITE",
-                               "Artikel: " + artikelnr + " Edition: " + line.edition +
+                               "Artikel: " + artikelnr + " Edition: " + edition +
                                    " Bestand: " + stock_text + " Update gescheitert!",
                                error, show);
       ++errors;
       complete = false;
-      continue;
+      return;
     }
     (void)protocol.Protokoll("WRITE",
-                             "Artikel: " + artikelnr + " Edition: " + line.edition +
+                             "Artikel: " + artikelnr + " Edition: " + edition +
                                  " Bestand: " + stock_text + " aktualisiert.",
                              error, show);
     ++updates;
-  }
+  });
 
   if (!JUV_FILEDELETE(local, show)) {
     Log("QS_ImportBestand: Fehler beim Löschen der Import-Datei: " + local);
@@ -420,12 +461,12 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
   plat::table::WorkArea* stexte = Area(kStexte);
   if (LESEN(kStexte, 1, plat::Value(std::string("PARVWI")))) {
     dated =
-        SATZSPERRE(kStexte, show) && stexte->Put("BEZ2", plat::Value(check.content.date_text)).ok();
+        SATZSPERRE(kStexte, show) && stexte->Put("BEZ2", plat::Value(date_text)).ok();
   } else if (SATZNEU(kStexte)) {
     dated = stexte->Put("ART", plat::Value(std::string("PAR"))).ok() &&
             stexte->Put("KZ", plat::Value(std::string("VWI"))).ok() &&
             stexte->Put("BEZ", plat::Value(std::string("Vertrieb: Import Zivo-Bestand"))).ok() &&
-            stexte->Put("BEZ2", plat::Value(check.content.date_text)).ok();
+            stexte->Put("BEZ2", plat::Value(date_text)).ok();
   }
   dated = CommitAndUnlock(kStexte) && dated;
   if (!dated) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "framework/util/low_level_file.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 
@@ -60,7 +61,16 @@ void AppendStockFileLine(std::string& out, std::string_view artnr_ffm, double st
   out.append(digits, written.ptr);
 }
 
-StockFileCheck ParseStockFile(std::string_view bytes, int stock_digits) {
+bool IsExportableArtnr(std::string_view artnr_ffm) {
+  return artnr_ffm.find_first_of("\t\r\n") == std::string_view::npos;
+}
+
+namespace {
+
+// Checks `bytes` line by line; with `each`, hands over every data line as
+// soon as it passed (callers walk only files that passed whole).
+StockFileCheck Walk(std::string_view bytes, int stock_digits,
+                    const std::function<void(const StockFileLineData&)>* each) {
   if (stock_digits > 18) stock_digits = 18;
   if (bytes.empty()) return Refused(kWrongStockFile, 1);
   StockFileCheck check;
@@ -87,10 +97,11 @@ StockFileCheck ParseStockFile(std::string_view bytes, int stock_digits) {
       const size_t tab = line.find('\t');
       if (tab != std::string_view::npos) {
         const std::string_view rest = line.substr(tab + 1);
-        check.content.date_text = std::string(rest.substr(0, rest.find('\t')));
+        check.date_text = std::string(rest.substr(0, rest.find('\t')));
       }
       continue;
     }
+    if (check.data_lines >= kMaxStockFileLines) return Refused(kStockFileTooManyLines, line_no);
     const size_t tab = line.find('\t');
     StockFileLineData data;
     data.line = line_no;
@@ -99,11 +110,54 @@ StockFileCheck ParseStockFile(std::string_view bytes, int stock_digits) {
         !ParseStock(line.substr(tab + 1), stock_digits, data.stock)) {
       return Refused(kBadStock, line_no);
     }
-    data.edition = std::string(line.substr(0, tab));
-    check.content.lines.push_back(std::move(data));
+    data.edition = line.substr(0, tab);
+    ++check.data_lines;
+    if (each != nullptr) (*each)(data);
   }
   check.ok = true;
   return check;
+}
+
+}  // namespace
+
+StockFileCheck ParseStockFile(std::string_view bytes, int stock_digits) {
+  return Walk(bytes, stock_digits, nullptr);
+}
+
+void ForEachStockLine(std::string_view bytes, int stock_digits,
+                      const std::function<void(const StockFileLineData&)>& each) {
+  (void)Walk(bytes, stock_digits, &each);
+}
+
+StockFileRead ReadStockFile(std::string_view path, std::string& bytes, int64_t limit) {
+  bytes.clear();
+  const int handle = FOpen(path, kOpenRead);
+  if (handle < 0) return StockFileRead::kUnreadable;
+  struct Closer {
+    int handle;
+    ~Closer() { (void)FClose(handle); }
+  } closer{handle};
+  const int64_t size = FSeek(handle, 0, kSeekEnd);
+  if (size < 0 || FSeek(handle, 0, kSeekStart) != 0) return StockFileRead::kUnreadable;
+  if (size > limit) return StockFileRead::kTooBig;
+  bytes.reserve(static_cast<size_t>(size));
+  // A file that grows while it is read is bounded all the same.
+  constexpr size_t kChunk = 1024 * 1024;
+  for (;;) {
+    const std::string chunk = FRead(handle, kChunk);
+    if (chunk.empty()) break;
+    if (static_cast<int64_t>(bytes.size() + chunk.size()) > limit) {
+      bytes.clear();
+      bytes.shrink_to_fit();
+      return StockFileRead::kTooBig;
+    }
+    bytes += chunk;
+  }
+  if (FError() != 0) {
+    bytes.clear();
+    return StockFileRead::kUnreadable;
+  }
+  return StockFileRead::kOk;
 }
 
 }  // namespace juv

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "framework/util/file_ops.h"
 #include "platform/base/runtime_error.h"
 #include "platform/net/testing/ftps_test_server.h"
+#include "platform/os/path_map.h"
 #include "platform/os/process.h"
 #include "platform/table/work_area.h"
 #include "util/batch/testing/file_mutations.h"
@@ -62,6 +64,11 @@ TEST(StockFileTest, WriterLinesAndReaderRefusals) {
     int line;
   };
   const std::string head = "Lagerbestand Zivo\t16.12.2026\r\n";
+  const auto many_lines = [&](int n) {
+    std::string bytes = head;
+    for (int i = 0; i < n; ++i) bytes += "E\t1\r\n";
+    return bytes;
+  };
   const Case kCases[] = {
       {"valid", kExchange, "", 0},
       {"title only, no date", "Lagerbestand Zivo\r\n", "", 0},
@@ -81,6 +88,9 @@ TEST(StockFileTest, WriterLinesAndReaderRefusals) {
       {"widest negative", head + "ED100\t-123456789\r\n", "", 0},
       {"empty line", head + "\r\n", "Bestand fehlerhaft", 2},
       {"bare LF inside", head + "ED100\t1\nED200\t2\r\n", "Bestand fehlerhaft", 2},
+      {"as many lines as allowed", many_lines(kMaxStockFileLines), "", 0},
+      {"one line more", many_lines(kMaxStockFileLines + 1),
+       "Quelldatei hat zu viele Zeilen (mehr als 500000)!", kMaxStockFileLines + 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -90,12 +100,15 @@ TEST(StockFileTest, WriterLinesAndReaderRefusals) {
     EXPECT_EQ(check.line, c.line);
   }
   const StockFileCheck check = ParseStockFile(kExchange, 10);
-  ASSERT_EQ(check.content.lines.size(), 4u);
-  EXPECT_EQ(check.content.date_text, "16.12.2026");
-  EXPECT_EQ(check.content.lines[0].edition, "ED100     ");
-  EXPECT_EQ(check.content.lines[0].stock, 1248);
-  EXPECT_EQ(check.content.lines[3].stock, -5);
-  EXPECT_EQ(check.content.lines[3].line, 5);
+  EXPECT_EQ(check.data_lines, 4);
+  EXPECT_EQ(check.date_text, "16.12.2026");
+  std::vector<std::string> lines;
+  ForEachStockLine(kExchange, 10, [&](const StockFileLineData& line) {
+    lines.push_back(std::to_string(line.line) + "|" + std::string(line.edition) + "|" +
+                    std::to_string(line.stock));
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"2|ED100     |1248", "3|ED150     |12",
+                                             "4|ED200     |7", "5|ED300     |-5"}));
 }
 
 TEST(StockExchangeResponderTest, RepeatedQuestionGetsItsCancelKey) {
@@ -289,10 +302,11 @@ TEST_F(StockExchangeTest, ImportStoresChangedStocksAndReportsTheRest) {
   EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|1248.00", "A2|7.00", "A3|1.00"}));
   EXPECT_EQ(Get(kProtocol),
             "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
-            "Artikel: A1         Edition: ED100      Bestand:   1.248 aktualisiert.\r\n"
-            "Artikel:            Edition: ED150      Bestand:      12 Update gescheitert / "
+            "Artikel: A1         Edition: ED100      Bestand:         1.248 aktualisiert.\r\n"
+            "Artikel:            Edition: ED150      Bestand:            12 Update gescheitert / "
             "Editionsnummer unbekannt!\r\n"
-            "Artikel: A3         Edition: ED300      Bestand:      -5 Update gescheitert!\r\n");
+            "Artikel: A3         Edition: ED300      Bestand:            -5 Update "
+            "gescheitert!\r\n");
   const std::string log = Get(kErrorLog);
   EXPECT_TRUE(Contains(log,
                        "QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: "
@@ -312,7 +326,7 @@ TEST_F(StockExchangeTest, ImportStoresChangedStocksAndReportsTheRest) {
   EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|1248.00", "A2|7.00", "A3|-5.00"}));
   EXPECT_EQ(Get(kProtocol),
             "Aktualierung Bestände Zivo vom: 17.12.2026\r\n"
-            "Artikel: A3         Edition: ED300      Bestand:      -5 aktualisiert.\r\n");
+            "Artikel: A3         Edition: ED300      Bestand:            -5 aktualisiert.\r\n");
   EXPECT_EQ(Stexte(), "PAR|VWI|Vertrieb: Import Zivo-Bestand|17.12.2026\n");
   ExpectPasswordNowhere();
 }
@@ -366,13 +380,92 @@ TEST_F(StockExchangeTest, EditionThatNamesNoArticleIsUnknown) {
     EXPECT_EQ(Get(kProtocol), std::string("Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
                                           "Artikel:            Edition: ") +
                                   c.sent +
-                                  " Bestand:      99 Update gescheitert / "
+                                  " Bestand:            99 Update gescheitert / "
                                   "Editionsnummer unbekannt!\r\n");
     EXPECT_TRUE(
         Contains(Get(kErrorLog), std::string("QS_ImportBestand: ungültige Editionsnummer im Wiener "
                                              "Artikelstamm: ") +
                                      c.sent));
   }
+}
+
+// The protocol's stock column is as wide as BEST_ZIVO: ten digits, or nine
+// and a minus, with their thousands marks.
+TEST_F(StockExchangeTest, ProtocolShowsEveryStockTheFieldHolds) {
+  FrankfurtArticles();
+  StartServer();
+  Put(std::string("ftp/") + kFileName,
+      "Lagerbestand Zivo\t16.12.2026\r\n"
+      "ED100     \t10000000\r\n"
+      "ED200     \t9999999999\r\n"
+      "ED300     \t-999999999\r\n");
+  EXPECT_TRUE(QS_ImportBestand(Settings()));
+  EXPECT_EQ(Get(kProtocol),
+            "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
+            "Artikel: A1         Edition: ED100      Bestand:    10.000.000 aktualisiert.\r\n"
+            "Artikel: A2         Edition: ED200      Bestand: 9.999.999.999 aktualisiert.\r\n"
+            "Artikel: A3         Edition: ED300      Bestand:  -999.999.999 aktualisiert.\r\n");
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|10000000.00", "A2|9999999999.00",
+                                                "A3|-999999999.00"}));
+}
+
+// A Frankfurt number holding a TAB or a line break would add a field or a
+// line that Frankfurt takes for the stock of another edition.
+TEST_F(StockExchangeTest, ExportLeavesOutNumbersThatWouldBreakTheirLine) {
+  ASSERT_TRUE(Use("VARTIK"));
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("VARTIK");
+  const std::pair<const char*, std::string> kArticles[] = {
+      {"V1", "ED100"},         {"V2", "ED1\tED2"},  {"V3", "ED1\r\nED2"},
+      {"V4", "ED3\n9"},        {"V5", "ED4\r"},      {"V6", "ED300"},
+  };
+  for (const auto& [nr, ffm] : kArticles) {
+    ASSERT_TRUE(area->AppendBlank().ok());
+    ASSERT_TRUE(area->Put("ARTIKELNR", plat::Value(std::string(nr))).ok());
+    ASSERT_TRUE(area->Put("ARTNR_FFM", plat::Value(ffm)).ok());
+    ASSERT_TRUE(area->Put("BESTAND_1", plat::Value(4.0)).ok());
+    ASSERT_TRUE(area->Commit().ok());
+  }
+  Close("VARTIK");
+  StartServer();
+  EXPECT_TRUE(QW_ExportBestand(Settings()));
+  EXPECT_EQ(Get(std::string("ftp/") + kFileName),
+            "Lagerbestand Zivo\t16.12.2026\r\n"
+            "ED100     \t4\r\n"
+            "ED300     \t4\r\n");
+  const std::string log = Get(kErrorLog);
+  for (const char* nr : {"V2", "V3", "V4", "V5"}) {
+    EXPECT_TRUE(Contains(log,
+                         std::string("QW_ExportBestand: ARTNR_FFM mit Tabulator oder "
+                                     "Zeilenumbruch, Artikel ausgelassen: ") +
+                             nr + "\r\n"))
+        << log;
+  }
+  EXPECT_FALSE(Contains(log, "V1"));
+  EXPECT_FALSE(Contains(log, "V6"));
+}
+
+// A local file larger than any exchange file is refused before it is read.
+TEST_F(StockExchangeTest, ImportRefusesAFileAboveItsBound) {
+  FrankfurtArticles();
+  const StockTransfer previous =
+      SetStockTransfer([](bool, const std::string& local, const std::string&) {
+        const fs::path host = plat::os::HostPath(local);
+        {
+          std::ofstream out(host, std::ios::binary);
+          out << kExchange;
+        }
+        fs::resize_file(host, kMaxStockFileBytes + 1);
+        return plat::net::FtpsResult{};
+      });
+  const std::string vartik = TableBytes("VARTIK");
+  EXPECT_FALSE(QS_ImportBestand(Settings()));
+  SetStockTransfer(previous);
+  EXPECT_TRUE(Contains(Get(kErrorLog),
+                       "QS_ImportBestand: Quelldatei ist zu groß (mehr als 16 MB)! Datei: "
+                       "F:\\TEMP\\qw_bestand_an_qs.txt"))
+      << Get(kErrorLog);
+  EXPECT_EQ(TableBytes("VARTIK"), vartik);
+  EXPECT_FALSE(Exists(kProtocol));
 }
 
 TEST_F(StockExchangeTest, MenuRunsShowTheirMessages) {
@@ -537,10 +630,14 @@ TEST_F(StockExchangeTest, FailedExportsLeaveTheServersFile) {
   struct Case {
     const char* name;
     FtpsServerOptions options;
+    const char* says;  // after the address in the log
   };
   const Case kCases[] = {
-      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}},
-      {"rename refused", {.refuse_rename = true}},
+      {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}, ""},
+      {"rename refused",
+       {.refuse_rename = true},
+       "Umbenennen der hochgeladenen Datei qw_bestand_an_qs.txt.part in qw_bestand_an_qs.txt "
+       "vom Server abgelehnt (550)"},
   };
   // Enough articles that the cut falls inside the file.
   ASSERT_TRUE(Use("VARTIK"));
@@ -560,7 +657,9 @@ TEST_F(StockExchangeTest, FailedExportsLeaveTheServersFile) {
     StartServer(c.options);
     fs::remove(root_ / kErrorLog);
     EXPECT_FALSE(QW_ExportBestand(Settings()));
-    EXPECT_TRUE(Contains(Get(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: "));
+    EXPECT_TRUE(Contains(Get(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: " +
+                                             server_->address() + ": " + c.says))
+        << Get(kErrorLog);
     EXPECT_EQ(Get(std::string("ftp/") + kFileName), older);
     EXPECT_EQ(FirstLines(), std::vector<std::string>{});
     ExpectPasswordNowhere();

@@ -28,7 +28,10 @@ struct FuzzField {
 };
 
 const FuzzField kFields[] = {
-    {"NAME", {0, 'C', 30, 0}, Value(std::string(30, ' ')), Value("M\xFCller, Hans                 ")},
+    {"NAME",
+     {0, 'C', 30, 0},
+     Value(std::string(30, ' ')),
+     Value("M\xFCller, Hans                 ")},
     {"PLZ", {1, 'C', 5, 0}, Value("     "), Value("80331")},
     {"BETRAG", {2, 'N', 12, 2}, Value(0.0), Value(-866.3)},
     {"ANZAHL", {3, 'N', 5, 0}, Value(0.0), Value(15.0)},

@@ -329,7 +329,7 @@ TEST_P(HostileKeyTest, TableWithTheIndexIsRefusedNamingIt) {
       "PADR(SUBSTR(PLZ,2,6),222+2222222220+22222226)",  //
       "PADR(PLZ,LEN(PLZ)*400000000)",                   // refused when evaluated
       "PADL(PLZ,VAL(\"1000000000000000000\"))",         //
-      "DTOS(DATUM+2203333333333333333333333333333)",  // no key, no crash
+      "DTOS(DATUM+2203333333333333333333333333333)",    // no key, no crash
   };
   const bool ntx = GetParam() == TableEngine::kDbfNtx;
   for (const char* key : kKeys) {
@@ -346,8 +346,8 @@ TEST_P(HostileKeyTest, TableWithTheIndexIsRefusedNamingIt) {
       ASSERT_TRUE(cdx.ok());
       ASSERT_TRUE(
           (*cdx)
-              ->AddTag({.name = "PLZ", .key_expression = key, .for_expression = "", .key_length = 8},
-                       {})
+              ->AddTag(
+                  {.name = "PLZ", .key_expression = key, .for_expression = "", .key_length = 8}, {})
               .ok());
     }
     Result<std::unique_ptr<WorkArea>> area =

@@ -612,8 +612,8 @@ class Evaluator {
     }
   }
 
-  // Each operation that makes a text longer is bounded, so no expression,
-  // however nested, asks for more than a few times the longest text.
+  // Each operation that makes a text longer is bounded, so an evaluation
+  // holds at most one longest text per level of nesting.
   static bool JoinFits(const Value& a, const Value& b) {
     return a.AsString().size() + b.AsString().size() <= kMaxExprText;
   }
@@ -668,7 +668,8 @@ class Evaluator {
           width = static_cast<int>(std::clamp(ToCount(num(1, 10)), -1L, 1000L));
           decimals = 0;
         }
-        if (args.size() >= 3) decimals = static_cast<int>(std::clamp(ToCount(num(2, 0)), -1L, 1000L));
+        if (args.size() >= 3)
+          decimals = static_cast<int>(std::clamp(ToCount(num(2, 0)), -1L, 1000L));
         std::string s = StrOf(args[0].AsNumber(), width, decimals);
         if (n.fn == Fn::kStrZero && s[0] != '*') {
           const bool negative = s.find('-') != std::string::npos;

@@ -66,8 +66,7 @@ Status RunWithLink(const LinkCase& c, const TestTempDir& dir, const fs::path& ta
     Result<std::unique_ptr<WorkArea>> area =
         WorkArea::Open({table, "", ShareMode::kExclusive, c.engine, {}});
     if (!area.ok()) return Status::IoError("setting up: " + area.status().message());
-    Result<int> made =
-        (*area)->CreateIndex({.file = dir / "kunden.ntx", .key_expression = "PLZ"});
+    Result<int> made = (*area)->CreateIndex({.file = dir / "kunden.ntx", .key_expression = "PLZ"});
     if (!made.ok()) return Status::IoError("setting up: " + made.status().message());
     indexes.push_back(dir / "kunden.ntx");
   }
@@ -77,7 +76,8 @@ Status RunWithLink(const LinkCase& c, const TestTempDir& dir, const fs::path& ta
   fs::create_symlink(target, dir / c.link);
   switch (c.step) {
     case Step::kCreateIndex:
-      return (*area)->CreateIndex({.file = dir / c.link, .tag = "PLZ", .key_expression = "PLZ"})
+      return (*area)
+          ->CreateIndex({.file = dir / c.link, .tag = "PLZ", .key_expression = "PLZ"})
           .status();
     case Step::kOwnCdx:
       return (*area)->CreateIndex({.tag = "PLZ", .key_expression = "PLZ"}).status();

@@ -77,9 +77,9 @@ TEST_F(EinzelTablesTest, AnIntervalOutsideOneSecondToAnHourKeepsTheDefault) {
     double anzeige;
     double monitor;
   } cases[] = {
-      {"0", 60, 20},    {"-3", 60, 20},          {"x", 60, 20},   {"0.5", 60, 20},
-      {"3601", 60, 20}, {"99999999999", 60, 20}, {"1", 1, 1},     {"3600", 3600, 3600},
-      {"30", 30, 30},
+      {"0", 60, 20},   {"-3", 60, 20},       {"x", 60, 20},
+      {"0.5", 60, 20}, {"3601", 60, 20},     {"99999999999", 60, 20},
+      {"1", 1, 1},     {"3600", 3600, 3600}, {"30", 30, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

@@ -58,9 +58,8 @@ TEST_F(KickerSettingsFileTest, AnIntervalOutsideOneSecondToAnHourKeepsTheDefault
     double anzeige;
     double monitor;
   } cases[] = {
-      {"0", 60, 5},    {"-3", 60, 5},          {"x", 60, 5},    {"0.5", 60, 5},
-      {"3601", 60, 5}, {"99999999999", 60, 5}, {"1", 1, 1},     {"3600", 3600, 3600},
-      {"30", 30, 30},
+      {"0", 60, 5},           {"-3", 60, 5}, {"x", 60, 5},         {"0.5", 60, 5}, {"3601", 60, 5},
+      {"99999999999", 60, 5}, {"1", 1, 1},   {"3600", 3600, 3600}, {"30", 30, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

@@ -4,7 +4,7 @@
 
 namespace juv::kicker {
 
-inline constexpr double kShortestRefresh = 1;     // seconds
+inline constexpr double kShortestRefresh = 1;    // seconds
 inline constexpr double kLongestRefresh = 3600;  // an hour
 
 // `read` when it lies between kShortestRefresh and kLongestRefresh, else

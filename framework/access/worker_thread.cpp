@@ -84,8 +84,15 @@ bool JUV_ExtraThread::WaitFor(std::chrono::milliseconds limit) {
   return true;
 }
 
+std::chrono::milliseconds PauseLength(double seconds) {
+  if (!(seconds > 0)) return std::chrono::milliseconds(0);
+  const double longest = std::chrono::duration<double>(kLongestPause).count();
+  if (seconds >= longest) return kLongestPause;
+  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0));
+}
+
 void JUV_ExtraThread::Pause() {
-  const auto length = std::chrono::duration<double>(nIntervall);
+  const std::chrono::milliseconds length = PauseLength(nIntervall);
   std::unique_lock<std::mutex> lock(mutex_);
   wake_.wait_for(lock, length, [this] { return terminated_.load(); });
 }

@@ -38,6 +38,13 @@ struct ExtraThreadTable {
   std::string mode;
 };
 
+// The pause between passes for an interval of `seconds`: none for zero, a
+// negative value or no number, at most kLongestPause for any larger value,
+// so that no interval overflows the clock's own count and ends the pause
+// at once.
+inline constexpr std::chrono::hours kLongestPause{24};
+std::chrono::milliseconds PauseLength(double seconds);
+
 class JUV_ExtraThread {
  public:
   JUV_ExtraThread();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "framework/access/record_primitives.h"
@@ -81,6 +83,43 @@ TEST_F(WorkerThreadTest, RepeatsItsWorkOnItsOwnTablesUntilTerminated) {
   EXPECT_EQ(work, passes);
   EXPECT_TRUE(own_table);
   EXPECT_EQ(Tables().Find("KA"), nullptr);  // never in the creator's work areas
+}
+
+TEST(PauseLengthTest, AnyIntervalGivesAPauseTheClockCanCount) {
+  using std::chrono::milliseconds;
+  const struct {
+    double seconds;
+    milliseconds pause;
+  } cases[] = {
+      {1, milliseconds(1000)},
+      {0.01, milliseconds(10)},
+      {60, milliseconds(60000)},
+      {0, milliseconds(0)},
+      {-5, milliseconds(0)},
+      {std::nan(""), milliseconds(0)},
+      {-std::numeric_limits<double>::infinity(), milliseconds(0)},
+      {99999999999, kLongestPause},
+      {1e300, kLongestPause},
+      {std::numeric_limits<double>::infinity(), kLongestPause},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PauseLength(c.seconds), c.pause) << c.seconds;
+  }
+}
+
+// An interval far beyond any clock: the thread pauses (and still stops at
+// once when told), instead of running pass after pass without a pause.
+TEST_F(WorkerThreadTest, HugeIntervalPausesInsteadOfSpinning) {
+  JUV_ExtraThread thread;
+  thread.nIntervall = 99999999999;
+  std::atomic<int> work{0};
+  thread.bVarBlock = [&] { ++work; };
+  thread.start();
+  ASSERT_TRUE(Eventually([&] { return work >= 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // room for a second pass
+  EXPECT_TRUE(thread.terminate());
+  thread.Wait();
+  EXPECT_EQ(thread.passes(), 1);
 }
 
 TEST_F(WorkerThreadTest, BoundedWaitTellsWhetherThePassEnded) {

@@ -184,6 +184,10 @@ OsStatus AtomicFile::Commit(IfExists if_exists) {
   return status_;
 }
 
+int CreateNewHostFile(const fs::path& path, mode_t mode) {
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 OsStatus WriteHostFileAtomic(const fs::path& target, std::string_view bytes) {
   OsResult<AtomicFile> out = AtomicFile::Create(target);
   if (!out.ok()) return out.status();

@@ -78,6 +78,12 @@ class AtomicFile {
   mode_t mode_ = 0;  // as given to SetMode
 };
 
+// A new, empty host file `path`, opened for reading and writing with
+// O_CREAT|O_EXCL|O_NOFOLLOW: an existing name, a link (dangling or not)
+// included, is refused with EEXIST and never written through. `mode` less
+// the umask. Returns the fd, or -1 with errno set.
+int CreateNewHostFile(const std::filesystem::path& path, mode_t mode);
+
 // `bytes` as the whole new content of the host file `target`.
 OsStatus WriteHostFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 

@@ -316,6 +316,63 @@ TEST(DamagedNtxTest, KeyWithoutARecordIsRefused) {
 }
 
 // ---------------------------------------------------------------------------
+// Key expressions
+
+// An index whose key asks for more memory than any text can have: the table
+// is refused at open with a message naming the index, never the program's end.
+class HostileKeyTest : public ::testing::TestWithParam<TableEngine> {};
+
+TEST_P(HostileKeyTest, TableWithTheIndexIsRefusedNamingIt) {
+  const char* const kKeys[] = {
+      "PADR(PLZ,1000000000000000000)",                  // refused when compiled
+      "PADR(PLZ,2000000000)",                           //
+      "PADR(SUBSTR(PLZ,2,6),222+2222222220+22222226)",  //
+      "PADR(PLZ,LEN(PLZ)*400000000)",                   // refused when evaluated
+      "PADL(PLZ,VAL(\"1000000000000000000\"))",         //
+      "DTOS(DATUM+2203333333333333333333333333333)",    // no key, no crash
+  };
+  const bool ntx = GetParam() == TableEngine::kDbfNtx;
+  for (const char* key : kKeys) {
+    SCOPED_TRACE(key);
+    TestTempDir dir;
+    const fs::path table = dir / "kunden.dbf";
+    ASSERT_TRUE(
+        WorkArea::Create(table, {{"PLZ", 'C', 5, 0}, {"DATUM", 'D', 8, 0}}, GetParam()).ok());
+    const fs::path index = dir / (ntx ? "kunden.ntx" : "plz.cdx");
+    if (ntx) {
+      ASSERT_TRUE(CreateNtx(index, {.key_expression = key, .key_length = 8}, {}).ok());
+    } else {
+      Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(index);
+      ASSERT_TRUE(cdx.ok());
+      ASSERT_TRUE(
+          (*cdx)
+              ->AddTag(
+                  {.name = "PLZ", .key_expression = key, .for_expression = "", .key_length = 8}, {})
+              .ok());
+    }
+    Result<std::unique_ptr<WorkArea>> area =
+        WorkArea::Open({table, "", ShareMode::kShared, GetParam(), {index}});
+    if (std::string(key).starts_with("DTOS")) {
+      EXPECT_TRUE(area.ok()) << area.status().ToString();  // an empty date's key
+      continue;
+    }
+    ASSERT_FALSE(area.ok());
+    EXPECT_NE(area.status().message().find(index.filename().string()), std::string::npos)
+        << area.status().message();
+
+    // Making such an index is refused the same way, before any file is written.
+    area = WorkArea::Open({table, "", ShareMode::kExclusive, GetParam(), {}});
+    ASSERT_TRUE(area.ok()) << area.status().ToString();
+    const fs::path fresh = dir / (ntx ? "neu.ntx" : "neu.cdx");
+    Result<int> made = (*area)->CreateIndex({.file = fresh, .tag = "NEU", .key_expression = key});
+    EXPECT_FALSE(made.ok());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostileKeyTest,
+                         ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx));
+
+// ---------------------------------------------------------------------------
 // CDX
 
 // A CDX with one tag "K" of `n` keys; answers the tag header's offset.

@@ -1,5 +1,6 @@
 #include "platform/table/expression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,59 @@ constexpr FnInfo kFunctions[] = {
     {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0}, {"RECNO", Fn::kRecno, 0, 0},
     {"EMPTY", Fn::kEmpty, 1, 1},     {"LEN", Fn::kLen, 1, 1},
 };
+
+// The value of a subtree made of number literals and arithmetic alone, so
+// that a width written as a sum is judged like one written as a literal.
+std::optional<double> ConstantNumber(const ExprNode& n) {
+  if (n.op == Op::kConst) {
+    if (!n.constant.IsNumeric()) return std::nullopt;
+    return n.constant.AsNumber();
+  }
+  if (n.op == Op::kNeg) {
+    std::optional<double> a = ConstantNumber(*n.args[0]);
+    if (!a) return std::nullopt;
+    return -*a;
+  }
+  if (n.op != Op::kAdd && n.op != Op::kSub && n.op != Op::kMul && n.op != Op::kDiv &&
+      n.op != Op::kMod) {
+    return std::nullopt;
+  }
+  std::optional<double> a = ConstantNumber(*n.args[0]);
+  std::optional<double> b = a ? ConstantNumber(*n.args[1]) : std::nullopt;
+  if (!b) return std::nullopt;
+  switch (n.op) {
+    case Op::kAdd:
+      return *a + *b;
+    case Op::kSub:
+      return *a - *b;
+    case Op::kMul:
+      return *a * *b;
+    default:
+      if (*b == 0) return 0.0;
+      return n.op == Op::kDiv ? *a / *b : std::fmod(*a, *b);
+  }
+}
+
+// A width PADR()/PADL() can pad to: NaN and anything beyond the longest text
+// are refused, whatever is negative gives the empty text.
+bool PadWidthFits(double width) { return width <= static_cast<double>(kMaxExprText); }
+
+// A count or position from a number, clamped before the conversion so that
+// it is defined for any value (NaN counts as 0). No text comes near the limit.
+long ToCount(double value) {
+  constexpr double kLimit = 2147483647.0;
+  if (!(value == value)) return 0;
+  if (value > kLimit) return static_cast<long>(kLimit);
+  if (value < -kLimit) return -static_cast<long>(kLimit);
+  return static_cast<long>(value);
+}
+
+// A date moved by a number of days; beyond any day number (or not a number
+// at all) there is no date: the empty one, as Date::Plus gives.
+Date MoveDate(Date d, double days) {
+  if (!(std::fabs(days) <= 2147483647.0)) return Date();
+  return d + static_cast<int>(days);
+}
 
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -333,6 +387,12 @@ class Parser {
     if (error_.empty() && (n < info->min_args || n > info->max_args)) {
       Fail(name + "() with " + std::to_string(n) + " arguments");
     }
+    if (error_.empty() && (info->fn == Fn::kPadr || info->fn == Fn::kPadl)) {
+      const std::optional<double> width = ConstantNumber(*node->args[1]);
+      if (width && !PadWidthFits(*width)) {
+        Fail(name + "() width beyond " + std::to_string(kMaxExprText));
+      }
+    }
     return node;
   }
 
@@ -353,6 +413,7 @@ std::string StrOf(double n, int width, int decimals) {
   if (width < 1) width = 1;
   if (width > 60) width = 60;
   if (decimals < 0) decimals = 0;
+  if (decimals > width) decimals = width;  // could not show anyway
   int len =
       std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, RoundHalfAway(n, decimals));
   if (len < 0 || len > width) return std::string(width, '*');
@@ -480,21 +541,25 @@ class Evaluator {
     if (!error_.empty()) return Value();
     switch (n.op) {
       case Op::kAdd:
-        if (a.IsChar() && b.IsChar()) return Value(a.AsString() + b.AsString());
+        if (a.IsChar() && b.IsChar()) {
+          if (!JoinFits(a, b)) return Fail(TooLong("+"));
+          return Value(a.AsString() + b.AsString());
+        }
         if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() + b.AsNumber());
-        if (a.IsDate() && b.IsNumeric()) return Value(a.AsDate() + static_cast<int>(b.AsNumber()));
-        if (a.IsNumeric() && b.IsDate()) return Value(b.AsDate() + static_cast<int>(a.AsNumber()));
+        if (a.IsDate() && b.IsNumeric()) return Value(MoveDate(a.AsDate(), b.AsNumber()));
+        if (a.IsNumeric() && b.IsDate()) return Value(MoveDate(b.AsDate(), a.AsNumber()));
         return Fail("+ of mismatched types");
       case Op::kSub:
         if (a.IsChar() && b.IsChar()) {
           // Trailing blanks of the left side move to the end.
+          if (!JoinFits(a, b)) return Fail(TooLong("-"));
           std::string left = a.AsString();
           size_t kept = left.size();
           while (kept > 0 && left[kept - 1] == ' ') --kept;
           return Value(left.substr(0, kept) + b.AsString() + std::string(left.size() - kept, ' '));
         }
         if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() - b.AsNumber());
-        if (a.IsDate() && b.IsNumeric()) return Value(a.AsDate() - static_cast<int>(b.AsNumber()));
+        if (a.IsDate() && b.IsNumeric()) return Value(MoveDate(a.AsDate(), -b.AsNumber()));
         if (a.IsDate() && b.IsDate()) return Value(a.AsDate() - b.AsDate());
         return Fail("- of mismatched types");
       case Op::kMul:
@@ -547,6 +612,15 @@ class Evaluator {
     }
   }
 
+  // Each operation that makes a text longer is bounded, so an evaluation
+  // holds at most one longest text per level of nesting.
+  static bool JoinFits(const Value& a, const Value& b) {
+    return a.AsString().size() + b.AsString().size() <= kMaxExprText;
+  }
+  static std::string TooLong(const char* what) {
+    return std::string(what) + " gives a text longer than " + std::to_string(kMaxExprText);
+  }
+
   Value NeedText(const Value& v, const char* fn) {
     if (!v.IsChar()) return Fail(std::string(fn) + "() needs text");
     return v;
@@ -591,10 +665,11 @@ class Evaluator {
           decimals = arg.field.decimals;
         }
         if (args.size() >= 2) {
-          width = static_cast<int>(num(1, 10));
+          width = static_cast<int>(std::clamp(ToCount(num(1, 10)), -1L, 1000L));
           decimals = 0;
         }
-        if (args.size() >= 3) decimals = static_cast<int>(num(2, 0));
+        if (args.size() >= 3)
+          decimals = static_cast<int>(std::clamp(ToCount(num(2, 0)), -1L, 1000L));
         std::string s = StrOf(args[0].AsNumber(), width, decimals);
         if (n.fn == Fn::kStrZero && s[0] != '*') {
           const bool negative = s.find('-') != std::string::npos;
@@ -614,24 +689,24 @@ class Evaluator {
       case Fn::kSubstr: {
         if (!args[0].IsChar()) return Fail("SUBSTR() needs text");
         const std::string& s = args[0].AsString();
-        long start = static_cast<long>(num(1, 1));
+        long start = ToCount(num(1, 1));
         const long size = static_cast<long>(s.size());
         if (start < 0) start = size + start + 1;
         if (start < 1) start = 1;
         if (start > size) return Value(std::string());
-        long count = args.size() > 2 ? static_cast<long>(num(2, 0)) : size;
+        long count = args.size() > 2 ? ToCount(num(2, 0)) : size;
         if (count < 0) count = 0;
         return Value(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
       }
       case Fn::kLeft: {
         if (!args[0].IsChar()) return Fail("LEFT() needs text");
-        const long count = std::max(0L, static_cast<long>(num(1, 0)));
+        const long count = std::max(0L, ToCount(num(1, 0)));
         return Value(args[0].AsString().substr(0, static_cast<size_t>(count)));
       }
       case Fn::kRight: {
         if (!args[0].IsChar()) return Fail("RIGHT() needs text");
         const std::string& s = args[0].AsString();
-        const size_t count = static_cast<size_t>(std::max(0L, static_cast<long>(num(1, 0))));
+        const size_t count = static_cast<size_t>(std::max(0L, ToCount(num(1, 0))));
         return Value(count >= s.size() ? s : s.substr(s.size() - count));
       }
       case Fn::kRtrim:
@@ -654,7 +729,12 @@ class Evaluator {
         } else if (args[0].IsDate()) {
           s = Dtoc(args[0].AsDate());
         }
-        const size_t width = static_cast<size_t>(std::max(0L, static_cast<long>(num(1, 0))));
+        const double wanted = num(1, 0);
+        if (!PadWidthFits(wanted)) {
+          return Fail(std::string(n.fn == Fn::kPadr ? "PADR" : "PADL") + "() width beyond " +
+                      std::to_string(kMaxExprText));
+        }
+        const size_t width = static_cast<size_t>(std::max(0L, ToCount(wanted)));
         char fill = ' ';
         if (args.size() > 2 && args[2].IsChar() && !args[2].AsString().empty()) {
           fill = args[2].AsString()[0];

@@ -20,6 +20,7 @@
 // An Expression is immutable after Compile and may be shared by threads;
 // evaluation reads its record through the ExprRecord it is given.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,12 @@
 #include "platform/base/value.h"
 
 namespace plat::table {
+
+// The longest text an expression may make: the widest text field a record
+// can hold (keys are far shorter). PADR()/PADL() to more, or a + that would
+// give more, is refused, at compile time when the width is a constant;
+// counts and positions of any size are clamped, never converted blindly.
+inline constexpr size_t kMaxExprText = 65535;
 
 // What a field name resolves to at compile time.
 struct ExprField {

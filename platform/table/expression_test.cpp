@@ -190,6 +190,83 @@ TEST(ExpressionTest, RefusesExpressionsDeeperThanAnyRealOne) {
   EXPECT_EQ(v->AsNumber(), 15.0 * 501);
 }
 
+// Widths and counts come from index files another program wrote: none may
+// ask for more memory than the longest text, and no number, however large
+// or not a number at all, is converted to an integer it does not fit.
+TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
+  struct WidthCase {
+    const char* expression;
+    bool at_compile;  // else when evaluated
+  };
+  const WidthCase cases[] = {
+      {"PADR(NAME,1000000000000000000)", true},
+      {"PADL(NAME,2000000000)", true},
+      {"PADR(NAME,65536)", true},
+      {"PADR(SUBSTR(NAME,2,6),222+2222222220+22222226)", true},
+      {"PADL(NAME,-(-70000))", true},
+      {"PADR(NAME,ANZAHL*1000000000)", false},
+      {"PADR(NAME,VAL(\"1E18\"))", false},
+      {"PADR(NAME,VAL(\"NAN\"))", false},
+      {"PADR(NAME,VAL(\"INF\"))", false},
+      {"PADR(NAME,60000)+PADR(NAME,60000)", false},
+      {"PADR(NAME,65535)-\"x\"", false},
+  };
+  FakeRecord record;
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    if (c.at_compile) {
+      ASSERT_FALSE(e.ok());
+      EXPECT_EQ(e.status().kind(), Status::Kind::kInvalidArgument);
+      EXPECT_NE(e.status().message().find("65535"), std::string::npos) << e.status().message();
+      continue;
+    }
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_FALSE(v.ok());
+    EXPECT_EQ(v.status().kind(), Status::Kind::kInvalidArgument);
+    EXPECT_NE(v.status().message().find("65535"), std::string::npos) << v.status().message();
+  }
+}
+
+TEST(ExpressionTest, HugeCountsAndDaysAreClampedNotConverted) {
+  CurrentSettings() = ThreadSettings();
+  const EvalCase cases[] = {
+      {"DATUM+2203333333333333333333333333333", Value(Date())},
+      {"2203333333333333333333333333333+DATUM", Value(Date())},
+      {"DATUM-2203333333333333333333333333333", Value(Date())},
+      {"DATUM+VAL(\"NAN\")", Value(Date())},
+      {"DATUM+2147483648", Value(Date())},
+      {"DATUM-1", Value(Date::FromYmd(2024, 1, 3))},
+      {"SUBSTR(NAME,2,1000000000000000000000000000000)", Value("\xFCller    ")},
+      {"SUBSTR(NAME,-1000000000000000000000000000000,3)", Value("M\xFCl")},
+      {"SUBSTR(NAME,1000000000000000000000000000000)", Value("")},
+      {"SUBSTR(NAME,VAL(\"NAN\"),2)", Value("M\xFC")},
+      {"LEFT(NAME,1000000000000000000000000000000)", Value("M\xFCller    ")},
+      {"LEFT(NAME,-1000000000000000000000000000000)", Value("")},
+      {"LEFT(NAME,VAL(\"NAN\"))", Value("")},
+      {"RIGHT(NAME,1000000000000000000000000000000)", Value("M\xFCller    ")},
+      {"RIGHT(NAME,-1000000000000000000000000000000)", Value("")},
+      {"PADR(NAME,-1000000000000000000000000000000)", Value("")},
+      {"PADL(\"ab\",3)", Value(" ab")},
+      {"STR(ANZAHL,3,1000000000000000000000000000000)", Value("***")},
+      {"STR(ANZAHL,-1000000000000000000000000000000)", Value("*")},
+      {"LEN(STR(ANZAHL,1000000000000000000000000000000))", Value(60)},
+      {"STRZERO(ANZAHL,4,-1000000000000000000000000000000)", Value("0015")},
+      {"LEN(PADR(NAME,65535))", Value(65535)},
+  };
+  FakeRecord record;
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_TRUE(v->ExactlyEquals(c.expected))
+        << "type " << v->type() << " text '" << v->AsString() << "' number " << v->AsNumber();
+  }
+}
+
 TEST(ExpressionTest, TypeErrorsAreReportedNotGuessed) {
   const char* cases[] = {"NAME + ANZAHL",    "UPPER(ANZAHL)",   "DTOS(NAME)",
                          "AKTIV .AND. NAME", "IIF(NAME, 1, 2)", "NAME < ANZAHL"};

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/os/atomic_file.h"
+
 namespace plat::table {
 namespace {
 
@@ -244,21 +246,69 @@ void TableFile::ShareMap() {
   }
 }
 
-Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
-  CountCall();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
-  if (fd < 0) return Status::FromErrno(errno, path.string());
+namespace {
+
+// Takes an exclusive flock without waiting; one held elsewhere is Locked.
+Status LockWhole(int fd, const std::filesystem::path& path) {
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return Status::Locked(path.string() + ": in use");
-    return Status::FromErrno(err, path.string());
+    if (errno == EWOULDBLOCK) return Status::Locked(path.string() + ": in use");
+    return Status::FromErrno(errno, path.string());
   }
-  if (ftruncate(fd, 0) != 0) {
-    const int err = errno;
+  return Status::Ok();
+}
+
+// Removes the plain file at `path` that Create is to replace, after making
+// sure no one has it open (its flock), never through a link. `old` keeps
+// it open, and so locked, until the new file holds its name; `st` gets
+// its permissions and group.
+Status RemoveUnused(const std::filesystem::path& path, int& old, struct stat& st) {
+  old = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (old < 0) {
+    if (errno == ELOOP) return Status::AccessDenied(path.string() + ": a link, not replaced");
+    return Status::FromErrno(errno, path.string());
+  }
+  if (fstat(old, &st) != 0) return Status::FromErrno(errno, path.string());
+  if (!S_ISREG(st.st_mode)) {
+    return Status::AccessDenied(path.string() + ": not a plain file, not replaced");
+  }
+  Status s = LockWhole(old, path);
+  if (!s.ok()) return s;
+  if (::unlink(path.c_str()) != 0) return Status::FromErrno(errno, path.string());
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
+  constexpr mode_t kNewFileMode = 0664;
+  CountCall();
+  int fd = os::CreateNewHostFile(path, kNewFileMode);
+  if (fd < 0 && errno == EEXIST) {
+    int old = -1;
+    struct stat st {};
+    Status removed = RemoveUnused(path, old, st);
+    if (removed.ok()) {
+      fd = os::CreateNewHostFile(path, kNewFileMode);
+      if (fd < 0) {
+        removed = Status::FromErrno(errno, path.string());
+      } else {
+        // Other workstations' users reach a shared table through its group.
+        (void)fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        (void)fchmod(fd, st.st_mode & 0777);
+      }
+    }
+    if (old >= 0) ::close(old);
+    if (!removed.ok()) {
+      if (fd >= 0) ::close(fd);
+      return removed;
+    }
+  }
+  if (fd < 0) return Status::FromErrno(errno, path.string());
+  Status locked = LockWhole(fd, path);
+  if (!locked.ok()) {
     ::close(fd);
-    return Status::FromErrno(err, path.string());
+    return locked;
   }
   TableFile f;
   f.fd_ = fd;

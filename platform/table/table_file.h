@@ -60,7 +60,12 @@ class TableFile {
   // kShared and kReadOnly take a shared flock, kExclusive an exclusive one.
   // A refused share lock is Status::Locked.
   static Result<TableFile> Open(const std::filesystem::path& path, ShareMode mode);
-  // Creates (or truncates) a file, opened exclusively.
+  // Creates a new, empty file, opened exclusively. The file is always a new
+  // one (O_EXCL|O_NOFOLLOW), so nothing planted at the name is written
+  // through: a plain file there that no one has open is removed first and
+  // its permission bits and group go to the new one; one in use is
+  // Status::Locked; a link or anything but a plain file is refused and left
+  // as it is.
   static Result<TableFile> Create(const std::filesystem::path& path);
 
   bool is_open() const { return fd_ >= 0; }

@@ -576,7 +576,11 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   }
   if (cdx == nullptr) {
     std::error_code ec;
-    if (!std::filesystem::exists(bag, ec)) {
+    const std::filesystem::file_status found = std::filesystem::symlink_status(bag, ec);
+    if (std::filesystem::is_symlink(found)) {
+      return Status::AccessDenied(bag.string() + ": a link, not written through");
+    }
+    if (!std::filesystem::exists(found)) {
       Result<std::unique_ptr<CdxFile>> created = CdxFile::Create(bag);
       if (!created.ok()) return created.status();
     }

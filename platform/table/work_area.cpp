@@ -90,7 +90,13 @@ Status WorkArea::Create(const std::filesystem::path& path, std::vector<FieldDesc
   if (header->has_memo()) {
     const MemoKind kind = MemoKindOf(engine);
     Result<std::unique_ptr<MemoFile>> memo = CreateMemo(MemoPath(path, kind), kind);
-    if (!memo.ok()) return memo.status();
+    if (!memo.ok()) {
+      // A table without its memo file would not open: none is left behind.
+      dbf->reset();
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      return memo.status();
+    }
   }
   // A CDX of the table's name belongs to the table replaced: opened with
   // the new one, its tags would not fit.

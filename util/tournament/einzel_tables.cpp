@@ -7,6 +7,7 @@
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
+#include "util/tournament/refresh_interval.h"
 
 namespace juv::einzel {
 
@@ -53,9 +54,8 @@ void LoadEinzelSettings(EinzelSettings& settings, const std::vector<std::string>
   const double anzeige = settings.nIntervall_Anzeige;
   const double monitor = settings.nIntervall_Monitor;
   JUV_PROG_INIT(kProgramName, names, {.object = &members});
-  // An interval of 0 or less (or no number) would refresh without a pause.
-  if (!(settings.nIntervall_Anzeige > 0)) settings.nIntervall_Anzeige = anzeige;
-  if (!(settings.nIntervall_Monitor > 0)) settings.nIntervall_Monitor = monitor;
+  settings.nIntervall_Anzeige = kicker::RefreshInterval(settings.nIntervall_Anzeige, anzeige);
+  settings.nIntervall_Monitor = kicker::RefreshInterval(settings.nIntervall_Monitor, monitor);
 }
 
 std::string GetPlayerName(const std::string& play_id) {

@@ -70,5 +70,28 @@ TEST_F(EinzelTablesTest, TheMainWindowWritesItsDefaultsAndTheMonitorKeepsTheName
   EXPECT_EQ(ThreeDigits(999), "999");
 }
 
+TEST_F(EinzelTablesTest, AnIntervalOutsideOneSecondToAnHourKeepsTheDefault) {
+  std::filesystem::create_directories(root_ / "F" / "ALLGEM" / "INITS");
+  const struct {
+    const char* value;
+    double anzeige;
+    double monitor;
+  } cases[] = {
+      {"0", 60, 20},   {"-3", 60, 20},       {"x", 60, 20},
+      {"0.5", 60, 20}, {"3601", 60, 20},     {"99999999999", 60, 20},
+      {"1", 1, 1},     {"3600", 3600, 3600}, {"30", 30, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Put("F/ALLGEM/INITS/Kickerturnier2.QPI", std::string("cTurniername=Pokal\r\n") +
+                                                 "nIntervall_Anzeige=" + c.value + "\r\n" +
+                                                 "nIntervall_Monitor=" + c.value + "\r\n");
+    EinzelSettings settings;
+    LoadEinzelSettings(settings, {"cTurniername", "nIntervall_Anzeige", "nIntervall_Monitor"});
+    EXPECT_EQ(settings.nIntervall_Anzeige, c.anzeige);
+    EXPECT_EQ(settings.nIntervall_Monitor, c.monitor);
+  }
+}
+
 }  // namespace
 }  // namespace juv::einzel

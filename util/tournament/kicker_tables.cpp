@@ -4,6 +4,7 @@
 #include "framework/base/bindings.h"
 #include "framework/base/public_vars.h"
 #include "platform/xbase/text_functions.h"
+#include "util/tournament/refresh_interval.h"
 
 namespace juv::kicker {
 
@@ -28,9 +29,8 @@ void LoadKickerturnierSettings(KickerturnierSettings& settings,
   const double anzeige = settings.nIntervall_Anzeige;
   const double monitor = settings.nIntervall_Monitor;
   JUV_PROG_INIT(kProgramName, names, {.object = &members});
-  // An interval of 0 or less (or no number) would refresh without a pause.
-  if (!(settings.nIntervall_Anzeige > 0)) settings.nIntervall_Anzeige = anzeige;
-  if (!(settings.nIntervall_Monitor > 0)) settings.nIntervall_Monitor = monitor;
+  settings.nIntervall_Anzeige = kicker::RefreshInterval(settings.nIntervall_Anzeige, anzeige);
+  settings.nIntervall_Monitor = kicker::RefreshInterval(settings.nIntervall_Monitor, monitor);
 }
 
 std::string PrepareGrafikPfad(std::string_view pfad, std::string_view data_root) {

@@ -51,18 +51,26 @@ TEST_F(KickerSettingsFileTest, TheFirstWindowWritesItsDefaultsForTheOthers) {
   EXPECT_EQ(FirstLines().size(), boxes);
 }
 
-TEST_F(KickerSettingsFileTest, AnIntervalOfZeroOrLessKeepsTheDefault) {
+TEST_F(KickerSettingsFileTest, AnIntervalOutsideOneSecondToAnHourKeepsTheDefault) {
   std::filesystem::create_directories(root_ / "F" / "ALLGEM" / "INITS");
-  for (const char* value : {"0", "-3", "x"}) {
-    SCOPED_TRACE(value);
+  const struct {
+    const char* value;
+    double anzeige;
+    double monitor;
+  } cases[] = {
+      {"0", 60, 5},           {"-3", 60, 5}, {"x", 60, 5},         {"0.5", 60, 5}, {"3601", 60, 5},
+      {"99999999999", 60, 5}, {"1", 1, 1},   {"3600", 3600, 3600}, {"30", 30, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
     Put("F/ALLGEM/INITS/Kickerturnier.QPI", std::string("cTurniername=Pokal\r\n") +
-                                                "nIntervall_Anzeige=" + value + "\r\n" +
-                                                "nIntervall_Monitor=" + value + "\r\n");
+                                                "nIntervall_Anzeige=" + c.value + "\r\n" +
+                                                "nIntervall_Monitor=" + c.value + "\r\n");
     KickerturnierSettings settings;
     LoadKickerturnierSettings(settings,
                               {"cTurniername", "nIntervall_Anzeige", "nIntervall_Monitor"});
-    EXPECT_EQ(settings.nIntervall_Anzeige, 60);
-    EXPECT_EQ(settings.nIntervall_Monitor, 5);
+    EXPECT_EQ(settings.nIntervall_Anzeige, c.anzeige);
+    EXPECT_EQ(settings.nIntervall_Monitor, c.monitor);
   }
 }
 

@@ -893,6 +893,10 @@ class RowWriter {
     }
   }
 
+  // The memo fields the last AppendValues wrote longer than a text column.
+  const std::vector<size_t>& long_memos() const { return long_memos_; }
+  static constexpr size_t kTextColumnBytes = 65535;
+
   // Field i goes into the time stamp later: beyond_stamp tells whether
   // any of its dates lies outside the days a timestamp holds.
   void WatchStamp(size_t i) { columns_[i].stamp = true; }
@@ -955,6 +959,7 @@ class RowWriter {
   template <typename Out>
   void AppendValues(Out& out) {
     bad_dates_.clear();
+    long_memos_.clear();
     char* p = out.Room(row_room_);
     for (size_t i = 0; i < columns_.size(); ++i) {
       const Column& c = columns_[i];
@@ -1244,7 +1249,10 @@ class RowWriter {
       return;
     }
     if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
-      AppendLiteral(out, TextView(i));
+      const std::string_view text = TextView(i);
+      // One byte a character in the table's character set.
+      if (c.kind == Kind::kMemo && text.size() > kTextColumnBytes) long_memos_.push_back(i);
+      AppendLiteral(out, text);
     } else if (c.kind == Kind::kDate) {
       bool bad = false;
       out.SetEnd(WriteDate(out.Room(12), Stored(i), bad));
@@ -1296,6 +1304,7 @@ class RowWriter {
   size_t row_room_ = 0;
   std::vector<std::pair<size_t, std::string>> bad_dates_;
   bool beyond_stamp_ = false;
+  std::vector<size_t> long_memos_;
   std::string memo_;
   std::string scratch_;
 };
@@ -1647,7 +1656,10 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   }
 
   RowNumber number(rows);
+  bool open = rows > 0;      // an INSERT statement takes rows
   long in_statement = rows;  // rows in the open INSERT statement
+  // Memo columns made mediumtext for a text longer than a text column holds.
+  std::vector<bool> widened(fields.size(), false);
   long progress_left = 1000 - rows % 1000;
   std::string key_value;
   ByteBuffer other_key;
@@ -1688,10 +1700,13 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   auto begin_row = [&] {
     ++rows;
     number.Next();
-    const bool first_of_statement = ++in_statement > 200 || rows == 1;
-    if (first_of_statement) in_statement = 1;
-    if (rows > 1 && first_of_statement) dump_->Append(";\r\n");
-    if (first_of_statement) dump_->WriteLine(insert_head);
+    const bool first_of_statement = !open || ++in_statement > 200;
+    if (first_of_statement) {
+      in_statement = 1;
+      if (open) dump_->Append(";\r\n");
+      dump_->WriteLine(insert_head);
+      open = true;
+    }
     const std::string_view digits = number.text();
     char* at = dump_->Room(digits.size() + 4);
     if (!first_of_statement) {
@@ -1701,6 +1716,19 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     *at++ = '(';
     CopyBytes(at, digits.data(), digits.size());
     dump_->Wrote(at + digits.size());
+  };
+  // A memo longer than a text column holds: the column becomes mediumtext
+  // between two statements, before the row that needs it.
+  auto widen = [&](const size_t* long_memos, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = long_memos[k];
+      if (widened[i]) continue;
+      widened[i] = true;
+      if (open) dump_->Append(";\r\n");
+      open = false;
+      Protokoll("WRITE", "ALTER TABLE `" + Ident(sql_name) + "` MODIFY `" +
+                             Ident(plat::text::Lower1252(fields[i].name)) + "` mediumtext;");
+    }
   };
   auto end_row = [&] {
     if (--progress_left == 0) {
@@ -1737,6 +1765,8 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     size_t values_size = 0;
     size_t bad_at = 0;
     size_t bad_count = 0;
+    size_t long_at = 0;
+    size_t long_count = 0;
   };
   constexpr size_t kBatch = 32;
   std::vector<Pending> batch;
@@ -1744,6 +1774,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   ByteBuffer batch_keys;
   ByteBuffer batch_values;
   std::vector<std::pair<size_t, std::string>> batch_bad;
+  std::vector<size_t> batch_long;
   auto judge_and_write = [&] {
     // The walk goes on from the record the area stands on.
     const plat::table::RecNo here = area->eof() ? 0 : area->recno();
@@ -1760,6 +1791,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
           continue;
         }
       }
+      if (p.long_count > 0) widen(batch_long.data() + p.long_at, p.long_count);
       begin_row();
       dump_->Append(batch_values.View(p.values_at, p.values_size));
       end_row();
@@ -1769,6 +1801,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     batch_keys.Clear();
     batch_values.Clear();
     batch_bad.clear();
+    batch_long.clear();
   };
 
   (void)area->SetOrder(ordered ? 1 : 0);
@@ -1829,6 +1862,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     p.bad_at = batch_bad.size();
     p.bad_count = writer.bad_dates().size();
     batch_bad.insert(batch_bad.end(), writer.bad_dates().begin(), writer.bad_dates().end());
+    p.long_at = batch_long.size();
+    p.long_count = writer.long_memos().size();
+    batch_long.insert(batch_long.end(), writer.long_memos().begin(), writer.long_memos().end());
     if (unique) {
       p.key_at = batch_keys.size();
       p.keyed = key_of(batch_keys, true);
@@ -1844,7 +1880,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     if (batch.size() == kBatch) judge_and_write();
   }
   judge_and_write();
-  if (rows > 0) dump_->Append(";\r\n");
+  if (open) dump_->Append(";\r\n");
   // The walk broke off (a record that cannot be read): the rows after it
   // are missing, which the run must not pass over as a clean export.
   const bool complete = s.ok();

@@ -824,8 +824,13 @@ TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
   }
   testing::FixtureTable wide{"KZEHN", {{"NR", 'N', 10}, {"BETRAG", 'N', 12, 2}}, {}};
   wide.rows.push_back({plat::Value(9999999999.0), plat::Value(-99999999.99)});
+  // Memos longer than a text column holds, after a short one.
+  testing::FixtureTable memos{"KLANG", {{"NR", 'C', 1}, {"NOTIZ", 'M', 10}}, {"NR"}};
+  memos.rows.push_back({plat::Value("1"), plat::Value::MakeMemo("kurz")});
+  memos.rows.push_back({plat::Value("2"), plat::Value::MakeMemo(std::string(70000, 'x'))});
+  memos.rows.push_back({plat::Value("3"), plat::Value::MakeMemo(std::string(80000, '\xe4'))});
   std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {wide})) {
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {wide, memos})) {
     registry.push_back(row);
   }
   SetTableRegistry(registry);
@@ -833,6 +838,14 @@ TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(Sql("SELECT kk_cryptnr FROM kunden_stamm WHERE konto='1000001'"), cipher + "\n");
   EXPECT_EQ(Sql("SELECT nr, betrag FROM KZEHN"), "9999999999\t-99999999.99\n");
+  EXPECT_EQ(Sql("SELECT nr, CHAR_LENGTH(notiz), notiz = REPEAT(_latin1 X'E4', 80000) FROM KLANG "
+                "ORDER BY nr"),
+            "1\t4\t0\n2\t70000\t0\n3\t80000\t1\n");
+  const std::string script = Get(kDump);
+  const std::string widen =
+      "(1, '1', 'kurz');\r\nALTER TABLE `KLANG` MODIFY `notiz` mediumtext;\r\n";
+  EXPECT_NE(script.find(widen), std::string::npos);
+  EXPECT_EQ(script.find("MODIFY", script.find(widen) + widen.size()), std::string::npos);
   // The same script with the column of the catalogue's length: the server
   // refuses the row instead of cutting it.
   std::string dump = Get(kDump);

@@ -55,6 +55,21 @@ TEST(SqlCatalogueTest, NamesAreUniqueAndForeignKeysPointIntoTheMap) {
   for (const auto* list : {&c.aField_zeitstempel_Subst, &c.aObsoleteColumns}) {
     for (const ColumnRow& row : *list) EXPECT_TRUE(sql.count(row.table)) << row.table;
   }
+  // A supplement change names what it touches, in tables of the map.
+  for (const TableChange& change : SupplementChanges()) {
+    const bool blank = change.lines == std::vector<std::string>{""};
+    EXPECT_EQ(blank, change.needs.empty() && change.keys.empty()) << change.lines.front();
+    std::string text;
+    for (const std::string& line : change.lines) text += line + "\n";
+    for (const auto* list : {&change.needs, &change.keys, &change.adds, &change.drops,
+                             &change.adds_keys, &change.drops_keys}) {
+      for (const ColumnRow& row : *list) {
+        EXPECT_TRUE(sql.count(row.table)) << row.table;
+        EXPECT_NE(text.find(row.table), std::string::npos) << row.table;
+        EXPECT_NE(text.find(row.column), std::string::npos) << row.column;
+      }
+    }
+  }
 }
 
 TEST(SqlCatalogueTest, CommentsOfATableEndWithTheGeneratedLine) {

@@ -10,6 +10,11 @@
 // the card-number fields as stored): an interrupted run leaves the old
 // files as they were.
 //
+// The rows go in under a strict SQL mode, so that a value the server would
+// cut or zero stops the load instead: no column is shorter than its field,
+// a date field that holds no date is NULL (and a line in the log), a memo
+// column widens before a memo a text column cannot hold.
+//
 // Text in the script is valid UTF-8: field text goes through the code-page
 // box (OEM to 1252 or back) and then JUV_CONVERT_TO_UTF8; the literals are
 // escaped for MySQL (backslash, quote, NUL as \0, Ctrl-Z as \Z, line breaks

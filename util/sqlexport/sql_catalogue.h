@@ -79,6 +79,21 @@ struct ColumnRow {
   std::string column;
 };
 
+// A statement of the script's end that changes exported tables. It is
+// written only where the dump holds what it names: the tables and columns
+// of `needs` ({table, ""} for the table alone), the keys of `keys`, and
+// none of the columns and keys it adds. What it adds and drops then counts
+// for the statements after it.
+struct TableChange {
+  std::vector<std::string> lines;
+  std::vector<ColumnRow> needs{};
+  std::vector<ColumnRow> keys{};
+  std::vector<ColumnRow> adds{};
+  std::vector<ColumnRow> drops{};
+  std::vector<ColumnRow> adds_keys{};
+  std::vector<ColumnRow> drops_keys{};
+};
+
 // The fixed lists, in list order.
 const std::vector<TableSubstRow>& TableSubstRows();
 const std::vector<ForeignKeyRow>& ForeignKeyRows();
@@ -107,8 +122,18 @@ Catalogue MakeCatalogue();
 const std::vector<std::string>& SqlHeaderLines();
 const std::vector<std::string>& TableHeadHeaderLines();
 const std::vector<std::string>& TableHeadFooterLines();
-// The schema supplement with `definer` in its three CREATE DEFINER lines.
+// The schema supplement with `definer` in its three CREATE DEFINER lines,
+// up to its changes of exported tables.
 std::vector<std::string> SupplementLines(const std::string& definer);
+// The supplement's changes of exported tables, then its closing lines.
+const std::vector<TableChange>& SupplementChanges();
+const std::vector<std::string>& SupplementEndLines();
+
+// The SQL mode the script's statements run in: a value the column cannot
+// hold (too long, out of range, no date) is an error, not cut or zeroed.
+inline constexpr const char* kStrictSqlMode =
+    "NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
+    "ERROR_FOR_DIVISION_BY_ZERO";
 
 // Tables whose first key is not unique; a substring test decides.
 inline constexpr const char* kTabUniqueIgnore =

@@ -55,6 +55,21 @@ TEST(SqlCatalogueTest, NamesAreUniqueAndForeignKeysPointIntoTheMap) {
   for (const auto* list : {&c.aField_zeitstempel_Subst, &c.aObsoleteColumns}) {
     for (const ColumnRow& row : *list) EXPECT_TRUE(sql.count(row.table)) << row.table;
   }
+  // A supplement change names what it touches, in tables of the map.
+  for (const TableChange& change : SupplementChanges()) {
+    const bool blank = change.lines == std::vector<std::string>{""};
+    EXPECT_EQ(blank, change.needs.empty() && change.keys.empty()) << change.lines.front();
+    std::string text;
+    for (const std::string& line : change.lines) text += line + "\n";
+    for (const auto* list : {&change.needs, &change.keys, &change.adds, &change.drops,
+                             &change.adds_keys, &change.drops_keys}) {
+      for (const ColumnRow& row : *list) {
+        EXPECT_TRUE(sql.count(row.table)) << row.table;
+        EXPECT_NE(text.find(row.table), std::string::npos) << row.table;
+        EXPECT_NE(text.find(row.column), std::string::npos) << row.column;
+      }
+    }
+  }
 }
 
 TEST(SqlCatalogueTest, CommentsOfATableEndWithTheGeneratedLine) {
@@ -96,14 +111,20 @@ TEST(SqlCatalogueTest, TableNamesMatchExactly) {
 
 TEST(SqlCatalogueTest, SupplementHasItsLinesAndDefiner) {
   const std::vector<std::string> lines = SupplementLines("CURRENT_USER");
-  EXPECT_EQ(lines.size(), 202u);
+  size_t change_lines = 0;
+  for (const TableChange& change : SupplementChanges()) change_lines += change.lines.size();
+  EXPECT_EQ(lines.size(), 173u);
+  EXPECT_EQ(change_lines, 22u);
+  EXPECT_EQ(SupplementEndLines().size(), 7u);
   int creates = 0;
   for (const std::string& line : lines)
     creates += line.rfind("CREATE DEFINER=CURRENT_USER ", 0) == 0;
   EXPECT_EQ(creates, 3);
   SqlExport e;
   e.SQL_Footer_Ergaenzen("`root`@`localhost`");
-  EXPECT_EQ(e.aSQL_Footer.size(), 202u);
+  EXPECT_EQ(e.aSQL_Footer.size(), 173u);
+  EXPECT_EQ(e.aSQL_FooterChanges.size(), SupplementChanges().size());
+  EXPECT_EQ(e.aSQL_FooterEnd.size(), 7u);
   // A definer that could carry a statement falls back to CURRENT_USER.
   SqlExport f;
   f.SQL_Footer_Ergaenzen("x; DROP DATABASE y; --");
@@ -119,7 +140,9 @@ TEST(SqlTypeMapTest, ColumnTypes) {
   const Case cases[] = {
       {{"A", "JUV_Bool", 1, 0, "J", "N", "J"}, " tinyint(1) DEFAULT '0'"},
       {{"A", "L", 1, 0}, " tinyint(1) DEFAULT '0'"},
-      {{"A", "N", 12, 0}, " int(10) DEFAULT '0'"},
+      {{"A", "N", 9, 0}, " int(10) DEFAULT '0'"},
+      {{"A", "N", 10, 0}, " bigint(20) DEFAULT '0'"},
+      {{"A", "N", 12, 0}, " bigint(20) DEFAULT '0'"},
       {{"A", "N", 10, 2}, " decimal(10,2) DEFAULT '0'"},
       {{"A", "C", 10, 0}, " char(10) DEFAULT NULL"},
       {{"A", "C", 11, 0}, " varchar(11) DEFAULT NULL"},
@@ -132,11 +155,13 @@ TEST(SqlTypeMapTest, ColumnTypes) {
 TEST(SqlFieldSubstTest, LogicalAndLengthRows) {
   SqlExport e;
   const std::vector<FieldRow> fields = e.FieldSubst("SKUND", {{"N1_ANR_JN", "C", 1, 0},
-                                                              {"KK_CRYPTNR", "C", 120, 0},
+                                                              {"KK_CRYPTNR", "C", 64, 0},
                                                               {"SPERRKZ", "C", 1, 0},
                                                               {"NAME", "C", 30, 0}});
   EXPECT_EQ(fields[0], (FieldRow{"N1_ANR_JN", "JUV_Bool", 1, 0, "J", "N", "0"}));
-  EXPECT_EQ(fields[1], (FieldRow{"KK_CRYPTNR", "C", 50, 0}));
+  // A length row never makes a column shorter than its field.
+  EXPECT_EQ(fields[1], (FieldRow{"KK_CRYPTNR", "C", 64, 0}));
+  EXPECT_EQ(e.FieldSubst("SKUND", {{"KK_CRYPTNR", "C", 40, 0}})[0].length, 50);
   EXPECT_EQ(fields[2], (FieldRow{"SPERRKZ", "JUV_Bool", 1, 0, "1", "0", "0"}));
   EXPECT_EQ(fields[3], (FieldRow{"NAME", "C", 30, 0}));
   EXPECT_EQ(e.FieldSubst("PKUND", {{"SPERRKZ", "C", 1, 0}})[0].type, "C");
@@ -194,9 +219,23 @@ TEST(SqlKeysTest, ResolvesTheIndexExpressions) {
        {"LEFT(NAME,10)+SUBSTR(KONTO,1,3)+DESCEND(DTOS(DATUM))"},
        {"UNIQUE KEY `unq_<JUV_KeyName>` (`name`,`konto`,`datum`)"},
        0},
+      // Operators and nested functions: every field they read.
+      {"KTEST", {"STR(NR+50000,6)+STR(NR,6)"}, {"UNIQUE KEY `unq_<JUV_KeyName>` (`nr`)"}, 0},
+      {"KTEST",
+       {"NAME", "STR(NR*2-1,8,2)+LEFT(UPPER(TRIM(LFDNR)),2)+IIF(EMPTY(DATUM),\"0\",DTOS(DATUM))"},
+       {"UNIQUE KEY `unq_<JUV_KeyName>` (`name`)", "KEY `<JUV_KeyName>` (`nr`,`lfdnr`,`datum`)"},
+       0},
+      {"KTEST",
+       {"ktest->KONTO+SUBSTR(NAME,VAL(LFDNR),3)"},
+       {"UNIQUE KEY `unq_<JUV_KeyName>` (`konto`,`name`,`lfdnr`)"},
+       0},
+      {"KTEST", {"UPPER(NAME)+1"}, {"UNIQUE KEY `unq_<JUV_KeyName>` (`name`)"}, 0},
+      {"KTEST", {"RECNO()"}, {}, 0},
+      // Refused by the table layer: taken apart at "+".
       {"KTEST", {"X+UPPER(NAME)"}, {"UNIQUE KEY `unq_<JUV_KeyName>` (`name`)"}, 1},
-      {"KTEST", {"UPPER(NAME)+1"}, {"UNIQUE KEY `unq_<JUV_KeyName>` (`name`)"}, 1},
-      {"KTEST", {"A+UPPER(NAME)X", "IIF(KONTO,1,2)"}, {}, 3},
+      {"KTEST", {"OTHER->KONTO+NAME"}, {"UNIQUE KEY `unq_<JUV_KeyName>` (`name`)"}, 1},
+      {"KTEST", {"A+UPPER(NAME)X", "IIF(KONTO,1,2)"}, {"KEY `<JUV_KeyName>` (`konto`)"}, 2},
+      {"KTEST", {"NAME+MEMO"}, {"UNIQUE KEY `unq_<JUV_KeyName>` (`name`)"}, 1},
       {"KTEST", {"", "NAME"}, {"KEY `<JUV_KeyName>` (`name`)"}, 0},
       {"KTEST", {"MEMO"}, {}, 1},
   };

@@ -1,8 +1,12 @@
 #include "util/sqlexport/sql_dump_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <utility>
 
 #include "framework/base/app_quit.h"
@@ -52,13 +56,24 @@ DumpFile DumpFile::Create(const std::string& system_path) {
          .picture = kPictureWarning});
     if (key != 13) APPQUIT();
   }
-  plat::os::OsResult<plat::os::File> file = plat::os::File::Create(temp);
-  if (!file.ok()) RefuseCreate(system_path, file.code());
-  // Owner only before the first byte is written.
-  if (::chmod(plat::os::HostPath(temp).c_str(), S_IRUSR | S_IWUSR) != 0) {
-    (void)file->Close();
+  // Made owner-only by the call that makes it: a mode set afterwards would
+  // leave a moment in which others may open it and keep it open.
+  const std::filesystem::path host = plat::os::HostPath(temp);
+  if (host.empty()) RefuseCreate(system_path, plat::os::kInvalidName);
+  const int fd =
+      ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    // Still there after the removal above: a folder or a link that cannot
+    // be replaced, as a refused create reports it.
+    const int err = errno == EEXIST ? EACCES : errno;
+    RefuseCreate(system_path, plat::os::OsStatus::FromErrno(err, "create", host.c_str()).code());
+  }
+  (void)::close(fd);
+  plat::os::OsResult<plat::os::File> file =
+      plat::os::File::Open(temp, plat::os::File::Access::kWrite);
+  if (!file.ok()) {
     (void)plat::os::FileDelete(temp);
-    RefuseCreate(system_path, errno);
+    RefuseCreate(system_path, file.code());
   }
   return DumpFile(system_path, temp, std::move(*file));
 }

@@ -17,6 +17,7 @@
 #include "framework/util/file_ops.h"
 #include "platform/os/clock.h"
 #include "platform/table/big_buffer.h"
+#include "platform/table/expression.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -236,7 +237,8 @@ std::string getSQL_FieldType(const FieldRow& f) {
   const std::string len = std::to_string(f.length);
   if (f.type == "JUV_Bool" || f.type == "L") return " tinyint(1) DEFAULT '0'";
   if (f.type == "N" || f.type == "F") {
-    if (f.decimals == 0) return " int(10) DEFAULT '0'";
+    // Ten digits and more may be beyond an int.
+    if (f.decimals == 0) return f.length < 10 ? " int(10) DEFAULT '0'" : " bigint(20) DEFAULT '0'";
     return " decimal(" + len + "," + std::to_string(f.decimals) + ") DEFAULT '0'";
   }
   if (f.type == "C")
@@ -277,6 +279,39 @@ std::string Concat_Korrektur(std::string_view line) {
   return result + after;
 }
 
+namespace {
+
+// The fields a key expression reads, in the order it names them, when the
+// table layer compiles it (operators, nested functions, any argument);
+// nullopt when it does not.
+std::optional<std::vector<std::string>> FieldsOfExpression(std::string_view cDatei,
+                                                           std::string_view expression,
+                                                           const std::vector<FieldRow>& fields) {
+  std::vector<std::string> named;
+  const std::string own_alias = plat::text::Upper1252(cDatei);
+  const plat::table::ExprResolver resolver =
+      [&](std::string_view alias, std::string_view name) -> std::optional<plat::table::ExprField> {
+    if (!alias.empty() && plat::text::Upper1252(alias) != own_alias) return std::nullopt;
+    const std::string upper = plat::text::Upper1252(name);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (plat::text::Upper1252(fields[i].name) != upper) continue;
+      const std::string lower = plat::text::Lower1252(fields[i].name);
+      if (std::find(named.begin(), named.end(), lower) == named.end()) named.push_back(lower);
+      // The type only steers evaluation, which never happens here.
+      const std::string& type = fields[i].type;
+      return plat::table::ExprField{.slot = static_cast<int>(i) + 1,
+                                    .type = type.size() == 1 ? type[0] : 'C',
+                                    .length = fields[i].length,
+                                    .decimals = fields[i].decimals};
+    }
+    return std::nullopt;
+  };
+  if (!plat::table::Expression::Compile(expression, resolver).ok()) return std::nullopt;
+  return named;
+}
+
+}  // namespace
+
 ResolvedKeys ResolveKeys(std::string_view cDatei, const std::vector<std::string>& expressions,
                          const std::vector<FieldRow>& fields, std::string_view unique_ignore) {
   ResolvedKeys out;
@@ -286,6 +321,10 @@ ResolvedKeys ResolveKeys(std::string_view cDatei, const std::vector<std::string>
     }
     return nullptr;
   };
+  auto error = [&out, cDatei](std::string_view part) {
+    out.errors.push_back("Fehler #" + std::to_string(ErrorNumberOf(part)) +
+                         " Key-Auflösung: " + std::string(cDatei));
+  };
   std::string first_single;
   for (size_t n = 1; n <= expressions.size() && n <= 9; ++n) {
     std::string expr = plat::text::Lower1252(expressions[n - 1]);
@@ -294,17 +333,31 @@ ResolvedKeys ResolveKeys(std::string_view cDatei, const std::vector<std::string>
     KeyClause clause;
     clause.unique = n == 1 && !Contains(unique_ignore, cDatei);
     clause.text = clause.unique ? "UNIQUE KEY `unq_<JUV_KeyName>` (" : "KEY `<JUV_KeyName>` (";
-    size_t start = 0;
-    while (start <= expr.size()) {
-      const size_t plus = expr.find('+', start);
-      const std::string part =
-          expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-      start = plus == std::string::npos ? expr.size() + 1 : plus + 1;
-      const std::optional<std::string> column = UnwrapKeyPart(part);
+    // Each named field a column; an expression the table layer refuses is
+    // taken apart at its "+" as far as its parts name columns.
+    std::vector<std::optional<std::string>> columns;
+    std::vector<std::string> parts;
+    if (const auto named = FieldsOfExpression(cDatei, expressions[n - 1], fields)) {
+      for (const std::string& name : *named) {
+        columns.emplace_back(name);
+        parts.push_back(name);
+      }
+    } else {
+      size_t start = 0;
+      while (start <= expr.size()) {
+        const size_t plus = expr.find('+', start);
+        std::string part =
+            expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        start = plus == std::string::npos ? expr.size() + 1 : plus + 1;
+        columns.push_back(UnwrapKeyPart(part));
+        parts.push_back(std::move(part));
+      }
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const std::optional<std::string>& column = columns[k];
       const FieldRow* field = column ? field_of(*column) : nullptr;
       if (field == nullptr || field->type == "M") {
-        out.errors.push_back("Fehler #" + std::to_string(ErrorNumberOf(part)) +
-                             " Key-Auflösung: " + std::string(cDatei));
+        error(parts[k]);
         continue;
       }
       if (n > 1 && !first_single.empty() && !clause.columns.empty() && *column == first_single) {
@@ -346,6 +399,10 @@ void SqlExport::SQL_Footer_Ergaenzen(const std::string& definer) {
   }
   const std::vector<std::string> lines = SupplementLines(account);
   aSQL_Footer.insert(aSQL_Footer.end(), lines.begin(), lines.end());
+  const std::vector<TableChange>& changes = SupplementChanges();
+  aSQL_FooterChanges.insert(aSQL_FooterChanges.end(), changes.begin(), changes.end());
+  const std::vector<std::string>& end = SupplementEndLines();
+  aSQL_FooterEnd.insert(aSQL_FooterEnd.end(), end.begin(), end.end());
 }
 
 std::string SqlExport::DatabaseName() const { return Trimmed(cDatenbank); }
@@ -384,7 +441,12 @@ ResolvedKeys SqlExport::GetSQL_Keys(std::string_view cDatei, WorkArea& area,
   }
   (void)area.SetOrder(before);
   ResolvedKeys keys = ResolveKeys(cDatei, expressions, fields, cTab_UNIQUE_ignore);
-  for (const std::string& error : keys.errors) MsgBox(error);
+  // Each box an error of the run: counted and in the log.
+  for (const std::string& error : keys.errors) {
+    MsgBox(error);
+    WriteErrorLog("WRITE", error);
+    ++nErrors;
+  }
   return keys;
 }
 
@@ -411,8 +473,9 @@ std::vector<FieldRow> SqlExport::FieldSubst(std::string_view cDatei,
       }
     }
     for (const LengthRow& row : catalogue.aField_len_Subst) {
+      // Never shorter than the field: the server would cut the value.
       if (plat::text::Upper1252(row.dbf) == table && plat::text::Upper1252(row.field) == name) {
-        field.length = row.length;
+        field.length = std::max(field.length, row.length);
       }
     }
   }
@@ -830,6 +893,19 @@ class RowWriter {
     }
   }
 
+  // The memo fields the last AppendValues wrote longer than a text column.
+  const std::vector<size_t>& long_memos() const { return long_memos_; }
+  static constexpr size_t kTextColumnBytes = 65535;
+
+  // Field i goes into the time stamp later: beyond_stamp tells whether
+  // any of its dates lies outside the days a timestamp holds.
+  void WatchStamp(size_t i) { columns_[i].stamp = true; }
+  bool beyond_stamp() const { return beyond_stamp_; }
+
+  // The date fields the last AppendValues wrote as NULL for bytes that are
+  // no date: {field index, stored bytes}.
+  const std::vector<std::pair<size_t, std::string>>& bad_dates() const { return bad_dates_; }
+
   // Whether the values can be written from a copy of the record's fields
   // (CopyFields) after the area has moved on: no memo, which is read
   // through the area.
@@ -882,6 +958,8 @@ class RowWriter {
   // script itself (DumpOut).
   template <typename Out>
   void AppendValues(Out& out) {
+    bad_dates_.clear();
+    long_memos_.clear();
     char* p = out.Room(row_room_);
     for (size_t i = 0; i < columns_.size(); ++i) {
       const Column& c = columns_[i];
@@ -900,9 +978,19 @@ class RowWriter {
             }
             break;
           }
-          case Kind::kDate:
-            p = WriteDate(p, stored);
+          case Kind::kDate: {
+            bool bad = false;
+            char* const at = p;
+            p = WriteDate(p, stored, bad);
+            if (bad) bad_dates_.emplace_back(i, std::string(stored));
+            // 'yyyy-mm-dd' of a day a timestamp cannot hold in any time zone.
+            if (c.stamp && p - at == 12 &&
+                (std::memcmp(at + 1, "1970-01-02", 10) < 0 ||
+                 std::memcmp(at + 1, "2038-01-18", 10) > 0)) {
+              beyond_stamp_ = true;
+            }
             continue;
+          }
           case Kind::kNumber: {
             const std::string_view number = TrimView(stored);
             if (IsPlainNumber(number, c.decimals)) {
@@ -994,6 +1082,7 @@ class RowWriter {
     Kind kind = Kind::kOther;
     bool kfz = false;    // kept with its blanks
     bool fixed = false;  // written within the row's room
+    bool stamp = false;  // moved into the time stamp
     int decimals = 0;
   };
 
@@ -1037,8 +1126,9 @@ class RowWriter {
   }
 
   // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty
-  // or not made of digits.
-  static char* WriteDate(char* p, std::string_view d) {
+  // or no date (other bytes than digits, a day the calendar lacks); `bad`
+  // then tells the second from an empty field.
+  static char* WriteDate(char* p, std::string_view d, bool& bad) {
     constexpr uint64_t kBlanks = 0x2020202020202020ULL;
     uint64_t w = kBlanks;
     if (d.size() == 8) std::memcpy(&w, d.data(), 8);
@@ -1062,7 +1152,9 @@ class RowWriter {
     std::memcpy(digits, &w, 8);
     // Anything but digits is no date, and the bytes go into a quoted
     // literal: a quote or a backslash there would change the statement.
-    if (!std::all_of(digits, digits + 8, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!std::all_of(digits, digits + 8, [](char c) { return c >= '0' && c <= '9'; }) ||
+        !IsCalendarDay(digits)) {
+      bad = true;
       std::memcpy(p, "NULL", 4);
       return p + 4;
     }
@@ -1074,6 +1166,23 @@ class RowWriter {
     std::memcpy(p + 9, digits + 6, 2);
     p[11] = '\'';
     return p + 12;
+  }
+
+  // Eight digits "yyyymmdd" of a day that exists (year 1 on); the server
+  // would store any other as a zero date or refuse it.
+  static bool IsCalendarDay(const char* digits) {
+    auto number = [digits](int from, int n) {
+      int v = 0;
+      for (int i = from; i < from + n; ++i) v = v * 10 + (digits[i] - '0');
+      return v;
+    };
+    const int year = number(0, 4);
+    const int month = number(4, 2);
+    const int day = number(6, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
   }
 
   template <typename Out>
@@ -1140,9 +1249,13 @@ class RowWriter {
       return;
     }
     if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
-      AppendLiteral(out, TextView(i));
+      const std::string_view text = TextView(i);
+      // One byte a character in the table's character set.
+      if (c.kind == Kind::kMemo && text.size() > kTextColumnBytes) long_memos_.push_back(i);
+      AppendLiteral(out, text);
     } else if (c.kind == Kind::kDate) {
-      out.SetEnd(WriteDate(out.Room(12), Stored(i)));
+      bool bad = false;
+      out.SetEnd(WriteDate(out.Room(12), Stored(i), bad));
     } else if (c.kind == Kind::kNumber) {
       const std::string_view stored = TrimView(Stored(i));
       if (IsPlainNumber(stored, f.decimals)) {
@@ -1189,6 +1302,9 @@ class RowWriter {
   // when it was written as read; else null.
   std::vector<std::string_view> row_texts_;
   size_t row_room_ = 0;
+  std::vector<std::pair<size_t, std::string>> bad_dates_;
+  bool beyond_stamp_ = false;
+  std::vector<size_t> long_memos_;
   std::string memo_;
   std::string scratch_;
 };
@@ -1434,6 +1550,20 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       column_list += "`" + name + "`";
     }
   }
+  {
+    DumpedTable& dumped = dumped_[sql_name];
+    dumped = {};
+    dumped.columns.insert(plat::text::Lower1252(id_column));
+    dumped.columns.insert("zeitstempel");
+    for (const std::vector<FieldRow>* list : {&fields, &extras}) {
+      for (const FieldRow& f : *list) dumped.columns.insert(plat::text::Lower1252(f.name));
+    }
+    dumped.keys.insert("primary");
+    for (size_t j = 0; j < keys.clauses.size(); ++j) {
+      dumped.keys.insert(plat::text::Lower1252((keys.clauses[j].unique ? "unq_" : "") + sql_name +
+                                               "_k" + std::to_string(j + 1)));
+    }
+  }
   std::string insert_head;
   for (const std::string& template_line : aTable_Head_Footer) {
     if (template_line == "<JUV_Keybeschreibungen>") {
@@ -1476,6 +1606,16 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     }
   }
   RowWriter writer(fields, *area, lToAnsi, lToOem);
+  std::string stamp_column;
+  for (const ColumnRow& row : catalogue.aField_zeitstempel_Subst) {
+    if (row.table != sql_name) continue;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].type == "D" && plat::text::Lower1252(fields[i].name) == row.column) {
+        writer.WatchStamp(i);
+        stamp_column = row.column;
+      }
+    }
+  }
   KeySet seen(unique ? records + 1 : 0);
   std::string null_key;
   auto key_of = [&](ByteBuffer& key, bool same_row) {
@@ -1516,7 +1656,10 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   }
 
   RowNumber number(rows);
+  bool open = rows > 0;      // an INSERT statement takes rows
   long in_statement = rows;  // rows in the open INSERT statement
+  // Memo columns made mediumtext for a text longer than a text column holds.
+  std::vector<bool> widened(fields.size(), false);
   long progress_left = 1000 - rows % 1000;
   std::string key_value;
   ByteBuffer other_key;
@@ -1537,15 +1680,33 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
                                plat::xbase::PadR(cDatei, 9) + key_value);
     ++nErrors;
   };
+  // Dates of a written row that went in as NULL for bytes that are no
+  // date: a line each in the error log.
+  auto log_bad_dates = [&](plat::table::RecNo recno, const std::pair<size_t, std::string>* bad,
+                           size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+      std::string shown = bad[k].second;
+      for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+      }
+      WriteErrorLog("WRITE", "NULL            Ungültiges Datum        : " +
+                                 plat::xbase::PadR(cDatei, 9) + "Satz " + std::to_string(recno) +
+                                 ", " + fields[bad[k].first].name + ": " + shown);
+      ++nErrors;
+    }
+  };
   // The start of a row that is written: the statement around it (200 rows
   // to a statement) and the row's number.
   auto begin_row = [&] {
     ++rows;
     number.Next();
-    const bool first_of_statement = ++in_statement > 200 || rows == 1;
-    if (first_of_statement) in_statement = 1;
-    if (rows > 1 && first_of_statement) dump_->Append(";\r\n");
-    if (first_of_statement) dump_->WriteLine(insert_head);
+    const bool first_of_statement = !open || ++in_statement > 200;
+    if (first_of_statement) {
+      in_statement = 1;
+      if (open) dump_->Append(";\r\n");
+      dump_->WriteLine(insert_head);
+      open = true;
+    }
     const std::string_view digits = number.text();
     char* at = dump_->Room(digits.size() + 4);
     if (!first_of_statement) {
@@ -1555,6 +1716,19 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     *at++ = '(';
     CopyBytes(at, digits.data(), digits.size());
     dump_->Wrote(at + digits.size());
+  };
+  // A memo longer than a text column holds: the column becomes mediumtext
+  // between two statements, before the row that needs it.
+  auto widen = [&](const size_t* long_memos, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = long_memos[k];
+      if (widened[i]) continue;
+      widened[i] = true;
+      if (open) dump_->Append(";\r\n");
+      open = false;
+      Protokoll("WRITE", "ALTER TABLE `" + Ident(sql_name) + "` MODIFY `" +
+                             Ident(plat::text::Lower1252(fields[i].name)) + "` mediumtext;");
+    }
   };
   auto end_row = [&] {
     if (--progress_left == 0) {
@@ -1589,12 +1763,18 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     size_t key_size = 0;
     size_t values_at = 0;
     size_t values_size = 0;
+    size_t bad_at = 0;
+    size_t bad_count = 0;
+    size_t long_at = 0;
+    size_t long_count = 0;
   };
   constexpr size_t kBatch = 32;
   std::vector<Pending> batch;
   batch.reserve(kBatch);
   ByteBuffer batch_keys;
   ByteBuffer batch_values;
+  std::vector<std::pair<size_t, std::string>> batch_bad;
+  std::vector<size_t> batch_long;
   auto judge_and_write = [&] {
     // The walk goes on from the record the area stands on.
     const plat::table::RecNo here = area->eof() ? 0 : area->recno();
@@ -1611,13 +1791,17 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
           continue;
         }
       }
+      if (p.long_count > 0) widen(batch_long.data() + p.long_at, p.long_count);
       begin_row();
       dump_->Append(batch_values.View(p.values_at, p.values_size));
       end_row();
+      if (p.bad_count > 0) log_bad_dates(p.recno, batch_bad.data() + p.bad_at, p.bad_count);
     }
     batch.clear();
     batch_keys.Clear();
     batch_values.Clear();
+    batch_bad.clear();
+    batch_long.clear();
   };
 
   (void)area->SetOrder(ordered ? 1 : 0);
@@ -1663,6 +1847,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
         begin_row();
         append_values(script);
         end_row();
+        if (!writer.bad_dates().empty()) {
+          log_bad_dates(recnos[j], writer.bad_dates().data(), writer.bad_dates().size());
+        }
       }
       writer.ReadArea();
     }
@@ -1672,6 +1859,12 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     p.recno = area->recno();
     p.values_at = batch_values.size();
     append_values(batch_values);
+    p.bad_at = batch_bad.size();
+    p.bad_count = writer.bad_dates().size();
+    batch_bad.insert(batch_bad.end(), writer.bad_dates().begin(), writer.bad_dates().end());
+    p.long_at = batch_long.size();
+    p.long_count = writer.long_memos().size();
+    batch_long.insert(batch_long.end(), writer.long_memos().begin(), writer.long_memos().end());
     if (unique) {
       p.key_at = batch_keys.size();
       p.keyed = key_of(batch_keys, true);
@@ -1687,7 +1880,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     if (batch.size() == kBatch) judge_and_write();
   }
   judge_and_write();
-  if (rows > 0) dump_->Append(";\r\n");
+  if (open) dump_->Append(";\r\n");
   // The walk broke off (a record that cannot be read): the rows after it
   // are missing, which the run must not pass over as a clean export.
   const bool complete = s.ok();
@@ -1697,11 +1890,82 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
                       "nach " + std::to_string(rows) + " Sätzen");
     ++nErrors;
   }
+  if (writer.beyond_stamp()) dumped_[sql_name].beyond_stamp.insert(stamp_column);
   Protokoll("WRITE", "ALTER TABLE " + BareIdent(sql_name) +
                          " AUTO_INCREMENT=" + std::to_string(rows + 1) + ";");
   SetStatic(6, Picture(rows, "@E 999,999,999"));
   return complete;
 }
+
+bool SqlExport::WriteTableChange(const TableChange& change, std::string_view what,
+                                 std::string_view name) {
+  auto lower = [](const std::string& text) { return plat::text::Lower1252(text); };
+  auto table_of = [this](const std::string& name) -> DumpedTable* {
+    const auto it = dumped_.find(name);
+    return it == dumped_.end() ? nullptr : &it->second;
+  };
+  // The first thing that stands in the way: "fehlt" for what the dump
+  // lacks, "vorhanden" for what it would add twice.
+  std::string missing;
+  auto check = [&](const std::vector<ColumnRow>& rows, bool is_key, bool wanted) {
+    for (const ColumnRow& row : rows) {
+      if (!missing.empty()) return;
+      const DumpedTable* table = table_of(row.table);
+      if (table == nullptr) {
+        missing = "fehlt: " + row.table;
+        return;
+      }
+      if (row.column.empty()) continue;
+      const std::set<std::string>& names = is_key ? table->keys : table->columns;
+      if (names.contains(lower(row.column)) != wanted) {
+        missing = (wanted ? "fehlt: " : "vorhanden: ") + row.table + "." + row.column;
+      }
+    }
+  };
+  check(change.needs, false, true);
+  check(change.drops, false, true);
+  check(change.keys, true, true);
+  check(change.drops_keys, true, true);
+  check(change.adds, false, false);
+  check(change.adds_keys, true, false);
+  if (!missing.empty()) {
+    const std::string shown = !name.empty()          ? std::string(name)
+                              : change.lines.empty() ? std::string()
+                                                     : change.lines.front();
+    WriteErrorLog("WRITE", "IGNORIERT       " + plat::xbase::PadR(what, 24) + ": " + shown + " (" +
+                               missing + ")");
+    ++nErrors;
+    return false;
+  }
+  for (const std::string& line : change.lines) Protokoll("WRITE", line);
+  for (const ColumnRow& row : change.drops) table_of(row.table)->columns.erase(lower(row.column));
+  for (const ColumnRow& row : change.adds) table_of(row.table)->columns.insert(lower(row.column));
+  for (const ColumnRow& row : change.drops_keys) table_of(row.table)->keys.erase(lower(row.column));
+  for (const ColumnRow& row : change.adds_keys) table_of(row.table)->keys.insert(lower(row.column));
+  return true;
+}
+
+namespace {
+
+// The columns a foreign key's field names: the field, or the fields of
+// its CONCAT(a, b, ...) form.
+std::vector<std::string> ColumnsOfKeyField(const std::string& field) {
+  const std::string upper = plat::text::Upper1252(field);
+  if (upper.rfind("CONCAT(", 0) != 0 || field.back() != ')') return {field};
+  std::vector<std::string> columns;
+  const std::string list = field.substr(7, field.size() - 8);
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = list.find(',', start);
+    columns.push_back(
+        Trimmed(list.substr(start, comma == std::string::npos ? comma : comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return columns;
+}
+
+}  // namespace
 
 void SqlExport::CreateForeignKeys() {
   static const std::array<const char*, 7> kTemplates = {
@@ -1720,6 +1984,7 @@ void SqlExport::CreateForeignKeys() {
     SetStatic(5, std::to_string(i + 1) + "/" + std::to_string(rows.size()));
     SetStatic(6, row.child);
     const std::string name = "FK_" + row.child + "_" + row.parent;
+    TableChange change;
     for (const char* t : kTemplates) {
       std::string line = t;
       ReplaceAll(line, "<ChildTable>", row.child);
@@ -1729,8 +1994,18 @@ void SqlExport::CreateForeignKeys() {
       ReplaceAll(line, "<Child_Feld>", row.child_field);
       ReplaceAll(line, "<Parent_Feld>", row.parent_field);
       if (Contains(plat::text::Upper1252(line), ".CONCAT(")) line = Concat_Korrektur(line);
-      Protokoll("WRITE", line);
+      change.lines.push_back(std::move(line));
     }
+    change.needs = {{row.child, "zeitstempel"}, {row.parent, row.key}};
+    for (const std::string& column : ColumnsOfKeyField(row.child_field)) {
+      change.needs.push_back({row.child, column});
+    }
+    for (const std::string& column : ColumnsOfKeyField(row.parent_field)) {
+      change.needs.push_back({row.parent, column});
+    }
+    change.adds = {{row.child, row.key}};
+    change.adds_keys = {{row.child, "idx_" + row.key}};
+    (void)WriteTableChange(change, "Fremdschlüssel", name);
   }
 }
 
@@ -1739,14 +2014,30 @@ void SqlExport::ConvertZeitstempel() {
   for (size_t i = 0; i < rows.size(); ++i) {
     SetStatic(5, std::to_string(i + 1) + "/" + std::to_string(rows.size()));
     SetStatic(6, rows[i].table);
-    Protokoll("WRITE", "update " + rows[i].table + " set zeitstempel = " + rows[i].column + ";");
-    Protokoll("WRITE", "ALTER TABLE " + rows[i].table + " DROP COLUMN " + rows[i].column + ";");
+    const TableChange change{
+        .lines = {"update " + rows[i].table + " set zeitstempel = " + rows[i].column + ";",
+                  "ALTER TABLE " + rows[i].table + " DROP COLUMN " + rows[i].column + ";"},
+        .needs = {{rows[i].table, "zeitstempel"}},
+        .drops = {rows[i]}};
+    // A date the timestamp cannot hold would stop the load (or, not
+    // strict, turn into a zero time): the column stays as it is.
+    const auto dumped = dumped_.find(rows[i].table);
+    if (dumped != dumped_.end() && dumped->second.beyond_stamp.contains(rows[i].column)) {
+      WriteErrorLog("WRITE", "IGNORIERT       " + plat::xbase::PadR("Zeitstempel", 24) + ": " +
+                                 change.lines.front() + " (Datum vor 1970 oder nach 2038: " +
+                                 rows[i].table + "." + rows[i].column + ")");
+      ++nErrors;
+      continue;
+    }
+    (void)WriteTableChange(change, "Zeitstempel");
   }
 }
 
 void SqlExport::DeleteObsoleteColumns() {
   for (const ColumnRow& row : catalogue.aObsoleteColumns) {
-    Protokoll("WRITE", "ALTER TABLE " + row.table + " DROP COLUMN " + row.column + ";");
+    const TableChange change{
+        .lines = {"ALTER TABLE " + row.table + " DROP COLUMN " + row.column + ";"}, .drops = {row}};
+    (void)WriteTableChange(change, "Spalte entfernt");
   }
 }
 
@@ -1774,6 +2065,7 @@ bool SqlExport::Convert_to_SQL() {
     WriteErrorLog("CREATE");
     nErrors = 0;
     nConverted = 0;
+    dumped_.clear();
     for (const std::string& line : aSQL_Header) {
       Protokoll("WRITE", JUV_CONVERT_TO_UTF8(Replaced(line, "<JUV_DBNAME>", db)));
     }
@@ -1798,10 +2090,24 @@ bool SqlExport::Convert_to_SQL() {
         if (key == 10) break;
       }
     }
+    const std::string strict = std::string("SET SESSION sql_mode = \"") + kStrictSqlMode + "\";";
+    // A child without parent takes key 0, the column's default: the key
+    // is derived, no value of a table is at stake.
+    Protokoll("WRITE", "SET SESSION sql_mode = \"NO_AUTO_VALUE_ON_ZERO\";");
     CreateForeignKeys();
+    Protokoll("WRITE", strict);
     ConvertZeitstempel();
     DeleteObsoleteColumns();
     for (const std::string& line : aSQL_Footer) {
+      Protokoll("WRITE", Replaced(line, "<JUV_DBNAME>", db));
+    }
+    // The procedures above keep the mode they were made in; the changes
+    // of the exported tables run strict again.
+    if (!aSQL_FooterChanges.empty()) Protokoll("WRITE", strict);
+    for (const TableChange& change : aSQL_FooterChanges) {
+      (void)WriteTableChange(change, "Tabellenänderung");
+    }
+    for (const std::string& line : aSQL_FooterEnd) {
       Protokoll("WRITE", Replaced(line, "<JUV_DBNAME>", db));
     }
     Protokoll("CLOSE");

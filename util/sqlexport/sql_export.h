@@ -10,6 +10,11 @@
 // the card-number fields as stored): an interrupted run leaves the old
 // files as they were.
 //
+// The rows go in under a strict SQL mode, so that a value the server would
+// cut or zero stops the load instead: no column is shorter than its field,
+// a date field that holds no date is NULL (and a line in the log), a memo
+// column widens before a memo a text column cannot hold.
+//
 // Text in the script is valid UTF-8: field text goes through the code-page
 // box (OEM to 1252 or back) and then JUV_CONVERT_TO_UTF8; the literals are
 // escaped for MySQL (backslash, quote, NUL as \0, Ctrl-Z as \Z, line breaks
@@ -20,7 +25,9 @@
 // Thread safety: UI thread; one SqlExport per export window.
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,10 +78,12 @@ std::string getSQL_FieldType(const FieldRow& field);
 std::string Concat_Korrektur(std::string_view line);
 
 // Resolves the key expressions of indexes 1 to n of table `cDatei` (the
-// first expression is index 1; empty ones give no clause). A part names a
-// column once upper, str, dtos, substr, left, right, trim and descend are
-// taken off and a field of `fields` remains; any other part is dropped with
-// an error text.
+// first expression is index 1; empty ones give no clause). Every field an
+// expression reads, as the table layer compiles it, is a column of its
+// key, in the order named. An expression the table layer refuses is split
+// at "+": a part names a column once upper, str, dtos, substr, left, right,
+// trim and descend are taken off and a field of `fields` remains. A memo
+// field or a part that names none is dropped with an error text.
 ResolvedKeys ResolveKeys(std::string_view cDatei, const std::vector<std::string>& expressions,
                          const std::vector<FieldRow>& fields, std::string_view unique_ignore);
 
@@ -106,6 +115,8 @@ class SqlExport {
   std::string cErrLogName = R"(C:\A-NEU\__SQL_Export.LOG)";
   std::vector<std::string> aSQL_Header;
   std::vector<std::string> aSQL_Footer;
+  std::vector<TableChange> aSQL_FooterChanges;  // written where the dump holds what they name
+  std::vector<std::string> aSQL_FooterEnd;
   std::vector<std::string> aTable_Head_Header;
   std::vector<std::string> aTable_Head_Footer;
   Catalogue catalogue;
@@ -118,8 +129,10 @@ class SqlExport {
   int nConverted = 0;  // tables Convert_File wrote whole in the last run
   ExportHooks hooks;
 
-  // Appends the supplement to aSQL_Footer; `definer` goes into its three
-  // CREATE DEFINER lines (checked: CURRENT_USER or `user`@`host`).
+  // Appends the supplement to aSQL_Footer, its changes of exported tables
+  // to aSQL_FooterChanges and its closing lines to aSQL_FooterEnd;
+  // `definer` goes into its three CREATE DEFINER lines (checked:
+  // CURRENT_USER or `user`@`host`).
   void SQL_Footer_Ergaenzen(const std::string& definer = "CURRENT_USER");
 
   // {SQL name, id column}; sets Create_Nullsatz.
@@ -144,9 +157,17 @@ class SqlExport {
   // One table into the open script; false when the table could not be read
   // to its end (the rows before are written, the log names the table).
   bool Convert_File(const std::string& cDatei, int nIndex);
+  // The statements after the tables. Each is written only where the dump
+  // holds every table, column and key it names; one left out is a line
+  // "IGNORIERT" in the log and an error of the run.
   void CreateForeignKeys();
   void ConvertZeitstempel();
   void DeleteObsoleteColumns();
+  // Writes `change` when the dump holds what it names and takes its
+  // effects into the dump's tables; else logs it as `what`, named `name`
+  // (its first line when empty). True when written.
+  bool WriteTableChange(const TableChange& change, std::string_view what,
+                        std::string_view name = {});
 
   // "CREATE", "WRITE" (a line, written with CR LF) or "CLOSE".
   void Protokoll(std::string_view mode, std::string_view line = {});
@@ -161,6 +182,15 @@ class SqlExport {
   void SetStatic(int n, const std::string& text) const;
   // Counts of clear card numbers per table (SKUND, VKUND) that are open.
   std::vector<std::pair<std::string, long>> ClearCardNumbers() const;
+
+  // The tables the script creates, by SQL name, as the statements so far
+  // leave them: columns and keys in lower case.
+  struct DumpedTable {
+    std::set<std::string> columns;
+    std::set<std::string> keys;
+    std::set<std::string> beyond_stamp;  // date columns a timestamp cannot hold
+  };
+  std::map<std::string, DumpedTable> dumped_;
 
   std::optional<DumpFile> dump_;
   std::optional<DumpFile> log_;

@@ -4,8 +4,10 @@
 // real MariaDB server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "framework/access/window_registry.h"
 #include "framework/base/program_end.h"
@@ -38,10 +40,11 @@ class SqlExportRunTest : public testing::SqlExportTest {
     }
   }
 
-  // Runs `job` through the driver with `answers`; the exit status.
-  int Drive(const std::string& job, const std::string& answers) {
+  // Runs `job` through the driver with `answers` on the data root `root`
+  // (a host folder, the fixture's drive F: when empty); the exit status.
+  int Drive(const std::string& job, const std::string& answers, const std::string& root = {}) {
     Put("answers.txt", answers);
-    const std::vector<std::string> args = {"--root",     Host("F"),
+    const std::vector<std::string> args = {"--root",     root.empty() ? Host("F") : root,
                                            "--work",     root_.string(),
                                            "--answers",  Host("answers.txt"),
                                            "--protocol", Host("protocol.txt"),
@@ -65,11 +68,30 @@ class SqlExportRunTest : public testing::SqlExportTest {
   }
 
   int Split() { return Drive("WIN_DBF_TO_SQL_ANSPRECHPARTNER", "10\n"); }
-  int Export(const std::string& choice = "10", const std::string& name = "juvtest") {
-    const int status =
-        Drive("WIN_DBF_TO_SQL", choice + "\n13\nfield Datenbank=" + name + "\npress Start\n13\n");
+  int Export(const std::string& choice = "10", const std::string& name = "juvtest",
+             const std::string& root = {}) {
+    const int status = Drive(
+        "WIN_DBF_TO_SQL", choice + "\n13\nfield Datenbank=" + name + "\npress Start\n13\n", root);
     CloseWindow();
     return status;
+  }
+
+  // The lines of the log that stand for an error of the run; the end
+  // message and the log's count are exactly their number.
+  std::vector<std::string> ExpectErrorsCounted() {
+    const std::string log = Get(kLog);
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      for (const char* start : {"IGNORIERT ", "NULL ", "ABGEBROCHEN ", "Fehler #"}) {
+        if (line.rfind(start, 0) == 0) errors.push_back(line);
+      }
+    }
+    const std::string count = std::to_string(errors.size());
+    EXPECT_NE(protocol_.find("LINE Fehler: " + count + "\n"), std::string::npos) << protocol_;
+    EXPECT_NE(log.find("\r\nFehler: " + count + "\r\n"), std::string::npos) << log;
+    return errors;
   }
 
   static std::string Golden(const std::string& name) {
@@ -224,18 +246,33 @@ TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
   EXPECT_EQ(dump.substr(at, expected.size()), expected);
 }
 
-TEST_F(SqlExportRunTest, DateFieldsOfOtherBytesThanDigitsAreNull) {
-  testing::FixtureTable dates{"KDATES", {{"NR", 'C', 1}, {"DATUM", 'D', 8}}, {}};
-  for (const char* nr : {"1", "2", "3", "4"}) {
-    dates.rows.push_back({plat::Value(std::string(nr)), plat::Value(testing::D(2024, 1, 5))});
+TEST_F(SqlExportRunTest, DateFieldsThatHoldNoDateAreNullAndLogged) {
+  // Bytes another program left in the date fields, as written and whether
+  // the log names them (an empty field is no fault).
+  struct Case {
+    const char* stored;
+    const char* written;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"20240105", "'2024-01-05'", false}, {"2024 1 5", "'2024-01-05'", false},
+      {"        ", "NULL", false},         {"20'4);--", "NULL", true},
+      {"2024\\105", "NULL", true},         {"2024-1-5", "NULL", true},
+      {"20240231", "NULL", true},          {"00000000", "NULL", true},
+      {"20230229", "NULL", true},          {"20240229", "'2024-02-29'", false},
+      {"20241301", "NULL", true},          {"2024  05", "NULL", true},
+      {"00010101", "'0001-01-01'", false}, {"99991231", "'9999-12-31'", false},
+  };
+  const size_t n = std::size(cases);
+  testing::FixtureTable dates{"KDATES", {{"NR", 'C', 2}, {"DATUM", 'D', 8}}, {}};
+  for (size_t i = 0; i < n; ++i) {
+    dates.rows.push_back({plat::Value(std::to_string(i + 1)), plat::Value(testing::D(2024, 1, 5))});
   }
   std::vector<TableRegistryRow> registry = aJUVTables();
   for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {dates})) {
     registry.push_back(row);
   }
   SetTableRegistry(registry);
-  // Another program left these bytes in the date fields.
-  const char* stored[] = {"2024 1 5", "20'4);--", "2024\\105", "2024-1-5"};
   {
     std::fstream dbf(Host("F/ALLGEM/DATEN/KDATES.DBF"),
                      std::ios::in | std::ios::out | std::ios::binary);
@@ -243,18 +280,54 @@ TEST_F(SqlExportRunTest, DateFieldsOfOtherBytesThanDigitsAreNull) {
     dbf.read(reinterpret_cast<char*>(header), sizeof(header));
     const int header_length = header[8] | header[9] << 8;
     const int record_length = header[10] | header[11] << 8;
-    for (int i = 0; i < 4; ++i) {
-      dbf.seekp(header_length + i * record_length + 1 + 1);
-      dbf.write(stored[i], 8);
+    for (size_t i = 0; i < n; ++i) {
+      dbf.seekp(header_length + static_cast<int>(i) * record_length + 1 + 2);
+      dbf.write(cases[i].stored, 8);
     }
     ASSERT_TRUE(dbf.good());
   }
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  std::string rows;
+  std::string logged;
+  int errors = 2;  // the fixture's duplicates
+  for (size_t i = 0; i < n; ++i) {
+    const std::string nr = std::to_string(i + 1);
+    rows += (i == 0 ? "(" : ",\r\n(") + nr + ", '" + nr + "', " + cases[i].written + ")";
+    if (cases[i].logged) {
+      logged += "NULL            Ungültiges Datum        : KDATES   Satz " + nr +
+                ", DATUM: " + cases[i].stored + "\r\n";
+      ++errors;
+    }
+  }
   const std::string dump = Get(kDump);
   const size_t at = dump.find("INSERT INTO `KDATES`");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(dump.substr(dump.find("\r\n(1, ", at) + 2, 76),
-            "(1, '1', '2024-01-05'),\r\n(2, '2', NULL),\r\n(3, '3', NULL),\r\n(4, '4', NULL);\r\n");
+  const size_t first = dump.find("\r\n(1, ", at) + 2;
+  EXPECT_EQ(dump.substr(first, rows.size()), rows);
+  const std::string log = Get(kLog);
+  EXPECT_NE(log.find(logged), std::string::npos) << log;
+  EXPECT_NE(protocol_.find("LINE Fehler: " + std::to_string(errors) + "\n"), std::string::npos)
+      << protocol_;
+}
+
+TEST_F(SqlExportRunTest, EveryKeyErrorBoxIsAnErrorOfTheRun) {
+  testing::FixtureTable memo{"KMEMO",
+                             {{"NAME", 'C', 10}, {"NOTIZ", 'M', 10}},
+                             {"NAME", "NAME+NOTIZ"},
+                             {{"a", plat::Value::MakeMemo("x")}}};
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {memo})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  // The memo cannot be a key column: one box, counted and logged.
+  EXPECT_NE(protocol_.find("Key-Aufl"), std::string::npos) << protocol_;
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  EXPECT_EQ(errors.size(), 3u);  // and the fixture's two duplicates
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "Fehler #1 Key-Auflösung: KMEMO"),
+            errors.end());
+  EXPECT_NE(Get(kDump).find("KEY `KMEMO_k2` (`name`)"), std::string::npos);
 }
 
 TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
@@ -528,6 +601,56 @@ class SqlExportLoadTest : public SqlExportRunTest {
     EXPECT_EQ(status, 0) << output;
     return status;
   }
+  // The procedures and the event of the supplement are in the database.
+  void ExpectSupplement() {
+    EXPECT_EQ(server_->Sql("SELECT COUNT(*) FROM information_schema.routines WHERE "
+                           "routine_schema='juvtest'"),
+              "2\n");
+    EXPECT_EQ(server_->Sql("SELECT event_name FROM information_schema.events WHERE "
+                           "event_schema='juvtest'"),
+              "Event_Sperrfreigabe\n");
+  }
+
+  // The values of `columns` of the table `dbf` in the database, and as its
+  // file holds them (text trimmed, as UTF-8), as sorted rows joined by "|";
+  // the null record, where the table has one, left out.
+  void ExpectValuesOf(const std::filesystem::path& folder, const std::string& dbf,
+                      const std::vector<std::string>& columns) {
+    SCOPED_TRACE(dbf);
+    SqlExport names;
+    const auto [sql_name, id] = names.GetSQL_TableName(dbf);
+    std::string list;
+    for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + column;
+    std::vector<std::string> loaded;
+    {
+      std::istringstream rows(Sql("SELECT CONCAT_WS('|', " + list + ") FROM `" + sql_name +
+                                  "` WHERE " + id + (names.Create_Nullsatz ? " > 1" : " > 0")));
+      for (std::string row; std::getline(rows, row);) loaded.push_back(row);
+    }
+    std::vector<std::string> stored;
+    plat::table::OpenOptions options;
+    options.path = folder / (dbf + ".DBF");
+    options.alias = "CMP_" + dbf;
+    options.mode = plat::table::ShareMode::kShared;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    for (plat::Status s = (*area)->GoTop(); s.ok() && !(*area)->eof(); s = (*area)->Skip(1)) {
+      std::string row;
+      for (const std::string& column : columns) {
+        const std::optional<int> pos = (*area)->FieldPosition(column);
+        ASSERT_TRUE(pos.has_value()) << column;
+        row += (row.empty() && &column == &columns.front() ? "" : "|") +
+               plat::text::Cp1252ToUtf8(plat::xbase::AllTrim((*area)->FieldBytes(*pos)));
+      }
+      stored.push_back(row);
+    }
+    (void)(*area)->Close();
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(loaded, stored);
+  }
+
   std::string Checksums() {
     return Sql(
         "SELECT GROUP_CONCAT(t SEPARATOR ',') FROM (SELECT table_name t FROM "
@@ -579,6 +702,218 @@ TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
                          "event_schema='juvtest'"),
             "Event_Sperrfreigabe\n");
   EXPECT_EQ(Sql("SELECT standard_dbw FROM werk_gema_nummern ORDER BY gemanr"), "1\nNULL\n");
+}
+
+TEST_F(SqlExportLoadTest, TheDemonstrationRootLoadsWithoutForce) {
+  const std::filesystem::path demo = root_ / "demo";
+  const std::string make = std::string("'") + JUV_MAKE_DEMO_ROOT + "' '" +
+                           (demo / "root").string() + "' '" + (demo / "c").string() + "' '" +
+                           JUV_SOURCE_DIR + "/resources/ddf' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const auto registry = ParseTableSection(testing::ReadAll(demo / "root" / "TONVERA.INI"), "F:");
+  ASSERT_TRUE(registry.ok());
+  SetTableRegistry(*registry);
+  ASSERT_EQ(Export("10", "juvtest", (demo / "root").string()), kJobTestDone) << protocol_;
+  // ETRANK's keys resolve whole: no error box.
+  EXPECT_EQ(protocol_.find("Key-Aufl"), std::string::npos) << protocol_;
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  // The statements for tables the root lacks are left out, and only those.
+  EXPECT_FALSE(errors.empty());
+  for (const std::string& line : errors) EXPECT_EQ(line.rfind("IGNORIERT ", 0), 0u) << line;
+  std::string output;
+  ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
+  EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+  ExpectSupplement();
+  EXPECT_EQ(Sql("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+                "information_schema.statistics WHERE table_schema='juvtest' AND "
+                "index_name='ETRANK_k4'"),
+            "akt_proz,akt_diff,akt_puts\n");
+  const std::filesystem::path data = demo / "root" / "ALLGEM" / "DATEN";
+  ExpectValuesOf(data, "STEXTE", {"art", "kz", "bez", "bez2"});
+  ExpectValuesOf(data, "RPSEUD", {"kompnr", "pseudo"});
+  ExpectValuesOf(data, "KTEAMS", {"team_id", "team_name"});
+  ExpectValuesOf(demo / "root" / "KICKER2" / "DATEN", "ETRANK", {"play_id", "name", "ttl_proz"});
+}
+
+TEST_F(SqlExportLoadTest, ARootOfOneTableLoadsAndLeavesOutWhatNamesOthers) {
+  ASSERT_EQ(aJUVTables().front().name, "SKUND");
+  SetTableRegistry({aJUVTables().front()});
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  // What names the one table alone is written.
+  EXPECT_NE(dump.find("update kunden_stamm set zeitstempel = aenddat;\r\n"
+                      "ALTER TABLE kunden_stamm DROP COLUMN aenddat;\r\n"),
+            std::string::npos);
+  EXPECT_NE(dump.find("ALTER TABLE kunden_stamm DROP COLUMN apartner;\r\n"), std::string::npos);
+  EXPECT_EQ(dump.find("FOREIGN KEY"), std::string::npos);
+  EXPECT_EQ(dump.find("CHANGE inet_jn"), std::string::npos);
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  const size_t expected = ForeignKeyRows().size() + TimestampRows().size() - 1 +
+                          ObsoleteColumnRows().size() - 1 + 16;  // 16 supplement changes
+  EXPECT_EQ(errors.size(), expected);
+  const std::string log = Get(kLog);
+  for (const char* line :
+       {"IGNORIERT       Fremdschlüssel          : FK_besetzung_stimme_besetzung_name "
+        "(fehlt: besetzung_stimme)\r\n",
+        "IGNORIERT       Fremdschlüssel          : FK_kunden_ansprechpartner_kunden_stamm "
+        "(fehlt: kunden_ansprechpartner)\r\n",
+        "IGNORIERT       Zeitstempel             : update bet_stamm set zeitstempel = aenddat; "
+        "(fehlt: bet_stamm)\r\n",
+        "IGNORIERT       Spalte entfernt         : ALTER TABLE auff_statistik DROP COLUMN "
+        "senddat; (fehlt: auff_statistik)\r\n",
+        "IGNORIERT       Tabellenänderung        : update werk_gema_nummern A "
+        "(fehlt: werk_gema_nummern)\r\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  std::string output;
+  ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
+  ExpectSupplement();
+  ExpectValuesOf(root_ / "F" / "ALLGEM" / "DATEN", "SKUND", {"konto", "kk_cryptnr", "kfz"});
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema='juvtest' "
+                "AND column_name IN ('aenddat', 'apartner')"),
+            "0\n");
+}
+
+TEST_F(SqlExportLoadTest, ATableLackingACatalogueColumnLoads) {
+  // SMAT01 without ANL_DAT: the move of PORT_ID behind it is left out.
+  std::vector<testing::FixtureTable> tables = testing::FixtureTables();
+  auto smat01 = *std::find_if(tables.begin(), tables.end(),
+                              [](const testing::FixtureTable& t) { return t.name == "SMAT01"; });
+  smat01.fields.erase(smat01.fields.begin() + 3);
+  smat01.rows.front().erase(smat01.rows.front().begin() + 3);
+  ASSERT_EQ(smat01.fields[3].name, "GEMANR");
+  const std::filesystem::path data = root_ / "F" / "ALLGEM" / "DATEN";
+  std::filesystem::remove(data / "SMAT01.DBF");
+  std::filesystem::remove(data / "SMAT01K1.NTX");
+  (void)testing::MakeFixtureTables(root_ / "F", {smat01});
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  EXPECT_EQ(dump.find("AFTER `anl_dat`"), std::string::npos);
+  EXPECT_NE(dump.find("ALTER TABLE werk_stamm CHANGE inet_jn internet_sperre TINYINT(1);\r\n"),
+            std::string::npos);
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "IGNORIERT       Tabellenänderung        : ALTER TABLE `werk_stamm` CHANGE "
+                      "COLUMN `port_id` `port_id` CHAR(30) NULL DEFAULT NULL COLLATE "
+                      "'latin1_german2_ci' AFTER `anl_dat`; (fehlt: werk_stamm.anl_dat)"),
+            errors.end());
+  EXPECT_EQ(errors.size(), 3u);  // and the fixture's two duplicates
+  std::string output;
+  ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
+  ExpectSupplement();
+  EXPECT_EQ(
+      Sql("SELECT werknr, port_id, internet_sperre, gemanr FROM werk_stamm WHERE werknr <> ''"),
+      "W1\tPC1\t0\tG1\n");
+  EXPECT_EQ(Sql("SELECT standard_dbw FROM werk_gema_nummern ORDER BY gemanr"), "1\nNULL\n");
+}
+
+TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
+  // A cipher as long as its field (64, where the catalogue says 50) and a
+  // number of ten digits.
+  const std::string cipher(64, 'C');
+  {
+    plat::table::OpenOptions options;
+    options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    options.indexes = {root_ / "F" / "ALLGEM" / "DATEN" / "SKUNDK1.NTX"};
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(1).ok());
+    ASSERT_TRUE((*area)->Put("KK_CRYPTNR", plat::Value(cipher)).ok());
+    (void)(*area)->Close();
+  }
+  testing::FixtureTable wide{"KZEHN", {{"NR", 'N', 10}, {"BETRAG", 'N', 12, 2}}, {}};
+  wide.rows.push_back({plat::Value(9999999999.0), plat::Value(-99999999.99)});
+  // Memos longer than a text column holds, after a short one.
+  testing::FixtureTable memos{"KLANG", {{"NR", 'C', 1}, {"NOTIZ", 'M', 10}}, {"NR"}};
+  memos.rows.push_back({plat::Value("1"), plat::Value::MakeMemo("kurz")});
+  memos.rows.push_back({plat::Value("2"), plat::Value::MakeMemo(std::string(70000, 'x'))});
+  memos.rows.push_back({plat::Value("3"), plat::Value::MakeMemo(std::string(80000, '\xe4'))});
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {wide, memos})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql("SELECT kk_cryptnr FROM kunden_stamm WHERE konto='1000001'"), cipher + "\n");
+  EXPECT_EQ(Sql("SELECT nr, betrag FROM KZEHN"), "9999999999\t-99999999.99\n");
+  EXPECT_EQ(Sql("SELECT nr, CHAR_LENGTH(notiz), notiz = REPEAT(_latin1 X'E4', 80000) FROM KLANG "
+                "ORDER BY nr"),
+            "1\t4\t0\n2\t70000\t0\n3\t80000\t1\n");
+  const std::string script = Get(kDump);
+  const std::string widen =
+      "(1, '1', 'kurz');\r\nALTER TABLE `KLANG` MODIFY `notiz` mediumtext;\r\n";
+  EXPECT_NE(script.find(widen), std::string::npos);
+  EXPECT_EQ(script.find("MODIFY", script.find(widen) + widen.size()), std::string::npos);
+  // The same script with the column of the catalogue's length: the server
+  // refuses the row instead of cutting it.
+  std::string dump = Get(kDump);
+  const std::string column = "`kk_cryptnr`  varchar(64) DEFAULT NULL,";
+  const size_t at = dump.find(column);
+  ASSERT_NE(at, std::string::npos);
+  dump.replace(at, column.size(), "`kk_cryptnr`  varchar(50) DEFAULT NULL,");
+  Put("cut.SQL", dump);
+  std::string output;
+  EXPECT_NE(server_->Load(Host("cut.SQL"), &output), 0);
+  EXPECT_NE(output.find("Data too long for column 'kk_cryptnr'"), std::string::npos) << output;
+}
+
+TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {
+  testing::FixtureTable dates{"KDATUM", {{"NR", 'C', 1}, {"DATUM", 'D', 8}}, {"NR"}};
+  for (const char* nr : {"1", "2", "3"}) {
+    dates.rows.push_back({plat::Value(std::string(nr)), plat::Value(testing::D(2024, 2, 28))});
+  }
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {dates})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  {
+    std::fstream dbf(Host("F/ALLGEM/DATEN/KDATUM.DBF"),
+                     std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[12] = {};
+    dbf.read(reinterpret_cast<char*>(header), sizeof(header));
+    const int header_length = header[8] | header[9] << 8;
+    const int record_length = header[10] | header[11] << 8;
+    const char* stored[] = {"20240231", "00000000"};
+    for (int i = 0; i < 2; ++i) {
+      dbf.seekp(header_length + i * record_length + 1 + 1);
+      dbf.write(stored[i], 8);
+    }
+    ASSERT_TRUE(dbf.good());
+  }
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql("SELECT nr, datum FROM KDATUM ORDER BY nr"), "1\tNULL\n2\tNULL\n3\t2024-02-28\n");
+}
+
+TEST_F(SqlExportLoadTest, AChangeDateATimestampCannotHoldStaysInItsColumn) {
+  {
+    plat::table::OpenOptions options;
+    options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    options.indexes = {root_ / "F" / "ALLGEM" / "DATEN" / "SKUNDK1.NTX"};
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(3).ok());
+    ASSERT_TRUE((*area)->Put("AENDDAT", plat::Value(testing::D(1965, 5, 5))).ok());
+    (void)(*area)->Close();
+  }
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  EXPECT_EQ(Get(kDump).find("update kunden_stamm set zeitstempel"), std::string::npos);
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "IGNORIERT       Zeitstempel             : update kunden_stamm set "
+                      "zeitstempel = aenddat; (Datum vor 1970 oder nach 2038: "
+                      "kunden_stamm.aenddat)"),
+            errors.end());
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql("SELECT aenddat FROM kunden_stamm WHERE konto='1000003'"), "1965-05-05\n");
+  // The other moves are made.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema='juvtest' "
+                "AND table_name='werk_stamm' AND column_name='aend_dat'"),
+            "0\n");
 }
 
 TEST_F(SqlExportLoadTest, ASecondLoadLeavesEveryTableAsAfterTheFirst) {

@@ -96,8 +96,10 @@ TEST_F(SqlExportWindowTest, EscBetweenTablesStopsTheLoopButWritesTheRest) {
   const std::string dump = Get(kDump);
   EXPECT_NE(dump.find("`kunden_stamm`"), std::string::npos);
   EXPECT_EQ(dump.find("CREATE TABLE IF NOT EXISTS `bet_stamm`"), std::string::npos);
-  // The post-steps and the supplement follow all the same.
-  EXPECT_NE(dump.find("ADD CONSTRAINT `FK_kunden_ansprechpartner_kunden_stamm`"),
+  // The post-steps on the table written and the supplement follow all the
+  // same; those naming tables the script lacks are left out.
+  EXPECT_NE(dump.find("update kunden_stamm set zeitstempel = aenddat;"), std::string::npos);
+  EXPECT_EQ(dump.find("ADD CONSTRAINT `FK_kunden_ansprechpartner_kunden_stamm`"),
             std::string::npos);
   EXPECT_TRUE(
       dump.ends_with("/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\r\n"));

@@ -29,7 +29,7 @@ const std::vector<std::string>& SqlHeaderLines() {
       "--",
       "-- Tonvera-Datenbank: `<JUV_DBNAME>`",
       "--",
-      "SET SQL_MODE = \"NO_AUTO_VALUE_ON_ZERO\";",
+      std::string("SET SESSION sql_mode = \"") + kStrictSqlMode + "\";",
       "SET FOREIGN_KEY_CHECKS=0;",
       "SET NAMES utf8mb4;",
       "CREATE DATABASE IF NOT EXISTS `<JUV_DBNAME>` DEFAULT CHARACTER SET utf8 COLLATE utf8_bin;",
@@ -258,31 +258,67 @@ std::vector<std::string> SupplementLines(const std::string& definer) {
       "",
       "",
       "",
-      // Changes to exported tables.
-      "ALTER TABLE vt_artikel_stamm CHANGE inet_jn internet_sperre TINYINT(1);",
-      "ALTER TABLE werk_stamm CHANGE inet_jn internet_sperre TINYINT(1);",
-      "ALTER TABLE werk_beteiligte CHANGE vtdatum vertrag_datum DATE;",
-      "ALTER TABLE werk_beteiligte CHANGE vtablauf vertrag_ende DATE;",
-      "ALTER TABLE werk_beteiligte CHANGE vertrdat abrechnen_von DATE;",
-      "ALTER TABLE werk_beteiligte CHANGE vertrbis abrechnen_bis DATE;",
-      "ALTER TABLE werk_beteiligte CHANGE abrechjn abrech_sperre TINYINT(1);",
-      "ALTER TABLE werk_ur_erst_auff CHANGE ur_erst_kz urauffuehrung TINYINT(1);",
-      "ALTER TABLE `werk_stamm` CHANGE COLUMN `port_id` `port_id` CHAR(30) NULL DEFAULT NULL "
-      "COLLATE 'latin1_german2_ci' AFTER `anl_dat`;",
-      "",
-      "ALTER TABLE vt_artikel_div_titel DROP index unq_vt_artikel_div_titel_k1;",
-      "ALTER TABLE vt_artikel_div_titel DROP index vt_artikel_div_titel_k2;",
-      "ALTER TABLE vt_artikel_div_titel ADD INDEX vt_artikel_div_titel_k1 (artikelnr);",
-      "ALTER TABLE vt_artikel_div_titel ADD INDEX vt_artikel_div_titel_k2 (div_titel);",
-      "ALTER TABLE vt_artikel_div_titel DROP COLUMN lfdnr;",
-      "",
-      "ALTER TABLE werk_gema_nummern ADD COLUMN `standard_dbw` TINYINT(1) NULL DEFAULT NULL "
-      "AFTER `gemanr`;",
-      "update werk_gema_nummern A",
-      "left join werk_stamm B",
-      "on B.werknr = A.werknr",
-      "set A.standard_dbw = 1",
-      "where A.werknr = B.werknr and B.gemanr = A.gemanr and B.fassung_nr = A.fassung_nr;",
+  };
+}
+
+const std::vector<TableChange>& SupplementChanges() {
+  auto rename = [](const char* table, const char* from, const char* to, const char* type) {
+    return TableChange{.lines = {std::string("ALTER TABLE ") + table + " CHANGE " + from + " " +
+                                 to + " " + type + ";"},
+                       .needs = {{table, from}},
+                       .adds = {{table, to}},
+                       .drops = {{table, from}}};
+  };
+  static const std::vector<TableChange> changes = {
+      rename("vt_artikel_stamm", "inet_jn", "internet_sperre", "TINYINT(1)"),
+      rename("werk_stamm", "inet_jn", "internet_sperre", "TINYINT(1)"),
+      rename("werk_beteiligte", "vtdatum", "vertrag_datum", "DATE"),
+      rename("werk_beteiligte", "vtablauf", "vertrag_ende", "DATE"),
+      rename("werk_beteiligte", "vertrdat", "abrechnen_von", "DATE"),
+      rename("werk_beteiligte", "vertrbis", "abrechnen_bis", "DATE"),
+      rename("werk_beteiligte", "abrechjn", "abrech_sperre", "TINYINT(1)"),
+      rename("werk_ur_erst_auff", "ur_erst_kz", "urauffuehrung", "TINYINT(1)"),
+      {.lines = {"ALTER TABLE `werk_stamm` CHANGE COLUMN `port_id` `port_id` CHAR(30) NULL DEFAULT "
+                 "NULL COLLATE 'latin1_german2_ci' AFTER `anl_dat`;"},
+       .needs = {{"werk_stamm", "port_id"}, {"werk_stamm", "anl_dat"}}},
+      {.lines = {""}},
+      {.lines = {"ALTER TABLE vt_artikel_div_titel DROP index unq_vt_artikel_div_titel_k1;"},
+       .keys = {{"vt_artikel_div_titel", "unq_vt_artikel_div_titel_k1"}},
+       .drops_keys = {{"vt_artikel_div_titel", "unq_vt_artikel_div_titel_k1"}}},
+      {.lines = {"ALTER TABLE vt_artikel_div_titel DROP index vt_artikel_div_titel_k2;"},
+       .keys = {{"vt_artikel_div_titel", "vt_artikel_div_titel_k2"}},
+       .drops_keys = {{"vt_artikel_div_titel", "vt_artikel_div_titel_k2"}}},
+      {.lines = {"ALTER TABLE vt_artikel_div_titel ADD INDEX vt_artikel_div_titel_k1 (artikelnr);"},
+       .needs = {{"vt_artikel_div_titel", "artikelnr"}},
+       .adds_keys = {{"vt_artikel_div_titel", "vt_artikel_div_titel_k1"}}},
+      {.lines = {"ALTER TABLE vt_artikel_div_titel ADD INDEX vt_artikel_div_titel_k2 (div_titel);"},
+       .needs = {{"vt_artikel_div_titel", "div_titel"}},
+       .adds_keys = {{"vt_artikel_div_titel", "vt_artikel_div_titel_k2"}}},
+      {.lines = {"ALTER TABLE vt_artikel_div_titel DROP COLUMN lfdnr;"},
+       .needs = {{"vt_artikel_div_titel", "lfdnr"}},
+       .drops = {{"vt_artikel_div_titel", "lfdnr"}}},
+      {.lines = {""}},
+      {.lines = {"ALTER TABLE werk_gema_nummern ADD COLUMN `standard_dbw` TINYINT(1) NULL DEFAULT "
+                 "NULL AFTER `gemanr`;"},
+       .needs = {{"werk_gema_nummern", "gemanr"}},
+       .adds = {{"werk_gema_nummern", "standard_dbw"}}},
+      {.lines = {"update werk_gema_nummern A", "left join werk_stamm B", "on B.werknr = A.werknr",
+                 "set A.standard_dbw = 1",
+                 "where A.werknr = B.werknr and B.gemanr = A.gemanr and B.fassung_nr = "
+                 "A.fassung_nr;"},
+       .needs = {{"werk_gema_nummern", "standard_dbw"},
+                 {"werk_gema_nummern", "werknr"},
+                 {"werk_gema_nummern", "gemanr"},
+                 {"werk_gema_nummern", "fassung_nr"},
+                 {"werk_stamm", "werknr"},
+                 {"werk_stamm", "gemanr"},
+                 {"werk_stamm", "fassung_nr"}}},
+  };
+  return changes;
+}
+
+const std::vector<std::string>& SupplementEndLines() {
+  static const std::vector<std::string> lines = {
       "",
       "",
       "",
@@ -293,6 +329,7 @@ std::vector<std::string> SupplementLines(const std::string& definer) {
       "@OLD_FOREIGN_KEY_CHECKS) */;",
       "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;",
   };
+  return lines;
 }
 
 }  // namespace juv::sqlexport

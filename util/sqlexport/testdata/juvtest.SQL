@@ -3,7 +3,7 @@
 --
 -- Tonvera-Datenbank: `juvtest`
 --
-SET SQL_MODE = "NO_AUTO_VALUE_ON_ZERO";
+SET SESSION sql_mode = "NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO";
 SET FOREIGN_KEY_CHECKS=0;
 SET NAMES utf8mb4;
 CREATE DATABASE IF NOT EXISTS `juvtest` DEFAULT CHARACTER SET utf8 COLLATE utf8_bin;
@@ -20,7 +20,7 @@ CREATE TABLE IF NOT EXISTS `kunden_stamm` (
 `name`  varchar(40) DEFAULT NULL,
 `n1_anr_jn`  tinyint(1) DEFAULT '0',
 `kk_nr`  varchar(20) DEFAULT NULL,
-`kk_cryptnr`  varchar(50) DEFAULT NULL,
+`kk_cryptnr`  varchar(64) DEFAULT NULL,
 `apartner`  text,
 `aenddat`  date DEFAULT NULL,
 `betrag`  decimal(10,2) DEFAULT '0',
@@ -1758,6 +1758,7 @@ ENGINE=InnoDB AUTO_INCREMENT=2 DEFAULT CHARSET=latin1 COLLATE latin1_german2_ci;
 INSERT INTO `cwr_werkstamm` (`id_cwr_werkstamm`, `name` ) VALUES
 (1, 'alt CWRWRK');
 ALTER TABLE cwr_werkstamm AUTO_INCREMENT=2;
+SET SESSION sql_mode = "NO_AUTO_VALUE_ON_ZERO";
 ALTER TABLE `besetzung_stimme`
 ADD COLUMN `id_besetzung_name` INT(10) UNSIGNED NOT NULL DEFAULT '0' AFTER `zeitstempel`;
 ALTER TABLE `besetzung_stimme`
@@ -2080,6 +2081,7 @@ ADD INDEX `idx_id_kunde` (`id_kunde`);
 update kunden_ansprechpartner set id_kunde = (select min(id_kunde) from kunden_stamm where konto = kunden_ansprechpartner.konto);
 ALTER TABLE `kunden_ansprechpartner`
 ADD CONSTRAINT `FK_kunden_ansprechpartner_kunden_stamm` FOREIGN KEY (`id_kunde`) REFERENCES `kunden_stamm` (`id_kunde`) ON UPDATE NO ACTION ON DELETE NO ACTION;
+SET SESSION sql_mode = "NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO";
 update bet_stamm set zeitstempel = aenddat;
 ALTER TABLE bet_stamm DROP COLUMN aenddat;
 update kunden_stamm set zeitstempel = aenddat;
@@ -2272,6 +2274,7 @@ DELIMITER ;
 
 
 
+SET SESSION sql_mode = "NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO";
 ALTER TABLE vt_artikel_stamm CHANGE inet_jn internet_sperre TINYINT(1);
 ALTER TABLE werk_stamm CHANGE inet_jn internet_sperre TINYINT(1);
 ALTER TABLE werk_beteiligte CHANGE vtdatum vertrag_datum DATE;

@@ -239,6 +239,14 @@ ImportFile ImportFile::Read(std::string_view file, const ImportLimits& limits,
   return out;
 }
 
+ImportFile ImportFile::FromText(std::string text, std::string_view line_end) {
+  ImportFile out;
+  out.line_end_ = line_end.empty() ? LineEndOf(text) : std::string(line_end);
+  out.line_count_ = CountLines(text, out.line_end_);
+  out.text_ = std::move(text);
+  return out;
+}
+
 std::string ImportFile::RefusalText() const {
   switch (refusal_) {
     case Refusal::kNone:

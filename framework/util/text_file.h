@@ -98,6 +98,11 @@ struct ImportLimits {
   int max_fields = 1024;   // fields a line is split into at most (see FieldSplit)
 };
 
+// The bounds of the tab-separated exchange files the jobs import: far above
+// the largest real export, far below what the program can hold.
+inline constexpr ImportLimits kTextImportLimits{.max_bytes = 64LL * 1024 * 1024,
+                                                .max_lines = 500000};
+
 // One import file, read whole and checked against its limits before any of
 // it is used, so an import sees either all of a file or none of it; then
 // walked from its first line as often as the import needs (a check pass,
@@ -110,6 +115,8 @@ class ImportFile {
   // cannot be opened asks whether to try again, and no ends the program.
   static ImportFile Read(std::string_view file, const ImportLimits& limits,
                          const ReadFileOptions& options = {});
+  // A text already held, split as Read splits a file's text.
+  static ImportFile FromText(std::string text, std::string_view line_end = {});
 
   Refusal refusal() const { return refusal_; }
   // The refusal in the imports' words: "Quelldatei ist zu groß (mehr als

@@ -310,12 +310,19 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Verarbeitung() {
 
 bool UTEMP_DIOIMPORT_DUMMYCLASS::Datenimport(std::string_view folder, std::string_view file) {
   cAktQuellDatei = DioQuellName(file);
-  const DioDatei datei = ParseDioFile(JUV_READFILE(std::string(folder) + std::string(file)), file);
-  for (const std::string& line : datei.fehler) Protokoll("WRITE", line);
-  for (const DioWerk& werk : datei.werke) {
+  ImportFile lines = ImportFile::Read(std::string(folder) + std::string(file), kTextImportLimits);
+  if (lines.refusal() != ImportFile::Refusal::kNone) {
+    for (const std::string& line : {lines.RefusalText(), "Datei: " + std::string(file),
+                                    std::string("===> FEHLER - Datei wird ignoriert!")}) {
+      Protokoll("WRITE", line);
+    }
+    return true;
+  }
+  const std::vector<std::string> fehler = ParseDioFile(lines, file, [&](const DioWerk& werk) {
     SetWerk(werk);
     Check_Import_Titel();
-  }
+  });
+  for (const std::string& line : fehler) Protokoll("WRITE", line);
   return true;
 }
 

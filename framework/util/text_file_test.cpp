@@ -6,6 +6,7 @@
 #include "framework/util/file_faults.h"
 #include "framework/util/file_test_fixture.h"
 #include "framework/util/low_level_file.h"
+#define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
 #include "framework/util/testing/allocation_peak.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/os_status.h"

@@ -15,6 +15,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/util/conversions.h"
+#include "framework/util/testing/allocation_peak.h"
 #include "platform/table/table_context.h"
 #include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
@@ -727,6 +728,33 @@ TEST_F(DioImportTest, FiveHundredMutationsOfEachFileImportSoundlyOrNotAtAll) {
       }
     }
   }
+}
+
+TEST_F(DioImportTest, AFileAboveTheBoundIsRefusedUnread) {
+  // Sparse: as large as the bound says, without taking the disk.
+  std::filesystem::resize_file(Put("F/temp/import_DIO/GROSS.DAT", "x"), (64 << 20) + 1);
+  const std::string before = AllBytes();
+  EXPECT_EQ(Run(10), JobOutcome::kDoneReal);
+  EXPECT_NE(Report().find("Quelldatei ist zu groß (mehr als 64 MB)!\r\nDatei: GROSS.DAT\r\n"
+                          "===> FEHLER - Datei wird ignoriert!"),
+            std::string::npos)
+      << Report();
+  EXPECT_EQ(AllBytes(), before);
+}
+
+TEST_F(DioImportTest, AFileOfEmptyLinesCostsLittleMoreThanItsSize) {
+  const auto run = [&](const std::string& bytes) {
+    Datei("LEER.DAT", bytes);
+    const testing::AllocationPeak peak;
+    EXPECT_EQ(Run(13), JobOutcome::kDoneTest);
+    return peak.bytes();
+  };
+  const std::string start = std::string(31, ' ') + "0\r\n";
+  const size_t run_cost = run(start + "\r\n");
+  std::string bytes = start;
+  for (int i = 0; i < 400000; ++i) bytes += "\r\n";
+  EXPECT_LE(run(bytes), run_cost + 3 * bytes.size());
+  EXPECT_NE(Report().find("letzter Satz ist kein Endesatz"), std::string::npos) << Report();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
 #include "framework/util/testing/allocation_peak.h"
 #include "platform/os/file_ops.h"
 #include "util/jobs/veo/check_gvl_nummern.h"

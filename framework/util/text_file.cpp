@@ -255,8 +255,7 @@ std::string ImportFile::RefusalText() const {
       return "Quelldatei ist zu groß (mehr als " +
              std::to_string(limits_.max_bytes / (1024 * 1024)) + " MB)!";
     case Refusal::kTooManyLines:
-      return "Quelldatei hat zu viele Zeilen (mehr als " + std::to_string(limits_.max_lines) +
-             ")!";
+      return "Quelldatei hat zu viele Zeilen (mehr als " + std::to_string(limits_.max_lines) + ")!";
   }
   return {};
 }

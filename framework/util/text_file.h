@@ -93,9 +93,9 @@ std::vector<std::string> SplitFields(std::string_view line, const FieldSplit& sp
 
 // What an import accepts of one file.
 struct ImportLimits {
-  int64_t max_bytes = 0;   // a larger file is refused before a byte is read
-  size_t max_lines = 0;    // a file of more lines is refused
-  int max_fields = 1024;   // fields a line is split into at most (see FieldSplit)
+  int64_t max_bytes = 0;  // a larger file is refused before a byte is read
+  size_t max_lines = 0;   // a file of more lines is refused
+  int max_fields = 1024;  // fields a line is split into at most (see FieldSplit)
 };
 
 // The bounds of the tab-separated exchange files the jobs import: far above

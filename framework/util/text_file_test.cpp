@@ -138,8 +138,8 @@ TEST_F(TextFileTest, FieldFormSplitsPadsAndUnquotes) {
 }
 
 TEST_F(TextFileTest, ImportFileWalksTheLinesTheWholeReaderGives) {
-  const std::string files[] = {"a\r\nb\r\n", "a\r\n\r\nb", "a\nb", "a\rb", "abc",
-                               "a\nx\r\nb\n", "",  "x;y;\r\n;z\r\n\r\n"};
+  const std::string files[] = {"a\r\nb\r\n", "a\r\n\r\nb",  "a\nb", "a\rb",
+                               "abc",        "a\nx\r\nb\n", "",     "x;y;\r\n;z\r\n\r\n"};
   const FieldSplit split{.separator = ";", .field_count = 3};
   for (const std::string& bytes : files) {
     SCOPED_TRACE(bytes);
@@ -175,16 +175,31 @@ TEST_F(TextFileTest, ImportFileRefusesAFileAboveItsLimits) {
   };
   const std::string three_mb(3 * 1024 * 1024, 'x');
   const Case cases[] = {
-      {"at the size bound", three_mb, {.max_bytes = 3 * 1024 * 1024, .max_lines = 5},
-       ImportFile::Refusal::kNone, ""},
-      {"one byte more", three_mb + "\n", {.max_bytes = 3 * 1024 * 1024, .max_lines = 5},
-       ImportFile::Refusal::kTooBig, "Quelldatei ist zu groß (mehr als 3 MB)!"},
-      {"at the line bound", "a\nb\nc\n", {.max_bytes = 100, .max_lines = 3},
-       ImportFile::Refusal::kNone, ""},
-      {"a last line without its end", "a\nb\nc\nd", {.max_bytes = 100, .max_lines = 3},
-       ImportFile::Refusal::kTooManyLines, "Quelldatei hat zu viele Zeilen (mehr als 3)!"},
-      {"empty lines count", "\r\n\r\n\r\n\r\n", {.max_bytes = 100, .max_lines = 3},
-       ImportFile::Refusal::kTooManyLines, "Quelldatei hat zu viele Zeilen (mehr als 3)!"},
+      {"at the size bound",
+       three_mb,
+       {.max_bytes = 3 * 1024 * 1024, .max_lines = 5},
+       ImportFile::Refusal::kNone,
+       ""},
+      {"one byte more",
+       three_mb + "\n",
+       {.max_bytes = 3 * 1024 * 1024, .max_lines = 5},
+       ImportFile::Refusal::kTooBig,
+       "Quelldatei ist zu groß (mehr als 3 MB)!"},
+      {"at the line bound",
+       "a\nb\nc\n",
+       {.max_bytes = 100, .max_lines = 3},
+       ImportFile::Refusal::kNone,
+       ""},
+      {"a last line without its end",
+       "a\nb\nc\nd",
+       {.max_bytes = 100, .max_lines = 3},
+       ImportFile::Refusal::kTooManyLines,
+       "Quelldatei hat zu viele Zeilen (mehr als 3)!"},
+      {"empty lines count",
+       "\r\n\r\n\r\n\r\n",
+       {.max_bytes = 100, .max_lines = 3},
+       ImportFile::Refusal::kTooManyLines,
+       "Quelldatei hat zu viele Zeilen (mehr als 3)!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -216,7 +216,7 @@ class BatchJob {
   JobWriter writer_;
   std::optional<ReportFile> report_;
   bool excel_open_ = false;
-  plat::Status excel_status_;  // the first cell the export table refused
+  plat::Status excel_status_;        // the first cell the export table refused
   std::vector<std::string> opened_;  // aliases Dateien_Oeffnen opened
   int selected_before_ = 0;
   bool report_failed_ = false;

@@ -224,8 +224,7 @@ DioDatei ParseDioFile(const std::vector<std::string>& lines, std::string_view fi
   for (const std::string& line : lines) text += line + "\r\n";
   ImportFile file = ImportFile::FromText(std::move(text), "\r\n");
   DioDatei datei;
-  datei.fehler =
-      ParseDioFile(file, file_name, [&](const DioWerk& w) { datei.werke.push_back(w); });
+  datei.fehler = ParseDioFile(file, file_name, [&](const DioWerk& w) { datei.werke.push_back(w); });
   return datei;
 }
 

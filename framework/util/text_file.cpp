@@ -86,23 +86,51 @@ std::string ProgressCaption(size_t count) {
                           plat::Value(static_cast<double>(count)), "@E 999,999,999"));
 }
 
+// The text of an existing file, converted as `options` say; nullopt, unread,
+// when it holds more than `max_bytes` (0: no bound).
+std::optional<std::string> ReadText(std::string_view file, const ReadFileOptions& options,
+                                    int64_t max_bytes) {
+  const int handle = *OpenWithRetry(file, /*give_up_ends_program=*/true);
+  if (max_bytes > 0) {
+    const int64_t size = FSeek(handle, 0, kSeekEnd);
+    if (size > max_bytes) {
+      CloseAfterReading(handle, file);
+      return std::nullopt;
+    }
+  }
+  std::string text = ReadAll(handle, file);
+  CloseAfterReading(handle, file);
+  if (IsUtf16LeWithMark(text)) text = JUV_CONVERT_FROM_UTF16LE_TO_ANSI(text);
+  if (options.from_utf8) text = JUV_CONVERT_FROM_UTF8(text);
+  if (options.to_oem) text = plat::text::Cp1252ToOem858(text);
+  return text;
+}
+
+// Lines SplitLines would make of `text`, counted without making them.
+size_t CountLines(std::string_view text, std::string_view line_end) {
+  size_t count = 0;
+  size_t from = 0;
+  for (size_t at; (at = text.find(line_end, from)) != std::string_view::npos;) {
+    ++count;
+    from = at + line_end.size();
+  }
+  return from < text.size() ? count + 1 : count;
+}
+
+void ShowProgress(const ReadFileOptions& options, size_t lines) {
+  if (!options.progress) return;
+  for (size_t n = kProgressEvery; n <= lines; n += kProgressEvery) {
+    options.progress(ProgressCaption(n));
+  }
+}
+
 std::vector<std::string> ReadLines(std::string_view file, const ReadFileOptions& options) {
   std::vector<std::string> lines;
   if (plat::os::FileExists(file)) {
-    const int handle = *OpenWithRetry(file, /*give_up_ends_program=*/true);
-    std::string text = ReadAll(handle, file);
-    if (IsUtf16LeWithMark(text)) text = JUV_CONVERT_FROM_UTF16LE_TO_ANSI(text);
-    if (options.from_utf8) text = JUV_CONVERT_FROM_UTF8(text);
-    if (options.to_oem) text = plat::text::Cp1252ToOem858(text);
+    const std::string text = *ReadText(file, options, /*max_bytes=*/0);
     const std::string line_end = options.line_end ? *options.line_end : LineEndOf(text);
-    CloseAfterReading(handle, file);
-
     lines = SplitLines(text, line_end);
-    if (options.progress) {
-      for (size_t n = kProgressEvery; n <= lines.size(); n += kProgressEvery) {
-        options.progress(ProgressCaption(n));
-      }
-    }
+    ShowProgress(options, lines.size());
   }
   if (options.progress) options.progress("");
   return lines;
@@ -151,8 +179,14 @@ std::vector<std::string> SplitFields(std::string_view line, const FieldSplit& sp
   std::string_view rest = line;
   while (!rest.empty()) {
     std::string field;
-    const size_t at = sep.empty() ? std::string_view::npos : rest.find(sep);
+    const bool last_allowed =
+        split.max_fields > 0 && row.size() + 1 >= static_cast<size_t>(split.max_fields);
+    const size_t at = sep.empty() || last_allowed ? std::string_view::npos : rest.find(sep);
     if (at == std::string_view::npos) {
+      // As between fields, a separator at the end of the line opens no further one.
+      if (last_allowed && !sep.empty() && rest.size() > sep.size() && rest.ends_with(sep)) {
+        rest.remove_suffix(sep.size());
+      }
       field = std::string(rest);
       rest = {};
     } else {
@@ -178,6 +212,90 @@ std::vector<std::vector<std::string>> JUV_READFILE(std::string_view file, const 
   std::vector<std::vector<std::string>> rows;
   for (const std::string& line : ReadLines(file, options)) rows.push_back(SplitFields(line, split));
   return rows;
+}
+
+ImportFile ImportFile::Read(std::string_view file, const ImportLimits& limits,
+                            const ReadFileOptions& options) {
+  ImportFile out;
+  out.limits_ = limits;
+  if (plat::os::FileExists(file)) {
+    std::optional<std::string> text = ReadText(file, options, limits.max_bytes);
+    if (!text) {
+      out.refusal_ = Refusal::kTooBig;
+    } else {
+      out.line_end_ = options.line_end ? *options.line_end : LineEndOf(*text);
+      if (out.line_end_.empty()) out.line_end_ = kCrLf;
+      const size_t count = CountLines(*text, out.line_end_);
+      if (limits.max_lines > 0 && count > limits.max_lines) {
+        out.refusal_ = Refusal::kTooManyLines;
+      } else {
+        out.text_ = std::move(*text);
+        out.line_count_ = count;
+        ShowProgress(options, count);
+      }
+    }
+  }
+  if (options.progress) options.progress("");
+  return out;
+}
+
+ImportFile ImportFile::FromText(std::string text, std::string_view line_end) {
+  ImportFile out;
+  out.line_end_ = line_end.empty() ? LineEndOf(text) : std::string(line_end);
+  out.line_count_ = CountLines(text, out.line_end_);
+  out.text_ = std::move(text);
+  return out;
+}
+
+std::string ImportFile::RefusalText() const {
+  switch (refusal_) {
+    case Refusal::kNone:
+      return {};
+    case Refusal::kTooBig:
+      return "Quelldatei ist zu groß (mehr als " +
+             std::to_string(limits_.max_bytes / (1024 * 1024)) + " MB)!";
+    case Refusal::kTooManyLines:
+      return "Quelldatei hat zu viele Zeilen (mehr als " + std::to_string(limits_.max_lines) + ")!";
+  }
+  return {};
+}
+
+void ImportFile::Rewind() {
+  pos_ = 0;
+  line_no_ = 0;
+}
+
+bool ImportFile::Next(std::string_view& line) {
+  if (line_no_ >= line_count_) return false;
+  const std::string_view text = text_;
+  const size_t end = text.find(line_end_, pos_);
+  if (end == std::string_view::npos) {
+    line = text.substr(pos_);
+    pos_ = text.size();
+  } else {
+    line = text.substr(pos_, end - pos_);
+    pos_ = end + line_end_.size();
+  }
+  ++line_no_;
+  return true;
+}
+
+bool ImportFile::Next(const FieldSplit& split, std::vector<std::string>& row) {
+  std::string_view line;
+  if (!Next(line)) return false;
+  FieldSplit bounded = split;
+  if (limits_.max_fields > 0 &&
+      (bounded.max_fields == 0 || bounded.max_fields > limits_.max_fields)) {
+    bounded.max_fields = limits_.max_fields;
+  }
+  row = SplitFields(line, bounded);
+  return true;
+}
+
+std::optional<size_t> ImportFile::FirstLineWithNul() const {
+  const size_t nul = text_.find('\0');
+  if (nul == std::string::npos) return std::nullopt;
+  return CountLines(std::string_view(text_).substr(0, nul + 1), line_end_);
 }
 
 std::string JUV_BINARYREADFILE(std::string_view file) {

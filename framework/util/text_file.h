@@ -19,8 +19,15 @@
 // ahead in chunks of 5000 bytes; a record longer than a chunk is read on, and
 // a last record without its record end is returned too.
 //
+// Import files (ImportFile): read as JUV_READFILE reads, but only up to a
+// size and a line count the import gives, held once and walked line by line;
+// a line is split into fields only when it is visited and into at most a
+// bounded number of them. So a file of short lines or of separators alone
+// costs little more than its own size.
+//
 // Thread safety: any thread; messages block the calling thread until answered.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +50,8 @@ struct FieldSplit {
                            // the end of a line gives no further field
   int field_count = 0;     // rows shorter than this are padded with ""
   bool unquote = false;    // "x""y" becomes x"y
+  int max_fields = 0;      // 0: no bound; else the last field keeps the rest
+                           // of the line, separators included
 };
 
 std::vector<std::string> JUV_READFILE(std::string_view file, const ReadFileOptions& options = {});
@@ -81,5 +90,64 @@ std::string GET_CSATZENDEZEICHEN(int handle);
 // The splitting steps, for callers that already hold the text.
 std::vector<std::string> SplitLines(std::string_view text, std::string_view line_end);
 std::vector<std::string> SplitFields(std::string_view line, const FieldSplit& split);
+
+// What an import accepts of one file.
+struct ImportLimits {
+  int64_t max_bytes = 0;  // a larger file is refused before a byte is read
+  size_t max_lines = 0;   // a file of more lines is refused
+  int max_fields = 1024;  // fields a line is split into at most (see FieldSplit)
+};
+
+// The bounds of the tab-separated exchange files the jobs import: far above
+// the largest real export, far below what the program can hold.
+inline constexpr ImportLimits kTextImportLimits{.max_bytes = 64LL * 1024 * 1024,
+                                                .max_lines = 500000};
+
+// One import file, read whole and checked against its limits before any of
+// it is used, so an import sees either all of a file or none of it; then
+// walked from its first line as often as the import needs (a check pass,
+// an import pass).
+class ImportFile {
+ public:
+  enum class Refusal { kNone, kTooBig, kTooManyLines };
+
+  // Reads `file` as JUV_READFILE does: missing, it has no lines; one that
+  // cannot be opened asks whether to try again, and no ends the program.
+  static ImportFile Read(std::string_view file, const ImportLimits& limits,
+                         const ReadFileOptions& options = {});
+  // A text already held, split as Read splits a file's text.
+  static ImportFile FromText(std::string text, std::string_view line_end = {});
+
+  Refusal refusal() const { return refusal_; }
+  // The refusal in the imports' words: "Quelldatei ist zu groß (mehr als
+  // 64 MB)!" or "Quelldatei hat zu viele Zeilen (mehr als 500000)!"; "" when
+  // the file is accepted.
+  std::string RefusalText() const;
+  // Lines of an accepted file (a refused one has none).
+  size_t line_count() const { return line_count_; }
+  bool empty() const { return line_count_ == 0; }
+
+  // Back to the first line.
+  void Rewind();
+  // The next line, false after the last; `line` is valid until the next call.
+  [[nodiscard]] bool Next(std::string_view& line);
+  // The next line split as `split` says, with at most the limits' fields.
+  [[nodiscard]] bool Next(const FieldSplit& split, std::vector<std::string>& row);
+  // Number of the line Next gave last, from 1.
+  size_t line_no() const { return line_no_; }
+  // The first line holding a NUL byte (from 1): no text file.
+  std::optional<size_t> FirstLineWithNul() const;
+
+ private:
+  ImportFile() = default;
+
+  std::string text_;
+  std::string line_end_;
+  ImportLimits limits_{};
+  Refusal refusal_ = Refusal::kNone;
+  size_t line_count_ = 0;
+  size_t pos_ = 0;      // start of the next line in text_
+  size_t line_no_ = 0;  // lines given since Rewind
+};
 
 }  // namespace juv

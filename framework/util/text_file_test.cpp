@@ -6,6 +6,8 @@
 #include "framework/util/file_faults.h"
 #include "framework/util/file_test_fixture.h"
 #include "framework/util/low_level_file.h"
+#define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
+#include "framework/util/testing/allocation_peak.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/os_status.h"
 
@@ -120,11 +122,127 @@ TEST_F(TextFileTest, FieldFormSplitsPadsAndUnquotes) {
       {"\"a;b\"", {";", 0, true}, {"\"a", "b\""}},  // quotes do not protect a separator
       {"\"x;y", {";", 0, true}, {"\"x", "y"}},
       {"a<>b<>c", {"<>"}, {"a", "b", "c"}},
+      // A bound on the fields: the last one keeps the rest of the line.
+      {"a;b;c;d", {";", 0, false, 2}, {"a", "b;c;d"}},
+      {"a;b;c", {";", 4, false, 2}, {"a", "b;c", "", ""}},
+      {"a;b", {";", 0, false, 2}, {"a", "b"}},
+      {"a;b;", {";", 0, false, 2}, {"a", "b"}},
+      {"a;", {";", 0, false, 1}, {"a"}},
+      {"a;b;c;", {";", 0, false, 2}, {"a", "b;c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Put("C/TEMP/F.TXT", std::string(c.line) + "\r\n");
     EXPECT_EQ(JUV_READFILE(R"(C:\TEMP\F.TXT)", c.split), Rows{c.fields});
+  }
+}
+
+TEST_F(TextFileTest, ImportFileWalksTheLinesTheWholeReaderGives) {
+  const std::string files[] = {"a\r\nb\r\n", "a\r\n\r\nb",  "a\nb", "a\rb",
+                               "abc",        "a\nx\r\nb\n", "",     "x;y;\r\n;z\r\n\r\n"};
+  const FieldSplit split{.separator = ";", .field_count = 3};
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(bytes);
+    Put("C/TEMP/IN.TXT", bytes);
+    ImportFile file = ImportFile::Read(R"(C:\TEMP\IN.TXT)", {.max_bytes = 100, .max_lines = 10});
+    ASSERT_EQ(file.refusal(), ImportFile::Refusal::kNone);
+    const Lines whole = JUV_READFILE(R"(C:\TEMP\IN.TXT)");
+    EXPECT_EQ(file.line_count(), whole.size());
+    for (int pass = 0; pass < 2; ++pass) {  // a check pass, then the import pass
+      file.Rewind();
+      Lines walked;
+      for (std::string_view line; file.Next(line);) {
+        walked.emplace_back(line);
+        EXPECT_EQ(file.line_no(), walked.size());
+      }
+      EXPECT_EQ(walked, whole);
+    }
+    file.Rewind();
+    Rows rows;
+    for (Lines row; file.Next(split, row);) rows.push_back(row);
+    EXPECT_EQ(rows, JUV_READFILE(R"(C:\TEMP\IN.TXT)", split));
+  }
+  EXPECT_TRUE(ImportFile::Read(R"(C:\TEMP\NONE.TXT)", {.max_bytes = 1, .max_lines = 1}).empty());
+}
+
+TEST_F(TextFileTest, ImportFileRefusesAFileAboveItsLimits) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImportLimits limits;
+    ImportFile::Refusal refusal;
+    const char* text;
+  };
+  const std::string three_mb(3 * 1024 * 1024, 'x');
+  const Case cases[] = {
+      {"at the size bound",
+       three_mb,
+       {.max_bytes = 3 * 1024 * 1024, .max_lines = 5},
+       ImportFile::Refusal::kNone,
+       ""},
+      {"one byte more",
+       three_mb + "\n",
+       {.max_bytes = 3 * 1024 * 1024, .max_lines = 5},
+       ImportFile::Refusal::kTooBig,
+       "Quelldatei ist zu groß (mehr als 3 MB)!"},
+      {"at the line bound",
+       "a\nb\nc\n",
+       {.max_bytes = 100, .max_lines = 3},
+       ImportFile::Refusal::kNone,
+       ""},
+      {"a last line without its end",
+       "a\nb\nc\nd",
+       {.max_bytes = 100, .max_lines = 3},
+       ImportFile::Refusal::kTooManyLines,
+       "Quelldatei hat zu viele Zeilen (mehr als 3)!"},
+      {"empty lines count",
+       "\r\n\r\n\r\n\r\n",
+       {.max_bytes = 100, .max_lines = 3},
+       ImportFile::Refusal::kTooManyLines,
+       "Quelldatei hat zu viele Zeilen (mehr als 3)!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("C/TEMP/IN.TXT", c.bytes);
+    ImportFile file = ImportFile::Read(R"(C:\TEMP\IN.TXT)", c.limits);
+    EXPECT_EQ(file.refusal(), c.refusal);
+    EXPECT_EQ(file.RefusalText(), c.text);
+    if (c.refusal != ImportFile::Refusal::kNone) {
+      std::string_view line;
+      EXPECT_FALSE(file.Next(line)) << "a refused file has no lines";
+    }
+  }
+}
+
+TEST_F(TextFileTest, ImportFileNamesTheFirstLineWithNul) {
+  Put("C/TEMP/IN.TXT", std::string("a\r\nb\r\nc\0d\r\ne\0", 14));
+  ImportFile file = ImportFile::Read(R"(C:\TEMP\IN.TXT)", {.max_bytes = 100, .max_lines = 10});
+  EXPECT_EQ(file.FirstLineWithNul(), std::optional<size_t>(3));
+  Put("C/TEMP/IN.TXT", "a\r\nb");
+  file = ImportFile::Read(R"(C:\TEMP\IN.TXT)", {.max_bytes = 100, .max_lines = 10});
+  EXPECT_EQ(file.FirstLineWithNul(), std::nullopt);
+}
+
+TEST_F(TextFileTest, ImportFileHoldsLittleMoreThanTheFile) {
+  // Separators alone and empty lines: made into strings, each byte would cost
+  // a string of its own.
+  constexpr size_t kSize = 2 * 1024 * 1024;
+  const std::string inputs[] = {std::string(kSize, '\t'), std::string(kSize, '\n'),
+                                std::string(kSize / 2, '\t') + std::string(kSize / 2, '\n')};
+  for (const std::string& bytes : inputs) {
+    Put("C/TEMP/BIG.TXT", bytes);
+    const testing::AllocationPeak peak;
+    {
+      ImportFile file = ImportFile::Read(R"(C:\TEMP\BIG.TXT)",
+                                         {.max_bytes = 4 * 1024 * 1024, .max_lines = kSize});
+      ASSERT_EQ(file.refusal(), ImportFile::Refusal::kNone);
+      size_t fields = 0;
+      for (Lines row; file.Next({.separator = "\t", .field_count = 41}, row);) {
+        fields += row.size();
+      }
+      EXPECT_GT(fields, 0u);
+    }
+    EXPECT_LE(peak.bytes(), 3 * kSize);
   }
 }
 

@@ -243,8 +243,9 @@ void BatchJob::ExcelRow(const std::vector<plat::Value>& values) {
     JobQuit();
   }
   for (size_t i = 0; i < values.size() && i < static_cast<size_t>(area->field_count()); ++i) {
-    // A value of the wrong type leaves the field empty; the table says why.
-    (void)area->Put(static_cast<int>(i) + 1, values[i]);
+    // A refused value leaves the field empty; the run goes on and is failed at the end.
+    const plat::Status put = area->Put(static_cast<int>(i) + 1, values[i]);
+    if (!put.ok() && excel_status_.ok()) excel_status_ = put;
   }
 }
 
@@ -255,7 +256,7 @@ void BatchJob::CloseExcelTable(bool report) {
   if (area == nullptr) return;
   const plat::Status committed = area->Commit();
   const plat::Status closed = plat::table::CurrentTableContext().Close(kExcelAlias);
-  if (committed.ok() && closed.ok()) return;
+  if (committed.ok() && closed.ok() && excel_status_.ok()) return;
   report_failed_ = true;
   if (!report) return;
   MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", cZielDateiName,

@@ -33,6 +33,7 @@
 
 #include "framework/base/responder.h"
 #include "framework/excel/juv_excel_class2.h"
+#include "platform/base/status.h"
 #include "platform/base/value.h"
 #include "util/batch/job_writer.h"
 #include "util/batch/report_file.h"
@@ -158,7 +159,9 @@ class BatchJob {
   // export table "WRITE" appends a row with the text in its first field
   // (the remark); rows of more values go through ExcelRow.
   void Protokoll(std::string_view action, std::string_view text = {});
-  // Export table: appends one row, the values in field order.
+  // Export table: appends one row, the values in field order. A value the
+  // table cannot hold (wrong type, too wide a number) or a failed write is
+  // kept as the first failure; "CLOSE" reports it and fails the run.
   void ExcelRow(const std::vector<plat::Value>& values);
   // Opens the JobSpec's tables; a failure ends the program after its message.
   void Dateien_Oeffnen();
@@ -213,6 +216,7 @@ class BatchJob {
   JobWriter writer_;
   std::optional<ReportFile> report_;
   bool excel_open_ = false;
+  plat::Status excel_status_;        // the first cell the export table refused
   std::vector<std::string> opened_;  // aliases Dateien_Oeffnen opened
   int selected_before_ = 0;
   bool report_failed_ = false;

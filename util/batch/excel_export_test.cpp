@@ -86,5 +86,63 @@ TEST_F(BatchJobTest, ExportTableThatCannotBeRemovedIsAskedFor) {
   EXPECT_EQ(FirstLines().back(), "Fehler beim Löschen der Exportdatei!");
 }
 
+// Writes a good row, then the given one, then another good one.
+class RowJob : public BatchJob {
+ public:
+  RowJob(JobSpec description, std::vector<plat::Value> row)
+      : BatchJob(std::move(description)), row_(std::move(row)) {}
+  void Verarbeitung() override {
+    ExcelRow({plat::Value("1000001"), plat::Value("Erste"), plat::Value(1.0)});
+    ExcelRow(row_);
+    ExcelRow({plat::Value("1000003"), plat::Value("Letzte"), plat::Value(3.0)});
+  }
+
+ private:
+  std::vector<plat::Value> row_;
+};
+
+TEST_F(BatchJobTest, ExportRowTheTableCannotHoldFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::vector<plat::Value> row;
+    JobOutcome outcome;
+  };
+  const Case cases[] = {
+      {"a row that fits",
+       {plat::Value("1000002"), plat::Value("Zweite"), plat::Value(2.0)},
+       JobOutcome::kDoneReal},
+      {"an amount too wide for its field",
+       {plat::Value("1000002"), plat::Value("Zweite"), plat::Value(1e15)},
+       JobOutcome::kFailed},
+      {"a number for a text field", {plat::Value(1000002.0)}, JobOutcome::kFailed},
+      {"a text for a date field",
+       {plat::Value("1000002"), plat::Value("Zweite"), plat::Value(2.0), plat::Value("gestern")},
+       JobOutcome::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JobSpec description = ExportSpec();
+    const size_t seen = responder_.shown().size();
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(c.outcome == JobOutcome::kFailed ? 13 : 27);  // acknowledged / ~Nein
+    EXPECT_EQ(
+        RunBatchJob(description, [&] { return std::make_unique<RowJob>(description, c.row); }),
+        c.outcome);
+    std::vector<std::string> last;
+    const auto shown = responder_.shown();
+    for (size_t i = seen; i < shown.size(); ++i) {
+      if (shown[i].kind == BoxKind::kMeldung) last = shown[i].lines;
+    }
+    if (c.outcome == JobOutcome::kFailed) {
+      EXPECT_EQ(last, (std::vector<std::string>{
+                          "Fehler beim Schreiben der Datei:", R"(C:\temp\Beispiel_Export.dbf)",
+                          "Die Exportdatei ist unvollständig!"}));
+    } else {
+      ASSERT_FALSE(last.empty());
+      EXPECT_EQ(last.back(), "Mit Excel öffnen?");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace juv

@@ -128,13 +128,13 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
               PublicVars().PRN + " Nachtrag GEMA-DBWs aus " + kGemaDbwListe + " " + Stamp());
     Protokoll("WRITE", std::string(67, '-'));
     const std::string path = PublicVars().Tonvera + kGemaDbwListe;
-    const std::vector<std::vector<std::string>> lines =
-        JUV_READFILE(path, FieldSplit{.separator = "\t", .field_count = 7});
+    ImportFile lines = ImportFile::Read(path, kTextImportLimits);
     if (!FileChecked(path, lines)) {
       refused = true;
       return;
     }
-    for (const std::vector<std::string>& fields : lines) {
+    std::vector<std::string> fields;
+    for (lines.Rewind(); lines.Next(Spalten(), fields);) {
       ++gelesen;
       Line(fields);
     }
@@ -146,23 +146,31 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
   }
 
  private:
+  static FieldSplit Spalten() { return {.separator = "\t", .field_count = 7}; }
+
   // The whole list before anything of it is written.
-  bool FileChecked(const std::string& path, const std::vector<std::vector<std::string>>& lines) {
-    for (size_t n = 0; n < lines.size(); ++n) {
-      std::string fault;
-      for (const std::string& field : lines[n]) {
-        if (field.find('\0') != std::string::npos) fault = "Keine Textdatei (NUL-Zeichen)!";
-      }
-      if (fault.empty() && n == 0 && !lines[n].empty() && lines[n][0].rfind("\xEF\xBB\xBF", 0) == 0)
-        fault = "Keine ANSI-Textdatei (UTF-8)!";
-      if (fault.empty() && !GemaFieldWellFormed(lines[n][6]))
-        fault = "GEMA-Nummer fehlerhaft: " + lines[n][6];
-      if (fault.empty()) continue;
-      const std::vector<std::string> message = {fault, "Datei: " + path,
-                                                "Zeile: " + std::to_string(n + 1)};
+  bool FileChecked(const std::string& path, ImportFile& lines) {
+    const auto refuse = [&](std::vector<std::string> message) {
       for (const std::string& line : message) Protokoll("WRITE", line);
       MELDUNG({.lines = message, .picture = kPictureError});
       return false;
+    };
+    if (lines.refusal() != ImportFile::Refusal::kNone) {
+      return refuse({lines.RefusalText(), "Datei: " + path});
+    }
+    std::vector<std::string> fields;
+    for (lines.Rewind(); lines.Next(Spalten(), fields);) {
+      const size_t n = lines.line_no();
+      std::string fault;
+      for (const std::string& field : fields) {
+        if (field.find('\0') != std::string::npos) fault = "Keine Textdatei (NUL-Zeichen)!";
+      }
+      if (fault.empty() && n == 1 && !fields.empty() && fields[0].rfind("\xEF\xBB\xBF", 0) == 0)
+        fault = "Keine ANSI-Textdatei (UTF-8)!";
+      if (fault.empty() && !GemaFieldWellFormed(fields[6]))
+        fault = "GEMA-Nummer fehlerhaft: " + fields[6];
+      if (fault.empty()) continue;
+      return refuse({fault, "Datei: " + path, "Zeile: " + std::to_string(n)});
     }
     return true;
   }

@@ -18,6 +18,8 @@
 #include "framework/base/program_end.h"
 #include "framework/base/test_responder.h"
 #include "framework/util/conversions.h"
+#define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
+#include "framework/util/testing/allocation_peak.h"
 #include "platform/os/clock.h"
 #include "platform/table/table_context.h"
 #include "platform/table/table_file.h"
@@ -420,6 +422,34 @@ TEST_F(NachtragGemaDbwTest, BadListsChangeNothing) {
     EXPECT_EQ(Tables(), before);
     EXPECT_NE(Get("C/Temp/QS_GEMA_DBW_Nachtrag.txt").find(c.message), std::string::npos);
   }
+}
+
+TEST_F(NachtragGemaDbwTest, AListAboveTheBoundIsRefusedUnread) {
+  const std::string before = Tables();
+  // Sparse: as large as the bound says, without taking the disk.
+  std::filesystem::resize_file(Put("F/_import/RM_GEMANRN.TXT", "x\tx\tx\t\t\t\t1\r\n"),
+                               (64 << 20) + 1);
+  responder_.AnswerKey(kKeySpecialFunctions);
+  responder_.AnswerKey(13);  // the refusal
+  EXPECT_EQ(QS_NACHTRAG_GEMADBW(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Quelldatei ist zu groß (mehr als 64 MB)!",
+                                                     R"(Datei: F:\_import\RM_GEMANRN.TXT)"}));
+  EXPECT_EQ(Tables(), before);
+}
+
+TEST_F(NachtragGemaDbwTest, AListOfSeparatorsCostsLittleMoreThanItsSize) {
+  const auto run = [&](const std::string& bytes) {
+    List(bytes);
+    const testing::AllocationPeak peak;
+    responder_.AnswerKey(kKeySpecialFunctions);
+    if (Exists("C/Temp/QS_GEMA_DBW_Nachtrag.txt")) responder_.AnswerKey(13);
+    responder_.AnswerKey(13);  // the refusal, or the end of a run of empty numbers
+    (void)QS_NACHTRAG_GEMADBW();
+    return peak.bytes();
+  };
+  const size_t run_cost = run("x\tx\tx\t\t\t\tabc\r\n");
+  const std::string separators(2 * 1024 * 1024, '\t');
+  EXPECT_LE(run(separators), run_cost + 3 * separators.size());
 }
 
 // Seeded mutations of the list: no crash, no unscripted box; a run either

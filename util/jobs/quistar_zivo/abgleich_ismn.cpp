@@ -1,6 +1,7 @@
 #include "util/jobs/quistar_zivo/abgleich_ismn.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/access/record_primitives.h"
@@ -31,7 +32,7 @@ constexpr char kListe[] = R"(\temp\QW_ISMN_komplett.txt)";
 constexpr char kReport[] = R"(\temp\Protokoll_ISMN_Abgleich.txt)";
 constexpr const char* kKopf[] = {"ISMN", "Titel", "Bestellnr.Zivo", "Kommentar"};
 
-using Zeilen = std::vector<std::vector<std::string>>;
+FieldSplit Spalten() { return {.separator = "\t", .field_count = 4}; }
 
 std::string Pic(long n) { return xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999"); }
 
@@ -165,21 +166,20 @@ JobOutcome QW_ABGLEICHISMN() {
   };
   // The list is checked whole before anything is opened or written.
   const std::string liste = PublicVars().Tonvera + kListe;
-  const Zeilen rows = plat::os::FileExists(liste)
-                          ? JUV_READFILE(liste, FieldSplit{.separator = "\t", .field_count = 4},
-                                         {.line_end = std::string("\r\n")})
-                          : Zeilen{};
-  if (rows.empty()) {
+  ImportFile rows = ImportFile::Read(liste, kTextImportLimits, {.line_end = std::string("\r\n")});
+  if (rows.refusal() != ImportFile::Refusal::kNone) {
+    MELDUNG({.lines = {rows.RefusalText(), "Datei: " + liste, "FEHLER - Datei wird ignoriert!"}});
+    return ende(JobOutcome::kFailed);
+  }
+  std::vector<std::string> kopf;
+  if (!rows.Next(Spalten(), kopf)) {
     MELDUNG({.lines = {"Datei fehlt oder ist leer:", liste}});
     return ende(JobOutcome::kFailed);
   }
-  for (size_t i = 0; i < rows.size(); ++i) {
-    for (const std::string& field : rows[i]) {
-      if (field.find('\0') == std::string::npos) continue;
-      MELDUNG({.lines = {"Keine Textdatei!", "Datei: " + liste, "Zeile: " + std::to_string(i + 1),
-                         "FEHLER - Datei wird ignoriert!"}});
-      return ende(JobOutcome::kFailed);
-    }
+  if (const std::optional<size_t> line = rows.FirstLineWithNul()) {
+    MELDUNG({.lines = {"Keine Textdatei!", "Datei: " + liste, "Zeile: " + std::to_string(*line),
+                       "FEHLER - Datei wird ignoriert!"}});
+    return ende(JobOutcome::kFailed);
   }
   const JobSpec description = Beschreibung();
   std::string report;
@@ -189,11 +189,11 @@ JobOutcome QW_ABGLEICHISMN() {
     auto job = std::make_unique<UTEMO_QW_ABGLEICH_ISMN>(description);
     job->Protokoll("CREATE");
     job->Dateien_Oeffnen();
-    if (!job->Kopf(rows[0])) {
+    if (!job->Kopf(kopf)) {
       MELDUNG({.lines = {"Fehler Header! Siehe Protokoll", "Datei: " + liste, "Zeile: 1"}});
       JobQuit();
     }
-    for (size_t i = 1; i < rows.size(); ++i) job->Eintrag(rows[i]);
+    for (std::vector<std::string> row; rows.Next(Spalten(), row);) job->Eintrag(row);
     job->Protokoll("CLOSE");
     job->Dateien_Schliessen();
     if (job->report_failed()) return ende(JobOutcome::kFailed);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "framework/util/conversions.h"
+#define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
+#include "framework/util/testing/allocation_peak.h"
 #include "platform/os/process.h"
 #include "platform/text/cp1252.h"
 #include "util/batch/job_test_driver.h"
@@ -177,6 +179,34 @@ TEST_F(AbgleichIsmnTest, ListsRefusedBeforeAnyOutput) {
     EXPECT_EQ(LastMeldung(), c.message);
     EXPECT_FALSE(Exists(kReport));
   }
+}
+
+TEST_F(AbgleichIsmnTest, AListAboveTheBoundIsRefusedUnread) {
+  // Sparse: as large as the bound says, without taking the disk.
+  std::filesystem::resize_file(Put(kListe, kKopf), (64 << 20) + 1);
+  const std::string before = Bytes();
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(kKeyNone);
+  EXPECT_EQ(QW_ABGLEICHISMN(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Quelldatei ist zu groß (mehr als 64 MB)!",
+                                                     R"(Datei: F:\temp\QW_ISMN_komplett.txt)",
+                                                     "FEHLER - Datei wird ignoriert!"}));
+  EXPECT_FALSE(Exists(kReport));
+  EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(AbgleichIsmnTest, AListOfSeparatorsCostsLittleMoreThanItsSize) {
+  const auto run = [&](const std::string& bytes) {
+    Put(kListe, bytes);
+    const testing::AllocationPeak peak;
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(kKeyNone);  // Fehler Header!
+    EXPECT_NE(Ending([] { (void)QW_ABGLEICHISMN(); }), -1);
+    return peak.bytes();
+  };
+  const size_t run_cost = run("x\r\n");
+  const std::string separators(2 * 1024 * 1024, '\t');
+  EXPECT_LE(run(separators), run_cost + 3 * separators.size());
 }
 
 TEST_F(AbgleichIsmnTest, OemInstallationReportsTheSameText) {

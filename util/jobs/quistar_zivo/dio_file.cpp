@@ -155,52 +155,76 @@ std::string DioQuellName(std::string_view file_name) {
   return xb::StrTran(xb::Upper(file_name), ".DAT", "");
 }
 
-DioDatei ParseDioFile(const std::vector<std::string>& lines, std::string_view file_name) {
-  DioDatei datei;
+std::vector<std::string> ParseDioFile(ImportFile& file, std::string_view file_name,
+                                      const std::function<void(const DioWerk&)>& werk) {
+  std::vector<std::string> fehler;
   const Reader reader(file_name);
-  const std::string first = lines.empty() ? std::string() : lines.front();
+  std::string_view line;
+  file.Rewind();
+  const std::string first = file.Next(line) ? std::string(line) : std::string();
   if (Kind(first) != '0') {
-    datei.fehler = {"Fehler Startsatz/Satzart <> '0': " + first,
-                    "===> FEHLER - Datei wird ignoriert!", "Datei: " + std::string(file_name),
-                    "Zeile: 1"};
-    return datei;
+    return {"Fehler Startsatz/Satzart <> '0': " + first, "===> FEHLER - Datei wird ignoriert!",
+            "Datei: " + std::string(file_name), "Zeile: 1"};
   }
   // Empty lines after the end record change nothing.
-  size_t last = lines.size();
-  while (last > 1 && xb::AllTrim(lines[last - 1]).empty()) --last;
-  for (size_t i = 1; i < last; ++i) {
-    if (std::optional<std::string> what = reader.Check(lines[i])) {
-      reader.Refuse(datei.fehler, *what, i + 1);
-      return datei;
+  size_t last = 1;  // the last line that is not empty
+  std::string last_record = first;
+  bool end_record = false;
+  while (file.Next(line)) {
+    const std::string text(line);
+    if (!xb::AllTrim(text).empty()) {
+      last = file.line_no();
+      last_record = text;
     }
+    if (std::optional<std::string> what = reader.Check(text)) {
+      reader.Refuse(fehler, *what, file.line_no());
+      return fehler;
+    }
+    if (Kind(text) != '9') continue;
+    if (end_record) {
+      reader.Refuse(fehler, "mehr als ein Endesatz '9'", file.line_no());
+      return fehler;
+    }
+    end_record = true;
   }
-  if (Kind(lines[last - 1]) != '9' || last == 1) {
-    reader.Refuse(datei.fehler, "letzter Satz ist kein Endesatz '9' (Datei unvollständig?)", last);
-    return datei;
+  if (Kind(last_record) != '9' || last == 1) {
+    reader.Refuse(fehler, "letzter Satz ist kein Endesatz '9' (Datei unvollständig?)", last);
+    return fehler;
   }
 
-  bool offen = false;  // the Part's mark "XXX": no work open yet
-  DioWerk werk;
-  for (size_t i = 1; i < last; ++i) {
-    const std::string& line = lines[i];
-    switch (Kind(line)) {
+  bool offen = false;  // no work open yet
+  DioWerk w;
+  file.Rewind();
+  (void)file.Next(line);  // the start record
+  while (file.Next(line) && file.line_no() <= last) {
+    const std::string text(line);
+    switch (Kind(text)) {
       case '1':
-        if (offen) datei.werke.push_back(werk);
+        if (offen) werk(w);
         offen = true;
-        werk = DioWerk{};
-        werk.cCB_WRKNR = Col(line, 11, 10);
-        werk.cCB_VERNR = Col(line, 21, 2);
-        werk.aTitel = {Col(line, 56, 2), Col(line, 58, 43)};
+        w = DioWerk{};
+        w.cCB_WRKNR = Col(text, 11, 10);
+        w.cCB_VERNR = Col(text, 21, 2);
+        w.aTitel = {Col(text, 56, 2), Col(text, 58, 43)};
         break;
       case '9':
-        if (offen) datei.werke.push_back(werk);
+        if (offen) werk(w);
         break;
       default:
         // Records before the first work belong to no work.
-        if (offen) reader.Apply(line, werk);
+        if (offen) reader.Apply(text, w);
         break;
     }
   }
+  return fehler;
+}
+
+DioDatei ParseDioFile(const std::vector<std::string>& lines, std::string_view file_name) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  ImportFile file = ImportFile::FromText(std::move(text), "\r\n");
+  DioDatei datei;
+  datei.fehler = ParseDioFile(file, file_name, [&](const DioWerk& w) { datei.werke.push_back(w); });
   return datei;
 }
 

@@ -7,18 +7,21 @@
 //
 // The whole file is checked before any work of it is handed over: a first
 // line that is no start record, a numeric column holding other than digits
-// and blanks, a date column that is neither blank, zeros nor a real date, or
-// a last record that is not an end record refuses the whole file (a cut file
-// would otherwise lose its last work without a word). Kinds the reader does
-// not know are skipped.
+// and blanks, a date column that is neither blank, zeros nor a real date, a
+// second end record, or a last record that is not an end record refuses the
+// whole file (a cut file would otherwise lose its last work without a word,
+// and a file of two pasted together hand over a work twice). Kinds the
+// reader does not know are skipped.
 //
 // Thread safety: pure functions.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/util/text_file.h"
 #include "platform/base/date.h"
 
 namespace juv {
@@ -56,8 +59,7 @@ struct DioWerk {
 };
 
 struct DioDatei {
-  // The works in the order they are handed over; a work can be handed over
-  // twice when records and a second "9" follow its "9".
+  // The works in the order they are handed over.
   std::vector<DioWerk> werke;
   // Report lines of a refused file; empty when the file is sound.
   std::vector<std::string> fehler;
@@ -66,7 +68,12 @@ struct DioDatei {
 // The name the job stores as its source: upper case, without ".DAT".
 std::string DioQuellName(std::string_view file_name);
 
-// Parses the lines of the file `file_name` (as JUV_READFILE gives them).
+// Checks the file `file_name` whole, then hands its works one by one to
+// `werk`, so that only one work is held at a time. Returns the report lines
+// of a refused file (no work handed over), empty when the file is sound.
+std::vector<std::string> ParseDioFile(ImportFile& file, std::string_view file_name,
+                                      const std::function<void(const DioWerk&)>& werk);
+// The same for lines already held, the works collected.
 DioDatei ParseDioFile(const std::vector<std::string>& lines, std::string_view file_name);
 
 }  // namespace juv

@@ -112,14 +112,6 @@ TEST(ParseDioFile, HandsOverTheWorksAsTheRecordsSay) {
        {start, Work("0000000001", "A"), Rec('R', {{56, "0005"}, {60, "0000000077"}}), end},
        1,
        [](const std::vector<DioWerk>& w) { EXPECT_EQ(w[0].cR_AKM_Version, "01"); }},
-      {"records after an end record add to the work, a second end hands it over again",
-       {start, Work("0000000001", "A"), end, Rec('2', {{56, "AT"}, {58, "B"}}), end},
-       2,
-       [](const std::vector<DioWerk>& w) {
-         EXPECT_TRUE(w[0].aAltTitel.empty());
-         ASSERT_EQ(w[1].aAltTitel.size(), 1u);
-         EXPECT_EQ(w[1].aAltTitel[0][1], "B");
-       }},
       {"unknown kinds and empty lines are skipped; empty lines at the end too",
        {start, Work("0000000001", "A"), "", Rec('3'), Rec('8'), Rec('0'), end, "", ""},
        1},
@@ -203,6 +195,14 @@ TEST(ParseDioFile, RefusesABrokenFileNamingFileAndLine) {
                    "7890"}}),
         end},
        {"FEHLER: ISWC nicht numerisch (Spalten 60-69)", "Datei: X.DAT", "Zeile: 3",
+        "===> FEHLER - Datei wird ignoriert!"}},
+      {"a second end record in the middle",
+       {start, Work("0000000001", "A"), end, Rec('2', {{56, "AT"}, {58, "B"}}), end},
+       {"FEHLER: mehr als ein Endesatz '9'", "Datei: X.DAT", "Zeile: 5",
+        "===> FEHLER - Datei wird ignoriert!"}},
+      {"two end records at the end",
+       {start, Work("0000000001", "A"), Work("0000000002", "B"), end, end, ""},
+       {"FEHLER: mehr als ein Endesatz '9'", "Datei: X.DAT", "Zeile: 5",
         "===> FEHLER - Datei wird ignoriert!"}},
       {"letters in a territory number",
        {start, Work("0000000001", "A"), Rec('6', {{56, "+00401"}, {62, "-0X040"}}), end},

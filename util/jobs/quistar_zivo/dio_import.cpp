@@ -174,7 +174,9 @@ DioRegelnGelesen ParseDioRegeln(std::string_view text, std::string_view path) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t n = i + 1;
     if (xb::AllTrim(lines[i]).empty()) continue;
-    std::vector<std::string> cols = SplitFields(lines[i], {.separator = "\t", .field_count = 6});
+    // A seventh field is enough to refuse the line; the rest stays unsplit.
+    std::vector<std::string> cols =
+        SplitFields(lines[i], {.separator = "\t", .field_count = 6, .max_fields = 7});
     if (cols.size() != 6) return refuse(n, "sechs Spalten erwartet");
     for (std::string& c : cols) c = xb::AllTrim(c);
     if (!AllDigits(cols[0]) || !AllDigits(cols[1])) return refuse(n, "Regelnummer nicht numerisch");
@@ -209,6 +211,14 @@ DioRegelnGelesen LoadDioRegeln(std::string_view path) {
     return {.regeln = {},
             .fehler = {"Vertragsregeln nicht gefunden!", "Datei: " + std::string(path), "Zeile: 0",
                        "Abbruch!"}};
+  }
+  // The rules are a page of lines, not an export.
+  constexpr int64_t kMaxRegelnBytes = 1024 * 1024;
+  const plat::os::OsResult<int64_t> size = plat::os::FileSize(path);
+  if (size.ok() && *size > kMaxRegelnBytes) {
+    return {.regeln = {},
+            .fehler = {"Fehler in den Vertragsregeln: Quelldatei ist zu groß (mehr als 1 MB)!",
+                       "Datei: " + std::string(path), "Zeile: 0", "Abbruch!"}};
   }
   return ParseDioRegeln(JUV_BINARYREADFILE(path), path);
 }
@@ -310,12 +320,19 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Verarbeitung() {
 
 bool UTEMP_DIOIMPORT_DUMMYCLASS::Datenimport(std::string_view folder, std::string_view file) {
   cAktQuellDatei = DioQuellName(file);
-  const DioDatei datei = ParseDioFile(JUV_READFILE(std::string(folder) + std::string(file)), file);
-  for (const std::string& line : datei.fehler) Protokoll("WRITE", line);
-  for (const DioWerk& werk : datei.werke) {
+  ImportFile lines = ImportFile::Read(std::string(folder) + std::string(file), kTextImportLimits);
+  if (lines.refusal() != ImportFile::Refusal::kNone) {
+    for (const std::string& line : {lines.RefusalText(), "Datei: " + std::string(file),
+                                    std::string("===> FEHLER - Datei wird ignoriert!")}) {
+      Protokoll("WRITE", line);
+    }
+    return true;
+  }
+  const std::vector<std::string> fehler = ParseDioFile(lines, file, [&](const DioWerk& werk) {
     SetWerk(werk);
     Check_Import_Titel();
-  }
+  });
+  for (const std::string& line : fehler) Protokoll("WRITE", line);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/util/conversions.h"
+#include "framework/util/testing/allocation_peak.h"
 #include "platform/table/table_context.h"
 #include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
@@ -221,19 +222,20 @@ TEST_F(DioImportTest, EmptyOrMissingFolderGivesZeroCounters) {
 
 TEST_F(DioImportTest, RulesFileMissingOrBrokenEndsBeforeAnyTable) {
   struct Case {
-    const char* text;  // nullptr: no file
+    std::optional<std::string> text;  // none: no file
     std::string line;
   };
-  const Case cases[] = {{nullptr, "Zeile: 0"},
+  const Case cases[] = {{std::nullopt, "Zeile: 0"},
                         {"1\t0\tA\t\t11\t\n2\t0\t\t\t12\t\n", "Zeile: 2"},
                         {"1\t0\tA\t\t11\t12345\n", "Zeile: 1"},
                         {"1\t1\tA\t\t\t0000001\n", "Zeile: 1"},
                         {"x\t0\tA\t\t11\t\n", "Zeile: 1"},
-                        {"1\t0\tA\t11\n", "Zeile: 1"}};
+                        {"1\t0\tA\t11\n", "Zeile: 1"},
+                        {"1\t0\tA\t\t11\t" + std::string(100000, '\t') + "\n", "Zeile: 1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     fs::remove(root_ / "F" / "ALLGEM" / "INITS" / "QW_DIO_Vertragsregeln.txt");
-    if (c.text != nullptr) Regeln(c.text);
+    if (c.text) Regeln(*c.text);
     responder_.AnswerKey(10);
     responder_.AnswerKey(13);  // the error box
     EXPECT_EQ(QW_DIO_IMPORT(), JobOutcome::kFailed);
@@ -244,6 +246,20 @@ TEST_F(DioImportTest, RulesFileMissingOrBrokenEndsBeforeAnyTable) {
     EXPECT_EQ(plat::table::CurrentTableContext().Find("GTIT01"), nullptr);
     EXPECT_FALSE(Exists("C/Temp/QW_Import_DIO.txt"));
   }
+}
+
+TEST_F(DioImportTest, RulesFileAboveItsBoundEndsBeforeAnyTable) {
+  // Sparse: large without taking the disk.
+  fs::resize_file(Put("F/ALLGEM/INITS/QW_DIO_Vertragsregeln.txt", "1\t0\tA\t\t11\t\n"),
+                  (1 << 20) + 1);
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);  // the error box
+  EXPECT_EQ(QW_DIO_IMPORT(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{
+                "Fehler in den Vertragsregeln: Quelldatei ist zu groß (mehr als 1 MB)!",
+                R"(Datei: F:\ALLGEM\INITS\QW_DIO_Vertragsregeln.txt)", "Zeile: 0", "Abbruch!"}));
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("GTIT01"), nullptr);
 }
 
 TEST_F(DioImportTest, RulesFileGivesRulesWithTheirSubRules) {
@@ -727,6 +743,33 @@ TEST_F(DioImportTest, FiveHundredMutationsOfEachFileImportSoundlyOrNotAtAll) {
       }
     }
   }
+}
+
+TEST_F(DioImportTest, AFileAboveTheBoundIsRefusedUnread) {
+  // Sparse: as large as the bound says, without taking the disk.
+  std::filesystem::resize_file(Put("F/temp/import_DIO/GROSS.DAT", "x"), (64 << 20) + 1);
+  const std::string before = AllBytes();
+  EXPECT_EQ(Run(10), JobOutcome::kDoneReal);
+  EXPECT_NE(Report().find("Quelldatei ist zu groß (mehr als 64 MB)!\r\nDatei: GROSS.DAT\r\n"
+                          "===> FEHLER - Datei wird ignoriert!"),
+            std::string::npos)
+      << Report();
+  EXPECT_EQ(AllBytes(), before);
+}
+
+TEST_F(DioImportTest, AFileOfEmptyLinesCostsLittleMoreThanItsSize) {
+  const auto run = [&](const std::string& bytes) {
+    Datei("LEER.DAT", bytes);
+    const testing::AllocationPeak peak;
+    EXPECT_EQ(Run(13), JobOutcome::kDoneTest);
+    return peak.bytes();
+  };
+  const std::string start = std::string(31, ' ') + "0\r\n";
+  const size_t run_cost = run(start + "\r\n");
+  std::string bytes = start;
+  for (int i = 0; i < 400000; ++i) bytes += "\r\n";
+  EXPECT_LE(run(bytes), run_cost + 3 * bytes.size());
+  EXPECT_NE(Report().find("letzter Satz ist kein Endesatz"), std::string::npos) << Report();
 }
 
 }  // namespace

@@ -31,21 +31,24 @@ bool SiebenZiffern(const std::string& werknr) {
 
 }  // namespace
 
-std::vector<std::string> ZinfoniaFelder(const std::string& line) {
+std::vector<std::string> ZinfoniaFelder(std::string_view line) {
   const size_t tab = line.find('\t');
-  if (tab == std::string::npos) return {line, ""};
+  if (tab == std::string_view::npos) return {std::string(line), ""};
   const size_t next = line.find('\t', tab + 1);
-  return {line.substr(0, tab),
-          line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1)};
+  return {std::string(line.substr(0, tab)),
+          std::string(line.substr(
+              tab + 1, next == std::string_view::npos ? std::string_view::npos : next - tab - 1))};
 }
 
 UTEMO_IMPORT_ZINFONIA_IDS::UTEMO_IMPORT_ZINFONIA_IDS(JobSpec description, std::string quelle,
-                                                     std::vector<std::string> lines)
+                                                     ImportFile lines)
     : BatchJob(std::move(description)), quelle_(std::move(quelle)), lines_(std::move(lines)) {}
 
 void UTEMO_IMPORT_ZINFONIA_IDS::Verarbeitung() {
   // Header check.
-  const std::vector<std::string> kopf = ZinfoniaFelder(lines_.empty() ? "" : lines_[0]);
+  std::string_view line;
+  lines_.Rewind();
+  const std::vector<std::string> kopf = ZinfoniaFelder(lines_.Next(line) ? line : "");
   const std::string soll[] = {"TonveraID", "ZinfoniaID"};
   bool kopf_falsch = false;
   for (size_t i = 0; i < 2; ++i) {
@@ -69,18 +72,20 @@ void UTEMO_IMPORT_ZINFONIA_IDS::Verarbeitung() {
     return;
   }
   const size_t max_id = static_cast<size_t>(smat01.header().fields[*id_feld - 1].length);
-  for (size_t n = 1; n < lines_.size(); ++n) {
-    if (lines_[n].empty()) continue;
-    const std::string grund = Pruefen(ZinfoniaFelder(lines_[n]), max_id);
+  while (lines_.Next(line)) {
+    if (line.empty()) continue;
+    const std::string grund = Pruefen(ZinfoniaFelder(line), max_id);
     if (!grund.empty()) {
-      Ablehnen(grund, n + 1);
+      Ablehnen(grund, lines_.line_no());
       return;
     }
   }
 
-  for (size_t n = 1; n < lines_.size(); ++n) {
-    if (lines_[n].empty()) continue;
-    const std::vector<std::string> felder = ZinfoniaFelder(lines_[n]);
+  lines_.Rewind();
+  (void)lines_.Next(line);  // the header
+  while (lines_.Next(line)) {
+    if (line.empty()) continue;
+    const std::vector<std::string> felder = ZinfoniaFelder(line);
     ++aCounter[0];
     (void)Fortschritt(aCounter[0], felder[0] + " " + std::to_string(aCounter[0]));
     if (LESEN(kSmat01, 1, plat::Value(felder[0])) && Text(smat01, "WERKNR") == felder[0]) {
@@ -158,12 +163,17 @@ JobOutcome SMAT01_IMPORT_ZINFONIA_IDS() {
     return JobOutcome::kDeclined;
   }
   Ampel("ROT", "Erzeuge Fenster...");
-  std::vector<std::string> lines = JUV_READFILE(quelle, {.line_end = "\r\n"});
+  ImportFile lines = ImportFile::Read(quelle, kTextImportLimits, {.line_end = "\r\n"});
   const auto failed = [] {
     Ampel("GRÜN");
     NoteJobOutcome(JobOutcome::kFailed);
     return JobOutcome::kFailed;
   };
+  if (lines.refusal() != ImportFile::Refusal::kNone) {
+    MELDUNG({.lines = {lines.RefusalText(), "Datei: " + quelle, "Es wurde nichts importiert!"},
+             .picture = kPictureError});
+    return failed();
+  }
   if (lines.empty()) {
     MELDUNG({.lines = {"Datei fehlt oder ist leer:", quelle}, .picture = kPictureError});
     return failed();

@@ -14,8 +14,10 @@
 // Thread safety: UI thread.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "framework/util/text_file.h"
 #include "util/batch/batch_job.h"
 #include "util/batch/job_outcome.h"
 
@@ -23,9 +25,8 @@ namespace juv {
 
 class UTEMO_IMPORT_ZINFONIA_IDS : public BatchJob {
  public:
-  // `lines`: the list's lines, the header first.
-  UTEMO_IMPORT_ZINFONIA_IDS(JobSpec description, std::string quelle,
-                            std::vector<std::string> lines);
+  // `lines`: the list, the header first.
+  UTEMO_IMPORT_ZINFONIA_IDS(JobSpec description, std::string quelle, ImportFile lines);
 
   // Header check, the check of every data line, then the import. False
   // when the list was refused (nothing written); a wrong header ends the
@@ -40,12 +41,12 @@ class UTEMO_IMPORT_ZINFONIA_IDS : public BatchJob {
   void Ablehnen(const std::string& grund, size_t zeile);
 
   std::string quelle_;
-  std::vector<std::string> lines_;
+  ImportFile lines_;
   bool refused_ = false;
 };
 
 // The first two TAB-separated fields of a line (missing ones empty).
-std::vector<std::string> ZinfoniaFelder(const std::string& line);
+std::vector<std::string> ZinfoniaFelder(std::string_view line);
 
 JobSpec ImportZinfoniaIdsSpec();
 JobOutcome SMAT01_IMPORT_ZINFONIA_IDS();

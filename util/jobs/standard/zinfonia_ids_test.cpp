@@ -8,6 +8,8 @@
 #include <iostream>
 #include <random>
 
+#define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
+#include "framework/util/testing/allocation_peak.h"
 #include "util/batch/testing/file_mutations.h"
 #include "util/jobs/standard/vgm_test_fixture.h"
 
@@ -131,6 +133,36 @@ TEST_F(ZinfoniaIdsTest, BadListsChangeNoByte) {
             "WerkNr\tZinfonia-ID\r\n"
             "Header-Fehler Soll: TonveraID\r\nHeader-Fehler Ist : ZinfoniaID\r\n"
             "Header-Fehler Soll: ZinfoniaID\r\nHeader-Fehler Ist : TonveraID\r\n");
+}
+
+TEST_F(ZinfoniaIdsTest, AListAboveTheBoundIsRefusedUnread) {
+  // Sparse: as large as the bound says, without taking the disk.
+  std::filesystem::resize_file(Put(kQuelle, "TonveraID\tZinfoniaID\r\n"), (64 << 20) + 1);
+  const std::string smat01 = TableBytes("SMAT01");
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(SMAT01_IMPORT_ZINFONIA_IDS(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Quelldatei ist zu groß (mehr als 64 MB)!",
+                                                     R"(Datei: F:\temp\BrelvanZinfoniaIDs.txt)",
+                                                     "Es wurde nichts importiert!"}));
+  EXPECT_EQ(TableBytes("SMAT01"), smat01);
+}
+
+TEST_F(ZinfoniaIdsTest, AListOfEmptyLinesCostsLittleMoreThanItsSize) {
+  Put(kQuelle, "TonveraID\tZinfoniaID\r\n1000001\tA\r\n");
+  size_t run_cost = 0;
+  {
+    const testing::AllocationPeak peak;
+    EXPECT_EQ(Run(), -1);
+    run_cost = peak.bytes();
+  }
+  std::string list = "TonveraID\tZinfoniaID\r\n";
+  for (int i = 0; i < 400000; ++i) list += "\r\n";  // within the line bound
+  Put(kQuelle, list);
+  const testing::AllocationPeak peak;
+  EXPECT_EQ(Run(), -1);
+  EXPECT_LE(peak.bytes(), run_cost + 3 * list.size());
+  EXPECT_EQ(LastMeldung().at(0), "Ende der Verarbeitung");  // walked through, not refused
 }
 
 TEST_F(ZinfoniaIdsTest, AWorkLockedElsewhereIsLeftWhenTheUserGivesUp) {

@@ -1,6 +1,7 @@
 #include "util/jobs/veo/check_gvl_nummern.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/access/record_primitives.h"
@@ -30,7 +31,7 @@ constexpr char kCsv[] = R"(\temp\GVL_Nummern_fuer_SourceAudio.csv)";
 constexpr char kProtokoll[] = R"(\temp\GVL_Nummern_fuer_SourceAudio_Protokoll.txt)";
 constexpr char kKopf[] = "SourceAudio ID,Filename, Katalog Nr.,Track Number,GVL Number";
 
-using Zeilen = std::vector<std::vector<std::string>>;
+FieldSplit Spalten() { return {.separator = "\t", .field_count = 5}; }
 
 std::string Pic(long n) { return xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999"); }
 
@@ -64,11 +65,13 @@ class Utemp_VEO_GVLNR_Check_SA_DummyClass : public BatchJob {
   }
   void SA_Export(const std::string& line) { csv_.push_back(CONV_BEDINGT_TOANSICP(line)); }
 
-  void Datenimport(const Zeilen& rows, bool headings_ok) {
+  void Datenimport(ImportFile& rows, bool headings_ok) {
     if (!headings_ok) return;
     plat::table::WorkArea& tarce2 = Area(kTarce2);
-    for (size_t i = 1; i < rows.size(); ++i) {
-      const std::vector<std::string>& row = rows[i];
+    std::vector<std::string> row;
+    rows.Rewind();
+    (void)rows.Next(Spalten(), row);  // the headings
+    while (rows.Next(Spalten(), row)) {
       if (++aCounter[0] % 100 == 0) Ampel("ROT", "Gelesen: " + xb::Str(aCounter[0], 10));
       const std::string track_feld = xb::AllTrim(row[3]);
       const size_t point = track_feld.find('.');
@@ -155,27 +158,27 @@ JobOutcome VEO_CHECK_GVL_NUMMERN() {
   if (key != 10) return Ende(JobOutcome::kDeclined);
 
   // The export is checked whole before anything is opened or written.
-  const Zeilen rows = plat::os::FileExists(quelle)
-                          ? JUV_READFILE(quelle, FieldSplit{.separator = "\t", .field_count = 5})
-                          : Zeilen{};
-  if (rows.empty()) {
+  ImportFile rows = ImportFile::Read(quelle, kTextImportLimits);
+  if (rows.refusal() != ImportFile::Refusal::kNone) {
+    MELDUNG({.lines = {rows.RefusalText(), "Datei: " + quelle, "FEHLER - Datei wird ignoriert!"}});
+    return Ende(JobOutcome::kFailed);
+  }
+  std::vector<std::string> heading;
+  if (!rows.Next(Spalten(), heading)) {
     MELDUNG({.lines = {"Datei fehlt oder ist leer:", quelle}});
     return Ende(JobOutcome::kFailed);
   }
-  for (size_t i = 0; i < rows.size(); ++i) {
-    for (const std::string& field : rows[i]) {
-      if (field.find('\0') == std::string::npos) continue;
-      MELDUNG({.lines = {"Keine Textdatei!", "Datei: " + quelle, "Zeile: " + std::to_string(i + 1),
-                         "FEHLER - Datei wird ignoriert!"}});
-      return Ende(JobOutcome::kFailed);
-    }
+  if (const std::optional<size_t> line = rows.FirstLineWithNul()) {
+    MELDUNG({.lines = {"Keine Textdatei!", "Datei: " + quelle, "Zeile: " + std::to_string(*line),
+                       "FEHLER - Datei wird ignoriert!"}});
+    return Ende(JobOutcome::kFailed);
   }
   const JobSpec description = Beschreibung();
   auto job = std::make_unique<Utemp_VEO_GVLNR_Check_SA_DummyClass>(description);
   try {
     job->Dateien_Oeffnen();
     job->DivInits();
-    const bool headings_ok = Ueberschriften(rows[0]);
+    const bool headings_ok = Ueberschriften(heading);
     if (!headings_ok) {
       MELDUNG({.lines = {"Fehler unbekannte Spaltenüberschriften!", "Datei: " + quelle, "Zeile: 1",
                          "FEHLER - Datei wird ignoriert!"}});

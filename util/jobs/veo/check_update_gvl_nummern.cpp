@@ -1,6 +1,7 @@
 #include "util/jobs/veo/check_update_gvl_nummern.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,6 @@ constexpr const char* kKoepfe[] = {"(GVL)",     "(Hersteller)", "Titel",    "Int
 
 std::string Ordner() { return PublicVars().Tonvera + kOrdner; }
 
-using Zeilen = std::vector<std::vector<std::string>>;
-
 class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
  public:
   using BatchJob::BatchJob;
@@ -50,26 +49,31 @@ class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
 
  private:
   void Datenimport(const std::string& folder, const std::string& file, int datei_nr) {
-    const Zeilen rows =
-        JUV_READFILE(folder + file, FieldSplit{.separator = "\t", .field_count = 41});
+    ImportFile rows = ImportFile::Read(folder + file, kTextImportLimits);
     if (Pruefen(rows, file)) Import_GVL_Data(rows, datei_nr);
   }
 
+  static FieldSplit Spalten() { return {.separator = "\t", .field_count = 41}; }
+
   // The whole file before any of it is used; a refusal names file and line.
-  bool Pruefen(const Zeilen& rows, const std::string& file) {
+  bool Pruefen(ImportFile& rows, const std::string& file) {
     const auto refuse = [&](const std::string& text, size_t line) {
       MELDUNG({.lines = {text, "Datei: " + file, "Zeile: " + std::to_string(line),
                          "FEHLER - Datei wird ignoriert!"}});
       return false;
     };
-    for (size_t i = 0; i < rows.size(); ++i) {
-      for (const std::string& field : rows[i]) {
-        if (field.find('\0') != std::string::npos) return refuse("Keine Textdatei!", i + 1);
-      }
+    if (rows.refusal() != ImportFile::Refusal::kNone) {
+      MELDUNG({.lines = {rows.RefusalText(), "Datei: " + file, "FEHLER - Datei wird ignoriert!"}});
+      return false;
     }
-    bool heading_ok = !rows.empty();
+    if (const std::optional<size_t> line = rows.FirstLineWithNul()) {
+      return refuse("Keine Textdatei!", *line);
+    }
+    std::vector<std::string> row;
+    rows.Rewind();
+    bool heading_ok = rows.Next(Spalten(), row);
     for (int i = 0; heading_ok && i < 7; ++i) {
-      heading_ok = rows[0][i].rfind(kKoepfe[i], 0) == 0;
+      heading_ok = row[i].rfind(kKoepfe[i], 0) == 0;
     }
     if (!heading_ok) {
       std::vector<std::string> lines = {
@@ -81,21 +85,23 @@ class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
       ++aCounter[3];
       return false;
     }
-    for (size_t i = 1; i < rows.size(); ++i) {
-      if (veo::GvlNummerFehlerhaft(rows[i][0])) {
-        return refuse("GVL-Nummer fehlerhaft: " + veo::Gezeigt(rows[i][0]), i + 1);
+    while (rows.Next(Spalten(), row)) {
+      if (veo::GvlNummerFehlerhaft(row[0])) {
+        return refuse("GVL-Nummer fehlerhaft: " + veo::Gezeigt(row[0]), rows.line_no());
       }
-      if (veo::IsrcFehlerhaft(rows[i][5])) {
-        return refuse("ISRC fehlerhaft: " + veo::Gezeigt(rows[i][5]), i + 1);
+      if (veo::IsrcFehlerhaft(row[5])) {
+        return refuse("ISRC fehlerhaft: " + veo::Gezeigt(row[5]), rows.line_no());
       }
     }
     return true;
   }
 
-  void Import_GVL_Data(const Zeilen& rows, int datei_nr) {
+  void Import_GVL_Data(ImportFile& rows, int datei_nr) {
     plat::table::WorkArea& tarce2 = Area(kTarce2);
-    for (size_t i = 1; i < rows.size(); ++i) {
-      const std::vector<std::string>& row = rows[i];
+    std::vector<std::string> row;
+    rows.Rewind();
+    (void)rows.Next(Spalten(), row);  // the headings
+    while (rows.Next(Spalten(), row)) {
       ++aCounter[0];
       const std::string& referenz = row[1];
       const std::string& titel = row[2];
@@ -159,7 +165,7 @@ class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
         if (result.empty()) result = "ungültige Tracknummer: " + key.Shown();
       }
       Schreiben(result, referenz, titel, isrc, isrc_info, gvl, gvl_info, datei_nr,
-                static_cast<int>(i + 1));
+                static_cast<int>(rows.line_no()));
     }
   }
 

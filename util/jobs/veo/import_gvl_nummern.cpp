@@ -1,6 +1,7 @@
 #include "util/jobs/veo/import_gvl_nummern.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,6 @@ std::string Ordner() { return PublicVars().Tonvera + kOrdner; }
 
 enum class Layout { kGvl, kSourceAudio };
 
-using Zeilen = std::vector<std::vector<std::string>>;
-
 class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
  public:
   using BatchJob::BatchJob;
@@ -51,7 +50,7 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
 
  private:
   void Datenimport(const std::string& folder, const std::string& file, int datei_nr) {
-    Zeilen rows = JUV_READFILE(folder + file, FieldSplit{.separator = "\t", .field_count = 41});
+    ImportFile rows = ImportFile::Read(folder + file, kTextImportLimits);
     Layout layout = Layout::kGvl;
     if (!Pruefen(rows, file, layout)) return;
     if (layout == Layout::kGvl) {
@@ -61,19 +60,27 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
     }
   }
 
+  static FieldSplit Spalten(Layout layout) {
+    return {.separator = "\t", .field_count = layout == Layout::kGvl ? 41 : kSaSpalten};
+  }
+
   // The whole file before any of it is used; a refusal names file and line.
-  bool Pruefen(Zeilen& rows, const std::string& file, Layout& layout) {
+  bool Pruefen(ImportFile& rows, const std::string& file, Layout& layout) {
     const auto refuse = [&](const std::string& text, size_t line) {
       MELDUNG({.lines = {text, "Datei: " + file, "Zeile: " + std::to_string(line),
                          "FEHLER - Datei wird ignoriert!"}});
       return false;
     };
-    for (size_t i = 0; i < rows.size(); ++i) {
-      for (const std::string& field : rows[i]) {
-        if (field.find('\0') != std::string::npos) return refuse("Keine Textdatei!", i + 1);
-      }
+    if (rows.refusal() != ImportFile::Refusal::kNone) {
+      MELDUNG({.lines = {rows.RefusalText(), "Datei: " + file, "FEHLER - Datei wird ignoriert!"}});
+      return false;
     }
-    const std::string first = rows.empty() ? std::string() : rows[0][0];
+    if (const std::optional<size_t> line = rows.FirstLineWithNul()) {
+      return refuse("Keine Textdatei!", *line);
+    }
+    std::vector<std::string> row;
+    rows.Rewind();
+    const std::string first = rows.Next(Spalten(layout), row) ? row[0] : std::string();
     const std::string head = xb::Upper(first);
     if (head.rfind("ROW", 0) == 0) {
       layout = Layout::kGvl;
@@ -83,29 +90,32 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
       return refuse("Fehler unbekannte Spalte-1: " + veo::Gezeigt(first), 1);
     }
     const size_t column = layout == Layout::kGvl ? 14 : kSaSpalten;
-    for (size_t i = 1; i < rows.size(); ++i) {
-      if (layout == Layout::kSourceAudio && rows[i].size() < kSaSpalten) rows[i].resize(kSaSpalten);
-      if (veo::GvlNummerFehlerhaft(rows[i][column - 1])) {
-        return refuse("GVL-Nummer fehlerhaft: " + veo::Gezeigt(rows[i][column - 1]), i + 1);
+    while (rows.Next(Spalten(layout), row)) {
+      if (veo::GvlNummerFehlerhaft(row[column - 1])) {
+        return refuse("GVL-Nummer fehlerhaft: " + veo::Gezeigt(row[column - 1]), rows.line_no());
       }
     }
     return true;
   }
 
-  void Import_GVL_Data(const Zeilen& rows, int datei_nr) {
-    for (size_t i = 1; i < rows.size(); ++i) {
-      const std::vector<std::string>& row = rows[i];
+  void Import_GVL_Data(ImportFile& rows, int datei_nr) {
+    std::vector<std::string> row;
+    rows.Rewind();
+    (void)rows.Next(Spalten(Layout::kGvl), row);  // the headings
+    while (rows.Next(Spalten(Layout::kGvl), row)) {
       Zeile(veo::GvlExportReferenz(row[12]), row[12], row[2], row[14], row[13], true, datei_nr,
-            static_cast<int>(i + 1));
+            static_cast<int>(rows.line_no()));
     }
   }
 
-  void Import_SourceAudio_Data(const Zeilen& rows, int datei_nr) {
-    for (size_t i = 1; i < rows.size(); ++i) {
-      const std::vector<std::string>& row = rows[i];
+  void Import_SourceAudio_Data(ImportFile& rows, int datei_nr) {
+    std::vector<std::string> row;
+    rows.Rewind();
+    (void)rows.Next(Spalten(Layout::kSourceAudio), row);  // the headings
+    while (rows.Next(Spalten(Layout::kSourceAudio), row)) {
       const veo::GvlSchluessel key = veo::Normalisiert(row[6], row[11], "00");
       Zeile(key, xb::Trim(key.katalog) + "." + key.track + ".00", row[1], row[30],
-            row[kSaSpalten - 1], false, datei_nr, static_cast<int>(i + 1));
+            row[kSaSpalten - 1], false, datei_nr, static_cast<int>(rows.line_no()));
     }
   }
 

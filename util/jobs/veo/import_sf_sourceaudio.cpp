@@ -1,6 +1,7 @@
 #include "util/jobs/veo/import_sf_sourceaudio.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,37 +74,44 @@ class Utemp_SF_SourceAudioKomplett_DummyClass : public BatchJob {
   }
 
   void Datenimport(const std::string& path) {
-    const std::vector<std::vector<std::string>> rows =
-        JUV_READFILE(path, FieldSplit{.separator = "\t", .field_count = 6});
-    for (size_t i = 0; i < rows.size(); ++i) {
-      for (const std::string& field : rows[i]) {
-        if (field.find('\0') == std::string::npos) continue;
-        MELDUNG({.lines = {"Keine Textdatei - nichts importiert!", path,
-                           "Zeile " + std::to_string(i + 1)}});
-        return;
-      }
+    ImportFile rows = ImportFile::Read(path, kLimits);
+    if (rows.refusal() != ImportFile::Refusal::kNone) {
+      MELDUNG({.lines = {rows.RefusalText(), "Datei: " + path, "Funktion wird abgebrochen!"}});
+      return;
     }
-    if (!Ueberschriften(rows)) {
+    if (const std::optional<size_t> line = rows.FirstLineWithNul()) {
+      MELDUNG({.lines = {"Keine Textdatei - nichts importiert!", path,
+                         "Zeile " + std::to_string(*line)}});
+      return;
+    }
+    std::vector<std::string> row;
+    rows.Rewind();
+    if (!rows.Next(Spalten(), row) || !Ueberschriften(row)) {
       MELDUNG({.lines = {"Spaltenüberschriften weichen ab!"}});
       return;
     }
-    for (size_t i = 1; i < rows.size(); ++i) {
+    while (rows.Next(Spalten(), row)) {
       ++aCounter[3];
       if (aCounter[3] % 100 == 0) {
         Ampel("ROT", "Gelesen/Update/Fehler: " + Pic(aCounter[3]) + "/" + Pic(aCounter[0]) + "/" +
                          Pic(aCounter[1]));
       }
-      Zeile(rows[i]);
+      Zeile(row);
     }
   }
 
  private:
-  static bool Ueberschriften(const std::vector<std::vector<std::string>>& rows) {
-    if (rows.empty() || rows[0].size() < 6) return false;
+  // The full repertoire of the audio library, one line a track.
+  static constexpr ImportLimits kLimits{.max_bytes = 256LL * 1024 * 1024, .max_lines = 1000000};
+
+  static FieldSplit Spalten() { return {.separator = "\t", .field_count = 6}; }
+
+  static bool Ueberschriften(const std::vector<std::string>& heading) {
+    if (heading.size() < 6) return false;
     constexpr const char* kKoepfe[] = {"Cat No",      "Track Number", "Version",
                                        "Track Title", "Version",      "Filename"};
     for (int i = 0; i < 6; ++i) {
-      if (rows[0][i].find(kKoepfe[i]) == std::string::npos) return false;
+      if (heading[i].find(kKoepfe[i]) == std::string::npos) return false;
     }
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,30 +69,35 @@ class Utemp_SFNamesIMport_DummyClass : public BatchJob {
   }
 
   bool Datenimport(std::string_view folder, std::string_view file) override {
-    const std::vector<std::vector<std::string>> rows = JUV_READFILE(
-        std::string(folder) + std::string(file), FieldSplit{.separator = "\t", .field_count = 15});
-    for (size_t i = 0; i < rows.size(); ++i) {
-      for (const std::string& field : rows[i]) {
-        if (field.find('\0') == std::string::npos) continue;
-        Protokoll("WRITE", "Keine Textdatei (NUL-Zeichen in Zeile " + std::to_string(i + 1) + ")!");
-        Protokoll("WRITE", "===> FEHLER - Datei wird ignoriert!");
-        return true;
-      }
+    ImportFile rows = ImportFile::Read(std::string(folder) + std::string(file), kTextImportLimits);
+    if (rows.refusal() != ImportFile::Refusal::kNone) {
+      Protokoll("WRITE", rows.RefusalText());
+      Protokoll("WRITE", "===> FEHLER - Datei wird ignoriert!");
+      return true;
     }
-    if (!Ueberschriften(rows)) {
+    if (const std::optional<size_t> line = rows.FirstLineWithNul()) {
+      Protokoll("WRITE", "Keine Textdatei (NUL-Zeichen in Zeile " + std::to_string(*line) + ")!");
+      Protokoll("WRITE", "===> FEHLER - Datei wird ignoriert!");
+      return true;
+    }
+    std::vector<std::string> row;
+    rows.Rewind();
+    if (!rows.Next(Spalten(), row) || !Ueberschriften(row)) {
       Protokoll("WRITE", "Spaltenüberschriften weichen ab!");
       Protokoll("WRITE", "===> FEHLER - Datei wird ignoriert!");
       return true;
     }
-    for (size_t i = 1; i < rows.size(); ++i) Zeile(rows[i]);
+    while (rows.Next(Spalten(), row)) Zeile(row);
     return true;
   }
 
  private:
-  static bool Ueberschriften(const std::vector<std::vector<std::string>>& rows) {
-    if (rows.empty() || rows[0].size() < 15) return false;
+  static FieldSplit Spalten() { return {.separator = "\t", .field_count = 15}; }
+
+  static bool Ueberschriften(const std::vector<std::string>& heading) {
+    if (heading.size() < 15) return false;
     const auto begins = [&](int column, std::string_view text) {
-      return xb::Upper(rows[0][column - 1]).rfind(text, 0) == 0;
+      return xb::Upper(heading[column - 1]).rfind(text, 0) == 0;
     };
     return begins(3, "CAT NO") && begins(5, "TRACK #") && begins(6, "VERSION") &&
            begins(12, "VERSION") && begins(15, "FILENAME");

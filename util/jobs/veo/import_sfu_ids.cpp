@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "framework/access/record_primitives.h"
@@ -374,7 +375,17 @@ JobSpec VeoImportSfuIdsSpec() {
 std::optional<std::vector<veo::CatalogRule>> VeoKatalogregeln() {
   const std::string file = PublicVars().Tonvera + veo::kKatalogregelnDatei;
   if (!plat::os::FileExists(file)) return veo::BuiltInCatalogRules();
-  const veo::CatalogRulesLoad load = veo::ParseCatalogRules(JUV_READFILE(file));
+  // A rules file is a page of lines, not an export.
+  constexpr ImportLimits kLimits{.max_bytes = 1024 * 1024, .max_lines = 10000};
+  ImportFile read = ImportFile::Read(file, kLimits);
+  if (read.refusal() != ImportFile::Refusal::kNone) {
+    MELDUNG({.lines = {"Katalogregeln fehlerhaft - Abbruch!", "Datei: " + file, read.RefusalText()},
+             .picture = kPictureError});
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  for (std::string_view line; read.Next(line);) lines.emplace_back(line);
+  const veo::CatalogRulesLoad load = veo::ParseCatalogRules(lines);
   if (load.bad_line == 0) return load.rules;
   MELDUNG({.lines = {"Katalogregeln fehlerhaft - Abbruch!", "Datei: " + file,
                      "Zeile " + std::to_string(load.bad_line) + ": " + load.bad_text},

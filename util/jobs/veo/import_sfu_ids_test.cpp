@@ -239,5 +239,20 @@ TEST_F(ImportSfuIdsTest, ABadRuleLineStopsBeforeAnythingIsOpened) {
   EXPECT_FALSE(Exists(kReport));
 }
 
+TEST_F(ImportSfuIdsTest, ARulesFileAboveItsBoundStopsBeforeAnythingIsOpened) {
+  MakeSfaall();
+  FillSfaall();
+  std::string rules;
+  for (int i = 0; i < 10001; ++i) rules += "\r\n";
+  Put("F/ALLGEM/INITS/VEO_SF_Katalogregeln.txt", rules);
+  responder_.AnswerKey(0);
+  EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Katalogregeln fehlerhaft - Abbruch!",
+                                      R"(Datei: F:\ALLGEM\INITS\VEO_SF_Katalogregeln.txt)",
+                                      "Quelldatei hat zu viele Zeilen (mehr als 10000)!"}));
+  EXPECT_FALSE(Exists(kReport));
+}
+
 }  // namespace
 }  // namespace juv

@@ -1,59 +1,19 @@
 // Memory of the stock file reader: the import holds the file once and walks
 // its lines in place, whatever their number. Measured by counting the bytes
-// live on the heap (this test program's own operator new).
+// live on the heap (the test program's counting operator new).
 #include "util/jobs/quistar_ffm/stock_exchange_file.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
 
-namespace {
-
-std::atomic<long long> g_live_bytes{0};
-std::atomic<long long> g_peak_bytes{0};
-
-void* Noted(void* block) {
-  if (block == nullptr) throw std::bad_alloc();
-  const long long now =
-      g_live_bytes += static_cast<long long>(malloc_usable_size(block));
-  long long peak = g_peak_bytes.load();
-  while (now > peak && !g_peak_bytes.compare_exchange_weak(peak, now)) {
-  }
-  return block;
-}
-
-void Released(void* block) noexcept {
-  if (block == nullptr) return;
-  g_live_bytes -= static_cast<long long>(malloc_usable_size(block));
-  std::free(block);
-}
-
-// The most bytes live at once since it was made, above those live before.
-class PeakHeap {
- public:
-  PeakHeap() : start_(g_live_bytes.load()) { g_peak_bytes = start_; }
-  long long peak() const { return g_peak_bytes.load() - start_; }
-
- private:
-  long long start_;
-};
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Noted(std::malloc(size == 0 ? 1 : size)); }
-void* operator new[](std::size_t size) { return Noted(std::malloc(size == 0 ? 1 : size)); }
-void operator delete(void* block) noexcept { Released(block); }
-void operator delete[](void* block) noexcept { Released(block); }
-void operator delete(void* block, std::size_t) noexcept { Released(block); }
-void operator delete[](void* block, std::size_t) noexcept { Released(block); }
+#include "framework/util/testing/allocation_peak.h"
 
 namespace juv {
 namespace {
@@ -91,7 +51,7 @@ TEST_F(StockFileMemoryTest, ShortLinesCostNoMoreThanTheFile) {
   long long total = 0;
   long long peak = 0;
   {
-    const PeakHeap heap;
+    const juv::testing::AllocationPeak heap;
     std::string bytes;
     ASSERT_EQ(ReadStockFile(path, bytes), StockFileRead::kOk);
     const StockFileCheck check = ParseStockFile(bytes, 10);
@@ -100,7 +60,7 @@ TEST_F(StockFileMemoryTest, ShortLinesCostNoMoreThanTheFile) {
       ++walked;
       total += line.stock;
     });
-    peak = heap.peak();
+    peak = static_cast<long long>(heap.bytes());
   }
   EXPECT_EQ(walked, (file_size - 30) / 5);
   EXPECT_EQ(total, walked);
@@ -124,12 +84,12 @@ TEST_F(StockFileMemoryTest, FileAboveTheBoundIsRefusedUnread) {
     fs::remove(path);
     { std::ofstream out(path, std::ios::binary); }
     fs::resize_file(path, static_cast<uintmax_t>(c.size));  // sparse: nothing written
-    const PeakHeap heap;
+    const juv::testing::AllocationPeak heap;
     std::string bytes;
     EXPECT_EQ(ReadStockFile(path, bytes), c.read);
     if (c.read == StockFileRead::kTooBig) {
       EXPECT_TRUE(bytes.empty());
-      EXPECT_LT(heap.peak(), 4 * 1024 * 1024);
+      EXPECT_LT(static_cast<long long>(heap.bytes()), 4 * 1024 * 1024);
     } else {
       EXPECT_EQ(static_cast<long long>(bytes.size()), c.size);
     }

@@ -576,8 +576,10 @@ class ScriptReportEngine {
 };
 
 // One script step on `window`; "" when done, else what was not found.
+// A window that `waits` in its own event loop is closed by the close event,
+// as the frame's close button does, so that the loop sees it.
 std::string ApplyFormStep(plat::gui::Dialog& window, const ScriptStep& step,
-                          ScriptResponder& responder) {
+                          ScriptResponder& responder, bool waits) {
   FormDriver form(window);
   switch (step.kind) {
     case ScriptStep::Kind::kField:
@@ -594,7 +596,11 @@ std::string ApplyFormStep(plat::gui::Dialog& window, const ScriptStep& step,
       return form.Press(step.label);
     case ScriptStep::Kind::kClose:
       responder.Line("CLOSE");
-      form.Close();
+      if (waits) {
+        plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, &window);
+      } else {
+        form.Close();
+      }
       return "";
     case ScriptStep::Kind::kKey: {
       // Typed where the window's focus is, as a user would.
@@ -647,7 +653,7 @@ bool DriveWaitingWindow(ScriptResponder& responder, const std::vector<const void
     APPQUIT();
   }
   (void)responder.Advance();
-  const std::string missing = ApplyFormStep(*window, *step, responder);
+  const std::string missing = ApplyFormStep(*window, *step, responder, /*waits=*/true);
   if (!missing.empty()) {
     responder.NoteFault("line " + std::to_string(step->line) + ": " + missing + " in " + name);
     APPQUIT();
@@ -734,7 +740,8 @@ void JobTestSession::DriveForms(const std::vector<const void*>& before) {
     }
     // The registry holds each window's Dialog address.
     const std::string missing = ApplyFormStep(
-        *static_cast<plat::gui::Dialog*>(const_cast<void*>(newest)), *step, responder_);
+        *static_cast<plat::gui::Dialog*>(const_cast<void*>(newest)), *step, responder_,
+        /*waits=*/false);
     if (!missing.empty()) {
       responder_.NoteFault("line " + std::to_string(step->line) + ": " + missing);
       APPQUIT();

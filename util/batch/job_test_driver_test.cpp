@@ -274,6 +274,8 @@ TEST_F(JobTestDriverTest, WaitingWindowIsDrivenFromTheScript) {
   EXPECT_TRUE(ProtocolHas("WINDOW Beispiel-Fenster\nPRESS OK\nBOX MELDUNG\n")) << protocol_;
   EXPECT_TRUE(ProtocolHas("LINE Fenster geschlossen\n"));
   EXPECT_EQ(plat::gui::ModalWindow(), nullptr) << "the window is gone";
+  EXPECT_EQ(Drive("BEISPIEL_FENSTER", "close\n13\n"), kJobTestDone) << protocol_;
+  EXPECT_TRUE(ProtocolHas("WINDOW Beispiel-Fenster\nCLOSE\nBOX MELDUNG\n")) << protocol_;
 }
 
 // Lines of the logs are the job's output too; one in the error log makes

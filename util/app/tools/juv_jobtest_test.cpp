@@ -234,4 +234,65 @@ TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
   }
 }
 
+// The tournament's game plan, printed from the script through the print
+// settings and the print options into a PDF file; the same settings left
+// without an answer end the run at once, naming the window.
+class TournamentPrintTest : public JobTestProgramTest {
+ protected:
+  void SetUp() override {
+    JobTestProgramTest::SetUp();
+    const std::filesystem::path forms =
+        root_ / "root" / "ALLGEM" / "FRM" / "LOCAX" / "Kickerturnier";
+    std::filesystem::create_directories(forms);
+    std::filesystem::copy_file(
+        std::filesystem::path(JUV_SOURCE_DIR) / "resources" / "reports" /
+            "Kickerspielplan_Std.lst",
+        forms / "Kickerspielplan_Std.lst");
+  }
+  // The button, then the box that the missing tournament picture shows.
+  static constexpr const char* kOpenSettings = "press Spielplan Drucken\n13\n";
+  static constexpr const char* kSettings = "WINDOW JUV_Pre_Druck 2.01 - Druck Spielplan [XBA]\n";
+};
+
+TEST_F(TournamentPrintTest, PrintsTheGamePlanIntoAPdfFile) {
+  const std::filesystem::path pdf = root_ / "spielplan.pdf";
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Kickerturnier",
+                    std::string(kOpenSettings) +
+                        // The script is UTF-8; this source's literals are not.
+                        "untick Druck mit Voransicht\ntick Drucker ausw\xC3\xA4hlen\n"
+                        "press Druck Start\nfile " + pdf.string() + "\n",
+                    "--watchdog 10"),
+            0)
+      << Protocol();
+  EXPECT_NE(Protocol().find(std::string(kSettings) + "UNTICK Druck mit Voransicht\n"),
+            std::string::npos)
+      << Protocol();
+  EXPECT_NE(Protocol().find("BOX PRINT\nTITLE Druckerauswahl\n"), std::string::npos);
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
+TEST_F(TournamentPrintTest, UnansweredWindowsEndTheRunNamingThem) {
+  struct Case {
+    const char* answers;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"", "FAULT a window without a scripted answer: JUV_Pre_Druck 2.01 - Druck Spielplan [XBA]"},
+      {"text 2\n", "the window JUV_Pre_Druck 2.01 - Druck Spielplan [XBA] waits for a form step"},
+      // The preview of the default settings.
+      {"press Druck Start\n", "FAULT a box without a scripted answer: Vorschau"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    // Far below the watchdog's time: the wait itself is the fault.
+    EXPECT_EQ(JobTest((root_ / "root").string(), "Kickerturnier",
+                      std::string(kOpenSettings) + c.answers, "--watchdog 20"),
+              3);
+    EXPECT_NE(Protocol().find(c.fault), std::string::npos) << Protocol();
+  }
+}
+
 }  // namespace

@@ -157,8 +157,8 @@ int g_reading = 0;  // depth of AppEvent calls on the stack
 Event g_last_event;
 Object* g_focus = nullptr;
 std::vector<Object*> g_modal;  // application-modal windows, the newest last
-IdleHandler g_idle;           // answers waits in place of a user
-bool g_in_idle = false;       // g_idle is running: a wait inside it waits for real
+IdleHandler g_idle;            // answers waits in place of a user
+bool g_in_idle = false;        // g_idle is running: a wait inside it waits for real
 
 void Wake() {
   if (QObject* bridge = internal::BridgeObject()) {

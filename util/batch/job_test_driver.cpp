@@ -32,8 +32,8 @@
 #include "platform/gui/idle_handler.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/atomic_file.h"
-#include "platform/os/file_ops.h"
 #include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/os/process.h"
 #include "platform/report/engine_windows.h"
@@ -468,8 +468,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
 
   plat::report::PrintChoice PrintOptions(const plat::gui::Object*, const std::string& title,
                                          const std::string& text,
-                                         const plat::report::PrintChoice& proposal,
-                                         bool) override {
+                                         const plat::report::PrintChoice& proposal, bool) override {
     r_.Block("PRINT", title, 0, {text});
     r_.Line("PRINTER " + (proposal.printer.empty() ? std::string("-") : proposal.printer));
     plat::report::PrintChoice choice = proposal;
@@ -531,8 +530,8 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
     r_.Fault(*step, "the preview needs file, 13, 27 or cancel");
   }
 
-  void EditForm(const plat::gui::Object*, const std::string& title, int,
-                const std::string& file, const std::vector<plat::report::DefinedValue>&) override {
+  void EditForm(const plat::gui::Object*, const std::string& title, int, const std::string& file,
+                const std::vector<plat::report::DefinedValue>&) override {
     r_.Block("EDITOR", title, 0, {plat::os::SystemPath(file)});
     const ScriptStep* step = r_.Take(title);
     if (step == nullptr) {
@@ -562,8 +561,7 @@ namespace {
 // from the script; installed from the job's start to the end of the run.
 class ScriptReportEngine {
  public:
-  explicit ScriptReportEngine(ScriptResponder& responder)
-      : windows_(responder), engine_(windows_) {
+  explicit ScriptReportEngine(ScriptResponder& responder) : windows_(responder), engine_(windows_) {
     plat::Value plain;
     engine_.AllowPlainMail(JUV_GETPARAMETER("lMail_OhneTLS", 'L', plain) && plain.IsLogical() &&
                            plain.AsLogical());
@@ -607,8 +605,8 @@ std::string ApplyFormStep(plat::gui::Dialog& window, const ScriptStep& step,
       responder.Line("KEY " + std::to_string(step.key));
       plat::gui::Object* focus = plat::gui::AppFocus();
       if (focus == nullptr || focus->window() != &window) focus = &window;
-      plat::gui::PostAppEvent(plat::gui::kEventKeyboard,
-                              plat::Value(static_cast<double>(step.key)), {}, focus);
+      plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::Value(static_cast<double>(step.key)),
+                              {}, focus);
       return "";
     }
     default:

@@ -190,8 +190,7 @@ TEST_F(JobTestProgramTest, AFailureInTheErrorLogIsAFailedRun) {
     EXPECT_NE(Protocol().find("LOG _JUV_Error_Log.TXT: " + std::string(job) + ": Fehler beim "),
               std::string::npos)
         << Protocol();
-    EXPECT_NE(Protocol().find("cXChangeQS_Server nicht gesetzt"), std::string::npos)
-        << Protocol();
+    EXPECT_NE(Protocol().find("cXChangeQS_Server nicht gesetzt"), std::string::npos) << Protocol();
     EXPECT_NE(Protocol().find("\nEND 1 "), std::string::npos) << Protocol();
   }
 }
@@ -200,8 +199,7 @@ TEST_F(JobTestProgramTest, AFailureInTheErrorLogIsAFailedRun) {
 // declined start.
 TEST_F(JobTestProgramTest, BadJobArgumentIsAUsageFault) {
   EXPECT_EQ(JobTest((root_ / "root").string(), "CWR_Import_DEL XYZ", "13\n"), 4) << Protocol();
-  EXPECT_NE(Protocol().find("LINE Nur KVR und VEO zul"), std::string::npos)
-      << Protocol();
+  EXPECT_NE(Protocol().find("LINE Nur KVR und VEO zul"), std::string::npos) << Protocol();
   EXPECT_NE(Protocol().find("END 4 bad-argument\n"), std::string::npos) << Protocol();
 }
 
@@ -226,8 +224,7 @@ TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
     const std::string protocol = Protocol();
     ASSERT_GE(status, 0);
     EXPECT_LE(status, 4) << protocol;
-    EXPECT_NE(protocol.find("END " + std::to_string(status) + " "), std::string::npos)
-        << protocol;
+    EXPECT_NE(protocol.find("END " + std::to_string(status) + " "), std::string::npos) << protocol;
     if (protocol.find("LOG _JUV_Error_Log.TXT: ") != std::string::npos) {
       EXPECT_NE(status, 0) << protocol;
     }
@@ -245,12 +242,20 @@ class TournamentPrintTest : public JobTestProgramTest {
         root_ / "root" / "ALLGEM" / "FRM" / "LOCAX" / "Kickerturnier";
     std::filesystem::create_directories(forms);
     std::filesystem::copy_file(
-        std::filesystem::path(JUV_SOURCE_DIR) / "resources" / "reports" /
-            "Kickerspielplan_Std.lst",
+        std::filesystem::path(JUV_SOURCE_DIR) / "resources" / "reports" / "Kickerspielplan_Std.lst",
         forms / "Kickerspielplan_Std.lst");
+    // The window's pictures: a missing one would show a box whenever the
+    // window's refresh thread gets round to it.
+    const std::filesystem::path pictures = root_ / "root" / "ALLGEM" / "GRAFIK";
+    std::filesystem::create_directories(pictures);
+    static constexpr char kGif[] =
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00"
+        "\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b";
+    for (const char* name : {"kicker2011.gif", "kicker2011_faces1.jpg"}) {
+      std::ofstream(pictures / name, std::ios::binary).write(kGif, sizeof kGif - 1);
+    }
   }
-  // The button, then the box that the missing tournament picture shows.
-  static constexpr const char* kOpenSettings = "press Spielplan Drucken\n13\n";
+  static constexpr const char* kOpenSettings = "press Spielplan Drucken\n";
   static constexpr const char* kSettings = "WINDOW JUV_Pre_Druck 2.01 - Druck Spielplan [XBA]\n";
 };
 
@@ -260,7 +265,8 @@ TEST_F(TournamentPrintTest, PrintsTheGamePlanIntoAPdfFile) {
                     std::string(kOpenSettings) +
                         // The script is UTF-8; this source's literals are not.
                         "untick Druck mit Voransicht\ntick Drucker ausw\xC3\xA4hlen\n"
-                        "press Druck Start\nfile " + pdf.string() + "\n",
+                        "press Druck Start\nfile " +
+                        pdf.string() + "\n",
                     "--watchdog 10"),
             0)
       << Protocol();

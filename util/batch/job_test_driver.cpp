@@ -196,6 +196,11 @@ class ScriptResponder : public Responder {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_window_;
   }
+  // Remembers the window that took steps last, for the watchdog's message.
+  void SeeWindow(const std::string& title) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_window_ = title;
+  }
   // Notes the window that takes the next steps ("WINDOW" when it changes).
   void NoteWindow(const std::string& title) {
     bool changed = false;
@@ -737,9 +742,9 @@ void JobTestSession::DriveForms(const std::vector<const void*>& before) {
       APPQUIT();
     }
     // The registry holds each window's Dialog address.
-    const std::string missing = ApplyFormStep(
-        *static_cast<plat::gui::Dialog*>(const_cast<void*>(newest)), *step, responder_,
-        /*waits=*/false);
+    auto& window = *static_cast<plat::gui::Dialog*>(const_cast<void*>(newest));
+    responder_.SeeWindow(WindowName(window));
+    const std::string missing = ApplyFormStep(window, *step, responder_, /*waits=*/false);
     if (!missing.empty()) {
       responder_.NoteFault("line " + std::to_string(step->line) + ": " + missing);
       APPQUIT();

@@ -517,10 +517,12 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
     }
     if (step->kind == ScriptStep::Kind::kFile) {
       r_.Answer("file " + step->text);
-      std::error_code failed;
-      std::filesystem::copy_file(pdf, plat::os::HostPath(step->text),
-                                 std::filesystem::copy_options::overwrite_existing, failed);
-      if (failed) r_.Line("ERROR " + step->text + ": " + failed.message());
+      // Saved whole or not at all, as the preview's own "save as" does.
+      plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(plat::os::SystemPath(pdf));
+      if (!bytes.ok() ||
+          !plat::os::WriteHostFileAtomic(plat::os::HostPath(step->text).string(), *bytes).ok()) {
+        r_.Line("ERROR cannot save " + step->text);
+      }
       return true;
     }
     if (step->kind == ScriptStep::Kind::kKey && step->key == kKeyReturn) {

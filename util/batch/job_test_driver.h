@@ -32,10 +32,11 @@
 //                      newest registered window once the job function has
 //                      returned; a key code typed into a waiting window
 //
-// Print windows of the report engine: the print options take "file <path>"
-// (a PDF file), 13 (the proposed printer), 27 or cancel; the preview takes
-// 13 (closed), 27 or cancel, or "file <path>" (saved there, then closed);
-// the form editor 27 or cancel (closed unchanged).
+// Print windows of the report engine: the print options (BOX PRINT, with
+// "PRINTER <proposed printer>") take "file <path>" (a PDF file), 13 (the
+// proposed printer), 27 or cancel; the preview (BOX PREVIEW, with "FILE
+// <pdf>") takes 13 (closed), 27 or cancel, or "file <path>" (saved there,
+// then closed); the form editor (BOX EDITOR) 27 or cancel (closed unchanged).
 //
 // Protocol (UTF-8): one block per box, in order, blank line after each:
 //   BOX MELDUNG|MSGBOX|INPUT|CD_INPUT|FILE|PRINT|PREVIEW|EDITOR, TITLE,

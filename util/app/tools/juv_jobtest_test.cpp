@@ -260,24 +260,33 @@ class TournamentPrintTest : public JobTestProgramTest {
 };
 
 TEST_F(TournamentPrintTest, PrintsTheGamePlanIntoAPdfFile) {
-  const std::filesystem::path pdf = root_ / "spielplan.pdf";
-  EXPECT_EQ(JobTest((root_ / "root").string(), "Kickerturnier",
-                    std::string(kOpenSettings) +
-                        // The script is UTF-8; this source's literals are not.
-                        "untick Druck mit Voransicht\ntick Drucker ausw\xC3\xA4hlen\n"
-                        "press Druck Start\nfile " +
-                        pdf.string() + "\n",
-                    "--watchdog 10"),
-            0)
-      << Protocol();
-  EXPECT_NE(Protocol().find(std::string(kSettings) + "UNTICK Druck mit Voransicht\n"),
-            std::string::npos)
-      << Protocol();
-  EXPECT_NE(Protocol().find("BOX PRINT\nTITLE Druckerauswahl\n"), std::string::npos);
-  std::ifstream in(pdf, std::ios::binary);
-  std::string head(5, '\0');
-  in.read(head.data(), 5);
-  EXPECT_EQ(head, "%PDF-");
+  struct Case {
+    const char* settings;  // steps in the print settings
+    const char* box;       // the engine's window that takes the file
+  };
+  const Case cases[] = {
+      // The script is UTF-8; this source's literals are not.
+      {"untick Druck mit Voransicht\ntick Drucker ausw\xC3\xA4hlen\n",
+       "BOX PRINT\nTITLE Druckerauswahl\n"},
+      {"", "BOX PREVIEW\nTITLE Vorschau\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    const std::filesystem::path pdf = root_ / "spielplan.pdf";
+    std::filesystem::remove(pdf);
+    EXPECT_EQ(JobTest((root_ / "root").string(), "Kickerturnier",
+                      std::string(kOpenSettings) + c.settings + "press Druck Start\nfile " +
+                          pdf.string() + "\n",
+                      "--watchdog 10"),
+              0)
+        << Protocol();
+    EXPECT_NE(Protocol().find(std::string(kSettings)), std::string::npos) << Protocol();
+    EXPECT_NE(Protocol().find(c.box), std::string::npos) << Protocol();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+  }
 }
 
 TEST_F(TournamentPrintTest, UnansweredWindowsEndTheRunNamingThem) {

@@ -158,7 +158,6 @@ Event g_last_event;
 Object* g_focus = nullptr;
 std::vector<Object*> g_modal;  // application-modal windows, the newest last
 IdleHandler g_idle;            // answers waits in place of a user
-bool g_in_idle = false;        // g_idle is running: a wait inside it waits for real
 
 void Wake() {
   if (QObject* bridge = internal::BridgeObject()) {
@@ -335,13 +334,9 @@ Event AppEvent(int timeout_hundredths) {
     }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (timeout_hundredths == 0 && g_idle && !g_in_idle && TheQueue().Empty()) {
-      g_in_idle = true;
-      struct Out {
-        ~Out() { g_in_idle = false; }
-      } out;
-      if (g_idle()) continue;
-    }
+    // A step of the handler may open a window that waits in turn: its wait
+    // calls the handler again.
+    if (timeout_hundredths == 0 && g_idle && TheQueue().Empty() && g_idle()) continue;
     // Block only while the alarm is still to ring, or it would never wake us.
     if (!rang && TheQueue().Empty()) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -14,8 +14,8 @@ class Object;
 // AppEvent calls the handler when its queue is empty and it would wait
 // without a time limit. The handler answers true when it gave input (the
 // queue is looked at again), false when the wait goes on; it may end the
-// wait by throwing. A wait inside the handler waits for real. Returns the
-// handler set before; empty: none.
+// wait by throwing. A window that a step of the handler opens and that
+// waits in turn calls it again. Returns the handler set before; empty: none.
 using IdleHandler = std::function<bool()>;
 IdleHandler SetIdleHandler(IdleHandler handler);
 

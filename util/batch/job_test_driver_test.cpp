@@ -66,12 +66,22 @@ class SampleForm {
 };
 
 // A test-only modal window with an "~OK" button that closes it, waiting
-// for input in its own loop as the print settings do.
-void RunModalSample() {
+// for input in its own loop as the print settings do; its "~Mehr" button
+// opens the second window, which waits the same way.
+void RunModalSample(const std::string& title = "Beispiel-Fenster") {
   plat::gui::EnsureApplication();
   plat::gui::Dialog dialog(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{200, 120});
   dialog.Create();
-  dialog.SetTitle("Beispiel-Fenster");
+  dialog.SetTitle(title);
+  plat::gui::PushButton more(dialog.drawing_area(), dialog.drawing_area(),
+                             plat::gui::Point{100, 10}, plat::gui::Size{80, 24});
+  more.SetCaption(plat::Value("~Mehr"));
+  more.Create();
+  more.SetSlot(plat::gui::Slot::kActivate,
+               [](const plat::Value&, const plat::Value&, plat::gui::Object*) {
+                 RunModalSample("Zweites Fenster");
+                 return plat::Value();
+               });
   plat::gui::PushButton ok(dialog.drawing_area(), dialog.drawing_area(), plat::gui::Point{10, 10},
                            plat::gui::Size{80, 24});
   ok.SetCaption(plat::Value("~OK"));
@@ -88,7 +98,7 @@ void RunModalSample() {
     if (e.code == plat::gui::kEventClose) break;
   }
   dialog.SetModalState(plat::gui::kModeless);
-  MELDUNG({.lines = {"Fenster geschlossen"}});
+  MELDUNG({.lines = {title + " geschlossen"}});
 }
 
 class JobTestDriverTest : public BatchJobTest {
@@ -272,10 +282,19 @@ TEST_F(JobTestDriverTest, ScriptFaultsAndUsage) {
 TEST_F(JobTestDriverTest, WaitingWindowIsDrivenFromTheScript) {
   EXPECT_EQ(Drive("BEISPIEL_FENSTER", "press OK\n13\n"), kJobTestDone) << protocol_;
   EXPECT_TRUE(ProtocolHas("WINDOW Beispiel-Fenster\nPRESS OK\nBOX MELDUNG\n")) << protocol_;
-  EXPECT_TRUE(ProtocolHas("LINE Fenster geschlossen\n"));
+  EXPECT_TRUE(ProtocolHas("LINE Beispiel-Fenster geschlossen\n"));
   EXPECT_EQ(plat::gui::ModalWindow(), nullptr) << "the window is gone";
   EXPECT_EQ(Drive("BEISPIEL_FENSTER", "close\n13\n"), kJobTestDone) << protocol_;
   EXPECT_TRUE(ProtocolHas("WINDOW Beispiel-Fenster\nCLOSE\nBOX MELDUNG\n")) << protocol_;
+  // A window that a step opened waits in turn and takes the next steps.
+  EXPECT_EQ(Drive("BEISPIEL_FENSTER", "press Mehr\npress OK\n13\npress OK\n13\n"), kJobTestDone)
+      << protocol_;
+  EXPECT_TRUE(
+      ProtocolHas("WINDOW Beispiel-Fenster\nPRESS Mehr\nWINDOW Zweites Fenster\n"
+                  "PRESS OK\nBOX MELDUNG\n"))
+      << protocol_;
+  EXPECT_TRUE(ProtocolHas("LINE Zweites Fenster geschlossen\n"));
+  EXPECT_TRUE(ProtocolHas("LINE Beispiel-Fenster geschlossen\n"));
 }
 
 // Lines of the logs are the job's output too; one in the error log makes

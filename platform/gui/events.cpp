@@ -21,6 +21,7 @@
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/event_bridge.h"
+#include "platform/gui/idle_handler.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/ui_thread.h"
 
@@ -156,6 +157,7 @@ int g_reading = 0;  // depth of AppEvent calls on the stack
 Event g_last_event;
 Object* g_focus = nullptr;
 std::vector<Object*> g_modal;  // application-modal windows, the newest last
+IdleHandler g_idle;            // answers waits in place of a user
 
 void Wake() {
   if (QObject* bridge = internal::BridgeObject()) {
@@ -332,6 +334,9 @@ Event AppEvent(int timeout_hundredths) {
     }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A step of the handler may open a window that waits in turn: its wait
+    // calls the handler again.
+    if (timeout_hundredths == 0 && g_idle && TheQueue().Empty() && g_idle()) continue;
     // Block only while the alarm is still to ring, or it would never wake us.
     if (!rang && TheQueue().Empty()) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -393,6 +398,15 @@ Object* SetAppFocus(Object* object) {
 }
 
 Object* AppFocus() { return g_focus; }
+
+IdleHandler SetIdleHandler(IdleHandler handler) {
+  RequireUiThread("SetIdleHandler");
+  IdleHandler before = std::move(g_idle);
+  g_idle = std::move(handler);
+  return before;
+}
+
+Object* ModalWindow() { return g_modal.empty() ? nullptr : g_modal.back(); }
 
 void WaitKeepingEventsFlowing(const std::function<bool()>& done) {
   while (!done()) {

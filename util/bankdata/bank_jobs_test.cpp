@@ -299,6 +299,9 @@ TEST_F(BankJobsTest, CardRunEnciphersOnceAndDeciphersBack) {
   // "~OK" at the first prompt opens nothing.
   responder_.AnswerKey(13);
   EXPECT_EQ(JUV_KK_Verschluesseln("SKUND"), JobOutcome::kDeclined);
+  // Another table is a wrong call, not a declined start.
+  responder_.AnswerKey(13);
+  EXPECT_EQ(JUV_KK_Verschluesseln("SMAT01"), JobOutcome::kBadArgument);
   EXPECT_EQ(plat::table::CurrentTableContext().Find("SKUND"), nullptr);
 
   for (int run = 0; run < 2; ++run) {

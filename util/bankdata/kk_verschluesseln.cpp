@@ -19,8 +19,8 @@ JobOutcome JUV_KK_Verschluesseln(std::string_view table_name) {
   if (table != "SKUND" && table != "VKUND") {
     MELDUNG({.lines = {"Ungültige Tabelle für die Verschlüsselung: " + table},
              .picture = kPictureError});
-    NoteJobOutcome(JobOutcome::kDeclined);
-    return JobOutcome::kDeclined;
+    NoteJobOutcome(JobOutcome::kBadArgument);
+    return JobOutcome::kBadArgument;
   }
   if (MELDUNG({.lines = {"Kreditkartennummern verschlüsseln - Service Start!",
                          "Tonvera= " + PublicVars().Tonvera,

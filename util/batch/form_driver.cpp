@@ -5,6 +5,7 @@
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/edits.h"
+#include "platform/gui/lists.h"
 #include "platform/gui/object.h"
 #include "platform/gui/static_control.h"
 
@@ -60,6 +61,17 @@ std::string FormDriver::Field(std::string_view label, std::string_view value) {
         memo->SetText(value);
         (void)memo->GetData();
         return "";
+      }
+      if (auto* choice = dynamic_cast<plat::gui::ComboBox*>(all[j])) {
+        const std::vector<std::string>& items = choice->items();
+        for (size_t k = 0; k < items.size(); ++k) {
+          if (ReadableCaption(items[k]) != ReadableCaption(value)) continue;
+          const int number = static_cast<int>(k) + 1;
+          choice->SetCurrent(number);
+          choice->ItemSelected(plat::Value(static_cast<double>(number)));
+          return "";
+        }
+        return "no entry \"" + std::string(value) + "\" in \"" + std::string(label) + "\"";
       }
     }
   }

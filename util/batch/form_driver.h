@@ -1,7 +1,8 @@
 #pragma once
 // Drives a form the way a user would, by what the user reads on it: an
-// input field by the label in front of it, a check box and a push button
-// by their captions ("~" and a closing ":" ignored). Used by the job-test
+// input field or a drop-down list (its entry by text) by the label in front
+// of it, a check box and a push button by their captions ("~" and a closing
+// ":" ignored). Used by the job-test
 // driver for forms a job opens; the form lives offscreen.
 //
 // Thread safety: UI thread.

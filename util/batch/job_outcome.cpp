@@ -19,6 +19,8 @@ std::string_view JobOutcomeName(JobOutcome outcome) {
       return "declined";
     case JobOutcome::kFailed:
       return "failed";
+    case JobOutcome::kBadArgument:
+      return "bad-argument";
     case JobOutcome::kNone:
       break;
   }

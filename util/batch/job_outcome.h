@@ -12,14 +12,15 @@
 namespace juv {
 
 enum class JobOutcome {
-  kNone,      // no job has run
-  kDoneReal,  // ran to its end, real run
-  kDoneTest,  // ran to its end, test run
-  kDeclined,  // start prompt or service confirmation not passed; nothing opened
-  kFailed,    // an error end: the program was ended, or the report is incomplete
+  kNone,         // no job has run
+  kDoneReal,     // ran to its end, real run
+  kDoneTest,     // ran to its end, test run
+  kDeclined,     // start prompt or service confirmation not passed; nothing opened
+  kFailed,       // an error end: the program was ended, or the report is incomplete
+  kBadArgument,  // called with an argument it does not take; nothing opened
 };
 
-// "done-real", "done-test", "declined", "failed", "none".
+// "done-real", "done-test", "declined", "failed", "bad-argument", "none".
 std::string_view JobOutcomeName(JobOutcome outcome);
 
 // What an unattended run reports: true only when the job ran to its end.

@@ -3,34 +3,48 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "framework/access/parameter_files.h"
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
+#include "framework/print/engine_binding.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
 #include "framework/util/sound.h"
 #include "platform/base/runtime_error.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
+#include "platform/gui/idle_handler.h"
+#include "platform/gui/runtime.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/os/process.h"
+#include "platform/report/engine_windows.h"
+#include "platform/report/pdf_engine.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 #include "util/batch/batch_job.h"
 #include "util/batch/form_driver.h"
 #include "util/batch/job_outcome.h"
-
-namespace plat::gui {
-class Dialog;
-}
 
 namespace juv {
 namespace {
@@ -65,6 +79,78 @@ std::optional<plat::os::LocalTime> ParseClock(std::string_view text) {
 
 std::string Utf8(std::string_view cp1252) { return plat::text::Cp1252ToUtf8(cp1252); }
 
+constexpr int kMaxWatchdogSeconds = 86400;
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The lines a job adds to one log file of the protocol folder, as text
+// without the entry's date, time, program and user.
+class LogWatch {
+ public:
+  explicit LogWatch(std::string file_name) : file_name_(std::move(file_name)) {}
+
+  const std::string& file_name() const { return file_name_; }
+
+  // From now on.
+  void Mark() {
+    path_ = ProtocolFolder() + file_name_;
+    plat::os::OsResult<int64_t> size = plat::os::FileSize(path_);
+    offset_ = size.ok() ? *size : 0;
+    marked_ = true;
+  }
+
+  // The lines written since the last call or the mark.
+  std::vector<std::string> TakeNewLines() {
+    std::vector<std::string> texts;
+    if (!marked_) return texts;
+    plat::os::OsResult<int64_t> size = plat::os::FileSize(path_);
+    if (!size.ok() || *size == offset_) return texts;
+    // A log moved into the archive starts anew.
+    if (*size < offset_) offset_ = 0;
+    std::ifstream in(plat::os::HostPath(path_), std::ios::binary);
+    in.seekg(offset_);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only whole lines: the rest is read when it is complete.
+    const size_t end = bytes.rfind('\n');
+    if (end == std::string::npos) return texts;
+    offset_ += static_cast<int64_t>(end + 1);
+    std::istringstream lines(bytes.substr(0, end + 1));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (std::optional<std::string> text = EntryText(line)) texts.push_back(*text);
+    }
+    return texts;
+  }
+
+ private:
+  // A head line "date|hh:mm:ss|program|user[|text]" gives its text (none
+  // for the head of a list); any other line is text of the entry.
+  static std::optional<std::string> EntryText(const std::string& line) {
+    size_t bars[4];
+    size_t found = 0;
+    for (size_t from = 0; found < 4; ++found) {
+      bars[found] = line.find('|', from);
+      if (bars[found] == std::string::npos) break;
+      from = bars[found] + 1;
+    }
+    if (found < 3) return line;
+    const std::string time = line.substr(bars[0] + 1, bars[1] - bars[0] - 1);
+    const bool stamped = time.size() == 8 && time[2] == ':' && time[5] == ':';
+    if (!stamped) return line;
+    if (found < 4) return std::nullopt;
+    return line.substr(bars[3] + 1);
+  }
+
+  std::string file_name_;
+  std::string path_;
+  int64_t offset_ = 0;
+  bool marked_ = false;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -77,7 +163,54 @@ class ScriptResponder : public Responder {
 
   // While the program starts, its boxes are no part of the job: they take
   // their default answers and go to standard error, not into the protocol.
-  void SetStarting(bool starting) { starting_ = starting; }
+  // The end of the start is the job's start.
+  void SetStarting(bool starting) {
+    const bool job_starts = starting_ && !starting;
+    starting_ = starting;
+    Touch();
+    if (job_starts && on_job_start_) on_job_start_();
+  }
+  bool starting() const { return starting_; }
+  void OnJobStart(std::function<void()> call) { on_job_start_ = std::move(call); }
+
+  // The logs whose new lines go into the protocol before each box and at
+  // the end; the error log's mark the run as failed.
+  void WatchLogs() {
+    for (LogWatch& log : logs_) log.Mark();
+  }
+  void TakeLogLines() {
+    for (LogWatch& log : logs_) {
+      for (const std::string& text : log.TakeNewLines()) {
+        Line("LOG " + log.file_name() + ": " + plat::RedactSecrets(text));
+        if (&log == &logs_.front()) error_logged_ = true;
+      }
+    }
+  }
+  bool error_logged() const { return error_logged_; }
+
+  // The watchdog's view: when the run last did something, and the window
+  // that took script steps last.
+  void Touch() { last_activity_.store(NowMs()); }
+  long long last_activity() const { return starting_ ? NowMs() : last_activity_.load(); }
+  std::string last_window() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_window_;
+  }
+  // Remembers the window that took steps last, for the watchdog's message.
+  void SeeWindow(const std::string& title) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_window_ = title;
+  }
+  // Notes the window that takes the next steps ("WINDOW" when it changes).
+  void NoteWindow(const std::string& title) {
+    bool changed = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      changed = title != last_window_;
+      last_window_ = title;
+    }
+    if (changed) Line("WINDOW " + title);
+  }
 
   int Meldung(const MeldungArgs& args) override {
     if (starting_) {
@@ -201,6 +334,7 @@ class ScriptResponder : public Responder {
   }
 
   void Progress(const ProgressState& state) override {
+    Touch();
     if (!progress_ || starting_) return;
     if (!state.open) {
       Line("PROGRESS CLOSE");
@@ -211,25 +345,33 @@ class ScriptResponder : public Responder {
     }
   }
   void StatusLine(std::string_view text) override {
+    Touch();
     if (progress_ && !starting_) Line("STATUS " + std::string(text));
   }
   void BusyLight(bool busy, std::string_view hint) override {
+    Touch();
     if (progress_ && !starting_)
       Line(std::string(busy ? "LIGHT ROT " : "LIGHT GRÜN ") + std::string(hint));
   }
   [[noreturn]] void AppQuit(int exit_code) override { throw ProgramEnd(exit_code); }
 
-  // The protocol so far (1252).
+  // The protocol so far (1252). Any thread: the watchdog writes it too.
   void Line(std::string_view text) {
-    protocol_ += text;
-    protocol_ += '\n';
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      protocol_ += text;
+      protocol_ += '\n';
+    }
+    Touch();
   }
-  const std::string& protocol() const { return protocol_; }
+  std::string protocol() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return protocol_;
+  }
 
   bool fault() const { return fault_; }
   void NoteFault(std::string_view why) {
-    if (!fault_) Line("FAULT " + std::string(why));
-    fault_ = true;
+    if (!fault_.exchange(true)) Line("FAULT " + std::string(why));
   }
   const ScriptStep* Peek() const { return next_ < steps_.size() ? &steps_[next_] : nullptr; }
   const ScriptStep* Advance() { return next_ < steps_.size() ? &steps_[next_++] : nullptr; }
@@ -244,6 +386,7 @@ class ScriptResponder : public Responder {
  private:
   void Block(std::string_view kind, const std::string& title, int picture,
              const std::vector<std::string>& lines) {
+    TakeLogLines();
     Line("BOX " + std::string(kind));
     Line("TITLE " + title);
     if (picture != 0) Line("PICTURE " + std::to_string(picture));
@@ -253,7 +396,10 @@ class ScriptResponder : public Responder {
     Line("ANSWER " + std::string(text));
     End();
   }
-  void End() { protocol_ += '\n'; }
+  void End() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    protocol_ += '\n';
+  }
   static void StartNote(const std::vector<std::string>& lines) {
     std::string text = "juv_jobtest: start:";
     for (const std::string& l : lines) text += " " + l;
@@ -286,18 +432,295 @@ class ScriptResponder : public Responder {
     APPQUIT();
   }
 
+  friend class ScriptEngineWindows;
+
+  std::function<void()> on_job_start_;
+  std::vector<LogWatch> logs_{LogWatch(std::string(kErrorLogFile)),
+                              LogWatch(std::string(kSystemLogFile))};
+  bool error_logged_ = false;
+  std::atomic<long long> last_activity_{NowMs()};
+  mutable std::mutex mutex_;
+  std::string last_window_;  // guarded by mutex_
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   const bool unattended_;
   const bool progress_;
   bool password_due_ = false;
-  bool starting_ = false;
-  bool fault_ = false;
-  std::string protocol_;
+  std::atomic<bool> starting_{false};
+  std::atomic<bool> fault_{false};
+  std::string protocol_;  // guarded by mutex_
 };
+
+// ---------------------------------------------------------------------------
+// The report engine's windows, answered from the script like boxes.
+
+class ScriptEngineWindows : public plat::report::EngineWindows {
+ public:
+  explicit ScriptEngineWindows(ScriptResponder& responder) : r_(responder) {}
+
+  std::optional<std::string> ChooseFile(const plat::gui::Object*, const std::string& title,
+                                        const std::string& folder, const std::string& mask,
+                                        bool allow_new) override {
+    const std::optional<std::string> chosen =
+        r_.FileDialog({.title = title,
+                       .folder = plat::os::SystemPath(folder),
+                       .file_name = mask,
+                       .filters = {{.description = "Formulare", .mask = mask}},
+                       .save = allow_new});
+    if (!chosen) return std::nullopt;
+    return plat::os::HostPath(*chosen).string();
+  }
+
+  plat::report::PrintChoice PrintOptions(const plat::gui::Object*, const std::string& title,
+                                         const std::string& text,
+                                         const plat::report::PrintChoice& proposal, bool) override {
+    r_.Block("PRINT", title, 0, {text});
+    r_.Line("PRINTER " + (proposal.printer.empty() ? std::string("-") : proposal.printer));
+    plat::report::PrintChoice choice = proposal;
+    const ScriptStep* step = r_.Take(text);
+    if (step == nullptr) {
+      r_.Answer("cancel (unattended)");
+      choice.cancelled = true;
+    } else if (step->kind == ScriptStep::Kind::kFile) {
+      r_.Answer("file " + step->text);
+      choice.to_file = true;
+      choice.file = plat::os::HostPath(step->text).string();
+    } else if (step->kind == ScriptStep::Kind::kKey && step->key == kKeyReturn) {
+      r_.Answer("13");
+    } else if (step->kind == ScriptStep::Kind::kCancel ||
+               (step->kind == ScriptStep::Kind::kKey && step->key == kKeyEsc)) {
+      r_.Answer(step->kind == ScriptStep::Kind::kCancel ? "cancel" : "27");
+      choice.cancelled = true;
+    } else {
+      r_.Fault(*step, "the print options need file, 13, 27 or cancel");
+    }
+    return choice;
+  }
+
+  void ProgressOpen(const plat::gui::Object*, const std::string& title) override {
+    r_.Progress({.open = true, .line1 = title});
+  }
+  bool Progress(const std::string& text, int percent) override {
+    r_.Progress({.open = true, .line2 = text, .done = percent, .total = 100});
+    return true;
+  }
+  void ProgressClose() override { r_.Progress({.open = false}); }
+
+  bool Preview(const plat::gui::Object*, const std::string& title, const std::string& pdf,
+               const std::string&) override {
+    r_.Block("PREVIEW", title, 0, {});
+    r_.Line("FILE " + plat::os::SystemPath(pdf));
+    const ScriptStep* step = r_.Take(title);
+    if (step == nullptr) {
+      r_.Answer("13 (unattended)");
+      return true;
+    }
+    if (step->kind == ScriptStep::Kind::kFile) {
+      r_.Answer("file " + step->text);
+      // Saved whole or not at all, as the preview's own "save as" does.
+      plat::os::OsResult<std::string> bytes = plat::os::ReadWholeFile(plat::os::SystemPath(pdf));
+      if (!bytes.ok() ||
+          !plat::os::WriteHostFileAtomic(plat::os::HostPath(step->text).string(), *bytes).ok()) {
+        r_.Line("ERROR cannot save " + step->text);
+      }
+      return true;
+    }
+    if (step->kind == ScriptStep::Kind::kKey && step->key == kKeyReturn) {
+      r_.Answer("13");
+      return true;
+    }
+    if (step->kind == ScriptStep::Kind::kCancel ||
+        (step->kind == ScriptStep::Kind::kKey && step->key == kKeyEsc)) {
+      r_.Answer(step->kind == ScriptStep::Kind::kCancel ? "cancel" : "27");
+      return false;
+    }
+    r_.Fault(*step, "the preview needs file, 13, 27 or cancel");
+  }
+
+  void EditForm(const plat::gui::Object*, const std::string& title, int, const std::string& file,
+                const std::vector<plat::report::DefinedValue>&) override {
+    r_.Block("EDITOR", title, 0, {plat::os::SystemPath(file)});
+    const ScriptStep* step = r_.Take(title);
+    if (step == nullptr) {
+      r_.Answer("27 (unattended)");
+      return;
+    }
+    if (step->kind == ScriptStep::Kind::kCancel ||
+        (step->kind == ScriptStep::Kind::kKey && step->key == kKeyEsc)) {
+      r_.Answer(step->kind == ScriptStep::Kind::kCancel ? "cancel" : "27");
+      return;
+    }
+    r_.Fault(*step, "the form editor can only be closed: 27 or cancel");
+  }
+
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    NoteEngineMessage(text);
+    r_.MsgBox(text, title);
+  }
+
+ private:
+  ScriptResponder& r_;
+};
+
+namespace {
+
+// The report engine of a run: draws into PDF files, its windows answered
+// from the script; installed from the job's start to the end of the run.
+class ScriptReportEngine {
+ public:
+  explicit ScriptReportEngine(ScriptResponder& responder) : windows_(responder), engine_(windows_) {
+    plat::Value plain;
+    engine_.AllowPlainMail(JUV_GETPARAMETER("lMail_OhneTLS", 'L', plain) && plain.IsLogical() &&
+                           plain.AsLogical());
+  }
+
+ private:
+  ScriptEngineWindows windows_;
+  plat::report::PdfEngine engine_;
+  ReportEngineScope scope_{&engine_};
+};
+
+// One script step on `window`; "" when done, else what was not found.
+// A window that `waits` in its own event loop is closed by the close event,
+// as the frame's close button does, so that the loop sees it.
+std::string ApplyFormStep(plat::gui::Dialog& window, const ScriptStep& step,
+                          ScriptResponder& responder, bool waits) {
+  FormDriver form(window);
+  switch (step.kind) {
+    case ScriptStep::Kind::kField:
+      responder.Line("FIELD " + step.label + "=" + step.text);
+      return form.Field(step.label, step.text);
+    case ScriptStep::Kind::kTick:
+    case ScriptStep::Kind::kUntick: {
+      const bool on = step.kind == ScriptStep::Kind::kTick;
+      responder.Line((on ? "TICK " : "UNTICK ") + step.label);
+      return form.Tick(step.label, on);
+    }
+    case ScriptStep::Kind::kPress:
+      responder.Line("PRESS " + step.label);
+      return form.Press(step.label);
+    case ScriptStep::Kind::kClose:
+      responder.Line("CLOSE");
+      if (waits) {
+        plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, &window);
+      } else {
+        form.Close();
+      }
+      return "";
+    case ScriptStep::Kind::kKey: {
+      // Typed where the window's focus is, as a user would.
+      responder.Line("KEY " + std::to_string(step.key));
+      plat::gui::Object* focus = plat::gui::AppFocus();
+      if (focus == nullptr || focus->window() != &window) focus = &window;
+      plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::Value(static_cast<double>(step.key)),
+                              {}, focus);
+      return "";
+    }
+    default:
+      return "";
+  }
+}
+
+// The window the program waits on: the newest modal one, else the newest
+// registered window the job opened.
+plat::gui::Dialog* WaitingWindow(const std::vector<const void*>& before) {
+  if (auto* modal = dynamic_cast<plat::gui::Dialog*>(plat::gui::ModalWindow())) return modal;
+  const void* newest = nullptr;
+  for (const void* window : OpenWindowObjects()) {
+    if (std::find(before.begin(), before.end(), window) == before.end()) newest = window;
+  }
+  // The registry holds each window's Dialog address.
+  return static_cast<plat::gui::Dialog*>(const_cast<void*>(newest));
+}
+
+std::string WindowName(const plat::gui::Dialog& window) {
+  const std::string title = plat::xbase::AllTrim(window.title());
+  return title.empty() ? std::string("(ohne Titel)") : title;
+}
+
+// The program waits for input: the script's next step goes to the waiting
+// window, or the run ends with a fault naming it. False when no window
+// waits (the watchdog looks after that wait).
+bool DriveWaitingWindow(ScriptResponder& responder, const std::vector<const void*>& before) {
+  if (responder.starting()) return false;
+  plat::gui::Dialog* window = WaitingWindow(before);
+  if (window == nullptr) return false;
+  const std::string name = WindowName(*window);
+  responder.NoteWindow(name);
+  const ScriptStep* step = responder.Peek();
+  if (step == nullptr) {
+    responder.NoteFault("a window without a scripted answer: " + name);
+    APPQUIT();
+  }
+  if (!ScriptResponder::IsFormStep(*step) && step->kind != ScriptStep::Kind::kKey) {
+    responder.NoteFault("line " + std::to_string(step->line) + ": the window " + name +
+                        " waits for a form step or a key");
+    APPQUIT();
+  }
+  (void)responder.Advance();
+  const std::string missing = ApplyFormStep(*window, *step, responder, /*waits=*/true);
+  if (!missing.empty()) {
+    responder.NoteFault("line " + std::to_string(step->line) + ": " + missing + " in " + name);
+    APPQUIT();
+  }
+  return true;
+}
+
+// Ends a run in which nothing happened for the set time: no box, no script
+// step, no progress. The UI thread may be stuck anywhere, so the watchdog
+// writes the protocol itself and ends the process.
+class Watchdog {
+ public:
+  Watchdog(int seconds, ScriptResponder& responder, std::function<void()> fire)
+      : seconds_(seconds), responder_(responder), fire_(std::move(fire)) {
+    if (seconds_ > 0) thread_ = std::thread([this] { Watch(); });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  void Watch() {
+    const long long limit = static_cast<long long>(seconds_) * 1000;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+      const long long idle = NowMs() - responder_.last_activity();
+      if (idle >= limit) {
+        fire_();
+        return;
+      }
+      wake_.wait_for(lock, std::chrono::milliseconds(std::min(limit - idle, 1000LL)));
+    }
+  }
+
+  const int seconds_;
+  ScriptResponder& responder_;
+  std::function<void()> fire_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;  // guarded by mutex_
+  std::thread thread_;
+};
+
+}  // namespace
 
 Responder& JobTestSession::responder() { return responder_; }
 void JobTestSession::SetStarting(bool starting) { responder_.SetStarting(starting); }
+
+std::optional<plat::Value> JobTestSession::JobArgument(
+    std::optional<plat::Value> menu_default) const {
+  if (!options_.argument) return menu_default;
+  const std::string upper = plat::xbase::Upper(*options_.argument);
+  if (upper == ".T." || upper == ".F.") return plat::Value(upper == ".T.");
+  return plat::Value(plat::text::Utf8ToCp1252(*options_.argument));
+}
 
 std::vector<const void*> OpenWindowObjects() {
   std::vector<const void*> open;
@@ -321,31 +744,9 @@ void JobTestSession::DriveForms(const std::vector<const void*>& before) {
       APPQUIT();
     }
     // The registry holds each window's Dialog address.
-    FormDriver form(*static_cast<plat::gui::Dialog*>(const_cast<void*>(newest)));
-    std::string missing;
-    switch (step->kind) {
-      case ScriptStep::Kind::kField:
-        responder_.Line("FIELD " + step->label + "=" + step->text);
-        missing = form.Field(step->label, step->text);
-        break;
-      case ScriptStep::Kind::kTick:
-      case ScriptStep::Kind::kUntick: {
-        const bool on = step->kind == ScriptStep::Kind::kTick;
-        responder_.Line((on ? "TICK " : "UNTICK ") + step->label);
-        missing = form.Tick(step->label, on);
-        break;
-      }
-      case ScriptStep::Kind::kPress:
-        responder_.Line("PRESS " + step->label);
-        missing = form.Press(step->label);
-        break;
-      case ScriptStep::Kind::kClose:
-        responder_.Line("CLOSE");
-        form.Close();
-        break;
-      default:
-        break;
-    }
+    auto& window = *static_cast<plat::gui::Dialog*>(const_cast<void*>(newest));
+    responder_.SeeWindow(WindowName(window));
+    const std::string missing = ApplyFormStep(window, *step, responder_, /*waits=*/false);
     if (!missing.empty()) {
       responder_.NoteFault("line " + std::to_string(step->line) + ": " + missing);
       APPQUIT();
@@ -387,6 +788,12 @@ ParsedJobTestArgs ParseJobTestArgs(const std::vector<std::string>& args) {
       if (!value(v) || !ParseClock(v))
         return {std::nullopt, "--clock needs \"YYYY-MM-DD HH:MM:SS\""};
       options.clock = v;
+    } else if (a == "--watchdog") {
+      const std::optional<int> seconds = value(v) ? ParseKey(v) : std::nullopt;
+      if (!seconds || *seconds < 1 || *seconds > kMaxWatchdogSeconds) {
+        return {std::nullopt, "--watchdog needs seconds (1 to 86400)"};
+      }
+      options.watchdog_seconds = *seconds;
     } else if (a == "--unattended") {
       options.unattended = true;
     } else if (a == "--progress") {
@@ -495,6 +902,8 @@ class EnvScope {
 
 int StatusOfOutcome(JobOutcome outcome, bool ended) {
   switch (outcome) {
+    case JobOutcome::kBadArgument:
+      return kJobTestUsage;
     case JobOutcome::kDoneReal:
     case JobOutcome::kDoneTest:
       return kJobTestDone;
@@ -509,9 +918,41 @@ int StatusOfOutcome(JobOutcome outcome, bool ended) {
   return ended ? kJobTestFailed : kJobTestDone;
 }
 
+// A relative path counts from the working folder at the start: the run
+// itself moves HOME and XDG_CONFIG_HOME, which must be absolute to count.
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code failed;
+  const std::filesystem::path full = std::filesystem::absolute(path, failed);
+  return failed ? path : full.lexically_normal().string();
+}
+
+JobTestOptions WithAbsolutePaths(JobTestOptions options) {
+  options.root = Absolute(options.root);
+  if (options.work) options.work = Absolute(*options.work);
+  for (auto& drive : options.drives) drive.second = Absolute(drive.second);
+  if (options.answers) options.answers = Absolute(*options.answers);
+  if (options.protocol) options.protocol = Absolute(*options.protocol);
+  return options;
+}
+
+// The protocol in its place, whole or not at all: a protocol cut short by a
+// full disk would pass for the job's own, and its status with it.
+bool WriteProtocol(const JobTestOptions& options, const std::string& protocol) {
+  const std::string text = Utf8(protocol);
+  if (!options.protocol) {
+    std::cout << text << std::flush;
+    return true;
+  }
+  if (plat::os::WriteHostFileAtomic(*options.protocol, text).ok()) return true;
+  std::cerr << "juv_jobtest: cannot write " << *options.protocol << "\n";
+  return false;
+}
+
 }  // namespace
 
-int RunJobTest(const JobTestOptions& options, const JobStarter& start) {
+int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
+  const JobTestOptions options = WithAbsolutePaths(given);
   ParsedScript script;
   if (options.answers) {
     std::ifstream in(*options.answers, std::ios::binary);
@@ -564,6 +1005,32 @@ int RunJobTest(const JobTestOptions& options, const JobStarter& start) {
   bool ended = false;
   bool runtime_error = false;
   {
+    // From the job's start: the windows open before it are not the job's,
+    // the logs count from there, print windows answer from the script.
+    std::vector<const void*> before = OpenWindowObjects();
+    std::optional<ScriptReportEngine> engine;
+    responder.WatchLogs();
+    responder.OnJobStart([&] {
+      before = OpenWindowObjects();
+      responder.WatchLogs();
+      engine.emplace(responder);
+    });
+    struct IdleScope {
+      plat::gui::IdleHandler old;
+      ~IdleScope() { (void)plat::gui::SetIdleHandler(std::move(old)); }
+    } idle{plat::gui::SetIdleHandler(
+        [&responder, &before] { return DriveWaitingWindow(responder, before); })};
+    const Watchdog watchdog(options.watchdog_seconds, responder, [&options, &responder] {
+      const std::string window = responder.last_window();
+      const std::string why = "nothing happened for " + std::to_string(options.watchdog_seconds) +
+                              " s" + (window.empty() ? std::string() : "; last window: " + window);
+      std::cerr << "juv_jobtest: " << Utf8(why) << std::endl;
+      responder.NoteFault(why);
+      responder.Line("END " + std::to_string(kJobTestScriptFault) + " " +
+                     std::string(JobOutcomeName(LastJobOutcome())));
+      (void)WriteProtocol(options, responder.protocol());
+      std::_Exit(kJobTestScriptFault);
+    });
     ResponderScope scope(responder);
     JobTestSession session(options, responder);
     try {
@@ -581,9 +1048,11 @@ int RunJobTest(const JobTestOptions& options, const JobStarter& start) {
       responder.Line("ERROR " + plat::RedactSecrets(text));
       runtime_error = true;
     } catch (const std::exception& e) {
-      responder.Line(std::string("ERROR ") + e.what());
+      responder.Line("ERROR " + plat::RedactSecrets(e.what()));
       runtime_error = true;
     }
+    responder.TakeLogLines();
+    responder.OnJobStart({});
   }
   SetJobEscPoll(old_poll);
   SetTonePlayer(old_player);
@@ -605,31 +1074,28 @@ int RunJobTest(const JobTestOptions& options, const JobStarter& start) {
     status = kJobTestFailed;
   } else {
     status = StatusOfOutcome(LastJobOutcome(), ended);
+    // What the job wrote into the error log is a failure, whatever it
+    // reported otherwise.
+    if (status == kJobTestDone && responder.error_logged()) status = kJobTestFailed;
   }
   responder.Line("END " + std::to_string(status) + " " +
                  std::string(JobOutcomeName(LastJobOutcome())));
-
-  const std::string text = Utf8(responder.protocol());
-  if (options.protocol) {
-    // Whole or not at all: a protocol cut short by a full disk would pass
-    // for the job's own, and its status with it.
-    if (!plat::os::WriteHostFileAtomic(*options.protocol, text).ok()) {
-      std::cerr << "juv_jobtest: cannot write " << *options.protocol << "\n";
-      return kJobTestUsage;
-    }
-  } else {
-    std::cout << text;
-  }
+  if (!WriteProtocol(options, responder.protocol())) return kJobTestUsage;
   return status;
 }
 
 int JobTestMain(const std::vector<std::string>& args, const JobStarter& start) {
+  // Qt ends the program without a display; the driver shows nothing anyway.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr || !plat::gui::DisplayAvailable()) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   const ParsedJobTestArgs parsed = ParseJobTestArgs(args);
   if (!parsed.options) {
     std::cerr << "juv_jobtest: " << parsed.error << "\n"
               << "usage: juv_jobtest --root DIR [--work DIR] [--drive X=DIR] [--answers FILE]\n"
                  "                   [--protocol FILE] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-                 "                   [--unattended] [--progress] JOB [ARGUMENT]\n";
+                 "                   [--watchdog SECONDS] [--unattended] [--progress] JOB\n"
+                 "                   [ARGUMENT]\n";
     return kJobTestUsage;
   }
   return RunJobTest(*parsed.options, start);

@@ -6,13 +6,17 @@
 //
 //   juv_jobtest --root DIR [--work DIR] [--drive X=DIR] [--answers FILE]
 //               [--protocol FILE] [--clock "2026-12-16 14:03:22"]
-//               [--unattended] [--progress] JOB [ARGUMENT]
+//               [--watchdog SECONDS] [--unattended] [--progress] JOB [ARGUMENT]
 //
 // --root is drive F: and the data root; --work holds drive C: (C\), the
 // home (home\), the data and the configuration folders (xdg\, config\; the
-// secrets file is config\tonvera\secrets.ini). The clock stands still at
-// --clock (a test clock set before is cleared at the end); the desktop
-// starter and the tones are recorded, never used.
+// secrets file is config\tonvera\secrets.ini). Relative paths count from
+// the working folder at the start. The clock stands still at --clock (a test
+// clock set before is cleared at the end); the desktop starter and the tones
+// are recorded, never used. ARGUMENT ".T." or ".F." is a logical; without
+// one the job gets the argument its menu items give it (when they agree).
+// Windows are drawn off screen unless the caller chose a Qt platform and a
+// display is there.
 //
 // Answer script (UTF-8), one answer a line, "#" starts a comment:
 //   13                 a key code (277: Alt+Y, then the service password
@@ -23,19 +27,34 @@
 //   file <path>        a file dialog: that file
 //   expect "<line>"    the next box that takes an answer must begin so
 //   field <label>=<value>, tick <label>, untick <label>, press <caption>,
-//   close              drive the form the job opened
+//   close              drive the window the job opened: the newest modal
+//                      window while the job waits for input, else the
+//                      newest registered window once the job function has
+//                      returned; a key code typed into a waiting window
+//
+// Print windows of the report engine: the print options (BOX PRINT, with
+// "PRINTER <proposed printer>") take "file <path>" (a PDF file), 13 (the
+// proposed printer), 27 or cancel; the preview (BOX PREVIEW, with "FILE
+// <pdf>") takes 13 (closed), 27 or cancel, or "file <path>" (saved there,
+// then closed); the form editor (BOX EDITOR) 27 or cancel (closed unchanged).
 //
 // Protocol (UTF-8): one block per box, in order, blank line after each:
-//   BOX MELDUNG|MSGBOX|INPUT|CD_INPUT|FILE, TITLE, PICTURE, LINE ..., BUTTON
-//   <key> <caption> ..., ANSWER ...; "OPEN <path>" for the desktop starter,
-//   "TONE <Hz> <length>", with --progress the busy light and progress hints;
+//   BOX MELDUNG|MSGBOX|INPUT|CD_INPUT|FILE|PRINT|PREVIEW|EDITOR, TITLE,
+//   PICTURE, LINE ..., BUTTON <key> <caption> ..., ANSWER ...; "OPEN <path>"
+//   for the desktop starter, "TONE <Hz> <length>", "WINDOW <title>" when a
+//   waiting window takes script steps, "LOG <file>: <text>" for each line the
+//   job wrote into the error log or the system log (without date, time,
+//   program and user), with --progress the busy light and progress hints;
 //   last "END <status> <outcome>". Paths stay in the system form.
 //
 // Exit status: 0 ran to its end (real or test run), 1 failed (error end,
-// runtime error), 2 declined, 3 script fault (a box without a fitting
-// answer, answers left over, an expect that did not match), 4 usage (bad
-// command line, unknown job, data root not loadable). With --unattended a
-// box without an answer takes the unattended default and is recorded.
+// runtime error, a line in the error log), 2 declined, 3 script fault (a box
+// or window without a fitting answer, answers left over, an expect that did
+// not match, nothing happened for the --watchdog time, default 60 s), 4 usage
+// (bad command line, unknown job, bad job argument, data root not loadable).
+// With --unattended a box without an answer takes the unattended default and
+// is recorded; a window never does. The watchdog ends a run that hangs
+// outside the program's event wait at once, with the protocol written so far.
 //
 // The library serves the program and, in process, the tests of each job
 // folder (the starter decides how the job is found and run).
@@ -50,6 +69,7 @@
 #include <vector>
 
 #include "framework/base/responder.h"
+#include "platform/base/value.h"
 
 namespace juv {
 
@@ -60,6 +80,7 @@ struct JobTestOptions {
   std::optional<std::string> answers{};                // host file
   std::optional<std::string> protocol{};               // host file; none: standard output
   std::optional<std::string> clock{};                  // "YYYY-MM-DD HH:MM:SS"
+  int watchdog_seconds = 60;  // no box, step or progress for this long: script fault
   bool unattended = false;
   bool progress = false;
   std::string job;
@@ -117,6 +138,9 @@ class JobTestSession {
   // that the run counts as failed.
   void NoteProgramEnd() { program_ended_ = true; }
   bool program_ended() const { return program_ended_; }
+  // The argument the job runs with: the command line's, else `menu_default`
+  // (what the job's menu items pass). ".T." and ".F." are logicals.
+  std::optional<plat::Value> JobArgument(std::optional<plat::Value> menu_default) const;
   // Drives the newest registered window that was not open in `before`
   // (window objects of the window registry) with the script's form steps,
   // until the script's next step is no form step. Call after the job
@@ -140,6 +164,7 @@ using JobStarter = std::function<JobStart(JobTestSession& session)>;
 int RunJobTest(const JobTestOptions& options, const JobStarter& start);
 
 // The whole program: parses, runs, reports usage errors on standard error.
+// Chooses the off-screen platform first where no display would serve.
 int JobTestMain(const std::vector<std::string>& args, const JobStarter& start);
 
 }  // namespace juv

@@ -3,18 +3,23 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
 #include "framework/util/sound.h"
 #include "platform/base/runtime_error.h"
+#include "platform/base/secret.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/edits.h"
 #include "platform/gui/events.h"
+#include "platform/gui/idle_handler.h"
 #include "platform/gui/static_control.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/testing/file_size_limit.h"
@@ -59,6 +64,42 @@ class SampleForm {
   std::unique_ptr<plat::gui::LineEdit> edit_;
   std::unique_ptr<plat::gui::PushButton> button_;
 };
+
+// A test-only modal window with an "~OK" button that closes it, waiting
+// for input in its own loop as the print settings do; its "~Mehr" button
+// opens the second window, which waits the same way.
+void RunModalSample(const std::string& title = "Beispiel-Fenster") {
+  plat::gui::EnsureApplication();
+  plat::gui::Dialog dialog(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{200, 120});
+  dialog.Create();
+  dialog.SetTitle(title);
+  plat::gui::PushButton more(dialog.drawing_area(), dialog.drawing_area(),
+                             plat::gui::Point{100, 10}, plat::gui::Size{80, 24});
+  more.SetCaption(plat::Value("~Mehr"));
+  more.Create();
+  more.SetSlot(plat::gui::Slot::kActivate,
+               [](const plat::Value&, const plat::Value&, plat::gui::Object*) {
+                 RunModalSample("Zweites Fenster");
+                 return plat::Value();
+               });
+  plat::gui::PushButton ok(dialog.drawing_area(), dialog.drawing_area(), plat::gui::Point{10, 10},
+                           plat::gui::Size{80, 24});
+  ok.SetCaption(plat::Value("~OK"));
+  ok.Create();
+  ok.SetSlot(plat::gui::Slot::kActivate,
+             [&dialog](const plat::Value&, const plat::Value&, plat::gui::Object*) {
+               plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, &dialog);
+               return plat::Value();
+             });
+  dialog.SetModalState(plat::gui::kApplicationModal);
+  for (;;) {
+    const plat::gui::Event e = plat::gui::AppEvent();
+    plat::gui::Dispatch(e);
+    if (e.code == plat::gui::kEventClose) break;
+  }
+  dialog.SetModalState(plat::gui::kModeless);
+  MELDUNG({.lines = {title + " geschlossen"}});
+}
 
 class JobTestDriverTest : public BatchJobTest {
  protected:
@@ -112,6 +153,17 @@ class JobTestDriverTest : public BatchJobTest {
         }
       } else if (name == "BEISPIEL_TON") {
         JUV_SOUND(1);
+      } else if (name == "BEISPIEL_FENSTER") {
+        RunModalSample();
+      } else if (name == "BEISPIEL_FEHLERLOG") {
+        JUV_SYSLOG(plat::Value("Fehler beim Kopieren: Server nicht gesetzt"), kErrorLogFile);
+      } else if (name == "BEISPIEL_SYSLOG") {
+        JUV_SYSLOG(std::vector<std::string>{"Lauf gestartet", "Zeile zwei"});
+      } else if (name == "BEISPIEL_AUSNAHME") {
+        throw std::runtime_error("Anmeldung mit geheim-123 gescheitert");
+      } else if (name == "BEISPIEL_HAENGT") {
+        // Waits with a time limit, so no window is asked: only the watchdog helps.
+        plat::gui::WaitKeepingEventsFlowing([] { return false; });
       } else if (name == "BEISPIEL_FORM") {
         const std::vector<const void*> before = OpenWindowObjects();
         form_ = std::make_unique<SampleForm>();
@@ -197,6 +249,13 @@ TEST_F(JobTestDriverTest, ScriptFaultsAndUsage) {
       {"BEISPIEL_LAUF", "13\n5\n", 3, "FAULT line 2: key 5 is none of the box's buttons"},
       {"BEISPIEL_LAUF", "27\n", 2, "END 2 declined"},
       {"KEIN_LAUF", "", 4, "UNKNOWN JOB KEIN_LAUF"},
+      // A waiting window takes form steps and keys, nothing else.
+      {"BEISPIEL_FENSTER", "", 3, "FAULT a window without a scripted answer: Beispiel-Fenster"},
+      {"BEISPIEL_FENSTER", "13\n", 3, "FAULT a window without a scripted answer: Beispiel-Fenster"},
+      {"BEISPIEL_FENSTER", "text x\n", 3,
+       "FAULT line 1: the window Beispiel-Fenster waits for a form step or a key"},
+      {"BEISPIEL_FENSTER", "press Weiter\n", 3,
+       "FAULT line 1: no button \"Weiter\" in Beispiel-Fenster"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -210,6 +269,72 @@ TEST_F(JobTestDriverTest, ScriptFaultsAndUsage) {
             kJobTestScriptFault);
   EXPECT_EQ(JobTestMain({"BEISPIEL_LAUF"}, [](JobTestSession&) { return JobStart::kRan; }),
             kJobTestUsage);
+  for (const char* seconds : {"0", "x", "86401"}) {
+    SCOPED_TRACE(seconds);
+    EXPECT_EQ(JobTestMain({"--root", Host("F"), "--watchdog", seconds, "BEISPIEL_LAUF"},
+                          [](JobTestSession&) { return JobStart::kRan; }),
+              kJobTestUsage);
+  }
+}
+
+// A window that runs its own wait for input (as the print settings do) is
+// driven from the script while it waits.
+TEST_F(JobTestDriverTest, WaitingWindowIsDrivenFromTheScript) {
+  EXPECT_EQ(Drive("BEISPIEL_FENSTER", "press OK\n13\n"), kJobTestDone) << protocol_;
+  EXPECT_TRUE(ProtocolHas("WINDOW Beispiel-Fenster\nPRESS OK\nBOX MELDUNG\n")) << protocol_;
+  EXPECT_TRUE(ProtocolHas("LINE Beispiel-Fenster geschlossen\n"));
+  EXPECT_EQ(plat::gui::ModalWindow(), nullptr) << "the window is gone";
+  EXPECT_EQ(Drive("BEISPIEL_FENSTER", "close\n13\n"), kJobTestDone) << protocol_;
+  EXPECT_TRUE(ProtocolHas("WINDOW Beispiel-Fenster\nCLOSE\nBOX MELDUNG\n")) << protocol_;
+  // A window that a step opened waits in turn and takes the next steps.
+  EXPECT_EQ(Drive("BEISPIEL_FENSTER", "press Mehr\npress OK\n13\npress OK\n13\n"), kJobTestDone)
+      << protocol_;
+  EXPECT_TRUE(
+      ProtocolHas("WINDOW Beispiel-Fenster\nPRESS Mehr\nWINDOW Zweites Fenster\n"
+                  "PRESS OK\nBOX MELDUNG\n"))
+      << protocol_;
+  EXPECT_TRUE(ProtocolHas("LINE Zweites Fenster geschlossen\n"));
+  EXPECT_TRUE(ProtocolHas("LINE Beispiel-Fenster geschlossen\n"));
+}
+
+// Lines of the logs are the job's output too; one in the error log makes
+// the run a failure, whatever the job reported.
+TEST_F(JobTestDriverTest, LogLinesGoIntoTheProtocol) {
+  struct Case {
+    const char* job;
+    int status;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"BEISPIEL_FEHLERLOG", kJobTestFailed,
+       "LOG _JUV_Error_Log.TXT: Fehler beim Kopieren: Server nicht gesetzt\nEND 1 none\n"},
+      {"BEISPIEL_SYSLOG", kJobTestDone,
+       "LOG JUV_QPSYSLOG.TXT: Lauf gestartet\nLOG JUV_QPSYSLOG.TXT: Zeile zwei\nEND 0 none\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    EXPECT_EQ(Drive(c.job, ""), c.status);
+    EXPECT_TRUE(ProtocolHas(c.seen)) << protocol_;
+  }
+  // Lines of earlier runs are not this run's.
+  EXPECT_EQ(Drive("BEISPIEL_TON", ""), kJobTestDone);
+  EXPECT_FALSE(ProtocolHas("LOG ")) << protocol_;
+}
+
+TEST_F(JobTestDriverTest, ExceptionTextsAreRedacted) {
+  plat::AddSecretToRedact(plat::Secret("geheim-123"));
+  EXPECT_EQ(Drive("BEISPIEL_AUSNAHME", ""), kJobTestFailed);
+  plat::ClearSecretsToRedactForTest();
+  EXPECT_TRUE(ProtocolHas("ERROR Anmeldung mit *** gescheitert\n")) << protocol_;
+  EXPECT_FALSE(ProtocolHas("geheim-123"));
+}
+
+// A run that hangs where no window is asked ends with a script fault once
+// nothing happened for the watchdog's time.
+TEST_F(JobTestDriverTest, WatchdogEndsAHangingRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((void)Drive("BEISPIEL_HAENGT", "", {"--watchdog", "1"}),
+              ::testing::ExitedWithCode(kJobTestScriptFault), "nothing happened for 1 s");
 }
 
 TEST_F(JobTestDriverTest, ProgressShowsTheLightsHints) {

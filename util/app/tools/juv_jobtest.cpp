@@ -19,6 +19,27 @@
 
 namespace {
 
+// The argument the menu gives the function: that of its items when they all
+// give the same, else none.
+std::optional<plat::Value> MenuArgument(const std::string& function) {
+  std::optional<plat::Value> found;
+  bool first = true;
+  for (const juv::SubMenuSpec& menu : juv::MainMenuSpec(juv::CurrentMenuConditions(false))) {
+    for (const juv::MenuItemSpec& item : menu.items) {
+      if (item.action.function != function) continue;
+      const std::optional<plat::Value>& argument = item.action.argument;
+      if (first) {
+        found = argument;
+        first = false;
+      } else if (argument.has_value() != found.has_value() ||
+                 (argument && !argument->ExactlyEquals(*found))) {
+        return std::nullopt;
+      }
+    }
+  }
+  return found;
+}
+
 class JobTestLayer : public juv::HeadlessLayer {
  public:
   explicit JobTestLayer(juv::JobTestSession& session) : session_(session) {}
@@ -31,8 +52,7 @@ class JobTestLayer : public juv::HeadlessLayer {
       unknown_ = true;
       juv::APPQUIT();
     }
-    std::optional<plat::Value> argument;
-    if (options.argument) argument = plat::Value(*options.argument);
+    const std::optional<plat::Value> argument = session_.JobArgument(MenuArgument(options.job));
     const std::vector<const void*> before = juv::OpenWindowObjects();
     try {
       (void)juv::RunMenuAction({.function = options.job, .argument = argument});

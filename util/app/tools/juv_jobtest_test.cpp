@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/os/testing/host_sandbox.h"
+#include "util/app/main_menu.h"
 
 namespace {
 
@@ -29,15 +31,41 @@ class JobTestProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Runs the program on `root` with `answers`; the exit status.
-  int JobTest(const std::string& root, const std::string& job, const std::string& answers) {
+  // Runs the program on `root` with `answers` and the `extra` options; the
+  // exit status.
+  int JobTest(const std::string& root, const std::string& job, const std::string& answers,
+              const std::string& extra = "") {
     {
       std::ofstream out(root_ / "answers.txt", std::ios::binary);
       out << answers;
     }
     return Run(std::string("'") + JUV_JOBTEST_PROGRAM + "' --root '" + root + "' --work '" +
                (root_ / "work").string() + "' --answers '" + (root_ / "answers.txt").string() +
-               "' --protocol '" + (root_ / "protocol.txt").string() + "' " + job + " 2>/dev/null");
+               "' --protocol '" + (root_ / "protocol.txt").string() + "' " + extra + " " + job +
+               " 2>/dev/null");
+  }
+
+  // The secrets file of the work folder with the service password "geheim".
+  void MakeSecrets() {
+    std::filesystem::create_directories(root_ / "work" / "config" / "tonvera");
+    const std::filesystem::path secrets = root_ / "work" / "config" / "tonvera" / "secrets.ini";
+    ASSERT_EQ(Run("printf 'geheim\\ngeheim\\n' | '" + std::string(JUV_SECRET_LINE_PROGRAM) +
+                  "' SONDERFUNKTIONEN_HASH > '" + secrets.string() + "' 2>/dev/null"),
+              0);
+    std::filesystem::permissions(
+        secrets, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+
+  // A bank-code file of one record, C:\A-NEU\blz.txt.
+  void MakeBankCodeFile() {
+    std::string record(168, ' ');
+    record.replace(0, 8, "37010050");
+    record.replace(107, 18, "BEISPIELBANK KOELN");
+    record.replace(139, 11, "BSPLDEK1XXX");
+    record[158] = 'U';
+    std::filesystem::create_directories(root_ / "work" / "C" / "A-NEU");
+    std::ofstream out(root_ / "work" / "C" / "A-NEU" / "blz.txt", std::ios::binary);
+    out << record << "\r\n";
   }
 
   std::string Protocol() const {
@@ -83,23 +111,8 @@ TEST_F(JobTestProgramTest, AnEndInsideTheJobIsAFailedRun) {
 // The bank-code import window on the demonstration root: the service code
 // through the real prompt, the file typed into the form, "~Start".
 TEST_F(JobTestProgramTest, ImportsBankCodesThroughTheWindow) {
-  std::filesystem::create_directories(root_ / "work" / "config" / "tonvera");
-  const std::filesystem::path secrets = root_ / "work" / "config" / "tonvera" / "secrets.ini";
-  ASSERT_EQ(Run("printf 'geheim\\ngeheim\\n' | '" + std::string(JUV_SECRET_LINE_PROGRAM) +
-                "' SONDERFUNKTIONEN_HASH > '" + secrets.string() + "' 2>/dev/null"),
-            0);
-  std::filesystem::permissions(
-      secrets, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  std::string record(168, ' ');
-  record.replace(0, 8, "37010050");
-  record.replace(107, 18, "BEISPIELBANK KOELN");
-  record.replace(139, 11, "BSPLDEK1XXX");
-  record[158] = 'U';
-  std::filesystem::create_directories(root_ / "work" / "C" / "A-NEU");
-  {
-    std::ofstream out(root_ / "work" / "C" / "A-NEU" / "blz.txt", std::ios::binary);
-    out << record << "\r\n";
-  }
+  MakeSecrets();
+  MakeBankCodeFile();
   ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
   const int status = JobTest((root_ / "root").string(), "Win_BLZ_Import",
                              "277\nfield BLZ-Datei:=C:\\A-NEU\\blz.txt\npress Start\n10\n13\n");
@@ -120,6 +133,181 @@ TEST_F(JobTestProgramTest, RunsTheVeoJobsByName) {
   EXPECT_EQ(JobTest(root, "VEO_Check_GEMA_DBW_Alt", "10\n13\n"), 0) << Protocol();
   EXPECT_EQ(JobTest(root, "CWR_Import_DEL VEO", "text 1000\ntext 1001\n13\n27\n"), 0) << Protocol();
   EXPECT_NE(Protocol().find("LINE Werke im Bereich: 0"), std::string::npos) << Protocol();
+}
+
+// A server or CI machine has no display and sets no Qt platform: the driver
+// draws off screen by itself, so even the start works.
+TEST_F(JobTestProgramTest, RunsWithoutADisplay) {
+  struct Case {
+    const char* job;
+    int status;
+    const char* protocol;
+  };
+  const Case cases[] = {
+      {"KEIN_LAUF", 4, "UNKNOWN JOB KEIN_LAUF\nEND 4 none\n"},
+      {"Yorvel_Nix", 0, "BOX MSGBOX\nTITLE \nLINE aktuell nix YV...\n\nEND 0 none\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    std::filesystem::remove(root_ / "protocol.txt");
+    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                  std::string(JUV_JOBTEST_PROGRAM) + "' --root '" + (root_ / "root").string() +
+                  "' --work '" + (root_ / "work").string() + "' --protocol '" +
+                  (root_ / "protocol.txt").string() + "' " + c.job + " 2>/dev/null"),
+              c.status);
+    EXPECT_EQ(Protocol(), c.protocol);
+  }
+}
+
+// Relative paths count from the folder the program starts in, the secrets
+// file below --work included (a relative configuration folder would be
+// ignored, and the service password taken for wrong).
+TEST_F(JobTestProgramTest, RelativePathsCountFromTheStartFolder) {
+  MakeSecrets();
+  MakeBankCodeFile();
+  {
+    std::ofstream out(root_ / "answers.txt", std::ios::binary);
+    out << "277\nfield BLZ-Datei:=C:\\A-NEU\\blz.txt\npress Start\n10\n13\n";
+  }
+  EXPECT_EQ(Run("cd '" + root_.string() + "' && JUV_TEST_SERVICE_PASSWORD=geheim '" +
+                std::string(JUV_JOBTEST_PROGRAM) +
+                "' --root root --work work --answers answers.txt --protocol protocol.txt"
+                " Win_BLZ_Import 2>/dev/null"),
+            0)
+      << Protocol();
+  EXPECT_NE(Protocol().find("LINE Dateiimport Fehlerfrei beendet...\n"), std::string::npos)
+      << Protocol();
+}
+
+// A failure the job only logs is a failure of the run: the stock exchange
+// without a server, as the menu starts it (its box) and with its log line.
+TEST_F(JobTestProgramTest, AFailureInTheErrorLogIsAFailedRun) {
+  const std::string root = (root_ / "root").string();
+  for (const char* job : {"QS_ImportBestand", "QW_ExportBestand"}) {
+    SCOPED_TRACE(job);
+    EXPECT_EQ(JobTest(root, job, "13\n"), 1) << Protocol();
+    EXPECT_NE(Protocol().find("BOX MELDUNG\n"), std::string::npos) << Protocol();
+    EXPECT_NE(Protocol().find("LOG _JUV_Error_Log.TXT: " + std::string(job) + ": Fehler beim "),
+              std::string::npos)
+        << Protocol();
+    EXPECT_NE(Protocol().find("cXChangeQS_Server nicht gesetzt"), std::string::npos) << Protocol();
+    EXPECT_NE(Protocol().find("\nEND 1 "), std::string::npos) << Protocol();
+  }
+}
+
+// A job called with an argument it does not take is a usage fault, not a
+// declined start.
+TEST_F(JobTestProgramTest, BadJobArgumentIsAUsageFault) {
+  EXPECT_EQ(JobTest((root_ / "root").string(), "CWR_Import_DEL XYZ", "13\n"), 4) << Protocol();
+  EXPECT_NE(Protocol().find("LINE Nur KVR und VEO zul"), std::string::npos) << Protocol();
+  EXPECT_NE(Protocol().find("END 4 bad-argument\n"), std::string::npos) << Protocol();
+}
+
+// Every job of the menu once, unattended, on the demonstration root (no
+// network server is configured there, so those jobs fail at once): a job
+// that wrote into the error log never ends 0, and the END line always says
+// the exit status.
+TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
+  std::set<std::string> functions;
+  for (const juv::SubMenuSpec& menu :
+       juv::MainMenuSpec({.kicker = true, .kicker_einzel = true, .help = true})) {
+    for (const juv::MenuItemSpec& item : menu.items) {
+      if (item.action.function != "APPQUIT") functions.insert(item.action.function);
+    }
+  }
+  ASSERT_GT(functions.size(), 50u);
+  const std::string root = (root_ / "root").string();
+  for (const std::string& function : functions) {
+    SCOPED_TRACE(function);
+    std::filesystem::remove(root_ / "protocol.txt");
+    const int status = JobTest(root, function, "", "--unattended --watchdog 30");
+    const std::string protocol = Protocol();
+    ASSERT_GE(status, 0);
+    EXPECT_LE(status, 4) << protocol;
+    EXPECT_NE(protocol.find("END " + std::to_string(status) + " "), std::string::npos) << protocol;
+    if (protocol.find("LOG _JUV_Error_Log.TXT: ") != std::string::npos) {
+      EXPECT_NE(status, 0) << protocol;
+    }
+  }
+}
+
+// The tournament's game plan, printed from the script through the print
+// settings and the print options into a PDF file; the same settings left
+// without an answer end the run at once, naming the window.
+class TournamentPrintTest : public JobTestProgramTest {
+ protected:
+  void SetUp() override {
+    JobTestProgramTest::SetUp();
+    const std::filesystem::path forms =
+        root_ / "root" / "ALLGEM" / "FRM" / "LOCAX" / "Kickerturnier";
+    std::filesystem::create_directories(forms);
+    std::filesystem::copy_file(
+        std::filesystem::path(JUV_SOURCE_DIR) / "resources" / "reports" / "Kickerspielplan_Std.lst",
+        forms / "Kickerspielplan_Std.lst");
+    // The window's pictures: a missing one would show a box whenever the
+    // window's refresh thread gets round to it.
+    const std::filesystem::path pictures = root_ / "root" / "ALLGEM" / "GRAFIK";
+    std::filesystem::create_directories(pictures);
+    static constexpr char kGif[] =
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00"
+        "\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b";
+    for (const char* name : {"kicker2011.gif", "kicker2011_faces1.jpg"}) {
+      std::ofstream(pictures / name, std::ios::binary).write(kGif, sizeof kGif - 1);
+    }
+  }
+  static constexpr const char* kOpenSettings = "press Spielplan Drucken\n";
+  static constexpr const char* kSettings = "WINDOW JUV_Pre_Druck 2.01 - Druck Spielplan [XBA]\n";
+};
+
+TEST_F(TournamentPrintTest, PrintsTheGamePlanIntoAPdfFile) {
+  struct Case {
+    const char* settings;  // steps in the print settings
+    const char* box;       // the engine's window that takes the file
+  };
+  const Case cases[] = {
+      // The script is UTF-8; this source's literals are not.
+      {"untick Druck mit Voransicht\ntick Drucker ausw\xC3\xA4hlen\n",
+       "BOX PRINT\nTITLE Druckerauswahl\n"},
+      {"", "BOX PREVIEW\nTITLE Vorschau\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    const std::filesystem::path pdf = root_ / "spielplan.pdf";
+    std::filesystem::remove(pdf);
+    EXPECT_EQ(JobTest((root_ / "root").string(), "Kickerturnier",
+                      std::string(kOpenSettings) + c.settings + "press Druck Start\nfile " +
+                          pdf.string() + "\n",
+                      "--watchdog 10"),
+              0)
+        << Protocol();
+    EXPECT_NE(Protocol().find(std::string(kSettings)), std::string::npos) << Protocol();
+    EXPECT_NE(Protocol().find(c.box), std::string::npos) << Protocol();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+  }
+}
+
+TEST_F(TournamentPrintTest, UnansweredWindowsEndTheRunNamingThem) {
+  struct Case {
+    const char* answers;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"", "FAULT a window without a scripted answer: JUV_Pre_Druck 2.01 - Druck Spielplan [XBA]"},
+      {"text 2\n", "the window JUV_Pre_Druck 2.01 - Druck Spielplan [XBA] waits for a form step"},
+      // The preview of the default settings.
+      {"press Druck Start\n", "FAULT a box without a scripted answer: Vorschau"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    // Far below the watchdog's time: the wait itself is the fault.
+    EXPECT_EQ(JobTest((root_ / "root").string(), "Kickerturnier",
+                      std::string(kOpenSettings) + c.answers, "--watchdog 20"),
+              3);
+    EXPECT_NE(Protocol().find(c.fault), std::string::npos) << Protocol();
+  }
 }
 
 }  // namespace

@@ -336,8 +336,8 @@ JobOutcome CWR_IMPORT_DEL(const std::string& verlag) {
     MELDUNG({.lines = {"Programmaufruf mit ungültigem Verlagskennzeichen: " + verlag,
                        "Nur KVR und VEO zulässig!"},
              .picture = kPictureError});
-    NoteJobOutcome(JobOutcome::kDeclined);
-    return JobOutcome::kDeclined;
+    NoteJobOutcome(JobOutcome::kBadArgument);
+    return JobOutcome::kBadArgument;
   }
   const std::optional<std::string> von =
       Eingabe("Import Löschen (Eingabe von Werknummer)", "Von Werk Nr.:");

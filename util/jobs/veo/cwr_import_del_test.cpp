@@ -168,7 +168,7 @@ TEST_F(CwrImportDelTest, KvrWritesTrackLinesWithoutVersion) {
 TEST_F(CwrImportDelTest, RefusedStartsChangeNothing) {
   const std::string before = AllBytes();
   responder_.AnswerKey(0);
-  EXPECT_EQ(CWR_IMPORT_DEL("XYZ"), JobOutcome::kDeclined);
+  EXPECT_EQ(CWR_IMPORT_DEL("XYZ"), JobOutcome::kBadArgument);
   responder_.AnswerCancel();
   EXPECT_EQ(CWR_IMPORT_DEL("VEO"), JobOutcome::kDeclined);
   Bereich();

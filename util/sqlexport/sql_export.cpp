@@ -125,6 +125,27 @@ void AppendLiteralTail(std::string& out, std::string_view utf8) {
   }
 }
 
+// A text or memo column widened to hold `chars` characters: its type as
+// MODIFY takes it (nullable, default NULL, as the column was created; a
+// char column stays char as far as char goes) and what it then holds.
+struct WiderColumn {
+  std::string type;
+  size_t chars = 0;
+};
+WiderColumn WiderColumnFor(const FieldRow& f, size_t chars) {
+  constexpr size_t kMediumTextChars = 16777215;
+  constexpr size_t kLongTextChars = 4294967295;
+  constexpr size_t kLongestChar = 255;
+  if (f.type == "M") {
+    if (chars <= kMediumTextChars) return {"mediumtext", kMediumTextChars};
+    return {"longtext", kLongTextChars};
+  }
+  const std::string len = std::to_string(chars);
+  // getSQL_FieldType makes fields of up to ten characters char columns.
+  if (f.length <= 10 && chars <= kLongestChar) return {"char(" + len + ") DEFAULT NULL", chars};
+  return {"varchar(" + len + ") DEFAULT NULL", chars};
+}
+
 std::string DefaultValueText(const std::string& value) {
   if (value == "J") return "1";
   if (value == "N") return "0";
@@ -851,6 +872,24 @@ class RowWriter {
       literal_[i].length = static_cast<uint8_t>(bytes.size());
       widest_ = std::max(widest_, bytes.size());
     }
+    // The characters each byte becomes once the server has read the
+    // literal: more than one where the conversion spells a byte out.
+    for (int i = 0; i < 256; ++i) {
+      const char c = static_cast<char>(i);
+      std::string bytes;
+      AppendLiteralTail(bytes, JUV_CONVERT_TO_UTF8(std::string_view(&c, 1), settings_));
+      size_t chars = 0;
+      for (size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] == '\\' && k + 1 < bytes.size()) ++k;  // an escape is one character
+        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) ++chars;
+      }
+      extra_chars_[i] = static_cast<uint8_t>(chars > 1 ? chars - 1 : 0);
+      most_extra_ = std::max<size_t>(most_extra_, extra_chars_[i]);
+      // The fast path counts only texts with a byte it converts.
+      if (extra_chars_[i] != 0 && (WordClasses(i * kEveryByte) & kConverted) == 0) {
+        count_every_text_ = true;
+      }
+    }
     columns_.reserve(fields.size());
     row_texts_.resize(fields.size());
     // Room for ", " and the value of every field whose width is known.
@@ -861,6 +900,8 @@ class RowWriter {
       c.kind = KindOf(f);
       c.kfz = StartsWithKfz(f.name);
       c.decimals = f.decimals;
+      if (c.kind == Kind::kText) c.chars = static_cast<size_t>(std::max(f.length, 0));
+      if (c.kind == Kind::kMemo) c.chars = kTextColumnChars;
       // A field the table lacks is NULL, written by AppendValue.
       const size_t stored =
           c.position == 0 ? 0 : static_cast<size_t>(area.header().fields[c.position - 1].length);
@@ -893,9 +934,12 @@ class RowWriter {
     }
   }
 
-  // The memo fields the last AppendValues wrote longer than a text column.
-  const std::vector<size_t>& long_memos() const { return long_memos_; }
-  static constexpr size_t kTextColumnBytes = 65535;
+  // The text and memo fields the last AppendValues wrote longer than their
+  // column as created: {field index, characters the value has}.
+  const std::vector<std::pair<size_t, size_t>>& long_values() const { return long_values_; }
+  // The characters the column of text or memo field i holds as created.
+  size_t created_chars(size_t i) const { return columns_[i].chars; }
+  static constexpr size_t kTextColumnChars = 65535;  // latin1: one byte a character
 
   // Field i goes into the time stamp later: beyond_stamp tells whether
   // any of its dates lies outside the days a timestamp holds.
@@ -959,7 +1003,7 @@ class RowWriter {
   template <typename Out>
   void AppendValues(Out& out) {
     bad_dates_.clear();
-    long_memos_.clear();
+    long_values_.clear();
     char* p = out.Room(row_room_);
     for (size_t i = 0; i < columns_.size(); ++i) {
       const Column& c = columns_[i];
@@ -972,6 +1016,7 @@ class RowWriter {
             const std::string_view text = c.kfz ? stored : TrimView(stored);
             const uint8_t classes = ClassesOf(text);
             if (!to_ansi_ && !to_oem_ && (classes & kReplaced) == 0) {
+              if ((classes & kConverted) != 0 || count_every_text_) CheckLength(i, text);
               p = WriteLiteral(p, text, classes);
               row_texts_[i] = text;
               continue;
@@ -1084,7 +1129,18 @@ class RowWriter {
     bool fixed = false;  // written within the row's room
     bool stamp = false;  // moved into the time stamp
     int decimals = 0;
+    size_t chars = 0;  // text and memo: characters the column holds as created
   };
+
+  // Notes field i in long_values_ when `text` (before conversion) becomes
+  // more characters than its column holds.
+  void CheckLength(size_t i, std::string_view text) {
+    const size_t held = columns_[i].chars;
+    if (text.size() <= held / (1 + most_extra_)) return;
+    size_t chars = text.size();
+    for (const char c : text) chars += extra_chars_[static_cast<unsigned char>(c)];
+    if (chars > held) long_values_.emplace_back(i, chars);
+  }
 
   // `text` in quotes at p, which has room for the text's widest form:
   // as it is when no byte needs conversion, else converted to UTF-8 and
@@ -1250,8 +1306,7 @@ class RowWriter {
     }
     if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
       const std::string_view text = TextView(i);
-      // One byte a character in the table's character set.
-      if (c.kind == Kind::kMemo && text.size() > kTextColumnBytes) long_memos_.push_back(i);
+      CheckLength(i, text);
       AppendLiteral(out, text);
     } else if (c.kind == Kind::kDate) {
       bool bad = false;
@@ -1304,7 +1359,10 @@ class RowWriter {
   size_t row_room_ = 0;
   std::vector<std::pair<size_t, std::string>> bad_dates_;
   bool beyond_stamp_ = false;
-  std::vector<size_t> long_memos_;
+  std::vector<std::pair<size_t, size_t>> long_values_;
+  std::array<uint8_t, 256> extra_chars_{};  // characters a byte becomes, less one
+  size_t most_extra_ = 0;
+  bool count_every_text_ = false;
   std::string memo_;
   std::string scratch_;
 };
@@ -1658,8 +1716,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   RowNumber number(rows);
   bool open = rows > 0;      // an INSERT statement takes rows
   long in_statement = rows;  // rows in the open INSERT statement
-  // Memo columns made mediumtext for a text longer than a text column holds.
-  std::vector<bool> widened(fields.size(), false);
+  // Characters each text and memo column holds as the script has it so far.
+  std::vector<size_t> column_chars(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) column_chars[i] = writer.created_chars(i);
   long progress_left = 1000 - rows % 1000;
   std::string key_value;
   ByteBuffer other_key;
@@ -1717,17 +1776,22 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     CopyBytes(at, digits.data(), digits.size());
     dump_->Wrote(at + digits.size());
   };
-  // A memo longer than a text column holds: the column becomes mediumtext
-  // between two statements, before the row that needs it.
-  auto widen = [&](const size_t* long_memos, size_t count) {
+  // A value longer than its column (a memo beyond a text column, a text
+  // the conversion spelled out beyond its field): the column widens
+  // between two statements, before the row that needs it, rather than
+  // stop the load or lose the value's end.
+  auto widen = [&](const std::pair<size_t, size_t>* long_values, size_t count) {
     for (size_t k = 0; k < count; ++k) {
-      const size_t i = long_memos[k];
-      if (widened[i]) continue;
-      widened[i] = true;
+      const auto [i, chars] = long_values[k];
+      if (chars <= column_chars[i]) continue;
+      const WiderColumn wider = WiderColumnFor(fields[i], chars);
+      if (wider.chars <= column_chars[i]) continue;  // none wider
+      column_chars[i] = wider.chars;
       if (open) dump_->Append(";\r\n");
       open = false;
       Protokoll("WRITE", "ALTER TABLE `" + Ident(sql_name) + "` MODIFY `" +
-                             Ident(plat::text::Lower1252(fields[i].name)) + "` mediumtext;");
+                             Ident(plat::text::Lower1252(fields[i].name)) + "` " + wider.type +
+                             ";");
     }
   };
   auto end_row = [&] {
@@ -1774,7 +1838,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   ByteBuffer batch_keys;
   ByteBuffer batch_values;
   std::vector<std::pair<size_t, std::string>> batch_bad;
-  std::vector<size_t> batch_long;
+  std::vector<std::pair<size_t, size_t>> batch_long;
   auto judge_and_write = [&] {
     // The walk goes on from the record the area stands on.
     const plat::table::RecNo here = area->eof() ? 0 : area->recno();
@@ -1863,8 +1927,8 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     p.bad_count = writer.bad_dates().size();
     batch_bad.insert(batch_bad.end(), writer.bad_dates().begin(), writer.bad_dates().end());
     p.long_at = batch_long.size();
-    p.long_count = writer.long_memos().size();
-    batch_long.insert(batch_long.end(), writer.long_memos().begin(), writer.long_memos().end());
+    p.long_count = writer.long_values().size();
+    batch_long.insert(batch_long.end(), writer.long_values().begin(), writer.long_values().end());
     if (unique) {
       p.key_at = batch_keys.size();
       p.keyed = key_of(batch_keys, true);

@@ -12,8 +12,10 @@
 //
 // The rows go in under a strict SQL mode, so that a value the server would
 // cut or zero stops the load instead: no column is shorter than its field,
-// a date field that holds no date is NULL (and a line in the log), a memo
-// column widens before a memo a text column cannot hold.
+// a date field that holds no date is NULL (and a line in the log), and a
+// column widens before the first value that needs more characters than it
+// holds (a memo beyond a text column, a text the conversion spells out
+// beyond its field: a vertical tab becomes "[0B]").
 //
 // Text in the script is valid UTF-8: field text goes through the code-page
 // box (OEM to 1252 or back) and then JUV_CONVERT_TO_UTF8; the literals are

@@ -859,6 +859,80 @@ TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
   EXPECT_NE(output.find("Data too long for column 'kk_cryptnr'"), std::string::npos) << output;
 }
 
+TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRow) {
+  // The conversion spells a vertical tab out as four characters: fields
+  // filled to their length (a varchar, a char), a memo just within a text
+  // column, then longer ones, and one that fits the widened column.
+  const std::string vt = "\x0B";
+  struct Row {
+    std::string lang, kurz, notiz;   // as stored
+    std::string lang_sql, kurz_sql;  // as loaded
+    size_t notiz_chars;
+    std::string notiz_end;  // its last five characters as loaded
+  };
+  const std::vector<Row> rows = {
+      {"kurz", "ab", "kurz", "kurz", "ab", 4, "kurz"},
+      {"Zeile" + vt + "zwei\\'", "a" + vt + "b", std::string(65533, 'x') + vt, "Zeile[0B]zwei\\'",
+       "a[0B]b", 65537, "x[0B]"},
+      {vt + vt + "0123456789", vt + vt + vt + vt, "ä\xA0ß", "[0B][0B]0123456789",
+       "[0B][0B][0B][0B]", 3, "ä ß"},
+      {vt + "äöü" + std::string(8, 'y'), vt, "", "[0B]äöüyyyyyyyy", "[0B]", 0, ""},
+  };
+  testing::FixtureTable table{
+      "KSTEUER", {{"NR", 'C', 1}, {"LANG", 'C', 12}, {"KURZ", 'C', 4}, {"NOTIZ", 'M', 10}}, {"NR"}};
+  for (size_t r = 0; r < rows.size(); ++r) {
+    table.rows.push_back({plat::Value(std::to_string(r + 1)), plat::Value(rows[r].lang),
+                          plat::Value(rows[r].kurz), plat::Value::MakeMemo(rows[r].notiz)});
+  }
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {table})) {
+    registry.push_back(row);
+  }
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Load(), 0);
+
+  auto hex = [](std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+  };
+  std::string expected;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    expected += std::to_string(r + 1) + "\t" + hex(rows[r].lang_sql) + "\t" +
+                hex(rows[r].kurz_sql) + "\t" + std::to_string(rows[r].notiz_chars) + "\t" +
+                hex(rows[r].notiz_end) + "\n";
+  }
+  EXPECT_EQ(Sql("SELECT nr, HEX(lang), HEX(kurz), CHAR_LENGTH(notiz), HEX(RIGHT(notiz, 5)) FROM "
+                "KSTEUER ORDER BY nr"),
+            expected);
+  // Widened as far as the longest value needs, in place, nullable with the
+  // default as created.
+  EXPECT_EQ(Sql("SELECT column_name, column_type, is_nullable, column_default FROM "
+                "information_schema.columns WHERE table_schema = 'juvtest' AND table_name = "
+                "'KSTEUER' ORDER BY ordinal_position"),
+            "id_KSTEUER\tint(10) unsigned\tNO\tNULL\n"
+            "zeitstempel\ttimestamp\tNO\tcurrent_timestamp()\nnr\tchar(1)\tYES\tNULL\n"
+            "lang\tvarchar(18)\tYES\tNULL\nkurz\tchar(16)\tYES\tNULL\n"
+            "notiz\tmediumtext\tYES\tNULL\n");
+  // Each widening stands before the first row that needs it, and only there.
+  const std::string script = Get(kDump);
+  const std::string alter = "ALTER TABLE `KSTEUER` MODIFY ";
+  const std::string first = alter + "`lang` varchar(15) DEFAULT NULL;\r\n" + alter +
+                            "`kurz` char(6) DEFAULT NULL;\r\n" + alter + "`notiz` mediumtext;\r\n";
+  const std::string second =
+      alter + "`lang` varchar(18) DEFAULT NULL;\r\n" + alter + "`kurz` char(16) DEFAULT NULL;\r\n";
+  const size_t at_first = script.find("'kurz');\r\n" + first + "INSERT INTO `KSTEUER`");
+  ASSERT_NE(at_first, std::string::npos) << script;
+  const size_t at_second = script.find(");\r\n" + second + "INSERT INTO `KSTEUER`", at_first);
+  ASSERT_NE(at_second, std::string::npos) << script;
+  EXPECT_EQ(script.find(alter, at_second + second.size()), std::string::npos);
+}
+
 TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {
   testing::FixtureTable dates{"KDATUM", {{"NR", 'C', 1}, {"DATUM", 'D', 8}}, {"NR"}};
   for (const char* nr : {"1", "2", "3"}) {

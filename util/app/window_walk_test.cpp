@@ -65,11 +65,6 @@ const std::map<std::string, std::string, std::less<>>& Unwalkable() {
   static const std::map<std::string, std::string, std::less<>> reasons = {
       {"APPQUIT", "ends the program (checked by the start tests)"},
       {"JUV_Help", "hands the manual to the desktop's help viewer"},
-      // Service jobs that open their tables first and, as their failure path
-      // says, end the program when a table is missing: the walk's root does
-      // not hold the customer's tables (their own tests open them).
-      {"BREL_BEWDAT_Loeschen", "ends the program: the transaction tables are not in the root"},
-      {"ZM_Check_TTR_Verdicht", "ends the program: the sound-carrier tables are not in the root"},
       {"VEO_Import_SFU_IDs", "ends the program: the soundfile table comes from outside the root"},
   };
   return reasons;
@@ -460,6 +455,49 @@ TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
   report << "\nnot walked:";
   for (const auto& [name, reason] : not_walked) report << "\n  " << name << ": " << reason;
   std::printf("%s\n", report.str().c_str());
+}
+
+// Each enabled entry of the main menu once, as a user tries them on the
+// demonstration root: it opens, its boxes take their default answers (a job
+// that asks for the service key is declined), its window closes again, and
+// none of them ends the program.
+TEST_F(WindowWalkTest, EveryMenuEntryOpensWithoutEndingTheProgram) {
+  std::vector<std::string> tried;
+  std::vector<std::string> stuck;
+  RunProgram([&](WalkLayer& layer) {
+    ModalWalker modal(gui::kKeyEsc, false);
+    modal.SetStepName(&where_);
+    modal_ = &modal;
+    std::set<std::string> seen;
+    for (const SubMenuSpec& sub : MainMenuSpec(CurrentMenuConditions(false))) {
+      for (const MenuItemSpec& item : sub.items) {
+        const MenuAction& action = item.action;
+        const std::string& name = action.function;
+        // The end itself, and the desktop's help viewer.
+        if (name == "APPQUIT" || name == "JUV_Help") continue;
+        if (!MenuFunctionUnavailable(name).empty()) continue;  // shown disabled
+        const std::string key =
+            name + "|" + (action.argument ? action.argument->AsString() : std::string());
+        if (!seen.insert(key).second) continue;
+        SCOPED_TRACE(key);
+        const State before = Now(layer);
+        Step(key + " open", [&] { Open(action); });
+        Step(key + " close", [&] { CloseIfOpen(name); });
+        modal.LeaveAlone(nullptr);
+        EXPECT_EQ(Now(layer), before) << key;
+        tried.push_back(key);
+      }
+    }
+    stuck = modal.stuck;
+    modal_ = nullptr;
+  });
+  EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+  EXPECT_TRUE(stuck.empty()) << ::testing::PrintToString(stuck);
+  for (const char* entry : {"BREL_BEWDAT_Loeschen|", "ZM_Check_TTR_Verdicht|",
+                            "U_KILL_CHR10_inChars|", "VEO_Import_SFU_IDs|"}) {
+    EXPECT_NE(std::find(tried.begin(), tried.end(), entry), tried.end()) << entry;
+  }
+  std::printf("menu entries tried: %zu\n", tried.size());
 }
 
 // Every window of the walk as it first comes up (the main window, each

@@ -20,6 +20,7 @@
 #include "util/app/start_test_fixture.h"
 #include "util/app/window_registry_rows.h"
 #include "util/app/workstation_home.h"
+#include "util/tabletools/dbmanu_window.h"
 
 namespace juv {
 namespace {
@@ -99,6 +100,44 @@ TEST_F(MainWindowTest, BusyLightAndStatusTextsStayApartAtTheBottom) {
                          {.window = &layer, .responder = &responder_, .install_error_handler = false}),
             0);
   EXPECT_TRUE(layer.problems.empty()) << ::testing::PrintToString(layer.problems);
+  aoMainMenu().clear();
+}
+
+// The table editor shows its table in the main window's title; when it
+// closes, the title the start gave comes back.
+class EditorTitleLayer : public GuiLayer {
+ public:
+  void RunEventLoop() override {
+    (void)RunMenuAction({"Win_U_DBMANU", std::nullopt});
+    const std::optional<WindowRow> row = FindWindow("Win_U_DBMANU");
+    auto* form = row ? dynamic_cast<dbmanu::U_DBMANU_JUVGetDialog*>(static_cast<gui::Dialog*>(
+                           const_cast<void*>(row->window)))
+                     : nullptr;
+    if (form != nullptr) {
+      dbmanu::SetMainTitle(form->state, "RPSEUD (NTX)");
+      while_open = window()->title();
+      gui::PostAppEvent(gui::kEventClose, {}, {}, form);
+      for (int i = 0; i < 50 && FindWindow("Win_U_DBMANU")->window != nullptr; ++i) {
+        gui::Dispatch(gui::AppEvent(1));
+      }
+      after_close = window()->title();
+    }
+    gui::PostAppEvent(gui::kEventClose, {}, {}, window());
+    GuiLayer::RunEventLoop();
+  }
+  std::string while_open;
+  std::string after_close;
+};
+
+TEST_F(MainWindowTest, TitleComesBackWhenTheTableEditorCloses) {
+  WriteWorkingConfiguration();
+  aoMainMenu().clear();
+  EditorTitleLayer layer;
+  EXPECT_EQ(StartJuvUtil(std::nullopt,
+                         {.window = &layer, .responder = &responder_, .install_error_handler = false}),
+            0);
+  EXPECT_EQ(layer.while_open, "RPSEUD (NTX)");
+  EXPECT_EQ(layer.after_close, "[JUV_UTIL] - DEMO VERLAG - LOCAX [OEM] Utilities 25.09.08 / Qt 6");
   aoMainMenu().clear();
 }
 

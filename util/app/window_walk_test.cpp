@@ -65,7 +65,6 @@ const std::map<std::string, std::string, std::less<>>& Unwalkable() {
   static const std::map<std::string, std::string, std::less<>> reasons = {
       {"APPQUIT", "ends the program (checked by the start tests)"},
       {"JUV_Help", "hands the manual to the desktop's help viewer"},
-      {"VEO_Import_SFU_IDs", "ends the program: the soundfile table comes from outside the root"},
   };
   return reasons;
 }
@@ -481,10 +480,19 @@ TEST_F(WindowWalkTest, EveryMenuEntryOpensWithoutEndingTheProgram) {
         if (!seen.insert(key).second) continue;
         SCOPED_TRACE(key);
         const State before = Now(layer);
+        const size_t shown_before = responder_.shown().size();
+        const bool failed_before = HasFailure();
         Step(key + " open", [&] { Open(action); });
         Step(key + " close", [&] { CloseIfOpen(name); });
         modal.LeaveAlone(nullptr);
         EXPECT_EQ(Now(layer), before) << key;
+        if (!failed_before && HasFailure()) {
+          // What the entry said on its way.
+          const std::vector<TestResponder::Shown> shown = responder_.shown();
+          for (size_t i = shown_before; i < shown.size(); ++i) {
+            ADD_FAILURE() << key << " showed " << ::testing::PrintToString(shown[i].lines);
+          }
+        }
         tried.push_back(key);
       }
     }

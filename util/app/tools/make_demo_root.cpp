@@ -431,10 +431,10 @@ int main(int argc, char** argv) {
   if (!CopyDescriptions(ddf_folder, ddfs, {drive_c + "/CLDDF", root + "/CLDDF"})) return 1;
   if (!MakeWindowRowTables(messages, made, data)) return 1;
   // The soundfile delivery the VEO import reads from "\temp\import_SoundfileIDs\"
-  // of the current drive: a copy of the empty SFAALL with its index files.
+  // below the data root: a copy of the empty SFAALL with its index files.
   {
     const std::filesystem::path from = std::filesystem::path(root) / "TEMP" / "DATEN";
-    const std::filesystem::path to = std::filesystem::path(drive_c) / "TEMP" / "import_SoundfileIDs";
+    const std::filesystem::path to = std::filesystem::path(root) / "TEMP" / "import_SoundfileIDs";
     std::error_code copied;
     std::filesystem::create_directories(to, copied);
     for (const char* file : {"SFAALL.DBF", "SFAALLK1.NTX", "SFAALLK2.NTX"}) {

@@ -138,9 +138,15 @@ WindowFunctions MakeWindowFunctions(Main_JUVDialog* main) {
 // The busy light and its hint along the bottom of the drawing area, from
 // its right edge as it is now: they are made while the window still has its
 // first size, and a maximised window is wider. The hint starts right of the
-// status line, so that the two texts never cover each other.
+// status line, so that the two texts never cover each other; child windows
+// keep above the three.
 void PlaceStatusControls(Main_JUVDialog& window) {
   const gui::Size area = window.ClientSize();
+  // The status line on the light's row: the strip they keep free of child
+  // windows stays low enough for the tall windows on a 1000 pixel screen.
+  if (window.MeldeZeile != nullptr) {
+    window.MeldeZeile->SetPosition({window.MeldeZeile->position().x, SizeBlock(2)});
+  }
   if (window.oStatic_Ampel != nullptr) {
     window.oStatic_Ampel->SetPosition(
         {area.width - SizeBlock(26), window.oStatic_Ampel->position().y});
@@ -154,6 +160,11 @@ void PlaceStatusControls(Main_JUVDialog& window) {
     const int right = area.width - SizeBlock(30);
     window.oStatic_Hinweis->SetSize({std::max(0, right - left), window.oStatic_Hinweis->size().height});
     window.oStatic_Hinweis->SetPosition({left, window.oStatic_Hinweis->position().y});
+  }
+  // Child windows open above the status line and the light, never under them.
+  if (window.MeldeZeile != nullptr && window.created()) {
+    window.SetChildWindowFoot(window.MeldeZeile->position().y + window.MeldeZeile->size().height +
+                              SizeBlock(2));
   }
 }
 

@@ -235,7 +235,10 @@ SsbChoice JUV_SSB_Konfiguration(const plat::Value& picture, const plat::Value& c
                       : gui::Size{publics.DeskTopSize[0], publics.DeskTopSize[1]};
   // The window lies on the main window's drawing area: it must fit there,
   // below the menu and beside the quick-start bar.
-  const gui::Size room = main != nullptr ? main->ClientSize() : main_size;
+  gui::Size room = main != nullptr ? main->ClientSize() : main_size;
+  if (main != nullptr) {
+    room.height -= main->child_window_band() + main->child_window_foot();
+  }
   GridSize grid = QuickStartGrid(main_size.width);
   const double factor = publics.SizeFaktor;
   int plus_height = 0;
@@ -261,8 +264,9 @@ SsbChoice JUV_SSB_Konfiguration(const plat::Value& picture, const plat::Value& c
   const int height = design_height(grid.rows);
   gui::Size size{static_cast<int>(factor * width), static_cast<int>(factor * height)};
   size.height += plus_height;
-  const gui::Point at{std::max(0, (room.width - size.width) / 2),
-                      std::max(0, (room.height - size.height) / 2)};
+  const gui::Point at{
+      std::max(0, (room.width - size.width) / 2),
+      std::max(0, (room.height - size.height) / 2) + (main != nullptr ? main->child_window_foot() : 0)};
 
   std::unique_ptr<JUV_SSB_Konfiguration_JUVGetDialog> form;
   const void* open = OpenRegisteredWindow(

@@ -162,8 +162,16 @@ TEST_F(SsbKonfigurationTest, TheWindowFitsOnTheMainWindow) {
   };
   for (const Case& c : {Case{1600, 1000}, Case{1280, 720}, Case{1024, 600}, Case{800, 600}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    MakeMainWindow(c.width, c.height);
-    const plat::gui::Size room = main_->ClientSize();
+    // As the program's main window: the quick-start bar's band on top, the
+    // status line's foot below.
+    main_ = std::make_unique<JUVDialog>(nullptr, nullptr, plat::gui::Point{0, 0},
+                                        plat::gui::Size{c.width, c.height});
+    main_->HostChildWindows();
+    main_->Create({.size_block = true, .main = true});
+    main_->SetChildWindowBand(120);
+    main_->SetChildWindowFoot(40);
+    plat::gui::Size room = main_->ClientSize();
+    room.height -= 120;
     plat::gui::Point at;
     plat::gui::Size size;
     int rows = 0;
@@ -175,7 +183,7 @@ TEST_F(SsbKonfigurationTest, TheWindowFitsOnTheMainWindow) {
     });
     (void)JUV_SSB_Konfiguration(0.0, 0.0);
     EXPECT_GE(at.x, 0);
-    EXPECT_GE(at.y, 0);
+    EXPECT_GE(at.y, 40);
     EXPECT_LE(at.x + size.width, room.width);
     EXPECT_LE(at.y + size.height, room.height);
     EXPECT_GE(rows, 1);

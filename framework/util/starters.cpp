@@ -4,6 +4,7 @@
 #include "framework/base/meldung.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/os_status.h"
+#include "platform/os/path_map.h"
 #include "platform/os/process.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/compare.h"
@@ -59,8 +60,33 @@ int ShellCodeOf(const plat::os::OsStatus& status) {
   return code > 0 && code <= 32 ? code : kShellNoAssociation;
 }
 
-void ShowShellFailure(std::vector<std::string> lines, int result) {
-  lines.push_back("Rückgabewert: " + std::to_string(result));
+bool IsDesktopAddress(std::string_view target) {
+  static constexpr std::string_view kSchemes[] = {"http://", "https://", "mailto:", "tel:"};
+  for (std::string_view scheme : kSchemes) {
+    if (StartsWithNoCase(target, scheme)) return true;
+  }
+  return false;
+}
+
+// What went wrong, in the user's words: the opener is the desktop's
+// xdg-open, not a Windows call, and its number means nothing to anyone.
+std::string ShellFailureReason(std::string_view target, int result) {
+  if (IsDesktopAddress(target)) {
+    return "Das Programm des Desktops (xdg-open) konnte die Adresse nicht öffnen.";
+  }
+  if (target.empty() || target.front() == '-' || HasScheme(target)) {
+    return "Diese Adresse wird nicht an den Desktop übergeben.";
+  }
+  if (plat::os::DirExists(target)) return "Ein Ordner wird nicht geöffnet.";
+  if (result == kShellFileNotFound && !plat::os::FileExists(target)) {
+    return "Die Datei ist nicht vorhanden.";
+  }
+  if (result == kShellAccessDenied) return "Kein Zugriff auf die Datei.";
+  return "Das Programm des Desktops (xdg-open) konnte die Datei nicht öffnen.";
+}
+
+void ShowShellFailure(std::vector<std::string> lines, std::string_view target, int result) {
+  lines.push_back(ShellFailureReason(target, result));
   (void)MELDUNG({.lines = std::move(lines), .picture = kPictureWarning});
 }
 
@@ -78,12 +104,7 @@ std::string DigitsOnly(std::string_view number) {
 }  // namespace
 
 int ShellOpen(std::string_view target) {
-  static constexpr std::string_view kSchemes[] = {"http://", "https://", "mailto:", "tel:"};
-  for (std::string_view scheme : kSchemes) {
-    if (StartsWithNoCase(target, scheme)) {
-      return ShellCodeOf(plat::os::OpenWithDesktop(target));
-    }
-  }
+  if (IsDesktopAddress(target)) return ShellCodeOf(plat::os::OpenWithDesktop(target));
   // Any other scheme is refused. A path beginning with "-" would read as an
   // option of xdg-open.
   if (target.empty() || target.front() == '-' || HasScheme(target)) return kShellNoAssociation;
@@ -100,11 +121,16 @@ int DialNumber(std::string_view number) {
 }
 
 bool JUV_OPENSHELL(std::string_view target, bool show_messages) {
-  const int result = ShellOpen(AllTrim(target));
+  const std::string trimmed = AllTrim(target);
+  const int result = ShellOpen(trimmed);
   if (result > 32) return true;
   if (show_messages) {
-    ShowShellFailure({"Fehler JUV_OpenShell [API:ShellExecuteA]", "Adresse: " + std::string(target)},
-                     result);
+    // A file is named where it is on disk, as the user finds it there.
+    const bool address = IsDesktopAddress(trimmed) || trimmed.empty() || trimmed.front() == '-' ||
+                         HasScheme(trimmed);
+    ShowShellFailure({"Fehler JUV_OpenShell: Öffnen mit dem Desktop (xdg-open)",
+                      address ? "Adresse: " + trimmed : "Datei: " + plat::os::ShownPath(trimmed)},
+                     trimmed, result);
   }
   return false;
 }
@@ -128,8 +154,9 @@ bool JUV_STARTINTERNET(std::string_view address) {
   const std::string completed = CompleteWebAddress(address);
   const int result = ShellOpen(completed);
   if (result > 32) return true;
-  ShowShellFailure({"Fehler Internetaufruf [API:ShellExecuteA]", "Aufgerufene Adresse: ", completed},
-                   result);
+  ShowShellFailure({"Fehler Internetaufruf: Öffnen mit dem Desktop (xdg-open)",
+                    "Aufgerufene Adresse: ", completed},
+                   completed, result);
   return false;
 }
 
@@ -156,7 +183,7 @@ bool JUV_SENDEMAIL(std::string_view recipient, std::string_view copy_recipient,
                    std::string_view subject, std::string_view body) {
   const int result = ShellOpen(MailtoAddress(recipient, copy_recipient, subject, body));
   if (result > 32) return true;
-  ShowShellFailure({"Fehler Sende eMail [API:ShellExecuteA]"}, result);
+  ShowShellFailure({"Fehler Sende eMail: Öffnen mit dem Desktop (xdg-open)"}, "mailto:", result);
   return false;
 }
 

@@ -32,7 +32,8 @@ int ShellOpen(std::string_view target);
 int DialNumber(std::string_view number);
 
 // Opens the trimmed target; a failure shows "Fehler JUV_OpenShell ..." with
-// the target as passed, unless `show_messages` is false.
+// the address, or the file as its path on disk, and the reason, unless
+// `show_messages` is false.
 bool JUV_OPENSHELL(std::string_view target, bool show_messages = true);
 
 // "www.x.de" -> "http://www.x.de", "x.de" -> "http://www.x.de",

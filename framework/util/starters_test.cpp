@@ -41,18 +41,24 @@ TEST_F(StartersTest, OpenShellHandsOverFilesAndKnownAddressesOnly) {
   struct Case {
     const char* target;
     bool opened;
-    int result;  // the number shown when it fails
+    const char* named;   // the second line when it fails: the address, or the file on disk
+    const char* reason;  // the last line when it fails
   };
+  const std::string on_disk = (root_ / "C/TEMP").string();
+  const std::string missing = "Datei: " + on_disk + "/FEHLT.TXT";
+  const std::string folder = "Datei: " + on_disk + "/ORDNER";
   const Case cases[] = {
-      {R"(  C:\TEMP\BERICHT.TXT  )", true, 0},
-      {"https://www.example.org/a b", true, 0},
-      {"MAILTO:info@example.org", true, 0},
-      {"tel:+4930123", true, 0},
-      {R"(C:\TEMP\FEHLT.TXT)", false, 2},
-      {R"(C:\TEMP\ORDNER)", false, 31},
-      {"file:///etc/passwd", false, 31},
-      {"javascript:alert(1)", false, 31},
-      {"--help", false, 31},
+      {R"(  C:\TEMP\BERICHT.TXT  )", true, "", ""},
+      {"https://www.example.org/a b", true, "", ""},
+      {"MAILTO:info@example.org", true, "", ""},
+      {"tel:+4930123", true, "", ""},
+      {R"(C:\TEMP\FEHLT.TXT)", false, missing.c_str(), "Die Datei ist nicht vorhanden."},
+      {R"(C:\TEMP\ORDNER)", false, folder.c_str(), "Ein Ordner wird nicht geöffnet."},
+      {"file:///etc/passwd", false, "Adresse: file:///etc/passwd",
+       "Diese Adresse wird nicht an den Desktop übergeben."},
+      {"javascript:alert(1)", false, "Adresse: javascript:alert(1)",
+       "Diese Adresse wird nicht an den Desktop übergeben."},
+      {"--help", false, "Adresse: --help", "Diese Adresse wird nicht an den Desktop übergeben."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -61,13 +67,22 @@ TEST_F(StartersTest, OpenShellHandsOverFilesAndKnownAddressesOnly) {
     EXPECT_EQ(JUV_OPENSHELL(c.target), c.opened);
     EXPECT_EQ(opened_.size(), c.opened ? 1u : 0u);
     if (!c.opened) {
+      // The desktop's opener and the file as it is on disk, no Windows call.
       EXPECT_EQ(responder_.shown().back().lines,
-                (Lines{"Fehler JUV_OpenShell [API:ShellExecuteA]",
-                       std::string("Adresse: ") + c.target,
-                       "Rückgabewert: " + std::to_string(c.result)}));
+                (Lines{"Fehler JUV_OpenShell: Öffnen mit dem Desktop (xdg-open)", c.named,
+                       c.reason}));
       EXPECT_EQ(responder_.shown().back().picture, 2027);
     }
   }
+  // A file the desktop has no program for.
+  desktop_fails_ = true;
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(JUV_OPENSHELL(R"(C:\TEMP\BERICHT.TXT)"));
+  EXPECT_EQ(responder_.shown().back().lines,
+            (Lines{"Fehler JUV_OpenShell: Öffnen mit dem Desktop (xdg-open)",
+                   "Datei: " + report.string(),
+                   "Das Programm des Desktops (xdg-open) konnte die Datei nicht öffnen."}));
+  desktop_fails_ = false;
   // The file goes over as its host path; no message when switched off.
   opened_.clear();
   EXPECT_TRUE(JUV_OPENSHELL(R"(c:\temp\bericht.txt)"));
@@ -102,8 +117,9 @@ TEST_F(StartersTest, WebAddressesAreCompleted) {
   responder_.AnswerKey(13);
   EXPECT_FALSE(JUV_STARTINTERNET("juv.de"));
   EXPECT_EQ(responder_.shown().back().lines,
-            (Lines{"Fehler Internetaufruf [API:ShellExecuteA]", "Aufgerufene Adresse: ",
-                   "http://www.juv.de", "Rückgabewert: 2"}));
+            (Lines{"Fehler Internetaufruf: Öffnen mit dem Desktop (xdg-open)",
+                   "Aufgerufene Adresse: ", "http://www.juv.de",
+                   "Das Programm des Desktops (xdg-open) konnte die Adresse nicht öffnen."}));
 }
 
 TEST_F(StartersTest, MailAddressCarriesTheTextsPercentEncoded) {
@@ -133,7 +149,8 @@ TEST_F(StartersTest, MailAddressCarriesTheTextsPercentEncoded) {
   responder_.AnswerKey(13);
   EXPECT_FALSE(JUV_SENDEMAIL("a@juv.de"));
   EXPECT_EQ(responder_.shown().back().lines,
-            (Lines{"Fehler Sende eMail [API:ShellExecuteA]", "Rückgabewert: 2"}));
+            (Lines{"Fehler Sende eMail: Öffnen mit dem Desktop (xdg-open)",
+                   "Das Programm des Desktops (xdg-open) konnte die Adresse nicht öffnen."}));
 }
 
 TEST_F(StartersTest, TelephoneFollowsTheCustomerKey) {

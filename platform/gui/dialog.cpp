@@ -24,7 +24,7 @@ namespace {
 class ChildWindowArea : public QMdiArea {
  public:
   using QMdiArea::QMdiArea;
-  void SetTopBand(int pixels) { setViewportMargins(0, pixels, 0, 0); }
+  void SetBands(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
 };
 
 // A window's drawing area follows the window's client area; it is never
@@ -181,7 +181,9 @@ void Dialog::PlaceWidget() {
     // bar above the band's edge, where it could not be seen or taken.
     Dialog* host = parent() != nullptr ? parent()->window() : nullptr;
     const int band = host != nullptr ? host->child_window_band() : 0;
-    const int top = ParentClientHeight() - band - position_.y - size_.height;
+    const int foot = host != nullptr ? host->child_window_foot() : 0;
+    int top = ParentClientHeight() - band - position_.y - size_.height;
+    top = std::min(top, ParentClientHeight() - band - foot - size_.height);
     sub_window_->setGeometry(position_.x, std::max(top, 0), size_.width, size_.height);
     return;
   }
@@ -348,7 +350,15 @@ void Dialog::SetChildWindowBand(int pixels) {
   RequireUiThread("Dialog::SetChildWindowBand");
   child_window_band_ = std::max(pixels, 0);
   if (auto* mdi = dynamic_cast<ChildWindowArea*>(area_->widget())) {
-    mdi->SetTopBand(child_window_band_);
+    mdi->SetBands(child_window_band_, child_window_foot_);
+  }
+}
+
+void Dialog::SetChildWindowFoot(int pixels) {
+  RequireUiThread("Dialog::SetChildWindowFoot");
+  child_window_foot_ = std::max(pixels, 0);
+  if (auto* mdi = dynamic_cast<ChildWindowArea*>(area_->widget())) {
+    mdi->SetBands(child_window_band_, child_window_foot_);
   }
 }
 

@@ -50,6 +50,10 @@ class Dialog : public Object {
   // controls: child windows are placed, moved and maximised below it.
   void SetChildWindowBand(int pixels);
   int child_window_band() const { return child_window_band_; }
+  // The same along the bottom (the status line and busy light): a child
+  // window placed lower is lifted above it.
+  void SetChildWindowFoot(int pixels);
+  int child_window_foot() const { return child_window_foot_; }
 
   const std::string& title() const { return title_; }
   void SetTitle(std::string title);
@@ -100,6 +104,7 @@ class Dialog : public Object {
   QMdiSubWindow* sub_window_ = nullptr;
   bool hosts_child_windows_ = false;
   int child_window_band_ = 0;  // pixels kept free of child windows at the top
+  int child_window_foot_ = 0;  // and at the bottom
   std::string title_;
   int icon_ = 0;
   int border_ = kBorderNormal;

@@ -117,6 +117,44 @@ TEST_F(DialogTest, ChildWindowsStayBelowTheHostsBand) {
   }
 }
 
+// The status line and busy light along the bottom of the host: a child
+// window asked for the bottom edge opens above them, maximised as well.
+TEST_F(DialogTest, ChildWindowsStayAboveTheHostsFoot) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  const int area_height = main.ClientSize().height;
+  main.SetChildWindowBand(100);
+  main.SetChildWindowFoot(40);
+  EXPECT_EQ(main.child_window_foot(), 40);
+  auto* mdi = qobject_cast<QMdiArea*>(main.drawing_area()->widget());
+  ASSERT_NE(mdi, nullptr);
+  EXPECT_EQ(mdi->viewport()->geometry().bottom() + 1, area_height - 40);
+  struct Case {
+    const char* name;
+    int y;       // lower edge asked for, lower-left origin
+    int bottom;  // expected lower edge in the area's pixels from its top
+  };
+  const Case cases[] = {
+      {"asked for the bottom edge", 0, area_height - 40},
+      {"in the foot", 20, area_height - 40},
+      {"above it keeps its place", 150, area_height - 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dialog form(main.drawing_area(), &main, {120, c.y}, {400, 200});
+    form.Create();
+    form.Show();
+    auto* sub = qobject_cast<QMdiSubWindow*>(form.widget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mapTo(mdi, QPoint(0, 0)).y() + 200, c.bottom);
+    form.SetFrameState(kFrameMaximized);
+    EXPECT_LE(sub->mapTo(mdi, QPoint(0, sub->height())).y(), area_height - 40);
+    form.SetFrameState(kFrameNormal);
+  }
+}
+
 TEST_F(DialogTest, EqualSizeLimitsFixTheWindow) {
   window_->SetMinSize(window_->size());
   window_->SetMaxSize(window_->size());

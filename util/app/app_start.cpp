@@ -3,7 +3,9 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/access/engines.h"
 #include "framework/access/parameter_files.h"
@@ -50,16 +52,26 @@ std::mutex g_jobs_mutex;
 std::map<std::string, UnattendedJob, std::less<>> g_jobs;       // guarded by g_jobs_mutex
 std::map<std::string, UnattendedJob, std::less<>> g_test_jobs;  // guarded by g_jobs_mutex
 
+std::mutex g_title_mutex;
+std::string g_main_title;  // guarded by g_title_mutex
+
+std::mutex g_last_error_mutex;
+std::vector<std::string> g_last_error;  // guarded by g_last_error_mutex
+
 // Passes every call on and notes the boxes that announce a failing end.
 class ExitWatch : public Responder {
  public:
   explicit ExitWatch(Responder& inner) : inner_(inner) {}
   int Meldung(const MeldungArgs& args) override {
-    if (args.picture == kPictureError) g_failure_mark = true;
+    if (args.picture == kPictureError) {
+      g_failure_mark = true;
+      NoteLastError(args.lines);
+    }
     return inner_.Meldung(args);
   }
   void MsgBox(std::string_view text, std::string_view title) override {
     if (title == kConfigErrorTitle || g_starting) g_failure_mark = true;
+    NoteLastError({std::string(text)});
     inner_.MsgBox(text, title);
   }
   std::optional<std::string> InputBox(const InputBoxArgs& args) override {
@@ -78,8 +90,27 @@ class ExitWatch : public Responder {
   }
 
  private:
+  static void NoteLastError(const std::vector<std::string>& lines) {
+    std::lock_guard<std::mutex> lock(g_last_error_mutex);
+    g_last_error = lines;
+  }
+
   Responder& inner_;
 };
+
+// An end that follows an error goes to the error log with the last error
+// the user was shown, whatever window or job ended the program: the box is
+// gone with the program, the log stays for the service.
+void LogFailingEnd(int status) {
+  std::vector<std::string> lines = {"Programm mit Fehler beendet (Status " +
+                                    std::to_string(status) + ")"};
+  {
+    std::lock_guard<std::mutex> lock(g_last_error_mutex);
+    for (const std::string& line : g_last_error) lines.push_back("  " + line);
+    g_last_error.clear();
+  }
+  JUV_SYSLOG(lines, kErrorLogFile);
+}
 
 // Only an end asked for is a success; every other one follows an error,
 // wherever in the program it happened.
@@ -220,10 +251,16 @@ std::string BuildTitle(std::string_view program_file, std::string_view runtime_v
     file.erase(0, slash + 1);
   }
   // The ANSI build keeps its Windows name; on Linux it has no extension.
-  const bool ansi = file == "JUV_UTIL2.EXE" || file == "JUV_UTIL2";
+  const bool ansi =
+      file == "JUV_UTIL2.EXE" || file == "JUV_UTIL2" || oMainWindow().lCharset_ANSI;
   return "[" + xb::AllTrim(PublicVars().PRN) + "] - " + firm.AsString() + " - LOCAX [" +
          (ansi ? "ANSI" : "OEM") + "] Utilities " + std::string(kProgramVersion) + " / " +
          std::string(runtime_version);
+}
+
+std::string MainWindowTitle() {
+  std::lock_guard<std::mutex> lock(g_title_mutex);
+  return g_main_title;
 }
 
 void NoteFailingEnd() { g_failure_mark = true; }
@@ -250,7 +287,11 @@ void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_param
   // After the configuration (lMehrfachaufruf), before the window shows.
   if (layer.OneInstancePerUser()) JUV_ToTopIfRuns(start_parameter);
   layer.ShowAndFocus();
-  layer.SetTitle(BuildTitle(RunningProgramFile(), layer.RuntimeVersion()));
+  {
+    std::lock_guard<std::mutex> lock(g_title_mutex);
+    g_main_title = BuildTitle(RunningProgramFile(), layer.RuntimeVersion());
+  }
+  layer.SetTitle(MainWindowTitle());
   if (const std::string help = publics.Tonvera + R"(\JUV_HELP\menue.chm)";
       plat::os::FileExists(help)) {
     layer.SetHelp(help);
@@ -348,6 +389,10 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   g_failure_mark = false;
   g_starting = true;
   plat::SetMainThread();
+  {
+    std::lock_guard<std::mutex> lock(g_last_error_mutex);
+    g_last_error.clear();
+  }
 
   const bool unattended = MatchUnattendedJob(argument).has_value();
   HeadlessLayer headless;
@@ -373,6 +418,7 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   } catch (const ProgramEnd& end) {
     status = ExitStatusOfEnd(end.exit_code());
   }
+  if (status != 0) LogFailingEnd(status);
   SetAppQuitCleanup({});
   g_starting = false;
   return status;

@@ -135,7 +135,12 @@ struct QuickStartLists {
 QuickStartLists& QuickStart();
 
 // The title: "[JUV_UTIL] - <firm> - LOCAX [<ANSI|OEM>] Utilities <version> / <runtime>".
+// ANSI for the ANSI build, and wherever the data root's tables hold 1252
+// text (lCharset_ANSI).
 std::string BuildTitle(std::string_view program_file, std::string_view runtime_version);
+// The title the start gave the main window; windows that show their own
+// text there put it back with this when they close.
+std::string MainWindowTitle();
 
 // The exit status of the end now under way (NoteNormalEnd: app_quit.h).
 void NoteFailingEnd();

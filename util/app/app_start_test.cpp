@@ -74,6 +74,25 @@ TEST_F(AppStartTest, TitleWithoutFirmLeavesTheGap) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(BuildTitle(c.file, "R"), c.title);
   }
+  // A data root whose tables hold 1252 text says so, whatever the program's name.
+  const bool ansi_before = oMainWindow().lCharset_ANSI;
+  oMainWindow().lCharset_ANSI = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("lCharset_ANSI ") + c.file);
+    EXPECT_EQ(BuildTitle(c.file, "R"), "[JUV_UTIL] -  - LOCAX [ANSI] Utilities 25.09.08 / R");
+  }
+  oMainWindow().lCharset_ANSI = ansi_before;
+}
+
+TEST_F(AppStartTest, TitleSaysAnsiOnARootWithAnsiTables) {
+  WriteLocalFile("");
+  WriteWorkstationIni("");
+  std::string ini = kTestProgramIni;
+  ini.insert(ini.find("[EOF]"), "lCharset_ANSI(L)=ja\r\n");
+  WriteProgramIni(ini);
+  EXPECT_EQ(Start(std::nullopt), 0) << ::testing::PrintToString(responder_.MessageLines());
+  EXPECT_EQ(layer_.title(), "[JUV_UTIL] - DEMO VERLAG - LOCAX [ANSI] Utilities 25.09.08 / Linux");
+  EXPECT_EQ(MainWindowTitle(), layer_.title());
 }
 
 TEST_F(AppStartTest, RecognisesUnattendedJobsByTheirFullName) {
@@ -222,19 +241,31 @@ TEST_F(AppStartTest, OnlyAnEndAskedForExitsWithSuccess) {
        },
        false},
       {"an end without any box", [] { APPQUIT(); }, false},
+      {"a table that is not registered",
+       [] { (void)JUV_DBF_USE("TRECOD", "TRECOD", "EXCLUSIVE"); }, false},
   };
+  const std::string log_file = "root/ALLGEM/PROT/_JUV_Error_Log.TXT";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteWorkingConfiguration();
+    WriteHost(log_file, "");
     EndingLayer layer(c.action);
     const int status = StartJuvUtil(
         std::nullopt, {.window = &layer, .responder = &responder_, .install_error_handler = false});
+    // An end after an error stays in the error log, with the last error shown.
+    const std::string log = ReadHost(log_file);
     if (c.success) {
       EXPECT_EQ(status, 0) << ::testing::PrintToString(responder_.MessageLines());
+      EXPECT_EQ(log.find("Programm mit Fehler beendet"), std::string::npos) << log;
     } else {
       EXPECT_NE(status, 0) << ::testing::PrintToString(responder_.MessageLines());
+      EXPECT_NE(log.find("Programm mit Fehler beendet (Status 1)"), std::string::npos) << log;
     }
   }
+  const std::string log = ReadHost(log_file);
+  EXPECT_NE(log.find("  Datei ist nicht in aJUVTables: >TRECOD<\r\n  Programm wird abgebrochen!"),
+            std::string::npos)
+      << log;
 }
 
 // A layer with a window: one instance per user.

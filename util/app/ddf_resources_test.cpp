@@ -18,7 +18,9 @@
 #include "framework/base/bindings.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
+#include "framework/access/window_registry.h"
 #include "platform/table/work_area.h"
+#include "util/app/window_registry_rows.h"
 #include "util/tabletools/dbcopy_operation.h"
 #include "util/tabletools/ddf_reader.h"
 #include "util/tabletools/tabletools_test_fixture.h"
@@ -211,7 +213,18 @@ TEST_F(DdfResourcesTest, DemoRootRegistersEveryTableItMade) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->order_count(), row.key_count);
   }
-  EXPECT_EQ(names, kTables);
+  // The tables of the descriptions, and those the windows' open lists name
+  // besides (made without a shipped description).
+  std::set<std::string> expected = kTables;
+  for (const RegistryRowSpec& row : UtilWindowRows()) {
+    for (const OpenListEntry& entry : row.open_list) {
+      if (std::optional<EntryParts> parts = SplitOpenListEntry(entry.text)) {
+        expected.insert(parts->table);
+      }
+    }
+  }
+  EXPECT_TRUE(std::includes(names.begin(), names.end(), kTables.begin(), kTables.end()));
+  EXPECT_TRUE(std::includes(expected.begin(), expected.end(), names.begin(), names.end()));
 
   // The demonstration rows are in, under their code-list key, as 1252 text.
   const TableRegistryRow stexte = *std::find_if(

@@ -1,5 +1,7 @@
 #include "util/app/main_window.h"
 
+#include <algorithm>
+
 #include <optional>
 
 #include "framework/access/parameter_files.h"
@@ -133,6 +135,39 @@ WindowFunctions MakeWindowFunctions(Main_JUVDialog* main) {
   };
 }
 
+// The busy light and its hint along the bottom of the drawing area, from
+// its right edge as it is now: they are made while the window still has its
+// first size, and a maximised window is wider. The hint starts right of the
+// status line, so that the two texts never cover each other; child windows
+// keep above the three.
+void PlaceStatusControls(Main_JUVDialog& window) {
+  const gui::Size area = window.ClientSize();
+  // The status line on the light's row: the strip they keep free of child
+  // windows stays low enough for the tall windows on a 1000 pixel screen.
+  if (window.MeldeZeile != nullptr) {
+    window.MeldeZeile->SetPosition({window.MeldeZeile->position().x, SizeBlock(2)});
+  }
+  if (window.oStatic_Ampel != nullptr) {
+    window.oStatic_Ampel->SetPosition(
+        {area.width - SizeBlock(26), window.oStatic_Ampel->position().y});
+  }
+  if (window.oStatic_Hinweis != nullptr) {
+    int left = area.width - SizeBlock(500);
+    if (window.MeldeZeile != nullptr) {
+      left = std::max(left, window.MeldeZeile->position().x + window.MeldeZeile->size().width +
+                                SizeBlock(4));
+    }
+    const int right = area.width - SizeBlock(30);
+    window.oStatic_Hinweis->SetSize({std::max(0, right - left), window.oStatic_Hinweis->size().height});
+    window.oStatic_Hinweis->SetPosition({left, window.oStatic_Hinweis->position().y});
+  }
+  // Child windows open above the status line and the light, never under them.
+  if (window.MeldeZeile != nullptr && window.created()) {
+    window.SetChildWindowFoot(window.MeldeZeile->position().y + window.MeldeZeile->size().height +
+                              SizeBlock(2));
+  }
+}
+
 }  // namespace
 
 Main_JUVDialog::Main_JUVDialog(gui::Object* parent, gui::Object* owner, gui::Point position,
@@ -222,6 +257,11 @@ void GuiLayer::Construct(std::string_view title) {
 
 void GuiLayer::Create() {
   window_->Create({.size_block = true, .main = true, .font = PublicVars().JUVFont});
+  Main_JUVDialog* window = window_.get();
+  window_->SetSlot(gui::Slot::kResize, [window](const plat::Value&, const plat::Value&, gui::Object*) {
+    PlaceStatusControls(*window);
+    return plat::Value();
+  });
   Check_Multiuser();
 }
 
@@ -245,6 +285,7 @@ void GuiLayer::ShowAndFocus() {
   window_->Show();
   window_->ToFront();
   gui::SetAppFocus(window_.get());
+  PlaceStatusControls(*window_);
 }
 
 void GuiLayer::SetTitle(std::string_view title) { window_->SetTitle(std::string(title)); }
@@ -290,6 +331,7 @@ void GuiLayer::CreateQuickStartButtons() {
        ++i) {
     gui::Pause(5);
   }
+  PlaceStatusControls(*window_);
   Create_SchnellStartButtons(*window_);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/dialogs/window_list.h"
 #include "framework/windows/free_windows.h"
 #include "platform/gui/events.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/runtime.h"
 #include "util/app/auto_start.h"
@@ -19,9 +20,12 @@
 #include "util/app/start_test_fixture.h"
 #include "util/app/window_registry_rows.h"
 #include "util/app/workstation_home.h"
+#include "util/tabletools/dbmanu_window.h"
 
 namespace juv {
 namespace {
+
+namespace gui = plat::gui;
 
 // The real window layer, whose event loop gets one close request for the
 // main window: the close box ends the program.
@@ -54,6 +58,86 @@ TEST_F(MainWindowTest, StartsWithTitleAndMenuAndEndsByTheCloseBox) {
     EXPECT_TRUE(layer.start_picture_gone);
   }
   EXPECT_EQ(status, 0);
+  aoMainMenu().clear();
+}
+
+// The status line, the busy light and its hint as a user sees them while a
+// table opens: the light at the right edge of the maximised window, the
+// two texts apart.
+class StatusLayer : public GuiLayer {
+ public:
+  void RunEventLoop() override {
+    Main_JUVDialog* main = window();
+    const auto look = [&](const std::string& when) {
+      main->MeldeZeile->SetCaption(std::string(">F:\\ALLGEM\\DATEN\\STEXTE.DBF< Modus: SHARED"));
+      main->Ampel("ROT", "Programm wird geladen und initialisiert...");
+      for (int i = 0; i < 20; ++i) gui::Dispatch(gui::AppEvent(1));
+      const plat::gui::Size area = main->ClientSize();
+      const plat::gui::Object* light = main->oStatic_Ampel;
+      if (light->position().x + light->size().width > area.width ||
+          light->position().x + light->size().width < area.width - SizeBlock(30)) {
+        problems.push_back(when + ": busy light at " + std::to_string(light->position().x) +
+                           " in a drawing area " + std::to_string(area.width) + " wide");
+      }
+      for (std::string& found : plat::gui::LayoutProblems(*main)) {
+        problems.push_back(when + ": " + found);
+      }
+      main->Ampel("GRÜN");
+      main->MeldeZeile->SetCaption(std::string());
+    };
+    look("maximised");
+    plat::gui::PostAppEvent(plat::gui::kEventClose, {}, {}, main);
+    GuiLayer::RunEventLoop();
+  }
+  std::vector<std::string> problems;
+};
+
+TEST_F(MainWindowTest, BusyLightAndStatusTextsStayApartAtTheBottom) {
+  WriteWorkingConfiguration();
+  aoMainMenu().clear();
+  StatusLayer layer;
+  EXPECT_EQ(StartJuvUtil(std::nullopt,
+                         {.window = &layer, .responder = &responder_, .install_error_handler = false}),
+            0);
+  EXPECT_TRUE(layer.problems.empty()) << ::testing::PrintToString(layer.problems);
+  aoMainMenu().clear();
+}
+
+// The table editor shows its table in the main window's title; when it
+// closes, the title the start gave comes back.
+class EditorTitleLayer : public GuiLayer {
+ public:
+  void RunEventLoop() override {
+    (void)RunMenuAction({"Win_U_DBMANU", std::nullopt});
+    const std::optional<WindowRow> row = FindWindow("Win_U_DBMANU");
+    auto* form = row ? dynamic_cast<dbmanu::U_DBMANU_JUVGetDialog*>(static_cast<gui::Dialog*>(
+                           const_cast<void*>(row->window)))
+                     : nullptr;
+    if (form != nullptr) {
+      dbmanu::SetMainTitle(form->state, "RPSEUD (NTX)");
+      while_open = window()->title();
+      gui::PostAppEvent(gui::kEventClose, {}, {}, form);
+      for (int i = 0; i < 50 && FindWindow("Win_U_DBMANU")->window != nullptr; ++i) {
+        gui::Dispatch(gui::AppEvent(1));
+      }
+      after_close = window()->title();
+    }
+    gui::PostAppEvent(gui::kEventClose, {}, {}, window());
+    GuiLayer::RunEventLoop();
+  }
+  std::string while_open;
+  std::string after_close;
+};
+
+TEST_F(MainWindowTest, TitleComesBackWhenTheTableEditorCloses) {
+  WriteWorkingConfiguration();
+  aoMainMenu().clear();
+  EditorTitleLayer layer;
+  EXPECT_EQ(StartJuvUtil(std::nullopt,
+                         {.window = &layer, .responder = &responder_, .install_error_handler = false}),
+            0);
+  EXPECT_EQ(layer.while_open, "RPSEUD (NTX)");
+  EXPECT_EQ(layer.after_close, "[JUV_UTIL] - DEMO VERLAG - LOCAX [OEM] Utilities 25.09.08 / Qt 6");
   aoMainMenu().clear();
 }
 

@@ -208,9 +208,10 @@ void JUV_SSB_Definition_JUVGetDialog::Set_SchnellstartButton(int slot, const But
     delete button;
   }
   const int y3 = y_ - 34;
-  button = new JUVPushButton(drawing_area(), nullptr,
-                             {s(10) + (at.column - 1) * 110, s(y3 - 29) - 100 - (at.row - 1) * 110},
-                             {kQuickStartButtonEdge, kQuickStartButtonEdge});
+  const int edge = std::min(kQuickStartButtonEdge, pitch - 10);
+  button = new JUVPushButton(
+      drawing_area(), nullptr,
+      {s(10) + (at.column - 1) * pitch, s(y3 - 29) - edge - (at.row - 1) * pitch}, {edge, edge});
   button->tab_stop = false;
   if (caption.motif != 0) {
     button->SetCaption(static_cast<double>(caption.motif));
@@ -286,14 +287,30 @@ void JUV_SchnellstartButtons() {
   const PublicVariables& publics = PublicVars();
   const GridSize grid = QuickStartGrid(main->size().width);
   const double factor = publics.SizeFaktor;
-  const int width = static_cast<int>(grid.columns * 110 / factor) + 20;
-  const int height = static_cast<int>(grid.rows * 110 / factor) + 140;
-  gui::Size size{static_cast<int>(factor * width), static_cast<int>(factor * height)};
+  int plus_height = 0;
   if (plat::Value plus; JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) {
-    size.height += static_cast<int>(plus.AsNumber());
+    plus_height = static_cast<int>(plus.AsNumber());
   }
-  const gui::Size area = main->ClientSize();
-  const gui::Point at{(area.width - size.width) / 2, (area.height - size.height) / 2 - 20};
+  // Every slot of the bar is shown: where the free part of the main window
+  // (below the bar, above the status line) is too low or narrow for them,
+  // the slots move closer together.
+  gui::Size area = main->ClientSize();
+  area.height -= main->child_window_band() + main->child_window_foot();
+  constexpr int kMinPitch = 60;
+  int pitch = 110;
+  const auto design_width = [&] { return static_cast<int>(grid.columns * pitch / factor) + 20; };
+  const auto design_height = [&] { return static_cast<int>(grid.rows * pitch / factor) + 140; };
+  while (pitch > kMinPitch &&
+         (static_cast<int>(factor * design_height()) + plus_height > area.height ||
+          static_cast<int>(factor * design_width()) > area.width)) {
+    --pitch;
+  }
+  const int width = design_width();
+  const int height = design_height();
+  gui::Size size{static_cast<int>(factor * width), static_cast<int>(factor * height)};
+  size.height += plus_height;
+  const gui::Point at{std::max(0, (area.width - size.width) / 2),
+                      std::max(0, (area.height - size.height) / 2) + main->child_window_foot()};
 
   std::unique_ptr<JUV_SSB_Definition_JUVGetDialog> form;
   const void* open = OpenRegisteredWindow(
@@ -301,6 +318,7 @@ void JUV_SchnellstartButtons() {
       {.make = [&]() -> const void* {
          form = std::make_unique<JUV_SSB_Definition_JUVGetDialog>(main->drawing_area(), at, size,
                                                                   grid, width, height - 60);
+         form->pitch = pitch;
          form->SetIcon(gui::kPictureWindowIcon);
          form->SetTitle(" Einrichtung Schnellstartbuttons");
          form->Build();

@@ -53,6 +53,8 @@ class JUV_SSB_Definition_JUVGetDialog : public JUVDialog {
   void Set_SchnellstartButton(int slot, const ButtonPicture& caption, const std::string& tip);
 
   GridSize grid{};
+  // Pixels from one slot to the next; less than 110 where the screen is low.
+  int pitch = 110;
   LayoutAssignments aSSB_AktBelegung{};
   std::array<plat::gui::CheckBox*, 3> boxes{};
   JUVPushButton* speichern = nullptr;

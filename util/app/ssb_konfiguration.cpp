@@ -233,17 +233,40 @@ SsbChoice JUV_SSB_Konfiguration(const plat::Value& picture, const plat::Value& c
   const gui::Size main_size =
       main != nullptr ? main->size()
                       : gui::Size{publics.DeskTopSize[0], publics.DeskTopSize[1]};
-  const gui::Point main_at = main != nullptr ? main->position() : gui::Point{0, 0};
-  const GridSize grid = QuickStartGrid(main_size.width);
-  const double factor = publics.SizeFaktor;
-  const int width = static_cast<int>(grid.columns * 110 / factor) + 18;
-  const int height = static_cast<int>((grid.rows * 110 + 100) / factor) + 110;
-  gui::Size size{static_cast<int>(factor * width), static_cast<int>(factor * height)};
-  if (plat::Value plus; JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) {
-    size.height += static_cast<int>(plus.AsNumber());
+  // The window lies on the main window's drawing area: it must fit there,
+  // below the menu and beside the quick-start bar.
+  gui::Size room = main != nullptr ? main->ClientSize() : main_size;
+  if (main != nullptr) {
+    room.height -= main->child_window_band() + main->child_window_foot();
   }
-  const gui::Point at{(main_size.width - size.width) / 2 + main_at.x,
-                      (main_size.height - size.height) / 2 + main_at.y};
+  GridSize grid = QuickStartGrid(main_size.width);
+  const double factor = publics.SizeFaktor;
+  int plus_height = 0;
+  if (plat::Value plus; JUV_GETPARAMETER("FENSTERPLUS", 'N', plus)) {
+    plus_height = static_cast<int>(plus.AsNumber());
+  }
+  const auto design_height = [factor](int rows) {
+    return static_cast<int>((rows * 110 + 100) / factor) + 110;
+  };
+  // Fewer rows (columns) a page where the screen is low (narrow): the
+  // arrows page through the rest.
+  while (grid.rows > 1 &&
+         static_cast<int>(factor * design_height(grid.rows)) + plus_height > room.height) {
+    --grid.rows;
+  }
+  const auto design_width = [factor](int columns) {
+    return static_cast<int>(columns * 110 / factor) + 18;
+  };
+  while (grid.columns > 1 && static_cast<int>(factor * design_width(grid.columns)) > room.width) {
+    --grid.columns;
+  }
+  const int width = design_width(grid.columns);
+  const int height = design_height(grid.rows);
+  gui::Size size{static_cast<int>(factor * width), static_cast<int>(factor * height)};
+  size.height += plus_height;
+  const gui::Point at{
+      std::max(0, (room.width - size.width) / 2),
+      std::max(0, (room.height - size.height) / 2) + (main != nullptr ? main->child_window_foot() : 0)};
 
   std::unique_ptr<JUV_SSB_Konfiguration_JUVGetDialog> form;
   const void* open = OpenRegisteredWindow(

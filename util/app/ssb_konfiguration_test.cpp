@@ -114,7 +114,8 @@ TEST_F(SsbKonfigurationTest, PagesFollowTheMainWindowWidth) {
   const Case cases[] = {
       {1024, {1001, 1017, 1033, 1049, 1065, 1081, 1097, 1113}, {}},
       {1280, {1001, 1051, 1101}, wide_last},
-      {640, {}, {1127, 1128, 0, 0, 0, 0}},
+      // Six places a row do not fit beside a 640 pixel window: five do.
+      {640, {}, {1126, 1127, 1128, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -149,6 +150,43 @@ TEST_F(SsbKonfigurationTest, PagesFollowTheMainWindowWidth) {
     if (!c.last_page.empty()) {
       EXPECT_EQ(last_page, c.last_page);
     }
+    main_->Destroy();
+  }
+}
+
+// The window opens whole on the main window's drawing area, also where the
+// screen is low for the full grid; its pages then hold fewer rows.
+TEST_F(SsbKonfigurationTest, TheWindowFitsOnTheMainWindow) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{1600, 1000}, Case{1280, 720}, Case{1024, 600}, Case{800, 600}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    // As the program's main window: the quick-start bar's band on top, the
+    // status line's foot below.
+    main_ = std::make_unique<JUVDialog>(nullptr, nullptr, plat::gui::Point{0, 0},
+                                        plat::gui::Size{c.width, c.height});
+    main_->HostChildWindows();
+    main_->Create({.size_block = true, .main = true});
+    main_->SetChildWindowBand(120);
+    main_->SetChildWindowFoot(40);
+    plat::gui::Size room = main_->ClientSize();
+    room.height -= 120;
+    plat::gui::Point at;
+    plat::gui::Size size;
+    int rows = 0;
+    WhenOpen<Form>(kRow, [&](Form& form) {
+      at = form.position();
+      size = form.size();
+      rows = form.grid.rows;
+      Press(form.speichern);
+    });
+    (void)JUV_SSB_Konfiguration(0.0, 0.0);
+    EXPECT_GE(at.x, 0);
+    EXPECT_GE(at.y, 40);
+    EXPECT_LE(at.x + size.width, room.width);
+    EXPECT_LE(at.y + size.height, room.height);
+    EXPECT_GE(rows, 1);
     main_->Destroy();
   }
 }

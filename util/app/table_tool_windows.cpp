@@ -5,9 +5,11 @@
 #include "framework/dialogs/juv_dialog.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
+#include "util/app/app_start.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/tabletools/dbcopy_window.h"
+#include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_state.h"
 #include "util/tabletools/dbmanu_window.h"
 #include "util/tabletools/reindex_window.h"
@@ -58,7 +60,13 @@ void Win_U_REINDEX() {
 
 void RegisterTableToolWindows() {
   (void)dbmanu::SetMainTitleSetter([](std::string_view title) {
-    if (JUVDialog* main = MainWindowObject()) main->SetTitle(std::string(title));
+    JUVDialog* main = MainWindowObject();
+    if (main == nullptr) return;
+    // The editor's own program title stands for "no table": the main
+    // window's title comes back as the start gave it.
+    const std::string program = MainWindowTitle();
+    main->SetTitle(title == dbmanu::ProgramTitle() && !program.empty() ? program
+                                                                        : std::string(title));
   });
   RegisterMenuFunction("Win_U_DBMANU", [](const std::optional<plat::Value>&) { WIN_U_DBMANU(); });
   RegisterMenuFunction("Win_U_DBCOPY", [](const std::optional<plat::Value>&) { WIN_U_DBCOPY(); });

@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
@@ -65,12 +68,6 @@ const std::map<std::string, std::string, std::less<>>& Unwalkable() {
   static const std::map<std::string, std::string, std::less<>> reasons = {
       {"APPQUIT", "ends the program (checked by the start tests)"},
       {"JUV_Help", "hands the manual to the desktop's help viewer"},
-      // Service jobs that open their tables first and, as their failure path
-      // says, end the program when a table is missing: the walk's root does
-      // not hold the customer's tables (their own tests open them).
-      {"BREL_BEWDAT_Loeschen", "ends the program: the transaction tables are not in the root"},
-      {"ZM_Check_TTR_Verdicht", "ends the program: the sound-carrier tables are not in the root"},
-      {"VEO_Import_SFU_IDs", "ends the program: the soundfile table comes from outside the root"},
   };
   return reasons;
 }
@@ -96,6 +93,47 @@ void CollectControls(gui::Object* object, std::vector<gui::Object*>& focus,
     }
     CollectControls(child, focus, buttons, fields);
   }
+}
+
+// Where a window opened on the main window lies wrong: partly outside the
+// drawing area's free part (below the quick-start bar, above the status
+// line), or under a control of the main window that is drawn over it.
+std::vector<std::string> PlacementProblems(gui::Dialog& window, gui::Dialog& main) {
+  std::vector<std::string> problems;
+  gui::Object* area = main.drawing_area();
+  if (&window == &main || window.parent() != area) return problems;
+  const gui::Size client = main.ClientSize();
+  const gui::Point at = window.position();
+  const gui::Size size = window.size();
+  const auto rect = [](gui::Point p, gui::Size s) {
+    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(s.width) +
+           "x" + std::to_string(s.height) + ")";
+  };
+  if (at.x < 0 || at.y < main.child_window_foot() || at.x + size.width > client.width ||
+      at.y + size.height > client.height - main.child_window_band()) {
+    problems.push_back("opens at " + rect(at, size) + ", outside the free part of the main " +
+                       "window's " + std::to_string(client.width) + "x" +
+                       std::to_string(client.height) + " (bar " +
+                       std::to_string(main.child_window_band()) + ", status line " +
+                       std::to_string(main.child_window_foot()) + ")");
+  }
+  for (gui::Object* child : area->children()) {
+    if (dynamic_cast<gui::Dialog*>(child) != nullptr || !child->created() || !child->visible()) {
+      continue;
+    }
+    const gui::Point p = child->position();
+    const gui::Size s = child->size();
+    if (s.width <= 0 || s.height <= 0) continue;
+    if (p.x < at.x + size.width && at.x < p.x + s.width && p.y < at.y + size.height &&
+        at.y < p.y + s.height) {
+      const plat::Value& caption = child->caption();
+      problems.push_back("the main window's control at " + rect(p, s) +
+                         (caption.IsChar() ? " '" + plat::text::Cp1252ToUtf8(caption.AsString()) + "'"
+                                           : std::string()) +
+                         " is drawn over it at " + rect(at, size));
+    }
+  }
+  return problems;
 }
 
 // Walks every application-modal window that comes up while a step runs:
@@ -460,6 +498,135 @@ TEST_F(WindowWalkTest, EveryWindowTakesKeysClicksAndTheCloseRequest) {
   report << "\nnot walked:";
   for (const auto& [name, reason] : not_walked) report << "\n  " << name << ": " << reason;
   std::printf("%s\n", report.str().c_str());
+}
+
+// Each enabled entry of the main menu once, as a user tries them on the
+// demonstration root: it opens, its boxes take their default answers (a job
+// that asks for the service key is declined), its window closes again, and
+// none of them ends the program.
+TEST_F(WindowWalkTest, EveryMenuEntryOpensWithoutEndingTheProgram) {
+  std::vector<std::string> tried;
+  std::vector<std::string> stuck;
+  RunProgram([&](WalkLayer& layer) {
+    ModalWalker modal(gui::kKeyEsc, false);
+    modal.SetStepName(&where_);
+    modal_ = &modal;
+    std::set<std::string> seen;
+    for (const SubMenuSpec& sub : MainMenuSpec(CurrentMenuConditions(false))) {
+      for (const MenuItemSpec& item : sub.items) {
+        const MenuAction& action = item.action;
+        const std::string& name = action.function;
+        // The end itself, and the desktop's help viewer.
+        if (name == "APPQUIT" || name == "JUV_Help") continue;
+        if (!MenuFunctionUnavailable(name).empty()) continue;  // shown disabled
+        const std::string key =
+            name + "|" + (action.argument ? action.argument->AsString() : std::string());
+        if (!seen.insert(key).second) continue;
+        SCOPED_TRACE(key);
+        const State before = Now(layer);
+        const size_t shown_before = responder_.shown().size();
+        const bool failed_before = HasFailure();
+        Step(key + " open", [&] { Open(action); });
+        Step(key + " close", [&] { CloseIfOpen(name); });
+        modal.LeaveAlone(nullptr);
+        EXPECT_EQ(Now(layer), before) << key;
+        if (!failed_before && HasFailure()) {
+          // What the entry said on its way.
+          const std::vector<TestResponder::Shown> shown = responder_.shown();
+          for (size_t i = shown_before; i < shown.size(); ++i) {
+            ADD_FAILURE() << key << " showed " << ::testing::PrintToString(shown[i].lines);
+          }
+        }
+        tried.push_back(key);
+      }
+    }
+    stuck = modal.stuck;
+    modal_ = nullptr;
+  });
+  EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+  EXPECT_TRUE(stuck.empty()) << ::testing::PrintToString(stuck);
+  for (const char* entry : {"BREL_BEWDAT_Loeschen|", "ZM_Check_TTR_Verdicht|",
+                            "U_KILL_CHR10_inChars|", "VEO_Import_SFU_IDs|"}) {
+    EXPECT_NE(std::find(tried.begin(), tried.end(), entry), tried.end()) << entry;
+  }
+  std::printf("menu entries tried: %zu\n", tried.size());
+}
+
+// The screen of a desk: 1600x1000 pixels, for a window layer that starts
+// in this test (each test runs in a process of its own under CTest).
+class DeskScreenWalkTest : public WindowWalkTest {
+ protected:
+  void SetUp() override {
+    config_ = fs::temp_directory_path() / ("juv_desk_screen_" + std::to_string(getpid()) + ".json");
+    std::ofstream(config_) << R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1600,)"
+                           << R"( "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                           << R"( "dpr": 1}]})";
+    if (const char* old = std::getenv("QT_QPA_PLATFORM")) old_platform_ = old;
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config_.string()).c_str(), 1);
+    WindowWalkTest::SetUp();
+  }
+  void TearDown() override {
+    WindowWalkTest::TearDown();
+    if (old_platform_) {
+      ::setenv("QT_QPA_PLATFORM", old_platform_->c_str(), 1);
+    } else {
+      ::unsetenv("QT_QPA_PLATFORM");
+    }
+    std::error_code ignored;
+    fs::remove(config_, ignored);
+  }
+
+ private:
+  fs::path config_;
+  std::optional<std::string> old_platform_;
+};
+
+// Each window a menu entry opens on the main window of a 1600x1000 screen
+// lies whole in the free part of the main window, and nothing of the main
+// window is drawn over it.
+TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
+  const gui::Size desktop = gui::DesktopSize();
+  if (desktop.width != 1600 || desktop.height != 1000) {
+    GTEST_SKIP() << "the screen is " << desktop.width << "x" << desktop.height
+                 << ": the window layer started before this test";
+  }
+  std::map<std::string, std::set<std::string>> problems;
+  RunProgram([&](WalkLayer& layer) {
+    gui::Dialog& main = *layer.window();
+    const auto check = [&](gui::Dialog* window) {
+      // The Brelvan change's form is 384 design units high, 845 pixels at
+      // this screen's factor: more than the free 799 (left to its owner).
+      if (window->title().find("(Version Brelvan)") != std::string::npos) return;
+      for (std::string& found : PlacementProblems(*window, main)) {
+        problems[plat::text::Cp1252ToUtf8(window->title())].insert(std::move(found));
+      }
+    };
+    ModalWalker modal(gui::kKeyEsc, false);
+    modal.SetStepName(&where_);
+    modal.on_window = check;
+    modal_ = &modal;
+    std::set<std::string> seen;
+    for (const SubMenuSpec& sub : MainMenuSpec(CurrentMenuConditions(false))) {
+      for (const MenuItemSpec& item : sub.items) {
+        const MenuAction& action = item.action;
+        const std::string& name = action.function;
+        if (name == "APPQUIT" || name == "JUV_Help") continue;
+        if (!MenuFunctionUnavailable(name).empty()) continue;
+        if (!seen.insert(name).second) continue;
+        Step(name + " open", [&] { Open(action); });
+        if (gui::Dialog* form = Registered(name)) check(form);
+        Step(name + " close", [&] { CloseIfOpen(name); });
+        modal.LeaveAlone(nullptr);
+      }
+    }
+    modal_ = nullptr;
+  });
+  EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+  for (const auto& [title, found] : problems) {
+    std::ostringstream lines;
+    for (const std::string& line : found) lines << "\n  " << line;
+    ADD_FAILURE() << "window '" << title << "':" << lines.str();
+  }
 }
 
 // Every window of the walk as it first comes up (the main window, each

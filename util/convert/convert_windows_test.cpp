@@ -4,6 +4,7 @@
 #include "framework/input/qp_get.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "platform/xbase/text_functions.h"
 #include "util/convert/convert_test_fixture.h"
@@ -83,6 +84,26 @@ TEST_F(ConvertWindowsTest, CodePageBoxesFollowTheVariantAndStayExclusive) {
   EXPECT_EQ(CodePageOf(form), CodePage::kToOem);
   Click(form, 2);  // cleared: both clear, bytes as they are
   EXPECT_EQ(CodePageOf(form), CodePage::kNone);
+}
+
+// The values as a run shows them, on the scale of a wide screen: none is
+// cut off.
+TEST_F(ConvertWindowsTest, TheRunsValuesFitTheirPlaces) {
+  const double factor = PublicVars().SizeFaktor;
+  PublicVars().SizeFaktor = 2.2;
+  PublicVars().JUVFont = "13.Arial";
+  ConverterForm* form = Keep(ConverterMake(ConverterVariant::kExport));
+  const ConvertDisplay display = DisplayOf(*form);
+  display.Set(1, "/home/verlag/tonvera-daten");
+  display.Set(2, "  172");
+  display.Set(3, "12");
+  display.Set(4, "/home/verlag/tonvera-daten\\ABTVERT\\DATEN\\VARTIK.DBF");
+  display.Set(5, "1.234.567");
+  display.Set(6, "1.234.000");
+  display.Set(7, "Konvertierung läuft...");
+  const std::vector<std::string> problems = gui::LayoutProblems(*form);
+  PublicVars().SizeFaktor = factor;
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
 TEST_F(ConvertWindowsTest, StartIsReachedByKeyboard) {

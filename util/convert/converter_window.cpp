@@ -19,6 +19,9 @@ namespace {
 
 namespace gui = plat::gui;
 
+// The value rows level with the start button; those below have the width.
+constexpr int kBesideStartButton = 3;
+
 STD_QpStatic* MakeLabel(gui::Object* area, int x, int y, int w, int h, int options) {
   auto* label =
       new STD_QpStatic(area, nullptr, {SizeBlock(x), SizeBlock(y)}, {SizeBlock(w), SizeBlock(h)});
@@ -87,7 +90,10 @@ void Def_Statics(ConverterForm& form) {
   for (int i = 0; i < kConvertValues; ++i) {
     MakeLabel(area, 5, y, form.nXpos - 10, 17, gui::kTextRight | gui::kTextVCenter)
         ->SetCaption(std::string(labels[i]));
-    STD_QpStatic* value = MakeLabel(area, form.nXpos, y, 200, 17, gui::kTextVCenter);
+    // Below the start button a value runs to the frame: the file being
+    // worked on is a whole path.
+    const int width = i < kBesideStartButton ? 200 : kConverterWidth - 15 - form.nXpos;
+    STD_QpStatic* value = MakeLabel(area, form.nXpos, y, width, 17, gui::kTextVCenter);
     (void)value->SetFontCompoundName(bold);
     if (i == kConvertValues - 1) value->SetColorFG(gui::kColorDarkRed);
     form.JUV_Statics.push_back(value);

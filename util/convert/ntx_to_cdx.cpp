@@ -42,6 +42,26 @@ std::string NameOnDisk(const std::string& path) {
   return found.empty() ? path : Folder(path) + found.front();
 }
 
+// `text` with every `from` replaced by `to`, found regardless of case: the
+// roots come as typed, the registry's folders as the INI spells them, and
+// the rest keeps its spelling so that it can be shown as it is on disk.
+std::string ReplaceNoCase(const std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  const std::string upper_text = plat::xbase::Upper(text);
+  const std::string upper_from = plat::xbase::Upper(from);
+  std::string out;
+  size_t at = 0;
+  for (size_t found = upper_text.find(upper_from); found != std::string::npos;
+       found = upper_text.find(upper_from, at)) {
+    out += text.substr(at, found - at) + to;
+    at = found + from.size();
+  }
+  return out + text.substr(at);
+}
+
+// A path as the user finds it: the host path, each part spelled as on disk.
+std::string Shown(const std::string& path) { return plat::os::ShownPath(path); }
+
 bool SameFile(const std::string& a, const std::string& b) {
   const std::filesystem::path ha = plat::os::HostPath(a), hb = plat::os::HostPath(b);
   if (ha.lexically_normal() == hb.lexically_normal()) return true;
@@ -60,11 +80,11 @@ RowFiles FilesOf(const TableRegistryRow& row, std::string_view source_root,
                  std::string_view target_root) {
   RowFiles files;
   const std::string source_folder =
-      plat::xbase::StrTran(plat::xbase::Upper(row.folder), target_root, source_root);
-  files.source_file = source_folder + row.name + ".dbf";
+      ReplaceNoCase(row.folder, std::string(target_root), std::string(source_root));
+  files.source_file = source_folder + row.name + ".DBF";
   files.target_file =
-      plat::xbase::StrTran(plat::xbase::Upper(files.source_file), source_root, target_root);
-  const std::string base = WithExtension(plat::xbase::Upper(files.source_file), "");
+      ReplaceNoCase(files.source_file, std::string(source_root), std::string(target_root));
+  const std::string base = source_folder + row.name;
   for (int n = 1; n <= kMaxNtx; ++n) {
     const std::string ntx = base + "K" + std::to_string(n) + ".NTX";
     if (plat::os::FileExists(ntx)) files.ntx.emplace_back(n, ntx);
@@ -123,7 +143,7 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
   if (plat::os::FileExists(target_file)) {
     plat::Result<table::TableFile> held =
         table::TableFile::Open(plat::os::HostPath(target_file), table::ShareMode::kExclusive);
-    if (!held.ok()) return "Zieldatei in Benutzung: " + target_file;
+    if (!held.ok()) return "Zieldatei in Benutzung: " + Shown(target_file);
     old_lock = std::move(held).value();
   }
 
@@ -138,7 +158,7 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
   open.engine = table::TableEngine::kFoxCdx;
   plat::Result<std::unique_ptr<table::WorkArea>> made = table::WorkArea::Open(open);
   if (!made.ok())
-    return "Fehler beim Öffnen der Datei: " + target_file + " " + made.status().message();
+    return "Fehler beim Öffnen der Datei: " + Shown(target_file) + " " + made.status().message();
   table::WorkArea& target = **made;
   s = target.AppendFrom(source);
   if (!s.ok()) return "Fehler beim Kopieren: " + s.message();
@@ -183,7 +203,7 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
     if (plat::os::FileExists(kept)) (void)plat::os::FileDelete(kept);
     if (!plat::os::FileRename(old, kept, plat::os::IfExists::kReplace).ok()) {
       put_back();
-      return "Fehler beim Ersetzen der Zieldatei: " + old;
+      return "Fehler beim Ersetzen der Zieldatei: " + Shown(old);
     }
     aside.emplace_back(old, kept);
   }
@@ -198,7 +218,7 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
         (void)plat::os::FileRename(moves[j].second, moves[j].first, plat::os::IfExists::kReplace);
       }
       put_back();
-      return "Fehler beim Ersetzen der Zieldatei: " + moves[i].second;
+      return "Fehler beim Ersetzen der Zieldatei: " + Shown(moves[i].second);
     }
   }
   for (const auto& [old, kept] : aside) (void)plat::os::FileDelete(kept);
@@ -209,8 +229,7 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
 }  // namespace
 
 std::string TreeRoot(std::string_view ini_input) {
-  return plat::xbase::AllTrim(
-      plat::xbase::StrTran(plat::xbase::Upper(ini_input), "TONVERA.INI", ""));
+  return plat::xbase::AllTrim(ReplaceNoCase(std::string(ini_input), "TONVERA.INI", ""));
 }
 
 NtxToCdxPlan PlanNtxToCdx(std::string_view source_root, std::string_view target_root) {
@@ -260,15 +279,15 @@ bool WriteNtxToCdxReport(const NtxToCdxPlan& plan, const std::string& path) {
   line(std::string(80, '-'));
   for (const NtxToCdxTable& t : plan.tables) {
     line("Tabelle: " + t.row.name);
-    line("  Quelle: " + t.source_file);
-    line("  Ziel  : " + t.target_file + (t.replaces ? " (wird ersetzt)" : " (neu)"));
+    line("  Quelle: " + Shown(t.source_file));
+    line("  Ziel  : " + Shown(t.target_file) + (t.replaces ? " (wird ersetzt)" : " (neu)"));
     if (!t.error.empty()) {
       line("  FEHLER: " + t.error + " - wird übersprungen!");
       continue;
     }
     line("  Sätze : " + std::to_string(t.records) + " (gelöschte eingeschlossen)");
     for (const CdxTag& tag : t.tags) {
-      line("  " + tag.ntx_file + " -> Tag " + tag.tag + ": " + tag.key_expression);
+      line("  " + Shown(tag.ntx_file) + " -> Tag " + tag.tag + ": " + tag.key_expression);
     }
   }
   line(std::string(80, '-'));
@@ -294,24 +313,26 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
     const TableRegistryRow& row = rows[i];
     const RowFiles files = FilesOf(row, source_root, target_root);
     if (!plat::os::FileExists(files.source_file)) {
-      MELDUNG({.lines = {"Quelldatei nicht vorhanden:", files.source_file, "...wird übersprungen!"},
-               .picture = kPictureWarning});
-      ++counts.errors;
-      continue;
-    }
-    if (SameFile(files.source_file, files.target_file)) {
-      MELDUNG({.lines = {"Quelle und Ziel sind dieselbe Datei:", files.source_file,
+      MELDUNG({.lines = {"Quelldatei nicht vorhanden:", Shown(files.source_file),
                          "...wird übersprungen!"},
                .picture = kPictureWarning});
       ++counts.errors;
       continue;
     }
-    std::string text = files.source_file + " - Keys: " + std::to_string(row.key_count) + " - " +
+    if (SameFile(files.source_file, files.target_file)) {
+      MELDUNG({.lines = {"Quelle und Ziel sind dieselbe Datei:", Shown(files.source_file),
+                         "...wird übersprungen!"},
+               .picture = kPictureWarning});
+      ++counts.errors;
+      continue;
+    }
+    std::string text = Shown(files.source_file) + " - Keys: " + std::to_string(row.key_count) + " - " +
                        std::to_string(i + 1) + "/" + std::to_string(rows.size());
     show(text);
     OpenedSource source = OpenSource(row, files);
     if (!source.area) {
-      MELDUNG({.lines = {"Fehler beim Öffnen der Quelldatei: " + files.source_file, source.error,
+      MELDUNG({.lines = {"Fehler beim Öffnen der Quelldatei: " + Shown(files.source_file),
+                         source.error,
                          "...wird übersprungen!"},
                .picture = kPictureWarning});
       ++counts.errors;

@@ -79,7 +79,33 @@ class NtxToCdxTest : public ConvertTest {
 
 TEST_F(NtxToCdxTest, TreeRootIsTheFolderOfTheIni) {
   EXPECT_EQ(TreeRoot(R"(E:\ALT\Tonvera.ini   )"), R"(E:\ALT\)");
-  EXPECT_EQ(TreeRoot(R"(f:\tonvera.INI)"), R"(F:\)");
+  EXPECT_EQ(TreeRoot(R"(f:\tonvera.INI)"), R"(f:\)");
+  // A host folder keeps its spelling: it is found and shown as typed.
+  EXPECT_EQ(TreeRoot("/srv/daten/tonvera/Tonvera.ini"), "/srv/daten/tonvera/");
+}
+
+// A data root under a lower-case folder: the report names every file as it
+// is on disk, not as its upper-case spelling that does not exist.
+TEST_F(NtxToCdxTest, TheReportShowsThePathsAsOnDisk) {
+  const std::filesystem::path old_root = plat::os::HostPath(R"(E:\ALT)");
+  const std::filesystem::path lower = old_root.parent_path() / "neu" / "quelle";
+  std::filesystem::create_directories(lower.parent_path());
+  std::filesystem::copy(old_root, lower, std::filesystem::copy_options::recursive);
+  const std::string ini = (lower / "Tonvera.ini").string();
+  Write(ini, "[TABELLEN]\r\n");
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(StartNtxToCdx(ini, kTargetIni, {}));
+  const std::string report = Read(kNtxToCdxReport);
+  const std::filesystem::path daten = lower / "ALLGEM" / "DATEN";
+  for (const std::string& shown :
+       {"  Quelle: " + (daten / "T.DBF").string(),
+        "  Ziel  : " + plat::os::HostPath(std::string(kTarget) + "T.DBF").string() +
+            " (wird ersetzt)",
+        "  " + (daten / "TK1.NTX").string() + " -> Tag TK1: KZ"}) {
+    EXPECT_NE(report.find(shown + "\r\n"), std::string::npos) << shown << "\n" << report;
+  }
+  EXPECT_EQ(report.find("NEU"), std::string::npos) << report;
+  EXPECT_EQ(report.find('\\'), std::string::npos) << report;
 }
 
 TEST_F(NtxToCdxTest, DryRunListsTheTagsAndChangesNothing) {
@@ -90,9 +116,11 @@ TEST_F(NtxToCdxTest, DryRunListsTheTagsAndChangesNothing) {
   EXPECT_TRUE(stored);
   EXPECT_EQ(Tree(kTarget), before);
   const std::string report = Read(kNtxToCdxReport);
-  EXPECT_NE(report.find(std::string(kSource) + "TK1.NTX -> Tag TK1: KZ"), std::string::npos)
+  EXPECT_NE(report.find(plat::os::ShownPath(std::string(kSource) + "TK1.NTX") + " -> Tag TK1: KZ"),
+            std::string::npos)
       << report;
-  EXPECT_NE(report.find(std::string(kSource) + "TK3.NTX -> Tag TK2: UPPER(NAME)"),
+  EXPECT_NE(report.find(plat::os::ShownPath(std::string(kSource) + "TK3.NTX") +
+                        " -> Tag TK2: UPPER(NAME)"),
             std::string::npos);
   EXPECT_NE(report.find("(wird ersetzt)"), std::string::npos);
   const std::vector<std::string> lines = responder_.shown().back().lines;

@@ -428,7 +428,11 @@ void U_DBMANU_JUVGetDialog::Keyboard(int key) {
   JUVGetDialog::Keyboard(key);
 }
 
-void U_DBMANU_JUVGetDialog::before_JUV_Close() { Close_Dateien(state); }
+void U_DBMANU_JUVGetDialog::before_JUV_Close() {
+  Close_Dateien(state);
+  // The main window no longer shows a table of this window.
+  SetMainTitle(state, ProgramTitle());
+}
 
 void U_DBMANU_JUVGetDialog::Dateibeschreibung() {
   Run(*this, [](DbManuState& s) { dbmanu::Dateibeschreibung(s); });

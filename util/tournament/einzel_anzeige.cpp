@@ -42,6 +42,10 @@ void BackToActive(WorkArea& area) {
 
 }  // namespace
 
+std::string ProzentText(double n) {
+  return xb::AllTrim(xb::Transform(plat::Value(n), "@E 999.99"));
+}
+
 std::vector<RankingRow> ShowStaticsCaptions(int zeilen, bool weiter) {
   std::vector<RankingRow> rows(static_cast<size_t>(std::max(zeilen, 0)));
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
@@ -72,7 +76,7 @@ std::vector<RankingRow> ShowStaticsCaptions(int zeilen, bool weiter) {
     row = {xb::AllTrim(xb::Str(place, 3, 0)),
            xb::AllTrim(Text(*players, "NAME")),
            Field(*players, "AKT_SPIEL", 3),
-           xb::AllTrim(xb::Transform(plat::Value(Number(*players, "AKT_PROZ")), "@E 999.99")),
+           ProzentText(Number(*players, "AKT_PROZ")),
            Field(*players, "AKT_PUTS", 4) + ":" + Field(*players, "AKT_GETS", 4),
            Field(*players, "AKT_DIFF", 3)};
     if (!players->Skip(-1).ok()) break;

@@ -25,6 +25,9 @@ inline constexpr int kSeitenSchritt = 15;
 
 using RankingRow = std::array<std::string, 6>;
 
+// "66,67": a win percentage as the ranking shows it, and its print as well.
+std::string ProzentText(double n);
+
 // `zeilen` rows from ETRANK order 4, best first; rows without a player
 // are empty.
 std::vector<RankingRow> ShowStaticsCaptions(int zeilen = kAnzeigeZeilen, bool weiter = false);

@@ -139,6 +139,11 @@ bool Team_Neu(const AdminHooks& hooks) {
                                            .title = "Teameintrag",
                                            .fixed_font = false});
     if (!name.IsChar()) break;
+    // A team without a name could not be told apart in the ranking or the plan.
+    if (xb::AllTrim(name.AsString()).empty()) {
+      Error("Team-Name ist leer - unzulässig!");
+      continue;
+    }
     if (Ask({"Neues Team anlegen?", "Name: " + name.AsString()}, {{13, "Ja"}, {27, "Nein"}}) !=
         13) {
       continue;
@@ -170,7 +175,11 @@ bool Team_Name_Aendern(const AdminHooks& hooks) {
                                          .xInputVar = Text(*teams, "TEAM_NAME"),
                                          .title = "Team-Name korrigieren",
                                          .fixed_font = false});
-  if (name.IsChar()) (void)teams->Put("TEAM_NAME", name.AsString());
+  if (name.IsChar() && xb::AllTrim(name.AsString()).empty()) {
+    Error("Team-Name ist leer - unzulässig!");
+  } else if (name.IsChar()) {
+    (void)teams->Put("TEAM_NAME", name.AsString());
+  }
   (void)CommitAndUnlock(kTeamsWrite);
   if (hooks.plan.show_statics) hooks.plan.show_statics();
   return true;

@@ -82,6 +82,31 @@ TEST_F(TeamVerwaltungTest, TeamsAreRegisteredWithTheNextIdAndThePlanFollows) {
   EXPECT_EQ(FirstLines().size(), boxes);
 }
 
+// A name of blanks only is refused as a player's is, and asked for again;
+// renaming to blanks keeps the old name.
+TEST_F(TeamVerwaltungTest, ATeamWithoutANameIsRefused) {
+  for (const char* blank : {"", "   "}) {
+    SCOPED_TRACE(std::string("'") + blank + "'");
+    const size_t boxes = FirstLines().size();
+    responder_.AnswerText(blank);
+    responder_.AnswerKey(kKeyReturn);  // "Team-Name ist leer - unzulässig!"
+    responder_.AnswerCancel();         // the name asked again
+    EXPECT_FALSE(Team_Neu(Hooks()));
+    EXPECT_TRUE(TeamRows().empty());
+    EXPECT_EQ(FirstLines().size(), boxes + 1);
+    EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Team-Name ist leer - unzulässig!"});
+  }
+  Teams(1);
+  chosen_ = "01";
+  const std::string before = TeamRows()[0];
+  responder_.AnswerText("864");
+  responder_.AnswerText("  ");
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_TRUE(Team_Name_Aendern(Hooks()));
+  EXPECT_EQ(TeamRows()[0], before);
+  EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Team-Name ist leer - unzulässig!"});
+}
+
 TEST_F(TeamVerwaltungTest, IdsAreNotReusedAndRunOutAtNinetyNine) {
   Teams(5);
   ASSERT_TRUE(LESEN("KTEAMS_S", 1, plat::Value("05")));

@@ -13,11 +13,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "framework/access/table_open.h"
 #include "framework/base/main_window_config.h"
@@ -32,7 +35,11 @@
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "util/tabletools/dbcopy_operation.h"
+#include "framework/access/window_registry.h"
+#include "util/app/window_registry_rows.h"
 #include "util/tabletools/ddf_reader.h"
+#include "util/tournament/einzel_plan.h"
+#include "util/tournament/einzel_tables.h"
 #include "util/tournament/kicker_tables.h"
 #include "util/tournament/spielplan.h"
 
@@ -231,6 +238,135 @@ bool MakeTournament(const std::string& data) {
   return ok;
 }
 
+
+// The sound-carrier tables the Zelmora check and the line-feed cleaning
+// read, with their fields as far as the program uses them.
+const std::vector<std::pair<std::string, std::string>>& OwnDescriptions() {
+  static const std::vector<std::pair<std::string, std::string>> descriptions = {
+      {"TRECOD",
+       "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n"
+       "#FELD1#TT_BESTNR#C#6#0##\r\n"
+       "#FELD2#TT_TITEL#C#60#0##\r\n"
+       "#FELD3#TT_KURZ#C#30#0##\r\n"
+       "#FELD4#VERDICHT#C#6#0##\r\n"
+       "#KEY1#TRECODK1#TT_BESTNR#\r\n"},
+      {"TTRACK",
+       "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n"
+       "#FELD1#TT_BESTNR#C#6#0##\r\n"
+       "#FELD2#TT_PRODNR#C#5#0##\r\n"
+       "#KEY1#TTRACKK1#TT_BESTNR+TT_PRODNR#\r\n"},
+  };
+  return descriptions;
+}
+
+// A table a window's open list names whose fields the program only empties
+// or copies (the transaction tables of the BREL deletion): a number and a
+// text, keyed by the number.
+std::string PlainDescription(const std::string& name) {
+  return "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n"
+         "#FELD1#NR#C#10#0##\r\n"
+         "#FELD2#BEZ#C#40#0##\r\n"
+         "#KEY1#" +
+         name + "K1#NR#\r\n";
+}
+
+// Every table of the program's window rows, so that each menu entry finds
+// the tables it opens.
+std::set<std::string> TablesOfWindowRows() {
+  std::set<std::string> tables;
+  for (const juv::RegistryRowSpec& row : juv::UtilWindowRows()) {
+    for (const juv::OpenListEntry& entry : row.open_list) {
+      if (std::optional<juv::EntryParts> parts = juv::SplitOpenListEntry(entry.text)) {
+        tables.insert(parts->table);
+      }
+    }
+  }
+  return tables;
+}
+
+// Creates the tables of the window rows that no shipped description makes,
+// from descriptions written to a scratch folder, and gives each a few rows.
+bool MakeWindowRowTables(const std::vector<std::string>& messages, std::vector<MadeTable>& made,
+                         const std::string& data) {
+  std::set<std::string> have;
+  for (const MadeTable& t : made) have.insert(t.name);
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("juv_demo_ddf_" + std::to_string(getpid()));
+  std::error_code error;
+  std::filesystem::create_directories(scratch, error);
+  if (error) {
+    std::fprintf(stderr, "cannot make %s\n", scratch.c_str());
+    return false;
+  }
+  struct Cleanup {
+    std::filesystem::path folder;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  } cleanup{scratch};
+  bool ok = true;
+  for (const std::string& name : TablesOfWindowRows()) {
+    if (have.contains(name)) continue;
+    std::string text = PlainDescription(name);
+    for (const auto& [own, description] : OwnDescriptions()) {
+      if (own == name) text = description;
+    }
+    const std::filesystem::path file = scratch / (name + ".DDF");
+    if (!plat::os::WriteFileAtomic(plat::os::SystemPath(file), text).ok()) return false;
+    MadeTable table;
+    if (!CreateFromDescription(scratch.string() + "\\" + name + ".DDF", messages, table)) {
+      std::fprintf(stderr, "cannot create the table %s\n", name.c_str());
+      return false;
+    }
+    made.push_back(table);
+    have.insert(name);
+    if (name == "TRECOD") {
+      const auto carrier = [](const char* nr, const char* titel, const char* verdicht) {
+        return std::vector<std::pair<const char*, Value>>{{"TT_BESTNR", Text(nr)},
+                                                          {"TT_TITEL", Text(titel)},
+                                                          {"TT_KURZ", Text(titel)},
+                                                          {"VERDICHT", Text(verdicht)}};
+      };
+      ok = ok && Fill(data, name, 1,
+                      {carrier("100001", "Frühlingslieder", ""),
+                       carrier("100002", "Frühlingslieder (Neuauflage)", "100001"),
+                       carrier("100003", "Wiegenlieder", "")});
+    } else if (name == "TTRACK") {
+      const auto track = [](const char* nr, const char* prod) {
+        return std::vector<std::pair<const char*, Value>>{{"TT_BESTNR", Text(nr)},
+                                                          {"TT_PRODNR", Text(prod)}};
+      };
+      ok = ok && Fill(data, name, 1,
+                      {track("100001", "00001"), track("100001", "00002"),
+                       track("100002", "00001"), track("100002", "00002"),
+                       track("100003", "00003")});
+    } else {
+      ok = ok && Fill(data, name, 1,
+                      {{{"NR", Text("0000000001")}, {"BEZ", Text("Demo-Satz 1")}},
+                       {{"NR", Text("0000000002")}, {"BEZ", Text("Demo-Satz 2")}}});
+    }
+  }
+  return ok;
+}
+
+// The individual ranking's current figures, counted from the games played
+// by the tournament's own logic, as a save of a result leaves them.
+bool RankEinzel() {
+  namespace einzel = juv::einzel;
+  const std::string folder = einzel::DataFolder();
+  bool ok = juv::JUV_USE(einzel::kPlayers, einzel::kPlayersWrite, einzel::kPlayerKeys, "SHARED",
+                         folder) &&
+            juv::JUV_USE(einzel::kGames, einzel::kGames, einzel::kGameKeys, "READONLY", folder);
+  if (ok) {
+    einzel::EinzelTurnier turnier;
+    turnier.Team_Punkte_Berechnen();
+  }
+  ok = plat::table::CurrentTableContext().CloseAll().ok() && ok;
+  if (!ok) std::fprintf(stderr, "cannot rank the individual tournament\n");
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +429,25 @@ int main(int argc, char** argv) {
     made.push_back(table);
   }
   if (!CopyDescriptions(ddf_folder, ddfs, {drive_c + "/CLDDF", root + "/CLDDF"})) return 1;
+  if (!MakeWindowRowTables(messages, made, data)) return 1;
+  // The soundfile delivery the VEO import reads from "\temp\import_SoundfileIDs\"
+  // below the data root: a copy of the empty SFAALL with its index files.
+  {
+    const std::filesystem::path from = std::filesystem::path(root) / "TEMP" / "DATEN";
+    const std::filesystem::path to = std::filesystem::path(root) / "TEMP" / "import_SoundfileIDs";
+    std::error_code copied;
+    std::filesystem::create_directories(to, copied);
+    for (const char* file : {"SFAALL.DBF", "SFAALLK1.NTX", "SFAALLK2.NTX"}) {
+      if (!copied) {
+        std::filesystem::copy_file(from / file, to / file,
+                                   std::filesystem::copy_options::overwrite_existing, copied);
+      }
+    }
+    if (copied) {
+      std::fprintf(stderr, "cannot copy SFAALL to %s: %s\n", to.c_str(), copied.message().c_str());
+      return 1;
+    }
+  }
 
   ok = Fill(
       data, "STEXTE", 1,
@@ -359,6 +514,7 @@ int main(int argc, char** argv) {
                      game("004", "004", "007", "002", "005", 0, 0),
                      game("005", "005", "002", "008", "003", 0, 0),
                      game("006", "006", "001", "007", "004", 0, 0)});
+    ok = ok && RankEinzel();
     ok = ok &&
          Fill(kicker2, "EJETZT", 1,
               {{{"FIXKEY", Text("000")}, {"AKT_SPIEL", Text("000")}, {"NEXT_SPIEL", Text("003")}}});

@@ -15,6 +15,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
+#include "util/tournament/einzel_anzeige.h"
 #include "util/tournament/einzel_tables.h"
 
 namespace juv::einzel {
@@ -82,7 +83,7 @@ bool PrintRecord(int job, const std::string& error_line) {
 
 }  // namespace
 
-std::string DruckProzent(double n) { return xb::AllTrim(xb::Str(n, 8, 4)); }
+std::string DruckProzent(double n) { return ProzentText(n); }
 
 EinzelDruck::EinzelDruck(EinzelTurnier& turnier) : turnier_(turnier) {
   cFRMPath = PublicVars().Tonvera + "\\ALLGEM\\FRM\\LOCAX\\Kickerturnier2\\";

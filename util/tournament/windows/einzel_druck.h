@@ -49,7 +49,7 @@ class EinzelDruck : public DruckStandard {
   EinzelTurnier& turnier_;
 };
 
-// "75.0000": a percentage as the print passes it.
+// "75,00": a percentage as the print passes it, the window's format.
 std::string DruckProzent(double n);
 
 }  // namespace juv::einzel

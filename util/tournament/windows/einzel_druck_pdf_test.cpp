@@ -77,8 +77,10 @@ TEST_F(EinzelDruckPdfTest, ShippedFormPrintsGamesRankingAndFinalTableIntoAValidP
   EXPECT_NE(tight.find("2:5Bernd&Dora"), std::string::npos) << text;
   const size_t best = text.find("1. Bernd");
   ASSERT_NE(best, std::string::npos) << text;
-  EXPECT_NE(text.find("100.0000 % aus 2 Spielen", best), std::string::npos) << text;
-  EXPECT_NE(tight.find("1.Bernd10:5100.0000%aus2Spielen5"), std::string::npos) << text;
+  // The percentage as the ranking window shows it.
+  EXPECT_NE(text.find("100,00 % aus 2 Spielen", best), std::string::npos) << text;
+  EXPECT_NE(tight.find("1.Bernd10:5100,00%aus2Spielen5"), std::string::npos) << text;
+  EXPECT_EQ(text.find("0000 %"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "framework/print/engine_binding.h"
 #include "platform/report/layout.h"
 #include "platform/report/recording_engine.h"
+#include "util/tournament/einzel_anzeige.h"
 #include "util/tournament/einzel_test_fixture.h"
 
 namespace juv::einzel {
@@ -100,14 +101,14 @@ TEST_F(EinzelDruckTest, GamesCurrentRankingAndFinalTableGoOutWithTwentyTwoFields
   EXPECT_EQ(records[0].values.at("Spiel_Tore_Team_2"), "3");
   // 001 and 002 won three of four games: first, sharing the place.
   const Record& best = records[5];
-  EXPECT_EQ(best.values.at("Tabelle_ProzWin"), "75.0000");
+  EXPECT_EQ(best.values.at("Tabelle_ProzWin"), "75,00");
   EXPECT_EQ(best.values.at("Tabelle_Rang"), "1");
   EXPECT_EQ(records[6].values.at("Tabelle_Rang"), "1");
   EXPECT_EQ(records[7].values.at("Tabelle_Rang"), "3");
   EXPECT_EQ(best.values.at("Spiel_NR"), "");
   EXPECT_EQ(best.values.at("Tabelle_AnzSpiele"), "4");
-  EXPECT_EQ(records[9].values.at("Tabelle_ProzWin"), "75.0000");
-  EXPECT_EQ(records[12].values.at("Tabelle_ProzWin"), "25.0000");
+  EXPECT_EQ(records[9].values.at("Tabelle_ProzWin"), "75,00");
+  EXPECT_EQ(records[12].values.at("Tabelle_ProzWin"), "25,00");
   EXPECT_EQ(engine_.CallsOf("LlJobClose").size(), 1u);
 }
 
@@ -126,8 +127,11 @@ TEST_F(EinzelDruckTest, AnEmptyPlanOrACancelledDialogPrintsNothing) {
   EXPECT_FALSE(druck.Druck_Spielplan());
   EXPECT_EQ(focused, 1);
   EXPECT_TRUE(engine_.CallsOf("LlJobOpen").empty());
-  EXPECT_EQ(DruckProzent(66.66666), "66.6667");
-  EXPECT_EQ(DruckProzent(100), "100.0000");
+  // The window's format: "100,00", not "100.0000".
+  for (const auto& [n, shown] : {std::pair{66.66666, "66,67"}, {100.0, "100,00"}, {0.0, "0,00"}}) {
+    EXPECT_EQ(DruckProzent(n), shown);
+    EXPECT_EQ(DruckProzent(n), ProzentText(n));
+  }
 }
 
 TEST(EinzelDruckFormTest, TheShippedGamePlanFormShowsTheFields) {

@@ -1,0 +1,83 @@
+// The demonstration data root as `make run` lays it out: every table a
+// window of the program opens is registered and present with its index
+// files, and the tournaments' stored figures agree with their games.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/access/table_open.h"
+#include "framework/access/table_registry.h"
+#include "framework/access/window_registry.h"
+#include "platform/os/file_ops.h"
+#include "util/app/start_test_fixture.h"
+#include "util/app/window_registry_rows.h"
+#include "util/tournament/einzel_anzeige.h"
+#include "util/tournament/einzel_tables.h"
+
+namespace juv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoRootTest : public StartTest {
+ protected:
+  void SetUp() override {
+    StartTest::SetUp();
+    demo_ = (root_ / "demo" / "root").string();
+    const std::string command = std::string("'") + JUV_MAKE_DEMO_ROOT + "' '" + demo_ + "' '" +
+                                (root_ / "demo" / "c").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    PublicVars().Tonvera = demo_;
+  }
+
+  std::string demo_;
+};
+
+TEST_F(DemoRootTest, EveryTableAWindowOpensIsRegisteredAndPresent) {
+  plat::Result<std::vector<TableRegistryRow>> rows =
+      ParseTableSection(ReadHost("demo/root/TONVERA.INI"), demo_);
+  ASSERT_TRUE(rows.ok()) << rows.status().message();
+  std::set<std::string> wanted = {"TUMSA2", "TRECOD"};  // the line-feed cleaning's own list
+  for (const RegistryRowSpec& row : UtilWindowRows()) {
+    for (const OpenListEntry& entry : row.open_list) {
+      if (std::optional<EntryParts> parts = SplitOpenListEntry(entry.text)) {
+        wanted.insert(parts->table);
+      }
+    }
+  }
+  for (const std::string& table : wanted) {
+    SCOPED_TRACE(table);
+    const TableRegistryRow* found = nullptr;
+    for (const TableRegistryRow& row : *rows) {
+      if (row.name == table) found = &row;
+    }
+    ASSERT_NE(found, nullptr) << "not in [TABELLEN]";
+    EXPECT_TRUE(plat::os::FileExists(found->folder + table + ".DBF")) << found->folder;
+    for (int k = 1; k <= found->key_count; ++k) {
+      EXPECT_TRUE(plat::os::FileExists(found->folder + table + "K" + std::to_string(k) + ".NTX"))
+          << "index " << k;
+    }
+  }
+}
+
+// The individual ranking as its window first shows it: every player has
+// played one game, the winners lead with 100 %.
+TEST_F(DemoRootTest, TheIndividualRankingAgreesWithThePlayedGames) {
+  ASSERT_TRUE(JUV_USE(einzel::kPlayers, einzel::kPlayers, einzel::kPlayerKeys, "READONLY",
+                      einzel::DataFolder()));
+  const std::vector<einzel::RankingRow> rows = einzel::ShowStaticsCaptions(8);
+  ASSERT_EQ(rows.size(), 8u);
+  for (const einzel::RankingRow& row : rows) {
+    SCOPED_TRACE(row[1]);
+    EXPECT_EQ(row[2], "1");  // games
+  }
+  EXPECT_EQ(rows[0][3], "100,00");
+  EXPECT_EQ(rows[7][3], "0,00");
+}
+
+}  // namespace
+}  // namespace juv

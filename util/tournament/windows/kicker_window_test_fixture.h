@@ -51,7 +51,7 @@ class KickerWindowTest : public KickerTest {
                                                          {"KJETZT ALIAS KJETZT", "READONLY"}})
                     .ok());
     ASSERT_TRUE(RegisterWindow("Kickerturnier_Ergebniseintrag", {}).ok());
-    WriteSettings(0.01);
+    WriteSettings(1);  // the shortest refresh a settings file may ask for
     const std::filesystem::path pictures = root_ / "F" / "ALLGEM" / "GRAFIK";
     std::filesystem::create_directories(pictures);
     for (const char* name : {"kicker2011.gif", "kicker2011_faces1.jpg"}) {

@@ -14,6 +14,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/tab_page.h"
 #include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
@@ -87,6 +88,20 @@ Dialog::~Dialog() {
   closing_ = true;
   internal::SetModal(this, false);
   StopFrameNews();
+  ReturnFocus();
+}
+
+// A modal window (a box, a choice list) hands the focus back as it goes to
+// the control that had it when the window became modal, so that typing, Esc
+// included, goes on there and never reaches the window behind. Unless the
+// program has put the focus elsewhere meanwhile.
+void Dialog::ReturnFocus() {
+  Object* back = focus_to_return_;
+  focus_to_return_ = nullptr;
+  if (back == nullptr || !ObjectAlive(back) || !back->created()) return;
+  Object* now = AppFocus();
+  if (now != nullptr && now != this && ObjectAlive(now) && now->window() != this) return;
+  (void)SetAppFocus(back);
 }
 
 // The frame outlives the window until Qt deletes it later; its state changes
@@ -113,7 +128,12 @@ QWidget* Dialog::MakeWidget(QWidget* host) {
                      });
     return sub_window_;
   }
-  Qt::WindowFlags flags = Qt::Window;
+  // A window that belongs to another is a dialog to the desktop: only a
+  // dialog is kept above the window it belongs to (its transient parent);
+  // a plain window would go behind its owner as soon as that is clicked.
+  Object* belongs_to = owner();
+  const bool owned = belongs_to != nullptr && belongs_to != this && belongs_to->widget() != nullptr;
+  Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
   if (border_ == kBorderThin) {
     flags |= Qt::FramelessWindowHint;
   } else {
@@ -148,6 +168,13 @@ void Dialog::Create() {
   if (pending_frame_state_ != kFrameNormal) SetFrameState(pending_frame_state_);
 }
 
+// The desktop reads whom a window belongs to as the window shows, so the
+// tie is made before every showing, the first one inside Create included.
+void Dialog::ApplyVisible() {
+  if (visible_ && sub_window_ == nullptr) StayAboveOwner();
+  Object::ApplyVisible();
+}
+
 // A top-level window stays above the window that owns it, so that a box
 // can never open behind the main window. Only the desktop's stacking is
 // tied: the window's life stays the program's.
@@ -172,6 +199,7 @@ void Dialog::Destroy() {
   Object::Destroy();
   sub_window_ = nullptr;
   closing_ = false;
+  ReturnFocus();
 }
 
 void Dialog::PlaceWidget() {
@@ -302,6 +330,11 @@ void Dialog::SetFrameState(int state) {
 
 void Dialog::SetModalState(int state) {
   RequireUiThread("Dialog::SetModalState");
+  if (state == kApplicationModal && modal_state_ != kApplicationModal) {
+    Object* focus = AppFocus();
+    focus_to_return_ =
+        focus != nullptr && ObjectAlive(focus) && focus->window() != this ? focus : nullptr;
+  }
   modal_state_ = state;
   internal::SetModal(this, state == kApplicationModal);
   if (state == kApplicationModal) ToFront();
@@ -359,6 +392,21 @@ bool Dialog::active() const {
     return mdi != nullptr && mdi->activeSubWindow() == sub_window_ && mdi->isActiveWindow();
   }
   return widget_->isActiveWindow();
+}
+
+Object* Dialog::last_focus() const {
+  Object* control = last_focus_;
+  if (control == nullptr || !ObjectAlive(control) || !control->created()) return nullptr;
+  if (control->window() != this || !control->enabled() || !IsShowing(control)) return nullptr;
+  return control;
+}
+
+Dialog* Dialog::active_child_window() const {
+  if (!hosts_child_windows_ || area_->widget() == nullptr) return nullptr;
+  auto* mdi = qobject_cast<QMdiArea*>(area_->widget());
+  QMdiSubWindow* sub = mdi != nullptr ? mdi->activeSubWindow() : nullptr;
+  if (sub == nullptr || !sub->isVisible()) return nullptr;
+  return dynamic_cast<Dialog*>(internal::ObjectOf(sub));
 }
 
 Point CentredIn(Size outer, std::optional<Rect> over, Size screen) {

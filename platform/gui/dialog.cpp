@@ -404,7 +404,9 @@ Object* Dialog::last_focus() const {
 Dialog* Dialog::active_child_window() const {
   if (!hosts_child_windows_ || area_->widget() == nullptr) return nullptr;
   auto* mdi = qobject_cast<QMdiArea*>(area_->widget());
-  QMdiSubWindow* sub = mdi != nullptr ? mdi->activeSubWindow() : nullptr;
+  // The current one stays while a box above has the desktop's focus, when
+  // no child window is active.
+  QMdiSubWindow* sub = mdi != nullptr ? mdi->currentSubWindow() : nullptr;
   if (sub == nullptr || !sub->isVisible()) return nullptr;
   return dynamic_cast<Dialog*>(internal::ObjectOf(sub));
 }

@@ -79,7 +79,8 @@ class Dialog : public Object {
   // The control of this window that had the focus last, while it lives,
   // shows and is enabled; null otherwise.
   Object* last_focus() const;
-  // The active one of the child windows on this window's drawing area; null
+  // The active one of the child windows on this window's drawing area (the
+  // one last active while another window has the desktop's focus); null
   // when there is none or the window hosts none.
   Dialog* active_child_window() const;
 

@@ -321,10 +321,18 @@ TEST_F(DialogTest, FocusForTheMainWindowReachesItsActiveFormsField) {
   (void)SetAppFocus(&main);
   EXPECT_EQ(AppFocus(), field);
   EXPECT_EQ(KeyboardFocus(), field);
-  // Its drawing area stands for the window.
+  // Its drawing area stands for the window; a box above, active meanwhile,
+  // does not make the form lose its place.
   (void)SetAppFocus(other);
   (void)SetAppFocus(field);
-  (void)SetAppFocus(main.drawing_area());
+  {
+    Dialog box(nullptr, &main, {10, 10}, {200, 100});
+    box.Create();
+    box.Show();
+    box.ToFront();
+    Drain();
+    (void)SetAppFocus(main.drawing_area());
+  }
   EXPECT_EQ(AppFocus(), field);
   // A control that cannot take it any more is passed over.
   field->Disable();

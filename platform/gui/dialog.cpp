@@ -175,6 +175,19 @@ void Dialog::ApplyVisible() {
   Object::ApplyVisible();
 }
 
+// Focus given to a control while its window was disabled never reached the
+// keyboard (a disabled window takes none); it does once the window is back.
+void Dialog::ApplyEnabled() {
+  Object::ApplyEnabled();
+  if (!enabled()) return;
+  Object* focus = AppFocus();
+  if (focus == nullptr || focus == this || !ObjectAlive(focus) || !focus->created() ||
+      focus->window() != this || !focus->enabled() || focus->widget()->hasFocus()) {
+    return;
+  }
+  focus->widget()->setFocus(Qt::OtherFocusReason);
+}
+
 // A top-level window stays above the window that owns it, so that a box
 // can never open behind the main window. Only the desktop's stacking is
 // tied: the window's life stays the program's.

@@ -98,6 +98,7 @@ class Dialog : public Object {
   QWidget* MakeWidget(QWidget* host) override;
   void DefaultKeyboard(int key) override {}
   void ApplyVisible() override;
+  void ApplyEnabled() override;
   bool IsChildWindow() const { return sub_window_ != nullptr; }
 
  private:

@@ -347,6 +347,24 @@ TEST_F(DialogTest, FocusForTheMainWindowReachesItsActiveFormsField) {
   EXPECT_EQ(AppFocus(), &empty);
 }
 
+// Focus given to a field while its window was disabled (a box held the
+// program) reaches the keyboard once the window is enabled again.
+TEST_F(DialogTest, FocusGivenWhileDisabledArrivesWithTheEnabling) {
+  auto* field = new LineEdit(area(), nullptr, {10, 60}, {100, 17});
+  auto* other = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  field->Create();
+  other->Create();
+  (void)SetAppFocus(other);
+  Drain();
+  window_->Disable();
+  (void)SetAppFocus(field);
+  EXPECT_NE(KeyboardFocus(), field);
+  window_->Enable();
+  Drain();
+  EXPECT_EQ(AppFocus(), field);
+  EXPECT_EQ(KeyboardFocus(), field);
+}
+
 TEST_F(DialogTest, ControlOfAnUncreatedParentMakesNoWindow) {
   Dialog later(nullptr, nullptr, {0, 0}, {300, 200});
   auto* edit = new LineEdit(later.drawing_area(), nullptr, {10, 10}, {100, 17});

@@ -209,10 +209,19 @@ void Dialog::Destroy() {
   closing_ = true;
   internal::SetModal(this, false);
   StopFrameNews();
+  Object* focus = AppFocus();
+  const bool had_focus = focus == nullptr || !ObjectAlive(focus) || focus->window() == this;
+  Dialog* host = sub_window_ != nullptr && parent() != nullptr ? parent()->window() : nullptr;
   Object::Destroy();
   sub_window_ = nullptr;
   closing_ = false;
   ReturnFocus();
+  // A child window that goes with the focus hands it to the child window
+  // active before it, so that the next key does not reach the main window.
+  if (had_focus && focus_to_return_ == nullptr && host != nullptr && host->created() &&
+      host->active_child_window() != nullptr) {
+    (void)SetAppFocus(host);
+  }
 }
 
 void Dialog::PlaceWidget() {
@@ -419,8 +428,16 @@ Dialog* Dialog::active_child_window() const {
   auto* mdi = qobject_cast<QMdiArea*>(area_->widget());
   // The current one stays while a box above has the desktop's focus, when
   // no child window is active.
-  QMdiSubWindow* sub = mdi != nullptr ? mdi->currentSubWindow() : nullptr;
-  if (sub == nullptr || !sub->isVisible()) return nullptr;
+  if (mdi == nullptr) return nullptr;
+  QMdiSubWindow* sub = mdi->currentSubWindow();
+  // One that is going: the one active before it.
+  if (sub == nullptr || !sub->isVisible()) {
+    sub = nullptr;
+    for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+      if (w->isVisible() && internal::ObjectOf(w) != nullptr) sub = w;
+    }
+  }
+  if (sub == nullptr) return nullptr;
   return dynamic_cast<Dialog*>(internal::ObjectOf(sub));
 }
 

@@ -365,6 +365,31 @@ TEST_F(DialogTest, FocusGivenWhileDisabledArrivesWithTheEnabling) {
   EXPECT_EQ(KeyboardFocus(), field);
 }
 
+// A form that closes with the focus hands it to the form active before it
+// (the tournament after its result entry), not to the main window.
+TEST_F(DialogTest, ClosingFormHandsTheFocusToTheFormBefore) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  Dialog first(main.drawing_area(), &main, {20, 300}, {400, 200});
+  first.Create();
+  auto* button = new PushButton(first.drawing_area(), nullptr, {10, 60}, {80, 20});
+  button->Create();
+  (void)SetAppFocus(button);
+  Drain();
+  Dialog entry(main.drawing_area(), &main, {120, 200}, {300, 150});
+  entry.Create();
+  auto* field = new LineEdit(entry.drawing_area(), nullptr, {10, 60}, {100, 17});
+  field->Create();
+  (void)SetAppFocus(field);
+  Drain();
+  entry.Destroy();
+  Drain();
+  EXPECT_EQ(AppFocus(), button);
+  EXPECT_EQ(KeyboardFocus(), button);
+}
+
 TEST_F(DialogTest, ControlOfAnUncreatedParentMakesNoWindow) {
   Dialog later(nullptr, nullptr, {0, 0}, {300, 200});
   auto* edit = new LineEdit(later.drawing_area(), nullptr, {10, 10}, {100, 17});

@@ -188,7 +188,9 @@ Object* FocusTarget(Object* object) {
   }
   auto* window = dynamic_cast<Dialog*>(object);
   for (int depth = 0; window != nullptr && depth < 8; ++depth) {
-    if (Dialog* child = window->active_child_window(); child != nullptr && child->enabled()) {
+    // A child window disabled for the moment still gets it: its enabling
+    // hands it on to the keyboard (Dialog::ApplyEnabled).
+    if (Dialog* child = window->active_child_window(); child != nullptr) {
       window = child;
       continue;
     }

@@ -161,7 +161,7 @@ TEST_F(ChooserTest, UnsortedChooserAddsTheUpAndDownButtons) {
     ASSERT_EQ(chooser->JUV_PushButtons.size(), c.pictures.size() + 1);
     for (size_t i = 0; i < c.pictures.size(); ++i) {
       EXPECT_EQ(chooser->JUV_PushButtons[i]->caption().AsNumber(), c.pictures[i]);
-      EXPECT_FALSE(chooser->JUV_PushButtons[i]->tab_stop);
+      EXPECT_TRUE(chooser->JUV_PushButtons[i]->tab_stop);  // every button is reached by Tab
     }
     JUVPushButton* ok = chooser->JUV_PushButtons.back();
     EXPECT_EQ(ok->caption().AsString(), "~OK");

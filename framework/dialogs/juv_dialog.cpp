@@ -21,6 +21,7 @@
 #include "platform/gui/palette.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/runtime.h"
+#include "platform/gui/tab_page.h"
 #include "platform/os/environment.h"
 #include "platform/text/case_1252.h"
 
@@ -93,6 +94,19 @@ plat::gui::Object* FirstFocusable(plat::gui::Object* parent, bool buttons) {
     if (plat::gui::Object* inner = FirstFocusable(child, buttons)) return inner;
   }
   return nullptr;
+}
+
+// The controls under `parent` that Tab reaches, in creation order: tab
+// stops that show, are enabled and have a size. Child windows keep their own.
+void CollectTabOrder(plat::gui::Object* parent, std::vector<plat::gui::Object*>& order) {
+  for (plat::gui::Object* child : parent->children()) {
+    if (dynamic_cast<plat::gui::Dialog*>(child) != nullptr || !child->created()) continue;
+    if (child->tab_stop && child->enabled() && plat::gui::IsShowing(child) &&
+        child->size().width > 0 && child->size().height > 0) {
+      order.push_back(child);
+    }
+    CollectTabOrder(child, order);
+  }
 }
 
 // Whether `a` comes before `b` in creation order under their window.
@@ -382,12 +396,21 @@ void JUVDialog::FocusFirstControl() {
   Object* field = FirstFocusable(drawing_area(), false);
   Object* button = FirstFocusable(drawing_area(), true);
   Object* focus = AppFocus();
-  if (focus != nullptr && ObjectAlive(focus) && focus->window() == this) {
+  // A control disabled or hidden since it got the focus has lost it to
+  // nothing: typing would reach no field at all.
+  const bool usable = focus != nullptr && ObjectAlive(focus) && focus->created() &&
+                      focus->enabled() && IsShowing(focus);
+  if (usable && focus != this && focus->window() == this) {
     // A child window's frame hands the focus to its first control, button
     // or not; as the window opens, a field comes first. A control the
     // program chose itself stays.
     const bool frame_choice = focus == button && (field == nullptr || !Before(field, button));
-    if (!(opening && frame_choice && field != nullptr)) return;
+    if (!(opening && frame_choice && field != nullptr)) {
+      // Chosen while its window could not take it (disabled for a moment):
+      // the keyboard gets it now.
+      if (KeyboardFocus() != focus) (void)SetAppFocus(focus);
+      return;
+    }
   }
   Object* first = field != nullptr ? field : button;
   if (first != nullptr) (void)SetAppFocus(first);
@@ -430,6 +453,21 @@ void JUVDialog::Keyboard(int key) {
     if (bar != nullptr && bar->HandleKey(key)) return;
   }
   Dialog::Keyboard(key);
+}
+
+void JUVDialog::DefaultKeyboard(int key) {
+  using namespace plat::gui;
+  if (key != kKeyTab && key != kKeyShiftTab) return;
+  std::vector<Object*> order;
+  CollectTabOrder(drawing_area(), order);
+  if (order.empty()) return;
+  const int n = static_cast<int>(order.size());
+  const auto at = std::find(order.begin(), order.end(), AppFocus());
+  // From outside the order Tab starts at the first control, Shift+Tab at the last.
+  const int from = at != order.end() ? static_cast<int>(at - order.begin())
+                   : key == kKeyTab  ? n - 1
+                                     : 0;
+  (void)SetAppFocus(order[(from + (key == kKeyTab ? 1 : n - 1)) % n]);
 }
 
 void JUVDialog::SwitchToNextWindow() {

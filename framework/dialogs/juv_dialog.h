@@ -126,6 +126,11 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   std::optional<plat::gui::Point> aLastWindowPos;
   std::vector<int> aGotFocus_By_CTRL_F4;
 
+ protected:
+  // Tab or Shift+Tab that neither a control nor a handler of the window
+  // took: the focus moves on through the window's controls.
+  void DefaultKeyboard(int key) override;
+
  private:
   void SetIdentity();
   void FixSize();

@@ -210,6 +210,75 @@ TEST_F(JUVDialogTest, FormsOpenWithTheFocusInTheirFirstField) {
   Drain();
 }
 
+// In a window without a field controller Tab and Shift+Tab go round its
+// controls in the order they were made: every enabled button is reached,
+// nothing disabled, hidden or of no size.
+TEST_F(JUVDialogTest, TabGoesRoundEveryEnabledControlOfAPlainWindow) {
+  using namespace plat::gui;
+  OpenMain();
+  main_->Show();
+  JUVDialog* form = OpenForm(1);
+  auto* field = new LineEdit(form->drawing_area(), nullptr, {10, 150}, {100, 17});
+  auto* grey = new PushButton(form->drawing_area(), nullptr, {10, 120}, {80, 20});
+  auto* hidden_key = new PushButton(form->drawing_area(), nullptr, {0, 0}, {0, 0});
+  auto* ok = new PushButton(form->drawing_area(), nullptr, {10, 90}, {80, 20});
+  auto* cancel = new PushButton(form->drawing_area(), nullptr, {100, 90}, {80, 20});
+  for (Object* o : {static_cast<Object*>(field), static_cast<Object*>(grey),
+                    static_cast<Object*>(hidden_key), static_cast<Object*>(ok),
+                    static_cast<Object*>(cancel)}) {
+    o->Create();
+  }
+  grey->Disable();
+  form->Show();
+  (void)SetAppFocus(field);
+  Drain();
+  std::vector<Object*> reached;
+  for (int i = 0; i < 4; ++i) {
+    PostAppEvent(kEventKeyboard, kKeyTab, {}, AppFocus());
+    Drain();
+    reached.push_back(AppFocus());
+  }
+  EXPECT_EQ(reached, (std::vector<Object*>{ok, cancel, field, ok}));
+  PostAppEvent(kEventKeyboard, kKeyShiftTab, {}, AppFocus());
+  Drain();
+  EXPECT_EQ(AppFocus(), field);
+  form->Destroy();
+  Drain();
+}
+
+// A box opened from a form's field and answered by Esc leaves the focus,
+// and the typed keys, in that field: the Esc that closes the box goes no
+// further, the next one reaches the form, not the main window.
+TEST_F(JUVDialogTest, BoxClosedByEscGivesTheKeysBackToTheField) {
+  using namespace plat::gui;
+  OpenMain();
+  main_->Show();
+  JUVDialog* form = OpenForm(1);
+  auto* field = new LineEdit(form->drawing_area(), nullptr, {10, 150}, {100, 17});
+  field->Create();
+  form->Show();
+  (void)SetAppFocus(field);
+  Drain();
+  std::vector<Object*> closed;
+  const auto note = [&closed](const plat::Value&, const plat::Value&, Object* o) {
+    closed.push_back(o);
+    return plat::Value();
+  };
+  main_->SetSlot(Slot::kClose, note);
+  form->SetSlot(Slot::kClose, note);
+  Script({{.keys = {kKeyEsc}}});
+  const int answer = MELDUNG({.lines = {"Satz gesperrt"},
+                              .buttons = {{kKeyReturn, "~Ja"}, {juv::kKeyEsc, "~Nein"}}});
+  Drain();
+  EXPECT_NE(answer, kKeyReturn);
+  EXPECT_EQ(AppFocus(), field);
+  EXPECT_EQ(KeyboardFocus(), field);
+  EXPECT_TRUE(closed.empty());
+  EXPECT_EQ(seen_.size(), 1u);
+  form->Destroy();
+  Drain();
+}
+
 // Alt and a menu's letter open the main window's menu from a form's field,
 // but not from a window that holds the program in a modal wait.
 TEST_F(JUVDialogTest, MenuLettersWorkFromAFormsField) {

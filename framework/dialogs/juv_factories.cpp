@@ -73,8 +73,9 @@ JUVPushButton* JUV_XBUTTON(Object* owner, const JuvXButtonArgs& args) {
   const int d = ScaleDesign(field_width + (args.number - 1) * kFieldButtonWidth);
   const Point position{ScaleDesign(args.field.x) + d, ScaleDesign(args.field.y)};
   const Size size{ScaleDesign(kFieldButtonWidth), ScaleDesign(kButtonHeight)};
+  // In the Tab order as every button: a keyboard user reaches it too.
   auto* button = new JUVPushButton(parent, nullptr, position, size);
-  button->tab_stop = false;
+  button->tab_stop = true;
   button->SetCaption(args.caption);
   button->TipText = args.tip;
   button->Create();

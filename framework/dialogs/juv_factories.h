@@ -69,7 +69,8 @@ struct JuvXButtonArgs {
   std::optional<double> char_width{};  // none: StdFontPoints
 };
 
-// The k-th small button right of a field, created and shown; never a tab stop.
+// The k-th small button right of a field, created and shown; a tab stop, as
+// every button, so that the keyboard reaches it.
 JUVPushButton* JUV_XBUTTON(plat::gui::Object* owner, const JuvXButtonArgs& args);
 
 struct JuvTabPageArgs {

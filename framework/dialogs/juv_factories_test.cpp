@@ -124,7 +124,7 @@ TEST_F(FactoryTest, ButtonsStandSideBySideFromTheFieldsRightEdge) {
     EXPECT_EQ(b->parent(), window_->drawing_area());
     EXPECT_EQ(b->position(), c.position);
     EXPECT_EQ(b->size(), c.size);
-    EXPECT_FALSE(b->tab_stop);
+    EXPECT_TRUE(b->tab_stop);  // the keyboard reaches every button
     EXPECT_TRUE(b->created());
   }
 }

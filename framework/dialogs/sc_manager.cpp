@@ -69,6 +69,9 @@ SCManager& SCManager::InitShortCuts(Object* parent) {
         }
       }
     } else if (dynamic_cast<PushButton*>(c) != nullptr) {
+      // Every button that shows is in the Tab order: the keyboard reaches
+      // what the mouse does. One of no size is a hidden key of the window.
+      if (c->size().width > 0 && c->size().height > 0) c->tab_stop = true;
       if (const std::optional<int> key = CreateShortCut(c)) {
         AddShortCut(*key, c, [](Object* b) {
           SetAppFocus(b);

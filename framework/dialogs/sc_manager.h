@@ -4,7 +4,8 @@
 // collects the marks of the window's whole tree of controls into a table of
 // rows {key, control, action}, one action per kind of control, and a second
 // table of Return rows (Return presses a focused push button, and acts as Tab
-// in a single-line edit). HandleShortcut runs at most one row for a key the
+// in a single-line edit); it also puts every push button with a size into
+// the Tab order. HandleShortcut runs at most one row for a key the
 // window did not handle itself. A key no row takes may still open a menu of
 // the window's menu bar (Alt+letter, F10), so a form's own Alt keys win.
 //

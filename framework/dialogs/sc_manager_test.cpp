@@ -150,6 +150,24 @@ TEST_F(SCManagerTest, ButtonShortcutFocusesAndPressesOnce) {
   EXPECT_EQ(trace_, (std::vector<std::string>{"activate ok", "activate plain"}));
 }
 
+// Buttons a form made without a tab stop come into the Tab order; a button
+// of no size (a hidden key of the window) stays out.
+TEST_F(SCManagerTest, EveryButtonThatShowsBecomesATabStop) {
+  auto* start = Make<PushButton>(area(), "~Start");
+  start->tab_stop = false;
+  auto* picture = Make<PushButton>(area(), nullptr);
+  picture->SetCaption(plat::Value(2016));
+  picture->tab_stop = false;
+  auto* hidden = new PushButton(area(), nullptr, {0, 0}, {0, 0});
+  hidden->SetCaption(std::string("~Y"));
+  hidden->tab_stop = false;
+  CreateAll(area());
+  manager_.InitShortCuts(window_.get());
+  EXPECT_TRUE(start->tab_stop);
+  EXPECT_TRUE(picture->tab_stop);
+  EXPECT_FALSE(hidden->tab_stop);
+}
+
 TEST_F(SCManagerTest, ReturnInASingleLineEditMovesOnAsTab) {
   auto* field = Make<LineEdit>(area(), nullptr);
   auto* other = Make<LineEdit>(area(), nullptr);

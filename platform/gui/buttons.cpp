@@ -34,7 +34,9 @@ void PushButton::ApplyCaption() {
 }
 
 void PushButton::DefaultKeyboard(int key) {
-  if (key == kKeySpace) {
+  // Return presses the focused button, as Space does, whatever the window
+  // would make of Return elsewhere.
+  if (key == kKeySpace || key == kKeyReturn) {
     Activate();
     return;
   }

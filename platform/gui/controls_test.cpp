@@ -86,6 +86,37 @@ TEST_F(ControlTest, CheckBoxSpaceTogglesAndReportsTheNewValue) {
   EXPECT_FALSE(box->GetData().AsLogical());
 }
 
+// Return and Space press the focused button once each, the default button
+// as well as a plain one, and nothing reaches the window; other keys do.
+TEST_F(ControlTest, ReturnAndSpacePressTheFocusedButtonOnce) {
+  std::vector<int> window_keys;
+  window_->SetSlot(Slot::kKeyboard, [&](const plat::Value& key, const plat::Value&, Object*) {
+    window_keys.push_back(static_cast<int>(key.AsNumber()));
+    return plat::Value(true);
+  });
+  for (bool pre_select : {false, true}) {
+    SCOPED_TRACE(pre_select ? "default button" : "plain button");
+    auto* button = new PushButton(area(), nullptr, {10, 10}, {80, 20});
+    button->pre_select = pre_select;
+    button->Create();
+    int pressed = 0;
+    button->SetSlot(Slot::kActivate, [&](const plat::Value&, const plat::Value&, Object*) {
+      ++pressed;
+      return plat::Value();
+    });
+    (void)SetAppFocus(button);
+    Drain();
+    window_keys.clear();
+    for (int key : {kKeyReturn, kKeySpace, FunctionKey(5)}) {
+      PostAppEvent(kEventKeyboard, key, {}, button);
+    }
+    Drain(true);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(window_keys, (std::vector<int>{FunctionKey(5)}));
+    delete button;
+  }
+}
+
 TEST_F(ControlTest, OnlyThePreselectedButtonIsDrawnAsTheDefault) {
   auto* plain = new PushButton(area(), nullptr, {10, 10}, {80, 20});
   auto* chosen = new PushButton(area(), nullptr, {100, 10}, {80, 20});

@@ -14,6 +14,7 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/tab_page.h"
 #include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
@@ -87,6 +88,20 @@ Dialog::~Dialog() {
   closing_ = true;
   internal::SetModal(this, false);
   StopFrameNews();
+  ReturnFocus();
+}
+
+// A modal window (a box, a choice list) hands the focus back as it goes to
+// the control that had it when the window became modal, so that typing, Esc
+// included, goes on there and never reaches the window behind. Unless the
+// program has put the focus elsewhere meanwhile.
+void Dialog::ReturnFocus() {
+  Object* back = focus_to_return_;
+  focus_to_return_ = nullptr;
+  if (back == nullptr || !ObjectAlive(back) || !back->created()) return;
+  Object* now = AppFocus();
+  if (now != nullptr && now != this && ObjectAlive(now) && now->window() != this) return;
+  (void)SetAppFocus(back);
 }
 
 // The frame outlives the window until Qt deletes it later; its state changes
@@ -113,7 +128,12 @@ QWidget* Dialog::MakeWidget(QWidget* host) {
                      });
     return sub_window_;
   }
-  Qt::WindowFlags flags = Qt::Window;
+  // A window that belongs to another is a dialog to the desktop: only a
+  // dialog is kept above the window it belongs to (its transient parent);
+  // a plain window would go behind its owner as soon as that is clicked.
+  Object* belongs_to = owner();
+  const bool owned = belongs_to != nullptr && belongs_to != this && belongs_to->widget() != nullptr;
+  Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
   if (border_ == kBorderThin) {
     flags |= Qt::FramelessWindowHint;
   } else {
@@ -148,6 +168,26 @@ void Dialog::Create() {
   if (pending_frame_state_ != kFrameNormal) SetFrameState(pending_frame_state_);
 }
 
+// The desktop reads whom a window belongs to as the window shows, so the
+// tie is made before every showing, the first one inside Create included.
+void Dialog::ApplyVisible() {
+  if (visible_ && sub_window_ == nullptr) StayAboveOwner();
+  Object::ApplyVisible();
+}
+
+// Focus given to a control while its window was disabled never reached the
+// keyboard (a disabled window takes none); it does once the window is back.
+void Dialog::ApplyEnabled() {
+  Object::ApplyEnabled();
+  if (!enabled()) return;
+  Object* focus = AppFocus();
+  if (focus == nullptr || focus == this || !ObjectAlive(focus) || !focus->created() ||
+      focus->window() != this || !focus->enabled() || focus->widget()->hasFocus()) {
+    return;
+  }
+  focus->widget()->setFocus(Qt::OtherFocusReason);
+}
+
 // A top-level window stays above the window that owns it, so that a box
 // can never open behind the main window. Only the desktop's stacking is
 // tied: the window's life stays the program's.
@@ -169,9 +209,19 @@ void Dialog::Destroy() {
   closing_ = true;
   internal::SetModal(this, false);
   StopFrameNews();
+  Object* focus = AppFocus();
+  const bool had_focus = focus == nullptr || !ObjectAlive(focus) || focus->window() == this;
+  Dialog* host = sub_window_ != nullptr && parent() != nullptr ? parent()->window() : nullptr;
   Object::Destroy();
   sub_window_ = nullptr;
   closing_ = false;
+  ReturnFocus();
+  // A child window that goes with the focus hands it to the child window
+  // active before it, so that the next key does not reach the main window.
+  if (had_focus && focus_to_return_ == nullptr && host != nullptr && host->created() &&
+      host->active_child_window() != nullptr) {
+    (void)SetAppFocus(host);
+  }
 }
 
 void Dialog::PlaceWidget() {
@@ -304,6 +354,11 @@ void Dialog::SetFrameState(int state) {
 
 void Dialog::SetModalState(int state) {
   RequireUiThread("Dialog::SetModalState");
+  if (state == kApplicationModal && modal_state_ != kApplicationModal) {
+    Object* focus = AppFocus();
+    focus_to_return_ =
+        focus != nullptr && ObjectAlive(focus) && focus->window() != this ? focus : nullptr;
+  }
   modal_state_ = state;
   internal::SetModal(this, state == kApplicationModal);
   if (state == kApplicationModal) ToFront();
@@ -369,6 +424,31 @@ bool Dialog::active() const {
     return mdi != nullptr && mdi->activeSubWindow() == sub_window_ && mdi->isActiveWindow();
   }
   return widget_->isActiveWindow();
+}
+
+Object* Dialog::last_focus() const {
+  Object* control = last_focus_;
+  if (control == nullptr || !ObjectAlive(control) || !control->created()) return nullptr;
+  if (control->window() != this || !control->enabled() || !IsShowing(control)) return nullptr;
+  return control;
+}
+
+Dialog* Dialog::active_child_window() const {
+  if (!hosts_child_windows_ || area_->widget() == nullptr) return nullptr;
+  auto* mdi = qobject_cast<QMdiArea*>(area_->widget());
+  // The current one stays while a box above has the desktop's focus, when
+  // no child window is active.
+  if (mdi == nullptr) return nullptr;
+  QMdiSubWindow* sub = mdi->currentSubWindow();
+  // One that is going: the one active before it.
+  if (sub == nullptr || !sub->isVisible()) {
+    sub = nullptr;
+    for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+      if (w->isVisible() && internal::ObjectOf(w) != nullptr) sub = w;
+    }
+  }
+  if (sub == nullptr) return nullptr;
+  return dynamic_cast<Dialog*>(internal::ObjectOf(sub));
 }
 
 Point CentredIn(Size outer, std::optional<Rect> over, Size screen) {

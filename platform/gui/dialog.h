@@ -80,10 +80,19 @@ class Dialog : public Object {
   // Whether the window is the active one (a child window: the active child
   // of the active window).
   bool active() const;
+  // The control of this window that had the focus last, while it lives,
+  // shows and is enabled; null otherwise.
+  Object* last_focus() const;
+  // The active one of the child windows on this window's drawing area (the
+  // one last active while another window has the desktop's focus); null
+  // when there is none or the window hosts none.
+  Dialog* active_child_window() const;
 
   // The window's menu bar, null when it has none; the drawing area starts below it.
   Object* menu_bar() const;
 
+  // For the event queue: `control` of this window has the focus now.
+  void NoteFocusInside(Object* control) { last_focus_ = control; }
   // For the event bridge.
   bool closing() const { return closing_; }
   void OnQtResize();
@@ -92,12 +101,15 @@ class Dialog : public Object {
  protected:
   QWidget* MakeWidget(QWidget* host) override;
   void DefaultKeyboard(int key) override {}
+  void ApplyVisible() override;
+  void ApplyEnabled() override;
   bool IsChildWindow() const { return sub_window_ != nullptr; }
 
  private:
   QWidget* TopWidget() const;
   void StopFrameNews();
   void StayAboveOwner();
+  void ReturnFocus();
   void ApplyLimits();
 
   DrawingArea* area_;  // owned as a child
@@ -116,6 +128,8 @@ class Dialog : public Object {
   Size min_size_;
   Size max_size_;
   bool closing_ = false;
+  Object* last_focus_ = nullptr;       // may have gone: read through last_focus()
+  Object* focus_to_return_ = nullptr;  // the focus outside when the window became modal
 };
 
 // Places of top-level windows on a screen of `screen` size, lower-left

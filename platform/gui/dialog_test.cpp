@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWindow>
@@ -256,12 +257,34 @@ TEST_F(DialogTest, WindowOnAnotherWindowsAreaStandsOverIt) {
 // (the desktop is told), and goes when the program destroys it, not with
 // its owner.
 TEST_F(DialogTest, TopLevelWindowStaysAboveItsOwner) {
+  // The desktop reads the tie as the window shows: it must be there then,
+  // at the first showing inside Create already.
+  struct ShowWatch : QObject {
+    std::vector<QWindow*> tied_to;  // per showing of a top-level widget
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+        QWindow* handle = static_cast<QWidget*>(o)->windowHandle();
+        tied_to.push_back(handle != nullptr ? handle->transientParent() : nullptr);
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
   auto box = std::make_unique<Dialog>(nullptr, window_.get(), Point{10, 10}, Size{200, 100});
   box->Create();
+  box->Hide();
+  box->Show();
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(watch.tied_to, (std::vector<QWindow*>(2, window_->widget()->windowHandle())));
   ASSERT_NE(box->widget()->windowHandle(), nullptr);
   EXPECT_EQ(box->widget()->windowHandle()->transientParent(), window_->widget()->windowHandle());
+  // The desktop keeps only dialogs above their transient parent: a plain
+  // window goes behind its owner when that is clicked.
+  EXPECT_EQ(box->widget()->windowType(), Qt::Dialog);
+  EXPECT_EQ(box->widget()->windowHandle()->type(), Qt::Dialog);
   Dialog alone(nullptr, nullptr, {10, 10}, {200, 100});
   alone.Create();
+  EXPECT_EQ(alone.widget()->windowType(), Qt::Window);
   EXPECT_EQ(alone.widget()->windowHandle() != nullptr
                 ? alone.widget()->windowHandle()->transientParent()
                 : nullptr,
@@ -269,6 +292,140 @@ TEST_F(DialogTest, TopLevelWindowStaysAboveItsOwner) {
   window_.reset();
   box->Show();  // the owner's end leaves the box whole
   box.reset();
+}
+
+// A modal box gives the focus back as it goes, to the control that had it
+// when the box opened; whoever hands the focus to the window behind reaches
+// that control too, not the window's frame, where Esc would close it.
+TEST_F(DialogTest, ModalBoxHandsTheFocusBackToTheControlBehind) {
+  auto* first = new LineEdit(area(), nullptr, {10, 60}, {100, 17});
+  auto* second = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  first->Create();
+  second->Create();
+  (void)SetAppFocus(second);
+  Drain();
+  struct Case {
+    const char* what;
+    bool destroy;  // Destroy, or the box's end without it
+    bool to_owner;  // the box's code hands the focus to its owner window after
+  };
+  for (const Case& c : {Case{"destroyed", true, false}, Case{"deleted", false, false},
+                        Case{"focus to the owner window", true, true}}) {
+    SCOPED_TRACE(c.what);
+    auto box = std::make_unique<Dialog>(nullptr, window_.get(), Point{10, 10}, Size{200, 100});
+    box->Create();
+    auto* ok = new PushButton(box->drawing_area(), nullptr, {10, 10}, {80, 20});
+    ok->Create();
+    box->SetModalState(kApplicationModal);
+    (void)SetAppFocus(ok);
+    Drain();
+    ASSERT_EQ(AppFocus(), ok);
+    box->SetModalState(kModeless);
+    if (c.destroy) box->Destroy();
+    box.reset();
+    if (c.to_owner) (void)SetAppFocus(window_.get());
+    Drain();
+    EXPECT_EQ(AppFocus(), second);
+    EXPECT_EQ(KeyboardFocus(), second);
+  }
+  // A control the program moved the focus to meanwhile keeps it.
+  Dialog box(nullptr, window_.get(), {10, 10}, {200, 100});
+  box.Create();
+  box.SetModalState(kApplicationModal);
+  (void)SetAppFocus(&box);
+  box.SetModalState(kModeless);
+  (void)SetAppFocus(first);
+  box.Destroy();
+  EXPECT_EQ(AppFocus(), first);
+}
+
+// The focus handed to a window that hosts child windows goes to the field
+// of its active child window that had it last.
+TEST_F(DialogTest, FocusForTheMainWindowReachesItsActiveFormsField) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  Dialog form(main.drawing_area(), &main, {120, 370}, {400, 200});
+  form.Create();
+  auto* field = new LineEdit(form.drawing_area(), nullptr, {10, 60}, {100, 17});
+  auto* other = new LineEdit(form.drawing_area(), nullptr, {10, 20}, {100, 17});
+  field->Create();
+  other->Create();
+  (void)SetAppFocus(other);
+  (void)SetAppFocus(field);
+  Drain();
+  ASSERT_EQ(main.active_child_window(), &form);
+  (void)SetAppFocus(&main);
+  EXPECT_EQ(AppFocus(), field);
+  EXPECT_EQ(KeyboardFocus(), field);
+  // Its drawing area stands for the window; a box above, active meanwhile,
+  // does not make the form lose its place.
+  (void)SetAppFocus(other);
+  (void)SetAppFocus(field);
+  {
+    Dialog box(nullptr, &main, {10, 10}, {200, 100});
+    box.Create();
+    box.Show();
+    box.ToFront();
+    Drain();
+    (void)SetAppFocus(main.drawing_area());
+  }
+  EXPECT_EQ(AppFocus(), field);
+  // A control that cannot take it any more is passed over.
+  field->Disable();
+  (void)SetAppFocus(&main);
+  EXPECT_NE(AppFocus(), field);
+  ASSERT_NE(AppFocus(), nullptr);
+  EXPECT_EQ(AppFocus()->window(), &form);
+  // A window none of whose controls had the focus takes it itself.
+  Dialog empty(main.drawing_area(), &main, {20, 20}, {300, 150});
+  empty.Create();
+  (void)SetAppFocus(&empty);
+  EXPECT_EQ(AppFocus(), &empty);
+}
+
+// Focus given to a field while its window was disabled (a box held the
+// program) reaches the keyboard once the window is enabled again.
+TEST_F(DialogTest, FocusGivenWhileDisabledArrivesWithTheEnabling) {
+  auto* field = new LineEdit(area(), nullptr, {10, 60}, {100, 17});
+  auto* other = new LineEdit(area(), nullptr, {10, 20}, {100, 17});
+  field->Create();
+  other->Create();
+  (void)SetAppFocus(other);
+  Drain();
+  window_->Disable();
+  (void)SetAppFocus(field);
+  EXPECT_NE(KeyboardFocus(), field);
+  window_->Enable();
+  Drain();
+  EXPECT_EQ(AppFocus(), field);
+  EXPECT_EQ(KeyboardFocus(), field);
+}
+
+// A form that closes with the focus hands it to the form active before it
+// (the tournament after its result entry), not to the main window.
+TEST_F(DialogTest, ClosingFormHandsTheFocusToTheFormBefore) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  Dialog first(main.drawing_area(), &main, {20, 300}, {400, 200});
+  first.Create();
+  auto* button = new PushButton(first.drawing_area(), nullptr, {10, 60}, {80, 20});
+  button->Create();
+  (void)SetAppFocus(button);
+  Drain();
+  Dialog entry(main.drawing_area(), &main, {120, 200}, {300, 150});
+  entry.Create();
+  auto* field = new LineEdit(entry.drawing_area(), nullptr, {10, 60}, {100, 17});
+  field->Create();
+  (void)SetAppFocus(field);
+  Drain();
+  entry.Destroy();
+  Drain();
+  EXPECT_EQ(AppFocus(), button);
+  EXPECT_EQ(KeyboardFocus(), button);
 }
 
 TEST_F(DialogTest, ControlOfAnUncreatedParentMakesNoWindow) {

@@ -172,6 +172,36 @@ bool IsInside(Object* object, Object* ancestor) {
   return false;
 }
 
+// The window keeps its focused control, to hand the focus back to it.
+void RememberInWindow(Object* object) {
+  if (dynamic_cast<Dialog*>(object) != nullptr) return;
+  if (Dialog* window = object->window()) window->NoteFocusInside(object);
+}
+
+// Where the focus goes when the program gives it to `object`: a window (or
+// its drawing area) passes it on to the control of it that had it last, a window hosting
+// child windows first to its active child window. Only a window without
+// such a control takes it itself, its frame taking typed keys.
+Object* FocusTarget(Object* object) {
+  // A window's drawing area stands for its window.
+  if (auto* owner = dynamic_cast<Dialog*>(object->parent());
+      owner != nullptr && owner->drawing_area() == object) {
+    object = owner;
+  }
+  auto* window = dynamic_cast<Dialog*>(object);
+  for (int depth = 0; window != nullptr && depth < 8; ++depth) {
+    // A child window disabled for the moment still gets it: its enabling
+    // hands it on to the keyboard (Dialog::ApplyEnabled).
+    if (Dialog* child = window->active_child_window(); child != nullptr) {
+      window = child;
+      continue;
+    }
+    if (Object* control = window->last_focus()) return control;
+    return window;
+  }
+  return object;
+}
+
 // Input for an object outside the newest modal window is dropped.
 bool Blocked(Object* object) {
   return object != nullptr && !g_modal.empty() && !IsInside(object, g_modal.back());
@@ -216,7 +246,9 @@ void SetModal(Object* window, bool modal) {
 }
 
 void NoteFocus(Object* object) {
-  if (IsAlive(object)) g_focus = object;
+  if (!IsAlive(object)) return;
+  g_focus = object;
+  RememberInWindow(object);
 }
 
 void PostCall(std::function<void()> call) {
@@ -386,6 +418,7 @@ Object* SetAppFocus(Object* object) {
   RequireUiThread("SetAppFocus");
   Object* before = g_focus;
   if (object == nullptr || !object->created()) return before;
+  object = FocusTarget(object);
   QWidget* w = object->widget();
   if (Dialog* window = object->window(); window != nullptr) window->ToFront();
   w->setFocus(Qt::OtherFocusReason);
@@ -394,6 +427,7 @@ Object* SetAppFocus(Object* object) {
   w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   w->update();
   g_focus = object;
+  RememberInWindow(object);
   return before;
 }
 
@@ -407,6 +441,11 @@ IdleHandler SetIdleHandler(IdleHandler handler) {
 }
 
 Object* ModalWindow() { return g_modal.empty() ? nullptr : g_modal.back(); }
+
+Object* KeyboardFocus() {
+  QWidget* w = QApplication::focusWidget();
+  return w != nullptr ? internal::ObjectOf(w) : nullptr;
+}
 
 void WaitKeepingEventsFlowing(const std::function<bool()>& done) {
   while (!done()) {

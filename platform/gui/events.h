@@ -102,6 +102,9 @@ void PostAppEvent(int code, plat::Value mp1, plat::Value mp2, Object* target);
 // Returns the object that had it before.
 Object* SetAppFocus(Object* object);
 Object* AppFocus();
+// The object whose widget typed keys reach now: the desktop's keyboard focus,
+// which AppFocus only asks for. Null when no widget of ours has it.
+Object* KeyboardFocus();
 // Whether `object` still lives (a kept pointer may outlive its object).
 bool ObjectAlive(const Object* object);
 

@@ -20,11 +20,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
+#include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/static_control.h"
+#include "platform/gui/tab_page.h"
+#include "platform/text/case_1252.h"
+#include "platform/text/cp1252.h"
 
 namespace plat::gui {
 namespace {
@@ -282,7 +287,48 @@ void Collect(Object* parent, QWidget* area, std::vector<Entry>& entries,
   }
 }
 
+// The controls whose marked letter the window's Alt keys reach.
+bool TakesAltLetter(const Object* object) {
+  if (auto* text = dynamic_cast<const Static*>(object)) return text->type == kStaticText;
+  return dynamic_cast<const PushButton*>(object) != nullptr ||
+         dynamic_cast<const CheckBox*>(object) != nullptr ||
+         dynamic_cast<const RadioButton*>(object) != nullptr ||
+         dynamic_cast<const TabPage*>(object) != nullptr;
+}
+
+void CollectMarks(Object* parent, std::map<char, std::vector<std::string>>& marks) {
+  for (Object* object : parent->children()) {
+    if (dynamic_cast<Dialog*>(object) != nullptr) continue;  // a window of its own
+    QWidget* w = object->widget();
+    // A control of no size is a hidden key of the window, not a caption.
+    if (w == nullptr || !IsShowing(object) || w->width() <= 0 || w->height() <= 0) continue;
+    if (TakesAltLetter(object) && object->caption().IsChar()) {
+      const std::string& caption = object->caption().AsString();
+      const size_t tilde = caption.find('~');
+      if (tilde != std::string::npos && tilde + 1 < caption.size() && caption[tilde + 1] != ' ') {
+        marks[plat::text::UpperByte1252(caption[tilde + 1])].push_back(caption);
+      }
+    }
+    CollectMarks(object, marks);
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> ShortcutClashes(Dialog& window) {
+  std::map<char, std::vector<std::string>> marks;
+  CollectMarks(&window, marks);
+  std::vector<std::string> clashes;
+  for (const auto& [letter, captions] : marks) {
+    if (captions.size() < 2) continue;
+    std::string line = "Alt+" + plat::text::Cp1252ToUtf8(std::string(1, letter)) + ":";
+    for (const std::string& caption : captions) {
+      line += " \"" + plat::text::Cp1252ToUtf8(caption) + "\"";
+    }
+    clashes.push_back(std::move(line));
+  }
+  return clashes;
+}
 
 double ContrastRatio(unsigned rgb_a, unsigned rgb_b) {
   const double a = Luminance(rgb_a);

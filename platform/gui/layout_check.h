@@ -30,4 +30,11 @@ double ContrastRatio(unsigned rgb_a, unsigned rgb_b);
 // nothing is. REQUIRES: the window is created.
 std::vector<std::string> LayoutProblems(Dialog& window);
 
+// Alt letters that more than one control of `window` marks ("~Speichern",
+// "~Schließen"): one line per letter (UTF-8), naming the captions. Buttons,
+// check boxes, radio buttons, tab pages and texts count while they show,
+// each by its caption's first "~". Child windows are left out.
+// REQUIRES: the window is created.
+std::vector<std::string> ShortcutClashes(Dialog& window);
+
 }  // namespace plat::gui

@@ -58,6 +58,43 @@ TEST_F(LayoutCheckTest, ACleanWindowHasNoFindings) {
       << ::testing::PrintToString(LayoutProblems(*window_));
 }
 
+// Two controls that show and mark the same letter, in either case, clash;
+// a hidden one, one of no size (a window's hidden key) and a "~" before a
+// blank do not.
+TEST_F(LayoutCheckTest, FindsAltLettersMarkedTwice) {
+  struct Case {
+    const char* what;
+    std::string second;
+    Size size;
+    bool shown;
+    bool clash;
+  };
+  const Case cases[] = {
+      {"same letter", "~Schließen", {100, 24}, true, true},
+      {"other case", "~schließen", {100, 24}, true, true},
+      {"other letter", "Schl~ießen", {100, 24}, true, false},
+      {"hidden", "~Schließen", {100, 24}, false, false},
+      {"no size", "~Schließen", {0, 0}, true, false},
+      {"no letter", "~ Schließen", {100, 24}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* save = new PushButton(area(), nullptr, {10, 20}, {120, 24});
+    save->SetCaption(std::string("~Speichern unter…"));
+    auto* other = new CheckBox(area(), nullptr, {150, 20}, c.size, {}, c.shown);
+    other->SetCaption(c.second);
+    save->Create();
+    other->Create();
+    const std::vector<std::string> clashes = ShortcutClashes(*window_);
+    EXPECT_EQ(clashes.size(), c.clash ? 1u : 0u) << ::testing::PrintToString(clashes);
+    if (c.clash) {
+      EXPECT_TRUE(Mentions(clashes, "Alt+S:"));
+    }
+    delete save;
+    delete other;
+  }
+}
+
 TEST_F(LayoutCheckTest, FindsOverlapCutTextAndControlsPastTheEdge) {
   auto* first = new PushButton(area(), nullptr, {10, 10}, {120, 28});
   first->SetCaption(std::string("Speichern"));

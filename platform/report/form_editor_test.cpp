@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeySequence>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "platform/gui/events.h"
 #include "platform/os/testing/file_size_limit.h"
@@ -175,6 +178,26 @@ TEST_F(FormEditorTest, PreviewWindowShowsAndSavesThePages) {
       QString::fromStdString((sandbox_.root() / "C/Tonvera/Temp/Neu/kopie.pdf").string());
   EXPECT_TRUE(window.SaveAs(fresh));
   EXPECT_TRUE(QFile::exists(fresh));
+}
+
+// Each button of the preview has an Alt letter, and no two share one: Qt
+// only moves between buttons that share a letter, and presses none.
+TEST_F(FormEditorTest, PreviewButtonsHaveAltLettersOfTheirOwn) {
+  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
+  (void)PrintOnce(R"(F:\FRM\Neu.lst)");
+  const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+  std::map<int, QStringList> by_key;
+  const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+  ASSERT_GE(buttons.size(), 5);
+  for (const QPushButton* button : buttons) {
+    const QKeySequence key = QKeySequence::mnemonic(button->text());
+    EXPECT_FALSE(key.isEmpty()) << button->text().toStdString();
+    if (!key.isEmpty()) by_key[key[0].toCombined()].push_back(button->text());
+  }
+  for (const auto& [key, texts] : by_key) {
+    EXPECT_EQ(texts.size(), 1) << texts.join(QStringLiteral(", ")).toStdString();
+  }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QStrin
   QPushButton* zoom_in = Button(this, "zoom-in", QStringLiteral("Ver~größern"));
   QPushButton* zoom_out = Button(this, "zoom-out", QStringLiteral("Ver~kleinern"));
   QPushButton* print = Button(this, "document-print", QStringLiteral("~Drucken…"));
-  QPushButton* save = Button(this, "document-save-as", QStringLiteral("~Speichern unter…"));
+  QPushButton* save = Button(this, "document-save-as", QStringLiteral("Speichern ~unter…"));
   QPushButton* close = Button(this, "window-close", QStringLiteral("~Schließen"));
   for (QPushButton* b : {zoom_in, zoom_out, print, save}) bar->addWidget(b);
   bar->addStretch();

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's preview window: a PDF file shown on QPdfView, page after page,
-// with zoom, "~Drucken…", "~Speichern unter…" and "~Schließen". Modal.
+// with zoom, "~Drucken…", "Speichern ~unter…" and "~Schließen", each by an
+// Alt letter of its own. Modal.
 //
 // Thread safety: UI thread only.
 

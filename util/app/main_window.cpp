@@ -108,7 +108,13 @@ WindowFunctions MakeWindowFunctions(Main_JUVDialog* main) {
               gui::Object* before = gui::AppFocus();
               window->ToFront();
               gui::SetAppFocus(window);
-              return before != nullptr ? HandleOf(before->window()) : 0;
+              // The top-level window that was active: a form's focus counts
+              // for the main window it lies on.
+              gui::Dialog* was = before != nullptr ? before->window() : nullptr;
+              while (was != nullptr && was->parent() != nullptr && was->parent()->window() != nullptr) {
+                was = was->parent()->window();
+              }
+              return was != nullptr ? HandleOf(was) : 0;
             });
           },
       .show =

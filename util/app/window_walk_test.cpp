@@ -8,6 +8,10 @@
 //
 // After each window: no crash, no runtime error, no program end, the window
 // closed, the same tables open as before, main window and menus enabled.
+// Keys: each window opens with typed keys reaching a control of it, Tab
+// reaches every enabled button, and after a box or list it opened has
+// gone, typed keys reach a control of it again. The layout walk also wants
+// every Alt letter of a window marked once.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,7 @@
 #include "platform/gui/layout_check.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/runtime.h"
+#include "platform/gui/tab_page.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
@@ -79,6 +84,29 @@ std::vector<std::string> OpenAliases() {
     if (plat::table::WorkArea* area = tables.At(n)) aliases.push_back(area->alias());
   }
   return aliases;
+}
+
+// A control for a failure message: its window's title and its caption.
+std::string Describe(gui::Object* object) {
+  if (object == nullptr) return "nothing";
+  std::string text;
+  if (gui::Dialog* window = object->window()) text = "[" + window->title() + "] ";
+  if (dynamic_cast<gui::Dialog*>(object) != nullptr) return text + "the window itself";
+  const plat::Value& caption = object->caption();
+  text += caption.IsChar() ? "'" + caption.AsString() + "'" : std::string("a control");
+  return plat::text::Cp1252ToUtf8(text);
+}
+
+// The buttons a keyboard user must be able to reach: enabled, showing, with
+// a size (a button of no size is a window's hidden key).
+std::vector<gui::Object*> ReachableButtons(const std::vector<gui::Object*>& buttons) {
+  std::vector<gui::Object*> out;
+  for (gui::Object* b : buttons) {
+    if (b->enabled() && gui::IsShowing(b) && b->size().width > 0 && b->size().height > 0) {
+      out.push_back(b);
+    }
+  }
+  return out;
 }
 
 void CollectControls(gui::Object* object, std::vector<gui::Object*>& focus,
@@ -335,6 +363,41 @@ class WindowWalkTest : public StartTest {
     return static_cast<gui::Dialog*>(const_cast<void*>(row->window));
   }
 
+  // Typed keys reach a control of `form` (not its frame, where Esc would
+  // close it, nor the main window, where Esc ends the program).
+  void ExpectKeysReach(const std::string& what, gui::Dialog* form) {
+    gui::Object* keys = gui::KeyboardFocus();
+    const bool inside = keys != nullptr && keys != form && keys->window() == form;
+    EXPECT_TRUE(inside) << what << ": typed keys reach " << Describe(keys) << ", not a control of ["
+                        << plat::text::Cp1252ToUtf8(form->title()) << "]";
+  }
+
+  // Whether `form` has a control that can take the focus.
+  static bool HasFocusableControl(gui::Dialog* form) {
+    std::vector<gui::Object*> controls, buttons;
+    std::vector<QpGet*> fields;
+    CollectControls(form, controls, buttons, fields);
+    for (gui::Object* c : controls) {
+      if (c->enabled() && gui::IsShowing(c)) return true;
+    }
+    return !ReachableButtons(buttons).empty();
+  }
+
+  // After a step that opened and closed a box or list over `form` (and no
+  // other window), the focus is back on a control of the form.
+  void ExpectFocusBack(const std::string& what, gui::Dialog* form, size_t boxes_before,
+                       size_t windows_before) {
+    if (modal_ == nullptr || modal_->walked.size() == boxes_before) return;
+    if (!IsLiveWindow(form) || !form->created() || !form->enabled()) return;
+    if (OpenRegisteredWindows().size() != windows_before || !HasFocusableControl(form)) return;
+    if (gui::Object* focus = gui::AppFocus();
+        focus != nullptr && focus->window() != nullptr && focus->window() != form &&
+        focus->window()->modal_state() == gui::kApplicationModal) {
+      return;  // a box still up
+    }
+    ExpectKeysReach(what + " (after the box)", form);
+  }
+
   void CloseIfOpen(std::string_view name) {
     for (int i = 0; i < kCloseTries && Registered(name) != nullptr; ++i) {
       gui::PostAppEvent(gui::kEventClose, {}, {}, Registered(name));
@@ -362,16 +425,30 @@ class WindowWalkTest : public StartTest {
     std::vector<QpGet*> fields;
     if (form != nullptr) {
       CollectControls(form, controls, buttons, fields);
-      const size_t tabs = std::min(controls.size(), static_cast<size_t>(kMaxTabs));
+      if (HasFocusableControl(form)) ExpectKeysReach(name + " open", form);
+      // Tab goes round every control, every enabled button included.
+      const std::vector<gui::Object*> must_reach = ReachableButtons(buttons);
+      std::set<gui::Object*> reached;
+      const size_t tabs =
+          std::min(controls.size() + must_reach.size() + 1, static_cast<size_t>(2 * kMaxTabs));
       for (size_t i = 0; i < tabs && Registered(name) != nullptr; ++i) {
         Step(name + " Tab " + std::to_string(i + 1), [&] { Key(gui::kKeyTab); });
+        reached.insert(gui::AppFocus());
+      }
+      for (gui::Object* button : must_reach) {
+        if (Registered(name) != form || !gui::ObjectAlive(button) || !button->enabled()) continue;
+        EXPECT_TRUE(reached.contains(button)) << name << ": Tab never reaches " << Describe(button);
       }
       for (size_t i = 0; i < fields.size() && Registered(name) == form; ++i) {
-        Step(name + " F3 in field " + std::to_string(i + 1), [&] {
+        const size_t boxes = modal_ != nullptr ? modal_->walked.size() : 0;
+        const size_t windows = OpenRegisteredWindows().size();
+        const std::string what = name + " F3 in field " + std::to_string(i + 1);
+        Step(what, [&] {
           (void)gui::SetAppFocus(fields[i]);
           Pump();
           Key(gui::FunctionKey(3));
         });
+        ExpectFocusBack(what, form, boxes, windows);
       }
       if (Registered(name) != nullptr) Step(name + " Esc", [&] { Key(gui::kKeyEsc); });
       Step(name + " close", [&] { CloseIfOpen(name); });
@@ -396,8 +473,15 @@ class WindowWalkTest : public StartTest {
         continue;
       }
       const plat::Value& caption = button->caption();
+      const size_t boxes = modal_ != nullptr ? modal_->walked.size() : 0;
+      const size_t windows = OpenRegisteredWindows().size();
+      // A click gives the button the focus, then presses it.
       Step(what + " '" + (caption.IsChar() ? caption.AsString() : std::string("picture")) + "'",
-           [&] { gui::PostAppEvent(gui::kEventActivate, {}, {}, button); });
+           [&] {
+             (void)gui::SetAppFocus(button);
+             gui::PostAppEvent(gui::kEventActivate, {}, {}, button);
+           });
+      ExpectFocusBack(what, again, boxes, windows);
       Step(what + " close", [&] { CloseIfOpen(name); });
       if (modal_ != nullptr) modal_->LeaveAlone(nullptr);
       EXPECT_EQ(Now(layer), before) << what << ": state after the click";
@@ -643,6 +727,10 @@ TEST_F(WindowWalkTest, EveryWindowIsLaidOutReadably) {
       const std::string title = plat::text::Cp1252ToUtf8(window->title());
       checked.insert(title);
       for (std::string& found : gui::LayoutProblems(*window)) {
+        problems[title].insert(std::move(found));
+      }
+      // Within one window every Alt letter is unique.
+      for (std::string& found : gui::ShortcutClashes(*window)) {
         problems[title].insert(std::move(found));
       }
     });

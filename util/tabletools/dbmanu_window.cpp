@@ -249,7 +249,7 @@ void Def_Buttons(U_DBMANU_JUVGetDialog& form) {
       {"~Schließen", "Datei Schließen", "CLOSE", 42, true, kOpen},
       {"(Un-) ~Delete", "Datensatz löschen/reaktivieren", "DELETE", 59, false, kOpen},
       {"~Neu", "neuen Datensatz erzeugen", "CREATE", 84, false, kOpen},
-      {"~Find", "Volltextsuche in der Datei", "FIND", 101, false, kOpen},
+      {"F~ind", "Volltextsuche in der Datei", "FIND", 101, false, kOpen},
       {"~Prüfen", "Indexdateien prüfen", "CHECK", 118, false, kOpen},
       {"Packen", "gelöschte Datensätze physikalisch entfernen", "PACKEN", 135, false, kExclusive},
       {"Reindex", "Schlüsseldateien neu aufbauen", "REINDEX", 152, false, kExclusive},

@@ -109,7 +109,12 @@ void LogFailingEnd(int status) {
     for (const std::string& line : g_last_error) lines.push_back("  " + line);
     g_last_error.clear();
   }
+  // The error itself was on standard error when it was shown: a mirror gets
+  // the end's own line only, so an unattended caller reads each reason once.
+  ErrorLogMirror mirror = SetErrorLogMirror({});
   JUV_SYSLOG(lines, kErrorLogFile);
+  if (mirror) mirror(lines.front());
+  (void)SetErrorLogMirror(std::move(mirror));
 }
 
 // Only an end asked for is a success; every other one follows an error,

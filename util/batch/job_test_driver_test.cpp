@@ -251,7 +251,9 @@ TEST_F(JobTestDriverTest, ScriptFaultsAndUsage) {
       {"KEIN_LAUF", "", 4, "UNKNOWN JOB KEIN_LAUF"},
       // A waiting window takes form steps and keys, nothing else.
       {"BEISPIEL_FENSTER", "", 3, "FAULT a window without a scripted answer: Beispiel-Fenster"},
-      {"BEISPIEL_FENSTER", "13\n", 3, "FAULT a window without a scripted answer: Beispiel-Fenster"},
+      // Enter presses the focused button ("~Mehr"), whose window then waits.
+      {"BEISPIEL_FENSTER", "13\n", 3,
+       "KEY 13\nWINDOW Zweites Fenster\nFAULT a window without a scripted answer: Zweites Fenster"},
       {"BEISPIEL_FENSTER", "text x\n", 3,
        "FAULT line 1: the window Beispiel-Fenster waits for a form step or a key"},
       {"BEISPIEL_FENSTER", "press Weiter\n", 3,

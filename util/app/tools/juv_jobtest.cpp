@@ -50,6 +50,7 @@ class JobTestLayer : public juv::HeadlessLayer {
     const juv::JobTestOptions& options = session_.options();
     if (!juv::HasMenuFunction(options.job)) {
       unknown_ = true;
+      juv::NoteNormalEnd();  // a usage fault of the driver, no failed program
       juv::APPQUIT();
     }
     const std::optional<plat::Value> argument = session_.JobArgument(MenuArgument(options.job));
@@ -63,6 +64,9 @@ class JobTestLayer : public juv::HeadlessLayer {
       if (!juv::NormalEndNoted()) session_.NoteProgramEnd();
       throw;
     }
+    // The driver ends the program once the job has returned: an end asked
+    // for, which leaves no failure entry in the error log.
+    juv::NoteNormalEnd();
     juv::APPQUIT();
   }
 

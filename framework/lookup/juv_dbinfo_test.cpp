@@ -156,12 +156,13 @@ TEST_F(PickerWindowTest, ResultsOfTheWaysOut) {
          Key(w, plat::gui::kKeyReturn);
        },
        4},
+      // The start record fits on the first page: the page begins at record 1.
       {"a double click on line 18", "", false,
        [](JUV_DBINFO_Dialog* w) {
          plat::gui::PostAppEvent(plat::gui::kEventLbDblClick, plat::ValueArray{1, 1}, {},
                                  w->Cell(18, 2));
        },
-       7},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -438,10 +438,25 @@ bool PickerPage::Start() {
   const bool empty = ShowAr(lines_)[0] == " " && (lines_ == 1 || ShowAr(lines_ - 1)[0] == " ");
   if (empty) return false;
   nAktuell_ = lines_;
+  MarkStartOnFirstPage();
   for (int i = 0; i < args_.aCursorUpDown[0]; ++i) JUV_Pb_Up();
   for (int i = 0; i < args_.aCursorUpDown[1]; ++i) JUV_Pb_Dn();
   if (ShowAr(nAktuell_)[0] == kEof) JUV_Pb_Up();
   return true;
+}
+
+void PickerPage::MarkStartOnFirstPage() {
+  const uint32_t start = aRecNo(lines_);
+  if (start == 0) return;
+  JUV_Pb_Top();
+  for (int line = lines_; line >= 1; --line) {
+    if (aRecNo(line) == start) {
+      nAktuell_ = line;
+      return;
+    }
+  }
+  JUV_Fill(skey_, "NEW");
+  nAktuell_ = lines_;
 }
 
 void PickerPage::JUV_Pb_Dn() {

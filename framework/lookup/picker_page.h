@@ -59,8 +59,10 @@ class PickerPage {
   [[nodiscard]] bool RangeEmpty();
 
   // The first page, as the window's create makes it: false when it is
-  // empty (no record of the range passes). Otherwise marks the top line and
-  // applies the cursor moves.
+  // empty (no record of the range passes). Otherwise marks the start
+  // record and applies the cursor moves. A start record that fits on the
+  // range's first page is marked there, so the records before it stay in
+  // view; one further down opens on the top line of its own page.
   [[nodiscard]] bool Start();
 
   // Fills a page from `start` ("NEW") or scrolls by one record ("+1",
@@ -155,6 +157,8 @@ class PickerPage {
   PickerLine MarkerLine(const char* marker) const;
   void Seek(const plat::Value& key);
   void RefillFromCurrentKey();
+  // Start's move to the range's first page when the start record is on it.
+  void MarkStartOnFirstPage();
   bool IsMarker(int line) const;
 
   JuvDbInfoArgs args_;

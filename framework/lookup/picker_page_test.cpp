@@ -66,29 +66,29 @@ class PickerPageTest : public TableAccessTest {
 using Lines = std::vector<std::string>;
 
 TEST_F(PickerPageTest, MovesGiveThePagesOfTheRange) {
-  auto page = Page(Args("KDA", "005", 5));
+  auto page = Page(Args("KDA", "006", 5));
   ASSERT_TRUE(page->Start());
-  EXPECT_EQ(Pattern(*page), (Lines{"5", "6", "7", "8", "9"}));
+  EXPECT_EQ(Pattern(*page), (Lines{"6", "7", "8", "9", "10"}));
   EXPECT_EQ(page->nAktuell(), 5);
-  EXPECT_EQ(page->ShowAr(5), (PickerLine{"005", "Text 005" + std::string(32, ' ')}));
+  EXPECT_EQ(page->ShowAr(5), (PickerLine{"006", "Text 006" + std::string(32, ' ')}));
 
   for (int i = 0; i < 4; ++i) page->JUV_Pb_Dn();
   EXPECT_EQ(page->nAktuell(), 1);
   page->JUV_Pb_Dn();  // "+1": scrolls by one record
-  EXPECT_EQ(Pattern(*page), (Lines{"6", "7", "8", "9", "10"}));
+  EXPECT_EQ(Pattern(*page), (Lines{"7", "8", "9", "10", "11"}));
   EXPECT_EQ(page->nAktuell(), 1);
 
   page->JUV_Pb_PgDn();  // the old bottom record becomes the marked top line
-  EXPECT_EQ(Pattern(*page), (Lines{"10", "11", "12", "13", "14"}));
+  EXPECT_EQ(Pattern(*page), (Lines{"11", "12", "13", "14", "15"}));
   EXPECT_EQ(page->nAktuell(), 5);
 
   page->JUV_Pb_PgUp();  // the old top record ends on the bottom line, marked
-  EXPECT_EQ(Pattern(*page), (Lines{"6", "7", "8", "9", "10"}));
+  EXPECT_EQ(Pattern(*page), (Lines{"7", "8", "9", "10", "11"}));
   EXPECT_EQ(page->nAktuell(), 1);
 
   for (int i = 0; i < 4; ++i) page->JUV_Pb_Up();
   page->JUV_Pb_Up();  // "-1"
-  EXPECT_EQ(Pattern(*page), (Lines{"5", "6", "7", "8", "9"}));
+  EXPECT_EQ(Pattern(*page), (Lines{"6", "7", "8", "9", "10"}));
   EXPECT_EQ(page->nAktuell(), 5);
 
   page->JUV_Pb_Top();
@@ -96,6 +96,39 @@ TEST_F(PickerPageTest, MovesGiveThePagesOfTheRange) {
   page->JUV_Pb_Bottom();  // the last record of the range alone on the top line
   EXPECT_EQ(Pattern(*page), (Lines{"20", "[EOF]", " ", " ", " "}));
   EXPECT_EQ(page->nAktuell(), 5);
+}
+
+// The start record is marked where it shows: on the range's first page when
+// it fits there, so the records before it are not scrolled away, else on
+// the top line of its own page.
+TEST_F(PickerPageTest, StartRecordOpensInView) {
+  struct Case {
+    std::string kind;
+    std::string start;
+    int lines;
+    Lines pattern;
+    int marked;  // the marked line, 1 = bottom
+  };
+  const Case cases[] = {
+      {"KDA", "001", 5, {"1", "2", "3", "4", "5"}, 5},
+      {"KDA", "003", 5, {"1", "2", "3", "4", "5"}, 3},
+      {"KDA", "005", 5, {"1", "2", "3", "4", "5"}, 1},
+      {"KDA", "006", 5, {"6", "7", "8", "9", "10"}, 5},
+      {"KDA", "017", 5, {"17", "18", "19", "20", "[EOF]"}, 5},
+      // A range that does not begin at the table's first record.
+      {"VL ", "003", 5, {"21", "22", "23", "24", "25"}, 3},
+      {"VL ", "006", 5, {"26", "27", "28", "29", "30"}, 5},
+      // Equal keys: the first record of the key is the start.
+      {"VL ", "008", 12, {"21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "[EOF]", " "},
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + c.start);
+    auto page = Page(Args(c.kind, c.start, c.lines));
+    ASSERT_TRUE(page->Start());
+    EXPECT_EQ(Pattern(*page), c.pattern);
+    EXPECT_EQ(page->nAktuell(), c.marked);
+  }
 }
 
 TEST_F(PickerPageTest, EndOfTheRange) {
@@ -133,8 +166,9 @@ TEST_F(PickerPageTest, StartOfTheRange) {
 TEST_F(PickerPageTest, PageBackReachesMinKey) {
   // Three records after the first of the range: PgUp cannot go back four and
   // seeks MinKey; "VL " sorts after "KDA", so the records before are KDA ones.
-  auto page = Page(Args("VL ", "003", 5));
+  auto page = Page(Args("VL ", "", 5));
   ASSERT_TRUE(page->Start());
+  for (int i = 0; i < 6; ++i) page->JUV_Pb_Dn();
   EXPECT_EQ(Pattern(*page), (Lines{"23", "24", "25", "26", "27"}));
   page->JUV_Pb_PgUp();
   EXPECT_EQ(Pattern(*page), (Lines{"21", "22", "23", "24", "25"}));
@@ -154,13 +188,13 @@ TEST_F(PickerPageTest, FewerRecordsThanLinesAndEqualKeys) {
 }
 
 TEST_F(PickerPageTest, CursorMovesAfterTheFirstPage) {
-  JuvDbInfoArgs args = Args("KDA", "005", 5);
+  JuvDbInfoArgs args = Args("KDA", "008", 5);
   args.aCursorUpDown = {2, 2};
   auto page = Page(args);
   ASSERT_TRUE(page->Start());
-  EXPECT_EQ(Pattern(*page), (Lines{"3", "4", "5", "6", "7"}));
+  EXPECT_EQ(Pattern(*page), (Lines{"6", "7", "8", "9", "10"}));
   EXPECT_EQ(page->nAktuell(), 3);
-  EXPECT_EQ(page->aRecNo(page->nAktuell()), 5u);
+  EXPECT_EQ(page->aRecNo(page->nAktuell()), 8u);
 }
 
 TEST_F(PickerPageTest, EmptyRangeAndEmptyPage) {

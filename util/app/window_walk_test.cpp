@@ -675,9 +675,11 @@ TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
                  << ": the window layer started before this test";
   }
   std::map<std::string, std::set<std::string>> problems;
+  std::set<std::string> checked;  // by window title (UTF-8)
   RunProgram([&](WalkLayer& layer) {
     gui::Dialog& main = *layer.window();
     const auto check = [&](gui::Dialog* window) {
+      checked.insert(plat::text::Cp1252ToUtf8(window->title()));
       // The Brelvan change's form is 384 design units high, 845 pixels at
       // this screen's factor: more than the free 799 (left to its owner).
       if (window->title().find("(Version Brelvan)") != std::string::npos) return;
@@ -710,6 +712,10 @@ TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
     std::ostringstream lines;
     for (const std::string& line : found) lines << "\n  " << line;
     ADD_FAILURE() << "window '" << title << "':" << lines.str();
+  }
+  // Windows once found at the main window's bottom edge.
+  for (const char* title : {" VEO Export Werke ohne GEMA-DBW/CWR-Daten"}) {
+    EXPECT_TRUE(checked.contains(title)) << "not checked: '" << title << "'";
   }
 }
 

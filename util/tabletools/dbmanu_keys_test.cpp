@@ -74,12 +74,12 @@ class KeysTest : public DbManuTest, public ::testing::WithParamInterface<TableEn
       typed_.pop_front();
       return typed;
     };
-    // The real picker page without its window: the record on its top line.
+    // The real picker page without its window: the record it opens marked.
     seams.picker = [](const KeyLookup& lookup, const Value& start) {
       plat::Result<std::unique_ptr<PickerPage>> page = PickerPage::Make(PickerArgs(lookup, start));
       EXPECT_TRUE(page.ok()) << page.status().message();
       if (!page.ok() || !(*page)->Start()) return 0;
-      return static_cast<int>((*page)->aRecNo((*page)->nZeilen()));
+      return static_cast<int>((*page)->aRecNo((*page)->nAktuell()));
     };
     SetDbManuSeams(std::move(seams));
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <sstream>
 
 #include "framework/access/window_registry.h"
@@ -38,6 +39,29 @@ class SqlExportRunTest : public testing::SqlExportTest {
     if (row && row->window != nullptr) {
       (void)JUV_WIN_CLOSE(DefinedWindowIndex("Win_DBF_to_SQL"), "Win_DBF_to_SQL", true);
     }
+  }
+
+  // Lays out `tables` on drive F: and registers them beside the others.
+  void AddTables(const std::vector<testing::FixtureTable>& tables) {
+    std::vector<TableRegistryRow> registry = aJUVTables();
+    for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", tables)) {
+      registry.push_back(row);
+    }
+    SetTableRegistry(registry);
+  }
+
+  // Writes `bytes` into record `index` (from 0) of `table` at `offset`
+  // bytes after the deletion mark: stored bytes the table layer would refuse.
+  bool PutFieldBytes(const char* table, size_t index, int offset, std::string_view bytes) {
+    std::fstream dbf(Host("F/ALLGEM/DATEN/" + std::string(table) + ".DBF"),
+                     std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[12] = {};
+    dbf.read(reinterpret_cast<char*>(header), sizeof(header));
+    const int header_length = header[8] | header[9] << 8;
+    const int record_length = header[10] | header[11] << 8;
+    dbf.seekp(header_length + static_cast<int>(index) * record_length + 1 + offset);
+    dbf.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return dbf.good();
   }
 
   // Runs `job` through the driver with `answers` on the data root `root`
@@ -171,11 +195,7 @@ TEST_F(SqlExportRunTest, DuplicatesFarApartAreLeftOutAndRowsStayNumberedInOrder)
   add('C', 50, 50);
   add('a', 1, 40);
   add('a', 999, 999);
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {wide})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
+  AddTables({wide});
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
 
   const std::string head = "INSERT INTO `KWIDE` (`id_KWIDE`, `name` ) VALUES\r\n";
@@ -233,11 +253,7 @@ TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
                 (nr % 2 == 1 ? n + ".00" : "0.00") + ")";
   }
   expected += ";\r\nALTER TABLE KKINDS AUTO_INCREMENT=151;\r\n";
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {kinds})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
+  AddTables({kinds});
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
 
   const std::string dump = Get(kDump);
@@ -268,23 +284,9 @@ TEST_F(SqlExportRunTest, DateFieldsThatHoldNoDateAreNullAndLogged) {
   for (size_t i = 0; i < n; ++i) {
     dates.rows.push_back({plat::Value(std::to_string(i + 1)), plat::Value(testing::D(2024, 1, 5))});
   }
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {dates})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
-  {
-    std::fstream dbf(Host("F/ALLGEM/DATEN/KDATES.DBF"),
-                     std::ios::in | std::ios::out | std::ios::binary);
-    unsigned char header[12] = {};
-    dbf.read(reinterpret_cast<char*>(header), sizeof(header));
-    const int header_length = header[8] | header[9] << 8;
-    const int record_length = header[10] | header[11] << 8;
-    for (size_t i = 0; i < n; ++i) {
-      dbf.seekp(header_length + static_cast<int>(i) * record_length + 1 + 2);
-      dbf.write(cases[i].stored, 8);
-    }
-    ASSERT_TRUE(dbf.good());
+  AddTables({dates});
+  for (size_t i = 0; i < n; ++i) {
+    ASSERT_TRUE(PutFieldBytes("KDATES", i, 2, std::string_view(cases[i].stored, 8)));
   }
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
   std::string rows;
@@ -315,11 +317,7 @@ TEST_F(SqlExportRunTest, EveryKeyErrorBoxIsAnErrorOfTheRun) {
                              {{"NAME", 'C', 10}, {"NOTIZ", 'M', 10}},
                              {"NAME", "NAME+NOTIZ"},
                              {{"a", plat::Value::MakeMemo("x")}}};
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {memo})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
+  AddTables({memo});
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
   // The memo cannot be a key column: one box, counted and logged.
   EXPECT_NE(protocol_.find("Key-Aufl"), std::string::npos) << protocol_;
@@ -341,11 +339,7 @@ TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
   }
   testing::FixtureTable bytes{"KBYTES", {{"A", 'C', 126}, {"B", 'C', 128}}, {}};
   bytes.rows.push_back({plat::Value(ascii), plat::Value(upper)});
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {bytes})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
+  AddTables({bytes});
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
 
   // The UTF-8 conversion, then NUL, Ctrl-Z and line breaks escaped.
@@ -829,11 +823,7 @@ TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
   memos.rows.push_back({plat::Value("1"), plat::Value::MakeMemo("kurz")});
   memos.rows.push_back({plat::Value("2"), plat::Value::MakeMemo(std::string(70000, 'x'))});
   memos.rows.push_back({plat::Value("3"), plat::Value::MakeMemo(std::string(80000, '\xe4'))});
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {wide, memos})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
+  AddTables({wide, memos});
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(Sql("SELECT kk_cryptnr FROM kunden_stamm WHERE konto='1000001'"), cipher + "\n");
@@ -884,11 +874,7 @@ TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRo
     table.rows.push_back({plat::Value(std::to_string(r + 1)), plat::Value(rows[r].lang),
                           plat::Value(rows[r].kurz), plat::Value::MakeMemo(rows[r].notiz)});
   }
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {table})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
+  AddTables({table});
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
   ASSERT_EQ(Load(), 0);
 
@@ -938,25 +924,9 @@ TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {
   for (const char* nr : {"1", "2", "3"}) {
     dates.rows.push_back({plat::Value(std::string(nr)), plat::Value(testing::D(2024, 2, 28))});
   }
-  std::vector<TableRegistryRow> registry = aJUVTables();
-  for (const TableRegistryRow& row : testing::MakeFixtureTables(root_ / "F", {dates})) {
-    registry.push_back(row);
-  }
-  SetTableRegistry(registry);
-  {
-    std::fstream dbf(Host("F/ALLGEM/DATEN/KDATUM.DBF"),
-                     std::ios::in | std::ios::out | std::ios::binary);
-    unsigned char header[12] = {};
-    dbf.read(reinterpret_cast<char*>(header), sizeof(header));
-    const int header_length = header[8] | header[9] << 8;
-    const int record_length = header[10] | header[11] << 8;
-    const char* stored[] = {"20240231", "00000000"};
-    for (int i = 0; i < 2; ++i) {
-      dbf.seekp(header_length + i * record_length + 1 + 1);
-      dbf.write(stored[i], 8);
-    }
-    ASSERT_TRUE(dbf.good());
-  }
+  AddTables({dates});
+  ASSERT_TRUE(PutFieldBytes("KDATUM", 0, 1, "20240231"));
+  ASSERT_TRUE(PutFieldBytes("KDATUM", 1, 1, "00000000"));
   ASSERT_EQ(Export(), kJobTestDone) << protocol_;
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(Sql("SELECT nr, datum FROM KDATUM ORDER BY nr"), "1\tNULL\n2\tNULL\n3\t2024-02-28\n");

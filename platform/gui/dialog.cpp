@@ -194,7 +194,11 @@ void Dialog::ApplyEnabled() {
 void Dialog::StayAboveOwner() {
   QWidget* own = widget();
   Object* owner = this->owner();
-  if (own == nullptr || !own->isWindow() || owner == nullptr || owner->widget() == nullptr) return;
+  // The owner may have gone before the box (its pointer is then stale).
+  if (own == nullptr || !own->isWindow() || owner == nullptr || !ObjectAlive(owner) ||
+      owner->widget() == nullptr) {
+    return;
+  }
   QWidget* above = owner->widget()->window();
   if (above == own) return;
   (void)above->winId();

@@ -349,16 +349,16 @@ void GuiLayer::RunEventLoop() {
   }
 }
 
-void GuiLayer::CloseWindows() {
-  // The later a window's row, the earlier it closes; each may still ask to
-  // save its changes, but closes whatever the answer.
+void CloseRegisteredWindows(const JUVDialog* keep) {
   const std::vector<WindowRow> rows = aJUVWindows();
   for (int row = static_cast<int>(rows.size()); row >= 1; --row) {
     JUVDialog* open = RegisteredWindow(row);
-    if (open == nullptr || open == window_.get()) continue;
+    if (open == nullptr || open == keep) continue;
     (void)JUV_WIN_CLOSE(row, rows[row - 1].name, false, /*program_end=*/true);
   }
 }
+
+void GuiLayer::CloseWindows() { CloseRegisteredWindows(window_.get()); }
 
 std::string GuiLayer::RuntimeVersion() { return "Qt 6"; }
 

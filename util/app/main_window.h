@@ -66,4 +66,9 @@ class GuiLayer : public StartWindowLayer {
   std::optional<CrashMailHooks> crash_mail_hooks_before_;  // set by Construct
 };
 
+// Closes every registered window but `keep`, the later rows first, as the
+// program ends: each may still ask to save, but closes whatever the answer,
+// and stops its threads before the program's statics go.
+void CloseRegisteredWindows(const JUVDialog* keep = nullptr);
+
 }  // namespace juv

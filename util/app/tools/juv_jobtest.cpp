@@ -15,6 +15,7 @@
 #include "platform/base/value.h"
 #include "util/app/app_start.h"
 #include "util/app/main_menu.h"
+#include "util/app/main_window.h"
 #include "util/batch/job_test_driver.h"
 
 namespace {
@@ -69,6 +70,10 @@ class JobTestLayer : public juv::HeadlessLayer {
     juv::NoteNormalEnd();
     juv::APPQUIT();
   }
+
+  // A job's windows (and their refresh threads) end with the program, as
+  // in the main window, never after its statics.
+  void CloseWindows() override { juv::CloseRegisteredWindows(); }
 
   bool ran() const { return ran_; }
   bool unknown() const { return unknown_; }

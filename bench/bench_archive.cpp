@@ -108,7 +108,7 @@ class ArchiveTables {
     auto zeile = OpenTable(pristine_ / "VAUFT1.DBF", TableEngine::kDbfNtx, ShareMode::kExclusive);
     auto state = OpenTable(pristine_ / "VSTATE.DBF", TableEngine::kDbfNtx, ShareMode::kExclusive);
     const plat::Date datum = plat::Date::FromYmd(2020, 1, 1);
-    char auftrag[8];
+    char auftrag[16];
     char position[4];
     for (int i = 1; i <= kOrders; ++i) {
       std::snprintf(auftrag, sizeof auftrag, "%07d", i);

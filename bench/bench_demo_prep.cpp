@@ -44,7 +44,7 @@ class DemoTables {
     fs::create_directories(pristine_);
     fs::create_directories(work_);
     Make("RBET01", kRbet01, [](WorkArea& a, int i) {
-      char werknr[8];
+      char werknr[16];
       std::snprintf(werknr, sizeof werknr, "%07d", i + 1);
       Check(a.Put("WERKNR", Value(werknr)), "put");
       Check(a.Put("ZENR", Value("5020827")), "put");

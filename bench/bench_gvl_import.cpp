@@ -85,7 +85,7 @@ class GvlTables {
     file << "Row\t\tTitle\t\t\t\t\t\t\t\t\t\tReference\tGVL\tISRC" << empty_cells << "\r\n";
     {
       auto a = OpenTable(tarce2, TableEngine::kDbfNtx, ShareMode::kExclusive);
-      char text[64];
+      char text[128];
       int row = 0;
       for (int k = 0; k < Catalogs(); ++k) {
         for (int t = 1; t <= kTracks; ++t) {

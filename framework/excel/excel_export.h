@@ -1,9 +1,10 @@
 #pragma once
 // The Excel export of a search result, without its window: the remembered
-// field choice per source table (<workstation home>Inputsafe\
-// SQL_Excel_Export_<alias>.ini, one "NAME|T|LEN|DEC" line per field) and the
-// run that writes one sheet row per result record whose source record is
-// found, in the result table's first order.
+// field choice per source table (file
+// "<workstation home>Inputsafe\SQL_Excel_Export_<alias>.ini", one
+// "NAME|T|LEN|DEC" line per field) and the run that writes one sheet row
+// per result record whose source record is found, in the result table's
+// first order.
 //
 // The key expression is compiled once over the result table by the table
 // layer's expression evaluator; one it cannot compile is refused before the

@@ -61,10 +61,17 @@ void DruckStandard::XDefData(bool lFeld, std::optional<int> job, std::string_vie
                              std::string_view cInhalt, long nTyp, bool) {
   std::string content(cInhalt);
   if (nTyp == kLlText) {
+    std::string joined;
+    joined.reserve(content.size());
+    size_t from = 0;
     for (size_t at = content.find(kSoftLineBreak); at != std::string::npos;
-         at = content.find(kSoftLineBreak, at + 1)) {
-      content.replace(at, kSoftLineBreak.size(), " ");
+         at = content.find(kSoftLineBreak, from)) {
+      joined.append(content, from, at - from);
+      joined += ' ';
+      from = at + kSoftLineBreak.size();
     }
+    joined.append(content, from);
+    content = std::move(joined);
     content = CONV_BEDINGT_TOANSICP(content);
   }
   const int handle = job.value_or(0);

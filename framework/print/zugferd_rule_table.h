@@ -187,7 +187,7 @@ inline const std::vector<Rule>& Rules() {
        "translate(substring(., 1, 2), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', '') = ''"},
       // What a reader refuses outright: an empty element, a placeholder.
       {"leer", "//*[not(*)]", "normalize-space(.) != ''"},
-      {"Platzhalter", "//*[not(*)]", "not(contains(., '??'))"},
+      {"Platzhalter", "//*[not(*)]", "not(contains(., '?\?'))"},
   };
   return rules;
 }

@@ -813,7 +813,9 @@ TEST(NtxSharedTest, RecordChangeLeavesNoLockBehind) {
   auto free_to_take = [&](uint64_t offset) {
     Result<bool> got = other->TryLockWrite(offset, 1);
     const bool free = got.ok() && *got;
-    if (free) EXPECT_TRUE(other->Unlock(offset, 1).ok());
+    if (free) {
+      EXPECT_TRUE(other->Unlock(offset, 1).ok());
+    }
     return free;
   };
   auto slot_bits = [&] {

@@ -194,7 +194,9 @@ TEST_P(WorkAreaTest, LostAppendsLeaveNoKeysBehind) {
     if (GetParam() == TableEngine::kDbfNtx) files.push_back(index.file);
     auto a = OpenArea(ShareMode::kExclusive, "", files);
     ASSERT_NE(a, nullptr);
-    if (GetParam() == TableEngine::kDbfNtx) ASSERT_TRUE(a->SetOrder(1).ok());
+    if (GetParam() == TableEngine::kDbfNtx) {
+      ASSERT_TRUE(a->SetOrder(1).ok());
+    }
     ASSERT_TRUE(a->SetOrder("KKONTO").ok());
     EXPECT_EQ(*a->RecordCount(), 1u);
     EXPECT_EQ(Sequence(*a), (std::vector<RecNo>{1}));

@@ -226,7 +226,9 @@ TEST_F(BlzImportTest, MutatedFilesImportOrLeaveTheTable) {
     responder_.AnswerKey(13);
     const ImportEnd end = Run("blz.txt");
     ASSERT_TRUE(end == ImportEnd::kDone || end == ImportEnd::kRefused) << "run " << i;
-    if (end == ImportEnd::kRefused) ASSERT_EQ(TableBytes("SBLZ"), before) << "run " << i;
+    if (end == ImportEnd::kRefused) {
+      ASSERT_EQ(TableBytes("SBLZ"), before) << "run " << i;
+    }
     ASSERT_EQ(responder_.pending(), 0u) << "run " << i;
   }
 }

@@ -313,7 +313,9 @@ TEST_F(PlzImportTest, MutatedListsImportOrLeaveTheTable) {
     responder_.AnswerKey(13);
     const ImportEnd end = Run();
     ASSERT_TRUE(end == ImportEnd::kDone || end == ImportEnd::kRefused) << "run " << i;
-    if (end == ImportEnd::kRefused) ASSERT_EQ(TableBytes("SPLZ"), before) << "run " << i;
+    if (end == ImportEnd::kRefused) {
+      ASSERT_EQ(TableBytes("SPLZ"), before) << "run " << i;
+    }
     ASSERT_EQ(responder_.pending(), 0u) << "run " << i;
   }
 }

@@ -546,7 +546,9 @@ TEST_F(TextConvertTest, MutatedFilesNeverCrashTheImport) {
           asked = true;
         }
       }
-      if (!asked) EXPECT_EQ(*count, 4u) << "seed " << seed << " round " << round;
+      if (!asked) {
+        EXPECT_EQ(*count, 4u) << "seed " << seed << " round " << round;
+      }
       (void)(*area)->Close();
       area->reset();
       for (const std::string& name : Names(kDaten)) {

@@ -194,7 +194,9 @@ TEST_F(OrderArchiveTest, ArchivesFinishedOrdersUpToTheNumber) {
       const int expected = records.at(auftrag)[t];
       EXPECT_EQ(Count(kTwin[t], auftrag), moved ? expected : 0) << kTwin[t] << " " << auftrag;
       EXPECT_EQ(Count(kLive[t], auftrag), moved ? 0 : expected) << kLive[t] << " " << auftrag;
-      if (expected > 0) EXPECT_TRUE(LESEN(moved ? kTwin[t] : kLive[t], 1, auftrag)) << auftrag;
+      if (expected > 0) {
+        EXPECT_TRUE(LESEN(moved ? kTwin[t] : kLive[t], 1, auftrag)) << auftrag;
+      }
     }
   }
   // Packed: no deleted record is left.

@@ -133,7 +133,7 @@ class OrderArchiveWindowTest : public SalesJobTest {
     MakeTables();
     ASSERT_TRUE(UseSales("VAUFT0"));
     for (int i = 1; i <= n; ++i) {
-      char nummer[8];
+      char nummer[16];
       std::snprintf(nummer, sizeof nummer, "%07d", i * 10);
       AddRow("VAUFT0", {{"AUFTRAG", nummer}, {"AUFTRDAT", D(2026, 1, 1) + i}});
     }

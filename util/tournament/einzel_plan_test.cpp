@@ -43,7 +43,9 @@ class EinzelPlanTest : public EinzelTest {
     for (const std::string& row : Records("ETRANK", 1, {"PLAY_ID", "AKT_RUNDE", "AKTIV_JN"})) {
       const std::string id = row.substr(0, 3);
       EXPECT_EQ(row.substr(4, row.size() - 6), std::to_string(slots[id])) << row;
-      if (row.ends_with("J")) EXPECT_GE(slots[id], min_slots) << row;
+      if (row.ends_with("J")) {
+        EXPECT_GE(slots[id], min_slots) << row;
+      }
     }
   }
 

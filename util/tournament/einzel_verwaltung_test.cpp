@@ -196,7 +196,9 @@ TEST_F(EinzelVerwaltungTest, ThePasswordComesFromTheSecretsFile) {
     if (c.typed != nullptr) responder_.AnswerText(c.typed);
     if (c.message != nullptr) Oks(1);
     EXPECT_EQ(CheckPasswort(), c.ok);
-    if (c.message != nullptr) EXPECT_EQ(LastMeldung(), std::vector<std::string>{c.message});
+    if (c.message != nullptr) {
+      EXPECT_EQ(LastMeldung(), std::vector<std::string>{c.message});
+    }
   }
 }
 

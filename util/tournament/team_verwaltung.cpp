@@ -166,7 +166,7 @@ bool Team_Name_Aendern(const AdminHooks& hooks) {
   WorkArea* teams = Area(kTeamsWrite);
   if (teams == nullptr || !SATZSPERRE(kTeamsWrite)) {
     (void)MELDUNG(
-        {.lines = {"Konflikt SatzSperre(KTEAMS_S)!", "Da ändert gerade jemand anderes(???)"},
+        {.lines = {"Konflikt SatzSperre(KTEAMS_S)!", "Da ändert gerade jemand anderes(?\?\?)"},
          .picture = kPictureError});
     return false;
   }

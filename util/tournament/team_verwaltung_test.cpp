@@ -152,7 +152,9 @@ TEST_F(TeamVerwaltungTest, PasswordIsTrimmedAndComparedExactly) {
     }
     if (!c.ok) responder_.AnswerKey(kKeyReturn);
     EXPECT_EQ(CheckPasswort(), c.ok);
-    if (!c.ok) EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Falsches Passwort!"});
+    if (!c.ok) {
+      EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Falsches Passwort!"});
+    }
   }
   // No password in the secrets file: refused without asking.
   Secrets({"Anderes=1"});
@@ -179,7 +181,7 @@ TEST_F(TeamVerwaltungTest, RenamingNeedsThePasswordAndAFreeRecord) {
   responder_.AnswerKey(kKeyReturn);
   EXPECT_FALSE(Team_Name_Aendern(Hooks()));
   EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Konflikt SatzSperre(KTEAMS_S)!",
-                                                     "Da ändert gerade jemand anderes(???)"}));
+                                                     "Da ändert gerade jemand anderes(?\?\?)"}));
   // Nothing chosen: nothing asked.
   chosen_.clear();
   EXPECT_FALSE(Team_Name_Aendern(Hooks()));

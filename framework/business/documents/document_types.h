@@ -9,8 +9,8 @@
 // Templates lie in the folder member of their kind and are shown as copies in
 // a sub-folder of the workstation's temporary folder, so the template itself
 // is never opened:
-//   "EDITION"       cPfad_Produktion_Editionen     <temp>\Vorlage_Editionen\
-//   "LEIHMATERIAL"  cPfad_Produktion_Leihmaterial  <temp>\Vorlage_Leihmaterial\
+//   "EDITION"       cPfad_Produktion_Editionen     "<temp>\Vorlage_Editionen\"
+//   "LEIHMATERIAL"  cPfad_Produktion_Leihmaterial  "<temp>\Vorlage_Leihmaterial\"
 //
 // Thread safety: the thread that owns the work areas; the template window
 // is the desktop's.

@@ -259,7 +259,11 @@ plat::Value GET_TERMINE_FUER_AUFTRAG(std::string_view key, std::string_view type
   }
   if (!as_text) {
     plat::ValueArray array;
+    // GCC 12 sees the moved-from memo alternative of the value as uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     for (plat::Date d : dates) array.push_back(plat::Value(d));
+#pragma GCC diagnostic pop
     return plat::Value(std::move(array));
   }
   std::string text;

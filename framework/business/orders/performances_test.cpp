@@ -262,7 +262,9 @@ TEST_F(PerformancesTest, CopyIsNeverShortInSilence) {
     told += shown ? 1 : 0;
     ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG", {"AUFTAGK1"}, "SHARED", kFolder));
     const size_t copies = READ_AUFF("L0000017").AsArray().size();
-    if (!ended && !shown) EXPECT_EQ(copies, 5u);
+    if (!ended && !shown) {
+      EXPECT_EQ(copies, 5u);
+    }
     if (!ended && !shown && copies == 5) break;  // later failures come after the work
   }
   EXPECT_GT(told, 0);

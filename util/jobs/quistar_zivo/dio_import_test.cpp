@@ -619,7 +619,9 @@ TEST_F(DioImportTest, RefusedWriteEndsTheRunInsteadOfReportingSuccess) {
     });
     plat::table::TableFile::FailNthWrite(0);
     (void)plat::table::CurrentTableContext().CloseAll();
-    if (code == -1) EXPECT_EQ(Titel(), sound) << "a run that went through wrote less";
+    if (code == -1) {
+      EXPECT_EQ(Titel(), sound) << "a run that went through wrote less";
+    }
   }
 
   // The same with a write refused once: a run that goes through has
@@ -649,7 +651,9 @@ TEST_F(DioImportTest, RefusedWriteEndsTheRunInsteadOfReportingSuccess) {
     });
     plat::table::TableFile::FailNthWrite(0);
     (void)plat::table::CurrentTableContext().CloseAll();
-    if (code == -1 && Titel().size() == 1) EXPECT_EQ(Bemerkung(1), note);
+    if (code == -1 && Titel().size() == 1) {
+      EXPECT_EQ(Bemerkung(1), note);
+    }
   }
 }
 

@@ -109,8 +109,8 @@ inline std::vector<std::string> StoredRows(plat::table::WorkArea& area, int orde
   return rows;
 }
 
-// The rows of the export table `name` on drive C: below `root` (C:\temp\
-// and C:\Temp\ are one folder to the program), the fields trimmed and
+// The rows of the export table `name` on drive C: below `root` ("C:\temp\"
+// and "C:\Temp\" are one folder to the program), the fields trimmed and
 // joined by "|", CR LF after each row.
 inline std::string ExportRows(const std::filesystem::path& root, const std::string& name) {
   plat::table::OpenOptions options;

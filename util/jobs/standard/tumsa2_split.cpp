@@ -85,7 +85,7 @@ class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
       const std::string pos = Text(tumsa2, "ABRECH_POS");
       if (!tumsa2.eof() && nr == kVorher && pos == kPlatzhalter) {
         ++aCounter[1];
-        char digits[8];
+        char digits[24];
         std::snprintf(digits, sizeof digits, "%05ld", position);
         if (!writer().Put(kAlias, "ABRECH_NR", plat::Value(kNachher)) ||
             !writer().Put(kAlias, "ABRECH_POS", plat::Value(std::string(digits)))) {

@@ -34,7 +34,9 @@ class Tumsa2SplitTest : public StandardJobsTest {
       Add("TUMSA2", {{"TT_BESTNR", row[0]}, {"ABRECH_NR", row[1]}, {"ABRECH_POS", row[2]}});
       ++recno;
       for (int d : deleted) {
-        if (d == recno) ASSERT_TRUE(Area("TUMSA2").Delete().ok());
+        if (d == recno) {
+          ASSERT_TRUE(Area("TUMSA2").Delete().ok());
+        }
       }
     }
     ASSERT_TRUE(plat::table::CurrentTableContext().Close("TUMSA2").ok());

@@ -39,11 +39,16 @@ class VartikBestandCheckTest : public StandardJobsTest {
       plat::table::WorkArea& area = Area("VARTIK");
       ASSERT_TRUE(area.Put("AUFLAGE", plat::Value(a.auflage)).ok());
       for (const auto& [field, n] : a.abgaenge) {
-        if (area.FieldPosition(field)) ASSERT_TRUE(area.Put(field, plat::Value(n)).ok());
+        if (area.FieldPosition(field)) {
+          ASSERT_TRUE(area.Put(field, plat::Value(n)).ok());
+        }
       }
-      if (!a.notiz.empty()) ASSERT_TRUE(area.Put("NOTIZ", plat::Value(a.notiz)).ok());
-      if (!a.digital.empty() && area.FieldPosition("DIGITAL_JN"))
+      if (!a.notiz.empty()) {
+        ASSERT_TRUE(area.Put("NOTIZ", plat::Value(a.notiz)).ok());
+      }
+      if (!a.digital.empty() && area.FieldPosition("DIGITAL_JN")) {
         ASSERT_TRUE(area.Put("DIGITAL_JN", plat::Value(a.digital)).ok());
+      }
       ASSERT_TRUE(area.Commit().ok());
     }
     ASSERT_TRUE(plat::table::CurrentTableContext().Close("VARTIK").ok());

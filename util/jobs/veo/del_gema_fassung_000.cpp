@@ -37,7 +37,8 @@ class VEO__KorrGEMA_Fassung000 : public BatchJob {
     }
     long done = 0;
     for (plat::table::RecNo recno : rows) {
-      (void)Fortschritt(++done, std::to_string(done) + "/" + std::to_string(aCounter[kKorrigiert]) +
+      ++done;
+      (void)Fortschritt(done, std::to_string(done) + "/" + std::to_string(aCounter[kKorrigiert]) +
                                     "/" + std::to_string(aCounter[kGeloescht]));
       Korrigieren(gm, recno);
     }

@@ -103,7 +103,9 @@ TEST(GvlRegeln, NumberAndIsrcForms) {
   for (const Form& f : forms) {
     EXPECT_EQ(GvlNummerFehlerhaft(f.cell), f.gvl_bad) << f.cell;
     EXPECT_EQ(IsrcFehlerhaft(f.cell), f.isrc_bad) << f.cell;
-    if (!f.gvl_bad) EXPECT_EQ(GvlNummer(f.cell), f.nummer) << f.cell;
+    if (!f.gvl_bad) {
+      EXPECT_EQ(GvlNummer(f.cell), f.nummer) << f.cell;
+    }
   }
   EXPECT_EQ(Gezeigt(std::string("a\tb") + std::string(100, 'x')).size(), 60u);
   EXPECT_EQ(Gezeigt("a\tb"), "a?b");

@@ -1,5 +1,5 @@
 #pragma once
-// VEO_IMPORT_GVL_NUMMERN: reads every "*.txt" of <root>\temp\import_GVL_Nummern\
+// VEO_IMPORT_GVL_NUMMERN: reads every "*.txt" of "<root>\temp\import_GVL_Nummern\"
 // (GVL exports, first heading "Row", and SourceAudio exports, first heading
 // "SourceAudio ID") and writes the GVL number of each found track into
 // TARCE2->GVL_NR, unless the stored number is greater. ISRC and title are

@@ -56,7 +56,7 @@ std::string StatusText(std::string_view status) {
   static constexpr std::pair<const char*, const char*> kTexte[] = {
       {"3", "zum Upload bereit"},
       {"4", "Upload erfolgt (noch keine Rückmeldung/Abfrage)"},
-      {"5", "Upload Fehler (Rückmeldung/Abfrage mit Konflikt/Fehler???)"},
+      {"5", "Upload Fehler (Rückmeldung/Abfrage mit Konflikt/Fehler?\?\?)"},
       {"6", "Upload OK (Rückmeldung/Abfrage OK)"},
       {"7", "zum Löschen vorgesehen"},
       {"8", "gelöscht"}};

@@ -41,7 +41,9 @@ UnattendedResponder::UnattendedResponder(LogSink sink, EndHook end)
 
 UnattendedResponder::LogSink UnattendedResponder::AppendToFile(std::string host_path) {
   return [path = std::move(host_path)](std::string_view message) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+    // Never through a link planted at the name.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
     if (fd < 0) return;
     // One write per line, so that lines of several writers never interleave.
     std::string line(message);

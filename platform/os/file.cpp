@@ -50,9 +50,25 @@ OsResult<File> File::Create(std::string_view path) {
   internal::EnsureDefaultDriveRoot(path);
   const std::filesystem::path host = HostPath(path);
   if (host.empty()) return OsStatus::Error(kInvalidName, What("create", path) + ": invalid name");
-  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never through a link: one planted at the name would have us empty its
+  // target, or make the file it names. Emptied only once it is known to be
+  // a plain file of one name (O_NONBLOCK: a FIFO there must not hang us).
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ELOOP) {
+    return OsStatus::Error(kAccessDenied, What("create", path) + ": a link, not followed");
+  }
   if (fd < 0) return OsStatus::FromErrno(errno, What("create", path), host.c_str());
-  return File(fd, std::string(path));
+  File file(fd, std::string(path));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return OsStatus::FromErrno(errno, What("create", path));
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+    return OsStatus::Error(kAccessDenied, What("create", path) + ": not a plain file of one name");
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+    return OsStatus::FromErrno(errno, What("create", path));
+  }
+  return file;
 }
 
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {

@@ -24,7 +24,9 @@ class File {
   // Opens an existing file at position 0.
   static OsResult<File> Open(std::string_view path, Access access);
   // Makes the file, or empties an existing one, open for reading and writing.
-  // A new file keeps the case of its name.
+  // A new file keeps the case of its name. A link at the name (dangling or
+  // not), or anything but a plain file of one name, is refused with
+  // kAccessDenied and left as it is: nothing is written through it.
   static OsResult<File> Create(std::string_view path);
 
   File(File&& other) noexcept;

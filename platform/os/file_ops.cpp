@@ -373,7 +373,20 @@ OsStatus AppendToFile(std::string_view path, std::string_view bytes) {
   internal::EnsureDefaultDriveRoot(path);
   const fs::path host = HostPath(path);
   if (host.empty()) return InvalidName(path);
-  FdGuard out(::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  // Never through a link planted at the name, nor into a FIFO, a device or
+  // a second name of another file.
+  FdGuard out(::open(host.c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (out.get() < 0 && errno == ELOOP) {
+    return OsStatus::Error(kAccessDenied, What("append to", path) + ": a link, not followed");
+  }
+  struct stat st;
+  if ((out.get() < 0 && errno == ENXIO) ||  // a FIFO no one reads
+      (out.get() >= 0 &&
+       (::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1))) {
+    return OsStatus::Error(kAccessDenied,
+                           What("append to", path) + ": not a plain file of one name");
+  }
   if (out.get() < 0) return OsStatus::FromErrno(errno, What("append to", path), host.c_str());
   int err = internal::WriteAll(out.get(), bytes);
   if (err == 0) err = out.Close();

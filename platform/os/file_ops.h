@@ -77,7 +77,8 @@ OsResult<std::string> ReadWholeFile(std::string_view path);
 // existing file keeps its permissions; its folder must exist.
 OsStatus WriteFileAtomic(std::string_view path, std::string_view bytes);
 // Appends `bytes` (an entry with its own line ends) with one write, making the
-// file when it is missing.
+// file when it is missing. A link at the name, or anything but a plain file
+// of one name, is refused with kAccessDenied and never written through.
 OsStatus AppendToFile(std::string_view path, std::string_view bytes);
 
 // Test seam: the n-th write (n >= 1) made by this module from now on fails as a

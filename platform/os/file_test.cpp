@@ -1,6 +1,12 @@
 #include "platform/os/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "platform/os/file_ops.h"
 #include "platform/os/os_test_fixture.h"
@@ -54,6 +60,78 @@ TEST_F(FileTest, CreateWritesAndReportsFailures) {
   EXPECT_EQ(File::Open(R"(F:\FEHLT\a.txt)", File::Access::kRead).code(), kPathNotFound);
   EXPECT_EQ(File::Open(R"(F:\PROT)", File::Access::kRead).code(), kAccessDenied);
   EXPECT_EQ(File::Create(R"(F:\FEHLT\a.txt)").code(), kPathNotFound);
+}
+
+// Whoever may write a shared folder can plant something at the name of a
+// file the program is about to make: a link to a file of the user running
+// it, a link to a name that does not exist yet, a second name of such a
+// file, a FIFO. The making and the appending both refuse it, and the
+// planted thing and its target stay as they were.
+TEST_F(FileTest, NothingPlantedAtTheNameIsWrittenThrough) {
+  namespace fs = std::filesystem;
+  enum class Planted { kLinkToFile, kDanglingLink, kSecondName, kFifo };
+  const struct {
+    const char* what;
+    Planted planted;
+  } kPlanted[] = {{"link to a file", Planted::kLinkToFile},
+                  {"dangling link", Planted::kDanglingLink},
+                  {"second name of a file", Planted::kSecondName},
+                  {"FIFO", Planted::kFifo}};
+  const struct {
+    const char* what;
+    std::function<int(const std::string&)> write;  // the code of the outcome
+  } kWriters[] = {
+      {"File::Create",
+       [](const std::string& path) {
+         OsResult<File> file = File::Create(path);
+         if (file.ok()) (void)file->Write("overwritten");
+         return file.ok() ? kOk : file.code();
+       }},
+      {"AppendToFile",
+       [](const std::string& path) { return AppendToFile(path, "appended").code(); }},
+  };
+  const std::string precious = "years of business data\n";
+  for (const auto& writer : kWriters) {
+    for (const auto& planted : kPlanted) {
+      SCOPED_TRACE(std::string(writer.what) + ", " + planted.what);
+      fs::remove_all(root_ / "F/PROT");
+      fs::create_directories(root_ / "F/PROT");
+      const fs::path victim = root_ / "F/victim.txt";
+      fs::remove(victim);
+      const fs::path name = root_ / "F/PROT/liste.txt";
+      switch (planted.planted) {
+        case Planted::kLinkToFile:
+          MakeHostFile("F/victim.txt", precious);
+          fs::create_symlink(victim, name);
+          break;
+        case Planted::kDanglingLink:
+          fs::create_symlink(victim, name);
+          break;
+        case Planted::kSecondName:
+          MakeHostFile("F/victim.txt", precious);
+          fs::create_hard_link(victim, name);
+          break;
+        case Planted::kFifo:
+          ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+          break;
+      }
+      const fs::file_type before = fs::symlink_status(name).type();
+      EXPECT_EQ(writer.write(R"(F:\PROT\liste.txt)"), kAccessDenied);
+      EXPECT_EQ(fs::symlink_status(name).type(), before);
+      if (planted.planted == Planted::kDanglingLink || planted.planted == Planted::kFifo) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+      } else {
+        EXPECT_EQ(ReadHostFile(victim), precious);
+      }
+    }
+  }
+  // A plain file of one name is still emptied or appended to.
+  MakeHostFile("F/PROT/plain.txt", "old");
+  ASSERT_TRUE(AppendToFile(R"(F:\PROT\plain.txt)", "+").ok());
+  EXPECT_EQ(ReadHostFile(root_ / "F/PROT/plain.txt"), "old+");
+  OsResult<File> plain = File::Create(R"(F:\PROT\plain.txt)");
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(plain->Size().value(), 0);
 }
 
 }  // namespace

@@ -258,62 +258,134 @@ Status LockWhole(int fd, const std::filesystem::path& path) {
   return Status::Ok();
 }
 
+// Whether the open file `fd` is the one at `path` now: another creator may
+// have replaced it between our open and our lock.
+bool StillAt(int fd, const std::filesystem::path& path) {
+  struct stat mine {};
+  struct stat named {};
+  return fstat(fd, &mine) == 0 && lstat(path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+         mine.st_ino == named.st_ino;
+}
+
+// What one round of Create came to.
+enum class Round { kDone, kAgain, kFailed };
+
 // Removes the plain file at `path` that Create is to replace, after making
 // sure no one has it open (its flock), never through a link. `old` keeps
 // it open, and so locked, until the new file holds its name; `st` gets
-// its permissions and group.
-Status RemoveUnused(const std::filesystem::path& path, int& old, struct stat& st) {
+// its owner, permissions and group. kAgain: the name changed meanwhile.
+Round RemoveUnused(const std::filesystem::path& path, int& old, struct stat& st, Status& s) {
   old = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (old < 0) {
-    if (errno == ELOOP) return Status::AccessDenied(path.string() + ": a link, not replaced");
-    return Status::FromErrno(errno, path.string());
+    if (errno == ENOENT) return Round::kAgain;  // removed by another creator
+    s = errno == ELOOP ? Status::AccessDenied(path.string() + ": a link, not replaced")
+                       : Status::FromErrno(errno, path.string());
+    return Round::kFailed;
   }
-  if (fstat(old, &st) != 0) return Status::FromErrno(errno, path.string());
+  if (fstat(old, &st) != 0) {
+    s = Status::FromErrno(errno, path.string());
+    return Round::kFailed;
+  }
   if (!S_ISREG(st.st_mode)) {
-    return Status::AccessDenied(path.string() + ": not a plain file, not replaced");
+    s = Status::AccessDenied(path.string() + ": not a plain file, not replaced");
+    return Round::kFailed;
   }
-  Status s = LockWhole(old, path);
-  if (!s.ok()) return s;
-  if (::unlink(path.c_str()) != 0) return Status::FromErrno(errno, path.string());
-  return Status::Ok();
+  s = LockWhole(old, path);
+  if (!s.ok()) return Round::kFailed;
+  // Locked, but perhaps after another creator had replaced it: the file
+  // at the name now is someone else's and must stay.
+  if (!StillAt(old, path)) return Round::kAgain;
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return Round::kAgain;
+    s = Status::FromErrno(errno, path.string());
+    return Round::kFailed;
+  }
+  return Round::kDone;
+}
+
+// Mode of a new file (less the umask), and the most it takes over from the
+// file it replaces.
+constexpr mode_t kNewFileMode = 0664;
+
+// Gives the new file the group and permissions of the one it replaces, but
+// only when that one is ours: a file planted by another user in a shared
+// folder would otherwise hand the new table its mode and its group.
+void TakeOver(int fd, const struct stat& old) {
+  if (old.st_uid != geteuid()) return;
+  // Other workstations' users reach a shared table through its group.
+  (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  (void)fchmod(fd, old.st_mode & kNewFileMode);
+}
+
+// One try at making the file at `path` ours: new, locked, and still the
+// one at the name. kAgain when another creator came between two steps.
+Round CreateRound(const std::filesystem::path& path, int& fd, Status& s) {
+  fd = -1;
+  CountCall();
+  int made = os::CreateNewHostFile(path, kNewFileMode);
+  if (made < 0 && errno == EEXIST) {
+    int old = -1;
+    struct stat st {};
+    const Round removed = RemoveUnused(path, old, st, s);
+    int err = 0;
+    if (removed == Round::kDone) {
+      made = os::CreateNewHostFile(path, kNewFileMode);
+      err = errno;
+      if (made >= 0) {
+        TakeOver(made, st);
+        s = LockWhole(made, path);  // before the old file's lock goes
+      }
+    }
+    if (old >= 0) ::close(old);
+    if (removed != Round::kDone) return removed;
+    if (made < 0) {
+      if (err == EEXIST) return Round::kAgain;  // another creator took the free name
+      s = Status::FromErrno(err, path.string());
+      return Round::kFailed;
+    }
+  } else if (made < 0) {
+    s = Status::FromErrno(errno, path.string());
+    return Round::kFailed;
+  } else {
+    s = LockWhole(made, path);
+  }
+  if (!s.ok()) {
+    ::close(made);
+    return Round::kFailed;
+  }
+  // Between making the file and locking it, another creator may have locked
+  // it, removed it and made its own: ours is then a file without a name.
+  if (!StillAt(made, path)) {
+    ::close(made);
+    return Round::kAgain;
+  }
+  fd = made;
+  return Round::kDone;
 }
 
 }  // namespace
 
 Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
-  constexpr mode_t kNewFileMode = 0664;
-  CountCall();
-  int fd = os::CreateNewHostFile(path, kNewFileMode);
-  if (fd < 0 && errno == EEXIST) {
-    int old = -1;
-    struct stat st {};
-    Status removed = RemoveUnused(path, old, st);
-    if (removed.ok()) {
-      fd = os::CreateNewHostFile(path, kNewFileMode);
-      if (fd < 0) {
-        removed = Status::FromErrno(errno, path.string());
-      } else {
-        // Other workstations' users reach a shared table through its group.
-        (void)fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        (void)fchmod(fd, st.st_mode & 0777);
+  // Every round that another creator disturbs ends with its file at the
+  // name and locked, so the next round meets that lock: a few rounds do.
+  constexpr int kRounds = 64;
+  Status s;
+  for (int round = 0; round < kRounds; ++round) {
+    int fd = -1;
+    switch (CreateRound(path, fd, s)) {
+      case Round::kDone: {
+        TableFile f;
+        f.fd_ = fd;
+        f.path_ = path;
+        return f;
       }
-    }
-    if (old >= 0) ::close(old);
-    if (!removed.ok()) {
-      if (fd >= 0) ::close(fd);
-      return removed;
+      case Round::kFailed:
+        return s;
+      case Round::kAgain:
+        break;
     }
   }
-  if (fd < 0) return Status::FromErrno(errno, path.string());
-  Status locked = LockWhole(fd, path);
-  if (!locked.ok()) {
-    ::close(fd);
-    return locked;
-  }
-  TableFile f;
-  f.fd_ = fd;
-  f.path_ = path;
-  return f;
+  return Status::Locked(path.string() + ": in use");
 }
 
 bool TableFile::OnNetworkFileSystem() const {

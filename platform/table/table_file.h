@@ -62,10 +62,12 @@ class TableFile {
   static Result<TableFile> Open(const std::filesystem::path& path, ShareMode mode);
   // Creates a new, empty file, opened exclusively. The file is always a new
   // one (O_EXCL|O_NOFOLLOW), so nothing planted at the name is written
-  // through: a plain file there that no one has open is removed first and
-  // its permission bits and group go to the new one; one in use is
-  // Status::Locked; a link or anything but a plain file is refused and left
-  // as it is.
+  // through: a plain file there that no one has open is removed first and,
+  // when it has our owner, its group and its permission bits (at most
+  // rw-rw-r--) go to the new one; one in use is Status::Locked; a link or
+  // anything but a plain file is refused and left as it is. Of several
+  // processes creating one name at once exactly one gets the file: the
+  // returned file is locked and still the one at the name.
   static Result<TableFile> Create(const std::filesystem::path& path);
 
   bool is_open() const { return fd_ >= 0; }

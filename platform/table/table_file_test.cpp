@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/table/test_temp_dir.h"
 
@@ -143,6 +151,135 @@ TEST(TableFileMapTest, SmallFileIsFilledAtOnce) {
   ASSERT_TRUE(p.other.Truncate(100).ok());
   EXPECT_EQ(p.mapped.ReadAt(32 * 1024, &byte, 1).kind(), Status::Kind::kCorruption);
   EXPECT_EQ(Read(p.mapped, 0, 3), "aaa");
+}
+
+// Several programs make one file at the same moment (two starts taking the
+// instance lock, two jobs building one export table): exactly one of them
+// gets it, and the file at the name is the winner's, not a removed one.
+TEST(TableFileCreateTest, OfSeveralCreatorsExactlyOneWins) {
+  constexpr int kCreators = 4;
+  constexpr int kRounds = 200;
+  TestTempDir dir;
+  const std::filesystem::path path = dir / "juv_util.lck";
+  int rounds_with_leftover = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Every other round the last winner's file, no longer in use, is there
+    // for the creators to replace.
+    if (round % 2 == 0) {
+      std::filesystem::remove(path);
+    } else {
+      rounds_with_leftover += std::filesystem::exists(path) ? 1 : 0;
+    }
+    int start[2], report[2], release[2];
+    ASSERT_EQ(pipe(start), 0);
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(release), 0);
+    std::vector<pid_t> children;
+    for (int id = 0; id < kCreators; ++id) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        ::close(start[1]);
+        ::close(report[0]);
+        ::close(release[1]);
+        char byte = 0;
+        (void)!::read(start[0], &byte, 1);  // all go when the parent closes its end
+        Result<TableFile> made = TableFile::Create(path);
+        char answer[2] = {static_cast<char>('0' + id), 'L'};
+        if (made.ok()) {
+          answer[1] = made->WriteAt(0, "creator " + std::to_string(id)).ok() ? 'W' : 'E';
+        } else if (made.status().kind() != Status::Kind::kLocked) {
+          answer[1] = 'E';
+        }
+        (void)!::write(report[1], answer, sizeof answer);
+        (void)!::read(release[0], &byte, 1);  // the winner holds the file till then
+        _exit(0);
+      }
+      ASSERT_GT(pid, 0);
+      children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(report[1]);
+    ::close(release[0]);
+    ::close(start[1]);
+    std::string answers;
+    char buffer[2 * kCreators];
+    for (ssize_t n; answers.size() < sizeof buffer &&
+                    (n = ::read(report[0], buffer, sizeof buffer - answers.size())) > 0;) {
+      answers.append(buffer, static_cast<size_t>(n));
+    }
+    std::vector<int> winners;
+    for (size_t i = 0; i + 1 < answers.size(); i += 2) {
+      EXPECT_NE(answers[i + 1], 'E') << "creator " << answers[i] << " failed";
+      if (answers[i + 1] == 'W') winners.push_back(answers[i] - '0');
+    }
+    EXPECT_EQ(answers.size(), sizeof buffer);
+    EXPECT_EQ(winners.size(), 1u) << answers;
+    if (winners.size() == 1) {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      EXPECT_EQ(content.str(), "creator " + std::to_string(winners[0]));
+    }
+    ::close(release[1]);
+    ::close(report[0]);
+    for (const pid_t pid : children) waitpid(pid, nullptr, 0);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(rounds_with_leftover, 0);
+}
+
+// A file at the name that no one has open is replaced. It lends the new
+// file its group and permission bits only when it is ours, and never more
+// than a new file gets: a file another user planted in a shared folder
+// with rwxrwxrwx must not make the new table writable for everyone.
+TEST(TableFileCreateTest, ReplacedFileLendsPermissionsOnlyWhenOurs) {
+  const bool root = geteuid() == 0;  // only root can plant another user's file
+  constexpr uid_t kOtherUser = 4243;
+  constexpr gid_t kOtherGroup = 4242;
+  struct Case {
+    const char* what;
+    bool ours;
+    mode_t mode;
+    mode_t expected;  // 0: as a new file
+  };
+  const Case cases[] = {
+      {"ours, shared through its group", true, 0660, 0660},
+      {"ours, private", true, 0600, 0600},
+      {"ours, open to everyone", true, 0777, 0664},
+      {"another user's, open to everyone", false, 0777, 0},
+      {"another user's, private", false, 0640, 0},
+  };
+  TestTempDir dir;
+  struct stat fresh {};
+  {
+    Result<TableFile> made = TableFile::Create(dir / "fresh.dbf");
+    ASSERT_TRUE(made.ok());
+    ASSERT_EQ(stat((dir / "fresh.dbf").c_str(), &fresh), 0);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.ours && !root) {
+      std::cout << "skipped without root: " << c.what << "\n";
+      continue;
+    }
+    const std::filesystem::path path = dir / "kunden.dbf";
+    std::filesystem::remove(path);
+    std::ofstream(path) << "left behind";
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    gid_t group = fresh.st_gid;
+    if (root) {
+      group = kOtherGroup;
+      ASSERT_EQ(chown(path.c_str(), c.ours ? geteuid() : kOtherUser, group), 0);
+    }
+    Result<TableFile> made = TableFile::Create(path);
+    ASSERT_TRUE(made.ok()) << made.status().ToString();
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 07777, c.ours ? c.expected : fresh.st_mode & 07777);
+    EXPECT_EQ(st.st_gid, c.ours ? group : fresh.st_gid);
+  }
 }
 
 }  // namespace

@@ -697,6 +697,49 @@ TEST_F(StockExchangeTest, ProtocolThatCannotBeMadeEndsWithTheGreenLight) {
   EXPECT_EQ(light, 0);
 }
 
+// Whoever may write the exchange folder or the workstation's temp folder
+// can plant a link at the export file or the import protocol: a link to a
+// file is deleted like the old file, a dangling one refuses the file, and
+// the link's target is never written.
+TEST_F(StockExchangeTest, PlantedLinksAreNeverWrittenThrough) {
+  const struct {
+    const char* what;
+    std::string path;  // system path
+    std::string host;  // below the root
+  } kFiles[] = {
+      {"export file", R"(F:\TEMP\qw_bestand_an_qs.txt.neu)", std::string(kLocal) + ".neu"},
+      {"import protocol", kImportProtocolPath, kProtocol}};
+  const std::string precious = "years of business data\n";
+  for (const auto& f : kFiles) {
+    for (const bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(f.what) + (dangling ? ", dangling link" : ", link to a file"));
+      const fs::path victim = root_ / (dangling ? "not_there.txt" : "victim.txt");
+      if (!dangling) Put("victim.txt", precious);
+      const fs::path link = root_ / f.host;
+      fs::create_directories(link.parent_path());
+      fs::remove(link);
+      fs::create_symlink(victim, link);
+
+      StockExchangeProtocol protocol;
+      std::string error;
+      const bool made = protocol.Protokoll("CREATE", f.path, error, false);
+      EXPECT_EQ(made, !dangling);
+      if (made) {
+        (void)protocol.Protokoll("WRITE", "ED100     \t1248", error, false);
+        EXPECT_TRUE(protocol.Protokoll("CLOSE", "", error, false)) << error;
+        EXPECT_FALSE(fs::is_symlink(link));
+      } else {
+        EXPECT_EQ(error, "Fehler bei Anlage der Zieldatei: " + f.path);
+      }
+      if (dangling) {
+        EXPECT_FALSE(fs::exists(victim));
+      } else {
+        EXPECT_EQ(Get("victim.txt"), precious);
+      }
+    }
+  }
+}
+
 TEST_F(StockExchangeTest, UnattendedDeleteThatKeepsFailingGivesUp) {
   // The retry question of JUV_FILEDELETE defaults to "~Ja": the unattended
   // responder's second answer ends the loop.

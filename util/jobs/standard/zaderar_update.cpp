@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
@@ -188,12 +189,23 @@ std::optional<std::vector<ZaderarZeile>> ZaderarListeLesen(const std::string& pa
     Refuse({"Datei fehlt oder ist leer:", path});
     return std::nullopt;
   }
-  const std::vector<std::string> lines = JUV_READFILE(path);
+  // Held once and split into a bounded number of fields: a list of one
+  // endless line of TABs costs its size, not a string per TAB.
+  ImportFile lines = ImportFile::Read(path, kTextImportLimits);
+  if (lines.refusal() != ImportFile::Refusal::kNone) {
+    Refuse({lines.RefusalText(), "Datei: " + path, "Es wurde nichts geändert!"});
+    return std::nullopt;
+  }
   std::vector<ZaderarZeile> liste;
-  for (size_t n = 1; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    const std::vector<std::string> raw = SplitFields(line, {.separator = "\t"});
-    const bool blank = xb::AllTrim(line).empty();
+  std::string_view line;
+  (void)lines.Next(line);  // the heading line
+  while (lines.Next(line)) {
+    const size_t n = lines.line_no();
+    std::vector<std::string> raw = SplitFields(line, {.separator = "\t",
+                                                      .field_count = 0,
+                                                      .unquote = false,
+                                                      .max_fields = kTextImportLimits.max_fields});
+    const bool blank = line.find_first_not_of(' ') == std::string_view::npos;
     bool offen = false;
     for (const std::string& f : raw) {
       offen = offen || (!f.empty() && f.front() == '"' && (f.size() == 1 || f.back() != '"'));
@@ -203,15 +215,15 @@ std::optional<std::vector<ZaderarZeile>> ZaderarListeLesen(const std::string& pa
     const auto felder = std::count(line.begin(), line.end(), '\t') + 1;
     if (!blank && (felder < kFelder || offen)) {
       Refuse({offen ? "Anführungszeichen nicht geschlossen!" : "Zu wenige Felder (mindestens 13)!",
-              "Datei: " + path, "Zeile: " + std::to_string(n + 1), "Es wurde nichts geändert!"});
+              "Datei: " + path, "Zeile: " + std::to_string(n), "Es wurde nichts geändert!"});
       return std::nullopt;
     }
     std::vector<std::string> fields;
-    for (const std::string& f : raw) {
+    for (std::string& f : raw) {
       if (f.size() >= 2 && f.front() == '"' && f.back() == '"') {
         fields.push_back(xb::StrTran(f.substr(1, f.size() - 2), "\"\"", "\""));
       } else {
-        fields.push_back(f);
+        fields.push_back(std::move(f));
       }
     }
     fields.resize(std::max<size_t>(fields.size(), kFelder));

@@ -10,8 +10,10 @@
 // "C:\temp\ZM_Zaderar.dbf". The test run writes the export alone.
 //
 // The list is checked whole before anything is opened: a missing or empty
-// file, a line with fewer than 13 fields or an unclosed quote refuses it
-// with its message, and no table or export is touched.
+// file, one beyond the bounds of the tab-separated imports (size, lines), a
+// line with fewer than 13 fields or an unclosed quote refuses it with its
+// message, and no table or export is touched. A line is split into at most
+// the imports' number of fields, the last keeping the rest of the line.
 //
 // Thread safety: UI thread.
 

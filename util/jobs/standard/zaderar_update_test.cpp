@@ -182,6 +182,14 @@ TEST_F(ZaderarUpdateTest, BadListsChangeNothing) {
       {"unclosed quote",
        kKopf + Zeile("NEW1", "OLD1", "\"Sonate", "Bach"),
        {"Anführungszeichen nicht geschlossen!", "Datei: " + path, "Zeile: 2",
+        "Es wurde nichts geändert!"}},
+      {"too many lines",
+       [] {
+         std::string list = kKopf;
+         for (int i = 0; i < 500000; ++i) list += "\r\n";
+         return list;
+       }(),
+       {"Quelldatei hat zu viele Zeilen (mehr als 500000)!", "Datei: " + path,
         "Es wurde nichts geändert!"}}};
   const auto before = Files();
   for (const Case& c : cases) {
@@ -193,6 +201,20 @@ TEST_F(ZaderarUpdateTest, BadListsChangeNothing) {
     EXPECT_EQ(Files(), before);
     EXPECT_FALSE(Exists("C/Temp/ZM_Zaderar.dbf"));
   }
+}
+
+// A line of far more fields than the list has (a spreadsheet saved with
+// every empty column) is split only as far as needed; its first thirteen
+// fields count as in any other line.
+TEST_F(ZaderarUpdateTest, LineOfEndlessTabsKeepsItsFields) {
+  std::string list = Liste();
+  const std::string first = Zeile("NEW1", "OLD1", "Sonate", "Bach");
+  const size_t at = list.find(first);
+  ASSERT_NE(at, std::string::npos);
+  list.insert(at + first.size() - 2, std::string(200000, '\t') + "x");
+  Put(kListe, list);
+  EXPECT_EQ(Run(10), JobOutcome::kDoneTest);
+  EXPECT_EQ(Export(), StandardGolden("zaderar_export.golden"));
 }
 
 TEST_F(ZaderarUpdateTest, MutatedListsImportOrChangeNothing) {

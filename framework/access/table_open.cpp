@@ -87,12 +87,13 @@ std::vector<std::string> OpenFailureCause(const plat::Status& status, std::strin
 
 namespace {
 
+// The lines JUV_USE has logged already.
 void ShowOpenFailure(const std::string& table, std::string_view alias,
                      const std::vector<std::string>& cause) {
   std::vector<std::string> lines = {"Fehler beim Öffnen der Tabelle: " + table,
                                     "Alias: " + std::string(alias)};
   lines.insert(lines.end(), cause.begin(), cause.end());
-  MELDUNG({.lines = lines, .picture = kPictureError});
+  MELDUNG({.lines = lines, .picture = kPictureError, .logged = true});
 }
 
 // Names the users that hold `table` open when an exclusive open failed on
@@ -131,6 +132,19 @@ void DiagnoseExclusiveOpen(const std::string& table, std::string_view alias,
   MsgBox("Tabelle kann nicht exklusiv eröffnet werden: " + table +
              "\rDie Tabelle ist von diesen Benutzern geöffnet:\r" + names,
          "Open exklusiv fehlgeschlagen!");
+}
+
+// A refusal of OEFFNEN: the box, and its lines with the window's name in the
+// error log, so that a job whose tables did not open leaves its reason there
+// whatever it does next.
+void RefuseWindowTables(std::vector<std::string> lines, std::string_view window) {
+  std::vector<std::string> logged = lines;
+  const std::string window_line = "Fenster: " + std::string(window);
+  if (std::find(logged.begin(), logged.end(), window_line) == logged.end()) {
+    logged.push_back(window_line);
+  }
+  JUV_SYSLOG(logged, kErrorLogFile);
+  MELDUNG({.lines = std::move(lines), .picture = kPictureError, .logged = true});
 }
 
 // Closes the given aliases of this thread and selects the area that was
@@ -183,7 +197,7 @@ bool JUV_USE(std::string_view table, std::string_view alias,
     const std::vector<std::string> lines = {"Fehler beim Öffnen der Datei:", shown_path,
                                             "Datei nicht vorhanden!"};
     JUV_SYSLOG(lines, kErrorLogFile);
-    if (show_messages) MELDUNG({.lines = lines, .picture = kPictureError});
+    if (show_messages) MELDUNG({.lines = lines, .picture = kPictureError, .logged = true});
     SetMeldeZeile("");
     return false;
   }
@@ -301,7 +315,11 @@ bool JUV_CDX_USE(std::string_view table, std::string_view alias, std::string_vie
 bool OEFFNEN(std::string_view window) {
   CallGuard call("OEFFNEN", __LINE__);
   const std::optional<WindowRow> row = FindWindow(window);
-  if (!row) return false;
+  if (!row) {
+    JUV_SYSLOG(plat::Value("Fenster " + std::string(window) + " ist noch nicht definiert!"),
+               kErrorLogFile);
+    return false;
+  }
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   std::vector<std::string> in_use;
   for (int i = 1; i <= plat::table::kMaxWorkAreas; ++i) {
@@ -323,9 +341,9 @@ bool OEFFNEN(std::string_view window) {
     const auto held = std::find(in_use.begin(), in_use.end(), Upper(parts->alias));
     if (held != in_use.end()) {
       const size_t position = static_cast<size_t>(held - in_use.begin()) + 1;
-      MELDUNG({.lines = {"Alias: " + parts->alias + " wird bereits verwendet!",
-                         "OpenAr(" + std::to_string(position) + ") = " + *held, window_line},
-               .picture = kPictureError});
+      RefuseWindowTables({"Alias: " + parts->alias + " wird bereits verwendet!",
+                          "OpenAr(" + std::to_string(position) + ") = " + *held, window_line},
+                         window);
       CloseAliases(opened);
       return false;
     }
@@ -338,11 +356,11 @@ bool OEFFNEN(std::string_view window) {
     }
     const std::string& folder = table->folder;
     if (!plat::os::FileExists(folder + parts->table + ".DBF")) {
-      MELDUNG(
-          {.lines = {"Datei: " + parts->table + " nicht vorhanden!",
-                     "Tonvera=" + PublicVars().Tonvera, "Pfad (opt.): " + folder,
-                     "Hostpfad: " + plat::text::Utf8ToCp1252(plat::os::HostPath(folder).string())},
-           .picture = kPictureError});
+      RefuseWindowTables(
+          {"Datei: " + parts->table + " nicht vorhanden!", "Tonvera=" + PublicVars().Tonvera,
+           "Pfad (opt.): " + folder,
+           "Hostpfad: " + plat::text::Utf8ToCp1252(plat::os::HostPath(folder).string())},
+          window);
       CloseAliases(opened);
       return false;
     }
@@ -351,7 +369,7 @@ bool OEFFNEN(std::string_view window) {
       index_names = NtxIndexNames(*table);
       for (const std::string& index : index_names) {
         if (!plat::os::FileExists(folder + index + ".NTX")) {
-          MELDUNG({.lines = {"Datei: " + index + " nicht vorhanden!"}, .picture = kPictureError});
+          RefuseWindowTables({"Datei: " + index + " nicht vorhanden!"}, window);
           CloseAliases(opened);
           return false;
         }

@@ -49,7 +49,8 @@ std::vector<std::string> OpenFailureCause(const plat::Status& status, std::strin
                                std::string_view mode, std::string_view folder);
 
 // Opens every table of the window's open list. A window that is not
-// registered is false without a message. When one table cannot be opened,
+// registered is false without a box (its name goes to the error log). When
+// one table cannot be opened,
 // the tables this call opened are closed again (tables of the list that
 // were open before stay open) and the answer is false.
 [[nodiscard]] bool OEFFNEN(std::string_view window);

@@ -301,6 +301,7 @@ TEST_F(TableOpenTest, FailingEntryClosesWhatThisCallOpened) {
        {"STEXTE ALIAS fremd", "SHARED"},
        {"Alias: fremd wird bereits verwendet!", "OpenAr(1) = FREMD", "Fenster: W"}},
   };
+  const std::string log_file = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestResponder responder;
@@ -310,12 +311,30 @@ TEST_F(TableOpenTest, FailingEntryClosesWhatThisCallOpened) {
         RegisterWindow(
             "W", {{"RBET ALIAS RBET_S", "SHARED"}, {"STEXTE ALIAS STEXTE", "READONLY"}, c.third})
             .ok());
+    (void)plat::os::FileDelete(log_file);
     EXPECT_FALSE(OEFFNEN("W"));
     EXPECT_EQ(responder.MessageLines(), c.lines);
+    // The reason stays in the error log, with the window once.
+    std::string entry;
+    for (const std::string& line : c.lines) entry += line + "\r\n";
+    if (c.lines.back() != "Fenster: W") entry += "Fenster: W\r\n";
+    plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(log_file);
+    ASSERT_TRUE(log.ok());
+    EXPECT_EQ(log->substr(log->find("\r\n") + 2), entry);
     EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
     EXPECT_EQ(Tables().Find("STEXTE"), nullptr);
     EXPECT_NE(Tables().Find("FREMD"), nullptr);  // another caller's table stays open
   }
+}
+
+TEST_F(TableOpenTest, UnregisteredWindowIsLoggedWithoutABox) {
+  EXPECT_FALSE(OEFFNEN("NIE_REGISTRIERT"));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+  plat::os::OsResult<std::string> log =
+      plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)");
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find("|Fenster NIE_REGISTRIERT ist noch nicht definiert!\r\n"), std::string::npos)
+      << *log;
 }
 
 TEST_F(TableOpenTest, CdxBesideTablePassesNoNtxNames) {

@@ -47,6 +47,9 @@ struct MeldungArgs {
   int icon = 20;                                 // window icon resource
   int picture = 0;                               // kPicture...; 0 for none
   std::optional<std::array<int, 2>> position{};  // screen pixels; none: centred
+  // The caller has written these lines into the error log already: a
+  // responder that logs every message leaves this one out.
+  bool logged = false;
 };
 
 // A one-line input (a value, or a masked password).

@@ -82,6 +82,7 @@ int UnattendedResponder::Meldung(const MeldungArgs& args) {
     }
     last_lines_ = args.lines;
   }
+  if (args.logged) return key;
   Log(Entry("MELDUNG", args.title, JoinLines(args.lines), std::to_string(key)));
   return key;
 }

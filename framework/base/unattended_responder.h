@@ -9,7 +9,8 @@
 // no retry loop can hold an unattended run; an input box its
 // initial text; the one-value input box closed without a button (its value
 // unchanged); a file dialog is cancelled (there is nobody to choose a file).
-// Status line and busy light are not logged: they are progress, not messages.
+// Status line and busy light are not logged: they are progress, not messages;
+// nor is a box whose caller logged its lines already (MeldungArgs::logged).
 // APPQUIT calls the end hook when one is set, and throws ProgramEnd when the
 // hook returns or when none is set.
 //

@@ -48,6 +48,20 @@ TEST_F(UnattendedResponderTest, TakesEachDefaultAndLogsEveryMessage) {
                                 "DATEIAUSWAHL: [Importdatei] -> abgebrochen"));
 }
 
+// A box whose lines its caller has put into the error log already would
+// reach the log and standard error twice; its answer stays the default.
+TEST_F(UnattendedResponderTest, LeavesOutABoxLoggedByItsCaller) {
+  EXPECT_EQ(MELDUNG({.lines = {"Datei: TRECOD nicht vorhanden!"}, .logged = true}), 13);
+  EXPECT_EQ(
+      MELDUNG({.lines = {"Nochmal?"}, .buttons = {{10, "~Ja"}, {27, "~Nein"}}, .logged = true}),
+      10);
+  EXPECT_EQ(
+      MELDUNG({.lines = {"Nochmal?"}, .buttons = {{10, "~Ja"}, {27, "~Nein"}}, .logged = true}),
+      27);  // the retry loop is still broken
+  EXPECT_EQ(MELDUNG({.lines = {"Fertig."}}), 13);
+  EXPECT_THAT(log_, ElementsAre("MELDUNG: [JUV Meldung] Fertig. -> 13"));
+}
+
 TEST_F(UnattendedResponderTest, NeverLogsAMaskedEntry) {
   EXPECT_EQ(InputBox({.lines = {"Passwort:"}, .initial = "vorbelegt", .masked = true}),
             "vorbelegt");

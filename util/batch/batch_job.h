@@ -200,6 +200,10 @@ class BatchJob {
   // job changed could not be written when Dateien_Schliessen closed it:
   // the run must not look finished.
   bool report_failed() const { return report_failed_; }
+  // The run could not do its work (its tables did not open): it ends as
+  // failed, without the end message. The reason must be in the error log.
+  void NoteFailed() { failed_ = true; }
+  bool failed() const { return failed_ || report_failed_; }
 
  private:
   void CreateText();
@@ -220,6 +224,7 @@ class BatchJob {
   std::vector<std::string> opened_;  // aliases Dateien_Oeffnen opened
   int selected_before_ = 0;
   bool report_failed_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace juv

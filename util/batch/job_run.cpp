@@ -101,7 +101,7 @@ JobOutcome RunBatchJob(const JobSpec& description, const JobFactory& make) {
     }
     job->Protokoll("CLOSE");
     job->Dateien_Schliessen();
-    if (job->report_failed()) {
+    if (job->failed()) {
       Ampel("GRÜN");
       NoteJobOutcome(JobOutcome::kFailed);
       return JobOutcome::kFailed;

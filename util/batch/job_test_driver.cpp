@@ -1,6 +1,7 @@
 #include "util/batch/job_test_driver.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -100,6 +101,8 @@ class LogWatch {
     path_ = ProtocolFolder() + file_name_;
     plat::os::OsResult<int64_t> size = plat::os::FileSize(path_);
     offset_ = size.ok() ? *size : 0;
+    file_ = Identity();
+    head_ = Head(kHeadBytes);
     marked_ = true;
   }
 
@@ -107,9 +110,17 @@ class LogWatch {
   std::vector<std::string> TakeNewLines() {
     std::vector<std::string> texts;
     if (!marked_) return texts;
+    // A log moved into the archive, or deleted by the job, starts anew: the
+    // new file may already be longer than the old one was, and may have
+    // the old one's inode.
+    const std::pair<dev_t, ino_t> file = Identity();
+    if (file != file_ || Head(head_.size()) != head_) {
+      file_ = file;
+      head_ = Head(kHeadBytes);
+      offset_ = 0;
+    }
     plat::os::OsResult<int64_t> size = plat::os::FileSize(path_);
     if (!size.ok() || *size == offset_) return texts;
-    // A log moved into the archive starts anew.
     if (*size < offset_) offset_ = 0;
     std::ifstream in(plat::os::HostPath(path_), std::ios::binary);
     in.seekg(offset_);
@@ -145,9 +156,29 @@ class LogWatch {
     return line.substr(bars[3] + 1);
   }
 
+  // The file now at the log's path; {0, 0} when there is none.
+  std::pair<dev_t, ino_t> Identity() const {
+    struct stat st {};
+    if (::stat(plat::os::HostPath(path_).c_str(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+  }
+
+  // Its first `count` bytes, fewer when it is shorter.
+  std::string Head(size_t count) const {
+    std::string bytes(count, '\0');
+    std::ifstream in(plat::os::HostPath(path_), std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+  }
+
+  static constexpr size_t kHeadBytes = 256;
+
   std::string file_name_;
   std::string path_;
   int64_t offset_ = 0;
+  std::pair<dev_t, ino_t> file_{0, 0};  // the file offset_ counts in
+  std::string head_;                    // and its first bytes
   bool marked_ = false;
 };
 

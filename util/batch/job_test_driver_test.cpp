@@ -21,6 +21,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/idle_handler.h"
 #include "platform/gui/static_control.h"
+#include "platform/os/file_ops.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/testing/file_size_limit.h"
 
@@ -157,6 +158,12 @@ class JobTestDriverTest : public BatchJobTest {
         RunModalSample();
       } else if (name == "BEISPIEL_FEHLERLOG") {
         JUV_SYSLOG(plat::Value("Fehler beim Kopieren: Server nicht gesetzt"), kErrorLogFile);
+      } else if (name == "BEISPIEL_LOG_ERSETZT") {
+        // A job that deletes the protocol folder's files, the error log
+        // among them, then logs why it failed.
+        (void)plat::os::FileDelete(ProtocolFolder() + std::string(kErrorLogFile));
+        JUV_SYSLOG(std::vector<std::string>{"Nicht gelöschte Dateien: 1", R"(F:\ALLGEM\alt.txt)"},
+                   kErrorLogFile);
       } else if (name == "BEISPIEL_SYSLOG") {
         JUV_SYSLOG(std::vector<std::string>{"Lauf gestartet", "Zeile zwei"});
       } else if (name == "BEISPIEL_AUSNAHME") {
@@ -321,6 +328,17 @@ TEST_F(JobTestDriverTest, LogLinesGoIntoTheProtocol) {
   // Lines of earlier runs are not this run's.
   EXPECT_EQ(Drive("BEISPIEL_TON", ""), kJobTestDone);
   EXPECT_FALSE(ProtocolHas("LOG ")) << protocol_;
+}
+
+// A job that deletes the error log starts it anew: its lines are read from
+// the new file's start, however long the old one was.
+TEST_F(JobTestDriverTest, LogDeletedByTheJobIsReadFromItsStart) {
+  Put("F/ALLGEM/PROT/_JUV_Error_Log.TXT", "16.12.2026|14:03:20|JUV_UTIL|x|alt\r\n");
+  EXPECT_EQ(Drive("BEISPIEL_LOG_ERSETZT", ""), kJobTestFailed);
+  EXPECT_TRUE(
+      ProtocolHas("LOG _JUV_Error_Log.TXT: Nicht gel\xC3\xB6schte Dateien: 1\n"
+                  "LOG _JUV_Error_Log.TXT: F:\\ALLGEM\\alt.txt\nEND 1 none\n"))
+      << protocol_;
 }
 
 TEST_F(JobTestDriverTest, ExceptionTextsAreRedacted) {

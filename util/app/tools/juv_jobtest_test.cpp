@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/os/testing/host_sandbox.h"
+#include "platform/os/testing/write_protected_folder.h"
 #include "util/app/main_menu.h"
 
 namespace {
@@ -193,6 +194,74 @@ TEST_F(JobTestProgramTest, AFailureInTheErrorLogIsAFailedRun) {
     EXPECT_NE(Protocol().find("cXChangeQS_Server nicht gesetzt"), std::string::npos) << Protocol();
     EXPECT_NE(Protocol().find("\nEND 1 "), std::string::npos) << Protocol();
   }
+}
+
+// A job whose tables do not open has failed, whatever it did next: status
+// 1, and the reason in the error log (so on standard error unattended).
+TEST_F(JobTestProgramTest, TablesThatDoNotOpenFailTheRun) {
+  struct Case {
+    const char* job;
+    const char* removed;  // below the data root
+    const char* answers;
+    const char* logged;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"ZM_Check_TTR_Verdicht", "ALLGEM/DATEN/TRECOD.DBF", "13\n13\n13\n",
+       "LOG _JUV_Error_Log.TXT: Datei: TRECOD nicht vorhanden!\n", "END 1 failed\n"},
+      {"ZM_TUMSA2_Split", "ABTVERT/DATEN/TUMSA2.DBF", "10\n13\n13\n",
+       "LOG _JUV_Error_Log.TXT: Datei: TUMSA2 nicht vorhanden!\n", "END 1 failed\n"},
+      // A window whose tables do not open is not opened.
+      {"BREL_BEWDAT_Loeschen", "ALLGEM/DATEN/SMEMO.DBF", "13\n13\n",
+       "LOG _JUV_Error_Log.TXT: Datei: SMEMO nicht vorhanden!\n", "END 1 none\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    const std::filesystem::path removed = root_ / "root" / c.removed;
+    const std::filesystem::path kept = root_ / "kept.dbf";
+    std::filesystem::rename(removed, kept);
+    EXPECT_EQ(JobTest((root_ / "root").string(), c.job, c.answers), 1) << Protocol();
+    std::filesystem::rename(kept, removed);
+    const std::string protocol = Protocol();
+    EXPECT_NE(protocol.find(c.logged), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find("LINE ist gescheitert!\n"), std::string::npos) << protocol;
+    EXPECT_EQ(protocol.find("Ende der Verarbeitung"), std::string::npos) << protocol;
+    EXPECT_NE(protocol.find(c.end), std::string::npos) << protocol;
+  }
+}
+
+// The transaction-data deletion with a file it cannot remove, answered
+// "Nein" at its question: the run goes on, names the file in its end
+// message and the error log, and has failed.
+TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
+  MakeSecrets();
+  {
+    std::ofstream out(root_ / "work" / "config" / "tonvera" / "secrets.ini",
+                      std::ios::binary | std::ios::app);
+    out << "BREL_Service_Kz=SVC\nBREL_Service_Name=Service\nBREL_Service_Passwort=dienst42\n";
+  }
+  const std::filesystem::path folder = root_ / "root" / "Exchange" / "Export" / "ADT";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "alt.txt") << "x";
+  plat::os::testing::WriteProtectedFolder locked(folder);
+  if (!locked.ok()) GTEST_SKIP() << "cannot protect a folder here";
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  // The script is UTF-8; this source's literals are not.
+  const int status = JobTest((root_ / "root").string(), "BREL_BEWDAT_Loeschen",
+                             "press Bewegungsdaten l\xC3\xB6schen\n277\n27\n13\n");
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+  const std::string protocol = Protocol();
+  EXPECT_EQ(status, 1) << protocol;
+  EXPECT_TRUE(std::filesystem::exists(folder / "alt.txt"));
+  const std::string shown = "F:\\Exchange\\Export\\ADT\\alt.txt";
+  EXPECT_NE(protocol.find("LINE " + shown + "\nLINE Programm abbrechen?\n"), std::string::npos)
+      << protocol;
+  EXPECT_NE(protocol.find("LINE Nicht gel\xC3\xB6schte Dateien: 1\nLINE " + shown + "\n"),
+            std::string::npos)
+      << protocol;
+  EXPECT_NE(protocol.find("LOG _JUV_Error_Log.TXT: " + shown + "\n"), std::string::npos)
+      << protocol;
+  EXPECT_NE(protocol.find("END 1 failed\n"), std::string::npos) << protocol;
 }
 
 // A job called with an argument it does not take is a usage fault, not a

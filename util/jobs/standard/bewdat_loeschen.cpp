@@ -1,5 +1,7 @@
 #include "util/jobs/standard/bewdat_loeschen.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -11,6 +13,8 @@
 #include "framework/base/public_vars.h"
 #include "framework/base/secrets_file.h"
 #include "framework/login/employees.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
 #include "platform/os/clock.h"
 #include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
@@ -27,6 +31,8 @@ namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
 constexpr char kPlatzhalter[] = "%TONVERA%";
+// Files left behind named in the end message; the error log names them all.
+constexpr size_t kLeftShown = 10;
 
 // The demonstration publisher's account: fictional data of our own.
 struct DemoKonto {
@@ -371,21 +377,27 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
   }
 
   std::vector<std::string> skipped;
+  std::vector<std::string> left;  // files that would not go, system form
+  size_t emptied = 0;
   for (const Folder& folder : folders) {
     if (!folder.inside) {
       skipped.push_back("Übersprungen (außerhalb des Datenverzeichnisses): " + folder.path);
       continue;
     }
     Status(status, "Lösche " + folder.path + "*.*");
+    const size_t left_before = left.size();
     for (const fs::path& file : folder.files) {
       std::error_code rm;
       if (fs::remove(file, rm) || !rm) continue;
-      const int key = MELDUNG({.lines = {"Fehler beim Löschen einer temporären Datei:",
-                                         folder.path + ShownName(file), "Programm abbrechen?"},
-                               .buttons = {{10, "~Ja"}, {27, "~Nein"}},
-                               .picture = kPictureQuestion});
+      const std::string shown = folder.path + ShownName(file);
+      const int key = MELDUNG(
+          {.lines = {"Fehler beim Löschen einer temporären Datei:", shown, "Programm abbrechen?"},
+           .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+           .picture = kPictureQuestion});
       if (key == 10) JobQuit();
+      left.push_back(shown);
     }
+    if (left.size() == left_before) ++emptied;
   }
 
   Status(status, "STEXTE - Neue Einträge");
@@ -395,13 +407,26 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
 
   std::vector<std::string> end = {
       "Ende der Verarbeitung.", "Tabellen gelöscht: " + std::to_string(BewdatZapTabellen().size()),
-      "Verzeichnisse gelöscht: " + std::to_string(folders.size() - skipped.size())};
+      "Verzeichnisse gelöscht: " + std::to_string(emptied)};
   if (!test) end.push_back("Kein Test-Zugang (BREL_Test_Passwort fehlt).");
   end.insert(end.end(), skipped.begin(), skipped.end());
-  MELDUNG({.lines = end, .picture = kPictureInfo});
+  if (!left.empty()) {
+    // Whoever answered "Nein" learns which files are still there; the log
+    // keeps every name for the service.
+    const std::string head = "Nicht gelöschte Dateien: " + std::to_string(left.size());
+    std::vector<std::string> logged = {"BREL-Version: Bewegungsdaten löschen", head};
+    logged.insert(logged.end(), left.begin(), left.end());
+    JUV_SYSLOG(logged, kErrorLogFile);
+    end.push_back(head);
+    const size_t shown = std::min(left.size(), kLeftShown);
+    end.insert(end.end(), left.begin(), left.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (left.size() > shown) end.push_back("... (alle im Fehlerprotokoll)");
+  }
+  MELDUNG({.lines = end, .picture = left.empty() ? kPictureInfo : kPictureError});
   Ampel("GRÜN");
-  NoteJobOutcome(JobOutcome::kDoneReal);
-  return JobOutcome::kDoneReal;
+  const JobOutcome outcome = left.empty() ? JobOutcome::kDoneReal : JobOutcome::kFailed;
+  NoteJobOutcome(outcome);
+  return outcome;
 }
 
 }  // namespace juv

@@ -19,7 +19,8 @@
 // During the run the new STEXTE rows are written before the old employee
 // rows go, so a failure in the middle never leaves the database without a
 // log-in. A second run updates the "VL "/"VLN" rows "DEM" instead of adding
-// twins.
+// twins. A file that will not go, when the user goes on past its question,
+// is named in the end message and the error log, and the run has failed.
 //
 // Thread safety: UI thread.
 

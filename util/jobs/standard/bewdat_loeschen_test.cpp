@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "framework/login/employees.h"
+#include "platform/os/testing/write_protected_folder.h"
 #include "util/jobs/standard/standard_test_fixture.h"
 
 namespace juv {
@@ -122,6 +123,46 @@ TEST_F(BewdatLoeschenTest, ServiceKeyEmptiesTablesFoldersAndReseeds) {
   EXPECT_EQ(Rows("STEXTE", {"ART", "KZ"}),
             (std::vector<std::string>{"LAN|DE", "VL|DEM", "VLN|DEM", "PMT|SVC", "PMT|TST"}));
   EXPECT_EQ(Rows("RKUND", {"KONTO"}), std::vector<std::string>{"9000001"});
+}
+
+// A file that will not go, past its question: the rest of the run is done,
+// the file is named in the end message and the error log, and the run has
+// failed.
+TEST_F(BewdatLoeschenTest, FileLeftBehindIsNamedAndFailsTheRun) {
+  const fs::path adt = root_ / "F" / "Exchange" / "Export" / "ADT";
+  File(adt / "bleibt.txt");
+  File(root_ / "F" / "ALLGEM" / "PROT" / "log.txt");
+  plat::os::testing::WriteProtectedFolder locked(adt);
+  if (!locked.ok()) GTEST_SKIP() << "cannot protect a folder here";
+
+  Service();
+  responder_.AnswerKey(27);  // "Programm abbrechen?" - Nein
+  responder_.AnswerKey(13);  // the end message
+  EXPECT_EQ(Delete(), -1);
+  EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+
+  EXPECT_TRUE(fs::exists(adt / "bleibt.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "F" / "ALLGEM" / "PROT" / "log.txt"));
+  EXPECT_EQ(Area("SMAT01").RecordCount().value_or(99), 0u);
+  EXPECT_EQ(Rows("RKUND", {"KONTO"}), std::vector<std::string>{"9000001"});
+
+  const std::string shown = R"(F:\Exchange\Export\ADT\bleibt.txt)";
+  std::vector<std::string> question;
+  for (const auto& box : responder_.shown()) {
+    if (box.kind == BoxKind::kMeldung && box.lines.size() == 3 && box.lines[1] == shown) {
+      question = box.lines;
+    }
+  }
+  EXPECT_EQ(question, (std::vector<std::string>{"Fehler beim Löschen einer temporären Datei:",
+                                                shown, "Programm abbrechen?"}));
+  EXPECT_EQ(LastMeldung(), (std::vector<std::string>{
+                               "Ende der Verarbeitung.", "Tabellen gelöscht: 121",
+                               "Verzeichnisse gelöscht: 89", "Nicht gelöschte Dateien: 1", shown}));
+  const std::string log = Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT");
+  EXPECT_NE(log.find("\r\nBREL-Version: Bewegungsdaten löschen\r\nNicht gelöschte Dateien: 1\r\n" +
+                     shown + "\r\n"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(BewdatLoeschenTest, AnythingButTheServiceKeyChangesNothing) {

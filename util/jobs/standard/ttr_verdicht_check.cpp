@@ -59,6 +59,7 @@ class CheckJob : public BatchJob {
                          "ist gescheitert!", "Bitte versuchen Sie es später noch einmal!"},
                .picture = kPictureError});
       Protokoll("WRITE", "Abbruch: Tabellen nicht geöffnet.");
+      NoteFailed();  // OEFFNEN has logged why
       return;
     }
     struct Close {

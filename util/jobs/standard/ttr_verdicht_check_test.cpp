@@ -99,6 +99,56 @@ TEST_F(TtrVerdichtCheckTest, ReportsChainsUnknownTargetsOtherTitlesAndRings) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Programmfehler 2 "), lines.end());
 }
 
+// Tables that do not open make a failed run, never a finished one: no end
+// message, and the reason in the error log.
+TEST_F(TtrVerdichtCheckTest, TablesThatDoNotOpenFailTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* logged;  // a line of the error log
+  };
+  plat::table::TableContext other;
+  const Case cases[] = {
+      {"missing table",
+       [this] { std::filesystem::remove(root_ / "F" / "ALLGEM" / "DATEN" / "TRECOD.DBF"); },
+       "Datei: TRECOD nicht vorhanden!\r\n"},
+      {"missing index",
+       [this] { std::filesystem::remove(root_ / "F" / "ALLGEM" / "DATEN" / "TTRACKK1.NTX"); },
+       "Datei: TTRACKK1 nicht vorhanden!\r\n"},
+      {"table held by another program",
+       [this, &other] {
+         plat::table::OpenOptions options;
+         options.path = root_ / "F" / "ALLGEM" / "DATEN" / "TTRACK.DBF";
+         options.alias = "FREMD";
+         options.mode = plat::table::ShareMode::kExclusive;
+         ASSERT_TRUE(other.Use(options).ok());
+       },
+       "Fehler beim Öffnen der Tabelle: TTRACK\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make({{"A", "B"}, {"B", ""}}, {{"A", "00001"}, {"B", "00001"}});
+    std::filesystem::remove(root_ / "F" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT");
+    std::filesystem::remove(root_ / "C" / "Temp" / "ZM_TTR_VerdichtungsCheck.txt");
+    c.arrange();
+    ClearJobOutcome();
+    for (int i = 0; i < 3; ++i) responder_.AnswerKey(13);  // start, both error boxes
+    EXPECT_EQ(ZM_CHECK_TTR_VERDICHT(), JobOutcome::kFailed);
+    EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+    EXPECT_EQ(LastMeldung().front(),
+              "Das Öffnen der Dateien für das Fenster 'ZM_CHECK_TTR_VERDICHT'");
+    const std::string log = Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(plat::table::CurrentTableContext().Find("TRECOD_S"), nullptr);
+    (void)other.CloseAll();
+    for (const char* name : {"TRECOD", "TTRACK"}) {
+      for (const char* ext : {".DBF", "K1.NTX"}) {
+        std::filesystem::remove(root_ / "F" / "ALLGEM" / "DATEN" / (name + std::string(ext)));
+      }
+    }
+  }
+}
+
 TEST_F(TtrVerdichtCheckTest, EscAtThePromptChangesNothing) {
   Make({{"A", "B"}}, {});
   responder_.AnswerKey(0);

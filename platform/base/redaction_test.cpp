@@ -22,9 +22,9 @@ struct BlankCase {
 // seen and where they must never leave holes.
 constexpr BlankCase kBlankCases[] = {
     // Short values never by substring.
-    {"password inside a job name", false, "p", "QS_ImportBestand: Fehler", "QS_ImportBestand: Fehler"},
-    {"user inside a word", true, "u",
-     "SSL: no alternative certificate subject name matches",
+    {"password inside a job name", false, "p", "QS_ImportBestand: Fehler",
+     "QS_ImportBestand: Fehler"},
+    {"user inside a word", true, "u", "SSL: no alternative certificate subject name matches",
      "SSL: no alternative certificate subject name matches"},
     {"short password inside a file name", false, "p", "p.txt kopiert", "p.txt kopiert"},
     // Values as whole words.

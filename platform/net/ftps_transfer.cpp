@@ -430,8 +430,7 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
       announced < 0) {
     // The file has no end mark: without a size a cut download cannot be told
     // from a whole one.
-    const std::optional<int64_t> listed =
-        ListedSize(session.get(), endpoint.server, remote_name);
+    const std::optional<int64_t> listed = ListedSize(session.get(), endpoint.server, remote_name);
     if (!listed) {
       return session.Fail(FtpsFailure::kTransfer,
                           "Server nennt die Dateigröße nicht (weder SIZE noch Verzeichnisliste), "

@@ -55,7 +55,7 @@ struct FtpsEndpoint {
   long response_timeout = 60;       // seconds a command may wait for the server's answer
   long total_timeout = 900;         // seconds for the whole session; 0: none
   int64_t max_download_bytes = 256 * 1024 * 1024;  // a larger download is abandoned
-  std::function<void()> on_activity{};              // the session still runs
+  std::function<void()> on_activity{};             // the session still runs
 };
 
 enum class FtpsFailure {

@@ -107,7 +107,7 @@ struct FtpsServerOptions {
   bool no_replace = false;  // RNTO never over an existing file
   bool plain = false;
   bool trickle = false;  // file data a byte at a time, a few bytes a second
-  bool no_size = false;   // SIZE answered 502, no size in the 150 reply
+  bool no_size = false;  // SIZE answered 502, no size in the 150 reply
   bool short_file = false;  // half of a file, cut at a line end, ended cleanly
   bool no_mlsd = false;     // MLSD and MLST answered 502
   bool no_listing = false;  // no listing at all

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -338,10 +338,14 @@ TEST_F(StockExchangeProgramTest, CutDownloadWithoutAnnouncedSizeFailsTheRun) {
     const char* says;
   };
   const Case kCases[] = {
-      {"the listing has the size", {.no_size = true, .short_file = true},
-       ": unvollst\xC3\xA4ndig \xC3\xBC" "bertragen (30 von 61 Bytes)"},  // UTF-8
-      {"no listing", {.no_size = true, .short_file = true, .no_listing = true},
-       ": Server nennt die Dateigr\xC3\xB6\xC3\x9F" "e nicht"},
+      {"the listing has the size",
+       {.no_size = true, .short_file = true},
+       ": unvollst\xC3\xA4ndig \xC3\xBC"
+       "bertragen (30 von 61 Bytes)"},  // UTF-8
+      {"no listing",
+       {.no_size = true, .short_file = true, .no_listing = true},
+       ": Server nennt die Dateigr\xC3\xB6\xC3\x9F"
+       "e nicht"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

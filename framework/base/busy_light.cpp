@@ -44,4 +44,6 @@ std::string AmpelHint() {
 
 void SetMeldeZeile(std::string_view text) { CurrentResponder().StatusLine(text); }
 
+void StillBusy() { CurrentResponder().StillBusy(); }
+
 }  // namespace juv

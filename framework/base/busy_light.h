@@ -24,4 +24,8 @@ std::string AmpelHint();
 // Shows `text` in the main window's status line; the empty text clears it.
 void SetMeldeZeile(std::string_view text);
 
+// Tells whoever watches the run that work goes on although nothing is shown
+// (a running transfer). Changes nothing on screen.
+void StillBusy();
+
 }  // namespace juv

@@ -131,6 +131,9 @@ class Responder {
   virtual void StatusLine(std::string_view text) = 0;
   // The main window's busy light: red (busy) or green, with its hint text.
   virtual void BusyLight(bool busy, std::string_view hint) = 0;
+  // Work goes on that shows nothing (a running transfer, about once a
+  // second): a watchdog counts it as progress. Shown nowhere by default.
+  virtual void StillBusy() {}
   // Ends the program; does not return. The responders of this folder throw
   // ProgramEnd, so that every owner on the way up releases what it holds.
   [[noreturn]] virtual void AppQuit(int exit_code) = 0;

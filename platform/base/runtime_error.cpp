@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/base/redaction.h"
+
 namespace plat {
 namespace {
 
@@ -111,13 +113,7 @@ void ClearSecretsToRedactForTest() {
 
 std::string RedactSecrets(std::string text) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  for (const Secret& secret : g_secrets) {
-    const std::string_view value = secret.Reveal();
-    for (size_t pos = text.find(value); pos != std::string::npos;
-         pos = text.find(value, pos + 3)) {
-      text.replace(pos, value.size(), "***");
-    }
-  }
+  for (const Secret& secret : g_secrets) text = BlankSecret(std::move(text), secret.Reveal());
   return text;
 }
 

@@ -140,8 +140,8 @@ bool BeginSequence(Body&& body, OnBreak&& on_break);
 // error that allows a substitute; the error handler of the program answers 0.
 double Divide(double dividend, double divisor);
 
-// Secrets never reach an error text: every occurrence of a registered value
-// is replaced by "***".
+// Secrets never reach an error text: a registered value is replaced by "***"
+// as BlankSecret (redaction.h) says.
 void AddSecretToRedact(const Secret& secret);
 void ClearSecretsToRedactForTest();
 std::string RedactSecrets(std::string text);

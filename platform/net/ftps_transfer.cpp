@@ -9,7 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
 
+#include "platform/base/redaction.h"
 #include "platform/base/runtime_error.h"
 #include "platform/net/smtp_mail.h"
 #include "platform/os/atomic_file.h"
@@ -73,19 +77,16 @@ FtpsFailure KindOf(CURLcode rc) {
   }
 }
 
-// Replaces every occurrence of `what` in `text` by "***".
-void Scrub(std::string& text, std::string_view what) {
-  if (what.empty()) return;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 3)) {
-    text.replace(at, what.size(), "***");
-  }
-}
-
 // The server as a message shows it: an account written into the setting
 // ("user:password@host") stays out.
 std::string ShownServer(const std::string& server) {
   const size_t at = server.rfind('@');
   return at == std::string::npos ? server : "***" + server.substr(at);
+}
+
+int Activity(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  (*static_cast<const std::function<void()>*>(user))();
+  return 0;
 }
 
 class Session {
@@ -119,7 +120,13 @@ class Session {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, endpoint_.connect_timeout);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, endpoint_.low_speed_bytes);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, endpoint_.low_speed_seconds);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, endpoint_.response_timeout);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, endpoint_.total_timeout);
+    if (endpoint_.on_activity) {
+      curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Activity);
+      curl_easy_setopt(c, CURLOPT_XFERINFODATA, &endpoint_.on_activity);
+      curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text_);
@@ -132,8 +139,8 @@ class Session {
 
   FtpsResult Fail(FtpsFailure kind, std::string reason) const {
     std::string text = ShownServer(endpoint_.server) + ": " + reason;
-    Scrub(text, password_);
-    Scrub(text, endpoint_.user);
+    text = BlankSecret(std::move(text), password_);
+    text = BlankName(std::move(text), endpoint_.user);
     return {kind, RedactSecrets(std::move(text))};
   }
 
@@ -150,6 +157,11 @@ class Session {
                     "Übertragung zu langsam (weniger als " +
                         std::to_string(endpoint_.low_speed_bytes) + " Bytes/s während " +
                         std::to_string(endpoint_.low_speed_seconds) + " s), abgebrochen");
+      }
+      if (said.find("response timeout") != std::string_view::npos) {
+        return Fail(FtpsFailure::kTransfer, "Server antwortet nicht (" +
+                                                std::to_string(endpoint_.response_timeout) +
+                                                " s), abgebrochen");
       }
       // libcurl's own clock stops a little before the bound it checks.
       curl_off_t elapsed = 0;
@@ -248,6 +260,128 @@ std::string AddressOf(CURL* curl, const std::string& server, const std::string& 
   return "ftps://" + server + "/" + escaped;
 }
 
+// A listing is a few lines a file; one this large is no login folder's.
+constexpr size_t kMaxListingBytes = 4 * 1024 * 1024;
+
+size_t WriteToString(char* data, size_t size, size_t count, void* user) {
+  auto* text = static_cast<std::string*>(user);
+  const size_t total = size * count;
+  if (text->size() + total > kMaxListingBytes) return 0;
+  text->append(data, total);
+  return total;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    const size_t end = std::min(line.find(' ', pos), line.size());
+    if (end > pos) words.push_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+  return words;
+}
+
+std::optional<int64_t> Number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  int64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x | 0x20) == (y | 0x20);
+         });
+}
+
+// One MLSD line: "fact=value;...; name"; the size of a plain file `name`.
+std::optional<int64_t> MlsdSize(std::string_view line, std::string_view name) {
+  const size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.substr(space + 1) != name) return std::nullopt;
+  std::optional<int64_t> size;
+  bool file = false;
+  for (std::string_view facts = line.substr(0, space); !facts.empty();) {
+    const size_t semi = std::min(facts.find(';'), facts.size());
+    const std::string_view fact = facts.substr(0, semi);
+    facts.remove_prefix(std::min(semi + 1, facts.size()));
+    const size_t eq = fact.find('=');
+    if (eq == std::string_view::npos) continue;
+    if (EqualsNoCase(fact.substr(0, eq), "size")) size = Number(fact.substr(eq + 1));
+    if (EqualsNoCase(fact.substr(0, eq), "type")) file = EqualsNoCase(fact.substr(eq + 1), "file");
+  }
+  return file ? size : std::nullopt;
+}
+
+// Where the name of a LIST line begins: after `words` words.
+size_t AfterWords(std::string_view line, size_t words) {
+  size_t pos = 0;
+  for (size_t i = 0; i < words; ++i) {
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    while (pos < line.size() && line[pos] != ' ') ++pos;
+  }
+  // One blank separates; a name may begin with more.
+  return pos < line.size() ? pos + 1 : pos;
+}
+
+// One LIST line in the Unix form ("-rw-r--r-- 1 owner group 1234 Dec 18 11:40
+// name", the group sometimes left out) or the DOS form ("12-18-26 11:40AM
+// 1234 name"); the size of a plain file `name`.
+std::optional<int64_t> ListSize(std::string_view line, std::string_view name) {
+  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::vector<std::string_view> words = Words(line);
+  if (words.size() < 4) return std::nullopt;
+  if (words[0].size() >= 10 && words[0][0] == '-') {
+    // The month follows the size, which follows owner and group (or owner).
+    for (size_t m = 4; m <= 5 && m + 3 < words.size(); ++m) {
+      if (std::find(std::begin(kMonths), std::end(kMonths), words[m]) == std::end(kMonths)) {
+        continue;
+      }
+      if (line.substr(AfterWords(line, m + 3)) != name) return std::nullopt;
+      return Number(words[m - 1]);
+    }
+    return std::nullopt;
+  }
+  const bool dos_date = words[0].size() >= 8 && words[0][2] == '-' && words[0][5] == '-';
+  if (dos_date && line.substr(AfterWords(line, 3)) == name) return Number(words[2]);
+  return std::nullopt;
+}
+
+// The size the server's listing of the login folder gives `remote_name`, on
+// the session's connection; nullopt when the server lists nothing or not
+// that file with a size.
+std::optional<int64_t> ListedSize(CURL* curl, const std::string& server,
+                                  const std::string& remote_name) {
+  const std::string folder = "ftps://" + server + "/";
+  const std::string name = text::Cp1252ToUtf8(remote_name);
+  std::string listing;
+  curl_easy_setopt(curl, CURLOPT_URL, folder.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToString);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxListingBytes));
+  for (const char* command : {"MLSD", "LIST"}) {
+    listing.clear();
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
+    if (curl_easy_perform(curl) != CURLE_OK) continue;
+    std::string_view rest(listing);
+    while (!rest.empty()) {
+      const size_t end = std::min(rest.find('\n'), rest.size());
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      const std::optional<int64_t> size =
+          command[0] == 'M' ? MlsdSize(line, name) : ListSize(line, name);
+      if (size) return size;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool IsAcceptableRemoteName(const std::string& name) {
@@ -291,9 +425,20 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
     return result;  // the temporary file goes with `file`
   }
   curl_off_t announced = -1;
-  if (curl_easy_getinfo(session.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
-          CURLE_OK &&
-      announced >= 0 && announced != sink.bytes) {
+  if (curl_easy_getinfo(session.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) !=
+          CURLE_OK ||
+      announced < 0) {
+    // The file has no end mark: without a size a cut download cannot be told
+    // from a whole one.
+    const std::optional<int64_t> listed = ListedSize(session.get(), endpoint.server, remote_name);
+    if (!listed) {
+      return session.Fail(FtpsFailure::kTransfer,
+                          "Server nennt die Dateigröße nicht (weder SIZE noch Verzeichnisliste), "
+                          "Download nicht übernommen");
+    }
+    announced = *listed;
+  }
+  if (announced != sink.bytes) {
     return session.Fail(FtpsFailure::kTransfer, "unvollständig übertragen (" +
                                                     std::to_string(sink.bytes) + " von " +
                                                     std::to_string(announced) + " Bytes)");

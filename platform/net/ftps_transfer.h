@@ -12,16 +12,24 @@
 // Download: into a new owner-only file beside the local target, renamed over
 // it only when the transfer succeeded and the byte count equals the size the
 // server announced; on any failure the temporary file goes and the target
-// stays as it was.
+// stays as it was. A server that announces no size (SIZE refused, none in
+// the 150 reply) is asked for its listing of the login folder (MLSD, else
+// LIST); a file whose size is in neither is refused, since a data
+// connection ended cleanly at a line end looks like a whole file.
 // Upload: to "<name>.part", then in the same session "DELE <name>" (its
 // failure ignored) and RNFR/RNTO to the final name, so a cut upload leaves
 // the server's previous file whole.
 //
 // Bounds (FtpsEndpoint): a download larger than its size bound is abandoned
 // before or while it comes; a session slower than the low-speed bound for its
-// time, or longer than the total bound, is abandoned. A server that trickles
-// or never ends its file ends the call with a message saying which bound it
-// hit; no retries.
+// time, a server that does not answer a command within the response bound,
+// or a session longer than the total bound, is abandoned. A server that
+// trickles, falls silent or never ends its file ends the call with a message
+// saying which bound it hit; no retries.
+//
+// Activity: `on_activity`, when set, is called about once a second while the
+// session runs (from the calling thread), so that a watchdog sees a running
+// transfer, which ends by its own bounds, as progress.
 //
 // The password goes to libcurl only; messages name host and reason, never
 // the account. Texts are 1252; names go on the wire as UTF-8.
@@ -29,6 +37,7 @@
 // Thread safety: any thread; one call is one session.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/base/secret.h"
@@ -43,8 +52,10 @@ struct FtpsEndpoint {
   long connect_timeout = 30;        // seconds
   long low_speed_bytes = 1024;      // bytes per second; 0: no low-speed bound
   long low_speed_seconds = 60;      // slower than low_speed_bytes this long: abandoned
+  long response_timeout = 60;       // seconds a command may wait for the server's answer
   long total_timeout = 900;         // seconds for the whole session; 0: none
   int64_t max_download_bytes = 256 * 1024 * 1024;  // a larger download is abandoned
+  std::function<void()> on_activity{};             // the session still runs
 };
 
 enum class FtpsFailure {

@@ -268,39 +268,45 @@ TEST_F(FtpsTransferTest, FailedUploadsLeaveTheServersFileWhole) {
   }
 }
 
-// A file larger than the bound, or a server that sends a few bytes a second
-// for ever, ends the download with the bound it hit; the local file stays.
+// A file larger than the bound, a server that sends a few bytes a second for
+// ever or falls silent after the log-in, ends the download with the bound it
+// hit; the local file stays.
 TEST_F(FtpsTransferTest, DownloadsEndAtTheirSizeAndTimeBounds) {
   struct Case {
     const char* name;
-    bool trickle;
+    FtpsServerOptions server;
     FtpsEndpoint bounds;  // only the bounds are taken
     const char* says;
   };
   const Case kCases[] = {
       {"larger than the size bound",
-       false,
+       {},
        {.max_download_bytes = 1000},
        "Datei auf dem Server zu groß (mehr als 1000 Bytes), abgebrochen"},
       {"trickle below the low-speed bound",
-       true,
+       {.trickle = true},
        {.low_speed_bytes = 100, .low_speed_seconds = 1},
        "Übertragung zu langsam (weniger als 100 Bytes/s während 1 s), abgebrochen"},
       {"trickle past the total bound",
-       true,
+       {.trickle = true},
        {.low_speed_bytes = 0, .total_timeout = 1},
        "Übertragung dauert länger als 1 s, abgebrochen"},
+      {"silent after the log-in",
+       {.mute = true},
+       {.response_timeout = 1},
+       "Server antwortet nicht (1 s), abgebrochen"},
   };
   const std::string old_local = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
   WriteAll(home_ / "bestand.txt", BigFile());
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     WriteAll(local_ / "in.txt", old_local);
-    auto server = Start({.trickle = c.trickle});
+    auto server = Start(c.server);
     ASSERT_TRUE(server->ok());
     FtpsEndpoint endpoint = Endpoint(*server);
     endpoint.low_speed_bytes = c.bounds.low_speed_bytes;
     endpoint.low_speed_seconds = c.bounds.low_speed_seconds;
+    endpoint.response_timeout = c.bounds.response_timeout;
     endpoint.total_timeout = c.bounds.total_timeout;
     endpoint.max_download_bytes = c.bounds.max_download_bytes;
     const FtpsResult result = FtpsDownload(endpoint, "bestand.txt", (local_ / "in.txt").string());
@@ -310,6 +316,109 @@ TEST_F(FtpsTransferTest, DownloadsEndAtTheirSizeAndTimeBounds) {
     ExpectNoAccount(result);
     EXPECT_EQ(ReadAll(local_ / "in.txt"), old_local);
     EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
+  }
+}
+
+// A server that announces no size and ends the data connection cleanly at a
+// line end: only the listing can tell the cut file from a whole one, and
+// without a size in the listing the download is refused.
+TEST_F(FtpsTransferTest, DownloadsWithoutAnnouncedSizeAreCheckedAgainstTheListing) {
+  struct Case {
+    const char* name;
+    FtpsServerOptions options;
+    bool ok;
+    const char* says;  // part of the message
+  };
+  const Case kCases[] = {
+      {"cut, size refused, MLSD lists it",
+       {.no_size = true, .short_file = true},
+       false,
+       "unvollständig übertragen ("},
+      {"cut, size refused, LIST lists it",
+       {.no_size = true, .short_file = true, .no_mlsd = true},
+       false,
+       "unvollständig übertragen ("},
+      {"cut, size refused, no listing",
+       {.no_size = true, .short_file = true, .no_listing = true},
+       false,
+       "Server nennt die Dateigröße nicht"},
+      {"cut, size announced", {.short_file = true}, false, ""},
+      {"whole, size refused, MLSD lists it", {.no_size = true}, true, ""},
+      {"whole, size refused, LIST lists it", {.no_size = true, .no_mlsd = true}, true, ""},
+      {"whole, size refused, no listing",
+       {.no_size = true, .no_listing = true},
+       false,
+       "Server nennt die Dateigröße nicht"},
+  };
+  const std::string old_local = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
+  // A name with a blank, beside a name it ends with, so that a listing is
+  // read by whole names.
+  const std::string remote = "Bestand Zivo.txt";
+  WriteAll(home_ / remote, BigFile());
+  WriteAll(home_ / "Zivo.txt", "Lagerbestand Zivo\t01.03.2026\r\n");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(local_ / "in.txt", old_local);
+    auto server = Start(c.options);
+    ASSERT_TRUE(server->ok());
+    const FtpsResult result = FtpsDownload(Endpoint(*server), remote, (local_ / "in.txt").string());
+    EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
+    if (c.ok) {
+      EXPECT_TRUE(result.ok()) << result.message;
+      EXPECT_EQ(ReadAll(local_ / "in.txt"), BigFile());
+      continue;
+    }
+    EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
+    EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(server->address()), std::string::npos) << result.message;
+    ExpectNoAccount(result);
+    EXPECT_EQ(ReadAll(local_ / "in.txt"), old_local);
+  }
+}
+
+// An account of one letter each: the messages keep their words and paths;
+// only where the account stands as a value would it be blanked.
+TEST_F(FtpsTransferTest, ShortAccountLeavesMessagesWhole) {
+  struct Case {
+    const char* name;
+    FtpsServerOptions options;
+    const char* certificate;
+    std::string remote;
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"certificate for localhost only", {}, "localhost.pem", "bestand.txt", "subject"},
+      {"no size anywhere",
+       {.no_size = true, .no_listing = true},
+       "server.pem",
+       "bestand.txt",
+       "Server nennt die Dateigröße nicht"},
+      {"trickle below the low-speed bound",
+       {.trickle = true},
+       "server.pem",
+       "bestand.txt",
+       "Übertragung zu langsam"},
+  };
+  WriteAll(home_ / "bestand.txt", BigFile());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FtpsServerOptions options = c.options;
+    options.user = "u";
+    options.password = "p";
+    options.home = home_.string();
+    options.certificate = certificates_->Path(c.certificate);
+    FtpsTestServer server(options);
+    ASSERT_TRUE(server.ok()) << server.error();
+    const FtpsEndpoint endpoint{.server = server.address(),
+                                .user = "u",
+                                .password = plat::Secret(std::string("p")),
+                                .ca_file = certificates_->Path("ca.pem"),
+                                .low_speed_bytes = 100,
+                                .low_speed_seconds = 1};
+    const FtpsResult result = FtpsDownload(endpoint, c.remote, (local_ / "in.txt").string());
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+    EXPECT_EQ(result.message.find("***"), std::string::npos) << result.message;
   }
 }
 

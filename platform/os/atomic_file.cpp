@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/os/io_util.h"
@@ -32,6 +34,22 @@ std::string RandomHex() {
     out += kHex[b & 15];
   }
   return out;
+}
+
+// The temporary files of live AtomicFiles, for an end that skips their
+// destructors.
+std::mutex g_pending_mutex;
+std::set<std::string> g_pending;  // guarded by g_pending_mutex
+
+void Track(const fs::path& temp) {
+  std::lock_guard<std::mutex> lock(g_pending_mutex);
+  g_pending.insert(temp.string());
+}
+
+void Untrack(const fs::path& temp) {
+  if (temp.empty()) return;
+  std::lock_guard<std::mutex> lock(g_pending_mutex);
+  g_pending.erase(temp.string());
 }
 
 void SyncFolder(const fs::path& file) {
@@ -86,7 +104,9 @@ OsResult<AtomicFile> AtomicFile::Create(const fs::path& target, std::string_view
 }
 
 AtomicFile::AtomicFile(fs::path target, fs::path temp, int fd, std::string what)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), what_(std::move(what)) {}
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), what_(std::move(what)) {
+  Track(temp_);
+}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : target_(std::move(other.target_)),
@@ -101,6 +121,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    Untrack(temp_);
     target_ = std::move(other.target_);
     temp_ = std::exchange(other.temp_, {});
     fd_ = std::exchange(other.fd_, -1);
@@ -115,6 +136,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  Untrack(temp_);
 }
 
 OsStatus AtomicFile::Error(int err) const { return OsStatus::FromErrno(err, what_); }
@@ -173,15 +195,23 @@ OsStatus AtomicFile::Commit(IfExists if_exists) {
     if (err != 0) {
       status_ = OsStatus::FromErrno(err, what_, target_.c_str());
     } else {
+      Untrack(temp_);
       temp_.clear();
       SyncFolder(target_);
     }
   }
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
+    Untrack(temp_);
     temp_.clear();
   }
   return status_;
+}
+
+void RemoveUncommittedTempFiles() {
+  std::lock_guard<std::mutex> lock(g_pending_mutex);
+  for (const std::string& temp : g_pending) ::unlink(temp.c_str());
+  g_pending.clear();
 }
 
 int CreateNewHostFile(const fs::path& path, mode_t mode) {

@@ -11,6 +11,7 @@
 // Paths here are host paths (see path_map.h); WriteFileAtomic and FileCopy in
 // file_ops.h use this class for system paths.
 // Thread safety: one AtomicFile per thread; distinct objects are independent.
+// RemoveUncommittedTempFiles may be called from any thread.
 
 #include <sys/stat.h>
 
@@ -86,5 +87,10 @@ int CreateNewHostFile(const std::filesystem::path& path, mode_t mode);
 
 // `bytes` as the whole new content of the host file `target`.
 OsStatus WriteHostFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
+// For an end that skips destructors (a watchdog's std::_Exit): removes the
+// temporary file of every AtomicFile not yet committed or destroyed; their
+// targets stay as they were.
+void RemoveUncommittedTempFiles();
 
 }  // namespace plat::os

@@ -95,6 +95,32 @@ TEST_F(AtomicFileTest, FailureKeepsTheOriginalAndRemovesTheTemporaryFile) {
   }
 }
 
+// A program ended by std::_Exit (the job driver's watchdog) removes the
+// temporary files of its unfinished writes first; finished ones and the
+// targets stay.
+TEST_F(AtomicFileTest, EndWithoutDestructorsLeavesNoTemporaryFile) {
+  const fs::path target = MakeHostFile("F/TEMP/qw_bestand_an_qs.txt", "original");
+  const fs::path done = root_ / "F/TEMP/fertig.txt";
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this test's folder
+  EXPECT_EXIT(
+      {
+        OsResult<AtomicFile> finished = AtomicFile::Create(done);
+        (void)finished->Append("fertig");
+        (void)finished->Commit();
+        OsResult<AtomicFile> moved = AtomicFile::Create(target);
+        (void)moved->Append("halb");
+        AtomicFile unfinished = std::move(moved).value();
+        OsResult<AtomicFile> second = AtomicFile::Create(target);
+        RemoveUncommittedTempFiles();
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(ReadHostFile(target), "original");
+  EXPECT_EQ(ReadHostFile(done), "fertig");
+  EXPECT_EQ(HostNames(target.parent_path()),
+            (std::vector<std::string>{"fertig.txt", "qw_bestand_an_qs.txt"}));
+}
+
 TEST_F(AtomicFileTest, FileSizeLimitIsReportedWithTheFileName) {
   const fs::path target = MakeHostFile("F/EXPORT/gross.txt", "original");
   const int result = testing::InChildWithFileSizeLimit(1000, [&] {

@@ -84,6 +84,7 @@ class ExitWatch : public Responder {
   void Progress(const ProgressState& state) override { inner_.Progress(state); }
   void StatusLine(std::string_view text) override { inner_.StatusLine(text); }
   void BusyLight(bool busy, std::string_view hint) override { inner_.BusyLight(busy, hint); }
+  void StillBusy() override { inner_.StillBusy(); }
   [[noreturn]] void AppQuit(int exit_code) override {
     inner_.AppQuit(exit_code);
     throw ProgramEnd(exit_code);  // a responder that returned; the end stands
@@ -271,6 +272,11 @@ std::string MainWindowTitle() {
 void NoteFailingEnd() { g_failure_mark = true; }
 void ClearFailureMark() { g_failure_mark = false; }
 
+void NoteFailingEndReason(std::vector<std::string> lines) {
+  std::lock_guard<std::mutex> lock(g_last_error_mutex);
+  g_last_error = std::move(lines);
+}
+
 void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter) {
   PublicVariables& publics = PublicVars();
   publics = PublicVariables{};
@@ -359,9 +365,14 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
   layer.RemoveStartPicture();
   Ampel("GRÜN");
   Div_Inits(layer);
-  // The start went through: the warnings it showed were no failing end.
+  // The start went through: the warnings it showed were no failing end,
+  // nor the reason of a later one.
   g_starting = false;
   ClearFailureMark();
+  {
+    std::lock_guard<std::mutex> lock(g_last_error_mutex);
+    g_last_error.clear();
+  }
 
   if (const std::optional<std::string_view> name = MatchUnattendedJob(argument)) {
     UnattendedJob job;

@@ -384,6 +384,7 @@ class ScriptResponder : public Responder {
     if (progress_ && !starting_)
       Line(std::string(busy ? "LIGHT ROT " : "LIGHT GRÜN ") + std::string(hint));
   }
+  void StillBusy() override { Touch(); }
   [[noreturn]] void AppQuit(int exit_code) override { throw ProgramEnd(exit_code); }
 
   // The protocol so far (1252). Any thread: the watchdog writes it too.
@@ -402,7 +403,17 @@ class ScriptResponder : public Responder {
 
   bool fault() const { return fault_; }
   void NoteFault(std::string_view why) {
-    if (!fault_.exchange(true)) Line("FAULT " + std::string(why));
+    if (fault_.exchange(true)) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fault_reason_ = why;
+    }
+    Line("FAULT " + std::string(why));
+  }
+  // The first fault's text; empty without one.
+  std::string fault_reason() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fault_reason_;
   }
   const ScriptStep* Peek() const { return next_ < steps_.size() ? &steps_[next_] : nullptr; }
   const ScriptStep* Advance() { return next_ < steps_.size() ? &steps_[next_++] : nullptr; }
@@ -480,6 +491,7 @@ class ScriptResponder : public Responder {
   std::atomic<bool> starting_{false};
   std::atomic<bool> fault_{false};
   std::string protocol_;  // guarded by mutex_
+  std::string fault_reason_;  // guarded by mutex_
 };
 
 // ---------------------------------------------------------------------------
@@ -743,6 +755,7 @@ class Watchdog {
 }  // namespace
 
 Responder& JobTestSession::responder() { return responder_; }
+std::string JobTestSession::fault_reason() const { return responder_.fault_reason(); }
 void JobTestSession::SetStarting(bool starting) { responder_.SetStarting(starting); }
 
 std::optional<plat::Value> JobTestSession::JobArgument(
@@ -1056,6 +1069,8 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
       const std::string why = "nothing happened for " + std::to_string(options.watchdog_seconds) +
                               " s" + (window.empty() ? std::string() : "; last window: " + window);
       std::cerr << "juv_jobtest: " << Utf8(why) << std::endl;
+      // No destructor runs after this: unfinished files go here.
+      plat::os::RemoveUncommittedTempFiles();
       responder.NoteFault(why);
       responder.Line("END " + std::to_string(kJobTestScriptFault) + " " +
                      std::string(JobOutcomeName(LastJobOutcome())));

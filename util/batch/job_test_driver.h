@@ -54,7 +54,10 @@
 // (bad command line, unknown job, bad job argument, data root not loadable).
 // With --unattended a box without an answer takes the unattended default and
 // is recorded; a window never does. The watchdog ends a run that hangs
-// outside the program's event wait at once, with the protocol written so far.
+// outside the program's event wait at once, with the protocol written so far;
+// work that shows nothing but says it goes on (StillBusy: a running transfer,
+// which ends by its own bounds) is progress, and the temporary files of
+// unfinished writes are removed before that end.
 //
 // The library serves the program and, in process, the tests of each job
 // folder (the starter decides how the job is found and run).
@@ -138,6 +141,8 @@ class JobTestSession {
   // that the run counts as failed.
   void NoteProgramEnd() { program_ended_ = true; }
   bool program_ended() const { return program_ended_; }
+  // Why the driver ended the run (a script fault); empty when it did not.
+  std::string fault_reason() const;
   // The argument the job runs with: the command line's, else `menu_default`
   // (what the job's menu items pass). ".T." and ".F." are logicals.
   std::optional<plat::Value> JobArgument(std::optional<plat::Value> menu_default) const;

@@ -1,12 +1,17 @@
 #include "util/batch/job_test_driver.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
+#include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
@@ -21,6 +26,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/idle_handler.h"
 #include "platform/gui/static_control.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/testing/file_size_limit.h"
@@ -171,6 +177,20 @@ class JobTestDriverTest : public BatchJobTest {
       } else if (name == "BEISPIEL_HAENGT") {
         // Waits with a time limit, so no window is asked: only the watchdog helps.
         plat::gui::WaitKeepingEventsFlowing([] { return false; });
+      } else if (name == "BEISPIEL_HAENGT_HALB") {
+        // Hangs with half a file written beside its target, as a download does.
+        const char* target = std::getenv("JUV_TEST_HALF_FILE");
+        plat::os::OsResult<plat::os::AtomicFile> half =
+            plat::os::AtomicFile::Create(target == nullptr ? "" : target);
+        if (half.ok()) (void)half->Append("Lagerbestand Zivo\t16.12.2026\r\n");
+        plat::gui::WaitKeepingEventsFlowing([] { return false; });
+      } else if (name == "BEISPIEL_UEBERTRAGUNG") {
+        // A transfer that shows nothing but reports that it runs, for three
+        // times the watchdog's second.
+        for (int i = 0; i < 30; ++i) {
+          StillBusy();
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
       } else if (name == "BEISPIEL_FORM") {
         const std::vector<const void*> before = OpenWindowObjects();
         form_ = std::make_unique<SampleForm>();
@@ -355,6 +375,29 @@ TEST_F(JobTestDriverTest, WatchdogEndsAHangingRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT((void)Drive("BEISPIEL_HAENGT", "", {"--watchdog", "1"}),
               ::testing::ExitedWithCode(kJobTestScriptFault), "nothing happened for 1 s");
+}
+
+// The watchdog's end skips every destructor: half-written files go first,
+// their targets stay.
+TEST_F(JobTestDriverTest, WatchdogEndLeavesNoTemporaryFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Put("F/TEMP/qw_bestand_an_qs.txt", "alter Stand\r\n");
+  ::setenv("JUV_TEST_HALF_FILE", Host("F/TEMP/qw_bestand_an_qs.txt").c_str(), 1);
+  EXPECT_EXIT((void)Drive("BEISPIEL_HAENGT_HALB", "", {"--watchdog", "1"}),
+              ::testing::ExitedWithCode(kJobTestScriptFault), "nothing happened for 1 s");
+  ::unsetenv("JUV_TEST_HALF_FILE");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(root_ / "F" / "TEMP")) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"qw_bestand_an_qs.txt"});
+  EXPECT_EQ(Get("F/TEMP/qw_bestand_an_qs.txt"), "alter Stand\r\n");
+}
+
+// Work that shows nothing but says it goes on (a transfer) is progress.
+TEST_F(JobTestDriverTest, WorkThatGoesOnIsProgress) {
+  EXPECT_EQ(Drive("BEISPIEL_UEBERTRAGUNG", "", {"--watchdog", "1"}), kJobTestDone) << protocol_;
+  EXPECT_FALSE(ProtocolHas("FAULT")) << protocol_;
 }
 
 TEST_F(JobTestDriverTest, ProgressShowsTheLightsHints) {

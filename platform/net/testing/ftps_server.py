@@ -7,12 +7,19 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
   --no-replace      refuse RNTO over an existing file, as some servers do
   --plain           plain FTP, no TLS at all
   --trickle         send file data one byte at a time, a few bytes a second
+  --no-size         answer SIZE with 502 (the 150 reply names no size either)
+  --short           send only the first half of a file, up to a line end, and
+                    end the data connection cleanly as if it were complete
+  --no-mlsd         answer MLSD and MLST with 502; LIST still works
+  --no-listing      answer MLSD, MLST, LIST and NLST with 502
+  --mute            answer no command after the log-in
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once it listens.
 Ends by itself when its parent goes away.
 """
 
 import argparse
+import io
 import logging
 import os
 import sys
@@ -21,11 +28,16 @@ import time
 
 from OpenSSL import SSL
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FileProducer, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 cut_after = None
 trickle = False
+no_size = False
+short = False
+no_mlsd = False
+no_listing = False
+mute = False
 data_bytes = 0
 
 
@@ -62,6 +74,73 @@ class CountingMixin:
         return data
 
 
+class NamedBytes(io.BytesIO):
+    """File data held in memory, named for the server's log."""
+
+    def __init__(self, data, name):
+        super().__init__(data)
+        self.name = name
+
+
+def first_half_to_line_end(data):
+    """The first half of `data`, cut back to its last line end."""
+    end = data.rfind(b"\n", 0, len(data) // 2)
+    return data[:end + 1] if end >= 0 else b""
+
+
+class ListingMixin:
+    """SIZE, listings and RETR as the options make them."""
+
+    def pre_process_command(self, line, cmd, arg):
+        if mute and self.authenticated:
+            return
+        return super().pre_process_command(line, cmd, arg)
+
+    def ftp_SIZE(self, path):
+        if no_size:
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_SIZE(path)
+
+    def ftp_MLSD(self, path):
+        if no_mlsd or no_listing:
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_MLSD(path)
+
+    def ftp_MLST(self, path):
+        if no_mlsd or no_listing:
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_MLST(path)
+
+    def ftp_LIST(self, path):
+        if no_listing:
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_LIST(path)
+
+    def ftp_NLST(self, path):
+        if no_listing:
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_NLST(path)
+
+    def ftp_RETR(self, file):
+        if not short:
+            return super().ftp_RETR(file)
+        try:
+            with open(file, "rb") as whole:
+                data = first_half_to_line_end(whole.read())
+        except OSError as err:
+            self.respond("550 %s." % err.strerror)
+            return
+        fd = NamedBytes(data, file)
+        producer = FileProducer(fd, self._current_type)
+        self.push_dtp_data(producer, isproducer=True, file=fd, cmd="RETR")
+        return file
+
+
 class ImplicitDTPHandler(CountingMixin, TLS_DTPHandler):
     def readable(self):
         # The client starts TLS on the data connection before it sends RETR
@@ -71,7 +150,7 @@ class ImplicitDTPHandler(CountingMixin, TLS_DTPHandler):
         return super().readable()
 
 
-class ImplicitFTPHandler(TLS_FTPHandler):
+class ImplicitFTPHandler(ListingMixin, TLS_FTPHandler):
     dtp_handler = ImplicitDTPHandler
     refuse_rename = False
     no_replace = False
@@ -107,7 +186,7 @@ class PlainDTPHandler(CountingMixin, FTPHandler.dtp_handler):
     pass
 
 
-class PlainFTPHandler(FTPHandler):
+class PlainFTPHandler(ListingMixin, FTPHandler):
     dtp_handler = PlainDTPHandler
     refuse_rename = False
 
@@ -125,7 +204,7 @@ def watch_parent(parent):
 
 
 def main():
-    global cut_after, trickle
+    global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -136,9 +215,19 @@ def main():
     parser.add_argument("--no-replace", action="store_true")
     parser.add_argument("--plain", action="store_true")
     parser.add_argument("--trickle", action="store_true")
+    parser.add_argument("--no-size", action="store_true")
+    parser.add_argument("--short", action="store_true")
+    parser.add_argument("--no-mlsd", action="store_true")
+    parser.add_argument("--no-listing", action="store_true")
+    parser.add_argument("--mute", action="store_true")
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
+    no_size = args.no_size
+    short = args.short
+    no_mlsd = args.no_mlsd
+    no_listing = args.no_listing
+    mute = args.mute
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -107,6 +107,11 @@ struct FtpsServerOptions {
   bool no_replace = false;  // RNTO never over an existing file
   bool plain = false;
   bool trickle = false;  // file data a byte at a time, a few bytes a second
+  bool no_size = false;  // SIZE answered 502, no size in the 150 reply
+  bool short_file = false;  // half of a file, cut at a line end, ended cleanly
+  bool no_mlsd = false;     // MLSD and MLST answered 502
+  bool no_listing = false;  // no listing at all
+  bool mute = false;        // no answer to any command after the log-in
 };
 
 class FtpsTestServer {
@@ -124,6 +129,11 @@ class FtpsTestServer {
     if (options.no_replace) argv.push_back("--no-replace");
     if (options.plain) argv.push_back("--plain");
     if (options.trickle) argv.push_back("--trickle");
+    if (options.no_size) argv.push_back("--no-size");
+    if (options.short_file) argv.push_back("--short");
+    if (options.no_mlsd) argv.push_back("--no-mlsd");
+    if (options.no_listing) argv.push_back("--no-listing");
+    if (options.mute) argv.push_back("--mute");
     os::OsResult<os::ChildProcess> child = os::ChildProcess::Start(argv, {.capture_output = true});
     if (!child.ok()) {
       error_ = child.status().message();

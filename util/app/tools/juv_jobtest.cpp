@@ -63,6 +63,11 @@ class JobTestLayer : public juv::HeadlessLayer {
       // The start turns every end into its own status, which is not the
       // run's: an end the job did not note as normal is a failed run.
       if (!juv::NormalEndNoted()) session_.NoteProgramEnd();
+      // An end the driver made names its fault in the error log, not a box
+      // the job showed before.
+      if (const std::string fault = session_.fault_reason(); !fault.empty()) {
+        juv::NoteFailingEndReason({"juv_jobtest: " + fault});
+      }
       throw;
     }
     // The driver ends the program once the job has returned: an end asked

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/os/testing/write_protected_folder.h"
 #include "util/app/main_menu.h"
@@ -297,6 +301,129 @@ TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
     if (protocol.find("LOG _JUV_Error_Log.TXT: ") != std::string::npos) {
       EXPECT_NE(status, 0) << protocol;
     }
+  }
+}
+
+// A run the driver ends for a script fault: the error log's entry of the
+// failing end names that fault, not a box the job showed before it (here
+// the service key's "Berechtigung gilt bis zum Neustart des Programms!").
+TEST_F(JobTestProgramTest, AScriptFaultNamesItselfInTheErrorLog) {
+  MakeSecrets();
+  MakeBankCodeFile();
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  // The import's question after "Start" has no answer.
+  const int status = JobTest((root_ / "root").string(), "Win_BLZ_Import",
+                             "277\nfield BLZ-Datei:=C:\\A-NEU\\blz.txt\npress Start\n");
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+  EXPECT_EQ(status, 3) << Protocol();
+  EXPECT_NE(Protocol().find("FAULT a box without a scripted answer: "), std::string::npos)
+      << Protocol();
+  std::ifstream in(root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Programm mit Fehler beendet (Status 1)\r\n"
+                     "  juv_jobtest: a box without a scripted answer: "),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Berechtigung gilt"), std::string::npos) << log;
+}
+
+// The stock import against the FTPS test server, configured as an
+// installation configures it.
+class StockExchangeProgramTest : public JobTestProgramTest {
+ protected:
+  void SetUp() override {
+    JobTestProgramTest::SetUp();
+    certificates_.emplace(root_ / "certs");
+    ASSERT_TRUE(certificates_->ok()) << "openssl could not make the test certificates";
+    std::filesystem::create_directories(root_ / "ftp");
+    const std::filesystem::path secrets = root_ / "work" / "config" / "tonvera" / "secrets.ini";
+    std::filesystem::create_directories(secrets.parent_path());
+    std::ofstream(secrets, std::ios::binary) << "cXChangeQS_Account=zivo:Geheim-42\n";
+    std::filesystem::permissions(
+        secrets, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+
+  // Starts the server with `options` and points the data root's
+  // configuration at it.
+  void StartServer(plat::net::testing::FtpsServerOptions options) {
+    options.user = "zivo";
+    options.password = "Geheim-42";
+    options.home = (root_ / "ftp").string();
+    options.certificate = certificates_->Path("server.pem");
+    server_.emplace(options);
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    std::ofstream(root_ / "root" / "ALLGEM" / "INITS" / "JUV_UTIL.QPI", std::ios::binary)
+        << "cXChangeQS_Directory=%TONVERA%\\Temp\\\r\n"
+           "cXChangeQS_FileName=qw_bestand_an_qs.txt\r\n"
+           "cXChangeQS_Server="
+        << server_->address() << "\r\ncXChangeQS_CAFile=" << certificates_->Path("ca.pem")
+        << "\r\n";
+  }
+
+  // The exchange file and its temporary files in the data root's exchange
+  // folder.
+  std::vector<std::string> ExchangeFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root_ / "root")) {
+      if (e.path().filename() != "Temp" && e.path().filename() != "TEMP") continue;
+      for (const auto& f : std::filesystem::directory_iterator(e.path())) {
+        const std::string name = f.path().filename().string();
+        if (name.find("qw_bestand_an_qs.txt") != std::string::npos) names.push_back(name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::optional<plat::net::testing::TestCertificates> certificates_;
+  std::optional<plat::net::testing::FtpsTestServer> server_;
+};
+
+// A server that sends a few bytes a second: the download takes longer than
+// the watchdog's time, yet the run ends with the job's own message, since
+// a running transfer is progress; no temporary file stays behind.
+TEST_F(StockExchangeProgramTest, SlowTransferLongerThanTheWatchdogIsProgress) {
+  std::ofstream(root_ / "ftp" / "qw_bestand_an_qs.txt", std::ios::binary)
+      << "Lagerbestand Zivo\t16.12.2026\r\n";
+  StartServer({.trickle = true});
+  const int status =
+      JobTest((root_ / "root").string(), "QS_ImportBestand", "", "--unattended --watchdog 2");
+  EXPECT_EQ(Protocol().find("FAULT"), std::string::npos) << Protocol();
+  EXPECT_NE(Protocol().find("LINE Bestandsdatei erfolgreich importiert!:"), std::string::npos)
+      << Protocol();
+  EXPECT_EQ(status, 0) << Protocol();
+  EXPECT_EQ(ExchangeFiles(), std::vector<std::string>{}) << Protocol();  // read and deleted
+}
+
+// A server that names no size and ends the data connection cleanly after
+// the head line: the run fails with its reason, nothing is imported and no
+// temporary file stays.
+TEST_F(StockExchangeProgramTest, CutDownloadWithoutAnnouncedSizeFailsTheRun) {
+  std::ofstream(root_ / "ftp" / "qw_bestand_an_qs.txt", std::ios::binary)
+      << "Lagerbestand Zivo\t16.12.2026\r\nED100     \t1248\r\nED200     \t7\r\n";
+  struct Case {
+    const char* name;
+    plat::net::testing::FtpsServerOptions options;
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"the listing has the size",
+       {.no_size = true, .short_file = true},
+       ": unvollst\xC3\xA4ndig \xC3\xBC"
+       "bertragen (30 von 61 Bytes)"},  // UTF-8
+      {"no listing",
+       {.no_size = true, .short_file = true, .no_listing = true},
+       ": Server nennt die Dateigr\xC3\xB6\xC3\x9F"
+       "e nicht"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StartServer(c.options);
+    EXPECT_EQ(JobTest((root_ / "root").string(), "QS_ImportBestand", "", "--unattended"), 1)
+        << Protocol();
+    EXPECT_NE(Protocol().find(c.says), std::string::npos) << Protocol();
+    EXPECT_EQ(Protocol().find("erfolgreich importiert"), std::string::npos) << Protocol();
+    EXPECT_EQ(ExchangeFiles(), std::vector<std::string>{}) << Protocol();
   }
 }
 

@@ -102,9 +102,12 @@ FtpsResult Transfer(const StockExchangeSettings& settings, bool show, const std:
     replacement = g_transfer;
   }
   // A download larger than any exchange file stops as soon as it is.
+  // A running transfer ends by its own bounds: a watchdog of the run counts
+  // it as progress.
   plat::net::FtpsEndpoint endpoint{.server = settings.cXChangeQS_Server,
                                    .ca_file = settings.cXChangeQS_CAFile,
-                                   .max_download_bytes = kMaxStockFileBytes};
+                                   .max_download_bytes = kMaxStockFileBytes,
+                                   .on_activity = [] { StillBusy(); }};
   std::function<FtpsResult()> work;
   if (replacement) {
     work = [&] { return replacement(upload, local, remote); };

@@ -1,0 +1,31 @@
+#pragma once
+// Blanking secrets in texts that go to a user, a log or a protocol.
+//
+// A secret is replaced by "***" where it stands as a value: a whole word
+// (between blanks, quotes, brackets or at a sentence's end), the value of
+// "key=value" or "key: value", or the user or the password of a URL's user
+// info ("ftps://user:password@host"). Only a secret of at least
+// kMinSubstringSecret characters is blanked wherever it occurs: a short one
+// would cut holes into words ("s***bject" for the account "u") and paths.
+// A user name is never blanked inside a word or a path, however long: it is
+// often the name of a home folder.
+//
+// Thread safety: plain functions.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+inline constexpr size_t kMinSubstringSecret = 6;
+
+// `text` with every place where `secret` stands as a value, or, for a
+// secret of at least kMinSubstringSecret characters, every occurrence,
+// replaced by "***". An empty secret changes nothing.
+std::string BlankSecret(std::string text, std::string_view secret);
+
+// `text` with every place where `name` stands as a value replaced by "***".
+std::string BlankName(std::string text, std::string_view name);
+
+}  // namespace plat

@@ -1,0 +1,78 @@
+#include "platform/base/redaction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/runtime_error.h"
+#include "platform/base/secret.h"
+
+namespace plat {
+namespace {
+
+struct BlankCase {
+  const char* what;
+  bool name;  // BlankName, else BlankSecret
+  const char* value;
+  const char* text;
+  const char* blanked;
+};
+
+// An FTP account "u:p" and "zivo:geheim-123", in the texts where they were
+// seen and where they must never leave holes.
+constexpr BlankCase kBlankCases[] = {
+    // Short values never by substring.
+    {"password inside a job name", false, "p", "QS_ImportBestand: Fehler",
+     "QS_ImportBestand: Fehler"},
+    {"user inside a word", true, "u", "SSL: no alternative certificate subject name matches",
+     "SSL: no alternative certificate subject name matches"},
+    {"short password inside a file name", false, "p", "p.txt kopiert", "p.txt kopiert"},
+    // Values as whole words.
+    {"whole word", true, "u", "Anmeldung als u abgelehnt", "Anmeldung als *** abgelehnt"},
+    {"quoted", true, "u", "Benutzer 'u' abgelehnt", "Benutzer '***' abgelehnt"},
+    {"at a sentence's end", false, "p", "Passwort ist p.", "Passwort ist ***."},
+    {"after a colon and a blank", false, "p", "Passwort: p", "Passwort: ***"},
+    {"the whole account", false, "u:p", "Konto u:p abgelehnt", "Konto *** abgelehnt"},
+    {"every place", true, "u", "u und u", "*** und ***"},
+    // key=value.
+    {"key=value", false, "p", "user=u;pwd=p", "user=u;pwd=***"},
+    {"key=value name", true, "u", "user=u;pwd=p", "user=***;pwd=p"},
+    {"key=value in a query", false, "p", "?a=p&b=1", "?a=***&b=1"},
+    // A URL's user info.
+    {"URL password", false, "p", "ftps://u:p@127.0.0.1:990/x", "ftps://u:***@127.0.0.1:990/x"},
+    {"URL user", true, "u", "ftps://u:p@127.0.0.1:990/x", "ftps://***:p@127.0.0.1:990/x"},
+    {"URL user alone", true, "zivo", "ftps://zivo@host/x", "ftps://***@host/x"},
+    {"URL whole account", false, "u:p", "ftps://u:p@host/", "ftps://***@host/"},
+    // A user name in paths stays.
+    {"user in a host path", true, "zivo", "/home/zivo/.config/tonvera/secrets.ini",
+     "/home/zivo/.config/tonvera/secrets.ini"},
+    {"user in a system path", true, "zivo", "F:\\TEMP\\zivo\\bestand.txt",
+     "F:\\TEMP\\zivo\\bestand.txt"},
+    {"long user in a path", true, "juvtest", "/tmp/juvtest/C", "/tmp/juvtest/C"},
+    {"user as a path's start", true, "zivo", "zivo/bestand.txt", "zivo/bestand.txt"},
+    // Long secrets wherever they occur.
+    {"long password inside a word", false, "geheim-123", "xgeheim-123y", "x***y"},
+    {"long password twice", false, "geheim", "geheimgeheim", "******"},
+    {"empty secret", false, "", "nichts", "nichts"},
+};
+
+TEST(RedactionTest, BlanksValuesNotPiecesOfWords) {
+  for (const BlankCase& c : kBlankCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.name ? BlankName(c.text, c.value) : BlankSecret(c.text, c.value), c.blanked);
+  }
+}
+
+// The registered secrets of the program follow the same rule.
+TEST(RedactionTest, RegisteredShortSecretsLeaveWordsWhole) {
+  ClearSecretsToRedactForTest();
+  AddSecretToRedact(Secret("u:p"));
+  AddSecretToRedact(Secret("p"));
+  EXPECT_EQ(RedactSecrets("QS_ImportBestand: Anmeldung u:p mit Passwort p abgelehnt"),
+            "QS_ImportBestand: Anmeldung *** mit Passwort *** abgelehnt");
+  EXPECT_EQ(RedactSecrets("ftps://u:p@host/"), "ftps://***@host/");
+  ClearSecretsToRedactForTest();
+}
+
+}  // namespace
+}  // namespace plat

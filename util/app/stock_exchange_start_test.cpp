@@ -14,7 +14,9 @@
 #include "platform/os/clock.h"
 #include "platform/table/work_area.h"
 #include "util/app/app_start.h"
+#include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
+#include "util/batch/job_test_driver.h"
 #include "util/tabletools/ddf_reader.h"
 
 namespace juv {
@@ -299,6 +301,50 @@ TEST_F(StockExchangeStartTest, UnattendedRunThatLeftStocksOutHasItsOwnStatus) {
     ExpectPasswordNowhere(output);
   }
   EXPECT_EQ(Stocks(), (std::vector<std::string>{"V1        |0", "V2        |0"}));
+}
+
+// The same run from the menu under the job-test driver ends the same way:
+// not failed, not clean, the reason named.
+TEST_F(StockExchangeStartTest, JobTestOfAnExportThatLeftArticlesOutEndsAsUnattended) {
+  AddArticles({{{"ARTIKELNR", plat::Value("V1")}, {"ARTNR_FFM", plat::Value("ED100")}},
+               {{"ARTIKELNR", plat::Value("V2")}, {"ARTNR_FFM", plat::Value("ED1\rED2")}}});
+  // Runs the menu function as the driver's program does, once the start is through.
+  class MenuJobLayer : public HeadlessLayer {
+   public:
+    explicit MenuJobLayer(JobTestSession& session) : session_(session) {}
+    void RunEventLoop() override {
+      session_.SetStarting(false);
+      (void)RunMenuAction({.function = "QW_ExportBestand", .argument = plat::Value(true)});
+      NoteNormalEnd();
+      APPQUIT();
+    }
+
+   private:
+    JobTestSession& session_;
+  };
+  WriteHost("answers.txt", "expect \"Exportdatei erfolgreich aufgebaut:\"\n13\n");
+  JobTestOptions options;
+  options.root = (root_ / "root").string();
+  options.work = root_.string();
+  options.answers = (root_ / "answers.txt").string();
+  options.protocol = (root_ / "protocol.txt").string();
+  options.job = "QW_ExportBestand";
+  const int status = RunJobTest(options, [](JobTestSession& session) {
+    MenuJobLayer layer(session);
+    session.SetStarting(true);  // the start's own boxes take their defaults
+    (void)StartJuvUtil(std::nullopt, {.window = &layer,
+                                      .responder = &session.responder(),
+                                      .install_error_handler = false});
+    return JobStart::kRan;
+  });
+  const std::string protocol = ReadHost("protocol.txt");
+  EXPECT_EQ(status, kLeftOutExitStatus) << protocol;
+  EXPECT_TRUE(Contains(protocol,
+                       "\nLEFT OUT 1\nREASON QW_ExportBestand: ARTNR_FFM mit Tabulator oder "
+                       "Zeilenumbruch, Artikel ausgelassen: V2\nEND 5 done-real\n"))
+      << protocol;
+  EXPECT_EQ(ReadHost("ftp/qw_bestand_an_qs.txt"),
+            "Lagerbestand Zivo\t16.12.2026\r\nED100     \t0\r\n");
 }
 
 // The reason of a failed run is on standard error, not only in the error

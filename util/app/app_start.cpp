@@ -14,6 +14,7 @@
 #include "framework/access/worker_thread.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -130,6 +131,19 @@ thread_local bool t_logging_message = false;  // LogUnattended is writing its en
 void ToStandardError(std::string_view line) {
   static const UnattendedResponder::LogSink to_stderr = UnattendedResponder::ToStandardError();
   to_stderr(plat::RedactSecrets(std::string(line)));
+}
+
+// A job that went to its end but left data out: the count and the first
+// reasons into the error log and, for whoever started the run, on standard
+// error (the reasons' own log entries were mirrored there as they came).
+void LogLeftOut(const LeftOutNote& note) {
+  std::vector<std::string> lines = LeftOutLines(note);
+  lines.front() = "Programm beendet, " + lines.front() + " (Status " +
+                  std::to_string(kLeftOutExitStatus) + ")";
+  ErrorLogMirror mirror = SetErrorLogMirror({});
+  JUV_SYSLOG(lines, kErrorLogFile);
+  (void)SetErrorLogMirror(std::move(mirror));
+  for (const std::string& line : lines) ToStandardError(line);
 }
 
 // Messages of an unattended run go to standard error, for whoever started
@@ -402,6 +416,7 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
 
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment) {
   ForgetNormalEnd();
+  ForgetLeftOut();
   g_failure_mark = false;
   g_starting = true;
   plat::SetMainThread();
@@ -434,7 +449,14 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   } catch (const ProgramEnd& end) {
     status = ExitStatusOfEnd(end.exit_code());
   }
-  if (status != 0) LogFailingEnd(status);
+  // A job that did its work with gaps has its own status, not a success.
+  const LeftOutNote left_out = LeftOutSoFar();
+  if (unattended && status == 0 && left_out.count > 0) {
+    status = kLeftOutExitStatus;
+    LogLeftOut(left_out);
+  } else if (status != 0) {
+    LogFailingEnd(status);
+  }
   SetAppQuitCleanup({});
   g_starting = false;
   return status;

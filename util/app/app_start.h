@@ -22,7 +22,10 @@
 // an unattended job that did its work. Every other end is not 0: after an
 // error box or a program error message, after a failed unattended job, when
 // the main window's tables cannot be opened, anywhere in the start. Without
-// a display an interactive start says so and ends with 1.
+// a display an interactive start says so and ends with 1. An unattended job
+// that did its work but left data out (framework/base/left_out.h) ends with
+// kLeftOutExitStatus, its count and first reasons in the error log and on
+// standard error.
 //
 // Thread safety: the start runs on the main thread; NoteNormalEnd and
 // NoteFailingEnd from any thread.

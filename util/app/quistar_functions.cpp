@@ -5,6 +5,7 @@
 #include "util/app/app_start.h"
 #include "util/app/config_loader.h"
 #include "util/app/main_menu.h"
+#include "util/batch/job_outcome.h"
 #include "util/jobs/quistar_ffm/aufbau_fajour.h"
 #include "util/jobs/quistar_ffm/buchungsmerker_fajour.h"
 #include "util/jobs/quistar_ffm/check_mfauf.h"
@@ -46,11 +47,15 @@ void RegisterQuistarFunctions() {
                        [](const std::optional<plat::Value>&) { (void)QS_AUFBAU_FAJOUR(); });
   // The stock exchange: the menu items pass true; unattended runs pass
   // nothing and their result is the exit status.
+  // Their result as the job's outcome, so that a run that failed is told
+  // from one that went to its end with data left out.
   RegisterMenuFunction("QS_ImportBestand", [](const std::optional<plat::Value>& flag) {
-    (void)QS_ImportBestand(ExchangeSettings(), flag);
+    NoteJobOutcome(QS_ImportBestand(ExchangeSettings(), flag) ? JobOutcome::kDoneReal
+                                                              : JobOutcome::kFailed);
   });
   RegisterMenuFunction("QW_ExportBestand", [](const std::optional<plat::Value>& flag) {
-    (void)QW_ExportBestand(ExchangeSettings(), flag);
+    NoteJobOutcome(QW_ExportBestand(ExchangeSettings(), flag) ? JobOutcome::kDoneReal
+                                                              : JobOutcome::kFailed);
   });
   RegisterUnattendedJob("QS_ImportBestand", [] { return QS_ImportBestand(ExchangeSettings()); });
   RegisterUnattendedJob("QW_ExportBestand", [] { return QW_ExportBestand(ExchangeSettings()); });

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/left_out.h"
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/clock.h"
 #include "platform/table/work_area.h"
 #include "util/app/app_start.h"
+#include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
+#include "util/batch/job_test_driver.h"
 #include "util/tabletools/ddf_reader.h"
 
 namespace juv {
@@ -238,14 +241,15 @@ TEST_F(StockExchangeStartTest, UnattendedImportStoresTheStocksAndFailsOnARefused
   EXPECT_EQ(LoggedBoxes(log), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(root_ / "root/Temp/qw_bestand_an_qs.txt"));
 
-  // Without the lock: everything applied, exit 0; a rerun changes nothing.
+  // Without the lock: everything applied but the stock of ED150, which no
+  // article takes: left out, so not a clean end; a rerun changes nothing.
   WriteHost("ftp/qw_bestand_an_qs.txt", exchange);
   std::string output;
-  EXPECT_EQ(Run("QS_ImportBestand", output), 0) << output;
+  EXPECT_EQ(Run("QS_ImportBestand", output), kLeftOutExitStatus) << output;
   EXPECT_EQ(Stocks(),
             (std::vector<std::string>{"A1        |1248", "A2        |7", "A3        |-5"}));
   WriteHost("ftp/qw_bestand_an_qs.txt", exchange);
-  EXPECT_EQ(Run("QS_ImportBestand", output), 0) << output;
+  EXPECT_EQ(Run("QS_ImportBestand", output), kLeftOutExitStatus) << output;
   EXPECT_EQ(ReadHost("C/Temp/ImportBestand_Zivo.txt"),
             "Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
             "Artikel:            Edition: ED150      Bestand:            12 Update gescheitert / "
@@ -254,6 +258,93 @@ TEST_F(StockExchangeStartTest, UnattendedImportStoresTheStocksAndFailsOnARefused
   EXPECT_TRUE(Contains(stexte, "PARVWIVertrieb: Import Zivo-Bestand")) << stexte;
   EXPECT_TRUE(Contains(stexte, "16.12.2026")) << stexte;
   ExpectPasswordNowhere(output);
+}
+
+// A run that went to its end but left stocks out ends neither as a success
+// nor as a failure: its own status, the count and the first reasons on
+// standard error and in the error log.
+TEST_F(StockExchangeStartTest, UnattendedRunThatLeftStocksOutHasItsOwnStatus) {
+  AddArticles({{{"ARTIKELNR", plat::Value("V1")},
+                {"ARTNR_FFM", plat::Value("ED100")},
+                {"EDITION", plat::Value("ED100")},
+                {"BESTAND_1", plat::Value(3.0)}},
+               {{"ARTIKELNR", plat::Value("V2")},
+                {"ARTNR_FFM", plat::Value("ED1\tED2")},
+                {"EDITION", plat::Value("ED200")}}});
+  struct Case {
+    const char* job;
+    std::string exchange;  // on the server before the run
+    const char* count;
+    std::string reason;  // the first one, as logged
+  };
+  const Case cases[] = {
+      {"QW_ExportBestand", "", "1",
+       "QW_ExportBestand: ARTNR_FFM mit Tabulator oder Zeilenumbruch, Artikel ausgelassen: V2"},
+      // Every edition unknown: nothing applied, although the file was read.
+      {"QS_ImportBestand", "Lagerbestand Zivo\t16.12.2026\r\nED900     \t1\r\nED901     \t2\r\n",
+       "2", "QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: ED900"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    fs::remove(root_ / kErrorLog);
+    if (!c.exchange.empty()) WriteHost("ftp/qw_bestand_an_qs.txt", c.exchange);
+    std::string output;
+    EXPECT_EQ(Run(c.job, output), kLeftOutExitStatus) << output;
+    const std::string summary =
+        std::string("Programm beendet, Daten ausgelassen: ") + c.count + " (Status 5)";
+    // Standard error is UTF-8: the reason's words up to its first umlaut.
+    EXPECT_TRUE(Contains(output, summary + "\n  " + c.reason.substr(0, 20))) << output;
+    const std::string log = ReadHost(kErrorLog);
+    EXPECT_TRUE(Contains(log, summary)) << log;
+    EXPECT_TRUE(Contains(log, "  " + c.reason)) << log;
+    EXPECT_FALSE(Contains(log, "Programm mit Fehler beendet")) << log;
+    ExpectPasswordNowhere(output);
+  }
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"V1        |0", "V2        |0"}));
+}
+
+// The same run from the menu under the job-test driver ends the same way:
+// not failed, not clean, the reason named.
+TEST_F(StockExchangeStartTest, JobTestOfAnExportThatLeftArticlesOutEndsAsUnattended) {
+  AddArticles({{{"ARTIKELNR", plat::Value("V1")}, {"ARTNR_FFM", plat::Value("ED100")}},
+               {{"ARTIKELNR", plat::Value("V2")}, {"ARTNR_FFM", plat::Value("ED1\rED2")}}});
+  // Runs the menu function as the driver's program does, once the start is through.
+  class MenuJobLayer : public HeadlessLayer {
+   public:
+    explicit MenuJobLayer(JobTestSession& session) : session_(session) {}
+    void RunEventLoop() override {
+      session_.SetStarting(false);
+      (void)RunMenuAction({.function = "QW_ExportBestand", .argument = plat::Value(true)});
+      NoteNormalEnd();
+      APPQUIT();
+    }
+
+   private:
+    JobTestSession& session_;
+  };
+  WriteHost("answers.txt", "expect \"Exportdatei erfolgreich aufgebaut:\"\n13\n");
+  JobTestOptions options;
+  options.root = (root_ / "root").string();
+  options.work = root_.string();
+  options.answers = (root_ / "answers.txt").string();
+  options.protocol = (root_ / "protocol.txt").string();
+  options.job = "QW_ExportBestand";
+  const int status = RunJobTest(options, [](JobTestSession& session) {
+    MenuJobLayer layer(session);
+    session.SetStarting(true);  // the start's own boxes take their defaults
+    (void)StartJuvUtil(std::nullopt, {.window = &layer,
+                                      .responder = &session.responder(),
+                                      .install_error_handler = false});
+    return JobStart::kRan;
+  });
+  const std::string protocol = ReadHost("protocol.txt");
+  EXPECT_EQ(status, kLeftOutExitStatus) << protocol;
+  EXPECT_TRUE(Contains(protocol,
+                       "\nLEFT OUT 1\nREASON QW_ExportBestand: ARTNR_FFM mit Tabulator oder "
+                       "Zeilenumbruch, Artikel ausgelassen: V2\nEND 5 done-real\n"))
+      << protocol;
+  EXPECT_EQ(ReadHost("ftp/qw_bestand_an_qs.txt"),
+            "Lagerbestand Zivo\t16.12.2026\r\nED100     \t0\r\n");
 }
 
 // The reason of a failed run is on standard error, not only in the error

@@ -21,6 +21,7 @@
 #include "framework/access/parameter_files.h"
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
 #include "framework/print/engine_binding.h"
@@ -1045,6 +1046,7 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   const JobEscPoll old_poll = SetJobEscPoll([] { return false; });
 
   ClearJobOutcome();
+  ForgetLeftOut();
   JobStart started = JobStart::kRan;
   bool ended = false;
   bool runtime_error = false;
@@ -1120,9 +1122,24 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
     status = kJobTestFailed;
   } else {
     status = StatusOfOutcome(LastJobOutcome(), ended);
-    // What the job wrote into the error log is a failure, whatever it
-    // reported otherwise.
-    if (status == kJobTestDone && responder.error_logged()) status = kJobTestFailed;
+    const LeftOutNote left_out = LeftOutSoFar();
+    if (status == kJobTestDone && left_out.count > 0) {
+      // Ran to its end with gaps: what it logged is why, no failure of its own.
+      status = kJobTestLeftOut;
+      responder.Line("LEFT OUT " + std::to_string(left_out.count));
+      for (const std::string& reason : left_out.reasons) {
+        responder.Line("REASON " + plat::RedactSecrets(reason));
+      }
+      if (options.unattended) {
+        for (const std::string& line : LeftOutLines(left_out)) {
+          std::cerr << "juv_jobtest: " << Utf8(plat::RedactSecrets(line)) << "\n";
+        }
+      }
+    } else if (status == kJobTestDone && responder.error_logged()) {
+      // What the job wrote into the error log is a failure, whatever it
+      // reported otherwise.
+      status = kJobTestFailed;
+    }
   }
   responder.Line("END " + std::to_string(status) + " " +
                  std::string(JobOutcomeName(LastJobOutcome())));

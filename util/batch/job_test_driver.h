@@ -51,7 +51,10 @@
 // runtime error, a line in the error log), 2 declined, 3 script fault (a box
 // or window without a fitting answer, answers left over, an expect that did
 // not match, nothing happened for the --watchdog time, default 60 s), 4 usage
-// (bad command line, unknown job, bad job argument, data root not loadable).
+// (bad command line, unknown job, bad job argument, data root not loadable),
+// 5 ran to its end but left data out (framework/base/left_out.h; the lines
+// it logged are the reasons; "LEFT OUT <count>" and "REASON <text>" before
+// END, with --unattended on standard error too).
 // With --unattended a box without an answer takes the unattended default and
 // is recorded; a window never does. The watchdog ends a run that hangs
 // outside the program's event wait at once, with the protocol written so far;
@@ -71,6 +74,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/base/left_out.h"
 #include "framework/base/responder.h"
 #include "platform/base/value.h"
 
@@ -95,6 +99,7 @@ inline constexpr int kJobTestFailed = 1;
 inline constexpr int kJobTestDeclined = 2;
 inline constexpr int kJobTestScriptFault = 3;
 inline constexpr int kJobTestUsage = 4;
+inline constexpr int kJobTestLeftOut = kLeftOutExitStatus;
 
 // The options of a command line (without the program name), or the reason
 // it is none.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/file_ops.h"
@@ -39,6 +40,8 @@ RunCounts RunOverTables(const TableStep& step, ConvertState& state, const Conver
       ++counts.converted;
     } else {
       ++counts.failed;
+      // Missing from the run's output however the question is answered.
+      NoteLeftOut("Fehler beim Konvertieren: " + table);
       const int key =
           MELDUNG({.lines = {"Fehler beim Konvertieren: " + table, "Weiter oder Abbruch?"},
                    .buttons = {{10, "~Weiter"}, {27, "~Abbruch"}},

@@ -63,9 +63,10 @@ struct RunHooks {
 };
 
 // The run over aJUVTables in registry order: `step` with each table name
-// and its position (from 1). A false step is counted as failed and asks
-// whether to go on ("~Abbruch" ends the program); Esc between two tables
-// asks whether to stop. Ends with the tones, the display reset and
+// and its position (from 1). A false step is counted as failed, noted as
+// left out (framework/base/left_out.h) and asks whether to go on
+// ("~Abbruch" ends the program); Esc between two tables asks whether to
+// stop. Ends with the tones, the display reset and
 // "Konvertierung beendet.".
 using TableStep = std::function<bool(const std::string& table, int position)>;
 RunCounts RunOverTables(const TableStep& step, ConvertState& state, const ConvertDisplay& display,

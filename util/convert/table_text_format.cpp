@@ -422,6 +422,46 @@ plat::Result<std::string> BuildRecordLine(plat::table::WorkArea& area,
   return line;
 }
 
+// A record line the import would refuse as too long: its longest text and
+// memo values are emptied until it fits, and named. The code-page option
+// keeps the length, one byte a character.
+void FitLine(RecordText& record, const std::vector<TextField>& fields) {
+  std::vector<std::string_view> items;
+  SplitViews(record.line, items);  // the values, then the status
+  if (items.size() != fields.size() + 1) return;
+  std::vector<bool> emptied(fields.size(), false);
+  size_t length = record.line.size();
+  while (length + 2 > kMaxLineBytes) {
+    size_t longest = fields.size();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (emptied[i] || (fields[i].type != 'C' && fields[i].type != 'M')) continue;
+      if (longest == fields.size() || items[i].size() > items[longest].size()) longest = i;
+    }
+    if (longest == fields.size() || items[longest].empty()) break;
+    emptied[longest] = true;
+    length -= items[longest].size();
+  }
+  std::string line;
+  line.reserve(length);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!emptied[i]) line += items[i];
+    line += kTrenner;
+  }
+  line += items.back();
+  std::vector<LostValue> lost;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (emptied[i]) {
+      lost.push_back({i, kLossTooLong});
+      continue;
+    }
+    for (const LostValue& value : record.lost) {
+      if (value.field == i) lost.push_back(value);
+    }
+  }
+  record.line = std::move(line);
+  record.lost = std::move(lost);
+}
+
 }  // namespace
 
 CodePage InverseCodePage(CodePage option) {
@@ -447,6 +487,7 @@ std::string LossText(unsigned losses) {
       {kLossDate, "kein gültiges Datum, wird leer"},
       {kLossLogical, "kein gültiger Wahrheitswert"},
       {kLossOther, "Wert ändert sich"},
+      {kLossTooLong, "Satz zu lang für eine Zeile, Wert entfällt"},
   };
   std::string text;
   for (const auto& [bit, words] : kTexts) {
@@ -469,6 +510,7 @@ plat::Result<RecordText> CheckedRecordLine(plat::table::WorkArea& area,
   plat::Result<std::string> line = BuildRecordLine(area, fields, table, option, &record.lost);
   if (!line.ok()) return line.status();
   record.line = std::move(*line);
+  if (record.line.size() + 2 > kMaxLineBytes) FitLine(record, fields);
   return record;
 }
 

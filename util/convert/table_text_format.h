@@ -53,8 +53,16 @@ inline constexpr std::string_view kEndeTag = "[[Ende Dateibeschreibung]]";
 inline constexpr std::string_view kAktiv = "[AKTIV]";
 inline constexpr std::string_view kGeloescht = "[GELOESCHT]";
 
-// A line together with its CR LF may take at most this many bytes.
-inline constexpr size_t kMaxLineBytes = 500000;
+// The largest memo a round trip is meant to carry: the table layer takes a
+// memo file whose next free block lies more than 16 MiB past its end for
+// damaged, so the tables it shares with other writers hold no larger one.
+inline constexpr size_t kMaxMemoBytes = size_t{16} << 20;
+// A line together with its CR LF may take at most this many bytes: a record
+// with the largest memo and its other fields, with room for the markers of
+// line breaks. The reader stops there rather than fill the memory with a
+// file that has no line ends; the export never writes a longer line
+// (CheckedRecordLine).
+inline constexpr size_t kMaxLineBytes = 2 * kMaxMemoBytes;
 // Index files are numbered with one digit.
 inline constexpr int kMaxKeys = 9;
 // An NTX header holds the key expression in 256 bytes with its closing NUL.
@@ -100,6 +108,7 @@ enum Loss : unsigned {
   kLossDate = 64,         // no valid date: comes back empty
   kLossLogical = 128,     // neither T nor F: comes back as one of them
   kLossOther = 256,       // any other difference, or a value the import refuses
+  kLossTooLong = 512,     // its record's line would pass kMaxLineBytes: written empty
 };
 // The reasons of `losses` in words, joined by ", ".
 std::string LossText(unsigned losses);
@@ -122,7 +131,10 @@ plat::Result<std::string> RecordLine(plat::table::WorkArea& area,
 
 // The record line and every value of it that an import of the line (of
 // table `table`, with the inverse of `option`) would not give back as the
-// table holds it now.
+// table holds it now. A line the import could not read (longer than
+// kMaxLineBytes with its CR LF) has its longest text and memo values
+// emptied, one after the other, until it fits; each is listed with
+// kLossTooLong alone.
 struct RecordText {
   std::string line;
   std::vector<LostValue> lost;

@@ -90,6 +90,35 @@ class TextConvertTest : public ConvertTest {
     }
   }
 
+  // The converter form `variant` run through the job-test driver as menu
+  // job `name`, with `script` as its answers; the driver's exit status.
+  int RunConverterJob(ConverterVariant variant, const std::string& name, const std::string& script,
+                      bool unattended = false) {
+    Write(R"(C:\TEMP\)" + name + ".answers", script);
+    JobTestOptions options;
+    options.root = (root_ / "F").string();
+    options.work = root_.string();
+    options.answers = Host(R"(C:\TEMP\)" + name + ".answers");
+    options.protocol = Host(R"(C:\TEMP\)" + name + ".protocol");
+    options.job = name;
+    options.unattended = unattended;
+    return RunJobTest(options, [variant](JobTestSession& session) {
+      PublicVars().Tonvera = "F:";
+      const std::string row = TextsOf(variant).row;
+      (void)RegisterWindow(row, {});
+      const std::vector<const void*> before = OpenWindowObjects();
+      if (ConverterGate(variant)) {
+        ConverterForm* form = ConverterMake(variant);
+        (void)SetWindowObject(row, static_cast<const void*>(static_cast<plat::gui::Dialog*>(form)));
+        session.DriveForms(before);
+        (void)SetWindowObject(row, nullptr);
+        form->Destroy();
+        delete form;
+      }
+      return JobStart::kRan;
+    });
+  }
+
   ConvertDisplay display_{
       .set = [this](int value, const std::string& text) { values_[value] = text; }};
   std::map<int, std::string> values_;
@@ -168,29 +197,8 @@ TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
       Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"});
   const auto run = [&](ConverterVariant variant, const std::string& name,
                        const std::string& boxes) {
-    Write(R"(C:\TEMP\)" + name + ".answers",
-          "277\n" + boxes + "press Start\nexpect \"Konvertierung beendet.\"\n13\n");
-    JobTestOptions options;
-    options.root = (root_ / "F").string();
-    options.work = root_.string();
-    options.answers = Host(R"(C:\TEMP\)" + name + ".answers");
-    options.protocol = Host(R"(C:\TEMP\)" + name + ".protocol");
-    options.job = name;
-    return RunJobTest(options, [variant](JobTestSession& session) {
-      PublicVars().Tonvera = "F:";
-      const std::string row = TextsOf(variant).row;
-      (void)RegisterWindow(row, {});
-      const std::vector<const void*> before = OpenWindowObjects();
-      if (ConverterGate(variant)) {
-        ConverterForm* form = ConverterMake(variant);
-        (void)SetWindowObject(row, static_cast<const void*>(static_cast<plat::gui::Dialog*>(form)));
-        session.DriveForms(before);
-        (void)SetWindowObject(row, nullptr);
-        form->Destroy();
-        delete form;
-      }
-      return JobStart::kRan;
-    });
+    return RunConverterJob(
+        variant, name, "277\n" + boxes + "press Start\nexpect \"Konvertierung beendet.\"\n13\n");
   };
   ASSERT_EQ(run(ConverterVariant::kExport, "Win_DBF_to_TXT", ""), kJobTestDone)
       << Read(R"(C:\TEMP\Win_DBF_to_TXT.protocol)");
@@ -562,6 +570,123 @@ TEST_F(TextConvertTest, MutatedFilesNeverCrashTheImport) {
       }
     }
   }
+}
+
+// The largest memos the tables hold come back from the text files. A record
+// whose line the import could not read loses its longest value, named in the
+// log and counted; the table comes back all the same.
+TEST_F(TextConvertTest, LargestMemosComeBackOrAreNamed) {
+  std::string short_lines;
+  while (short_lines.size() < 600000) short_lines += "Zeile mit \xE4 und Ende\r\n";
+  short_lines.resize(600000);
+  short_lines.back() = 'E';
+  std::string largest(kMaxMemoBytes, 'x');
+  largest.front() = 'A';
+  std::string breaks = "a";
+  for (size_t n = 0; n <= kMaxLineBytes / kUmbruch.size(); ++n) breaks += "\r\n";
+  breaks += "b";
+  struct Case {
+    const char* name;
+    std::string memo;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"600 000 bytes of short lines", short_lines, true},
+      {"the largest memo", largest, true},
+      {"line breaks whose markers pass the line bound", breaks, false},
+  };
+  const std::string dbf = std::string(kDaten) + "NOTIZEN.DBF";
+  SetTableRegistry({{"NOTIZEN", 0, kDaten}});
+  std::vector<std::vector<Value>> rows;
+  for (const Case& c : cases) {
+    rows.push_back({Value(std::to_string(rows.size() + 1)), Value::MakeMemo(c.memo), Value("bleibt")});
+  }
+  MakeTable(dbf, {{"KZ", 'C', 2, 0}, {"NOTIZ", 'M', 10, 0}, {"BEZ", 'C', 10, 0}}, rows);
+
+  ConvertState state;
+  responder_.AnswerKey(13);  // the end message
+  const RunCounts counts = RunExport(state, display_, CodePage::kNone);
+  EXPECT_EQ(counts.failed, 0);
+  const std::vector<std::string> end = responder_.shown().back().lines;
+  ASSERT_GE(end.size(), 4u);
+  EXPECT_EQ(end[2], "Fehler: 0");
+  EXPECT_EQ(end[3], "Werte nicht unverändert exportiert: 1");
+  EXPECT_EQ(Read(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"),
+            "Tabelle\tSatz\tFeld\tAbweichung\r\n"
+            "NOTIZEN\t3\tNOTIZ\tSatz zu lang für eine Zeile, Wert entfällt\r\n"
+            "NOTIZEN\tgesamt\tNOTIZ\t1\r\n"
+            "Werte nicht unverändert exportiert: 1\r\n");
+  // No line the import's reader refuses.
+  const std::string text = Read(std::string(kExportDaten) + "NOTIZEN.TXT");
+  for (size_t from = 0; from < text.size();) {
+    const size_t at = text.find("\r\n", from);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LE(at + 2 - from, kMaxLineBytes);
+    from = at + 2;
+  }
+
+  EmptyDataFolder();
+  ASSERT_TRUE(Import("NOTIZEN"));
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(dbf);
+  auto area = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(area.ok());
+  ASSERT_EQ((*area)->RecordCount().value(), std::size(cases));
+  for (size_t r = 0; r < std::size(cases); ++r) {
+    SCOPED_TRACE(cases[r].name);
+    ASSERT_TRUE((*area)->Goto(static_cast<plat::table::RecNo>(r + 1)).ok());
+    const std::string memo = (*area)->Get("NOTIZ").value().AsString();
+    if (cases[r].carried) {
+      EXPECT_TRUE(memo == cases[r].memo) << memo.size();
+    } else {
+      EXPECT_EQ(memo, "");
+    }
+    EXPECT_EQ((*area)->FieldBytes(3), "bleibt    ");
+  }
+}
+
+// A run that left a table out went to its end, but is no clean run: the
+// driver ends it with a status of its own and names the table, whether the
+// script answers "~Weiter" or an unattended run takes that default.
+TEST_F(TextConvertTest, ARunThatLeftATableOutEndsWithItsOwnStatus) {
+  plat::gui::EnsureApplication();
+  oMainWindow().lSuperUser = true;  // the service key comes without its prompt
+  ASSERT_TRUE(Export("STEXTE"));
+  ASSERT_TRUE(Export("WERTE"));
+  // A record status the import refuses: WERTE is not rebuilt.
+  const std::string werte = std::string(kExportDaten) + "WERTE.TXT";
+  Write(werte, plat::xbase::StrTran(Read(werte), "[AKTIV]", "[AKTIV ]"));
+  EmptyDataFolder();
+  struct Case {
+    ConverterVariant variant;
+    const char* job;
+    const char* script;
+    bool unattended;
+  };
+  const Case cases[] = {
+      // The refusal, then "~Weiter".
+      {ConverterVariant::kImport, "Win_TXT_to_DBF",
+       "277\npress Start\n13\nexpect \"Fehler beim Konvertieren: WERTE\"\n10\n"
+       "expect \"Konvertierung beendet.\"\n13\n",
+       false},
+      // Now the data folder lacks WERTE.DBF: the export leaves it out.
+      {ConverterVariant::kExport, "Win_DBF_to_TXT", "277\npress Start\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    ::testing::internal::CaptureStderr();
+    const int status = RunConverterJob(c.variant, c.job, c.script, c.unattended);
+    const std::string error_output = ::testing::internal::GetCapturedStderr();
+    const std::string protocol = Read(R"(C:\TEMP\)" + std::string(c.job) + ".protocol");
+    EXPECT_EQ(status, kJobTestLeftOut) << protocol;
+    EXPECT_NE(protocol.find("\nLEFT OUT 1\nREASON Fehler beim Konvertieren: WERTE\nEND 5 "),
+              std::string::npos)
+        << protocol;
+    EXPECT_EQ(error_output.find("Daten ausgelassen: 1") != std::string::npos, c.unattended)
+        << error_output;
+  }
+  EXPECT_TRUE(Exists(std::string(kDaten) + "STEXTE.DBF"));
+  EXPECT_FALSE(Exists(std::string(kDaten) + "WERTE.DBF"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "framework/access/table_registry.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/conversions.h"
@@ -1738,6 +1739,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
                                plat::xbase::PadR(cDatei, 9) + key_value);
     ++nErrors;
+    NoteLeftOut("SQL-Export: Satz wegen Key1-Doublette ausgelassen: " + cDatei);
   };
   // Dates of a written row that went in as NULL for bytes that are no
   // date: a line each in the error log.
@@ -2140,6 +2142,7 @@ bool SqlExport::Convert_to_SQL() {
         if (Convert_File(name, static_cast<int>(n))) {
           ++nConverted;
         } else {
+          NoteLeftOut("Fehler beim Konvertieren: " + name);
           const int key =
               MELDUNG({.lines = {"Fehler beim Konvertieren: " + name, "Weiter oder Abbruch?"},
                        .buttons = {{10, "~Weiter"}, {27, "~Abbruch"}},

@@ -27,6 +27,10 @@
 namespace juv::sqlexport {
 namespace {
 
+// The fixture's root holds KDUPL, two records of one key: an export of it
+// leaves the second out and ends as a run with a gap.
+constexpr int kExportedWithGap = kJobTestLeftOut;
+
 class SqlExportRunTest : public testing::SqlExportTest {
  protected:
   void TearDown() override {
@@ -137,9 +141,16 @@ class SqlExportRunTest : public testing::SqlExportTest {
 
 TEST_F(SqlExportRunTest, DumpAndLogEqualTheGoldenFiles) {
   ASSERT_EQ(Split(), kJobTestDone) << protocol_;
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   EXPECT_NE(protocol_.find("LINE Konvertierung beendet.\n"), std::string::npos) << protocol_;
   EXPECT_NE(protocol_.find("LINE Fehler: 2\n"), std::string::npos) << protocol_;
+  // The two records the keys leave out, each named.
+  EXPECT_NE(protocol_.find("\nLEFT OUT 2\n"
+                           "REASON SQL-Export: Satz wegen Key1-Doublette ausgelassen: KDUPL\n"
+                           "REASON SQL-Export: Satz wegen Key1-Doublette ausgelassen: KUMLT\n"
+                           "END 5 "),
+            std::string::npos)
+      << protocol_;
   const std::string dump = Get(kDump);
   if (dump.empty()) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(root_ / "C")) {
@@ -157,12 +168,12 @@ TEST_F(SqlExportRunTest, DumpAndLogEqualTheGoldenFiles) {
       "python3 -c \"open('" + Host(kDump) + "', encoding='utf-8', errors='strict').read()\"";
   EXPECT_EQ(std::system(check.c_str()), 0);
   // A second export of unchanged tables is the same, byte for byte.
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   EXPECT_EQ(Get(kDump), dump);
 }
 
 TEST_F(SqlExportRunTest, ValuesFollowTheirFieldRows) {
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::string dump = Get(kDump);
   // ldruck: default "J" for a blank; eumitgl: "J" 1, blank the default 0;
   // numbers with their decimals.
@@ -196,7 +207,7 @@ TEST_F(SqlExportRunTest, DuplicatesFarApartAreLeftOutAndRowsStayNumberedInOrder)
   add('a', 1, 40);
   add('a', 999, 999);
   AddTables({wide});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
 
   const std::string head = "INSERT INTO `KWIDE` (`id_KWIDE`, `name` ) VALUES\r\n";
   std::string expected = head;
@@ -254,7 +265,7 @@ TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
   }
   expected += ";\r\nALTER TABLE KKINDS AUTO_INCREMENT=151;\r\n";
   AddTables({kinds});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
 
   const std::string dump = Get(kDump);
   const size_t at = dump.find("INSERT INTO `KKINDS`");
@@ -288,7 +299,7 @@ TEST_F(SqlExportRunTest, DateFieldsThatHoldNoDateAreNullAndLogged) {
   for (size_t i = 0; i < n; ++i) {
     ASSERT_TRUE(PutFieldBytes("KDATES", i, 2, std::string_view(cases[i].stored, 8)));
   }
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   std::string rows;
   std::string logged;
   int errors = 2;  // the fixture's duplicates
@@ -318,7 +329,7 @@ TEST_F(SqlExportRunTest, EveryKeyErrorBoxIsAnErrorOfTheRun) {
                              {"NAME", "NAME+NOTIZ"},
                              {{"a", plat::Value::MakeMemo("x")}}};
   AddTables({memo});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   // The memo cannot be a key column: one box, counted and logged.
   EXPECT_NE(protocol_.find("Key-Aufl"), std::string::npos) << protocol_;
   const std::vector<std::string> errors = ExpectErrorsCounted();
@@ -340,7 +351,7 @@ TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
   testing::FixtureTable bytes{"KBYTES", {{"A", 'C', 126}, {"B", 'C', 128}}, {}};
   bytes.rows.push_back({plat::Value(ascii), plat::Value(upper)});
   AddTables({bytes});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
 
   // The UTF-8 conversion, then NUL, Ctrl-Z and line breaks escaped.
   auto literal = [](const std::string& text) {
@@ -406,7 +417,7 @@ TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
 }
 
 TEST_F(SqlExportRunTest, AnEndOnTheWayKeepsTheOldFiles) {
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::string dump = Get(kDump);
   const std::string log = Get(kLog);
   // The log cannot be made: the program ends after the dump was begun.
@@ -534,7 +545,7 @@ TEST_F(SqlExportRunTest, ContactSplitStopsWhereTheAccountsCannotBeRead) {
 }
 
 TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::string dump = Get(kDump);
   const size_t tables = aJUVTables().size();
   // As above: SKUND's last record is cut off the file.
@@ -557,7 +568,7 @@ TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
       << protocol_;
   EXPECT_EQ(Get(kDump), dump);
   // "~Weiter" goes on; the table does not count as converted.
-  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "10\n13\n"), kJobTestDone) << protocol_;
+  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "10\n13\n"), kExportedWithGap) << protocol_;
   CloseWindow();
   EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables - 1) +
                            "\nLINE Fehler: 3\n"),
@@ -659,7 +670,7 @@ std::optional<testing::MariaDbServer> SqlExportLoadTest::shared_;
 
 TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
   ASSERT_EQ(Split(), kJobTestDone) << protocol_;
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
   // Row counts: null records, duplicates left out, 201 rows in two statements.
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM kunden_stamm"), "4\n");
@@ -780,7 +791,7 @@ TEST_F(SqlExportLoadTest, ATableLackingACatalogueColumnLoads) {
   std::filesystem::remove(data / "SMAT01.DBF");
   std::filesystem::remove(data / "SMAT01K1.NTX");
   (void)testing::MakeFixtureTables(root_ / "F", {smat01});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::string dump = Get(kDump);
   EXPECT_EQ(dump.find("AFTER `anl_dat`"), std::string::npos);
   EXPECT_NE(dump.find("ALTER TABLE werk_stamm CHANGE inet_jn internet_sperre TINYINT(1);\r\n"),
@@ -824,7 +835,7 @@ TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
   memos.rows.push_back({plat::Value("2"), plat::Value::MakeMemo(std::string(70000, 'x'))});
   memos.rows.push_back({plat::Value("3"), plat::Value::MakeMemo(std::string(80000, '\xe4'))});
   AddTables({wide, memos});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(Sql("SELECT kk_cryptnr FROM kunden_stamm WHERE konto='1000001'"), cipher + "\n");
   EXPECT_EQ(Sql("SELECT nr, betrag FROM KZEHN"), "9999999999\t-99999999.99\n");
@@ -875,7 +886,7 @@ TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRo
                           plat::Value(rows[r].kurz), plat::Value::MakeMemo(rows[r].notiz)});
   }
   AddTables({table});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
 
   auto hex = [](std::string_view bytes) {
@@ -927,7 +938,7 @@ TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {
   AddTables({dates});
   ASSERT_TRUE(PutFieldBytes("KDATUM", 0, 1, "20240231"));
   ASSERT_TRUE(PutFieldBytes("KDATUM", 1, 1, "00000000"));
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(Sql("SELECT nr, datum FROM KDATUM ORDER BY nr"), "1\tNULL\n2\tNULL\n3\t2024-02-28\n");
 }
@@ -944,7 +955,7 @@ TEST_F(SqlExportLoadTest, AChangeDateATimestampCannotHoldStaysInItsColumn) {
     ASSERT_TRUE((*area)->Put("AENDDAT", plat::Value(testing::D(1965, 5, 5))).ok());
     (void)(*area)->Close();
   }
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   EXPECT_EQ(Get(kDump).find("update kunden_stamm set zeitstempel"), std::string::npos);
   const std::vector<std::string> errors = ExpectErrorsCounted();
   EXPECT_NE(std::find(errors.begin(), errors.end(),
@@ -962,19 +973,19 @@ TEST_F(SqlExportLoadTest, AChangeDateATimestampCannotHoldStaysInItsColumn) {
 
 TEST_F(SqlExportLoadTest, ASecondLoadLeavesEveryTableAsAfterTheFirst) {
   ASSERT_EQ(Split(), kJobTestDone) << protocol_;
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
   const std::string tables = Checksums();
   auto checksum = [this, &tables] { return Sql("CHECKSUM TABLE " + tables); };
   const std::string first = checksum();
   ASSERT_FALSE(first.empty());
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(checksum(), first);
   // "~Teil" leaves the tables it skips as the earlier load left them.
   const std::string skipped = Sql("SELECT name FROM vt_archiv_auftraege");
   EXPECT_EQ(skipped, "alt XAUFT0\n");
-  ASSERT_EQ(Export("13"), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export("13"), kExportedWithGap) << protocol_;
   EXPECT_EQ(Get(kDump).find("`vt_archiv_auftraege`"), std::string::npos);
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(Sql("SELECT name FROM vt_archiv_auftraege"), skipped);

@@ -5,6 +5,7 @@
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -325,7 +326,12 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
   for (size_t i = 0; !stop && i < aJUVTables().size(); ++i) {
     const std::string name = aJUVTables()[i].name;
     const OpenResult opened = Datei_Open(state, name);
-    if (opened == OpenResult::kNotRegistered) break;
+    if (opened == OpenResult::kNotRegistered) {
+      // The run ends here: this table and the rest stay as they were.
+      NoteLeftOut("REINDEX abgebrochen bei: " + name,
+                  static_cast<long>(aJUVTables().size() - i));
+      break;
+    }
     if (opened == OpenResult::kOpen) {
       state.nAktuell_Index = static_cast<int>(i) + 1;
       state.cAktuell_Datei = name;
@@ -334,9 +340,11 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
         ++count;
       } else {
         ++state.nFehlgeschlagen;
+        NoteLeftOut("Fehler beim Reindizieren der Datei: " + name);
       }
     } else {
       ++state.nFehlgeschlagen;
+      NoteLeftOut("Datei konnte nicht eröffnet werden: " + name);
       if (MELDUNG({.lines = {"Datei konnte nicht eröffnet werden: " + name,
                              "...und wird übersprungen!", "REINDEX abbrechen?"},
                    .buttons = yes_no,

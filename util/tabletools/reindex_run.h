@@ -17,7 +17,8 @@
 // ("C:\CLDDF\<T>.DDF", else "<data root>\CLDDF\<T>.DDF"): a damaged file's
 // own key is not to be trusted. Without a description the table is reported
 // and skipped. The closing message counts the tables that could not be
-// rebuilt and is then a warning.
+// rebuilt and is then a warning; each is noted as left out
+// (framework/base/left_out.h).
 //
 // Knows no window: the display and the Esc poll are the caller's hooks;
 // questions and messages go through MELDUNG.

@@ -8,6 +8,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/secrets_file.h"
@@ -274,9 +275,12 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
       // the stock of another edition.
       ++left_out;
       const std::optional<int> artikelnr_field = vartik->FieldPosition("ARTIKELNR");
-      Log("QW_ExportBestand: ARTNR_FFM mit Tabulator oder Zeilenumbruch, Artikel ausgelassen: " +
+      const std::string reason =
+          "QW_ExportBestand: ARTNR_FFM mit Tabulator oder Zeilenumbruch, Artikel ausgelassen: " +
           (artikelnr_field ? xb::AllTrim(vartik->FieldBytes(*artikelnr_field))
-                           : "Satz " + std::to_string(vartik->recno())));
+                           : "Satz " + std::to_string(vartik->recno()));
+      Log(reason);
+      NoteLeftOut(reason);
     }
     if ((vartik->order() != 9 && !vartik->SetOrder(9).ok()) || !vartik->Skip().ok()) {
       (void)file.Protokoll("CLOSE", "", error, show);
@@ -420,7 +424,11 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     const bool no_edition = length == 0 || static_cast<int>(length) > edition_width;
     if (!no_edition) (void)LESEN(kVartik, 4, plat::Value(key));
     if (no_edition || vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
-      Log("QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: " + edition);
+      // A stock the file brings and no article takes.
+      const std::string reason =
+          "QS_ImportBestand: ungültige Editionsnummer im Wiener Artikelstamm: " + edition;
+      Log(reason);
+      NoteLeftOut(reason);
       (void)protocol.Protokoll("WRITE",
                                "Artikel: " + std::string(10, ' ') + " Edition: " + edition +
                                    " Bestand: " + stock_text +

@@ -12,9 +12,11 @@
 // the UI thread keeps events flowing under the red light, unattended as a
 // plain call. The account comes only from the secrets file.
 //
-// Both return true when the run did all its work: the exit status of an
-// unattended run. A rerun is safe: a stock equal to the stored one changes
-// nothing.
+// Both return true when the run went to its end: the exit status of an
+// unattended run. An article the export leaves out and a stock of the file
+// whose edition no article has are noted as left out
+// (framework/base/left_out.h), so such a run does not end as a clean one.
+// A rerun is safe: a stock equal to the stored one changes nothing.
 //
 // Thread safety: the calling thread's work areas; UI thread or an
 // unattended run's main thread.

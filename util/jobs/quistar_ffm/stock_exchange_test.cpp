@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/left_out.h"
 #include "framework/base/unattended_responder.h"
 #include "framework/util/file_faults.h"
 #include "framework/util/file_ops.h"
@@ -375,7 +377,9 @@ TEST_F(StockExchangeTest, EditionThatNamesNoArticleIsUnknown) {
     StartServer();
     Put(std::string("ftp/") + kFileName,
         std::string("Lagerbestand Zivo\t16.12.2026\r\n") + c.sent + "\t99\r\n");
+    ForgetLeftOut();
     EXPECT_TRUE(QS_ImportBestand(Settings()));
+    EXPECT_EQ(LeftOutSoFar().count, 1);  // the stock no article takes
     EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|3.00"}));
     EXPECT_EQ(Get(kProtocol), std::string("Aktualierung Bestände Zivo vom: 16.12.2026\r\n"
                                           "Artikel:            Edition: ") +
@@ -427,11 +431,21 @@ TEST_F(StockExchangeTest, ExportLeavesOutNumbersThatWouldBreakTheirLine) {
   }
   Close("VARTIK");
   StartServer();
+  ForgetLeftOut();
   EXPECT_TRUE(QW_ExportBestand(Settings()));
   EXPECT_EQ(Get(std::string("ftp/") + kFileName),
             "Lagerbestand Zivo\t16.12.2026\r\n"
             "ED100     \t4\r\n"
             "ED300     \t4\r\n");
+  // Each one noted as left out, so that the run does not end as a clean one.
+  const LeftOutNote left_out = LeftOutSoFar();
+  EXPECT_EQ(left_out.count, 4);
+  std::vector<std::string> reasons = left_out.reasons;
+  std::sort(reasons.begin(), reasons.end());
+  const std::string reason =
+      "QW_ExportBestand: ARTNR_FFM mit Tabulator oder Zeilenumbruch, Artikel ausgelassen: ";
+  EXPECT_EQ(reasons,
+            (std::vector<std::string>{reason + "V2", reason + "V3", reason + "V4", reason + "V5"}));
   const std::string log = Get(kErrorLog);
   for (const char* nr : {"V2", "V3", "V4", "V5"}) {
     EXPECT_TRUE(Contains(log,

@@ -26,6 +26,11 @@ class File {
   // Makes the file, or empties an existing one, open for reading and writing.
   // A new file keeps the case of its name.
   static OsResult<File> Create(std::string_view path);
+  // Makes a new file, readable and writable by its owner only from the call
+  // that makes it, open for writing; refuses a name that exists, a link
+  // included. The one descriptor serves all writes: a name opened again
+  // could meanwhile stand for another file.
+  static OsResult<File> CreateOwnerOnly(std::string_view path);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

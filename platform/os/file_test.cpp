@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/os/file_ops.h"
 #include "platform/os/os_test_fixture.h"
 
@@ -54,6 +56,27 @@ TEST_F(FileTest, CreateWritesAndReportsFailures) {
   EXPECT_EQ(File::Open(R"(F:\FEHLT\a.txt)", File::Access::kRead).code(), kPathNotFound);
   EXPECT_EQ(File::Open(R"(F:\PROT)", File::Access::kRead).code(), kAccessDenied);
   EXPECT_EQ(File::Create(R"(F:\FEHLT\a.txt)").code(), kPathNotFound);
+}
+
+TEST_F(FileTest, CreateOwnerOnlyMakesANewFileOrNone) {
+  MakeHostFile("F/PROT/da.txt", "da");
+  std::filesystem::create_symlink(root_ / "F/PROT/da.txt", root_ / "F/PROT/link.txt");
+  {
+    OsResult<File> file = File::CreateOwnerOnly(R"(F:\PROT\neu.txt)");
+    ASSERT_TRUE(file.ok()) << file.status().message();
+    ASSERT_TRUE(file->Write("neu").ok());
+  }
+  EXPECT_EQ(ReadHostFile(root_ / "F/PROT/neu.txt"), "neu");
+  EXPECT_EQ(
+      std::filesystem::status(root_ / "F/PROT/neu.txt").permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A name that is there, a link included, is refused and left as it was.
+  for (const char* name : {R"(F:\PROT\da.txt)", R"(F:\PROT\link.txt)", R"(F:\PROT\NEU.TXT)"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(File::CreateOwnerOnly(name).code(), kAlreadyExists);
+  }
+  EXPECT_EQ(ReadHostFile(root_ / "F/PROT/da.txt"), "da");
+  EXPECT_EQ(ReadHostFile(root_ / "F/PROT/neu.txt"), "neu");
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ OsResult<File> File::Create(std::string_view path) {
   return file;
 }
 
+OsResult<File> File::CreateOwnerOnly(std::string_view path) {
+  internal::EnsureDefaultDriveRoot(path);
+  const std::filesystem::path host = HostPath(path);
+  if (host.empty()) return OsStatus::Error(kInvalidName, What("create", path) + ": invalid name");
+  const int fd =
+      ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return OsStatus::FromErrno(errno, What("create", path), host.c_str());
+  return File(fd, std::string(path));
+}
+
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
   other.fd_ = -1;
 }

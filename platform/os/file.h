@@ -28,6 +28,11 @@ class File {
   // not), or anything but a plain file of one name, is refused with
   // kAccessDenied and left as it is: nothing is written through it.
   static OsResult<File> Create(std::string_view path);
+  // Makes a new file, readable and writable by its owner only from the call
+  // that makes it, open for writing; refuses a name that exists, a link
+  // included. The one descriptor serves all writes: a name opened again
+  // could meanwhile stand for another file.
+  static OsResult<File> CreateOwnerOnly(std::string_view path);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

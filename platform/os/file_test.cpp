@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <filesystem>
+
 #include "platform/os/file_ops.h"
 #include "platform/os/os_test_fixture.h"
 
@@ -132,6 +134,27 @@ TEST_F(FileTest, NothingPlantedAtTheNameIsWrittenThrough) {
   OsResult<File> plain = File::Create(R"(F:\PROT\plain.txt)");
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(plain->Size().value(), 0);
+}
+
+TEST_F(FileTest, CreateOwnerOnlyMakesANewFileOrNone) {
+  MakeHostFile("F/PROT/da.txt", "da");
+  std::filesystem::create_symlink(root_ / "F/PROT/da.txt", root_ / "F/PROT/link.txt");
+  {
+    OsResult<File> file = File::CreateOwnerOnly(R"(F:\PROT\neu.txt)");
+    ASSERT_TRUE(file.ok()) << file.status().message();
+    ASSERT_TRUE(file->Write("neu").ok());
+  }
+  EXPECT_EQ(ReadHostFile(root_ / "F/PROT/neu.txt"), "neu");
+  EXPECT_EQ(
+      std::filesystem::status(root_ / "F/PROT/neu.txt").permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A name that is there, a link included, is refused and left as it was.
+  for (const char* name : {R"(F:\PROT\da.txt)", R"(F:\PROT\link.txt)", R"(F:\PROT\NEU.TXT)"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(File::CreateOwnerOnly(name).code(), kAlreadyExists);
+  }
+  EXPECT_EQ(ReadHostFile(root_ / "F/PROT/da.txt"), "da");
+  EXPECT_EQ(ReadHostFile(root_ / "F/PROT/neu.txt"), "neu");
 }
 
 }  // namespace

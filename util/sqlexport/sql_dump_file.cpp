@@ -1,18 +1,12 @@
 #include "util/sqlexport/sql_dump_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 
 #include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
 #include "platform/os/file_ops.h"
-#include "platform/os/path_map.h"
 #include "util/batch/report_file.h"
 
 namespace juv::sqlexport {
@@ -40,7 +34,8 @@ DumpFile::DumpFile(DumpFile&& other) noexcept
       size_(other.size_),
       capacity_(other.capacity_),
       error_(other.error_),
-      committed_(other.committed_) {
+      committed_(other.committed_),
+      held_(other.held_) {
   other.file_.reset();
   other.size_ = other.capacity_ = 0;
   other.committed_ = true;
@@ -56,24 +51,18 @@ DumpFile DumpFile::Create(const std::string& system_path) {
          .picture = kPictureWarning});
     if (key != 13) APPQUIT();
   }
-  // Made owner-only by the call that makes it: a mode set afterwards would
-  // leave a moment in which others may open it and keep it open.
-  const std::filesystem::path host = plat::os::HostPath(temp);
-  if (host.empty()) RefuseCreate(system_path, plat::os::kInvalidName);
-  const int fd =
-      ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) {
+  // Made owner-only by the call that makes it, and written through the
+  // descriptor of that call: a mode set afterwards would leave a moment in
+  // which others may open it, and a second open by name may meet a link
+  // that someone who can write the folder put there meanwhile.
+  plat::os::OsResult<plat::os::File> file = plat::os::File::CreateOwnerOnly(temp);
+  if (!file.ok()) {
     // Still there after the removal above: a folder or a link that cannot
     // be replaced, as a refused create reports it.
-    const int err = errno == EEXIST ? EACCES : errno;
-    RefuseCreate(system_path, plat::os::OsStatus::FromErrno(err, "create", host.c_str()).code());
-  }
-  (void)::close(fd);
-  plat::os::OsResult<plat::os::File> file =
-      plat::os::File::Open(temp, plat::os::File::Access::kWrite);
-  if (!file.ok()) {
-    (void)plat::os::FileDelete(temp);
-    RefuseCreate(system_path, file.code());
+    const int code = file.code() == plat::os::CodeFromErrno(EEXIST)
+                         ? plat::os::CodeFromErrno(EACCES)
+                         : file.code();
+    RefuseCreate(system_path, code);
   }
   return DumpFile(system_path, temp, std::move(*file));
 }
@@ -85,7 +74,7 @@ DumpFile::~DumpFile() {
 }
 
 void DumpFile::Flush() {
-  if (size_ == 0 || !file_) return;
+  if (size_ == 0 || !file_ || held_) return;
   if (error_ == 0) {
     plat::os::OsStatus s = file_->Write(std::string_view(buffer_.get(), size_));
     if (!s.ok()) error_ = s.code();
@@ -111,6 +100,7 @@ void DumpFile::Fail(int code) {
 }
 
 void DumpFile::Commit() {
+  held_ = false;
   Flush();
   if (error_ != 0) Fail(error_);
   plat::os::OsStatus closed = file_->Close();

@@ -62,6 +62,20 @@ class DumpFile {
     if (size_ >= kFlushSize) Flush();
   }
 
+  // While held, nothing is written out of the buffer, so that the bytes
+  // since an offset (size()) can be read again (View) and taken back
+  // (Truncate): a row already written can still be moved behind a
+  // statement it turns out to need.
+  void Hold() { held_ = true; }
+  void Release() {
+    held_ = false;
+    if (size_ >= kFlushSize) Flush();
+  }
+  // Bytes in the buffer; offsets for View and Truncate while held.
+  size_t size() const { return size_; }
+  std::string_view View(size_t at) const { return {buffer_.get() + at, size_ - at}; }
+  void Truncate(size_t at) { size_ = at; }
+
   // Writes the rest, closes and renames over the final name; ends the
   // program when any of it failed.
   void Commit();
@@ -83,6 +97,7 @@ class DumpFile {
   size_t capacity_ = 0;
   int error_ = 0;
   bool committed_ = false;
+  bool held_ = false;
 };
 
 }  // namespace juv::sqlexport

@@ -53,5 +53,35 @@ TEST_F(SqlDumpFileTest, TheTemporaryFileIsMadeOwnerOnlyNotChangedToItAfterwards)
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// Opened by name once, by the exclusive create: a second open by name may
+// meet a link that someone who can write the folder put there meanwhile.
+TEST_F(SqlDumpFileTest, TheTemporaryFileIsOpenedOnlyByTheCallThatMakesIt) {
+  const std::filesystem::path folder = root_ / "C" / "Tonvera";
+  std::filesystem::create_directories(folder);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+  {
+    DumpFile file = DumpFile::Create(R"(C:\Tonvera\x.SQL)");
+    file.WriteLine("SELECT 1;");
+    file.Commit();
+  }
+  int opens = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(watch, buffer, sizeof(buffer))) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if ((event->mask & IN_OPEN) != 0 && event->len > 0 &&
+          std::string(event->name) == "x.SQL.tmp") {
+        ++opens;
+      }
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(Get("C/Tonvera/x.SQL"), "SELECT 1;\r\n");
+}
+
 }  // namespace
 }  // namespace juv::sqlexport

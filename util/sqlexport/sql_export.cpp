@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -100,6 +102,26 @@ bool IsPlainNumber(std::string_view s, int decimals) {
   size_t after = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++after;
   return i == s.size() && static_cast<int>(after) == decimals;
+}
+
+// The trimmed text of an N field holds a number: digits with an optional
+// sign and decimal point. Overflow stars, "nan", "1e99" and the like hold
+// none, whatever a number parser would make of them.
+bool IsNumberText(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      ++digits;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
 }
 
 // Escapes the finished UTF-8 text of a literal for what the UTF-8 conversion
@@ -229,6 +251,25 @@ const std::array<std::string, 256>& German2Table() {
     return t;
   }();
   return table;
+}
+
+// A column name as the server compares names: without regard to case or
+// accents (ä is a, ß is s).
+std::string ServerNameFold(std::string_view name) {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t = German2Table();
+    auto set = [&t](std::string_view chars, const char* to) {
+      for (char c : chars) t[static_cast<unsigned char>(c)] = to;
+    };
+    set("äÄ", "A");
+    set("öÖ", "O");
+    set("üÜ", "U");
+    set("ß", "S");
+    return t;
+  }();
+  std::string out;
+  for (const char c : name) out += table[static_cast<unsigned char>(c)];
+  return out;
 }
 
 }  // namespace
@@ -895,9 +936,15 @@ class RowWriter {
     row_texts_.resize(fields.size());
     // Room for ", " and the value of every field whose width is known.
     row_room_ = 8;
+    const std::vector<plat::table::FieldDescriptor>& stored_fields = area.header().fields;
     for (const FieldRow& f : fields) {
       Column& c = columns_.emplace_back();
-      c.position = area.FieldPosition(f.name).value_or(0);
+      // By place where the table gives the field there: a name lookup
+      // finds the first of two names that differ only in case.
+      const size_t at = columns_.size() - 1;
+      c.position = at < stored_fields.size() && stored_fields[at].name == f.name
+                       ? static_cast<int>(at) + 1
+                       : area.FieldPosition(f.name).value_or(0);
       c.kind = KindOf(f);
       c.kfz = StartsWithKfz(f.name);
       c.decimals = f.decimals;
@@ -947,9 +994,9 @@ class RowWriter {
   void WatchStamp(size_t i) { columns_[i].stamp = true; }
   bool beyond_stamp() const { return beyond_stamp_; }
 
-  // The date fields the last AppendValues wrote as NULL for bytes that are
-  // no date: {field index, stored bytes}.
-  const std::vector<std::pair<size_t, std::string>>& bad_dates() const { return bad_dates_; }
+  // The date and number fields the last AppendValues wrote as NULL for
+  // bytes that hold no date or no number: {field index, stored bytes}.
+  const std::vector<std::pair<size_t, std::string>>& bad_values() const { return bad_values_; }
 
   // Whether the values can be written from a copy of the record's fields
   // (CopyFields) after the area has moved on: no memo, which is read
@@ -1003,7 +1050,7 @@ class RowWriter {
   // script itself (DumpOut).
   template <typename Out>
   void AppendValues(Out& out) {
-    bad_dates_.clear();
+    bad_values_.clear();
     long_values_.clear();
     char* p = out.Room(row_room_);
     for (size_t i = 0; i < columns_.size(); ++i) {
@@ -1028,7 +1075,7 @@ class RowWriter {
             bool bad = false;
             char* const at = p;
             p = WriteDate(p, stored, bad);
-            if (bad) bad_dates_.emplace_back(i, std::string(stored));
+            if (bad) bad_values_.emplace_back(i, std::string(stored));
             // 'yyyy-mm-dd' of a day a timestamp cannot hold in any time zone.
             if (c.stamp && p - at == 12 &&
                 (std::memcmp(at + 1, "1970-01-02", 10) < 0 ||
@@ -1044,7 +1091,11 @@ class RowWriter {
               p += number.size();
               continue;
             }
-            break;
+            row_texts_[i] = {};
+            out.SetEnd(p);
+            if (!AppendNumber(out, i)) bad_values_.emplace_back(i, std::string(number));
+            p = out.Room(row_room_);
+            continue;
           }
           case Kind::kLogical: {
             const char l = stored.empty() ? ' ' : stored[0];
@@ -1313,14 +1364,7 @@ class RowWriter {
       bool bad = false;
       out.SetEnd(WriteDate(out.Room(12), Stored(i), bad));
     } else if (c.kind == Kind::kNumber) {
-      const std::string_view stored = TrimView(Stored(i));
-      if (IsPlainNumber(stored, f.decimals)) {
-        out.Append(stored);
-      } else {
-        const plat::Value value = Decoded(i);
-        const double n = value.type() == 'N' ? value.AsNumber() : 0.0;
-        out.Append(NumberText(n, f.length, f.decimals));
-      }
+      (void)AppendNumber(out, i);
     } else if (c.kind == Kind::kBool) {
       const std::string_view stored = Stored(i);
       if (!stored.empty() && Contains(f.true_values, stored)) {
@@ -1338,6 +1382,32 @@ class RowWriter {
       std::string text = Trimmed(plat::xbase::Transform(Decoded(i), ""));
       AppendLiteral(out, text);
     }
+  }
+
+  // Number field i; NULL and false where its bytes hold no number or one
+  // the field's width cannot write (the server would refuse the bare
+  // "***" of Str). A blank field is 0.
+  template <typename Out>
+  bool AppendNumber(Out& out, size_t i) {
+    const FieldRow& f = fields_[i];
+    const std::string_view stored = TrimView(Stored(i));
+    if (IsPlainNumber(stored, f.decimals)) {
+      out.Append(stored);
+      return true;
+    }
+    if (!stored.empty() && !IsNumberText(stored)) {
+      out.Append("NULL");
+      return false;
+    }
+    // Digits with a sign and a point, nothing else: strtod reads them whole.
+    const double n = stored.empty() ? 0.0 : std::strtod(std::string(stored).c_str(), nullptr);
+    const std::string text = NumberText(n, f.length, f.decimals);
+    if (!std::isfinite(n) || text.find('*') != std::string::npos) {
+      out.Append("NULL");
+      return false;
+    }
+    out.Append(text);
+    return true;
   }
 
   const std::vector<FieldRow>& fields_;
@@ -1358,7 +1428,7 @@ class RowWriter {
   // when it was written as read; else null.
   std::vector<std::string_view> row_texts_;
   size_t row_room_ = 0;
-  std::vector<std::pair<size_t, std::string>> bad_dates_;
+  std::vector<std::pair<size_t, std::string>> bad_values_;
   bool beyond_stamp_ = false;
   std::vector<std::pair<size_t, size_t>> long_values_;
   std::array<uint8_t, 256> extra_chars_{};  // characters a byte becomes, less one
@@ -1600,13 +1670,36 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   for (const std::string& line : aTable_Head_Header) {
     Protokoll("WRITE", JUV_CONVERT_TO_UTF8(fill(line)));
   }
+  // The column of each field and then of each extra column, lower case.
+  std::vector<std::string> column_names;
+  {
+    std::set<std::string> taken = {ServerNameFold(id_column), ServerNameFold("zeitstempel")};
+    for (const std::vector<FieldRow>* list : {&fields, &extras}) {
+      for (const FieldRow& f : *list) {
+        const std::string name = plat::text::Lower1252(f.name);
+        std::string unique = name;
+        for (int n = 2; !taken.insert(ServerNameFold(unique)).second; ++n) {
+          unique = name + "_" + std::to_string(n);
+        }
+        if (unique != name) {
+          WriteErrorLog("WRITE", "UMBENANNT       Spaltenname doppelt     : " +
+                                     plat::xbase::PadR(cDatei, 9) + f.name + " -> " + unique);
+          ++nErrors;
+        }
+        column_names.push_back(unique);
+      }
+    }
+  }
   std::string column_list;
-  for (const std::vector<FieldRow>* list : {&fields, &extras}) {
-    for (const FieldRow& f : *list) {
-      const std::string name = Ident(plat::text::Lower1252(f.name));
-      Protokoll("WRITE", "`" + name + "` " + getSQL_FieldType(f) + ",");
-      if (!column_list.empty()) column_list += ", ";
-      column_list += "`" + name + "`";
+  {
+    size_t k = 0;
+    for (const std::vector<FieldRow>* list : {&fields, &extras}) {
+      for (const FieldRow& f : *list) {
+        const std::string name = Ident(column_names[k++]);
+        Protokoll("WRITE", "`" + name + "` " + getSQL_FieldType(f) + ",");
+        if (!column_list.empty()) column_list += ", ";
+        column_list += "`" + name + "`";
+      }
     }
   }
   {
@@ -1614,9 +1707,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     dumped = {};
     dumped.columns.insert(plat::text::Lower1252(id_column));
     dumped.columns.insert("zeitstempel");
-    for (const std::vector<FieldRow>* list : {&fields, &extras}) {
-      for (const FieldRow& f : *list) dumped.columns.insert(plat::text::Lower1252(f.name));
-    }
+    dumped.columns.insert(column_names.begin(), column_names.end());
     dumped.keys.insert("primary");
     for (size_t j = 0; j < keys.clauses.size(); ++j) {
       dumped.keys.insert(plat::text::Lower1252((keys.clauses[j].unique ? "unq_" : "") + sql_name +
@@ -1642,9 +1733,10 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       continue;
     }
     std::string line = fill(template_line);
-    ReplaceAll(line, "<JUV_Feldnamen>", column_list);
     ReplaceAll(line, "<JUV_AutoIncStart>", std::to_string(records + 1));
     line = JUV_CONVERT_TO_UTF8(line);
+    // The column names are UTF-8 already (Ident).
+    ReplaceAll(line, "<JUV_Feldnamen>", column_list);
     if (Contains(line, "INSERT INTO")) {
       insert_head = line;
     } else if (!line.empty()) {
@@ -1733,26 +1825,35 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     if (here != 0) (void)area->Goto(here);
     return has;
   };
-  // A record whose key was written before: a line in the error log.
+  // Stored bytes as a log line shows them: control characters would break
+  // the line.
+  auto shown = [](std::string bytes) {
+    for (char& c : bytes) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return bytes;
+  };
+  // A record whose key was written before (the area stands on it): a line
+  // in the error log with its number, so that of two records with the
+  // same key, blank ones too, the one left out can be found.
   auto log_repeated = [&] {
     (void)area->KeyValue(key_value);
-    WriteErrorLog("WRITE", "IGNORIERT       Key1-Doublette          : " +
-                               plat::xbase::PadR(cDatei, 9) + key_value);
+    WriteErrorLog("WRITE",
+                  "IGNORIERT       Key1-Doublette          : " + plat::xbase::PadR(cDatei, 9) +
+                      "Satz " + std::to_string(area->recno()) + ", " + shown(key_value));
     ++nErrors;
     NoteLeftOut("SQL-Export: Satz wegen Key1-Doublette ausgelassen: " + cDatei);
   };
-  // Dates of a written row that went in as NULL for bytes that are no
-  // date: a line each in the error log.
-  auto log_bad_dates = [&](plat::table::RecNo recno, const std::pair<size_t, std::string>* bad,
-                           size_t count) {
+  // Dates and numbers of a written row that went in as NULL for bytes that
+  // hold none: a line each in the error log.
+  auto log_bad_values = [&](plat::table::RecNo recno, const std::pair<size_t, std::string>* bad,
+                            size_t count) {
     for (size_t k = 0; k < count; ++k) {
-      std::string shown = bad[k].second;
-      for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-      }
-      WriteErrorLog("WRITE", "NULL            Ungültiges Datum        : " +
-                                 plat::xbase::PadR(cDatei, 9) + "Satz " + std::to_string(recno) +
-                                 ", " + fields[bad[k].first].name + ": " + shown);
+      const FieldRow& field = fields[bad[k].first];
+      const char* what = field.type == "D" ? "NULL            Ungültiges Datum        : "
+                                           : "NULL            Ungültige Zahl          : ";
+      WriteErrorLog("WRITE", what + plat::xbase::PadR(cDatei, 9) + "Satz " + std::to_string(recno) +
+                                 ", " + field.name + ": " + shown(bad[k].second));
       ++nErrors;
     }
   };
@@ -1782,7 +1883,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   // the conversion spelled out beyond its field): the column widens
   // between two statements, before the row that needs it, rather than
   // stop the load or lose the value's end.
+  // True when a column was widened.
   auto widen = [&](const std::pair<size_t, size_t>* long_values, size_t count) {
+    bool widened = false;
     for (size_t k = 0; k < count; ++k) {
       const auto [i, chars] = long_values[k];
       if (chars <= column_chars[i]) continue;
@@ -1791,10 +1894,33 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       column_chars[i] = wider.chars;
       if (open) dump_->Append(";\r\n");
       open = false;
-      Protokoll("WRITE", "ALTER TABLE `" + Ident(sql_name) + "` MODIFY `" +
-                             Ident(plat::text::Lower1252(fields[i].name)) + "` " + wider.type +
-                             ";");
+      widened = true;
+      Protokoll("WRITE", "ALTER TABLE `" + Ident(sql_name) + "` MODIFY `" + Ident(column_names[i]) +
+                             "` " + wider.type + ";");
     }
+    return widened;
+  };
+  // A row written straight into the script (the script held since
+  // `row_at`, the offset before begin_row, when the statement was `was_open`)
+  // whose values need a wider column: taken back and written again behind
+  // the widening, in a statement of its own.
+  auto rewrite_widened = [&](bool was_open, size_t row_at, size_t values_at) {
+    const std::string row(dump_->View(row_at));
+    const std::string values = row.substr(values_at - row_at);
+    dump_->Truncate(row_at);
+    const bool open_after = open;
+    open = was_open;
+    if (!widen(writer.long_values().data(), writer.long_values().size())) {
+      dump_->Append(row);
+      open = open_after;
+      return;
+    }
+    dump_->WriteLine(insert_head);
+    open = true;
+    in_statement = 1;
+    dump_->Append("(");
+    dump_->Append(number.text());
+    dump_->Append(values);
   };
   auto end_row = [&] {
     if (--progress_left == 0) {
@@ -1861,7 +1987,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       begin_row();
       dump_->Append(batch_values.View(p.values_at, p.values_size));
       end_row();
-      if (p.bad_count > 0) log_bad_dates(p.recno, batch_bad.data() + p.bad_at, p.bad_count);
+      if (p.bad_count > 0) log_bad_values(p.recno, batch_bad.data() + p.bad_at, p.bad_count);
     }
     batch.clear();
     batch_keys.Clear();
@@ -1895,6 +2021,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       }
       // Where the walk goes on (0: it ends).
       const plat::table::RecNo next = more ? area->recno() : 0;
+      dump_->Hold();
       for (size_t j = 0; j < n; ++j) {
         writer.ReadCopy(images.get() + j * image_size);
         if (unique) {
@@ -1910,13 +2037,18 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
             }
           }
         }
+        const bool was_open = open;
+        const size_t row_at = dump_->size();
         begin_row();
+        const size_t values_at = dump_->size();
         append_values(script);
+        if (!writer.long_values().empty()) rewrite_widened(was_open, row_at, values_at);
         end_row();
-        if (!writer.bad_dates().empty()) {
-          log_bad_dates(recnos[j], writer.bad_dates().data(), writer.bad_dates().size());
+        if (!writer.bad_values().empty()) {
+          log_bad_values(recnos[j], writer.bad_values().data(), writer.bad_values().size());
         }
       }
+      dump_->Release();
       writer.ReadArea();
     }
   }
@@ -1926,8 +2058,8 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     p.values_at = batch_values.size();
     append_values(batch_values);
     p.bad_at = batch_bad.size();
-    p.bad_count = writer.bad_dates().size();
-    batch_bad.insert(batch_bad.end(), writer.bad_dates().begin(), writer.bad_dates().end());
+    p.bad_count = writer.bad_values().size();
+    batch_bad.insert(batch_bad.end(), writer.bad_values().begin(), writer.bad_values().end());
     p.long_at = batch_long.size();
     p.long_count = writer.long_values().size();
     batch_long.insert(batch_long.end(), writer.long_values().begin(), writer.long_values().end());

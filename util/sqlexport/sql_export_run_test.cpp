@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <string_view>
+#include <map>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 #include "framework/access/window_registry.h"
 #include "framework/base/program_end.h"
 #include "framework/windows/win_close.h"
+#include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
@@ -21,6 +25,7 @@
 #include "util/batch/testing/file_size_limit.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/sql_export_window.h"
+#include "util/sqlexport/testing/edge_root.h"
 #include "util/sqlexport/testing/mariadb_server.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
 
@@ -112,7 +117,7 @@ class SqlExportRunTest : public testing::SqlExportTest {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      for (const char* start : {"IGNORIERT ", "NULL ", "ABGEBROCHEN ", "Fehler #"}) {
+      for (const char* start : {"IGNORIERT ", "NULL ", "ABGEBROCHEN ", "UMBENANNT ", "Fehler #"}) {
         if (line.rfind(start, 0) == 0) errors.push_back(line);
       }
     }
@@ -226,10 +231,12 @@ TEST_F(SqlExportRunTest, DuplicatesFarApartAreLeftOutAndRowsStayNumberedInOrder)
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(dump.substr(at, expected.size()), expected);
 
-  std::string skipped = "IGNORIERT       Key1-Doublette          : KWIDE    C050      \r\n";
+  // Each named by its record: the second C050 and a001..a040.
+  std::string skipped =
+      "IGNORIERT       Key1-Doublette          : KWIDE    Satz 342, C050      \r\n";
   for (int nr = 1; nr <= 40; ++nr) {
-    skipped += "IGNORIERT       Key1-Doublette          : KWIDE    a" +
-               plat::xbase::StrZero(nr, 3) + "      \r\n";
+    skipped += "IGNORIERT       Key1-Doublette          : KWIDE    Satz " +
+               std::to_string(342 + nr) + ", a" + plat::xbase::StrZero(nr, 3) + "      \r\n";
   }
   const std::string log = Get(kLog);
   EXPECT_NE(log.find(skipped), std::string::npos) << log;
@@ -321,6 +328,58 @@ TEST_F(SqlExportRunTest, DateFieldsThatHoldNoDateAreNullAndLogged) {
   EXPECT_NE(log.find(logged), std::string::npos) << log;
   EXPECT_NE(protocol_.find("LINE Fehler: " + std::to_string(errors) + "\n"), std::string::npos)
       << protocol_;
+}
+
+TEST_F(SqlExportRunTest, NumberFieldsThatHoldNoNumberAreNullAndLogged) {
+  struct Case {
+    const char* stored;   // the 8 bytes of an N(8,2) field
+    const char* written;  // in the script
+    bool logged;
+  };
+  const Case cases[] = {
+      {"   12.50", "12.50", false},
+      {"    12.5", "12.50", false},
+      {"        ", "0.00", false},
+      {"-9999.99", "-9999.99", false},
+      {"********", "NULL", true},
+      {"     nan", "NULL", true},
+      {"    1e99", "NULL", true},
+      {"     abc", "NULL", true},
+      {"       -", "NULL", true},
+      {"    1.2.", "NULL", true},
+      // A number, but wider than the field writes it: Str gives stars.
+      {"99999999", "NULL", true},
+  };
+  // Through the copy of whole records (no memo) and record by record.
+  testing::FixtureTable plain{"KZAHL", {{"NR", 'C', 2}, {"WERT", 'N', 8, 2}}, {"NR"}};
+  testing::FixtureTable memo{
+      "KZAHLM", {{"NR", 'C', 2}, {"WERT", 'N', 8, 2}, {"NOTIZ", 'M', 10}}, {"NR"}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string nr = plat::xbase::StrZero(static_cast<double>(i), 2);
+    plain.rows.push_back({plat::Value(nr), plat::Value(1.0)});
+    memo.rows.push_back({plat::Value(nr), plat::Value(1.0), plat::Value::MakeMemo("")});
+  }
+  AddTables({plain, memo});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_TRUE(PutFieldBytes("KZAHL", i, 2, cases[i].stored));
+    ASSERT_TRUE(PutFieldBytes("KZAHLM", i, 2, cases[i].stored));
+  }
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::string dump = Get(kDump);
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  for (const char* table : {"KZAHL", "KZAHLM"}) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::string(table) + " " + cases[i].stored);
+      const std::string nr = plat::xbase::StrZero(static_cast<double>(i), 2);
+      const std::string row = "(" + std::to_string(i + 1) + ", '" + nr + "', " + cases[i].written +
+                              (std::string(table) == "KZAHLM" ? ", ''" : "") + ")";
+      EXPECT_NE(dump.find(row), std::string::npos) << row;
+      const std::string line =
+          "NULL            Ungültige Zahl          : " + plat::xbase::PadR(table, 9) + "Satz " +
+          std::to_string(i + 1) + ", WERT: " + plat::xbase::AllTrim(cases[i].stored);
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), line), cases[i].logged ? 1 : 0) << line;
+    }
+  }
 }
 
 TEST_F(SqlExportRunTest, EveryKeyErrorBoxIsAnErrorOfTheRun) {
@@ -930,6 +989,87 @@ TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRo
   EXPECT_EQ(script.find(alter, at_second + second.size()), std::string::npos);
 }
 
+TEST_F(SqlExportLoadTest, ATableWithoutMemoWidensItsColumnsBeforeTheRowThatNeedsIt) {
+  // Rows written straight from copies of the records: the widening comes
+  // for the first row, a row within a statement, a row that opens the next
+  // statement (the 201st after the one before), and a row as long as a
+  // widened column already holds.
+  const std::string vt = "\x0B";
+  struct Row {
+    int nr;
+    std::string lang;  // C(6), filled to its width
+  };
+  const std::vector<Row> rows = {{1, "ab" + vt + "cde"},
+                                 {2, "xy" + vt + "zzz"},
+                                 {151, vt + vt + "abcd"},
+                                 {351, vt + vt + vt + "abc"},
+                                 {352, "b" + vt + "cdef"}};
+  testing::FixtureTable table{"KSTEUEF", {{"NR", 'C', 4}, {"LANG", 'C', 6}}, {"NR"}};
+  std::map<int, std::string> stored;
+  for (int nr = 1; nr <= 400; ++nr) stored[nr] = "plain" + std::to_string(nr % 10);
+  for (const Row& row : rows) stored[row.nr] = row.lang;
+  for (const auto& [nr, lang] : stored) {
+    table.rows.push_back({plat::Value(plat::xbase::StrZero(nr, 4)), plat::Value(lang)});
+  }
+  AddTables({table});
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Load(), 0);
+  auto loaded = [](std::string text) { return plat::xbase::StrTran(text, "\x0B", "[0B]"); };
+  std::string expected;
+  for (const auto& [nr, lang] : stored) expected += loaded(lang) + "\n";
+  EXPECT_EQ(Sql("SELECT lang FROM KSTEUEF ORDER BY nr"), expected);
+  // In place, before the rows: 9 characters for row 1, 12 for 151, 15 for 351.
+  const std::string script = Get(kDump);
+  const std::string alter = "ALTER TABLE `KSTEUEF` MODIFY `lang` char(";
+  size_t at = script.find("`KSTEUEF`");
+  ASSERT_NE(at, std::string::npos);
+  for (const auto& [width, nr] : {std::pair{9, 1}, {12, 151}, {15, 351}}) {
+    SCOPED_TRACE(nr);
+    const std::string before = alter + std::to_string(width) +
+                               ") DEFAULT NULL;\r\nINSERT INTO "
+                               "`KSTEUEF` (`id_KSTEUEF`, `nr`, `lang` ) VALUES\r\n(" +
+                               std::to_string(nr) + ", '" + plat::xbase::StrZero(nr, 4) + "'";
+    const size_t found = script.find(before, at);
+    EXPECT_NE(found, std::string::npos) << before;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(std::count(script.begin(), script.end(), '\x0B'), 0);
+  size_t alters = 0;
+  for (size_t p = script.find(alter); p != std::string::npos; p = script.find(alter, p + 1)) {
+    ++alters;
+  }
+  EXPECT_EQ(alters, 3u);
+}
+
+TEST_F(SqlExportLoadTest, FieldNamesTheServerTakesForOneGetAColumnEach) {
+  // "XÄ" and "Xä" differ in case only, "XA" in the accent: the server takes
+  // them for one name (and "xa_2" for "xä_2").
+  testing::FixtureTable table{
+      "KNAMEN", {{"NR", 'C', 1}, {"XQ", 'C', 5}, {"XB", 'C', 5}, {"XA", 'C', 5}}, {"NR"}};
+  table.rows.push_back(
+      {plat::Value("1"), plat::Value("erst"), plat::Value("zweit"), plat::Value("dritt")});
+  AddTables({table});
+  {
+    // The names as another program may write them.
+    std::fstream dbf(Host("F/ALLGEM/DATEN/KNAMEN.DBF"),
+                     std::ios::in | std::ios::out | std::ios::binary);
+    dbf.seekp(32 + 1 * 32);
+    dbf.write("X\xC4\0\0\0\0\0\0\0\0\0", 11);
+    dbf.seekp(32 + 2 * 32);
+    dbf.write("X\xE4\0\0\0\0\0\0\0\0\0", 11);
+    ASSERT_TRUE(dbf.good());
+  }
+  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  for (const char* line : {"UMBENANNT       Spaltenname doppelt     : KNAMEN   Xä -> xä_2",
+                           "UMBENANNT       Spaltenname doppelt     : KNAMEN   XA -> xa_3"}) {
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line;
+  }
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql(plat::text::Cp1252ToUtf8("SELECT `xä`, `xä_2`, `xa_3` FROM KNAMEN")),
+            "erst\tzweit\tdritt\n");
+}
+
 TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {
   testing::FixtureTable dates{"KDATUM", {{"NR", 'C', 1}, {"DATUM", 'D', 8}}, {"NR"}};
   for (const char* nr : {"1", "2", "3"}) {
@@ -991,6 +1131,419 @@ TEST_F(SqlExportLoadTest, ASecondLoadLeavesEveryTableAsAfterTheFirst) {
   EXPECT_EQ(Sql("SELECT name FROM vt_archiv_auftraege"), skipped);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest'"),
             Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest'"));
+}
+
+// Data roots whose values sit at the edges of their types: the
+// demonstration root, moved there value by value or by the generator from
+// a seed, exported, loaded by the stock client without --force and read
+// back against the tables.
+class SqlExportEdgeTest : public SqlExportLoadTest {
+ protected:
+  // A fresh demonstration root at `root`, copied from one made once.
+  static void MakeDemoRoot(const std::filesystem::path& root) {
+    ASSERT_TRUE(testing::CopyDemoRoot(JUV_MAKE_DEMO_ROOT,
+                                      std::string(JUV_SOURCE_DIR) + "/resources/ddf", root));
+  }
+
+  std::vector<TableRegistryRow> Registry(const std::filesystem::path& root) {
+    const auto registry = ParseTableSection(testing::ReadAll(root / "TONVERA.INI"), "F:");
+    EXPECT_TRUE(registry.ok());
+    return registry.ok() ? *registry : std::vector<TableRegistryRow>{};
+  }
+  static std::filesystem::path HostFolder(const std::filesystem::path& root,
+                                          const TableRegistryRow& row) {
+    return testing::internal::HostFolder(root, row.folder);
+  }
+
+  // Opens `dbf` (a host file) on its own, exclusive when `write`.
+  static std::unique_ptr<plat::table::WorkArea> OpenTable(const std::filesystem::path& dbf,
+                                                          bool write = false) {
+    plat::table::OpenOptions options;
+    options.path = dbf;
+    options.alias = "CMP_" + dbf.stem().string();
+    options.mode = write ? plat::table::ShareMode::kExclusive : plat::table::ShareMode::kShared;
+    auto area = plat::table::WorkArea::Open(options);
+    EXPECT_TRUE(area.ok()) << dbf;
+    return area.ok() ? std::move(*area) : nullptr;
+  }
+
+  // Stored bytes of `field` in record `recno`, written behind the table
+  // layer's back.
+  static void Poke(const std::filesystem::path& dbf, plat::table::RecNo recno,
+                   const std::string& field, const std::string& bytes) {
+    int offset = -1;
+    {
+      auto area = OpenTable(dbf);
+      ASSERT_NE(area, nullptr);
+      for (const plat::table::FieldDescriptor& f : area->header().fields) {
+        if (f.name != field) continue;
+        ASSERT_EQ(static_cast<size_t>(f.length), bytes.size()) << field;
+        offset = f.offset;
+      }
+    }
+    ASSERT_GE(offset, 0) << field;
+    std::fstream file(dbf, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[12] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof(header));
+    const int header_length = header[8] | header[9] << 8;
+    const int record_length = header[10] | header[11] << 8;
+    file.seekp(header_length + static_cast<int>(recno - 1) * record_length + offset);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good());
+  }
+
+  // Exports the root, loads the script without --force and compares.
+  void ExpectRootLoadsAsStored(const std::filesystem::path& root) {
+    const std::vector<TableRegistryRow> registry = Registry(root);
+    ASSERT_FALSE(registry.empty());
+    SetTableRegistry(registry);
+    ASSERT_EQ(Export("10", "juvtest", root.string()), kJobTestDone) << protocol_;
+    (void)ExpectErrorsCounted();
+    std::string output;
+    ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    ExpectLoadedAsStored(root, registry);
+  }
+
+  // Loaded text as the stored bytes give it: blanks off (at the end only
+  // where the field keeps them), the replacements, a vertical tab spelled
+  // out and a no-break space as a blank.
+  static std::string LoadedText(std::string_view stored, bool keep_blanks) {
+    std::string text = keep_blanks ? std::string(stored) : plat::xbase::AllTrim(stored);
+    if (text.find('\\') != std::string::npos) {
+      text = plat::xbase::StrTran(text, "\\r\\n", "\\R\\N");
+    }
+    std::replace(text.begin(), text.end(), '`', '\'');
+    std::string out;
+    for (const char c : text) {
+      if (c == '\x0B') {
+        out += "[0B]";
+      } else if (c == '\xA0') {
+        out += ' ';
+      } else {
+        out += c;
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+  static std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+  }
+  // A number as the server prints its column; nullopt for NULL.
+  static std::optional<std::string> LoadedNumber(std::string_view stored, int length,
+                                                 int decimals) {
+    std::string text = plat::xbase::AllTrim(stored);
+    if (text.empty()) text = "0";
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    size_t digits = 0;
+    bool point = false;
+    for (size_t k = i; k < text.size(); ++k) {
+      if (text[k] >= '0' && text[k] <= '9') {
+        ++digits;
+      } else if (text[k] == '.' && !point) {
+        point = true;
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (digits == 0) return std::nullopt;
+    const std::string written = plat::xbase::AllTrim(
+        plat::xbase::Str(std::strtod(text.c_str(), nullptr), length, decimals));
+    if (written.find('*') != std::string::npos) return std::nullopt;
+    // The server's form: no plus, one leading zero, no minus before zero.
+    const bool negative = written[0] == '-';
+    std::string body = written.substr(negative || written[0] == '+' ? 1 : 0);
+    if (body.empty() || body[0] == '.') body = "0" + body;
+    while (body.size() > 1 && body[0] == '0' && body[1] != '.') body.erase(0, 1);
+    const bool zero = body.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? "-" : "") + body;
+  }
+  // A date as the server prints it; nullopt for NULL, `bad` for bytes that
+  // hold no date.
+  static std::optional<std::string> LoadedDate(std::string_view stored, bool& bad) {
+    bad = false;
+    if (plat::xbase::AllTrim(stored).empty()) return std::nullopt;
+    std::string digits(stored);
+    std::replace(digits.begin(), digits.end(), ' ', '0');
+    bad = true;
+    if (digits.size() != 8 || digits.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    const int y = std::stoi(digits.substr(0, 4));
+    const int m = std::stoi(digits.substr(4, 2));
+    const int d = std::stoi(digits.substr(6, 2));
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) {
+      return std::nullopt;
+    }
+    bad = false;
+    return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
+  }
+  static std::string Shown(std::string bytes) {
+    for (char& c : bytes) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return bytes;
+  }
+
+  // Every table of the root that the dump holds, read back: the rows (but
+  // the null record and the records the log names as left out) and, in
+  // each column that carries its field under the field's name, the value
+  // the field's bytes give; every date and number that holds none is NULL
+  // and named in the log.
+  void ExpectLoadedAsStored(const std::filesystem::path& root,
+                            const std::vector<TableRegistryRow>& registry) {
+    const std::string log = Get(kLog);
+    std::set<std::pair<std::string, long>> left_out;
+    {
+      std::istringstream lines(log);
+      const std::string mark = "IGNORIERT       Key1-Doublette          : ";
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(mark, 0) != 0) continue;
+        const std::string table = plat::xbase::AllTrim(line.substr(mark.size(), 9));
+        const size_t satz = line.find("Satz ", mark.size() + 9);
+        ASSERT_EQ(satz, mark.size() + 9) << line;
+        left_out.emplace(table, std::stol(line.substr(satz + 5)));
+      }
+    }
+    // Column types of the database, by table and column.
+    std::map<std::string, std::map<std::string, std::string>> columns;
+    {
+      std::istringstream rows(server_->Sql(
+          "SELECT table_name, column_name, data_type FROM information_schema.columns WHERE "
+          "table_schema='juvtest'"));
+      for (std::string row; std::getline(rows, row);) {
+        std::istringstream cells(row);
+        std::string table, column, type;
+        std::getline(cells, table, '\t');
+        std::getline(cells, column, '\t');
+        std::getline(cells, type, '\t');
+        columns[table][plat::text::Lower1252(plat::text::Utf8ToCp1252(column))] = type;
+      }
+    }
+    struct Expected {
+      std::string table;
+      std::vector<std::string> rows;
+    };
+    std::vector<Expected> expected;
+    std::string query;
+    const bool hidden = plat::CurrentSettings().deleted_hidden;
+    for (const TableRegistryRow& row : registry) {
+      const std::filesystem::path dbf =
+          testing::internal::FindFile(HostFolder(root, row), row.name + ".DBF");
+      if (dbf.empty()) continue;
+      SqlExport names;
+      const auto [sql_name, id] = names.GetSQL_TableName(row.name);
+      if (columns.count(sql_name) == 0) {
+        ADD_FAILURE() << row.name << " is missing in the database";
+        continue;
+      }
+      const std::map<std::string, std::string>& types = columns[sql_name];
+      auto area = OpenTable(dbf);
+      ASSERT_NE(area, nullptr);
+      std::vector<FieldRow> structure;
+      for (const plat::table::FieldDescriptor& d : area->header().fields) {
+        structure.push_back({d.name, std::string(1, d.type), d.length, d.decimals});
+      }
+      const std::vector<FieldRow> fields = names.FieldSubst(row.name, structure);
+      std::string select = "'r'";
+      std::vector<size_t> compared;
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldRow& f = fields[i];
+        const std::string column = plat::text::Lower1252(f.name);
+        const auto type = types.find(column);
+        if (type == types.end()) continue;
+        const std::string c = "`" + plat::text::Cp1252ToUtf8(column) + "`";
+        const bool text = type->second.find("char") != std::string::npos ||
+                          type->second.find("text") != std::string::npos;
+        if (f.type == "C" && text) {
+          select += ", IFNULL(HEX(TRIM(TRAILING ' ' FROM " + c + ")), 'NULL')";
+        } else if (f.type == "M" && text) {
+          const std::string t = "TRIM(TRAILING ' ' FROM " + c + ")";
+          select += ", IFNULL(CONCAT_WS(':', CHAR_LENGTH(" + t + "), HEX(LEFT(" + t +
+                    ", 64)), HEX(RIGHT(" + t + ", 64))), 'NULL')";
+        } else if ((f.type == "N" && (type->second == "int" || type->second == "bigint" ||
+                                      type->second == "decimal")) ||
+                   (f.type == "D" && type->second == "date") ||
+                   ((f.type == "L" || f.type == "JUV_Bool") && type->second == "tinyint")) {
+          select += ", IFNULL(" + c + ", 'NULL')";
+        } else {
+          continue;
+        }
+        compared.push_back(i);
+      }
+      Expected e{row.name, {}};
+      for (plat::Status s = area->GoTop(); s.ok() && !area->eof(); s = area->Skip(1)) {
+        const long recno = static_cast<long>(area->recno());
+        if (left_out.count({row.name, recno}) != 0) continue;
+        if (hidden && area->deleted()) continue;
+        std::string line = "r";
+        for (const size_t i : compared) {
+          const FieldRow& f = fields[i];
+          const int pos = static_cast<int>(i) + 1;
+          const std::string_view stored = area->FieldBytes(pos);
+          line += "|";
+          if (f.type == "C") {
+            line += Hex(LoadedText(stored, plat::text::Upper1252(f.name).rfind("KFZ", 0) == 0));
+          } else if (f.type == "M") {
+            const plat::Result<plat::Value> memo = area->Get(pos);
+            ASSERT_TRUE(memo.ok());
+            const std::string loaded = LoadedText(memo->AsString(), false);
+            line += std::to_string(loaded.size()) + ":" + Hex(loaded.substr(0, 64)) + ":" +
+                    Hex(loaded.substr(loaded.size() - std::min<size_t>(64, loaded.size())));
+          } else if (f.type == "N") {
+            const std::optional<std::string> n = LoadedNumber(stored, f.length, f.decimals);
+            line += n.value_or("NULL");
+            if (!n) {
+              EXPECT_NE(
+                  log.find("NULL            Ungültige Zahl          : " +
+                           plat::xbase::PadR(row.name, 9) + "Satz " + std::to_string(recno) + ", " +
+                           f.name + ": " + Shown(plat::xbase::AllTrim(stored)) + "\r\n"),
+                  std::string::npos)
+                  << row.name << " " << recno << " " << f.name;
+            }
+          } else if (f.type == "D") {
+            bool bad = false;
+            line += LoadedDate(stored, bad).value_or("NULL");
+            if (bad) {
+              EXPECT_NE(log.find("NULL            Ungültiges Datum        : " +
+                                 plat::xbase::PadR(row.name, 9) + "Satz " + std::to_string(recno) +
+                                 ", " + f.name + ": " + Shown(std::string(stored)) + "\r\n"),
+                        std::string::npos)
+                  << row.name << " " << recno << " " << f.name;
+            }
+          } else if (f.type == "L") {
+            const char l = stored.empty() ? ' ' : stored[0];
+            line += (l == 'T' || l == 't' || l == 'Y' || l == 'y') ? "1" : "0";
+          } else {
+            const std::string& d = f.default_value;
+            if (!stored.empty() && f.true_values.find(stored) != std::string::npos) {
+              line += "1";
+            } else if (!stored.empty() && f.false_values.find(stored) != std::string::npos) {
+              line += "0";
+            } else {
+              line += d == "J" ? "1" : d == "N" ? "0" : d;
+            }
+          }
+        }
+        e.rows.push_back(line);
+      }
+      std::sort(e.rows.begin(), e.rows.end());
+      query += "SELECT 'TABLE " + row.name + "'; SELECT CONCAT_WS('|', " + select + ") FROM `" +
+               sql_name + "` WHERE `" + id + "` > " + (names.Create_Nullsatz ? "1" : "0") + ";";
+      expected.push_back(std::move(e));
+    }
+    // One client for all tables: the rows of each after its name.
+    std::map<std::string, std::vector<std::string>> loaded;
+    {
+      const std::string result = server_->SqlScript(query, "juvtest");
+      ASSERT_FALSE(result.empty());
+      std::istringstream lines(result);
+      std::vector<std::string>* rows = nullptr;
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("TABLE ", 0) == 0) {
+          rows = &loaded[line.substr(6)];
+        } else if (rows != nullptr) {
+          rows->push_back(line);
+        }
+      }
+    }
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(e.table);
+      std::vector<std::string>& rows = loaded[e.table];
+      std::sort(rows.begin(), rows.end());
+      EXPECT_EQ(rows.size(), e.rows.size());
+      // The first difference, not thousands of lines.
+      const auto diff = std::mismatch(rows.begin(), rows.end(), e.rows.begin(), e.rows.end());
+      if (diff.first != rows.end() || diff.second != e.rows.end()) {
+        ADD_FAILURE() << "loaded: " << (diff.first != rows.end() ? *diff.first : "-")
+                      << "\nstored: " << (diff.second != e.rows.end() ? *diff.second : "-");
+      }
+    }
+  }
+};
+
+// The root of the report: a vertical tab in a full text field of a table
+// without memo, overflow stars, "nan" and "1e99" in number fields, and a
+// memo of 600 000 bytes.
+TEST_F(SqlExportEdgeTest, TheDemonstrationRootWithValuesAtTheEdgesLoadsWithoutForce) {
+  const std::filesystem::path root = root_ / "demo";
+  MakeDemoRoot(root);
+  const std::filesystem::path data = root / "ALLGEM" / "DATEN";
+  const std::filesystem::path kicker = root / "KICKER2" / "DATEN";
+  const std::string bez = std::string(24, 'a') + "\x0B" + std::string(25, 'b');
+  Poke(data / "STEXTE.DBF", 1, "BEZ", bez);
+  int width = 0;
+  {
+    auto etrank = OpenTable(kicker / "ETRANK.DBF");
+    ASSERT_NE(etrank, nullptr);
+    width = etrank->header().fields[*etrank->FieldPosition("TTL_PROZ") - 1].length;
+  }
+  ASSERT_GE(width, 4);
+  Poke(kicker / "ETRANK.DBF", 1, "TTL_PROZ", std::string(width, '*'));
+  Poke(kicker / "ETRANK.DBF", 2, "TTL_PROZ", testing::FitWidth("nan", width, true));
+  Poke(kicker / "ETRANK.DBF", 3, "TTL_PROZ", testing::FitWidth("1e99", width, true));
+  const std::string memo = testing::LargestMemo(600000);
+  {
+    auto smemo = OpenTable(data / "SMEMO.DBF", true);
+    ASSERT_NE(smemo, nullptr);
+    ASSERT_TRUE(smemo->Goto(2).ok());
+    ASSERT_TRUE(smemo->Put("BEZMEMO", plat::Value::MakeMemo(memo)).ok());
+    ASSERT_TRUE(smemo->Close().ok());
+  }
+  ExpectRootLoadsAsStored(root);
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  for (const std::string& line :
+       {"NULL            Ungültige Zahl          : ETRANK   Satz 1, TTL_PROZ: " +
+            std::string(width, '*'),
+        std::string("NULL            Ungültige Zahl          : ETRANK   Satz 2, TTL_PROZ: nan"),
+        std::string("NULL            Ungültige Zahl          : ETRANK   Satz 3, TTL_PROZ: 1e99")}) {
+    EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << line;
+  }
+  EXPECT_EQ(Sql("SELECT bez FROM std_texte WHERE bez LIKE 'aaa%'"),
+            std::string(24, 'a') + "[0B]" + std::string(25, 'b') + "\n");
+  SqlExport names;
+  EXPECT_EQ(
+      Sql("SELECT MAX(CHAR_LENGTH(bezmemo)) FROM `" + names.GetSQL_TableName("SMEMO").first + "`"),
+      std::to_string(LoadedText(memo, false).size()) + "\n");
+}
+
+// Seeds of the generated roots: JUV_EDGE_SEEDS ("1,2,3" or "1-50") for a
+// longer run (bench/sql_export_edge.sh).
+std::vector<uint64_t> EdgeSeeds(const char* fallback) {
+  const char* env = std::getenv("JUV_EDGE_SEEDS");
+  const std::string text = env != nullptr && *env != '\0' ? env : fallback;
+  std::vector<uint64_t> seeds;
+  std::istringstream parts(text);
+  for (std::string part; std::getline(parts, part, ',');) {
+    const size_t dash = part.find('-');
+    const uint64_t from = std::stoull(part.substr(0, dash));
+    const uint64_t to = dash == std::string::npos ? from : std::stoull(part.substr(dash + 1));
+    for (uint64_t seed = from; seed <= to; ++seed) seeds.push_back(seed);
+  }
+  return seeds;
+}
+
+TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
+  for (const uint64_t seed : EdgeSeeds("1")) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::filesystem::path root = root_ / ("edge" + std::to_string(seed));
+    MakeDemoRoot(root);
+    const testing::EdgeRootSummary made =
+        testing::MakeEdgeRoot(root, {.seed = seed, .keep = {"SKUND.KK_NR", "VKUND.KK_NR"}});
+    ASSERT_EQ(made.error, "");
+    (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
+    ExpectRootLoadsAsStored(root);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

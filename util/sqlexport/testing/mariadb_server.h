@@ -180,6 +180,25 @@ class MariaDbServer {
     return ReadAll(out);
   }
 
+  // The results of many statements, one after the other, as Sql gives
+  // them; read from a file, as a command line holds only so much.
+  std::string SqlScript(const std::string& statements, const std::string& database) {
+    const std::string in = (dir_ / "script.sql").string();
+    {
+      std::ofstream file(in, std::ios::binary);
+      file << statements;
+    }
+    const std::vector<std::string> argv = {kClient,
+                                           "--defaults-file=" + options_,
+                                           "--batch",
+                                           "--skip-column-names",
+                                           "--database=" + database,
+                                           "--default-character-set=utf8mb4"};
+    const std::string out = (dir_ / "sql.out").string();
+    if (WaitFor(Spawn(argv, in, out)) != 0) return "";
+    return ReadAll(out);
+  }
+
  private:
   std::filesystem::path dir_;
   std::string socket_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/base/thread_settings.h"
@@ -118,6 +119,26 @@ std::optional<double> ConstantNumber(const ExprNode& n) {
       if (*b == 0) return 0.0;
       return n.op == Op::kDiv ? *a / *b : std::fmod(*a, *b);
   }
+}
+
+const char* FunctionName(Fn fn) {
+  for (const FnInfo& info : kFunctions) {
+    if (info.fn == fn) return info.name;
+  }
+  return "?";
+}
+
+// Whether `needle` occurs in `haystack`. A plain search costs haystack
+// times needle for a needle that almost matches everywhere, and PADR() makes
+// needles of 65 535 bytes: a FOR clause of another program must not make a
+// reindex run for days. So a long needle goes to glibc's memmem (Two-Way,
+// linear in the haystack whatever the texts); a short one to find, which is
+// quickest on everyday texts and at worst a few dozen times the haystack.
+constexpr size_t kShortNeedle = 64;
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+  if (needle.size() <= kShortNeedle) return haystack.find(needle) != std::string_view::npos;
+  return memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
 }
 
 // A width PADR()/PADL() can pad to: NaN and anything beyond the longest text
@@ -409,9 +430,9 @@ class Parser {
 
 // Runtime STR(): right-aligned, asterisks when too wide.
 std::string StrOf(double n, int width, int decimals) {
-  char buffer[64];
+  char buffer[kMaxNumberText + 4];
   if (width < 1) width = 1;
-  if (width > 60) width = 60;
+  if (width > static_cast<int>(kMaxNumberText)) width = static_cast<int>(kMaxNumberText);
   if (decimals < 0) decimals = 0;
   if (decimals > width) decimals = width;  // could not show anyway
   int len =
@@ -532,7 +553,7 @@ class Evaluator {
         return b;
       }
       case Op::kCall:
-        return Call(n);
+        return n.fn == Fn::kIif ? Call(n) : Made(n, Call(n));
       default:
         break;
     }
@@ -573,7 +594,7 @@ class Evaluator {
       }
       case Op::kContains:
         if (!a.IsChar() || !b.IsChar()) return Fail("$ of a non-text");
-        return Value(b.AsString().find(a.AsString()) != std::string::npos);
+        return Value(Contains(b.AsString(), a.AsString()));
       default:
         return Compare(n.op, a, b);
     }
@@ -619,6 +640,15 @@ class Evaluator {
   }
   static std::string TooLong(const char* what) {
     return std::string(what) + " gives a text longer than " + std::to_string(kMaxExprText);
+  }
+
+  // A function's text may come from a memo, which has no bound: it is held
+  // to the same limit as any other text an expression makes.
+  Value Made(const ExprNode& n, Value v) {
+    if (v.IsChar() && v.AsString().size() > kMaxExprText) {
+      return Fail(TooLong((std::string(FunctionName(n.fn)) + "()").c_str()));
+    }
+    return v;
   }
 
   Value NeedText(const Value& v, const char* fn) {

@@ -38,6 +38,9 @@ namespace plat::table {
 // give more, is refused, at compile time when the width is a constant;
 // counts and positions of any size are clamped, never converted blindly.
 inline constexpr size_t kMaxExprText = 65535;
+// The widest text of a number: STR() to more gives this many characters,
+// and a numeric NTX key may be no wider.
+inline constexpr size_t kMaxNumberText = 60;
 
 // What a field name resolves to at compile time.
 struct ExprField {

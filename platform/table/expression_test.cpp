@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/base/thread_settings.h"
@@ -25,6 +26,8 @@ class FakeRecord : public ExprRecord {
         {"AKTIV", {3, 'L', 1, 0}, Value(true)},
         {"ANZAHL", {4, 'N', 5, 0}, Value(15)},
         {"LEER", {5, 'D', 8, 0}, Value(Date())},
+        // A memo longer than any text an expression may make.
+        {"NOTIZ", {6, 'M', 10, 0}, Value("Vertrag " + std::string(69992, 'n'))},
     };
   }
   ExprResolver Resolver() const {
@@ -226,6 +229,80 @@ TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
     ASSERT_FALSE(v.ok());
     EXPECT_EQ(v.status().kind(), Status::Kind::kInvalidArgument);
     EXPECT_NE(v.status().message().find("65535"), std::string::npos) << v.status().message();
+  }
+}
+
+TEST(ExpressionTest, TextsMadeFromAMemoAreHeldToTheLongestText) {
+  struct MemoCase {
+    const char* expression;
+    const char* refused_by;  // nullptr: evaluates
+  };
+  const MemoCase cases[] = {
+      {"UPPER(NOTIZ)", "UPPER()"},
+      {"LOWER(NOTIZ)", "LOWER()"},
+      {"TRIM(NOTIZ)", "TRIM()"},
+      {"LTRIM(NOTIZ)", "LTRIM()"},
+      {"ALLTRIM(NOTIZ)", "ALLTRIM()"},
+      {"SUBSTR(NOTIZ,2)", "SUBSTR()"},
+      {"LEFT(NOTIZ,66000)", "LEFT()"},
+      {"RIGHT(NOTIZ,70000)", "RIGHT()"},
+      {"DESCEND(NOTIZ)", "DESCEND()"},
+      {"LEFT(UPPER(NOTIZ),10)", "UPPER()"},
+      {"UPPER(LEFT(NOTIZ,65535))", nullptr},
+      {"SUBSTR(NOTIZ,5000,100)", nullptr},
+      {"PADR(NOTIZ,65535)", nullptr},
+      {"\"Vertrag\" $ NOTIZ", nullptr},
+      {"LEN(NOTIZ)", nullptr},
+      {"NOTIZ = \"Vertrag\"", nullptr},
+  };
+  CurrentSettings() = ThreadSettings();
+  FakeRecord record;
+  for (const MemoCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    if (c.refused_by == nullptr) {
+      ASSERT_TRUE(v.ok()) << v.status().ToString();
+      if (v->IsChar()) EXPECT_LE(v->AsString().size(), kMaxExprText);
+      continue;
+    }
+    ASSERT_FALSE(v.ok());
+    EXPECT_EQ(v.status().kind(), Status::Kind::kInvalidArgument);
+    EXPECT_NE(v.status().message().find(std::string(c.refused_by) +
+                                        " gives a text longer than 65535"),
+              std::string::npos)
+        << v.status().message();
+  }
+}
+
+TEST(ExpressionTest, ContainsFindsTextsAnywhereInLongTexts) {
+  CurrentSettings() = ThreadSettings();
+  const EvalCase cases[] = {
+      {"\"\" $ NAME", Value(true)},
+      {"NAME $ NAME", Value(true)},
+      {"\"M\" $ NAME", Value(true)},
+      {"\"ller    \" $ NAME", Value(true)},
+      {"NAME + \"x\" $ NAME", Value(false)},
+      {"\"m\" $ NAME", Value(false)},
+      {"\"nnnnv\" $ NOTIZ", Value(false)},
+      {"\"g nnn\" $ NOTIZ", Value(true)},
+      // A needle that almost matches at every place, then at the very end.
+      {"PADR(\"\",30000,\"a\")+\"b\" $ PADR(\"\",65535,\"a\")", Value(false)},
+      {"PADR(\"\",30000,\"a\")+\"b\" $ PADR(\"\",65534,\"a\")+\"b\"", Value(true)},
+      {"\"b\"+PADR(\"\",300,\"a\") $ PADR(\"\",65000,\"a\")+\"b\"+PADR(\"\",299,\"a\")",
+       Value(false)},
+      {"\"b\"+PADR(\"\",300,\"a\") $ PADR(\"\",65000,\"a\")+\"b\"+PADR(\"\",300,\"a\")",
+       Value(true)},
+  };
+  FakeRecord record;
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_TRUE(v->ExactlyEquals(c.expected)) << "type " << v->type();
   }
 }
 

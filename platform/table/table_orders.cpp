@@ -147,6 +147,14 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
     return Status::InvalidArgument("key " + key.text() + ": key length " +
                                    std::to_string(key_spec.length) + " not usable");
   }
+  // NTX keeps numbers as text: a wider key than any number's text is no
+  // index this or another program could have written for this expression.
+  if (format == IndexFormat::kNtx && key_spec.type == 'N' &&
+      key_spec.length > static_cast<int>(kMaxNumberText)) {
+    return Status::InvalidArgument("key " + key.text() + ": numeric key length " +
+                                   std::to_string(key_spec.length) + " wider than a number (" +
+                                   std::to_string(kMaxNumberText) + ")");
+  }
   return key_spec;
 }
 

@@ -700,6 +700,81 @@ TEST_P(WorkAreaTest, IndexWithUnknownFunctionIsRefusedAtOpen) {
   EXPECT_NE(created.status().message().find("NOSUCH"), std::string::npos);
 }
 
+// The key width of an NTX comes from its header; NTX keeps numbers as text,
+// so a numeric key wider than a number's text is refused, naming the file.
+TEST_P(WorkAreaTest, NumericNtxKeysWiderThanANumberAreRefusedAtOpen) {
+  if (GetParam() != TableEngine::kDbfNtx) GTEST_SKIP() << "CDX keeps numbers in 8 bytes";
+  struct WidthCase {
+    const char* key;
+    int key_length;
+    bool opens;
+    double sought;  // finds record 1 once rebuilt
+  };
+  const WidthCase cases[] = {
+      {"VAL(KONTO)", 200, false, 0},  {"VAL(KONTO)", 61, false, 0},
+      {"BETRAG", 64, false, 0},       {"VAL(KONTO)", 60, true, 1000001},
+      {"BETRAG", 12, true, 99},       {"BETRAG * 2", 30, true, 198},
+      {"VAL(KONTO)", 10, true, 1000001},
+  };
+  Accounts().reset();
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.key_length));
+    NtxCreateOptions o;
+    o.key_expression = c.key;
+    o.key_length = c.key_length;
+    o.key_type = 'N';
+    ASSERT_TRUE(CreateNtx(Ntx("zahl.ntx"), o, {}).ok());
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({Table(), "", ShareMode::kExclusive, GetParam(), {Ntx("zahl.ntx")}});
+    if (!c.opens) {
+      ASSERT_FALSE(a.ok());
+      EXPECT_NE(a.status().message().find("zahl.ntx"), std::string::npos)
+          << a.status().message();
+      EXPECT_NE(a.status().message().find("wider than a number"), std::string::npos)
+          << a.status().message();
+      continue;
+    }
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    ASSERT_TRUE((*a)->Reindex().ok());
+    Result<bool> found = (*a)->Seek(Value(c.sought));
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    EXPECT_TRUE(*found);
+    EXPECT_EQ((*a)->recno(), 1u);
+  }
+}
+
+// A text order wider than any number's text, sought with every type: the
+// key is made in the order's width.
+TEST_P(WorkAreaTest, WideTextOrderTakesSeeksOfEveryType) {
+  auto a = Accounts();
+  ASSERT_TRUE(a->Put("NAME", Value("13")).ok());
+  ASSERT_TRUE(a->CreateIndex(IndexOn("PADR(NAME,200)", "KWIDE")).ok());
+  struct SeekCase {
+    Value key;
+    bool found;
+  };
+  const SeekCase cases[] = {
+      {Value("Maier"), true},
+      {Value(12.5), false},  // the number right-aligned in 200 places
+      {Value(Date::FromYmd(2024, 1, 4)), false},
+      {Value(true), false},
+      {Value(std::string(300, 'Z')), false},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.key.type());
+    Result<bool> found = a->Seek(c.key, {.soft = false});
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    EXPECT_EQ(*found, c.found);
+  }
+  // Every record keeps its one key through a change and a rebuild.
+  ASSERT_TRUE(a->Goto(2).ok());
+  ASSERT_TRUE(a->Put("NAME", Value("Zander")).ok());
+  ASSERT_TRUE(a->Reindex().ok());
+  EXPECT_EQ(Sequence(*a).size(), 7u);
+  ASSERT_TRUE(a->Seek(Value("Zander")).ok());
+  EXPECT_EQ(a->recno(), 2u);
+}
+
 TEST_P(WorkAreaTest, ReindexRepairsAnOrderLeftBehind) {
   auto a = Accounts();
   ASSERT_TRUE(a->CreateIndex(IndexOn("KONTO", "KKONTO")).ok());

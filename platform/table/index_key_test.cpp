@@ -1,0 +1,77 @@
+#include "platform/table/index_key.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/table/cdx_index.h"
+
+namespace plat::table {
+namespace {
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+struct KeyCase {
+  const char* what;
+  Value value;
+  KeySpec key_spec;
+  bool seek;  // else an index key
+  std::string expected;
+};
+
+// Numbers are right-aligned text in the key's width, whatever that width:
+// it comes from an index header or from a text order sought with a number.
+TEST(IndexKeyTest, NumbersFillTheKeyWidthExactly) {
+  const std::string two_to_70 = "1180591620717411303424";  // 2^70, exact in a double
+  const KeyCase cases[] = {
+      {"field width", Value(12.5), {IndexFormat::kNtx, 'N', 10, 2}, false, "     12.50"},
+      {"halves away from zero", Value(-2.5), {IndexFormat::kNtx, 'N', 4, 0}, false, "  -3"},
+      {"too wide", Value(12345.0), {IndexFormat::kNtx, 'N', 4, 0}, false, "****"},
+      {"width 63", Value(7.0), {IndexFormat::kNtx, 'N', 63, 0}, false, Blanks(62) + "7"},
+      {"width 64", Value(7.0), {IndexFormat::kNtx, 'N', 64, 0}, false, Blanks(63) + "7"},
+      {"width 200", Value(-3.25), {IndexFormat::kNtx, 'N', 200, 2}, false, Blanks(195) + "-3.25"},
+      {"digits beyond 64", Value(1180591620717411303424.0), {IndexFormat::kNtx, 'N', 240, 50},
+       false, Blanks(240 - 73) + two_to_70 + "." + std::string(50, '0')},
+      {"digits beyond the width", Value(1180591620717411303424.0),
+       {IndexFormat::kNtx, 'N', 72, 50}, false, std::string(72, '*')},
+      {"seek on a text order of 200", Value(12.5), {IndexFormat::kNtx, 'C', 200, 0}, true,
+       Blanks(198) + "13"},
+      {"seek on a text order of 240", Value(0.0), {IndexFormat::kNtx, 'C', 240, 0}, true,
+       Blanks(239) + "0"},
+      {"index key on a text order of 100", Value(1.0), {IndexFormat::kNtx, 'C', 100, 0}, false,
+       Blanks(99) + "1"},
+      {"CDX numbers are binary", Value(12.5), {IndexFormat::kCdx, 'N', 200, 0}, true,
+       CdxNumericKey(12.5)},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result<std::string> key =
+        c.seek ? MakeSeekKey(c.value, c.key_spec) : MakeIndexKey(c.value, c.key_spec);
+    ASSERT_TRUE(key.ok()) << key.status().ToString();
+    EXPECT_EQ(*key, c.expected);
+  }
+}
+
+TEST(IndexKeyTest, OtherTypesOnWideKeys) {
+  const KeySpec wide{IndexFormat::kNtx, 'C', 200, 0};
+  const KeyCase cases[] = {
+      {"text sought unpadded", Value("M\xFCller"), wide, true, "M\xFCller"},
+      {"text keyed padded", Value("M\xFCller"), wide, false, "M\xFCller" + Blanks(194)},
+      {"text cut", Value(std::string(300, 'x')), wide, true, std::string(200, 'x')},
+      {"date", Value(Date::FromYmd(2024, 1, 4)), wide, true, "20240104"},
+      {"logical", Value(true), wide, true, "T"},
+      {"CDX date", Value(Date::FromYmd(2024, 1, 4)), {IndexFormat::kCdx, 'D', 8, 0}, true,
+       CdxNumericKey(Date::FromYmd(2024, 1, 4).julian())},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result<std::string> key =
+        c.seek ? MakeSeekKey(c.value, c.key_spec) : MakeIndexKey(c.value, c.key_spec);
+    ASSERT_TRUE(key.ok()) << key.status().ToString();
+    EXPECT_EQ(*key, c.expected);
+  }
+  EXPECT_FALSE(MakeSeekKey(Value(), wide).ok());
+}
+
+}  // namespace
+}  // namespace plat::table

@@ -1057,13 +1057,16 @@ Status CdxTag::Stage(const std::string* old_key, const std::string* new_key, Rec
     return s;
   }
   staged_write_ = Status::Ok();
-  // The burst must not wait for write faults of the map.
+  return s;
+}
+
+void CdxTag::ReadyStaged() {
+  if (!staged_) return;
   TableFile& file = shared_->file;
   for (uint32_t page : dirty_) file.PrepareWrite(page, kPageSize);
   for (uint32_t page : freed_) file.PrepareWrite(page, kPageSize);
   if (header_dirty_) file.PrepareWrite(header_offset_, 12);
   file.PrepareWrite(cdx::kHeaderFreeList, 8);
-  return s;
 }
 
 Status CdxTag::WriteStaged() {

@@ -140,6 +140,7 @@ class CdxTag final : public IndexOrder {
   bool CanStage() const override { return !shared_->exclusive && !shared_->read_only; }
   Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
                bool wait) override;
+  void ReadyStaged() override;
   Status WriteStaged() override;
   Status EndStaged() override;
   void DropStaged() override;

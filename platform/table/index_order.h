@@ -142,6 +142,10 @@ class IndexOrder {
                        bool wait) {
     return Status::NotSupported("staged index change");
   }
+  // Once every order of the change is staged: readies the file for the
+  // writes (TableFile::PrepareWrite), growing it for new pages, so that the
+  // burst waits for nothing.
+  virtual void ReadyStaged() {}
   virtual Status WriteStaged() { return Status::Ok(); }
   virtual Status EndStaged() { return Status::Ok(); }
   virtual void DropStaged() {}

@@ -309,6 +309,7 @@ class NtxIndex final : public IndexOrder {
   bool CanStage() const override { return mode_ == ShareMode::kShared; }
   Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
                bool wait) override;
+  void ReadyStaged() override;
   Status WriteStaged() override;
   Status EndStaged() override;
   void DropStaged() override;
@@ -1470,8 +1471,6 @@ Status NtxIndex::Stage(const std::string* old_key, const std::string* new_key, R
   staged_ = true;
   staged_write_ = Status::Ok();
   if (dirty_order_.empty() && !header_dirty_) return s;
-  // The burst must not wait for write faults of the map.
-  for (uint32_t offset : dirty_order_) file_.PrepareWrite(offset, kPageSize);
   // The header goes now, ahead of the burst: its counter tells readers that
   // pages change, and with several pages its mark says the tree is not whole
   // until the clean header follows. Root and free list stay as on disk, so
@@ -1491,6 +1490,11 @@ Status NtxIndex::Stage(const std::string* old_key, const std::string* new_key, R
     End(locked);
   }
   return s;
+}
+
+void NtxIndex::ReadyStaged() {
+  if (!staged_) return;
+  for (uint32_t offset : dirty_order_) file_.PrepareWrite(offset, kPageSize);
 }
 
 Status NtxIndex::WriteStaged() {

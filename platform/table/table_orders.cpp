@@ -408,6 +408,7 @@ bool TableOrders::Stage(RecNo recno, const std::vector<KeyChange>& changes, bool
     for (size_t j = 0; j < i; ++j) orders_[j].index->DropStaged();
     return false;
   }
+  for (Order& order : orders_) order.index->ReadyStaged();
   return true;
 }
 

@@ -3,7 +3,9 @@
 # with SIGKILL at random moments while it appends, changes keys, deletes and
 # recalls; after each kill every order must hold every record, or the next
 # open repairs it. Runs KILLS kills for each of NTX and CDX, shared and
-# exclusive (default 1000 each).
+# exclusive (default 1000 each), and prints for each how many kills left an
+# order that another program's plain walk finds torn (a record missing or
+# met twice) before the repairing open.
 #   scripts/kill-test.sh [KILLS] [BUILD]
 # JUV_KILL_SEED fixes the seed; the seed of each case is printed.
 set -euo pipefail

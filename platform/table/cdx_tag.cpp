@@ -447,7 +447,8 @@ Status CdxTag::Begin(bool write) {
   if (write) {
     Status s = CheckWritable();
     if (!s.ok()) return s;
-    if (!shared_->exclusive) shared_->next_page = 0;
+    // Pages handed out to a staged change of another tag are not on disk yet.
+    if (!shared_->exclusive && shared_->staged_tags == 0) shared_->next_page = 0;
   }
   if (cache_bytes_ > kCacheBudget) {
     Status s = WriteBack();
@@ -1025,6 +1026,76 @@ Status CdxTag::Replace(std::string_view old_key, std::string_view new_key, RecNo
   if (s.ok() && !shared_->exclusive) s = WriteBack();
   if (s.ok()) s = EndSlotWithChange(end_slot);
   return s;
+}
+
+// The change of Replace, kept in memory under the write lock until the
+// record and the other orders' pages are ready to go out with them. The
+// first tag of the file to stage takes the lock; the others share it.
+Status CdxTag::Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
+                     bool wait) {
+  staged_end_slot_ = end_with_change_;
+  end_with_change_ = false;
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  if (shared_->staged_tags == 0) {
+    if (wait) {
+      s = shared_->file.LockWrite(cdx::kIndexLockOffset, 1);
+      if (!s.ok()) return s;
+    } else {
+      Result<bool> got = shared_->file.TryLockWrite(cdx::kIndexLockOffset, 1);
+      if (!got.ok()) return got.status();
+      if (!*got) return Status::Locked(shared_->file.path().string() + ": index in use");
+    }
+  }
+  s = Begin(true);
+  ++shared_->staged_tags;
+  staged_ = true;
+  if (s.ok() && old_key != nullptr) s = RemoveLocked(*old_key, recno);
+  if (s.ok() && new_key != nullptr) s = InsertLocked(*new_key, recno);
+  if (!s.ok()) {
+    DropStaged();
+    return s;
+  }
+  staged_write_ = Status::Ok();
+  return s;
+}
+
+void CdxTag::ReadyStaged() {
+  if (!staged_) return;
+  TableFile& file = shared_->file;
+  for (uint32_t page : dirty_) file.PrepareWrite(page, kPageSize);
+  for (uint32_t page : freed_) file.PrepareWrite(page, kPageSize);
+  if (header_dirty_) file.PrepareWrite(header_offset_, 12);
+  file.PrepareWrite(cdx::kHeaderFreeList, 8);
+}
+
+Status CdxTag::WriteStaged() {
+  if (!staged_) return Status::Ok();
+  staged_write_ = WriteBack();
+  return staged_write_;
+}
+
+Status CdxTag::EndStaged() {
+  if (!staged_) return Status::Ok();
+  Status s = staged_write_.ok() ? EndSlotWithChange(staged_end_slot_) : Status::Ok();
+  ReleaseStagedLock();
+  return s;
+}
+
+void CdxTag::DropStaged() {
+  if (!staged_) return;
+  // The changed pages never reached the file: read it again from the root
+  // the header names. Pages taken from the free list stay unused.
+  DropCache();
+  freed_.clear();
+  header_dirty_ = false;
+  seen_epoch_ = 0;
+  ReleaseStagedLock();
+}
+
+void CdxTag::ReleaseStagedLock() {
+  staged_ = false;
+  if (--shared_->staged_tags == 0) (void)shared_->file.Unlock(cdx::kIndexLockOffset, 1);
 }
 
 // The tag holds the record's change, written: its mark goes under the same

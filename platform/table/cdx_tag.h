@@ -47,6 +47,9 @@ struct Shared {
   // A read without the lock trusts a header read without it: only where no
   // client cache of a network file system can serve a stale one.
   bool optimistic_reads = false;
+  // Tags with a staged change (CdxTag::Stage): while there are any, the
+  // write lock is held for them, and the other tags' operations run under it.
+  int staged_tags = 0;
 };
 
 // Serialises a tag's or the directory's operations against other work areas
@@ -54,7 +57,7 @@ struct Shared {
 class IndexLock {
  public:
   IndexLock(Shared* shared, bool write) : shared_(shared) {
-    if (shared_->exclusive) return;
+    if (shared_->exclusive || shared_->staged_tags > 0) return;
     status_ = write ? shared_->file.LockWrite(kIndexLockOffset, 1)
                     : shared_->file.LockRead(kIndexLockOffset, 1);
     locked_ = status_.ok();
@@ -134,6 +137,13 @@ class CdxTag final : public IndexOrder {
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
+  bool CanStage() const override { return !shared_->exclusive && !shared_->read_only; }
+  Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
+               bool wait) override;
+  void ReadyStaged() override;
+  Status WriteStaged() override;
+  Status EndStaged() override;
+  void DropStaged() override;
   const Status& interruption() const override { return interrupted_; }
   Status Rebuild(std::vector<IndexEntry> entries) override;
   Status RebuildFlat(FlatEntries entries) override;
@@ -234,6 +244,13 @@ class CdxTag final : public IndexOrder {
   Status interrupted_;            // the open found the tag marked: see interruption()
   bool rebuilding_ = false;       // a rebuild may begin on a marked tag
   bool end_with_change_ = false;  // the next change also gives up the slot
+  // A staged change of this tag holds its share of the file's write lock;
+  // whether it gives up the slot, and how its write went.
+  bool staged_ = false;
+  bool staged_end_slot_ = false;
+  Status staged_write_;
+  // Gives up this tag's share of the lock a staged change holds.
+  void ReleaseStagedLock();
   // Reused by WriteBack: one change after another in shared use.
   std::vector<uint8_t> write_buffer_;
   std::vector<int> write_ranks_;

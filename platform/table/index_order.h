@@ -126,6 +126,29 @@ class IndexOrder {
   // step once this order holds it, saving a lock of its own; should that
   // change fail, the mark stays for EndRecordChange(true).
   virtual void EndRecordChangeWithNext() {}
+  // A change in two steps, so that the writes of a record and of all its
+  // orders go out in one short burst: another program that opens the files
+  // after a writer was killed rarely meets one half-done. Stage takes the
+  // index write lock (waiting, or with `wait` false only when it is free:
+  // Locked otherwise) and makes the change in memory, removing `old_key`
+  // and inserting `new_key` (either may be nullptr); nothing is written.
+  // Then either DropStaged forgets it, or WriteStaged writes it and
+  // EndStaged (after WriteStaged, failed or not) ends the record change
+  // when EndRecordChangeWithNext asked for it and the write went well, and
+  // gives the lock up. Only orders opened shared stage (CanStage); without
+  // a staged change the other three do nothing.
+  virtual bool CanStage() const { return false; }
+  virtual Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
+                       bool wait) {
+    return Status::NotSupported("staged index change");
+  }
+  // Once every order of the change is staged: readies the file for the
+  // writes (TableFile::PrepareWrite), growing it for new pages, so that the
+  // burst waits for nothing.
+  virtual void ReadyStaged() {}
+  virtual Status WriteStaged() { return Status::Ok(); }
+  virtual Status EndStaged() { return Status::Ok(); }
+  virtual void DropStaged() {}
   // Not Ok when the open found the order marked: a change of it was cut
   // short, so it may lack records. Everything but a rebuild refuses then.
   virtual const Status& interruption() const = 0;

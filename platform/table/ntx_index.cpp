@@ -306,6 +306,13 @@ class NtxIndex final : public IndexOrder {
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
+  bool CanStage() const override { return mode_ == ShareMode::kShared; }
+  Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
+               bool wait) override;
+  void ReadyStaged() override;
+  Status WriteStaged() override;
+  Status EndStaged() override;
+  void DropStaged() override;
   const Status& interruption() const override { return interrupted_; }
   Status MarkStale() override;
 
@@ -329,7 +336,7 @@ class NtxIndex final : public IndexOrder {
     Status status_;
   };
 
-  Status Begin(bool write, bool* locked);
+  Status Begin(bool write, bool* locked, bool wait = true);
   void End(bool locked);
   // Runs a navigation `op` without the lock when every page it needs is
   // cached and the header's change mark has not moved since they were read,
@@ -449,6 +456,11 @@ class NtxIndex final : public IndexOrder {
   ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
   bool changing_ = false;         // the running change has touched pages in memory
   bool end_with_change_ = false;  // the next change also gives up the slot
+  // A staged change holds the write lock; whether it gives up the slot, and
+  // how its write went.
+  bool staged_ = false;
+  bool staged_end_slot_ = false;
+  Status staged_write_;
 
   PageCache pages_;
   std::vector<uint32_t> dirty_order_;   // changed pages, children before parents
@@ -679,7 +691,7 @@ Status NtxIndex::RefreshHeader(bool write) {
 // ---------------------------------------------------------------------------
 // Operations and locks
 
-Status NtxIndex::Begin(bool write, bool* locked) {
+Status NtxIndex::Begin(bool write, bool* locked, bool wait) {
   if (!broken_.ok()) return broken_;
   if (!interrupted_.ok() && !rebuilding_) return interrupted_;
   if (write && file_.read_only()) {
@@ -687,8 +699,14 @@ Status NtxIndex::Begin(bool write, bool* locked) {
   }
   if (pages_.size() > kCacheLimit) pages_.DropClean();
   if (mode_ == ShareMode::kExclusive) return Status::Ok();
-  Status s = write ? file_.LockWrite(kLockOffset, 1) : file_.LockRead(kLockOffset, 1);
-  if (!s.ok()) return s;
+  if (write && !wait) {
+    Result<bool> got = file_.TryLockWrite(kLockOffset, 1);
+    if (!got.ok()) return got.status();
+    if (!*got) return Status::Locked(file_.path().string() + ": index in use");
+  } else {
+    Status s = write ? file_.LockWrite(kLockOffset, 1) : file_.LockRead(kLockOffset, 1);
+    if (!s.ok()) return s;
+  }
   *locked = true;
   return RefreshHeader(write);
 }
@@ -1427,6 +1445,99 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
     s = bits.status();
   }
   return s;
+}
+
+// The steps of Change, kept in memory under the write lock until the record
+// and the other orders' pages are ready to go out with them.
+Status NtxIndex::Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
+                       bool wait) {
+  staged_end_slot_ = end_with_change_;
+  end_with_change_ = false;
+  bool locked = false;
+  Status s = Begin(true, &locked, wait);
+  if (!s.ok()) {
+    End(locked);
+    return s;
+  }
+  changing_ = false;
+  if (old_key != nullptr) s = Step(*old_key, recno, &NtxIndex::RemoveLocked);
+  if (s.ok() && new_key != nullptr) s = Step(*new_key, recno, &NtxIndex::InsertLocked);
+  ++generation_;
+  if (!s.ok()) {
+    if (changing_ && broken_.ok()) s = Fail(s);
+    End(locked);
+    return s;
+  }
+  staged_ = true;
+  staged_write_ = Status::Ok();
+  if (dirty_order_.empty() && !header_dirty_) return s;
+  // The header goes now, ahead of the burst: its counter tells readers that
+  // pages change, and with several pages its mark says the tree is not whole
+  // until the clean header follows. Root and free list stay as on disk, so
+  // that a reader who knows no mark keeps the old tree until then.
+  const uint32_t new_root = root_, new_free = free_head_;
+  const bool moved = header_dirty_;
+  root_ = Get32(header_ + ntx::kOffRoot);
+  free_head_ = Get32(header_ + ntx::kOffFree);
+  BumpVersion();
+  s = WriteHeader(dirty_order_.size() > 1 || moved);
+  root_ = new_root;
+  free_head_ = new_free;
+  header_dirty_ = moved;
+  if (!s.ok()) {
+    staged_ = false;
+    s = Fail(s);
+    End(locked);
+  }
+  return s;
+}
+
+void NtxIndex::ReadyStaged() {
+  if (!staged_) return;
+  for (uint32_t offset : dirty_order_) file_.PrepareWrite(offset, kPageSize);
+}
+
+Status NtxIndex::WriteStaged() {
+  if (!staged_ || (dirty_order_.empty() && !header_dirty_)) return Status::Ok();
+  Status s = WritePages();
+  if (s.ok() && marked_) s = WriteHeader(false);
+  if (s.ok()) {
+    dirty_order_.clear();
+  } else {
+    s = Fail(s);
+  }
+  staged_write_ = s;
+  return s;
+}
+
+Status NtxIndex::EndStaged() {
+  if (!staged_) return Status::Ok();
+  staged_ = false;
+  if (staged_write_.ok() && staged_end_slot_ && slots_.held()) {
+    Result<uint32_t> bits = slots_.ReleaseWithIndexLock(file_, kLockOffset);
+    if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
+    return bits.status();
+  }
+  End(true);
+  return Status::Ok();
+}
+
+void NtxIndex::DropStaged() {
+  if (!staged_) return;
+  staged_ = false;
+  // The changed pages never reached the file: read it again. A mark
+  // written ahead of them goes.
+  pages_.Clear();
+  dirty_order_.clear();
+  header_dirty_ = false;
+  ++generation_;
+  root_ = Get32(header_ + ntx::kOffRoot);
+  free_head_ = Get32(header_ + ntx::kOffFree);
+  if (marked_) {
+    Status s = WriteHeader(false);
+    if (!s.ok()) (void)Fail(s);
+  }
+  End(true);
 }
 
 Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {

@@ -560,6 +560,34 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   return Status::Ok();
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+void TableFile::PrepareWrite(uint64_t offset, size_t size) {
+  // Maps the file now if need be: a write into a file not yet mapped would
+  // be a system call of its own.
+  if (!view_wanted_ || read_only_ || size == 0) return;
+  if (!MapCovers(offset + size)) {
+    // Past the end: the file grows now, which may wait for the file
+    // system's journal. Bypasses the test seam: nothing depends on it.
+    const std::vector<char> zeros(size, '\0');
+    CountCall();
+    if (::pwrite(fd_, zeros.data(), size, static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(size)) {
+      return;
+    }
+    if (!MapCovers(offset + size)) return;
+  }
+  if (view_ == nullptr) return;
+  const uint64_t page = uint64_t{1} << kPageShift;
+  const uint64_t from = offset & ~(page - 1);
+  const uint64_t to = (offset + size + page - 1) & ~(page - 1);
+  CountCall();
+  // Fails harmlessly (EFAULT) should the file have shrunk under the map.
+  (void)madvise(view_ + from, to - from, MADV_POPULATE_WRITE);
+}
+
 Status TableFile::Truncate(uint64_t size) {
   Unmap();  // a map past the new end would fault
   DropView();

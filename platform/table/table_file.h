@@ -94,6 +94,13 @@ class TableFile {
   Status WriteAt(uint64_t offset, std::string_view bytes) {
     return WriteAt(offset, bytes.data(), bytes.size());
   }
+  // Readies the map's pages of [offset, offset + size) for writing, so that
+  // a WriteAt into them soon after takes no write fault: a writer that
+  // means to change several places at once calls it for each first. A range
+  // past the end of the file is filled with zeros first (the caller is
+  // about to write it, and no reader follows a pointer to it yet). A hint:
+  // does nothing for a file the map does not serve.
+  void PrepareWrite(uint64_t offset, size_t size);
   Status Truncate(uint64_t size);
   // Maps the first `size` bytes for reading and answers their address, valid
   // until the next MapForRead, Unmap, Truncate or Close. Meant for files

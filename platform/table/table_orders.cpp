@@ -321,18 +321,38 @@ Status TableOrders::Update(RecNo recno, const std::string* before, const std::st
       return s;
     }
   }
+  const bool staged = Stage(recno, changes, carry, true);
   Status s = write_record();
   if (!s.ok()) {
     // Part of the record may be on disk: the marks stay as damage marks.
+    if (staged) {
+      for (size_t i = 0; i < orders_.size(); ++i) orders_[i].index->DropStaged();
+    }
     std::vector<IndexOrder*> all = marked_;
     (void)EndChange(all);
     return s;
+  }
+  std::vector<Status> applied(orders_.size());
+  if (staged) {
+    // The record is out: every order's pages follow at once, and only then
+    // go the marks and the locks.
+    for (size_t i = 0; i < orders_.size(); ++i) applied[i] = orders_[i].index->WriteStaged();
+    for (size_t i = 0; i < orders_.size(); ++i) {
+      Status e = orders_[i].index->EndStaged();
+      if (applied[i].ok()) applied[i] = e;
+    }
   }
   Status first;
   std::vector<IndexOrder*> failed;
   for (size_t i = 0; i < orders_.size(); ++i) {
     Order& order = orders_[i];
-    s = changes[i].status.ok() ? ApplyOne(order, recno, changes[i], carry) : changes[i].status;
+    if (!changes[i].status.ok()) {
+      s = changes[i].status;
+    } else if (staged) {
+      s = applied[i];
+    } else {
+      s = ApplyOne(order, recno, changes[i], carry);
+    }
     if (s.ok()) continue;
     // The record is written already: this order now lacks its change. It is
     // marked so that nobody trusts it until it is rebuilt, and the other
@@ -366,6 +386,71 @@ TableOrders::KeyChange TableOrders::KeysOf(const Order& order, RecNo recno,
   }
   change.after = std::move(*k);
   return change;
+}
+
+// Takes every changing order's write lock and makes its change in memory,
+// so that the record and all pages can then be written in one burst. Only
+// the first lock is waited for, and that only with `wait_first`: another
+// lock could be held by a writer that waits for one of ours. When an order
+// cannot stage or its lock is busy, nothing stays staged and the orders are
+// changed one by one after the record, as before.
+bool TableOrders::Stage(RecNo recno, const std::vector<KeyChange>& changes, bool keep_mark,
+                        bool wait_first) {
+  if (mode_ != ShareMode::kShared) return false;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    const KeyChange& c = changes[i];
+    if (c.status.ok() && c.before != c.after && !orders_[i].index->CanStage()) return false;
+  }
+  bool first = wait_first;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    const KeyChange& c = changes[i];
+    if (!c.status.ok() || c.before == c.after) continue;
+    IndexOrder* index = orders_[i].index;
+    if (!keep_mark && std::find(marked_.begin(), marked_.end(), index) != marked_.end()) {
+      index->EndRecordChangeWithNext();
+    }
+    Status s = index->Stage(c.before ? &*c.before : nullptr, c.after ? &*c.after : nullptr, recno,
+                            first);
+    first = false;
+    if (s.ok()) continue;
+    for (size_t j = 0; j < i; ++j) orders_[j].index->DropStaged();
+    return false;
+  }
+  for (Order& order : orders_) order.index->ReadyStaged();
+  return true;
+}
+
+bool TableOrders::StageAppend(RecNo recno, const std::string& record) {
+  if (mode_ != ShareMode::kShared || marked_.size() != orders_.size()) return false;
+  const RecordView view(dbf_.header(), record, memo_, recno);
+  std::vector<KeyChange> changes;
+  changes.reserve(orders_.size());
+  for (Order& order : orders_) {
+    changes.push_back(KeysOf(order, recno, nullptr, view));
+    if (!changes.back().status.ok()) return false;
+  }
+  // The caller holds the table's append lock: no index lock is waited for.
+  return Stage(recno, changes, true, false);
+}
+
+Status TableOrders::EndStagedAppend(bool appended) {
+  if (!appended) {
+    for (Order& order : orders_) order.index->DropStaged();
+    return Status::Ok();
+  }
+  std::vector<Status> written(orders_.size());
+  for (size_t i = 0; i < orders_.size(); ++i) written[i] = orders_[i].index->WriteStaged();
+  Status first;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    Status s = orders_[i].index->EndStaged();
+    if (written[i].ok()) written[i] = s;
+    if (written[i].ok()) continue;
+    // The record is there, its key perhaps not: nobody may trust the order
+    // until it is rebuilt. Its mark stays set.
+    (void)orders_[i].index->MarkStale();
+    if (first.ok()) first = written[i];
+  }
+  return first;
 }
 
 Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change, bool keep_mark) {

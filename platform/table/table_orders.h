@@ -82,6 +82,17 @@ class TableOrders {
   Status BeginAppend();
   void AbandonAppend() { (void)EndChange({}); }
 
+  // Shared use, after BeginAppend, under the table's append lock: takes
+  // every order's lock (none waited for) and puts the keys of `record` as
+  // new record `recno` into each, in memory. False when an order's lock is
+  // busy or a key cannot be made: then nothing is staged, and the keys go
+  // in with the record's first Update. Otherwise EndStagedAppend follows
+  // the append: when `appended`, it writes every order's pages at once (an
+  // order that fails is marked stale, and the first failure is returned),
+  // else it forgets them. The marks of BeginAppend stay either way.
+  bool StageAppend(RecNo recno, const std::string& record);
+  Status EndStagedAppend(bool appended);
+
   // Keeps every order in step with record `recno` changing from `before`
   // (nullptr: a new record, after BeginAppend) to `after`, which
   // `write_record` writes: the orders whose key changes are marked before
@@ -122,6 +133,7 @@ class TableOrders {
   };
   KeyChange KeysOf(const Order& order, RecNo recno, const std::string* before,
                    const RecordView& new_view) const;
+  bool Stage(RecNo recno, const std::vector<KeyChange>& changes, bool keep_mark, bool wait_first);
   Status ApplyOne(Order& order, RecNo recno, const KeyChange& change, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);

@@ -192,6 +192,12 @@ Status WorkArea::CheckWritable() {
 
 Status WorkArea::FlushRecord(bool carry_marks) {
   if (!dirty_) return Status::Ok();
+  if (mode_ == ShareMode::kShared) {
+    // The record goes out in one burst with the orders' pages.
+    dbf_->file().PrepareWrite(
+        header().header_length + uint64_t{recno_ - 1} * header().record_length,
+        header().record_length);
+  }
   bool written = false;
   Status s = orders_->Update(
       recno_, new_record_ ? nullptr : &original_, record_,
@@ -694,6 +700,7 @@ Status WorkArea::AppendBlank() {
   s = orders_->BeginAppend();
   if (!s.ok()) return s;
   Result<RecNo> recno = RecNo{0};
+  bool appended_with_keys = false;
   // A failure after the record exists is returned once the area stands on
   // it: its first flush puts its keys in and ends the marks.
   Status after_append;
@@ -705,14 +712,24 @@ Status WorkArea::AppendBlank() {
       orders_->AbandonAppend();
       return s;
     }
+    // The blank record's keys go out with it, in one burst: an order that
+    // lacks the record while the caller fills it in looks torn to other
+    // programs. Its first flush then moves the keys.
+    Result<uint32_t> count = dbf_->RefreshCount();
+    dbf_->file().PrepareWrite(0, 8);  // the count, which the burst begins with
+    const bool keyed = count.ok() && orders_->StageAppend(*count + 1, blank);
     recno = dbf_->Append(blank);
+    if (keyed) {
+      appended_with_keys = recno.ok() && *recno == *count + 1;
+      after_append = orders_->EndStagedAppend(appended_with_keys);
+    }
     // Under the file lock the new record is covered already; a lock of its
     // own would later be released as a hole in the file lock (the locks of
     // one description merge).
     if (recno.ok() && !file_locked_) {
       Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(*recno), 1);
       if (got.ok() && *got) locked_record_ = *recno;
-      if (!got.ok()) after_append = got.status();
+      if (!got.ok() && after_append.ok()) after_append = got.status();
     }
     Status u = dbf_->file().Unlock(scheme.append_offset, 1);
     if (!recno.ok()) {
@@ -732,10 +749,10 @@ Status WorkArea::AppendBlank() {
   record_ = blank;
   original_ = blank;
   eof_ = bof_ = found_ = false;
-  // The keys go in with the first flush, after the caller's fields: one
-  // index change per order instead of two.
+  // Otherwise the keys go in with the first flush, after the caller's
+  // fields: one index change per order instead of two.
   dirty_ = true;
-  new_record_ = true;
+  new_record_ = !appended_with_keys;
   order_positioned_ = false;
   return after_append;
 }

@@ -35,6 +35,8 @@ namespace juv {
 
 // The refresh thread's "a snapshot is waiting" event.
 inline constexpr int kEventEinzelRefresh = plat::gui::kEventUser + 30;
+// "The result entry has gone": the focus goes back to oButton_Ergebnis.
+inline constexpr int kEventEinzelErgebnisFokus = plat::gui::kEventUser + 33;
 
 class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembers {
  public:

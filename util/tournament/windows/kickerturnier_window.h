@@ -31,6 +31,8 @@ namespace juv {
 
 // The refresh thread's "a snapshot is waiting" event.
 inline constexpr int kEventKickerRefresh = plat::gui::kEventUser + 28;
+// "The result entry has gone": the focus goes back to oButton_Ergebnis.
+inline constexpr int kEventKickerErgebnisFokus = plat::gui::kEventUser + 32;
 
 class Kickerturnier_JUV_GetDialog : public JUVGetDialog {
  public:

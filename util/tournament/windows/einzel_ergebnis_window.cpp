@@ -176,6 +176,7 @@ void Kicker_Einzel_JUVGetDialog::before_JUV_Close() {
   // the keyboard with it.
   if (oCallWindow->oButton_Ergebnis == nullptr) return;
   (void)gui::SetAppFocus(oCallWindow->oButton_Ergebnis);
+  oCallWindow->refocus_ergebnis = true;
   gui::PostAppEvent(kEventEinzelErgebnisFokus, plat::Value(), plat::Value(), oCallWindow);
 }
 

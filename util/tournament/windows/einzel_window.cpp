@@ -195,7 +195,12 @@ void Kickerturnier_Einzel_JUV_GetDialog::Keyboard(int key) {
 
 void Kickerturnier_Einzel_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
                                                      const plat::Value& mp2) {
-  if (event == kEventEinzelErgebnisFokus) {
+  if (event == kEventEinzelErgebnisFokus ||
+      (event == gui::kEventSetDisplayFocus && refocus_ergebnis)) {
+    if (event == gui::kEventSetDisplayFocus) {
+      refocus_ergebnis = false;
+      JUVGetDialog::HandleEvent(event, mp1, mp2);
+    }
     if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
     return;
   }

@@ -73,6 +73,9 @@ class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembe
   ItemList aSpieler_Inaktiv;
   std::vector<JUVPushButton*> JUV_PushButtons;
   JUVPushButton* oButton_Ergebnis = nullptr;
+  // Set when a result entry closes: the window's next activation puts the
+  // focus on oButton_Ergebnis, over the control Qt brings back with it.
+  bool refocus_ergebnis = false;
   std::vector<STD_QpStatic*> JUV_Statics;  // the ranking cells, row by row
   STD_QpStatic* name_label = nullptr;
   int yStartPos = 296;

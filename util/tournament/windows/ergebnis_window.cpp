@@ -178,6 +178,7 @@ void NAME_JUVGetDialog::before_JUV_Close() {
   // the keyboard with it.
   if (oCallWindow->oButton_Ergebnis == nullptr) return;
   (void)gui::SetAppFocus(oCallWindow->oButton_Ergebnis);
+  oCallWindow->refocus_ergebnis = true;
   gui::PostAppEvent(kEventKickerErgebnisFokus, plat::Value(), plat::Value(), oCallWindow);
 }
 

@@ -220,7 +220,12 @@ void Kickerturnier_JUV_GetDialog::StopRefresh() {
 
 void Kickerturnier_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
                                               const plat::Value& mp2) {
-  if (event == kEventKickerErgebnisFokus) {
+  if (event == kEventKickerErgebnisFokus ||
+      (event == gui::kEventSetDisplayFocus && refocus_ergebnis)) {
+    if (event == gui::kEventSetDisplayFocus) {
+      refocus_ergebnis = false;
+      JUVGetDialog::HandleEvent(event, mp1, mp2);
+    }
     if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
     return;
   }

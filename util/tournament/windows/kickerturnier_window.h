@@ -75,6 +75,9 @@ class Kickerturnier_JUV_GetDialog : public JUVGetDialog {
 
   std::vector<JUVPushButton*> JUV_PushButtons;
   JUVPushButton* oButton_Ergebnis = nullptr;
+  // Set when a result entry closes: the window's next activation puts the
+  // focus on oButton_Ergebnis, over the control Qt brings back with it.
+  bool refocus_ergebnis = false;
   std::vector<STD_QpStatic*> JUV_Statics;  // the 90 cells, row by row
   STD_QpStatic* name_label = nullptr;
   plat::gui::PictureView* picture = nullptr;

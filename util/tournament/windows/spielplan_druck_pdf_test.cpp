@@ -109,7 +109,9 @@ TEST_F(SpielplanDruckPdfTest, TheProgressBoxWaitsForThePrinterDialog) {
     EXPECT_EQ(windows_.calls.front(), "PrintOptions") << "something opened before the dialog";
     EXPECT_EQ(fs::exists(pdf), c.written);
     EXPECT_EQ(responder_.shown().size(), boxes + (c.meldung.empty() ? 0 : 1));
-    if (!c.meldung.empty()) EXPECT_EQ(LastMeldung(), c.meldung);
+    if (!c.meldung.empty()) {
+      EXPECT_EQ(LastMeldung(), c.meldung);
+    }
   }
 }
 

@@ -72,7 +72,15 @@ class PreDruck_JUVGetDialog : public JUVGetDialog {
   Object* StartControl() const {
     return rows_[args_.lBriefkopf_Druck ? 4 : 3].control;
   }
-  int StartField() const { return args_.lBriefkopf_Druck ? 5 : 4; }
+  // The form opens on its first field that takes input: the form list,
+  // else the first of the rows.
+  Object* FirstField() const {
+    if (choice_ != nullptr && choice_->enabled()) return choice_;
+    for (const MaskRow& row : rows_) {
+      if (row.control != nullptr && row.control->enabled()) return row.control;
+    }
+    return StartControl();
+  }
 
   PreDruckErgebnis result;
 
@@ -314,13 +322,13 @@ PreDruckErgebnis JUV_PRE_DRUCK(const PreDruckArgs& args) {
     closed = true;
     return Value();
   });
-  dialog.GetInit(dialog.StartField(), false);
+  dialog.GetInit(1, false);
   dialog.Show();
   dialog.ToFront();
-  if (Object* start = dialog.StartControl()) {
-    (void)plat::gui::SetAppFocus(start);
-    plat::gui::PostAppEvent(plat::gui::kEventKeyboard, 9, {}, start);
-  }
+  // The form opens on its first field, the form list. The controller counts
+  // the list among its data controls, so a start by the rows' numbers (4 or
+  // 5) and a Tab after it left the focus on the preview box.
+  if (Object* first = dialog.FirstField()) (void)plat::gui::SetAppFocus(first);
   Ampel("GRÜN");
   while (!closed) {
     const plat::gui::Event e = plat::gui::AppEvent();

@@ -11,6 +11,7 @@
 #include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
 #include "framework/base/public_vars.h"
+#include "framework/input/qp_get.h"
 #include "framework/print/engine_binding.h"
 #include "platform/os/file_ops.h"
 #include "platform/gui/dialog.h"
@@ -130,6 +131,46 @@ TEST_F(PreDruckTest, FormListAndDescriptions) {
     const Names files = PreDruckFormulare(kForms, "*.lst");
     EXPECT_EQ(files, c.files);
     EXPECT_EQ(PreDruckAnzeigeNamen(files, "STEXTE", "FRM"), c.shown);
+  }
+}
+
+// The form opens on its first field, the form list, with the letterhead
+// box or without it; a form that cannot change opens on the start field.
+TEST_F(PreDruckTest, OpensOnTheFormList) {
+  struct Case {
+    const char* name;
+    std::optional<bool> letterhead;
+    bool form_changeable;
+    const char* expected;  // the focused control's kind
+  };
+  const Case cases[] = {
+      {"plain", std::nullopt, true, "form list"},
+      {"with the letterhead box", false, true, "form list"},
+      {"form fixed", std::nullopt, false, "count field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string focused = "nothing";
+    // Sampled once the events of the opening are through, not at the
+    // first moment the window is up.
+    int ticks = 0;
+    (void)plat::gui::SetTimerEvent(2, [&focused, &ticks] {
+      plat::gui::Object* focus = plat::gui::AppFocus();
+      if (focus == nullptr || focus->window() == nullptr ||
+          focus->window()->modal_state() != plat::gui::kApplicationModal || ++ticks != 5) {
+        return;
+      }
+      focused = dynamic_cast<plat::gui::ComboBox*>(focus) != nullptr ? "form list"
+                : dynamic_cast<QpGet*>(focus) != nullptr              ? "count field"
+                                                                      : "other";
+      Press(*focus->window(), "~Abbruch");
+    });
+    PreDruckArgs args = PrintWindowArgs();
+    args.lBriefkopf_Druck = c.letterhead;
+    args.lFrmAenderbar = c.form_changeable;
+    (void)JUV_PRE_DRUCK(args);
+    (void)plat::gui::SetTimerEvent(0, {});
+    EXPECT_EQ(focused, c.expected);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/idle_handler.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/qt_bridge.h"
@@ -196,6 +197,9 @@ class EventBridge : public QObject {
     // A window's frame taking the focus on its way to a control is no news.
     if (object == nullptr || dynamic_cast<Dialog*>(object) != nullptr) return;
     if (e->type() == QEvent::FocusIn) {
+      // A window going away hands Qt's focus from one of its dying controls
+      // to the next; the focus the program gave elsewhere meanwhile stays.
+      if (Dialog* window = object->window(); window != nullptr && window->closing()) return;
       Flush();
       NoteFocus(object);
       PushEvent(kEventSetInputFocus, {}, {}, object);
@@ -214,7 +218,26 @@ class EventBridge : public QObject {
         qobject_cast<QMdiSubWindow*>(watched) != nullptr) {
       return;
     }
+    if (type == QEvent::WindowActivate && InputBlocked(object)) ActivateModalLater();
     NoteActivation(object, type == QEvent::WindowActivate);
+  }
+
+  // A click on a window behind a modal one (its title bar, say) makes the
+  // desktop activate it, and its keys would be dropped: the modal window,
+  // still standing above it, takes the keyboard back, as its clicks and
+  // keys stay its own.
+  static void ActivateModalLater() {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          Object* modal = ModalWindow();
+          QWidget* w = modal != nullptr && modal->widget() != nullptr ? modal->widget()->window()
+                                                                       : nullptr;
+          if (w == nullptr || !w->isVisible() || w->isActiveWindow()) return;
+          w->raise();
+          w->activateWindow();
+        },
+        Qt::QueuedConnection);
   }
 
  public:

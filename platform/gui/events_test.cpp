@@ -210,6 +210,34 @@ TEST_F(EventTest, ModalWindowKeepsTypedKeysFromOtherWindows) {
   EXPECT_EQ(KeyCodes(Drain()), (std::vector<int>{'a'}));
 }
 
+// A click on the title bar of the window behind a box activates that window
+// at the desktop; the box standing above it takes the keyboard back, so the
+// next Return still answers the box.
+TEST_F(EventTest, AWindowActivatedBehindAModalOneHandsTheKeyboardBack) {
+  window_->Show();
+  Dialog box(nullptr, window_.get(), {100, 100}, {300, 200});
+  box.Create();
+  auto* ok = new PushButton(box.drawing_area(), nullptr, {10, 20}, {100, 24});
+  ok->Create();
+  box.Show();
+  box.SetModalState(kApplicationModal);
+  (void)SetAppFocus(ok);
+  Drain();
+  QWidget* behind = window_->widget()->window();
+  QWidget* above = box.widget()->window();
+  behind->activateWindow();
+  for (int i = 0; i < 20 && QApplication::activeWindow() != above; ++i) Drain();
+  EXPECT_EQ(QApplication::activeWindow(), above);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  Type(QApplication::focusWidget(), Qt::Key_Return);
+  bool answered = false;
+  for (const Event& e : Drain()) {
+    answered = answered || (e.code == kEventKeyboard && e.target == ok);
+  }
+  EXPECT_TRUE(answered) << "the Return went elsewhere";
+  box.SetModalState(kModeless);
+}
+
 // Qt's own dialogs take their keys themselves: typing in a file chooser or
 // pressing Esc in a box opened over our window never reaches that window.
 TEST_F(EventTest, KeysInQtsOwnDialogsStayThere) {

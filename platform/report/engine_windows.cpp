@@ -16,6 +16,7 @@ std::optional<std::string> ScriptedWindows::ChooseFile(const gui::Object*, const
 PrintChoice ScriptedWindows::PrintOptions(const gui::Object*, const std::string& title,
                                           const std::string&, const PrintChoice& proposal,
                                           bool show_copies) {
+  calls.push_back("PrintOptions");
   print_option_titles.push_back(title);
   last_show_copies = show_copies;
   if (print_choices.empty()) return PrintChoice{.cancelled = true};
@@ -24,12 +25,19 @@ PrintChoice ScriptedWindows::PrintOptions(const gui::Object*, const std::string&
   return answer;
 }
 
+void ScriptedWindows::ProgressOpen(const gui::Object*, const std::string&) {
+  calls.push_back("ProgressOpen");
+}
+
 bool ScriptedWindows::Progress(const std::string& text, int) {
+  calls.push_back("Progress");
   progress_texts.push_back(text);
   const bool cancel = cancel_next_progress;
   cancel_next_progress = false;
   return !cancel;
 }
+
+void ScriptedWindows::ProgressClose() { calls.push_back("ProgressClose"); }
 
 bool ScriptedWindows::Preview(const gui::Object*, const std::string&, const std::string& pdf,
                               const std::string&) {

@@ -97,6 +97,8 @@ class ScriptedWindows : public EngineWindows {
   std::vector<std::vector<DefinedValue>> editor_values{};
   std::vector<std::string> print_option_titles{};
   bool last_show_copies = true;
+  // "PrintOptions", "ProgressOpen", "Progress", "ProgressClose", in order.
+  std::vector<std::string> calls{};
 
   std::optional<std::string> ChooseFile(const gui::Object* owner, const std::string& title,
                                         const std::string& folder, const std::string& mask,
@@ -104,9 +106,9 @@ class ScriptedWindows : public EngineWindows {
   PrintChoice PrintOptions(const gui::Object* owner, const std::string& title,
                            const std::string& text, const PrintChoice& proposal,
                            bool show_copies) override;
-  void ProgressOpen(const gui::Object* owner, const std::string& title) override {}
+  void ProgressOpen(const gui::Object* owner, const std::string& title) override;
   bool Progress(const std::string& text, int percent) override;
-  void ProgressClose() override {}
+  void ProgressClose() override;
   bool Preview(const gui::Object* owner, const std::string& title, const std::string& pdf,
                const std::string& save_path) override;
   void EditForm(const gui::Object* owner, const std::string& title, int project_type,

@@ -143,6 +143,9 @@ TEST(TextFillTest, PlaceholdersAndFormats) {
        {"Rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Zeile\\par Stra\\'dfe \\{x\\}}", kLlRtf,
         false}},
       {"Feld", {"Feld", "Variable", kLlText, false}},
+      {"Eins", {"Eins", "  1", kLlNumeric, false}},
+      {"Null", {"Null", "0", kLlNumeric, false}},
+      {"Elf", {"Elf", "11", kLlNumeric, false}},
   };
   const std::map<std::string, DefinedValue> fields = {
       {"Feld", {"Feld", "Feldwert", kLlText, true}}};
@@ -164,6 +167,12 @@ TEST(TextFillTest, PlaceholdersAndFormats) {
       {"{Fehlt}x", "x"},
       {"offen {Name", "offen {Name"},
       {"{Rtf}", QStringLiteral("Zeile\r\nStraße {x}")},
+      // One game is "1 Spiel", any other count takes the plural.
+      {"aus {Eins|plural:Spiel:Spielen}", "aus 1 Spiel"},
+      {"aus {Null|plural:Spiel:Spielen}", "aus 0 Spielen"},
+      {"aus {Elf|plural:Spiel:Spielen}", "aus 11 Spielen"},
+      {"{Eins|plural:B\xC3\xA4r:B\xC3\xA4ren}", QStringLiteral("1 Bär")},  // form text is UTF-8
+      {"{Elf|plural:Runde}", "11 Runde"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

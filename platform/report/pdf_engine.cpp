@@ -48,6 +48,9 @@ struct PdfEngine::Run {
   std::string project;  // system path
   int mode = kModePreview;
   bool box = false;
+  bool box_shown = false;
+  Owner box_owner = nullptr;
+  std::string box_title;
   bool export_pdf = false;
   bool zugferd = false;  // the export becomes a PDF/A-3 e-invoice
   std::optional<PrintChoice> choice;
@@ -404,9 +407,20 @@ int PdfEngine::StartPrint(int job, const std::string& project, int mode, bool bo
   run->project = file;
   run->mode = mode;
   run->box = box;
+  run->box_owner = owner;
+  run->box_title = title;
   j->run = std::move(run);
-  if (box) windows_.ProgressOpen(owner, title);
   return kOk;
+}
+
+// The progress box comes up only once nothing is left to ask: over an open
+// print dialog it would take the user's clicks and, closed, cancel the
+// print before it began.
+void PdfEngine::ShowBox(Run& run) {
+  if (!run.box || run.box_shown || run.cancelled) return;
+  if (run.mode == kModeExport && !run.export_pdf && !run.choice) return;
+  windows_.ProgressOpen(run.box_owner, run.box_title);
+  run.box_shown = true;
 }
 
 int PdfEngine::LlPrintGetPrinterInfo(int job, std::string& printer, int printer_size,
@@ -466,7 +480,8 @@ int PdfEngine::LlPrintSetBoxText(int job, const std::string& text, int percent) 
   int error = 0;
   Run* run = Running(job, error);
   if (run == nullptr) return error;
-  if (run->box && !windows_.Progress(text, percent)) {
+  ShowBox(*run);
+  if (run->box_shown && !windows_.Progress(text, percent)) {
     run->cancelled = true;
     return kCancelled;
   }
@@ -567,6 +582,7 @@ int PdfEngine::OpenOutput(Job& job, Run& run) {
   }
   run.pages = std::make_unique<PagePainter>(*run.painter, run.layout);
   run.output_open = true;
+  ShowBox(run);
   return kOk;
 }
 
@@ -706,7 +722,7 @@ int PdfEngine::LlPrintEnd(int job, int) {
   if (j == nullptr) return kErrBadJob;
   if (!j->run) return kErrNotStarted;
   std::unique_ptr<Run> run = std::move(j->run);
-  if (run->box) windows_.ProgressClose();
+  if (run->box_shown) windows_.ProgressClose();
   if (run->output_open) {
     if (run->page_open && run->failure == 0 && !run->cancelled) FinishPage(*j, *run);
     // A cancelled or failed print must not reach the spooler half done.

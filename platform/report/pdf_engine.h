@@ -94,6 +94,7 @@ class PdfEngine : public ReportEngine {
   int StartPrint(int job, const std::string& project, int mode, bool box, Owner owner,
                  const std::string& title);
   int OpenOutput(Job& job, Run& run);
+  void ShowBox(Run& run);
   int NewPage(Job& job, Run& run);
   void FinishPage(Job& job, Run& run);
   int Fail(Run& run, int code, const std::string& message);

@@ -415,6 +415,56 @@ TEST_F(PdfEngineTest, FailedOrCancelledExportsLeaveNothing) {
   }
 }
 
+// The progress box never stands over the print dialog: it opens once the
+// dialog is answered (or when there is none to ask), and a cancel in the
+// dialog opens none at all.
+TEST_F(PdfEngineTest, ProgressBoxOpensOnlyAfterThePrintDialog) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool ask;  // LlPrintOptionsDialogTitle before the first page
+    bool answer;
+    std::vector<std::string> calls;
+    int result;
+  };
+  const std::vector<std::string> whole = {"PrintOptions", "ProgressOpen", "Progress",
+                                          "ProgressClose"};
+  const Case cases[] = {
+      {"printer dialog answered", kModeExport, true, true, whole, kOk},
+      {"printer dialog cancelled", kModeExport, true, false, {"PrintOptions"}, kCancelled},
+      // Without the call the engine asks itself as the first page begins.
+      {"asked at the first page", kModeExport, false, true, whole, kOk},
+      {"preview", kModePreview, false, true, {"ProgressOpen", "Progress", "ProgressClose"}, kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)engine_.LlJobClose(job_);
+    job_ = engine_.LlJobOpen(0);
+    windows_.calls.clear();
+    windows_.print_choices.clear();
+    if (c.answer) {
+      windows_.print_choices.push_back(
+          {.to_file = true, .file = Host("F/EXPORT/Druck.pdf").string()});
+    }
+    DefineListVariables();
+    (void)engine_.LlSetPrinterDefaultsDir(job_, R"(C:\Tonvera\Temp)");
+    (void)engine_.LlPreviewSetTempPath(job_, R"(C:\Tonvera\Temp)");
+    ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                          c.mode, 1, nullptr, "Liste"),
+              kOk);
+    EXPECT_TRUE(windows_.calls.empty()) << "something opened with the start";
+    int rc = c.ask ? engine_.LlPrintOptionsDialogTitle(job_, nullptr, "Druckerauswahl", "")
+                   : kOk;
+    if (rc == kOk) rc = engine_.LlPrint(job_);
+    if (rc == kOk) rc = engine_.LlPrintSetBoxText(job_, "Drucke...", 50);
+    if (rc == kOk) rc = engine_.LlPrintFields(job_);
+    const int end = engine_.LlPrintEnd(job_, 0);
+    EXPECT_EQ(rc != kOk ? rc : end, c.result);
+    EXPECT_EQ(windows_.calls, c.calls);
+  }
+  EXPECT_TRUE(fs::exists(Host("F/EXPORT/Druck.pdf")));
+}
+
 // A quota or file-size limit that cuts the export short: the old file stays,
 // nothing else is left, and the run says which file it could not write.
 TEST_F(PdfEngineTest, ExportCutShortByAFileSizeLimitKeepsTheOldFile) {

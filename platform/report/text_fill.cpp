@@ -44,6 +44,21 @@ QString GermanNumber(const std::string& text, int decimals) {
   return QString::fromLatin1(out);
 }
 
+// "1 Spiel", "3 Spielen": the count trimmed, then the word that fits it.
+// `words` is "singular:plural" (UTF-8, from the form).
+QString CountedNoun(const std::string& count, std::string_view words) {
+  const QString number = gui::ToQt(count).trimmed();
+  const size_t colon = words.find(':');
+  const std::string_view singular = words.substr(0, colon);
+  const std::string_view plural =
+      colon == std::string_view::npos ? singular : words.substr(colon + 1);
+  bool numeric = false;
+  const double n = number.toDouble(&numeric);
+  const std::string_view word = numeric && n == 1 ? singular : plural;
+  return number + QLatin1Char(' ') +
+         QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+}
+
 QString Formatted(const DefinedValue* value, std::string_view format) {
   if (value == nullptr) return {};
   const std::string plain = value->type == kLlRtf ? RtfToPlain(value->content) : value->content;
@@ -53,6 +68,7 @@ QString Formatted(const DefinedValue* value, std::string_view format) {
   if (format.size() == 4 && format.starts_with("dec") && format[3] >= '0' && format[3] <= '9') {
     return GermanNumber(plain, format[3] - '0');
   }
+  if (format.starts_with("plural:")) return CountedNoun(plain, format.substr(7));
   return gui::ToQt(plain);
 }
 

@@ -2,9 +2,10 @@
 // Placeholders in the texts of a form: "{NAME}" is the value of the field or
 // variable NAME (a field wins over a variable of the same name), "{PAGE}"
 // the page number, "{{" a literal "{". A format may follow the name after
-// "|": "trim", "upper", or "dec0" to "dec9" (the number with that many
-// decimals, German separators: 1.234,50). Unknown names give "". Values of
-// type LL_RTF print as their plain text.
+// "|": "trim", "upper", "dec0" to "dec9" (the number with that many
+// decimals, German separators: 1.234,50), or "plural:Spiel:Spielen" (the
+// number, a blank and the word that fits it: "1 Spiel", "3 Spielen").
+// Unknown names give "". Values of type LL_RTF print as their plain text.
 //
 // Thread safety: plain functions.
 

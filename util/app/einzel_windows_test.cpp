@@ -161,6 +161,9 @@ TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
   plat::gui::WaitKeepingEventsFlowing(
       [] { return FindWindow("Kickerturnier_Ergebniseintrag")->window == nullptr; });
   EXPECT_TRUE(form->enabled());
+  // Ready for the next result.
+  marker_.Settle();
+  EXPECT_EQ(plat::gui::AppFocus(), form->oButton_Ergebnis);
   EXPECT_EQ(Records("ETGAME", 1, {"SPIEL_ID", "T1_TORE", "T2_TORE", "T1_WIN_JN"}).at(1),
             "002|3|1|J");
   EXPECT_EQ(Records("EJETZT_S", 1, {"AKT_SPIEL", "NEXT_SPIEL"}).at(0), "000|001");

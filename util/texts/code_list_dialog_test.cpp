@@ -193,6 +193,42 @@ TEST_F(DialogTest, F3ChoosesAndMovesOnWithATab) {
   (void)SetStexteAuskunft(before);
 }
 
+// After a kind chosen with F3 the focus moves on to the code field, in both
+// editors, never to a button of the kind's row.
+TEST_F(DialogTest, F3InTheKindFieldMovesOnToTheCode) {
+  MakeStexte(StexteRows());
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "B_D", "Betreff", "Zeile 1")});
+  int answer = 0;
+  const auto pick = [&answer](std::string_view, std::string_view, gui::Object*) { return answer; };
+  const CodeListPicker stexte = SetStexteAuskunft(pick);
+  const CodeListPicker smemo = SetSmemoAuskunft(pick);
+  struct Case {
+    const char* name;
+    const CodeListProfile* profile;
+    const char* alias;
+    const char* key;
+  };
+  const Case cases[] = {{"STEXTE", &StexteProfile(), "STEXTE", "000VL "},
+                        {"SMEMO", &SmemoProfile(), "SMEMO", "000MTT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CodeListDialog* form = OpenCodeListEditor(*c.profile);
+    Drain();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(LESEN(c.alias, 1, Value(std::string(c.key))));
+    answer = static_cast<int>(Tables().Find(c.alias)->recno());
+    (void)gui::SetAppFocus(form->cargo.at(0).control);
+    Drain();
+    form->Keyboard(gui::FunctionKey(3));
+    Drain();
+    EXPECT_EQ(gui::AppFocus(), form->cargo.at(2).control)
+        << (dynamic_cast<JUVPushButton*>(gui::AppFocus()) != nullptr ? "a button" : "elsewhere");
+  }
+  (void)SetStexteAuskunft(stexte);
+  (void)SetSmemoAuskunft(smemo);
+}
+
 TEST_F(DialogTest, F2InTheKindFieldStartsANewKind) {
   CodeListDialog* form = OpenTexts();
   ASSERT_NE(form, nullptr);

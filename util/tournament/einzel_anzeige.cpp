@@ -1,5 +1,7 @@
 #include "util/tournament/einzel_anzeige.h"
 
+
+#include <algorithm>
 #include "platform/base/thread_settings.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -100,10 +102,12 @@ SpielAuswahlStart GetSpielAuswahlStart() {
          (Number(*games, "T1_TORE") != 0 || Number(*games, "T2_TORE") != 0)) {
     s = games->Skip();
   }
-  for (int step = 0; step < 4; ++step) {
-    if (!games->Skip(-1).ok() || games->bof()) break;
-  }
+  const bool all_played = games->eof();
+  int back = 0;
+  while (back < 4 && games->Skip(-1).ok() && !games->bof()) ++back;
   start.key = games->eof() ? std::string(3, ' ') : Text(*games, "SPIEL_ID");
+  // From the end of the table the first step back lands on the last game.
+  start.rows_down = all_played ? std::max(0, back - 1) : back;
   return start;
 }
 

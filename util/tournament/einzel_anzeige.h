@@ -32,11 +32,13 @@ std::string ProzentText(double n);
 // are empty.
 std::vector<RankingRow> ShowStaticsCaptions(int zeilen = kAnzeigeZeilen, bool weiter = false);
 
-// Where the game browser opens: its row count and the game four before
-// the first game without a goal.
+// Where the game browser opens: its row count, the game four before the
+// first game without a goal at its top, and how many rows below that the
+// cursor starts, on that game (on the last game when all have goals).
 struct SpielAuswahlStart {
   int rows = 20;
   std::string key{};
+  int rows_down = 0;
   bool operator==(const SpielAuswahlStart&) const = default;
 };
 SpielAuswahlStart GetSpielAuswahlStart();

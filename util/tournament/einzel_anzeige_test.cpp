@@ -109,9 +109,36 @@ TEST_F(EinzelAnzeigeTest, TheGameBrowserOpensFourGamesBeforeTheFirstWithoutAGoal
   Players(4);
   for (int g = 1; g <= 10; ++g)
     Game(ThreeDigits(g), {"001", "002", "003", "004"}, g <= 6 ? 5 : 0, 0);
-  EXPECT_EQ(GetSpielAuswahlStart(), (SpielAuswahlStart{10, "003"}));
+  // The cursor starts four rows down, on game 007, the next to play.
+  EXPECT_EQ(GetSpielAuswahlStart(), (SpielAuswahlStart{10, "003", 4}));
   for (int g = 11; g <= 40; ++g) Game(ThreeDigits(g), {"001", "002", "003", "004"});
-  EXPECT_EQ(GetSpielAuswahlStart(), (SpielAuswahlStart{18, "003"}));
+  EXPECT_EQ(GetSpielAuswahlStart(), (SpielAuswahlStart{18, "003", 4}));
+}
+
+TEST_F(EinzelAnzeigeTest, TheGameBrowserStartsOnTheNextGameToPlay) {
+  struct Case {
+    int played;  // of five games, the first ones
+    SpielAuswahlStart expected;
+  };
+  const Case cases[] = {
+      {0, {5, "001", 0}},  // nothing above the first game
+      {2, {5, "001", 2}},  // fewer than four played: all of them above
+      {5, {5, "002", 3}},  // all played: on the last game
+  };
+  Players(4);
+  for (int g = 1; g <= 5; ++g) Game(ThreeDigits(g), {"001", "002", "003", "004"});
+  plat::table::WorkArea* games = plat::table::CurrentTableContext().Find("ETGAME_S");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.played);
+    for (int g = 1; g <= 5; ++g) {
+      ASSERT_TRUE(games->Goto(static_cast<plat::table::RecNo>(g)).ok());
+      ASSERT_TRUE(*games->LockRecord());
+      ASSERT_TRUE(games->Put("T1_TORE", g <= c.played ? 5 : 0).ok());
+      ASSERT_TRUE(games->Commit().ok());
+      ASSERT_TRUE(games->Unlock().ok());
+    }
+    EXPECT_EQ(GetSpielAuswahlStart(), c.expected);
+  }
 }
 
 TEST_F(EinzelAnzeigeTest, RefreshSnapshotsFollowResultsSavedElsewhere) {

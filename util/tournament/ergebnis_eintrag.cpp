@@ -58,16 +58,24 @@ int SpielAuswahlZeilen() {
   return last > 0 ? std::min(last, 18) : 20;
 }
 
-std::string SpielAuswahlStart() {
+SpielAuswahlStelle GetSpielAuswahlStelle() {
+  SpielAuswahlStelle stelle;
   WorkArea* games = Area(kSpiele);
-  if (games == nullptr || !games->SetOrder(4).ok() || !games->GoTop().ok()) return std::string();
+  if (games == nullptr || !games->SetOrder(4).ok() || !games->GoTop().ok()) return stelle;
   while (!games->eof() && (Number(*games, "TORE_ID_1") != 0 || Number(*games, "TORE_ID_2") != 0)) {
     if (!games->Skip().ok()) break;
   }
-  (void)games->Skip(-4);
+  const bool all_played = games->eof();
+  int back = 0;
+  while (back < 4 && games->Skip(-1).ok() && !games->bof()) ++back;
   if (games->bof()) (void)games->GoTop();
-  return Text(*games, "SPIEL_NR");
+  stelle.key = Text(*games, "SPIEL_NR");
+  // From the end of the table the first step back lands on the last game.
+  stelle.rows_down = all_played ? std::max(0, back - 1) : back;
+  return stelle;
 }
+
+std::string SpielAuswahlStart() { return GetSpielAuswahlStelle().key; }
 
 ErgebnisEintrag::ErgebnisEintrag() {
   WorkArea* game = Area(kSpieleWrite);

@@ -23,8 +23,17 @@ bool Spiel_Sperren(const std::string& spiel_id);
 // The game picker's rows: the last game id (the number of games after a
 // plan computation), at most 18; 20 for an empty plan.
 int SpielAuswahlZeilen();
-// The picker's start key: the game number four games before the first open
-// game in the order of play (no further than the first game).
+// Where the picker opens: the key of its top row, the game number four games
+// before the first open game in the order of play (no further than the
+// first game), and how many rows below it the cursor starts, on that open
+// game (on the last game when all are played).
+struct SpielAuswahlStelle {
+  std::string key{};
+  int rows_down = 0;
+  bool operator==(const SpielAuswahlStelle&) const = default;
+};
+SpielAuswahlStelle GetSpielAuswahlStelle();
+// Its key alone.
 std::string SpielAuswahlStart();
 
 class ErgebnisEintrag {

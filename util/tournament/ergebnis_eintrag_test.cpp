@@ -177,5 +177,24 @@ TEST_F(ErgebnisEintragTest, ThePickerOpensNearTheFirstOpenGame) {
   EXPECT_EQ(SpielAuswahlStart(), "03");
 }
 
+// Up to four played games stand above; the cursor starts on the next game
+// to play, never on one already played.
+TEST_F(ErgebnisEintragTest, ThePickerStartsOnTheNextGameToPlay) {
+  struct Case {
+    int played;  // the first games in the order of play
+    SpielAuswahlStelle expected;
+  };
+  const Case cases[] = {
+      {0, {"01", 0}}, {2, {"01", 2}}, {5, {"02", 4}}, {6, {"03", 3}},  // all: on the last
+  };
+  const std::vector<std::string> order = Records("KSPIEL", 4, {"SPIEL_ID"});
+  ASSERT_EQ(order.size(), 6u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.played);
+    for (int i = 0; i < 6; ++i) Result(order[static_cast<size_t>(i)], i < c.played ? 1 : 0, 0);
+    EXPECT_EQ(GetSpielAuswahlStelle(), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace juv::kicker

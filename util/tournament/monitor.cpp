@@ -1,5 +1,6 @@
 #include "util/tournament/monitor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -47,6 +48,9 @@ std::string TeamName(const std::string& id) {
 
 std::string TwoDigitText(int n) { return TwoDigits(n); }
 
+constexpr int kMinutesPerDay = 24 * 60;
+constexpr int kDayStartMinutes = 10 * 60;  // where GetMinutes counts from
+
 }  // namespace
 
 int GetMinutes(std::string_view time) {
@@ -61,30 +65,36 @@ int GetMinutes(std::string_view time) {
 
 std::string CalcFinalZeit() {
   const std::string now = plat::os::TimeOfDay();
-  int games = 0, played = 0, smallest = 1000, largest = 0;
+  int games = 0;
+  std::vector<int> saved_at;  // minutes after midnight
   if (WorkArea* g = Area(kSpiele); g != nullptr && g->SetOrder(1).ok()) {
     for (plat::Status s = g->GoTop(); s.ok() && !g->eof(); s = g->Skip()) {
       ++games;
       const std::string saved = xb::AllTrim(Text(*g, "SAVETIME"));
       if (saved.empty() || Number(*g, "TORE_ID_1") + Number(*g, "TORE_ID_2") == 0) continue;
-      ++played;
-      const int minutes = GetMinutes(saved);
-      if (minutes < smallest) smallest = minutes;
-      if (minutes > largest) largest = minutes;
+      saved_at.push_back((GetMinutes(saved) + kDayStartMinutes) % kMinutesPerDay);
     }
   }
+  const int played = static_cast<int>(saved_at.size());
   if (played < 2) return std::string();
   if (played == games) return "Läuft!";
-  const double per_game = static_cast<double>(largest - smallest) / (played - 1);
-  const int remaining = static_cast<int>(std::floor((games - played) * per_game + 0.5));
-  int hour = static_cast<int>(xb::Val(now.substr(0, 2)));
-  int minute = static_cast<int>(xb::Val(now.substr(3, 2))) + remaining;
-  while (minute > 59) {
-    minute -= 60;
-    ++hour;
+  // Save times carry no date, so the day of play is the stretch of the clock
+  // that the results cover: everything but the longest pause between two of
+  // them. A fixed start of the day would take a tournament that runs across
+  // it, or one played before it, for a whole day of play.
+  std::sort(saved_at.begin(), saved_at.end());
+  int longest_pause = saved_at.front() + kMinutesPerDay - saved_at.back();
+  for (size_t i = 1; i < saved_at.size(); ++i) {
+    longest_pause = std::max(longest_pause, saved_at[i] - saved_at[i - 1]);
   }
-  while (hour >= 24) hour -= 24;
-  return TwoDigitText(hour) + ":" + TwoDigitText(minute);
+  const double per_game = static_cast<double>(kMinutesPerDay - longest_pause) / (played - 1);
+  const int remaining = static_cast<int>(std::floor((games - played) * per_game + 0.5));
+  // A clock time a day or more ahead would read as a time of today.
+  if (remaining >= kMinutesPerDay) return std::string();
+  const int hour = static_cast<int>(xb::Val(now.substr(0, 2)));
+  const int minute = static_cast<int>(xb::Val(now.substr(3, 2)));
+  const int end = (hour * 60 + minute + remaining) % kMinutesPerDay;
+  return TwoDigitText(end / 60) + ":" + TwoDigitText(end % 60);
 }
 
 MonitorSnapshot MonitorCaptions() {

@@ -48,7 +48,8 @@ MonitorSnapshot MonitorCaptions();
 int GetMinutes(std::string_view time);
 
 // "HH:MM" from the pace of the played games and the clock, "Läuft!" when
-// all are played, empty with fewer than two played games.
+// all are played, empty with fewer than two played games or when the end
+// lies a day or more ahead.
 std::string CalcFinalZeit();
 
 // The monitor's thread: KTEAMS, KSPIEL, KJETZT read-only; each pass the

@@ -103,6 +103,35 @@ TEST_F(MonitorTest, HalfMinutesRoundUpAndMidnightWraps) {
   EXPECT_EQ(CalcFinalZeit(), "Läuft!");
 }
 
+// Save times carry no date: the estimate takes the stretch of the clock the
+// results cover, wherever the day of play begins, and never names a time
+// that cannot come.
+TEST_F(MonitorTest, TheEstimateFollowsTheResultsWhereverTheDayOfPlayBegins) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> saved;  // save times of games 01, 02, ...
+    int hour, minute;                // the clock now
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Three results in seven minutes each, twelve games left: 84 minutes.
+      {"a morning before ten", {"09:30:00", "09:37:00", "09:44:00"}, 9, 47, "11:11"},
+      {"across ten o'clock", {"09:50:00", "09:57:00", "10:04:00"}, 10, 5, "11:29"},
+      {"across midnight", {"23:55:00", "00:02:00", "00:09:00"}, 0, 10, "01:34"},
+      // Hours between two results: twelve games would end a day later.
+      {"a day or more ahead", {"09:00:00", "12:00:00", "15:00:00"}, 15, 0, ""},
+  };
+  Plan(15);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.saved.size(); ++i) {
+      Saved(TwoDigits(static_cast<int>(i) + 1), 1, 0, c.saved[i]);
+    }
+    Clock(c.hour, c.minute);
+    EXPECT_EQ(CalcFinalZeit(), c.expected);
+  }
+}
+
 TEST(GetMinutesTest, TheTournamentDayRunsFromTenToTen) {
   struct Case {
     const char* time;

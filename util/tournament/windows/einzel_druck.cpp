@@ -246,6 +246,7 @@ void EinzelDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, bool l
       MsgBox("Achtung unvorhergesehener Druckerfehler!\rFehlerNr.: " + Number10(result), "Fehler!");
       aborted = true;
     }
+    const bool started = !aborted;
     if (!aborted) {
       const int first = LlPrint(job).value_or(kErrBadJob);
       if (first != kOk) {
@@ -296,7 +297,13 @@ void EinzelDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, bool l
     }
     while (LlPrintFieldsEnd(job).value_or(kOk) == kPageFull) {
     }
-    (void)LlPrintEnd(job, 0);
+    // A print cancelled once under way leaves no file and no page behind;
+    // nobody may take it for printed.
+    if (LlPrintEnd(job, 0).value_or(kOk) == kCancelled && started) {
+      MELDUNG({.lines = {"Druck wurde abgebrochen.", "Es wurde nichts gedruckt."},
+               .picture = kPictureWarning});
+      aborted = true;
+    }
     if (lPreview && !aborted) {
       const int shown =
           LlPreviewDisplay(job, buffer, cPrinterPath, kMainWindow).value_or(kErrBadJob);

@@ -83,5 +83,41 @@ TEST_F(EinzelDruckPdfTest, ShippedFormPrintsGamesRankingAndFinalTableIntoAValidP
   EXPECT_EQ(text.find("0000 %"), std::string::npos) << text;
 }
 
+TEST_F(EinzelDruckPdfTest, OneGameIsCountedInTheSingular) {
+  for (const char* id : {"001", "002", "003", "004"}) Player({.id = id, .name = id});
+  Game("001", {"001", "002", "003", "004"}, 5, 3, "J", "N");
+  EinzelTurnier turnier;
+  turnier.Team_Punkte_Berechnen();
+  EinzelDruck druck(turnier);
+  druck.bPreDruck = [](const PreDruckArgs&) {
+    return PreDruckErgebnis{.cFormular = "Kickerspielplan_Std.lst", .nAnzahl = 1, .lPreview = true};
+  };
+  ASSERT_TRUE(druck.Druck_Spielplan());
+  ASSERT_TRUE(fs::exists(windows_.keep));
+  const std::string text = PdfText(windows_.keep);
+  EXPECT_NE(text.find("100,00 % aus 1 Spiel"), std::string::npos) << text;
+  EXPECT_EQ(text.find("aus 1 Spielen"), std::string::npos) << text;
+}
+
+// The printer dialog is answered before anything else opens; a print the
+// user cancels in the progress box writes nothing and says so.
+TEST_F(EinzelDruckPdfTest, ACancelledPrintSaysThatNothingWasPrinted) {
+  for (const char* id : {"001", "002", "003", "004"}) Player({.id = id, .name = id});
+  Game("001", {"001", "002", "003", "004"}, 5, 3, "J", "N");
+  EinzelTurnier turnier;
+  turnier.Team_Punkte_Berechnen();
+  EinzelDruck druck(turnier);
+  const fs::path pdf = root_ / "print.pdf";
+  windows_.print_choices = {{.to_file = true, .file = pdf.string()}};
+  windows_.cancel_next_progress = true;
+  responder_.AnswerKey(kKeyReturn);
+  druck.Druck_Schleife("Kickerspielplan_Std.lst", 1, true, false);
+  ASSERT_FALSE(windows_.calls.empty());
+  EXPECT_EQ(windows_.calls.front(), "PrintOptions");
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Druck wurde abgebrochen.", "Es wurde nichts gedruckt."}));
+}
+
 }  // namespace
 }  // namespace juv::einzel

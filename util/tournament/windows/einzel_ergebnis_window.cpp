@@ -168,7 +168,16 @@ void Kicker_Einzel_JUVGetDialog::Ergebnis_Speichern() {
 void Kicker_Einzel_JUVGetDialog::before_JUV_Close() {
   // No lock stays behind with a closed window.
   entry.ReleaseLocks();
-  if (oCallWindow != nullptr) oCallWindow->Enable();
+  if (oCallWindow == nullptr) return;
+  oCallWindow->Enable();
+  // The next result is entered from there, not from whatever control the
+  // tournament window's disabling left Qt's focus on. Given now for the
+  // window's activation, and again once this window has gone, which takes
+  // the keyboard with it.
+  if (oCallWindow->oButton_Ergebnis == nullptr) return;
+  (void)gui::SetAppFocus(oCallWindow->oButton_Ergebnis);
+  oCallWindow->refocus_ergebnis = true;
+  gui::PostAppEvent(kEventEinzelErgebnisFokus, plat::Value(), plat::Value(), oCallWindow);
 }
 
 Kicker_Einzel_JUVGetDialog* MakeEinzelErgebnisForm(Kickerturnier_Einzel_JUV_GetDialog* caller) {

@@ -153,6 +153,7 @@ void Kicker_Einzel_Monitor_JUV_Dialog::Tabellen_Anzeige() {
   args.KeyNr = 1;
   args.nZeilen = start.rows;
   args.SKey = plat::Value(start.key);
+  args.aCursorUpDown = {0, start.rows_down};  // on the next game to play
   args.MinKey = plat::Value("00");
   args.MaxKey = plat::Value("99");
   args.QDatAr = {{"ETRANK_1", 1, "ETGAME->T1_S1_ID"},

@@ -195,6 +195,15 @@ void Kickerturnier_Einzel_JUV_GetDialog::Keyboard(int key) {
 
 void Kickerturnier_Einzel_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
                                                      const plat::Value& mp2) {
+  if (event == kEventEinzelErgebnisFokus ||
+      (event == gui::kEventSetDisplayFocus && refocus_ergebnis)) {
+    if (event == gui::kEventSetDisplayFocus) {
+      refocus_ergebnis = false;
+      JUVGetDialog::HandleEvent(event, mp1, mp2);
+    }
+    if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
+    return;
+  }
   if (event != kEventEinzelRefresh) {
     JUVGetDialog::HandleEvent(event, mp1, mp2);
     return;
@@ -267,6 +276,7 @@ std::string Kickerturnier_Einzel_JUV_GetDialog::Spiel_Auswahl() {
   args.KeyNr = 1;
   args.nZeilen = start.rows;
   args.SKey = plat::Value(start.key);
+  args.aCursorUpDown = {0, start.rows_down};  // on the next game to play
   args.MinKey = plat::Value("00");
   args.MaxKey = plat::Value("99");
   args.QDatAr = {{"ETRANK_1", 1, "ETGAME->T1_S1_ID"},

@@ -35,6 +35,8 @@ namespace juv {
 
 // The refresh thread's "a snapshot is waiting" event.
 inline constexpr int kEventEinzelRefresh = plat::gui::kEventUser + 30;
+// "The result entry has gone": the focus goes back to oButton_Ergebnis.
+inline constexpr int kEventEinzelErgebnisFokus = plat::gui::kEventUser + 33;
 
 class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembers {
  public:
@@ -71,6 +73,9 @@ class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembe
   ItemList aSpieler_Inaktiv;
   std::vector<JUVPushButton*> JUV_PushButtons;
   JUVPushButton* oButton_Ergebnis = nullptr;
+  // Set when a result entry closes: the window's next activation puts the
+  // focus on oButton_Ergebnis, over the control Qt brings back with it.
+  bool refocus_ergebnis = false;
   std::vector<STD_QpStatic*> JUV_Statics;  // the ranking cells, row by row
   STD_QpStatic* name_label = nullptr;
   int yStartPos = 296;

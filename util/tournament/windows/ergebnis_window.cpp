@@ -170,7 +170,16 @@ void NAME_JUVGetDialog::Ergebnis_Speichern() {
 void NAME_JUVGetDialog::before_JUV_Close() {
   // No lock stays behind with a closed window.
   entry.ReleaseLocks();
-  if (oCallWindow != nullptr) oCallWindow->Enable();
+  if (oCallWindow == nullptr) return;
+  oCallWindow->Enable();
+  // The next result is entered from there, not from whatever control the
+  // tournament window's disabling left Qt's focus on. Given now for the
+  // window's activation, and again once this window has gone, which takes
+  // the keyboard with it.
+  if (oCallWindow->oButton_Ergebnis == nullptr) return;
+  (void)gui::SetAppFocus(oCallWindow->oButton_Ergebnis);
+  oCallWindow->refocus_ergebnis = true;
+  gui::PostAppEvent(kEventKickerErgebnisFokus, plat::Value(), plat::Value(), oCallWindow);
 }
 
 NAME_JUVGetDialog* MakeErgebnisForm(Kickerturnier_JUV_GetDialog* caller) {

@@ -220,6 +220,15 @@ void Kickerturnier_JUV_GetDialog::StopRefresh() {
 
 void Kickerturnier_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
                                               const plat::Value& mp2) {
+  if (event == kEventKickerErgebnisFokus ||
+      (event == gui::kEventSetDisplayFocus && refocus_ergebnis)) {
+    if (event == gui::kEventSetDisplayFocus) {
+      refocus_ergebnis = false;
+      JUVGetDialog::HandleEvent(event, mp1, mp2);
+    }
+    if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
+    return;
+  }
   if (event != kEventKickerRefresh) {
     JUVGetDialog::HandleEvent(event, mp1, mp2);
     return;
@@ -306,7 +315,10 @@ std::string Kickerturnier_JUV_GetDialog::Spiel_Auswahl() {
                   {std::string("TORE_ID_2"), 1, 3, " ", "@E 999", "fix"}};
   args.KeyNr = 4;
   args.nZeilen = kicker::SpielAuswahlZeilen();
-  args.SKey = plat::Value(kicker::SpielAuswahlStart());
+  // The games just played above, the cursor on the next one to play.
+  const kicker::SpielAuswahlStelle stelle = kicker::GetSpielAuswahlStelle();
+  args.SKey = plat::Value(stelle.key);
+  args.aCursorUpDown = {0, stelle.rows_down};
   args.MinKey = plat::Value("00");
   args.MaxKey = plat::Value("99");
   args.QDatAr = {{"KTEAMS", 1, "KSPIEL->TEAM_ID_1"}, {"KTEAMS_S", 1, "KSPIEL->TEAM_ID_2"}};

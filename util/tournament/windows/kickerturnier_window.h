@@ -31,6 +31,8 @@ namespace juv {
 
 // The refresh thread's "a snapshot is waiting" event.
 inline constexpr int kEventKickerRefresh = plat::gui::kEventUser + 28;
+// "The result entry has gone": the focus goes back to oButton_Ergebnis.
+inline constexpr int kEventKickerErgebnisFokus = plat::gui::kEventUser + 32;
 
 class Kickerturnier_JUV_GetDialog : public JUVGetDialog {
  public:
@@ -73,6 +75,9 @@ class Kickerturnier_JUV_GetDialog : public JUVGetDialog {
 
   std::vector<JUVPushButton*> JUV_PushButtons;
   JUVPushButton* oButton_Ergebnis = nullptr;
+  // Set when a result entry closes: the window's next activation puts the
+  // focus on oButton_Ergebnis, over the control Qt brings back with it.
+  bool refocus_ergebnis = false;
   std::vector<STD_QpStatic*> JUV_Statics;  // the 90 cells, row by row
   STD_QpStatic* name_label = nullptr;
   plat::gui::PictureView* picture = nullptr;

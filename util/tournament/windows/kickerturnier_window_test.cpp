@@ -300,6 +300,9 @@ TEST_F(KickerturnierWindowTest, ResultEntryWritesEveryCountAndSavesTheResult) {
   EXPECT_TRUE(FreeElsewhere("KJETZT", 1));
   EXPECT_TRUE(form->enabled());
   EXPECT_EQ(GridRow(form, 0), (RankingRow{"1", "Team 1", "1", "1", "2:1", "1"}));
+  // Ready for the next result.
+  marker_.Settle();
+  EXPECT_EQ(plat::gui::AppFocus(), form->oButton_Ergebnis);
 }
 
 TEST_F(KickerturnierWindowTest, UndoWritesBackTheGoalsOfTheOpening) {

@@ -145,7 +145,10 @@ void Kicker_Monitor_JUV_Dialog::Tabellen_Anzeige() {
                   {std::string("TORE_ID_2"), 1, 3, " ", "@E 999", "fix"}};
   args.KeyNr = 4;
   args.nZeilen = kicker::SpielAuswahlZeilen();
-  args.SKey = plat::Value(kicker::SpielAuswahlStart());
+  // The games just played above, the cursor on the next one to play.
+  const kicker::SpielAuswahlStelle stelle = kicker::GetSpielAuswahlStelle();
+  args.SKey = plat::Value(stelle.key);
+  args.aCursorUpDown = {0, stelle.rows_down};
   args.MinKey = plat::Value("00");
   args.MaxKey = plat::Value("99");
   args.QDatAr = {{"KTEAMS", 1, "KSPIEL->TEAM_ID_1"}, {"KTEAMS_S", 1, "KSPIEL->TEAM_ID_2"}};

@@ -74,6 +74,45 @@ TEST_F(SpielplanDruckPdfTest, ShippedFormPrintsGamesAndRankingIntoAValidPdf) {
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_NE(text.find("10"), std::string::npos) << text;
   EXPECT_NE(text.find("10:12:00"), std::string::npos) << text;
+  // The footer names the tournament (the header does too); no separator is
+  // left of values this print never defines.
+  EXPECT_EQ(text.find("\xC2\xB7"), std::string::npos) << "a stray middle dot: " << text;
+  const size_t heading = text.find("Pokal 2026");
+  EXPECT_NE(text.find("Pokal 2026", heading + 1), std::string::npos) << text;
+}
+
+// The printer dialog may stay open as long as the user likes: the progress
+// box waits for its answer. A print that ends with nothing written says so.
+TEST_F(SpielplanDruckPdfTest, TheProgressBoxWaitsForThePrinterDialog) {
+  struct Case {
+    const char* name;
+    bool cancel_in_box;
+    bool written;
+    std::vector<std::string> meldung;
+  };
+  const Case cases[] = {
+      {"printed into a file", false, true, {}},
+      {"cancelled in the progress box", true, false,
+       {"Druck wurde abgebrochen.", "Es wurde nichts gedruckt."}},
+  };
+  const fs::path pdf = root_ / "print.pdf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(pdf);
+    windows_.calls.clear();
+    windows_.print_choices = {{.to_file = true, .file = pdf.string()}};
+    windows_.cancel_next_progress = c.cancel_in_box;
+    const size_t boxes = responder_.shown().size();
+    if (!c.meldung.empty()) responder_.AnswerKey(kKeyReturn);
+    print_->Druck_Schleife("Kickerspielplan_Std.lst", 1, true, false);
+    ASSERT_FALSE(windows_.calls.empty());
+    EXPECT_EQ(windows_.calls.front(), "PrintOptions") << "something opened before the dialog";
+    EXPECT_EQ(fs::exists(pdf), c.written);
+    EXPECT_EQ(responder_.shown().size(), boxes + (c.meldung.empty() ? 0 : 1));
+    if (!c.meldung.empty()) {
+      EXPECT_EQ(LastMeldung(), c.meldung);
+    }
+  }
 }
 
 }  // namespace

@@ -288,7 +288,10 @@ unsigned RoundTripLosses(plat::table::WorkArea& area, int position, const TextFi
     }
     case 'N':
       if (stored.find_first_not_of(' ') == std::string_view::npos) return kLossEmptyNumber;
-      return written.empty() ? kLossNoNumber : kLossNumber;
+      // Stars are another program's overflow: the table reads them as 0.
+      return written.empty() || stored.find_first_not_of(" *") == std::string_view::npos
+                 ? kLossNoNumber
+                 : kLossNumber;
     case 'D':
       return kLossDate;
     case 'L':

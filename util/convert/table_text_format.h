@@ -111,7 +111,7 @@ enum Loss : unsigned {
   kLossLogical = 128,     // neither T nor F: comes back as one of them
   kLossOther = 256,       // any other difference, or a value the import refuses
   kLossTooLong = 512,     // its record's line would pass kMaxLineBytes: written empty
-  kLossNoNumber = 1024,   // a number field whose value its width cannot show: written empty
+  kLossNoNumber = 1024,   // no number its width shows (written empty), or stars: comes back 0
 };
 // The reasons of `losses` in words, joined by ", ".
 std::string LossText(unsigned losses);

@@ -315,7 +315,8 @@ TEST_F(TextConvertTest, NumberFieldsWithoutANumberComeBackAsZeroAndAreNamed) {
       {"   1234.50", "1234.50", "   1234.50", ""},
       {"-999999.99", "-999999.99", "-999999.99", ""},
       {"          ", "0.00", "      0.00", "leere Zahl wird 0"},
-      {"**********", "", "      0.00", kNoNumber},
+      {"**********", "0.00", "      0.00", kNoNumber},  // the table reads 0
+      {"     *****", "0.00", "      0.00", kNoNumber},
       {"       nan", "", "      0.00", kNoNumber},
       {"      -nan", "", "      0.00", kNoNumber},
       {"       inf", "", "      0.00", kNoNumber},

@@ -287,8 +287,11 @@ unsigned RoundTripLosses(plat::table::WorkArea& area, int position, const TextFi
       return losses != 0 ? losses : kLossOther;
     }
     case 'N':
-      return stored.find_first_not_of(' ') == std::string_view::npos ? kLossEmptyNumber
-                                                                     : kLossNumber;
+      if (stored.find_first_not_of(' ') == std::string_view::npos) return kLossEmptyNumber;
+      // Stars are another program's overflow: the table reads them as 0.
+      return written.empty() || stored.find_first_not_of(" *") == std::string_view::npos
+                 ? kLossNoNumber
+                 : kLossNumber;
     case 'D':
       return kLossDate;
     case 'L':
@@ -354,8 +357,12 @@ std::string ValueText(const TextField& field, const plat::Value& value) {
     case 'D':
       return plat::xbase::Dtoc(value.AsDate());
     case 'N': {
-      const std::string text = plat::xbase::Str(value.AsNumber(), field.length, field.decimals);
-      return plat::xbase::LTrim(text);
+      // Stars stand for a value the field cannot show (no number, or one too
+      // wide): the import reads no number from them, but reads empty as 0.
+      std::string text =
+          plat::xbase::LTrim(plat::xbase::Str(value.AsNumber(), field.length, field.decimals));
+      if (!NumberText(text)) text.clear();
+      return text;
     }
     case 'L':
       return value.AsLogical() ? "T" : "F";
@@ -488,6 +495,7 @@ std::string LossText(unsigned losses) {
       {kLossLogical, "kein gültiger Wahrheitswert"},
       {kLossOther, "Wert ändert sich"},
       {kLossTooLong, "Satz zu lang für eine Zeile, Wert entfällt"},
+      {kLossNoNumber, "keine darstellbare Zahl, wird 0"},
   };
   std::string text;
   for (const auto& [bit, words] : kTexts) {

@@ -12,9 +12,10 @@
 // Values: C and M trimmed (a field whose name begins with KFZ as stored),
 // with "]umbruch:CR/LF[" and "]juv[" upper-cased inside them; D in the
 // program's date format (blanks for the empty date); N with the field's own
-// width and decimals, leading blanks dropped; L "T" or "F". Every CR LF of a
-// finished record line becomes "]umbruch:CR/LF[". The code-page option
-// converts each whole line.
+// width and decimals, leading blanks dropped, empty when the width cannot
+// show the value (stars, "nan", a number too wide); L "T" or "F". Every
+// CR LF of a finished record line becomes "]umbruch:CR/LF[". The code-page
+// option converts each whole line.
 //
 // The reader also takes the older form: numbers with 4 decimals whatever
 // the field says, and empty L items (read as false). It refuses what it
@@ -22,7 +23,8 @@
 // above included); it never guesses.
 //
 // The format carries less than a table holds: leading blanks of text
-// fields, a blank number (written 0), a date or logical that is no valid
+// fields, a blank number (written 0), a number the field's width cannot
+// show (written empty, read as 0), a date or logical that is no valid
 // one, and characters the other code page lacks do not come back as
 // stored. CheckedRecordLine names each such value, so that the export can
 // say so.
@@ -109,6 +111,7 @@ enum Loss : unsigned {
   kLossLogical = 128,     // neither T nor F: comes back as one of them
   kLossOther = 256,       // any other difference, or a value the import refuses
   kLossTooLong = 512,     // its record's line would pass kMaxLineBytes: written empty
+  kLossNoNumber = 1024,   // no number its width shows (written empty), or stars: comes back 0
 };
 // The reasons of `losses` in words, joined by ", ".
 std::string LossText(unsigned losses);

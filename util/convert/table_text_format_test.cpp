@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,6 +95,12 @@ TEST_F(TableTextFormatTest, ValueTextsFollowTheFieldTypes) {
       {{"BETRAG", 'N', 12, 2}, Value(0.0), "0.00"},
       {{"GROSS", 'N', 15, 5}, Value(123456789.12345), "123456789.12345"},
       {{"ANZAHL", 'N', 5, 0}, Value(42.0), "42"},
+      // No number the width shows: empty, which the import reads as 0.
+      {{"ANZAHL", 'N', 5, 0}, Value(123456.0), ""},
+      {{"BETRAG", 'N', 6, 2}, Value(-999.5), ""},
+      {{"BETRAG", 'N', 12, 2}, Value(1e99), ""},
+      {{"BETRAG", 'N', 12, 2}, Value(std::nan("")), ""},
+      {{"BETRAG", 'N', 12, 2}, Value(-HUGE_VAL), ""},
       {{"DATUM", 'D', 8, 0}, Value(Date::FromYmd(2026, 12, 16)), "16.12.2026"},
       {{"DATUM", 'D', 8, 0}, Value(Date()), "  .  .    "},
       {{"AKTIV", 'L', 1, 0}, Value(true), "T"},

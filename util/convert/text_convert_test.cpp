@@ -2,7 +2,9 @@
 // other: a round trip through the text files gives the same tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -293,6 +295,104 @@ TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
   EXPECT_EQ((*after)->FieldBytes(7), "    0.00");
   ASSERT_TRUE((*after)->Goto(1).ok());
   EXPECT_EQ((*after)->Get(1).value().AsString().substr(0, 14), "Konzert - live");
+}
+
+// A number field whose bytes no number of its width shows (overflow stars
+// as other xBase programs write them, "nan", "1e99", a number too wide) is
+// exported empty and named, so that the import takes the table: 0 then.
+// Every other byte pattern comes back as this program writes the number.
+TEST_F(TextConvertTest, NumberFieldsWithoutANumberComeBackAsZeroAndAreNamed) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view stored;  // the field's 10 bytes
+    const char* written;      // its item in the text file
+    const char* back;         // the field's bytes after the import
+    const char* reason;       // in the export log, "" for none
+  };
+  const char* const kNoNumber = "keine darstellbare Zahl, wird 0";
+  const char* const kOther = "Zahl anders gespeichert";
+  const Case kCases[] = {
+      {"   1234.50", "1234.50", "   1234.50", ""},
+      {"-999999.99", "-999999.99", "-999999.99", ""},
+      {"          ", "0.00", "      0.00", "leere Zahl wird 0"},
+      {"**********", "0.00", "      0.00", kNoNumber},  // the table reads 0
+      {"     *****", "0.00", "      0.00", kNoNumber},
+      {"       nan", "", "      0.00", kNoNumber},
+      {"      -nan", "", "      0.00", kNoNumber},
+      {"       inf", "", "      0.00", kNoNumber},
+      {"      1e99", "", "      0.00", kNoNumber},
+      {"     -1e99", "", "      0.00", kNoNumber},
+      {"9999999999", "", "      0.00", kNoNumber},  // wider than the field with decimals
+      {"99999999.9", "", "      0.00", kNoNumber},
+      {"      +5.5", "5.50", "      5.50", kOther},
+      {"     1 2.5", "1.00", "      1.00", kOther},  // blank inside
+      {"     12,50", "12.50", "     12.50", kOther},
+      {"  12.5    ", "12.50", "     12.50", kOther},
+      {"     1.5e2", "150.00", "    150.00", kOther},
+      {"      0x1F", "31.00", "     31.00", kOther},
+      {"       abc", "0.00", "      0.00", kOther},
+      {"\0\0\0\0\0\0\0\0\0\0"sv, "0.00", "      0.00", kOther},
+  };
+  const std::string dbf = std::string(kDaten) + "ZAHLEN.DBF";
+  SetTableRegistry({{"ZAHLEN", 0, kDaten}});
+  std::vector<std::vector<Value>> rows;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    rows.push_back({Value(std::to_string(i + 1)), Value(0.0)});
+  }
+  MakeTable(dbf, {{"NR", 'C', 3, 0}, {"EKPREIS", 'N', 10, 2}}, rows);
+  {
+    // The bytes as another program left them: EKPREIS follows the deleted
+    // mark and NR.
+    std::fstream file(plat::os::HostPath(dbf), std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char head[12] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    const size_t header = head[8] | static_cast<size_t>(head[9]) << 8;
+    const size_t length = head[10] | static_cast<size_t>(head[11]) << 8;
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+      ASSERT_EQ(kCases[i].stored.size(), 10u);
+      file.seekp(static_cast<std::streamoff>(header + i * length + 1 + 3));
+      file.write(kCases[i].stored.data(), 10);
+    }
+    ASSERT_TRUE(file.good());
+  }
+
+  ConvertState state;
+  responder_.AnswerKey(13);  // the end message
+  const RunCounts counts = RunExport(state, display_, CodePage::kToOem);
+  EXPECT_EQ(counts.converted, 1);
+  std::string log = "Tabelle\tSatz\tFeld\tAbweichung\r\n";
+  int named = 0;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    if (*kCases[i].reason == '\0') continue;
+    log += "ZAHLEN\t" + std::to_string(i + 1) + "\tEKPREIS\t" + kCases[i].reason + "\r\n";
+    ++named;
+  }
+  log += "ZAHLEN\tgesamt\tEKPREIS\t" + std::to_string(named) + "\r\n";
+  log += "Werte nicht unverändert exportiert: " + std::to_string(named) + "\r\n";
+  EXPECT_EQ(Read(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"), log);
+  const std::string text = Read(std::string(kExportDaten) + "ZAHLEN.TXT");
+  std::vector<std::string> lines = SplitItems(text, "\r\n");
+  const auto end = std::find(lines.begin(), lines.end(), std::string(kEndeTag));
+  ASSERT_NE(end, lines.end());
+  lines.erase(lines.begin(), end + 1);
+  ASSERT_EQ(lines.size(), std::size(kCases));
+
+  EmptyDataFolder();
+  ASSERT_TRUE(Import("ZAHLEN", CodePage::kToAnsi));
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(dbf);
+  auto after = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(after.ok());
+  ASSERT_EQ((*after)->RecordCount().value(), std::size(kCases));
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(">" + std::string(kCases[i].stored) + "<");
+    const std::vector<std::string> items = SplitItems(lines[i]);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], kCases[i].written);
+    ASSERT_TRUE((*after)->Goto(static_cast<uint32_t>(i) + 1).ok());
+    EXPECT_EQ((*after)->FieldBytes(2), kCases[i].back);
+  }
+  (void)(*after)->Close();
 }
 
 // A log that cannot be written is said, not taken for an empty one.

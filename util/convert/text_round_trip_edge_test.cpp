@@ -150,12 +150,10 @@ TEST_F(TextRoundTripEdgeTest, GeneratedRootsComeBackOrNameWhatChanged) {
     std::filesystem::remove_all(Host(kExportRoot));
     ASSERT_TRUE(edge::CopyDemoRoot(JUV_MAKE_DEMO_ROOT,
                                    std::string(JUV_SOURCE_DIR) + "/resources/ddf", data_root));
-    // Memos up to 300 000 bytes: with its line breaks spelled out, a larger
-    // one makes a line beyond the import's bound. And no number field that
-    // holds stars, "nan" or "1e99": the export writes them as stars, which
-    // its own import refuses.
+    // Number fields holding stars, "nan" or "1e99" included: the export
+    // writes them empty and names them.
     const edge::EdgeRootSummary made = edge::MakeEdgeRoot(
-        data_root, {.seed = seed, .largest_memo = 300000, .unwritable_numbers = false});
+        data_root, {.seed = seed, .largest_memo = 600000, .unwritable_numbers = true});
     ASSERT_EQ(made.error, "");
     ExpectRoundTrip(data_root);
     if (HasFailure()) break;

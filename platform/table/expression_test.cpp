@@ -264,7 +264,9 @@ TEST(ExpressionTest, TextsMadeFromAMemoAreHeldToTheLongestText) {
     Result<Value> v = e->Evaluate(record);
     if (c.refused_by == nullptr) {
       ASSERT_TRUE(v.ok()) << v.status().ToString();
-      if (v->IsChar()) EXPECT_LE(v->AsString().size(), kMaxExprText);
+      if (v->IsChar()) {
+        EXPECT_LE(v->AsString().size(), kMaxExprText);
+      }
       continue;
     }
     ASSERT_FALSE(v.ok());

@@ -6,6 +6,7 @@
 
 #include "framework/base/app_quit.h"
 #include "framework/base/main_window_config.h"
+#include "platform/os/path_map.h"
 
 namespace juv {
 namespace {
@@ -59,6 +60,8 @@ int MELDUNG(const MeldungArgs& args) {
   MeldungArgs shown = args;
   if (shown.buttons.empty()) shown.buttons = {{kKeyReturn, "~OK"}};
   if (shown.buttons.size() > kMaxMessageButtons) shown.buttons.resize(kMaxMessageButtons);
+  // A data root given as a host path meets "\TEMP\..." in many texts.
+  for (std::string& line : shown.lines) line = plat::os::OneKindOfSeparator(line);
   Responder& responder = CurrentResponder();
   const int key = responder.Meldung(shown);
   if (key == kKeySpecialFunctions) return SpecialFunctionsGate(responder);
@@ -66,7 +69,7 @@ int MELDUNG(const MeldungArgs& args) {
 }
 
 void MsgBox(std::string_view text, std::string_view title) {
-  CurrentResponder().MsgBox(text, title);
+  CurrentResponder().MsgBox(plat::os::OneKindOfSeparator(text), title);
 }
 
 std::vector<MessageButton> CdInputDefaultButtons() {

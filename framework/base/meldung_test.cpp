@@ -84,6 +84,17 @@ TEST_F(MeldungTest, RecordsEveryTextInOrderWithItsKind) {
   EXPECT_EQ(shown[0].lines[0].size(), 18u);
 }
 
+// A data root given as a host path, joined with a system part: the box and
+// the message box show one kind of separator.
+TEST_F(MeldungTest, HostPathsShowOneKindOfSeparator) {
+  responder_.AnswerKey(13);
+  (void)MELDUNG({.lines = {"Quelle:", R"(/srv/tonvera\temp\import_DIO\*.dat)", R"(F:\TEMP\)"}});
+  MsgBox(R"(Datei fehlt: /srv/tonvera\TEMP\x.txt)");
+  EXPECT_EQ(responder_.MessageLines(),
+            (std::vector<std::string>{"Quelle:", "/srv/tonvera/temp/import_DIO/*.dat",
+                                      R"(F:\TEMP\)", "Datei fehlt: /srv/tonvera/TEMP/x.txt"}));
+}
+
 TEST_F(MeldungTest, BoxWithoutFittingAnswerFailsLoudly) {
   struct Case {
     const char* what;

@@ -1,5 +1,7 @@
 #include "platform/os/path_map.h"
 
+#include <cstring>
+
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -185,6 +187,32 @@ std::string ShownPath(std::string_view system_path) {
       !system_path.empty() && (system_path.back() == '\\' || system_path.back() == '/');
   if (folder && shown.back() != '/') shown += '/';
   return shown;
+}
+
+std::string OneKindOfSeparator(std::string_view text) {
+  constexpr const char* kBlanks = " \t\r\n";
+  std::string out(text);
+  size_t i = 0;
+  while (i < out.size()) {
+    if (std::strchr(kBlanks, out[i]) != nullptr) {
+      ++i;
+      continue;
+    }
+    size_t end = out.find_first_of(kBlanks, i);
+    if (end == std::string::npos) end = out.size();
+    size_t start = i;
+    while (start < end && (out[start] == '"' || out[start] == '\'' || out[start] == '(' ||
+                           out[start] == '[')) {
+      ++start;
+    }
+    if (start < end && out[start] == '/') {
+      for (size_t k = start; k < end; ++k) {
+        if (out[k] == '\\') out[k] = '/';
+      }
+    }
+    i = end;
+  }
+  return out;
 }
 
 }  // namespace plat::os

@@ -55,6 +55,13 @@ std::string SystemPath(const std::filesystem::path& host_path);
 // byte) is shown as given.
 std::string ShownPath(std::string_view system_path);
 
+// `text` with each host path in it written with "/" only: a data root given
+// as a host path ("/srv/tonvera") followed by a system part ("\TEMP\x.txt")
+// reads "/srv/tonvera/TEMP/x.txt". A host path is a word (between blanks,
+// tabs or line ends) that starts with "/", after opening quotes or
+// brackets; nothing else changes.
+std::string OneKindOfSeparator(std::string_view text);
+
 // True for "X:\...", "\\SERVER\..." and host paths "/...": paths that do not
 // depend on a current drive or folder.
 bool IsFullPath(std::string_view system_path);

@@ -121,6 +121,29 @@ TEST_F(PathMapTest, ShownPathIsTheHostPathIn1252) {
   }
 }
 
+// Messages join a data root given as a host path with system parts; people
+// read one kind of separator.
+TEST(OneKindOfSeparatorTest, WritesHostPathsWithSlashesOnly) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {R"(/srv/tonvera\temp\import_DIO\)", "/srv/tonvera/temp/import_DIO/"},
+      {R"(Datei: /srv/tonvera\TEMP\x.txt fehlt)", "Datei: /srv/tonvera/TEMP/x.txt fehlt"},
+      {R"(Quelle: "/srv/t\a.txt" und (/srv/t\b))", R"(Quelle: "/srv/t/a.txt" und (/srv/t/b))"},
+      {R"(F:\ALLGEM\DATEN\RBET.DBF)", R"(F:\ALLGEM\DATEN\RBET.DBF)"},
+      {R"(\\SERVER\SHARE\A.TXT)", R"(\\SERVER\SHARE\A.TXT)"},
+      {R"(Standardtexten, PAR/SAx: 1 a\b)", R"(Standardtexten, PAR/SAx: 1 a\b)"},
+      {"  zwei  Blanks /a\\b ", "  zwei  Blanks /a/b "},
+      {"ungültig:\r/a\\b\rPfad\n/c\\d", "ungültig:\r/a/b\rPfad\n/c/d"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(OneKindOfSeparator(c.text), c.shown);
+  }
+}
+
 TEST(IsFullPathTest, TellsFullFromRelativePaths) {
   struct Case {
     const char* path;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -178,6 +179,23 @@ TEST_F(FormEditorTest, PreviewWindowShowsAndSavesThePages) {
       QString::fromStdString((sandbox_.root() / "C/Tonvera/Temp/Neu/kopie.pdf").string());
   EXPECT_TRUE(window.SaveAs(fresh));
   EXPECT_TRUE(QFile::exists(fresh));
+}
+
+// The preview opens whole on its screen, whatever the screen's height: its
+// buttons and the page's foot stay in reach.
+TEST_F(FormEditorTest, PreviewWindowFitsItsScreen) {
+  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
+  (void)PrintOnce(R"(F:\FRM\Neu.lst)");
+  const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+  window.show();
+  ASSERT_NE(window.screen(), nullptr);
+  const QRect free = window.screen()->availableGeometry();
+  EXPECT_TRUE(free.contains(window.frameGeometry()))
+      << "screen " << free.width() << "x" << free.height() << ", window at " << window.x() << ","
+      << window.y() << " " << window.frameGeometry().width() << "x"
+      << window.frameGeometry().height();
+  window.close();
 }
 
 // Each button of the preview has an Alt letter, and no two share one: Qt

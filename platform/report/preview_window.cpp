@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMessageBox>
@@ -13,7 +14,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/os/atomic_file.h"
 #include "platform/report/pdf_view.h"
@@ -22,6 +26,10 @@ namespace plat::report {
 namespace {
 
 constexpr double kZoomStep = 1.25;
+constexpr int kPreferredWidth = 900;
+constexpr int kPreferredHeight = 1000;
+// What a window manager adds around the client area: title bar and borders.
+constexpr int kFrameAllowance = 40;
 
 // "~Drucken…" as Qt writes its mnemonic.
 QString Caption(const QString& text) { return QString(text).replace('~', '&'); }
@@ -51,7 +59,7 @@ PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QStrin
       save_path_(save_path) {
   setWindowTitle(title);
   setModal(true);
-  resize(900, 1000);
+  FitToScreen();
   document_->load(pdf);
   RenderInUiThread(view_);
   view_->setDocument(document_);
@@ -76,6 +84,22 @@ PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QStrin
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(bar);
   layout->addWidget(view_, 1);
+}
+
+void PreviewWindow::FitToScreen() {
+  QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(kPreferredWidth, kPreferredHeight);
+    return;
+  }
+  // A page wants the height, but the buttons and the page's foot must stay
+  // on the screen: the window is no taller than the screen leaves free.
+  const QRect free = screen->availableGeometry();
+  const int width = std::min(kPreferredWidth, free.width() - kFrameAllowance);
+  const int height = std::min(kPreferredHeight, free.height() - kFrameAllowance);
+  resize(width, height);
+  move(free.x() + (free.width() - width) / 2, free.y() + (free.height() - height) / 2);
 }
 
 int PreviewWindow::page_count() const { return document_->pageCount(); }

@@ -31,6 +31,8 @@ class PreviewWindow : public QDialog {
   [[nodiscard]] bool SaveAs(const QString& target);
 
  private:
+  // Sized and placed within the free part of its screen.
+  void FitToScreen();
   void Print();
   void AskSaveAs();
 

@@ -12,9 +12,11 @@
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
+#include "framework/access/record_primitives.h"
 #include "platform/os/file_ops.h"
 #include "util/app/start_test_fixture.h"
 #include "util/app/window_registry_rows.h"
+#include "util/jobs/quistar_zivo/akm_statement_file.h"
 #include "util/tournament/einzel_anzeige.h"
 #include "util/tournament/einzel_tables.h"
 
@@ -61,6 +63,15 @@ TEST_F(DemoRootTest, EveryTableAWindowOpensIsRegisteredAndPresent) {
       EXPECT_TRUE(plat::os::FileExists(found->folder + table + "K" + std::to_string(k) + ".NTX"))
           << "index " << k;
     }
+  }
+}
+
+// The AKM imports' window checks its record kinds in the code list before it
+// opens and shows an error box for each one missing.
+TEST_F(DemoRootTest, TheCodeListHoldsTheAkmRecordKinds) {
+  ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", demo_ + R"(\ALLGEM\DATEN\)"));
+  for (const AkmSatzArt& art : AkmSatzArtenStandard()) {
+    EXPECT_TRUE(LESEN("STEXTE", 1, plat::Value("PARSA" + art.kind))) << art.kind;
   }
 }
 

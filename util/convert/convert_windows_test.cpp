@@ -157,12 +157,36 @@ TEST_F(ConvertWindowsTest, GateOpensOnlyWithTheServiceKey) {
   oMainWindow().lSuperUser = true;
   responder_.AnswerKey(13);
   EXPECT_FALSE(ConverterGate(ConverterVariant::kExport));
-  EXPECT_EQ(responder_.shown().back().lines,
+  EXPECT_EQ(responder_.shown().front().lines,
             (std::vector<std::string>{
                 "TXT-Export aller Tonvera-Dateien nach:", R"(C:\Tonvera\_TXT_Export_\)",
                 "Tonvera= F:", " Service - Start!"}));
   responder_.AnswerKey(kKeySpecialFunctions);
   EXPECT_TRUE(ConverterGate(ConverterVariant::kImport));
+}
+
+// "OK" without the service key says what the start needs; closing the box
+// and the service key say nothing more.
+TEST_F(ConvertWindowsTest, GateTellsWhatOkLacks) {
+  oMainWindow().lSuperUser = true;
+  const struct {
+    int key;
+    bool opens;
+    bool hint;
+  } cases[] = {{kKeyReturn, false, true}, {kKeyNone, false, false},
+               {kKeySpecialFunctions, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const size_t before = responder_.shown().size();
+    responder_.AnswerKey(c.key);
+    EXPECT_EQ(ConverterGate(ConverterVariant::kImport), c.opens);
+    const std::vector<TestResponder::Shown> shown = responder_.shown();
+    ASSERT_EQ(shown.size(), before + (c.hint ? 2 : 1));
+    if (c.hint) {
+      EXPECT_EQ(shown.back().kind, BoxKind::kMsgBox);
+      EXPECT_EQ(shown.back().lines, std::vector<std::string>{kConverterNeedsServiceKey});
+    }
+  }
 }
 
 class NtxToCdxWindowTest : public ConvertWindowsTest {

@@ -162,7 +162,10 @@ bool ConverterGate(ConverterVariant variant) {
   std::vector<std::string> lines = TextsOf(variant).gate;
   lines.push_back("Tonvera= " + PublicVars().Tonvera);
   lines.push_back(" Service - Start!");
-  return MELDUNG({.lines = lines}) == kKeySpecialFunctions;
+  const int key = MELDUNG({.lines = lines});
+  // "OK" alone looks like a start; say why nothing happens.
+  if (key == kKeyReturn) MsgBox(kConverterNeedsServiceKey);
+  return key == kKeySpecialFunctions;
 }
 
 bool Check_Input(ConverterForm& form, int field) {

@@ -58,7 +58,9 @@ class ConverterForm : public JUVGetDialog {
 };
 
 // The service gate: the four lines of the variant; true only for the
-// special-functions key.
+// special-functions key. "OK" is answered with kConverterNeedsServiceKey.
+inline constexpr char kConverterNeedsServiceKey[] =
+    "Start nur mit Alt+Y und dem Passwort für Sonderfunktionen!";
 [[nodiscard]] bool ConverterGate(ConverterVariant variant);
 
 // Builds the form on the main window (or on the desktop), shows it and returns it.

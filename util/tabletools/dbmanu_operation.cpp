@@ -315,6 +315,18 @@ void QPI_AUSWERTUNG(DbManuState& s) {
   }
 }
 
+std::string ProposedPath(const DbManuState& s) {
+  for (const std::string& path : s.aDateinamen) {
+    if (plat::os::FileExists(path)) return path;
+  }
+  // A new user's history names tables of another installation.
+  for (const TableRegistryRow& row : aJUVTables()) {
+    const std::string path = row.folder + row.name + ".DBF";
+    if (plat::os::FileExists(path)) return path;
+  }
+  return s.aDateinamen.empty() ? std::string() : s.aDateinamen.front();
+}
+
 void UpdateHistory(DbManuState& s, const std::string& path) {
   std::vector<std::string>& list = s.aDateinamen;
   size_t i = 0;

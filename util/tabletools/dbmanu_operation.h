@@ -26,6 +26,9 @@ void LoadHistory(DbManuState& s);
 // Appends the paths of cDateinamen to aDateinamen: ";" separates, a final
 // ";" adds nothing, nothing is trimmed or dropped.
 void QPI_AUSWERTUNG(DbManuState& s);
+// The path the path field starts with: the first history entry that exists,
+// else the first registered table that exists, else the first history entry.
+std::string ProposedPath(const DbManuState& s);
 // Puts `path` first in the history (at most kHistoryMax entries).
 void UpdateHistory(DbManuState& s, const std::string& path);
 

@@ -197,6 +197,33 @@ TEST_F(DbManuTest, HistoryFileLineIsReplacedInPlaceAndAddedWhenMissing) {
             (std::vector<std::string>{"ANDERES=1", "cDateinamen=" + Path("AUFSTA.DBF") + ";X;Y"}));
 }
 
+// The path field never starts on a table that is not there while one is.
+TEST_F(DbManuTest, ProposedPathIsATableThatExists) {
+  MakeAufsta(1);
+  const std::string aufsta = Path("AUFSTA.DBF");
+  const std::string gone = Path("WEG.DBF");
+  const struct {
+    const char* name;
+    std::vector<std::string> history;
+    std::vector<TableRegistryRow> registry;
+    std::string proposed;
+  } cases[] = {
+      {"the first history entry that exists", {gone, aufsta}, {}, aufsta},
+      {"a registered table when no entry exists",
+       {R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)"},
+       {{"WEG", 0, kDaten}, {"AUFSTA", 1, kDaten}},
+       aufsta},
+      {"the first entry when nothing exists", {gone, "X"}, {{"WEG", 0, kDaten}}, gone},
+      {"nothing at all", {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTableRegistry(c.registry);
+    s_.aDateinamen = c.history;
+    EXPECT_EQ(ProposedPath(s_), c.proposed);
+  }
+}
+
 TEST_F(DbManuTest, MissingHistoryFileStartsWithTheDefaultHistory) {
   LoadHistory(s_);
   EXPECT_EQ(s_.aDateinamen, (std::vector<std::string>{R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)",

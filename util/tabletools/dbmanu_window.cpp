@@ -72,8 +72,7 @@ bool Leave(U_DBMANU_JUVGetDialog& form, int row) {
 
 void Def_Eingabe(U_DBMANU_JUVGetDialog& form) {
   MaskRow path;
-  path.value =
-      PadR(form.state.aDateinamen.empty() ? std::string() : form.state.aDateinamen[0], kPathLength);
+  path.value = PadR(ProposedPath(form.state), kPathLength);
   path.x = kRowX;
   path.y = form.nYpos;
   path.length = kPathLength;

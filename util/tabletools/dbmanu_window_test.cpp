@@ -58,9 +58,10 @@ TEST_F(DbManuWindowTest, ButtonsFollowTheOpenMode) {
   EXPECT_EQ(form.nFirstFeldStatic, 7);
   EXPECT_EQ(form.aFeldButtons.size(), 10u);
   EXPECT_EQ(form.nXposFeldScrollButtons, 373);
-  // The history's first path stands in the path field.
-  EXPECT_EQ(form.rows[0].value.AsString(),
-            plat::xbase::PadR(R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)", kPathLength));
+  // The default history names another installation's tables: the path
+  // field proposes the registered one instead.
+  EXPECT_EQ(form.state.aDateinamen.front(), R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)");
+  EXPECT_EQ(form.rows[0].value.AsString(), plat::xbase::PadR(Path("AUFSTA.DBF"), kPathLength));
   const std::vector<int> closed = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0,
                                    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
   EXPECT_EQ(Enabled(), closed);

@@ -463,7 +463,12 @@ int main(int argc, char** argv) {
        Code("XB0", "001", "Kennzeichen_Liste.lst", "Standardliste"),
        // The form of the tournament's game-plan print.
        Code("000", "XBA", "Formulare Spielplan-Druck", ""),
-       Code("XBA", "001", "Kickerspielplan_Std.lst", "Standardliste")});
+       Code("XBA", "001", "Kickerspielplan_Std.lst", "Standardliste"),
+       // The record kinds of the AKM statements; their window checks each one.
+       Code("000", "PAR", "Parameter", ""), Code("PAR", "SA1", "AKM-Satzart 1", ""),
+       Code("PAR", "SA2", "AKM-Satzart 2", ""), Code("PAR", "SA3", "AKM-Satzart 3", ""),
+       Code("PAR", "SA5", "AKM-Satzart 5", ""), Code("PAR", "SA6", "AKM-Satzart 6", ""),
+       Code("PAR", "SA9", "AKM-Satzart 9", "")});
   ok = ok && Fill(data, "SMEMO", 1,
                   {Memo("000", "TXT", "Standardtexte", ""),
                    Memo("TXT", "GRU", "Grußformel", "Mit freundlichen Grüßen"),

@@ -364,7 +364,7 @@ TEST_F(SqlExportRunTest, NumberFieldsThatHoldNoNumberAreNullAndLogged) {
     ASSERT_TRUE(PutFieldBytes("KZAHL", i, 2, cases[i].stored));
     ASSERT_TRUE(PutFieldBytes("KZAHLM", i, 2, cases[i].stored));
   }
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::string dump = Get(kDump);
   const std::vector<std::string> errors = ExpectErrorsCounted();
   for (const char* table : {"KZAHL", "KZAHLM"}) {
@@ -1012,7 +1012,7 @@ TEST_F(SqlExportLoadTest, ATableWithoutMemoWidensItsColumnsBeforeTheRowThatNeeds
     table.rows.push_back({plat::Value(plat::xbase::StrZero(nr, 4)), plat::Value(lang)});
   }
   AddTables({table});
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
   auto loaded = [](std::string text) { return plat::xbase::StrTran(text, "\x0B", "[0B]"); };
   std::string expected;
@@ -1059,7 +1059,7 @@ TEST_F(SqlExportLoadTest, FieldNamesTheServerTakesForOneGetAColumnEach) {
     dbf.write("X\xE4\0\0\0\0\0\0\0\0\0", 11);
     ASSERT_TRUE(dbf.good());
   }
-  ASSERT_EQ(Export(), kJobTestDone) << protocol_;
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::vector<std::string> errors = ExpectErrorsCounted();
   for (const char* line : {"UMBENANNT       Spaltenname doppelt     : KNAMEN   Xä -> xä_2",
                            "UMBENANNT       Spaltenname doppelt     : KNAMEN   XA -> xa_3"}) {
@@ -1197,7 +1197,12 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
     const std::vector<TableRegistryRow> registry = Registry(root);
     ASSERT_FALSE(registry.empty());
     SetTableRegistry(registry);
-    ASSERT_EQ(Export("10", "juvtest", root.string()), kJobTestDone) << protocol_;
+    // A record left out for a duplicate key ends the run with its own status.
+    const int status = Export("10", "juvtest", root.string());
+    ASSERT_TRUE(status == kJobTestDone || status == kExportedWithGap) << protocol_;
+    EXPECT_EQ(status == kExportedWithGap,
+              protocol_.find("Key1-Doublette ausgelassen") != std::string::npos)
+        << protocol_;
     (void)ExpectErrorsCounted();
     std::string output;
     ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;

@@ -22,22 +22,6 @@ namespace {
 
 namespace edge = juv::sqlexport::testing;
 
-// Seeds: JUV_EDGE_SEEDS ("1,2,3" or "1-50") for a longer run
-// (bench/sql_export_edge.sh).
-std::vector<uint64_t> Seeds(const char* fallback) {
-  const char* env = std::getenv("JUV_EDGE_SEEDS");
-  const std::string text = env != nullptr && *env != '\0' ? env : fallback;
-  std::vector<uint64_t> seeds;
-  std::istringstream parts(text);
-  for (std::string part; std::getline(parts, part, ',');) {
-    const size_t dash = part.find('-');
-    const uint64_t from = std::stoull(part.substr(0, dash));
-    const uint64_t to = dash == std::string::npos ? from : std::stoull(part.substr(dash + 1));
-    for (uint64_t seed = from; seed <= to; ++seed) seeds.push_back(seed);
-  }
-  return seeds;
-}
-
 class TextRoundTripEdgeTest : public ConvertTest {
  protected:
   static std::unique_ptr<plat::table::WorkArea> Open(const std::filesystem::path& dbf) {
@@ -142,7 +126,7 @@ class TextRoundTripEdgeTest : public ConvertTest {
 };
 
 TEST_F(TextRoundTripEdgeTest, GeneratedRootsComeBackOrNameWhatChanged) {
-  for (const uint64_t seed : Seeds("1")) {
+  for (const uint64_t seed : edge::EdgeSeeds("1")) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::filesystem::path data_root = root_ / "F";
     std::filesystem::remove_all(data_root);

@@ -1521,24 +1521,8 @@ TEST_F(SqlExportEdgeTest, TheDemonstrationRootWithValuesAtTheEdgesLoadsWithoutFo
       std::to_string(LoadedText(memo, false).size()) + "\n");
 }
 
-// Seeds of the generated roots: JUV_EDGE_SEEDS ("1,2,3" or "1-50") for a
-// longer run (bench/sql_export_edge.sh).
-std::vector<uint64_t> EdgeSeeds(const char* fallback) {
-  const char* env = std::getenv("JUV_EDGE_SEEDS");
-  const std::string text = env != nullptr && *env != '\0' ? env : fallback;
-  std::vector<uint64_t> seeds;
-  std::istringstream parts(text);
-  for (std::string part; std::getline(parts, part, ',');) {
-    const size_t dash = part.find('-');
-    const uint64_t from = std::stoull(part.substr(0, dash));
-    const uint64_t to = dash == std::string::npos ? from : std::stoull(part.substr(dash + 1));
-    for (uint64_t seed = from; seed <= to; ++seed) seeds.push_back(seed);
-  }
-  return seeds;
-}
-
 TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
-  for (const uint64_t seed : EdgeSeeds("1")) {
+  for (const uint64_t seed : testing::EdgeSeeds("1")) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::filesystem::path root = root_ / ("edge" + std::to_string(seed));
     MakeDemoRoot(root);

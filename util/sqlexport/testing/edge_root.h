@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -467,6 +468,22 @@ inline EdgeRootSummary MakeEdgeRoot(const std::filesystem::path& root,
   }
   if (!largest_written) summary.error = "no memo field for the largest memo";
   return summary;
+}
+
+// Seeds of the generated roots: JUV_EDGE_SEEDS ("1,2,3" or "1-50") for a
+// longer run (bench/edge_roots.sh), else `fallback`.
+inline std::vector<uint64_t> EdgeSeeds(const char* fallback) {
+  const char* env = std::getenv("JUV_EDGE_SEEDS");
+  const std::string text = env != nullptr && *env != '\0' ? env : fallback;
+  std::vector<uint64_t> seeds;
+  std::istringstream parts(text);
+  for (std::string part; std::getline(parts, part, ',');) {
+    const size_t dash = part.find('-');
+    const uint64_t from = std::stoull(part.substr(0, dash));
+    const uint64_t to = dash == std::string::npos ? from : std::stoull(part.substr(dash + 1));
+    for (uint64_t seed = from; seed <= to; ++seed) seeds.push_back(seed);
+  }
+  return seeds;
 }
 
 }  // namespace juv::sqlexport::testing

@@ -1,10 +1,15 @@
 #include "platform/gui/dialog.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -66,6 +71,55 @@ class WindowArea : public DrawingArea {
   bool host_child_windows_;
 };
 
+// The drawing area of a child window too tall for its host. It opens on its
+// lower part (forms stand on their lower edge: buttons and the hint line are
+// there, an upper band is often blank), and the view follows the keyboard
+// focus; keys go on to the window as they would without it.
+class ScrolledArea : public QScrollArea {
+ public:
+  explicit ScrolledArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(qApp, &QApplication::focusChanged, this,
+                     [this](QWidget*, QWidget* now) { ShowFocus(now); });
+    // The range settles only as the window is laid out and shown; the view
+    // stays at the end until the user scrolls.
+    QObject::connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                     [this](int, int) { ToEnd(); });
+    QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+                     [this](int) { to_end_ = false; });
+  }
+
+  void StartAtEnd() {
+    to_end_ = true;
+    ToEnd();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
+
+ private:
+  void ToEnd() {
+    if (!to_end_) return;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    ShowFocus(QApplication::focusWidget());
+  }
+
+  void ShowFocus(QWidget* now) {
+    if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
+      ensureWidgetVisible(now, 0, kFocusMargin);
+    }
+  }
+
+  static constexpr int kFocusMargin = 8;
+  bool to_end_ = false;
+};
+
+// Less than this of a window's height is no view of it: such a host is
+// left to cut the window as before.
+constexpr int kLeastShownHeight = 120;
+
 int ScreenHeight() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->availableGeometry().height() : 768;
@@ -116,6 +170,8 @@ void Dialog::StopFrameNews() {
 QWidget* Dialog::MakeWidget(QWidget* host) {
   // A frame of before went with its host's widgets, which Qt deletes.
   sub_window_ = nullptr;
+  scroller_ = nullptr;
+  scrolled_ = false;
   if (auto* mdi = qobject_cast<QMdiArea*>(host)) {
     sub_window_ = new QMdiSubWindow;
     sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -158,6 +214,7 @@ void Dialog::Create() {
     sub_window_->setWidget(area_->widget());
     // Lay the frame out now: children are placed against the area's height.
     if (QLayout* layout = sub_window_->layout()) layout->activate();
+    PlaceWidget();  // now that the area is there to scroll
   } else {
     area_->PlaceWidget();
     StayAboveOwner();
@@ -236,9 +293,13 @@ void Dialog::PlaceWidget() {
     Dialog* host = parent() != nullptr ? parent()->window() : nullptr;
     const int band = host != nullptr ? host->child_window_band() : 0;
     const int foot = host != nullptr ? host->child_window_foot() : 0;
+    const bool was_scrolled = scrolled_;
+    FitIntoHost(ParentClientHeight() - band - foot);
+    if (scrolled_ || was_scrolled) ApplyLimits();
+    const Size shown = scrolled_ ? shown_ : size_;
     int top = ParentClientHeight() - band - position_.y - size_.height;
-    top = std::min(top, ParentClientHeight() - band - foot - size_.height);
-    sub_window_->setGeometry(position_.x, std::max(top, 0), size_.width, size_.height);
+    top = std::min(top, ParentClientHeight() - band - foot - shown.height);
+    sub_window_->setGeometry(position_.x, std::max(top, 0), shown.width, shown.height);
     return;
   }
   // Top level: the desktop draws the frame around the client area. A window
@@ -264,6 +325,48 @@ void Dialog::PlaceWidget() {
   area_->PlaceWidget();
 }
 
+// A child window taller than the free part of its host shows that part with
+// a scroll bar; its drawing area keeps the whole height, so every control
+// keeps its place and the program sees the window it made.
+void Dialog::FitIntoHost(int free_height) {
+  QWidget* inner = area_->widget();
+  if (sub_window_ == nullptr || inner == nullptr) return;
+  const bool maximized = (sub_window_->windowState() & Qt::WindowMaximized) != 0;
+  const bool scroll = !maximized && size_.height > free_height && free_height >= kLeastShownHeight;
+  const bool was_scrolled = scrolled_;
+  scrolled_ = scroll;
+  if (!scroll && scroller_ == nullptr) return;
+  if (scroller_ == nullptr) {
+    scroller_ = new ScrolledArea(sub_window_);
+    sub_window_->setWidget(scroller_);
+    scroller_->setWidget(inner);
+  }
+  if (scroll) {
+    const QMargins frame = sub_window_->contentsMargins();
+    shown_ = {size_.width + ScrollBarWidth(), free_height};
+    scroller_->setWidgetResizable(false);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    inner->setFixedSize(size_.width - frame.left() - frame.right(),
+                        size_.height - frame.top() - frame.bottom());
+    if (!was_scrolled) static_cast<ScrolledArea*>(scroller_)->StartAtEnd();
+  } else {
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    inner->setMinimumSize(0, 0);
+    inner->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    scroller_->setWidgetResizable(true);
+  }
+}
+
+int Dialog::ScrollBarWidth() const {
+  QWidget* on = scroller_ != nullptr ? static_cast<QWidget*>(scroller_) : widget_;
+  return on->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, on);
+}
+
+Rect Dialog::shown_rect() const {
+  if (!scrolled_) return {position_, size_};
+  return {{position_.x, position_.y + size_.height - shown_.height}, shown_};
+}
+
 QWidget* Dialog::ChildHost() const { return widget_; }
 
 Object* Dialog::menu_bar() const {
@@ -279,7 +382,8 @@ void Dialog::OnQtResize() {
   if (widget_ == nullptr) return;
   const Size before = size_;
   if (sub_window_ != nullptr) {
-    size_ = {sub_window_->width(), sub_window_->height()};
+    // A scrolled window keeps the size the program gave it.
+    if (!scrolled_) size_ = {sub_window_->width(), sub_window_->height()};
   } else {
     size_ = {widget_->width() + kNominalFrame.width, widget_->height() + kNominalFrame.height};
     area_->PlaceWidget();
@@ -383,14 +487,17 @@ void Dialog::SetMaxSize(Size size) {
 void Dialog::ApplyLimits() {
   if (widget_ == nullptr) return;
   const Size frame = sub_window_ != nullptr ? Size{} : kNominalFrame;
-  if (min_size_.width > 0 || min_size_.height > 0) {
-    widget_->setMinimumSize(std::max(0, min_size_.width - frame.width),
-                            std::max(0, min_size_.height - frame.height));
-  }
-  if (max_size_.width > 0 || max_size_.height > 0) {
-    widget_->setMaximumSize(std::max(0, max_size_.width - frame.width),
-                            std::max(0, max_size_.height - frame.height));
-  }
+  // A scrolled window is held to what it shows.
+  const auto on_screen = [&](Size limit) {
+    QSize out(std::max(0, limit.width - frame.width), std::max(0, limit.height - frame.height));
+    if (scrolled_) {
+      out.rwidth() += shown_.width - size_.width;
+      out.setHeight(std::min(out.height(), shown_.height));
+    }
+    return out;
+  };
+  if (min_size_.width > 0 || min_size_.height > 0) widget_->setMinimumSize(on_screen(min_size_));
+  if (max_size_.width > 0 || max_size_.height > 0) widget_->setMaximumSize(on_screen(max_size_));
 }
 
 void Dialog::ToFront() {

@@ -18,6 +18,7 @@
 #include "platform/gui/object.h"
 
 class QMdiSubWindow;
+class QScrollArea;
 
 namespace plat::gui {
 
@@ -31,6 +32,11 @@ inline constexpr int kBorderThin = 1;
 inline constexpr int kBorderNormal = 4;
 // The frame a top-level window is taken to have around its drawing area.
 inline constexpr Size kNominalFrame{8, 31};
+
+struct Rect {
+  Point position;
+  Size size;
+};
 
 class Dialog : public Object {
  public:
@@ -73,6 +79,11 @@ class Dialog : public Object {
   void SetMaxSize(Size size);
 
   Size ClientSize() const override;
+  // Where the window stands as it is seen, lower-left origin as every
+  // position: a child window taller than its host's free part shows that
+  // part, its drawing area scrolled inside (size() stays the whole window).
+  Rect shown_rect() const;
+  bool scrolled() const { return scrolled_; }
   void PlaceWidget() override;
   QWidget* ChildHost() const override;
   // Raises and activates the window.
@@ -111,9 +122,14 @@ class Dialog : public Object {
   void StayAboveOwner();
   void ReturnFocus();
   void ApplyLimits();
+  void FitIntoHost(int free_height);
+  int ScrollBarWidth() const;
 
   DrawingArea* area_;  // owned as a child
   QMdiSubWindow* sub_window_ = nullptr;
+  QScrollArea* scroller_ = nullptr;  // inside sub_window_, once a window was too tall
+  bool scrolled_ = false;
+  Size shown_;  // the child window's frame while scrolled_
   bool hosts_child_windows_ = false;
   int child_window_band_ = 0;  // pixels kept free of child windows at the top
   int child_window_foot_ = 0;  // and at the bottom
@@ -137,10 +153,6 @@ class Dialog : public Object {
 // `over` (its owner, when the owner shows) or else on the screen, inside it;
 // one larger than the screen keeps its upper-left corner on it. A window
 // given a place is moved inside the screen when it fits.
-struct Rect {
-  Point position;
-  Size size;
-};
 Point CentredIn(Size outer, std::optional<Rect> over, Size screen);
 Point KeptInside(Point position, Size outer, Size screen);
 // CentredIn on the desktop's work area, over `owner` when it is a top-level

@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 #include <memory>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/runtime.h"
+#include "platform/gui/static_control.h"
 #include "platform/gui/test_window.h"
 
 namespace plat::gui {
@@ -153,6 +156,78 @@ TEST_F(DialogTest, ChildWindowsStayAboveTheHostsFoot) {
     form.SetFrameState(kFrameMaximized);
     EXPECT_LE(sub->mapTo(mdi, QPoint(0, sub->height())).y(), area_height - 40);
     form.SetFrameState(kFrameNormal);
+  }
+}
+
+// A form taller than the host's free part shows that part with a scroll
+// bar, its lower part first (the buttons and hint line); it keeps its size
+// and its controls their places, and the view follows the keyboard focus.
+// Once the host has room the form shows whole again.
+TEST_F(DialogTest, TallChildWindowScrollsWithTheFocus) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  main.SetChildWindowBand(100);
+  main.SetChildWindowFoot(40);
+  const int free = main.ClientSize().height - 140;
+  Dialog form(main.drawing_area(), &main, {120, 0}, {400, 700});
+  form.Create();
+  auto* heading = new Static(form.drawing_area(), nullptr, {10, 630}, {200, 17});
+  auto* first = new LineEdit(form.drawing_area(), nullptr, {10, 300}, {100, 17});
+  auto* last = new LineEdit(form.drawing_area(), nullptr, {10, 30}, {100, 17});
+  auto* hint = new Static(form.drawing_area(), nullptr, {10, 5}, {200, 17});
+  for (Object* control : std::initializer_list<Object*>{heading, first, last, hint}) {
+    control->Create();
+  }
+  form.SetMinSize(form.size());  // a fixed form, as the program makes them
+  form.SetMaxSize(form.size());
+  form.Show();
+  (void)SetAppFocus(first);
+  Drain();
+  auto* sub = qobject_cast<QMdiSubWindow*>(form.widget());
+  ASSERT_NE(sub, nullptr);
+  auto* mdi = qobject_cast<QMdiArea*>(main.drawing_area()->widget());
+  ASSERT_TRUE(form.scrolled());
+  EXPECT_EQ(form.size(), (Size{400, 700}));
+  EXPECT_EQ(sub->height(), free);
+  EXPECT_EQ(form.shown_rect().size.height, free);
+  EXPECT_GE(sub->mapTo(mdi, QPoint(0, 0)).y(), 100);
+  EXPECT_LE(sub->mapTo(mdi, QPoint(0, sub->height())).y(), main.ClientSize().height - 40);
+  const int area_height = form.ClientSize().height;
+  EXPECT_GT(area_height, free);
+  EXPECT_EQ(last->widget()->geometry().bottom() + 1, area_height - 30);
+  auto* scroller = sub->findChild<QScrollArea*>();
+  ASSERT_NE(scroller, nullptr);
+  QScrollBar* bar = scroller->verticalScrollBar();
+  const auto seen = [&](Object* control) {
+    const QRect at(control->widget()->mapTo(scroller->viewport(), QPoint(0, 0)),
+                   control->widget()->size());
+    return scroller->viewport()->rect().contains(at);
+  };
+  EXPECT_TRUE(seen(first));
+  EXPECT_TRUE(seen(hint));
+  EXPECT_FALSE(seen(heading));
+  // Scrolled up by the user; the focus brings the view back to the field.
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_TRUE(seen(heading));
+  EXPECT_FALSE(seen(last));
+  (void)SetAppFocus(last);
+  Drain();
+  EXPECT_TRUE(seen(last));
+  // Keys the field does not take do not move the view.
+  const int value = bar->value();
+  Type(last->widget(), Qt::Key_PageUp);
+  Type(last->widget(), Qt::Key_Up);
+  EXPECT_EQ(bar->value(), value);
+
+  main.SetSize({800 + kNominalFrame.width, 900 + kNominalFrame.height});
+  Drain();
+  EXPECT_FALSE(form.scrolled());
+  EXPECT_EQ(sub->height(), 700);
+  EXPECT_EQ(form.ClientSize().height, area_height);
+  for (Object* control : std::initializer_list<Object*>{heading, first, last, hint}) {
+    EXPECT_TRUE(seen(control));
   }
 }
 

@@ -131,8 +131,10 @@ std::vector<std::string> PlacementProblems(gui::Dialog& window, gui::Dialog& mai
   gui::Object* area = main.drawing_area();
   if (&window == &main || window.parent() != area) return problems;
   const gui::Size client = main.ClientSize();
-  const gui::Point at = window.position();
-  const gui::Size size = window.size();
+  // A window taller than the free part is seen scrolled, at the free height.
+  const gui::Rect shown = window.shown_rect();
+  const gui::Point at = shown.position;
+  const gui::Size size = shown.size;
   const auto rect = [](gui::Point p, gui::Size s) {
     return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(s.width) +
            "x" + std::to_string(s.height) + ")";
@@ -680,9 +682,6 @@ TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
     gui::Dialog& main = *layer.window();
     const auto check = [&](gui::Dialog* window) {
       checked.insert(plat::text::Cp1252ToUtf8(window->title()));
-      // The Brelvan change's form is 384 design units high, 845 pixels at
-      // this screen's factor: more than the free 799 (left to its owner).
-      if (window->title().find("(Version Brelvan)") != std::string::npos) return;
       for (std::string& found : PlacementProblems(*window, main)) {
         problems[plat::text::Cp1252ToUtf8(window->title())].insert(std::move(found));
       }
@@ -713,9 +712,13 @@ TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
     for (const std::string& line : found) lines << "\n  " << line;
     ADD_FAILURE() << "window '" << title << "':" << lines.str();
   }
-  // Windows once found at the main window's bottom edge.
-  for (const char* title : {" VEO Export Werke ohne GEMA-DBW/CWR-Daten"}) {
-    EXPECT_TRUE(checked.contains(title)) << "not checked: '" << title << "'";
+  // Windows once found at the main window's bottom edge, and one taller
+  // than the free part (845 against 799 pixels).
+  for (const char* title : {" VEO Export Werke ohne GEMA-DBW/CWR-Daten",
+                            " Globale Beteiligungsänderung (Version Brelvan)"}) {
+    // Literals are in the program's code page, the titles noted in UTF-8.
+    const std::string wanted = plat::text::Cp1252ToUtf8(title);
+    EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
   }
 }
 

@@ -16,6 +16,7 @@
 #include "framework/util/sound.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbmanu_fields.h"
@@ -319,10 +320,11 @@ std::string ProposedPath(const DbManuState& s) {
   for (const std::string& path : s.aDateinamen) {
     if (plat::os::FileExists(path)) return path;
   }
-  // A new user's history names tables of another installation.
+  // A new user's history names tables of another installation. A data root
+  // given as a host path is shown with one kind of separator.
   for (const TableRegistryRow& row : aJUVTables()) {
     const std::string path = row.folder + row.name + ".DBF";
-    if (plat::os::FileExists(path)) return path;
+    if (plat::os::FileExists(path)) return plat::os::OneKindOfSeparator(path);
   }
   return s.aDateinamen.empty() ? std::string() : s.aDateinamen.front();
 }

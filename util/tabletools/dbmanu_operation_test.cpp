@@ -6,6 +6,7 @@
 
 #include "framework/access/parameter_files.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "util/tabletools/dbmanu_fields.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
@@ -202,6 +203,8 @@ TEST_F(DbManuTest, ProposedPathIsATableThatExists) {
   MakeAufsta(1);
   const std::string aufsta = Path("AUFSTA.DBF");
   const std::string gone = Path("WEG.DBF");
+  std::string host_root = plat::os::HostPath("F:\\").string();
+  while (host_root.size() > 1 && host_root.back() == '/') host_root.pop_back();
   const struct {
     const char* name;
     std::vector<std::string> history;
@@ -213,6 +216,10 @@ TEST_F(DbManuTest, ProposedPathIsATableThatExists) {
        {R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)"},
        {{"WEG", 0, kDaten}, {"AUFSTA", 1, kDaten}},
        aufsta},
+      {"a table under a data root given as a host path, one kind of separator",
+       {},
+       {{"AUFSTA", 1, host_root + R"(\ALLGEM\DATEN\)"}},
+       host_root + "/ALLGEM/DATEN/AUFSTA.DBF"},
       {"the first entry when nothing exists", {gone, "X"}, {{"WEG", 0, kDaten}}, gone},
       {"nothing at all", {}, {}, ""},
   };

@@ -10,9 +10,11 @@
 #include "framework/print/engine_binding.h"
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
+#include "platform/os/clock.h"
 #include "platform/report/report_codes.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tournament/kicker_tables.h"
@@ -124,6 +126,8 @@ void SpielplanDruck::Druck_Dummy(int job) {
 
 void SpielplanDruck::DefineVariablen(bool lDesigner) {
   XDefData(false, hJob, "Turnier_Name", xb::AllTrim(cTurniername), kLlText, lDesigner);
+  // The shipped form's heading shows the day of the print.
+  XDefData(false, hJob, "Tagesdatum", xb::Dtoc(plat::os::Today()), kLlText, lDesigner);
 }
 
 void SpielplanDruck::DefineFelder(bool lDesigner, std::string_view) { DefineLine(lDesigner, 0); }

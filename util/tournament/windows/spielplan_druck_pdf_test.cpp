@@ -9,9 +9,11 @@
 
 #include "framework/print/engine_binding.h"
 #include "platform/gui/events.h"
+#include "platform/os/clock.h"
 #include "platform/report/engine_windows.h"
 #include "platform/report/pdf_engine.h"
 #include "platform/report/testing/pdf_check.h"
+#include "platform/xbase/date_format.h"
 #include "util/tournament/kicker_test_fixture.h"
 #include "util/tournament/spielplan.h"
 #include "util/tournament/windows/spielplan_druck.h"
@@ -69,6 +71,8 @@ TEST_F(SpielplanDruckPdfTest, ShippedFormPrintsGamesAndRankingIntoAValidPdf) {
   // pdftotext writes UTF-8.
   const std::string text = PdfText(windows_.keep);
   EXPECT_NE(text.find("Pokal 2026"), std::string::npos) << text;
+  // The heading's day of the print.
+  EXPECT_NE(text.find(plat::xbase::Dtoc(plat::os::Today())), std::string::npos) << text;
   EXPECT_NE(text.find("B\xC3\xA4ren K\xC3\xB6ln"), std::string::npos) << text;
   const size_t first = text.find("Team 1");
   ASSERT_NE(first, std::string::npos) << text;

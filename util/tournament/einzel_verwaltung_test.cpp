@@ -158,10 +158,21 @@ TEST_F(EinzelVerwaltungTest, TwoWorkstationsAddingPlayersAtOnceNeverShareAnId) {
     (void)plat::table::CurrentTableContext().CloseAll();
   };
   ASSERT_TRUE(plat::table::CurrentTableContext().CloseAll().ok());
-  std::thread one(add, "A");
-  std::thread other(add, "B");
-  one.join();
-  other.join();
+  // On a loaded machine one thread may wait past the lock's patience: the
+  // conflict box is then answered with its default, "OK" (wait again).
+  TestResponder waiting(TestResponder::Policy::kTakeDefault);
+  {
+    ResponderScope scope(waiting);
+    std::thread one(add, "A");
+    std::thread other(add, "B");
+    one.join();
+    other.join();
+  }
+  for (const std::string& line : waiting.MessageLines()) {
+    EXPECT_TRUE(line.starts_with("Konflikt SatzSperre(ETRANK_S)!") ||
+                line.starts_with("Bitte klicken") || line.starts_with("mehr erscheint"))
+        << line;
+  }
   OpenTables();
   std::set<std::string> ids;
   for (const std::string& row : Records("ETRANK", 1, {"PLAY_ID"})) ids.insert(row);

@@ -1408,7 +1408,10 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
       MarkDirty(n->right);
     }
     n->right = *right_page;
-    const bool was_root = n->root();
+    // The root is the page the header names, whatever its flags say: a
+    // damaged flag must neither leave a split root without a parent nor cut
+    // the tree above a flagged inner node away.
+    const bool was_root = level == 0;
     n->attributes = static_cast<uint16_t>(n->attributes & ~cdx::kAttrRoot);
     MarkDirty(*right_page);
     MarkDirty(page);

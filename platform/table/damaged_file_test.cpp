@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -381,7 +382,7 @@ uint32_t MakeCdx(const fs::path& path, int n) {
   EXPECT_TRUE(cdx.ok());
   std::vector<IndexEntry> entries;
   for (int i = 1; i <= n; ++i) {
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof key, "%05d", i);
     entries.push_back({key, static_cast<RecNo>(i)});
   }
@@ -489,6 +490,69 @@ TEST(DamagedCdxTest, LeafEntryWithoutARecordIsRefused) {
     Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, mode);
     ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
     ExpectCorruptionNaming(WalkAtMost(*(*cdx)->Tag("K"), 100000), path);
+  }
+}
+
+// The root is the page the tag header names, whatever its flags say: a root
+// that lost its flag still splits into a new root, and a leaf below the root
+// that carries the flag splits into its parent; no entry is lost either way.
+TEST(DamagedCdxTest, RootFlagsDoNotDecideWhereASplitGoes) {
+  struct Case {
+    const char* what;
+    int keys;       // in the tag as made
+    bool in_child;  // flag set on the first leaf, else taken from the root
+  };
+  for (const Case& c : {Case{"a root without its flag", 3, false},
+                        Case{"a leaf with the root's flag", 300, true}}) {
+    SCOPED_TRACE(c.what);
+    TestTempDir dir;
+    const fs::path path = dir / "damaged.cdx";
+    const uint32_t tag = MakeCdx(path, c.keys);
+    ASSERT_NE(tag, 0u);
+    uint32_t page = GetLe32(ReadBytes(path, tag, 4));
+    if (c.in_child) {
+      const std::string root = ReadBytes(path, page, cdx::kPageSize);
+      cdx::Node node;
+      ASSERT_TRUE(
+          cdx::DecodeNode(reinterpret_cast<const uint8_t*>(root.data()), 5, ' ', &node).ok());
+      ASSERT_FALSE(node.leaf());
+      page = node.children[0];
+    }
+    PatchFile(path, page,
+              std::string(1, static_cast<char>(c.in_child ? cdx::kAttrLeaf | cdx::kAttrRoot
+                                                          : cdx::kAttrLeaf)));
+    // Keys that all go to the damaged page, more than one page holds.
+    const int total = c.keys + 300;
+    {
+      Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kExclusive);
+      ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+      IndexOrder& order = *(*cdx)->Tag("K");
+      for (int i = c.keys + 1; i <= total; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "0000%c", c.in_child ? '0' : '9');
+        ASSERT_TRUE(order.Insert(key, static_cast<RecNo>(i)).ok()) << i;
+      }
+      ASSERT_TRUE((*cdx)->Flush().ok());
+    }
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
+    ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+    IndexOrder& order = *(*cdx)->Tag("K");
+    std::vector<RecNo> seen;
+    for (Result<RecNo> r = order.First(); r.ok() && *r != 0; r = order.Next()) {
+      seen.push_back(*r);
+      ASSERT_LE(seen.size(), static_cast<size_t>(total));
+    }
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(seen[i], static_cast<RecNo>(i + 1));
+    // The walk follows the leaves; a seek needs the tree above them whole.
+    for (int i = 1; i <= c.keys; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%05d", i);
+      Result<SeekResult> found = order.Seek(key, false);
+      ASSERT_TRUE(found.ok()) << found.status().ToString();
+      EXPECT_TRUE(found->found && found->recno == static_cast<RecNo>(i)) << key;
+    }
   }
 }
 

@@ -196,6 +196,16 @@ QpGetController& QpGetController::addFocusControl(gui::Object* control) {
   return *this;
 }
 
+QpGetController& QpGetController::SortFocusOrder(const std::function<int(gui::Object*)>& rank) {
+  gui::Object* const current = nCurrent >= 1 && nCurrent <= static_cast<int>(aControls.size())
+                                   ? aControls[nCurrent - 1]
+                                   : nullptr;
+  std::stable_sort(aControls.begin(), aControls.end(),
+                   [&rank](gui::Object* a, gui::Object* b) { return rank(a) < rank(b); });
+  if (current != nullptr) nCurrent = IndexInControls(current);
+  return *this;
+}
+
 gui::Object* QpGetController::tabActivate(const plat::Value& mp1, const plat::Value& mp2,
                                           gui::Object* page) {
   const gui::Callback* before = getCallback(page, gui::Slot::kTabActivate);

@@ -23,6 +23,7 @@
 // returns, and the handler stops at once.
 // Thread safety: UI thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,9 @@ class QpGetController {
 
   QpGetController& addEditControl(plat::gui::Object* control);
   QpGetController& addFocusControl(plat::gui::Object* control);
+  // Reorders the focus order by `rank` (lower first; equal ranks keep their
+  // order); the current control stays current.
+  QpGetController& SortFocusOrder(const std::function<int(plat::gui::Object*)>& rank);
   plat::gui::Object* tabActivate(const plat::Value& mp1, const plat::Value& mp2,
                                  plat::gui::Object* page);
 

@@ -160,7 +160,21 @@ void CodeListDialog::Create() {
   }
   Show();
   GetInit();
+  SortFocusOrder();
   Fill_Cargo("CLEAR", Value(0));
+}
+
+void CodeListDialog::SortFocusOrder() {
+  if (GetController == nullptr) return;
+  (void)GetController->SortFocusOrder([this](const Object* control) {
+    for (const MaskRow& row : cargo) {
+      if (row.control == control) return 0;
+    }
+    for (const auto& [button, field_row] : button_rows_) {
+      if (button == control) return field_row == 3 ? 1 : 3;
+    }
+    return 2;
+  });
 }
 
 void CodeListDialog::Def_Eingabe() {
@@ -260,6 +274,7 @@ JUVPushButton* CodeListDialog::RowButton(int field_row, int column, int picture,
                   });
   JUV_PushButtons.push_back(button);
   button_masks.push_back(mask);
+  button_rows_.emplace_back(button, field_row);
   return button;
 }
 
@@ -275,6 +290,7 @@ void CodeListDialog::SearchButton(int field_row, std::string tip, std::function<
              .number = 1});
   JUV_PushButtons.push_back(button);
   button_masks.push_back(kBrowse);
+  button_rows_.emplace_back(button, field_row);
 }
 
 void CodeListDialog::TakeRows() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/dialogs/juv_push_button.h"
@@ -75,6 +76,9 @@ class CodeListDialog : public JUVGetDialog {
   void StepButtons(int field_row);
   // The search button right of a field.
   void SearchButton(int field_row, std::string tip, std::function<void()> action);
+  // The fields first, then the code row's buttons, the other buttons, and
+  // the kind row's last: a Tab from the code field stays in its row.
+  void SortFocusOrder();
   plat::gui::Object* Control(int row) const {
     return cargo.at(static_cast<size_t>(row - 1)).control;
   }
@@ -82,6 +86,9 @@ class CodeListDialog : public JUVGetDialog {
   // Controls -> editor rows; editor rows -> controls, enabling and focus.
   void TakeRows();
   void Apply(const CodeListShow& show);
+
+ private:
+  std::vector<std::pair<const plat::gui::Object*, int>> button_rows_;  // button, field row
 };
 
 class STEXTE_JUVGetDialog : public CodeListDialog, public StexteDruck {

@@ -229,6 +229,52 @@ TEST_F(DialogTest, F3InTheKindFieldMovesOnToTheCode) {
   (void)SetSmemoAuskunft(smemo);
 }
 
+// A code chosen with F3 moves the focus on into the code row's buttons, in
+// both editors: the kind row's buttons come after the code's in the Tab order.
+TEST_F(DialogTest, F3InTheCodeFieldMovesOnWithinTheCodeRow) {
+  MakeStexte(StexteRows());
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "A_D", "Anrede", "Zeile 0"), Row("MTT", "B_D", "Betreff", "Zeile 1")});
+  int answer = 0;
+  const auto pick = [&answer](std::string_view, std::string_view, gui::Object*) { return answer; };
+  const CodeListPicker stexte = SetStexteAuskunft(pick);
+  const CodeListPicker smemo = SetSmemoAuskunft(pick);
+  struct Case {
+    const char* name;
+    const CodeListProfile* profile;
+    const char* alias;
+    const char* kind;
+    const char* code;
+  };
+  const Case cases[] = {{"STEXTE", &StexteProfile(), "STEXTE", "000VL ", "VL B02"},
+                        {"SMEMO", &SmemoProfile(), "SMEMO", "000MTT", "MTTB_D"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CodeListDialog* form = OpenCodeListEditor(*c.profile);
+    Drain();
+    ASSERT_NE(form, nullptr);
+    const auto choose = [&](const char* key, int field) {
+      ASSERT_TRUE(LESEN(c.alias, 1, Value(std::string(key))));
+      answer = static_cast<int>(Tables().Find(c.alias)->recno());
+      (void)gui::SetAppFocus(form->cargo.at(static_cast<size_t>(field)).control);
+      Drain();
+      form->Keyboard(gui::FunctionKey(3));
+      Drain();
+    };
+    choose(c.kind, 0);
+    ASSERT_EQ(gui::AppFocus(), form->cargo.at(2).control);
+    choose(c.code, 2);
+    EXPECT_EQ(form->editor.row(3), std::string(c.code).substr(3));
+    gui::Object* focus = gui::AppFocus();
+    ASSERT_NE(dynamic_cast<JUVPushButton*>(focus), nullptr) << "not a button";
+    EXPECT_EQ(focus->position().y, form->cargo.at(2).control->position().y)
+        << "a button of another row";
+    EXPECT_TRUE(focus->enabled());
+  }
+  (void)SetStexteAuskunft(stexte);
+  (void)SetSmemoAuskunft(smemo);
+}
+
 TEST_F(DialogTest, F2InTheKindFieldStartsANewKind) {
   CodeListDialog* form = OpenTexts();
   ASSERT_NE(form, nullptr);

@@ -189,7 +189,8 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   }
   const std::string name = TableNameOf(table);
   const std::string path = std::string(folder) + name + ".DBF";
-  const std::string shown_path = Lower(path);
+  // A host data root keeps its case: its file system tells case apart.
+  const std::string shown_path = path.starts_with('/') ? path : Lower(path);
   SetMeldeZeile("Öffne: " + shown_path + " Alias " + std::string(alias));
   const EngineChoice choice = JUV_GetEngine_FOR_PATH_OR_FILE(folder);
 

@@ -97,6 +97,17 @@ TEST_F(TableOpenTest, MissingTableShownOrLogged) {
   EXPECT_EQ(Tables().LowestFree(), 1);
 }
 
+// A data root given as a host path lies on a file system that tells case
+// apart: the message names the path as it is.
+TEST_F(TableOpenTest, MissingTableUnderAHostRootKeepsItsCase) {
+  const std::string folder = (root_ / "F" / "Root_A").string() + R"(\ABTVERT\DATEN\)";
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(JUV_USE("VARTIK", "VARTIK", {}, "SHARED", folder));
+  ASSERT_EQ(responder_.MessageLines().size(), 3u);
+  EXPECT_EQ(responder_.MessageLines()[1],
+            (root_ / "F" / "Root_A").string() + "/ABTVERT/DATEN/VARTIK.DBF");
+}
+
 TEST_F(TableOpenTest, ProgrammingErrorsEndTheProgram) {
   struct Case {
     const char* what;

@@ -13,6 +13,7 @@ std::mutex g_mutex;
 std::function<void()> g_cleanup;  // guarded by g_mutex
 std::atomic<bool> g_quitting{false};
 std::atomic<bool> g_normal_end{false};
+std::vector<std::string> g_end_reason;  // guarded by g_mutex
 
 }  // namespace
 
@@ -36,7 +37,21 @@ void APPQUIT() {
 
 void NoteNormalEnd() { g_normal_end = true; }
 bool NormalEndNoted() { return g_normal_end; }
-void ForgetNormalEnd() { g_normal_end = false; }
+void ForgetNormalEnd() {
+  g_normal_end = false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_end_reason.clear();
+}
+
+void NoteFailingEndReason(std::vector<std::string> lines) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_end_reason = std::move(lines);
+}
+
+std::vector<std::string> TakeFailingEndReason() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return std::exchange(g_end_reason, {});
+}
 
 void SetAppQuitCleanup(std::function<void()> cleanup) {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -8,6 +8,8 @@
 // once at start-up, before other threads run.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/base/program_end.h"
 
@@ -24,6 +26,12 @@ void NoteNormalEnd();
 bool NormalEndNoted();
 // A new run: nothing noted.
 void ForgetNormalEnd();
+
+// What the error log's entry of a failing end names, in place of the last
+// error the user was shown: whoever ends the run on purpose (a job stopped
+// at its question, a driver) says why. Taking it leaves nothing noted.
+void NoteFailingEndReason(std::vector<std::string> lines);
+std::vector<std::string> TakeFailingEndReason();
 
 // Installs the clean-up APPQUIT runs before the program ends; an empty
 // function removes it. A clean-up that itself calls APPQUIT is not run twice.

@@ -108,7 +108,9 @@ void LogFailingEnd(int status) {
                                     std::to_string(status) + ")"};
   {
     std::lock_guard<std::mutex> lock(g_last_error_mutex);
-    for (const std::string& line : g_last_error) lines.push_back("  " + line);
+    std::vector<std::string> reason = TakeFailingEndReason();
+    if (reason.empty()) reason = g_last_error;
+    for (const std::string& line : reason) lines.push_back("  " + line);
     g_last_error.clear();
   }
   // The error itself was on standard error when it was shown: a mirror gets
@@ -285,11 +287,6 @@ std::string MainWindowTitle() {
 
 void NoteFailingEnd() { g_failure_mark = true; }
 void ClearFailureMark() { g_failure_mark = false; }
-
-void NoteFailingEndReason(std::vector<std::string> lines) {
-  std::lock_guard<std::mutex> lock(g_last_error_mutex);
-  g_last_error = std::move(lines);
-}
 
 void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter) {
   PublicVariables& publics = PublicVars();

@@ -149,9 +149,6 @@ std::string MainWindowTitle();
 // The exit status of the end now under way (NoteNormalEnd: app_quit.h).
 void NoteFailingEnd();
 void ClearFailureMark();
-// What the error log's entry of a failing end names, in place of the last
-// error the user was shown: a driver that ends the run itself says why.
-void NoteFailingEndReason(std::vector<std::string> lines);
 
 // The start hooks. APPSYS and MAIN need the layer; MAIN returns false when
 // the main window's tables cannot be opened. `start_parameter` is what a

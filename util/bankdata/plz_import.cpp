@@ -141,11 +141,12 @@ void PlzProtocol::Protokoll(std::string_view mode, std::string_view text) {
     cZielDateiName = kProtocolPath;
     while (plat::os::FileExists(cZielDateiName) || IsSymbolicLink(cZielDateiName)) {
       if (JUV_FILEDELETE(cZielDateiName)) continue;
-      if (MELDUNG({.lines = {"Datei konnte nicht gelöscht werden:", cZielDateiName,
-                             "Neuer Löschversuch?"},
+      const std::vector<std::string> not_deleted = {
+          "Datei konnte nicht gelöscht werden:", cZielDateiName, "Neuer Löschversuch?"};
+      if (MELDUNG({.lines = not_deleted,
                    .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
                    .picture = kPictureWarning}) != 13) {
-        JobQuit();
+        JobQuit(not_deleted);
       }
     }
     plat::os::OsResult<ReportFile> created = ReportFile::Create(cZielDateiName);

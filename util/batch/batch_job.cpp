@@ -74,6 +74,11 @@ void JobQuit() {
   throw ProgramEnd(1);
 }
 
+void JobQuit(std::vector<std::string> question) {
+  NoteFailingEndReason(std::move(question));
+  JobQuit();
+}
+
 std::string CounterLine(std::string_view label, long count) {
   return std::string(label) + ": " +
          plat::xbase::Transform(plat::Value(static_cast<double>(count)), "@E 999,999");
@@ -127,28 +132,30 @@ void BatchJob::RefuseCreate(int code) {
 }
 
 void BatchJob::ClearWay() {
-  const auto retry = [this] {
-    return MELDUNG({.lines = {"Datei konnte nicht gelöscht werden:", cZielDateiName,
-                              "Neuer Löschversuch?"},
+  const std::vector<std::string> not_deleted = {
+      "Datei konnte nicht gelöscht werden:", cZielDateiName, "Neuer Löschversuch?"};
+  const auto retry = [&not_deleted] {
+    return MELDUNG({.lines = not_deleted,
                     .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
                     .picture = kPictureWarning}) == 13;
   };
   switch (description_.report.manner) {
     case DeleteManner::kReplaceAfterAsking:
       for (;;) {
-        const int key = MELDUNG({.lines = {"Achtung!", "Die Datei: " + cZielDateiName,
-                                           "existiert, soll aber jetzt erzeugt werden!",
-                                           "Soll die bestehende Datei ersetzt werden?",
-                                           "(Sonst wird dieses Programm abgebrochen.)"},
+        const std::vector<std::string> question = {"Achtung!", "Die Datei: " + cZielDateiName,
+                                                   "existiert, soll aber jetzt erzeugt werden!",
+                                                   "Soll die bestehende Datei ersetzt werden?",
+                                                   "(Sonst wird dieses Programm abgebrochen.)"};
+        const int key = MELDUNG({.lines = question,
                                  .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
                                  .picture = kPictureQuestion});
-        if (key != 13) JobQuit();
+        if (key != 13) JobQuit(question);
         if (JUV_FILEDELETE(cZielDateiName)) return;
-        if (!retry()) JobQuit();
+        if (!retry()) JobQuit(not_deleted);
       }
     case DeleteManner::kRetryLoop:
       while (!JUV_FILEDELETE(cZielDateiName)) {
-        if (!retry()) JobQuit();
+        if (!retry()) JobQuit(not_deleted);
       }
       return;
     case DeleteManner::kPlainDelete:
@@ -205,12 +212,13 @@ void BatchJob::CreateExcelTable() {
   if (IsSymbolicLink(cZielDateiName)) RefuseCreate(plat::os::kAccessDenied);
   while (Exists(cZielDateiName)) {
     if (JUV_FILEDELETE(cZielDateiName)) break;
-    const int key =
-        MELDUNG({.lines = {"Fehler beim Löschen der Exportdatei!", "Datei: " + cZielDateiName,
-                           "Noch einen Löschversuch machen?"},
-                 .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                 .picture = kPictureQuestion});
-    if (key != 13) JobQuit();
+    const std::vector<std::string> question = {"Fehler beim Löschen der Exportdatei!",
+                                               "Datei: " + cZielDateiName,
+                                               "Noch einen Löschversuch machen?"};
+    const int key = MELDUNG({.lines = question,
+                             .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
+                             .picture = kPictureQuestion});
+    if (key != 13) JobQuit(question);
   }
   std::vector<plat::table::FieldDescriptor> fields;
   for (const ExcelFeld& field : description_.report.fields) fields.push_back(Descriptor(field));

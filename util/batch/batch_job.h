@@ -130,6 +130,9 @@ JobEscPoll SetJobEscPoll(JobEscPoll poll);
 // Ends the program from inside a job, with a failing exit status; the
 // caller's owners close what they hold on the way up.
 [[noreturn]] void JobQuit();
+// The same after the user chose to stop at a question: the error log's
+// entry of the end names that box, not an earlier one.
+[[noreturn]] void JobQuit(std::vector<std::string> question);
 
 // The report's separator: 80 "-".
 inline const std::string kTrennlinie(80, '-');

@@ -234,9 +234,11 @@ TEST_F(JobTestProgramTest, TablesThatDoNotOpenFailTheRun) {
   }
 }
 
-// The transaction-data deletion with a file it cannot remove, answered
-// "Nein" at its question: the run goes on, names the file in its end
-// message and the error log, and has failed.
+// The transaction-data deletion with a file it cannot remove. Answered
+// "Nein" at its question, the run goes on, names the file in its end
+// message and the error log, and has failed; answered "Ja", it stops, and
+// the error log's entry of the end names that question, not the password
+// notice shown before it.
 TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
   MakeSecrets();
   {
@@ -249,23 +251,45 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
   std::ofstream(folder / "alt.txt") << "x";
   plat::os::testing::WriteProtectedFolder locked(folder);
   if (!locked.ok()) GTEST_SKIP() << "cannot protect a folder here";
-  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
-  // The script is UTF-8; this source's literals are not.
-  const int status = JobTest((root_ / "root").string(), "BREL_BEWDAT_Loeschen",
-                             "press Bewegungsdaten l\xC3\xB6schen\n277\n27\n13\n");
-  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
-  const std::string protocol = Protocol();
-  EXPECT_EQ(status, 1) << protocol;
-  EXPECT_TRUE(std::filesystem::exists(folder / "alt.txt"));
   const std::string shown = "F:\\Exchange\\Export\\ADT\\alt.txt";
-  EXPECT_NE(protocol.find("LINE " + shown + "\nLINE Programm abbrechen?\n"), std::string::npos)
-      << protocol;
-  EXPECT_NE(protocol.find("LINE Nicht gel\xC3\xB6schte Dateien: 1\nLINE " + shown + "\n"),
-            std::string::npos)
-      << protocol;
-  EXPECT_NE(protocol.find("LOG _JUV_Error_Log.TXT: " + shown + "\n"), std::string::npos)
-      << protocol;
-  EXPECT_NE(protocol.find("END 1 failed\n"), std::string::npos) << protocol;
+  struct Case {
+    const char* name;
+    const char* answers;  // after the start and the service password
+    std::vector<std::string> in_protocol;
+  };
+  // The script and the protocol are UTF-8; this source's literals are not.
+  const Case cases[] = {
+      {"go on",
+       "27\n13\n",
+       {"LINE Nicht gel\xC3\xB6schte Dateien: 1\nLINE " + shown + "\n",
+        "LOG _JUV_Error_Log.TXT: " + shown + "\n", "END 1 failed\n"}},
+      {"stop",
+       "10\n",
+       {"LOG _JUV_Error_Log.TXT: Programm mit Fehler beendet (Status 1)\n"
+        "LOG _JUV_Error_Log.TXT:   Fehler beim L\xC3\xB6schen einer tempor\xC3\xA4ren Datei:\n"
+        "LOG _JUV_Error_Log.TXT:   " +
+            shown + "\n",
+        "END 1 failed\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(root_ / "protocol.txt");
+    ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+    const int status =
+        JobTest((root_ / "root").string(), "BREL_BEWDAT_Loeschen",
+                std::string("press Bewegungsdaten l\xC3\xB6schen\n277\n") + c.answers);
+    ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+    const std::string protocol = Protocol();
+    EXPECT_EQ(status, 1) << protocol;
+    EXPECT_TRUE(std::filesystem::exists(folder / "alt.txt"));
+    EXPECT_NE(protocol.find("LINE " + shown + "\nLINE Programm abbrechen?\n"), std::string::npos)
+        << protocol;
+    for (const std::string& wanted : c.in_protocol) {
+      EXPECT_NE(protocol.find(wanted), std::string::npos) << wanted << "\n" << protocol;
+    }
+    EXPECT_EQ(protocol.find("LOG _JUV_Error_Log.TXT:   Berechtigung"), std::string::npos)
+        << protocol;
+  }
 }
 
 // A job called with an argument it does not take is a usage fault, not a

@@ -167,11 +167,13 @@ class QS_CheckMFAUF_Class : public BatchJob {
       open_ = true;
       return true;
     }
-    const int key = MELDUNG({.lines = {"Fehler beim Aufbau der Exportdatei!", "Name: " + path,
-                                       "Abbrechen oder Druck ohne Exportdatei starten?"},
+    const std::vector<std::string> question = {"Fehler beim Aufbau der Exportdatei!",
+                                               "Name: " + path,
+                                               "Abbrechen oder Druck ohne Exportdatei starten?"};
+    const int key = MELDUNG({.lines = question,
                              .buttons = {{13, "~Starten"}, {27, "~Abbruch"}},
                              .picture = kPictureQuestion});
-    if (key != 13) JobQuit();
+    if (key != 13) JobQuit(question);
     return false;
   }
 

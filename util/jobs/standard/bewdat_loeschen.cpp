@@ -390,11 +390,12 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
       std::error_code rm;
       if (fs::remove(file, rm) || !rm) continue;
       const std::string shown = folder.path + ShownName(file);
-      const int key = MELDUNG(
-          {.lines = {"Fehler beim Löschen einer temporären Datei:", shown, "Programm abbrechen?"},
-           .buttons = {{10, "~Ja"}, {27, "~Nein"}},
-           .picture = kPictureQuestion});
-      if (key == 10) JobQuit();
+      const std::vector<std::string> question = {
+          "Fehler beim Löschen einer temporären Datei:", shown, "Programm abbrechen?"};
+      const int key = MELDUNG({.lines = question,
+                               .buttons = {{10, "~Ja"}, {27, "~Nein"}},
+                               .picture = kPictureQuestion});
+      if (key == 10) JobQuit(question);
       left.push_back(shown);
     }
     if (left.size() == left_before) ++emptied;

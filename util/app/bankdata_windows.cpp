@@ -10,12 +10,16 @@
 #include "util/bankdata/iban_eintrag.h"
 #include "util/bankdata/import_form.h"
 #include "util/bankdata/kk_verschluesseln.h"
+#include "util/batch/job_outcome.h"
 
 namespace juv {
 namespace {
 
 void OpenImport(const ImportFormDesign& design) {
-  if (!ImportGate(design)) return;
+  if (!ImportGate(design)) {
+    NoteJobOutcome(JobOutcome::kDeclined);  // the service code was not given
+    return;
+  }
   (void)OpenRegisteredWindow(design.registry_row, design.function_name,
                              {.make =
                                   [&design] {

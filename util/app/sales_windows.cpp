@@ -9,6 +9,7 @@
 #include "platform/gui/events.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
+#include "util/batch/job_outcome.h"
 #include "util/sales/order_archive_window.h"
 #include "util/sales/order_statistics_check.h"
 
@@ -30,7 +31,10 @@ void ToFront(const void* window) {
 }  // namespace
 
 void Archivierung_Vertrieb() {
-  if (!ArchivGate()) return;
+  if (!ArchivGate()) {
+    NoteJobOutcome(JobOutcome::kDeclined);  // the service code was not given
+    return;
+  }
   const std::optional<WindowRow> row = FindWindow(kArchivRow);
   const bool open_before = row && row->window != nullptr;
   const void* window = OpenRegisteredWindow(kArchivRow, kArchivFunction,

@@ -292,6 +292,17 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
   }
 }
 
+// The windows that ask for the service code before they open end as
+// declined when it is not given, as the batch jobs' confirmations do.
+TEST_F(JobTestProgramTest, ServiceCodeNotGivenIsADeclinedStart) {
+  for (const char* function : {"Archivierung_Vertrieb", "U_PLZ_Import", "Win_BLZ_Import"}) {
+    SCOPED_TRACE(function);
+    std::filesystem::remove(root_ / "protocol.txt");
+    EXPECT_EQ(JobTest((root_ / "root").string(), function, "13\n"), 2) << Protocol();
+    EXPECT_NE(Protocol().find("END 2 declined\n"), std::string::npos) << Protocol();
+  }
+}
+
 // A job called with an argument it does not take is a usage fault, not a
 // declined start.
 TEST_F(JobTestProgramTest, BadJobArgumentIsAUsageFault) {

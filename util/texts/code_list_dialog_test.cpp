@@ -193,45 +193,10 @@ TEST_F(DialogTest, F3ChoosesAndMovesOnWithATab) {
   (void)SetStexteAuskunft(before);
 }
 
-// After a kind chosen with F3 the focus moves on to the code field, in both
-// editors, never to a button of the kind's row.
-TEST_F(DialogTest, F3InTheKindFieldMovesOnToTheCode) {
-  MakeStexte(StexteRows());
-  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
-             Row("MTT", "B_D", "Betreff", "Zeile 1")});
-  int answer = 0;
-  const auto pick = [&answer](std::string_view, std::string_view, gui::Object*) { return answer; };
-  const CodeListPicker stexte = SetStexteAuskunft(pick);
-  const CodeListPicker smemo = SetSmemoAuskunft(pick);
-  struct Case {
-    const char* name;
-    const CodeListProfile* profile;
-    const char* alias;
-    const char* key;
-  };
-  const Case cases[] = {{"STEXTE", &StexteProfile(), "STEXTE", "000VL "},
-                        {"SMEMO", &SmemoProfile(), "SMEMO", "000MTT"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CodeListDialog* form = OpenCodeListEditor(*c.profile);
-    Drain();
-    ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(LESEN(c.alias, 1, Value(std::string(c.key))));
-    answer = static_cast<int>(Tables().Find(c.alias)->recno());
-    (void)gui::SetAppFocus(form->cargo.at(0).control);
-    Drain();
-    form->Keyboard(gui::FunctionKey(3));
-    Drain();
-    EXPECT_EQ(gui::AppFocus(), form->cargo.at(2).control)
-        << (dynamic_cast<JUVPushButton*>(gui::AppFocus()) != nullptr ? "a button" : "elsewhere");
-  }
-  (void)SetStexteAuskunft(stexte);
-  (void)SetSmemoAuskunft(smemo);
-}
-
-// A code chosen with F3 moves the focus on into the code row's buttons, in
-// both editors: the kind row's buttons come after the code's in the Tab order.
-TEST_F(DialogTest, F3InTheCodeFieldMovesOnWithinTheCodeRow) {
+// After a kind chosen with F3 the focus moves on to the code field, and after
+// a code chosen with F3 into the code row's buttons, in both editors: never
+// to a button of the kind's row, which comes after the code's in Tab order.
+TEST_F(DialogTest, F3MovesOnToTheCodeAndThenWithinTheCodeRow) {
   MakeStexte(StexteRows());
   MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
              Row("MTT", "A_D", "Anrede", "Zeile 0"), Row("MTT", "B_D", "Betreff", "Zeile 1")});
@@ -262,7 +227,8 @@ TEST_F(DialogTest, F3InTheCodeFieldMovesOnWithinTheCodeRow) {
       Drain();
     };
     choose(c.kind, 0);
-    ASSERT_EQ(gui::AppFocus(), form->cargo.at(2).control);
+    ASSERT_EQ(gui::AppFocus(), form->cargo.at(2).control)
+        << (dynamic_cast<JUVPushButton*>(gui::AppFocus()) != nullptr ? "a button" : "elsewhere");
     choose(c.code, 2);
     EXPECT_EQ(form->editor.row(3), std::string(c.code).substr(3));
     gui::Object* focus = gui::AppFocus();

@@ -141,13 +141,8 @@ void PlzProtocol::Protokoll(std::string_view mode, std::string_view text) {
     cZielDateiName = kProtocolPath;
     while (plat::os::FileExists(cZielDateiName) || IsSymbolicLink(cZielDateiName)) {
       if (JUV_FILEDELETE(cZielDateiName)) continue;
-      const std::vector<std::string> not_deleted = {
-          "Datei konnte nicht gelöscht werden:", cZielDateiName, "Neuer Löschversuch?"};
-      if (MELDUNG({.lines = not_deleted,
-                   .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                   .picture = kPictureWarning}) != 13) {
-        JobQuit(not_deleted);
-      }
+      AskOrQuit({"Datei konnte nicht gelöscht werden:", cZielDateiName, "Neuer Löschversuch?"},
+                kPictureWarning);
     }
     plat::os::OsResult<ReportFile> created = ReportFile::Create(cZielDateiName);
     if (!created.ok()) {

@@ -79,6 +79,12 @@ void JobQuit(std::vector<std::string> question) {
   JobQuit();
 }
 
+void AskOrQuit(std::vector<std::string> question, int picture) {
+  const int key =
+      MELDUNG({.lines = question, .buttons = {{13, "~Ja"}, {27, "~Abbruch"}}, .picture = picture});
+  if (key != 13) JobQuit(std::move(question));
+}
+
 std::string CounterLine(std::string_view label, long count) {
   return std::string(label) + ": " +
          plat::xbase::Transform(plat::Value(static_cast<double>(count)), "@E 999,999");
@@ -132,31 +138,23 @@ void BatchJob::RefuseCreate(int code) {
 }
 
 void BatchJob::ClearWay() {
-  const std::vector<std::string> not_deleted = {
-      "Datei konnte nicht gelöscht werden:", cZielDateiName, "Neuer Löschversuch?"};
-  const auto retry = [&not_deleted] {
-    return MELDUNG({.lines = not_deleted,
-                    .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                    .picture = kPictureWarning}) == 13;
+  const auto retry = [this] {
+    AskOrQuit({"Datei konnte nicht gelöscht werden:", cZielDateiName, "Neuer Löschversuch?"},
+              kPictureWarning);
   };
   switch (description_.report.manner) {
     case DeleteManner::kReplaceAfterAsking:
       for (;;) {
-        const std::vector<std::string> question = {"Achtung!", "Die Datei: " + cZielDateiName,
-                                                   "existiert, soll aber jetzt erzeugt werden!",
-                                                   "Soll die bestehende Datei ersetzt werden?",
-                                                   "(Sonst wird dieses Programm abgebrochen.)"};
-        const int key = MELDUNG({.lines = question,
-                                 .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                                 .picture = kPictureQuestion});
-        if (key != 13) JobQuit(question);
+        AskOrQuit({"Achtung!", "Die Datei: " + cZielDateiName,
+                   "existiert, soll aber jetzt erzeugt werden!",
+                   "Soll die bestehende Datei ersetzt werden?",
+                   "(Sonst wird dieses Programm abgebrochen.)"},
+                  kPictureQuestion);
         if (JUV_FILEDELETE(cZielDateiName)) return;
-        if (!retry()) JobQuit(not_deleted);
+        retry();
       }
     case DeleteManner::kRetryLoop:
-      while (!JUV_FILEDELETE(cZielDateiName)) {
-        if (!retry()) JobQuit(not_deleted);
-      }
+      while (!JUV_FILEDELETE(cZielDateiName)) retry();
       return;
     case DeleteManner::kPlainDelete:
       if (JUV_FILEDELETE(cZielDateiName)) return;
@@ -212,13 +210,9 @@ void BatchJob::CreateExcelTable() {
   if (IsSymbolicLink(cZielDateiName)) RefuseCreate(plat::os::kAccessDenied);
   while (Exists(cZielDateiName)) {
     if (JUV_FILEDELETE(cZielDateiName)) break;
-    const std::vector<std::string> question = {"Fehler beim Löschen der Exportdatei!",
-                                               "Datei: " + cZielDateiName,
-                                               "Noch einen Löschversuch machen?"};
-    const int key = MELDUNG({.lines = question,
-                             .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                             .picture = kPictureQuestion});
-    if (key != 13) JobQuit(question);
+    AskOrQuit({"Fehler beim Löschen der Exportdatei!", "Datei: " + cZielDateiName,
+               "Noch einen Löschversuch machen?"},
+              kPictureQuestion);
   }
   std::vector<plat::table::FieldDescriptor> fields;
   for (const ExcelFeld& field : description_.report.fields) fields.push_back(Descriptor(field));

@@ -133,6 +133,8 @@ JobEscPoll SetJobEscPoll(JobEscPoll poll);
 // The same after the user chose to stop at a question: the error log's
 // entry of the end names that box, not an earlier one.
 [[noreturn]] void JobQuit(std::vector<std::string> question);
+// Asks `question` with "Ja" and "Abbruch"; "Abbruch" ends the job so.
+void AskOrQuit(std::vector<std::string> question, int picture);
 
 // The report's separator: 80 "-".
 inline const std::string kTrennlinie(80, '-');

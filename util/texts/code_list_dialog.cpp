@@ -166,14 +166,15 @@ void CodeListDialog::Create() {
 
 void CodeListDialog::SortFocusOrder() {
   if (GetController == nullptr) return;
-  (void)GetController->SortFocusOrder([this](const Object* control) {
+  // A row's buttons stand on the height of its field.
+  const int kind_row = Control(1)->position().y;
+  const int code_row = Control(3)->position().y;
+  (void)GetController->SortFocusOrder([&](const Object* control) {
     for (const MaskRow& row : cargo) {
       if (row.control == control) return 0;
     }
-    for (const auto& [button, field_row] : button_rows_) {
-      if (button == control) return field_row == 3 ? 1 : 3;
-    }
-    return 2;
+    if (control->position().y == code_row) return 1;
+    return control->position().y == kind_row ? 3 : 2;
   });
 }
 
@@ -274,7 +275,6 @@ JUVPushButton* CodeListDialog::RowButton(int field_row, int column, int picture,
                   });
   JUV_PushButtons.push_back(button);
   button_masks.push_back(mask);
-  button_rows_.emplace_back(button, field_row);
   return button;
 }
 
@@ -290,7 +290,6 @@ void CodeListDialog::SearchButton(int field_row, std::string tip, std::function<
              .number = 1});
   JUV_PushButtons.push_back(button);
   button_masks.push_back(kBrowse);
-  button_rows_.emplace_back(button, field_row);
 }
 
 void CodeListDialog::TakeRows() {

@@ -11,7 +11,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "framework/dialogs/juv_push_button.h"
@@ -86,9 +85,6 @@ class CodeListDialog : public JUVGetDialog {
   // Controls -> editor rows; editor rows -> controls, enabling and focus.
   void TakeRows();
   void Apply(const CodeListShow& show);
-
- private:
-  std::vector<std::pair<const plat::gui::Object*, int>> button_rows_;  // button, field row
 };
 
 class STEXTE_JUVGetDialog : public CodeListDialog, public StexteDruck {

@@ -28,20 +28,13 @@ constexpr std::string_view kCrLf = "\r\n";
 // user declines or gives up deleting.
 void ClearWay(const std::string& file) {
   for (;;) {
-    const std::vector<std::string> question = {
-        "Achtung!", "Die Datei: " + file, "existiert, soll aber jetzt erzeugt werden!",
-        "Soll die bestehende Datei ersetzt werden?", "(Sonst wird dieses Programm abgebrochen.)"};
-    const int key = MELDUNG({.lines = question,
-                             .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                             .picture = kPictureQuestion});
-    if (key != 13) JobQuit(question);
+    AskOrQuit(
+        {"Achtung!", "Die Datei: " + file, "existiert, soll aber jetzt erzeugt werden!",
+         "Soll die bestehende Datei ersetzt werden?", "(Sonst wird dieses Programm abgebrochen.)"},
+        kPictureQuestion);
     if (JUV_FILEDELETE(file)) return;
-    const std::vector<std::string> not_deleted = {"Datei konnte nicht gelöscht werden:", file,
-                                                  "Neuer Löschversuch?"};
-    const int again = MELDUNG({.lines = not_deleted,
-                               .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
-                               .picture = kPictureWarning});
-    if (again != 13) JobQuit(not_deleted);
+    AskOrQuit({"Datei konnte nicht gelöscht werden:", file, "Neuer Löschversuch?"},
+              kPictureWarning);
   }
 }
 

@@ -189,8 +189,14 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   }
   const std::string name = TableNameOf(table);
   const std::string path = std::string(folder) + name + ".DBF";
-  // A host data root keeps its case: its file system tells case apart.
-  const std::string shown_path = path.starts_with('/') ? path : Lower(path);
+  // A host data root keeps its case (its file system tells case apart) and
+  // is named with one kind of separator.
+  std::string shown_path = path;
+  if (path.starts_with('/')) {
+    std::replace(shown_path.begin(), shown_path.end(), '\\', '/');
+  } else {
+    shown_path = Lower(path);
+  }
   SetMeldeZeile("Öffne: " + shown_path + " Alias " + std::string(alias));
   const EngineChoice choice = JUV_GetEngine_FOR_PATH_OR_FILE(folder);
 

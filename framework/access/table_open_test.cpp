@@ -98,14 +98,18 @@ TEST_F(TableOpenTest, MissingTableShownOrLogged) {
 }
 
 // A data root given as a host path lies on a file system that tells case
-// apart: the message names the path as it is.
+// apart: the message and the error log name the path as it is on disk.
 TEST_F(TableOpenTest, MissingTableUnderAHostRootKeepsItsCase) {
-  const std::string folder = (root_ / "F" / "Root_A").string() + R"(\ABTVERT\DATEN\)";
+  const std::string host = (root_ / "F" / "Root_A").string();
+  const std::string shown = host + "/ABTVERT/DATEN/VARTIK.DBF";
   responder_.AnswerKey(kKeyReturn);
-  EXPECT_FALSE(JUV_USE("VARTIK", "VARTIK", {}, "SHARED", folder));
+  EXPECT_FALSE(JUV_USE("VARTIK", "VARTIK", {}, "SHARED", host + R"(\ABTVERT\DATEN\)"));
   ASSERT_EQ(responder_.MessageLines().size(), 3u);
-  EXPECT_EQ(responder_.MessageLines()[1],
-            (root_ / "F" / "Root_A").string() + "/ABTVERT/DATEN/VARTIK.DBF");
+  EXPECT_EQ(responder_.MessageLines()[1], shown);
+  plat::os::OsResult<std::string> log =
+      plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)");
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find("\r\n" + shown + "\r\n"), std::string::npos) << *log;
 }
 
 TEST_F(TableOpenTest, ProgrammingErrorsEndTheProgram) {

@@ -45,6 +45,9 @@ class Reader {
 
   // The column check of one line; a report line when it fails.
   std::optional<std::string> Check(const std::string& line) const {
+    // The DOS end-of-file mark ends a memo in the tables' memo files: a text
+    // holding it could not be stored.
+    if (line.find('\x1A') != std::string::npos) return "Zeichen 0x1A (Dateiende-Marke) im Satz";
     switch (Kind(line)) {
       case '1':
         if (!DigitsAndBlanks(Col(line, 4, 6))) return "Werkschlüssel nicht numerisch (Spalten 4-9)";
@@ -165,6 +168,10 @@ std::vector<std::string> ParseDioFile(ImportFile& file, std::string_view file_na
   if (Kind(first) != '0') {
     return {"Fehler Startsatz/Satzart <> '0': " + first, "===> FEHLER - Datei wird ignoriert!",
             "Datei: " + std::string(file_name), "Zeile: 1"};
+  }
+  if (std::optional<std::string> what = reader.Check(first)) {
+    reader.Refuse(fehler, *what, 1);
+    return fehler;
   }
   // Empty lines after the end record change nothing.
   size_t last = 1;  // the last line that is not empty

@@ -1,10 +1,11 @@
 #pragma once
 // Data a run left out of its output. The whole-database runs (SQL export,
-// text export and import, rebuild of all indexes) and the stock exchange
-// note each table, record or stock they could not carry; the job-test
-// driver and an unattended run then end with a status of their own, so a
-// caller can tell a run that went to its end with gaps from a clean one and
-// from a failed one. The notes run until the next ForgetLeftOut.
+// text export and import, rebuild of all indexes), the stock exchange and
+// the DIO import note each table, record, stock or file they could not
+// carry; the job-test driver and an unattended run then end with a status
+// of their own, so a caller can tell a run that went to its end with gaps
+// from a clean one and from a failed one. The notes run until the next
+// ForgetLeftOut.
 //
 // What is no such gap: a value the run changed and named in its log (a
 // date written as NULL, a character as its look-alike), a statement left

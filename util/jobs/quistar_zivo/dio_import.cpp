@@ -7,6 +7,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/conversions.h"
@@ -321,11 +322,14 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Verarbeitung() {
 bool UTEMP_DIOIMPORT_DUMMYCLASS::Datenimport(std::string_view folder, std::string_view file) {
   cAktQuellDatei = DioQuellName(file);
   ImportFile lines = ImportFile::Read(std::string(folder) + std::string(file), kTextImportLimits);
+  // A file refused whole is data the run left out.
+  const std::string ignoriert = "DIO-Import: Datei ignoriert: " + std::string(file);
   if (lines.refusal() != ImportFile::Refusal::kNone) {
     for (const std::string& line : {lines.RefusalText(), "Datei: " + std::string(file),
                                     std::string("===> FEHLER - Datei wird ignoriert!")}) {
       Protokoll("WRITE", line);
     }
+    NoteLeftOut(ignoriert);
     return true;
   }
   const std::vector<std::string> fehler = ParseDioFile(lines, file, [&](const DioWerk& werk) {
@@ -333,6 +337,7 @@ bool UTEMP_DIOIMPORT_DUMMYCLASS::Datenimport(std::string_view folder, std::strin
     Check_Import_Titel();
   });
   for (const std::string& line : fehler) Protokoll("WRITE", line);
+  if (!fehler.empty()) NoteLeftOut(ignoriert);
   return true;
 }
 

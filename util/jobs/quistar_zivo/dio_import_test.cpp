@@ -14,6 +14,7 @@
 
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
+#include "framework/base/left_out.h"
 #include "framework/util/conversions.h"
 #include "framework/util/testing/allocation_peak.h"
 #include "platform/table/table_context.h"
@@ -715,6 +716,7 @@ TEST_F(DioImportTest, FiveHundredMutationsOfEachFileImportSoundlyOrNotAtAll) {
       const std::string bytes = MutateFile(original, rng);
       Datei(q.name, bytes);
       const std::string before = AllBytes();
+      ForgetLeftOut();
       std::string report;
       {
         UTEMP_DIOIMPORT_DUMMYCLASS job(
@@ -728,6 +730,7 @@ TEST_F(DioImportTest, FiveHundredMutationsOfEachFileImportSoundlyOrNotAtAll) {
         report = Report();
       }
       const bool refused = report.find("===> FEHLER - Datei wird ignoriert!") != std::string::npos;
+      EXPECT_EQ(LeftOutSoFar().count, refused ? 1 : 0) << i;
       if (refused) {
         EXPECT_NE(report.find("Datei: " + std::string(q.name)), std::string::npos) << i;
         EXPECT_NE(report.find("Zeile: "), std::string::npos) << i;
@@ -753,12 +756,16 @@ TEST_F(DioImportTest, AFileAboveTheBoundIsRefusedUnread) {
   // Sparse: as large as the bound says, without taking the disk.
   std::filesystem::resize_file(Put("F/temp/import_DIO/GROSS.DAT", "x"), (64 << 20) + 1);
   const std::string before = AllBytes();
+  ForgetLeftOut();
   EXPECT_EQ(Run(10), JobOutcome::kDoneReal);
   EXPECT_NE(Report().find("Quelldatei ist zu groß (mehr als 64 MB)!\r\nDatei: GROSS.DAT\r\n"
                           "===> FEHLER - Datei wird ignoriert!"),
             std::string::npos)
       << Report();
   EXPECT_EQ(AllBytes(), before);
+  // The refused file is data the run left out.
+  EXPECT_EQ(LeftOutSoFar().reasons,
+            std::vector<std::string>{"DIO-Import: Datei ignoriert: GROSS.DAT"});
 }
 
 TEST_F(DioImportTest, AFileOfEmptyLinesCostsLittleMoreThanItsSize) {

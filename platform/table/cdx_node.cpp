@@ -339,6 +339,25 @@ void EraseLeafEntry(Node* leaf, size_t i, char fill) {
   leaf->key_bytes = bytes;
 }
 
+bool RenumberLeafEntry(const uint8_t* page, size_t count, size_t i, RecNo recno, uint8_t* out) {
+  if ((Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) != count || i >= count || recno == 0) {
+    return false;
+  }
+  const uint32_t recno_mask = Get32(page + 14);
+  const int entry_bytes = page[23];
+  if (entry_bytes < 1 || entry_bytes > 8 || (recno & ~recno_mask) != 0 ||
+      kLeafHeaderSize + count * entry_bytes > kPageSize) {
+    return false;
+  }
+  std::memcpy(out, page, kPageSize);
+  uint8_t* e = out + kLeafHeaderSize + i * entry_bytes;
+  uint64_t v = 0;
+  for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+  v = (v & ~uint64_t{recno_mask}) | recno;
+  for (int b = 0; b < entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+  return true;
+}
+
 void EncodeNode(const Node& node, char fill, uint8_t* page) {
   std::memset(page, 0, kPageSize);
   Put16(page, node.attributes);

@@ -75,6 +75,13 @@ bool RangeFits(const Node& node, size_t begin, size_t end, char fill);
 void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill);
 void EraseLeafEntry(Node* leaf, size_t i, char fill);
 
+// Writes to `out` the leaf page `page` (kPageSize bytes, `count` entries)
+// with entry `i`'s record number changed to `recno`: the one change of a
+// renumbered entry, without encoding the leaf anew. False, with `out`
+// undefined, when `page` is no such leaf or its record bits cannot hold
+// `recno`.
+bool RenumberLeafEntry(const uint8_t* page, size_t count, size_t i, RecNo recno, uint8_t* out);
+
 // Encodes the node into `page` (kPageSize bytes).
 // REQUIRES: NodeFits(node, fill).
 void EncodeNode(const Node& node, char fill, uint8_t* page);

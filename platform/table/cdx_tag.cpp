@@ -553,6 +553,7 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
 
 void CdxTag::MarkDirty(uint32_t page) {
   CachedNode& c = *cache_.at(page);
+  c.renumbered = CachedNode::kNotRenumbered;
   if (!c.dirty) {
     c.dirty = true;
     dirty_.push_back(page);
@@ -583,8 +584,16 @@ Status CdxTag::WriteBack() {
     const uint32_t page = dirty_[i];
     CachedNode& c = *cache_.at(page);
     uint8_t* bytes = buffer.data() + i * kPageSize;
-    cdx::EncodeNode(c.node, fill_, bytes);
     auto raw = blocks_.find(page / kReadBlock);
+    const uint8_t* before = raw != blocks_.end() && raw->second.size >= page % kReadBlock + kPageSize
+                                ? raw->second.bytes.get() + page % kReadBlock
+                                : nullptr;
+    if (c.renumbered == CachedNode::kNotRenumbered || before == nullptr ||
+        !cdx::RenumberLeafEntry(before, c.node.count(), c.renumbered,
+                                c.node.recnos[c.renumbered], bytes)) {
+      cdx::EncodeNode(c.node, fill_, bytes);
+    }
+    c.renumbered = CachedNode::kNotRenumbered;
     if (raw != blocks_.end()) {
       if (raw->second.size >= page % kReadBlock + kPageSize) {
         std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, kPageSize);
@@ -1051,6 +1060,10 @@ Status CdxTag::Stage(const KeyMove* moves, size_t count, bool wait) {
   staged_ = true;
   for (size_t i = 0; s.ok() && i < count; ++i) {
     const KeyMove& m = moves[i];
+    if (m.renumber_to != 0) {
+      s = RenumberLocked(*m.old_key, m.recno, m.renumber_to);
+      continue;
+    }
     if (m.old_key != nullptr) s = RemoveLocked(*m.old_key, m.recno);
     if (s.ok() && m.new_key != nullptr) s = InsertLocked(*m.new_key, m.recno);
   }
@@ -1303,6 +1316,43 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   cdx::InsertLeafEntry(leaf, i, padded, recno, fill_);
   ++generation_;
   return Settle(path, path.size() - 1, i);
+}
+
+Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
+  if (key.size() > static_cast<size_t>(key_length_)) return InsertLocked(key, to);
+  const std::string_view padded = PadKey(key);
+  std::vector<Step>& path = path_;
+  Status s = Descend(padded, from, Target::kEntryLower, &path);
+  if (!s.ok()) return s;
+  const size_t level = path.size() - 1;
+  const uint32_t page = path[level].page;
+  const size_t i = path[level].index;
+  CachedNode* c = cache_.at(page);
+  const Node& leaf = c->node;
+  bool in_place = i < leaf.count() && CompareEntry(leaf.key(i), leaf.recnos[i], padded, from) == 0;
+  if (in_place && i + 1 < leaf.count()) {
+    in_place = CompareEntry(leaf.key(i + 1), leaf.recnos[i + 1], padded, to) > 0;
+  } else if (in_place && leaf.right != kNoPage) {
+    Result<Node*> next = Fetch(leaf.right);
+    if (!next.ok()) return next.status();
+    in_place = (*next)->count() > 0 &&
+               CompareEntry((*next)->key(0), (*next)->recnos[0], padded, to) > 0;
+    c = cache_.at(page);
+  }
+  if (!in_place) {
+    s = RemoveLocked(key, from);
+    return s.ok() ? InsertLocked(key, to) : s;
+  }
+  const bool was_clean = !c->dirty;
+  const size_t count = c->node.count();
+  c->node.recnos[i] = to;
+  ++generation_;
+  s = Settle(path, level, kNoPage);
+  if (!s.ok()) return s;
+  // Still the same leaf, not split, and changed in nothing else.
+  c = cache_.find(page);
+  if (was_clean && c != nullptr && c->node.count() == count) c->renumbered = i;
+  return Status::Ok();
 }
 
 Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {

@@ -164,6 +164,9 @@ class CdxTag final : public IndexOrder {
   Status Refresh();
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
+  // RemoveLocked(key, from) and InsertLocked(key, to); in place where the
+  // entry keeps its place.
+  Status RenumberLocked(std::string_view key, RecNo from, RecNo to);
   // Writes a new tree of `entries` (any order) and points the tag at it;
   // the header follows with WriteBack or WriteFullHeader.
   Status BuildTree(std::vector<IndexEntry> entries) {
@@ -194,6 +197,11 @@ class CdxTag final : public IndexOrder {
     Node node;
     bool dirty = false;
     bool fresh = false;  // a new page: written before the old pages that point at it
+    // A leaf whose one change since its bytes in blocks_ is the record
+    // number of this entry (RenumberLocked): written by changing those
+    // bytes, not by encoding the leaf anew. kNotRenumbered otherwise.
+    static constexpr size_t kNotRenumbered = SIZE_MAX;
+    size_t renumbered = kNotRenumbered;
   };
 
   Status Begin(bool write);
@@ -322,6 +330,7 @@ class CdxTag final : public IndexOrder {
       std::unique_ptr<CachedNode> c = std::move(spare_.back());
       spare_.pop_back();
       c->dirty = c->fresh = false;
+      c->renumbered = CachedNode::kNotRenumbered;
       Node& n = c->node;
       n.attributes = cdx::kAttrLeaf;
       n.left = n.right = cdx::kNoPage;

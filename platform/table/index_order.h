@@ -139,10 +139,14 @@ class IndexOrder {
   // a staged change the other three do nothing.
   // Several moves may be staged as one change (a record's new key and the
   // next appended record's blank one): one lock, one move of the change mark.
+  // With `renumber_to`, the entry (old_key, recno) becomes (old_key,
+  // renumber_to) and new_key is nullptr: as Remove and Insert, but where
+  // nothing lies between the two entries the entry changes in place.
   struct KeyMove {
     const std::string* old_key;
     const std::string* new_key;
     RecNo recno;
+    RecNo renumber_to = 0;
   };
   virtual bool CanStage() const { return false; }
   virtual Status Stage(const KeyMove* moves, size_t count, bool wait) {

@@ -426,6 +426,9 @@ class NtxIndex final : public IndexOrder {
   Status Step(std::string_view key, RecNo recno, ChangeStep step);
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
+  Status RenumberLocked(std::string_view key, RecNo from, RecNo to);
+  // The entry that follows the one the stack stands on; nullptr at the end.
+  Result<const uint8_t*> Successor();
   Status FixUnderflow(std::vector<Frame>& path);
 
   TableFile file_;
@@ -1461,6 +1464,13 @@ Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
   changing_ = false;
   for (size_t i = 0; s.ok() && i < count; ++i) {
     const KeyMove& m = moves[i];
+    if (m.renumber_to != 0) {
+      std::string normalized;
+      std::string_view key = *m.old_key;
+      if (key.size() != static_cast<size_t>(key_size_)) key = normalized = NormalizeKey(key);
+      s = RenumberLocked(key, m.recno, m.renumber_to);
+      continue;
+    }
     if (m.old_key != nullptr) s = Step(*m.old_key, m.recno, &NtxIndex::RemoveLocked);
     if (s.ok() && m.new_key != nullptr) s = Step(*m.new_key, m.recno, &NtxIndex::InsertLocked);
   }
@@ -1635,6 +1645,60 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
 
 Status NtxIndex::Remove(std::string_view key, RecNo recno) {
   return Change(key, recno, &NtxIndex::RemoveLocked);
+}
+
+Result<const uint8_t*> NtxIndex::Successor() {
+  const Frame& top = stack_.back();
+  Result<Page*> page = GetPage(top.page);
+  if (!page.ok()) return page.status();
+  const uint8_t* p = (*page)->data;
+  if (!IsLeaf(p)) {
+    // The first entry of the subtree right of it.
+    uint32_t offset = Child(p, top.idx + 1);
+    for (int depth = 0;; ++depth) {
+      if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+      Result<Page*> below = GetPage(offset);
+      if (!below.ok()) return below.status();
+      const uint8_t* b = (*below)->data;
+      if (IsLeaf(b)) return Count(b) > 0 ? Item(b, 0) : nullptr;
+      offset = Child(b, 0);
+    }
+  }
+  if (top.idx + 1 < Count(p)) return Item(p, top.idx + 1);
+  // Past the leaf's last entry: the first parent entry right of the path.
+  for (size_t level = stack_.size() - 1; level-- > 0;) {
+    Result<Page*> parent = GetPage(stack_[level].page);
+    if (!parent.ok()) return parent.status();
+    if (stack_[level].idx < Count((*parent)->data)) {
+      return Item((*parent)->data, stack_[level].idx);
+    }
+  }
+  return nullptr;
+}
+
+// Remove (key, from) and Insert (key, to) in one step where (key, to)
+// belongs right where (key, from) stands: the entry's record number
+// changes in place, one page instead of two changes of the tree.
+Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  bool exact = false;
+  Result<bool> at = FindEntry(key, from, &exact);
+  if (!at.ok()) return at.status();
+  if (exact) {
+    Result<const uint8_t*> next = Successor();
+    if (!next.ok()) return next.status();
+    if (*next == nullptr || CompareItem(*next, k, to) > 0) {
+      Status s = NoteChange();
+      if (!s.ok()) return s;
+      Result<Page*> page = GetPage(stack_.back().page);
+      if (!page.ok()) return page.status();
+      MarkDirty(stack_.back().page, *page);
+      Put32(Item((*page)->data, stack_.back().idx) + 4, to);
+      return Status::Ok();
+    }
+  }
+  Status s = exact ? RemoveLocked(key, from) : Status::Ok();
+  return s.ok() ? InsertLocked(key, to) : s;
 }
 
 Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {

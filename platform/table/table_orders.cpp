@@ -255,21 +255,31 @@ Status TableOrders::OpenStructural() {
 
 Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
                                                       const RecordView& record) const {
+  std::string key;
+  Result<bool> in = KeyInto(order, record, &key);
+  if (!in.ok()) return in.status();
+  if (!*in) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(key));
+}
+
+Result<bool> TableOrders::KeyInto(const Order& order, const RecordView& record,
+                                  std::string* out) const {
   if (!order.condition.empty()) {
     Result<Value> in = order.condition.Evaluate(record);
     if (!in.ok()) return in.status();
-    if (!in->AsLogical()) return std::optional<std::string>();
+    if (!in->AsLogical()) return false;
   }
   if (order.direct && DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes())) {
-    std::string key(static_cast<size_t>(order.key_spec.length), ' ');
-    DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes(), key.data());
-    return std::optional<std::string>(std::move(key));
+    out->resize(static_cast<size_t>(order.key_spec.length));
+    DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes(), out->data());
+    return true;
   }
   Result<Value> v = order.key.Evaluate(record);
   if (!v.ok()) return v.status();
   Result<std::string> key = MakeIndexKey(*v, order.key_spec);
   if (!key.ok()) return key.status();
-  return std::optional<std::string>(std::move(*key));
+  *out = std::move(*key);
+  return true;
 }
 
 void TableOrders::MarkAllStale() {
@@ -305,50 +315,72 @@ Status TableOrders::EndChange(const std::vector<IndexOrder*>& failed) {
   return first;
 }
 
-Result<std::optional<std::string>> TableOrders::KeyFor(const Order& order,
-                                                        const RecordView& view) const {
-  Result<std::optional<std::string>> k = KeyOf(order, view);
-  if (!k.ok() || !*k || order.key_spec.format != IndexFormat::kCdx ||
-      (*k)->size() <= static_cast<size_t>(order.key_spec.length)) {
-    return k;
+Status TableOrders::KeyFor(const Order& order, const RecordView& view,
+                           std::optional<std::string>* key) const {
+  // The key's buffer is kept for the next change: most keys are too long
+  // for a string's own bytes.
+  if (!*key) key->emplace();
+  Result<bool> in = KeyInto(order, view, &**key);
+  if (!in.ok()) return in.status();
+  if (!*in) {
+    key->reset();
+  } else if (order.key_spec.format == IndexFormat::kCdx &&
+             (*key)->size() > static_cast<size_t>(order.key_spec.length)) {
+    // CDX refuses a key longer than its tag's: found now, before any write.
+    return Status::InvalidArgument("index key longer than the tag's key length");
   }
-  // CDX refuses a key longer than its tag's: found now, before any write.
-  return Status::InvalidArgument("index key longer than the tag's key length");
+  return Status::Ok();
 }
 
 Result<TableOrders::Change> TableOrders::Keys(RecNo recno, const std::string* before,
                                               const std::string& after) const {
   Change change;
-  change.recno = recno;
-  change.appended = before == nullptr;
-  change.before.resize(orders_.size());
-  change.after.resize(orders_.size());
+  Status s = Keys(recno, before, after, &change);
+  if (!s.ok()) return s;
+  return change;
+}
+
+Status TableOrders::Keys(RecNo recno, const std::string* before, const std::string& after,
+                         Change* change) const {
+  change->recno = recno;
+  change->appended = before == nullptr;
+  change->before.resize(orders_.size());
+  change->after.resize(orders_.size());
+  // The blank record this area appended with its keys: the orders hold the
+  // keys made then.
+  const bool appended = before != nullptr && recno != 0 && recno == added_.recno &&
+                        *before == added_record_ && added_.after.size() == orders_.size();
   const RecordView new_view(dbf_.header(), after, memo_, recno);
   for (size_t i = 0; i < orders_.size(); ++i) {
     const Order& order = orders_[i];
     bool old_known = true;
-    if (before != nullptr) {
+    if (appended) {
+      change->before[i] = added_.after[i];
+    } else if (before != nullptr) {
       const RecordView old_view(dbf_.header(), *before, memo_, recno);
-      Result<std::optional<std::string>> k = KeyFor(order, old_view);
       // Such a record is not in the order: a rebuild left it out.
-      if (k.ok()) change.before[i] = std::move(*k);
-      old_known = k.ok();
+      old_known = KeyFor(order, old_view, &change->before[i]).ok();
+      if (!old_known) change->before[i].reset();
+    } else {
+      change->before[i].reset();
     }
-    Result<std::optional<std::string>> k = KeyFor(order, new_view);
-    if (k.ok()) {
-      change.after[i] = std::move(*k);
-    } else if (old_known) {
+    Status k = KeyFor(order, new_view, &change->after[i]);
+    if (k.ok()) continue;
+    change->after[i].reset();
+    if (old_known) {
       return Status::InvalidArgument(order.file.string() + " (" + order.index->name() + "): " +
                                      dbf_.path().filename().string() + " record " +
                                      std::to_string(recno) + ": no key can be made (" +
-                                     k.status().message() + "), the change is not written");
+                                     k.message() + "), the change is not written");
     }
   }
-  return change;
+  return Status::Ok();
 }
 
 Status TableOrders::Update(const Change& change, const std::function<Status()>& write_record,
                            bool carry_marks) {
+  // The record changes: the keys of its append no longer describe it.
+  if (change.recno == added_.recno) added_.recno = 0;
   const bool carry = carry_marks && mode_ == ShareMode::kShared;
   for (size_t i = 0; i < orders_.size(); ++i) {
     if (change.before[i] == change.after[i]) continue;
@@ -408,9 +440,20 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
 bool TableOrders::Stage(const Change* first, const Change* second, bool keep_mark,
                         bool wait_first) {
   if (mode_ != ShareMode::kShared) return false;
-  std::vector<IndexOrder::KeyMove> moves;
+  std::vector<IndexOrder::KeyMove>& moves = moves_;
   auto moves_of = [&](size_t i) {
     moves.clear();
+    // A record that leaves its (blank) key for the next appended record,
+    // which takes the same key: the entry is renumbered instead of removed
+    // and inserted again, one change of one page where the two sit side by
+    // side, as they do, no record number lying between them.
+    if (first != nullptr && second != nullptr && second->appended &&
+        second->recno > first->recno && first->before[i] && second->after[i] &&
+        first->before[i] != first->after[i] && *first->before[i] == *second->after[i]) {
+      moves.push_back({&*first->before[i], nullptr, first->recno, second->recno});
+      if (first->after[i]) moves.push_back({nullptr, &*first->after[i], first->recno});
+      return;
+    }
     for (const Change* c : {first, second}) {
       if (c == nullptr || c->before[i] == c->after[i]) continue;
       moves.push_back({c->before[i] ? &*c->before[i] : nullptr,
@@ -441,19 +484,30 @@ bool TableOrders::Stage(const Change* first, const Change* second, bool keep_mar
 
 Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
                                       const Change* pending) {
+  added_.recno = 0;
   if (mode_ != ShareMode::kShared || marked_.size() != orders_.size()) return false;
-  Result<Change> added = Keys(recno, nullptr, record);
-  if (!added.ok()) return added.status();
+  Status s = Keys(recno, nullptr, record, &added_);
+  if (!s.ok()) {
+    added_.recno = 0;
+    return s;
+  }
   // The caller holds the table's append lock: no index lock is waited for.
-  return Stage(pending, &*added, true, false);
+  if (!Stage(pending, &added_, true, false)) {
+    added_.recno = 0;
+    return false;
+  }
+  added_record_ = record;
+  return true;
 }
 
 Status TableOrders::EndStagedAppend(bool appended) {
   if (!appended) {
+    added_.recno = 0;
     for (Order& order : orders_) order.index->DropStaged();
     return Status::Ok();
   }
-  std::vector<Status> written(orders_.size());
+  std::vector<Status>& written = written_;
+  written.assign(orders_.size(), Status::Ok());
   for (size_t i = 0; i < orders_.size(); ++i) written[i] = orders_[i].index->WriteStaged();
   Status first;
   for (size_t i = 0; i < orders_.size(); ++i) {
@@ -645,6 +699,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
 }
 
 Result<int> TableOrders::Create(const IndexCreateOptions& options) {
+  added_.recno = 0;  // the orders change
   if (mode_ == ShareMode::kReadOnly) {
     return Status::AccessDenied(dbf_.path().string() + ": opened read-only");
   }
@@ -742,6 +797,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
 }
 
 Status TableOrders::Reindex() {
+  added_.recno = 0;  // every key is made anew
   if (mode_ == ShareMode::kExclusive) {
     if (engine_ == TableEngine::kDbfNtx) {
       for (size_t i = 0; i < orders_.size(); ++i) {
@@ -919,6 +975,7 @@ Status TableOrders::WriteOut() {
 }
 
 void TableOrders::CloseAll() {
+  added_.recno = 0;
   marked_.clear();
   orders_.clear();
   ntx_.clear();

@@ -90,6 +90,9 @@ class TableOrders {
     std::vector<std::optional<std::string>> before, after;  // per order; nullopt: not in it
   };
   Result<Change> Keys(RecNo recno, const std::string* before, const std::string& after) const;
+  // The same into `change`, whose buffers are reused.
+  Status Keys(RecNo recno, const std::string* before, const std::string& after,
+              Change* change) const;
 
   // Marks every order as changing (change_slots.h): a new record is about
   // to be written. Update() or AbandonAppend() ends the marks.
@@ -148,8 +151,11 @@ class TableOrders {
   void CloseAll();
 
  private:
-  // The key of the record in `order`, or why it cannot be made.
-  Result<std::optional<std::string>> KeyFor(const Order& order, const RecordView& view) const;
+  // The key of the record in `order` into `out`; false when FOR excludes it.
+  Result<bool> KeyInto(const Order& order, const RecordView& record, std::string* out) const;
+  // The key of the record in `order` into `key` (nullopt: not in it), or why
+  // it cannot be made.
+  Status KeyFor(const Order& order, const RecordView& view, std::optional<std::string>* key) const;
   // Stages `first` and then `second` (either may be nullptr) in every
   // order they change; see the .cpp.
   bool Stage(const Change* first, const Change* second, bool keep_mark, bool wait_first);
@@ -182,6 +188,12 @@ class TableOrders {
   std::vector<OpenCdx> cdx_;
   std::vector<Order> orders_;
   std::vector<IndexOrder*> marked_;  // orders this area keeps marked as changing
+  std::vector<IndexOrder::KeyMove> moves_;  // scratch of Stage
+  std::vector<Status> written_;              // scratch of EndStagedAppend
+  // The keys StageAppend staged for the new record (recno 0: none, or no
+  // longer its keys), and the record they were made of.
+  Change added_;
+  std::string added_record_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
 };
 

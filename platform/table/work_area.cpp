@@ -195,10 +195,9 @@ Status WorkArea::FlushRecord(bool carry_marks) {
   if (!dirty_) return Status::Ok();
   // Every key first: one that cannot be made refuses the change before
   // anything is written.
-  Result<TableOrders::Change> keys =
-      orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_);
-  if (!keys.ok()) return RefuseChange(keys.status());
-  return WriteRecord(*keys, carry_marks);
+  Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_);
+  if (!keys.ok()) return RefuseChange(keys);
+  return WriteRecord(keys_, carry_marks);
 }
 
 Status WorkArea::WriteRecord(const TableOrders::Change& change, bool carry_marks) {
@@ -727,12 +726,11 @@ Status WorkArea::AppendBlank() {
   // Shared, a pending change of the record the area stands on goes out with
   // the new record, under the append lock and in one change of each order
   // (its key and the new record's blank one): one index lock for both.
-  std::optional<TableOrders::Change> pending;
+  TableOrders::Change* pending = nullptr;
   if (shared && dirty_) {
-    Result<TableOrders::Change> keys =
-        orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_);
-    if (!keys.ok()) return RefuseChange(keys.status());
-    pending = std::move(*keys);
+    Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_);
+    if (!keys.ok()) return RefuseChange(keys);
+    pending = &keys_;
   } else {
     // The orders' marks of this flush stay for the append that follows.
     Status s = FlushRecord(true);
@@ -768,7 +766,7 @@ Status WorkArea::AppendBlank() {
             header().header_length + uint64_t{recno_ - 1} * header().record_length,
             header().record_length);
       }
-      keyed = count.ok() ? orders_->StageAppend(*count + 1, blank, pending ? &*pending : nullptr)
+      keyed = count.ok() ? orders_->StageAppend(*count + 1, blank, pending)
                          : Result<bool>(false);
       if (keyed.ok()) return Status::Ok();
       (void)dbf_->file().Unlock(scheme.append_offset, 1);
@@ -780,7 +778,7 @@ Status WorkArea::AppendBlank() {
       // waiting for its locks, and the append follows as without one.
       (void)dbf_->file().Unlock(scheme.append_offset, 1);
       s = WriteRecord(*pending, true);
-      pending.reset();
+      pending = nullptr;
       if (s.ok()) s = lock_and_stage();
     }
     if (!s.ok()) {

@@ -214,6 +214,8 @@ class WorkArea {
   std::string original_;  // as last read or written: the keys the orders hold
   bool dirty_ = false;
   bool new_record_ = false;  // appended; its keys are not in the orders yet
+  // The keys of the change being written, kept for their buffers.
+  TableOrders::Change keys_;
 
   int order_ = 0;
   bool order_positioned_ = false;  // the controlling order stands on recno_

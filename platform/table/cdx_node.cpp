@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/table/big_buffer.h"
@@ -96,6 +97,12 @@ size_t EntryTableBytes(const Node& node, size_t begin, size_t end) {
   RecNo max_recno = 0;
   for (size_t i = begin; i < end; ++i) max_recno = std::max(max_recno, node.recnos[i]);
   return (end - begin) * static_cast<size_t>(LayoutFor(node.key_length, max_recno).entry_bytes);
+}
+
+// Whether a leaf whose record field is `recno_bits` wide under `mask` holds
+// record number `recno`.
+bool RecnoFits(RecNo recno, uint32_t mask, int recno_bits) {
+  return recno != 0 && (recno & ~mask) == 0 && (recno_bits >= 32 || (recno >> recno_bits) == 0);
 }
 
 }  // namespace
@@ -345,7 +352,7 @@ bool RenumberLeafEntry(const uint8_t* page, size_t count, size_t i, RecNo recno,
   }
   const uint32_t recno_mask = Get32(page + 14);
   const int entry_bytes = page[23];
-  if (entry_bytes < 1 || entry_bytes > 8 || (recno & ~recno_mask) != 0 ||
+  if (entry_bytes < 1 || entry_bytes > 8 || !RecnoFits(recno, recno_mask, page[20]) ||
       kLeafHeaderSize + count * entry_bytes > kPageSize) {
     return false;
   }
@@ -355,6 +362,103 @@ bool RenumberLeafEntry(const uint8_t* page, size_t count, size_t i, RecNo recno,
   for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
   v = (v & ~uint64_t{recno_mask}) | recno;
   for (int b = 0; b < entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+  return true;
+}
+
+bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill,
+                         uint8_t* out) {
+  const size_t count = leaf.count();  // entries after the insert
+  if (!leaf.leaf() || (Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) + size_t{1} != count ||
+      i >= count) {
+    return false;
+  }
+  const uint32_t recno_mask = Get32(page + 14);
+  const uint32_t dup_mask = page[18], trail_mask = page[19];
+  const int recno_bits = page[20], dup_bits = page[21], trail_bits = page[22];
+  const int entry_bytes = page[23];
+  const int klen = leaf.key_length;
+  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 ||
+      recno_bits + dup_bits + trail_bits > entry_bytes * 8 ||
+      !RecnoFits(leaf.recnos[i], recno_mask, recno_bits)) {
+    return false;
+  }
+  auto read_entry = [&](size_t j) {
+    const uint8_t* e = page + kLeafHeaderSize + j * entry_bytes;
+    uint64_t v = 0;
+    for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    return v;
+  };
+  auto stored_of = [&](uint64_t v) {
+    const int dup = static_cast<int>((v >> recno_bits) & dup_mask);
+    const int trail = static_cast<int>((v >> (recno_bits + dup_bits)) & trail_mask);
+    return klen - dup - trail;
+  };
+  // Key bytes of the entries before the new one, which keep their place.
+  size_t above = 0;
+  for (size_t j = 0; j < i; ++j) above += static_cast<size_t>(stored_of(read_entry(j)));
+  const size_t old_count = count - 1;
+  const size_t old_table_end = kLeafHeaderSize + old_count * entry_bytes;
+  const size_t old_key_end = old_table_end + Get16(page + 12);
+  if (old_key_end > kPageSize) return false;
+  // The new entry and the one after it, whose shared prefix may change.
+  auto encode = [&](size_t j, int* stored) -> std::optional<uint64_t> {
+    const std::string_view k = leaf.key(j);
+    const int trail = TrailingFill(k, fill);
+    const int dup = j == 0 ? 0 : std::min(SharedPrefix(leaf.key(j - 1), k), klen - trail);
+    if (static_cast<uint32_t>(dup) > dup_mask || static_cast<uint32_t>(trail) > trail_mask) {
+      return std::nullopt;
+    }
+    *stored = klen - dup - trail;
+    return static_cast<uint64_t>(leaf.recnos[j]) | (static_cast<uint64_t>(dup) << recno_bits) |
+           (static_cast<uint64_t>(trail) << (recno_bits + dup_bits));
+  };
+  int new_stored = 0, next_stored = 0, next_old_stored = 0;
+  const std::optional<uint64_t> new_entry = encode(i, &new_stored);
+  if (!new_entry) return false;
+  std::optional<uint64_t> next_entry;
+  if (i + 1 < count) {
+    next_old_stored = stored_of(read_entry(i));
+    next_entry = encode(i + 1, &next_stored);
+    if (!next_entry) return false;
+  }
+  if (kPageSize - old_key_end < above + static_cast<size_t>(next_old_stored)) return false;
+  // Key bytes of the entries after those two, which move down as a block.
+  const size_t moved_keys = kPageSize - above - next_old_stored - old_key_end;
+  const size_t table_end = old_table_end + entry_bytes;
+  const size_t shrink = static_cast<size_t>(new_stored + next_stored);
+  if (old_key_end + next_old_stored < table_end + shrink) return false;  // does not fit
+  const size_t key_end = old_key_end + next_old_stored - shrink;
+  std::memcpy(out, page, kLeafHeaderSize);
+  Put16(out, leaf.attributes);
+  Put16(out + 2, static_cast<uint16_t>(count));
+  Put32(out + 4, leaf.left);
+  Put32(out + 8, leaf.right);
+  Put16(out + 12, static_cast<uint16_t>(key_end - table_end));
+  uint8_t* entries = out + kLeafHeaderSize;
+  std::memcpy(entries, page + kLeafHeaderSize, i * entry_bytes);
+  auto put_entry = [&](size_t j, uint64_t v) {
+    for (int b = 0; b < entry_bytes; ++b) entries[j * entry_bytes + b] = static_cast<uint8_t>(v >> (8 * b));
+  };
+  put_entry(i, *new_entry);
+  if (next_entry) {
+    put_entry(i + 1, *next_entry);
+    std::memcpy(entries + (i + 2) * entry_bytes, page + kLeafHeaderSize + (i + 1) * entry_bytes,
+                (old_count - i - 1) * entry_bytes);
+  }
+  std::memset(out + table_end, 0, key_end - table_end);
+  // Key bytes grow downwards: those of the entries before, the new one's,
+  // the next one's, then the rest as they were.
+  size_t at = kPageSize - above;
+  std::memcpy(out + at, page + at, above);
+  const std::string_view k = leaf.key(i);
+  at -= new_stored;
+  std::memcpy(out + at, k.data() + (klen - new_stored - TrailingFill(k, fill)), new_stored);
+  if (next_entry) {
+    const std::string_view n = leaf.key(i + 1);
+    at -= next_stored;
+    std::memcpy(out + at, n.data() + (klen - next_stored - TrailingFill(n, fill)), next_stored);
+    std::memcpy(out + key_end, page + old_key_end, moved_keys);
+  }
   return true;
 }
 

@@ -82,6 +82,14 @@ void EraseLeafEntry(Node* leaf, size_t i, char fill);
 // `recno`.
 bool RenumberLeafEntry(const uint8_t* page, size_t count, size_t i, RecNo recno, uint8_t* out);
 
+// Writes to `out` the leaf `leaf` from `page`, the leaf before entry `i`
+// was inserted into it: the entries around the new one are encoded, the
+// others copied with their key bytes. What EncodeNode writes when the
+// layout of `page` is the one it picks. False, with `out` undefined, when
+// `page` is no such leaf, or its layout cannot hold the new entry.
+bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill,
+                         uint8_t* out);
+
 // Encodes the node into `page` (kPageSize bytes).
 // REQUIRES: NodeFits(node, fill).
 void EncodeNode(const Node& node, char fill, uint8_t* page);

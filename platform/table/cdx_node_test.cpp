@@ -141,6 +141,79 @@ TEST(CdxNodeTest, LeafSizeFollowsInsertsAndErases) {
   }
 }
 
+// A leaf written from its last bytes after one insert or one renumbered
+// entry is what encoding it whole writes, whenever the layout holds: keys
+// of any bytes and length, any fill, record numbers up to 32 bits.
+TEST(CdxNodeTest, OneChangeFromTheLastBytesIsTheWholeEncoding) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  int inserts = 0, renumbers = 0;
+  for (int round = 0; round < 400; ++round) {
+    const char fill = rng() % 2 == 0 ? ' ' : '\0';
+    Node leaf;
+    leaf.key_length = 1 + static_cast<int>(rng() % (rng() % 4 == 0 ? 240 : 30));
+    const RecNo recno_limit = rng() % 3 == 0 ? 0xFFFFFFFFu : 1u << (4 + rng() % 24);
+    auto random_key = [&] {
+      std::string key(leaf.key_length, fill);
+      const size_t len = rng() % (leaf.key_length + 1);
+      const size_t alphabet = rng() % 2 == 0 ? 4 : 256;
+      for (size_t i = 0; i < len; ++i) {
+        key[i] = alphabet == 4 ? "AB \0"[rng() % 4] : static_cast<char>(rng() % 256);
+      }
+      return key;
+    };
+    auto random_recno = [&] { return 1 + static_cast<RecNo>(rng() % recno_limit); };
+    const size_t want = rng() % 60;
+    while (leaf.count() < want) {
+      leaf.Insert(rng() % (leaf.count() + 1), random_key(), random_recno(), 0);
+      if (!NodeFits(leaf, fill)) {
+        leaf.Erase(leaf.count() - 1);
+        break;
+      }
+    }
+    if (leaf.count() == 0) continue;
+    uint8_t before[kPageSize], whole[kPageSize], one[kPageSize];
+    EncodeNode(leaf, fill, before);
+    Node changed = leaf;
+    const size_t at = rng() % (leaf.count() + 1);
+    const bool insert = rng() % 2 == 0;
+    if (insert) {
+      InsertLeafEntry(&changed, at, random_key(), random_recno(), fill);
+    } else {
+      changed.recnos[at % leaf.count()] = random_recno();
+    }
+    if (!NodeFits(changed, fill)) continue;
+    EncodeNode(changed, fill, whole);
+    const bool written = insert ? InsertIntoLeafImage(before, changed, at, fill, one)
+                                : RenumberLeafEntry(before, changed.count(), at % leaf.count(),
+                                                    changed.recnos[at % leaf.count()], one);
+    if (whole[23] != before[23]) continue;  // a wider entry: encoded whole
+    ASSERT_TRUE(written) << round;
+    ASSERT_EQ(0, std::memcmp(whole, one, kPageSize)) << round << (insert ? " insert" : " renumber");
+    ++(insert ? inserts : renumbers);
+  }
+  EXPECT_GT(inserts, 50);
+  EXPECT_GT(renumbers, 50);
+}
+
+// A leaf whose record bits cannot hold the new number is refused, not cut.
+TEST(CdxNodeTest, OneChangeRefusesARecordNumberTheLayoutCannotHold) {
+  Node leaf;
+  leaf.attributes = kAttrLeaf;
+  leaf.key_length = 10;
+  leaf.Insert(0, "A         ", 5, 0);
+  leaf.Insert(1, "B         ", 6, 0);
+  uint8_t before[kPageSize], out[kPageSize];
+  EncodeNode(leaf, ' ', before);
+  EXPECT_FALSE(RenumberLeafEntry(before, 2, 1, 1u << 20, out));
+  EXPECT_FALSE(RenumberLeafEntry(before, 2, 1, 0, out));
+  Node grown = leaf;
+  InsertLeafEntry(&grown, 1, "AB        ", 1u << 20, ' ');
+  EXPECT_FALSE(InsertIntoLeafImage(before, grown, 1, ' ', out));
+  EXPECT_FALSE(InsertIntoLeafImage(before, leaf, 1, ' ', out));  // nothing was inserted
+}
+
 // The leaves of a tree from left to right.
 std::vector<std::string> LeafPages(const std::string& file, uint32_t root, int key_length) {
   uint32_t page = root;

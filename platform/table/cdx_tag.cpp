@@ -553,7 +553,7 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
 
 void CdxTag::MarkDirty(uint32_t page) {
   CachedNode& c = *cache_.at(page);
-  c.renumbered = CachedNode::kNotRenumbered;
+  c.one_change = CachedNode::OneChange::kNone;
   if (!c.dirty) {
     c.dirty = true;
     dirty_.push_back(page);
@@ -585,18 +585,31 @@ Status CdxTag::WriteBack() {
     CachedNode& c = *cache_.at(page);
     uint8_t* bytes = buffer.data() + i * kPageSize;
     auto raw = blocks_.find(page / kReadBlock);
+    if (raw == blocks_.end() && page % kReadBlock == 0 && raw_bytes_ + kReadBlock <= kReadBudget) {
+      // The first page of a block not read yet, most likely a new one at the
+      // end of the file: its bytes start the block.
+      raw = blocks_.emplace(page / kReadBlock,
+                            Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0}).first;
+      raw_bytes_ += kReadBlock;
+    }
     const uint8_t* before = raw != blocks_.end() && raw->second.size >= page % kReadBlock + kPageSize
                                 ? raw->second.bytes.get() + page % kReadBlock
                                 : nullptr;
-    if (c.renumbered == CachedNode::kNotRenumbered || before == nullptr ||
-        !cdx::RenumberLeafEntry(before, c.node.count(), c.renumbered,
-                                c.node.recnos[c.renumbered], bytes)) {
-      cdx::EncodeNode(c.node, fill_, bytes);
+    bool written = false;
+    if (before != nullptr && c.one_change == CachedNode::OneChange::kRenumbered) {
+      written = cdx::RenumberLeafEntry(before, c.node.count(), c.changed_at,
+                                       c.node.recnos[c.changed_at], bytes);
+    } else if (before != nullptr && c.one_change == CachedNode::OneChange::kInserted) {
+      written = cdx::InsertIntoLeafImage(before, c.node, c.changed_at, fill_, bytes);
     }
-    c.renumbered = CachedNode::kNotRenumbered;
+    if (!written) cdx::EncodeNode(c.node, fill_, bytes);
+    c.one_change = CachedNode::OneChange::kNone;
     if (raw != blocks_.end()) {
-      if (raw->second.size >= page % kReadBlock + kPageSize) {
+      if (raw->second.size >= page % kReadBlock) {
+        // A new page right after the bytes read grows the block: the next
+        // change of that page starts from these bytes.
         std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, kPageSize);
+        raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + kPageSize);
       } else {
         raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
         blocks_.erase(raw);
@@ -1313,9 +1326,20 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     }
     leaf = &cache_.at(path.back().page)->node;
   }
+  const uint32_t page = path.back().page;
+  const bool was_clean = !cache_.at(page)->dirty;
   cdx::InsertLeafEntry(leaf, i, padded, recno, fill_);
+  const size_t count = leaf->count();
   ++generation_;
-  return Settle(path, path.size() - 1, i);
+  s = Settle(path, path.size() - 1, i);
+  if (!s.ok()) return s;
+  // Still the same leaf, not split, and changed in nothing else.
+  CachedNode* c = cache_.find(page);
+  if (was_clean && c != nullptr && c->node.count() == count) {
+    c->one_change = CachedNode::OneChange::kInserted;
+    c->changed_at = i;
+  }
+  return Status::Ok();
 }
 
 Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
@@ -1351,7 +1375,10 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   if (!s.ok()) return s;
   // Still the same leaf, not split, and changed in nothing else.
   c = cache_.find(page);
-  if (was_clean && c != nullptr && c->node.count() == count) c->renumbered = i;
+  if (was_clean && c != nullptr && c->node.count() == count) {
+    c->one_change = CachedNode::OneChange::kRenumbered;
+    c->changed_at = i;
+  }
   return Status::Ok();
 }
 

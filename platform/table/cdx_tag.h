@@ -197,11 +197,12 @@ class CdxTag final : public IndexOrder {
     Node node;
     bool dirty = false;
     bool fresh = false;  // a new page: written before the old pages that point at it
-    // A leaf whose one change since its bytes in blocks_ is the record
-    // number of this entry (RenumberLocked): written by changing those
-    // bytes, not by encoding the leaf anew. kNotRenumbered otherwise.
-    static constexpr size_t kNotRenumbered = SIZE_MAX;
-    size_t renumbered = kNotRenumbered;
+    // A leaf whose one change since its bytes in blocks_ is the entry at
+    // `changed_at`, renumbered (RenumberLocked) or inserted: written from
+    // those bytes, the entries around it encoded, not the whole leaf.
+    enum class OneChange : uint8_t { kNone, kRenumbered, kInserted };
+    OneChange one_change = OneChange::kNone;
+    size_t changed_at = 0;
   };
 
   Status Begin(bool write);
@@ -330,7 +331,7 @@ class CdxTag final : public IndexOrder {
       std::unique_ptr<CachedNode> c = std::move(spare_.back());
       spare_.pop_back();
       c->dirty = c->fresh = false;
-      c->renumbered = CachedNode::kNotRenumbered;
+      c->one_change = CachedNode::OneChange::kNone;
       Node& n = c->node;
       n.attributes = cdx::kAttrLeaf;
       n.left = n.right = cdx::kNoPage;

@@ -13,9 +13,14 @@ constexpr uint64_t kWriteBackBytes = 1024 * 1024;
 constexpr uint64_t kPageBytes = 4096;
 
 void StampToday(DbfHeader& h) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  // The time zone rules are walked once a second, not on every append.
+  thread_local std::time_t last = -1;
+  thread_local std::tm tm{};
+  const std::time_t now = std::time(nullptr);
+  if (now != last) {
+    localtime_r(&now, &tm);
+    last = now;
+  }
   h.update_year = tm.tm_year + 1900;
   h.update_month = tm.tm_mon + 1;
   h.update_day = tm.tm_mday;
@@ -205,24 +210,27 @@ Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
 }
 
 Status DbfFile::WriteCount(uint32_t count) {
-  DbfHeader h = header_;
-  h.record_count = count;
-  StampToday(h);
-  Status s = file_.WriteAt(0, EncodeDbfHeaderPrefix(h));
-  if (s.ok()) {
-    header_.record_count = count;
-    header_.update_year = h.update_year;
-    header_.update_month = h.update_month;
-    header_.update_day = h.update_day;
+  // In header_ itself, put back when the write fails: a copy would copy
+  // every field descriptor.
+  const uint32_t old_count = header_.record_count;
+  const int year = header_.update_year, month = header_.update_month, day = header_.update_day;
+  header_.record_count = count;
+  StampToday(header_);
+  Status s = file_.WriteAt(0, EncodeDbfHeaderPrefix(header_));
+  if (!s.ok()) {
+    header_.record_count = old_count;
+    header_.update_year = year;
+    header_.update_month = month;
+    header_.update_day = day;
   }
   return s;
 }
 
-Result<RecNo> DbfFile::Append(std::string_view record) {
+Result<RecNo> DbfFile::Append(std::string_view record, std::optional<uint32_t> known_count) {
   if (record.size() != header_.record_length) {
     return Status::InvalidArgument(path().string() + ": record of wrong length");
   }
-  Result<uint32_t> count = RefreshCount();
+  Result<uint32_t> count = known_count ? Result<uint32_t>(*known_count) : RefreshCount();
   if (!count.ok()) return count.status();
   const RecNo recno = *count + 1;
   if (buffered()) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,8 +81,10 @@ class DbfFile {
   // REQUIRES: record.size() == header().record_length, recno within the table.
   Status WriteRecord(RecNo recno, std::string_view record);
   // Writes `record` after the last record on disk, then the header count.
+  // With `count`, the record count the caller read under the append lock
+  // it still holds (RefreshCount), not read again.
   // REQUIRES: when shared, the caller holds the table's append lock.
-  Result<RecNo> Append(std::string_view record);
+  Result<RecNo> Append(std::string_view record, std::optional<uint32_t> count = std::nullopt);
   // Sets table flags (byte 28), e.g. kDbfFlagStructuralCdx once the table
   // has its own CDX, so that FoxPro programs open it with the table.
   Status AddTableFlags(uint8_t flags);

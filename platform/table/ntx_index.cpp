@@ -427,6 +427,9 @@ class NtxIndex final : public IndexOrder {
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
   Status RenumberLocked(std::string_view key, RecNo from, RecNo to);
+  // Puts the stack on the entry (key, recno) along the path of the entry
+  // renumbered last, when that path still leads there; false otherwise.
+  bool RenumberedPath(std::string_view key, RecNo recno);
   // The entry that follows the one the stack stands on; nullptr at the end.
   Result<const uint8_t*> Successor();
   Status FixUnderflow(std::vector<Frame>& path);
@@ -469,6 +472,7 @@ class NtxIndex final : public IndexOrder {
   std::vector<uint32_t> dirty_order_;   // changed pages, children before parents
   std::vector<uint8_t> carry_, items_;  // scratch items of a split
   std::vector<Frame> path_;             // scratch path of a change
+  std::vector<Frame> renumbered_path_;  // the stack on the entry renumbered last
   std::vector<uint8_t> read_buffer_;
   bool read_whole_ = false;  // an exclusive index reads its whole file once
   uint64_t generation_ = 0;  // bumped whenever cached pages may differ
@@ -1679,11 +1683,35 @@ Result<const uint8_t*> NtxIndex::Successor() {
 // Remove (key, from) and Insert (key, to) in one step where (key, to)
 // belongs right where (key, from) stands: the entry's record number
 // changes in place, one page instead of two changes of the tree.
+bool NtxIndex::RenumberedPath(std::string_view key, RecNo recno) {
+  const std::vector<Frame>& path = renumbered_path_;
+  if (path.empty() || path[0].page != root_) return false;
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  for (size_t level = 0; level < path.size(); ++level) {
+    const Page* page = pages_.Find(path[level].page);
+    if (page == nullptr) return false;
+    const uint8_t* p = page->data;
+    const int i = path[level].idx;
+    if (level + 1 < path.size()) {
+      if (i < 0 || i > Count(p) || IsLeaf(p) || Child(p, i) != path[level + 1].page) return false;
+    } else if (i < 0 || i >= Count(p) || CompareItem(Item(p, i), k, recno) != 0) {
+      return false;
+    }
+  }
+  stack_ = path;
+  stack_generation_ = generation_;
+  walk_pages_ = 0;
+  return true;
+}
+
 Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
-  bool exact = false;
-  Result<bool> at = FindEntry(key, from, &exact);
-  if (!at.ok()) return at.status();
+  // The next append renumbers the same entry again: its path is known.
+  bool exact = RenumberedPath(key, from);
+  if (!exact) {
+    Result<bool> at = FindEntry(key, from, &exact);
+    if (!at.ok()) return at.status();
+  }
   if (exact) {
     Result<const uint8_t*> next = Successor();
     if (!next.ok()) return next.status();
@@ -1694,6 +1722,7 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
       if (!page.ok()) return page.status();
       MarkDirty(stack_.back().page, *page);
       Put32(Item((*page)->data, stack_.back().idx) + 4, to);
+      renumbered_path_ = stack_;
       return Status::Ok();
     }
   }

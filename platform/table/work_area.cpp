@@ -798,7 +798,8 @@ Status WorkArea::AppendBlank() {
       dirty_ = false;
       new_record_ = false;
     }
-    recno = dbf_->Append(blank);
+    // The count read under the append lock still holds.
+    recno = count.ok() ? dbf_->Append(blank, *count) : dbf_->Append(blank);
     if (*keyed) {
       appended_with_keys = recno.ok() && *recno == *count + 1;
       after_append = orders_->EndStagedAppend(appended_with_keys);

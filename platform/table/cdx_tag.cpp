@@ -73,6 +73,7 @@ Result<uint32_t> AllocPages(Shared* shared, uint32_t count) {
     Result<uint64_t> size = shared->file.Size();
     if (!size.ok()) return size.status();
     shared->next_page = (*size + kPageSize - 1) / kPageSize * kPageSize;
+    shared->end_seen = *size;
   }
   const uint64_t page = shared->next_page;
   if (page + uint64_t{count} * kPageSize > 0xFFFFFE00u) {
@@ -563,8 +564,46 @@ void CdxTag::MarkDirty(uint32_t page) {
 // Children before parents: new pages first, then changed leaves, then
 // changed interior nodes, the header last. A crash in between leaves the old
 // tree reachable, or a tree that a rebuild of the tag repairs.
+void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
+  auto raw = blocks_.find(page / kReadBlock);
+  if (raw == blocks_.end() && page % kReadBlock == 0 && raw_bytes_ + kReadBlock <= kReadBudget) {
+    // The first page of a block not read yet, most likely a new one at the
+    // end of the file: its bytes start the block.
+    raw = blocks_.emplace(page / kReadBlock,
+                          Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0}).first;
+    raw_bytes_ += kReadBlock;
+  }
+  if (raw == blocks_.end()) return;
+  if (raw->second.size >= page % kReadBlock) {
+    // A page right after the bytes read grows the block: the next change of
+    // that page starts from these bytes.
+    std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, kPageSize);
+    raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + kPageSize);
+  } else {
+    raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
+    blocks_.erase(raw);
+  }
+}
+
+bool CdxTag::WriteNewPage(uint32_t page) {
+  if (shared_->next_page == 0 || page < shared_->end_seen || page >= shared_->next_page) {
+    return false;
+  }
+  CachedNode& c = *cache_.at(page);
+  if (!c.dirty) return false;
+  uint8_t bytes[kPageSize];
+  cdx::EncodeNode(c.node, fill_, bytes);
+  if (!shared_->file.WriteAt(page, bytes, kPageSize).ok()) return false;
+  KeepPageBytes(page, bytes);
+  c.dirty = false;
+  c.fresh = false;
+  c.one_change = CachedNode::OneChange::kNone;
+  written_early_ = true;
+  return true;
+}
+
 Status CdxTag::WriteBack() {
-  if (dirty_.empty() && !header_dirty_ && freed_.empty()) return Status::Ok();
+  if (dirty_.empty() && !header_dirty_ && freed_.empty() && !written_early_) return Status::Ok();
   auto rank = [this](uint32_t page) {
     const CachedNode& c = *cache_.at(page);
     return (c.node.leaf() ? 0 : 2) + (c.fresh ? 0 : 1);
@@ -585,13 +624,6 @@ Status CdxTag::WriteBack() {
     CachedNode& c = *cache_.at(page);
     uint8_t* bytes = buffer.data() + i * kPageSize;
     auto raw = blocks_.find(page / kReadBlock);
-    if (raw == blocks_.end() && page % kReadBlock == 0 && raw_bytes_ + kReadBlock <= kReadBudget) {
-      // The first page of a block not read yet, most likely a new one at the
-      // end of the file: its bytes start the block.
-      raw = blocks_.emplace(page / kReadBlock,
-                            Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0}).first;
-      raw_bytes_ += kReadBlock;
-    }
     const uint8_t* before = raw != blocks_.end() && raw->second.size >= page % kReadBlock + kPageSize
                                 ? raw->second.bytes.get() + page % kReadBlock
                                 : nullptr;
@@ -604,17 +636,7 @@ Status CdxTag::WriteBack() {
     }
     if (!written) cdx::EncodeNode(c.node, fill_, bytes);
     c.one_change = CachedNode::OneChange::kNone;
-    if (raw != blocks_.end()) {
-      if (raw->second.size >= page % kReadBlock) {
-        // A new page right after the bytes read grows the block: the next
-        // change of that page starts from these bytes.
-        std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, kPageSize);
-        raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + kPageSize);
-      } else {
-        raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
-        blocks_.erase(raw);
-      }
-    }
+    KeepPageBytes(page, bytes);
     c.dirty = false;
     c.fresh = false;
   }
@@ -629,7 +651,8 @@ Status CdxTag::WriteBack() {
                               (end - run) * kPageSize);
     run = end;
   }
-  const bool wrote = !dirty_.empty() || header_dirty_ || !freed_.empty();
+  const bool wrote = !dirty_.empty() || header_dirty_ || !freed_.empty() || written_early_;
+  written_early_ = false;
   dirty_.clear();
   if (s.ok() && header_dirty_) {
     if (header_offset_ == 0) {
@@ -1091,6 +1114,11 @@ Status CdxTag::Stage(const KeyMove* moves, size_t count, bool wait) {
 void CdxTag::ReadyStaged() {
   if (!staged_) return;
   TableFile& file = shared_->file;
+  // New pages past the end go now, growing the file: nothing points at
+  // them before the burst, which would otherwise wait for the growth.
+  dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),
+                              [this](uint32_t page) { return WriteNewPage(page); }),
+               dirty_.end());
   for (uint32_t page : dirty_) file.PrepareWrite(page, kPageSize);
   for (uint32_t page : freed_) file.PrepareWrite(page, kPageSize);
   if (header_dirty_) file.PrepareWrite(header_offset_, 12);

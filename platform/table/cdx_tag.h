@@ -36,6 +36,9 @@ struct Shared {
   // End of the file including pages handed out but not yet written; 0 until
   // known. Shared files ask the file again in every changing operation.
   uint64_t next_page = 0;
+  // The file's size when next_page was last asked: pages from there up to
+  // next_page are new, past the end of the file.
+  uint64_t end_seen = UINT64_MAX;
   // The file's change mark, as last read or written: bytes 4-7 of the file
   // header, the head of the file's free-page list, and bytes 8-11, a change
   // count that every locked change of any tag moves before the lock goes.
@@ -210,6 +213,7 @@ class CdxTag final : public IndexOrder {
     cache_.clear();
     blocks_.clear();
     dirty_.clear();
+    written_early_ = false;
     cache_bytes_ = 0;
     raw_bytes_ = 0;
     ++generation_;
@@ -224,6 +228,12 @@ class CdxTag final : public IndexOrder {
   Result<Node*> Fetch(uint32_t page);
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
+  // Keeps `bytes`, just written as `page`, as the page's bytes in blocks_.
+  void KeepPageBytes(uint32_t page, const uint8_t* bytes);
+  // Writes a changed page that is new past the end of the file at once
+  // (nothing points at it yet); false when it is no such page or the write
+  // failed, and it stays changed.
+  bool WriteNewPage(uint32_t page);
   Status Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
   Result<std::optional<Pos>> Normalize(Pos pos);
   Status CountHop();
@@ -281,6 +291,7 @@ class CdxTag final : public IndexOrder {
   bool header_dirty_ = false;    // root changed: the tag header is written
   uint64_t seen_epoch_ = 0;      // Shared::epoch the cached pages belong to; 0: read again
   std::vector<uint32_t> freed_;  // pages the tree no longer uses, freed after the next write
+  bool written_early_ = false;   // WriteNewPage wrote pages of the running change
   // The descent's path, kept between calls: a seek then allocates nothing.
   std::vector<Step> path_;
   std::string padded_;  // PadKey's buffer

@@ -454,6 +454,9 @@ class NtxIndex final : public IndexOrder {
   uint32_t root_ = 0;
   uint32_t free_head_ = 0;
   uint64_t file_end_ = 0;      // where the next appended page goes; 0 when unknown
+  // The file's size when file_end_ was last asked under the write lock:
+  // pages from here on are new, past the end. UINT64_MAX when not asked.
+  uint64_t grown_from_ = UINT64_MAX;
   bool header_dirty_ = false;  // root or free list changed in memory
   bool marked_ = false;        // the "change in progress" mark is on disk
   Status broken_;              // a change failed half-way: refuse further use
@@ -691,7 +694,10 @@ Status NtxIndex::RefreshHeader(bool write) {
     ++generation_;
   }
   // Others may have grown the file: its end is asked when a page is appended.
-  if (write) file_end_ = 0;
+  if (write) {
+    file_end_ = 0;
+    grown_from_ = UINT64_MAX;
+  }
   return Status::Ok();
 }
 
@@ -978,6 +984,7 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
       Result<uint64_t> size = file_.Size();
       if (!size.ok()) return size.status();
       file_end_ = std::max<uint64_t>((*size + kPageSize - 1) / kPageSize * kPageSize, kPageSize);
+      if (mode_ != ShareMode::kExclusive) grown_from_ = *size;
     }
     offset = static_cast<uint32_t>(file_end_);
     if (file_end_ + kPageSize > UINT32_MAX) return Corrupt("index file too large");
@@ -1510,7 +1517,18 @@ Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
 
 void NtxIndex::ReadyStaged() {
   if (!staged_) return;
-  for (uint32_t offset : dirty_order_) file_.PrepareWrite(offset, kPageSize);
+  for (uint32_t offset : dirty_order_) {
+    // A new page past the file's end goes now: nothing points at it before
+    // the burst, and growing the file then would make the burst wait.
+    if (offset >= grown_from_) {
+      Page* page = pages_.Find(offset);
+      if (page != nullptr && page->dirty && file_.WriteAt(offset, page->data, kPageSize).ok()) {
+        page->dirty = false;
+        continue;
+      }
+    }
+    file_.PrepareWrite(offset, kPageSize);
+  }
 }
 
 Status NtxIndex::WriteStaged() {

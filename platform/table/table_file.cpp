@@ -162,16 +162,17 @@ bool GuardedCopy(void* to, const void* from, size_t size) {
   return true;
 }
 
-// Writes the byte at `at` with the byte already there, which makes the map's
-// page writable (a fault of its own now, not in the writes that follow);
-// false when the map faulted.
+// Adds zero to the byte at `at`, which makes the map's page writable (a
+// fault of its own now, not in the writes that follow); false when the map
+// faulted. One locked write access: a load and a store of the byte took two
+// faults on a page not mapped yet, the load mapping it read-only first.
 bool GuardedTouch(char* at) {
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) return false;
   t_fault_jump = &jump;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   volatile char* p = at;
-  *p = *p;
+  __atomic_fetch_add(p, 0, __ATOMIC_RELAXED);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   t_fault_jump = nullptr;
   return true;
@@ -588,7 +589,12 @@ void TableFile::PrepareWrite(uint64_t offset, size_t size) {
         static_cast<ssize_t>(size)) {
       return;
     }
-    if (!MapCovers(offset + size)) return;
+    // The file now reaches this far: within the map, no need to ask it.
+    if (view_ != nullptr && offset + size <= view_span_) {
+      view_valid_ = std::max(view_valid_, offset + size);
+    } else if (!MapCovers(offset + size)) {
+      return;
+    }
   }
   if (view_ == nullptr) return;
   // One byte of the range in each of its pages, written with itself: a page

@@ -382,9 +382,15 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
       !RecnoFits(leaf.recnos[i], recno_mask, recno_bits)) {
     return false;
   }
+  const uint64_t entry_mask = entry_bytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * entry_bytes)) - 1;
   auto read_entry = [&](size_t j) {
     const uint8_t* e = page + kLeafHeaderSize + j * entry_bytes;
     uint64_t v = 0;
+    if (e + 8 <= page + kPageSize) {
+      static_assert(std::endian::native == std::endian::little);
+      std::memcpy(&v, e, 8);  // one load; the bytes past the entry are masked off
+      return v & entry_mask;
+    }
     for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
     return v;
   };

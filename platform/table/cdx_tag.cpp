@@ -1370,11 +1370,33 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   return Status::Ok();
 }
 
+bool CdxTag::RenumberedPath(std::string_view padded, RecNo recno) {
+  const std::vector<Step>& hint = renumbered_path_;
+  if (hint.empty() || hint[0].page != root_) return false;
+  for (size_t level = 0; level < hint.size(); ++level) {
+    const CachedNode* c = cache_.find(hint[level].page);
+    if (c == nullptr) return false;
+    const Node& n = c->node;
+    const size_t i = hint[level].index;
+    if (i >= n.count()) return false;
+    if (level + 1 < hint.size()) {
+      if (n.leaf() || n.children[i] != hint[level + 1].page) return false;
+    } else if (!n.leaf() || n.recnos[i] != recno || n.key(i) != padded) {
+      return false;
+    }
+  }
+  path_ = hint;
+  walk_hops_ = 0;
+  return true;
+}
+
 Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   if (key.size() > static_cast<size_t>(key_length_)) return InsertLocked(key, to);
   const std::string_view padded = PadKey(key);
   std::vector<Step>& path = path_;
-  Status s = Descend(padded, from, Target::kEntryLower, &path);
+  // The next append renumbers the same entry again: its path is known.
+  Status s;
+  if (!RenumberedPath(padded, from)) s = Descend(padded, from, Target::kEntryLower, &path);
   if (!s.ok()) return s;
   const size_t level = path.size() - 1;
   const uint32_t page = path[level].page;
@@ -1399,8 +1421,15 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   const size_t count = c->node.count();
   c->node.recnos[i] = to;
   ++generation_;
-  s = Settle(path, level, kNoPage);
-  if (!s.ok()) return s;
+  if (i + 1 < count && cdx::CountBits(to) <= cdx::CountBits(from)) {
+    // Entries as wide as before, and not the leaf's last, which its parent
+    // repeats: the leaf fits as it did, nothing above changes.
+    MarkDirty(page);
+  } else {
+    s = Settle(path, level, kNoPage);
+    if (!s.ok()) return s;
+  }
+  renumbered_path_ = path;
   // Still the same leaf, not split, and changed in nothing else.
   c = cache_.find(page);
   if (was_clean && c != nullptr && c->node.count() == count) {

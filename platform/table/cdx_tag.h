@@ -294,6 +294,11 @@ class CdxTag final : public IndexOrder {
   bool written_early_ = false;   // WriteNewPage wrote pages of the running change
   // The descent's path, kept between calls: a seek then allocates nothing.
   std::vector<Step> path_;
+  // The path to the entry renumbered last, which the next append renumbers.
+  std::vector<Step> renumbered_path_;
+  // Puts path_ on the entry (key, recno) along renumbered_path_ when that
+  // still leads there; false otherwise.
+  bool RenumberedPath(std::string_view padded, RecNo recno);
   std::string padded_;  // PadKey's buffer
 
   // Decoded pages by page number (offset / kPageSize), in chunks of 1024

@@ -448,6 +448,7 @@ class NtxIndex final : public IndexOrder {
   int half_ = 0;
   int first_slot_ = 0;
   uint8_t header_[kPageSize] = {};  // the header page as last read or written
+  bool header_on_disk_ = false;     // the file's header page holds header_
 
   uint16_t version_ = 0;
   uint32_t long_version_ = 0;  // our own wider copy of the counter: see ntx_format.h
@@ -571,11 +572,11 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
   root_ = root;
   free_head_ = free_head;
   std::memcpy(header_, h, kPageSize);
+  header_on_disk_ = true;
   return Status::Ok();
 }
 
 void NtxIndex::EncodeHeader(uint8_t* h, bool marked) const {
-  std::memcpy(h, header_, kPageSize);
   Put16(h + ntx::kOffVersion, version_);
   Put32(h + ntx::kOffLongVersion, long_version_);
   Put32(h + ntx::kOffRoot, root_);
@@ -589,14 +590,36 @@ void NtxIndex::EncodeHeader(uint8_t* h, bool marked) const {
 }
 
 Status NtxIndex::WriteHeader(bool marked) {
-  uint8_t h[kPageSize];
-  EncodeHeader(h, marked);
-  Status s = file_.WriteAt(0, h, kPageSize);
-  if (s.ok()) {
-    std::memcpy(header_, h, kPageSize);
-    marked_ = marked;
-    header_dirty_ = false;
+  // The bytes a change moves: the counter, root and free list in front, the
+  // wide counter and the mark at the back (the change slots between them
+  // as header_ holds them). Kept, to be put back should the write fail.
+  static_assert(ntx::kOffVersion == 2 && ntx::kOffRoot == 4 && ntx::kOffFree == 8 &&
+                ntx::kOffLongVersion == 1008 && ntx::kOffDirtyMark == 1016);
+  constexpr size_t kFront = 2, kFrontEnd = 12, kBack = 1008, kBackEnd = 1022;
+  uint8_t front_before[kFrontEnd - kFront], back_before[kBackEnd - kBack];
+  std::memcpy(front_before, header_ + kFront, sizeof front_before);
+  std::memcpy(back_before, header_ + kBack, sizeof back_before);
+  EncodeHeader(header_, marked);
+  Status s;
+  if (!header_on_disk_) {
+    s = file_.WriteAt(0, header_, kPageSize);
+  } else {
+    // The file holds the rest already. A mark counts only with the counter
+    // in front: a marked header goes back first, a clean one front first,
+    // so that in between the mark stands or the old header does.
+    auto front = [&] { return file_.WriteAt(kFront, header_ + kFront, kFrontEnd - kFront); };
+    auto back = [&] { return file_.WriteAt(kBack, header_ + kBack, kBackEnd - kBack); };
+    s = marked ? back() : front();
+    if (s.ok()) s = marked ? front() : back();
   }
+  header_on_disk_ = s.ok();
+  if (!s.ok()) {
+    std::memcpy(header_ + kFront, front_before, sizeof front_before);
+    std::memcpy(header_ + kBack, back_before, sizeof back_before);
+    return s;
+  }
+  marked_ = marked;
+  header_dirty_ = false;
   return s;
 }
 

@@ -947,11 +947,12 @@ TEST(NtxCrashTest, InterruptedSplitIsDetectedAndRecreateRepairs) {
   auto order = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(order, nullptr);
   // Inserts into one leaf until one splits. A change of one page writes the
-  // counter and the page; a split writes the marked header and then its
-  // pages, the second of which fails here.
+  // counter (the header's front and back) and the page; a split writes the
+  // marked header (back and front) and then its pages, the second of which
+  // fails here.
   Status s;
   for (RecNo r = 1000; r < 1000 + ntx::kPageSize && s.ok(); ++r) {
-    TableFile::FailNthWrite(3);
+    TableFile::FailNthWrite(4);
     s = order->Insert("10001", r);
     TableFile::FailNthWrite(0);
   }
@@ -1026,7 +1027,7 @@ TEST(NtxCrashTest, FailedSinglePageChangeLeavesTheOldTree) {
                   .ok());
   auto order = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(order, nullptr);
-  TableFile::FailNthWrite(2);  // the counter goes out, the page does not
+  TableFile::FailNthWrite(3);  // the counter goes out (front and back), the page does not
   EXPECT_FALSE(order->Insert("10003", 3).ok());
   TableFile::FailNthWrite(0);
   order.reset();

@@ -243,9 +243,8 @@ Result<RecNo> DbfFile::Append(std::string_view record, std::optional<uint32_t> k
     }
     return recno;
   }
-  std::string bytes;
-  bytes.reserve(record.size() + 1);
-  bytes.append(record);
+  std::string& bytes = append_bytes_;
+  bytes.assign(record);
   bytes.push_back(kDbfEndOfFile);
   // Count after record: see invariant (1).
   Status s = file_.WriteAt(RecordOffset(recno), bytes);

@@ -133,6 +133,7 @@ class DbfFile {
 
   // Exclusive files only.
   std::string pending_;           // appended records not yet written
+  std::string append_bytes_;      // an unbuffered append's record and end mark
   RecNo pending_first_ = 0;       // record number of pending_'s first record
   uint64_t written_back_ = 0;     // appended records before this are on their way to disk
   const char* mapped_ = nullptr;  // the file read through a map, owned by file_

@@ -589,13 +589,16 @@ void NtxIndex::EncodeHeader(uint8_t* h, bool marked) const {
   }
 }
 
+// The header bytes a change moves: the counter, root and free list in
+// front, the wide counter and the mark at the back (the change slots
+// between them).
+static_assert(ntx::kOffVersion == 2 && ntx::kOffRoot == 4 && ntx::kOffFree == 8 &&
+              ntx::kOffLongVersion == 1008 && ntx::kOffChangeSlots == 1012 &&
+              ntx::kOffDirtyMark == 1016);
+constexpr size_t kFront = 2, kFrontEnd = 12, kBack = 1008, kBackEnd = 1022;
+
 Status NtxIndex::WriteHeader(bool marked) {
-  // The bytes a change moves: the counter, root and free list in front, the
-  // wide counter and the mark at the back (the change slots between them
-  // as header_ holds them). Kept, to be put back should the write fail.
-  static_assert(ntx::kOffVersion == 2 && ntx::kOffRoot == 4 && ntx::kOffFree == 8 &&
-                ntx::kOffLongVersion == 1008 && ntx::kOffDirtyMark == 1016);
-  constexpr size_t kFront = 2, kFrontEnd = 12, kBack = 1008, kBackEnd = 1022;
+  // Kept, to be put back should the write fail.
   uint8_t front_before[kFrontEnd - kFront], back_before[kBackEnd - kBack];
   std::memcpy(front_before, header_ + kFront, sizeof front_before);
   std::memcpy(back_before, header_ + kBack, sizeof back_before);
@@ -704,6 +707,23 @@ Status NtxIndex::InitNew(const NtxCreateOptions& options) {
 }
 
 Status NtxIndex::RefreshHeader(bool write) {
+  if (write) {
+    // Others may have grown the file: its end is asked when a page is appended.
+    file_end_ = 0;
+    grown_from_ = UINT64_MAX;
+  }
+  if (header_on_disk_) {
+    // Where the bytes every change moves stand as header_ holds them, nobody
+    // changed the index since it was read or written.
+    uint8_t front[kFrontEnd - kFront], back[kBackEnd - kBack];
+    Status s = file_.ReadAt(kFront, front, sizeof front);
+    if (s.ok()) s = file_.ReadAt(kBack, back, sizeof back);
+    if (!s.ok()) return s;
+    if (std::memcmp(front, header_ + kFront, sizeof front) == 0 &&
+        std::memcmp(back, header_ + kBack, sizeof back) == 0) {
+      return Status::Ok();
+    }
+  }
   uint8_t h[kPageSize];
   Status s = file_.ReadAt(0, h, kPageSize);
   if (!s.ok()) return s;
@@ -715,11 +735,6 @@ Status NtxIndex::RefreshHeader(bool write) {
       free_head_ != old_free) {
     pages_.Clear();
     ++generation_;
-  }
-  // Others may have grown the file: its end is asked when a page is appended.
-  if (write) {
-    file_end_ = 0;
-    grown_from_ = UINT64_MAX;
   }
   return Status::Ok();
 }

@@ -440,9 +440,12 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
 bool TableOrders::Stage(const Change* first, const Change* second, bool keep_mark,
                         bool wait_first) {
   if (mode_ != ShareMode::kShared) return false;
+  // Every order's moves, back to back: those of order i from starts[i].
   std::vector<IndexOrder::KeyMove>& moves = moves_;
-  auto moves_of = [&](size_t i) {
-    moves.clear();
+  std::vector<size_t>& starts = move_starts_;
+  moves.clear();
+  starts.assign(1, 0);
+  for (size_t i = 0; i < orders_.size(); ++i) {
     // A record that leaves its (blank) key for the next appended record,
     // which takes the same key: the entry is renumbered instead of removed
     // and inserted again, one change of one page where the two sit side by
@@ -452,27 +455,24 @@ bool TableOrders::Stage(const Change* first, const Change* second, bool keep_mar
         first->before[i] != first->after[i] && *first->before[i] == *second->after[i]) {
       moves.push_back({&*first->before[i], nullptr, first->recno, second->recno});
       if (first->after[i]) moves.push_back({nullptr, &*first->after[i], first->recno});
-      return;
+    } else {
+      for (const Change* c : {first, second}) {
+        if (c == nullptr || c->before[i] == c->after[i]) continue;
+        moves.push_back({c->before[i] ? &*c->before[i] : nullptr,
+                         c->after[i] ? &*c->after[i] : nullptr, c->recno});
+      }
     }
-    for (const Change* c : {first, second}) {
-      if (c == nullptr || c->before[i] == c->after[i]) continue;
-      moves.push_back({c->before[i] ? &*c->before[i] : nullptr,
-                       c->after[i] ? &*c->after[i] : nullptr, c->recno});
-    }
-  };
-  for (size_t i = 0; i < orders_.size(); ++i) {
-    moves_of(i);
-    if (!moves.empty() && !orders_[i].index->CanStage()) return false;
+    starts.push_back(moves.size());
+    if (starts[i + 1] > starts[i] && !orders_[i].index->CanStage()) return false;
   }
   bool wait = wait_first;
   for (size_t i = 0; i < orders_.size(); ++i) {
-    moves_of(i);
-    if (moves.empty()) continue;
+    if (starts[i + 1] == starts[i]) continue;
     IndexOrder* index = orders_[i].index;
     if (!keep_mark && std::find(marked_.begin(), marked_.end(), index) != marked_.end()) {
       index->EndRecordChangeWithNext();
     }
-    Status s = index->Stage(moves.data(), moves.size(), wait);
+    Status s = index->Stage(moves.data() + starts[i], starts[i + 1] - starts[i], wait);
     wait = false;
     if (s.ok()) continue;
     for (size_t j = 0; j < i; ++j) orders_[j].index->DropStaged();

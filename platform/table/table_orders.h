@@ -189,6 +189,7 @@ class TableOrders {
   std::vector<Order> orders_;
   std::vector<IndexOrder*> marked_;  // orders this area keeps marked as changing
   std::vector<IndexOrder::KeyMove> moves_;  // scratch of Stage
+  std::vector<size_t> move_starts_;          // scratch of Stage
   std::vector<Status> written_;              // scratch of EndStagedAppend
   // The keys StageAppend staged for the new record (recno 0: none, or no
   // longer its keys), and the record they were made of.

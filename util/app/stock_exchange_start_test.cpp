@@ -16,6 +16,7 @@
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/clock.h"
 #include "platform/os/process.h"
+#include "platform/text/cp1252.h"
 #include "platform/table/work_area.h"
 #include "util/app/app_start.h"
 #include "util/app/main_menu.h"
@@ -448,8 +449,9 @@ TEST_F(StockExchangeStartTest, UnattendedImportRefusesADownloadThatDisagreesWith
     const std::string reason =
         "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: " + server_->address() + ": " +
         c.says;
+    // Standard error speaks UTF-8, the error log 1252.
+    EXPECT_TRUE(Contains(output, plat::text::Cp1252ToUtf8(reason))) << output;
     EXPECT_TRUE(Contains(ReadHost(kErrorLog), reason)) << ReadHost(kErrorLog);
-    EXPECT_TRUE(Contains(ReadHost(kErrorLog), reason));
     ExpectPasswordNowhere(output);
   }
 }

@@ -104,6 +104,7 @@ class ExitWatch : public Responder {
 // the user was shown, whatever window or job ended the program: the box is
 // gone with the program, the log stays for the service.
 void LogFailingEnd(int status) {
+  if (const int noted = TakeFailingEndStatus(); noted != 0) status = noted;
   std::vector<std::string> lines = {"Programm mit Fehler beendet (Status " +
                                     std::to_string(status) + ")"};
   {

@@ -223,7 +223,9 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
       }
       out.Line(line->line);
       if (options.log != nullptr && !line->lost.empty()) {
-        options.log->Record(table, r, fields, line->lost);
+        // Under the names the file gives them: unique, where two stored
+        // names differ in case only.
+        options.log->Record(table, r, header.imported, line->lost);
       }
       if (++written % kProgressStep == 0) display.Set(6, Grouped(written, "@E 999,999,999"));
     }

@@ -20,7 +20,9 @@
 #include "framework/access/table_registry.h"
 #include "framework/base/left_out.h"
 #include "platform/os/path_map.h"
+#include "platform/table/field_class.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/text_export.h"
 #include "util/convert/text_import.h"
@@ -300,6 +302,57 @@ class TextRoundTripRandomTest : public ConvertTest {
   static inline int opened_ = 0;
 };
 
+// What the rule carries exactly, without a word: numbers, dates and
+// logicals of their class (right-aligned numbers), blanks, and texts
+// without blanks the format drops, separators or characters the other
+// code page lacks.
+bool MustComeBack(const plat::table::FieldDescriptor& field, const std::string& stored,
+                  CodePage option) {
+  using plat::table::FieldClass;
+  const auto survives = [option](const std::string& text) {
+    return ConvertCodePage(ConvertCodePage(text, option), InverseCodePage(option)) == text;
+  };
+  const auto plain_text = [&](const std::string& text) {
+    return text.find("]juv[") == std::string::npos &&
+           text.find("]umbruch:CR/LF[") == std::string::npos && survives(text);
+  };
+  switch (field.type) {
+    case 'N':
+    case 'F': {
+      const plat::table::NumberBytes n = plat::table::ClassifyNumber(stored, field.decimals);
+      if (n.cls == FieldClass::kBlank) return true;
+      if (n.cls != FieldClass::kValue && n.cls != FieldClass::kExtraDecimals) return false;
+      // Right-aligned, and no zeros beyond the field's decimals.
+      const std::string trimmed = plat::xbase::AllTrim(stored);
+      const size_t point = trimmed.find('.');
+      const bool zeros_beyond = point != std::string::npos &&
+                                trimmed.size() - point - 1 > static_cast<size_t>(field.decimals) &&
+                                trimmed.back() == '0';
+      return stored.back() != ' ' && !zeros_beyond;
+    }
+    case 'D':
+      return plat::table::ClassifyDate(stored).cls == FieldClass::kValue ||
+             stored == "        ";
+    case 'L':
+      return plat::table::ClassifyLogical(stored).cls != FieldClass::kNotALogical;
+    case 'C':
+      return (stored[0] != ' ' || stored.find_first_not_of(' ') == std::string::npos) &&
+             plain_text(stored);
+    case 'M':
+      return stored.find('\x1A') == std::string::npos && plat::xbase::AllTrim(stored) == stored &&
+             plain_text(stored);
+  }
+  return false;
+}
+
+// The count on the log's last line.
+std::string log_count_of(const std::string& log) {
+  const size_t at = log.rfind(": ");
+  if (at == std::string::npos) return "0";
+  const std::string count = log.substr(at + 2);
+  return count.substr(0, count.find('\r'));
+}
+
 // Reasons in the log that leave a value out of the file.
 bool LeftOutReason(const std::string& reason) {
   for (const unsigned bit : {kLossTooLong, kLossEndMark, kLossRefused}) {
@@ -347,6 +400,9 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
     ConvertDisplay display{.set = [](int, const std::string&) {}};
     const RunCounts exported = RunExport(state, display, option);
     const LeftOutNote export_note = LeftOutSoFar();
+    std::cout << "  tables left out " << exported.failed << ", values named "
+              << log_count_of(Read(std::string(kExportRoot) + "__TXT_Export.LOG"))
+              << ", left-out notes " << export_note.count << std::endl;
 
     // Table, record and field of every value the log names; the fields
     // whose name the file holds otherwise; whether anything was left out.
@@ -414,20 +470,34 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
         }
       }
       int differences = 0;
+      long exact = 0;
       for (uint32_t r = 1; r <= records && differences < 5; ++r) {
         ASSERT_TRUE(old_area->Goto(r).ok());
         ASSERT_TRUE(new_area->Goto(r).ok());
         EXPECT_EQ(new_area->deleted(), old_area->deleted()) << "record " << r;
         for (int f = 1; f <= old_area->field_count(); ++f) {
-          const std::string& name = old_area->header().fields[static_cast<size_t>(f) - 1].name;
+          const auto& field = old_area->header().fields[static_cast<size_t>(f) - 1];
+          const std::string& name = field.name;
+          // The log names values by the names the file holds.
+          const std::string& logged = new_area->header().fields[static_cast<size_t>(f) - 1].name;
+          const bool is_named = named.count({plan.name, static_cast<long>(r), logged}) != 0;
+          if (MustComeBack(field, ValueOf(*old_area, f), option)) {
+            EXPECT_EQ(ValueOf(*new_area, f), ValueOf(*old_area, f))
+                << "record " << r << ", " << name << " must come back as stored";
+            EXPECT_FALSE(is_named) << "record " << r << ", " << name << " named though carried";
+            ++exact;
+          }
           if (ValueOf(*new_area, f) == ValueOf(*old_area, f)) continue;
-          if (named.count({plan.name, static_cast<long>(r), name}) != 0) continue;
+          if (is_named) continue;
           ++differences;
           ADD_FAILURE() << "record " << r << ", " << name << " changed without a word: >"
                         << ValueOf(*old_area, f).substr(0, 40) << "< became >"
                         << ValueOf(*new_area, f).substr(0, 40) << "<";
         }
       }
+      std::cout << "  " << plan.name << (plan.fpt ? " FPT" : " DBT") << ": " << records
+                << " records, " << old_area->field_count() << " fields, " << exact
+                << " values of their class carried" << std::endl;
       (void)old_area->Close();
       (void)new_area->Close();
       // A file the export wrote is read whole: nothing left out.

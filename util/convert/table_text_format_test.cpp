@@ -493,5 +493,86 @@ TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
             "Zeichen fehlt in der Ziel-Codepage, Leerzeichen am Anfang/Ende entfällt");
 }
 
+// The export reads its header as the import will: a name the import would
+// read otherwise is given another and named, a structure it cannot build
+// is refused before a line is written.
+TEST_F(TableTextFormatTest, CheckedHeaderRenamesOrRefusesWhatTheImportWouldNotTake) {
+  struct Case {
+    std::vector<TextField> fields;
+    CodePage option;
+    std::vector<std::string> imported;  // names; empty: refused
+    std::vector<std::pair<size_t, std::string>> renamed;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{{"GRÖSSE", 'N', 5, 0}, {"MAß", 'C', 3, 0}}, CodePage::kToOem, {"GRÖSSE", "MAß"}, {}, ""},
+      {{{"PSEUDO", 'C', 3, 0}, {"PSEUDO", 'C', 3, 0}, {"PSEUDO", 'C', 3, 0}},
+       CodePage::kNone,
+       {"PSEUDO", "PSEUDO_2", "PSEUDO_3"},
+       {{1, "Feldname doppelt, wird PSEUDO_2"}, {2, "Feldname doppelt, wird PSEUDO_3"}},
+       ""},
+      // Š is not in OEM 858: it comes back as S, then twice.
+      {{{"SA", 'C', 3, 0}, {"\x8A"
+                           "A",
+                           'C', 3, 0}},
+       CodePage::kToOem,
+       {"SA", "SA_2"},
+       {{1, "Feldname doppelt, wird SA_2"}},
+       ""},
+      {{{"\x8A_TEXT", 'C', 3, 0}},
+       CodePage::kToOem,
+       {"S_TEXT"},
+       {{0, "Zeichen fehlt in der Ziel-Codepage, wird S_TEXT"}},
+       ""},
+      {{{"ABC ", 'C', 3, 0}}, CodePage::kNone, {"ABC "}, {}, ""},
+      {{{"A\rB", 'C', 3, 0}},
+       CodePage::kNone,
+       {"FELD1"},
+       {{0, "Feldname nicht übertragbar, wird FELD1"}},
+       ""},
+      {{{"ZAEHLER", 'I', 4, 0}}, CodePage::kNone, {}, {}, "Feldtyp unbekannt: I"},
+      {{{"BREIT", 'N', 25, 0}}, CodePage::kNone, {}, {}, "Feldlänge falsch: BREIT 25,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields[0].name);
+    const CheckedHeaderResult result = CheckedHeader(c.fields, {"GRÖSSE"}, 3, c.option);
+    if (!c.error.empty()) {
+      ASSERT_TRUE(result.error);
+      EXPECT_EQ(result.error->back(), c.error);
+      continue;
+    }
+    ASSERT_FALSE(result.error) << result.error->front();
+    std::vector<std::string> names;
+    for (const TextField& field : result.imported) names.push_back(field.name);
+    EXPECT_EQ(names, c.imported);
+    std::vector<std::pair<size_t, std::string>> renamed;
+    for (const RenamedField& r : result.renamed) renamed.emplace_back(r.field, r.reason);
+    EXPECT_EQ(renamed, c.renamed);
+  }
+}
+
+TEST_F(TableTextFormatTest, Utf8IsToldFromSingleByteText) {
+  const struct {
+    std::vector<std::string> lines;
+    bool utf8;
+  } cases[] = {
+      {{"L\xC3\xA4nder"}, true},                       // "Länder" in UTF-8
+      {{"abc", "\xE2\x82\xAC 5"}, true},                // the euro sign
+      {{"L\xE4nder"}, false},                           // 1252
+      {{"L\x84nder"}, false},                           // 858
+      {{"L\xC3\xA4nder", "M\xFC"}, false},              // a 1252 byte later on
+      {{"abc"}, false},                                 // ASCII says nothing
+      {{"\xC3"}, false},                                // cut
+      {{"\xC0\xAF"}, false},                            // overlong
+      {{"\xED\xA0\x80"}, false},                        // a surrogate
+  };
+  for (const auto& c : cases) {
+    Utf8Detector detector;
+    long number = 0;
+    for (const std::string& line : c.lines) detector.Feed(line, ++number);
+    EXPECT_EQ(detector.looks_like_utf8(), c.utf8) << c.lines[0];
+  }
+}
+
 }  // namespace
 }  // namespace juv::convert

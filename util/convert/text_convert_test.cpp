@@ -458,6 +458,105 @@ TEST_F(TextConvertTest, AMemoPastItsFileIsLeftOutAndNamed) {
       << text;
 }
 
+// Files the export wrote and its own import refused: a float field, two
+// names that differ in case only, a name with an umlaut sent through the
+// OEM conversion, wide numbers. Each now comes back; the twin gets a name
+// of its own, named in the log, and a memo holding 0x1A, which the DBT the
+// import builds cannot hold, is left out, named and noted as left out.
+TEST_F(TextConvertTest, TheImportReadsWhatTheExportWrites) {
+  const std::string dbf = std::string(kDaten) + "BREIT.DBF";
+  SetTableRegistry({{"BREIT", 0, kDaten}});
+  MakeTable(dbf,
+            {{"PSEUDO", 'C', 5, 0},
+             {"PSEUDX", 'C', 5, 0},
+             {"GRÖSSE", 'F', 20, 4},
+             {"ZAHL", 'N', 19, 0},
+             {"NOTIZ", 'M', 4, 0}},
+            {{Value("a"), Value("b"), Value(0.0), Value(0.0), Value::MakeMemo("vor\x1A"
+                                                                             "nach")},
+             {Value("c"), Value("d"), Value(0.0), Value(0.0), Value::MakeMemo("gut")}},
+            plat::table::TableEngine::kFoxCdx);
+  oMainWindow().lADS_Datenbank = true;  // FPT memos come with the server's CDX tables
+  oMainWindow().cADS_TableType = "CDX";
+  {
+    // The second name in lower case, as other programs may write it, and
+    // numbers no double holds.
+    std::string bytes = Read(dbf);
+    bytes.replace(32 + 32, 6, "pseudo");
+    const size_t header = static_cast<unsigned char>(bytes[8]) |
+                          static_cast<size_t>(static_cast<unsigned char>(bytes[9])) << 8;
+    const size_t length = static_cast<unsigned char>(bytes[10]) |
+                          static_cast<size_t>(static_cast<unsigned char>(bytes[11])) << 8;
+    bytes.replace(header + 1 + 5 + 5, 20, "999999999999999.9999");
+    bytes.replace(header + 1 + 5 + 5 + 20, 19, "9223372036854775807");
+    bytes.replace(header + length + 1 + 5 + 5, 20, " 12345678901234.5678");
+    bytes.replace(header + length + 1 + 5 + 5 + 20, 19, " 999999999999999999");
+    Write(dbf, bytes);
+  }
+  ForgetLeftOut();
+  ConvertState state;
+  responder_.AnswerKey(13);  // the end message
+  const RunCounts counts = RunExport(state, display_, CodePage::kToOem);
+  EXPECT_EQ(counts.converted, 1);
+  EXPECT_EQ(counts.failed, 0);
+  EXPECT_EQ(Read(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"),
+            "Tabelle\tSatz\tFeld\tAbweichung\r\n"
+            "BREIT\tKopf\tPSEUDO\tFeldname doppelt, wird PSEUDO_2\r\n"
+            "BREIT\t1\tNOTIZ\tMemo enthält das Dateiende-Zeichen 0x1A, Wert entfällt\r\n"
+            "BREIT\tgesamt\tNOTIZ\t1\r\n"
+            "BREIT\tgesamt\tPSEUDO\t1\r\n"
+            "Werte nicht unverändert exportiert: 2\r\n");
+  EXPECT_EQ(LeftOutSoFar().count, 1);  // the memo; a renamed field is named only
+
+  EmptyDataFolder();
+  oMainWindow().lADS_Datenbank = false;
+  ForgetLeftOut();
+  ASSERT_TRUE(Import("BREIT", CodePage::kToAnsi)) << ::testing::PrintToString(responder_.MessageLines());
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(dbf);
+  auto after = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(after.ok());
+  const auto& fields = (*after)->header().fields;
+  ASSERT_EQ(fields.size(), 5u);
+  EXPECT_EQ(fields[1].name, "PSEUDO_2");
+  EXPECT_EQ(fields[2].name, "GRÖSSE");
+  EXPECT_EQ(fields[2].type, 'F');
+  ASSERT_TRUE((*after)->Goto(1).ok());
+  EXPECT_EQ((*after)->FieldBytes(3), "999999999999999.9999");
+  EXPECT_EQ((*after)->FieldBytes(4), "9223372036854775807");
+  EXPECT_EQ((*after)->Get(5).value().AsString(), "");
+  ASSERT_TRUE((*after)->Goto(2).ok());
+  EXPECT_EQ((*after)->FieldBytes(2), "d    ");
+  EXPECT_EQ((*after)->FieldBytes(3), " 12345678901234.5678");
+  EXPECT_EQ((*after)->FieldBytes(4), " 999999999999999999");
+  EXPECT_EQ((*after)->Get(5).value().AsString(), "gut");
+  EXPECT_EQ(LeftOutSoFar().count, 0);
+}
+
+// A text file saved as UTF-8 is no OEM file: read as one, "Länder" came in
+// as "L+ñnder" without a word. It is refused with the file and the line.
+TEST_F(TextConvertTest, AUtf8FileIsRefused) {
+  ASSERT_TRUE(Export("STEXTE", CodePage::kToOem));
+  const std::string file = std::string(kExportDaten) + "STEXTE.TXT";
+  const std::string oem = Read(file);
+  // Ö is 0x99 in OEM 858, C3 96 in UTF-8.
+  ASSERT_NE(oem.find('\x99'), std::string::npos);
+  Write(file, plat::xbase::StrTran(oem, "\x99", "\xC3\x96"));
+  EmptyDataFolder();
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Import("STEXTE", CodePage::kToAnsi));
+  const std::vector<std::string> lines = responder_.shown().back().lines;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0],
+            "Datei ist in UTF-8 geschrieben, nicht in der Codepage OEM (858) - Abbruch!");
+  EXPECT_EQ(lines[1], "Datei: " + file);
+  EXPECT_EQ(lines[2].rfind("Zeile: ", 0), 0u);
+  ExpectNothingOf("STEXTE");
+  // The OEM file itself is taken.
+  Write(file, oem);
+  EXPECT_TRUE(Import("STEXTE", CodePage::kToAnsi));
+}
+
 // A run that left a table out went to its end, but is no clean run: the
 // driver ends it with a status of its own and names the table, whether the
 // script answers "~Weiter" or an unattended run takes that default.

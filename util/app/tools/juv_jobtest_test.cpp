@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/login/employees.h"
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/os/testing/write_protected_folder.h"
@@ -244,7 +245,8 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
   {
     std::ofstream out(root_ / "work" / "config" / "tonvera" / "secrets.ini",
                       std::ios::binary | std::ios::app);
-    out << "BREL_Service_Kz=SVC\nBREL_Service_Name=Service\nBREL_Service_Passwort=dienst42\n";
+    out << "BREL_Service_Kz=SVC\nBREL_Service_Name=Service\nBREL_Service_Passwort_HASH="
+        << juv::Passwort_Verschluesseln("dienst42", 1000) << "\n";
   }
   const std::filesystem::path folder = root_ / "root" / "Exchange" / "Export" / "ADT";
   std::filesystem::create_directories(folder);
@@ -355,7 +357,8 @@ TEST_F(JobTestProgramTest, AScriptFaultNamesItselfInTheErrorLog) {
       << Protocol();
   std::ifstream in(root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find("Programm mit Fehler beendet (Status 1)\r\n"
+  // The run's own status, not the program's.
+  EXPECT_NE(log.find("Programm mit Fehler beendet (Status 3)\r\n"
                      "  juv_jobtest: a box without a scripted answer: "),
             std::string::npos)
       << log;

@@ -2,7 +2,10 @@
 // the line for the secrets file, "NAME=pbkdf2-sha256$...", holding only a
 // salted hash of it (framework/dialogs/special_password.h). For the manual
 // table editor's DBMANU_ZAP_HASH and DBMANU_PFLEGE_HASH and the message
-// box's SONDERFUNKTIONEN_HASH.
+// box's SONDERFUNKTIONEN_HASH. Names that begin with "BREL_" get the stored
+// form of an employee's log-in instead ("p600$...", framework/login/
+// employees.h): the transaction-data deletion writes it into the log-in row
+// as it stands (BREL_Service_Passwort_HASH, BREL_Test_Passwort_HASH).
 #include <openssl/crypto.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,13 +15,16 @@
 #include <string>
 
 #include "framework/dialogs/special_password.h"
+#include "framework/login/employees.h"
+#include "platform/xbase/text_functions.h"
 
 namespace {
 
 bool ValidName(const std::string& name) {
   if (name.empty()) return false;
   for (char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -52,7 +58,7 @@ void Wipe(std::string& s) {
 
 int main(int argc, char** argv) {
   if (argc != 2 || !ValidName(argv[1])) {
-    std::cerr << "Aufruf: juv_secret_line NAME   (NAME aus A-Z, 0-9, _)\n";
+    std::cerr << "Aufruf: juv_secret_line NAME   (NAME aus A-Z, a-z, 0-9, _)\n";
     return 2;
   }
   std::string first = ReadHidden("Passwort: ");
@@ -62,8 +68,17 @@ int main(int argc, char** argv) {
   // could never be typed.
   const std::string name = argv[1];
   const bool editor = name.rfind("DBMANU_", 0) == 0;
-  const bool fits = !editor || first.size() == 6;
-  const std::string hash = same && fits ? juv::MakePasswordHash(first) : std::string();
+  const bool login = name.rfind("BREL_", 0) == 0;
+  // The log-in ignores blanks around a password and needs at least three
+  // characters of it.
+  const bool fits = editor   ? first.size() == 6
+                    : login ? plat::xbase::AllTrim(first).size() >=
+                                  static_cast<size_t>(juv::kMinPasswordLength)
+                            : true;
+  std::string hash;
+  if (same && fits) {
+    hash = login ? juv::Passwort_Verschluesseln(first) : juv::MakePasswordHash(first);
+  }
   Wipe(first);
   Wipe(second);
   if (!same) {
@@ -71,7 +86,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!fits) {
-    std::cerr << "Das Passwort muss genau 6 Zeichen lang sein.\n";
+    std::cerr << (editor ? "Das Passwort muss genau 6 Zeichen lang sein.\n"
+                         : "Das Passwort muss mindestens 3 Zeichen lang sein.\n");
     return 1;
   }
   if (hash.empty()) {

@@ -1,6 +1,6 @@
 // Appends into a filled table with its UPPER(NAME) order open, for counting
 // instructions: the measured appends run in RunAppends alone, so that
-//   valgrind --tool=callgrind --toggle-collect='RunAppends*'
+//   valgrind --tool=callgrind --toggle-collect='*RunAppends*'
 //       indexed_append_count ENGINE MODE RECORDS APPENDS
 // counts them and nothing else (ENGINE 0 = NTX, 1 = CDX; MODE 0 = EXCLUSIVE,
 // 1 = SHARED). Instruction counts repeat from run to run on a loaded machine

@@ -355,7 +355,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
     const Order& order = orders_[i];
     bool old_known = true;
     if (appended) {
-      change->before[i] = added_.after[i];
+      change->before[i].swap(added_.after[i]);
     } else if (before != nullptr) {
       const RecordView old_view(dbf_.header(), *before, memo_, recno);
       // Such a record is not in the order: a rebuild left it out.
@@ -366,6 +366,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
     }
     Status k = KeyFor(order, new_view, &change->after[i]);
     if (k.ok()) continue;
+    if (appended) added_.recno = 0;
     change->after[i].reset();
     if (old_known) {
       return Status::InvalidArgument(order.file.string() + " (" + order.index->name() + "): " +
@@ -374,6 +375,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
                                      k.message() + "), the change is not written");
     }
   }
+  if (appended) added_.recno = 0;  // its keys are taken
   return Status::Ok();
 }
 
@@ -496,7 +498,7 @@ Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
     added_.recno = 0;
     return false;
   }
-  added_record_ = record;
+  if (added_record_ != record) added_record_ = record;  // most often the same blank record
   return true;
 }
 

@@ -192,8 +192,9 @@ class TableOrders {
   std::vector<size_t> move_starts_;          // scratch of Stage
   std::vector<Status> written_;              // scratch of EndStagedAppend
   // The keys StageAppend staged for the new record (recno 0: none, or no
-  // longer its keys), and the record they were made of.
-  Change added_;
+  // longer its keys), and the record they were made of. Taken by the next
+  // Keys of that record, which needs them no more.
+  mutable Change added_;
   std::string added_record_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "framework/access/window_registry.h"
 #include "framework/base/program_end.h"
 #include "framework/windows/win_close.h"
+#include "platform/table/field_class.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
@@ -26,6 +28,7 @@
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/edge_root.h"
+#include "util/sqlexport/testing/random_root.h"
 #include "util/sqlexport/testing/mariadb_server.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
 
@@ -117,7 +120,8 @@ class SqlExportRunTest : public testing::SqlExportTest {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      for (const char* start : {"IGNORIERT ", "NULL ", "ABGEBROCHEN ", "UMBENANNT ", "Fehler #"}) {
+      for (const char* start : {"IGNORIERT ", "NULL ", "GERUNDET ", "ABGEBROCHEN ", "UMBENANNT ",
+                                "Fehler #"}) {
         if (line.rfind(start, 0) == 0) errors.push_back(line);
       }
     }
@@ -1201,7 +1205,8 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
     const int status = Export("10", "juvtest", root.string());
     ASSERT_TRUE(status == kJobTestDone || status == kExportedWithGap) << protocol_;
     EXPECT_EQ(status == kExportedWithGap,
-              protocol_.find("Key1-Doublette ausgelassen") != std::string::npos)
+              protocol_.find("Key1-Doublette ausgelassen") != std::string::npos ||
+                  protocol_.find("Wert nicht wie gespeichert") != std::string::npos)
         << protocol_;
     (void)ExpectErrorsCounted();
     std::string output;
@@ -1210,27 +1215,14 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
     ExpectLoadedAsStored(root, registry);
   }
 
-  // Loaded text as the stored bytes give it: blanks off (at the end only
-  // where the field keeps them), the replacements, a vertical tab spelled
-  // out and a no-break space as a blank.
+  // Loaded text as the stored bytes give it: a text field's blanks at the
+  // end off (where the field does not keep them), a memo as it is.
   static std::string LoadedText(std::string_view stored, bool keep_blanks) {
-    std::string text = keep_blanks ? std::string(stored) : plat::xbase::AllTrim(stored);
-    if (text.find('\\') != std::string::npos) {
-      text = plat::xbase::StrTran(text, "\\r\\n", "\\R\\N");
+    std::string text(stored);
+    if (!keep_blanks) {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
     }
-    std::replace(text.begin(), text.end(), '`', '\'');
-    std::string out;
-    for (const char c : text) {
-      if (c == '\x0B') {
-        out += "[0B]";
-      } else if (c == '\xA0') {
-        out += ' ';
-      } else {
-        out += c;
-      }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
+    return text;
   }
   static std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -1244,52 +1236,24 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
   // A number as the server prints its column; nullopt for NULL.
   static std::optional<std::string> LoadedNumber(std::string_view stored, int length,
                                                  int decimals) {
-    std::string text = plat::xbase::AllTrim(stored);
-    if (text.empty()) text = "0";
-    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    size_t digits = 0;
-    bool point = false;
-    for (size_t k = i; k < text.size(); ++k) {
-      if (text[k] >= '0' && text[k] <= '9') {
-        ++digits;
-      } else if (text[k] == '.' && !point) {
-        point = true;
-      } else {
-        return std::nullopt;
-      }
+    const plat::table::NumberBytes n = plat::table::ClassifyNumber(stored, decimals);
+    if (n.cls == plat::table::FieldClass::kNotANumber) return std::nullopt;
+    const NumberColumn column = NumberColumnOf({"X", "N", length, decimals});
+    const std::string text = plat::table::RoundDecimalText(n.text, column.scale);
+    const std::string digits = text.substr(text[0] == '-' ? 1 : 0);
+    const size_t whole = std::min(digits.find('.'), digits.size());
+    if (digits.substr(0, whole) != "0" && static_cast<int>(whole) > column.whole_digits) {
+      return std::nullopt;
     }
-    if (digits == 0) return std::nullopt;
-    const std::string written = plat::xbase::AllTrim(
-        plat::xbase::Str(std::strtod(text.c_str(), nullptr), length, decimals));
-    if (written.find('*') != std::string::npos) return std::nullopt;
-    // The server's form: no plus, one leading zero, no minus before zero.
-    const bool negative = written[0] == '-';
-    std::string body = written.substr(negative || written[0] == '+' ? 1 : 0);
-    if (body.empty() || body[0] == '.') body = "0" + body;
-    while (body.size() > 1 && body[0] == '0' && body[1] != '.') body.erase(0, 1);
-    const bool zero = body.find_first_not_of("0.") == std::string::npos;
-    return (negative && !zero ? "-" : "") + body;
+    return text;
   }
   // A date as the server prints it; nullopt for NULL, `bad` for bytes that
   // hold no date.
   static std::optional<std::string> LoadedDate(std::string_view stored, bool& bad) {
-    bad = false;
-    if (plat::xbase::AllTrim(stored).empty()) return std::nullopt;
-    std::string digits(stored);
-    std::replace(digits.begin(), digits.end(), ' ', '0');
-    bad = true;
-    if (digits.size() != 8 || digits.find_first_not_of("0123456789") != std::string::npos) {
-      return std::nullopt;
-    }
-    const int y = std::stoi(digits.substr(0, 4));
-    const int m = std::stoi(digits.substr(4, 2));
-    const int d = std::stoi(digits.substr(6, 2));
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) {
-      return std::nullopt;
-    }
-    bad = false;
+    const plat::table::DateBytes d = plat::table::ClassifyDate(stored);
+    bad = d.cls == plat::table::FieldClass::kNotADate;
+    if (d.cls != plat::table::FieldClass::kValue) return std::nullopt;
+    const std::string digits(stored);
     return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
   }
   static std::string Shown(std::string bytes) {
@@ -1372,7 +1336,7 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
         if (f.type == "C" && text) {
           select += ", IFNULL(HEX(TRIM(TRAILING ' ' FROM " + c + ")), 'NULL')";
         } else if (f.type == "M" && text) {
-          const std::string t = "TRIM(TRAILING ' ' FROM " + c + ")";
+          const std::string t = c;
           select += ", IFNULL(CONCAT_WS(':', CHAR_LENGTH(" + t + "), HEX(LEFT(" + t +
                     ", 64)), HEX(RIGHT(" + t + ", 64))), 'NULL')";
         } else if ((f.type == "N" && (type->second == "int" || type->second == "bigint" ||
@@ -1401,7 +1365,7 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
           } else if (f.type == "M") {
             const plat::Result<plat::Value> memo = area->Get(pos);
             ASSERT_TRUE(memo.ok());
-            const std::string loaded = LoadedText(memo->AsString(), false);
+            const std::string loaded = memo->AsString();
             line += std::to_string(loaded.size()) + ":" + Hex(loaded.substr(0, 64)) + ":" +
                     Hex(loaded.substr(loaded.size() - std::min<size_t>(64, loaded.size())));
           } else if (f.type == "N") {
@@ -1426,8 +1390,8 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
                   << row.name << " " << recno << " " << f.name;
             }
           } else if (f.type == "L") {
-            const char l = stored.empty() ? ' ' : stored[0];
-            line += (l == 'T' || l == 't' || l == 'Y' || l == 'y') ? "1" : "0";
+            const plat::table::LogicalBytes l = plat::table::ClassifyLogical(stored);
+            line += l.cls == plat::table::FieldClass::kValue ? (l.value ? "1" : "0") : "NULL";
           } else {
             const std::string& d = f.default_value;
             if (!stored.empty() && f.true_values.find(stored) != std::string::npos) {
@@ -1514,11 +1478,11 @@ TEST_F(SqlExportEdgeTest, TheDemonstrationRootWithValuesAtTheEdgesLoadsWithoutFo
     EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << line;
   }
   EXPECT_EQ(Sql("SELECT bez FROM std_texte WHERE bez LIKE 'aaa%'"),
-            std::string(24, 'a') + "[0B]" + std::string(25, 'b') + "\n");
+            std::string(24, 'a') + "\x0B" + std::string(25, 'b') + "\n");
   SqlExport names;
   EXPECT_EQ(
       Sql("SELECT MAX(CHAR_LENGTH(bezmemo)) FROM `" + names.GetSQL_TableName("SMEMO").first + "`"),
-      std::to_string(LoadedText(memo, false).size()) + "\n");
+      std::to_string(memo.size()) + "\n");
 }
 
 TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
@@ -1531,6 +1495,194 @@ TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
     ASSERT_EQ(made.error, "");
     (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
     ExpectRootLoadsAsStored(root);
+    if (HasFailure()) break;
+  }
+}
+
+// Random roots: tables of random types, widths, names and bytes (see
+// testing/random_root.h), exported, loaded by the stock client without
+// --force and read back value by value against the rule of FieldClass;
+// every value not carried as stored is named in the log, and the run ends
+// 5 exactly when there is one. JUV_EDGE_SEEDS picks the seeds.
+class SqlExportRandomRootTest : public SqlExportLoadTest {
+ protected:
+  static std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+  }
+  static std::string Shown(std::string bytes) {
+    for (char& c : bytes) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return bytes;
+  }
+
+  void ExpectRootFollowsTheRule(uint64_t seed, plat::table::TableEngine engine) {
+    std::cout << "random root seed " << seed << " (" << plat::table::EngineName(engine) << ")\n";
+    const std::filesystem::path folder = root_ / "F" / ("R" + std::to_string(seed)) / "DATEN";
+    const std::string dos = "F:\\R" + std::to_string(seed) + "\\DATEN\\";
+    const testing::RandomRoot made =
+        testing::MakeRandomRoot(folder, dos, {.seed = seed, .engine = engine});
+    ASSERT_EQ(made.error, "");
+    SetTableRegistry(made.registry);
+    (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
+    const int status = Export();
+    const std::string log = Get(kLog);
+    (void)ExpectErrorsCounted();
+    std::string output;
+    ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const bool hidden = plat::CurrentSettings().deleted_hidden;
+    bool named = false;  // a value not carried as stored
+    for (const TableRegistryRow& row : made.registry) {
+      SCOPED_TRACE(row.name);
+      plat::table::OpenOptions options;
+      options.path = folder / (row.name + ".DBF");
+      options.alias = "CMP_RND";
+      options.mode = plat::table::ShareMode::kShared;
+      auto opened = plat::table::WorkArea::Open(options);
+      ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+      plat::table::WorkArea& area = **opened;
+      const std::string table = plat::text::Cp1252ToUtf8(row.name);
+      std::string quoted = table;
+      for (size_t at = 0; (at = quoted.find('`', at)) != std::string::npos; at += 2) {
+        quoted.insert(at, "`");
+      }
+      // The field columns by place: the id first, the time stamp last.
+      std::vector<std::string> columns;
+      {
+        std::istringstream names(server_->Sql(
+            "SELECT column_name FROM information_schema.columns WHERE table_schema='juvtest' AND "
+            "table_name='" + plat::xbase::StrTran(table, "'", "''") + "' ORDER BY ordinal_position"));
+        for (std::string name; std::getline(names, name);) columns.push_back(name);
+      }
+      const std::vector<plat::table::FieldDescriptor>& fields = area.header().fields;
+      ASSERT_EQ(columns.size(), fields.size() + 2);
+      std::string select = "'r'";
+      for (size_t k = 0; k < fields.size(); ++k) {
+        std::string c = columns[k + 1];
+        for (size_t at = 0; (at = c.find('`', at)) != std::string::npos; at += 2) c.insert(at, "`");
+        c = "`" + c + "`";
+        select += fields[k].type == 'C' || fields[k].type == 'M' ? ", IFNULL(HEX(" + c + "), 'NULL')"
+                                                                 : ", IFNULL(" + c + ", 'NULL')";
+      }
+      std::vector<std::string> expected;
+      for (plat::Status s = area.GoTop(); s.ok() && !area.eof(); s = area.Skip(1)) {
+        if (hidden && area.deleted()) continue;
+        std::string line = "r";
+        for (size_t k = 0; k < fields.size(); ++k) {
+          const plat::table::FieldDescriptor& f = fields[k];
+          const std::string stored(area.FieldBytes(static_cast<int>(k) + 1));
+          const std::string at = plat::xbase::PadR(row.name, 9) + "Satz " +
+                                 std::to_string(area.recno()) + ", " + f.name + ": ";
+          auto expect_named = [&](const std::string& what, const std::string& shown) {
+            named = true;
+            EXPECT_NE(log.find(what + at + Shown(shown)), std::string::npos)
+                << what << at << Shown(shown);
+          };
+          line += "|";
+          switch (f.type) {
+            case 'C': {
+              std::string text = stored;
+              while (!text.empty() && text.back() == ' ') text.pop_back();
+              line += Hex(text);
+              break;
+            }
+            case 'N':
+            case 'F': {
+              const plat::table::NumberBytes n = plat::table::ClassifyNumber(stored, f.decimals);
+              const NumberColumn column = NumberColumnOf({f.name, "N", f.length, f.decimals});
+              std::string text = n.cls == plat::table::FieldClass::kNotANumber
+                                     ? ""
+                                     : plat::table::RoundDecimalText(n.text, column.scale);
+              const std::string digits = text.substr(text[0] == '-' ? 1 : 0);
+              const size_t whole = std::min(digits.find('.'), digits.size());
+              if (!text.empty() && digits.substr(0, whole) != "0" &&
+                  static_cast<int>(whole) > column.whole_digits) {
+                text.clear();
+              }
+              std::string trimmed = stored;
+              trimmed.erase(0, std::min(trimmed.find_first_not_of(' '), trimmed.size()));
+              while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+              if (text.empty()) {
+                line += "NULL";
+                expect_named("NULL            Ungültige Zahl          : ", trimmed);
+              } else {
+                line += text;
+                if (n.cls == plat::table::FieldClass::kExtraDecimals) {
+                  expect_named("GERUNDET        Mehr Nachkommastellen   : ", trimmed);
+                }
+              }
+              break;
+            }
+            case 'D': {
+              const plat::table::DateBytes d = plat::table::ClassifyDate(stored);
+              if (d.cls == plat::table::FieldClass::kValue) {
+                line += stored.substr(0, 4) + "-" + stored.substr(4, 2) + "-" + stored.substr(6, 2);
+              } else {
+                line += "NULL";
+                if (d.cls == plat::table::FieldClass::kNotADate) {
+                  expect_named("NULL            Ungültiges Datum        : ", stored);
+                }
+              }
+              break;
+            }
+            case 'L': {
+              const plat::table::LogicalBytes l = plat::table::ClassifyLogical(stored);
+              line += l.cls == plat::table::FieldClass::kValue ? (l.value ? "1" : "0") : "NULL";
+              if (l.cls == plat::table::FieldClass::kNotALogical) {
+                expect_named("NULL            Ungültiger log. Wert    : ", stored);
+              }
+              break;
+            }
+            case 'M': {
+              const plat::table::MemoPointer pointer = plat::table::ClassifyMemoPointer(f, stored);
+              plat::Result<plat::Value> memo = plat::Value::MakeMemo("");
+              if (pointer.cls == plat::table::FieldClass::kValue && pointer.block != 0) {
+                memo = area.Get(static_cast<int>(k) + 1);
+              }
+              if (pointer.cls != plat::table::FieldClass::kValue || !memo.ok()) {
+                line += "NULL";
+                expect_named("NULL            Memo nicht in Memodatei : ", stored);
+              } else {
+                line += Hex(memo->AsString());
+              }
+              break;
+            }
+            default:
+              break;
+          }
+        }
+        expected.push_back(line);
+      }
+      (void)area.Close();
+      std::istringstream rows(server_->SqlScript(
+          "SELECT CONCAT_WS('|', " + select + ") FROM `" + quoted + "`;", "juvtest"));
+      std::vector<std::string> loaded;
+      for (std::string line; std::getline(rows, line);) loaded.push_back(line);
+      std::sort(loaded.begin(), loaded.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(loaded.size(), expected.size());
+      const auto diff = std::mismatch(loaded.begin(), loaded.end(), expected.begin(), expected.end());
+      if (diff.first != loaded.end() || diff.second != expected.end()) {
+        ADD_FAILURE() << "loaded: " << (diff.first != loaded.end() ? *diff.first : "-")
+                      << "\nstored: " << (diff.second != expected.end() ? *diff.second : "-");
+      }
+    }
+    EXPECT_EQ(status, named ? kJobTestLeftOut : kJobTestDone) << protocol_;
+  }
+};
+
+TEST_F(SqlExportRandomRootTest, RandomRootsLoadWithoutForceAndFollowTheRule) {
+  for (const uint64_t seed : testing::EdgeSeeds("1-3")) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectRootFollowsTheRule(seed, seed % 2 == 0 ? plat::table::TableEngine::kFoxCdx
+                                                 : plat::table::TableEngine::kDbfNtx);
     if (HasFailure()) break;
   }
 }

@@ -1542,7 +1542,7 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
     for (const TableRegistryRow& row : made.registry) {
       SCOPED_TRACE(row.name);
       plat::table::OpenOptions options;
-      options.path = folder / (row.name + ".DBF");
+      options.path = folder / plat::text::Cp1252ToUtf8(row.name + ".DBF");
       options.alias = "CMP_RND";
       options.mode = plat::table::ShareMode::kShared;
       auto opened = plat::table::WorkArea::Open(options);
@@ -1553,7 +1553,7 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       for (size_t at = 0; (at = quoted.find('`', at)) != std::string::npos; at += 2) {
         quoted.insert(at, "`");
       }
-      // The field columns by place: the id first, the time stamp last.
+      // The field columns by place, after the id and the time stamp.
       std::vector<std::string> columns;
       {
         std::istringstream names(server_->Sql(
@@ -1565,7 +1565,7 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       ASSERT_EQ(columns.size(), fields.size() + 2);
       std::string select = "'r'";
       for (size_t k = 0; k < fields.size(); ++k) {
-        std::string c = columns[k + 1];
+        std::string c = columns[k + 2];
         for (size_t at = 0; (at = c.find('`', at)) != std::string::npos; at += 2) c.insert(at, "`");
         c = "`" + c + "`";
         select += fields[k].type == 'C' || fields[k].type == 'M' ? ", IFNULL(HEX(" + c + "), 'NULL')"

@@ -21,6 +21,7 @@
 #include "platform/base/value.h"
 #include "platform/table/table_engine.h"
 #include "platform/table/work_area.h"
+#include "platform/text/cp1252.h"
 #include "util/sqlexport/testing/edge_root.h"
 
 namespace juv::sqlexport::testing {
@@ -170,7 +171,8 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
       }
       fields.push_back(f);
     }
-    const std::filesystem::path file = folder / (table + ".DBF");
+    // Host file names are UTF-8.
+    const std::filesystem::path file = folder / plat::text::Cp1252ToUtf8(table + ".DBF");
     plat::Status s = plat::table::WorkArea::Create(file, fields, o.engine);
     if (!s.ok()) {
       out.error = table + ": " + s.ToString();

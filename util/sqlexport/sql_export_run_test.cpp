@@ -755,7 +755,7 @@ TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
             Sql("SELECT id_kunde FROM kunden_stamm WHERE konto='1000001'"));
   // Texts read back as written; --batch shows \ and line breaks escaped.
   EXPECT_EQ(Sql("SELECT name FROM kunden_stamm WHERE konto='1000001'"),
-            plat::text::Cp1252ToUtf8("O'Brien \\\\ 'Back' Müller € \\\\R\\\\N\n"));
+            plat::text::Cp1252ToUtf8("O'Brien \\\\ `Back` Müller € \\\\r\\\\n\n"));
   EXPECT_EQ(Sql("SELECT HEX(name) FROM kunden_stamm WHERE konto='1000002'"),
             "4E756C004374726C1A5A\n");
   EXPECT_EQ(Sql("SELECT name FROM kunden_stamm WHERE konto='1000003'"),
@@ -927,10 +927,10 @@ TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
   EXPECT_NE(output.find("Data too long for column 'kk_cryptnr'"), std::string::npos) << output;
 }
 
-TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRow) {
-  // The conversion spells a vertical tab out as four characters: fields
-  // filled to their length (a varchar, a char), a memo just within a text
-  // column, then longer ones, and one that fits the widened column.
+TEST_F(SqlExportLoadTest, AMemoBeyondATextColumnWidensItBeforeItsRowAndTextsKeepTheirBytes) {
+  // Fields filled to their length (a varchar, a char) with vertical tabs
+  // and no-break spaces, which go in as they are; a memo beyond a text
+  // column, which widens it before its row.
   const std::string vt = "\x0B";
   struct Row {
     std::string lang, kurz, notiz;   // as stored
@@ -940,11 +940,11 @@ TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRo
   };
   const std::vector<Row> rows = {
       {"kurz", "ab", "kurz", "kurz", "ab", 4, "kurz"},
-      {"Zeile" + vt + "zwei\\'", "a" + vt + "b", std::string(65533, 'x') + vt, "Zeile[0B]zwei\\'",
-       "a[0B]b", 65537, "x[0B]"},
-      {vt + vt + "0123456789", vt + vt + vt + vt, "ä\xA0ß", "[0B][0B]0123456789",
-       "[0B][0B][0B][0B]", 3, "ä ß"},
-      {vt + "äöü" + std::string(8, 'y'), vt, "", "[0B]äöüyyyyyyyy", "[0B]", 0, ""},
+      {"Zeile" + vt + "zwei\\'", "a" + vt + "b", std::string(65536, 'x') + vt, "Zeile" + vt + "zwei\\'",
+       "a" + vt + "b", 65537, "xxxx" + vt},
+      {vt + vt + "0123456789", vt + vt + vt + vt, "ä\xA0ß", vt + vt + "0123456789",
+       vt + vt + vt + vt, 3, "ä\xA0ß"},
+      {vt + "äöü" + std::string(8, 'y'), vt, "", vt + "äöü" + std::string(8, 'y'), vt, 0, ""},
   };
   testing::FixtureTable table{
       "KSTEUER", {{"NR", 'C', 1}, {"LANG", 'C', 12}, {"KURZ", 'C', 4}, {"NOTIZ", 'M', 10}}, {"NR"}};
@@ -974,34 +974,28 @@ TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRo
   EXPECT_EQ(Sql("SELECT nr, HEX(lang), HEX(kurz), CHAR_LENGTH(notiz), HEX(RIGHT(notiz, 5)) FROM "
                 "KSTEUER ORDER BY nr"),
             expected);
-  // Widened as far as the longest value needs, in place, nullable with the
-  // default as created.
+  // The memo column widened in place, nullable as created; the text
+  // columns as created.
   EXPECT_EQ(Sql("SELECT column_name, column_type, is_nullable, column_default FROM "
                 "information_schema.columns WHERE table_schema = 'juvtest' AND table_name = "
                 "'KSTEUER' ORDER BY ordinal_position"),
             "id_KSTEUER\tint(10) unsigned\tNO\tNULL\n"
             "zeitstempel\ttimestamp\tNO\tcurrent_timestamp()\nnr\tchar(1)\tYES\tNULL\n"
-            "lang\tvarchar(18)\tYES\tNULL\nkurz\tchar(16)\tYES\tNULL\n"
+            "lang\tvarchar(12)\tYES\tNULL\nkurz\tchar(4)\tYES\tNULL\n"
             "notiz\tmediumtext\tYES\tNULL\n");
-  // Each widening stands before the first row that needs it, and only there.
+  // The widening stands before the first row that needs it, and only there.
   const std::string script = Get(kDump);
   const std::string alter = "ALTER TABLE `KSTEUER` MODIFY ";
-  const std::string first = alter + "`lang` varchar(15) DEFAULT NULL;\r\n" + alter +
-                            "`kurz` char(6) DEFAULT NULL;\r\n" + alter + "`notiz` mediumtext;\r\n";
-  const std::string second =
-      alter + "`lang` varchar(18) DEFAULT NULL;\r\n" + alter + "`kurz` char(16) DEFAULT NULL;\r\n";
+  const std::string first = alter + "`notiz` mediumtext;\r\n";
   const size_t at_first = script.find("'kurz');\r\n" + first + "INSERT INTO `KSTEUER`");
-  ASSERT_NE(at_first, std::string::npos) << script;
-  const size_t at_second = script.find(");\r\n" + second + "INSERT INTO `KSTEUER`", at_first);
-  ASSERT_NE(at_second, std::string::npos) << script;
-  EXPECT_EQ(script.find(alter, at_second + second.size()), std::string::npos);
+  ASSERT_NE(at_first, std::string::npos) << script.substr(0, 2000);
+  EXPECT_EQ(script.find(alter, at_first + first.size()), std::string::npos);
 }
 
-TEST_F(SqlExportLoadTest, ATableWithoutMemoWidensItsColumnsBeforeTheRowThatNeedsIt) {
-  // Rows written straight from copies of the records: the widening comes
-  // for the first row, a row within a statement, a row that opens the next
-  // statement (the 201st after the one before), and a row as long as a
-  // widened column already holds.
+TEST_F(SqlExportLoadTest, ATableWithoutMemoKeepsItsVerticalTabsAndWidensNoColumn) {
+  // Rows written straight from copies of the records: a vertical tab in
+  // the first row, a row within a statement, a row that opens the next
+  // statement (the 201st after the one before); each goes in as stored.
   const std::string vt = "\x0B";
   struct Row {
     int nr;
@@ -1022,31 +1016,16 @@ TEST_F(SqlExportLoadTest, ATableWithoutMemoWidensItsColumnsBeforeTheRowThatNeeds
   AddTables({table});
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
-  auto loaded = [](std::string text) { return plat::xbase::StrTran(text, "\x0B", "[0B]"); };
   std::string expected;
-  for (const auto& [nr, lang] : stored) expected += loaded(lang) + "\n";
+  size_t tabs = 0;
+  for (const auto& [nr, lang] : stored) {
+    expected += lang + "\n";
+    tabs += static_cast<size_t>(std::count(lang.begin(), lang.end(), '\x0B'));
+  }
   EXPECT_EQ(Sql("SELECT lang FROM KSTEUEF ORDER BY nr"), expected);
-  // In place, before the rows: 9 characters for row 1, 12 for 151, 15 for 351.
   const std::string script = Get(kDump);
-  const std::string alter = "ALTER TABLE `KSTEUEF` MODIFY `lang` char(";
-  size_t at = script.find("`KSTEUEF`");
-  ASSERT_NE(at, std::string::npos);
-  for (const auto& [width, nr] : {std::pair{9, 1}, {12, 151}, {15, 351}}) {
-    SCOPED_TRACE(nr);
-    const std::string before = alter + std::to_string(width) +
-                               ") DEFAULT NULL;\r\nINSERT INTO "
-                               "`KSTEUEF` (`id_KSTEUEF`, `nr`, `lang` ) VALUES\r\n(" +
-                               std::to_string(nr) + ", '" + plat::xbase::StrZero(nr, 4) + "'";
-    const size_t found = script.find(before, at);
-    EXPECT_NE(found, std::string::npos) << before;
-    if (found != std::string::npos) at = found;
-  }
-  EXPECT_EQ(std::count(script.begin(), script.end(), '\x0B'), 0);
-  size_t alters = 0;
-  for (size_t p = script.find(alter); p != std::string::npos; p = script.find(alter, p + 1)) {
-    ++alters;
-  }
-  EXPECT_EQ(alters, 3u);
+  EXPECT_EQ(static_cast<size_t>(std::count(script.begin(), script.end(), '\x0B')), tabs);
+  EXPECT_EQ(script.find("ALTER TABLE `KSTEUEF` MODIFY"), std::string::npos);
 }
 
 TEST_F(SqlExportLoadTest, FieldNamesTheServerTakesForOneGetAColumnEach) {
@@ -1365,7 +1344,8 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
           const std::string_view stored = area->FieldBytes(pos);
           line += "|";
           if (f.type == "C") {
-            line += Hex(LoadedText(stored, plat::text::Upper1252(f.name).rfind("KFZ", 0) == 0));
+            // Read back without the blanks at the end, which a char column drops.
+            line += Hex(LoadedText(stored, false));
           } else if (f.type == "M") {
             const plat::Result<plat::Value> memo = area->Get(pos);
             ASSERT_TRUE(memo.ok());

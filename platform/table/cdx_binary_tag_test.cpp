@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -131,6 +132,29 @@ TEST_P(CdxBinaryTagTest, TagOfEightBytesOpensAndTakesKeys) {
     EXPECT_EQ((*a)->recno(), c.type == 'N' && std::string(c.key) == "VAL(KONTO)" ? 1u : 2u);
     ASSERT_TRUE((*a)->Close().ok());
   }
+}
+
+// The tags this program makes for numbers and dates have 8-byte keys, a
+// plain numeric field of another width as well, and open again.
+TEST_P(CdxBinaryTagTest, TagsMadeHereHaveEightByteKeys) {
+  {
+    Result<std::unique_ptr<WorkArea>> a = Open(ShareMode::kExclusive, false);
+    ASSERT_TRUE(a.ok()) << a.status().message();
+    for (const TagCase& c : kRefused) {
+      SCOPED_TRACE(c.tag);
+      IndexCreateOptions o;
+      if (!structural()) o.file = Cdx();
+      o.tag = c.tag;
+      o.key_expression = c.key;
+      Result<int> made = (*a)->CreateIndex(o);
+      ASSERT_TRUE(made.ok()) << made.status().message();
+      EXPECT_EQ((*a)->OrderAt(*made).index->key_length(), 8);
+    }
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  Result<std::unique_ptr<WorkArea>> again = Open(ShareMode::kShared, true);
+  ASSERT_TRUE(again.ok()) << again.status().message();
+  EXPECT_EQ((*again)->order_count(), static_cast<int>(std::size(kRefused)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bags, CdxBinaryTagTest, ::testing::Bool(),

@@ -109,7 +109,10 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
     std::optional<int> field = dbf_.header().FindField(key.text());
     if (field && dbf_.header().fields[*field].type == 'N') {
       key_spec.decimals = dbf_.header().fields[*field].decimals;
-      if (length == 0) key_spec.length = dbf_.header().fields[*field].length;
+      // NTX only: a CDX keeps every number in 8 bytes, whatever the field.
+      if (length == 0 && format == IndexFormat::kNtx) {
+        key_spec.length = dbf_.header().fields[*field].length;
+      }
     }
   }
   if (key_spec.length == 0) {

@@ -448,6 +448,9 @@ TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
 }
 
 TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
+  // "~Abbruch" at the first question opens nothing: a declined run.
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", "27\n"), kJobTestDeclined) << protocol_;
+  EXPECT_FALSE(Exists(kDump));
   for (const char* name : {"", "../x", "a`b", "x;y"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(Drive("WIN_DBF_TO_SQL",

@@ -1,8 +1,9 @@
 // juv_secret_line NAME: asks for a password twice without echo and prints
 // the line for the secrets file, "NAME=pbkdf2-sha256$...", holding only a
-// salted hash of it (framework/dialogs/special_password.h). For the manual
-// table editor's DBMANU_ZAP_HASH and DBMANU_PFLEGE_HASH and the message
-// box's SONDERFUNKTIONEN_HASH.
+// salted hash of it (framework/base/password_hash.h). For the manual
+// table editor's DBMANU_ZAP_HASH and DBMANU_PFLEGE_HASH, the message box's
+// SONDERFUNKTIONEN_HASH and the tournaments' KICKERTURNIER_HASH and
+// KICKERTURNIER2_HASH.
 #include <openssl/crypto.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "framework/dialogs/special_password.h"
+#include "framework/base/password_hash.h"
 
 namespace {
 
@@ -58,11 +59,14 @@ int main(int argc, char** argv) {
   std::string first = ReadHidden("Passwort: ");
   std::string second = ReadHidden("Passwort wiederholen: ");
   const bool same = first == second;
-  // The table editor's answers are exactly six characters; another length
-  // could never be typed.
+  // The table editor's answers are exactly six characters, the tournaments'
+  // at most ten, trimmed; another password could never be typed.
   const std::string name = argv[1];
   const bool editor = name.rfind("DBMANU_", 0) == 0;
-  const bool fits = !editor || first.size() == 6;
+  const bool tournament = name.rfind("KICKERTURNIER", 0) == 0;
+  const bool trimmed = first.empty() || (first.front() != ' ' && first.back() != ' ');
+  const bool fits =
+      (!editor || first.size() == 6) && (!tournament || (first.size() <= 10 && trimmed));
   const std::string hash = same && fits ? juv::MakePasswordHash(first) : std::string();
   Wipe(first);
   Wipe(second);
@@ -71,7 +75,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!fits) {
-    std::cerr << "Das Passwort muss genau 6 Zeichen lang sein.\n";
+    std::cerr << (editor ? "Das Passwort muss genau 6 Zeichen lang sein.\n"
+                         : "Das Passwort darf nicht mehr als 10 Zeichen haben und nicht mit "
+                           "Leerzeichen beginnen oder enden.\n");
     return 1;
   }
   if (hash.empty()) {

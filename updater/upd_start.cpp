@@ -114,7 +114,7 @@ bool HasDisplay() {
 UnattendedResponder::LogSink UnattendedUpdateLog() {
   UnattendedResponder::LogSink to_stderr = UnattendedResponder::ToStandardError();
   UnattendedResponder::LogSink to_file = UnattendedResponder::AppendToFile(
-      plat::os::HostPath(oMainWindow().JUV_Local_Home + std::string(kErrorLogFile)).string());
+      oMainWindow().JUV_Local_Home + std::string(kErrorLogFile));
   return [to_stderr, to_file](std::string_view message) {
     to_stderr(message);
     to_file(message);

@@ -1,12 +1,10 @@
 #include "framework/base/unattended_responder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <utility>
 
 #include "framework/base/program_end.h"
+#include "platform/os/file_ops.h"
 #include "platform/text/cp1252.h"
 
 namespace juv {
@@ -39,18 +37,13 @@ std::string Entry(std::string_view kind, std::string_view title, std::string_vie
 UnattendedResponder::UnattendedResponder(LogSink sink, EndHook end)
     : sink_(std::move(sink)), end_(std::move(end)) {}
 
-UnattendedResponder::LogSink UnattendedResponder::AppendToFile(std::string host_path) {
-  return [path = std::move(host_path)](std::string_view message) {
-    // Never through a link planted at the name.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
-    if (fd < 0) return;
-    // One write per line, so that lines of several writers never interleave.
+UnattendedResponder::LogSink UnattendedResponder::AppendToFile(std::string path) {
+  return [path = std::move(path)](std::string_view message) {
+    // One write per line, so that lines of several writers never interleave;
+    // never through a link, a second name or into a FIFO.
     std::string line(message);
     line += "\r\n";
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written;
-    ::close(fd);
+    (void)plat::os::AppendToFile(path, line);
   };
 }
 

@@ -35,10 +35,12 @@ class UnattendedResponder : public Responder {
 
   explicit UnattendedResponder(LogSink sink, EndHook end = {});
 
-  // A sink that appends each message with CR LF to the host file at
-  // `host_path` in one write, creating the file when missing. Failures to
-  // write are dropped: a message about a failed log has nowhere to go.
-  static LogSink AppendToFile(std::string host_path);
+  // A sink that appends each message with CR LF to the file at `path` (a
+  // system path, or a host path from "/") in one write, creating the file
+  // when missing; a link, a second name or a FIFO at the name is left alone.
+  // Failures to write are dropped: a message about a failed log has nowhere
+  // to go.
+  static LogSink AppendToFile(std::string path);
   // A sink that writes each message to standard error as UTF-8.
   static LogSink ToStandardError();
 

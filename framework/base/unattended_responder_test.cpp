@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,6 +98,29 @@ TEST(UnattendedFileSinkTest, AppendsOneCrLfLinePerMessage) {
   EXPECT_EQ(content.str(),
             "alt\r\nMELDUNG: \xD6"
             "ffnen gescheitert\r\nMELDUNG: zweite\r\n");
+  std::filesystem::remove_all(dir);
+}
+
+// The updater's log lies in the workstation home, where a second name of
+// another file or a FIFO may stand: neither is written, nothing blocks.
+TEST(UnattendedFileSinkTest, LeavesSecondNamesAndFifosAlone) {
+  char dir_template[] = "/tmp/juv_unattended_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::filesystem::path dir(dir_template);
+  const std::filesystem::path other = dir / "other.txt";
+  { std::ofstream(other, std::ios::binary) << "fremd"; }
+  const std::filesystem::path linked = dir / "linked.TXT";
+  std::filesystem::create_hard_link(other, linked);
+  const std::filesystem::path fifo = dir / "fifo.TXT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::filesystem::path& path : {linked, fifo}) {
+    UnattendedResponder responder(UnattendedResponder::AppendToFile(path.string()));
+    responder.MsgBox("Zeile", "");
+  }
+  std::ifstream in(other, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(), "fremd");
   std::filesystem::remove_all(dir);
 }
 

@@ -67,11 +67,39 @@ bool EndsValue(std::string_view text, size_t begin, size_t end) {
   }
 }
 
-std::string Blank(std::string text, std::string_view value, bool anywhere) {
+// A letter or digit of code page 1252: what a word is made of. Everything
+// else (the log's "|", back-quotes, "*", "-", "/", guillemets, "@") bounds one.
+bool IsWordChar(char ch) {
+  const unsigned char c = static_cast<unsigned char>(ch);
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  switch (c) {
+    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA:
+      return true;
+    default:
+      return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+  }
+}
+
+// A password stands as a value wherever no letter or digit touches it, and
+// right after a client's "-p" option ("mysql -ppw").
+bool StandsAlone(std::string_view text, size_t pos, size_t end) {
+  const bool after_option = pos >= 2 && text[pos - 2] == '-' && text[pos - 1] == 'p' &&
+                            (pos == 2 || !IsWordChar(text[pos - 3]));
+  const bool starts = pos == 0 || !IsWordChar(text[pos - 1]) || after_option;
+  return starts && (end >= text.size() || !IsWordChar(text[end]));
+}
+
+enum class Rule { kName, kSecret, kAnywhere };
+
+std::string Blank(std::string text, std::string_view value, Rule rule) {
   if (value.empty()) return text;
   for (size_t pos = text.find(value); pos != std::string::npos;) {
     const size_t end = pos + value.size();
-    if (anywhere || (StartsValue(text, pos) && EndsValue(text, pos, end))) {
+    const bool blank = rule == Rule::kAnywhere ||
+                       (rule == Rule::kSecret ? StandsAlone(text, pos, end)
+                                              : StartsValue(text, pos) && EndsValue(text, pos, end));
+    if (blank) {
       text.replace(pos, value.size(), kBlank);
       pos = text.find(value, pos + kBlank.size());
     } else {
@@ -84,11 +112,12 @@ std::string Blank(std::string text, std::string_view value, bool anywhere) {
 }  // namespace
 
 std::string BlankSecret(std::string text, std::string_view secret) {
-  return Blank(std::move(text), secret, secret.size() >= kMinSubstringSecret);
+  return Blank(std::move(text), secret,
+               secret.size() >= kMinSubstringSecret ? Rule::kAnywhere : Rule::kSecret);
 }
 
 std::string BlankName(std::string text, std::string_view name) {
-  return Blank(std::move(text), name, false);
+  return Blank(std::move(text), name, Rule::kName);
 }
 
 }  // namespace plat

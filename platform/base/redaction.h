@@ -1,14 +1,17 @@
 #pragma once
 // Blanking secrets in texts that go to a user, a log or a protocol.
 //
-// A secret is replaced by "***" where it stands as a value: a whole word
+// A secret is replaced by "***" wherever no letter or digit touches it on
+// either side (any other character bounds it: blanks, quotes, brackets, the
+// log's "|", "=", ":", "/", "@", "*", "-", guillemets), and right after a
+// client's "-p" option ("-ppw"). A secret of at least kMinSubstringSecret
+// characters is blanked wherever it occurs; a short one only so, since it
+// would cut holes into words ("s***bject" for the account "u").
+// A user name is blanked only where it stands as a value: a whole word
 // (between blanks, quotes, brackets or at a sentence's end), the value of
-// "key=value" or "key: value", or the user or the password of a URL's user
-// info ("ftps://user:password@host"). Only a secret of at least
-// kMinSubstringSecret characters is blanked wherever it occurs: a short one
-// would cut holes into words ("s***bject" for the account "u") and paths.
-// A user name is never blanked inside a word or a path, however long: it is
-// often the name of a home folder.
+// "key=value" or "key: value", or the user of a URL's user info
+// ("ftps://user:password@host"); never inside a word or a path, however
+// long: it is often the name of a home folder.
 //
 // Thread safety: plain functions.
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "platform/base/runtime_error.h"
@@ -26,7 +28,20 @@ constexpr BlankCase kBlankCases[] = {
      "QS_ImportBestand: Fehler"},
     {"user inside a word", true, "u", "SSL: no alternative certificate subject name matches",
      "SSL: no alternative certificate subject name matches"},
-    {"short password inside a file name", false, "p", "p.txt kopiert", "p.txt kopiert"},
+    {"short password between letters of a file name", false, "pw", "apwb.txt kopiert",
+     "apwb.txt kopiert"},
+    {"short password before a digit", false, "pw", "pw1 und 2pw", "pw1 und 2pw"},
+    // Any character that is not a letter or digit bounds a short password.
+    {"the log's own separator", false, "pw", "Konto|pw|Server", "Konto|***|Server"},
+    {"back-quotes", false, "pw", "`pw`", "`***`"},
+    {"client option", false, "pw", "mysql -uroot -ppw db", "mysql -uroot -p*** db"},
+    {"connect string", false, "pw", "scott/pw@db", "scott/***@db"},
+    {"stars", false, "pw", "*pw*", "*****"},
+    {"before a hyphen", false, "pw", "pw-Fehler", "***-Fehler"},
+    {"guillemets", false, "pw", "\xABpw\xBB", "\xAB***\xBB"},
+    {"after a slash", false, "pw", "/pw", "/***"},
+    {"short password as a file name", false, "p", "p.txt kopiert", "***.txt kopiert"},
+    {"before an umlaut", false, "pw", "pw\xE4hlen", "pw\xE4hlen"},
     // Values as whole words.
     {"whole word", true, "u", "Anmeldung als u abgelehnt", "Anmeldung als *** abgelehnt"},
     {"quoted", true, "u", "Benutzer 'u' abgelehnt", "Benutzer '***' abgelehnt"},
@@ -60,6 +75,45 @@ TEST(RedactionTest, BlanksValuesNotPiecesOfWords) {
   for (const BlankCase& c : kBlankCases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.name ? BlankName(c.text, c.value) : BlankSecret(c.text, c.value), c.blanked);
+  }
+}
+
+// Any byte that is not a letter or digit, drawn at random on both sides of a
+// short password placed at random in random text, bounds it: no such place
+// keeps the password. Between letters or digits it stays.
+TEST(RedactionTest, AnyOtherByteBoundsAShortPassword) {
+  const unsigned seed = std::random_device{}();
+  std::printf("redaction seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto byte = [&rng] { return static_cast<char>(rng() % 256); };
+  auto word_char = [](char ch) {
+    const std::string probe = std::string(1, ch) + "pw" + std::string(1, ch);
+    return BlankSecret(probe, "pw") == probe;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string secret;
+    for (size_t n = 1 + rng() % (kMinSubstringSecret - 1); secret.size() < n;) {
+      secret += static_cast<char>('a' + rng() % 26);
+    }
+    char before = byte();
+    char after = byte();
+    while (word_char(before)) before = byte();
+    while (word_char(after)) after = byte();
+    std::string noise;
+    for (size_t n = rng() % 12; noise.size() < n;) noise += byte();
+    const std::string bounded = noise + before + secret + after + noise;
+    ASSERT_EQ(BlankSecret(bounded, secret).find(before + secret + after), std::string::npos)
+        << "secret " << secret << " between bytes " << int(static_cast<unsigned char>(before))
+        << " and " << int(static_cast<unsigned char>(after));
+    const std::string inside = "x" + secret + "7";
+    ASSERT_EQ(BlankSecret(inside, secret), inside);
+  }
+  for (int c = 0; c < 256; ++c) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (alnum) {
+      EXPECT_TRUE(word_char(static_cast<char>(c))) << c;
+    }
   }
 }
 

@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a new file gets (less the umask), and the most it takes over from the
+// file it replaces: never an execute or set-id bit from what stood there.
+constexpr mode_t kNewFileMode = 0666;
+
 std::string RandomHex() {
   unsigned char bytes[8] = {};
   size_t got = 0;
@@ -73,7 +77,8 @@ int CreateTempBeside(const fs::path& target, fs::path& temp) {
     temp = folder / (stem + RandomHex() + ".tmp");
     // O_EXCL refuses any existing name, a link included; O_NOFOLLOW says so
     // once more for the reader of this line.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -174,9 +179,13 @@ void AtomicFile::KeepGroup(gid_t group) {
 
 OsStatus AtomicFile::Commit(IfExists if_exists) {
   if (status_.ok() && fd_ < 0) status_ = Error(EBADF);
+  // Mode and group come only from a plain file of our own at the name, never
+  // through a link: a file another user planted in a shared folder must not
+  // hand ours its group or a mode wider than a new file gets.
   struct stat st;
-  if (status_.ok() && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (!mode_set_) SetMode(st.st_mode & 0777);
+  if (status_.ok() && ::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_uid == ::geteuid()) {
+    if (!mode_set_) SetMode(st.st_mode & kNewFileMode);
     KeepGroup(st.st_gid);
   }
   if (status_.ok() && ::fsync(fd_) != 0) Fail(errno);

@@ -53,11 +53,12 @@ class AtomicFile {
   void Fail(std::string reason);
   const OsStatus& status() const { return status_; }
 
-  // Gives the file these permission bits; without a call it gets the read,
-  // write and execute bits of the target it replaces, or 0666 less the umask
-  // when there is none. A file that replaces another also keeps its group
-  // where this user may give it, so that the other workstations' users,
-  // who reach a shared file through its group, keep their access.
+  // Gives the file these permission bits; without a call it gets 0666 less
+  // the umask, or the read and write bits of the target it replaces when that
+  // is a plain file of this user's. Such a file also hands on its group where this
+  // user may give it, so that the other workstations' users, who reach a
+  // shared file through its group, keep their access. A link or another
+  // user's file at the name hands on nothing.
   void SetMode(mode_t mode);
 
   // Syncs, closes and renames the temporary file over the target (kFail:

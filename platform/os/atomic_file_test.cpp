@@ -195,5 +195,58 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsGroup) {
   }
 }
 
+// What stands at the name may be another user's, or a link to a file with
+// wide permissions: the new file takes neither its mode nor its group, and
+// gets what a new file gets. Without root there is no other user's file to
+// plant, and only the link case runs.
+TEST_F(AtomicFileTest, PlantedFilesLendNeitherModeNorGroup) {
+  const fs::path wide = MakeHostFile("elsewhere/wide.ini", "wide");
+  fs::permissions(wide, fs::perms(0777));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(wide.c_str(), 4343, 4343), 0);
+  }
+  const mode_t umask_now = ::umask(022);
+  ::umask(umask_now);
+  const mode_t fresh = 0666 & ~umask_now;
+  struct Case {
+    const char* what;
+    bool needs_root;
+    std::function<void(const fs::path&)> plant;
+  };
+  const Case cases[] = {
+      {"link to a wide file", false, [&](const fs::path& at) { fs::create_symlink(wide, at); }},
+      {"another user's wide file", true,
+       [&](const fs::path& at) {
+         fs::copy_file(wide, at);
+         fs::permissions(at, fs::perms(0777));
+         ASSERT_EQ(::chown(at.c_str(), 4343, 4343), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_root && !root) continue;
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "F/PROT");
+    fs::create_directories(root_ / "F/PROT");
+    const fs::path target = root_ / "F/PROT/liste.txt";
+    c.plant(target);
+    ASSERT_TRUE(WriteHostFileAtomic(target, "ours").ok());
+    struct stat st {};
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, fresh);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_gid, ::getegid());
+    EXPECT_EQ(ReadHostFile(target), "ours");
+  }
+  EXPECT_EQ(ReadHostFile(wide), "wide");
+  EXPECT_EQ(fs::status(wide).permissions(), fs::perms(0777));
+  // Our own file hands on its read and write bits, never an execute bit.
+  const fs::path own = MakeHostFile("F/own.sh", "old");
+  fs::permissions(own, fs::perms(0750));
+  ASSERT_TRUE(WriteHostFileAtomic(own, "new").ok());
+  EXPECT_EQ(fs::status(own).permissions(), fs::perms(0640));
+}
+
 }  // namespace
 }  // namespace plat::os

@@ -53,11 +53,33 @@ OsResult<File> File::Create(std::string_view path) {
   // Never through a link: one planted at the name would have us empty its
   // target, or make the file it names. Emptied only once it is known to be
   // a plain file of one name (O_NONBLOCK: a FIFO there must not hang us).
-  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == ELOOP) {
-    return OsStatus::Error(kAccessDenied, What("create", path) + ": a link, not followed");
+  // Another user's file is replaced by one of ours, never written into: its
+  // owner could read along or change what we wrote.
+  constexpr int kTries = 4;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    const bool fresh = attempt > 0;
+    fd = ::open(host.c_str(),
+                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (fresh ? O_EXCL : 0), 0666);
+    if (fd < 0 && errno == ELOOP) {
+      return OsStatus::Error(kAccessDenied, What("create", path) + ": a link, not followed");
+    }
+    if (fd < 0 && fresh && errno == EEXIST && attempt + 1 < kTries) continue;
+    if (fd < 0) return OsStatus::FromErrno(errno, What("create", path), host.c_str());
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid()) {
+      ::close(fd);
+      fd = -1;
+      if (::unlink(host.c_str()) != 0 && errno != ENOENT) {
+        return OsStatus::Error(kAccessDenied,
+                               What("create", path) + ": another user's file, not replaced");
+      }
+      if (attempt + 1 >= kTries) {
+        return OsStatus::Error(kAccessDenied,
+                               What("create", path) + ": another user's file, not replaced");
+      }
+    }
   }
-  if (fd < 0) return OsStatus::FromErrno(errno, What("create", path), host.c_str());
   File file(fd, std::string(path));
   struct stat st;
   if (::fstat(fd, &st) != 0) return OsStatus::FromErrno(errno, What("create", path));

@@ -136,6 +136,22 @@ TEST_F(FileTest, NothingPlantedAtTheNameIsWrittenThrough) {
   EXPECT_EQ(plain->Size().value(), 0);
 }
 
+// A plain file another user left at the name is replaced by one of ours,
+// never written into: its owner would keep reading and changing it.
+TEST_F(FileTest, CreateReplacesAnotherUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
+  const std::filesystem::path planted = MakeHostFile("F/PROT/liste.txt", "planted");
+  std::filesystem::permissions(planted, std::filesystem::perms(0666));
+  ASSERT_EQ(::chown(planted.c_str(), 4343, 4343), 0);
+  OsResult<File> file = File::Create(R"(F:\PROT\liste.txt)");
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  ASSERT_TRUE(file->Write("ours").ok());
+  struct stat st {};
+  ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(ReadHostFile(planted), "ours");
+}
+
 TEST_F(FileTest, CreateOwnerOnlyMakesANewFileOrNone) {
   MakeHostFile("F/PROT/da.txt", "da");
   std::filesystem::create_symlink(root_ / "F/PROT/da.txt", root_ / "F/PROT/link.txt");

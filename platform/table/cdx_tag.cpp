@@ -1031,8 +1031,7 @@ Status CdxTag::Replace(std::string_view old_key, std::string_view new_key, RecNo
 // The change of Replace, kept in memory under the write lock until the
 // record and the other orders' pages are ready to go out with them. The
 // first tag of the file to stage takes the lock; the others share it.
-Status CdxTag::Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
-                     bool wait) {
+Status CdxTag::Stage(const KeyMove* moves, size_t count, bool wait) {
   staged_end_slot_ = end_with_change_;
   end_with_change_ = false;
   Status s = CheckWritable();
@@ -1050,8 +1049,11 @@ Status CdxTag::Stage(const std::string* old_key, const std::string* new_key, Rec
   s = Begin(true);
   ++shared_->staged_tags;
   staged_ = true;
-  if (s.ok() && old_key != nullptr) s = RemoveLocked(*old_key, recno);
-  if (s.ok() && new_key != nullptr) s = InsertLocked(*new_key, recno);
+  for (size_t i = 0; s.ok() && i < count; ++i) {
+    const KeyMove& m = moves[i];
+    if (m.old_key != nullptr) s = RemoveLocked(*m.old_key, m.recno);
+    if (s.ok() && m.new_key != nullptr) s = InsertLocked(*m.new_key, m.recno);
+  }
   if (!s.ok()) {
     DropStaged();
     return s;

@@ -138,8 +138,8 @@ class CdxTag final : public IndexOrder {
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
   bool CanStage() const override { return !shared_->exclusive && !shared_->read_only; }
-  Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
-               bool wait) override;
+  using IndexOrder::Stage;
+  Status Stage(const KeyMove* moves, size_t count, bool wait) override;
   void ReadyStaged() override;
   Status WriteStaged() override;
   Status EndStaged() override;

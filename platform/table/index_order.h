@@ -137,10 +137,20 @@ class IndexOrder {
   // when EndRecordChangeWithNext asked for it and the write went well, and
   // gives the lock up. Only orders opened shared stage (CanStage); without
   // a staged change the other three do nothing.
+  // Several moves may be staged as one change (a record's new key and the
+  // next appended record's blank one): one lock, one move of the change mark.
+  struct KeyMove {
+    const std::string* old_key;
+    const std::string* new_key;
+    RecNo recno;
+  };
   virtual bool CanStage() const { return false; }
-  virtual Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
-                       bool wait) {
+  virtual Status Stage(const KeyMove* moves, size_t count, bool wait) {
     return Status::NotSupported("staged index change");
+  }
+  Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno, bool wait) {
+    const KeyMove move{old_key, new_key, recno};
+    return Stage(&move, 1, wait);
   }
   // Once every order of the change is staged: readies the file for the
   // writes (TableFile::PrepareWrite), growing it for new pages, so that the

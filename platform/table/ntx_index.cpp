@@ -307,8 +307,8 @@ class NtxIndex final : public IndexOrder {
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
   bool CanStage() const override { return mode_ == ShareMode::kShared; }
-  Status Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
-               bool wait) override;
+  using IndexOrder::Stage;
+  Status Stage(const KeyMove* moves, size_t count, bool wait) override;
   void ReadyStaged() override;
   Status WriteStaged() override;
   Status EndStaged() override;
@@ -1449,8 +1449,7 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
 
 // The steps of Change, kept in memory under the write lock until the record
 // and the other orders' pages are ready to go out with them.
-Status NtxIndex::Stage(const std::string* old_key, const std::string* new_key, RecNo recno,
-                       bool wait) {
+Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
   staged_end_slot_ = end_with_change_;
   end_with_change_ = false;
   bool locked = false;
@@ -1460,8 +1459,11 @@ Status NtxIndex::Stage(const std::string* old_key, const std::string* new_key, R
     return s;
   }
   changing_ = false;
-  if (old_key != nullptr) s = Step(*old_key, recno, &NtxIndex::RemoveLocked);
-  if (s.ok() && new_key != nullptr) s = Step(*new_key, recno, &NtxIndex::InsertLocked);
+  for (size_t i = 0; s.ok() && i < count; ++i) {
+    const KeyMove& m = moves[i];
+    if (m.old_key != nullptr) s = Step(*m.old_key, m.recno, &NtxIndex::RemoveLocked);
+    if (s.ok() && m.new_key != nullptr) s = Step(*m.new_key, m.recno, &NtxIndex::InsertLocked);
+  }
   ++generation_;
   if (!s.ok()) {
     if (changing_ && broken_.ok()) s = Fail(s);

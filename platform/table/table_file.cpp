@@ -162,6 +162,21 @@ bool GuardedCopy(void* to, const void* from, size_t size) {
   return true;
 }
 
+// Writes the byte at `at` with the byte already there, which makes the map's
+// page writable (a fault of its own now, not in the writes that follow);
+// false when the map faulted.
+bool GuardedTouch(char* at) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) return false;
+  t_fault_jump = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  volatile char* p = at;
+  *p = *p;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_fault_jump = nullptr;
+  return true;
+}
+
 }  // namespace
 
 TableFile::~TableFile() { Close(); }
@@ -560,10 +575,6 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   return Status::Ok();
 }
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 void TableFile::PrepareWrite(uint64_t offset, size_t size) {
   // Maps the file now if need be: a write into a file not yet mapped would
   // be a system call of its own.
@@ -580,12 +591,15 @@ void TableFile::PrepareWrite(uint64_t offset, size_t size) {
     if (!MapCovers(offset + size)) return;
   }
   if (view_ == nullptr) return;
+  // One byte of the range in each of its pages, written with itself: a page
+  // already writable (most often the same header page as the last change's)
+  // costs nothing, where madvise(MADV_POPULATE_WRITE) costs a call every
+  // time. The caller holds the lock under which it writes these bytes, so
+  // nobody else changes that byte in between.
   const uint64_t page = uint64_t{1} << kPageShift;
-  const uint64_t from = offset & ~(page - 1);
-  const uint64_t to = (offset + size + page - 1) & ~(page - 1);
-  CountCall();
-  // Fails harmlessly (EFAULT) should the file have shrunk under the map.
-  (void)madvise(view_ + from, to - from, MADV_POPULATE_WRITE);
+  for (uint64_t at = offset; at < offset + size; at = (at & ~(page - 1)) + page) {
+    if (!GuardedTouch(view_ + at)) return;  // the file shrank under the map
+  }
 }
 
 Status TableFile::Truncate(uint64_t size) {

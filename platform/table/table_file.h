@@ -100,6 +100,7 @@ class TableFile {
   // past the end of the file is filled with zeros first (the caller is
   // about to write it, and no reader follows a pointer to it yet). A hint:
   // does nothing for a file the map does not serve.
+  // REQUIRES: the caller holds the lock under which it writes the range.
   void PrepareWrite(uint64_t offset, size_t size);
   Status Truncate(uint64_t size);
   // Maps the first `size` bytes for reading and answers their address, valid

@@ -32,6 +32,8 @@ constexpr int kDefaultNumericKeyLength = 10;
 constexpr int kCdxNumericKeyLength = 8;
 // Records read at once while building an order.
 constexpr size_t kReadBytes = 4 * 1024 * 1024;
+// Records left out of a rebuild named one by one; the rest are counted.
+constexpr uint64_t kLeftOutNamed = 20;
 // Fewer records are keyed by the calling thread alone.
 constexpr uint32_t kParallelFrom = 50000;
 
@@ -303,25 +305,62 @@ Status TableOrders::EndChange(const std::vector<IndexOrder*>& failed) {
   return first;
 }
 
-Status TableOrders::Update(RecNo recno, const std::string* before, const std::string& after,
-                           const std::function<Status()>& write_record, bool carry_marks) {
-  const bool carry = carry_marks && mode_ == ShareMode::kShared;
+Result<std::optional<std::string>> TableOrders::KeyFor(const Order& order,
+                                                        const RecordView& view) const {
+  Result<std::optional<std::string>> k = KeyOf(order, view);
+  if (!k.ok() || !*k || order.key_spec.format != IndexFormat::kCdx ||
+      (*k)->size() <= static_cast<size_t>(order.key_spec.length)) {
+    return k;
+  }
+  // CDX refuses a key longer than its tag's: found now, before any write.
+  return Status::InvalidArgument("index key longer than the tag's key length");
+}
+
+Result<TableOrders::Change> TableOrders::Keys(RecNo recno, const std::string* before,
+                                              const std::string& after) const {
+  Change change;
+  change.recno = recno;
+  change.appended = before == nullptr;
+  change.before.resize(orders_.size());
+  change.after.resize(orders_.size());
   const RecordView new_view(dbf_.header(), after, memo_, recno);
-  std::vector<KeyChange> changes;
-  changes.reserve(orders_.size());
-  for (Order& order : orders_) {
-    changes.push_back(KeysOf(order, recno, before, new_view));
-    const KeyChange& c = changes.back();
-    if (c.status.ok() && c.before == c.after) continue;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    const Order& order = orders_[i];
+    bool old_known = true;
+    if (before != nullptr) {
+      const RecordView old_view(dbf_.header(), *before, memo_, recno);
+      Result<std::optional<std::string>> k = KeyFor(order, old_view);
+      // Such a record is not in the order: a rebuild left it out.
+      if (k.ok()) change.before[i] = std::move(*k);
+      old_known = k.ok();
+    }
+    Result<std::optional<std::string>> k = KeyFor(order, new_view);
+    if (k.ok()) {
+      change.after[i] = std::move(*k);
+    } else if (old_known) {
+      return Status::InvalidArgument(order.file.string() + " (" + order.index->name() + "): " +
+                                     dbf_.path().filename().string() + " record " +
+                                     std::to_string(recno) + ": no key can be made (" +
+                                     k.status().message() + "), the change is not written");
+    }
+  }
+  return change;
+}
+
+Status TableOrders::Update(const Change& change, const std::function<Status()>& write_record,
+                           bool carry_marks) {
+  const bool carry = carry_marks && mode_ == ShareMode::kShared;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    if (change.before[i] == change.after[i]) continue;
     // Marked before the record is written: a writer killed in between
     // leaves the mark, and the next open rebuilds the order.
-    Status s = Mark(order.index);
+    Status s = Mark(orders_[i].index);
     if (!s.ok()) {
       (void)EndChange({});
       return s;
     }
   }
-  const bool staged = Stage(recno, changes, carry, true);
+  const bool staged = Stage(&change, nullptr, carry, true);
   Status s = write_record();
   if (!s.ok()) {
     // Part of the record may be on disk: the marks stay as damage marks.
@@ -346,13 +385,7 @@ Status TableOrders::Update(RecNo recno, const std::string* before, const std::st
   std::vector<IndexOrder*> failed;
   for (size_t i = 0; i < orders_.size(); ++i) {
     Order& order = orders_[i];
-    if (!changes[i].status.ok()) {
-      s = changes[i].status;
-    } else if (staged) {
-      s = applied[i];
-    } else {
-      s = ApplyOne(order, recno, changes[i], carry);
-    }
+    s = staged ? applied[i] : ApplyOne(order, change, i, carry);
     if (s.ok()) continue;
     // The record is written already: this order now lacks its change. It is
     // marked so that nobody trusts it until it is rebuilt, and the other
@@ -366,52 +399,38 @@ Status TableOrders::Update(RecNo recno, const std::string* before, const std::st
   return first.ok() ? s : first;
 }
 
-TableOrders::KeyChange TableOrders::KeysOf(const Order& order, RecNo recno,
-                                           const std::string* before,
-                                           const RecordView& new_view) const {
-  KeyChange change;
-  if (before != nullptr) {
-    const RecordView old_view(dbf_.header(), *before, memo_, recno);
-    Result<std::optional<std::string>> k = KeyOf(order, old_view);
-    if (!k.ok()) {
-      change.status = k.status();
-      return change;
-    }
-    change.before = std::move(*k);
-  }
-  Result<std::optional<std::string>> k = KeyOf(order, new_view);
-  if (!k.ok()) {
-    change.status = k.status();
-    return change;
-  }
-  change.after = std::move(*k);
-  return change;
-}
-
 // Takes every changing order's write lock and makes its change in memory,
-// so that the record and all pages can then be written in one burst. Only
+// so that the records and all pages can then be written in one burst. Only
 // the first lock is waited for, and that only with `wait_first`: another
 // lock could be held by a writer that waits for one of ours. When an order
 // cannot stage or its lock is busy, nothing stays staged and the orders are
 // changed one by one after the record, as before.
-bool TableOrders::Stage(RecNo recno, const std::vector<KeyChange>& changes, bool keep_mark,
+bool TableOrders::Stage(const Change* first, const Change* second, bool keep_mark,
                         bool wait_first) {
   if (mode_ != ShareMode::kShared) return false;
+  std::vector<IndexOrder::KeyMove> moves;
+  auto moves_of = [&](size_t i) {
+    moves.clear();
+    for (const Change* c : {first, second}) {
+      if (c == nullptr || c->before[i] == c->after[i]) continue;
+      moves.push_back({c->before[i] ? &*c->before[i] : nullptr,
+                       c->after[i] ? &*c->after[i] : nullptr, c->recno});
+    }
+  };
   for (size_t i = 0; i < orders_.size(); ++i) {
-    const KeyChange& c = changes[i];
-    if (c.status.ok() && c.before != c.after && !orders_[i].index->CanStage()) return false;
+    moves_of(i);
+    if (!moves.empty() && !orders_[i].index->CanStage()) return false;
   }
-  bool first = wait_first;
+  bool wait = wait_first;
   for (size_t i = 0; i < orders_.size(); ++i) {
-    const KeyChange& c = changes[i];
-    if (!c.status.ok() || c.before == c.after) continue;
+    moves_of(i);
+    if (moves.empty()) continue;
     IndexOrder* index = orders_[i].index;
     if (!keep_mark && std::find(marked_.begin(), marked_.end(), index) != marked_.end()) {
       index->EndRecordChangeWithNext();
     }
-    Status s = index->Stage(c.before ? &*c.before : nullptr, c.after ? &*c.after : nullptr, recno,
-                            first);
-    first = false;
+    Status s = index->Stage(moves.data(), moves.size(), wait);
+    wait = false;
     if (s.ok()) continue;
     for (size_t j = 0; j < i; ++j) orders_[j].index->DropStaged();
     return false;
@@ -420,17 +439,13 @@ bool TableOrders::Stage(RecNo recno, const std::vector<KeyChange>& changes, bool
   return true;
 }
 
-bool TableOrders::StageAppend(RecNo recno, const std::string& record) {
+Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
+                                      const Change* pending) {
   if (mode_ != ShareMode::kShared || marked_.size() != orders_.size()) return false;
-  const RecordView view(dbf_.header(), record, memo_, recno);
-  std::vector<KeyChange> changes;
-  changes.reserve(orders_.size());
-  for (Order& order : orders_) {
-    changes.push_back(KeysOf(order, recno, nullptr, view));
-    if (!changes.back().status.ok()) return false;
-  }
+  Result<Change> added = Keys(recno, nullptr, record);
+  if (!added.ok()) return added.status();
   // The caller holds the table's append lock: no index lock is waited for.
-  return Stage(recno, changes, true, false);
+  return Stage(pending, &*added, true, false);
 }
 
 Status TableOrders::EndStagedAppend(bool appended) {
@@ -453,17 +468,17 @@ Status TableOrders::EndStagedAppend(bool appended) {
   return first;
 }
 
-Status TableOrders::ApplyOne(Order& order, RecNo recno, const KeyChange& change, bool keep_mark) {
-  if (change.before == change.after) return Status::Ok();
+Status TableOrders::ApplyOne(Order& order, const Change& change, size_t i, bool keep_mark) {
+  const std::optional<std::string>& before = change.before[i];
+  const std::optional<std::string>& after = change.after[i];
+  if (before == after) return Status::Ok();
   // The order's last step of the change also clears its mark.
   const bool marked =
       !keep_mark && std::find(marked_.begin(), marked_.end(), order.index) != marked_.end();
   if (marked) order.index->EndRecordChangeWithNext();
-  if (change.before && change.after) {
-    return order.index->Replace(*change.before, *change.after, recno);
-  }
-  if (change.before) return order.index->Remove(*change.before, recno);
-  return order.index->Insert(*change.after, recno);
+  if (before && after) return order.index->Replace(*before, *after, change.recno);
+  if (before) return order.index->Remove(*before, change.recno);
+  return order.index->Insert(*after, change.recno);
 }
 
 // Nobody may change records while the order is built anew: an exclusive
@@ -485,7 +500,7 @@ Status TableOrders::Repair(Order& order) {
                                 " rebuilt now)");
     }
   }
-  Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec);
+  Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
   Status s = entries.ok() ? order.index->RebuildFlat(std::move(*entries)) : entries.status();
   if (mode_ == ShareMode::kShared) {
     Status u = dbf_.file().Unlock(scheme.file_offset, scheme.file_length);
@@ -495,7 +510,7 @@ Status TableOrders::Repair(Order& order) {
 }
 
 Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression& condition,
-                                         const KeySpec& key_spec) {
+                                         const KeySpec& key_spec, const Order* order) {
   Result<uint32_t> count = dbf_.RefreshCount();
   if (!count.ok()) return count.status();
   const size_t klen = static_cast<size_t>(key_spec.length);
@@ -522,6 +537,9 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
   std::string block;
   std::vector<FlatEntries> parts(threads);
   std::vector<Status> failures(threads);
+  // Per part, the records left out (order given): record number and why.
+  std::vector<std::vector<std::pair<RecNo, std::string>>> left_out(threads);
+  uint64_t left_out_count = 0;
   for (RecNo first = 1; first <= *count; first += per_read) {
     const uint32_t n = std::min(per_read, *count - first + 1);
     Status s = dbf_.ReadRecords(first, n, block);
@@ -530,6 +548,17 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
       FlatEntries& out = parts[part];
       out.keys.clear();
       out.recnos.clear();
+      left_out[part].clear();
+      // One record's content does not stop a rebuild: it is left out.
+      auto refuse = [&](RecNo recno, const Status& why) {
+        if (order == nullptr) {
+          failures[part] = Status::InvalidArgument(dbf_.path().filename().string() + " record " +
+                                                   std::to_string(recno) + ": " + why.message());
+          return false;
+        }
+        left_out[part].emplace_back(recno, why.message());
+        return true;
+      };
       try {
         if (threads > 1) CurrentSettings() = settings;
         std::string record;
@@ -552,7 +581,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
           if (!condition.empty()) {
             Result<Value> in = condition.Evaluate(view);
             if (!in.ok()) {
-              failures[part] = in.status();
+              if (refuse(first + i, in.status())) continue;
               return;
             }
             if (!in->AsLogical()) continue;
@@ -563,16 +592,19 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
           }
           Result<Value> v = key.Evaluate(view);
           if (!v.ok()) {
-            failures[part] = v.status();
+            if (refuse(first + i, v.status())) continue;
             return;
           }
           Result<std::string> k = MakeIndexKey(*v, key_spec);
           if (!k.ok()) {
-            failures[part] = k.status();
+            if (refuse(first + i, k.status())) continue;
             return;
           }
           if (cdx && k->size() > klen) {
-            failures[part] = Status::InvalidArgument("index key longer than the tag's key length");
+            if (refuse(first + i,
+                       Status::InvalidArgument("index key longer than the tag's key length"))) {
+              continue;
+            }
             return;
           }
           char* to_key = add(first + i);
@@ -594,9 +626,20 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
     }
     for (unsigned t = 0; t < threads; ++t) {
       if (!failures[t].ok()) return failures[t];
+      for (const auto& [recno, why] : left_out[t]) {
+        if (++left_out_count > kLeftOutNamed) continue;
+        left_out_.push_back(order->file.string() + " (" + order->index->name() + "): " +
+                            dbf_.path().filename().string() + " record " + std::to_string(recno) +
+                            " left out, no key can be made (" + why + ")");
+      }
       entries.keys.append(parts[t].keys);
       entries.recnos.insert(entries.recnos.end(), parts[t].recnos.begin(), parts[t].recnos.end());
     }
+  }
+  if (left_out_count > kLeftOutNamed) {
+    left_out_.push_back(order->file.string() + " (" + order->index->name() + "): " +
+                        std::to_string(left_out_count - kLeftOutNamed) +
+                        " more records left out, no key can be made");
   }
   return entries;
 }
@@ -714,7 +757,7 @@ Status TableOrders::Reindex() {
     return Status::Ok();
   }
   for (Order& order : orders_) {
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec);
+    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
     if (!entries.ok()) return entries.status();
     Status s = order.index->RebuildFlat(std::move(*entries));
     if (!s.ok()) return s;
@@ -754,7 +797,7 @@ Status TableOrders::ReplaceNtx(size_t position) {
   Order& order = orders_[position];
   const std::filesystem::path temp = RebuildPath(order.file);
   {
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec);
+    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
     if (!entries.ok()) return entries.status();
     NtxCreateOptions o;
     o.key_expression = order.index->key_expression();
@@ -798,7 +841,8 @@ Status TableOrders::ReplaceCdx(size_t position) {
       const auto order = std::find_if(orders_.begin(), orders_.end(),
                                       [&](const Order& o) { return o.index == tag; });
       if (order == orders_.end()) continue;
-      Result<FlatEntries> entries = Entries(order->key, order->condition, order->key_spec);
+      Result<FlatEntries> entries =
+          Entries(order->key, order->condition, order->key_spec, &*order);
       if (!entries.ok()) {
         s = entries.status();
         break;

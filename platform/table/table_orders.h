@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -77,24 +78,41 @@ class TableOrders {
   // The key of the record in `order`; nullopt when FOR excludes it.
   Result<std::optional<std::string>> KeyOf(const Order& order, const RecordView& record) const;
 
+  // Every order's keys of record `recno` before and after a change, made
+  // before anything is written, so that a key that cannot be made refuses
+  // the change whole. A record whose old key cannot be made is not in the
+  // order (a rebuild leaves it out); when neither key can be made, the
+  // order is left as it is. The key of `after` alone failing is
+  // InvalidArgument, naming the index file, the order and the record.
+  struct Change {
+    RecNo recno = 0;
+    bool appended = false;  // `before` was nullptr: a new record
+    std::vector<std::optional<std::string>> before, after;  // per order; nullopt: not in it
+  };
+  Result<Change> Keys(RecNo recno, const std::string* before, const std::string& after) const;
+
   // Marks every order as changing (change_slots.h): a new record is about
   // to be written. Update() or AbandonAppend() ends the marks.
   Status BeginAppend();
   void AbandonAppend() { (void)EndChange({}); }
+  // A record write failed, part of it may be on disk: every mark stays as
+  // the damage mark.
+  void KeepMarks() { (void)EndChange(std::vector<IndexOrder*>(marked_)); }
 
   // Shared use, after BeginAppend, under the table's append lock: takes
   // every order's lock (none waited for) and puts the keys of `record` as
-  // new record `recno` into each, in memory. False when an order's lock is
-  // busy or a key cannot be made: then nothing is staged, and the keys go
-  // in with the record's first Update. Otherwise EndStagedAppend follows
-  // the append: when `appended`, it writes every order's pages at once (an
-  // order that fails is marked stale, and the first failure is returned),
-  // else it forgets them. The marks of BeginAppend stay either way.
-  bool StageAppend(RecNo recno, const std::string& record);
+  // new record `recno` into each, in memory, together with `pending` (the
+  // change of the record before, not yet written) when there is one. False
+  // when an order's lock is busy: then nothing is staged. InvalidArgument
+  // when a key of `record` cannot be made. Otherwise EndStagedAppend
+  // follows the append (and the write of `pending`'s record): when
+  // `appended`, it writes every order's pages at once (an order that fails
+  // is marked stale, and the first failure is returned), else it forgets
+  // them. The marks of BeginAppend stay either way.
+  Result<bool> StageAppend(RecNo recno, const std::string& record, const Change* pending);
   Status EndStagedAppend(bool appended);
 
-  // Keeps every order in step with record `recno` changing from `before`
-  // (nullptr: a new record, after BeginAppend) to `after`, which
+  // Keeps every order in step with the record of `change`, which
   // `write_record` writes: the orders whose key changes are marked before
   // it, updated after it, and their marks cleared once they hold the
   // change. An order that fails is marked stale (IndexOrder::MarkStale) and
@@ -104,8 +122,13 @@ class TableOrders {
   // marks of a change that reached every order stay set and held for the
   // next BeginAppend, which then needs no lock of its own: a writer killed
   // in between leaves orders that are rebuilt though they lack nothing.
-  Status Update(RecNo recno, const std::string* before, const std::string& after,
-                const std::function<Status()>& write_record, bool carry_marks = false);
+  Status Update(const Change& change, const std::function<Status()>& write_record,
+                bool carry_marks = false);
+
+  // Records a rebuild left out of an order because their key cannot be
+  // made, one message each (index file, order, record, why); taken by the
+  // caller, which says so. Rebuilds at open and Reindex build the rest.
+  std::vector<std::string> TakeLeftOut() { return std::exchange(left_out_, {}); }
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.
@@ -125,16 +148,12 @@ class TableOrders {
   void CloseAll();
 
  private:
-  // An order's keys before and after a record change, or why they are
-  // not known.
-  struct KeyChange {
-    Status status;
-    std::optional<std::string> before, after;
-  };
-  KeyChange KeysOf(const Order& order, RecNo recno, const std::string* before,
-                   const RecordView& new_view) const;
-  bool Stage(RecNo recno, const std::vector<KeyChange>& changes, bool keep_mark, bool wait_first);
-  Status ApplyOne(Order& order, RecNo recno, const KeyChange& change, bool keep_mark);
+  // The key of the record in `order`, or why it cannot be made.
+  Result<std::optional<std::string>> KeyFor(const Order& order, const RecordView& view) const;
+  // Stages `first` and then `second` (either may be nullptr) in every
+  // order they change; see the .cpp.
+  bool Stage(const Change* first, const Change* second, bool keep_mark, bool wait_first);
+  Status ApplyOne(Order& order, const Change& change, size_t i, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);
   // Rebuilds an order whose open found it marked, or refuses it.
@@ -142,8 +161,10 @@ class TableOrders {
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
   Status ReplaceNtx(size_t position);
   Status ReplaceCdx(size_t position);
+  // Every record's key. With `order`, a record whose key cannot be made is
+  // left out and named in left_out_; without, it fails the whole build.
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
-                              const KeySpec& key_spec);
+                              const KeySpec& key_spec, const Order* order = nullptr);
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);
   Status CheckCdxFit(const Order& order, const std::filesystem::path& file) const;
   std::filesystem::path StructuralPath() const;
@@ -161,6 +182,7 @@ class TableOrders {
   std::vector<OpenCdx> cdx_;
   std::vector<Order> orders_;
   std::vector<IndexOrder*> marked_;  // orders this area keeps marked as changing
+  std::vector<std::string> left_out_;  // see TakeLeftOut
 };
 
 }  // namespace plat::table

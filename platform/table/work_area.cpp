@@ -1,6 +1,7 @@
 #include "platform/table/work_area.h"
 
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "platform/base/thread_settings.h"
@@ -192,6 +193,15 @@ Status WorkArea::CheckWritable() {
 
 Status WorkArea::FlushRecord(bool carry_marks) {
   if (!dirty_) return Status::Ok();
+  // Every key first: one that cannot be made refuses the change before
+  // anything is written.
+  Result<TableOrders::Change> keys =
+      orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_);
+  if (!keys.ok()) return RefuseChange(keys.status());
+  return WriteRecord(*keys, carry_marks);
+}
+
+Status WorkArea::WriteRecord(const TableOrders::Change& change, bool carry_marks) {
   if (mode_ == ShareMode::kShared) {
     // The record goes out in one burst with the orders' pages.
     dbf_->file().PrepareWrite(
@@ -200,7 +210,7 @@ Status WorkArea::FlushRecord(bool carry_marks) {
   }
   bool written = false;
   Status s = orders_->Update(
-      recno_, new_record_ ? nullptr : &original_, record_,
+      change,
       [&] {
         Status w = dbf_->WriteRecord(recno_, record_);
         written = w.ok();
@@ -215,6 +225,28 @@ Status WorkArea::FlushRecord(bool carry_marks) {
   new_record_ = false;
   order_positioned_ = false;
   return s;
+}
+
+Status WorkArea::RefuseChange(Status why) {
+  record_ = original_;
+  dirty_ = false;
+  order_positioned_ = false;
+  if (!new_record_) {
+    // Marks carried for this record end: the orders hold it as the file does.
+    orders_->AbandonAppend();
+    return why;
+  }
+  // The new record is in the file as it was appended, blank: its keys go in.
+  Result<TableOrders::Change> blank = orders_->Keys(recno_, nullptr, record_);
+  if (!blank.ok()) {
+    orders_->MarkAllStale();
+    orders_->KeepMarks();
+    new_record_ = false;
+    return why;
+  }
+  dirty_ = true;
+  (void)WriteRecord(*blank, false);  // a failure leaves it pending, as any write
+  return why;
 }
 
 Result<bool> WorkArea::InScope(bool* past_bottom, bool* before_top) {
@@ -691,37 +723,97 @@ Status WorkArea::Put(std::string_view name, const Value& value) {
 
 Status WorkArea::AppendBlank() {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
-  // The orders' marks of this flush stay for the append that follows.
-  Status s = FlushRecord(true);
-  if (!s.ok()) return s;
+  const bool shared = mode_ == ShareMode::kShared;
+  // Shared, a pending change of the record the area stands on goes out with
+  // the new record, under the append lock and in one change of each order
+  // (its key and the new record's blank one): one index lock for both.
+  std::optional<TableOrders::Change> pending;
+  if (shared && dirty_) {
+    Result<TableOrders::Change> keys =
+        orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_);
+    if (!keys.ok()) return RefuseChange(keys.status());
+    pending = std::move(*keys);
+  } else {
+    // The orders' marks of this flush stay for the append that follows.
+    Status s = FlushRecord(true);
+    if (!s.ok()) return s;
+  }
   const std::string& blank = BlankRecord();
   // Every order is marked before the record exists; its first flush clears
   // the marks once the orders hold its keys.
-  s = orders_->BeginAppend();
+  Status s = orders_->BeginAppend();
   if (!s.ok()) return s;
   Result<RecNo> recno = RecNo{0};
   bool appended_with_keys = false;
   // A failure after the record exists is returned once the area stands on
   // it: its first flush puts its keys in and ends the marks.
   Status after_append;
-  if (mode_ == ShareMode::kShared) {
+  if (shared) {
     const LockScheme& scheme = LockSchemeOf(engine_);
-    s = ReleaseRecordLock();
-    if (s.ok()) s = dbf_->file().LockWrite(scheme.append_offset, 1);
+    Result<uint32_t> count = RecNo{0};
+    Result<bool> keyed = false;
+    // Takes the append lock and stages the blank record's keys (with the
+    // pending change's, when there is one).
+    auto lock_and_stage = [&]() -> Status {
+      Status l = pending ? Status::Ok() : ReleaseRecordLock();
+      if (l.ok()) l = dbf_->file().LockWrite(scheme.append_offset, 1);
+      if (!l.ok()) return l;
+      // The blank record's keys go out with it, in one burst: an order that
+      // lacks the record while the caller fills it in looks torn to other
+      // programs. Its first flush then moves the keys.
+      count = dbf_->RefreshCount();
+      dbf_->file().PrepareWrite(0, 8);  // the count, which the burst begins with
+      if (pending) {
+        dbf_->file().PrepareWrite(
+            header().header_length + uint64_t{recno_ - 1} * header().record_length,
+            header().record_length);
+      }
+      keyed = count.ok() ? orders_->StageAppend(*count + 1, blank, pending ? &*pending : nullptr)
+                         : Result<bool>(false);
+      if (keyed.ok()) return Status::Ok();
+      (void)dbf_->file().Unlock(scheme.append_offset, 1);
+      return keyed.status();
+    };
+    s = lock_and_stage();
+    if (s.ok() && pending && !*keyed) {
+      // An index lock is busy: the pending change goes out on its own,
+      // waiting for its locks, and the append follows as without one.
+      (void)dbf_->file().Unlock(scheme.append_offset, 1);
+      s = WriteRecord(*pending, true);
+      pending.reset();
+      if (s.ok()) s = lock_and_stage();
+    }
     if (!s.ok()) {
       orders_->AbandonAppend();
       return s;
     }
-    // The blank record's keys go out with it, in one burst: an order that
-    // lacks the record while the caller fills it in looks torn to other
-    // programs. Its first flush then moves the keys.
-    Result<uint32_t> count = dbf_->RefreshCount();
-    dbf_->file().PrepareWrite(0, 8);  // the count, which the burst begins with
-    const bool keyed = count.ok() && orders_->StageAppend(*count + 1, blank);
+    if (pending) {
+      // Staged with the new record's keys: written first, under its lock.
+      s = dbf_->WriteRecord(recno_, record_);
+      if (!s.ok()) {
+        (void)orders_->EndStagedAppend(false);
+        orders_->KeepMarks();  // part of the record may be on disk
+        (void)dbf_->file().Unlock(scheme.append_offset, 1);
+        return s;
+      }
+      original_ = record_;
+      dirty_ = false;
+      new_record_ = false;
+    }
     recno = dbf_->Append(blank);
-    if (keyed) {
+    if (*keyed) {
       appended_with_keys = recno.ok() && *recno == *count + 1;
       after_append = orders_->EndStagedAppend(appended_with_keys);
+    }
+    if (pending) {
+      if (!appended_with_keys) {
+        // The pending record is written, its keys were staged with an
+        // append that failed: they go in on their own, before its lock goes.
+        Status k = orders_->Update(*pending, [] { return Status::Ok(); }, true);
+        if (after_append.ok()) after_append = k;
+      }
+      Status r = ReleaseRecordLock();
+      if (after_append.ok()) after_append = r;
     }
     // Under the file lock the new record is covered already; a lock of its
     // own would later be released as a hole in the file lock (the locks of

@@ -104,7 +104,12 @@ class WorkArea {
   Status OpenIndex(const std::filesystem::path& file);
   // Creates the order, opens it and makes it the controlling order.
   Result<int> CreateIndex(const IndexCreateOptions& options);
+  // A record whose key cannot be made does not stop a rebuild (here or at
+  // open): it is left out of that order, and LeftOut() names it.
   Status Reindex();
+  // Messages naming each record a rebuild left out of an order (index
+  // file, order, table, record number, why) since the last call.
+  std::vector<std::string> LeftOut() { return orders_->TakeLeftOut(); }
   // The controlling order's key expression ("" in natural order) and the
   // key of the current record (empty when the FOR condition leaves it out).
   std::string KeyExpression();
@@ -168,6 +173,12 @@ class WorkArea {
  private:
   WorkArea() = default;
   Status FlushRecord(bool carry_marks = false);
+  // Writes the current record as `change` keys it, keeping every order in step.
+  Status WriteRecord(const TableOrders::Change& change, bool carry_marks);
+  // The pending change cannot be keyed: it is dropped, the record stays as
+  // the file holds it (a new record gets its blank keys), and `why` is
+  // returned.
+  Status RefuseChange(Status why);
   Status Load(RecNo recno);
   Status LoadEof();
   Status EmptyView();

@@ -47,10 +47,17 @@ bool WriteIfFree(const std::string& system_path, const std::string& bytes) {
   // Never through a link: a symbolic one is refused by O_NOFOLLOW, a hard one
   // (another file under this name too) by its link count, so the log cannot
   // be made to empty someone else's file. Either way the next name is tried.
-  const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // O_NONBLOCK: a FIFO at the name must not hang the end of the program; it
+  // fails the plain-file check like another user's file, and the next name
+  // is tried. The log is overwritten, not appended to, so it cannot go through
+  // the platform's append.
+  const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat st {};
+  const int flags = ::fcntl(fd, F_GETFL);
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            st.st_uid == ::geteuid() && flags >= 0 &&
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) == 0;
   size_t done = 0;
   while (ok && done < bytes.size()) {

@@ -98,10 +98,13 @@ TEST_F(CrashLogFileTest, LinksUnderTheLogNameAreNeitherFollowedNorEmptied) {
   Put("home/important.txt", "keep me");
   std::filesystem::create_symlink(victim, folder / "QPPERROR.LOG");
   std::filesystem::create_hard_link(victim, folder / "QPPERROR.001");
+  // Nobody reads this FIFO: an open that waits for a reader would hang the
+  // end of the program.
+  ASSERT_EQ(::mkfifo((folder / "QPPERROR.002").c_str(), 0666), 0);
 
   const std::optional<std::string> written = WriteCrashLogFile({"", "ERROR LOG", ""});
   ASSERT_TRUE(written.has_value());
-  EXPECT_EQ(*written, R"(C:\Tonvera\QPPERROR.002)");
+  EXPECT_EQ(*written, R"(C:\Tonvera\QPPERROR.003)");
   std::ifstream in(victim, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "QPPERROR.LOG"));

@@ -47,7 +47,8 @@ UnattendedResponder::LogSink UnattendedUpdateLog();
 
 // APPSYS, DBESYS and MAIN; the program's exit status (0 once the new program
 // is in place). With a display the updater window shows the run and waits for
-// its button; without one the run goes on unattended and restarts at once.
+// its button, which starts the new program; without one the run goes on
+// unattended and leaves the new program for the next start.
 int RunJuvUpd(int argc, char** argv);
 
 }  // namespace juv

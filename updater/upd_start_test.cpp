@@ -3,17 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "framework/access/access_test_fixture.h"
 #include "framework/access/window_registry.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
-#include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/process.h"
 
@@ -132,9 +129,10 @@ TEST_F(UpdStartTest, WindowOnlyWhereSomeoneCanSeeIt) {
 }
 
 // The built program in a stand-in installation: it takes its places from
-// where it runs, ends with status 0 after an update and starts the new
-// program, which here leaves a mark.
-TEST_F(UpdStartTest, TheProgramUpdatesAndRestarts) {
+// where it runs and ends with status 0 after an update. Without a display it
+// starts nothing (the new program, which here would leave a mark, has
+// windows nobody could see) and says that the next start runs it.
+TEST_F(UpdStartTest, TheProgramUpdatesWithoutDisplayAndLeavesTheStart) {
   const std::filesystem::path updater = Host("C/Tonvera/Progs/juv_upd");
   std::filesystem::create_directories(updater.parent_path());
   std::filesystem::copy_file(JUV_UPD_PROGRAM, updater);
@@ -145,10 +143,9 @@ TEST_F(UpdStartTest, TheProgramUpdatesAndRestarts) {
   WriteHost("F/QPMASTER/juv_util", master);
   std::filesystem::permissions(Host("F/QPMASTER/juv_util"), std::filesystem::perms(0755));
 
-  // No display: the run goes on unattended.
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    SetHostEnv(name, std::nullopt);
-  }
+  // No display: the run goes on unattended; "offscreen" shows nothing either.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) SetHostEnv(name, std::nullopt);
+  SetHostEnv("QT_QPA_PLATFORM", "offscreen");
   // Without an order: nothing to do, and the status says so.
   plat::os::OsResult<plat::os::RunResult> run = plat::os::RunAndWait({updater.string()});
   ASSERT_TRUE(run.ok()) << run.status().message();
@@ -162,14 +159,9 @@ TEST_F(UpdStartTest, TheProgramUpdatesAndRestarts) {
   EXPECT_EQ(run->exit_code, kUpdateDone);
   EXPECT_EQ(ReadHost("C/Tonvera/Progs/juv_util"), master);
   EXPECT_FALSE(HostExists("C/Tonvera/LOCAX/JUV_UPD.INI"));
-
-  // The new program runs on its own; wait until it has left its mark (the
-  // shell makes the file before it writes the line).
-  for (int i = 0; i < 300 && !(std::filesystem::exists(mark) && ReadHost("gestartet") == "neu\n");
-       ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(ReadHost("gestartet"), "neu\n");
+  EXPECT_THAT(ReadHost("C/Tonvera/_JUV_Error_Log.TXT"),
+              HasSubstr("Ohne Anzeige nicht gestartet - es laeuft beim naechsten Aufruf."));
+  EXPECT_FALSE(std::filesystem::exists(mark));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/runtime.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv {
@@ -124,20 +125,24 @@ int RunUpdatePanel(UPD_JUVGetDialog& window, const UpdatePanel& panel, const Upd
 
   UpdateHooks run_hooks = hooks;
   if (!run_hooks.pause) run_hooks.pause = [](int hundredths) { Pause(hundredths); };
-  const UpdateObserver observer{.accepted =
-                                    [&panel](const AcceptedOrder& order) {
-                                      panel.values[0]->SetCaption(order.source);
-                                      panel.values[1]->SetCaption(order.source_stamp);
-                                      panel.values[2]->SetCaption(order.target);
-                                      panel.values[3]->SetCaption(order.target_stamp);
-                                    },
-                                .installed =
-                                    [&panel, &installed] {
-                                      installed = true;
-                                      panel.picture->SetCaption(kPictureInstalled);
-                                      panel.picture->Hide();
-                                      panel.picture->Show();
-                                    }};
+  const UpdateObserver observer{
+      .accepted =
+          [&panel](const AcceptedOrder& order) {
+            // As the host has them: a data root
+            // such as "/srv/tonvera" would
+            // otherwise stand beside "\QPMASTER".
+            panel.values[0]->SetCaption(plat::os::ShownPath(order.source));
+            panel.values[1]->SetCaption(order.source_stamp);
+            panel.values[2]->SetCaption(plat::os::ShownPath(order.target));
+            panel.values[3]->SetCaption(order.target_stamp);
+          },
+      .installed =
+          [&panel, &installed] {
+            installed = true;
+            panel.picture->SetCaption(kPictureInstalled);
+            panel.picture->Hide();
+            panel.picture->Show();
+          }};
   const std::optional<std::string> program = CarryOutUpdate(places, run_hooks, observer);
   if (!program) return kUpdateFailed;
 

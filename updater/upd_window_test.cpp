@@ -52,9 +52,13 @@ class UpdWindowTest : public AccessTest {
     AccessTest::TearDown();
   }
 
+  // As the version check writes it under a data root that is a host folder
+  // ("/srv/tonvera"): the master copy's path has both separators.
   void WriteOrder() {
-    WriteHost(kOrderHost,
-              "F:\\QPMASTER\\juv_util\r\nC:\\Tonvera\\Progs\\juv_util\r\nTonvera(C)=F:");
+    WriteHost(kOrderHost, Host("F").string() +
+                              "\\QPMASTER\\juv_util\r\nC:\\Tonvera\\Progs\\juv_util\r\n"
+                              "Tonvera(C)=" +
+                              Host("F").string());
   }
 
   // Runs the panel; true when the program ended through APPQUIT.
@@ -133,8 +137,9 @@ TEST_F(UpdWindowTest, AfterTheUpdateTheButtonRestartsAndClosingDoesNot) {
     } else {
       EXPECT_THAT(starts_, IsEmpty());
     }
-    EXPECT_EQ(Caption(panel_.values[0]), R"(F:\QPMASTER\juv_util)");
-    EXPECT_EQ(Caption(panel_.values[2]), R"(C:\Tonvera\Progs\juv_util)");
+    // Shown as the host has them, with one kind of separator.
+    EXPECT_EQ(Caption(panel_.values[0]), Host("F/QPMASTER/juv_util").string());
+    EXPECT_EQ(Caption(panel_.values[2]), Host("C/Tonvera/Progs/juv_util").string());
     // The new program has the master's time, so the two stamps agree.
     EXPECT_EQ(Caption(panel_.values[1]), FileStamp(R"(C:\Tonvera\Progs\juv_util)"));
     EXPECT_EQ(panel_.picture->caption().AsNumber(), kPictureInstalled);

@@ -167,9 +167,14 @@ std::optional<AcceptedOrder> ReadAcceptedOrder(const UpdatePlaces& places) {
           "Programm bricht ab!"});
     return std::nullopt;
   }
-  if (OthersMayWrite(places.master_folder) || OthersMayWrite(order.source)) {
+  if (OthersMayWrite(places.master_folder)) {
     Fail({"Master-Verzeichnis ist fuer alle beschreibbar:",
           plat::os::ShownPath(places.master_folder),
+          "Update nicht zulaessig - Programm bricht ab!"});
+    return std::nullopt;
+  }
+  if (OthersMayWrite(order.source)) {
+    Fail({"Masterkopie ist fuer alle beschreibbar:", plat::os::ShownPath(order.source),
           "Update nicht zulaessig - Programm bricht ab!"});
     return std::nullopt;
   }
@@ -289,7 +294,10 @@ int RunUpdate(const UpdatePlaces& places, const UpdateHooks& hooks,
               const UpdateObserver& observer) {
   const std::optional<std::string> program = CarryOutUpdate(places, hooks, observer);
   if (!program) return kUpdateFailed;
-  (void)STARTNEW(*program, hooks);
+  MELDUNG({.lines = {"Neues Programm installiert:", plat::os::ShownPath(*program),
+                     "Ohne Anzeige nicht gestartet - es laeuft beim naechsten Aufruf."},
+           .title = "JUV Update",
+           .picture = kPictureInfo});
   return kUpdateDone;
 }
 

@@ -102,9 +102,11 @@ struct UpdateObserver {
 std::optional<std::string> CarryOutUpdate(const UpdatePlaces& places, const UpdateHooks& hooks = {},
                                           const UpdateObserver& observer = {});
 
-// The whole run without a user: CarryOutUpdate, then the restart. The
-// program's exit status: kUpdateDone once the new program is in place (a
-// failed restart is reported, the update stays done), else kUpdateFailed.
+// The whole run without a user: CarryOutUpdate, and a note that the new
+// program is in place. It is not started: it is a program with windows, and
+// without a display it would end at once or wait where nobody sees it; the
+// next start with a user runs it. The program's exit status: kUpdateDone
+// once the new program is in place, else kUpdateFailed.
 int RunUpdate(const UpdatePlaces& places, const UpdateHooks& hooks = {},
               const UpdateObserver& observer = {});
 

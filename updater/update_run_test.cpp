@@ -108,6 +108,12 @@ class UpdateRunTest : public AccessTest {
             .program_folder = R"(C:\Tonvera\Progs\)"};
   }
 
+  // The note a run without a user ends with once `program` is in place.
+  static std::vector<std::string> InstalledNote(const std::string& program) {
+    return {"Neues Programm installiert:", plat::os::ShownPath(program),
+            "Ohne Anzeige nicht gestartet - es laeuft beim naechsten Aufruf."};
+  }
+
   std::vector<TestResponder::Shown> Messages() const {
     std::vector<TestResponder::Shown> boxes;
     for (const TestResponder::Shown& s : responder_.shown()) {
@@ -122,7 +128,9 @@ class UpdateRunTest : public AccessTest {
   std::vector<int> pauses_;
 };
 
-TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
+// Without a user nobody could see the new program: it is left for the next
+// start, and the run says so.
+TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndLeavesItForTheNextStart) {
   struct Case {
     const char* what;
     std::string order;
@@ -141,6 +149,7 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
     MakeProgram(kInstalledHost, "#!/bin/sh\n# alte Version\n", 10, 8, 0);
     WriteHost(kOrderHost, c.order);
     starts_.clear();
+    const size_t shown_before = Messages().size();
     const FileState master = State(kMasterHost);
 
     std::vector<std::string> seen;
@@ -153,17 +162,17 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndStartsIt) {
 
     ExpectSame(State(kInstalledHost), master);
     EXPECT_FALSE(HostExists(kOrderHost));
-    ASSERT_EQ(starts_.size(), 1u);
-    EXPECT_EQ(starts_[0].argv.size(), 1u);  // the program alone: no shell, no arguments
-    EXPECT_EQ(plat::os::HostPath(starts_[0].argv[0]), Host(kInstalledHost));
-    EXPECT_FALSE(starts_[0].wait);
+    EXPECT_THAT(starts_, IsEmpty());
+    const std::vector<TestResponder::Shown> shown = Messages();
+    ASSERT_EQ(shown.size(), shown_before + 1);
+    EXPECT_EQ(shown.back().lines, InstalledNote(kInstalled));
+    EXPECT_EQ(shown.back().picture, 2026);
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[2], "12.05.2024 09:30:17");
     EXPECT_EQ(seen[3], "10.05.2024 08:00:17");
     EXPECT_EQ(seen[4], "installiert");
     EXPECT_THAT(ProgramFolderFiles(), ElementsAre("juv_upd", "juv_util"));
   }
-  EXPECT_THAT(Messages(), IsEmpty());
   EXPECT_EQ(responder_.status_line(), "Erfolgreich installiert!");
   EXPECT_EQ(pauses_.front(), 300);  // time for the old program to end
 }
@@ -196,8 +205,9 @@ TEST_F(UpdateRunTest, NewProgramRunsAsTheOldOneDid) {
     EXPECT_EQ(installed.mtime.tv_sec, master.mtime.tv_sec);
     EXPECT_EQ(installed.mode, c.installed);
     EXPECT_EQ(State(kMasterHost).mode, c.master);  // the master copy stays as it is
+    EXPECT_EQ(Messages().back().lines, InstalledNote(kInstalled));
   }
-  EXPECT_THAT(Messages(), IsEmpty());
+  for (const TestResponder::Shown& shown : Messages()) EXPECT_NE(shown.picture, 2029);
   std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0755));
 }
 
@@ -283,7 +293,7 @@ TEST_F(UpdateRunTest, RefusedOrderChangesNothing) {
       {"master copy writable by all",
        std::string(kMaster) + good_tail,
        [this] { std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(0757)); },
-       {"Master-Verzeichnis ist fuer alle beschreibbar:", R"(F:\QPMASTER)",
+       {"Masterkopie ist fuer alle beschreibbar:", R"(F:\QPMASTER\juv_util)",
         "Update nicht zulaessig - Programm bricht ab!"}},
   };
   for (const Case& c : cases) {
@@ -363,7 +373,7 @@ TEST_F(UpdateRunTest, MasterThatOthersCanReplaceIsRefused) {
 
     if (c.message.empty()) {
       EXPECT_EQ(status, kUpdateDone);
-      EXPECT_THAT(responder.MessageLines(), IsEmpty());
+      EXPECT_EQ(responder.MessageLines(), InstalledNote(kInstalled));
       continue;
     }
     EXPECT_EQ(status, kUpdateFailed);
@@ -550,8 +560,7 @@ TEST_F(UpdateRunTest, VersionCheckAndUpdaterCarryOutAFullRound) {
       EXPECT_EQ(RunUpdate(places, hooks_), kUpdateDone);
       ExpectSame(State(kInstalledHost), State(master));
       EXPECT_FALSE(HostExists(kOrderHost));
-      ASSERT_EQ(starts_.size(), 1u);
-      EXPECT_THAT(starts_[0].argv, ElementsAre(kInstalled));
+      EXPECT_THAT(starts_, IsEmpty());  // no display here: left for the next start
     }
 
     // The new program's version check finds nothing newer.

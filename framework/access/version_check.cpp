@@ -143,7 +143,7 @@ std::optional<UpdateOrder> ReadUpdateOrder(std::string_view path) {
 
 void CHECKVERSION() { CHECKVERSION(RunningProgramFile()); }
 
-void CHECKVERSION(std::string_view running_program) {
+void CHECKVERSION(std::string_view running_program, VersionCheckMode mode) {
   CallGuard call("CHECKVERSION", __LINE__);
   const std::string running(running_program);
   std::string master = PublicVars().Tonvera + R"(\QPMASTER)";
@@ -156,11 +156,22 @@ void CHECKVERSION(std::string_view running_program) {
   if (!plat::os::FileExists(master_copy)) {
     MELDUNG({.lines = {"Achtung: Die Masterkopie dieses Programms ist nicht vorhanden!",
                        "Es kann kein automatischer Update durchgefuehrt werden!",
-                       "Master: ", ", oder:", plat::os::ShownPath(master_copy)},
+                       "Master: " + plat::os::ShownPath(master_copy)},
              .picture = kPictureError});
     return;
   }
   if (!IsNewer(master_copy, running)) return;
+  if (mode == VersionCheckMode::kReportOnly) {
+    MELDUNG({.lines = {"Achtung: Neue Programmversion gefunden!", "Neue Version:",
+                       Stamp(master_copy), "Aktuell gestartetes Programm:", Stamp(running),
+                       "Ohne Benutzer wird nicht aktualisiert: der Auftrag läuft mit diesem "
+                       "Programm.",
+                       "Die Aktualisierung folgt beim nächsten Start mit Anzeige."},
+             .title = "JUV Update",
+             .icon = 5,
+             .picture = kPictureInfo});
+    return;
+  }
 
   const std::string local_updater = ProgramFolder(running) + std::string(kUpdaterFileName);
   const std::string master_updater = master + "\\" + std::string(kUpdaterFileName);

@@ -60,12 +60,19 @@ struct UpdateOrder {
 // the two required lines.
 std::optional<UpdateOrder> ReadUpdateOrder(std::string_view path);
 
+// What a run does when it meets a newer master copy. A run with a user hands
+// over to the updater. A run without one (an unattended job) keeps its
+// program, says that an update waits and goes on with its job: the updater
+// starts the program again without the job, where nobody would see it.
+enum class VersionCheckMode { kHandOver, kReportOnly };
+
 // Compares the running program with its master copy and hands over to the
 // updater when the master copy is newer (the program then ends). Returns
 // when start-up is to go on.
 void CHECKVERSION();
 // The same for a given running program file.
-void CHECKVERSION(std::string_view running_program);
+void CHECKVERSION(std::string_view running_program,
+                  VersionCheckMode mode = VersionCheckMode::kHandOver);
 
 // Writes `lines` as a shell script (LF line ends), readable by the owner
 // only, and runs it with /bin/sh. Every "[AKT_PATH]" in the lines is first replaced by the

@@ -196,8 +196,38 @@ TEST_F(VersionCheckTest, AMissingMasterCopyIsReportedAndStartUpGoesOn) {
   EXPECT_THAT(responder_.MessageLines(),
               ElementsAre("Achtung: Die Masterkopie dieses Programms ist nicht vorhanden!",
                           "Es kann kein automatischer Update durchgefuehrt werden!",
-                          "Master: ", ", oder:", Host("F/QPMASTER/juv_util").string()));
+                          "Master: " + Host("F/QPMASTER/juv_util").string()));
   EXPECT_THAT(starts_, IsEmpty());
+}
+
+// A run without a user never hands over: the updater would start the program
+// again without its job, where nobody sees it. It says that an update waits
+// and goes on; nothing is written, copied or started.
+TEST_F(VersionCheckTest, ARunWithoutAUserLeavesTheUpdateWaiting) {
+  Installed(10, 8, 0);
+  MakeFile(R"(F:\QPMASTER\juv_util)", 12, 9, 30);
+  MakeFile(R"(F:\QPMASTER\juv_upd)", 1, 0, 0);
+
+  CHECKVERSION(kRunning, VersionCheckMode::kReportOnly);
+
+  EXPECT_THAT(starts_, IsEmpty());
+  EXPECT_FALSE(HostExists(kOrderFile));
+  EXPECT_FALSE(HostExists("C/Tonvera/Progs/juv_upd"));
+  const auto shown = responder_.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].picture, 2026);  // a note, not an error: the job goes on
+  EXPECT_THAT(shown[0].lines,
+              ElementsAre("Achtung: Neue Programmversion gefunden!",
+                          "Neue Version:", "12.05.2024  09:30:00",
+                          "Aktuell gestartetes Programm:", "10.05.2024  08:00:00",
+                          "Ohne Benutzer wird nicht aktualisiert: der Auftrag läuft mit diesem "
+                          "Programm.",
+                          "Die Aktualisierung folgt beim nächsten Start mit Anzeige."));
+
+  // Nothing newer: nothing to say.
+  MakeFile(R"(F:\QPMASTER\juv_util)", 9, 0, 0);
+  CHECKVERSION(kRunning, VersionCheckMode::kReportOnly);
+  EXPECT_EQ(responder_.shown().size(), 1u);
 }
 
 TEST_F(VersionCheckTest, UpdaterRefreshAndItsFailures) {

@@ -14,6 +14,7 @@ std::function<void()> g_cleanup;  // guarded by g_mutex
 std::atomic<bool> g_quitting{false};
 std::atomic<bool> g_normal_end{false};
 std::vector<std::string> g_end_reason;  // guarded by g_mutex
+int g_end_status = 0;                   // guarded by g_mutex
 
 }  // namespace
 
@@ -41,6 +42,7 @@ void ForgetNormalEnd() {
   g_normal_end = false;
   std::lock_guard<std::mutex> lock(g_mutex);
   g_end_reason.clear();
+  g_end_status = 0;
 }
 
 void NoteFailingEndReason(std::vector<std::string> lines) {
@@ -51,6 +53,16 @@ void NoteFailingEndReason(std::vector<std::string> lines) {
 std::vector<std::string> TakeFailingEndReason() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return std::exchange(g_end_reason, {});
+}
+
+void NoteFailingEndStatus(int status) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_end_status = status;
+}
+
+int TakeFailingEndStatus() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return std::exchange(g_end_status, 0);
 }
 
 void SetAppQuitCleanup(std::function<void()> cleanup) {

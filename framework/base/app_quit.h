@@ -32,6 +32,11 @@ void ForgetNormalEnd();
 // at its question, a driver) says why. Taking it leaves nothing noted.
 void NoteFailingEndReason(std::vector<std::string> lines);
 std::vector<std::string> TakeFailingEndReason();
+// The exit status that entry names, when whoever ends the run has statuses
+// of its own (the job-test driver's script fault is 3, not the program's 1).
+// Taking it leaves none noted; 0 when none was.
+void NoteFailingEndStatus(int status);
+int TakeFailingEndStatus();
 
 // Installs the clean-up APPQUIT runs before the program ends; an empty
 // function removes it. A clean-up that itself calls APPQUIT is not run twice.

@@ -349,7 +349,13 @@ void QpGet::Keyboard(int key) {
   } else if (key == kCtrlV) {
     PasteMarked();
   } else if (key == gui::kKeyBackspace) {
-    Get->BackSpace();
+    // A marked text (Ctrl+A, Shift+arrows) goes as a whole, as it does for a
+    // typed character; the overwrite cursor alone marks one character.
+    if (insert ? start != end : std::abs(end - start) > 1) {
+      DeleteMarked();
+    } else {
+      Get->BackSpace();
+    }
   } else if (key == gui::kKeyDelete) {
     if (insert && start == end) SetMarked({start, start + 1});
     DeleteMarked();

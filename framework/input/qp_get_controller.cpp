@@ -467,6 +467,15 @@ bool QpGetController::keyboard(int key) {
   passed_to_window_ = false;
   kept_by_control_ = false;
   if (thisQp == nullptr && lastQp != nullptr) thisQp = lastQp;
+  // A control given the focus from outside the controller (a window's own
+  // SetAppFocus, a box giving it back): the keys go on from that control.
+  if (gui::Object* focus = gui::AppFocus(); focus != nullptr && focus != thisQp &&
+                                            dynamic_cast<QpGet*>(focus) == nullptr) {
+    if (const int at = IndexInControls(focus); at != 0) {
+      nCurrent = at;
+      thisQp = focus;
+    }
+  }
   if (thisQp == nullptr) return false;
 
   enum class Move { kNone, kUp, kDown, kFirst, kLast, kStay, kSaved };

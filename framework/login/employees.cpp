@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "framework/access/record_primitives.h"
@@ -105,31 +106,61 @@ std::string Passwort_Verschluesseln(std::string_view password, int iterations) {
          HashPart(password, salt.data(), iterations);
 }
 
+namespace {
+
+// The parts of a stored form "p<thousands>$<salt>$<hash>"; none when the
+// text is no such form.
+struct StoredForm {
+  int thousands = 0;
+  std::array<unsigned char, kSaltBytes> salt{};
+  std::string hash;
+};
+std::optional<StoredForm> ParseStoredForm(const std::string& text) {
+  const size_t first = text.find('$');
+  const size_t second = first == std::string::npos ? first : text.find('$', first + 1);
+  if (text.empty() || text[0] != 'p' || second == std::string::npos || first < 2 || first > 6) {
+    return std::nullopt;
+  }
+  StoredForm form;
+  for (size_t i = 1; i < first; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    form.thousands = form.thousands * 10 + (text[i] - '0');
+  }
+  if (form.thousands < 1 || form.thousands > kMaxIterationsThousands ||
+      !FromHex(std::string_view(text).substr(first + 1, second - first - 1), form.salt.data(),
+               kSaltBytes)) {
+    return std::nullopt;
+  }
+  form.hash = text.substr(second + 1);
+  return form;
+}
+
+}  // namespace
+
 PasswordCheck CheckPassword(std::string_view stored, std::string_view typed) {
   const std::string text = AllTrim(stored);
   if (text.empty()) return PasswordCheck::kNoneSet;
-  // p<thousands>$<salt>$<hash>
-  const size_t first = text.find('$');
-  const size_t second = first == std::string::npos ? first : text.find('$', first + 1);
-  if (text[0] != 'p' || second == std::string::npos || first < 2 || first > 6) {
-    return PasswordCheck::kWrong;
+  const std::optional<StoredForm> form = ParseStoredForm(text);
+  if (!form) return PasswordCheck::kWrong;
+  const std::string actual = HashPart(typed, form->salt.data(), form->thousands * 1000);
+  if (actual.empty() || actual.size() != form->hash.size()) return PasswordCheck::kWrong;
+  return CRYPTO_memcmp(actual.data(), form->hash.data(), actual.size()) == 0
+             ? PasswordCheck::kRight
+             : PasswordCheck::kWrong;
+}
+
+bool IsStoredPasswordForm(std::string_view stored) {
+  const std::string text(stored);
+  const std::optional<StoredForm> form = ParseStoredForm(text);
+  if (!form || text.size() > static_cast<size_t>(kStoredPasswordLength)) return false;
+  // As HashPart writes it: the base64 of the hash without padding.
+  if (form->hash.size() != (kHashBytes * 4 + 2) / 3) return false;
+  for (const char c : form->hash) {
+    const bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '+' || c == '/';
+    if (!base64) return false;
   }
-  int thousands = 0;
-  for (size_t i = 1; i < first; ++i) {
-    if (text[i] < '0' || text[i] > '9') return PasswordCheck::kWrong;
-    thousands = thousands * 10 + (text[i] - '0');
-  }
-  std::array<unsigned char, kSaltBytes> salt{};
-  if (thousands < 1 || thousands > kMaxIterationsThousands ||
-      !FromHex(std::string_view(text).substr(first + 1, second - first - 1), salt.data(),
-               kSaltBytes)) {
-    return PasswordCheck::kWrong;
-  }
-  const std::string expected = text.substr(second + 1);
-  const std::string actual = HashPart(typed, salt.data(), thousands * 1000);
-  if (actual.empty() || actual.size() != expected.size()) return PasswordCheck::kWrong;
-  return CRYPTO_memcmp(actual.data(), expected.data(), actual.size()) == 0 ? PasswordCheck::kRight
-                                                                           : PasswordCheck::kWrong;
+  return true;
 }
 
 std::string EmployeeKey(std::string_view code) {

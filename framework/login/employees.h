@@ -47,6 +47,9 @@ enum class PasswordCheck {
 };
 // Compares in constant time; `typed` is trimmed and upper-cased first.
 PasswordCheck CheckPassword(std::string_view stored, std::string_view typed);
+// Whether `stored` is a stored form as Passwort_Verschluesseln makes it (a
+// configured log-in that is to go into BEZ2 as it stands).
+bool IsStoredPasswordForm(std::string_view stored);
 
 // "PMT" + code padded or cut to three characters.
 std::string EmployeeKey(std::string_view code);

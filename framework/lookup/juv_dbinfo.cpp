@@ -15,6 +15,7 @@
 #include "framework/dialogs/std_qp_static.h"
 #include "framework/dialogs/window_list.h"
 #include "framework/lookup/picker_tables.h"
+#include "framework/windows/window_helpers.h"
 #include "platform/base/thread_settings.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -62,7 +63,8 @@ bool IsPickerKey(int key) {
   using namespace plat::gui;
   for (int k :
        {kKeyUp, kKeyDown, kKeyPageUp, kKeyPageDown, kKeyAlt + kKeyPageUp, kKeyCtrl + kKeyPageUp,
-        kKeyAlt + kKeyPageDown, kKeyCtrl + kKeyPageDown, kKeyReturn, kKeyCtrlReturn}) {
+        kKeyAlt + kKeyPageDown, kKeyCtrl + kKeyPageDown, kKeyHome, kKeyCtrl + kKeyHome, kKeyEnd,
+        kKeyCtrl + kKeyEnd, kKeyReturn, kKeyCtrlReturn}) {
     if (key == k) return true;
   }
   return false;
@@ -138,22 +140,21 @@ int RunPicker(JuvDbInfoArgs& args) {
   const double factor = PublicVars().SizeFaktor;
   const Size size{static_cast<int>(design.width * factor),
                   static_cast<int>(design.height * factor)};
+  // The columns fill the drawing area; the frame comes on top of them.
+  const Size outer{size.width + plat::gui::kNominalFrame.width,
+                   size.height + SizeBlock(kTitleBarAllowance)};
   JUVDialog* main = MainWindowObject();
   if (args.position == Point{0, 0}) {
     const Point main_position = main != nullptr ? main->position() : Point{0, 0};
     const Size main_size = main != nullptr ? main->size() : plat::gui::DesktopSize();
-    args.position = PickerPosition(main_position, main_size, size);
+    args.position = PickerPosition(main_position, main_size, outer);
   }
   Object* caller = args.oCallWindow != nullptr
                        ? args.oCallWindow
                        : (main != nullptr ? static_cast<Object*>(main->drawing_area()) : nullptr);
 
   std::optional<DisabledApplication> disabled(std::in_place);
-  // The columns fill the drawing area; the frame comes on top of them.
-  JUV_DBINFO_Dialog window(
-      caller, args.position,
-      {size.width + plat::gui::kNominalFrame.width, size.height + SizeBlock(kTitleBarAllowance)},
-      page);
+  JUV_DBINFO_Dialog window(caller, args.position, outer, page);
   window.SetIcon(kPickerIcon);
   window.SetButtons(false, false);
   window.SetBorder(plat::gui::kBorderNormal);
@@ -226,9 +227,11 @@ Size PickerDesignSize(const std::vector<PickerColumn>& columns, int lines) {
   return {width, height};
 }
 
-Point PickerPosition(Point main_position, Size main_size, Size picker_size) {
-  const Point at{main_position.x + (main_size.width - picker_size.width - kEdgeDistance),
-                 main_position.y + (main_size.height - picker_size.height - kEdgeDistance)};
+Point PickerPosition(Point main_position, Size main_size, Size picker_outer) {
+  // Below the main window's title bar, which stays in sight.
+  const Point at{main_position.x + (main_size.width - picker_outer.width - kEdgeDistance),
+                 main_position.y + (main_size.height - kTitleBarHeight - picker_outer.height -
+                                    kEdgeDistance)};
   if (at.x < 0 || at.y < 0) return {1, 1};
   return at;
 }

@@ -44,10 +44,11 @@ std::vector<int> PickerColumnWidths(const std::vector<PickerColumn>& columns);
 // Outer size before scaling: the columns' widths; 40 + 16 x lines + 35 high,
 // plus "FENSTERPLUS".
 plat::gui::Size PickerDesignSize(const std::vector<PickerColumn>& columns, int lines);
-// The top right corner of the main window, 10 pixels in; a negative
-// coordinate gives {1, 1}.
+// The top right corner of the main window, 10 pixels in from its right edge
+// and from the lower edge of its title bar, for a picker of `picker_outer`
+// size (frame and title bar included); a negative coordinate gives {1, 1}.
 plat::gui::Point PickerPosition(plat::gui::Point main_position, plat::gui::Size main_size,
-                                plat::gui::Size picker_size);
+                                plat::gui::Size picker_outer);
 // " Datenbankauskunft 3.06 [SLAND/245] " and the header and filter title;
 // record counts of the open work areas in the current table context.
 std::string PickerTitle(const JuvDbInfoArgs& args, std::string_view filter_title);

@@ -8,6 +8,7 @@
 #include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/windows/window_helpers.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/layout_check.h"
@@ -36,7 +37,11 @@ TEST(PickerGeometryTest, ColumnWidthsSizeAndPosition) {
   EXPECT_EQ(PickerColumnWidths(columns), (std::vector<int>{45, 245, 28}));
   const Size size = PickerDesignSize(columns, 20);
   EXPECT_EQ(size, (Size{318, 395}));
-  EXPECT_EQ(PickerPosition({100, 50}, {1000, 700}, size), (Point{772, 345}));
+  // The picker's top edge stands 10 pixels below the main window's title bar.
+  const Point at = PickerPosition({100, 50}, {1000, 700}, size);
+  EXPECT_EQ(at, (Point{772, 318}));
+  EXPECT_EQ(at.y + size.height, 50 + 700 - kTitleBarHeight - 10);
+  EXPECT_EQ(at.x + size.width, 100 + 1000 - 10);
   // A picker wider than the room left of the main window's right edge.
   EXPECT_EQ(PickerPosition({5, 50}, {200, 700}, size), (Point{1, 1}));
 }
@@ -226,7 +231,9 @@ TEST_F(PickerWindowTest, TitleLayoutAndPosition) {
   EXPECT_EQ(title, " Datenbankauskunft 3.06 [SLAND/245] ");
   // The headings need our taller title bar, the columns the frame beside them.
   EXPECT_EQ(size, (Size{318 + 8, 395 + 12}));
-  EXPECT_EQ(args.position, (Point{772, 345}));
+  // The whole window, frame included, below the main window's title bar.
+  EXPECT_EQ(args.position, (Point{764, 306}));
+  EXPECT_EQ(args.position.y + size.height, 50 + 700 - kTitleBarHeight - 10);
   EXPECT_EQ(cell_ys, (std::vector<int>{40, 344, 290}));
   EXPECT_FALSE(form_enabled_while_open);
   EXPECT_TRUE(form.enabled());

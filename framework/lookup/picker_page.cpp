@@ -485,7 +485,17 @@ void PickerPage::RefillFromCurrentKey() {
 }
 
 void PickerPage::JUV_Pb_PgDn() {
-  if (aRecNo(1) == 0) return;
+  if (aRecNo(1) == 0) {
+    // The page holds the range's end: the mark goes to its last record, as
+    // a page forward would have shown it.
+    for (int line = 1; line <= lines_; ++line) {
+      if (aRecNo(line) != 0) {
+        nAktuell_ = line;
+        break;
+      }
+    }
+    return;
+  }
   (void)Select().Goto(aRecNo(1));
   RefillFromCurrentKey();
 }
@@ -590,9 +600,11 @@ bool PickerPage::Keyboard(int key) {
     JUV_Pb_PgUp();
   } else if (key == kKeyPageDown) {
     JUV_Pb_PgDn();
-  } else if (key == kKeyCtrl + kKeyPageUp || key == kKeyAlt + kKeyPageUp) {
+  } else if (key == kKeyCtrl + kKeyPageUp || key == kKeyAlt + kKeyPageUp || key == kKeyHome ||
+             key == kKeyCtrl + kKeyHome) {
     JUV_Pb_Top();
-  } else if (key == kKeyCtrl + kKeyPageDown || key == kKeyAlt + kKeyPageDown) {
+  } else if (key == kKeyCtrl + kKeyPageDown || key == kKeyAlt + kKeyPageDown || key == kKeyEnd ||
+             key == kKeyCtrl + kKeyEnd) {
     JUV_Pb_Bottom();
   } else if (key == kKeyReturn) {
     JUV_Pb_Enter();

@@ -144,10 +144,38 @@ TEST_F(PickerPageTest, EndOfTheRange) {
   page->JUV_Pb_Enter();  // a marker line chooses nothing
   EXPECT_EQ(page->nRecNoReturn(), 0);
   page->JUV_Pb_Up();
-  EXPECT_EQ(page->nAktuell(), 2);
+  page->JUV_Pb_Up();
+  EXPECT_EQ(page->nAktuell(), 3);
   const Lines before = Pattern(*page);
-  page->JUV_Pb_PgDn();  // the bottom line holds no record: nothing happens
+  page->JUV_Pb_PgDn();  // the bottom line holds no record: the last record is marked
   EXPECT_EQ(Pattern(*page), before);
+  EXPECT_EQ(page->nAktuell(), 2);
+  EXPECT_EQ(page->aRecNo(page->nAktuell()), 20u);
+}
+
+// End and Home go to the range's ends, with Ctrl as well, like Ctrl+PgDn and
+// Ctrl+PgUp.
+TEST_F(PickerPageTest, EndAndHomeKeys) {
+  using namespace plat::gui;
+  const struct {
+    const char* name;
+    int key;
+    Lines pattern;
+  } cases[] = {
+      {"End", kKeyEnd, {"20", "[EOF]", " ", " ", " "}},
+      {"Ctrl+End", kKeyCtrl + kKeyEnd, {"20", "[EOF]", " ", " ", " "}},
+      {"Ctrl+PgDn", kKeyCtrl + kKeyPageDown, {"20", "[EOF]", " ", " ", " "}},
+      {"Home", kKeyHome, {"1", "2", "3", "4", "5"}},
+      {"Ctrl+Home", kKeyCtrl + kKeyHome, {"1", "2", "3", "4", "5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = Page(Args("KDA", "008", 5));
+    ASSERT_TRUE(page->Start());
+    EXPECT_TRUE(page->Keyboard(c.key));
+    EXPECT_EQ(Pattern(*page), c.pattern);
+    EXPECT_EQ(page->nAktuell(), 5);
+  }
 }
 
 TEST_F(PickerPageTest, StartOfTheRange) {

@@ -33,8 +33,13 @@ ReferenceArea MainReferenceArea() {
 
 plat::gui::Point CentredInReferenceArea(plat::gui::Size outer) {
   const ReferenceArea area = MainReferenceArea();
-  return {(area.size.width - outer.width) / 2 + area.origin.x,
-          (area.size.height - outer.height) / 2 + area.origin.y};
+  JUVDialog* main = MainWindowObject();
+  // The main window's title bar stays in sight, so the user can still tell
+  // which program the window belongs to and reach the main window.
+  const int room = area.size.height - (main != nullptr && main->created() ? kTitleBarHeight : 0);
+  int y = (room - outer.height) / 2;
+  if (y < 0) y = room - outer.height;
+  return {(area.size.width - outer.width) / 2 + area.origin.x, y + area.origin.y};
 }
 
 void JUV_FRAME_DRAW(plat::gui::Object* parent, int x, int y, int width, int top, int thickness) {

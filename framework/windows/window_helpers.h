@@ -54,7 +54,11 @@ struct ReferenceArea {
   plat::gui::Point origin;
 };
 ReferenceArea MainReferenceArea();
-// A window of `outer` size centred in that area.
+// The part of a top-level window's frame above its drawing area.
+inline constexpr int kTitleBarHeight =
+    plat::gui::kNominalFrame.height - plat::gui::kNominalFrame.width / 2;
+// A window of `outer` size centred in that area below the main window's
+// title bar; one taller than the room there starts just below the title bar.
 plat::gui::Point CentredInReferenceArea(plat::gui::Size outer);
 
 // "10.Arial" at factor 1.5 is "15.Arial": the leading point size times the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/base/public_vars.h"
+#include "framework/dialogs/juv_dialog.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -147,6 +148,35 @@ TEST(ThisToTopTest, RaisesTheWindowItself) {
   window.Show();
   JUV_THISTOTOP(&window);
   EXPECT_TRUE(window.visible());
+}
+
+
+// Centred windows keep the main window's title bar in sight, also when they
+// are taller than the room below it.
+TEST(CentredInReferenceAreaTest, StaysBelowTheMainWindowsTitleBar) {
+  plat::gui::EnsureApplication();
+  PublicVarsScope publics;
+  PublicVars().DeskTopSize = {1000, 700};
+  JUVDialog main(nullptr, nullptr, Point{0, 0}, Size{1000, 700});
+  main.Create({.main = true});
+  main.SetFrameState(plat::gui::kFrameMaximized);
+  const int below_title_bar = main.position().y + main.size().height - kTitleBarHeight;
+  struct Case {
+    const char* name;
+    Size outer;
+  };
+  const Case cases[] = {{"small", {400, 200}}, {"as tall as the room", {400, 700 - kTitleBarHeight}},
+                        {"taller than the room", {400, 690}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Point at = CentredInReferenceArea(c.outer);
+    EXPECT_LE(at.y + c.outer.height, below_title_bar);
+    EXPECT_EQ(at.x, main.position().x + (main.size().width - c.outer.width) / 2);
+  }
+  const Point small = CentredInReferenceArea({400, 200});
+  EXPECT_NEAR(below_title_bar - (small.y + 200), small.y - main.position().y, 1);  // centred
+  EXPECT_EQ(CentredInReferenceArea({400, 690}).y + 690, below_title_bar);
+  main.Destroy();
 }
 
 }  // namespace

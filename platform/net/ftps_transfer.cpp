@@ -89,6 +89,32 @@ int Activity(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
+// The digits that begin `text` as a number; nullopt when there are none or
+// too many.
+std::optional<int64_t> LeadingNumber(std::string_view text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 18) return std::nullopt;
+  int64_t n = 0;
+  for (size_t i = 0; i < digits; ++i) n = n * 10 + (text[i] - '0');
+  return n;
+}
+
+// The size a reply that opens the data connection names: "150 Opening BINARY
+// mode data connection for x (77 bytes)."; nullopt when it names none.
+std::optional<int64_t> SizeInOpeningReply(std::string_view line) {
+  for (size_t open = line.rfind('('); open != std::string_view::npos;
+       open = open == 0 ? std::string_view::npos : line.rfind('(', open - 1)) {
+    std::string_view rest = line.substr(open + 1);
+    const std::optional<int64_t> n = LeadingNumber(rest);
+    if (!n) continue;
+    rest.remove_prefix(std::to_string(*n).size());
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (rest.substr(0, 5) == "bytes") return n;
+  }
+  return std::nullopt;
+}
+
 class Session {
  public:
   explicit Session(const FtpsEndpoint& endpoint) : endpoint_(endpoint) {
@@ -99,6 +125,11 @@ class Session {
   // The last Perform failed on a command of a quote list.
   bool quote_failed() const { return quote_failed_; }
   CURL* get() const { return curl_.get(); }
+  // What the server said of the file's size in this session: its answer to
+  // SIZE ("213 <n>"), and the "(<n> bytes)" of the reply that opened the data
+  // connection.
+  std::optional<int64_t> size_reply() const { return size_reply_; }
+  std::optional<int64_t> opening_reply() const { return opening_reply_; }
 
   // The options every transfer shares; the password stays in libcurl.
   void Configure(const std::string& url) {
@@ -128,8 +159,15 @@ class Session {
       curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text_);
+    // The server's replies reach the header callback; the commands sent, the
+    // debug callback, which only runs with VERBOSE on (and then prints
+    // nothing itself).
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnReply);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
   }
 
   ~Session() {
@@ -159,9 +197,7 @@ class Session {
                         std::to_string(endpoint_.low_speed_seconds) + " s), abgebrochen");
       }
       if (said.find("response timeout") != std::string_view::npos) {
-        return Fail(FtpsFailure::kTransfer, "Server antwortet nicht (" +
-                                                std::to_string(endpoint_.response_timeout) +
-                                                " s), abgebrochen");
+        return NoAnswer(endpoint_.response_timeout);
       }
       // libcurl's own clock stops a little before the bound it checks.
       curl_off_t elapsed = 0;
@@ -173,6 +209,8 @@ class Session {
                                                 std::to_string(endpoint_.total_timeout) +
                                                 " s, abgebrochen");
       }
+      // The connection bound covers the set-up up to the log-in's last step.
+      if (InSetUp()) return NoAnswer(endpoint_.connect_timeout);
     }
     if (rc == CURLE_FILESIZE_EXCEEDED) return TooBig();
     return Fail(KindOf(rc), text::Utf8ToCp1252(error_text_[0] != '\0' ? std::string(error_text_)
@@ -185,6 +223,12 @@ class Session {
                                             " Bytes), abgebrochen");
   }
 
+  // A timed-out wait, named by the step it was in.
+  FtpsResult NoAnswer(long seconds) const {
+    return Fail(FtpsFailure::kTransfer, "Server antwortet nicht " + Step() + " innerhalb von " +
+                                            std::to_string(seconds) + " s, abgebrochen");
+  }
+
   // The server would not rename the uploaded file to its final name.
   FtpsResult RenameRefused(const std::string& part_name, const std::string& final_name) const {
     long code = 0;
@@ -195,6 +239,60 @@ class Session {
   }
 
  private:
+  static size_t OnReply(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Session*>(user);
+    const size_t total = size * count;
+    std::string_view line(data, total);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    self->replied_ = true;
+    // Only the last line of a reply has a blank after its code.
+    if (line.size() > 4 && line[3] == ' ') {
+      const std::string_view code = line.substr(0, 3);
+      if (code == "213" && !self->size_reply_) {
+        // SIZE is the only command of a download that is answered 213.
+        std::string_view rest = line.substr(4);
+        const std::optional<int64_t> n = LeadingNumber(rest);
+        if (n && rest.size() == std::to_string(*n).size()) self->size_reply_ = n;
+      } else if (code == "150" || code == "125") {
+        if (const std::optional<int64_t> n = SizeInOpeningReply(line)) self->opening_reply_ = n;
+      }
+    }
+    return total;
+  }
+
+  // Notes the verb of each command sent, nothing after it: the password
+  // follows PASS.
+  static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type != CURLINFO_HEADER_OUT) return 0;
+    auto* self = static_cast<Session*>(user);
+    size_t n = 0;
+    while (n < size && n < 8 && data[n] >= 'A' && data[n] <= 'Z') ++n;
+    self->last_command_.assign(data, n);
+    return 0;
+  }
+
+  bool InSetUp() const {
+    static constexpr std::string_view kSetUp[] = {"",     "USER", "PASS", "ACCT",
+                                                  "PBSZ", "PROT", "PWD"};
+    return std::find(std::begin(kSetUp), std::end(kSetUp), last_command_) != std::end(kSetUp);
+  }
+
+  // Where the session waited: "beim Verbindungsaufbau (TLS)", "bei der
+  // Anmeldung (USER/PASS)", "auf RETR", ...
+  std::string Step() const {
+    if (last_command_.empty()) {
+      curl_off_t tls = 0;
+      (void)curl_easy_getinfo(curl_.get(), CURLINFO_APPCONNECT_TIME_T, &tls);
+      if (tls == 0 && !replied_) return "beim Verbindungsaufbau (TCP/TLS)";
+      return "bei der Begrüßung";
+    }
+    if (last_command_ == "USER" || last_command_ == "PASS" || last_command_ == "ACCT") {
+      return "bei der Anmeldung (USER/PASS)";
+    }
+    if (last_command_ == "PBSZ" || last_command_ == "PROT") return "bei PBSZ/PROT";
+    return "auf " + last_command_;
+  }
+
   const FtpsEndpoint& endpoint_;
   CurlPtr curl_;
   std::string ca_host_;
@@ -202,6 +300,10 @@ class Session {
   std::string password_;
   char error_text_[CURL_ERROR_SIZE] = {};
   bool quote_failed_ = false;
+  bool replied_ = false;                  // the server said anything at all
+  std::string last_command_;              // verb of the last command sent
+  std::optional<int64_t> size_reply_;     // see size_reply()
+  std::optional<int64_t> opening_reply_;  // see opening_reply()
 };
 
 struct DownloadSink {
@@ -413,35 +515,56 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
   if (!file.ok()) return session.Fail(FtpsFailure::kLocalFile, file.status().message());
   file->SetMode(0600);
   DownloadSink sink{.fd = file->fd(), .max_bytes = endpoint.max_download_bytes};
+  ListPtr size_query;
+  if (!Append(size_query, "*SIZE " + text::Cp1252ToUtf8(remote_name))) {
+    return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
+  }
   session.Configure(url);
-  curl_easy_setopt(session.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
-  curl_easy_setopt(session.get(), CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(session.get(), CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(endpoint.max_download_bytes));
+  CURL* c = session.get();
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  // The end of the data connection decides what arrived: with a size it
+  // knows, libcurl would stop reading there and call a longer file whole.
+  // Ignoring sizes also stops libcurl asking, so SIZE is asked here, after
+  // TYPE I, a refusal ignored.
+  curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+  curl_easy_setopt(c, CURLOPT_PREQUOTE, size_query.get());
   FtpsResult result = session.Perform();
+  curl_easy_setopt(c, CURLOPT_PREQUOTE, nullptr);
+  curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
   if (sink.too_big) return session.TooBig();
   if (!result.ok()) {
     if (result.failure == FtpsFailure::kLocalFile && sink.error != 0) file->Fail(sink.error);
     return result;  // the temporary file goes with `file`
   }
-  curl_off_t announced = -1;
-  if (curl_easy_getinfo(session.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) !=
-          CURLE_OK ||
-      announced < 0) {
-    // The file has no end mark: without a size a cut download cannot be told
-    // from a whole one.
-    const std::optional<int64_t> listed = ListedSize(session.get(), endpoint.server, remote_name);
+  // Every size the server named must be what arrived; where it named none,
+  // the listing's. The file has no end mark: without a size a cut download
+  // cannot be told from a whole one.
+  std::vector<int64_t> announced;
+  for (const std::optional<int64_t>& size : {session.size_reply(), session.opening_reply()}) {
+    if (size) announced.push_back(*size);
+  }
+  if (announced.empty()) {
+    const std::optional<int64_t> listed = ListedSize(c, endpoint.server, remote_name);
     if (!listed) {
       return session.Fail(FtpsFailure::kTransfer,
                           "Server nennt die Dateigröße nicht (weder SIZE noch Verzeichnisliste), "
                           "Download nicht übernommen");
     }
-    announced = *listed;
+    announced.push_back(*listed);
   }
-  if (announced != sink.bytes) {
-    return session.Fail(FtpsFailure::kTransfer, "unvollständig übertragen (" +
-                                                    std::to_string(sink.bytes) + " von " +
-                                                    std::to_string(announced) + " Bytes)");
+  for (const int64_t size : announced) {
+    if (sink.bytes < size) {
+      return session.Fail(FtpsFailure::kTransfer, "unvollständig übertragen (" +
+                                                      std::to_string(sink.bytes) + " von " +
+                                                      std::to_string(size) + " Bytes)");
+    }
+    if (sink.bytes > size) {
+      return session.Fail(FtpsFailure::kTransfer, "Server hat mehr gesendet als angekündigt (" +
+                                                      std::to_string(sink.bytes) + " statt " +
+                                                      std::to_string(size) +
+                                                      " Bytes), Download nicht übernommen");
+    }
   }
   if (os::OsStatus committed = file->Commit(); !committed.ok()) {
     return session.Fail(FtpsFailure::kLocalFile, committed.message());

@@ -10,22 +10,26 @@
 // plain name: "/", "\", ".." and control characters are refused.
 //
 // Download: into a new owner-only file beside the local target, renamed over
-// it only when the transfer succeeded and the byte count equals the size the
-// server announced; on any failure the temporary file goes and the target
-// stays as it was. A server that announces no size (SIZE refused, none in
-// the 150 reply) is asked for its listing of the login folder (MLSD, else
-// LIST); a file whose size is in neither is refused, since a data
-// connection ended cleanly at a line end looks like a whole file.
+// it only when the transfer succeeded and the bytes that came until the
+// server ended the data connection are exactly the size the server announced
+// (its answer to SIZE and the size in its 150 reply, where it gives them):
+// fewer or more, the file is refused. On any failure the temporary file goes
+// and the target stays as it was. A server that announces no size (SIZE
+// refused, none in the 150 reply) is asked for its listing of the login
+// folder (MLSD, else LIST); a file whose size is in neither is refused, since
+// a data connection ended cleanly at a line end looks like a whole file.
 // Upload: to "<name>.part", then in the same session "DELE <name>" (its
 // failure ignored) and RNFR/RNTO to the final name, so a cut upload leaves
 // the server's previous file whole.
 //
 // Bounds (FtpsEndpoint): a download larger than its size bound is abandoned
-// before or while it comes; a session slower than the low-speed bound for its
-// time, a server that does not answer a command within the response bound,
-// or a session longer than the total bound, is abandoned. A server that
-// trickles, falls silent or never ends its file ends the call with a message
-// saying which bound it hit; no retries.
+// while it comes; a connection not set up within the connection bound (TCP,
+// TLS, greeting, log-in, PBSZ/PROT), a session slower than the low-speed
+// bound for its time, a server that does not answer a command within the
+// response bound, or a session longer than the total bound, is abandoned. A
+// server that trickles, falls silent or never ends its file ends the call
+// with a message saying which bound it hit, and for a silent server at which
+// step; no retries.
 //
 // Activity: `on_activity`, when set, is called about once a second while the
 // session runs (from the calling thread), so that a watchdog sees a running
@@ -49,7 +53,7 @@ struct FtpsEndpoint {
   std::string user{};
   plat::Secret password{};
   std::string ca_file{};        // system path of the trusted authorities; empty: the system store
-  long connect_timeout = 30;        // seconds
+  long connect_timeout = 60;    // seconds from the connect to the end of the log-in
   long low_speed_bytes = 1024;      // bytes per second; 0: no low-speed bound
   long low_speed_seconds = 60;      // slower than low_speed_bytes this long: abandoned
   long response_timeout = 60;       // seconds a command may wait for the server's answer

@@ -1,11 +1,15 @@
 #include "platform/net/ftps_transfer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,7 +298,7 @@ TEST_F(FtpsTransferTest, DownloadsEndAtTheirSizeAndTimeBounds) {
       {"silent after the log-in",
        {.mute = true},
        {.response_timeout = 1},
-       "Server antwortet nicht (1 s), abgebrochen"},
+       "Server antwortet nicht bei PBSZ/PROT innerhalb von 1 s, abgebrochen"},
   };
   const std::string old_local = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
   WriteAll(home_ / "bestand.txt", BigFile());
@@ -316,6 +320,137 @@ TEST_F(FtpsTransferTest, DownloadsEndAtTheirSizeAndTimeBounds) {
     ExpectNoAccount(result);
     EXPECT_EQ(ReadAll(local_ / "in.txt"), old_local);
     EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
+  }
+}
+
+// The connection bound covers everything up to the end of the log-in; a
+// server silent in any of its steps is named by that step.
+TEST_F(FtpsTransferTest, SilentSetUpIsNamedByItsStep) {
+  struct Case {
+    const char* name;
+    std::optional<FtpsServerOptions> server;  // nullopt: a port that never speaks TLS
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"no TLS", std::nullopt,
+       "Server antwortet nicht beim Verbindungsaufbau (TCP/TLS) innerhalb von 1 s, abgebrochen"},
+      {"no greeting", FtpsServerOptions{.no_greeting = true},
+       "Server antwortet nicht bei der Begrüßung innerhalb von 1 s, abgebrochen"},
+      {"silent at the log-in", FtpsServerOptions{.mute_at = "USER"},
+       "Server antwortet nicht bei der Anmeldung (USER/PASS) innerhalb von 1 s, abgebrochen"},
+      {"silent after the log-in", FtpsServerOptions{.mute = true},
+       "Server antwortet nicht bei PBSZ/PROT innerhalb von 1 s, abgebrochen"},
+  };
+  WriteAll(home_ / "bestand.txt", BigFile());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<FtpsTestServer> server;
+    FtpsEndpoint endpoint{.user = kUser,
+                          .password = plat::Secret(kPassword),
+                          .ca_file = certificates_->Path("ca.pem")};
+    // A socket that takes connections (the kernel accepts them) and never
+    // answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{silent};
+    if (c.server) {
+      server = Start(*c.server);
+      ASSERT_TRUE(server->ok());
+      endpoint.server = server->address();
+    } else {
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t len = sizeof addr;
+      ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), len), 0);
+      ASSERT_EQ(::listen(silent, 4), 0);
+      ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+      endpoint.server = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    }
+    endpoint.connect_timeout = 1;  // the response bound stays far above it
+    for (const bool upload : {false, true}) {
+      SCOPED_TRACE(upload ? "upload" : "download");
+      WriteAll(local_ / "in.txt", "Lagerbestand Zivo\t28.02.2026\r\n");
+      const FtpsResult result =
+          upload ? FtpsUpload(endpoint, (local_ / "in.txt").string(), "bestand.txt")
+                 : FtpsDownload(endpoint, "bestand.txt", (local_ / "in.txt").string());
+      EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
+      EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+      EXPECT_NE(result.message.find(endpoint.server), std::string::npos) << result.message;
+      ExpectNoAccount(result);
+    }
+  }
+}
+
+// What arrived is what came until the server ended the data connection: a
+// file longer or shorter than any size the server named is refused, and the
+// local file stays as it was.
+TEST_F(FtpsTransferTest, DownloadsThatDisagreeWithTheAnnouncedSizeAreRefused) {
+  const std::string three_lines =
+      "Lagerbestand Zivo\t16.12.2026\r\n"
+      "ED100     \t1248\r\n"
+      "ED200     \t7\r\n";
+  const std::string file = three_lines + "ED300     \t-5\r\n";
+  const long whole = static_cast<long>(file.size());
+  const long line_end = static_cast<long>(three_lines.size());
+  const std::string more = " statt ";
+  struct Case {
+    const char* name;
+    FtpsServerOptions options;
+    std::string says;  // empty: taken
+  };
+  const Case kCases[] = {
+      {"SIZE ends at a line end before the file does",
+       {.size_says = line_end},
+       "Server hat mehr gesendet als angekündigt (" + std::to_string(whole) + more +
+           std::to_string(line_end) + " Bytes), Download nicht übernommen"},
+      {"SIZE ends in the middle of a line",
+       {.size_says = line_end - 5},
+       "Server hat mehr gesendet als angekündigt (" + std::to_string(whole) + more +
+           std::to_string(line_end - 5) + " Bytes)"},
+      {"SIZE beyond the file",
+       {.size_says = whole + 3},
+       "unvollständig übertragen (" + std::to_string(whole) + " von " + std::to_string(whole + 3) +
+           " Bytes)"},
+      {"SIZE short, the 150 reply true",
+       {.size_says = line_end, .size_in_150 = true},
+       "mehr gesendet als angekündigt"},
+      {"SIZE true, the data ended cleanly in the middle of a line",
+       {.short_at = line_end - 5},
+       "unvollständig übertragen (" + std::to_string(line_end - 5) + " von " +
+           std::to_string(whole) + " Bytes)"},
+      {"no SIZE, the 150 reply names a cut file",
+       {.no_size = true, .short_file = true, .size_in_150 = true},
+       "unvollständig übertragen ("},
+      {"no SIZE, the 150 reply true", {.no_size = true, .size_in_150 = true}, ""},
+      {"SIZE and the 150 reply true", {.size_in_150 = true}, ""},
+  };
+  const std::string old_local = "Lagerbestand Zivo\t28.02.2026\r\nALT\t1\r\n";
+  WriteAll(home_ / "bestand.txt", file);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(local_ / "in.txt", old_local);
+    auto server = Start(c.options);
+    ASSERT_TRUE(server->ok());
+    const FtpsResult result =
+        FtpsDownload(Endpoint(*server), "bestand.txt", (local_ / "in.txt").string());
+    EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
+    if (c.says.empty()) {
+      EXPECT_TRUE(result.ok()) << result.message;
+      EXPECT_EQ(ReadAll(local_ / "in.txt"), file);
+      continue;
+    }
+    EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
+    EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+    // Too much is not "incomplete".
+    if (c.says.find("mehr") != std::string::npos) {
+      EXPECT_EQ(result.message.find("unvollständig"), std::string::npos) << result.message;
+    }
+    ExpectNoAccount(result);
+    EXPECT_EQ(ReadAll(local_ / "in.txt"), old_local);
   }
 }
 

@@ -14,10 +14,11 @@ std::optional<std::string> ScriptedWindows::ChooseFile(const gui::Object*, const
 }
 
 PrintChoice ScriptedWindows::PrintOptions(const gui::Object*, const std::string& title,
-                                          const std::string&, const PrintChoice& proposal,
+                                          const std::string& text, const PrintChoice& proposal,
                                           bool show_copies) {
   calls.push_back("PrintOptions");
   print_option_titles.push_back(title);
+  print_option_texts.push_back(text);
   last_show_copies = show_copies;
   if (print_choices.empty()) return PrintChoice{.cancelled = true};
   PrintChoice answer = print_choices.front();

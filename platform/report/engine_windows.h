@@ -96,6 +96,7 @@ class ScriptedWindows : public EngineWindows {
   std::vector<std::string> progress_texts{};
   std::vector<std::vector<DefinedValue>> editor_values{};
   std::vector<std::string> print_option_titles{};
+  std::vector<std::string> print_option_texts{};
   bool last_show_copies = true;
   // "PrintOptions", "ProgressOpen", "Progress", "ProgressClose", in order.
   std::vector<std::string> calls{};

@@ -446,7 +446,10 @@ int PdfEngine::LlPrintOptionsDialogTitle(int job, Owner owner, const std::string
                              j.print_options[kPrnOptCopies] == kPrnOptCopiesHidden;
   PrintChoice proposal = LoadPrinter(PrinterFile(j.printer_dir, run->project));
   if (run->export_pdf) proposal.to_file = true;
-  PrintChoice choice = windows_.PrintOptions(owner, title, text, proposal, !copies_hidden);
+  // A form below a data root given as a host path: "/srv/tonvera\ALLGEM\FRM\...".
+  PrintChoice choice = windows_.PrintOptions(owner, plat::os::OneKindOfSeparator(title),
+                                             plat::os::OneKindOfSeparator(text), proposal,
+                                             !copies_hidden);
   if (choice.cancelled) {
     // The whole print is off: a later call must not ask again or put out a page.
     run->cancelled = true;

@@ -715,6 +715,24 @@ TEST_F(PdfEngineTest, CancelledPrintOptionsEndTheRunWithoutAskingAgain) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// A form below a data root given as a host path shows in the printer
+// dialog's title with one kind of separator.
+TEST_F(PdfEngineTest, PrintOptionsTitleShowsHostPathsWithOneSeparator) {
+  windows_.print_choices = {PrintChoice{.cancelled = true}};
+  DefineListVariables();
+  ASSERT_EQ(engine_.LlPrintWithBoxStart(job_, kProjectList, R"(F:\FRM\Kennzeichen_Liste.lst)",
+                                        kModeExport, 1, nullptr, "Liste"),
+            kOk);
+  EXPECT_EQ(engine_.LlPrintOptionsDialogTitle(
+                job_, nullptr, "Druckerauswahl",
+                R"(...für: /srv/tonvera\ALLGEM\FRM\LOCAX\STEXTE\Kennzeichen_Liste.lst)"),
+            kCancelled);
+  ASSERT_EQ(windows_.print_option_texts.size(), 1u);
+  EXPECT_EQ(windows_.print_option_texts[0],
+            "...für: /srv/tonvera/ALLGEM/FRM/LOCAX/STEXTE/Kennzeichen_Liste.lst");
+  (void)engine_.LlPrintEnd(job_, 0);
+}
+
 // A server path is "\\SERVER\..." as given, or "\\\\SERVER\\..." doubled for
 // the engine; undoing the doubling on one given as it is would put the file on
 // the current drive.

@@ -715,6 +715,22 @@ Status WorkArea::Put(int position, const Value& value) {
   return Status::Ok();
 }
 
+Status WorkArea::PutBytes(int position, std::string_view bytes) {
+  if (position < 1 || position > field_count()) {
+    return Status::NotFound(alias_ + ": no field " + std::to_string(position));
+  }
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  const FieldDescriptor& f = header().fields[position - 1];
+  if (f.type == 'M' || bytes.size() != static_cast<size_t>(f.length)) {
+    return Status::InvalidArgument("field " + f.name + ": " + std::to_string(bytes.size()) +
+                                   " bytes for " + std::string(1, f.type) + std::to_string(f.length));
+  }
+  record_.replace(f.offset, bytes.size(), bytes);
+  dirty_ = true;
+  return Status::Ok();
+}
+
 Status WorkArea::Put(std::string_view name, const Value& value) {
   std::optional<int> position = FieldPosition(name);
   if (!position) return Status::NotFound(alias_ + ": no field " + std::string(name));

@@ -133,6 +133,11 @@ class WorkArea {
   // REQUIRES (shared): the record's lock or the file lock, else Locked.
   Status Put(int position, const Value& value);
   Status Put(std::string_view name, const Value& value);
+  // Writes `bytes` into a field as they are, for copies that carry a
+  // field's stored text rather than its value (a number as its digits).
+  // REQUIRES: a field other than M; bytes.size() == its length, else
+  // InvalidArgument. Shared: as Put.
+  Status PutBytes(int position, std::string_view bytes);
   bool deleted() const { return !record_.empty() && record_[0] == kRecordDeleted; }
 
   // Appends a blank record and stands on it; shared, the new record is

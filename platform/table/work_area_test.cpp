@@ -138,6 +138,24 @@ TEST_P(WorkAreaTest, FieldsRoundTripThroughTheFile) {
   EXPECT_EQ(a->Put("NAME", Value("x")).kind(), Status::Kind::kAccessDenied);
 }
 
+// Copies that carry a field's stored text (the table text import) write its
+// bytes as they are: 20 digits no double holds, a letter Put would change.
+TEST_P(WorkAreaTest, PutBytesWritesTheFieldAsGiven) {
+  {
+    auto a = OpenArea(ShareMode::kExclusive);
+    ASSERT_TRUE(a->AppendBlank().ok());
+    ASSERT_TRUE(a->PutBytes(3, "999999999.99").ok());
+    EXPECT_EQ(a->PutBytes(3, "1.5").kind(), Status::Kind::kInvalidArgument);  // not its width
+    EXPECT_EQ(a->PutBytes(5, "x").kind(), Status::Kind::kInvalidArgument);    // the memo
+    EXPECT_EQ(a->PutBytes(9, "x").kind(), Status::Kind::kNotFound);
+    ASSERT_TRUE(a->Close().ok());
+  }
+  auto a = OpenArea(ShareMode::kReadOnly);
+  ASSERT_TRUE(a->Goto(1).ok());
+  EXPECT_EQ(a->FieldBytes(3), "999999999.99");
+  EXPECT_EQ(a->PutBytes(3, "           1").kind(), Status::Kind::kAccessDenied);
+}
+
 TEST_P(WorkAreaTest, EmptyViewIsBothBofAndEof) {
   auto a = OpenArea(ShareMode::kShared);
   for (int order : {0, 1}) {

@@ -104,6 +104,7 @@ class ExitWatch : public Responder {
 // the user was shown, whatever window or job ended the program: the box is
 // gone with the program, the log stays for the service.
 void LogFailingEnd(int status) {
+  if (const int noted = TakeFailingEndStatus(); noted != 0) status = noted;
   std::vector<std::string> lines = {"Programm mit Fehler beendet (Status " +
                                     std::to_string(status) + ")"};
   {
@@ -288,7 +289,8 @@ std::string MainWindowTitle() {
 void NoteFailingEnd() { g_failure_mark = true; }
 void ClearFailureMark() { g_failure_mark = false; }
 
-void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter) {
+void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter,
+            bool unattended) {
   PublicVariables& publics = PublicVars();
   publics = PublicVariables{};
   publics.Tonvera = "F:";
@@ -322,7 +324,8 @@ void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_param
   // Boxes the start showed and went on after are no failing end.
   ClearFailureMark();
   try {
-    CHECKVERSION();
+    CHECKVERSION(RunningProgramFile(),
+                 unattended ? VersionCheckMode::kReportOnly : VersionCheckMode::kHandOver);
   } catch (const ProgramEnd&) {
     // Handed over to the updater; its failures come with an error box.
     if (!g_failure_mark) NoteNormalEnd();
@@ -440,7 +443,7 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   int status = 0;
   const std::optional<std::string> start_parameter = argument;
   try {
-    APPSYS(layer, start_parameter);
+    APPSYS(layer, start_parameter, unattended);
     DBESYS();
     if (!MAIN(std::move(argument), layer)) status = 1;
   } catch (const ProgramEnd& end) {

@@ -152,8 +152,10 @@ void ClearFailureMark();
 
 // The start hooks. APPSYS and MAIN need the layer; MAIN returns false when
 // the main window's tables cannot be opened. `start_parameter` is what a
-// second start hands over to the running instance.
-void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter = {});
+// second start hands over to the running instance. An unattended run never
+// hands over to the updater: it notes that an update waits and does its job.
+void APPSYS(StartWindowLayer& layer, std::optional<std::string_view> start_parameter = {},
+            bool unattended = false);
 void Div_Inits(StartWindowLayer& layer);
 [[nodiscard]] bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer);
 

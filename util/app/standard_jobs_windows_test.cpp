@@ -9,6 +9,7 @@
 #include "framework/access/window_registry.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/login/employees.h"
 #include "framework/windows/win_close.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -87,7 +88,8 @@ TEST_F(StandardJobsWindowsTest, WindowDisablesMenuRunsAndGivesEverythingBack) {
   EXPECT_EQ(form->JUV_PushButtons[0]->caption().AsString(), "Bewegungsdaten löschen");
   EXPECT_EQ(Area("SMAT01").mode(), plat::table::ShareMode::kExclusive);
 
-  Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service", "BREL_Service_Passwort=d1"});
+  Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service",
+           "BREL_Service_Passwort_HASH=" + Passwort_Verschluesseln("dienst1", 1000)});
   Service();
   responder_.AnswerKey(13);
   form->Daten_Loeschen();

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "framework/base/left_out.h"
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/clock.h"
+#include "platform/os/process.h"
+#include "platform/text/cp1252.h"
 #include "platform/table/work_area.h"
 #include "util/app/app_start.h"
 #include "util/app/main_menu.h"
@@ -174,6 +179,21 @@ class StockExchangeStartTest : public StartTest {
       EXPECT_FALSE(Contains(ReadHost(fs::relative(e.path(), root_).string()), kPassword))
           << e.path();
     }
+  }
+
+  // Puts a server with `options` in place of the test's server (same account
+  // and folder) and points the settings at it.
+  void ReplaceServer(FtpsServerOptions options) {
+    const std::string old_address = server_->address();
+    options.user = "zivo";
+    options.password = kPassword;
+    options.home = (root_ / "ftp").string();
+    options.certificate = certificates_->Path("server.pem");
+    server_ = std::make_unique<FtpsTestServer>(options);
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    std::string settings = ReadHost("root/ALLGEM/INITS/JUV_UTIL.QPI");
+    settings.replace(settings.find(old_address), old_address.size(), server_->address());
+    WriteHost("root/ALLGEM/INITS/JUV_UTIL.QPI", settings);
   }
 
   std::unique_ptr<TestCertificates> certificates_;
@@ -380,6 +400,112 @@ TEST_F(StockExchangeStartTest, AccountLineInTheParameterFileIsNotRead) {
       << log;
   EXPECT_EQ(Run("QW_ExportBestand", output), 1) << output;
   EXPECT_TRUE(Contains(ReadHost(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: "));
+}
+
+// What arrived is what came until the server ended the data connection: a
+// download longer or shorter than the size the server announced is refused
+// whole, nothing stored, the local file as it was, status 1.
+TEST_F(StockExchangeStartTest, UnattendedImportRefusesADownloadThatDisagreesWithItsSize) {
+  AddArticles({{{"ARTIKELNR", plat::Value("A1")}, {"EDITION", plat::Value("ED100")}},
+               {{"ARTIKELNR", plat::Value("A2")}, {"EDITION", plat::Value("ED200")}},
+               {{"ARTIKELNR", plat::Value("A3")}, {"EDITION", plat::Value("ED300")}}});
+  const std::string three_lines =
+      "Lagerbestand Zivo\t16.12.2026\r\n"
+      "ED100     \t1248\r\n"
+      "ED200     \t7\r\n";
+  const std::string exchange = three_lines + "ED300     \t-5\r\n";
+  const long whole = static_cast<long>(exchange.size());
+  const long line_end = static_cast<long>(three_lines.size());
+  struct Case {
+    const char* name;
+    FtpsServerOptions options;
+    std::string says;
+  };
+  const Case kCases[] = {
+      {"SIZE ends at the end of line 3, the server sends four lines",
+       {.size_says = line_end},
+       "Server hat mehr gesendet als angekündigt (" + std::to_string(whole) + " statt " +
+           std::to_string(line_end) + " Bytes), Download nicht übernommen"},
+      {"SIZE ends in the middle of line 3",
+       {.size_says = line_end - 4},
+       "Server hat mehr gesendet als angekündigt (" + std::to_string(whole) + " statt " +
+           std::to_string(line_end - 4) + " Bytes)"},
+      {"the data ends cleanly in the middle of line 3",
+       {.short_at = line_end - 4},
+       "unvollständig übertragen (" + std::to_string(line_end - 4) + " von " +
+           std::to_string(whole) + " Bytes)"},
+  };
+  const std::string old_local = "Lagerbestand Zivo\t15.12.2026\r\nED100     \t1\r\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ReplaceServer(c.options);
+    WriteHost("ftp/qw_bestand_an_qs.txt", exchange);
+    WriteHost("root/Temp/qw_bestand_an_qs.txt", old_local);
+    std::string output;
+    EXPECT_EQ(Run("QS_ImportBestand", output), 1) << output;
+    EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1        |0", "A2        |0", "A3        |0"}));
+    EXPECT_EQ(ReadHost("root/Temp/qw_bestand_an_qs.txt"), old_local);
+    EXPECT_FALSE(fs::exists(root_ / "C/Temp/ImportBestand_Zivo.txt"));
+    const std::string reason =
+        "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: " + server_->address() + ": " +
+        c.says;
+    // Standard error speaks UTF-8, the error log 1252.
+    EXPECT_TRUE(Contains(output, plat::text::Cp1252ToUtf8(reason))) << output;
+    EXPECT_TRUE(Contains(ReadHost(kErrorLog), reason)) << ReadHost(kErrorLog);
+    ExpectPasswordNowhere(output);
+  }
+}
+
+// The program itself, unattended and without a display, where the master
+// folder holds a newer program: the running program does the job and hands
+// nothing over, so no updater runs and nothing is left waiting.
+TEST_F(StockExchangeStartTest, UnattendedRunMeetingANewerMasterDoesItsJob) {
+  AddArticles({{{"ARTIKELNR", plat::Value("A1")}, {"EDITION", plat::Value("ED100")}},
+               {{"ARTIKELNR", plat::Value("A2")}, {"EDITION", plat::Value("ED200")}}});
+  WriteHost("ftp/qw_bestand_an_qs.txt",
+            "Lagerbestand Zivo\t16.12.2026\r\nED100     \t1248\r\nED200     \t7\r\n");
+  // The workstation's program (a hard link keeps the build's file as it is),
+  // and newer stand-ins in the master folder that leave a mark when run.
+  const fs::path program = Host("C/Tonvera/Progs/juv_util");
+  fs::create_directories(program.parent_path());
+  std::error_code linked;
+  fs::create_hard_link(JUV_UTIL_PROGRAM, program, linked);
+  if (linked) fs::copy_file(JUV_UTIL_PROGRAM, program);
+  const fs::path mark = Host("gestartet");
+  for (const char* name : {"juv_util", "juv_upd"}) {
+    const fs::path master = Host(std::string("root/QPMASTER/") + name);
+    fs::create_directories(master.parent_path());
+    WriteHost(fs::relative(master, root_).string(),
+              "#!/bin/sh\necho " + std::string(name) + " >> '" + mark.string() + "'\n");
+    fs::permissions(master, fs::perms(0755));
+    fs::last_write_time(master, fs::last_write_time(program) + std::chrono::hours(25));
+  }
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    SetHostEnv(name, std::nullopt);
+  }
+
+  plat::os::OsResult<plat::os::ChildProcess> child =
+      plat::os::ChildProcess::Start({program.string(), "QS_ImportBestand"});
+  ASSERT_TRUE(child.ok()) << child.status().message();
+  // A bound far above a working run; however the run ends, it is ended by its
+  // pid.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (child->Running() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const bool ended = !child->Running();
+  const int status = child->Stop();
+  EXPECT_TRUE(ended) << "still running after 120 s";
+  EXPECT_EQ(status, 0);
+
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1        |1248", "A2        |7"}));
+  EXPECT_FALSE(fs::exists(mark)) << ReadHost("gestartet");
+  EXPECT_FALSE(fs::exists(root_ / "C/Tonvera/LOCAX/JUV_UPD.INI"));
+  EXPECT_FALSE(fs::exists(root_ / "C/Tonvera/Progs/juv_upd"));
+  EXPECT_TRUE(Contains(ReadHost(kErrorLog),
+                       "Ohne Benutzer wird nicht aktualisiert: der Auftrag läuft mit diesem "
+                       "Programm."))
+      << ReadHost(kErrorLog);
 }
 
 }  // namespace

@@ -199,10 +199,7 @@ void BatchJob::CloseText() {
   if (status.ok()) return;
   // The lines written so far stay; the run must not look finished.
   report_failed_ = true;
-  MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", cZielDateiName,
-                     "Fehler: " + std::to_string(ShownErrorCode(status.code())),
-                     "Das Protokoll ist unvollständig!"},
-           .picture = kPictureError});
+  ReportFailedWrite(cZielDateiName, status);
 }
 
 void BatchJob::CreateExcelTable() {

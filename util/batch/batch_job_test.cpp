@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "framework/base/meldung.h"
@@ -440,6 +441,42 @@ TEST_F(BatchJobTest, FailedReportWriteIsReportedAtCloseAndFailsTheRun) {
   EXPECT_EQ(last->lines[0], "Fehler beim Schreiben der Datei:");
   EXPECT_EQ(last->lines[1], R"(C:\Temp\Beispiel_Lauf.txt)");
   EXPECT_FALSE(oMainWindow().lBusy);
+}
+
+// A job whose report meets a disk that takes no byte more: not even its
+// first line reaches the file.
+class FullDiskJob : public testing::SampleJob {
+ public:
+  using SampleJob::SampleJob;
+  void Verarbeitung() override {
+    FileSizeLimit full(0);
+    Protokoll("WRITE", "\"1000001\"\t\"Meier\"");
+  }
+};
+
+TEST_F(BatchJobTest, FailedReportWriteNamesFileAndReasonAndLeavesNoEmptyReport) {
+  JobSpec description = testing::SampleJobSpec();
+  description.report.header = {};  // nothing is written before the job's lines
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);  // the write error acknowledged
+  const JobOutcome outcome = RunBatchJob(
+      description, [&] { return std::make_unique<FullDiskJob>(description); });
+  EXPECT_EQ(outcome, JobOutcome::kFailed);
+  EXPECT_FALSE(std::filesystem::exists(Host(kReport))) << "an empty report passes for a clean run";
+  const std::vector<std::string> lines = {"Fehler beim Schreiben der Datei:",
+                                          R"(C:\Temp\Beispiel_Lauf.txt)", "Fehler: 10027",
+                                          "Die Datei ist zu groß für den Datenträger!",
+                                          "Das Protokoll ist unvollständig!"};
+  const auto shown = responder_.shown();
+  const auto last = std::find_if(shown.rbegin(), shown.rend(),
+                                 [](const auto& s) { return s.kind == BoxKind::kMeldung; });
+  ASSERT_NE(last, shown.rend());
+  EXPECT_EQ(last->lines, lines);
+  // The box is gone with the program; the error log keeps it.
+  std::string entry;
+  for (const std::string& line : lines) entry += line + "\r\n";
+  const std::string log = Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT");
+  EXPECT_NE(log.find(entry), std::string::npos) << log;
 }
 
 // Appends to KUNDEN, opened EXCLUSIVE, and then lets the disk refuse every

@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "framework/input/qp_get.h"
+#include "framework/input/qp_get_controller.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/edits.h"
 #include "platform/gui/lists.h"
+#include "platform/gui/runtime.h"
 #include "platform/gui/object.h"
 #include "platform/gui/static_control.h"
 
@@ -31,6 +34,41 @@ bool Reads(const plat::gui::Object* object, std::string_view text) {
   return caption.IsChar() && ReadableCaption(caption.AsString()) == ReadableCaption(text);
 }
 
+// Types `value` into `field` as a user would: into the field, over its old
+// text, then out of it, so that the field's check runs as on leaving it. A
+// text only put into the edit control would never reach the field's value:
+// a field without the focus takes its value, not its text.
+std::string TypeInto(QpGet& field, std::string_view label, std::string_view value) {
+  if (!field.enabled()) return "the field \"" + std::string(label) + "\" is disabled";
+  InvisibleGet& buffer = *field.Get;
+  if (!buffer.has_focus()) field.setFocus();
+  buffer.Home();
+  if (value.empty()) {
+    buffer.DelEnd();
+  } else {
+    buffer.clear = true;  // the first character replaces the old text
+    for (const char c : value) {
+      const InvisibleGet::Typed typed =
+          plat::gui::InsertMode() ? buffer.Insert(c) : buffer.Overstrike(c);
+      if (typed != InvisibleGet::Typed::kTaken) {
+        return "the field \"" + std::string(label) + "\" does not take \"" + std::string(value) +
+               "\"";
+      }
+    }
+  }
+  field.SetEditBuffer(plat::Value(buffer.buffer()));
+  buffer.Assign();
+  field.SetChanged(!field.value.ExactlyEquals(field.original));
+  if (field.Controller != nullptr) {
+    field.KillInputFocus();  // the check, and the value shown as it is kept
+  } else {
+    (void)field.postValidate();
+    buffer.KillFocus();
+    field.SetData(field.value);
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string ReadableCaption(std::string_view caption) {
@@ -51,6 +89,7 @@ std::string FormDriver::Field(std::string_view label, std::string_view value) {
   for (size_t i = 0; i < all.size(); ++i) {
     if (dynamic_cast<plat::gui::Static*>(all[i]) == nullptr || !Reads(all[i], label)) continue;
     for (size_t j = i + 1; j < all.size(); ++j) {
+      if (auto* field = dynamic_cast<QpGet*>(all[j])) return TypeInto(*field, label, value);
       if (auto* edit = dynamic_cast<plat::gui::LineEdit*>(all[j])) {
         edit->SetText(value);
         edit->SetChanged(true);

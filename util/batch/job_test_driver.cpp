@@ -945,6 +945,31 @@ class EnvScope {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+int StatusOfOutcome(JobOutcome outcome, bool ended);
+
+// What the run's status is made of, and the status: the first that holds
+// of usage, script fault, runtime error, the job's outcome, data left out
+// and a line in the error log.
+struct RunState {
+  JobStart started = JobStart::kRan;
+  bool fault = false;
+  size_t answers_left = 0;
+  bool runtime_error = false;
+  JobOutcome outcome = JobOutcome::kNone;
+  bool ended = false;  // the program ended inside the job
+  long left_out = 0;
+  bool error_logged = false;
+};
+int StatusOfRun(const RunState& run) {
+  if (run.started != JobStart::kRan) return kJobTestUsage;
+  if (run.fault || run.answers_left > 0) return kJobTestScriptFault;
+  if (run.runtime_error) return kJobTestFailed;
+  const int status = StatusOfOutcome(run.outcome, run.ended);
+  if (status == kJobTestDone && run.left_out > 0) return kJobTestLeftOut;
+  if (status == kJobTestDone && run.error_logged) return kJobTestFailed;
+  return status;
+}
+
 int StatusOfOutcome(JobOutcome outcome, bool ended) {
   switch (outcome) {
     case JobOutcome::kBadArgument:
@@ -994,10 +1019,39 @@ bool WriteProtocol(const JobTestOptions& options, const std::string& protocol) {
   return false;
 }
 
+// Why the folders and the protocol of a run cannot serve, before anything
+// of the job runs; empty when they can. A job that had written its reports
+// before its protocol was found unwritable would have run for nothing.
+std::string UnusableArgument(const JobTestOptions& options) {
+  std::error_code failed;
+  if (!std::filesystem::is_directory(options.root, failed)) {
+    return "--root: no folder " + options.root;
+  }
+  const auto no_folder = [&failed](const std::string& path) {
+    return std::filesystem::exists(path, failed) && !std::filesystem::is_directory(path, failed);
+  };
+  if (options.work && no_folder(*options.work)) return "--work: no folder " + *options.work;
+  for (const auto& [drive, folder] : options.drives) {
+    if (no_folder(folder)) return std::string("--drive ") + drive + ": no folder " + folder;
+  }
+  if (options.protocol) {
+    // Made beside it as the protocol will be, and removed again.
+    const std::string& protocol = *options.protocol;
+    if (std::filesystem::is_directory(protocol, failed)) return "cannot write " + protocol;
+    plat::os::OsResult<plat::os::AtomicFile> probe = plat::os::AtomicFile::Create(protocol);
+    if (!probe.ok()) return "cannot write " + protocol;
+  }
+  return "";
+}
+
 }  // namespace
 
 int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   const JobTestOptions options = WithAbsolutePaths(given);
+  if (const std::string unusable = UnusableArgument(options); !unusable.empty()) {
+    std::cerr << "juv_jobtest: " << unusable << "\n";
+    return kJobTestUsage;
+  }
   ParsedScript script;
   if (options.answers) {
     std::ifstream in(*options.answers, std::ios::binary);
@@ -1079,6 +1133,15 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
       (void)WriteProtocol(options, responder.protocol());
       std::_Exit(kJobTestScriptFault);
     });
+    // What the job writes into the error log goes to standard error as well,
+    // as in an unattended run of the program: whoever started the run reads
+    // why it failed without opening the shared log.
+    struct MirrorScope {
+      ErrorLogMirror old;
+      ~MirrorScope() { (void)SetErrorLogMirror(std::move(old)); }
+    } mirror{SetErrorLogMirror([](std::string_view entry) {
+      std::cerr << "juv_jobtest: LOG " + Utf8(plat::RedactSecrets(std::string(entry))) + "\n";
+    })};
     ResponderScope scope(responder);
     JobTestSession session(options, responder);
     try {
@@ -1107,44 +1170,46 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   plat::os::SetDesktopOpener(old_opener);
   if (options.clock) plat::os::ClearTestClock();
 
-  int status = kJobTestDone;
+  const LeftOutNote left_out = LeftOutSoFar();
+  const int status = StatusOfRun({.started = started,
+                                  .fault = responder.fault(),
+                                  .answers_left = responder.left(),
+                                  .runtime_error = runtime_error,
+                                  .outcome = LastJobOutcome(),
+                                  .ended = ended,
+                                  .left_out = left_out.count,
+                                  .error_logged = responder.error_logged()});
   if (started == JobStart::kUnknownJob) {
     responder.Line("UNKNOWN JOB " + plat::text::Utf8ToCp1252(options.job));
-    status = kJobTestUsage;
-  } else if (started == JobStart::kRootNotLoadable) {
-    status = kJobTestUsage;
-  } else if (responder.fault()) {
-    status = kJobTestScriptFault;
-  } else if (responder.left() > 0) {
+  } else if (started == JobStart::kRan && !responder.fault() && responder.left() > 0) {
     responder.NoteFault("answers left over: " + std::to_string(responder.left()));
-    status = kJobTestScriptFault;
-  } else if (runtime_error) {
-    status = kJobTestFailed;
-  } else {
-    status = StatusOfOutcome(LastJobOutcome(), ended);
-    const LeftOutNote left_out = LeftOutSoFar();
-    if (status == kJobTestDone && left_out.count > 0) {
-      // Ran to its end with gaps: what it logged is why, no failure of its own.
-      status = kJobTestLeftOut;
-      responder.Line("LEFT OUT " + std::to_string(left_out.count));
-      for (const std::string& reason : left_out.reasons) {
-        responder.Line("REASON " + plat::RedactSecrets(reason));
+  } else if (status == kJobTestLeftOut) {
+    // Ran to its end with gaps: what it logged is why, no failure of its own.
+    responder.Line("LEFT OUT " + std::to_string(left_out.count));
+    for (const std::string& reason : left_out.reasons) {
+      responder.Line("REASON " + plat::RedactSecrets(reason));
+    }
+    if (options.unattended) {
+      for (const std::string& line : LeftOutLines(left_out)) {
+        std::cerr << "juv_jobtest: " << Utf8(plat::RedactSecrets(line)) << "\n";
       }
-      if (options.unattended) {
-        for (const std::string& line : LeftOutLines(left_out)) {
-          std::cerr << "juv_jobtest: " << Utf8(plat::RedactSecrets(line)) << "\n";
-        }
-      }
-    } else if (status == kJobTestDone && responder.error_logged()) {
-      // What the job wrote into the error log is a failure, whatever it
-      // reported otherwise.
-      status = kJobTestFailed;
     }
   }
   responder.Line("END " + std::to_string(status) + " " +
                  std::string(JobOutcomeName(LastJobOutcome())));
   if (!WriteProtocol(options, responder.protocol())) return kJobTestUsage;
   return status;
+}
+
+int JobTestSession::FailingEndStatus() const {
+  const int status = StatusOfRun({.fault = responder_.fault(),
+                                  .answers_left = responder_.left(),
+                                  .outcome = LastJobOutcome(),
+                                  .ended = true,
+                                  .left_out = LeftOutSoFar().count,
+                                  .error_logged = responder_.error_logged()});
+  // The entry of the failing end is itself a line in the error log.
+  return status == kJobTestDone ? kJobTestFailed : status;
 }
 
 int JobTestMain(const std::vector<std::string>& args, const JobStarter& start) {

@@ -51,7 +51,9 @@
 // runtime error, a line in the error log), 2 declined, 3 script fault (a box
 // or window without a fitting answer, answers left over, an expect that did
 // not match, nothing happened for the --watchdog time, default 60 s), 4 usage
-// (bad command line, unknown job, bad job argument, data root not loadable),
+// (bad command line, unknown job, bad job argument, data root not loadable;
+// a folder argument that is no folder and a protocol file that cannot be
+// written are found before the job starts),
 // 5 ran to its end but left data out (framework/base/left_out.h; the lines
 // it logged are the reasons; "LEFT OUT <count>" and "REASON <text>" before
 // END, with --unattended on standard error too).
@@ -148,6 +150,9 @@ class JobTestSession {
   bool program_ended() const { return program_ended_; }
   // Why the driver ended the run (a script fault); empty when it did not.
   std::string fault_reason() const;
+  // The status the run ends with when the program ended inside the job,
+  // as it stands now: for the error log's entry of that end.
+  int FailingEndStatus() const;
   // The argument the job runs with: the command line's, else `menu_default`
   // (what the job's menu items pass). ".T." and ".F." are logicals.
   std::optional<plat::Value> JobArgument(std::optional<plat::Value> menu_default) const;

@@ -342,8 +342,16 @@ TEST_F(JobTestDriverTest, LogLinesGoIntoTheProtocol) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Drive(c.job, ""), c.status);
+    const std::string error_output = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ProtocolHas(c.seen)) << protocol_;
+    // The error log's entries reach standard error too, the system log's do not.
+    EXPECT_EQ(error_output.find("juv_jobtest: LOG Fehler beim Kopieren: Server nicht gesetzt\n") !=
+                  std::string::npos,
+              c.status == kJobTestFailed)
+        << error_output;
+    EXPECT_EQ(error_output.find("Lauf gestartet"), std::string::npos) << error_output;
   }
   // Lines of earlier runs are not this run's.
   EXPECT_EQ(Drive("BEISPIEL_TON", ""), kJobTestDone);
@@ -457,6 +465,50 @@ TEST_F(JobTestDriverTest, ProtocolThatCannotBeWrittenIsNoSuccess) {
   full.reset();
   EXPECT_EQ(status, kJobTestUsage);
   EXPECT_EQ(Get("protocol.txt"), "alt\n") << "the old protocol stays whole";
+}
+
+// Every argument is checked before the job starts: a job that had written
+// its reports before its protocol was found unwritable would have run for
+// nothing.
+TEST_F(JobTestDriverTest, UnusableArgumentsStopTheRunBeforeTheJob) {
+  std::filesystem::create_directories(Host("ordner"));
+  Put("datei.txt", "x");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"protocol below /proc", {"--root", Host("F"), "--protocol", "/proc/nope/x.txt"}},
+      {"protocol folder missing", {"--root", Host("F"), "--protocol", Host("fehlt/x.txt")}},
+      {"protocol is a folder", {"--root", Host("F"), "--protocol", Host("ordner")}},
+      {"protocol below a file", {"--root", Host("F"), "--protocol", Host("datei.txt/x.txt")}},
+      {"root missing", {"--root", Host("fehlt")}},
+      {"root is a file", {"--root", Host("datei.txt")}},
+      {"work is a file", {"--root", Host("F"), "--work", Host("datei.txt")}},
+      {"drive is a file", {"--root", Host("F"), "--drive", "G=" + Host("datei.txt")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.push_back("BEISPIEL_LAUF");
+    bool ran = false;
+    EXPECT_EQ(JobTestMain(args,
+                          [&ran](JobTestSession&) {
+                            ran = true;
+                            return JobStart::kRan;
+                          }),
+              kJobTestUsage);
+    EXPECT_FALSE(ran);
+  }
+  // A protocol that can be written: the check leaves nothing beside it.
+  EXPECT_EQ(JobTestMain({"--root", Host("F"), "--protocol", Host("ordner/p.txt"), "BEISPIEL_LAUF"},
+                        [](JobTestSession&) { return JobStart::kRan; }),
+            kJobTestDone);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Host("ordner"))) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"p.txt"});
 }
 
 TEST_F(JobTestDriverTest, FormIsFilledAndStarted) {

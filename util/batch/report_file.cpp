@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "framework/base/meldung.h"
 #include "framework/util/file_faults.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
 #include "platform/os/path_map.h"
 
 namespace juv {
@@ -104,10 +108,44 @@ void ReportFile::Write(std::string_view bytes) {
 const OsStatus& ReportFile::Close() {
   if (fd_ >= 0) {
     const int fd = std::exchange(fd_, -1);
+    struct stat st {};
+    const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
     if (::close(fd) != 0 && status_.ok())
       status_ = OsStatus::FromErrno(errno, What("close", path_));
+    if (!status_.ok() && empty) {
+      // Nothing of it reached the disk: no file is better than an empty one.
+      (void)::unlink(plat::os::HostPath(path_).c_str());
+    }
   }
   return status_;
+}
+
+std::string WriteFailureReason(int code) {
+  switch (code) {
+    case plat::os::kDiskFull:
+      return "Der Datenträger ist voll!";
+    case -(plat::os::kUnnamedBase + EFBIG):
+      return "Die Datei ist zu groß für den Datenträger!";
+    case plat::os::kAccessDenied:
+    case plat::os::kWriteProtected:
+      return "Keine Zugriffsrechte!";
+    case plat::os::kPathNotFound:
+    case plat::os::kFileNotFound:
+      return "Ungültiges Verzeichnis!";
+    default:
+      return "Schreibfehler des Systems!";
+  }
+}
+
+void ReportFailedWrite(std::string_view path, const plat::os::OsStatus& status,
+                       std::string_view last_line) {
+  std::vector<std::string> lines = {"Fehler beim Schreiben der Datei:", std::string(path),
+                                    "Fehler: " + std::to_string(ShownErrorCode(status.code())),
+                                    WriteFailureReason(status.code())};
+  if (!last_line.empty()) lines.emplace_back(last_line);
+  // The box is gone with the program; the log stays for the service.
+  JUV_SYSLOG(lines, kErrorLogFile);
+  MELDUNG({.lines = std::move(lines), .picture = kPictureError, .logged = true});
 }
 
 bool IsSymbolicLink(std::string_view path) {

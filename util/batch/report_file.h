@@ -8,7 +8,9 @@
 // first (owner-only as well).
 //
 // Writes are not checked one by one: the first failure is kept and read once
-// at the end through status().
+// at the end through status(). A report that failed before its first byte
+// is removed when it is closed: an empty file would pass for a run that
+// found nothing to report.
 //
 // This is the one place that opens report files; the job core's text report
 // and the export table's owner-only mode go through it.
@@ -54,6 +56,16 @@ class ReportFile {
   std::string path_;
   plat::os::OsStatus status_;
 };
+
+// Says that the report `path` (system path) could not be written, which
+// file and why, in the system's words: in a box, in the error log (whose
+// mirror puts it on standard error in a run without a user) and, through
+// the box, in a job-test protocol. `last_line` says what it means for the
+// run ("Das Protokoll ist unvollständig!").
+void ReportFailedWrite(std::string_view path, const plat::os::OsStatus& status,
+                       std::string_view last_line = "Das Protokoll ist unvollständig!");
+// The German reason of a failed write's code ("Der Datenträger ist voll!").
+std::string WriteFailureReason(int code);
 
 // True when the name `path` itself is a symbolic link (dangling or not).
 bool IsSymbolicLink(std::string_view path);

@@ -1,5 +1,6 @@
 #include "util/convert/export_log.h"
 
+#include "framework/base/left_out.h"
 #include "platform/os/file_ops.h"
 
 namespace juv::convert {
@@ -54,9 +55,16 @@ void ExportLog::Record(std::string_view table, uint32_t record,
   for (const LostValue& value : lost) {
     const std::string& field = fields[value.field].name;
     ++table_counts_[field];
+    if ((value.losses & kLeftOutLosses) != 0) ++table_left_out_;
     Line(std::string(table) + "\t" + std::to_string(record) + "\t" + field + "\t" +
          LossText(value.losses));
   }
+}
+
+void ExportLog::Renamed(std::string_view table, std::string_view field,
+                        std::string_view reason) {
+  ++table_counts_[std::string(field)];
+  Line(std::string(table) + "\tKopf\t" + std::string(field) + "\t" + std::string(reason));
 }
 
 void ExportLog::EndTable(std::string_view table, bool written) {
@@ -69,7 +77,12 @@ void ExportLog::EndTable(std::string_view table, bool written) {
   if (!written && values > 0) {
     Line(std::string(table) + "\t\t\tnicht exportiert, nicht gezählt");
   }
-  if (written) count_ += values;
+  if (written) {
+    count_ += values;
+    left_out_ += table_left_out_;
+    NoteLeftOut("Werte ausgelassen: " + std::string(table), table_left_out_);
+  }
+  table_left_out_ = 0;
 }
 
 plat::os::OsStatus ExportLog::Close() {

@@ -7,8 +7,11 @@
 //   VARTIK<TAB>17<TAB>TITEL<TAB>Zeichen fehlt in der Ziel-Codepage
 //   VARTIK<TAB>gesamt<TAB>TITEL<TAB>75
 //   Werte nicht unverändert exportiert: 75
-// A table whose export failed ends with a line saying so, and its values
-// are not counted.
+// A field name the file holds otherwise has a line with "Kopf" for the
+// record. A value the file leaves out (memo with 0x1A, a record too long
+// for a line) is noted as data left out (framework/base/left_out.h), so
+// the run does not end as a clean one. A table whose export failed ends
+// with a line saying so, and its values are not counted.
 //
 // The log is written owner-only under a temporary name beside its own and
 // renamed over the old log by Close(); a run that ends before leaves the
@@ -46,11 +49,15 @@ class ExportLog {
   // line was made with.
   void Record(std::string_view table, uint32_t record, const std::vector<TextField>& fields,
               const std::vector<LostValue>& lost);
+  // A field whose name the file holds otherwise, with the reason.
+  void Renamed(std::string_view table, std::string_view field, std::string_view reason);
   // Ends the table: its counts per field, and into count() when `written`.
   void EndTable(std::string_view table, bool written);
 
-  // Values of the tables written so far.
+  // Values (and names) of the tables written so far.
   long count() const { return count_; }
+  // Of these, the values left out of the files.
+  long left_out() const { return left_out_; }
 
   // Writes the last line and puts the log in place: the first failure of
   // any write, the close or the rename.
@@ -67,6 +74,8 @@ class ExportLog {
   plat::os::OsStatus status_;
   bool started_ = false;
   long count_ = 0;
+  long left_out_ = 0;
+  long table_left_out_ = 0;  // of the table in work
   std::map<std::string, long> table_counts_;  // field -> values of the table in work
 };
 

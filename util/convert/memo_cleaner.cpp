@@ -106,10 +106,7 @@ void MemoCleanReport::Close() {
   const plat::os::OsStatus status = file_->Close();
   file_.reset();
   if (status.ok()) return;
-  MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", path_,
-                     "Fehler: " + std::to_string(ShownErrorCode(status.code())),
-                     "Das Protokoll ist unvollständig!"},
-           .picture = kPictureError});
+  ReportFailedWrite(path_, status);
 }
 
 bool CleanMemoTable(const std::string& table, int position, MemoCleanReport& report,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/file_ops.h"
@@ -14,6 +15,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/batch/job_outcome.h"
 #include "util/batch/report_file.h"
 #include "util/convert/convert_run.h"
 
@@ -309,6 +311,12 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
   const auto show = [&](const std::string& text) {
     if (progress) progress(text);
   };
+  // A table that is not converted keeps its old target: missing from the
+  // run's result, whatever the end message says.
+  const auto left_out = [&](const std::string& reason) {
+    ++counts.errors;
+    NoteLeftOut(reason);
+  };
   for (size_t i = 0; i < rows.size(); ++i) {
     const TableRegistryRow& row = rows[i];
     const RowFiles files = FilesOf(row, source_root, target_root);
@@ -316,14 +324,14 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
       MELDUNG({.lines = {"Quelldatei nicht vorhanden:", Shown(files.source_file),
                          "...wird übersprungen!"},
                .picture = kPictureWarning});
-      ++counts.errors;
+      left_out("Quelldatei nicht vorhanden: " + Shown(files.source_file));
       continue;
     }
     if (SameFile(files.source_file, files.target_file)) {
       MELDUNG({.lines = {"Quelle und Ziel sind dieselbe Datei:", Shown(files.source_file),
                          "...wird übersprungen!"},
                .picture = kPictureWarning});
-      ++counts.errors;
+      left_out("Quelle und Ziel sind dieselbe Datei: " + Shown(files.source_file));
       continue;
     }
     std::string text = Shown(files.source_file) + " - Keys: " + std::to_string(row.key_count) + " - " +
@@ -335,7 +343,7 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
                          source.error,
                          "...wird übersprungen!"},
                .picture = kPictureWarning});
-      ++counts.errors;
+      left_out("Fehler beim Öffnen der Quelldatei: " + Shown(files.source_file));
       continue;
     }
     plat::Result<uint32_t> count = source.area->RecordCount();
@@ -343,7 +351,7 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
     show(text + " - " + Grouped(records, "@E 999,999,999") + " Sätze");
     counts.records += records;
     if (!JUV_CHECKPATH(Folder(files.target_file))) {
-      ++counts.errors;
+      left_out("Fehler bei der Konvertierung: " + row.name);
       continue;
     }
     Ampel("ROT", "kopiere...");
@@ -353,7 +361,7 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
       MELDUNG({.lines = {"Fehler bei der Konvertierung: " + row.name, failed,
                          "Die alte Zieldatei bleibt erhalten."},
                .picture = kPictureError});
-      ++counts.errors;
+      left_out("Fehler bei der Konvertierung: " + row.name);
       continue;
     }
     ++counts.converted;
@@ -386,7 +394,10 @@ bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
   const std::string source_root = TreeRoot(source);
   const std::string target_root = TreeRoot(target);
   const NtxToCdxPlan plan = PlanNtxToCdx(source_root, target_root);
-  if (!WriteNtxToCdxReport(plan)) return false;
+  if (!WriteNtxToCdxReport(plan)) {
+    NoteJobOutcome(JobOutcome::kFailed);
+    return false;
+  }
   const int key = MELDUNG(
       {.lines = {"NTX-CDX Konvertierung starten?", "Manuell nach Konvertierung zu erledigen:",
                  "- Data Dictionary ggf. anlegen", "- Die Tonvera.ini des Zielordners anpassen",
@@ -399,8 +410,13 @@ bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
        .icon = 2,
        .picture = kPictureQuestion});
   // It replaces live tables: only the service key starts it.
-  if (key != kKeySpecialFunctions) return false;
+  if (key != kKeySpecialFunctions) {
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return false;
+  }
   const NtxToCdxCounts counts = RunNtxToCdx(source_root, target_root, progress);
+  // Went to its end; what it could not convert is noted as left out.
+  NoteJobOutcome(JobOutcome::kDoneReal);
   MELDUNG({.lines = {"Konvertierung beendet:",
                      "Tabellen kovertiert: " + Grouped(counts.converted, "@E 999,999"),
                      "Tabellen Fehler: " + Grouped(counts.errors, "@E 999,999"),

@@ -12,6 +12,9 @@
 // failure leaves the old target and counts a table error. A row whose
 // source and target are the same file is refused.
 //
+// A table that is not converted is noted as left out of the run
+// (framework/base/left_out.h); a declined start question is a declined job.
+//
 // Before the run a dry pass lists what would be done in
 // "C:\Temp\JUV_NTX_to_CDX.txt" and changes nothing.
 //

@@ -7,9 +7,13 @@
 #include <random>
 
 #include "framework/access/table_registry.h"
+#include "framework/access/window_registry.h"
+#include "framework/base/public_vars.h"
 #include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
+#include "util/batch/job_test_driver.h"
 #include "util/convert/convert_test_fixture.h"
+#include "util/convert/ntx_to_cdx_window.h"
 
 namespace juv::convert {
 namespace {
@@ -76,6 +80,77 @@ class NtxToCdxTest : public ConvertTest {
     return out;
   }
 };
+
+// The window through the job-test driver, by its labels as a user reads
+// them: the typed source goes through the field's check, a table that
+// cannot be converted ends the run as one that left data out.
+class NtxToCdxJobTest : public NtxToCdxTest {
+ protected:
+  int Drive(const std::string& script) {
+    std::filesystem::remove(Host(R"(C:\TEMP\ntx.protocol)"));
+    Write(R"(C:\TEMP\ntx.answers)", script);
+    JobTestOptions options;
+    options.root = (root_ / "F").string();
+    options.work = root_.string();
+    options.answers = Host(R"(C:\TEMP\ntx.answers)");
+    options.protocol = Host(R"(C:\TEMP\ntx.protocol)");
+    options.job = "JUV_NTX_to_CDX";
+    return RunJobTest(options, [](JobTestSession& session) {
+      PublicVars().Tonvera = "F:";
+      (void)RegisterWindow("JUV_NTX_to_CDX", {});
+      const std::vector<const void*> before = OpenWindowObjects();
+      // Gone however the run ends: a script fault ends it by an exception.
+      struct Form {
+        JUV_NTX__to_CDX_JUVGetDialog* window = NtxToCdxMake();
+        ~Form() {
+          (void)SetWindowObject("JUV_NTX_to_CDX", nullptr);
+          window->Destroy();
+          delete window;
+        }
+      } form;
+      (void)SetWindowObject("JUV_NTX_to_CDX",
+                            static_cast<const void*>(static_cast<plat::gui::Dialog*>(form.window)));
+      session.DriveForms(before);
+      return JobStart::kRan;
+    });
+  }
+  std::string Protocol() const { return Read(R"(C:\TEMP\ntx.protocol)"); }
+};
+
+TEST_F(NtxToCdxJobTest, TheTypedSourceConvertsAndGapsEndAsLeftOut) {
+  const std::string run =
+      "field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\nexpect \"Konvertierung beendet:\"\n13\n";
+  EXPECT_EQ(Drive(run), kJobTestDone) << Protocol();
+  EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("Zeta"), std::string::npos);
+  EXPECT_TRUE(Exists(std::string(kTarget) + "T.CDX"));
+
+  // A registered table without its source file is left out.
+  SetTableRegistry({{"T", 3, kTarget}, {"FEHLT", 1, kTarget}});
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n"),
+            kJobTestLeftOut)
+      << Protocol();
+  EXPECT_NE(Protocol().find("\nLEFT OUT 1\nREASON Quelldatei nicht vorhanden: "),
+            std::string::npos)
+      << Protocol();
+
+  // The start question answered otherwise converts nothing: declined.
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n27\n"), kJobTestDeclined)
+      << Protocol();
+}
+
+TEST_F(NtxToCdxJobTest, AFieldStepRunsTheFieldsCheckOrNamesItsFault) {
+  // The check refuses a file that is no Tonvera.ini: its message shows, and
+  // the start finds no source.
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\liste.txt\npress Start\n"), kJobTestDone)
+      << Protocol();
+  EXPECT_NE(Protocol().find("LINE Keine Tonvera.ini gefunden\n"), std::string::npos) << Protocol();
+  EXPECT_NE(Protocol().find("LINE Bitte zuerst alle Verzeichnisse ausw"), std::string::npos)
+      << Protocol();
+  // The target is the running root's and cannot be typed into.
+  EXPECT_EQ(Drive("field Ziel:=E:\\ALT\\Tonvera.ini\n"), kJobTestScriptFault) << Protocol();
+  EXPECT_NE(Protocol().find("FAULT line 1: the field \"Ziel:\" is disabled"), std::string::npos)
+      << Protocol();
+}
 
 TEST_F(NtxToCdxTest, TreeRootIsTheFolderOfTheIni) {
   EXPECT_EQ(TreeRoot(R"(E:\ALT\Tonvera.ini   )"), R"(E:\ALT\)");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/field_class.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp858.h"
@@ -61,21 +62,6 @@ std::optional<long> PlainNumber(std::string_view text) {
   return value;
 }
 
-// "-12.5", "0.0000", "7": an optional minus, digits, an optional point with
-// digits after it.
-bool NumberText(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && text[i] == '-') ++i;
-  const size_t digits_from = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  if (i == digits_from) return false;
-  if (i == text.size()) return true;
-  if (text[i] != '.') return false;
-  const size_t decimals_from = ++i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  return i == text.size() && i > decimals_from;
-}
-
 std::string Shown(std::string_view item) {
   return std::string(item.substr(0, kShownItem)) + (item.size() > kShownItem ? "..." : "");
 }
@@ -108,47 +94,33 @@ int Number(std::string_view digits) {
   return n;
 }
 
-std::optional<plat::Value> DateValue(std::string_view item) {
-  if (item.find_first_not_of(" .") == std::string_view::npos) return plat::Value(plat::Date());
-  // The usual "DD.MM.YYYY" without the picture machinery: every date field
-  // of every record comes through here.
-  const plat::ThreadSettings& settings = plat::CurrentSettings();
-  if (settings.century && settings.date_format == "dd.mm.yyyy" && item.size() == 10 &&
-      item[2] == '.' && item[5] == '.' && Digits(item.substr(0, 2)) && Digits(item.substr(3, 2)) &&
-      Digits(item.substr(6, 4))) {
-    const plat::Date date = plat::Date::FromYmd(
-        Number(item.substr(6, 4)), Number(item.substr(3, 2)), Number(item.substr(0, 2)));
-    if (date.empty()) return std::nullopt;
-    return plat::Value(date);
-  }
-  if (item.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
-  const plat::Date date = plat::xbase::Ctod(item);
-  if (date.empty()) return std::nullopt;
-  // Ctod takes "31.02.2024" as no date, but also reads stray digits; the
-  // text must be the date written back.
-  const plat::Date again = plat::xbase::Ctod(plat::xbase::Dtoc(date));
-  if (again != date) return std::nullopt;
-  return plat::Value(date);
-}
-
-// Text that fits the field decides nothing further; returns the reason when
-// it does not.
+// Text that fits the field decides nothing further.
 bool Fits(const TextField& field, const std::string& text) {
   return field.type == 'M' || static_cast<int>(text.size()) <= field.length;
 }
 
-std::optional<std::string> CheckField(const TextField& field) {
-  if (field.name.empty() || field.name.size() > 10) return "Feldname falsch: " + field.name;
-  for (char c : field.name) {
-    const bool ok =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return "Feldname falsch: " + field.name;
+// A name the import takes: what the table layer can store in a field
+// descriptor and the header line can hold, not all blanks.
+bool NameAllowed(std::string_view name) {
+  if (name.empty() || name.size() > static_cast<size_t>(plat::table::kMaxFieldNameLength)) {
+    return false;
   }
+  if (name.find_first_not_of(' ') == std::string_view::npos) return false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> CheckField(const TextField& field) {
+  if (!NameAllowed(field.name)) return "Feldname falsch: " + field.name;
   switch (field.type) {
     case 'C':
-      if (field.length < 1 || field.length > 254 || field.decimals != 0) break;
+      // Wider than 255 with the high byte in the decimals, as Clipper keeps it.
+      if (field.length < 1 || field.length > 65535 || field.decimals != 0) break;
       return std::nullopt;
     case 'N':
+    case 'F':
       if (field.length < 1 || field.length > 20 || field.decimals < 0 ||
           (field.decimals > 0 && field.decimals > field.length - 2)) {
         break;
@@ -161,7 +133,7 @@ std::optional<std::string> CheckField(const TextField& field) {
       if (field.length != 1 || field.decimals != 0) break;
       return std::nullopt;
     case 'M':
-      if (field.length < 4 || field.length > 10 || field.decimals != 0) break;
+      if ((field.length != 4 && field.length != 10) || field.decimals != 0) break;
       return std::nullopt;
     default:
       return "Feldtyp unbekannt: " + std::string(1, field.type);
@@ -170,15 +142,88 @@ std::optional<std::string> CheckField(const TextField& field) {
          std::to_string(field.decimals);
 }
 
-// The value an import takes from one item, or none when it refuses it.
-std::optional<plat::Value> ItemValue(const TextField& field, std::string_view item,
-                                     std::string_view table, CodePage option) {
+// ---- Numbers: decimal text, never a double ----
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool IsNumber(const plat::table::NumberBytes& number) {
+  return number.cls == plat::table::FieldClass::kValue ||
+         number.cls == plat::table::FieldClass::kExtraDecimals;
+}
+
+// The bytes an import stores for a number item; none when it refuses it.
+// The item's digits as they stand, right-aligned, without zeros beyond the
+// field's decimals; `rounded` is set when decimals the field cannot hold
+// were rounded away to fit.
+std::optional<std::string> NumberBytes(const TextField& field, std::string_view item,
+                                       bool* rounded) {
+  const size_t width = static_cast<size_t>(field.length);
+  if (item.empty()) return std::string(width, ' ');
+  if (TrimBlanks(item).size() != item.size()) return std::nullopt;
+  if (!IsNumber(plat::table::ClassifyNumber(item, field.decimals))) return std::nullopt;
+  std::string text(item);
+  const size_t point = text.find('.');
+  if (point != std::string::npos) {
+    // The older form writes 4 decimals whatever the field says: zeros
+    // beyond the field's decimals are no part of the value.
+    const size_t places = static_cast<size_t>(field.decimals);
+    while (text.size() - point - 1 > places && text.back() == '0') text.pop_back();
+    if (text.size() == point + 1 && item.size() > text.size()) text.pop_back();
+    if (text.size() > width && text.size() - point - 1 > places) {
+      *rounded = true;
+      text = plat::table::RoundDecimalText(
+          plat::table::ClassifyNumber(text, field.decimals).text, field.decimals);
+    }
+  }
+  if (text.size() > width) return std::nullopt;
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// ---- Dates and logicals ----
+
+std::optional<plat::Date> DateValue(std::string_view item) {
+  if (item.find_first_not_of(" .") == std::string_view::npos) return plat::Date();
+  // The usual "DD.MM.YYYY" without the picture machinery: every date field
+  // of every record comes through here.
+  const plat::ThreadSettings& settings = plat::CurrentSettings();
+  if (settings.century && settings.date_format == "dd.mm.yyyy" && item.size() == 10 &&
+      item[2] == '.' && item[5] == '.' && Digits(item.substr(0, 2)) && Digits(item.substr(3, 2)) &&
+      Digits(item.substr(6, 4))) {
+    const plat::Date date = plat::Date::FromYmd(
+        Number(item.substr(6, 4)), Number(item.substr(3, 2)), Number(item.substr(0, 2)));
+    if (date.empty()) return std::nullopt;
+    return date;
+  }
+  if (item.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+  const plat::Date date = plat::xbase::Ctod(item);
+  if (date.empty()) return std::nullopt;
+  // Ctod takes "31.02.2024" as no date, but also reads stray digits; the
+  // text must be the date written back.
+  const plat::Date again = plat::xbase::Ctod(plat::xbase::Dtoc(date));
+  if (again != date) return std::nullopt;
+  return date;
+}
+
+// The letters xBase programs store in a logical field; "?" and the blank
+// are "not set".
+constexpr std::string_view kLogicalLetters = "TtYyFfNn?";
+
+// What the import stores for one item (the field's bytes; the memo's text
+// for M), or none when it refuses the item. `rounded` as NumberBytes.
+std::optional<std::string> ItemField(const TextField& field, std::string_view item,
+                                     std::string_view table, CodePage option, bool* rounded) {
+  const size_t width = static_cast<size_t>(field.length);
   const int aligned = field.type == 'C' ? RightAlignedWidth(table, field.name) : 0;
   if (aligned > 0) {
     if (static_cast<int>(item.size()) > aligned) return std::nullopt;
     std::string text = plat::xbase::PadL(item, aligned);
     if (!Fits(field, text)) return std::nullopt;
-    return plat::Value(std::move(text));
+    text.resize(width, ' ');
+    return text;
   }
   switch (field.type) {
     case 'C':
@@ -187,33 +232,21 @@ std::optional<plat::Value> ItemValue(const TextField& field, std::string_view it
       ReplaceAll(text, kUmbruch, "\r\n");
       if (option != CodePage::kNone) text = ConvertCodePage(text, option);
       if (!Fits(field, text)) return std::nullopt;
-      return field.type == 'M' ? plat::Value::MakeMemo(std::move(text))
-                               : plat::Value(std::move(text));
+      if (field.type == 'C') text.resize(width, ' ');
+      return text;
     }
-    case 'D':
-      return DateValue(item);
-    case 'N': {
-      double number = 0;
-      if (!item.empty()) {
-        if (!NumberText(item)) return std::nullopt;
-        number = plat::xbase::Val(item);
-        // Room for sign, whole digits, point and the field's decimals; a
-        // value that rounds up into one more digit is refused by the table.
-        const size_t point = item.find('.');
-        std::string_view whole = item.substr(0, point);
-        const bool negative = !whole.empty() && whole[0] == '-';
-        if (negative) whole.remove_prefix(1);
-        while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
-        const size_t needed = (negative ? 1 : 0) + whole.size() +
-                              (field.decimals > 0 ? 1 + static_cast<size_t>(field.decimals) : 0);
-        if (needed > static_cast<size_t>(field.length)) return std::nullopt;
-      }
-      return plat::Value(number);
+    case 'D': {
+      const std::optional<plat::Date> date = DateValue(item);
+      if (!date) return std::nullopt;
+      return date->Dtos();
     }
+    case 'N':
+    case 'F':
+      return NumberBytes(field, item, rounded);
     case 'L':
-      if (item == "T" || item == "t" || item == "Y" || item == "y") return plat::Value(true);
-      if (item.empty() || item == "F" || item == "f" || item == "N" || item == "n") {
-        return plat::Value(false);
+      if (item.empty()) return std::string(" ");
+      if (item.size() == 1 && kLogicalLetters.find(item[0]) != std::string_view::npos) {
+        return std::string(item);
       }
       return std::nullopt;
     default:
@@ -255,43 +288,31 @@ unsigned TextLosses(const TextField& field, std::string_view stored, std::string
   return losses;
 }
 
-// What an import of `written` (the value text of field `position`) would
-// store, compared with what the area holds: the reasons of a difference.
-unsigned RoundTripLosses(plat::table::WorkArea& area, int position, const TextField& field,
-                         const plat::Value& value, const std::string& written,
-                         std::string_view table, CodePage option) {
-  const bool text = field.type == 'C' || field.type == 'M';
+// What an import of `written` (the value text of a field) would store,
+// compared with what the table holds (`stored`: the field's bytes, the
+// memo's text for M): the reasons of a difference, kLossRefused when the
+// import would refuse the item.
+unsigned RoundTripLosses(const TextField& field, std::string_view stored,
+                         const std::string& written, std::string_view table, CodePage option) {
   std::string item = written;
-  if (text) {
-    ReplaceAll(item, "\r\n", kUmbruch);
-    if (option != CodePage::kNone) item = ConvertCodePage(item, option);
-  }
-  const bool aligned = field.type == 'C' && RightAlignedWidth(table, field.name) > 0;
-  std::optional<plat::Value> back = ItemValue(field, item, table, InverseCodePage(option));
-  if (!back) return kLossOther;
-  if (field.type == 'M') {
-    const std::string& stored = value.AsString();
-    if (back->AsString() == stored) return 0;
-    const unsigned losses = TextLosses(field, stored, written, false, option);
-    return losses != 0 ? losses : kLossOther;
-  }
-  const plat::table::FieldDescriptor& descriptor =
-      area.header().fields[static_cast<size_t>(position) - 1];
-  const std::string_view stored = area.FieldBytes(position);
-  std::string bytes(stored.size(), ' ');
-  if (!plat::table::EncodeField(descriptor, *back, bytes.data()).ok()) return kLossOther;
-  if (bytes == stored) return 0;
+  ReplaceAll(item, "\r\n", kUmbruch);
+  if (option != CodePage::kNone) item = ConvertCodePage(item, option);
+  bool rounded = false;
+  const std::optional<std::string> back =
+      ItemField(field, item, table, InverseCodePage(option), &rounded);
+  if (!back) return kLossRefused;
+  if (*back == stored) return 0;
   switch (field.type) {
-    case 'C': {
+    case 'C':
+    case 'M': {
+      const bool aligned = field.type == 'C' && RightAlignedWidth(table, field.name) > 0;
       const unsigned losses = TextLosses(field, stored, written, aligned, option);
       return losses != 0 ? losses : kLossOther;
     }
     case 'N':
-      if (stored.find_first_not_of(' ') == std::string_view::npos) return kLossEmptyNumber;
-      // Stars are another program's overflow: the table reads them as 0.
-      return written.empty() || stored.find_first_not_of(" *") == std::string_view::npos
-                 ? kLossNoNumber
-                 : kLossNumber;
+    case 'F':
+      if (!IsNumber(plat::table::ClassifyNumber(stored, field.decimals))) return kLossNoNumber;
+      return rounded ? kLossRounded : kLossNumber;
     case 'D':
       return kLossDate;
     case 'L':
@@ -343,29 +364,37 @@ std::string FieldLine(int number, const TextField& field) {
          std::to_string(field.decimals);
 }
 
-std::string ValueText(const TextField& field, const plat::Value& value) {
+std::string ValueText(const TextField& field, std::string_view stored) {
   switch (field.type) {
     case 'C':
     case 'M': {
-      const std::string& stored = value.AsString();
+      // A DBT memo ends at its first 0x1A: such a memo cannot come back.
+      if (field.type == 'M' && stored.find('\x1A') != std::string_view::npos) return {};
       std::string text = field.type == 'C' && StartsWith(field.name, "KFZ")
-                             ? stored
+                             ? std::string(stored)
                              : plat::xbase::AllTrim(stored);
       EscapeText(text);
       return text;
     }
-    case 'D':
-      return plat::xbase::Dtoc(value.AsDate());
-    case 'N': {
-      // Stars stand for a value the field cannot show (no number, or one too
-      // wide): the import reads no number from them, but reads empty as 0.
-      std::string text =
-          plat::xbase::LTrim(plat::xbase::Str(value.AsNumber(), field.length, field.decimals));
-      if (!NumberText(text)) text.clear();
-      return text;
+    case 'D': {
+      const plat::table::DateBytes date = plat::table::ClassifyDate(stored);
+      return plat::xbase::Dtoc(date.cls == plat::table::FieldClass::kValue
+                                   ? plat::Date::FromYmd(date.year, date.month, date.day)
+                                   : plat::Date());
     }
-    case 'L':
-      return value.AsLogical() ? "T" : "F";
+    case 'N':
+    case 'F':
+      // The digits as stored, so that they come back byte for byte.
+      if (!IsNumber(plat::table::ClassifyNumber(stored, field.decimals))) return {};
+      return std::string(TrimBlanks(stored));
+    case 'L': {
+      const plat::table::LogicalBytes logical = plat::table::ClassifyLogical(stored);
+      if (logical.cls == plat::table::FieldClass::kNotALogical) {
+        return "F";  // what every xBase program reads from another byte
+      }
+      // "?" and the blank are both "not set", but not the same bytes.
+      return std::string(TrimBlanks(stored.substr(0, 1)));
+    }
     default:
       return std::string();
   }
@@ -387,41 +416,45 @@ plat::Result<std::string> BuildRecordLine(plat::table::WorkArea& area,
                                           std::string_view table, CodePage option,
                                           std::vector<LostValue>* lost) {
   std::string line;
+  std::string memo;
   for (size_t i = 0; i < fields.size(); ++i) {
     const TextField& field = fields[i];
     const int position = static_cast<int>(i) + 1;
-    const bool kfz = StartsWith(field.name, "KFZ");
-    if (field.type == 'C' &&
-        (lost == nullptr || (!kfz && RightAlignedWidth(table, field.name) == 0))) {
-      // The stored bytes, without making a Value of every text field.
-      std::string_view stored = area.FieldBytes(position);
-      std::string text;
-      if (kfz) {
-        text.assign(stored);
-      } else {
-        const size_t first = stored.find_first_not_of(' ');
-        if (first != std::string_view::npos) {
-          const size_t last = stored.find_last_not_of(' ');
-          text.assign(stored.substr(first, last - first + 1));
-        }
-      }
-      if (lost != nullptr) {
-        // Trailing blanks come back as the field's padding: only these change.
-        const unsigned losses = TextLosses(field, stored, text, false, option);
-        if (losses != 0) lost->push_back({i, losses});
-      }
-      EscapeText(text);
-      line += text;
-    } else {
+    std::string_view stored;
+    if (field.type == 'M') {
       plat::Result<plat::Value> value = area.Get(position);
-      if (!value.ok()) return value.status();
-      const std::string text = ValueText(field, *value);
-      if (lost != nullptr) {
-        const unsigned losses = RoundTripLosses(area, position, field, *value, text, table, option);
-        if (losses != 0) lost->push_back({i, losses});
+      if (!value.ok()) {
+        // A pointer past the memo file is damage of this one value: it is
+        // left out and named. Any other failure says nothing about the
+        // bytes and fails the table.
+        if (lost == nullptr || plat::table::ClassifyMemoRead(value.status()) !=
+                                   plat::table::FieldClass::kMemoOutOfFile ||
+            value.status().kind() != plat::Status::Kind::kCorruption) {
+          return value.status();
+        }
+        lost->push_back({i, kLossMemoOutOfFile});
+        line += kTrenner;
+        continue;
       }
-      line += text;
+      memo = value->AsString();
+      stored = memo;
+    } else {
+      // The stored bytes, without making a Value of every field.
+      stored = area.FieldBytes(position);
     }
+    std::string text = ValueText(field, stored);
+    if (lost != nullptr) {
+      unsigned losses = 0;
+      if (field.type == 'M' && stored.find('\x1A') != std::string_view::npos) {
+        losses = kLossEndMark;
+      } else {
+        losses = RoundTripLosses(field, stored, text, table, option);
+        // Never an item the import refuses: the whole file would be lost.
+        if (losses == kLossRefused) text.clear();
+      }
+      if (losses != 0) lost->push_back({i, losses});
+    }
+    line += text;
     line += kTrenner;
   }
   line += area.deleted() ? kGeloescht : kAktiv;
@@ -489,13 +522,16 @@ std::string LossText(unsigned losses) {
       {kLossBlanks, "Leerzeichen am Anfang/Ende entfällt"},
       {kLossAlignment, "Ausrichtung ändert sich"},
       {kLossSeparator, "Trennzeichen wird groß geschrieben"},
-      {kLossEmptyNumber, "leere Zahl wird 0"},
+      {kLossRounded, "mehr Nachkommastellen als das Feld, wird gerundet"},
       {kLossNumber, "Zahl anders gespeichert"},
       {kLossDate, "kein gültiges Datum, wird leer"},
-      {kLossLogical, "kein gültiger Wahrheitswert"},
+      {kLossLogical, "kein gültiger Wahrheitswert, wird F"},
       {kLossOther, "Wert ändert sich"},
       {kLossTooLong, "Satz zu lang für eine Zeile, Wert entfällt"},
-      {kLossNoNumber, "keine darstellbare Zahl, wird 0"},
+      {kLossNoNumber, "keine Zahl, wird leer"},
+      {kLossEndMark, "Memo enthält das Dateiende-Zeichen 0x1A, Wert entfällt"},
+      {kLossRefused, "Wert nicht lesbar für den Import, entfällt"},
+      {kLossMemoOutOfFile, "Memo außerhalb der Memodatei, Wert entfällt"},
   };
   std::string text;
   for (const auto& [bit, words] : kTexts) {
@@ -584,7 +620,77 @@ TextLineReader::Outcome TextLineReader::Next(std::string& line) {
   }
 }
 
-HeaderResult ReadHeader(TextLineReader& reader) {
+namespace {
+
+// One header line into `header`; the message lines when it is refused.
+// `done` after the end line.
+std::optional<std::vector<std::string>> TakeHeaderLine(std::string_view line, CodePage option,
+                                                       TextHeader& header, bool& done) {
+  const std::vector<std::string> items = SplitItems(line);
+  if (items.size() != 1 && items.size() != 2 && items.size() != 5) {
+    return std::vector<std::string>{"Fehler Lesen Dateibeschreibung - Abbruch!"};
+  }
+  const std::string& tag = items[0];
+  const auto fail = [&tag](std::optional<std::string> why = std::nullopt) {
+    std::vector<std::string> lines = {"Fehler Datei-Header: " + tag};
+    if (why) lines.push_back(*why);
+    return lines;
+  };
+  if (tag == kEndeTag) {
+    if (items.size() != 1) return fail();
+    done = true;
+    return std::nullopt;
+  }
+  if (StartsWith(tag, kAnzahlTag)) {
+    std::optional<long> count;
+    if (items.size() == 2) count = PlainNumber(items[1]);
+    if (!count || tag != kAnzahlTag || header.count) return fail();
+    header.count = static_cast<uint64_t>(*count);
+  } else if (StartsWith(tag, kKeyTag)) {
+    if (items.size() != 2 || plat::xbase::AllTrim(items[1]).empty()) return fail();
+    if (static_cast<int>(header.keys.size()) >= kMaxKeys) {
+      return std::vector<std::string>{"Mehr als " + std::to_string(kMaxKeys) +
+                                      " Schlüssel - Abbruch!"};
+    }
+    // Refused before it reaches the expression compiler, which a key of
+    // thousands of nested brackets would run out of stack.
+    if (items[1].size() > kMaxKeyExpression) return fail("Schlüsselausdruck zu lang");
+    header.keys.push_back(ConvertCodePage(items[1], option));
+  } else if (StartsWith(tag, kFeldTag)) {
+    if (items.size() != 5) return fail();
+    const std::optional<long> length = PlainNumber(items[3]);
+    const std::optional<long> decimals = PlainNumber(items[4]);
+    if (items[2].size() != 1 || !length || !decimals) return fail();
+    // The table layer keeps names in upper case (ASCII letters only).
+    TextField field{UpperAscii(ConvertCodePage(items[1], option)), items[2][0],
+                    static_cast<int>(*length), static_cast<int>(*decimals)};
+    if (std::optional<std::string> why = CheckField(field)) return fail(why);
+    for (const TextField& other : header.fields) {
+      if (other.name == field.name) return fail("Feldname doppelt: " + field.name);
+    }
+    if (static_cast<int>(header.fields.size()) >= kMaxFields) return fail("Zu viele Felder");
+    header.fields.push_back(std::move(field));
+  } else {
+    return fail();
+  }
+  return std::nullopt;
+}
+
+std::string RoundTripName(std::string_view name, CodePage option) {
+  return UpperAscii(ConvertCodePage(ConvertCodePage(name, option), InverseCodePage(option)));
+}
+
+// UTF-8 lead bytes and the continuation bytes they take (0: no lead).
+int ContinuationBytes(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return 1;
+  if (c >= 0xE0 && c <= 0xEF) return 2;
+  if (c >= 0xF0 && c <= 0xF4) return 3;
+  return 0;
+}
+
+}  // namespace
+
+HeaderResult ReadHeader(TextLineReader& reader, CodePage option, Utf8Detector* detector) {
   HeaderResult result;
   const auto fail = [&](std::vector<std::string> lines) {
     result.error = FormatError{std::move(lines), reader.line_number()};
@@ -597,61 +703,111 @@ HeaderResult ReadHeader(TextLineReader& reader) {
     if (outcome != TextLineReader::Outcome::kLine) {
       return fail({"Fehler Lesen Dateibeschreibung - Abbruch!"});
     }
-    const std::vector<std::string> items = SplitItems(line);
-    if (items.size() != 1 && items.size() != 2 && items.size() != 5) {
-      return fail({"Fehler Lesen Dateibeschreibung - Abbruch!"});
-    }
-    const std::string& tag = items[0];
-    if (tag == kEndeTag) {
-      if (items.size() != 1) return fail({"Fehler Datei-Header: " + tag});
-      return result;
-    }
-    if (StartsWith(tag, kAnzahlTag)) {
-      std::optional<long> count;
-      if (items.size() == 2) count = PlainNumber(items[1]);
-      if (!count || tag != kAnzahlTag || result.header.count) {
-        return fail({"Fehler Datei-Header: " + tag});
-      }
-      result.header.count = static_cast<uint64_t>(*count);
-    } else if (StartsWith(tag, kKeyTag)) {
-      if (items.size() != 2 || plat::xbase::AllTrim(items[1]).empty()) {
-        return fail({"Fehler Datei-Header: " + tag});
-      }
-      if (static_cast<int>(result.header.keys.size()) >= kMaxKeys) {
-        return fail({"Mehr als " + std::to_string(kMaxKeys) + " Schlüssel - Abbruch!"});
-      }
-      // Refused before it reaches the expression compiler, which a key of
-      // thousands of nested brackets would run out of stack.
-      if (items[1].size() > kMaxKeyExpression) {
-        return fail({"Fehler Datei-Header: " + tag, "Schlüsselausdruck zu lang"});
-      }
-      result.header.keys.push_back(items[1]);
+    if (detector != nullptr) detector->Feed(line, reader.line_number());
+    bool done = false;
+    std::optional<std::vector<std::string>> error =
+        TakeHeaderLine(line, option, result.header, done);
+    if (error) return fail(std::move(*error));
+    if (done) return result;
+    if (result.header.key_lines.size() < result.header.keys.size()) {
       result.header.key_lines.push_back(reader.line_number());
-    } else if (StartsWith(tag, kFeldTag)) {
-      if (items.size() != 5) return fail({"Fehler Datei-Header: " + tag});
-      const std::optional<long> length = PlainNumber(items[3]);
-      const std::optional<long> decimals = PlainNumber(items[4]);
-      if (items[2].size() != 1 || !length || !decimals) {
-        return fail({"Fehler Datei-Header: " + tag});
-      }
-      TextField field{UpperAscii(items[1]), items[2][0], static_cast<int>(*length),
-                      static_cast<int>(*decimals)};
-      if (std::optional<std::string> why = CheckField(field)) {
-        return fail({"Fehler Datei-Header: " + tag, *why});
-      }
-      for (const TextField& other : result.header.fields) {
-        if (other.name == field.name) {
-          return fail({"Fehler Datei-Header: " + tag, "Feldname doppelt: " + field.name});
-        }
-      }
-      if (static_cast<int>(result.header.fields.size()) >= kMaxFields) {
-        return fail({"Fehler Datei-Header: " + tag, "Zu viele Felder"});
-      }
-      result.header.fields.push_back(std::move(field));
-    } else {
-      return fail({"Fehler Datei-Header: " + tag});
     }
   }
+}
+
+CheckedHeaderResult CheckedHeader(const std::vector<TextField>& fields,
+                                  const std::vector<std::string>& keys, uint64_t count,
+                                  CodePage option) {
+  CheckedHeaderResult result;
+  std::vector<std::string> taken;  // the names as the import reads them
+  for (size_t i = 0; i < fields.size(); ++i) {
+    TextField field = fields[i];
+    std::string reason;
+    if (!NameAllowed(field.name) || HasSeparator(field.name) ||
+        field.name.find("\r\n") != std::string::npos) {
+      field.name = "FELD" + std::to_string(i + 1);
+      reason = "Feldname nicht übertragbar";
+    }
+    std::string back = RoundTripName(field.name, option);
+    if (back != field.name && reason.empty()) reason = "Zeichen fehlt in der Ziel-Codepage";
+    const auto used = [&taken](const std::string& name) {
+      return std::find(taken.begin(), taken.end(), name) != taken.end();
+    };
+    for (int n = 2; used(back) || !NameAllowed(back); ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      field.name = fields[i].name.substr(
+                       0, static_cast<size_t>(plat::table::kMaxFieldNameLength) - suffix.size()) +
+                   suffix;
+      if (!NameAllowed(field.name) || HasSeparator(field.name)) {
+        field.name = "FELD" + std::to_string(i + 1) + suffix;
+      }
+      back = RoundTripName(field.name, option);
+      reason = "Feldname doppelt";
+    }
+    if (!reason.empty()) result.renamed.push_back({i, reason + ", wird " + back});
+    taken.push_back(back);
+    result.written.push_back(std::move(field));
+  }
+  // The header lines as the export writes them, read as the import reads them.
+  std::vector<std::string> lines = {CountLine(count)};
+  for (size_t k = 0; k < keys.size(); ++k) lines.push_back(KeyLine(static_cast<int>(k) + 1, keys[k]));
+  for (size_t f = 0; f < result.written.size(); ++f) {
+    lines.push_back(FieldLine(static_cast<int>(f) + 1, result.written[f]));
+  }
+  lines.emplace_back(kEndeTag);
+  TextHeader header;
+  for (const std::string& line : lines) {
+    std::string converted = ConvertCodePage(line, option);
+    bool done = false;
+    std::optional<std::vector<std::string>> error =
+        converted.find("\r\n") != std::string::npos
+            ? std::vector<std::string>{"Fehler Datei-Header: Zeilenende in " + line}
+            : TakeHeaderLine(converted, InverseCodePage(option), header, done);
+    if (error) {
+      result.error = std::move(*error);
+      return result;
+    }
+  }
+  if (header.fields.empty()) result.error = std::vector<std::string>{"Fehler Datei-Header: keine Felder"};
+  result.imported = header.fields;
+  return result;
+}
+
+void Utf8Detector::Feed(std::string_view line, long number) {
+  if (broken_) return;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x80) continue;
+    const int more = ContinuationBytes(c);
+    if (more == 0 || i + static_cast<size_t>(more) >= line.size()) {
+      broken_ = true;
+      return;
+    }
+    for (int k = 1; k <= more; ++k) {
+      const auto next = static_cast<unsigned char>(line[i + static_cast<size_t>(k)]);
+      if (next < 0x80 || next > 0xBF) {
+        broken_ = true;
+        return;
+      }
+    }
+    // Overlong forms and the surrogates are no UTF-8 either.
+    const auto second = static_cast<unsigned char>(line[i + 1]);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F)) {
+      broken_ = true;
+      return;
+    }
+    if (sequences_++ == 0) first_line_ = number;
+    i += static_cast<size_t>(more);
+  }
+}
+
+std::vector<std::string> Utf8Detector::Refusal(CodePage option) {
+  const char* expected = option == CodePage::kToAnsi  ? "OEM (858)"
+                         : option == CodePage::kToOem ? "ANSI (1252)"
+                                                      : "der Tabellen";
+  return {"Datei ist in UTF-8 geschrieben, nicht in der Codepage " + std::string(expected) +
+          " - Abbruch!"};
 }
 
 RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>& fields,
@@ -676,15 +832,16 @@ RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>
                                             "Status: >" + Shown(status) + "<"};
     return result;
   }
-  result.record.values.reserve(fields.size());
+  result.record.fields.reserve(fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
-    std::optional<plat::Value> value = ItemValue(fields[i], items[i], table, option);
+    bool rounded = false;
+    std::optional<std::string> value = ItemField(fields[i], items[i], table, option, &rounded);
     if (!value) {
       result.error = ValueError(fields[i], items[i]);
-      result.record.values.clear();
+      result.record.fields.clear();
       return result;
     }
-    result.record.values.push_back(std::move(*value));
+    result.record.fields.push_back(std::move(*value));
   }
   result.record.deleted = status == kGeloescht;
   return result;

@@ -9,25 +9,33 @@
 //   [[Ende Dateibeschreibung]]
 //   <value>]juv[<value>]juv[...]juv[[AKTIV]      one per record ([GELOESCHT]
 //                                                when deleted)
-// Values: C and M trimmed (a field whose name begins with KFZ as stored),
-// with "]umbruch:CR/LF[" and "]juv[" upper-cased inside them; D in the
-// program's date format (blanks for the empty date); N with the field's own
-// width and decimals, leading blanks dropped, empty when the width cannot
-// show the value (stars, "nan", a number too wide); L "T" or "F". Every
-// CR LF of a finished record line becomes "]umbruch:CR/LF[". The code-page
-// option converts each whole line.
+// Values, from the stored bytes (the rule of every type and class of
+// stored bytes is in the README, "Whole-database converters"):
+//   C, M  trimmed (a field whose name begins with KFZ as stored), with
+//         "]umbruch:CR/LF[" and "]juv[" upper-cased inside them;
+//   N, F  the stored digits as they stand, without the blanks around
+//         them: never through a double, so 20 digits come back as stored;
+//         empty for a blank field;
+//   D     the program's date format, blanks for the empty date;
+//   L     the stored letter (T t Y y F f N n ?), empty for a blank.
+// Every CR LF of a finished record line becomes "]umbruch:CR/LF[". The
+// code-page option converts each whole line, header lines included; the
+// reader converts names, keys and texts back.
 //
 // The reader also takes the older form: numbers with 4 decimals whatever
-// the field says, and empty L items (read as false). It refuses what it
-// cannot take with a message naming the line (a status other than the two
-// above included); it never guesses.
+// the field says (the zeros beyond the field's decimals are dropped), "T"
+// and "F" and empty items for logicals. It refuses what it cannot take
+// with a message naming the line (a status other than the two above
+// included), and a file that is UTF-8 rather than a single-byte code page;
+// it never guesses.
 //
 // The format carries less than a table holds: leading blanks of text
-// fields, a blank number (written 0), a number the field's width cannot
-// show (written empty, read as 0), a date or logical that is no valid
-// one, and characters the other code page lacks do not come back as
-// stored. CheckedRecordLine names each such value, so that the export can
-// say so.
+// fields, number bytes that are no number, a date or logical that is no
+// valid one, and characters the other code page lacks do not come back as
+// stored; a memo holding 0x1A (which a DBT memo cannot hold) does not come
+// at all. CheckedRecordLine names each such value, so that the export can
+// say so; CheckedHeader does the same for field names and refuses a
+// structure the import could not build.
 //
 // Knows no window and no registry. Thread safety: one thread per object.
 
@@ -92,8 +100,9 @@ std::string CountLine(uint64_t records);
 std::string KeyLine(int number, std::string_view expression);
 std::string FieldLine(int number, const TextField& field);
 
-// The value text of one field value (before the line's CR LF marking).
-std::string ValueText(const TextField& field, const plat::Value& value);
+// The value text of one field (before the line's CR LF marking) from its
+// stored bytes, or from the memo's text for M.
+std::string ValueText(const TextField& field, std::string_view stored);
 
 // The import's option that undoes the export's `option`.
 CodePage InverseCodePage(CodePage option);
@@ -105,14 +114,21 @@ enum Loss : unsigned {
   kLossBlanks = 2,        // leading blanks (memos: leading or trailing) dropped
   kLossAlignment = 4,     // a right-aligned code stored otherwise
   kLossSeparator = 8,     // separator or marker in the text: upper-cased
-  kLossEmptyNumber = 16,  // an empty number: comes back as 0
-  kLossNumber = 32,       // number bytes other than the table writes them
+  kLossRounded = 16,      // more decimals than the field holds: rounded
+  kLossNumber = 32,       // a number stored otherwise than right-aligned digits
   kLossDate = 64,         // no valid date: comes back empty
-  kLossLogical = 128,     // neither T nor F: comes back as one of them
-  kLossOther = 256,       // any other difference, or a value the import refuses
+  kLossLogical = 128,     // no logical letter: comes back as F
+  kLossOther = 256,       // any other difference
   kLossTooLong = 512,     // its record's line would pass kMaxLineBytes: written empty
-  kLossNoNumber = 1024,   // no number its width shows (written empty), or stars: comes back 0
+  kLossNoNumber = 1024,   // bytes that are no number (stars, "nan", "1e99"): come back blank
+  kLossEndMark = 2048,    // a memo holding 0x1A, which a DBT memo cannot hold: written empty
+  kLossRefused = 4096,    // a value the import would refuse: written empty
+  kLossMemoOutOfFile = 8192,  // a memo pointer or length past its file: written empty
 };
+// The losses that leave a value out of the file rather than change it: the
+// run counts them as data left out.
+inline constexpr unsigned kLeftOutLosses =
+    kLossTooLong | kLossEndMark | kLossRefused | kLossMemoOutOfFile;
 // The reasons of `losses` in words, joined by ", ".
 std::string LossText(unsigned losses);
 
@@ -148,6 +164,45 @@ plat::Result<RecordText> CheckedRecordLine(plat::table::WorkArea& area,
 
 // The fields of an open table in field order.
 std::vector<TextField> FieldsOf(plat::table::WorkArea& area);
+
+// The header the export writes for `fields` and how the import, with the
+// inverse of `option`, reads it back. A field name the import would read
+// otherwise (a character the other code page lacks) or not at all (a name
+// it refuses, a second field of the same name) is written as another
+// name, and named in `renamed` with the reason. `error` (message lines)
+// when the import would refuse the structure itself: a type or length it
+// cannot build.
+struct RenamedField {
+  size_t field = 0;
+  std::string reason;
+};
+struct CheckedHeaderResult {
+  std::vector<TextField> written;   // the fields as the header lines hold them
+  std::vector<TextField> imported;  // the fields as the import builds them
+  std::vector<RenamedField> renamed;
+  std::optional<std::vector<std::string>> error;
+};
+CheckedHeaderResult CheckedHeader(const std::vector<TextField>& fields,
+                                  const std::vector<std::string>& keys, uint64_t count,
+                                  CodePage option);
+
+// Whether a file's bytes look like UTF-8 rather than a single-byte code
+// page: at least one multi-byte sequence and no byte that breaks the
+// rules of UTF-8. German text in 1252 or 858 next to never forms such
+// sequences; fed line by line.
+class Utf8Detector {
+ public:
+  void Feed(std::string_view line, long number);
+  bool looks_like_utf8() const { return sequences_ > 0 && !broken_; }
+  long first_line() const { return first_line_; }  // line of the first sequence
+  // The message lines of a refused file, for the import's `option`.
+  static std::vector<std::string> Refusal(CodePage option);
+
+ private:
+  long sequences_ = 0;
+  bool broken_ = false;
+  long first_line_ = 0;
+};
 
 // ---- Reading ----
 
@@ -192,18 +247,22 @@ struct TextHeader {
   std::vector<TextField> fields;
 };
 
-// Reads the header up to and including its end line. Each field row is
-// checked (name, type C N D L M, length and decimals for the type).
+// Reads the header up to and including its end line. Names and key
+// expressions are converted with `option`. Each field row is checked
+// (name, type C N F D L M, length and decimals for the type). Every line
+// read goes to `detector` when one is given.
 struct HeaderResult {
   TextHeader header;
   std::optional<FormatError> error;
 };
-HeaderResult ReadHeader(TextLineReader& reader);
+HeaderResult ReadHeader(TextLineReader& reader, CodePage option = CodePage::kNone,
+                        Utf8Detector* detector = nullptr);
 
-// One record line turned into field values (in field order) and its
-// deleted mark. `table` decides the right-aligned fields of some tables.
+// One record line turned into what each field stores (in field order): the
+// field's bytes at its full width, the memo's text for M; and its deleted
+// mark. `table` decides the right-aligned fields of some tables.
 struct RecordValues {
-  std::vector<plat::Value> values;
+  std::vector<std::string> fields;
   bool deleted = false;
 };
 struct RecordResult {

@@ -13,6 +13,7 @@
 #include "platform/os/file.h"
 #include "platform/os/path_map.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
 
 namespace juv::convert {
 namespace {
@@ -76,38 +77,99 @@ class TableTextFormatTest : public TableAccessTest {
   plat::ThreadSettings saved_;
 };
 
+// Value texts come from the stored bytes: numbers as their digits, never
+// through a double.
 TEST_F(TableTextFormatTest, ValueTextsFollowTheFieldTypes) {
   struct Case {
     TextField field;
-    Value value;
+    std::string stored;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {{"NAME", 'C', 10, 0}, Value("  Meier    "), "Meier"},
-      {{"NAME", 'C', 10, 0}, Value("          "), ""},
-      {{"KFZ", 'C', 3, 0}, Value("D  "), "D  "},
-      {{"KFZLAND", 'C', 3, 0}, Value(" A "), " A "},
-      {{"NAME", 'C', 20, 0}, Value("a]juv[b"), "a]JUV[b"},
-      {{"NAME", 'C', 30, 0}, Value("x]umbruch:CR/LF[y"), "x]UMBRUCH:CR/LF[y"},
-      {{"NOTIZ", 'M', 10, 0}, Value::MakeMemo("  A\r\nB  "), "A\r\nB"},
-      {{"BETRAG", 'N', 12, 2}, Value(12.5), "12.50"},
-      {{"BETRAG", 'N', 12, 2}, Value(-0.5), "-0.50"},
-      {{"BETRAG", 'N', 12, 2}, Value(0.0), "0.00"},
-      {{"GROSS", 'N', 15, 5}, Value(123456789.12345), "123456789.12345"},
-      {{"ANZAHL", 'N', 5, 0}, Value(42.0), "42"},
-      // No number the width shows: empty, which the import reads as 0.
-      {{"ANZAHL", 'N', 5, 0}, Value(123456.0), ""},
-      {{"BETRAG", 'N', 6, 2}, Value(-999.5), ""},
-      {{"BETRAG", 'N', 12, 2}, Value(1e99), ""},
-      {{"BETRAG", 'N', 12, 2}, Value(std::nan("")), ""},
-      {{"BETRAG", 'N', 12, 2}, Value(-HUGE_VAL), ""},
-      {{"DATUM", 'D', 8, 0}, Value(Date::FromYmd(2026, 12, 16)), "16.12.2026"},
-      {{"DATUM", 'D', 8, 0}, Value(Date()), "  .  .    "},
-      {{"AKTIV", 'L', 1, 0}, Value(true), "T"},
-      {{"AKTIV", 'L', 1, 0}, Value(false), "F"},
+      {{"NAME", 'C', 11, 0}, "  Meier    ", "Meier"},
+      {{"NAME", 'C', 10, 0}, "          ", ""},
+      {{"KFZ", 'C', 3, 0}, "D  ", "D  "},
+      {{"KFZLAND", 'C', 3, 0}, " A ", " A "},
+      {{"NAME", 'C', 20, 0}, "a]juv[b", "a]JUV[b"},
+      {{"NAME", 'C', 30, 0}, "x]umbruch:CR/LF[y", "x]UMBRUCH:CR/LF[y"},
+      {{"NOTIZ", 'M', 10, 0}, "  A\r\nB  ", "A\r\nB"},
+      {{"NOTIZ", 'M', 4, 0}, "A\x1A"
+                             "B",
+       ""},  // a DBT memo cannot hold it
+      {{"BETRAG", 'N', 12, 2}, "       12.50", "12.50"},
+      {{"BETRAG", 'N', 12, 2}, "       -0.50", "-0.50"},
+      {{"BETRAG", 'N', 12, 2}, "            ", ""},
+      {{"GROSS", 'N', 19, 0}, " 999999999999999999", "999999999999999999"},
+      {{"GROSS", 'N', 20, 4}, "999999999999999.9999", "999999999999999.9999"},
+      {{"GROSS", 'N', 19, 0}, "9223372036854775807", "9223372036854775807"},
+      {{"GROSS", 'N', 19, 4}, "  12345678901234.5678", "12345678901234.5678"},
+      {{"GROSS", 'F', 20, 0}, "99999999999999999999", "99999999999999999999"},
+      {{"BETRAG", 'N', 6, 2}, "  12.5", "12.5"},
+      {{"BETRAG", 'N', 6, 2}, "  +1.5", "+1.5"},
+      {{"BETRAG", 'N', 6, 2}, "   -.5", "-.5"},
+      {{"BETRAG", 'N', 6, 2}, "1.234 ", "1.234"},
+      {{"BETRAG", 'N', 6, 2}, "  +1,5", ""},
+      // No number: empty, which the import stores blank.
+      {{"ANZAHL", 'N', 5, 0}, "*****", ""},
+      {{"BETRAG", 'N', 6, 2}, "   nan", ""},
+      {{"BETRAG", 'N', 6, 2}, "  1e99", ""},
+      {{"BETRAG", 'N', 6, 2}, " 1 2  ", ""},
+      {{"DATUM", 'D', 8, 0}, "20261216", "16.12.2026"},
+      {{"DATUM", 'D', 8, 0}, "        ", "  .  .    "},
+      {{"DATUM", 'D', 8, 0}, "2023 1 1", "  .  .    "},
+      {{"DATUM", 'D', 8, 0}, "1969123 ", "  .  .    "},
+      {{"DATUM", 'D', 8, 0}, "20240231", "  .  .    "},
+      {{"AKTIV", 'L', 1, 0}, "T", "T"},
+      {{"AKTIV", 'L', 1, 0}, "y", "y"},
+      {{"AKTIV", 'L', 1, 0}, "?", "?"},
+      {{"AKTIV", 'L', 1, 0}, " ", ""},
+      {{"AKTIV", 'L', 1, 0}, "J", "F"},
+      {{"AKTIV", 'L', 1, 0}, std::string(1, '\0'), "F"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ValueText(c.field, c.value), c.text) << c.field.name;
+    EXPECT_EQ(ValueText(c.field, c.stored), c.text) << c.field.name << " >" << c.stored << "<";
+  }
+}
+
+// The import stores a number item as its digits: what the export wrote
+// comes back byte for byte, at every width up to 20.
+TEST_F(TableTextFormatTest, NumbersComeBackAsTheirDigits) {
+  struct Case {
+    TextField field;
+    std::string item;
+    std::string stored;  // empty: refused
+  };
+  const std::vector<Case> cases = {
+      {{"N", 'N', 19, 0}, "999999999999999999", " 999999999999999999"},
+      {{"N", 'N', 20, 4}, "999999999999999.9999", "999999999999999.9999"},
+      {{"N", 'N', 19, 0}, "9223372036854775807", "9223372036854775807"},
+      {{"N", 'N', 20, 0}, "-9999999999999999999", "-9999999999999999999"},
+      {{"N", 'N', 20, 4}, "12345678901234.5678", " 12345678901234.5678"},
+      {{"N", 'F', 20, 0}, "99999999999999999999", "99999999999999999999"},
+      {{"N", 'N', 6, 2}, "", "      "},
+      {{"N", 'N', 6, 2}, "12.5", "  12.5"},
+      // The older form: 4 decimals whatever the field says.
+      {{"N", 'N', 5, 0}, "12.0000", "   12"},
+      {{"N", 'N', 12, 2}, "-7.2500", "       -7.25"},
+      {{"N", 'N', 2, 0}, "9.5000", "10"},
+      {{"N", 'N', 3, 0}, "9.5000", "9.5"},
+      {{"N", 'N', 6, 2}, "999.995", ""},
+      {{"N", 'N', 6, 2}, "1000.00", ""},
+      {{"N", 'N', 6, 2}, "12x", ""},
+      {{"N", 'N', 6, 2}, "1.", "    1."},
+      {{"N", 'N', 6, 2}, "-.5", "   -.5"},
+      {{"N", 'N', 6, 2}, "1,5", ""},
+      {{"N", 'N', 6, 2}, "1e9", ""},
+  };
+  for (const Case& c : cases) {
+    const RecordResult result =
+        ParseRecordLine(c.item + "]juv[[AKTIV]", {c.field}, "X", CodePage::kNone);
+    if (c.stored.empty()) {
+      EXPECT_TRUE(result.error) << c.item;
+    } else {
+      ASSERT_FALSE(result.error) << c.item;
+      EXPECT_EQ(result.record.fields[0], c.stored) << c.item;
+    }
   }
 }
 
@@ -234,30 +296,26 @@ TEST_F(TableTextFormatTest, RecordLinesTakeTheNewAndTheOldForm) {
                                          {"JA", 'L', 1, 0},
                                          {"NOTIZ", 'M', 10, 0}};
   RecordResult now =
-      ParseRecordLine("abc]juv[12.50]juv[16.12.2026]juv[T]juv[A]umbruch:CR/LF[B]juv[[AKTIV]",
+      ParseRecordLine("abc]juv[12.50]juv[16.12.2026]juv[t]juv[A]umbruch:CR/LF[B]juv[[AKTIV]",
                       fields, "X", CodePage::kNone);
   ASSERT_FALSE(now.error);
-  EXPECT_EQ(now.record.values[0].AsString(), "abc");
-  EXPECT_EQ(now.record.values[1].AsNumber(), 12.5);
-  EXPECT_EQ(now.record.values[2].AsDate(), Date::FromYmd(2026, 12, 16));
-  EXPECT_TRUE(now.record.values[3].AsLogical());
-  EXPECT_EQ(now.record.values[4].AsString(), "A\r\nB");
+  EXPECT_EQ(now.record.fields,
+            (std::vector<std::string>{"abc  ", "       12.50", "20261216", "t", "A\r\nB"}));
   EXPECT_FALSE(now.record.deleted);
 
   RecordResult old = ParseRecordLine("]juv[-7.2500]juv[  .  .    ]juv[]juv[]juv[[GELOESCHT]",
                                      fields, "X", CodePage::kNone);
   ASSERT_FALSE(old.error);
-  EXPECT_EQ(old.record.values[0].AsString(), "");
-  EXPECT_EQ(old.record.values[1].AsNumber(), -7.25);
-  EXPECT_TRUE(old.record.values[2].AsDate().empty());
-  EXPECT_FALSE(old.record.values[3].AsLogical());
+  EXPECT_EQ(old.record.fields,
+            (std::vector<std::string>{"     ", "       -7.25", "        ", " ", ""}));
   EXPECT_TRUE(old.record.deleted);
 
-  // An empty number is 0.
+  // An empty number is a blank field, which reads as 0.
   RecordResult other =
       ParseRecordLine("a]juv[]juv[]juv[F]juv[]juv[[AKTIV]", fields, "X", CodePage::kNone);
   ASSERT_FALSE(other.error);
-  EXPECT_EQ(other.record.values[1].AsNumber(), 0.0);
+  EXPECT_EQ(other.record.fields[1], "            ");
+  EXPECT_EQ(other.record.fields[3], "F");
   EXPECT_FALSE(other.record.deleted);
 
   // The separator written in upper case stays so.
@@ -269,8 +327,8 @@ TEST_F(TableTextFormatTest, RecordLinesTakeTheNewAndTheOldForm) {
                                         {"NOTIZ", 'M', 10, 0}},
                                        "X", CodePage::kNone);
   ASSERT_FALSE(upper.error);
-  EXPECT_EQ(upper.record.values[0].AsString(), "a]JUV[");
-  EXPECT_EQ(upper.record.values[4].AsString(), "]UMBRUCH:CR/LF[");
+  EXPECT_EQ(upper.record.fields[0], "a]JUV[    ");
+  EXPECT_EQ(upper.record.fields[4], "]UMBRUCH:CR/LF[");
 }
 
 TEST_F(TableTextFormatTest, ValuesThatDoNotFitAreRefused) {
@@ -283,7 +341,8 @@ TEST_F(TableTextFormatTest, ValuesThatDoNotFitAreRefused) {
       {"abcdef]juv[1]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: TEXT (C,5,0)"},
       {"a]juv[1000.00]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
       {"a]juv[12x]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
-      {"a]juv[1.]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
+      {"a]juv[1 2]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
+      {"a]juv[ 12]juv[]juv[T]juv[[AKTIV]", "Fehler Feldwert: BETRAG (N,6,2)"},
       {"a]juv[1]juv[31.02.2026]juv[T]juv[[AKTIV]", "Fehler Feldwert: DATUM (D,8,0)"},
       {"a]juv[1]juv[gestern]juv[T]juv[[AKTIV]", "Fehler Feldwert: DATUM (D,8,0)"},
       {"a]juv[1]juv[]juv[J]juv[[AKTIV]", "Fehler Feldwert: JA (L,1,0)"},
@@ -312,7 +371,8 @@ TEST_F(TableTextFormatTest, SomeTablesKeepTheirCodesRightAligned) {
     const RecordResult result =
         ParseRecordLine(c.item + "]juv[[AKTIV]", {c.field}, c.table, CodePage::kNone);
     ASSERT_FALSE(result.error) << c.table;
-    EXPECT_EQ(result.record.values[0].AsString(), c.stored) << c.table << " " << c.field.name;
+    EXPECT_EQ(result.record.fields[0], plat::xbase::PadR(c.stored, c.field.length))
+        << c.table << " " << c.field.name;
   }
 }
 
@@ -321,10 +381,10 @@ TEST_F(TableTextFormatTest, CodePageOptionConvertsTexts) {
   // 0x81 is ü in OEM 858, 0xFC in 1252.
   RecordResult ansi = ParseRecordLine("\x81]juv[[AKTIV]", fields, "X", CodePage::kToAnsi);
   ASSERT_FALSE(ansi.error);
-  EXPECT_EQ(ansi.record.values[0].AsString(), "\xFC");
+  EXPECT_EQ(ansi.record.fields[0], "\xFC    ");
   RecordResult oem = ParseRecordLine("\xFC]juv[[AKTIV]", fields, "X", CodePage::kToOem);
   ASSERT_FALSE(oem.error);
-  EXPECT_EQ(oem.record.values[0].AsString(), "\x81");
+  EXPECT_EQ(oem.record.fields[0], "\x81    ");
   EXPECT_EQ(ConvertCodePage("\xFC", CodePage::kNone), "\xFC");
 }
 
@@ -379,7 +439,7 @@ TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
              {Value("a]juv[b"), Value("K"), Value(""), Value(Date()), Value(false),
               Value::MakeMemo("ä")}});
   // Bytes no writer of this program makes: an impossible date, a blank
-  // logical, a number as another program may store it.
+  // logical (carried as blank), a number as another program may store it.
   {
     std::string bytes = Read(dbf);
     const auto word = [&bytes](size_t at) {
@@ -406,18 +466,17 @@ TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
       {CodePage::kNone,
        {{},
         {{0, kLossBlanks}, {2, kLossAlignment}, {5, kLossBlanks}},
-        {{3, kLossDate}, {4, kLossLogical}, {6, kLossNumber}},
-        {{0, kLossSeparator}, {6, kLossEmptyNumber}}}},
+        {{3, kLossDate}, {6, kLossNumber}},
+        {{0, kLossSeparator}}}},
       {CodePage::kToOem,
        {{},
         {{0, kLossBlanks}, {2, kLossAlignment}, {5, kLossBlanks}},
         {{0, kLossCodePage},
          {1, kLossCodePage},
          {3, kLossDate},
-         {4, kLossLogical},
          {5, kLossCodePage},
          {6, kLossNumber}},
-        {{0, kLossSeparator}, {6, kLossEmptyNumber}}}},
+        {{0, kLossSeparator}}}},
   };
   for (const auto& c : cases) {
     for (size_t r = 0; r < c.records.size(); ++r) {
@@ -432,6 +491,87 @@ TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
   }
   EXPECT_EQ(LossText(kLossBlanks | kLossCodePage),
             "Zeichen fehlt in der Ziel-Codepage, Leerzeichen am Anfang/Ende entfällt");
+}
+
+// The export reads its header as the import will: a name the import would
+// read otherwise is given another and named, a structure it cannot build
+// is refused before a line is written.
+TEST_F(TableTextFormatTest, CheckedHeaderRenamesOrRefusesWhatTheImportWouldNotTake) {
+  struct Case {
+    std::vector<TextField> fields;
+    CodePage option;
+    std::vector<std::string> imported;  // names; empty: refused
+    std::vector<std::pair<size_t, std::string>> renamed;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{{"GRÖSSE", 'N', 5, 0}, {"MAß", 'C', 3, 0}}, CodePage::kToOem, {"GRÖSSE", "MAß"}, {}, ""},
+      {{{"PSEUDO", 'C', 3, 0}, {"PSEUDO", 'C', 3, 0}, {"PSEUDO", 'C', 3, 0}},
+       CodePage::kNone,
+       {"PSEUDO", "PSEUDO_2", "PSEUDO_3"},
+       {{1, "Feldname doppelt, wird PSEUDO_2"}, {2, "Feldname doppelt, wird PSEUDO_3"}},
+       ""},
+      // Š is not in OEM 858: it comes back as S, then twice.
+      {{{"SA", 'C', 3, 0}, {"\x8A"
+                           "A",
+                           'C', 3, 0}},
+       CodePage::kToOem,
+       {"SA", "SA_2"},
+       {{1, "Feldname doppelt, wird SA_2"}},
+       ""},
+      {{{"\x8A_TEXT", 'C', 3, 0}},
+       CodePage::kToOem,
+       {"S_TEXT"},
+       {{0, "Zeichen fehlt in der Ziel-Codepage, wird S_TEXT"}},
+       ""},
+      {{{"ABC ", 'C', 3, 0}}, CodePage::kNone, {"ABC "}, {}, ""},
+      {{{"A\rB", 'C', 3, 0}},
+       CodePage::kNone,
+       {"FELD1"},
+       {{0, "Feldname nicht übertragbar, wird FELD1"}},
+       ""},
+      {{{"ZAEHLER", 'I', 4, 0}}, CodePage::kNone, {}, {}, "Feldtyp unbekannt: I"},
+      {{{"BREIT", 'N', 25, 0}}, CodePage::kNone, {}, {}, "Feldlänge falsch: BREIT 25,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields[0].name);
+    const CheckedHeaderResult result = CheckedHeader(c.fields, {"GRÖSSE"}, 3, c.option);
+    if (!c.error.empty()) {
+      ASSERT_TRUE(result.error);
+      EXPECT_EQ(result.error->back(), c.error);
+      continue;
+    }
+    ASSERT_FALSE(result.error) << result.error->front();
+    std::vector<std::string> names;
+    for (const TextField& field : result.imported) names.push_back(field.name);
+    EXPECT_EQ(names, c.imported);
+    std::vector<std::pair<size_t, std::string>> renamed;
+    for (const RenamedField& r : result.renamed) renamed.emplace_back(r.field, r.reason);
+    EXPECT_EQ(renamed, c.renamed);
+  }
+}
+
+TEST_F(TableTextFormatTest, Utf8IsToldFromSingleByteText) {
+  const struct {
+    std::vector<std::string> lines;
+    bool utf8;
+  } cases[] = {
+      {{"L\xC3\xA4nder"}, true},                       // "Länder" in UTF-8
+      {{"abc", "\xE2\x82\xAC 5"}, true},                // the euro sign
+      {{"L\xE4nder"}, false},                           // 1252
+      {{"L\x84nder"}, false},                           // 858
+      {{"L\xC3\xA4nder", "M\xFC"}, false},              // a 1252 byte later on
+      {{"abc"}, false},                                 // ASCII says nothing
+      {{"\xC3"}, false},                                // cut
+      {{"\xC0\xAF"}, false},                            // overlong
+      {{"\xED\xA0\x80"}, false},                        // a surrogate
+  };
+  for (const auto& c : cases) {
+    Utf8Detector detector;
+    long number = 0;
+    for (const std::string& line : c.lines) detector.Feed(line, ++number);
+    EXPECT_EQ(detector.looks_like_utf8(), c.utf8) << c.lines[0];
+  }
 }
 
 }  // namespace

@@ -31,11 +31,13 @@ class LineWriter {
   LineWriter(plat::os::File& file, CodePage option) : file_(file), option_(option) {}
 
   void Line(std::string_view text) {
+    const size_t from = buffer_.size();
     if (option_ == CodePage::kNone) {
       buffer_ += text;
     } else {
       buffer_ += ConvertCodePage(text, option_);
     }
+    utf8_.Feed(std::string_view(buffer_).substr(from), ++lines_);
     buffer_ += "\r\n";
     if (buffer_.size() >= kWriteChunk) Flush();
   }
@@ -44,12 +46,16 @@ class LineWriter {
     buffer_.clear();
   }
   const plat::os::OsStatus& status() const { return status_; }
+  // What the import takes for a UTF-8 file, and refuses.
+  const Utf8Detector& utf8() const { return utf8_; }
 
  private:
   plat::os::File& file_;
   CodePage option_;
   std::string buffer_;
   plat::os::OsStatus status_;
+  Utf8Detector utf8_;
+  long lines_ = 0;
 };
 
 void FileError(const std::string& file, int code) {
@@ -141,6 +147,15 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     return false;
   }
   display.Set(5, Grouped(*count, "@E 9999,999"));
+  // The import must read what is written: a structure it could not build
+  // leaves the table out, a name it would read otherwise is named.
+  const CheckedHeaderResult header = CheckedHeader(fields, keys, *count, options.code_page);
+  if (header.error) {
+    std::vector<std::string> lines = *header.error;
+    lines.insert(lines.begin(), "Tabelle nicht als Text übertragbar: " + table);
+    MELDUNG({.lines = std::move(lines), .picture = kPictureError});
+    return false;
+  }
 
   if (!JUV_CHECKPATH(export_folder)) return false;
   const std::string target = export_folder + table + ".TXT";
@@ -182,8 +197,13 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     LineWriter out(*file, options.code_page);
     out.Line(CountLine(*count));
     for (size_t k = 0; k < keys.size(); ++k) out.Line(KeyLine(static_cast<int>(k) + 1, keys[k]));
-    for (size_t f = 0; f < fields.size(); ++f) {
-      out.Line(FieldLine(static_cast<int>(f) + 1, fields[f]));
+    for (size_t f = 0; f < header.written.size(); ++f) {
+      out.Line(FieldLine(static_cast<int>(f) + 1, header.written[f]));
+    }
+    if (options.log != nullptr) {
+      for (const RenamedField& renamed : header.renamed) {
+        options.log->Renamed(table, fields[renamed.field].name, renamed.reason);
+      }
     }
     out.Line(kEndeTag);
     // Records appended since the count was taken are written too; the
@@ -194,7 +214,7 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     for (uint32_t r = 1; r <= records; ++r) {
       plat::Status s = area.Goto(r);
       plat::Result<RecordText> line =
-          s.ok() ? CheckedRecordLine(area, fields, table, options.code_page) : s;
+          s.ok() ? CheckedRecordLine(area, header.imported, table, options.code_page) : s;
       if (!line.ok()) {
         MELDUNG({.lines = {"Fehler beim Lesen der Datei: " + source, "Satz: " + std::to_string(r),
                            line.status().message()},
@@ -203,13 +223,22 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
       }
       out.Line(line->line);
       if (options.log != nullptr && !line->lost.empty()) {
-        options.log->Record(table, r, fields, line->lost);
+        // Under the names the file gives them: unique, where two stored
+        // names differ in case only.
+        options.log->Record(table, r, header.imported, line->lost);
       }
       if (++written % kProgressStep == 0) display.Set(6, Grouped(written, "@E 999,999,999"));
     }
     out.Flush();
     display.Set(6, Grouped(written, "@E 999,999,999"));
     written_status = out.status();
+    if (out.utf8().looks_like_utf8()) {
+      std::vector<std::string> lines = Utf8Detector::Refusal(InverseCodePage(options.code_page));
+      lines.insert(lines.begin(), "Tabelle nicht als Text übertragbar: " + table);
+      lines.push_back("Zeile: " + std::to_string(out.utf8().first_line()));
+      MELDUNG({.lines = std::move(lines), .picture = kPictureError});
+      return false;
+    }
   }
   (void)area.Close();
   // On disk before it replaces the old file.
@@ -245,6 +274,7 @@ RunCounts RunExport(ConvertState& state, const ConvertDisplay& display, CodePage
   };
   hooks.end_lines = [&]() -> std::vector<std::string> {
     return {"Werte nicht unverändert exportiert: " + std::to_string(log.count()),
+            "Davon ausgelassen: " + std::to_string(log.left_out()),
             (log_ok ? "Protokoll: " : "Protokoll nicht geschrieben: ") + log.path()};
   };
   return RunOverTables(

@@ -87,7 +87,8 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
       plat::os::File::Open(source, plat::os::File::Access::kRead);
   if (!file.ok()) return Refuse({"Fehler Lesen Dateibeschreibung - Abbruch!"}, source, 0);
   TextLineReader reader(*file);
-  const HeaderResult header = ReadHeader(reader);
+  Utf8Detector utf8;
+  const HeaderResult header = ReadHeader(reader, options.code_page, &utf8);
   if (header.error) return Refuse(header.error->lines, source, header.error->line);
   const std::vector<TextField>& fields = header.header.fields;
   const uint64_t header_count = header.header.count.value_or(0);
@@ -146,6 +147,7 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
     if (outcome == TextLineReader::Outcome::kReadError) {
       return Refuse({"Fehler beim Lesen der Datei!"}, source, reader.line_number());
     }
+    utf8.Feed(line, reader.line_number());
     RecordResult record = ParseRecordLine(line, fields, table, options.code_page);
     if (record.error) return Refuse(*record.error, source, reader.line_number());
     plat::Status s = area.AppendBlank();
@@ -153,8 +155,13 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
       MELDUNG({.lines = {"Fehler SatzNeu( Newfile )", s.message()}, .picture = kPictureError});
       return false;
     }
-    for (size_t i = 0; i < record.record.values.size() && s.ok(); ++i) {
-      s = area.Put(static_cast<int>(i) + 1, record.record.values[i]);
+    for (size_t i = 0; i < record.record.fields.size() && s.ok(); ++i) {
+      // Numbers, dates and logicals as their bytes: a double would change
+      // the digits of a wide number.
+      const int position = static_cast<int>(i) + 1;
+      std::string& stored = record.record.fields[i];
+      s = fields[i].type == 'M' ? area.Put(position, plat::Value::MakeMemo(std::move(stored)))
+                                : area.PutBytes(position, stored);
       if (!s.ok()) {
         return Refuse({"Fehler Feldwert: " + fields[i].name, s.message()}, source,
                       reader.line_number());
@@ -166,6 +173,11 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
     if (++counter % kProgressStep == 0) display.Set(6, Grouped(counter, "@E 999,999,999"));
   }
   display.Set(6, Grouped(counter, "@E 999,999,999"));
+  // Read as a single-byte code page, a UTF-8 file would come in garbled
+  // without a word ("Länder" as "L+ñnder").
+  if (utf8.looks_like_utf8()) {
+    return Refuse(Utf8Detector::Refusal(options.code_page), source, utf8.first_line());
+  }
   plat::Status s = area.Commit();
   if (!s.ok()) {
     MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", target, s.message()},

@@ -78,6 +78,43 @@ TEST_F(SqlExportWindowTest, NameLosesItsBlanksAndCase) {
   EXPECT_EQ(form.rows[0].value.AsString(), plat::xbase::PadR("juvtest", 30));
 }
 
+// Tab goes round the name, the two boxes and the Start button, in that order.
+TEST_F(SqlExportWindowTest, TabReachesStart) {
+  namespace gui = plat::gui;
+  U_DBF_To_SQL_JUVGetDialog& form = Make();
+  form.Show();
+  const auto drain = [] {
+    for (int i = 0; i < 200 && gui::NextAppEvent() != gui::kEventNone; ++i) {
+      gui::Dispatch(gui::AppEvent(1));
+    }
+  };
+  (void)gui::SetAppFocus(form.rows[0].control);
+  drain();
+  ASSERT_EQ(gui::AppFocus(), form.rows[0].control);
+  std::vector<gui::Object*> reached;
+  for (int i = 0; i < 4; ++i) {
+    gui::PostAppEvent(gui::kEventKeyboard, plat::Value(gui::kKeyTab), {}, gui::AppFocus());
+    drain();
+    reached.push_back(gui::AppFocus());
+  }
+  EXPECT_EQ(reached, (std::vector<gui::Object*>{form.rows[1].control, form.rows[2].control,
+                                                form.JUV_PushButtons.front(),
+                                                form.rows[0].control}));
+  // The window opens with the focus on Start, set from outside the fields.
+  (void)gui::SetAppFocus(form.JUV_PushButtons.front());
+  drain();
+  reached.clear();
+  for (int i = 0; i < 4; ++i) {
+    gui::PostAppEvent(gui::kEventKeyboard, plat::Value(gui::kKeyTab), {}, gui::AppFocus());
+    drain();
+    reached.push_back(gui::AppFocus());
+  }
+  EXPECT_EQ(reached, (std::vector<gui::Object*>{form.rows[0].control, form.rows[1].control,
+                                                form.rows[2].control,
+                                                form.JUV_PushButtons.front()}));
+  EXPECT_TRUE(responder_.shown().empty());
+}
+
 TEST_F(SqlExportWindowTest, EscBetweenTablesStopsTheLoopButWritesTheRest) {
   std::vector<std::string> opened;
   for (const TableRegistryRow& row : aJUVTables()) {

@@ -367,11 +367,21 @@ void CodeListDialog::Fill_Cargo(std::string_view action, const Value& recno) {
 }
 
 bool CodeListDialog::Check_Input(int field) {
-  const bool closing = plat::gui::LastAppEvent().code == plat::gui::kEventClose;
+  const plat::gui::Event last = plat::gui::LastAppEvent();
+  const bool closing = last.code == plat::gui::kEventClose;
   if (MeldeZeile != nullptr) MeldeZeile->SetCaption(Value(""));
   if (closing) return true;
   TakeRows();
-  Apply(editor.Check_Input(field));
+  CodeListShow show = editor.Check_Input(field);
+  // The field controller chose the control after the kind field before this
+  // check opened the code field: a kind typed into an empty form moved on to
+  // the code row's first button. A kind left forward goes to its code.
+  const bool forward = GetController != nullptr && GetController->exitState() == kExitDown;
+  if (field == 1 && show.focus_row == 0 && forward && editor.EditMode == "READ" &&
+      editor.JUV_Enable().fields[2]) {
+    show.focus_row = 3;
+  }
+  Apply(show);
   return true;
 }
 

@@ -241,6 +241,52 @@ TEST_F(DialogTest, F3MovesOnToTheCodeAndThenWithinTheCodeRow) {
   (void)SetSmemoAuskunft(smemo);
 }
 
+// A kind typed into the empty form and left with Enter or Tab goes on to
+// its code field, in both editors, with codes or without; a locked kind
+// declined brings the focus back to the emptied kind field.
+TEST_F(DialogTest, KindTypedAndLeftGoesOnToTheCode) {
+  MakeStexte(StexteRows());
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "A_D", "Anrede", "Zeile 0"), Row("000", "LEE", "Leer")});
+  struct Case {
+    const char* name;
+    const CodeListProfile* profile;
+    const char* kind;
+    int leave_key;
+    int focus_row;  // cargo row that has the focus afterwards
+    const char* kind_after;
+  };
+  const Case cases[] = {
+      {"SMEMO with codes", &SmemoProfile(), "MTT", gui::kKeyReturn, 3, "MTT"},
+      {"SMEMO without codes", &SmemoProfile(), "LEE", gui::kKeyTab, 3, "LEE"},
+      {"STEXTE with codes", &StexteProfile(), "VL ", gui::kKeyReturn, 3, "VL "},
+      {"STEXTE without codes", &StexteProfile(), "KDA", gui::kKeyReturn, 3, "KDA"},
+      {"STEXTE locked, declined", &StexteProfile(), "MWS", gui::kKeyReturn, 1, "   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CodeListDialog* form = OpenCodeListEditor(*c.profile);
+    Drain();
+    ASSERT_NE(form, nullptr);
+    gui::Object* kind = form->cargo.at(0).control;
+    (void)gui::SetAppFocus(kind);
+    Drain();
+    ASSERT_EQ(gui::AppFocus(), kind);
+    // The locked kind's box takes its default answer.
+    for (const char* k = c.kind; *k != '\0'; ++k) {
+      gui::PostAppEvent(gui::kEventKeyboard, Value(static_cast<int>(*k)), {}, kind);
+    }
+    gui::PostAppEvent(gui::kEventKeyboard, Value(c.leave_key), {}, kind);
+    Drain();
+    EXPECT_EQ(form->editor.row(1), c.kind_after);
+    EXPECT_EQ(gui::AppFocus(), form->cargo.at(static_cast<size_t>(c.focus_row - 1)).control);
+    (void)JUV_WIN_CLOSE(DefinedWindowIndex(c.profile->memo ? "Win_SMEMO" : "Win_STEXTE"),
+                        c.profile->memo ? "Win_SMEMO" : "Win_STEXTE", /*skip_question=*/true);
+    Drain();
+    ReleaseClosedCodeListEditors();
+  }
+}
+
 TEST_F(DialogTest, F2InTheKindFieldStartsANewKind) {
   CodeListDialog* form = OpenTexts();
   ASSERT_NE(form, nullptr);

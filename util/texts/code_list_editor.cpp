@@ -203,8 +203,11 @@ CodeListShow CodeListEditor::Check_Input(int field, bool closing) {
              .title = "Kennzeichen gesperrt!",
              .picture = kPictureError});
         if (key != kKeySpecialFunctions) {
+          // The kind field again, for another kind: the form is empty now
+          // and the controls after the field are closed.
           CodeListShow fill = Fill_Cargo("CLEAR", plat::Value(0));
           fill.status = "";
+          fill.focus_row = 1;
           return fill;
         }
         lBerechtigung = true;

@@ -42,9 +42,9 @@ class EditorTest : public CodeListTest {
   }
 
   // Shows the kind as a user typing it and leaving the field.
-  void Enter(const std::string& kind) {
+  CodeListShow Enter(const std::string& kind) {
     editor_->row(1) = kind;
-    (void)editor_->Check_Input(1);
+    return editor_->Check_Input(1);
   }
 
   // Runs the action and the Enter it posts, as the event loop would.
@@ -209,7 +209,7 @@ TEST_F(EditorTest, UnknownKindKeepsTheKindAndBlanksTheRest) {
 TEST_F(EditorTest, LockedKindAsksOnceAndThe277OpensThemAllForTheWindow) {
   OpenTexts();
   responder_.AnswerKey(kKeyReturn);
-  Enter("MWS");
+  EXPECT_EQ(Enter("MWS").focus_row, 1) << "back to the kind field";
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0].title, "Kennzeichen gesperrt!");
   EXPECT_EQ(LastBox(),

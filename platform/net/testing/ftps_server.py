@@ -13,6 +13,13 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
   --no-mlsd         answer MLSD and MLST with 502; LIST still works
   --no-listing      answer MLSD, MLST, LIST and NLST with 502
   --mute            answer no command after the log-in
+  --mute-at CMD     answer no command from the first CMD on (USER: the log-in)
+  --no-greeting     finish the TLS handshake, then say nothing
+  --size-says N     answer SIZE with N, whatever the file's size
+  --short-at N      send only the first N bytes of a file and end the data
+                    connection cleanly as if it were complete
+  --size-in-150     name the file's size in the reply that opens the data
+                    connection, "(N bytes)", as many servers do
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once it listens.
 Ends by itself when its parent goes away.
@@ -38,6 +45,11 @@ short = False
 no_mlsd = False
 no_listing = False
 mute = False
+mute_at = None
+no_greeting = False
+size_says = None
+size_in_150 = False
+short_at = None
 data_bytes = 0
 
 
@@ -94,11 +106,24 @@ class ListingMixin:
     def pre_process_command(self, line, cmd, arg):
         if mute and self.authenticated:
             return
+        if mute_at is not None and cmd == mute_at:
+            self._muted = True
+        if getattr(self, "_muted", False):
+            return
         return super().pre_process_command(line, cmd, arg)
+
+    def respond(self, resp, *args, **kwargs):
+        size = getattr(self, "_retr_size", None)
+        if size_in_150 and size is not None and resp[:3] in ("125", "150"):
+            resp = "%s Opening BINARY mode data connection (%d bytes)." % (resp[:3], size)
+        return super().respond(resp, *args, **kwargs)
 
     def ftp_SIZE(self, path):
         if no_size:
             self.respond("502 Command not implemented.")
+            return
+        if size_says is not None:
+            self.respond("213 %d" % size_says)
             return
         return super().ftp_SIZE(path)
 
@@ -127,11 +152,16 @@ class ListingMixin:
         return super().ftp_NLST(path)
 
     def ftp_RETR(self, file):
-        if not short:
+        try:
+            self._retr_size = os.path.getsize(file)
+        except OSError:
+            self._retr_size = None
+        if not short and short_at is None:
             return super().ftp_RETR(file)
         try:
             with open(file, "rb") as whole:
-                data = first_half_to_line_end(whole.read())
+                data = whole.read()
+                data = data[:short_at] if short_at is not None else first_half_to_line_end(data)
         except OSError as err:
             self.respond("550 %s." % err.strerror)
             return
@@ -160,6 +190,8 @@ class ImplicitFTPHandler(ListingMixin, TLS_FTPHandler):
         self.secure_connection(self.ssl_context)
 
     def handle_ssl_established(self):
+        if no_greeting:
+            return
         if not getattr(self, "_greeted", False):
             self._greeted = True
             TLS_FTPHandler.handle(self)
@@ -205,6 +237,7 @@ def watch_parent(parent):
 
 def main():
     global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
+    global mute_at, no_greeting, size_says, size_in_150, short_at
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -220,6 +253,11 @@ def main():
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--no-listing", action="store_true")
     parser.add_argument("--mute", action="store_true")
+    parser.add_argument("--mute-at")
+    parser.add_argument("--no-greeting", action="store_true")
+    parser.add_argument("--size-says", type=int)
+    parser.add_argument("--size-in-150", action="store_true")
+    parser.add_argument("--short-at", type=int)
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
@@ -228,6 +266,11 @@ def main():
     no_mlsd = args.no_mlsd
     no_listing = args.no_listing
     mute = args.mute
+    mute_at = args.mute_at
+    no_greeting = args.no_greeting
+    size_says = args.size_says
+    size_in_150 = args.size_in_150
+    short_at = args.short_at
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -112,6 +112,11 @@ struct FtpsServerOptions {
   bool no_mlsd = false;     // MLSD and MLST answered 502
   bool no_listing = false;  // no listing at all
   bool mute = false;        // no answer to any command after the log-in
+  std::string mute_at{};    // no answer from the first such command on ("USER")
+  bool no_greeting = false;         // TLS, then silence
+  std::optional<long> size_says{};  // SIZE answered with this, whatever the file holds
+  bool size_in_150 = false;         // "(<n> bytes)" in the reply that opens the data
+  std::optional<long> short_at{};   // only so many bytes of a file, ended cleanly
 };
 
 class FtpsTestServer {
@@ -134,6 +139,20 @@ class FtpsTestServer {
     if (options.no_mlsd) argv.push_back("--no-mlsd");
     if (options.no_listing) argv.push_back("--no-listing");
     if (options.mute) argv.push_back("--mute");
+    if (!options.mute_at.empty()) {
+      argv.push_back("--mute-at");
+      argv.push_back(options.mute_at);
+    }
+    if (options.no_greeting) argv.push_back("--no-greeting");
+    if (options.size_says) {
+      argv.push_back("--size-says");
+      argv.push_back(std::to_string(*options.size_says));
+    }
+    if (options.size_in_150) argv.push_back("--size-in-150");
+    if (options.short_at) {
+      argv.push_back("--short-at");
+      argv.push_back(std::to_string(*options.short_at));
+    }
     os::OsResult<os::ChildProcess> child = os::ChildProcess::Start(argv, {.capture_output = true});
     if (!child.ok()) {
       error_ = child.status().message();

@@ -62,7 +62,11 @@ class JobTestLayer : public juv::HeadlessLayer {
     } catch (const juv::ProgramEnd&) {
       // The start turns every end into its own status, which is not the
       // run's: an end the job did not note as normal is a failed run.
-      if (!juv::NormalEndNoted()) session_.NoteProgramEnd();
+      if (!juv::NormalEndNoted()) {
+        session_.NoteProgramEnd();
+        // The error log's entry of this end names the run's own status.
+        juv::NoteFailingEndStatus(session_.FailingEndStatus());
+      }
       // An end the driver made names its fault in the error log, not a box
       // the job showed before.
       if (const std::string fault = session_.fault_reason(); !fault.empty()) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/base/password_hash.h"
+#include "framework/login/employees.h"
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/os/testing/write_protected_folder.h"
@@ -246,7 +247,8 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
   {
     std::ofstream out(root_ / "work" / "config" / "tonvera" / "secrets.ini",
                       std::ios::binary | std::ios::app);
-    out << "BREL_Service_Kz=SVC\nBREL_Service_Name=Service\nBREL_Service_Passwort=dienst42\n";
+    out << "BREL_Service_Kz=SVC\nBREL_Service_Name=Service\nBREL_Service_Passwort_HASH="
+        << juv::Passwort_Verschluesseln("dienst42", 1000) << "\n";
   }
   const std::filesystem::path folder = root_ / "root" / "Exchange" / "Export" / "ADT";
   std::filesystem::create_directories(folder);
@@ -357,7 +359,8 @@ TEST_F(JobTestProgramTest, AScriptFaultNamesItselfInTheErrorLog) {
       << Protocol();
   std::ifstream in(root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find("Programm mit Fehler beendet (Status 1)\r\n"
+  // The run's own status, not the program's.
+  EXPECT_NE(log.find("Programm mit Fehler beendet (Status 3)\r\n"
                      "  juv_jobtest: a box without a scripted answer: "),
             std::string::npos)
       << log;

@@ -3,7 +3,10 @@
 // salted hash of it (framework/base/password_hash.h). For the manual
 // table editor's DBMANU_ZAP_HASH and DBMANU_PFLEGE_HASH, the message box's
 // SONDERFUNKTIONEN_HASH and the tournaments' KICKERTURNIER_HASH and
-// KICKERTURNIER2_HASH.
+// KICKERTURNIER2_HASH. Names that begin with "BREL_" get the stored
+// form of an employee's log-in instead ("p600$...", framework/login/
+// employees.h): the transaction-data deletion writes it into the log-in row
+// as it stands (BREL_Service_Passwort_HASH, BREL_Test_Passwort_HASH).
 #include <openssl/crypto.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,13 +16,16 @@
 #include <string>
 
 #include "framework/base/password_hash.h"
+#include "framework/login/employees.h"
+#include "platform/xbase/text_functions.h"
 
 namespace {
 
 bool ValidName(const std::string& name) {
   if (name.empty()) return false;
   for (char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -53,7 +59,7 @@ void Wipe(std::string& s) {
 
 int main(int argc, char** argv) {
   if (argc != 2 || !ValidName(argv[1])) {
-    std::cerr << "Aufruf: juv_secret_line NAME   (NAME aus A-Z, 0-9, _)\n";
+    std::cerr << "Aufruf: juv_secret_line NAME   (NAME aus A-Z, a-z, 0-9, _)\n";
     return 2;
   }
   std::string first = ReadHidden("Passwort: ");
@@ -63,11 +69,20 @@ int main(int argc, char** argv) {
   // at most ten, trimmed; another password could never be typed.
   const std::string name = argv[1];
   const bool editor = name.rfind("DBMANU_", 0) == 0;
+  const bool login = name.rfind("BREL_", 0) == 0;
   const bool tournament = name.rfind("KICKERTURNIER", 0) == 0;
   const bool trimmed = first.empty() || (first.front() != ' ' && first.back() != ' ');
-  const bool fits =
-      (!editor || first.size() == 6) && (!tournament || (first.size() <= 10 && trimmed));
-  const std::string hash = same && fits ? juv::MakePasswordHash(first) : std::string();
+  // The log-in ignores blanks around a password and needs at least three
+  // characters of it.
+  const bool fits = editor       ? first.size() == 6
+                    : login      ? plat::xbase::AllTrim(first).size() >=
+                                  static_cast<size_t>(juv::kMinPasswordLength)
+                    : tournament ? first.size() <= 10 && trimmed
+                                 : true;
+  std::string hash;
+  if (same && fits) {
+    hash = login ? juv::Passwort_Verschluesseln(first) : juv::MakePasswordHash(first);
+  }
   Wipe(first);
   Wipe(second);
   if (!same) {
@@ -76,8 +91,9 @@ int main(int argc, char** argv) {
   }
   if (!fits) {
     std::cerr << (editor ? "Das Passwort muss genau 6 Zeichen lang sein.\n"
-                         : "Das Passwort darf nicht mehr als 10 Zeichen haben und nicht mit "
-                           "Leerzeichen beginnen oder enden.\n");
+                         : login ? "Das Passwort muss mindestens 3 Zeichen lang sein.\n"
+                                 : "Das Passwort darf nicht mehr als 10 Zeichen haben und nicht "
+                                   "mit Leerzeichen beginnen oder enden.\n");
     return 1;
   }
   if (hash.empty()) {

@@ -376,15 +376,13 @@ JobOutcome QS_NACHTRAG_GEMADBW() {
     job.Protokoll("CLOSE");
     job.Dateien_Schliessen();
     // The closing line has no line end, which WRITE would add.
-    const bool written =
-        !job.report_failed() &&
-        (job.refused ||
-         plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ").ok());
-    if (!written && !job.report_failed()) {
-      MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
-                         "Das Protokoll ist unvollständig!"},
-               .picture = kPictureError});
+    plat::os::OsStatus appended;
+    if (!job.report_failed() && !job.refused) {
+      appended =
+          plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ");
     }
+    const bool written = !job.report_failed() && appended.ok();
+    if (!appended.ok()) ReportFailedWrite(job.cZielDateiName, appended);
     if (!written || job.refused) {
       Ampel("GRÜN");
       NoteJobOutcome(JobOutcome::kFailed);

@@ -134,14 +134,13 @@ JobOutcome QS_RBET01_DEL_5000018() {
     job.Abschluss();
     job.Protokoll("CLOSE");
     // The closing line has no line end, which WRITE would add.
-    if (job.report_failed() ||
-        !plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ")
-             .ok()) {
-      if (!job.report_failed()) {
-        MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
-                           "Das Protokoll ist unvollständig!"},
-                 .picture = kPictureError});
-      }
+    plat::os::OsStatus appended;
+    if (!job.report_failed()) {
+      appended =
+          plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ");
+    }
+    if (job.report_failed() || !appended.ok()) {
+      if (!appended.ok()) ReportFailedWrite(job.cZielDateiName, appended);
       Ampel("GRÜN");
       NoteJobOutcome(JobOutcome::kFailed);
       return JobOutcome::kFailed;

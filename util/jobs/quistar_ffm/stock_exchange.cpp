@@ -250,8 +250,22 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   std::string line;
   double count = 0;
   int left_out = 0;  // articles whose Frankfurt number cannot stand in a line
-  (void)LESEN(kVartik, 9, plat::Value(std::string(19, ' ') + "1"));
+  // From the top of the ninth order, not from a seek on nineteen blanks and
+  // "1": a number with a leading control character, or a single character
+  // below "1", sorts before that key and would be missed without a trace.
+  // An article without a Frankfurt number is no article of the exchange.
+  if (!vartik->SetOrder(9).ok() || !vartik->GoTop().ok()) {
+    (void)file.Protokoll("CLOSE", "", error, show);
+    return fail_build("VARTIK: Lesefehler");
+  }
   while (!vartik->eof()) {
+    if (vartik->FieldBytes(*artnr_field).find_first_not_of(' ') == std::string_view::npos) {
+      if (!vartik->Skip().ok()) {
+        (void)file.Protokoll("CLOSE", "", error, show);
+        return fail_build("VARTIK: Lesefehler");
+      }
+      continue;
+    }
     ++count;
     if (show && static_cast<long long>(count) % 100 == 0) {
       Ampel("ROT", "Export: " + xb::AllTrim(Count(count)));

@@ -458,6 +458,45 @@ TEST_F(StockExchangeTest, ExportLeavesOutNumbersThatWouldBreakTheirLine) {
   EXPECT_FALSE(Contains(log, "V6"));
 }
 
+// Numbers that sort below nineteen blanks and "1" in the ninth order (a
+// leading TAB or other control character, a single character below "1")
+// are still visited: written, or named and counted when they cannot stand
+// in a line. Only an article without a number is no article of the file.
+TEST_F(StockExchangeTest, ExportVisitsNumbersThatSortBeforeTheFirstNumber) {
+  ASSERT_TRUE(Use("VARTIK"));
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find("VARTIK");
+  const std::pair<const char*, std::string> kArticles[] = {
+      {"V1", "ED100"}, {"V2", "\tED200"}, {"V3", "0"},
+      {"V4", "\x01" "ED4"}, {"V5", "ED300"}, {"V6", ""},
+  };
+  for (const auto& [nr, ffm] : kArticles) {
+    ASSERT_TRUE(area->AppendBlank().ok());
+    ASSERT_TRUE(area->Put("ARTIKELNR", plat::Value(std::string(nr))).ok());
+    ASSERT_TRUE(area->Put("ARTNR_FFM", plat::Value(ffm)).ok());
+    ASSERT_TRUE(area->Put("BESTAND_1", plat::Value(4.0)).ok());
+    ASSERT_TRUE(area->Commit().ok());
+  }
+  Close("VARTIK");
+  StartServer();
+  ForgetLeftOut();
+  EXPECT_TRUE(QW_ExportBestand(Settings()));
+  // In the order's byte order of PADL(TRIM(ARTNR_FFM),20).
+  EXPECT_EQ(Get(std::string("ftp/") + kFileName),
+            "Lagerbestand Zivo\t16.12.2026\r\n"
+            "\x01" "ED4      \t4\r\n"
+            "0         \t4\r\n"
+            "ED100     \t4\r\n"
+            "ED300     \t4\r\n");
+  const LeftOutNote left_out = LeftOutSoFar();
+  EXPECT_EQ(left_out.count, 1);
+  EXPECT_EQ(left_out.reasons,
+            std::vector<std::string>{"QW_ExportBestand: ARTNR_FFM mit Tabulator oder "
+                                     "Zeilenumbruch, Artikel ausgelassen: V2"});
+  const std::string log = Get(kErrorLog);
+  EXPECT_TRUE(Contains(log, "Artikel ausgelassen: V2\r\n")) << log;
+  EXPECT_FALSE(Contains(log, "V6")) << log;
+}
+
 // A local file larger than any exchange file is refused before it is read.
 TEST_F(StockExchangeTest, ImportRefusesAFileAboveItsBound) {
   FrankfurtArticles();

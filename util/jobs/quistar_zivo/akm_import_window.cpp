@@ -11,6 +11,8 @@
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/static_control.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 
@@ -32,14 +34,17 @@ std::string Format(double n, std::string_view picture) {
 
 std::string AkmOrdner(std::string_view typed) {
   const std::string folder = xb::AllTrim(typed);
-  const int last = xb::Rat("\\", folder);
-  return last > 0 ? folder.substr(0, last) : std::string(kAkmStandardOrdner);
+  // Both separators count, as everywhere in paths: a host path ("/srv/akm/")
+  // ends its folder with "/".
+  const size_t last = folder.find_last_of("\\/");
+  if (last == std::string::npos) return std::string(kAkmStandardOrdner);
+  return plat::os::OneKindOfSeparator(folder.substr(0, last + 1));
 }
 
-AKM_Abr_Import_JUVGetDialog::AKM_Abr_Import_JUVGetDialog(gui::Object* parent, gui::Point position,
+AKM_Abr_Import_JUVGetDialog::AKM_Abr_Import_JUVGetDialog(gui::Object* parent,
+                                                         std::optional<gui::Point> position,
                                                          gui::Size size)
-    : JUVGetDialog(parent, nullptr, position, size, {}, true,
-                   {.lAutoPosition_Faecherung = true, .lAutoDisable_All = true}) {
+    : JUVGetDialog(parent, nullptr, position, size, {}, true, {.lAutoDisable_All = true}) {
   SetWin_Y_Size_Auto = true;
   run.progress.status_line = [this](std::string_view text) {
     if (MeldeZeile != nullptr) MeldeZeile->SetCaption(std::string(text));
@@ -54,8 +59,10 @@ AKM_Abr_Import_JUVGetDialog::AKM_Abr_Import_JUVGetDialog(gui::Object* parent, gu
 void AKM_Abr_Import_JUVGetDialog::Def_Eingabe() {
   cargo.clear();
   MaskRow folder;
-  folder.value = plat::Value(
-      xb::PadR(PublicVars().Tonvera + R"(\ARCHIVE\AKM_IMPORT\)", nMaxLenInputQuellverzeichnis));
+  // A data root given as a host path shows with "/" only.
+  folder.value = plat::Value(xb::PadR(
+      plat::os::OneKindOfSeparator(PublicVars().Tonvera + R"(\ARCHIVE\AKM_IMPORT\)"),
+      nMaxLenInputQuellverzeichnis));
   folder.x = 80;
   folder.y = yStartPos;
   folder.length = kFolderLength;
@@ -212,6 +219,12 @@ bool AKM_Abr_Import_JUVGetDialog::Check_Input(int field) {
         xb::PadR(AkmOrdner(cargo.front().value.AsString()), nMaxLenInputQuellverzeichnis));
     if (auto* get = dynamic_cast<QpGet*>(cargo.front().control)) get->SetData();
     Show_Statics(true);
+    // A drive letter stands for a folder of this machine: say which one, so a
+    // folder that is not there is not taken for one without files.
+    const std::string folder = xb::AllTrim(cargo.front().value.AsString());
+    if (!plat::os::DirExists(folder) && MeldeZeile != nullptr) {
+      MeldeZeile->SetCaption("Verzeichnis nicht vorhanden: " + plat::os::ShownPath(folder));
+    }
   }
   return true;
 }
@@ -259,7 +272,8 @@ AKM_Abr_Import_JUVGetDialog* MakeAkmImportForm() {
                        static_cast<int>(pv.SizeFaktor * 214)};
   JUVDialog* main = MainWindowObject();
   auto* form = new AKM_Abr_Import_JUVGetDialog(
-      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, {0, 0}, size);
+      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, std::nullopt,
+      size);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string(" Ergänzung Abrechnungsimport [QW 1.00]"));
   form->Create({.size_block = true});

@@ -11,6 +11,7 @@
 //
 // Thread safety: UI thread only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,15 @@ namespace juv {
 // The folder used when the typed one has no "\" at all.
 inline constexpr char kAkmStandardOrdner[] = R"(C:\_AKM_Import\)";
 
-// The folder of a typed folder value: up to and including its last "\",
-// else kAkmStandardOrdner.
+// The folder of a typed folder value: up to and including its last "\" or
+// "/" (a host path comes back with "/" only), else kAkmStandardOrdner.
 std::string AkmOrdner(std::string_view typed);
 
 class AKM_Abr_Import_JUVGetDialog : public JUVGetDialog {
  public:
-  AKM_Abr_Import_JUVGetDialog(plat::gui::Object* parent, plat::gui::Point position,
-                              plat::gui::Size size);
+  // No `position`: centred in the main window's area.
+  AKM_Abr_Import_JUVGetDialog(plat::gui::Object* parent,
+                              std::optional<plat::gui::Point> position, plat::gui::Size size);
 
   // F3 in the folder field opens the folder choice.
   void Keyboard(int key) override;

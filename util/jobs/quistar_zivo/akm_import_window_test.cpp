@@ -98,6 +98,65 @@ TEST_F(AkmImportWindowTest, FolderFieldRules) {
   }
 }
 
+// A host path is a folder as well, and so is one written with "/" or with
+// both separators; the folder shows with one kind of separator.
+TEST_F(AkmImportWindowTest, HostPathsAndSlashesAreFolders) {
+  Put("C/AKM/0004711_Zivo.txt", std::string(10, 'x'));
+  Put("C/AKM/0004712_Zivo.txt", std::string(10, 'x'));
+  form_ = MakeAkmImportForm();
+  const std::string host = (root_ / "C" / "AKM").string();
+  const struct {
+    std::string typed;
+    std::string folder;
+  } cases[] = {
+      {host + "/", host + "/"},
+      {host + "/0004711_Zivo.txt", host + "/"},
+      {host + R"(\)", host + "/"},
+      {R"(C:/AKM/)", R"(C:/AKM/)"},
+      {R"(C:\AKM/)", R"(C:\AKM/)"},
+      {R"(c:\akm\)", R"(c:\akm\)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.typed);
+    EXPECT_EQ(Folder(), c.folder);
+    EXPECT_EQ(Statics()[0], "2");
+    ASSERT_NE(form_->MeldeZeile, nullptr);
+    EXPECT_EQ(form_->MeldeZeile->caption().AsString(), "");
+  }
+  // A folder that is not there says so, with the folder of this machine.
+  Type(R"(C:\NICHTDA\)");
+  EXPECT_EQ(Statics()[0], "0");
+  EXPECT_EQ(form_->MeldeZeile->caption().AsString(),
+            "Verzeichnis nicht vorhanden: " + (root_ / "C" / "NICHTDA").string() + "/");
+}
+
+// A data root given as a host path proposes its archive folder with "/" only.
+TEST_F(AkmImportWindowTest, HostDataRootProposesOneKindOfSeparator) {
+  std::filesystem::create_directories(root_ / "srv" / "ARCHIVE" / "AKM_IMPORT");
+  Put("srv/ARCHIVE/AKM_IMPORT/0004711_Zivo.txt", std::string(10, 'x'));
+  const std::string data_root = (root_ / "srv").string();
+  PublicVars().Tonvera = data_root;
+  form_ = MakeAkmImportForm();
+  EXPECT_EQ(Folder(), data_root + "/ARCHIVE/AKM_IMPORT/");
+  EXPECT_EQ(Statics()[0], "1");
+}
+
+// Over a main window the form opens centred in its area, as the other
+// windows do, not in its lower left corner.
+TEST_F(AkmImportWindowTest, OpensCentredOverTheMainWindow) {
+  JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, plat::gui::Size{1000, 700});
+  main.Create({.main = true});
+  form_ = MakeAkmImportForm();
+  const plat::gui::Point at = form_->position();
+  EXPECT_GT(at.x, 100);
+  EXPECT_GT(at.y, 100);
+  form_->Destroy();
+  delete form_;
+  form_ = nullptr;
+  main.Destroy();
+}
+
 TEST_F(AkmImportWindowTest, MissingRecordKindsWarnOnceEachBeforeTheWindow) {
   ASSERT_TRUE(plat::table::CurrentTableContext().Close("STEXTE").ok());
   std::filesystem::remove(root_ / "F/ALLGEM/DATEN/STEXTE.DBF");

@@ -5,6 +5,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/util/conversions.h"
@@ -55,6 +56,10 @@ bool Ergaenzt(const std::string& stored, const std::string& from_file) {
   return (s.empty() || prefix) && s.size() != AllTrim(from_file).size();
 }
 
+std::string AusgelassenZeile(long files) {
+  return "Dateien ausgelassen (keine GIDATA-Sätze): " + std::to_string(files);
+}
+
 }  // namespace
 
 std::string AkmAnzahl(long n) {
@@ -103,6 +108,7 @@ void AKM_Abr_Import::Protokoll(std::string_view mode, std::string_view line) {
     report_->Write(nErrors != 0 ? "Anzahl Fehler: " + std::to_string(nErrors) +
                                       " Suchen Sie nach '-> FEHLER' in diesem Protokoll.\r\n"
                                 : std::string("Import ohne Fehler beendet.\r\n"));
+    if (nAusgelassen != 0) report_->Write(AusgelassenZeile(nAusgelassen) + "\r\n");
     report_->Write("Protokoll Ende: " + Stamp());
     if (!report_->Close().ok()) {
       MELDUNG({.lines = {"Fehler beim Schreiben der Protokolldatei!", cProtokollDateiName},
@@ -132,6 +138,7 @@ void AKM_Abr_Import::Datei_Massen_Import() {
   nGesamt_Count_Saetze = 0;
   nGesamt_Updates = 0;
   nErrors = 0;
+  nAusgelassen = 0;
   bool abgebrochen = false;
   const size_t n = aImportDateien.size();
   for (size_t i = 0; i < n && !abgebrochen; ++i) {
@@ -156,11 +163,14 @@ void AKM_Abr_Import::Datei_Massen_Import() {
                          AkmProzent(nGesamt_Updates, nGesamt_Count_Saetze) + ")");
   Protokoll("WRITE", kTrennlinie);
   Protokoll("CLOSE");
+  std::vector<std::string> lines = {
+      abgebrochen ? "Die Datenimport wurde abgebrochen!" : "Die Datenimport wurde abgeschossen.",
+      "Es wurde eine Protokolldatei erstellt:", cProtokollDateiName,
+      "Anzahl Fehler: " + std::to_string(nErrors)};
+  if (nAusgelassen != 0) lines.push_back(AusgelassenZeile(nAusgelassen));
+  lines.push_back("Möchten Sie diese jetzt öffnen?");
   const int open = MELDUNG(
-      {.lines = {abgebrochen ? "Die Datenimport wurde abgebrochen!"
-                             : "Die Datenimport wurde abgeschossen.",
-                 "Es wurde eine Protokolldatei erstellt:", cProtokollDateiName,
-                 "Anzahl Fehler: " + std::to_string(nErrors), "Möchten Sie diese jetzt öffnen?"},
+      {.lines = std::move(lines),
        .buttons = {{13, "~Ja"}, {27, "~Nein"}},
        .picture = abgebrochen ? kPictureWarning : kPictureQuestion});
   if (open == 13) JUV_OPENSHELL(cProtokollDateiName);
@@ -201,8 +211,14 @@ bool AKM_Abr_Import::Datei_Import(std::string_view folder, std::string_view file
   const bool vorhanden = static_cast<int>(nummer.size()) <= width &&
                          LESEN(kGidata, 1, plat::Value(abrnr)) && !area->eof() &&
                          Text(*area, "AKM_ABRNR") == abrnr;
-  if (!vorhanden) {
+  // A file that cannot be read is an error whether or not its statement
+  // has lines; a readable one without lines is left out, not done.
+  if (!vorhanden && gelesen.file) {
     Protokoll("WRITE", "-> Ignoriere Import Nr. : " + abrnr);
+    Protokoll("WRITE", "-> Datei ausgelassen, keine GIDATA-Sätze zur Abrechnung: " +
+                           std::string(file));
+    ++nAusgelassen;
+    NoteLeftOut("AKM-Import: Datei ausgelassen (keine GIDATA-Sätze): " + std::string(file));
     return true;
   }
 

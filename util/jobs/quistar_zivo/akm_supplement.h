@@ -55,6 +55,9 @@ class AKM_Abr_Import {
   long nErrors = 0;
   long nGesamt_Count_Saetze = 0;
   long nGesamt_Updates = 0;
+  // Readable files left out because their statement has no GIDATA lines;
+  // each is noted as left out (left_out.h) too.
+  long nAusgelassen = 0;
   AkmProgress progress;
   // Polls for Esc between two files; empty: JUV_CHECK_FOR_ESC.
   std::function<bool()> esc_poll;

@@ -4,10 +4,12 @@
 // fails in the middle.
 #include "util/jobs/quistar_zivo/akm_supplement.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "framework/base/left_out.h"
 #include "platform/text/cp1252.h"
 #include "util/jobs/quistar_zivo/quistar_test_fixture.h"
 
@@ -118,6 +120,7 @@ class AkmSupplementTest : public QuistarTest {
       out->nErrors = run.nErrors;
       out->nGesamt_Count_Saetze = run.nGesamt_Count_Saetze;
       out->nGesamt_Updates = run.nGesamt_Updates;
+      out->nAusgelassen = run.nAusgelassen;
     }
     return Get("C/Temp/AKM_DatenUpdate.txt");
   }
@@ -200,6 +203,15 @@ TEST_F(AkmSupplementTest, FaultyFileChangesNothingAndTheNextIsImported) {
     Run({"0004711_Zivo.txt", "0004712_Zivo.txt"}, &counts);
     EXPECT_EQ(Gidata()[0], "0004711|00001|KLEINE NACHTMUSIK|MOZART|");
     EXPECT_EQ(Gidata()[3], "0004712|00001|DONAUWALZER|STRAUSS|GEM");
+
+    // Also when no line of its statement exists: still an error, not an
+    // ignored file.
+    Put("C/AKM/0009999_Zivo.txt", c.bytes);
+    report = plat::text::Cp1252ToUtf8(Run({"0009999_Zivo.txt"}, &counts));
+    EXPECT_EQ(counts.nErrors, 2);
+    EXPECT_EQ(counts.nAusgelassen, 0);
+    EXPECT_NE(report.find(plat::text::Cp1252ToUtf8(c.cause)), std::string::npos) << report;
+    EXPECT_EQ(report.find("Ignoriere"), std::string::npos) << report;
   }
 }
 
@@ -229,12 +241,24 @@ TEST_F(AkmSupplementTest, IgnoresStatementsWithoutLines) {
   Put("C/AKM/0009999_Zivo.txt", File4711());
   Put("C/AKM/Zivo.txt", File4711());
   const std::string before = TableBytes("GIDATA");
-  const std::string report = Run({"0009999_Zivo.txt", "Zivo.txt", "fehlt.txt"});
+  ForgetLeftOut();
+  AKM_Abr_Import counts;
+  const std::string report = Run({"0009999_Zivo.txt", "Zivo.txt", "fehlt.txt"}, &counts);
   EXPECT_EQ(TableBytes("GIDATA"), before);
   EXPECT_NE(report.find("-> Ignoriere Import Nr. : 0009999\r\n"), std::string::npos);
   EXPECT_NE(report.find("-> Ignoriere Import Nr. : 0000000\r\n"), std::string::npos);
   EXPECT_NE(report.find("-> FEHLER Quelldatei nicht vorhanden: C:\\AKM\\fehlt.txt\r\n"),
             std::string::npos);
+  // The two ignored files are left out: counted, in the report, the closing
+  // box and the run's status.
+  EXPECT_EQ(counts.nAusgelassen, 2);
+  EXPECT_NE(report.find("Dateien ausgelassen (keine GIDATA-Sätze): 2\r\n"), std::string::npos);
+  const std::vector<std::string> closing = responder_.shown().back().lines;
+  EXPECT_NE(std::find(closing.begin(), closing.end(),
+                      std::string("Dateien ausgelassen (keine GIDATA-Sätze): 2")),
+            closing.end());
+  EXPECT_EQ(LeftOutSoFar().count, 2);
+  ForgetLeftOut();
 }
 
 TEST_F(AkmSupplementTest, FailedWriteStopsTheFileWithoutAHalfRecord) {

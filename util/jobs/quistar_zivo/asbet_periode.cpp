@@ -143,14 +143,13 @@ JobOutcome QW_ASBET2() {
     job.Protokoll("WRITE", kLinie60);
     job.Protokoll("CLOSE");
     // The closing line has no line end, which WRITE would add.
-    if (job.write_failed() || job.report_failed() ||
-        !plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ")
-             .ok()) {
-      if (!job.write_failed() && !job.report_failed()) {
-        MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", job.cZielDateiName,
-                           "Das Protokoll ist unvollständig!"},
-                 .picture = kPictureError});
-      }
+    plat::os::OsStatus appended;
+    if (!job.write_failed() && !job.report_failed()) {
+      appended =
+          plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ");
+    }
+    if (job.write_failed() || job.report_failed() || !appended.ok()) {
+      if (!appended.ok()) ReportFailedWrite(job.cZielDateiName, appended);
       Ampel("GRÜN");
       NoteJobOutcome(JobOutcome::kFailed);
       return JobOutcome::kFailed;

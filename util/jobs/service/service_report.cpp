@@ -112,10 +112,7 @@ void ServiceReport::Close() {
   if (status.ok()) return;
   // The lines written so far stay; the run must not look finished.
   failed_ = true;
-  MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", cZielDateiName,
-                     "Fehler: " + std::to_string(ShownErrorCode(status.code())),
-                     "Das Protokoll ist unvollständig!"},
-           .picture = kPictureError});
+  ReportFailedWrite(cZielDateiName, status);
 }
 
 UTEMP_DUMMY_2_CLASS::UTEMP_DUMMY_2_CLASS()

@@ -293,8 +293,8 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
   const fs::path root_real = root.empty() ? fs::path() : fs::canonical(root_host, ec);
   if (root.empty() || ec || !fs::is_directory(root_real, ec) || fs::is_empty(root_real, ec)) {
     Refuse({"Datenverzeichnis fehlt oder ist leer: '" + root + "'", "Es wurde nichts gelöscht."});
-    NoteJobOutcome(JobOutcome::kDeclined);
-    return JobOutcome::kDeclined;
+    NoteJobOutcome(JobOutcome::kFailed);
+    return JobOutcome::kFailed;
   }
 
   plat::table::TableContext& context = plat::table::CurrentTableContext();
@@ -304,8 +304,8 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
     WorkArea* area = context.Find(table);
     if (area == nullptr || area->mode() != plat::table::ShareMode::kExclusive) {
       Refuse({"Tabelle nicht exklusiv geöffnet: " + table, "Es wurde nichts gelöscht."});
-      NoteJobOutcome(JobOutcome::kDeclined);
-      return JobOutcome::kDeclined;
+      NoteJobOutcome(JobOutcome::kFailed);
+      return JobOutcome::kFailed;
     }
     plat::Result<uint32_t> n = area->RecordCount();
     records += n.ok() ? *n : 0;
@@ -315,24 +315,49 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
   WorkArea* rkund = context.Find("RKUND");
   if (stexte == nullptr || stexte->mode() != plat::table::ShareMode::kExclusive) {
     Refuse({"Tabelle nicht exklusiv geöffnet: STEXTE", "Es wurde nichts gelöscht."});
-    NoteJobOutcome(JobOutcome::kDeclined);
-    return JobOutcome::kDeclined;
+    NoteJobOutcome(JobOutcome::kFailed);
+    return JobOutcome::kFailed;
   }
 
+  // The log-ins the run writes: the service staff's code and name, and the
+  // passwords as the salted hashes the log-in reads (juv_secret_line), never
+  // in clear.
   plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
   std::optional<std::string> kz, name, passwort, test;
+  std::vector<std::string> wrong;  // what is missing or unusable, by name
+  std::vector<std::string> clear;  // passwords kept in clear
   if (secrets.ok()) {
-    kz = Reveal(*secrets, "BREL_Service_Kz");
-    name = Reveal(*secrets, "BREL_Service_Name");
-    passwort = Reveal(*secrets, "BREL_Service_Passwort");
-    test = Reveal(*secrets, "BREL_Test_Passwort");
+    kz = Reveal(*secrets, kBrelServiceKz);
+    name = Reveal(*secrets, kBrelServiceName);
+    passwort = Reveal(*secrets, kBrelServiceHash);
+    test = Reveal(*secrets, kBrelTestHash);
+    for (const char* entry : {kBrelServiceClear, kBrelTestClear}) {
+      if (Reveal(*secrets, entry)) {
+        clear.push_back(std::string(entry) + " im Klartext: nur als " + entry +
+                        "_HASH (juv_secret_line)");
+      }
+    }
   }
-  if (!kz || !name || !passwort || xb::AllTrim(*kz).empty() || xb::AllTrim(*passwort).empty()) {
-    Refuse({"Der Service-Zugang fehlt in der Geheimnisdatei:",
-            "BREL_Service_Kz, BREL_Service_Name, BREL_Service_Passwort",
-            "Es wurde nichts gelöscht."});
-    NoteJobOutcome(JobOutcome::kDeclined);
-    return JobOutcome::kDeclined;
+  if (!kz || xb::AllTrim(*kz).empty()) wrong.push_back(kBrelServiceKz);
+  if (!name) wrong.push_back(kBrelServiceName);
+  if (!passwort || xb::AllTrim(*passwort).empty()) {
+    wrong.push_back(kBrelServiceHash);
+  } else if (!IsStoredPasswordForm(*passwort)) {
+    wrong.push_back(std::string(kBrelServiceHash) + " ist kein Passwort-Hash");
+  }
+  if (test && !xb::AllTrim(*test).empty() && !IsStoredPasswordForm(*test)) {
+    wrong.push_back(std::string(kBrelTestHash) + " ist kein Passwort-Hash");
+  }
+  wrong.insert(wrong.end(), clear.begin(), clear.end());
+  if (!wrong.empty()) {
+    // Nobody declined: the installation lacks what the run needs.
+    std::vector<std::string> lines = {"Der Service-Zugang fehlt in der Geheimnisdatei:"};
+    if (!secrets.ok()) lines.push_back("Keine lesbare Geheimnisdatei (secrets.ini)");
+    lines.insert(lines.end(), wrong.begin(), wrong.end());
+    lines.push_back("Es wurde nichts gelöscht.");
+    Refuse(lines);
+    NoteJobOutcome(JobOutcome::kFailed);
+    return JobOutcome::kFailed;
   }
 
   std::vector<Folder> folders;
@@ -358,12 +383,11 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
   Ampel("ROT", "Bewegungsdaten löschen...");
   NoteJobOutcome(JobOutcome::kFailed);  // until the run reaches its end
 
-  // Scrambled before the first change: hashing takes a moment, and nothing
-  // of it can fail half-way.
+  // The stored forms go into BEZ2 as they are: the log-in checks them there.
   std::vector<StexteRow> pmt = {
-      {"PMT", xb::Left(xb::AllTrim(*kz), 3), *name, Passwort_Verschluesseln(*passwort)}};
+      {"PMT", xb::Left(xb::AllTrim(*kz), 3), *name, xb::AllTrim(*passwort)}};
   if (test && !xb::AllTrim(*test).empty()) {
-    pmt.push_back({"PMT", "TST", "Test", Passwort_Verschluesseln(*test)});
+    pmt.push_back({"PMT", "TST", "Test", xb::AllTrim(*test)});
   }
   const std::vector<StexteRow> verlag = {
       {"VL ", "DEM", "DEMO Verlag (Test)", "DEMO Verlag (Test)"},
@@ -409,7 +433,7 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
   std::vector<std::string> end = {
       "Ende der Verarbeitung.", "Tabellen gelöscht: " + std::to_string(BewdatZapTabellen().size()),
       "Verzeichnisse gelöscht: " + std::to_string(emptied)};
-  if (!test) end.push_back("Kein Test-Zugang (BREL_Test_Passwort fehlt).");
+  if (!test) end.push_back("Kein Test-Zugang (" + std::string(kBrelTestHash) + " fehlt).");
   end.insert(end.end(), skipped.begin(), skipped.end());
   if (!left.empty()) {
     // Whoever answered "Nein" learns which files are still there; the log

@@ -13,8 +13,10 @@
 // (not empty, an existing folder), each folder row (a row whose real path
 // lies outside the data root is skipped and named in the end message), the
 // service log-in in the secrets file (BREL_Service_Kz, BREL_Service_Name,
-// BREL_Service_Passwort; BREL_Test_Passwort optional) and every table open
-// exclusively. A refusal changes nothing.
+// BREL_Service_Passwort_HASH; BREL_Test_Passwort_HASH optional: the
+// passwords as the stored forms of the log-in, made by juv_secret_line, never
+// in clear) and every table open exclusively. A refusal changes nothing and
+// fails the run; only the start prompt declines it.
 //
 // During the run the new STEXTE rows are written before the old employee
 // rows go, so a failure in the middle never leaves the database without a
@@ -31,6 +33,15 @@
 #include "util/batch/job_outcome.h"
 
 namespace juv {
+
+// The service log-in in the secrets file.
+inline constexpr char kBrelServiceKz[] = "BREL_Service_Kz";
+inline constexpr char kBrelServiceName[] = "BREL_Service_Name";
+inline constexpr char kBrelServiceHash[] = "BREL_Service_Passwort_HASH";
+inline constexpr char kBrelTestHash[] = "BREL_Test_Passwort_HASH";
+// Entries of clear passwords, refused.
+inline constexpr char kBrelServiceClear[] = "BREL_Service_Passwort";
+inline constexpr char kBrelTestClear[] = "BREL_Test_Passwort";
 
 // The tables the run empties, in order (121).
 const std::vector<std::string>& BewdatZapTabellen();

@@ -14,6 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The secrets file's lines of the service log-in, the passwords as the
+// stored forms juv_secret_line writes (fewer rounds: the tests are many).
+std::string HashLine(const char* name, const char* password) {
+  return std::string(name) + "=" + Passwort_Verschluesseln(password, 1000);
+}
+std::vector<std::string> ServiceLogin(bool with_test = false) {
+  std::vector<std::string> lines = {"BREL_Service_Kz=SVC", "BREL_Service_Name=Service Brelvan",
+                                    HashLine("BREL_Service_Passwort_HASH", "dienst42")};
+  if (with_test) lines.push_back(HashLine("BREL_Test_Passwort_HASH", "probe7"));
+  return lines;
+}
+
 class BewdatLoeschenTest : public StandardJobsTest {
  protected:
   void SetUp() override {
@@ -25,8 +37,7 @@ class BewdatLoeschenTest : public StandardJobsTest {
         MakeTable(table, 2);
       }
     }
-    Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service Brelvan",
-             "BREL_Service_Passwort=dienst42", "BREL_Test_Passwort=probe7"});
+    Secrets(ServiceLogin(/*with_test=*/true));
     OpenAll();
     Add("STEXTE", {{"ART", "PMT"}, {"KZ", "000"}, {"BEZ", "Mitarbeiter"}});
     Add("STEXTE", {{"ART", "PMT"}, {"KZ", "MEI"}, {"BEZ", "Hans Meier"}});
@@ -178,30 +189,49 @@ TEST_F(BewdatLoeschenTest, AnythingButTheServiceKeyChangesNothing) {
   }
 }
 
+// What the run lacks before its prompt is a failure that says what is
+// missing, not a declined start: nobody declined.
 TEST_F(BewdatLoeschenTest, RefusesBeforeThePrompt) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
-    const char* first_line;
+    std::vector<std::string> lines;
   };
+  const std::string head = "Der Service-Zugang fehlt in der Geheimnisdatei:";
+  const std::string none = "Es wurde nichts gelöscht.";
   const Case cases[] = {
       {"no data root", [] { PublicVars().Tonvera = ""; },
-       "Datenverzeichnis fehlt oder ist leer: ''"},
+       {"Datenverzeichnis fehlt oder ist leer: ''", none}},
       {"missing data root", [] { PublicVars().Tonvera = "G:"; },
-       "Datenverzeichnis fehlt oder ist leer: 'G:'"},
+       {"Datenverzeichnis fehlt oder ist leer: 'G:'", none}},
       {"no service password",
-       [this] {
-         Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service"});
-       },
-       "Der Service-Zugang fehlt in der Geheimnisdatei:"},
+       [this] { Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service"}); },
+       {head, "BREL_Service_Passwort_HASH", none}},
+      {"nothing of the log-in", [this] { Secrets({"cCryptKey=abc"}); },
+       {head, "BREL_Service_Kz", "BREL_Service_Name", "BREL_Service_Passwort_HASH", none}},
       {"no secrets file", [this] { fs::remove(root_ / "config" / "tonvera" / "secrets.ini"); },
-       "Der Service-Zugang fehlt in der Geheimnisdatei:"},
+       {head, "Keine lesbare Geheimnisdatei (secrets.ini)", "BREL_Service_Kz", "BREL_Service_Name",
+        "BREL_Service_Passwort_HASH", none}},
+      {"password in clear",
+       [this] {
+         std::vector<std::string> lines = ServiceLogin();
+         lines.push_back("BREL_Test_Passwort=probe7");
+         Secrets(lines);
+       },
+       {head, "BREL_Test_Passwort im Klartext: nur als BREL_Test_Passwort_HASH (juv_secret_line)",
+        none}},
+      {"clear text under the hash's name",
+       [this] {
+         Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service",
+                  "BREL_Service_Passwort_HASH=dienst42"});
+       },
+       {head, "BREL_Service_Passwort_HASH ist kein Passwort-Hash", none}},
       {"table not exclusive",
        [this] {
          CloseAlias("VSTATM");
          ASSERT_TRUE(Use("VSTATM", "SHARED"));
        },
-       "Tabelle nicht exklusiv geöffnet: VSTATM"},
+       {"Tabelle nicht exklusiv geöffnet: VSTATM", none}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,20 +239,18 @@ TEST_F(BewdatLoeschenTest, RefusesBeforeThePrompt) {
     c.arrange();
     responder_.AnswerKey(13);
     EXPECT_EQ(Delete(), -1);
-    EXPECT_EQ(LastJobOutcome(), JobOutcome::kDeclined);
-    EXPECT_EQ(LastMeldung().front(), c.first_line);
+    EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+    EXPECT_EQ(LastMeldung(), c.lines);
     EXPECT_EQ(Area("SMAT01").RecordCount().value_or(0), 2u);
     EXPECT_EQ(Rows("STEXTE", {"KZ"}).size(), 4u);
     // Back to a good start for the next case.
     PublicVars().Tonvera = "F:";
-    Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service Brelvan",
-             "BREL_Service_Passwort=dienst42"});
+    Secrets(ServiceLogin());
   }
 }
 
 TEST_F(BewdatLoeschenTest, WithoutTestPasswordNoTestLogin) {
-  Secrets({"BREL_Service_Kz=SVC", "BREL_Service_Name=Service Brelvan",
-           "BREL_Service_Passwort=dienst42"});
+  Secrets(ServiceLogin());
   Service();
   responder_.AnswerKey(13);
   EXPECT_EQ(Delete(), -1);

@@ -80,7 +80,7 @@ class WerkeExport : public BatchJob {
 }  // namespace
 
 Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog::Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog(
-    gui::Object* parent, gui::Point position, gui::Size size)
+    gui::Object* parent, std::optional<gui::Point> position, gui::Size size)
     : JUVGetDialog(parent, nullptr, position, size, {}, true) {
   SetWin_Y_Size_Auto = true;
 }
@@ -167,7 +167,8 @@ Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog* MakeWerkeOhneGemaForm() {
   const gui::Size size{static_cast<int>(pv.SizeFaktor * 480), static_cast<int>(pv.SizeFaktor * 95)};
   JUVDialog* main = MainWindowObject();
   auto* form = new Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog(
-      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, {0, 0}, size);
+      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, std::nullopt,
+      size);
   form->SetIcon(main != nullptr ? main->icon() : 1);
   form->SetTitle(std::string(" VEO Export Werke ohne GEMA-DBW/CWR-Daten"));
   form->Create({.size_block = true});

@@ -12,6 +12,7 @@
 //
 // Thread safety: UI thread only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ inline constexpr char kWerkeOhneGemaRow[] = "VEO_Check_Werke_Ohne_GEMA_Anmeldung
 
 class Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog : public JUVGetDialog {
  public:
-  Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog(plat::gui::Object* parent, plat::gui::Point position,
+  // No `position`: centred in the main window's area.
+  Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog(plat::gui::Object* parent,
+                                              std::optional<plat::gui::Point> position,
                                               plat::gui::Size size);
 
   void Def_Eingabe();

@@ -1,0 +1,201 @@
+#include "platform/table/field_class.h"
+
+#include <cstring>
+
+namespace plat::table {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t from = 0;
+  while (from < s.size() && s[from] == ' ') ++from;
+  size_t to = s.size();
+  while (to > from && s[to - 1] == ' ') --to;
+  return s.substr(from, to - from);
+}
+
+}  // namespace
+
+const char* FieldClassName(FieldClass c) {
+  switch (c) {
+    case FieldClass::kValue:
+      return "Wert";
+    case FieldClass::kBlank:
+      return "leer";
+    case FieldClass::kExtraDecimals:
+      return "mehr Nachkommastellen als das Feld";
+    case FieldClass::kNotANumber:
+      return "keine Zahl";
+    case FieldClass::kNotADate:
+      return "kein Datum";
+    case FieldClass::kNotALogical:
+      return "kein logischer Wert";
+    case FieldClass::kMemoOutOfFile:
+      return "Memo außerhalb der Memodatei";
+  }
+  return "";
+}
+
+NumberBytes ClassifyNumber(std::string_view stored, int decimals) {
+  NumberBytes out;
+  const std::string_view s = TrimBlanks(stored);
+  if (s.empty()) {
+    out.cls = FieldClass::kBlank;
+    out.text = "0";
+    return out;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (s[0] == '-' || s[0] == '+') {
+    negative = s[0] == '-';
+    ++i;
+  }
+  const size_t whole_from = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  std::string_view whole = s.substr(whole_from, i - whole_from);
+  std::string_view fraction;
+  if (i < s.size() && s[i] == '.') {
+    const size_t fraction_from = ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    fraction = s.substr(fraction_from, i - fraction_from);
+  }
+  if (i != s.size() || (whole.empty() && fraction.empty())) return out;  // kNotANumber
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  // Trailing zeros carry no value: "5.0" in a field without decimals is 5.
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  out.cls = static_cast<int>(fraction.size()) > decimals ? FieldClass::kExtraDecimals
+                                                          : FieldClass::kValue;
+  if (negative && !(whole.empty() && fraction.empty())) out.text = "-";
+  out.text += whole.empty() ? std::string_view("0") : whole;
+  if (!fraction.empty()) {
+    out.text += '.';
+    out.text += fraction;
+  }
+  out.whole_digits = static_cast<int>(whole.size());
+  out.decimals = static_cast<int>(fraction.size());
+  return out;
+}
+
+std::string RoundDecimalText(std::string_view text, int decimals) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const size_t point = text.find('.');
+  std::string whole(text.substr(0, point));
+  std::string fraction = point == std::string_view::npos ? "" : std::string(text.substr(point + 1));
+  const size_t keep = static_cast<size_t>(decimals < 0 ? 0 : decimals);
+  bool up = fraction.size() > keep && fraction[keep] >= '5';
+  fraction.resize(keep, '0');
+  // Carry the rounding up through the kept digits into the whole part.
+  std::string digits = whole + fraction;
+  for (size_t k = digits.size(); up && k > 0; --k) {
+    if (digits[k - 1] == '9') {
+      digits[k - 1] = '0';
+    } else {
+      ++digits[k - 1];
+      up = false;
+    }
+  }
+  if (up) digits.insert(digits.begin(), '1');
+  whole = digits.substr(0, digits.size() - keep);
+  fraction = digits.substr(digits.size() - keep);
+  size_t lead = 0;
+  while (lead + 1 < whole.size() && whole[lead] == '0') ++lead;
+  whole.erase(0, lead);
+  if (whole.empty()) whole = "0";
+  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+  std::string out = negative && !zero ? "-" : "";
+  out += whole;
+  if (keep > 0) out += "." + fraction;
+  return out;
+}
+
+DateBytes ClassifyDate(std::string_view stored) {
+  DateBytes out;
+  if (TrimBlanks(stored).empty()) {
+    out.cls = FieldClass::kBlank;
+    return out;
+  }
+  if (stored.size() != 8) return out;
+  for (const char c : stored) {
+    if (!IsDigit(c)) return out;
+  }
+  auto number = [stored](size_t from, size_t n) {
+    int v = 0;
+    for (size_t i = from; i < from + n; ++i) v = v * 10 + (stored[i] - '0');
+    return v;
+  };
+  const int year = number(0, 4);
+  const int month = number(4, 2);
+  const int day = number(6, 2);
+  if (year < 1 || month < 1 || month > 12 || day < 1) return out;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return out;
+  out.cls = FieldClass::kValue;
+  out.year = year;
+  out.month = month;
+  out.day = day;
+  return out;
+}
+
+LogicalBytes ClassifyLogical(std::string_view stored) {
+  LogicalBytes out;
+  if (stored.empty()) {
+    out.cls = FieldClass::kBlank;
+    return out;
+  }
+  switch (stored[0]) {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+      out.cls = FieldClass::kValue;
+      out.value = true;
+      break;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+      out.cls = FieldClass::kValue;
+      break;
+    case ' ':
+    case '?':
+      out.cls = FieldClass::kBlank;
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+MemoPointer ClassifyMemoPointer(const FieldDescriptor& field, std::string_view stored) {
+  MemoPointer out;
+  if (field.length == 4 && stored.size() == 4) {
+    uint32_t block = 0;
+    for (int k = 3; k >= 0; --k) block = block * 256 + static_cast<unsigned char>(stored[k]);
+    out.block = block;
+    return out;
+  }
+  const std::string_view digits = TrimBlanks(stored);
+  uint64_t block = 0;
+  for (const char c : digits) {
+    if (!IsDigit(c) || block > UINT32_MAX) {
+      out.cls = FieldClass::kMemoOutOfFile;
+      return out;
+    }
+    block = block * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (block > UINT32_MAX) {
+    out.cls = FieldClass::kMemoOutOfFile;
+    return out;
+  }
+  out.block = static_cast<uint32_t>(block);
+  return out;
+}
+
+FieldClass ClassifyMemoRead(const Status& read) {
+  return read.ok() ? FieldClass::kValue : FieldClass::kMemoOutOfFile;
+}
+
+}  // namespace plat::table

@@ -237,6 +237,24 @@ void CloseAlias(std::string_view alias) {
 
 namespace {
 
+// An order repaired at the open leaves out a record whose key cannot be
+// made, instead of refusing the table: the error log says which.
+void LogRecordsLeftOutOfOrders(const std::string& table, std::string_view alias,
+                               std::string_view window) {
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
+  if (area == nullptr) return;
+  const std::vector<std::string> left_out = area->LeftOut();
+  if (left_out.empty()) return;
+  std::vector<std::string> lines = {"Index beim Öffnen neu aufgebaut, Sätze ohne Schlüssel "
+                                    "nicht im Index: " + table,
+                                    "Alias: " + std::string(alias)};
+  for (const std::string& line : left_out) {
+    lines.push_back(plat::text::Utf8ToCp1252(line, plat::text::BadUtf8::kKeepByte));
+  }
+  if (!window.empty()) lines.push_back("Fenster: " + std::string(window));
+  JUV_SYSLOG(lines, kErrorLogFile);
+}
+
 // JUV_USE for the tables of `window` (empty: no window), named in each
 // error-log entry so that a failed window open says whose tables they were.
 bool UseTable(std::string_view table, std::string_view alias,
@@ -313,6 +331,7 @@ bool UseTable(std::string_view table, std::string_view alias,
   const bool opened = used.ok();
   // Other workstations learn through the session registry who has it open.
   if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
+  if (opened) LogRecordsLeftOutOfOrders(name, alias, window);
   if (!opened) {
     const std::vector<std::string> cause = EngineAvailable(choice.engine)
                                                ? OpenFailureCause(used, ShownPath(path))

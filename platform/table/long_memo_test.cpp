@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/test_child_process.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -184,22 +185,6 @@ class LongMemoTest : public ::testing::TestWithParam<std::tuple<TableEngine, Lon
 
   TestTempDir dir_;
 };
-
-// Runs `child` in a new process: another workstation. Answers its exit code.
-int RunChild(const std::function<int()>& child) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = child();
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 TEST_P(LongMemoTest, AppendChangeRebuildAndReopenWork) {
   const LongMemoCase& c = Case();

@@ -717,22 +717,9 @@ void AppendFolded(std::string& out, std::string_view text) {
 // the end.
 [[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
   constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  s = TrimEndView(s);
   const char* b = s.data();
   const char* e = b + s.size();
-  for (;;) {
-    if (e - b < 8) {
-      while (e > b && e[-1] == ' ') --e;
-      break;
-    }
-    uint64_t w;
-    std::memcpy(&w, e - 8, 8);
-    // Little-endian: the byte before e is the word's highest.
-    if (const uint64_t x = w ^ kBlanks; x != 0) {
-      e -= __builtin_clzll(x) / 8;
-      break;
-    }
-    e -= 8;
-  }
   for (;;) {
     if (e - b < 8) {
       while (b < e && *b == ' ') ++b;
@@ -740,6 +727,7 @@ void AppendFolded(std::string& out, std::string_view text) {
     }
     uint64_t w;
     std::memcpy(&w, b, 8);
+    // Little-endian: the byte at b is the word's lowest.
     if (const uint64_t x = w ^ kBlanks; x != 0) {
       b += __builtin_ctzll(x) / 8;
       break;

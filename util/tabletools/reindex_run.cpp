@@ -13,6 +13,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
+#include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/ddf_reader.h"
 #include "util/tabletools/run_end.h"
@@ -315,8 +316,21 @@ bool RebuildOpenTable(ReindexState& state) {
   // An exclusive rebuild writes each index file beside the old one and
   // renames it over, so a kill leaves the old file or the new one.
   plat::Status s = area->Reindex();
+  // A record whose key cannot be made stays out of its order; the rest is
+  // built, and the run names the record and counts it as left out.
+  const std::vector<std::string> left_out = area->LeftOut();
   if (s.ok()) s = area->Commit();
   CloseAlias(state.cDateiAlias);
+  if (!left_out.empty()) {
+    std::vector<std::string> lines = {"Sätze ohne bildbaren Schlüssel sind nicht im Index:",
+                                      "Datei: " + state.cAktuell_Datei};
+    for (const std::string& line : left_out) {
+      lines.push_back(plat::text::Utf8ToCp1252(line, plat::text::BadUtf8::kKeepByte));
+    }
+    MELDUNG({.lines = lines, .picture = kPictureWarning});
+    NoteLeftOut("Sätze nicht im Index: " + state.cAktuell_Datei,
+                static_cast<long>(left_out.size()));
+  }
   if (!s.ok()) {
     MELDUNG({.lines = {"Fehler beim Reindizieren der Datei: " + state.cAktuell_Datei,
                        FailureReason(s)},

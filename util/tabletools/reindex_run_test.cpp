@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/left_out.h"
 #include "framework/util/sound.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
@@ -268,6 +269,29 @@ TEST_F(AllReindexTest, RepairsStaleAndInterruptedIndexes) {
   EXPECT_EQ(responder_.MessageLines().back(), "Es wurden 2 Dateien reindiziert.");
   ExpectAllFound("AAA", 80, {"AAAK1.NTX", "AAAK2.NTX"});
   ExpectAllFound("BBB", 60, {"BBBK1.NTX", "BBBK2.NTX"});
+}
+
+// One record whose key cannot be made (its text would grow past what a key
+// expression may make) does not stop the rebuild: the other records are
+// built, the box and the run's left-out count name it.
+TEST_F(AllReindexTest, ARecordWithoutAKeyIsLeftOutAndNamed) {
+  MakeRegistered("CCC", 3, 0);
+  MakeNtx(Path("CCC.DBF"), Path("CCCK1.NTX"), "PADR(NAME,IIF(NR=\"0070\",70000,20))");
+  registry_.back().key_count = 1;
+  SetTableRegistry(registry_);
+  AppendBehindIndexes("CCC", 70, 70);
+  ForgetLeftOut();
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Sätze ohne bildbaren Schlüssel sind nicht im Index:"),
+            lines.end());
+  const LeftOutNote note = LeftOutSoFar();
+  EXPECT_EQ(note.count, 1);
+  ASSERT_FALSE(note.reasons.empty());
+  EXPECT_EQ(note.reasons.front(), "Sätze nicht im Index: CCC");
 }
 
 TEST_F(AllReindexTest, LeavesATableHeldElsewhereAlone) {

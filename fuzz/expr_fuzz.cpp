@@ -1,10 +1,11 @@
 // A key or FOR expression from hostile bytes, as an index file of another
 // program may hold one: compiled against a fixed table and evaluated on a
 // blank and on a filled record under the settings the flags choose. No
-// expression may end the program, ask for memory beyond reason or give a
-// text longer than the longest an expression may make.
+// expression may end the program, ask for memory beyond reason or make a
+// text longer than its inputs beyond the longest an expression may make.
 // Input: flags byte, then the expression text.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -62,8 +63,13 @@ std::optional<ExprField> Resolve(std::string_view alias, std::string_view name) 
   return std::nullopt;
 }
 
-void Check(const Result<Value>& v) {
-  if (v.ok() && v->IsChar() && v->AsString().size() > kMaxExprText) std::abort();
+// A text may be as long as the longest the expression was given (a literal
+// of the expression itself; the fields here are short), and no longer than
+// the longest text made where it grows.
+void Check(const Result<Value>& v, size_t longest_input) {
+  if (v.ok() && v->IsChar() && v->AsString().size() > std::max(kMaxExprText, longest_input)) {
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -80,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!e.ok()) return 0;
   (void)e->AsFieldText();
   (void)e->AsField();
-  Check(e->Evaluate(FuzzRecord(false, false)));
-  Check(e->Evaluate(FuzzRecord(true, (flags & 8) != 0)));
+  Check(e->Evaluate(FuzzRecord(false, false)), in.Rest().size());
+  Check(e->Evaluate(FuzzRecord(true, (flags & 8) != 0)), in.Rest().size());
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "framework/access/table_open.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "framework/access/engines.h"
@@ -59,6 +61,7 @@ std::string KindText(plat::Status::Kind kind) {
     case plat::Status::Kind::kExists:
       return "Alias bereits verwendet";
     case plat::Status::Kind::kCorruption:
+    case plat::Status::Kind::kInvalidArgument:
       return "Datei ist beschädigt";
     case plat::Status::Kind::kNotSupported:
       return "Format unbekannt";
@@ -67,25 +70,81 @@ std::string KindText(plat::Status::Kind kind) {
   }
 }
 
+// The system's causes that say more than the kind of fault, as the platform
+// appends them (the text of errno, at the end of its message). Those the
+// kind says already (no such file, no permission, locked) are not repeated.
+struct ErrnoText {
+  int error;
+  const char* text;
+};
+constexpr ErrnoText kErrnoTexts[] = {
+    {ENOTDIR, "ein Teil des Pfades ist kein Ordner"},
+    {EISDIR, "ist ein Ordner"},
+    {EPERM, "Vorgang nicht erlaubt"},
+    {EROFS, "Dateisystem nur lesbar"},
+    {ENOSPC, "kein Platz mehr auf dem Datenträger"},
+    {EDQUOT, "Speicherkontingent erschöpft"},
+    {EFBIG, "Datei zu groß"},
+    {EIO, "Ein-/Ausgabefehler des Datenträgers"},
+    {EMFILE, "zu viele offene Dateien"},
+    {ENFILE, "zu viele offene Dateien im System"},
+    {ENAMETOOLONG, "Dateiname zu lang"},
+    {ELOOP, "zu viele symbolische Verknüpfungen"},
+    {ENOMEM, "nicht genug Arbeitsspeicher"},
+    {EBUSY, "Datei oder Gerät belegt"},
+    {ETXTBSY, "Datei wird ausgeführt"},
+    {ESTALE, "Netzlaufwerk nicht mehr erreichbar"},
+    {ENXIO, "Gerät nicht erreichbar"},
+    {ENODEV, "Gerät nicht erreichbar"},
+    {EINVAL, "ungültiger Zugriff"},
+};
+
+const char* ErrnoTextOf(std::string_view message) {
+  for (const ErrnoText& e : kErrnoTexts) {
+    const std::string_view system = std::strerror(e.error);
+    if (message.size() > system.size() && message.ends_with(system) &&
+        message.substr(message.size() - system.size() - 2, 2) == ": ") {
+      return e.text;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+std::string FailureReason(const plat::Status& status) {
+  std::string reason = KindText(status.kind());
+  if (const char* cause = ErrnoTextOf(status.message())) reason += std::string(" (") + cause + ")";
+  return reason;
+}
+
 std::vector<std::string> OpenFailureCause(const plat::Status& status, std::string_view table_file) {
-  // The table layer names the file first ("/srv/.../RBETK1.NTX: bad page"),
-  // which may be an index or memo file rather than the table.
-  // Host paths in it are UTF-8; texts of our own are 1252 already.
-  std::string message = plat::text::Utf8ToCp1252(status.message(), plat::text::BadUtf8::kKeepByte);
+  // The table layer names the file first ("/srv/.../RBETK1.NTX: bad page",
+  // "open F:\...\RBET.DBT: ..."), which may be an index or memo file rather
+  // than the table. Host paths in it are UTF-8; the rest of its words are the
+  // platform's own, for the developer: the user gets the German reason.
+  const std::string message =
+      plat::text::Utf8ToCp1252(status.message(), plat::text::BadUtf8::kKeepByte);
   std::string file(table_file);
   const size_t colon = message.find(": ");
-  if (!message.empty() && message[0] == '/' && colon != std::string::npos) {
-    file = message.substr(0, colon);
-    message = message.substr(colon + 2);
+  if (colon != std::string::npos) {
+    std::string named = message.substr(0, colon);
+    // "open <path>" and the like: a verb before the path.
+    const size_t blank = named.find(' ');
+    if (!plat::os::IsFullPath(named) && blank != std::string::npos) named.erase(0, blank + 1);
+    if (plat::os::IsFullPath(named)) file = ShownPath(named);
   }
-  std::string reason = KindText(status.kind());
-  if (!message.empty()) reason += " (" + message + ")";
-  return {"Datei: " + file, "Grund: " + reason};
+  return {"Datei: " + file, "Grund: " + FailureReason(status)};
 }
 
 namespace {
+
+// The cause lines of an open that found its database engine not loaded.
+std::vector<std::string> EngineMissing(std::string_view engine, std::string_view file) {
+  return {
+      "Datei: " + std::string(file),
+      "Grund: Format unbekannt (Datenbank-Engine nicht verfügbar: " + std::string(engine) + ")"};
+}
 
 // The lines JUV_USE has logged already.
 void ShowOpenFailure(const std::string& table, std::string_view alias,
@@ -176,9 +235,31 @@ void CloseAlias(std::string_view alias) {
   JUV_SYSLOG(lines, kErrorLogFile);
 }
 
-bool JUV_USE(std::string_view table, std::string_view alias,
-             const std::vector<std::string>& index_names, std::string_view mode,
-             std::string_view folder, bool show_messages) {
+namespace {
+
+// An order repaired at the open leaves out a record whose key cannot be
+// made, instead of refusing the table: the error log says which.
+void LogRecordsLeftOutOfOrders(const std::string& table, std::string_view alias,
+                               std::string_view window) {
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
+  if (area == nullptr) return;
+  const std::vector<std::string> left_out = area->LeftOut();
+  if (left_out.empty()) return;
+  std::vector<std::string> lines = {"Index beim Öffnen neu aufgebaut, Sätze ohne Schlüssel "
+                                    "nicht im Index: " + table,
+                                    "Alias: " + std::string(alias)};
+  for (const std::string& line : left_out) {
+    lines.push_back(plat::text::Utf8ToCp1252(line, plat::text::BadUtf8::kKeepByte));
+  }
+  if (!window.empty()) lines.push_back("Fenster: " + std::string(window));
+  JUV_SYSLOG(lines, kErrorLogFile);
+}
+
+// JUV_USE for the tables of `window` (empty: no window), named in each
+// error-log entry so that a failed window open says whose tables they were.
+bool UseTable(std::string_view table, std::string_view alias,
+              const std::vector<std::string>& index_names, std::string_view mode,
+              std::string_view folder, bool show_messages, std::string_view window) {
   CallGuard call("JUV_USE", __LINE__);
   const MainWindowConfig& config = oMainWindow();
   if (config.cADS_TableType != "CDX" && config.cADS_TableType != "NTX") {
@@ -203,7 +284,9 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   if (!plat::os::FileExists(path)) {
     const std::vector<std::string> lines = {"Fehler beim Öffnen der Datei:", shown_path,
                                             "Datei nicht vorhanden!"};
-    JUV_SYSLOG(lines, kErrorLogFile);
+    std::vector<std::string> logged = lines;
+    if (!window.empty()) logged.push_back("Fenster: " + std::string(window));
+    JUV_SYSLOG(logged, kErrorLogFile);
     if (show_messages) MELDUNG({.lines = lines, .picture = kPictureError, .logged = true});
     SetMeldeZeile("");
     return false;
@@ -248,11 +331,15 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   const bool opened = used.ok();
   // Other workstations learn through the session registry who has it open.
   if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
+  if (opened) LogRecordsLeftOutOfOrders(name, alias, window);
   if (!opened) {
-    const std::vector<std::string> cause = OpenFailureCause(used, ShownPath(path));
+    const std::vector<std::string> cause = EngineAvailable(choice.engine)
+                                               ? OpenFailureCause(used, ShownPath(path))
+                                               : EngineMissing(choice.engine, ShownPath(path));
     std::vector<std::string> logged = {"Fehler beim Öffnen der Tabelle: " + name,
                                        "Alias: " + std::string(alias)};
     logged.insert(logged.end(), cause.begin(), cause.end());
+    if (!window.empty()) logged.push_back("Fenster: " + std::string(window));
     JUV_SYSLOG(logged, kErrorLogFile);
     if (show_messages) {
       if (*share == ShareMode::kExclusive && HasMainDictionary() &&
@@ -265,6 +352,14 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   }
   SetMeldeZeile("");
   return opened;
+}
+
+}  // namespace
+
+bool JUV_USE(std::string_view table, std::string_view alias,
+             const std::vector<std::string>& index_names, std::string_view mode,
+             std::string_view folder, bool show_messages) {
+  return UseTable(table, alias, index_names, mode, folder, show_messages, "");
 }
 
 bool JUV_DBF_USE(std::string_view table, std::string_view alias, std::string_view mode,
@@ -310,7 +405,9 @@ bool JUV_CDX_USE(std::string_view table, std::string_view alias, std::string_vie
   if (!opened) {
     std::vector<std::string> lines = {"Fehler beim Öffnen der FoxPro-Tabelle: ", file,
                                       "Alias: " + std::string(alias)};
-    const std::vector<std::string> cause = OpenFailureCause(used, ShownPath(file));
+    const std::vector<std::string> cause = EngineAvailable("FOXCDX")
+                                               ? OpenFailureCause(used, ShownPath(file))
+                                               : EngineMissing("FOXCDX", ShownPath(file));
     lines.insert(lines.end(), cause.begin(), cause.end());
     JUV_SYSLOG(lines, kErrorLogFile);
     MELDUNG({.lines = lines, .picture = kPictureError});
@@ -382,7 +479,7 @@ bool OEFFNEN(std::string_view window) {
         }
       }
     }
-    if (!JUV_USE(parts->table, parts->alias, index_names, entry.mode, folder)) {
+    if (!UseTable(parts->table, parts->alias, index_names, entry.mode, folder, true, window)) {
       CloseAliases(opened);
       return false;
     }

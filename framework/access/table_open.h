@@ -27,6 +27,12 @@
 
 namespace juv {
 
+// What a platform failure means, in the users' words: the kind of fault
+// ("nicht vorhanden", "Datei ist beschädigt", "Lese-/Schreibfehler"), with
+// the system's cause in brackets where it says more. The platform's own
+// (English) words are for the developer and never part of it.
+std::string FailureReason(const plat::Status& status);
+
 // The two lines that say why the table layer refused an open: "Datei: " and
 // the file it names (an index or memo file, or else `table_file`), "Grund: "
 // and the reason. They follow the failure message and go to the error log.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "framework/access/table_access_fixture.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/table/table_file.h"
+#include "platform/xbase/text_functions.h"
 
 namespace juv {
 namespace {
@@ -174,9 +177,9 @@ TEST_F(TableOpenTest, RefusedOpenNamesTheFileAndTheReason) {
   EXPECT_EQ(lines[0], "Fehler beim Öffnen der Tabelle: RBET");
   EXPECT_EQ(lines[1], "Alias: RBET_S");
   EXPECT_EQ(lines[2], "Datei: " + plat::os::ShownPath(damaged));
-  // The table layer's own words follow the kind of fault.
-  EXPECT_EQ(lines[3].rfind("Grund: ", 0), 0u) << lines[3];
-  EXPECT_NE(lines[3].find(" ("), std::string::npos) << lines[3];
+  // In the users' words (its key cannot be read); the table layer's own
+  // (English) ones stay out.
+  EXPECT_EQ(lines[3], "Grund: Format unbekannt");
   EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
 
   EXPECT_FALSE(JUV_USE("RBET", "RBET_T", {"RBETK1", "RBETK2"}, "SHARED", kRbetFolder, false));
@@ -199,14 +202,29 @@ TEST(OpenFailureCauseTest, NamesTheFileAndTheReason) {
   };
   const Case cases[] = {
       {plat::Status::AccessDenied("/srv/tonvera/ALLGEM/DATEN/STEXTE.DBF: Permission denied"),
-       {"Datei: /srv/tonvera/ALLGEM/DATEN/STEXTE.DBF",
-        "Grund: keine Zugriffsrechte (Permission denied)"}},
+       {"Datei: /srv/tonvera/ALLGEM/DATEN/STEXTE.DBF", "Grund: keine Zugriffsrechte"}},
       {plat::Status::Corruption("/srv/tonvera/ALLGEM/DATEN/STEXTEK1.NTX: bad header"),
-       {"Datei: /srv/tonvera/ALLGEM/DATEN/STEXTEK1.NTX",
-        "Grund: Datei ist beschädigt (bad header)"}},
+       {"Datei: /srv/tonvera/ALLGEM/DATEN/STEXTEK1.NTX", "Grund: Datei ist beschädigt"}},
+      {plat::Status::Corruption("/srv/t/STEXTEK1.NTX: too short for an NTX index"),
+       {"Datei: /srv/t/STEXTEK1.NTX", "Grund: Datei ist beschädigt"}},
+      {plat::Status::InvalidArgument("/srv/t/STEXTE.DBT: memo block 9 past the end"),
+       {"Datei: /srv/t/STEXTE.DBT", "Grund: Datei ist beschädigt"}},
       {plat::Status::Exists("alias STEXTE_S in use"),
-       {"Datei: /d/STEXTE.DBF", "Grund: Alias bereits verwendet (alias STEXTE_S in use)"}},
+       {"Datei: /d/STEXTE.DBF", "Grund: Alias bereits verwendet"}},
       {plat::Status::NotFound(""), {"Datei: /d/STEXTE.DBF", "Grund: nicht vorhanden"}},
+      // The platform's errno texts: the kind says it, or a German cause does.
+      {plat::Status::FromErrno(ENOENT, "/srv/t/STEXTE.DBT"),
+       {"Datei: /srv/t/STEXTE.DBT", "Grund: nicht vorhanden"}},
+      {plat::Status::FromErrno(ENOENT, "open /srv/t/STEXTE.DBT"),
+       {"Datei: /srv/t/STEXTE.DBT", "Grund: nicht vorhanden"}},
+      {plat::Status::FromErrno(ENOSPC, "write /srv/t/STEXTE.DBF"),
+       {"Datei: /srv/t/STEXTE.DBF",
+        "Grund: Lese-/Schreibfehler (kein Platz mehr auf dem Datenträger)"}},
+      {plat::Status::FromErrno(EIO, "/srv/t/STEXTE.DBF"),
+       {"Datei: /srv/t/STEXTE.DBF",
+        "Grund: Lese-/Schreibfehler (Ein-/Ausgabefehler des Datenträgers)"}},
+      {plat::Status::FromErrno(EROFS, "/srv/t/STEXTE.DBF"),
+       {"Datei: /srv/t/STEXTE.DBF", "Grund: keine Zugriffsrechte (Dateisystem nur lesbar)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status.message());
@@ -339,6 +357,63 @@ TEST_F(TableOpenTest, FailingEntryClosesWhatThisCallOpened) {
     EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
     EXPECT_EQ(Tables().Find("STEXTE"), nullptr);
     EXPECT_NE(Tables().Find("FREMD"), nullptr);  // another caller's table stays open
+  }
+}
+
+// A table of a window whose index file is cut short or whose memo file is
+// gone: the box says why in German, and the error log names the window as
+// it does for a missing table.
+TEST_F(TableOpenTest, DamagedFilesOfAWindowTableNameTheWindowInGerman) {
+  MakeTable(R"(F:\ALLGEM\DATEN\NOTIZ.DBF)", {{"NR", 'C', 4, 0}, {"TEXT", 'M', 10, 0}},
+            {{plat::Value("0001"), plat::Value::MakeMemo("Mit freundlichen Grüßen")}});
+  SetTableRegistry({{"RBET", 2, kRbetFolder}, {"NOTIZ", 0, R"(F:\ALLGEM\DATEN\)"}});
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* file;  // cut to 100 bytes, or removed
+    bool remove;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"truncated index", "RBET", R"(F:\ABTRECHT\DATEN\RBETK2.NTX)", false,
+       "Grund: Datei ist beschädigt"},
+      {"removed memo file", "NOTIZ", R"(F:\ALLGEM\DATEN\NOTIZ.DBT)", true,
+       "Grund: nicht vorhanden"},
+  };
+  const std::string log_file = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestResponder responder;
+    ResponderScope scope(responder);
+    responder.AnswerKey(kKeyReturn);
+    std::string named = plat::os::ShownPath(c.file);  // the file as it is on disk
+    for (const auto& entry :
+         std::filesystem::directory_iterator(plat::os::HostPath(c.file).parent_path())) {
+      if (plat::xbase::Upper(entry.path().filename().string()) ==
+          plat::xbase::Upper(plat::os::HostPath(c.file).filename().string())) {
+        named = entry.path().string();
+      }
+    }
+    if (c.remove) {
+      ASSERT_TRUE(plat::os::FileDelete(c.file).ok());
+    } else {
+      ASSERT_TRUE(plat::os::WriteFileAtomic(c.file, std::string(100, '\0')).ok());
+    }
+    const std::string alias = std::string(c.table) + "_S";
+    ASSERT_TRUE(
+        RegisterWindow("Win_Notiz", {{std::string(c.table) + " ALIAS " + alias, "SHARED"}}).ok());
+    (void)plat::os::FileDelete(log_file);
+    EXPECT_FALSE(OEFFNEN("Win_Notiz"));
+    const std::vector<std::string> box = {"Fehler beim Öffnen der Tabelle: " + std::string(c.table),
+                                          "Alias: " + alias, "Datei: " + named, c.reason};
+    EXPECT_EQ(responder.MessageLines(), box);
+    std::string entry;
+    for (const std::string& line : box) entry += line + "\r\n";
+    entry += "Fenster: Win_Notiz\r\n";
+    plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(log_file);
+    ASSERT_TRUE(log.ok());
+    EXPECT_EQ(log->substr(log->find("\r\n") + 2), entry);
+    EXPECT_EQ(Tables().Find(alias), nullptr);
   }
 }
 

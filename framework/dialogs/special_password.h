@@ -11,25 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "framework/base/password_hash.h"
 #include "framework/base/secrets_file.h"
 #include "platform/base/status.h"
 
 namespace juv {
 
 inline constexpr std::string_view kSpecialFunctionsSecret = "SONDERFUNKTIONEN_HASH";
-inline constexpr int kDefaultHashIterations = 210000;
-
-// The stored form of `password` with a fresh random salt. An empty password
-// gives an empty result: it could never be typed as an answer anyway.
-std::string MakePasswordHash(std::string_view password, int iterations = kDefaultHashIterations);
-
 // The whole line for the secrets file ("SONDERFUNKTIONEN_HASH=pbkdf2-...").
 std::string MakeSpecialFunctionsSecretLine(std::string_view password,
                                            int iterations = kDefaultHashIterations);
-
-// Whether `answer` is the password of the stored form; false for a stored
-// form that cannot be read and for an empty answer.
-[[nodiscard]] bool VerifyPasswordHash(std::string_view stored, std::string_view answer);
 
 // Sets the message box's special-functions check from the secrets file.
 // kNotFound when the file has no hash line (the check then refuses every

@@ -121,13 +121,6 @@ std::optional<double> ConstantNumber(const ExprNode& n) {
   }
 }
 
-const char* FunctionName(Fn fn) {
-  for (const FnInfo& info : kFunctions) {
-    if (info.fn == fn) return info.name;
-  }
-  return "?";
-}
-
 // Whether `needle` occurs in `haystack`. A plain search costs haystack
 // times needle for a needle that almost matches everywhere, and PADR() makes
 // needles of 65 535 bytes: a FOR clause of another program must not make a
@@ -144,6 +137,15 @@ bool Contains(std::string_view haystack, std::string_view needle) {
 // A width PADR()/PADL() can pad to: NaN and anything beyond the longest text
 // are refused, whatever is negative gives the empty text.
 bool PadWidthFits(double width) { return width <= static_cast<double>(kMaxExprText); }
+
+// Texts an expression makes are bounded where they grow beyond their
+// inputs: a + or - of two texts, a PADR()/PADL() that pads. A text the table
+// holds (a memo may have megabytes) and whatever cuts, maps or searches it
+// is never refused, or one long memo would make the table's index unusable.
+bool JoinFits(size_t a, size_t b) { return a == 0 || b == 0 || a + b <= kMaxExprText; }
+std::string TooLong(const std::string& what) {
+  return what + " gives a text longer than " + std::to_string(kMaxExprText);
+}
 
 // A count or position from a number, clamped before the conversion so that
 // it is defined for any value (NaN counts as 0). No text comes near the limit.
@@ -179,6 +181,7 @@ class Parser {
 
   Result<std::unique_ptr<ExprNode>> Parse() {
     std::unique_ptr<ExprNode> n = ParseOr();
+    if (error_.empty()) (void)ShortestText(*n);
     if (!error_.empty()) return Status::InvalidArgument(Message(error_));
     SkipSpace();
     if (pos_ < s_.size()) {
@@ -417,6 +420,38 @@ class Parser {
     return node;
   }
 
+  // The fewest bytes the text of `n` can have, from the widths fixed at
+  // compile time (literals, text fields, PADR()/PADL() to a constant); fails
+  // a + or - that is longer than the longest text whatever the record.
+  size_t ShortestText(const ExprNode& n) {
+    switch (n.op) {
+      case Op::kConst:
+        return n.constant.IsChar() ? n.constant.AsString().size() : 0;
+      case Op::kField:
+        return n.field.type == 'C' ? static_cast<size_t>(std::max(n.field.length, 0)) : 0;
+      case Op::kAdd:
+      case Op::kSub: {
+        const size_t a = ShortestText(*n.args[0]);
+        const size_t b = ShortestText(*n.args[1]);
+        if (!JoinFits(a, b)) Fail(TooLong(n.op == Op::kAdd ? "+" : "-"));
+        return std::min(a + b, kMaxExprText + 1);
+      }
+      case Op::kCall: {
+        size_t shortest[3] = {0, 0, 0};
+        for (size_t i = 0; i < n.args.size() && i < 3; ++i) shortest[i] = ShortestText(*n.args[i]);
+        if (n.fn == Fn::kIif) return std::min(shortest[1], shortest[2]);
+        if (n.fn == Fn::kPadr || n.fn == Fn::kPadl) {
+          const std::optional<double> width = ConstantNumber(*n.args[1]);
+          if (width && *width >= 1 && PadWidthFits(*width)) return static_cast<size_t>(*width);
+        }
+        return 0;
+      }
+      default:
+        for (const auto& a : n.args) (void)ShortestText(*a);
+        return 0;
+    }
+  }
+
   // Far beyond any real key or filter, well within the stack.
   static constexpr int kMaxDepth = 600;  // three levels per bracket
   static constexpr int kMaxOperators = 2000;
@@ -553,7 +588,7 @@ class Evaluator {
         return b;
       }
       case Op::kCall:
-        return n.fn == Fn::kIif ? Call(n) : Made(n, Call(n));
+        return Call(n);
       default:
         break;
     }
@@ -563,7 +598,7 @@ class Evaluator {
     switch (n.op) {
       case Op::kAdd:
         if (a.IsChar() && b.IsChar()) {
-          if (!JoinFits(a, b)) return Fail(TooLong("+"));
+          if (!JoinFits(a.AsString().size(), b.AsString().size())) return Fail(TooLong("+"));
           return Value(a.AsString() + b.AsString());
         }
         if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() + b.AsNumber());
@@ -573,7 +608,7 @@ class Evaluator {
       case Op::kSub:
         if (a.IsChar() && b.IsChar()) {
           // Trailing blanks of the left side move to the end.
-          if (!JoinFits(a, b)) return Fail(TooLong("-"));
+          if (!JoinFits(a.AsString().size(), b.AsString().size())) return Fail(TooLong("-"));
           std::string left = a.AsString();
           size_t kept = left.size();
           while (kept > 0 && left[kept - 1] == ' ') --kept;
@@ -631,24 +666,6 @@ class Evaluator {
       default:
         return Value(c >= 0);
     }
-  }
-
-  // Each operation that makes a text longer is bounded, so an evaluation
-  // holds at most one longest text per level of nesting.
-  static bool JoinFits(const Value& a, const Value& b) {
-    return a.AsString().size() + b.AsString().size() <= kMaxExprText;
-  }
-  static std::string TooLong(const char* what) {
-    return std::string(what) + " gives a text longer than " + std::to_string(kMaxExprText);
-  }
-
-  // A function's text may come from a memo, which has no bound: it is held
-  // to the same limit as any other text an expression makes.
-  Value Made(const ExprNode& n, Value v) {
-    if (v.IsChar() && v.AsString().size() > kMaxExprText) {
-      return Fail(TooLong((std::string(FunctionName(n.fn)) + "()").c_str()));
-    }
-    return v;
   }
 
   Value NeedText(const Value& v, const char* fn) {
@@ -759,8 +776,9 @@ class Evaluator {
         } else if (args[0].IsDate()) {
           s = Dtoc(args[0].AsDate());
         }
+        // Cutting a long text is no growth; padding past the longest text is.
         const double wanted = num(1, 0);
-        if (!PadWidthFits(wanted)) {
+        if (!PadWidthFits(wanted) && !(wanted <= static_cast<double>(s.size()))) {
           return Fail(std::string(n.fn == Fn::kPadr ? "PADR" : "PADL") + "() width beyond " +
                       std::to_string(kMaxExprText));
         }

@@ -33,10 +33,12 @@
 
 namespace plat::table {
 
-// The longest text an expression may make: the widest text field a record
-// can hold (keys are far shorter). PADR()/PADL() to more, or a + that would
-// give more, is refused, at compile time when the width is a constant;
-// counts and positions of any size are clamped, never converted blindly.
+// The longest text an expression may make beyond its inputs: the widest
+// text field a record can hold (keys are far shorter). PADR()/PADL() that
+// pads to more, or a + or - of two texts that gives more, is refused, at
+// compile time when the widths are constants. Texts the table holds (memos
+// of megabytes) and what cuts, maps, trims or searches them never are.
+// Counts and positions of any size are clamped, never converted blindly.
 inline constexpr size_t kMaxExprText = 65535;
 // The widest text of a number: STR() to more gives this many characters,
 // and a numeric NTX key may be no wider.

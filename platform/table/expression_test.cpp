@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/base/thread_settings.h"
+#include "platform/text/case_1252.h"
+#include "platform/text/case_858.h"
 
 namespace plat::table {
 namespace {
@@ -211,8 +217,18 @@ TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
       {"PADR(NAME,VAL(\"1E18\"))", false},
       {"PADR(NAME,VAL(\"NAN\"))", false},
       {"PADR(NAME,VAL(\"INF\"))", false},
-      {"PADR(NAME,60000)+PADR(NAME,60000)", false},
-      {"PADR(NAME,65535)-\"x\"", false},
+      {"PADR(NAME,60000)+PADR(NAME,60000)", true},
+      {"PADR(NAME,65535)-\"x\"", true},
+      {"PADR(NAME,40000)+NAME+PADL(\"\",30000)", true},
+      {"UPPER(PADR(NAME,40000)+PADR(NAME,30000))", true},
+      {"IIF(AKTIV,PADR(NAME,40000),NAME)+PADR(NAME,40000)", false},
+      // Growth of a memo beyond the longest text: the memo is 70 000 bytes.
+      {"NOTIZ+\"x\"", false},
+      {"\"x\"-UPPER(NOTIZ)", false},
+      {"NOTIZ+NOTIZ", false},
+      {"PADR(NOTIZ,LEN(NOTIZ)+1)", false},
+      {"PADL(LOWER(NOTIZ),LEN(NOTIZ)*2)", false},
+      {"PADR(NOTIZ,70000)", true},
   };
   FakeRecord record;
   for (const WidthCase& c : cases) {
@@ -232,49 +248,172 @@ TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
   }
 }
 
-TEST(ExpressionTest, TextsMadeFromAMemoAreHeldToTheLongestText) {
-  struct MemoCase {
-    const char* expression;
-    const char* refused_by;  // nullptr: evaluates
-  };
-  const MemoCase cases[] = {
-      {"UPPER(NOTIZ)", "UPPER()"},
-      {"LOWER(NOTIZ)", "LOWER()"},
-      {"TRIM(NOTIZ)", "TRIM()"},
-      {"LTRIM(NOTIZ)", "LTRIM()"},
-      {"ALLTRIM(NOTIZ)", "ALLTRIM()"},
-      {"SUBSTR(NOTIZ,2)", "SUBSTR()"},
-      {"LEFT(NOTIZ,66000)", "LEFT()"},
-      {"RIGHT(NOTIZ,70000)", "RIGHT()"},
-      {"DESCEND(NOTIZ)", "DESCEND()"},
-      {"LEFT(UPPER(NOTIZ),10)", "UPPER()"},
-      {"UPPER(LEFT(NOTIZ,65535))", nullptr},
-      {"SUBSTR(NOTIZ,5000,100)", nullptr},
-      {"PADR(NOTIZ,65535)", nullptr},
-      {"\"Vertrag\" $ NOTIZ", nullptr},
-      {"LEN(NOTIZ)", nullptr},
-      {"NOTIZ = \"Vertrag\"", nullptr},
+// A memo may hold megabytes, and what cuts, maps, trims or searches it makes
+// no longer a text than the table holds: never refused, or one long memo
+// would make every index over it unusable.
+TEST(ExpressionTest, TextsMadeFromAMemoWithoutGrowingItAreNotRefused) {
+  const std::string memo = "Vertrag " + std::string(69992, 'n');
+  std::string descend = memo;
+  for (char& c : descend) c = static_cast<char>(256 - static_cast<unsigned char>(c));
+  const EvalCase cases[] = {
+      {"UPPER(NOTIZ)", Value("VERTRAG " + std::string(69992, 'N'))},
+      {"LOWER(NOTIZ)", Value("v" + memo.substr(1))},
+      {"TRIM(NOTIZ)", Value(memo)},
+      {"LTRIM(NOTIZ)", Value(memo)},
+      {"ALLTRIM(NOTIZ)", Value(memo)},
+      {"SUBSTR(NOTIZ,2)", Value(memo.substr(1))},
+      {"LEFT(NOTIZ,66000)", Value(memo.substr(0, 66000))},
+      {"RIGHT(NOTIZ,69995)", Value(memo.substr(5))},
+      {"DESCEND(NOTIZ)", Value(descend)},
+      {"DESCEND(DESCEND(NOTIZ))", Value(memo)},
+      {"PADR(NOTIZ,LEN(NOTIZ))", Value(memo)},
+      {"PADL(NOTIZ,100)", Value(memo.substr(0, 100))},
+      {"IIF(AKTIV,UPPER(NOTIZ),NAME)", Value("VERTRAG " + std::string(69992, 'N'))},
+      {"NOTIZ+\"\"", Value(memo)},
+      {"\"X\" $ UPPER(NOTIZ)", Value(false)},
+      {"\"G NNN\" $ UPPER(NOTIZ)", Value(true)},
+      {"\"nnnn\" $ LOWER(SUBSTR(NOTIZ,66000))", Value(true)},
+      {"UPPER(NOTIZ) == UPPER(NOTIZ)", Value(true)},
+      {"LEN(ALLTRIM(DESCEND(NOTIZ)))", Value(70000)},
   };
   CurrentSettings() = ThreadSettings();
   FakeRecord record;
-  for (const MemoCase& c : cases) {
+  for (const EvalCase& c : cases) {
     SCOPED_TRACE(c.expression);
     Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
     ASSERT_TRUE(e.ok()) << e.status().ToString();
     Result<Value> v = e->Evaluate(record);
-    if (c.refused_by == nullptr) {
-      ASSERT_TRUE(v.ok()) << v.status().ToString();
-      if (v->IsChar()) {
-        EXPECT_LE(v->AsString().size(), kMaxExprText);
-      }
-      continue;
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_TRUE(v->ExactlyEquals(c.expected))
+        << "type " << v->type() << " length " << v->AsString().size();
+  }
+}
+
+// A record with one memo and one text to look for in it.
+class MemoRecord : public ExprRecord {
+ public:
+  ExprResolver Resolver() const {
+    return [](std::string_view, std::string_view name) -> std::optional<ExprField> {
+      if (name == "NOTIZ") return ExprField{0, 'M', 10, 0};
+      if (name == "NADEL") return ExprField{1, 'M', 10, 0};
+      return std::nullopt;
+    };
+  }
+  Value Field(int slot) const override { return Value::MakeMemo(slot == 0 ? memo : needle); }
+  bool Deleted() const override { return false; }
+  uint32_t RecNo() const override { return 1; }
+
+  std::string memo, needle;
+};
+
+std::string EachByte(std::string s, char (*map)(char)) {
+  for (char& c : s) c = map(c);
+  return s;
+}
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+std::string TrimLeft(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+// Memos of any length up to the largest a table holds, of any bytes, through
+// every function that does not grow a text: the plain computation's answer.
+TEST(ExpressionTest, MemosOfAnyLengthAndBytesGiveThePlainAnswer) {
+  constexpr size_t kLongestMemo = size_t{16} << 20;
+  std::mt19937_64 rng(std::random_device{}());
+  const uint64_t seed = rng();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  rng.seed(seed);
+  MemoRecord record;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+    const bool ansi = rng() % 2 == 0;
+    CurrentSettings() = ThreadSettings();
+    CurrentSettings().charset_ansi = ansi;
+    // Lengths spread over every size: the largest, beyond the longest text
+    // made, and short ones; blanks often, so that the trims have work.
+    size_t length = 0;
+    if (round == 0) {
+      length = kLongestMemo - rng() % 64;
+    } else if (round % 3 == 1) {
+      length = kMaxExprText + 1 + rng() % (kLongestMemo / 8);
+    } else {
+      length = static_cast<size_t>(rng() % (uint64_t{1} << (rng() % 20 + 1)));
     }
-    ASSERT_FALSE(v.ok());
-    EXPECT_EQ(v.status().kind(), Status::Kind::kInvalidArgument);
-    EXPECT_NE(v.status().message().find(std::string(c.refused_by) +
-                                        " gives a text longer than 65535"),
-              std::string::npos)
-        << v.status().message();
+    std::string& memo = record.memo;
+    memo.resize(length);
+    for (size_t i = 0; i < length; i += 8) {
+      uint64_t bytes = rng(), blanks = rng();  // a quarter blanks, the rest any byte
+      for (size_t j = i; j < std::min(length, i + 8); ++j, bytes >>= 8, blanks >>= 8) {
+        memo[j] = (blanks & 0x03) == 0 ? ' ' : static_cast<char>(bytes & 0xFF);
+      }
+    }
+    const size_t from = length == 0 ? 0 : rng() % length;
+    const size_t count = length == 0 ? 0 : rng() % (length - from + 1);
+    if (rng() % 2 == 0) {
+      record.needle = memo.substr(from, std::min<size_t>(count, 1 + rng() % 200));
+    } else {
+      record.needle.resize(rng() % 8);
+      for (char& c : record.needle) c = static_cast<char>(rng());
+    }
+    const std::string at = std::to_string(from + 1), n = std::to_string(count);
+    char (*upper)(char) = ansi ? text::UpperByte1252 : text::UpperByte858;
+    char (*lower)(char) = ansi ? text::LowerByte1252 : text::LowerByte858;
+    // Each answer is made when its case comes: sixteen of 16 MiB at once
+    // would be a lot for a test.
+    const std::string& needle = record.needle;
+    const auto upper_memo = [&] { return EachByte(memo, upper); };
+    struct Case {
+      std::string expression;
+      std::function<Value()> expected;
+    };
+    const Case cases[] = {
+        {"UPPER(NOTIZ)", [&] { return Value(upper_memo()); }},
+        {"LOWER(NOTIZ)", [&] { return Value(EachByte(memo, lower)); }},
+        {"TRIM(NOTIZ)", [&] { return Value(TrimRight(memo)); }},
+        {"RTRIM(NOTIZ)", [&] { return Value(TrimRight(memo)); }},
+        {"LTRIM(NOTIZ)", [&] { return Value(TrimLeft(memo)); }},
+        {"ALLTRIM(NOTIZ)", [&] { return Value(TrimLeft(TrimRight(memo))); }},
+        {"SUBSTR(NOTIZ," + at + ")", [&] { return Value(memo.substr(from)); }},
+        {"SUBSTR(NOTIZ," + at + "," + n + ")", [&] { return Value(memo.substr(from, count)); }},
+        {"LEFT(NOTIZ," + n + ")", [&] { return Value(memo.substr(0, count)); }},
+        {"RIGHT(NOTIZ," + n + ")", [&] { return Value(memo.substr(length - count)); }},
+        {"DESCEND(NOTIZ)",
+         [&] {
+           std::string d = memo;
+           for (char& c : d) c = static_cast<char>(256 - static_cast<unsigned char>(c));
+           return Value(d);
+         }},
+        // A width beyond the longest text made, but no growth: a cut.
+        {"PADR(NOTIZ,LEN(NOTIZ)-" + std::to_string(length - count) + ")",
+         [&] { return Value(memo.substr(0, count)); }},
+        {"NADEL $ NOTIZ",
+         [&] {
+           return Value(std::search(memo.begin(), memo.end(), needle.begin(), needle.end()) !=
+                            memo.end() ||
+                        needle.empty());
+         }},
+        {"NADEL $ UPPER(NOTIZ)",
+         [&] {
+           const std::string u = upper_memo();
+           return Value(std::search(u.begin(), u.end(), needle.begin(), needle.end()) != u.end() ||
+                        needle.empty());
+         }},
+        {"UPPER(SUBSTR(NOTIZ," + at + ")) == SUBSTR(UPPER(NOTIZ)," + at + ")",
+         [] { return Value(true); }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.expression + ", memo of " + std::to_string(length) + " bytes");
+      Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+      ASSERT_TRUE(e.ok()) << e.status().ToString();
+      Result<Value> v = e->Evaluate(record);
+      ASSERT_TRUE(v.ok()) << v.status().ToString();
+      EXPECT_TRUE(v->ExactlyEquals(c.expected())) << "type " << v->type();
+    }
   }
 }
 

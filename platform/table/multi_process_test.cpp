@@ -14,28 +14,12 @@
 #include "platform/table/dbf_file.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/table_context.h"
+#include "platform/table/test_child_process.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
 namespace plat::table {
 namespace {
-
-// Runs `child` in a forked process and answers its exit code (0: all its
-// checks held).
-int RunChild(const std::function<int()>& child) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = child();
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 // Whether a classic POSIX lock of another program on [offset, offset+len)
 // of `path` would conflict: proves the offsets other programs look at.

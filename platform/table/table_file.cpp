@@ -228,26 +228,56 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// Whether the open file `fd` is still the one `path` names (through a link,
+// as open() found it): a creator may have replaced it between our open and
+// our lock, and what we then hold has no name.
+bool StillNamed(int fd, const std::filesystem::path& path) {
+  struct stat mine {};
+  struct stat named {};
+  CountCall();
+  if (fstat(fd, &mine) != 0) return false;
+  CountCall();
+  return ::stat(path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+         mine.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 Result<TableFile> TableFile::Open(const std::filesystem::path& path, ShareMode mode) {
   const bool read_only = mode == ShareMode::kReadOnly;
-  CountCall();
-  int fd = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return Status::FromErrno(errno, path.string());
   const int op = (mode == ShareMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  CountCall();
-  while (flock(fd, op) != 0) {
-    if (errno == EINTR) continue;
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return Status::Locked(path.string() + ": in use");
-    return Status::FromErrno(err, path.string());
+  // A creator that replaces the file leaves its new one locked until it is
+  // made, so a round that lost the race meets that lock or the new file: a
+  // few rounds do.
+  constexpr int kRounds = 64;
+  for (int round = 0; round < kRounds; ++round) {
+    CountCall();
+    int fd = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) return Status::FromErrno(errno, path.string());
+    CountCall();
+    while (flock(fd, op) != 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK) return Status::Locked(path.string() + ": in use");
+      return Status::FromErrno(err, path.string());
+    }
+    // Locked, the file can no longer be replaced; but it may have been
+    // before the lock.
+    if (!StillNamed(fd, path)) {
+      ::close(fd);
+      continue;
+    }
+    TableFile f;
+    f.fd_ = fd;
+    f.read_only_ = read_only;
+    f.path_ = path;
+    f.shared_ = mode != ShareMode::kExclusive;
+    return f;
   }
-  TableFile f;
-  f.fd_ = fd;
-  f.read_only_ = read_only;
-  f.path_ = path;
-  f.shared_ = mode != ShareMode::kExclusive;
-  return f;
+  return Status::Locked(path.string() + ": in use");
 }
 
 void TableFile::ShareMap() {

@@ -58,7 +58,9 @@ class TableFile {
 
   // Opens an existing file and takes its share lock without waiting:
   // kShared and kReadOnly take a shared flock, kExclusive an exclusive one.
-  // A refused share lock is Status::Locked.
+  // A refused share lock is Status::Locked. The file returned is locked and
+  // still the one at the name: one a creator replaced while we opened it is
+  // let go and the new one opened.
   static Result<TableFile> Open(const std::filesystem::path& path, ShareMode mode);
   // Creates a new, empty file, opened exclusively. The file is always a new
   // one (O_EXCL|O_NOFOLLOW), so nothing planted at the name is written

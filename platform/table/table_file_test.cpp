@@ -1,5 +1,6 @@
 #include "platform/table/table_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -227,6 +229,75 @@ TEST(TableFileCreateTest, OfSeveralCreatorsExactlyOneWins) {
     if (HasFailure()) break;
   }
   EXPECT_GT(rounds_with_leftover, 0);
+}
+
+// A workstation opens a file while two others make it anew (the instance
+// lock, an export table). Whatever it gets hold of is the file at the name:
+// what it writes there, another reader of the name sees.
+TEST(TableFileOpenTest, OpenerRacingCreatorsHoldsTheFileAtTheName) {
+  constexpr int kCreators = 2;
+  constexpr int kOpens = 30000;
+  constexpr int kMostCreates = 1000000;  // a bound should the opener die
+  TestTempDir dir;
+  const std::filesystem::path path = dir / "juv_util.lck";
+  ASSERT_TRUE(TableFile::Create(path).ok());
+  int stop[2];
+  ASSERT_EQ(pipe(stop), 0);
+  std::vector<pid_t> creators;
+  for (int id = 0; id < kCreators; ++id) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      ::close(stop[1]);
+      (void)fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      int failed = 0;
+      for (int i = 0; i < kMostCreates; ++i) {
+        if (i % 16 == 0) {
+          char byte;
+          if (::read(stop[0], &byte, 1) == 0) break;  // the opener is done
+        }
+        Result<TableFile> made = TableFile::Create(path);
+        if (!made.ok() && made.status().kind() != Status::Kind::kLocked) ++failed;
+      }
+      _exit(failed == 0 ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    creators.push_back(pid);
+  }
+  ::close(stop[0]);
+  int held = 0, nameless = 0, failed = 0;
+  std::string first_failure;
+  for (int i = 0; i < kOpens; ++i) {
+    Result<TableFile> f = TableFile::Open(path, ShareMode::kShared);
+    if (!f.ok()) {
+      // Locked by a creator, or between a creator's removal and its new file.
+      const Status::Kind kind = f.status().kind();
+      if (kind != Status::Kind::kLocked && kind != Status::Kind::kNotFound) {
+        if (failed++ == 0) first_failure = f.status().ToString();
+      }
+      continue;
+    }
+    ++held;
+    const std::string mark = "opener " + std::to_string(i);
+    if (!f->WriteAt(0, mark).ok()) {
+      ++failed;
+      continue;
+    }
+    // While the opener holds it, no creator can replace the file.
+    std::ifstream in(path, std::ios::binary);
+    std::string seen(mark.size(), '\0');
+    in.read(seen.data(), static_cast<std::streamsize>(seen.size()));
+    if (seen != mark) ++nameless;
+  }
+  ::close(stop[1]);
+  for (const pid_t pid : creators) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a creator failed";
+  }
+  std::printf("%d of %d opens held the file\n", held, kOpens);
+  EXPECT_EQ(nameless, 0) << "of " << held << " files held";
+  EXPECT_EQ(failed, 0) << first_failure;
+  EXPECT_GT(held, 0);
 }
 
 // A file at the name that no one has open is replaced. It lends the new

@@ -111,7 +111,10 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
     std::optional<int> field = dbf_.header().FindField(key.text());
     if (field && dbf_.header().fields[*field].type == 'N') {
       key_spec.decimals = dbf_.header().fields[*field].decimals;
-      if (length == 0) key_spec.length = dbf_.header().fields[*field].length;
+      // NTX only: a CDX keeps every number in 8 bytes, whatever the field.
+      if (length == 0 && format == IndexFormat::kNtx) {
+        key_spec.length = dbf_.header().fields[*field].length;
+      }
     }
   }
   if (key_spec.length == 0) {
@@ -221,10 +224,21 @@ Status TableOrders::Open(const std::filesystem::path& file) {
 // A tag whose keys cannot come from this table's records, most likely a CDX
 // left beside a newer table of the same name. Only what no writer of the
 // format does is refused: text keys for a tag that stores numbers or dates
-// in binary, and text keys that, even for a blank record, are longer than
-// the tag's keys. (Other writers leave the type of binary keys unrecorded,
-// so numbers over a text tag cannot be told apart.)
+// in binary, numbers or dates for a tag whose keys are not 8 bytes, and text
+// keys that, even for a blank record, are longer than the tag's keys.
+// (Other writers leave the type of binary keys unrecorded, so numbers over a
+// text tag cannot be told apart.)
 Status TableOrders::CheckCdxFit(const Order& order, const std::filesystem::path& file) const {
+  // Opened, such a tag would refuse the first key after its record was
+  // written, and every rebuild.
+  const char type = order.key_spec.type;
+  if ((type == 'N' || type == 'D') && order.index->key_length() != kCdxNumericKeyLength) {
+    return Status::NotSupported(file.string() + ": tag " + order.index->name() + " (" +
+                                order.index->key_expression() + "): " +
+                                (type == 'N' ? "numeric" : "date") + " key length " +
+                                std::to_string(order.index->key_length()) + ", not " +
+                                std::to_string(kCdxNumericKeyLength));
+  }
   std::string blank(dbf_.header().record_length, ' ');
   const RecordView view(dbf_.header(), blank, nullptr, 0);
   Result<Value> sample = order.key.Evaluate(view);

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/table/test_child_process.h"
 #include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
@@ -37,23 +38,6 @@ std::string FileBytes(const std::filesystem::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// Runs `child` in a new process (another workstation) and answers its exit
-// code: 0 when all its checks held.
-int InNewProcess(const std::function<int()>& child) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = child();
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
 class UnkeyableRecordTest : public ::testing::TestWithParam<UnkeyableCase> {
@@ -156,7 +140,7 @@ TEST_P(UnkeyableRecordTest, ChangeThatCannotBeKeyedIsRefusedWhole) {
     ASSERT_TRUE(a.Close().ok());
   }
   // No order was marked: a read-only open, which repairs nothing, takes them.
-  EXPECT_EQ(InNewProcess([&] {
+  EXPECT_EQ(RunChild([&] {
               Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(ShareMode::kReadOnly));
               if (!a.ok()) return 1;
               return (*a)->RecordCount().value_or(0) == 6 ? 0 : 2;
@@ -193,14 +177,14 @@ TEST_P(UnkeyableRecordTest, RebuildsLeaveSuchARecordOutAndNameIt) {
   // A writer killed inside an append leaves every order marked; the next
   // open, in a new process, rebuilds them past the record with no key.
   PlantKonto(2, kUnkeyable);
-  ASSERT_EQ(InNewProcess([&] {
+  ASSERT_EQ(RunChild([&] {
               Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(mode()));
               if (!a.ok() || !(*a)->AppendBlank().ok()) return 1;
               raise(SIGKILL);
               return 2;
             }),
             100);
-  EXPECT_EQ(InNewProcess([&] {
+  EXPECT_EQ(RunChild([&] {
               Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(Options(mode()));
               if (!a.ok()) return 1;
               const std::vector<std::string> left_out = (*a)->LeftOut();

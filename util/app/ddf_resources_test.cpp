@@ -240,6 +240,35 @@ TEST_F(DdfResourcesTest, DemoRootRegistersEveryTableItMade) {
   EXPECT_EQ(bez->AsString().substr(0, 10), "\xD6sterreich");
 }
 
+// Every table the demonstration root holds has its description in both
+// description folders, with the keys its index files are made of, so that
+// the index rebuild can make a lost index file anew.
+TEST_F(DdfResourcesTest, DemoRootDescribesEveryTableItHolds) {
+  const fs::path demo = MakeDemoRoot();
+  std::ifstream in(demo / "root" / "TONVERA.INI", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  plat::Result<std::vector<TableRegistryRow>> rows =
+      ParseTableSection(text.str(), (demo / "root").string());
+  ASSERT_TRUE(rows.ok()) << rows.status().message();
+  ASSERT_FALSE(rows->empty());
+  for (const TableRegistryRow& row : *rows) {
+    for (const char* folder : {"c/CLDDF", "root/CLDDF"}) {
+      SCOPED_TRACE(row.name + " in " + folder);
+      const fs::path file = demo / folder / (row.name + ".DDF");
+      ASSERT_TRUE(fs::is_regular_file(file));
+      DdfDescription d;
+      ASSERT_TRUE(dbcopy::READ_DDF(file.string(), d));
+      EXPECT_EQ(d.cDatei, row.name);
+      ASSERT_EQ(static_cast<int>(d.aKeys.size()), row.key_count);
+      for (int k = 0; k < row.key_count; ++k) {
+        EXPECT_EQ(d.aKeys[k].name, NtxIndexNames(row)[k]);
+      }
+    }
+  }
+  EXPECT_TRUE(responder_.MessageLines().empty());
+}
+
 // The demonstration root says that its tables hold code page 1252, its
 // upper-case keys are those of 1252, and the folders its windows propose
 // are there, the table descriptions in "C:\CLDDF\".

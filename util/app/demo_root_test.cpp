@@ -17,6 +17,7 @@
 #include "util/app/start_test_fixture.h"
 #include "util/app/window_registry_rows.h"
 #include "util/jobs/quistar_zivo/akm_statement_file.h"
+#include "util/tabletools/reindex_run.h"
 #include "util/tournament/einzel_anzeige.h"
 #include "util/tournament/einzel_tables.h"
 
@@ -64,6 +65,23 @@ TEST_F(DemoRootTest, EveryTableAWindowOpensIsRegisteredAndPresent) {
           << "index " << k;
     }
   }
+}
+
+// A damaged index file of a table that no shipped description makes is
+// made anew by the index rebuild from the description the root keeps.
+TEST_F(DemoRootTest, TheIndexRebuildMakesADamagedIndexFileAnew) {
+  LoadTableRegistry(ReadHost("demo/root/TONVERA.INI"), demo_ + R"(\TONVERA.INI)");
+  const std::string data = demo_ + R"(\ALLGEM\DATEN\)";
+  ASSERT_TRUE(plat::os::WriteFileAtomic(data + "TRECODK1.NTX", std::string(100, '\0')).ok());
+  reindex::ReindexState state;
+  ASSERT_EQ(reindex::Datei_Open(state, "TRECOD"), reindex::OpenResult::kOpen)
+      << ::testing::PrintToString(responder_.MessageLines());
+  EXPECT_EQ(state.aNeuErstellt, std::vector<std::string>{data + "TRECODK1.NTX"});
+  ASSERT_TRUE(reindex::RebuildOpenTable(state));
+  EXPECT_TRUE(responder_.MessageLines().empty())
+      << ::testing::PrintToString(responder_.MessageLines());
+  ASSERT_TRUE(JUV_USE("TRECOD", "TRECOD", {"TRECODK1"}, "READONLY", data));
+  EXPECT_TRUE(LESEN("TRECOD", 1, plat::Value("100002")));
 }
 
 // The AKM imports' window checks its record kinds in the code list before it

@@ -7,6 +7,7 @@
 #include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_outcome.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/converter_window.h"
 #include "util/convert/ntx_to_cdx_window.h"
@@ -179,7 +180,10 @@ TEST_F(ConvertWindowsTest, GateTellsWhatOkLacks) {
     SCOPED_TRACE(c.key);
     const size_t before = responder_.shown().size();
     responder_.AnswerKey(c.key);
+    ClearJobOutcome();
     EXPECT_EQ(ConverterGate(ConverterVariant::kImport), c.opens);
+    // A start without the service key is a declined run, not a finished one.
+    EXPECT_EQ(LastJobOutcome(), c.opens ? JobOutcome::kNone : JobOutcome::kDeclined);
     const std::vector<TestResponder::Shown> shown = responder_.shown();
     ASSERT_EQ(shown.size(), before + (c.hint ? 2 : 1));
     if (c.hint) {

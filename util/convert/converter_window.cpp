@@ -10,6 +10,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
+#include "util/batch/job_outcome.h"
 #include "util/convert/memo_cleaner.h"
 #include "util/convert/text_export.h"
 #include "util/convert/text_import.h"
@@ -165,6 +166,7 @@ bool ConverterGate(ConverterVariant variant) {
   const int key = MELDUNG({.lines = lines});
   // "OK" alone looks like a start; say why nothing happens.
   if (key == kKeyReturn) MsgBox(kConverterNeedsServiceKey);
+  if (key != kKeySpecialFunctions) NoteJobOutcome(JobOutcome::kDeclined);
   return key == kKeySpecialFunctions;
 }
 

@@ -143,7 +143,13 @@ TEST(SqlTypeMapTest, ColumnTypes) {
       {{"A", "N", 9, 0}, " int(10) DEFAULT '0'"},
       {{"A", "N", 10, 0}, " bigint(20) DEFAULT '0'"},
       {{"A", "N", 12, 0}, " bigint(20) DEFAULT '0'"},
-      {{"A", "N", 10, 2}, " decimal(10,2) DEFAULT '0'"},
+      {{"A", "N", 18, 0}, " bigint(20) DEFAULT '0'"},
+      // From 19 digits on a bigint cannot hold every value the field can.
+      {{"A", "N", 19, 0}, " decimal(19,0) DEFAULT '0'"},
+      {{"A", "N", 20, 0}, " decimal(20,0) DEFAULT '0'"},
+      // "1234567890" in N10.2: as many whole digits as the field is wide.
+      {{"A", "N", 10, 2}, " decimal(12,2) DEFAULT '0'"},
+      {{"A", "F", 20, 4}, " decimal(24,4) DEFAULT '0'"},
       {{"A", "C", 10, 0}, " char(10) DEFAULT NULL"},
       {{"A", "C", 11, 0}, " varchar(11) DEFAULT NULL"},
       {{"A", "M", 10, 0}, " text"},

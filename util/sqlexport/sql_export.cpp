@@ -21,6 +21,7 @@
 #include "platform/os/clock.h"
 #include "platform/table/big_buffer.h"
 #include "platform/table/expression.h"
+#include "platform/table/field_class.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -34,6 +35,7 @@
 namespace juv::sqlexport {
 namespace {
 
+using plat::table::FieldClass;
 using plat::table::WorkArea;
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -104,26 +106,6 @@ bool IsPlainNumber(std::string_view s, int decimals) {
   return i == s.size() && static_cast<int>(after) == decimals;
 }
 
-// The trimmed text of an N field holds a number: digits with an optional
-// sign and decimal point. Overflow stars, "nan", "1e99" and the like hold
-// none, whatever a number parser would make of them.
-bool IsNumberText(std::string_view s) {
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  size_t digits = 0;
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9') {
-      ++digits;
-    } else if (s[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digits > 0;
-}
-
 // Escapes the finished UTF-8 text of a literal for what the UTF-8 conversion
 // leaves: NUL, Ctrl-Z and line breaks (a CR LF pair as \r\n).
 void AppendLiteralTail(std::string& out, std::string_view utf8) {
@@ -146,6 +128,24 @@ void AppendLiteralTail(std::string& out, std::string_view utf8) {
         out += c;
     }
   }
+}
+
+// One byte of field text as a MySQL literal holds it, in UTF-8: the byte's
+// character as it is (the tables' currency byte is the euro sign), with
+// backslash, quote, NUL, Ctrl-Z and line breaks escaped. Nothing is spelled
+// out or replaced: the server stores the bytes the field holds.
+std::string LiteralOfByte(char c, const CharsetSettings& settings) {
+  std::string out;
+  if (c == '\\') return "\\\\";
+  if (c == '\'') return "\\'";
+  if (c == settings.cAnsiWaehrung) {
+    plat::text::AppendUtf8(out, U'\u20AC');
+    return out;
+  }
+  plat::text::AppendUtf8(out, plat::text::Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+  std::string escaped;
+  AppendLiteralTail(escaped, out);
+  return escaped;
 }
 
 // A text or memo column widened to hold `chars` characters: its type as
@@ -296,13 +296,29 @@ bool IsClearCardNumber(std::string_view kk_nr) {
   return !value.empty() && plat::text::Upper1252(value) != "[VERSCHLÜSSELT]";
 }
 
+NumberColumn NumberColumnOf(const FieldRow& f) {
+  const int length = std::max(f.length, 1);
+  const int decimals = std::clamp(f.decimals, 0, kMaxDecimalScale);
+  if (decimals == 0 && length < 10) return {.type = NumberColumn::kInt, .whole_digits = 9};
+  if (decimals == 0 && length < 19) return {.type = NumberColumn::kBigint, .whole_digits = 18};
+  // A field holds as many whole digits as it is wide (no sign, no point)
+  // and, with a point, its decimals.
+  const int precision = std::min(length + decimals, kMaxDecimalPrecision);
+  return {.type = NumberColumn::kDecimal,
+          .precision = precision,
+          .scale = decimals,
+          .whole_digits = precision - decimals};
+}
+
 std::string getSQL_FieldType(const FieldRow& f) {
   const std::string len = std::to_string(f.length);
   if (f.type == "JUV_Bool" || f.type == "L") return " tinyint(1) DEFAULT '0'";
   if (f.type == "N" || f.type == "F") {
-    // Ten digits and more may be beyond an int.
-    if (f.decimals == 0) return f.length < 10 ? " int(10) DEFAULT '0'" : " bigint(20) DEFAULT '0'";
-    return " decimal(" + len + "," + std::to_string(f.decimals) + ") DEFAULT '0'";
+    const NumberColumn c = NumberColumnOf(f);
+    if (c.type == NumberColumn::kInt) return " int(10) DEFAULT '0'";
+    if (c.type == NumberColumn::kBigint) return " bigint(20) DEFAULT '0'";
+    return " decimal(" + std::to_string(c.precision) + "," + std::to_string(c.scale) +
+           ") DEFAULT '0'";
   }
   if (f.type == "C")
     return f.length <= 10 ? " char(" + len + ") DEFAULT NULL"
@@ -675,9 +691,9 @@ void AppendFolded(std::string& out, std::string_view text) {
   }
 }
 
-// Blanks off both ends, eight bytes at a time: fields are mostly blanks at
+// Blanks off the end, eight bytes at a time: fields are mostly blanks at
 // the end.
-[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view TrimEndView(std::string_view s) {
   constexpr uint64_t kBlanks = 0x2020202020202020ULL;
   const char* b = s.data();
   const char* e = b + s.size();
@@ -688,13 +704,22 @@ void AppendFolded(std::string& out, std::string_view text) {
     }
     uint64_t w;
     std::memcpy(&w, e - 8, 8);
-    // Little-endian: the byte before e is the word's highest.
     if (const uint64_t x = w ^ kBlanks; x != 0) {
       e -= __builtin_clzll(x) / 8;
       break;
     }
     e -= 8;
   }
+  return {b, static_cast<size_t>(e - b)};
+}
+
+// Blanks off both ends, eight bytes at a time: fields are mostly blanks at
+// the end.
+[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  s = TrimEndView(s);
+  const char* b = s.data();
+  const char* e = b + s.size();
   for (;;) {
     if (e - b < 8) {
       while (b < e && *b == ' ') ++b;
@@ -702,6 +727,7 @@ void AppendFolded(std::string& out, std::string_view text) {
     }
     uint64_t w;
     std::memcpy(&w, b, 8);
+    // Little-endian: the byte at b is the word's lowest.
     if (const uint64_t x = w ^ kBlanks; x != 0) {
       b += __builtin_ctzll(x) / 8;
       break;
@@ -777,10 +803,8 @@ class DumpOut {
 };
 
 // What a byte of field text asks for beyond a copy: the UTF-8 conversion
-// or an escape (bytes from 0x80, below 0x20, DEL, backslash, quote), or the
-// text replacements (backslash, back-quote).
+// or an escape (bytes from 0x80, below 0x20, DEL, backslash, quote).
 constexpr uint8_t kConverted = 1;
-constexpr uint8_t kReplaced = 2;
 
 // The word tests below read eight bytes of text as one number.
 static_assert(std::endian::native == std::endian::little);
@@ -820,8 +844,7 @@ inline uint64_t BytesEqual(uint64_t w, uint64_t c) { return ZeroBytes(w ^ (c * k
   const uint64_t below_blank = (w - 0x20 * kEveryByte) & ~w & kHighBits;
   const uint64_t converted =
       (w & kHighBits) | below_blank | BytesEqual(w, 0x7F) | backslash | BytesEqual(w, 0x27);
-  const uint64_t replaced = backslash | BytesEqual(w, 0x60);
-  return static_cast<uint8_t>((converted != 0 ? kConverted : 0) | (replaced != 0 ? kReplaced : 0));
+  return static_cast<uint8_t>(converted != 0 ? kConverted : 0);
 }
 
 // The classes of all bytes of `text`, a word at a time.
@@ -882,6 +905,14 @@ inline bool FoldsAsItIs(std::string_view text) {
 
 enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
 
+// A value a row holds otherwise than its field stores it.
+struct BadValue {
+  size_t field = 0;
+  FieldClass cls = FieldClass::kValue;
+  std::string stored;   // as the log shows it (numbers trimmed)
+  std::string written;  // the rounded number; empty for NULL
+};
+
 Kind KindOf(const FieldRow& f) {
   if (f.type == "C") return Kind::kText;
   if (f.type == "M") return Kind::kMemo;
@@ -905,7 +936,7 @@ class RowWriter {
     for (int i = 0; i < 256; ++i) {
       const char c = static_cast<char>(i);
       std::string bytes;
-      AppendLiteralTail(bytes, JUV_CONVERT_TO_UTF8(std::string_view(&c, 1), settings_));
+      bytes = LiteralOfByte(c, settings_);
       if (bytes.size() > sizeof(literal_[i].bytes)) {
         by_byte_ = false;
         continue;
@@ -919,7 +950,7 @@ class RowWriter {
     for (int i = 0; i < 256; ++i) {
       const char c = static_cast<char>(i);
       std::string bytes;
-      AppendLiteralTail(bytes, JUV_CONVERT_TO_UTF8(std::string_view(&c, 1), settings_));
+      bytes = LiteralOfByte(c, settings_);
       size_t chars = 0;
       for (size_t k = 0; k < bytes.size(); ++k) {
         if (bytes[k] == '\\' && k + 1 < bytes.size()) ++k;  // an escape is one character
@@ -948,6 +979,10 @@ class RowWriter {
       c.kind = KindOf(f);
       c.kfz = StartsWithKfz(f.name);
       c.decimals = f.decimals;
+      if (c.kind == Kind::kNumber) {
+        c.number = NumberColumnOf(f);
+        c.plain_fits = c.number.whole_digits >= f.length;
+      }
       if (c.kind == Kind::kText) c.chars = static_cast<size_t>(std::max(f.length, 0));
       if (c.kind == Kind::kMemo) c.chars = kTextColumnChars;
       // A field the table lacks is NULL, written by AppendValue.
@@ -972,7 +1007,7 @@ class RowWriter {
           c.fixed = true;
           break;
         case Kind::kLogical:
-          room = 1;
+          room = 4;
           c.fixed = true;
           break;
         default:
@@ -994,9 +1029,9 @@ class RowWriter {
   void WatchStamp(size_t i) { columns_[i].stamp = true; }
   bool beyond_stamp() const { return beyond_stamp_; }
 
-  // The date and number fields the last AppendValues wrote as NULL for
-  // bytes that hold no date or no number: {field index, stored bytes}.
-  const std::vector<std::pair<size_t, std::string>>& bad_values() const { return bad_values_; }
+  // The fields the last AppendValues did not write as stored (the rule of
+  // FieldClass): NULL, or a number rounded to the column's decimals.
+  const std::vector<BadValue>& bad_values() const { return bad_values_; }
 
   // Whether the values can be written from a copy of the record's fields
   // (CopyFields) after the area has moved on: no memo, which is read
@@ -1061,9 +1096,9 @@ class RowWriter {
         const std::string_view stored = Stored(i);
         switch (c.kind) {
           case Kind::kText: {
-            const std::string_view text = c.kfz ? stored : TrimView(stored);
+            const std::string_view text = c.kfz ? stored : TrimEndView(stored);
             const uint8_t classes = ClassesOf(text);
-            if (!to_ansi_ && !to_oem_ && (classes & kReplaced) == 0) {
+            if (!to_ansi_ && !to_oem_) {
               if ((classes & kConverted) != 0 || count_every_text_) CheckLength(i, text);
               p = WriteLiteral(p, text, classes);
               row_texts_[i] = text;
@@ -1075,7 +1110,7 @@ class RowWriter {
             bool bad = false;
             char* const at = p;
             p = WriteDate(p, stored, bad);
-            if (bad) bad_values_.emplace_back(i, std::string(stored));
+            if (bad) bad_values_.push_back({i, FieldClass::kNotADate, std::string(stored), {}});
             // 'yyyy-mm-dd' of a day a timestamp cannot hold in any time zone.
             if (c.stamp && p - at == 12 &&
                 (std::memcmp(at + 1, "1970-01-02", 10) < 0 ||
@@ -1086,20 +1121,29 @@ class RowWriter {
           }
           case Kind::kNumber: {
             const std::string_view number = TrimView(stored);
-            if (IsPlainNumber(number, c.decimals)) {
+            if (c.plain_fits && IsPlainNumber(number, c.decimals)) {
               CopyBytes(p, number.data(), number.size());
               p += number.size();
               continue;
             }
             row_texts_[i] = {};
             out.SetEnd(p);
-            if (!AppendNumber(out, i)) bad_values_.emplace_back(i, std::string(number));
+            (void)AppendNumber(out, i, true);
             p = out.Room(row_room_);
             continue;
           }
           case Kind::kLogical: {
-            const char l = stored.empty() ? ' ' : stored[0];
-            *p++ = (l == 'T' || l == 't' || l == 'Y' || l == 'y') ? '1' : '0';
+            const plat::table::LogicalBytes l = plat::table::ClassifyLogical(stored);
+            if (l.cls == FieldClass::kValue) {
+              *p++ = l.value ? '1' : '0';
+              continue;
+            }
+            // Not set (blank, "?") is NULL; any other byte too, and named.
+            std::memcpy(p, "NULL", 4);
+            p += 4;
+            if (l.cls == FieldClass::kNotALogical) {
+              bad_values_.push_back({i, l.cls, std::string(stored), {}});
+            }
             continue;
           }
           default:
@@ -1108,7 +1152,7 @@ class RowWriter {
       }
       row_texts_[i] = {};
       out.SetEnd(p);
-      AppendValue(out, i);
+      AppendValue(out, i, true);
       p = out.Room(row_room_);
     }
     out.SetEnd(p);
@@ -1182,6 +1226,8 @@ class RowWriter {
     bool stamp = false;  // moved into the time stamp
     int decimals = 0;
     size_t chars = 0;  // text and memo: characters the column holds as created
+    NumberColumn number{};
+    bool plain_fits = true;  // number: every digit string of its width fits the column
   };
 
   // Notes field i in long_values_ when `text` (before conversion) becomes
@@ -1233,64 +1279,24 @@ class RowWriter {
     return p;
   }
 
-  // A date field as 'yyyy-mm-dd' (blanks within as zeros), NULL when empty
-  // or no date (other bytes than digits, a day the calendar lacks); `bad`
-  // then tells the second from an empty field.
+  // A date field as 'yyyy-mm-dd', NULL when blank or no date (anything but
+  // eight digits of a day the calendar has); `bad` then tells the second
+  // from a blank field.
   static char* WriteDate(char* p, std::string_view d, bool& bad) {
-    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-    uint64_t w = kBlanks;
-    if (d.size() == 8) std::memcpy(&w, d.data(), 8);
-    if (d.size() < 8 || w == kBlanks || (d.size() > 8 && TrimView(d).empty())) {
-      std::memcpy(p, "NULL", 4);
-      return p + 4;
-    }
-    if (d.size() == 8) {
-      // Blanks within become zeros: 0x20 + 0x10 is '0'.
-      const uint64_t x = w ^ kBlanks;
-      const uint64_t kept = (((x & (0x7F * kEveryByte)) + 0x7F * kEveryByte) | x) & kHighBits;
-      w += ((~kept & kHighBits) >> 7) * 0x10;
-    } else {
-      std::memcpy(&w, d.data(), 8);
-      char bytes[8];
-      std::memcpy(bytes, &w, 8);
-      std::replace(bytes, bytes + 8, ' ', '0');
-      std::memcpy(&w, bytes, 8);
-    }
-    char digits[8];
-    std::memcpy(digits, &w, 8);
-    // Anything but digits is no date, and the bytes go into a quoted
-    // literal: a quote or a backslash there would change the statement.
-    if (!std::all_of(digits, digits + 8, [](char c) { return c >= '0' && c <= '9'; }) ||
-        !IsCalendarDay(digits)) {
-      bad = true;
+    const plat::table::DateBytes date = plat::table::ClassifyDate(d);
+    if (date.cls != FieldClass::kValue) {
+      bad = date.cls == FieldClass::kNotADate;
       std::memcpy(p, "NULL", 4);
       return p + 4;
     }
     p[0] = '\'';
-    std::memcpy(p + 1, digits, 4);
+    std::memcpy(p + 1, d.data(), 4);
     p[5] = '-';
-    std::memcpy(p + 6, digits + 4, 2);
+    std::memcpy(p + 6, d.data() + 4, 2);
     p[8] = '-';
-    std::memcpy(p + 9, digits + 6, 2);
+    std::memcpy(p + 9, d.data() + 6, 2);
     p[11] = '\'';
     return p + 12;
-  }
-
-  // Eight digits "yyyymmdd" of a day that exists (year 1 on); the server
-  // would store any other as a zero date or refuse it.
-  static bool IsCalendarDay(const char* digits) {
-    auto number = [digits](int from, int n) {
-      int v = 0;
-      for (int i = from; i < from + n; ++i) v = v * 10 + (digits[i] - '0');
-      return v;
-    };
-    const int year = number(0, 4);
-    const int month = number(4, 2);
-    const int day = number(6, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
   }
 
   template <typename Out>
@@ -1298,7 +1304,7 @@ class RowWriter {
     const uint8_t classes = ClassesOf(text);
     if (!by_byte_ && (classes & kConverted) != 0) {
       std::string line = "'";
-      AppendLiteralTail(line, JUV_CONVERT_TO_UTF8(text, settings_));
+      for (const char c : text) line += LiteralOfByte(c, settings_);
       line += '\'';
       out.Append(line);
       return;
@@ -1329,26 +1335,37 @@ class RowWriter {
     const Column& c = columns_[i];
     std::string_view text;
     if (c.kind == Kind::kMemo) {
-      plat::Result<plat::Value> value = area_.Get(c.position);
-      memo_ = value.ok() && (value->type() == 'M' || value->type() == 'C') ? value->AsString()
-                                                                           : std::string();
+      // A pointer that names no block of the file, or a memo the file
+      // cannot give whole, is no empty memo.
+      const plat::table::MemoPointer pointer = plat::table::ClassifyMemoPointer(
+          area_.header().fields[c.position - 1], Stored(i));
+      memo_failed_ = pointer.cls != FieldClass::kValue;
+      memo_.clear();
+      if (!memo_failed_ && pointer.block != 0) {
+        plat::Result<plat::Value> value = area_.Get(c.position);
+        if (value.ok() && (value->type() == 'M' || value->type() == 'C')) {
+          memo_ = value->AsString();
+        } else {
+          memo_failed_ = true;
+        }
+      }
       text = memo_;
     } else {
       text = Stored(i);
     }
-    if (!c.kfz) text = TrimView(text);
-    if (!to_ansi_ && !to_oem_ && (ClassesOf(text) & kReplaced) == 0) return text;
+    // A text field's blanks at the end fill its width; a memo has none.
+    if (c.kind == Kind::kText && !c.kfz) text = TrimEndView(text);
+    if (!to_ansi_ && !to_oem_) return text;
     scratch_.assign(text);
     if (to_ansi_) scratch_ = plat::text::Oem858ToCp1252(scratch_);
     if (to_oem_) scratch_ = plat::text::Cp1252ToOem858(scratch_);
-    if (scratch_.find('\\') != std::string::npos) ReplaceAll(scratch_, "\\r\\n", "\\R\\N");
-    std::replace(scratch_.begin(), scratch_.end(), '`', '\'');
     return scratch_;
   }
 
   // The value of field i, without the ", " before it.
+  // `note`: a value not written as stored goes into bad_values_.
   template <typename Out>
-  void AppendValue(Out& out, size_t i) {
+  void AppendValue(Out& out, size_t i, bool note = false) {
     const FieldRow& f = fields_[i];
     const Column& c = columns_[i];
     const int pos = c.position;
@@ -1357,14 +1374,21 @@ class RowWriter {
       return;
     }
     if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
+      memo_failed_ = false;
       const std::string_view text = TextView(i);
+      if (memo_failed_) {
+        out.Append("NULL");
+        if (note) bad_values_.push_back({i, FieldClass::kMemoOutOfFile, std::string(Stored(i)), {}});
+        return;
+      }
       CheckLength(i, text);
       AppendLiteral(out, text);
     } else if (c.kind == Kind::kDate) {
       bool bad = false;
       out.SetEnd(WriteDate(out.Room(12), Stored(i), bad));
+      if (bad && note) bad_values_.push_back({i, FieldClass::kNotADate, std::string(Stored(i)), {}});
     } else if (c.kind == Kind::kNumber) {
-      (void)AppendNumber(out, i);
+      (void)AppendNumber(out, i, note);
     } else if (c.kind == Kind::kBool) {
       const std::string_view stored = Stored(i);
       if (!stored.empty() && Contains(f.true_values, stored)) {
@@ -1375,38 +1399,48 @@ class RowWriter {
         out.Append(DefaultValueText(f.default_value));
       }
     } else if (c.kind == Kind::kLogical) {
-      const std::string_view stored = Stored(i);
-      const char l = stored.empty() ? ' ' : stored[0];
-      out.Append((l == 'T' || l == 't' || l == 'Y' || l == 'y') ? "1" : "0");
+      const plat::table::LogicalBytes l = plat::table::ClassifyLogical(Stored(i));
+      out.Append(l.cls == FieldClass::kValue ? (l.value ? "1" : "0") : "NULL");
+      if (l.cls == FieldClass::kNotALogical && note) {
+        bad_values_.push_back({i, l.cls, std::string(Stored(i)), {}});
+      }
     } else {
       std::string text = Trimmed(plat::xbase::Transform(Decoded(i), ""));
       AppendLiteral(out, text);
     }
   }
 
-  // Number field i; NULL and false where its bytes hold no number or one
-  // the field's width cannot write (the server would refuse the bare
-  // "***" of Str). A blank field is 0.
+  // Number field i as its exact decimal text (a blank field is 0); false
+  // where it is not: NULL for bytes that hold no number or one beyond the
+  // column, the number rounded to the column's decimals where it has more.
+  // `note`: such a value goes into bad_values_.
   template <typename Out>
-  bool AppendNumber(Out& out, size_t i) {
-    const FieldRow& f = fields_[i];
-    const std::string_view stored = TrimView(Stored(i));
-    if (IsPlainNumber(stored, f.decimals)) {
-      out.Append(stored);
-      return true;
+  bool AppendNumber(Out& out, size_t i, bool note) {
+    const Column& c = columns_[i];
+    const std::string_view stored = Stored(i);
+    const plat::table::NumberBytes n = plat::table::ClassifyNumber(stored, fields_[i].decimals);
+    FieldClass cls = n.cls;
+    std::string text = n.text;
+    if (cls == FieldClass::kExtraDecimals) {
+      text = plat::table::RoundDecimalText(n.text, c.number.scale);
     }
-    if (!stored.empty() && !IsNumberText(stored)) {
-      out.Append("NULL");
-      return false;
+    if (cls != FieldClass::kNotANumber) {
+      const size_t from = text[0] == '-' ? 1 : 0;
+      const size_t point = std::min(text.find('.'), text.size());
+      const int whole = text.compare(from, point - from, "0") == 0 ? 0
+                                                                    : static_cast<int>(point - from);
+      if (whole > c.number.whole_digits) cls = FieldClass::kNotANumber;
     }
-    // Digits with a sign and a point, nothing else: strtod reads them whole.
-    const double n = stored.empty() ? 0.0 : std::strtod(std::string(stored).c_str(), nullptr);
-    const std::string text = NumberText(n, f.length, f.decimals);
-    if (!std::isfinite(n) || text.find('*') != std::string::npos) {
+    if (cls == FieldClass::kNotANumber) {
       out.Append("NULL");
+      if (note) bad_values_.push_back({i, cls, std::string(TrimView(stored)), {}});
       return false;
     }
     out.Append(text);
+    if (cls == FieldClass::kExtraDecimals) {
+      if (note) bad_values_.push_back({i, cls, std::string(TrimView(stored)), text});
+      return false;
+    }
     return true;
   }
 
@@ -1428,13 +1462,14 @@ class RowWriter {
   // when it was written as read; else null.
   std::vector<std::string_view> row_texts_;
   size_t row_room_ = 0;
-  std::vector<std::pair<size_t, std::string>> bad_values_;
+  std::vector<BadValue> bad_values_;
   bool beyond_stamp_ = false;
   std::vector<std::pair<size_t, size_t>> long_values_;
   std::array<uint8_t, 256> extra_chars_{};  // characters a byte becomes, less one
   size_t most_extra_ = 0;
   bool count_every_text_ = false;
   std::string memo_;
+  bool memo_failed_ = false;  // the last memo TextView read could not be given
   std::string scratch_;
 };
 
@@ -1667,8 +1702,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     ReplaceAll(line, "<JUV_id_autoinc>", Ident(id_column));
     return line;
   };
+  // Names are UTF-8 already (Ident): the template is converted, not them.
   for (const std::string& line : aTable_Head_Header) {
-    Protokoll("WRITE", JUV_CONVERT_TO_UTF8(fill(line)));
+    Protokoll("WRITE", fill(JUV_CONVERT_TO_UTF8(line)));
   }
   // The column of each field and then of each extra column, lower case.
   std::vector<std::string> column_names;
@@ -1676,12 +1712,15 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     std::set<std::string> taken = {ServerNameFold(id_column), ServerNameFold("zeitstempel")};
     for (const std::vector<FieldRow>* list : {&fields, &extras}) {
       for (const FieldRow& f : *list) {
-        const std::string name = plat::text::Lower1252(f.name);
+        // The server takes no column name that ends in a blank, nor an
+        // empty one.
+        std::string name = plat::text::Lower1252(std::string(TrimEndView(f.name)));
+        if (name.empty()) name = "feld";
         std::string unique = name;
         for (int n = 2; !taken.insert(ServerNameFold(unique)).second; ++n) {
           unique = name + "_" + std::to_string(n);
         }
-        if (unique != name) {
+        if (unique != plat::text::Lower1252(f.name)) {
           WriteErrorLog("WRITE", "UMBENANNT       Spaltenname doppelt     : " +
                                      plat::xbase::PadR(cDatei, 9) + f.name + " -> " + unique);
           ++nErrors;
@@ -1732,10 +1771,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       Protokoll("WRITE", "COMMENT='" + joined + "'");
       continue;
     }
-    std::string line = fill(template_line);
+    // Names are UTF-8 already (Ident): the template is converted, not them.
+    std::string line = fill(JUV_CONVERT_TO_UTF8(template_line));
     ReplaceAll(line, "<JUV_AutoIncStart>", std::to_string(records + 1));
-    line = JUV_CONVERT_TO_UTF8(line);
-    // The column names are UTF-8 already (Ident).
     ReplaceAll(line, "<JUV_Feldnamen>", column_list);
     if (Contains(line, "INSERT INTO")) {
       insert_head = line;
@@ -1844,17 +1882,34 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     ++nErrors;
     NoteLeftOut("SQL-Export: Satz wegen Key1-Doublette ausgelassen: " + cDatei);
   };
-  // Dates and numbers of a written row that went in as NULL for bytes that
-  // hold none: a line each in the error log.
-  auto log_bad_values = [&](plat::table::RecNo recno, const std::pair<size_t, std::string>* bad,
-                            size_t count) {
+  // Values of a written row that went in otherwise than stored (NULL, a
+  // rounded number): a line each in the error log, and the run ends as one
+  // that left data out.
+  auto log_bad_values = [&](plat::table::RecNo recno, const BadValue* bad, size_t count) {
     for (size_t k = 0; k < count; ++k) {
-      const FieldRow& field = fields[bad[k].first];
-      const char* what = field.type == "D" ? "NULL            Ungültiges Datum        : "
-                                           : "NULL            Ungültige Zahl          : ";
+      const FieldRow& field = fields[bad[k].field];
+      const char* what = "NULL            Ungültige Zahl          : ";
+      switch (bad[k].cls) {
+        case FieldClass::kNotADate:
+          what = "NULL            Ungültiges Datum        : ";
+          break;
+        case FieldClass::kNotALogical:
+          what = "NULL            Ungültiger log. Wert    : ";
+          break;
+        case FieldClass::kMemoOutOfFile:
+          what = "NULL            Memo nicht in Memodatei : ";
+          break;
+        case FieldClass::kExtraDecimals:
+          what = "GERUNDET        Mehr Nachkommastellen   : ";
+          break;
+        default:
+          break;
+      }
       WriteErrorLog("WRITE", what + plat::xbase::PadR(cDatei, 9) + "Satz " + std::to_string(recno) +
-                                 ", " + field.name + ": " + shown(bad[k].second));
+                                 ", " + field.name + ": " + shown(bad[k].stored) +
+                                 (bad[k].written.empty() ? "" : " -> " + bad[k].written));
       ++nErrors;
+      NoteLeftOut("SQL-Export: Wert nicht wie gespeichert: " + cDatei + "." + field.name);
     }
   };
   // The start of a row that is written: the statement around it (200 rows
@@ -1965,7 +2020,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   batch.reserve(kBatch);
   ByteBuffer batch_keys;
   ByteBuffer batch_values;
-  std::vector<std::pair<size_t, std::string>> batch_bad;
+  std::vector<BadValue> batch_bad;
   std::vector<std::pair<size_t, size_t>> batch_long;
   auto judge_and_write = [&] {
     // The walk goes on from the record the area stands on.

@@ -70,6 +70,21 @@ struct ResolvedKeys {
   std::vector<std::string> errors;
 };
 
+// The column of a number field holds every value the field's bytes can
+// write: up to nine digits an int, up to eighteen a bigint, else a decimal
+// with room for as many whole digits as the field is wide (no sign, no
+// point) and the field's decimals, as far as the server's decimal goes.
+struct NumberColumn {
+  enum Type { kInt, kBigint, kDecimal };
+  Type type = kInt;
+  int precision = 0;     // decimal only
+  int scale = 0;         // decimals the column keeps
+  int whole_digits = 0;  // digits before the point that every value may have
+};
+inline constexpr int kMaxDecimalPrecision = 65;
+inline constexpr int kMaxDecimalScale = 30;
+NumberColumn NumberColumnOf(const FieldRow& field);
+
 // Column type text of a field row, with its leading blank; a logical field
 // the catalogue does not list is a tinyint like the listed ones.
 std::string getSQL_FieldType(const FieldRow& field);

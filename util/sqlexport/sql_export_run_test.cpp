@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "framework/access/window_registry.h"
 #include "framework/base/program_end.h"
 #include "framework/windows/win_close.h"
+#include "platform/table/field_class.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
@@ -26,6 +28,7 @@
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/edge_root.h"
+#include "util/sqlexport/testing/random_root.h"
 #include "util/sqlexport/testing/mariadb_server.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
 
@@ -117,7 +120,8 @@ class SqlExportRunTest : public testing::SqlExportTest {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      for (const char* start : {"IGNORIERT ", "NULL ", "ABGEBROCHEN ", "UMBENANNT ", "Fehler #"}) {
+      for (const char* start : {"IGNORIERT ", "NULL ", "GERUNDET ", "ABGEBROCHEN ", "UMBENANNT ",
+                                "Fehler #"}) {
         if (line.rfind(start, 0) == 0) errors.push_back(line);
       }
     }
@@ -261,14 +265,14 @@ TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
       written = "a\\\\b" + n;
     } else if (nr % 3 == 1) {
       name = "x`y" + n;
-      written = "x\\'y" + n;
+      written = "x`y" + n;
     }
     plat::ValueArray row = {plat::Value(konto), plat::Value(name)};
     if (nr % 2 == 1) row.push_back(plat::Value(static_cast<double>(nr)));
     kinds.rows.push_back(row);
     if (nr > 1) expected += ",\r\n";
     expected += "(" + n + ", '" + konto + "', '" + written + "', " +
-                (nr % 2 == 1 ? n + ".00" : "0.00") + ")";
+                (nr % 2 == 1 ? n + ".00" : "0") + ")";
   }
   expected += ";\r\nALTER TABLE KKINDS AUTO_INCREMENT=151;\r\n";
   AddTables({kinds});
@@ -289,7 +293,7 @@ TEST_F(SqlExportRunTest, DateFieldsThatHoldNoDateAreNullAndLogged) {
     bool logged;
   };
   const Case cases[] = {
-      {"20240105", "'2024-01-05'", false}, {"2024 1 5", "'2024-01-05'", false},
+      {"20240105", "'2024-01-05'", false}, {"2024 1 5", "NULL", true},
       {"        ", "NULL", false},         {"20'4);--", "NULL", true},
       {"2024\\105", "NULL", true},         {"2024-1-5", "NULL", true},
       {"20240231", "NULL", true},          {"00000000", "NULL", true},
@@ -338,8 +342,8 @@ TEST_F(SqlExportRunTest, NumberFieldsThatHoldNoNumberAreNullAndLogged) {
   };
   const Case cases[] = {
       {"   12.50", "12.50", false},
-      {"    12.5", "12.50", false},
-      {"        ", "0.00", false},
+      {"    12.5", "12.5", false},
+      {"        ", "0", false},
       {"-9999.99", "-9999.99", false},
       {"********", "NULL", true},
       {"     nan", "NULL", true},
@@ -347,8 +351,8 @@ TEST_F(SqlExportRunTest, NumberFieldsThatHoldNoNumberAreNullAndLogged) {
       {"     abc", "NULL", true},
       {"       -", "NULL", true},
       {"    1.2.", "NULL", true},
-      // A number, but wider than the field writes it: Str gives stars.
-      {"99999999", "NULL", true},
+      // A number as wide as the field: its column holds it.
+      {"99999999", "99999999", false},
   };
   // Through the copy of whole records (no memo) and record by record.
   testing::FixtureTable plain{"KZAHL", {{"NR", 'C', 2}, {"WERT", 'N', 8, 2}}, {"NR"}};
@@ -412,10 +416,14 @@ TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
   AddTables({bytes});
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
 
-  // The UTF-8 conversion, then NUL, Ctrl-Z and line breaks escaped.
+  // Each byte as UTF-8, the quote escaped, then NUL, Ctrl-Z and line breaks.
   auto literal = [](const std::string& text) {
     std::string out = "'";
-    for (const char c : JUV_CONVERT_TO_UTF8(text)) {
+    std::string utf8;
+    for (const char c : text) {
+      utf8 += c == '\'' ? std::string("\\'") : plat::text::Cp1252ToUtf8(std::string(1, c));
+    }
+    for (const char c : utf8) {
       if (c == '\0') {
         out += "\\0";
       } else if (c == '\x1a') {
@@ -440,6 +448,9 @@ TEST_F(SqlExportRunTest, EveryByteOfTextIsWrittenAsTheConversionHasIt) {
 }
 
 TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
+  // "~Abbruch" at the first question opens nothing: a declined run.
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", "27\n"), kJobTestDeclined) << protocol_;
+  EXPECT_FALSE(Exists(kDump));
   for (const char* name : {"", "../x", "a`b", "x;y"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(Drive("WIN_DBF_TO_SQL",
@@ -747,7 +758,7 @@ TEST_F(SqlExportLoadTest, TheDumpLoadsAndReadsBackEqual) {
             Sql("SELECT id_kunde FROM kunden_stamm WHERE konto='1000001'"));
   // Texts read back as written; --batch shows \ and line breaks escaped.
   EXPECT_EQ(Sql("SELECT name FROM kunden_stamm WHERE konto='1000001'"),
-            plat::text::Cp1252ToUtf8("O'Brien \\\\ 'Back' Müller € \\\\R\\\\N\n"));
+            plat::text::Cp1252ToUtf8("O'Brien \\\\ `Back` Müller € \\\\r\\\\n\n"));
   EXPECT_EQ(Sql("SELECT HEX(name) FROM kunden_stamm WHERE konto='1000002'"),
             "4E756C004374726C1A5A\n");
   EXPECT_EQ(Sql("SELECT name FROM kunden_stamm WHERE konto='1000003'"),
@@ -919,10 +930,10 @@ TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {
   EXPECT_NE(output.find("Data too long for column 'kk_cryptnr'"), std::string::npos) << output;
 }
 
-TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRow) {
-  // The conversion spells a vertical tab out as four characters: fields
-  // filled to their length (a varchar, a char), a memo just within a text
-  // column, then longer ones, and one that fits the widened column.
+TEST_F(SqlExportLoadTest, AMemoBeyondATextColumnWidensItBeforeItsRowAndTextsKeepTheirBytes) {
+  // Fields filled to their length (a varchar, a char) with vertical tabs
+  // and no-break spaces, which go in as they are; a memo beyond a text
+  // column, which widens it before its row.
   const std::string vt = "\x0B";
   struct Row {
     std::string lang, kurz, notiz;   // as stored
@@ -932,11 +943,11 @@ TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRo
   };
   const std::vector<Row> rows = {
       {"kurz", "ab", "kurz", "kurz", "ab", 4, "kurz"},
-      {"Zeile" + vt + "zwei\\'", "a" + vt + "b", std::string(65533, 'x') + vt, "Zeile[0B]zwei\\'",
-       "a[0B]b", 65537, "x[0B]"},
-      {vt + vt + "0123456789", vt + vt + vt + vt, "ä\xA0ß", "[0B][0B]0123456789",
-       "[0B][0B][0B][0B]", 3, "ä ß"},
-      {vt + "äöü" + std::string(8, 'y'), vt, "", "[0B]äöüyyyyyyyy", "[0B]", 0, ""},
+      {"Zeile" + vt + "zwei\\'", "a" + vt + "b", std::string(65536, 'x') + vt, "Zeile" + vt + "zwei\\'",
+       "a" + vt + "b", 65537, "xxxx" + vt},
+      {vt + vt + "0123456789", vt + vt + vt + vt, "ä\xA0ß", vt + vt + "0123456789",
+       vt + vt + vt + vt, 3, "ä\xA0ß"},
+      {vt + "äöü" + std::string(8, 'y'), vt, "", vt + "äöü" + std::string(8, 'y'), vt, 0, ""},
   };
   testing::FixtureTable table{
       "KSTEUER", {{"NR", 'C', 1}, {"LANG", 'C', 12}, {"KURZ", 'C', 4}, {"NOTIZ", 'M', 10}}, {"NR"}};
@@ -966,34 +977,28 @@ TEST_F(SqlExportLoadTest, AValueTheConversionLengthensWidensItsColumnBeforeItsRo
   EXPECT_EQ(Sql("SELECT nr, HEX(lang), HEX(kurz), CHAR_LENGTH(notiz), HEX(RIGHT(notiz, 5)) FROM "
                 "KSTEUER ORDER BY nr"),
             expected);
-  // Widened as far as the longest value needs, in place, nullable with the
-  // default as created.
+  // The memo column widened in place, nullable as created; the text
+  // columns as created.
   EXPECT_EQ(Sql("SELECT column_name, column_type, is_nullable, column_default FROM "
                 "information_schema.columns WHERE table_schema = 'juvtest' AND table_name = "
                 "'KSTEUER' ORDER BY ordinal_position"),
             "id_KSTEUER\tint(10) unsigned\tNO\tNULL\n"
             "zeitstempel\ttimestamp\tNO\tcurrent_timestamp()\nnr\tchar(1)\tYES\tNULL\n"
-            "lang\tvarchar(18)\tYES\tNULL\nkurz\tchar(16)\tYES\tNULL\n"
+            "lang\tvarchar(12)\tYES\tNULL\nkurz\tchar(4)\tYES\tNULL\n"
             "notiz\tmediumtext\tYES\tNULL\n");
-  // Each widening stands before the first row that needs it, and only there.
+  // The widening stands before the first row that needs it, and only there.
   const std::string script = Get(kDump);
   const std::string alter = "ALTER TABLE `KSTEUER` MODIFY ";
-  const std::string first = alter + "`lang` varchar(15) DEFAULT NULL;\r\n" + alter +
-                            "`kurz` char(6) DEFAULT NULL;\r\n" + alter + "`notiz` mediumtext;\r\n";
-  const std::string second =
-      alter + "`lang` varchar(18) DEFAULT NULL;\r\n" + alter + "`kurz` char(16) DEFAULT NULL;\r\n";
+  const std::string first = alter + "`notiz` mediumtext;\r\n";
   const size_t at_first = script.find("'kurz');\r\n" + first + "INSERT INTO `KSTEUER`");
-  ASSERT_NE(at_first, std::string::npos) << script;
-  const size_t at_second = script.find(");\r\n" + second + "INSERT INTO `KSTEUER`", at_first);
-  ASSERT_NE(at_second, std::string::npos) << script;
-  EXPECT_EQ(script.find(alter, at_second + second.size()), std::string::npos);
+  ASSERT_NE(at_first, std::string::npos) << script.substr(0, 2000);
+  EXPECT_EQ(script.find(alter, at_first + first.size()), std::string::npos);
 }
 
-TEST_F(SqlExportLoadTest, ATableWithoutMemoWidensItsColumnsBeforeTheRowThatNeedsIt) {
-  // Rows written straight from copies of the records: the widening comes
-  // for the first row, a row within a statement, a row that opens the next
-  // statement (the 201st after the one before), and a row as long as a
-  // widened column already holds.
+TEST_F(SqlExportLoadTest, ATableWithoutMemoKeepsItsVerticalTabsAndWidensNoColumn) {
+  // Rows written straight from copies of the records: a vertical tab in
+  // the first row, a row within a statement, a row that opens the next
+  // statement (the 201st after the one before); each goes in as stored.
   const std::string vt = "\x0B";
   struct Row {
     int nr;
@@ -1014,31 +1019,16 @@ TEST_F(SqlExportLoadTest, ATableWithoutMemoWidensItsColumnsBeforeTheRowThatNeeds
   AddTables({table});
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
-  auto loaded = [](std::string text) { return plat::xbase::StrTran(text, "\x0B", "[0B]"); };
   std::string expected;
-  for (const auto& [nr, lang] : stored) expected += loaded(lang) + "\n";
+  size_t tabs = 0;
+  for (const auto& [nr, lang] : stored) {
+    expected += lang + "\n";
+    tabs += static_cast<size_t>(std::count(lang.begin(), lang.end(), '\x0B'));
+  }
   EXPECT_EQ(Sql("SELECT lang FROM KSTEUEF ORDER BY nr"), expected);
-  // In place, before the rows: 9 characters for row 1, 12 for 151, 15 for 351.
   const std::string script = Get(kDump);
-  const std::string alter = "ALTER TABLE `KSTEUEF` MODIFY `lang` char(";
-  size_t at = script.find("`KSTEUEF`");
-  ASSERT_NE(at, std::string::npos);
-  for (const auto& [width, nr] : {std::pair{9, 1}, {12, 151}, {15, 351}}) {
-    SCOPED_TRACE(nr);
-    const std::string before = alter + std::to_string(width) +
-                               ") DEFAULT NULL;\r\nINSERT INTO "
-                               "`KSTEUEF` (`id_KSTEUEF`, `nr`, `lang` ) VALUES\r\n(" +
-                               std::to_string(nr) + ", '" + plat::xbase::StrZero(nr, 4) + "'";
-    const size_t found = script.find(before, at);
-    EXPECT_NE(found, std::string::npos) << before;
-    if (found != std::string::npos) at = found;
-  }
-  EXPECT_EQ(std::count(script.begin(), script.end(), '\x0B'), 0);
-  size_t alters = 0;
-  for (size_t p = script.find(alter); p != std::string::npos; p = script.find(alter, p + 1)) {
-    ++alters;
-  }
-  EXPECT_EQ(alters, 3u);
+  EXPECT_EQ(static_cast<size_t>(std::count(script.begin(), script.end(), '\x0B')), tabs);
+  EXPECT_EQ(script.find("ALTER TABLE `KSTEUEF` MODIFY"), std::string::npos);
 }
 
 TEST_F(SqlExportLoadTest, FieldNamesTheServerTakesForOneGetAColumnEach) {
@@ -1201,7 +1191,8 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
     const int status = Export("10", "juvtest", root.string());
     ASSERT_TRUE(status == kJobTestDone || status == kExportedWithGap) << protocol_;
     EXPECT_EQ(status == kExportedWithGap,
-              protocol_.find("Key1-Doublette ausgelassen") != std::string::npos)
+              protocol_.find("Key1-Doublette ausgelassen") != std::string::npos ||
+                  protocol_.find("Wert nicht wie gespeichert") != std::string::npos)
         << protocol_;
     (void)ExpectErrorsCounted();
     std::string output;
@@ -1210,27 +1201,14 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
     ExpectLoadedAsStored(root, registry);
   }
 
-  // Loaded text as the stored bytes give it: blanks off (at the end only
-  // where the field keeps them), the replacements, a vertical tab spelled
-  // out and a no-break space as a blank.
+  // Loaded text as the stored bytes give it: a text field's blanks at the
+  // end off (where the field does not keep them), a memo as it is.
   static std::string LoadedText(std::string_view stored, bool keep_blanks) {
-    std::string text = keep_blanks ? std::string(stored) : plat::xbase::AllTrim(stored);
-    if (text.find('\\') != std::string::npos) {
-      text = plat::xbase::StrTran(text, "\\r\\n", "\\R\\N");
+    std::string text(stored);
+    if (!keep_blanks) {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
     }
-    std::replace(text.begin(), text.end(), '`', '\'');
-    std::string out;
-    for (const char c : text) {
-      if (c == '\x0B') {
-        out += "[0B]";
-      } else if (c == '\xA0') {
-        out += ' ';
-      } else {
-        out += c;
-      }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
+    return text;
   }
   static std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -1244,52 +1222,24 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
   // A number as the server prints its column; nullopt for NULL.
   static std::optional<std::string> LoadedNumber(std::string_view stored, int length,
                                                  int decimals) {
-    std::string text = plat::xbase::AllTrim(stored);
-    if (text.empty()) text = "0";
-    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    size_t digits = 0;
-    bool point = false;
-    for (size_t k = i; k < text.size(); ++k) {
-      if (text[k] >= '0' && text[k] <= '9') {
-        ++digits;
-      } else if (text[k] == '.' && !point) {
-        point = true;
-      } else {
-        return std::nullopt;
-      }
+    const plat::table::NumberBytes n = plat::table::ClassifyNumber(stored, decimals);
+    if (n.cls == plat::table::FieldClass::kNotANumber) return std::nullopt;
+    const NumberColumn column = NumberColumnOf({"X", "N", length, decimals});
+    const std::string text = plat::table::RoundDecimalText(n.text, column.scale);
+    const std::string digits = text.substr(text[0] == '-' ? 1 : 0);
+    const size_t whole = std::min(digits.find('.'), digits.size());
+    if (digits.substr(0, whole) != "0" && static_cast<int>(whole) > column.whole_digits) {
+      return std::nullopt;
     }
-    if (digits == 0) return std::nullopt;
-    const std::string written = plat::xbase::AllTrim(
-        plat::xbase::Str(std::strtod(text.c_str(), nullptr), length, decimals));
-    if (written.find('*') != std::string::npos) return std::nullopt;
-    // The server's form: no plus, one leading zero, no minus before zero.
-    const bool negative = written[0] == '-';
-    std::string body = written.substr(negative || written[0] == '+' ? 1 : 0);
-    if (body.empty() || body[0] == '.') body = "0" + body;
-    while (body.size() > 1 && body[0] == '0' && body[1] != '.') body.erase(0, 1);
-    const bool zero = body.find_first_not_of("0.") == std::string::npos;
-    return (negative && !zero ? "-" : "") + body;
+    return text;
   }
   // A date as the server prints it; nullopt for NULL, `bad` for bytes that
   // hold no date.
   static std::optional<std::string> LoadedDate(std::string_view stored, bool& bad) {
-    bad = false;
-    if (plat::xbase::AllTrim(stored).empty()) return std::nullopt;
-    std::string digits(stored);
-    std::replace(digits.begin(), digits.end(), ' ', '0');
-    bad = true;
-    if (digits.size() != 8 || digits.find_first_not_of("0123456789") != std::string::npos) {
-      return std::nullopt;
-    }
-    const int y = std::stoi(digits.substr(0, 4));
-    const int m = std::stoi(digits.substr(4, 2));
-    const int d = std::stoi(digits.substr(6, 2));
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) {
-      return std::nullopt;
-    }
-    bad = false;
+    const plat::table::DateBytes d = plat::table::ClassifyDate(stored);
+    bad = d.cls == plat::table::FieldClass::kNotADate;
+    if (d.cls != plat::table::FieldClass::kValue) return std::nullopt;
+    const std::string digits(stored);
     return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
   }
   static std::string Shown(std::string bytes) {
@@ -1372,7 +1322,7 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
         if (f.type == "C" && text) {
           select += ", IFNULL(HEX(TRIM(TRAILING ' ' FROM " + c + ")), 'NULL')";
         } else if (f.type == "M" && text) {
-          const std::string t = "TRIM(TRAILING ' ' FROM " + c + ")";
+          const std::string t = c;
           select += ", IFNULL(CONCAT_WS(':', CHAR_LENGTH(" + t + "), HEX(LEFT(" + t +
                     ", 64)), HEX(RIGHT(" + t + ", 64))), 'NULL')";
         } else if ((f.type == "N" && (type->second == "int" || type->second == "bigint" ||
@@ -1397,11 +1347,12 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
           const std::string_view stored = area->FieldBytes(pos);
           line += "|";
           if (f.type == "C") {
-            line += Hex(LoadedText(stored, plat::text::Upper1252(f.name).rfind("KFZ", 0) == 0));
+            // Read back without the blanks at the end, which a char column drops.
+            line += Hex(LoadedText(stored, false));
           } else if (f.type == "M") {
             const plat::Result<plat::Value> memo = area->Get(pos);
             ASSERT_TRUE(memo.ok());
-            const std::string loaded = LoadedText(memo->AsString(), false);
+            const std::string loaded = memo->AsString();
             line += std::to_string(loaded.size()) + ":" + Hex(loaded.substr(0, 64)) + ":" +
                     Hex(loaded.substr(loaded.size() - std::min<size_t>(64, loaded.size())));
           } else if (f.type == "N") {
@@ -1426,8 +1377,8 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
                   << row.name << " " << recno << " " << f.name;
             }
           } else if (f.type == "L") {
-            const char l = stored.empty() ? ' ' : stored[0];
-            line += (l == 'T' || l == 't' || l == 'Y' || l == 'y') ? "1" : "0";
+            const plat::table::LogicalBytes l = plat::table::ClassifyLogical(stored);
+            line += l.cls == plat::table::FieldClass::kValue ? (l.value ? "1" : "0") : "NULL";
           } else {
             const std::string& d = f.default_value;
             if (!stored.empty() && f.true_values.find(stored) != std::string::npos) {
@@ -1514,11 +1465,11 @@ TEST_F(SqlExportEdgeTest, TheDemonstrationRootWithValuesAtTheEdgesLoadsWithoutFo
     EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << line;
   }
   EXPECT_EQ(Sql("SELECT bez FROM std_texte WHERE bez LIKE 'aaa%'"),
-            std::string(24, 'a') + "[0B]" + std::string(25, 'b') + "\n");
+            std::string(24, 'a') + "\x0B" + std::string(25, 'b') + "\n");
   SqlExport names;
   EXPECT_EQ(
       Sql("SELECT MAX(CHAR_LENGTH(bezmemo)) FROM `" + names.GetSQL_TableName("SMEMO").first + "`"),
-      std::to_string(LoadedText(memo, false).size()) + "\n");
+      std::to_string(memo.size()) + "\n");
 }
 
 TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
@@ -1531,6 +1482,194 @@ TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
     ASSERT_EQ(made.error, "");
     (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
     ExpectRootLoadsAsStored(root);
+    if (HasFailure()) break;
+  }
+}
+
+// Random roots: tables of random types, widths, names and bytes (see
+// testing/random_root.h), exported, loaded by the stock client without
+// --force and read back value by value against the rule of FieldClass;
+// every value not carried as stored is named in the log, and the run ends
+// 5 exactly when there is one. JUV_EDGE_SEEDS picks the seeds.
+class SqlExportRandomRootTest : public SqlExportLoadTest {
+ protected:
+  static std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+  }
+  static std::string Shown(std::string bytes) {
+    for (char& c : bytes) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return bytes;
+  }
+
+  void ExpectRootFollowsTheRule(uint64_t seed, plat::table::TableEngine engine) {
+    std::cout << "random root seed " << seed << " (" << plat::table::EngineName(engine) << ")\n";
+    const std::filesystem::path folder = root_ / "F" / ("R" + std::to_string(seed)) / "DATEN";
+    const std::string dos = "F:\\R" + std::to_string(seed) + "\\DATEN\\";
+    const testing::RandomRoot made =
+        testing::MakeRandomRoot(folder, dos, {.seed = seed, .engine = engine});
+    ASSERT_EQ(made.error, "");
+    SetTableRegistry(made.registry);
+    (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
+    const int status = Export();
+    const std::string log = Get(kLog);
+    (void)ExpectErrorsCounted();
+    std::string output;
+    ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const bool hidden = plat::CurrentSettings().deleted_hidden;
+    bool named = false;  // a value not carried as stored
+    for (const TableRegistryRow& row : made.registry) {
+      SCOPED_TRACE(row.name);
+      plat::table::OpenOptions options;
+      options.path = folder / plat::text::Cp1252ToUtf8(row.name + ".DBF");
+      options.alias = "CMP_RND";
+      options.mode = plat::table::ShareMode::kShared;
+      auto opened = plat::table::WorkArea::Open(options);
+      ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+      plat::table::WorkArea& area = **opened;
+      const std::string table = plat::text::Cp1252ToUtf8(row.name);
+      std::string quoted = table;
+      for (size_t at = 0; (at = quoted.find('`', at)) != std::string::npos; at += 2) {
+        quoted.insert(at, "`");
+      }
+      // The field columns by place, after the id and the time stamp.
+      std::vector<std::string> columns;
+      {
+        std::istringstream names(server_->Sql(
+            "SELECT column_name FROM information_schema.columns WHERE table_schema='juvtest' AND "
+            "table_name='" + plat::xbase::StrTran(table, "'", "''") + "' ORDER BY ordinal_position"));
+        for (std::string name; std::getline(names, name);) columns.push_back(name);
+      }
+      const std::vector<plat::table::FieldDescriptor>& fields = area.header().fields;
+      ASSERT_EQ(columns.size(), fields.size() + 2);
+      std::string select = "'r'";
+      for (size_t k = 0; k < fields.size(); ++k) {
+        std::string c = columns[k + 2];
+        for (size_t at = 0; (at = c.find('`', at)) != std::string::npos; at += 2) c.insert(at, "`");
+        c = "`" + c + "`";
+        select += fields[k].type == 'C' || fields[k].type == 'M' ? ", IFNULL(HEX(" + c + "), 'NULL')"
+                                                                 : ", IFNULL(" + c + ", 'NULL')";
+      }
+      std::vector<std::string> expected;
+      for (plat::Status s = area.GoTop(); s.ok() && !area.eof(); s = area.Skip(1)) {
+        if (hidden && area.deleted()) continue;
+        std::string line = "r";
+        for (size_t k = 0; k < fields.size(); ++k) {
+          const plat::table::FieldDescriptor& f = fields[k];
+          const std::string stored(area.FieldBytes(static_cast<int>(k) + 1));
+          const std::string at = plat::xbase::PadR(row.name, 9) + "Satz " +
+                                 std::to_string(area.recno()) + ", " + f.name + ": ";
+          auto expect_named = [&](const std::string& what, const std::string& shown) {
+            named = true;
+            EXPECT_NE(log.find(what + at + Shown(shown)), std::string::npos)
+                << what << at << Shown(shown);
+          };
+          line += "|";
+          switch (f.type) {
+            case 'C': {
+              std::string text = stored;
+              while (!text.empty() && text.back() == ' ') text.pop_back();
+              line += Hex(text);
+              break;
+            }
+            case 'N':
+            case 'F': {
+              const plat::table::NumberBytes n = plat::table::ClassifyNumber(stored, f.decimals);
+              const NumberColumn column = NumberColumnOf({f.name, "N", f.length, f.decimals});
+              std::string text = n.cls == plat::table::FieldClass::kNotANumber
+                                     ? ""
+                                     : plat::table::RoundDecimalText(n.text, column.scale);
+              const std::string digits = text.substr(text[0] == '-' ? 1 : 0);
+              const size_t whole = std::min(digits.find('.'), digits.size());
+              if (!text.empty() && digits.substr(0, whole) != "0" &&
+                  static_cast<int>(whole) > column.whole_digits) {
+                text.clear();
+              }
+              std::string trimmed = stored;
+              trimmed.erase(0, std::min(trimmed.find_first_not_of(' '), trimmed.size()));
+              while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+              if (text.empty()) {
+                line += "NULL";
+                expect_named("NULL            Ungültige Zahl          : ", trimmed);
+              } else {
+                line += text;
+                if (n.cls == plat::table::FieldClass::kExtraDecimals) {
+                  expect_named("GERUNDET        Mehr Nachkommastellen   : ", trimmed);
+                }
+              }
+              break;
+            }
+            case 'D': {
+              const plat::table::DateBytes d = plat::table::ClassifyDate(stored);
+              if (d.cls == plat::table::FieldClass::kValue) {
+                line += stored.substr(0, 4) + "-" + stored.substr(4, 2) + "-" + stored.substr(6, 2);
+              } else {
+                line += "NULL";
+                if (d.cls == plat::table::FieldClass::kNotADate) {
+                  expect_named("NULL            Ungültiges Datum        : ", stored);
+                }
+              }
+              break;
+            }
+            case 'L': {
+              const plat::table::LogicalBytes l = plat::table::ClassifyLogical(stored);
+              line += l.cls == plat::table::FieldClass::kValue ? (l.value ? "1" : "0") : "NULL";
+              if (l.cls == plat::table::FieldClass::kNotALogical) {
+                expect_named("NULL            Ungültiger log. Wert    : ", stored);
+              }
+              break;
+            }
+            case 'M': {
+              const plat::table::MemoPointer pointer = plat::table::ClassifyMemoPointer(f, stored);
+              plat::Result<plat::Value> memo = plat::Value::MakeMemo("");
+              if (pointer.cls == plat::table::FieldClass::kValue && pointer.block != 0) {
+                memo = area.Get(static_cast<int>(k) + 1);
+              }
+              if (pointer.cls != plat::table::FieldClass::kValue || !memo.ok()) {
+                line += "NULL";
+                expect_named("NULL            Memo nicht in Memodatei : ", stored);
+              } else {
+                line += Hex(memo->AsString());
+              }
+              break;
+            }
+            default:
+              break;
+          }
+        }
+        expected.push_back(line);
+      }
+      (void)area.Close();
+      std::istringstream rows(server_->SqlScript(
+          "SELECT CONCAT_WS('|', " + select + ") FROM `" + quoted + "`;", "juvtest"));
+      std::vector<std::string> loaded;
+      for (std::string line; std::getline(rows, line);) loaded.push_back(line);
+      std::sort(loaded.begin(), loaded.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(loaded.size(), expected.size());
+      const auto diff = std::mismatch(loaded.begin(), loaded.end(), expected.begin(), expected.end());
+      if (diff.first != loaded.end() || diff.second != expected.end()) {
+        ADD_FAILURE() << "loaded: " << (diff.first != loaded.end() ? *diff.first : "-")
+                      << "\nstored: " << (diff.second != expected.end() ? *diff.second : "-");
+      }
+    }
+    EXPECT_EQ(status, named ? kJobTestLeftOut : kJobTestDone) << protocol_;
+  }
+};
+
+TEST_F(SqlExportRandomRootTest, RandomRootsLoadWithoutForceAndFollowTheRule) {
+  for (const uint64_t seed : testing::EdgeSeeds("1-3")) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectRootFollowsTheRule(seed, seed % 2 == 0 ? plat::table::TableEngine::kFoxCdx
+                                                 : plat::table::TableEngine::kDbfNtx);
     if (HasFailure()) break;
   }
 }

@@ -22,6 +22,7 @@
 #include "platform/text/case_1252.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/batch/job_outcome.h"
 
 namespace juv::sqlexport {
 namespace {
@@ -283,7 +284,10 @@ void WIN_DBF_TO_SQL() {
   const int answer = MELDUNG({.lines = {"Alle oder nur die 'wichtigsten' Tabellen exportieren?"},
                               .buttons = {{10, "~Alle"}, {13, "~Teil"}, {27, "~Abbruch"}},
                               .picture = kPictureQuestion});
-  if (answer != 10 && answer != 13) return;
+  if (answer != 10 && answer != 13) {
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return;
+  }
   Ampel("ROT", "Erzeuge Fenster...");
   const int index = DefinedWindowIndex(kWindowName);
   if (index == 0) return;

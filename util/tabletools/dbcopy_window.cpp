@@ -17,6 +17,7 @@
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbcopy_operation.h"
 #include "util/tabletools/tool_window_place.h"
@@ -51,9 +52,19 @@ STD_QpStatic* MakeLabel(gui::Object* area, int x, int y, int w, int h, int optio
   return label;
 }
 
+// The source a copy starts from: the "QUELLE.DBF" put into the temporary
+// folder for it. While there is none, the folder itself (F3 then opens
+// there), and nothing where that folder is missing too: never a file that
+// is not there. A data root given as a host path is shown with one kind of
+// separator.
 std::string DefaultSource() {
-  return oMainWindow().lCharset_ANSI ? PublicVars().Tonvera + R"(\TEMP\QUELLE.DBF)"
-                                     : std::string(R"(C:\TEMP\QUELLE.DBF)");
+  const std::string folder =
+      oMainWindow().lCharset_ANSI ? PublicVars().Tonvera + R"(\TEMP\)" : std::string(R"(C:\TEMP\)");
+  if (plat::os::FileExists(folder + "QUELLE.DBF")) {
+    return plat::os::OneKindOfSeparator(folder + "QUELLE.DBF");
+  }
+  if (plat::os::DirExists(folder)) return plat::os::OneKindOfSeparator(folder);
+  return "";
 }
 
 void Def_Eingabe(U_DBCOPY_JUVGetDialog& form) {

@@ -69,20 +69,31 @@ std::vector<std::string> DescriptionFiles(const std::string& table) {
   return {R"(C:\CLDDF\)" + table + ".DDF", PublicVars().Tonvera + R"(\CLDDF\)" + table + ".DDF"};
 }
 
-// The keys the table's description gives, read from the first description
-// file there is; nullopt (and `looked_at` names the files) when none reads.
-std::optional<std::vector<dbcopy::DdfKey>> DescribedKeys(const std::string& table,
-                                                         std::string& looked_at) {
-  const std::vector<std::string> files = DescriptionFiles(table);
-  looked_at = files.front();
-  for (const std::string& file : files) {
+// What the table's description says about its keys: the first description
+// file there is, read; or that there is none, or that it does not read.
+struct Described {
+  enum class State { kNone, kUnreadable, kRead } state = State::kNone;
+  std::vector<dbcopy::DdfKey> keys;
+  std::string file;                 // the file read, or that did not read
+  std::vector<std::string> looked;  // every place a description may be
+};
+
+Described DescribedKeys(const std::string& table) {
+  Described described;
+  described.looked = DescriptionFiles(table);
+  for (const std::string& file : described.looked) {
     if (!plat::os::FileExists(file)) continue;
-    looked_at = file;
+    described.file = file;
     dbcopy::DdfDescription description;
-    if (!dbcopy::READ_DDF(file, description)) return std::nullopt;
-    return description.aKeys;
+    if (!dbcopy::READ_DDF(file, description)) {
+      described.state = Described::State::kUnreadable;
+      return described;
+    }
+    described.state = Described::State::kRead;
+    described.keys = description.aKeys;
+    return described;
   }
-  return std::nullopt;
+  return described;
 }
 
 const dbcopy::DdfKey* KeyNamed(const std::vector<dbcopy::DdfKey>& keys, const std::string& name) {
@@ -100,10 +111,25 @@ bool IsDamaged(const plat::Status& status) {
          status.kind() == plat::Status::Kind::kNotSupported;
 }
 
-void CannotRebuild(const std::string& file, const std::string& why, const std::string& detail) {
-  MELDUNG({.lines = {"Indexdatei " + why + ":", file,
-                     "Kein Schlüssel in der Tabellenbeschreibung:", detail},
-           .picture = kPictureError});
+// Why `file` cannot be made anew: no description where one is looked for,
+// one that does not read (READ_DDF has said why), or one without the key.
+void CannotRebuild(const std::string& file, const std::string& why, const Described& described) {
+  std::vector<std::string> lines = {"Indexdatei " + why + ":", file};
+  switch (described.state) {
+    case Described::State::kNone:
+      lines.push_back("Keine Tabellenbeschreibung vorhanden:");
+      lines.insert(lines.end(), described.looked.begin(), described.looked.end());
+      break;
+    case Described::State::kUnreadable:
+      lines.push_back("Tabellenbeschreibung nicht lesbar:");
+      lines.push_back(described.file);
+      break;
+    case Described::State::kRead:
+      lines.push_back("Kein Schlüssel in der Tabellenbeschreibung:");
+      lines.push_back(described.file);
+      break;
+  }
+  MELDUNG({.lines = lines, .picture = kPictureError});
 }
 
 // NTX: opens each index file; one that is missing or does not open is made
@@ -111,9 +137,7 @@ void CannotRebuild(const std::string& file, const std::string& why, const std::s
 // is held EXCLUSIVE, so nobody reads the file meanwhile.
 bool OpenNtxFiles(ReindexState& state, plat::table::WorkArea& area, const std::string& table,
                   const std::vector<std::string>& names, const std::string& folder) {
-  std::optional<std::vector<dbcopy::DdfKey>> described;
-  std::string description_file;
-  bool described_read = false;
+  std::optional<Described> described;
   for (const std::string& name : names) {
     const std::string file = IndexFile(folder, name);
     const bool present = plat::os::FileExists(file);
@@ -130,14 +154,11 @@ bool OpenNtxFiles(ReindexState& state, plat::table::WorkArea& area, const std::s
         return false;
       }
     }
-    if (!described_read) {
-      described = DescribedKeys(table, description_file);
-      described_read = true;
-    }
+    if (!described) described = DescribedKeys(table);
     const std::string why = present ? "nicht lesbar" : "nicht vorhanden";
-    const dbcopy::DdfKey* key = described ? KeyNamed(*described, name) : nullptr;
+    const dbcopy::DdfKey* key = KeyNamed(described->keys, name);
     if (key == nullptr) {
-      CannotRebuild(file, why, description_file);
+      CannotRebuild(file, why, *described);
       return false;
     }
     plat::table::IndexCreateOptions options;
@@ -146,9 +167,8 @@ bool OpenNtxFiles(ReindexState& state, plat::table::WorkArea& area, const std::s
     const plat::Result<int> made = area.CreateIndex(options);
     if (!made.ok()) {
       MELDUNG({.lines = {"Indexdatei " + why + ":", file,
-                         "Neuanlage nach " + description_file + " gescheitert:",
-                         plat::text::Utf8ToCp1252(made.status().message(),
-                                                  plat::text::BadUtf8::kKeepByte)},
+                         "Neuanlage nach " + described->file + " gescheitert:",
+                         FailureReason(made.status())},
                .picture = kPictureError});
       return false;
     }
@@ -161,23 +181,20 @@ bool OpenNtxFiles(ReindexState& state, plat::table::WorkArea& area, const std::s
 // key of its description.
 bool MakeMissingCdx(ReindexState& state, plat::table::WorkArea& area, const std::string& table,
                     const std::string& cdx) {
-  std::string description_file;
-  const std::optional<std::vector<dbcopy::DdfKey>> described =
-      DescribedKeys(table, description_file);
-  if (!described || described->empty()) {
-    CannotRebuild(cdx, "nicht vorhanden", description_file);
+  const Described described = DescribedKeys(table);
+  if (described.keys.empty()) {
+    CannotRebuild(cdx, "nicht vorhanden", described);
     return false;
   }
-  for (const dbcopy::DdfKey& key : *described) {
+  for (const dbcopy::DdfKey& key : described.keys) {
     plat::table::IndexCreateOptions options;
     options.tag = key.name;
     options.key_expression = key.expression;
     const plat::Result<int> made = area.CreateIndex(options);
     if (!made.ok()) {
       MELDUNG({.lines = {"Indexdatei nicht vorhanden:", cdx,
-                         "Neuanlage nach " + description_file + " gescheitert:",
-                         plat::text::Utf8ToCp1252(made.status().message(),
-                                                  plat::text::BadUtf8::kKeepByte)},
+                         "Neuanlage nach " + described.file + " gescheitert:",
+                         FailureReason(made.status())},
                .picture = kPictureError});
       return false;
     }
@@ -210,13 +227,11 @@ bool RepairDamagedCdx(ReindexState& state, const std::string& table, const std::
   if (!tables.Use(options).ok()) return true;
   plat::table::WorkArea* area = tables.Find(state.cDateiAlias);
   RemoveCopies({cdx});
-  std::string description_file;
-  const std::optional<std::vector<dbcopy::DdfKey>> described =
-      DescribedKeys(table, description_file);
+  const Described described = DescribedKeys(table);
   plat::Status made = plat::Status::NotFound("");
-  if (described && !described->empty()) {
+  if (!described.keys.empty()) {
     made = plat::Status::Ok();
-    for (const dbcopy::DdfKey& key : *described) {
+    for (const dbcopy::DdfKey& key : described.keys) {
       plat::table::IndexCreateOptions index;
       index.file = plat::os::HostPath(CopyOf(cdx));
       index.tag = key.name;
@@ -230,15 +245,14 @@ bool RepairDamagedCdx(ReindexState& state, const std::string& table, const std::
     }
   }
   (void)tables.Close(state.cDateiAlias);
-  if (!described || described->empty()) {
-    CannotRebuild(cdx, "nicht lesbar", description_file);
+  if (described.keys.empty()) {
+    CannotRebuild(cdx, "nicht lesbar", described);
     return false;
   }
   if (!made.ok()) {
     RemoveCopies({cdx});
     MELDUNG({.lines = {"Indexdatei nicht lesbar:", cdx,
-                       "Neuanlage nach " + description_file + " gescheitert:",
-                       plat::text::Utf8ToCp1252(made.message(), plat::text::BadUtf8::kKeepByte)},
+                       "Neuanlage nach " + described.file + " gescheitert:", FailureReason(made)},
              .picture = kPictureError});
     return false;
   }
@@ -302,11 +316,24 @@ bool RebuildOpenTable(ReindexState& state) {
   // An exclusive rebuild writes each index file beside the old one and
   // renames it over, so a kill leaves the old file or the new one.
   plat::Status s = area->Reindex();
+  // A record whose key cannot be made stays out of its order; the rest is
+  // built, and the run names the record and counts it as left out.
+  const std::vector<std::string> left_out = area->LeftOut();
   if (s.ok()) s = area->Commit();
   CloseAlias(state.cDateiAlias);
+  if (!left_out.empty()) {
+    std::vector<std::string> lines = {"Sätze ohne bildbaren Schlüssel sind nicht im Index:",
+                                      "Datei: " + state.cAktuell_Datei};
+    for (const std::string& line : left_out) {
+      lines.push_back(plat::text::Utf8ToCp1252(line, plat::text::BadUtf8::kKeepByte));
+    }
+    MELDUNG({.lines = lines, .picture = kPictureWarning});
+    NoteLeftOut("Sätze nicht im Index: " + state.cAktuell_Datei,
+                static_cast<long>(left_out.size()));
+  }
   if (!s.ok()) {
     MELDUNG({.lines = {"Fehler beim Reindizieren der Datei: " + state.cAktuell_Datei,
-                       plat::text::Utf8ToCp1252(s.message(), plat::text::BadUtf8::kKeepByte)},
+                       FailureReason(s)},
              .picture = kPictureError});
   }
   return s.ok();

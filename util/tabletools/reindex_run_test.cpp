@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/left_out.h"
 #include "framework/util/sound.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
@@ -100,31 +101,65 @@ class AllReindexTest : public TableToolsTest {
   TonePlayer old_player_;
 };
 
+// A missing index file that cannot be made anew: the box says whether the
+// description is missing (naming where it was looked for), does not read, or
+// lacks the key; the table is skipped and the others are rebuilt.
 TEST_F(AllReindexTest, SkipsATableWhoseMissingIndexHasNoDescription) {
+  const std::string without_key =
+      "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#FELD1#NR#C#4#0##\r\n#FELD2#NAME#C#20#0##\r\n"
+      "#KEY1#BBBK1#NR#\r\n";
+  struct Case {
+    const char* what;
+    const char* description;  // written to F:\CLDDF\BBB.DDF; nullptr: none
+    int boxes;                // error boxes before the question
+    std::vector<std::string> tail;
+  };
+  const Case cases[] = {
+      {"no description",
+       nullptr,
+       1,
+       {"Keine Tabellenbeschreibung vorhanden:", R"(C:\CLDDF\BBB.DDF)", R"(F:\CLDDF\BBB.DDF)"}},
+      {"unreadable description",
+       "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#FELD1#NR#X#4#0##\r\n",
+       2,  // READ_DDF's own box first
+       {"Tabellenbeschreibung nicht lesbar:", R"(F:\CLDDF\BBB.DDF)"}},
+      {"description without the key",
+       without_key.c_str(),
+       1,
+       {"Kein Schlüssel in der Tabellenbeschreibung:", R"(F:\CLDDF\BBB.DDF)"}},
+  };
   MakeRegistered("AAA", 5, 2);
   MakeRegistered("BBB", 5, 3);
   MakeRegistered("CCC", 5, 0);
   std::filesystem::remove(plat::os::HostPath(Path("BBBK2.NTX")));
-  responder_.AnswerKey(13);  // Indexdatei nicht vorhanden
-  responder_.AnswerKey(27);  // REINDEX abbrechen? ~Nein
-  responder_.AnswerKey(13);
-  EXPECT_EQ(Run(), 2);
-  const std::vector<std::string> want = {"Indexdatei nicht vorhanden:",
-                                         Path("BBBK2.NTX"),
-                                         "Kein Schlüssel in der Tabellenbeschreibung:",
-                                         R"(C:\CLDDF\BBB.DDF)",
-                                         "Datei konnte nicht eröffnet werden: BBB",
-                                         "...und wird übersprungen!",
-                                         "REINDEX abbrechen?",
-                                         "REINDEX beendet.",
-                                         "Es wurden 2 Dateien reindiziert.",
-                                         "1 Dateien konnten nicht reindiziert werden!"};
-  EXPECT_EQ(responder_.MessageLines(), want);
-  EXPECT_EQ(responder_.shown().back().picture, kPictureWarning);
-  EXPECT_EQ(Tables().Find("REINDEX_X"), nullptr);
-  EXPECT_EQ(HostNames("F/ALLGEM/DATEN"),
-            (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "AAAK2.NTX", "BBB.DBF", "BBBK1.NTX",
-                                      "BBBK3.NTX", "CCC.DBF"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    (void)plat::os::FileDelete(R"(F:\CLDDF\BBB.DDF)");
+    if (c.description != nullptr) WriteFile(R"(F:\CLDDF\BBB.DDF)", c.description);
+    for (int i = 0; i < c.boxes; ++i) responder.AnswerKey(13);
+    responder.AnswerKey(27);  // REINDEX abbrechen? ~Nein, at the skipped table
+    EXPECT_EQ(Run(), 2);
+    const std::vector<TestResponder::Shown> shown = responder.shown();
+    const auto box = std::find_if(shown.begin(), shown.end(), [](const TestResponder::Shown& s) {
+      return !s.lines.empty() && s.lines[0] == "Indexdatei nicht vorhanden:";
+    });
+    ASSERT_NE(box, shown.end());
+    std::vector<std::string> want = {"Indexdatei nicht vorhanden:", Path("BBBK2.NTX")};
+    want.insert(want.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(box->lines, want);
+    EXPECT_EQ(box->picture, kPictureError);
+    const std::vector<std::string> closing = {"REINDEX beendet.",
+                                              "Es wurden 2 Dateien reindiziert.",
+                                              "1 Dateien konnten nicht reindiziert werden!"};
+    EXPECT_EQ(shown.back().lines, closing);
+    EXPECT_EQ(shown.back().picture, kPictureWarning);
+    EXPECT_EQ(Tables().Find("REINDEX_X"), nullptr);
+    EXPECT_EQ(HostNames("F/ALLGEM/DATEN"),
+              (std::vector<std::string>{"AAA.DBF", "AAAK1.NTX", "AAAK2.NTX", "BBB.DBF",
+                                        "BBBK1.NTX", "BBBK3.NTX", "CCC.DBF"}));
+  }
 }
 
 // A damaged or missing index file is made anew with the key its table's
@@ -234,6 +269,29 @@ TEST_F(AllReindexTest, RepairsStaleAndInterruptedIndexes) {
   EXPECT_EQ(responder_.MessageLines().back(), "Es wurden 2 Dateien reindiziert.");
   ExpectAllFound("AAA", 80, {"AAAK1.NTX", "AAAK2.NTX"});
   ExpectAllFound("BBB", 60, {"BBBK1.NTX", "BBBK2.NTX"});
+}
+
+// One record whose key cannot be made (its text would grow past what a key
+// expression may make) does not stop the rebuild: the other records are
+// built, the box and the run's left-out count name it.
+TEST_F(AllReindexTest, ARecordWithoutAKeyIsLeftOutAndNamed) {
+  MakeRegistered("CCC", 3, 0);
+  MakeNtx(Path("CCC.DBF"), Path("CCCK1.NTX"), "PADR(NAME,IIF(NR=\"0070\",70000,20))");
+  registry_.back().key_count = 1;
+  SetTableRegistry(registry_);
+  AppendBehindIndexes("CCC", 70, 70);
+  ForgetLeftOut();
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Sätze ohne bildbaren Schlüssel sind nicht im Index:"),
+            lines.end());
+  const LeftOutNote note = LeftOutSoFar();
+  EXPECT_EQ(note.count, 1);
+  ASSERT_FALSE(note.reasons.empty());
+  EXPECT_EQ(note.reasons.front(), "Sätze nicht im Index: CCC");
 }
 
 TEST_F(AllReindexTest, LeavesATableHeldElsewhereAlone) {

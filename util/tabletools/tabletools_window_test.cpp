@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,46 @@ TEST_F(DbCopyWindowTest, StartsWithoutADescription) {
   Leave(1, R"(C:\CLDDF\*.DDF)");
   EXPECT_TRUE(responder_.MessageLines().empty());
   EXPECT_FALSE(FieldInfoEnabled());
+}
+
+// The proposed source exists: the "QUELLE.DBF" of the temporary folder the
+// code page chooses, else that folder, else nothing; no box either way.
+TEST_F(DbCopyWindowTest, ProposesASourceThatExists) {
+  struct Case {
+    const char* what;
+    bool ansi;
+    bool folder;
+    bool table;
+    std::string proposed;
+  };
+  const Case cases[] = {
+      {"OEM, table there", false, true, true, R"(C:\TEMP\QUELLE.DBF)"},
+      {"OEM, folder only", false, true, false, R"(C:\TEMP\)"},
+      {"OEM, no folder", false, false, false, ""},
+      {"ANSI, table there", true, true, true, R"(F:\TEMP\QUELLE.DBF)"},
+      {"ANSI, folder only", true, true, false, R"(F:\TEMP\)"},
+      {"ANSI, no folder", true, false, false, ""},
+      // A host data root: one kind of separator.
+      {"ANSI, host root", true, true, true, (root_ / "F" / "TEMP" / "QUELLE.DBF").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* folder : {"C/TEMP", "F/TEMP"}) std::filesystem::remove_all(root_ / folder);
+    const std::string folder = c.ansi ? R"(F:\TEMP\)" : R"(C:\TEMP\)";
+    if (c.folder) std::filesystem::create_directories(plat::os::HostPath(folder));
+    if (c.table) MakeTable(folder + "QUELLE.DBF", {{"A", 'C', 3, 0}});
+    oMainWindow().lCharset_ANSI = c.ansi;
+    PublicVars().Tonvera = c.proposed.starts_with('/') ? (root_ / "F").string() : "F:";
+    dbcopy::U_DBCOPY_JUVGetDialog& form = Open();
+    EXPECT_EQ(form.rows[1].value.AsString(), PadR(c.proposed, 80));
+    EXPECT_EQ(Count(2), c.table ? "(1)" : "");
+    EXPECT_TRUE(responder_.MessageLines().empty());
+    form_->Destroy();
+    delete form_;
+    form_ = nullptr;
+  }
+  oMainWindow().lCharset_ANSI = false;
+  PublicVars().Tonvera = "F:";
 }
 
 TEST_F(DbCopyWindowTest, ShowsTheDescriptionReadOnLeavingTheInput) {

@@ -9,6 +9,7 @@
 #include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
+#include "framework/base/password_hash.h"
 #include "framework/base/secrets_file.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/table_context.h"
@@ -23,7 +24,8 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-constexpr char kPasswortName[] = "Kickerturnier2_Passwort";
+// A salted hash of the password (juv_secret_line); a line in clear is none.
+constexpr char kPasswortName[] = "KICKERTURNIER2_HASH";
 
 WorkArea* Area(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
@@ -235,7 +237,7 @@ bool CheckPasswort() {
   plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
   plat::Result<plat::Secret> passwort =
       secrets.ok() ? secrets->Get(kPasswortName) : plat::Result<plat::Secret>(secrets.status());
-  if (!passwort.ok() || passwort->empty()) {
+  if (!passwort.ok() || !IsPasswordHash(passwort->Reveal())) {
     Error("Kein Turnier-Passwort eingerichtet!");
     return false;
   }
@@ -244,7 +246,9 @@ bool CheckPasswort() {
                                           .xInputVar = std::string(10, ' '),
                                           .title = "Passwort-Check",
                                           .hidden = true});
-  if (typed.IsChar() && passwort->Matches(xb::AllTrim(typed.AsString()))) return true;
+  if (typed.IsChar() && VerifyPasswordHash(passwort->Reveal(), xb::AllTrim(typed.AsString()))) {
+    return true;
+  }
   Error("Falsches Passwort!");
   return false;
 }

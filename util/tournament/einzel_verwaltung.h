@@ -2,7 +2,7 @@
 // The individual ranking's administration, over the main window's work
 // areas: new players and who plays (open to everybody), and the start and
 // end of a tournament (behind the password of the secrets file,
-// Kickerturnier2_Passwort; without one they are refused).
+// a salted hash under KICKERTURNIER2_HASH; without one they are refused).
 //
 // New player ids are the highest id ever given plus one, deleted records
 // included, read and appended under the file lock of ETRANK_S so that two

@@ -8,17 +8,24 @@
 #include <thread>
 
 #include "framework/access/record_primitives.h"
+#include "framework/base/password_hash.h"
 #include "util/tournament/einzel_test_fixture.h"
 
 namespace juv::einzel {
 namespace {
+
+// A secrets line holding a hash of `password`, with a low count to keep the
+// tests quick.
+std::string HashLine(const char* name, const char* password) {
+  return std::string(name) + "=" + MakePasswordHash(password, 1000);
+}
 
 class EinzelVerwaltungTest : public EinzelTest {
  protected:
   void SetUp() override {
     EinzelTest::SetUp();
     SetEnv("XDG_CONFIG_HOME", (root_ / "config").string());
-    Secrets({"Kickerturnier2_Passwort=864"});
+    Secrets({HashLine("KICKERTURNIER2_HASH", "864")});
     OpenTables();
   }
 
@@ -196,10 +203,15 @@ TEST_F(EinzelVerwaltungTest, ThePasswordComesFromTheSecretsFile) {
     bool ok;
     const char* message;
   } cases[] = {
-      {{"Kickerturnier2_Passwort=864"}, " 864 ", true, nullptr},
-      {{"Kickerturnier2_Passwort=Abc"}, "abc", false, "Falsches Passwort!"},
-      {{"Kickerturnier2_Passwort="}, nullptr, false, "Kein Turnier-Passwort eingerichtet!"},
-      {{"Kickerturnier_Passwort=864"}, nullptr, false, "Kein Turnier-Passwort eingerichtet!"},
+      {{HashLine("KICKERTURNIER2_HASH", "864")}, " 864 ", true, nullptr},
+      {{HashLine("KICKERTURNIER2_HASH", "Abc")}, "abc", false, "Falsches Passwort!"},
+      {{HashLine("KICKERTURNIER2_HASH", "864")}, "8640", false, "Falsches Passwort!"},
+      {{"KICKERTURNIER2_HASH="}, nullptr, false, "Kein Turnier-Passwort eingerichtet!"},
+      // A password in clear is no stored password, under either name.
+      {{"KICKERTURNIER2_HASH=864"}, nullptr, false, "Kein Turnier-Passwort eingerichtet!"},
+      {{"Kickerturnier2_Passwort=864"}, nullptr, false, "Kein Turnier-Passwort eingerichtet!"},
+      {{HashLine("KICKERTURNIER_HASH", "864")}, nullptr, false,
+       "Kein Turnier-Passwort eingerichtet!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.secrets.front());

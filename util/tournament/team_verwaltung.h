@@ -3,7 +3,7 @@
 // areas: new teams (open to everybody), renaming, deleting a team with its
 // games, and a new tournament (emptying teams and games). The last three
 // ask for the administration password, which lives in the secrets file
-// (Kickerturnier_Passwort); without it they are refused.
+// as a salted hash (KICKERTURNIER_HASH); without it they are refused.
 //
 // New team ids are the highest id ever given plus one, deleted records
 // included, read and appended under the file lock of KTEAMS_S so that two

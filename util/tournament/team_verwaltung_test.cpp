@@ -4,6 +4,7 @@
 #include "util/tournament/team_verwaltung.h"
 
 #include "framework/access/record_primitives.h"
+#include "framework/base/password_hash.h"
 #include "util/tournament/kicker_test_fixture.h"
 
 namespace juv::kicker {
@@ -14,7 +15,7 @@ class TeamVerwaltungTest : public KickerTest {
   void SetUp() override {
     KickerTest::SetUp();
     SetEnv("XDG_CONFIG_HOME", (root_ / "config").string());
-    Secrets({"Kickerturnier_Passwort=864"});
+    Secrets({"KICKERTURNIER_HASH=" + MakePasswordHash("864", 1000)});
     OpenTables();
   }
 
@@ -156,11 +157,15 @@ TEST_F(TeamVerwaltungTest, PasswordIsTrimmedAndComparedExactly) {
       EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Falsches Passwort!"});
     }
   }
-  // No password in the secrets file: refused without asking.
-  Secrets({"Anderes=1"});
-  responder_.AnswerKey(kKeyReturn);
-  EXPECT_FALSE(CheckPasswort());
-  EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Kein Turnier-Passwort eingerichtet!"});
+  // No password in the secrets file, or one kept in clear: refused without
+  // asking.
+  for (const char* line : {"Anderes=1", "Kickerturnier_Passwort=864", "KICKERTURNIER_HASH=864"}) {
+    SCOPED_TRACE(line);
+    Secrets({line});
+    responder_.AnswerKey(kKeyReturn);
+    EXPECT_FALSE(CheckPasswort());
+    EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Kein Turnier-Passwort eingerichtet!"});
+  }
 }
 
 TEST_F(TeamVerwaltungTest, RenamingNeedsThePasswordAndAFreeRecord) {

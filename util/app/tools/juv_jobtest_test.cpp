@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/password_hash.h"
 #include "framework/login/employees.h"
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/testing/host_sandbox.h"
@@ -541,6 +543,40 @@ TEST_F(TournamentPrintTest, UnansweredWindowsEndTheRunNamingThem) {
                       std::string(kOpenSettings) + c.answers, "--watchdog 20"),
               3);
     EXPECT_NE(Protocol().find(c.fault), std::string::npos) << Protocol();
+  }
+}
+
+// The secret line tool writes only a hash, and refuses a tournament
+// password that the ten-character prompt could never take.
+TEST(SecretLineProgramTest, TournamentPasswordsFitThePrompt) {
+  struct Case {
+    const char* password;
+    int status;
+  };
+  const Case cases[] = {{"sieg", 0}, {"0123456789", 0}, {"01234567890", 1}, {" sieg", 1}, {"", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    const std::string command = std::string("printf '%s\\n%s\\n' '") + c.password + "' '" +
+                                c.password + "' | '" + JUV_SECRET_LINE_PROGRAM +
+                                "' KICKERTURNIER_HASH 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string line;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) line += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    if (c.status != 0) {
+      EXPECT_EQ(line, "");
+      continue;
+    }
+    const std::string prefix = "KICKERTURNIER_HASH=";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    line = line.substr(prefix.size(), line.size() - prefix.size() - 1);  // without the line end
+    EXPECT_TRUE(juv::IsPasswordHash(line));
+    EXPECT_EQ(line.find(c.password), std::string::npos);
+    EXPECT_TRUE(juv::VerifyPasswordHash(line, c.password));
   }
 }
 

@@ -1,8 +1,9 @@
 // juv_secret_line NAME: asks for a password twice without echo and prints
 // the line for the secrets file, "NAME=pbkdf2-sha256$...", holding only a
-// salted hash of it (framework/dialogs/special_password.h). For the manual
-// table editor's DBMANU_ZAP_HASH and DBMANU_PFLEGE_HASH and the message
-// box's SONDERFUNKTIONEN_HASH. Names that begin with "BREL_" get the stored
+// salted hash of it (framework/base/password_hash.h). For the manual
+// table editor's DBMANU_ZAP_HASH and DBMANU_PFLEGE_HASH, the message box's
+// SONDERFUNKTIONEN_HASH and the tournaments' KICKERTURNIER_HASH and
+// KICKERTURNIER2_HASH. Names that begin with "BREL_" get the stored
 // form of an employee's log-in instead ("p600$...", framework/login/
 // employees.h): the transaction-data deletion writes it into the log-in row
 // as it stands (BREL_Service_Passwort_HASH, BREL_Test_Passwort_HASH).
@@ -14,7 +15,7 @@
 #include <iostream>
 #include <string>
 
-#include "framework/dialogs/special_password.h"
+#include "framework/base/password_hash.h"
 #include "framework/login/employees.h"
 #include "platform/xbase/text_functions.h"
 
@@ -64,17 +65,20 @@ int main(int argc, char** argv) {
   std::string first = ReadHidden("Passwort: ");
   std::string second = ReadHidden("Passwort wiederholen: ");
   const bool same = first == second;
-  // The table editor's answers are exactly six characters; another length
-  // could never be typed.
+  // The table editor's answers are exactly six characters, the tournaments'
+  // at most ten, trimmed; another password could never be typed.
   const std::string name = argv[1];
   const bool editor = name.rfind("DBMANU_", 0) == 0;
   const bool login = name.rfind("BREL_", 0) == 0;
+  const bool tournament = name.rfind("KICKERTURNIER", 0) == 0;
+  const bool trimmed = first.empty() || (first.front() != ' ' && first.back() != ' ');
   // The log-in ignores blanks around a password and needs at least three
   // characters of it.
-  const bool fits = editor   ? first.size() == 6
-                    : login ? plat::xbase::AllTrim(first).size() >=
+  const bool fits = editor       ? first.size() == 6
+                    : login      ? plat::xbase::AllTrim(first).size() >=
                                   static_cast<size_t>(juv::kMinPasswordLength)
-                            : true;
+                    : tournament ? first.size() <= 10 && trimmed
+                                 : true;
   std::string hash;
   if (same && fits) {
     hash = login ? juv::Passwort_Verschluesseln(first) : juv::MakePasswordHash(first);
@@ -87,7 +91,9 @@ int main(int argc, char** argv) {
   }
   if (!fits) {
     std::cerr << (editor ? "Das Passwort muss genau 6 Zeichen lang sein.\n"
-                         : "Das Passwort muss mindestens 3 Zeichen lang sein.\n");
+                         : login ? "Das Passwort muss mindestens 3 Zeichen lang sein.\n"
+                                 : "Das Passwort darf nicht mehr als 10 Zeichen haben und nicht "
+                                   "mit Leerzeichen beginnen oder enden.\n");
     return 1;
   }
   if (hash.empty()) {

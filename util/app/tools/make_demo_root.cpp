@@ -2,7 +2,8 @@
 // the program INI, the workstation's parameter files and the tables of the
 // table descriptions in resources/ddf, each made by the create/copy tool's
 // own create path, then a few demonstration rows; and every folder a window
-// proposes by default, with the table descriptions in "C:\CLDDF\".
+// proposes by default. The descriptions of all its tables are in "C:\CLDDF\"
+// and "<root>\CLDDF\", where the index rebuild looks for a lost key.
 //
 // The tables hold code page 1252 text, and the program INI says so
 // (lCharset_ANSI): prints, index keys and the screens then agree.
@@ -19,8 +20,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "framework/access/table_open.h"
 #include "framework/base/main_window_config.h"
@@ -285,26 +284,14 @@ std::set<std::string> TablesOfWindowRows() {
 }
 
 // Creates the tables of the window rows that no shipped description makes,
-// from descriptions written to a scratch folder, and gives each a few rows.
+// from descriptions written to `descriptions` (the data root's description
+// folder, where the index rebuild finds them too), and gives each a few rows.
+// `written` gets the names of the description files.
 bool MakeWindowRowTables(const std::vector<std::string>& messages, std::vector<MadeTable>& made,
-                         const std::string& data) {
+                         const std::string& data, const std::filesystem::path& descriptions,
+                         std::vector<std::string>& written) {
   std::set<std::string> have;
   for (const MadeTable& t : made) have.insert(t.name);
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("juv_demo_ddf_" + std::to_string(getpid()));
-  std::error_code error;
-  std::filesystem::create_directories(scratch, error);
-  if (error) {
-    std::fprintf(stderr, "cannot make %s\n", scratch.c_str());
-    return false;
-  }
-  struct Cleanup {
-    std::filesystem::path folder;
-    ~Cleanup() {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    }
-  } cleanup{scratch};
   bool ok = true;
   for (const std::string& name : TablesOfWindowRows()) {
     if (have.contains(name)) continue;
@@ -312,10 +299,14 @@ bool MakeWindowRowTables(const std::vector<std::string>& messages, std::vector<M
     for (const auto& [own, description] : OwnDescriptions()) {
       if (own == name) text = description;
     }
-    const std::filesystem::path file = scratch / (name + ".DDF");
-    if (!plat::os::WriteFileAtomic(plat::os::SystemPath(file), text).ok()) return false;
+    const std::filesystem::path file = descriptions / (name + ".DDF");
+    if (!plat::os::WriteFileAtomic(plat::os::SystemPath(file), text).ok()) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return false;
+    }
+    written.push_back(name + ".DDF");
     MadeTable table;
-    if (!CreateFromDescription(scratch.string() + "\\" + name + ".DDF", messages, table)) {
+    if (!CreateFromDescription(descriptions.string() + "\\" + name + ".DDF", messages, table)) {
       std::fprintf(stderr, "cannot create the table %s\n", name.c_str());
       return false;
     }
@@ -429,7 +420,11 @@ int main(int argc, char** argv) {
     made.push_back(table);
   }
   if (!CopyDescriptions(ddf_folder, ddfs, {drive_c + "/CLDDF", root + "/CLDDF"})) return 1;
-  if (!MakeWindowRowTables(messages, made, data)) return 1;
+  // Every table of the root has its description in both folders, so that
+  // the index rebuild can make any of its index files anew.
+  std::vector<std::string> own;
+  if (!MakeWindowRowTables(messages, made, data, root + "/CLDDF", own)) return 1;
+  if (!CopyDescriptions(root + "/CLDDF", own, {drive_c + "/CLDDF"})) return 1;
   // The soundfile delivery the VEO import reads from "\temp\import_SoundfileIDs\"
   // below the data root: a copy of the empty SFAALL with its index files.
   {

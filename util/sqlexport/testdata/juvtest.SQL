@@ -23,7 +23,7 @@ CREATE TABLE IF NOT EXISTS `kunden_stamm` (
 `kk_cryptnr`  varchar(64) DEFAULT NULL,
 `apartner`  text,
 `aenddat`  date DEFAULT NULL,
-`betrag`  decimal(10,2) DEFAULT '0',
+`betrag`  decimal(12,2) DEFAULT '0',
 `kfz`  char(3) DEFAULT NULL,
 PRIMARY KEY (`id_kunde`),
 UNIQUE KEY `unq_kunden_stamm_k1` (`konto`)
@@ -37,7 +37,7 @@ ENGINE=InnoDB AUTO_INCREMENT=4 DEFAULT CHARSET=latin1 COLLATE latin1_german2_ci;
 --
 INSERT INTO `kunden_stamm` (`id_kunde`, `konto`, `name`, `n1_anr_jn`, `kk_nr`, `kk_cryptnr`, `apartner`, `aenddat`, `betrag`, `kfz` ) VALUES
 (1, '', '', 0, '', '', '', NULL, 0.00, '   '),
-(2, '1000001', 'O\'Brien \\ \'Back\' Müller € \\R\\N', 1, '[VERSCHLÜSSELT]', '3F2A9C01B7E4', '<NAME01> Anna Ärger </NAME01><TELEFON01>089 1</TELEFON01><NAME03>Bernd \'B\'</NAME03><EMAIL03>b@x.de</EMAIL03>\r\nZweite Zeile', '2024-01-05', 12.50, 'D  '),
+(2, '1000001', 'O\'Brien \\ `Back` Müller € \\r\\n', 1, '[VERSCHLÜSSELT]', '3F2A9C01B7E4', '<NAME01> Anna Ärger </NAME01><TELEFON01>089 1</TELEFON01><NAME03>Bernd \'B\'</NAME03><EMAIL03>b@x.de</EMAIL03>\r\nZweite Zeile', '2024-01-05', 12.50, 'D  '),
 (3, '1000002', 'Nul\0Ctrl\ZZ', 0, '', '', '<name01>klein</name01>', NULL, 0.00, '   '),
 (4, '1000003', 'Weiß', 0, '[Verschlüsselt]', '00FF', '', '2023-12-31', -3.00, 'A  ');
 ALTER TABLE kunden_stamm AUTO_INCREMENT=5;
@@ -625,7 +625,7 @@ CREATE TABLE IF NOT EXISTS `laender_stamm` (
 `zeitstempel` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
 `ldruck`  tinyint(1) DEFAULT '0',
 `eumitgl`  tinyint(1) DEFAULT '0',
-`preis`  decimal(8,2) DEFAULT '0',
+`preis`  decimal(10,2) DEFAULT '0',
 `menge`  int(10) DEFAULT '0',
 PRIMARY KEY (`id_land`)
 )

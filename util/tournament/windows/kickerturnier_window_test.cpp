@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "framework/base/password_hash.h"
 #include "util/tournament/windows/ergebnis_window.h"
 #include "util/tournament/windows/kicker_window_test_fixture.h"
 #include "util/tournament/windows/monitor_window.h"
@@ -250,7 +251,7 @@ TEST_F(KickerturnierWindowTest, NewTournamentStopsTheThreadEmptiesTheTablesAndSt
   ASSERT_NE(first, nullptr);
 
   const std::filesystem::path secrets =
-      Put("config/tonvera/secrets.ini", "Kickerturnier_Passwort=sieg\n");
+      Put("config/tonvera/secrets.ini", "KICKERTURNIER_HASH=" + MakePasswordHash("sieg", 1000) + "\n");
   std::filesystem::permissions(
       secrets, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   responder_.AnswerText("sieg");

@@ -1,0 +1,262 @@
+#pragma once
+// Random data roots from a seed: tables of random field types (C, N, F, D,
+// L, M), widths, decimals and names (case twins, umlauts, blanks at the
+// end, SQL keywords) under random registry names (umlauts, a quote), each
+// field of each record filled with random bytes: drawn from all 256 bytes,
+// or from the type's valid values at full width; memos of random content
+// up to a bound, pointers past the memo file's end and bytes that name no
+// block; deleted records. One engine a root: DBF/NTX with DBT memos, or
+// DBF/CDX with FPT memos.
+//
+// Bytes are written behind the table layer's back, so that the export
+// meets what another program may have stored. Test code only.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/access/table_registry.h"
+#include "platform/base/value.h"
+#include "platform/table/table_engine.h"
+#include "platform/table/work_area.h"
+#include "platform/text/cp1252.h"
+#include "util/sqlexport/testing/edge_root.h"
+
+namespace juv::sqlexport::testing {
+
+struct RandomRootOptions {
+  uint64_t seed = 1;
+  plat::table::TableEngine engine = plat::table::TableEngine::kDbfNtx;
+  int tables = 4;
+  int records = 12;          // at most, a table
+  size_t memo_bound = 4000;  // bytes of the longest memo
+};
+
+struct RandomRoot {
+  std::string error;  // empty when made
+  std::vector<TableRegistryRow> registry;
+};
+
+namespace internal {
+
+inline char RandomDigit(EdgeRandom& r) { return static_cast<char>('0' + r.Below(10)); }
+
+// Valid bytes of a field at full width.
+inline std::string ValidBytes(EdgeRandom& r, const plat::table::FieldDescriptor& f) {
+  const size_t w = static_cast<size_t>(f.length);
+  std::string s;
+  switch (f.type) {
+    case 'C':
+      for (size_t i = 0; i < w; ++i) s += static_cast<char>(r.Below(256));
+      return s;
+    case 'N':
+    case 'F': {
+      // Full width: a sign, the whole digits, the point and the decimals.
+      const bool negative = r.OneIn(3);
+      const int decimals = r.OneIn(4) ? f.decimals + 1 + static_cast<int>(r.Below(2)) : f.decimals;
+      int whole = f.length - (decimals > 0 ? decimals + 1 : 0) - (negative ? 1 : 0);
+      if (r.OneIn(3)) whole = static_cast<int>(r.Below(static_cast<size_t>(std::max(whole, 0)) + 1));
+      if (whole < 0) return std::string(w, ' ');
+      s = negative ? "-" : "";
+      for (int i = 0; i < whole; ++i) s += RandomDigit(r);
+      if (whole == 0 && decimals == 0) s += '0';
+      if (decimals > 0) {
+        s += '.';
+        for (int i = 0; i < decimals; ++i) s += RandomDigit(r);
+      }
+      return FitWidth(s, f.length, true);
+    }
+    case 'D': {
+      char d[9];
+      std::snprintf(d, sizeof d, "%04d%02d%02d", static_cast<int>(1 + r.Below(9999)),
+                    static_cast<int>(1 + r.Below(12)), static_cast<int>(1 + r.Below(28)));
+      return d;
+    }
+    case 'L':
+      return std::string(1, "TtYyFfNn ?"[r.Below(10)]);
+    default:
+      return std::string(w, ' ');
+  }
+}
+
+inline std::string AnyBytes(EdgeRandom& r, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += static_cast<char>(r.Below(256));
+  return s;
+}
+
+// Field names: up to ten bytes, no NUL; twins in case, umlauts, a blank at
+// the end, SQL keywords.
+inline std::string FieldName(EdgeRandom& r, const std::vector<std::string>& taken) {
+  static const char* kWords[] = {"NAME", "SELECT", "ORDER", "KEY", "BETRAG", "DATUM", "INDEX",
+                                 "GRÖSSE", "ÄNDERUNG", "WERT", "FROM", "TABLE"};
+  for (;;) {
+    std::string name;
+    switch (r.Below(5)) {
+      case 0:
+        if (!taken.empty()) {
+          name = taken[r.Below(taken.size())];
+          for (char& c : name) {
+            if (c >= 'A' && c <= 'Z' && r.OneIn(2)) c = static_cast<char>(c + 32);
+          }
+          break;
+        }
+        [[fallthrough]];
+      case 1:
+        name = std::string(kWords[r.Below(std::size(kWords))]) + " ";
+        break;
+      default:
+        name = std::string(kWords[r.Below(std::size(kWords))]) + std::to_string(r.Below(100));
+        break;
+    }
+    if (name.size() > 10) name.resize(10);
+    if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+  }
+}
+
+// Writes `name` into the descriptor of field `index` of the DBF `file`.
+inline bool PokeFieldName(const std::filesystem::path& file, size_t index,
+                          const std::string& name) {
+  std::fstream dbf(file, std::ios::in | std::ios::out | std::ios::binary);
+  char bytes[11] = {};
+  std::memcpy(bytes, name.data(), std::min<size_t>(name.size(), 10));
+  dbf.seekp(static_cast<std::streamoff>(32 + 32 * index));
+  dbf.write(bytes, sizeof bytes);
+  return dbf.good();
+}
+
+}  // namespace internal
+
+// Makes the tables below `folder` (the host folder of `dos_folder`).
+inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std::string& dos_folder,
+                                 const RandomRootOptions& o) {
+  using plat::table::FieldDescriptor;
+  EdgeRandom r(o.seed);
+  RandomRoot out;
+  std::filesystem::create_directories(folder);
+  static const char* kTableNames[] = {"TAB", "TÄB", "T'B", "ÜBER", "ORDER"};
+  for (int t = 0; t < o.tables; ++t) {
+    const std::string table = kTableNames[r.Below(std::size(kTableNames))] + std::to_string(t);
+    std::vector<FieldDescriptor> fields;
+    std::vector<std::string> names;
+    const size_t count = 1 + r.Below(8);
+    for (size_t k = 0; k < count; ++k) {
+      FieldDescriptor f;
+      f.type = "CNFDLM"[r.Below(6)];
+      const std::string name = internal::FieldName(r, names);
+      names.push_back(name);
+      f.name = "F" + std::to_string(k);  // the real name goes in afterwards
+      switch (f.type) {
+        case 'C':
+          f.length = static_cast<int>(1 + r.Below(r.OneIn(4) ? 254 : 20));
+          break;
+        case 'N':
+        case 'F':
+          f.length = static_cast<int>(1 + r.Below(20));
+          f.decimals = f.length > 2 && r.OneIn(2) ? static_cast<int>(r.Below(
+                                                        static_cast<size_t>(std::min(f.length - 2, 15)) + 1))
+                                                  : 0;
+          break;
+        case 'D':
+          f.length = 8;
+          break;
+        case 'L':
+          f.length = 1;
+          break;
+        default:
+          f.length = o.engine == plat::table::TableEngine::kFoxCdx ? 4 : 10;
+          break;
+      }
+      fields.push_back(f);
+    }
+    // Host file names are UTF-8.
+    const std::filesystem::path file = folder / plat::text::Cp1252ToUtf8(table + ".DBF");
+    plat::Status s = plat::table::WorkArea::Create(file, fields, o.engine);
+    if (!s.ok()) {
+      out.error = table + ": " + s.ToString();
+      return out;
+    }
+    // Records: memos through the table layer, then every other byte behind its back.
+    const size_t records = r.Below(static_cast<size_t>(o.records) + 1);
+    std::vector<std::vector<std::string>> bytes(records);
+    {
+      plat::table::OpenOptions options;
+      options.path = file;
+      options.alias = "RND_" + std::to_string(t);
+      options.mode = plat::table::ShareMode::kExclusive;
+      auto area = plat::table::WorkArea::Open(options);
+      if (!area.ok()) {
+        out.error = table + ": " + area.status().ToString();
+        return out;
+      }
+      for (size_t n = 0; n < records; ++n) {
+        if (!(*area)->AppendBlank().ok()) {
+          out.error = table + ": append";
+          return out;
+        }
+        for (size_t k = 0; k < fields.size(); ++k) {
+          const FieldDescriptor& f = fields[k];
+          std::string b;
+          if (f.type == 'M') {
+            const size_t kind = r.Below(5);
+            if (kind <= 1) {
+              std::string memo = internal::AnyBytes(r, r.Below(kind == 0 ? 40 : o.memo_bound + 1));
+              if (o.engine == plat::table::TableEngine::kDbfNtx) {
+                // A DBT memo ends at its first 0x1A.
+                std::replace(memo.begin(), memo.end(), '\x1A', 'z');
+              }
+              if (!(*area)->Put(static_cast<int>(k) + 1, plat::Value::MakeMemo(memo)).ok()) {
+                out.error = table + ": memo";
+                return out;
+              }
+              b = std::string((*area)->FieldBytes(static_cast<int>(k) + 1));
+            } else if (kind == 2) {
+              b = f.length == 4 ? std::string("\xFF\xFF\x0F\x00", 4)
+                                : FitWidth(std::to_string(900000 + r.Below(1000)), f.length, true);
+            } else if (kind == 3) {
+              b = internal::AnyBytes(r, static_cast<size_t>(f.length));
+            } else {
+              b = std::string(static_cast<size_t>(f.length), f.length == 4 ? '\0' : ' ');
+            }
+          } else {
+            b = r.OneIn(2) ? internal::AnyBytes(r, static_cast<size_t>(f.length))
+                           : internal::ValidBytes(r, f);
+            if (r.OneIn(8)) b = std::string(static_cast<size_t>(f.length), ' ');
+          }
+          bytes[n].push_back(b);
+        }
+        if (r.OneIn(5) && !(*area)->Delete().ok()) {
+          out.error = table + ": delete";
+          return out;
+        }
+      }
+      (void)(*area)->Close();
+    }
+    std::fstream dbf(file, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[12] = {};
+    dbf.read(reinterpret_cast<char*>(header), sizeof(header));
+    const int header_length = header[8] | header[9] << 8;
+    const int record_length = header[10] | header[11] << 8;
+    for (size_t n = 0; n < records; ++n) {
+      int offset = 1;
+      for (size_t k = 0; k < fields.size(); ++k) {
+        dbf.seekp(header_length + static_cast<std::streamoff>(n) * record_length + offset);
+        dbf.write(bytes[n][k].data(), static_cast<std::streamsize>(bytes[n][k].size()));
+        offset += fields[k].length;
+      }
+    }
+    dbf.close();
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (!internal::PokeFieldName(file, k, names[k])) {
+        out.error = table + ": field name";
+        return out;
+      }
+    }
+    out.registry.push_back({table, 0, dos_folder});
+  }
+  return out;
+}
+
+}  // namespace juv::sqlexport::testing

@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean asan tsan fuzz odr
+.PHONY: all deps configure build run test bench clean asan tsan fuzz odr release
 
 all: build
 
@@ -24,6 +24,14 @@ test: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# A packager's optimised build, in a folder of its own; its tests need the
+# tools the dependency script puts into that build folder.
+release: deps
+	@JUV_BUILD_DIR=build-release bash scripts/install-deps.sh
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@cd build-release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Sanitizer runs. The suppression files say why each entry is there.
 SAN_DIR := $(CURDIR)/scripts/sanitizers

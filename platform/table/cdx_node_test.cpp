@@ -166,9 +166,11 @@ TEST(CdxNodeTest, OneChangeFromTheLastBytesIsTheWholeEncoding) {
     auto random_recno = [&] { return 1 + static_cast<RecNo>(rng() % recno_limit); };
     const size_t want = rng() % 60;
     while (leaf.count() < want) {
-      leaf.Insert(rng() % (leaf.count() + 1), random_key(), random_recno(), 0);
+      const size_t where = rng() % (leaf.count() + 1);
+      leaf.Insert(where, random_key(), random_recno(), 0);
       if (!NodeFits(leaf, fill)) {
-        leaf.Erase(leaf.count() - 1);
+        // The entry just put in, not another: the one left over must fit.
+        leaf.Erase(where);
         break;
       }
     }

@@ -2,10 +2,13 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -84,9 +87,78 @@ std::string ShownServer(const std::string& server) {
   return at == std::string::npos ? server : "***" + server.substr(at);
 }
 
-int Activity(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  (*static_cast<const std::function<void()>*>(user))();
-  return 0;
+// libcurl's English reasons, in the user's words; the server's reply code,
+// where there is one, is kept in brackets.
+std::string ReasonOf(CURLcode rc, std::string_view said, long reply_code, long verify_result) {
+  const std::string code = reply_code > 0 ? " (" + std::to_string(reply_code) + ")" : "";
+  const auto has = [&](std::string_view part) { return said.find(part) != std::string_view::npos; };
+  switch (rc) {
+    case CURLE_LOGIN_DENIED:
+      return "Anmeldung vom Server abgelehnt" + code;
+    case CURLE_UPLOAD_FAILED:
+      return "Hochladen vom Server abgelehnt" + code;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+      return "Datei auf dem Server nicht vorhanden oder nicht lesbar" + code;
+    case CURLE_PARTIAL_FILE:
+      return "Übertragung vom Server nicht bestätigt" + code;
+    case CURLE_QUOTE_ERROR:
+      return "Befehl vom Server abgelehnt" + code;
+    case CURLE_REMOTE_ACCESS_DENIED:
+      return "Zugriff vom Server verweigert" + code;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR: {
+      if (has("subject name") || has("host name")) {
+        return "Zertifikat des Servers gilt nicht für diesen Servernamen";
+      }
+      std::string why;
+      switch (verify_result) {
+        case 9: why = ": noch nicht gültig"; break;
+        case 10: why = ": abgelaufen"; break;
+        case 18: case 19: why = ": selbst ausgestellt"; break;
+        case 2: case 20: case 21: why = ": Aussteller unbekannt"; break;
+        case 23: why = ": zurückgezogen"; break;
+        default: break;
+      }
+      return "Zertifikat des Servers nicht vertrauenswürdig" + why +
+             (verify_result > 0 ? " (Prüfcode " + std::to_string(verify_result) + ")" : "");
+    }
+    case CURLE_SSL_CACERT_BADFILE:
+      return "Datei der Zertifizierungsstellen nicht lesbar";
+    case CURLE_SSL_CERTPROBLEM:
+      return "Zertifikat nicht lesbar";
+    case CURLE_SSL_CONNECT_ERROR:
+      if (has("wrong version number") || has("unsupported protocol")) {
+        return "TLS-Verbindung gescheitert: der Server spricht kein TLS 1.2 oder neuer";
+      }
+      return "TLS-Verbindung gescheitert";
+    case CURLE_USE_SSL_FAILED:
+      return "Server bietet kein TLS an" + code;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Servername nicht gefunden";
+    case CURLE_COULDNT_CONNECT:
+      return "Verbindung zum Server nicht möglich";
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+      return "unerwartete Antwort des Servers" + code;
+    case CURLE_GOT_NOTHING:
+      return "Server hat die Verbindung ohne Antwort beendet";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return "Verbindung zum Server unterbrochen" + code;
+    case CURLE_WRITE_ERROR:
+      return "lokale Datei kann nicht geschrieben werden";
+    case CURLE_READ_ERROR:
+      return "lokale Datei kann nicht gelesen werden";
+    case CURLE_OUT_OF_MEMORY:
+      return "zu wenig Speicher";
+    default:
+      return "Übertragung gescheitert (libcurl " + std::to_string(static_cast<int>(rc)) + ")" +
+             code;
+  }
 }
 
 // The digits that begin `text` as a number; nullopt when there are none or
@@ -153,11 +225,11 @@ class Session {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, endpoint_.low_speed_seconds);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, endpoint_.response_timeout);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, endpoint_.total_timeout);
-    if (endpoint_.on_activity) {
-      curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Activity);
-      curl_easy_setopt(c, CURLOPT_XFERINFODATA, &endpoint_.on_activity);
-      curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    }
+    // Called about once a second: the watchdog's sign of life, and the end
+    // of a session whose data connection fell back from EPSV to PASV.
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text_);
     // The server's replies reach the header callback; the commands sent, the
@@ -171,6 +243,15 @@ class Session {
   }
 
   ~Session() {
+    // After a time-out libcurl would still wait one more bound for the
+    // answer to QUIT: a silent server gets no QUIT.
+    if (timed_out_ && curl_) {
+      curl_socket_t socket = CURL_SOCKET_BAD;
+      if (curl_easy_getinfo(curl_.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+          socket != CURL_SOCKET_BAD) {
+        ::shutdown(socket, SHUT_RDWR);
+      }
+    }
     // The password's copy goes with the session.
     std::fill(password_.begin(), password_.end(), '\0');
   }
@@ -187,7 +268,12 @@ class Session {
     const CURLcode rc = curl_easy_perform(curl_.get());
     quote_failed_ = rc == CURLE_QUOTE_ERROR;
     if (rc == CURLE_OK) return {};
+    if (rc == CURLE_ABORTED_BY_CALLBACK && data_fallback_) {
+      timed_out_ = true;
+      return NoAnswer(endpoint_.connect_timeout);
+    }
     if (rc == CURLE_OPERATION_TIMEDOUT) {
+      timed_out_ = true;
       // libcurl says "timed out" for every bound; the user needs to know which.
       const std::string_view said(error_text_);
       if (said.find("too slow") != std::string_view::npos) {
@@ -209,12 +295,21 @@ class Session {
                                                 std::to_string(endpoint_.total_timeout) +
                                                 " s, abgebrochen");
       }
-      // The connection bound covers the set-up up to the log-in's last step.
+      // The connection bound covers the set-up up to the log-in's last step,
+      // and the data connection's TCP and TLS.
       if (InSetUp()) return NoAnswer(endpoint_.connect_timeout);
+      if (said.find("SSL") != std::string_view::npos || said.find("onnect") != std::string_view::npos) {
+        data_silent_ = true;
+        return NoAnswer(endpoint_.connect_timeout);
+      }
+      return NoAnswer(endpoint_.response_timeout);
     }
     if (rc == CURLE_FILESIZE_EXCEEDED) return TooBig();
-    return Fail(KindOf(rc), text::Utf8ToCp1252(error_text_[0] != '\0' ? std::string(error_text_)
-                                                                      : curl_easy_strerror(rc)));
+    long reply_code = 0;
+    long verify_result = 0;
+    (void)curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &reply_code);
+    (void)curl_easy_getinfo(curl_.get(), CURLINFO_SSL_VERIFYRESULT, &verify_result);
+    return Fail(KindOf(rc), ReasonOf(rc, error_text_, reply_code, verify_result));
   }
 
   FtpsResult TooBig() const {
@@ -248,6 +343,7 @@ class Session {
     // Only the last line of a reply has a blank after its code.
     if (line.size() > 4 && line[3] == ' ') {
       const std::string_view code = line.substr(0, 3);
+      if (code == "229") self->epsv_answered_ = true;
       if (code == "213" && !self->size_reply_) {
         // SIZE is the only command of a download that is answered 213.
         std::string_view rest = line.substr(4);
@@ -268,6 +364,16 @@ class Session {
     size_t n = 0;
     while (n < size && n < 8 && data[n] >= 'A' && data[n] <= 'Z') ++n;
     self->last_command_.assign(data, n);
+    // PASV after an answered EPSV: the data connection EPSV named did not
+    // come up within its bound; PASV would cost the same bound again.
+    if (self->last_command_ == "PASV" && self->epsv_answered_) self->data_fallback_ = true;
+    return 0;
+  }
+
+  static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* self = static_cast<Session*>(user);
+    if (self->data_fallback_) return 1;
+    if (self->endpoint_.on_activity) self->endpoint_.on_activity();
     return 0;
   }
 
@@ -290,6 +396,7 @@ class Session {
       return "bei der Anmeldung (USER/PASS)";
     }
     if (last_command_ == "PBSZ" || last_command_ == "PROT") return "bei PBSZ/PROT";
+    if (data_fallback_ || data_silent_) return "beim Aufbau der Datenverbindung (TCP/TLS)";
     return "auf " + last_command_;
   }
 
@@ -301,6 +408,10 @@ class Session {
   char error_text_[CURL_ERROR_SIZE] = {};
   bool quote_failed_ = false;
   bool replied_ = false;                  // the server said anything at all
+  bool timed_out_ = false;                // the last Perform ended on a bound
+  bool epsv_answered_ = false;            // the server named a data port (229)
+  bool data_fallback_ = false;            // EPSV's data connection failed, PASV was next
+  bool data_silent_ = false;              // a bound hit while the data connection came up
   std::string last_command_;              // verb of the last command sent
   std::optional<int64_t> size_reply_;     // see size_reply()
   std::optional<int64_t> opening_reply_;  // see opening_reply()
@@ -361,6 +472,10 @@ std::string AddressOf(CURL* curl, const std::string& server, const std::string& 
   if (escaped.empty()) return {};
   return "ftps://" + server + "/" + escaped;
 }
+
+// A temporary file younger than this may be between its close and its
+// rename.
+constexpr std::chrono::seconds kLeftoverAge{5};
 
 // A listing is a few lines a file; one this large is no login folder's.
 constexpr size_t kMaxListingBytes = 4 * 1024 * 1024;
@@ -511,9 +626,13 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
     return session.Fail(FtpsFailure::kSetting, "Server oder Dateiname ungültig");
   }
 
+  // A run killed during its download left its temporary file; the lock
+  // below tells a live one from such a leftover.
+  (void)os::RemoveStaleTempFiles(os::HostPath(local_path), kLeftoverAge);
   os::OsResult<os::AtomicFile> file = os::AtomicFile::Create(os::HostPath(local_path));
   if (!file.ok()) return session.Fail(FtpsFailure::kLocalFile, file.status().message());
   file->SetMode(0600);
+  (void)::flock(file->fd(), LOCK_EX | LOCK_NB);
   DownloadSink sink{.fd = file->fd(), .max_bytes = endpoint.max_download_bytes};
   ListPtr size_query;
   if (!Append(size_query, "*SIZE " + text::Cp1252ToUtf8(remote_name))) {

@@ -1,11 +1,14 @@
 #include "platform/net/ftps_transfer.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -522,7 +525,8 @@ TEST_F(FtpsTransferTest, ShortAccountLeavesMessagesWhole) {
     const char* says;
   };
   const Case kCases[] = {
-      {"certificate for localhost only", {}, "localhost.pem", "bestand.txt", "subject"},
+      {"certificate for localhost only", {}, "localhost.pem", "bestand.txt",
+       "gilt nicht für diesen Servernamen"},
       {"no size anywhere",
        {.no_size = true, .no_listing = true},
        "server.pem",
@@ -608,6 +612,117 @@ TEST_F(FtpsTransferTest, RefusedSettingsNeverReachTheServerNorTheMessage) {
   EXPECT_EQ(result.failure, FtpsFailure::kSetting) << result.message;
   EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
   EXPECT_EQ(Names(local_), std::vector<std::string>{"out.txt"});
+}
+
+// The transfer library's reasons reach the user in German, with the
+// server's reply code where it gave one.
+TEST_F(FtpsTransferTest, ReasonsAreGermanWithTheServersCode) {
+  struct Case {
+    const char* name;
+    FtpsServerOptions server;
+    const char* certificate;
+    const char* password;  // nullptr: the right one
+    const char* remote;
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"wrong password", {}, "server.pem", "falsch", "bestand.txt",
+       "Anmeldung vom Server abgelehnt (530)"},
+      {"file not on the server", {}, "server.pem", nullptr, "fehlt.txt",
+       "Datei auf dem Server nicht vorhanden oder nicht lesbar (550)"},
+      {"authority not trusted", {}, "other.pem", nullptr, "bestand.txt",
+       "Zertifikat des Servers nicht vertrauenswürdig: Aussteller unbekannt"},
+      {"no TLS at all", {.plain = true}, "server.pem", nullptr, "bestand.txt",
+       "TLS-Verbindung gescheitert"},
+  };
+  WriteAll(home_ / "bestand.txt", BigFile());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto server = Start(c.server, c.certificate);
+    ASSERT_TRUE(server->ok());
+    FtpsEndpoint endpoint = Endpoint(*server);
+    if (c.password != nullptr) endpoint.password = plat::Secret(std::string(c.password));
+    const FtpsResult result = FtpsDownload(endpoint, c.remote, (local_ / "in.txt").string());
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+    ExpectNoAccount(result);
+  }
+}
+
+// A data connection that never comes up, and a server silent after the
+// upload, each cost one bound and are named by their step. libcurl would try
+// PASV after EPSV, and wait for the answer to QUIT, each another bound.
+TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
+  struct Case {
+    const char* name;
+    FtpsServerOptions server;
+    bool upload;
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"data connection silent, download", {.silent_data = true}, false,
+       "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
+      {"data connection silent, upload", {.silent_data = true}, true,
+       "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
+      {"silent at the rename", {.mute_at = "RNFR"}, true,
+       "Server antwortet nicht auf RNFR innerhalb von 2 s"},
+  };
+  WriteAll(home_ / "bestand.txt", BigFile());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto server = Start(c.server);
+    ASSERT_TRUE(server->ok());
+    FtpsEndpoint endpoint = Endpoint(*server);
+    endpoint.connect_timeout = 2;
+    endpoint.response_timeout = 2;
+    WriteAll(local_ / "in.txt", "Lagerbestand Zivo\t28.02.2026\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    const FtpsResult result =
+        c.upload ? FtpsUpload(endpoint, (local_ / "in.txt").string(), "bestand.txt")
+                 : FtpsDownload(endpoint, "bestand.txt", (local_ / "in.txt").string());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
+    EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+    // Two bounds would be 4 s.
+    EXPECT_LT(took, std::chrono::milliseconds(3500));
+    ExpectNoAccount(result);
+  }
+}
+
+// A run killed during its download leaves its owner-only temporary file; the
+// next download into the same folder removes it.
+TEST_F(FtpsTransferTest, NextDownloadRemovesWhatAKilledOneLeft) {
+  WriteAll(home_ / "bestand.txt", BigFile());
+  WriteAll(local_ / "in.txt", "alt\r\n");
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    auto slow = Start({.trickle = true});
+    ASSERT_TRUE(slow->ok());
+    const FtpsEndpoint endpoint = Endpoint(*slow);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      (void)FtpsDownload(endpoint, "bestand.txt", (local_ / "in.txt").string());
+      ::_exit(0);
+    }
+    // Killed once its temporary file is there.
+    for (int i = 0; i < 200 && Names(local_).size() < 2; ++i) ::usleep(50'000);
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(Names(local_).size(), 2u);
+    for (const auto& entry : fs::directory_iterator(local_)) {
+      if (entry.path().filename() == "in.txt") continue;
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    }
+  }
+  auto server = Start();
+  ASSERT_TRUE(server->ok());
+  const FtpsResult result = FtpsDownload(Endpoint(*server), "bestand.txt",
+                                         (local_ / "in.txt").string());
+  EXPECT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
+  EXPECT_EQ(ReadAll(local_ / "in.txt"), BigFile());
 }
 
 }  // namespace

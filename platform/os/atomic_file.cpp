@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -221,6 +224,36 @@ void RemoveUncommittedTempFiles() {
   std::lock_guard<std::mutex> lock(g_pending_mutex);
   for (const std::string& temp : g_pending) ::unlink(temp.c_str());
   g_pending.clear();
+}
+
+int RemoveStaleTempFiles(const fs::path& target, std::chrono::seconds min_age) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  constexpr size_t kRandomDigits = 16;
+  const std::string_view suffix = ".tmp";
+  std::error_code ec;
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  int removed = 0;
+  const time_t now = ::time(nullptr);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + kRandomDigits + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+        name.find_first_not_of("0123456789abcdef", prefix.size()) !=
+            name.size() - suffix.size()) {
+      continue;
+    }
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                       st.st_mtime + min_age.count() < now &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale && ::unlink(it->path().c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  return removed;
 }
 
 int CreateNewHostFile(const fs::path& path, mode_t mode) {

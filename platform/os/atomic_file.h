@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -93,5 +94,11 @@ OsStatus WriteHostFileAtomic(const std::filesystem::path& target, std::string_vi
 // temporary file of every AtomicFile not yet committed or destroyed; their
 // targets stay as they were.
 void RemoveUncommittedTempFiles();
+
+// Removes the temporary files an earlier, killed process of this user left
+// beside `target` (".<name>.<random>.tmp"): plain files of this user, older
+// than `min_age`, that no process holds a lock on (a writer that takes
+// flock() on its temporary file keeps it). Returns how many went.
+int RemoveStaleTempFiles(const std::filesystem::path& target, std::chrono::seconds min_age);
 
 }  // namespace plat::os

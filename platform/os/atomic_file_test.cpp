@@ -1,10 +1,15 @@
 #include "platform/os/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -246,6 +251,46 @@ TEST_F(AtomicFileTest, PlantedFilesLendNeitherModeNorGroup) {
   fs::permissions(own, fs::perms(0750));
   ASSERT_TRUE(WriteHostFileAtomic(own, "new").ok());
   EXPECT_EQ(fs::status(own).permissions(), fs::perms(0640));
+}
+
+// Only what a killed writer of this user left goes: a temporary file that is
+// old enough and unlocked. A locked one (a live writer), a fresh one (between
+// its close and its rename), other names and links stay.
+TEST_F(AtomicFileTest, StaleTemporaryFilesOfAKilledWriterAreRemoved) {
+  const fs::path target = MakeHostFile("C/TEMP/bestand.txt", "old");
+  const fs::path folder = target.parent_path();
+  const auto plant = [&](const std::string& name, int age_seconds) {
+    const fs::path path = folder / name;
+    {
+      std::ofstream out(path);
+      out << "half";
+    }
+    const timespec times[2] = {{::time(nullptr) - age_seconds, 0},
+                               {::time(nullptr) - age_seconds, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    return path;
+  };
+  const fs::path stale = plant(".bestand.txt.0123456789abcdef.tmp", 60);
+  const fs::path locked = plant(".bestand.txt.fedcba9876543210.tmp", 60);
+  const fs::path fresh = plant(".bestand.txt.00000000000000ff.tmp", 0);
+  const fs::path other_target = plant(".anderes.txt.0123456789abcdef.tmp", 60);
+  const fs::path not_ours = plant(".bestand.txt.0123.tmp", 60);
+  const fs::path victim = plant("victim.txt", 60);
+  fs::create_symlink(victim, folder / ".bestand.txt.1111111111111111.tmp");
+  const int holder = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+  EXPECT_EQ(RemoveStaleTempFiles(target, std::chrono::seconds(5)), 1);
+  EXPECT_FALSE(fs::exists(stale));
+  for (const fs::path& kept : {locked, fresh, other_target, not_ours, victim, target}) {
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder / ".bestand.txt.1111111111111111.tmp"));
+  ::close(holder);
+  // Its writer gone, the locked one goes too.
+  EXPECT_EQ(RemoveStaleTempFiles(target, std::chrono::seconds(5)), 1);
+  EXPECT_FALSE(fs::exists(locked));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
                     connection cleanly as if it were complete
   --size-in-150     name the file's size in the reply that opens the data
                     connection, "(N bytes)", as many servers do
+  --silent-data     answer EPSV and PASV with a port that takes the TCP
+                    connection and never speaks (no TLS handshake)
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once it listens.
 Ends by itself when its parent goes away.
@@ -29,6 +31,7 @@ import argparse
 import io
 import logging
 import os
+import socket
 import sys
 import threading
 import time
@@ -50,6 +53,8 @@ no_greeting = False
 size_says = None
 size_in_150 = False
 short_at = None
+silent_data = False
+silent_socket = None
 data_bytes = 0
 
 
@@ -111,6 +116,17 @@ class ListingMixin:
         if getattr(self, "_muted", False):
             return
         return super().pre_process_command(line, cmd, arg)
+
+    def ftp_EPSV(self, line):
+        if not silent_data:
+            return super().ftp_EPSV(line)
+        self.respond("229 Entering extended passive mode (|||%d|)." % silent_port())
+
+    def ftp_PASV(self, line):
+        if not silent_data:
+            return super().ftp_PASV(line)
+        port = silent_port()
+        self.respond("227 Entering passive mode (127,0,0,1,%d,%d)." % (port >> 8, port & 255))
 
     def respond(self, resp, *args, **kwargs):
         size = getattr(self, "_retr_size", None)
@@ -229,6 +245,16 @@ class PlainFTPHandler(ListingMixin, FTPHandler):
         return super().ftp_RNFR(path)
 
 
+def silent_port():
+    """A port whose connections the kernel takes and nobody serves."""
+    global silent_socket
+    if silent_socket is None:
+        silent_socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        silent_socket.bind(("127.0.0.1", 0))
+        silent_socket.listen(8)
+    return silent_socket.getsockname()[1]
+
+
 def watch_parent(parent):
     while os.getppid() == parent:
         time.sleep(0.5)
@@ -237,7 +263,7 @@ def watch_parent(parent):
 
 def main():
     global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
-    global mute_at, no_greeting, size_says, size_in_150, short_at
+    global mute_at, no_greeting, size_says, size_in_150, short_at, silent_data
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -258,6 +284,7 @@ def main():
     parser.add_argument("--size-says", type=int)
     parser.add_argument("--size-in-150", action="store_true")
     parser.add_argument("--short-at", type=int)
+    parser.add_argument("--silent-data", action="store_true")
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
@@ -271,6 +298,7 @@ def main():
     size_says = args.size_says
     size_in_150 = args.size_in_150
     short_at = args.short_at
+    silent_data = args.silent_data
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -117,6 +117,7 @@ struct FtpsServerOptions {
   std::optional<long> size_says{};  // SIZE answered with this, whatever the file holds
   bool size_in_150 = false;         // "(<n> bytes)" in the reply that opens the data
   std::optional<long> short_at{};   // only so many bytes of a file, ended cleanly
+  bool silent_data = false;  // EPSV and PASV name a port that never speaks
 };
 
 class FtpsTestServer {
@@ -153,6 +154,7 @@ class FtpsTestServer {
       argv.push_back("--short-at");
       argv.push_back(std::to_string(*options.short_at));
     }
+    if (options.silent_data) argv.push_back("--silent-data");
     os::OsResult<os::ChildProcess> child = os::ChildProcess::Start(argv, {.capture_output = true});
     if (!child.ok()) {
       error_ = child.status().message();

@@ -13,7 +13,6 @@
 
 #include "platform/base/thread_settings.h"
 #include "platform/table/cdx_index.h"
-#include "platform/table/cdx_tag.h"
 #include "platform/table/test_kept_orders.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
@@ -86,23 +85,6 @@ class CdxBinaryTagTest : public ::testing::TestWithParam<bool> {
   TestTempDir dir_;
   fs::path table_ = dir_ / "konten.dbf";
 };
-
-// The pages of tag `name` in `cdx`: its header and its tree, as bytes.
-std::string TagPages(const fs::path& cdx, const std::string& name) {
-  Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(cdx, ShareMode::kReadOnly);
-  EXPECT_TRUE(file.ok()) << file.status().ToString();
-  if (!file.ok()) return "";
-  auto* tag = static_cast<CdxTag*>((*file)->Tag(name));
-  EXPECT_NE(tag, nullptr) << name;
-  if (tag == nullptr) return "";
-  std::vector<uint32_t> pages = tag->TreePages();
-  pages.push_back(tag->header_offset());
-  pages.push_back(tag->header_offset() + 512);
-  const std::string bytes = Bytes(cdx);
-  std::string out;
-  for (uint32_t page : pages) out += std::to_string(page) + ":" + bytes.substr(page, 512);
-  return out;
-}
 
 TEST_P(CdxBinaryTagTest, TagOfAnotherKeyLengthIsKeptAtOpenNamingIt) {
   for (const TagCase& c : kRefused) {

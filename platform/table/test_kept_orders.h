@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/table/cdx_index.h"
+#include "platform/table/cdx_tag.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
 
@@ -34,6 +39,28 @@ inline void ExpectHeldReadOnly(WorkArea& area, const std::filesystem::path& file
   Result<uint32_t> after = area.RecordCount();
   ASSERT_TRUE(after.ok());
   EXPECT_EQ(*after, *before);
+}
+
+// The pages of tag `name` in `cdx`, its header and its tree, each with its
+// offset: what a rebuild of the file's other tags must leave as it is.
+inline std::string TagPages(const std::filesystem::path& cdx, const std::string& name) {
+  Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(cdx, ShareMode::kReadOnly);
+  EXPECT_TRUE(file.ok()) << file.status().ToString();
+  if (!file.ok()) return "";
+  auto* tag = static_cast<CdxTag*>((*file)->Tag(name));
+  EXPECT_NE(tag, nullptr) << name;
+  if (tag == nullptr) return "";
+  std::vector<uint32_t> pages = tag->TreePages();
+  EXPECT_FALSE(pages.empty()) << name;
+  pages.push_back(tag->header_offset());
+  pages.push_back(tag->header_offset() + cdx::kPageSize);
+  std::ifstream in(cdx, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  std::string out;
+  for (uint32_t page : pages) {
+    out += std::to_string(page) + ":" + bytes.substr(page, cdx::kPageSize);
+  }
+  return out;
 }
 
 }  // namespace plat::table

@@ -17,6 +17,7 @@
 
 #include "platform/table/cdx_index.h"
 #include "platform/table/dbf_file.h"
+#include "platform/table/ntx_format.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_dump.h"
 #include "platform/table/test_child_process.h"
@@ -407,6 +408,44 @@ INSTANTIATE_TEST_SUITE_P(Orders, KeptOrderTest, ::testing::ValuesIn(kKept),
                          [](const ::testing::TestParamInfo<KeptCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// An NTX of a variant this program does not read is another program's when
+// the rest of its header holds together: kept and named, the table read-only.
+// With a header that does not, the file is damaged and the table refused.
+TEST(KeptNtxVariantTest, UnknownVariantIsKeptDamageIsRefused) {
+  TestTempDir dir;
+  const fs::path table = dir / "kunden.dbf";
+  ASSERT_TRUE(WorkArea::Create(table, {{"NAME", 'C', 10, 0}}, TableEngine::kDbfNtx).ok());
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "variant");
+    const fs::path ntx = dir / "name.ntx";
+    ASSERT_TRUE(CreateNtx(ntx, {.key_expression = "NAME", .key_length = 10}, {}).ok());
+    {
+      std::fstream f(ntx, std::ios::in | std::ios::out | std::ios::binary);
+      const char variant[2] = {0x06, 0x01};  // a bit of its own above the known ones
+      f.seekp(ntx::kOffSignature);
+      f.write(variant, 2);
+      if (damaged) {
+        const char key_size[2] = {0x7f, 0x7f};
+        f.seekp(ntx::kOffKeySize);
+        f.write(key_size, 2);
+      }
+    }
+    const std::string bytes = Bytes(ntx);
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({table, "", ShareMode::kShared, TableEngine::kDbfNtx, {ntx}});
+    if (damaged) {
+      ASSERT_FALSE(a.ok());
+      EXPECT_EQ(a.status().kind(), Status::Kind::kCorruption) << a.status().ToString();
+    } else {
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+      EXPECT_EQ((*a)->order_count(), 0);
+      ExpectHeldReadOnly(**a, ntx, "name", "NTX variant 262");
+      ASSERT_TRUE((*a)->Close().ok());
+    }
+    EXPECT_EQ(Bytes(ntx), bytes);
+  }
+}
 
 // A FOXCDX table opened without its own CDX takes no write until the CDX is
 // made anew; the repair that opens it so still makes one.

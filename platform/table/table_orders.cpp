@@ -261,6 +261,7 @@ void TableOrders::SkipStructural() {
 }
 
 Status TableOrders::WriteRefusal() const {
+  if (kept_.empty() && skipped_structural_.empty()) return Status::Ok();  // every write asks
   const std::string table = dbf_.path().filename().string();
   if (!kept_.empty()) {
     const KeptOrder& k = kept_.front();

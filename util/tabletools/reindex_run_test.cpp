@@ -10,6 +10,7 @@
 #include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
 #include "platform/table/cdx_index.h"
+#include "platform/table/ntx_index.h"
 #include "platform/table/table_dump.h"
 #include "platform/table/test_child_process.h"
 #include "platform/table/test_data.h"
@@ -457,6 +458,37 @@ TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
     ASSERT_TRUE(found.ok()) << found.status().message();
     EXPECT_TRUE(*found) << i;
   }
+}
+
+// The same for an NTX file of another program: kept as it is, named, and
+// the table's other index rebuilt.
+TEST_F(AllReindexTest, KeepsAnNtxOfAnotherProgramItCannotBuild) {
+  MakeRegistered("AAA", 5, 2);
+  ASSERT_EQ(plat::table::RunChild([&] {
+              return plat::table::CreateNtx(plat::os::HostPath(Path("AAAK2.NTX")),
+                                            {.key_expression = "SOUNDEX(NAME)", .key_length = 4},
+                                            {})
+                             .ok()
+                         ? 0
+                         : 1;
+            }),
+            0);
+  AppendBehindIndexes("AAA", 6, 8);
+  const std::string before = Bytes("AAAK2.NTX");
+  ForgetLeftOut();
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
+  EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): ")) << lines[2];
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Unverändert behalten, hier nicht aufzubauen:",
+                                      Path("AAAK2.NTX") + " (AAAK2)"}));
+  EXPECT_EQ(LeftOutSoFar().count, 1);
+  EXPECT_EQ(Bytes("AAAK2.NTX"), before);
+  ExpectAllFound("AAA", 8, {"AAAK1.NTX"});
 }
 
 // The other engine's files over STRTRAN, REPLICATE, PADL and STUFF: every

@@ -296,6 +296,9 @@ TEST_P(KeptOrderTest, TableOpensReadOnlyNamingTheOrderAndReadersGoOn) {
     ASSERT_EQ((*a)->KeptOrders().size(), 1u);
     EXPECT_EQ((*a)->KeptOrders()[0].key_expression, GetParam().key);
     EXPECT_EQ((*a)->KeptOrders()[0].name, KeptName());
+    const Status focus = (*a)->SetOrder(KeptName());
+    EXPECT_EQ(focus.kind(), Status::Kind::kNotSupported);
+    EXPECT_NE(focus.message().find(GetParam().why), std::string::npos) << focus.message();
     // Seek, walk and scopes in the order that can be followed.
     Result<bool> found = (*a)->Seek(Value("Emil Zorn 10"));
     ASSERT_TRUE(found.ok() && *found);

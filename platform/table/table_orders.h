@@ -162,7 +162,8 @@ class TableOrders {
   // kExclusive each NTX file, or each CDX file with all its tags, is written
   // beside the old one (name + ".rebuild"), synced and renamed over it, so
   // that a kill leaves the old file or the new one; elsewhere the orders
-  // are rebuilt in place.
+  // are rebuilt in place, as are those of a CDX holding a kept tag, whose
+  // pages stay as they are. Kept orders are not rebuilt.
   Status Reindex();
   Status Flush();
   // Marks every order stale (IndexOrder::MarkStale): records whose keys they

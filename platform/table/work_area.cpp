@@ -536,8 +536,15 @@ Status WorkArea::SetOrder(int number) {
 
 Status WorkArea::SetOrder(std::string_view name) {
   const int number = orders_->Find(name);
-  if (number == 0) return Status::NotFound(alias_ + ": no order " + std::string(name));
-  return SetOrder(number);
+  if (number != 0) return SetOrder(number);
+  for (const KeptOrder& k : orders_->Kept()) {
+    if (text::EqualIgnoringCase1252(k.name, name)) {
+      return Status::NotSupported(alias_ + ": order " + k.name + " of " + k.file.string() +
+                                  " is kept as another program wrote it, not followed here (" +
+                                  k.why + ")");
+    }
+  }
+  return Status::NotFound(alias_ + ": no order " + std::string(name));
 }
 
 Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {

@@ -5,7 +5,8 @@
 //
 // The table layer's exclusive rebuild writes each index file beside the old
 // one and renames it over while the table is held, so a kill at any moment
-// leaves every index file as it was or rebuilt. Copies "<file>_NEU" that runs
+// leaves every index file as it was or rebuilt; a CDX holding a tag kept
+// as another program wrote it is rebuilt within the file instead. Copies "<file>_NEU" that runs
 // of older versions left behind are removed.
 // A table another program or window holds open is refused by the exclusive
 // open and skipped after a question: it is never touched.

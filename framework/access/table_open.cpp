@@ -255,6 +255,24 @@ void LogRecordsLeftOutOfOrders(const std::string& table, std::string_view alias,
   JUV_SYSLOG(lines, kErrorLogFile);
 }
 
+// An order the table layer cannot keep in step (another program's key) is
+// kept as it stands and the table opened for reading only: the error log
+// names each such order, so that a write refused later has its reason there.
+void LogOrdersKept(const std::string& table, std::string_view alias, std::string_view window) {
+  plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
+  if (area == nullptr || area->KeptOrders().empty()) return;
+  std::vector<std::string> lines = {"Tabelle nur zum Lesen geöffnet, Index hier nicht zu "
+                                    "pflegen: " + table,
+                                    "Alias: " + std::string(alias)};
+  for (const plat::table::KeptOrder& k : area->KeptOrders()) {
+    lines.push_back(plat::os::SystemPath(k.file) + " (" +
+                    plat::text::Utf8ToCp1252(k.name + "): " + k.why,
+                                             plat::text::BadUtf8::kKeepByte));
+  }
+  if (!window.empty()) lines.push_back("Fenster: " + std::string(window));
+  JUV_SYSLOG(lines, kErrorLogFile);
+}
+
 // JUV_USE for the tables of `window` (empty: no window), named in each
 // error-log entry so that a failed window open says whose tables they were.
 bool UseTable(std::string_view table, std::string_view alias,
@@ -332,6 +350,7 @@ bool UseTable(std::string_view table, std::string_view alias,
   // Other workstations learn through the session registry who has it open.
   if (opened) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
   if (opened) LogRecordsLeftOutOfOrders(name, alias, window);
+  if (opened) LogOrdersKept(name, alias, window);
   if (!opened) {
     const std::vector<std::string> cause = EngineAvailable(choice.engine)
                                                ? OpenFailureCause(used, ShownPath(path))
@@ -400,6 +419,7 @@ bool JUV_CDX_USE(std::string_view table, std::string_view alias, std::string_vie
     used = plat::os::FileExists(file) ? plat::table::CurrentTableContext().Use(options).status()
                                       : plat::Status::NotFound("");
     if (used.ok()) plat::sql::NoteTableOpened(plat::os::SystemPath(options.path));
+    if (used.ok()) LogOrdersKept(std::string(table), alias, "");
   }
   const bool opened = used.ok();
   if (!opened) {

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 
+#include "framework/access/record_primitives.h"
 #include "framework/access/table_access_fixture.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/table/ntx_index.h"
 #include "platform/table/table_file.h"
 #include "platform/xbase/text_functions.h"
 
@@ -177,9 +179,9 @@ TEST_F(TableOpenTest, RefusedOpenNamesTheFileAndTheReason) {
   EXPECT_EQ(lines[0], "Fehler beim Öffnen der Tabelle: RBET");
   EXPECT_EQ(lines[1], "Alias: RBET_S");
   EXPECT_EQ(lines[2], "Datei: " + plat::os::ShownPath(damaged));
-  // In the users' words (its key cannot be read); the table layer's own
-  // (English) ones stay out.
-  EXPECT_EQ(lines[3], "Grund: Format unbekannt");
+  // In the users' words (no header of the format: damaged); the table
+  // layer's own (English) ones stay out.
+  EXPECT_EQ(lines[3], "Grund: Datei ist beschädigt");
   EXPECT_EQ(Tables().Find("RBET_S"), nullptr);
 
   EXPECT_FALSE(JUV_USE("RBET", "RBET_T", {"RBETK1", "RBETK2"}, "SHARED", kRbetFolder, false));
@@ -415,6 +417,33 @@ TEST_F(TableOpenTest, DamagedFilesOfAWindowTableNameTheWindowInGerman) {
     EXPECT_EQ(log->substr(log->find("\r\n") + 2), entry);
     EXPECT_EQ(Tables().Find(alias), nullptr);
   }
+}
+
+// An index of another program over a function the table layer does not
+// know is kept as it is: the table opens for reading only, the error log
+// names the index and why, and a writer is refused.
+TEST_F(TableOpenTest, OrderKeptAsItIsIsLoggedAndTheTableTakesNoWrite) {
+  ASSERT_TRUE(plat::table::CreateNtx(plat::os::HostPath(R"(F:\ABTRECHT\DATEN\RBETK2.NTX)"),
+                                     {.key_expression = "SOUNDEX(APARTNER)", .key_length = 4},
+                                     {})
+                  .ok());
+  const std::string log_file = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
+  (void)plat::os::FileDelete(log_file);
+  ASSERT_TRUE(JUV_USE("RBET", "RBET_S", {"RBETK1", "RBETK2"}, "SHARED", kRbetFolder));
+  EXPECT_TRUE(responder_.MessageLines().empty());
+  plat::table::WorkArea* area = Tables().Find("RBET_S");
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->order_count(), 1);
+  plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(log_file);
+  ASSERT_TRUE(log.ok());
+  const std::string upper = plat::xbase::Upper(*log);
+  EXPECT_NE(log->find("Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen: RBET"),
+            std::string::npos)
+      << *log;
+  EXPECT_NE(upper.find(R"(F:\ABTRECHT\DATEN\RBETK2.NTX (RBETK2): )"), std::string::npos) << *log;
+  EXPECT_NE(log->find("SOUNDEX"), std::string::npos) << *log;
+  EXPECT_FALSE(SATZNEU("RBET_S"));
+  EXPECT_EQ(*area->RecordCount(), 2u);
 }
 
 TEST_F(TableOpenTest, UnregisteredWindowIsLoggedWithoutABox) {

@@ -1,7 +1,7 @@
 // A numeric or date tag of a CDX keeps 8-byte binary keys. One whose header
-// says another key length could never take a key: it is refused at open,
-// naming file and tag, before anything is written, and the table still
-// opens without it.
+// says another key length could never take a key of ours: it is kept as it
+// stands at open, named with file and tag, the table opens for reading only,
+// and a rebuild of the sound tags leaves its pages as they are.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "platform/base/thread_settings.h"
 #include "platform/table/cdx_index.h"
+#include "platform/table/test_kept_orders.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -85,7 +86,7 @@ class CdxBinaryTagTest : public ::testing::TestWithParam<bool> {
   fs::path table_ = dir_ / "konten.dbf";
 };
 
-TEST_P(CdxBinaryTagTest, TagOfAnotherKeyLengthIsRefusedAtOpenNamingIt) {
+TEST_P(CdxBinaryTagTest, TagOfAnotherKeyLengthIsKeptAtOpenNamingIt) {
   for (const TagCase& c : kRefused) {
     SCOPED_TRACE(std::string(c.tag) + " (" + c.key + ") of key length " +
                  std::to_string(c.key_length));
@@ -93,24 +94,58 @@ TEST_P(CdxBinaryTagTest, TagOfAnotherKeyLengthIsRefusedAtOpenNamingIt) {
     const std::string table_bytes = Bytes(table_), cdx_bytes = Bytes(Cdx());
     for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive, ShareMode::kReadOnly}) {
       Result<std::unique_ptr<WorkArea>> a = Open(mode, true);
-      ASSERT_FALSE(a.ok());
-      EXPECT_EQ(a.status().kind(), Status::Kind::kNotSupported);
-      const std::string& message = a.status().message();
-      EXPECT_NE(message.find(Cdx().string()), std::string::npos) << message;
-      EXPECT_NE(message.find(std::string("tag ") + c.tag), std::string::npos) << message;
-      EXPECT_NE(message.find("key length " + std::to_string(c.key_length) + ", not 8"),
-                std::string::npos)
-          << message;
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+      // The sound tag (empty as written) is an order; the other one is none.
+      ASSERT_EQ((*a)->order_count(), 1);
+      EXPECT_EQ((*a)->OrderAt(1).index->name(), "KONTO");
+      ASSERT_TRUE((*a)->GoTop().ok());
+      EXPECT_TRUE((*a)->eof());
+      EXPECT_FALSE((*a)->SetOrder(c.tag).ok());
+      ASSERT_EQ((*a)->KeptOrders().size(), 1u);
+      if (mode == ShareMode::kReadOnly) continue;
+      ExpectHeldReadOnly(**a, Cdx(), c.tag,
+                         "key length " + std::to_string(c.key_length) + ", not 8");
+      ASSERT_TRUE((*a)->Goto(2).ok());
+      EXPECT_EQ((*a)->Put("BETRAG", Value(5.0)).kind(), Status::Kind::kAccessDenied);
+      EXPECT_EQ((*a)->Delete().kind(), Status::Kind::kAccessDenied);
+      EXPECT_EQ((*a)->Recall().kind(), Status::Kind::kAccessDenied);
+      if (mode == ShareMode::kExclusive) {
+        EXPECT_EQ((*a)->Pack().kind(), Status::Kind::kAccessDenied);
+        EXPECT_EQ((*a)->Zap().kind(), Status::Kind::kAccessDenied);
+      }
+      ASSERT_TRUE((*a)->Close().ok());
     }
     EXPECT_EQ(Bytes(table_), table_bytes);
     EXPECT_EQ(Bytes(Cdx()), cdx_bytes);
-    // The table itself stays usable, so that a sound index can be made.
-    Result<std::unique_ptr<WorkArea>> a = Open(ShareMode::kShared, false);
+    // A rebuild makes the sound tag anew and leaves the other one's pages.
+    const std::string kept = TagPages(Cdx(), c.tag);
+    {
+      Result<std::unique_ptr<WorkArea>> a = Open(ShareMode::kExclusive, true);
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+      ASSERT_TRUE((*a)->Reindex().ok());
+      ASSERT_TRUE((*a)->Close().ok());
+    }
+    EXPECT_EQ(TagPages(Cdx(), c.tag), kept);
+    Result<std::unique_ptr<WorkArea>> a = Open(ShareMode::kShared, true);
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    Result<bool> found = (*a)->Seek(Value("1000002"));
+    ASSERT_TRUE(found.ok() && *found);
+    EXPECT_EQ((*a)->recno(), 2u);
+    a->reset();
+    // Without its own CDX the table takes no write either, which the sound
+    // tag would miss; a bag of its own left unopened is the caller's choice.
+    a = Open(ShareMode::kShared, false);
     ASSERT_TRUE(a.ok()) << a.status().message();
-    ASSERT_TRUE((*a)->AppendBlank().ok());
-    ASSERT_TRUE((*a)->Put("BETRAG", Value(99.0)).ok());
+    if (structural()) {
+      const Status refused = (*a)->AppendBlank();
+      EXPECT_EQ(refused.kind(), Status::Kind::kAccessDenied);
+      EXPECT_NE(refused.message().find(Cdx().string()), std::string::npos) << refused.message();
+    } else {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("BETRAG", Value(99.0)).ok());
+    }
     ASSERT_TRUE((*a)->Close().ok());
-    EXPECT_EQ(Bytes(Cdx()), cdx_bytes);
+    EXPECT_EQ(TagPages(Cdx(), c.tag), kept);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/table/ntx_format.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_file.h"
+#include "platform/table/test_kept_orders.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -320,10 +321,11 @@ TEST(DamagedNtxTest, KeyWithoutARecordIsRefused) {
 // Key expressions
 
 // An index whose key asks for more memory than any text can have: the table
-// is refused at open with a message naming the index, never the program's end.
+// opens for reading only, the index kept as it is and named, never the
+// program's end.
 class HostileKeyTest : public ::testing::TestWithParam<TableEngine> {};
 
-TEST_P(HostileKeyTest, TableWithTheIndexIsRefusedNamingIt) {
+TEST_P(HostileKeyTest, TableWithTheIndexIsHeldReadOnlyNamingIt) {
   const char* const kKeys[] = {
       "PADR(PLZ,1000000000000000000)",                  // refused when compiled
       "PADR(PLZ,2000000000)",                           //
@@ -357,9 +359,10 @@ TEST_P(HostileKeyTest, TableWithTheIndexIsRefusedNamingIt) {
       EXPECT_TRUE(area.ok()) << area.status().ToString();  // an empty date's key
       continue;
     }
-    ASSERT_FALSE(area.ok());
-    EXPECT_NE(area.status().message().find(index.filename().string()), std::string::npos)
-        << area.status().message();
+    ASSERT_TRUE(area.ok()) << area.status().ToString();
+    EXPECT_EQ((*area)->order_count(), 0);
+    ExpectHeldReadOnly(**area, index, ntx ? "kunden" : "PLZ", "");
+    area->reset();
 
     // Making such an index is refused the same way, before any file is written.
     area = WorkArea::Open({table, "", ShareMode::kExclusive, GetParam(), {}});

@@ -59,6 +59,9 @@ enum class Fn {
   kRecno,
   kEmpty,
   kLen,
+  kStrtran,
+  kReplicate,
+  kStuff,
 };
 
 struct ExprNode {
@@ -86,7 +89,8 @@ constexpr FnInfo kFunctions[] = {
     {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},       {"PADL", Fn::kPadl, 2, 3},
     {"VAL", Fn::kVal, 1, 1},         {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
     {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0}, {"RECNO", Fn::kRecno, 0, 0},
-    {"EMPTY", Fn::kEmpty, 1, 1},     {"LEN", Fn::kLen, 1, 1},
+    {"EMPTY", Fn::kEmpty, 1, 1},     {"LEN", Fn::kLen, 1, 1},         {"STUFF", Fn::kStuff, 4, 4},
+    {"STRTRAN", Fn::kStrtran, 2, 5}, {"REPLICATE", Fn::kReplicate, 2, 2},
 };
 
 // The value of a subtree made of number literals and arithmetic alone, so
@@ -681,6 +685,7 @@ class Evaluator {
     }
     if (n.fn == Fn::kDeleted) return Value(record_.Deleted());
     if (n.fn == Fn::kRecno) return Value(static_cast<double>(record_.RecNo()));
+    if (n.fn == Fn::kStrtran || n.fn == Fn::kReplicate || n.fn == Fn::kStuff) return Edit(n);
     // Every function takes at most three arguments: no allocation per call.
     struct Args {
       Value values[3];
@@ -816,6 +821,91 @@ class Evaluator {
         return Value(static_cast<double>(args[0].AsString().size()));
       default:
         return Fail("unsupported function");
+    }
+  }
+
+  // STRTRAN, REPLICATE and STUFF, which take up to five arguments. Where
+  // they make a text longer than their inputs, it is bounded as a + is.
+  Value Edit(const ExprNode& n) {
+    Value args[5];
+    for (size_t i = 0; i < n.args.size() && i < 5; ++i) args[i] = Run(*n.args[i]);
+    if (!error_.empty()) return Value();
+    switch (n.fn) {
+      case Fn::kStrtran: {
+        if (!args[0].IsChar() || !args[1].IsChar()) return Fail("STRTRAN() needs text");
+        if (n.args.size() > 2 && !args[2].IsChar() && !args[2].IsNil()) {
+          return Fail("STRTRAN() needs a text to put in");
+        }
+        for (size_t i = 3; i < n.args.size(); ++i) {
+          if (!args[i].IsNumeric()) return Fail("STRTRAN() needs numbers for start and count");
+        }
+        const std::string_view s = args[0].AsString(), search = args[1].AsString();
+        const std::string empty;
+        const std::string_view put =
+            args[2].IsChar() ? std::string_view(args[2].AsString()) : empty;
+        // Occurrences from the start-th on (below 1 counts as 1), at most
+        // `count` of them (all when not given; 0 or less replaces none).
+        const long start = std::max(1L, n.args.size() > 3 ? ToCount(args[3].AsNumber()) : 1L);
+        const long count = n.args.size() > 4 ? ToCount(args[4].AsNumber()) : -1L;
+        if (search.empty() || count == 0) return Value(std::string(s));
+        const size_t bound = std::max(s.size(), kMaxExprText);
+        std::string out;
+        size_t pos = 0;
+        long seen = 0, replaced = 0;
+        for (;;) {
+          const size_t hit = s.find(search, pos);
+          if (hit == std::string_view::npos) break;
+          out.append(s.substr(pos, hit - pos));
+          if (++seen >= start && (count < 0 || replaced < count)) {
+            out.append(put);
+            ++replaced;
+          } else {
+            out.append(search);
+          }
+          pos = hit + search.size();
+          if (out.size() > bound) return Fail(TooLong("STRTRAN()"));
+          if (count >= 0 && replaced >= count) break;
+        }
+        out.append(s.substr(pos));
+        if (out.size() > bound) return Fail(TooLong("STRTRAN()"));
+        return Value(std::move(out));
+      }
+      case Fn::kReplicate: {
+        if (!args[0].IsChar()) return Fail("REPLICATE() needs text");
+        if (!args[1].IsNumeric()) return Fail("REPLICATE() needs a number");
+        const std::string& s = args[0].AsString();
+        const long times = ToCount(args[1].AsNumber());
+        if (times <= 0 || s.empty()) return Value(std::string());
+        if (times > 1 && static_cast<size_t>(times) > kMaxExprText / s.size()) {
+          return Fail(TooLong("REPLICATE()"));
+        }
+        std::string out;
+        out.reserve(s.size() * static_cast<size_t>(times));
+        for (long i = 0; i < times; ++i) out += s;
+        return Value(std::move(out));
+      }
+      default: {  // STUFF
+        if (!args[0].IsChar() || !args[3].IsChar()) return Fail("STUFF() needs text");
+        if (!args[1].IsNumeric() || !args[2].IsNumeric()) {
+          return Fail("STUFF() needs numbers for start and length");
+        }
+        const std::string& s = args[0].AsString();
+        const std::string& put = args[3].AsString();
+        const long start = ToCount(args[1].AsNumber());
+        const long removed = ToCount(args[2].AsNumber());
+        // Only the forms whose result every xBase agrees on: a start within
+        // the text, or past it (appending), and no negative length.
+        if (start < 1 || removed < 0) return Fail("STUFF() with a start below 1 or length below 0");
+        const size_t at = std::min(static_cast<size_t>(start - 1), s.size());
+        const size_t cut = std::min(static_cast<size_t>(removed), s.size() - at);
+        if (!JoinFits(s.size() - cut, put.size())) return Fail(TooLong("STUFF()"));
+        std::string out;
+        out.reserve(s.size() - cut + put.size());
+        out.append(s, 0, at);
+        out.append(put);
+        out.append(s, at + cut, std::string::npos);
+        return Value(std::move(out));
+      }
     }
   }
 

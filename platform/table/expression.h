@@ -5,7 +5,7 @@
 // 'text', .T. .F.), + - * / %, comparisons = == != <> # < <= > >= $,
 // .AND. .OR. .NOT. !, and the functions UPPER LOWER STR STRZERO DTOS DTOC
 // SUBSTR LEFT RIGHT TRIM RTRIM LTRIM ALLTRIM PADR PADL VAL IIF IF DESCEND
-// DELETED RECNO EMPTY LEN.
+// DELETED RECNO EMPTY LEN STRTRAN REPLICATE STUFF.
 // Compile refuses an unknown function or field with a message that names it,
 // so a table whose index cannot be evaluated is refused at open, not at the
 // first write. Names are matched ignoring case.

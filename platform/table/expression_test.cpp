@@ -499,6 +499,138 @@ TEST(ExpressionTest, TypeErrorsAreReportedNotGuessed) {
   }
 }
 
+// STRTRAN, REPLICATE and STUFF as keys of other programs use them; where
+// a form is not the same in every xBase the key is not made, never guessed.
+TEST(ExpressionTest, EditsTextsAsXbaseDoes) {
+  const std::string memo = "Vertrag " + std::string(69992, 'n');
+  const EvalCase cases[] = {
+      {"STRTRAN(NAME, \" \", \"\")", Value("M\xFCller")},
+      {"STRTRAN(NAME, \" \")", Value("M\xFCller")},
+      {"PADR(STRTRAN(\"Bernd  Kurz 1 \", \" \", \"\"), 12)", Value("BerndKurz1  ")},
+      {"STRTRAN(\"aaaa\", \"aa\", \"b\")", Value("bb")},  // left to right, no overlap
+      {"STRTRAN(\"abcabcabc\", \"b\", \"XY\", 2)", Value("abcaXYcaXYc")},
+      {"STRTRAN(\"abcabcabc\", \"b\", \"\", 2, 1)", Value("abcacabc")},
+      {"STRTRAN(\"abcabc\", \"b\", \"-\", 0)", Value("a-ca-c")},   // start below 1 counts as 1
+      {"STRTRAN(\"abcabc\", \"b\", \"-\", 1, 0)", Value("abcabc")},
+      {"STRTRAN(\"abc\", \"\", \"-\")", Value("abc")},
+      {"STRTRAN(\"abc\", \"x\", \"-\")", Value("abc")},
+      {"LEN(STRTRAN(NOTIZ, \"n\", \"\"))", Value(8)},
+      {"STRTRAN(NOTIZ, \"n\", \"m\") == STRTRAN(NOTIZ, \"n\", \"m\")", Value(true)},
+      {"REPLICATE(\"x\", 2) + \"000037\"", Value("xx000037")},
+      {"REPLICATE(\"ab\", 3)", Value("ababab")},
+      {"REPLICATE(\"ab\", 0)", Value("")},
+      {"REPLICATE(\"ab\", -2)", Value("")},
+      {"REPLICATE(\"ab\", 2.9)", Value("abab")},
+      {"REPLICATE(NOTIZ, 1) == NOTIZ", Value(true)},
+      {"STUFF(NAME, 1, 2, \"\")", Value("ller    ")},
+      {"STUFF(\"abcdef\", 2, 3, \"XY\")", Value("aXYef")},
+      {"STUFF(\"abcdef\", 3, 0, \"--\")", Value("ab--cdef")},
+      {"STUFF(\"abcdef\", 5, 10, \"!\")", Value("abcd!")},
+      {"STUFF(\"abc\", 4, 1, \"d\")", Value("abcd")},
+      {"STUFF(\"abc\", 9, 1, \"d\")", Value("abcd")},
+      {"LEN(STUFF(NOTIZ, 1, 8, \"\"))", Value(69992)},
+      {"PADL(ALLTRIM(\" 37 \"), 8)", Value("      37")},
+  };
+  CurrentSettings() = ThreadSettings();
+  FakeRecord record;
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_TRUE(v->ExactlyEquals(c.expected)) << "type " << v->type() << " text '"
+                                              << v->AsString().substr(0, 40) << "'";
+  }
+  // Growth past the longest text, and the forms xBase runtimes answer
+  // differently, make no key.
+  const char* refused[] = {
+      "REPLICATE(NAME, 7000)",         "STRTRAN(NOTIZ, \"n\", \"nn\")",
+      "STUFF(NOTIZ, 1, 0, NOTIZ)",     "STUFF(\"abc\", 0, 1, \"x\")",
+      "STUFF(\"abc\", 1, -1, \"x\")",  "STRTRAN(ANZAHL, \"1\", \"2\")",
+      "STRTRAN(NAME, \"a\", 1)",       "REPLICATE(ANZAHL, 2)",
+      "STUFF(NAME, \"1\", 1, \"\")",
+  };
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    Result<Expression> e = Expression::Compile(text, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_FALSE(v.ok());
+    EXPECT_EQ(v.status().kind(), Status::Kind::kInvalidArgument);
+    EXPECT_NE(v.status().message().find(text), std::string::npos) << v.status().message();
+  }
+}
+
+// A text of one field, any bytes.
+class TextRecord : public ExprRecord {
+ public:
+  ExprResolver Resolver() const {
+    return [](std::string_view, std::string_view name) -> std::optional<ExprField> {
+      if (name == "T") return ExprField{0, 'C', 254, 0};
+      if (name == "X") return ExprField{1, 'C', 254, 0};
+      return std::nullopt;
+    };
+  }
+  Value Field(int slot) const override { return Value(slot == 0 ? text : other); }
+  bool Deleted() const override { return false; }
+  uint32_t RecNo() const override { return 1; }
+
+  std::string text, other;
+};
+
+// STUFF agrees with LEFT and SUBSTR, STRTRAN leaves none of what it takes
+// out and REPLICATE repeats, for texts of all bytes and every position.
+TEST(ExpressionTest, EditsAgreeWithCutsOnRandomTexts) {
+  std::mt19937_64 rng(std::random_device{}());
+  const uint64_t seed = rng();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  rng.seed(seed);
+  TextRecord record;
+  auto eval = [&](const std::string& text) {
+    Result<Expression> e = Expression::Compile(text, record.Resolver());
+    EXPECT_TRUE(e.ok()) << text;
+    Result<Value> v = e.ok() ? e->Evaluate(record) : Result<Value>(e.status());
+    EXPECT_TRUE(v.ok()) << text << ": " << v.status().ToString();
+    return v.ok() ? v->AsString() : std::string("?");
+  };
+  auto random_text = [&](size_t most, int alphabet) {
+    std::string s(rng() % (most + 1), ' ');
+    for (char& c : s) c = static_cast<char>(alphabet == 0 ? rng() % 256 : 'a' + rng() % alphabet);
+    return s;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int alphabet = static_cast<int>(rng() % 4);  // 0: all bytes, else a few letters
+    record.text = random_text(254, alphabet);
+    record.other = random_text(5, alphabet);
+    const size_t at = 1 + rng() % (record.text.size() + 1);
+    const size_t cut = rng() % (record.text.size() + 3);
+    SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(at) + " cut " +
+                 std::to_string(cut));
+    const std::string a = std::to_string(at), c = std::to_string(cut);
+    EXPECT_EQ(eval("STUFF(T, " + a + ", " + c + ", X)"),
+              eval("LEFT(T, " + a + " - 1) + X + SUBSTR(T, " + a + " + " + c + ")"));
+    const std::string taken = eval("STRTRAN(T, X)");
+    if (!record.other.empty()) {
+      EXPECT_EQ(eval("STRTRAN(T, X, X)"), record.text);
+      // What is left holds no whole occurrence of X that stood in T, and
+      // is shorter by whole occurrences.
+      EXPECT_EQ((record.text.size() - taken.size()) % record.other.size(), 0u);
+      if (record.other.size() == 1) {
+        EXPECT_EQ(taken.find(record.other), std::string::npos);
+      }
+    } else {
+      EXPECT_EQ(taken, record.text);
+    }
+    const size_t times = rng() % 5;
+    const std::string repeated = eval("REPLICATE(X, " + std::to_string(times) + ")");
+    ASSERT_EQ(repeated.size(), record.other.size() * times);
+    for (size_t i = 0; i < times; ++i) {
+      EXPECT_EQ(repeated.substr(i * record.other.size(), record.other.size()), record.other);
+    }
+  }
+}
+
 TEST(ExpressionTest, DeletedReadsTheRecord) {
   FakeRecord record;
   Result<Expression> e = Expression::Compile(".NOT. DELETED()", record.Resolver());

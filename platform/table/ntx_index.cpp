@@ -514,14 +514,15 @@ class NtxIndex final : public IndexOrder {
 
 Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
   const uint16_t sig = Get16(h + ntx::kOffSignature);
+  // A variant of the format this program does not know is another
+  // program's index (kept as it is), but only when the rest of the header
+  // holds together; otherwise the file is damaged.
+  bool unknown_variant = false;
   if (sig != ntx::kSignatureOld) {
     if ((sig & ntx::kSignatureBaseMask) != ntx::kSignature) {
       return Corrupt("not an NTX index (signature " + std::to_string(sig) + ")");
     }
-    if ((sig & ~(ntx::kSignatureBaseMask | ntx::kSignatureHarmlessBits)) != 0) {
-      return Status::NotSupported(file_.path().string() + ": NTX variant " + std::to_string(sig) +
-                                  " is not supported");
-    }
+    unknown_variant = (sig & ~(ntx::kSignatureBaseMask | ntx::kSignatureHarmlessBits)) != 0;
   }
   const int item_size = Get16(h + ntx::kOffItemSize);
   const int key_size = Get16(h + ntx::kOffKeySize);
@@ -537,6 +538,10 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
   }
   if (root < kPageSize || root % kPageSize != 0 || free_head % kPageSize != 0) {
     return Corrupt("bad root or free page offset in header");
+  }
+  if (unknown_variant) {
+    return Status::NotSupported(file_.path().string() + ": NTX variant " + std::to_string(sig) +
+                                " is not supported");
   }
   if (std::memcmp(h + ntx::kOffDirtyMark, ntx::kDirtyMagic, 4) == 0 &&
       Get16(h + ntx::kOffDirtyMark + 4) == Get16(h + ntx::kOffVersion)) {

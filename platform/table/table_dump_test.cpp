@@ -21,8 +21,8 @@ std::string ReadFile(const std::filesystem::path& p) {
 }
 
 // Every NAME.expected.txt in the fixture folder, dumped from NAME.dbf with
-// the NTX files whose names start with NAME (in name order) as its orders;
-// a CDX of the table's name comes with the table.
+// the NTX files named NAME, an optional K and a number (in name order) as
+// its orders; a CDX of the table's name comes with the table.
 struct FixtureCase {
   std::filesystem::path table;
   std::vector<std::filesystem::path> indexes;
@@ -44,7 +44,15 @@ std::vector<FixtureCase> FixtureCases() {
     FixtureCase c{kFixtures / (base + ".dbf"), {}, f};
     for (const auto& other : files) {
       const std::string o = other.filename().string();
-      if (o.starts_with(base) && other.extension() == ".ntx") c.indexes.push_back(other);
+      std::string rest = other.stem().string();
+      if (!rest.starts_with(base) || other.extension() != ".ntx") continue;
+      rest.erase(0, base.size());
+      if (rest.starts_with('K')) rest.erase(0, 1);
+      if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char d) {
+            return d >= '0' && d <= '9';
+          })) {
+        c.indexes.push_back(other);
+      }
     }
     cases.push_back(std::move(c));
   }

@@ -187,10 +187,24 @@ Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::pat
 }
 
 Status TableOrders::Open(const std::filesystem::path& file) {
+  // An order this program cannot follow (NotSupported) is kept as it
+  // stands, the file held open as any index; what is damaged refuses the open.
   if (engine_ == TableEngine::kDbfNtx) {
     Result<std::unique_ptr<IndexOrder>> ntx = OpenNtx(file, mode_, true);
-    if (!ntx.ok()) return ntx.status();
+    if (!ntx.ok()) {
+      if (ntx.status().kind() != Status::Kind::kNotSupported) return ntx.status();
+      Result<TableFile> held = TableFile::Open(file, mode_);
+      if (!held.ok()) return held.status();
+      kept_files_.push_back(std::move(*held));
+      Keep(file, file.stem().string(), "", ntx.status());
+      return Status::Ok();
+    }
     Result<Order> order = Prepare(ntx->get(), file);
+    if (!order.ok() && order.status().kind() == Status::Kind::kNotSupported) {
+      Keep(file, (*ntx)->name(), (*ntx)->key_expression(), order.status());
+      ntx_.push_back(std::move(*ntx));
+      return Status::Ok();
+    }
     if (!order.ok()) return order.status();
     Status repaired = Repair(*order);
     if (!repaired.ok()) return repaired;
@@ -201,10 +215,14 @@ Status TableOrders::Open(const std::filesystem::path& file) {
   Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(file, mode_, true);
   if (!cdx.ok()) return cdx.status();
   std::vector<Order> added;
+  std::vector<std::pair<IndexOrder*, Status>> kept;
   for (IndexOrder* tag : (*cdx)->Tags()) {
     Result<Order> order = Prepare(tag, file);
-    if (!order.ok()) return order.status();
-    Status fits = CheckCdxFit(*order, file);
+    Status fits = order.ok() ? CheckCdxFit(*order, file) : order.status();
+    if (fits.kind() == Status::Kind::kNotSupported) {
+      kept.emplace_back(tag, fits);
+      continue;
+    }
     if (!fits.ok()) return fits;
     // Other writers leave it open whether the keys are text or binary; the
     // key expression's type tells.
@@ -218,6 +236,44 @@ Status TableOrders::Open(const std::filesystem::path& file) {
   }
   cdx_.push_back(OpenCdx{file, std::move(*cdx)});
   for (Order& o : added) orders_.push_back(std::move(o));
+  for (const auto& [tag, why] : kept) Keep(file, tag->name(), tag->key_expression(), why);
+  return Status::Ok();
+}
+
+void TableOrders::Keep(const std::filesystem::path& file, std::string name,
+                       std::string key_expression, const Status& why) {
+  // The table layer names the file first; the entry names it on its own.
+  std::string text = why.message();
+  const std::string prefix = file.string() + ": ";
+  if (text.starts_with(prefix)) text.erase(0, prefix.size());
+  kept_.push_back({file, std::move(name), std::move(key_expression), std::move(text)});
+}
+
+void TableOrders::SkipStructural() {
+  if (engine_ != TableEngine::kFoxCdx) return;
+  std::filesystem::path p = StructuralPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(p, ec)) {
+    p.replace_extension(p.extension() == ".cdx" ? ".CDX" : ".cdx");
+    if (!std::filesystem::exists(p, ec)) return;
+  }
+  skipped_structural_ = p;
+}
+
+Status TableOrders::WriteRefusal() const {
+  if (kept_.empty() && skipped_structural_.empty()) return Status::Ok();  // every write asks
+  const std::string table = dbf_.path().filename().string();
+  if (!kept_.empty()) {
+    const KeptOrder& k = kept_.front();
+    std::string more;
+    if (kept_.size() > 1) more = " and " + std::to_string(kept_.size() - 1) + " more";
+    return Status::AccessDenied(table + ": read-only, order " + k.name + " of " + k.file.string() +
+                                more + " cannot be kept in step here (" + k.why + ")");
+  }
+  if (!skipped_structural_.empty()) {
+    return Status::AccessDenied(table + ": read-only, opened without its index " +
+                                skipped_structural_.string() + ", whose tags would miss the change");
+  }
   return Status::Ok();
 }
 
@@ -732,6 +788,18 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
       engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
   Result<KeySpec> key_spec = SpecFor(*key, format, 0);
   if (!key_spec.ok()) return key_spec.status();
+  // An order kept as another program wrote it is not made over.
+  for (const KeptOrder& k : kept_) {
+    const bool same = engine_ == TableEngine::kDbfNtx
+                          ? k.file == options.file || k.file == options.file.string() + ".ntx"
+                          : (options.file.empty() ? StructuralPath() : options.file) == k.file &&
+                                SameName(k.name, options.tag.empty() ? k.file.stem().string()
+                                                                     : options.tag);
+    if (same) {
+      return Status::AccessDenied(k.file.string() + ": order " + k.name +
+                                  " is kept as another program wrote it (" + k.why + ")");
+    }
+  }
   Result<FlatEntries> entries = Entries(*key, condition, *key_spec);
   if (!entries.ok()) return entries.status();
 
@@ -902,8 +970,24 @@ Status TableOrders::ReplaceNtx(size_t position) {
   return Status::Ok();
 }
 
+Status TableOrders::RebuildCdxInPlace(size_t position) {
+  const std::filesystem::path& file = cdx_[position].path;
+  for (Order& order : orders_) {
+    if (order.file != file) continue;
+    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
+    if (!entries.ok()) return entries.status();
+    Status s = order.index->RebuildFlat(std::move(*entries));
+    if (!s.ok()) return s;
+  }
+  return cdx_[position].file->Sync();
+}
+
 Status TableOrders::ReplaceCdx(size_t position) {
   const std::filesystem::path file = cdx_[position].path;
+  // A new file would lose the tags kept as another program wrote them.
+  if (std::any_of(kept_.begin(), kept_.end(), [&](const KeptOrder& k) { return k.file == file; })) {
+    return RebuildCdxInPlace(position);
+  }
   const std::filesystem::path temp = RebuildPath(file);
   {
     Result<std::unique_ptr<CdxFile>> built = CdxFile::Create(temp);
@@ -996,6 +1080,9 @@ void TableOrders::CloseAll() {
   orders_.clear();
   ntx_.clear();
   cdx_.clear();
+  kept_.clear();
+  kept_files_.clear();
+  skipped_structural_.clear();
 }
 
 }  // namespace plat::table

@@ -3,8 +3,12 @@
 // with its compiled key and FOR expressions. Keeps every order in step with
 // the records: Update() removes a record's old key and inserts its new one
 // wherever the key or the FOR result changed.
-// An order whose key or FOR expression cannot be compiled is refused when
-// it is opened, with the expression's message.
+// An order this program cannot keep in step, most often another program's
+// (a key or FOR it cannot evaluate, a key length it cannot make, an NTX
+// variant it does not read), is kept as it stands: no order of the area,
+// never written or rebuilt, named in Kept(). The table then takes no write
+// (WriteRefusal), which would leave that order stale; readers go on in the
+// natural order and in the orders it can follow.
 // Owned by one WorkArea; borrows its DbfFile and memo file, which outlive it.
 
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include "platform/table/index_order.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/table_engine.h"
+#include "platform/table/table_file.h"
 
 namespace plat::table {
 
@@ -48,6 +53,14 @@ bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
 void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
                const DbfHeader& header, std::string_view record, char* out);
 
+// An order kept as another program wrote it (see TableOrders).
+struct KeptOrder {
+  std::filesystem::path file;
+  std::string name;  // the CDX tag, or the NTX file's base name
+  std::string key_expression;  // empty when the file could not be read
+  std::string why;
+};
+
 struct IndexCreateOptions {
   // NTX: the file to write (".ntx" added when it has no extension).
   // CDX: the bag; empty means the table's own CDX.
@@ -69,6 +82,15 @@ class TableOrders {
   Status Open(const std::filesystem::path& file);
   // FOXCDX: opens the CDX with the table's base name when there is one.
   Status OpenStructural();
+  // FOXCDX: the table opens without that CDX (to make it anew); when there
+  // is one, the table takes no write, which its tags would miss.
+  void SkipStructural();
+
+  // The orders kept as they stand, in the order the files were opened.
+  const std::vector<KeptOrder>& Kept() const { return kept_; }
+  // AccessDenied naming the cause while records must not change: an order
+  // is kept, or the table's own CDX was skipped. Ok otherwise.
+  Status WriteRefusal() const;
 
   int size() const { return static_cast<int>(orders_.size()); }
   Order& at(int number) { return orders_[number - 1]; }  // 1-based
@@ -140,7 +162,8 @@ class TableOrders {
   // kExclusive each NTX file, or each CDX file with all its tags, is written
   // beside the old one (name + ".rebuild"), synced and renamed over it, so
   // that a kill leaves the old file or the new one; elsewhere the orders
-  // are rebuilt in place.
+  // are rebuilt in place, as are those of a CDX holding a kept tag, whose
+  // pages stay as they are. Kept orders are not rebuilt.
   Status Reindex();
   Status Flush();
   // Marks every order stale (IndexOrder::MarkStale): records whose keys they
@@ -167,6 +190,12 @@ class TableOrders {
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
   Status ReplaceNtx(size_t position);
   Status ReplaceCdx(size_t position);
+  // Rebuilds the orders of a CDX that holds kept tags within the file, so
+  // that the kept tags' pages stay as they are.
+  Status RebuildCdxInPlace(size_t position);
+  // Notes an order that cannot be kept in step (see Kept()).
+  void Keep(const std::filesystem::path& file, std::string name, std::string key_expression,
+            const Status& why);
   // Every record's key. With `order`, a record whose key cannot be made is
   // left out and named in left_out_; without, it fails the whole build.
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
@@ -197,6 +226,9 @@ class TableOrders {
   mutable Change added_;
   std::string added_record_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
+  std::vector<KeptOrder> kept_;         // see Kept
+  std::vector<TableFile> kept_files_;   // NTX files held open that do not read
+  std::filesystem::path skipped_structural_;  // see SkipStructural; empty when none
 };
 
 }  // namespace plat::table

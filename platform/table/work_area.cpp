@@ -68,7 +68,12 @@ Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
   }
   area->orders_ = std::make_unique<TableOrders>(*area->dbf_, area->memo_.get(), options.engine,
                                                 options.mode, area->alias_);
-  Status s = options.open_structural ? area->orders_->OpenStructural() : Status::Ok();
+  Status s = Status::Ok();
+  if (options.open_structural) {
+    s = area->orders_->OpenStructural();
+  } else {
+    area->orders_->SkipStructural();
+  }
   for (const std::filesystem::path& index : options.indexes) {
     if (!s.ok()) break;
     s = area->orders_->Open(index);
@@ -184,6 +189,8 @@ Status WorkArea::CheckWritable() {
   if (mode_ == ShareMode::kReadOnly) {
     return Status::AccessDenied(alias_ + ": opened read-only");
   }
+  Status refused = orders_->WriteRefusal();
+  if (!refused.ok()) return refused;
   if (eof_) return Status::InvalidArgument(alias_ + ": no current record");
   if (mode_ == ShareMode::kShared && !file_locked_ && locked_record_ != recno_) {
     return Status::Locked(alias_ + ": record " + std::to_string(recno_) + " is not locked");
@@ -529,8 +536,15 @@ Status WorkArea::SetOrder(int number) {
 
 Status WorkArea::SetOrder(std::string_view name) {
   const int number = orders_->Find(name);
-  if (number == 0) return Status::NotFound(alias_ + ": no order " + std::string(name));
-  return SetOrder(number);
+  if (number != 0) return SetOrder(number);
+  for (const KeptOrder& k : orders_->Kept()) {
+    if (text::EqualIgnoringCase1252(k.name, name)) {
+      return Status::NotSupported(alias_ + ": order " + k.name + " of " + k.file.string() +
+                                  " is kept as another program wrote it, not followed here (" +
+                                  k.why + ")");
+    }
+  }
+  return Status::NotFound(alias_ + ": no order " + std::string(name));
 }
 
 Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
@@ -738,6 +752,8 @@ Status WorkArea::Put(std::string_view name, const Value& value) {
 
 Status WorkArea::AppendBlank() {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
+  Status refused = orders_->WriteRefusal();
+  if (!refused.ok()) return refused;
   const bool shared = mode_ == ShareMode::kShared;
   // Shared, a pending change of the record the area stands on goes out with
   // the new record, under the append lock and in one change of each order
@@ -979,6 +995,8 @@ Status WorkArea::Zap() {
   if (mode_ != ShareMode::kExclusive) {
     return Status::AccessDenied(alias_ + ": zap needs the table EXCLUSIVE");
   }
+  Status refused = orders_->WriteRefusal();
+  if (!refused.ok()) return refused;
   dirty_ = false;
   new_record_ = false;
   Status s = dbf_->Zap();
@@ -992,6 +1010,8 @@ Status WorkArea::Pack() {
   if (mode_ != ShareMode::kExclusive) {
     return Status::AccessDenied(alias_ + ": pack needs the table EXCLUSIVE");
   }
+  Status refused = orders_->WriteRefusal();
+  if (!refused.ok()) return refused;
   Status s = FlushRecord();
   if (!s.ok()) return s;
   Result<uint32_t> kept = dbf_->Pack();
@@ -1003,7 +1023,9 @@ Status WorkArea::Pack() {
 }
 
 Status WorkArea::AppendFrom(WorkArea& source) {
-  Status s = source.FlushRecord();
+  if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
+  Status s = orders_->WriteRefusal();
+  if (s.ok()) s = source.FlushRecord();
   if (!s.ok()) return s;
   // Source field index for each of our fields, or -1.
   std::vector<int> from(header().fields.size(), -1);

@@ -44,7 +44,8 @@ struct OpenOptions {
   // A FOXCDX table opens the CDX of its own base name first, when there is one.
   std::vector<std::filesystem::path> indexes;
   // False leaves that CDX unopened: the only way to hold a table whose own
-  // CDX is damaged, so that a new one can be made for it.
+  // CDX is damaged, so that a new one can be made for it. Such a table
+  // takes no write while that CDX exists (WorkArea::WriteRefusal).
   bool open_structural = true;
 };
 
@@ -110,6 +111,15 @@ class WorkArea {
   // Messages naming each record a rebuild left out of an order (index
   // file, order, table, record number, why) since the last call.
   std::vector<std::string> LeftOut() { return orders_->TakeLeftOut(); }
+  // The orders of the files opened that this program cannot keep in step,
+  // kept as they stand and left out of the order list (table_orders.h).
+  const std::vector<KeptOrder>& KeptOrders() const { return orders_->Kept(); }
+  // Not Ok while the table takes no write, whatever the mode: an order is
+  // kept, or the table's own CDX was left unopened (open_structural false),
+  // so that a change would leave an index stale. Every writer (Put, append,
+  // delete, recall, zap, pack, append from) answers it; readers, locks,
+  // rebuilds of the orders it holds and new indexes go on.
+  Status WriteRefusal() const { return orders_->WriteRefusal(); }
   // The controlling order's key expression ("" in natural order) and the
   // key of the current record (empty when the FOR condition leaves it out).
   std::string KeyExpression();

@@ -17,6 +17,7 @@
 #include "platform/table/table_events.h"
 #include "platform/table/table_file.h"
 #include "platform/table/test_data.h"
+#include "platform/table/test_kept_orders.h"
 #include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/text/case_1252.h"
@@ -700,7 +701,9 @@ TEST_P(WorkAreaTest, AppendFromCopiesFieldsByNameWithDeletedMark) {
   EXPECT_FALSE((*dest)->record_locked(7));
 }
 
-TEST_P(WorkAreaTest, IndexWithUnknownFunctionIsRefusedAtOpen) {
+// Another program's index over a function this one does not know is kept
+// as it is and named; the table opens for reading only.
+TEST_P(WorkAreaTest, IndexWithUnknownFunctionIsKeptAndNamedAtOpen) {
   Accounts().reset();
   if (GetParam() == TableEngine::kDbfNtx) {
     NtxCreateOptions o;
@@ -709,8 +712,9 @@ TEST_P(WorkAreaTest, IndexWithUnknownFunctionIsRefusedAtOpen) {
     ASSERT_TRUE(CreateNtx(Ntx("bad.ntx"), o, {}).ok());
     Result<std::unique_ptr<WorkArea>> a =
         WorkArea::Open({Table(), "", ShareMode::kShared, GetParam(), {Ntx("bad.ntx")}});
-    ASSERT_FALSE(a.ok());
-    EXPECT_NE(a.status().message().find("SOUNDEX"), std::string::npos);
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_EQ((*a)->order_count(), 0);
+    ExpectHeldReadOnly(**a, Ntx("bad.ntx"), "bad", "SOUNDEX");
   }
   auto a = OpenArea(ShareMode::kExclusive);
   Result<int> created = a->CreateIndex(IndexOn("UPPER(NOSUCH)", "KBAD"));
@@ -719,8 +723,9 @@ TEST_P(WorkAreaTest, IndexWithUnknownFunctionIsRefusedAtOpen) {
 }
 
 // The key width of an NTX comes from its header; NTX keeps numbers as text,
-// so a numeric key wider than a number's text is refused, naming the file.
-TEST_P(WorkAreaTest, NumericNtxKeysWiderThanANumberAreRefusedAtOpen) {
+// so a numeric key wider than a number's text is kept as it is, naming the
+// file, and the table takes no write.
+TEST_P(WorkAreaTest, NumericNtxKeysWiderThanANumberAreKeptAtOpen) {
   if (GetParam() != TableEngine::kDbfNtx) GTEST_SKIP() << "CDX keeps numbers in 8 bytes";
   struct WidthCase {
     const char* key;
@@ -745,11 +750,9 @@ TEST_P(WorkAreaTest, NumericNtxKeysWiderThanANumberAreRefusedAtOpen) {
     Result<std::unique_ptr<WorkArea>> a =
         WorkArea::Open({Table(), "", ShareMode::kExclusive, GetParam(), {Ntx("zahl.ntx")}});
     if (!c.opens) {
-      ASSERT_FALSE(a.ok());
-      EXPECT_NE(a.status().message().find("zahl.ntx"), std::string::npos)
-          << a.status().message();
-      EXPECT_NE(a.status().message().find("wider than a number"), std::string::npos)
-          << a.status().message();
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+      EXPECT_EQ((*a)->order_count(), 0);
+      ExpectHeldReadOnly(**a, Ntx("zahl.ntx"), "zahl", "wider than a number");
       continue;
     }
     ASSERT_TRUE(a.ok()) << a.status().ToString();
@@ -976,7 +979,8 @@ TEST(AppendBlankFailureTest, EveryFailedLockCallEndsTheOrdersMarks) {
 
 // A CDX of the table's name left from an older table: the table's create
 // removes it, and one that comes with a table it does not belong to is
-// refused by name.
+// refused by name, or, where its tags may be another program's that this
+// one cannot follow, kept and named with the table open for reading only.
 TEST(StructuralCdxTest, LeftoverOfAnOlderTable) {
   TestTempDir dir;
   const std::filesystem::path table = dir / "konten.dbf";
@@ -1018,7 +1022,12 @@ TEST(StructuralCdxTest, LeftoverOfAnOlderTable) {
     ASSERT_TRUE(WorkArea::Create(dir / "neu.dbf", fields, TableEngine::kFoxCdx).ok());
     std::filesystem::rename(dir / "neu.dbf", table);
     Result<std::unique_ptr<WorkArea>> a = open();
-    ASSERT_FALSE(a.ok());
+    if (a.ok()) {
+      ASSERT_EQ(fields.size(), 1u);  // tags over fields the table lacks
+      ExpectHeldReadOnly(**a, dir / "konten.cdx", "NAME", "unknown field NAME");
+      ExpectHeldReadOnly(**a, dir / "konten.cdx", "BETRAG", "unknown field BETRAG");
+      continue;
+    }
     EXPECT_NE(a.status().message().find((dir / "konten.cdx").string()), std::string::npos)
         << a.status().ToString();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
@@ -10,6 +11,7 @@
 #include "framework/login/password_prompts.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/work_area.h"
+#include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_pack.h"
@@ -83,6 +85,20 @@ constexpr Action kActions[] = {
     {"PACKEN", "zum Packen von Dateien ein.", kPflegeSecret, &DbManuState::lPACK_OK,
      "Datei wird gepackt..."},
 };
+
+// The orders a rebuild kept as another program wrote them, which the table
+// layer cannot build: named in a box, each with why.
+void ShowKeptOrders(const DbManuState& s, const WorkArea& area) {
+  if (area.KeptOrders().empty()) return;
+  std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
+                                    "Datei: " + s.cDatei};
+  for (const plat::table::KeptOrder& k : area.KeptOrders()) {
+    lines.push_back(plat::text::Utf8ToCp1252(k.file.filename().string() + " (" + k.name +
+                                                 "): " + k.why,
+                                             plat::text::BadUtf8::kKeepByte));
+  }
+  (void)MELDUNG({.lines = lines, .picture = kPictureWarning});
+}
 
 }  // namespace
 
@@ -215,6 +231,7 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
         {.lines = {"Fehler bei " + std::string(cAction) + ": " + s.cDatei, done.message()},
          .picture = kPictureError});
   }
+  if (done.ok() && cAction == "REINDEX") ShowKeptOrders(s, *area);
   return true;
 }
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/dialogs/special_password.h"
 #include "platform/gui/runtime.h"
+#include "platform/table/ntx_index.h"
 #include "platform/table/table_dump.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
@@ -270,6 +272,45 @@ TEST_F(MaintenanceTest, PackWorksOnATableOpenedByItsHostPath) {
   ASSERT_TRUE(dump.ok()) << dump.status().message();
   EXPECT_EQ(dump->find("0008"), std::string::npos);
   EXPECT_NE(dump->find("0009"), std::string::npos);
+}
+
+// Another program's index over a function the table layer does not know:
+// REINDEX rebuilds the other index and names the kept one, and a pack is
+// refused, the kept file untouched.
+TEST_F(MaintenanceTest, KeptIndexIsNamedByReindexAndRefusesAPack) {
+  MakeAufsta(4, {1, 2});
+  const std::filesystem::path other = plat::os::HostPath(Path("AUFSTAK2.NTX"));
+  ASSERT_TRUE(plat::table::CreateNtx(other, {.key_expression = "SOUNDEX(NAME)", .key_length = 4},
+                                     {})
+                  .ok());
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  OpenEditor(Path("AUFSTA.DBF"), "EXCLUSIVE");
+  ASSERT_EQ(s_.OpenMode, "EXCLUSIVE");
+  std::ifstream in(other, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), {});
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "REINDEX");
+  std::vector<std::string> lines = Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end() - 1),
+            (std::vector<std::string>{"Indizes unverändert behalten, hier nicht aufzubauen:",
+                                      "Datei: AUFSTA"}));
+  EXPECT_NE(plat::xbase::Upper(lines.back()).find("AUFSTAK2.NTX (AUFSTAK2): "), std::string::npos)
+      << lines.back();
+  EXPECT_NE(lines.back().find("SOUNDEX"), std::string::npos) << lines.back();
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "PACKEN");
+  lines = Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Fehler bei PACKEN: AUFSTA");
+  EXPECT_NE(lines.back().find("read-only"), std::string::npos) << lines.back();
+  EXPECT_FALSE(Exists(Path(R"(AUFSTA.PACK\)")));
+  EXPECT_EQ(responder_.pending(), 0u);
+  Datei_Operation(s_, "CLOSE");
+  std::ifstream again(other, std::ios::binary);
+  EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == before);
 }
 
 // A table file removed behind the editor's exclusive open is reported, and

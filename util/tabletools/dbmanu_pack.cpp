@@ -83,7 +83,10 @@ plat::Status PackBeside(DbManuState& s) {
   if (area == nullptr || area->mode() != ShareMode::kExclusive) {
     return plat::Status::AccessDenied(s.cDateiAlias + ": pack needs the table EXCLUSIVE");
   }
-  plat::Status st = area->Commit();
+  // An order that cannot be kept in step (another program's) or a skipped
+  // CDX: the table takes no write, so no pack either.
+  plat::Status st = area->WriteRefusal();
+  if (st.ok()) st = area->Commit();
   if (!st.ok()) return st;
 
   const std::vector<std::string> files = TableFiles(s);

@@ -1,6 +1,8 @@
 #include "util/tabletools/reindex_run.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
@@ -9,9 +11,12 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
 #include "platform/os/directory.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/table/cdx_index.h"
 #include "platform/table/table_context.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
@@ -103,12 +108,28 @@ const dbcopy::DdfKey* KeyNamed(const std::vector<dbcopy::DdfKey>& keys, const st
   return nullptr;
 }
 
-// The table layer's answers for a file that does not follow the format or
-// whose key it cannot read.
+// The table layer's answers for a file that does not follow the format. An
+// order it cannot build (another program's) is no damage: the table opens
+// with it kept as it is.
 bool IsDamaged(const plat::Status& status) {
   return status.kind() == plat::Status::Kind::kCorruption ||
-         status.kind() == plat::Status::Kind::kInvalidArgument ||
-         status.kind() == plat::Status::Kind::kNotSupported;
+         status.kind() == plat::Status::Kind::kInvalidArgument;
+}
+
+// The tags of a damaged CDX that the description does not name, as
+// "NAME (key)": another program's, which a file made from the description
+// would drop. Empty when the file's tag directory does not read.
+std::vector<std::string> UndescribedTags(const std::string& cdx, const Described& described) {
+  plat::Result<std::unique_ptr<plat::table::CdxFile>> file = plat::table::CdxFile::Open(
+      plat::os::HostPath(cdx), plat::table::ShareMode::kReadOnly, true);
+  if (!file.ok()) return {};
+  std::vector<std::string> tags;
+  for (plat::table::IndexOrder* tag : (*file)->Tags()) {
+    if (KeyNamed(described.keys, tag->name()) != nullptr) continue;
+    tags.push_back(plat::text::Utf8ToCp1252(tag->name() + " (" + tag->key_expression() + ")",
+                                            plat::text::BadUtf8::kKeepByte));
+  }
+  return tags;
 }
 
 // Why `file` cannot be made anew: no description where one is looked for,
@@ -228,6 +249,18 @@ bool RepairDamagedCdx(ReindexState& state, const std::string& table, const std::
   plat::table::WorkArea* area = tables.Find(state.cDateiAlias);
   RemoveCopies({cdx});
   const Described described = DescribedKeys(table);
+  const std::vector<std::string> undescribed =
+      described.keys.empty() ? std::vector<std::string>() : UndescribedTags(cdx, described);
+  if (!undescribed.empty()) {
+    (void)tables.Close(state.cDateiAlias);
+    std::vector<std::string> lines = {"Indexdatei nicht lesbar:", cdx,
+                                      "Tags ohne Eintrag in " + described.file + ":"};
+    lines.insert(lines.end(), undescribed.begin(), undescribed.end());
+    lines.push_back("Die Datei bleibt unverändert, die Tags anderer Programme erhalten.");
+    JUV_SYSLOG(lines, kErrorLogFile);
+    MELDUNG({.lines = lines, .picture = kPictureError, .logged = true});
+    return false;
+  }
   plat::Status made = plat::Status::NotFound("");
   if (!described.keys.empty()) {
     made = plat::Status::Ok();
@@ -319,8 +352,26 @@ bool RebuildOpenTable(ReindexState& state) {
   // A record whose key cannot be made stays out of its order; the rest is
   // built, and the run names the record and counts it as left out.
   const std::vector<std::string> left_out = area->LeftOut();
+  // Orders of other programs the table layer cannot build stay as they are.
+  const std::vector<plat::table::KeptOrder> kept = area->KeptOrders();
   if (s.ok()) s = area->Commit();
   CloseAlias(state.cDateiAlias);
+  if (!kept.empty()) {
+    std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
+                                      "Datei: " + state.cAktuell_Datei};
+    for (const plat::table::KeptOrder& k : kept) {
+      const std::string named = plat::os::SystemPath(k.file) + " (" +
+                                plat::text::Utf8ToCp1252(k.name, plat::text::BadUtf8::kKeepByte) +
+                                ")";
+      lines.push_back(named + ": " +
+                      plat::text::Utf8ToCp1252(k.why, plat::text::BadUtf8::kKeepByte));
+      state.aBehalten.push_back(named);
+    }
+    JUV_SYSLOG(lines, kErrorLogFile);
+    MELDUNG({.lines = lines, .picture = kPictureWarning, .logged = true});
+    NoteLeftOut("Index unverändert behalten: " + state.cAktuell_Datei,
+                static_cast<long>(kept.size()));
+  }
   if (!left_out.empty()) {
     std::vector<std::string> lines = {"Sätze ohne bildbaren Schlüssel sind nicht im Index:",
                                       "Datei: " + state.cAktuell_Datei};
@@ -348,6 +399,7 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
   int count = 0;
   state.nFehlgeschlagen = 0;
   state.aNeuErstellt.clear();
+  state.aBehalten.clear();
   bool stop = false;
   // The registry may be longer or shorter by the time a row is reached.
   for (size_t i = 0; !stop && i < aJUVTables().size(); ++i) {
@@ -388,9 +440,10 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
   }
   Ampel("GRÜN");
   show("INIT");
-  EndOfRun(state.nFehlgeschlagen > 0 ? RunOutcome::kFault : RunOutcome::kDone);
+  const bool short_of_all = state.nFehlgeschlagen > 0 || !state.aBehalten.empty();
+  EndOfRun(short_of_all ? RunOutcome::kFault : RunOutcome::kDone);
   MELDUNG({.lines = ClosingLines(count, state),
-           .picture = state.nFehlgeschlagen > 0 ? kPictureWarning : kPictureInfo});
+           .picture = short_of_all ? kPictureWarning : kPictureInfo});
   return count;
 }
 
@@ -404,6 +457,16 @@ std::vector<std::string> ClosingLines(int count, const ReindexState& state) {
     }
     if (state.aNeuErstellt.size() > kListedFiles) {
       lines.push_back("... und " + std::to_string(state.aNeuErstellt.size() - kListedFiles) +
+                      " weitere");
+    }
+  }
+  if (!state.aBehalten.empty()) {
+    lines.push_back("Unverändert behalten, hier nicht aufzubauen:");
+    for (size_t i = 0; i < state.aBehalten.size() && i < kListedFiles; ++i) {
+      lines.push_back(state.aBehalten[i]);
+    }
+    if (state.aBehalten.size() > kListedFiles) {
+      lines.push_back("... und " + std::to_string(state.aBehalten.size() - kListedFiles) +
                       " weitere");
     }
   }

@@ -5,7 +5,8 @@
 //
 // The table layer's exclusive rebuild writes each index file beside the old
 // one and renames it over while the table is held, so a kill at any moment
-// leaves every index file as it was or rebuilt. Copies "<file>_NEU" that runs
+// leaves every index file as it was or rebuilt; a CDX holding a tag kept
+// as another program wrote it is rebuilt within the file instead. Copies "<file>_NEU" that runs
 // of older versions left behind are removed.
 // A table another program or window holds open is refused by the exclusive
 // open and skipped after a question: it is never touched.
@@ -16,7 +17,13 @@
 // the table's CDX) is made anew from the keys of the table's description
 // ("C:\CLDDF\<T>.DDF", else "<data root>\CLDDF\<T>.DDF"): a damaged file's
 // own key is not to be trusted. Without a description the table is reported
-// and skipped. The closing message counts the tables that could not be
+// and skipped. A damaged CDX whose tag directory still names tags the
+// description lacks (another program's) is not made anew: it is reported,
+// naming them, and the table skipped.
+// An order the table layer cannot build (another program's key, a key length
+// or NTX variant it cannot make) is kept as it stands: the other orders are
+// rebuilt, and a box and the error log name each kept order and why, as the
+// closing message does; each counts as left out. The closing message counts the tables that could not be
 // rebuilt and is then a warning; each is noted as left out
 // (framework/base/left_out.h).
 //
@@ -39,6 +46,7 @@ struct ReindexState {
   std::string cAktuell_Datei;             // its name
   int nFehlgeschlagen = 0;                // tables of the last run that were not rebuilt
   std::vector<std::string> aNeuErstellt;  // index files the last run made from descriptions
+  std::vector<std::string> aBehalten;     // orders the last run kept as they were: "file (name)"
 };
 
 struct ReindexHooks {

@@ -5,16 +5,25 @@
 #include <vector>
 
 #include "framework/base/left_out.h"
+#include "framework/util/file_ops.h"
 #include "framework/util/sound.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
+#include "platform/table/cdx_index.h"
+#include "platform/table/ntx_index.h"
 #include "platform/table/table_dump.h"
+#include "platform/table/test_child_process.h"
+#include "platform/table/test_data.h"
+#include "platform/table/test_kept_orders.h"
 #include "util/tabletools/tabletools_test_fixture.h"
 
 namespace juv::reindex {
 namespace {
 
 using plat::Value;
+using plat::table::CdxFile;
+using plat::table::CdxTagOptions;
+using plat::table::IndexEntry;
 using plat::table::TableEngine;
 
 constexpr const char* kDaten = R"(F:\ALLGEM\DATEN\)";
@@ -358,6 +367,211 @@ TEST_F(AllReindexTest, RebuildsEveryTagOfACdxInstallation) {
   EXPECT_EQ(keys, (std::vector<std::string>{"NAME", "NR"}));
   EXPECT_EQ(HostNames("F/ALLGEM/DATEN"), (std::vector<std::string>{"AAA.CDX", "AAA.DBF"}));
   ExpectAllFound("AAA", 30, {}, TableEngine::kFoxCdx);
+}
+
+// Plays another program that keeps a CDX for table `name` of MakeRegistered
+// with a tag on NAME holding every record, beside `others` (tags of its own
+// this program cannot build, empty).
+void WriteOtherProgramsCdx(const std::string& cdx, int records,
+                           const std::vector<CdxTagOptions>& others) {
+  ASSERT_EQ(plat::table::RunChild([&] {
+              plat::Result<std::unique_ptr<CdxFile>> file =
+                  CdxFile::Create(plat::os::HostPath(cdx));
+              if (!file.ok()) return 1;
+              std::vector<IndexEntry> names;
+              for (int i = records; i >= 1; --i) {
+                std::string key = "name " + std::to_string(i);
+                key.resize(20, ' ');
+                names.push_back({key, static_cast<plat::table::RecNo>(records - i + 1)});
+              }
+              if (!(*file)->AddTag({"FREMD", "NAME", "", 20}, names).ok()) return 2;
+              for (const CdxTagOptions& other : others) {
+                if (!(*file)->AddTag(other, {}).ok()) return 3;
+              }
+              return (*file)->Sync().ok() ? 0 : 4;
+            }),
+            0);
+}
+
+// Another program's tags the table layer cannot build (a function it does
+// not know, a number in 9 bytes) stay as they are, page for page; the sound
+// tag beside them is rebuilt; the box, the error log and the closing message
+// name each kept tag, and the run counts them as left out.
+TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
+  oMainWindow().cADS_TableType = "CDX";
+  MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  CdxTagOptions klang{"KLANG", "SOUNDEX(NAME)", "", 4};
+  CdxTagOptions zahl{"ZAHL", "VAL(NR)", "", 9};
+  zahl.key_type = 'N';
+  WriteOtherProgramsCdx(Path("AAA.CDX"), 20, {klang, zahl});
+  WriteFile(R"(C:\CLDDF\AAA.DDF)",
+            "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#KEY1#NR#NR#\r\n#KEY2#NAME#UPPER(NAME)#\r\n");
+  AppendBehindIndexes("AAA", 21, 30, TableEngine::kFoxCdx);
+  const std::filesystem::path cdx = plat::os::HostPath(Path("AAA.CDX"));
+  const std::string klang_pages = plat::table::TagPages(cdx, "KLANG");
+  const std::string zahl_pages = plat::table::TagPages(cdx, "ZAHL");
+  ForgetLeftOut();
+  responder_.AnswerKey(13);  // the kept tags
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  const std::vector<TestResponder::Shown> shown = responder_.shown();
+  std::vector<std::vector<std::string>> boxes;
+  for (const TestResponder::Shown& box : shown) {
+    if (box.kind == BoxKind::kMeldung) boxes.push_back(box.lines);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes[0].size(), 4u);
+  EXPECT_EQ(boxes[0][0], "Indizes unverändert behalten, hier nicht aufzubauen:");
+  EXPECT_EQ(boxes[0][1], "Datei: AAA");
+  EXPECT_TRUE(boxes[0][2].starts_with(Path("AAA.CDX") + " (KLANG): ")) << boxes[0][2];
+  EXPECT_NE(boxes[0][2].find("SOUNDEX"), std::string::npos) << boxes[0][2];
+  EXPECT_TRUE(boxes[0][3].starts_with(Path("AAA.CDX") + " (ZAHL): ")) << boxes[0][3];
+  EXPECT_NE(boxes[0][3].find("key length 9, not 8"), std::string::npos) << boxes[0][3];
+  EXPECT_EQ(boxes[1], (std::vector<std::string>{"REINDEX beendet.",
+                                                "Es wurden 1 Dateien reindiziert.",
+                                                "Unverändert behalten, hier nicht aufzubauen:",
+                                                Path("AAA.CDX") + " (KLANG)",
+                                                Path("AAA.CDX") + " (ZAHL)"}));
+  EXPECT_EQ(shown.back().picture, kPictureWarning);
+  const LeftOutNote note = LeftOutSoFar();
+  EXPECT_EQ(note.count, 2);
+  ASSERT_FALSE(note.reasons.empty());
+  EXPECT_EQ(note.reasons.front(), "Index unverändert behalten: AAA");
+  plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\)" +
+                                                                std::string(kErrorLogFile));
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find(Path("AAA.CDX") + " (ZAHL): "), std::string::npos) << *log;
+  // Nothing of the description came in, the other program's tags are
+  // as they were, and the sound one holds the records appended behind it.
+  EXPECT_EQ(plat::table::TagPages(cdx, "KLANG"), klang_pages);
+  EXPECT_EQ(plat::table::TagPages(cdx, "ZAHL"), zahl_pages);
+  plat::Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(cdx, plat::table::ShareMode::kReadOnly);
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ((*file)->Tags().size(), 3u);
+  EXPECT_EQ((*file)->Tag("NR"), nullptr);
+  file->reset();
+  auto area = OpenTable(Path("AAA.DBF"), {}, TableEngine::kFoxCdx);
+  ASSERT_NE(area, nullptr);
+  EXPECT_FALSE(area->WriteRefusal().ok());
+  for (int i = 1; i <= 30; ++i) {
+    plat::Result<bool> found = area->Seek(Value("name " + std::to_string(i)));
+    ASSERT_TRUE(found.ok()) << found.status().message();
+    EXPECT_TRUE(*found) << i;
+  }
+}
+
+// The same for an NTX file of another program: kept as it is, named, and
+// the table's other index rebuilt.
+TEST_F(AllReindexTest, KeepsAnNtxOfAnotherProgramItCannotBuild) {
+  MakeRegistered("AAA", 5, 2);
+  ASSERT_EQ(plat::table::RunChild([&] {
+              return plat::table::CreateNtx(plat::os::HostPath(Path("AAAK2.NTX")),
+                                            {.key_expression = "SOUNDEX(NAME)", .key_length = 4},
+                                            {})
+                             .ok()
+                         ? 0
+                         : 1;
+            }),
+            0);
+  AppendBehindIndexes("AAA", 6, 8);
+  const std::string before = Bytes("AAAK2.NTX");
+  ForgetLeftOut();
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
+  EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): ")) << lines[2];
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Unverändert behalten, hier nicht aufzubauen:",
+                                      Path("AAAK2.NTX") + " (AAAK2)"}));
+  EXPECT_EQ(LeftOutSoFar().count, 1);
+  EXPECT_EQ(Bytes("AAAK2.NTX"), before);
+  ExpectAllFound("AAA", 8, {"AAAK1.NTX"});
+}
+
+// The other engine's files over STRTRAN, REPLICATE, PADL and STUFF: every
+// tag is built, to the sequences the other engine saw.
+TEST_F(AllReindexTest, RebuildsTheOtherEnginesTagsOverItsFunctions) {
+  ASSERT_TRUE(plat::table::RequireTestData({"FREMD.dbf", "FREMD.fpt", "FREMD.cdx",
+                                            "FREMD.expected.txt", "FREMDN.dbf", "FREMDN1.ntx",
+                                            "FREMDN2.ntx", "FREMDN.expected.txt"}));
+  for (const bool cdx : {true, false}) {
+    SCOPED_TRACE(cdx ? "CDX" : "NTX");
+    oMainWindow().cADS_TableType = cdx ? "CDX" : "NTX";
+    const std::string name = cdx ? "FREMD" : "FREMDN";
+    std::vector<std::pair<std::string, std::string>> files = {{name + ".dbf", name + ".DBF"}};
+    if (cdx) {
+      files.push_back({"FREMD.fpt", "FREMD.FPT"});
+      files.push_back({"FREMD.cdx", "FREMD.CDX"});
+    } else {
+      files.push_back({"FREMDN1.ntx", "FREMDNK1.NTX"});
+      files.push_back({"FREMDN2.ntx", "FREMDNK2.NTX"});
+    }
+    for (const auto& [from, to] : files) {
+      const std::filesystem::path host = plat::os::HostPath(Path(to));
+      std::filesystem::copy_file(plat::table::kTestData / from, host);
+      std::filesystem::permissions(host, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+    }
+    registry_ = {{name, cdx ? 0 : 2, kDaten}};
+    SetTableRegistry(registry_);
+    responder_.AnswerKey(13);
+    EXPECT_EQ(Run(), 1);
+    const std::vector<std::string> lines = responder_.MessageLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"REINDEX beendet.", "Es wurden 1 Dateien reindiziert."}));
+    std::vector<std::filesystem::path> ntx;
+    if (!cdx) {
+      ntx = {plat::os::HostPath(Path("FREMDNK1.NTX")), plat::os::HostPath(Path("FREMDNK2.NTX"))};
+    }
+    const plat::Result<std::string> dump =
+        plat::table::DumpTable(plat::os::HostPath(Path(name + ".DBF")), ntx);
+    ASSERT_TRUE(dump.ok()) << dump.status().message();
+    const std::string expected = plat::table::ReadTestData(cdx ? "FREMD.expected.txt"
+                                                               : "FREMDN.expected.txt");
+    auto sequences = [](const std::string& text) {
+      std::string out;
+      for (size_t at = text.find("\nseq "); at != std::string::npos;
+           at = text.find("\nseq ", at + 1)) {
+        out += text.substr(at + 1, text.find('\n', at + 1) - at);
+      }
+      return out;
+    };
+    EXPECT_FALSE(sequences(expected).empty());
+    EXPECT_TRUE(sequences(*dump) == sequences(expected));
+    if (cdx) {
+      EXPECT_TRUE(*dump == expected);
+    }
+  }
+}
+
+// A damaged CDX whose tag directory names tags the description lacks, another
+// program's, is not made anew from the description: it stays as it is, the
+// box names those tags, and the table is skipped.
+TEST_F(AllReindexTest, LeavesADamagedCdxWithOtherProgramsTagsAsItIs) {
+  oMainWindow().cADS_TableType = "CDX";
+  MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  // A text tag shorter than its key: no key of this table fits it.
+  WriteOtherProgramsCdx(Path("AAA.CDX"), 20, {{"KURZ", "NAME", "", 9}});
+  WriteFile(R"(C:\CLDDF\AAA.DDF)",
+            "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#KEY1#NR#NR#\r\n#KEY2#NAME#UPPER(NAME)#\r\n");
+  const std::string before = Bytes("AAA.CDX");
+  responder_.AnswerKey(13);  // not made anew
+  responder_.AnswerKey(27);  // go on
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 0);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+            (std::vector<std::string>{
+                "Indexdatei nicht lesbar:", Path("AAA.CDX"),
+                R"(Tags ohne Eintrag in C:\CLDDF\AAA.DDF:)", "FREMD (NAME)", "KURZ (NAME)",
+                "Die Datei bleibt unverändert, die Tags anderer Programme erhalten."}));
+  EXPECT_EQ(lines.back(), "1 Dateien konnten nicht reindiziert werden!");
+  EXPECT_EQ(Bytes("AAA.CDX"), before);
 }
 
 TEST_F(AllReindexTest, EscAsksOnceAfterTheTableInWork) {

@@ -372,9 +372,14 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
       change->before[i].swap(added_.after[i]);
     } else if (before != nullptr) {
       const RecordView old_view(dbf_.header(), *before, memo_, recno);
-      // Such a record is not in the order: a rebuild left it out.
       old_known = KeyFor(order, old_view, &change->before[i]).ok();
-      if (!old_known) change->before[i].reset();
+      if (!old_known) {
+        // A rebuild of ours left such a record out, but another program
+        // may have keyed it: its entry, if any, is found by its number.
+        Result<std::optional<std::string>> held = order.index->EntryOf(recno);
+        if (!held.ok()) return held.status();  // nothing is written
+        change->before[i] = std::move(*held);
+      }
     } else {
       change->before[i].reset();
     }
@@ -382,7 +387,9 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
     if (k.ok()) continue;
     if (appended) added_.recno = 0;
     change->after[i].reset();
-    if (old_known) {
+    // Refused unless the record neither is nor can be in the order: an
+    // entry left under its old key would no longer describe it.
+    if (old_known || change->before[i]) {
       return Status::InvalidArgument(order.file.string() + " (" + order.index->name() + "): " +
                                      dbf_.path().filename().string() + " record " +
                                      std::to_string(recno) + ": no key can be made (" +

@@ -80,10 +80,12 @@ class TableOrders {
 
   // Every order's keys of record `recno` before and after a change, made
   // before anything is written, so that a key that cannot be made refuses
-  // the change whole. A record whose old key cannot be made is not in the
-  // order (a rebuild leaves it out); when neither key can be made, the
-  // order is left as it is. The key of `after` alone failing is
-  // InvalidArgument, naming the index file, the order and the record.
+  // the change whole. Where the old key cannot be made, the order is walked
+  // for the record's entry (another program may have keyed it; a rebuild of
+  // ours leaves it out): its key is the old one. When the new key cannot
+  // be made, the change is InvalidArgument, naming the index file, the
+  // order and the record, unless the record has no entry and its old key
+  // cannot be made either: then the order is left as it is.
   struct Change {
     RecNo recno = 0;
     bool appended = false;  // `before` was nullptr: a new record

@@ -713,6 +713,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
       entries.recnos.insert(entries.recnos.end(), parts[t].recnos.begin(), parts[t].recnos.end());
     }
   }
+  left_out_count_ += left_out_count;
   if (left_out_count > kLeftOutNamed) {
     left_out_.push_back(order->file.string() + " (" + order->index->name() + "): " +
                         std::to_string(left_out_count - kLeftOutNamed) +

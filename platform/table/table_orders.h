@@ -133,7 +133,16 @@ class TableOrders {
   // Records a rebuild left out of an order because their key cannot be
   // made, one message each (index file, order, record, why); taken by the
   // caller, which says so. Rebuilds at open and Reindex build the rest.
-  std::vector<std::string> TakeLeftOut() { return std::exchange(left_out_, {}); }
+  std::vector<std::string> TakeLeftOut() { return TakeLeftOutRecords().named; }
+  struct LeftOutRecords {
+    // The first records of each order one by one, then a line with how
+    // many more.
+    std::vector<std::string> named;
+    uint64_t count = 0;  // every record left out, once per order
+  };
+  LeftOutRecords TakeLeftOutRecords() {
+    return {std::exchange(left_out_, {}), std::exchange(left_out_count_, 0)};
+  }
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.
@@ -199,6 +208,7 @@ class TableOrders {
   mutable Change added_;
   std::string added_record_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
+  uint64_t left_out_count_ = 0;
 };
 
 }  // namespace plat::table

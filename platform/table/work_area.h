@@ -110,6 +110,9 @@ class WorkArea {
   // Messages naming each record a rebuild left out of an order (index
   // file, order, table, record number, why) since the last call.
   std::vector<std::string> LeftOut() { return orders_->TakeLeftOut(); }
+  // The same with the count of them all (only the first of each order are
+  // named one by one).
+  TableOrders::LeftOutRecords LeftOutCounted() { return orders_->TakeLeftOutRecords(); }
   // The controlling order's key expression ("" in natural order) and the
   // key of the current record (empty when the FOR condition leaves it out).
   std::string KeyExpression();

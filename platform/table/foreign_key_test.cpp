@@ -229,6 +229,24 @@ TEST_P(ForeignKeyTest, EntryOfAKeyWeCannotMakeIsFoundByItsRecord) {
     ASSERT_TRUE(opened.ok()) << opened.status().message();
     WorkArea& a = **opened;
     ExpectFoundOnce(a, key_of(kForeign));
+    // Deleted and recalled: the key reads nothing that changed, the entry
+    // stays as the other program made it.
+    for (const bool deleted : {true, false}) {
+      ASSERT_TRUE(a.Goto(kForeign).ok());
+      if (shared()) {
+        ASSERT_TRUE(a.LockRecord().value_or(false));
+      }
+      Status s = deleted ? a.Delete() : a.Recall();
+      if (s.ok()) s = a.Commit();
+      ASSERT_TRUE(s.ok()) << s.message();
+      if (shared()) {
+        ASSERT_TRUE(a.Unlock().ok());
+      }
+      EXPECT_EQ(a.deleted(), deleted);
+      EXPECT_EQ(EntriesOf(a, kForeign), 1);
+      EXPECT_TRUE(a.OrderAt(1).index->Locate(key_of(kForeign), kForeign).value_or(false));
+    }
+    ExpectFoundOnce(a, key_of(kForeign));
     // Still no key of ours: refused, the file untouched, the entry kept.
     const std::string before = FileBytes(Table());
     Status s = Change(a, {{"NAME", Value(std::string("anders"))}});

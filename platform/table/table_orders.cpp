@@ -49,6 +49,18 @@ const std::array<char, 256>& UpperTable(bool ansi) {
   return ansi ? table_1252 : table_858;
 }
 
+// Two states of a record that differ in the deletion flag at most. Memos
+// are written to new blocks, so equal pointers mean equal memos.
+bool OnlyDeletionDiffers(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && !a.empty() && a.substr(1) == b.substr(1);
+}
+
+// Whether the order's key or FOR expression may read the deletion flag.
+bool ReadsDeleted(const Order& order) {
+  return Upper(order.key.text()).find("DELETED") != std::string::npos ||
+         Upper(order.condition.text()).find("DELETED") != std::string::npos;
+}
+
 std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& key_spec) {
   if (key_spec.type != 'C') return std::nullopt;
   return key.AsFieldText();
@@ -387,6 +399,13 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
     if (k.ok()) continue;
     if (appended) added_.recno = 0;
     change->after[i].reset();
+    if (!old_known && change->before[i] && OnlyDeletionDiffers(*before, after) &&
+        !ReadsDeleted(order)) {
+      // A delete or recall: the key reads nothing that changed, so the
+      // other program's entry still describes the record.
+      change->after[i] = change->before[i];
+      continue;
+    }
     // Refused unless the record neither is nor can be in the order: an
     // entry left under its old key would no longer describe it.
     if (old_known || change->before[i]) {

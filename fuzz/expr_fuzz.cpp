@@ -65,9 +65,14 @@ std::optional<ExprField> Resolve(std::string_view alias, std::string_view name) 
 
 // A text may be as long as the longest the expression was given (a literal
 // of the expression itself; the fields here are short), and no longer than
-// the longest text made where it grows.
-void Check(const Result<Value>& v, size_t longest_input) {
-  if (v.ok() && v->IsChar() && v->AsString().size() > std::max(kMaxExprText, longest_input)) {
+// the longest text made where it grows, which the record's memos lengthen.
+void Check(const Result<Value>& v, size_t longest_input, bool filled) {
+  size_t memos = 0;
+  for (const FuzzField& f : kFields) {
+    if (f.info.type == 'M') memos += (filled ? f.filled : f.blank).AsString().size();
+  }
+  if (v.ok() && v->IsChar() &&
+      v->AsString().size() > std::max(kMaxExprText + memos, longest_input)) {
     std::abort();
   }
 }
@@ -86,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!e.ok()) return 0;
   (void)e->AsFieldText();
   (void)e->AsField();
-  Check(e->Evaluate(FuzzRecord(false, false)), in.Rest().size());
-  Check(e->Evaluate(FuzzRecord(true, (flags & 8) != 0)), in.Rest().size());
+  Check(e->Evaluate(FuzzRecord(false, false)), in.Rest().size(), false);
+  Check(e->Evaluate(FuzzRecord(true, (flags & 8) != 0)), in.Rest().size(), true);
   return 0;
 }

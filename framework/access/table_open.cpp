@@ -12,6 +12,7 @@
 #include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/call_chain.h"
+#include "framework/base/left_out.h"
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -243,16 +244,19 @@ void LogRecordsLeftOutOfOrders(const std::string& table, std::string_view alias,
                                std::string_view window) {
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
   if (area == nullptr) return;
-  const std::vector<std::string> left_out = area->LeftOut();
-  if (left_out.empty()) return;
+  const plat::table::TableOrders::LeftOutRecords left_out = area->LeftOutCounted();
+  if (left_out.named.empty()) return;
   std::vector<std::string> lines = {"Index beim Öffnen neu aufgebaut, Sätze ohne Schlüssel "
                                     "nicht im Index: " + table,
                                     "Alias: " + std::string(alias)};
-  for (const std::string& line : left_out) {
+  for (const std::string& line : left_out.named) {
     lines.push_back(plat::text::Utf8ToCp1252(line, plat::text::BadUtf8::kKeepByte));
   }
   if (!window.empty()) lines.push_back("Fenster: " + std::string(window));
   JUV_SYSLOG(lines, kErrorLogFile);
+  // The run that opened the table ends as one that left data out.
+  NoteLeftOut("Sätze nicht im Index: " + table,
+              static_cast<long>(std::max<uint64_t>(left_out.count, 1)));
 }
 
 // An order the table layer cannot keep in step (another program's key) is

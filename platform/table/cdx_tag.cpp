@@ -905,6 +905,10 @@ Result<uint64_t> CdxTag::Count() {
   return Read<uint64_t>([this] { return CountLocked(); });
 }
 
+Result<std::optional<std::string>> CdxTag::EntryOf(RecNo recno) {
+  return Read<std::optional<std::string>>([&] { return EntryOfLocked(recno); });
+}
+
 Result<RecNo> CdxTag::NextLocked() {
   switch (at_) {
     case At::kBof:
@@ -1015,6 +1019,30 @@ Result<uint64_t> CdxTag::CountLocked() {
     page = (*n)->right;
   }
   return total;
+}
+
+// Along the leaves, as CountLocked; the position stays.
+Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
+  Result<std::optional<Pos>> p = PhysFirst();
+  if (!p.ok()) return p.status();
+  if (!p->has_value()) return std::optional<std::string>();
+  Result<uint64_t> size = shared_->file.Size();
+  if (!size.ok()) return size.status();
+  uint32_t page = (*p)->page;
+  for (uint64_t hops = 0; page != kNoPage; ++hops) {
+    if (hops > std::max<uint64_t>(*size, shared_->next_page) / kPageSize) {
+      return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+    }
+    Result<Node*> n = Fetch(page);
+    if (!n.ok()) return n.status();
+    const Node& node = **n;
+    if (!node.leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    for (size_t i = 0; i < node.count(); ++i) {
+      if (node.recnos[i] == recno) return std::optional<std::string>(std::string(node.key(i)));
+    }
+    page = node.right;
+  }
+  return std::optional<std::string>();
 }
 
 Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {

@@ -134,6 +134,7 @@ class CdxTag final : public IndexOrder {
   Result<RecNo> Prev() override;
   RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
+  Result<std::optional<std::string>> EntryOf(RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
@@ -251,6 +252,7 @@ class CdxTag final : public IndexOrder {
   Result<SeekResult> SeekLocked(std::string_view key, bool last);
   Result<bool> LocateLocked(std::string_view key, RecNo recno);
   Result<uint64_t> CountLocked();
+  Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
   // The key padded to the key length, in a buffer of the tag's own: valid
   // until the next call.

@@ -559,12 +559,32 @@ class Evaluator {
     return Value();
   }
 
+  // A text may grow to kMaxExprText beyond what the record holds: its
+  // fields (a record is never longer than that) and the memos read so far,
+  // each counted once. So a key over a memo another program wrote at any
+  // length is made whenever its result fits, and a text that only repeats
+  // itself still ends near the record's own size.
+  size_t Longest() const { return kMaxExprText + held_; }
+  bool Joins(size_t a, size_t b) const { return a == 0 || b == 0 || a + b <= Longest(); }
+  std::string BeyondLongest(const std::string& what) const {
+    return what + " gives a text longer than " + std::to_string(Longest());
+  }
+  void Hold(int slot, const Value& memo) {
+    if (!memo.IsChar() || memo.AsString().empty()) return;
+    if (std::find(memo_slots_.begin(), memo_slots_.end(), slot) != memo_slots_.end()) return;
+    memo_slots_.push_back(slot);
+    held_ += memo.AsString().size();
+  }
+
   Value Run(const ExprNode& n) {
     switch (n.op) {
       case Op::kConst:
         return n.constant;
-      case Op::kField:
-        return record_.Field(n.field.slot);
+      case Op::kField: {
+        Value v = record_.Field(n.field.slot);
+        if (n.field.type == 'M') Hold(n.field.slot, v);
+        return v;
+      }
       case Op::kNeg: {
         Value a = Run(*n.args[0]);
         if (!a.IsNumeric()) return Fail("- of a non-number");
@@ -602,7 +622,7 @@ class Evaluator {
     switch (n.op) {
       case Op::kAdd:
         if (a.IsChar() && b.IsChar()) {
-          if (!JoinFits(a.AsString().size(), b.AsString().size())) return Fail(TooLong("+"));
+          if (!Joins(a.AsString().size(), b.AsString().size())) return Fail(BeyondLongest("+"));
           return Value(a.AsString() + b.AsString());
         }
         if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() + b.AsNumber());
@@ -612,7 +632,7 @@ class Evaluator {
       case Op::kSub:
         if (a.IsChar() && b.IsChar()) {
           // Trailing blanks of the left side move to the end.
-          if (!JoinFits(a.AsString().size(), b.AsString().size())) return Fail(TooLong("-"));
+          if (!Joins(a.AsString().size(), b.AsString().size())) return Fail(BeyondLongest("-"));
           std::string left = a.AsString();
           size_t kept = left.size();
           while (kept > 0 && left[kept - 1] == ' ') --kept;
@@ -783,9 +803,10 @@ class Evaluator {
         }
         // Cutting a long text is no growth; padding past the longest text is.
         const double wanted = num(1, 0);
-        if (!PadWidthFits(wanted) && !(wanted <= static_cast<double>(s.size()))) {
+        if (!(wanted <= static_cast<double>(Longest())) &&
+            !(wanted <= static_cast<double>(s.size()))) {
           return Fail(std::string(n.fn == Fn::kPadr ? "PADR" : "PADL") + "() width beyond " +
-                      std::to_string(kMaxExprText));
+                      std::to_string(Longest()));
         }
         const size_t width = static_cast<size_t>(std::max(0L, ToCount(wanted)));
         char fill = ' ';
@@ -913,6 +934,8 @@ class Evaluator {
   const std::string& text_;
   bool ansi_;  // case mapping of code page 1252, else of OEM 858
   std::string error_;
+  size_t held_ = 0;              // bytes of the memos read, each once
+  std::vector<int> memo_slots_;  // the memos counted in held_
 };
 
 }  // namespace

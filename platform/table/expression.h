@@ -36,8 +36,10 @@ namespace plat::table {
 // The longest text an expression may make beyond its inputs: the widest
 // text field a record can hold (keys are far shorter). PADR()/PADL() that
 // pads to more, or a + or - of two texts that gives more, is refused, at
-// compile time when the widths are constants. Texts the table holds (memos
-// of megabytes) and what cuts, maps, trims or searches them never are.
+// compile time when the widths are constants. At evaluation the memos the
+// record gave (each once) add to it, so that joining a long memo with the
+// record's fields is never refused. Texts the table holds (memos of
+// megabytes) and what cuts, maps, trims or searches them never are.
 // Counts and positions of any size are clamped, never converted blindly.
 inline constexpr size_t kMaxExprText = 65535;
 // The widest text of a number: STR() to more gives this many characters,

@@ -205,7 +205,8 @@ TEST(ExpressionTest, RefusesExpressionsDeeperThanAnyRealOne) {
 TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
   struct WidthCase {
     const char* expression;
-    bool at_compile;  // else when evaluated
+    bool at_compile;                // else when evaluated
+    const char* longest = "65535";  // named in the message
   };
   const WidthCase cases[] = {
       {"PADR(NAME,1000000000000000000)", true},
@@ -222,12 +223,11 @@ TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
       {"PADR(NAME,40000)+NAME+PADL(\"\",30000)", true},
       {"UPPER(PADR(NAME,40000)+PADR(NAME,30000))", true},
       {"IIF(AKTIV,PADR(NAME,40000),NAME)+PADR(NAME,40000)", false},
-      // Growth of a memo beyond the longest text: the memo is 70 000 bytes.
-      {"NOTIZ+\"x\"", false},
-      {"\"x\"-UPPER(NOTIZ)", false},
-      {"NOTIZ+NOTIZ", false},
-      {"PADR(NOTIZ,LEN(NOTIZ)+1)", false},
-      {"PADL(LOWER(NOTIZ),LEN(NOTIZ)*2)", false},
+      // Growth of the 70 000-byte memo by more than the longest text: the
+      // memo itself counts once.
+      {"NOTIZ+NOTIZ", false, "135535"},
+      {"PADL(LOWER(NOTIZ),LEN(NOTIZ)*2)", false, "135535"},
+      {"PADR(NOTIZ,LEN(NOTIZ)+65536)", false, "135535"},
       {"PADR(NOTIZ,70000)", true},
   };
   FakeRecord record;
@@ -237,14 +237,41 @@ TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
     if (c.at_compile) {
       ASSERT_FALSE(e.ok());
       EXPECT_EQ(e.status().kind(), Status::Kind::kInvalidArgument);
-      EXPECT_NE(e.status().message().find("65535"), std::string::npos) << e.status().message();
+      EXPECT_NE(e.status().message().find(c.longest), std::string::npos) << e.status().message();
       continue;
     }
     ASSERT_TRUE(e.ok()) << e.status().ToString();
     Result<Value> v = e->Evaluate(record);
     ASSERT_FALSE(v.ok());
     EXPECT_EQ(v.status().kind(), Status::Kind::kInvalidArgument);
-    EXPECT_NE(v.status().message().find("65535"), std::string::npos) << v.status().message();
+    EXPECT_NE(v.status().message().find(c.longest), std::string::npos) << v.status().message();
+  }
+}
+
+// A text that grows only by what the record holds (its fields and memos
+// joined, padded a little, cut) is made however long the memo another
+// program wrote: a key over it is made whenever its result fits.
+TEST(ExpressionTest, TextsThatGrowOnlyByWhatTheRecordHoldsAreMade) {
+  CurrentSettings() = ThreadSettings();
+  const std::string memo = "Vertrag " + std::string(69992, 'n');
+  const std::string name = "M\xFCller    ";
+  const EvalCase cases[] = {
+      {"LEFT(NOTIZ+NAME,10)", Value(memo.substr(0, 10))},
+      {"RIGHT(NOTIZ+NAME,10)", Value(name)},
+      {"NOTIZ+\"x\"", Value(memo + "x")},
+      {"\"x\"-UPPER(NOTIZ)", Value("xVERTRAG " + std::string(69992, 'N'))},
+      {"NAME+NOTIZ+NAME", Value(name + memo + name)},
+      {"PADR(NOTIZ,LEN(NOTIZ)+1)", Value(memo + " ")},
+      {"SUBSTR(PADL(NOTIZ,LEN(NOTIZ)+65535),65536,8)", Value("Vertrag ")},
+  };
+  FakeRecord record;
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_TRUE(v->ExactlyEquals(c.expected));
   }
 }
 
@@ -413,6 +440,66 @@ TEST(ExpressionTest, MemosOfAnyLengthAndBytesGiveThePlainAnswer) {
       Result<Value> v = e->Evaluate(record);
       ASSERT_TRUE(v.ok()) << v.status().ToString();
       EXPECT_TRUE(v->ExactlyEquals(c.expected())) << "type " << v->type();
+    }
+  }
+}
+
+// The room a text may grow in follows the record: the longest text plus
+// the memos it holds, each once, for memos of any length. Whatever only
+// joins and cuts them is made; repeating a memo, or padding by more than
+// the longest text, is refused once the memo is longer than the room.
+TEST(ExpressionTest, GrowthIsBoundByTheMemosTheRecordHolds) {
+  constexpr size_t kLongestMemo = size_t{1} << 20;
+  std::mt19937_64 rng(std::random_device{}());
+  const uint64_t seed = rng();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  rng.seed(seed);
+  CurrentSettings() = ThreadSettings();
+  MemoRecord record;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+    // Lengths on both sides of the longest text, the edge itself among them.
+    size_t length = round == 0 ? kMaxExprText : round == 1 ? kMaxExprText + 1 : 0;
+    if (round > 1) length = static_cast<size_t>(rng() % (uint64_t{1} << (rng() % 20 + 1)));
+    if (round > 1 && round % 2 == 0) length = kMaxExprText + rng() % kLongestMemo;
+    record.memo.assign(length, 'm');
+    for (size_t i = 0; i < length; i += 1 + rng() % 512) record.memo[i] = static_cast<char>(rng());
+    record.needle.assign(rng() % 300, 'n');
+    const size_t pad = rng() % (kMaxExprText + 5000);
+    const std::string& m = record.memo;
+    const std::string& n = record.needle;
+    const bool repeat_fits = length <= kMaxExprText;
+    struct Case {
+      std::string expression;
+      bool made;
+      std::function<std::string()> expected;
+    };
+    const Case cases[] = {
+        {"LEFT(NOTIZ+NADEL,10)", true, [&] { return (m + n).substr(0, 10); }},
+        {"RIGHT(NADEL+NOTIZ+NADEL,3)", true,
+         [&] {
+           const std::string all = n + m + n;
+           return all.substr(all.size() - std::min<size_t>(3, all.size()));
+         }},
+        {"LEN(NOTIZ+NADEL+\"x\")", true, [&] { return std::string(); }},
+        {"NOTIZ+NOTIZ", repeat_fits || length == 0, [&] { return m + m; }},
+        {"NOTIZ+NADEL+NOTIZ", repeat_fits || length == 0, [&] { return m + n + m; }},
+        {"PADR(NOTIZ,LEN(NOTIZ)+" + std::to_string(pad) + ")", pad <= kMaxExprText,
+         [&] { return m + std::string(pad, ' '); }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.expression + ", memo of " + std::to_string(length) + " bytes");
+      Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+      ASSERT_TRUE(e.ok()) << e.status().ToString();
+      Result<Value> v = e->Evaluate(record);
+      ASSERT_EQ(v.ok(), c.made) << v.status().ToString();
+      if (!v.ok()) {
+        EXPECT_EQ(v.status().kind(), Status::Kind::kInvalidArgument);
+      } else if (v->IsChar()) {
+        EXPECT_TRUE(v->AsString() == c.expected());
+      } else {
+        EXPECT_EQ(v->AsNumber(), static_cast<double>(m.size() + n.size() + 1));
+      }
     }
   }
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,6 +97,11 @@ class IndexOrder {
   // Positions on the entry (key, recno); false when the order has no such entry
   // (a record outside the FOR condition, a key changed by another program).
   virtual Result<bool> Locate(std::string_view key, RecNo recno) = 0;
+  // The key of record `recno`'s entry, found by walking the whole order
+  // (the first in key order when there are several); nullopt when it has
+  // none. For a record whose key cannot be made here: another program may
+  // have put it in. Reads under the index lock; the position stays.
+  virtual Result<std::optional<std::string>> EntryOf(RecNo recno) = 0;
 
   virtual Status Insert(std::string_view key, RecNo recno) = 0;
   virtual Status Remove(std::string_view key, RecNo recno) = 0;

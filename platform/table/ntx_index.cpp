@@ -295,6 +295,7 @@ class NtxIndex final : public IndexOrder {
   Result<RecNo> Prev() override;
   RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
+  Result<std::optional<std::string>> EntryOf(RecNo recno) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
@@ -1427,6 +1428,57 @@ Result<bool> NtxIndex::Locate(std::string_view key, RecNo recno) {
     if (!r.ok()) return r.status();
     return exact;
   });
+}
+
+Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  uint64_t visited = 0;
+  const uint64_t page_limit = *size / kPageSize + pages_.size();
+  // Every page holds entries, the inner ones too: the walk goes in key order
+  // (left subtree, entry, next subtree), so the first entry found is the
+  // first in the order.
+  struct At {
+    uint32_t page;
+    int next;  // the item whose left child comes next
+  };
+  std::vector<At> todo{{root_, 0}};
+  while (!todo.empty()) {
+    At& at = todo.back();
+    if (at.next == 0 && ++visited > page_limit) return Corrupt("page cycle");
+    Result<Page*> page = GetPage(at.page);
+    if (!page.ok()) return page.status();
+    const uint8_t* p = (*page)->data;
+    const int n = Count(p);
+    if (IsLeaf(p)) {
+      for (int i = 0; i < n; ++i) {
+        if (Rec(p, i) == recno) {
+          return std::optional<std::string>(
+              std::string(reinterpret_cast<const char*>(Key(p, i)), key_size_));
+        }
+      }
+      todo.pop_back();
+      continue;
+    }
+    const int i = at.next;
+    if (i > 0 && i - 1 < n && Rec(p, i - 1) == recno) {
+      return std::optional<std::string>(
+          std::string(reinterpret_cast<const char*>(Key(p, i - 1)), key_size_));
+    }
+    if (i > n) {
+      todo.pop_back();
+      continue;
+    }
+    ++at.next;
+    const uint32_t child = Child(p, i);
+    if (todo.size() > static_cast<size_t>(kMaxDepth)) {
+      return Corrupt("tree too deep (a page cycle)");
+    }
+    todo.push_back({child, 0});
+  }
+  return std::optional<std::string>();
 }
 
 Result<uint64_t> NtxIndex::Count() {

@@ -49,6 +49,18 @@ const std::array<char, 256>& UpperTable(bool ansi) {
   return ansi ? table_1252 : table_858;
 }
 
+// Two states of a record that differ in the deletion flag at most. Memos
+// are written to new blocks, so equal pointers mean equal memos.
+bool OnlyDeletionDiffers(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && !a.empty() && a.substr(1) == b.substr(1);
+}
+
+// Whether the order's key or FOR expression may read the deletion flag.
+bool ReadsDeleted(const Order& order) {
+  return Upper(order.key.text()).find("DELETED") != std::string::npos ||
+         Upper(order.condition.text()).find("DELETED") != std::string::npos;
+}
+
 std::optional<Expression::FieldText> DirectOf(const Expression& key, const KeySpec& key_spec) {
   if (key_spec.type != 'C') return std::nullopt;
   return key.AsFieldText();
@@ -428,9 +440,14 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
       change->before[i].swap(added_.after[i]);
     } else if (before != nullptr) {
       const RecordView old_view(dbf_.header(), *before, memo_, recno);
-      // Such a record is not in the order: a rebuild left it out.
       old_known = KeyFor(order, old_view, &change->before[i]).ok();
-      if (!old_known) change->before[i].reset();
+      if (!old_known) {
+        // A rebuild of ours left such a record out, but another program
+        // may have keyed it: its entry, if any, is found by its number.
+        Result<std::optional<std::string>> held = order.index->EntryOf(recno);
+        if (!held.ok()) return held.status();  // nothing is written
+        change->before[i] = std::move(*held);
+      }
     } else {
       change->before[i].reset();
     }
@@ -438,7 +455,16 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
     if (k.ok()) continue;
     if (appended) added_.recno = 0;
     change->after[i].reset();
-    if (old_known) {
+    if (!old_known && change->before[i] && OnlyDeletionDiffers(*before, after) &&
+        !ReadsDeleted(order)) {
+      // A delete or recall: the key reads nothing that changed, so the
+      // other program's entry still describes the record.
+      change->after[i] = change->before[i];
+      continue;
+    }
+    // Refused unless the record neither is nor can be in the order: an
+    // entry left under its old key would no longer describe it.
+    if (old_known || change->before[i]) {
       return Status::InvalidArgument(order.file.string() + " (" + order.index->name() + "): " +
                                      dbf_.path().filename().string() + " record " +
                                      std::to_string(recno) + ": no key can be made (" +
@@ -762,6 +788,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
       entries.recnos.insert(entries.recnos.end(), parts[t].recnos.begin(), parts[t].recnos.end());
     }
   }
+  left_out_count_ += left_out_count;
   if (left_out_count > kLeftOutNamed) {
     left_out_.push_back(order->file.string() + " (" + order->index->name() + "): " +
                         std::to_string(left_out_count - kLeftOutNamed) +

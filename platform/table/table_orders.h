@@ -102,10 +102,12 @@ class TableOrders {
 
   // Every order's keys of record `recno` before and after a change, made
   // before anything is written, so that a key that cannot be made refuses
-  // the change whole. A record whose old key cannot be made is not in the
-  // order (a rebuild leaves it out); when neither key can be made, the
-  // order is left as it is. The key of `after` alone failing is
-  // InvalidArgument, naming the index file, the order and the record.
+  // the change whole. Where the old key cannot be made, the order is walked
+  // for the record's entry (another program may have keyed it; a rebuild of
+  // ours leaves it out): its key is the old one. When the new key cannot
+  // be made, the change is InvalidArgument, naming the index file, the
+  // order and the record, unless the record has no entry and its old key
+  // cannot be made either: then the order is left as it is.
   struct Change {
     RecNo recno = 0;
     bool appended = false;  // `before` was nullptr: a new record
@@ -153,7 +155,16 @@ class TableOrders {
   // Records a rebuild left out of an order because their key cannot be
   // made, one message each (index file, order, record, why); taken by the
   // caller, which says so. Rebuilds at open and Reindex build the rest.
-  std::vector<std::string> TakeLeftOut() { return std::exchange(left_out_, {}); }
+  std::vector<std::string> TakeLeftOut() { return TakeLeftOutRecords().named; }
+  struct LeftOutRecords {
+    // The first records of each order one by one, then a line with how
+    // many more.
+    std::vector<std::string> named;
+    uint64_t count = 0;  // every record left out, once per order
+  };
+  LeftOutRecords TakeLeftOutRecords() {
+    return {std::exchange(left_out_, {}), std::exchange(left_out_count_, 0)};
+  }
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.
@@ -229,6 +240,7 @@ class TableOrders {
   std::vector<KeptOrder> kept_;         // see Kept
   std::vector<TableFile> kept_files_;   // NTX files held open that do not read
   std::filesystem::path skipped_structural_;  // see SkipStructural; empty when none
+  uint64_t left_out_count_ = 0;
 };
 
 }  // namespace plat::table

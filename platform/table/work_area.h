@@ -120,6 +120,9 @@ class WorkArea {
   // delete, recall, zap, pack, append from) answers it; readers, locks,
   // rebuilds of the orders it holds and new indexes go on.
   Status WriteRefusal() const { return orders_->WriteRefusal(); }
+  // The same with the count of them all (only the first of each order are
+  // named one by one).
+  TableOrders::LeftOutRecords LeftOutCounted() { return orders_->TakeLeftOutRecords(); }
   // The controlling order's key expression ("" in natural order) and the
   // key of the current record (empty when the FOR condition leaves it out).
   std::string KeyExpression();

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
@@ -199,7 +200,16 @@ ImportEnd BlzImport(const BlzImportArgs& args, ImportCounter& counter) {
   (void)plat::table::CurrentTableContext().Select(kAlias);
   if (!sblz->Commit().ok() || !sblz->Reindex().ok()) return WriteFailed(*snapshot);
   snapshot->Drop();
+  // Records whose key cannot be made stay out of the rebuilt index: no run
+  // without faults.
+  const std::vector<std::string> left_out = NoteOrdersLeftOut(*sblz, "SBLZ");
   Ampel("GRÜN");
+  if (!left_out.empty()) {
+    std::vector<std::string> lines = {"Dateiimport beendet."};
+    lines.insert(lines.end(), left_out.begin(), left_out.end());
+    MELDUNG({.lines = lines, .picture = kPictureWarning});
+    return ImportEnd::kDone;
+  }
   MELDUNG({.lines = {"Dateiimport Fehlerfrei beendet..."}, .picture = kPictureInfo});
   return ImportEnd::kDone;
 }

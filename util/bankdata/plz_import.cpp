@@ -1,7 +1,10 @@
 #include "util/bankdata/plz_import.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
@@ -368,14 +371,19 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   plat::table::WorkArea* splz = context.Find(kAlias);
   if (!splz->Commit().ok() || !splz->Reindex().ok()) return WriteFailed(*snapshot, protocol);
   snapshot->Drop();
+  // Records whose key cannot be made (another program's) stay out of the
+  // rebuilt index: no run without faults.
+  const std::vector<std::string> left_out = NoteOrdersLeftOut(*splz, "SPLZ");
   Ampel("GRÜN");
-  if (ignored == 0 && replaced == 0) {
+  if (ignored == 0 && replaced == 0 && left_out.empty()) {
     MELDUNG({.lines = {"Dateiimport Fehlerfrei beendet..."}, .picture = kPictureInfo});
   } else {
-    MELDUNG({.lines = {"Dateiimport beendet.", "Zeilen ignoriert: " + std::to_string(ignored),
-                       "Zeichen ersetzt: " + std::to_string(replaced),
-                       "Siehe Protokoll: " + protocol.cZielDateiName},
-             .picture = kPictureWarning});
+    std::vector<std::string> lines = {"Dateiimport beendet.",
+                                      "Zeilen ignoriert: " + std::to_string(ignored),
+                                      "Zeichen ersetzt: " + std::to_string(replaced),
+                                      "Siehe Protokoll: " + protocol.cZielDateiName};
+    lines.insert(lines.end(), left_out.begin(), left_out.end());
+    MELDUNG({.lines = lines, .picture = kPictureWarning});
   }
   return ImportEnd::kDone;
 }

@@ -3,10 +3,12 @@
 // refuses and mutated lists.
 #include "util/bankdata/plz_import.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "framework/base/left_out.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 #include "util/bankdata/bankdata_test_fixture.h"
@@ -318,6 +320,52 @@ TEST_F(PlzImportTest, MutatedListsImportOrLeaveTheTable) {
     }
     ASSERT_EQ(responder_.pending(), 0u) << "run " << i;
   }
+}
+
+// A record of another program whose key cannot be made here stays out of
+// the rebuilt index: the run names it in its closing box, counts it as left
+// out and does not call itself free of faults.
+TEST_F(PlzImportTest, ARecordWithoutAKeyIsNamedAfterTheReindex) {
+  (void)plat::table::CurrentTableContext().Close("SPLZ");
+  const std::filesystem::path folder = root_ / "F" / "ALLGEM" / "DATEN";
+  {
+    plat::table::OpenOptions options;
+    options.path = folder / "SPLZ.DBF";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    plat::table::IndexCreateOptions index;
+    index.file = folder / "SPLZK2.NTX";
+    index.key_expression = "PADR(UPPER(ORT),IIF(PLZ=\"00007\",70000,40))";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+    options.indexes.clear();
+    area = plat::table::WorkArea::Open(options);  // past the index, as another program
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->AppendBlank().ok());
+    ASSERT_TRUE((*area)->Put("PLZ", plat::Value("00007")).ok());
+    ASSERT_TRUE((*area)->Put("ORT", plat::Value("Fremdort")).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  ASSERT_TRUE(Use("SPLZ"));
+  Put("C/A-NEU/plz_import.txt", Testdata("plz_import.csv"));
+  ForgetLeftOut();
+  responder_.AnswerKey(10);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), ImportEnd::kDone);
+  const std::vector<std::string> lines = LastMeldung();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Dateiimport beendet.");
+  const auto heading =
+      std::find(lines.begin(), lines.end(), "Sätze ohne bildbaren Schlüssel sind nicht im Index:");
+  ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+  ASSERT_LT(heading + 2, lines.end());
+  EXPECT_EQ(heading[1], "Datei: SPLZ");
+  EXPECT_NE(heading[2].find("SPLZ.DBF record 1 "), std::string::npos) << heading[2];
+  const LeftOutNote note = LeftOutSoFar();
+  EXPECT_EQ(note.count, 1);
+  EXPECT_EQ(note.reasons, std::vector<std::string>{"Sätze nicht im Index: SPLZ"});
+  ForgetLeftOut();
 }
 
 }  // namespace

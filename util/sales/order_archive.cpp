@@ -4,8 +4,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
@@ -406,6 +408,7 @@ class Stapel {
     // The failed write may have cost the twin's orders records they hold
     // keys of: they are built anew before anything else is written.
     const bool neu = Area(f.twin).Reindex().ok();
+    (void)NoteOrdersLeftOut(Area(f.twin), f.twin);  // in the error log
     Zuruecknehmen(f.ganz);
     if (!auftraege_.empty() && (!neu || Fertigstellen())) Zuruecknehmen(0);
     MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(f.twin) + " )", "Abbruch!"},
@@ -577,10 +580,16 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
   const char* const pack[] = {"VAUFT0", "VAUFT1", "VSTATE", "VORMER",
                               "XAUFT0", "XAUFT1", "XSTATE", "XORMER"};
   int n = 0;
+  // The pack rebuilds the orders: a record whose key cannot be made stays
+  // out of them, and the run says so.
+  std::vector<std::string> ausgelassen;
   for (const char* alias : pack) {
     Ampel("ROT", "Packe " + std::string(alias) + " " + std::to_string(++n) + "/8");
     WorkArea& area = Area(alias);
-    if (!area.Commit().ok() || (HasDeleted(area) && !area.Pack().ok())) {
+    const bool gepackt = area.Commit().ok() && (!HasDeleted(area) || area.Pack().ok());
+    const std::vector<std::string> lines = NoteOrdersLeftOut(area, alias);
+    ausgelassen.insert(ausgelassen.end(), lines.begin(), lines.end());
+    if (!gepackt) {
       MELDUNG({.lines = {"Fehler beim Packen: " + std::string(alias), "Abbruch!"},
                .picture = kPictureError});
       QuitFailing();
@@ -588,6 +597,7 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
   }
   Ampel("GRÜN");
   SchlussToene();
+  if (!ausgelassen.empty()) MELDUNG({.lines = ausgelassen, .picture = kPictureWarning});
 
   (void)LESEN("VAUFT0", 1, letzter);
   while (stand.dStatistik_Start.empty() && !kopf.eof()) {
@@ -634,6 +644,12 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
                               "Bitte unbedingt notieren und Service informieren!"},
                     .picture = kPictureError}) != kKeyConfirm) {
     }
+  }
+  if (!ausgelassen.empty()) {
+    MELDUNG(
+        {.lines = {"Archivierung abgeschlossen", "Sätze fehlen im Index, siehe Fehlerprotokoll!"},
+         .picture = kPictureWarning});
+    return true;
   }
   MELDUNG({.lines = {"Archivierung fehlerfrei abgeschlossen"}, .picture = kPictureInfo});
   return true;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/server_connect.h"
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
@@ -236,6 +237,12 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
       OpenError({"Fehler beim Öffnen der Datei: ", source}, opened, source);
       return;
     }
+    // Its own CDX, rebuilt by the open, may have left records out.
+    if (plat::table::WorkArea* from = plat::table::CurrentTableContext().Find(kSourceAlias)) {
+      const std::vector<std::string> left_out =
+          NoteOrdersLeftOut(*from, plat::os::ShownPath(source));
+      if (!left_out.empty()) MELDUNG({.lines = left_out, .picture = kPictureWarning});
+    }
     answer = Ask({"Datei kopieren?", "Name: " + d.cDatei}, "~Nein", kPictureQuestion);
   }
   if (answer != 10) return;
@@ -306,8 +313,16 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
            "Sätze Ziel: " + std::to_string(target_count)});
     return;
   }
+  // A failed copy removes the target; a kept one says what its orders lack.
+  const std::vector<std::string> left_out = NoteOrdersLeftOut(*target, d.cDatei);
   CloseAlias(kTargetAlias);
   made.Keep();
+  if (!left_out.empty()) {
+    std::vector<std::string> lines = {"Zieldatei kopiert."};
+    lines.insert(lines.end(), left_out.begin(), left_out.end());
+    MELDUNG({.lines = lines, .picture = kPictureWarning});
+    return;
+  }
   MELDUNG({.lines = {"Zieldatei erfolgreich kopiert!"}, .picture = kPictureInfo});
 }
 

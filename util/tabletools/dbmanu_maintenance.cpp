@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/base/secrets_file.h"
@@ -217,15 +218,20 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
   }
   Ampel("ROT", action->busy);
   plat::Status done;
+  // Records whose key cannot be made stay out of the rebuilt orders: named
+  // and counted, never a clean end.
+  std::vector<std::string> left_out;
   if (cAction == "DATEI LÖSCHEN") {
     done = area->Zap();
   } else if (cAction == "REINDEX") {
     done = area->Reindex();
+    left_out = NoteOrdersLeftOut(*area, s.cDatei);
   } else {
-    done = PackBeside(s);
+    done = PackBeside(s, left_out);
   }
   Ampel("GRÜN");
-  EndOfRun(done.ok() ? RunOutcome::kDone : RunOutcome::kFault);
+  EndOfRun(done.ok() && left_out.empty() ? RunOutcome::kDone : RunOutcome::kFault);
+  if (!left_out.empty()) (void)MELDUNG({.lines = left_out, .picture = kPictureWarning});
   if (!done.ok()) {
     (void)MELDUNG(
         {.lines = {"Fehler bei " + std::string(cAction) + ": " + s.cDatei, done.message()},

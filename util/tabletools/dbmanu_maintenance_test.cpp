@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/left_out.h"
 #include "framework/dialogs/special_password.h"
 #include "platform/gui/runtime.h"
 #include "platform/table/ntx_index.h"
@@ -327,6 +328,55 @@ TEST_F(MaintenanceTest, PackOfATableFileRemovedMeanwhileIsReported) {
   ASSERT_FALSE(Lines().empty());
   EXPECT_EQ(Lines()[Lines().size() - 2], "Fehler bei PACKEN: KURZ");
   EXPECT_FALSE(Exists(Path(R"(KURZ.PACK\)")));
+}
+
+// A record whose key cannot be made (its text would grow past what a key
+// expression may make) stays out of the rebuilt order: REINDEX and PACKEN
+// name it in a box and count it as left out, and sound no clean end.
+TEST_F(MaintenanceTest, ReindexAndPackNameARecordWithoutAKey) {
+  MakeAufsta(4);
+  MakeNtx(Path("AUFSTA.DBF"), Path("AUFSTAK3.NTX"), "PADR(NAME,IIF(NR=\"0005\",70000,20))");
+  {
+    auto area = OpenTable(Path("AUFSTA.DBF"));  // behind the indexes
+    ASSERT_TRUE(area->AppendBlank().ok());
+    ASSERT_TRUE(area->Put(1, Value("0005")).ok());
+    ASSERT_TRUE(area->Close().ok());
+  }
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  OpenEditor(Path("AUFSTA.DBF"), "EXCLUSIVE");
+  ASSERT_EQ(s_.OpenMode, "EXCLUSIVE");
+  ForgetLeftOut();
+  // The last box names `record` of the table's own index file.
+  const auto named = [&](const std::string& record) {
+    const std::vector<std::string> lines = Lines();
+    const auto heading = std::find(lines.rbegin(), lines.rend(),
+                                   "Sätze ohne bildbaren Schlüssel sind nicht im Index:");
+    if (heading == lines.rend() || heading < lines.rbegin() + 2) return false;
+    const std::string& line = heading[-2];
+    return heading[-1] == "Datei: AUFSTA" && line.find(record) != std::string::npos &&
+           line.find("DATEN/AUFSTAK3.NTX (AUFSTAK3)") != std::string::npos;
+  };
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "REINDEX");
+  EXPECT_TRUE(named("AUFSTA.DBF record 5 ")) << ::testing::PrintToString(Lines());
+  LeftOutNote note = LeftOutSoFar();
+  EXPECT_EQ(note.count, 1);
+  ASSERT_FALSE(note.reasons.empty());
+  EXPECT_EQ(note.reasons.front(), "Sätze nicht im Index: AUFSTA");
+
+  // Packed, the record is number 4, and still without a key.
+  s_.nSatzNr = 2;
+  Check_Input(s_, 2);
+  Datei_Operation(s_, "DELETE");
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "PACKEN");
+  EXPECT_TRUE(named("AUFSTA.DBF record 4 ")) << ::testing::PrintToString(Lines());
+  EXPECT_EQ(LeftOutSoFar().count, 2);
+  ASSERT_NE(Area(s_), nullptr);
+  EXPECT_EQ(*Area(s_)->RecordCount(), 4u);
+  ForgetLeftOut();
 }
 
 }  // namespace

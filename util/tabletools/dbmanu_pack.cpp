@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/access/orders_left_out.h"
 #include "platform/os/directory.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
@@ -76,7 +77,8 @@ std::vector<std::string> TableFiles(const DbManuState& s) {
   return files;
 }
 
-plat::Status PackBeside(DbManuState& s) {
+plat::Status PackBeside(DbManuState& s, std::vector<std::string>& left_out) {
+  left_out.clear();
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   const int number = tables.Number(s.cDateiAlias);
   WorkArea* area = number == 0 ? nullptr : tables.At(number);
@@ -123,6 +125,15 @@ plat::Status PackBeside(DbManuState& s) {
   }
   std::unique_ptr<WorkArea> packed = std::move(copy).value();
   st = packed->Pack();
+  // Said once the packed files are the table's: a pack that stops before
+  // leaves the table and its orders as they were.
+  plat::table::TableOrders::LeftOutRecords packed_out = packed->LeftOutCounted();
+  // Named by the index files they end up in, not by the copies.
+  const std::string copies = plat::os::HostPath(staging + "X").parent_path().string() + "/";
+  const std::string own = plat::os::HostPath(s.cFolder + "X").parent_path().string() + "/";
+  for (std::string& line : packed_out.named) {
+    if (line.starts_with(copies)) line.replace(0, copies.size(), own);
+  }
   if (st.ok()) st = packed->Commit();
   if (!st.ok()) {
     packed.reset();
@@ -154,6 +165,14 @@ plat::Status PackBeside(DbManuState& s) {
   packed.reset();
   plat::Result<int> reopened = tables.Use(reopen, number);
   RemoveStaging(staging);
+  if (st.ok()) left_out = NoteOrdersLeftOut(packed_out, s.cDatei);
+  // An index file left behind by a failed rename is marked and rebuilt by
+  // the open.
+  if (reopened.ok() && tables.At(*reopened) != nullptr) {
+    std::vector<std::string> more = NoteOrdersLeftOut(*tables.At(*reopened), s.cDatei);
+    if (!left_out.empty() && !more.empty()) more.erase(more.begin(), more.begin() + 2);
+    left_out.insert(left_out.end(), more.begin(), more.end());
+  }
   if (!reopened.ok()) {
     // Packed, but no longer open here: the editor shows the table closed.
     Close_Dateien(s);

@@ -25,8 +25,11 @@ namespace juv::dbmanu {
 // its CDX, those that exist, as system paths.
 std::vector<std::string> TableFiles(const DbManuState& s);
 
-// REQUIRES: the editor's table open EXCLUSIVE.
-[[nodiscard]] plat::Status PackBeside(DbManuState& s);
+// REQUIRES: the editor's table open EXCLUSIVE. Records the rebuild of the
+// packed table's orders left out (their key cannot be made) are noted
+// (NoteOrdersLeftOut) once the packed files are in place, and their lines
+// put into `left_out`; it stays empty when there are none.
+[[nodiscard]] plat::Status PackBeside(DbManuState& s, std::vector<std::string>& left_out);
 
 // Test seam: called with each original's system path right after the
 // packed file was renamed over it; empty to switch it off.

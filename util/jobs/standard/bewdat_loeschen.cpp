@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -170,6 +173,9 @@ void ReseedStexte(WorkArea& stexte, const std::vector<StexteRow>& pmt,
   if (!stexte.Commit().ok() || !stexte.Pack().ok() || !stexte.Commit().ok()) {
     Fatal({"Fehler beim Packen von STEXTE", "Abbruch!"});
   }
+  // Records whose key cannot be made stay out of the rebuilt orders.
+  const std::vector<std::string> left_out = NoteOrdersLeftOut(stexte, "STEXTE");
+  if (!left_out.empty()) MELDUNG({.lines = left_out, .picture = kPictureWarning});
 }
 
 void WriteDemoKonto(WorkArea& rkund) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
@@ -109,6 +110,9 @@ class VEO__CWR_Import_DEL_Class : public BatchJob {
     if (!lTestlauf) {
       for (const char* table : kPackOrder) {
         if (!Area(table).Pack().ok()) veo::WriteFailed(table, "Reorganisation (PACK)");
+        // Records whose key cannot be made stay out of the rebuilt orders.
+        const std::vector<std::string> left_out = NoteOrdersLeftOut(Area(table), table);
+        if (!left_out.empty()) MELDUNG({.lines = left_out, .picture = kPictureWarning});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     }

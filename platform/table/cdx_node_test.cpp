@@ -187,9 +187,10 @@ TEST(CdxNodeTest, OneChangeFromTheLastBytesIsTheWholeEncoding) {
     }
     if (!NodeFits(changed, fill)) continue;
     EncodeNode(changed, fill, whole);
-    const bool written = insert ? InsertIntoLeafImage(before, changed, at, fill, one)
-                                : RenumberLeafEntry(before, changed.count(), at % leaf.count(),
-                                                    changed.recnos[at % leaf.count()], one);
+    const bool written =
+        insert ? InsertIntoLeafImage(before, changed, at, fill, one)
+               : RenumberLeafEntry(before, leaf.key_length, changed.count(), at % leaf.count(),
+                                   changed.recnos[at % leaf.count()], one);
     if (whole[23] != before[23]) continue;  // a wider entry: encoded whole
     ASSERT_TRUE(written) << round;
     ASSERT_EQ(0, std::memcmp(whole, one, kPageSize)) << round << (insert ? " insert" : " renumber");
@@ -208,8 +209,8 @@ TEST(CdxNodeTest, OneChangeRefusesARecordNumberTheLayoutCannotHold) {
   leaf.Insert(1, "B         ", 6, 0);
   uint8_t before[kPageSize], out[kPageSize];
   EncodeNode(leaf, ' ', before);
-  EXPECT_FALSE(RenumberLeafEntry(before, 2, 1, 1u << 20, out));
-  EXPECT_FALSE(RenumberLeafEntry(before, 2, 1, 0, out));
+  EXPECT_FALSE(RenumberLeafEntry(before, 10, 2, 1, 1u << 20, out));
+  EXPECT_FALSE(RenumberLeafEntry(before, 10, 2, 1, 0, out));
   Node grown = leaf;
   InsertLeafEntry(&grown, 1, "AB        ", 1u << 20, ' ');
   EXPECT_FALSE(InsertIntoLeafImage(before, grown, 1, ' ', out));

@@ -80,6 +80,11 @@ TEST(CdxNodeTest, BrokenPagesAreCorruption) {
       {"entry bytes zero", 23, 0},
       {"record bits too wide", 20, 40},
       {"first entry with a duplicate count", 24 + 2, 0x1F},  // dup bits of entry 0
+      // The header against the entries: free space 1, 16 record bits, 4 + 4.
+      {"free space off by 6", 12, 7},
+      {"record number mask wider than its bits", 16, 0x01},
+      {"trailing count mask narrower than its bits", 19, 0x07},
+      {"a whole byte of each entry unused", 23, 4},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

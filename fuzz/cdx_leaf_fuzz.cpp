@@ -102,16 +102,11 @@ Built BuildLeaf(int key_length, char fill, size_t want, int recno_bits_wanted, u
   };
   const int dup_bits = bits_between(CountBits(static_cast<uint64_t>(max_dup)), layout & 7);
   const int trail_bits = bits_between(CountBits(static_cast<uint64_t>(max_trail)), layout >> 3 & 7);
-  // Record bits as many as asked for, and with bit 6 a byte more.
+  // Record bits as many as asked for, and with bit 6 a byte more: record
+  // bits up to 32, any others left unused.
   const int need = recno_bits_wanted + dup_bits + trail_bits;
-  int entry_bytes = (need + 7) / 8 + ((layout >> 6) & 1);
-  int recno_bits = std::min(32, entry_bytes * 8 - dup_bits - trail_bits);
-  if (recno_bits < CountBits(max_recno)) return b;
-  // Every writer fills the entry up to its last byte.
-  while (recno_bits + dup_bits + trail_bits <= (entry_bytes - 1) * 8) {
-    --entry_bytes;
-    recno_bits = std::min(32, entry_bytes * 8 - dup_bits - trail_bits);
-  }
+  const int entry_bytes = (need + 7) / 8 + ((layout >> 6) & 1);
+  const int recno_bits = std::min(32, entry_bytes * 8 - dup_bits - trail_bits);
   if (recno_bits < CountBits(max_recno)) return b;
   // As many entries as the page holds.
   size_t count = 0, key_bytes = 0;
@@ -182,8 +177,9 @@ bool Disagree(uint8_t* page, uint8_t how, uint16_t amount) {
     case 5:  // trailing count mask not its bits
       page[19] = static_cast<uint8_t>(page[19] ^ (1 + amount % 255));
       return true;
-    case 6:  // a whole byte of the entry unused
-      ++page[23];
+    case 6:  // entries too narrow for their bits, which fill them
+      if (page[20] + page[21] + page[22] <= (page[23] - 1) * 8) return false;
+      --page[23];
       return true;
     default:
       return false;

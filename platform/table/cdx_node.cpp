@@ -111,10 +111,9 @@ struct LeafFields {
 // The layout fields of the leaf `page` with `count` entries of keys of
 // `key_length` bytes, when they agree with each other: each mask is the low
 // bits its bit count names, a count has no more bits than the key length
-// needs, the three fields fill the entry up to its last byte (as every
-// writer sizes it), and the entry table fits the page. Nothing else would
-// let a page be changed from its old bytes: a wider mask there clears
-// another field, a narrower one loses record bits.
+// needs, the three fields fit the entry, and the entry table fits the page.
+// Nothing else would let a page be changed from its old bytes: a wider mask
+// there clears another field, a narrower one loses record bits.
 std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, size_t count) {
   LeafFields f;
   f.recno_mask = Get32(page + 14);
@@ -127,8 +126,8 @@ std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, si
   // this also keeps every shift below 64.
   const int count_bits = CountBits(static_cast<uint64_t>(key_length));
   const int used = f.recno_bits + f.dup_bits + f.trail_bits;
-  if (f.entry_bytes < 1 || f.recno_bits > 32 || f.dup_bits > count_bits ||
-      f.trail_bits > count_bits || used > f.entry_bytes * 8 || used <= (f.entry_bytes - 1) * 8 ||
+  if (f.entry_bytes < 1 || f.entry_bytes > 8 || f.recno_bits > 32 || f.dup_bits > count_bits ||
+      f.trail_bits > count_bits || used > f.entry_bytes * 8 ||
       f.recno_mask != LowBits(f.recno_bits) || dup_mask != LowBits(f.dup_bits) ||
       trail_mask != LowBits(f.trail_bits) ||
       count * static_cast<size_t>(f.entry_bytes) > kLeafSpace) {

@@ -64,7 +64,7 @@ struct Node {
 // Decodes `page` (kPageSize bytes). `fill` is the byte that trailing counts
 // stand for. A page that breaks the layout is Corruption, and so is a leaf
 // whose header disagrees with its entries: a mask that is not its bit
-// count's, bit counts that do not fill the entry bytes or that a count of
+// count's, bit counts that do not fit the entry bytes or that a count of
 // the key length cannot need, a free space other than what the entry table
 // and the key bytes leave. Such a page is never changed from its old bytes.
 Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);

@@ -84,7 +84,8 @@ TEST(CdxNodeTest, BrokenPagesAreCorruption) {
       {"free space off by 6", 12, 7},
       {"record number mask wider than its bits", 16, 0x01},
       {"trailing count mask narrower than its bits", 19, 0x07},
-      {"a whole byte of each entry unused", 23, 4},
+      {"entries wider than the table holds", 23, 4},
+      {"entries too narrow for their bits", 23, 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

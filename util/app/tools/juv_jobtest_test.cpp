@@ -626,6 +626,7 @@ TEST(SecretLineProgramTest, WaitsForThePasswordWithoutCoreFile) {
     }
   }
   close(input[1]);  // no password: the program ends
+  while (read(errors[0], &c, 1) == 1) prompt += c;  // its last words, up to its end
   close(errors[0]);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -12,9 +12,6 @@ namespace juv {
 namespace {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
-constexpr int kSaltBytes = 16;
-constexpr int kHashBytes = 32;
-constexpr int kMaxIterations = 10'000'000;  // a stored count beyond this is a damaged line
 
 std::string Hex(const std::vector<unsigned char>& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -58,7 +55,12 @@ struct StoredHash {
   std::vector<unsigned char> hash;
 };
 
-std::optional<StoredHash> Parse(std::string_view stored) {
+struct Parsed {
+  std::optional<StoredHash> hash;
+  std::string problem;  // why there is none
+};
+
+Parsed Parse(std::string_view stored) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (;;) {
@@ -67,29 +69,44 @@ std::optional<StoredHash> Parse(std::string_view stored) {
     if (cut == std::string_view::npos) break;
     start = cut + 1;
   }
-  if (parts.size() != 4 || parts[0] != kScheme) return std::nullopt;
+  if (parts.size() != 4 || parts[0] != kScheme) {
+    return {std::nullopt, "not of the form " + std::string(kScheme) + "$count$salt$hash"};
+  }
   StoredHash h;
   auto [end, ec] =
       std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), h.iterations);
-  if (ec != std::errc() || end != parts[1].data() + parts[1].size() || h.iterations < 1 ||
-      h.iterations > kMaxIterations) {
-    return std::nullopt;
+  if (ec != std::errc() || end != parts[1].data() + parts[1].size()) {
+    return {std::nullopt, "iteration count is no number"};
+  }
+  if (h.iterations < kMinHashIterations || h.iterations > kMaxHashIterations) {
+    return {std::nullopt, "iteration count " + std::to_string(h.iterations) + " outside " +
+                              std::to_string(kMinHashIterations) + ".." +
+                              std::to_string(kMaxHashIterations)};
   }
   std::optional<std::vector<unsigned char>> salt = FromHex(parts[2]);
   std::optional<std::vector<unsigned char>> hash = FromHex(parts[3]);
-  if (!salt || !hash) return std::nullopt;
+  if (!salt || !hash) return {std::nullopt, "salt or hash is no hexadecimal text"};
+  if (salt->size() != kPasswordSaltBytes || hash->size() != kPasswordHashBytes) {
+    return {std::nullopt, "salt of " + std::to_string(salt->size()) + " and hash of " +
+                              std::to_string(hash->size()) + " bytes, not " +
+                              std::to_string(kPasswordSaltBytes) + " and " +
+                              std::to_string(kPasswordHashBytes)};
+  }
   h.salt = std::move(*salt);
   h.hash = std::move(*hash);
-  return h;
+  return {std::move(h), {}};
 }
 
 }  // namespace
 
 std::string MakePasswordHash(std::string_view password, int iterations) {
-  if (password.empty() || iterations < 1 || iterations > kMaxIterations) return {};
-  std::vector<unsigned char> salt(kSaltBytes);
+  if (password.empty() || iterations < kMinHashIterations || iterations > kMaxHashIterations) {
+    return {};
+  }
+  std::vector<unsigned char> salt(kPasswordSaltBytes);
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return {};
-  std::optional<std::vector<unsigned char>> hash = Derive(password, salt, iterations, kHashBytes);
+  std::optional<std::vector<unsigned char>> hash =
+      Derive(password, salt, iterations, kPasswordHashBytes);
   if (!hash) return {};
   return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + Hex(salt) + "$" +
          Hex(*hash);
@@ -97,7 +114,7 @@ std::string MakePasswordHash(std::string_view password, int iterations) {
 
 bool VerifyPasswordHash(std::string_view stored, std::string_view answer) {
   if (answer.empty()) return false;
-  std::optional<StoredHash> h = Parse(stored);
+  const std::optional<StoredHash> h = Parse(stored).hash;
   if (!h) return false;
   std::optional<std::vector<unsigned char>> derived =
       Derive(answer, h->salt, h->iterations, h->hash.size());
@@ -107,6 +124,8 @@ bool VerifyPasswordHash(std::string_view stored, std::string_view answer) {
   return same;
 }
 
-bool IsPasswordHash(std::string_view stored) { return Parse(stored).has_value(); }
+bool IsPasswordHash(std::string_view stored) { return Parse(stored).hash.has_value(); }
+
+std::string PasswordHashProblem(std::string_view stored) { return Parse(stored).problem; }
 
 }  // namespace juv

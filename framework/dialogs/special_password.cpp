@@ -16,9 +16,10 @@ plat::Status InstallSpecialFunctionsPassword(const SecretsFile& secrets) {
     SetSpecialFunctionsCheck({});
     return stored.status();
   }
-  if (!IsPasswordHash(stored->Reveal())) {
+  if (const std::string problem = PasswordHashProblem(stored->Reveal()); !problem.empty()) {
     SetSpecialFunctionsCheck({});
-    return plat::Status::Corruption("the special-functions hash line cannot be read");
+    return plat::Status::Corruption(std::string(kSpecialFunctionsSecret) + " in " + secrets.path() +
+                                    " cannot be read (" + problem + "): no password set");
   }
   SetSpecialFunctionsCheck([hash = std::move(stored).value()](std::string_view answer) {
     return VerifyPasswordHash(hash.Reveal(), answer);

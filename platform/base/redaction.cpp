@@ -112,8 +112,12 @@ std::string Blank(std::string text, std::string_view value, Rule rule) {
 }  // namespace
 
 std::string BlankSecret(std::string text, std::string_view secret) {
-  return Blank(std::move(text), secret,
-               secret.size() >= kMinSubstringSecret ? Rule::kAnywhere : Rule::kSecret);
+  if (secret.empty()) return text;
+  // A secret that begins or ends with a character no word has is no piece
+  // of a word: a letter beside it ("x#12y") must not keep it whole.
+  const bool anywhere = secret.size() >= kMinSubstringSecret || !IsWordChar(secret.front()) ||
+                        !IsWordChar(secret.back());
+  return Blank(std::move(text), secret, anywhere ? Rule::kAnywhere : Rule::kSecret);
 }
 
 std::string BlankName(std::string text, std::string_view name) {

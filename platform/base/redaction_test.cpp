@@ -67,6 +67,10 @@ constexpr BlankCase kBlankCases[] = {
     {"user as a path's start", true, "zivo", "zivo/bestand.txt", "zivo/bestand.txt"},
     // Long secrets wherever they occur.
     {"long password inside a word", false, "geheim-123", "xgeheim-123y", "x***y"},
+    // A short one that begins or ends with no letter or digit is no piece of a word.
+    {"short password beginning with a mark", false, "#12", "x#12y", "x***y"},
+    {"short password beginning with a hyphen", false, "-pw", "a-pwb", "a***b"},
+    {"short password ending with a mark", false, "ab!", "zab!q", "z***q"},
     {"long password twice", false, "geheim", "geheimgeheim", "******"},
     {"empty secret", false, "", "nichts", "nichts"},
 };
@@ -115,6 +119,56 @@ TEST(RedactionTest, AnyOtherByteBoundsAShortPassword) {
       EXPECT_TRUE(word_char(static_cast<char>(c))) << c;
     }
   }
+}
+
+// A short password drawn from every printable byte of code page 1252 that
+// begins or ends with no letter or digit is blanked whatever touches it;
+// one that begins and ends with a letter or digit at least where it stands
+// between other bytes. No star in the password: it would be found again in
+// its own blank.
+TEST(RedactionTest, ShortPasswordOfAnyPrintableBytesIsBlankedBesideAnyNeighbour) {
+  const unsigned seed = std::random_device{}();
+  std::printf("redaction seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto printable = [&rng] {
+    for (;;) {
+      const unsigned c = 0x20 + rng() % 0xE0;
+      const bool undefined =
+          c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D || c == '*';
+      if (!undefined) return static_cast<char>(c);
+    }
+  };
+  auto word_char = [](char ch) {
+    const std::string probe = std::string(1, ch) + "pw" + std::string(1, ch);
+    return BlankSecret(probe, "pw") == probe;
+  };
+  int edged = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string secret;
+    for (size_t n = 1 + rng() % (kMinSubstringSecret - 1); secret.size() < n;)
+      secret += printable();
+    const char before = static_cast<char>(rng() % 256);
+    const char after = static_cast<char>(rng() % 256);
+    std::string noise;
+    for (size_t n = rng() % 12; noise.size() < n;) noise += static_cast<char>(rng() % 256);
+    const std::string text = noise + before + secret + after + noise;
+    const std::string shown = "secret bytes " + [&] {
+      std::string codes;
+      for (char ch : std::string(1, before) + secret + after) {
+        codes += std::to_string(static_cast<unsigned char>(ch)) + " ";
+      }
+      return codes;
+    }();
+    if (!word_char(secret.front()) || !word_char(secret.back())) {
+      ++edged;
+      ASSERT_EQ(BlankSecret(text, secret).find(secret), std::string::npos) << shown;
+    } else if (!word_char(before) && !word_char(after)) {
+      ASSERT_EQ(BlankSecret(text, secret).find(before + secret + after), std::string::npos)
+          << shown;
+    }
+  }
+  EXPECT_GT(edged, 1000);
 }
 
 // The registered secrets of the program follow the same rule.

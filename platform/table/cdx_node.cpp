@@ -99,10 +99,85 @@ size_t EntryTableBytes(const Node& node, size_t begin, size_t end) {
   return (end - begin) * static_cast<size_t>(LayoutFor(node.key_length, max_recno).entry_bytes);
 }
 
-// Whether a leaf whose record field is `recno_bits` wide under `mask` holds
-// record number `recno`.
-bool RecnoFits(RecNo recno, uint32_t mask, int recno_bits) {
-  return recno != 0 && (recno & ~mask) == 0 && (recno_bits >= 32 || (recno >> recno_bits) == 0);
+uint32_t LowBits(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
+
+// The layout fields of a leaf's header (bytes 14-23).
+struct LeafFields {
+  uint32_t recno_mask;
+  int recno_bits, dup_bits, trail_bits;
+  int entry_bytes;
+};
+
+// The layout fields of the leaf `page` with `count` entries of keys of
+// `key_length` bytes, when they agree with each other: each mask is the low
+// bits its bit count names, a count has no more bits than the key length
+// needs, the three fields fit the entry, and the entry table fits the page.
+// Nothing else would let a page be changed from its old bytes: a wider mask
+// there clears another field, a narrower one loses record bits.
+std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, size_t count) {
+  LeafFields f;
+  f.recno_mask = Get32(page + 14);
+  const uint8_t dup_mask = page[18], trail_mask = page[19];
+  f.recno_bits = page[20];
+  f.dup_bits = page[21];
+  f.trail_bits = page[22];
+  f.entry_bytes = page[23];
+  // A count never needs more bits than the key length (at most 240) takes;
+  // this also keeps every shift below 64.
+  const int count_bits = CountBits(static_cast<uint64_t>(key_length));
+  const int used = f.recno_bits + f.dup_bits + f.trail_bits;
+  if (f.entry_bytes < 1 || f.entry_bytes > 8 || f.recno_bits > 32 || f.dup_bits > count_bits ||
+      f.trail_bits > count_bits || used > f.entry_bytes * 8 ||
+      f.recno_mask != LowBits(f.recno_bits) || dup_mask != LowBits(f.dup_bits) ||
+      trail_mask != LowBits(f.trail_bits) ||
+      count * static_cast<size_t>(f.entry_bytes) > kLeafSpace) {
+    return std::nullopt;
+  }
+  return f;
+}
+
+// Entry `j` of a leaf page whose entries are `entry_bytes` long.
+uint64_t ReadEntry(const uint8_t* page, size_t j, int entry_bytes) {
+  const uint8_t* e = page + kLeafHeaderSize + j * entry_bytes;
+  uint64_t v = 0;
+  if (e + 8 <= page + kPageSize) {
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(&v, e, 8);  // one load; the bytes past the entry are masked off
+    return entry_bytes >= 8 ? v : v & ((uint64_t{1} << (8 * entry_bytes)) - 1);
+  }
+  for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+  return v;
+}
+
+// The key bytes the `count` entries of `page` store, when each entry's
+// counts fit the key length and the free space field agrees with them:
+// a page changed from its old bytes puts new key bytes where that field
+// says. `*before` gets those of the entries before entry `i`.
+std::optional<size_t> StoredKeyBytes(const uint8_t* page, const LeafFields& f, int key_length,
+                                     size_t count, size_t i, size_t* before) {
+  const uint32_t dup_mask = LowBits(f.dup_bits), trail_mask = LowBits(f.trail_bits);
+  const size_t klen = static_cast<size_t>(key_length);
+  size_t total = 0;
+  for (size_t j = 0; j < count; ++j) {
+    if (j == i) *before = total;
+    const uint64_t v = ReadEntry(page, j, f.entry_bytes);
+    const size_t dup = (v >> f.recno_bits) & dup_mask;
+    const size_t trail = (v >> (f.recno_bits + f.dup_bits)) & trail_mask;
+    if (dup + trail > klen || (j == 0 && dup != 0)) return std::nullopt;
+    total += klen - dup - trail;
+  }
+  if (i >= count) *before = total;
+  const size_t table_end = kLeafHeaderSize + count * static_cast<size_t>(f.entry_bytes);
+  if (table_end + total > kPageSize || Get16(page + 12) != kPageSize - table_end - total) {
+    return std::nullopt;
+  }
+  return total;
+}
+
+// Whether a leaf whose record field is `recno_bits` wide holds record
+// number `recno`.
+bool RecnoFits(RecNo recno, int recno_bits) {
+  return recno != 0 && (recno_bits >= 32 || (recno >> recno_bits) == 0);
 }
 
 }  // namespace
@@ -250,22 +325,14 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     }
     return Status::Ok();
   }
-  const uint32_t recno_mask = Get32(page + 14);
-  const uint8_t dup_mask = page[18];
-  const uint8_t trail_mask = page[19];
-  const int recno_bits = page[20];
-  const int dup_bits = page[21];
-  const int trail_bits = page[22];
-  const int entry_bytes = page[23];
-  // The three fields share one entry, and a count never needs more bits
-  // than the key length (at most 240) takes; this also keeps every shift
-  // below 64.
-  const int count_bits = CountBits(static_cast<uint64_t>(key_length));
-  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 || dup_bits > count_bits ||
-      trail_bits > count_bits || recno_bits + dup_bits + trail_bits > entry_bytes * 8 ||
-      count * entry_bytes > kLeafSpace) {
-    return Status::Corruption("index leaf with a bad layout");
-  }
+  const std::optional<LeafFields> fields = ReadLeafFields(page, key_length, count);
+  if (!fields) return Status::Corruption("index leaf with a bad layout");
+  const uint32_t recno_mask = fields->recno_mask;
+  const uint32_t dup_mask = LowBits(fields->dup_bits);
+  const uint32_t trail_mask = LowBits(fields->trail_bits);
+  const int recno_bits = fields->recno_bits;
+  const int dup_bits = fields->dup_bits;
+  const int entry_bytes = fields->entry_bytes;
   size_t key_end = kPageSize;  // key bytes grow downwards from here
   const size_t table_end = kLeafHeaderSize + count * entry_bytes;
   char* out = node->keys.data();
@@ -289,6 +356,12 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     if (dup != 0) std::memcpy(k, k - klen, dup);
     std::memcpy(k + dup, page + key_end, stored);
     std::memset(k + dup + stored, fill, trail);
+  }
+  // The free space is where a change of the page puts new key bytes: one
+  // that disagrees with the entries would have it overwrite keys or leave
+  // holes.
+  if (Get16(page + 12) != key_end - table_end) {
+    return Status::Corruption("index leaf whose free space disagrees with its keys");
   }
   node->key_bytes = static_cast<int>(kPageSize - key_end);
   return Status::Ok();
@@ -346,66 +419,49 @@ void EraseLeafEntry(Node* leaf, size_t i, char fill) {
   leaf->key_bytes = bytes;
 }
 
-bool RenumberLeafEntry(const uint8_t* page, size_t count, size_t i, RecNo recno, uint8_t* out) {
-  if ((Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) != count || i >= count || recno == 0) {
+bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t i, RecNo recno,
+                       uint8_t* out) {
+  if ((Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) != count || i >= count) return false;
+  const std::optional<LeafFields> fields = ReadLeafFields(page, key_length, count);
+  size_t before = 0;
+  if (!fields || !RecnoFits(recno, fields->recno_bits) ||
+      !StoredKeyBytes(page, *fields, key_length, count, i, &before)) {
     return false;
   }
-  const uint32_t recno_mask = Get32(page + 14);
-  const int entry_bytes = page[23];
-  if (entry_bytes < 1 || entry_bytes > 8 || !RecnoFits(recno, recno_mask, page[20]) ||
-      kLeafHeaderSize + count * entry_bytes > kPageSize) {
-    return false;
-  }
+  const int entry_bytes = fields->entry_bytes;
   std::memcpy(out, page, kPageSize);
   uint8_t* e = out + kLeafHeaderSize + i * entry_bytes;
   uint64_t v = 0;
   for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
-  v = (v & ~uint64_t{recno_mask}) | recno;
+  v = (v & ~uint64_t{fields->recno_mask}) | recno;
   for (int b = 0; b < entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
   return true;
 }
 
-bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill,
-                         uint8_t* out) {
+bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out) {
   const size_t count = leaf.count();  // entries after the insert
   if (!leaf.leaf() || (Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) + size_t{1} != count ||
       i >= count) {
     return false;
   }
-  const uint32_t recno_mask = Get32(page + 14);
-  const uint32_t dup_mask = page[18], trail_mask = page[19];
-  const int recno_bits = page[20], dup_bits = page[21], trail_bits = page[22];
-  const int entry_bytes = page[23];
   const int klen = leaf.key_length;
-  if (entry_bytes < 1 || entry_bytes > 8 || recno_bits > 32 ||
-      recno_bits + dup_bits + trail_bits > entry_bytes * 8 ||
-      !RecnoFits(leaf.recnos[i], recno_mask, recno_bits)) {
-    return false;
-  }
-  const uint64_t entry_mask = entry_bytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * entry_bytes)) - 1;
-  auto read_entry = [&](size_t j) {
-    const uint8_t* e = page + kLeafHeaderSize + j * entry_bytes;
-    uint64_t v = 0;
-    if (e + 8 <= page + kPageSize) {
-      static_assert(std::endian::native == std::endian::little);
-      std::memcpy(&v, e, 8);  // one load; the bytes past the entry are masked off
-      return v & entry_mask;
-    }
-    for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
-    return v;
-  };
+  const std::optional<LeafFields> fields = ReadLeafFields(page, klen, count - 1);
+  if (!fields || !RecnoFits(leaf.recnos[i], fields->recno_bits)) return false;
+  const uint32_t dup_mask = LowBits(fields->dup_bits), trail_mask = LowBits(fields->trail_bits);
+  const int recno_bits = fields->recno_bits, dup_bits = fields->dup_bits;
+  const int entry_bytes = fields->entry_bytes;
   auto stored_of = [&](uint64_t v) {
     const int dup = static_cast<int>((v >> recno_bits) & dup_mask);
     const int trail = static_cast<int>((v >> (recno_bits + dup_bits)) & trail_mask);
     return klen - dup - trail;
   };
   // Key bytes of the entries before the new one, which keep their place.
-  size_t above = 0;
-  for (size_t j = 0; j < i; ++j) above += static_cast<size_t>(stored_of(read_entry(j)));
   const size_t old_count = count - 1;
+  size_t above = 0;
+  const std::optional<size_t> old_keys = StoredKeyBytes(page, *fields, klen, old_count, i, &above);
+  if (!old_keys) return false;
   const size_t old_table_end = kLeafHeaderSize + old_count * entry_bytes;
-  const size_t old_key_end = old_table_end + Get16(page + 12);
-  if (old_key_end > kPageSize) return false;
+  const size_t old_key_end = kPageSize - *old_keys;
   // The new entry and the one after it, whose shared prefix may change.
   auto encode = [&](size_t j, int* stored) -> std::optional<uint64_t> {
     const std::string_view k = leaf.key(j);
@@ -423,7 +479,7 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   if (!new_entry) return false;
   std::optional<uint64_t> next_entry;
   if (i + 1 < count) {
-    next_old_stored = stored_of(read_entry(i));
+    next_old_stored = stored_of(ReadEntry(page, i, entry_bytes));
     next_entry = encode(i + 1, &next_stored);
     if (!next_entry) return false;
   }
@@ -443,7 +499,8 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   uint8_t* entries = out + kLeafHeaderSize;
   std::memcpy(entries, page + kLeafHeaderSize, i * entry_bytes);
   auto put_entry = [&](size_t j, uint64_t v) {
-    for (int b = 0; b < entry_bytes; ++b) entries[j * entry_bytes + b] = static_cast<uint8_t>(v >> (8 * b));
+    for (int b = 0; b < entry_bytes; ++b)
+      entries[j * entry_bytes + b] = static_cast<uint8_t>(v >> (8 * b));
   };
   put_entry(i, *new_entry);
   if (next_entry) {

@@ -62,7 +62,11 @@ struct Node {
 };
 
 // Decodes `page` (kPageSize bytes). `fill` is the byte that trailing counts
-// stand for. A page that breaks the layout is Corruption.
+// stand for. A page that breaks the layout is Corruption, and so is a leaf
+// whose header disagrees with its entries: a mask that is not its bit
+// count's, bit counts that do not fit the entry bytes or that a count of
+// the key length cannot need, a free space other than what the entry table
+// and the key bytes leave. Such a page is never changed from its old bytes.
 Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
 
 // Whether the node's entries fit into one page; RangeFits asks the same of the
@@ -75,20 +79,21 @@ bool RangeFits(const Node& node, size_t begin, size_t end, char fill);
 void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill);
 void EraseLeafEntry(Node* leaf, size_t i, char fill);
 
-// Writes to `out` the leaf page `page` (kPageSize bytes, `count` entries)
-// with entry `i`'s record number changed to `recno`: the one change of a
-// renumbered entry, without encoding the leaf anew. False, with `out`
-// undefined, when `page` is no such leaf or its record bits cannot hold
-// `recno`.
-bool RenumberLeafEntry(const uint8_t* page, size_t count, size_t i, RecNo recno, uint8_t* out);
+// Writes to `out` the leaf page `page` (kPageSize bytes, `count` entries
+// of keys of `key_length` bytes) with entry `i`'s record number changed to
+// `recno`: the one change of a renumbered entry, without encoding the leaf
+// anew. False, with `out` undefined, when `page` is no such leaf, one that
+// DecodeNode refuses, or its record bits cannot hold `recno`.
+bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t i, RecNo recno,
+                       uint8_t* out);
 
 // Writes to `out` the leaf `leaf` from `page`, the leaf before entry `i`
 // was inserted into it: the entries around the new one are encoded, the
 // others copied with their key bytes. What EncodeNode writes when the
 // layout of `page` is the one it picks. False, with `out` undefined, when
-// `page` is no such leaf, or its layout cannot hold the new entry.
-bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill,
-                         uint8_t* out);
+// `page` is no such leaf, one that DecodeNode refuses, or its layout cannot
+// hold the new entry.
+bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out);
 
 // Encodes the node into `page` (kPageSize bytes).
 // REQUIRES: NodeFits(node, fill).

@@ -80,6 +80,12 @@ TEST(CdxNodeTest, BrokenPagesAreCorruption) {
       {"entry bytes zero", 23, 0},
       {"record bits too wide", 20, 40},
       {"first entry with a duplicate count", 24 + 2, 0x1F},  // dup bits of entry 0
+      // The header against the entries: free space 1, 16 record bits, 4 + 4.
+      {"free space off by 6", 12, 7},
+      {"record number mask wider than its bits", 16, 0x01},
+      {"trailing count mask narrower than its bits", 19, 0x07},
+      {"entries wider than the table holds", 23, 4},
+      {"entries too narrow for their bits", 23, 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -187,9 +193,10 @@ TEST(CdxNodeTest, OneChangeFromTheLastBytesIsTheWholeEncoding) {
     }
     if (!NodeFits(changed, fill)) continue;
     EncodeNode(changed, fill, whole);
-    const bool written = insert ? InsertIntoLeafImage(before, changed, at, fill, one)
-                                : RenumberLeafEntry(before, changed.count(), at % leaf.count(),
-                                                    changed.recnos[at % leaf.count()], one);
+    const bool written =
+        insert ? InsertIntoLeafImage(before, changed, at, fill, one)
+               : RenumberLeafEntry(before, leaf.key_length, changed.count(), at % leaf.count(),
+                                   changed.recnos[at % leaf.count()], one);
     if (whole[23] != before[23]) continue;  // a wider entry: encoded whole
     ASSERT_TRUE(written) << round;
     ASSERT_EQ(0, std::memcmp(whole, one, kPageSize)) << round << (insert ? " insert" : " renumber");
@@ -208,8 +215,8 @@ TEST(CdxNodeTest, OneChangeRefusesARecordNumberTheLayoutCannotHold) {
   leaf.Insert(1, "B         ", 6, 0);
   uint8_t before[kPageSize], out[kPageSize];
   EncodeNode(leaf, ' ', before);
-  EXPECT_FALSE(RenumberLeafEntry(before, 2, 1, 1u << 20, out));
-  EXPECT_FALSE(RenumberLeafEntry(before, 2, 1, 0, out));
+  EXPECT_FALSE(RenumberLeafEntry(before, 10, 2, 1, 1u << 20, out));
+  EXPECT_FALSE(RenumberLeafEntry(before, 10, 2, 1, 0, out));
   Node grown = leaf;
   InsertLeafEntry(&grown, 1, "AB        ", 1u << 20, ' ');
   EXPECT_FALSE(InsertIntoLeafImage(before, grown, 1, ' ', out));

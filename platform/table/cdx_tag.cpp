@@ -629,7 +629,7 @@ Status CdxTag::WriteBack() {
                                 : nullptr;
     bool written = false;
     if (before != nullptr && c.one_change == CachedNode::OneChange::kRenumbered) {
-      written = cdx::RenumberLeafEntry(before, c.node.count(), c.changed_at,
+      written = cdx::RenumberLeafEntry(before, key_length_, c.node.count(), c.changed_at,
                                        c.node.recnos[c.changed_at], bytes);
     } else if (before != nullptr && c.one_change == CachedNode::OneChange::kInserted) {
       written = cdx::InsertIntoLeafImage(before, c.node, c.changed_at, fill_, bytes);

@@ -1,10 +1,12 @@
 // The built program, started as a user starts it: what it says without a
-// display, and what a second start of the same user does.
+// display, what a second start of the same user does, and that it runs
+// without core files.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +111,20 @@ class ProgramTest : public StartTest {
     return text.str();
   }
 
+  // Soft and hard core size limits of a running process, "0 0" when it may
+  // write no core file.
+  static std::string CoreLimit(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Max core file size", 0) != 0) continue;
+      std::istringstream fields(line.substr(std::strlen("Max core file size")));
+      std::string soft, hard;
+      fields >> soft >> hard;
+      return soft + " " + hard;
+    }
+    return "no limits";
+  }
+
   // The running program is its own master copy, so the version check is quiet.
   void PlaceMasterCopy() {
     const fs::path master = Host("root/QPMASTER/juv_util");
@@ -158,6 +174,24 @@ TEST_F(ProgramTest, SecondStartOfOneUserHandsOverToTheRunningWindow) {
   const fs::path hand_over = Host("C/Tonvera/JUV_UTIL_juv_start_parameter.txt");
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(hand_over); }, kStartBound));
   EXPECT_EQ(Wait(first, seconds(0)), std::nullopt);  // still running, still one window
+}
+
+// Passwords and keys pass through the running program: it may write no core
+// file, whatever limit it was started with.
+TEST_F(ProgramTest, RunningProgramWritesNoCoreFile) {
+  WriteWorkingConfiguration();
+  PlaceMasterCopy();
+  // Started with the largest limit this test may give it.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_CORE, &before), 0);
+  rlimit wide = before;
+  wide.rlim_cur = ::geteuid() == 0 ? RLIM_INFINITY : before.rlim_max;
+  if (::geteuid() == 0) wide.rlim_max = RLIM_INFINITY;
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &wide), 0);
+  const pid_t running = Spawn({});
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &before), 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(Host("C/Tonvera/JUV_UTIL.SOCK")); }, kStartBound));
+  EXPECT_EQ(CoreLimit(running), "0 0");
 }
 
 }  // namespace

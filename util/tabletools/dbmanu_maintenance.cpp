@@ -10,6 +10,7 @@
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
 #include "framework/login/password_prompts.h"
+#include "framework/util/stored_password.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
@@ -115,8 +116,8 @@ bool PasswordOk(std::string_view secret, std::string_view answer) {
   if (typed.size() != static_cast<size_t>(kPasswordLength)) return false;
   plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
   if (!secrets.ok()) return false;
-  plat::Result<plat::Secret> stored = secrets->Get(secret);
-  if (!stored.ok()) return false;
+  const std::optional<plat::Secret> stored = StoredPasswordHash(*secrets, secret);
+  if (!stored) return false;
   return VerifyPasswordHash(stored->Reveal(), typed);
 }
 

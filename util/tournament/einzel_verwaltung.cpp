@@ -11,6 +11,7 @@
 #include "framework/base/meldung.h"
 #include "framework/base/password_hash.h"
 #include "framework/base/secrets_file.h"
+#include "framework/util/stored_password.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -235,9 +236,9 @@ void Spieler_Neu(EinzelTurnier& turnier) {
 
 bool CheckPasswort() {
   plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
-  plat::Result<plat::Secret> passwort =
-      secrets.ok() ? secrets->Get(kPasswortName) : plat::Result<plat::Secret>(secrets.status());
-  if (!passwort.ok() || !IsPasswordHash(passwort->Reveal())) {
+  const std::optional<plat::Secret> passwort =
+      secrets.ok() ? StoredPasswordHash(*secrets, kPasswortName) : std::nullopt;
+  if (!passwort) {
     Error("Kein Turnier-Passwort eingerichtet!");
     return false;
   }

@@ -2,7 +2,9 @@
 // start, a menu function run by name, and the exit statuses of a job that is
 // not there and of a root that cannot be loaded.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -578,6 +581,58 @@ TEST(SecretLineProgramTest, TournamentPasswordsFitThePrompt) {
     EXPECT_EQ(line.find(c.password), std::string::npos);
     EXPECT_TRUE(juv::VerifyPasswordHash(line, c.password));
   }
+}
+
+// The secret line tool holds the typed password in memory: started with
+// any core size limit, it runs with none.
+TEST(SecretLineProgramTest, WaitsForThePasswordWithoutCoreFile) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+  rlimit wide = before;
+  wide.rlim_cur = geteuid() == 0 ? RLIM_INFINITY : before.rlim_max;
+  if (geteuid() == 0) wide.rlim_max = RLIM_INFINITY;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &wide), 0);
+  int input[2], errors[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(errors), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(input[0], 0);
+    dup2(errors[1], 2);
+    close(input[1]);
+    close(errors[0]);
+    execl(JUV_SECRET_LINE_PROGRAM, JUV_SECRET_LINE_PROGRAM, "KICKERTURNIER_HASH",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &before), 0);
+  close(input[0]);
+  close(errors[1]);
+  // The prompt is out: the program waits for the password now.
+  std::string prompt;
+  char c;
+  while (prompt.find("Passwort: ") == std::string::npos && read(errors[0], &c, 1) == 1) {
+    prompt += c;
+  }
+  std::string core = "no limits";
+  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+  for (std::string line; std::getline(limits, line);) {
+    if (line.rfind("Max core file size", 0) == 0) {
+      std::istringstream fields(line.substr(18));
+      std::string soft, hard;
+      fields >> soft >> hard;
+      core = soft + " " + hard;
+    }
+  }
+  close(input[1]);  // no password: the program ends
+  while (read(errors[0], &c, 1) == 1) prompt += c;  // its last words, up to its end
+  close(errors[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_NE(prompt.find("Passwort: "), std::string::npos) << prompt;
+  EXPECT_EQ(core, "0 0");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 }  // namespace

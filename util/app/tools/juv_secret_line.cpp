@@ -17,6 +17,7 @@
 
 #include "framework/base/password_hash.h"
 #include "framework/login/employees.h"
+#include "platform/os/core_dump.h"
 #include "platform/xbase/text_functions.h"
 
 namespace {
@@ -58,6 +59,10 @@ void Wipe(std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The password typed lies in memory until it is wiped: no core file.
+  if (const plat::os::OsStatus s = plat::os::ForbidCoreDumps(); !s.ok()) {
+    std::cerr << "Speicherabbilder nicht abgeschaltet: " << s.message() << "\n";
+  }
   if (argc != 2 || !ValidName(argv[1])) {
     std::cerr << "Aufruf: juv_secret_line NAME   (NAME aus A-Z, a-z, 0-9, _)\n";
     return 2;

@@ -352,5 +352,35 @@ TEST(Dbase4MemoTest, ZapKeepsTheHeader) {
   EXPECT_EQ(OtherProgramRead(file, 64, FirstBlock(64)), text);
 }
 
+// Keys read memos as every other reader does: an order on the memo text of
+// a dBASE IV table finds each record by it.
+TEST(Dbase4MemoTest, KeysOnMemosReadTheDbase4Form) {
+  std::mt19937 rng(3);
+  TestTempDir dir;
+  Dbase4Dbt dbt(2048, rng);
+  const std::vector<std::string> texts = {"Cello" + std::string(3000, 'c'), "Alt\x1A" + std::string(40, 'a'),
+                                          "Bratsche"};
+  std::vector<std::string> pointers;
+  for (const std::string& t : texts) pointers.push_back(Pointer(dbt.Add(t)));
+  PutFile(dir / "kunden.dbt", dbt.bytes());
+  PutFile(dir / "kunden.dbf", Dbase4Dbf(pointers));
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kExclusive);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  IndexCreateOptions index;
+  index.file = dir / "kunotiz.ntx";
+  index.key_expression = "LEFT(NOTIZ, 5)";
+  Result<int> made = (*area)->CreateIndex(index);
+  ASSERT_TRUE(made.ok()) << made.status().ToString();
+  for (RecNo r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    Result<bool> found = (*area)->Seek(Value(texts[r - 1].substr(0, 5)));
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found);
+    EXPECT_EQ((*area)->recno(), r);
+  }
+  ASSERT_TRUE((*area)->GoTop().ok());
+  EXPECT_EQ((*area)->recno(), 2u);  // "Alt\x1A" before "Brats" and "Cello"
+}
+
 }  // namespace
 }  // namespace plat::table

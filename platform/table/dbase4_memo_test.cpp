@@ -199,7 +199,8 @@ TEST(Dbase4MemoTest, MemosOfEveryBlockSizeReadAndWriteAsTheOtherProgramDoes) {
     std::vector<std::string> texts, pointers;
     const size_t records = 6 + rng() % 6;
     for (size_t r = 0; r < records; ++r) {
-      const std::string text = r == 0 ? std::string() : RandomText(rng, RandomLength(rng, block_size));
+      const std::string text =
+          r == 0 ? std::string() : RandomText(rng, RandomLength(rng, block_size));
       texts.push_back(text);
       pointers.push_back(Pointer(text.empty() ? 0 : dbt.Add(text)));
     }
@@ -358,8 +359,8 @@ TEST(Dbase4MemoTest, KeysOnMemosReadTheDbase4Form) {
   std::mt19937 rng(3);
   TestTempDir dir;
   Dbase4Dbt dbt(2048, rng);
-  const std::vector<std::string> texts = {"Cello" + std::string(3000, 'c'), "Alt\x1A" + std::string(40, 'a'),
-                                          "Bratsche"};
+  const std::vector<std::string> texts = {"Cello" + std::string(3000, 'c'),
+                                          "Alt\x1A" + std::string(40, 'a'), "Bratsche"};
   std::vector<std::string> pointers;
   for (const std::string& t : texts) pointers.push_back(Pointer(dbt.Add(t)));
   PutFile(dir / "kunden.dbt", dbt.bytes());

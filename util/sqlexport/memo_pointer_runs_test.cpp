@@ -51,8 +51,9 @@ std::string RandomPointer(std::mt19937& rng, int length, uint32_t blocks) {
     }
     return p;
   }
-  static const std::string kSeen[] = {"1abc", "1 2", "1e0", "+1", std::string("1\0", 2), "0x1",
-                                      std::string(10, '\0'), "-1", "1.", " ", "0000000000"};
+  static const std::string kSeen[] = {
+      "1abc", "1 2", "1e0", "+1",        std::string("1\0", 2), "0x1", std::string(10, '\0'),
+      "-1",   "1.",  " ",   "0000000000"};
   const std::string digits = std::to_string(rng() % (blocks + 3));
   switch (rng() % 6) {
     case 0:
@@ -143,7 +144,8 @@ class MemoPointerRunsTest : public testing::SqlExportTest {
           EXPECT_FALSE(memo.ok()) << t.name << " " << r;
         }
         if (!memo.ok()) {
-          EXPECT_EQ(memo.status().kind(), plat::Status::Kind::kCorruption) << memo.status().ToString();
+          EXPECT_EQ(memo.status().kind(), plat::Status::Kind::kCorruption)
+              << memo.status().ToString();
           out.emplace(t.name, r);
         }
       }
@@ -154,11 +156,11 @@ class MemoPointerRunsTest : public testing::SqlExportTest {
 
   int ExportSql() {
     Put("answers.txt", "10\n13\nfield Datenbank=juvtest\npress Start\n13\n");
-    const std::vector<std::string> args = {"--root",     Host("F"),
-                                           "--work",     root_.string(),
-                                           "--answers",  Host("answers.txt"),
-                                           "--protocol", Host("protocol.txt"),
-                                           "--clock",    "2026-12-16 14:03:22",
+    const std::vector<std::string> args = {"--root",        Host("F"),
+                                           "--work",        root_.string(),
+                                           "--answers",     Host("answers.txt"),
+                                           "--protocol",    Host("protocol.txt"),
+                                           "--clock",       "2026-12-16 14:03:22",
                                            "WIN_DBF_TO_SQL"};
     const int status = JobTestMain(args, [](JobTestSession& session) {
       const std::vector<const void*> before = OpenWindowObjects();
@@ -185,8 +187,7 @@ class MemoPointerRunsTest : public testing::SqlExportTest {
       EXPECT_NE(satz, std::string::npos) << line;
       if (satz == std::string::npos) continue;
       EXPECT_NE(rest.find(", NOTIZ: ", satz), std::string::npos) << line;
-      out.emplace(plat::xbase::AllTrim(rest.substr(0, satz)),
-                  std::atol(rest.c_str() + satz + 5));
+      out.emplace(plat::xbase::AllTrim(rest.substr(0, satz)), std::atol(rest.c_str() + satz + 5));
     }
     return out;
   }
@@ -233,8 +234,8 @@ TEST_F(MemoPointerRunsTest, BothRunsClassEveryPointerAlikeAndNameWhatTheyLeaveOu
 
     ForgetLeftOut();
     convert::ConvertState state;
-    const convert::RunCounts counts =
-        convert::RunExport(state, {.set = [](int, const std::string&) {}}, convert::CodePage::kNone);
+    const convert::RunCounts counts = convert::RunExport(
+        state, {.set = [](int, const std::string&) {}}, convert::CodePage::kNone);
     EXPECT_EQ(counts.failed, 0);
     EXPECT_EQ(NamedByText(), expected);
     EXPECT_EQ(LeftOutSoFar().notes > 0, true);

@@ -154,7 +154,8 @@ inline std::string AddDbase4MemoTable(const std::filesystem::path& folder,
   dbt.resize((512 + block_size - 1) / block_size * block_size, '\0');
   auto add_memo = [&](const std::string& text) {
     const uint32_t block = static_cast<uint32_t>(dbt.size() / block_size);
-    dbt += std::string("\xFF\xFF\x08\x00", 4) + le(static_cast<uint32_t>(text.size() + 8), 4) + text;
+    dbt += std::string("\xFF\xFF\x08\x00", 4);
+    dbt += le(static_cast<uint32_t>(text.size() + 8), 4) + text;
     while (dbt.size() % block_size != 0) dbt += static_cast<char>(r.Below(256));
     return block;
   };

@@ -195,7 +195,8 @@ Status OpenFiles(const DbfVtab& vtab, DbfCursor& c) {
   if ((*dbf)->header().has_memo()) {
     const table::MemoKind kind = table::MemoKindOf(vtab.engine);
     Result<std::unique_ptr<table::MemoFile>> memo =
-        table::OpenMemo(MemoPathOf(vtab.path, kind), kind, table::ShareMode::kReadOnly);
+        table::OpenMemo(MemoPathOf(vtab.path, kind), kind, table::ShareMode::kReadOnly,
+                        (*dbf)->header().version);
     if (!memo.ok()) return memo.status();
     c.memo = std::move(*memo);
   }

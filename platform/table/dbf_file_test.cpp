@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/table/dbt_memo.h"
+#include "platform/table/field_class.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/fpt_memo.h"
 #include "platform/table/test_temp_dir.h"
@@ -381,12 +382,12 @@ TEST(FieldCodecTest, MemoBlockNumbersInTextAndBinaryFields) {
   char out[10];
   EncodeMemoBlock(text, 1234, out);
   EXPECT_EQ(std::string(out, 10), "      1234");
-  EXPECT_EQ(DecodeMemoBlock(text, std::string(out, 10)), 1234u);
+  EXPECT_EQ(ClassifyMemoPointer(text, std::string(out, 10)).block, 1234u);
   EncodeMemoBlock(text, 0, out);
   EXPECT_EQ(std::string(out, 10), "          ");
   EncodeMemoBlock(binary, 0x01020304, out);
   EXPECT_EQ(std::string(out, 4), "\x04\x03\x02\x01");
-  EXPECT_EQ(DecodeMemoBlock(binary, std::string(out, 4)), 0x01020304u);
+  EXPECT_EQ(ClassifyMemoPointer(binary, std::string(out, 4)).block, 0x01020304u);
 }
 
 class MemoTest : public ::testing::TestWithParam<MemoKind> {

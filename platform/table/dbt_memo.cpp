@@ -7,10 +7,21 @@ namespace plat::table {
 namespace {
 
 constexpr char kEnd = 0x1A;
+constexpr char kDbase4Head[4] = {'\xFF', '\xFF', '\x08', '\x00'};
+constexpr uint32_t kDbase4HeadSize = 8;
+constexpr uint64_t kDbase4BlockSizeOffset = 20;
+
+void PutLe32(char* b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (8 * i));
+}
+
+uint32_t GetLe32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
 
 Status WriteNextFree(TableFile& f, uint32_t next) {
   char b[4];
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(next >> (8 * i));
+  PutLe32(b, next);
   return f.WriteAt(0, b, 4);
 }
 
@@ -18,17 +29,32 @@ Result<uint32_t> ReadNextFree(const TableFile& f) {
   unsigned char b[4];
   Status s = f.ReadAt(0, b, 4);
   if (!s.ok()) return s;
-  return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return GetLe32(b);
+}
+
+Status BlockDamage(const TableFile& f, uint32_t block, const char* what) {
+  return Status::Corruption(f.path().string() + ": memo block " + std::to_string(block) + " " +
+                            what);
 }
 
 }  // namespace
 
-Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& path, ShareMode mode) {
+bool IsDbase4MemoVersion(uint8_t version) {
+  return version == 0x8B || version == 0xCB || version == 0x7B || version == 0x8C;
+}
+
+Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& path, ShareMode mode,
+                                                bool dbase4) {
   Result<TableFile> f = TableFile::Open(path, mode);
   if (!f.ok()) return f.status();
   auto memo = std::make_unique<DbtMemo>();
   memo->file_ = std::move(*f);
   memo->mode_ = mode;
+  memo->dbase4_ = dbase4;
+  if (dbase4) {
+    Status s = memo->LoadDbase4Header();
+    if (!s.ok()) return s;
+  }
   return std::unique_ptr<MemoFile>(std::move(memo));
 }
 
@@ -42,7 +68,30 @@ Result<std::unique_ptr<MemoFile>> DbtMemo::Create(const std::filesystem::path& p
   return std::unique_ptr<MemoFile>(std::move(memo));
 }
 
+Status DbtMemo::LoadDbase4Header() {
+  unsigned char b[2];
+  Result<size_t> n = file_.ReadSomeAt(kDbase4BlockSizeOffset, b, sizeof b);
+  if (!n.ok()) return n.status();
+  block_size_ = *n == sizeof b ? static_cast<uint32_t>(b[0] | b[1] << 8) : 0;
+  // Read as 512-byte blocks up to 0x1A, such a file would give wrong memos.
+  if (block_size_ == 0) {
+    return Status::Corruption(file_.path().string() +
+                              ": dBASE IV memo file without a block size in its header");
+  }
+  return Status::Ok();
+}
+
 Status DbtMemo::Clear() {
+  if (dbase4_) {
+    // The header stays as the other program wrote it, block size and all.
+    std::string header(kDbtHeaderSize, '\0');
+    Result<size_t> n = file_.ReadSomeAt(0, header.data(), header.size());
+    if (!n.ok()) return n.status();
+    PutLe32(header.data(), FirstBlock());
+    Status s = file_.Truncate(0);
+    if (s.ok()) s = file_.WriteAt(0, header);
+    return s;
+  }
   Status s = file_.Truncate(0);
   std::string header(kDbtBlockSize, '\0');
   header[0] = 1;
@@ -51,8 +100,12 @@ Status DbtMemo::Clear() {
 }
 
 Result<std::string> DbtMemo::Read(uint32_t block) {
+  if (block == 0) return std::string();
+  return dbase4_ ? ReadDbase4(block) : ReadDbase3(block);
+}
+
+Result<std::string> DbtMemo::ReadDbase3(uint32_t block) {
   std::string text;
-  if (block == 0) return text;
   uint64_t at = static_cast<uint64_t>(block) * kDbtBlockSize;
   char buffer[kDbtBlockSize];
   for (;;) {
@@ -61,8 +114,7 @@ Result<std::string> DbtMemo::Read(uint32_t block) {
     if (*n == 0) {
       // A pointer past the end is damage, not an empty memo.
       if (at == static_cast<uint64_t>(block) * kDbtBlockSize) {
-        return Status::Corruption(file_.path().string() + ": memo block " + std::to_string(block) +
-                                  " lies past the end of the file");
+        return BlockDamage(file_, block, "lies past the end of the file");
       }
       return text;
     }
@@ -76,32 +128,70 @@ Result<std::string> DbtMemo::Read(uint32_t block) {
   }
 }
 
+Result<std::string> DbtMemo::ReadDbase4(uint32_t block) {
+  const uint64_t at = static_cast<uint64_t>(block) * block_size_;
+  if (at < kDbtHeaderSize) return BlockDamage(file_, block, "lies inside the file header");
+  unsigned char head[kDbase4HeadSize];
+  Result<size_t> n = file_.ReadSomeAt(at, head, sizeof head);
+  if (!n.ok()) return n.status();
+  if (*n == 0) return BlockDamage(file_, block, "lies past the end of the file");
+  if (*n < sizeof head || std::memcmp(head, kDbase4Head, sizeof kDbase4Head) != 0) {
+    return BlockDamage(file_, block, "does not start a dBASE IV memo");
+  }
+  const uint32_t length = GetLe32(head + 4);
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  if (length < kDbase4HeadSize || at + length > *size) {
+    return BlockDamage(file_, block, "gives a length past the end of the file");
+  }
+  std::string text(length - kDbase4HeadSize, '\0');
+  Status s = file_.ReadAt(at + kDbase4HeadSize, text.data(), text.size());
+  if (!s.ok()) return s;
+  return text;
+}
+
 Result<uint32_t> DbtMemo::Write(std::string_view text) {
   if (text.empty()) return 0u;
-  if (text.find(kEnd) != std::string_view::npos) {
-    return Status::InvalidArgument(file_.path().string() +
-                                   ": a memo text holding the end mark 0x1A cannot be stored");
+  std::string data;
+  uint32_t block_size = kDbtBlockSize;
+  uint32_t first_block = 1;
+  if (dbase4_) {
+    if (text.size() > UINT32_MAX - kDbase4HeadSize) {
+      return Status::InvalidArgument(file_.path().string() + ": memo text too long");
+    }
+    block_size = block_size_;
+    first_block = FirstBlock();
+    data.assign(kDbase4Head, sizeof kDbase4Head);
+    data.resize(kDbase4HeadSize);
+    PutLe32(&data[4], static_cast<uint32_t>(text.size() + kDbase4HeadSize));
+    data.append(text);
+  } else {
+    if (text.find(kEnd) != std::string_view::npos) {
+      return Status::InvalidArgument(file_.path().string() +
+                                     ": a memo text holding the end mark 0x1A cannot be stored");
+    }
+    // Sized by the text and one end mark, as other programs size it; the
+    // second mark only where it stays inside the last block.
+    data.assign(text);
+    data.push_back(kEnd);
+    if (data.size() % kDbtBlockSize != 0) data.push_back(kEnd);
   }
+  data.resize((data.size() + block_size - 1) / block_size * block_size, '\0');
   MemoAllocationLock lock(file_, mode_);
   if (!lock.status().ok()) return lock.status();
   Result<uint32_t> next = ReadNextFree(file_);
   if (!next.ok()) return next.status();
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
-  // Sized by the text and one end mark, as other programs size it; the
-  // second mark only where it stays inside the last block.
-  std::string data(text);
-  data.push_back(kEnd);
-  if (data.size() % kDbtBlockSize != 0) data.push_back(kEnd);
-  data.resize((data.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, '\0');
-  Result<uint32_t> placed = PlaceMemo(file_.path(), *next, *size, kDbtBlockSize, 1, data.size());
+  Result<uint32_t> placed =
+      PlaceMemo(file_.path(), *next, *size, block_size, first_block, data.size());
   if (!placed.ok()) return placed.status();
   const uint32_t block = *placed;
-  const uint32_t blocks = static_cast<uint32_t>(data.size() / kDbtBlockSize);
+  const uint32_t blocks = static_cast<uint32_t>(data.size() / block_size);
   // Header first: a crash in between leaves unused blocks, and the lock
   // keeps other writers from reading the pointer until it has moved.
   Status s = WriteNextFree(file_, block + blocks);
-  if (s.ok()) s = file_.WriteAt(static_cast<uint64_t>(block) * kDbtBlockSize, data);
+  if (s.ok()) s = file_.WriteAt(static_cast<uint64_t>(block) * block_size, data);
   if (!s.ok()) return s;
   return block;
 }

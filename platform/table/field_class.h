@@ -82,9 +82,11 @@ struct MemoPointer {
   FieldClass cls = FieldClass::kValue;  // kValue or kMemoOutOfFile
   uint32_t block = 0;                   // 0: no memo
 };
-// The block a memo field names: ten digits right-aligned or blanks (0), or
-// four bytes little-endian in a four-byte field. Other bytes, or a number
-// beyond the 32-bit blocks, are kMemoOutOfFile.
+// The block a memo field names: digits with blanks before or after them
+// (right- or left-aligned, leading zeros; only blanks is 0), or four bytes
+// little-endian in a four-byte field. Other bytes (a sign, a point, a NUL,
+// letters, blanks between digits), or a number beyond the 32-bit blocks,
+// are kMemoOutOfFile. Every reader of a memo pointer goes by this rule.
 // REQUIRES: the field is M.
 MemoPointer ClassifyMemoPointer(const FieldDescriptor& field, std::string_view stored);
 

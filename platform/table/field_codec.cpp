@@ -237,17 +237,6 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
   }
 }
 
-uint32_t DecodeMemoBlock(const FieldDescriptor& f, std::string_view b) {
-  if (f.length == 4) return static_cast<uint32_t>(GetLe32(b));
-  std::string t(Trim(b));
-  if (t.empty()) return 0;
-  // Ten digits reach past 32 bits: such a number (or a negative one) must
-  // not wrap round to another memo's block. The largest block lies past the
-  // end of any memo file, where the read refuses it.
-  const unsigned long long block = std::strtoull(t.c_str(), nullptr, 10);
-  return block > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(block);
-}
-
 void EncodeMemoBlock(const FieldDescriptor& f, uint32_t block, char* out) {
   if (f.length == 4) {
     PutLe(out, block, 4);

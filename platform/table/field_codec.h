@@ -30,7 +30,8 @@ Value DecodeField(const FieldDescriptor& field, std::string_view bytes);
 // REQUIRES: field.type != 'M'; out.size() == field.length.
 Status EncodeField(const FieldDescriptor& field, const Value& value, char* out);
 
-uint32_t DecodeMemoBlock(const FieldDescriptor& field, std::string_view bytes);
+// Reading a pointer is ClassifyMemoPointer's (field_class.h), the one rule
+// for every run.
 void EncodeMemoBlock(const FieldDescriptor& field, uint32_t block, char* out);
 
 // `value` rounded to `decimals` places, halves away from zero.

@@ -33,8 +33,9 @@ Result<uint32_t> PlaceMemo(const std::filesystem::path& path, uint32_t next_free
 const char* MemoExtension(MemoKind kind) { return kind == MemoKind::kDbt ? ".dbt" : ".fpt"; }
 
 Result<std::unique_ptr<MemoFile>> OpenMemo(const std::filesystem::path& path, MemoKind kind,
-                                           ShareMode mode) {
-  return kind == MemoKind::kDbt ? DbtMemo::Open(path, mode) : FptMemo::Open(path, mode);
+                                           ShareMode mode, uint8_t dbf_version) {
+  return kind == MemoKind::kDbt ? DbtMemo::Open(path, mode, IsDbase4MemoVersion(dbf_version))
+                                : FptMemo::Open(path, mode);
 }
 
 Result<std::unique_ptr<MemoFile>> CreateMemo(const std::filesystem::path& path, MemoKind kind) {

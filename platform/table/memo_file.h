@@ -1,6 +1,7 @@
 #pragma once
 // The memo file beside a DBF: DBT (dBASE III, blocks of 512 bytes, text
-// ended by 0x1A 0x1A) or FPT (FoxPro, big-endian block headers). The DBF
+// ended by 0x1A 0x1A, or dBASE IV, block size and length heads) or FPT
+// (FoxPro, big-endian block headers). The DBF
 // field holds the number of the memo's first block; 0 means no memo.
 // A changed memo is always written to new blocks at the end of the file and
 // the old blocks are left unused: a reader of the old record never sees a
@@ -79,8 +80,9 @@ Result<uint32_t> PlaceMemo(const std::filesystem::path& path, uint32_t next_free
 
 // The memo file's extension for `kind`: ".dbt" or ".fpt".
 const char* MemoExtension(MemoKind kind);
+// `dbf_version`: the DBF's version byte, which tells a DBT's form.
 Result<std::unique_ptr<MemoFile>> OpenMemo(const std::filesystem::path& path, MemoKind kind,
-                                           ShareMode mode);
+                                           ShareMode mode, uint8_t dbf_version = 0);
 Result<std::unique_ptr<MemoFile>> CreateMemo(const std::filesystem::path& path, MemoKind kind);
 
 }  // namespace plat::table

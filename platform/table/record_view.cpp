@@ -2,17 +2,45 @@
 
 #include <string_view>
 
+#include "platform/table/field_class.h"
 #include "platform/table/field_codec.h"
 
 namespace plat::table {
+namespace {
+
+// Stored bytes as a message shows them: control and high bytes as \xNN.
+std::string ShownBytes(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F && c != '\\') {
+      out.push_back(c);
+    } else {
+      out += "\\x";
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 15]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 Result<Value> RecordView::Get(int field) const {
   const FieldDescriptor& f = header_.fields[field];
   std::string_view bytes(bytes_.data() + f.offset, f.length);
   if (f.type != 'M') return DecodeField(f, bytes);
-  const uint32_t block = DecodeMemoBlock(f, bytes);
-  if (block == 0 || memo_ == nullptr) return Value::MakeMemo(std::string());
-  Result<std::string> text = memo_->Read(block);
+  // The one rule every run reads a pointer by: one it cannot follow is
+  // damage, named, never read as another block or as no memo.
+  const MemoPointer pointer = ClassifyMemoPointer(f, bytes);
+  if (pointer.cls != FieldClass::kValue) {
+    const std::string file = memo_ != nullptr ? memo_->file().path().string() + ": " : "";
+    return Status::Corruption(file + "memo pointer \"" + ShownBytes(bytes) + "\" of field " +
+                              f.name + " names no block");
+  }
+  if (pointer.block == 0 || memo_ == nullptr) return Value::MakeMemo(std::string());
+  Result<std::string> text = memo_->Read(pointer.block);
   if (!text.ok()) return text.status();
   return Value::MakeMemo(std::move(*text));
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/field_class.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/record_view.h"
 #include "platform/table/table_events.h"
@@ -62,7 +63,7 @@ Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
       kind = other;
     }
     Result<std::unique_ptr<MemoFile>> memo =
-        OpenMemo(MemoPath(options.path, kind), kind, options.mode);
+        OpenMemo(MemoPath(options.path, kind), kind, options.mode, area->dbf_->header().version);
     if (!memo.ok()) return memo.status();
     area->memo_ = std::move(*memo);
   }
@@ -709,11 +710,13 @@ Status WorkArea::Put(int position, const Value& value) {
     if (memo_ == nullptr) return Status::NotFound(alias_ + ": no memo file");
     // Forms write every field back on save: an unchanged memo keeps its
     // blocks instead of growing the file by a copy.
-    const uint32_t current =
-        DecodeMemoBlock(f, std::string_view(record_.data() + f.offset, f.length));
-    if (current == 0 && value.AsString().empty()) return Status::Ok();
-    if (current != 0) {
-      Result<std::string> old = memo_->Read(current);
+    // A pointer that names no block is replaced like any other.
+    const MemoPointer pointer =
+        ClassifyMemoPointer(f, std::string_view(record_.data() + f.offset, f.length));
+    const bool followed = pointer.cls == FieldClass::kValue;
+    if (followed && pointer.block == 0 && value.AsString().empty()) return Status::Ok();
+    if (followed && pointer.block != 0) {
+      Result<std::string> old = memo_->Read(pointer.block);
       if (old.ok() && *old == value.AsString()) return Status::Ok();
     }
     Result<uint32_t> block = memo_->Write(value.AsString());

@@ -5,13 +5,15 @@
 // field of each record filled with random bytes: drawn from all 256 bytes,
 // or from the type's valid values at full width; memos of random content
 // up to a bound, pointers past the memo file's end and bytes that name no
-// block; deleted records. One engine a root: DBF/NTX with DBT memos, or
-// DBF/CDX with FPT memos.
+// block; deleted records. One engine a root: DBF/NTX with DBT memos (and
+// a dBASE IV table with a DBT of a random block size), or DBF/CDX with FPT
+// memos.
 //
 // Bytes are written behind the table layer's back, so that the export
 // meets what another program may have stored. Test code only.
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -128,6 +130,86 @@ inline bool PokeFieldName(const std::filesystem::path& file, size_t index,
 }
 
 }  // namespace internal
+
+// A dBASE IV table (version 0x8B) as another program writes it, byte by
+// byte: its DBT gives a random block size in the header (bytes 20-21), each
+// memo a head FF FF 08 00 and its length; memos of any bytes, 0x1A too,
+// some filling their blocks to the byte; pointers right- or left-aligned or
+// with leading zeros, now and then one past the end. Empty when written.
+inline std::string AddDbase4MemoTable(const std::filesystem::path& folder,
+                                      const std::string& dos_folder, EdgeRandom& r,
+                                      size_t records_bound, size_t memo_bound,
+                                      std::vector<TableRegistryRow>& registry) {
+  static const uint32_t kBlockSizes[] = {64, 512, 1024, 2048, 4096, 16384, 32768};
+  const uint32_t block_size = r.OneIn(4) ? static_cast<uint32_t>(16 + r.Below(4000))
+                                         : kBlockSizes[r.Below(std::size(kBlockSizes))];
+  auto le = [](uint32_t v, int n) {
+    std::string b;
+    for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
+    return b;
+  };
+  std::string dbt(512, '\0');
+  dbt.replace(8, 6, "DBASE4");
+  dbt.replace(20, 2, le(block_size, 2));
+  dbt.resize((512 + block_size - 1) / block_size * block_size, '\0');
+  auto add_memo = [&](const std::string& text) {
+    const uint32_t block = static_cast<uint32_t>(dbt.size() / block_size);
+    dbt += std::string("\xFF\xFF\x08\x00", 4);
+    dbt += le(static_cast<uint32_t>(text.size() + 8), 4) + text;
+    while (dbt.size() % block_size != 0) dbt += static_cast<char>(r.Below(256));
+    return block;
+  };
+  const size_t records = 1 + r.Below(records_bound);
+  std::string dbf(32, '\0');
+  dbf[0] = '\x8B';
+  dbf[1] = 124;
+  dbf[2] = 12;
+  dbf[3] = 19;
+  dbf.replace(4, 4, le(static_cast<uint32_t>(records), 4));
+  dbf.replace(8, 2, le(32 + 3 * 32 + 1, 2));
+  dbf.replace(10, 2, le(1 + 10 + 10 + 10, 2));
+  for (const char* name : {"NAME", "NOTIZ", "NOTIZ2"}) {
+    std::string d(32, '\0');
+    d.replace(0, std::strlen(name), name);
+    d[11] = std::strcmp(name, "NAME") == 0 ? 'C' : 'M';
+    d[16] = 10;
+    dbf += d;
+  }
+  dbf += '\x0D';
+  for (size_t n = 0; n < records; ++n) {
+    dbf += r.OneIn(5) ? '*' : ' ';
+    dbf += FitWidth("R" + std::to_string(n + 1), 10);
+    for (int m = 0; m < 2; ++m) {
+      if (r.OneIn(4)) {
+        dbf += std::string(10, ' ');
+        continue;
+      }
+      const size_t length = r.OneIn(3) ? (1 + r.Below(3)) * block_size - 8
+                                       : r.Below(memo_bound + 1);
+      const std::string digits =
+          r.OneIn(10) ? "99999999" : std::to_string(add_memo(internal::AnyBytes(r, length)));
+      switch (r.Below(4)) {
+        case 0:
+          dbf += FitWidth(digits, 10);  // left-aligned
+          break;
+        case 1:
+          dbf += std::string(10 - digits.size(), '0') + digits;
+          break;
+        default:
+          dbf += FitWidth(digits, 10, true);
+          break;
+      }
+    }
+  }
+  dbf += '\x1A';
+  dbt.replace(0, 4, le(static_cast<uint32_t>(dbt.size() / block_size), 4));
+  std::ofstream(folder / "DBASE4.DBF", std::ios::binary) << dbf;
+  std::ofstream out(folder / "DBASE4.DBT", std::ios::binary);
+  out << dbt;
+  if (!out.good()) return "DBASE4: not written";
+  registry.push_back({"DBASE4", 0, dos_folder});
+  return std::string();
+}
 
 // Makes the tables below `folder` (the host folder of `dos_folder`).
 inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std::string& dos_folder,
@@ -255,6 +337,11 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
       }
     }
     out.registry.push_back({table, 0, dos_folder});
+  }
+  // After the others, so that a seed's other tables stay as they were.
+  if (o.engine == plat::table::TableEngine::kDbfNtx) {
+    out.error = AddDbase4MemoTable(folder, dos_folder, r, static_cast<size_t>(o.records),
+                                   o.memo_bound, out.registry);
   }
   return out;
 }

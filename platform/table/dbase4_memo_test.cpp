@@ -1,0 +1,387 @@
+// dBASE IV tables (version 0x8B) and their DBT memo files as another
+// program writes them: block size in the header, each memo a head
+// FF FF 08 00 and a length, any bytes in the text.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/table/dbt_memo.h"
+#include "platform/table/test_child_process.h"
+#include "platform/table/test_temp_dir.h"
+#include "platform/table/work_area.h"
+
+namespace plat::table {
+namespace {
+
+constexpr int kMemoField = 2;  // NAME C10, NOTIZ M10
+const std::string kHead("\xFF\xFF\x08\x00", 4);
+
+std::string Le(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  return out;
+}
+
+uint32_t GetLe(const std::string& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+uint32_t FirstBlock(uint32_t block_size) { return (512 + block_size - 1) / block_size; }
+
+// A dBASE IV memo file as the other program lays it out: the header's next
+// free block, the table's name, the block size; each memo at a block
+// boundary, its head, its text and padding of whatever the program left.
+class Dbase4Dbt {
+ public:
+  Dbase4Dbt(uint32_t block_size, std::mt19937& rng) : block_size_(block_size), rng_(rng) {
+    bytes_.assign(512, '\0');
+    bytes_.replace(8, 8, "KUNDEN\0\0", 8);
+    bytes_.replace(20, 2, Le(block_size, 2));
+    bytes_.resize(FirstBlock(block_size) * block_size, '\0');
+    SetNextFree();
+  }
+
+  uint32_t Add(const std::string& text) {
+    const uint32_t block = static_cast<uint32_t>(bytes_.size() / block_size_);
+    bytes_ += kHead + Le(static_cast<uint32_t>(text.size() + 8), 4) + text;
+    while (bytes_.size() % block_size_ != 0) bytes_.push_back(static_cast<char>(rng_()));
+    SetNextFree();
+    return block;
+  }
+
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void SetNextFree() {
+    bytes_.replace(0, 4, Le(static_cast<uint32_t>(bytes_.size() / block_size_), 4));
+  }
+
+  uint32_t block_size_;
+  std::mt19937& rng_;
+  std::string bytes_;
+};
+
+// Version 0x8B, fields NAME C10 and NOTIZ M10, one record per pointer.
+std::string Dbase4Dbf(const std::vector<std::string>& pointers) {
+  std::string h(32, '\0');
+  h[0] = '\x8B';
+  h[1] = 124;
+  h[2] = 12;
+  h[3] = 19;
+  h.replace(4, 4, Le(static_cast<uint32_t>(pointers.size()), 4));
+  h.replace(8, 2, Le(32 + 2 * 32 + 1, 2));
+  h.replace(10, 2, Le(1 + 10 + 10, 2));
+  for (const auto& [name, type] : {std::pair<const char*, char>{"NAME", 'C'}, {"NOTIZ", 'M'}}) {
+    std::string d(32, '\0');
+    d.replace(0, std::string(name).size(), name);
+    d[11] = type;
+    d[16] = 10;
+    h += d;
+  }
+  h.push_back('\x0D');
+  for (size_t i = 0; i < pointers.size(); ++i) {
+    std::string name = "R" + std::to_string(i + 1);
+    name.resize(10, ' ');
+    h += " " + name + pointers[i];
+  }
+  h.push_back('\x1A');
+  return h;
+}
+
+std::string Pointer(uint32_t block) {
+  if (block == 0) return std::string(10, ' ');
+  std::string digits = std::to_string(block);
+  return std::string(10 - digits.size(), ' ') + digits;
+}
+
+// Random bytes, all 256 values; 0x1A often, since a DBT of the other form
+// would end the memo there.
+std::string RandomText(std::mt19937& rng, size_t length) {
+  std::string t(length, '\0');
+  for (char& c : t) c = rng() % 8 == 0 ? '\x1A' : static_cast<char>(rng());
+  return t;
+}
+
+uint32_t RandomBlockSize(std::mt19937& rng) {
+  static constexpr uint32_t kSizes[] = {64, 128, 512, 1024, 2048, 4096, 8192, 16384, 32768};
+  if (rng() % 4 == 0) return 16 + rng() % 4000;  // sizes other programs may take
+  return kSizes[rng() % std::size(kSizes)];
+}
+
+// Lengths that leave a block empty, fill it to the byte, or span blocks.
+size_t RandomLength(std::mt19937& rng, uint32_t block_size) {
+  switch (rng() % 4) {
+    case 0:
+      return rng() % 20;
+    case 1: {
+      const size_t blocks = 1 + rng() % 3;
+      return blocks * block_size - 8 - (rng() % 2);
+    }
+    default:
+      return rng() % (3 * block_size + 100);
+  }
+}
+
+std::vector<uint32_t> Seeds() {
+  const char* n = std::getenv("JUV_DBASE4_MEMO_SEEDS");
+  const int count = n != nullptr ? std::max(1, std::atoi(n)) : 4;
+  std::vector<uint32_t> seeds;
+  for (int i = 0; i < count; ++i) seeds.push_back(std::random_device()());
+  return seeds;
+}
+
+Result<std::unique_ptr<WorkArea>> OpenTable(const std::filesystem::path& dbf, ShareMode mode) {
+  OpenOptions o;
+  o.path = dbf;
+  o.mode = mode;
+  return WorkArea::Open(o);
+}
+
+// The memo of each record as the area reads it; the failure as a text.
+std::vector<std::string> ReadMemos(WorkArea& area, size_t records) {
+  std::vector<std::string> out;
+  for (size_t r = 1; r <= records; ++r) {
+    Status s = area.Goto(static_cast<RecNo>(r));
+    if (!s.ok()) return {s.ToString()};
+    Result<Value> v = area.Get(kMemoField);
+    out.push_back(v.ok() ? v->AsString() : "FAILED " + v.status().ToString());
+  }
+  return out;
+}
+
+// What the other program reads from the file: the record's pointer, the
+// head, the length; ASSERTs that the layout is its own.
+std::string OtherProgramRead(const std::string& dbt, uint32_t block_size, uint32_t block) {
+  if (block == 0) return std::string();
+  const size_t at = static_cast<size_t>(block) * block_size;
+  EXPECT_GE(dbt.size(), at + 8);
+  if (dbt.size() < at + 8) return "(past the end)";
+  EXPECT_EQ(dbt.substr(at, 4), kHead) << "block " << block;
+  const uint32_t length = GetLe(dbt, at + 4, 4);
+  EXPECT_GE(length, 8u);
+  EXPECT_LE(at + length, dbt.size());
+  if (length < 8 || at + length > dbt.size()) return "(bad length)";
+  return dbt.substr(at + 8, length - 8);
+}
+
+uint32_t PointerOf(const std::filesystem::path& dbf, size_t record) {
+  const std::string b = FileBytes(dbf);
+  const std::string p = b.substr(32 + 2 * 32 + 1 + (record - 1) * 21 + 11, 10);
+  return static_cast<uint32_t>(std::strtoul(p.c_str(), nullptr, 10));
+}
+
+TEST(Dbase4MemoTest, MemosOfEveryBlockSizeReadAndWriteAsTheOtherProgramDoes) {
+  for (const uint32_t seed : Seeds()) {
+    std::mt19937 rng(seed);
+    const uint32_t block_size = RandomBlockSize(rng);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", block size " + std::to_string(block_size));
+    TestTempDir dir;
+    Dbase4Dbt dbt(block_size, rng);
+    std::vector<std::string> texts, pointers;
+    const size_t records = 6 + rng() % 6;
+    for (size_t r = 0; r < records; ++r) {
+      const std::string text =
+          r == 0 ? std::string() : RandomText(rng, RandomLength(rng, block_size));
+      texts.push_back(text);
+      pointers.push_back(Pointer(text.empty() ? 0 : dbt.Add(text)));
+    }
+    PutFile(dir / "kunden.dbf", Dbase4Dbf(pointers));
+    PutFile(dir / "kunden.dbt", dbt.bytes());
+    const std::string before = dbt.bytes();
+
+    {
+      Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kExclusive);
+      ASSERT_TRUE(area.ok()) << area.status().ToString();
+      EXPECT_EQ(ReadMemos(**area, records), texts);
+
+      // Changed memos, 0x1A and all, go out in the file's own form.
+      for (size_t r = 1; r <= records; r += 2) {
+        texts[r - 1] = RandomText(rng, RandomLength(rng, block_size));
+        ASSERT_TRUE((*area)->Goto(static_cast<RecNo>(r)).ok());
+        Status s = (*area)->Put(kMemoField, Value::MakeMemo(texts[r - 1]));
+        ASSERT_TRUE(s.ok()) << s.ToString();
+      }
+      ASSERT_TRUE((*area)->Close().ok());
+    }
+    const std::string after = FileBytes(dir / "kunden.dbt");
+    // The other memos and the header beyond the next free block stay.
+    EXPECT_EQ(after.substr(4, 508), before.substr(4, 508));
+    EXPECT_EQ(after.substr(512, before.size() - 512), before.substr(512));
+    EXPECT_EQ(after.size() % block_size, 0u);
+    EXPECT_EQ(GetLe(after, 0, 4), after.size() / block_size);
+    for (size_t r = 1; r <= records; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(OtherProgramRead(after, block_size, PointerOf(dir / "kunden.dbf", r)),
+                texts[r - 1]);
+    }
+    Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+    ASSERT_TRUE(area.ok()) << area.status().ToString();
+    EXPECT_EQ(ReadMemos(**area, records), texts);
+  }
+}
+
+// The other program appends at the header's next free block while our
+// area holds the table: neither writes over the other's memo.
+TEST(Dbase4MemoTest, AnotherProgramAppendsBetweenOurWrites) {
+  const uint32_t seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  const uint32_t block_size = 1024;
+  TestTempDir dir;
+  Dbase4Dbt dbt(block_size, rng);
+  const std::string first = RandomText(rng, 1016);  // fills its block to the byte
+  PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(dbt.Add(first)), Pointer(0), Pointer(0)}));
+  PutFile(dir / "kunden.dbt", dbt.bytes());
+
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kShared);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  const std::string ours = RandomText(rng, 1500), theirs = RandomText(rng, 700);
+  ASSERT_TRUE((*area)->Goto(2).ok());
+  ASSERT_TRUE(*(*area)->LockRecord());
+  ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo(ours)).ok());
+  ASSERT_TRUE((*area)->Unlock().ok());
+
+  const std::filesystem::path dbt_path = dir / "kunden.dbt";
+  const std::filesystem::path dbf_path = dir / "kunden.dbf";
+  const int child = RunChild([&] {
+    std::string file = FileBytes(dbt_path);
+    const uint32_t next = GetLe(file, 0, 4);
+    if (static_cast<uint64_t>(next) * block_size < file.size()) return 1;  // it would overwrite
+    file.resize(static_cast<size_t>(next) * block_size, '\0');
+    file += kHead + Le(static_cast<uint32_t>(theirs.size() + 8), 4) + theirs;
+    file.resize((file.size() + block_size - 1) / block_size * block_size, '\0');
+    file.replace(0, 4, Le(static_cast<uint32_t>(file.size() / block_size), 4));
+    PutFile(dbt_path, file);
+    std::string table = FileBytes(dbf_path);
+    table.replace(32 + 2 * 32 + 1 + 2 * 21 + 11, 10, Pointer(next));
+    PutFile(dbf_path, table);
+    return 0;
+  });
+  ASSERT_EQ(child, 0);
+
+  const std::string again = RandomText(rng, 300);
+  ASSERT_TRUE((*area)->Goto(1).ok());
+  ASSERT_TRUE(*(*area)->LockRecord());
+  ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo(again)).ok());
+  ASSERT_TRUE((*area)->Unlock().ok());
+  EXPECT_EQ(ReadMemos(**area, 3), (std::vector<std::string>{again, ours, theirs}));
+  ASSERT_TRUE((*area)->Close().ok());
+  const std::string file = FileBytes(dbt_path);
+  EXPECT_EQ(OtherProgramRead(file, block_size, PointerOf(dbf_path, 1)), again);
+  EXPECT_EQ(OtherProgramRead(file, block_size, PointerOf(dbf_path, 2)), ours);
+  EXPECT_EQ(OtherProgramRead(file, block_size, PointerOf(dbf_path, 3)), theirs);
+}
+
+// What we cannot follow is refused and names the memo file, never read as
+// the other form.
+TEST(Dbase4MemoTest, FilesWeCannotFollowAreNamed) {
+  std::mt19937 rng(1);
+  TestTempDir dir;
+  Dbase4Dbt dbt(1024, rng);
+  const uint32_t good = dbt.Add("gut");
+  std::string bytes = dbt.bytes();
+  // Block 2 has no head, block 3 a length past the end, block 4 lies past it.
+  bytes += std::string(1024, 'x');
+  bytes += kHead + Le(5000, 4) + std::string(1016, 'y');
+  bytes.replace(0, 4, Le(4, 4));
+  PutFile(dir / "kunden.dbt", bytes);
+  PutFile(dir / "kunden.dbf",
+          Dbase4Dbf({Pointer(good), Pointer(2), Pointer(3), Pointer(4), "    0x1   "}));
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  for (RecNo r = 1; r <= 5; ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_TRUE((*area)->Goto(r).ok());
+    Result<Value> v = (*area)->Get(kMemoField);
+    if (r == 1) {
+      ASSERT_TRUE(v.ok());
+      EXPECT_EQ(v->AsString(), "gut");
+      continue;
+    }
+    ASSERT_FALSE(v.ok()) << v->AsString().size();
+    EXPECT_EQ(v.status().kind(), Status::Kind::kCorruption);
+    EXPECT_NE(v.status().ToString().find("kunden.dbt"), std::string::npos) << v.status().ToString();
+  }
+  ASSERT_TRUE((*area)->Close().ok());
+
+  // A header without a block size: the table is refused, naming the file.
+  bytes.replace(20, 2, std::string(2, '\0'));
+  PutFile(dir / "kunden.dbt", bytes);
+  Result<std::unique_ptr<WorkArea>> refused = OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.status().ToString().find("kunden.dbt"), std::string::npos)
+      << refused.status().ToString();
+}
+
+// Zap keeps the file the other program's: its block size and header.
+TEST(Dbase4MemoTest, ZapKeepsTheHeader) {
+  std::mt19937 rng(2);
+  TestTempDir dir;
+  Dbase4Dbt dbt(64, rng);
+  const uint32_t block = dbt.Add(RandomText(rng, 200));
+  PutFile(dir / "kunden.dbt", dbt.bytes());
+  PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(block)}));
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kExclusive);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  ASSERT_TRUE((*area)->Zap().ok());
+  ASSERT_TRUE((*area)->AppendBlank().ok());
+  const std::string text = RandomText(rng, 100);
+  ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo(text)).ok());
+  ASSERT_TRUE((*area)->Close().ok());
+  const std::string file = FileBytes(dir / "kunden.dbt");
+  EXPECT_EQ(file.substr(4, 508), dbt.bytes().substr(4, 508));
+  EXPECT_EQ(PointerOf(dir / "kunden.dbf", 1), FirstBlock(64));
+  EXPECT_EQ(OtherProgramRead(file, 64, FirstBlock(64)), text);
+}
+
+// Keys read memos as every other reader does: an order on the memo text of
+// a dBASE IV table finds each record by it.
+TEST(Dbase4MemoTest, KeysOnMemosReadTheDbase4Form) {
+  std::mt19937 rng(3);
+  TestTempDir dir;
+  Dbase4Dbt dbt(2048, rng);
+  const std::vector<std::string> texts = {"Cello" + std::string(3000, 'c'),
+                                          "Alt\x1A" + std::string(40, 'a'), "Bratsche"};
+  std::vector<std::string> pointers;
+  for (const std::string& t : texts) pointers.push_back(Pointer(dbt.Add(t)));
+  PutFile(dir / "kunden.dbt", dbt.bytes());
+  PutFile(dir / "kunden.dbf", Dbase4Dbf(pointers));
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kExclusive);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  IndexCreateOptions index;
+  index.file = dir / "kunotiz.ntx";
+  index.key_expression = "LEFT(NOTIZ, 5)";
+  Result<int> made = (*area)->CreateIndex(index);
+  ASSERT_TRUE(made.ok()) << made.status().ToString();
+  for (RecNo r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    Result<bool> found = (*area)->Seek(Value(texts[r - 1].substr(0, 5)));
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(*found);
+    EXPECT_EQ((*area)->recno(), r);
+  }
+  ASSERT_TRUE((*area)->GoTop().ok());
+  EXPECT_EQ((*area)->recno(), 2u);  // "Alt\x1A" before "Brats" and "Cello"
+}
+
+}  // namespace
+}  // namespace plat::table

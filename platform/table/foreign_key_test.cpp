@@ -86,6 +86,11 @@ class ForeignKeyTest : public ::testing::TestWithParam<std::tuple<TableEngine, S
   void ForeignAppend(const std::string& konto, const std::string& name, const std::string& notiz,
                      const std::string& key) {
     ASSERT_EQ(RunChild([&] {
+                // That program's own writer knows no index: the CDX is out of
+                // its way while it writes (a table left without its CDX takes
+                // no write here).
+                const std::filesystem::path aside = Index().string() + ".weg";
+                if (engine() == TableEngine::kFoxCdx) std::filesystem::rename(Index(), aside);
                 {
                   Result<std::unique_ptr<WorkArea>> a =
                       WorkArea::Open(Options(ShareMode::kShared, false));
@@ -96,6 +101,7 @@ class ForeignKeyTest : public ::testing::TestWithParam<std::tuple<TableEngine, S
                   if (!(*a)->Put("NOTIZ", Value::MakeMemo(notiz)).ok()) return 5;
                   if (!(*a)->Close().ok()) return 6;
                 }
+                if (engine() == TableEngine::kFoxCdx) std::filesystem::rename(aside, Index());
                 if (engine() == TableEngine::kDbfNtx) {
                   Result<std::unique_ptr<IndexOrder>> ntx = OpenNtx(Index(), ShareMode::kShared);
                   if (!ntx.ok() || !(*ntx)->Insert(key, kForeign).ok()) return 7;

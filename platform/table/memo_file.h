@@ -1,8 +1,8 @@
 #pragma once
 // The memo file beside a DBF: DBT (dBASE III, blocks of 512 bytes, text
 // ended by 0x1A 0x1A, or dBASE IV, block size and length heads) or FPT
-// (FoxPro, big-endian block headers). The DBF
-// field holds the number of the memo's first block; 0 means no memo.
+// (FoxPro, big-endian block headers). The DBF field holds the number of the
+// memo's first block; 0 means no memo.
 // A changed memo is always written to new blocks at the end of the file and
 // the old blocks are left unused: a reader of the old record never sees a
 // half-rewritten text, and a crash leaves the old text intact.

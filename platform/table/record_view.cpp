@@ -25,24 +25,30 @@ std::string ShownBytes(std::string_view bytes) {
   return out;
 }
 
+// Out of line: the other types' path stays as short as it was.
+[[gnu::noinline]] Result<Value> ReadMemo(const FieldDescriptor& f, std::string_view bytes,
+                                         MemoFile* memo) {
+  // The one rule every run reads a pointer by: one it cannot follow is
+  // damage, named, never read as another block or as no memo.
+  const MemoPointer pointer = ClassifyMemoPointer(f, bytes);
+  if (pointer.cls != FieldClass::kValue) {
+    const std::string file = memo != nullptr ? memo->file().path().string() + ": " : "";
+    return Status::Corruption(file + "memo pointer \"" + ShownBytes(bytes) + "\" of field " +
+                              f.name + " names no block");
+  }
+  if (pointer.block == 0 || memo == nullptr) return Value::MakeMemo(std::string());
+  Result<std::string> text = memo->Read(pointer.block);
+  if (!text.ok()) return text.status();
+  return Value::MakeMemo(std::move(*text));
+}
+
 }  // namespace
 
 Result<Value> RecordView::Get(int field) const {
   const FieldDescriptor& f = header_.fields[field];
   std::string_view bytes(bytes_.data() + f.offset, f.length);
   if (f.type != 'M') return DecodeField(f, bytes);
-  // The one rule every run reads a pointer by: one it cannot follow is
-  // damage, named, never read as another block or as no memo.
-  const MemoPointer pointer = ClassifyMemoPointer(f, bytes);
-  if (pointer.cls != FieldClass::kValue) {
-    const std::string file = memo_ != nullptr ? memo_->file().path().string() + ": " : "";
-    return Status::Corruption(file + "memo pointer \"" + ShownBytes(bytes) + "\" of field " +
-                              f.name + " names no block");
-  }
-  if (pointer.block == 0 || memo_ == nullptr) return Value::MakeMemo(std::string());
-  Result<std::string> text = memo_->Read(pointer.block);
-  if (!text.ok()) return text.status();
-  return Value::MakeMemo(std::move(*text));
+  return ReadMemo(f, bytes, memo_);
 }
 
 Value RecordView::Field(int slot) const {

@@ -214,6 +214,9 @@ TEST_P(ForeignKeyTest, KeyOverALongMemoFollowsEveryChange) {
       Result<bool> old = a.Seek(Value(old_key));
       ASSERT_TRUE(old.ok());
       EXPECT_FALSE(*old) << "the old key stayed";
+      // Another workstation sees it so at once (an exclusive table after
+      // its close).
+      if (shared()) ExpectSound(key_of);
     }
     ASSERT_TRUE(a.Close().ok());
   }

@@ -262,6 +262,7 @@ std::optional<std::string> GuiResponder::FileDialog(const FileDialogArgs& args) 
       options.filters.push_back(f.description + " (" + f.mask + ")");
     }
     options.save = args.save;
+    options.confirm_overwrite = args.confirm_overwrite;
     std::optional<std::string> chosen = plat::gui::FileDialog(MainWindowObject(), options);
     if (!chosen) return std::nullopt;
     return plat::os::SystemPath(std::filesystem::path(plat::text::Cp1252ToUtf8(*chosen)));

@@ -39,6 +39,9 @@ class AnswerWindow : public JUVDialog {
     SetPosition(plat::gui::CentredPosition(size, MainWindowObject()));
     SetTitle(std::string(title));
     SetButtons(false, false);
+    // A box keeps its size: the desktop then draws no grip strip below it.
+    SetMinSize(size);
+    SetMaxSize(size);
   }
 
   void Keyboard(int key) override {

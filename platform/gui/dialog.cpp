@@ -416,7 +416,10 @@ void Dialog::OnQtMove() {
 void Dialog::SetTitle(std::string title) {
   RequireUiThread("Dialog::SetTitle");
   title_ = std::move(title);
-  if (widget_ != nullptr) widget_->setWindowTitle(ToQt(title_));
+  // Qt puts its application name ("juv") into an empty title bar.
+  if (widget_ != nullptr) {
+    widget_->setWindowTitle(title_.empty() ? QStringLiteral(" ") : ToQt(title_));
+  }
 }
 
 void Dialog::SetIcon(int resource) {

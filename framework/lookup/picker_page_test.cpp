@@ -542,9 +542,9 @@ TEST_F(PickerLineTest, MarkedLineKeepsItsRuleColour) {
   page->JUV_Pb_Dn();
   ASSERT_EQ(page->aRecNo(1), 1u);
   EXPECT_EQ(page->MarkColors(), (std::vector<std::vector<int>>{{7, 2}, {-47, -47}, {-47, -47}}));
-  page->JUV_Pb_Bottom();  // Meierhof, the last by PLZ, then the end marker
-  page->JUV_Pb_Dn();
-  EXPECT_EQ(page->MarkColors(), (std::vector<std::vector<int>>{{-47, -47}, {3, 3}, {-47, -47}}));
+  page->JUV_Pb_Bottom();  // Meierhof, the last by PLZ, on the bottom line
+  page->JUV_Pb_Dn();        // scrolls the end marker in, marked
+  EXPECT_EQ(page->MarkColors(), (std::vector<std::vector<int>>{{3, 3}, {-47, -47}, {-47, -47}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/base/main_window_config.h"
 #include "framework/base/responder.h"
+#include "platform/os/path_map.h"
 #include "platform/text/case_1252.h"
 
 namespace juv {
@@ -42,7 +43,9 @@ std::string AmpelHint() {
   return g_hint;
 }
 
-void SetMeldeZeile(std::string_view text) { CurrentResponder().StatusLine(text); }
+void SetMeldeZeile(std::string_view text) {
+  CurrentResponder().StatusLine(plat::os::OneKindOfSeparator(text));
+}
 
 void StillBusy() { CurrentResponder().StillBusy(); }
 

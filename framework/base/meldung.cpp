@@ -92,20 +92,28 @@ plat::Value JUV_CD_INPUT(CdInputArgs args) {
   if (!args.hidden) args.hidden = false;
   args.fixed_font = args.fixed_font.value_or(false) || args.xInputVar.IsDate() ||
                     args.xInputVar.IsNumeric();
+  for (std::string& line : args.lines) line = plat::os::OneKindOfSeparator(line);
   const CdInputAnswer answer = CurrentResponder().CdInput(args);
   if (own_buttons) return plat::Value(plat::ValueArray{answer.key, answer.value});
   return answer.key == kKeyReturn ? answer.value : plat::Value();
 }
 
 std::optional<std::string> InputBox(const InputBoxArgs& args) {
-  return CurrentResponder().InputBox(args);
+  InputBoxArgs shown = args;
+  for (std::string& line : shown.lines) line = plat::os::OneKindOfSeparator(line);
+  return CurrentResponder().InputBox(shown);
 }
 
 std::optional<std::string> FileDialog(const FileDialogArgs& args) {
   return CurrentResponder().FileDialog(args);
 }
 
-void Progress(const ProgressState& state) { CurrentResponder().Progress(state); }
+void Progress(const ProgressState& state) {
+  ProgressState shown = state;
+  shown.line1 = plat::os::OneKindOfSeparator(shown.line1);
+  shown.line2 = plat::os::OneKindOfSeparator(shown.line2);
+  CurrentResponder().Progress(shown);
+}
 
 void SetSpecialFunctionsCheck(SpecialFunctionsCheck check) {
   std::lock_guard<std::mutex> lock(g_check_mutex);

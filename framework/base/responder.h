@@ -95,6 +95,7 @@ struct FileDialogArgs {
   std::string file_name{};  // proposed name
   std::vector<FileFilter> filters{};
   bool save = false;  // save dialog, else open dialog
+  bool confirm_overwrite = true;  // save dialog: ask before an existing file is named
 };
 
 // The progress window: a first line and either a second line or a bar.

@@ -194,6 +194,7 @@ std::optional<std::string> TestResponder::FileDialog(const FileDialogArgs& args)
   std::lock_guard<std::mutex> lock(mutex_);
   Shown shown{
       .kind = BoxKind::kFileDialog, .title = args.title, .lines = {args.folder + args.file_name}};
+  shown.file_dialog = args;
   std::optional<Answer> answer = Next();
   if (!answer || std::holds_alternative<int>(*answer)) {
     Unscripted(std::move(shown), answer ? "scripted a key, not a file" : "no answer scripted");

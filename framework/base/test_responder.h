@@ -71,6 +71,7 @@ class TestResponder : public Responder {
     // The key answered; busy light: 1 red, 0 green; progress: done, -1 closed.
     int key = 0;
     std::optional<std::string> text{};  // the text answered (never for a masked box)
+    std::optional<FileDialogArgs> file_dialog{};  // file dialogs only: what was asked
   };
 
   explicit TestResponder(Policy policy = Policy::kFail) : policy_(policy) {}

@@ -39,6 +39,9 @@ class AnswerWindow : public JUVDialog {
     SetPosition(plat::gui::CentredPosition(size, MainWindowObject()));
     SetTitle(std::string(title));
     SetButtons(false, false);
+    // A box keeps its size: the desktop then draws no grip strip below it.
+    SetMinSize(size);
+    SetMaxSize(size);
   }
 
   void Keyboard(int key) override {
@@ -262,6 +265,7 @@ std::optional<std::string> GuiResponder::FileDialog(const FileDialogArgs& args) 
       options.filters.push_back(f.description + " (" + f.mask + ")");
     }
     options.save = args.save;
+    options.confirm_overwrite = args.confirm_overwrite;
     std::optional<std::string> chosen = plat::gui::FileDialog(MainWindowObject(), options);
     if (!chosen) return std::nullopt;
     return plat::os::SystemPath(std::filesystem::path(plat::text::Cp1252ToUtf8(*chosen)));

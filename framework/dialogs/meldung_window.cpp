@@ -117,6 +117,9 @@ int RunMeldungWindow(const MeldungArgs& given) {
   window.SetTaskList(true);
   window.SetTitle(args.title);
   window.SetBorder(kBorderNormal);
+  // A box keeps its size: the desktop then draws no grip strip below it.
+  window.SetMinSize(layout.outer);
+  window.SetMaxSize(layout.outer);
   window.Create({.size_block = false});
   window.SetModalState(kApplicationModal);
   Object* area = window.drawing_area();

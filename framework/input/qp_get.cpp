@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/base/meldung.h"
 #include "framework/dialogs/juv_dialog.h"
 #include "framework/input/input_trace.h"
 #include "framework/input/qp_get_controller.h"
@@ -11,6 +12,7 @@
 #include "platform/gui/runtime.h"
 #include "platform/os/clock.h"
 #include "platform/text/case_1252.h"
+#include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 
 namespace juv {
@@ -197,7 +199,11 @@ const std::optional<std::string>& QpGet::picture(const plat::Value& new_picture)
 
 bool QpGet::postValidate() {
   if (badDate()) {
+    // The date typed is taken back; the user is told which one, or the
+    // field would only jump back to its old date.
+    const std::string typed = plat::xbase::AllTrim(text());
     Undo();
+    MELDUNG({.lines = {"Kein gültiges Datum: " + typed}, .picture = kPictureWarning});
     return false;
   }
   GetData(false);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/test_responder.h"
 #include "framework/input/input_test_fixture.h"
 
 namespace juv {
@@ -144,7 +145,11 @@ TEST_F(FieldKeysTest, PassingThroughKeepsAValueThePictureCannotShow) {
   }
 }
 
-TEST_F(FieldKeysTest, BadDateIsUndoneAndKeepsTheFocus) {
+// A date that does not exist is taken back with a word that names it: the
+// field never jumps back to its old date in silence.
+TEST_F(FieldKeysTest, BadDateIsUndoneNamedAndKeepsTheFocus) {
+  TestResponder responder(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(responder);
   const plat::Date feb1 = plat::Date::FromYmd(2024, 2, 1);
   QpGet* date = AddField(feb1, "@D");
   AddField("x");
@@ -154,6 +159,7 @@ TEST_F(FieldKeysTest, BadDateIsUndoneAndKeepsTheFocus) {
   EXPECT_EQ(date->text(), "01.02.2024");
   EXPECT_EQ(values[0].AsDate(), feb1);
   EXPECT_EQ(tones, std::vector<int>({kToneFailHz}));
+  EXPECT_EQ(responder.MessageLines(), std::vector<std::string>{"Kein gültiges Datum: 31.02.2024"});
 }
 
 TEST_F(FieldKeysTest, PlusAndMinusGoToTheFormWhenItAsks) {

@@ -565,6 +565,43 @@ void PickerPage::JUV_Pb_Bottom() {
       }
     }
   }
+  ShowPageEndingAtCurrent();
+}
+
+void PickerPage::ShowPageEndingAtCurrent() {
+  Select();
+  if (area_->eof() || BeyondMax() || BeforeMin() || (!filters_.empty() && !Filter_Chk())) {
+    RefillFromCurrentKey();  // no record of the range: the page shows that
+    return;
+  }
+  // A whole page with the last record on its bottom line: the last record
+  // alone on the top line left the page empty below it. A range shorter
+  // than a page shows from its first record.
+  const uint32_t last = area_->recno();
+  bool whole = true;
+  for (int step = 0; whole && step < lines_ - 1; ++step) {
+    whole = JUV_FindNext(-1) && !area_->bof();
+  }
+  if (!whole) {
+    Seek(args_.MinKey);
+    if (!filters_.empty()) {
+      while (!area_->eof() && !KeyBeyond(args_.MaxKey, true)) {
+        if (Filter_Chk()) break;
+        (void)Select().Skip(1);
+      }
+    }
+  }
+  Select();
+  skey_ = CurrentKey();
+  JUV_Fill(skey_, "NEW");
+  for (int line = 1; line <= lines_; ++line) {
+    if (aRecNo(line) == last) {
+      nAktuell_ = line;
+      return;
+    }
+  }
+  // Equal keys before the page's first record moved the last one off it.
+  (void)Select().Goto(last);
   RefillFromCurrentKey();
 }
 

@@ -157,6 +157,9 @@ class PickerPage {
   PickerLine MarkerLine(const char* marker) const;
   void Seek(const plat::Value& key);
   void RefillFromCurrentKey();
+  // Bottom's page: the records before the current one above it, the
+  // current one on the bottom line and marked.
+  void ShowPageEndingAtCurrent();
   // Start's move to the range's first page when the start record is on it.
   void MarkStartOnFirstPage();
   bool IsMarker(int line) const;

@@ -93,9 +93,9 @@ TEST_F(PickerPageTest, MovesGiveThePagesOfTheRange) {
 
   page->JUV_Pb_Top();
   EXPECT_EQ(Pattern(*page), (Lines{"1", "2", "3", "4", "5"}));
-  page->JUV_Pb_Bottom();  // the last record of the range alone on the top line
-  EXPECT_EQ(Pattern(*page), (Lines{"20", "[EOF]", " ", " ", " "}));
-  EXPECT_EQ(page->nAktuell(), 5);
+  page->JUV_Pb_Bottom();  // a whole page, the range's last record marked at its foot
+  EXPECT_EQ(Pattern(*page), (Lines{"16", "17", "18", "19", "20"}));
+  EXPECT_EQ(page->nAktuell(), 1);
 }
 
 // The start record is marked where it shows: on the range's first page when
@@ -161,12 +161,13 @@ TEST_F(PickerPageTest, EndAndHomeKeys) {
     const char* name;
     int key;
     Lines pattern;
+    int marked;  // 1 = bottom line
   } cases[] = {
-      {"End", kKeyEnd, {"20", "[EOF]", " ", " ", " "}},
-      {"Ctrl+End", kKeyCtrl + kKeyEnd, {"20", "[EOF]", " ", " ", " "}},
-      {"Ctrl+PgDn", kKeyCtrl + kKeyPageDown, {"20", "[EOF]", " ", " ", " "}},
-      {"Home", kKeyHome, {"1", "2", "3", "4", "5"}},
-      {"Ctrl+Home", kKeyCtrl + kKeyHome, {"1", "2", "3", "4", "5"}},
+      {"End", kKeyEnd, {"16", "17", "18", "19", "20"}, 1},
+      {"Ctrl+End", kKeyCtrl + kKeyEnd, {"16", "17", "18", "19", "20"}, 1},
+      {"Ctrl+PgDn", kKeyCtrl + kKeyPageDown, {"16", "17", "18", "19", "20"}, 1},
+      {"Home", kKeyHome, {"1", "2", "3", "4", "5"}, 5},
+      {"Ctrl+Home", kKeyCtrl + kKeyHome, {"1", "2", "3", "4", "5"}, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +175,7 @@ TEST_F(PickerPageTest, EndAndHomeKeys) {
     ASSERT_TRUE(page->Start());
     EXPECT_TRUE(page->Keyboard(c.key));
     EXPECT_EQ(Pattern(*page), c.pattern);
-    EXPECT_EQ(page->nAktuell(), 5);
+    EXPECT_EQ(page->nAktuell(), c.marked);
   }
 }
 
@@ -208,11 +209,40 @@ TEST_F(PickerPageTest, FewerRecordsThanLinesAndEqualKeys) {
   ASSERT_TRUE(page->Start());
   EXPECT_EQ(Pattern(*page), (Lines{"21", "22", "23", "24", "25", "26", "27", "28", "29", "30",
                                    "[EOF]", " "}));
-  // Bottom lands on the last of three equal keys; the new page starts at the
-  // first record of that key.
+  // A range shorter than the page shows whole from its first record, the
+  // last of three equal keys marked.
   page->JUV_Pb_Bottom();
-  EXPECT_EQ(Pattern(*page), (Lines{"28", "29", "30", "[EOF]", " ", " ", " ", " ", " ", " ",
-                                   " ", " "}));
+  EXPECT_EQ(Pattern(*page), (Lines{"21", "22", "23", "24", "25", "26", "27", "28", "29", "30",
+                                   "[EOF]", " "}));
+  EXPECT_EQ(page->aRecNo(page->nAktuell()), 30u);
+}
+
+// Bottom in a range longer than the page: a whole page that ends with the
+// range's last record, with a filter as well, and with equal keys before
+// the page's first line, whose seek would start the page earlier.
+TEST_F(PickerPageTest, BottomShowsAWholePageEndingWithTheLastRecord) {
+  struct Case {
+    const char* name;
+    std::string kind;
+    int lines;
+    std::vector<PickerFilterRow> filters;
+    Lines pattern;
+  };
+  const Case cases[] = {
+      {"plain", "KDA", 7, {}, {"14", "15", "16", "17", "18", "19", "20"}},
+      {"filtered", "KDA", 3, {{"KZ", "001", "010"}}, {"8", "9", "10"}},
+      {"equal keys", "VL ", 3, {}, {"28", "29", "30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JuvDbInfoArgs args = Args(c.kind, "", c.lines);
+    args.FilterAr = c.filters;
+    auto page = Page(args);
+    ASSERT_TRUE(page->Start());
+    page->JUV_Pb_Bottom();
+    EXPECT_EQ(Pattern(*page), c.pattern);
+    EXPECT_EQ(page->nAktuell(), 1);
+  }
 }
 
 TEST_F(PickerPageTest, CursorMovesAfterTheFirstPage) {
@@ -315,13 +345,13 @@ TEST_F(PickerPageTest, ServerLastKeyAndBottom) {
     auto plain = Page(args);
     EXPECT_EQ(plain->args().MaxKey.AsString(), "KDA\xFE");  // without a server as passed
     plain->JUV_Pb_Bottom();
-    EXPECT_EQ(Pattern(*plain), (Lines{"20", "[EOF]", " ", " ", " "}));
+    EXPECT_EQ(Pattern(*plain), (Lines{"16", "17", "18", "19", "20"}));
   }
   oMainWindow().lADS_Datenbank = true;
   auto server = Page(args);
   EXPECT_EQ(server->args().MaxKey.AsString(), "KDA" + std::string(10, '\xFF'));
   server->JUV_Pb_Bottom();  // from the last record of the order, back to MaxKey
-  EXPECT_EQ(Pattern(*server), (Lines{"20", "[EOF]", " ", " ", " "}));
+  EXPECT_EQ(Pattern(*server), (Lines{"16", "17", "18", "19", "20"}));
   oMainWindow().lADS_Datenbank = false;
   oMainWindow().cADS_Local_Server = "LOKAL";
   args.MaxKey = std::string("KDA\xFF");
@@ -339,7 +369,7 @@ TEST_F(PickerPageTest, HighBoundsFollowExact) {
     bool exact;
     const char* max_key;
     Lines pattern;
-    uint32_t bottom_top;  // the top record after Bottom, which seeks MaxKey
+    uint32_t last;  // the record Bottom marks, which seeks MaxKey
   };
   const Case kCases[] = {
       {false, "\xFF", {"1", "2", "4", "3", "[EOF]"}, 2},
@@ -362,7 +392,7 @@ TEST_F(PickerPageTest, HighBoundsFollowExact) {
     ASSERT_TRUE(page->Start());
     EXPECT_EQ(Pattern(*page), c.pattern);
     page->JUV_Pb_Bottom();
-    EXPECT_EQ(page->aRecNo(5), c.bottom_top);
+    EXPECT_EQ(page->aRecNo(page->nAktuell()), c.last);
   }
   plat::CurrentSettings().exact = exact;
 }
@@ -512,9 +542,9 @@ TEST_F(PickerLineTest, MarkedLineKeepsItsRuleColour) {
   page->JUV_Pb_Dn();
   ASSERT_EQ(page->aRecNo(1), 1u);
   EXPECT_EQ(page->MarkColors(), (std::vector<std::vector<int>>{{7, 2}, {-47, -47}, {-47, -47}}));
-  page->JUV_Pb_Bottom();  // Meierhof, the last by PLZ, then the end marker
-  page->JUV_Pb_Dn();
-  EXPECT_EQ(page->MarkColors(), (std::vector<std::vector<int>>{{-47, -47}, {3, 3}, {-47, -47}}));
+  page->JUV_Pb_Bottom();  // Meierhof, the last by PLZ, on the bottom line
+  page->JUV_Pb_Dn();        // scrolls the end marker in, marked
+  EXPECT_EQ(page->MarkColors(), (std::vector<std::vector<int>>{{3, 3}, {-47, -47}, {-47, -47}}));
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ class ResponderEngineWindows : public plat::report::QtEngineWindows {
                     .folder = plat::os::SystemPath(folder),
                     .file_name = mask,
                     .filters = {{.description = "Formulare", .mask = mask}},
-                    .save = allow_new});
+                    .save = allow_new,
+                    // The form chosen is opened for editing, not written over.
+                    .confirm_overwrite = false});
     if (!chosen) return std::nullopt;
     return plat::os::HostPath(*chosen).string();
   }

@@ -35,6 +35,11 @@ TEST(StandardEngineTest, FormChoiceAndMessagesGoThroughTheResponder) {
   EXPECT_EQ(buffer.substr(0, buffer.find('\0')), R"(F:\FRM\Neu.lst)");
   ASSERT_FALSE(responder.shown().empty());
   EXPECT_EQ(responder.shown().front().kind, BoxKind::kFileDialog);
+  // A new form may be named, an existing one is chosen for editing: the
+  // dialog never asks whether to write over it.
+  ASSERT_TRUE(responder.shown().front().file_dialog.has_value());
+  EXPECT_TRUE(responder.shown().front().file_dialog->save);
+  EXPECT_FALSE(responder.shown().front().file_dialog->confirm_overwrite);
 
   responder.AnswerCancel();
   EXPECT_EQ(LlSelectFileDlgTitleEx(*job, nullptr, "Auswahl Formular", 2, buffer, 255),

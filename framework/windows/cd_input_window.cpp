@@ -116,6 +116,9 @@ CdInputAnswer RunCdInputWindow(const CdInputArgs& args) {
   window.SetTaskList(true);
   window.SetTitle(args.title.value_or(" Datum-/Texteingabe"));
   window.SetBorder(kBorderNormal);
+  // A box keeps its size: the desktop then draws no grip strip below it.
+  window.SetMinSize(outer);
+  window.SetMaxSize(outer);
   window.Create({.size_block = false});
   window.Show();
   Object* area = window.drawing_area();

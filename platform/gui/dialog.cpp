@@ -201,6 +201,12 @@ QWidget* Dialog::MakeWidget(QWidget* host) {
   if (!task_list_) flags |= Qt::Tool;
   auto* w = new QWidget(host, flags);
   w->setFocusPolicy(Qt::NoFocus);
+  // A size held before the window is made must reach the desktop with it:
+  // Qt tells the desktop only then that a fixed-size window has no grip.
+  if (min_size_.width > 0 && min_size_ == max_size_) {
+    w->setFixedSize(std::max(0, min_size_.width - kNominalFrame.width),
+                    std::max(0, min_size_.height - kNominalFrame.height));
+  }
   return w;
 }
 
@@ -416,7 +422,10 @@ void Dialog::OnQtMove() {
 void Dialog::SetTitle(std::string title) {
   RequireUiThread("Dialog::SetTitle");
   title_ = std::move(title);
-  if (widget_ != nullptr) widget_->setWindowTitle(ToQt(title_));
+  // Qt puts its application name ("juv") into an empty title bar.
+  if (widget_ != nullptr) {
+    widget_->setWindowTitle(title_.empty() ? QStringLiteral(" ") : ToQt(title_));
+  }
 }
 
 void Dialog::SetIcon(int resource) {

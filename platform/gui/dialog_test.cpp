@@ -46,6 +46,23 @@ TEST_F(DialogTest, FocusMovesAreReportedKillBeforeSet) {
   EXPECT_TRUE(second->HasInputFocus());
 }
 
+// A window without a title (the picker's "Keine Daten gefunden!") shows an
+// empty title bar, never Qt's application name; a box held to one size
+// gives the desktop no size to change.
+TEST_F(DialogTest, EmptyTitleStaysEmptyAndAHeldSizeIsFixed) {
+  Dialog box(nullptr, nullptr, {50, 50}, {300, 150});
+  box.SetTitle("");
+  box.Create();
+  ASSERT_NE(box.widget(), nullptr);
+  EXPECT_EQ(box.widget()->windowTitle(), QStringLiteral(" "));
+  box.SetTitle(" JUV Meldung");
+  EXPECT_EQ(box.widget()->windowTitle(), QStringLiteral(" JUV Meldung"));
+  box.SetMinSize({300, 150});
+  box.SetMaxSize({300, 150});
+  EXPECT_EQ(box.widget()->minimumSize(), box.widget()->maximumSize());
+  box.Destroy();
+}
+
 TEST_F(DialogTest, FormsLiveAsChildWindowsOnTheMainWindowsArea) {
   Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
   main.HostChildWindows();

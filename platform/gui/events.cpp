@@ -1,6 +1,8 @@
 #include "platform/gui/events.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
@@ -16,12 +18,15 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/event_bridge.h"
 #include "platform/gui/idle_handler.h"
+#include "platform/gui/pictures.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/ui_thread.h"
 
@@ -274,6 +279,50 @@ void LoadGermanTranslations() {
     }
   }
 }
+// Qt's file dialog writes sizes and dates in the system locale ("158 bytes",
+// "19 Dec 2026"), which Qt reads from the environment once, while the
+// application starts. For that moment the environment names German; then
+// the user's settings come back, for the C library and for child programs.
+class GermanSystemLocale {
+ public:
+  GermanSystemLocale() {
+    if (const char* all = std::getenv("LC_ALL")) old_ = all;
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  }
+  ~GermanSystemLocale() {
+    (void)QLocale::system();  // read now, while the environment says German
+    if (old_) {
+      ::setenv("LC_ALL", old_->c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+    std::setlocale(LC_ALL, "");
+  }
+  GermanSystemLocale(const GermanSystemLocale&) = delete;
+  GermanSystemLocale& operator=(const GermanSystemLocale&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+// Without a display (offscreen, minimal) the platform plugin says on
+// standard error what it cannot do: raise a window, pass size hints on.
+// Standard error is for the run's own words, so those notices go; every
+// other message of Qt goes on to the handler that was there before.
+QtMessageHandler g_previous_handler = nullptr;
+bool IsHeadlessPlatformNotice(const QString& message) {
+  return message.startsWith(QLatin1String("This plugin does not support")) ||
+         message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
+}
+
+void DropHeadlessNotices(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+  if (type != QtCriticalMsg && type != QtFatalMsg && IsHeadlessPlatformNotice(message)) return;
+  if (g_previous_handler != nullptr) {
+    g_previous_handler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
 // A field or button that cannot be used still shows what it holds. The
 // style's pale grey falls far below a readable contrast on white, on the
 // window's grey and on the yellow of the field highlight; this grey keeps
@@ -295,6 +344,7 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "juv";
     static char* argv[] = {name, nullptr};
+    GermanSystemLocale german;
     new QApplication(argc, argv);  // lives until the program ends
   }
   // Qt takes the user's locale for the C library; under a German one
@@ -306,8 +356,16 @@ void EnsureApplication() {
   // when it says so, not when Qt sees no window left.
   QApplication::setQuitOnLastWindowClosed(false);
   internal::InstallEventBridge();
+  if (const QString platform = QGuiApplication::platformName();
+      platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    g_previous_handler = qInstallMessageHandler(DropHeadlessNotices);
+  }
   LoadGermanTranslations();
   UseReadableDisabledText();
+  // A window that names no icon of its own shows the program's, not Qt's.
+  if (std::optional<QPixmap> icon = internal::PictureOf(kPictureWindowIcon, 32)) {
+    QApplication::setWindowIcon(QIcon(*icon));
+  }
   g_ready = true;
   if (std::optional<QFont> font = internal::QtFont("8.Arial")) QApplication::setFont(*font);
 }

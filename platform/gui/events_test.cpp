@@ -5,10 +5,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QFileDialog>
+#include <QIcon>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +28,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/pictures.h"
 #include "platform/gui/runtime.h"
 #include "platform/gui/test_window.h"
 
@@ -293,6 +298,53 @@ TEST_F(EventTest, FileChooserShowsItsColumnsAndReturnsTheChoice) {
 TEST_F(EventTest, QtsOwnDialogsSpeakGerman) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+  // The file dialog's sizes and dates come from the system locale.
+  EXPECT_EQ(QLocale::system().formattedDataSize(158), QStringLiteral("158 Bytes"));
+  EXPECT_EQ(QLocale::system().toString(QDate(2026, 12, 19), QLocale::ShortFormat),
+            QStringLiteral("19.12.26"));
+  EXPECT_EQ(QLocale().toString(QDate(2026, 12, 19), QLocale::LongFormat),
+            QStringLiteral("Samstag, 19. Dezember 2026"));
+  // The C library keeps the user's settings, and numbers their point.
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+// A window that sets no icon of its own (the contacts window, Qt's own
+// boxes) shows the program's icon in its title bar, never Qt's logo.
+TEST_F(EventTest, WindowsWithoutAnIconOfTheirOwnShowTheProgramsIcon) {
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());  // Qt's logo is what a window without any icon gets
+  const std::optional<QPixmap> own = internal::PictureOf(kPictureWindowIcon, 32);
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(icon.pixmap(32).size(), own->size());
+  QWidget plain;
+  EXPECT_EQ(plain.windowIcon().cacheKey(), icon.cacheKey());
+}
+
+// Without a display the platform plugin's notices of what it cannot do stay
+// off standard error; Qt's other warnings still reach it.
+TEST_F(EventTest, HeadlessPlatformNoticesStayOffStandardError) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    GTEST_SKIP() << "platform " << QGuiApplication::platformName().toStdString();
+  }
+  char name[] = "/tmp/plat_gui_stderr_XXXXXX";
+  const int file = ::mkstemp(name);
+  ASSERT_GE(file, 0);
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(::dup2(file, 2), 0);
+  qWarning("This plugin does not support propagateSizeHints()");
+  qWarning("This plugin does not support raise()");
+  qWarning("Ein eigener Hinweis");
+  std::fflush(stderr);
+  (void)::dup2(saved, 2);
+  ::close(saved);
+  ::close(file);
+  std::ifstream in(name);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(name);
+  EXPECT_EQ(written.find("This plugin"), std::string::npos) << written;
+  EXPECT_NE(written.find("Ein eigener Hinweis"), std::string::npos) << written;
 }
 
 // A worker asks the user through the UI thread, as a message from a

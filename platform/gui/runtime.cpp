@@ -291,6 +291,7 @@ std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& op
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(options.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!options.confirm_overwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   // Qt's default size cuts the size, type and date columns to a few letters.
   QSize size(820, 500);
   if (const QScreen* screen =

@@ -118,6 +118,9 @@ struct FileDialogOptions {
   // "Tabellen (*.dbf)" lines; empty: every file.
   std::vector<std::string> filters;
   bool save = false;
+  // A save dialog asks before it names an existing file; a chooser of a
+  // file to edit (an existing form) must not.
+  bool confirm_overwrite = true;
 };
 std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& options);
 

@@ -205,8 +205,13 @@ std::string OneKindOfSeparator(std::string_view text) {
                            out[start] == '[')) {
       ++start;
     }
-    if (start < end && out[start] == '/') {
-      for (size_t k = start; k < end; ++k) {
+    // Also after a colon or an equals sign: "Datei:/srv/x" names a path too.
+    size_t slash = start;
+    while (slash < end && out[slash] != '/') ++slash;
+    const bool host_path =
+        slash < end && (slash == start || out[slash - 1] == ':' || out[slash - 1] == '=');
+    if (host_path) {
+      for (size_t k = slash; k < end; ++k) {
         if (out[k] == '\\') out[k] = '/';
       }
     }

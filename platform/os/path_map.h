@@ -59,7 +59,8 @@ std::string ShownPath(std::string_view system_path);
 // as a host path ("/srv/tonvera") followed by a system part ("\TEMP\x.txt")
 // reads "/srv/tonvera/TEMP/x.txt". A host path is a word (between blanks,
 // tabs or line ends) that starts with "/", after opening quotes or
-// brackets; nothing else changes.
+// brackets, or whose "/" follows a colon or an equals sign ("Datei:/srv");
+// nothing else changes.
 std::string OneKindOfSeparator(std::string_view text);
 
 // True for "X:\...", "\\SERVER\..." and host paths "/...": paths that do not

@@ -136,6 +136,9 @@ TEST(OneKindOfSeparatorTest, WritesHostPathsWithSlashesOnly) {
       {R"(Standardtexten, PAR/SAx: 1 a\b)", R"(Standardtexten, PAR/SAx: 1 a\b)"},
       {"  zwei  Blanks /a\\b ", "  zwei  Blanks /a/b "},
       {"ungültig:\r/a\\b\rPfad\n/c\\d", "ungültig:\r/a/b\rPfad\n/c/d"},
+      {R"(Datei:/srv/t\TEMP\x.txt)", "Datei:/srv/t/TEMP/x.txt"},
+      {R"(cPfad=/srv/t\TEMP\)", "cPfad=/srv/t/TEMP/"},
+      {R"(Art:PAR/SA\x)", R"(Art:PAR/SA\x)"},
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/gui/qt_text.h"
+#include "platform/gui/screen_fit.h"
 #include "platform/report/form_sample.h"
 #include "platform/report/pdf_files.h"
 #include "platform/report/pdf_view.h"
@@ -48,6 +49,7 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromStdString(file.filename().string()));
   setModal(true);
   resize(1300, 900);
+  gui::KeepOnScreen(this);
 
   edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -85,7 +87,7 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   connect(edit_, &QPlainTextEdit::textChanged, timer_, qOverload<>(&QTimer::start));
 
   auto* save = new QPushButton(ReportIcon("document-save"), QStringLiteral("&Speichern"), this);
-  auto* close = new QPushButton(ReportIcon("window-close"), QStringLiteral("&Schließen"), this);
+  auto* close = new QPushButton(ReportIcon("window-close"), QStringLiteral("S&chließen"), this);
   connect(save, &QPushButton::clicked, this, [this] {
     const Status saved = Save();
     if (!saved.ok()) QMessageBox::warning(this, windowTitle(), gui::ToQt(saved.message()));

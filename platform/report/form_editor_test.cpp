@@ -196,18 +196,26 @@ TEST_F(FormEditorTest, PreviewWindowFitsItsScreen) {
       << window.y() << " " << window.frameGeometry().width() << "x"
       << window.frameGeometry().height();
   window.close();
+  // Placed across the screen's foot and taller than the screen, as a
+  // window manager's placement may leave it: it comes back whole.
+  PreviewWindow low(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+  low.resize(low.width(), free.height() + 200);
+  low.move(free.x() + 40, free.bottom() - 100);
+  low.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(free.contains(low.frameGeometry()))
+      << "window at " << low.x() << "," << low.y() << " " << low.frameGeometry().width() << "x"
+      << low.frameGeometry().height();
+  low.close();
 }
 
-// Each button of the preview has an Alt letter, and no two share one: Qt
-// only moves between buttons that share a letter, and presses none.
-TEST_F(FormEditorTest, PreviewButtonsHaveAltLettersOfTheirOwn) {
-  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
-  (void)PrintOnce(R"(F:\FRM\Neu.lst)");
-  const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
-  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+// Each button of the preview and of the form editor has an Alt letter, and
+// no two in one window share one: Qt only moves between buttons that share a
+// letter, and presses none.
+void ExpectAltLettersOfTheirOwn(const QWidget& window, qsizetype at_least) {
   std::map<int, QStringList> by_key;
   const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
-  ASSERT_GE(buttons.size(), 5);
+  ASSERT_GE(buttons.size(), at_least);
   for (const QPushButton* button : buttons) {
     const QKeySequence key = QKeySequence::mnemonic(button->text());
     EXPECT_FALSE(key.isEmpty()) << button->text().toStdString();
@@ -216,6 +224,19 @@ TEST_F(FormEditorTest, PreviewButtonsHaveAltLettersOfTheirOwn) {
   for (const auto& [key, texts] : by_key) {
     EXPECT_EQ(texts.size(), 1) << texts.join(QStringLiteral(", ")).toStdString();
   }
+}
+
+TEST_F(FormEditorTest, PreviewButtonsHaveAltLettersOfTheirOwn) {
+  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
+  (void)PrintOnce(R"(F:\FRM\Neu.lst)");
+  const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+  ExpectAltLettersOfTheirOwn(window, 5);
+}
+
+TEST_F(FormEditorTest, EditorButtonsHaveAltLettersOfTheirOwn) {
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Alt.lst", {});
+  ExpectAltLettersOfTheirOwn(editor, 2);
 }
 
 }  // namespace

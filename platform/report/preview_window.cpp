@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/screen_fit.h"
 #include "platform/os/atomic_file.h"
 #include "platform/report/pdf_view.h"
 
@@ -60,6 +61,7 @@ PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QStrin
   setWindowTitle(title);
   setModal(true);
   FitToScreen();
+  gui::KeepOnScreen(this);
   document_->load(pdf);
   RenderInUiThread(view_);
   view_->setDocument(document_);

@@ -21,6 +21,8 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
+#include "platform/xbase/text_functions.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 #include "util/tournament/einzel_ergebnis.h"
@@ -186,6 +188,34 @@ TEST_F(EinzelWindowsTest, EachWindowCarriesItsTitle) {
     EXPECT_EQ(window->title(), c.title);
     EXPECT_TRUE(JUV_WIN_CLOSE(RowOf(c.row), c.row));
   }
+}
+
+// Every button with a text in the tournament window takes an Alt letter of
+// its own, and none the letter of a menu of the main window: that menu
+// would never open while the window is in front.
+TEST_F(EinzelWindowsTest, EachButtonHasAnAltLetterApartFromTheMenus) {
+  std::string menu_letters;
+  for (const SubMenuSpec& sub : MainMenuSpec({.kicker = true, .kicker_einzel = true, .help = true})) {
+    if (const size_t mark = sub.title.find('~'); mark != std::string::npos) {
+      menu_letters += plat::xbase::Upper(sub.title.substr(mark + 1, 1));
+    }
+  }
+  ASSERT_NE(menu_letters.find('D'), std::string::npos);
+  ASSERT_TRUE(RunMenuAction({"KickerEinzel", std::nullopt}));
+  auto* form = Window<Kickerturnier_Einzel_JUV_GetDialog>("KickerEinzel");
+  ASSERT_NE(form, nullptr);
+  for (const JUVPushButton* b : form->JUV_PushButtons) {
+    if (!b->caption().IsChar()) continue;  // a picture
+    const std::string caption = b->caption().AsString();
+    const size_t mark = caption.find('~');
+    ASSERT_NE(mark, std::string::npos) << caption;
+    ASSERT_LT(mark + 1, caption.size()) << caption;
+    const std::string letter = plat::xbase::Upper(caption.substr(mark + 1, 1));
+    EXPECT_EQ(menu_letters.find(letter), std::string::npos) << caption;
+  }
+  EXPECT_TRUE(plat::gui::ShortcutClashes(*form).empty())
+      << ::testing::PrintToString(plat::gui::ShortcutClashes(*form));
+  EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
 }
 
 TEST_F(EinzelWindowsTest, TheMonitorHeadsItsListsWithItsOwnColumns) {

@@ -71,7 +71,8 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
   for (int i = 0; i < 3; ++i) {
     auto* box = new gui::CheckBox(area, nullptr, {s(10), s(y_ - 17 * i)}, {s(box_width), s(16)});
     box->SetCaption(std::string(labels[i]));
-    box->tab_stop = false;
+    // Reached by Tab, so a keyboard user sees where Space acts.
+    box->tab_stop = true;
     box->SetSlot(gui::Slot::kSelected, Action([this, i] { Check_Input(i + 1); }));
     boxes[static_cast<size_t>(i)] = box;
   }
@@ -172,7 +173,9 @@ void JUV_SSB_Definition_JUVGetDialog::Check_Input(int field) {
     changed = true;
   }
   if (changed) Fill_Cargo();
-  (void)gui::SetAppFocus(speichern);
+  // The focus stays on the box: moved on to "Speichern", the next Space
+  // (meant for the box) saved and closed the window.
+  (void)gui::SetAppFocus(boxes[static_cast<size_t>(field - 1)]);
 }
 
 void JUV_SSB_Definition_JUVGetDialog::JUV_Enable() {
@@ -347,7 +350,8 @@ void JUV_SchnellstartButtons() {
   form->Fill_Cargo();
   form->Show();
   form->ToFront();
-  (void)gui::SetAppFocus(form->speichern);
+  // The first box, not "Speichern": a Space typed first must not save.
+  (void)gui::SetAppFocus(form->boxes[0]);
   // Its close action (JUV_WIN_CLOSE) destroys the window.
   while (form->created()) gui::Dispatch(gui::AppEvent());
 }

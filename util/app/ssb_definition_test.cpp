@@ -13,6 +13,7 @@
 #include "framework/dialogs/juv_push_button.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/layout_check.h"
 #include "util/app/display_scaling.h"
 #include "util/app/quick_start_test_fixture.h"
@@ -108,6 +109,51 @@ TEST_F(SsbDefinitionTest, LayoutIsCleanAtEveryScaling) {
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     main_->Destroy();
   }
+}
+
+// By keys alone: the window opens on the first box, Tab goes through the
+// boxes to the buttons, each showing the focus, and Space on a box ticks it
+// and leaves the focus there: it never saves the window away.
+TEST_F(SsbDefinitionTest, TabReachesTheBoxesAndSpaceTicksThemWithoutSaving) {
+  oMainWindow().lSchnellStartButtons = true;
+  oMainWindow().lSchnellStartDefault = true;
+  oMainWindow().lSchnellStartIndividuell = false;
+  MakeMainWindow(1024);
+  std::vector<std::string> captions;  // of the focus, in turn
+  bool still_open = false;
+  bool box3 = false;
+  WhenOpen<Form>(kRow, [&](Form& form) {
+    const auto key = [&](int code) {
+      plat::gui::PostAppEvent(plat::gui::kEventKeyboard, code, {}, plat::gui::AppFocus());
+      for (int n = 0; n < 20; ++n) plat::gui::Dispatch(plat::gui::AppEvent(1));
+    };
+    const auto note = [&] {
+      plat::gui::Object* f = plat::gui::AppFocus();
+      captions.push_back(f != nullptr && f->caption().IsChar() ? f->caption().AsString() : "?");
+    };
+    note();
+    for (int i = 0; i < 3; ++i) {
+      key(plat::gui::kKeyTab);
+      note();
+    }
+    // Box 3 has the focus now: ticked, then unticked, the window stays.
+    key(plat::gui::kKeyShiftTab);
+    key(plat::gui::kKeySpace);
+    box3 = form.boxes[2]->value() != 0;
+    note();
+    key(plat::gui::kKeySpace);
+    still_open = form.created();
+    Close(form);
+  });
+  JUV_SchnellstartButtons();
+  EXPECT_EQ(captions, (std::vector<std::string>{
+                          "Schnellstartbuttons anzeigen  ", "Standard-Buttons anzeigen  ",
+                          "Buttons und Motive selbst festlegen  ", "~Speichern",
+                          "Buttons und Motive selbst festlegen  "}));
+  EXPECT_TRUE(box3);
+  EXPECT_TRUE(still_open);
+  EXPECT_FALSE(std::filesystem::exists(Host(kIni)));
+  main_->Destroy();
 }
 
 TEST_F(SsbDefinitionTest, DefaultsTakenOverRewriteOnlyTheQuickStartKeys) {

@@ -136,12 +136,19 @@ bool H_EinArt_JUVGetDialog::Check_Input(int row) {
   MaskRow& r = cargo[row - 1];
   const std::string code = r.value.AsString();
   // "000" heads the kind; it is never a code to rename or to rename to.
+  // A blank field is left as it is: nothing was typed.
+  const bool blank = plat::xbase::AllTrim(code).empty();
   const bool refused =
-      row == 1 ? code == "000" || !IsIncomeType(code) : code == "000" || IsIncomeType(code);
+      !blank && (row == 1 ? code == "000" || !IsIncomeType(code) : code == "000" || IsIncomeType(code));
   if (refused) {
+    // The code stays in the field for the user to correct, and the field
+    // keeps the focus: an emptied field alone told nobody why.
     gui::Tone(kToneHz);
-    r.value = plat::Value(std::string("   "));
-    if (auto* field = dynamic_cast<QpGet*>(r.control)) field->SetData();
+    FeldShow(row, row);
+    MELDUNG({.lines = {row == 1 ? "ungültiges Kennzeichen!"
+                                : "Das Kennzeichen: " + code + " ist bereits angelegt..."},
+             .picture = kPictureWarning});
+    return false;
   }
   FeldShow(row, row);
   return true;

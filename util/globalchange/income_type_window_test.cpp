@@ -35,10 +35,11 @@ class IncomeTypeWindowTest : public IncomeTypeChangeTest {
     IncomeTypeChangeTest::TearDown();
   }
 
-  void Leave(int row, const std::string& code) {
+  // Whether the field lets the focus go.
+  bool Leave(int row, const std::string& code) {
     form_->cargo[row - 1].value = plat::Value(code);
     dynamic_cast<QpGet*>(form_->cargo[row - 1].control)->SetData();  // as if typed
-    EXPECT_TRUE(form_->Check_Input(row));
+    return form_->Check_Input(row);
   }
   std::string Code(int row) { return form_->cargo[row - 1].value.AsString(); }
   std::string Shown() { return form_->cargo[0].side_label->caption().AsString(); }
@@ -50,31 +51,46 @@ class IncomeTypeWindowTest : public IncomeTypeChangeTest {
 TEST_F(IncomeTypeWindowTest, CodesAreCheckedAsTheyAreLeft) {
   EXPECT_EQ(form_->title(), " Globale Änderung eines Einnahme-Art-Kennzeichens");
   EXPECT_EQ(Shown(), "");
+  // A refused code stays in its field, which keeps the focus, and a box
+  // says why.
   struct Case {
     int row;
     const char* typed;
-    const char* kept;
-    const char* shown;  // beside the old code
+    const char* shown;    // beside the old code
+    const char* message;  // the box of a refused code
   };
   const Case cases[] = {
-      {1, "XT3", "XT3", "Sonderausschüttung"},
-      {2, "VGM", "   ", "Sonderausschüttung"},  // exists already; the old text stays
-      {2, "XT9", "XT9", "Sonderausschüttung"},
-      {1, "QQQ", "   ", ""},
-      {1, "000", "   ", ""},  // the kind's head row is no income type to rename
-      {2, "000", "   ", ""},
+      {1, "XT3", "Sonderausschüttung", nullptr},
+      {2, "VGM", "Sonderausschüttung",  // exists already; the old text stays
+       "Das Kennzeichen: VGM ist bereits angelegt..."},
+      {2, "XT9", "Sonderausschüttung", nullptr},
+      {1, "QQQ", "ungültiges Kennzeichen!", "ungültiges Kennzeichen!"},
+      {1, "000", "ungültiges Kennzeichen!",  // the kind's head row is no income type to rename
+       "ungültiges Kennzeichen!"},
+      {2, "000", "ungültiges Kennzeichen!", "Das Kennzeichen: 000 ist bereits angelegt..."},
+      {1, "   ", "", nullptr},  // nothing typed: nothing to refuse
+      {2, "   ", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " in row " + std::to_string(c.row));
-    Leave(c.row, c.typed);
-    EXPECT_EQ(Code(c.row), c.kept);
+    const size_t before = responder_.MessageLines().size();
+    if (c.message != nullptr) responder_.AnswerKey(kKeyReturn);
+    EXPECT_EQ(Leave(c.row, c.typed), c.message == nullptr);
+    EXPECT_EQ(Code(c.row), c.typed);
     EXPECT_EQ(Shown(), c.shown);
+    const std::vector<std::string> lines = responder_.MessageLines();
+    if (c.message != nullptr) {
+      ASSERT_EQ(lines.size(), before + 1);
+      EXPECT_EQ(lines.back(), c.message);
+    } else {
+      EXPECT_EQ(lines.size(), before);
+    }
   }
 }
 
 TEST_F(IncomeTypeWindowTest, ButtonRunsTheChangeOnTheTablesHeldAloneAndReopensItsOwn) {
-  Leave(1, "XT3");
-  Leave(2, "XT9");
+  ASSERT_TRUE(Leave(1, "XT3"));
+  ASSERT_TRUE(Leave(2, "XT9"));
   responder_.AnswerKey(kKeySpecialFunctions);
   responder_.AnswerKey(kKeyReturn);  // end message
   form_->Kz_Aendern();
@@ -84,8 +100,9 @@ TEST_F(IncomeTypeWindowTest, ButtonRunsTheChangeOnTheTablesHeldAloneAndReopensIt
   ASSERT_NE(Tables().Find("STEXTE"), nullptr);  // the window's own again
   EXPECT_EQ(Tables().Find("RBET01"), nullptr);
   // The old code is gone now.
-  Leave(1, "XT3");
-  EXPECT_EQ(Code(1), "   ");
+  responder_.AnswerKey(kKeyReturn);
+  EXPECT_FALSE(Leave(1, "XT3"));
+  EXPECT_EQ(responder_.MessageLines().back(), "ungültiges Kennzeichen!");
 }
 
 TEST_F(IncomeTypeWindowTest, F3InTheNewCodeFieldOpensNothing) {

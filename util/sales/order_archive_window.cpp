@@ -261,9 +261,20 @@ bool Auftragsarchivierung_JUVGetDialog::Check_Input(int row) {
     if (field != nullptr) field->SetData();
     WorkArea* kopf = Find("VAUFT0");
     if (kopf != nullptr && !LESEN("VAUFT0", 1, text)) {
+      if (kopf->eof() && n != 0) {
+        // No order from this number on: the number stays for the user to
+        // correct, and says why it does not go on.
+        FeldShow(1, 1);
+        MELDUNG({.lines = {"Auftragsnummer ungültig!"}, .picture = kPictureWarning});
+        return false;
+      }
+      const std::string typed = text;
       text = kopf->eof() ? std::string(kNummerLaenge, ' ') : Text(*kopf, "AUFTRAG");
       nummer.value = plat::Value(text);
       if (field != nullptr) field->SetData();
+      if (!kopf->eof() && n != 0 && MeldeZeile != nullptr) {
+        MeldeZeile->SetCaption("Auftrag " + typed + " nicht vorhanden, nächster: " + text);
+      }
     }
     FeldShow(1, 1);
   } else if (row == 2 && cargo.size() > 1) {

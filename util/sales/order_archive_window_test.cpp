@@ -265,21 +265,32 @@ TEST_F(OrderArchiveWindowTest, OrderFieldTakesTheNumberOrTheNextOrder) {
   ASSERT_NE(form_, nullptr);
   auto* field = dynamic_cast<QpGet*>(form_->cargo.front().control);
   ASSERT_NE(field, nullptr);
+  // A number beyond the last order is refused with a word and stays for the
+  // user to correct; one between orders goes on to the next, and says so.
   const struct {
     const char* typed;
     const char* shown;
     const char* beside;
-  } cases[] = {{"20", "0000020", "vom 03.01.2026"},
-               {"11", "0000020", "vom 03.01.2026"},
-               {"0000010", "0000010", "vom 02.01.2026"},
-               {"abc", "0000010", "vom 02.01.2026"},  // no digits: 0000000, the first order
-               {"31", "       ", "???"}};
+    bool accepted;
+    const char* status;
+  } cases[] = {
+      {"20", "0000020", "vom 03.01.2026", true, ""},
+      {"11", "0000020", "vom 03.01.2026", true,
+       "Auftrag 0000011 nicht vorhanden, nächster: 0000020"},
+      {"0000010", "0000010", "vom 02.01.2026", true, ""},
+      {"abc", "0000010", "vom 02.01.2026", true, ""},  // no digits: 0000000, the first order
+      {"31", "0000031", "???", false, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     field->SetText(c.typed);
-    EXPECT_TRUE(form_->Check_Input(1));
+    if (!c.accepted) responder_.AnswerKey(13);
+    EXPECT_EQ(form_->Check_Input(1), c.accepted);
     EXPECT_EQ(form_->cargo.front().value.AsString(), c.shown);
     EXPECT_EQ(Beside(), c.beside);
+    EXPECT_EQ(form_->MeldeZeile->caption().AsString(), c.status);
+    if (!c.accepted) {
+      EXPECT_EQ(LastMeldung(), std::vector<std::string>{"Auftragsnummer ungültig!"});
+    }
   }
   // The run refuses a number that is no order.
   responder_.AnswerKey(13);

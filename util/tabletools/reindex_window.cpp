@@ -61,7 +61,7 @@ void Def_Buttons(U_REINDEX_JUVGetDialog& form) {
                                   {SizeBlock(form.nXpos + 210), SizeBlock(form.nYpos - 34)},
                                   {SizeBlock(80), SizeBlock(51)});
   start->tab_stop = true;
-  start->SetCaption(std::string("Start"));
+  start->SetCaption(std::string("~Start"));
   start->TipText = "Dateien reindizieren";
   start->SetSlot(gui::Slot::kActivate,
                  [&form](const plat::Value&, const plat::Value&, gui::Object*) {

@@ -467,8 +467,11 @@ void CodeListDialog::Keyboard(int key) {
   }
   if (key == FunctionKey(3) && (has_focus(1) || has_focus(3))) {
     const int row = has_focus(1) ? 1 : 3;
-    // A choice moves on as a typed Tab would.
-    if (Auswahl(row) != 0) PostAppEvent(kEventKeyboard, Value(kKeyTab), Value(), Control(row));
+    // A choice moves on as a typed Tab would; a choice the check refused
+    // (a locked kind declined) emptied the row and keeps the focus there.
+    if (Auswahl(row) != 0 && !plat::xbase::AllTrim(editor.row(row)).empty()) {
+      PostAppEvent(kEventKeyboard, Value(kKeyTab), Value(), Control(row));
+    }
     return;
   }
   static const std::pair<int, const char*> kCodeKeys[] = {{kKeyCtrl + kKeyPageUp, "ANFANG"},

@@ -241,6 +241,28 @@ TEST_F(DialogTest, F3MovesOnToTheCodeAndThenWithinTheCodeRow) {
   (void)SetSmemoAuskunft(smemo);
 }
 
+// A locked kind chosen with F3 and declined in its box leaves the form empty
+// with the focus in the kind field, where the next kind is typed: no Tab
+// carries it on to the code row's buttons.
+TEST_F(DialogTest, F3OnALockedKindDeclinedKeepsTheKindField) {
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(LESEN("STEXTE", 1, Value("000PAR")));
+  const int answer = static_cast<int>(Tables().Find("STEXTE")->recno());
+  const CodeListPicker before = SetStexteAuskunft(
+      [answer](std::string_view, std::string_view, gui::Object*) { return answer; });
+  gui::Object* kind = form->cargo.at(0).control;
+  (void)gui::SetAppFocus(kind);
+  Drain();
+  form->Keyboard(gui::FunctionKey(3));  // the box takes its default answer
+  Drain();
+  EXPECT_EQ(Asked().back().title, "Kennzeichen gesperrt!");
+  EXPECT_EQ(form->editor.row(1), "   ");
+  EXPECT_EQ(gui::AppFocus(), kind)
+      << (dynamic_cast<JUVPushButton*>(gui::AppFocus()) != nullptr ? "a button" : "elsewhere");
+  (void)SetStexteAuskunft(before);
+}
+
 // A kind typed into the empty form and left with Enter or Tab goes on to
 // its code field, in both editors, with codes or without; a locked kind
 // declined brings the focus back to the emptied kind field.

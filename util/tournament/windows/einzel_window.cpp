@@ -114,7 +114,7 @@ void Kickerturnier_Einzel_JUV_GetDialog::Def_Buttons() {
   const double w = nButtonBreite;
   const double h = kButtonHeight;
   double y = yStartPos;
-  JUV_PushButtons.push_back(button(10, y, w, h, plat::Value("Neues Turnier"),
+  JUV_PushButtons.push_back(button(10, y, w, h, plat::Value("Neues ~Turnier"),
                                    "Aktuelle Turnierdaten löschen - neues Turnier starten", false,
                                    [this] { (void)einzel::Turnier_Neu(*turnier); }));
   y -= h;
@@ -123,7 +123,7 @@ void Kickerturnier_Einzel_JUV_GetDialog::Def_Buttons() {
                                    [this] { einzel::Spieler_Neu(*turnier); }));
   y -= h;
   JUV_PushButtons.push_back(
-      button(10, y, w, h, plat::Value("Spielplan ~Drucken"), "", true, [this] {
+      button(10, y, w, h, plat::Value("Spielplan Dr~ucken"), "", true, [this] {
         druck->cTurniername = settings.cTurniername;
         (void)druck->Druck_Spielplan();
       }));
@@ -136,7 +136,7 @@ void Kickerturnier_Einzel_JUV_GetDialog::Def_Buttons() {
                             [this] { (void)Ergebnis_Eintragen(); });
   JUV_PushButtons.push_back(oButton_Ergebnis);
   y -= 4 * h;
-  JUV_PushButtons.push_back(button(10, y, w, h, plat::Value("Turnier beenden"),
+  JUV_PushButtons.push_back(button(10, y, w, h, plat::Value("Turnier ~beenden"),
                                    "...und Ergebnisse kumulieren", true,
                                    [this] { (void)einzel::Turnier_Ende(*turnier); }));
 }

@@ -121,17 +121,17 @@ void Kickerturnier_JUV_GetDialog::Def_Buttons() {
   (void)button(10, yStartPos + 21, 20, plat::Value(kPictureDesigner + pv.IconPlus),
                "Formulardesigner", false, [this] { druck.Layout(); });
   const double w = nButtonBreite;
-  JUV_PushButtons.push_back(button(10, yStartPos, w, plat::Value("Neues Turnier"),
+  JUV_PushButtons.push_back(button(10, yStartPos, w, plat::Value("Neues ~Turnier"),
                                    "Aktuelle Turnierdaten löschen - neues Turnier starten", false,
                                    [this] { Turnier_Neu(); }));
   JUV_PushButtons.push_back(button(10, yStartPos - kButtonHeight, w,
                                    plat::Value("~Neues Team eintragen"), "", false,
                                    [this] { Team_Neu(); }));
   JUV_PushButtons.push_back(button(10, yStartPos - 2 * kButtonHeight, w,
-                                   plat::Value("Teamname ändern"), "", false,
+                                   plat::Value("Teamn~ame ändern"), "", false,
                                    [this] { Team_Name_Aendern(); }));
   JUV_PushButtons.push_back(button(10, yStartPos - 3 * kButtonHeight, w,
-                                   plat::Value("Spielplan ~Drucken"), "", true,
+                                   plat::Value("Spielplan Dr~ucken"), "", true,
                                    [this] { Druck_Spielplan(); }));
   JUV_PushButtons.push_back(button(10 + nButtonBreite, yStartPos - 3 * kButtonHeight, 17,
                                    plat::Value(kPictureDocumentArrow + pv.IconPlus),
@@ -142,7 +142,7 @@ void Kickerturnier_JUV_GetDialog::Def_Buttons() {
              [this] { (void)Ergebnis_Eintragen(); });
   JUV_PushButtons.push_back(oButton_Ergebnis);
   JUV_PushButtons.push_back(button(10, yStartPos - 7 * kButtonHeight, w,
-                                   plat::Value("Team Löschen"), "", false,
+                                   plat::Value("Team ~Löschen"), "", false,
                                    [this] { Team_Loeschen(); }));
 }
 

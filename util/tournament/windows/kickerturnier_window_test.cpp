@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "framework/base/password_hash.h"
+#include "platform/gui/layout_check.h"
+#include "platform/xbase/text_functions.h"
 #include "util/tournament/windows/ergebnis_window.h"
 #include "util/tournament/windows/kicker_window_test_fixture.h"
 #include "util/tournament/windows/monitor_window.h"
@@ -200,6 +202,30 @@ TEST_F(KickerturnierWindowTest, OpensWithTheRankingAndGivesTheRestBackOnClose) {
   EXPECT_TRUE(other->enabled());
   EXPECT_EQ(plat::table::CurrentTableContext().Find("KTEAMS_S"), nullptr);
   EXPECT_EQ(plat::table::CurrentTableContext().Find("KSPIEL"), nullptr);
+}
+
+// Every button with a text takes an Alt letter of its own, and none takes
+// the letter of a menu of the main window (~Datei, Daten~pflege,
+// ~Hilfsprogramme, ~Hilfe), which would then never open while the window is
+// in front.
+TEST_F(KickerturnierWindowTest, EachButtonHasAnAltLetterApartFromTheMenus) {
+  Plan(4);
+  OpenTables();
+  ASSERT_TRUE(plat::table::CurrentTableContext().CloseAll().ok());
+  Kickerturnier_JUV_GetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  for (const JUVPushButton* b : form->JUV_PushButtons) {
+    if (!b->caption().IsChar()) continue;  // a picture
+    const std::string caption = b->caption().AsString();
+    const size_t mark = caption.find('~');
+    ASSERT_NE(mark, std::string::npos) << caption;
+    ASSERT_LT(mark + 1, caption.size()) << caption;
+    const std::string letter = plat::xbase::Upper(caption.substr(mark + 1, 1));
+    EXPECT_EQ(std::string("DPH").find(letter), std::string::npos) << caption;
+  }
+  EXPECT_TRUE(plat::gui::ShortcutClashes(*form).empty())
+      << ::testing::PrintToString(plat::gui::ShortcutClashes(*form));
+  CloseBox(kTurnier);
 }
 
 TEST_F(KickerturnierWindowTest, ButtonsRegisterATeamAndComputeThePlan) {

@@ -29,6 +29,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/cp858.h"
 #include "platform/xbase/number_format.h"
+#include "util/sqlexport/server_names.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 
@@ -61,6 +62,16 @@ std::string Trimmed(std::string_view s) {
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
   return std::string(s.substr(b, e - b));
+}
+
+// Stored bytes as a log line shows them: control characters would break
+// the line.
+std::string Shown(std::string_view stored) {
+  std::string bytes(stored);
+  for (char& c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return bytes;
 }
 
 // An identifier taken from a table (field or registry name) inside back-quotes:
@@ -251,25 +262,6 @@ const std::array<std::string, 256>& German2Table() {
     return t;
   }();
   return table;
-}
-
-// A column name as the server compares names: without regard to case or
-// accents (ä is a, ß is s).
-std::string ServerNameFold(std::string_view name) {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t = German2Table();
-    auto set = [&t](std::string_view chars, const char* to) {
-      for (char c : chars) t[static_cast<unsigned char>(c)] = to;
-    };
-    set("äÄ", "A");
-    set("öÖ", "O");
-    set("üÜ", "U");
-    set("ß", "S");
-    return t;
-  }();
-  std::string out;
-  for (const char c : name) out += table[static_cast<unsigned char>(c)];
-  return out;
 }
 
 }  // namespace
@@ -1712,17 +1704,20 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     std::set<std::string> taken = {ServerNameFold(id_column), ServerNameFold("zeitstempel")};
     for (const std::vector<FieldRow>* list : {&fields, &extras}) {
       for (const FieldRow& f : *list) {
-        // The server takes no column name that ends in a blank, nor an
-        // empty one.
-        std::string name = plat::text::Lower1252(std::string(TrimEndView(f.name)));
+        // The server takes no column name that ends in a blank or in
+        // 0x09-0x0D, nor an empty one.
+        std::string name = plat::text::Lower1252(std::string(ServerNameTrimmed(f.name)));
+        const bool refused = name.empty() || name.size() != f.name.size();
         if (name.empty()) name = "feld";
         std::string unique = name;
         for (int n = 2; !taken.insert(ServerNameFold(unique)).second; ++n) {
           unique = name + "_" + std::to_string(n);
         }
         if (unique != plat::text::Lower1252(f.name)) {
-          WriteErrorLog("WRITE", "UMBENANNT       Spaltenname doppelt     : " +
-                                     plat::xbase::PadR(cDatei, 9) + f.name + " -> " + unique);
+          const char* why = refused && unique == name ? "UMBENANNT       Spaltenname ungültig    : "
+                                                      : "UMBENANNT       Spaltenname doppelt     : ";
+          WriteErrorLog("WRITE", why + plat::xbase::PadR(cDatei, 9) + Shown(f.name) + " -> " +
+                                     Shown(unique));
           ++nErrors;
         }
         column_names.push_back(unique);
@@ -1863,14 +1858,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     if (here != 0) (void)area->Goto(here);
     return has;
   };
-  // Stored bytes as a log line shows them: control characters would break
-  // the line.
-  auto shown = [](std::string bytes) {
-    for (char& c : bytes) {
-      if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    }
-    return bytes;
-  };
+  const auto shown = [](std::string_view bytes) { return Shown(bytes); };
   // A record whose key was written before (the area stands on it): a line
   // in the error log with its number, so that of two records with the
   // same key, blank ones too, the one left out can be found.

@@ -26,6 +26,7 @@
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
 #include "util/sqlexport/contact_split.h"
+#include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/edge_root.h"
 #include "util/sqlexport/testing/random_root.h"
@@ -1484,6 +1485,145 @@ TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
     ExpectRootLoadsAsStored(root);
     if (HasFailure()) break;
   }
+}
+
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+// The column-name rule (server_names.h) asked of the server itself: names
+// of one byte each and of every pair of 1252 letters, one of each class
+// the rule makes to a table (of 32 columns and more, where the server
+// compares names by weight): the server must take each table's names
+// apart, and each further name of a class for the one in the table
+// (ERROR 1110 in an INSERT column list); a name ending in each byte must
+// be refused (ERROR 1166) exactly when the rule says.
+TEST_F(SqlExportLoadTest, ColumnNamesTheServerTakesForOneAsTheRuleSays) {
+  auto column = [](std::string_view cp1252) {
+    std::string utf8 = plat::text::Cp1252ToUtf8(cp1252);
+    for (size_t at = 0; (at = utf8.find('`', at)) != std::string::npos; at += 2) {
+      utf8.insert(at, "`");
+    }
+    return "`" + utf8 + "`";
+  };
+  auto literal = [](const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+      if (c == '\'' || c == '\\') out += c;
+      out += c;
+    }
+    return out + "'";
+  };
+  std::vector<std::string> names;
+  for (int b = 1; b < 256; ++b) {
+    if (!ServerRefusesAtEnd(static_cast<char>(b))) names.emplace_back(1, static_cast<char>(b));
+  }
+  std::string letters;
+  for (int b = 1; b < 256; ++b) {
+    if (plat::text::IsAlpha1252(static_cast<char>(b))) letters += static_cast<char>(b);
+  }
+  for (const char x : letters) {
+    for (const char y : letters) names.push_back(std::string{x, y});
+  }
+  std::map<std::string, std::vector<std::string>> classes;
+  for (const std::string& name : names) classes[ServerNameFold(name)].push_back(name);
+
+  // Statements, each run by t(number, text), which notes its error number (0: none).
+  std::vector<std::string> statements;
+  std::vector<int> expected;
+  std::vector<std::string> what;
+  auto add = [&](std::string statement, int error, std::string shown) {
+    statements.push_back(std::move(statement));
+    expected.push_back(error);
+    what.push_back(std::move(shown));
+  };
+  // Pads, which no name of letters and single bytes equals, keep every
+  // table at 32 columns and more.
+  std::string pads;
+  for (int k = 0; k < 32; ++k) pads += "`0p" + std::to_string(k) + "` tinyint, ";
+  constexpr size_t kColumns = 600;
+  std::map<std::string, std::string> table_of;  // the table that holds a class's first name
+  for (size_t member = 0, table = 0;; ++member) {
+    std::vector<const std::string*> row;
+    for (const auto& [fold, list] : classes) {
+      if (member < list.size()) row.push_back(&list[member]);
+    }
+    if (row.empty()) break;
+    for (size_t from = 0; from < row.size(); from += kColumns, ++table) {
+      const std::string name = "n" + std::to_string(table);
+      std::string create = "CREATE TABLE " + name + " (" + pads;
+      std::string insert = "INSERT INTO " + name + " (";
+      std::string values;
+      std::string shown;
+      for (size_t k = from; k < std::min(row.size(), from + kColumns); ++k) {
+        create += (k == from ? "" : ", ") + column(*row[k]) + " tinyint";
+        insert += (k == from ? "" : ", ") + column(*row[k]);
+        values += k == from ? "1" : ", 1";
+        shown += " " + HexOf(*row[k]);
+        if (member == 0) table_of[ServerNameFold(*row[k])] = name;
+      }
+      add(create + ") ENGINE=MEMORY", 0, "CREATE" + shown);
+      add(insert + ") VALUES (" + values + ")", 0, "INSERT" + shown);
+    }
+  }
+  for (const auto& [fold, list] : classes) {
+    for (size_t k = 1; k < list.size(); ++k) {
+      add("INSERT INTO " + table_of[fold] + " (" + column(list[0]) + ", " + column(list[k]) +
+              ") VALUES (1, 1)",
+          1110, "one: " + HexOf(list[0]) + " " + HexOf(list[k]));
+    }
+  }
+  for (int b = 1; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const int error = ServerRefusesAtEnd(c) ? 1166 : 0;
+    add("CREATE TABLE e" + std::to_string(b) + " (" + column(std::string{'a', c}) +
+            " tinyint) ENGINE=MEMORY",
+        error, "end: 61" + HexOf(std::string(1, c)));
+    add("CREATE TABLE s" + std::to_string(b) + " (" + column(std::string(1, c)) +
+            " tinyint) ENGINE=MEMORY",
+        error, "alone: " + HexOf(std::string(1, c)));
+    const std::string ending{'a', c};
+    EXPECT_EQ(ServerNameTrimmed(ending), (error == 0 ? ending : std::string("a")));
+  }
+  add("CREATE TABLE empty_name (`` tinyint) ENGINE=MEMORY", 1166, "empty");
+
+  std::string script =
+      "SET NAMES utf8mb4;\nDROP DATABASE IF EXISTS juvnames;\nCREATE DATABASE juvnames;\n"
+      "USE juvnames;\nCREATE TABLE res (id int, errno int) ENGINE=MEMORY;\nDELIMITER //\n"
+      "CREATE PROCEDURE t(i INT, s LONGTEXT) BEGIN\n"
+      "  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN\n"
+      "    GET DIAGNOSTICS CONDITION 1 @e = MYSQL_ERRNO; INSERT INTO res VALUES (i, @e);\n"
+      "  END;\n"
+      "  SET @q = s; PREPARE st FROM @q; EXECUTE st; DEALLOCATE PREPARE st;\n"
+      "  INSERT INTO res VALUES (i, 0);\nEND//\nDELIMITER ;\n";
+  for (size_t k = 0; k < statements.size(); ++k) {
+    script += "CALL t(" + std::to_string(k) + ", " + literal(statements[k]) + ");\n";
+  }
+  {
+    std::ofstream file(Host("names.sql"), std::ios::binary);
+    file << script;
+  }
+  std::string output;
+  ASSERT_EQ(server_->Load(Host("names.sql"), &output), 0) << output;
+  std::map<size_t, int> got;
+  {
+    std::istringstream rows(server_->Sql("SELECT id, errno FROM res", "juvnames"));
+    for (size_t id = 0, error = 0; rows >> id >> error;) got[id] = static_cast<int>(error);
+  }
+  ASSERT_EQ(got.size(), statements.size());
+  int wrong = 0;
+  for (size_t k = 0; k < statements.size(); ++k) {
+    if (got[k] == expected[k]) continue;
+    ADD_FAILURE() << what[k] << ": server " << got[k] << ", rule " << expected[k];
+    if (++wrong == 20) break;
+  }
+  (void)server_->Sql("DROP DATABASE juvnames");
 }
 
 // Random roots: tables of random types, widths, names and bytes (see

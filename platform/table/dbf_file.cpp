@@ -53,6 +53,12 @@ Result<std::unique_ptr<DbfFile>> DbfFile::Open(const std::filesystem::path& path
                                ? 0
                                : (*size - dbf->header_.header_length) / dbf->header_.record_length;
   if (dbf->header_.record_count > on_disk) {
+    dbf->header_.header_record_count = dbf->header_.record_count;
+    dbf->header_.partial_record_bytes =
+        *size < dbf->header_.header_length
+            ? 0
+            : static_cast<uint32_t>(*size - dbf->header_.header_length -
+                                    on_disk * dbf->header_.record_length);
     dbf->header_.record_count = static_cast<uint32_t>(on_disk);
   }
   return dbf;

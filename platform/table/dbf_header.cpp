@@ -175,10 +175,14 @@ Status ParseDbfFields(std::string_view b, DbfHeader& h) {
     FieldDescriptor f;
     const char* name = b.data() + at;
     f.name.assign(name, strnlen(name, 11));
+    f.stored_name = f.name;
     for (char& c : f.name) c = AsciiUpper(c);
     f.type = AsciiUpper(b[at + 11]);
     f.length = static_cast<unsigned char>(b[at + 16]);
     f.decimals = static_cast<unsigned char>(b[at + 17]);
+    if (h.version == kDbfVersionVisualFox || h.version == 0x31 || h.version == 0x32) {
+      f.flags = static_cast<uint8_t>(b[at + 18]);
+    }
     if (f.type == 'C' && f.decimals > 0) {
       // Long character fields keep the high byte of the length here.
       f.length += f.decimals * 256;
@@ -191,7 +195,9 @@ Status ParseDbfFields(std::string_view b, DbfHeader& h) {
     h.fields.push_back(std::move(f));
   }
   if (h.fields.empty()) return Status::Corruption("DBF has no fields");
-  if (offset != h.record_length) {
+  // Bytes past the last field (other writers leave room there) are kept
+  // as they stand and read by no field; fields beyond the record are damage.
+  if (offset > h.record_length) {
     return Status::Corruption("DBF record length " + std::to_string(h.record_length) +
                               " does not match its fields (" + std::to_string(offset) + ")");
   }

@@ -44,6 +44,8 @@ struct FieldDescriptor {
   int length = 0;
   int decimals = 0;
   int offset = 0;  // within the record, after the deleted flag
+  uint8_t flags = 0;  // Visual FoxPro: 0x01 system field, 0x02 may be null
+  std::string stored_name{};  // as the file holds it (name: its letters in upper case)
 };
 
 struct DbfHeader {
@@ -57,6 +59,11 @@ struct DbfHeader {
   uint8_t flags = 0;
   uint8_t code_page = 0;
   std::vector<FieldDescriptor> fields;
+  // Where the file held fewer records than its header counts (the count is
+  // cut back to those): the header's count, and the bytes of a record cut
+  // short after the last whole one. Zero otherwise.
+  uint32_t header_record_count = 0;
+  uint32_t partial_record_bytes = 0;
 
   bool is_fox() const {
     return version == kDbfVersionVisualFox || version == kDbfVersionFoxMemo || version == 0x31 ||

@@ -1,5 +1,8 @@
 #include "platform/table/field_class.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat::table {
@@ -33,6 +36,12 @@ const char* FieldClassName(FieldClass c) {
       return "kein logischer Wert";
     case FieldClass::kMemoOutOfFile:
       return "Memo außerhalb der Memodatei";
+    case FieldClass::kVarLengthPastField:
+      return "Länge außerhalb des Felds";
+    case FieldClass::kBinaryMemo:
+      return "Binärdaten in der Memodatei";
+    case FieldClass::kUnknownType:
+      return "Feldtyp unbekannt";
   }
   return "";
 }
@@ -196,6 +205,118 @@ MemoPointer ClassifyMemoPointer(const FieldDescriptor& field, std::string_view s
 
 FieldClass ClassifyMemoRead(const Status& read) {
   return read.ok() ? FieldClass::kValue : FieldClass::kMemoOutOfFile;
+}
+
+namespace {
+
+uint64_t Little(std::string_view b, size_t from, size_t n) {
+  uint64_t v = 0;
+  for (size_t k = n; k > 0; --k) v = v << 8 | static_cast<unsigned char>(b[from + k - 1]);
+  return v;
+}
+
+}  // namespace
+
+int32_t IntegerOf(std::string_view stored) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Little(stored, 0, 4)));
+}
+
+DoubleBytes ClassifyDouble(std::string_view stored) {
+  DoubleBytes out;
+  const uint64_t bits = Little(stored, 0, 8);
+  double v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  if (!std::isfinite(v)) return out;
+  // The shortest of 15 to 17 digits that reads back exactly.
+  char text[40];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  out.cls = FieldClass::kValue;
+  out.text = text;
+  return out;
+}
+
+std::string CurrencyText(std::string_view stored) {
+  const int64_t v = static_cast<int64_t>(Little(stored, 0, 8));
+  // The magnitude as unsigned: the lowest value has no positive twin.
+  const uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char frac[8];
+  std::snprintf(frac, sizeof frac, "%04u", static_cast<unsigned>(m % 10000));
+  return (v < 0 ? "-" : "") + std::to_string(m / 10000) + "." + frac;
+}
+
+DateTimeBytes ClassifyDateTime(std::string_view stored) {
+  DateTimeBytes out;
+  if (stored.find_first_not_of('\0') == std::string_view::npos ||
+      stored.find_first_not_of(' ') == std::string_view::npos) {
+    out.cls = FieldClass::kBlank;
+    return out;
+  }
+  const int64_t jdn = static_cast<int64_t>(Little(stored, 0, 4));
+  const uint64_t ms = Little(stored, 4, 4);
+  // 0001-01-01 and 9999-12-31 as Julian day numbers.
+  if (jdn < 1721426 || jdn > 5373484 || ms >= 86400000) return out;
+  // The Gregorian day of a Julian day number (Richards' algorithm).
+  const int64_t f = jdn + 1401 + (((4 * jdn + 274277) / 146097) * 3) / 4 - 38;
+  const int64_t e = 4 * f + 3;
+  const int64_t h = 5 * ((e % 1461) / 4) + 2;
+  const int day = static_cast<int>((h % 153) / 5 + 1);
+  const int month = static_cast<int>((h / 153 + 2) % 12 + 1);
+  const int year = static_cast<int>(e / 1461 - 4716 + (14 - month) / 12);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02u:%02u:%02u.%03u", year, month, day,
+                static_cast<unsigned>(ms / 3600000), static_cast<unsigned>(ms / 60000 % 60),
+                static_cast<unsigned>(ms / 1000 % 60), static_cast<unsigned>(ms % 1000));
+  out.cls = FieldClass::kValue;
+  out.text = text;
+  return out;
+}
+
+bool NullFlagSet(std::string_view null_flags, int bit) {
+  if (bit < 0 || static_cast<size_t>(bit / 8) >= null_flags.size()) return false;
+  return (static_cast<unsigned char>(null_flags[static_cast<size_t>(bit / 8)]) >> (bit % 8) & 1) != 0;
+}
+
+std::vector<NullBits> NullBitsOf(const std::vector<FieldDescriptor>& fields) {
+  std::vector<NullBits> out;
+  if (NullFlagsField(fields) < 0) return out;
+  int next = 0;
+  for (const FieldDescriptor& f : fields) {
+    NullBits& b = out.emplace_back();
+    if (f.type == '0') continue;
+    if (f.type == 'V' || f.type == 'Q') b.varlength_bit = next++;
+    if ((f.flags & 0x02) != 0) b.null_bit = next++;
+  }
+  return out;
+}
+
+VarBytes ClassifyVar(std::string_view stored, bool varlength) {
+  VarBytes out;
+  out.value = stored;
+  if (!varlength || stored.empty()) return out;
+  const size_t length = static_cast<unsigned char>(stored.back());
+  if (length >= stored.size()) {
+    out.cls = FieldClass::kVarLengthPastField;
+    return out;
+  }
+  out.value = stored.substr(0, length);
+  return out;
+}
+
+FieldClass ClassifyBinaryMemo(std::string_view stored) {
+  const bool none = stored.find_first_not_of(stored.size() == 4 ? std::string_view("\0", 1)
+                                                                  : std::string_view(" 0")) ==
+                    std::string_view::npos;
+  return none ? FieldClass::kBlank : FieldClass::kBinaryMemo;
+}
+
+int NullFlagsField(const std::vector<FieldDescriptor>& fields) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].type == '0') return static_cast<int>(i);
+  }
+  return -1;
 }
 
 }  // namespace plat::table

@@ -19,6 +19,23 @@
 //   L      kValue: T, t, Y, y (true) or F, f, N, n (false).
 //          kBlank: a blank or "?", which xBase programs read as not set.
 //          kNotALogical: any other byte.
+//   I      kValue always: four bytes, little-endian, signed.
+//   B      kValue: eight bytes, an IEEE double, little-endian.
+//          kNotANumber: NaN or an infinity.
+//   Y      kValue always: eight bytes, a signed little-endian count of
+//          ten-thousandths.
+//   T      kValue: four bytes of a Julian day number and four of the
+//          milliseconds since midnight, both little-endian, a day of year
+//          1 to 9999. kBlank: only zero bytes or only blanks.
+//          kNotADate: any other bytes.
+//   V, Q   kValue: the field's bytes; where the record's null flags mark
+//          the field as of varying length, only as many as its last byte
+//          says. kVarLengthPastField: that length reaches the last byte.
+//   G P W  kBinaryMemo: a pointer to binary data in the memo file, which
+//          no run carries. kBlank: a blank or zero pointer.
+//   other  kUnknownType: a type this program does not read (the null flags
+//          field "0" is no value).
+//   Any field the record's null flags mark as null is NULL, not a value.
 //   M      kValue: the memo's content (none for a blank or zero pointer).
 //          kMemoOutOfFile: a pointer that is not a block number, or a block
 //          or a length past the end of the memo file.
@@ -28,6 +45,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/result.h"
 #include "platform/table/dbf_header.h"
@@ -42,6 +60,9 @@ enum class FieldClass {
   kNotADate,
   kNotALogical,
   kMemoOutOfFile,
+  kVarLengthPastField,
+  kBinaryMemo,
+  kUnknownType,
 };
 
 // The class's name as a run's log line gives it (German, system text).
@@ -96,5 +117,53 @@ MemoPointer ClassifyMemoPointer(const FieldDescriptor& field, std::string_view s
 // REQUIRES: read.ok() or a Corruption; any other failure (I/O) says nothing
 // about the bytes and fails the run.
 FieldClass ClassifyMemoRead(const Status& read);
+
+// I: the stored integer. REQUIRES: stored.size() == 4.
+int32_t IntegerOf(std::string_view stored);
+
+struct DoubleBytes {
+  FieldClass cls = FieldClass::kNotANumber;
+  // kValue: the shortest decimal text that reads back as the same double.
+  std::string text;
+};
+// REQUIRES: stored.size() == 8.
+DoubleBytes ClassifyDouble(std::string_view stored);
+
+// Y: the amount as exact decimal text with four decimals ("-0.0001").
+// REQUIRES: stored.size() == 8.
+std::string CurrencyText(std::string_view stored);
+
+struct DateTimeBytes {
+  FieldClass cls = FieldClass::kNotADate;
+  // kValue: "YYYY-MM-DD hh:mm:ss.fff".
+  std::string text;
+};
+// REQUIRES: stored.size() == 8.
+DateTimeBytes ClassifyDateTime(std::string_view stored);
+
+// Whether bit `bit` of a record's null flags (the "0" field's bytes, low
+// bit first) is set; false past its bytes.
+bool NullFlagSet(std::string_view null_flags, int bit);
+
+struct NullBits {
+  int null_bit = -1;       // the field's null bit, -1: none
+  int varlength_bit = -1;  // V and Q: the bit that says the length is stored
+};
+// The bits of each field in the null flags, in field order: a V or Q field
+// takes the varying-length bit, a field marked as nullable (descriptor
+// flag 0x02) the null bit after it. Empty when the table has no "0" field.
+std::vector<NullBits> NullBitsOf(const std::vector<FieldDescriptor>& fields);
+
+struct VarBytes {
+  FieldClass cls = FieldClass::kValue;  // kValue or kVarLengthPastField
+  std::string_view value;
+};
+VarBytes ClassifyVar(std::string_view stored, bool varlength);
+
+// G, P, W: kBlank for a blank or zero pointer, else kBinaryMemo.
+FieldClass ClassifyBinaryMemo(std::string_view stored);
+
+// The null flags field of a table: the "0" field, -1 when none.
+int NullFlagsField(const std::vector<FieldDescriptor>& fields);
 
 }  // namespace plat::table

@@ -152,6 +152,9 @@ class WorkArea {
   // InvalidArgument. Shared: as Put.
   Status PutBytes(int position, std::string_view bytes);
   bool deleted() const { return !record_.empty() && record_[0] == kRecordDeleted; }
+  // The record's first byte as stored: blank (live), "*" (deleted) or what
+  // another program put there, which xBase programs read as live.
+  char deletion_byte() const { return record_.empty() ? ' ' : record_[0]; }
 
   // Appends a blank record and stands on it; shared, the new record is
   // locked (giving up the area's earlier record lock).

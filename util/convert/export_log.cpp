@@ -67,6 +67,14 @@ void ExportLog::Renamed(std::string_view table, std::string_view field,
   Line(std::string(table) + "\tKopf\t" + std::string(field) + "\t" + std::string(reason));
 }
 
+void ExportLog::Note(std::string_view table, std::string_view record, std::string_view item,
+                     std::string_view reason, bool left_out) {
+  ++table_counts_[std::string(item)];
+  if (left_out) ++table_left_out_;
+  Line(std::string(table) + "\t" + std::string(record) + "\t" + std::string(item) + "\t" +
+       std::string(reason));
+}
+
 void ExportLog::EndTable(std::string_view table, bool written) {
   long values = 0;
   for (const auto& [field, n] : table_counts_) {

@@ -51,6 +51,11 @@ class ExportLog {
               const std::vector<LostValue>& lost);
   // A field whose name the file holds otherwise, with the reason.
   void Renamed(std::string_view table, std::string_view field, std::string_view reason);
+  // Something of the table the file does not carry as stored that is no
+  // field's value (`record` a number or "Kopf"), counted under `item`;
+  // `left_out`: data the file lacks.
+  void Note(std::string_view table, std::string_view record, std::string_view item,
+            std::string_view reason, bool left_out);
   // Ends the table: its counts per field, and into count() when `written`.
   void EndTable(std::string_view table, bool written);
 

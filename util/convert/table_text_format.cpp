@@ -280,6 +280,8 @@ unsigned TextLosses(const TextField& field, std::string_view stored, std::string
   if (HasSeparator(stored)) losses |= kLossSeparator;
   if (aligned) {
     if (losses == 0) losses |= kLossAlignment;
+  } else if (field.type == 'C' && StartsWith(field.name, "KFZ")) {
+    // Written with their blanks: none is lost.
   } else if (field.type == 'M' ? plat::xbase::AllTrim(stored).size() != stored.size()
                                : !stored.empty() && stored[0] == ' ' &&
                                      stored.find_first_not_of(' ') != std::string_view::npos) {

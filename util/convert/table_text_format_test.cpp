@@ -437,7 +437,11 @@ TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
               Value("\x84x\x93"), Value("  5"), Value(Date()), Value(false),
               Value::MakeMemo("\x85"), Value(-1.25)},
              {Value("a]juv[b"), Value("K"), Value(""), Value(Date()), Value(false),
-              Value::MakeMemo("ä")}});
+              Value::MakeMemo("ä")},
+             // A KFZ value keeps its leading blank in the file: only the
+             // code page loses anything.
+             {Value("e"), Value(" \x84\x93"), Value(""), Value(Date()), Value(false),
+              Value::MakeMemo("")}});
   // Bytes no writer of this program makes: an impossible date, a blank
   // logical (carried as blank), a number as another program may store it.
   {
@@ -467,7 +471,8 @@ TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
        {{},
         {{0, kLossBlanks}, {2, kLossAlignment}, {5, kLossBlanks}},
         {{3, kLossDate}, {6, kLossNumber}},
-        {{0, kLossSeparator}}}},
+        {{0, kLossSeparator}},
+        {}}},
       {CodePage::kToOem,
        {{},
         {{0, kLossBlanks}, {2, kLossAlignment}, {5, kLossBlanks}},
@@ -476,7 +481,8 @@ TEST_F(TableTextFormatTest, CheckedRecordLineNamesWhatDoesNotComeBack) {
          {3, kLossDate},
          {5, kLossCodePage},
          {6, kLossNumber}},
-        {{0, kLossSeparator}}}},
+        {{0, kLossSeparator}},
+        {{1, kLossCodePage}}}},
   };
   for (const auto& c : cases) {
     for (size_t r = 0; r < c.records.size(); ++r) {

@@ -458,6 +458,46 @@ TEST_F(TextConvertTest, AMemoPastItsFileIsLeftOutAndNamed) {
       << text;
 }
 
+// Bytes of a table the text file cannot carry as stored that are no value:
+// a name in lower case (the table layer gives it in upper case), a deletion
+// byte other than blank and "*" (it comes back live), a header count past
+// the records the file holds (the missing ones are left out). Each is
+// named and counted; a KFZ field's leading blanks, which the file keeps,
+// are not.
+TEST_F(TextConvertTest, BytesNoValueHoldsAreNamed) {
+  const std::string dbf = std::string(kDaten) + "FREMD.DBF";
+  SetTableRegistry({{"FREMD", 0, kDaten}});
+  MakeTable(dbf, {{"KZ", 'C', 2, 0}, {"KFZ", 'C', 4, 0}},
+            {{Value("01"), Value(" AB")}, {Value("02"), Value("CD")}, {Value("03"), Value("EF")}},
+            plat::table::TableEngine::kDbfNtx);
+  std::string bytes = Read(dbf);
+  const size_t header_length =
+      static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  const size_t record_length = static_cast<unsigned char>(bytes[10]);
+  bytes.replace(32, 2, "kz");                          // the name as another program wrote it
+  bytes[header_length + record_length] = 'D';          // record 2
+  bytes[4] = 5;                                        // three records and half of one there
+  bytes.resize(header_length + 3 * record_length);
+  bytes += std::string(record_length / 2, ' ');
+  Write(dbf, bytes);
+  ForgetLeftOut();
+  ConvertState state;
+  responder_.AnswerKey(13);  // the end message
+  const RunCounts counts = RunExport(state, display_, CodePage::kNone);
+  EXPECT_EQ(counts.converted, 1);
+  EXPECT_EQ(Read(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"),
+            "Tabelle\tSatz\tFeld\tAbweichung\r\n"
+            "FREMD\tKopf\tKZ\tName in der Datei kz, wird groß geschrieben\r\n"
+            "FREMD\tKopf\tSatzzahl\tDateikopf nennt 5 Sätze, die Datei hält 3 und " +
+                std::to_string(record_length / 2) + " Bytes, fehlende Sätze entfallen\r\n"
+            "FREMD\t2\tLöschkennzeichen\tfremdes Byte 0x44, wird aktiv\r\n"
+            "FREMD\tgesamt\tKZ\t1\r\n"
+            "FREMD\tgesamt\tLöschkennzeichen\t1\r\n"
+            "FREMD\tgesamt\tSatzzahl\t1\r\n"
+            "Werte nicht unverändert exportiert: 3\r\n");
+  EXPECT_EQ(LeftOutSoFar().reasons, std::vector<std::string>{"Werte ausgelassen: FREMD"});
+}
+
 // Files the export wrote and its own import refused: a float field, two
 // names that differ in case only, a name with an umlaut sent through the
 // OEM conversion, wide numbers. Each now comes back; the twin gets a name

@@ -1,5 +1,6 @@
 #include "util/convert/text_export.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "framework/access/server_connect.h"
@@ -204,6 +205,31 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
       for (const RenamedField& renamed : header.renamed) {
         options.log->Renamed(table, fields[renamed.field].name, renamed.reason);
       }
+      // The table layer gives names with their letters in upper case; a
+      // name renamed above is named once.
+      const std::vector<plat::table::FieldDescriptor>& stored = area.header().fields;
+      for (size_t k = 0; k < stored.size(); ++k) {
+        const plat::table::FieldDescriptor& f = stored[k];
+        const bool renamed =
+            std::any_of(header.renamed.begin(), header.renamed.end(),
+                        [k](const RenamedField& r) { return r.field == k; });
+        if (!renamed && f.stored_name != f.name) {
+          std::string shown = f.stored_name;
+          for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20) c = '?';
+          }
+          options.log->Renamed(table, f.name,
+                               "Name in der Datei " + shown + ", wird groß geschrieben");
+        }
+      }
+      if (const plat::table::DbfHeader& h = area.header(); h.header_record_count != 0) {
+        options.log->Note(table, "Kopf", "Satzzahl",
+                          "Dateikopf nennt " + std::to_string(h.header_record_count) +
+                              " Sätze, die Datei hält " + std::to_string(h.record_count) +
+                              " und " + std::to_string(h.partial_record_bytes) +
+                              " Bytes, fehlende Sätze entfallen",
+                          true);
+      }
     }
     out.Line(kEndeTag);
     // Records appended since the count was taken are written too; the
@@ -222,6 +248,15 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
         return false;
       }
       out.Line(line->line);
+      if (const char flag = area.deletion_byte();
+          options.log != nullptr && flag != ' ' && flag != '*') {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const unsigned char b = static_cast<unsigned char>(flag);
+        options.log->Note(table, std::to_string(r), "Löschkennzeichen",
+                          std::string("fremdes Byte 0x") + kHex[b >> 4] + kHex[b & 15] +
+                              ", wird aktiv",
+                          false);
+      }
       if (options.log != nullptr && !line->lost.empty()) {
         // Under the names the file gives them: unique, where two stored
         // names differ in case only.

@@ -29,6 +29,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/cp858.h"
 #include "platform/xbase/number_format.h"
+#include "util/sqlexport/server_names.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 
@@ -61,6 +62,16 @@ std::string Trimmed(std::string_view s) {
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
   return std::string(s.substr(b, e - b));
+}
+
+// Stored bytes as a log line shows them: control characters would break
+// the line.
+std::string Shown(std::string_view stored) {
+  std::string bytes(stored);
+  for (char& c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return bytes;
 }
 
 // An identifier taken from a table (field or registry name) inside back-quotes:
@@ -253,25 +264,6 @@ const std::array<std::string, 256>& German2Table() {
   return table;
 }
 
-// A column name as the server compares names: without regard to case or
-// accents (ä is a, ß is s).
-std::string ServerNameFold(std::string_view name) {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t = German2Table();
-    auto set = [&t](std::string_view chars, const char* to) {
-      for (char c : chars) t[static_cast<unsigned char>(c)] = to;
-    };
-    set("äÄ", "A");
-    set("öÖ", "O");
-    set("üÜ", "U");
-    set("ß", "S");
-    return t;
-  }();
-  std::string out;
-  for (const char c : name) out += table[static_cast<unsigned char>(c)];
-  return out;
-}
-
 }  // namespace
 
 std::string FoldGerman2(std::string_view cp1252) {
@@ -325,6 +317,12 @@ std::string getSQL_FieldType(const FieldRow& f) {
                           : " varchar(" + len + ") DEFAULT NULL";
   if (f.type == "M") return " text";
   if (f.type == "D") return " date DEFAULT NULL";
+  if (f.type == "I") return " int(11) DEFAULT NULL";
+  if (f.type == "B") return " double DEFAULT NULL";
+  if (f.type == "Y") return " decimal(19,4) DEFAULT NULL";
+  if (f.type == "T") return " datetime(3) DEFAULT NULL";
+  if (f.type == "V") return " varchar(" + len + ") DEFAULT NULL";
+  if (f.type == "Q") return " varbinary(" + len + ") DEFAULT NULL";
   return " text";
 }
 
@@ -903,7 +901,22 @@ inline bool FoldsAsItIs(std::string_view text) {
   return !MayFold(w);
 }
 
-enum class Kind { kText, kMemo, kDate, kNumber, kBool, kLogical, kOther };
+enum class Kind {
+  kText,
+  kMemo,
+  kDate,
+  kNumber,
+  kBool,
+  kLogical,
+  kInteger,
+  kDouble,
+  kCurrency,
+  kDateTime,
+  kVar,
+  kVarBinary,
+  kBinaryMemo,
+  kOther
+};
 
 // A value a row holds otherwise than its field stores it.
 struct BadValue {
@@ -920,6 +933,13 @@ Kind KindOf(const FieldRow& f) {
   if (f.type == "N" || f.type == "F") return Kind::kNumber;
   if (f.type == "JUV_Bool") return Kind::kBool;
   if (f.type == "L") return Kind::kLogical;
+  if (f.type == "I") return Kind::kInteger;
+  if (f.type == "B") return Kind::kDouble;
+  if (f.type == "Y") return Kind::kCurrency;
+  if (f.type == "T") return Kind::kDateTime;
+  if (f.type == "V") return Kind::kVar;
+  if (f.type == "Q") return Kind::kVarBinary;
+  if (f.type == "G" || f.type == "P" || f.type == "W") return Kind::kBinaryMemo;
   return Kind::kOther;
 }
 
@@ -968,14 +988,27 @@ class RowWriter {
     // Room for ", " and the value of every field whose width is known.
     row_room_ = 8;
     const std::vector<plat::table::FieldDescriptor>& stored_fields = area.header().fields;
+    null_flags_ = plat::table::NullFlagsField(stored_fields) + 1;
+    if (null_flags_ != 0) copyable_ = false;  // the flags are read through the area
+    const std::vector<plat::table::NullBits> bits = plat::table::NullBitsOf(stored_fields);
+    size_t next_stored = 0;
     for (const FieldRow& f : fields) {
       Column& c = columns_.emplace_back();
-      // By place where the table gives the field there: a name lookup
-      // finds the first of two names that differ only in case.
-      const size_t at = columns_.size() - 1;
-      c.position = at < stored_fields.size() && stored_fields[at].name == f.name
-                       ? static_cast<int>(at) + 1
-                       : area.FieldPosition(f.name).value_or(0);
+      // By place, the next field of the table with this name (the null
+      // flags are no column): a name lookup finds the first of two names
+      // that differ only in case.
+      while (next_stored < stored_fields.size() && stored_fields[next_stored].type == '0') {
+        ++next_stored;
+      }
+      if (next_stored < stored_fields.size() && stored_fields[next_stored].name == f.name) {
+        c.position = static_cast<int>(++next_stored);
+      } else {
+        c.position = area.FieldPosition(f.name).value_or(0);
+      }
+      if (c.position != 0 && static_cast<size_t>(c.position) <= bits.size()) {
+        c.null_bit = bits[c.position - 1].null_bit;
+        c.varlength_bit = bits[c.position - 1].varlength_bit;
+      }
       c.kind = KindOf(f);
       c.kfz = StartsWithKfz(f.name);
       c.decimals = f.decimals;
@@ -1092,6 +1125,12 @@ class RowWriter {
       const Column& c = columns_[i];
       *p++ = ',';
       *p++ = ' ';
+      if (IsNull(c)) {
+        std::memcpy(p, "NULL", 4);
+        p += 4;
+        row_texts_[i] = {};
+        continue;
+      }
       if (c.fixed) {
         const std::string_view stored = Stored(i);
         switch (c.kind) {
@@ -1204,8 +1243,10 @@ class RowWriter {
       line += extra ? "0" : DefaultValueText(f.default_value);
     } else if (f.type == "L") {
       line += "0";
-    } else {
+    } else if (f.type == "V" || f.type == "Q") {
       line += "''";
+    } else {
+      line += "NULL";
     }
   }
 
@@ -1228,7 +1269,14 @@ class RowWriter {
     size_t chars = 0;  // text and memo: characters the column holds as created
     NumberColumn number{};
     bool plain_fits = true;  // number: every digit string of its width fits the column
+    int null_bit = -1;       // its bit in the null flags, -1: none
+    int varlength_bit = -1;  // V, Q: the bit that says the length is stored
   };
+
+  // Whether the record's null flags mark column c as null.
+  bool IsNull(const Column& c) const {
+    return c.null_bit >= 0 && plat::table::NullFlagSet(area_.FieldBytes(null_flags_), c.null_bit);
+  }
 
   // Notes field i in long_values_ when `text` (before conversion) becomes
   // more characters than its column holds.
@@ -1369,7 +1417,7 @@ class RowWriter {
     const FieldRow& f = fields_[i];
     const Column& c = columns_[i];
     const int pos = c.position;
-    if (pos == 0) {
+    if (pos == 0 || IsNull(c)) {
       out.Append("NULL");
       return;
     }
@@ -1405,9 +1453,76 @@ class RowWriter {
         bad_values_.push_back({i, l.cls, std::string(Stored(i)), {}});
       }
     } else {
-      std::string text = Trimmed(plat::xbase::Transform(Decoded(i), ""));
-      AppendLiteral(out, text);
+      AppendOther(out, i, note);
     }
+  }
+
+  // The value of a field of the Visual FoxPro types, or NULL where the
+  // rule of FieldClass gives none.
+  template <typename Out>
+  void AppendOther(Out& out, size_t i, bool note) {
+    const Column& c = columns_[i];
+    const std::string_view stored = Stored(i);
+    auto null = [&](FieldClass cls, std::string shown) {
+      out.Append("NULL");
+      if (note && cls != FieldClass::kBlank) bad_values_.push_back({i, cls, std::move(shown), {}});
+    };
+    const bool whole = stored.size() == c.length && c.length == (c.kind == Kind::kInteger ? 4 : 8);
+    switch (c.kind) {
+      case Kind::kInteger:
+        if (!whole) return null(FieldClass::kNotANumber, HexText(stored));
+        out.Append(std::to_string(plat::table::IntegerOf(stored)));
+        return;
+      case Kind::kDouble: {
+        const plat::table::DoubleBytes d =
+            whole ? plat::table::ClassifyDouble(stored) : plat::table::DoubleBytes{};
+        if (d.cls != FieldClass::kValue) return null(d.cls, HexText(stored));
+        out.Append(d.text);
+        return;
+      }
+      case Kind::kCurrency:
+        if (!whole) return null(FieldClass::kNotANumber, HexText(stored));
+        out.Append(plat::table::CurrencyText(stored));
+        return;
+      case Kind::kDateTime: {
+        const plat::table::DateTimeBytes t =
+            whole ? plat::table::ClassifyDateTime(stored) : plat::table::DateTimeBytes{};
+        if (t.cls != FieldClass::kValue) return null(t.cls, HexText(stored));
+        out.Append("'" + t.text + "'");
+        return;
+      }
+      case Kind::kVar:
+      case Kind::kVarBinary: {
+        const bool varlength =
+            c.varlength_bit >= 0 &&
+            plat::table::NullFlagSet(area_.FieldBytes(null_flags_), c.varlength_bit);
+        const plat::table::VarBytes v = plat::table::ClassifyVar(stored, varlength);
+        if (v.cls != FieldClass::kValue) return null(v.cls, HexText(stored));
+        if (c.kind == Kind::kVar) {
+          AppendLiteral(out, v.value);
+        } else {
+          out.Append(v.value.empty() ? "''" : "X'" + HexText(v.value) + "'");
+        }
+        return;
+      }
+      case Kind::kBinaryMemo:
+        return null(plat::table::ClassifyBinaryMemo(stored), HexText(stored));
+      default:
+        return null(stored.find_first_not_of(' ') == std::string_view::npos
+                        ? FieldClass::kBlank
+                        : FieldClass::kUnknownType,
+                    HexText(stored));
+    }
+  }
+
+  static std::string HexText(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : bytes) {
+      out += kDigits[static_cast<unsigned char>(ch) >> 4];
+      out += kDigits[static_cast<unsigned char>(ch) & 15];
+    }
+    return out;
   }
 
   // Number field i as its exact decimal text (a blank field is 0); false
@@ -1455,6 +1570,7 @@ class RowWriter {
   std::vector<Column> columns_;
   size_t image_size_ = 0;
   bool copyable_ = true;
+  int null_flags_ = 0;  // position of the null flags field, 0: none
   Span span_ = Span::kUnknown;
   int first_position_ = 0;
   const char* image_ = nullptr;
@@ -1681,8 +1797,20 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   if (area == nullptr) return true;
 
   const uint32_t records = area->RecordCount().ok() ? *area->RecordCount() : 0;
+  if (const plat::table::DbfHeader& h = area->header(); h.header_record_count != 0) {
+    // The header counts records the file does not hold: those are missing.
+    WriteErrorLog("WRITE", "FEHLT           Sätze laut Dateikopf    : " +
+                               plat::xbase::PadR(cDatei, 9) +
+                               std::to_string(h.header_record_count) + ", in der Datei " +
+                               std::to_string(h.record_count) + " und " +
+                               std::to_string(h.partial_record_bytes) + " Bytes");
+    ++nErrors;
+    NoteLeftOut("SQL-Export: Sätze fehlen in der Datei: " + cDatei);
+  }
   std::vector<FieldRow> structure;
   for (const plat::table::FieldDescriptor& d : area->header().fields) {
+    // The null flags say which fields hold no value; they are none.
+    if (d.type == '0') continue;
     structure.push_back({d.name, std::string(1, d.type), d.length, d.decimals});
   }
   const std::vector<FieldRow> fields = FieldSubst(cDatei, structure);
@@ -1712,17 +1840,20 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     std::set<std::string> taken = {ServerNameFold(id_column), ServerNameFold("zeitstempel")};
     for (const std::vector<FieldRow>* list : {&fields, &extras}) {
       for (const FieldRow& f : *list) {
-        // The server takes no column name that ends in a blank, nor an
-        // empty one.
-        std::string name = plat::text::Lower1252(std::string(TrimEndView(f.name)));
+        // The server takes no column name that ends in a blank or in
+        // 0x09-0x0D, nor an empty one.
+        std::string name = plat::text::Lower1252(std::string(ServerNameTrimmed(f.name)));
+        const bool refused = name.empty() || name.size() != f.name.size();
         if (name.empty()) name = "feld";
         std::string unique = name;
         for (int n = 2; !taken.insert(ServerNameFold(unique)).second; ++n) {
           unique = name + "_" + std::to_string(n);
         }
         if (unique != plat::text::Lower1252(f.name)) {
-          WriteErrorLog("WRITE", "UMBENANNT       Spaltenname doppelt     : " +
-                                     plat::xbase::PadR(cDatei, 9) + f.name + " -> " + unique);
+          const char* why = refused && unique == name ? "UMBENANNT       Spaltenname ungültig    : "
+                                                      : "UMBENANNT       Spaltenname doppelt     : ";
+          WriteErrorLog("WRITE", why + plat::xbase::PadR(cDatei, 9) + Shown(f.name) + " -> " +
+                                     Shown(unique));
           ++nErrors;
         }
         column_names.push_back(unique);
@@ -1863,14 +1994,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     if (here != 0) (void)area->Goto(here);
     return has;
   };
-  // Stored bytes as a log line shows them: control characters would break
-  // the line.
-  auto shown = [](std::string bytes) {
-    for (char& c : bytes) {
-      if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    }
-    return bytes;
-  };
+  const auto shown = [](std::string_view bytes) { return Shown(bytes); };
   // A record whose key was written before (the area stands on it): a line
   // in the error log with its number, so that of two records with the
   // same key, blank ones too, the one left out can be found.
@@ -1902,11 +2026,20 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
         case FieldClass::kExtraDecimals:
           what = "GERUNDET        Mehr Nachkommastellen   : ";
           break;
+        case FieldClass::kVarLengthPastField:
+          what = "NULL            Länge außerhalb Feld    : ";
+          break;
+        case FieldClass::kBinaryMemo:
+          what = "NULL            Binärmemo ausgelassen   : ";
+          break;
+        case FieldClass::kUnknownType:
+          what = "NULL            Feldtyp unbekannt       : ";
+          break;
         default:
           break;
       }
       WriteErrorLog("WRITE", what + plat::xbase::PadR(cDatei, 9) + "Satz " + std::to_string(recno) +
-                                 ", " + field.name + ": " + shown(bad[k].stored) +
+                                 ", " + shown(field.name) + ": " + shown(bad[k].stored) +
                                  (bad[k].written.empty() ? "" : " -> " + bad[k].written));
       ++nErrors;
       NoteLeftOut("SQL-Export: Wert nicht wie gespeichert: " + cDatei + "." + field.name);
@@ -2051,6 +2184,13 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     batch_long.clear();
   };
 
+  // A deletion byte other than blank and "*": the record goes in live, as
+  // xBase programs read it, and is named.
+  std::vector<std::pair<plat::table::RecNo, char>> odd_flags;
+  auto note_flag = [&] {
+    const char flag = area->deletion_byte();
+    if (flag != ' ' && flag != '*') odd_flags.emplace_back(area->recno(), flag);
+  };
   (void)area->SetOrder(ordered ? 1 : 0);
   plat::Status s = area->GoTop();
   bool more = s.ok() && !area->eof();
@@ -2070,6 +2210,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
       size_t n = 0;
       for (; n < kRun && more; ++n) {
         recnos[n] = area->recno();
+        note_flag();
         writer.CopyFields(images.get() + n * image_size);
         s = area->Skip(1);
         more = s.ok() && !area->eof();
@@ -2108,6 +2249,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     }
   }
   for (; more && s.ok() && !area->eof(); s = area->Skip(1)) {
+    note_flag();
     Pending& p = batch.emplace_back();
     p.recno = area->recno();
     p.values_at = batch_values.size();
@@ -2142,6 +2284,19 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
                   "ABGEBROCHEN     Lesefehler              : " + plat::xbase::PadR(cDatei, 9) +
                       "nach " + std::to_string(rows) + " Sätzen");
     ++nErrors;
+  }
+  std::sort(odd_flags.begin(), odd_flags.end());
+  for (const auto& [recno, flag] : odd_flags) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const unsigned char b = static_cast<unsigned char>(flag);
+    WriteErrorLog("WRITE", "LEBEND          Löschkennzeichen fremd  : " +
+                               plat::xbase::PadR(cDatei, 9) + "Satz " + std::to_string(recno) +
+                               ", 0x" + kHex[b >> 4] + kHex[b & 15]);
+    ++nErrors;
+  }
+  if (!odd_flags.empty()) {
+    NoteLeftOut("SQL-Export: Löschkennzeichen fremd: " + cDatei,
+                static_cast<long>(odd_flags.size()));
   }
   if (writer.beyond_stamp()) dumped_[sql_name].beyond_stamp.insert(stamp_column);
   Protokoll("WRITE", "ALTER TABLE " + BareIdent(sql_name) +
@@ -2326,7 +2481,12 @@ bool SqlExport::Convert_to_SQL() {
     for (size_t n = 1; n <= tables.size(); ++n) {
       const std::string& name = tables[n - 1].name;
       if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
-        if (Convert_File(name, static_cast<int>(n))) {
+        if (const auto bad = unreadable_tables.find(name); bad != unreadable_tables.end()) {
+          WriteErrorLog("WRITE", "IGNORIERT       Tabelle nicht lesbar    : " +
+                                     plat::xbase::PadR(name, 9) + bad->second);
+          ++nErrors;
+          NoteLeftOut("SQL-Export: Tabelle nicht lesbar: " + name);
+        } else if (Convert_File(name, static_cast<int>(n))) {
           ++nConverted;
         } else {
           NoteLeftOut("Fehler beim Konvertieren: " + name);

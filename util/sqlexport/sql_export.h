@@ -144,6 +144,8 @@ class SqlExport {
   std::string cEnde;
   long nErrors = 0;
   int nConverted = 0;  // tables Convert_File wrote whole in the last run
+  // Tables the table layer cannot read, and why: named and left out.
+  std::map<std::string, std::string> unreadable_tables;
   ExportHooks hooks;
 
   // Appends the supplement to aSQL_Footer, its changes of exported tables

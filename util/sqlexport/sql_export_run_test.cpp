@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -26,6 +27,7 @@
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
 #include "util/sqlexport/contact_split.h"
+#include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/edge_root.h"
 #include "util/sqlexport/testing/random_root.h"
@@ -121,7 +123,7 @@ class SqlExportRunTest : public testing::SqlExportTest {
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       for (const char* start : {"IGNORIERT ", "NULL ", "GERUNDET ", "ABGEBROCHEN ", "UMBENANNT ",
-                                "Fehler #"}) {
+                                "LEBEND ", "FEHLT ", "Fehler #"}) {
         if (line.rfind(start, 0) == 0) errors.push_back(line);
       }
     }
@@ -637,13 +639,18 @@ TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
             std::string::npos)
       << protocol_;
   EXPECT_EQ(Get(kDump), dump);
-  // "~Weiter" goes on; the table does not count as converted.
+  // "~Weiter" goes on; the table does not count as converted. The header's
+  // count of three records is named too.
   ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "10\n13\n"), kExportedWithGap) << protocol_;
   CloseWindow();
   EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables - 1) +
-                           "\nLINE Fehler: 3\n"),
+                           "\nLINE Fehler: 4\n"),
             std::string::npos)
       << protocol_;
+  EXPECT_NE(Get(kLog).find("FEHLT           Sätze laut Dateikopf    : SKUND    3, in der Datei 2 "
+                           "und "),
+            std::string::npos)
+      << Get(kLog);
   // The null record and the two records before the cut.
   EXPECT_NE(Get(kLog).find("ABGEBROCHEN     Lesefehler              : SKUND    nach 3 Sätzen\r\n"),
             std::string::npos)
@@ -1032,8 +1039,9 @@ TEST_F(SqlExportLoadTest, ATableWithoutMemoKeepsItsVerticalTabsAndWidensNoColumn
 }
 
 TEST_F(SqlExportLoadTest, FieldNamesTheServerTakesForOneGetAColumnEach) {
-  // "XÄ" and "Xä" differ in case only, "XA" in the accent: the server takes
-  // them for one name (and "xa_2" for "xä_2").
+  // "XÄ" and "Xä" differ in case only: the server takes them for one name.
+  // "XA" differs in the accent too, but its UTF-8 is shorter: the server
+  // tells it apart.
   testing::FixtureTable table{
       "KNAMEN", {{"NR", 'C', 1}, {"XQ", 'C', 5}, {"XB", 'C', 5}, {"XA", 'C', 5}}, {"NR"}};
   table.rows.push_back(
@@ -1051,13 +1059,73 @@ TEST_F(SqlExportLoadTest, FieldNamesTheServerTakesForOneGetAColumnEach) {
   }
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::vector<std::string> errors = ExpectErrorsCounted();
-  for (const char* line : {"UMBENANNT       Spaltenname doppelt     : KNAMEN   Xä -> xä_2",
-                           "UMBENANNT       Spaltenname doppelt     : KNAMEN   XA -> xa_3"}) {
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                       "UMBENANNT       Spaltenname doppelt     : KNAMEN   Xä -> xä_2"),
+            1);
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [](const std::string& line) { return line.find(" XA ") != line.npos; }),
+            0);
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql(plat::text::Cp1252ToUtf8("SELECT `xä`, `xä_2`, `xa` FROM KNAMEN")),
+            "erst\tzweit\tdritt\n");
+}
+
+// Tables another program wrote: a record longer than its fields is read,
+// the bytes after the fields unused; a table whose fields do not fit its
+// record, or whose number field keeps no whole digit (N5.5, N3.4), is
+// named and left out, and the others still go out.
+TEST_F(SqlExportLoadTest, ATableThatDoesNotOpenLeavesTheOthersToTheScript) {
+  testing::FixtureTable wide{"KWEIT", {{"NR", 'C', 2}, {"NAME", 'C', 15}}, {}};
+  wide.rows.push_back({plat::Value("1"), plat::Value("erst")});
+  wide.rows.push_back({plat::Value("2"), plat::Value("zweit")});
+  testing::FixtureTable five{"KNFUENF", {{"NR", 'C', 2}, {"BETRAG", 'N', 5}}, {}};
+  five.rows.push_back({plat::Value("1"), plat::Value(12.0)});
+  testing::FixtureTable three{"KNDREI", {{"NR", 'C', 2}, {"BETRAG", 'N', 3}}, {}};
+  three.rows.push_back({plat::Value("1"), plat::Value(1.0)});
+  AddTables({wide, five, three});
+  {
+    // KWEIT: five bytes after the fields of each record, as its header says.
+    const std::string dbf = Host("F/ALLGEM/DATEN/KWEIT.DBF");
+    std::string bytes = testing::ReadAll(dbf);
+    const size_t header_length = static_cast<unsigned char>(bytes[8]) |
+                                 static_cast<unsigned char>(bytes[9]) << 8;
+    const size_t record_length = static_cast<unsigned char>(bytes[10]);
+    ASSERT_EQ(record_length, 18u);
+    std::string out = bytes.substr(0, header_length);
+    out[10] = static_cast<char>(record_length + 5);
+    for (size_t n = 0; n < 2; ++n) {
+      out += bytes.substr(header_length + n * record_length, record_length) + "x\x01\xFF  ";
+    }
+    out += '\x1A';
+    std::ofstream(dbf, std::ios::binary | std::ios::trunc) << out;
+    // The decimals of BETRAG: all its width, more than its width.
+    for (const auto& [table, decimals] : {std::pair{"KNFUENF", '\x05'}, std::pair{"KNDREI", '\x04'}}) {
+      std::fstream f(Host("F/ALLGEM/DATEN/" + std::string(table) + ".DBF"),
+                     std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(32 + 32 + 17);
+      f.put(decimals);
+      ASSERT_TRUE(f.good());
+    }
+  }
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  for (const char* table : {"KNFUENF", "KNDREI"}) {
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [&](const std::string& line) {
+                              return line.rfind("IGNORIERT       Tabelle nicht lesbar    : " +
+                                                    plat::xbase::PadR(table, 9),
+                                                0) == 0;
+                            }),
+              1)
+        << table;
   }
   ASSERT_EQ(Load(), 0);
-  EXPECT_EQ(Sql(plat::text::Cp1252ToUtf8("SELECT `xä`, `xä_2`, `xa_3` FROM KNAMEN")),
-            "erst\tzweit\tdritt\n");
+  EXPECT_EQ(Sql("SELECT nr, name FROM KWEIT ORDER BY nr"), "1\terst\n2\tzweit\n");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest' "
+                "AND table_name IN ('KNFUENF', 'KNDREI')"),
+            "0\n");
+  // The tables before and after them are in the script.
+  EXPECT_NE(Sql("SELECT COUNT(*) FROM kunden_stamm"), "");
 }
 
 TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {
@@ -1486,6 +1554,145 @@ TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
   }
 }
 
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+// The column-name rule (server_names.h) asked of the server itself: names
+// of one byte each and of every pair of 1252 letters, one of each class
+// the rule makes to a table (of 32 columns and more, where the server
+// compares names by weight): the server must take each table's names
+// apart, and each further name of a class for the one in the table
+// (ERROR 1110 in an INSERT column list); a name ending in each byte must
+// be refused (ERROR 1166) exactly when the rule says.
+TEST_F(SqlExportLoadTest, ColumnNamesTheServerTakesForOneAsTheRuleSays) {
+  auto column = [](std::string_view cp1252) {
+    std::string utf8 = plat::text::Cp1252ToUtf8(cp1252);
+    for (size_t at = 0; (at = utf8.find('`', at)) != std::string::npos; at += 2) {
+      utf8.insert(at, "`");
+    }
+    return "`" + utf8 + "`";
+  };
+  auto literal = [](const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+      if (c == '\'' || c == '\\') out += c;
+      out += c;
+    }
+    return out + "'";
+  };
+  std::vector<std::string> names;
+  for (int b = 1; b < 256; ++b) {
+    if (!ServerRefusesAtEnd(static_cast<char>(b))) names.emplace_back(1, static_cast<char>(b));
+  }
+  std::string letters;
+  for (int b = 1; b < 256; ++b) {
+    if (plat::text::IsAlpha1252(static_cast<char>(b))) letters += static_cast<char>(b);
+  }
+  for (const char x : letters) {
+    for (const char y : letters) names.push_back(std::string{x, y});
+  }
+  std::map<std::string, std::vector<std::string>> classes;
+  for (const std::string& name : names) classes[ServerNameFold(name)].push_back(name);
+
+  // Statements, each run by t(number, text), which notes its error number (0: none).
+  std::vector<std::string> statements;
+  std::vector<int> expected;
+  std::vector<std::string> what;
+  auto add = [&](std::string statement, int error, std::string shown) {
+    statements.push_back(std::move(statement));
+    expected.push_back(error);
+    what.push_back(std::move(shown));
+  };
+  // Pads, which no name of letters and single bytes equals, keep every
+  // table at 32 columns and more.
+  std::string pads;
+  for (int k = 0; k < 32; ++k) pads += "`0p" + std::to_string(k) + "` tinyint, ";
+  constexpr size_t kColumns = 600;
+  std::map<std::string, std::string> table_of;  // the table that holds a class's first name
+  for (size_t member = 0, table = 0;; ++member) {
+    std::vector<const std::string*> row;
+    for (const auto& [fold, list] : classes) {
+      if (member < list.size()) row.push_back(&list[member]);
+    }
+    if (row.empty()) break;
+    for (size_t from = 0; from < row.size(); from += kColumns, ++table) {
+      const std::string name = "n" + std::to_string(table);
+      std::string create = "CREATE TABLE " + name + " (" + pads;
+      std::string insert = "INSERT INTO " + name + " (";
+      std::string values;
+      std::string shown;
+      for (size_t k = from; k < std::min(row.size(), from + kColumns); ++k) {
+        create += (k == from ? "" : ", ") + column(*row[k]) + " tinyint";
+        insert += (k == from ? "" : ", ") + column(*row[k]);
+        values += k == from ? "1" : ", 1";
+        shown += " " + HexOf(*row[k]);
+        if (member == 0) table_of[ServerNameFold(*row[k])] = name;
+      }
+      add(create + ") ENGINE=MEMORY", 0, "CREATE" + shown);
+      add(insert + ") VALUES (" + values + ")", 0, "INSERT" + shown);
+    }
+  }
+  for (const auto& [fold, list] : classes) {
+    for (size_t k = 1; k < list.size(); ++k) {
+      add("INSERT INTO " + table_of[fold] + " (" + column(list[0]) + ", " + column(list[k]) +
+              ") VALUES (1, 1)",
+          1110, "one: " + HexOf(list[0]) + " " + HexOf(list[k]));
+    }
+  }
+  for (int b = 1; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const int error = ServerRefusesAtEnd(c) ? 1166 : 0;
+    add("CREATE TABLE e" + std::to_string(b) + " (" + column(std::string{'a', c}) +
+            " tinyint) ENGINE=MEMORY",
+        error, "end: 61" + HexOf(std::string(1, c)));
+    add("CREATE TABLE s" + std::to_string(b) + " (" + column(std::string(1, c)) +
+            " tinyint) ENGINE=MEMORY",
+        error, "alone: " + HexOf(std::string(1, c)));
+    const std::string ending{'a', c};
+    EXPECT_EQ(ServerNameTrimmed(ending), (error == 0 ? ending : std::string("a")));
+  }
+  add("CREATE TABLE empty_name (`` tinyint) ENGINE=MEMORY", 1166, "empty");
+
+  std::string script =
+      "SET NAMES utf8mb4;\nDROP DATABASE IF EXISTS juvnames;\nCREATE DATABASE juvnames;\n"
+      "USE juvnames;\nCREATE TABLE res (id int, errno int) ENGINE=MEMORY;\nDELIMITER //\n"
+      "CREATE PROCEDURE t(i INT, s LONGTEXT) BEGIN\n"
+      "  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN\n"
+      "    GET DIAGNOSTICS CONDITION 1 @e = MYSQL_ERRNO; INSERT INTO res VALUES (i, @e);\n"
+      "  END;\n"
+      "  SET @q = s; PREPARE st FROM @q; EXECUTE st; DEALLOCATE PREPARE st;\n"
+      "  INSERT INTO res VALUES (i, 0);\nEND//\nDELIMITER ;\n";
+  for (size_t k = 0; k < statements.size(); ++k) {
+    script += "CALL t(" + std::to_string(k) + ", " + literal(statements[k]) + ");\n";
+  }
+  {
+    std::ofstream file(Host("names.sql"), std::ios::binary);
+    file << script;
+  }
+  std::string output;
+  ASSERT_EQ(server_->Load(Host("names.sql"), &output), 0) << output;
+  std::map<size_t, int> got;
+  {
+    std::istringstream rows(server_->Sql("SELECT id, errno FROM res", "juvnames"));
+    for (size_t id = 0, error = 0; rows >> id >> error;) got[id] = static_cast<int>(error);
+  }
+  ASSERT_EQ(got.size(), statements.size());
+  int wrong = 0;
+  for (size_t k = 0; k < statements.size(); ++k) {
+    if (got[k] == expected[k]) continue;
+    ADD_FAILURE() << what[k] << ": server " << got[k] << ", rule " << expected[k];
+    if (++wrong == 20) break;
+  }
+  (void)server_->Sql("DROP DATABASE juvnames");
+}
+
 // Random roots: tables of random types, widths, names and bytes (see
 // testing/random_root.h), exported, loaded by the stock client without
 // --force and read back value by value against the rule of FieldClass;
@@ -1507,6 +1714,17 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       if (static_cast<unsigned char>(c) < 0x20) c = '?';
     }
     return bytes;
+  }
+
+  // A double's text as ClassifyDouble gives it; zero without its sign.
+  static std::string CanonicalDouble(const std::string& text) {
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (v == 0) return "0";
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    std::string bytes;
+    for (int k = 0; k < 8; ++k) bytes += static_cast<char>(bits >> (8 * k));
+    return plat::table::ClassifyDouble(bytes).text;
   }
 
   void ExpectRootFollowsTheRule(uint64_t seed, plat::table::TableEngine engine) {
@@ -1533,9 +1751,31 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       options.alias = "CMP_RND";
       options.mode = plat::table::ShareMode::kShared;
       auto opened = plat::table::WorkArea::Open(options);
-      ASSERT_TRUE(opened.ok()) << opened.status().ToString();
-      plat::table::WorkArea& area = **opened;
       const std::string table = plat::text::Cp1252ToUtf8(row.name);
+      if (!opened.ok()) {
+        // A header no reader follows: the table is named and left out, the
+        // others go out.
+        ASSERT_EQ(opened.status().kind(), plat::Status::Kind::kCorruption)
+            << opened.status().ToString();
+        named = true;
+        EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
+                           plat::xbase::PadR(row.name, 9)),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(server_->Sql("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                               "table_schema='juvtest' AND table_name='" +
+                               plat::xbase::StrTran(table, "'", "''") + "'"),
+                  "0\n");
+        continue;
+      }
+      plat::table::WorkArea& area = **opened;
+      if (area.header().header_record_count != 0) {
+        named = true;
+        EXPECT_NE(log.find("FEHLT           Sätze laut Dateikopf    : " +
+                           plat::xbase::PadR(row.name, 9) +
+                           std::to_string(area.header().header_record_count) + ", in der Datei "),
+                  std::string::npos);
+      }
       std::string quoted = table;
       for (size_t at = 0; (at = quoted.find('`', at)) != std::string::npos; at += 2) {
         quoted.insert(at, "`");
@@ -1544,35 +1784,67 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       std::vector<std::string> columns;
       {
         std::istringstream names(server_->Sql(
-            "SELECT column_name FROM information_schema.columns WHERE table_schema='juvtest' AND "
-            "table_name='" + plat::xbase::StrTran(table, "'", "''") + "' ORDER BY ordinal_position"));
-        for (std::string name; std::getline(names, name);) columns.push_back(name);
+            "SELECT HEX(column_name) FROM information_schema.columns WHERE table_schema='juvtest' "
+            "AND table_name='" + plat::xbase::StrTran(table, "'", "''") +
+            "' ORDER BY ordinal_position"));
+        // In hex: the client escapes backslashes and control bytes.
+        for (std::string hex; std::getline(names, hex);) {
+          std::string name;
+          for (size_t at = 0; at + 1 < hex.size(); at += 2) {
+            name += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+          }
+          columns.push_back(name);
+        }
       }
       const std::vector<plat::table::FieldDescriptor>& fields = area.header().fields;
-      ASSERT_EQ(columns.size(), fields.size() + 2);
-      std::string select = "'r'";
+      // The null flags are no column.
+      const int flags_field = plat::table::NullFlagsField(fields);
+      const std::vector<plat::table::NullBits> bits = plat::table::NullBitsOf(fields);
+      std::vector<size_t> data_fields;
       for (size_t k = 0; k < fields.size(); ++k) {
-        std::string c = columns[k + 2];
+        if (fields[k].type != '0') data_fields.push_back(k);
+      }
+      ASSERT_EQ(columns.size(), data_fields.size() + 2);
+      std::string select = "'r'";
+      std::vector<size_t> double_columns;  // places in a row's line
+      for (size_t j = 0; j < data_fields.size(); ++j) {
+        std::string c = columns[j + 2];
         for (size_t at = 0; (at = c.find('`', at)) != std::string::npos; at += 2) c.insert(at, "`");
         c = "`" + c + "`";
-        select += fields[k].type == 'C' || fields[k].type == 'M' ? ", IFNULL(HEX(" + c + "), 'NULL')"
-                                                                 : ", IFNULL(" + c + ", 'NULL')";
+        const char type = fields[data_fields[j]].type;
+        select += std::string_view("CMVQ").find(type) != std::string_view::npos
+                      ? ", IFNULL(HEX(" + c + "), 'NULL')"
+                      : ", IFNULL(" + c + ", 'NULL')";
+        if (type == 'B') double_columns.push_back(j + 1);
       }
       std::vector<std::string> expected;
       for (plat::Status s = area.GoTop(); s.ok() && !area.eof(); s = area.Skip(1)) {
         if (hidden && area.deleted()) continue;
+        if (const char flag = area.deletion_byte(); flag != ' ' && flag != '*') {
+          named = true;
+          EXPECT_NE(log.find("LEBEND          Löschkennzeichen fremd  : " +
+                             plat::xbase::PadR(row.name, 9) + "Satz " +
+                             std::to_string(area.recno()) + ", 0x" + Hex(std::string(1, flag))),
+                    std::string::npos);
+        }
+        const std::string null_flags =
+            flags_field < 0 ? "" : std::string(area.FieldBytes(flags_field + 1));
         std::string line = "r";
-        for (size_t k = 0; k < fields.size(); ++k) {
+        for (const size_t k : data_fields) {
           const plat::table::FieldDescriptor& f = fields[k];
           const std::string stored(area.FieldBytes(static_cast<int>(k) + 1));
           const std::string at = plat::xbase::PadR(row.name, 9) + "Satz " +
-                                 std::to_string(area.recno()) + ", " + f.name + ": ";
+                                 std::to_string(area.recno()) + ", " + Shown(f.name) + ": ";
           auto expect_named = [&](const std::string& what, const std::string& shown) {
             named = true;
             EXPECT_NE(log.find(what + at + Shown(shown)), std::string::npos)
                 << what << at << Shown(shown);
           };
           line += "|";
+          if (!bits.empty() && plat::table::NullFlagSet(null_flags, bits[k].null_bit)) {
+            line += "NULL";
+            continue;
+          }
           switch (f.type) {
             case 'C': {
               std::string text = stored;
@@ -1641,7 +1913,56 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
               }
               break;
             }
+            case 'I':
+              line += std::to_string(plat::table::IntegerOf(stored));
+              break;
+            case 'B': {
+              const plat::table::DoubleBytes d = plat::table::ClassifyDouble(stored);
+              if (d.cls == plat::table::FieldClass::kValue) {
+                line += CanonicalDouble(d.text);
+              } else {
+                line += "NULL";
+                expect_named("NULL            Ungültige Zahl          : ", Hex(stored));
+              }
+              break;
+            }
+            case 'Y':
+              line += plat::table::CurrencyText(stored);
+              break;
+            case 'T': {
+              const plat::table::DateTimeBytes t = plat::table::ClassifyDateTime(stored);
+              line += t.cls == plat::table::FieldClass::kValue ? t.text : "NULL";
+              if (t.cls == plat::table::FieldClass::kNotADate) {
+                expect_named("NULL            Ungültiges Datum        : ", Hex(stored));
+              }
+              break;
+            }
+            case 'V':
+            case 'Q': {
+              const int varlength_bit = bits.empty() ? -1 : bits[k].varlength_bit;
+              const plat::table::VarBytes v = plat::table::ClassifyVar(
+                  stored, plat::table::NullFlagSet(null_flags, varlength_bit));
+              if (v.cls == plat::table::FieldClass::kValue) {
+                line += Hex(v.value);
+              } else {
+                line += "NULL";
+                expect_named("NULL            Länge außerhalb Feld    : ", Hex(stored));
+              }
+              break;
+            }
+            case 'G':
+            case 'P':
+            case 'W':
+              line += "NULL";
+              if (plat::table::ClassifyBinaryMemo(stored) == plat::table::FieldClass::kBinaryMemo) {
+                expect_named("NULL            Binärmemo ausgelassen   : ", Hex(stored));
+              }
+              break;
             default:
+              line += "NULL";
+              if (stored.find_first_not_of(' ') != std::string::npos) {
+                expect_named("NULL            Feldtyp unbekannt       : ", Hex(stored));
+              }
               break;
           }
         }
@@ -1651,7 +1972,20 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       std::istringstream rows(server_->SqlScript(
           "SELECT CONCAT_WS('|', " + select + ") FROM `" + quoted + "`;", "juvtest"));
       std::vector<std::string> loaded;
-      for (std::string line; std::getline(rows, line);) loaded.push_back(line);
+      for (std::string line; std::getline(rows, line);) {
+        // Doubles as the server writes them, read back.
+        if (!double_columns.empty()) {
+          std::vector<std::string> parts;
+          std::istringstream split(line);
+          for (std::string part; std::getline(split, part, '|');) parts.push_back(part);
+          for (const size_t at : double_columns) {
+            if (at < parts.size() && parts[at] != "NULL") parts[at] = CanonicalDouble(parts[at]);
+          }
+          line.clear();
+          for (size_t k = 0; k < parts.size(); ++k) line += (k == 0 ? "" : "|") + parts[k];
+        }
+        loaded.push_back(line);
+      }
       std::sort(loaded.begin(), loaded.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(loaded.size(), expected.size());

@@ -1,6 +1,7 @@
 #include "util/sqlexport/sql_export_window.h"
 
 #include <algorithm>
+#include <map>
 
 #include "framework/access/parameter_files.h"
 #include "framework/access/table_open.h"
@@ -18,6 +19,9 @@
 #include "platform/gui/events.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/table/dbf_file.h"
 #include "platform/table/table_context.h"
 #include "platform/text/case_1252.h"
 #include "platform/xbase/text_functions.h"
@@ -302,7 +306,19 @@ void WIN_DBF_TO_SQL() {
     return;
   }
   std::vector<std::string> opened;
+  std::map<std::string, std::string> unreadable;
   for (const TableRegistryRow& table : aJUVTables()) {
+    // A table the table layer cannot read (its header, its fields) is left
+    // to the run to name; the others still go out.
+    const std::string file = table.folder + table.name + ".DBF";
+    if (plat::os::FileExists(file)) {
+      const auto dbf =
+          plat::table::DbfFile::Open(plat::os::HostPath(file), plat::table::ShareMode::kReadOnly);
+      if (!dbf.ok() && dbf.status().kind() == plat::Status::Kind::kCorruption) {
+        unreadable[table.name] = FailureReason(dbf.status());
+        continue;
+      }
+    }
     if (!JUV_DBF_USE(table.name, table.name, "SHARED")) {
       CloseTables(opened);
       MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster 'WIN_DBF_TO_SQL'",
@@ -315,6 +331,7 @@ void WIN_DBF_TO_SQL() {
   }
   U_DBF_To_SQL_JUVGetDialog* form = U_DBF_To_SQL_Make(answer == 10);
   form->opened = std::move(opened);
+  form->run.unreadable_tables = std::move(unreadable);
   (void)SetWindowObject(kWindowName, static_cast<gui::Dialog*>(form));
   const std::string name = kWindowName;
   form->SetSlot(gui::Slot::kClose,

@@ -1,21 +1,27 @@
 #pragma once
 // Random data roots from a seed: tables of random field types (C, N, F, D,
-// L, M), widths, decimals and names (case twins, umlauts, blanks at the
-// end, SQL keywords) under random registry names (umlauts, a quote), each
-// field of each record filled with random bytes: drawn from all 256 bytes,
-// or from the type's valid values at full width; memos of random content
-// up to a bound, pointers past the memo file's end and bytes that name no
-// block; deleted records. One engine a root: DBF/NTX with DBT memos (and
-// a dBASE IV table with a DBT of a random block size), or DBF/CDX with FPT
-// memos.
+// L, M, the Visual FoxPro I, B, Y, T, V, Q, G, P, W with null flags, and
+// letters no program here reads), widths, decimals and names (case twins,
+// umlauts, blanks at the end, SQL keywords, any bytes) under random
+// registry names (umlauts, a quote), each field of each record filled with
+// random bytes: drawn from all 256 bytes, or from the type's valid values
+// at full width; memos of random content up to a bound, pointers past the
+// memo file's end and bytes that name no block; deleted records and other
+// bytes in the deletion flag; version bytes, records longer than their
+// fields, header counts past the records the file holds, and tables whose
+// header no reader can follow (a record shorter than its fields, N5.5).
+// One engine a root: DBF/NTX with DBT memos (and a dBASE IV table with a
+// DBT of a random block size), or DBF/CDX with FPT memos.
 //
 // Bytes are written behind the table layer's back, so that the export
 // meets what another program may have stored. Test code only.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,14 +95,72 @@ inline std::string AnyBytes(EdgeRandom& r, size_t n) {
   return s;
 }
 
+// Valid bytes of the Visual FoxPro types, with their edges.
+inline std::string FoxBytes(EdgeRandom& r, const plat::table::FieldDescriptor& f) {
+  auto little = [](uint64_t v, size_t n) {
+    std::string b;
+    for (size_t k = 0; k < n; ++k) b += static_cast<char>(v >> (8 * k));
+    return b;
+  };
+  switch (f.type) {
+    case 'I': {
+      static const uint64_t kEdges[] = {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0};
+      return little(r.OneIn(2) ? kEdges[r.Below(4)] : r.Next(), 4);
+    }
+    case 'B': {
+      static const double kEdges[] = {1e300, -1e-300, 1e15, 0.1, -0.0, 5e-324, 12345.6789};
+      double v = kEdges[r.Below(std::size(kEdges))];
+      if (r.OneIn(4)) v = std::numeric_limits<double>::quiet_NaN();
+      if (r.OneIn(5)) v = -std::numeric_limits<double>::infinity();
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, 8);
+      return little(bits, 8);
+    }
+    case 'Y': {
+      static const uint64_t kEdges[] = {0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull,
+                                        static_cast<uint64_t>(-1), 123456789, 0};
+      return little(r.OneIn(2) ? kEdges[r.Below(5)] : r.Next(), 8);
+    }
+    case 'T': {
+      // A day of year 1 to 9999, the first and last millisecond of it.
+      const uint64_t day = 1721426 + r.Below(5373484 - 1721426 + 1);
+      const uint64_t ms = r.OneIn(3) ? 0 : r.OneIn(2) ? 86399999 : r.Below(86400000);
+      return r.OneIn(6) ? std::string(8, '\0') : little(day, 4) + little(ms, 4);
+    }
+    case 'V':
+    case 'Q': {
+      std::string b = AnyBytes(r, static_cast<size_t>(f.length));
+      // The length in the last byte, as where the null flags mark it so.
+      if (f.length > 0) b.back() = static_cast<char>(r.Below(static_cast<size_t>(f.length)));
+      return b;
+    }
+    case 'G':
+    case 'P':
+    case 'W':
+      if (r.OneIn(2)) return std::string(static_cast<size_t>(f.length), f.length == 4 ? '\0' : ' ');
+      return f.length == 4 ? little(1 + r.Below(100), 4)
+                           : FitWidth(std::to_string(1 + r.Below(100)), f.length, true);
+    default:
+      return AnyBytes(r, static_cast<size_t>(f.length));
+  }
+}
+
+
 // Field names: up to ten bytes, no NUL; twins in case, umlauts, a blank at
-// the end, SQL keywords.
+// the end, SQL keywords, any bytes (a control byte at the end too).
 inline std::string FieldName(EdgeRandom& r, const std::vector<std::string>& taken) {
   static const char* kWords[] = {"NAME", "SELECT", "ORDER", "KEY", "BETRAG", "DATUM", "INDEX",
                                  "GRÖSSE", "ÄNDERUNG", "WERT", "FROM", "TABLE"};
   for (;;) {
     std::string name;
-    switch (r.Below(5)) {
+    switch (r.Below(7)) {
+      case 5:
+        for (size_t n = 1 + r.Below(10); name.size() < n;) name += static_cast<char>(1 + r.Below(255));
+        break;
+      case 6:
+        name = std::string(1, "ßŠšéÉèaAeEsSyŸÿ"[r.Below(15)]) +
+               std::string(1, "ßŠšéÉèaAeEsSyŸÿ\t\n\x0B\x0C\r "[r.Below(21)]);
+        break;
       case 0:
         if (!taken.empty()) {
           name = taken[r.Below(taken.size())];
@@ -119,6 +183,14 @@ inline std::string FieldName(EdgeRandom& r, const std::vector<std::string>& take
 }
 
 // Writes `name` into the descriptor of field `index` of the DBF `file`.
+// Writes `bytes` at `at` of `file`.
+inline bool Poke(const std::filesystem::path& file, std::streamoff at, const std::string& bytes) {
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(at);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return f.good();
+}
+
 inline bool PokeFieldName(const std::filesystem::path& file, size_t index,
                           const std::string& name) {
   std::fstream dbf(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -224,9 +296,14 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
     std::vector<FieldDescriptor> fields;
     std::vector<std::string> names;
     const size_t count = 1 + r.Below(8);
+    // The types as stored; the table layer makes those it does not create
+    // as C fields of their width, and the type goes in afterwards.
+    std::vector<char> types;
+    const bool variants = r.OneIn(2);
     for (size_t k = 0; k < count; ++k) {
       FieldDescriptor f;
-      f.type = "CNFDLM"[r.Below(6)];
+      f.type = variants ? "CNFDLMIBYTVQGPW@O+X"[r.Below(19)] : "CNFDLM"[r.Below(6)];
+      types.push_back(f.type);
       const std::string name = internal::FieldName(r, names);
       names.push_back(name);
       f.name = "F" + std::to_string(k);  // the real name goes in afterwards
@@ -247,11 +324,50 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
         case 'L':
           f.length = 1;
           break;
-        default:
+        case 'I':
+        case '+':
+          f.length = 4;
+          break;
+        case 'B':
+        case 'Y':
+        case 'T':
+        case '@':
+        case 'O':
+          f.length = 8;
+          break;
+        case 'V':
+        case 'Q':
+        case 'X':
+          f.length = static_cast<int>(1 + r.Below(20));
+          break;
+        default:  // M G P W
           f.length = o.engine == plat::table::TableEngine::kFoxCdx ? 4 : 10;
           break;
       }
+      if (f.type != 'M' && std::string_view("CNFDL").find(f.type) == std::string_view::npos) {
+        f.type = 'C';
+      }
       fields.push_back(f);
+    }
+    // Null flags (Visual FoxPro): a bit for each V and Q field and for each
+    // field that may be null, in a last field of type 0.
+    std::vector<bool> nullable(count, false);
+    // Not beside memos: the version byte says which kind of memo file.
+    const bool flagged =
+        variants && r.OneIn(2) && std::find(types.begin(), types.end(), 'M') == types.end();
+    if (flagged) {
+      int bits = 0;
+      for (size_t k = 0; k < count; ++k) {
+        nullable[k] = r.OneIn(3);
+        bits += (types[k] == 'V' || types[k] == 'Q') + nullable[k];
+      }
+      FieldDescriptor f;
+      f.name = "F" + std::to_string(count);
+      f.length = std::max(1, (bits + 7) / 8);
+      fields.push_back(f);
+      types.push_back('0');
+      names.push_back("_NullFlags");
+      nullable.push_back(false);
     }
     // Host file names are UTF-8.
     const std::filesystem::path file = folder / plat::text::Cp1252ToUtf8(table + ".DBF");
@@ -303,9 +419,11 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
               b = std::string(static_cast<size_t>(f.length), f.length == 4 ? '\0' : ' ');
             }
           } else {
+            const char type = types[k];
             b = r.OneIn(2) ? internal::AnyBytes(r, static_cast<size_t>(f.length))
-                           : internal::ValidBytes(r, f);
-            if (r.OneIn(8)) b = std::string(static_cast<size_t>(f.length), ' ');
+                : type == f.type ? internal::ValidBytes(r, f)
+                    : internal::FoxBytes(r, {.name = "", .type = type, .length = f.length});
+            if (r.OneIn(8) && type != '0') b = std::string(static_cast<size_t>(f.length), ' ');
           }
           bytes[n].push_back(b);
         }
@@ -321,15 +439,75 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
     dbf.read(reinterpret_cast<char*>(header), sizeof(header));
     const int header_length = header[8] | header[9] << 8;
     const int record_length = header[10] | header[11] << 8;
+    // Records longer than their fields: bytes after the last field.
+    const int extra = r.OneIn(6) ? static_cast<int>(1 + r.Below(8)) : 0;
+    const int stored_length = record_length + extra;
+    std::string data;
     for (size_t n = 0; n < records; ++n) {
+      std::string record(static_cast<size_t>(record_length), ' ');
+      dbf.seekg(header_length + static_cast<std::streamoff>(n) * record_length);
+      dbf.read(record.data(), record_length);
       int offset = 1;
       for (size_t k = 0; k < fields.size(); ++k) {
-        dbf.seekp(header_length + static_cast<std::streamoff>(n) * record_length + offset);
-        dbf.write(bytes[n][k].data(), static_cast<std::streamsize>(bytes[n][k].size()));
+        record.replace(static_cast<size_t>(offset), bytes[n][k].size(), bytes[n][k]);
         offset += fields[k].length;
       }
+      // A deletion byte other programs leave: anything but blank and "*".
+      if (r.OneIn(8)) record[0] = "D\0\x1Ax#"[r.Below(5)];
+      data += record + internal::AnyBytes(r, static_cast<size_t>(extra));
+    }
+    // A header count past the records the file holds, a record cut short.
+    uint32_t count_said = static_cast<uint32_t>(records);
+    if (r.OneIn(6)) {
+      count_said += static_cast<uint32_t>(1 + r.Below(4));
+      data += internal::AnyBytes(r, r.Below(static_cast<size_t>(stored_length)));
+    } else {
+      data += '\x1A';
     }
     dbf.close();
+    std::filesystem::resize_file(file, static_cast<uintmax_t>(header_length));
+    bool poked = internal::Poke(file, header_length, data);
+    std::string head(4, '\0');
+    for (int k = 0; k < 4; ++k) head[static_cast<size_t>(k)] = static_cast<char>(count_said >> (8 * k));
+    poked = poked && internal::Poke(file, 4, head);
+    const uint16_t length_said = static_cast<uint16_t>(stored_length);
+    poked = poked && internal::Poke(file, 10, std::string{static_cast<char>(length_said & 0xFF),
+                                                        static_cast<char>(length_said >> 8)});
+    // The version byte: one of those the readers know, Visual FoxPro for
+    // null flags; tables with memos keep theirs.
+    const bool memo = std::find(types.begin(), types.end(), 'M') != types.end();
+    if (flagged) {
+      poked = poked && internal::Poke(file, 0, std::string(1, "\x30\x31\x32"[r.Below(3)]));
+    } else if (!memo && r.OneIn(2)) {
+      poked = poked && internal::Poke(file, 0, std::string(1, "\x03\x30\x31\x43\x63"[r.Below(5)]));
+    }
+    for (size_t k = 0; k < types.size(); ++k) {
+      const std::streamoff at = static_cast<std::streamoff>(32 + 32 * k);
+      poked = poked && internal::Poke(file, at + 11, std::string(1, types[k]));
+      if (types[k] == '0') poked = poked && internal::Poke(file, at + 18, "\x05");
+      if (nullable[k]) poked = poked && internal::Poke(file, at + 18, "\x02");
+    }
+    // A header no reader follows: a record shorter than its fields, or a
+    // number field whose decimals leave no whole digit.
+    if (r.OneIn(12)) {
+      const auto number = std::find_if(fields.begin(), fields.end(), [](const FieldDescriptor& f) {
+        return f.type == 'N' || f.type == 'F';
+      });
+      if (number != fields.end() && r.OneIn(2)) {
+        const std::streamoff at = 32 + 32 * (number - fields.begin());
+        poked = poked && internal::Poke(file, at + 17,
+                                        std::string(1, static_cast<char>(number->length +
+                                                                         static_cast<int>(r.Below(2)))));
+      } else {
+        const uint16_t short_length = static_cast<uint16_t>(record_length - 1);
+        poked = poked && internal::Poke(file, 10, std::string{static_cast<char>(short_length & 0xFF),
+                                                            static_cast<char>(short_length >> 8)});
+      }
+    }
+    if (!poked) {
+      out.error = table + ": bytes";
+      return out;
+    }
     for (size_t k = 0; k < names.size(); ++k) {
       if (!internal::PokeFieldName(file, k, names[k])) {
         out.error = table + ": field name";

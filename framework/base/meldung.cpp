@@ -46,11 +46,11 @@ int SpecialFunctionsGate(Responder& responder) {
     std::fill(answer->begin(), answer->end(), '\0');
   }
   if (!ok) {
-    responder.MsgBox("Falsches Passwort!", "");
+    responder.MsgBox(kSpecialFunctionsWrongPassword, "");
     return kKeyNone;
   }
   oMainWindow().lSuperUser = true;
-  responder.MsgBox("Berechtigung gilt bis zum Neustart des Programms!", "");
+  responder.MsgBox(kSpecialFunctionsGranted, "");
   return kKeySpecialFunctions;
 }
 
@@ -106,6 +106,10 @@ std::optional<std::string> FileDialog(const FileDialogArgs& args) {
 }
 
 void Progress(const ProgressState& state) { CurrentResponder().Progress(state); }
+
+bool IsSpecialFunctionsPromptBox(std::string_view text) {
+  return text == kSpecialFunctionsWrongPassword || text == kSpecialFunctionsGranted;
+}
 
 void SetSpecialFunctionsCheck(SpecialFunctionsCheck check) {
   std::lock_guard<std::mutex> lock(g_check_mutex);

@@ -72,7 +72,9 @@ class ExitWatch : public Responder {
   }
   void MsgBox(std::string_view text, std::string_view title) override {
     if (title == kConfigErrorTitle || g_starting) g_failure_mark = true;
-    NoteLastError({std::string(text)});
+    // Alt+Y on an error box brings the prompt's own boxes: the error that
+    // ends the run is still the one before them.
+    if (!IsSpecialFunctionsPromptBox(text)) NoteLastError({std::string(text)});
     inner_.MsgBox(text, title);
   }
   std::optional<std::string> InputBox(const InputBoxArgs& args) override {

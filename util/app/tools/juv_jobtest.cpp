@@ -47,6 +47,8 @@ class JobTestLayer : public juv::HeadlessLayer {
 
   void RunEventLoop() override {
     ran_ = true;
+    // The start went through: a failing end from here is the job's own.
+    (void)juv::TakeFailingEndStatus();
     session_.SetStarting(false);
     const juv::JobTestOptions& options = session_.options();
     if (!juv::HasMenuFunction(options.job)) {
@@ -96,12 +98,17 @@ class JobTestLayer : public juv::HeadlessLayer {
 juv::JobStart StartJob(juv::JobTestSession& session) {
   JobTestLayer layer(session);
   session.SetStarting(true);
+  // A start that fails before the job (a work folder without the
+  // workstation's parameter files) is a root that cannot be loaded: the
+  // error log's entry names the run's status, as the protocol does.
+  juv::NoteFailingEndStatus(juv::kJobTestUsage);
   // Runtime errors are not turned into error boxes: they end the run with
   // status 1 instead of waiting for an answer the script does not have.
   (void)juv::StartJuvUtil(
       std::nullopt,
       {.window = &layer, .responder = &session.responder(), .install_error_handler = false});
   session.SetStarting(false);
+  (void)juv::TakeFailingEndStatus();
   if (layer.unknown()) return juv::JobStart::kUnknownJob;
   if (!layer.ran()) return juv::JobStart::kRootNotLoadable;
   return juv::JobStart::kRan;

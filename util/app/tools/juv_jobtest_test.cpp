@@ -93,6 +93,17 @@ TEST_F(JobTestProgramTest, RunsAMenuFunctionByName) {
 TEST_F(JobTestProgramTest, UnknownJobAndUnloadableRootAreUsageErrors) {
   EXPECT_EQ(JobTest((root_ / "root").string(), "KEIN_LAUF", ""), 4);
   EXPECT_EQ(Protocol(), "UNKNOWN JOB KEIN_LAUF\nEND 4 none\n");
+  // A work folder without the workstation's parameter files: the error
+  // log names the same status as the protocol and the exit.
+  std::filesystem::remove(root_ / "work" / "C" / "Tonvera" / "LOCAX" / "JUV_UTIL.INI");
+  const std::filesystem::path log = root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT";
+  std::filesystem::remove(log);
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", ""), 4);
+  EXPECT_NE(Protocol().find("END 4 "), std::string::npos) << Protocol();
+  std::ifstream in(log, std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Programm mit Fehler beendet (Status 4)"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("(Status 1)"), std::string::npos) << logged;
   std::filesystem::remove_all(root_ / "work" / "C" / "Tonvera");
   EXPECT_EQ(JobTest((root_ / "leer").string(), "Yorvel_Nix", ""), 4);
 }
@@ -341,6 +352,50 @@ TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
       EXPECT_NE(status, 0) << protocol;
     }
   }
+}
+
+// Every job of the demonstration root once, headless, with the service key
+// where its start asks for it: each ends as done (or done with data left
+// out), none ends the program. Each runs on a fresh copy of the root, so
+// that no job finds what another one deleted or distorted.
+TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
+  MakeSecrets();
+  std::vector<std::string> jobs;
+  for (const juv::SubMenuSpec& menu :
+       juv::MainMenuSpec({.kicker = true, .kicker_einzel = true, .help = true})) {
+    for (const juv::MenuItemSpec& item : menu.items) {
+      const std::string& function = item.action.function;
+      if (function != "APPQUIT" && function != "JUV_UTIL_DEMO" &&
+          std::find(jobs.begin(), jobs.end(), function) == jobs.end()) {
+        jobs.push_back(function);
+      }
+    }
+  }
+  ASSERT_GT(jobs.size(), 50u);
+  // The demo preparation with each customer's variant.
+  for (const char* row : {"1", "2", "3", "4"}) jobs.push_back(std::string("JUV_UTIL_DEMO ") + row);
+  // The stock exchange needs an FTPS server, which the root does not name.
+  const std::set<std::string> need_a_server = {"QS_ImportBestand", "QW_ExportBestand"};
+  const std::filesystem::path pristine = root_ / "root";
+  const std::filesystem::path run = root_ / "run";
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  for (const std::string& job : jobs) {
+    SCOPED_TRACE(job);
+    std::filesystem::remove_all(run);
+    std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(root_ / "protocol.txt");
+    int status = JobTest(run.string(), job, "", "--unattended --watchdog 30");
+    if (status == 2) {
+      // Declined at the service key: again, with it.
+      std::filesystem::remove(root_ / "protocol.txt");
+      status = JobTest(run.string(), job, "277\n", "--unattended --watchdog 30");
+    }
+    const std::string protocol = Protocol();
+    if (need_a_server.contains(job)) continue;
+    EXPECT_TRUE(status == 0 || status == 5) << "status " << status << "\n" << protocol;
+    EXPECT_EQ(protocol.find("Programm mit Fehler beendet"), std::string::npos) << protocol;
+  }
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
 }
 
 // A run the driver ends for a script fault: the error log's entry of the

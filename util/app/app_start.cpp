@@ -418,6 +418,7 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
 
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment) {
   ForgetNormalEnd();
+  if (environment.failed_start_status != 0) NoteFailingEndStatus(environment.failed_start_status);
   ForgetLeftOut();
   g_failure_mark = false;
   g_starting = true;

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -355,43 +357,82 @@ TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
 }
 
 // Every job of the demonstration root once, headless, with the service key
-// where its start asks for it: each ends as done (or done with data left
-// out), none ends the program. Each runs on a fresh copy of the root, so
-// that no job finds what another one deleted or distorted.
+// where it asks for it: each ends as done (or done with data left out),
+// none ends the program. Each runs on a fresh copy of the root, so that no
+// job finds what another one deleted or distorted.
 TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
   MakeSecrets();
+  {
+    std::ofstream out(root_ / "work" / "config" / "tonvera" / "secrets.ini",
+                      std::ios::binary | std::ios::app);
+    out << "cCryptKey=Ab12Cd34\n";  // the card encryption's key
+  }
+  // Each function with each argument its menu items give it.
   std::vector<std::string> jobs;
   for (const juv::SubMenuSpec& menu :
        juv::MainMenuSpec({.kicker = true, .kicker_einzel = true, .help = true})) {
     for (const juv::MenuItemSpec& item : menu.items) {
-      const std::string& function = item.action.function;
-      if (function != "APPQUIT" && function != "JUV_UTIL_DEMO" &&
-          std::find(jobs.begin(), jobs.end(), function) == jobs.end()) {
-        jobs.push_back(function);
+      std::string job = item.action.function;
+      if (job == "APPQUIT" || job == "JUV_UTIL_DEMO") continue;
+      if (const std::optional<plat::Value>& argument = item.action.argument) {
+        if (argument->IsLogical()) job += argument->AsLogical() ? " .T." : " .F.";
+        if (argument->IsChar()) job += " " + argument->AsString();
       }
+      if (std::find(jobs.begin(), jobs.end(), job) == jobs.end()) jobs.push_back(job);
     }
   }
   ASSERT_GT(jobs.size(), 50u);
   // The demo preparation with each customer's variant.
   for (const char* row : {"1", "2", "3", "4"}) jobs.push_back(std::string("JUV_UTIL_DEMO ") + row);
-  // The stock exchange needs an FTPS server, which the root does not name.
-  const std::set<std::string> need_a_server = {"QS_ImportBestand", "QW_ExportBestand"};
+  // Jobs that need a server the root cannot name: the FTPS server of the
+  // stock exchange, the database server's dictionary.
+  const std::set<std::string> need_a_server = {"QS_ImportBestand", "QW_ExportBestand",
+                                               "ADS_AlleBenutzerAbmelden"};
+  // Jobs whose first box wants a value, not a key.
+  const std::map<std::string, std::string> scripts = {
+      {"QS_Buchungsmerker_FAJOUR", "text 31.12.2025\n"},
+      {"H_DEL_DMEASammelMerker", "14\n"},  // ~Test with today's date
+      // The service start, then the key again at the question; a plain yes.
+      {"JUV_KK_Verschluesseln", "277\n277\n"},
+      {"Win_DBF_to_SQL_Ansprechpartner", "10\n"},
+  };
   const std::filesystem::path pristine = root_ / "root";
   const std::filesystem::path run = root_ / "run";
   ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
   for (const std::string& job : jobs) {
     SCOPED_TRACE(job);
+    const std::string function = job.substr(0, job.find(' '));
+    if (need_a_server.contains(function)) continue;
     std::filesystem::remove_all(run);
     std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
     std::filesystem::remove(root_ / "protocol.txt");
-    int status = JobTest(run.string(), job, "", "--unattended --watchdog 30");
+    const auto script = scripts.find(function);
+    const std::string answers = script == scripts.end() ? "" : script->second;
+    int status = JobTest(run.string(), job, answers, "--unattended --watchdog 30");
     if (status == 2) {
-      // Declined at the service key: again, with it.
+      // Declined at the service key: the same answers, the last one the key.
+      std::string replay;
+      std::istringstream lines(Protocol());
+      for (std::string line; std::getline(lines, line);) {
+        const std::string tail = " (unattended)";
+        if (line.starts_with("ANSWER ") && line.ends_with(tail)) {
+          replay += line.substr(7, line.size() - 7 - tail.size()) + "\n";
+        } else if (line.starts_with("ANSWER ") && line != "ANSWER ***") {
+          replay += line.substr(7) + "\n";
+        }
+      }
+      const size_t last =
+          replay.size() < 2 ? std::string::npos : replay.rfind('\n', replay.size() - 2);
+      replay = (last == std::string::npos ? std::string() : replay.substr(0, last + 1)) + "277\n";
+      std::filesystem::remove_all(run);
+      std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
       std::filesystem::remove(root_ / "protocol.txt");
-      status = JobTest(run.string(), job, "277\n", "--unattended --watchdog 30");
+      status = JobTest(run.string(), job, replay, "--unattended --watchdog 30");
     }
     const std::string protocol = Protocol();
-    if (need_a_server.contains(job)) continue;
+    // A menu entry that only opens the help or the quick-start settings is
+    // no job of the driver.
+    if (status == 4 && protocol.starts_with("UNKNOWN JOB ")) continue;
     EXPECT_TRUE(status == 0 || status == 5) << "status " << status << "\n" << protocol;
     EXPECT_EQ(protocol.find("Programm mit Fehler beendet"), std::string::npos) << protocol;
   }

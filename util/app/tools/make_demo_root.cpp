@@ -571,6 +571,19 @@ bool MakeImportFiles(const std::string& root, const std::string& drive_c,
   ok = ok && Write(root + R"(\ALLGEM\INITS\QW_DIO_Vertragsregeln.txt)",
                    "1\t0\tTONVERA\t\t11\t\r\n"
                    "2\t0\tWIENER BLUT\tBLUT WIEN\t12\t0000815\r\n");
+  // The lists the service jobs of "Specials", "Zelmora", "VEO Musik" and
+  // "Quistar ZIVO" read from the data root's temp folder.
+  ok = ok && Write(root + R"(\temp\BrelvanZinfoniaIDs.txt)",
+                   "TonveraID\tZinfoniaID\r\n0000001\tZF-0001\r\n");
+  ok = ok && Write(root + R"(\temp\VEO-2023-10-23_Tabstop.txt)",
+                   "SourceAudio ID\tFilename\tKatalog Nr.\tTrack Number\tGVL Number\r\n"
+                   "SA1\tlied.wav\tKX450\t7\t\r\n");
+  ok = ok && Write(root + R"(\temp\_import\ZM_Zaderar.txt)",
+                   "Neu\tB\tC\tAlt\tE\tF\tG\tH\tTitel\tJ\tK\tL\tKomponist\r\n"
+                   "DEMO000001\t\t\tDEMO000002\t\t\t\t\tSonate\t\t\t\tBach\r\n");
+  ok = ok && Write(root + R"(\temp\QW_ISMN_komplett.txt)",
+                   "ISMN\tTitel\tBestellnr.Zivo\tKommentar\r\n"
+                   "9790260000438\tSonate\tB1\tDemo\r\n");
   for (const char* file : {"dio_werke.dat", "dio_rueckmeldung.txt"}) {
     std::error_code copied;
     const std::filesystem::path to = plat::os::HostPath(root + R"(\temp\import_DIO\)");
@@ -690,7 +703,10 @@ int main(int argc, char** argv) {
        Code("000", "PAR", "Parameter", ""), Code("PAR", "SA1", "AKM-Satzart 1", ""),
        Code("PAR", "SA2", "AKM-Satzart 2", ""), Code("PAR", "SA3", "AKM-Satzart 3", ""),
        Code("PAR", "SA5", "AKM-Satzart 5", ""), Code("PAR", "SA6", "AKM-Satzart 6", ""),
-       Code("PAR", "SA9", "AKM-Satzart 9", "")});
+       Code("PAR", "SA9", "AKM-Satzart 9", ""),
+       // The income types the share supplement copies from and to.
+       Code("000", "EIN", "Einnahmearten", ""), Code("EIN", "XT3", "Einnahme XT3", ""),
+       Code("EIN", "XT4", "Einnahme XT4", "")});
   ok = ok && Fill(data, "SMEMO", 1,
                   {Memo("000", "TXT", "Standardtexte", ""),
                    Memo("TXT", "GRU", "Grußformel", "Mit freundlichen Grüßen"),

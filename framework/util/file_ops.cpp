@@ -105,10 +105,6 @@ std::string FileErrorReason(int code) {
   return "Schreibfehler des Systems!";
 }
 
-std::vector<std::string> FileErrorLines(int code) {
-  return {"Fehler: " + std::to_string(code < 0 ? -code : code), FileErrorReason(code)};
-}
-
 bool JUV_FILEDELETE(std::string_view file, bool show_messages) {
   if (!plat::os::FileExists(file)) return true;
   for (;;) {

@@ -31,8 +31,6 @@ inline constexpr std::string_view kErrorLogFile = "_JUV_Error_Log.TXT";
 // voll!"). Takes the code as plat::os gives it or as the boxes show it
 // (positive).
 std::string FileErrorReason(int code);
-// The two lines such a box shows: "Fehler: <number>" and the reason.
-std::vector<std::string> FileErrorLines(int code);
 
 // True when the file is gone afterwards (also when it never existed).
 [[nodiscard]] bool JUV_FILEDELETE(std::string_view file, bool show_messages = true);

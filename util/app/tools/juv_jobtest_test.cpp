@@ -395,6 +395,8 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
       // The service start, then the key again at the question; a plain yes.
       {"JUV_KK_Verschluesseln", "277\n277\n"},
       {"Win_DBF_to_SQL_Ansprechpartner", "10\n"},
+      // The archiving window moves the booked orders of 2025.
+      {"Archivierung_Vertrieb", "277\nfield bis Auftrag:=0000012\npress Start\n10\n13\n"},
   };
   const std::filesystem::path pristine = root_ / "root";
   const std::filesystem::path run = root_ / "run";

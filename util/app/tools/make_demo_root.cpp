@@ -515,6 +515,21 @@ bool MakeDemoData(const std::vector<MadeTable>& made, const std::string& root) {
                        {"VKPREIS", Value(12.5)}});
     }
   }
+  // Open orders of this year stay; the run takes where the statistics
+  // begin from the first order it keeps.
+  for (int a = 13; a <= 15; ++a) {
+    orders.push_back({{"AUFTRAG", Value(Number(a, 7))},
+                      {"AUFTRART", Text("01 ")},
+                      {"AUFTRDAT", Value(plat::Date::FromYmd(2026, a - 12, 5))},
+                      {"RGEMPF", Value("1000" + Number(a, 3))},
+                      {"LFEMPF", Value("1000" + Number(a, 3))},
+                      {"ANZPOS", Value(1)}});
+    lines.push_back({{"AUFTRAG", Value(Number(a, 7))},
+                     {"POSITION", Text("001")},
+                     {"ARTIKELNR", Value("DEMO" + Number(1, 6))},
+                     {"MENGEBEREC", Value(1.0)},
+                     {"VKPREIS", Value(12.5)}});
+  }
   ok = ok && FillTable(made, root, "VAUFT0", orders) && FillTable(made, root, "VAUFT1", lines);
   // Invoice journal lines whose booking flag is not set yet.
   std::vector<Row> journal;

@@ -8,6 +8,7 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
 #include "framework/util/text_file.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
@@ -235,8 +236,8 @@ void JUV_LOCAL_INI_WRITE(const std::vector<std::string>& names,
   const plat::os::OsStatus written = WriteParameterFileLines(path, lines);
   if (!written.ok()) {
     MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + plat::os::ShownPath(path),
-                       "Fehler: " + std::to_string(written.code()),
-                       "Programm bricht ab - Service anfordern!"},
+                       "Fehler: " + std::to_string(-written.code()),
+                       FileErrorReason(written.code()), "Programm bricht ab - Service anfordern!"},
              .picture = kPictureError});
     APPQUIT();
   }

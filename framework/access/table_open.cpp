@@ -385,6 +385,12 @@ bool JUV_USE(std::string_view table, std::string_view alias,
   return UseTable(table, alias, index_names, mode, folder, show_messages, "");
 }
 
+bool JUV_WINDOW_USE(std::string_view table, std::string_view alias,
+                    const std::vector<std::string>& index_names, std::string_view mode,
+                    std::string_view folder, std::string_view window) {
+  return UseTable(table, alias, index_names, mode, folder, true, window);
+}
+
 bool JUV_DBF_USE(std::string_view table, std::string_view alias, std::string_view mode,
                  bool show_messages) {
   CallGuard call("JUV_DBF_USE", __LINE__);

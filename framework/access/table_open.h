@@ -45,6 +45,13 @@ std::vector<std::string> OpenFailureCause(const plat::Status& status, std::strin
                            const std::vector<std::string>& index_names, std::string_view mode,
                            std::string_view folder, bool show_messages = true);
 
+// JUV_USE for a table that a window opens by itself (not through its open
+// list): the error-log entries of a failure name `window` as OEFFNEN's do.
+[[nodiscard]] bool JUV_WINDOW_USE(std::string_view table, std::string_view alias,
+                                  const std::vector<std::string>& index_names,
+                                  std::string_view mode, std::string_view folder,
+                                  std::string_view window);
+
 // JUV_USE for a table of the table registry: its folder and its index files
 // TABLEK1 to TABLEK<key count>. An unregistered table ends the program.
 [[nodiscard]] bool JUV_DBF_USE(std::string_view table, std::string_view alias,

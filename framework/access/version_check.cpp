@@ -200,7 +200,7 @@ void CHECKVERSION(std::string_view running_program, VersionCheckMode mode) {
       order_file, {master_copy, running, "Tonvera(C)=" + PublicVars().Tonvera});
   if (!written.ok()) {
     EndAfter({"Fehler bei Dateianlage!", "Datei: " + plat::os::ShownPath(order_file),
-              "Fehler: " + std::to_string(written.code()),
+              "Fehler: " + std::to_string(-written.code()), FileErrorReason(written.code()),
               "Programm bricht ab - Service anfordern!"});
   }
   // A copy from a server that dropped the execute bits must still start
@@ -229,7 +229,8 @@ bool JUV_CREATEANDEXCECUTEBAT(std::vector<std::string>& lines,
   if (!written.ok()) {
     // An old script must not run in place of the new one.
     MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + plat::os::ShownPath(path),
-                       "Fehler: " + std::to_string(written.code()), "Bitte Service informieren!"},
+                       "Fehler: " + std::to_string(-written.code()),
+                       FileErrorReason(written.code()), "Bitte Service informieren!"},
              .picture = kPictureError});
     return false;
   }

@@ -46,11 +46,11 @@ int SpecialFunctionsGate(Responder& responder) {
     std::fill(answer->begin(), answer->end(), '\0');
   }
   if (!ok) {
-    responder.MsgBox("Falsches Passwort!", "");
+    responder.MsgBox(kSpecialFunctionsWrongPassword, "");
     return kKeyNone;
   }
   oMainWindow().lSuperUser = true;
-  responder.MsgBox("Berechtigung gilt bis zum Neustart des Programms!", "");
+  responder.MsgBox(kSpecialFunctionsGranted, "");
   return kKeySpecialFunctions;
 }
 
@@ -113,6 +113,10 @@ void Progress(const ProgressState& state) {
   shown.line1 = plat::os::OneKindOfSeparator(shown.line1);
   shown.line2 = plat::os::OneKindOfSeparator(shown.line2);
   CurrentResponder().Progress(shown);
+}
+
+bool IsSpecialFunctionsPromptBox(std::string_view text) {
+  return text == kSpecialFunctionsWrongPassword || text == kSpecialFunctionsGranted;
 }
 
 void SetSpecialFunctionsCheck(SpecialFunctionsCheck check) {

@@ -68,4 +68,12 @@ void Progress(const ProgressState& state);
 using SpecialFunctionsCheck = std::function<bool(std::string_view answer)>;
 void SetSpecialFunctionsCheck(SpecialFunctionsCheck check);
 
+// The plain boxes of the special-functions prompt itself ("Falsches
+// Passwort!", "Berechtigung gilt bis zum Neustart des Programms!"): they
+// answer Alt+Y on another box and report no error of their own.
+inline constexpr std::string_view kSpecialFunctionsWrongPassword = "Falsches Passwort!";
+inline constexpr std::string_view kSpecialFunctionsGranted =
+    "Berechtigung gilt bis zum Neustart des Programms!";
+bool IsSpecialFunctionsPromptBox(std::string_view text);
+
 }  // namespace juv

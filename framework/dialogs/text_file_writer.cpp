@@ -30,7 +30,7 @@ bool RetryOpen(std::string_view file, int error) {
 bool RetryCreate(std::string_view file, int error) {
   const int answer = MELDUNG({
       .lines = {"Fehler bei Dateianlage!", "Datei: " + std::string(file),
-                "Fehler: " + std::to_string(error),
+                "Fehler: " + std::to_string(error), FileErrorReason(error),
                 "Klicken Sie 'OK' für einen neuen Versuch, bei Abbruch",
                 "bitte unbedingt Service anfordern!"},
       .buttons = kRetryButtons,

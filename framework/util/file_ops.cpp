@@ -1,5 +1,6 @@
 #include "framework/util/file_ops.h"
 
+#include <cerrno>
 #include <string>
 
 #include "framework/base/app_quit.h"
@@ -90,6 +91,19 @@ std::string ThreeDigits(int n) {
 }
 
 }  // namespace
+
+std::string FileErrorReason(int code) {
+  const int shown = code < 0 ? -code : code;
+  if (shown == -plat::os::kDiskFull) return "Der Datenträger ist voll!";
+  if (shown == plat::os::kUnnamedBase + EFBIG) return "Die Datei ist zu groß für den Datenträger!";
+  if (shown == -plat::os::kAccessDenied || shown == -plat::os::kWriteProtected) {
+    return "Keine Zugriffsrechte!";
+  }
+  if (shown == -plat::os::kPathNotFound || shown == -plat::os::kFileNotFound) {
+    return "Ungültiges Verzeichnis!";
+  }
+  return "Schreibfehler des Systems!";
+}
 
 bool JUV_FILEDELETE(std::string_view file, bool show_messages) {
   if (!plat::os::FileExists(file)) return true;

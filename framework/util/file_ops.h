@@ -26,6 +26,12 @@ namespace juv {
 // The error log file in the protocol folder.
 inline constexpr std::string_view kErrorLogFile = "_JUV_Error_Log.TXT";
 
+// The reason in words of a file error code, as the boxes that name a file
+// error show it beside its number ("Fehler: 112", "Der Datenträger ist
+// voll!"). Takes the code as plat::os gives it or as the boxes show it
+// (positive).
+std::string FileErrorReason(int code);
+
 // True when the file is gone afterwards (also when it never existed).
 [[nodiscard]] bool JUV_FILEDELETE(std::string_view file, bool show_messages = true);
 

@@ -4,6 +4,7 @@
 #include "framework/base/meldung.h"
 #include "framework/util/conversions.h"
 #include "framework/util/file_faults.h"
+#include "framework/util/file_ops.h"
 #include "framework/util/low_level_file.h"
 #include "platform/base/value.h"
 #include "platform/os/file_ops.h"
@@ -138,7 +139,7 @@ std::vector<std::string> ReadLines(std::string_view file, const ReadFileOptions&
 
 void CreateFailed(std::string_view file, int error) {
   (void)MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + std::string(file),
-                           "Fehler: " + std::to_string(error),
+                           "Fehler: " + std::to_string(error), FileErrorReason(error),
                            "Programm bricht ab - Service anfordern!"},
                  .picture = kPictureError});
   APPQUIT();

@@ -72,7 +72,9 @@ class ExitWatch : public Responder {
   }
   void MsgBox(std::string_view text, std::string_view title) override {
     if (title == kConfigErrorTitle || g_starting) g_failure_mark = true;
-    NoteLastError({std::string(text)});
+    // Alt+Y on an error box brings the prompt's own boxes: the error that
+    // ends the run is still the one before them.
+    if (!IsSpecialFunctionsPromptBox(text)) NoteLastError({std::string(text)});
     inner_.MsgBox(text, title);
   }
   std::optional<std::string> InputBox(const InputBoxArgs& args) override {
@@ -416,6 +418,7 @@ bool MAIN(std::optional<std::string> argument, StartWindowLayer& layer) {
 
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment) {
   ForgetNormalEnd();
+  if (environment.failed_start_status != 0) NoteFailingEndStatus(environment.failed_start_status);
   ForgetLeftOut();
   g_failure_mark = false;
   g_starting = true;

@@ -165,6 +165,10 @@ struct StartEnvironment {
   StartWindowLayer* window = nullptr;
   Responder* responder = nullptr;
   bool install_error_handler = true;
+  // A driver with exit statuses of its own: the status the error log's
+  // entry names when the start fails; the layer's event loop takes it back
+  // (TakeFailingEndStatus) once the start went through. 0: the program's.
+  int failed_start_status = 0;
 };
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment);
 

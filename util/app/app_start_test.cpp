@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/base/app_quit.h"
+#include "framework/base/main_window_config.h"
 #include "framework/base/meldung.h"
 #include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
@@ -266,6 +268,37 @@ TEST_F(AppStartTest, OnlyAnEndAskedForExitsWithSuccess) {
   EXPECT_NE(log.find("  Datei ist nicht in aJUVTables: >TRECOD<\r\n  Programm wird abgebrochen!"),
             std::string::npos)
       << log;
+}
+
+// Alt+Y on the error box that ends the run: the prompt's own boxes follow,
+// and the error log's entry still names the error.
+TEST_F(AppStartTest, TheFailingEndNamesTheErrorNotTheServicePrompt) {
+  const std::string log_file = "root/ALLGEM/PROT/_JUV_Error_Log.TXT";
+  WriteWorkingConfiguration();
+  WriteHost(log_file, "");
+  EndingLayer layer([this] {
+    SetSpecialFunctionsCheck([](std::string_view answer) { return answer == "geheim"; });
+    oMainWindow().lSuperUser = false;
+    responder_.AnswerKey(kKeySpecialFunctions);
+    responder_.AnswerText("geheim");
+    (void)MELDUNG({.lines = {"Öffnen ASBET gescheitert - Abbruch!"}, .picture = kPictureError});
+    APPQUIT();
+  });
+  const int status = StartJuvUtil(
+      std::nullopt, {.window = &layer, .responder = &responder_, .install_error_handler = false});
+  SetSpecialFunctionsCheck({});
+  oMainWindow().lSuperUser = false;
+  EXPECT_EQ(status, 1);
+  const std::string log = ReadHost(log_file);
+  EXPECT_NE(log.find("Programm mit Fehler beendet (Status 1)\r\n  Öffnen ASBET gescheitert - "
+                     "Abbruch!"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find(std::string(kSpecialFunctionsGranted)), std::string::npos) << log;
+  const std::vector<std::string> lines = responder_.MessageLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(kSpecialFunctionsGranted)),
+            lines.end())
+      << ::testing::PrintToString(lines);
 }
 
 // A layer with a window: one instance per user.

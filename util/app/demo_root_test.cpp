@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
-#include "framework/access/record_primitives.h"
 #include "platform/os/file_ops.h"
+#include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
 #include "util/app/start_test_fixture.h"
 #include "util/app/window_registry_rows.h"
 #include "util/jobs/quistar_zivo/akm_statement_file.h"
+#include "util/jobs/quistar_zivo/dio_import.h"
 #include "util/tabletools/reindex_run.h"
 #include "util/tournament/einzel_anzeige.h"
 #include "util/tournament/einzel_tables.h"
@@ -91,6 +94,28 @@ TEST_F(DemoRootTest, TheCodeListHoldsTheAkmRecordKinds) {
   for (const AkmSatzArt& art : AkmSatzArtenStandard()) {
     EXPECT_TRUE(LESEN("STEXTE", 1, plat::Value("PARSA" + art.kind))) << art.kind;
   }
+}
+
+// What the menu entries work on: the contract rules of the DIO import read,
+// the folders the imports propose hold a file each, and the customer
+// accounts fill several pages of the record picker.
+TEST_F(DemoRootTest, TheEntriesFindWhatTheyWorkOn) {
+  const DioRegelnGelesen regeln = LoadDioRegeln(DioRegelnDatei());
+  EXPECT_TRUE(regeln.fehler.empty()) << ::testing::PrintToString(regeln.fehler);
+  EXPECT_FALSE(regeln.regeln.empty());
+  for (const fs::path& file :
+       {root_ / "demo" / "root" / "ARCHIVE" / "AKM_IMPORT" / "0004711_Zivo.txt",
+        root_ / "demo" / "c" / "A-NEU" / "blz.txt",
+        root_ / "demo" / "c" / "A-NEU" / "plz_import.txt",
+        root_ / "demo" / "root" / "TEMP" / "import_DIO" / "dio_werke.dat"}) {
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  }
+  ASSERT_TRUE(JUV_USE("SKUND", "SKUND", {"SKUNDK1"}, "READONLY", demo_ + R"(\ALLGEM\DATEN\)"));
+  plat::table::WorkArea* skund = plat::table::CurrentTableContext().Find("SKUND");
+  ASSERT_NE(skund, nullptr);
+  const plat::Result<uint32_t> count = skund->RecordCount();
+  ASSERT_TRUE(count.ok());
+  EXPECT_GT(*count, 40u);
 }
 
 // The individual ranking as its window first shows it: every player has

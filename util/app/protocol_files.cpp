@@ -65,7 +65,7 @@ void StdProtokoll::JUV_Std_Protokoll(std::string_view mode, std::string_view tex
     const os::OsStatus made = os::WriteFileAtomic(file_name_, "");
     if (!made.ok()) {
       MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + file_name_,
-                         "Fehler: " + std::to_string(made.code()),
+                         "Fehler: " + std::to_string(-made.code()), FileErrorReason(made.code()),
                          "Programm bricht ab - Service anfordern!"},
                .picture = kPictureError});
       APPQUIT();

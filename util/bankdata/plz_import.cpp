@@ -151,6 +151,7 @@ void PlzProtocol::Protokoll(std::string_view mode, std::string_view text) {
     if (!created.ok()) {
       MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + cZielDateiName,
                          "Fehler: " + std::to_string(ShownErrorCode(created.status().code())),
+                         FileErrorReason(ShownErrorCode(created.status().code())),
                          "Programm bricht ab - Service anfordern!"},
                .picture = kPictureError});
       JobQuit();

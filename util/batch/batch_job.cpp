@@ -130,10 +130,11 @@ void BatchJob::Protokoll(std::string_view action, std::string_view text) {
 }
 
 void BatchJob::RefuseCreate(int code) {
-  MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + cZielDateiName,
-                     "Fehler: " + std::to_string(ShownErrorCode(code)),
-                     "Programm bricht ab - Service anfordern!"},
-           .picture = kPictureError});
+  MELDUNG(
+      {.lines = {"Fehler bei Dateianlage!", "Datei: " + cZielDateiName,
+                 "Fehler: " + std::to_string(ShownErrorCode(code)),
+                 FileErrorReason(ShownErrorCode(code)), "Programm bricht ab - Service anfordern!"},
+       .picture = kPictureError});
   JobQuit();
 }
 

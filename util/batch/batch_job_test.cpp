@@ -10,6 +10,7 @@
 #include "platform/os/os_status.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/job_run.h"
+#include "util/batch/report_file.h"
 #include "util/batch/testing/file_size_limit.h"
 
 namespace juv {
@@ -411,11 +412,41 @@ TEST_F(BatchJobTest, ReportThatCannotBeCreatedEndsTheRun) {
   const auto last = std::find_if(shown.rbegin(), shown.rend(),
                                  [](const auto& s) { return s.kind == BoxKind::kMeldung; });
   ASSERT_NE(last, shown.rend());
-  EXPECT_EQ(last->lines, (std::vector<std::string>{
-                             "Fehler bei Dateianlage!", R"(Datei: C:\Temp\Beispiel_Lauf.txt)",
-                             "Fehler: 5", "Programm bricht ab - Service anfordern!"}));
+  EXPECT_EQ(last->lines,
+            (std::vector<std::string>{
+                "Fehler bei Dateianlage!", R"(Datei: C:\Temp\Beispiel_Lauf.txt)", "Fehler: 5",
+                "Keine Zugriffsrechte!", "Programm bricht ab - Service anfordern!"}));
   EXPECT_EQ(last->picture, kPictureError);
   EXPECT_EQ(LastJobOutcome(), JobOutcome::kFailed);
+}
+
+// The box keeps the runtime's number and says what it means.
+TEST_F(BatchJobTest, ReportThatCannotBeCreatedNamesTheReason) {
+  struct Case {
+    int code;
+    const char* number;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {plat::os::kWriteProtected, "Fehler: 19", "Keine Zugriffsrechte!"},
+      {plat::os::kDiskFull, "Fehler: 112", "Der Datenträger ist voll!"},
+      {plat::os::kPathNotFound, "Fehler: 3", "Ungültiges Verzeichnis!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    FileFaultScope faults;
+    faults.Fail(FileOp::kCreate, R"(C:\Temp\Beispiel_Lauf.txt)", c.code, 1);
+    responder_.AnswerKey(10);
+    responder_.AnswerKey(13);
+    EXPECT_EQ(RunSample(), 1);
+    const auto shown = responder_.shown();
+    const auto last = std::find_if(shown.rbegin(), shown.rend(),
+                                   [](const auto& s) { return s.kind == BoxKind::kMeldung; });
+    ASSERT_NE(last, shown.rend());
+    ASSERT_EQ(last->lines.size(), 5u);
+    EXPECT_EQ(last->lines[2], c.number);
+    EXPECT_EQ(last->lines[3], c.reason);
+  }
 }
 
 using testing::FileSizeLimit;
@@ -463,10 +494,9 @@ TEST_F(BatchJobTest, FailedReportWriteNamesFileAndReasonAndLeavesNoEmptyReport) 
       description, [&] { return std::make_unique<FullDiskJob>(description); });
   EXPECT_EQ(outcome, JobOutcome::kFailed);
   EXPECT_FALSE(std::filesystem::exists(Host(kReport))) << "an empty report passes for a clean run";
-  const std::vector<std::string> lines = {"Fehler beim Schreiben der Datei:",
-                                          R"(C:\Temp\Beispiel_Lauf.txt)", "Fehler: 10027",
-                                          "Die Datei ist zu groß für den Datenträger!",
-                                          "Das Protokoll ist unvollständig!"};
+  const std::vector<std::string> lines = {
+      "Fehler beim Schreiben der Datei:", R"(C:\Temp\Beispiel_Lauf.txt)", "Fehler: 10027",
+      "Die Datei ist zu groß für den Datenträger!", std::string(kReportRemovedLine)};
   const auto shown = responder_.shown();
   const auto last = std::find_if(shown.rbegin(), shown.rend(),
                                  [](const auto& s) { return s.kind == BoxKind::kMeldung; });

@@ -14,6 +14,7 @@
 #include "framework/util/file_faults.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 
 namespace juv {
@@ -120,29 +121,20 @@ const OsStatus& ReportFile::Close() {
   return status_;
 }
 
-std::string WriteFailureReason(int code) {
-  switch (code) {
-    case plat::os::kDiskFull:
-      return "Der Datenträger ist voll!";
-    case -(plat::os::kUnnamedBase + EFBIG):
-      return "Die Datei ist zu groß für den Datenträger!";
-    case plat::os::kAccessDenied:
-    case plat::os::kWriteProtected:
-      return "Keine Zugriffsrechte!";
-    case plat::os::kPathNotFound:
-    case plat::os::kFileNotFound:
-      return "Ungültiges Verzeichnis!";
-    default:
-      return "Schreibfehler des Systems!";
-  }
-}
+std::string WriteFailureReason(int code) { return FileErrorReason(code); }
 
 void ReportFailedWrite(std::string_view path, const plat::os::OsStatus& status,
                        std::string_view last_line) {
   std::vector<std::string> lines = {"Fehler beim Schreiben der Datei:", std::string(path),
                                     "Fehler: " + std::to_string(ShownErrorCode(status.code())),
                                     WriteFailureReason(status.code())};
-  if (!last_line.empty()) lines.emplace_back(last_line);
+  // Close removes a report of which nothing reached the disk: there is no
+  // incomplete report to look at.
+  if (!plat::os::FileExists(path)) {
+    lines.emplace_back(kReportRemovedLine);
+  } else if (!last_line.empty()) {
+    lines.emplace_back(last_line);
+  }
   // The box is gone with the program; the log stays for the service.
   JUV_SYSLOG(lines, kErrorLogFile);
   MELDUNG({.lines = std::move(lines), .picture = kPictureError, .logged = true});

@@ -61,9 +61,12 @@ class ReportFile {
 // file and why, in the system's words: in a box, in the error log (whose
 // mirror puts it on standard error in a run without a user) and, through
 // the box, in a job-test protocol. `last_line` says what it means for the
-// run ("Das Protokoll ist unvollständig!").
+// run ("Das Protokoll ist unvollständig!"); a report that is gone because
+// not a byte of it was written says so instead (kReportRemovedLine).
 void ReportFailedWrite(std::string_view path, const plat::os::OsStatus& status,
                        std::string_view last_line = "Das Protokoll ist unvollständig!");
+inline constexpr std::string_view kReportRemovedLine =
+    "Es wurde nichts geschrieben, die leere Datei wurde entfernt!";
 // The German reason of a failed write's code ("Der Datenträger ist voll!").
 std::string WriteFailureReason(int code);
 

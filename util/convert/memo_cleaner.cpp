@@ -88,6 +88,7 @@ MemoCleanReport::MemoCleanReport(std::string path) : path_(std::move(path)) {
   if (!file.ok()) {
     MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path_,
                        "Fehler: " + std::to_string(ShownErrorCode(file.code())),
+                       FileErrorReason(ShownErrorCode(file.code())),
                        "Programm bricht ab - Service anfordern!"},
              .picture = kPictureError});
     ConvertQuit();

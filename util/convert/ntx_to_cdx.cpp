@@ -269,7 +269,8 @@ bool WriteNtxToCdxReport(const NtxToCdxPlan& plan, const std::string& path) {
   plat::os::OsResult<ReportFile> file = ReportFile::Create(path);
   if (!file.ok()) {
     MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path,
-                       "Fehler: " + std::to_string(ShownErrorCode(file.code()))},
+                       "Fehler: " + std::to_string(ShownErrorCode(file.code())),
+                       FileErrorReason(ShownErrorCode(file.code()))},
              .picture = kPictureError});
     return false;
   }

@@ -180,6 +180,7 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
   if (!file.ok()) {
     MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + target,
                        "Fehler: " + std::to_string(ShownErrorCode(file.code())),
+                       FileErrorReason(ShownErrorCode(file.code())),
                        "Programm bricht ab - Service anfordern!"},
              .picture = kPictureError});
     ConvertQuit();

@@ -6,6 +6,7 @@
 
 #include "framework/base/app_quit.h"
 #include "framework/base/meldung.h"
+#include "framework/util/file_ops.h"
 #include "platform/os/file_ops.h"
 #include "util/batch/report_file.h"
 
@@ -14,10 +15,11 @@ namespace {
 
 [[noreturn]] void RefuseCreate(const std::string& path, int code) {
   // The runtime's file error number, as the job reports show it ("Fehler: 5").
-  MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + path,
-                     "Fehler: " + std::to_string(ShownErrorCode(code)),
-                     "Programm bricht ab - Service anfordern!"},
-           .picture = kPictureError});
+  MELDUNG(
+      {.lines = {"Fehler bei Dateianlage!", "Datei: " + path,
+                 "Fehler: " + std::to_string(ShownErrorCode(code)),
+                 FileErrorReason(ShownErrorCode(code)), "Programm bricht ab - Service anfordern!"},
+       .picture = kPictureError});
   APPQUIT();
 }
 

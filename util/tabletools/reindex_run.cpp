@@ -29,6 +29,7 @@ namespace {
 // Left by runs of older versions, which rebuilt a copy of each index file.
 constexpr const char* kCopySuffix = "_NEU";
 constexpr size_t kListedFiles = 8;  // files the closing message names at most
+constexpr const char* kReindexWindow = "Win_U_REINDEX";  // named in the error log
 
 bool CdxInstallation() { return oMainWindow().cADS_TableType == "CDX"; }
 
@@ -87,10 +88,12 @@ Described DescribedKeys(const std::string& table) {
   Described described;
   described.looked = DescriptionFiles(table);
   for (const std::string& file : described.looked) {
-    if (!plat::os::FileExists(file)) continue;
+    // A folder at the name is there and does not read.
+    const bool folder = plat::os::DirExists(file);
+    if (!folder && !plat::os::FileExists(file)) continue;
     described.file = file;
     dbcopy::DdfDescription description;
-    if (!dbcopy::READ_DDF(file, description)) {
+    if (folder || !dbcopy::READ_DDF(file, description)) {
       described.state = Described::State::kUnreadable;
       return described;
     }
@@ -322,7 +325,8 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
     return OpenResult::kFailed;
   }
   const bool opened = CdxInstallation() ? JUV_CDX_USE(name, state.cDateiAlias, "EXCLUSIVE", folder)
-                                        : JUV_USE(name, state.cDateiAlias, {}, "EXCLUSIVE", folder);
+                                        : JUV_WINDOW_USE(name, state.cDateiAlias, {}, "EXCLUSIVE",
+                                                         folder, kReindexWindow);
   if (!opened) return OpenResult::kFailed;
   plat::table::WorkArea* area = Area(state);
   // Held EXCLUSIVE now: a copy left by a run that was cut short is nobody's.

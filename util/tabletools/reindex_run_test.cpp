@@ -1,6 +1,7 @@
 #include "util/tabletools/reindex_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,7 @@ TEST_F(AllReindexTest, SkipsATableWhoseMissingIndexHasNoDescription) {
     const char* description;  // written to F:\CLDDF\BBB.DDF; nullptr: none
     int boxes;                // error boxes before the question
     std::vector<std::string> tail;
+    bool folder = false;  // a folder at C:\CLDDF\BBB.DDF
   };
   const Case cases[] = {
       {"no description",
@@ -136,6 +138,11 @@ TEST_F(AllReindexTest, SkipsATableWhoseMissingIndexHasNoDescription) {
        without_key.c_str(),
        1,
        {"Kein Schlüssel in der Tabellenbeschreibung:", R"(F:\CLDDF\BBB.DDF)"}},
+      {"a folder at the description's name",
+       without_key.c_str(),
+       1,
+       {"Tabellenbeschreibung nicht lesbar:", R"(C:\CLDDF\BBB.DDF)"},
+       true},
   };
   MakeRegistered("AAA", 5, 2);
   MakeRegistered("BBB", 5, 3);
@@ -147,6 +154,12 @@ TEST_F(AllReindexTest, SkipsATableWhoseMissingIndexHasNoDescription) {
     ResponderScope scope(responder);
     (void)plat::os::FileDelete(R"(F:\CLDDF\BBB.DDF)");
     if (c.description != nullptr) WriteFile(R"(F:\CLDDF\BBB.DDF)", c.description);
+    const std::filesystem::path folder = plat::os::HostPath(R"(C:\CLDDF\BBB.DDF)");
+    if (c.folder) std::filesystem::create_directories(folder);
+    struct RemoveFolder {
+      std::filesystem::path path;
+      ~RemoveFolder() { std::filesystem::remove(path); }
+    } remove_folder{c.folder ? folder : std::filesystem::path()};
     for (int i = 0; i < c.boxes; ++i) responder.AnswerKey(13);
     responder.AnswerKey(27);  // REINDEX abbrechen? ~Nein, at the skipped table
     EXPECT_EQ(Run(), 2);
@@ -314,6 +327,12 @@ TEST_F(AllReindexTest, LeavesATableHeldElsewhereAlone) {
   responder.AnswerKey(27);
   responder.AnswerKey(13);
   EXPECT_EQ(Run(), 0);
+  // The error log names the window whose open failed.
+  const plat::os::OsResult<std::string> log =
+      plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)");
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find("Fehler beim Öffnen der Tabelle: AAA"), std::string::npos) << *log;
+  EXPECT_NE(log->find("Fenster: Win_U_REINDEX"), std::string::npos) << *log;
   const std::vector<std::string> lines = responder.MessageLines();
   const std::vector<std::string> closing(lines.end() - 3, lines.end());
   EXPECT_EQ(closing,

@@ -47,6 +47,8 @@ class JobTestLayer : public juv::HeadlessLayer {
 
   void RunEventLoop() override {
     ran_ = true;
+    // The start went through: a failing end from here is the job's own.
+    (void)juv::TakeFailingEndStatus();
     session_.SetStarting(false);
     const juv::JobTestOptions& options = session_.options();
     if (!juv::HasMenuFunction(options.job)) {
@@ -100,8 +102,15 @@ juv::JobStart StartJob(juv::JobTestSession& session) {
   // status 1 instead of waiting for an answer the script does not have.
   (void)juv::StartJuvUtil(
       std::nullopt,
-      {.window = &layer, .responder = &session.responder(), .install_error_handler = false});
+      {.window = &layer,
+       .responder = &session.responder(),
+       .install_error_handler = false,
+       // A start that fails before the job (a work folder without the
+       // workstation's parameter files) is a root that cannot be loaded:
+       // the error log's entry names the run's status, as the protocol does.
+       .failed_start_status = juv::kJobTestUsage});
   session.SetStarting(false);
+  (void)juv::TakeFailingEndStatus();
   if (layer.unknown()) return juv::JobStart::kUnknownJob;
   if (!layer.ran()) return juv::JobStart::kRootNotLoadable;
   return juv::JobStart::kRan;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -96,6 +97,17 @@ TEST_F(JobTestProgramTest, RunsAMenuFunctionByName) {
 TEST_F(JobTestProgramTest, UnknownJobAndUnloadableRootAreUsageErrors) {
   EXPECT_EQ(JobTest((root_ / "root").string(), "KEIN_LAUF", ""), 4);
   EXPECT_EQ(Protocol(), "UNKNOWN JOB KEIN_LAUF\nEND 4 none\n");
+  // A work folder without the workstation's parameter files: the error
+  // log names the same status as the protocol and the exit.
+  std::filesystem::remove(root_ / "work" / "C" / "Tonvera" / "LOCAX" / "JUV_UTIL.INI");
+  const std::filesystem::path log = root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT";
+  std::filesystem::remove(log);
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", ""), 4);
+  EXPECT_NE(Protocol().find("END 4 "), std::string::npos) << Protocol();
+  std::ifstream in(log, std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Programm mit Fehler beendet (Status 4)"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("(Status 1)"), std::string::npos) << logged;
   std::filesystem::remove_all(root_ / "work" / "C" / "Tonvera");
   EXPECT_EQ(JobTest((root_ / "leer").string(), "Yorvel_Nix", ""), 4);
 }
@@ -344,6 +356,91 @@ TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
       EXPECT_NE(status, 0) << protocol;
     }
   }
+}
+
+// Every job of the demonstration root once, headless, with the service key
+// where it asks for it: each ends as done (or done with data left out),
+// none ends the program. Each runs on a fresh copy of the root, so that no
+// job finds what another one deleted or distorted.
+TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
+  MakeSecrets();
+  {
+    std::ofstream out(root_ / "work" / "config" / "tonvera" / "secrets.ini",
+                      std::ios::binary | std::ios::app);
+    out << "cCryptKey=Ab12Cd34\n";  // the card encryption's key
+  }
+  // Each function with each argument its menu items give it.
+  std::vector<std::string> jobs;
+  for (const juv::SubMenuSpec& menu :
+       juv::MainMenuSpec({.kicker = true, .kicker_einzel = true, .help = true})) {
+    for (const juv::MenuItemSpec& item : menu.items) {
+      std::string job = item.action.function;
+      if (job == "APPQUIT" || job == "JUV_UTIL_DEMO") continue;
+      if (const std::optional<plat::Value>& argument = item.action.argument) {
+        if (argument->IsLogical()) job += argument->AsLogical() ? " .T." : " .F.";
+        if (argument->IsChar()) job += " " + argument->AsString();
+      }
+      if (std::find(jobs.begin(), jobs.end(), job) == jobs.end()) jobs.push_back(job);
+    }
+  }
+  ASSERT_GT(jobs.size(), 50u);
+  // The demo preparation with each customer's variant.
+  for (const char* row : {"1", "2", "3", "4"}) jobs.push_back(std::string("JUV_UTIL_DEMO ") + row);
+  // Jobs that need a server the root cannot name: the FTPS server of the
+  // stock exchange, the database server's dictionary.
+  const std::set<std::string> need_a_server = {"QS_ImportBestand", "QW_ExportBestand",
+                                               "ADS_AlleBenutzerAbmelden"};
+  // Jobs whose first box wants a value, not a key.
+  const std::map<std::string, std::string> scripts = {
+      {"QS_Buchungsmerker_FAJOUR", "text 31.12.2025\n"},
+      {"H_DEL_DMEASammelMerker", "14\n"},  // ~Test with today's date
+      // The service start, then the key again at the question; a plain yes.
+      {"JUV_KK_Verschluesseln", "277\n277\n"},
+      {"Win_DBF_to_SQL_Ansprechpartner", "10\n"},
+      // The archiving window moves the booked orders of 2025.
+      {"Archivierung_Vertrieb", "277\nfield bis Auftrag:=0000012\npress Start\n10\n13\n"},
+  };
+  const std::filesystem::path pristine = root_ / "root";
+  const std::filesystem::path run = root_ / "run";
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  for (const std::string& job : jobs) {
+    SCOPED_TRACE(job);
+    const std::string function = job.substr(0, job.find(' '));
+    if (need_a_server.contains(function)) continue;
+    std::filesystem::remove_all(run);
+    std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(root_ / "protocol.txt");
+    const auto script = scripts.find(function);
+    const std::string answers = script == scripts.end() ? "" : script->second;
+    int status = JobTest(run.string(), job, answers, "--unattended --watchdog 30");
+    if (status == 2) {
+      // Declined at the service key: the same answers, the last one the key.
+      std::string replay;
+      std::istringstream lines(Protocol());
+      for (std::string line; std::getline(lines, line);) {
+        const std::string tail = " (unattended)";
+        if (line.starts_with("ANSWER ") && line.ends_with(tail)) {
+          replay += line.substr(7, line.size() - 7 - tail.size()) + "\n";
+        } else if (line.starts_with("ANSWER ") && line != "ANSWER ***") {
+          replay += line.substr(7) + "\n";
+        }
+      }
+      const size_t last =
+          replay.size() < 2 ? std::string::npos : replay.rfind('\n', replay.size() - 2);
+      replay = (last == std::string::npos ? std::string() : replay.substr(0, last + 1)) + "277\n";
+      std::filesystem::remove_all(run);
+      std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
+      std::filesystem::remove(root_ / "protocol.txt");
+      status = JobTest(run.string(), job, replay, "--unattended --watchdog 30");
+    }
+    const std::string protocol = Protocol();
+    // A menu entry that only opens the help or the quick-start settings is
+    // no job of the driver.
+    if (status == 4 && protocol.starts_with("UNKNOWN JOB ")) continue;
+    EXPECT_TRUE(status == 0 || status == 5) << "status " << status << "\n" << protocol;
+    EXPECT_EQ(protocol.find("Programm mit Fehler beendet"), std::string::npos) << protocol;
+  }
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
 }
 
 // A run the driver ends for a script fault: the error log's entry of the

@@ -13,6 +13,7 @@
 // Never part of a normal start; the run script calls it once.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbcopy_operation.h"
 #include "framework/access/window_registry.h"
 #include "util/app/window_registry_rows.h"
@@ -358,6 +360,259 @@ bool RankEinzel() {
   return ok;
 }
 
+// The data folder of a table made above.
+std::string FolderOf(const std::vector<MadeTable>& made, const std::string& root,
+                     const std::string& name) {
+  for (const MadeTable& t : made) {
+    if (t.name == name) return root + "\\" + t.department + "\\DATEN\\";
+  }
+  return root + R"(\ALLGEM\DATEN\)";
+}
+
+int KeysOf(const std::vector<MadeTable>& made, const std::string& name) {
+  for (const MadeTable& t : made) {
+    if (t.name == name) return t.keys;
+  }
+  return 0;
+}
+
+bool FillTable(const std::vector<MadeTable>& made, const std::string& root, const std::string& name,
+               const std::vector<std::vector<std::pair<const char*, Value>>>& rows) {
+  if (!Fill(FolderOf(made, root, name), name, KeysOf(made, name), rows)) {
+    std::fprintf(stderr, "cannot fill %s\n", name.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string Number(int n, int width) {
+  std::string digits = std::to_string(n);
+  return std::string(width > static_cast<int>(digits.size()) ? width - digits.size() : 0, '0') +
+         digits;
+}
+
+using Row = std::vector<std::pair<const char*, Value>>;
+
+// An account of SKUND, VKUND or RKUND; German accounts with a bank code and
+// an account number but no IBAN yet, for the IBAN completion.
+Row Account(const std::string& konto, const std::string& kurz, const std::string& name,
+            const std::string& ort, const std::string& blz, const std::string& kto) {
+  return {{"KONTO", Value(konto)},    {"KURZ", Value(kurz)},   {"KFZ", Text("D  ")},
+          {"NAME1", Value(name)},     {"STR", Text("Hauptstraße 1")},
+          {"PLZ", Text("50667")},     {"ORT", Value(ort)},     {"BANKBLZ", Value(blz)},
+          {"BANKNAME", Text(blz.empty() ? "" : "Demo-Bank")}, {"BANKKTO", Value(kto)}};
+}
+
+// What the menu entries work on: the accounts and settings the demo
+// preparation overwrites, a share and statistics table for its passes,
+// accounts whose IBAN is missing, booked orders to archive, invoice journal
+// lines for the booking flags, and enough customer accounts that the record
+// picker has several pages.
+bool MakeDemoData(const std::vector<MadeTable>& made, const std::string& root) {
+  const char* const surnames[] = {"Bach",   "Brahms", "Chopin", "Dvorak", "Elgar",  "Fauré",
+                                  "Grieg",  "Händel", "Ives",   "Janacek", "Liszt", "Mahler",
+                                  "Nielsen", "Orff",  "Purcell", "Ravel", "Schubert", "Telemann",
+                                  "Verdi",  "Weber"};
+  const char* const towns[] = {"Köln", "Bonn", "Aachen", "Düsseldorf", "Essen", "Münster"};
+  std::vector<Row> customers;
+  // Enough rows for several pages of the record picker.
+  for (int i = 1; i <= 60; ++i) {
+    const std::string surname = surnames[(i - 1) % 20];
+    const std::string kurz = plat::xbase::Upper(surname) + " " + std::to_string(i);
+    const bool bank = i % 3 == 0;  // every third one awaits its IBAN
+    customers.push_back(Account("1000" + Number(i, 3), kurz, "Musikhaus " + surname,
+                                towns[i % 6], bank ? "37040044" : "",
+                                bank ? Number(532013000 + i, 10) : ""));
+  }
+  // The demo preparation's own accounts.
+  for (const char* konto : {"1000105", "1001247", "1006288", "1002111"}) {
+    customers.push_back(Account(konto, std::string("KUNDE ") + konto, "Notenversand " + std::string(konto),
+                                "Bonn", "37010050", Number(std::atoi(konto), 10)));
+  }
+  bool ok = FillTable(made, root, "SKUND", customers);
+  std::vector<Row> buyers;
+  for (int i = 1; i <= 8; ++i) {
+    buyers.push_back(Account("3000" + Number(i, 3), "VERTRIEB " + std::to_string(i),
+                             "Vertriebskunde " + std::to_string(i), towns[i % 6], "37040044",
+                             Number(1234567 + i, 10)));
+  }
+  ok = ok && FillTable(made, root, "VKUND", buyers);
+  std::vector<Row> participants;
+  for (const char* konto : {"5020827", "5020138", "5000152", "5000001", "7071608"}) {
+    participants.push_back(Account(konto, std::string("AUTOR ") + konto,
+                                   "Komponist " + std::string(konto), "Wien", "37040044",
+                                   Number(std::atoi(konto), 10)));
+  }
+  for (int i = 1; i <= 6; ++i) {
+    participants.push_back(Account("5100" + Number(i, 3), "TEXTER " + std::to_string(i),
+                                   "Textdichter " + std::to_string(i), towns[i % 6], "37010050",
+                                   Number(7654321 + i, 10)));
+  }
+  ok = ok && FillTable(made, root, "RKUND", participants);
+  ok = ok && FillTable(made, root, "ASBET",
+                       {{{"ZENR", Text("5020827")}, {"ANZMON", Value(6)}},
+                        {{"ZENR", Text("5000001")}, {"ANZMON", Value(6)}},
+                        {{"ZENR", Text("7071608")}, {"ANZMON", Value(12)}}});
+  ok = ok && FillTable(made, root, "VARTAS",
+                       {{{"ZENR", Text("5020138")}, {"ANZMON", Value(6)}},
+                        {{"ZENR", Text("5000152")}, {"ANZMON", Value(6)}}});
+  std::vector<Row> rbet, rbet01, vartau, vstatm;
+  const char* const owners[] = {"5020827", "5020138", "5000152", "5000001", "7071608"};
+  for (int w = 1; w <= 4; ++w) {
+    const std::string werk = "00000" + Number(w, 2);
+    for (int b = 0; b < 2; ++b) {
+      const std::string zenr = owners[(w + b) % 5];
+      rbet.push_back({{"WERKNR", Value(werk)},
+                      {"ART", Text("K")},
+                      {"BETNR", Value(zenr)},
+                      {"ZENR", Value(zenr)},
+                      {"ABRECHJN", Text(b == 0 ? "J" : "N")},
+                      {"ANTAUF", Value(50.0)},
+                      {"ANTVERV", Value(50.0)}});
+      rbet01.push_back({{"WERKNR", Value(werk)},
+                        {"ART", Text("K")},
+                        {"BETNR", Value(zenr)},
+                        {"ZENR", Value(zenr)},
+                        {"EINART", Text("AUF")},
+                        {"ANTEIL", Value(50.0)},
+                        {"NETMIND", Value(50.0)}});
+    }
+    const std::string artikel = "DEMO" + Number(w, 6);
+    vartau.push_back({{"ARTIKELNR", Value(artikel)},
+                      {"ZENR", Text(owners[w % 5])},
+                      {"BETART", Text(w % 2 == 0 ? "1" : "2")},
+                      {"BET_1", Value(10.0)},
+                      {"BET_2", Value(0.0)}});
+    for (int m = 1; m <= 3; ++m) {
+      vstatm.push_back({{"ARTIKELNR", Value(artikel)},
+                        {"JAHR", Text("2026")},
+                        {"MONAT", Value(Number(m, 2))},
+                        {"I_WVK_ANZ", Value(10.0 * m)},
+                        {"I_WVK_DM", Value(99.5 * m)}});
+    }
+  }
+  ok = ok && FillTable(made, root, "RBET", rbet) && FillTable(made, root, "RBET01", rbet01) &&
+       FillTable(made, root, "VARTAU", vartau) && FillTable(made, root, "VSTATM", vstatm);
+  // Booked orders of 2025 with their lines: the archiving moves them.
+  std::vector<Row> orders, lines;
+  for (int a = 1; a <= 12; ++a) {
+    const std::string auftrag = Number(a, 7);
+    const plat::Date datum = plat::Date::FromYmd(2025, 1 + (a - 1) % 12, 10);
+    orders.push_back({{"AUFTRAG", Value(auftrag)},
+                      {"AUFTRART", Text("01 ")},
+                      {"AUFTRDAT", Value(datum)},
+                      {"RGEMPF", Value("1000" + Number(a, 3))},
+                      {"LFEMPF", Value("1000" + Number(a, 3))},
+                      {"RGNR", Value(Number(a, 7))},
+                      {"RGDAT", Value(datum)},
+                      {"BUCHDAT", Value(datum + 5)},
+                      {"ANZPOS", Value(2)}});
+    for (int p = 1; p <= 2; ++p) {
+      lines.push_back({{"AUFTRAG", Value(auftrag)},
+                       {"POSITION", Value(Number(p, 3))},
+                       {"ARTIKELNR", Value("DEMO" + Number(p, 6))},
+                       {"MENGEBEREC", Value(static_cast<double>(p))},
+                       {"VKPREIS", Value(12.5)}});
+    }
+  }
+  // Open orders of this year stay; the run takes where the statistics
+  // begin from the first order it keeps.
+  for (int a = 13; a <= 15; ++a) {
+    orders.push_back({{"AUFTRAG", Value(Number(a, 7))},
+                      {"AUFTRART", Text("01 ")},
+                      {"AUFTRDAT", Value(plat::Date::FromYmd(2026, a - 12, 5))},
+                      {"RGEMPF", Value("1000" + Number(a, 3))},
+                      {"LFEMPF", Value("1000" + Number(a, 3))},
+                      {"ANZPOS", Value(1)}});
+    lines.push_back({{"AUFTRAG", Value(Number(a, 7))},
+                     {"POSITION", Text("001")},
+                     {"ARTIKELNR", Value("DEMO" + Number(1, 6))},
+                     {"MENGEBEREC", Value(1.0)},
+                     {"VKPREIS", Value(12.5)}});
+  }
+  ok = ok && FillTable(made, root, "VAUFT0", orders) && FillTable(made, root, "VAUFT1", lines);
+  // Invoice journal lines whose booking flag is not set yet.
+  std::vector<Row> journal;
+  for (int i = 1; i <= 10; ++i) {
+    journal.push_back({{"RGNR", Value(Number(i, 10))},
+                       {"LFDNR", Value(1)},
+                       {"ZENR", Value("1000" + Number(i, 3))},
+                       {"RGDAT", Value(plat::Date::FromYmd(2025, i, 15))},
+                       {"TEXT", Text("Rechnung Notenmaterial")},
+                       {"SUMMEBRUT", Value(119.0 * i)}});
+  }
+  ok = ok && FillTable(made, root, "FAJOUR", journal);
+  // The lines of the AKM statement 0004711, shortened, for the supplement
+  // to complete from ARCHIVE\AKM_IMPORT\.
+  ok = ok && FillTable(made, root, "GIDATA",
+                       {{{"AKM_ABRNR", Text("0004711")},
+                         {"LFDNR", Text("00001")},
+                         {"A_TITEL", Text("KLEINE NACHT")},
+                         {"A_KOMPO", Text("MOZART")}},
+                        {{"AKM_ABRNR", Text("0004711")},
+                         {"LFDNR", Text("00002")},
+                         {"A_TITEL", Text("")},
+                         {"A_KOMPO", Text("HAYDN")}}});
+  return ok;
+}
+
+// A kind-9 record of an AKM statement (228 bytes): title at 26, composer at 86.
+std::string AkmRecord(std::string_view title, std::string_view composer) {
+  std::string record = "9" + std::string(227, ' ');
+  record.replace(25, title.size(), title);
+  record.replace(85, composer.size(), composer);
+  return record;
+}
+
+// The files the imports propose: an AKM statement, a bank-code file and a
+// postal-code list in C:\A-NEU\, the DIO registrations and their contract
+// rules.
+bool MakeImportFiles(const std::string& root, const std::string& drive_c,
+                     const std::filesystem::path& resources) {
+  bool ok = Write(root + R"(\ARCHIVE\AKM_IMPORT\0004711_Zivo.txt)",
+                  AkmRecord("KLEINE NACHTMUSIK", "MOZART WOLFGANG AMADEUS") + "\r\n" +
+                      AkmRecord("SCHÖPFUNG", "HAYDN JOSEPH") + "\r\n");
+  std::string blz(168, ' ');
+  blz.replace(0, 8, "37040044");
+  blz.replace(107, 18, "DEMOBANK KOELN");
+  blz.replace(139, 11, "COBADEFFXXX");
+  blz[158] = 'U';
+  ok = ok && Write(drive_c + R"(/A-NEU\blz.txt)", blz + "\r\n");
+  // UTF-8, as the list is downloaded.
+  ok = ok && Write(drive_c + R"(/A-NEU\plz_import.txt)",
+                   "osm_id,ort,plz,bundesland\n"
+                   "1,K\xC3\xB6ln,50667,Nordrhein-Westfalen\n"
+                   "2,Bonn,53111,Nordrhein-Westfalen\n");
+  ok = ok && Write(root + R"(\ALLGEM\INITS\QW_DIO_Vertragsregeln.txt)",
+                   "1\t0\tTONVERA\t\t11\t\r\n"
+                   "2\t0\tWIENER BLUT\tBLUT WIEN\t12\t0000815\r\n");
+  // The lists the service jobs of "Specials", "Zelmora", "VEO Musik" and
+  // "Quistar ZIVO" read from the data root's temp folder.
+  ok = ok && Write(root + R"(\temp\BrelvanZinfoniaIDs.txt)",
+                   "TonveraID\tZinfoniaID\r\n0000001\tZF-0001\r\n");
+  ok = ok && Write(root + R"(\temp\VEO-2023-10-23_Tabstop.txt)",
+                   "SourceAudio ID\tFilename\tKatalog Nr.\tTrack Number\tGVL Number\r\n"
+                   "SA1\tlied.wav\tKX450\t7\t\r\n");
+  ok = ok && Write(root + R"(\temp\_import\ZM_Zaderar.txt)",
+                   "Neu\tB\tC\tAlt\tE\tF\tG\tH\tTitel\tJ\tK\tL\tKomponist\r\n"
+                   "DEMO000001\t\t\tDEMO000002\t\t\t\t\tSonate\t\t\t\tBach\r\n");
+  ok = ok && Write(root + R"(\temp\QW_ISMN_komplett.txt)",
+                   "ISMN\tTitel\tBestellnr.Zivo\tKommentar\r\n"
+                   "9790260000438\tSonate\tB1\tDemo\r\n");
+  for (const char* file : {"dio_werke.dat", "dio_rueckmeldung.txt"}) {
+    std::error_code copied;
+    const std::filesystem::path to = plat::os::HostPath(root + R"(\temp\import_DIO\)");
+    std::filesystem::create_directories(to, copied);
+    std::filesystem::copy_file(resources / "demo" / "import_DIO" / file, to / file,
+                               std::filesystem::copy_options::overwrite_existing, copied);
+    if (copied) {
+      std::fprintf(stderr, "cannot copy %s: %s\n", file, copied.message().c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -463,7 +718,10 @@ int main(int argc, char** argv) {
        Code("000", "PAR", "Parameter", ""), Code("PAR", "SA1", "AKM-Satzart 1", ""),
        Code("PAR", "SA2", "AKM-Satzart 2", ""), Code("PAR", "SA3", "AKM-Satzart 3", ""),
        Code("PAR", "SA5", "AKM-Satzart 5", ""), Code("PAR", "SA6", "AKM-Satzart 6", ""),
-       Code("PAR", "SA9", "AKM-Satzart 9", "")});
+       Code("PAR", "SA9", "AKM-Satzart 9", ""),
+       // The income types the share supplement copies from and to.
+       Code("000", "EIN", "Einnahmearten", ""), Code("EIN", "XT3", "Einnahme XT3", ""),
+       Code("EIN", "XT4", "Einnahme XT4", "")});
   ok = ok && Fill(data, "SMEMO", 1,
                   {Memo("000", "TXT", "Standardtexte", ""),
                    Memo("TXT", "GRU", "Grußformel", "Mit freundlichen Grüßen"),
@@ -472,6 +730,8 @@ int main(int argc, char** argv) {
                   {{{"KOMPNR", Text("0000001")}, {"PSEUDO", Text("Müller")}},
                    {{"KOMPNR", Text("0000002")}, {"PSEUDO", Text("Öhlmann")}},
                    {{"KOMPNR", Text("0000003")}, {"PSEUDO", Text("Strauß")}}});
+  ok = ok && MakeDemoData(made, root) &&
+       MakeImportFiles(root, drive_c, ddf_folder.parent_path());
   ok = ok && MakeTournament(data);
   ok = ok && Write(root + R"(\ALLGEM\INITS\Kickerturnier.QPI)",
                    "cTurniername=Pokal 2026\r\n"

@@ -93,6 +93,7 @@ void AKM_Abr_Import::Protokoll(std::string_view mode, std::string_view line) {
     if (!file.ok()) {
       MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + cProtokollDateiName,
                          "Fehler: " + std::to_string(ShownErrorCode(file.code())),
+                         FileErrorReason(ShownErrorCode(file.code())),
                          "Programm bricht ab - Service anfordern!"},
                .picture = kPictureError});
       APPQUIT();
@@ -149,6 +150,10 @@ void AKM_Abr_Import::Datei_Massen_Import() {
     Static(3, aImportDateien[i]);
     if (!Datei_Import(AllTrim(cQuellVerzeichnis), aImportDateien[i])) {
       abgebrochen = true;
+      // The run stops here: the files after this one are not read.
+      for (size_t j = i + 1; j < n; ++j) {
+        NoteLeftOut("AKM-Import: Datei nicht gelesen: " + aImportDateien[j]);
+      }
     } else if (esc_poll ? esc_poll() : JUV_CHECK_FOR_ESC()) {
       abgebrochen = MELDUNG({.lines = {"Esc gedrückt:", "Möchten Sie die Updates abbrechen?"},
                              .buttons = {{10, "~Nein"}, {27, "~Ja"}},
@@ -182,6 +187,7 @@ bool AKM_Abr_Import::Datei_Import(std::string_view folder, std::string_view file
   if (!plat::os::FileExists(path)) {
     ++nErrors;
     Protokoll("WRITE", "-> FEHLER Quelldatei nicht vorhanden: " + path);
+    NoteLeftOut("AKM-Import: Quelldatei nicht vorhanden: " + path);
     return true;
   }
   AkmReadResult gelesen = ReadAkmStatementFile(path, file, aSatzArten, nIDateiNr);
@@ -190,6 +196,7 @@ bool AKM_Abr_Import::Datei_Import(std::string_view folder, std::string_view file
     Protokoll("WRITE", "Dateiname: " + std::string(file));
     Protokoll("WRITE", "-> FEHLER Fehler beim Öffnen der Quelldatei!");
     Protokoll("WRITE", "Fehler Nr.: " + std::to_string(gelesen.open_error));
+    NoteLeftOut("AKM-Import: Quelldatei nicht lesbar: " + std::string(file));
     return false;
   }
   Protokoll("WRITE", "Import: " + std::string(file));
@@ -235,6 +242,10 @@ bool AKM_Abr_Import::Datei_Import(std::string_view folder, std::string_view file
   Static(6, AkmAnzahl(changed) + "  " + AkmProzent(changed, read));
   if (break_off) {
     ++nErrors;
+    // A file refused whole or broken off is data the run left out.
+    NoteLeftOut(
+        (gelesen.file ? "AKM-Import: Einlesen abgebrochen: " : "AKM-Import: Datei ignoriert: ") +
+        std::string(file));
     Protokoll("WRITE", "-> FEHLER Das Einlesen der Datei wurde abgebrochen.");
     Protokoll("WRITE", "Sätze importiert: " + AkmAnzahl(read));
     Protokoll("WRITE", "Werk Treffer: " + AkmAnzahl(changed));

@@ -191,9 +191,15 @@ TEST_F(AkmSupplementTest, FaultyFileChangesNothingAndTheNextIsImported) {
     Put("C/AKM/0004711_Zivo.txt", c.bytes);
     const std::string before = TableBytes("GIDATA");
     AKM_Abr_Import counts;
+    ForgetLeftOut();
     std::string report = Run({"0004711_Zivo.txt"}, &counts);
     EXPECT_EQ(TableBytes("GIDATA"), before);
     EXPECT_EQ(counts.nErrors, 2);
+    // The refused file is left out: the run cannot end as done.
+    EXPECT_EQ(LeftOutSoFar().count, 1);
+    EXPECT_EQ(LeftOutSoFar().reasons,
+              std::vector<std::string>{"AKM-Import: Datei ignoriert: 0004711_Zivo.txt"});
+    ForgetLeftOut();
     report = plat::text::Cp1252ToUtf8(report);
     EXPECT_NE(report.find(plat::text::Cp1252ToUtf8(c.cause)), std::string::npos) << report;
     EXPECT_NE(report.find("Datei: 0004711_Zivo.txt\r\n"), std::string::npos);
@@ -250,14 +256,14 @@ TEST_F(AkmSupplementTest, IgnoresStatementsWithoutLines) {
   EXPECT_NE(report.find("-> FEHLER Quelldatei nicht vorhanden: C:\\AKM\\fehlt.txt\r\n"),
             std::string::npos);
   // The two ignored files are left out: counted, in the report, the closing
-  // box and the run's status.
+  // box and the run's status; the missing one is left out as well.
   EXPECT_EQ(counts.nAusgelassen, 2);
   EXPECT_NE(report.find("Dateien ausgelassen (keine GIDATA-Sätze): 2\r\n"), std::string::npos);
   const std::vector<std::string> closing = responder_.shown().back().lines;
   EXPECT_NE(std::find(closing.begin(), closing.end(),
                       std::string("Dateien ausgelassen (keine GIDATA-Sätze): 2")),
             closing.end());
-  EXPECT_EQ(LeftOutSoFar().count, 2);
+  EXPECT_EQ(LeftOutSoFar().count, 3);
   ForgetLeftOut();
 }
 

@@ -12,6 +12,7 @@
 #include "framework/base/public_vars.h"
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
+#include "framework/util/logs.h"
 #include "framework/util/memo_helpers.h"
 #include "framework/util/starters.h"
 #include "framework/util/text_file.h"
@@ -891,7 +892,9 @@ JobOutcome QW_DIO_IMPORT() {
   }
   DioRegelnGelesen regeln = LoadDioRegeln(DioRegelnDatei());
   if (!regeln.fehler.empty()) {
-    MELDUNG({.lines = regeln.fehler, .picture = kPictureError});
+    // The box is gone with the run; the error log keeps why it failed.
+    JUV_SYSLOG(regeln.fehler, kErrorLogFile);
+    MELDUNG({.lines = regeln.fehler, .picture = kPictureError, .logged = true});
     Ampel("GRÜN");
     NoteJobOutcome(JobOutcome::kFailed);
     return JobOutcome::kFailed;

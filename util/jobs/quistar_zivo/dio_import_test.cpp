@@ -246,6 +246,10 @@ TEST_F(DioImportTest, RulesFileMissingOrBrokenEndsBeforeAnyTable) {
     EXPECT_EQ(lines[2], c.line);
     EXPECT_EQ(plat::table::CurrentTableContext().Find("GTIT01"), nullptr);
     EXPECT_FALSE(Exists("C/Temp/QW_Import_DIO.txt"));
+    // The failed run leaves its reason in the error log.
+    const std::string log = Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT");
+    EXPECT_NE(log.find(lines[0]), std::string::npos) << log;
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
   }
 }
 

@@ -17,10 +17,11 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 [[noreturn]] void RefuseCreate(const std::string& file, int code) {
-  MELDUNG({.lines = {"Fehler bei Dateianlage!", "Datei: " + file,
-                     "Fehler: " + std::to_string(ShownErrorCode(code)),
-                     "Programm bricht ab - Service anfordern!"},
-           .picture = kPictureError});
+  MELDUNG(
+      {.lines = {"Fehler bei Dateianlage!", "Datei: " + file,
+                 "Fehler: " + std::to_string(ShownErrorCode(code)),
+                 FileErrorReason(ShownErrorCode(code)), "Programm bricht ab - Service anfordern!"},
+       .picture = kPictureError});
   JobQuit();
 }
 

@@ -132,9 +132,9 @@ TEST_F(ServiceReportTest, FileThatCannotBeMadeEndsTheProgram) {
   UTEMP_DUMMYCLASS report;
   EXPECT_GT(Ending([&] { report.Protokoll("CREATE", "", plat::os::Today()); }), 0);
   EXPECT_EQ(LastMeldung(),
-            (std::vector<std::string>{"Fehler bei Dateianlage!",
-                                      R"(Datei: C:\Temp\H_DEL_GEMASammelMerker.txt)", "Fehler: 5",
-                                      "Programm bricht ab - Service anfordern!"}));
+            (std::vector<std::string>{
+                "Fehler bei Dateianlage!", R"(Datei: C:\Temp\H_DEL_GEMASammelMerker.txt)",
+                "Fehler: 5", "Keine Zugriffsrechte!", "Programm bricht ab - Service anfordern!"}));
   EXPECT_FALSE(Exists("C/Temp/H_DEL_GEMASammelMerker.txt"));
 }
 

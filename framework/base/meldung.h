@@ -27,6 +27,9 @@ inline constexpr int kKeyReturn = 13;             // yes, confirm, OK by convent
 inline constexpr int kKeyEsc = 27;                // no, cancel by convention
 inline constexpr int kKeyConfirm = 272;           // Alt+Q: explicit acknowledgement
 inline constexpr int kKeySpecialFunctions = 277;  // Alt+Y after the service prompt
+// Some notices demand Alt+Q and come back after any other key. An unattended
+// run answers OK for ever: this many repeats end such a notice instead.
+inline constexpr int kMaxConfirmRepeats = 50;
 
 // MELDUNG pictures.
 inline constexpr int kPictureNone = 0;

@@ -10,9 +10,6 @@ namespace {
 constexpr int kSunday = 1;
 constexpr int kSaturday = 7;
 constexpr int kMaxSearchDays = 10;
-// Alt+Q must confirm the weekend notice. An unattended run answers OK for
-// ever; this many repeats end the notice there instead of hanging.
-constexpr int kMaxConfirmRepeats = 50;
 
 const char kAskNextWorkingDay[] =
     "Soll das Programm den nächsten Arbeitstag automatisch ermitteln?";

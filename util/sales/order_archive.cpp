@@ -639,10 +639,13 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
       QuitFailing();
     }
   } else {
-    while (MELDUNG({.lines = {"Kein Auftragsdatum für Update STEXTE/PAR/VSA gefunden!",
-                              "Bestätigen Sie mit Alt+Q!",
-                              "Bitte unbedingt notieren und Service informieren!"},
-                    .picture = kPictureError}) != kKeyConfirm) {
+    for (int shown = 0; shown < kMaxConfirmRepeats; ++shown) {
+      if (MELDUNG({.lines = {"Kein Auftragsdatum für Update STEXTE/PAR/VSA gefunden!",
+                             "Bestätigen Sie mit Alt+Q!",
+                             "Bitte unbedingt notieren und Service informieren!"},
+                   .picture = kPictureError}) == kKeyConfirm) {
+        break;
+      }
     }
   }
   if (!ausgelassen.empty()) {

@@ -237,6 +237,34 @@ TEST_F(OrderArchiveTest, ArchiveRecordNotWrittenIsReported) {
   EXPECT_EQ(plat::xbase::AllTrim(Field("STEXTE_S", "BEZ2")), "DATUM=01.01.2025 BIS=01.01.2024");
 }
 
+// Every order archived leaves no order date for the archive record: the
+// notice wants Alt+Q, and a run that never gives it (unattended, OK for
+// ever) still ends.
+TEST_F(OrderArchiveTest, NoticeWithoutAltQEndsAfterItsRepeats) {
+  Make("VAUFT0", kKopf, {{"0000001", D(2026, 1, 5), D(2026, 1, 9), "0000011", "0", "J"}},
+       {"AUFTRAG"});
+  Make("VAUFT1", kZeile, {{"0000001", "001", 1.0}}, {"AUFTRAG+POSITION"});
+  Make("VSTATE", kZeile, {{"0000001", "001", 1.0}}, {"AUFTRAG+POSITION"});
+  Make("VORMER", kZeile, {}, {"AUFTRAG+POSITION"});
+  Make("VAUFTF", {{"AUFTRAG", 'C', 7}}, {}, {"AUFTRAG"});
+  Make("XAUFT0", kKopf, {}, {"AUFTRAG"});
+  Make("XAUFT1", kZeile, {}, {"AUFTRAG+POSITION"});
+  Make("XSTATE", kZeile, {}, {"AUFTRAG+POSITION"});
+  Make("XORMER", kZeile, {}, {"AUFTRAG+POSITION"});
+  MakeCodes({{"PAR", "VSA", "alt", "DATUM=01.01.2025 BIS=01.01.2024"}});
+  Reopen();
+  responder_.AnswerKey(10);  // "~Ja"
+  // OK to every notice, then to the closing message.
+  for (int i = 0; i <= kMaxConfirmRepeats; ++i) responder_.AnswerKey(13);
+  ASSERT_TRUE(Start_Archivierung("0000001", false, stand_));
+  EXPECT_EQ(Count("XAUFT0", "0000001"), 1);
+  int notices = 0;
+  for (const std::string& box : Boxes()) {
+    notices += box.rfind("Kein Auftragsdatum", 0) == 0;
+  }
+  EXPECT_EQ(notices, kMaxConfirmRepeats);
+}
+
 TEST_F(OrderArchiveTest, UnknownNumberAndNoStopBeforeAnything) {
   MakeOrders();
   responder_.AnswerKey(13);

@@ -17,15 +17,69 @@ function(juv_library)
   endif()
 endfunction()
 
+# Test programs compile JUV_UNITY_BATCH of their sources as one translation
+# unit (CMake's unity build), so GoogleTest and our headers are parsed once a
+# batch, not once a file, on a header precompiled once for all of them. Names
+# at namespace scope, anonymous namespaces included, are then shared by the
+# test files of one program: a helper, constant or type of the same name in two
+# test files of a folder fails the build (redefinition) or, worse, turns into
+# an overload of the other file's function. Give such names a file's own
+# prefix, or keep the file out of the batches in its folder's CMakeLists.txt:
+#   set_source_files_properties(x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# -DJUV_UNITY_BUILD=OFF compiles every test file on its own, to tell whether a
+# failure comes from a batch.
+option(JUV_UNITY_BUILD "compile the test sources in batches" OFF)
+set(JUV_UNITY_BATCH 8 CACHE STRING "test sources in one unity batch")
+option(JUV_TEST_PCH "precompile GoogleTest and the standard headers for the tests" OFF)
+if(JUV_TEST_PCH)
+  # The precompiled header lives here; every test program reuses it, so its
+  # flags are those of the test programs.
+  add_library(juv_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
+  target_link_libraries(juv_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_compile_definitions(juv_test_pch PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(juv_test_pch PROPERTIES JUV_TEST_PROGRAM ON)
+  # Qt wants position-independent code of whoever uses it: every test program
+  # is compiled so, to fit the one header.
+  target_compile_options(juv_test_pch PRIVATE -fPIC)
+  target_precompile_headers(juv_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cstdio> <cstring> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <random> <set> <sstream> <string> <thread> <vector>)
+endif()
+
 # juv_tests(NAME <program> SOURCES <files>... [DEPS <targets>...])
 function(juv_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${ARG_NAME} PROPERTIES JUV_TEST_PROGRAM ON)
+  if(JUV_UNITY_BUILD)
+    set_target_properties(${ARG_NAME} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JUV_UNITY_BATCH})
+  endif()
+  if(JUV_TEST_PCH)
+    target_precompile_headers(${ARG_NAME} REUSE_FROM juv_test_pch)
+    target_compile_options(${ARG_NAME} PRIVATE -fPIC)
+  endif()
   # Labelled by program, so that a run can pick the tests of some folders.
   # LABELS comes first: the list of ENVIRONMENT is spread over what follows.
   gtest_discover_tests(${ARG_NAME}
     PROPERTIES LABELS ${ARG_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# juv_odr_program(<program>)
+#   <program>_odr, built by the target odr only: the objects and libraries of
+#   <program> linked once more, and the link-time code of what that link
+#   takes compared by lto-dump, where two different types of one name fail
+#   (JUV_ODR).
+function(juv_odr_program program)
+  add_executable(${program}_odr EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${program}>)
+  get_target_property(libs ${program} LINK_LIBRARIES)
+  target_link_libraries(${program}_odr PRIVATE ${libs})
+  set_target_properties(${program}_odr PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/odr
+    CXX_LINKER_LAUNCHER "bash;${CMAKE_SOURCE_DIR}/cmake/odr_check.sh;${JUV_LTO_DUMP};${CMAKE_BINARY_DIR}")
+  add_dependencies(odr ${program}_odr)
 endfunction()

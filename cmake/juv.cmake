@@ -19,34 +19,113 @@ endfunction()
 
 # Test programs compile JUV_UNITY_BATCH of their sources as one translation
 # unit (CMake's unity build), so GoogleTest and our headers are parsed once a
-# batch, not once a file, on a header precompiled once for all of them. Names
+# batch, not once a file, and their templates are instantiated once. Names
 # at namespace scope, anonymous namespaces included, are then shared by the
 # test files of one program: a helper, constant or type of the same name in two
 # test files of a folder fails the build (redefinition) or, worse, turns into
 # an overload of the other file's function. Give such names a file's own
 # prefix, or keep the file out of the batches in its folder's CMakeLists.txt:
 #   set_source_files_properties(x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# or name it in JUV_UNITY_SKIP below.
 # -DJUV_UNITY_BUILD=OFF compiles every test file on its own, to tell whether a
 # failure comes from a batch.
-option(JUV_UNITY_BUILD "compile the test sources in batches" OFF)
+option(JUV_UNITY_BUILD "compile the test sources in batches" ON)
 set(JUV_UNITY_BATCH 8 CACHE STRING "test sources in one unity batch")
-option(JUV_TEST_PCH "precompile GoogleTest and the standard headers for the tests" OFF)
-if(JUV_TEST_PCH)
-  # The precompiled header lives here; every test program reuses it, so its
-  # flags are those of the test programs.
-  add_library(juv_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
-  target_link_libraries(juv_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_compile_definitions(juv_test_pch PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set_target_properties(juv_test_pch PROPERTIES JUV_TEST_PROGRAM ON)
-  # Qt wants position-independent code of whoever uses it: every test program
-  # is compiled so, to fit the one header.
-  target_compile_options(juv_test_pch PRIVATE -fPIC)
-  target_precompile_headers(juv_test_pch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <cstdio> <cstring> <filesystem> <fstream> <functional> <map> <memory>
-    <optional> <random> <set> <sstream> <string> <thread> <vector>)
-endif()
-
+# Test files compiled on their own: each shares a name at namespace scope
+# with an earlier test file of its folder, or warns only beside others.
+set(JUV_UNITY_SKIP
+  framework/access/parameter_line_test.cpp
+  framework/access/table_open_test.cpp
+  framework/base/secrets_file_test.cpp
+  framework/base/thread_setup_test.cpp
+  framework/business/accounts/konto_info_test.cpp
+  framework/business/documents/document_types_test.cpp
+  framework/business/documents/order_links_test.cpp
+  framework/business/orders/performances_test.cpp
+  framework/dialogs/juv_factories_test.cpp
+  framework/excel/excel_export_window_test.cpp
+  framework/input/juv_maske_test.cpp
+  framework/input/linked_controls_test.cpp
+  framework/input/qp_get_controller_test.cpp
+  framework/input/qp_get_menu_test.cpp
+  framework/input/qp_get_test.cpp
+  framework/input/radio_group_test.cpp
+  framework/login/identity_test.cpp
+  framework/login/login_test.cpp
+  framework/login/login_window_test.cpp
+  framework/lookup/rkund_auskunft_test.cpp
+  framework/lookup/sland_auskunft_test.cpp
+  framework/print/print_runs_test.cpp
+  framework/print/zf_values_test.cpp
+  framework/print/smtp_parameters_test.cpp
+  framework/print/zugferd_class_test.cpp
+  framework/print/zugferd_print_test.cpp
+  framework/print/zugferd_rules_test.cpp
+  framework/util/holidays_test.cpp
+  framework/util/logs_test.cpp
+  framework/util/planted_link_test.cpp
+  framework/util/starters_test.cpp
+  framework/util/string_helpers_test.cpp
+  framework/util/text_file_test.cpp
+  platform/os/directory_test.cpp
+  platform/os/file_ops_test.cpp
+  platform/os/path_map_test.cpp
+  platform/os/process_test.cpp
+  platform/report/pdf_engine_test.cpp
+  platform/report/pdf_files_test.cpp
+  platform/sql/sql_session_test.cpp
+  platform/table/cdx_index_test.cpp
+  platform/table/damaged_file_test.cpp
+  platform/table/foreign_writer_test.cpp
+  platform/table/long_memo_test.cpp
+  platform/table/mixed_writers_test.cpp
+  platform/table/ntx_index_test.cpp
+  platform/table/planted_link_test.cpp
+  platform/table/record_change_kill_test.cpp
+  platform/table/reindex_replace_test.cpp
+  platform/table/table_dump_test.cpp
+  platform/table/text_transfer_test.cpp
+  platform/table/unkeyable_record_test.cpp
+  platform/table/work_area_test.cpp
+  updater/update_run_test.cpp
+  util/accounts/konto_docs_test.cpp
+  util/app/demo_root_test.cpp
+  util/app/program_test.cpp
+  util/app/ssb_konfiguration_test.cpp
+  util/app/stock_exchange_start_test.cpp
+  util/app/unattended_failure_test.cpp
+  util/app/window_walk_test.cpp
+  util/bankdata/blz_import_test.cpp
+  util/bankdata/plz_import_test.cpp
+  util/convert/text_convert_test.cpp
+  util/convert/text_round_trip_random_test.cpp
+  util/globalchange/participation_change_test.cpp
+  util/globalchange/work_master_change_test.cpp
+  util/jobs/quistar_ffm/qs_qw_ismn_check_test.cpp
+  util/jobs/quistar_ffm/quistar_ffm_jobs_test.cpp
+  util/jobs/quistar_ffm/statement_jobs_test.cpp
+  util/jobs/quistar_ffm/stock_exchange_test.cpp
+  util/jobs/quistar_zivo/akm_statement_file_test.cpp
+  util/jobs/quistar_zivo/akm_supplement_test.cpp
+  util/jobs/standard/vgm_mitglieder_check_test.cpp
+  util/jobs/standard/zaderar_update_test.cpp
+  util/jobs/standard/zinfonia_ids_test.cpp
+  util/jobs/standard/zinfonia_werke_test.cpp
+  util/jobs/veo/check_gema_dbw_x_test.cpp
+  util/jobs/veo/check_update_gvl_nummern_test.cpp
+  util/jobs/veo/cwr_import_del_test.cpp
+  util/jobs/veo/gema_repairs_test.cpp
+  util/jobs/veo/gema_sperre_test.cpp
+  util/jobs/veo/import_gvl_nummern_test.cpp
+  util/jobs/veo/import_sfu_ids_test.cpp
+  util/jobs/veo/sf_import_fuzz_test.cpp
+  util/sales/order_archive_window_test.cpp
+  util/sales/order_statistics_check_test.cpp
+  util/sales/sales_documents_test.cpp
+  util/tabletools/reindex_kill_test.cpp
+  util/tabletools/reindex_run_test.cpp
+  util/texts/code_list_print_test.cpp
+  util/tournament/windows/spielplan_druck_pdf_test.cpp)
 # juv_tests(NAME <program> SOURCES <files>... [DEPS <targets>...])
 function(juv_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
@@ -57,10 +136,13 @@ function(juv_tests)
   if(JUV_UNITY_BUILD)
     set_target_properties(${ARG_NAME} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JUV_UNITY_BATCH})
-  endif()
-  if(JUV_TEST_PCH)
-    target_precompile_headers(${ARG_NAME} REUSE_FROM juv_test_pch)
-    target_compile_options(${ARG_NAME} PRIVATE -fPIC)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(source ${source} ABSOLUTE)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+      if(relative IN_LIST JUV_UNITY_SKIP)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
   # Labelled by program, so that a run can pick the tests of some folders.
   # LABELS comes first: the list of ENVIRONMENT is spread over what follows.

@@ -43,42 +43,15 @@ set(JUV_UNITY_SKIP
   framework/business/documents/order_links_test.cpp
   framework/business/orders/performances_test.cpp
   framework/dialogs/juv_factories_test.cpp
-  framework/excel/excel_export_window_test.cpp
-  framework/input/juv_maske_test.cpp
-  framework/input/linked_controls_test.cpp
-  framework/input/qp_get_controller_test.cpp
-  framework/input/qp_get_menu_test.cpp
-  framework/input/qp_get_test.cpp
-  framework/input/radio_group_test.cpp
-  framework/login/identity_test.cpp
-  framework/login/login_test.cpp
-  framework/login/login_window_test.cpp
   framework/lookup/rkund_auskunft_test.cpp
   framework/lookup/sland_auskunft_test.cpp
   framework/print/print_runs_test.cpp
   framework/print/zf_values_test.cpp
-  framework/print/smtp_parameters_test.cpp
-  framework/print/zugferd_class_test.cpp
-  framework/print/zugferd_print_test.cpp
-  framework/print/zugferd_rules_test.cpp
   framework/util/holidays_test.cpp
-  framework/util/logs_test.cpp
-  framework/util/planted_link_test.cpp
-  framework/util/starters_test.cpp
-  framework/util/string_helpers_test.cpp
-  framework/util/text_file_test.cpp
-  platform/os/directory_test.cpp
-  platform/os/file_ops_test.cpp
-  platform/os/path_map_test.cpp
-  platform/os/process_test.cpp
   platform/report/pdf_engine_test.cpp
-  platform/report/pdf_files_test.cpp
-  platform/sql/sql_session_test.cpp
-  platform/table/cdx_index_test.cpp
   platform/table/damaged_file_test.cpp
   platform/table/foreign_writer_test.cpp
   platform/table/long_memo_test.cpp
-  platform/table/mixed_writers_test.cpp
   platform/table/ntx_index_test.cpp
   platform/table/planted_link_test.cpp
   platform/table/record_change_kill_test.cpp
@@ -88,34 +61,24 @@ set(JUV_UNITY_SKIP
   platform/table/unkeyable_record_test.cpp
   platform/table/work_area_test.cpp
   updater/update_run_test.cpp
-  util/accounts/konto_docs_test.cpp
-  util/app/demo_root_test.cpp
-  util/app/program_test.cpp
   util/app/ssb_konfiguration_test.cpp
   util/app/stock_exchange_start_test.cpp
   util/app/unattended_failure_test.cpp
-  util/app/window_walk_test.cpp
   util/bankdata/blz_import_test.cpp
   util/bankdata/plz_import_test.cpp
   util/convert/text_convert_test.cpp
   util/convert/text_round_trip_random_test.cpp
-  util/globalchange/participation_change_test.cpp
   util/globalchange/work_master_change_test.cpp
   util/jobs/quistar_ffm/qs_qw_ismn_check_test.cpp
   util/jobs/quistar_ffm/quistar_ffm_jobs_test.cpp
   util/jobs/quistar_ffm/statement_jobs_test.cpp
-  util/jobs/quistar_ffm/stock_exchange_test.cpp
   util/jobs/quistar_zivo/akm_statement_file_test.cpp
   util/jobs/quistar_zivo/akm_supplement_test.cpp
-  util/jobs/standard/vgm_mitglieder_check_test.cpp
-  util/jobs/standard/zaderar_update_test.cpp
   util/jobs/standard/zinfonia_ids_test.cpp
   util/jobs/standard/zinfonia_werke_test.cpp
   util/jobs/veo/check_gema_dbw_x_test.cpp
   util/jobs/veo/check_update_gvl_nummern_test.cpp
-  util/jobs/veo/cwr_import_del_test.cpp
   util/jobs/veo/gema_repairs_test.cpp
-  util/jobs/veo/gema_sperre_test.cpp
   util/jobs/veo/import_gvl_nummern_test.cpp
   util/jobs/veo/import_sfu_ids_test.cpp
   util/jobs/veo/sf_import_fuzz_test.cpp
@@ -124,8 +87,7 @@ set(JUV_UNITY_SKIP
   util/sales/sales_documents_test.cpp
   util/tabletools/reindex_kill_test.cpp
   util/tabletools/reindex_run_test.cpp
-  util/texts/code_list_print_test.cpp
-  util/tournament/windows/spielplan_druck_pdf_test.cpp)
+  util/texts/code_list_print_test.cpp)
 # juv_tests(NAME <program> SOURCES <files>... [DEPS <targets>...])
 function(juv_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})

@@ -16,7 +16,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# `make run` builds what it starts: the program and the tool that lays out the
+# demonstration root, not the tests.
+RUN_TARGETS := juv_util juv_make_demo_root
+
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@bash scripts/run.sh $(BUILD)
 
 test: build
@@ -57,15 +62,14 @@ tsan: deps
 	@$(SAN_ENV) cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@cd build-tsan && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -L '^($(subst $(space),|,$(TSAN_TESTS)))$$'
 
-# One-definition check: the programs linked with link-time optimisation,
-# which fails on two different types of one name (-Werror=odr). Unoptimised
-# and without debug information: only the link's type comparison matters.
+# One-definition check: the programs linked once more with link-time
+# optimisation, from the objects of the ordinary build, which fails on two
+# different types of one name (-Werror=odr). The test build then compiles
+# only what the programs do not use.
 ODR_TARGETS := juv_util juv_upd juv_jobtest
 
-odr: deps
-	@cmake -S . -B build-odr -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
-	  -DCMAKE_C_FLAGS_DEBUG=-O0 -DJUV_ODR_CHECK=ON >/dev/null
-	@cmake --build build-odr -j $(JOBS) --target $(ODR_TARGETS)
+odr: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target odr
 	@echo "One-definition check passed: $(ODR_TARGETS)"
 
 # Each fuzz target for FUZZ_SECONDS, on its saved corpus and what earlier

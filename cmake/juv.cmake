@@ -17,15 +17,113 @@ function(juv_library)
   endif()
 endfunction()
 
+# Test programs compile JUV_UNITY_BATCH of their sources as one translation
+# unit (CMake's unity build), so GoogleTest and our headers are parsed once a
+# batch, not once a file, and their templates are instantiated once. Names
+# at namespace scope, anonymous namespaces included, are then shared by the
+# test files of one program: a helper, constant or type of the same name in two
+# test files of a folder fails the build (redefinition) or, worse, turns into
+# an overload of the other file's function. Give such names a file's own
+# prefix, or keep the file out of the batches in its folder's CMakeLists.txt:
+#   set_source_files_properties(x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# or name it in JUV_UNITY_SKIP below.
+# -DJUV_UNITY_BUILD=OFF compiles every test file on its own, to tell whether a
+# failure comes from a batch.
+option(JUV_UNITY_BUILD "compile the test sources in batches" ON)
+set(JUV_UNITY_BATCH 8 CACHE STRING "test sources in one unity batch")
+# Test files compiled on their own: each shares a name at namespace scope
+# with an earlier test file of its folder, or warns only beside others.
+set(JUV_UNITY_SKIP
+  framework/access/parameter_line_test.cpp
+  framework/access/table_open_test.cpp
+  framework/base/secrets_file_test.cpp
+  framework/base/thread_setup_test.cpp
+  framework/business/accounts/konto_info_test.cpp
+  framework/business/documents/document_types_test.cpp
+  framework/business/documents/order_links_test.cpp
+  framework/business/orders/performances_test.cpp
+  framework/dialogs/juv_factories_test.cpp
+  framework/lookup/rkund_auskunft_test.cpp
+  framework/lookup/sland_auskunft_test.cpp
+  framework/print/print_runs_test.cpp
+  framework/print/zf_values_test.cpp
+  framework/util/holidays_test.cpp
+  platform/report/pdf_engine_test.cpp
+  platform/table/damaged_file_test.cpp
+  platform/table/foreign_writer_test.cpp
+  platform/table/long_memo_test.cpp
+  platform/table/ntx_index_test.cpp
+  platform/table/planted_link_test.cpp
+  platform/table/record_change_kill_test.cpp
+  platform/table/reindex_replace_test.cpp
+  platform/table/table_dump_test.cpp
+  platform/table/text_transfer_test.cpp
+  platform/table/unkeyable_record_test.cpp
+  platform/table/work_area_test.cpp
+  updater/update_run_test.cpp
+  util/app/ssb_konfiguration_test.cpp
+  util/app/stock_exchange_start_test.cpp
+  util/app/unattended_failure_test.cpp
+  util/bankdata/blz_import_test.cpp
+  util/bankdata/plz_import_test.cpp
+  util/convert/text_convert_test.cpp
+  util/convert/text_round_trip_random_test.cpp
+  util/globalchange/work_master_change_test.cpp
+  util/jobs/quistar_ffm/qs_qw_ismn_check_test.cpp
+  util/jobs/quistar_ffm/quistar_ffm_jobs_test.cpp
+  util/jobs/quistar_ffm/statement_jobs_test.cpp
+  util/jobs/quistar_zivo/akm_statement_file_test.cpp
+  util/jobs/quistar_zivo/akm_supplement_test.cpp
+  util/jobs/standard/zinfonia_ids_test.cpp
+  util/jobs/standard/zinfonia_werke_test.cpp
+  util/jobs/veo/check_gema_dbw_x_test.cpp
+  util/jobs/veo/check_update_gvl_nummern_test.cpp
+  util/jobs/veo/gema_repairs_test.cpp
+  util/jobs/veo/import_gvl_nummern_test.cpp
+  util/jobs/veo/import_sfu_ids_test.cpp
+  util/jobs/veo/sf_import_fuzz_test.cpp
+  util/sales/order_archive_window_test.cpp
+  util/sales/order_statistics_check_test.cpp
+  util/sales/sales_documents_test.cpp
+  util/tabletools/reindex_kill_test.cpp
+  util/tabletools/reindex_run_test.cpp
+  util/texts/code_list_print_test.cpp)
 # juv_tests(NAME <program> SOURCES <files>... [DEPS <targets>...])
 function(juv_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${ARG_NAME} PROPERTIES JUV_TEST_PROGRAM ON)
+  if(JUV_UNITY_BUILD)
+    set_target_properties(${ARG_NAME} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JUV_UNITY_BATCH})
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(source ${source} ABSOLUTE)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+      if(relative IN_LIST JUV_UNITY_SKIP)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   # Labelled by program, so that a run can pick the tests of some folders.
   # LABELS comes first: the list of ENVIRONMENT is spread over what follows.
   gtest_discover_tests(${ARG_NAME}
     PROPERTIES LABELS ${ARG_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# juv_odr_program(<program>)
+#   <program>_odr, built by the target odr only: the objects and libraries of
+#   <program> linked once more, and the link-time code of what that link
+#   takes compared by lto-dump, where two different types of one name fail
+#   (JUV_ODR).
+function(juv_odr_program program)
+  add_executable(${program}_odr EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${program}>)
+  get_target_property(libs ${program} LINK_LIBRARIES)
+  target_link_libraries(${program}_odr PRIVATE ${libs})
+  set_target_properties(${program}_odr PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/odr
+    CXX_LINKER_LAUNCHER "bash;${CMAKE_SOURCE_DIR}/cmake/odr_check.sh;${JUV_LTO_DUMP};${CMAKE_BINARY_DIR}")
+  add_dependencies(odr ${program}_odr)
 endfunction()

@@ -1,6 +1,7 @@
 #include "platform/table/cdx_tag.h"
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -1001,13 +1002,14 @@ Result<bool> CdxTag::LocateLocked(std::string_view key, RecNo recno) {
   return true;
 }
 
-Result<uint64_t> CdxTag::CountLocked() {
+// Each leaf from the first along the sibling chain, until `visit` answers
+// true (found) or the chain ends; a loop in the chain is damage.
+Status CdxTag::WalkLeavesLocked(const std::function<bool(const Node&)>& visit) {
   Result<std::optional<Pos>> p = PhysFirst();
   if (!p.ok()) return p.status();
-  if (!p->has_value()) return uint64_t{0};
+  if (!p->has_value()) return Status::Ok();
   Result<uint64_t> size = shared_->file.Size();
   if (!size.ok()) return size.status();
-  uint64_t total = 0;
   uint32_t page = (*p)->page;
   for (uint64_t hops = 0; page != kNoPage; ++hops) {
     if (hops > std::max<uint64_t>(*size, shared_->next_page) / kPageSize) {
@@ -1015,34 +1017,39 @@ Result<uint64_t> CdxTag::CountLocked() {
     }
     Result<Node*> n = Fetch(page);
     if (!n.ok()) return n.status();
-    total += (*n)->count();
+    if (visit(**n)) return Status::Ok();
     page = (*n)->right;
   }
+  return Status::Ok();
+}
+
+Result<uint64_t> CdxTag::CountLocked() {
+  uint64_t total = 0;
+  Status s = WalkLeavesLocked([&](const Node& node) {
+    total += node.count();
+    return false;
+  });
+  if (!s.ok()) return s;
   return total;
 }
 
 // Along the leaves, as CountLocked; the position stays.
 Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
-  Result<std::optional<Pos>> p = PhysFirst();
-  if (!p.ok()) return p.status();
-  if (!p->has_value()) return std::optional<std::string>();
-  Result<uint64_t> size = shared_->file.Size();
-  if (!size.ok()) return size.status();
-  uint32_t page = (*p)->page;
-  for (uint64_t hops = 0; page != kNoPage; ++hops) {
-    if (hops > std::max<uint64_t>(*size, shared_->next_page) / kPageSize) {
-      return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
-    }
-    Result<Node*> n = Fetch(page);
-    if (!n.ok()) return n.status();
-    const Node& node = **n;
-    if (!node.leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+  std::optional<std::string> found;
+  bool bad_sibling = false;
+  Status s = WalkLeavesLocked([&](const Node& node) {
+    if (!node.leaf()) return bad_sibling = true;
     for (size_t i = 0; i < node.count(); ++i) {
-      if (node.recnos[i] == recno) return std::optional<std::string>(std::string(node.key(i)));
+      if (node.recnos[i] == recno) {
+        found = std::string(node.key(i));
+        return true;
+      }
     }
-    page = node.right;
-  }
-  return std::optional<std::string>();
+    return false;
+  });
+  if (!s.ok()) return s;
+  if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+  return found;
 }
 
 Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -251,6 +252,7 @@ class CdxTag final : public IndexOrder {
   Result<RecNo> PrevLocked();
   Result<SeekResult> SeekLocked(std::string_view key, bool last);
   Result<bool> LocateLocked(std::string_view key, RecNo recno);
+  Status WalkLeavesLocked(const std::function<bool(const Node&)>& visit);
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);

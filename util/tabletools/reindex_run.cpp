@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
 #include "framework/base/busy_light.h"
@@ -355,7 +356,7 @@ bool RebuildOpenTable(ReindexState& state) {
   plat::Status s = area->Reindex();
   // A record whose key cannot be made stays out of its order; the rest is
   // built, and the run names the record and counts it as left out.
-  const std::vector<std::string> left_out = area->LeftOut();
+  const plat::table::TableOrders::LeftOutRecords left_out = area->LeftOutCounted();
   // Orders of other programs the table layer cannot build stay as they are.
   const std::vector<plat::table::KeptOrder> kept = area->KeptOrders();
   if (s.ok()) s = area->Commit();
@@ -376,15 +377,10 @@ bool RebuildOpenTable(ReindexState& state) {
     NoteLeftOut("Index unverändert behalten: " + state.cAktuell_Datei,
                 static_cast<long>(kept.size()));
   }
-  if (!left_out.empty()) {
-    std::vector<std::string> lines = {"Sätze ohne bildbaren Schlüssel sind nicht im Index:",
-                                      "Datei: " + state.cAktuell_Datei};
-    for (const std::string& line : left_out) {
-      lines.push_back(plat::text::Utf8ToCp1252(line, plat::text::BadUtf8::kKeepByte));
-    }
-    MELDUNG({.lines = lines, .picture = kPictureWarning});
-    NoteLeftOut("Sätze nicht im Index: " + state.cAktuell_Datei,
-                static_cast<long>(left_out.size()));
+  // Every record counted, also past the ones an order names one by one.
+  if (const std::vector<std::string> lines = NoteOrdersLeftOut(left_out, state.cAktuell_Datei);
+      !lines.empty()) {
+    MELDUNG({.lines = lines, .picture = kPictureWarning, .logged = true});
   }
   if (!s.ok()) {
     MELDUNG({.lines = {"Fehler beim Reindizieren der Datei: " + state.cAktuell_Datei,

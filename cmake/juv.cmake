@@ -34,6 +34,7 @@ set(JUV_UNITY_BATCH 8 CACHE STRING "test sources in one unity batch")
 # Test files compiled on their own: each shares a name at namespace scope
 # with an earlier test file of its folder, or warns only beside others.
 set(JUV_UNITY_SKIP
+  framework/access/orders_left_out_test.cpp
   framework/access/parameter_line_test.cpp
   framework/access/table_open_test.cpp
   framework/base/secrets_file_test.cpp
@@ -50,6 +51,7 @@ set(JUV_UNITY_SKIP
   framework/util/holidays_test.cpp
   platform/report/pdf_engine_test.cpp
   platform/table/damaged_file_test.cpp
+  platform/table/dbase4_memo_test.cpp
   platform/table/foreign_writer_test.cpp
   platform/table/long_memo_test.cpp
   platform/table/ntx_index_test.cpp

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/record_primitives.h"
 #include "framework/access/server_connect.h"
 #include "framework/base/busy_light.h"
@@ -139,6 +140,7 @@ bool CleanMemoTable(const std::string& table, int position, MemoCleanReport& rep
     return false;
   }
   plat::table::WorkArea& area = *plat::table::CurrentTableContext().Find(kAlias);
+  (void)NoteOrdersLeftOut(area, shown);
   std::vector<int> memos;
   for (int i = 1; i <= area.field_count(); ++i) {
     if (area.header().fields[i - 1].type == 'M') memos.push_back(i);

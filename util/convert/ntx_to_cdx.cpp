@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
@@ -115,6 +116,7 @@ OpenedSource OpenSource(const TableRegistryRow& row, const RowFiles& files) {
     return out;
   }
   out.area = std::move(opened).value();
+  (void)NoteOrdersLeftOut(*out.area, files.source_file);
   for (int k = 1; k <= out.area->order_count(); ++k) {
     const std::string& expression = out.area->OrderAt(k).index->key_expression();
     if (plat::xbase::AllTrim(expression).empty()) continue;
@@ -181,6 +183,7 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
       return "Löschmarke weicht ab in Satz " + std::to_string(r);
     }
   }
+  (void)NoteOrdersLeftOut(target, target_file);
   // Every file on disk before the first one replaces the old target's.
   s = target.Commit();
   if (s.ok()) s = target.Close();

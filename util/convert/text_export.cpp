@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/server_connect.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
@@ -124,6 +125,8 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     return false;
   }
   plat::table::WorkArea& area = **opened;
+  // A repair of an order at the open names what it left out.
+  (void)NoteOrdersLeftOut(area, source);
   const std::vector<TextField> fields = FieldsOf(area);
   std::vector<std::string> keys;
   for (const std::string& name : NumberedNtxFiles(folder, table)) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/file_ops.h"
@@ -215,6 +216,8 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
     moves.emplace_back(temp_keys[k], index);
   }
   display.Set(7, "");
+  // Records whose key cannot be made stay out of their index, named.
+  (void)NoteOrdersLeftOut(area, target);
   // Every file on disk before the first one takes its final name.
   s = area.Commit();
   if (s.ok()) s = area.Close();

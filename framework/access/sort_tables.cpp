@@ -1,5 +1,6 @@
 #include "framework/access/sort_tables.h"
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/server_connect.h"
 #include "framework/base/app_quit.h"
 #include "framework/base/call_chain.h"
@@ -93,6 +94,8 @@ plat::table::WorkArea* OpenExclusive(const std::string& dbf, const std::string& 
   if (!tables.Use(options).ok()) {
     Quit({"Fehler beim erneuten Öffnen der Sortdatei!", "Name: " + dbf, "Programm bricht ab!"});
   }
+  // A repair of an order at the open names what it left out.
+  (void)NoteOrdersLeftOut(*tables.Current(), dbf);
   return tables.Current();
 }
 
@@ -125,6 +128,7 @@ void SORTANLAGE(const SortTableArgs& args) {
     }
     ntx_files.push_back(file);
   }
+  (void)NoteOrdersLeftOut(*area, dbf);
   if (ntx_files.size() == 1) return;  // K1 is the only and active order
 
   // Opened again with every index, K1 first, so K1 is the controlling order.
@@ -155,6 +159,7 @@ void SORT_CDX_ANLAGE(const SortTableArgs& args) {
       Quit({"Anlage einer Key-Datei (SORT) fehlgeschlagen:", cdx, "Programm wird abgebrochen!"});
     }
   }
+  (void)NoteOrdersLeftOut(*area, dbf);
   // Opened again, the table's own CDX comes with all its tags.
   (void)plat::table::CurrentTableContext().Close(alias);
   area = OpenExclusive(dbf, alias, TableEngine::kFoxCdx, {});

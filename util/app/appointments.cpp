@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/parameter_files.h"
 #include "framework/access/server_connect.h"
 #include "framework/base/app_quit.h"
@@ -87,6 +88,8 @@ std::optional<TerminRows> ReadTerminRows(std::string_view path, plat::Date today
     }
   } close{tables, *number, selected};
   plat::table::WorkArea& area = *tables.At(*number);
+  // A repair of the order at the open names what it left out.
+  (void)NoteOrdersLeftOut(area, path);
 
   TerminRows rows;
   int row = 0;  // rows filled so far

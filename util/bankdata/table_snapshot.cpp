@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "framework/access/orders_left_out.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 
 namespace juv {
@@ -81,7 +83,12 @@ bool TableSnapshot::Restore() {
     }
   }
   if (!ok) return false;
-  if (!context.Use(options_, area_).ok()) return false;
+  const plat::Result<int> reopened = context.Use(options_, area_);
+  if (!reopened.ok()) return false;
+  // The copies' orders may be repaired at the open; what that leaves out is named.
+  if (plat::table::WorkArea* area = context.At(*reopened); area != nullptr) {
+    (void)NoteOrdersLeftOut(*area, plat::os::ShownPath(options_.path.string()));
+  }
   Drop();
   return true;
 }

@@ -573,6 +573,77 @@ TEST_F(TextConvertTest, TheImportReadsWhatTheExportWrites) {
   EXPECT_EQ(LeftOutSoFar().count, 0);
 }
 
+// Record 2's key cannot be made ("XX" asks for a text past what a key may
+// hold); the others can.
+constexpr char kUnkeyable[] = "PADR(KZ,IIF(KZ=\"XX\",70000,10))";
+constexpr char kErrorLog[] = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
+
+// The import builds the index anew, and a new index takes no record it
+// cannot key: the table is refused with the record and the key line named,
+// and nothing of it comes into the data folder.
+TEST_F(TextConvertTest, AnImportWhoseKeyCannotBeMadeIsRefusedAndNamed) {
+  SetTableRegistry({{"LAND", 0, kDaten}});
+  Write(std::string(kExportDaten) + "LAND.TXT",
+        "[[Anzahl_Saetze]]]juv[3\r\n"
+        "[[KEY1]]]juv[" +
+            std::string(kUnkeyable) +
+            "\r\n"
+            "[[FELD1]]]juv[KZ]juv[C]juv[2]juv[0\r\n"
+            "[[Ende Dateibeschreibung]]\r\n"
+            "AA]juv[[AKTIV]\r\n"
+            "XX]juv[[AKTIV]\r\n"
+            "BB]juv[[AKTIV]\r\n");
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Import("LAND"));
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "Fehler Schlüsselausdruck: " + std::string(kUnkeyable));
+  EXPECT_NE(lines[1].find(" record 2: "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[3], "Zeile: 2");  // the key line
+  ExpectNothingOf("LAND");
+}
+
+// The export opens the table's indexes; one left stale by a killed writer
+// is repaired there, without the record it cannot key. The export writes
+// every record, and the run names that one in the error log and counts it.
+TEST_F(TextConvertTest, AnExportNamesWhatTheRepairOfAnIndexLeftOut) {
+  SetTableRegistry({{"LAND", 1, kDaten}});
+  const std::string dbf = std::string(kDaten) + "LAND.DBF";
+  const std::string ntx = std::string(kDaten) + "LANDK1.NTX";
+  MakeTable(dbf, {{"KZ", 'C', 2, 0}}, {{Value("AA")}, {Value("BB")}});
+  MakeNtx(dbf, ntx, kUnkeyable);
+  {
+    // "XX" written past the index, which is left marked as stale.
+    plat::table::OpenOptions options;
+    options.path = plat::os::HostPath(dbf);
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    ASSERT_TRUE((*area)->AppendBlank().ok());
+    ASSERT_TRUE((*area)->Put(1, Value("XX")).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+    options.indexes = {plat::os::HostPath(ntx)};
+    area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    ASSERT_TRUE((*area)->OrderAt(1).index->MarkStale().ok());
+    (void)(*area)->Close();  // a stale order is not written
+  }
+  ForgetLeftOut();
+  ASSERT_TRUE(Export("LAND")) << ::testing::PrintToString(responder_.MessageLines());
+  const LeftOutNote left_out = LeftOutSoFar();
+  EXPECT_EQ(left_out.count, 1);
+  EXPECT_EQ(left_out.reasons, std::vector<std::string>{"Sätze nicht im Index: " + dbf});
+  const std::string log = Read(kErrorLog);
+  EXPECT_NE(log.find("Sätze ohne bildbaren Schlüssel sind nicht im Index:"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("LAND.DBF record 3 "), std::string::npos) << log;
+  const std::string text = Read(std::string(kExportDaten) + "LAND.TXT");
+  for (const char* record : {"AA]juv[[AKTIV]", "BB]juv[[AKTIV]", "XX]juv[[AKTIV]"}) {
+    EXPECT_NE(text.find(record), std::string::npos) << record << "\n" << text;
+  }
+  ForgetLeftOut();
+}
+
 // A text file saved as UTF-8 is no OEM file: read as one, "Länder" came in
 // as "L+ñnder" without a word. It is refused with the file and the line.
 TEST_F(TextConvertTest, AUtf8FileIsRefused) {

@@ -125,19 +125,21 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     return false;
   }
   plat::table::WorkArea& area = **opened;
-  // A repair of an order at the open names what it left out.
-  (void)NoteOrdersLeftOut(area, source);
   const std::vector<TextField> fields = FieldsOf(area);
   std::vector<std::string> keys;
   for (const std::string& name : NumberedNtxFiles(folder, table)) {
     const plat::Status s = area.OpenIndex(plat::os::HostPath(folder + name));
     if (!s.ok()) {
+      (void)NoteOrdersLeftOut(area, source);  // an index repaired before this one
       MELDUNG({.lines = {"Indexdatei nicht lesbar:", folder + name, s.message()},
                .picture = kPictureError});
       return false;
     }
     keys.push_back(area.OrderAt(area.order_count()).index->key_expression());
   }
+  // A stale index is repaired as it opens (the table's CDX with the table,
+  // each NTX here); what that left out is named.
+  (void)NoteOrdersLeftOut(area, source);
 
   state.nAktuell_Index = position;
   state.cAktuell_Datei = table;

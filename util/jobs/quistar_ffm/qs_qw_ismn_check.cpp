@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/access/orders_left_out.h"
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
 #include "framework/base/busy_light.h"
@@ -215,6 +216,7 @@ class QS_QW_ISMNCheck : public BatchJob {
       index.file = plat::os::HostPath(std::string(kIsmnqsFolder) + "ISMNQSK1.NTX");
       index.key_expression = "ISMN";
       made = area.ok() && (*area)->CreateIndex(index).ok();
+      if (area.ok()) (void)NoteOrdersLeftOut(**area, temp);
       if (area.ok()) made = (*area)->Close().ok() && made;
     }
     made = made && plat::os::FileRename(temp, dbf).ok();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/cdx_format.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/test_child_process.h"
@@ -228,6 +229,42 @@ TEST_P(ForeignKeyTest, KeyOverALongMemoFollowsEveryChange) {
 // record to what can be keyed finds the old entry by the record's number
 // and replaces it; a change that still cannot be keyed is refused whole,
 // and the other program's entry stays as it was.
+// Legitimate values at the bounds: a memo of 16 MiB under a key that joins
+// it with a field, and a key of the engine's full width made of it.
+TEST_P(ForeignKeyTest, KeysAtTheirBoundsAreMade) {
+  // The widest key either engine builds here.
+  const size_t width = cdx::kMaxKeyLength;
+  for (const std::string& key : {std::string("LEFT(NOTIZ+NAME,10)"),
+                                "PADR(NOTIZ+NAME," + std::to_string(width) + ")"}) {
+    SCOPED_TRACE(key);
+    for (const auto& file : std::filesystem::directory_iterator(dir_.path())) {
+      std::filesystem::remove(file.path());
+    }
+    Make(key.c_str());
+    const size_t length = key.find("10)") != std::string::npos ? 10 : width;
+    std::string notiz[kForeign + 1] = {"", "notiz 1", "notiz 2", "notiz 3", ""};
+    const auto key_of = [&](RecNo r) {
+      return (notiz[r] + Pad(r == kForeign ? "fremd" : "name " + std::to_string(r), 20) +
+              std::string(width, ' '))
+          .substr(0, length);
+    };
+    notiz[kForeign] = std::string(16 << 20, 'n');
+    ForeignAppend("0000004", "fremd", notiz[kForeign], key_of(kForeign));
+    Result<std::unique_ptr<WorkArea>> opened = WorkArea::Open(Options(mode()));
+    ASSERT_TRUE(opened.ok()) << opened.status().message();
+    WorkArea& a = **opened;
+    ExpectFoundOnce(a, key_of(kForeign));
+    std::string memo(16 << 20, 'm');
+    memo[3] = 'x';
+    Status s = Change(a, {{"NOTIZ", Value::MakeMemo(memo)}});
+    ASSERT_TRUE(s.ok()) << s.message();
+    notiz[kForeign] = memo;
+    ExpectFoundOnce(a, key_of(kForeign));
+    ASSERT_TRUE(a.Close().ok());
+    ExpectSound(key_of);
+  }
+}
+
 TEST_P(ForeignKeyTest, EntryOfAKeyWeCannotMakeIsFoundByItsRecord) {
   Make("LEFT(PADR(NAME, 10 + VAL(KONTO)), 10)");
   ForeignAppend("0070000", "fremd", "", Pad("fremd", 10));

@@ -95,9 +95,14 @@ TEST_P(CdxBinaryTagTest, TagOfAnotherKeyLengthIsKeptAtOpenNamingIt) {
     for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive, ShareMode::kReadOnly}) {
       Result<std::unique_ptr<WorkArea>> a = Open(mode, true);
       ASSERT_TRUE(a.ok()) << a.status().ToString();
-      // The sound tag (empty as written) is an order; the other one is none.
-      ASSERT_EQ((*a)->order_count(), 1);
-      EXPECT_EQ((*a)->OrderAt(1).index->name(), "KONTO");
+      // The sound tag (empty as written) is followed; the other one keeps
+      // its place.
+      ASSERT_EQ((*a)->order_count(), 2);
+      const int sound = (*a)->KeptOrderAt(1) == nullptr ? 1 : 2;
+      ASSERT_EQ((*a)->KeptOrderAt(sound), nullptr);
+      ASSERT_NE((*a)->KeptOrderAt(3 - sound), nullptr);
+      EXPECT_EQ((*a)->OrderAt(sound).index->name(), "KONTO");
+      ASSERT_TRUE((*a)->SetOrder(sound).ok());
       ASSERT_TRUE((*a)->GoTop().ok());
       EXPECT_TRUE((*a)->eof());
       EXPECT_FALSE((*a)->SetOrder(c.tag).ok());

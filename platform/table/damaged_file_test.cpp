@@ -360,7 +360,7 @@ TEST_P(HostileKeyTest, TableWithTheIndexIsHeldReadOnlyNamingIt) {
       continue;
     }
     ASSERT_TRUE(area.ok()) << area.status().ToString();
-    EXPECT_EQ((*area)->order_count(), 0);
+    EXPECT_EQ((*area)->order_count(), 1);  // the kept one's place
     ExpectHeldReadOnly(**area, index, ntx ? "kunden" : "PLZ", "");
     area->reset();
 

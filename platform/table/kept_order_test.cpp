@@ -292,7 +292,11 @@ TEST_P(KeptOrderTest, TableOpensReadOnlyNamingTheOrderAndReadersGoOn) {
     SCOPED_TRACE(mode == ShareMode::kShared ? "shared" : "exclusive");
     Result<std::unique_ptr<WorkArea>> a = Open(mode);
     ASSERT_TRUE(a.ok()) << a.status().ToString();
-    ASSERT_EQ((*a)->order_count(), 1);
+    // The sound order first, the kept one in its place after it.
+    ASSERT_EQ((*a)->order_count(), 2);
+    EXPECT_EQ((*a)->KeptOrderAt(1), nullptr);
+    ASSERT_NE((*a)->KeptOrderAt(2), nullptr);
+    EXPECT_EQ((*a)->KeptOrderAt(2)->name, KeptName());
     ASSERT_EQ((*a)->KeptOrders().size(), 1u);
     EXPECT_EQ((*a)->KeptOrders()[0].key_expression, GetParam().key);
     EXPECT_EQ((*a)->KeptOrders()[0].name, KeptName());
@@ -442,7 +446,7 @@ TEST(KeptNtxVariantTest, UnknownVariantIsKeptDamageIsRefused) {
       EXPECT_EQ(a.status().kind(), Status::Kind::kCorruption) << a.status().ToString();
     } else {
       ASSERT_TRUE(a.ok()) << a.status().ToString();
-      EXPECT_EQ((*a)->order_count(), 0);
+      EXPECT_EQ((*a)->order_count(), 1);  // the kept one's place
       ExpectHeldReadOnly(**a, ntx, "name", "NTX variant 262");
       ASSERT_TRUE((*a)->Close().ok());
     }

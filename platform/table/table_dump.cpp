@@ -98,6 +98,11 @@ Result<std::string> DumpTable(const std::filesystem::path& dbf,
            std::to_string(f.decimals) + "\n";
   }
   for (int i = 1; i <= area.order_count(); ++i) {
+    if (const KeptOrder* k = area.KeptOrderAt(i)) {
+      out += "order " + std::to_string(i) + " " + k->name + " key " + k->key_expression +
+             " kept (" + k->why + ")\n";
+      continue;
+    }
     IndexOrder& index = *area.OrderAt(i).index;
     out += "order " + std::to_string(i) + " " + index.name() + " key " + index.key_expression() +
            " for " + index.for_expression() + " desc " + (index.descending() ? "T" : "F") + "\n";
@@ -115,10 +120,15 @@ Result<std::string> DumpTable(const std::filesystem::path& dbf,
     out += "\n";
   }
   for (int i = 1; i <= area.order_count(); ++i) {
-    IndexOrder& index = *area.OrderAt(i).index;
     out += "seq ";
     out += std::to_string(i);
     out.push_back(':');
+    // Not read: this program does not follow it.
+    if (area.KeptOrderAt(i) != nullptr) {
+      out += " kept\n";
+      continue;
+    }
+    IndexOrder& index = *area.OrderAt(i).index;
     Result<RecNo> r = index.First();
     while (r.ok() && *r != 0) {
       out.push_back(' ');

@@ -103,10 +103,26 @@ std::filesystem::path TableOrders::StructuralPath() const {
 }
 
 int TableOrders::Find(std::string_view name) const {
-  for (size_t i = 0; i < orders_.size(); ++i) {
-    if (SameName(orders_[i].index->name(), name)) return static_cast<int>(i) + 1;
+  for (size_t i = 0; i < places_.size(); ++i) {
+    const Place& p = places_[i];
+    const std::string& held = p.kept >= 0 ? kept_[p.kept].name : orders_[p.order].index->name();
+    if (SameName(held, name)) return static_cast<int>(i) + 1;
   }
   return 0;
+}
+
+void TableOrders::AddOrder(Order order) {
+  orders_.push_back(std::move(order));
+  places_.push_back({static_cast<int>(orders_.size()) - 1, -1});
+}
+
+void TableOrders::DropOrder(size_t position) {
+  orders_.erase(orders_.begin() + static_cast<long>(position));
+  const int dropped = static_cast<int>(position);
+  std::erase_if(places_, [&](const Place& p) { return p.order == dropped; });
+  for (Place& p : places_) {
+    if (p.order > dropped) --p.order;
+  }
 }
 
 Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, int length) {
@@ -221,18 +237,23 @@ Status TableOrders::Open(const std::filesystem::path& file) {
     Status repaired = Repair(*order);
     if (!repaired.ok()) return repaired;
     ntx_.push_back(std::move(*ntx));
-    orders_.push_back(std::move(*order));
+    AddOrder(std::move(*order));
     return Status::Ok();
   }
   Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(file, mode_, true);
   if (!cdx.ok()) return cdx.status();
-  std::vector<Order> added;
-  std::vector<std::pair<IndexOrder*, Status>> kept;
+  // Each tag in the file's sequence: followed (an order) or kept (its why).
+  struct Added {
+    IndexOrder* tag;
+    std::optional<Order> order;
+    Status why;
+  };
+  std::vector<Added> added;
   for (IndexOrder* tag : (*cdx)->Tags()) {
     Result<Order> order = Prepare(tag, file);
     Status fits = order.ok() ? CheckCdxFit(*order, file) : order.status();
     if (fits.kind() == Status::Kind::kNotSupported) {
-      kept.emplace_back(tag, fits);
+      added.push_back({tag, std::nullopt, fits});
       continue;
     }
     if (!fits.ok()) return fits;
@@ -244,11 +265,16 @@ Status TableOrders::Open(const std::filesystem::path& file) {
     }
     Status repaired = Repair(*order);
     if (!repaired.ok()) return repaired;
-    added.push_back(std::move(*order));
+    added.push_back({tag, std::move(*order), Status::Ok()});
   }
   cdx_.push_back(OpenCdx{file, std::move(*cdx)});
-  for (Order& o : added) orders_.push_back(std::move(o));
-  for (const auto& [tag, why] : kept) Keep(file, tag->name(), tag->key_expression(), why);
+  for (Added& a : added) {
+    if (a.order) {
+      AddOrder(std::move(*a.order));
+    } else {
+      Keep(file, a.tag->name(), a.tag->key_expression(), a.why);
+    }
+  }
   return Status::Ok();
 }
 
@@ -259,6 +285,7 @@ void TableOrders::Keep(const std::filesystem::path& file, std::string name,
   const std::string prefix = file.string() + ": ";
   if (text.starts_with(prefix)) text.erase(0, prefix.size());
   kept_.push_back({file, std::move(name), std::move(key_expression), std::move(text)});
+  places_.push_back({-1, static_cast<int>(kept_.size()) - 1});
 }
 
 void TableOrders::SkipStructural() {
@@ -839,7 +866,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
         ntx_.erase(std::remove_if(ntx_.begin(), ntx_.end(),
                                   [&](const auto& p) { return p.get() == orders_[i].index; }),
                    ntx_.end());
-        orders_.erase(orders_.begin() + static_cast<long>(i));
+        DropOrder(i);
         break;
       }
     }
@@ -860,7 +887,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     Result<Order> order = Prepare(ntx->get(), file);
     if (!order.ok()) return order.status();
     ntx_.push_back(std::move(*ntx));
-    orders_.push_back(std::move(*order));
+    AddOrder(std::move(*order));
     return size();
   }
 
@@ -892,8 +919,12 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     cdx = cdx_.back().file.get();
   } else {
     // The tag is replaced; its old IndexOrder dies with it.
-    int old = Find(o.name);
-    if (old > 0 && orders_[old - 1].file == bag) orders_.erase(orders_.begin() + old - 1);
+    for (size_t i = 0; i < orders_.size(); ++i) {
+      if (orders_[i].file == bag && SameName(orders_[i].index->name(), o.name)) {
+        DropOrder(i);
+        break;
+      }
+    }
   }
   Result<IndexOrder*> tag = cdx->AddTagFlat(o, std::move(*entries));
   if (!tag.ok()) return tag.status();
@@ -903,7 +934,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   }
   Result<Order> order = Prepare(*tag, bag);
   if (!order.ok()) return order.status();
-  orders_.push_back(std::move(*order));
+  AddOrder(std::move(*order));
   return size();
 }
 
@@ -1105,6 +1136,7 @@ void TableOrders::CloseAll() {
   added_.recno = 0;
   marked_.clear();
   orders_.clear();
+  places_.clear();
   ntx_.clear();
   cdx_.clear();
   kept_.clear();

@@ -5,10 +5,11 @@
 // wherever the key or the FOR result changed.
 // An order this program cannot keep in step, most often another program's
 // (a key or FOR it cannot evaluate, a key length it cannot make, an NTX
-// variant it does not read), is kept as it stands: no order of the area,
-// never written or rebuilt, named in Kept(). The table then takes no write
-// (WriteRefusal), which would leave that order stale; readers go on in the
-// natural order and in the orders it can follow.
+// variant it does not read), is kept as it stands: never written or rebuilt,
+// named in Kept(). It keeps its place in the order list (KeptAt), so that
+// every other order has the number and name the files give it. The table
+// then takes no write (WriteRefusal), which would leave that order stale;
+// readers go on in the natural order and in the orders it can follow.
 // Owned by one WorkArea; borrows its DbfFile and memo file, which outlive it.
 
 #include <filesystem>
@@ -92,9 +93,19 @@ class TableOrders {
   // is kept, or the table's own CDX was skipped. Ok otherwise.
   Status WriteRefusal() const;
 
-  int size() const { return static_cast<int>(orders_.size()); }
-  Order& at(int number) { return orders_[number - 1]; }  // 1-based
-  // 1-based number of the order named `name` (ignoring case), 0 when none.
+  // Orders are numbered from 1 in the sequence of the files and their tags,
+  // kept ones included.
+  int size() const { return static_cast<int>(places_.size()); }
+  // REQUIRES: 1 <= number <= size() and KeptAt(number) == nullptr.
+  Order& at(int number) { return orders_[places_[number - 1].order]; }
+  // The kept order at `number`; nullptr for one that is followed here or a
+  // number out of range.
+  const KeptOrder* KeptAt(int number) const {
+    if (number < 1 || number > size() || places_[number - 1].kept < 0) return nullptr;
+    return &kept_[places_[number - 1].kept];
+  }
+  // 1-based number of the order named `name` (ignoring case), kept ones
+  // included; 0 when none.
   int Find(std::string_view name) const;
 
   // The key of the record in `order`; nullopt when FOR excludes it.
@@ -204,7 +215,12 @@ class TableOrders {
   // Rebuilds the orders of a CDX that holds kept tags within the file, so
   // that the kept tags' pages stay as they are.
   Status RebuildCdxInPlace(size_t position);
-  // Notes an order that cannot be kept in step (see Kept()).
+  // Adds `order` as the last order of the list.
+  void AddOrder(Order order);
+  // Takes orders_[position] out of the list; the orders after it move up.
+  void DropOrder(size_t position);
+  // Notes an order that cannot be kept in step (see Kept()), as the last
+  // order of the list.
   void Keep(const std::filesystem::path& file, std::string name, std::string key_expression,
             const Status& why);
   // Every record's key. With `order`, a record whose key cannot be made is
@@ -226,7 +242,13 @@ class TableOrders {
     std::unique_ptr<CdxFile> file;
   };
   std::vector<OpenCdx> cdx_;
-  std::vector<Order> orders_;
+  std::vector<Order> orders_;  // the orders followed here, in the order opened
+  // The order list: each place names an entry of orders_ or of kept_.
+  struct Place {
+    int order = -1;
+    int kept = -1;
+  };
+  std::vector<Place> places_;
   std::vector<IndexOrder*> marked_;  // orders this area keeps marked as changing
   std::vector<IndexOrder::KeyMove> moves_;  // scratch of Stage
   std::vector<size_t> move_starts_;          // scratch of Stage

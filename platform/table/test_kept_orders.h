@@ -28,6 +28,23 @@ inline void ExpectHeldReadOnly(WorkArea& area, const std::filesystem::path& file
     EXPECT_NE(k.why.find(why), std::string::npos) << k.why;
   }
   EXPECT_TRUE(named) << file.string() << " (" << name << ") not among the kept orders";
+  // It holds its place in the order list: found by name, not selected by
+  // its number, and the order the area stands in stays as it was.
+  int number = 0;
+  for (int n = 1; n <= area.order_count(); ++n) {
+    const KeptOrder* k = area.KeptOrderAt(n);
+    if (k != nullptr && k->file == file && text::EqualIgnoringCase1252(k->name, name)) number = n;
+  }
+  EXPECT_NE(number, 0) << name << " has no place in the order list";
+  if (number != 0) {
+    const int before_order = area.order();
+    const Status focus = area.SetOrder(number);
+    EXPECT_EQ(focus.kind(), Status::Kind::kNotSupported) << focus.ToString();
+    EXPECT_NE(focus.message().find(std::string(name)), std::string::npos) << focus.message();
+    EXPECT_NE(focus.message().find(why), std::string::npos) << focus.message();
+    EXPECT_EQ(area.SetOrder(name).kind(), Status::Kind::kNotSupported);
+    EXPECT_EQ(area.order(), before_order);
+  }
   const Status refused = area.WriteRefusal();
   EXPECT_EQ(refused.kind(), Status::Kind::kAccessDenied) << refused.ToString();
   EXPECT_NE(refused.message().find(file.string()), std::string::npos) << refused.message();

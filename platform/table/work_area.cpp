@@ -81,7 +81,7 @@ Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
   }
   if (!s.ok()) return s;
   if (area->orders_->size() > 0) area->order_ = 1;
-  s = area->GoTop();
+  s = area->CheckOrderFollowed(area->order_).ok() ? area->GoTop() : area->GoTopNatural();
   if (!s.ok()) return s;
   return area;
 }
@@ -339,8 +339,28 @@ Result<bool> WorkArea::Settle(int step) {
   }
 }
 
+Status WorkArea::CheckOrderFollowed(int number) const {
+  const KeptOrder* k = orders_->KeptAt(number);
+  if (k == nullptr) return Status::Ok();
+  return Status::NotSupported(alias_ + ": order " + std::to_string(number) + " (" + k->name +
+                              " of " + k->file.string() +
+                              ") is kept as another program wrote it, not followed here (" +
+                              k->why + ")");
+}
+
+Status WorkArea::GoTopNatural() {
+  const int controlling = order_;
+  order_ = 0;
+  Status s = GoTop();
+  order_ = controlling;
+  order_positioned_ = false;
+  return s;
+}
+
 Status WorkArea::GoTop() {
-  Status s = FlushRecord();
+  Status s = CheckOrderFollowed(order_);
+  if (!s.ok()) return s;
+  s = FlushRecord();
   if (!s.ok()) return s;
   bof_ = eof_ = found_ = false;
   RecNo first = 0;
@@ -369,7 +389,9 @@ Status WorkArea::GoTop() {
 }
 
 Status WorkArea::GoBottom() {
-  Status s = FlushRecord();
+  Status s = CheckOrderFollowed(order_);
+  if (!s.ok()) return s;
+  s = FlushRecord();
   if (!s.ok()) return s;
   bof_ = eof_ = found_ = false;
   RecNo last = 0;
@@ -418,7 +440,9 @@ Status WorkArea::Goto(RecNo recno) {
 }
 
 Status WorkArea::Skip(long n) {
-  Status s = FlushRecord();
+  Status s = n == 0 ? Status::Ok() : CheckOrderFollowed(order_);
+  if (!s.ok()) return s;
+  s = FlushRecord();
   if (!s.ok()) return s;
   bof_ = found_ = false;
   if (n == 0) {
@@ -526,6 +550,7 @@ Status WorkArea::SetOrder(int number) {
   if (number < 0 || number > orders_->size()) {
     return Status::NotFound(alias_ + ": no order " + std::to_string(number));
   }
+  if (Status kept = CheckOrderFollowed(number); !kept.ok()) return kept;
   Status s = FlushRecord();
   if (!s.ok()) return s;
   order_ = number;
@@ -538,17 +563,11 @@ Status WorkArea::SetOrder(int number) {
 Status WorkArea::SetOrder(std::string_view name) {
   const int number = orders_->Find(name);
   if (number != 0) return SetOrder(number);
-  for (const KeptOrder& k : orders_->Kept()) {
-    if (text::EqualIgnoringCase1252(k.name, name)) {
-      return Status::NotSupported(alias_ + ": order " + k.name + " of " + k.file.string() +
-                                  " is kept as another program wrote it, not followed here (" +
-                                  k.why + ")");
-    }
-  }
   return Status::NotFound(alias_ + ": no order " + std::string(name));
 }
 
 Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
+  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
   Order* order = CurrentOrder();
   if (order == nullptr) return Status::InvalidArgument(alias_ + ": seek without an order");
   Status s = FlushRecord();
@@ -591,6 +610,7 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
 }
 
 Status WorkArea::SetScope(std::optional<Value> top, std::optional<Value> bottom) {
+  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
   Order* order = CurrentOrder();
   if (order == nullptr) return Status::InvalidArgument(alias_ + ": scope without an order");
   scope_top_.reset();
@@ -633,7 +653,7 @@ Status WorkArea::Reindex() {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
   Status s = FlushRecord();
   if (s.ok()) s = orders_->Reindex();
-  if (s.ok()) s = GoTop();
+  if (s.ok()) s = CheckOrderFollowed(order_).ok() ? GoTop() : GoTopNatural();
   return s;
 }
 
@@ -643,6 +663,7 @@ std::string WorkArea::KeyExpression() {
 }
 
 Result<std::string> WorkArea::KeyValue() {
+  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
   Order* order = CurrentOrder();
   if (order == nullptr || eof_) return std::string();
   const RecordView view(header(), record_, memo_.get(), recno_);
@@ -652,8 +673,9 @@ Result<std::string> WorkArea::KeyValue() {
 }
 
 Status WorkArea::KeyValue(std::string& out) {
-  Order* order = CurrentOrder();
   out.clear();
+  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
+  Order* order = CurrentOrder();
   if (order == nullptr || eof_) return Status::Ok();
   const std::optional<Expression::FieldText>& direct = order->direct;
   if (direct && order->condition.empty() &&

@@ -89,13 +89,24 @@ class WorkArea {
   RecNo recno() const { return recno_; }
   Result<uint32_t> RecordCount();
 
-  // Orders, numbered from 1; 0 is the natural order.
+  // Orders, numbered from 1 as the files and their tags give them, kept
+  // orders (KeptOrders) included; 0 is the natural order.
   int order_count() const { return orders_->size(); }
   int order() const { return order_; }
+  // A kept order is not selected: NotSupported naming it and why.
   Status SetOrder(int number);
   Status SetOrder(std::string_view name);
-  Order* CurrentOrder() { return order_ == 0 ? nullptr : &orders_->at(order_); }
+  // nullptr in the natural order and while the controlling order is kept
+  // (order 1 at the open, or after OpenIndex): then every read by it (top,
+  // bottom, skip, seek, scope, key) is NotSupported naming it, never one in
+  // another order.
+  Order* CurrentOrder() {
+    return order_ == 0 || orders_->KeptAt(order_) != nullptr ? nullptr : &orders_->at(order_);
+  }
+  // REQUIRES: KeptOrderAt(number) == nullptr.
   Order& OrderAt(int number) { return orders_->at(number); }
+  // The kept order at `number`, nullptr for an order followed here.
+  const KeptOrder* KeptOrderAt(int number) const { return orders_->KeptAt(number); }
   // Positions on the first (or last) record whose key begins with `key`.
   // Not found: soft stays on the next greater key, otherwise EOF.
   Result<bool> Seek(const Value& key, const SeekOptions& options = {});
@@ -112,7 +123,7 @@ class WorkArea {
   // file, order, table, record number, why) since the last call.
   std::vector<std::string> LeftOut() { return orders_->TakeLeftOut(); }
   // The orders of the files opened that this program cannot keep in step,
-  // kept as they stand and left out of the order list (table_orders.h).
+  // kept as they stand, each in its place of the order list (table_orders.h).
   const std::vector<KeptOrder>& KeptOrders() const { return orders_->Kept(); }
   // Not Ok while the table takes no write, whatever the mode: an order is
   // kept, or the table's own CDX was left unopened (open_structural false),
@@ -204,6 +215,11 @@ class WorkArea {
   Status LoadEof();
   Status EmptyView();
   Status CheckWritable();
+  // NotSupported naming order `number` and why when it is kept.
+  Status CheckOrderFollowed(int number) const;
+  // Stands on the first record in the natural order, the controlling order
+  // left as it is.
+  Status GoTopNatural();
   // Gives up the record lock (if any) for another lock or an append.
   Status ReleaseRecordLock();
   void DropAppended();

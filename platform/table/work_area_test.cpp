@@ -713,7 +713,7 @@ TEST_P(WorkAreaTest, IndexWithUnknownFunctionIsKeptAndNamedAtOpen) {
     Result<std::unique_ptr<WorkArea>> a =
         WorkArea::Open({Table(), "", ShareMode::kShared, GetParam(), {Ntx("bad.ntx")}});
     ASSERT_TRUE(a.ok()) << a.status().ToString();
-    EXPECT_EQ((*a)->order_count(), 0);
+    EXPECT_EQ((*a)->order_count(), 1);  // the kept one's place
     ExpectHeldReadOnly(**a, Ntx("bad.ntx"), "bad", "SOUNDEX");
   }
   auto a = OpenArea(ShareMode::kExclusive);
@@ -751,7 +751,7 @@ TEST_P(WorkAreaTest, NumericNtxKeysWiderThanANumberAreKeptAtOpen) {
         WorkArea::Open({Table(), "", ShareMode::kExclusive, GetParam(), {Ntx("zahl.ntx")}});
     if (!c.opens) {
       ASSERT_TRUE(a.ok()) << a.status().ToString();
-      EXPECT_EQ((*a)->order_count(), 0);
+      EXPECT_EQ((*a)->order_count(), 1);  // the kept one's place
       ExpectHeldReadOnly(**a, Ntx("zahl.ntx"), "zahl", "wider than a number");
       continue;
     }

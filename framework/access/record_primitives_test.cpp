@@ -11,6 +11,7 @@
 #include "framework/access/worker_thread.h"
 #include "platform/sql/session_registry.h"
 #include "platform/base/thread_settings.h"
+#include "platform/table/ntx_index.h"
 
 namespace juv {
 namespace {
@@ -361,6 +362,32 @@ TEST_F(RecordPrimitivesTest, FailedAppendEndsTheWriter) {
   EXPECT_THROW(AppendOrQuit("RBET"), ProgramEnd);
   EXPECT_EQ(responder_.MessageLines(),
             (std::vector<std::string>{"Fehler SatzNeu( RBET )", "Abbruch!"}));
+}
+
+// Another program's NTX over a function this one does not know, opened
+// first: the orders after it keep their numbers, so LESEN(alias, n) seeks in
+// the order the caller means; by the kept one it finds nothing, in no
+// other order.
+TEST_F(RecordPrimitivesTest, ReadByNumberPassesAKeptOrderBy) {
+  plat::table::NtxCreateOptions other;
+  other.key_expression = "SOUNDEX(NAME)";
+  other.key_length = 4;
+  ASSERT_TRUE(
+      plat::table::CreateNtx(plat::os::HostPath(R"(F:\ABTRECHT\DATEN\RBETK0.NTX)"), other, {})
+          .ok());
+  ASSERT_TRUE(JUV_USE("RBET", "RBET", {"RBETK0", "RBETK1", "RBETK2"}, "READONLY", kFolder));
+  plat::table::WorkArea* area = Tables().Find("RBET");
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->order_count(), 3);
+  ASSERT_NE(area->KeptOrderAt(1), nullptr);
+  EXPECT_TRUE(LESEN("RBET", 2, plat::Value("1000009")));
+  EXPECT_EQ(Konto(), "1000009");
+  EXPECT_TRUE(LESEN("RBET", 3, plat::Value("HUBER")));
+  EXPECT_EQ(Konto(), "1000001");
+  EXPECT_FALSE(LESEN("RBET", 1, plat::Value("H000")));
+  EXPECT_EQ(area->order(), 1);
+  EXPECT_EQ(area->Skip(1).kind(), plat::Status::Kind::kNotSupported);
+  EXPECT_EQ(Konto(), "1000001");  // nothing was read in another order
 }
 
 }  // namespace

@@ -303,6 +303,9 @@ TEST_P(KeptOrderTest, TableOpensReadOnlyNamingTheOrderAndReadersGoOn) {
     const Status focus = (*a)->SetOrder(KeptName());
     EXPECT_EQ(focus.kind(), Status::Kind::kNotSupported);
     EXPECT_NE(focus.message().find(GetParam().why), std::string::npos) << focus.message();
+    // Selected all the same: no seek answers in the order left before.
+    EXPECT_EQ((*a)->Seek(Value("Emil Zorn 10")).status().kind(), Status::Kind::kNotSupported);
+    ASSERT_TRUE((*a)->SetOrder(1).ok());
     // Seek, walk and scopes in the order that can be followed.
     Result<bool> found = (*a)->Seek(Value("Emil Zorn 10"));
     ASSERT_TRUE(found.ok() && *found);

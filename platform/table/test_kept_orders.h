@@ -28,8 +28,8 @@ inline void ExpectHeldReadOnly(WorkArea& area, const std::filesystem::path& file
     EXPECT_NE(k.why.find(why), std::string::npos) << k.why;
   }
   EXPECT_TRUE(named) << file.string() << " (" << name << ") not among the kept orders";
-  // It holds its place in the order list: found by name, not selected by
-  // its number, and the order the area stands in stays as it was.
+  // It holds its place in the order list: found by name, refused by number
+  // and name, and no read goes by it once it controls the area.
   int number = 0;
   for (int n = 1; n <= area.order_count(); ++n) {
     const KeptOrder* k = area.KeptOrderAt(n);
@@ -42,7 +42,14 @@ inline void ExpectHeldReadOnly(WorkArea& area, const std::filesystem::path& file
     EXPECT_EQ(focus.kind(), Status::Kind::kNotSupported) << focus.ToString();
     EXPECT_NE(focus.message().find(std::string(name)), std::string::npos) << focus.message();
     EXPECT_NE(focus.message().find(why), std::string::npos) << focus.message();
+    EXPECT_EQ(area.order(), number);
+    EXPECT_EQ(area.GoTop().kind(), Status::Kind::kNotSupported);
+    EXPECT_EQ(area.Skip(1).kind(), Status::Kind::kNotSupported);
+    EXPECT_EQ(area.Seek(Value("A")).status().kind(), Status::Kind::kNotSupported);
+    // Put back as it was, a kept order or not.
+    EXPECT_EQ(area.SetOrder(0).kind(), Status::Kind::kOk);
     EXPECT_EQ(area.SetOrder(name).kind(), Status::Kind::kNotSupported);
+    (void)area.SetOrder(before_order);
     EXPECT_EQ(area.order(), before_order);
   }
   const Status refused = area.WriteRefusal();

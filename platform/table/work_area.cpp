@@ -550,14 +550,16 @@ Status WorkArea::SetOrder(int number) {
   if (number < 0 || number > orders_->size()) {
     return Status::NotFound(alias_ + ": no order " + std::to_string(number));
   }
-  if (Status kept = CheckOrderFollowed(number); !kept.ok()) return kept;
   Status s = FlushRecord();
   if (!s.ok()) return s;
   order_ = number;
   order_positioned_ = false;
   scope_top_.reset();
   scope_bottom_.reset();
-  return Status::Ok();
+  // A kept order becomes the controlling one all the same: a caller that
+  // goes on reading meets the refusal, never records in another order's
+  // sequence, and one that puts back the order it found gets it back.
+  return CheckOrderFollowed(number);
 }
 
 Status WorkArea::SetOrder(std::string_view name) {

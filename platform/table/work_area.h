@@ -93,13 +93,14 @@ class WorkArea {
   // orders (KeptOrders) included; 0 is the natural order.
   int order_count() const { return orders_->size(); }
   int order() const { return order_; }
-  // A kept order is not selected: NotSupported naming it and why.
+  // A kept order is NotSupported, naming it and why; it is the controlling
+  // order all the same, and every read by it is refused (see CurrentOrder).
   Status SetOrder(int number);
   Status SetOrder(std::string_view name);
   // nullptr in the natural order and while the controlling order is kept
-  // (order 1 at the open, or after OpenIndex): then every read by it (top,
-  // bottom, skip, seek, scope, key) is NotSupported naming it, never one in
-  // another order.
+  // (order 1 at the open or after OpenIndex, or one set by SetOrder): then
+  // every read by it (top, bottom, skip, seek, scope, key) is NotSupported
+  // naming it, never one in another order.
   Order* CurrentOrder() {
     return order_ == 0 || orders_->KeptAt(order_) != nullptr ? nullptr : &orders_->at(order_);
   }

@@ -43,7 +43,9 @@ std::optional<TableSnapshot> TableSnapshot::Take(std::string_view alias) {
   snapshot.files_.push_back(area->path());
   if (std::optional<fs::path> memo = MemoOf(area->path())) snapshot.files_.push_back(*memo);
   for (int i = 1; i <= area->order_count(); ++i) {
-    const fs::path& file = area->OrderAt(i).file;
+    // Kept orders too, so that the area opens again as it was.
+    const plat::table::KeptOrder* kept = area->KeptOrderAt(i);
+    const fs::path& file = kept != nullptr ? kept->file : area->OrderAt(i).file;
     if (file.empty()) continue;
     if (std::find(snapshot.options_.indexes.begin(), snapshot.options_.indexes.end(), file) ==
         snapshot.options_.indexes.end()) {

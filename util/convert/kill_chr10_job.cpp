@@ -20,7 +20,9 @@ std::vector<Chr10Entry> WorkList() {
 
 // The first index's key of the current record, or its number.
 std::string RecordKey(plat::table::WorkArea& area) {
-  if (area.order_count() == 0) return "Satz " + std::to_string(area.recno());
+  if (area.order_count() == 0 || area.KeptOrderAt(1) != nullptr) {
+    return "Satz " + std::to_string(area.recno());
+  }
   std::string key;
   if (area.SetOrder(1).ok()) {
     plat::Result<std::string> value = area.KeyValue();

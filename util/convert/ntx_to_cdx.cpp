@@ -118,6 +118,15 @@ OpenedSource OpenSource(const TableRegistryRow& row, const RowFiles& files) {
   out.area = std::move(opened).value();
   (void)NoteOrdersLeftOut(*out.area, files.source_file);
   for (int k = 1; k <= out.area->order_count(); ++k) {
+    // Another program's order this one cannot build: the target would
+    // lack it, so the table is not converted.
+    if (const table::KeptOrder* kept = out.area->KeptOrderAt(k)) {
+      out.error = plat::os::SystemPath(kept->file) + " (" + kept->name +
+                  "): nicht umzusetzen: " + kept->why;
+      out.area.reset();
+      out.tags.clear();
+      return out;
+    }
     const std::string& expression = out.area->OrderAt(k).index->key_expression();
     if (plat::xbase::AllTrim(expression).empty()) continue;
     out.tags.push_back({files.ntx[static_cast<size_t>(k) - 1].first,

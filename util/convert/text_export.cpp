@@ -135,7 +135,11 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
                .picture = kPictureError});
       return false;
     }
-    keys.push_back(area.OrderAt(area.order_count()).index->key_expression());
+    // Another program's order kept as it stands is named with its key too.
+    const int number = area.order_count();
+    const plat::table::KeptOrder* kept = area.KeptOrderAt(number);
+    keys.push_back(kept != nullptr ? kept->key_expression
+                                   : area.OrderAt(number).index->key_expression());
   }
   // A stale index is repaired as it opens (the table's CDX with the table,
   // each NTX here); what that left out is named.

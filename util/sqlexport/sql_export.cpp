@@ -508,15 +508,11 @@ std::pair<std::string, std::string> SqlExport::GetSQL_TableName(std::string_view
 ResolvedKeys SqlExport::GetSQL_Keys(std::string_view cDatei, WorkArea& area,
                                     const std::vector<FieldRow>& fields) {
   std::vector<std::string> expressions;
-  const int before = area.order();
   for (int n = 1; n <= std::min(9, area.order_count()); ++n) {
-    if (!area.SetOrder(n).ok()) {
-      expressions.emplace_back();
-      continue;
-    }
-    expressions.push_back(area.KeyExpression());
+    // An order kept as another program wrote it keeps its place and its key.
+    const plat::table::KeptOrder* kept = area.KeptOrderAt(n);
+    expressions.push_back(kept != nullptr ? kept->key_expression : area.OrderAt(n).key.text());
   }
-  (void)area.SetOrder(before);
   ResolvedKeys keys = ResolveKeys(cDatei, expressions, fields, cTab_UNIQUE_ignore);
   // Each box an error of the run: counted and in the log.
   for (const std::string& error : keys.errors) {

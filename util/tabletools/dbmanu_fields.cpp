@@ -33,7 +33,7 @@ std::string NumberPicture(const Feld& feld) {
 // A number, date or logical key as its value's text: a compound index holds
 // numbers and dates in binary.
 std::string KeyOf(plat::table::WorkArea& area, int k) {
-  if (k < 1 || k > area.order_count()) return {};
+  if (k < 1 || k > area.order_count() || area.KeptOrderAt(k) != nullptr) return {};
   const plat::table::KeySpec& key_spec = area.OrderAt(k).key_spec;
   if (key_spec.type != 'C') return KeyText(KeyExpressionValue(area, k), key_spec);
   const int before = area.order();
@@ -263,7 +263,9 @@ std::string DescriptionText(DbManuState& s) {
   for (size_t n = 1; n <= s.aKeys.size(); ++n) {
     std::string expression;
     if (area != nullptr && static_cast<int>(n) <= area->order_count()) {
-      expression = area->OrderAt(static_cast<int>(n)).key.text();
+      const plat::table::KeptOrder* kept = area->KeptOrderAt(static_cast<int>(n));
+      expression = kept != nullptr ? kept->key_expression
+                                   : area->OrderAt(static_cast<int>(n)).key.text();
     }
     text += xb::PadR(s.aKeys[n - 1], 12) + expression + crlf;
   }

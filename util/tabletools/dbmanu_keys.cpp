@@ -87,7 +87,7 @@ bool HasDigit(const std::string& text) {
 }  // namespace
 
 plat::Value KeyExpressionValue(plat::table::WorkArea& area, int k) {
-  if (k < 1 || k > area.order_count() || area.eof()) return {};
+  if (k < 1 || k > area.order_count() || area.eof() || area.KeptOrderAt(k) != nullptr) return {};
   const plat::Result<plat::Value> v = area.OrderAt(k).key.Evaluate(AreaRecord(area));
   return v.ok() ? *v : plat::Value();
 }

@@ -6,6 +6,7 @@
 
 #include "framework/access/orders_left_out.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/secrets_file.h"
 #include "framework/dialogs/special_password.h"
@@ -88,12 +89,13 @@ constexpr Action kActions[] = {
      "Datei wird gepackt..."},
 };
 
-// The orders a rebuild kept as another program wrote them, which the table
-// layer cannot build: named in a box, each with why.
-void ShowKeptOrders(const DbManuState& s, const WorkArea& area) {
+// The orders kept as another program wrote them, which the table layer
+// cannot build (a rebuild) or follow (a check): named in a box under
+// `heading`, each with why.
+void ShowKeptOrders(const DbManuState& s, const WorkArea& area,
+                    const char* heading = "Indizes unverändert behalten, hier nicht aufzubauen:") {
   if (area.KeptOrders().empty()) return;
-  std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
-                                    "Datei: " + s.cDatei};
+  std::vector<std::string> lines = {heading, "Datei: " + s.cDatei};
   for (const plat::table::KeptOrder& k : area.KeptOrders()) {
     lines.push_back(plat::text::Utf8ToCp1252(k.file.filename().string() + " (" + k.name +
                                                  "): " + k.why,
@@ -159,6 +161,7 @@ bool Check(DbManuState& s) {
           }
         }
         for (int k = 1; k <= orders; ++k) {
+          if (area->KeptOrderAt(k) != nullptr) continue;  // named after the check
           if (!OrderFindsRecord(*area, k, static_cast<plat::table::RecNo>(r))) fault = true;
         }
         if (fault || abort) break;
@@ -166,13 +169,21 @@ bool Check(DbManuState& s) {
       if (fault || abort) break;
     }
     if (complete && !fault && !abort) {
-      for (int k = 1; k <= orders && !fault; ++k) fault = !OrderWalksOnce(*area, k);
+      for (int k = 1; k <= orders && !fault; ++k) {
+        if (area->KeptOrderAt(k) == nullptr) fault = !OrderWalksOnce(*area, k);
+      }
     }
     Status(s, "");
     Ampel("GRÜN");
   }
   (void)area->SetOrder(shown_order);
   (void)area->Goto(shown);
+  // Another program's orders are not read here, so not checked either.
+  if (!abort && !area->KeptOrders().empty()) {
+    ShowKeptOrders(s, *area, "Indizes hier nicht zu prüfen, nicht geprüft:");
+    NoteLeftOut("Index nicht geprüft: " + s.cDatei,
+                static_cast<long>(area->KeptOrders().size()));
+  }
   if (!fault) {
     if (complete) EndOfRun();
     (void)MELDUNG({.lines = {"Datei ist in Ordnung!"}, .picture = kPictureInfo});

@@ -18,6 +18,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
+#include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 #include "util/tabletools/dbmanu_fields.h"
 #include "util/tabletools/dbmanu_maintenance.h"
@@ -88,6 +89,7 @@ void WriteHistory(DbManuState& s) {
 
 std::string KeyExpressionOf(plat::table::WorkArea& area, int k) {
   if (k < 1 || k > area.order_count()) return {};
+  if (const plat::table::KeptOrder* kept = area.KeptOrderAt(k)) return kept->key_expression;
   return area.OrderAt(k).key.text();
 }
 
@@ -186,10 +188,13 @@ void Open(DbManuState& s, const std::string& mode) {
 
   s.view.combo_items = {kNoIndex};
   for (size_t k = 1; k <= s.aKeys.size(); ++k) {
-    s.view.combo_items.push_back("[" + std::to_string(k) + "] " +
-                                 KeyExpressionOf(*area, static_cast<int>(k)));
+    std::string item = "[" + std::to_string(k) + "] " + KeyExpressionOf(*area, static_cast<int>(k));
+    // Another program's order: in its place, but nothing is read by it.
+    if (area->KeptOrderAt(static_cast<int>(k)) != nullptr) item += kKeptOrderMark;
+    s.view.combo_items.push_back(item);
   }
-  s.aKeyWahl = s.aKeys.empty() ? 1 : 2;
+  // A first order kept as another program wrote it: shown without index.
+  s.aKeyWahl = s.aKeys.empty() || area->KeptOrderAt(1) != nullptr ? 1 : 2;
   s.Datei_STD_Key = s.aKeyWahl - 1;
 
   s.aFelder.clear();
@@ -401,15 +406,23 @@ void SatzZeiger_Move(DbManuState& s, std::string_view cAction) {
 }
 
 void CheckComboBox(DbManuState& s, int item) {
-  if (item > 0) {
-    s.aKeyWahl = item;
-    s.Datei_STD_Key = item - 1;
-  } else {
-    s.aKeyWahl = 1;
-    s.Datei_STD_Key = 0;
-  }
+  const int chosen = item > 0 ? item : 1;
   SelectArea(s);
-  if (plat::table::WorkArea* area = Area(s)) (void)area->SetOrder(s.Datei_STD_Key);
+  plat::table::WorkArea* area = Area(s);
+  if (area != nullptr) {
+    if (const plat::table::KeptOrder* kept = area->KeptOrderAt(chosen - 1)) {
+      // Stays on the order shown before: nothing can be read by this one.
+      Warning({"Index hier nicht zu pflegen, nicht wählbar:",
+               plat::text::Utf8ToCp1252(kept->file.filename().string() + " (" + kept->name +
+                                            "): " + kept->why,
+                                        plat::text::BadUtf8::kKeepByte)});
+      ShowStatics(s, "SATZ");
+      return;
+    }
+  }
+  s.aKeyWahl = chosen;
+  s.Datei_STD_Key = chosen - 1;
+  if (area != nullptr) (void)area->SetOrder(s.Datei_STD_Key);
   ShowStatics(s, "SATZ");
 }
 

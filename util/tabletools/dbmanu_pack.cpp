@@ -146,6 +146,7 @@ plat::Status PackBeside(DbManuState& s, std::vector<std::string>& left_out) {
   // the old indexes beside the packed table, and the mark makes the next
   // open rebuild them instead of walking them over the packed records.
   for (int order = 1; order <= area->order_count(); ++order) {
+    if (area->KeptOrderAt(order) != nullptr) continue;  // another program's, never marked
     (void)area->OrderAt(order).index->MarkStale();
   }
   // Table first: from its rename on the table is packed. The copy keeps

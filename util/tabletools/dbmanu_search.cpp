@@ -10,6 +10,7 @@
 #include "framework/util/file_names.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/file_ops.h"
+#include "platform/text/cp1252.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
@@ -142,6 +143,14 @@ int Wahl_Datensatz(DbManuState& s) {
   SelectArea(s);
   plat::table::WorkArea* area = Area(s);
   if (area == nullptr || k > area->order_count()) return 0;
+  if (const plat::table::KeptOrder* kept = area->KeptOrderAt(k)) {
+    (void)MELDUNG({.lines = {"Index hier nicht zu pflegen:",
+                             plat::text::Utf8ToCp1252(kept->name + ": " + kept->why,
+                                                      plat::text::BadUtf8::kKeepByte),
+                             "Auskunft nicht möglich..."},
+                   .picture = kPictureError});
+    return 0;
+  }
   const plat::table::RecNo r = area->recno();
   const plat::table::KeySpec key_spec = area->OrderAt(k).key_spec;
   // A text key as the order holds it (its length cuts the typed start);

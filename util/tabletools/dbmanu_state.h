@@ -28,6 +28,8 @@ inline constexpr int kHistoryMax = 20;               // remembered table paths
 inline constexpr int kPathLength = 80;               // the path field's width
 inline constexpr const char* kProgram = "U_DBMANU";  // parameter file U_DBMANU.QPI
 inline constexpr const char* kNoIndex = "- kein Index -";
+// After an order another program keeps, which the editor does not follow.
+inline constexpr const char* kKeptOrderMark = "  (hier nicht zu pflegen)";
 // The history before the parameter file is read.
 inline constexpr const char* kDefaultHistory =
     R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF;E:\Z_M5\ALLGEM\DATEN\VKUND.DBF;)";

@@ -342,7 +342,8 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
   state.aKeys = names;
   if (CdxInstallation()) {
     for (int i = 1; i <= area->order_count(); ++i) {
-      state.aKeys.push_back(area->OrderAt(i).index->name());
+      const plat::table::KeptOrder* kept = area->KeptOrderAt(i);
+      state.aKeys.push_back(kept != nullptr ? kept->name : area->OrderAt(i).index->name());
     }
   }
   return OpenResult::kOpen;

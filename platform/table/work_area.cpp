@@ -45,6 +45,11 @@ std::filesystem::path MemoPath(const std::filesystem::path& dbf, MemoKind kind) 
 WorkArea::~WorkArea() { (void)Close(); }
 
 Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
+  return OpenOnce(options, true);
+}
+
+Result<std::unique_ptr<WorkArea>> WorkArea::OpenOnce(const OpenOptions& options,
+                                                     bool repair_first_page) {
   std::unique_ptr<WorkArea> area(new WorkArea());
   area->engine_ = options.engine;
   area->mode_ = options.mode;
@@ -82,8 +87,25 @@ Result<std::unique_ptr<WorkArea>> WorkArea::Open(const OpenOptions& options) {
   if (!s.ok()) return s;
   if (area->orders_->size() > 0) area->order_ = 1;
   s = area->CheckOrderFollowed(area->order_).ok() ? area->GoTop() : area->GoTopNatural();
-  if (!s.ok()) return s;
-  return area;
+  if (s.ok()) return area;
+  // The open reads the first page of order 1 only. Damaged, it takes the
+  // way of a change that met a damaged page: the order is marked (in its
+  // header, nothing is written through the page), and the open that finds
+  // the mark rebuilds it when nobody else can change the records, or
+  // refuses it naming the file; the mark stays for whoever opens next.
+  Order* first = area->CurrentOrder();
+  if (!repair_first_page || s.kind() != Status::Kind::kCorruption || first == nullptr ||
+      options.mode == ShareMode::kReadOnly) {
+    return s;
+  }
+  Result<RecNo> probe = first->index->First();
+  if (probe.ok() || probe.status().kind() != Status::Kind::kCorruption) return s;
+  const Status damage = probe.status();
+  if (!first->index->MarkStale().ok()) return damage;
+  area.reset();  // its files closed before they open again
+  Result<std::unique_ptr<WorkArea>> again = OpenOnce(options, false);
+  if (again.ok() || again.status().kind() != Status::Kind::kCorruption) return again;
+  return Status::Corruption(damage.message() + "; " + again.status().message());
 }
 
 Status WorkArea::Create(const std::filesystem::path& path, std::vector<FieldDescriptor> fields,

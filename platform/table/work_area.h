@@ -65,6 +65,9 @@ class WorkArea {
 
   // A file another holder keeps in a conflicting mode is Status::Locked,
   // naming the file. Stands on the first record (of the first order).
+  // A damaged first page of the first order marks that order as needing a
+  // rebuild; the open then repairs it as any marked order (exclusive, or
+  // shared with the file lock to be had), or is Corruption naming the file.
   static Result<std::unique_ptr<WorkArea>> Open(const OpenOptions& options);
   // Creates the DBF (and memo file when a field is M) for `engine`; an
   // existing table of that name is replaced.
@@ -205,6 +208,10 @@ class WorkArea {
 
  private:
   WorkArea() = default;
+  // Open; with `repair_first_page`, a damaged first page of order 1 marks
+  // the order and the open is tried once more, which repairs it (see .cpp).
+  static Result<std::unique_ptr<WorkArea>> OpenOnce(const OpenOptions& options,
+                                                    bool repair_first_page);
   Status FlushRecord(bool carry_marks = false);
   // Writes the current record as `change` keys it, keeping every order in step.
   Status WriteRecord(const TableOrders::Change& change, bool carry_marks);

@@ -7,6 +7,7 @@
 #include "framework/access/parameter_files.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/table/ntx_index.h"
 #include "util/tabletools/dbmanu_fields.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
@@ -401,6 +402,35 @@ TEST_F(DbManuTest, HistoryFileKeepsTwentyPathsWithoutAFinalSemicolon) {
   EXPECT_EQ(value.rfind(Path("AUFSTA.DBF"), 0), 0u);
   EXPECT_NE(value.back(), ';');
   EXPECT_EQ(value.find(R"(C:\T\X20.DBF)"), std::string::npos);
+}
+
+// Another program's first index over a function the editor does not know:
+// listed in its place, marked, and not selectable; the editor opens without
+// an index and the second one still answers as number 2.
+TEST_F(DbManuTest, KeptIndexIsListedInItsPlaceButNotSelected) {
+  MakeAufsta(3, {3});
+  plat::table::NtxCreateOptions other;
+  other.key_expression = "SOUNDEX(NAME)";
+  other.key_length = 4;
+  ASSERT_TRUE(
+      plat::table::CreateNtx(plat::os::HostPath(Path("AUFSTAK1.NTX")), other, {}).ok());
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  OpenEditor(Path("AUFSTA.DBF"));
+  EXPECT_EQ(s_.view.combo_items,
+            (std::vector<std::string>{"- kein Index -",
+                                      "[1] SOUNDEX(NAME)  (hier nicht zu pflegen)",
+                                      "[2] UPPER(NAME)"}));
+  EXPECT_EQ(s_.Datei_STD_Key, 0);
+  CheckComboBox(s_, 2);
+  EXPECT_EQ(s_.Datei_STD_Key, 0);
+  const std::vector<std::string> lines = Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Index hier nicht zu pflegen, nicht wählbar:"),
+            lines.end());
+  CheckComboBox(s_, 3);
+  EXPECT_EQ(s_.Datei_STD_Key, 2);
+  SatzZeiger_Move(s_, "ENDE");
+  EXPECT_EQ(s_.nSatzNr, 3);  // "name 3" comes last in UPPER(NAME)
 }
 
 }  // namespace

@@ -433,7 +433,8 @@ TEST_F(TableOpenTest, OrderKeptAsItIsIsLoggedAndTheTableTakesNoWrite) {
   EXPECT_TRUE(responder_.MessageLines().empty());
   plat::table::WorkArea* area = Tables().Find("RBET_S");
   ASSERT_NE(area, nullptr);
-  EXPECT_EQ(area->order_count(), 1);
+  EXPECT_EQ(area->order_count(), 2);  // the kept one in its place
+  EXPECT_NE(area->KeptOrderAt(2), nullptr);
   plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(log_file);
   ASSERT_TRUE(log.ok());
   const std::string upper = plat::xbase::Upper(*log);

@@ -421,6 +421,7 @@ TEST_F(DbManuTest, KeptIndexIsListedInItsPlaceButNotSelected) {
                                       "[1] SOUNDEX(NAME)  (hier nicht zu pflegen)",
                                       "[2] UPPER(NAME)"}));
   EXPECT_EQ(s_.Datei_STD_Key, 0);
+  responder_.AnswerKey(13);
   CheckComboBox(s_, 2);
   EXPECT_EQ(s_.Datei_STD_Key, 0);
   const std::vector<std::string> lines = Lines();

@@ -9,6 +9,7 @@
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
 #include "framework/base/public_vars.h"
+#include "platform/table/ntx_index.h"
 #include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
 #include "util/batch/job_test_driver.h"
@@ -248,6 +249,29 @@ TEST_F(NtxToCdxTest, DbfreadReadsTheConvertedMemos) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(Read(R"(C:\TEMP\memos.out)"),
             "'erste\\r\\nNotiz'\n''\n'" + std::string(700, 'x') + "'\n'letzte'\n*'weg'\n");
+}
+
+// A source NTX of another program over a function the table layer does not
+// know: the CDX would lack that order, so the table is not converted and
+// the box names the order; the old target stays.
+TEST_F(NtxToCdxTest, ATableWithAKeptOrderIsNotConverted) {
+  plat::table::NtxCreateOptions other;
+  other.key_expression = "SOUNDEX(NAME)";
+  other.key_length = 4;
+  ASSERT_TRUE(
+      plat::table::CreateNtx(plat::os::HostPath(std::string(kSource) + "TK3.NTX"), other, {})
+          .ok());
+  const auto target_before = Tree(kTarget);
+  responder_.AnswerKey(13);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  EXPECT_EQ(counts.converted, 0);
+  EXPECT_EQ(counts.errors, 1);
+  ASSERT_FALSE(responder_.shown().empty());
+  const std::vector<std::string>& lines = responder_.shown()[0].lines;
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("TK3.NTX (TK3): nicht umzusetzen: "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("SOUNDEX"), std::string::npos) << lines[1];
+  EXPECT_EQ(Tree(kTarget), target_before);
 }
 
 TEST_F(NtxToCdxTest, ARowReadingItsOwnTargetIsRefused) {

@@ -183,18 +183,35 @@ class ModalWalker {
   // Names the step under way in what is noted.
   void SetStepName(const std::string* where) { where_ = where; }
 
+  // Whether a window on top has the focus that the walker has yet to walk
+  // or close (its timer only runs while events are read).
+  bool Pending() const {
+    gui::Dialog* top = Top();
+    return top != nullptr && (top != current_ || step_ <= tabs_ + kCloseTries + 1);
+  }
+
   // Titles of the windows walked, and those that would not close.
   std::vector<std::string> walked;
   std::vector<std::string> stuck;
 
  private:
-  void Tick() {
+  // The application-modal window with the focus that is the walker's.
+  gui::Dialog* Top() const {
     gui::Object* focus = gui::AppFocus();
     gui::Dialog* top = focus != nullptr ? focus->window() : nullptr;
     // The window the walk itself goes through is left to it, even when modal.
     // A window closed by Destroy may keep the focus without being shown.
     if (top == nullptr || !top->created() || top == walked_by_test_ ||
         top->modal_state() != gui::kApplicationModal) {
+      return nullptr;
+    }
+    return top;
+  }
+
+  void Tick() {
+    gui::Object* focus = gui::AppFocus();
+    gui::Dialog* top = Top();
+    if (top == nullptr) {
       current_ = nullptr;
       return;
     }
@@ -285,16 +302,16 @@ class WindowWalkTest : public StartTest {
     aoMainMenu().clear();
   }
 
-  // Reads and dispatches events until none came for a while.
+  // Reads and dispatches events until none is left: none came within a
+  // hundredth of a second (Qt's own pending events are handled in that
+  // wait) and no window on top still waits for the walker's keys.
   void Pump() {
-    int idle = 0;
     for (int n = 0; n < kMaxEventsPerStep; ++n) {
-      const gui::Event e = gui::AppEvent(2);
+      const gui::Event e = gui::AppEvent(1);
       if (e.code == gui::kEventNone) {
-        if (++idle >= 3) return;
+        if (modal_ == nullptr || !modal_->Pending()) return;
         continue;
       }
-      idle = 0;
       gui::Dispatch(e);
     }
     ADD_FAILURE() << where_ << ": the events never settle";
@@ -765,6 +782,7 @@ TEST_F(WindowWalkTest, CopyAndReindexWindowsCloseAfterEachOther) {
   // The boxes are the real ones here: their focus moves are part of it.
   GuiResponder boxes;
   ModalWalker modal(gui::kKeyReturn, false);  // from the start's first box on
+  modal_ = &modal;
   RunProgram(
       [&](WalkLayer& layer) {
         oMainWindow().lInputHervorheben = true;
@@ -801,6 +819,7 @@ TEST_F(WindowWalkTest, CopyAndReindexWindowsCloseAfterEachOther) {
         EXPECT_TRUE(modal.stuck.empty()) << ::testing::PrintToString(modal.stuck);
       },
       &boxes);
+  modal_ = nullptr;
   EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
 }
 

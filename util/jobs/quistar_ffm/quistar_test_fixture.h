@@ -2,6 +2,9 @@
 // Test fixture of the Quistar jobs: the job fixture over the tables, each
 // table in the department folder its description names.
 
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,24 @@ class QuistarJobTest : public JobTableTest {
 
   // The department folder of `name` from its description ("ABTRECHT/DATEN").
   static std::string Folder(const std::string& name) {
-    dbcopy::DdfDescription d;
-    if (!dbcopy::READ_DDF(JUV_SOURCE_DIR "/resources/ddf\\" + name + ".DDF", d, false)) return {};
-    std::string path = d.cPfad;
+    // Read once per table and data root: the tests ask for a table's folder
+    // at each look at it, and the descriptions do not change during a run.
+    static std::mutex mutex;
+    static std::map<std::string, std::optional<std::string>> read;
+    std::optional<std::string> pfad;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto [at, added] = read.try_emplace(name + "|" + PublicVars().Tonvera);
+      if (added) {
+        dbcopy::DdfDescription d;
+        if (dbcopy::READ_DDF(JUV_SOURCE_DIR "/resources/ddf\\" + name + ".DDF", d, false)) {
+          at->second = d.cPfad;
+        }
+      }
+      pfad = at->second;
+    }
+    if (!pfad) return {};
+    std::string path = *pfad;
     for (const std::string& root : {std::string("%TONVERA%"), PublicVars().Tonvera}) {
       if (!root.empty() && path.rfind(root, 0) == 0) path = path.substr(root.size());
     }

@@ -34,34 +34,7 @@ set(JUV_UNITY_BATCH 8 CACHE STRING "sources in one unity batch")
 # Files compiled on their own: each shares a name at namespace scope with
 # another file of its folder, or warns only beside others.
 set(JUV_UNITY_SKIP
-  framework/access/orders_left_out_test.cpp
-  framework/access/parameter_line_test.cpp
-  framework/access/table_open_test.cpp
-  framework/base/secrets_file_test.cpp
-  framework/base/thread_setup_test.cpp
-  framework/business/accounts/konto_info_test.cpp
-  framework/business/documents/document_types_test.cpp
-  framework/business/documents/order_links_test.cpp
-  framework/business/orders/performances_test.cpp
-  framework/dialogs/juv_factories_test.cpp
-  framework/lookup/rkund_auskunft_test.cpp
-  framework/lookup/sland_auskunft_test.cpp
-  framework/print/print_runs_test.cpp
-  framework/print/zf_values_test.cpp
-  framework/util/holidays_test.cpp
-  platform/report/pdf_engine_test.cpp
-  platform/table/damaged_file_test.cpp
-  platform/table/dbase4_memo_test.cpp
-  platform/table/foreign_writer_test.cpp
-  platform/table/long_memo_test.cpp
-  platform/table/ntx_index_test.cpp
-  platform/table/planted_link_test.cpp
-  platform/table/record_change_kill_test.cpp
-  platform/table/reindex_replace_test.cpp
-  platform/table/table_dump_test.cpp
-  platform/table/text_transfer_test.cpp
-  platform/table/unkeyable_record_test.cpp
-  platform/table/work_area_test.cpp
+  framework/dialogs/juv_factories_test.cpp  # GCC 12: false -Wmaybe-uninitialized in a batch
   updater/update_run_test.cpp
   util/app/ssb_konfiguration_test.cpp
   util/app/stock_exchange_start_test.cpp

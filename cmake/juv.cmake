@@ -26,7 +26,9 @@ endfunction()
 # helper, constant or type of the same name in two files of a folder fails the
 # build (redefinition) or, worse, turns into an overload of the other file's
 # function. Give such names a file's own prefix, or keep the file out of the
-# batches by naming it in JUV_UNITY_SKIP below.
+# batches by naming it in JUV_UNITY_SKIP below. `scripts/unity-clash.py`
+# lists the names that files of one folder share, and their file-scope
+# using-directives and macros.
 # -DJUV_UNITY_BUILD=OFF compiles every file on its own, to tell whether a
 # failure comes from a batch.
 option(JUV_UNITY_BUILD "compile the sources in batches" ON)

@@ -10,6 +10,7 @@ function(juv_library)
     list(REMOVE_ITEM sources ${tests})
   endif()
   add_library(${ARG_NAME} STATIC ${sources})
+  juv_unity(${ARG_NAME} ${sources})
   target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} Threads::Threads)
   if(tests)
@@ -17,51 +18,25 @@ function(juv_library)
   endif()
 endfunction()
 
-# Test programs compile JUV_UNITY_BATCH of their sources as one translation
-# unit (CMake's unity build), so GoogleTest and our headers are parsed once a
-# batch, not once a file, and their templates are instantiated once. Names
-# at namespace scope, anonymous namespaces included, are then shared by the
-# test files of one program: a helper, constant or type of the same name in two
-# test files of a folder fails the build (redefinition) or, worse, turns into
-# an overload of the other file's function. Give such names a file's own
-# prefix, or keep the file out of the batches in its folder's CMakeLists.txt:
-#   set_source_files_properties(x_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# or name it in JUV_UNITY_SKIP below.
-# -DJUV_UNITY_BUILD=OFF compiles every test file on its own, to tell whether a
+# Libraries and test programs compile JUV_UNITY_BATCH of their sources as one
+# translation unit (CMake's unity build), so Qt, GoogleTest and our headers
+# are parsed once a batch, not once a file, and their templates are
+# instantiated once. Names at namespace scope, anonymous namespaces and
+# static functions included, are then shared by the files of one batch: a
+# helper, constant or type of the same name in two files of a folder fails the
+# build (redefinition) or, worse, turns into an overload of the other file's
+# function. Give such names a file's own prefix, or keep the file out of the
+# batches by naming it in JUV_UNITY_SKIP below. `scripts/unity-clash.py`
+# lists the names that files of one folder share, and their file-scope
+# using-directives and macros.
+# -DJUV_UNITY_BUILD=OFF compiles every file on its own, to tell whether a
 # failure comes from a batch.
-option(JUV_UNITY_BUILD "compile the test sources in batches" ON)
-set(JUV_UNITY_BATCH 8 CACHE STRING "test sources in one unity batch")
-# Test files compiled on their own: each shares a name at namespace scope
-# with an earlier test file of its folder, or warns only beside others.
+option(JUV_UNITY_BUILD "compile the sources in batches" ON)
+set(JUV_UNITY_BATCH 8 CACHE STRING "sources in one unity batch")
+# Files compiled on their own: each shares a name at namespace scope with
+# another file of its folder, or warns only beside others.
 set(JUV_UNITY_SKIP
-  framework/access/orders_left_out_test.cpp
-  framework/access/parameter_line_test.cpp
-  framework/access/table_open_test.cpp
-  framework/base/secrets_file_test.cpp
-  framework/base/thread_setup_test.cpp
-  framework/business/accounts/konto_info_test.cpp
-  framework/business/documents/document_types_test.cpp
-  framework/business/documents/order_links_test.cpp
-  framework/business/orders/performances_test.cpp
-  framework/dialogs/juv_factories_test.cpp
-  framework/lookup/rkund_auskunft_test.cpp
-  framework/lookup/sland_auskunft_test.cpp
-  framework/print/print_runs_test.cpp
-  framework/print/zf_values_test.cpp
-  framework/util/holidays_test.cpp
-  platform/report/pdf_engine_test.cpp
-  platform/table/damaged_file_test.cpp
-  platform/table/dbase4_memo_test.cpp
-  platform/table/foreign_writer_test.cpp
-  platform/table/long_memo_test.cpp
-  platform/table/ntx_index_test.cpp
-  platform/table/planted_link_test.cpp
-  platform/table/record_change_kill_test.cpp
-  platform/table/reindex_replace_test.cpp
-  platform/table/table_dump_test.cpp
-  platform/table/text_transfer_test.cpp
-  platform/table/unkeyable_record_test.cpp
-  platform/table/work_area_test.cpp
+  framework/dialogs/juv_factories_test.cpp  # GCC 12: false -Wmaybe-uninitialized in a batch
   updater/update_run_test.cpp
   util/app/ssb_konfiguration_test.cpp
   util/app/stock_exchange_start_test.cpp
@@ -90,6 +65,23 @@ set(JUV_UNITY_SKIP
   util/tabletools/reindex_kill_test.cpp
   util/tabletools/reindex_run_test.cpp
   util/texts/code_list_print_test.cpp)
+# juv_unity(<target> <sources>...): <target> compiled in unity batches, but
+# for the files JUV_UNITY_SKIP names.
+function(juv_unity target)
+  if(NOT JUV_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JUV_UNITY_BATCH})
+  foreach(source IN LISTS ARGN)
+    get_filename_component(source ${source} ABSOLUTE)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    if(relative IN_LIST JUV_UNITY_SKIP)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # juv_tests(NAME <program> SOURCES <files>... [DEPS <targets>...])
 function(juv_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
@@ -97,17 +89,7 @@ function(juv_tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${ARG_NAME} PROPERTIES JUV_TEST_PROGRAM ON)
-  if(JUV_UNITY_BUILD)
-    set_target_properties(${ARG_NAME} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JUV_UNITY_BATCH})
-    foreach(source IN LISTS ARG_SOURCES)
-      get_filename_component(source ${source} ABSOLUTE)
-      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-      if(relative IN_LIST JUV_UNITY_SKIP)
-        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endif()
+  juv_unity(${ARG_NAME} ${ARG_SOURCES})
   # Labelled by program, so that a run can pick the tests of some folders.
   # LABELS comes first: the list of ENVIRONMENT is spread over what follows.
   gtest_discover_tests(${ARG_NAME}

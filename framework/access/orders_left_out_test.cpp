@@ -14,7 +14,7 @@
 namespace juv {
 namespace {
 
-constexpr const char* kFolder = R"(F:\ALLGEM\DATEN\)";
+constexpr const char* kLeftOutFolder = R"(F:\ALLGEM\DATEN\)";
 constexpr const char* kErrorLog = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
 // Records from number 6 on cannot be keyed: their text would grow past
 // what a key expression may make.
@@ -34,19 +34,19 @@ class OrdersLeftOutTest : public TableAccessTest {
     std::vector<std::vector<plat::Value>> rows;
     for (int i = 1; i <= 5; ++i) rows.push_back({plat::Value(Nr(i)), plat::Value("name")});
     MakeTable(Table(), {{"NR", 'C', 4, 0}, {"NAME", 'C', 20, 0}}, rows);
-    MakeNtx(Table(), std::string(kFolder) + "KONTENK1.NTX", kKey);
+    MakeNtx(Table(), std::string(kLeftOutFolder) + "KONTENK1.NTX", kKey);
   }
   void TearDown() override {
     ForgetLeftOut();
     TableAccessTest::TearDown();
   }
 
-  static std::string Table() { return std::string(kFolder) + "KONTEN.DBF"; }
+  static std::string Table() { return std::string(kLeftOutFolder) + "KONTEN.DBF"; }
   plat::table::OpenOptions Options(plat::table::ShareMode mode) const {
     plat::table::OpenOptions o;
     o.path = plat::os::HostPath(Table());
     o.mode = mode;
-    o.indexes = {plat::os::HostPath(std::string(kFolder) + "KONTENK1.NTX")};
+    o.indexes = {plat::os::HostPath(std::string(kLeftOutFolder) + "KONTENK1.NTX")};
     return o;
   }
 
@@ -99,7 +99,7 @@ TEST_F(OrdersLeftOutTest, TheRepairAtOpenCountsWhatItLeftOut) {
     ASSERT_TRUE((*area)->OrderAt(1).index->MarkStale().ok());
     (void)(*area)->Close();  // a stale order is not written
   }
-  ASSERT_TRUE(JUV_USE("KONTEN", "KONTEN", {"KONTENK1"}, "SHARED", kFolder, false));
+  ASSERT_TRUE(JUV_USE("KONTEN", "KONTEN", {"KONTENK1"}, "SHARED", kLeftOutFolder, false));
   const LeftOutNote note = LeftOutSoFar();
   EXPECT_EQ(note.count, 2);
   EXPECT_EQ(note.reasons, std::vector<std::string>{"Sätze nicht im Index: KONTEN"});

@@ -9,7 +9,7 @@
 namespace juv {
 namespace {
 
-plat::Date Ymd(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
+plat::Date LineYmd(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
 
 class ParameterLineTest : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ TEST_F(ParameterLineTest, WritesEveryTypeAndReadsItBack) {
     plat::Value back = {};  // nil: the value itself
   };
   const Case cases[] = {
-      {"date", Ymd(2024, 3, 5), "NAME(D)=05.03.2024"},
+      {"date", LineYmd(2024, 3, 5), "NAME(D)=05.03.2024"},
       {"empty date keeps its points", plat::Date(), "NAME(D)=.  ."},
       {"number with four decimals", 12.5, "NAME(N)=12.5000"},
       {"negative number", -3, "NAME(N)=-3.0000"},
@@ -75,7 +75,7 @@ TEST_F(ParameterLineTest, ReadsValueTextsOfTypedAndUntypedLines) {
       {'N', "1.234,5", 1.234, 1.234},
       {'N', "  12.5kg", 12.5, 12.5},
       {'N', "abc", 0, 0},
-      {'D', "31.12.2024", Ymd(2024, 12, 31), Ymd(2024, 12, 31)},
+      {'D', "31.12.2024", LineYmd(2024, 12, 31), LineYmd(2024, 12, 31)},
       {'D', "31.02.2024", plat::Date(), plat::Date()},
       {'D', ".  .", plat::Date(), plat::Date()},
       {'C', " A ", " A ", " A "},

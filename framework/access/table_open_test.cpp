@@ -20,7 +20,7 @@ using plat::table::FieldDescriptor;
 const std::vector<FieldDescriptor> kRbetFields = {{"KONTO", 'C', 7, 0}, {"APARTNER", 'C', 20, 0}};
 
 // Answers the server's system procedures from fixed lists.
-class FakeDictionary : public DictionarySession {
+class OpenFakeDictionary : public DictionarySession {
  public:
   bool connected() const override { return true; }
   void Disconnect() override {}
@@ -248,8 +248,8 @@ TEST_F(TableOpenTest, AliasInUseIsARefusedOpen) {
 TEST_F(TableOpenTest, ExclusiveDiagnosisNamesTheFirstHolder) {
   oMainWindow().cUNC_Tonvera_Root = R"(\\TONSRV\TONVERA)";
   ASSERT_TRUE(RegisterWindow("RBET_FENSTER", {{"RBET ALIAS RBET", "READONLY"}}).ok());
-  auto dictionary = std::make_unique<FakeDictionary>();
-  FakeDictionary* fake = dictionary.get();
+  auto dictionary = std::make_unique<OpenFakeDictionary>();
+  OpenFakeDictionary* fake = dictionary.get();
   fake->users = {"MEIER", "HUBER", "MEIER"};
   fake->tables = {{"MEIER", R"(\\TONSRV\TONVERA\ALLGEM\DATEN\STEXTE.DBF)"},
                   {"HUBER", R"(\\tonsrv\tonvera\abtrecht\daten\rbet.dbf)"},

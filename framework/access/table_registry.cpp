@@ -15,7 +15,7 @@ namespace {
 using plat::xbase::AllTrim;
 using plat::xbase::Upper;
 
-constexpr std::string_view kSectionHeader = "[TABELLEN]\r\n";
+constexpr std::string_view kRegistrySectionHeader = "[TABELLEN]\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 
 struct Registry {
@@ -57,10 +57,10 @@ plat::Status Malformed(std::string_view row) {
 plat::Result<std::vector<TableRegistryRow>> ParseTableSection(std::string_view ini_text,
                                                               std::string_view tonvera) {
   const std::string upper = Upper(ini_text);
-  const size_t header = upper.find(kSectionHeader);
+  const size_t header = upper.find(kRegistrySectionHeader);
   if (header == std::string::npos) return plat::Status::NotFound("[TABELLEN]");
   std::string_view rest(upper);
-  rest.remove_prefix(header + kSectionHeader.size());
+  rest.remove_prefix(header + kRegistrySectionHeader.size());
   // The section ends at the next section header, wherever a "[" stands.
   const size_t next_section = rest.find('[');
   const bool at_file_end = next_section == std::string_view::npos;

@@ -19,28 +19,28 @@ bool SameName(std::string_view a, std::string_view b) {
   return plat::text::EqualIgnoringCase1252(a, b);
 }
 
-struct Registry {
+struct WindowRegistry {
   std::mutex mutex;
   WindowRegistrySize size = kUtilitiesWindowRegistry;  // guarded by mutex
   std::vector<WindowRow> rows;                         // guarded by mutex
 };
 
-Registry& TheRegistry() {
-  static Registry registry;
+WindowRegistry& TheWindowRegistry() {
+  static WindowRegistry registry;
   return registry;
 }
 
 }  // namespace
 
 void InitWindowRegistry(WindowRegistrySize size) {
-  Registry& r = TheRegistry();
+  WindowRegistry& r = TheWindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.size = size;
   r.rows.clear();
 }
 
 plat::Status RegisterWindow(std::string_view name, std::vector<OpenListEntry> open_list) {
-  Registry& r = TheRegistry();
+  WindowRegistry& r = TheWindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   // Column 1 holds the name, column 2 the window; the open list follows.
   if (static_cast<int>(open_list.size()) > r.size.columns - 2) {
@@ -60,7 +60,7 @@ plat::Status RegisterWindow(std::string_view name, std::vector<OpenListEntry> op
 }
 
 std::optional<WindowRow> FindWindow(std::string_view name) {
-  Registry& r = TheRegistry();
+  WindowRegistry& r = TheWindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   for (const WindowRow& row : r.rows) {
     if (SameName(row.name, name)) return row;
@@ -69,7 +69,7 @@ std::optional<WindowRow> FindWindow(std::string_view name) {
 }
 
 bool SetWindowObject(std::string_view name, const void* window) {
-  Registry& r = TheRegistry();
+  WindowRegistry& r = TheWindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   for (WindowRow& row : r.rows) {
     if (SameName(row.name, name)) {
@@ -81,7 +81,7 @@ bool SetWindowObject(std::string_view name, const void* window) {
 }
 
 std::vector<WindowRow> aJUVWindows() {
-  Registry& r = TheRegistry();
+  WindowRegistry& r = TheWindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   return r.rows;
 }
@@ -95,7 +95,7 @@ std::optional<EntryParts> SplitOpenListEntry(std::string_view text) {
 }
 
 WindowRegistryScope::WindowRegistryScope() {
-  Registry& r = TheRegistry();
+  WindowRegistry& r = TheWindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   saved_rows_ = std::move(r.rows);
   saved_size_ = r.size;
@@ -104,7 +104,7 @@ WindowRegistryScope::WindowRegistryScope() {
 }
 
 WindowRegistryScope::~WindowRegistryScope() {
-  Registry& r = TheRegistry();
+  WindowRegistry& r = TheWindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.rows = std::move(saved_rows_);
   r.size = saved_size_;

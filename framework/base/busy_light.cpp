@@ -10,7 +10,7 @@
 namespace juv {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_busy_mutex;
 std::string g_hint;  // guarded by g_mutex
 
 std::string UpperMode(std::string_view mode) { return plat::text::Upper1252(mode); }
@@ -22,7 +22,7 @@ void Ampel(std::string_view mode, std::optional<std::string_view> hint) {
   bool busy;
   std::string shown;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_busy_mutex);
     if (upper == "ROT") {
       busy = true;
       if (hint.has_value()) g_hint = std::string(*hint);
@@ -39,7 +39,7 @@ void Ampel(std::string_view mode, std::optional<std::string_view> hint) {
 }
 
 std::string AmpelHint() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_busy_mutex);
   return g_hint;
 }
 

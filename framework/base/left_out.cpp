@@ -5,26 +5,26 @@
 namespace juv {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_left_out_mutex;
 LeftOutNote g_note;  // guarded by g_mutex
 
 }  // namespace
 
 void NoteLeftOut(std::string_view reason, long count) {
   if (count < 1) return;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_left_out_mutex);
   g_note.count += count;
   ++g_note.notes;
   if (g_note.reasons.size() < kLeftOutReasonsKept) g_note.reasons.emplace_back(reason);
 }
 
 LeftOutNote LeftOutSoFar() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_left_out_mutex);
   return g_note;
 }
 
 void ForgetLeftOut() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_left_out_mutex);
   g_note = {};
 }
 

@@ -13,7 +13,7 @@
 namespace juv {
 namespace {
 
-std::string UpperAscii(std::string_view s) { return plat::text::Upper1252(s); }
+std::string SecretsUpperAscii(std::string_view s) { return plat::text::Upper1252(s); }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -93,7 +93,7 @@ plat::Result<SecretsFile> SecretsFile::Load(const std::string& host_path) {
     if (eq == std::string_view::npos || Trim(line.substr(0, eq)).empty()) {
       return plat::Status::Corruption(where + ": no NAME=value");
     }
-    std::string name = UpperAscii(Trim(line.substr(0, eq)));
+    std::string name = SecretsUpperAscii(Trim(line.substr(0, eq)));
     if (file.Has(name)) return plat::Status::Corruption(where + ": " + name + " given twice");
     file.entries_.emplace_back(std::move(name),
                                plat::Secret(std::string(Trim(line.substr(eq + 1)))));
@@ -125,7 +125,7 @@ plat::Result<SecretsFile> SecretsFile::LoadDefault() {
 }
 
 plat::Result<plat::Secret> SecretsFile::Get(std::string_view name) const {
-  const std::string upper = UpperAscii(name);
+  const std::string upper = SecretsUpperAscii(name);
   for (const auto& [entry_name, secret] : entries_) {
     if (entry_name == upper) return secret;
   }
@@ -133,7 +133,7 @@ plat::Result<plat::Secret> SecretsFile::Get(std::string_view name) const {
 }
 
 bool SecretsFile::Has(std::string_view name) const {
-  const std::string upper = UpperAscii(name);
+  const std::string upper = SecretsUpperAscii(name);
   for (const auto& entry : entries_) {
     if (entry.first == upper) return true;
   }

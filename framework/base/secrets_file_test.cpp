@@ -15,7 +15,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-using Kind = plat::Status::Kind;
+using SecretKind = plat::Status::Kind;
 
 // Sets an environment variable for a scope and puts the old value back.
 class EnvScope {
@@ -78,7 +78,7 @@ TEST_F(SecretsFileTest, RefusedWhenOthersMayReadOrWrite) {
       EXPECT_EQ(file->Get("cCryptKey")->Reveal(), "AbCd1234");
     } else {
       ASSERT_FALSE(file.ok());
-      EXPECT_EQ(file.status().kind(), Kind::kAccessDenied);
+      EXPECT_EQ(file.status().kind(), SecretKind::kAccessDenied);
       EXPECT_THAT(file.status().message(), Not(HasSubstr("AbCd")));
     }
   }
@@ -118,7 +118,7 @@ TEST_F(SecretsFileTest, MissingNameIsAnErrorNotADefault) {
   ASSERT_TRUE(file.ok());
   plat::Result<plat::Secret> missing = file->Get("SONDERFUNKTIONEN_HASH");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.status().kind(), Kind::kNotFound);
+  EXPECT_EQ(missing.status().kind(), SecretKind::kNotFound);
   EXPECT_THAT(missing.status().message(), HasSubstr("SONDERFUNKTIONEN_HASH"));
   EXPECT_FALSE(file->Has("SONDERFUNKTIONEN_HASH"));
 }
@@ -128,14 +128,15 @@ TEST_F(SecretsFileTest, RefusesFilesItCannotTrust) {
   struct Case {
     const char* what;
     std::string path;
-    Kind kind;
+    SecretKind kind;
   };
   const Case cases[] = {
-      {"no file", (dir_ / "none.ini").string(), Kind::kNotFound},
-      {"a folder", (dir_ / "folder.ini").string(), Kind::kInvalidArgument},
-      {"a line without =", Write("a.ini", "cCryptKey=k\nGeheimWort\n"), Kind::kCorruption},
-      {"a name given twice", Write("b.ini", "cCryptKey=eins\nCCRYPTKEY=zwei\n"), Kind::kCorruption},
-      {"no name", Write("c.ini", " =Geheimwert\n"), Kind::kCorruption},
+      {"no file", (dir_ / "none.ini").string(), SecretKind::kNotFound},
+      {"a folder", (dir_ / "folder.ini").string(), SecretKind::kInvalidArgument},
+      {"a line without =", Write("a.ini", "cCryptKey=k\nGeheimWort\n"), SecretKind::kCorruption},
+      {"a name given twice", Write("b.ini", "cCryptKey=eins\nCCRYPTKEY=zwei\n"),
+       SecretKind::kCorruption},
+      {"no name", Write("c.ini", " =Geheimwert\n"), SecretKind::kCorruption},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,7 +182,7 @@ TEST_F(SecretsFileTest, DefaultFileIsTheUsersAndARefusedOneStaysRefused) {
   chmod((dir_ / "xdg/tonvera/secrets.ini").c_str(), 0644);
   plat::Result<SecretsFile> refused = SecretsFile::LoadDefault();
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.status().kind(), Kind::kAccessDenied);
+  EXPECT_EQ(refused.status().kind(), SecretKind::kAccessDenied);
 }
 
 }  // namespace

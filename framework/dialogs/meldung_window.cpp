@@ -25,7 +25,7 @@ using plat::gui::Point;
 using plat::gui::Size;
 
 constexpr int kButtonWidth = 80;
-constexpr int kButtonHeight = 20;
+constexpr int kMeldungButtonHeight = 20;
 constexpr int kButtonStep = 90;
 constexpr int kButtonY = 10;
 constexpr size_t kCentredLines = 3;
@@ -148,7 +148,7 @@ int RunMeldungWindow(const MeldungArgs& given) {
   for (size_t i = 0; i < layout.button_x.size(); ++i) {
     auto* button =
         new JUVPushButton(area, nullptr, {SizeBlock(layout.button_x[i]), SizeBlock(kButtonY)},
-                          {SizeBlock(kButtonWidth), SizeBlock(kButtonHeight)});
+                          {SizeBlock(kButtonWidth), SizeBlock(kMeldungButtonHeight)});
     button->SetCaption(args.buttons[i].caption);
     button->SetSlot(Slot::kActivate, answer(args.buttons[i].key));
     button->Create();

@@ -12,10 +12,11 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 
-namespace juv {
+namespace juv::sc_manager_test {
 namespace {
 
 using namespace plat::gui;
+using plat::gui::kKeyReturn;  // not juv::kKeyReturn of the message boxes
 
 TEST(ShortcutKeyTest, CaptionMarksGiveAltCodes) {
   struct Case {
@@ -321,4 +322,4 @@ TEST_F(SCManagerTest, KeysTheWindowLeavesOpenItsMenus) {
 }
 
 }  // namespace
-}  // namespace juv
+}  // namespace juv::sc_manager_test

@@ -24,12 +24,12 @@ using plat::office::CellStyle;
 bool IsTrue(const Value& v) { return v.IsLogical() && v.AsLogical(); }
 bool FlagOr(const Value& v, bool fallback) { return v.IsLogical() ? v.AsLogical() : fallback; }
 
-bool FileExists(std::string_view system_path) {
+bool Class2FileExists(std::string_view system_path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(plat::os::HostPath(system_path), ec);
 }
 
-std::string Trimmed(double n) { return plat::xbase::AllTrim(plat::xbase::Str(n)); }
+std::string Class2Trimmed(double n) { return plat::xbase::AllTrim(plat::xbase::Str(n)); }
 
 // The folder part of a system path, up to and including its last "\" (or
 // "/": the file chooser answers with a host path outside the drives).
@@ -119,7 +119,7 @@ bool JUV_Excel_Class2::Add_Workbook() {
 bool JUV_Excel_Class2::Create_ExcelFile(std::string_view cName, const Value& nMinVersion,
                                         const Value& lMeldung) {
   const std::string name(cName);
-  while (FileExists(name)) {
+  while (Class2FileExists(name)) {
     const int answer = MELDUNG(
         {.lines = {"Achtung!", "Die Datei: " + name, "existiert, soll aber jetzt erzeugt werden!",
                    "Soll die bestehende Datei ersetzt werden?",
@@ -138,16 +138,17 @@ bool JUV_Excel_Class2::Create_ExcelFile(std::string_view cName, const Value& nMi
   (void)FlagOr(lMeldung, true);  // the stand-in is always there: nothing to report
   (void)Create_Excel_Object();
   if (nExcelVersion < minimum) {
-    MELDUNG({.lines = {"Dieser Zugriff auf Excel setzt Version " + Trimmed(minimum) + " voraus!",
-                       "Ihre Excel-Version: " + oExcel->Version, "Funktion bricht ab!"},
-             .title = "Falsche Excel-Version!",
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Dieser Zugriff auf Excel setzt Version " + Class2Trimmed(minimum) + " voraus!",
+                   "Ihre Excel-Version: " + oExcel->Version, "Funktion bricht ab!"},
+         .title = "Falsche Excel-Version!",
+         .picture = kPictureError});
     oExcel.reset();
     return false;
   }
   oExcel->DisplayAlerts = false;
   oExcel->Visible = false;
-  if (FileExists(name)) {
+  if (Class2FileExists(name)) {
     plat::Result<std::unique_ptr<plat::office::Workbook>> book =
         plat::office::Workbook::Open(plat::os::HostPath(name), !oMainWindow().lCharset_ANSI);
     if (!book.ok()) {
@@ -238,8 +239,9 @@ bool JUV_Excel_Class2::SetCell_Value(int z, int s, const Value& v, const Value& 
         text = std::string("(kein Text, numerischer oder Datumswert: ") + v.type() + ")";
     }
     MELDUNG({.lines = {"Ein Zellenwert kann nicht verändert werden, weil die Zelle für",
-                       "Änderungen gesperrt ist!", "Zeile: " + Trimmed(z), "Spalte: " + Trimmed(s),
-                       "Zelleninhalt: " + text, "Bitte ggf. manuell korrigieren!"},
+                       "Änderungen gesperrt ist!", "Zeile: " + Class2Trimmed(z),
+                       "Spalte: " + Class2Trimmed(s), "Zelleninhalt: " + text,
+                       "Bitte ggf. manuell korrigieren!"},
              .title = "Schreibfehler in Excel-Tabelle",
              .picture = kPictureError});
     return false;
@@ -484,7 +486,7 @@ Value JUV_Excel_Class2::Get_Array_Inhalt(const plat::ValueArray& aArray, int nZe
 bool JUV_Excel_Class2::Open_ExcelFile(std::string_view cDatei, const Value& lMeldung) {
   const bool show = FlagOr(lMeldung, true);
   const std::string name(cDatei);
-  if (!FileExists(name)) {
+  if (!Class2FileExists(name)) {
     OpenError(show, {"Datei existiert nicht: " + name});
     return false;
   }
@@ -518,8 +520,8 @@ bool JUV_Excel_Class2::Open_ExcelSheet(int nBlatt, const Value& lMeldung) {
   }
   plat::office::Worksheet* sheet = oBook->Sheet(nBlatt);
   if (sheet == nullptr) {
-    OpenError(show,
-              {"Arbeitsblatt konnte nicht geöffnet werden:", "Arbeitsblatt: " + Trimmed(nBlatt)});
+    OpenError(show, {"Arbeitsblatt konnte nicht geöffnet werden:",
+                     "Arbeitsblatt: " + Class2Trimmed(nBlatt)});
     return false;
   }
   oSheet = sheet;

@@ -19,12 +19,12 @@ namespace {
 
 using plat::Value;
 
-bool FileExists(std::string_view system_path) {
+bool MitExcelFileExists(std::string_view system_path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(plat::os::HostPath(system_path), ec);
 }
 
-void Error(std::vector<std::string> lines) {
+void MitExcelError(std::vector<std::string> lines) {
   MELDUNG({.lines = std::move(lines), .picture = kPictureError});
 }
 
@@ -46,8 +46,8 @@ std::string JUV_Excel_Class2::Open_DBF_mit_Excel(std::string_view cDatei,
                                                  const Value& lExcelAnzeigen,
                                                  const Value& lOhneRueckfrage) {
   const std::string source(cDatei);
-  if (!FileExists(source)) {
-    Error({"Datei nicht gefunden:", source});
+  if (!MitExcelFileExists(source)) {
+    MitExcelError({"Datei nicht gefunden:", source});
     return "";
   }
   const bool without_question = lOhneRueckfrage.IsLogical() && lOhneRueckfrage.AsLogical();
@@ -57,7 +57,7 @@ std::string JUV_Excel_Class2::Open_DBF_mit_Excel(std::string_view cDatei,
   const std::string upper = plat::xbase::Upper(source);
   // Any other name would make the target the source itself.
   if (upper.find(".DBF") == std::string::npos && upper.find(".TXT") == std::string::npos) {
-    Error({"Dateityp nicht unterstützt (nur .DBF oder .TXT):", source});
+    MitExcelError({"Dateityp nicht unterstützt (nur .DBF oder .TXT):", source});
     return "";
   }
   std::string target = plat::xbase::StrTran(upper, ".DBF", extension);
@@ -65,7 +65,7 @@ std::string JUV_Excel_Class2::Open_DBF_mit_Excel(std::string_view cDatei,
 
   // An existing workbook stays until the new one is saved over it: a source
   // that cannot be read must not cost the old workbook.
-  if (FileExists(target) && !without_question) {
+  if (MitExcelFileExists(target) && !without_question) {
     const int answer =
         MELDUNG({.lines = {"Achtung! Die Datei:", target, "Möchten Sie die Datei ersetzen?"},
                  .buttons = {{13, "~Ja"}, {27, "~Abbruch"}},
@@ -79,7 +79,7 @@ std::string JUV_Excel_Class2::Open_DBF_mit_Excel(std::string_view cDatei,
   };
   Ampel("ROT", "Excel importiert DBF-Datei...");
   if (!Open_ExcelFile(source, true)) {
-    Error({"Datei konnte nicht geöffnet werden:", source});
+    MitExcelError({"Datei konnte nicht geöffnet werden:", source});
     green();
     return "";
   }
@@ -131,8 +131,8 @@ std::string JUV_Excel_Class2::Open_DBF_mit_Excel(std::string_view cDatei,
   cExcelFileName = plat::xbase::StrTran(target, extension, "");
   Destroy_ExcelObject(true, true);
   const std::string saved = cExcelFileName.value_or("");
-  if (saved.empty() || !FileExists(saved)) {
-    Error({"Datei konnte nicht gespeichert werden:", saved});
+  if (saved.empty() || !MitExcelFileExists(saved)) {
+    MitExcelError({"Datei konnte nicht gespeichert werden:", saved});
     green();
     return "";
   }

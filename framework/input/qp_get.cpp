@@ -24,7 +24,7 @@ namespace {
 constexpr int kCtrlA = 1;
 constexpr int kCtrlB = 2;
 constexpr int kCtrlC = 3;
-constexpr int kCtrlD = 4;
+constexpr int kQpCtrlD = 4;
 constexpr int kCtrlG = 7;
 constexpr int kCtrlK = 11;
 constexpr int kCtrlN = 14;
@@ -380,7 +380,7 @@ void QpGet::Keyboard(int key) {
     Namen_Umdrehen("VORNE");
   } else if (key == kCtrlN) {
     Namen_Umdrehen("HINTEN");
-  } else if (key == kCtrlD) {
+  } else if (key == kQpCtrlD) {
     Paste_Date();
   } else if (key == kCtrlT) {
     Get->DelWordRight();

@@ -86,12 +86,12 @@ std::string HashPart(std::string_view password, const unsigned char* salt, int i
   return out;
 }
 
-plat::table::WorkArea* Area(std::string_view alias) {
+plat::table::WorkArea* EmployeeArea(std::string_view alias) {
   return plat::table::CurrentTableContext().Find(alias);
 }
 
 std::string CurrentField(std::string_view field) {
-  plat::table::WorkArea* stexte = Area("STEXTE");
+  plat::table::WorkArea* stexte = EmployeeArea("STEXTE");
   if (stexte == nullptr || stexte->eof()) return "";
   plat::Result<plat::Value> value = stexte->Get(field);
   return value.ok() && value->IsChar() ? AllTrim(value->AsString()) : std::string();
@@ -197,7 +197,7 @@ std::string Zugang_GetUserKey(std::string_view code) {
 
 long long Zugang_NumCode(std::string_view right, std::string_view mode) {
   int width = static_cast<int>(right.size());
-  if (plat::table::WorkArea* srecht = Area("SRECHT")) {
+  if (plat::table::WorkArea* srecht = EmployeeArea("SRECHT")) {
     for (const plat::table::FieldDescriptor& f : srecht->header().fields) {
       if (f.name == "PROG_ID") width = f.length;
     }

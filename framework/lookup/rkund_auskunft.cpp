@@ -18,7 +18,7 @@ constexpr int kAccountBase = 1000000;
 
 std::string R(std::string_view field) { return FieldText("RKUND", field); }
 
-std::vector<DbPreSortRow> PreSearchRows() {
+std::vector<DbPreSortRow> RkundPreSearchRows() {
   const std::string pseudo = Upper(Left(FieldText("RPSEUD", "PSEUDO"), 10));
   return {
       {.caption = "KontoNummer", .label1 = "Konto:", .value1 = R("KONTO")},
@@ -96,7 +96,7 @@ int RKUND_AUSKUNFT(std::string& konto, std::optional<long> recno, int order,
   std::string search_key = key;
   if (order == 0) {
     JuvDbPreArgs pre;
-    pre.SortAr = PreSearchRows();
+    pre.SortAr = RkundPreSearchRows();
     pre.nRadioAktiv = kind;
     pre.title = " Suche nach Konten";
     const DbPreResult answer = LookupPreSearch(pre);

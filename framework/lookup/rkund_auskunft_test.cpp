@@ -10,7 +10,7 @@
 namespace juv {
 namespace {
 
-DbPreResult Answer(int choice, std::string first, std::string second = std::string()) {
+DbPreResult RkundAnswer(int choice, std::string first, std::string second = std::string()) {
   return DbPreResult{choice, std::move(first), std::move(second), {}};
 }
 
@@ -32,7 +32,7 @@ TEST_F(AccountLookupTest, AccountKindFillsTheNumberToSevenDigits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     pickers_.clear();
-    Script(Answer(1, c.typed), [](JuvDbInfoArgs&) { return 0; });
+    Script(RkundAnswer(1, c.typed), [](JuvDbInfoArgs&) { return 0; });
     std::string konto = "unchanged";
     EXPECT_EQ(RKUND_AUSKUNFT(konto, 0), 0);
     EXPECT_EQ(konto, "unchanged");
@@ -44,7 +44,7 @@ TEST_F(AccountLookupTest, AccountKindFillsTheNumberToSevenDigits) {
 }
 
 TEST_F(AccountLookupTest, PreSearchRowsComeFromTheStartRecord) {
-  Script(Answer(4, "A", "WIEN"), [](JuvDbInfoArgs&) { return 2; });
+  Script(RkundAnswer(4, "A", "WIEN"), [](JuvDbInfoArgs&) { return 2; });
   std::string konto;
   EXPECT_EQ(RKUND_AUSKUNFT(konto, 3, 0, "", 4), 2);
   EXPECT_EQ(konto, "1000200");
@@ -74,7 +74,7 @@ TEST_F(AccountLookupTest, PreSearchRowsComeFromTheStartRecord) {
 }
 
 TEST_F(AccountLookupTest, DirectCallUsesItsKeyUnchanged) {
-  Script(Answer(1, "x"), [](JuvDbInfoArgs&) { return 0; });
+  Script(RkundAnswer(1, "x"), [](JuvDbInfoArgs&) { return 0; });
   std::string konto = "1000123";
   EXPECT_EQ(RKUND_AUSKUNFT(konto, std::nullopt, 2, "me"), 0);
   EXPECT_TRUE(pre_searches_.empty());
@@ -86,7 +86,7 @@ TEST_F(AccountLookupTest, DirectCallUsesItsKeyUnchanged) {
 
 TEST_F(AccountLookupTest, PseudonymGivesTheAccountsRecord) {
   // RPSEUD record 1 is Schwarzer Peter of account 1000200, RKUND record 2.
-  Script(Answer(6, "SCHWARZER "), [](JuvDbInfoArgs&) { return 1; });
+  Script(RkundAnswer(6, "SCHWARZER "), [](JuvDbInfoArgs&) { return 1; });
   std::string konto;
   EXPECT_EQ(RKUND_AUSKUNFT(konto, 0), 2);
   EXPECT_EQ(konto, "1000200");
@@ -138,7 +138,7 @@ TEST_F(AccountLookupTest, AccountDeletedMeanwhileIsNoChoice) {
 }
 
 TEST_F(AccountLookupTest, CancelledPreSearchReturnsZero) {
-  Script(Answer(0, ""));
+  Script(RkundAnswer(0, ""));
   std::string konto = "1000123";
   EXPECT_EQ(RKUND_AUSKUNFT(konto), 0);
   EXPECT_EQ(konto, "1000123");

@@ -12,13 +12,13 @@ namespace {
 
 using plat::gui::kKeyReturn;
 
-DbPreResult Answer(int choice, std::string first, std::string second = std::string()) {
+DbPreResult SlandAnswer(int choice, std::string first, std::string second = std::string()) {
   return DbPreResult{choice, std::move(first), std::move(second), {}};
 }
 
 TEST_F(LookupTest, CountryLookupWithoutTheCallersSlandOpensItsOwn) {
   Open({"STEXTE"});
-  Script(Answer(1, "D  "));
+  Script(SlandAnswer(1, "D  "));
   std::string kfz = "X";
   WhenPickerOpen([](JUV_DBINFO_Dialog* w) { Key(w, kKeyReturn); });
   EXPECT_EQ(SLAND_AUSKUNFT(kfz, std::nullopt, 0, kfz), 3);
@@ -31,7 +31,7 @@ TEST_F(LookupTest, CountryLookupWithoutTheCallersSlandOpensItsOwn) {
 TEST_F(LookupTest, CountryPreSearchStartsFromTheRecordSlandStandsOn) {
   Open({"SLAND", "STEXTE"});
   ASSERT_TRUE(Tables().Find("SLAND")->Goto(2).ok());
-  Script(Answer(2, "SCHWEI"), [](JuvDbInfoArgs&) { return 0; });
+  Script(SlandAnswer(2, "SCHWEI"), [](JuvDbInfoArgs&) { return 0; });
   std::string kfz = "D  ";
   EXPECT_EQ(SLAND_AUSKUNFT(kfz, std::nullopt, 0, kfz), 0);
   EXPECT_EQ(kfz, "D  ");
@@ -83,7 +83,7 @@ TEST_F(LookupTest, CountryDeletedMeanwhileIsNoChoice) {
 
 TEST_F(LookupTest, PostalCodeTakesBothFieldsAtTheArgumentsLengths) {
   Open({"SPLZ"});
-  Script(Answer(2, "BADE"), [](JuvDbInfoArgs&) { return 2; });
+  Script(SlandAnswer(2, "BADE"), [](JuvDbInfoArgs&) { return 2; });
   std::string plz = "7653";
   std::string ort = "Bade";  // four characters: the town key is four long
   EXPECT_EQ(SPLZ_AUSKUNFT(plz, ort), 2);
@@ -101,7 +101,7 @@ TEST_F(LookupTest, PostalCodeTakesBothFieldsAtTheArgumentsLengths) {
   EXPECT_EQ(long_ort, "Baden-Baden Oos     ");
   EXPECT_EQ(CurrentAlias(), "SPLZ");
 
-  Script(Answer(0, ""));
+  Script(SlandAnswer(0, ""));
   EXPECT_EQ(SPLZ_AUSKUNFT(long_plz, long_ort), 0);
   EXPECT_EQ(long_plz, "76532   ");
 }

@@ -39,13 +39,13 @@ constexpr int kCodeGap = 22;
 constexpr int kInputX = 100;
 constexpr int kLabelWidth = 90;
 constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 17;
-constexpr int kHintPlus = 90;
+constexpr int kSqlPreButtonHeight = 17;
+constexpr int kSqlPreHintPlus = 90;
 constexpr int kCodeTextChars = 30;
 constexpr int kMaxHitsLength = 4;
 constexpr int kWindowIcon = 2;
 
-int s(double design) { return SizeBlock(design); }
+int SqlPreSize(double design) { return SizeBlock(design); }
 
 // The main window's signal tone: the configured tones, or the short
 // default signal.
@@ -93,7 +93,7 @@ Size JUV_SQL_PreDialog::DesignSize(const std::vector<SqlCriterion>& rows, size_t
   int height = 84 + kRowStep * static_cast<int>(rows.size());
   if (code_rows > 0) height += 5 + kRowStep * static_cast<int>(code_rows);
   height += kRowStep;
-  if (hint) height += kHintPlus;
+  if (hint) height += kSqlPreHintPlus;
   int chars = code_rows > 0 ? 50 : 20;
   for (const SqlCriterion& row : rows) chars = std::max(chars, row.length);
   const int width = 120 + chars * static_cast<int>(PublicVars().StdFontPoints);
@@ -104,8 +104,8 @@ JUV_SQL_PreDialog::JUV_SQL_PreDialog(Object* owner, std::vector<SqlCriterion> ro
                                      std::vector<SqlCodeCriterion> code_rows, int max_hits,
                                      std::string info)
     : JUVGetDialog(nullptr, owner, std::nullopt,
-                   Size{s(DesignSize(rows, code_rows.size(), !info.empty()).width),
-                        s(DesignSize(rows, code_rows.size(), !info.empty()).height) +
+                   Size{SqlPreSize(DesignSize(rows, code_rows.size(), !info.empty()).width),
+                        SqlPreSize(DesignSize(rows, code_rows.size(), !info.empty()).height) +
                             static_cast<int>(FensterPlus().value_or(0))},
                    {}, true, {.lAutoDisable_All = true}),
       aSQL_Def_Std_Inputs(std::move(rows)),
@@ -123,7 +123,8 @@ void JUV_SQL_PreDialog::Build() {
   InitShortCuts(this);
   Object* area = drawing_area();
   if (!cInfoText.empty()) {
-    oHinweis = new JUV_MLE(area, nullptr, {s(20), s(20)}, {s(nFensterBreite - 40), s(80)});
+    oHinweis = new JUV_MLE(area, nullptr, {SqlPreSize(20), SqlPreSize(20)},
+                           {SqlPreSize(nFensterBreite - 40), SqlPreSize(80)});
     oHinweis->tab_stop = false;
     oHinweis->Create();
     oHinweis->SetText(cInfoText);
@@ -144,7 +145,7 @@ void JUV_SQL_PreDialog::Def_Eingabe() {
   yStartPos = 27 + kRowStep * n_std;
   if (n_code > 0) yStartPos += 5 + kRowStep * n_code;
   yStartPos += 22;
-  if (!cInfoText.empty()) yStartPos += kHintPlus;
+  if (!cInfoText.empty()) yStartPos += kSqlPreHintPlus;
 
   auto base_row = [](int y, const std::string& label) {
     MaskRow row;
@@ -231,7 +232,8 @@ void JUV_SQL_PreDialog::Def_Buttons() {
   }
   const int y = cInfoText.empty() ? 17 : 107;
   auto button = [&](int x, const char* caption, std::function<void()> action) {
-    auto* b = new JUVPushButton(area, nullptr, {s(x), s(y)}, {s(kButtonWidth), s(kButtonHeight)});
+    auto* b = new JUVPushButton(area, nullptr, {SqlPreSize(x), SqlPreSize(y)},
+                                {SqlPreSize(kButtonWidth), SqlPreSize(kSqlPreButtonHeight)});
     b->tab_stop = true;
     b->SetCaption(caption);
     b->SetSlot(plat::gui::Slot::kActivate,

@@ -13,8 +13,6 @@
 namespace juv {
 namespace {
 
-using namespace plat::report;  // NOLINT: the engine's numbers
-
 constexpr int kOptionListProject = 20;
 constexpr int kOptionNoVariableCheck = 21;
 constexpr int kNameBuffer = 255;
@@ -22,6 +20,7 @@ constexpr int kNameBuffer = 255;
 }  // namespace
 
 void DruckStandard::Layout() {
+  using namespace plat::report;  // NOLINT: the engine's numbers
   if (auto* hook = dynamic_cast<JuvInitHook*>(this)) hook->JUV_Init("DESIGNER");
   const bool label =
       plat::xbase::Upper(cFRM_Maske).find(".LBL") != std::string::npos;

@@ -13,9 +13,7 @@
 namespace juv {
 namespace {
 
-using namespace plat::report;  // NOLINT: the engine's numbers
-
-constexpr int kOptionNoVariableCheck = 21;
+constexpr int kLabelOptionNoVariableCheck = 21;
 constexpr int kBoxLabel = 0;
 
 // The plain message box's lines are joined by a carriage return.
@@ -29,6 +27,7 @@ void PlainBox(std::initializer_list<std::string> lines, std::string_view title) 
 
 bool DruckStandard::JUV_Standard_Label_Druck(std::string_view cFormular, int nKopien,
                                              bool lDruckerwahl, bool lPreview) {
+  using namespace plat::report;  // NOLINT: the engine's numbers
   nDrStd_Kopie_Nr = plat::Value(0.0);
   (void)JUV_CHECKPATH(cFRMPath);
   (void)JUV_CHECKPATH(cPrinterPath);
@@ -47,7 +46,7 @@ bool DruckStandard::JUV_Standard_Label_Druck(std::string_view cFormular, int nKo
     return false;
   }
   const int job = *hJob;
-  (void)LlSetOption(job, kOptionNoVariableCheck, 1);
+  (void)LlSetOption(job, kLabelOptionNoVariableCheck, 1);
   LL_JUV_ALLVER_DEFINEVARIABLESTART(job);
   Define_Var_Feld_Standard(job, false, false);
   DefineVariablen(false);

@@ -13,9 +13,7 @@
 namespace juv {
 namespace {
 
-using namespace plat::report;  // NOLINT: the engine's numbers
-
-constexpr int kOptionNoVariableCheck = 21;
+constexpr int kListOptionNoVariableCheck = 21;
 constexpr int kBoxList = 1;
 constexpr int kExtensionExport = 1;
 
@@ -23,6 +21,7 @@ std::string Code(int result) { return "FehlerNr.: " + plat::xbase::Str(result); 
 
 // What the engine's failure codes of the print's end mean.
 std::string EndText(int result) {
+  using namespace plat::report;  // NOLINT: the engine's numbers
   switch (result) {
     case kErrWrite:
       return "Die Ausgabedatei konnte nicht geschrieben werden (Datei, Anhang oder E-Rechnung).";
@@ -47,6 +46,7 @@ std::string ProjectName(std::string_view form) {
 
 bool DruckStandard::JUV_Standard_Listen_Druck(std::string_view cFormular, int nKopien,
                                               bool lDruckerwahl, bool lPreview) {
+  using namespace plat::report;  // NOLINT: the engine's numbers
   const plat::Value briefkopf = lDruck_Briefkopf;
   aDruckausgabe_Fehler_Info.clear();
   nDrStd_Kopie_Nr = plat::Value(0.0);
@@ -82,7 +82,7 @@ bool DruckStandard::JUV_Standard_Listen_Druck(std::string_view cFormular, int nK
       return false;
     }
     const int job = *hJob;
-    (void)LlSetOption(job, kOptionNoVariableCheck, 1);
+    (void)LlSetOption(job, kListOptionNoVariableCheck, 1);
     LL_JUV_ALLVER_DEFINEVARIABLESTART(job);
     DefineVariablen(false);
     (void)LlDefineFieldStart(job);

@@ -55,7 +55,7 @@ constexpr Template kTemplates[] = {
     {"<TAGENETTO> jours, <SKONTOTAGE> jours <SKONTO>% excompte", "<TAGENETTO> jours"},
 };
 
-std::string Text(std::string_view alias, std::string_view field) {
+std::string PaymentText(std::string_view alias, std::string_view field) {
   return AllTrim(fields::Text(alias, field));
 }
 
@@ -82,22 +82,22 @@ void DruckStandard::Define_Var_Feld_Zahlungsart(std::optional<int> job, bool lDu
                   AllTrim(fields::Text("SLAND", "EUMITGL")) == "J";
   define("Zahler_EGMitglied_JN", eu ? "J" : "N");
   define("Zahler_Inland_JN", kfz == "   " || kfz.empty() ? "J" : "N");
-  define("Zahler_UST_ID", Text("SKUND", "USTID"));
-  define("Zahler_BAG_Nr", Text("SKUND", "BAGNR"));
-  define("Zahler_Bank_Konto", Text("SKUND", "BANKKTO"));
+  define("Zahler_UST_ID", PaymentText("SKUND", "USTID"));
+  define("Zahler_BAG_Nr", PaymentText("SKUND", "BAGNR"));
+  define("Zahler_Bank_Konto", PaymentText("SKUND", "BANKKTO"));
   const std::string blz = fields::Text("SKUND", "BANKBLZ");
   define("Zahler_Bank_BLZ",
          AllTrim(SubStr(blz, 1, 3) + " " + SubStr(blz, 4, 3) + " " + SubStr(blz, 7, 2)));
-  define("Zahler_Bank_Name", Text("SKUND", "BANKNAME"));
-  define("Zahler_Bank_IBAN", Text("SKUND", "BANK_IBAN"));
-  define("Zahler_Bank_SWIFT", Text("SKUND", "BANK_SWIFT"));
-  define("Zahler_Bank_Mandatsreferenz", Text("SKUND", "BE_MANDAT"));
-  define("Zahler_KredKart_Firma", Text("SKUND", "KK_FIRMA"));
+  define("Zahler_Bank_Name", PaymentText("SKUND", "BANKNAME"));
+  define("Zahler_Bank_IBAN", PaymentText("SKUND", "BANK_IBAN"));
+  define("Zahler_Bank_SWIFT", PaymentText("SKUND", "BANK_SWIFT"));
+  define("Zahler_Bank_Mandatsreferenz", PaymentText("SKUND", "BE_MANDAT"));
+  define("Zahler_KredKart_Firma", PaymentText("SKUND", "KK_FIRMA"));
   // Only the masked number ever reaches a report.
   const std::string masked = JUV_GET_KREDITKARTE_NR_STERN("SKUND", fields::Text("SKUND", "KONTO"));
   define("Zahler_KredKart_Nummer", masked);
   define("Zahler_KredKart_NR_Stern", masked);
-  define("Zahler_KredKart_Inhaber", Text("SKUND", "KK_INH"));
+  define("Zahler_KredKart_Inhaber", PaymentText("SKUND", "KK_INH"));
   const std::string jjmm = fields::Text("SKUND", "KK_JJMM");
   define("Zahler_KredKart_Ablauf", SubStr(jjmm, 3, 2) + "/" + SubStr(jjmm, 1, 2));
 
@@ -113,12 +113,12 @@ void DruckStandard::Define_Var_Feld_Zahlungsart(std::optional<int> job, bool lDu
       }
       if (tag.flags[0] != kZielVariabel) flags[kStandard] = false;
     }
-    texts[0] = Text("STEXTE", "BEZ");
+    texts[0] = PaymentText("STEXTE", "BEZ");
     texts[1] = LESEN("STEXTE", 1, plat::Value("ZAY" + std::string(cZahlArt)))
-                   ? Text("STEXTE", "BEZ")
+                   ? PaymentText("STEXTE", "BEZ")
                    : texts[0];
     texts[2] = LESEN("STEXTE", 1, plat::Value("ZAX" + std::string(cZahlArt)))
-                   ? Text("STEXTE", "BEZ")
+                   ? PaymentText("STEXTE", "BEZ")
                    : texts[0];
   } else {
     for (int i = 0; i < 3; ++i) {

@@ -27,7 +27,7 @@ constexpr int kKeySkip = 20;
 constexpr int kKeyAbbruch = 27;
 constexpr std::string_view kBuilding = "Previewdatei aufbauen...";
 
-std::string Padded(std::string_view name) {
+std::string SplitPadded(std::string_view name) {
   std::string padded(name.substr(0, 255));
   padded.resize(255, '\0');
   return padded;
@@ -38,7 +38,7 @@ bool IsDigits(std::string_view s) {
 }
 
 // The plain message box's lines are joined by a carriage return.
-void PlainBox(const std::vector<std::string>& lines) {
+void SplitPlainBox(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\r") + line;
   MsgBox(text);
@@ -110,7 +110,7 @@ std::vector<std::string> AppendToAccumulatedPreview(const std::string& job_previ
   const int job = OpenStorage(job_preview);
   if (job == 0) {
     errors = {"Fehler beim Öffnen der Preview-Datei! Abbruch!"};
-  } else if (const int target = OpenStorage(Padded(accumulated)); target != 0) {
+  } else if (const int target = OpenStorage(SplitPadded(accumulated)); target != 0) {
     const int appended = LlStgsysAppend(target, job).value_or(-1);
     (void)LlStgsysStorageClose(target);
     (void)LlStgsysStorageClose(job);
@@ -189,15 +189,15 @@ void DruckStandard::Preview_Split_Zusammensetzen(std::string_view cPfad, std::st
     if (SameName(names[i], set.file)) continue;
     const int source = OpenStorage(part);
     if (source == 0) {
-      PlainBox({"Fehler beim Öffnen der Preview-Datei-1!", "Datei: " + part});
+      SplitPlainBox({"Fehler beim Öffnen der Preview-Datei-1!", "Datei: " + part});
       complete = false;
       break;
     }
-    const int target = OpenStorage(Padded(accumulated));
+    const int target = OpenStorage(SplitPadded(accumulated));
     if (target == 0) {
       (void)LlStgsysStorageClose(source);
-      PlainBox({"Fehler beim Öffnen der Preview-Datei-2!", "Datei: " + accumulated,
-                "Datei-1 (offen): " + part});
+      SplitPlainBox({"Fehler beim Öffnen der Preview-Datei-2!", "Datei: " + accumulated,
+                     "Datei-1 (offen): " + part});
       complete = false;
       break;
     }
@@ -205,7 +205,8 @@ void DruckStandard::Preview_Split_Zusammensetzen(std::string_view cPfad, std::st
     (void)LlStgsysStorageClose(target);
     (void)LlStgsysStorageClose(source);
     if (appended < 0) {
-      PlainBox({"Fehler append Preview-Datei, h= " + plat::xbase::Str(appended), "Datei: " + part});
+      SplitPlainBox(
+          {"Fehler append Preview-Datei, h= " + plat::xbase::Str(appended), "Datei: " + part});
       complete = false;
       break;
     }

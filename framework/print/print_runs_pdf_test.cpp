@@ -27,16 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 using plat::report::kLlText;
 
-using plat::report::testing::RunCommand;
-
 int PageCount(const fs::path& pdf) {
-  return std::atoi(RunCommand("qpdf --show-npages '" + pdf.string() + "' 2>/dev/null").c_str());
+  return std::atoi(
+      plat::report::testing::RunCommand("qpdf --show-npages '" + pdf.string() + "' 2>/dev/null")
+          .c_str());
 }
 
 std::string PageText(const fs::path& pdf, int page = 0) {
   const std::string pages =
       page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-  return RunCommand("pdftotext" + pages + " '" + pdf.string() + "' - 2>/dev/null");
+  return plat::report::testing::RunCommand("pdftotext" + pages + " '" + pdf.string() +
+                                           "' - 2>/dev/null");
 }
 
 int Occurrences(const std::string& text, const std::string& what) {

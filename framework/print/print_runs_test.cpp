@@ -25,7 +25,7 @@ using plat::report::RecordingEngine;
 using Args = std::vector<std::string>;
 using Calls = std::vector<RecordingEngine::Call>;
 
-std::string Padded(std::string name) {
+std::string RunsPadded(std::string name) {
   name.resize(255, '\0');
   return name;
 }
@@ -132,7 +132,7 @@ TEST_F(PrintRunTest, ListRunWithArchivePrintsEachCopyAsItsOwnJob) {
 
   const std::vector<Calls> jobs = Jobs();
   ASSERT_EQ(jobs.size(), 3u);
-  const std::string project = Padded("Kennzeichen_Liste.lst");
+  const std::string project = RunsPadded("Kennzeichen_Liste.lst");
   // Copy 0: the archive PDF, quietly, without dialog.
   EXPECT_EQ(ArgsOf(jobs[0], "LlXSetParameter"),
             (std::vector<Args>{{"1", "1", "PDF", "Export.File", "RE_2024_0001.pdf"},
@@ -270,7 +270,7 @@ TEST_F(PrintRunTest, AccumulatedPreviewIsAppendedNotShown) {
   const auto opens = engine_.CallsOf("LlStgsysStorageOpen");
   ASSERT_EQ(opens.size(), 2u);
   EXPECT_EQ(opens[0].args[0], R"(C:\Tonvera\Drucker\Kennzeichen_Liste.LL)");
-  EXPECT_EQ(opens[1].args[0], Padded(R"(C:\Vorschau\Sammel.LL)"));
+  EXPECT_EQ(opens[1].args[0], RunsPadded(R"(C:\Vorschau\Sammel.LL)"));
   EXPECT_EQ(engine_.CallsOf("LlStgsysAppend")[0].args, (Args{"8", "7"}));
   EXPECT_FALSE(LsLoaded());
 }
@@ -303,7 +303,7 @@ TEST_F(PrintRunTest, LabelRunPrintsOneLabelPerCopyInOneJob) {
   EXPECT_LT(option, dialog);
   EXPECT_EQ(ArgsOf(calls, "LlPrintSetOption"), (std::vector<Args>{{"1", "0", "-32768"}}));
   EXPECT_EQ(ArgsOf(calls, "LlPrintWithBoxStart"),
-            (std::vector<Args>{{"1", "1", Padded("KUNDE_Adressetiketten.lbl"), "2048", "0",
+            (std::vector<Args>{{"1", "1", RunsPadded("KUNDE_Adressetiketten.lbl"), "2048", "0",
                                 "Kennzeichen drucken"}}));
   EXPECT_EQ(ArgsOf(calls, "LlPrintSetBoxText").back(), (Args{"1", "Drucke...", "100"}));
   EXPECT_EQ(job_.nExemplar_Aktuell, 3);
@@ -348,7 +348,7 @@ TEST_F(PrintRunTest, SetDivOptions) {
     std::string preview_in, preview_out, path_member_out;
     std::vector<Args> options;
   };
-  const std::string padded = Padded("Liste.lst");
+  const std::string padded = RunsPadded("Liste.lst");
   const Case cases[] = {
       {"nothing set", "", "", "", "", "", "Liste.lst", "Liste.lst", "", {}},
       {"folder without backslash", "", R"(C:\Vorschau)", "", "", "", "Liste.lst", "Liste.lst",
@@ -430,7 +430,7 @@ TEST_F(PrintRunTest, LayoutChoosesAFormAndOpensTheDesigner) {
     EXPECT_EQ(choice[0].args[0], "1");
     EXPECT_EQ(choice[0].args[1], "Auswahl Formular");
     EXPECT_EQ(choice[0].args[2], std::to_string((c.list ? 2 : 1) + 32768));
-    EXPECT_EQ(choice[0].args[3], Padded(std::string(R"(C:\Formulare\)") + c.mask));
+    EXPECT_EQ(choice[0].args[3], RunsPadded(std::string(R"(C:\Formulare\)") + c.mask));
     Args options;
     for (const auto& call : engine.CallsOf("LlSetOption")) {
       if (call.args[1] == "20" || call.args[1] == "21") options.push_back(call.args[1]);
@@ -442,9 +442,8 @@ TEST_F(PrintRunTest, LayoutChoosesAFormAndOpensTheDesigner) {
     const auto designer = engine.CallsOf("LlDefineLayout");
     ASSERT_EQ(designer.size(), c.designer ? 1u : 0u);
     if (c.designer) {
-      EXPECT_EQ(designer[0].args,
-                (Args{"1", "Designer", c.list ? "2" : "1",
-                      Padded(R"(C:\Formulare\Kennzeichen_Liste.lst)")}));
+      EXPECT_EQ(designer[0].args, (Args{"1", "Designer", c.list ? "2" : "1",
+                                        RunsPadded(R"(C:\Formulare\Kennzeichen_Liste.lst)")}));
     }
     const Args lines = responder_.MessageLines();
     EXPECT_EQ(Args(lines.begin() + shown, lines.end()), c.messages);
@@ -469,7 +468,7 @@ TEST(JobPreviewFileTest, NameStaysInThePrinterFolder) {
     const char* expected;
   };
   const Case cases[] = {
-      {R"(C:\P)", Padded("Kennzeichen_Liste.lst"), R"(C:\P\Kennzeichen_Liste.LL)"},
+      {R"(C:\P)", RunsPadded("Kennzeichen_Liste.lst"), R"(C:\P\Kennzeichen_Liste.LL)"},
       {R"(C:\P\)", R"(F:\FRM\Liste.LST)", R"(C:\P\Liste.LL)"},
       {R"(C:\P\)", "../Daneben.LL", R"(C:\P\Daneben.LL)"},
       {R"(C:\P\)", "a/b/Sammel.LL", R"(C:\P\Sammel.LL)"},

@@ -26,7 +26,7 @@ using plat::report::kLlRtf;
 using plat::report::kLlText;
 using plat::xbase::AllTrim;
 
-constexpr std::string_view kSoftLineBreak = "\x8D\n";  // 141 LF in memo text
+constexpr std::string_view kReportSoftLineBreak = "\x8D\n";  // 141 LF in memo text
 constexpr std::string_view kCarDealer = "TOBRAK_AUTOMOBILE";
 constexpr std::string_view kConditionalPageBreak = "{\\rtf1{\\page { }}}";
 
@@ -64,11 +64,11 @@ void DruckStandard::XDefData(bool lFeld, std::optional<int> job, std::string_vie
     std::string joined;
     joined.reserve(content.size());
     size_t from = 0;
-    for (size_t at = content.find(kSoftLineBreak); at != std::string::npos;
-         at = content.find(kSoftLineBreak, from)) {
+    for (size_t at = content.find(kReportSoftLineBreak); at != std::string::npos;
+         at = content.find(kReportSoftLineBreak, from)) {
       joined.append(content, from, at - from);
       joined += ' ';
-      from = at + kSoftLineBreak.size();
+      from = at + kReportSoftLineBreak.size();
     }
     joined.append(content, from);
     content = std::move(joined);

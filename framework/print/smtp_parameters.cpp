@@ -14,7 +14,7 @@ namespace {
 using plat::xbase::AllTrim;
 using plat::xbase::StrTran;
 
-constexpr int kExtensionExport = 1;
+constexpr int kSmtpExtensionExport = 1;
 constexpr std::string_view kExport = "LL_LLX_EXTENSIONTYPE_EXPORT/";
 
 }  // namespace
@@ -23,8 +23,8 @@ int DruckStandard::SET_SMTP_Parameter(const SmtpParameter& p) {
   const int job = hJob.value_or(0);
   int first_failure = plat::report::kOk;
   auto set = [&](std::string_view key, std::string_view value) {
-    const int result =
-        LlXSetParameter(job, kExtensionExport, "", key, value).value_or(plat::report::kErrBadJob);
+    const int result = LlXSetParameter(job, kSmtpExtensionExport, "", key, value)
+                           .value_or(plat::report::kErrBadJob);
     if (first_failure == plat::report::kOk) first_failure = result;
     return result;
   };

@@ -24,7 +24,7 @@ using plat::xbase::AllTrim;
 using plat::xbase::StrTran;
 using plat::xbase::Upper;
 
-constexpr int kExtensionExport = 1;
+constexpr int kZugferdExtensionExport = 1;
 constexpr const char* kGuideline = "urn:cen.eu:en16931:2017#conformant#urn:factur-x.eu:1p0:extended";
 
 // The root's namespaces, in the order the document declares them.
@@ -39,7 +39,8 @@ constexpr std::pair<const char*, const char*> kNamespaces[] = {
 };
 
 int SetPdf(int job, std::string_view key, std::string_view value) {
-  return LlXSetParameter(job, kExtensionExport, "PDF", key, value).value_or(plat::report::kErrBadJob);
+  return LlXSetParameter(job, kZugferdExtensionExport, "PDF", key, value)
+      .value_or(plat::report::kErrBadJob);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 using plat::xbase::AllTrim;
 using plat::xbase::Upper;
 
-bool Blank(std::string_view text) { return AllTrim(text).empty(); }
+bool PartyBlank(std::string_view text) { return AllTrim(text).empty(); }
 
 // A booking account read as a number and written back without blanks.
 std::string AsNumberText(const std::string& field) {
@@ -82,7 +82,7 @@ ZfAdresse JUV_Zugferd_Class::Get_ZF_Adresse(std::string_view cKonto) {
   // A blank country code is a domestic account; a code SLAND lacks leaves
   // the country empty, which the body refuses.
   const std::string kfz = zf::Text(alias, "KFZ");
-  if (Blank(kfz)) {
+  if (PartyBlank(kfz)) {
     row.cLand = home_country_;
   } else if (zf::SeekExact("SLAND", kfz, "KFZ")) {
     row.cLand = zf::Trimmed("SLAND", "ISO_CODE");
@@ -103,7 +103,7 @@ void JUV_Zugferd_Class::WriteParty(const std::string& p, const ZfPartei& party) 
   // Put leaves out what is blank: the schema lets every one of these go.
   Put(p + "ram:ID", row.cID);
   Put(p + "ram:Name", row.cName);
-  if (!Blank(party.cRegister)) {
+  if (!PartyBlank(party.cRegister)) {
     Put(p + "ram:SpecifiedLegalOrganization|ram:ID", party.cRegister);
     PutAttr(p + "ram:SpecifiedLegalOrganization|ram:ID", "schemeID", "0094");
   }
@@ -122,8 +122,8 @@ void JUV_Zugferd_Class::WriteParty(const std::string& p, const ZfPartei& party) 
   };
   for (const auto& [value, path] : contact) Put(p + path, AllTrim(*value));
   std::vector<std::pair<std::string, const char*>> registrations;
-  if (!Blank(row.cUStID)) registrations.emplace_back(AllTrim(row.cUStID), "VA");
-  if (!Blank(row.cSteuerNr)) registrations.emplace_back(AllTrim(row.cSteuerNr), "FC");
+  if (!PartyBlank(row.cUStID)) registrations.emplace_back(AllTrim(row.cUStID), "VA");
+  if (!PartyBlank(row.cSteuerNr)) registrations.emplace_back(AllTrim(row.cSteuerNr), "FC");
   for (size_t n = 0; n < registrations.size(); ++n) {
     const std::string path = p + "ram:SpecifiedTaxRegistration[" + std::to_string(n) + "]|ram:ID";
     Put(path, registrations[n].first);
@@ -160,7 +160,7 @@ bool JUV_Zugferd_Class::ReadIssuer(ZfPartei& party, std::string& fehler) {
   row.cUStID = field("USTID");
   row.cSteuerNr = field("STEUERNR");
   const std::string kfz = zf::Text("ZFDATA", "KFZ");
-  if (Blank(kfz)) {
+  if (PartyBlank(kfz)) {
     row.cLand = "DE";
   } else if (zf::SeekExact("SLAND", kfz, "KFZ")) {
     row.cLand = zf::Trimmed("SLAND", "ISO_CODE");
@@ -193,11 +193,11 @@ bool JUV_Zugferd_Class::ReadAccount(const std::string& konto, const char* what, 
     fehler = std::string(what) + " >" + AllTrim(konto) + "< fehlt in " + alias;
     return false;
   }
-  if (Blank(party.adr.cName)) {
+  if (PartyBlank(party.adr.cName)) {
     fehler = party.cWo + ": Name fehlt";
     return false;
   }
-  if (Blank(party.adr.cLand)) {
+  if (PartyBlank(party.adr.cLand)) {
     fehler = party.cWo + ": Länderkennzeichen >" + zf::Trimmed(alias, "KFZ") + "< fehlt in SLAND";
     return false;
   }
@@ -219,22 +219,22 @@ bool JUV_Zugferd_Class::CheckTaxParties(const ZfPartei& seller, const ZfPartei& 
   std::vector<std::pair<std::string, double>> used;  // category, rate
   for (size_t n = 0; n < aZF_Positionen.size(); ++n) {
     const ZfPosition& p = aZF_Positionen[n];
-    if (Blank(p.cKategorie)) {
+    if (PartyBlank(p.cKategorie)) {
       fehler = "Position " + std::to_string(n + 1) + ": Steuerkategorie fehlt";
       return false;
     }
     used.emplace_back(AllTrim(p.cKategorie), p.nUStSatz);
   }
   for (const ZfZuAbschlag& a : aZF_TotalZuAbschlaege) {
-    if (Blank(a.cKategorie)) {
+    if (PartyBlank(a.cKategorie)) {
       fehler = "Zu- oder Abschlag: Steuerkategorie fehlt";
       return false;
     }
     used.emplace_back(AllTrim(a.cKategorie), a.nUStSatz);
   }
-  const bool seller_vat = !Blank(seller.adr.cUStID);
-  const bool seller_tax = !Blank(seller.adr.cSteuerNr);
-  const bool buyer_vat = !Blank(buyer.adr.cUStID);
+  const bool seller_vat = !PartyBlank(seller.adr.cUStID);
+  const bool seller_tax = !PartyBlank(seller.adr.cSteuerNr);
+  const bool buyer_vat = !PartyBlank(buyer.adr.cUStID);
   for (const auto& [category, rate] : used) {
     const std::string rate_text = AllTrim(plat::xbase::Str(rate, 12, 2));
     const bool zero_rated = category == "E" || category == "Z" || category == "AE" ||
@@ -253,14 +253,14 @@ bool JUV_Zugferd_Class::CheckTaxParties(const ZfPartei& seller, const ZfPartei& 
       fehler = seller.cWo + ": " + missing + " des Verkäufers fehlt (Steuerkategorie " + category + ")";
       return false;
     }
-    if ((category == "AE" && !buyer_vat && Blank(buyer.cRegister)) ||
+    if ((category == "AE" && !buyer_vat && PartyBlank(buyer.cRegister)) ||
         (category == "K" && !buyer_vat)) {
       fehler = buyer.cWo + ": USt-IdNr. des Käufers fehlt (Steuerkategorie " + category + ")";
       return false;
     }
   }
   // The seller must be identified by an identifier, a register entry or a VAT number.
-  if (Blank(seller.adr.cID) && Blank(seller.cRegister) && !seller_vat) {
+  if (PartyBlank(seller.adr.cID) && PartyBlank(seller.cRegister) && !seller_vat) {
     fehler = seller.cWo + ": Handelsregister oder USt-IdNr. des Verkäufers fehlt";
     return false;
   }

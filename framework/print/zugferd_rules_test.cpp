@@ -15,7 +15,7 @@
 #include "framework/print/zugferd_rule_table.h"
 #include "framework/print/zugferd_test_fixture.h"
 
-namespace juv {
+namespace juv::zugferd_rules_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -378,4 +378,4 @@ TEST_F(ZugferdRulesTest, ControlCharactersLeaveTheFileWellFormedAndAreLogged) {
 }
 
 }  // namespace
-}  // namespace juv
+}  // namespace juv::zugferd_rules_test

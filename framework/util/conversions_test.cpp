@@ -5,8 +5,6 @@
 namespace juv {
 namespace {
 
-using namespace std::string_literals;
-
 constexpr CharsetSettings kOem{.lCharset_ANSI = false, .cAnsiWaehrung = '\xD5'};
 constexpr CharsetSettings kAnsi{.lCharset_ANSI = true, .cAnsiWaehrung = '\x80'};
 
@@ -48,6 +46,7 @@ TEST_F(ConversionsTest, OneArgumentFormsFollowTheProcessSettings) {
 }
 
 TEST_F(ConversionsTest, ToUtf8ForMySqlLiterals) {
+  using namespace std::string_literals;
   struct Case {
     std::string in;
     std::string oem_tables;   // cAnsiWaehrung 0xD5
@@ -114,6 +113,7 @@ TEST_F(ConversionsTest, FromUtf8) {
 }
 
 TEST_F(ConversionsTest, FromUtf16Le) {
+  using namespace std::string_literals;
   struct Case {
     std::string in;
     std::string out;

@@ -9,7 +9,7 @@
 namespace juv {
 namespace {
 
-plat::Date Ymd(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
+plat::Date HolidayYmd(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
 
 // Records every box and answers from a queue; an unscripted box fails the test.
 class HolidayCheck : public testing::Test {
@@ -57,8 +57,8 @@ TEST_F(HolidayCheck, EmptyDateIsNoHolidayWithoutAnything) {
 }
 
 TEST_F(HolidayCheck, WeekendWithoutMessagesSkipsTheMemo) {
-  plat::Date saturday = Ymd(2025, 10, 4);
-  plat::Date sunday = Ymd(2025, 10, 5);
+  plat::Date saturday = HolidayYmd(2025, 10, 4);
+  plat::Date sunday = HolidayYmd(2025, 10, 5);
   EXPECT_TRUE(SASOFEIERTAG(saturday, Memo(std::nullopt), Hook()));
   EXPECT_TRUE(SASOFEIERTAG(sunday, Memo(std::nullopt), Hook()));
   EXPECT_EQ(memo_reads_, 0);
@@ -66,7 +66,7 @@ TEST_F(HolidayCheck, WeekendWithoutMessagesSkipsTheMemo) {
 }
 
 TEST_F(HolidayCheck, WeekendNoticeRepeatsUntilAltQ) {
-  plat::Date saturday = Ymd(2025, 10, 4);
+  plat::Date saturday = HolidayYmd(2025, 10, 4);
   answers_ = {13, 0, 272};
   EXPECT_TRUE(SASOFEIERTAG(saturday, Memo(kMemo2025), Hook(), true, false));
   ASSERT_EQ(shown_.size(), 3u);
@@ -75,14 +75,14 @@ TEST_F(HolidayCheck, WeekendNoticeRepeatsUntilAltQ) {
                                       "Bitte bestätigen Sie diese Information mit Alt+Q!"}));
   EXPECT_EQ(shown_[2].picture, 2027);
   EXPECT_TRUE(shown_[2].buttons.empty());
-  EXPECT_EQ(saturday, Ymd(2025, 10, 4));
+  EXPECT_EQ(saturday, HolidayYmd(2025, 10, 4));
 }
 
 TEST_F(HolidayCheck, SundayDeclinedSearchKeepsTheDate) {
-  plat::Date sunday = Ymd(2025, 10, 5);
+  plat::Date sunday = HolidayYmd(2025, 10, 5);
   answers_ = {27};
   EXPECT_FALSE(SASOFEIERTAG(sunday, Memo(kMemo2025), Hook(), true, true));
-  EXPECT_EQ(sunday, Ymd(2025, 10, 5));
+  EXPECT_EQ(sunday, HolidayYmd(2025, 10, 5));
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].lines,
             (std::vector<std::string>{
@@ -93,10 +93,10 @@ TEST_F(HolidayCheck, SundayDeclinedSearchKeepsTheDate) {
 }
 
 TEST_F(HolidayCheck, AcceptedSearchMovesOverHolidayAndWeekend) {
-  plat::Date d = Ymd(2025, 10, 3);  // Friday, fixed holiday
+  plat::Date d = HolidayYmd(2025, 10, 3);  // Friday, fixed holiday
   answers_ = {13};
   EXPECT_FALSE(SASOFEIERTAG(d, Memo(kMemo2025), Hook(), true, true));
-  EXPECT_EQ(d, Ymd(2025, 10, 6));
+  EXPECT_EQ(d, HolidayYmd(2025, 10, 6));
   EXPECT_EQ(FirstLines(), std::vector<std::string>{"Achtung: Der 03.10.2025 ist ein Feiertag!"});
 }
 
@@ -105,10 +105,10 @@ TEST_F(HolidayCheck, SearchStopsAfterTenDays) {
   const std::string memo =
       "22.12.2025 23.12.2025 24.12.2025 25.12.XXXX 26.12.XXXX "
       "29.12.2025 30.12.2025 31.12.2025";
-  plat::Date d = Ymd(2025, 12, 20);
+  plat::Date d = HolidayYmd(2025, 12, 20);
   answers_ = {13};
   EXPECT_FALSE(SASOFEIERTAG(d, Memo(memo), Hook(), true, true));
-  EXPECT_EQ(d, Ymd(2025, 12, 30));
+  EXPECT_EQ(d, HolidayYmd(2025, 12, 30));
 }
 
 TEST_F(HolidayCheck, FixedAndFullDateEntries) {
@@ -117,11 +117,11 @@ TEST_F(HolidayCheck, FixedAndFullDateEntries) {
     bool holiday;
   };
   const Case kCases[] = {
-      {Ymd(2026, 12, 25), true},  // "xxxx" in lower case counts
-      {Ymd(2030, 1, 1), true},    // fixed: every year
-      {Ymd(2025, 4, 18), true},   // full date: that day only
-      {Ymd(2024, 4, 18), false},  // the same day of another year
-      {Ymd(2025, 4, 17), false}, {Ymd(2025, 10, 2), false},
+      {HolidayYmd(2026, 12, 25), true},  // "xxxx" in lower case counts
+      {HolidayYmd(2030, 1, 1), true},    // fixed: every year
+      {HolidayYmd(2025, 4, 18), true},   // full date: that day only
+      {HolidayYmd(2024, 4, 18), false},  // the same day of another year
+      {HolidayYmd(2025, 4, 17), false}, {HolidayYmd(2025, 10, 2), false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.date.Dtos());
@@ -132,7 +132,7 @@ TEST_F(HolidayCheck, FixedAndFullDateEntries) {
 }
 
 TEST_F(HolidayCheck, YearWithoutEntriesWarnsAndStillFindsFixedHolidays) {
-  plat::Date d = Ymd(2030, 10, 3);  // Thursday
+  plat::Date d = HolidayYmd(2030, 10, 3);  // Thursday
   answers_ = {13, 13};
   EXPECT_TRUE(SASOFEIERTAG(d, Memo(kMemo2025), Hook(), true, false));
   ASSERT_EQ(shown_.size(), 2u);
@@ -148,7 +148,7 @@ TEST_F(HolidayCheck, MissingMemoIsReportedEvenWithoutMessages) {
   const std::vector<std::string> kMissing = {
       "Achtung: Die gesetzlichen Feiertage sind NICHT in den Standard-MEMOs,",
       "Kz-Art: PAR, Kz.: GFT eingetragen!", "Es findet keine Datumsprüfung statt!"};
-  plat::Date d = Ymd(2025, 10, 3);
+  plat::Date d = HolidayYmd(2025, 10, 3);
   answers_ = {13};
   EXPECT_FALSE(SASOFEIERTAG(d, Memo(std::nullopt), Hook()));
   ASSERT_EQ(shown_.size(), 1u);
@@ -163,10 +163,10 @@ TEST_F(HolidayCheck, MissingMemoIsReportedEvenWithoutMessages) {
 
   // During a search from Sunday, once for every weekday reached: here Monday.
   shown_.clear();
-  plat::Date sunday = Ymd(2025, 10, 5);
+  plat::Date sunday = HolidayYmd(2025, 10, 5);
   answers_ = {13, 13};
   EXPECT_FALSE(SASOFEIERTAG(sunday, Memo(std::nullopt), Hook(), true, true));
-  EXPECT_EQ(sunday, Ymd(2025, 10, 6));
+  EXPECT_EQ(sunday, HolidayYmd(2025, 10, 6));
   EXPECT_EQ(FirstLines(),
             (std::vector<std::string>{"Achtung: Der 05.10.2025 ist ein Sonntag!", kMissing[0]}));
 }
@@ -181,13 +181,13 @@ TEST(HolidayMemoTest, EasterDatesEnteredYearByYear) {
                                 {2024, 3, 31}, {2025, 4, 20}, {2038, 4, 25}};
   std::string memo = "Neujahr 01.01.XXXX\r\n";
   for (const Easter& e : kEaster) {
-    const plat::Date sunday = Ymd(e.y, e.m, e.d);
+    const plat::Date sunday = HolidayYmd(e.y, e.m, e.d);
     memo += "Karfreitag " + GermanDateText(sunday - 2) + ", Ostermontag " +
             GermanDateText(sunday + 1) + "\r\n";
   }
   for (const Easter& e : kEaster) {
     SCOPED_TRACE(e.y);
-    const plat::Date sunday = Ymd(e.y, e.m, e.d);
+    const plat::Date sunday = HolidayYmd(e.y, e.m, e.d);
     ASSERT_EQ(sunday.dow(), 1);
     EXPECT_TRUE(MemoHasYear(e.y, memo));
     EXPECT_TRUE(IsHolidayInMemo(sunday - 2, memo));

@@ -23,7 +23,7 @@ namespace {
 
 using plat::xbase::AllTrim;
 
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLogCrLf = "\r\n";
 constexpr int kUserWidth = 20;
 constexpr int kCallChainIndent = 13;
 constexpr std::string_view kRuntimeName = "Linux";
@@ -40,13 +40,13 @@ std::string HeadLine(const plat::os::LocalTime& now, const std::string& user) {
   return DateText(now) + "|" + plat::os::FormatTime(now) + "|" + PublicVars().PRN + "|" + user;
 }
 
-std::string TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+std::string LogTwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
 // Archiv\JUV_QPSYSLOG_20261216_043012.TXT for C:\...\JUV_QPSYSLOG.TXT.
 std::string ArchivePath(const std::string& folder, const std::string& file,
                         const plat::os::LocalTime& now) {
-  const std::string stamp = "_" + now.date.Dtos() + "_" + TwoDigits(now.hour) +
-                            TwoDigits(now.minute) + TwoDigits(now.second);
+  const std::string stamp = "_" + now.date.Dtos() + "_" + LogTwoDigits(now.hour) +
+                            LogTwoDigits(now.minute) + LogTwoDigits(now.second);
   const size_t dot = file.rfind('.');
   std::string name = dot == std::string::npos
                          ? file + stamp  // the dot is in the folder part
@@ -97,8 +97,8 @@ void WriteToFallback(const std::string& failed_path, const std::string& bytes) {
   const std::string fallback = home + std::string(kErrorLogFile);
   if (plat::xbase::Upper(fallback) == plat::xbase::Upper(failed_path)) return;
   (void)plat::os::MakeDirs(home);
-  (void)plat::os::AppendToFile(fallback, "--- nicht geschrieben in " + failed_path + " ---" +
-                                             std::string(kCrLf) + bytes);
+  (void)plat::os::AppendToFile(
+      fallback, "--- nicht geschrieben in " + failed_path + " ---" + std::string(kLogCrLf) + bytes);
 }
 
 std::mutex g_mirror_mutex;
@@ -137,7 +137,7 @@ std::string ProtocolTimeLine() {
 
 bool WriteLine(int handle, std::string_view text) {
   std::string line(text);
-  line += kCrLf;
+  line += kLogCrLf;
   return FWrite(handle, line) == line.size();
 }
 
@@ -200,11 +200,11 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
   if (stamp) {
     const plat::os::LocalTime now = plat::os::Now();
     bytes += "--- " + DateText(now) + " " + plat::os::FormatTime(now) + " ---";
-    bytes += kCrLf;
+    bytes += kLogCrLf;
   }
   auto add = [&](const std::string& line) {
     bytes += ansi ? CONV_BEDINGT_TOANSICP(line) : line;
-    bytes += kCrLf;
+    bytes += kLogCrLf;
   };
   if (lines.IsChar()) {
     add(lines.AsString());

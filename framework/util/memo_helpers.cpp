@@ -9,7 +9,7 @@ namespace {
 
 constexpr char kSoftReturnOem = '\x8D';   // 141
 constexpr char kSoftReturnAnsi = '\xEC';  // 236
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kMemoCrLf = "\r\n";
 // Where JUV_MEMO_TO_ARRAY splits; a memo that holds this text is split there too.
 constexpr std::string_view kLineBreakMarker = "[Zeilenumbruch-kjscn676239]";
 
@@ -18,7 +18,7 @@ constexpr std::string_view kLineBreakMarker = "[Zeilenumbruch-kjscn676239]";
 std::vector<std::string> JUV_MEMO_TO_ARRAY(std::string_view memo) {
   std::string text(memo);
   std::replace(text.begin(), text.end(), kSoftReturnOem, '\r');
-  text = plat::xbase::StrTran(text, kCrLf, kLineBreakMarker);
+  text = plat::xbase::StrTran(text, kMemoCrLf, kLineBreakMarker);
   text = plat::xbase::StrTran(text, "\r", kLineBreakMarker);
   text = plat::xbase::StrTran(text, "\n", kLineBreakMarker);
   std::vector<std::string> lines;
@@ -68,13 +68,13 @@ std::vector<std::string> TEXTAUF(std::string_view memo, int width, const Charset
   std::vector<std::string> lines;
   std::string_view rest = text;
   while (!rest.empty()) {
-    const size_t p = rest.find(kCrLf);
+    const size_t p = rest.find(kMemoCrLf);
     if (p == std::string_view::npos) {
       lines.emplace_back(rest);
       break;
     }
     lines.emplace_back(rest.substr(0, p));
-    rest.remove_prefix(p + kCrLf.size());
+    rest.remove_prefix(p + kMemoCrLf.size());
   }
   if (width <= 0) return lines;
 
@@ -99,7 +99,7 @@ std::vector<std::string> TEXTAUF(std::string_view memo, int width, const Charset
 
 std::string JUV_ADDSTRINGTOMEMO(std::string_view memo, std::string_view line) {
   std::string out(memo);
-  if (!out.empty()) out.append(kCrLf);
+  if (!out.empty()) out.append(kMemoCrLf);
   out.append(line);
   return out;
 }

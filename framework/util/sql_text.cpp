@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kOperatorWords[] = {"AND", "NOT", "OR"};
 
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view SqlTrimBlanks(std::string_view s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
@@ -52,8 +52,8 @@ std::string JUV_CLEANSTRINGFORSQLSEARCH(std::string_view text, bool wildcards) {
     }
     joined += text[i];
   }
-  const std::string framed = " " + plat::text::Upper1252(TrimBlanks(joined)) + " ";
-  std::string out(TrimBlanks(QuoteOperatorWords(framed)));
+  const std::string framed = " " + plat::text::Upper1252(SqlTrimBlanks(joined)) + " ";
+  std::string out(SqlTrimBlanks(QuoteOperatorWords(framed)));
   if (wildcards && !out.empty()) {
     if (out.front() != '*') out.insert(out.begin(), '*');
     if (out.back() != '*') out += '*';

@@ -16,7 +16,7 @@
 namespace juv {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kTextFileCrLf = "\r\n";
 constexpr size_t kRecordChunk = 5000;
 constexpr int kProgressEvery = 100;
 
@@ -77,7 +77,7 @@ bool IsUtf16LeWithMark(std::string_view bytes) {
 }
 
 std::string LineEndOf(std::string_view text) {
-  if (text.find(kCrLf) != std::string_view::npos) return std::string(kCrLf);
+  if (text.find(kTextFileCrLf) != std::string_view::npos) return std::string(kTextFileCrLf);
   if (text.find('\n') != std::string_view::npos) return "\n";
   return "\r";
 }
@@ -161,7 +161,7 @@ void ConfirmReplace(std::string_view file, bool replace) {
 
 std::vector<std::string> SplitLines(std::string_view text, std::string_view line_end) {
   std::vector<std::string> lines;
-  if (line_end.empty()) line_end = kCrLf;
+  if (line_end.empty()) line_end = kTextFileCrLf;
   while (!text.empty()) {
     const size_t end = text.find(line_end);
     if (end == std::string_view::npos) {
@@ -225,7 +225,7 @@ ImportFile ImportFile::Read(std::string_view file, const ImportLimits& limits,
       out.refusal_ = Refusal::kTooBig;
     } else {
       out.line_end_ = options.line_end ? *options.line_end : LineEndOf(*text);
-      if (out.line_end_.empty()) out.line_end_ = kCrLf;
+      if (out.line_end_.empty()) out.line_end_ = kTextFileCrLf;
       const size_t count = CountLines(*text, out.line_end_);
       if (limits.max_lines > 0 && count > limits.max_lines) {
         out.refusal_ = Refusal::kTooManyLines;
@@ -314,7 +314,7 @@ int JUV_CREATEFILE(std::string_view file, const std::vector<std::string>& lines,
   std::string bytes;
   for (size_t i = 0; i < lines.size(); ++i) {
     bytes += lines[i];
-    if (i + 1 < lines.size() || last_line_end) bytes += kCrLf;
+    if (i + 1 < lines.size() || last_line_end) bytes += kTextFileCrLf;
   }
   // Written beside the file and renamed over it, so the old content stays
   // until the new one is complete.
@@ -334,7 +334,7 @@ int JUV_CREATEFILE(std::string_view file, bool replace) {
 std::optional<std::vector<std::string>> LOWLEVEL_SATZ_LESEN(int handle,
                                                             const RecordOptions& options) {
   const std::string_view record_end =
-      options.record_end.empty() ? kCrLf : std::string_view(options.record_end);
+      options.record_end.empty() ? kTextFileCrLf : std::string_view(options.record_end);
   const int64_t start = FSeek(handle, 0, kSeekCurrent);
   if (start < 0) return std::nullopt;
 
@@ -377,9 +377,9 @@ std::optional<std::vector<std::string>> LOWLEVEL_SATZ_LESEN(int handle,
 std::string GET_CSATZENDEZEICHEN(int handle) {
   const std::string head = FRead(handle, kRecordChunk);
   (void)FSeek(handle, 0, kSeekStart);
-  if (head.find(kCrLf) != std::string::npos) return std::string(kCrLf);
+  if (head.find(kTextFileCrLf) != std::string::npos) return std::string(kTextFileCrLf);
   if (head.find('\n') != std::string::npos) return "\n";
-  return std::string(kCrLf);
+  return std::string(kTextFileCrLf);
 }
 
 }  // namespace juv

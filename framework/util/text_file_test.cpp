@@ -8,6 +8,7 @@
 #include "framework/util/low_level_file.h"
 #define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
 #include "framework/util/testing/allocation_peak.h"
+#undef JUV_COUNT_ALLOCATIONS
 #include "platform/os/file_ops.h"
 #include "platform/os/os_status.h"
 

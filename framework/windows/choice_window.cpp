@@ -24,11 +24,11 @@ using plat::gui::Point;
 using plat::gui::Size;
 
 constexpr int kRowsY = 40;
-constexpr int kRowHeight = 16;
+constexpr int kChoiceRowHeight = 16;
 constexpr int kButtonsY = 18;
 constexpr int kButtonHeight = 20;
 
-int Int(double v) { return static_cast<int>(std::trunc(v)); }
+int ChoiceInt(double v) { return static_cast<int>(std::trunc(v)); }
 
 // Gives back, in this order, what the choice list disabled, however it ends.
 class DisabledAroundChoice {
@@ -73,11 +73,12 @@ ChoiceLayout LayoutChoice(const std::vector<ChoiceColumn>& columns, int nZeilen,
                           std::optional<double> fensterplus) {
   ChoiceLayout l;
   for (const ChoiceColumn& c : columns) {
-    const int width = c.fixed ? Int(fix_font_points * c.n + 5) : Int(std_font_points * (c.n + 1));
+    const int width =
+        c.fixed ? ChoiceInt(fix_font_points * c.n + 5) : ChoiceInt(std_font_points * (c.n + 1));
     l.column_widths.push_back(width);
     l.design_width += width;
   }
-  l.design_height = Int(kRowsY + kRowHeight * nZeilen + 35 + fensterplus.value_or(0));
+  l.design_height = ChoiceInt(kRowsY + kChoiceRowHeight * nZeilen + 35 + fensterplus.value_or(0));
   return l;
 }
 
@@ -103,8 +104,8 @@ int JUV_FENSTERCHOICE(FensterChoiceArgs& args) {
   const PublicVariables& pv = PublicVars();
   const ChoiceLayout layout =
       LayoutChoice(columns, rows, pv.StdFontPoints, pv.FixFontPoints, FensterPlus());
-  const Size client{Int(layout.design_width * pv.SizeFaktor),
-                    Int(layout.design_height * pv.SizeFaktor)};
+  const Size client{ChoiceInt(layout.design_width * pv.SizeFaktor),
+                    ChoiceInt(layout.design_height * pv.SizeFaktor)};
   const Size outer{client.width + kNominalFrame.width, client.height + kNominalFrame.height};
   std::array<int, 2> pos = args.aPos.value_or(std::array<int, 2>{0, 0});
   if (pos == std::array<int, 2>{0, 0}) {
@@ -143,8 +144,9 @@ int JUV_FENSTERCHOICE(FensterChoiceArgs& args) {
     int x = 0;
     for (int j = 1; j <= column_count; ++j) {
       const int width = layout.column_widths[j - 1];
-      auto* cell = new LineEdit(area, nullptr, {SizeBlock(x), SizeBlock(kRowsY + kRowHeight * (i - 1))},
-                                {SizeBlock(width), SizeBlock(kRowHeight)});
+      auto* cell = new LineEdit(area, nullptr,
+                                {SizeBlock(x), SizeBlock(kRowsY + kChoiceRowHeight * (i - 1))},
+                                {SizeBlock(width), SizeBlock(kChoiceRowHeight)});
       x += width;
       cell->buffer_length = 70;
       cell->cargo = i;
@@ -170,8 +172,9 @@ int JUV_FENSTERCHOICE(FensterChoiceArgs& args) {
     int x = 0;
     for (int j = 1; j <= column_count; ++j) {
       const int width = layout.column_widths[j - 1];
-      auto* heading = new STD_QpStatic(area, nullptr, {SizeBlock(x), SizeBlock(kRowsY + kRowHeight * rows)},
-                                       {SizeBlock(width), SizeBlock(kRowHeight)});
+      auto* heading = new STD_QpStatic(area, nullptr,
+                                       {SizeBlock(x), SizeBlock(kRowsY + kChoiceRowHeight * rows)},
+                                       {SizeBlock(width), SizeBlock(kChoiceRowHeight)});
       x += width;
       heading->type = kStaticText;
       heading->options = kTextBottom;

@@ -26,8 +26,7 @@ using plat::gui::Size;
 constexpr int kHeadingHeight = 14;
 constexpr int kMemoY = 50;
 
-int Int(double v) { return static_cast<int>(std::trunc(v)); }
-
+int MeldememoInt(double v) { return static_cast<int>(std::trunc(v)); }
 
 }  // namespace
 
@@ -35,7 +34,8 @@ MeldememoLayout LayoutMeldememo(int rows, int width, int headings, int buttons,
                                 std::optional<double> fensterplus) {
   MeldememoLayout l;
   l.design_width = width + 20;
-  l.design_height = Int(90 + 12 * rows + kHeadingHeight * headings + fensterplus.value_or(0));
+  l.design_height =
+      MeldememoInt(90 + 12 * rows + kHeadingHeight * headings + fensterplus.value_or(0));
   const int shown = std::clamp(buttons, 0, kMeldememoMaxButtons);
   if (shown >= 3) {
     l.button_x = {32, 122, 212};
@@ -57,7 +57,8 @@ int JUV_MELDEMEMO(MeldememoArgs& args) {
   const int heading_count = static_cast<int>(args.headings.size());
   const MeldememoLayout layout = LayoutMeldememo(memo_rows, memo_width, heading_count,
                                                  static_cast<int>(rows.size()), FensterPlus());
-  const Size client{SizeBlock(layout.design_width), Int(layout.design_height * pv.SizeFaktor)};
+  const Size client{SizeBlock(layout.design_width),
+                    MeldememoInt(layout.design_height * pv.SizeFaktor)};
   const Size outer{client.width + kNominalFrame.width, client.height + kNominalFrame.height};
   std::array<int, 2> pos = args.position.value_or(std::array<int, 2>{0, 0});
   if (pos == std::array<int, 2>{0, 0}) {

@@ -36,11 +36,11 @@ constexpr char kNoteFile[] = R"(InputSafe\Tonvera_Notizzettel.txt)";
 constexpr int kPictureLoad = plat::gui::kPicturePageArrowLeft + plat::gui::kPictureLargeOffset;
 constexpr int kPictureDelete = plat::gui::kPictureRedCross + plat::gui::kPictureLargeOffset;
 
-int Int(double v) { return static_cast<int>(std::trunc(v)); }
+int NotepadInt(double v) { return static_cast<int>(std::trunc(v)); }
 
 int Parameter(const char* name, int fallback) {
   Value value;
-  return JUV_GETPARAMETER(name, 'N', value) ? Int(value.AsNumber()) : fallback;
+  return JUV_GETPARAMETER(name, 'N', value) ? NotepadInt(value.AsNumber()) : fallback;
 }
 
 std::string ReasonText(int code) {

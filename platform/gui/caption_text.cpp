@@ -5,7 +5,7 @@ namespace plat::gui {
 namespace {
 
 // The shown text, and where its shortcut letter stands (npos: none).
-std::string Shown(std::string_view caption, size_t* shortcut) {
+std::string CaptionShown(std::string_view caption, size_t* shortcut) {
   std::string out;
   out.reserve(caption.size());
   *shortcut = std::string::npos;
@@ -32,12 +32,12 @@ std::string Shown(std::string_view caption, size_t* shortcut) {
 
 std::string StaticShownText(std::string_view caption) {
   size_t shortcut;
-  return Shown(caption, &shortcut);
+  return CaptionShown(caption, &shortcut);
 }
 
 size_t StaticShortcutPosition(std::string_view caption) {
   size_t shortcut;
-  (void)Shown(caption, &shortcut);
+  (void)CaptionShown(caption, &shortcut);
   return shortcut;
 }
 

@@ -19,25 +19,25 @@
 namespace plat::net {
 namespace {
 
-struct CurlDeleter {
+struct SmtpCurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 struct MimeDeleter {
   void operator()(curl_mime* mime) const { curl_mime_free(mime); }
 };
-struct ListDeleter {
+struct SmtpListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+using SmtpCurlPtr = std::unique_ptr<CURL, SmtpCurlDeleter>;
 using MimePtr = std::unique_ptr<curl_mime, MimeDeleter>;
-using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+using SmtpListPtr = std::unique_ptr<curl_slist, SmtpListDeleter>;
 
-void InitCurlOnce() {
+void InitSmtpCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool Append(ListPtr& list, const std::string& item) {
+bool AppendSmtpItem(SmtpListPtr& list, const std::string& item) {
   curl_slist* grown = curl_slist_append(list.get(), item.c_str());
   if (grown == nullptr) return false;
   list.release();
@@ -181,8 +181,8 @@ Status SendMail(const SmtpServer& server, const MailMessage& message) {
     }
   }
 
-  InitCurlOnce();
-  CurlPtr curl(curl_easy_init());
+  InitSmtpCurlOnce();
+  SmtpCurlPtr curl(curl_easy_init());
   MimePtr mime(curl ? curl_mime_init(curl.get()) : nullptr);
   if (!curl || !mime) return Status::IoError("Mailversand: libcurl nicht bereit");
 
@@ -198,13 +198,15 @@ Status SendMail(const SmtpServer& server, const MailMessage& message) {
   const std::string from_header =
       message.sender_name.empty() ? "<" + message.from + ">"
                                   : DisplayName(message.sender_name) + " <" + message.from + ">";
-  ListPtr headers;
-  ListPtr recipients;
-  bool ok = Append(headers, "Date: " + MailDate()) &&
-            Append(headers, "Subject: " + HeaderText(message.subject)) &&
-            Append(headers, "From: " + from_header) && Append(headers, "To: " + to_header);
+  SmtpListPtr headers;
+  SmtpListPtr recipients;
+  bool ok = AppendSmtpItem(headers, "Date: " + MailDate()) &&
+            AppendSmtpItem(headers, "Subject: " + HeaderText(message.subject)) &&
+            AppendSmtpItem(headers, "From: " + from_header) &&
+            AppendSmtpItem(headers, "To: " + to_header);
   for (const std::vector<std::string>* list : {&message.to, &message.bcc}) {
-    for (const std::string& address : *list) ok = ok && Append(recipients, "<" + address + ">");
+    for (const std::string& address : *list)
+      ok = ok && AppendSmtpItem(recipients, "<" + address + ">");
   }
 
   const std::string text = text::Cp1252ToUtf8(message.body);

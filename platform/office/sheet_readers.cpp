@@ -19,7 +19,7 @@
 namespace plat::office {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSheetDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "A1" -> row and column; false for anything else.
 bool ParseCellRef(std::string_view ref, int* row, int* col) {
@@ -339,7 +339,7 @@ Value IsoValue(std::string_view v) {
     if (from + count > v.size()) return -1;
     int n = 0;
     for (size_t i = from; i < from + count; ++i) {
-      if (!IsDigit(v[i])) return -1;
+      if (!IsSheetDigit(v[i])) return -1;
       n = n * 10 + (v[i] - '0');
     }
     return n;
@@ -744,7 +744,7 @@ Value GermanFieldValue(std::string_view field) {
   // dd.mm.yyyy
   if (field.size() == 10 && field[2] == '.' && field[5] == '.') {
     bool digits = true;
-    for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) digits = digits && IsDigit(field[i]);
+    for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) digits = digits && IsSheetDigit(field[i]);
     if (digits) {
       const int day = (field[0] - '0') * 10 + (field[1] - '0');
       const int month = (field[3] - '0') * 10 + (field[4] - '0');
@@ -764,7 +764,7 @@ Value GermanFieldValue(std::string_view field) {
   size_t group_len = 0;
   for (; i < field.size() && field[i] != ','; ++i) {
     const char c = field[i];
-    if (IsDigit(c)) {
+    if (IsSheetDigit(c)) {
       digits += c;
       ++group_len;
     } else if (c == '.') {
@@ -782,7 +782,7 @@ Value GermanFieldValue(std::string_view field) {
   if (i < field.size()) {
     std::string decimals;
     for (size_t j = i + 1; j < field.size(); ++j) {
-      if (!IsDigit(field[j])) return std::string(field);
+      if (!IsSheetDigit(field[j])) return std::string(field);
       decimals += field[j];
     }
     if (decimals.empty()) return std::string(field);

@@ -17,12 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+char UpperAsciiEnv(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (UpperAsciiEnv(a[i]) != UpperAsciiEnv(b[i])) return false;
   }
   return true;
 }
@@ -106,7 +106,7 @@ std::string GetEnv(std::string_view name) {
   std::string value = HostLookup(text::Cp1252ToUtf8(name));
   if (!value.empty()) return text::Utf8ToCp1252(value);
   std::string upper(name);
-  for (char& c : upper) c = UpperAscii(c);
+  for (char& c : upper) c = UpperAsciiEnv(c);
   return FallBack(upper);
 }
 

@@ -22,15 +22,15 @@ namespace fs = std::filesystem;
 
 std::atomic<int> writes_until_failure{0};  // 0: no failure planned
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDriveLetterOp(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // "C:" or "C:\" (or "C:/") alone.
 bool IsBareDrive(std::string_view p) {
-  if (p.size() < 2 || !IsDriveLetter(p[0]) || p[1] != ':') return false;
+  if (p.size() < 2 || !IsDriveLetterOp(p[0]) || p[1] != ':') return false;
   return p.size() == 2 || (p.size() == 3 && (p[2] == '\\' || p[2] == '/'));
 }
 
-std::string What(std::string_view verb, std::string_view path) {
+std::string FileOpWhat(std::string_view verb, std::string_view path) {
   std::string what(verb);
   what += ' ';
   what += path;
@@ -112,7 +112,7 @@ int WriteAll(int fd, std::string_view bytes) {
 }
 
 void EnsureDefaultDriveRoot(std::string_view system_path) {
-  if (system_path.size() < 2 || !IsDriveLetter(system_path[0]) || system_path[1] != ':') return;
+  if (system_path.size() < 2 || !IsDriveLetterOp(system_path[0]) || system_path[1] != ':') return;
   if (!IsDefaultDriveRoot(system_path[0])) return;
   const fs::path root = DriveRoot(system_path[0]);
   struct stat st;
@@ -141,9 +141,9 @@ OsResult<int64_t> FileSize(std::string_view path) {
   if (host.empty()) return InvalidName(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
-    return OsStatus::FromErrno(errno, What("size of", path), host.c_str());
+    return OsStatus::FromErrno(errno, FileOpWhat("size of", path), host.c_str());
   }
-  if (S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, What("size of", path));
+  if (S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, FileOpWhat("size of", path));
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -151,13 +151,13 @@ OsStatus FileDelete(std::string_view path) {
   const fs::path host = HostPath(path);
   if (host.empty()) return InvalidName(path);
   if (::unlink(host.c_str()) != 0) {
-    return OsStatus::FromErrno(errno, What("delete", path), host.c_str());
+    return OsStatus::FromErrno(errno, FileOpWhat("delete", path), host.c_str());
   }
   return OsStatus::Ok();
 }
 
 OsStatus FileRename(std::string_view from, std::string_view to, IfExists if_exists) {
-  const std::string what = What("rename", from) + " to " + std::string(to);
+  const std::string what = FileOpWhat("rename", from) + " to " + std::string(to);
   const fs::path source = HostPath(from);
   if (source.empty()) return InvalidName(from);
   struct stat source_st;
@@ -200,9 +200,9 @@ OsStatus MakeDir(std::string_view path) {
   if (::mkdir(host.c_str(), 0777) != 0) {
     const int err = errno;
     if (err == ENOENT) {
-      return OsStatus::Error(kPathNotFound, What("make folder", path) + ": parent missing");
+      return OsStatus::Error(kPathNotFound, FileOpWhat("make folder", path) + ": parent missing");
     }
-    return OsStatus::FromErrno(err, What("make folder", path));
+    return OsStatus::FromErrno(err, FileOpWhat("make folder", path));
   }
   return OsStatus::Ok();
 }
@@ -218,10 +218,11 @@ OsStatus MakeDirs(std::string_view path) {
     struct stat st;
     if (::stat(level.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) continue;
-      return OsStatus::Error(kPathNotFound, What("make folders", path) + ": a file is in the way");
+      return OsStatus::Error(kPathNotFound,
+                             FileOpWhat("make folders", path) + ": a file is in the way");
     }
     if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
-      return OsStatus::FromErrno(errno, What("make folders", path));
+      return OsStatus::FromErrno(errno, FileOpWhat("make folders", path));
     }
   }
   return OsStatus::Ok();
@@ -232,7 +233,7 @@ OsStatus RemoveDir(std::string_view path) {
   if (host.empty()) return InvalidName(path);
   if (::rmdir(host.c_str()) != 0) {
     const int err = errno == EEXIST ? ENOTEMPTY : errno;
-    return OsStatus::FromErrno(err, What("remove folder", path), host.c_str());
+    return OsStatus::FromErrno(err, FileOpWhat("remove folder", path), host.c_str());
   }
   return OsStatus::Ok();
 }
@@ -241,7 +242,7 @@ namespace {
 
 OsStatus CopyWithMode(std::string_view from, std::string_view to, IfExists if_exists,
                       mode_t clear_bits) {
-  const std::string what = What("copy", from) + " to " + std::string(to);
+  const std::string what = FileOpWhat("copy", from) + " to " + std::string(to);
   const fs::path source = HostPath(from);
   if (source.empty()) return InvalidName(from);
   FdGuard in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -274,13 +275,13 @@ OsStatus FileCopyAsData(std::string_view from, std::string_view to) {
 OsResult<uint64_t> FreeSpace(std::string_view drive_or_path) {
   fs::path host;
   bool default_root = false;
-  if (drive_or_path.size() == 1 && IsDriveLetter(drive_or_path[0])) {
+  if (drive_or_path.size() == 1 && IsDriveLetterOp(drive_or_path[0])) {
     host = DriveRoot(drive_or_path[0]);
     default_root = IsDefaultDriveRoot(drive_or_path[0]);
   } else {
     host = HostPath(drive_or_path);
     if (host.empty()) return InvalidName(drive_or_path);
-    default_root = drive_or_path.size() >= 2 && IsDriveLetter(drive_or_path[0]) &&
+    default_root = drive_or_path.size() >= 2 && IsDriveLetterOp(drive_or_path[0]) &&
                    drive_or_path[1] == ':' && IsDefaultDriveRoot(drive_or_path[0]);
   }
   struct statvfs vfs;
@@ -288,7 +289,7 @@ OsResult<uint64_t> FreeSpace(std::string_view drive_or_path) {
   while (::statvfs(host.c_str(), &vfs) != 0) {
     if (errno != ENOENT || !default_root || !host.has_relative_path()) {
       const int err = errno == ENOENT ? ENOTDIR : errno;  // a missing drive: a path
-      return OsStatus::FromErrno(err, What("free space of", drive_or_path));
+      return OsStatus::FromErrno(err, FileOpWhat("free space of", drive_or_path));
     }
     host = host.parent_path();
   }
@@ -300,7 +301,7 @@ OsResult<LocalTime> FileTime(std::string_view path) {
   if (host.empty()) return InvalidName(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
-    return OsStatus::FromErrno(errno, What("time of", path), host.c_str());
+    return OsStatus::FromErrno(errno, FileOpWhat("time of", path), host.c_str());
   }
   LocalTime t = FromUnixTime(st.st_mtim.tv_sec);
   t.hundredth = static_cast<int>(st.st_mtim.tv_nsec / 10000000);
@@ -312,18 +313,18 @@ OsStatus MakeRunnable(std::string_view path) {
   if (host.empty()) return InvalidName(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
-    return OsStatus::FromErrno(errno, What("chmod", path), host.c_str());
+    return OsStatus::FromErrno(errno, FileOpWhat("chmod", path), host.c_str());
   }
   const mode_t mode = (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2);
   if (mode != (st.st_mode & 07777) && ::chmod(host.c_str(), mode) != 0) {
-    return OsStatus::FromErrno(errno, What("chmod", path), host.c_str());
+    return OsStatus::FromErrno(errno, FileOpWhat("chmod", path), host.c_str());
   }
   return OsStatus::Ok();
 }
 
 OsStatus SetFileTime(std::string_view path, const LocalTime& modified) {
   const std::time_t seconds = ToUnixTime(modified);
-  if (seconds == -1) return OsStatus::Error(kInvalidParameter, What("set time of", path));
+  if (seconds == -1) return OsStatus::Error(kInvalidParameter, FileOpWhat("set time of", path));
   const fs::path host = HostPath(path);
   if (host.empty()) return InvalidName(path);
   timespec times[2];
@@ -332,7 +333,7 @@ OsStatus SetFileTime(std::string_view path, const LocalTime& modified) {
   times[1].tv_sec = seconds;
   times[1].tv_nsec = static_cast<long>(modified.hundredth) * 10000000L;
   if (::utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) {
-    return OsStatus::FromErrno(errno, What("set time of", path), host.c_str());
+    return OsStatus::FromErrno(errno, FileOpWhat("set time of", path), host.c_str());
   }
   return OsStatus::Ok();
 }
@@ -341,17 +342,17 @@ OsResult<std::string> ReadWholeFile(std::string_view path) {
   const fs::path host = HostPath(path);
   if (host.empty()) return InvalidName(path);
   FdGuard in(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return OsStatus::FromErrno(errno, What("read", path), host.c_str());
+  if (in.get() < 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path), host.c_str());
   struct stat st;
-  if (::fstat(in.get(), &st) != 0) return OsStatus::FromErrno(errno, What("read", path));
-  if (S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, What("read", path));
+  if (::fstat(in.get(), &st) != 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path));
+  if (S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, FileOpWhat("read", path));
   std::string content;
   content.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(in.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return OsStatus::FromErrno(errno, What("read", path));
+    if (n < 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path));
     if (n == 0) break;
     content.append(buf, static_cast<size_t>(n));
   }
@@ -364,8 +365,8 @@ OsStatus WriteFileAtomic(std::string_view path, std::string_view bytes) {
   if (target.empty()) return InvalidName(path);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, What("write", path));
-  return ReplaceViaTemp(What("write", path), target, -1, bytes, exists ? &st : nullptr,
+  if (exists && S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, FileOpWhat("write", path));
+  return ReplaceViaTemp(FileOpWhat("write", path), target, -1, bytes, exists ? &st : nullptr,
                         IfExists::kReplace);
 }
 
@@ -378,19 +379,19 @@ OsStatus AppendToFile(std::string_view path, std::string_view bytes) {
   FdGuard out(::open(host.c_str(),
                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
   if (out.get() < 0 && errno == ELOOP) {
-    return OsStatus::Error(kAccessDenied, What("append to", path) + ": a link, not followed");
+    return OsStatus::Error(kAccessDenied, FileOpWhat("append to", path) + ": a link, not followed");
   }
   struct stat st;
   if ((out.get() < 0 && errno == ENXIO) ||  // a FIFO no one reads
       (out.get() >= 0 &&
        (::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1))) {
     return OsStatus::Error(kAccessDenied,
-                           What("append to", path) + ": not a plain file of one name");
+                           FileOpWhat("append to", path) + ": not a plain file of one name");
   }
-  if (out.get() < 0) return OsStatus::FromErrno(errno, What("append to", path), host.c_str());
+  if (out.get() < 0) return OsStatus::FromErrno(errno, FileOpWhat("append to", path), host.c_str());
   int err = internal::WriteAll(out.get(), bytes);
   if (err == 0) err = out.Close();
-  if (err != 0) return OsStatus::FromErrno(err, What("append to", path));
+  if (err != 0) return OsStatus::FromErrno(err, FileOpWhat("append to", path));
   return OsStatus::Ok();
 }
 

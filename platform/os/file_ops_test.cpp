@@ -13,7 +13,6 @@ namespace plat::os {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::string_literals;
 
 class FileOpsTest : public OsTest {
  protected:
@@ -24,6 +23,7 @@ class FileOpsTest : public OsTest {
 };
 
 TEST_F(FileOpsTest, FailuresCarryTheCodesCallersBranchOn) {
+  using namespace std::string_literals;
   MakeHostFile("F/ALLGEM/DATEN/RBET.DBF", "old");
   MakeHostFile("F/ALLGEM/DATEN/rbetk1.ntx", "index");
   MakeHostFile("F/ALLGEM/VOLL/A.TXT", "x");

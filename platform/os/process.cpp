@@ -107,7 +107,7 @@ bool ToHost(const std::vector<std::string>& argv, std::vector<std::string>& host
   return true;
 }
 
-std::string What(const std::vector<std::string>& argv) {
+std::string StartWhat(const std::vector<std::string>& argv) {
   return "start " + (argv.empty() ? std::string() : argv[0]);
 }
 
@@ -153,14 +153,14 @@ OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv, const RunOp
   std::vector<std::string> host_argv;
   bool lookup = false;
   if (!ToHost(argv, host_argv, lookup) || options.working_folder.find('\0') != std::string::npos) {
-    return OsStatus::Error(kInvalidParameter, What(argv));
+    return OsStatus::Error(kInvalidParameter, StartWhat(argv));
   }
   const std::string folder =
       options.working_folder.empty() ? std::string() : HostPath(options.working_folder).string();
 
   int pipe_fds[2] = {-1, -1};
   if (options.capture_output && ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    return OsStatus::FromErrno(errno, What(argv));
+    return OsStatus::FromErrno(errno, StartWhat(argv));
   }
   const pid_t pid = Spawn(host_argv, lookup, folder, pipe_fds[1], /*own_session=*/false);
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
@@ -178,11 +178,11 @@ OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv, const RunOp
     ::close(pipe_fds[0]);
     result.output = text::Utf8ToCp1252(raw);
   }
-  if (pid < 0) return OsStatus::FromErrno(-pid, What(argv));
+  if (pid < 0) return OsStatus::FromErrno(-pid, StartWhat(argv));
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return OsStatus::FromErrno(errno, What(argv));
+    if (errno != EINTR) return OsStatus::FromErrno(errno, StartWhat(argv));
   }
   result.exit_code = ExitCodeOf(status);
   return result;
@@ -192,11 +192,11 @@ OsStatus StartDetached(const std::vector<std::string>& argv, std::string_view wo
   std::vector<std::string> host_argv;
   bool lookup = false;
   if (!ToHost(argv, host_argv, lookup) || working_folder.find('\0') != std::string_view::npos) {
-    return OsStatus::Error(kInvalidParameter, What(argv));
+    return OsStatus::Error(kInvalidParameter, StartWhat(argv));
   }
   const std::string folder =
       working_folder.empty() ? std::string() : HostPath(working_folder).string();
-  return StartDetachedHost(host_argv, lookup, folder, What(argv));
+  return StartDetachedHost(host_argv, lookup, folder, StartWhat(argv));
 }
 
 OsStatus OpenWithDesktop(std::string_view target) {
@@ -239,19 +239,19 @@ OsResult<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv,
   std::vector<std::string> host_argv;
   bool lookup = false;
   if (!ToHost(argv, host_argv, lookup) || options.working_folder.find('\0') != std::string::npos) {
-    return OsStatus::Error(kInvalidParameter, What(argv));
+    return OsStatus::Error(kInvalidParameter, StartWhat(argv));
   }
   const std::string folder =
       options.working_folder.empty() ? std::string() : HostPath(options.working_folder).string();
   int pipe_fds[2] = {-1, -1};
   if (options.capture_output && ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    return OsStatus::FromErrno(errno, What(argv));
+    return OsStatus::FromErrno(errno, StartWhat(argv));
   }
   const pid_t pid = Spawn(host_argv, lookup, folder, pipe_fds[1], /*own_session=*/false);
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
   if (pid < 0) {
     if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
-    return OsStatus::FromErrno(-pid, What(argv));
+    return OsStatus::FromErrno(-pid, StartWhat(argv));
   }
   return ChildProcess(pid, pipe_fds[0]);
 }

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string PdfText(const fs::path& pdf) {
+std::string FormPdfText(const fs::path& pdf) {
   std::string out;
   FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return out;
@@ -56,7 +56,7 @@ class FormEditorTest : public ::testing::Test {
     EXPECT_EQ(engine_.LlPrint(job_), kOk);
     EXPECT_EQ(engine_.LlPrintFields(job_), kOk);
     EXPECT_EQ(engine_.LlPrintEnd(job_, 0), kOk);
-    return PdfText(sandbox_.root() / "F/FRM/out.pdf");
+    return FormPdfText(sandbox_.root() / "F/FRM/out.pdf");
   }
 
   os::testing::HostSandbox sandbox_{"plat_report_editor"};

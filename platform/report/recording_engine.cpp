@@ -14,7 +14,7 @@ std::string Flag(bool value) { return value ? "true" : "false"; }
 
 // What the engine writes into a caller's fixed-size buffer: the text, cut to
 // the buffer, padded with code 0.
-void FillBuffer(std::string& buffer, const std::string& text, int size) {
+void FillRecordedBuffer(std::string& buffer, const std::string& text, int size) {
   const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
   buffer = text.substr(0, n);
   buffer.resize(n, '\0');
@@ -116,7 +116,7 @@ int RecordingEngine::LlSelectFileDlgTitleEx(int job, Owner, const std::string& t
                                             std::string& buffer, int buffer_size) {
   const int result = Record("LlSelectFileDlgTitleEx",
                             {Num(job), title, Num(type), buffer, Num(buffer_size)});
-  if (result == kOk && !chosen_file_.empty()) FillBuffer(buffer, chosen_file_, buffer_size);
+  if (result == kOk && !chosen_file_.empty()) FillRecordedBuffer(buffer, chosen_file_, buffer_size);
   return result;
 }
 int RecordingEngine::LlSetPrinterDefaultsDir(int job, const std::string& folder) {
@@ -136,8 +136,8 @@ int RecordingEngine::LlPrintGetPrinterInfo(int job, std::string& printer, int pr
                                            std::string& port, int port_size) {
   const int result = Record("LlPrintGetPrinterInfo", {Num(job), Num(printer_size), Num(port_size)});
   if (result == kOk) {
-    FillBuffer(printer, printer_, printer_size);
-    FillBuffer(port, port_, port_size);
+    FillRecordedBuffer(printer, printer_, printer_size);
+    FillRecordedBuffer(port, port_, port_size);
   }
   return result;
 }

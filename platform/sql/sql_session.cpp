@@ -39,7 +39,7 @@ bool IsTableName(std::string_view name) {
   });
 }
 
-std::string UpperAscii(std::string_view s) {
+std::string SessionUpperAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -150,13 +150,14 @@ Status Session::Fail(int code, ErrorStep step, const std::string& text) {
 }
 
 Result<fs::path> Session::Locate(std::string_view name) const {
-  const std::string wanted = UpperAscii(name) + ".DBF";
+  const std::string wanted = SessionUpperAscii(name) + ".DBF";
   for (const fs::path& folder : options_.table_folders) {
     std::error_code ec;
     const fs::path exact = folder / wanted;
     if (fs::is_regular_file(exact, ec)) return exact;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-      if (UpperAscii(entry.path().filename().string()) == wanted && entry.is_regular_file(ec)) {
+      if (SessionUpperAscii(entry.path().filename().string()) == wanted &&
+          entry.is_regular_file(ec)) {
         return entry.path();
       }
     }
@@ -187,12 +188,13 @@ Result<Statement> Session::Prepare(const std::string& sql) {
       return Fail(kErrorTableNotFound, ErrorStep::kPrepare, "table not found: " + name);
     }
     // The name is letters, digits and "_" only, checked above.
-    Status s = db_.Exec("CREATE VIRTUAL TABLE temp.\"" + UpperAscii(name) + "\" USING juvdbf");
+    Status s =
+        db_.Exec("CREATE VIRTUAL TABLE temp.\"" + SessionUpperAscii(name) + "\" USING juvdbf");
     if (!s.ok()) {
       return Fail(kErrorSql, ErrorStep::kPrepare,
                   text::Utf8ToCp1252(s.message(), text::BadUtf8::kKeepByte));
     }
-    tables_.push_back(UpperAscii(name));
+    tables_.push_back(SessionUpperAscii(name));
   }
   return Fail(kErrorSql, ErrorStep::kPrepare, "too many tables in one statement");
 }

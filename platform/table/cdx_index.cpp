@@ -12,9 +12,8 @@ namespace {
 
 using cdx::AllocPages;
 using cdx::IndexLock;
-using cdx::kPageSize;
 
-std::string UpperAscii(std::string_view s) {
+std::string CdxUpperAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -22,7 +21,7 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
-std::string TrimRight(std::string_view s) {
+std::string CdxTrimRight(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
   return std::string(s.substr(0, n));
@@ -42,7 +41,7 @@ const std::filesystem::path& CdxFile::path() const { return shared_->file.path()
 namespace {
 
 std::string DirectoryKey(std::string_view name) {
-  std::string key = UpperAscii(name.substr(0, cdx::kDirectoryKeyLength));
+  std::string key = CdxUpperAscii(name.substr(0, cdx::kDirectoryKeyLength));
   key.resize(cdx::kDirectoryKeyLength, ' ');
   return key;
 }
@@ -113,12 +112,12 @@ Status CdxFile::LoadTags() {
     // alone: two tags on one header would each write over the other's tree.
     const bool taken = std::any_of(tags_.begin(), tags_.end(),
                                    [&](const auto& t) { return t->header_offset() == e.recno; });
-    if (e.recno < cdx::kHeaderSize || e.recno % kPageSize != 0 || taken) {
+    if (e.recno < cdx::kHeaderSize || e.recno % cdx::kPageSize != 0 || taken) {
       return Status::Corruption(path().string() + ": bad tag directory entry");
     }
     s = tag->Load();
     if (!s.ok()) return s;
-    tag->set_name(TrimRight(e.key));
+    tag->set_name(CdxTrimRight(e.key));
     tags_.push_back(std::move(tag));
   }
   std::sort(tags_.begin(), tags_.end(),
@@ -133,9 +132,9 @@ std::vector<IndexOrder*> CdxFile::Tags() {
 }
 
 CdxTag* CdxFile::FindTag(std::string_view name) {
-  const std::string wanted = UpperAscii(name);
+  const std::string wanted = CdxUpperAscii(name);
   for (auto& t : tags_) {
-    if (UpperAscii(t->name()) == wanted) return t.get();
+    if (CdxUpperAscii(t->name()) == wanted) return t.get();
   }
   return nullptr;
 }
@@ -185,11 +184,11 @@ Result<IndexOrder*> CdxFile::AddTagFlat(const CdxTagOptions& options, FlatEntrie
   }
   // Tree first, then the tag's header, then the directory entry: a crash
   // leaves unreferenced pages, never a directory entry without a tag.
-  Result<uint32_t> header = AllocPages(shared_.get(), cdx::kHeaderSize / kPageSize);
+  Result<uint32_t> header = AllocPages(shared_.get(), cdx::kHeaderSize / cdx::kPageSize);
   if (!header.ok()) return header.status();
   auto tag = std::make_unique<CdxTag>(shared_.get(), *header);
   CdxTagOptions stored = options;
-  stored.name = UpperAscii(options.name);
+  stored.name = CdxUpperAscii(options.name);
   tag->InitNew(stored, cdx::kOptionCompact | cdx::kOptionCompound);
   s = tag->BuildTreeFlat(std::move(entries));
   if (s.ok()) s = tag->WriteFullHeader();
@@ -221,7 +220,7 @@ Status CdxFile::DeleteTagLocked(std::string_view name) {
   std::vector<uint32_t> pages = tag->TreePages();
   if (!pages.empty()) {
     pages.push_back(tag->header_offset());
-    pages.push_back(tag->header_offset() + kPageSize);
+    pages.push_back(tag->header_offset() + cdx::kPageSize);
   }
   s = directory_->RemoveLocked(DirectoryKey(tag->name()), tag->header_offset());
   if (s.ok()) s = directory_->WriteBack();

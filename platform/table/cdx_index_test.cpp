@@ -117,14 +117,14 @@ std::vector<ExpectedOrder> ReadExpected(const fs::path& file) {
   return orders;
 }
 
-const fs::path& kFixtures = kTestData;
+const fs::path& kCdxFixtures = kTestData;
 
 TEST(CdxFixtureTest, TagsAndOrderMatchTheOtherEngine) {
   ASSERT_TRUE(RequireTestData({"WERKE.expected.txt", "WERKE.cdx"}));
-  const std::vector<ExpectedOrder> expected = ReadExpected(kFixtures / "WERKE.expected.txt");
+  const std::vector<ExpectedOrder> expected = ReadExpected(kCdxFixtures / "WERKE.expected.txt");
   ASSERT_EQ(expected.size(), 4u);
   Result<std::unique_ptr<CdxFile>> cdx =
-      CdxFile::Open(kFixtures / "WERKE.cdx", ShareMode::kReadOnly);
+      CdxFile::Open(kCdxFixtures / "WERKE.cdx", ShareMode::kReadOnly);
   ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
   std::vector<IndexOrder*> tags = (*cdx)->Tags();
   ASSERT_EQ(tags.size(), expected.size());
@@ -149,7 +149,8 @@ TEST(CdxFixtureTest, TagsAndOrderMatchTheOtherEngine) {
 
 TEST(CdxFixtureTest, SeeksExactPrefixSoftAndLast) {
   ASSERT_TRUE(RequireTestData({"WERKE.cdx"}));
-  Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(kFixtures / "WERKE.cdx", ShareMode::kShared);
+  Result<std::unique_ptr<CdxFile>> cdx =
+      CdxFile::Open(kCdxFixtures / "WERKE.cdx", ShareMode::kShared);
   ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
   struct Case {
     const char* tag;

@@ -41,7 +41,7 @@ std::string Name(int i) {
   return b;
 }
 
-uint32_t Le32(const std::string& b, size_t at) {
+uint32_t LeafLe32(const std::string& b, size_t at) {
   uint32_t v;
   std::memcpy(&v, b.data() + at, 4);
   return v;
@@ -117,7 +117,7 @@ class CdxLeafHeaderTest : public ::testing::TestWithParam<HeaderCase> {
 
   // The leaf where `key` goes, 0 when the tree cannot be followed.
   static uint32_t LeafOf(TableFile& f, const std::string& key) {
-    const std::string dir_root = Read(f, Le32(Read(f, 0, 4), 0), cdx::kPageSize);
+    const std::string dir_root = Read(f, LeafLe32(Read(f, 0, 4), 0), cdx::kPageSize);
     cdx::Node dir;
     if (!cdx::DecodeNode(reinterpret_cast<const uint8_t*>(dir_root.data()),
                          cdx::kDirectoryKeyLength, ' ', &dir)
@@ -125,7 +125,7 @@ class CdxLeafHeaderTest : public ::testing::TestWithParam<HeaderCase> {
         dir.count() != 1) {
       return 0;
     }
-    uint32_t page = Le32(Read(f, dir.recnos[0], 4), 0);
+    uint32_t page = LeafLe32(Read(f, dir.recnos[0], 4), 0);
     for (int depth = 0; depth < 8; ++depth) {
       const std::string bytes = Read(f, page, cdx::kPageSize);
       if ((bytes[0] & cdx::kAttrLeaf) != 0) return page;  // the leaf itself may not decode
@@ -157,7 +157,7 @@ class CdxLeafHeaderTest : public ::testing::TestWithParam<HeaderCase> {
     // Room for the new key: a split would not write from the old bytes. Not
     // the first leaf, which every open reads.
     if (room < 2 * kKeyLength) return 7;
-    if (Le32(page, 4) == cdx::kNoPage) return 8;
+    if (LeafLe32(page, 4) == cdx::kNoPage) return 8;
     const int recno_bits = static_cast<uint8_t>(page[20]);
     const int count_bits = static_cast<uint8_t>(page[21]);
     switch (c.fault) {

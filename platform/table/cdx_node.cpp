@@ -37,8 +37,8 @@ KeyPool& Pool() {
   return *pool;
 }
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
+uint16_t NodeGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t NodeGet32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -46,11 +46,11 @@ uint32_t Get32Big(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
-void Put16(uint8_t* p, uint16_t v) {
+void NodePut16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
-void Put32(uint8_t* p, uint32_t v) {
+void NodePut32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 void Put32Big(uint8_t* p, uint32_t v) {
@@ -116,7 +116,7 @@ struct LeafFields {
 // there clears another field, a narrower one loses record bits.
 std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, size_t count) {
   LeafFields f;
-  f.recno_mask = Get32(page + 14);
+  f.recno_mask = NodeGet32(page + 14);
   const uint8_t dup_mask = page[18], trail_mask = page[19];
   f.recno_bits = page[20];
   f.dup_bits = page[21];
@@ -168,7 +168,7 @@ std::optional<size_t> StoredKeyBytes(const uint8_t* page, const LeafFields& f, i
   }
   if (i >= count) *before = total;
   const size_t table_end = kLeafHeaderSize + count * static_cast<size_t>(f.entry_bytes);
-  if (table_end + total > kPageSize || Get16(page + 12) != kPageSize - table_end - total) {
+  if (table_end + total > kPageSize || NodeGet16(page + 12) != kPageSize - table_end - total) {
     return std::nullopt;
   }
   return total;
@@ -294,10 +294,10 @@ void Node::MoveTail(size_t i, Node* to) {
 }
 
 Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
-  node->attributes = Get16(page);
-  const size_t count = Get16(page + 2);
-  node->left = Get32(page + 4);
-  node->right = Get32(page + 8);
+  node->attributes = NodeGet16(page);
+  const size_t count = NodeGet16(page + 2);
+  node->left = NodeGet32(page + 4);
+  node->right = NodeGet32(page + 8);
   node->key_length = key_length;
   // Room for a few inserts: growing the keys later would copy them into a
   // new block, and blocks this size are slow to get from the allocator.
@@ -360,7 +360,7 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   // The free space is where a change of the page puts new key bytes: one
   // that disagrees with the entries would have it overwrite keys or leave
   // holes.
-  if (Get16(page + 12) != key_end - table_end) {
+  if (NodeGet16(page + 12) != key_end - table_end) {
     return Status::Corruption("index leaf whose free space disagrees with its keys");
   }
   node->key_bytes = static_cast<int>(kPageSize - key_end);
@@ -421,7 +421,8 @@ void EraseLeafEntry(Node* leaf, size_t i, char fill) {
 
 bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t i, RecNo recno,
                        uint8_t* out) {
-  if ((Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) != count || i >= count) return false;
+  if ((NodeGet16(page) & kAttrLeaf) == 0 || NodeGet16(page + 2) != count || i >= count)
+    return false;
   const std::optional<LeafFields> fields = ReadLeafFields(page, key_length, count);
   size_t before = 0;
   if (!fields || !RecnoFits(recno, fields->recno_bits) ||
@@ -440,8 +441,8 @@ bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t
 
 bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out) {
   const size_t count = leaf.count();  // entries after the insert
-  if (!leaf.leaf() || (Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) + size_t{1} != count ||
-      i >= count) {
+  if (!leaf.leaf() || (NodeGet16(page) & kAttrLeaf) == 0 ||
+      NodeGet16(page + 2) + size_t{1} != count || i >= count) {
     return false;
   }
   const int klen = leaf.key_length;
@@ -491,11 +492,11 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   if (old_key_end + next_old_stored < table_end + shrink) return false;  // does not fit
   const size_t key_end = old_key_end + next_old_stored - shrink;
   std::memcpy(out, page, kLeafHeaderSize);
-  Put16(out, leaf.attributes);
-  Put16(out + 2, static_cast<uint16_t>(count));
-  Put32(out + 4, leaf.left);
-  Put32(out + 8, leaf.right);
-  Put16(out + 12, static_cast<uint16_t>(key_end - table_end));
+  NodePut16(out, leaf.attributes);
+  NodePut16(out + 2, static_cast<uint16_t>(count));
+  NodePut32(out + 4, leaf.left);
+  NodePut32(out + 8, leaf.right);
+  NodePut16(out + 12, static_cast<uint16_t>(key_end - table_end));
   uint8_t* entries = out + kLeafHeaderSize;
   std::memcpy(entries, page + kLeafHeaderSize, i * entry_bytes);
   auto put_entry = [&](size_t j, uint64_t v) {
@@ -527,10 +528,10 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
 
 void EncodeNode(const Node& node, char fill, uint8_t* page) {
   std::memset(page, 0, kPageSize);
-  Put16(page, node.attributes);
-  Put16(page + 2, static_cast<uint16_t>(node.count()));
-  Put32(page + 4, node.left);
-  Put32(page + 8, node.right);
+  NodePut16(page, node.attributes);
+  NodePut16(page + 2, static_cast<uint16_t>(node.count()));
+  NodePut32(page + 4, node.left);
+  NodePut32(page + 8, node.right);
   const size_t klen = static_cast<size_t>(node.key_length);
   if (!node.leaf()) {
     for (size_t i = 0; i < node.count(); ++i) {
@@ -551,8 +552,8 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
   RecNo max_recno = 0;
   for (size_t i = 0; i < count; ++i) max_recno = std::max(max_recno, recnos[i]);
   const LeafLayout l = LayoutFor(key_length, max_recno);
-  Put16(page + 2, static_cast<uint16_t>(count));
-  Put32(page + 14, l.recno_bits >= 32 ? 0xFFFFFFFFu : (1u << l.recno_bits) - 1);
+  NodePut16(page + 2, static_cast<uint16_t>(count));
+  NodePut32(page + 14, l.recno_bits >= 32 ? 0xFFFFFFFFu : (1u << l.recno_bits) - 1);
   page[18] = static_cast<uint8_t>((1u << l.count_bits) - 1);
   page[19] = page[18];
   page[20] = static_cast<uint8_t>(l.recno_bits);
@@ -576,7 +577,7 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
     prev = k;
   }
   const size_t table_end = kLeafHeaderSize + count * l.entry_bytes;
-  Put16(page + 12, static_cast<uint16_t>(key_end - table_end));
+  NodePut16(page + 12, static_cast<uint16_t>(key_end - table_end));
 }
 
 }  // namespace plat::table::cdx

@@ -130,7 +130,6 @@ namespace {
 
 using cdx::IndexLock;
 using cdx::kNoPage;
-using cdx::kPageSize;
 using cdx::Node;
 
 // Decoded leaves are dropped once the cache holds about this many bytes;
@@ -138,18 +137,18 @@ using cdx::Node;
 constexpr size_t kCacheBudget = size_t{64} << 20;
 constexpr uint64_t kReadBlock = 32768;
 constexpr size_t kReadBudget = size_t{32} << 20;
-constexpr int kMaxDepth = 64;
+constexpr int kMaxTagDepth = 64;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
+uint16_t TagGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t TagGet32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-void Put16(uint8_t* p, uint16_t v) {
+void TagPut16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
-void Put32(uint8_t* p, uint32_t v) {
+void TagPut32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
@@ -184,7 +183,7 @@ void PrefetchBytes(const char* p, size_t size) {
 
 constexpr size_t kSortPrefix = 20;
 // Fewer entries are sorted by the calling thread alone.
-constexpr size_t kParallelSortFrom = 50000;  // key bytes the radix sort orders by
+constexpr size_t kTagParallelSortFrom = 50000;  // key bytes the radix sort orders by
 constexpr uint32_t kPlainSuffix = 0x80000000u;
 
 struct SortItem {
@@ -247,7 +246,7 @@ void SortByPrefix(SortItems& items) {
   const size_t n = items.size();
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   SortItems other(n);
-  if (n < kParallelSortFrom || threads == 1) {
+  if (n < kTagParallelSortFrom || threads == 1) {
     SortRange(items.data(), other.data(), n, 0);
     return;
   }
@@ -288,7 +287,7 @@ void SortByPrefix(SortItems& items) {
 template <typename F>
 void ParallelBlocks(size_t n, const F& f) {
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  if (n < kParallelSortFrom || threads == 1) {
+  if (n < kTagParallelSortFrom || threads == 1) {
     f(size_t{0}, n);
     return;
   }
@@ -315,7 +314,7 @@ Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
     Result<uint32_t> first = cdx::AllocPages(shared, static_cast<uint32_t>(rest));
     if (!first.ok()) return first.status();
     for (size_t i = 0; i < rest; ++i)
-      pages.push_back(*first + static_cast<uint32_t>(i * kPageSize));
+      pages.push_back(*first + static_cast<uint32_t>(i * cdx::kPageSize));
   }
   return pages;
 }
@@ -329,23 +328,24 @@ Status CdxTag::Load() {
   uint8_t h[cdx::kHeaderSize];
   Status s = shared_->file.ReadAt(header_offset_, h, sizeof h);
   if (!s.ok()) return s;
-  root_ = Get32(h + cdx::kHeaderRoot);
-  free_list_ = Get32(h + cdx::kHeaderFreeList);
-  counter_ = Get32(h + cdx::kHeaderCounter);
-  key_length_ = Get16(h + cdx::kHeaderKeyLength);
+  root_ = TagGet32(h + cdx::kHeaderRoot);
+  free_list_ = TagGet32(h + cdx::kHeaderFreeList);
+  counter_ = TagGet32(h + cdx::kHeaderCounter);
+  key_length_ = TagGet16(h + cdx::kHeaderKeyLength);
   options_ = h[cdx::kHeaderOptions];
-  descending_ = Get16(h + cdx::kHeaderDescending) != 0;
+  descending_ = TagGet16(h + cdx::kHeaderDescending) != 0;
   unique_ = (options_ & cdx::kOptionUnique) != 0;
   const char type = static_cast<char>(h[cdx::kHeaderKeyType]);
   set_key_type(type == 'N' || type == 'D' ? type : 'C');
-  if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % kPageSize != 0 || root_ == 0) {
+  if (key_length_ < 1 || key_length_ > cdx::kMaxKeyLength || root_ % cdx::kPageSize != 0 ||
+      root_ == 0) {
     return Status::Corruption(shared_->file.path().string() + ": bad tag header");
   }
   // A marked tag still opens, so that it can be rebuilt; until then every
   // other use refuses it.
   interrupted_ = Status::Ok();
   if (std::memcmp(h + cdx::kHeaderStaleMark, cdx::kStaleMagic, 4) == 0 &&
-      Get32(h + cdx::kHeaderStaleMark + 4) == counter_) {
+      TagGet32(h + cdx::kHeaderStaleMark + 4) == counter_) {
     interrupted_ = Status::Corruption(shared_->file.path().string() +
                                       ": an update of a tag failed; the index must be rebuilt");
   } else if (header_offset_ != 0) {
@@ -362,7 +362,7 @@ Status CdxTag::Load() {
   key_expression_ = std::string(pool, strnlen(pool, pool_size));
   for_expression_.clear();
   if (options_ & cdx::kOptionFor) {
-    size_t at = Get16(h + cdx::kHeaderKeyPoolLength);
+    size_t at = TagGet16(h + cdx::kHeaderKeyPoolLength);
     if (at <= key_expression_.size() || at >= pool_size) at = key_expression_.size() + 1;
     for_expression_ = std::string(pool + at, strnlen(pool + at, pool_size - at));
   }
@@ -385,29 +385,29 @@ void CdxTag::InitNew(const CdxTagOptions& options, uint8_t file_options) {
 
 Status CdxTag::WriteFullHeader() {
   uint8_t h[cdx::kHeaderSize] = {};
-  Put32(h + cdx::kHeaderRoot, root_);
+  TagPut32(h + cdx::kHeaderRoot, root_);
   if (header_offset_ == 0) {
     // The file's own header: bytes 4-11 are the file's change mark.
-    Put32(h + cdx::kHeaderFreeList, shared_->free_head);
+    TagPut32(h + cdx::kHeaderFreeList, shared_->free_head);
     for (int i = 0; i < 4; ++i) {
       h[cdx::kHeaderCounter + i] = static_cast<uint8_t>(shared_->change_count >> (24 - 8 * i));
     }
   } else {
-    Put32(h + cdx::kHeaderFreeList, free_list_);
-    Put32(h + cdx::kHeaderCounter, counter_);
+    TagPut32(h + cdx::kHeaderFreeList, free_list_);
+    TagPut32(h + cdx::kHeaderCounter, counter_);
   }
-  Put16(h + cdx::kHeaderKeyLength, static_cast<uint16_t>(key_length_));
+  TagPut16(h + cdx::kHeaderKeyLength, static_cast<uint16_t>(key_length_));
   h[cdx::kHeaderOptions] = options_;
   h[cdx::kHeaderSignature] = 1;
-  Put16(h + cdx::kHeaderGeometry, cdx::kHeaderSize);
-  Put16(h + cdx::kHeaderGeometry + 2, kPageSize);
+  TagPut16(h + cdx::kHeaderGeometry, cdx::kHeaderSize);
+  TagPut16(h + cdx::kHeaderGeometry + 2, cdx::kPageSize);
   if (key_type_ != 'C') h[cdx::kHeaderKeyType] = static_cast<uint8_t>(key_type_);
-  Put16(h + cdx::kHeaderDescending, descending_ ? 1 : 0);
+  TagPut16(h + cdx::kHeaderDescending, descending_ ? 1 : 0);
   const uint16_t key_len = static_cast<uint16_t>(key_expression_.size() + 1);
   const uint16_t for_len = static_cast<uint16_t>(for_expression_.size() + 1);
-  Put16(h + cdx::kHeaderKeyExprLength, key_len);
-  Put16(h + cdx::kHeaderForExprLength, for_len);
-  Put16(h + cdx::kHeaderKeyPoolLength, key_len);
+  TagPut16(h + cdx::kHeaderKeyExprLength, key_len);
+  TagPut16(h + cdx::kHeaderForExprLength, for_len);
+  TagPut16(h + cdx::kHeaderKeyPoolLength, key_len);
   std::memcpy(h + cdx::kHeaderPool, key_expression_.data(), key_expression_.size());
   std::memcpy(h + cdx::kHeaderPool + key_len, for_expression_.data(), for_expression_.size());
   header_dirty_ = false;
@@ -429,14 +429,14 @@ Status CdxTag::ReadHeaderStart() {
   uint8_t h[12];
   Status s = shared_->file.ReadAt(header_offset_, h, sizeof h);
   if (!s.ok()) return s;
-  const uint32_t root = Get32(h);
-  if (root % kPageSize != 0 || root == 0) {
+  const uint32_t root = TagGet32(h);
+  if (root % cdx::kPageSize != 0 || root == 0) {
     return Status::Corruption(shared_->file.path().string() + ": bad tag header");
   }
   root_ = root;
   if (header_offset_ != 0) {
-    free_list_ = Get32(h + 4);
-    counter_ = Get32(h + 8);
+    free_list_ = TagGet32(h + 4);
+    counter_ = TagGet32(h + 8);
   }
   DropCache();
   seen_epoch_ = shared_->epoch;
@@ -501,7 +501,7 @@ Status CdxTag::CheckWritable() const {
 
 Result<Node*> CdxTag::Fetch(uint32_t page) {
   if (CachedNode* hit = cache_.find(page)) return &hit->node;
-  if (page == 0 || page % kPageSize != 0 || page == kNoPage) {
+  if (page == 0 || page % cdx::kPageSize != 0 || page == kNoPage) {
     return Status::Corruption(shared_->file.path().string() + ": bad index page pointer");
   }
   // Pages come from blocks read ahead: neighbouring pages are usually
@@ -509,7 +509,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
   const uint64_t block = page / kReadBlock;
   const size_t in_block = page % kReadBlock;
   auto raw = blocks_.find(block);
-  if (raw == blocks_.end() || raw->second.size < in_block + kPageSize) {
+  if (raw == blocks_.end() || raw->second.size < in_block + cdx::kPageSize) {
     if (optimistic_) {
       missed_ = true;
       return Status::Locked("index page not cached");
@@ -521,7 +521,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
     Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0};
     Result<size_t> got = shared_->file.ReadSomeAt(block * kReadBlock, data.bytes.get(), kReadBlock);
     if (!got.ok()) return got.status();
-    if (*got < in_block + kPageSize) {
+    if (*got < in_block + cdx::kPageSize) {
       return Status::Corruption(shared_->file.path().string() + ": index page past the end");
     }
     data.size = *got;
@@ -548,7 +548,7 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
   cached->node.key_length = key_length_;
   cached->fresh = true;
   *node = &cached->node;
-  cache_bytes_ += 2 * NodeBytes(cached->node) + kPageSize;
+  cache_bytes_ += 2 * NodeBytes(cached->node) + cdx::kPageSize;
   cache_.insert(*page, std::move(cached));
   return page;
 }
@@ -578,8 +578,8 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
   if (raw->second.size >= page % kReadBlock) {
     // A page right after the bytes read grows the block: the next change of
     // that page starts from these bytes.
-    std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, kPageSize);
-    raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + kPageSize);
+    std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, cdx::kPageSize);
+    raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + cdx::kPageSize);
   } else {
     raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
     blocks_.erase(raw);
@@ -592,9 +592,9 @@ bool CdxTag::WriteNewPage(uint32_t page) {
   }
   CachedNode& c = *cache_.at(page);
   if (!c.dirty) return false;
-  uint8_t bytes[kPageSize];
+  uint8_t bytes[cdx::kPageSize];
   cdx::EncodeNode(c.node, fill_, bytes);
-  if (!shared_->file.WriteAt(page, bytes, kPageSize).ok()) return false;
+  if (!shared_->file.WriteAt(page, bytes, cdx::kPageSize).ok()) return false;
   KeepPageBytes(page, bytes);
   c.dirty = false;
   c.fresh = false;
@@ -619,15 +619,16 @@ Status CdxTag::WriteBack() {
   ranks.resize(dirty_.size());
   for (size_t i = 0; i < dirty_.size(); ++i) ranks[i] = rank(dirty_[i]);
   std::vector<uint8_t>& buffer = write_buffer_;
-  buffer.resize(dirty_.size() * kPageSize);
+  buffer.resize(dirty_.size() * cdx::kPageSize);
   for (size_t i = 0; i < dirty_.size(); ++i) {
     const uint32_t page = dirty_[i];
     CachedNode& c = *cache_.at(page);
-    uint8_t* bytes = buffer.data() + i * kPageSize;
+    uint8_t* bytes = buffer.data() + i * cdx::kPageSize;
     auto raw = blocks_.find(page / kReadBlock);
-    const uint8_t* before = raw != blocks_.end() && raw->second.size >= page % kReadBlock + kPageSize
-                                ? raw->second.bytes.get() + page % kReadBlock
-                                : nullptr;
+    const uint8_t* before =
+        raw != blocks_.end() && raw->second.size >= page % kReadBlock + cdx::kPageSize
+            ? raw->second.bytes.get() + page % kReadBlock
+            : nullptr;
     bool written = false;
     if (before != nullptr && c.one_change == CachedNode::OneChange::kRenumbered) {
       written = cdx::RenumberLeafEntry(before, key_length_, c.node.count(), c.changed_at,
@@ -644,12 +645,12 @@ Status CdxTag::WriteBack() {
   Status s;
   for (size_t run = 0; run < dirty_.size() && s.ok();) {
     size_t end = run + 1;
-    while (end < dirty_.size() && dirty_[end] == dirty_[end - 1] + kPageSize &&
+    while (end < dirty_.size() && dirty_[end] == dirty_[end - 1] + cdx::kPageSize &&
            ranks[end] == ranks[run]) {
       ++end;
     }
-    s = shared_->file.WriteAt(dirty_[run], buffer.data() + run * kPageSize,
-                              (end - run) * kPageSize);
+    s = shared_->file.WriteAt(dirty_[run], buffer.data() + run * cdx::kPageSize,
+                              (end - run) * cdx::kPageSize);
     run = end;
   }
   const bool wrote = !dirty_.empty() || header_dirty_ || !freed_.empty() || written_early_;
@@ -659,14 +660,14 @@ Status CdxTag::WriteBack() {
     if (header_offset_ == 0) {
       // The directory's header is the file's: only its root is the tag's.
       uint8_t h[4];
-      Put32(h, root_);
+      TagPut32(h, root_);
       s = shared_->file.WriteAt(0, h, sizeof h);
     } else {
       ++counter_;
       uint8_t h[12];
-      Put32(h, root_);
-      Put32(h + 4, free_list_);
-      Put32(h + 8, counter_);
+      TagPut32(h, root_);
+      TagPut32(h + 4, free_list_);
+      TagPut32(h + 8, counter_);
       s = shared_->file.WriteAt(header_offset_, h, sizeof h);
     }
     header_dirty_ = false;
@@ -685,7 +686,7 @@ Status CdxTag::WriteBack() {
     // header still names.
     DropCache();
     uint8_t h[4];
-    if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok()) root_ = Get32(h);
+    if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok()) root_ = TagGet32(h);
     seen_epoch_ = 0;
     header_dirty_ = false;
     if (!shared_->exclusive) shared_->next_page = 0;
@@ -700,7 +701,7 @@ Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::ve
   path->clear();
   walk_hops_ = 0;
   uint32_t page = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
+  for (int depth = 0; depth < kMaxTagDepth; ++depth) {
     Result<Node*> fetched = Fetch(page);
     if (!fetched.ok()) return fetched.status();
     const Node& n = **fetched;
@@ -766,7 +767,7 @@ Status CdxTag::CountHop() {
   if (++walk_hops_ <= hop_limit_) return Status::Ok();
   Result<uint64_t> size = shared_->file.Size();
   if (!size.ok()) return size.status();
-  hop_limit_ = std::max<uint64_t>(*size, shared_->next_page) / kPageSize;
+  hop_limit_ = std::max<uint64_t>(*size, shared_->next_page) / cdx::kPageSize;
   if (walk_hops_ > hop_limit_) {
     return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
   }
@@ -782,7 +783,7 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recn
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
   walk_hops_ = 0;
   uint32_t page = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
+  for (int depth = 0; depth < kMaxTagDepth; ++depth) {
     Result<Node*> n = Fetch(page);
     if (!n.ok()) return n.status();
     if ((*n)->leaf()) return Normalize({page, 0});
@@ -795,7 +796,7 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysLast() {
   walk_hops_ = 0;
   uint32_t page = root_;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
+  for (int depth = 0; depth < kMaxTagDepth; ++depth) {
     Result<Node*> n = Fetch(page);
     if (!n.ok()) return n.status();
     if ((*n)->leaf()) {
@@ -1012,7 +1013,7 @@ Status CdxTag::WalkLeavesLocked(const std::function<bool(const Node&)>& visit) {
   if (!size.ok()) return size.status();
   uint32_t page = (*p)->page;
   for (uint64_t hops = 0; page != kNoPage; ++hops) {
-    if (hops > std::max<uint64_t>(*size, shared_->next_page) / kPageSize) {
+    if (hops > std::max<uint64_t>(*size, shared_->next_page) / cdx::kPageSize) {
       return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
     }
     Result<Node*> n = Fetch(page);
@@ -1154,8 +1155,8 @@ void CdxTag::ReadyStaged() {
   dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),
                               [this](uint32_t page) { return WriteNewPage(page); }),
                dirty_.end());
-  for (uint32_t page : dirty_) file.PrepareWrite(page, kPageSize);
-  for (uint32_t page : freed_) file.PrepareWrite(page, kPageSize);
+  for (uint32_t page : dirty_) file.PrepareWrite(page, cdx::kPageSize);
+  for (uint32_t page : freed_) file.PrepareWrite(page, cdx::kPageSize);
   if (header_dirty_) file.PrepareWrite(header_offset_, 12);
   file.PrepareWrite(cdx::kHeaderFreeList, 8);
 }
@@ -1254,7 +1255,7 @@ Status CdxTag::Verify() {
   // entry.
   std::vector<uint32_t> level{root_};
   uint32_t expect_left = kNoPage;
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
+  for (int depth = 0; depth < kMaxTagDepth; ++depth) {
     std::vector<uint32_t> below;
     bool leaves = false;
     std::string prev_key;
@@ -1303,7 +1304,8 @@ std::vector<uint32_t> CdxTag::TreePages() {
   // A tree has fewer pages than the file: more means children that point
   // back up, and the levels would grow without end.
   Result<uint64_t> size = shared_->file.Size();
-  const uint64_t limit = std::max<uint64_t>(size.ok() ? *size : 0, shared_->next_page) / kPageSize;
+  const uint64_t limit =
+      std::max<uint64_t>(size.ok() ? *size : 0, shared_->next_page) / cdx::kPageSize;
   while (!level.empty()) {
     std::vector<uint32_t> below;
     for (uint32_t page : level) {
@@ -1763,8 +1765,8 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   // Node k (leaves first, then each level up) goes to (*pages)[k]; its bytes
   // wait in buffer at k * kPageSize.
   // Zero-filled by the system, in huge pages: no second pass over it.
-  BigBuffer buffer(total * kPageSize);
-  auto bytes_of = [&](size_t k) { return buffer.data() + k * kPageSize; };
+  BigBuffer buffer(total * cdx::kPageSize);
+  auto bytes_of = [&](size_t k) { return buffer.data() + k * cdx::kPageSize; };
   auto sibling = [&](size_t base, size_t i, size_t n, int step) {
     if ((step < 0 && i == 0) || (step > 0 && i + 1 == n)) return kNoPage;
     return (*pages)[base + static_cast<size_t>(static_cast<ptrdiff_t>(i) + step)];
@@ -1775,8 +1777,8 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     uint8_t* out = bytes_of(k);
     const uint16_t attributes = cdx::kAttrLeaf | (leaves == 1 ? cdx::kAttrRoot : 0);
     out[0] = static_cast<uint8_t>(attributes);
-    Put32(out + 4, sibling(0, i, leaves, -1));
-    Put32(out + 8, sibling(0, i, leaves, +1));
+    TagPut32(out + 4, sibling(0, i, leaves, -1));
+    TagPut32(out + 8, sibling(0, i, leaves, +1));
     cdx::EncodeLeafEntries(sorted.data() + b * klen, sorted_recnos.data() + b, e - b, key_length_,
                            fill_, out);
     if (!levels.empty()) {
@@ -1809,8 +1811,8 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   // One write per run of consecutive pages.
   for (size_t run = 0; run < total;) {
     size_t end = run + 1;
-    while (end < total && (*pages)[end] == (*pages)[end - 1] + kPageSize) ++end;
-    Status s = shared_->file.WriteAt((*pages)[run], bytes_of(run), (end - run) * kPageSize);
+    while (end < total && (*pages)[end] == (*pages)[end - 1] + cdx::kPageSize) ++end;
+    Status s = shared_->file.WriteAt((*pages)[run], bytes_of(run), (end - run) * cdx::kPageSize);
     if (!s.ok()) return s;
     run = end;
   }

@@ -43,7 +43,7 @@ void PatchFile(const fs::path& path, uint64_t offset, const std::string& bytes) 
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Le32(uint32_t v) {
+std::string DamagedLe32(uint32_t v) {
   std::string b(4, '\0');
   for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (8 * i));
   return b;
@@ -80,7 +80,7 @@ void WriteRawDbf(const fs::path& path, uint8_t version, const std::vector<RawFie
   b[1] = 124;
   b[2] = 1;
   b[3] = 1;
-  b.replace(4, 4, Le32(1));
+  b.replace(4, 4, DamagedLe32(1));
   b[8] = static_cast<char>(header_length & 0xFF);
   b[9] = static_cast<char>(header_length >> 8);
   b[10] = static_cast<char>(record_length & 0xFF);
@@ -173,7 +173,7 @@ class DamagedMemoTest : public ::testing::TestWithParam<TableEngine> {
   }
   // The header's next free block, in the file's byte order.
   void SetNextFree(uint32_t block) {
-    std::string b = Le32(block);
+    std::string b = DamagedLe32(block);
     if (GetParam() == TableEngine::kFoxCdx) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
     PatchFile(Memo(), 0, b);
   }
@@ -289,7 +289,7 @@ TEST(DamagedNtxTest, ChildPointingBackToTheRootEndsTheWalk) {
   ASSERT_GT(n, 1);  // two levels
   const int last_slot =
       static_cast<uint8_t>(page[2 + 2 * n]) | static_cast<uint8_t>(page[3 + 2 * n]) << 8;
-  PatchFile(path, root + last_slot, Le32(root));  // the rightmost child is the root itself
+  PatchFile(path, root + last_slot, DamagedLe32(root));  // the rightmost child is the root itself
   for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, mode);
@@ -305,7 +305,7 @@ TEST(DamagedNtxTest, KeyWithoutARecordIsRefused) {
   const uint32_t root = NtxRoot(path);  // a leaf: three keys
   const std::string page = ReadBytes(path, root, kNtxPage);
   const int item = static_cast<uint8_t>(page[4]) | static_cast<uint8_t>(page[5]) << 8;
-  PatchFile(path, root + item + 4, Le32(0));  // the second key's record number
+  PatchFile(path, root + item + 4, DamagedLe32(0));  // the second key's record number
   for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, mode);
@@ -410,7 +410,7 @@ TEST(DamagedCdxTest, DirectoryLeafPointingToItselfIsRefusedAtOpen) {
   const fs::path path = dir / "damaged.cdx";
   ASSERT_NE(MakeCdx(path, 3), 0u);
   const uint32_t directory_root = GetLe32(ReadBytes(path, 0, 4));
-  PatchFile(path, directory_root + 8, Le32(directory_root));  // right sibling: itself
+  PatchFile(path, directory_root + 8, DamagedLe32(directory_root));  // right sibling: itself
   Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, ShareMode::kShared);
   ASSERT_FALSE(cdx.ok());
   ExpectCorruptionNaming(cdx.status(), path);
@@ -464,7 +464,7 @@ TEST(DamagedCdxTest, LeafPointingToItselfEndsTheWalk) {
   const uint32_t tag = MakeCdx(path, 3);
   ASSERT_NE(tag, 0u);
   const uint32_t root = GetLe32(ReadBytes(path, tag, 4));  // a leaf: three keys
-  PatchFile(path, root + 8, Le32(root));
+  PatchFile(path, root + 8, DamagedLe32(root));
   for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, mode);

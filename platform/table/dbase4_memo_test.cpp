@@ -36,7 +36,7 @@ uint32_t GetLe(const std::string& b, size_t at, int bytes) {
   return v;
 }
 
-std::string FileBytes(const std::filesystem::path& p) {
+std::string Dbase4FileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -184,7 +184,7 @@ std::string OtherProgramRead(const std::string& dbt, uint32_t block_size, uint32
 }
 
 uint32_t PointerOf(const std::filesystem::path& dbf, size_t record) {
-  const std::string b = FileBytes(dbf);
+  const std::string b = Dbase4FileBytes(dbf);
   const std::string p = b.substr(32 + 2 * 32 + 1 + (record - 1) * 21 + 11, 10);
   return static_cast<uint32_t>(std::strtoul(p.c_str(), nullptr, 10));
 }
@@ -222,7 +222,7 @@ TEST(Dbase4MemoTest, MemosOfEveryBlockSizeReadAndWriteAsTheOtherProgramDoes) {
       }
       ASSERT_TRUE((*area)->Close().ok());
     }
-    const std::string after = FileBytes(dir / "kunden.dbt");
+    const std::string after = Dbase4FileBytes(dir / "kunden.dbt");
     // The other memos and the header beyond the next free block stay.
     EXPECT_EQ(after.substr(4, 508), before.substr(4, 508));
     EXPECT_EQ(after.substr(512, before.size() - 512), before.substr(512));
@@ -263,7 +263,7 @@ TEST(Dbase4MemoTest, AnotherProgramAppendsBetweenOurWrites) {
   const std::filesystem::path dbt_path = dir / "kunden.dbt";
   const std::filesystem::path dbf_path = dir / "kunden.dbf";
   const int child = RunChild([&] {
-    std::string file = FileBytes(dbt_path);
+    std::string file = Dbase4FileBytes(dbt_path);
     const uint32_t next = GetLe(file, 0, 4);
     if (static_cast<uint64_t>(next) * block_size < file.size()) return 1;  // it would overwrite
     file.resize(static_cast<size_t>(next) * block_size, '\0');
@@ -271,7 +271,7 @@ TEST(Dbase4MemoTest, AnotherProgramAppendsBetweenOurWrites) {
     file.resize((file.size() + block_size - 1) / block_size * block_size, '\0');
     file.replace(0, 4, Le(static_cast<uint32_t>(file.size() / block_size), 4));
     PutFile(dbt_path, file);
-    std::string table = FileBytes(dbf_path);
+    std::string table = Dbase4FileBytes(dbf_path);
     table.replace(32 + 2 * 32 + 1 + 2 * 21 + 11, 10, Pointer(next));
     PutFile(dbf_path, table);
     return 0;
@@ -285,7 +285,7 @@ TEST(Dbase4MemoTest, AnotherProgramAppendsBetweenOurWrites) {
   ASSERT_TRUE((*area)->Unlock().ok());
   EXPECT_EQ(ReadMemos(**area, 3), (std::vector<std::string>{again, ours, theirs}));
   ASSERT_TRUE((*area)->Close().ok());
-  const std::string file = FileBytes(dbt_path);
+  const std::string file = Dbase4FileBytes(dbt_path);
   EXPECT_EQ(OtherProgramRead(file, block_size, PointerOf(dbf_path, 1)), again);
   EXPECT_EQ(OtherProgramRead(file, block_size, PointerOf(dbf_path, 2)), ours);
   EXPECT_EQ(OtherProgramRead(file, block_size, PointerOf(dbf_path, 3)), theirs);
@@ -347,7 +347,7 @@ TEST(Dbase4MemoTest, ZapKeepsTheHeader) {
   const std::string text = RandomText(rng, 100);
   ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo(text)).ok());
   ASSERT_TRUE((*area)->Close().ok());
-  const std::string file = FileBytes(dir / "kunden.dbt");
+  const std::string file = Dbase4FileBytes(dir / "kunden.dbt");
   EXPECT_EQ(file.substr(4, 508), dbt.bytes().substr(4, 508));
   EXPECT_EQ(PointerOf(dir / "kunden.dbf", 1), FirstBlock(64));
   EXPECT_EQ(OtherProgramRead(file, 64, FirstBlock(64)), text);

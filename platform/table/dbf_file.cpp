@@ -9,7 +9,7 @@ namespace {
 constexpr size_t kBufferBytes = 256 * 1024;
 // Appended bytes that are sent on their way to disk together, and the
 // system's page, which they start and end on.
-constexpr uint64_t kWriteBackBytes = 1024 * 1024;
+constexpr uint64_t kDbfWriteBackBytes = 1024 * 1024;
 constexpr uint64_t kPageBytes = 4096;
 
 void StampToday(DbfHeader& h) {
@@ -105,7 +105,7 @@ Status DbfFile::FlushBuffers() {
   // is written again by the next flush.
   const uint64_t end = (at + bytes.size() - 1) / kPageBytes * kPageBytes;
   if (written_back_ == 0 || at < written_back_) written_back_ = at / kPageBytes * kPageBytes;
-  if (end >= written_back_ + kWriteBackBytes) {
+  if (end >= written_back_ + kDbfWriteBackBytes) {
     file_.StartWriteBack(written_back_, end - written_back_);
     written_back_ = end;
   }

@@ -20,7 +20,7 @@
 namespace plat::table {
 namespace {
 
-std::vector<FieldDescriptor> AccountFields() {
+std::vector<FieldDescriptor> DbfAccountFields() {
   return {{"KONTO", 'C', 7, 0},
           {"BETRAG", 'N', 12, 2},
           {"DATUM", 'D', 8, 0},
@@ -44,7 +44,7 @@ class DbfFileTest : public ::testing::Test {
   void TearDown() override { TableFile::FailNthWrite(0); }
 
   std::unique_ptr<DbfFile> CreateAccounts(bool fox = false) {
-    Result<DbfHeader> h = MakeDbfHeader(AccountFields(), fox);
+    Result<DbfHeader> h = MakeDbfHeader(DbfAccountFields(), fox);
     EXPECT_TRUE(h.ok());
     Result<std::unique_ptr<DbfFile>> f = DbfFile::Create(dir_ / "konten.dbf", *h);
     EXPECT_TRUE(f.ok()) << f.status().ToString();

@@ -5,20 +5,20 @@
 namespace plat::table {
 namespace {
 
-uint32_t Get32(std::string_view b, size_t at) {
+uint32_t DbfGet32(std::string_view b, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
          static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
          static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
          static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
-uint16_t Get16(std::string_view b, size_t at) {
+uint16_t DbfGet16(std::string_view b, size_t at) {
   return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
                                static_cast<unsigned char>(b[at + 1]) << 8);
 }
-void Put32(std::string& b, size_t at, uint32_t v) {
+void DbfPut32(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
-void Put16(std::string& b, size_t at, uint16_t v) {
+void DbfPut16(std::string& b, size_t at, uint16_t v) {
   b[at] = static_cast<char>(v);
   b[at + 1] = static_cast<char>(v >> 8);
 }
@@ -27,12 +27,12 @@ void Put16(std::string& b, size_t at, uint16_t v) {
 // a width is damage.
 constexpr int kMaxStoredNumberWidth = 32;
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char DbfAsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool NameEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    if (DbfAsciiUpper(a[i]) != DbfAsciiUpper(b[i])) return false;
   }
   return true;
 }
@@ -150,9 +150,9 @@ Result<DbfHeader> ParseDbfFixedHeader(std::string_view b) {
   h.update_year = 1900 + static_cast<unsigned char>(b[1]);
   h.update_month = static_cast<unsigned char>(b[2]);
   h.update_day = static_cast<unsigned char>(b[3]);
-  h.record_count = Get32(b, 4);
-  h.header_length = Get16(b, 8);
-  h.record_length = Get16(b, 10);
+  h.record_count = DbfGet32(b, 4);
+  h.header_length = DbfGet16(b, 8);
+  h.record_length = DbfGet16(b, 10);
   h.flags = static_cast<uint8_t>(b[28]);
   h.code_page = static_cast<uint8_t>(b[29]);
   const int level = h.version & 0x07;  // 3 dBASE III, 4 and 5 dBASE IV/V and FoxPro
@@ -176,8 +176,8 @@ Status ParseDbfFields(std::string_view b, DbfHeader& h) {
     const char* name = b.data() + at;
     f.name.assign(name, strnlen(name, 11));
     f.stored_name = f.name;
-    for (char& c : f.name) c = AsciiUpper(c);
-    f.type = AsciiUpper(b[at + 11]);
+    for (char& c : f.name) c = DbfAsciiUpper(c);
+    f.type = DbfAsciiUpper(b[at + 11]);
     f.length = static_cast<unsigned char>(b[at + 16]);
     f.decimals = static_cast<unsigned char>(b[at + 17]);
     if (h.version == kDbfVersionVisualFox || h.version == 0x31 || h.version == 0x32) {
@@ -209,7 +209,7 @@ Result<DbfHeader> MakeDbfHeader(std::vector<FieldDescriptor> fields, bool fox) {
   DbfHeader h;
   int offset = 1;
   for (FieldDescriptor& f : fields) {
-    for (char& c : f.name) c = AsciiUpper(c);
+    for (char& c : f.name) c = DbfAsciiUpper(c);
     if (f.name.empty() || f.name.size() > kMaxFieldNameLength) {
       return Status::InvalidArgument("bad field name '" + f.name + "'");
     }
@@ -256,9 +256,9 @@ std::string EncodeDbfHeaderPrefix(const DbfHeader& h) {
   b[1] = static_cast<char>(h.update_year - 1900);
   b[2] = static_cast<char>(h.update_month);
   b[3] = static_cast<char>(h.update_day);
-  Put32(b, 4, h.record_count);
-  Put16(b, 8, h.header_length);
-  Put16(b, 10, h.record_length);
+  DbfPut32(b, 4, h.record_count);
+  DbfPut16(b, 8, h.header_length);
+  DbfPut16(b, 10, h.record_length);
   return b;
 }
 
@@ -271,7 +271,7 @@ std::string EncodeDbfHeader(const DbfHeader& h) {
   for (const FieldDescriptor& f : h.fields) {
     memcpy(&b[at], f.name.data(), std::min<size_t>(f.name.size(), 10));
     b[at + 11] = f.type;
-    if (h.is_fox()) Put32(b, at + 12, static_cast<uint32_t>(f.offset));
+    if (h.is_fox()) DbfPut32(b, at + 12, static_cast<uint32_t>(f.offset));
     if (f.type == 'C') {
       b[at + 16] = static_cast<char>(f.length & 0xFF);
       b[at + 17] = static_cast<char>(f.length >> 8);

@@ -8,7 +8,7 @@
 namespace plat::table {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsClassDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view TrimBlanks(std::string_view s) {
   size_t from = 0;
@@ -61,12 +61,12 @@ NumberBytes ClassifyNumber(std::string_view stored, int decimals) {
     ++i;
   }
   const size_t whole_from = i;
-  while (i < s.size() && IsDigit(s[i])) ++i;
+  while (i < s.size() && IsClassDigit(s[i])) ++i;
   std::string_view whole = s.substr(whole_from, i - whole_from);
   std::string_view fraction;
   if (i < s.size() && s[i] == '.') {
     const size_t fraction_from = ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i;
+    while (i < s.size() && IsClassDigit(s[i])) ++i;
     fraction = s.substr(fraction_from, i - fraction_from);
   }
   if (i != s.size() || (whole.empty() && fraction.empty())) return out;  // kNotANumber
@@ -127,7 +127,7 @@ DateBytes ClassifyDate(std::string_view stored) {
   }
   if (stored.size() != 8) return out;
   for (const char c : stored) {
-    if (!IsDigit(c)) return out;
+    if (!IsClassDigit(c)) return out;
   }
   auto number = [stored](size_t from, size_t n) {
     int v = 0;
@@ -189,7 +189,7 @@ MemoPointer ClassifyMemoPointer(const FieldDescriptor& field, std::string_view s
   const std::string_view digits = TrimBlanks(stored);
   uint64_t block = 0;
   for (const char c : digits) {
-    if (!IsDigit(c) || block > UINT32_MAX) {
+    if (!IsClassDigit(c) || block > UINT32_MAX) {
       out.cls = FieldClass::kMemoOutOfFile;
       return out;
     }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t kCurrencyScale = 10000;
 
-int32_t GetLe32(std::string_view b) {
+int32_t CodecGetLe32(std::string_view b) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[i]);
   return static_cast<int32_t>(v);
@@ -26,7 +26,7 @@ void PutLe(char* out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>(v >> (8 * i));
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view CodecTrim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
@@ -125,7 +125,7 @@ Value DecodeField(const FieldDescriptor& f, std::string_view b) {
   switch (f.type) {
     case 'N':
     case 'F': {
-      const std::string_view trimmed = Trim(b);
+      const std::string_view trimmed = CodecTrim(b);
       if (trimmed.empty()) return Value(0.0);
       if (std::optional<double> plain = ParsePlainNumber(trimmed)) return Value(*plain);
       std::string t(trimmed);
@@ -141,7 +141,7 @@ Value DecodeField(const FieldDescriptor& f, std::string_view b) {
     case 'L':
       return Value(b[0] == 'T' || b[0] == 't' || b[0] == 'Y' || b[0] == 'y');
     case 'I':
-      return Value(static_cast<double>(GetLe32(b)));
+      return Value(static_cast<double>(CodecGetLe32(b)));
     case 'B': {
       const int64_t bits = GetLe64(b);
       double d;
@@ -151,8 +151,8 @@ Value DecodeField(const FieldDescriptor& f, std::string_view b) {
     case 'Y':
       return Value(static_cast<double>(GetLe64(b)) / kCurrencyScale);
     case 'T': {
-      const int32_t day = GetLe32(b.substr(0, 4));
-      const int32_t ms = GetLe32(b.substr(4, 4));
+      const int32_t day = CodecGetLe32(b.substr(0, 4));
+      const int32_t ms = CodecGetLe32(b.substr(4, 4));
       if (day == 0) return Value(std::string());
       char time[16];
       std::snprintf(time, sizeof time, " %02d:%02d:%02d", ms / 3600000 % 24, ms / 60000 % 60,

@@ -26,10 +26,10 @@
 namespace plat::table {
 namespace {
 
-constexpr size_t kLongMemo = 70000;
+constexpr size_t kForeignLongMemo = 70000;
 constexpr RecNo kForeign = 4;  // the record the other program writes
 
-std::string FileBytes(const std::filesystem::path& path) {
+std::string ForeignKeyFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -184,7 +184,7 @@ class ForeignKeyTest : public ::testing::TestWithParam<std::tuple<TableEngine, S
 // order once, under the key of what it now holds.
 TEST_P(ForeignKeyTest, KeyOverALongMemoFollowsEveryChange) {
   Make("LEFT(NOTIZ+NAME,10)");
-  ForeignAppend("0000004", "fremd", std::string(kLongMemo, 'n'), std::string(10, 'n'));
+  ForeignAppend("0000004", "fremd", std::string(kForeignLongMemo, 'n'), std::string(10, 'n'));
   std::string notiz[kForeign + 1] = {"", "notiz 1", "notiz 2", "notiz 3", ""};
   const auto key_of = [&](RecNo r) {
     return (notiz[r] + (r == kForeign ? Pad("fremd", 20) : Pad("name " + std::to_string(r), 20)))
@@ -195,15 +195,15 @@ TEST_P(ForeignKeyTest, KeyOverALongMemoFollowsEveryChange) {
     std::string memo;
   };
   const Step steps[] = {
-      {"long to long", std::string(kLongMemo + 5, 'm')},
+      {"long to long", std::string(kForeignLongMemo + 5, 'm')},
       {"long to short", "kurz"},
-      {"short to long", std::string(kLongMemo, 'x')},
+      {"short to long", std::string(kForeignLongMemo, 'x')},
   };
   {
     Result<std::unique_ptr<WorkArea>> opened = WorkArea::Open(Options(mode()));
     ASSERT_TRUE(opened.ok()) << opened.status().message();
     WorkArea& a = **opened;
-    notiz[kForeign] = std::string(kLongMemo, 'n');
+    notiz[kForeign] = std::string(kForeignLongMemo, 'n');
     ExpectFoundOnce(a, key_of(kForeign));
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
@@ -294,11 +294,11 @@ TEST_P(ForeignKeyTest, EntryOfAKeyWeCannotMakeIsFoundByItsRecord) {
     }
     ExpectFoundOnce(a, key_of(kForeign));
     // Still no key of ours: refused, the file untouched, the entry kept.
-    const std::string before = FileBytes(Table());
+    const std::string before = ForeignKeyFileBytes(Table());
     Status s = Change(a, {{"NAME", Value(std::string("anders"))}});
     EXPECT_EQ(s.kind(), Status::Kind::kInvalidArgument) << s.message();
     EXPECT_NE(s.message().find("record 4"), std::string::npos) << s.message();
-    EXPECT_EQ(FileBytes(Table()), before) << "the DBF was written";
+    EXPECT_EQ(ForeignKeyFileBytes(Table()), before) << "the DBF was written";
     ASSERT_TRUE(a.Goto(kForeign).ok());
     EXPECT_EQ(a.Get("NAME")->AsString(), Pad("fremd", 20));
     ExpectFoundOnce(a, key_of(kForeign));

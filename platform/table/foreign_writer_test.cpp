@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kNtxLockOffset = 1000000000;
-constexpr int kKeyLength = 6;
+constexpr int kForeignKeyLength = 6;
 
 // "100000", "100002", ...: the original keys; odd numbers are free for inserts.
 std::string EvenKey(int i) { return std::to_string(100000 + 2 * i); }
@@ -42,7 +42,7 @@ std::vector<IndexEntry> EvenEntries(int count) {
   return entries;
 }
 
-std::vector<RecNo> Walk(IndexOrder& order) {
+std::vector<RecNo> ForeignWalk(IndexOrder& order) {
   std::vector<RecNo> out;
   Result<RecNo> r = order.First();
   while (r.ok() && *r != 0) {
@@ -53,14 +53,14 @@ std::vector<RecNo> Walk(IndexOrder& order) {
   return out;
 }
 
-uint32_t Le32(const std::string& bytes, size_t at) {
+uint32_t ForeignLe32(const std::string& bytes, size_t at) {
   return ntx::Get32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 uint32_t Be32(const std::string& bytes, size_t at) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
-std::string Le32Bytes(uint32_t v) {
+std::string ForeignLe32Bytes(uint32_t v) {
   std::string b(4, '\0');
   ntx::Put32(reinterpret_cast<uint8_t*>(b.data()), v);
   return b;
@@ -99,8 +99,8 @@ class ForeignNtx : public Foreign {
   explicit ForeignNtx(const fs::path& path) : Foreign(path, kNtxLockOffset) {}
 
   std::string Header() { return Read(0, ntx::kPageSize); }
-  uint32_t Root() { return Le32(Header(), ntx::kOffRoot); }
-  uint32_t FreeHead() { return Le32(Header(), ntx::kOffFree); }
+  uint32_t Root() { return ForeignLe32(Header(), ntx::kOffRoot); }
+  uint32_t FreeHead() { return ForeignLe32(Header(), ntx::kOffFree); }
   uint16_t Count() {
     const std::string h = Header();
     return ntx::Get16(reinterpret_cast<const uint8_t*>(h.data()) + ntx::kOffVersion);
@@ -110,10 +110,10 @@ class ForeignNtx : public Foreign {
     return ntx::Get16(reinterpret_cast<const uint8_t*>(page.data()) + 2 + 2 * i);
   }
   // The free list's link of a free page: its first item's page pointer.
-  static uint32_t Link(const std::string& page) { return Le32(page, Slot(page, 0)); }
+  static uint32_t Link(const std::string& page) { return ForeignLe32(page, Slot(page, 0)); }
   // The mark: the free-list head and the 16-bit count moved on, nothing else.
   void Mark(uint32_t free_head) {
-    Write(ntx::kOffFree, Le32Bytes(free_head));
+    Write(ntx::kOffFree, ForeignLe32Bytes(free_head));
     std::string count(2, '\0');
     ntx::Put16(reinterpret_cast<uint8_t*>(count.data()), static_cast<uint16_t>(Count() + 1));
     Write(ntx::kOffVersion, count);
@@ -122,7 +122,7 @@ class ForeignNtx : public Foreign {
   void FreePage(uint32_t at, std::string page) {
     const uint32_t head = FreeHead();
     page.replace(0, 2, std::string(2, '\0'));
-    page.replace(Slot(page, 0), 4, Le32Bytes(head));
+    page.replace(Slot(page, 0), 4, ForeignLe32Bytes(head));
     Write(at, page);
   }
   // A new page: the head of the free list, else the end of the file.
@@ -143,7 +143,7 @@ class ForeignNtx : public Foreign {
     std::pair<uint32_t, int> up{0, 0};
     const std::string h = Header();
     const int key_size = ntx::Get16(reinterpret_cast<const uint8_t*>(h.data()) + ntx::kOffKeySize);
-    uint32_t at = Le32(h, ntx::kOffRoot);
+    uint32_t at = ForeignLe32(h, ntx::kOffRoot);
     for (int depth = 0; depth < 16 && at != 0; ++depth) {
       const std::string p = Page(at);
       const int n = ntx::Get16(reinterpret_cast<const uint8_t*>(p.data()));
@@ -154,7 +154,7 @@ class ForeignNtx : public Foreign {
         return std::make_pair(at, i);
       }
       up = {at, i};
-      at = Le32(p, Slot(p, i));
+      at = ForeignLe32(p, Slot(p, i));
     }
     return std::nullopt;
   }
@@ -165,9 +165,9 @@ class ForeignNtx : public Foreign {
     const uint32_t to = TakePage(&head);
     Write(to, Page(at));
     std::string up = Page(parent.first);
-    up.replace(Slot(up, parent.second), 4, Le32Bytes(to));
+    up.replace(Slot(up, parent.second), 4, ForeignLe32Bytes(to));
     Write(parent.first, up);
-    Write(ntx::kOffFree, Le32Bytes(head));
+    Write(ntx::kOffFree, ForeignLe32Bytes(head));
     FreePage(at, Page(at));
     Mark(at);
   }
@@ -185,7 +185,7 @@ class ForeignNtx : public Foreign {
     const int max = ntx::Get16(hp + ntx::kOffMaxItems);
     ASSERT_EQ(static_cast<int>(key.size()), key_size);
     std::vector<std::pair<uint32_t, int>> path;
-    for (uint32_t at = Le32(h, ntx::kOffRoot); at != 0;) {
+    for (uint32_t at = ForeignLe32(h, ntx::kOffRoot); at != 0;) {
       const std::vector<RawItem> items = Items(Page(at), key_size);
       int i = 0;
       while (i + 1 < static_cast<int>(items.size()) && items[i].key <= key) ++i;
@@ -214,7 +214,7 @@ class ForeignNtx : public Foreign {
       if (level == 0) {
         const uint32_t root = TakeFrom(&head);
         Write(root, Compose({carry, {at, 0, std::string(key_size, '\0')}}, max, key_size, rng));
-        Write(ntx::kOffRoot, Le32Bytes(root));
+        Write(ntx::kOffRoot, ForeignLe32Bytes(root));
       }
     }
     Mark(head);
@@ -232,8 +232,8 @@ class ForeignNtx : public Foreign {
     std::vector<RawItem> items;
     for (int i = 0; i <= n; ++i) {
       const uint16_t o = Slot(page, i);
-      items.push_back(
-          {Le32(page, o), Le32(page, o + 4), page.substr(o + ntx::kItemHeader, key_size)});
+      items.push_back({ForeignLe32(page, o), ForeignLe32(page, o + 4),
+                       page.substr(o + ntx::kItemHeader, key_size)});
     }
     return items;
   }
@@ -274,11 +274,11 @@ class ForeignCdx : public Foreign {
  public:
   explicit ForeignCdx(const fs::path& path) : Foreign(path, cdx::kIndexLockOffset) {}
 
-  uint32_t FreeHead() { return Le32(Read(0, 12), cdx::kHeaderFreeList); }
+  uint32_t FreeHead() { return ForeignLe32(Read(0, 12), cdx::kHeaderFreeList); }
   uint32_t Count() { return Be32(Read(0, 12), cdx::kHeaderCounter); }
   void Mark(uint32_t free_head) {
     const uint32_t count = Count() + 1;
-    std::string m = Le32Bytes(free_head);
+    std::string m = ForeignLe32Bytes(free_head);
     for (int i = 0; i < 4; ++i) m.push_back(static_cast<char>(count >> (24 - 8 * i)));
     Write(cdx::kHeaderFreeList, m);
   }
@@ -299,19 +299,19 @@ class ForeignCdx : public Foreign {
   uint32_t TagHeader(const std::string& name) {
     std::string key = name;
     key.resize(cdx::kDirectoryKeyLength, ' ');
-    const cdx::Node dir = Node(Le32(Read(0, 4), 0), cdx::kDirectoryKeyLength);
+    const cdx::Node dir = Node(ForeignLe32(Read(0, 4), 0), cdx::kDirectoryKeyLength);
     for (size_t i = 0; i < dir.count(); ++i) {
       if (dir.key(i) == key) return dir.recnos[i];
     }
     ADD_FAILURE() << "no tag " << name;
     return 0;
   }
-  uint32_t Root(uint32_t tag) { return Le32(Read(tag, 4), 0); }
+  uint32_t Root(uint32_t tag) { return ForeignLe32(Read(tag, 4), 0); }
   // Path of pages from the root to the leaf that holds or would hold `key`.
   std::vector<uint32_t> PathTo(uint32_t tag, const std::string& key) {
     std::vector<uint32_t> path{Root(tag)};
     for (int depth = 0; depth < 16; ++depth) {
-      const cdx::Node n = Node(path.back(), kKeyLength);
+      const cdx::Node n = Node(path.back(), kForeignKeyLength);
       if (n.leaf()) return path;
       size_t i = 0;
       while (i + 1 < n.count() && n.key(i) < key) ++i;
@@ -322,7 +322,7 @@ class ForeignCdx : public Foreign {
   }
   void FreePage(uint32_t at) {
     std::string p(cdx::kPageSize, '\0');
-    p.replace(0, 4, Le32Bytes(FreeHead()));
+    p.replace(0, 4, ForeignLe32Bytes(FreeHead()));
     Write(at, p);
   }
   uint32_t TakePage(uint32_t* new_head) {
@@ -331,7 +331,7 @@ class ForeignCdx : public Foreign {
       *new_head = 0;
       return static_cast<uint32_t>((Size() + cdx::kPageSize - 1) / cdx::kPageSize * cdx::kPageSize);
     }
-    *new_head = Le32(Read(head, 4), 0);
+    *new_head = ForeignLe32(Read(head, 4), 0);
     return head;
   }
   // Moves the last node of `path` (root first) to a page taken from the free
@@ -339,8 +339,8 @@ class ForeignCdx : public Foreign {
   // page is freed.
   void MoveNode(const std::vector<uint32_t>& path) {
     const uint32_t at = path.back();
-    cdx::Node parent = Node(path[path.size() - 2], kKeyLength);
-    cdx::Node node = Node(at, kKeyLength);
+    cdx::Node parent = Node(path[path.size() - 2], kForeignKeyLength);
+    cdx::Node node = Node(at, kForeignKeyLength);
     uint32_t head = 0;
     const uint32_t to = TakePage(&head);
     Put(to, node);
@@ -349,16 +349,16 @@ class ForeignCdx : public Foreign {
     }
     Put(path[path.size() - 2], parent);
     if (node.left != cdx::kNoPage) {
-      cdx::Node left = Node(node.left, kKeyLength);
+      cdx::Node left = Node(node.left, kForeignKeyLength);
       left.right = to;
       Put(node.left, left);
     }
     if (node.right != cdx::kNoPage) {
-      cdx::Node right = Node(node.right, kKeyLength);
+      cdx::Node right = Node(node.right, kForeignKeyLength);
       right.left = to;
       Put(node.right, right);
     }
-    Write(cdx::kHeaderFreeList, Le32Bytes(head));
+    Write(cdx::kHeaderFreeList, ForeignLe32Bytes(head));
     FreePage(at);
     Mark(at);
   }
@@ -369,7 +369,7 @@ std::unique_ptr<CdxFile> CreateCdx(const fs::path& path, std::vector<IndexEntry>
   EXPECT_TRUE(created.ok()) << created.status().ToString();
   if (!created.ok()) return nullptr;
   Result<IndexOrder*> tag = (*created)->AddTag(
-      {.name = "K", .key_expression = "K", .for_expression = "", .key_length = kKeyLength},
+      {.name = "K", .key_expression = "K", .for_expression = "", .key_length = kForeignKeyLength},
       std::move(entries));
   EXPECT_TRUE(tag.ok()) << tag.status().ToString();
   created->reset();
@@ -380,7 +380,8 @@ std::unique_ptr<CdxFile> CreateCdx(const fs::path& path, std::vector<IndexEntry>
 
 std::unique_ptr<IndexOrder> CreateSharedNtx(const fs::path& path, std::vector<IndexEntry> entries) {
   EXPECT_TRUE(
-      CreateNtx(path, {.key_expression = "K", .key_length = kKeyLength}, std::move(entries)).ok());
+      CreateNtx(path, {.key_expression = "K", .key_length = kForeignKeyLength}, std::move(entries))
+          .ok());
   Result<std::unique_ptr<IndexOrder>> opened = OpenNtx(path, ShareMode::kShared);
   EXPECT_TRUE(opened.ok()) << opened.status().ToString();
   return opened.ok() ? std::move(*opened) : nullptr;
@@ -397,13 +398,13 @@ TEST(ForeignNtxTest, ReaderAndWriterFollowTheOtherProgramsPages) {
   ASSERT_NE(order, nullptr);
   std::vector<RecNo> want;
   for (RecNo r = 2; r < 2002; ++r) want.push_back(r);
-  ASSERT_EQ(Walk(*order), want);  // every page cached
+  ASSERT_EQ(ForeignWalk(*order), want);  // every page cached
 
   ForeignNtx other(path);
   ASSERT_TRUE(other.Lock());
   const uint32_t root = other.Root();
   std::string root_page = other.Page(root);
-  const uint32_t old_leaf = Le32(root_page, ForeignNtx::Slot(root_page, 0));
+  const uint32_t old_leaf = ForeignLe32(root_page, ForeignNtx::Slot(root_page, 0));
   ASSERT_NE(old_leaf, 0u);
   uint32_t head = 0;
   const uint32_t new_leaf = other.TakePage(&head);
@@ -414,7 +415,7 @@ TEST(ForeignNtxTest, ReaderAndWriterFollowTheOtherProgramsPages) {
   leaf.replace(s0 + 4, 4, r1);
   leaf.replace(s1 + 4, 4, r0);
   other.Write(new_leaf, leaf);
-  root_page.replace(ForeignNtx::Slot(root_page, 0), 4, Le32Bytes(new_leaf));
+  root_page.replace(ForeignNtx::Slot(root_page, 0), 4, ForeignLe32Bytes(new_leaf));
   other.Write(root, root_page);
   other.Mark(head);
   other.FreePage(old_leaf, other.Page(old_leaf));
@@ -422,7 +423,7 @@ TEST(ForeignNtxTest, ReaderAndWriterFollowTheOtherProgramsPages) {
   other.Unlock();
 
   std::swap(want[0], want[1]);
-  EXPECT_EQ(Walk(*order), want);
+  EXPECT_EQ(ForeignWalk(*order), want);
   EXPECT_EQ(order->Seek(EvenKey(0), false)->recno, 3u);
 
   // Our writer: the first page it needs is the one the other program freed.
@@ -465,7 +466,7 @@ TEST(ForeignNtxTest, EqualKeysTheOtherProgramAddedOutOfRecordOrder) {
   const fs::path path = dir / "k.ntx";
   std::unique_ptr<IndexOrder> order = CreateSharedNtx(path, EvenEntries(100));
   ASSERT_NE(order, nullptr);
-  ASSERT_EQ(Walk(*order).size(), 100u);  // every page cached
+  ASSERT_EQ(ForeignWalk(*order).size(), 100u);  // every page cached
 
   ForeignNtx other(path);
   std::mt19937 rng(11);
@@ -484,7 +485,7 @@ TEST(ForeignNtxTest, EqualKeysTheOtherProgramAddedOutOfRecordOrder) {
     }
   }
   // Our reader walks the other program's sequence: each key's run as added.
-  const std::vector<RecNo> walk = Walk(*order);
+  const std::vector<RecNo> walk = ForeignWalk(*order);
   ASSERT_EQ(walk.size(), want.size());
   const auto at = [&](RecNo r) { return std::find(walk.begin(), walk.end(), r) - walk.begin(); };
   EXPECT_LT(at(1150), at(1001));
@@ -515,7 +516,7 @@ TEST(ForeignNtxTest, EqualKeysTheOtherProgramAddedOutOfRecordOrder) {
   EXPECT_EQ((*fresh)->Count().value_or(0), want.size());
   std::multiset<RecNo> want_recnos, have_recnos;
   for (const auto& entry : want) want_recnos.insert(entry.second);
-  for (RecNo r : Walk(**fresh)) have_recnos.insert(r);
+  for (RecNo r : ForeignWalk(**fresh)) have_recnos.insert(r);
   EXPECT_EQ(have_recnos, want_recnos);
   for (const auto& [key, recno] : gone) EXPECT_FALSE((*fresh)->Locate(key, recno).value_or(true));
   for (const auto& [key, recno] : want) {
@@ -532,7 +533,7 @@ TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
   ASSERT_NE(order, nullptr);
   std::vector<RecNo> want;
   for (RecNo r = 2; r < 3002; ++r) want.push_back(r);
-  ASSERT_EQ(Walk(*order), want);  // every page cached
+  ASSERT_EQ(ForeignWalk(*order), want);  // every page cached
 
   // A page changed in place; only the file's mark moves.
   ForeignCdx other(path);
@@ -541,14 +542,14 @@ TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
   ASSERT_TRUE(other.Lock());
   std::vector<uint32_t> path_to = other.PathTo(tag, EvenKey(0));
   ASSERT_EQ(path_to.size(), 2u);
-  cdx::Node leaf = other.Node(path_to[1], kKeyLength);
+  cdx::Node leaf = other.Node(path_to[1], kForeignKeyLength);
   std::swap(leaf.recnos[0], leaf.recnos[1]);
   other.Put(path_to[1], leaf);
   other.Mark(other.FreeHead());
   other.Unlock();
   std::swap(want[0], want[1]);
   EXPECT_EQ(order->Seek(EvenKey(0), false)->recno, 3u);
-  EXPECT_EQ(Walk(*order), want);
+  EXPECT_EQ(ForeignWalk(*order), want);
 
   // The leaf moves to a page taken from the end; its old page is freed.
   ASSERT_TRUE(other.Lock());
@@ -556,9 +557,9 @@ TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
   const uint32_t old_leaf = path_to[1];
   const uint32_t new_leaf = other.TakePage(&head);
   ASSERT_EQ(head, 0u);
-  cdx::Node root = other.Node(path_to[0], kKeyLength);
+  cdx::Node root = other.Node(path_to[0], kForeignKeyLength);
   root.children[0] = new_leaf;
-  cdx::Node right = other.Node(leaf.right, kKeyLength);
+  cdx::Node right = other.Node(leaf.right, kForeignKeyLength);
   right.left = new_leaf;
   other.Put(new_leaf, leaf);
   other.Put(leaf.right, right);
@@ -567,7 +568,7 @@ TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
   other.Mark(old_leaf);
   other.Unlock();
   EXPECT_EQ(other.Read(tag, 12), tag_header);  // the tag's own header untouched
-  EXPECT_EQ(Walk(*order), want);
+  EXPECT_EQ(ForeignWalk(*order), want);
 
   // Our writer takes the freed page before the file grows, and moves the mark.
   const uint32_t count = other.Count();
@@ -592,7 +593,7 @@ TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
     ASSERT_TRUE(mine->Remove(EvenKey(i), i < 2 ? 3 - i : i + 2).ok());
     const uint32_t now = other.FreeHead();
     if (now != previous) {
-      EXPECT_EQ(Le32(other.Read(now, 4), 0), previous);
+      EXPECT_EQ(ForeignLe32(other.Read(now, 4), 0), previous);
       previous = now;
       ++freed;
     }
@@ -645,7 +646,7 @@ bool ForeignToggle(Kind kind, const fs::path& path, const std::string& key, bool
     if (std::optional<std::pair<uint32_t, int>> at = other.Find(key, &parent)) {
       std::string page = other.Page(at->first);
       const uint16_t slot = ForeignNtx::Slot(page, at->second);
-      page.replace(slot + 4, 4, Le32Bytes(Le32(page, slot + 4) ^ 1));
+      page.replace(slot + 4, 4, ForeignLe32Bytes(ForeignLe32(page, slot + 4) ^ 1));
       other.Write(at->first, page);
       other.Mark(other.FreeHead());
       if (move && parent.first != 0) other.MovePage(at->first, parent);
@@ -660,7 +661,7 @@ bool ForeignToggle(Kind kind, const fs::path& path, const std::string& key, bool
   bool done = false;
   const std::vector<uint32_t> path_to = other.PathTo(tag, key);
   const uint32_t leaf_page = path_to.back();
-  cdx::Node leaf = other.Node(leaf_page, kKeyLength);
+  cdx::Node leaf = other.Node(leaf_page, kForeignKeyLength);
   for (size_t i = 0; i + 1 < leaf.count(); ++i) {
     if (leaf.key(i) != key) continue;
     leaf.recnos[i] ^= 1;
@@ -739,8 +740,8 @@ TEST_P(ForeignProcessTest, NeitherProgramLosesTheOthersChanges) {
   for (const auto& [key, recno] : want) expected.push_back(recno);
   SharedOrder fresh = OpenShared(GetParam(), path);
   ASSERT_NE(fresh.order, nullptr);
-  EXPECT_EQ(Walk(*fresh.order), expected);
-  EXPECT_EQ(Walk(*mine.order), expected);
+  EXPECT_EQ(ForeignWalk(*fresh.order), expected);
+  EXPECT_EQ(ForeignWalk(*mine.order), expected);
   if (fresh.cdx) {
     EXPECT_TRUE(fresh.cdx->Verify().ok());
   }

@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
+std::string KeptBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -175,7 +175,7 @@ const KeptCase kKept[] = {
 
 const char* const kNames[] = {"Dora von Ost", "Anna Berg", "Emil Zorn", "Carla Maier",
                               "Bernd  Kurz",  "Frieda Alt", "Dieter Hain", "Anton Zeh"};
-constexpr int kRecords = 24;
+constexpr int kKeptRecords = 24;
 
 class KeptOrderTest : public ::testing::TestWithParam<KeptCase> {
  protected:
@@ -186,7 +186,7 @@ class KeptOrderTest : public ::testing::TestWithParam<KeptCase> {
                     .ok());
     auto a = WorkArea::Open({Table(), "", ShareMode::kExclusive, engine(), {}});
     ASSERT_TRUE(a.ok());
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= kKeptRecords; ++i) {
       ASSERT_TRUE((*a)->AppendBlank().ok());
       ASSERT_TRUE((*a)->Put("NR", Value(std::to_string(100000 + i))).ok());
       ASSERT_TRUE(
@@ -287,7 +287,7 @@ class KeptOrderTest : public ::testing::TestWithParam<KeptCase> {
 };
 
 TEST_P(KeptOrderTest, TableOpensReadOnlyNamingTheOrderAndReadersGoOn) {
-  const std::string table_bytes = Bytes(Table()), kept_bytes = Bytes(KeptFile());
+  const std::string table_bytes = KeptBytes(Table()), kept_bytes = KeptBytes(KeptFile());
   for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
     SCOPED_TRACE(mode == ShareMode::kShared ? "shared" : "exclusive");
     Result<std::unique_ptr<WorkArea>> a = Open(mode);
@@ -311,7 +311,7 @@ TEST_P(KeptOrderTest, TableOpensReadOnlyNamingTheOrderAndReadersGoOn) {
     ASSERT_TRUE(found.ok() && *found);
     EXPECT_EQ((*a)->recno(), 10u);
     std::vector<RecNo> walked = Walk(**a);
-    ASSERT_EQ(walked.size(), static_cast<size_t>(kRecords));
+    ASSERT_EQ(walked.size(), static_cast<size_t>(kKeptRecords));
     for (size_t i = 1; i < walked.size(); ++i) {
       ASSERT_TRUE((*a)->Goto(walked[i - 1]).ok());
       const std::string before = (*a)->Get("NAME")->AsString();
@@ -342,8 +342,8 @@ TEST_P(KeptOrderTest, TableOpensReadOnlyNamingTheOrderAndReadersGoOn) {
     EXPECT_EQ((*a)->CreateIndex(over).status().kind(), Status::Kind::kAccessDenied);
     ASSERT_TRUE((*a)->Close().ok());
   }
-  EXPECT_EQ(Bytes(Table()), table_bytes);
-  EXPECT_EQ(Bytes(KeptFile()), kept_bytes);
+  EXPECT_EQ(KeptBytes(Table()), table_bytes);
+  EXPECT_EQ(KeptBytes(KeptFile()), kept_bytes);
 }
 
 // The other program goes on writing while this one reads: its new record is
@@ -354,8 +354,8 @@ TEST_P(KeptOrderTest, OtherProgramsWritesAreSeen) {
   ASSERT_EQ(RunChild([&] { return AppendAsTheOtherProgram("Berta Neu") ? 0 : 1; }), 0);
   Result<bool> found = (*a)->Seek(Value("Berta Neu"));
   ASSERT_TRUE(found.ok() && *found) << found.status().ToString();
-  EXPECT_EQ((*a)->recno(), static_cast<RecNo>(kRecords + 1));
-  EXPECT_EQ(Walk(**a).size(), static_cast<size_t>(kRecords + 1));
+  EXPECT_EQ((*a)->recno(), static_cast<RecNo>(kKeptRecords + 1));
+  EXPECT_EQ(Walk(**a).size(), static_cast<size_t>(kKeptRecords + 1));
 }
 
 // A rebuild makes the sound order anew from the records and leaves the
@@ -380,7 +380,7 @@ TEST_P(KeptOrderTest, RebuildLeavesTheKeptOrderAsItIs) {
                          : 1;
             }),
             0);
-  const std::string kept = cdx() ? TagPages(Cdx(), "KLANG") : Bytes(OtherNtx());
+  const std::string kept = cdx() ? TagPages(Cdx(), "KLANG") : KeptBytes(OtherNtx());
   for (ShareMode mode : {ShareMode::kExclusive, ShareMode::kShared}) {
     {
       Result<std::unique_ptr<WorkArea>> a = Open(mode);
@@ -392,7 +392,7 @@ TEST_P(KeptOrderTest, RebuildLeavesTheKeptOrderAsItIs) {
       EXPECT_FALSE((*a)->WriteRefusal().ok());
       ASSERT_TRUE((*a)->Close().ok());
     }
-    EXPECT_EQ(cdx() ? TagPages(Cdx(), "KLANG") : Bytes(OtherNtx()), kept);
+    EXPECT_EQ(cdx() ? TagPages(Cdx(), "KLANG") : KeptBytes(OtherNtx()), kept);
     if (cdx()) {
       Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(Cdx(), ShareMode::kReadOnly);
       ASSERT_TRUE(file.ok());
@@ -441,7 +441,7 @@ TEST(KeptNtxVariantTest, UnknownVariantIsKeptDamageIsRefused) {
         f.write(key_size, 2);
       }
     }
-    const std::string bytes = Bytes(ntx);
+    const std::string bytes = KeptBytes(ntx);
     Result<std::unique_ptr<WorkArea>> a =
         WorkArea::Open({table, "", ShareMode::kShared, TableEngine::kDbfNtx, {ntx}});
     if (damaged) {
@@ -453,7 +453,7 @@ TEST(KeptNtxVariantTest, UnknownVariantIsKeptDamageIsRefused) {
       ExpectHeldReadOnly(**a, ntx, "name", "NTX variant 262");
       ASSERT_TRUE((*a)->Close().ok());
     }
-    EXPECT_EQ(Bytes(ntx), bytes);
+    EXPECT_EQ(KeptBytes(ntx), bytes);
   }
 }
 
@@ -472,7 +472,7 @@ TEST(SkippedStructuralCdxTest, TakesNoWriteButANewIndexCanBeMade) {
     }
     ASSERT_TRUE((*a)->CreateIndex({{}, "KONTO", "KONTO", "", false}).ok());
   }
-  const std::string cdx_bytes = Bytes(dir / "konten.cdx"), table_bytes = Bytes(table);
+  const std::string cdx_bytes = KeptBytes(dir / "konten.cdx"), table_bytes = KeptBytes(table);
   for (ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
     OpenOptions o{table, "", mode, TableEngine::kFoxCdx, {}};
     o.open_structural = false;
@@ -500,8 +500,8 @@ TEST(SkippedStructuralCdxTest, TakesNoWriteButANewIndexCanBeMade) {
       ASSERT_TRUE((*a)->Commit().ok());
     }
     ASSERT_TRUE((*a)->Close().ok());
-    EXPECT_EQ(Bytes(table), table_bytes);
-    EXPECT_EQ(Bytes(dir / "konten.cdx"), cdx_bytes);
+    EXPECT_EQ(KeptBytes(table), table_bytes);
+    EXPECT_EQ(KeptBytes(dir / "konten.cdx"), cdx_bytes);
   }
   // Renamed over the old one, the new CDX opens with the table, which takes
   // writes again.

@@ -48,12 +48,12 @@ std::string AsciiLower(std::string s) {
   }
   return s;
 }
-std::string TrimRight(std::string s) {
+std::string LongMemoTrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 std::string AllTrim(const std::string& s) {
-  std::string t = TrimRight(s);
+  std::string t = LongMemoTrimRight(s);
   size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
   return t.substr(i);
@@ -62,7 +62,7 @@ std::string Descend(std::string s) {
   for (char& c : s) c = static_cast<char>(256 - static_cast<unsigned char>(c));
   return s;
 }
-std::string Pad(std::string s, size_t width) {
+std::string LongMemoPad(std::string s, size_t width) {
   s.resize(width, ' ');
   return s;
 }
@@ -71,14 +71,14 @@ std::optional<std::string> When(bool in, const std::string& konto) {
 }
 bool HasX(const std::string& s) { return s.find('X') != std::string::npos; }
 
-const LongMemoCase kCases[] = {
+const LongMemoCase kLongMemoCases[] = {
     {"for_upper", "KONTO", "\"X\" $ UPPER(NOTIZ)",
      [](const std::string& k, const std::string& m) { return When(HasX(AsciiUpper(m)), k); }},
     {"for_lower", "KONTO", "\"x\" $ LOWER(NOTIZ)",
      [](const std::string& k, const std::string& m) { return When(HasX(m), k); }},
     {"for_trim", "KONTO", "RIGHT(TRIM(NOTIZ),1) == \"X\"",
      [](const std::string& k, const std::string& m) {
-       const std::string t = TrimRight(m);
+       const std::string t = LongMemoTrimRight(m);
        return When(!t.empty() && t.back() == 'X', k);
      }},
     {"for_alltrim", "KONTO", "LEN(ALLTRIM(NOTIZ)) > 3 .AND. \"X\" $ ALLTRIM(NOTIZ)",
@@ -94,21 +94,25 @@ const LongMemoCase kCases[] = {
     {"for_descend", "KONTO", "DESCEND(\"X\") $ DESCEND(NOTIZ)",
      [](const std::string& k, const std::string& m) { return When(HasX(m), k); }},
     {"key_upper", "PADR(UPPER(NOTIZ),20)", "",
-     [](const std::string&, const std::string& m) { return Pad(AsciiUpper(m), 20); }},
+     [](const std::string&, const std::string& m) { return LongMemoPad(AsciiUpper(m), 20); }},
     {"key_lower", "PADR(LOWER(NOTIZ),20)", "",
-     [](const std::string&, const std::string& m) { return Pad(AsciiLower(m), 20); }},
+     [](const std::string&, const std::string& m) { return LongMemoPad(AsciiLower(m), 20); }},
     {"key_trim", "PADR(TRIM(NOTIZ),20)", "",
-     [](const std::string&, const std::string& m) { return Pad(TrimRight(m), 20); }},
+     [](const std::string&, const std::string& m) {
+       return LongMemoPad(LongMemoTrimRight(m), 20);
+     }},
     {"key_alltrim", "PADR(ALLTRIM(NOTIZ),20)", "",
-     [](const std::string&, const std::string& m) { return Pad(AllTrim(m), 20); }},
+     [](const std::string&, const std::string& m) { return LongMemoPad(AllTrim(m), 20); }},
     {"key_substr", "PADR(SUBSTR(NOTIZ,3),20)", "",
      [](const std::string&, const std::string& m) {
-       return Pad(m.size() > 2 ? m.substr(2) : "", 20);
+       return LongMemoPad(m.size() > 2 ? m.substr(2) : "", 20);
      }},
     {"key_left", "KONTO+PADR(LEFT(NOTIZ,69000),12)", "",
-     [](const std::string& k, const std::string& m) { return k + Pad(m.substr(0, 69000), 12); }},
+     [](const std::string& k, const std::string& m) {
+       return k + LongMemoPad(m.substr(0, 69000), 12);
+     }},
     {"key_descend", "PADR(DESCEND(NOTIZ),20)", "",
-     [](const std::string&, const std::string& m) { return Pad(Descend(m), 20); }},
+     [](const std::string&, const std::string& m) { return LongMemoPad(Descend(m), 20); }},
 };
 
 // A memo of kLongMemo bytes: blanks, `head`, filler, then `mark` and blanks.
@@ -254,7 +258,7 @@ TEST_P(LongMemoTest, AppendChangeRebuildAndReopenWork) {
 INSTANTIATE_TEST_SUITE_P(
     Expressions, LongMemoTest,
     ::testing::Combine(::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx),
-                       ::testing::ValuesIn(kCases)),
+                       ::testing::ValuesIn(kLongMemoCases)),
     [](const ::testing::TestParamInfo<LongMemoTest::ParamType>& info) {
       return std::string(std::get<0>(info.param) == TableEngine::kDbfNtx ? "Ntx_" : "Cdx_") +
              std::get<1>(info.param).what;

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Entry = std::pair<std::string, RecNo>;
 
-const fs::path& kFixtures = kTestData;
+const fs::path& kNtxFixtures = kTestData;
 
 using TempDir = TestTempDir;
 
@@ -43,7 +43,7 @@ std::vector<std::string> ReadLines(const fs::path& path) {
 // The "seq N:" record order of each order in the reference dump.
 std::vector<RecNo> ExpectedSequence(int order) {
   const std::string prefix = "seq " + std::to_string(order) + ":";
-  for (const std::string& line : ReadLines(kFixtures / "KUNDEN.expected.txt")) {
+  for (const std::string& line : ReadLines(kNtxFixtures / "KUNDEN.expected.txt")) {
     if (line.rfind(prefix, 0) != 0) continue;
     std::istringstream in(line.substr(prefix.size()));
     return {std::istream_iterator<RecNo>(in), std::istream_iterator<RecNo>()};
@@ -54,7 +54,7 @@ std::vector<RecNo> ExpectedSequence(int order) {
 // KONTO of every record, from the reference dump: the key of KUNDENK1.
 std::vector<Entry> KontoEntries() {
   std::vector<Entry> entries;
-  for (const std::string& line : ReadLines(kFixtures / "KUNDEN.expected.txt")) {
+  for (const std::string& line : ReadLines(kNtxFixtures / "KUNDEN.expected.txt")) {
     if (line.rfind("rec ", 0) != 0) continue;
     const RecNo recno = static_cast<RecNo>(std::stoul(line.substr(4)));
     const size_t quote = line.find('"');
@@ -173,7 +173,7 @@ TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
   for (int order = 1; order <= 3; ++order) {
     SCOPED_TRACE(order);
     const std::string name = "KUNDENK" + std::to_string(order);
-    auto index = MustOpen(kFixtures / (name + ".ntx"), ShareMode::kReadOnly);
+    auto index = MustOpen(kNtxFixtures / (name + ".ntx"), ShareMode::kReadOnly);
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->name(), name);
     EXPECT_EQ(index->key_expression(), kExpressions[order - 1]);
@@ -184,13 +184,14 @@ TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
     EXPECT_EQ(WalkForward(*index), expected);
     EXPECT_EQ(WalkBackward(*index), std::vector<RecNo>(expected.rbegin(), expected.rend()));
     EXPECT_EQ(index->Count().value_or(0), 250u);
-    EXPECT_EQ(ReadRawTree(kFixtures / (name + ".ntx")).recnos, expected);  // the plain reader agrees
+    EXPECT_EQ(ReadRawTree(kNtxFixtures / (name + ".ntx")).recnos,
+              expected);  // the plain reader agrees
   }
 }
 
 TEST(NtxFixtureTest, SeekExactPrefixSoftAndLast) {
   ASSERT_TRUE(RequireTestData({"KUNDENK1.ntx"}));
-  auto index = MustOpen(kFixtures / "KUNDENK1.ntx", ShareMode::kReadOnly);
+  auto index = MustOpen(kNtxFixtures / "KUNDENK1.ntx", ShareMode::kReadOnly);
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->key_length(), 7);
   const std::vector<Entry> model = Sorted(KontoEntries(), false);
@@ -254,7 +255,7 @@ TEST(NtxFixtureTest, SeekExactPrefixSoftAndLast) {
 TEST(NtxFixtureTest, SeekFirstAndLastOfARunOfEqualPrefixes) {
   ASSERT_TRUE(RequireTestData({"KUNDEN.expected.txt", "KUNDENK2.ntx"}));
   std::map<RecNo, std::string> upper_names;
-  for (const std::string& line : ReadLines(kFixtures / "KUNDEN.expected.txt")) {
+  for (const std::string& line : ReadLines(kNtxFixtures / "KUNDEN.expected.txt")) {
     if (line.rfind("rec ", 0) != 0) continue;
     const size_t first_quote = line.find('"', line.find('"') + 1);
     std::string name = line.substr(line.find('"', first_quote + 1) + 1, 30);
@@ -264,7 +265,7 @@ TEST(NtxFixtureTest, SeekFirstAndLastOfARunOfEqualPrefixes) {
     upper_names[static_cast<RecNo>(std::stoul(line.substr(4)))] = name;
   }
   const std::vector<RecNo> seq = ExpectedSequence(2);
-  auto index = MustOpen(kFixtures / "KUNDENK2.ntx", ShareMode::kReadOnly);
+  auto index = MustOpen(kNtxFixtures / "KUNDENK2.ntx", ShareMode::kReadOnly);
   ASSERT_NE(index, nullptr);
   struct PrefixCase {
     std::string prefix;
@@ -299,14 +300,14 @@ TEST(NtxFixtureTest, SeekFirstAndLastOfARunOfEqualPrefixes) {
 }
 
 // Copies a fixture into a temporary folder so that it can be changed.
-fs::path CopyFixture(const TempDir& dir, const std::string& name) {
+fs::path NtxCopyFixture(const TempDir& dir, const std::string& name) {
   const fs::path to = dir.path() / name;
-  fs::copy_file(kFixtures / name, to);
+  fs::copy_file(kNtxFixtures / name, to);
   fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
   return to;
 }
 
-void PatchFile(const fs::path& path, uint64_t offset, const std::string& bytes) {
+void NtxPatchFile(const fs::path& path, uint64_t offset, const std::string& bytes) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
   f.seekp(static_cast<std::streamoff>(offset));
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -334,11 +335,11 @@ TEST(NtxFixtureTest, CorruptFilesAreRefusedByName) {
   for (const CorruptCase& c : kCases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    const fs::path path = CopyFixture(dir, "KUNDENK1.ntx");
+    const fs::path path = NtxCopyFixture(dir, "KUNDENK1.ntx");
     if (c.offset == UINT64_MAX) {
       fs::resize_file(path, c.bytes.size() * ntx::kPageSize);
     } else {
-      PatchFile(path, c.offset, c.bytes);
+      NtxPatchFile(path, c.offset, c.bytes);
     }
     Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, ShareMode::kShared);
     ASSERT_FALSE(order.ok());
@@ -363,10 +364,10 @@ TEST(NtxFixtureTest, SignatureFlagsOfNewerWritersAreSortedOut) {
   for (const FlagCase& c : kCases) {
     SCOPED_TRACE(c.signature);
     TempDir dir;
-    const fs::path path = CopyFixture(dir, "KUNDENK1.ntx");
+    const fs::path path = NtxCopyFixture(dir, "KUNDENK1.ntx");
     std::string bytes(2, '\0');
     ntx::Put16(reinterpret_cast<uint8_t*>(bytes.data()), c.signature);
-    PatchFile(path, 0, bytes);
+    NtxPatchFile(path, 0, bytes);
     Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, ShareMode::kReadOnly);
     EXPECT_EQ(order.ok() ? Status::Kind::kOk : order.status().kind(), c.kind);
   }
@@ -375,14 +376,14 @@ TEST(NtxFixtureTest, SignatureFlagsOfNewerWritersAreSortedOut) {
 TEST(NtxFixtureTest, BadChildPointerIsReportedNotFollowed) {
   ASSERT_TRUE(RequireTestData({"KUNDENK1.ntx"}));
   TempDir dir;
-  const fs::path path = CopyFixture(dir, "KUNDENK1.ntx");
+  const fs::path path = NtxCopyFixture(dir, "KUNDENK1.ntx");
   // The root's first child points at the header page.
   std::ifstream in(path, std::ios::binary);
   std::string root(ntx::kPageSize, '\0');
   in.seekg(6144);
   in.read(root.data(), ntx::kPageSize);
   const uint16_t slot = ntx::Get16(reinterpret_cast<const uint8_t*>(root.data()) + 2);
-  PatchFile(path, 6144 + slot, std::string("\x00\x00\x00\x00", 4));
+  NtxPatchFile(path, 6144 + slot, std::string("\x00\x00\x00\x00", 4));
   Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, ShareMode::kShared);
   ASSERT_FALSE(order.ok());
   EXPECT_EQ(order.status().kind(), Status::Kind::kCorruption);
@@ -395,7 +396,8 @@ TEST(NtxCreateTest, WrittenFileFollowsTheReferenceLayout) {
   NtxCreateOptions options{.key_expression = "KONTO", .key_length = 7};
   ASSERT_TRUE(CreateNtx(path, options, ToIndexEntries(KontoEntries())).ok());
 
-  std::ifstream mine(path, std::ios::binary), theirs(kFixtures / "KUNDENK1.ntx", std::ios::binary);
+  std::ifstream mine(path, std::ios::binary),
+      theirs(kNtxFixtures / "KUNDENK1.ntx", std::ios::binary);
   std::string a((std::istreambuf_iterator<char>(mine)), {});
   std::string b((std::istreambuf_iterator<char>(theirs)), {});
   ASSERT_GE(a.size(), 2 * ntx::kPageSize);
@@ -441,7 +443,7 @@ TEST(NtxCreateTest, HeaderCarriesFlagsAndExpressions) {
   EXPECT_EQ(bad.status().kind(), Status::Kind::kInvalidArgument);
 }
 
-std::string RandomKey(std::mt19937& rng, int length, int distinct) {
+std::string NtxRandomKey(std::mt19937& rng, int length, int distinct) {
   std::string key = std::to_string(std::uniform_int_distribution<int>(0, distinct - 1)(rng));
   key.resize(static_cast<size_t>(length), ' ');
   return key;
@@ -484,7 +486,7 @@ TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
   for (int step = 0; step < 6000; ++step) {
     const int action = std::uniform_int_distribution<int>(0, 9)(rng);
     if (action < 6 || present.empty()) {
-      const Entry e{RandomKey(rng, kKeyLength, 400), next_recno++};
+      const Entry e{NtxRandomKey(rng, kKeyLength, 400), next_recno++};
       ASSERT_TRUE(order->Insert(e.first, e.second).ok());
       model.insert(e);
       present.push_back(e);
@@ -497,7 +499,7 @@ TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
       model.erase(model.find(e));
     } else {
       // Removing what the order does not hold changes nothing.
-      ASSERT_TRUE(order->Remove(RandomKey(rng, kKeyLength, 400), next_recno + 7).ok());
+      ASSERT_TRUE(order->Remove(NtxRandomKey(rng, kKeyLength, 400), next_recno + 7).ok());
     }
     if (step % 1500 == 1499) {
       SCOPED_TRACE(step);
@@ -589,7 +591,7 @@ TEST(NtxRebuildTest, BulkLoadMatchesSortedEntries) {
   for (bool descending : {false, true}) {
     SCOPED_TRACE(descending);
     std::vector<Entry> entries;
-    for (RecNo r = 1; r <= 50000; ++r) entries.emplace_back(RandomKey(rng, 12, 20000), r);
+    for (RecNo r = 1; r <= 50000; ++r) entries.emplace_back(NtxRandomKey(rng, 12, 20000), r);
     std::shuffle(entries.begin(), entries.end(), rng);
     const fs::path path = dir.path() / (descending ? "desc.ntx" : "asc.ntx");
     Result<std::unique_ptr<IndexOrder>> order =
@@ -911,7 +913,7 @@ TEST(NtxSharedTest, CachedPagesAreDroppedWhenEitherCounterMoves) {
     const uint16_t slot = ntx::Get16(reinterpret_cast<const uint8_t*>(page.data()) + 2);
     std::string bytes(4, '\0');
     ntx::Put32(reinterpret_cast<uint8_t*>(bytes.data()), recno);
-    PatchFile(path, root + slot + 4, bytes);
+    NtxPatchFile(path, root + slot + 4, bytes);
   };
   struct CounterCase {
     const char* what;
@@ -933,7 +935,8 @@ TEST(NtxSharedTest, CachedPagesAreDroppedWhenEitherCounterMoves) {
     } else {
       ntx::Put32(p, ntx::Get32(p) + 1);
     }
-    PatchFile(path, static_cast<uint64_t>(c.offset), h.substr(static_cast<size_t>(c.offset), c.width));
+    NtxPatchFile(path, static_cast<uint64_t>(c.offset),
+                 h.substr(static_cast<size_t>(c.offset), c.width));
     EXPECT_EQ(order->First().value_or(0), c.recno);
   }
 }

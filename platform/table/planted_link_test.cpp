@@ -40,7 +40,7 @@ struct LinkCase {
   const char* link;  // the planted name
 };
 
-const LinkCase kCases[] = {
+const LinkCase kPlantedCases[] = {
     {"table", TableEngine::kDbfNtx, Step::kCreateTable, "kunden.dbf"},
     {"FoxPro table", TableEngine::kFoxCdx, Step::kCreateTable, "kunden.dbf"},
     {"DBT memo", TableEngine::kDbfNtx, Step::kCreateTable, "kunden.dbt"},
@@ -87,7 +87,7 @@ Status RunWithLink(const LinkCase& c, const TestTempDir& dir, const fs::path& ta
 }
 
 TEST(PlantedLinkTest, NoCreatePathWritesThroughALink) {
-  for (const LinkCase& c : kCases) {
+  for (const LinkCase& c : kPlantedCases) {
     for (const bool dangling : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (dangling ? ", dangling link" : ", link to a file"));
       TestTempDir dir;

@@ -46,7 +46,7 @@ uint64_t EnvNumber(const char* name, uint64_t otherwise) {
   return v != nullptr && *v != '\0' ? std::strtoull(v, nullptr, 10) : otherwise;
 }
 
-std::string FileBytes(const std::filesystem::path& path) {
+std::string KillFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -58,7 +58,7 @@ uint32_t Le16(const std::string& f, size_t at) {
                            : static_cast<uint32_t>(static_cast<uint8_t>(f[at]) |
                                                    (static_cast<uint8_t>(f[at + 1]) << 8));
 }
-uint32_t Le32(const std::string& f, size_t at) { return Le16(f, at) | (Le16(f, at + 2) << 16); }
+uint32_t KillLe32(const std::string& f, size_t at) { return Le16(f, at) | (Le16(f, at + 2) << 16); }
 
 // A reader of another program: it knows the file formats and nothing of this
 // program's change marks, and repairs nothing. Each order is walked as it
@@ -67,8 +67,8 @@ uint32_t Le32(const std::string& f, size_t at) { return Le16(f, at) | (Le16(f, a
 class PlainReader {
  public:
   explicit PlainReader(const std::filesystem::path& table) {
-    const std::string dbf = FileBytes(table);
-    const uint32_t count = Le32(dbf, 4), header = Le16(dbf, 8), length = Le16(dbf, 10);
+    const std::string dbf = KillFileBytes(table);
+    const uint32_t count = KillLe32(dbf, 4), header = Le16(dbf, 8), length = Le16(dbf, 10);
     for (RecNo r = 1; r <= count; ++r) {
       all_.push_back(r);
       const size_t at = header + size_t{r - 1} * length;
@@ -80,16 +80,16 @@ class PlainReader {
   // record it should hold or holds one twice; `aktiv` is the order whose FOR
   // leaves deleted records out.
   bool NtxTorn(const std::filesystem::path& index, bool aktiv) const {
-    const std::string f = FileBytes(index);
+    const std::string f = KillFileBytes(index);
     std::vector<RecNo> walk;
-    if (!WalkNtx(f, Le32(f, ntx::kOffRoot), 0, &walk)) return true;
+    if (!WalkNtx(f, KillLe32(f, ntx::kOffRoot), 0, &walk)) return true;
     return Torn(std::move(walk), aktiv ? active_ : all_);
   }
   bool CdxTorn(const std::filesystem::path& bag) const {
-    const std::string f = FileBytes(bag);
+    const std::string f = KillFileBytes(bag);
     std::map<std::string, uint32_t> tags;
     std::vector<std::pair<std::string, RecNo>> directory;
-    if (!WalkCdxTree(f, Le32(f, 0), cdx::kDirectoryKeyLength, 0, &directory)) return true;
+    if (!WalkCdxTree(f, KillLe32(f, 0), cdx::kDirectoryKeyLength, 0, &directory)) return true;
     for (const auto& [name, header] : directory) tags[name] = header;
     if (tags.size() != 3) return true;
     for (const auto& [name, header] : tags) {
@@ -97,9 +97,9 @@ class PlainReader {
       const std::vector<RecNo>& expected = name.rfind("AKTIV", 0) == 0 ? active_ : all_;
       std::vector<std::pair<std::string, RecNo>> tree;
       std::vector<RecNo> walk, chain;
-      if (!WalkCdxTree(f, Le32(f, header), key_length, 0, &tree)) return true;
+      if (!WalkCdxTree(f, KillLe32(f, header), key_length, 0, &tree)) return true;
       for (const auto& entry : tree) walk.push_back(entry.second);
-      if (!WalkCdxChain(f, Le32(f, header), key_length, &chain)) return true;
+      if (!WalkCdxChain(f, KillLe32(f, header), key_length, &chain)) return true;
       if (Torn(std::move(walk), expected) || Torn(std::move(chain), expected)) return true;
     }
     return false;
@@ -127,9 +127,9 @@ class PlainReader {
     for (uint32_t i = 0; i <= n; ++i) {
       const uint32_t at = Le16(f, page + 2 + 2 * i);
       if (at + item > ntx::kPageSize) return false;
-      const uint32_t child = Le32(f, page + at);
+      const uint32_t child = KillLe32(f, page + at);
       if (child != 0 && !WalkNtx(f, child, depth + 1, out)) return false;
-      if (i < n) out->push_back(Le32(f, page + at + 4));
+      if (i < n) out->push_back(KillLe32(f, page + at + 4));
     }
     return true;
   }

@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kIndexed = 3000;  // records the orders were built with
 constexpr uint32_t kBehind = 500;    // appended behind their backs
 
-std::string Bytes(const std::filesystem::path& p) {
+std::string ReplaceBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -141,8 +141,8 @@ TEST_P(ReindexReplaceTest, ExclusiveRebuildPutsNewFilesInPlaceSharedRebuildsInPl
 
 TEST_P(ReindexReplaceTest, AKilledRebuildLeavesTheOldFileOrTheNewOne) {
   std::map<std::filesystem::path, std::string> old;
-  for (const auto& f : files_) old[f] = Bytes(f);
-  const std::string table = Bytes(Table());
+  for (const auto& f : files_) old[f] = ReplaceBytes(f);
+  const std::string table = ReplaceBytes(Table());
   std::mt19937_64 rng(std::random_device{}());
   const uint64_t seed = rng();
   std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
@@ -174,10 +174,10 @@ TEST_P(ReindexReplaceTest, AKilledRebuildLeavesTheOldFileOrTheNewOne) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the rebuild stopped by itself: " << WEXITSTATUS(status);
 
-    EXPECT_EQ(Bytes(Table()), table);
+    EXPECT_EQ(ReplaceBytes(Table()), table);
     // Each file is its old self or a whole new one, whatever the others are.
     for (const auto& f : files_) {
-      if (Bytes(f) == old[f]) continue;
+      if (ReplaceBytes(f) == old[f]) continue;
       SCOPED_TRACE(f.string());
       ++rebuilt_seen;
       // Read-only: an index left half rebuilt would be refused, not repaired.

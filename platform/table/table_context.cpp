@@ -6,7 +6,7 @@
 namespace plat::table {
 namespace {
 
-std::string UpperAscii(std::string_view s) {
+std::string ContextUpperAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -30,7 +30,7 @@ WorkArea* TableContext::At(int number) {
 }
 
 int TableContext::Number(std::string_view alias) const {
-  const std::string wanted = UpperAscii(alias);
+  const std::string wanted = ContextUpperAscii(alias);
   for (int i = 1; i <= kMaxWorkAreas; ++i) {
     if (areas_[i] && areas_[i]->alias() == wanted) return i;
   }
@@ -52,7 +52,7 @@ Result<int> TableContext::Use(const OpenOptions& options, int number) {
     return Status::InvalidArgument("no free work area");
   }
   const std::string alias =
-      UpperAscii(options.alias.empty() ? options.path.stem().string() : options.alias);
+      ContextUpperAscii(options.alias.empty() ? options.path.stem().string() : options.alias);
   const int holder = Number(alias);
   if (holder != 0 && holder != number) return Status::Exists("alias " + alias + " in use");
   Status s = Close(number);

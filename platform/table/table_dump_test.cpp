@@ -11,7 +11,7 @@
 namespace plat::table {
 namespace {
 
-const std::filesystem::path& kFixtures = kTestData;
+const std::filesystem::path& kDumpFixtures = kTestData;
 
 std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -32,7 +32,7 @@ struct FixtureCase {
 std::vector<FixtureCase> FixtureCases() {
   std::vector<FixtureCase> cases;
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
+  for (const auto& entry : std::filesystem::directory_iterator(kDumpFixtures)) {
     files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -41,7 +41,7 @@ std::vector<FixtureCase> FixtureCases() {
     const std::string name = f.filename().string();
     if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
     const std::string base = name.substr(0, name.size() - suffix.size());
-    FixtureCase c{kFixtures / (base + ".dbf"), {}, f};
+    FixtureCase c{kDumpFixtures / (base + ".dbf"), {}, f};
     for (const auto& other : files) {
       const std::string o = other.filename().string();
       std::string rest = other.stem().string();
@@ -88,14 +88,14 @@ TEST(TableDumpTest, ForeignFixturesDumpAsExpected) {
 
 TEST(TableDumpTest, GivingTheOwnCdxDoesNotDoubleItsTags) {
   ASSERT_TRUE(RequireTestData({"WERKE.dbf", "WERKE.fpt", "WERKE.cdx"}));
-  Result<std::string> plain = DumpTable(kFixtures / "WERKE.dbf", {});
-  Result<std::string> given = DumpTable(kFixtures / "WERKE.dbf", {kFixtures / "WERKE.cdx"});
+  Result<std::string> plain = DumpTable(kDumpFixtures / "WERKE.dbf", {});
+  Result<std::string> given = DumpTable(kDumpFixtures / "WERKE.dbf", {kDumpFixtures / "WERKE.cdx"});
   ASSERT_TRUE(plain.ok() && given.ok());
   EXPECT_EQ(*plain, *given);
 }
 
 TEST(TableDumpTest, MissingTableIsAnError) {
-  Result<std::string> dump = DumpTable(kFixtures / "NOSUCH.dbf", {});
+  Result<std::string> dump = DumpTable(kDumpFixtures / "NOSUCH.dbf", {});
   EXPECT_FALSE(dump.ok());
 }
 

@@ -7,16 +7,16 @@
 namespace plat::table {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
+bool SameEngineName(std::string_view a, std::string_view b) {
   return plat::text::EqualIgnoringCase1252(a, b);
 }
 
 }  // namespace
 
 Result<TableEngine> EngineByName(std::string_view name, int table_type) {
-  if (SameName(name, "DBFNTX")) return TableEngine::kDbfNtx;
-  if (SameName(name, "FOXCDX")) return TableEngine::kFoxCdx;
-  if (SameName(name, "ADSDBE")) {
+  if (SameEngineName(name, "DBFNTX")) return TableEngine::kDbfNtx;
+  if (SameEngineName(name, "FOXCDX")) return TableEngine::kFoxCdx;
+  if (SameEngineName(name, "ADSDBE")) {
     if (table_type == 1) return TableEngine::kDbfNtx;
     if (table_type == 2) return TableEngine::kFoxCdx;
     return Status::NotSupported("ADSDBE table type " + std::to_string(table_type));

@@ -93,8 +93,10 @@ constexpr unsigned kRegionShift = 21;
 constexpr uint16_t kRegionHotUses = 16;
 constexpr uint64_t kPopulateWholeFile = uint64_t{256} << 10;
 
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22
+#ifdef MADV_POPULATE_READ
+constexpr int kMadvPopulateRead = MADV_POPULATE_READ;
+#else
+constexpr int kMadvPopulateRead = 22;  // the C library does not name it yet
 #endif
 // Cleared when the kernel does not know MADV_POPULATE_READ (before 5.14).
 std::atomic<bool> g_populate_known{true};
@@ -109,7 +111,7 @@ bool Populate(char* view, uint64_t from, uint64_t to) {
   from &= ~(page - 1);
   to = (to + page - 1) & ~(page - 1);
   CountCall();
-  if (madvise(view + from, to - from, MADV_POPULATE_READ) == 0) return true;
+  if (madvise(view + from, to - from, kMadvPopulateRead) == 0) return true;
   if (errno == EINVAL) g_populate_known.store(false, std::memory_order_relaxed);
   return false;
 }

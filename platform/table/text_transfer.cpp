@@ -15,16 +15,16 @@
 namespace plat::table {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
+bool SameTransferName(std::string_view a, std::string_view b) {
   return plat::text::EqualIgnoringCase1252(a, b);
 }
 
-std::string TrimRight(std::string s) {
+std::string TransferTrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-std::string Trim(std::string_view s) {
+std::string TransferTrim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);
@@ -37,7 +37,7 @@ std::string FieldText(const FieldDescriptor& f, const Value& v, TextFormat forma
     case 'N': {
       std::string n = FormatNumber(v.AsNumber(), f.length, f.decimals);
       if (n.empty()) n = std::string(f.length, ' ');
-      return sdf ? n : Trim(n);
+      return sdf ? n : TransferTrim(n);
     }
     case 'D':
       return v.AsDate().empty() ? (sdf ? std::string(8, ' ') : std::string()) : v.AsDate().Dtos();
@@ -50,7 +50,7 @@ std::string FieldText(const FieldDescriptor& f, const Value& v, TextFormat forma
         return s;
       }
       std::string quoted(1, '"');
-      quoted += TrimRight(std::move(s));
+      quoted += TransferTrimRight(std::move(s));
       quoted.push_back('"');
       return quoted;
     }
@@ -59,7 +59,7 @@ std::string FieldText(const FieldDescriptor& f, const Value& v, TextFormat forma
 
 // Field bytes from the text of a line.
 Result<Value> ParseField(const FieldDescriptor& f, const std::string& raw) {
-  const std::string t = Trim(raw);
+  const std::string t = TransferTrim(raw);
   switch (f.type) {
     case 'N':
     case 'F':
@@ -114,8 +114,8 @@ std::vector<std::string> SplitDelimited(std::string_view line) {
 }  // namespace
 
 Result<TextFormat> TextFormatByName(std::string_view engine) {
-  if (SameName(engine, "DELDBE")) return TextFormat::kDelimited;
-  if (SameName(engine, "SDFDBE")) return TextFormat::kSdf;
+  if (SameTransferName(engine, "DELDBE")) return TextFormat::kDelimited;
+  if (SameTransferName(engine, "SDFDBE")) return TextFormat::kSdf;
   return Status::NotSupported("text engine " + std::string(engine));
 }
 

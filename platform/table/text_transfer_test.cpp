@@ -11,7 +11,7 @@
 namespace plat::table {
 namespace {
 
-std::string FileBytes(const std::filesystem::path& p) {
+std::string TransferFileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -61,7 +61,7 @@ TEST_F(TextTransferTest, CopyToWritesBothLayouts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.format));
     ASSERT_TRUE(CopyToText(*area_, dir_ / "out.txt", c.format).ok());
-    EXPECT_EQ(FileBytes(dir_ / "out.txt"), c.expected);
+    EXPECT_EQ(TransferFileBytes(dir_ / "out.txt"), c.expected);
   }
 }
 
@@ -74,9 +74,9 @@ TEST_F(TextTransferTest, CopyToNeverWritesThroughALinkOrLeavesHalfAFile) {
   WriteFile(dir_ / "out.txt", "old copy");
   std::filesystem::create_symlink(dir_ / "victim.txt", dir_ / "out.txt.tmp");
   ASSERT_TRUE(CopyToText(*area_, dir_ / "out.txt", TextFormat::kDelimited).ok());
-  EXPECT_EQ(FileBytes(dir_ / "victim.txt"), "untouched");
+  EXPECT_EQ(TransferFileBytes(dir_ / "victim.txt"), "untouched");
   EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "out.txt"));
-  EXPECT_EQ(FileBytes(dir_ / "out.txt").substr(0, 5), "\"Neu\"");
+  EXPECT_EQ(TransferFileBytes(dir_ / "out.txt").substr(0, 5), "\"Neu\"");
 
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(area_->AppendBlank().ok());
   const int result = os::testing::InChildWithFileSizeLimit(1000, [&] {
@@ -85,7 +85,7 @@ TEST_F(TextTransferTest, CopyToNeverWritesThroughALinkOrLeavesHalfAFile) {
     return s.message().find("out.txt") != std::string::npos ? 0 : 2;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(FileBytes(dir_ / "out.txt").substr(0, 5), "\"Neu\"");
+  EXPECT_EQ(TransferFileBytes(dir_ / "out.txt").substr(0, 5), "\"Neu\"");
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
     files += e.path().filename().string().ends_with(".tmp") && !e.is_symlink();

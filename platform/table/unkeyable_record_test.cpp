@@ -33,7 +33,7 @@ struct UnkeyableCase {
   const char* name;
 };
 
-std::string FileBytes(const std::filesystem::path& path) {
+std::string UnkeyableFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -74,7 +74,7 @@ class UnkeyableRecordTest : public ::testing::TestWithParam<UnkeyableCase> {
   // Another program's write of record `recno`'s KONTO, straight into the file.
   void PlantKonto(RecNo recno, const std::string& konto) {
     std::fstream f(Table(), std::ios::in | std::ios::out | std::ios::binary);
-    const std::string bytes = FileBytes(Table());
+    const std::string bytes = UnkeyableFileBytes(Table());
     const uint16_t header = static_cast<uint8_t>(bytes[8]) | (static_cast<uint8_t>(bytes[9]) << 8);
     const uint16_t length =
         static_cast<uint8_t>(bytes[10]) | (static_cast<uint8_t>(bytes[11]) << 8);
@@ -103,7 +103,7 @@ TEST_P(UnkeyableRecordTest, ChangeThatCannotBeKeyedIsRefusedWhole) {
     Result<std::unique_ptr<WorkArea>> opened = WorkArea::Open(Options(mode()));
     ASSERT_TRUE(opened.ok()) << opened.status().message();
     WorkArea& a = **opened;
-    const std::string before = FileBytes(Table());
+    const std::string before = UnkeyableFileBytes(Table());
     // A replace of record 2.
     ASSERT_TRUE(a.Goto(2).ok());
     if (shared()) {
@@ -114,7 +114,7 @@ TEST_P(UnkeyableRecordTest, ChangeThatCannotBeKeyedIsRefusedWhole) {
     Status s = a.Commit();
     EXPECT_EQ(s.kind(), Status::Kind::kInvalidArgument) << s.message();
     EXPECT_NE(s.message().find("record 2"), std::string::npos) << s.message();
-    EXPECT_EQ(FileBytes(Table()), before) << "the DBF was written";
+    EXPECT_EQ(UnkeyableFileBytes(Table()), before) << "the DBF was written";
     EXPECT_EQ(a.Get(1)->AsString(), "0000002");  // as the file holds it
     ASSERT_TRUE(a.Unlock().ok());
     // The next append works.

@@ -8,7 +8,7 @@
 namespace plat::text {
 namespace {
 
-struct CaseTables {
+struct CaseTables858 {
   std::array<char, 256> upper{};
   std::array<char, 256> lower{};
 };
@@ -23,9 +23,9 @@ char Map(char oem, char (*map1252)(char)) {
   return Oem858ToCp1252(back) == mapped ? back : oem;
 }
 
-const CaseTables& Tables() {
-  static const CaseTables tables = [] {
-    CaseTables t;
+const CaseTables858& Tables() {
+  static const CaseTables858 tables = [] {
+    CaseTables858 t;
     for (int b = 0; b < 256; ++b) {
       t.upper[b] = Map(static_cast<char>(b), UpperByte1252);
       t.lower[b] = Map(static_cast<char>(b), LowerByte1252);

@@ -73,7 +73,7 @@ constexpr unsigned char Encode(char32_t cp, Decode decode) {
   return '?';
 }
 
-constexpr OemTables MakeTables() {
+constexpr OemTables MakeOemTables() {
   OemTables t;
   for (int b = 0; b < 256; ++b) {
     unsigned char ansi = Encode(OemCodePoint(b), AnsiCodePoint);
@@ -86,22 +86,22 @@ constexpr OemTables MakeTables() {
   return t;
 }
 
-constexpr OemTables kTables = MakeTables();
+constexpr OemTables kOemTables = MakeOemTables();
 
-static_assert(kTables.to_ansi[0xD5] == 0x80 && kTables.to_oem[0x80] == 0xD5, "euro sign");
-static_assert(kTables.to_ansi[0x81] == 0xFC && kTables.to_oem[0xFC] == 0x81, "u umlaut");
-static_assert(kTables.to_ansi[0x8D] == 0xEC, "soft return of OEM memos is the ANSI one");
+static_assert(kOemTables.to_ansi[0xD5] == 0x80 && kOemTables.to_oem[0x80] == 0xD5, "euro sign");
+static_assert(kOemTables.to_ansi[0x81] == 0xFC && kOemTables.to_oem[0xFC] == 0x81, "u umlaut");
+static_assert(kOemTables.to_ansi[0x8D] == 0xEC, "soft return of OEM memos is the ANSI one");
 
 }  // namespace
 
 char32_t Oem858ToCodePoint(unsigned char byte) { return OemCodePoint(byte); }
 
 char Oem858ToCp1252(char oem) {
-  return static_cast<char>(kTables.to_ansi[static_cast<unsigned char>(oem)]);
+  return static_cast<char>(kOemTables.to_ansi[static_cast<unsigned char>(oem)]);
 }
 
 char Cp1252ToOem858(char ansi) {
-  return static_cast<char>(kTables.to_oem[static_cast<unsigned char>(ansi)]);
+  return static_cast<char>(kOemTables.to_oem[static_cast<unsigned char>(ansi)]);
 }
 
 std::string Oem858ToCp1252(std::string_view oem) {

@@ -19,7 +19,7 @@
 namespace juv {
 namespace {
 
-using Rows = std::vector<std::vector<plat::Value>>;
+using KontoRows = std::vector<std::vector<plat::Value>>;
 constexpr const char* kData = R"(F:\DATEN\)";
 
 class KontoInfoTest : public WindowTest {
@@ -48,7 +48,7 @@ class KontoInfoTest : public WindowTest {
   }
 
   void Make(const std::string& name, std::vector<plat::table::FieldDescriptor> fields,
-            const Rows& rows, const std::string& key = "KONTO") {
+            const KontoRows& rows, const std::string& key = "KONTO") {
     const auto host = plat::os::HostPath(std::string(kData) + name + ".DBF");
     ASSERT_TRUE(
         plat::table::WorkArea::Create(host, fields, plat::table::TableEngine::kDbfNtx).ok());
@@ -72,7 +72,7 @@ class KontoInfoTest : public WindowTest {
   }
 
   // SKUND with the card fields; `ledgers` adds BUCHKTO_L and BUCHKTO_V.
-  void MakeSkund(bool ledgers, const Rows& rows) {
+  void MakeSkund(bool ledgers, const KontoRows& rows) {
     std::vector<plat::table::FieldDescriptor> fields = {
         {"KONTO", 'C', 7},     {"KURZ", 'C', 20},    {"NAME1", 'C', 30},    {"STR", 'C', 30},
         {"PLZ", 'C', 5},       {"ORT", 'C', 20},     {"KFZ", 'C', 3},       {"KART", 'C', 3},
@@ -111,7 +111,7 @@ class KontoInfoTest : public WindowTest {
   plat::ThreadSettings saved_;
 };
 
-const Rows kAccounts = {
+const KontoRows kAccounts = {
     {"1000001",
      "Meier",
      "Musikhaus Meier",
@@ -171,7 +171,7 @@ TEST_F(KontoInfoTest, RowsCardAndInformation) {
 TEST_F(KontoInfoTest, EncipheredCardBlanksWhenNothingStored) {
   oMainWindow().lCryptCreditCard = true;
   oMainWindow().cCryptKey = plat::Secret("Schlüssel");
-  Rows rows = kAccounts;
+  KontoRows rows = kAccounts;
   rows[0][15] = "[Verschlüsselt]";
   rows[0][19] = "";
   MakeSkund(false, rows);

@@ -14,7 +14,7 @@
 namespace juv {
 namespace {
 
-constexpr const char* kFolder = R"(F:\ALLGEM\DATEN\)";
+constexpr const char* kTypesFolder = R"(F:\ALLGEM\DATEN\)";
 
 class DocumentTypesTest : public TableAccessTest {
  protected:
@@ -29,7 +29,7 @@ class DocumentTypesTest : public TableAccessTest {
                {"PAR", "LA5", "Rechnung", "{ XLSX }"},
                {"PAR", "LB9", "Andere", "{PDF"}});
     MakeNtx(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)", "ART+KZ");
-    ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", kFolder));
+    ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", kTypesFolder));
     previous_opener_ = plat::os::SetDesktopOpener([this](const std::string& target) {
       opened_.push_back(target);
       return plat::os::OsStatus();

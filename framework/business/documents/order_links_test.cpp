@@ -13,7 +13,7 @@
 namespace juv {
 namespace {
 
-constexpr const char* kFolder = R"(F:\ALLGEM\DATEN\)";
+constexpr const char* kLinksFolder = R"(F:\ALLGEM\DATEN\)";
 
 class OrderLinksTest : public TableAccessTest {
  protected:
@@ -26,7 +26,7 @@ class OrderLinksTest : public TableAccessTest {
               {{"AUFTRAG1", 'C', 8}, {"AUFTRAG2", 'C', 8}, {"KOMMENTAR", 'C', 40}});
     MakeNtx(R"(F:\ALLGEM\DATEN\AUFVRB.DBF)", R"(F:\ALLGEM\DATEN\AUFVRBK1.NTX)",
             "AUFTRAG1+AUFTRAG2");
-    ASSERT_TRUE(JUV_USE("AUFVRB", "AUFVRB_S", {"AUFVRBK1"}, "SHARED", kFolder));
+    ASSERT_TRUE(JUV_USE("AUFVRB", "AUFVRB_S", {"AUFVRBK1"}, "SHARED", kLinksFolder));
     MakeTable(R"(F:\ALLGEM\DATEN\STEXTE.DBF)",
               {{"ART", 'C', 3}, {"KZ", 'C', 3}, {"BEZ", 'C', 20}, {"BEZ2", 'C', 40}},
               {{"PAR", "AR1", "Leihauftrag"},
@@ -35,7 +35,7 @@ class OrderLinksTest : public TableAccessTest {
                {"PAR", "NR1", "Noten"},
                {"PAR", "KR1", "Kauf"}});
     MakeNtx(R"(F:\ALLGEM\DATEN\STEXTE.DBF)", R"(F:\ALLGEM\DATEN\STEXTEK1.NTX)", "ART+KZ");
-    ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", kFolder));
+    ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", kLinksFolder));
   }
   void TearDown() override {
     (void)Tables().CloseAll();

@@ -16,31 +16,33 @@ namespace {
 using plat::table::WorkArea;
 using plat::xbase::AllTrim;
 
-WorkArea* Area(std::string_view alias) { return plat::table::CurrentTableContext().Find(alias); }
+WorkArea* PerformanceArea(std::string_view alias) {
+  return plat::table::CurrentTableContext().Find(alias);
+}
 
 plat::Value Field(std::string_view alias, std::string_view field) {
-  WorkArea* area = Area(alias);
+  WorkArea* area = PerformanceArea(alias);
   if (area == nullptr || area->eof()) return {};
   plat::Result<plat::Value> value = area->Get(field);
   return value.ok() ? *value : plat::Value();
 }
 
-std::string Text(std::string_view field) { return Field("AUFTAG", field).AsString(); }
+std::string PerformanceText(std::string_view field) { return Field("AUFTAG", field).AsString(); }
 
 plat::Date DateOf(std::string_view field) {
   const plat::Value v = Field("AUFTAG", field);
   return v.IsDate() ? v.AsDate() : plat::Date();
 }
 
-bool Set(std::string_view flag) { return Text(flag) == "J"; }
+bool Set(std::string_view flag) { return PerformanceText(flag) == "J"; }
 bool Production() { return Set("R_PROD_JN") || Set("F_PROD_JN") || Set("TT_PROD_JN"); }
 bool Broadcast() { return Set("R_SEND_JN") || Set("F_SEND_JN"); }
 
 // Runs `row` on each row of the order in order 1 until it returns false.
 void ScanOrder(std::string_view key, const std::function<bool()>& row) {
   (void)LESEN("AUFTAG", 1, plat::Value(key));
-  WorkArea* auftag = Area("AUFTAG");
-  while (auftag != nullptr && !auftag->eof() && Text("QAUFTRAG").starts_with(key)) {
+  WorkArea* auftag = PerformanceArea("AUFTAG");
+  while (auftag != nullptr && !auftag->eof() && PerformanceText("QAUFTRAG").starts_with(key)) {
     if (!row()) return;
     if (!plat::table::CurrentTableContext().Select("AUFTAG").ok() || !auftag->SetOrder(1).ok() ||
         !auftag->Skip(1).ok()) {
@@ -53,10 +55,10 @@ void ScanOrder(std::string_view key, const std::function<bool()>& row) {
 class KeepRecord {
  public:
   explicit KeepRecord(std::string_view alias) : alias_(alias) {
-    if (WorkArea* area = Area(alias_)) recno_ = area->recno();
+    if (WorkArea* area = PerformanceArea(alias_)) recno_ = area->recno();
   }
   ~KeepRecord() {
-    if (WorkArea* area = Area(alias_)) (void)area->Goto(recno_);
+    if (WorkArea* area = PerformanceArea(alias_)) (void)area->Goto(recno_);
   }
   KeepRecord(const KeepRecord&) = delete;
   KeepRecord& operator=(const KeepRecord&) = delete;
@@ -83,7 +85,7 @@ plat::Date FirstDatedOfMainOrder(std::string_view main_order, bool (*qualifies)(
   KeepRecord keep_auftag("AUFTAG");
   KeepRecord keep_rbauf1("RBAUF1");
   (void)LESEN("RBAUF1", 2, plat::Value(main_order));
-  if (Area("RBAUF1") == nullptr || Area("RBAUF1")->eof() ||
+  if (PerformanceArea("RBAUF1") == nullptr || PerformanceArea("RBAUF1")->eof() ||
       !Field("RBAUF1", "HAUPTAUFTR").AsString().starts_with(main_order)) {
     return {};  // RBAUF1 stays selected
   }
@@ -117,8 +119,9 @@ std::array<std::string, 3> STAT_GET_PRODUKTIONSINFO(std::string_view key) {
   std::array<std::string, 3> info;
   ScanOrder(key, [&] {
     if (!Production()) return true;
-    const std::array<std::string, 3> row = {AllTrim(Text("ORT")), AllTrim(Text("BUEHNE")),
-                                            AllTrim(Text("RG_TEXT"))};
+    const std::array<std::string, 3> row = {AllTrim(PerformanceText("ORT")),
+                                            AllTrim(PerformanceText("BUEHNE")),
+                                            AllTrim(PerformanceText("RG_TEXT"))};
     if (row[0].empty() && row[1].empty() && row[2].empty()) return true;
     info = row;
     return false;
@@ -141,7 +144,7 @@ std::vector<std::pair<std::string, plat::Date>> STAT_GET_ARRAY_KFZ_SENDEDATUM(
   KeepRecord keep("AUFTAG");
   std::vector<std::pair<std::string, plat::Date>> pairs;
   ScanOrder(key, [&] {
-    if (Broadcast()) pairs.emplace_back(Text("KFZ"), DateOf("AUFDAT"));
+    if (Broadcast()) pairs.emplace_back(PerformanceText("KFZ"), DateOf("AUFDAT"));
     return true;
   });
   return pairs;
@@ -216,13 +219,14 @@ std::array<std::string, 4> GET_AUFFUEHRUNGEN_FUER_AUFTRAG(std::string_view key, 
   ScanOrder(key, [&] {
     const plat::Date date = DateOf("AUFDAT");
     const std::string date_part = date.empty() ? std::string() : DateText(date);
-    std::string place = AllTrim(Text("ORT"));
-    const std::string kfz = Text("KFZ");
+    std::string place = AllTrim(PerformanceText("ORT"));
+    const std::string kfz = PerformanceText("KFZ");
     if (kfz != "   ") place += " (" + AllTrim(kfz) + ")";
-    if (const std::string stage = AllTrim(Text("BUEHNE")); !stage.empty()) place += ", " + stage;
+    if (const std::string stage = AllTrim(PerformanceText("BUEHNE")); !stage.empty())
+      place += ", " + stage;
     if (!(Set("AUFF_JN") || all_rows || all_rows2)) return true;
     const std::string type = type_line ? " " + GETTEXTZEILE_TERMINTYP(language, true) : "";
-    const std::string free_text = AllTrim(Text("RG_TEXT"));
+    const std::string free_text = AllTrim(PerformanceText("RG_TEXT"));
     const std::string free_part = free_text.empty() ? std::string() : "\r\n" + free_text;
     if (!texts[0].empty()) {
       texts[0] += "\r\n";
@@ -285,13 +289,14 @@ plat::Value READ_AUFF(std::string_view cAuftrag, std::optional<std::string_view>
       if (last.empty() || date > last) last = date;
     }
     rows.push_back(plat::Value(plat::ValueArray{
-        plat::Value(date), plat::Value(Text("ORT")), plat::Value(Text("KFZ")),
-        plat::Value(Text("BUEHNE")),
+        plat::Value(date), plat::Value(PerformanceText("ORT")), plat::Value(PerformanceText("KFZ")),
+        plat::Value(PerformanceText("BUEHNE")),
         plat::Value(detailed ? STAT_GET_AUFFDETAILKUERZEL() : STAT_GET_AUFFKUERZEL()),
-        plat::Value(Text("AUFF_JN")), plat::Value(Text("R_PROD_JN")),
-        plat::Value(Text("R_SEND_JN")), plat::Value(Text("F_PROD_JN")),
-        plat::Value(Text("F_SEND_JN")), plat::Value(Text("TT_PROD_JN")),
-        plat::Value(Text("STREAM_JN")), plat::Value(has_veran ? Text("VERAN") : std::string())}));
+        plat::Value(PerformanceText("AUFF_JN")), plat::Value(PerformanceText("R_PROD_JN")),
+        plat::Value(PerformanceText("R_SEND_JN")), plat::Value(PerformanceText("F_PROD_JN")),
+        plat::Value(PerformanceText("F_SEND_JN")), plat::Value(PerformanceText("TT_PROD_JN")),
+        plat::Value(PerformanceText("STREAM_JN")),
+        plat::Value(has_veran ? PerformanceText("VERAN") : std::string())}));
     return true;
   });
   if (cAction) {

@@ -12,7 +12,7 @@
 namespace juv {
 namespace {
 
-constexpr const char* kFolder = R"(F:\ALLGEM\DATEN\)";
+constexpr const char* kPerformancesFolder = R"(F:\ALLGEM\DATEN\)";
 constexpr const char* kAuftag = R"(F:\ALLGEM\DATEN\AUFTAG.DBF)";
 
 plat::Date D(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
@@ -62,13 +62,14 @@ class PerformancesTest : public TableAccessTest {
                   Row("R4000002", D(2024, 4, 1), "Köln", "   ", "", "", "  J    "),
               });
     MakeNtx(kAuftag, R"(F:\ALLGEM\DATEN\AUFTAGK1.NTX)", "QAUFTRAG");
-    ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG", {"AUFTAGK1"}, "SHARED", kFolder));
-    ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG_S", {"AUFTAGK1"}, "SHARED", kFolder));
+    ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG", {"AUFTAGK1"}, "SHARED", kPerformancesFolder));
+    ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG_S", {"AUFTAGK1"}, "SHARED", kPerformancesFolder));
     MakeTable(R"(F:\ALLGEM\DATEN\RBAUF1.DBF)", {{"HAUPTAUFTR", 'C', 7}, {"AUFTR", 'C', 7}},
               {{"5000001", "4000002"}, {"5000001", "4000001"}, {"5000002", "3076518"}});
     MakeNtx(R"(F:\ALLGEM\DATEN\RBAUF1.DBF)", R"(F:\ALLGEM\DATEN\RBAUF1K1.NTX)", "AUFTR");
     MakeNtx(R"(F:\ALLGEM\DATEN\RBAUF1.DBF)", R"(F:\ALLGEM\DATEN\RBAUF1K2.NTX)", "HAUPTAUFTR");
-    ASSERT_TRUE(JUV_USE("RBAUF1", "RBAUF1", {"RBAUF1K1", "RBAUF1K2"}, "SHARED", kFolder));
+    ASSERT_TRUE(
+        JUV_USE("RBAUF1", "RBAUF1", {"RBAUF1K1", "RBAUF1K2"}, "SHARED", kPerformancesFolder));
     (void)Tables().Select("AUFTAG");
   }
   void TearDown() override {
@@ -260,7 +261,7 @@ TEST_F(PerformancesTest, CopyIsNeverShortInSilence) {
       shown = shown || (!lines.empty() && lines[0] == "Fehler beim Schreiben in AUFTAG!");
     }
     told += shown ? 1 : 0;
-    ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG", {"AUFTAGK1"}, "SHARED", kFolder));
+    ASSERT_TRUE(JUV_USE("AUFTAG", "AUFTAG", {"AUFTAGK1"}, "SHARED", kPerformancesFolder));
     const size_t copies = READ_AUFF("L0000017").AsArray().size();
     if (!ended && !shown) {
       EXPECT_EQ(copies, 5u);

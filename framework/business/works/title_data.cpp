@@ -13,7 +13,7 @@ namespace {
 
 using plat::xbase::AllTrim;
 
-plat::Value Field(plat::table::WorkArea* area, std::string_view name) {
+plat::Value TitleField(plat::table::WorkArea* area, std::string_view name) {
   if (area == nullptr) return {};
   plat::Result<plat::Value> value = area->Get(name);
   return value.ok() ? *value : plat::Value();
@@ -23,15 +23,15 @@ plat::Value Field(plat::table::WorkArea* area, std::string_view name) {
 
 std::string IDNV_SEIT_FORM_Ersatz(std::string_view alias) {
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
-  const double seiten = Field(area, "SEITEN").AsNumber();
-  const double format1 = Field(area, "FORMAT1").AsNumber();
-  const double format2 = Field(area, "FORMAT2").AsNumber();
-  const double gewicht = Field(area, "GEWICHT").AsNumber();
+  const double seiten = TitleField(area, "SEITEN").AsNumber();
+  const double format1 = TitleField(area, "FORMAT1").AsNumber();
+  const double format2 = TitleField(area, "FORMAT2").AsNumber();
+  const double gewicht = TitleField(area, "GEWICHT").AsNumber();
 
   std::string text;
   if (seiten != 0) {
     text = AllTrim(plat::xbase::Str(seiten, 5)) + " S. - ";
-  } else if (const std::string seitentext = AllTrim(Field(area, "SEITENTEXT").AsString());
+  } else if (const std::string seitentext = AllTrim(TitleField(area, "SEITENTEXT").AsString());
              !seitentext.empty()) {
     text = seitentext + " - ";
   }

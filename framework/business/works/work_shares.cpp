@@ -13,24 +13,26 @@ namespace {
 
 using plat::table::WorkArea;
 
-WorkArea* Area(std::string_view alias) { return plat::table::CurrentTableContext().Find(alias); }
+WorkArea* SharesArea(std::string_view alias) {
+  return plat::table::CurrentTableContext().Find(alias);
+}
 
-std::string Text(std::string_view alias, std::string_view field) {
-  WorkArea* area = Area(alias);
+std::string SharesText(std::string_view alias, std::string_view field) {
+  WorkArea* area = SharesArea(alias);
   if (area == nullptr || area->eof()) return {};
   plat::Result<plat::Value> value = area->Get(field);
   return value.ok() ? value->AsString() : std::string();
 }
 
 double Number(std::string_view alias, std::string_view field) {
-  WorkArea* area = Area(alias);
+  WorkArea* area = SharesArea(alias);
   if (area == nullptr || area->eof()) return 0;
   plat::Result<plat::Value> value = area->Get(field);
   return value.ok() ? value->AsNumber() : 0;
 }
 
 bool AtEnd(std::string_view alias) {
-  WorkArea* area = Area(alias);
+  WorkArea* area = SharesArea(alias);
   return area == nullptr || area->eof();
 }
 
@@ -39,10 +41,10 @@ struct NotedRecord {
   std::string alias;
   plat::table::RecNo recno = 0;
   explicit NotedRecord(std::string_view a) : alias(a) {
-    if (WorkArea* area = Area(alias)) recno = area->recno();
+    if (WorkArea* area = SharesArea(alias)) recno = area->recno();
   }
   void Restore() const {
-    if (WorkArea* area = Area(alias)) {
+    if (WorkArea* area = SharesArea(alias)) {
       (void)plat::table::CurrentTableContext().Select(alias);
       (void)area->Goto(recno);
     }
@@ -50,29 +52,31 @@ struct NotedRecord {
 };
 
 ShareTriple TripleOfRow() {
-  return {Number("RBET01", "NETMIND"), Number("RBET01", "ANTEIL"), Text("RBET01", "SALDOVERR")};
+  return {Number("RBET01", "NETMIND"), Number("RBET01", "ANTEIL"),
+          SharesText("RBET01", "SALDOVERR")};
 }
 
 // The RBET01 row the seek stands on belongs to the four key values.
 bool RowIs(std::string_view werknr, std::string_view art, std::string_view betnr,
            std::string_view zenr) {
-  return !AtEnd("RBET01") && Text("RBET01", "WERKNR") == werknr && Text("RBET01", "ART") == art &&
-         Text("RBET01", "BETNR") == betnr && Text("RBET01", "ZENR") == zenr;
+  return !AtEnd("RBET01") && SharesText("RBET01", "WERKNR") == werknr &&
+         SharesText("RBET01", "ART") == art && SharesText("RBET01", "BETNR") == betnr &&
+         SharesText("RBET01", "ZENR") == zenr;
 }
 
 }  // namespace
 
 std::string Get_VerlagKz_zu_Werk(std::string_view werknr) {
   if (!LESEN("SMAT01", 1, plat::Value(werknr))) return "   ";
-  return Text("SMAT01", "VERLAG");
+  return SharesText("SMAT01", "VERLAG");
 }
 
 std::vector<std::string> GemaRegistrations(std::string_view werknr) {
   std::vector<std::string> items;
   (void)LESEN("SMATGM", 1, plat::Value(werknr));
-  WorkArea* area = Area("SMATGM");
-  while (area != nullptr && !area->eof() && Text("SMATGM", "WERKNR") == werknr) {
-    items.push_back(Text("SMATGM", "GEMANR") + "." + Text("SMATGM", "FASSUNG_NR"));
+  WorkArea* area = SharesArea("SMATGM");
+  while (area != nullptr && !area->eof() && SharesText("SMATGM", "WERKNR") == werknr) {
+    items.push_back(SharesText("SMATGM", "GEMANR") + "." + SharesText("SMATGM", "FASSUNG_NR"));
     if (!plat::table::CurrentTableContext().Select("SMATGM").ok() || !area->SetOrder(1).ok() ||
         !area->Skip(1).ok()) {
       break;
@@ -91,10 +95,10 @@ std::string JUV_GET_GEMA_DBWS(std::string_view werknr, std::string_view separato
 }
 
 std::string GET_BETEILTABTYP(std::string_view alias) {
-  const std::string werknr = Text(alias, "WERKNR");
-  const std::string art = Text(alias, "ART");
-  const std::string betnr = Text(alias, "BETNR");
-  const std::string zenr = Text(alias, "ZENR");
+  const std::string werknr = SharesText(alias, "WERKNR");
+  const std::string art = SharesText(alias, "ART");
+  const std::string betnr = SharesText(alias, "BETNR");
+  const std::string zenr = SharesText(alias, "ZENR");
   (void)LESEN("RBET01", 1, plat::Value(werknr + art + betnr + zenr));
   if (RowIs(werknr, art, betnr, zenr)) return "W";
   (void)LESEN("RBET01", 1, plat::Value("00000000" + betnr + zenr));
@@ -108,11 +112,11 @@ std::string JUV_WERK_IST_ORI_SUB_WERK_OS(std::string_view werknr) {
   const NotedRecord rbet("RBET");
   std::string result = "U";
   if (LESEN("SMAT01", 1, plat::Value(werknr)) &&
-      LESEN("STEXTE", 1, plat::Value("VLN" + Text("SMAT01", "VERLAG"))) &&
-      LESEN("RKUND", 1, plat::Value(plat::xbase::Left(Text("STEXTE", "BEZ2"), 7)))) {
-    (void)LESEN("RBET", 2, plat::Value(Text("RKUND", "KONTO") + std::string(werknr)));
+      LESEN("STEXTE", 1, plat::Value("VLN" + SharesText("SMAT01", "VERLAG"))) &&
+      LESEN("RKUND", 1, plat::Value(plat::xbase::Left(SharesText("STEXTE", "BEZ2"), 7)))) {
+    (void)LESEN("RBET", 2, plat::Value(SharesText("RKUND", "KONTO") + std::string(werknr)));
     // Only the row the seek stands on counts, found or not.
-    const std::string art = Text("RBET", "ART");
+    const std::string art = SharesText("RBET", "ART");
     if (art == "v") result = "O";
     if (art == "w") result = "S";
   }

@@ -33,38 +33,9 @@ endfunction()
 # failure comes from a batch.
 option(JUV_UNITY_BUILD "compile the sources in batches" ON)
 set(JUV_UNITY_BATCH 8 CACHE STRING "sources in one unity batch")
-# Files compiled on their own: each shares a name at namespace scope with
-# another file of its folder, or warns only beside others.
+# Files compiled on their own, each with the reason.
 set(JUV_UNITY_SKIP
-  framework/dialogs/juv_factories_test.cpp  # GCC 12: false -Wmaybe-uninitialized in a batch
-  updater/update_run_test.cpp
-  util/app/ssb_konfiguration_test.cpp
-  util/app/stock_exchange_start_test.cpp
-  util/app/unattended_failure_test.cpp
-  util/bankdata/blz_import_test.cpp
-  util/bankdata/plz_import_test.cpp
-  util/convert/text_convert_test.cpp
-  util/convert/text_round_trip_random_test.cpp
-  util/globalchange/work_master_change_test.cpp
-  util/jobs/quistar_ffm/qs_qw_ismn_check_test.cpp
-  util/jobs/quistar_ffm/quistar_ffm_jobs_test.cpp
-  util/jobs/quistar_ffm/statement_jobs_test.cpp
-  util/jobs/quistar_zivo/akm_statement_file_test.cpp
-  util/jobs/quistar_zivo/akm_supplement_test.cpp
-  util/jobs/standard/zinfonia_ids_test.cpp
-  util/jobs/standard/zinfonia_werke_test.cpp
-  util/jobs/veo/check_gema_dbw_x_test.cpp
-  util/jobs/veo/check_update_gvl_nummern_test.cpp
-  util/jobs/veo/gema_repairs_test.cpp
-  util/jobs/veo/import_gvl_nummern_test.cpp
-  util/jobs/veo/import_sfu_ids_test.cpp
-  util/jobs/veo/sf_import_fuzz_test.cpp
-  util/sales/order_archive_window_test.cpp
-  util/sales/order_statistics_check_test.cpp
-  util/sales/sales_documents_test.cpp
-  util/tabletools/reindex_kill_test.cpp
-  util/tabletools/reindex_run_test.cpp
-  util/texts/code_list_print_test.cpp)
+  framework/dialogs/juv_factories_test.cpp)  # GCC 12: false -Wmaybe-uninitialized in a batch
 # juv_unity(<target> <sources>...): <target> compiled in unity batches, but
 # for the files JUV_UNITY_SKIP names.
 function(juv_unity target)

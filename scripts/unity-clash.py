@@ -30,7 +30,11 @@ import re
 import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-SKIP_DIRS = {'.git', 'third_party'}
+# Programs of their own (tools, demos), not batched with their folder.
+SKIP_DIRS = {'.git', 'third_party', 'tools', 'demo', 'testdata'}
+# The window callbacks each window file defines for its own form type: a
+# call passes that type, so a batch cannot pick another file's.
+FORM_CALLBACKS = {'Def_Buttons', 'Def_Eingabe', 'Def_Statics'}
 
 TOKEN = re.compile(r'''
     (?P<ws>\s+)
@@ -409,6 +413,8 @@ def header_names():
 
 
 VERBOSE = False
+# The folders built in batches; a fuzz target or benchmark is one file.
+BATCHED = ('platform', 'framework', 'util', 'updater')
 
 
 def main(argv):
@@ -417,7 +423,7 @@ def main(argv):
         VERBOSE, argv = True, argv[1:]
     header_names()
     folders = [os.path.join(ROOT, a) if not os.path.isabs(a) else a for a in argv] or \
-        [os.path.join(ROOT, x) for x in ('platform', 'framework', 'util', 'updater', 'fuzz', 'bench')]
+        [os.path.join(ROOT, x) for x in BATCHED]
     findings = 0
     skipped = unity_skip()
     for folder, label, files in targets(folders):
@@ -455,7 +461,7 @@ def main(argv):
                 continue
             kinds = {d.kind for _, d in where}
             # a test of the same name twice fails the link already
-            if kinds == {'test'} or name == 'main':
+            if kinds == {'test'} or name == 'main' or name in FORM_CALLBACKS:
                 continue
             # functions with external linkage that a header declares are one
             # overload set already, batch or not

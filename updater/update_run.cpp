@@ -124,7 +124,7 @@ std::string Folder(std::string_view file) {
   return cut == std::string_view::npos ? std::string() : std::string(file.substr(0, cut + 1));
 }
 
-void Pause(const UpdateHooks& hooks, int hundredths) {
+void HookPause(const UpdateHooks& hooks, int hundredths) {
   if (hooks.pause) {
     hooks.pause(hundredths);
   } else {
@@ -282,7 +282,7 @@ std::optional<std::string> CarryOutUpdate(const UpdatePlaces& places, const Upda
   if (!order) return std::nullopt;
   if (observer.accepted) observer.accepted(*order);
   SetMeldeZeile("Update...");
-  Pause(hooks, 300);  // JUV_UTIL, which started us, ends meanwhile
+  HookPause(hooks, 300);  // JUV_UTIL, which started us, ends meanwhile
   if (!InstallNewProgram(*order, hooks)) return std::nullopt;
   SetMeldeZeile("Erfolgreich installiert!");
   if (observer.installed) observer.installed();

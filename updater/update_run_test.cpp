@@ -28,7 +28,7 @@ constexpr char kInstalled[] = R"(C:\Tonvera\Progs\juv_util)";
 constexpr char kMaster[] = R"(F:\QPMASTER\juv_util)";
 constexpr char kInstalledHost[] = "C/Tonvera/Progs/juv_util";
 constexpr char kMasterHost[] = "F/QPMASTER/juv_util";
-constexpr char kOrderHost[] = "C/Tonvera/LOCAX/JUV_UPD.INI";
+constexpr char kUpdateRunOrderHost[] = "C/Tonvera/LOCAX/JUV_UPD.INI";
 
 struct StartRecord {
   std::vector<std::string> argv;
@@ -147,7 +147,7 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndLeavesItForTheNextStart)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MakeProgram(kInstalledHost, "#!/bin/sh\n# alte Version\n", 10, 8, 0);
-    WriteHost(kOrderHost, c.order);
+    WriteHost(kUpdateRunOrderHost, c.order);
     starts_.clear();
     const size_t shown_before = Messages().size();
     const FileState master = State(kMasterHost);
@@ -161,7 +161,7 @@ TEST_F(UpdateRunTest, AcceptedOrderReplacesTheProgramAndLeavesItForTheNextStart)
     EXPECT_EQ(RunUpdate(Places(), hooks_, observer), kUpdateDone);
 
     ExpectSame(State(kInstalledHost), master);
-    EXPECT_FALSE(HostExists(kOrderHost));
+    EXPECT_FALSE(HostExists(kUpdateRunOrderHost));
     EXPECT_THAT(starts_, IsEmpty());
     const std::vector<TestResponder::Shown> shown = Messages();
     ASSERT_EQ(shown.size(), shown_before + 1);
@@ -195,7 +195,7 @@ TEST_F(UpdateRunTest, NewProgramRunsAsTheOldOneDid) {
     MakeProgram(kInstalledHost, "#!/bin/sh\n# alte Version\n", 10, 8, 0);
     std::filesystem::permissions(Host(kInstalledHost), std::filesystem::perms(c.installed));
     std::filesystem::permissions(Host(kMasterHost), std::filesystem::perms(c.master));
-    WriteHost(kOrderHost, std::string(kMaster) + "\r\n" + kInstalled);
+    WriteHost(kUpdateRunOrderHost, std::string(kMaster) + "\r\n" + kInstalled);
     const FileState master = State(kMasterHost);
 
     EXPECT_EQ(RunUpdate(Places(), hooks_), kUpdateDone);
@@ -300,17 +300,17 @@ TEST_F(UpdateRunTest, RefusedOrderChangesNothing) {
     SCOPED_TRACE(c.what);
     TestResponder responder(TestResponder::Policy::kTakeDefault);
     ResponderScope scope(responder);
-    std::filesystem::remove(Host(kOrderHost));
-    if (c.order) WriteHost(kOrderHost, *c.order);
+    std::filesystem::remove(Host(kUpdateRunOrderHost));
+    if (c.order) WriteHost(kUpdateRunOrderHost, *c.order);
     if (c.arrange) c.arrange();
     const FileState before = State(kInstalledHost);
 
     EXPECT_EQ(RunUpdate(Places(), hooks_), kUpdateFailed);
 
     ExpectSame(State(kInstalledHost), before);
-    EXPECT_EQ(HostExists(kOrderHost), c.order.has_value());
+    EXPECT_EQ(HostExists(kUpdateRunOrderHost), c.order.has_value());
     if (c.order) {
-      EXPECT_EQ(ReadHost(kOrderHost), *c.order);
+      EXPECT_EQ(ReadHost(kUpdateRunOrderHost), *c.order);
     }
     EXPECT_THAT(starts_, IsEmpty());
     const auto shown = responder.shown();
@@ -356,7 +356,7 @@ TEST_F(UpdateRunTest, MasterThatOthersCanReplaceIsRefused) {
     ResponderScope scope(responder);
     starts_.clear();
     MakeProgram(kInstalledHost, "#!/bin/sh\n# alte Version\n", 10, 8, 0);
-    WriteHost(kOrderHost, order);
+    WriteHost(kUpdateRunOrderHost, order);
     std::filesystem::remove(Host(kMasterHost));
     if (c.master_is_link) {
       std::filesystem::create_symlink(Host("F/OFFEN/juv_util"), Host(kMasterHost));
@@ -378,7 +378,7 @@ TEST_F(UpdateRunTest, MasterThatOthersCanReplaceIsRefused) {
     }
     EXPECT_EQ(status, kUpdateFailed);
     ExpectSame(State(kInstalledHost), before);
-    EXPECT_EQ(ReadHost(kOrderHost), order);
+    EXPECT_EQ(ReadHost(kUpdateRunOrderHost), order);
     EXPECT_THAT(starts_, IsEmpty());
     const auto shown = responder.shown();
     ASSERT_FALSE(shown.empty());
@@ -423,7 +423,7 @@ TEST_F(UpdateRunTest, FailedCopyLeavesTheOldProgram) {
     SCOPED_TRACE(c.what);
     TestResponder responder(TestResponder::Policy::kTakeDefault);
     ResponderScope scope(responder);
-    WriteHost(kOrderHost, order);
+    WriteHost(kUpdateRunOrderHost, order);
     const FileState before = State(kInstalledHost);
     UpdateHooks hooks = hooks_;
     hooks.copy = c.copy;
@@ -434,7 +434,7 @@ TEST_F(UpdateRunTest, FailedCopyLeavesTheOldProgram) {
     plat::os::FailNthWriteForTest(0);
 
     ExpectSame(State(kInstalledHost), before);
-    EXPECT_EQ(ReadHost(kOrderHost), order);
+    EXPECT_EQ(ReadHost(kUpdateRunOrderHost), order);
     EXPECT_THAT(starts_, IsEmpty());
     EXPECT_THAT(ProgramFolderFiles(), ElementsAre("juv_upd", "juv_util"));
     const auto shown = responder.shown();
@@ -559,7 +559,7 @@ TEST_F(UpdateRunTest, VersionCheckAndUpdaterCarryOutAFullRound) {
       starts_.clear();
       EXPECT_EQ(RunUpdate(places, hooks_), kUpdateDone);
       ExpectSame(State(kInstalledHost), State(master));
-      EXPECT_FALSE(HostExists(kOrderHost));
+      EXPECT_FALSE(HostExists(kUpdateRunOrderHost));
       EXPECT_THAT(starts_, IsEmpty());  // no display here: left for the next start
     }
 

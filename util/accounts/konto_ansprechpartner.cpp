@@ -56,7 +56,7 @@ bool CountsAs(std::string_view mode, std::string_view word) {
   return mode.substr(0, word.size()) == word;
 }
 
-plat::table::WorkArea* Area(std::string_view alias) {
+plat::table::WorkArea* KontoAnsprechpartnerArea(std::string_view alias) {
   return plat::table::CurrentTableContext().Find(alias);
 }
 
@@ -116,11 +116,11 @@ KUNDE_Ansprechpartner_JUVGetDialog::KUNDE_Ansprechpartner_JUVGetDialog(
 }
 
 std::string KUNDE_Ansprechpartner_JUVGetDialog::StoredMemo() const {
-  return MemoOf(Area(cXKUND_Alias));
+  return MemoOf(KontoAnsprechpartnerArea(cXKUND_Alias));
 }
 
 bool KUNDE_Ansprechpartner_JUVGetDialog::OnRecord() const {
-  plat::table::WorkArea* area = Area(cXKUND_Alias);
+  plat::table::WorkArea* area = KontoAnsprechpartnerArea(cXKUND_Alias);
   return area != nullptr && !area->eof();
 }
 
@@ -311,7 +311,7 @@ bool KUNDE_Ansprechpartner_JUVGetDialog::Geaendert() {
 }
 
 void KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Bearbeiten() {
-  plat::table::WorkArea* area = Area(cXKUND_Alias);
+  plat::table::WorkArea* area = KontoAnsprechpartnerArea(cXKUND_Alias);
   if (area == nullptr || area->eof()) return;
   const bool held_before = area->record_locked(area->recno());
   if (!SATZSPERRE(cXKUND_Alias)) {
@@ -344,7 +344,7 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Bearbeiten() {
 }
 
 bool KUNDE_Ansprechpartner_JUVGetDialog::Datensatz_Speichern() {
-  plat::table::WorkArea* area = Area(cXKUND_Alias);
+  plat::table::WorkArea* area = KontoAnsprechpartnerArea(cXKUND_Alias);
   if (area == nullptr || area->eof()) return false;
   const std::vector<std::string> values = FieldValues();
   const std::string memo = Make_AP_MEMO_aus_Cargo(values);
@@ -434,7 +434,7 @@ void KUNDE_Ansprechpartner_JUVGetDialog::Dial(int contact) {
 void KUNDE_Ansprechpartner_JUVGetDialog::before_JUV_Close() {
   // Only a lock this window took goes; the caller's stays with the caller.
   if (lock_taken_) {
-    if (plat::table::WorkArea* area = Area(cXKUND_Alias)) (void)area->Unlock();
+    if (plat::table::WorkArea* area = KontoAnsprechpartnerArea(cXKUND_Alias)) (void)area->Unlock();
     lock_taken_ = false;
   }
   if (oCallWindow != nullptr) {
@@ -475,7 +475,7 @@ void KONTO_ANSPRECHPARTNER(KontoCallWindow* call_window, std::string_view alias,
   if (call_window != nullptr) call_window->disable();
   // The mail buttons stand right of the e-mail column, whose place follows
   // the font: the window grows where a large font would cut them off.
-  plat::table::WorkArea* account = Area(alias);
+  plat::table::WorkArea* account = KontoAnsprechpartnerArea(alias);
   const std::array<int, 4> lengths = DisplayLengths(MemoOf(account));
   const int width = std::max(650, Columns(lengths)[3] +
                                       static_cast<int>(lengths[3] * PublicVars().StdFontPoints) +

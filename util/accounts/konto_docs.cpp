@@ -45,7 +45,7 @@ using plat::gui::Point;
 using plat::gui::Size;
 using plat::xbase::AllTrim;
 
-constexpr int kLineHeight = 17;
+constexpr int kKontoDocsLineHeight = 17;
 constexpr int kLabelWidth = 72;  // "Dokument Nr.:" whole at the program font, 3 from the edge
 constexpr int kFieldX = 80;
 constexpr int kMemoWidth = 50;
@@ -53,7 +53,7 @@ constexpr int kKeyYes = 10;  // the "~Ja" of these questions
 constexpr int kCopyNames = 1000;
 constexpr const char* kRight = "Stammdaten Konten Dokumentablage";
 
-std::unique_ptr<Konto_Dokumente_JUVGetDialog>& Made() {
+std::unique_ptr<Konto_Dokumente_JUVGetDialog>& KontoDocsMade() {
   static std::unique_ptr<Konto_Dokumente_JUVGetDialog> made;
   return made;
 }
@@ -68,7 +68,7 @@ DocumentMemoShower& MemoShower() {
   return shower;
 }
 
-plat::table::WorkArea* Area(std::string_view alias) {
+plat::table::WorkArea* KontoDocsArea(std::string_view alias) {
   return plat::table::CurrentTableContext().Find(alias);
 }
 
@@ -136,7 +136,7 @@ void Konto_Dokumente_JUVGetDialog::Focus(int row) {
 }
 
 std::string Konto_Dokumente_JUVGetDialog::Field(std::string_view name) const {
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   if (area == nullptr || area->eof()) return {};
   plat::Result<Value> v = area->Get(name);
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
@@ -147,14 +147,14 @@ void Konto_Dokumente_JUVGetDialog::SelectDocuments() const {
 }
 
 std::string Konto_Dokumente_JUVGetDialog::Konto() const {
-  plat::table::WorkArea* area = Area(cStamm_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cStamm_Alias);
   if (area == nullptr || area->eof()) return {};
   plat::Result<Value> v = area->Get("KONTO");
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
 }
 
 bool Konto_Dokumente_JUVGetDialog::ValidDocument() const {
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   if (area == nullptr || area->eof()) return false;
   const std::string nr = Field("DOK_NR");
   return nr == Row(1) && plat::xbase::Val(nr) > 0;
@@ -175,7 +175,7 @@ void Konto_Dokumente_JUVGetDialog::Create() {
   // The account's last document: soft seek stops behind its documents.
   const std::string konto = Konto();
   (void)LESEN(cDOK_Alias, 2, Value(konto + "9999999"));
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   (void)area->Skip(-1);
   if (!area->eof() && !area->bof() && Field("KONTO") == konto) {
     Fill_Cargo(area->recno());
@@ -204,11 +204,11 @@ void Konto_Dokumente_JUVGetDialog::Def_Eingabe() {
     cargo.push_back(std::move(r));
   };
   row("Dokument Nr.:", Value(std::string(7, ' ')), yStartPos, 7, Value("@K"), true, true, 1, "");
-  row("Kurzinfo:", Value(std::string(30, ' ')), yStartPos - kLineHeight, 30, Value(""), true, false,
-      2, "");
+  row("Kurzinfo:", Value(std::string(30, ' ')), yStartPos - kKontoDocsLineHeight, 30, Value(""),
+      true, false, 2, "");
   row("Info:", Value(std::string(kMemoMarker) + std::to_string(kMemoWidth)),
-      yStartPos - 2 * kLineHeight, 5, Value(BoldFont(PublicVars().JUVFont)), false, false, 3,
-      "Zum Bearbeiten bitte Schaltfläche rechts neben dem Textfeld anklicken.");
+      yStartPos - 2 * kKontoDocsLineHeight, 5, Value(BoldFont(PublicVars().JUVFont)), false, false,
+      3, "Zum Bearbeiten bitte Schaltfläche rechts neben dem Textfeld anklicken.");
 }
 
 void Konto_Dokumente_JUVGetDialog::Def_Buttons() {
@@ -304,7 +304,7 @@ void Konto_Dokumente_JUVGetDialog::Def_Buttons() {
     add(make({SizeBlock(nFensterBreite - 80 - 10), SizeBlock(y)}, {SizeBlock(80), SizeBlock(17)},
              Value(t.caption), t.tip, t.tab_stop),
         t.action, t.pair, true);
-    y -= kLineHeight;
+    y -= kKontoDocsLineHeight;
   }
   const MaskRow& number = cargo.at(0);
   JUVPushButton* search =
@@ -339,25 +339,25 @@ void Konto_Dokumente_JUVGetDialog::Def_Buttons() {
 void Konto_Dokumente_JUVGetDialog::Def_Statics() {
   const MaskRow& memo = cargo.at(2);
   const int x = static_cast<int>(memo.x.AsNumber());
-  int y = static_cast<int>(memo.y.AsNumber()) - 5 * kLineHeight;
+  int y = static_cast<int>(memo.y.AsNumber()) - 5 * kKontoDocsLineHeight;
   const double value_width = 40 * PublicVars().StdFontPoints;
   for (const char* label : {"Datum:", "Mitarbeiter:"}) {
     auto* caption =
         new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x - kLabelWidth - 5), SizeBlock(y)},
-                         {SizeBlock(kLabelWidth), SizeBlock(kLineHeight)});
+                         {SizeBlock(kLabelWidth), SizeBlock(kKontoDocsLineHeight)});
     caption->options = plat::gui::kTextRight | plat::gui::kTextVCenter;
     caption->SetCaption(Value(label));
     caption->Create();
     caption->Show();
     auto* value = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                                   {SizeBlock(value_width), SizeBlock(kLineHeight)});
+                                   {SizeBlock(value_width), SizeBlock(kKontoDocsLineHeight)});
     value->options = plat::gui::kTextVCenter;
     value->SetCaption(Value(""));
     value->Create();
     (void)value->SetFontCompoundName(BoldFont(PublicVars().JUVFont));
     value->Show();
     JUV_Statics.push_back(value);
-    y -= kLineHeight;
+    y -= kKontoDocsLineHeight;
   }
 }
 
@@ -365,7 +365,7 @@ void Konto_Dokumente_JUVGetDialog::Def_Statics() {
 
 void Konto_Dokumente_JUVGetDialog::Fill_Cargo(unsigned long recno, std::string_view mode) {
   if (mode == "CLEAR") {
-    plat::table::WorkArea* area = Area(cDOK_Alias);
+    plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
     int kurz_width = 30;
     if (area != nullptr) {
       if (const std::optional<int> pos = area->FieldPosition("INFO_KURZ")) {
@@ -377,7 +377,7 @@ void Konto_Dokumente_JUVGetDialog::Fill_Cargo(unsigned long recno, std::string_v
     cargo.at(2).value = Value("");
   } else if (recno != 0) {
     SelectDocuments();
-    plat::table::WorkArea* area = Area(cDOK_Alias);
+    plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
     if (area == nullptr || !area->Goto(recno).ok()) return;
     if (Field("KONTO") != Konto()) {
       MELDUNG({.lines = {"Daten-/Programmfehler: Falsche Satznummer Fill_Cargo!",
@@ -404,14 +404,14 @@ void Konto_Dokumente_JUVGetDialog::ShowStatics() {
     JUV_Statics[1]->SetCaption(Value(""));
     return;
   }
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   plat::Result<Value> datum = area->Get("DATUM");
   JUV_Statics[0]->SetCaption(
       Value(datum.ok() ? plat::xbase::Transform(*datum, "@D") : std::string()));
   const std::string user = Field("USER_ID");
   std::string shown = user;
-  if (Area("STEXTE") != nullptr && LESEN("STEXTE", 1, Value("PMT" + user))) {
-    plat::Result<Value> bez = Area("STEXTE")->Get("BEZ");
+  if (KontoDocsArea("STEXTE") != nullptr && LESEN("STEXTE", 1, Value("PMT" + user))) {
+    plat::Result<Value> bez = KontoDocsArea("STEXTE")->Get("BEZ");
     if (bez.ok() && bez->IsChar()) shown = AllTrim(bez->AsString()) + " [" + AllTrim(user) + "]";
   }
   SelectDocuments();
@@ -472,7 +472,7 @@ bool Konto_Dokumente_JUVGetDialog::Check_Input(int row) {
     const std::string nr = DocumentNumber(plat::xbase::Val(AllTrim(Row(1))));
     SetRow(1, nr);
     if (LESEN(cDOK_Alias, 1, Value(nr)) && Field("KONTO") == Konto()) {
-      Fill_Cargo(Area(cDOK_Alias)->recno());
+      Fill_Cargo(KontoDocsArea(cDOK_Alias)->recno());
     } else {
       Fill_Cargo(0, "CLEAR");
     }
@@ -583,7 +583,7 @@ void Konto_Dokumente_JUVGetDialog::Datensatz_Aendern() {
     return;
   }
   EditMode = "WRITE";
-  Fill_Cargo(Area(cDOK_Alias)->recno());
+  Fill_Cargo(KontoDocsArea(cDOK_Alias)->recno());
   JUV_Enable();
   Focus(2);
 }
@@ -591,7 +591,7 @@ void Konto_Dokumente_JUVGetDialog::Datensatz_Aendern() {
 bool Konto_Dokumente_JUVGetDialog::Datensatz_Speichern() {
   TakeControls();
   SelectDocuments();
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   if (area == nullptr || area->eof()) return false;
   plat::Status s = area->Put("INFO_KURZ", Value(Row(2)));
   if (s.ok()) s = area->Put("INFO_MEMO", Value(Row(3)));
@@ -616,7 +616,7 @@ bool Konto_Dokumente_JUVGetDialog::Datensatz_Speichern() {
 
 void Konto_Dokumente_JUVGetDialog::Datensatz_Undo() {
   SelectDocuments();
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   if (area == nullptr) return;
   (void)area->Unlock();
   EditMode = "READ";
@@ -652,7 +652,7 @@ void Konto_Dokumente_JUVGetDialog::Datensatz_Loeschen() {
     return;
   }
   SelectDocuments();
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   if (!area->Delete().ok() || !area->Commit().ok()) {
     MELDUNG({.lines = {"Achtung: Dokument gelöscht, Datensatz nicht!",
                        "Dokument Nr.: " + Field("DOK_NR"), "Bitte Service informieren!"},
@@ -685,7 +685,7 @@ void Konto_Dokumente_JUVGetDialog::Datensatz_Loeschen() {
 }
 
 void Konto_Dokumente_JUVGetDialog::Satzzeiger_Move(std::string_view action) {
-  plat::table::WorkArea* area = Area(cDOK_Alias);
+  plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias);
   if (area == nullptr) return;
   const unsigned long remembered = area->eof() ? 0 : area->recno();
   SelectDocuments();
@@ -812,7 +812,7 @@ void Konto_Dokumente_JUVGetDialog::Div_Memo(int row) {
 void Konto_Dokumente_JUVGetDialog::before_JUV_Close() {
   // Closed while editing (after the save question): the record is free again.
   if (EditMode == "WRITE") {
-    if (plat::table::WorkArea* area = Area(cDOK_Alias)) (void)area->Unlock();
+    if (plat::table::WorkArea* area = KontoDocsArea(cDOK_Alias)) (void)area->Unlock();
     EditMode = "READ";
   }
   if (oCallWindow != nullptr && oCallWindow->bRefresh) oCallWindow->bRefresh();
@@ -822,11 +822,12 @@ void Konto_Dokumente_JUVGetDialog::before_JUV_Close() {
 
 Konto_Dokumente_JUVGetDialog* OpenDocumentWindow() {
   const std::optional<WindowRow> row = FindWindow(kDocumentWindowRow);
-  if (!row || !Made() || row->window != static_cast<plat::gui::Dialog*>(Made().get()) ||
+  if (!row || !KontoDocsMade() ||
+      row->window != static_cast<plat::gui::Dialog*>(KontoDocsMade().get()) ||
       !IsLiveWindow(row->window)) {
     return nullptr;
   }
-  return Made().get();
+  return KontoDocsMade().get();
 }
 
 void KONTO_DOCS(KontoCallWindow* call_window, std::string_view konto, std::string_view stamm_alias,
@@ -867,16 +868,17 @@ void KONTO_DOCS(KontoCallWindow* call_window, std::string_view konto, std::strin
   }
   JUVDialog* main = MainWindowObject();
   Object* owner = main != nullptr ? main->drawing_area() : nullptr;
-  if (Made() && !IsLiveWindow(static_cast<plat::gui::Dialog*>(Made().get()))) Made().reset();
-  Made() = std::make_unique<Konto_Dokumente_JUVGetDialog>(owner, nullptr, std::nullopt,
-                                                          Size{SizeBlock(540), SizeBlock(225)});
-  Konto_Dokumente_JUVGetDialog* form = Made().get();
+  if (KontoDocsMade() && !IsLiveWindow(static_cast<plat::gui::Dialog*>(KontoDocsMade().get())))
+    KontoDocsMade().reset();
+  KontoDocsMade() = std::make_unique<Konto_Dokumente_JUVGetDialog>(
+      owner, nullptr, std::nullopt, Size{SizeBlock(540), SizeBlock(225)});
+  Konto_Dokumente_JUVGetDialog* form = KontoDocsMade().get();
   (void)SetWindowObject(name, static_cast<plat::gui::Dialog*>(form));
   form->SetIcon(main != nullptr ? main->icon() : plat::gui::kPictureWindowIcon);
   form->SetBorder(4);
   form->SetTaskList(true);
   std::string kurz;
-  if (plat::table::WorkArea* account = Area(stamm_alias)) {
+  if (plat::table::WorkArea* account = KontoDocsArea(stamm_alias)) {
     plat::Result<Value> v = account->Get("KURZ");
     if (v.ok() && v->IsChar()) kurz = AllTrim(v->AsString());
   }

@@ -18,7 +18,7 @@ constexpr std::string_view kFlagKeys[] = {"lSchnellStartButtons(L)=", "lSchnellS
                                           "lSchnellStartIndividuell(L)="};
 
 // The whole number at the start of `text`, as VAL reads it; 0 when there is none.
-int LeadingNumber(std::string_view text) {
+int QuickStartLeadingNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -55,7 +55,8 @@ bool IsMotif(int picture) { return picture >= kFirstMotif && picture <= kLastMot
 std::optional<SlotValue> ParseSlotValue(std::string_view value) {
   const size_t semicolon = value.find(';');
   if (value.empty() || semicolon == std::string_view::npos) return std::nullopt;
-  return SlotValue{LeadingNumber(value), LeadingNumber(value.substr(semicolon + 1))};
+  return SlotValue{QuickStartLeadingNumber(value),
+                   QuickStartLeadingNumber(value.substr(semicolon + 1))};
 }
 
 std::string SlotValueText(int picture, int candidate) {

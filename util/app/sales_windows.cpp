@@ -21,7 +21,7 @@ plat::gui::Dialog* AsDialog(const void* window) {
   return static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
 }
 
-void ToFront(const void* window) {
+void SalesWindowsToFront(const void* window) {
   plat::gui::Dialog* dialog = AsDialog(window);
   dialog->SetFrameState(plat::gui::kFrameNormal);
   dialog->Show();
@@ -43,7 +43,7 @@ void Archivierung_Vertrieb() {
                                                    plat::gui::Dialog* form = MakeArchivForm();
                                                    return static_cast<const void*>(form);
                                                  },
-                                             .to_front = ToFront});
+                                             .to_front = SalesWindowsToFront});
   if (window == nullptr || open_before) return;
   // A twin that differs from its table ends the program before a run.
   FormatCheck();

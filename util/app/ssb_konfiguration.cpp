@@ -29,12 +29,12 @@ namespace {
 namespace gui = plat::gui;
 namespace xb = plat::xbase;
 
-constexpr std::string_view kRow = "WinModal_Dummy";
+constexpr std::string_view kSsbKonfigurationRow = "WinModal_Dummy";
 constexpr int kPreviewBackground = 3;
 constexpr int kArrowBack = 2005;
 constexpr int kArrowForward = 2008;
 
-int s(double design) { return bSizeBlock(design); }
+int KonfigurationSize(double design) { return bSizeBlock(design); }
 
 // The registry row number (from 1) of `name`, 0 when there is none.
 int RowNumber(std::string_view name) {
@@ -45,7 +45,7 @@ int RowNumber(std::string_view name) {
   return 0;
 }
 
-gui::Callback Action(std::function<void()> action) {
+gui::Callback SsbKonfigurationAction(std::function<void()> action) {
   return [action = std::move(action)](const plat::Value&, const plat::Value&, gui::Object*) {
     action();
     return plat::Value();
@@ -98,23 +98,29 @@ void JUV_SSB_Konfiguration_JUVGetDialog::Build() {
 void JUV_SSB_Konfiguration_JUVGetDialog::Def_Buttons() {
   gui::Object* area = drawing_area();
   const PublicVariables& publics = PublicVars();
-  speichern = new JUVPushButton(area, nullptr, {s(width_ - 145), s(y_ - 34)}, {s(130), s(51)});
+  speichern = new JUVPushButton(area, nullptr,
+                                {KonfigurationSize(width_ - 145), KonfigurationSize(y_ - 34)},
+                                {KonfigurationSize(130), KonfigurationSize(51)});
   speichern->SetCaption(std::string("~Speichern"));
   speichern->tab_stop = true;
   speichern->TipText = std::string("Einstellung speichern");
   (void)speichern->SetFontCompoundName(JUV_FONTRESIZE(publics.JUVFont, 2) + " bold");
-  speichern->SetSlot(gui::Slot::kActivate, Action([this] { Speichern(); }));
+  speichern->SetSlot(gui::Slot::kActivate, SsbKonfigurationAction([this] { Speichern(); }));
 
-  const int arrow_y = s(y_ - 26) - 100;
+  const int arrow_y = KonfigurationSize(y_ - 26) - 100;
   const int icon_plus = static_cast<int>(publics.IconPlus);
-  oButton_Zurueck = new JUVPushButton(area, nullptr, {s(width_ - 55), arrow_y}, {s(20), s(20)});
+  oButton_Zurueck = new JUVPushButton(area, nullptr, {KonfigurationSize(width_ - 55), arrow_y},
+                                      {KonfigurationSize(20), KonfigurationSize(20)});
   oButton_Zurueck->SetCaption(plat::Value(static_cast<double>(kArrowBack + icon_plus)));
   oButton_Zurueck->TipText = std::string("Buttons zurückblättern");
-  oButton_Zurueck->SetSlot(gui::Slot::kActivate, Action([this] { Button_Move("ZURÜCK"); }));
-  oButton_Weiter = new JUVPushButton(area, nullptr, {s(width_ - 35), arrow_y}, {s(20), s(20)});
+  oButton_Zurueck->SetSlot(gui::Slot::kActivate,
+                           SsbKonfigurationAction([this] { Button_Move("ZURÜCK"); }));
+  oButton_Weiter = new JUVPushButton(area, nullptr, {KonfigurationSize(width_ - 35), arrow_y},
+                                     {KonfigurationSize(20), KonfigurationSize(20)});
   oButton_Weiter->SetCaption(plat::Value(static_cast<double>(kArrowForward + icon_plus)));
   oButton_Weiter->TipText = std::string("Buttons vorblättern");
-  oButton_Weiter->SetSlot(gui::Slot::kActivate, Action([this] { Button_Move("VOR"); }));
+  oButton_Weiter->SetSlot(gui::Slot::kActivate,
+                          SsbKonfigurationAction([this] { Button_Move("VOR"); }));
 
   ShowPage(kFirstMotif);
 }
@@ -123,24 +129,28 @@ void JUV_SSB_Konfiguration_JUVGetDialog::Def_Statics() {
   gui::Object* area = drawing_area();
   const PublicVariables& publics = PublicVars();
   STD_QpStatic* hint =
-      Text(area, {s(10), s(y_ - 26) - 100}, {s(width_ - 100), s(14)},
+      Text(area, {KonfigurationSize(10), KonfigurationSize(y_ - 26) - 100},
+           {KonfigurationSize(width_ - 100), KonfigurationSize(14)},
            "Klicken Sie auf ein Motiv um es mit dem ausgewählten Modul zu verknüpfen:", 0);
   (void)hint->SetFontCompoundName(publics.JUVFont + " bold");
-  Text(area, {s(10), s(y_ - 26) - 42}, {s(90), s(14)}, "Button-Motiv:", gui::kTextRight);
+  Text(area, {KonfigurationSize(10), KonfigurationSize(y_ - 26) - 42},
+       {KonfigurationSize(90), KonfigurationSize(14)}, "Button-Motiv:", gui::kTextRight);
 
-  preview = new STD_QpStatic(area, nullptr, {s(110), s(y_) - 102},
+  preview = new STD_QpStatic(area, nullptr, {KonfigurationSize(110), KonfigurationSize(y_) - 102},
                              {kQuickStartButtonEdge, kQuickStartButtonEdge});
   preview->type = gui::kStaticBitmap;
   preview->SetColorBG(kPreviewBackground);
   if (IsMotif(result_.picture)) preview->SetCaption(static_cast<double>(result_.picture));
 
-  Text(area, {s(10), s(y_)}, {s(90), s(14)}, "Programm-Modul:", gui::kTextRight);
+  Text(area, {KonfigurationSize(10), KonfigurationSize(y_)},
+       {KonfigurationSize(90), KonfigurationSize(14)}, "Programm-Modul:", gui::kTextRight);
   // The entry field level with its label; the list opens downwards.
   const int entry_height = publics.SizeFaktor == 1 ? 16 : 15;
-  list = new gui::ComboBox(area, nullptr, {s(110), s(y_) - 3}, {s(250), s(entry_height) + 6});
+  list = new gui::ComboBox(area, nullptr, {KonfigurationSize(110), KonfigurationSize(y_) - 3},
+                           {KonfigurationSize(250), KonfigurationSize(entry_height) + 6});
   list->tab_stop = false;
   list->SetItems(CandidateEntries(QuickStart().aSSB_Defines));
-  list->SetSlot(gui::Slot::kItemSelected, Action([this] { CheckComboBox(); }));
+  list->SetSlot(gui::Slot::kItemSelected, SsbKonfigurationAction([this] { CheckComboBox(); }));
 }
 
 void JUV_SSB_Konfiguration_JUVGetDialog::ShowPage(int first) {
@@ -161,15 +171,16 @@ void JUV_SSB_Konfiguration_JUVGetDialog::Set_SchnellstartButton(int place,
     slot->Destroy();
     delete slot;
   }
-  slot = new JUVPushButton(
-      drawing_area(), nullptr,
-      {s(10) + (at.column - 1) * 110, s(y_ - 26) - 205 - (at.row - 1) * 110},
-      {kQuickStartButtonEdge, kQuickStartButtonEdge});
+  slot = new JUVPushButton(drawing_area(), nullptr,
+                           {KonfigurationSize(10) + (at.column - 1) * 110,
+                            KonfigurationSize(y_ - 26) - 205 - (at.row - 1) * 110},
+                           {kQuickStartButtonEdge, kQuickStartButtonEdge});
   slot->tab_stop = false;
   slot->SetCaption(caption);
   slot->TipText = std::string();
   slot->cargo = caption;
-  slot->SetSlot(gui::Slot::kActivate, Action([this, caption] { MotivWahl(caption); }));
+  slot->SetSlot(gui::Slot::kActivate,
+                SsbKonfigurationAction([this, caption] { MotivWahl(caption); }));
   if (!caption.IsNumeric()) slot->Disable();
   if (created()) {
     slot->Create();
@@ -270,8 +281,7 @@ SsbChoice JUV_SSB_Konfiguration(const plat::Value& picture, const plat::Value& c
 
   std::unique_ptr<JUV_SSB_Konfiguration_JUVGetDialog> form;
   const void* open = OpenRegisteredWindow(
-      kRow, "JUV_SSB_KONFIGURATION",
-      {.make = [&]() -> const void* {
+      kSsbKonfigurationRow, "JUV_SSB_KONFIGURATION", {.make = [&]() -> const void* {
         form = std::make_unique<JUV_SSB_Konfiguration_JUVGetDialog>(
             main != nullptr ? main->drawing_area() : nullptr, at, size, grid, width, height - 60,
             result);
@@ -290,9 +300,9 @@ SsbChoice JUV_SSB_Konfiguration(const plat::Value& picture, const plat::Value& c
   struct RowRelease {
     JUV_SSB_Konfiguration_JUVGetDialog* form;
     ~RowRelease() {
-      const std::optional<WindowRow> row = FindWindow(kRow);
+      const std::optional<WindowRow> row = FindWindow(kSsbKonfigurationRow);
       if (row && row->window == static_cast<gui::Dialog*>(form)) {
-        (void)JUV_WIN_CLOSE(RowNumber(kRow), kRow, true);
+        (void)JUV_WIN_CLOSE(RowNumber(kSsbKonfigurationRow), kSsbKonfigurationRow, true);
       }
     }
   } release{form.get()};

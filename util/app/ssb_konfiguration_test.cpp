@@ -14,8 +14,8 @@
 namespace juv {
 namespace {
 
-using Form = JUV_SSB_Konfiguration_JUVGetDialog;
-constexpr const char* kRow = "WinModal_Dummy";
+using SsbKonfigurationForm = JUV_SSB_Konfiguration_JUVGetDialog;
+constexpr const char* kSsbKonfigurationRow = "WinModal_Dummy";
 
 class SsbKonfigurationTest : public QuickStartDialogTest {
  protected:
@@ -26,16 +26,17 @@ class SsbKonfigurationTest : public QuickStartDialogTest {
     plat::Value preview;
     std::string title;
   };
-  void NoteAndThen(Shown& shown, std::function<void(Form&)> then) {
-    WhenOpen<Form>(kRow, [&shown, then](Form& form) {
-      shown = {form.list->current(), form.list->text(), form.preview->caption(), form.title()};
-      then(form);
-    });
+  void NoteAndThen(Shown& shown, std::function<void(SsbKonfigurationForm&)> then) {
+    WhenOpen<SsbKonfigurationForm>(
+        kSsbKonfigurationRow, [&shown, then](SsbKonfigurationForm& form) {
+          shown = {form.list->current(), form.list->text(), form.preview->caption(), form.title()};
+          then(form);
+        });
   }
   static void Press(plat::gui::Object* button) {
     plat::gui::PostAppEvent(plat::gui::kEventActivate, {}, {}, button);
   }
-  static void Choose(Form& form, int entry) {
+  static void Choose(SsbKonfigurationForm& form, int entry) {
     form.list->SetCurrent(entry);
     plat::gui::PostAppEvent(plat::gui::kEventItemSelected, entry, {}, form.list);
   }
@@ -44,19 +45,19 @@ class SsbKonfigurationTest : public QuickStartDialogTest {
 TEST_F(SsbKonfigurationTest, UnassignedSlotSavedUnchangedStaysUnassigned) {
   MakeMainWindow(1024);
   Shown shown;
-  NoteAndThen(shown, [](Form& form) { Press(form.speichern); });
+  NoteAndThen(shown, [](SsbKonfigurationForm& form) { Press(form.speichern); });
   EXPECT_EQ(JUV_SSB_Konfiguration(0.0, 0.0), (SsbChoice{0, 0}));
   EXPECT_EQ(shown.entry, 1);
   EXPECT_EQ(shown.entry_text, "0 Button nicht anzeigen");
   EXPECT_TRUE(shown.preview.IsNil());
   EXPECT_EQ(shown.title, " Schnellstartbutton: Zuweisung Programm-Modul und Motiv");
-  EXPECT_EQ(FindWindow(kRow)->window, nullptr);  // the row is free again
+  EXPECT_EQ(FindWindow(kSsbKonfigurationRow)->window, nullptr);  // the row is free again
 }
 
 TEST_F(SsbKonfigurationTest, EscGivesTheProposalBack) {
   MakeMainWindow(1024);
   Shown shown;
-  NoteAndThen(shown, [](Form& form) {
+  NoteAndThen(shown, [](SsbKonfigurationForm& form) {
     form.MotivWahl(1100.0);  // chosen, but not saved
     plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyEsc, {}, form.speichern);
   });
@@ -68,7 +69,7 @@ TEST_F(SsbKonfigurationTest, EscGivesTheProposalBack) {
 TEST_F(SsbKonfigurationTest, NonNumbersProposeTheFirstMotifAndCandidate) {
   MakeMainWindow(1024);
   Shown shown;
-  NoteAndThen(shown, [](Form& form) { Press(form.speichern); });
+  NoteAndThen(shown, [](SsbKonfigurationForm& form) { Press(form.speichern); });
   EXPECT_EQ(JUV_SSB_Konfiguration(std::string("x"), plat::Value()), (SsbChoice{1001, 1}));
   EXPECT_EQ(shown.entry_text, "1 Programm beenden");
   EXPECT_EQ(shown.preview.AsNumber(), 1001);
@@ -78,12 +79,12 @@ TEST_F(SsbKonfigurationTest, ModuleProposesItsMotifAndTheGridOverridesIt) {
   MakeMainWindow(1280);
   int motif_after_module = 0;
   plat::Value preview_after_paging;
-  WhenOpen<Form>(kRow, [&](Form& form) {
+  WhenOpen<SsbKonfigurationForm>(kSsbKonfigurationRow, [&](SsbKonfigurationForm& form) {
     Choose(form, 3);  // candidate 2
-    WhenOpen<Form>(kRow, [&](Form& form) {
+    WhenOpen<SsbKonfigurationForm>(kSsbKonfigurationRow, [&](SsbKonfigurationForm& form) {
       motif_after_module = form.nAktMotivNummer;
       Press(form.oButton_Weiter);
-      WhenOpen<Form>(kRow, [&](Form& form) {
+      WhenOpen<SsbKonfigurationForm>(kSsbKonfigurationRow, [&](SsbKonfigurationForm& form) {
         preview_after_paging = form.preview->caption();
         Press(form.oSSB_Buttons[4][9]);  // the last place of 1051 to 1100
         Press(form.speichern);
@@ -95,9 +96,10 @@ TEST_F(SsbKonfigurationTest, ModuleProposesItsMotifAndTheGridOverridesIt) {
   EXPECT_EQ(preview_after_paging.AsNumber(), 1088);  // paging keeps the choice
 
   // Choosing no button keeps the motif.
-  WhenOpen<Form>(kRow, [&](Form& form) {
+  WhenOpen<SsbKonfigurationForm>(kSsbKonfigurationRow, [&](SsbKonfigurationForm& form) {
     Choose(form, 1);
-    WhenOpen<Form>(kRow, [](Form& form) { Press(form.speichern); });
+    WhenOpen<SsbKonfigurationForm>(kSsbKonfigurationRow,
+                                   [](SsbKonfigurationForm& form) { Press(form.speichern); });
   });
   EXPECT_EQ(JUV_SSB_Konfiguration(1100.0, 2.0), (SsbChoice{1100, 0}));
 }
@@ -124,7 +126,7 @@ TEST_F(SsbKonfigurationTest, PagesFollowTheMainWindowWidth) {
     std::vector<int> last_page;
     bool back_on_first = true;
     bool forward_on_last = true;
-    WhenOpen<Form>(kRow, [&](Form& form) {
+    WhenOpen<SsbKonfigurationForm>(kSsbKonfigurationRow, [&](SsbKonfigurationForm& form) {
       back_on_first = form.oButton_Zurueck->enabled();
       starts.push_back(form.page.first);
       while (form.oButton_Weiter->enabled()) {
@@ -175,7 +177,7 @@ TEST_F(SsbKonfigurationTest, TheWindowFitsOnTheMainWindow) {
     plat::gui::Point at;
     plat::gui::Size size;
     int rows = 0;
-    WhenOpen<Form>(kRow, [&](Form& form) {
+    WhenOpen<SsbKonfigurationForm>(kSsbKonfigurationRow, [&](SsbKonfigurationForm& form) {
       at = form.position();
       size = form.size();
       rows = form.grid.rows;

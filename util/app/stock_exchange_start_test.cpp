@@ -33,7 +33,7 @@ using plat::net::testing::FtpsTestServer;
 using plat::net::testing::TestCertificates;
 
 constexpr char kPassword[] = "Zv-93!kennwort";
-constexpr char kErrorLog[] = "root/ALLGEM/PROT/_JUV_Error_Log.TXT";
+constexpr char kStockExchangeStartErrorLog[] = "root/ALLGEM/PROT/_JUV_Error_Log.TXT";
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -216,7 +216,7 @@ TEST_F(StockExchangeStartTest, UnattendedExportSendsTheViennaStocks) {
             "ED100     \t1248\r\n"
             "ED300     \t-5\r\n");
   EXPECT_FALSE(fs::exists(root_ / "ftp/qw_bestand_an_qs.txt.part"));
-  EXPECT_EQ(LoggedBoxes(ReadHost(kErrorLog)), std::vector<std::string>{});
+  EXPECT_EQ(LoggedBoxes(ReadHost(kStockExchangeStartErrorLog)), std::vector<std::string>{});
   EXPECT_TRUE(responder_.MessageLines().empty());
   ExpectPasswordNowhere(output);
 }
@@ -255,7 +255,7 @@ TEST_F(StockExchangeStartTest, UnattendedImportStoresTheStocksAndFailsOnARefused
             "Editionsnummer unbekannt!\r\n"
             "Artikel: A3         Edition: ED300      Bestand:            -5 Update "
             "gescheitert!\r\n");
-  const std::string log = ReadHost(kErrorLog);
+  const std::string log = ReadHost(kStockExchangeStartErrorLog);
   EXPECT_TRUE(Contains(log, "ungültige Editionsnummer im Wiener Artikelstamm: ED150")) << log;
   EXPECT_TRUE(Contains(log, "QS_ImportBestand: Update Bestand gescheitert Artikel: A3")) << log;
   EXPECT_EQ(LoggedBoxes(log), std::vector<std::string>{});
@@ -306,7 +306,7 @@ TEST_F(StockExchangeStartTest, UnattendedRunThatLeftStocksOutHasItsOwnStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
-    fs::remove(root_ / kErrorLog);
+    fs::remove(root_ / kStockExchangeStartErrorLog);
     if (!c.exchange.empty()) WriteHost("ftp/qw_bestand_an_qs.txt", c.exchange);
     std::string output;
     EXPECT_EQ(Run(c.job, output), kLeftOutExitStatus) << output;
@@ -314,7 +314,7 @@ TEST_F(StockExchangeStartTest, UnattendedRunThatLeftStocksOutHasItsOwnStatus) {
         std::string("Programm beendet, Daten ausgelassen: ") + c.count + " (Status 5)";
     // Standard error is UTF-8: the reason's words up to its first umlaut.
     EXPECT_TRUE(Contains(output, summary + "\n  " + c.reason.substr(0, 20))) << output;
-    const std::string log = ReadHost(kErrorLog);
+    const std::string log = ReadHost(kStockExchangeStartErrorLog);
     EXPECT_TRUE(Contains(log, summary)) << log;
     EXPECT_TRUE(Contains(log, "  " + c.reason)) << log;
     EXPECT_FALSE(Contains(log, "Programm mit Fehler beendet")) << log;
@@ -382,7 +382,7 @@ TEST_F(StockExchangeStartTest, UnattendedFailureReasonIsOnStandardError) {
                                    : "QW_ExportBestand: Fehler beim Kopieren per FTPS!: " +
                                          server_->address() + ": ";
     EXPECT_TRUE(Contains(output, reason)) << output;
-    EXPECT_TRUE(Contains(ReadHost(kErrorLog), reason));
+    EXPECT_TRUE(Contains(ReadHost(kStockExchangeStartErrorLog), reason));
     EXPECT_FALSE(Contains(output, "Falsch-77")) << output;
     ExpectPasswordNowhere(output);
   }
@@ -393,13 +393,14 @@ TEST_F(StockExchangeStartTest, AccountLineInTheParameterFileIsNotRead) {
   WriteHost("ftp/qw_bestand_an_qs.txt", "Lagerbestand Zivo\t16.12.2026\r\n");
   std::string output;
   EXPECT_EQ(Run("QS_ImportBestand", output), 1) << output;
-  const std::string log = ReadHost(kErrorLog);
+  const std::string log = ReadHost(kStockExchangeStartErrorLog);
   EXPECT_TRUE(Contains(log,
                        "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: "
                        "cXChangeQS_Account fehlt in der Geheimnisdatei"))
       << log;
   EXPECT_EQ(Run("QW_ExportBestand", output), 1) << output;
-  EXPECT_TRUE(Contains(ReadHost(kErrorLog), "QW_ExportBestand: Fehler beim Kopieren per FTPS!: "));
+  EXPECT_TRUE(Contains(ReadHost(kStockExchangeStartErrorLog),
+                       "QW_ExportBestand: Fehler beim Kopieren per FTPS!: "));
 }
 
 // What arrived is what came until the server ended the data connection: a
@@ -451,7 +452,8 @@ TEST_F(StockExchangeStartTest, UnattendedImportRefusesADownloadThatDisagreesWith
         c.says;
     // Standard error speaks UTF-8, the error log 1252.
     EXPECT_TRUE(Contains(output, plat::text::Cp1252ToUtf8(reason))) << output;
-    EXPECT_TRUE(Contains(ReadHost(kErrorLog), reason)) << ReadHost(kErrorLog);
+    EXPECT_TRUE(Contains(ReadHost(kStockExchangeStartErrorLog), reason))
+        << ReadHost(kStockExchangeStartErrorLog);
     ExpectPasswordNowhere(output);
   }
 }
@@ -502,10 +504,10 @@ TEST_F(StockExchangeStartTest, UnattendedRunMeetingANewerMasterDoesItsJob) {
   EXPECT_FALSE(fs::exists(mark)) << ReadHost("gestartet");
   EXPECT_FALSE(fs::exists(root_ / "C/Tonvera/LOCAX/JUV_UPD.INI"));
   EXPECT_FALSE(fs::exists(root_ / "C/Tonvera/Progs/juv_upd"));
-  EXPECT_TRUE(Contains(ReadHost(kErrorLog),
+  EXPECT_TRUE(Contains(ReadHost(kStockExchangeStartErrorLog),
                        "Ohne Benutzer wird nicht aktualisiert: der Auftrag läuft mit diesem "
                        "Programm."))
-      << ReadHost(kErrorLog);
+      << ReadHost(kStockExchangeStartErrorLog);
 }
 
 }  // namespace

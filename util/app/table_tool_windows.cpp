@@ -17,7 +17,7 @@
 namespace juv {
 namespace {
 
-void ToFront(const void* window) {
+void TableToolWindowsToFront(const void* window) {
   // The registry holds the window's Dialog address.
   auto* dialog = static_cast<plat::gui::Dialog*>(const_cast<void*>(window));
   dialog->SetFrameState(plat::gui::kFrameNormal);
@@ -35,7 +35,7 @@ void WIN_U_DBMANU() {
                                     plat::gui::Dialog* form = dbmanu::U_DBMANU_Make();
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = TableToolWindowsToFront});
 }
 
 void WIN_U_DBCOPY() {
@@ -45,7 +45,7 @@ void WIN_U_DBCOPY() {
                                     plat::gui::Dialog* form = dbcopy::U_DBCOPY_Make();
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = TableToolWindowsToFront});
 }
 
 void Win_U_REINDEX() {
@@ -55,7 +55,7 @@ void Win_U_REINDEX() {
                                     plat::gui::Dialog* form = reindex::U_REINDEX_Make();
                                     return static_cast<const void*>(form);
                                   },
-                              .to_front = ToFront});
+                              .to_front = TableToolWindowsToFront});
 }
 
 void RegisterTableToolWindows() {

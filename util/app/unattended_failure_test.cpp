@@ -22,9 +22,9 @@
 namespace juv {
 namespace {
 
-constexpr char kErrorLog[] = "root/ALLGEM/PROT/_JUV_Error_Log.TXT";
+constexpr char kUnattendedFailureErrorLog[] = "root/ALLGEM/PROT/_JUV_Error_Log.TXT";
 
-bool Contains(const std::string& text, const std::string& part) {
+bool UnattendedFailureContains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
@@ -94,11 +94,12 @@ TEST_F(UnattendedFailureTest, EveryFamilysFailureReasonIsOnStandardError) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.family);
-    std::filesystem::remove(Host(kErrorLog));
+    std::filesystem::remove(Host(kUnattendedFailureErrorLog));
     std::string output;
     EXPECT_EQ(Run(c.name, c.job, output), 1) << output;
-    EXPECT_TRUE(Contains(output, plat::text::Cp1252ToUtf8(c.reason))) << output;
-    EXPECT_TRUE(Contains(ReadHost(kErrorLog), c.logged)) << ReadHost(kErrorLog);
+    EXPECT_TRUE(UnattendedFailureContains(output, plat::text::Cp1252ToUtf8(c.reason))) << output;
+    EXPECT_TRUE(UnattendedFailureContains(ReadHost(kUnattendedFailureErrorLog), c.logged))
+        << ReadHost(kUnattendedFailureErrorLog);
   }
 }
 
@@ -118,14 +119,14 @@ TEST_F(UnattendedFailureTest, EachReasonIsOneLineOnceWithoutSecrets) {
                 },
                 output),
             1);
-  EXPECT_FALSE(Contains(output, "Geheim-42")) << output;
+  EXPECT_FALSE(UnattendedFailureContains(output, "Geheim-42")) << output;
   size_t count = 0;
   for (size_t at = output.find("Anmeldung mit"); at != std::string::npos;
        at = output.find("Anmeldung mit", at + 1)) {
     ++count;
   }
   EXPECT_EQ(count, 1u) << output;
-  EXPECT_TRUE(Contains(output, "Server sagt: *** falsch\n")) << output;
+  EXPECT_TRUE(UnattendedFailureContains(output, "Server sagt: *** falsch\n")) << output;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr const char* kNoDictionaryShow =
     "Aufruf ::ADS_Anzeige_Aktive_Benutzer() - kein Datadictionary verbunden!";
 constexpr const char* kNoDictionaryLogOff =
     "Aufruf ::ADS_AlleBenutzerAbmelden() - kein Datadictionary verbunden!";
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kUserAdminCrLf = "\r\n";
 
 void Log(const std::string& line) { JUV_SYSLOG(std::vector<std::string>{line}, kLogFile); }
 
@@ -66,7 +66,7 @@ void LogOff(DictionarySession& session, bool manual, const UserAdminUi& ui) {
          .title = "Zwangsabmeldung",
          .picture = kPictureQuestion});
     if (answer != 10) return;
-    report = "Benutzer abgemeldet: " + std::to_string(first.size()) + kCrLf;
+    report = "Benutzer abgemeldet: " + std::to_string(first.size()) + kUserAdminCrLf;
   } else {
     for (int left = kLogOffCountdownSeconds; left > 0; --left) {
       Ampel("ROT", "Benutzerabmeldung in " + std::to_string(left) + " Sek.(<ESC>=Abbruch)");
@@ -89,7 +89,7 @@ void LogOff(DictionarySession& session, bool manual, const UserAdminUi& ui) {
                                std::to_string(kMaxLogOffPasses) +
                                " Durchgängen, noch angemeldet: " + users.front();
       Log(stop);
-      report += stop + kCrLf;
+      report += stop + kUserAdminCrLf;
       break;
     }
     const std::string user = users.front();
@@ -97,7 +97,7 @@ void LogOff(DictionarySession& session, bool manual, const UserAdminUi& ui) {
     ui.pause(100);
     (void)session.Query("EXECUTE PROCEDURE sp_mgKillUser(" + Quoted(user) + ")", {});
     Log("Benutzer wurde abgemeldet: " + user);
-    report += user + kCrLf;
+    report += user + kUserAdminCrLf;
     users = ADS_Get_Active_Users(session);
   }
   Ampel("GRÜN");
@@ -154,8 +154,8 @@ void ADS_Anzeige_Aktive_Benutzer(DictionarySession* session, const UserAdminUi& 
     MsgBox(kNoDictionaryShow);
     return;
   }
-  std::string text = "Angemeldete Benutzer: " + std::to_string(users.size()) + kCrLf;
-  for (const std::string& user : users) text += user + kCrLf;
+  std::string text = "Angemeldete Benutzer: " + std::to_string(users.size()) + kUserAdminCrLf;
+  for (const std::string& user : users) text += user + kUserAdminCrLf;
   ui.show_text("Angemeldete Benutzer", text);
 }
 

@@ -13,8 +13,8 @@ namespace {
 namespace xb = plat::xbase;
 
 // One record of 168 characters: code, short name, BIC, change flag.
-std::string Record(const std::string& code, const std::string& name, const std::string& bic = "",
-                   char flag = 'U') {
+std::string BlzImportRecord(const std::string& code, const std::string& name,
+                            const std::string& bic = "", char flag = 'U') {
   std::string r(168, ' ');
   r.replace(0, 8, code.substr(0, 8));
   r[8] = '1';
@@ -37,10 +37,11 @@ std::string Join(const std::vector<std::string>& lines, const std::string& end) 
 }
 
 std::vector<std::string> FixtureLines() {
-  return {Record("37010050", "Beispielbank Köln", "BSPLDEK1XXX"),
-          Record("37010050", "BEISPIELBANK KOELN", "BSPLDEK2XXX"),
-          Record("37010050", "Beispielbank Bonn", "", 'D'),
-          Record("00000000", "Nullbank", "NULLDEXXXXX"), Record("37010050", "Beispielbank Bonn")};
+  return {BlzImportRecord("37010050", "Beispielbank Köln", "BSPLDEK1XXX"),
+          BlzImportRecord("37010050", "BEISPIELBANK KOELN", "BSPLDEK2XXX"),
+          BlzImportRecord("37010050", "Beispielbank Bonn", "", 'D'),
+          BlzImportRecord("00000000", "Nullbank", "NULLDEXXXXX"),
+          BlzImportRecord("37010050", "Beispielbank Bonn")};
 }
 
 const std::vector<std::string> kExpected = {"37010050|  0|BEISPIELBANK KOELN         |BSPLDEK1XXX",
@@ -110,7 +111,7 @@ TEST_F(BlzImportTest, BadFilesAreRefusedBeforeAnythingIsWritten) {
   short_line[2].pop_back();
   std::vector<std::string> many;
   for (int i = 0; i <= kMaxNamesPerBankCode; ++i) {
-    many.push_back(Record("37010050", "Filiale " + std::to_string(i)));
+    many.push_back(BlzImportRecord("37010050", "Filiale " + std::to_string(i)));
   }
   const struct {
     std::string name;

@@ -25,7 +25,7 @@ namespace juv {
 namespace {
 
 namespace xb = plat::xbase;
-constexpr const char* kDaten = R"(\ALLGEM\DATEN\)";
+constexpr const char* kIbanEintragDaten = R"(\ALLGEM\DATEN\)";
 
 std::string Digits(std::string_view text) {
   std::string digits;
@@ -82,7 +82,7 @@ class IbanJob : public BatchJob {
 
   void Use(const std::string& table, const std::string& alias,
            const std::vector<std::string>& indexes, const std::string& mode) {
-    if (!JUV_USE(table, alias, indexes, mode, PublicVars().Tonvera + kDaten)) {
+    if (!JUV_USE(table, alias, indexes, mode, PublicVars().Tonvera + kIbanEintragDaten)) {
       MELDUNG({.lines = {"Öffnen " + table + " gescheitert - Abbruch!"}});
       JobQuit();
     }
@@ -90,7 +90,7 @@ class IbanJob : public BatchJob {
   }
 
   void Open() {
-    if (plat::os::FileExists(PublicVars().Tonvera + kDaten + "VKUND.DBF")) {
+    if (plat::os::FileExists(PublicVars().Tonvera + kIbanEintragDaten + "VKUND.DBF")) {
       Use("VKUND", "SKUND", {"VKUNDK1"}, "SHARED");
     } else {
       Use("SKUND", "SKUND", {"SKUNDK1"}, "SHARED");

@@ -26,12 +26,12 @@ namespace juv {
 namespace {
 
 namespace xb = plat::xbase;
-constexpr const char* kAlias = "SPLZ";
+constexpr const char* kPlzImportAlias = "SPLZ";
 constexpr const char* kProtocolPath = R"(C:\Temp\PLZ_Import_Protokoll.txt)";
 constexpr size_t kShownFindings = 10;
 constexpr size_t kFields = 4;  // identifier, town, code, state
 
-std::string FieldText(plat::table::WorkArea& area, std::string_view field) {
+std::string PlzImportFieldText(plat::table::WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -44,7 +44,7 @@ int FieldWidth(plat::table::WorkArea& area, std::string_view field) {
 std::string SameTownKey(std::string_view town) { return xb::Upper(xb::AllTrim(town)); }
 
 // The check pass: UTF-8 and closed quotes. False after the message.
-bool CheckLines(const std::string& file, const std::vector<std::string>& lines) {
+bool PlzImportCheckLines(const std::string& file, const std::vector<std::string>& lines) {
   std::vector<std::string> findings;
   size_t count = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -100,7 +100,7 @@ ImportEnd PutTableBack(TableSnapshot& snapshot, std::vector<std::string> what) {
   return ImportEnd::kFailed;
 }
 
-ImportEnd WriteFailed(TableSnapshot& snapshot, PlzProtocol& protocol) {
+ImportEnd PlzImportWriteFailed(TableSnapshot& snapshot, PlzProtocol& protocol) {
   protocol.Protokoll("CLOSE");
   return PutTableBack(snapshot, {"Fehler beim Schreiben in SPLZ!"});
 }
@@ -289,27 +289,28 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   int handle = -1;
   std::optional<std::vector<std::string>> lines = ReadImportLines(file, handle);
   if (!lines) return ImportEnd::kRefused;
-  if (!CheckLines(file, *lines)) return ImportEnd::kRefused;
+  if (!PlzImportCheckLines(file, *lines)) return ImportEnd::kRefused;
 
   protocol.Protokoll("CREATE");
   plat::table::TableContext& context = plat::table::CurrentTableContext();
-  std::optional<TableSnapshot> snapshot = TableSnapshot::Take(kAlias);
-  if (!snapshot || context.Find(kAlias) == nullptr) {
+  std::optional<TableSnapshot> snapshot = TableSnapshot::Take(kPlzImportAlias);
+  if (!snapshot || context.Find(kPlzImportAlias) == nullptr) {
     protocol.Protokoll("CLOSE");
     MELDUNG({.lines = {"Sicherung der Tabelle SPLZ gescheitert!", "Funktion wird abgebrochen!"},
              .picture = kPictureError});
     return ImportEnd::kRefused;
   }
   Ampel("ROT", "Import läuft...");
-  const int plz_width = FieldWidth(*context.Find(kAlias), "PLZ");
-  const int ort_width = FieldWidth(*context.Find(kAlias), "ORT");
+  const int plz_width = FieldWidth(*context.Find(kPlzImportAlias), "PLZ");
+  const int ort_width = FieldWidth(*context.Find(kPlzImportAlias), "ORT");
   long ignored = 0;   // lines not taken
   long replaced = 0;  // characters stored as "?" or a look-alike
   for (const std::string& raw : *lines) {
     const long number = ++counter[0];
     if (number % 50 == 0) {
       if (args.show) args.show();
-      if (!context.Find(kAlias)->Commit().ok()) return WriteFailed(*snapshot, protocol);
+      if (!context.Find(kPlzImportAlias)->Commit().ok())
+        return PlzImportWriteFailed(*snapshot, protocol);
     }
     const std::string line = CONV_BEDINGT_TOOEMCP(JUV_CONVERT_FROM_UTF8(raw));
     std::vector<std::string> fields = PlzFields(line).value_or(std::vector<std::string>{});
@@ -345,21 +346,22 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
     }
     const std::string key = xb::Left(plz, plz_width);
     bool present = false;
-    (void)LESEN(kAlias, 1, plat::Value(key));
-    plat::table::WorkArea* splz = context.Find(kAlias);
-    while (!splz->eof() && FieldText(*splz, "PLZ").starts_with(key)) {
-      if (SameTownKey(FieldText(*splz, "ORT")) == SameTownKey(ort)) {
+    (void)LESEN(kPlzImportAlias, 1, plat::Value(key));
+    plat::table::WorkArea* splz = context.Find(kPlzImportAlias);
+    while (!splz->eof() && PlzImportFieldText(*splz, "PLZ").starts_with(key)) {
+      if (SameTownKey(PlzImportFieldText(*splz, "ORT")) == SameTownKey(ort)) {
         present = true;
-        protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort,
-                                            "schon drin: " + FieldText(*splz, "PLZ") + " " +
-                                                xb::AllTrim(FieldText(*splz, "ORT"))));
+        protocol.Protokoll("WRITE",
+                           LogLine(protocol, number, plz, ort,
+                                   "schon drin: " + PlzImportFieldText(*splz, "PLZ") + " " +
+                                       xb::AllTrim(PlzImportFieldText(*splz, "ORT"))));
       }
       if (!splz->Skip().ok()) break;
     }
     if (present) continue;
     if (!splz->AppendBlank().ok() || !splz->Put("PLZ", plat::Value(key)).ok() ||
         !splz->Put("ORT", plat::Value(xb::Left(ort, ort_width))).ok()) {
-      return WriteFailed(*snapshot, protocol);
+      return PlzImportWriteFailed(*snapshot, protocol);
     }
     ++counter[1];
     protocol.Protokoll("WRITE", LogLine(protocol, number, plz, ort, "NEU"));
@@ -368,9 +370,10 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   if (!protocol.status().ok()) return ProtocolFailed(*snapshot, protocol);
   if (args.show) args.show();
   Ampel("ROT", "Reindex...");
-  (void)context.Select(kAlias);
-  plat::table::WorkArea* splz = context.Find(kAlias);
-  if (!splz->Commit().ok() || !splz->Reindex().ok()) return WriteFailed(*snapshot, protocol);
+  (void)context.Select(kPlzImportAlias);
+  plat::table::WorkArea* splz = context.Find(kPlzImportAlias);
+  if (!splz->Commit().ok() || !splz->Reindex().ok())
+    return PlzImportWriteFailed(*snapshot, protocol);
   snapshot->Drop();
   // Records whose key cannot be made (another program's) stay out of the
   // rebuilt index: no run without faults.

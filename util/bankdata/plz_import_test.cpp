@@ -17,7 +17,7 @@
 namespace juv {
 namespace {
 
-std::string Testdata(const std::string& name) {
+std::string PlzImportTestdata(const std::string& name) {
   std::ifstream in(std::string(JUV_SOURCE_DIR) + "/util/bankdata/testdata/" + name,
                    std::ios::binary);
   std::ostringstream text;
@@ -25,7 +25,7 @@ std::string Testdata(const std::string& name) {
   return text.str();
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
+std::string PlzImportReplace(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
     text.replace(at, from.size(), to);
   }
@@ -34,7 +34,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 // A golden file (UTF-8, LF) as the system writes it: 1252 and CR LF.
 std::string Golden(const std::string& name) {
-  return Replace(JUV_CONVERT_FROM_UTF8(Testdata(name)), "\n", "\r\n");
+  return PlzImportReplace(JUV_CONVERT_FROM_UTF8(PlzImportTestdata(name)), "\n", "\r\n");
 }
 
 class PlzImportTest : public BankdataTest {
@@ -66,7 +66,7 @@ TEST_F(PlzImportTest, ImportsTheListOnceWithLfAndCrLf) {
     (void)plat::table::CurrentTableContext().Close("SPLZ");
     MakeTable("SPLZ");
     ASSERT_TRUE(Use("SPLZ"));
-    Put("C/A-NEU/plz_import.txt", Replace(Testdata("plz_import.csv"), "\n", end));
+    Put("C/A-NEU/plz_import.txt", PlzImportReplace(PlzImportTestdata("plz_import.csv"), "\n", end));
     responder_.AnswerKey(10);
     responder_.AnswerKey(13);
     EXPECT_EQ(Run(), ImportEnd::kDone);
@@ -216,8 +216,8 @@ TEST_F(PlzImportTest, Latin1AndUnclosedQuotesAreRefused) {
   Add("SPLZ", {{"PLZ", "50667"}, {"ORT", "Köln"}});
   (void)plat::table::CurrentTableContext().Find("SPLZ")->Commit();
   const std::string before = TableBytes("SPLZ");
-  const std::string latin1 = JUV_CONVERT_FROM_UTF8(Testdata("plz_import.csv"));
-  std::string unclosed = Testdata("plz_import.csv");
+  const std::string latin1 = JUV_CONVERT_FROM_UTF8(PlzImportTestdata("plz_import.csv"));
+  std::string unclosed = PlzImportTestdata("plz_import.csv");
   for (int i = 0; i < 12; ++i) unclosed += "20,\"Offen,12345,Bayern\n";
   const struct {
     std::string name;
@@ -271,7 +271,7 @@ TEST_F(PlzImportTest, WriteFailurePutsTheOldTableBack) {
   Add("SPLZ", {{"PLZ", "50667"}, {"ORT", "Köln"}});
   (void)plat::table::CurrentTableContext().Find("SPLZ")->Commit();
   const std::string before = TableBytes("SPLZ");
-  Put("C/A-NEU/plz_import.txt", Testdata("plz_import.csv"));
+  Put("C/A-NEU/plz_import.txt", PlzImportTestdata("plz_import.csv"));
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);
   plat::table::TableFile::FailNthWrite(3);
@@ -287,7 +287,7 @@ TEST_F(PlzImportTest, MutatedListsImportOrLeaveTheTable) {
   const unsigned seed = std::random_device{}();
   std::cout << "seed " << seed << "\n";
   std::mt19937 random(seed);
-  const std::string good = Testdata("plz_import.csv");
+  const std::string good = PlzImportTestdata("plz_import.csv");
   for (int i = 0; i < 500; ++i) {
     std::string bytes = good;
     const int edits = 1 + static_cast<int>(random() % 4);
@@ -348,7 +348,7 @@ TEST_F(PlzImportTest, ARecordWithoutAKeyIsNamedAfterTheReindex) {
     ASSERT_TRUE((*area)->Close().ok());
   }
   ASSERT_TRUE(Use("SPLZ"));
-  Put("C/A-NEU/plz_import.txt", Testdata("plz_import.csv"));
+  Put("C/A-NEU/plz_import.txt", PlzImportTestdata("plz_import.csv"));
   ForgetLeftOut();
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);

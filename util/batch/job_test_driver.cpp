@@ -89,8 +89,11 @@ long long NowMs() {
       .count();
 }
 
+}  // namespace
+
 // The lines a job adds to one log file of the protocol folder, as text
-// without the entry's date, time, program and user.
+// without the entry's date, time, program and user. Not file-local: the
+// responder of the header holds it.
 class LogWatch {
  public:
   explicit LogWatch(std::string file_name) : file_name_(std::move(file_name)) {}
@@ -182,8 +185,6 @@ class LogWatch {
   std::string head_;                    // and its first bytes
   bool marked_ = false;
 };
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // The responder that answers from the script and writes the protocol.

@@ -27,7 +27,7 @@ namespace table = plat::table;
 
 constexpr int kMaxNtx = 9;
 
-std::string Grouped(double n, const char* picture) {
+std::string NtxToCdxGrouped(double n, const char* picture) {
   return plat::xbase::AllTrim(plat::xbase::Transform(plat::Value(n), picture));
 }
 
@@ -361,7 +361,7 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
     }
     plat::Result<uint32_t> count = source.area->RecordCount();
     const uint32_t records = count.ok() ? *count : 0;
-    show(text + " - " + Grouped(records, "@E 999,999,999") + " Sätze");
+    show(text + " - " + NtxToCdxGrouped(records, "@E 999,999,999") + " Sätze");
     counts.records += records;
     if (!JUV_CHECKPATH(Folder(files.target_file))) {
       left_out("Fehler bei der Konvertierung: " + row.name);
@@ -431,9 +431,9 @@ bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
   // Went to its end; what it could not convert is noted as left out.
   NoteJobOutcome(JobOutcome::kDoneReal);
   MELDUNG({.lines = {"Konvertierung beendet:",
-                     "Tabellen kovertiert: " + Grouped(counts.converted, "@E 999,999"),
-                     "Tabellen Fehler: " + Grouped(counts.errors, "@E 999,999"),
-                     "Datensätze gesamt: " + Grouped(counts.records, "@E 999,999,999,999")},
+                     "Tabellen kovertiert: " + NtxToCdxGrouped(counts.converted, "@E 999,999"),
+                     "Tabellen Fehler: " + NtxToCdxGrouped(counts.errors, "@E 999,999"),
+                     "Datensätze gesamt: " + NtxToCdxGrouped(counts.records, "@E 999,999,999,999")},
            .picture = kPictureInfo});
   return counts.converted > 0;
 }

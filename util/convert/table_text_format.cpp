@@ -62,14 +62,14 @@ std::optional<long> PlainNumber(std::string_view text) {
   return value;
 }
 
-std::string Shown(std::string_view item) {
+std::string TableTextFormatShown(std::string_view item) {
   return std::string(item.substr(0, kShownItem)) + (item.size() > kShownItem ? "..." : "");
 }
 
 std::vector<std::string> ValueError(const TextField& field, std::string_view item) {
   return {"Fehler Feldwert: " + field.name + " (" + std::string(1, field.type) + "," +
               std::to_string(field.length) + "," + std::to_string(field.decimals) + ")",
-          "Wert: >" + Shown(item) + "<"};
+          "Wert: >" + TableTextFormatShown(item) + "<"};
 }
 
 // Width of the fields some tables keep right-aligned, 0 for all others.
@@ -831,7 +831,7 @@ RecordResult ParseRecordLine(std::string_view line, const std::vector<TextField>
   const std::string_view status = items.back();
   if (status != kAktiv && status != kGeloescht) {
     result.error = std::vector<std::string>{"Fehler Satzzeile: unbekannter Status",
-                                            "Status: >" + Shown(status) + "<"};
+                                            "Status: >" + TableTextFormatShown(status) + "<"};
     return result;
   }
   result.record.fields.reserve(fields.size());

@@ -29,24 +29,25 @@ namespace {
 using plat::Date;
 using plat::Value;
 
-constexpr char kDaten[] = R"(F:\ALLGEM\DATEN\)";
+constexpr char kTextConvertDaten[] = R"(F:\ALLGEM\DATEN\)";
 constexpr char kExportDaten[] = R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\)";
 
 class TextConvertTest : public ConvertTest {
  protected:
   void SetUp() override {
     ConvertTest::SetUp();
-    SetTableRegistry({{"STEXTE", 1, kDaten}, {"WERTE", 0, kDaten}});
+    SetTableRegistry({{"STEXTE", 1, kTextConvertDaten}, {"WERTE", 0, kTextConvertDaten}});
     MakeTable(
-        std::string(kDaten) + "STEXTE.DBF",
+        std::string(kTextConvertDaten) + "STEXTE.DBF",
         {{"ART", 'C', 3, 0}, {"KZ", 'C', 10, 0}, {"BEZ", 'C', 40, 0}, {"NOTIZ", 'M', 10, 0}},
         {{Value("VAA"), Value("01"), Value("Auftrag  "), Value::MakeMemo("Zeile 1\r\nZeile 2")},
          {Value("VAA"), Value("02"), Value("Gutschrift"), Value::MakeMemo("")},
          {Value("LND"), Value("D"), Value("Deutschland"), Value::MakeMemo("kurz")},
          {Value("LND"), Value("A"), Value("Österreich"), Value::MakeMemo("a\rb\nc")}});
-    MarkDeleted(std::string(kDaten) + "STEXTE.DBF", 2);
-    MakeNtx(std::string(kDaten) + "STEXTE.DBF", std::string(kDaten) + "STEXTEK1.NTX", "ART+KZ");
-    MakeTable(std::string(kDaten) + "WERTE.DBF",
+    MarkDeleted(std::string(kTextConvertDaten) + "STEXTE.DBF", 2);
+    MakeNtx(std::string(kTextConvertDaten) + "STEXTE.DBF",
+            std::string(kTextConvertDaten) + "STEXTEK1.NTX", "ART+KZ");
+    MakeTable(std::string(kTextConvertDaten) + "WERTE.DBF",
               {{"BETRAG", 'N', 12, 2},
                {"GENAU", 'N', 15, 5},
                {"LEER", 'D', 8, 0},
@@ -87,7 +88,7 @@ class TextConvertTest : public ConvertTest {
   }
   // Nothing of `table` in the data folder, under its own or a temporary name.
   void ExpectNothingOf(const std::string& table) {
-    for (const std::string& name : Names(kDaten)) {
+    for (const std::string& name : Names(kTextConvertDaten)) {
       EXPECT_NE(name.rfind(table, 0), 0u) << name;
       EXPECT_NE(name.rfind("~KV_", 0), 0u) << name;
     }
@@ -162,24 +163,25 @@ TEST_F(TextConvertTest, AFailedExportKeepsTheOldFile) {
 TEST_F(TextConvertTest, RoundTripGivesTheSameTables) {
   ASSERT_TRUE(Export("STEXTE"));
   ASSERT_TRUE(Export("WERTE"));
-  const std::string stexte =
-      Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"});
+  const std::string stexte = Dump(std::string(kTextConvertDaten) + "STEXTE.DBF",
+                                  {std::string(kTextConvertDaten) + "STEXTEK1.NTX"});
   // Separator and marker inside a value come back in upper case.
-  std::string werte = Dump(std::string(kDaten) + "WERTE.DBF");
+  std::string werte = Dump(std::string(kTextConvertDaten) + "WERTE.DBF");
   werte = plat::xbase::StrTran(werte, "]juv[", "]JUV[");
   werte = plat::xbase::StrTran(werte, "]umbruch:CR/LF[", "]UMBRUCH:CR/LF[");
   EmptyDataFolder();
   ASSERT_TRUE(Import("STEXTE"));
   ASSERT_TRUE(Import("WERTE"));
-  EXPECT_EQ(Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"}),
+  EXPECT_EQ(Dump(std::string(kTextConvertDaten) + "STEXTE.DBF",
+                 {std::string(kTextConvertDaten) + "STEXTEK1.NTX"}),
             stexte);
-  EXPECT_EQ(Dump(std::string(kDaten) + "WERTE.DBF"), werte);
-  EXPECT_EQ(Names(kDaten),
+  EXPECT_EQ(Dump(std::string(kTextConvertDaten) + "WERTE.DBF"), werte);
+  EXPECT_EQ(Names(kTextConvertDaten),
             (std::vector<std::string>{"STEXTE.DBF", "STEXTE.DBT", "STEXTEK1.NTX", "WERTE.DBF"}));
   // Every record is found through the rebuilt index.
   plat::table::OpenOptions options;
-  options.path = plat::os::HostPath(std::string(kDaten) + "STEXTE.DBF");
-  options.indexes = {plat::os::HostPath(std::string(kDaten) + "STEXTEK1.NTX")};
+  options.path = plat::os::HostPath(std::string(kTextConvertDaten) + "STEXTE.DBF");
+  options.indexes = {plat::os::HostPath(std::string(kTextConvertDaten) + "STEXTEK1.NTX")};
   auto area = plat::table::WorkArea::Open(options);
   ASSERT_TRUE(area.ok());
   EXPECT_EQ((*area)->KeyExpression(), "ART+KZ");
@@ -196,8 +198,8 @@ TEST_F(TextConvertTest, RoundTripGivesTheSameTables) {
 TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
   plat::gui::EnsureApplication();
   oMainWindow().lSuperUser = true;  // the service key comes without its prompt
-  const std::string stexte =
-      Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"});
+  const std::string stexte = Dump(std::string(kTextConvertDaten) + "STEXTE.DBF",
+                                  {std::string(kTextConvertDaten) + "STEXTEK1.NTX"});
   const auto run = [&](ConverterVariant variant, const std::string& name,
                        const std::string& boxes) {
     return RunConverterJob(
@@ -213,7 +215,8 @@ TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
   // The import proposes the conversion back: nothing to tick.
   ASSERT_EQ(run(ConverterVariant::kImport, "Win_TXT_to_DBF", ""), kJobTestDone)
       << Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)");
-  EXPECT_EQ(Dump(std::string(kDaten) + "STEXTE.DBF", {std::string(kDaten) + "STEXTEK1.NTX"}),
+  EXPECT_EQ(Dump(std::string(kTextConvertDaten) + "STEXTE.DBF",
+                 {std::string(kTextConvertDaten) + "STEXTEK1.NTX"}),
             stexte);
 }
 
@@ -221,8 +224,8 @@ TEST_F(TextConvertTest, RoundTripThroughTheJobTestDriver) {
 // listed in the run's log and counted in its end message; every other value
 // comes back byte for byte through the windows' default code pages.
 TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
-  const std::string dbf = std::string(kDaten) + "TITEL.DBF";
-  SetTableRegistry({{"TITEL", 1, kDaten}});
+  const std::string dbf = std::string(kTextConvertDaten) + "TITEL.DBF";
+  SetTableRegistry({{"TITEL", 1, kTextConvertDaten}});
   const std::vector<plat::table::FieldDescriptor> layout = {
       {"TITEL", 'C', 30, 0}, {"NAME2", 'C', 20, 0}, {"KFZ", 'C', 3, 0},  {"DATUM", 'D', 8, 0},
       {"OK", 'L', 1, 0},     {"NOTIZ", 'M', 10, 0}, {"MENGE", 'N', 8, 2}};
@@ -235,7 +238,7 @@ TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
              // MENGE left empty: blank, and blank again after the trip
              {Value("ohne Zahl"), Value("Müller"), Value("KFZ"), Value(Date::FromYmd(1999, 1, 2)),
               Value(true), Value::MakeMemo("")}});
-  MakeNtx(dbf, std::string(kDaten) + "TITELK1.NTX", "UPPER(TITEL)");
+  MakeNtx(dbf, std::string(kTextConvertDaten) + "TITELK1.NTX", "UPPER(TITEL)");
 
   ConvertState state;
   responder_.AnswerKey(13);  // the end message
@@ -338,8 +341,8 @@ TEST_F(TextConvertTest, NumberFieldsWithoutANumberComeBackBlankAndAreNamed) {
       {"  12.5    ", "12.5", "      12.5", kOther},
       {"    5.0000", "5.0000", "      5.00", kOther},
   };
-  const std::string dbf = std::string(kDaten) + "ZAHLEN.DBF";
-  SetTableRegistry({{"ZAHLEN", 0, kDaten}});
+  const std::string dbf = std::string(kTextConvertDaten) + "ZAHLEN.DBF";
+  SetTableRegistry({{"ZAHLEN", 0, kTextConvertDaten}});
   std::vector<std::vector<Value>> rows;
   for (size_t i = 0; i < std::size(kCases); ++i) {
     rows.push_back({Value(std::to_string(i + 1)), Value(0.0)});
@@ -402,7 +405,7 @@ TEST_F(TextConvertTest, NumberFieldsWithoutANumberComeBackBlankAndAreNamed) {
 
 // A log that cannot be written is said, not taken for an empty one.
 TEST_F(TextConvertTest, AnUnwritableLogIsReported) {
-  SetTableRegistry({{"WERTE", 0, kDaten}});
+  SetTableRegistry({{"WERTE", 0, kTextConvertDaten}});
   FileFaultScope faults;
   faults.Fail(FileOp::kCreate, R"(C:\Tonvera\_TXT_Export_\~KV___TXT_Export.LOG)",
               plat::os::kAccessDenied);
@@ -427,14 +430,14 @@ TEST_F(TextConvertTest, AnUnwritableLogIsReported) {
 // export leaves it out, names it and counts it as data left out, so the run
 // does not end as a clean one; the rest of the table is written.
 TEST_F(TextConvertTest, AMemoPastItsFileIsLeftOutAndNamed) {
-  const std::string dbf = std::string(kDaten) + "NOTIZEN.DBF";
-  SetTableRegistry({{"NOTIZEN", 0, kDaten}});
+  const std::string dbf = std::string(kTextConvertDaten) + "NOTIZEN.DBF";
+  SetTableRegistry({{"NOTIZEN", 0, kTextConvertDaten}});
   MakeTable(dbf, {{"KZ", 'C', 2, 0}, {"NOTIZ", 'M', 10, 0}},
             {{Value("01"), Value::MakeMemo("gut")}, {Value("02"), Value::MakeMemo("kaputt")}},
             plat::table::TableEngine::kFoxCdx);
   oMainWindow().lADS_Datenbank = true;  // FPT memos come with the server's CDX tables
   oMainWindow().cADS_TableType = "CDX";
-  const std::string fpt = std::string(kDaten) + "NOTIZEN.FPT";
+  const std::string fpt = std::string(kTextConvertDaten) + "NOTIZEN.FPT";
   std::string memo = Read(fpt);
   const size_t at = memo.find("kaputt");
   ASSERT_NE(at, std::string::npos);
@@ -465,8 +468,8 @@ TEST_F(TextConvertTest, AMemoPastItsFileIsLeftOutAndNamed) {
 // named and counted; a KFZ field's leading blanks, which the file keeps,
 // are not.
 TEST_F(TextConvertTest, BytesNoValueHoldsAreNamed) {
-  const std::string dbf = std::string(kDaten) + "FREMD.DBF";
-  SetTableRegistry({{"FREMD", 0, kDaten}});
+  const std::string dbf = std::string(kTextConvertDaten) + "FREMD.DBF";
+  SetTableRegistry({{"FREMD", 0, kTextConvertDaten}});
   MakeTable(dbf, {{"KZ", 'C', 2, 0}, {"KFZ", 'C', 4, 0}},
             {{Value("01"), Value(" AB")}, {Value("02"), Value("CD")}, {Value("03"), Value("EF")}},
             plat::table::TableEngine::kDbfNtx);
@@ -504,8 +507,8 @@ TEST_F(TextConvertTest, BytesNoValueHoldsAreNamed) {
 // of its own, named in the log, and a memo holding 0x1A, which the DBT the
 // import builds cannot hold, is left out, named and noted as left out.
 TEST_F(TextConvertTest, TheImportReadsWhatTheExportWrites) {
-  const std::string dbf = std::string(kDaten) + "BREIT.DBF";
-  SetTableRegistry({{"BREIT", 0, kDaten}});
+  const std::string dbf = std::string(kTextConvertDaten) + "BREIT.DBF";
+  SetTableRegistry({{"BREIT", 0, kTextConvertDaten}});
   MakeTable(dbf,
             {{"PSEUDO", 'C', 5, 0},
              {"PSEUDX", 'C', 5, 0},
@@ -582,7 +585,7 @@ constexpr char kErrorLog[] = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
 // cannot key: the table is refused with the record and the key line named,
 // and nothing of it comes into the data folder.
 TEST_F(TextConvertTest, AnImportWhoseKeyCannotBeMadeIsRefusedAndNamed) {
-  SetTableRegistry({{"LAND", 0, kDaten}});
+  SetTableRegistry({{"LAND", 0, kTextConvertDaten}});
   Write(std::string(kExportDaten) + "LAND.TXT",
         "[[Anzahl_Saetze]]]juv[3\r\n"
         "[[KEY1]]]juv[" +
@@ -607,9 +610,9 @@ TEST_F(TextConvertTest, AnImportWhoseKeyCannotBeMadeIsRefusedAndNamed) {
 // is repaired there, without the record it cannot key. The export writes
 // every record, and the run names that one in the error log and counts it.
 TEST_F(TextConvertTest, AnExportNamesWhatTheRepairOfAnIndexLeftOut) {
-  SetTableRegistry({{"LAND", 1, kDaten}});
-  const std::string dbf = std::string(kDaten) + "LAND.DBF";
-  const std::string ntx = std::string(kDaten) + "LANDK1.NTX";
+  SetTableRegistry({{"LAND", 1, kTextConvertDaten}});
+  const std::string dbf = std::string(kTextConvertDaten) + "LAND.DBF";
+  const std::string ntx = std::string(kTextConvertDaten) + "LANDK1.NTX";
   MakeTable(dbf, {{"KZ", 'C', 2, 0}}, {{Value("AA")}, {Value("BB")}});
   MakeNtx(dbf, ntx, kUnkeyable);
   {
@@ -708,8 +711,8 @@ TEST_F(TextConvertTest, ARunThatLeftATableOutEndsWithItsOwnStatus) {
     EXPECT_EQ(error_output.find("Daten ausgelassen: 1") != std::string::npos, c.unattended)
         << error_output;
   }
-  EXPECT_TRUE(Exists(std::string(kDaten) + "STEXTE.DBF"));
-  EXPECT_FALSE(Exists(std::string(kDaten) + "WERTE.DBF"));
+  EXPECT_TRUE(Exists(std::string(kTextConvertDaten) + "STEXTE.DBF"));
+  EXPECT_FALSE(Exists(std::string(kTextConvertDaten) + "WERTE.DBF"));
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ namespace juv::convert {
 namespace {
 
 constexpr size_t kWriteChunk = 256 * 1024;
-constexpr int kProgressStep = 100;
+constexpr int kTextExportProgressStep = 100;
 
-std::string Grouped(double n, const char* picture) {
+std::string TextExportGrouped(double n, const char* picture) {
   return plat::xbase::AllTrim(plat::xbase::Transform(plat::Value(n), picture));
 }
 
@@ -156,7 +156,7 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
              .picture = kPictureError});
     return false;
   }
-  display.Set(5, Grouped(*count, "@E 9999,999"));
+  display.Set(5, TextExportGrouped(*count, "@E 9999,999"));
   // The import must read what is written: a structure it could not build
   // leaves the table out, a name it would read otherwise is named.
   const CheckedHeaderResult header = CheckedHeader(fields, keys, *count, options.code_page);
@@ -272,10 +272,11 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
         // names differ in case only.
         options.log->Record(table, r, header.imported, line->lost);
       }
-      if (++written % kProgressStep == 0) display.Set(6, Grouped(written, "@E 999,999,999"));
+      if (++written % kTextExportProgressStep == 0)
+        display.Set(6, TextExportGrouped(written, "@E 999,999,999"));
     }
     out.Flush();
-    display.Set(6, Grouped(written, "@E 999,999,999"));
+    display.Set(6, TextExportGrouped(written, "@E 999,999,999"));
     written_status = out.status();
     if (out.utf8().looks_like_utf8()) {
       std::vector<std::string> lines = Utf8Detector::Refusal(InverseCodePage(options.code_page));

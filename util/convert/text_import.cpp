@@ -16,9 +16,9 @@
 namespace juv::convert {
 namespace {
 
-constexpr int kProgressStep = 100;
+constexpr int kTextImportProgressStep = 100;
 
-std::string Grouped(double n, const char* picture) {
+std::string TextImportGrouped(double n, const char* picture) {
   return plat::xbase::AllTrim(plat::xbase::Transform(plat::Value(n), picture));
 }
 
@@ -94,7 +94,7 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
   const std::vector<TextField>& fields = header.header.fields;
   const uint64_t header_count = header.header.count.value_or(0);
   if (header.header.count)
-    display.Set(5, Grouped(static_cast<double>(header_count), "@E 9999,999"));
+    display.Set(5, TextImportGrouped(static_cast<double>(header_count), "@E 9999,999"));
   if (fields.empty())
     return Refuse({"Fehler Datei-Header: keine Felder"}, source, reader.line_number());
 
@@ -171,9 +171,10 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
     if (record.record.deleted) s = area.Delete();
     if (!s.ok())
       return Refuse({"Fehler beim Schreiben: " + s.message()}, source, reader.line_number());
-    if (++counter % kProgressStep == 0) display.Set(6, Grouped(counter, "@E 999,999,999"));
+    if (++counter % kTextImportProgressStep == 0)
+      display.Set(6, TextImportGrouped(counter, "@E 999,999,999"));
   }
-  display.Set(6, Grouped(counter, "@E 999,999,999"));
+  display.Set(6, TextImportGrouped(counter, "@E 999,999,999"));
   // Read as a single-byte code page, a UTF-8 file would come in garbled
   // without a word ("Länder" as "L+ñnder").
   if (utf8.looks_like_utf8()) {

@@ -30,7 +30,7 @@
 namespace juv::convert {
 namespace {
 
-constexpr char kDaten[] = R"(F:\ALLGEM\DATEN\)";
+constexpr char kTextRoundTripRandomDaten[] = R"(F:\ALLGEM\DATEN\)";
 
 uint64_t EnvNumber(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -251,7 +251,8 @@ class TextRoundTripRandomTest : public ConvertTest {
   }
 
   void MakeTable(const TablePlan& plan) {
-    const std::filesystem::path dbf = plat::os::HostPath(std::string(kDaten) + plan.name + ".DBF");
+    const std::filesystem::path dbf =
+        plat::os::HostPath(std::string(kTextRoundTripRandomDaten) + plan.name + ".DBF");
     std::filesystem::create_directories(dbf.parent_path());
     std::vector<plat::table::FieldDescriptor> descriptors;
     for (const FieldPlan& field : plan.fields) descriptors.push_back(field.descriptor);
@@ -280,14 +281,14 @@ class TextRoundTripRandomTest : public ConvertTest {
     }
     ASSERT_TRUE((*area)->Close().ok());
     // Names the table layer would not write: lower case twins.
-    std::string bytes = Read(std::string(kDaten) + plan.name + ".DBF");
+    std::string bytes = Read(std::string(kTextRoundTripRandomDaten) + plan.name + ".DBF");
     for (size_t f = 0; f < plan.fields.size(); ++f) {
       if (plan.fields[f].stored_name.empty()) continue;
       std::string name = plan.fields[f].stored_name;
       name.resize(11, '\0');
       bytes.replace(32 + 32 * f, 11, name);
     }
-    Write(std::string(kDaten) + plan.name + ".DBF", bytes);
+    Write(std::string(kTextRoundTripRandomDaten) + plan.name + ".DBF", bytes);
   }
 
   // The value of field `pos` as compared: memo text, else the stored bytes.
@@ -376,7 +377,7 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
     std::filesystem::remove_all(plat::os::HostPath("F:"));
     std::filesystem::remove_all(root_ / "F_alt");
     std::filesystem::remove_all(Host(kExportRoot));
-    std::filesystem::create_directories(plat::os::HostPath(kDaten));
+    std::filesystem::create_directories(plat::os::HostPath(kTextRoundTripRandomDaten));
     // FPT memos come with the server's CDX tables.
     oMainWindow().lADS_Datenbank = fpt;
     oMainWindow().cADS_TableType = fpt ? "CDX" : "NTX";
@@ -387,7 +388,7 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
     for (int t = 0; t < tables; ++t) {
       plans.push_back(random.Table("RND" + std::to_string(t), fpt));
       MakeTable(plans.back());
-      rows.push_back({plans.back().name, 0, kDaten});
+      rows.push_back({plans.back().name, 0, kTextRoundTripRandomDaten});
     }
     if (HasFailure()) break;
     SetTableRegistry(rows);
@@ -434,7 +435,7 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
     const std::filesystem::path data_root = plat::os::HostPath("F:");
     const std::filesystem::path old_root = root_ / "F_alt";
     std::filesystem::rename(data_root, old_root);
-    std::filesystem::create_directories(plat::os::HostPath(kDaten));
+    std::filesystem::create_directories(plat::os::HostPath(kTextRoundTripRandomDaten));
     oMainWindow().lADS_Datenbank = false;
     for (size_t t = 0; t < plans.size(); ++t) {
       const TablePlan& plan = plans[t];
@@ -447,7 +448,8 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
                               {.code_page = InverseCodePage(option)}, import_state, display))
           << "the import refuses a file the export wrote: "
           << ::testing::PrintToString(answers.MessageLines());
-      const std::filesystem::path after = plat::os::HostPath(std::string(kDaten) + plan.name + ".DBF");
+      const std::filesystem::path after =
+          plat::os::HostPath(std::string(kTextRoundTripRandomDaten) + plan.name + ".DBF");
       const std::filesystem::path before = old_root / std::filesystem::relative(after, data_root);
       auto old_area = Open(before, plan.fpt);
       auto new_area = Open(after, false);

@@ -30,10 +30,10 @@ namespace {
 
 namespace gui = plat::gui;
 
-constexpr int kFieldX = 120;
-constexpr int kLabelWidth = 110;
-constexpr int kRowHeight = 17;
-constexpr int kToneHz = 100;
+constexpr int kIncomeTypeWindowFieldX = 120;
+constexpr int kIncomeTypeWindowLabelWidth = 110;
+constexpr int kIncomeTypeWindowRowHeight = 17;
+constexpr int kIncomeTypeWindowToneHz = 100;
 
 bool IsIncomeType(const std::string& code) { return LESEN("STEXTE", 1, plat::Value("EIN" + code)); }
 
@@ -55,22 +55,23 @@ void H_EinArt_JUVGetDialog::Def_Eingabe() {
   const struct {
     const char* label;
     int y;
-  } rows[] = {{"Einnahme-Art-Kz. alt:", yStartPos}, {"neu:", yStartPos - kRowHeight}};
+  } rows[] = {{"Einnahme-Art-Kz. alt:", yStartPos},
+              {"neu:", yStartPos - kIncomeTypeWindowRowHeight}};
   for (int i = 0; i < 2; ++i) {
     MaskRow row;
     row.value = plat::Value(std::string("   "));
-    row.x = kFieldX;
+    row.x = kIncomeTypeWindowFieldX;
     row.y = rows[i].y;
     row.length = 3;
     row.picture = "@K!";
     row.label = rows[i].label;
-    row.label_width = kLabelWidth;
+    row.label_width = kIncomeTypeWindowLabelWidth;
     row.enabled = true;
     row.fixed_pitch = true;
     const int n = i + 1;
     row.action = [this, n] { return Check_Input(n); };
     if (i == 0) {
-      row.side_label = JUV_STATIC(this, {.field = {kFieldX, rows[i].y},
+      row.side_label = JUV_STATIC(this, {.field = {kIncomeTypeWindowFieldX, rows[i].y},
                                          .length = 3,
                                          .buttons = 1,
                                          .text = std::string(35, ' '),
@@ -81,9 +82,10 @@ void H_EinArt_JUVGetDialog::Def_Eingabe() {
 }
 
 void H_EinArt_JUVGetDialog::Def_Buttons() {
-  const int y = yStartPos - kRowHeight - 4 - kRowHeight;
-  auto* button = new JUVPushButton(drawing_area(), nullptr, {SizeBlock(kFieldX), SizeBlock(y)},
-                                   {SizeBlock(nWinBreite - 2 * kFieldX), SizeBlock(17)});
+  const int y = yStartPos - kIncomeTypeWindowRowHeight - 4 - kIncomeTypeWindowRowHeight;
+  auto* button =
+      new JUVPushButton(drawing_area(), nullptr, {SizeBlock(kIncomeTypeWindowFieldX), SizeBlock(y)},
+                        {SizeBlock(nWinBreite - 2 * kIncomeTypeWindowFieldX), SizeBlock(17)});
   button->tab_stop = true;
   button->SetCaption(std::string("Kennzeichen ändern"));
   button->SetSlot(gui::Slot::kActivate,
@@ -96,7 +98,7 @@ void H_EinArt_JUVGetDialog::Def_Buttons() {
 }
 
 void H_EinArt_JUVGetDialog::Def_Statics() {
-  const int y = yStartPos - kRowHeight - 2 * (kRowHeight + 4);
+  const int y = yStartPos - kIncomeTypeWindowRowHeight - 2 * (kIncomeTypeWindowRowHeight + 4);
   const auto label = [this](int x, int y, int width, int options) {
     auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
                                {SizeBlock(width), SizeBlock(17)});
@@ -106,10 +108,12 @@ void H_EinArt_JUVGetDialog::Def_Statics() {
     s->Show();
     return s;
   };
-  label(kFieldX - kLabelWidth - 5, y, kLabelWidth, gui::kTextRight | gui::kTextVCenter)
+  label(kIncomeTypeWindowFieldX - kIncomeTypeWindowLabelWidth - 5, y, kIncomeTypeWindowLabelWidth,
+        gui::kTextRight | gui::kTextVCenter)
       ->SetCaption(std::string("Aktion:"));
   STD_QpStatic* progress =
-      label(kFieldX, y, static_cast<int>(50 * PublicVars().StdFontPoints), gui::kTextVCenter);
+      label(kIncomeTypeWindowFieldX, y, static_cast<int>(50 * PublicVars().StdFontPoints),
+            gui::kTextVCenter);
   progress->SetCaption(std::string());
   JUV_Statics.push_back(progress);
 }
@@ -143,7 +147,7 @@ bool H_EinArt_JUVGetDialog::Check_Input(int row) {
   if (refused) {
     // The code stays in the field for the user to correct, and the field
     // keeps the focus: an emptied field alone told nobody why.
-    gui::Tone(kToneHz);
+    gui::Tone(kIncomeTypeWindowToneHz);
     FeldShow(row, row);
     MELDUNG({.lines = {row == 1 ? "ungültiges Kennzeichen!"
                                 : "Das Kennzeichen: " + code + " ist bereits angelegt..."},
@@ -238,7 +242,7 @@ H_EinArt_JUVGetDialog* MakeEinArtForm() {
   form->Def_Buttons();
   form->Def_Statics();
   form->InitShortCuts(form);
-  const int row2_y = form->yStartPos - kRowHeight;
+  const int row2_y = form->yStartPos - kIncomeTypeWindowRowHeight;
   JUV_FRAME_DRAW(area, 3, 15, form->nWinBreite - 10, form->yStartPos + 19, 1);
   JUV_FRAME_DRAW(area, 3, row2_y - 23, form->nWinBreite - 10, row2_y - 2, 1);
   form->Show();

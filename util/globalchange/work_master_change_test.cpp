@@ -19,7 +19,7 @@ Row Werk(const char* werknr, const char* verlag, const char* sperrkz = " ",
   return {werknr, "Titel", "", verlag, sperrkz, inet};
 }
 
-Row Bet(const char* werknr, const char* art, const char* betnr, const char* zenr) {
+Row WorkMasterChangeBet(const char* werknr, const char* art, const char* betnr, const char* zenr) {
   return {werknr, art, betnr, zenr, "J"};
 }
 
@@ -42,11 +42,14 @@ class WorkMasterChangeTest : public GlobalChangeTest {
                 Werk("0000006", "XYZ")});
     // 5000018 takes part in works 1 (twice), 2, 3, 4 and 6; in work 5 only
     // 5000019 does. Work 7 has no work record.
-    MakeRbet({Bet("0000001", "K", "5000018", "5000019"), Bet("0000001", "t", "5000018", "5000018"),
-              Bet("0000002", "K", "5000018", "5000018"), Bet("0000003", "t", "5000018", "5000018"),
-              Bet("0000004", "K", "5000018", "5000020"), Bet("0000005", "K", "5000019", "5000019"),
-              Bet("0000006", "a", "5000018", "5000018"),
-              Bet("0000007", "K", "5000018", "5000018")});
+    MakeRbet({WorkMasterChangeBet("0000001", "K", "5000018", "5000019"),
+              WorkMasterChangeBet("0000001", "t", "5000018", "5000018"),
+              WorkMasterChangeBet("0000002", "K", "5000018", "5000018"),
+              WorkMasterChangeBet("0000003", "t", "5000018", "5000018"),
+              WorkMasterChangeBet("0000004", "K", "5000018", "5000020"),
+              WorkMasterChangeBet("0000005", "K", "5000019", "5000019"),
+              WorkMasterChangeBet("0000006", "a", "5000018", "5000018"),
+              WorkMasterChangeBet("0000007", "K", "5000018", "5000018")});
     ASSERT_TRUE(JUV_USE("SMAT01", "SMAT01_S", {"SMAT01K1"}, "SHARED", kAllgem));
     ASSERT_TRUE(JUV_USE("RBET", "RBET", {"RBETK1", "RBETK2", "RBETK3"}, "READONLY", kDaten));
     ASSERT_TRUE(JUV_USE("STEXTE", "STEXTE", {"STEXTEK1"}, "READONLY", kAllgem));

@@ -32,7 +32,7 @@ constexpr int kZeilenHoehe = 14;
 
 WorkArea* Find(std::string_view alias) { return plat::table::CurrentTableContext().Find(alias); }
 
-std::string Text(WorkArea& area, std::string_view field) {
+std::string OrderArchiveWindowText(WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
 }
@@ -61,7 +61,8 @@ std::string StartNummer() {
   plat::Result<uint32_t> n = kopf->RecordCount();
   if (!n.ok() || *n <= 100) return nummer;
   const plat::table::RecNo before = kopf->recno();
-  if (kopf->Goto(*n / 2).ok()) nummer = xb::PadR(Text(*kopf, "AUFTRAG"), kNummerLaenge);
+  if (kopf->Goto(*n / 2).ok())
+    nummer = xb::PadR(OrderArchiveWindowText(*kopf, "AUFTRAG"), kNummerLaenge);
   (void)kopf->Goto(before);
   return nummer;
 }
@@ -222,7 +223,8 @@ Auftragsarchivierung_JUVGetDialog& Auftragsarchivierung_JUVGetDialog::ShowStatic
   } else if (mode == "FORTSCHRITT") {
     std::string in_arbeit;
     if (WorkArea* kopf = Find("VAUFT0"); kopf != nullptr && !kopf->eof()) {
-      in_arbeit = Text(*kopf, "AUFTRAG") + " vom " + xb::Dtoc(Datum(*kopf, "AUFTRDAT"));
+      in_arbeit =
+          OrderArchiveWindowText(*kopf, "AUFTRAG") + " vom " + xb::Dtoc(Datum(*kopf, "AUFTRDAT"));
     }
     JUV_Statics[6]->SetCaption(in_arbeit);
     for (int i = 0; i < 4; ++i) JUV_Statics[7 + i]->SetCaption(Zahl(stand.ARC_Counter[i]));
@@ -269,7 +271,8 @@ bool Auftragsarchivierung_JUVGetDialog::Check_Input(int row) {
         return false;
       }
       const std::string typed = text;
-      text = kopf->eof() ? std::string(kNummerLaenge, ' ') : Text(*kopf, "AUFTRAG");
+      text =
+          kopf->eof() ? std::string(kNummerLaenge, ' ') : OrderArchiveWindowText(*kopf, "AUFTRAG");
       nummer.value = plat::Value(text);
       if (field != nullptr) field->SetData();
       if (!kopf->eof() && n != 0 && MeldeZeile != nullptr) {

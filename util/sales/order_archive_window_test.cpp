@@ -28,10 +28,10 @@ namespace juv {
 namespace {
 
 using Row = std::vector<std::pair<std::string, plat::Value>>;
-plat::Date D(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
+plat::Date OrderArchiveWindowD(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
 
-const char* const kLive[] = {"VAUFT0", "VAUFT1", "VSTATE", "VORMER"};
-const char* const kTwin[] = {"XAUFT0", "XAUFT1", "XSTATE", "XORMER"};
+const char* const kOrderArchiveWindowLive[] = {"VAUFT0", "VAUFT1", "VSTATE", "VORMER"};
+const char* const kOrderArchiveWindowTwin[] = {"XAUFT0", "XAUFT1", "XSTATE", "XORMER"};
 
 class OrderArchiveWindowTest : public SalesJobTest {
  protected:
@@ -104,11 +104,11 @@ class OrderArchiveWindowTest : public SalesJobTest {
       plat::Date datum;
       plat::Date buchdat;
       int zeilen;
-    } orders[] = {{"0000001", D(2026, 1, 5), D(2026, 1, 9), 2},
+    } orders[] = {{"0000001", OrderArchiveWindowD(2026, 1, 5), OrderArchiveWindowD(2026, 1, 9), 2},
                   {"0000002", plat::Date(), plat::Date(), 0},
-                  {"0000003", D(2026, 2, 1), D(2026, 2, 2), 1},
-                  {"0000004", D(2026, 3, 1), D(2026, 3, 3), 2},
-                  {"0000005", D(2026, 4, 1), plat::Date(), 1}};
+                  {"0000003", OrderArchiveWindowD(2026, 2, 1), OrderArchiveWindowD(2026, 2, 2), 1},
+                  {"0000004", OrderArchiveWindowD(2026, 3, 1), OrderArchiveWindowD(2026, 3, 3), 2},
+                  {"0000005", OrderArchiveWindowD(2026, 4, 1), plat::Date(), 1}};
     for (const auto& o : orders) {
       AddRow("VAUFT0", {{"AUFTRAG", o.auftrag},
                         {"AUFTRDAT", o.datum},
@@ -135,7 +135,7 @@ class OrderArchiveWindowTest : public SalesJobTest {
     for (int i = 1; i <= n; ++i) {
       char nummer[16];
       std::snprintf(nummer, sizeof nummer, "%07d", i * 10);
-      AddRow("VAUFT0", {{"AUFTRAG", nummer}, {"AUFTRDAT", D(2026, 1, 1) + i}});
+      AddRow("VAUFT0", {{"AUFTRAG", nummer}, {"AUFTRDAT", OrderArchiveWindowD(2026, 1, 1) + i}});
     }
     (void)plat::table::CurrentTableContext().CloseAll();
   }
@@ -184,8 +184,8 @@ TEST_F(OrderArchiveWindowTest, ArchivesThroughTheDriver) {
             kJobTestDone)
       << protocol_;
   DropForm();
-  for (const char* name : kLive) ASSERT_TRUE(UseSales(name)) << name;
-  for (const char* name : kTwin) ASSERT_TRUE(UseSales(name)) << name;
+  for (const char* name : kOrderArchiveWindowLive) ASSERT_TRUE(UseSales(name)) << name;
+  for (const char* name : kOrderArchiveWindowTwin) ASSERT_TRUE(UseSales(name)) << name;
   // order -> records in VAUFT0/XAUFT0, VAUFT1/XAUFT1, VSTATE/XSTATE, VORMER/XORMER
   const std::map<std::string, std::pair<bool, std::array<int, 4>>> orders = {
       {"0000001", {true, {1, 2, 2, 0}}},    // booked
@@ -198,19 +198,23 @@ TEST_F(OrderArchiveWindowTest, ArchivesThroughTheDriver) {
   for (const auto& [auftrag, expected] : orders) {
     const auto& [archived, records] = expected;
     for (int t = 0; t < 4; ++t) {
-      EXPECT_EQ(Count(kTwin[t], auftrag), archived ? records[t] : 0) << kTwin[t] << auftrag;
-      EXPECT_EQ(Count(kLive[t], auftrag), archived ? 0 : records[t]) << kLive[t] << auftrag;
+      EXPECT_EQ(Count(kOrderArchiveWindowTwin[t], auftrag), archived ? records[t] : 0)
+          << kOrderArchiveWindowTwin[t] << auftrag;
+      EXPECT_EQ(Count(kOrderArchiveWindowLive[t], auftrag), archived ? 0 : records[t])
+          << kOrderArchiveWindowLive[t] << auftrag;
       (archived ? twin : live)[t] += records[t];
     }
   }
   // Packed: no deleted record is left in the eight tables.
   for (int t = 0; t < 4; ++t) {
-    EXPECT_EQ(plat::table::CurrentTableContext().Find(kLive[t])->RecordCount().value(),
-              static_cast<uint32_t>(live[t]))
-        << kLive[t];
-    EXPECT_EQ(plat::table::CurrentTableContext().Find(kTwin[t])->RecordCount().value(),
-              static_cast<uint32_t>(twin[t]))
-        << kTwin[t];
+    EXPECT_EQ(
+        plat::table::CurrentTableContext().Find(kOrderArchiveWindowLive[t])->RecordCount().value(),
+        static_cast<uint32_t>(live[t]))
+        << kOrderArchiveWindowLive[t];
+    EXPECT_EQ(
+        plat::table::CurrentTableContext().Find(kOrderArchiveWindowTwin[t])->RecordCount().value(),
+        static_cast<uint32_t>(twin[t]))
+        << kOrderArchiveWindowTwin[t];
   }
   ASSERT_TRUE(Use("STEXTE", "READONLY"));
   EXPECT_EQ(Rows("STEXTE", 1, {"ART", "KZ", "BEZ2"}),

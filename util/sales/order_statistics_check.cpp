@@ -24,13 +24,15 @@ using plat::table::WorkArea;
 constexpr char kReport[] = R"(C:\Temp\CHK_VAUFT1_VSTATE.txt)";
 constexpr char kVertrieb[] = R"(\ABTVERT\DATEN\)";
 
-WorkArea* Find(std::string_view alias) { return plat::table::CurrentTableContext().Find(alias); }
+WorkArea* OrderStatisticsCheckFind(std::string_view alias) {
+  return plat::table::CurrentTableContext().Find(alias);
+}
 
 plat::Value Get(WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? *v : plat::Value();
 }
-std::string Text(WorkArea& area, std::string_view field) {
+std::string OrderStatisticsCheckText(WorkArea& area, std::string_view field) {
   const plat::Value v = Get(area, field);
   return v.IsChar() ? v.AsString() : std::string();
 }
@@ -38,7 +40,7 @@ double Number(WorkArea& area, std::string_view field) {
   const plat::Value v = Get(area, field);
   return v.IsNumeric() ? v.AsNumber() : 0;
 }
-plat::Date Datum(WorkArea& area, std::string_view field) {
+plat::Date OrderStatisticsCheckDatum(WorkArea& area, std::string_view field) {
   const plat::Value v = Get(area, field);
   return v.IsDate() ? v.AsDate() : plat::Date();
 }
@@ -92,7 +94,7 @@ void CHK_VAUFT1_VSTATE_Class::Verarbeitung() {
   for (plat::Status s = kopf.GoTop(); s.ok() && !kopf.eof();) {
     const plat::table::RecNo recno = kopf.recno();
     ++aCounter[0];
-    if (VSTATE_Check(Text(kopf, "AUFTRAG"), "VAUFT0", "VSTATE")) ++aCounter[1];
+    if (VSTATE_Check(OrderStatisticsCheckText(kopf, "AUFTRAG"), "VAUFT0", "VSTATE")) ++aCounter[1];
     if (aCounter[0] % 50 == 0) {
       Ampel("ROT", std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
     }
@@ -108,21 +110,23 @@ void CHK_VAUFT1_VSTATE_Class::Befund(std::string_view bemerkung, bool ohne_zeile
   WorkArea& zeile = Area("VAUFT1");
   const bool zeile_da = !ohne_zeile && !zeile.eof();
   auto zeilen_text = [&](const char* field) {
-    return zeile_da ? String_TO_ExcelFormat(Text(zeile, field)) : std::string();
+    return zeile_da ? String_TO_ExcelFormat(OrderStatisticsCheckText(zeile, field)) : std::string();
   };
   auto zeilen_zahl = [&](const char* field) {
     return zeile_da ? xb::AllTrim(xb::Str(Number(zeile, field), 7, 0)) : std::string();
   };
-  const bool rechnung = xb::Val(Text(kopf, "RGNR")) != 0;
-  const bool lieferschein = Text(kopf, "LSGEDRUCKT") == "J";
+  const bool rechnung = xb::Val(OrderStatisticsCheckText(kopf, "RGNR")) != 0;
+  const bool lieferschein = OrderStatisticsCheckText(kopf, "LSGEDRUCKT") == "J";
   const std::string values[] = {
       zeilen_text("AUFTRAG"),
-      String_TO_ExcelFormat(Text(kopf, "AUFTRART")),
+      String_TO_ExcelFormat(OrderStatisticsCheckText(kopf, "AUFTRART")),
       zeilen_text("POSITION"),
-      String_TO_ExcelFormat(xb::Dtoc(Datum(kopf, "AUFTRDAT"))),
-      String_TO_ExcelFormat(Text(kopf, "RGNR")),
-      rechnung ? String_TO_ExcelFormat(xb::Dtoc(Datum(kopf, "RGDAT"))) : std::string(),
-      lieferschein ? String_TO_ExcelFormat(xb::Dtoc(Datum(kopf, "LSDAT"))) : std::string(),
+      String_TO_ExcelFormat(xb::Dtoc(OrderStatisticsCheckDatum(kopf, "AUFTRDAT"))),
+      String_TO_ExcelFormat(OrderStatisticsCheckText(kopf, "RGNR")),
+      rechnung ? String_TO_ExcelFormat(xb::Dtoc(OrderStatisticsCheckDatum(kopf, "RGDAT")))
+               : std::string(),
+      lieferschein ? String_TO_ExcelFormat(xb::Dtoc(OrderStatisticsCheckDatum(kopf, "LSDAT")))
+                   : std::string(),
       zeilen_text("POSART"),
       zeilen_text("ARTIKELNR"),
       zeilen_zahl("MENGEBEREC"),
@@ -135,10 +139,11 @@ void CHK_VAUFT1_VSTATE_Class::Befund(std::string_view bemerkung, bool ohne_zeile
 
 bool CHK_VAUFT1_VSTATE_Class::VSTATE_Check(std::string_view cAuftrag, std::string_view cAlias0,
                                            std::string_view cAliasState) {
-  WorkArea* kopf_area = Find(cAlias0);
-  WorkArea* state_area = Find(cAliasState);
-  WorkArea* zeile_area = Find("VAUFT1");
-  const std::string ist = kopf_area != nullptr ? Text(*kopf_area, "AUFTRAG") : std::string();
+  WorkArea* kopf_area = OrderStatisticsCheckFind(cAlias0);
+  WorkArea* state_area = OrderStatisticsCheckFind(cAliasState);
+  WorkArea* zeile_area = OrderStatisticsCheckFind("VAUFT1");
+  const std::string ist =
+      kopf_area != nullptr ? OrderStatisticsCheckText(*kopf_area, "AUFTRAG") : std::string();
   if (kopf_area == nullptr || state_area == nullptr || zeile_area == nullptr || ist != cAuftrag) {
     MELDUNG({.lines = {"Programmfehler: VSTATE_Check() bei falsch positioniertem Auftrag!",
                        "Auftrag Soll: " + std::string(cAuftrag), "Auftrag Ist: " + ist, "Abbruch!"},
@@ -150,21 +155,21 @@ bool CHK_VAUFT1_VSTATE_Class::VSTATE_Check(std::string_view cAuftrag, std::strin
   WorkArea& zeile = *zeile_area;
   befund_ = false;
 
-  codes.AuftragsArt_Init(Text(kopf, "AUFTRART"));
+  codes.AuftragsArt_Init(OrderStatisticsCheckText(kopf, "AUFTRART"));
   const double vorzeichen = codes.AuftArt(kAuftArtVorzeichen).AsNumber();
-  const plat::Date rgdat = Datum(kopf, "RGDAT");
-  const plat::Date datum = rgdat.empty() ? Datum(kopf, "LSDAT") : rgdat;
+  const plat::Date rgdat = OrderStatisticsCheckDatum(kopf, "RGDAT");
+  const plat::Date datum = rgdat.empty() ? OrderStatisticsCheckDatum(kopf, "LSDAT") : rgdat;
 
   std::string positionen;  // "001/002/": the lines that call for a row
   (void)LESEN("VAUFT1", 1, std::string(cAuftrag));
-  while (!zeile.eof() && Text(zeile, "AUFTRAG") == ist) {
-    codes.PositionsArt_Init(Text(zeile, "POSART"));
+  while (!zeile.eof() && OrderStatisticsCheckText(zeile, "AUFTRAG") == ist) {
+    codes.PositionsArt_Init(OrderStatisticsCheckText(zeile, "POSART"));
     const std::string schwund = codes.PosArt(kPosArtSchwund).AsNumber() != 0 ? "J" : "N";
     const std::string werbung = codes.PosArt(kPosArtWerbung).AsNumber() != 0 ? "J" : "N";
-    const bool lager = Text(zeile, "LAGERBEW") == "J";
+    const bool lager = OrderStatisticsCheckText(zeile, "LAGERBEW") == "J";
     const bool braucht = lager || (!rgdat.empty() && Number(zeile, "SUMNET") != 0);
     if (braucht) {
-      const std::string position = Text(zeile, "POSITION");
+      const std::string position = OrderStatisticsCheckText(zeile, "POSITION");
       positionen += position + "/";
       if (!LESEN(cAliasState, 1, ist + position)) {
         Befund("Kein VSTATE-Satz eingetragen!");
@@ -175,7 +180,7 @@ bool CHK_VAUFT1_VSTATE_Class::VSTATE_Check(std::string_view cAuftrag, std::strin
           frei += berechnet;
           berechnet = 0;
         }
-        if (Text(zeile, "LAGERBEW") == "N") {
+        if (OrderStatisticsCheckText(zeile, "LAGERBEW") == "N") {
           frei = 0;
           berechnet = 0;
         }
@@ -184,7 +189,7 @@ bool CHK_VAUFT1_VSTATE_Class::VSTATE_Check(std::string_view cAuftrag, std::strin
         berechnet *= vorzeichen;
 
         auto text = [&](const char* field, const std::string& expected, const char* label) {
-          const std::string stored = Text(state, field);
+          const std::string stored = OrderStatisticsCheckText(state, field);
           if (Differs(stored, expected)) Befund(label + stored + " " + expected);
         };
         auto zahl = [&](const char* field, double expected, const char* label, bool betrag) {
@@ -193,10 +198,12 @@ bool CHK_VAUFT1_VSTATE_Class::VSTATE_Check(std::string_view cAuftrag, std::strin
           Befund(label + (betrag ? Betrag(stored) : Anzahl(stored)) + " " +
                  (betrag ? Betrag(expected) : Anzahl(expected)));
         };
-        text("RGEMPF", Text(kopf, "RGEMPF"), "Abweichender Rechnungsempfänger: ");
-        text("RGNR", Text(kopf, "RGNR"), "Abweichende Rechnungsnummer: ");
-        text("ARTIKELNR", Text(zeile, "ARTIKELNR"), "Abweichende Artikelnummer: ");
-        const plat::Date gespeichert = Datum(state, "RGDAT");
+        text("RGEMPF", OrderStatisticsCheckText(kopf, "RGEMPF"),
+             "Abweichender Rechnungsempfänger: ");
+        text("RGNR", OrderStatisticsCheckText(kopf, "RGNR"), "Abweichende Rechnungsnummer: ");
+        text("ARTIKELNR", OrderStatisticsCheckText(zeile, "ARTIKELNR"),
+             "Abweichende Artikelnummer: ");
+        const plat::Date gespeichert = OrderStatisticsCheckDatum(state, "RGDAT");
         const int monat_gespeichert = gespeichert.empty() ? 0 : gespeichert.month();
         const int monat = datum.empty() ? 0 : datum.month();
         if (monat_gespeichert != monat) {
@@ -218,10 +225,12 @@ bool CHK_VAUFT1_VSTATE_Class::VSTATE_Check(std::string_view cAuftrag, std::strin
   }
 
   (void)LESEN(cAliasState, 1, ist);
-  while (!state.eof() && Text(state, "AUFTRAG") == ist) {
-    const std::string position = Text(state, "POSITION");
+  while (!state.eof() && OrderStatisticsCheckText(state, "AUFTRAG") == ist) {
+    const std::string position = OrderStatisticsCheckText(state, "POSITION");
     if (positionen.find(position + "/") == std::string::npos) {
-      Befund("VSTATE-Satz ohne VAUFT1-Satz!!!" + Text(state, "AUFTRAG") + " " + position, true);
+      Befund("VSTATE-Satz ohne VAUFT1-Satz!!!" + OrderStatisticsCheckText(state, "AUFTRAG") + " " +
+                 position,
+             true);
     }
     if (!state.Skip(1).ok()) break;
   }

@@ -15,7 +15,7 @@ namespace juv {
 namespace {
 
 using Row = std::vector<std::pair<std::string, plat::Value>>;
-plat::Date D(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
+plat::Date OrderStatisticsCheckD(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
 
 constexpr char kHeaderLine[] =
     "\"Auftrag\"\t\"-Art\"\t\"Position\"\t\"Datum\"\t\"RechnungNr\"\t\"RechnungDat\"\t"
@@ -45,22 +45,22 @@ class OrderStatisticsCheckTest : public SalesJobTest {
     // invoiced, a line that books no stock: no statistics row.
     AddRow("VAUFT0", {{"AUFTRAG", "0000001"},
                       {"AUFTRART", "RE "},
-                      {"AUFTRDAT", D(2026, 5, 2)},
+                      {"AUFTRDAT", OrderStatisticsCheckD(2026, 5, 2)},
                       {"RGEMPF", "1000001"},
                       {"RGNR", "0000011"},
-                      {"RGDAT", D(2026, 5, 4)},
-                      {"LSDAT", D(2026, 5, 3)},
+                      {"RGDAT", OrderStatisticsCheckD(2026, 5, 4)},
+                      {"LSDAT", OrderStatisticsCheckD(2026, 5, 3)},
                       {"LSGEDRUCKT", "J"}});
     AddRow("VAUFT0", {{"AUFTRAG", "0000002"},
                       {"AUFTRART", "GS "},
-                      {"AUFTRDAT", D(2008, 1, 9)},
+                      {"AUFTRDAT", OrderStatisticsCheckD(2008, 1, 9)},
                       {"RGEMPF", "1000002"},
                       {"RGNR", "0000012"},
-                      {"RGDAT", D(2008, 1, 10)},
+                      {"RGDAT", OrderStatisticsCheckD(2008, 1, 10)},
                       {"REISERAB", 2.5}});
     AddRow("VAUFT0", {{"AUFTRAG", "0000003"},
                       {"AUFTRART", "RE "},
-                      {"AUFTRDAT", D(2026, 6, 1)},
+                      {"AUFTRDAT", OrderStatisticsCheckD(2026, 6, 1)},
                       {"RGEMPF", "1000001"},
                       {"LSGEDRUCKT", "N"}});
     AddLine("0000001", "001", "001", "J", 3, 1, 10.0, 30.0);
@@ -141,7 +141,7 @@ TEST_F(OrderStatisticsCheckTest, DifferencesAndRowsWithoutLinesAreReported) {
   ChangeRow("0000001001", {{"SUMNET", 31.0}});
   // Same month of another year: no finding; the shrinkage flag of an
   // invoice of 2008 is compared.
-  ChangeRow("0000002001", {{"RGDAT", D(2007, 1, 28)}, {"SCHWUND_JN", "N"}});
+  ChangeRow("0000002001", {{"RGDAT", OrderStatisticsCheckD(2007, 1, 28)}, {"SCHWUND_JN", "N"}});
   ASSERT_TRUE(UseSales("VSTATE"));
   AddRow("VSTATE", {{"AUFTRAG", "0000003"}, {"POSITION", "001"}});
   (void)plat::table::CurrentTableContext().CloseAll();
@@ -172,7 +172,8 @@ TEST_F(OrderStatisticsCheckTest, EachExpectedValueIsHeldAgainstItsRow) {
       {"RGEMPF", plat::Value("1000009"), "Abweichender Rechnungsempfänger: 1000009 1000002"},
       {"RGNR", plat::Value("0000099"), "Abweichende Rechnungsnummer: 0000099 0000012"},
       {"ARTIKELNR", plat::Value("ART9"), "Abweichende Artikelnummer: ART9       ART1"},
-      {"RGDAT", plat::Value(D(2008, 2, 10)), "Abweichendes Rechnungsdatum: 10.02.2008 10.01.2008"},
+      {"RGDAT", plat::Value(OrderStatisticsCheckD(2008, 2, 10)),
+       "Abweichendes Rechnungsdatum: 10.02.2008 10.01.2008"},
       {"VKPREIS", plat::Value(5.0), "Abweichender VK-Preis:       5,00       4,00"},
       {"SUMNET", plat::Value(20.0), "Abweichende Summe:      20,00     -20,00"},
       {"RABATT", plat::Value(1.0), "Abweichender Rabatt:       1,00       0,00"},

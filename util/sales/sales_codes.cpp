@@ -75,7 +75,7 @@ double Sign(std::string_view text, std::string_view stem) {
   return 0;
 }
 
-std::string Trim(std::string_view s) {
+std::string SalesCodesTrim(std::string_view s) {
   size_t b = 0;
   size_t e = s.size();
   while (b < e && s[b] == ' ') ++b;
@@ -101,7 +101,7 @@ std::vector<std::string> PositionsListe(std::string_view text) {
   for (;;) {
     const size_t bar = text.find('|', at);
     if (bar == std::string_view::npos) break;
-    std::string code = Trim(text.substr(at, bar - at));
+    std::string code = SalesCodesTrim(text.substr(at, bar - at));
     if (code.size() != 3) break;
     codes.push_back(std::move(code));
     at = bar + 1;

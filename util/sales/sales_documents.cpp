@@ -32,20 +32,20 @@ WorkArea& AreaOf(std::string_view alias) {
   return *area;
 }
 
-plat::Value Get(std::string_view alias, std::string_view field) {
+plat::Value SalesDocumentsGet(std::string_view alias, std::string_view field) {
   plat::Result<plat::Value> v = AreaOf(alias).Get(field);
   return v.ok() ? *v : plat::Value();
 }
-std::string Text(std::string_view alias, std::string_view field) {
-  const plat::Value v = Get(alias, field);
+std::string SalesDocumentsText(std::string_view alias, std::string_view field) {
+  const plat::Value v = SalesDocumentsGet(alias, field);
   return v.IsChar() ? v.AsString() : std::string();
 }
-double Number(std::string_view alias, std::string_view field) {
-  const plat::Value v = Get(alias, field);
+double SalesDocumentsNumber(std::string_view alias, std::string_view field) {
+  const plat::Value v = SalesDocumentsGet(alias, field);
   return v.IsNumeric() ? v.AsNumber() : 0;
 }
-plat::Date Datum(std::string_view alias, std::string_view field) {
-  const plat::Value v = Get(alias, field);
+plat::Date SalesDocumentsDatum(std::string_view alias, std::string_view field) {
+  const plat::Value v = SalesDocumentsGet(alias, field);
   return v.IsDate() ? v.AsDate() : plat::Date();
 }
 
@@ -92,7 +92,7 @@ constexpr Beleg kBelege[] = {{"AK", "AKFRM", "AKANZ", "AKDAT", false},
                              {"PR", "PRFRM", "PRANZ", "PRDAT", true}};
 
 void AufrufPruefen(std::string_view methode, std::string_view auftrag, std::string_view kopf) {
-  const std::string aktiv = Text(kopf, "AUFTRAG");
+  const std::string aktiv = SalesDocumentsText(kopf, "AUFTRAG");
   if (aktiv == auftrag) return;
   MELDUNG({.lines = {"Fehlerhafter Aufruf ::" + std::string(methode) + "()",
                      "Auftragsnummer stimmt nicht mit aktivem Satz überein:",
@@ -133,11 +133,11 @@ void Vl_Vertrieb_Funktionen::Confirm_RgDat(std::string_view kopf, plat::Date rgd
 
 bool Vl_Vertrieb_Funktionen::VAUFT0_Check_Update_Zahlungsart(std::string_view kopf, bool meldungen,
                                                              bool update, plat::Date rgdat) {
-  const std::string auftrag = Text(kopf, "AUFTRAG");
-  const std::string rgempf = Text(kopf, "RGEMPF");
-  const std::string art = ZahlArtRead(Text(kopf, "ZAHLART"), rgempf).cArt;
+  const std::string auftrag = SalesDocumentsText(kopf, "AUFTRAG");
+  const std::string rgempf = SalesDocumentsText(kopf, "RGEMPF");
+  const std::string art = ZahlArtRead(SalesDocumentsText(kopf, "ZAHLART"), rgempf).cArt;
   if (!LESEN("SKUND", 1, rgempf)) return false;
-  AuftragsArt_Init(Text(kopf, "AUFTRART"));
+  AuftragsArt_Init(SalesDocumentsText(kopf, "AUFTRART"));
 
   bool ok = true;
   auto fehler = [&](std::vector<std::string> lines) {
@@ -160,16 +160,18 @@ bool Vl_Vertrieb_Funktionen::VAUFT0_Check_Update_Zahlungsart(std::string_view ko
     }
   }
   if (art == "GUTSCHRIFT/BAG" || art == "BAG") {
-    if (Text("SKUND", "BAGMITGL") != "J") fehler({"BAG-Zahlungsart gewählt, aber kein BAG-Kunde!"});
+    if (SalesDocumentsText("SKUND", "BAGMITGL") != "J")
+      fehler({"BAG-Zahlungsart gewählt, aber kein BAG-Kunde!"});
   } else if (art == "EINZUG") {
-    if (Blank(Text("SKUND", "BANKBLZ")) || Blank(Text("SKUND", "BANKNAME")) ||
-        Blank(Text("SKUND", "BANKKTO"))) {
+    if (Blank(SalesDocumentsText("SKUND", "BANKBLZ")) ||
+        Blank(SalesDocumentsText("SKUND", "BANKNAME")) ||
+        Blank(SalesDocumentsText("SKUND", "BANKKTO"))) {
       fehler({"Bankeinzug gewählt, aber kein Konto hinterlegt!"});
     }
   } else if (art == "KARTE") {
-    const std::string jjmm = Text("SKUND", "KK_JJMM");
-    bool gueltig =
-        !Blank(Text("SKUND", "KK_FIRMA")) && !Blank(Text("SKUND", "KK_NR")) && !Blank(jjmm);
+    const std::string jjmm = SalesDocumentsText("SKUND", "KK_JJMM");
+    bool gueltig = !Blank(SalesDocumentsText("SKUND", "KK_FIRMA")) &&
+                   !Blank(SalesDocumentsText("SKUND", "KK_NR")) && !Blank(jjmm);
     if (gueltig) {
       const plat::Date heute = plat::os::Today();
       const int jahr = 2000 + static_cast<int>(xb::Val(xb::SubStr(jjmm, 1, 2)));
@@ -182,10 +184,11 @@ bool Vl_Vertrieb_Funktionen::VAUFT0_Check_Update_Zahlungsart(std::string_view ko
   }
 
   if (update && ok) {
-    const plat::Date netto = rgdat + static_cast<int>(Number(kopf, "ZAHLNETTO"));
-    const plat::Date skonto = rgdat + static_cast<int>(Number(kopf, "ZAHLSKTAG"));
-    if (Datum(kopf, "RGDAT") != rgdat || Datum(kopf, "ZAHLDAT") != netto ||
-        Datum(kopf, "ZAHLDATSK") != skonto) {
+    const plat::Date netto = rgdat + static_cast<int>(SalesDocumentsNumber(kopf, "ZAHLNETTO"));
+    const plat::Date skonto = rgdat + static_cast<int>(SalesDocumentsNumber(kopf, "ZAHLSKTAG"));
+    if (SalesDocumentsDatum(kopf, "RGDAT") != rgdat ||
+        SalesDocumentsDatum(kopf, "ZAHLDAT") != netto ||
+        SalesDocumentsDatum(kopf, "ZAHLDATSK") != skonto) {
       Put(kopf, "RGDAT", plat::Value(rgdat));
       Put(kopf, "ZAHLDAT", plat::Value(netto));
       Put(kopf, "ZAHLDATSK", plat::Value(skonto));
@@ -204,12 +207,12 @@ bool Vl_Vertrieb_Funktionen::FormularStandards(std::string_view auftrag, std::st
              .picture = kPictureInfo});
     return false;
   }
-  const std::string memo = Get("SMEMO", "BEZMEMO").AsString();
+  const std::string memo = SalesDocumentsGet("SMEMO", "BEZMEMO").AsString();
   const plat::Date planung = datum.value_or(plat::os::Today());
   auto sprache = [](const std::string& konto) { return GETSPRACHE(konto) == "D" ? "D" : "E"; };
-  const std::string sprache_rg = sprache(Text(kopf, "RGEMPF"));
-  const std::string sprache_lf = sprache(Text(kopf, "LFEMPF"));
-  const std::string art = Text(kopf, "AUFTRART");
+  const std::string sprache_rg = sprache(SalesDocumentsText(kopf, "RGEMPF"));
+  const std::string sprache_lf = sprache(SalesDocumentsText(kopf, "LFEMPF"));
+  const std::string art = SalesDocumentsText(kopf, "AUFTRART");
 
   for (const Beleg& beleg : kBelege) {
     const std::string& sp = beleg.rechnung ? sprache_rg : sprache_lf;
@@ -252,7 +255,7 @@ bool Vl_Vertrieb_Funktionen::FormularStandards(std::string_view auftrag, std::st
     }
     Put(kopf, beleg.formular, plat::Value(xb::AllTrim(wert)));
     Put(kopf, beleg.anzahl, plat::Value(anzahl));
-    if (anzahl != 0 && Datum(kopf, beleg.datum).empty()) {
+    if (anzahl != 0 && SalesDocumentsDatum(kopf, beleg.datum).empty()) {
       Put(kopf, beleg.datum, plat::Value(planung));
     }
   }
@@ -267,17 +270,17 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::FormularBereitstellung(
   const plat::Date heute = plat::os::Today();
   const plat::Date soll = datum && !datum->empty() ? *datum : heute;
   for (const Beleg& beleg : kBelege) {
-    if (Number(kopf, beleg.anzahl) == 0) {
+    if (SalesDocumentsNumber(kopf, beleg.anzahl) == 0) {
       VAUFTF_SchreibenLoeschen(vauftf, auftrag, beleg.typ, "DELETE");
       continue;
     }
     if (std::string_view(beleg.typ) == "RG") {
-      const plat::Date rgdat = Datum(kopf, "RGDAT");
-      if (xb::Val(Text(kopf, "RGNR")) == 0 && !rgdat.empty() && rgdat < heute) {
+      const plat::Date rgdat = SalesDocumentsDatum(kopf, "RGDAT");
+      if (xb::Val(SalesDocumentsText(kopf, "RGNR")) == 0 && !rgdat.empty() && rgdat < heute) {
         Confirm_RgDat(kopf, rgdat);
       }
     }
-    const plat::Date eigenes = Datum(kopf, beleg.datum);
+    const plat::Date eigenes = SalesDocumentsDatum(kopf, beleg.datum);
     VAUFTF_SchreibenLoeschen(vauftf, auftrag, beleg.typ, "WRITE",
                              daten_behalten && !eigenes.empty() ? eigenes : soll);
   }

@@ -16,14 +16,14 @@
 namespace juv {
 namespace {
 
-plat::Date D(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
+plat::Date SalesDocumentsD(int y, int m, int d) { return plat::Date::FromYmd(y, m, d); }
 
 class SalesDocumentsTest : public SalesTest {
  protected:
   void SetUp() override {
     SalesTest::SetUp();
     plat::os::LocalTime now;
-    now.date = D(2026, 12, 17);
+    now.date = SalesDocumentsD(2026, 12, 17);
     plat::os::SetTestClock(now);
     MakeCodes({{"VAA", "RE ", "Rechnung", "FAKT!"},
                {"VAA", "GS ", "Gutschrift", "FAKT! VORZ-"},
@@ -135,7 +135,8 @@ TEST_F(SalesDocumentsTest, PaymentTypeFitsKindAndAccount) {
     Set("RGEMPF", plat::Value(c.konto));
     const size_t before = Boxes().size();
     for (size_t i = 0; i < c.messages.size(); ++i) responder_.AnswerKey(13);
-    EXPECT_EQ(sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", true, false, D(2026, 12, 17)),
+    EXPECT_EQ(sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", true, false,
+                                                     SalesDocumentsD(2026, 12, 17)),
               c.passes);
     const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size() - before, c.messages.size());
@@ -146,23 +147,26 @@ TEST_F(SalesDocumentsTest, PaymentTypeFitsKindAndAccount) {
                     std::string(c.konto) + "|" + c.messages[i] + "|Bitte korrigieren!");
     }
     // Without messages the answer is the same, silently.
-    EXPECT_EQ(sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", false, false, D(2026, 12, 17)),
+    EXPECT_EQ(sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", false, false,
+                                                     SalesDocumentsD(2026, 12, 17)),
               c.passes);
     EXPECT_EQ(Boxes().size(), boxes.size());
   }
 }
 
 TEST_F(SalesDocumentsTest, PassedCheckSetsInvoiceAndDueDates) {
-  ASSERT_TRUE(sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", false, true, D(2026, 12, 20)));
-  EXPECT_EQ(DateOf("VAUFT0", "RGDAT"), D(2026, 12, 20));
-  EXPECT_EQ(DateOf("VAUFT0", "ZAHLDAT"), D(2027, 1, 19));
-  EXPECT_EQ(DateOf("VAUFT0", "ZAHLDATSK"), D(2026, 12, 30));
+  ASSERT_TRUE(
+      sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", false, true, SalesDocumentsD(2026, 12, 20)));
+  EXPECT_EQ(DateOf("VAUFT0", "RGDAT"), SalesDocumentsD(2026, 12, 20));
+  EXPECT_EQ(DateOf("VAUFT0", "ZAHLDAT"), SalesDocumentsD(2027, 1, 19));
+  EXPECT_EQ(DateOf("VAUFT0", "ZAHLDATSK"), SalesDocumentsD(2026, 12, 30));
   // A failed check writes nothing.
   Set("ZAHLART", plat::Value("KAR"));
   Set("RGEMPF", plat::Value("1000002"));
-  EXPECT_FALSE(sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", false, true, D(2027, 2, 1)));
-  EXPECT_EQ(DateOf("VAUFT0", "RGDAT"), D(2026, 12, 20));
-  EXPECT_EQ(DateOf("VAUFT0", "ZAHLDAT"), D(2027, 1, 19));
+  EXPECT_FALSE(
+      sales_.VAUFT0_Check_Update_Zahlungsart("VAUFT0", false, true, SalesDocumentsD(2027, 2, 1)));
+  EXPECT_EQ(DateOf("VAUFT0", "RGDAT"), SalesDocumentsD(2026, 12, 20));
+  EXPECT_EQ(DateOf("VAUFT0", "ZAHLDAT"), SalesDocumentsD(2027, 1, 19));
 }
 
 TEST_F(SalesDocumentsTest, StandardFormsByKindAndLanguage) {
@@ -170,7 +174,7 @@ TEST_F(SalesDocumentsTest, StandardFormsByKindAndLanguage) {
       "RE -AK-D=AKFORM1<\r\nRE -LS-X=LSFORM /ANZ=03<\r\nXXX-RG-E=RGENG /SPERRE /ANZ=02<\r\n"
       "XXX-RG-X=RGSTD<\r\nXXX-PR-X=/SPERRE<\r\n");
   Set("RGEMPF", plat::Value("1000003"));  // French: the "E" items
-  const plat::Date planned = D(2026, 12, 18);
+  const plat::Date planned = SalesDocumentsD(2026, 12, 18);
   ASSERT_TRUE(sales_.FormularStandards("0000001", "VAUFT0", planned));
   EXPECT_EQ(Field("VAUFT0", "AKFRM"), "AKFORM1 ");
   EXPECT_EQ(Num("AKANZ"), 1);
@@ -218,13 +222,13 @@ TEST_F(SalesDocumentsTest, MissingMemoOrWrongOrderChangesNothing) {
 
 TEST_F(SalesDocumentsTest, FormPrintsFollowTheCopies) {
   Set("AKANZ", plat::Value(1.0));
-  Set("AKDAT", plat::Value(D(2026, 12, 1)));
+  Set("AKDAT", plat::Value(SalesDocumentsD(2026, 12, 1)));
   Set("LSANZ", plat::Value(3.0));
   Set("RGANZ", plat::Value(2.0));
   Set("RGNR", plat::Value("0000077"));
-  Set("RGDAT", plat::Value(D(2026, 11, 30)));  // numbered: no question
-  sales_.VAUFTF_SchreibenLoeschen("VAUFTF", "0000001", "PR", "WRITE", D(2026, 1, 1));
-  sales_.FormularBereitstellung("0000001", "VAUFT0", "VAUFTF", D(2026, 12, 24), true);
+  Set("RGDAT", plat::Value(SalesDocumentsD(2026, 11, 30)));  // numbered: no question
+  sales_.VAUFTF_SchreibenLoeschen("VAUFTF", "0000001", "PR", "WRITE", SalesDocumentsD(2026, 1, 1));
+  sales_.FormularBereitstellung("0000001", "VAUFT0", "VAUFTF", SalesDocumentsD(2026, 12, 24), true);
   EXPECT_EQ(Prints(),
             (std::vector<std::string>{"AK 01.12.2026 N", "LS 24.12.2026 N", "RG 30.11.2026 N"}));
   sales_.VAUFTF_SchreibenLoeschen("VAUFTF", "0000001", "LS", "UPDATE");
@@ -244,11 +248,12 @@ TEST_F(SalesDocumentsTest, FormPrintsFollowTheCopies) {
 
 TEST_F(SalesDocumentsTest, PastInvoiceDateIsAskedBeforeTheInvoicePrint) {
   Set("RGANZ", plat::Value(1.0));
-  Set("RGDAT", plat::Value(D(2026, 12, 1)));  // no number yet, in the past
+  Set("RGDAT", plat::Value(SalesDocumentsD(2026, 12, 1)));  // no number yet, in the past
   for (const int answer : {10, 13}) {
     SCOPED_TRACE(answer);
     responder_.AnswerKey(answer);
-    sales_.FormularBereitstellung("0000001", "VAUFT0", "VAUFTF", D(2026, 12, 24), true);
+    sales_.FormularBereitstellung("0000001", "VAUFT0", "VAUFTF", SalesDocumentsD(2026, 12, 24),
+                                  true);
     EXPECT_EQ(Boxes().back(),
               "Achtung: das Rechnungsdatum liegt in der Vergangenheit!|Möchten Sie wirklich die "
               "Rechnung mit Datum: 01.12.2026|drucken, oder vielleicht doch das heutige Datum "
@@ -257,7 +262,7 @@ TEST_F(SalesDocumentsTest, PastInvoiceDateIsAskedBeforeTheInvoicePrint) {
     EXPECT_EQ(Prints(),
               std::vector<std::string>{answer == 13 ? "RG 17.12.2026 N" : "RG 01.12.2026 N"});
   }
-  EXPECT_EQ(DateOf("VAUFT0", "RGDAT"), D(2026, 12, 17));
+  EXPECT_EQ(DateOf("VAUFT0", "RGDAT"), SalesDocumentsD(2026, 12, 17));
 }
 
 TEST_F(SalesDocumentsTest, ArticleNumberKeepsPrintableAndUpperUmlauts) {

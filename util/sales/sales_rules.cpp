@@ -23,7 +23,7 @@ namespace {
 constexpr long long kLetzteAuftragsnummer = 9999999;  // exclusive bound
 constexpr int kLetztePosition = 999;
 
-plat::table::WorkArea& AreaOf(std::string_view alias) {
+plat::table::WorkArea& SalesRulesAreaOf(std::string_view alias) {
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
   if (area == nullptr) {
     MELDUNG({.lines = {"Datei nicht geöffnet: " + std::string(alias), "Abbruch!"},
@@ -35,21 +35,21 @@ plat::table::WorkArea& AreaOf(std::string_view alias) {
 
 void Select(std::string_view alias) { (void)plat::table::CurrentTableContext().Select(alias); }
 
-std::string Text(std::string_view alias, std::string_view field) {
-  plat::Result<plat::Value> v = AreaOf(alias).Get(field);
+std::string SalesRulesText(std::string_view alias, std::string_view field) {
+  plat::Result<plat::Value> v = SalesRulesAreaOf(alias).Get(field);
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
 }
 
-double Number(std::string_view alias, std::string_view field) {
-  plat::Result<plat::Value> v = AreaOf(alias).Get(field);
+double SalesRulesNumber(std::string_view alias, std::string_view field) {
+  plat::Result<plat::Value> v = SalesRulesAreaOf(alias).Get(field);
   return v.ok() && v->IsNumeric() ? v->AsNumber() : 0;
 }
 
 // A stored two-decimal amount as whole cents.
 long long Cents(double amount) { return std::llround(amount * 100); }
 
-void Put(std::string_view alias, std::string_view field, const plat::Value& value) {
-  if (!AreaOf(alias).Put(field, value).ok()) {
+void SalesRulesPut(std::string_view alias, std::string_view field, const plat::Value& value) {
+  if (!SalesRulesAreaOf(alias).Put(field, value).ok()) {
     MELDUNG({.lines = {"Fehler beim Schreiben: " + std::string(alias) + "->" + std::string(field),
                        "Abbruch - bitte Service anfordern!"},
              .picture = kPictureError});
@@ -57,9 +57,9 @@ void Put(std::string_view alias, std::string_view field, const plat::Value& valu
   }
 }
 
-void Commit(std::string_view alias) {
+void SalesRulesCommit(std::string_view alias) {
   Select(alias);
-  if (!AreaOf(alias).Commit().ok()) {
+  if (!SalesRulesAreaOf(alias).Commit().ok()) {
     MELDUNG({.lines = {"Fehler beim Speichern: " + std::string(alias),
                        "Abbruch - bitte Service anfordern!"},
              .picture = kPictureError});
@@ -67,17 +67,17 @@ void Commit(std::string_view alias) {
   }
 }
 
-[[noreturn]] void Fatal(std::vector<std::string> lines, int picture = kPictureError) {
+[[noreturn]] void SalesRulesFatal(std::vector<std::string> lines, int picture = kPictureError) {
   MELDUNG({.lines = std::move(lines), .picture = picture});
   QuitFailing();
 }
 
-bool AtEnd(std::string_view alias) { return AreaOf(alias).eof(); }
+bool AtEnd(std::string_view alias) { return SalesRulesAreaOf(alias).eof(); }
 
 void SkipOrder1(std::string_view alias) {
   Select(alias);
-  (void)AreaOf(alias).SetOrder(1);
-  (void)AreaOf(alias).Skip(1);
+  (void)SalesRulesAreaOf(alias).SetOrder(1);
+  (void)SalesRulesAreaOf(alias).Skip(1);
 }
 
 // net = INT(gross x 10000 / (100 + rate) + r) / 100, on the gross in cents.
@@ -131,7 +131,7 @@ bool Vl_Vertrieb_Funktionen::Auftrag_Neu(std::string_view alias, bool ask) {
                       .picture = kPictureQuestion}) != kKeyReturn) {
     return false;
   }
-  plat::table::WorkArea& area = AreaOf(alias);
+  plat::table::WorkArea& area = SalesRulesAreaOf(alias);
   Select(alias);
   // Held from reading the last number to the append: nobody else can take it.
   if (!LockTable(area, alias)) return false;
@@ -145,7 +145,8 @@ bool Vl_Vertrieb_Funktionen::Auftrag_Neu(std::string_view alias, bool ask) {
     (void)area.SetOrder(1);
     (void)area.GoBottom();
     if (!area.eof()) {
-      const long long next = static_cast<long long>(plat::xbase::Val(Text(alias, "AUFTRAG"))) + 1;
+      const long long next =
+          static_cast<long long>(plat::xbase::Val(SalesRulesText(alias, "AUFTRAG"))) + 1;
       if (next >= kLetzteAuftragsnummer) {
         MELDUNG({.lines = {"Keine Nummern mehr frei: bitte Service anfordern! ABBRUCH"}});
         QuitFailing();
@@ -153,17 +154,18 @@ bool Vl_Vertrieb_Funktionen::Auftrag_Neu(std::string_view alias, bool ask) {
       nummer = plat::xbase::StrZero(static_cast<double>(next), 7);
     }
     if (!area.AppendBlank().ok()) {
-      Fatal({"FEHLER SatzNeu(" + std::string(alias) + ")!", "bitte Service anfordern! ABBRUCH!"},
-            kPictureNone);
+      SalesRulesFatal(
+          {"FEHLER SatzNeu(" + std::string(alias) + ")!", "bitte Service anfordern! ABBRUCH!"},
+          kPictureNone);
     }
-    Put(alias, "AUFTRAG", nummer);
-    Put(alias, "AUFTRDAT", plat::os::Today());
-    Put(alias, "KDBESTNR", "Daten übernommen");
-    Put(alias, "WAEHRUNG", oMainWindow().cWaehrung);
-    Put(alias, "PORT_ID", oMainWindow().PORT_ID);
-    Put(alias, "BAGABR", "N");
-    Put(alias, "MWSTBER", "N");
-    Commit(alias);
+    SalesRulesPut(alias, "AUFTRAG", nummer);
+    SalesRulesPut(alias, "AUFTRDAT", plat::os::Today());
+    SalesRulesPut(alias, "KDBESTNR", "Daten übernommen");
+    SalesRulesPut(alias, "WAEHRUNG", oMainWindow().cWaehrung);
+    SalesRulesPut(alias, "PORT_ID", oMainWindow().PORT_ID);
+    SalesRulesPut(alias, "BAGABR", "N");
+    SalesRulesPut(alias, "MWSTBER", "N");
+    SalesRulesCommit(alias);
   }
   // The file lock went with the release; the new record stays locked for
   // the caller, as an append through SATZNEU leaves it.
@@ -173,7 +175,7 @@ bool Vl_Vertrieb_Funktionen::Auftrag_Neu(std::string_view alias, bool ask) {
 
 bool Vl_Vertrieb_Funktionen::Position_Neu(std::string_view alias, std::string_view auftrag,
                                           int position) {
-  plat::table::WorkArea& area = AreaOf(alias);
+  plat::table::WorkArea& area = SalesRulesAreaOf(alias);
   Select(alias);
   if (!LockTable(area, alias)) return false;
   struct Release {
@@ -186,9 +188,10 @@ bool Vl_Vertrieb_Funktionen::Position_Neu(std::string_view alias, std::string_vi
     if (position != 0) {
       nummer = plat::xbase::StrZero(position, 3);
       if (LESEN(alias, 1, std::string(auftrag) + nummer)) {
-        Fatal({"Programmfehler!", "Position soll beu erzeugt werden, existiert aber schon.",
-               "Auftrag/Position: " + std::string(auftrag) + "/" + nummer,
-               "Abbruch - bitte Service anfordern!"});
+        SalesRulesFatal({"Programmfehler!",
+                         "Position soll beu erzeugt werden, existiert aber schon.",
+                         "Auftrag/Position: " + std::string(auftrag) + "/" + nummer,
+                         "Abbruch - bitte Service anfordern!"});
       }
     } else {
       (void)LESEN(alias, 1, std::string(auftrag) + std::string(1, '\xFE'));
@@ -198,8 +201,8 @@ bool Vl_Vertrieb_Funktionen::Position_Neu(std::string_view alias, std::string_vi
         (void)area.Skip(-1);
       }
       int next = 1;
-      if (!area.bof() && !area.eof() && Text(alias, "AUFTRAG") == auftrag) {
-        const int last = static_cast<int>(plat::xbase::Val(Text(alias, "POSITION")));
+      if (!area.bof() && !area.eof() && SalesRulesText(alias, "AUFTRAG") == auftrag) {
+        const int last = static_cast<int>(plat::xbase::Val(SalesRulesText(alias, "POSITION")));
         if (last >= kLetztePosition) {
           MELDUNG({.lines = {"Fehler!", "Das Programm versucht eine neue Position anzulegen,",
                              "der Auftrag enthält aber schon 999 Positionen!"},
@@ -212,12 +215,13 @@ bool Vl_Vertrieb_Funktionen::Position_Neu(std::string_view alias, std::string_vi
     }
     Select(alias);
     if (!area.AppendBlank().ok()) {
-      Fatal({"FEHLER SatzNeu(" + std::string(alias) + ")!", "bitte Service anfordern! ABBRUCH!"},
-            kPictureNone);
+      SalesRulesFatal(
+          {"FEHLER SatzNeu(" + std::string(alias) + ")!", "bitte Service anfordern! ABBRUCH!"},
+          kPictureNone);
     }
-    Put(alias, "AUFTRAG", std::string(auftrag));
-    Put(alias, "POSITION", nummer);
-    Commit(alias);
+    SalesRulesPut(alias, "AUFTRAG", std::string(auftrag));
+    SalesRulesPut(alias, "POSITION", nummer);
+    SalesRulesCommit(alias);
   }
   (void)area.LockRecord();
   return true;
@@ -227,26 +231,26 @@ bool Vl_Vertrieb_Funktionen::Position_Neu(std::string_view alias, std::string_vi
 
 bool Vl_Vertrieb_Funktionen::MwStBerechnung_fuer_Konto(std::string_view konto) {
   if (!LESEN("SKUND", 1, std::string(konto))) return true;
-  const std::string kfz = Text("SKUND", "KFZ");
+  const std::string kfz = SalesRulesText("SKUND", "KFZ");
   if (kfz == "   ") return true;
   if (!LESEN("SLAND", 1, kfz)) {
-    Fatal({"Unbekanntes KFZ-Kz in Anschrift: " + Text("SKUND", "KONTO") + "!",
-           "Bitte korrigieren - Abbruch!"});
+    SalesRulesFatal({"Unbekanntes KFZ-Kz in Anschrift: " + SalesRulesText("SKUND", "KONTO") + "!",
+                     "Bitte korrigieren - Abbruch!"});
   }
-  if (Text("SLAND", "EUMITGL") != "J") return false;
-  return plat::xbase::AllTrim(Text("SKUND", "USTID")).empty();
+  if (SalesRulesText("SLAND", "EUMITGL") != "J") return false;
+  return plat::xbase::AllTrim(SalesRulesText("SKUND", "USTID")).empty();
 }
 
 double Vl_Vertrieb_Funktionen::Get_MwStProzent(std::string_view code) {
   if (!LESEN("STEXTE", 1, "MWS" + std::string(code))) {
     std::string auftrag;
     if (plat::table::CurrentTableContext().Find("VAUFT0") != nullptr)
-      auftrag = Text("VAUFT0", "AUFTRAG");
-    Fatal({"Daten-Fehler: MwSt-Kz ungültig: >" + std::string(code) + "<!",
-           "Bitte Software-Service anfordern!", "Auftrag: " + auftrag,
-           "Das Programm bricht ab..."});
+      auftrag = SalesRulesText("VAUFT0", "AUFTRAG");
+    SalesRulesFatal({"Daten-Fehler: MwSt-Kz ungültig: >" + std::string(code) + "<!",
+                     "Bitte Software-Service anfordern!", "Auftrag: " + auftrag,
+                     "Das Programm bricht ab..."});
   }
-  std::string bez = Text("STEXTE", "BEZ");
+  std::string bez = SalesRulesText("STEXTE", "BEZ");
   for (char& c : bez) {
     if (c == ',') c = '.';
   }
@@ -261,14 +265,15 @@ double Vl_Vertrieb_Funktionen::Get_NettoBetrag(double brutto, double rate) {
 
 std::string Vl_Vertrieb_Funktionen::FindMwStKz(double rate, bool quit_without_code) {
   (void)LESEN("STEXTE", 1, "MWS");
-  while (!AtEnd("STEXTE") && Text("STEXTE", "ART") == "MWS") {
-    if (plat::xbase::Val(Text("STEXTE", "BEZ").substr(0, 5)) == rate) return Text("STEXTE", "KZ");
+  while (!AtEnd("STEXTE") && SalesRulesText("STEXTE", "ART") == "MWS") {
+    if (plat::xbase::Val(SalesRulesText("STEXTE", "BEZ").substr(0, 5)) == rate)
+      return SalesRulesText("STEXTE", "KZ");
     SkipOrder1("STEXTE");
   }
   if (quit_without_code) {
-    Fatal({"Daten-Fehler: kein MwSt-Kz mit MwSt-Satz:" +
-               plat::xbase::Transform(plat::Value(rate), "@E 999.99") + " % gefunden!",
-           "Bitte Software-Service anfordern!", "Das Programm bricht ab..."});
+    SalesRulesFatal({"Daten-Fehler: kein MwSt-Kz mit MwSt-Satz:" +
+                         plat::xbase::Transform(plat::Value(rate), "@E 999.99") + " % gefunden!",
+                     "Bitte Software-Service anfordern!", "Das Programm bricht ab..."});
   }
   return "   ";
 }
@@ -277,12 +282,12 @@ std::string Vl_Vertrieb_Funktionen::FindMwStKz(double rate, bool quit_without_co
 
 Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::AuftragsSummenBerechnen(
     std::string_view auftrag, std::string_view alias, bool versand, std::optional<double> netto) {
-  const std::string aktiv = Text(alias, "AUFTRAG");
+  const std::string aktiv = SalesRulesText(alias, "AUFTRAG");
   if (aktiv != auftrag) {
-    Fatal({"Fehlerhafter Aufruf ::AuftragsSummenBerechnen()",
-           "Auftragsnummer stimmt nicht mit aktivem Satz überein:",
-           "Auftrag: " + std::string(auftrag), "aktiv: " + aktiv, "Datei: " + std::string(alias),
-           "Abbruch!"});
+    SalesRulesFatal({"Fehlerhafter Aufruf ::AuftragsSummenBerechnen()",
+                     "Auftragsnummer stimmt nicht mit aktivem Satz überein:",
+                     "Auftrag: " + std::string(auftrag), "aktiv: " + aktiv,
+                     "Datei: " + std::string(alias), "Abbruch!"});
   }
   if (netto) {
     Versand_Berechnen(alias, netto);
@@ -299,20 +304,20 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::AuftragsSummenBerechnen(
     bool frei() const { return kz == "   " && satz == 0; }
   };
   Gruppe gruppen[2];
-  gruppen[0].kz = Pad(Text(alias, "VSMWSTKZ"), 3);
-  gruppen[0].satz = Number(alias, "VSMWSTSATZ");
-  gruppen[0].netto = Cents(Number(alias, "VSNETTO"));
-  gruppen[0].brutto = Cents(Number(alias, "VSBRUTTO"));
+  gruppen[0].kz = Pad(SalesRulesText(alias, "VSMWSTKZ"), 3);
+  gruppen[0].satz = SalesRulesNumber(alias, "VSMWSTSATZ");
+  gruppen[0].netto = Cents(SalesRulesNumber(alias, "VSNETTO"));
+  gruppen[0].brutto = Cents(SalesRulesNumber(alias, "VSBRUTTO"));
   gruppen[0].mwst = gruppen[0].brutto - gruppen[0].netto;
   gruppen[1].kz = "   ";
 
   double gewicht = 0;
   int anzahl = 0;
-  const std::string key = Text(alias, "AUFTRAG");
+  const std::string key = SalesRulesText(alias, "AUFTRAG");
   (void)LESEN("VAUFT1", 1, key);
-  while (!AtEnd("VAUFT1") && Text("VAUFT1", "AUFTRAG") == key) {
-    const std::string kz = Pad(Text("VAUFT1", "MWSTKZ"), 3);
-    const double satz = Number("VAUFT1", "MWSTPROZ");
+  while (!AtEnd("VAUFT1") && SalesRulesText("VAUFT1", "AUFTRAG") == key) {
+    const std::string kz = Pad(SalesRulesText("VAUFT1", "MWSTKZ"), 3);
+    const double satz = SalesRulesNumber("VAUFT1", "MWSTPROZ");
     Gruppe* gruppe = nullptr;
     for (Gruppe& g : gruppen) {
       if (g.kz == kz && g.satz == satz) {
@@ -327,28 +332,29 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::AuftragsSummenBerechnen(
       }
     }
     if (gruppe == nullptr) {
-      Fatal({"*** Schwerwiegender Datenfehler ***",
-             "In der Rechnung tauchen mehr als 2 MwSt-Sätze/-Kz auf.",
-             "Das deutet auf falsche Stammdaten (Artikel) hin,",
-             "oder Sie haben manuell zu viele MwSt-Sätze eingegeben.",
-             "Fehler aufgetreten bei Position: " + Text("VAUFT1", "POSITION"),
-             "MwSt-Kz/-Satz     >" + kz + "< " + plat::xbase::Str(satz, 6, 2),
-             "MwSt-Kz/-Satz (1) >" + gruppen[0].kz + "< " + plat::xbase::Str(gruppen[0].satz, 6, 2),
-             "MwSt-Kz/-Satz (2) >" + gruppen[1].kz + "< " + plat::xbase::Str(gruppen[1].satz, 6, 2),
-             "Bitte Service anfordern!", "Das Programm bricht ab..."});
+      SalesRulesFatal(
+          {"*** Schwerwiegender Datenfehler ***",
+           "In der Rechnung tauchen mehr als 2 MwSt-Sätze/-Kz auf.",
+           "Das deutet auf falsche Stammdaten (Artikel) hin,",
+           "oder Sie haben manuell zu viele MwSt-Sätze eingegeben.",
+           "Fehler aufgetreten bei Position: " + SalesRulesText("VAUFT1", "POSITION"),
+           "MwSt-Kz/-Satz     >" + kz + "< " + plat::xbase::Str(satz, 6, 2),
+           "MwSt-Kz/-Satz (1) >" + gruppen[0].kz + "< " + plat::xbase::Str(gruppen[0].satz, 6, 2),
+           "MwSt-Kz/-Satz (2) >" + gruppen[1].kz + "< " + plat::xbase::Str(gruppen[1].satz, 6, 2),
+           "Bitte Service anfordern!", "Das Programm bricht ab..."});
     }
-    const long long net = Cents(Number("VAUFT1", "SUMNET"));
-    const long long brut = Cents(Number("VAUFT1", "SUMBRUT"));
+    const long long net = Cents(SalesRulesNumber("VAUFT1", "SUMNET"));
+    const long long brut = Cents(SalesRulesNumber("VAUFT1", "SUMBRUT"));
     gruppe->netto += net;
     gruppe->mwst += brut - net;
     gruppe->brutto += brut;
-    gewicht += Number("VAUFT1", "GEWICHT");
+    gewicht += SalesRulesNumber("VAUFT1", "GEWICHT");
     ++anzahl;
     SkipOrder1("VAUFT1");
   }
 
-  Put(alias, "GEWICHT", gewicht);
-  Put(alias, "ANZPOS", anzahl);
+  SalesRulesPut(alias, "GEWICHT", gewicht);
+  SalesRulesPut(alias, "ANZPOS", anzahl);
   long long abs[2];
   long long summe = 0;
   long long gerechnet = 0;
@@ -356,16 +362,16 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::AuftragsSummenBerechnen(
     const long long net = NetCentsOfGross(gruppen[i].brutto, gruppen[i].satz);
     abs[i] = gruppen[i].brutto - net;
     const std::string n = std::to_string(i + 1);
-    Put(alias, "SUMNET" + n, static_cast<double>(net) / 100);
-    Put(alias, "MWSTKZ" + n, gruppen[i].kz);
-    Put(alias, "MWSTSATZ" + n, gruppen[i].satz);
-    Put(alias, "MWSTABS" + n, static_cast<double>(abs[i]) / 100);
+    SalesRulesPut(alias, "SUMNET" + n, static_cast<double>(net) / 100);
+    SalesRulesPut(alias, "MWSTKZ" + n, gruppen[i].kz);
+    SalesRulesPut(alias, "MWSTSATZ" + n, gruppen[i].satz);
+    SalesRulesPut(alias, "MWSTABS" + n, static_cast<double>(abs[i]) / 100);
     summe += gruppen[i].brutto;
     gerechnet += gruppen[i].netto + abs[i];
   }
-  Put(alias, "SUMBRUT", static_cast<double>(summe) / 100);
-  Put(alias, "RUNDDIFF", static_cast<double>(summe - gerechnet) / 100);
-  Commit(alias);
+  SalesRulesPut(alias, "SUMBRUT", static_cast<double>(summe) / 100);
+  SalesRulesPut(alias, "RUNDDIFF", static_cast<double>(summe - gerechnet) / 100);
+  SalesRulesCommit(alias);
   return *this;
 }
 
@@ -375,15 +381,15 @@ double Vl_Vertrieb_Funktionen::OLB_Versandkosten(std::string_view /*konto*/, dou
 
 void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
                                                std::optional<double> netto) {
-  AuftragsArt_Init(Text(alias, "AUFTRART"));
+  AuftragsArt_Init(SalesRulesText(alias, "AUFTRART"));
   auto schreiben = [&](const std::string& konto, long long brutto, long long net,
                        const std::string& kz, double satz) {
-    Put(alias, "VSKONTO", Pad(konto, 10));
-    Put(alias, "VSBRUTTO", static_cast<double>(brutto) / 100);
-    Put(alias, "VSNETTO", static_cast<double>(net) / 100);
-    Put(alias, "VSMWSTKZ", Pad(kz, 3));
-    Put(alias, "VSMWSTSATZ", satz);
-    Commit(alias);
+    SalesRulesPut(alias, "VSKONTO", Pad(konto, 10));
+    SalesRulesPut(alias, "VSBRUTTO", static_cast<double>(brutto) / 100);
+    SalesRulesPut(alias, "VSNETTO", static_cast<double>(net) / 100);
+    SalesRulesPut(alias, "VSMWSTKZ", Pad(kz, 3));
+    SalesRulesPut(alias, "VSMWSTSATZ", satz);
+    SalesRulesCommit(alias);
   };
   if (!AuftArt(kAuftArtFakt).AsLogical()) {
     schreiben("", 0, 0, "   ", 0);
@@ -395,7 +401,7 @@ void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
     betrag = Cents(*netto);
   } else if (AuftArt(kAuftArtAuto).AsLogical()) {
     // The stored net, so that a second call gives the same amounts.
-    betrag = Cents(Number(alias, "VSNETTO"));
+    betrag = Cents(SalesRulesNumber(alias, "VSNETTO"));
   } else if (AuftArt(kAuftArtVorzeichen).AsNumber() == -1) {
     betrag = 0;
   } else {
@@ -408,12 +414,12 @@ void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
   };
   std::vector<Zeile> mwst;
   long long brutto_summe = 0;
-  const std::string key = Text(alias, "AUFTRAG");
+  const std::string key = SalesRulesText(alias, "AUFTRAG");
   (void)LESEN("VAUFT1", 1, key);
-  while (!AtEnd("VAUFT1") && Text("VAUFT1", "AUFTRAG") == key) {
-    brutto_summe += Cents(Number("VAUFT1", "SUMBRUT"));
-    const std::string kz = Text("VAUFT1", "MWSTKZ");
-    const long long net = Cents(Number("VAUFT1", "SUMNET"));
+  while (!AtEnd("VAUFT1") && SalesRulesText("VAUFT1", "AUFTRAG") == key) {
+    brutto_summe += Cents(SalesRulesNumber("VAUFT1", "SUMBRUT"));
+    const std::string kz = SalesRulesText("VAUFT1", "MWSTKZ");
+    const long long net = Cents(SalesRulesNumber("VAUFT1", "SUMNET"));
     bool gefunden = false;
     for (Zeile& z : mwst) {
       if (z.kz == kz) {
@@ -428,10 +434,10 @@ void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
 
   if (rechnen) {
     double grenze = 999999;
-    plat::Result<plat::Value> lieferweg = AreaOf(alias).Get("LIEFERWEG");
+    plat::Result<plat::Value> lieferweg = SalesRulesAreaOf(alias).Get("LIEFERWEG");
     if (lieferweg.ok() && lieferweg->IsChar() &&
         LESEN("STEXTE", 1, "LFW" + lieferweg->AsString())) {
-      const std::string bez2 = Text("STEXTE", "BEZ2");
+      const std::string bez2 = SalesRulesText("STEXTE", "BEZ2");
       const size_t at = bez2.find("FREI>");
       if (at != std::string::npos) {
         size_t end = at + 5;
@@ -442,21 +448,22 @@ void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
       }
     }
     if (brutto_summe < Cents(grenze)) {
-      betrag = Cents(OLB_Versandkosten(Text(alias, "RGEMPF"), Number(alias, "GEWICHT")));
+      betrag = Cents(
+          OLB_Versandkosten(SalesRulesText(alias, "RGEMPF"), SalesRulesNumber(alias, "GEWICHT")));
     }
   }
 
-  const std::string vs_kz = Text(alias, "VSMWSTKZ");
+  const std::string vs_kz = SalesRulesText(alias, "VSMWSTKZ");
   if (mwst.empty() && LESEN("STEXTE", 1, "MWS" + vs_kz)) mwst.push_back({vs_kz, 0});
   if (betrag != 0 && mwst.empty()) {
-    if (Text(alias, "MWSTBER") == "J") {
+    if (SalesRulesText(alias, "MWSTBER") == "J") {
       if (!LESEN("STEXTE", 1, "MWSE07")) {
-        Fatal({"Ungültiges MwSt-Kennzeichen ermässigter Satz!", "MwSt-Kz: E07",
-               "Programm bricht ab - bitte Service anfordern..."});
+        SalesRulesFatal({"Ungültiges MwSt-Kennzeichen ermässigter Satz!", "MwSt-Kz: E07",
+                         "Programm bricht ab - bitte Service anfordern..."});
       }
       if (!LESEN("STEXTE", 1, "MWSV19")) {
-        Fatal({"Ungültiges MwSt-Kennzeichen voller Satz!", "MwSt-Kz: V19",
-               "Programm bricht ab - bitte Service anfordern..."});
+        SalesRulesFatal({"Ungültiges MwSt-Kennzeichen voller Satz!", "MwSt-Kz: V19",
+                         "Programm bricht ab - bitte Service anfordern..."});
       }
       const int key_code =
           MELDUNG({.lines = {"Berechnung Versandkosten ohne Positionen:",
@@ -467,8 +474,8 @@ void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
     } else {
       const std::string ohne = oMainWindow().cMwStKz_Ohne;
       if (!LESEN("STEXTE", 1, "MWS" + ohne)) {
-        Fatal({"Ungültiges MwSt-Kennzeichen 'ohne Steuer'!", "MwSt-Kz: " + ohne,
-               "Programm bricht ab - bitte Service anfordern..."});
+        SalesRulesFatal({"Ungültiges MwSt-Kennzeichen 'ohne Steuer'!", "MwSt-Kz: " + ohne,
+                         "Programm bricht ab - bitte Service anfordern..."});
       }
       mwst.push_back({ohne, 0});
     }
@@ -492,8 +499,8 @@ void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
         static_cast<long long>(std::trunc(static_cast<double>(net) * (100 + satz) / 100 + 0.5));
     konto = Get_ErloesKonto(alias, "VERSAND   ", satz);
     if (plat::xbase::AllTrim(konto).empty()) {
-      Fatal({"Fehler beim Ermitteln des Versandkontos!", "MwSt-Kz: " + kz,
-             "Programm bricht ab - bitte Service anfordern..."});
+      SalesRulesFatal({"Fehler beim Ermitteln des Versandkontos!", "MwSt-Kz: " + kz,
+                       "Programm bricht ab - bitte Service anfordern..."});
     }
   }
   schreiben(konto, brutto, net, kz, satz);
@@ -502,19 +509,20 @@ void Vl_Vertrieb_Funktionen::Versand_Berechnen(std::string_view alias,
 std::string Vl_Vertrieb_Funktionen::Get_ErloesKonto(std::string_view alias, std::string_view typ,
                                                     double rate) {
   if (!LESEN("FBEKTT", 1, std::string(typ))) {
-    Fatal({"Daten-/Programmfehler Get_ErloesKonto():",
-           "Erlöskonten-Typ unbekannt: " + std::string(typ), "Bitte Service anfordern - Abbruch!"});
+    SalesRulesFatal({"Daten-/Programmfehler Get_ErloesKonto():",
+                     "Erlöskonten-Typ unbekannt: " + std::string(typ),
+                     "Bitte Service anfordern - Abbruch!"});
   }
-  const std::string rgempf = Text(alias, "RGEMPF");
-  if (!LESEN("SKUND", 1, rgempf)) Fatal({"Konto: " + rgempf + " nicht gefunden...."});
-  const std::string kfz = Text("SKUND", "KFZ");
+  const std::string rgempf = SalesRulesText(alias, "RGEMPF");
+  if (!LESEN("SKUND", 1, rgempf)) SalesRulesFatal({"Konto: " + rgempf + " nicht gefunden...."});
+  const std::string kfz = SalesRulesText("SKUND", "KFZ");
   std::string prefix = "INL_";
   if (kfz != "   ") {
     if (!LESEN("SLAND", 1, kfz)) {
-      Fatal({"Länderkennzeichen Konto: " + rgempf + " ungültig!", "KFZ-Kz: >" + kfz + "<",
-             "Erlöskonto kann nicht ermittelt werden!", "Abbruch - bitte korrigieren!"});
+      SalesRulesFatal({"Länderkennzeichen Konto: " + rgempf + " ungültig!", "KFZ-Kz: >" + kfz + "<",
+                       "Erlöskonto kann nicht ermittelt werden!", "Abbruch - bitte korrigieren!"});
     }
-    prefix = Text("SLAND", "EUMITGL") == "J" ? "EU_" : "NONEG_";
+    prefix = SalesRulesText("SLAND", "EUMITGL") == "J" ? "EU_" : "NONEG_";
   }
   const std::string column = prefix + plat::xbase::StrZero(std::round(rate * 100), 4);
   static const char* const kColumns[] = {"INL_0700", "INL_1900", "EU_0000",
@@ -522,7 +530,7 @@ std::string Vl_Vertrieb_Funktionen::Get_ErloesKonto(std::string_view alias, std:
   bool bekannt = false;
   for (const char* c : kColumns) bekannt = bekannt || column == c;
   if (!bekannt) return "9999999999";
-  return Text("FBEKTT", column);
+  return SalesRulesText("FBEKTT", column);
 }
 
 // ---- payment terms ----------------------------------------------------------
@@ -531,7 +539,7 @@ ZahlArtBedingungen Vl_Vertrieb_Funktionen::ZahlArtRead(std::string_view code,
                                                        std::optional<std::string_view> konto) {
   ZahlArtBedingungen b;
   if (!LESEN("STEXTE", 1, "ZAZ" + std::string(code))) return b;
-  const std::string bez2 = Text("STEXTE", "BEZ2");
+  const std::string bez2 = SalesRulesText("STEXTE", "BEZ2");
   const size_t art = bez2.find("ART=");
   if (art == std::string::npos) {
     MELDUNG({.lines = {"Zahlungsart: " + std::string(code) + " ART-Eintrag fehlt in STEXTE..."}});
@@ -569,12 +577,12 @@ ZahlArtBedingungen Vl_Vertrieb_Funktionen::ZahlArtRead(std::string_view code,
 
   if (bez2.find("[VARIABEL]") != std::string::npos && konto) {
     auto take = [&] {
-      b.nNettoTage = Number("SKUND", "ZAHLNETTO");
-      b.nSkontoTage = Number("SKUND", "ZAHLSKTAG");
-      b.nSkonto = Number("SKUND", "ZAHLSKPROZ");
+      b.nNettoTage = SalesRulesNumber("SKUND", "ZAHLNETTO");
+      b.nSkontoTage = SalesRulesNumber("SKUND", "ZAHLSKTAG");
+      b.nSkonto = SalesRulesNumber("SKUND", "ZAHLSKPROZ");
     };
-    plat::table::WorkArea& skund = AreaOf("SKUND");
-    if (Text("SKUND", "KONTO") == *konto) {
+    plat::table::WorkArea& skund = SalesRulesAreaOf("SKUND");
+    if (SalesRulesText("SKUND", "KONTO") == *konto) {
       take();
     } else {
       const plat::table::RecNo former = skund.recno();
@@ -615,7 +623,7 @@ std::string Vl_Vertrieb_Funktionen::ZahlArt_Ersatz(std::string_view code, std::s
   const std::string result(code);
   const std::string gesucht = plat::xbase::AllTrim(code);
   if (gesucht.empty() || !LESEN("STEXTE", 1, "ZAZ" + std::string(rules))) return result;
-  const std::string bez2 = Text("STEXTE", "BEZ2");
+  const std::string bez2 = SalesRulesText("STEXTE", "BEZ2");
   const size_t at = bez2.find(gesucht + "->");
   if (at == std::string::npos) return result;
   const std::optional<std::string> ziel = ValueToBlank(bez2, at + gesucht.size() + 2);
@@ -637,8 +645,8 @@ void Vl_Vertrieb_Funktionen::Vormerker_Action(std::string_view action, std::stri
                                               std::string_view auftrag, std::string_view position) {
   const bool check = action == "CHECK";
   if (!check && action != "LÖSCHEN") {
-    Fatal({"Programmfehler: Falscher Aufruf Vormerker_Action()", "cAction= " + std::string(action),
-           "Auftrag/Position ungleich -  Abbruch!"});
+    SalesRulesFatal({"Programmfehler: Falscher Aufruf Vormerker_Action()",
+                     "cAction= " + std::string(action), "Auftrag/Position ungleich -  Abbruch!"});
   }
   const bool gefunden = LESEN(vormer, 1, std::string(auftrag) + std::string(position));
   if (gefunden) {
@@ -652,9 +660,9 @@ void Vl_Vertrieb_Funktionen::Vormerker_Action(std::string_view action, std::stri
   }
   auto loeschen = [&] {
     Select(vormer);
-    (void)AreaOf(vormer).Delete();
+    (void)SalesRulesAreaOf(vormer).Delete();
     if (!CommitAndUnlock(vormer)) {
-      Fatal(
+      SalesRulesFatal(
           {"Fehler beim Speichern: " + std::string(vormer), "Abbruch - bitte Service anfordern!"});
     }
   };
@@ -662,26 +670,26 @@ void Vl_Vertrieb_Funktionen::Vormerker_Action(std::string_view action, std::stri
     if (gefunden) loeschen();
     return;
   }
-  if (Text(kopf, "AUFTRAG") != auftrag || Text(zeile, "POSITION") != position) {
-    if (gefunden) (void)AreaOf(vormer).Unlock();
-    Fatal({"Programmfehler: Falscher Aufruf Vormerker_Action()",
-           "Auftrag/Position ungleich -  Abbruch!"});
+  if (SalesRulesText(kopf, "AUFTRAG") != auftrag || SalesRulesText(zeile, "POSITION") != position) {
+    if (gefunden) (void)SalesRulesAreaOf(vormer).Unlock();
+    SalesRulesFatal({"Programmfehler: Falscher Aufruf Vormerker_Action()",
+                     "Auftrag/Position ungleich -  Abbruch!"});
   }
-  if (Text(zeile, "VORMERKER") == "J") {
+  if (SalesRulesText(zeile, "VORMERKER") == "J") {
     if (!gefunden && !SATZNEU(vormer)) {
-      Fatal({"Fehler SatzNeu(" + std::string(vormer) + ")",
-             "Abbruch - bitte sofoert Service anfordern!"});
+      SalesRulesFatal({"Fehler SatzNeu(" + std::string(vormer) + ")",
+                       "Abbruch - bitte sofoert Service anfordern!"});
     }
     Select(vormer);
-    Put(vormer, "AUFTRAG", std::string(auftrag));
-    Put(vormer, "POSITION", std::string(position));
-    Put(vormer, "RGEMPF", Text(kopf, "RGEMPF"));
-    Put(vormer, "ARTIKELNR", Text(zeile, "ARTIKELNR"));
-    Put(vormer, "MENGEBEREC", Number(zeile, "MENGEBEREC"));
-    Put(vormer, "PARTIE", Text(zeile, "PARTIE"));
-    Put(vormer, "AUFTRART", Text(kopf, "AUFTRART"));
+    SalesRulesPut(vormer, "AUFTRAG", std::string(auftrag));
+    SalesRulesPut(vormer, "POSITION", std::string(position));
+    SalesRulesPut(vormer, "RGEMPF", SalesRulesText(kopf, "RGEMPF"));
+    SalesRulesPut(vormer, "ARTIKELNR", SalesRulesText(zeile, "ARTIKELNR"));
+    SalesRulesPut(vormer, "MENGEBEREC", SalesRulesNumber(zeile, "MENGEBEREC"));
+    SalesRulesPut(vormer, "PARTIE", SalesRulesText(zeile, "PARTIE"));
+    SalesRulesPut(vormer, "AUFTRART", SalesRulesText(kopf, "AUFTRART"));
     if (!CommitAndUnlock(vormer)) {
-      Fatal(
+      SalesRulesFatal(
           {"Fehler beim Speichern: " + std::string(vormer), "Abbruch - bitte Service anfordern!"});
     }
   } else if (gefunden) {
@@ -695,14 +703,15 @@ void Vl_Vertrieb_Funktionen::Vormerker_Action(std::string_view action, std::stri
 Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::VSTATE_Schreiben(std::string_view auftrag,
                                                                  std::string_view kopf,
                                                                  std::string_view statistik) {
-  if (Text(kopf, "AUFTRAG") != auftrag) {
-    Fatal({"Programmfehler!", "Aufruf Vl_Vertrieb_Funktionen:VSTATE_Schreiben() bei ",
-           "falsch positioniertem Auftrag - Abbruch!", "Auftrag Soll: " + std::string(auftrag),
-           "Auftrag Ist: " + Text(kopf, "AUFTRAG")});
+  if (SalesRulesText(kopf, "AUFTRAG") != auftrag) {
+    SalesRulesFatal({"Programmfehler!", "Aufruf Vl_Vertrieb_Funktionen:VSTATE_Schreiben() bei ",
+                     "falsch positioniertem Auftrag - Abbruch!",
+                     "Auftrag Soll: " + std::string(auftrag),
+                     "Auftrag Ist: " + SalesRulesText(kopf, "AUFTRAG")});
   }
   const bool ampel = !oMainWindow().lBusy;
   if (ampel) Ampel("ROT", "VSTATE...");
-  AuftragsArt_Init(Text(kopf, "AUFTRART"));
+  AuftragsArt_Init(SalesRulesText(kopf, "AUFTRART"));
   const double vorzeichen = AuftArt(kAuftArtVorzeichen).AsNumber();
   // Locks the row `key` the area stands on; false when it went meanwhile
   // (the seek for it then stands on the next row, which is not this one).
@@ -716,71 +725,71 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::VSTATE_Schreiben(std::string_vie
     }
     return true;
   };
-  plat::Result<plat::Value> rgdat = AreaOf(kopf).Get("RGDAT");
+  plat::Result<plat::Value> rgdat = SalesRulesAreaOf(kopf).Get("RGDAT");
   const bool berechnet = rgdat.ok() && rgdat->IsDate() && !rgdat->AsDate().empty();
-  const plat::Value datum = berechnet ? *rgdat : *AreaOf(kopf).Get("LSDAT");
+  const plat::Value datum = berechnet ? *rgdat : *SalesRulesAreaOf(kopf).Get("LSDAT");
 
   std::string geschrieben;
   int gelaufen = 0;
-  const std::string key = Text(kopf, "AUFTRAG");
+  const std::string key = SalesRulesText(kopf, "AUFTRAG");
   (void)LESEN("VAUFT1", 1, key);
-  while (!AtEnd("VAUFT1") && Text("VAUFT1", "AUFTRAG") == key) {
-    const std::string position = Text("VAUFT1", "POSITION");
+  while (!AtEnd("VAUFT1") && SalesRulesText("VAUFT1", "AUFTRAG") == key) {
+    const std::string position = SalesRulesText("VAUFT1", "POSITION");
     Ampel("ROT", "VSTATE..." + position);
-    PositionsArt_Init(Text("VAUFT1", "POSART"));
-    const bool lager = Text("VAUFT1", "LAGERBEW") == "J";
-    const double sumnet = Number("VAUFT1", "SUMNET");
+    PositionsArt_Init(SalesRulesText("VAUFT1", "POSART"));
+    const bool lager = SalesRulesText("VAUFT1", "LAGERBEW") == "J";
+    const double sumnet = SalesRulesNumber("VAUFT1", "SUMNET");
     if (lager || (berechnet && sumnet != 0)) {
       geschrieben += position + "/";
       if ((!LESEN(statistik, 1, key + position) || !sperren(key + position)) &&
           !SATZNEU(statistik)) {
-        Fatal({"Fehler SatzNeu(" + std::string(statistik) + ")!",
-               "Abbruch - bitte Service anfordern!"},
-              kPictureWarning);
+        SalesRulesFatal({"Fehler SatzNeu(" + std::string(statistik) + ")!",
+                         "Abbruch - bitte Service anfordern!"},
+                        kPictureWarning);
       }
-      double frei = Number("VAUFT1", "PARTIE");
-      double berec = Number("VAUFT1", "MENGEBEREC");
+      double frei = SalesRulesNumber("VAUFT1", "PARTIE");
+      double berec = SalesRulesNumber("VAUFT1", "MENGEBEREC");
       if (PosArt(kPosArtVerkauf).AsNumber() == 0) {
         frei += berec;
         berec = 0;
       }
       if (!lager) frei = berec = 0;
-      Put(statistik, "AUFTRAG", key);
-      Put(statistik, "POSITION", position);
-      Put(statistik, "RGEMPF", *AreaOf(kopf).Get("RGEMPF"));
-      Put(statistik, "RGNR", *AreaOf(kopf).Get("RGNR"));
-      Put(statistik, "ARTIKELNR", *AreaOf("VAUFT1").Get("ARTIKELNR"));
-      Put(statistik, "RGDAT", datum);
-      Put(statistik, "VKPREIS", *AreaOf("VAUFT1").Get("VKPREIS"));
-      Put(statistik, "SUMNET", sumnet * vorzeichen);
-      Put(statistik, "RABATT", *AreaOf("VAUFT1").Get("RABATT"));
-      Put(statistik, "REISERAB", *AreaOf(kopf).Get("REISERAB"));
-      Put(statistik, "ANZBEREC", berec * vorzeichen);
-      Put(statistik, "ANZFREI", frei * vorzeichen);
-      Put(statistik, "SCHWUND_JN", PosArt(kPosArtSchwund).AsNumber() != 0 ? "J" : "N");
-      Put(statistik, "WERBUNG_JN", PosArt(kPosArtWerbung).AsNumber() != 0 ? "J" : "N");
-      if (gelaufen % 10 == 0) Commit(statistik);
+      SalesRulesPut(statistik, "AUFTRAG", key);
+      SalesRulesPut(statistik, "POSITION", position);
+      SalesRulesPut(statistik, "RGEMPF", *SalesRulesAreaOf(kopf).Get("RGEMPF"));
+      SalesRulesPut(statistik, "RGNR", *SalesRulesAreaOf(kopf).Get("RGNR"));
+      SalesRulesPut(statistik, "ARTIKELNR", *SalesRulesAreaOf("VAUFT1").Get("ARTIKELNR"));
+      SalesRulesPut(statistik, "RGDAT", datum);
+      SalesRulesPut(statistik, "VKPREIS", *SalesRulesAreaOf("VAUFT1").Get("VKPREIS"));
+      SalesRulesPut(statistik, "SUMNET", sumnet * vorzeichen);
+      SalesRulesPut(statistik, "RABATT", *SalesRulesAreaOf("VAUFT1").Get("RABATT"));
+      SalesRulesPut(statistik, "REISERAB", *SalesRulesAreaOf(kopf).Get("REISERAB"));
+      SalesRulesPut(statistik, "ANZBEREC", berec * vorzeichen);
+      SalesRulesPut(statistik, "ANZFREI", frei * vorzeichen);
+      SalesRulesPut(statistik, "SCHWUND_JN", PosArt(kPosArtSchwund).AsNumber() != 0 ? "J" : "N");
+      SalesRulesPut(statistik, "WERBUNG_JN", PosArt(kPosArtWerbung).AsNumber() != 0 ? "J" : "N");
+      if (gelaufen % 10 == 0) SalesRulesCommit(statistik);
     }
     ++gelaufen;
     SkipOrder1("VAUFT1");
   }
-  Commit(statistik);
+  SalesRulesCommit(statistik);
 
   (void)LESEN(statistik, 1, key);
-  while (!AtEnd(statistik) && Text(statistik, "AUFTRAG") == key) {
-    const std::string position = Text(statistik, "POSITION");
+  while (!AtEnd(statistik) && SalesRulesText(statistik, "AUFTRAG") == key) {
+    const std::string position = SalesRulesText(statistik, "POSITION");
     if (geschrieben.find(position + "/") == std::string::npos) {
       MELDUNG({.lines = {"MANIPULATION! Position: " + position + " wird aus E-Statistik gelöscht!",
                          "Bitte Service informieren!"},
                .picture = kPictureWarning});
       if (!sperren(key + position)) continue;
-      (void)AreaOf(statistik).Delete();
-      Commit(statistik);
+      (void)SalesRulesAreaOf(statistik).Delete();
+      SalesRulesCommit(statistik);
     }
     SkipOrder1(statistik);
   }
-  Commit(statistik);
-  (void)AreaOf(statistik).Unlock();
+  SalesRulesCommit(statistik);
+  (void)SalesRulesAreaOf(statistik).Unlock();
   if (ampel) Ampel("GRÜN");
   return *this;
 }
@@ -788,22 +797,23 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::VSTATE_Schreiben(std::string_vie
 Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::Update_ArtikelBestand(double menge, double partie,
                                                                       std::string_view zeile,
                                                                       std::string_view artikel) {
-  if (Text(artikel, "ARTIKELNR") != Text(zeile, "ARTIKELNR")) {
-    Fatal({"Programmfehler!", "Aufruf Vl_Vertrieb_Funktionen:Update_ArtikelBestand() bei ",
-           "falsch positioniertem Artikel - Abbruch!"});
+  if (SalesRulesText(artikel, "ARTIKELNR") != SalesRulesText(zeile, "ARTIKELNR")) {
+    SalesRulesFatal({"Programmfehler!",
+                     "Aufruf Vl_Vertrieb_Funktionen:Update_ArtikelBestand() bei ",
+                     "falsch positioniertem Artikel - Abbruch!"});
   }
-  const std::string lager = "BESTAND_" + plat::xbase::AllTrim(Text(zeile, "LAGER_NR"));
-  PositionsArt_Init(Text(zeile, "POSART"));
-  const double d_berec = menge - Number(zeile, "MENGEBEREC");
-  const double d_frei = partie - Number(zeile, "PARTIE");
-  if (Text(zeile, "LAGERBEW") != "J") return *this;
+  const std::string lager = "BESTAND_" + plat::xbase::AllTrim(SalesRulesText(zeile, "LAGER_NR"));
+  PositionsArt_Init(SalesRulesText(zeile, "POSART"));
+  const double d_berec = menge - SalesRulesNumber(zeile, "MENGEBEREC");
+  const double d_frei = partie - SalesRulesNumber(zeile, "PARTIE");
+  if (SalesRulesText(zeile, "LAGERBEW") != "J") return *this;
   const double l = PosArt(kPosArtLager).AsNumber();
   const double v = PosArt(kPosArtVerkauf).AsNumber();
   const double f = PosArt(kPosArtFreiEx).AsNumber();
   const double w = PosArt(kPosArtWerbung).AsNumber();
   const double sw = PosArt(kPosArtSchwund).AsNumber();
   auto add = [&](const std::string& field, double amount) {
-    Put(artikel, field, Number(artikel, field) + amount);
+    SalesRulesPut(artikel, field, SalesRulesNumber(artikel, field) + amount);
   };
   double gebucht = d_berec * l;
   add(lager, d_berec * l);
@@ -820,10 +830,10 @@ Vl_Vertrieb_Funktionen& Vl_Vertrieb_Funktionen::Update_ArtikelBestand(double men
       gebucht += d_frei * l;
     }
   }
-  Commit(artikel);
-  const double bestand = Number(artikel, lager);
+  SalesRulesCommit(artikel);
+  const double bestand = SalesRulesNumber(artikel, lager);
   if (bestand < 0 && gebucht < 0) {
-    MELDUNG({.lines = {"ACHTUNG: Der Lagerbestand Artikel: " + Text(artikel, "ARTIKELNR"),
+    MELDUNG({.lines = {"ACHTUNG: Der Lagerbestand Artikel: " + SalesRulesText(artikel, "ARTIKELNR"),
                        "ist im Minus!",
                        "Aktueller Bestand: " +
                            plat::xbase::Transform(plat::Value(bestand), "@E 9999,999") + " Ex.",
@@ -839,17 +849,18 @@ double Vl_Vertrieb_Funktionen::Rabattermittlung(std::string_view artikelnr, std:
                                                 std::string_view auftragsart, double menge) {
   if (!LESEN("SKUND", 1, std::string(konto))) return 0;
   if (!LESEN("VARTIK", 1, std::string(artikelnr))) return 0;
-  const std::string kdgr = Text("SKUND", "KDGR");
+  const std::string kdgr = SalesRulesText("SKUND", "KDGR");
   if (!LESEN("VRABAT", 1, "2" + std::string(artikelnr) + kdgr) &&
-      !LESEN("VRABAT", 1, "1" + Text("VARTIK", "RABATTGR") + kdgr + std::string(7, ' '))) {
+      !LESEN("VRABAT", 1,
+             "1" + SalesRulesText("VARTIK", "RABATTGR") + kdgr + std::string(7, ' '))) {
     return 0;
   }
-  const double normal = Number("VRABAT", "RABNORMAL");
-  const double normal2 = Number("VRABAT", "RABNORMA2");
-  const double nmenge = Number("VRABAT", "RABNMENGE");
-  const double reise = Number("VRABAT", "RABREISE");
-  const double reise2 = Number("VRABAT", "RABREISE2");
-  const double rmenge = Number("VRABAT", "RABRMENGE");
+  const double normal = SalesRulesNumber("VRABAT", "RABNORMAL");
+  const double normal2 = SalesRulesNumber("VRABAT", "RABNORMA2");
+  const double nmenge = SalesRulesNumber("VRABAT", "RABNMENGE");
+  const double reise = SalesRulesNumber("VRABAT", "RABREISE");
+  const double reise2 = SalesRulesNumber("VRABAT", "RABREISE2");
+  const double rmenge = SalesRulesNumber("VRABAT", "RABRMENGE");
   AuftragsArt_Init(auftragsart);
   double rabatt = 0;
   if (AuftArt(kAuftArtReise).AsLogical()) {
@@ -866,8 +877,8 @@ double Vl_Vertrieb_Funktionen::Rabattermittlung(std::string_view artikelnr, std:
 
 std::string GETSPRACHE(std::string_view konto) {
   const std::string alias = std::string(konto) < "5000000" ? "SKUND" : "RKUND";
-  if (Text(alias, "KONTO") != konto && !LESEN(alias, 1, std::string(konto))) return "D";
-  const std::string kfz = Text(alias, "KFZ");
+  if (SalesRulesText(alias, "KONTO") != konto && !LESEN(alias, 1, std::string(konto))) return "D";
+  const std::string kfz = SalesRulesText(alias, "KFZ");
   if (kfz == "   " || kfz == "A  " || kfz == "CH ") return "D";
   if (kfz == "F  ") return "F";
   return "E";

@@ -138,7 +138,7 @@ void Def_Buttons(U_DBF_To_SQL_JUVGetDialog& form) {
   form.JUV_PushButtons.push_back(start);
 }
 
-std::string Picture(double n, const char* picture) {
+std::string SqlExportWindowPicture(double n, const char* picture) {
   return plat::xbase::Transform(plat::Value(n), picture);
 }
 
@@ -209,7 +209,8 @@ void ShowStatics(U_DBF_To_SQL_JUVGetDialog& form, std::string_view mode) {
   if (form.JUV_Statics.size() < 6) return;
   if (mode == "INIT") {
     form.JUV_Statics[0]->SetCaption(PublicVars().Tonvera);
-    form.JUV_Statics[1]->SetCaption(Picture(static_cast<double>(aJUVTables().size()), "@E 9999"));
+    form.JUV_Statics[1]->SetCaption(
+        SqlExportWindowPicture(static_cast<double>(aJUVTables().size()), "@E 9999"));
     for (int i = 2; i < 6; ++i) form.JUV_Statics[i]->SetCaption(std::string());
   } else if (mode == "DATEI") {
     form.JUV_Statics[2]->SetCaption(std::to_string(form.run.nAktuell_Index));

@@ -19,7 +19,7 @@ using plat::table::TableEngine;
 
 constexpr const char* kDdf = R"(C:\CLDDF\SMAT01.DDF)";
 constexpr const char* kSource = R"(C:\TEMP\QUELLE.DBF)";
-constexpr const char* kDaten = R"(F:\ALLGEM\DATEN\)";
+constexpr const char* kDbcopyOperationDaten = R"(F:\ALLGEM\DATEN\)";
 
 class DateiOperationTest : public TableToolsTest {
  protected:
@@ -75,7 +75,7 @@ TEST_F(DateiOperationTest, CreatesTableAndOneNtxPerKey) {
   EXPECT_EQ(responder_.MessageLines(), want);
   EXPECT_EQ(refreshed_, 1);
   EXPECT_TRUE(NoToolAreas());
-  const std::string daten = kDaten;
+  const std::string daten = kDbcopyOperationDaten;
   EXPECT_TRUE(Exists(daten + "SMAT01.DBT"));
   const std::string dump =
       Dump(daten + "SMAT01.DBF", {daten + "SMAT01K1.NTX", daten + "SMAT01K2.NTX"});
@@ -125,7 +125,7 @@ TEST_F(DateiOperationTest, CopiesByHostPathsInTheirCase) {
   EXPECT_EQ(responder_.MessageLines(),
             (std::vector<std::string>{"Datei kopieren?", "Name: SMAT01",
                                       "Zieldatei erfolgreich kopiert!"}));
-  EXPECT_TRUE(Exists(std::string(kDaten) + "SMAT01.DBF"));
+  EXPECT_TRUE(Exists(std::string(kDbcopyOperationDaten) + "SMAT01.DBF"));
   EXPECT_TRUE(NoToolAreas());
 }
 
@@ -134,7 +134,7 @@ TEST_F(DateiOperationTest, CdxTableTypeMakesOneCompoundFile) {
   responder_.AnswerKey(10);
   responder_.AnswerKey(13);
   Run("ANLAGE");
-  const std::string daten = kDaten;
+  const std::string daten = kDbcopyOperationDaten;
   EXPECT_EQ(responder_.MessageLines().back(), "Zieldatei erfolgreich angelegt!");
   EXPECT_TRUE(Exists(daten + "SMAT01.CDX"));
   EXPECT_TRUE(Exists(daten + "SMAT01.FPT"));
@@ -153,7 +153,7 @@ TEST_F(DateiOperationTest, CopiesEveryRecordWithItsDeletedMark) {
   Run("COPY");
   EXPECT_EQ(responder_.MessageLines().back(), "Zieldatei erfolgreich kopiert!");
   EXPECT_TRUE(NoToolAreas());
-  const std::string daten = kDaten;
+  const std::string daten = kDbcopyOperationDaten;
   const std::string dump = Dump(daten + "SMAT01.DBF", {daten + "SMAT01K1.NTX"});
   EXPECT_NE(dump.find("rec 1 -|\"1000003\"|\"Zebra"), std::string::npos) << dump;
   EXPECT_NE(dump.find("rec 2 *|\"1000001\"|\"Adler"), std::string::npos) << dump;
@@ -208,7 +208,7 @@ TEST_F(DateiOperationTest, RefusalsEndBeforeAnythingIsMade) {
     std::vector<int> answers;
     std::vector<std::string> lines;
   };
-  const std::string daten = kDaten;
+  const std::string daten = kDbcopyOperationDaten;
   const Case cases[] = {
       {"pattern matching files",
        [] {},
@@ -298,7 +298,7 @@ TEST_F(DateiOperationTest, RefusedSourceSaysWhy) {
   EXPECT_EQ(lines[2], "Datei: " + plat::os::ShownPath(kSource));
   EXPECT_EQ(lines[3].rfind("Grund: von einem anderen Benutzer oder Programm belegt", 0), 0u)
       << lines[3];
-  EXPECT_FALSE(Exists(std::string(kDaten) + "SMAT01.DBF"));
+  EXPECT_FALSE(Exists(std::string(kDbcopyOperationDaten) + "SMAT01.DBF"));
   EXPECT_TRUE(NoToolAreas());
 }
 
@@ -311,7 +311,7 @@ TEST_F(DateiOperationTest, WarnsOfUnexpectedEngines) {
       "Engine Zieldatei: DBFNTX", "Ist das OK?"};
   EXPECT_EQ(responder_.MessageLines(), want);
   EXPECT_EQ(responder_.shown().back().picture, kPictureWarning);
-  EXPECT_FALSE(Exists(std::string(kDaten) + "SMAT01.DBF"));
+  EXPECT_FALSE(Exists(std::string(kDbcopyOperationDaten) + "SMAT01.DBF"));
 }
 
 TEST_F(DateiOperationTest, ReadsTheSourceStructure) {
@@ -342,7 +342,7 @@ class ActingResponder : public TestResponder {
 // A table made by another workstation while the question waits is neither
 // overwritten nor removed.
 TEST_F(DateiOperationTest, TableMadeWhileTheQuestionWaitsStaysUntouched) {
-  const std::string daten = kDaten;
+  const std::string daten = kDbcopyOperationDaten;
   for (const char* mode : {"ANLAGE", "COPY"}) {
     SCOPED_TRACE(mode);
     MakeSource();

@@ -36,7 +36,7 @@ MainTitleSetter& TitleSetter() {
   return setter;
 }
 
-void Error(std::vector<std::string> lines) {
+void DbmanuOperationError(std::vector<std::string> lines) {
   (void)MELDUNG({.lines = std::move(lines), .picture = kPictureError});
 }
 
@@ -45,12 +45,12 @@ void Warning(std::vector<std::string> lines) {
 }
 
 // Hides deleted records again when it ends, however the move ends.
-class ShowDeletedScope {
+class DbmanuOperationShowDeletedScope {
  public:
-  ShowDeletedScope() { plat::CurrentSettings().deleted_hidden = false; }
-  ~ShowDeletedScope() { plat::CurrentSettings().deleted_hidden = true; }
-  ShowDeletedScope(const ShowDeletedScope&) = delete;
-  ShowDeletedScope& operator=(const ShowDeletedScope&) = delete;
+  DbmanuOperationShowDeletedScope() { plat::CurrentSettings().deleted_hidden = false; }
+  ~DbmanuOperationShowDeletedScope() { plat::CurrentSettings().deleted_hidden = true; }
+  DbmanuOperationShowDeletedScope(const DbmanuOperationShowDeletedScope&) = delete;
+  DbmanuOperationShowDeletedScope& operator=(const DbmanuOperationShowDeletedScope&) = delete;
 };
 
 // The value of the history line in the parameter file, none without one.
@@ -82,8 +82,9 @@ void WriteHistory(DbManuState& s) {
     stored = StoredHistory();
   }
   if (!stored || *stored != s.cDateinamen) {
-    Error({"Datei konnte nicht gelöscht werden:", ProgramParameterFilePath(kProgram),
-           "(Kein Update möglich: Schreib-/Löschrechte vorhanden?)", "Bitte Service anfordern!"});
+    DbmanuOperationError({"Datei konnte nicht gelöscht werden:", ProgramParameterFilePath(kProgram),
+                          "(Kein Update möglich: Schreib-/Löschrechte vorhanden?)",
+                          "Bitte Service anfordern!"});
   }
 }
 
@@ -100,7 +101,7 @@ void Refresh(DbManuState& s) {
 
 void Open(DbManuState& s, const std::string& mode) {
   if (s.OpenMode != "CLOSE") {
-    Error({"::OpenMode ist ungleich CLOSE: " + s.OpenMode, "Open nicht möglich..."});
+    DbmanuOperationError({"::OpenMode ist ungleich CLOSE: " + s.OpenMode, "Open nicht möglich..."});
     return;
   }
   // Host paths from the file dialog or typed at a Linux desktop count as
@@ -108,19 +109,19 @@ void Open(DbManuState& s, const std::string& mode) {
   const std::string path = TakenPath(s.cPfad);
   const size_t slash = LastSeparator(path);
   if (slash == std::string::npos) {
-    Error({"Pfad/Dateiname ist ungültig!"});
+    DbmanuOperationError({"Pfad/Dateiname ist ungültig!"});
     return;
   }
   const std::string folder = path.substr(0, slash + 1);
   const std::string rest = path.substr(slash + 1);
   const size_t dbf = FindExtension(rest, ".DBF");
   if (dbf == std::string::npos) {
-    Error({"Dateiname ist ungültig!"});
+    DbmanuOperationError({"Dateiname ist ungültig!"});
     return;
   }
   const std::string cDatei = rest.substr(0, dbf);
   if (!plat::os::FileExists(folder + cDatei + ".DBF")) {
-    Error({"Datei: nicht vorhanden:", folder + cDatei + ".DBF"});
+    DbmanuOperationError({"Datei: nicht vorhanden:", folder + cDatei + ".DBF"});
     return;
   }
   std::vector<std::string> keys;
@@ -232,13 +233,13 @@ void Append(DbManuState& s) {
   }
   SelectArea(s);
   if (!SATZNEU()) {
-    Error({"Fehler Neuanlage Datensatz!"});
+    DbmanuOperationError({"Fehler Neuanlage Datensatz!"});
     return;
   }
   plat::table::WorkArea* area = Area(s);
   const plat::Status committed = area->Commit();
   if (s.OpenMode == "SHARED") (void)area->Unlock();
-  if (!committed.ok()) Error({"Fehler Neuanlage Datensatz!", committed.message()});
+  if (!committed.ok()) DbmanuOperationError({"Fehler Neuanlage Datensatz!", committed.message()});
   Refresh(s);
 }
 
@@ -250,13 +251,13 @@ void DeleteOrRecall(DbManuState& s) {
     return;
   }
   if (!SATZSPERRE()) {
-    Error({"Datensatz ist gesperrt!"});
+    DbmanuOperationError({"Datensatz ist gesperrt!"});
     return;
   }
   plat::Status done = area->deleted() ? area->Recall() : area->Delete();
   if (done.ok()) done = area->Commit();
   if (s.OpenMode == "SHARED") (void)area->Unlock();
-  if (!done.ok()) Error({"Datensatz ist gesperrt!", done.message()});
+  if (!done.ok()) DbmanuOperationError({"Datensatz ist gesperrt!", done.message()});
   Refresh(s);
 }
 
@@ -373,13 +374,14 @@ void Datei_Operation(DbManuState& s, std::string_view cAction) {
   } else if (cAction == "PACKEN" || cAction == "REINDEX" || cAction == "DATEI LÖSCHEN") {
     if (Maintain(s, cAction)) Refresh(s);
   } else {
-    Error({"Datei_Operation() gescheitert!", "cAction nicht definiert: " + std::string(cAction)});
+    DbmanuOperationError(
+        {"Datei_Operation() gescheitert!", "cAction nicht definiert: " + std::string(cAction)});
   }
 }
 
 void SatzZeiger_Move(DbManuState& s, std::string_view cAction) {
   {
-    ShowDeletedScope show_deleted;
+    DbmanuOperationShowDeletedScope show_deleted;
     SelectArea(s);
     plat::table::WorkArea* area = Area(s);
     if (area == nullptr) return;
@@ -398,7 +400,7 @@ void SatzZeiger_Move(DbManuState& s, std::string_view cAction) {
     } else if (cAction == "ENDE") {
       (void)area->GoBottom();
     } else if (cAction != "NEIN") {
-      Error({"Action nicht definiert:" + std::string(cAction)});
+      DbmanuOperationError({"Action nicht definiert:" + std::string(cAction)});
       return;
     }
   }

@@ -25,9 +25,9 @@ namespace {
 namespace gui = plat::gui;
 using plat::xbase::PadR;
 
-constexpr int kRowX = 70;
-constexpr int kLabelWidth = 60;
-constexpr int kDisplayWidth = 50;
+constexpr int kDbmanuWindowRowX = 70;
+constexpr int kDbmanuWindowLabelWidth = 60;
+constexpr int kDbmanuWindowDisplayWidth = 50;
 constexpr int kRecordLength = 8;
 constexpr int kLine = 17;
 constexpr std::array<int, 3> kOpen = {0, 1, 1};
@@ -35,7 +35,7 @@ constexpr std::array<int, 3> kClosed = {1, 0, 0};
 constexpr std::array<int, 3> kExclusive = {0, 0, 1};
 constexpr std::array<int, 3> kShared = {0, 1, 0};
 
-QpGet* Input(U_DBMANU_JUVGetDialog& form, int row) {
+QpGet* DbmanuWindowInput(U_DBMANU_JUVGetDialog& form, int row) {
   if (row < 1 || static_cast<size_t>(row) > form.rows.size()) return nullptr;
   return dynamic_cast<QpGet*>(form.rows[row - 1].control);
 }
@@ -73,28 +73,28 @@ bool Leave(U_DBMANU_JUVGetDialog& form, int row) {
 void Def_Eingabe(U_DBMANU_JUVGetDialog& form) {
   MaskRow path;
   path.value = PadR(ProposedPath(form.state), kPathLength);
-  path.x = kRowX;
+  path.x = kDbmanuWindowRowX;
   path.y = form.nYpos;
   path.length = kPathLength;
   path.picture = std::string();
   path.label = std::string("Datei:");
-  path.label_width = kLabelWidth;
+  path.label_width = kDbmanuWindowLabelWidth;
   path.enabled = true;
   path.fixed_pitch = false;
   path.tip = std::string("Eingabe Pfad  ( F3: Suchen, F4: Vorschlagsliste )");
   path.positions = 16;
-  path.display_width = kDisplayWidth;
+  path.display_width = kDbmanuWindowDisplayWidth;
   path.action = [&form] { return Leave(form, 1); };
   form.rows.push_back(std::move(path));
 
   MaskRow record;
   record.value = 0;
-  record.x = kRowX;
+  record.x = kDbmanuWindowRowX;
   record.y = form.nYpos - 2 * kLine - 25;
   record.length = kRecordLength;
   record.picture = std::string("9999,999");
   record.label = std::string("Satz Nr.:");
-  record.label_width = kLabelWidth;
+  record.label_width = kDbmanuWindowLabelWidth;
   record.enabled = false;
   record.fixed_pitch = true;
   record.tip = std::string("Eingabe Satznummer  ( F3: Suchen )");
@@ -120,17 +120,17 @@ void Def_Statics(U_DBMANU_JUVGetDialog& form) {
   };
   // Labels grow to the left, away from what they name, where the font
   // needs it: their right edges stay.
-  MakeStatic(area, kRowX - 60, yt, 55, kLine, kRight, "Schlüssel:");
-  value(kRowX, 15, kRight);
-  MakeStatic(area, kRowX + 35, yt, 35, kLine, kRight, "Größe:");
-  value(kRowX + 75, 80, kRight);
-  MakeStatic(area, kRowX + 160, yt, 35, kLine, kLeft, "Bytes");
-  value(kRowX + 205, 55, kRight);
-  MakeStatic(area, kRowX + 265, yt, 35, kLine, kLeft, "Sätze");
-  MakeStatic(area, kRowX + 325, yt, 35, kLine, kRight, "Felder:");
-  value(kRowX + 365, 30, kLeft);
+  MakeStatic(area, kDbmanuWindowRowX - 60, yt, 55, kLine, kRight, "Schlüssel:");
+  value(kDbmanuWindowRowX, 15, kRight);
+  MakeStatic(area, kDbmanuWindowRowX + 35, yt, 35, kLine, kRight, "Größe:");
+  value(kDbmanuWindowRowX + 75, 80, kRight);
+  MakeStatic(area, kDbmanuWindowRowX + 160, yt, 35, kLine, kLeft, "Bytes");
+  value(kDbmanuWindowRowX + 205, 55, kRight);
+  MakeStatic(area, kDbmanuWindowRowX + 265, yt, 35, kLine, kLeft, "Sätze");
+  MakeStatic(area, kDbmanuWindowRowX + 325, yt, 35, kLine, kRight, "Felder:");
+  value(kDbmanuWindowRowX + 365, 30, kLeft);
 
-  const int xs = kRowX + static_cast<int>(kRecordLength * pv.FixFontPoints) + 25;
+  const int xs = kDbmanuWindowRowX + static_cast<int>(kRecordLength * pv.FixFontPoints) + 25;
   STD_QpStatic* status = MakeStatic(area, xs, y2, 50, kLine, kLeft);
   (void)status->SetFontCompoundName(BoldFont(pv.JUVFont));
   form.JUV_Statics.push_back(status);
@@ -271,14 +271,14 @@ void Def_Buttons(U_DBMANU_JUVGetDialog& form) {
 
   const auto field_button = [&](int row, int number, int pic, const char* tip,
                                 std::array<int, 3> flags, std::function<void(DbManuState&)> work) {
-    JUVPushButton* button =
-        JUV_XBUTTON(&form, {.field = {kRowX, row == 1 ? y1 : y2},
-                            .length = static_cast<double>(row == 1 ? kDisplayWidth : kRecordLength),
-                            .caption = picture(pic),
-                            .tip = tip,
-                            .activate = [&form, work] { Run(form, work); },
-                            .fixed_pitch = row == 2,
-                            .number = number});
+    JUVPushButton* button = JUV_XBUTTON(
+        &form, {.field = {kDbmanuWindowRowX, row == 1 ? y1 : y2},
+                .length = static_cast<double>(row == 1 ? kDbmanuWindowDisplayWidth : kRecordLength),
+                .caption = picture(pic),
+                .tip = tip,
+                .activate = [&form, work] { Run(form, work); },
+                .fixed_pitch = row == 2,
+                .number = number});
     form.JUV_PushButtons.push_back(button);
     form.button_flags.push_back(flags);
     return button;
@@ -292,13 +292,13 @@ void Def_Buttons(U_DBMANU_JUVGetDialog& form) {
                                       [](DbManuState& s) { (void)Wahl_Datensatz(s); });
 
   const int h = pv.SizeFaktor == 1 ? 16 : 15;
-  MakeStatic(form.drawing_area(), kRowX - kLabelWidth - 5, y1 - 38, kLabelWidth, 16, kRight,
-             "Sortierung:");
+  MakeStatic(form.drawing_area(), kDbmanuWindowRowX - kDbmanuWindowLabelWidth - 5, y1 - 38,
+             kDbmanuWindowLabelWidth, 16, kRight, "Sortierung:");
   // The drop-down list opens below the entry row by itself: the box is one
   // row high, level with its label.
-  auto* combo =
-      new JUV_ComboBox(form.drawing_area(), nullptr, {SizeBlock(kRowX), SizeBlock(y1 - 38)},
-                       {SizeBlock(430), SizeBlock(h)});
+  auto* combo = new JUV_ComboBox(form.drawing_area(), nullptr,
+                                 {SizeBlock(kDbmanuWindowRowX), SizeBlock(y1 - 38)},
+                                 {SizeBlock(430), SizeBlock(h)});
   combo->tab_stop = false;
   combo->Create();
   combo->SetItems({kNoIndex});
@@ -316,8 +316,8 @@ void Def_Buttons(U_DBMANU_JUVGetDialog& form) {
 }  // namespace
 
 void TakeInputs(U_DBMANU_JUVGetDialog& form) {
-  if (QpGet* path = Input(form, 1)) (void)path->GetData();
-  if (QpGet* record = Input(form, 2)) (void)record->GetData();
+  if (QpGet* path = DbmanuWindowInput(form, 1)) (void)path->GetData();
+  if (QpGet* record = DbmanuWindowInput(form, 2)) (void)record->GetData();
   if (form.rows.size() < 2) return;
   if (form.rows[0].value.IsChar()) form.state.cPfad = form.rows[0].value.AsString();
   if (form.rows[1].value.IsNumeric()) form.state.nSatzNr = form.rows[1].value.AsNumber();
@@ -328,8 +328,8 @@ void ShowState(U_DBMANU_JUVGetDialog& form) {
   if (form.rows.size() >= 2) {
     form.rows[0].value = s.cPfad;
     form.rows[1].value = s.nSatzNr;
-    if (QpGet* path = Input(form, 1)) path->SetData();
-    if (QpGet* record = Input(form, 2)) record->SetData();
+    if (QpGet* path = DbmanuWindowInput(form, 1)) path->SetData();
+    if (QpGet* record = DbmanuWindowInput(form, 2)) record->SetData();
   }
   if (form.JUV_Statics.size() < 6) return;
   for (int i = 0; i < 6; ++i) form.JUV_Statics[i]->SetCaption(s.view.statics[i]);
@@ -372,8 +372,8 @@ void JUV_Enable(U_DBMANU_JUVGetDialog& form) {
   if (mode == "EXCLUSIVE") slot = 2;
   if (slot < 0) return;
   const bool closed = slot == 0;
-  if (QpGet* path = Input(form, 1)) closed ? path->Enable() : path->Disable();
-  if (QpGet* record = Input(form, 2)) closed ? record->Disable() : record->Enable();
+  if (QpGet* path = DbmanuWindowInput(form, 1)) closed ? path->Enable() : path->Disable();
+  if (QpGet* record = DbmanuWindowInput(form, 2)) closed ? record->Disable() : record->Enable();
   if (form.oSortierung != nullptr)
     closed ? form.oSortierung->Disable() : form.oSortierung->Enable();
   for (size_t i = 0; i < form.JUV_PushButtons.size(); ++i) {
@@ -386,8 +386,8 @@ void JUV_Enable(U_DBMANU_JUVGetDialog& form) {
 }
 
 void U_DBMANU_JUVGetDialog::Keyboard(int key) {
-  QpGet* path = Input(*this, 1);
-  QpGet* record = Input(*this, 2);
+  QpGet* path = DbmanuWindowInput(*this, 1);
+  QpGet* record = DbmanuWindowInput(*this, 2);
   const auto post_enter = [](QpGet* field) {
     gui::PostAppEvent(gui::kEventKeyboard, plat::Value(gui::kKeyReturn), {}, field);
   };
@@ -463,7 +463,7 @@ U_DBMANU_JUVGetDialog* U_DBMANU_Make() {
   s.hooks.enable = [form] { JUV_Enable(*form); };
   s.hooks.redraw = [form] { ShowState(*form); };
   s.hooks.focus = [form](int row) {
-    if (QpGet* field = Input(*form, row)) (void)field->JUV_ForceFokus(field);
+    if (QpGet* field = DbmanuWindowInput(*form, row)) (void)field->JUV_ForceFokus(field);
   };
   s.hooks.status = [form](std::string_view text) {
     if (form->MeldeZeile != nullptr) form->MeldeZeile->SetCaption(std::string(text));
@@ -475,7 +475,7 @@ U_DBMANU_JUVGetDialog* U_DBMANU_Make() {
   Feld_Anzeige(s);
   ShowState(*form);
   JUV_Enable(*form);
-  if (QpGet* first = Input(*form, 1)) (void)first->JUV_ForceFokus(first);
+  if (QpGet* first = DbmanuWindowInput(*form, 1)) (void)first->JUV_ForceFokus(first);
   Ampel("GRÜN");
   return form;
 }

@@ -20,7 +20,7 @@ using plat::xbase::AllTrim;
 using plat::xbase::StrTran;
 using plat::xbase::Upper;
 
-void Error(std::vector<std::string> lines) {
+void DdfReaderError(std::vector<std::string> lines) {
   MELDUNG({.lines = std::move(lines), .picture = kPictureError});
 }
 
@@ -94,13 +94,14 @@ class Reader {
   bool Path() {
     const size_t marker = text_.find("#PFAD#");
     if (marker == std::string::npos) {
-      Error({"Fehler beim Einlesen der DDF-Datei!", "Kein #Pfad# - Eintrag!"});
+      DdfReaderError({"Fehler beim Einlesen der DDF-Datei!", "Kein #Pfad# - Eintrag!"});
       return false;
     }
     size_t from = marker + 6;
     std::optional<std::string> path = Cut(text_, from, "#");
     if (!path) {
-      Error({"Fehler beim Einlesen der DDF-Datei!", "Kein Ende des #Pfad# - Eintrags gefunden!"});
+      DdfReaderError(
+          {"Fehler beim Einlesen der DDF-Datei!", "Kein Ende des #Pfad# - Eintrags gefunden!"});
       return false;
     }
     if (path->empty() || path->back() != '\\') *path += '\\';
@@ -117,45 +118,51 @@ class Reader {
       size_t from = at + marker.size();
       const std::optional<std::string> name = Cut(text_, from, "#");
       if (!name) {
-        Error({"Fehler beim Einlesen der Feldnamen!", nr, "Kein Ende des Feldnamen gefunden!"});
+        DdfReaderError(
+            {"Fehler beim Einlesen der Feldnamen!", nr, "Kein Ende des Feldnamen gefunden!"});
         return false;
       }
       const std::optional<std::string> type = Cut(text_, from, "#");
       if (!type) {
-        Error({"Fehler beim Einlesen der Feldtypen!", nr, "Kein Ende des Feldtyps gefunden!"});
+        DdfReaderError(
+            {"Fehler beim Einlesen der Feldtypen!", nr, "Kein Ende des Feldtyps gefunden!"});
         return false;
       }
       const std::optional<std::string> length = Cut(text_, from, "#");
       if (!length) {
-        Error({"Fehler beim Einlesen der Feldlängen!", nr, "Kein Ende der Feldlänge gefunden!"});
+        DdfReaderError(
+            {"Fehler beim Einlesen der Feldlängen!", nr, "Kein Ende der Feldlänge gefunden!"});
         return false;
       }
       const std::optional<std::string> decimals = Cut(text_, from, "##");
       if (!decimals) {
-        Error({"Fehler beim Einlesen der Nachkommastellen!", nr});
+        DdfReaderError({"Fehler beim Einlesen der Nachkommastellen!", nr});
         return false;
       }
       DdfField field{*name, *type, Number(*length), Number(*decimals)};
       if (!IsName(field.name, 10) || !IsLetter(field.name[0]) || HasField(field.name)) {
-        Error({"Fehler beim Einlesen der Feldnamen!", nr, "Ungültiger Wert: " + field.name});
+        DdfReaderError(
+            {"Fehler beim Einlesen der Feldnamen!", nr, "Ungültiger Wert: " + field.name});
         return false;
       }
       if (!IsCreatableType(field.type)) {
-        Error({"Fehler beim Einlesen der Feldtypen!", nr, "Ungültiger Wert: " + field.type});
+        DdfReaderError(
+            {"Fehler beim Einlesen der Feldtypen!", nr, "Ungültiger Wert: " + field.type});
         return false;
       }
       if (!LengthFits(field.type, field.length)) {
-        Error({"Fehler beim Einlesen der Feldlängen!", nr, "Ungültiger Wert: " + *length});
+        DdfReaderError({"Fehler beim Einlesen der Feldlängen!", nr, "Ungültiger Wert: " + *length});
         return false;
       }
       if (!DecimalsFit(field.type, field.length, field.decimals)) {
-        Error({"Fehler beim Einlesen der Nachkommastellen!", nr, "Ungültiger Wert: " + *decimals});
+        DdfReaderError(
+            {"Fehler beim Einlesen der Nachkommastellen!", nr, "Ungültiger Wert: " + *decimals});
         return false;
       }
       // A record holds at most 65535 bytes, the deletion mark included.
       record_length_ += StoredWidth(field);
       if (record_length_ > kMaxRecordLength) {
-        Error({"Fehler beim Einlesen der Feldlängen!", nr, "Ungültiger Wert: " + *length});
+        DdfReaderError({"Fehler beim Einlesen der Feldlängen!", nr, "Ungültiger Wert: " + *length});
         return false;
       }
       out_.aFelder.push_back(std::move(field));
@@ -172,25 +179,26 @@ class Reader {
       size_t from = at + marker.size();
       const std::optional<std::string> name = Cut(text_, from, "#");
       if (!name) {
-        Error({"Fehler beim Einlesen der Keynamen!", nr, "Kein Ende des Keynamen gefunden!"});
+        DdfReaderError(
+            {"Fehler beim Einlesen der Keynamen!", nr, "Kein Ende des Keynamen gefunden!"});
         return false;
       }
       const std::optional<std::string> expression = Cut(text_, from, "#");
       if (!expression) {
-        Error({"Fehler beim Einlesen der Keybeschreibungen!", nr,
-               "Kein Ende der Beschreibung gefunden!"});
+        DdfReaderError({"Fehler beim Einlesen der Keybeschreibungen!", nr,
+                        "Kein Ende der Beschreibung gefunden!"});
         return false;
       }
       // Key names become file names: nothing that leaves the folder.
       if (!IsName(*name, 10) || HasKey(*name)) {
-        Error({"Fehler beim Einlesen der Keynamen!", nr, "Ungültiger Wert: " + *name});
+        DdfReaderError({"Fehler beim Einlesen der Keynamen!", nr, "Ungültiger Wert: " + *name});
         return false;
       }
       // No longer than the index file holds; a longer one could also nest
       // deeper than the expression parser may recurse.
       if (expression->size() > MaxKeyExpression()) {
-        Error({"Fehler beim Einlesen der Keybeschreibungen!", nr,
-               "Ungültiger Wert: " + expression->substr(0, kShownExpression) + "..."});
+        DdfReaderError({"Fehler beim Einlesen der Keybeschreibungen!", nr,
+                        "Ungültiger Wert: " + expression->substr(0, kShownExpression) + "..."});
         return false;
       }
       out_.aKeys.push_back({*name, *expression});
@@ -223,13 +231,13 @@ bool TableName(std::string_view file_name, DdfDescription& out) {
   const std::string_view before = file_name.substr(0, FindExtension(file_name, ".DDF"));
   const size_t slash = LastSeparator(before);
   if (slash == std::string_view::npos) {
-    Error({"Fehler beim Ermitteln des Zieldatei-Namens!", "Kein '\\'gefunden!"});
+    DdfReaderError({"Fehler beim Ermitteln des Zieldatei-Namens!", "Kein '\\'gefunden!"});
     return false;
   }
   const std::string name = Upper(before.substr(slash + 1));
   // The name becomes the table's file name, so it keeps to name characters.
   if (!IsName(name, 6)) {
-    Error({"Fehlerhafter Zieldatei-Namen:", name});
+    DdfReaderError({"Fehlerhafter Zieldatei-Namen:", name});
     return false;
   }
   out.cDatei = name;
@@ -242,24 +250,25 @@ bool READ_DDF(std::string_view file_name, DdfDescription& description, bool show
   description = {};
   const std::string file = TakenPath(file_name);
   if (FindExtension(file, ".DDF") == std::string::npos || file.find('*') != std::string::npos) {
-    if (show_messages) Error({"Ungültiger DDF-Datei-Name!"});
+    if (show_messages) DdfReaderError({"Ungültiger DDF-Datei-Name!"});
     return false;
   }
   if (!plat::os::FileExists(file)) {
-    if (show_messages) Error({"DDF-Datei nicht gefunden!"});
+    if (show_messages) DdfReaderError({"DDF-Datei nicht gefunden!"});
     return false;
   }
   const double size = JUV_FILESIZE(file);
   plat::os::OsResult<std::string> read = plat::os::ReadWholeFile(file);
   if (!read.ok()) {
-    Error({"Fehler beim Öffnen der DDF-Datei!", "Fehler-Nummer: " + std::to_string(read.code())});
+    DdfReaderError(
+        {"Fehler beim Öffnen der DDF-Datei!", "Fehler-Nummer: " + std::to_string(read.code())});
     return false;
   }
   bool ok = true;
   std::string text;
   if (static_cast<double>(read->size()) < size) {
-    Error({"Fehler beim Einlesen der DDF-Datei!", "Größe: " + Thousands(size) + " Bytes",
-           "Gelesen: " + Thousands(static_cast<double>(read->size())) + " Bytes"});
+    DdfReaderError({"Fehler beim Einlesen der DDF-Datei!", "Größe: " + Thousands(size) + " Bytes",
+                    "Gelesen: " + Thousands(static_cast<double>(read->size())) + " Bytes"});
     ok = false;
   } else {
     text = Upper(*read);

@@ -28,11 +28,11 @@ using plat::Value;
 using plat::table::TableEngine;
 
 constexpr int kTables = 5;
-constexpr int kRecords = 20000;
+constexpr int kReindexKillRecords = 20000;
 constexpr int kStaleRecords = 1500;
-constexpr int kKills = 100;
+constexpr int kReindexKillKills = 100;
 
-std::string ReadBytes(const fs::path& file) {
+std::string ReindexKillReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -73,12 +73,12 @@ class ReindexKillTest : public TableToolsTest {
       const std::string name = TableName(t);
       const std::string dbf = std::string(R"(F:\ALLGEM\DATEN\)") + name + ".DBF";
       std::vector<std::vector<Value>> rows;
-      for (int i = 0; i < kRecords + kStaleRecords; ++i) {
+      for (int i = 0; i < kReindexKillRecords + kStaleRecords; ++i) {
         char nr[12];
         std::snprintf(nr, sizeof nr, "%06u", static_cast<unsigned>(random() % 1000000));
         rows.push_back({Value(nr), Value("Name " + std::to_string(random() % 5000))});
       }
-      const std::vector<std::vector<Value>> first(rows.begin(), rows.begin() + kRecords);
+      const std::vector<std::vector<Value>> first(rows.begin(), rows.begin() + kReindexKillRecords);
       MakeTable(dbf, {{"NR", 'C', 6, 0}, {"NAME", 'C', 16, 0}}, first);
       const int keys = 2 + t % 2;
       for (int k = 1; k <= keys; ++k) {
@@ -86,7 +86,7 @@ class ReindexKillTest : public TableToolsTest {
                 expressions[k - 1]);
       }
       auto area = OpenTable(dbf);
-      for (int i = kRecords; i < kRecords + kStaleRecords; ++i) {
+      for (int i = kReindexKillRecords; i < kReindexKillRecords + kStaleRecords; ++i) {
         ASSERT_TRUE(area->AppendBlank().ok());
         ASSERT_TRUE(area->Put(1, rows[i][0]).ok());
         ASSERT_TRUE(area->Put(2, rows[i][1]).ok());
@@ -97,7 +97,7 @@ class ReindexKillTest : public TableToolsTest {
     SetTableRegistry(registry);
     fs::copy(daten_, root_ / "fixture", fs::copy_options::recursive);
     for (const auto& e : fs::directory_iterator(daten_)) {
-      old_bytes_[e.path().filename().string()] = ReadBytes(e.path());
+      old_bytes_[e.path().filename().string()] = ReindexKillReadBytes(e.path());
     }
   }
 
@@ -135,11 +135,11 @@ class ReindexKillTest : public TableToolsTest {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill));
     for (int t = 1; t <= kTables; ++t) {
       const fs::path dbf = daten_ / (TableName(t) + ".DBF");
-      if (ReadBytes(dbf) != old_bytes_[dbf.filename().string()]) {
+      if (ReindexKillReadBytes(dbf) != old_bytes_[dbf.filename().string()]) {
         EXPECT_EQ(DumpOf(dbf, {}), table_dumps_[t]) << dbf;
       }
       for (const fs::path& index : IndexFiles(t)) {
-        const std::string bytes = ReadBytes(index);
+        const std::string bytes = ReindexKillReadBytes(index);
         const std::string name = index.filename().string();
         if (bytes == old_bytes_[name] || bytes == rebuilt_bytes_[name]) continue;
         EXPECT_EQ(Walks(DumpOf(dbf, {index})), rebuilt_walks_[name]) << index;
@@ -173,7 +173,7 @@ TEST_F(ReindexKillTest, EveryIndexIsOldOrCompleteAfterAKill) {
                                     {root_ / "fixture" / index.filename()})))
           << "the fixture's index should be stale";
       rebuilt_walks_[index.filename().string()] = walks;
-      rebuilt_bytes_[index.filename().string()] = ReadBytes(index);
+      rebuilt_bytes_[index.filename().string()] = ReindexKillReadBytes(index);
     }
   }
 
@@ -185,7 +185,7 @@ TEST_F(ReindexKillTest, EveryIndexIsOldOrCompleteAfterAKill) {
               static_cast<long long>(took));
   std::mt19937 random(seed);
   std::uniform_int_distribution<long long> delay(0, took + took / 5);
-  for (int kill = 1; kill <= kKills; ++kill) {
+  for (int kill = 1; kill <= kReindexKillKills; ++kill) {
     RestoreFixture();
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -40,7 +40,7 @@ std::string IndexFile(const std::string& folder, const std::string& name) {
 
 std::string CopyOf(const std::string& file) { return file + kCopySuffix; }
 
-plat::table::WorkArea* Area(const ReindexState& state) {
+plat::table::WorkArea* ReindexRunArea(const ReindexState& state) {
   return plat::table::CurrentTableContext().Find(state.cDateiAlias);
 }
 
@@ -329,7 +329,7 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
                                         : JUV_WINDOW_USE(name, state.cDateiAlias, {}, "EXCLUSIVE",
                                                          folder, kReindexWindow);
   if (!opened) return OpenResult::kFailed;
-  plat::table::WorkArea* area = Area(state);
+  plat::table::WorkArea* area = ReindexRunArea(state);
   // Held EXCLUSIVE now: a copy left by a run that was cut short is nobody's.
   RemoveCopies(IndexFiles(folder, name, names));
   const bool ready = CdxInstallation() ? !cdx_missing || MakeMissingCdx(state, *area, name, cdx)
@@ -350,7 +350,7 @@ OpenResult Datei_Open(ReindexState& state, std::string_view cDatei) {
 }
 
 bool RebuildOpenTable(ReindexState& state) {
-  plat::table::WorkArea* area = Area(state);
+  plat::table::WorkArea* area = ReindexRunArea(state);
   if (area == nullptr) return false;
   // An exclusive rebuild writes each index file beside the old one and
   // renames it over, so a kill leaves the old file or the new one.

@@ -27,7 +27,7 @@ using plat::table::CdxTagOptions;
 using plat::table::IndexEntry;
 using plat::table::TableEngine;
 
-constexpr const char* kDaten = R"(F:\ALLGEM\DATEN\)";
+constexpr const char* kReindexRunDaten = R"(F:\ALLGEM\DATEN\)";
 
 class AllReindexTest : public TableToolsTest {
  protected:
@@ -40,7 +40,7 @@ class AllReindexTest : public TableToolsTest {
     TableToolsTest::TearDown();
   }
 
-  static std::string Path(const std::string& file) { return kDaten + file; }
+  static std::string Path(const std::string& file) { return kReindexRunDaten + file; }
 
   // A registered table NAME with `records` rows (NR "0001".., NAME) and the
   // numbered NTX files on NR and UPPER(NAME).
@@ -58,7 +58,7 @@ class AllReindexTest : public TableToolsTest {
       MakeNtx(Path(name + ".DBF"), Path(name + "K" + std::to_string(k) + ".NTX"),
               expressions[k - 1]);
     }
-    registry_.push_back({name, engine == TableEngine::kDbfNtx ? keys : 0, kDaten});
+    registry_.push_back({name, engine == TableEngine::kDbfNtx ? keys : 0, kReindexRunDaten});
     SetTableRegistry(registry_);
   }
 
@@ -534,7 +534,7 @@ TEST_F(AllReindexTest, RebuildsTheOtherEnginesTagsOverItsFunctions) {
       std::filesystem::permissions(host, std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::add);
     }
-    registry_ = {{name, cdx ? 0 : 2, kDaten}};
+    registry_ = {{name, cdx ? 0 : 2, kReindexRunDaten}};
     SetTableRegistry(registry_);
     responder_.AnswerKey(13);
     EXPECT_EQ(Run(), 1);

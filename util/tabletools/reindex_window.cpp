@@ -18,7 +18,7 @@ namespace {
 
 namespace gui = plat::gui;
 
-STD_QpStatic* MakeLabel(gui::Object* area, int x, int y, int w, int h, int options) {
+STD_QpStatic* ReindexWindowMakeLabel(gui::Object* area, int x, int y, int w, int h, int options) {
   auto* label =
       new STD_QpStatic(area, nullptr, {SizeBlock(x), SizeBlock(y)}, {SizeBlock(w), SizeBlock(h)});
   label->type = gui::kStaticText;
@@ -34,7 +34,7 @@ std::string Picture(double n, const char* picture) {
 void Def_Statics(U_REINDEX_JUVGetDialog& form) {
   gui::Object* area = form.drawing_area();
   const std::string bold = BoldFont(PublicVars().JUVFont);
-  form.oUeberschrift = MakeLabel(area, 10, form.nYpos + 25, 390, 30, gui::kTextRight);
+  form.oUeberschrift = ReindexWindowMakeLabel(area, 10, form.nYpos + 25, 390, 30, gui::kTextRight);
   (void)form.oUeberschrift->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(PublicVars().JUVFont, 2)));
   form.oUeberschrift->SetColorFG(gui::kColorDarkRed);
   form.oUeberschrift->SetCaption(std::string("REINDEX aller TONVERA-Dateien"));
@@ -42,15 +42,15 @@ void Def_Statics(U_REINDEX_JUVGetDialog& form) {
       "Tonvera-Root:", "Anzahl Dateien:", "in Arbeit:", "Datei:", "Sätze:", "Keys:"};
   int y = form.nYpos;
   for (const char* text : labels) {
-    MakeLabel(area, 5, y, form.nXpos - 10, 17, gui::kTextRight | gui::kTextVCenter)
+    ReindexWindowMakeLabel(area, 5, y, form.nXpos - 10, 17, gui::kTextRight | gui::kTextVCenter)
         ->SetCaption(std::string(text));
-    STD_QpStatic* value = MakeLabel(area, form.nXpos, y, 200, 17, gui::kTextVCenter);
+    STD_QpStatic* value = ReindexWindowMakeLabel(area, form.nXpos, y, 200, 17, gui::kTextVCenter);
     (void)value->SetFontCompoundName(bold);
     form.JUV_Statics.push_back(value);
     y -= 17;
   }
-  STD_QpStatic* hint =
-      MakeLabel(area, 10, 20, 200 + form.nXpos, 17, gui::kTextCenter | gui::kTextVCenter);
+  STD_QpStatic* hint = ReindexWindowMakeLabel(area, 10, 20, 200 + form.nXpos, 17,
+                                              gui::kTextCenter | gui::kTextVCenter);
   (void)hint->SetFontCompoundName(bold);
   hint->SetColorFG(gui::kColorDarkRed);
   form.JUV_Statics.push_back(hint);

@@ -17,7 +17,16 @@
 namespace juv {
 namespace {
 
-using namespace plat::report;  // NOLINT: the engine's numbers
+// The engine's numbers.
+using plat::report::kCancelled;
+using plat::report::kErrBadJob;
+using plat::report::kLlText;
+using plat::report::kModeExport;
+using plat::report::kModePreview;
+using plat::report::kModePrinter;
+using plat::report::kOk;
+using plat::report::kPageFull;
+using plat::report::kProjectList;
 using plat::xbase::AllTrim;
 
 constexpr const char* kAlias = "STEXTE";
@@ -38,7 +47,7 @@ std::string Text(std::string_view field) {
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
 }
 
-std::string Kind(std::string kind) { return plat::xbase::PadR(kind, 3); }
+std::string CodeListPrintKind(std::string kind) { return plat::xbase::PadR(kind, 3); }
 
 // A folder of the print that is missing and cannot be made ends the print
 // with a message; the program goes on.
@@ -52,7 +61,7 @@ bool FolderReady(const std::string& folder) {
 }  // namespace
 
 void StexteDruck::Drucken() {
-  const std::string kind = Kind(Druck_Art());
+  const std::string kind = CodeListPrintKind(Druck_Art());
   if (!LESEN(kAlias, 1, plat::Value("000" + kind))) {
     MELDUNG({.lines = {"Bitte wählen Sie eine gültige Kennzeichen-Art!"},
              .picture = kPictureError});
@@ -190,7 +199,7 @@ void StexteDruck::Druck_Schleife(std::string_view cForm, int nCopies, bool lPrin
 }
 
 bool StexteDruck::Next_Record(std::string_view cMode) {
-  const std::string kind = Kind(Druck_Art());
+  const std::string kind = CodeListPrintKind(Druck_Art());
   plat::table::WorkArea* area = Stexte();
   if (area == nullptr) return true;
   if (cMode == "START") {
@@ -206,7 +215,7 @@ bool StexteDruck::Next_Record(std::string_view cMode) {
 void StexteDruck::DefineVariablen(bool lDesign) {
   plat::table::WorkArea* area = Stexte();
   const plat::table::RecNo recno = area != nullptr ? area->recno() : 0;
-  const std::string kind = Kind(Druck_Art());
+  const std::string kind = CodeListPrintKind(Druck_Art());
   Define_Var_Feld_Standard(hJob, lDesign, false);
   XDefData(false, hJob, "Kz_Art_Kz", kind, kLlText, lDesign);
   std::string bez = "unbekannte Kennzeichen-Art: " + kind;

@@ -22,9 +22,9 @@ using plat::report::RecordingEngine;
 using Args = std::vector<std::string>;
 using Calls = std::vector<RecordingEngine::Call>;
 
-class KindPrint : public StexteDruck {
+class CodeListPrintKindPrint : public StexteDruck {
  public:
-  KindPrint() {
+  CodeListPrintKindPrint() {
     cFRMPath = R"(F:\ALLGEM\FRM\LOCAX\STEXTE)";
     cPrinterPath = R"(C:\JUV\LOCAX\STEXTE)";
     cFRM_Maske = "Kennzeichen_*.lst";
@@ -106,7 +106,7 @@ class CodeListPrintTest : public CodeListTest {
   CharsetSettings saved_charset_;
   RecordingEngine engine_;
   ReportEngineScope scope_{&engine_};
-  KindPrint print_;
+  CodeListPrintKindPrint print_;
 };
 
 TEST_F(CodeListPrintTest, PrintsTheCodesOfTheKindInCodeOrder) {

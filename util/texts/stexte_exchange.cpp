@@ -24,27 +24,29 @@ constexpr std::string_view kReadAlias = "STEXTE";
 constexpr std::string_view kWriteAlias = "STEXTE_S";
 constexpr std::string_view kPrefix = "JUV_STEXTE_";
 constexpr std::string_view kSuffix = ".TXT";
-constexpr int kCodeWidth = 3;
+constexpr int kStexteExchangeCodeWidth = 3;
 
-plat::table::WorkArea* Area(std::string_view alias) {
+plat::table::WorkArea* StexteExchangeArea(std::string_view alias) {
   return plat::table::CurrentTableContext().Find(alias);
 }
 
-std::string Text(std::string_view alias, std::string_view field) {
-  plat::table::WorkArea* area = Area(alias);
+std::string StexteExchangeText(std::string_view alias, std::string_view field) {
+  plat::table::WorkArea* area = StexteExchangeArea(alias);
   if (area == nullptr) return {};
   plat::Result<plat::Value> v = area->Get(field);
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
 }
 
 int Width(std::string_view field) {
-  plat::table::WorkArea* area = Area(kReadAlias);
+  plat::table::WorkArea* area = StexteExchangeArea(kReadAlias);
   if (area == nullptr) return 0;
   const std::optional<int> pos = area->FieldPosition(field);
   return pos ? area->header().fields.at(static_cast<size_t>(*pos - 1)).length : 0;
 }
 
-std::string Kind(std::string_view kind) { return PadR(kind, kCodeWidth); }
+std::string StexteExchangeKind(std::string_view kind) {
+  return PadR(kind, kStexteExchangeCodeWidth);
+}
 
 std::string RecordNumberLine(int n) {
   return "Fehler bei Datensatz Nr.: " + plat::xbase::Str(n, 10);
@@ -69,19 +71,19 @@ bool HeadExists(const std::string& kind) {
 }  // namespace
 
 std::string ExchangeFileName(std::string_view kind) {
-  std::string k = Kind(kind);
+  std::string k = StexteExchangeKind(kind);
   std::replace(k.begin(), k.end(), ' ', kBlankStandIn);
   return std::string(kPrefix) + k + std::string(kSuffix);
 }
 
 std::string ExchangeFileKind(std::string_view file_name) {
   const std::string upper = plat::xbase::Upper(file_name);
-  if (upper.size() != kPrefix.size() + kCodeWidth + kSuffix.size() ||
+  if (upper.size() != kPrefix.size() + kStexteExchangeCodeWidth + kSuffix.size() ||
       !upper.starts_with(kPrefix) || !upper.ends_with(kSuffix)) {
     return {};
   }
   // Kinds are upper case; a name written in lower case still names its kind.
-  std::string kind = upper.substr(kPrefix.size(), kCodeWidth);
+  std::string kind = upper.substr(kPrefix.size(), kStexteExchangeCodeWidth);
   std::replace(kind.begin(), kind.end(), kBlankStandIn, ' ');
   return kind;
 }
@@ -90,10 +92,10 @@ std::string ExchangeLine(std::string_view alias) {
   const int b = Width("BEZ");
   const int c = Width("BEZ2");
   std::string line;
-  line += PadR(Text(alias, "ART"), kCodeWidth) + kExchangeSeparator;
-  line += PadR(Text(alias, "KZ"), kCodeWidth) + kExchangeSeparator;
-  line += PadR(Text(alias, "BEZ"), b) + kExchangeSeparator;
-  line += PadR(Text(alias, "BEZ2"), c) + kExchangeSeparator;
+  line += PadR(StexteExchangeText(alias, "ART"), kStexteExchangeCodeWidth) + kExchangeSeparator;
+  line += PadR(StexteExchangeText(alias, "KZ"), kStexteExchangeCodeWidth) + kExchangeSeparator;
+  line += PadR(StexteExchangeText(alias, "BEZ"), b) + kExchangeSeparator;
+  line += PadR(StexteExchangeText(alias, "BEZ2"), c) + kExchangeSeparator;
   return line;
 }
 
@@ -101,7 +103,7 @@ ExchangeFault CheckExchangeLines(const std::vector<std::string>& lines, std::str
                                  int b, int c) {
   const size_t length = static_cast<size_t>(10 + b + c);
   if (lines.empty()) return {.line = 1, .wrong_kind = false};
-  const std::string k = Kind(kind);
+  const std::string k = StexteExchangeKind(kind);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const int n = static_cast<int>(i) + 1;
@@ -119,7 +121,7 @@ ExchangeFault CheckExchangeLines(const std::vector<std::string>& lines, std::str
 }
 
 void STEXTE_Export(std::string_view kind_value) {
-  const std::string kind = Kind(kind_value);
+  const std::string kind = StexteExchangeKind(kind_value);
   if (!HeadExists(kind)) {
     MELDUNG({.lines = {"Bitte wählen Sie eine gültige Kennzeichen-Art..."},
              .picture = kPictureError});
@@ -142,9 +144,9 @@ void STEXTE_Export(std::string_view kind_value) {
   }
   Ampel("ROT", "Datenexport...");
   std::vector<std::string> lines = {head_line};
-  plat::table::WorkArea* read = Area(kReadAlias);
+  plat::table::WorkArea* read = StexteExchangeArea(kReadAlias);
   (void)LESEN(kReadAlias, 1, plat::Value(kind));
-  while (read != nullptr && !read->eof() && Text(kReadAlias, "ART") == kind) {
+  while (read != nullptr && !read->eof() && StexteExchangeText(kReadAlias, "ART") == kind) {
     lines.push_back(ExchangeLine(kReadAlias));
     if (!read->Skip(1).ok()) break;
   }
@@ -238,7 +240,7 @@ void STEXTE_Import(const ImportOptions& options) {
              .picture = kPictureWarning});
     return;
   }
-  plat::table::WorkArea* write = Area(kWriteAlias);
+  plat::table::WorkArea* write = StexteExchangeArea(kWriteAlias);
   bool complete = write != nullptr;
   for (size_t i = 0; complete && i < lines.size(); ++i) {
     const std::string& line = lines[i];

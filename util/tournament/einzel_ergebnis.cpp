@@ -23,12 +23,12 @@ WorkArea* Area(const char* alias) {
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string EinzelErgebnisText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-int Number(WorkArea& area, const char* field) {
+int EinzelErgebnisNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? static_cast<int>(std::lround(v->AsNumber())) : 0;
 }
@@ -48,11 +48,12 @@ EinzelErgebnis::EinzelErgebnis() {
   WorkArea* game = Area(kGamesWrite);
   if (game == nullptr) return;
   game_ = game->recno();
-  spiel_id_ = Text(*game, "SPIEL_ID");
-  const std::string ids[4] = {Text(*game, "T1_S1_ID"), Text(*game, "T1_S2_ID"),
-                              Text(*game, "T2_S1_ID"), Text(*game, "T2_S2_ID")};
-  goals_[0] = old_[0] = Number(*game, "T1_TORE");
-  goals_[1] = old_[1] = Number(*game, "T2_TORE");
+  spiel_id_ = EinzelErgebnisText(*game, "SPIEL_ID");
+  const std::string ids[4] = {
+      EinzelErgebnisText(*game, "T1_S1_ID"), EinzelErgebnisText(*game, "T1_S2_ID"),
+      EinzelErgebnisText(*game, "T2_S1_ID"), EinzelErgebnisText(*game, "T2_S2_ID")};
+  goals_[0] = old_[0] = EinzelErgebnisNumber(*game, "T1_TORE");
+  goals_[1] = old_[1] = EinzelErgebnisNumber(*game, "T2_TORE");
   // The look-ups move ETRANK only, never the game record.
   names_[0] = GetTeamName(ids[0], ids[1]);
   names_[1] = GetTeamName(ids[2], ids[3]);
@@ -110,8 +111,8 @@ EinzelErgebnis::Ende EinzelErgebnis::Ergebnis_Speichern(
   if (a == 0 && b == 0) {
     // A score counted down to 0 : 0 is no result: the game opens again.
     WorkArea* game = Game();
-    const bool stored =
-        game != nullptr && (Number(*game, "T1_TORE") != 0 || Number(*game, "T2_TORE") != 0);
+    const bool stored = game != nullptr && (EinzelErgebnisNumber(*game, "T1_TORE") != 0 ||
+                                            EinzelErgebnisNumber(*game, "T2_TORE") != 0);
     if (stored) answer = ask({"Ergebnis wirklich löschen?"});
   } else if (a == b) {
     answer = ask({"Ergebnis ungültig:", "Es muss einen Sieger geben!", "Ergebnis korrigieren?"});
@@ -148,9 +149,10 @@ void EinzelErgebnis::Write_Actual_Game(bool fertig) {
   if (fertig) now = kNoGame;
   if (WorkArea* games = Area(kGames); games != nullptr && games->SetOrder(1).ok()) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-      if (Number(*games, "T1_TORE") == 0 && Number(*games, "T2_TORE") == 0 &&
-          Text(*games, "SPIEL_ID") != now) {
-        next = Text(*games, "SPIEL_ID");
+      if (EinzelErgebnisNumber(*games, "T1_TORE") == 0 &&
+          EinzelErgebnisNumber(*games, "T2_TORE") == 0 &&
+          EinzelErgebnisText(*games, "SPIEL_ID") != now) {
+        next = EinzelErgebnisText(*games, "SPIEL_ID");
         break;
       }
     }
@@ -165,8 +167,8 @@ void EinzelErgebnis::Write_Actual_Game(bool fertig) {
 
 bool EinzelErgebnis::Geaendert() {
   WorkArea* game = Game();
-  return game != nullptr &&
-         (Number(*game, "T1_TORE") != old_[0] || Number(*game, "T2_TORE") != old_[1]);
+  return game != nullptr && (EinzelErgebnisNumber(*game, "T1_TORE") != old_[0] ||
+                             EinzelErgebnisNumber(*game, "T2_TORE") != old_[1]);
 }
 
 void EinzelErgebnis::ReleaseLocks() {

@@ -17,18 +17,18 @@ namespace xb = plat::xbase;
 using kicker::GameLook;
 using plat::table::WorkArea;
 
-WorkArea* Area(const char* alias) {
+WorkArea* EinzelMonitorArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string EinzelMonitorText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-double Number(WorkArea& area, const char* field) {
+double EinzelMonitorNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsNumber() : 0;
 }
@@ -61,9 +61,9 @@ EinzelMonitorSnapshot MonitorCaptions(int zeilen) {
   std::string next = kNoGame;
   // "00" finds the one record by the start of its key.
   if (LESEN(kJetzt, 1, plat::Value(std::string("00")))) {
-    WorkArea* jetzt = Area(kJetzt);
-    now = Text(*jetzt, "AKT_SPIEL");
-    next = Text(*jetzt, "NEXT_SPIEL");
+    WorkArea* jetzt = EinzelMonitorArea(kJetzt);
+    now = EinzelMonitorText(*jetzt, "AKT_SPIEL");
+    next = EinzelMonitorText(*jetzt, "NEXT_SPIEL");
   }
   if (!GameExists(now)) {
     now = kNoGame;
@@ -71,12 +71,13 @@ EinzelMonitorSnapshot MonitorCaptions(int zeilen) {
   } else if (!GameExists(next)) {
     next = kNoGame;
   }
-  WorkArea* games = Area(kGames);
+  WorkArea* games = EinzelMonitorArea(kGames);
   if (games == nullptr || !games->SetOrder(1).ok()) return shown;
   if (xb::Val(next) == 0) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-      if (Number(*games, "T1_TORE") == 0 && Number(*games, "T2_TORE") == 0) {
-        next = Text(*games, "SPIEL_ID");
+      if (EinzelMonitorNumber(*games, "T1_TORE") == 0 &&
+          EinzelMonitorNumber(*games, "T2_TORE") == 0) {
+        next = EinzelMonitorText(*games, "SPIEL_ID");
         break;
       }
     }
@@ -89,14 +90,15 @@ EinzelMonitorSnapshot MonitorCaptions(int zeilen) {
     (void)games->GoTop();
 
   for (EinzelGameRow& row : shown.games) {
-    games = Area(kGames);
+    games = EinzelMonitorArea(kGames);
     if (games->eof()) break;
-    const std::string id = Text(*games, "SPIEL_ID");
+    const std::string id = EinzelMonitorText(*games, "SPIEL_ID");
     const plat::table::RecNo at = games->recno();
-    const double tore_1 = Number(*games, "T1_TORE");
-    const double tore_2 = Number(*games, "T2_TORE");
-    const std::string ids[4] = {Text(*games, "T1_S1_ID"), Text(*games, "T1_S2_ID"),
-                                Text(*games, "T2_S1_ID"), Text(*games, "T2_S2_ID")};
+    const double tore_1 = EinzelMonitorNumber(*games, "T1_TORE");
+    const double tore_2 = EinzelMonitorNumber(*games, "T2_TORE");
+    const std::string ids[4] = {
+        EinzelMonitorText(*games, "T1_S1_ID"), EinzelMonitorText(*games, "T1_S2_ID"),
+        EinzelMonitorText(*games, "T2_S1_ID"), EinzelMonitorText(*games, "T2_S2_ID")};
     row.nr = xb::AllTrim(xb::Str(xb::Val(id), 3, 0));
     row.look = id == now                         ? GameLook::kJetzt
                : id == next && xb::Val(now) == 0 ? GameLook::kNextIdle
@@ -106,7 +108,7 @@ EinzelMonitorSnapshot MonitorCaptions(int zeilen) {
     row.team_2 = GetTeamName(ids[2], ids[3]);
     if (tore_1 != 0 || tore_2 != 0)
       row.tore = xb::AllTrim(xb::Str(tore_1, 2, 0)) + ":" + xb::AllTrim(xb::Str(tore_2, 2, 0));
-    games = Area(kGames);
+    games = EinzelMonitorArea(kGames);
     if (!games->SetOrder(1).ok() || !games->Goto(at).ok() || !games->Skip().ok()) break;
   }
   return shown;

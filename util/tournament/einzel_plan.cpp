@@ -23,24 +23,24 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-WorkArea* Area(const char* alias) {
+WorkArea* EinzelPlanArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string EinzelPlanText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-double Number(WorkArea& area, const char* field) {
+double EinzelPlanNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsNumber() : 0;
 }
 
-int Whole(WorkArea& area, const char* field) {
-  return static_cast<int>(std::lround(Number(area, field)));
+int EinzelPlanWhole(WorkArea& area, const char* field) {
+  return static_cast<int>(std::lround(EinzelPlanNumber(area, field)));
 }
 
 constexpr const char* kPositions[] = {"T1_S1_ID", "T1_S2_ID", "T2_S1_ID", "T2_S2_ID"};
@@ -50,7 +50,7 @@ constexpr const char* kPositions[] = {"T1_S1_ID", "T1_S2_ID", "T2_S1_ID", "T2_S2
 void LockWaiting(const char* alias, const std::vector<std::string>& warning) {
   while (!SATZSPERRE(alias)) {
     (void)MELDUNG({.lines = warning, .picture = kPictureWarning});
-    (void)Area(alias);
+    (void)EinzelPlanArea(alias);
   }
 }
 
@@ -62,13 +62,13 @@ std::vector<std::string> Retry(std::vector<std::string> first) {
 
 void LockGame(WorkArea& game) {
   LockWaiting(kGamesWrite,
-              Retry({"Konflikt SatzSperre(ETGAME_S) Spiel-ID: " + Text(game, "SPIEL_ID"),
+              Retry({"Konflikt SatzSperre(ETGAME_S) Spiel-ID: " + EinzelPlanText(game, "SPIEL_ID"),
                      "Ergebnis-Eintrag (an anderem Rechner beenden!)"}));
 }
 
 bool Open(WorkArea& game) {
-  return xb::AllTrim(Text(game, "T1_WIN_JN")).empty() &&
-         xb::AllTrim(Text(game, "T2_WIN_JN")).empty();
+  return xb::AllTrim(EinzelPlanText(game, "T1_WIN_JN")).empty() &&
+         xb::AllTrim(EinzelPlanText(game, "T2_WIN_JN")).empty();
 }
 
 // The first player: drawn among the leading rows sharing the smallest
@@ -116,24 +116,24 @@ std::string EinzelTurnier::DrawPartner(std::vector<std::pair<std::string, int>> 
 
 std::vector<PlayerListRow> EinzelTurnier::Get_AllPlayers() {
   std::vector<PlayerListRow> rows;
-  WorkArea* players = Area(kPlayers);
+  WorkArea* players = EinzelPlanArea(kPlayers);
   if (players == nullptr || !players->SetOrder(1).ok()) return rows;
   for (plat::Status s = players->GoTop(); s.ok() && !players->eof(); s = players->Skip()) {
-    rows.push_back({xb::AllTrim(Text(*players, "NAME")), Text(*players, "PLAY_ID"),
-                    Text(*players, "AKTIV_JN")});
+    rows.push_back({xb::AllTrim(EinzelPlanText(*players, "NAME")),
+                    EinzelPlanText(*players, "PLAY_ID"), EinzelPlanText(*players, "AKTIV_JN")});
   }
   return rows;
 }
 
 std::vector<ActivePlayer> EinzelTurnier::Get_ActivePlayers(bool recount) {
   std::vector<ActivePlayer> rows;
-  WorkArea* players = Area(kPlayers);
+  WorkArea* players = EinzelPlanArea(kPlayers);
   if (players == nullptr || !players->SetOrder(1).ok()) return rows;
   for (plat::Status s = players->GoTop(); s.ok() && !players->eof(); s = players->Skip()) {
-    if (Text(*players, "AKTIV_JN") != "J") continue;
-    rows.push_back({Whole(*players, "AKT_RUNDE"), 0, Text(*players, "PLAY_ID"),
-                    Number(*players, "TTL_PROZ"), Text(*players, "NAME"),
-                    Whole(*players, "AKT_SPIEL")});
+    if (EinzelPlanText(*players, "AKTIV_JN") != "J") continue;
+    rows.push_back({EinzelPlanWhole(*players, "AKT_RUNDE"), 0, EinzelPlanText(*players, "PLAY_ID"),
+                    EinzelPlanNumber(*players, "TTL_PROZ"), EinzelPlanText(*players, "NAME"),
+                    EinzelPlanWhole(*players, "AKT_SPIEL")});
   }
   if (rows.empty()) return rows;
   std::stable_sort(rows.begin(), rows.end(), [](const ActivePlayer& x, const ActivePlayer& y) {
@@ -152,10 +152,10 @@ std::vector<ActivePlayer> EinzelTurnier::Get_ActivePlayers(bool recount) {
   if (!recount) return rows;
 
   for (ActivePlayer& row : rows) row.runde = 0;
-  if (WorkArea* games = Area(kGamesWrite); games != nullptr && games->SetOrder(1).ok()) {
+  if (WorkArea* games = EinzelPlanArea(kGamesWrite); games != nullptr && games->SetOrder(1).ok()) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
       for (const char* position : kPositions) {
-        const std::string id = Text(*games, position);
+        const std::string id = EinzelPlanText(*games, position);
         for (ActivePlayer& row : rows) row.runde += row.play_id == id ? 1 : 0;
       }
     }
@@ -168,8 +168,8 @@ std::vector<ActivePlayer> EinzelTurnier::Get_ActivePlayers(bool recount) {
            .picture = kPictureWarning});
       continue;
     }
-    WorkArea* write = Area(kPlayersWrite);
-    if (Whole(*write, "AKT_RUNDE") == row.runde) continue;
+    WorkArea* write = EinzelPlanArea(kPlayersWrite);
+    if (EinzelPlanWhole(*write, "AKT_RUNDE") == row.runde) continue;
     LockWaiting(kPlayersWrite, Retry({"Konflikt SatzSperre(ETRANK_S)!", "ID: " + row.play_id,
                                       "Name: " + row.name}));
     (void)write->Put("AKT_RUNDE", row.runde);
@@ -182,11 +182,11 @@ std::vector<ActivePlayer> EinzelTurnier::Get_ActivePlayers(bool recount) {
 
 std::vector<PlanRow> EinzelTurnier::ReadSpielplan() {
   std::vector<PlanRow> rows;
-  WorkArea* games = Area(kGames);
+  WorkArea* games = EinzelPlanArea(kGames);
   if (games == nullptr || !games->SetOrder(1).ok()) return rows;
   for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-    rows.push_back({Text(*games, "T1_S1_ID"), Text(*games, "T1_S2_ID"), Text(*games, "T2_S1_ID"),
-                    Text(*games, "T2_S2_ID")});
+    rows.push_back({EinzelPlanText(*games, "T1_S1_ID"), EinzelPlanText(*games, "T1_S2_ID"),
+                    EinzelPlanText(*games, "T2_S1_ID"), EinzelPlanText(*games, "T2_S2_ID")});
   }
   return rows;
 }
@@ -257,7 +257,7 @@ int EinzelTurnier::GetAnzRundenBerechnet(const std::vector<ActivePlayer>& rows) 
 }
 
 bool EinzelTurnier::AllGamesLockable() {
-  WorkArea* games = Area(kGamesWrite);
+  WorkArea* games = EinzelPlanArea(kGamesWrite);
   if (games == nullptr || !games->SetOrder(1).ok()) return false;
   bool lockable = true;
   for (plat::Status s = games->GoTop(); lockable && s.ok() && !games->eof(); s = games->Skip()) {
@@ -283,7 +283,7 @@ std::optional<bool> EinzelTurnier::Spielplan_Berechnen(bool interactive) {
     Ampel("GRÜN");
     return false;
   }
-  WorkArea* games = Area(kGamesWrite);
+  WorkArea* games = EinzelPlanArea(kGamesWrite);
   if (games == nullptr || !games->SetOrder(1).ok()) {
     Ampel("GRÜN");
     return false;
@@ -296,7 +296,7 @@ std::optional<bool> EinzelTurnier::Spielplan_Berechnen(bool interactive) {
   for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
     if (Open(*games)) continue;
     ++played;
-    for (const char* position : kPositions) ++slots[Text(*games, position)];
+    for (const char* position : kPositions) ++slots[EinzelPlanText(*games, position)];
   }
   int rounds = 99999;
   for (const ActivePlayer& row : aCalcActivPlayers) rounds = std::min(rounds, slots[row.play_id]);
@@ -319,7 +319,7 @@ std::optional<bool> EinzelTurnier::Spielplan_Berechnen(bool interactive) {
   }
 
   // The open games go.
-  games = Area(kGamesWrite);
+  games = EinzelPlanArea(kGamesWrite);
   for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
     if (!Open(*games)) continue;
     LockGame(*games);
@@ -336,7 +336,7 @@ std::optional<bool> EinzelTurnier::Spielplan_Berechnen(bool interactive) {
     if (!games->Goto(r).ok()) continue;
     ++counter;
     const std::string number = ThreeDigits(counter);
-    if (Text(*games, "SPIEL_ID") == number) continue;
+    if (EinzelPlanText(*games, "SPIEL_ID") == number) continue;
     LockGame(*games);
     (void)games->Put("SPIEL_ID", number);
     (void)CommitAndUnlock(kGamesWrite);
@@ -371,11 +371,11 @@ std::optional<bool> EinzelTurnier::Spielplan_Berechnen(bool interactive) {
 std::string EinzelTurnier::WriteNextGame(int rounds) {
   int next = 1;
   const bool found = LESEN(kGamesWrite, 1, plat::Value(std::string("999")));
-  WorkArea* games = Area(kGamesWrite);
+  WorkArea* games = EinzelPlanArea(kGamesWrite);
   if (games == nullptr) return "ERROR";
   const plat::Status moved = found ? games->Skip(-1) : games->GoBottom();
   if (moved.ok() && !games->bof() && !games->eof())
-    next = static_cast<int>(xb::Val(Text(*games, "SPIEL_ID"))) + 1;
+    next = static_cast<int>(xb::Val(EinzelPlanText(*games, "SPIEL_ID"))) + 1;
   if (next > 999) {
     MsgBox("Die nächste freie Spiel-Nummer wäre: " + xb::Str(next, 4) +
            "\n...und die ist ungültig! Programm bricht ab!");
@@ -393,7 +393,7 @@ std::string EinzelTurnier::WriteNextGame(int rounds) {
     (void)MELDUNG({.lines = {"Fehler SatzNeu( ETGAME_S )", "Abbruch!"}, .picture = kPictureError});
     APPQUIT();
   }
-  games = Area(kGamesWrite);
+  games = EinzelPlanArea(kGamesWrite);
   (void)games->Put("SPIEL_ID", number);
   (void)games->Put("T1_S1_ID", team_1[0]);
   (void)games->Put("T1_S2_ID", team_1[1]);
@@ -406,14 +406,15 @@ std::string EinzelTurnier::WriteNextGame(int rounds) {
 
 void EinzelTurnier::ETRANK_Update_AnzRundenBerechnet_AKT_RUNDE() {
   std::vector<std::pair<std::string, int>> counts;
-  if (WorkArea* players = Area(kPlayersWrite); players != nullptr && players->SetOrder(1).ok()) {
+  if (WorkArea* players = EinzelPlanArea(kPlayersWrite);
+      players != nullptr && players->SetOrder(1).ok()) {
     for (plat::Status s = players->GoTop(); s.ok() && !players->eof(); s = players->Skip())
-      counts.emplace_back(Text(*players, "PLAY_ID"), 0);
+      counts.emplace_back(EinzelPlanText(*players, "PLAY_ID"), 0);
   }
-  if (WorkArea* games = Area(kGamesWrite); games != nullptr && games->SetOrder(1).ok()) {
+  if (WorkArea* games = EinzelPlanArea(kGamesWrite); games != nullptr && games->SetOrder(1).ok()) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
       for (const char* position : kPositions) {
-        const std::string id = Text(*games, position);
+        const std::string id = EinzelPlanText(*games, position);
         for (auto& [player, count] : counts) count += player == id ? 1 : 0;
       }
     }
@@ -425,8 +426,8 @@ void EinzelTurnier::ETRANK_Update_AnzRundenBerechnet_AKT_RUNDE() {
                      .picture = kPictureError});
       continue;
     }
-    WorkArea* players = Area(kPlayersWrite);
-    if (Whole(*players, "AKT_RUNDE") == count) continue;
+    WorkArea* players = EinzelPlanArea(kPlayersWrite);
+    if (EinzelPlanWhole(*players, "AKT_RUNDE") == count) continue;
     LockWaiting(kPlayersWrite, Retry({"Konflikt SatzSperre(ETRANK_S) Spieler-ID: " + player}));
     (void)players->Put("AKT_RUNDE", count);
     (void)CommitAndUnlock(kPlayersWrite);
@@ -440,17 +441,18 @@ void EinzelTurnier::Team_Punkte_Berechnen() {
     int spiele = 0, wins = 0, puts = 0, gets = 0, slots = 0;
   };
   std::vector<Tally> tallies;
-  if (WorkArea* players = Area(kPlayersWrite); players != nullptr && players->SetOrder(1).ok()) {
+  if (WorkArea* players = EinzelPlanArea(kPlayersWrite);
+      players != nullptr && players->SetOrder(1).ok()) {
     for (plat::Status s = players->GoTop(); s.ok() && !players->eof(); s = players->Skip())
-      tallies.push_back({Text(*players, "PLAY_ID")});
+      tallies.push_back({EinzelPlanText(*players, "PLAY_ID")});
   }
-  if (WorkArea* games = Area(kGames); games != nullptr && games->SetOrder(1).ok()) {
+  if (WorkArea* games = EinzelPlanArea(kGames); games != nullptr && games->SetOrder(1).ok()) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-      const int tore_1 = Whole(*games, "T1_TORE");
-      const int tore_2 = Whole(*games, "T2_TORE");
+      const int tore_1 = EinzelPlanWhole(*games, "T1_TORE");
+      const int tore_2 = EinzelPlanWhole(*games, "T2_TORE");
       const bool played = tore_1 != 0 || tore_2 != 0;
       for (int p = 0; p < 4; ++p) {
-        const std::string id = Text(*games, kPositions[p]);
+        const std::string id = EinzelPlanText(*games, kPositions[p]);
         auto it = std::find_if(tallies.begin(), tallies.end(),
                                [&id](const Tally& t) { return t.id == id; });
         if (it == tallies.end()) {
@@ -460,7 +462,7 @@ void EinzelTurnier::Team_Punkte_Berechnen() {
         const bool team_1 = p < 2;
         if (played) {
           ++it->spiele;
-          it->wins += Text(*games, team_1 ? "T1_WIN_JN" : "T2_WIN_JN") == "J" ? 1 : 0;
+          it->wins += EinzelPlanText(*games, team_1 ? "T1_WIN_JN" : "T2_WIN_JN") == "J" ? 1 : 0;
           it->puts += team_1 ? tore_1 : tore_2;
           it->gets += team_1 ? tore_2 : tore_1;
         }
@@ -473,13 +475,16 @@ void EinzelTurnier::Team_Punkte_Berechnen() {
       MsgBox("Ungültige Spieler-ID: " + t.id + " bei Kalkulation! - Geht nicht - Abbruch!");
       APPQUIT();
     }
-    WorkArea* players = Area(kPlayersWrite);
+    WorkArea* players = EinzelPlanArea(kPlayersWrite);
     const double proz = t.spiele == 0 ? 0 : xb::Round(t.wins * 100.0 / t.spiele, 4);
     const int diff = t.puts - t.gets;
-    if (std::fabs(Number(*players, "AKT_PROZ") - proz) < 1e-6 &&
-        Whole(*players, "AKT_SPIEL") == t.spiele && Whole(*players, "AKT_WIN") == t.wins &&
-        Whole(*players, "AKT_PUTS") == t.puts && Whole(*players, "AKT_GETS") == t.gets &&
-        Whole(*players, "AKT_DIFF") == diff && Whole(*players, "AKT_RUNDE") == t.slots) {
+    if (std::fabs(EinzelPlanNumber(*players, "AKT_PROZ") - proz) < 1e-6 &&
+        EinzelPlanWhole(*players, "AKT_SPIEL") == t.spiele &&
+        EinzelPlanWhole(*players, "AKT_WIN") == t.wins &&
+        EinzelPlanWhole(*players, "AKT_PUTS") == t.puts &&
+        EinzelPlanWhole(*players, "AKT_GETS") == t.gets &&
+        EinzelPlanWhole(*players, "AKT_DIFF") == diff &&
+        EinzelPlanWhole(*players, "AKT_RUNDE") == t.slots) {
       continue;
     }
     LockWaiting(kPlayersWrite, Retry({"Konflikt SatzSperre(ETRANK_S)!"}));

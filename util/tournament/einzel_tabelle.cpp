@@ -15,24 +15,24 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-WorkArea* Area(const char* alias) {
+WorkArea* EinzelTabelleArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string EinzelTabelleText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-double Number(WorkArea& area, const char* field) {
+double EinzelTabelleNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsNumber() : 0;
 }
 
-int Whole(WorkArea& area, const char* field) {
-  return static_cast<int>(std::lround(Number(area, field)));
+int EinzelTabelleWhole(WorkArea& area, const char* field) {
+  return static_cast<int>(std::lround(EinzelTabelleNumber(area, field)));
 }
 
 bool SamePlace(const ErgebnisZeile& a, const ErgebnisZeile& b) {
@@ -56,17 +56,19 @@ std::string EndSortKey(double proz, int diff, int puts, const std::string& play_
 
 std::vector<ErgebnisZeile> GetErgebnisTabelle() {
   std::vector<ErgebnisZeile> rows;
-  WorkArea* players = Area(kPlayers);
+  WorkArea* players = EinzelTabelleArea(kPlayers);
   if (players == nullptr || !players->SetOrder(4).ok()) return rows;
   for (plat::Status s = players->GoBottom(); s.ok() && !players->bof() && !players->eof();
        s = players->Skip(-1)) {
-    const int puts = Whole(*players, "AKT_PUTS");
-    const int gets = Whole(*players, "AKT_GETS");
+    const int puts = EinzelTabelleWhole(*players, "AKT_PUTS");
+    const int gets = EinzelTabelleWhole(*players, "AKT_GETS");
     // A player deactivated during the tournament stays once he played.
-    if (Text(*players, "AKTIV_JN") != "J" && puts == 0 && gets == 0) continue;
-    rows.push_back({Text(*players, "PLAY_ID"), Text(*players, "NAME"), Whole(*players, "AKT_WIN"),
-                    Whole(*players, "AKT_SPIEL"), Number(*players, "AKT_PROZ"), puts, gets,
-                    Whole(*players, "AKT_DIFF"), "DUMMY", 0, 0});
+    if (EinzelTabelleText(*players, "AKTIV_JN") != "J" && puts == 0 && gets == 0) continue;
+    rows.push_back({EinzelTabelleText(*players, "PLAY_ID"), EinzelTabelleText(*players, "NAME"),
+                    EinzelTabelleWhole(*players, "AKT_WIN"),
+                    EinzelTabelleWhole(*players, "AKT_SPIEL"),
+                    EinzelTabelleNumber(*players, "AKT_PROZ"), puts, gets,
+                    EinzelTabelleWhole(*players, "AKT_DIFF"), "DUMMY", 0, 0});
   }
   Places(rows, &ErgebnisZeile::platz_aktuell);
   return rows;
@@ -75,22 +77,23 @@ std::vector<ErgebnisZeile> GetErgebnisTabelle() {
 std::vector<ErgebnisZeile> GetEndErgebnisTabelle(EinzelTurnier& turnier) {
   const int komplett = EinzelTurnier::GetAnzRundenKomplett(turnier.Get_ActivePlayers(true));
   std::vector<ErgebnisZeile> rows;
-  if (WorkArea* players = Area(kPlayers); players != nullptr && players->SetOrder(1).ok()) {
+  if (WorkArea* players = EinzelTabelleArea(kPlayers);
+      players != nullptr && players->SetOrder(1).ok()) {
     for (plat::Status s = players->GoTop(); s.ok() && !players->eof(); s = players->Skip()) {
-      if (Text(*players, "AKTIV_JN") != "J") continue;
-      rows.push_back({Text(*players, "PLAY_ID"), Text(*players, "NAME")});
+      if (EinzelTabelleText(*players, "AKTIV_JN") != "J") continue;
+      rows.push_back({EinzelTabelleText(*players, "PLAY_ID"), EinzelTabelleText(*players, "NAME")});
     }
   }
   constexpr const char* kPositions[] = {"T1_S1_ID", "T1_S2_ID", "T2_S1_ID", "T2_S2_ID"};
-  if (WorkArea* games = Area(kGames); games != nullptr && games->SetOrder(1).ok()) {
+  if (WorkArea* games = EinzelTabelleArea(kGames); games != nullptr && games->SetOrder(1).ok()) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-      const bool won_1 = Text(*games, "T1_WIN_JN") == "J";
-      const bool won_2 = Text(*games, "T2_WIN_JN") == "J";
+      const bool won_1 = EinzelTabelleText(*games, "T1_WIN_JN") == "J";
+      const bool won_2 = EinzelTabelleText(*games, "T2_WIN_JN") == "J";
       if (!won_1 && !won_2) continue;
-      const int tore_1 = Whole(*games, "T1_TORE");
-      const int tore_2 = Whole(*games, "T2_TORE");
+      const int tore_1 = EinzelTabelleWhole(*games, "T1_TORE");
+      const int tore_2 = EinzelTabelleWhole(*games, "T2_TORE");
       for (int p = 0; p < 4; ++p) {
-        const std::string id = Text(*games, kPositions[p]);
+        const std::string id = EinzelTabelleText(*games, kPositions[p]);
         auto row = std::find_if(rows.begin(), rows.end(),
                                 [&id](const ErgebnisZeile& r) { return r.play_id == id; });
         if (row == rows.end() || row->spiele >= komplett) continue;

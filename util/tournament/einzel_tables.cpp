@@ -20,7 +20,7 @@ const std::vector<std::string> kJetztKeys = {"EJETZTK1"};
 
 namespace {
 
-std::string Text(WorkArea& area, const char* field) {
+std::string EinzelTablesText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -61,16 +61,16 @@ void LoadEinzelSettings(EinzelSettings& settings, const std::vector<std::string>
 std::string GetPlayerName(const std::string& play_id) {
   if (!LESEN(kPlayers, 1, plat::Value(play_id))) return "???";
   WorkArea* players = plat::table::CurrentTableContext().Find(kPlayers);
-  return players == nullptr ? "???" : xb::AllTrim(Text(*players, "NAME"));
+  return players == nullptr ? "???" : xb::AllTrim(EinzelTablesText(*players, "NAME"));
 }
 
 std::string GetTeamName(const std::string& id_1, const std::string& id_2) {
   WorkArea* players = plat::table::CurrentTableContext().Find(kPlayers);
   std::string text = id_1 + "??? & ";
   if (players != nullptr && LESEN(kPlayers, 1, plat::Value(id_1)))
-    text = xb::AllTrim(Text(*players, "NAME")) + " & ";
+    text = xb::AllTrim(EinzelTablesText(*players, "NAME")) + " & ";
   if (players != nullptr && LESEN(kPlayers, 1, plat::Value(id_2)))
-    return text + xb::AllTrim(Text(*players, "NAME"));
+    return text + xb::AllTrim(EinzelTablesText(*players, "NAME"));
   return text + id_2 + "???";
 }
 
@@ -82,9 +82,10 @@ int GetSpielNummerFuerSpieler(const std::string& spiel_id, const std::string& pl
   const plat::table::RecNo remembered = games->recno();
   int count = 0;
   for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-    if (Text(*games, "SPIEL_ID") > spiel_id) break;
-    const std::string ids = Text(*games, "T1_S1_ID") + "*" + Text(*games, "T1_S2_ID") + "*" +
-                            Text(*games, "T2_S1_ID") + "*" + Text(*games, "T2_S2_ID") + "*";
+    if (EinzelTablesText(*games, "SPIEL_ID") > spiel_id) break;
+    const std::string ids =
+        EinzelTablesText(*games, "T1_S1_ID") + "*" + EinzelTablesText(*games, "T1_S2_ID") + "*" +
+        EinzelTablesText(*games, "T2_S1_ID") + "*" + EinzelTablesText(*games, "T2_S2_ID") + "*";
     if (!play_id.empty() && ids.find(play_id) != std::string::npos) ++count;
   }
   (void)games->Goto(remembered);

@@ -28,24 +28,24 @@ using plat::table::WorkArea;
 // A salted hash of the password (juv_secret_line); a line in clear is none.
 constexpr char kPasswortName[] = "KICKERTURNIER2_HASH";
 
-WorkArea* Area(const char* alias) {
+WorkArea* EinzelVerwaltungArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string EinzelVerwaltungText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-double Number(WorkArea& area, const char* field) {
+double EinzelVerwaltungNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsNumber() : 0;
 }
 
-int Whole(WorkArea& area, const char* field) {
-  return static_cast<int>(std::lround(Number(area, field)));
+int EinzelVerwaltungWhole(WorkArea& area, const char* field) {
+  return static_cast<int>(std::lround(EinzelVerwaltungNumber(area, field)));
 }
 
 void Error(const std::string& line) { (void)MELDUNG({.lines = {line}, .picture = kPictureError}); }
@@ -65,7 +65,7 @@ void Conflict() {
 }  // namespace
 
 std::optional<std::string> NeuerSpieler(const std::string& name) {
-  WorkArea* players = Area(kPlayersWrite);
+  WorkArea* players = EinzelVerwaltungArea(kPlayersWrite);
   if (players == nullptr) return std::nullopt;
   // Another workstation holds the file only for its own append: a few
   // quiet attempts before the user is asked to wait.
@@ -76,14 +76,14 @@ std::optional<std::string> NeuerSpieler(const std::string& name) {
       Conflict();
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    players = Area(kPlayersWrite);
+    players = EinzelVerwaltungArea(kPlayersWrite);
   }
   plat::ThreadSettings& settings = plat::CurrentSettings();
   const bool hidden = settings.deleted_hidden;
   settings.deleted_hidden = false;
   int highest = 0;
   if (players->SetOrder(1).ok() && players->GoBottom().ok() && !players->eof())
-    highest = static_cast<int>(xb::Val(Text(*players, "PLAY_ID")));
+    highest = static_cast<int>(xb::Val(EinzelVerwaltungText(*players, "PLAY_ID")));
   settings.deleted_hidden = hidden;
   if (highest >= 999) {
     (void)players->Unlock();
@@ -126,11 +126,12 @@ bool Aktivieren(const std::vector<std::string>& aktiv) {
   std::string joined;
   for (const std::string& item : aktiv) joined += item;
   bool changed = false;
-  WorkArea* players = Area(kPlayersWrite);
+  WorkArea* players = EinzelVerwaltungArea(kPlayersWrite);
   if (players == nullptr || !players->SetOrder(1).ok()) return false;
   for (plat::Status s = players->GoTop(); s.ok() && !players->eof(); s = players->Skip()) {
-    const bool found = joined.find("(" + Text(*players, "PLAY_ID")) != std::string::npos;
-    const bool active = Text(*players, "AKTIV_JN") == "J";
+    const bool found =
+        joined.find("(" + EinzelVerwaltungText(*players, "PLAY_ID")) != std::string::npos;
+    const bool active = EinzelVerwaltungText(*players, "AKTIV_JN") == "J";
     if (active == found) continue;
     while (!SATZSPERRE(kPlayersWrite)) Conflict();
     (void)players->Put("AKTIV_JN", active ? "N" : "J");
@@ -152,14 +153,14 @@ void ResetCurrent(WorkArea& players) {
 // False after the message when one is locked elsewhere.
 template <typename Change>
 bool EachPlayer(Change change) {
-  WorkArea* players = Area(kPlayersWrite);
+  WorkArea* players = EinzelVerwaltungArea(kPlayersWrite);
   if (players == nullptr || !players->SetOrder(1).ok()) return false;
   for (plat::Status s = players->GoTop(); s.ok() && !players->eof(); s = players->Skip()) {
     if (!SATZSPERRE(kPlayersWrite)) {
-      (void)MELDUNG(
-          {.lines = {"Spieler: " + Text(*players, "NAME") + " kann nicht aktualisiert werden!",
-                     "Turnier muss erneut neu gestartet werden!"},
-           .picture = kPictureError});
+      (void)MELDUNG({.lines = {"Spieler: " + EinzelVerwaltungText(*players, "NAME") +
+                                   " kann nicht aktualisiert werden!",
+                               "Turnier muss erneut neu gestartet werden!"},
+                     .picture = kPictureError});
       return false;
     }
     change(*players);
@@ -262,7 +263,7 @@ bool Turnier_Neu(EinzelTurnier& turnier) {
   }
   return WithoutRefresh(turnier, [] {
     if (!EachPlayer(ResetCurrent)) return false;
-    WorkArea* games = Area(kGamesWrite);
+    WorkArea* games = EinzelVerwaltungArea(kGamesWrite);
     if (games == nullptr || !games->SetOrder(1).ok()) return false;
     // Always the first game left; one locked elsewhere is offered again
     // after each confirmation until it can go.
@@ -271,9 +272,9 @@ bool Turnier_Neu(EinzelTurnier& turnier) {
         (void)games->Delete();
         (void)CommitAndUnlock(kGamesWrite);
       } else {
-        Error("Fehler Löschen Spiel (alt) Nr.: " + Text(*games, "SPIEL_ID"));
+        Error("Fehler Löschen Spiel (alt) Nr.: " + EinzelVerwaltungText(*games, "SPIEL_ID"));
       }
-      games = Area(kGamesWrite);
+      games = EinzelVerwaltungArea(kGamesWrite);
     }
     return true;
   });
@@ -284,14 +285,15 @@ bool Turnier_Ende(EinzelTurnier& turnier) {
   if (Ask({"Ergebnisse akkumulieren?"}, {{27, "Abbruch"}, {13, "Ja"}}) != 13) return false;
   return WithoutRefresh(turnier, [] {
     return EachPlayer([](WorkArea& players) {
-      const int spiele = Whole(players, "AKT_SPIEL");
+      const int spiele = EinzelVerwaltungWhole(players, "AKT_SPIEL");
       if (spiele != 0) {
-        const int games = Whole(players, "TTL_SPIEL") + spiele;
-        const int wins = Whole(players, "TTL_WIN") + Whole(players, "AKT_WIN");
+        const int games = EinzelVerwaltungWhole(players, "TTL_SPIEL") + spiele;
+        const int wins =
+            EinzelVerwaltungWhole(players, "TTL_WIN") + EinzelVerwaltungWhole(players, "AKT_WIN");
         (void)players.Put("TTL_SPIEL", games);
         (void)players.Put("TTL_WIN", wins);
         (void)players.Put("TTL_PROZ", xb::Round(wins * 100.0 / games, 4));
-        (void)players.Put("TTL_TOURS", Whole(players, "TTL_TOURS") + 1);
+        (void)players.Put("TTL_TOURS", EinzelVerwaltungWhole(players, "TTL_TOURS") + 1);
       }
       ResetCurrent(players);
     });

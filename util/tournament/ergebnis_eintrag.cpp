@@ -17,32 +17,32 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-WorkArea* Area(const char* alias) {
+WorkArea* ErgebnisEintragArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string ErgebnisEintragText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-int Number(WorkArea& area, const char* field) {
+int ErgebnisEintragNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? static_cast<int>(v->AsNumber()) : 0;
 }
 
 std::string TeamLabel(const std::string& id) {
   if (!LESEN(kTeams, 1, id)) return id + " Team-ID ungültig";
-  return xb::AllTrim(Text(*Area(kTeams), "TEAM_NAME")) + ":";
+  return xb::AllTrim(ErgebnisEintragText(*ErgebnisEintragArea(kTeams), "TEAM_NAME")) + ":";
 }
 
 }  // namespace
 
 bool Spiel_Sperren(const std::string& spiel_id) {
   if (spiel_id.empty() || !LESEN(kSpieleWrite, 1, spiel_id)) return false;
-  (void)Area(kSpieleWrite);
+  (void)ErgebnisEintragArea(kSpieleWrite);
   if (SATZSPERRE(kSpieleWrite)) return true;
   (void)MELDUNG({.lines = {"Konflikt SatzSperre(KSPIEL_S)!", "...da ist schon jemand dran!"},
                  .picture = kPictureWarning});
@@ -50,26 +50,27 @@ bool Spiel_Sperren(const std::string& spiel_id) {
 }
 
 int SpielAuswahlZeilen() {
-  WorkArea* games = Area(kSpiele);
+  WorkArea* games = ErgebnisEintragArea(kSpiele);
   if (games == nullptr || !games->SetOrder(1).ok() || !games->GoBottom().ok() || games->eof()) {
     return 20;
   }
-  const int last = static_cast<int>(plat::xbase::Val(Text(*games, "SPIEL_ID")));
+  const int last = static_cast<int>(plat::xbase::Val(ErgebnisEintragText(*games, "SPIEL_ID")));
   return last > 0 ? std::min(last, 18) : 20;
 }
 
 SpielAuswahlStelle GetSpielAuswahlStelle() {
   SpielAuswahlStelle stelle;
-  WorkArea* games = Area(kSpiele);
+  WorkArea* games = ErgebnisEintragArea(kSpiele);
   if (games == nullptr || !games->SetOrder(4).ok() || !games->GoTop().ok()) return stelle;
-  while (!games->eof() && (Number(*games, "TORE_ID_1") != 0 || Number(*games, "TORE_ID_2") != 0)) {
+  while (!games->eof() && (ErgebnisEintragNumber(*games, "TORE_ID_1") != 0 ||
+                           ErgebnisEintragNumber(*games, "TORE_ID_2") != 0)) {
     if (!games->Skip().ok()) break;
   }
   const bool all_played = games->eof();
   int back = 0;
   while (back < 4 && games->Skip(-1).ok() && !games->bof()) ++back;
   if (games->bof()) (void)games->GoTop();
-  stelle.key = Text(*games, "SPIEL_NR");
+  stelle.key = ErgebnisEintragText(*games, "SPIEL_NR");
   // From the end of the table the first step back lands on the last game.
   stelle.rows_down = all_played ? std::max(0, back - 1) : back;
   return stelle;
@@ -78,20 +79,20 @@ SpielAuswahlStelle GetSpielAuswahlStelle() {
 std::string SpielAuswahlStart() { return GetSpielAuswahlStelle().key; }
 
 ErgebnisEintrag::ErgebnisEintrag() {
-  WorkArea* game = Area(kSpieleWrite);
+  WorkArea* game = ErgebnisEintragArea(kSpieleWrite);
   if (game == nullptr) return;
   game_ = game->recno();
-  spiel_nr_ = Text(*game, "SPIEL_NR");
-  const std::string team_1 = Text(*game, "TEAM_ID_1");
-  const std::string team_2 = Text(*game, "TEAM_ID_2");
-  goals_[0] = old_[0] = Number(*game, "TORE_ID_1");
-  goals_[1] = old_[1] = Number(*game, "TORE_ID_2");
+  spiel_nr_ = ErgebnisEintragText(*game, "SPIEL_NR");
+  const std::string team_1 = ErgebnisEintragText(*game, "TEAM_ID_1");
+  const std::string team_2 = ErgebnisEintragText(*game, "TEAM_ID_2");
+  goals_[0] = old_[0] = ErgebnisEintragNumber(*game, "TORE_ID_1");
+  goals_[1] = old_[1] = ErgebnisEintragNumber(*game, "TORE_ID_2");
   names_[0] = TeamLabel(team_1);
   names_[1] = TeamLabel(team_2);
 }
 
 WorkArea* ErgebnisEintrag::Game() {
-  WorkArea* game = Area(kSpieleWrite);
+  WorkArea* game = ErgebnisEintragArea(kSpieleWrite);
   if (game == nullptr) return nullptr;
   // Other readers of the window may have moved the area since.
   if (game->recno() != game_ && !game->Goto(game_).ok()) return nullptr;
@@ -141,7 +142,8 @@ ErgebnisEintrag::Ende ErgebnisEintrag::Ergebnis_Speichern(
   if (g1 == 0 && g2 == 0) {
     WorkArea* game = Game();
     const bool stored_differs =
-        game != nullptr && (Number(*game, "TORE_ID_1") != g1 || Number(*game, "TORE_ID_2") != g2);
+        game != nullptr && (ErgebnisEintragNumber(*game, "TORE_ID_1") != g1 ||
+                            ErgebnisEintragNumber(*game, "TORE_ID_2") != g2);
     ja = stored_differs && ask({"Ergebnis wirklich löschen?"}) == 13;
   } else if (g1 == g2) {
     if (ask({"Ergebnis ungültig:", "Es muss einen Sieger geben!", "Ergebnis korrigieren?"}) == 13) {
@@ -161,23 +163,24 @@ void ErgebnisEintrag::Write_Actual_Game(bool fertig) {
   std::string next = "00";
   if (!LESEN(kJetztWrite, 1, "00")) {
     AppendOrQuit(kJetztWrite);
-    WorkArea* jetzt = Area(kJetztWrite);
+    WorkArea* jetzt = ErgebnisEintragArea(kJetztWrite);
     (void)jetzt->Put("FIXKEY", "00");
     (void)jetzt->Commit();
   } else if (!SATZSPERRE(kJetztWrite)) {
     return;
   }
   if (fertig) now = "00";
-  if (WorkArea* games = Area(kSpiele); games != nullptr && games->SetOrder(4).ok()) {
+  if (WorkArea* games = ErgebnisEintragArea(kSpiele); games != nullptr && games->SetOrder(4).ok()) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-      if (Number(*games, "TORE_ID_1") == 0 && Number(*games, "TORE_ID_2") == 0 &&
-          Text(*games, "SPIEL_NR") != now) {
-        next = Text(*games, "SPIEL_NR");
+      if (ErgebnisEintragNumber(*games, "TORE_ID_1") == 0 &&
+          ErgebnisEintragNumber(*games, "TORE_ID_2") == 0 &&
+          ErgebnisEintragText(*games, "SPIEL_NR") != now) {
+        next = ErgebnisEintragText(*games, "SPIEL_NR");
         break;
       }
     }
   }
-  WorkArea* jetzt = Area(kJetztWrite);
+  WorkArea* jetzt = ErgebnisEintragArea(kJetztWrite);
   if (jetzt == nullptr) return;
   (void)jetzt->Put("AKT_SPIEL", now);
   (void)jetzt->Put("NEXT_SPIEL", next);
@@ -187,13 +190,13 @@ void ErgebnisEintrag::Write_Actual_Game(bool fertig) {
 
 bool ErgebnisEintrag::Geaendert() {
   WorkArea* game = Game();
-  return game != nullptr &&
-         (Number(*game, "TORE_ID_1") != old_[0] || Number(*game, "TORE_ID_2") != old_[1]);
+  return game != nullptr && (ErgebnisEintragNumber(*game, "TORE_ID_1") != old_[0] ||
+                             ErgebnisEintragNumber(*game, "TORE_ID_2") != old_[1]);
 }
 
 void ErgebnisEintrag::ReleaseLocks() {
-  if (WorkArea* game = Area(kSpieleWrite); game != nullptr) (void)game->Unlock();
-  if (WorkArea* jetzt = Area(kJetztWrite); jetzt != nullptr) (void)jetzt->Unlock();
+  if (WorkArea* game = ErgebnisEintragArea(kSpieleWrite); game != nullptr) (void)game->Unlock();
+  if (WorkArea* jetzt = ErgebnisEintragArea(kJetztWrite); jetzt != nullptr) (void)jetzt->Unlock();
 }
 
 }  // namespace juv::kicker

@@ -18,18 +18,18 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-WorkArea* Area(const char* alias) {
+WorkArea* MonitorArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string MonitorText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-int Number(WorkArea& area, const char* field) {
+int MonitorNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? static_cast<int>(v->AsNumber()) : 0;
 }
@@ -37,13 +37,13 @@ int Number(WorkArea& area, const char* field) {
 // Seeks `nr` in order 4; true when the game is there.
 bool SeekGame(const std::string& nr) {
   (void)LESEN(kSpiele, 4, nr);
-  WorkArea* games = Area(kSpiele);
-  return games != nullptr && !games->eof() && Text(*games, "SPIEL_NR") == nr;
+  WorkArea* games = MonitorArea(kSpiele);
+  return games != nullptr && !games->eof() && MonitorText(*games, "SPIEL_NR") == nr;
 }
 
 std::string TeamName(const std::string& id) {
   if (!LESEN(kTeams, 1, id)) return id + "????";
-  return xb::AllTrim(Text(*Area(kTeams), "TEAM_NAME"));
+  return xb::AllTrim(MonitorText(*MonitorArea(kTeams), "TEAM_NAME"));
 }
 
 std::string TwoDigitText(int n) { return TwoDigits(n); }
@@ -67,11 +67,12 @@ std::string CalcFinalZeit() {
   const std::string now = plat::os::TimeOfDay();
   int games = 0;
   std::vector<int> saved_at;  // minutes after midnight
-  if (WorkArea* g = Area(kSpiele); g != nullptr && g->SetOrder(1).ok()) {
+  if (WorkArea* g = MonitorArea(kSpiele); g != nullptr && g->SetOrder(1).ok()) {
     for (plat::Status s = g->GoTop(); s.ok() && !g->eof(); s = g->Skip()) {
       ++games;
-      const std::string saved = xb::AllTrim(Text(*g, "SAVETIME"));
-      if (saved.empty() || Number(*g, "TORE_ID_1") + Number(*g, "TORE_ID_2") == 0) continue;
+      const std::string saved = xb::AllTrim(MonitorText(*g, "SAVETIME"));
+      if (saved.empty() || MonitorNumber(*g, "TORE_ID_1") + MonitorNumber(*g, "TORE_ID_2") == 0)
+        continue;
       saved_at.push_back((GetMinutes(saved) + kDayStartMinutes) % kMinutesPerDay);
     }
   }
@@ -103,21 +104,21 @@ MonitorSnapshot MonitorCaptions() {
   std::string jetzt = "00";
   std::string next = "00";
   if (LESEN(kJetzt, 1, "00")) {
-    WorkArea* k = Area(kJetzt);
-    jetzt = Text(*k, "AKT_SPIEL");
-    next = Text(*k, "NEXT_SPIEL");
+    WorkArea* k = MonitorArea(kJetzt);
+    jetzt = MonitorText(*k, "AKT_SPIEL");
+    next = MonitorText(*k, "NEXT_SPIEL");
   }
   if (!SeekGame(jetzt)) {
     jetzt = next = "00";
   } else if (!SeekGame(next)) {
     next = "00";
   }
-  WorkArea* games = Area(kSpiele);
+  WorkArea* games = MonitorArea(kSpiele);
   if (games == nullptr || !games->SetOrder(4).ok()) return shot;
   if (xb::Val(next) == 0) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
-      if (Number(*games, "TORE_ID_1") == 0 && Number(*games, "TORE_ID_2") == 0) {
-        next = Text(*games, "SPIEL_NR");
+      if (MonitorNumber(*games, "TORE_ID_1") == 0 && MonitorNumber(*games, "TORE_ID_2") == 0) {
+        next = MonitorText(*games, "SPIEL_NR");
         break;
       }
     }
@@ -136,16 +137,16 @@ MonitorSnapshot MonitorCaptions() {
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!games->Goto(rows[i]).ok()) break;
-    const std::string nr = Text(*games, "SPIEL_NR");
+    const std::string nr = MonitorText(*games, "SPIEL_NR");
     MonitorGameRow& row = shot.games[i];
     row.look = nr == jetzt  ? GameLook::kJetzt
                : nr == next ? (xb::Val(jetzt) == 0 ? GameLook::kNextIdle : GameLook::kNextBusy)
                             : GameLook::kNormal;
     row.nr = std::to_string(static_cast<int>(xb::Val(nr)));
-    const int goals_1 = Number(*games, "TORE_ID_1");
-    const int goals_2 = Number(*games, "TORE_ID_2");
-    const std::string team_1 = Text(*games, "TEAM_ID_1");
-    const std::string team_2 = Text(*games, "TEAM_ID_2");
+    const int goals_1 = MonitorNumber(*games, "TORE_ID_1");
+    const int goals_2 = MonitorNumber(*games, "TORE_ID_2");
+    const std::string team_1 = MonitorText(*games, "TEAM_ID_1");
+    const std::string team_2 = MonitorText(*games, "TEAM_ID_2");
     row.team_1 = TeamName(team_1);
     row.team_2 = TeamName(team_2);
     if (goals_1 != 0 || goals_2 != 0) {

@@ -15,27 +15,29 @@ namespace {
 
 using plat::table::WorkArea;
 
-WorkArea* Area(const char* alias) {
+WorkArea* SpielplanArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string SpielplanText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-int Number(WorkArea& area, const char* field) {
+int SpielplanNumber(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? static_cast<int>(v->AsNumber()) : 0;
 }
 
-bool Played(WorkArea& game) { return Number(game, "TORE_ID_1") + Number(game, "TORE_ID_2") != 0; }
+bool Played(WorkArea& game) {
+  return SpielplanNumber(game, "TORE_ID_1") + SpielplanNumber(game, "TORE_ID_2") != 0;
+}
 
 // Repeats the lock while another workstation holds the record: the user
 // clicks OK until it holds.
-void LockWaiting(const char* alias) {
+void SpielplanLockWaiting(const char* alias) {
   while (!SATZSPERRE(alias)) {
     (void)MELDUNG(
         {.lines = {"Konflikt SatzSperre(" + std::string(alias) + ")!",
@@ -80,9 +82,9 @@ size_t NextOpenGame(const std::vector<OpenGame>& open,
 void Spielplan_Berechnen(const KickerHooks& hooks) {
   Ampel("ROT", "Berechne Spielplan....");
   std::vector<std::string> teams;
-  if (WorkArea* t = Area(kTeamsWrite); t != nullptr) {
+  if (WorkArea* t = SpielplanArea(kTeamsWrite); t != nullptr) {
     for (plat::table::RecNo r : RecordsInOrder(*t, 1)) {
-      if (t->Goto(r).ok()) teams.push_back(Text(*t, "TEAM_ID"));
+      if (t->Goto(r).ok()) teams.push_back(SpielplanText(*t, "TEAM_ID"));
     }
   }
   std::vector<plat::table::RecNo> claimed;
@@ -93,10 +95,10 @@ void Spielplan_Berechnen(const KickerHooks& hooks) {
       ++pair;
       const std::string key = teams[i] + teams[j];
       const bool found = LESEN(kSpieleWrite, 2, key) || LESEN(kSpieleWrite, 3, key);
-      WorkArea* game = Area(kSpieleWrite);
+      WorkArea* game = SpielplanArea(kSpieleWrite);
       if (game == nullptr) return;
       if (found) {
-        LockWaiting(kSpieleWrite);
+        SpielplanLockWaiting(kSpieleWrite);
         (void)game->Put("SPIEL_ID", TwoDigits(pair));
         if (Played(*game)) (void)game->Put("SPIEL_NR", TwoDigits(++played));
       } else {
@@ -111,11 +113,11 @@ void Spielplan_Berechnen(const KickerHooks& hooks) {
   }
   // Games no pair claimed: those of teams no longer registered, and any
   // second record of a pair.
-  if (WorkArea* game = Area(kSpieleWrite); game != nullptr) {
+  if (WorkArea* game = SpielplanArea(kSpieleWrite); game != nullptr) {
     for (plat::table::RecNo r : RecordsInOrder(*game, 1)) {
       if (std::find(claimed.begin(), claimed.end(), r) != claimed.end()) continue;
       if (!game->Goto(r).ok()) continue;
-      LockWaiting(kSpieleWrite);
+      SpielplanLockWaiting(kSpieleWrite);
       (void)game->Delete();
       (void)CommitAndUnlock(kSpieleWrite);
     }
@@ -130,9 +132,9 @@ void Spielplan_Berechnen(const KickerHooks& hooks) {
 
 bool Spielplan_Schreiben(const KickerHooks& hooks) {
   std::map<std::string, int> counts;
-  if (WorkArea* t = Area(kTeams); t != nullptr) {
+  if (WorkArea* t = SpielplanArea(kTeams); t != nullptr) {
     for (plat::table::RecNo r : RecordsInOrder(*t, 1)) {
-      if (t->Goto(r).ok()) counts[Text(*t, "TEAM_ID")] = 0;
+      if (t->Goto(r).ok()) counts[SpielplanText(*t, "TEAM_ID")] = 0;
     }
   }
   const auto count = [&counts](const std::string& team) {
@@ -143,14 +145,15 @@ bool Spielplan_Schreiben(const KickerHooks& hooks) {
   const auto raise = [&counts](const std::string& team) {
     if (auto it = counts.find(team); it != counts.end()) ++it->second;
   };
-  WorkArea* game = Area(kSpieleWrite);
+  WorkArea* game = SpielplanArea(kSpieleWrite);
   if (game == nullptr) return false;
   std::vector<OpenGame> open;
   int n = 0;
   // Each record once, in the numbers as they stood when the pass began.
   for (plat::table::RecNo r : RecordsInOrder(*game, 4)) {
     if (!game->Goto(r).ok()) continue;
-    const OpenGame g{Text(*game, "SPIEL_ID"), Text(*game, "TEAM_ID_1"), Text(*game, "TEAM_ID_2")};
+    const OpenGame g{SpielplanText(*game, "SPIEL_ID"), SpielplanText(*game, "TEAM_ID_1"),
+                     SpielplanText(*game, "TEAM_ID_2")};
     if (!Played(*game)) {
       open.push_back(g);
       continue;
@@ -182,8 +185,8 @@ bool Spielplan_Schreiben(const KickerHooks& hooks) {
     }
     (void)game->Put("SPIEL_NR", TwoDigits(n));
     (void)CommitAndUnlock(kSpieleWrite);
-    raise(Text(*game, "TEAM_ID_1"));
-    raise(Text(*game, "TEAM_ID_2"));
+    raise(SpielplanText(*game, "TEAM_ID_1"));
+    raise(SpielplanText(*game, "TEAM_ID_2"));
     open.erase(open.begin() + static_cast<long>(pick));
   }
   if (hooks.druck_spielplan) hooks.druck_spielplan();
@@ -196,13 +199,13 @@ void Team_Punkte_Berechnen(const KickerHooks& hooks) {
     int punkte = 0, puts = 0, gets = 0, spiele = 0;
   };
   std::map<std::string, Totals> totals;
-  if (WorkArea* games = Area(kSpiele); games != nullptr && games->SetOrder(1).ok()) {
+  if (WorkArea* games = SpielplanArea(kSpiele); games != nullptr && games->SetOrder(1).ok()) {
     for (plat::Status s = games->GoTop(); s.ok() && !games->eof(); s = games->Skip()) {
       if (!Played(*games)) continue;
-      const int goals_1 = Number(*games, "TORE_ID_1");
-      const int goals_2 = Number(*games, "TORE_ID_2");
-      const std::string team_1 = Text(*games, "TEAM_ID_1");
-      const std::string team_2 = Text(*games, "TEAM_ID_2");
+      const int goals_1 = SpielplanNumber(*games, "TORE_ID_1");
+      const int goals_2 = SpielplanNumber(*games, "TORE_ID_2");
+      const std::string team_1 = SpielplanText(*games, "TEAM_ID_1");
+      const std::string team_2 = SpielplanText(*games, "TEAM_ID_2");
       Totals& a = totals[team_1];
       a.punkte += goals_1 > goals_2 ? 1 : 0;
       a.puts += goals_1;
@@ -217,18 +220,20 @@ void Team_Punkte_Berechnen(const KickerHooks& hooks) {
       ++b.spiele;
     }
   }
-  if (WorkArea* teams = Area(kTeamsWrite); teams != nullptr) {
+  if (WorkArea* teams = SpielplanArea(kTeamsWrite); teams != nullptr) {
     for (plat::table::RecNo r : RecordsInOrder(*teams, 1)) {
       if (!teams->Goto(r).ok()) continue;
-      const Totals t = totals[Text(*teams, "TEAM_ID")];
+      const Totals t = totals[SpielplanText(*teams, "TEAM_ID")];
       const int diff = t.puts - t.gets;
-      if (Number(*teams, "PUNKTE") == t.punkte && Number(*teams, "TOR_PUTS") == t.puts &&
-          Number(*teams, "TOR_GETS") == t.gets && Number(*teams, "TOR_DIFF") == diff &&
-          Number(*teams, "ANZ_SPIELE") == t.spiele) {
+      if (SpielplanNumber(*teams, "PUNKTE") == t.punkte &&
+          SpielplanNumber(*teams, "TOR_PUTS") == t.puts &&
+          SpielplanNumber(*teams, "TOR_GETS") == t.gets &&
+          SpielplanNumber(*teams, "TOR_DIFF") == diff &&
+          SpielplanNumber(*teams, "ANZ_SPIELE") == t.spiele) {
         continue;
       }
-      (void)Area(kTeamsWrite);
-      LockWaiting(kTeamsWrite);
+      (void)SpielplanArea(kTeamsWrite);
+      SpielplanLockWaiting(kTeamsWrite);
       (void)teams->Put("PUNKTE", t.punkte);
       (void)teams->Put("TOR_PUTS", t.puts);
       (void)teams->Put("TOR_GETS", t.gets);

@@ -23,24 +23,26 @@ namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
 // A salted hash of the password (juv_secret_line); a line in clear is none.
-constexpr char kPasswortName[] = "KICKERTURNIER_HASH";
+constexpr char kTeamVerwaltungPasswortName[] = "KICKERTURNIER_HASH";
 const std::vector<std::string> kTeamKeys = {"KTEAMSK1", "KTEAMSK2", "KTEAMSK3"};
 const std::vector<std::string> kSpielKeys = {"KSPIELK1", "KSPIELK2", "KSPIELK3", "KSPIELK4"};
 
-WorkArea* Area(const char* alias) {
+WorkArea* TeamVerwaltungArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string TeamVerwaltungText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-void Error(const std::string& line) { (void)MELDUNG({.lines = {line}, .picture = kPictureError}); }
+void TeamVerwaltungError(const std::string& line) {
+  (void)MELDUNG({.lines = {line}, .picture = kPictureError});
+}
 
-int Ask(std::vector<std::string> lines, std::vector<MessageButton> buttons) {
+int TeamVerwaltungAsk(std::vector<std::string> lines, std::vector<MessageButton> buttons) {
   return MELDUNG(
       {.lines = std::move(lines), .buttons = std::move(buttons), .picture = kPictureQuestion});
 }
@@ -51,7 +53,7 @@ void WaitForLock(const char* alias, const std::function<bool()>& attempt) {
         {.lines = {"Konflikt SatzSperre(" + std::string(alias) + ")!",
                    "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."},
          .picture = kPictureWarning});
-    (void)Area(alias);
+    (void)TeamVerwaltungArea(alias);
   }
 }
 
@@ -59,7 +61,7 @@ std::string Folder() { return PublicVars().Tonvera + "\\ALLGEM\\DATEN\\"; }
 
 int CountTeams() {
   int count = 0;
-  if (WorkArea* teams = Area(kTeams); teams != nullptr && teams->SetOrder(1).ok()) {
+  if (WorkArea* teams = TeamVerwaltungArea(kTeams); teams != nullptr && teams->SetOrder(1).ok()) {
     for (plat::Status s = teams->GoTop(); s.ok() && !teams->eof(); s = teams->Skip()) ++count;
   }
   return count;
@@ -68,7 +70,7 @@ int CountTeams() {
 // Appends the team under the file lock: the highest id ever given (deleted
 // records too) plus one. False when no id is left.
 bool AppendTeam(const std::string& name) {
-  WorkArea* teams = Area(kTeamsWrite);
+  WorkArea* teams = TeamVerwaltungArea(kTeamsWrite);
   if (teams == nullptr) return false;
   WaitForLock(kTeamsWrite, [teams] {
     plat::Result<bool> locked = teams->LockFile();
@@ -79,12 +81,12 @@ bool AppendTeam(const std::string& name) {
   settings.deleted_hidden = false;
   int highest = 0;
   if (teams->SetOrder(1).ok() && teams->GoBottom().ok() && !teams->eof()) {
-    highest = static_cast<int>(plat::xbase::Val(Text(*teams, "TEAM_ID")));
+    highest = static_cast<int>(plat::xbase::Val(TeamVerwaltungText(*teams, "TEAM_ID")));
   }
   settings.deleted_hidden = hidden;
   if (highest >= 99) {
     (void)teams->Unlock();
-    Error("Keine Team-ID mehr frei!");
+    TeamVerwaltungError("Keine Team-ID mehr frei!");
     return false;
   }
   AppendOrQuit(kTeamsWrite);
@@ -97,7 +99,7 @@ bool AppendTeam(const std::string& name) {
 void OpenOrQuit(const char* table, const char* alias, const std::vector<std::string>& keys,
                 const char* mode, const std::string& message) {
   if (JUV_USE(table, alias, keys, mode, Folder())) return;
-  Error(message);
+  TeamVerwaltungError(message);
   APPQUIT();
 }
 
@@ -106,9 +108,9 @@ void OpenOrQuit(const char* table, const char* alias, const std::vector<std::str
 bool CheckPasswort() {
   plat::Result<SecretsFile> secrets = SecretsFile::LoadDefault();
   const std::optional<plat::Secret> passwort =
-      secrets.ok() ? StoredPasswordHash(*secrets, kPasswortName) : std::nullopt;
+      secrets.ok() ? StoredPasswordHash(*secrets, kTeamVerwaltungPasswortName) : std::nullopt;
   if (!passwort) {
-    Error("Kein Turnier-Passwort eingerichtet!");
+    TeamVerwaltungError("Kein Turnier-Passwort eingerichtet!");
     return false;
   }
   const plat::Value typed =
@@ -121,7 +123,7 @@ bool CheckPasswort() {
   if (typed.IsChar() && VerifyPasswordHash(passwort->Reveal(), xb::AllTrim(typed.AsString()))) {
     return true;
   }
-  Error("Falsches Passwort!");
+  TeamVerwaltungError("Falsches Passwort!");
   return false;
 }
 
@@ -135,7 +137,7 @@ bool Team_Neu(const AdminHooks& hooks) {
     const int count = CountTeams();
     Ampel("GRÜN");
     if (count >= kMaxTeams) {
-      Error("Die maximale Anzahl Teams (14) wurde bereits eingetragen!");
+      TeamVerwaltungError("Die maximale Anzahl Teams (14) wurde bereits eingetragen!");
       break;
     }
     const plat::Value name = JUV_CD_INPUT({.lines = lines,
@@ -146,16 +148,16 @@ bool Team_Neu(const AdminHooks& hooks) {
     if (!name.IsChar()) break;
     // A team without a name could not be told apart in the ranking or the plan.
     if (xb::AllTrim(name.AsString()).empty()) {
-      Error("Team-Name ist leer - unzulässig!");
+      TeamVerwaltungError("Team-Name ist leer - unzulässig!");
       continue;
     }
-    if (Ask({"Neues Team anlegen?", "Name: " + name.AsString()}, {{13, "Ja"}, {27, "Nein"}}) !=
-        13) {
+    if (TeamVerwaltungAsk({"Neues Team anlegen?", "Name: " + name.AsString()},
+                          {{13, "Ja"}, {27, "Nein"}}) != 13) {
       continue;
     }
     if (!AppendTeam(name.AsString())) break;
     added = true;
-    if (Ask({"Ein weiteres Team anlegen?"}, {{13, "Ja"}, {27, "Nein"}}) != 13) break;
+    if (TeamVerwaltungAsk({"Ein weiteres Team anlegen?"}, {{13, "Ja"}, {27, "Nein"}}) != 13) break;
   }
   if (!added) return false;
   (void)MELDUNG(
@@ -168,7 +170,7 @@ bool Team_Name_Aendern(const AdminHooks& hooks) {
   const std::string id = hooks.team_auswahl ? hooks.team_auswahl() : std::string();
   if (id.size() != 2 || !LESEN(kTeamsWrite, 1, id)) return false;
   if (!CheckPasswort()) return false;
-  WorkArea* teams = Area(kTeamsWrite);
+  WorkArea* teams = TeamVerwaltungArea(kTeamsWrite);
   if (teams == nullptr || !SATZSPERRE(kTeamsWrite)) {
     (void)MELDUNG(
         {.lines = {"Konflikt SatzSperre(KTEAMS_S)!", "Da ändert gerade jemand anderes(?\?\?)"},
@@ -177,11 +179,11 @@ bool Team_Name_Aendern(const AdminHooks& hooks) {
   }
   const plat::Value name = JUV_CD_INPUT({.lines = {"Team-Name korrigieren (Team " + id + ")"},
                                          .label = "Team-Name:",
-                                         .xInputVar = Text(*teams, "TEAM_NAME"),
+                                         .xInputVar = TeamVerwaltungText(*teams, "TEAM_NAME"),
                                          .title = "Team-Name korrigieren",
                                          .fixed_font = false});
   if (name.IsChar() && xb::AllTrim(name.AsString()).empty()) {
-    Error("Team-Name ist leer - unzulässig!");
+    TeamVerwaltungError("Team-Name ist leer - unzulässig!");
   } else if (name.IsChar()) {
     (void)teams->Put("TEAM_NAME", name.AsString());
   }
@@ -194,11 +196,12 @@ bool Team_Loeschen(const AdminHooks& hooks) {
   const std::string id = hooks.team_auswahl ? hooks.team_auswahl() : std::string();
   if (id.size() != 2 || !LESEN(kTeamsWrite, 1, id)) return false;
   if (!CheckPasswort()) return false;
-  WorkArea* teams = Area(kTeamsWrite);
+  WorkArea* teams = TeamVerwaltungArea(kTeamsWrite);
   if (teams == nullptr) return false;
-  if (Ask({"Team und Ergebnisse wirklich löschen?", "Name: " + xb::Trim(Text(*teams, "TEAM_NAME"))},
-          {{27, "Nein"}, {13, "Ja"}}) == 13) {
-    (void)Area(kTeamsWrite);
+  if (TeamVerwaltungAsk({"Team und Ergebnisse wirklich löschen?",
+                         "Name: " + xb::Trim(TeamVerwaltungText(*teams, "TEAM_NAME"))},
+                        {{27, "Nein"}, {13, "Ja"}}) == 13) {
+    (void)TeamVerwaltungArea(kTeamsWrite);
     WaitForLock(kTeamsWrite, [] { return SATZSPERRE(kTeamsWrite); });
     (void)teams->Delete();
     (void)CommitAndUnlock(kTeamsWrite);
@@ -215,13 +218,13 @@ bool Turnier_Neu(const AdminHooks& hooks) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   for (const char* alias : {kTeams, kSpiele, kTeamsWrite, kSpieleWrite}) (void)tables.Close(alias);
   if (!JUV_USE(kTeams, kTeams, kTeamKeys, "EXCLUSIVE", Folder())) {
-    Error("Tabellen sind im Zugriff und können nicht gelöscht werden(1)!");
+    TeamVerwaltungError("Tabellen sind im Zugriff und können nicht gelöscht werden(1)!");
   } else if (!JUV_USE(kSpiele, kSpiele, kSpielKeys, "EXCLUSIVE", Folder())) {
-    Error("Tabellen sind im Zugriff und können nicht gelöscht werden(2)!");
-  } else if (Ask({"Aktuelle Spieltabellen wirklich löschen?"},
-                 {{27, "Abbruch"}, {10, "Löschen"}}) == 10) {
+    TeamVerwaltungError("Tabellen sind im Zugriff und können nicht gelöscht werden(2)!");
+  } else if (TeamVerwaltungAsk({"Aktuelle Spieltabellen wirklich löschen?"},
+                               {{27, "Abbruch"}, {10, "Löschen"}}) == 10) {
     for (const char* alias : {kTeams, kSpiele}) {
-      WorkArea* area = Area(alias);
+      WorkArea* area = TeamVerwaltungArea(alias);
       if (area != nullptr && area->Zap().ok()) (void)area->Commit();
     }
   }

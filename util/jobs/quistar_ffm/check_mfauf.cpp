@@ -57,18 +57,18 @@ const std::vector<ExportColumn>& Columns() {
   return columns;
 }
 
-plat::Value Field(plat::table::WorkArea& area, std::string_view name) {
+plat::Value CheckMfaufField(plat::table::WorkArea& area, std::string_view name) {
   plat::Result<plat::Value> v = area.Get(name);
   return v.ok() ? *v : plat::Value();
 }
 std::string Text(plat::table::WorkArea& area, std::string_view name) {
-  return Field(area, name).AsString();
+  return CheckMfaufField(area, name).AsString();
 }
 double Number(plat::table::WorkArea& area, std::string_view name) {
-  return Field(area, name).AsNumber();
+  return CheckMfaufField(area, name).AsNumber();
 }
 plat::Date DateOf(plat::table::WorkArea& area, std::string_view name) {
-  const plat::Value v = Field(area, name);
+  const plat::Value v = CheckMfaufField(area, name);
   return v.IsDate() ? v.AsDate() : plat::Date();
 }
 
@@ -189,17 +189,17 @@ class QS_CheckMFAUF_Class : public BatchJob {
     }
     const std::string art = xb::Trim(Text(mfauf, "AUFTRART"));
     const std::vector<plat::Value> values = {
-        Field(mfauf, "AUFTR"),
+        CheckMfaufField(mfauf, "AUFTR"),
         plat::Value(std::string(art == "2" ? "Gutschrift" : "Storno")),
-        Field(mfauf, "RGNR"),
+        CheckMfaufField(mfauf, "RGNR"),
         plat::Value(DateOf(mfauf, "RGDAT")),
         plat::Value(Number(mfauf, "DMNETTO")),
         plat::Value(Number(mfauf, "PROV_ABS")),
         plat::Value(Number(mfauf, "VERSANDK")),
         plat::Value(Number(mfauf, "MWSTABS")),
         plat::Value(Number(mfauf, "SUMME")),
-        Field(mfauf, "QUELLAUFTR"),
-        Field(aufsta, "RGNR"),
+        CheckMfaufField(mfauf, "QUELLAUFTR"),
+        CheckMfaufField(aufsta, "RGNR"),
         plat::Value(DateOf(aufsta, "RGDAT")),
         plat::Value(Number(aufsta, "RGNETTO")),
         plat::Value(Number(aufsta, "MWSTABS")),

@@ -71,7 +71,7 @@ std::vector<std::string> IndexFiles(std::string_view table, int count) {
   return names;
 }
 
-std::string Text(plat::table::WorkArea& area, std::string_view name) {
+std::string NachtragGemadbwText(plat::table::WorkArea& area, std::string_view name) {
   plat::Result<plat::Value> v = area.Get(name);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -196,7 +196,7 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
       return;
     }
     plat::table::WorkArea& tarce2 = Area(kTarce2);
-    const std::string werknr = Text(tarce2, "WERKNR");
+    const std::string werknr = NachtragGemadbwText(tarce2, "WERKNR");
     if (!LESEN(kSmat01, 1, plat::Value(werknr))) {
       Report(prefix + " Werknummer unbekannt: " + trackkey + " >" + werknr, 2);
       return;
@@ -213,7 +213,7 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
       return;
     }
     if (LESEN(kSmatgm, 2, plat::Value(number.gemanr + number.fassung))) {
-      const std::string other = Text(Area(kSmatgm), "WERKNR");
+      const std::string other = NachtragGemadbwText(Area(kSmatgm), "WERKNR");
       Report(prefix + " GEMA-Nummer für anderes Werk eingetragen: " + f[6] + " WerkNr: " + other,
              3);
       return;
@@ -248,13 +248,14 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
     const std::string search = GemaSearchTitle(titel);
     if (search.size() <= 5) return {};
     plat::table::WorkArea& tarce2 = Area(kTarce2);
-    const std::string carrier = Text(Area(kTarce0), "KATALOGNR");
+    const std::string carrier = NachtragGemadbwText(Area(kTarce0), "KATALOGNR");
     (void)LESEN(kTarce2, 1, plat::Value(katalognr));
     const std::string wanted = xb::Upper(search);
-    while (!tarce2.eof() && Text(tarce2, "KATALOGNR") == carrier) {
-      const std::string title = xb::Upper(CONV_BEDINGT_TOANSICP(Text(tarce2, "TRK_TITEL")));
+    while (!tarce2.eof() && NachtragGemadbwText(tarce2, "KATALOGNR") == carrier) {
+      const std::string title =
+          xb::Upper(CONV_BEDINGT_TOANSICP(NachtragGemadbwText(tarce2, "TRK_TITEL")));
       if (xb::Left(title, static_cast<int>(search.size())) == wanted) {
-        const std::string trackkey = Text(tarce2, "TRACK_NR");
+        const std::string trackkey = NachtragGemadbwText(tarce2, "TRACK_NR");
         Report(
             prefix + " Tracknummer über Titel ermittelt: " + trackkey + " " + wanted + "->" + title,
             4);
@@ -269,7 +270,7 @@ class QS__Nachtrag_GEMADBW_Class : public BatchJob {
   // when the user gave up the work's lock.
   bool Add(const std::string& werknr, const GemaNumber& number) {
     plat::table::WorkArea& smat01 = Area(kSmat01);
-    if (xb::Val(Text(smat01, "GEMANR")) == 0) {
+    if (xb::Val(NachtragGemadbwText(smat01, "GEMANR")) == 0) {
       (void)plat::table::CurrentTableContext().Select(kSmat01);
       if (!writer().Lock(kSmat01, LockManner::kConflictLoop)) return false;
       if (!writer().Put(kSmat01, "GEMANR", plat::Value(number.gemanr)) ||

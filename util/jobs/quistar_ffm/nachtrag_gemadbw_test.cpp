@@ -20,6 +20,7 @@
 #include "framework/util/conversions.h"
 #define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
 #include "framework/util/testing/allocation_peak.h"
+#undef JUV_COUNT_ALLOCATIONS  // not for the next files of a unity batch
 #include "platform/os/clock.h"
 #include "platform/table/table_context.h"
 #include "platform/table/table_file.h"

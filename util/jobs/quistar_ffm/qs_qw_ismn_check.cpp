@@ -33,7 +33,7 @@ struct Column {
   std::vector<std::pair<const char*, const char*>> width_from;
   int fallback;
 };
-const std::vector<Column>& Columns() {
+const std::vector<Column>& QsQwIsmnCheckColumns() {
   static const std::vector<Column> columns = {
       {"QS_ARTNR", "ArtikelNr (Frankfurt)", {{kVisbmn, "ARTIKELNR"}}, 10},
       {"QS_VERLAG", "Verlag (Frankfurt)", {{kVartik, "VERLAG"}}, 10},
@@ -60,7 +60,7 @@ const std::vector<Column>& Columns() {
   return columns;
 }
 
-std::string Text(plat::table::WorkArea& area, std::string_view name) {
+std::string QsQwIsmnCheckText(plat::table::WorkArea& area, std::string_view name) {
   plat::Result<plat::Value> v = area.Get(name);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -132,7 +132,7 @@ class QS_QW_ISMNCheck : public BatchJob {
       if (aCounter[0] % 100 == 0) {
         SetMeldeZeile(xb::Str(aCounter[0], 10) + " " + xb::Str(aCounter[1], 10));
       }
-      if (!xb::AllTrim(Text(visbmn, "ISMN")).empty()) Row(visbmn);
+      if (!xb::AllTrim(QsQwIsmnCheckText(visbmn, "ISMN")).empty()) Row(visbmn);
       (void)tables.Select(kVisbmn);
       if (!visbmn.SetOrder(2).ok() || !visbmn.Skip().ok()) break;
     }
@@ -140,8 +140,8 @@ class QS_QW_ISMNCheck : public BatchJob {
 
  private:
   void Row(plat::table::WorkArea& visbmn) {
-    const std::string artikelnr = Text(visbmn, "ARTIKELNR");
-    const std::string ismn = Text(visbmn, "ISMN");
+    const std::string artikelnr = QsQwIsmnCheckText(visbmn, "ARTIKELNR");
+    const std::string ismn = QsQwIsmnCheckText(visbmn, "ISMN");
     plat::table::WorkArea& vartik = Area(kVartik);
     if (!LESEN(kVartik, 1, plat::Value(artikelnr))) {
       // Past the last record every field reads empty.
@@ -159,22 +159,24 @@ class QS_QW_ISMNCheck : public BatchJob {
     plat::table::WorkArea& row = Area(kIsmnqs);
     if (site_ == kFrankfurt) {
       Put("QS_ARTNR", artikelnr);
-      Put("QS_VERLAG", Text(vartik, "VERLAG"));
-      Put("QS_KOMP", Text(vartik, "KOMPONIST"));
-      Put("QS_TITEL", Text(vartik, "TITEL"));
-      Put("QS_EDITION", Text(vartik, "EDITION"));
-      Put("QS_EDNR_QW", Text(vartik, "ARTNR_ZIVO"));
+      Put("QS_VERLAG", QsQwIsmnCheckText(vartik, "VERLAG"));
+      Put("QS_KOMP", QsQwIsmnCheckText(vartik, "KOMPONIST"));
+      Put("QS_TITEL", QsQwIsmnCheckText(vartik, "TITEL"));
+      Put("QS_EDITION", QsQwIsmnCheckText(vartik, "EDITION"));
+      Put("QS_EDNR_QW", QsQwIsmnCheckText(vartik, "ARTNR_ZIVO"));
     } else {
-      Put("QW_EDNR_QS", Text(vartik, "ARTNR_FFM"));
-      Put("QW_EDITION", Text(vartik, "EDITION"));
-      Put("QW_TITEL", Text(vartik, "TITEL"));
-      Put("QW_KOMP", Text(vartik, "KOMPONIST"));
-      Put("QW_VERLAG", Text(vartik, "VERLAG"));
+      Put("QW_EDNR_QS", QsQwIsmnCheckText(vartik, "ARTNR_FFM"));
+      Put("QW_EDITION", QsQwIsmnCheckText(vartik, "EDITION"));
+      Put("QW_TITEL", QsQwIsmnCheckText(vartik, "TITEL"));
+      Put("QW_KOMP", QsQwIsmnCheckText(vartik, "KOMPONIST"));
+      Put("QW_VERLAG", QsQwIsmnCheckText(vartik, "VERLAG"));
       Put("QW_ARTNR", artikelnr);
-      if (IsmnReferencesDiffer(Text(row, "QS_EDNR_QW"), Text(row, "QW_EDITION"))) {
+      if (IsmnReferencesDiffer(QsQwIsmnCheckText(row, "QS_EDNR_QW"),
+                               QsQwIsmnCheckText(row, "QW_EDITION"))) {
         Put("ERR_FFM", "X");
       }
-      if (IsmnReferencesDiffer(Text(row, "QW_EDNR_QS"), Text(row, "QS_EDITION"))) {
+      if (IsmnReferencesDiffer(QsQwIsmnCheckText(row, "QW_EDNR_QS"),
+                               QsQwIsmnCheckText(row, "QS_EDITION"))) {
         Put("ERR_ZIVO", "X");
       }
     }
@@ -194,7 +196,7 @@ class QS_QW_ISMNCheck : public BatchJob {
   // once its index is there, so a broken run leaves no table to trip over.
   bool MakeIsmnqs(const std::string& dbf) {
     std::vector<plat::table::FieldDescriptor> fields;
-    for (const Column& c : Columns()) {
+    for (const Column& c : QsQwIsmnCheckColumns()) {
       int width = 0;
       for (const auto& [alias, field] : c.width_from) {
         if (width == 0) width = Width(alias, field);
@@ -275,7 +277,7 @@ JobOutcome QS_QW_ISMN_CHECK() {
                  .buttons = {{10, "~Ja"}, {27, "~Nein"}},
                  .picture = kPictureQuestion}) == 10) {
       plat::ValueArray headings;
-      for (const Column& c : Columns()) headings.emplace_back(std::string(c.heading));
+      for (const Column& c : QsQwIsmnCheckColumns()) headings.emplace_back(std::string(c.heading));
       JUV_Excel_Class2 excel;
       (void)excel.Open_DBF_mit_Excel(R"(C:\Temp\ISMNQS.dbf)", plat::Value(headings));
     }

@@ -15,7 +15,7 @@
 namespace juv {
 namespace {
 
-plat::Value S(const std::string& text) { return plat::Value(text); }
+plat::Value QsQwIsmnCheckS(const std::string& text) { return plat::Value(text); }
 
 TEST(IsmnRule, ReferencesDiffer) {
   EXPECT_FALSE(IsmnReferencesDiffer("W-200     ", "W-200          "));
@@ -39,17 +39,17 @@ class IsmnCheckTest : public FfmDriveTest {
     MakeTable("VISBMN");
     ASSERT_TRUE(Use("VARTIK"));
     for (const Article& a : articles) {
-      Add("VARTIK", {{"ARTIKELNR", S(a.artikelnr)},
-                     {"EDITION", S(a.edition)},
-                     {vienna ? "ARTNR_FFM" : "ARTNR_ZIVO", S(a.other)},
-                     {"VERLAG", S(vienna ? "QW" : "QS")},
-                     {"KOMPONIST", S(std::string("Komponist ") + a.artikelnr)},
-                     {"TITEL", S(std::string("Titel ") + a.artikelnr)}});
+      Add("VARTIK", {{"ARTIKELNR", QsQwIsmnCheckS(a.artikelnr)},
+                     {"EDITION", QsQwIsmnCheckS(a.edition)},
+                     {vienna ? "ARTNR_FFM" : "ARTNR_ZIVO", QsQwIsmnCheckS(a.other)},
+                     {"VERLAG", QsQwIsmnCheckS(vienna ? "QW" : "QS")},
+                     {"KOMPONIST", QsQwIsmnCheckS(std::string("Komponist ") + a.artikelnr)},
+                     {"TITEL", QsQwIsmnCheckS(std::string("Titel ") + a.artikelnr)}});
     }
     Close("VARTIK");
     ASSERT_TRUE(Use("VISBMN"));
     for (const auto& [artikelnr, ismn] : ismns) {
-      Add("VISBMN", {{"ARTIKELNR", S(artikelnr)}, {"ISMN", S(ismn)}});
+      Add("VISBMN", {{"ARTIKELNR", QsQwIsmnCheckS(artikelnr)}, {"ISMN", QsQwIsmnCheckS(ismn)}});
     }
     Close("VISBMN");
     if (!vienna) return;

@@ -12,22 +12,22 @@ namespace juv {
 namespace {
 
 plat::Value D(const std::string& text) { return plat::Value(plat::xbase::Ctod(text)); }
-plat::Value S(const std::string& text) { return plat::Value(text); }
+plat::Value QuistarFfmJobsS(const std::string& text) { return plat::Value(text); }
 
 class Rbet01DelTest : public QuistarJobTest {
  protected:
   void AddLine(const std::string& werknr, const std::string& betnr, const std::string& zenr,
                double anteil = 50) {
-    Add("RBET01", {{"WERKNR", S(werknr)},
-                   {"ART", S("V")},
-                   {"BETNR", S(betnr)},
-                   {"ZENR", S(zenr)},
-                   {"EINART", S("AUF")},
+    Add("RBET01", {{"WERKNR", QuistarFfmJobsS(werknr)},
+                   {"ART", QuistarFfmJobsS("V")},
+                   {"BETNR", QuistarFfmJobsS(betnr)},
+                   {"ZENR", QuistarFfmJobsS(zenr)},
+                   {"EINART", QuistarFfmJobsS("AUF")},
                    {"ANTEIL", plat::Value(anteil)},
                    {"NETMIND", plat::Value(0.0)},
-                   {"SALDOVERR", S("J")},
+                   {"SALDOVERR", QuistarFfmJobsS("J")},
                    {"ANL_DAT", D("01.02.2020")},
-                   {"PORT_ID", S("P1")}});
+                   {"PORT_ID", QuistarFfmJobsS("P1")}});
   }
 
   std::vector<std::string> Lines() {
@@ -135,11 +135,11 @@ TEST_F(Rbet01DelTest, RefusedReplaceQuestionLeavesTableAndOldReport) {
 class BuchungsmerkerTest : public QuistarJobTest {
  protected:
   void AddRow(const std::string& rgnr, const std::string& rgdat, const std::string& druckkz) {
-    Add("FAJOUR", {{"RGNR", S(rgnr)},
+    Add("FAJOUR", {{"RGNR", QuistarFfmJobsS(rgnr)},
                    {"LFDNR", plat::Value(1.0)},
                    {"RGDAT", rgdat.empty() ? plat::Value(plat::Date()) : D(rgdat)},
-                   {"ABRQUELLE", S("X")},
-                   {"DRUCKKZ", S(druckkz)}});
+                   {"ABRQUELLE", QuistarFfmJobsS("X")},
+                   {"DRUCKKZ", QuistarFfmJobsS(druckkz)}});
   }
 
   std::vector<std::string> Flags() {

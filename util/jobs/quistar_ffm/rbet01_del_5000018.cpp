@@ -17,15 +17,15 @@ namespace juv {
 namespace {
 
 namespace xb = plat::xbase;
-constexpr char kAlias[] = "RBET01";
-const std::string kLinie60(60, '-');
+constexpr char kRbet01Del5000018Alias[] = "RBET01";
+const std::string kRbet01Del5000018Linie60(60, '-');
 
-std::string Field(plat::table::WorkArea& area, std::string_view name) {
+std::string Rbet01Del5000018Field(plat::table::WorkArea& area, std::string_view name) {
   plat::Result<plat::Value> v = area.Get(name);
   return v.ok() ? v->AsString() : std::string();
 }
 
-std::string Number(plat::table::WorkArea& area, std::string_view name) {
+std::string Rbet01Del5000018Number(plat::table::WorkArea& area, std::string_view name) {
   plat::Result<plat::Value> v = area.Get(name);
   return xb::AllTrim(xb::Str(v.ok() ? v->AsNumber() : 0.0, 12, 2));
 }
@@ -35,12 +35,14 @@ std::string Date(plat::table::WorkArea& area, std::string_view name) {
   return xb::Dtoc(v.ok() ? v->AsDate() : plat::Date());
 }
 
-std::string Stamp() { return xb::Dtoc(plat::os::Today()) + " " + plat::os::TimeOfDay(); }
+std::string Rbet01Del5000018Stamp() {
+  return xb::Dtoc(plat::os::Today()) + " " + plat::os::TimeOfDay();
+}
 
 JobSpec DeleteSpec() {
   JobSpec description;
   description.tables = {{.table = "RBET01",
-                         .alias = kAlias,
+                         .alias = kRbet01Del5000018Alias,
                          .indexes = {"RBET01K1"},
                          .mode = "SHARED",
                          .folder = R"(\ABTRECHT\DATEN\)"}};
@@ -59,11 +61,11 @@ class Utemp_QS_RBET01_5000018_Class : public BatchJob {
 
   void Verarbeitung() override {
     Protokoll("WRITE", PublicVars().PRN + " QS FFM löschen aller werkbezogenen Tabellen " +
-                           kRbet01Kurzname + " (" + kRbet01Konto + ") " + Stamp());
-    Protokoll("WRITE", kLinie60);
+                           kRbet01Kurzname + " (" + kRbet01Konto + ") " + Rbet01Del5000018Stamp());
+    Protokoll("WRITE", kRbet01Del5000018Linie60);
     plat::table::TableContext& tables = plat::table::CurrentTableContext();
-    plat::table::WorkArea& area = Area(kAlias);
-    (void)tables.Select(kAlias);
+    plat::table::WorkArea& area = Area(kRbet01Del5000018Alias);
+    (void)tables.Select(kRbet01Del5000018Alias);
     if (!area.SetOrder(1).ok() || !area.GoTop().ok()) return;
     while (!area.eof()) {
       if (IsRbet01LineToRemove(area)) Remove(area);
@@ -72,7 +74,7 @@ class Utemp_QS_RBET01_5000018_Class : public BatchJob {
         (void)area.Commit();
         Ampel("ROT", "action: " + std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
       }
-      (void)tables.Select(kAlias);
+      (void)tables.Select(kRbet01Del5000018Alias);
       if (!area.SetOrder(1).ok() || !area.Skip().ok()) break;
     }
     (void)area.Commit();
@@ -81,16 +83,18 @@ class Utemp_QS_RBET01_5000018_Class : public BatchJob {
   }
 
   // The separator before the closing line.
-  void Abschluss() { Protokoll("WRITE", kLinie60); }
+  void Abschluss() { Protokoll("WRITE", kRbet01Del5000018Linie60); }
 
  private:
   void Remove(plat::table::WorkArea& area) {
     // A refused lock ("~Abbruch" in the conflict loop) leaves the line.
-    if (!writer().Lock(kAlias, LockManner::kConflictLoop)) return;
-    if (!writer().Delete(kAlias) || !writer().CommitAndUnlock(kAlias)) {
+    if (!writer().Lock(kRbet01Del5000018Alias, LockManner::kConflictLoop)) return;
+    if (!writer().Delete(kRbet01Del5000018Alias) ||
+        !writer().CommitAndUnlock(kRbet01Del5000018Alias)) {
       // A line left in place must not end as a finished run.
-      writer().Unlock(kAlias);
-      MELDUNG({.lines = {"Fehler beim Schreiben: RBET01", "Werk: " + Field(area, "WERKNR")},
+      writer().Unlock(kRbet01Del5000018Alias);
+      MELDUNG({.lines = {"Fehler beim Schreiben: RBET01",
+                         "Werk: " + Rbet01Del5000018Field(area, "WERKNR")},
                .picture = kPictureError});
       JobQuit();
     }
@@ -102,14 +106,17 @@ class Utemp_QS_RBET01_5000018_Class : public BatchJob {
 }  // namespace
 
 bool IsRbet01LineToRemove(plat::table::WorkArea& area) {
-  return Field(area, "WERKNR") != "0000000" && Field(area, "ZENR") == kRbet01Konto;
+  return Rbet01Del5000018Field(area, "WERKNR") != "0000000" &&
+         Rbet01Del5000018Field(area, "ZENR") == kRbet01Konto;
 }
 
 std::string Rbet01ReportLine(plat::table::WorkArea& area) {
-  return Field(area, "WERKNR") + "|" + Field(area, "ART") + "|" + Field(area, "BETNR") + "|" +
-         Field(area, "ZENR") + "|" + Field(area, "EINART") + "|" + Number(area, "ANTEIL") + "|" +
-         Number(area, "NETMIND") + "|" + Field(area, "SALDOVERR") + "|" + Date(area, "ANL_DAT") +
-         "|" + Date(area, "AEND_DAT") + "|" + Field(area, "PORT_ID");
+  return Rbet01Del5000018Field(area, "WERKNR") + "|" + Rbet01Del5000018Field(area, "ART") + "|" +
+         Rbet01Del5000018Field(area, "BETNR") + "|" + Rbet01Del5000018Field(area, "ZENR") + "|" +
+         Rbet01Del5000018Field(area, "EINART") + "|" + Rbet01Del5000018Number(area, "ANTEIL") +
+         "|" + Rbet01Del5000018Number(area, "NETMIND") + "|" +
+         Rbet01Del5000018Field(area, "SALDOVERR") + "|" + Date(area, "ANL_DAT") + "|" +
+         Date(area, "AEND_DAT") + "|" + Rbet01Del5000018Field(area, "PORT_ID");
 }
 
 JobOutcome QS_RBET01_DEL_5000018() {
@@ -136,8 +143,8 @@ JobOutcome QS_RBET01_DEL_5000018() {
     // The closing line has no line end, which WRITE would add.
     plat::os::OsStatus appended;
     if (!job.report_failed()) {
-      appended =
-          plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ");
+      appended = plat::os::AppendToFile(job.cZielDateiName,
+                                        "- Verarbeitung Ende " + Rbet01Del5000018Stamp() + " - ");
     }
     if (job.report_failed() || !appended.ok()) {
       if (!appended.ok()) ReportFailedWrite(job.cZielDateiName, appended);

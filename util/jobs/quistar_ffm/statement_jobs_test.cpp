@@ -18,8 +18,8 @@
 namespace juv {
 namespace {
 
-plat::Value D(const std::string& text) { return plat::Value(plat::xbase::Ctod(text)); }
-plat::Value S(const std::string& text) { return plat::Value(text); }
+plat::Value StatementJobsD(const std::string& text) { return plat::Value(plat::xbase::Ctod(text)); }
+plat::Value StatementJobsS(const std::string& text) { return plat::Value(text); }
 plat::Value N(double n) { return plat::Value(n); }
 
 class AufbauFajourTest : public FfmDriveTest {
@@ -28,8 +28,8 @@ class AufbauFajourTest : public FfmDriveTest {
     FfmDriveTest::SetUp();
     for (const char* name : {"FAJOUR", "TAJOUR", "VAJOUR", "RKUND"}) MakeTable(name);
     ASSERT_TRUE(Use("RKUND"));
-    Add("RKUND", {{"KONTO", S("5000001")}});
-    Add("RKUND", {{"KONTO", S("5000002")}});
+    Add("RKUND", {{"KONTO", StatementJobsS("5000001")}});
+    Add("RKUND", {{"KONTO", StatementJobsS("5000002")}});
     Close("RKUND");
   }
 
@@ -37,9 +37,9 @@ class AufbauFajourTest : public FfmDriveTest {
                const std::vector<std::tuple<std::string, std::string, double>>& lines) {
     ASSERT_TRUE(Use(name));
     for (const auto& [rgnr, text, betrag] : lines) {
-      Add(name, {{"RGNR", S(rgnr)},
-                 {"TEXT", S(text)},
-                 {"RGDAT", D("15.03.2022")},
+      Add(name, {{"RGNR", StatementJobsS(rgnr)},
+                 {"TEXT", StatementJobsS(text)},
+                 {"RGDAT", StatementJobsD("15.03.2022")},
                  {"BETRAG", N(betrag)}});
     }
     Close(name);
@@ -231,11 +231,11 @@ class CheckMfaufTest : public FfmDriveTest {
     ASSERT_TRUE(Use("MFAUF"));
     const auto note = [&](const char* auftr, const char* art, const char* rgdat, const char* quelle,
                           double netto) {
-      Add("MFAUF", {{"AUFTR", S(auftr)},
-                    {"AUFTRART", S(art)},
-                    {"RGNR", S(std::string("G") + (auftr + 1))},
-                    {"RGDAT", D(rgdat)},
-                    {"QUELLAUFTR", S(quelle)},
+      Add("MFAUF", {{"AUFTR", StatementJobsS(auftr)},
+                    {"AUFTRART", StatementJobsS(art)},
+                    {"RGNR", StatementJobsS(std::string("G") + (auftr + 1))},
+                    {"RGDAT", StatementJobsD(rgdat)},
+                    {"QUELLAUFTR", StatementJobsS(quelle)},
                     {"DMNETTO", N(netto)},
                     {"PROV_ABS", N(netto / 10)},
                     {"VERSANDK", N(-2)},
@@ -253,14 +253,14 @@ class CheckMfaufTest : public FfmDriveTest {
     Close("MFAUF");
     ASSERT_TRUE(Use("AUFSTA"));
     const auto order = [&](const char* q, const char* kennz, const char* abrdat, double abzug) {
-      Add("AUFSTA", {{"QAUFTRAG", S(q)},
-                     {"RGNR", S(std::string("R") + (q + 1))},
-                     {"RGDAT", D("01.11.2019")},
+      Add("AUFSTA", {{"QAUFTRAG", StatementJobsS(q)},
+                     {"RGNR", StatementJobsS(std::string("R") + (q + 1))},
+                     {"RGDAT", StatementJobsD("01.11.2019")},
                      {"RGNETTO", N(1000)},
                      {"MWSTABS", N(70)},
                      {"RGSUMME", N(1070)},
-                     {"ABRKENNZ", S(kennz)},
-                     {"ABRDAT", D(abrdat)},
+                     {"ABRKENNZ", StatementJobsS(kennz)},
+                     {"ABRDAT", StatementJobsD(abrdat)},
                      {"ABRBASIS", N(80)},
                      {"NEBENKOST", N(abzug)}});
     };
@@ -270,10 +270,16 @@ class CheckMfaufTest : public FfmDriveTest {
     order("Q4", " ", "15.12.2019", 0);
     Close("AUFSTA");
     ASSERT_TRUE(Use("AUFSPL"));
-    Add("AUFSPL", {{"QAUFTRAG", S("Q0")}, {"BETNR", S("1")}, {"ABRBASIS", N(1000)}});
-    Add("AUFSPL", {{"QAUFTRAG", S("Q1")}, {"BETNR", S("1")}, {"ABRBASIS", N(30)}});
-    Add("AUFSPL", {{"QAUFTRAG", S("Q1")}, {"BETNR", S("2")}, {"ABRBASIS", N(45.5)}});
-    Add("AUFSPL", {{"QAUFTRAG", S("Q3")}, {"BETNR", S("1")}, {"ABRBASIS", N(7)}});
+    Add("AUFSPL", {{"QAUFTRAG", StatementJobsS("Q0")},
+                   {"BETNR", StatementJobsS("1")},
+                   {"ABRBASIS", N(1000)}});
+    Add("AUFSPL",
+        {{"QAUFTRAG", StatementJobsS("Q1")}, {"BETNR", StatementJobsS("1")}, {"ABRBASIS", N(30)}});
+    Add("AUFSPL", {{"QAUFTRAG", StatementJobsS("Q1")},
+                   {"BETNR", StatementJobsS("2")},
+                   {"ABRBASIS", N(45.5)}});
+    Add("AUFSPL",
+        {{"QAUFTRAG", StatementJobsS("Q3")}, {"BETNR", StatementJobsS("1")}, {"ABRBASIS", N(7)}});
     Close("AUFSPL");
   }
 

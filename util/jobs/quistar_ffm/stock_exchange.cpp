@@ -36,7 +36,7 @@ namespace xb = plat::xbase;
 using plat::net::FtpsFailure;
 using plat::net::FtpsResult;
 
-constexpr char kVartik[] = "VARTIK";
+constexpr char kStockExchangeVartik[] = "VARTIK";
 constexpr char kStexte[] = "STEXTE_XS";
 
 bool FlagOf(const std::optional<plat::Value>& flag) {
@@ -201,7 +201,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
                       const std::optional<plat::Value>& show_messages) {
   const bool show = FlagOf(show_messages);
   const std::string local = settings.cXChangeQS_Directory + settings.cXChangeQS_FileName;
-  if (!JUV_USE("VARTIK", kVartik,
+  if (!JUV_USE("VARTIK", kStockExchangeVartik,
                {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5", "VARTIKK6", "VARTIKK7",
                 "VARTIKK8", "VARTIKK9"},
                "READONLY", PublicVars().Tonvera + R"(\ABTVERT\DATEN\)", show)) {
@@ -210,7 +210,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
     return false;
   }
   struct CloseVartik {
-    ~CloseVartik() { Close(kVartik); }
+    ~CloseVartik() { Close(kStockExchangeVartik); }
   } close_vartik;
 
   // Written beside its final name and renamed when complete: a failed
@@ -231,7 +231,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   (void)file.Protokoll("WRITE", CONV_BEDINGT_TOANSICP(StockFileHeader(xb::Dtoc(plat::os::Today()))),
                        error, show);
 
-  plat::table::WorkArea* vartik = Area(kVartik);
+  plat::table::WorkArea* vartik = Area(kStockExchangeVartik);
   const std::optional<int> artnr_field = vartik->FieldPosition("ARTNR_FFM");
   const std::optional<int> b1_field = vartik->FieldPosition("BESTAND_1");
   const std::optional<int> b2_field = vartik->FieldPosition("BESTAND_2");
@@ -270,7 +270,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
     if (show && static_cast<long long>(count) % 100 == 0) {
       Ampel("ROT", "Export: " + xb::AllTrim(Count(count)));
       // The light lets events run, which may select another area.
-      (void)plat::table::CurrentTableContext().Select(kVartik);
+      (void)plat::table::CurrentTableContext().Select(kStockExchangeVartik);
     }
     plat::Result<plat::Value> b1 = vartik->Get(*b1_field);
     plat::Result<plat::Value> b2 = vartik->Get(*b2_field);
@@ -328,7 +328,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
                       const std::optional<plat::Value>& show_messages) {
   const bool show = FlagOf(show_messages);
   const std::string local = settings.cXChangeQS_Directory + settings.cXChangeQS_FileName;
-  if (!JUV_USE("VARTIK", kVartik,
+  if (!JUV_USE("VARTIK", kStockExchangeVartik,
                {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5", "VARTIKK6", "VARTIKK7",
                 "VARTIKK8"},
                "SHARED", PublicVars().Tonvera + R"(\ABTVERT\DATEN\)", show)) {
@@ -337,7 +337,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     return false;
   }
   struct CloseVartik {
-    ~CloseVartik() { Close(kVartik); }
+    ~CloseVartik() { Close(kStockExchangeVartik); }
   } close_vartik;
   if (!JUV_USE("STEXTE", kStexte, {"STEXTEK1"}, "SHARED",
                PublicVars().Tonvera + R"(\ALLGEM\DATEN\)", show)) {
@@ -382,7 +382,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     return false;
   }
 
-  plat::table::WorkArea* vartik = Area(kVartik);
+  plat::table::WorkArea* vartik = Area(kStockExchangeVartik);
   const std::optional<int> edition_field = vartik->FieldPosition("EDITION");
   const std::optional<int> stock_field = vartik->FieldPosition("BEST_ZIVO");
   if (!edition_field || !stock_field || !vartik->FieldPosition("ARTIKELNR")) {
@@ -436,7 +436,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     // edition or another article.
     const size_t length = xb::Trim(edition).size();
     const bool no_edition = length == 0 || static_cast<int>(length) > edition_width;
-    if (!no_edition) (void)LESEN(kVartik, 4, plat::Value(key));
+    if (!no_edition) (void)LESEN(kStockExchangeVartik, 4, plat::Value(key));
     if (no_edition || vartik->eof() || vartik->FieldBytes(*edition_field) != key) {
       // A stock the file brings and no article takes.
       const std::string reason =
@@ -454,11 +454,11 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     const std::string artikelnr(vartik->FieldBytes(*vartik->FieldPosition("ARTIKELNR")));
     plat::Result<plat::Value> stored = vartik->Get(*stock_field);
     if (stored.ok() && stored->AsNumber() == static_cast<double>(line.stock)) return;
-    (void)plat::table::CurrentTableContext().Select(kVartik);
-    bool written = SATZSPERRE(kVartik, show);
+    (void)plat::table::CurrentTableContext().Select(kStockExchangeVartik);
+    bool written = SATZSPERRE(kStockExchangeVartik, show);
     if (written) {
       written = vartik->Put(*stock_field, plat::Value(static_cast<double>(line.stock))).ok();
-      written = CommitAndUnlock(kVartik) && written;
+      written = CommitAndUnlock(kStockExchangeVartik) && written;
     }
     if (!written) {
       Log("QS_ImportBestand: Update Bestand gescheitert Artikel: " + artikelnr);

@@ -12,6 +12,7 @@
 #include "framework/util/conversions.h"
 #define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
 #include "framework/util/testing/allocation_peak.h"
+#undef JUV_COUNT_ALLOCATIONS  // not for the next files of a unity batch
 #include "platform/os/process.h"
 #include "platform/text/cp1252.h"
 #include "util/batch/job_test_driver.h"

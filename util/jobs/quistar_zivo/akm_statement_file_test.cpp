@@ -14,8 +14,8 @@ namespace {
 
 using plat::xbase::PadR;
 
-std::string Record(char kind, int length, std::string_view title = "TITEL",
-                   std::string_view composer = "MOZART") {
+std::string AkmStatementFileRecord(char kind, int length, std::string_view title = "TITEL",
+                                   std::string_view composer = "MOZART") {
   std::string r = PadR(std::string(1, kind), length);
   const bool lang = length == 228 || length == 229;
   r.replace(lang ? 25 : 28, title.size(), title);
@@ -47,7 +47,8 @@ class AkmStatementFileTest : public ::testing::Test {
 };
 
 TEST_F(AkmStatementFileTest, ReadsRecordsWithEitherRecordEnd) {
-  const std::string a = Record('9', 228, "A"), b = Record('9', 228, "B");
+  const std::string a = AkmStatementFileRecord('9', 228, "A"),
+                    b = AkmStatementFileRecord('9', 228, "B");
   struct Case {
     const char* what;
     std::string bytes;
@@ -82,7 +83,7 @@ TEST_F(AkmStatementFileTest, CutsFieldsAtTheKindsPositions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.kind) + "/" + std::to_string(c.length));
-    std::string rec = Record(c.kind, c.length, "DONAU", "STRAUSS");
+    std::string rec = AkmStatementFileRecord(c.kind, c.length, "DONAU", "STRAUSS");
     if (c.length == 233) rec.replace(158, 3, "GEM");
     AkmReadResult r = Read(rec + "\r\n");
     ASSERT_TRUE(r.file);
@@ -98,18 +99,18 @@ TEST_F(AkmStatementFileTest, CutsFieldsAtTheKindsPositions) {
 }
 
 TEST_F(AkmStatementFileTest, RefusesFaultyFilesNamingTheRecord) {
-  const std::string a = Record('9', 228);
+  const std::string a = AkmStatementFileRecord('9', 228);
   struct Case {
     const char* what;
     std::string bytes;
     std::string first_line;
     std::string satz;
   } cases[] = {
-      {"kind 1 of 230 bytes", Record('1', 230) + "\n",
+      {"kind 1 of 230 bytes", AkmStatementFileRecord('1', 230) + "\n",
        "-> FEHLER Datei enthält eine unbekannte/ungültige Satz-Art: 1", "Satz: 1"},
-      {"unknown kind", Record('7', 228) + "\n",
+      {"unknown kind", AkmStatementFileRecord('7', 228) + "\n",
        "-> FEHLER Datei enthält eine unbekannte/ungültige Satz-Art: 7", "Satz: 1"},
-      {"a 231-byte record", a + "\n" + a + "\n" + Record('9', 231) + "\n",
+      {"a 231-byte record", a + "\n" + a + "\n" + AkmStatementFileRecord('9', 231) + "\n",
        "-> FEHLER Unerwartete Datensatz-Länge für die Satz-Art 9", "Satz: 3"},
       {"an empty line in the middle", a + "\n\n" + a + "\n",
        "-> FEHLER Unerwartete Datensatz-Länge für die Satz-Art 9", "Satz: 2"},

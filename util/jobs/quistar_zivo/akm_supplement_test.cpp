@@ -56,7 +56,8 @@ std::string Satz9(std::string_view title, std::string_view composer,
 }
 
 // A kind-5 record (233 bytes): title at 29, composer at 59, society at 159.
-std::string Satz5(std::string_view title, std::string_view composer, std::string_view society) {
+std::string AkmSupplementSatz5(std::string_view title, std::string_view composer,
+                               std::string_view society) {
   std::string r = PadR("5", 233);
   r.replace(28, title.size(), title);
   r.replace(58, composer.size(), composer);
@@ -103,8 +104,8 @@ class AkmSupplementTest : public QuistarTest {
            Satz9("ZAUBERFLÖTE", "MOZART W.") + end + Satz9("SCHÖPFUNG", "HAYDN") + end;
   }
   static std::string File4712() {
-    return Satz5("DONAUWALZER", "STRAUSS", "GEM") + "\r\n" +
-           Satz5("RADETZKY MARSCH", "STRAUSS VATER", "SUI") + "\r\n";
+    return AkmSupplementSatz5("DONAUWALZER", "STRAUSS", "GEM") + "\r\n" +
+           AkmSupplementSatz5("RADETZKY MARSCH", "STRAUSS VATER", "SUI") + "\r\n";
   }
 
   // Runs the supplement over C:\AKM\ with `files`; the report's bytes.

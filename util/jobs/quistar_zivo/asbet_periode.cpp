@@ -28,7 +28,9 @@ std::string Ddmmyyyy(plat::Date d) {
   return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4);
 }
 
-std::string Stamp() { return Ddmmyyyy(plat::os::Today()) + " " + plat::os::TimeOfDay(); }
+std::string AsbetPeriodeStamp() {
+  return Ddmmyyyy(plat::os::Today()) + " " + plat::os::TimeOfDay();
+}
 
 JobSpec PeriodeSpec() {
   JobSpec description;
@@ -54,7 +56,8 @@ class UTEMP_DUMMY_QW1_CLASS : public BatchJob {
   bool write_failed() const { return write_failed_; }
 
   void Verarbeitung() override {
-    Protokoll("WRITE", PublicVars().PRN + " QS ZIVO Abrechnungsperiode korrigieren " + Stamp());
+    Protokoll("WRITE",
+              PublicVars().PRN + " QS ZIVO Abrechnungsperiode korrigieren " + AsbetPeriodeStamp());
     Protokoll("WRITE", kLinie60);
     plat::table::TableContext& tables = plat::table::CurrentTableContext();
     plat::table::WorkArea& area = Area(kAlias);
@@ -145,8 +148,8 @@ JobOutcome QW_ASBET2() {
     // The closing line has no line end, which WRITE would add.
     plat::os::OsStatus appended;
     if (!job.write_failed() && !job.report_failed()) {
-      appended =
-          plat::os::AppendToFile(job.cZielDateiName, "- Verarbeitung Ende " + Stamp() + " - ");
+      appended = plat::os::AppendToFile(job.cZielDateiName,
+                                        "- Verarbeitung Ende " + AsbetPeriodeStamp() + " - ");
     }
     if (job.write_failed() || job.report_failed() || !appended.ok()) {
       if (!appended.ok()) ReportFailedWrite(job.cZielDateiName, appended);

@@ -16,7 +16,7 @@ std::string Col(const std::string& line, int from, int length) {
   return xb::SubStr(line, from, length);
 }
 
-double Num(const std::string& line, int from, int length) {
+double DioFileNum(const std::string& line, int from, int length) {
   return xb::Val(Col(line, from, length));
 }
 
@@ -56,8 +56,9 @@ class Reader {
         if (!DigitsAndBlanks(Col(line, 110, 11)))
           return "Anteile nicht numerisch (Spalten 110-120)";
         // A share above the whole would put more than 100 percent into a party.
-        if ((Num(line, 113, 3) != 0 && Num(line, 110, 3) > Num(line, 113, 3)) ||
-            Num(line, 116, 5) > 10000) {
+        if ((DioFileNum(line, 113, 3) != 0 &&
+             DioFileNum(line, 110, 3) > DioFileNum(line, 113, 3)) ||
+            DioFileNum(line, 116, 5) > 10000) {
           return "Anteil über 100% (Spalten 110-120)";
         }
         break;
@@ -105,9 +106,9 @@ class Reader {
       case '4': {
         DioBerechtigter b{
             .rolle = Col(line, 56, 2), .name = Col(line, 58, 45), .zusatz = Col(line, 103, 7)};
-        const double teil = Num(line, 110, 3), ganz = Num(line, 113, 3);
+        const double teil = DioFileNum(line, 110, 3), ganz = DioFileNum(line, 113, 3);
         b.ar_anteil = ganz == 0 ? 0 : xb::Round(teil / ganz * 100, 2);
-        b.mr_anteil = Num(line, 116, 5) / 100;
+        b.mr_anteil = DioFileNum(line, 116, 5) / 100;
         w.aBerechtigte.push_back(b);
         break;
       }
@@ -134,9 +135,9 @@ class Reader {
         const std::string tag = Col(line, 56, 4);
         if (tag == "ISWC") {
           w.cR_ISWC_nummer = "T" + Col(line, 60, 10);
-        } else if (tag == "0005" && Num(line, 60, 10) > 0) {
+        } else if (tag == "0005" && DioFileNum(line, 60, 10) > 0) {
           w.cR_AKM_Nummer = Col(line, 60, 10);
-          const double version = Num(line, 70, 2);
+          const double version = DioFileNum(line, 70, 2);
           w.cR_AKM_Version =
               version != 0 ? xb::PadL(xb::AllTrim(xb::Str(version, 10, 0)), 2, '0') : "01";
         }

@@ -37,13 +37,21 @@ constexpr char kGtitatS[] = "GTITAT_S";
 constexpr char kGtitipS[] = "GTITIP_S";
 constexpr char kGtitvtS[] = "GTITVT_S";
 constexpr char kCiland[] = "CILAND";
-constexpr char kReport[] = R"(C:\Temp\QW_Import_DIO.txt)";
+constexpr char kDioImportReport[] = R"(C:\Temp\QW_Import_DIO.txt)";
 // How long a writer waits for another workstation's file or record lock
 // before it asks the user.
 constexpr auto kLockPatience = std::chrono::seconds(5);
 
 // Counter positions (the report's counters 1 to 7).
-enum Zaehler { kTitel = 0, kParteien, kVertraege, kAltTitel, kFehler, kRueckmeldungen, kCobNr };
+enum Zaehler {
+  kTitel = 0,
+  kParteien,
+  kVertraege,
+  kAltTitel,
+  kDioImportFehler,
+  kRueckmeldungen,
+  kCobNr
+};
 
 const std::vector<std::string> kDatLabels = {
     "GTIT01 angelegt", "GTITIP angelegt", "GTITVT angelegt", "GTITAT angelegt",
@@ -78,14 +86,14 @@ const std::vector<TableToOpen>& Tables() {
 WorkArea& Wa(std::string_view alias) { return *plat::table::CurrentTableContext().Find(alias); }
 
 // A field of the current record as the table holds it ("" when unreadable).
-std::string Raw(std::string_view alias, std::string_view field) {
+std::string DioImportRaw(std::string_view alias, std::string_view field) {
   plat::Result<plat::Value> v = Wa(alias).Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
 // The same as report text.
-std::string Text(std::string_view alias, std::string_view field) {
-  return CONV_BEDINGT_TOANSICP(Raw(alias, field));
+std::string DioImportText(std::string_view alias, std::string_view field) {
+  return CONV_BEDINGT_TOANSICP(DioImportRaw(alias, field));
 }
 
 plat::Date DateOf(std::string_view alias, std::string_view field) {
@@ -93,15 +101,18 @@ plat::Date DateOf(std::string_view alias, std::string_view field) {
   return v.ok() && v->IsDate() ? v->AsDate() : plat::Date();
 }
 
-std::string Key(std::string_view alias) { return Raw(alias, "QS_WRKNR") + Raw(alias, "QS_VERNR"); }
+std::string Key(std::string_view alias) {
+  return DioImportRaw(alias, "QS_WRKNR") + DioImportRaw(alias, "QS_VERNR");
+}
 std::string Nummer(std::string_view alias) {
-  return Raw(alias, "QS_WRKNR") + "." + Raw(alias, "QS_VERNR");
+  return DioImportRaw(alias, "QS_WRKNR") + "." + DioImportRaw(alias, "QS_VERNR");
 }
 
 // A seek of the former-system number that found its title.
 bool CobolGefunden(std::string_view alias, const std::string& cb, const std::string& ver) {
   (void)LESEN(alias, 6, plat::Value(cb + ver));
-  return !Wa(alias).eof() && Raw(alias, "CB_WRKNR") == cb && Raw(alias, "CB_VERNR") == ver;
+  return !Wa(alias).eof() && DioImportRaw(alias, "CB_WRKNR") == cb &&
+         DioImportRaw(alias, "CB_VERNR") == ver;
 }
 
 bool Passt(const std::vector<std::string>& texte, const std::string& name_upper) {
@@ -239,7 +250,7 @@ namespace {
 JobSpec DioSpec() {
   JobSpec d;
   d.report.kind = JobReport::Kind::kText;
-  d.report.path = kReport;
+  d.report.path = kDioImportReport;
   d.report.title = "Protokoll Übernahme DIO-Daten Quistar Zivo ";
   d.report.manner = DeleteManner::kPlainDelete;
   d.report.counter_lines = false;
@@ -300,8 +311,8 @@ std::vector<std::array<std::string, 3>> UTEMP_DIOIMPORT_DUMMYCLASS::GetIP_Info(
   (void)LESEN(kGtitip, 1, plat::Value(std::string(key)));
   WorkArea& area = Wa(kGtitip);
   while (!area.eof() && Key(kGtitip) == key) {
-    rows.push_back(
-        {Raw(kGtitip, "EMPF_TYP"), Raw(kGtitip, "IPI_NAME"), Raw(kGtitip, "IPI_NUMBER")});
+    rows.push_back({DioImportRaw(kGtitip, "EMPF_TYP"), DioImportRaw(kGtitip, "IPI_NAME"),
+                    DioImportRaw(kGtitip, "IPI_NUMBER")});
     if (!area.Skip().ok()) break;
   }
   return rows;
@@ -315,7 +326,8 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Verarbeitung() {
     std::sort(files.begin(), files.end());
     Quellen_Importieren(cImportPfad, files);
   }
-  for (int i : {kTitel, kParteien, kVertraege, kAltTitel, kRueckmeldungen, kCobNr, kFehler}) {
+  for (int i :
+       {kTitel, kParteien, kVertraege, kAltTitel, kRueckmeldungen, kCobNr, kDioImportFehler}) {
     Protokoll("WRITE", BatchJob::CounterLine(static_cast<size_t>(i)));
   }
 }
@@ -385,7 +397,7 @@ long LetzteNummer(std::string_view alias, const std::string& key) {
   WorkArea& area = Wa(alias);
   long last = 0;
   while (!area.eof() && Key(alias) == key) {
-    last = std::max(last, static_cast<long>(xb::Val(Raw(alias, "LFDNR"))));
+    last = std::max(last, static_cast<long>(xb::Val(DioImportRaw(alias, "LFDNR"))));
     if (!area.Skip().ok()) break;
   }
   return last;
@@ -399,7 +411,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTIT01_Neu() {
   long next = 1;
   (void)plat::table::CurrentTableContext().Select(kGtit01S);
   if (area.SetOrder(1).ok() && area.GoBottom().ok() && !area.eof()) {
-    next = static_cast<long>(xb::Val(Raw(kGtit01S, "QS_WRKNR"))) + 1;
+    next = static_cast<long>(xb::Val(DioImportRaw(kGtit01S, "QS_WRKNR"))) + 1;
   }
   if (next > 9999999) {
     (void)area.Unlock();
@@ -435,8 +447,8 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTITIP_Neu() {
     Abbruch({"Fehler SatzNeu( GTITIP_S )", "Abbruch!"}, kPictureError);
   }
   WorkArea& area = Wa(kGtitipS);
-  (void)area.Put("QS_WRKNR", plat::Value(Raw(kGtit01S, "QS_WRKNR")));
-  (void)area.Put("QS_VERNR", plat::Value(Raw(kGtit01S, "QS_VERNR")));
+  (void)area.Put("QS_WRKNR", plat::Value(DioImportRaw(kGtit01S, "QS_WRKNR")));
+  (void)area.Put("QS_VERNR", plat::Value(DioImportRaw(kGtit01S, "QS_VERNR")));
   (void)area.Put("LFDNR", plat::Value(xb::PadL(std::to_string(next), 3, '0')));
   if (!NurSatzGesperrt(kGtitipS)) SchreibFehler(kGtitipS);
   ++aCounter[kParteien];
@@ -458,8 +470,8 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::GTITAT_Neu() {
     Abbruch({"Fehler beim Anlegen eines neuen Datensatzes GTITAT - Abbruch!"}, kPictureError);
   }
   WorkArea& area = Wa(kGtitatS);
-  (void)area.Put("QS_WRKNR", plat::Value(Raw(kGtit01S, "QS_WRKNR")));
-  (void)area.Put("QS_VERNR", plat::Value(Raw(kGtit01S, "QS_VERNR")));
+  (void)area.Put("QS_WRKNR", plat::Value(DioImportRaw(kGtit01S, "QS_WRKNR")));
+  (void)area.Put("QS_VERNR", plat::Value(DioImportRaw(kGtit01S, "QS_VERNR")));
   (void)area.Put("LFDNR", plat::Value(xb::PadL(std::to_string(next), 3, '0')));
   if (!NurSatzGesperrt(kGtitatS)) SchreibFehler(kGtitatS);
   ++aCounter[kAltTitel];
@@ -494,13 +506,13 @@ bool UTEMP_DIOIMPORT_DUMMYCLASS::CheckUpdateCOBOL_Nummer(std::string& meldung) {
   // Sought as the import seeks it, so that titles in mixed case are found.
   (void)LESEN(kGtit01, 3, plat::Value(xb::Upper(xb::PadR(getrimmt, 30))));
   WorkArea& titel_area = Wa(kGtit01);
-  const auto titel_gleich = [&] { return xb::AllTrim(Raw(kGtit01, "TITEL")) == getrimmt; };
+  const auto titel_gleich = [&] { return xb::AllTrim(DioImportRaw(kGtit01, "TITEL")) == getrimmt; };
   if (titel_area.eof() || !titel_gleich()) return false;
 
   long anzahl = 0;
   plat::table::RecNo gefunden = 0;
-  while (!titel_area.eof() && xb::PadR(Raw(kGtit01, "TITEL"), 30) == titel30) {
-    if (titel_gleich() && xb::Val(Raw(kGtit01, "CB_WRKNR")) == 0) {
+  while (!titel_area.eof() && xb::PadR(DioImportRaw(kGtit01, "TITEL"), 30) == titel30) {
+    if (titel_gleich() && xb::Val(DioImportRaw(kGtit01, "CB_WRKNR")) == 0) {
       const std::string key = Key(kGtit01);
       bool alle = true;
       for (const DioBerechtigter& partei : aBerechtigte) {
@@ -510,7 +522,7 @@ bool UTEMP_DIOIMPORT_DUMMYCLASS::CheckUpdateCOBOL_Nummer(std::string& meldung) {
         (void)LESEN(kGtitip, 1, plat::Value(key));
         WorkArea& ip = Wa(kGtitip);
         while (!wort.empty() && !ip.eof() && Key(kGtitip) == key) {
-          if (xb::Upper(Raw(kGtitip, "IPI_NAME")).find(wort) != std::string::npos) {
+          if (xb::Upper(DioImportRaw(kGtitip, "IPI_NAME")).find(wort) != std::string::npos) {
             passt = true;
             break;
           }
@@ -551,7 +563,7 @@ bool UTEMP_DIOIMPORT_DUMMYCLASS::CheckUpdateCOBOL_Nummer(std::string& meldung) {
       " (genau ein identischer Tonvera-Titel ohne COBOL-Werknummer gefunden - incl. IPI-Info "
       "Vergleich: erstes 'Wort')";
   std::string bemerkung = grund + " - DIO-Import " + xb::Dtoc(plat::os::Today());
-  const std::string alt = Raw(kGtit01S, "BEMERKUNG");
+  const std::string alt = DioImportRaw(kGtit01S, "BEMERKUNG");
   if (!xb::AllTrim(alt).empty()) bemerkung += "\r\n" + alt;
   const std::vector<std::pair<const char*, plat::Value>> neu = {
       {"CB_WRKNR", plat::Value(cCB_WRKNR)},
@@ -602,7 +614,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::RegelnAnwenden(const DioBerechtigter& partei, b
 }
 
 void UTEMP_DIOIMPORT_DUMMYCLASS::VertragAnlegen(Vertrag& v, std::string& block) {
-  GTITVT_Neu(Raw(kGtit01S, "QS_WRKNR"), Raw(kGtit01S, "QS_VERNR"), v.key);
+  GTITVT_Neu(DioImportRaw(kGtit01S, "QS_WRKNR"), DioImportRaw(kGtit01S, "QS_VERNR"), v.key);
   std::string welt, inc, exc;
   if (!aVertragsgebiet.empty() && !xb::AllTrim(aVertragsgebiet.front()[0]).empty()) {
     const auto& row = aVertragsgebiet.front();
@@ -615,7 +627,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::VertragAnlegen(Vertrag& v, std::string& block) 
     const auto land = [](const std::string& code) -> std::optional<std::string> {
       const std::string nummer = xb::SubStr(code, 2, 5);
       if (!LESEN(kCiland, 1, plat::Value(nummer)) || Wa(kCiland).eof()) return std::nullopt;
-      return xb::AllTrim(Raw(kCiland, "LAND")) + "*";
+      return xb::AllTrim(DioImportRaw(kCiland, "LAND")) + "*";
     };
     for (size_t i = 1; i < 10; ++i) {
       const std::string& e = row[i];
@@ -643,8 +655,8 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::VertragAnlegen(Vertrag& v, std::string& block) 
     block = JUV_ADDSTRINGTOMEMO(block, "- Inkasso aus Originalverlag übernommen");
     if (writer().Lock(kGtit01S, LockManner::kConflictLoop)) {
       const std::string notiz =
-          "Inkasso Vertrag " + Raw(kGtitvtS, "VT_KEY") + " aus DIO übernommen.";
-      const std::string alt = Raw(kGtit01S, "BEMERKUNG");
+          "Inkasso Vertrag " + DioImportRaw(kGtitvtS, "VT_KEY") + " aus DIO übernommen.";
+      const std::string alt = DioImportRaw(kGtit01S, "BEMERKUNG");
       if (!writer().Put(kGtit01S, "BEMERKUNG",
                         plat::Value(xb::AllTrim(alt).empty() ? notiz : notiz + "\r\n" + alt))) {
         SchreibFehler(kGtit01S);
@@ -729,7 +741,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::TitelImportieren(bool rueckmeldung, std::string
     block = JUV_ADDSTRINGTOMEMO(block, "- Alternativ-Titel importiert: " + alt);
   }
   block = JUV_ADDSTRINGTOMEMO(
-      block, "- Titel importiert: " + Nummer(kGtit01S) + "-" + Raw(kGtit01S, "FIRMA"));
+      block, "- Titel importiert: " + Nummer(kGtit01S) + "-" + DioImportRaw(kGtit01S, "FIRMA"));
 }
 
 void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
@@ -766,18 +778,18 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
       add("RÜCKMELDUNG! COBOL-Werknummer nicht gefunden: " + nr);
     } else if (!writer().Lock(kGtit01S, LockManner::kConflictLoop, true)) {
       add("FEHLER RÜCKMELDUNG! Kein Update, Datensatz gesperrt: " + nr + " " +
-          xb::AllTrim(Text(kGtit01S, "TITEL")));
-      ++aCounter[kFehler];
+          xb::AllTrim(DioImportText(kGtit01S, "TITEL")));
+      ++aCounter[kDioImportFehler];
     } else {
-      const std::string gefunden = xb::AllTrim(Text(kGtit01S, "TITEL"));
+      const std::string gefunden = xb::AllTrim(DioImportText(kGtit01S, "TITEL"));
       bool geaendert = false;
       if (!cR_ISWC_nummer.empty()) {
-        const std::string iswc = xb::AllTrim(Raw(kGtit01S, "ISWC"));
+        const std::string iswc = xb::AllTrim(DioImportRaw(kGtit01S, "ISWC"));
         if (!iswc.empty() && iswc != xb::AllTrim(cR_ISWC_nummer)) {
           add("FEHLER RÜCKMELDUNG! andere ISWC eingetragen: " + nr + " " + gefunden);
-          add(std::string(19, ' ') + "ISWC Tonvera/AKM: " + Text(kGtit01S, "ISWC") + "/" +
+          add(std::string(19, ' ') + "ISWC Tonvera/AKM: " + DioImportText(kGtit01S, "ISWC") + "/" +
               cR_ISWC_nummer);
-          ++aCounter[kFehler];
+          ++aCounter[kDioImportFehler];
         } else if (iswc.empty()) {
           (void)writer().Put(kGtit01S, "ISWC", plat::Value(cR_ISWC_nummer));
           geaendert = true;
@@ -785,13 +797,13 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
         }
       }
       if (!cR_AKM_Nummer.empty()) {
-        const std::string akm = Raw(kGtit01S, "AKM_WRKNR");
-        const std::string akm_ver = Raw(kGtit01S, "AKM_VERNR");
+        const std::string akm = DioImportRaw(kGtit01S, "AKM_WRKNR");
+        const std::string akm_ver = DioImportRaw(kGtit01S, "AKM_VERNR");
         if (!xb::AllTrim(akm).empty() && (akm != cR_AKM_Nummer || akm_ver != cR_AKM_Version)) {
           add("FEHLER RÜCKMELDUNG! andere AKM-Werknummer eingetragen: " + nr + " " + gefunden);
           add(std::string(19, ' ') + "AKM-Nummer Tonvera/AKM: " + akm + "." + akm_ver + "/" +
               cR_AKM_Nummer + "." + cR_AKM_Version);
-          ++aCounter[kFehler];
+          ++aCounter[kDioImportFehler];
         } else if (xb::AllTrim(akm).empty()) {
           (void)writer().Put(kGtit01S, "AKM_WRKNR", plat::Value(cR_AKM_Nummer));
           (void)writer().Put(kGtit01S, "AKM_VERNR", plat::Value(cR_AKM_Version));
@@ -812,7 +824,7 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
   // number is no number: it would find a title entered by hand.
   if (!xb::AllTrim(cb).empty() && CobolGefunden(kGtit01, cb, ver)) {
     add("COBOL-Werknummer ist bereits im Datenbestand: " + nr + " " +
-        xb::AllTrim(Text(kGtit01, "TITEL")));
+        xb::AllTrim(DioImportText(kGtit01, "TITEL")));
     importieren = false;
     const std::string key = Key(kGtit01);
     (void)LESEN(kGtitvtS, 1, plat::Value(key));
@@ -844,12 +856,13 @@ void UTEMP_DIOIMPORT_DUMMYCLASS::Check_Import_Titel() {
     WorkArea& t = Wa(kGtit01);
     // All titles of the same first 30 characters, so that a longer title
     // of that beginning does not hide the duplicate behind it.
-    while (!t.eof() && xb::Upper(xb::PadR(Raw(kGtit01, "TITEL"), 30)) == key30) {
-      if (xb::Upper(xb::AllTrim(Raw(kGtit01, "TITEL"))) == such_upper &&
-          xb::Val(Raw(kGtit01, "CB_WRKNR")) == 0 && xb::Val(Raw(kGtit01, "AKM_WRKNR")) == 0) {
+    while (!t.eof() && xb::Upper(xb::PadR(DioImportRaw(kGtit01, "TITEL"), 30)) == key30) {
+      if (xb::Upper(xb::AllTrim(DioImportRaw(kGtit01, "TITEL"))) == such_upper &&
+          xb::Val(DioImportRaw(kGtit01, "CB_WRKNR")) == 0 &&
+          xb::Val(DioImportRaw(kGtit01, "AKM_WRKNR")) == 0) {
         add("Ein identischer Titel wurde bereits manuell erfasst (keine COBOL- und "
             "AKM-Werknummer in der Tonvera-Datenbank eingetragen): " +
-            Nummer(kGtit01) + " " + xb::AllTrim(Text(kGtit01, "TITEL")) +
+            Nummer(kGtit01) + " " + xb::AllTrim(DioImportText(kGtit01, "TITEL")) +
             " <- Titel wird NICHT importiert!");
         importieren = false;
         break;

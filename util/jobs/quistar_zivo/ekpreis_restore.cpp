@@ -14,7 +14,7 @@ namespace juv {
 namespace {
 
 constexpr char kArtinv[] = "ARTINV";
-constexpr char kVartik[] = "VARTIK";
+constexpr char kEkpreisRestoreVartik[] = "VARTIK";
 
 JobSpec RestoreSpec() {
   JobSpec description;
@@ -23,7 +23,7 @@ JobSpec RestoreSpec() {
   description.prompt.buttons = {{10, "~Ja"}, {27, "~Nein"}};
   description.service = ServiceConfirmation::kOnPrompt;
   description.tables = {{.table = "VARTIK",
-                         .alias = kVartik,
+                         .alias = kEkpreisRestoreVartik,
                          .indexes = {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5",
                                      "VARTIKK6", "VARTIKK7", "VARTIKK8"},
                          .mode = "SHARED",
@@ -51,7 +51,7 @@ class QW__EKPREIS_RESTORE_CLASS : public BatchJob {
   void Verarbeitung() override {
     plat::table::TableContext& tables = plat::table::CurrentTableContext();
     plat::table::WorkArea& inv = Area(kArtinv);
-    plat::table::WorkArea& art = Area(kVartik);
+    plat::table::WorkArea& art = Area(kEkpreisRestoreVartik);
     (void)tables.Select(kArtinv);
     if (!inv.SetOrder(1).ok() || !inv.GoTop().ok()) return;
     while (!inv.eof()) {
@@ -59,18 +59,19 @@ class QW__EKPREIS_RESTORE_CLASS : public BatchJob {
       (void)Fortschritt(aCounter[0],
                         std::to_string(aCounter[0]) + "/" + std::to_string(aCounter[1]));
       const plat::Value preis = Get(inv, "EKPREIS");
-      if (!LESEN(kVartik, 1, Get(inv, "ARTIKELNR"))) {
+      if (!LESEN(kEkpreisRestoreVartik, 1, Get(inv, "ARTIKELNR"))) {
         Zeile("Artikelnummer ungültig!");
         ++aCounter[2];
       } else if (Get(art, "EKPREIS").AsNumber() != preis.AsNumber()) {
         Zeile("");
-        (void)tables.Select(kVartik);
+        (void)tables.Select(kEkpreisRestoreVartik);
         // "~Abbruch" in the conflict loop leaves the price; the line is reported already.
-        if (writer().Lock(kVartik, LockManner::kConflictLoop)) {
-          if (writer().Put(kVartik, "EKPREIS", preis) && writer().CommitAndUnlock(kVartik)) {
+        if (writer().Lock(kEkpreisRestoreVartik, LockManner::kConflictLoop)) {
+          if (writer().Put(kEkpreisRestoreVartik, "EKPREIS", preis) &&
+              writer().CommitAndUnlock(kEkpreisRestoreVartik)) {
             ++aCounter[1];
           } else {
-            writer().Unlock(kVartik);
+            writer().Unlock(kEkpreisRestoreVartik);
           }
         }
       }

@@ -14,17 +14,17 @@ namespace juv {
 namespace {
 
 namespace xb = plat::xbase;
-constexpr char kGtit01[] = "GTIT01";
-constexpr char kGtitip[] = "GTITIP";
+constexpr char kGtit01KomponistGtit01[] = "GTIT01";
+constexpr char kGtit01KomponistGtitip[] = "GTITIP";
 
-std::string Raw(std::string_view alias, std::string_view field) {
+std::string Gtit01KomponistRaw(std::string_view alias, std::string_view field) {
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
   if (area == nullptr) return {};
   plat::Result<plat::Value> v = area->Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-int FieldWidth(std::string_view alias, std::string_view name) {
+int Gtit01KomponistFieldWidth(std::string_view alias, std::string_view name) {
   plat::table::WorkArea* area = plat::table::CurrentTableContext().Find(alias);
   if (area == nullptr) return 0;
   for (const auto& f : area->header().fields) {
@@ -45,12 +45,12 @@ JobSpec KomponistSpec() {
   d.prompt.test_key = 13;
   d.prompt.real_key = 10;
   d.tables = {{.table = "GTITIP",
-               .alias = kGtitip,
+               .alias = kGtit01KomponistGtitip,
                .indexes = {"GTITIPK1", "GTITIPK2"},
                .mode = "READONLY",
                .folder = R"(\ABTAKM\DATEN\)"},
               {.table = "GTIT01",
-               .alias = kGtit01,
+               .alias = kGtit01KomponistGtit01,
                .indexes = {"GTIT01K1", "GTIT01K2", "GTIT01K3", "GTIT01K4", "GTIT01K5", "GTIT01K6",
                            "GTIT01K7"},
                .mode = "SHARED",
@@ -106,11 +106,13 @@ UTEMP_GTIT01_UPDATE_DUMMYCLASS::UTEMP_GTIT01_UPDATE_DUMMYCLASS() : BatchJob(Komp
 
 std::vector<std::string> UTEMP_GTIT01_UPDATE_DUMMYCLASS::GetIP_Info(std::string_view key) {
   std::vector<std::string> names;
-  (void)LESEN(kGtitip, 1, plat::Value(std::string(key)));
-  plat::table::WorkArea& area = Area(kGtitip);
-  while (!area.eof() && Raw(kGtitip, "QS_WRKNR") + Raw(kGtitip, "QS_VERNR") == key) {
-    if (ZaehltAlsBearbeiter(Raw(kGtitip, "EMPF_TYP"))) {
-      names.push_back(KomponistName(Raw(kGtitip, "IPI_NAME")));
+  (void)LESEN(kGtit01KomponistGtitip, 1, plat::Value(std::string(key)));
+  plat::table::WorkArea& area = Area(kGtit01KomponistGtitip);
+  while (!area.eof() && Gtit01KomponistRaw(kGtit01KomponistGtitip, "QS_WRKNR") +
+                                Gtit01KomponistRaw(kGtit01KomponistGtitip, "QS_VERNR") ==
+                            key) {
+    if (ZaehltAlsBearbeiter(Gtit01KomponistRaw(kGtit01KomponistGtitip, "EMPF_TYP"))) {
+      names.push_back(KomponistName(Gtit01KomponistRaw(kGtit01KomponistGtitip, "IPI_NAME")));
     }
     if (!area.Skip().ok()) break;
   }
@@ -118,9 +120,9 @@ std::vector<std::string> UTEMP_GTIT01_UPDATE_DUMMYCLASS::GetIP_Info(std::string_
 }
 
 void UTEMP_GTIT01_UPDATE_DUMMYCLASS::Verarbeitung() {
-  plat::table::WorkArea& titel = Area(kGtit01);
-  const int breite = FieldWidth(kGtit01, "KOMPONIST");
-  (void)plat::table::CurrentTableContext().Select(kGtit01);
+  plat::table::WorkArea& titel = Area(kGtit01KomponistGtit01);
+  const int breite = Gtit01KomponistFieldWidth(kGtit01KomponistGtit01, "KOMPONIST");
+  (void)plat::table::CurrentTableContext().Select(kGtit01KomponistGtit01);
   if (!titel.SetOrder(1).ok() || !titel.GoTop().ok()) return;
   while (!titel.eof()) {
     ++aCounter[0];
@@ -128,10 +130,12 @@ void UTEMP_GTIT01_UPDATE_DUMMYCLASS::Verarbeitung() {
       Ampel("ROT", xb::AllTrim(Picture(aCounter[0])) + "/" + xb::AllTrim(Picture(aCounter[1])));
     }
     const std::vector<std::string> names =
-        GetIP_Info(Raw(kGtit01, "QS_WRKNR") + Raw(kGtit01, "QS_VERNR"));
-    const std::string alt = xb::AllTrim(Raw(kGtit01, "KOMPONIST"));
+        GetIP_Info(Gtit01KomponistRaw(kGtit01KomponistGtit01, "QS_WRKNR") +
+                   Gtit01KomponistRaw(kGtit01KomponistGtit01, "QS_VERNR"));
+    const std::string alt = xb::AllTrim(Gtit01KomponistRaw(kGtit01KomponistGtit01, "KOMPONIST"));
     if (std::optional<std::string> neu = NeuerKomponist(alt, names)) {
-      const std::string nummer = Raw(kGtit01, "QS_WRKNR") + "." + Raw(kGtit01, "QS_VERNR");
+      const std::string nummer = Gtit01KomponistRaw(kGtit01KomponistGtit01, "QS_WRKNR") + "." +
+                                 Gtit01KomponistRaw(kGtit01KomponistGtit01, "QS_VERNR");
       Protokoll("WRITE", CONV_BEDINGT_TOANSICP(nummer + " " + alt));
       Protokoll("WRITE", std::string(11, ' ') + CONV_BEDINGT_TOANSICP(*neu));
       if (static_cast<int>(neu->size()) > breite) {
@@ -140,31 +144,31 @@ void UTEMP_GTIT01_UPDATE_DUMMYCLASS::Verarbeitung() {
         ++aCounter[2];
       } else if (lTestlauf) {
         ++aCounter[1];
-      } else if (!writer().Lock(kGtit01, LockManner::kConflictLoop)) {
+      } else if (!writer().Lock(kGtit01KomponistGtit01, LockManner::kConflictLoop)) {
         Protokoll("WRITE", std::string(11, ' ') + "Fehler Update (Satzsperre)");
         ++aCounter[2];
       } else {
         // The lock reads the title anew: while the conflict box waited, its
         // holder may have changed the composer, which must not be lost.
-        const std::optional<std::string> jetzt =
-            NeuerKomponist(xb::AllTrim(Raw(kGtit01, "KOMPONIST")), names);
+        const std::optional<std::string> jetzt = NeuerKomponist(
+            xb::AllTrim(Gtit01KomponistRaw(kGtit01KomponistGtit01, "KOMPONIST")), names);
         if (!jetzt) {
-          writer().Unlock(kGtit01);
+          writer().Unlock(kGtit01KomponistGtit01);
         } else if (static_cast<int>(jetzt->size()) > breite) {
-          writer().Unlock(kGtit01);
+          writer().Unlock(kGtit01KomponistGtit01);
           Protokoll("WRITE", std::string(11, ' ') + "Komponist zu lang: " + nummer);
           ++aCounter[2];
-        } else if (writer().Put(kGtit01, "KOMPONIST", plat::Value(*jetzt)) &&
-                   writer().CommitAndUnlock(kGtit01)) {
+        } else if (writer().Put(kGtit01KomponistGtit01, "KOMPONIST", plat::Value(*jetzt)) &&
+                   writer().CommitAndUnlock(kGtit01KomponistGtit01)) {
           ++aCounter[1];
         } else {
-          writer().Unlock(kGtit01);
+          writer().Unlock(kGtit01KomponistGtit01);
           Protokoll("WRITE", std::string(11, ' ') + "Fehler Update (Satzsperre)");
           ++aCounter[2];
         }
       }
     }
-    (void)plat::table::CurrentTableContext().Select(kGtit01);
+    (void)plat::table::CurrentTableContext().Select(kGtit01KomponistGtit01);
     if (!titel.SetOrder(1).ok() || !titel.Skip().ok()) break;
   }
   Ampel("GRÜN");

@@ -21,7 +21,7 @@ namespace {
 
 const char* const kTables[] = {"RBET", "SMAT01", "RKUND", "ASBET"};
 
-std::string Text(plat::table::WorkArea& area, std::string_view field) {
+std::string CountBetVerlagText(plat::table::WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -51,11 +51,12 @@ class Zaehlung {
   void Evaluate(const std::string& konto) {
     plat::table::TableContext& tables = plat::table::CurrentTableContext();
     std::string abr_verlag = "???";
-    if (LESEN("ASBET", 1, plat::Value(konto))) abr_verlag = Text(*tables.Find("ASBET"), "VERLAG");
+    if (LESEN("ASBET", 1, plat::Value(konto)))
+      abr_verlag = CountBetVerlagText(*tables.Find("ASBET"), "VERLAG");
     if (verlage_.size() > 1 || abr_verlag == "???") {
       plat::table::WorkArea& rkund = *tables.Find("RKUND");
       const std::string kurz = LESEN("RKUND", 1, plat::Value(konto))
-                                   ? Text(rkund, "KURZ")
+                                   ? CountBetVerlagText(rkund, "KURZ")
                                    : plat::xbase::PadR("Konto unbekannt!", Width(rkund, "KURZ"));
       report_.Protokoll("WRITE", "Konto: " + konto + " " + abr_verlag + " " + kurz);
       for (const auto& [verlag, count] : verlage_) {
@@ -71,7 +72,7 @@ class Zaehlung {
   std::vector<std::pair<std::string, long>> verlage_;
 };
 
-void CloseTables() {
+void CountBetVerlagCloseTables() {
   for (const char* table : kTables) CloseAlias(table);
 }
 
@@ -109,15 +110,15 @@ JobOutcome WIN_H_COUNTBETVERLAG() {
     plat::Status walk = rbet.SetOrder(3);
     if (walk.ok()) walk = rbet.GoTop();
     while (walk.ok() && !rbet.eof()) {
-      const std::string zenr = Text(rbet, "ZENR");
+      const std::string zenr = CountBetVerlagText(rbet, "ZENR");
       if (!konto.empty() && konto != zenr) zaehlung.Evaluate(konto);
       konto = zenr;
-      if (!LESEN("SMAT01", 1, plat::Value(Text(rbet, "WERKNR")))) {
+      if (!LESEN("SMAT01", 1, plat::Value(CountBetVerlagText(rbet, "WERKNR")))) {
         // A missing work counts under a blank publisher code.
         (void)smat01.GoBottom();
         (void)smat01.Skip();
       }
-      zaehlung.Add(Text(smat01, "VERLAG"));
+      zaehlung.Add(CountBetVerlagText(smat01, "VERLAG"));
       if (highest > 0) {
         const int percent =
             std::min(100, static_cast<int>(std::floor(static_cast<double>(recno) / highest * 100)));
@@ -136,7 +137,7 @@ JobOutcome WIN_H_COUNTBETVERLAG() {
       report.Protokoll("WRITE", "Abbruch: RBET nicht lesbar - Liste unvollständig!");
     }
     report.Protokoll("CLOSE");
-    CloseTables();
+    CountBetVerlagCloseTables();
     if (report.failed() || !walk.ok()) {
       Ampel("GRÜN");
       return Outcome(JobOutcome::kFailed);
@@ -145,7 +146,7 @@ JobOutcome WIN_H_COUNTBETVERLAG() {
     Ampel("GRÜN");
     return Outcome(JobOutcome::kDoneReal);
   } catch (...) {
-    CloseTables();
+    CountBetVerlagCloseTables();
     NoteJobOutcome(JobOutcome::kFailed);
     throw;
   }

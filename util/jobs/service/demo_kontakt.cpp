@@ -9,12 +9,14 @@
 #include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 
-#ifndef JUV_DEMO_DIR
-#define JUV_DEMO_DIR "resources/demo"
-#endif
-
 namespace juv {
 namespace {
+
+#ifdef JUV_DEMO_DIR
+constexpr const char* kDemoKontaktDir = JUV_DEMO_DIR;
+#else
+constexpr const char* kDemoKontaktDir = "resources/demo";
+#endif
 
 constexpr std::string_view kSection = "[DEMO_KONTAKT]";
 
@@ -119,7 +121,7 @@ DemoKontaktRead ParseDemoKontakt(std::string_view ini_text) {
 
 std::string DemoKontaktPath() {
   const char* dir = std::getenv("JUV_DEMO_DIR");
-  const std::string folder = dir != nullptr && *dir != 0 ? dir : JUV_DEMO_DIR;
+  const std::string folder = dir != nullptr && *dir != 0 ? dir : kDemoKontaktDir;
   return plat::os::SystemPath(std::filesystem::path(folder) / "demo_kontakt.ini");
 }
 

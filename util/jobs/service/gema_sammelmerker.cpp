@@ -24,7 +24,7 @@ namespace xb = plat::xbase;
 constexpr int kKeyOk = 13;
 constexpr int kKeyTest = 14;
 
-std::string Text(plat::table::WorkArea& area, std::string_view field) {
+std::string GemaSammelmerkerText(plat::table::WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -50,10 +50,10 @@ size_t FindWholeLine(const std::string& section, std::string_view line) {
 
 // The place text of the current AUFTAG row.
 std::string Ortstext(plat::table::WorkArea& auftag) {
-  std::string text = xb::AllTrim(Text(auftag, "ORT"));
-  const std::string kfz = xb::AllTrim(Text(auftag, "KFZ"));
+  std::string text = xb::AllTrim(GemaSammelmerkerText(auftag, "ORT"));
+  const std::string kfz = xb::AllTrim(GemaSammelmerkerText(auftag, "KFZ"));
   if (!kfz.empty()) text += " (" + kfz + ")";
-  const std::string buehne = xb::AllTrim(Text(auftag, "BUEHNE"));
+  const std::string buehne = xb::AllTrim(GemaSammelmerkerText(auftag, "BUEHNE"));
   if (!buehne.empty()) text += " " + buehne;
   return text;
 }
@@ -65,7 +65,7 @@ std::vector<std::string> Auffuehrungszeilen(const std::string& auftr) {
   const std::string key = "L" + auftr;
   std::vector<std::pair<plat::Date, std::string>> pairs;
   (void)LESEN("AUFTAG", 1, plat::Value(key));
-  while (!auftag.eof() && Text(auftag, "QAUFTRAG").rfind(key, 0) == 0) {
+  while (!auftag.eof() && GemaSammelmerkerText(auftag, "QAUFTRAG").rfind(key, 0) == 0) {
     plat::Result<plat::Value> d = auftag.Get("AUFDAT");
     pairs.emplace_back(d.ok() && d->IsDate() ? d->AsDate() : plat::Date(), Ortstext(auftag));
     (void)tables.Select("AUFTAG");
@@ -78,7 +78,7 @@ std::vector<std::string> Auffuehrungszeilen(const std::string& auftr) {
   return lines;
 }
 
-void CloseTables() {
+void GemaSammelmerkerCloseTables() {
   CloseAlias("SBAUF1");
   CloseAlias("AUFTAG");
 }
@@ -147,20 +147,20 @@ JobOutcome H_DEL_DMEASAMMELMERKER() {
     if (walk.ok()) walk = sbauf1.GoTop();
     while (walk.ok() && ok && !sbauf1.eof()) {
       ++read;
-      if (Text(sbauf1, "PROT_MEMO").find(search) != std::string::npos) {
-        const std::string auftr = Text(sbauf1, "AUFTR");
+      if (GemaSammelmerkerText(sbauf1, "PROT_MEMO").find(search) != std::string::npos) {
+        const std::string auftr = GemaSammelmerkerText(sbauf1, "AUFTR");
         if (!writer.Lock("SBAUF1", LockManner::kConflictLoop)) {
           report.WriteOwnLine(CONV_BEDINGT_TOANSICP(auftr + " " + search) +
                               " - Satz gesperrt, nicht geändert!");
-        } else if (Text(sbauf1, "PROT_MEMO").find(search) == std::string::npos) {
+        } else if (GemaSammelmerkerText(sbauf1, "PROT_MEMO").find(search) == std::string::npos) {
           // Another workstation took the marker out while this one waited
           // for the lock: nothing left to remove, nothing to report.
           writer.Unlock("SBAUF1");
         } else {
           // Read again under the lock: another workstation may have written.
           std::vector<std::string> removed;
-          const std::string memo = MerkerEntfernen(Text(sbauf1, "PROT_MEMO"), search,
-                                                   Auffuehrungszeilen(auftr), removed);
+          const std::string memo = MerkerEntfernen(GemaSammelmerkerText(sbauf1, "PROT_MEMO"),
+                                                   search, Auffuehrungszeilen(auftr), removed);
           ok = writer.Put("SBAUF1", "PROT_MEMO", plat::Value(memo));
           ok = writer.CommitAndUnlock("SBAUF1") && ok;
           if (ok) {
@@ -186,7 +186,7 @@ JobOutcome H_DEL_DMEASAMMELMERKER() {
     report.WriteOwnLine("       -geändert    : " + Zahl7(changed));
     if (test_run) report.WriteOwnLine("Testlauf: nichts geändert");
     report.Protokoll("CLOSE");
-    CloseTables();
+    GemaSammelmerkerCloseTables();
     std::vector<std::string> lines = {"Sätze gelesen: " + Zahl7(read),
                                       "geändert: " + Zahl7(changed)};
     if (!ok || !walk.ok() || report.failed()) {
@@ -200,7 +200,7 @@ JobOutcome H_DEL_DMEASAMMELMERKER() {
     Ampel("GRÜN");
     return Outcome(test_run ? JobOutcome::kDoneTest : JobOutcome::kDoneReal);
   } catch (...) {
-    CloseTables();
+    GemaSammelmerkerCloseTables();
     NoteJobOutcome(JobOutcome::kFailed);
     throw;
   }

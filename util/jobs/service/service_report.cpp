@@ -14,7 +14,7 @@
 namespace juv {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kServiceReportCrLf = "\r\n";
 
 [[noreturn]] void RefuseCreate(const std::string& file, int code) {
   MELDUNG(
@@ -64,7 +64,7 @@ void ServiceReport::Protokoll(std::string_view action, std::string_view text,
   } else if (action == "WRITE") {
     if (!file_) return;
     file_->Write(Convert(text, description_.line_conversion));
-    file_->Write(kCrLf);
+    file_->Write(kServiceReportCrLf);
   } else if (action == "CLOSE") {
     Close();
   }
@@ -73,7 +73,7 @@ void ServiceReport::Protokoll(std::string_view action, std::string_view text,
 void ServiceReport::WriteOwnLine(std::string_view text) {
   if (!file_) return;
   file_->Write(text);
-  file_->Write(kCrLf);
+  file_->Write(kServiceReportCrLf);
 }
 
 void ServiceReport::Create(std::optional<plat::Date> date) {
@@ -90,13 +90,13 @@ void ServiceReport::Create(std::optional<plat::Date> date) {
 
   const plat::Date shown = description_.date_argument && date ? *date : plat::os::Today();
   std::string title = description_.title + plat::xbase::Dtoc(shown) + " " + plat::os::TimeOfDay();
-  if (description_.title_line_end) title += kCrLf;
+  if (description_.title_line_end) title += kServiceReportCrLf;
   if (description_.program_name) title = PublicVars().PRN + title;
   file_->Write(title);
-  file_->Write(kCrLf);
+  file_->Write(kServiceReportCrLf);
   if (description_.rule_width > 0) {
     file_->Write(std::string(description_.rule_width, '-'));
-    file_->Write(kCrLf);
+    file_->Write(kServiceReportCrLf);
   }
 }
 
@@ -104,7 +104,7 @@ void ServiceReport::Close() {
   if (!file_) return;
   if (description_.closing) {
     file_->Write(std::string(60, '-'));
-    file_->Write(kCrLf);
+    file_->Write(kServiceReportCrLf);
     file_->Write("- Verarbeitung Ende " + plat::xbase::Dtoc(plat::os::Today()) + " " +
                  plat::os::TimeOfDay() + " - ");
   }

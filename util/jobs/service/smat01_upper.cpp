@@ -69,7 +69,7 @@ bool Walk(const std::string& alias, const std::vector<std::string>& fields, bool
   return walk.ok();
 }
 
-void CloseTables() {
+void Smat01UpperCloseTables() {
   CloseAlias("SMAT01");
   CloseAlias("SMATBT");
 }
@@ -128,7 +128,7 @@ JobOutcome H_SMAT01_UPPER() {
          {std::pair{std::string("SMAT01"), kWerkFelder},
           std::pair{std::string("SMATBT"), std::vector<std::string>{"URH_NAME"}}}) {
       if (const std::string feld = FehlendesFeld(alias, fields); !feld.empty()) {
-        CloseTables();
+        Smat01UpperCloseTables();
         MELDUNG({.lines = {"Feld " + feld + " fehlt in Tabelle " + alias + "!",
                            "Keine Änderung - Service anfordern!"},
                  .picture = kPictureError});
@@ -141,7 +141,7 @@ JobOutcome H_SMAT01_UPPER() {
     // The authors are walked from where the open left SMATBT: its first record.
     const bool ok = Walk("SMAT01", kWerkFelder, true, writer, z, z.smat01, "Count(1): ") &&
                     Walk("SMATBT", {"URH_NAME"}, false, writer, z, z.smatbt, "Count(2): ");
-    CloseTables();
+    Smat01UpperCloseTables();
     std::vector<std::string> lines = {"Sätze gelesen: " + Zahl7(z.read),
                                       "SMAT01 geändert: " + Zahl7(z.smat01),
                                       "SMATBT geändert: " + Zahl7(z.smatbt)};
@@ -158,7 +158,7 @@ JobOutcome H_SMAT01_UPPER() {
     Ampel("GRÜN");
     return Outcome(test_run ? JobOutcome::kDoneTest : JobOutcome::kDoneReal);
   } catch (...) {
-    CloseTables();
+    Smat01UpperCloseTables();
     NoteJobOutcome(JobOutcome::kFailed);
     throw;
   }

@@ -21,7 +21,7 @@ namespace {
 namespace xb = plat::xbase;
 constexpr char kFolder[] = R"(\ABTVERT\DATEN\)";
 
-std::string Text(plat::table::WorkArea& area, std::string_view field) {
+std::string VisbmnAufbauText(plat::table::WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -35,7 +35,7 @@ std::vector<std::string> VisbmnIndexes() {
   return indexes;
 }
 
-void CloseTables() {
+void VisbmnAufbauCloseTables() {
   CloseAlias("VARTIK");
   CloseAlias("VISBMN");
 }
@@ -76,8 +76,8 @@ JobOutcome H_VISBMN_AUFBAU() {
     if (walk.ok()) walk = vartik.GoTop();
     while (ok && walk.ok() && !vartik.eof()) {
       ++read;
-      const std::string ismn = Text(vartik, "ISMN");
-      const std::string isbn = Text(vartik, "ISBN");
+      const std::string ismn = VisbmnAufbauText(vartik, "ISMN");
+      const std::string isbn = VisbmnAufbauText(vartik, "ISBN");
       if (!xb::AllTrim(ismn).empty() || !xb::AllTrim(isbn).empty()) {
         if (!test_run) {
           (void)tables.Select("VISBMN");
@@ -86,7 +86,7 @@ JobOutcome H_VISBMN_AUFBAU() {
                      .picture = kPictureError});
             JobQuit();
           }
-          ok = visbmn.Put("ARTIKELNR", plat::Value(Text(vartik, "ARTIKELNR"))).ok() &&
+          ok = visbmn.Put("ARTIKELNR", plat::Value(VisbmnAufbauText(vartik, "ARTIKELNR"))).ok() &&
                visbmn.Put("ISBN", plat::Value(isbn)).ok() &&
                visbmn.Put("ISMN", plat::Value(ismn)).ok() && visbmn.Commit().ok();
           (void)visbmn.Unlock();
@@ -99,7 +99,7 @@ JobOutcome H_VISBMN_AUFBAU() {
     }
     std::vector<std::string> lines = {"Ende der Verarbeitung", "Gelesen: " + Zahl(read),
                                       "Geschrieben: " + Zahl(written)};
-    CloseTables();
+    VisbmnAufbauCloseTables();
     if (!ok || !walk.ok()) {
       // A run that broke off leaves VISBMN incomplete until the next full run.
       lines.push_back("Fehler beim Schreiben - VISBMN unvollständig!");
@@ -113,7 +113,7 @@ JobOutcome H_VISBMN_AUFBAU() {
     Ampel("GRÜN");
     return Outcome(test_run ? JobOutcome::kDoneTest : JobOutcome::kDoneReal);
   } catch (...) {
-    CloseTables();
+    VisbmnAufbauCloseTables();
     NoteJobOutcome(JobOutcome::kFailed);
     throw;
   }

@@ -115,7 +115,7 @@ std::optional<std::string> Reveal(const SecretsFile& secrets, std::string_view n
   return std::string(secret->Reveal());
 }
 
-std::string Text(WorkArea& area, std::string_view field) {
+std::string BewdatLoeschenText(WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -152,7 +152,9 @@ void ReseedStexte(WorkArea& stexte, const std::vector<StexteRow>& pmt,
     bool found = false;
     for (uint32_t r = 1; r <= before && !found; ++r) {
       if (!stexte.Goto(r).ok() || stexte.deleted() || kept.count(r)) continue;
-      if (Text(stexte, "ART") != row.art || xb::AllTrim(Text(stexte, "KZ")) != row.kz) continue;
+      if (BewdatLoeschenText(stexte, "ART") != row.art ||
+          xb::AllTrim(BewdatLoeschenText(stexte, "KZ")) != row.kz)
+        continue;
       found = true;
       kept.insert(r);
       Put(stexte, "STEXTE", "BEZ", plat::Value(row.bez));
@@ -165,7 +167,7 @@ void ReseedStexte(WorkArea& stexte, const std::vector<StexteRow>& pmt,
   const uint32_t total = count.ok() ? *count : 0;
   for (uint32_t r = 1; r <= total; ++r) {
     if (kept.count(r) || !stexte.Goto(r).ok() || stexte.deleted()) continue;
-    const std::string art = Text(stexte, "ART");
+    const std::string art = BewdatLoeschenText(stexte, "ART");
     bool gone = false;
     for (const std::string& kind : BewdatSTEXTE_Del()) gone = gone || art == kind;
     if (gone && !stexte.Delete().ok()) Fatal({"Fehler beim Löschen in STEXTE", "Abbruch!"});

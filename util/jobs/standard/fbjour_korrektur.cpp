@@ -67,12 +67,14 @@ plat::Value Field(WorkArea& area, const char* field) {
   return v.ok() ? *v : plat::Value(std::string());
 }
 
-double Number(WorkArea& area, const char* field) {
+double FbjourKorrekturNumber(WorkArea& area, const char* field) {
   const plat::Value v = Field(area, field);
   return v.IsNumeric() ? v.AsNumber() : 0.0;
 }
 
-std::string Text(WorkArea& area, const char* field) { return Field(area, field).AsString(); }
+std::string FbjourKorrekturText(WorkArea& area, const char* field) {
+  return Field(area, field).AsString();
+}
 
 class UTEMP_ZM_KORREKTUR_FBJOUR_DUMMYCLASS : public BatchJob {
  public:
@@ -88,16 +90,17 @@ class UTEMP_ZM_KORREKTUR_FBJOUR_DUMMYCLASS : public BatchJob {
     WorkArea& fbjour = Area("FBJOUR");
     WorkArea& aufsta = Area("AUFSTA");
     (void)LESEN("FBJOUR", 2, plat::Value(std::string("N")));
-    while (!fbjour.eof() && Text(fbjour, "QAUFTRAG").substr(0, 1) == "N") {
+    while (!fbjour.eof() && FbjourKorrekturText(fbjour, "QAUFTRAG").substr(0, 1) == "N") {
       ++aCounter[kGeprueft];
-      const double brutto = Number(fbjour, "SUMMEBRUT");
-      if (Number(fbjour, "LFDNR") == 1 &&
-          (Number(fbjour, "DMEING") != brutto || Text(fbjour, "DRUCKKZ").substr(0, 1) != "3")) {
-        const std::string auftrag = Text(fbjour, "QAUFTRAG");
+      const double brutto = FbjourKorrekturNumber(fbjour, "SUMMEBRUT");
+      if (FbjourKorrekturNumber(fbjour, "LFDNR") == 1 &&
+          (FbjourKorrekturNumber(fbjour, "DMEING") != brutto ||
+           FbjourKorrekturText(fbjour, "DRUCKKZ").substr(0, 1) != "3")) {
+        const std::string auftrag = FbjourKorrekturText(fbjour, "QAUFTRAG");
         double summe = 0;
         (void)LESEN("AUFSTA", 6, plat::Value(auftrag));
-        while (!aufsta.eof() && Text(aufsta, "QHAUPTAUF") == auftrag) {
-          summe += Number(aufsta, "DMEING");
+        while (!aufsta.eof() && FbjourKorrekturText(aufsta, "QHAUPTAUF") == auftrag) {
+          summe += FbjourKorrekturNumber(aufsta, "DMEING");
           (void)plat::table::CurrentTableContext().Select("AUFSTA");
           if (!aufsta.SetOrder(6).ok() || !aufsta.Skip().ok()) break;
         }
@@ -119,8 +122,9 @@ class UTEMP_ZM_KORREKTUR_FBJOUR_DUMMYCLASS : public BatchJob {
     if (lTestlauf) return;
     (void)plat::table::CurrentTableContext().Select("FBJOUR");
     if (!writer().Lock("FBJOUR", LockManner::kErrorLine)) {
-      MELDUNG({.lines = {"Konflikt SatzSperre Rechnung/Auftrag: " + Text(fbjour, "RGNR") + "/" +
-                             Text(fbjour, "QAUFTRAG"),
+      MELDUNG({.lines = {"Konflikt SatzSperre Rechnung/Auftrag: " +
+                             FbjourKorrekturText(fbjour, "RGNR") + "/" +
+                             FbjourKorrekturText(fbjour, "QAUFTRAG"),
                          "Kein Update!"},
                .picture = kPictureWarning});
       Zeile(fbjour, summe, "Ignoriert (Satzsperre)");
@@ -130,8 +134,9 @@ class UTEMP_ZM_KORREKTUR_FBJOUR_DUMMYCLASS : public BatchJob {
         !writer().Put("FBJOUR", "DRUCKKZ", plat::Value(std::string("3"))) ||
         !writer().CommitAndUnlock("FBJOUR")) {
       writer().Unlock("FBJOUR");
-      MELDUNG({.lines = {"Fehler beim Schreiben Rechnung/Auftrag: " + Text(fbjour, "RGNR") + "/" +
-                             Text(fbjour, "QAUFTRAG"),
+      MELDUNG({.lines = {"Fehler beim Schreiben Rechnung/Auftrag: " +
+                             FbjourKorrekturText(fbjour, "RGNR") + "/" +
+                             FbjourKorrekturText(fbjour, "QAUFTRAG"),
                          "Kein Update!"},
                .picture = kPictureError});
       Zeile(fbjour, summe, "Fehler beim Schreiben");
@@ -142,10 +147,12 @@ class UTEMP_ZM_KORREKTUR_FBJOUR_DUMMYCLASS : public BatchJob {
 
   // The export row of the journal row as found.
   void Zeile(WorkArea& fbjour, double summe, const std::string& bemerkung) {
-    ExcelRow({plat::Value(Text(fbjour, "RGNR")), Field(fbjour, "RGDAT"),
-              plat::Value(Text(fbjour, "QAUFTRAG")), plat::Value(Number(fbjour, "SUMMEBRUT")),
-              plat::Value(Text(fbjour, "DRUCKKZ")), plat::Value(Number(fbjour, "DMEING")),
-              plat::Value(summe), plat::Value(bemerkung)});
+    ExcelRow({plat::Value(FbjourKorrekturText(fbjour, "RGNR")), Field(fbjour, "RGDAT"),
+              plat::Value(FbjourKorrekturText(fbjour, "QAUFTRAG")),
+              plat::Value(FbjourKorrekturNumber(fbjour, "SUMMEBRUT")),
+              plat::Value(FbjourKorrekturText(fbjour, "DRUCKKZ")),
+              plat::Value(FbjourKorrekturNumber(fbjour, "DMEING")), plat::Value(summe),
+              plat::Value(bemerkung)});
   }
 };
 

@@ -22,7 +22,7 @@ constexpr char kWalk[] = "RBET01";
 constexpr char kWrite[] = "RBET01_S";
 constexpr char kRechtDaten[] = R"(\ABTRECHT\DATEN\)";
 
-enum Counter { kGelesen, kIgnoriert, kGeschrieben };
+enum Rbet01ErgaenzungCounter { kGelesen, kIgnoriert, kGeschrieben };
 
 JobSpec ErgaenzungSpec() {
   JobSpec description;
@@ -45,7 +45,7 @@ JobSpec ErgaenzungSpec() {
   return description;
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string Rbet01ErgaenzungText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -79,9 +79,10 @@ class STD__RBET01_ERG_CLASS : public BatchJob {
       Ampel("ROT", std::to_string(aCounter[kGelesen]) + "/" +
                        std::to_string(aCounter[kGeschrieben]) + "/" + std::to_string(count));
     }
-    if (Text(walk, "EINART") != kQuelle) return;
+    if (Rbet01ErgaenzungText(walk, "EINART") != kQuelle) return;
     const std::string key =
-        Text(walk, "WERKNR") + Text(walk, "ART") + Text(walk, "BETNR") + Text(walk, "ZENR");
+        Rbet01ErgaenzungText(walk, "WERKNR") + Rbet01ErgaenzungText(walk, "ART") +
+        Rbet01ErgaenzungText(walk, "BETNR") + Rbet01ErgaenzungText(walk, "ZENR");
     if (LESEN(kWrite, 1, plat::Value(key + kZiel))) {
       ++aCounter[kIgnoriert];
       return;

@@ -21,7 +21,7 @@ using plat::table::WorkArea;
 
 constexpr char kRow[] = "ZM_Check_TTR_Verdicht";
 
-std::string Text(WorkArea& area, std::string_view field) {
+std::string TtrVerdichtCheckText(WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -71,9 +71,10 @@ class CheckJob : public BatchJob {
     if (!scan.SetOrder(1).ok() || !scan.GoTop().ok()) return;
     while (!scan.eof()) {
       ++aCounter[0];
-      const std::string bestnr = Text(scan, "TT_BESTNR");
+      const std::string bestnr = TtrVerdichtCheckText(scan, "TT_BESTNR");
       (void)Fortschritt(aCounter[0], xb::AllTrim(bestnr) + " " + std::to_string(aCounter[0]));
-      if (!xb::AllTrim(Text(scan, "VERDICHT")).empty()) Check(bestnr, trecod, ttrack);
+      if (!xb::AllTrim(TtrVerdichtCheckText(scan, "VERDICHT")).empty())
+        Check(bestnr, trecod, ttrack);
       if (!scan.Skip().ok()) break;
     }
   }
@@ -82,8 +83,8 @@ class CheckJob : public BatchJob {
   std::vector<std::string> Tracks(WorkArea& ttrack, const std::string& bestnr) {
     std::vector<std::string> tracks;
     if (Seek(ttrack, bestnr)) {
-      while (!ttrack.eof() && Text(ttrack, "TT_BESTNR") == bestnr) {
-        tracks.push_back(Text(ttrack, "TT_PRODNR"));
+      while (!ttrack.eof() && TtrVerdichtCheckText(ttrack, "TT_BESTNR") == bestnr) {
+        tracks.push_back(TtrVerdichtCheckText(ttrack, "TT_PRODNR"));
         if (!ttrack.Skip().ok()) break;
       }
     }
@@ -131,13 +132,13 @@ TtrChain Get_Final_BestNr(WorkArea& trecod, const std::string& bestnr) {
     return chain;
   }
   std::set<std::string> visited = {bestnr};
-  std::string next = Text(trecod, "VERDICHT");
+  std::string next = TtrVerdichtCheckText(trecod, "VERDICHT");
   if (!Seek(trecod, next)) {
     MsgBox("Programmfehler 2 ");
     return chain;
   }
   chain.steps = 1;
-  chain.final_nr = Text(trecod, "TT_BESTNR");
+  chain.final_nr = TtrVerdichtCheckText(trecod, "TT_BESTNR");
   // The visited carriers end a ring; a chain has no more distinct carriers
   // than the table has records.
   while (true) {
@@ -145,7 +146,7 @@ TtrChain Get_Final_BestNr(WorkArea& trecod, const std::string& bestnr) {
       chain.ring = true;
       return chain;
     }
-    next = Text(trecod, "VERDICHT");
+    next = TtrVerdichtCheckText(trecod, "VERDICHT");
     if (xb::AllTrim(next).empty()) return chain;
     ++chain.steps;
     chain.final_nr = next;

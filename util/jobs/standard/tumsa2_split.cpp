@@ -22,16 +22,16 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-constexpr char kRow[] = "ZM_TUMSA2_Split";
+constexpr char kTumsa2SplitRow[] = "ZM_TUMSA2_Split";
 constexpr char kAlias[] = "TUMSA2";
 constexpr char kVorher[] = "0000352";
 constexpr char kNachher[] = "0000353";
-constexpr char kPlatzhalter[] = "*****";
+constexpr char kTumsa2SplitPlatzhalter[] = "*****";
 constexpr char kTestlaufZeile[] = "*** TESTLAUF - es wurde nichts geändert! ***";
 
 std::string Nummer(double n) { return xb::Transform(plat::Value(n), "@E 9,999,999"); }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string Tumsa2SplitText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
@@ -64,7 +64,7 @@ class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
 
   ZM_TUMSA2_AUFTRAG_352(JobSpec description, uint32_t von, uint32_t bis)
       : BatchJob(std::move(description)), von_(von), bis_(bis) {}
-  ~ZM_TUMSA2_AUFTRAG_352() override { JUV_CLOSE(kRow); }
+  ~ZM_TUMSA2_AUFTRAG_352() override { JUV_CLOSE(kTumsa2SplitRow); }
 
   void Verarbeitung() override {
     if (lTestlauf) Protokoll("WRITE", kTestlaufZeile);
@@ -81,9 +81,9 @@ class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
         return;
       }
       ++aCounter[0];
-      const std::string nr = Text(tumsa2, "ABRECH_NR");
-      const std::string pos = Text(tumsa2, "ABRECH_POS");
-      if (!tumsa2.eof() && nr == kVorher && pos == kPlatzhalter) {
+      const std::string nr = Tumsa2SplitText(tumsa2, "ABRECH_NR");
+      const std::string pos = Tumsa2SplitText(tumsa2, "ABRECH_POS");
+      if (!tumsa2.eof() && nr == kVorher && pos == kTumsa2SplitPlatzhalter) {
         ++aCounter[1];
         char digits[24];
         std::snprintf(digits, sizeof digits, "%05ld", position);
@@ -102,7 +102,7 @@ class ZM_TUMSA2_AUFTRAG_352 : public BatchJob {
         }
       } else {
         ++aCounter[2];
-        Protokoll("WRITE", CONV_BEDINGT_TOANSICP(Text(tumsa2, "TT_BESTNR")) +
+        Protokoll("WRITE", CONV_BEDINGT_TOANSICP(Tumsa2SplitText(tumsa2, "TT_BESTNR")) +
                                " *** FEHLER *** Satznummer: " + Nummer(recno) + " " +
                                CONV_BEDINGT_TOANSICP(nr) + "." + CONV_BEDINGT_TOANSICP(pos));
       }
@@ -141,11 +141,11 @@ JobOutcome ZM_TUMSA2_SPLIT(uint32_t von, uint32_t bis) {
     return JobOutcome::kDeclined;
   }
   Ampel("ROT", "Erzeuge Fenster...");
-  if (!FindWindow(kRow)) {
-    MELDUNG({.lines = {"Fenster " + std::string(kRow) + " ist noch nicht definiert!"},
+  if (!FindWindow(kTumsa2SplitRow)) {
+    MELDUNG({.lines = {"Fenster " + std::string(kTumsa2SplitRow) + " ist noch nicht definiert!"},
              .picture = kPictureError});
   }
-  if (!OEFFNEN(kRow)) {
+  if (!OEFFNEN(kTumsa2SplitRow)) {
     MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster 'ZM_TUMSA2_SPLIT'",
                        "ist gescheitert!", "Bitte versuchen Sie es später noch einmal!"},
              .picture = kPictureError});

@@ -25,21 +25,21 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-constexpr char kAlias[] = "VARTIK";
+constexpr char kVartikBestandCheckAlias[] = "VARTIK";
 
-enum Counter { kGelesen, kFehler };
+enum VartikBestandCheckCounter { kVartikBestandCheckGelesen, kVartikBestandCheckFehler };
 
 const char* const kAbgaenge[] = {"BESTAND_1",  "BESTAND_2", "BESTAND_3",  "BESTAND_4", "BESTAND_5",
                                  "GESVERKAUF", "GESFREIEX", "GESSCHWUND", "GESWERBUNG"};
 const char* const kWeitere[] = {"BESTAND_11", "BESTAND_12", "BESTAND_13", "BESTAND_14",
                                 "BESTAND_15"};
 
-JobSpec CheckSpec() {
+JobSpec VartikBestandCheckCheckSpec() {
   JobSpec description;
   std::vector<std::string> indexes;
   for (int i = 1; i <= 7; ++i) indexes.push_back("VARTIKK" + std::to_string(i));
   description.tables = {{.table = "VARTIK",
-                         .alias = kAlias,
+                         .alias = kVartikBestandCheckAlias,
                          .indexes = indexes,
                          .mode = "SHARED",
                          .folder = R"(\ABTVERT\DATEN\)"}};
@@ -56,17 +56,19 @@ JobSpec CheckSpec() {
   return description;
 }
 
-plat::Value Field(WorkArea& area, const char* field) {
+plat::Value VartikBestandCheckField(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? *v : plat::Value(std::string());
 }
 
-double Number(WorkArea& area, const char* field) {
-  const plat::Value v = Field(area, field);
+double VartikBestandCheckNumber(WorkArea& area, const char* field) {
+  const plat::Value v = VartikBestandCheckField(area, field);
   return v.IsNumeric() ? v.AsNumber() : 0.0;
 }
 
-std::string Text(WorkArea& area, const char* field) { return Field(area, field).AsString(); }
+std::string VartikBestandCheckText(WorkArea& area, const char* field) {
+  return VartikBestandCheckField(area, field).AsString();
+}
 
 // The fields of the balance: AUFLAGE, the outflows and the further stocks.
 std::vector<const char*> Bilanzfelder(const std::vector<const char*>& weitere) {
@@ -81,12 +83,12 @@ class STD__CHECK_VARTIK_CLASS : public BatchJob {
   using BatchJob::BatchJob;
 
   void Verarbeitung() override {
-    digital_ = FIELD_EXIST_IN_TABLE("DIGITAL_JN", kAlias);
+    digital_ = FIELD_EXIST_IN_TABLE("DIGITAL_JN", kVartikBestandCheckAlias);
     weitere_.clear();
     for (const char* field : kWeitere) {
-      if (FIELD_EXIST_IN_TABLE(field, kAlias)) weitere_.push_back(field);
+      if (FIELD_EXIST_IN_TABLE(field, kVartikBestandCheckAlias)) weitere_.push_back(field);
     }
-    WorkArea& vartik = Area(kAlias);
+    WorkArea& vartik = Area(kVartikBestandCheckAlias);
     // The balance is compared at the finest decimals of its fields, so that
     // stocks with decimals leave no binary remainder that counts as a
     // difference (and would be booked and noted again on every run).
@@ -96,77 +98,82 @@ class STD__CHECK_VARTIK_CLASS : public BatchJob {
         decimals_ = std::max(decimals_, static_cast<int>(vartik.header().fields[*at - 1].decimals));
       }
     }
-    (void)plat::table::CurrentTableContext().Select(kAlias);
+    (void)plat::table::CurrentTableContext().Select(kVartikBestandCheckAlias);
     if (!vartik.SetOrder(1).ok() || !vartik.GoTop().ok()) return;
     while (!vartik.eof()) {
-      ++aCounter[kGelesen];
+      ++aCounter[kVartikBestandCheckGelesen];
       const double differenz = Differenz(vartik);
       if (differenz != 0) {
-        ++aCounter[kFehler];
+        ++aCounter[kVartikBestandCheckFehler];
         Zeile(vartik, differenz);
-        if (aCounter[kFehler] % 10 == 0) (void)Area("EXCELDAT").Commit();
+        if (aCounter[kVartikBestandCheckFehler] % 10 == 0) (void)Area("EXCELDAT").Commit();
         if (!lTestlauf) Ausgleich(vartik);
       }
-      (void)plat::table::CurrentTableContext().Select(kAlias);
+      (void)plat::table::CurrentTableContext().Select(kVartikBestandCheckAlias);
       if (!vartik.SetOrder(1).ok() || !vartik.Skip().ok()) break;
     }
   }
 
  private:
   void Zeile(WorkArea& vartik, double differenz) {
-    const std::string notiz = Text(vartik, "NOTIZ");
+    const std::string notiz = VartikBestandCheckText(vartik, "NOTIZ");
     const size_t klammer = notiz.find('[');
     std::vector<plat::Value> row = {
-        Field(vartik, "ARTIKELNR"),
-        Field(vartik, "EDITION"),
+        VartikBestandCheckField(vartik, "ARTIKELNR"),
+        VartikBestandCheckField(vartik, "EDITION"),
         plat::Value(differenz),
-        Field(vartik, "TITEL"),
+        VartikBestandCheckField(vartik, "TITEL"),
         plat::Value(klammer == std::string::npos ? std::string() : notiz.substr(klammer)),
-        Field(vartik, "VERLAG")};
+        VartikBestandCheckField(vartik, "VERLAG")};
     for (const char* field : {"BESTAND_1", "BESTAND_2", "BESTAND_3", "BESTAND_4", "BESTAND_5",
                               "AUFLAGE", "GESVERKAUF", "GESFREIEX", "GESSCHWUND", "GESWERBUNG"}) {
-      row.emplace_back(Number(vartik, field));
+      row.emplace_back(VartikBestandCheckNumber(vartik, field));
     }
     ExcelRow(row);
   }
 
   // The stock balance of the current article (0 for a digital one).
   double Differenz(WorkArea& vartik) {
-    if (digital_ && Text(vartik, "DIGITAL_JN") == "J") return 0;
-    double differenz = Number(vartik, "AUFLAGE");
-    for (const char* field : kAbgaenge) differenz -= Number(vartik, field);
-    for (const char* field : weitere_) differenz -= Number(vartik, field);
+    if (digital_ && VartikBestandCheckText(vartik, "DIGITAL_JN") == "J") return 0;
+    double differenz = VartikBestandCheckNumber(vartik, "AUFLAGE");
+    for (const char* field : kAbgaenge) differenz -= VartikBestandCheckNumber(vartik, field);
+    for (const char* field : weitere_) differenz -= VartikBestandCheckNumber(vartik, field);
     return xb::Round(differenz, decimals_);
   }
 
   // Books the difference as shrinkage; an article the user gives up on
   // stays as it is and is found again by the next run.
   void Ausgleich(WorkArea& vartik) {
-    if (!LockForWrite(kAlias, "Konflikt SatzSperreWerk: " + Text(vartik, "WERKNR"))) return;
+    if (!LockForWrite(kVartikBestandCheckAlias,
+                      "Konflikt SatzSperreWerk: " + VartikBestandCheckText(vartik, "WERKNR")))
+      return;
     // The lock reads the article anew: while the conflict box waited, its
     // holder may have changed the figures, and the booking must balance
     // what is stored now.
     const double differenz = Differenz(vartik);
     if (differenz == 0) {
-      writer().Unlock(kAlias);
+      writer().Unlock(kVartikBestandCheckAlias);
       return;
     }
-    const std::string alt = Text(vartik, "NOTIZ");
+    const std::string alt = VartikBestandCheckText(vartik, "NOTIZ");
     std::string notiz = "[Ausgleich Differenz " + xb::AllTrim(xb::Str(differenz)) +
                         " mit Schwund " + xb::Dtoc(plat::os::Today()) + "]";
     if (!alt.empty()) notiz += "\r\n";
-    const plat::Value schwund = Field(vartik, "GESSCHWUND");
+    const plat::Value schwund = VartikBestandCheckField(vartik, "GESSCHWUND");
     const bool ok =
-        writer().Put(kAlias, "GESSCHWUND", plat::Value(Number(vartik, "GESSCHWUND") + differenz)) &&
-        writer().Put(kAlias, "NOTIZ", plat::Value(notiz + alt));
-    if (!ok || !writer().CommitAndUnlock(kAlias)) {
+        writer().Put(kVartikBestandCheckAlias, "GESSCHWUND",
+                     plat::Value(VartikBestandCheckNumber(vartik, "GESSCHWUND") + differenz)) &&
+        writer().Put(kVartikBestandCheckAlias, "NOTIZ", plat::Value(notiz + alt));
+    if (!ok || !writer().CommitAndUnlock(kVartikBestandCheckAlias)) {
       // The record keeps what it could not write and tries again later: the
       // booking goes back unless its note stays, so neither goes in alone.
-      if (Text(vartik, "NOTIZ") == alt || vartik.Put("NOTIZ", plat::Value(alt)).ok()) {
+      if (VartikBestandCheckText(vartik, "NOTIZ") == alt ||
+          vartik.Put("NOTIZ", plat::Value(alt)).ok()) {
         (void)vartik.Put("GESSCHWUND", schwund);
       }
-      writer().Unlock(kAlias);
-      MELDUNG({.lines = {"Fehler beim Schreiben Artikel: " + Text(vartik, "ARTIKELNR"),
+      writer().Unlock(kVartikBestandCheckAlias);
+      MELDUNG({.lines = {"Fehler beim Schreiben Artikel: " +
+                             VartikBestandCheckText(vartik, "ARTIKELNR"),
                          "Kein Ausgleich!"},
                .picture = kPictureError});
     }
@@ -193,7 +200,7 @@ JobOutcome STD_CHECK_VARTIK_BESTAND() {
   bool test_run = key == 10;
   Ampel("ROT", "Erzeuge Fenster...");
   try {
-    STD__CHECK_VARTIK_CLASS job(CheckSpec());
+    STD__CHECK_VARTIK_CLASS job(VartikBestandCheckCheckSpec());
     job.DivInits();
     job.Protokoll("CREATE");
     job.Dateien_Oeffnen();
@@ -211,11 +218,11 @@ JobOutcome STD_CHECK_VARTIK_BESTAND() {
       NoteJobOutcome(JobOutcome::kFailed);
       return JobOutcome::kFailed;
     }
-    if (MELDUNG(
-            {.lines = {"Ende der Verarbeitung", job.CounterLine(kGelesen), job.CounterLine(kFehler),
-                       "Ausgabe: " + job.cZielDateiName, "Mit Excel öffnen?"},
-             .buttons = {{13, "~Ja"}, {27, "~Nein"}},
-             .picture = kPictureQuestion}) == 13) {
+    if (MELDUNG({.lines = {"Ende der Verarbeitung", job.CounterLine(kVartikBestandCheckGelesen),
+                           job.CounterLine(kVartikBestandCheckFehler),
+                           "Ausgabe: " + job.cZielDateiName, "Mit Excel öffnen?"},
+                 .buttons = {{13, "~Ja"}, {27, "~Nein"}},
+                 .picture = kPictureQuestion}) == 13) {
       JUV_Excel_Class2 excel;
       (void)excel.Open_DBF_mit_Excel(xb::AllTrim(job.cZielDateiName), plat::Value());
     }

@@ -20,7 +20,7 @@ using vgm::Number;
 using vgm::Text;
 
 constexpr char kRkund[] = "RKUND";
-constexpr char kRbet01[] = "RBET01";
+constexpr char kVgmMitgliederCheckRbet01[] = "RBET01";
 constexpr char kSmat01[] = "SMAT01";
 
 std::string Spalte(const SqlRow& row, std::string_view name) {
@@ -45,7 +45,7 @@ void XAN_VGMCHECK_CLASS::Verarbeitung() {
 
 void XAN_VGMCHECK_CLASS::Mitglied_Pruefen() {
   plat::table::WorkArea& rkund = Area(kRkund);
-  plat::table::WorkArea& rbet01 = Area(kRbet01);
+  plat::table::WorkArea& rbet01 = Area(kVgmMitgliederCheckRbet01);
   plat::table::WorkArea& smat01 = Area(kSmat01);
   const std::string konto = Text(rkund, "KONTO");
   std::optional<std::vector<SqlRow>> rows;
@@ -60,7 +60,7 @@ void XAN_VGMCHECK_CLASS::Mitglied_Pruefen() {
     ++aCounter[1];
     const std::string key = Spalte(row, "WERKNR") + Spalte(row, "ART") + Spalte(row, "BETNR") +
                             Spalte(row, "ZENR") + Spalte(row, "EINART");
-    if (!LESEN(kRbet01, 1, plat::Value(key))) continue;
+    if (!LESEN(kVgmMitgliederCheckRbet01, 1, plat::Value(key))) continue;
     const std::string found = Text(rbet01, "WERKNR") + Text(rbet01, "ART") + Text(rbet01, "BETNR") +
                               Text(rbet01, "ZENR") + Text(rbet01, "EINART");
     if (found != key || Number(rbet01, "ANTEIL") == 0) continue;
@@ -93,9 +93,9 @@ JobSpec XanCheckVgmMitgliederSpec() {
                          .indexes = vgm::IndexFiles(kRkund, 6),
                          .mode = "SHARED",
                          .folder = R"(\ALLGEM\DATEN\)"},
-                        {.table = kRbet01,
-                         .alias = kRbet01,
-                         .indexes = vgm::IndexFiles(kRbet01, 6),
+                        {.table = kVgmMitgliederCheckRbet01,
+                         .alias = kVgmMitgliederCheckRbet01,
+                         .indexes = vgm::IndexFiles(kVgmMitgliederCheckRbet01, 6),
                          .mode = "READONLY",
                          .folder = R"(\ABTRECHT\DATEN\)"}};
   description.report.kind = JobReport::Kind::kExcelTable;

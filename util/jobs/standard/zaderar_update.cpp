@@ -23,7 +23,7 @@ namespace {
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-constexpr char kAlias[] = "VARTIK";
+constexpr char kZaderarUpdateAlias[] = "VARTIK";
 constexpr char kListe[] = R"(\temp\_import\ZM_Zaderar.txt)";
 constexpr char kAlterLieferant[] = "1019985";
 constexpr char kNeuerLieferant[] = "1024063";
@@ -37,7 +37,7 @@ JobSpec UpdateSpec() {
   std::vector<std::string> indexes;
   for (int i = 1; i <= 8; ++i) indexes.push_back("VARTIKK" + std::to_string(i));
   description.tables = {{.table = "VARTIK",
-                         .alias = kAlias,
+                         .alias = kZaderarUpdateAlias,
                          .indexes = indexes,
                          .mode = "SHARED",
                          .folder = R"(\ABTVERT\DATEN\)"}};
@@ -56,14 +56,16 @@ JobSpec UpdateSpec() {
   return description;
 }
 
-std::string Text(WorkArea& area, const char* field) {
+std::string ZaderarUpdateText(WorkArea& area, const char* field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() ? v->AsString() : std::string();
 }
 
-std::string Nummer(const std::string& field) { return xb::PadR(xb::AllTrim(field), kNummerLaenge); }
+std::string ZaderarUpdateNummer(const std::string& field) {
+  return xb::PadR(xb::AllTrim(field), kNummerLaenge);
+}
 
-void Refuse(const std::vector<std::string>& lines) {
+void ZaderarUpdateRefuse(const std::vector<std::string>& lines) {
   MELDUNG({.lines = lines, .picture = kPictureError});
 }
 
@@ -76,7 +78,7 @@ class ZM_ZADERARUPDATE_CLASS : public BatchJob {
   void SetListe(std::vector<ZaderarZeile> liste) { liste_ = std::move(liste); }
 
   void Verarbeitung() override {
-    WorkArea& vartik = Area(kAlias);
+    WorkArea& vartik = Area(kZaderarUpdateAlias);
     for (const ZaderarZeile& zeile : liste_) {
       ++aCounter[kGelesen];
       if (aCounter[kGelesen] % 20 == 0) {
@@ -86,14 +88,14 @@ class ZM_ZADERARUPDATE_CLASS : public BatchJob {
       if (!zeile.leer) Artikel(vartik, zeile);
     }
     // The closing pass: articles of the previous supplier the list left.
-    (void)plat::table::CurrentTableContext().Select(kAlias);
+    (void)plat::table::CurrentTableContext().Select(kZaderarUpdateAlias);
     if (!vartik.SetOrder(1).ok() || !vartik.GoTop().ok()) return;
     while (!vartik.eof()) {
-      if (Text(vartik, "LF_KONTO") == kAlterLieferant &&
-          uebernommen_.count(Text(vartik, "ARTIKELNR")) == 0) {
+      if (ZaderarUpdateText(vartik, "LF_KONTO") == kAlterLieferant &&
+          uebernommen_.count(ZaderarUpdateText(vartik, "ARTIKELNR")) == 0) {
         Protokoll_Zeile(vartik, "", "Artikel nicht in Zaderar-Datei!", "", "");
       }
-      (void)plat::table::CurrentTableContext().Select(kAlias);
+      (void)plat::table::CurrentTableContext().Select(kZaderarUpdateAlias);
       if (!vartik.SetOrder(1).ok() || !vartik.Skip().ok()) break;
     }
   }
@@ -102,7 +104,7 @@ class ZM_ZADERARUPDATE_CLASS : public BatchJob {
   // True when the current record's order number is `nummer` (10
   // characters), at whatever width the installed field has.
   static bool Gleich(WorkArea& vartik, const std::string& nummer) {
-    const std::string field = Text(vartik, "LF_BESTNR");
+    const std::string field = ZaderarUpdateText(vartik, "LF_BESTNR");
     return !vartik.eof() && xb::PadR(nummer, static_cast<int>(field.size())) == field;
   }
 
@@ -114,31 +116,31 @@ class ZM_ZADERARUPDATE_CLASS : public BatchJob {
   void Artikel(WorkArea& vartik, const ZaderarZeile& zeile) {
     std::string info;
     bool umstellen = false;
-    (void)LESEN(kAlias, 8, plat::Value(zeile.neu));
+    (void)LESEN(kZaderarUpdateAlias, 8, plat::Value(zeile.neu));
     if (Gleich(vartik, zeile.neu)) {
       info = "neue Bestellnummer existiert bereits!";
       Dahinter(vartik);
     } else {
-      (void)LESEN(kAlias, 8, plat::Value(zeile.alt));
+      (void)LESEN(kZaderarUpdateAlias, 8, plat::Value(zeile.alt));
       if (Gleich(vartik, zeile.alt)) {
         const uint32_t erster = vartik.recno();
-        const std::string name =
-            xb::AllTrim(Text(vartik, "ARTIKELNR")) + " " + xb::AllTrim(Text(vartik, "TITEL"));
+        const std::string name = xb::AllTrim(ZaderarUpdateText(vartik, "ARTIKELNR")) + " " +
+                                 xb::AllTrim(ZaderarUpdateText(vartik, "TITEL"));
         (void)vartik.Skip();
         if (Gleich(vartik, zeile.alt)) {
           info = "alte Bestellnummer mehrfach im Artikelstamm: " + zeile.alt + " " + name +
-                 " und " + xb::AllTrim(Text(vartik, "ARTIKELNR")) + " " +
-                 xb::AllTrim(Text(vartik, "TITEL"));
+                 " und " + xb::AllTrim(ZaderarUpdateText(vartik, "ARTIKELNR")) + " " +
+                 xb::AllTrim(ZaderarUpdateText(vartik, "TITEL"));
           Dahinter(vartik);
         } else {
           (void)vartik.Goto(erster);
-          if (Text(vartik, "LF_KONTO") != kAlterLieferant) {
+          if (ZaderarUpdateText(vartik, "LF_KONTO") != kAlterLieferant) {
             info = std::string("Lieferant ist NICHT ") + kAlterLieferant;
-          } else if (Text(vartik, "ARTIKELGR") == "PH ") {
+          } else if (ZaderarUpdateText(vartik, "ARTIKELGR") == "PH ") {
             info = "Artikelgruppe PH wird ignoriert!";
           } else {
             umstellen = true;
-            uebernommen_.insert(Text(vartik, "ARTIKELNR"));
+            uebernommen_.insert(ZaderarUpdateText(vartik, "ARTIKELNR"));
           }
         }
       } else {
@@ -151,30 +153,34 @@ class ZM_ZADERARUPDATE_CLASS : public BatchJob {
   }
 
   void Umstellen(WorkArea& vartik, const ZaderarZeile& zeile) {
-    (void)plat::table::CurrentTableContext().Select(kAlias);
-    if (writer().Lock(kAlias, LockManner::kErrorLine)) {
+    (void)plat::table::CurrentTableContext().Select(kZaderarUpdateAlias);
+    if (writer().Lock(kZaderarUpdateAlias, LockManner::kErrorLine)) {
       const std::string notiz = std::string("Alte ") + kAlteFirma +
-                                "-Nr.: " + xb::AllTrim(Text(vartik, "LF_BESTNR")) + "\r\n" +
-                                Text(vartik, "NOTIZ");
-      if (writer().Put(kAlias, "NOTIZ", plat::Value(notiz)) &&
-          writer().Put(kAlias, "LF_KONTO", plat::Value(std::string(kNeuerLieferant))) &&
-          writer().Put(kAlias, "LF_BESTNR", plat::Value(zeile.neu)) &&
-          writer().CommitAndUnlock(kAlias)) {
+                                "-Nr.: " + xb::AllTrim(ZaderarUpdateText(vartik, "LF_BESTNR")) +
+                                "\r\n" + ZaderarUpdateText(vartik, "NOTIZ");
+      if (writer().Put(kZaderarUpdateAlias, "NOTIZ", plat::Value(notiz)) &&
+          writer().Put(kZaderarUpdateAlias, "LF_KONTO",
+                       plat::Value(std::string(kNeuerLieferant))) &&
+          writer().Put(kZaderarUpdateAlias, "LF_BESTNR", plat::Value(zeile.neu)) &&
+          writer().CommitAndUnlock(kZaderarUpdateAlias)) {
         ++aCounter[kUmgestellt];
         return;
       }
-      writer().Unlock(kAlias);
+      writer().Unlock(kZaderarUpdateAlias);
     }
     Protokoll_Zeile(vartik, zeile.neu, "Update gescheitert!", "", "");
   }
 
   void Protokoll_Zeile(WorkArea& vartik, const std::string& neu, const std::string& info,
                        const std::string& titel, const std::string& komponist) {
-    ExcelRow({plat::Value(Text(vartik, "ARTIKELNR")), plat::Value(Text(vartik, "EDITION")),
-              plat::Value(Text(vartik, "ARTIKELGR")), plat::Value(Text(vartik, "LF_BESTNR")),
-              plat::Value(neu), plat::Value(Text(vartik, "LF_KONTO")),
-              plat::Value(Text(vartik, "KOMPONIST")), plat::Value(Text(vartik, "TITEL")),
-              plat::Value(komponist), plat::Value(titel), plat::Value(info)});
+    ExcelRow({plat::Value(ZaderarUpdateText(vartik, "ARTIKELNR")),
+              plat::Value(ZaderarUpdateText(vartik, "EDITION")),
+              plat::Value(ZaderarUpdateText(vartik, "ARTIKELGR")),
+              plat::Value(ZaderarUpdateText(vartik, "LF_BESTNR")), plat::Value(neu),
+              plat::Value(ZaderarUpdateText(vartik, "LF_KONTO")),
+              plat::Value(ZaderarUpdateText(vartik, "KOMPONIST")),
+              plat::Value(ZaderarUpdateText(vartik, "TITEL")), plat::Value(komponist),
+              plat::Value(titel), plat::Value(info)});
   }
 
   std::vector<ZaderarZeile> liste_;
@@ -186,14 +192,14 @@ class ZM_ZADERARUPDATE_CLASS : public BatchJob {
 std::optional<std::vector<ZaderarZeile>> ZaderarListeLesen(const std::string& path) {
   const plat::os::OsResult<int64_t> size = plat::os::FileSize(path);
   if (!plat::os::FileExists(path) || !size.ok() || *size == 0) {
-    Refuse({"Datei fehlt oder ist leer:", path});
+    ZaderarUpdateRefuse({"Datei fehlt oder ist leer:", path});
     return std::nullopt;
   }
   // Held once and split into a bounded number of fields: a list of one
   // endless line of TABs costs its size, not a string per TAB.
   ImportFile lines = ImportFile::Read(path, kTextImportLimits);
   if (lines.refusal() != ImportFile::Refusal::kNone) {
-    Refuse({lines.RefusalText(), "Datei: " + path, "Es wurde nichts geändert!"});
+    ZaderarUpdateRefuse({lines.RefusalText(), "Datei: " + path, "Es wurde nichts geändert!"});
     return std::nullopt;
   }
   std::vector<ZaderarZeile> liste;
@@ -214,8 +220,9 @@ std::optional<std::vector<ZaderarZeile>> ZaderarListeLesen(const std::string& pa
     // TAB, which the split itself drops.
     const auto felder = std::count(line.begin(), line.end(), '\t') + 1;
     if (!blank && (felder < kFelder || offen)) {
-      Refuse({offen ? "Anführungszeichen nicht geschlossen!" : "Zu wenige Felder (mindestens 13)!",
-              "Datei: " + path, "Zeile: " + std::to_string(n), "Es wurde nichts geändert!"});
+      ZaderarUpdateRefuse(
+          {offen ? "Anführungszeichen nicht geschlossen!" : "Zu wenige Felder (mindestens 13)!",
+           "Datei: " + path, "Zeile: " + std::to_string(n), "Es wurde nichts geändert!"});
       return std::nullopt;
     }
     std::vector<std::string> fields;
@@ -230,8 +237,8 @@ std::optional<std::vector<ZaderarZeile>> ZaderarListeLesen(const std::string& pa
     ZaderarZeile zeile;
     zeile.leer = xb::AllTrim(fields[0]).empty() && xb::AllTrim(fields[8]).empty() &&
                  xb::AllTrim(fields[12]).empty();
-    zeile.neu = Nummer(fields[0]).substr(0, kNummerLaenge);
-    zeile.alt = Nummer(fields[3]).substr(0, kNummerLaenge);
+    zeile.neu = ZaderarUpdateNummer(fields[0]).substr(0, kNummerLaenge);
+    zeile.alt = ZaderarUpdateNummer(fields[3]).substr(0, kNummerLaenge);
     zeile.titel = xb::AllTrim(fields[8]);
     zeile.komponist = xb::AllTrim(fields[12]);
     liste.push_back(std::move(zeile));

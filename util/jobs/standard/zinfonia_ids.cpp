@@ -17,8 +17,8 @@ namespace {
 using vgm::Pic;
 using vgm::Text;
 
-constexpr char kSmat01[] = "SMAT01";
-constexpr char kQuelle[] = R"(\temp\BrelvanZinfoniaIDs.txt)";
+constexpr char kZinfoniaIdsSmat01[] = "SMAT01";
+constexpr char kZinfoniaIdsQuelle[] = R"(\temp\BrelvanZinfoniaIDs.txt)";
 constexpr size_t kWerknrLaenge = 7;
 
 bool SiebenZiffern(const std::string& werknr) {
@@ -63,7 +63,7 @@ void UTEMO_IMPORT_ZINFONIA_IDS::Verarbeitung() {
   }
 
   // Every data line is checked before the first work is written.
-  plat::table::WorkArea& smat01 = Area(kSmat01);
+  plat::table::WorkArea& smat01 = Area(kZinfoniaIdsSmat01);
   const std::optional<int> id_feld = smat01.FieldPosition("ZINF_WRKID");
   if (!id_feld) {
     MELDUNG({.lines = {"Feld fehlt in SMAT01: ZINF_WRKID", "Es wurde nichts importiert!"},
@@ -88,7 +88,8 @@ void UTEMO_IMPORT_ZINFONIA_IDS::Verarbeitung() {
     const std::vector<std::string> felder = ZinfoniaFelder(line);
     ++aCounter[0];
     (void)Fortschritt(aCounter[0], felder[0] + " " + std::to_string(aCounter[0]));
-    if (LESEN(kSmat01, 1, plat::Value(felder[0])) && Text(smat01, "WERKNR") == felder[0]) {
+    if (LESEN(kZinfoniaIdsSmat01, 1, plat::Value(felder[0])) &&
+        Text(smat01, "WERKNR") == felder[0]) {
       ++aCounter[1];
       Protokoll("WRITE", felder[0] + "\t" + CONV_BEDINGT_TOANSICP(felder[1]));
       Importieren(felder[0], felder[1]);
@@ -121,15 +122,16 @@ void UTEMO_IMPORT_ZINFONIA_IDS::Ablehnen(const std::string& grund, size_t zeile)
 
 void UTEMO_IMPORT_ZINFONIA_IDS::Importieren(const std::string& werknr, const std::string& id) {
   if (!vgm::SperreMitRueckfrage(
-          kSmat01, {"Konflikt SatzSperre(SMAT01) Werk: " + werknr,
-                    "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."})) {
+          kZinfoniaIdsSmat01,
+          {"Konflikt SatzSperre(SMAT01) Werk: " + werknr,
+           "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."})) {
     Protokoll("WRITE", werknr + "\tSatz gesperrt - nicht geändert!");
     --aCounter[1];
     ++aCounter[2];
     return;
   }
-  const bool put = writer().Put(kSmat01, "ZINF_WRKID", plat::Value(id));
-  if (!writer().CommitAndUnlock(kSmat01) || !put) {
+  const bool put = writer().Put(kZinfoniaIdsSmat01, "ZINF_WRKID", plat::Value(id));
+  if (!writer().CommitAndUnlock(kZinfoniaIdsSmat01) || !put) {
     MELDUNG({.lines = {"Fehler beim Schreiben ( SMAT01 )", "Werk: " + werknr, "Abbruch!"},
              .picture = kPictureError});
     JobQuit();
@@ -138,9 +140,9 @@ void UTEMO_IMPORT_ZINFONIA_IDS::Importieren(const std::string& werknr, const std
 
 JobSpec ImportZinfoniaIdsSpec() {
   JobSpec description;
-  description.tables = {{.table = kSmat01,
-                         .alias = kSmat01,
-                         .indexes = vgm::IndexFiles(kSmat01, 7),
+  description.tables = {{.table = kZinfoniaIdsSmat01,
+                         .alias = kZinfoniaIdsSmat01,
+                         .indexes = vgm::IndexFiles(kZinfoniaIdsSmat01, 7),
                          .mode = "SHARED",
                          .folder = R"(\ALLGEM\DATEN\)"}};
   description.report.kind = JobReport::Kind::kText;
@@ -155,7 +157,7 @@ JobSpec ImportZinfoniaIdsSpec() {
 
 JobOutcome SMAT01_IMPORT_ZINFONIA_IDS() {
   ClearJobOutcome();
-  const std::string quelle = PublicVars().Tonvera + kQuelle;
+  const std::string quelle = PublicVars().Tonvera + kZinfoniaIdsQuelle;
   if (MELDUNG({.lines = {"Quelldatei:", quelle, "Start?"},
                .buttons = {{10, "~Ja"}, {27, "~Abbruch"}},
                .picture = kPictureQuestion}) != 10) {

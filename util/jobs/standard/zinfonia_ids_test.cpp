@@ -10,6 +10,7 @@
 
 #define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
 #include "framework/util/testing/allocation_peak.h"
+#undef JUV_COUNT_ALLOCATIONS  // not for the next files of a unity batch
 #include "util/batch/testing/file_mutations.h"
 #include "util/jobs/standard/vgm_test_fixture.h"
 
@@ -17,9 +18,9 @@ namespace juv {
 namespace {
 
 constexpr char kQuelle[] = "F/temp/BrelvanZinfoniaIDs.txt";
-constexpr char kReport[] = "C/Temp/Import_Zinfonia_WORKIDs.txt";
+constexpr char kZinfoniaIdsReport[] = "C/Temp/Import_Zinfonia_WORKIDs.txt";
 
-const std::string kListe =
+const std::string kZinfoniaIdsListe =
     "TonveraID\tZinfoniaID\tBemerkung\r\n"
     "1000001\tZF-0001\tx\r\n"
     "1234567\tZF-9999\r\n"
@@ -50,13 +51,13 @@ class ZinfoniaIdsTest : public VgmJobsTest {
 };
 
 TEST_F(ZinfoniaIdsTest, ImportsTheListThroughTheDriver) {
-  Put(kQuelle, kListe);
+  Put(kQuelle, kZinfoniaIdsListe);
   ASSERT_EQ(
       Drive("SMAT01_IMPORT_ZINFONIA_IDS", "10\n13\n", [] { (void)SMAT01_IMPORT_ZINFONIA_IDS(); }),
       kJobTestDone)
       << protocol_;
   EXPECT_EQ(protocol_, GoldenOf(protocol_, "zinfonia_ids.protocol", false));
-  const std::string report = Get(kReport);
+  const std::string report = Get(kZinfoniaIdsReport);
   EXPECT_EQ(report, GoldenOf(report, "zinfonia_ids.golden", true));
   const std::string blank(20, ' ');
   EXPECT_EQ(Ids(),
@@ -71,7 +72,7 @@ TEST_F(ZinfoniaIdsTest, HeaderOnlyListCountsNothing) {
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Ende der Verarbeitung", "gelesen:       0",
                                                      "Fehler :       0", "OK:            0"}));
-  EXPECT_EQ(Get(kReport), "WerkNr\tZinfonia-ID\r\n");
+  EXPECT_EQ(Get(kZinfoniaIdsReport), "WerkNr\tZinfonia-ID\r\n");
   EXPECT_EQ(TableBytes("SMAT01"), smat01);
 }
 
@@ -129,7 +130,7 @@ TEST_F(ZinfoniaIdsTest, BadListsChangeNoByte) {
   // The header's report: the header line and the two pairs of mismatch lines.
   Put(kQuelle, "ZinfoniaID\tTonveraID\r\n");
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(Get(kReport),
+  EXPECT_EQ(Get(kZinfoniaIdsReport),
             "WerkNr\tZinfonia-ID\r\n"
             "Header-Fehler Soll: TonveraID\r\nHeader-Fehler Ist : ZinfoniaID\r\n"
             "Header-Fehler Soll: ZinfoniaID\r\nHeader-Fehler Ist : TonveraID\r\n");
@@ -166,7 +167,7 @@ TEST_F(ZinfoniaIdsTest, AListOfEmptyLinesCostsLittleMoreThanItsSize) {
 }
 
 TEST_F(ZinfoniaIdsTest, AWorkLockedElsewhereIsLeftWhenTheUserGivesUp) {
-  Put(kQuelle, kListe);
+  Put(kQuelle, kZinfoniaIdsListe);
   // Another work area holds the lock of work 1000001 (record 1).
   ASSERT_TRUE(Use("SMAT01", "SHARED", "OTHER"));
   plat::table::WorkArea& other = *plat::table::CurrentTableContext().Find("OTHER");
@@ -181,9 +182,10 @@ TEST_F(ZinfoniaIdsTest, AWorkLockedElsewhereIsLeftWhenTheUserGivesUp) {
   EXPECT_EQ(FirstLines()[1], "Konflikt SatzSperre(SMAT01) Werk: 1000001");
   EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Ende der Verarbeitung", "gelesen:       5",
                                                      "Fehler :       2", "OK:            3"}));
-  EXPECT_NE(Get(kReport).find("1000001\tZF-0001\r\n1000001\tSatz gesperrt - nicht geändert!\r\n"),
+  EXPECT_NE(Get(kZinfoniaIdsReport)
+                .find("1000001\tZF-0001\r\n1000001\tSatz gesperrt - nicht geändert!\r\n"),
             std::string::npos)
-      << Get(kReport);
+      << Get(kZinfoniaIdsReport);
   const std::vector<std::string> ids = Ids();
   EXPECT_EQ(ids.at(0), "1000001|ALT1" + std::string(16, ' '));
   EXPECT_EQ(ids.at(2), "1000003|ZF-0003" + std::string(13, ' '));
@@ -205,7 +207,7 @@ TEST_F(ZinfoniaIdsTest, SeededMutationsImportOrChangeNothing) {
                                             "Zinfonia-ID mit Steuerzeichen!"};
   for (int i = 0; i < 500; ++i) {
     SCOPED_TRACE("mutation " + std::to_string(i));
-    Put(kQuelle, MutateFile(kListe, rng));
+    Put(kQuelle, MutateFile(kZinfoniaIdsListe, rng));
     const std::string smat01 = TableBytes("SMAT01");
     const int exit = Run();
     ASSERT_EQ(responder_.pending(), 0u);

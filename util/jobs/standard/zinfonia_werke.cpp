@@ -17,7 +17,7 @@ namespace {
 namespace xb = plat::xbase;
 using vgm::Text;
 
-constexpr char kSmat01[] = "SMAT01";
+constexpr char kZinfoniaWerkeSmat01[] = "SMAT01";
 constexpr char kSmat02[] = "SMAT02";
 
 }  // namespace
@@ -31,7 +31,7 @@ bool ZinfoniaWerknummer(std::string_view werknr) {
 }
 
 void UTEMP_ZQ_WERKE_ZINFONIA_CLASS::Verarbeitung() {
-  plat::table::WorkArea& smat01 = Area(kSmat01);
+  plat::table::WorkArea& smat01 = Area(kZinfoniaWerkeSmat01);
   plat::table::WorkArea& smat02 = Area(kSmat02);
   if (!smat01.SetOrder(1).ok()) return;
   for (plat::Status s = smat01.GoTop(); s.ok() && !smat01.eof(); s = smat01.Skip()) {
@@ -57,15 +57,17 @@ void UTEMP_ZQ_WERKE_ZINFONIA_CLASS::Verarbeitung() {
 
 void UTEMP_ZQ_WERKE_ZINFONIA_CLASS::Status_Setzen(std::string_view state) {
   if (lTestlauf) return;
-  plat::table::WorkArea& smat01 = Area(kSmat01);
+  plat::table::WorkArea& smat01 = Area(kZinfoniaWerkeSmat01);
   const std::string werknr = Text(smat01, "WERKNR");
   if (!vgm::SperreMitRueckfrage(
-          kSmat01, {"Konflikt SatzSperreWerk: " + werknr,
-                    "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."})) {
+          kZinfoniaWerkeSmat01,
+          {"Konflikt SatzSperreWerk: " + werknr,
+           "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."})) {
     return;
   }
-  const bool put = writer().Put(kSmat01, "ZINF_STATE", plat::Value(std::string(state)));
-  if (!writer().CommitAndUnlock(kSmat01) || !put) {
+  const bool put =
+      writer().Put(kZinfoniaWerkeSmat01, "ZINF_STATE", plat::Value(std::string(state)));
+  if (!writer().CommitAndUnlock(kZinfoniaWerkeSmat01) || !put) {
     MELDUNG({.lines = {"Fehler beim Schreiben ( SMAT01 )", "Werk: " + werknr, "Abbruch!"},
              .picture = kPictureError});
     JobQuit();
@@ -73,7 +75,7 @@ void UTEMP_ZQ_WERKE_ZINFONIA_CLASS::Status_Setzen(std::string_view state) {
 }
 
 void UTEMP_ZQ_WERKE_ZINFONIA_CLASS::Zeile(std::string_view last) {
-  plat::table::WorkArea& smat01 = Area(kSmat01);
+  plat::table::WorkArea& smat01 = Area(kZinfoniaWerkeSmat01);
   std::string line = CONV_BEDINGT_TOANSICP(Text(smat01, "WERKNR"));
   for (const char* field : {"VERLAG", "KOMPONIST", "TITEL1", "TITEL2", "BESETZ"}) {
     line += '\t' + CONV_BEDINGT_TOANSICP(xb::AllTrim(Text(smat01, field)));
@@ -92,9 +94,9 @@ JobSpec ZqWerkeZinfoniaSpec() {
   description.prompt.test_key = 13;
   description.prompt.real_key = 10;
   description.prompt.light_first = false;
-  description.tables = {{.table = kSmat01,
-                         .alias = kSmat01,
-                         .indexes = vgm::IndexFiles(kSmat01, 5),
+  description.tables = {{.table = kZinfoniaWerkeSmat01,
+                         .alias = kZinfoniaWerkeSmat01,
+                         .indexes = vgm::IndexFiles(kZinfoniaWerkeSmat01, 5),
                          .mode = "SHARED",
                          .folder = R"(\ALLGEM\DATEN\)"},
                         {.table = kSmat02,

@@ -12,7 +12,7 @@ namespace {
 
 using Record = std::vector<std::pair<std::string, std::string>>;
 
-constexpr char kReport[] = "C/Temp/BREL_Zinfonia_Werke.txt";
+constexpr char kZinfoniaWerkeReport[] = "C/Temp/BREL_Zinfonia_Werke.txt";
 
 Record Werk(const std::string& werknr, const std::string& state, const std::string& sperrkz = "",
             const std::string& titel = "Titel") {
@@ -53,7 +53,7 @@ TEST_F(ZinfoniaWerkeTest, TestRunReportsWhatTheRealRunDoes) {
       << protocol_;
   EXPECT_EQ(protocol_, GoldenOf(protocol_, "zinfonia_werke_test.protocol", false));
   EXPECT_EQ(TableBytes("SMAT01"), smat01);
-  const std::string report = Get(kReport);
+  const std::string report = Get(kZinfoniaWerkeReport);
   EXPECT_EQ(report, GoldenOf(report, "zinfonia_werke.golden", true));
 
   ASSERT_EQ(Drive("ZQ_WERKE_ZINFONIA", "10\n13\n", [] { (void)ZQ_WERKE_ZINFONIA(); }), kJobTestDone)
@@ -63,7 +63,7 @@ TEST_F(ZinfoniaWerkeTest, TestRunReportsWhatTheRealRunDoes) {
                                               "LINE gelöscht:       2\n")),
       std::string::npos)
       << protocol_;
-  EXPECT_EQ(Get(kReport), report);
+  EXPECT_EQ(Get(kZinfoniaWerkeReport), report);
   EXPECT_EQ(States(), (std::vector<std::string>{"0000000|0", "1000001|1", "1000002|1", "1000003|1",
                                                 "1000004|1", "3200001|0", "3500001|0", "3600001|1",
                                                 "9999999|0"}));
@@ -74,7 +74,7 @@ TEST_F(ZinfoniaWerkeTest, TestRunReportsWhatTheRealRunDoes) {
   EXPECT_EQ(ZQ_WERKE_ZINFONIA(), JobOutcome::kDoneReal);
   EXPECT_EQ(LastMeldung(), (std::vector<std::string>{"Ende der Verarbeitung", "gelesen:       9",
                                                      "geschrieben:       3", "gelöscht:       0"}));
-  EXPECT_EQ(Get(kReport).find("GELÖSCHT"), std::string::npos);
+  EXPECT_EQ(Get(kZinfoniaWerkeReport).find("GELÖSCHT"), std::string::npos);
 }
 
 TEST_F(ZinfoniaWerkeTest, ALockedWorkKeepsItsStateWhenTheUserGivesUp) {
@@ -119,7 +119,7 @@ TEST_F(ZinfoniaWerkeTest, NoAtThePromptWritesNothing) {
   responder_.AnswerKey(27);
   EXPECT_EQ(ZQ_WERKE_ZINFONIA(), JobOutcome::kDeclined);
   EXPECT_EQ(TableBytes("SMAT01"), smat01);
-  EXPECT_FALSE(Exists(kReport));
+  EXPECT_FALSE(Exists(kZinfoniaWerkeReport));
 }
 
 }  // namespace

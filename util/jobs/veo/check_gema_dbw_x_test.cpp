@@ -17,8 +17,8 @@ using Record = std::vector<std::pair<std::string, std::string>>;
 
 constexpr char kImport[] = "Eintrag via Trackimport 2020";
 
-Record Gm(const std::string& werk, const std::string& gema, const std::string& fassung,
-          const std::string& info) {
+Record CheckGemaDbwXGm(const std::string& werk, const std::string& gema, const std::string& fassung,
+                       const std::string& info) {
   return {{"WERKNR", werk}, {"GEMANR", "0000000" + gema}, {"FASSUNG_NR", fassung}, {"INFO", info}};
 }
 
@@ -37,13 +37,20 @@ class CheckGemaDbwXTest : public VeoJobTest {
     VeoJobTest::SetUp();
     MakeTable("SMATGM");
     MakeTable("SMAT01");
-    Fill("SMATGM", {Gm("0000001", "111", "001", "Manuell"), Gm("0000002", "111", "001", kImport),
-                    Gm("0000002", "444", "001", "Manuell"), Gm("0000001", "222", "001", "Manuell"),
-                    Gm("0000003", "222", "001", kImport), Gm("0000001", "333", "001", ""),
-                    Gm("0000004", "333", "001", ""), Gm("0000005", "555", "001", kImport),
-                    Gm("0000006", "555", "001", kImport), Gm("0000001", "666", "001", ""),
-                    Gm("0000007", "666", "001", kImport), Gm("0000001", "777", "001", ""),
-                    Gm("0000008", "777", "002", kImport), Gm("0000009", "777", "001", kImport)});
+    Fill("SMATGM", {CheckGemaDbwXGm("0000001", "111", "001", "Manuell"),
+                    CheckGemaDbwXGm("0000002", "111", "001", kImport),
+                    CheckGemaDbwXGm("0000002", "444", "001", "Manuell"),
+                    CheckGemaDbwXGm("0000001", "222", "001", "Manuell"),
+                    CheckGemaDbwXGm("0000003", "222", "001", kImport),
+                    CheckGemaDbwXGm("0000001", "333", "001", ""),
+                    CheckGemaDbwXGm("0000004", "333", "001", ""),
+                    CheckGemaDbwXGm("0000005", "555", "001", kImport),
+                    CheckGemaDbwXGm("0000006", "555", "001", kImport),
+                    CheckGemaDbwXGm("0000001", "666", "001", ""),
+                    CheckGemaDbwXGm("0000007", "666", "001", kImport),
+                    CheckGemaDbwXGm("0000001", "777", "001", ""),
+                    CheckGemaDbwXGm("0000008", "777", "002", kImport),
+                    CheckGemaDbwXGm("0000009", "777", "001", kImport)});
     Fill("SMAT01",
          {Werk("0000001", "Werk A"), Werk("0000002", "Ganz anders", "111", "001"),
           Werk("0000003", "Werk A mit mehr"), Werk("0000004", "Werk D"),

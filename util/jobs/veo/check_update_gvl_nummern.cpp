@@ -24,7 +24,7 @@ namespace {
 
 namespace xb = plat::xbase;
 
-constexpr char kTarce2[] = "TARCE2";
+constexpr char kCheckUpdateGvlNummernTarce2[] = "TARCE2";
 constexpr char kOrdner[] = R"(\temp\_GVL_ID_Check\)";
 constexpr const char* kKoepfe[] = {"(GVL)",     "(Hersteller)", "Titel",    "Interpret",
                                    "Komponist", "ISRC",         "Labelcode"};
@@ -97,7 +97,7 @@ class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
   }
 
   void Import_GVL_Data(ImportFile& rows, int datei_nr) {
-    plat::table::WorkArea& tarce2 = Area(kTarce2);
+    plat::table::WorkArea& tarce2 = Area(kCheckUpdateGvlNummernTarce2);
     std::vector<std::string> row;
     rows.Rewind();
     (void)rows.Next(Spalten(), row);  // the headings
@@ -111,7 +111,7 @@ class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
       std::string result = key.status;
       std::string isrc_info;
       std::string gvl_info;
-      if (LESEN(kTarce2, 1, plat::Value(key.Key()))) {
+      if (LESEN(kCheckUpdateGvlNummernTarce2, 1, plat::Value(key.Key()))) {
         bool gvl_update = true;
         bool isrc_update = true;
         const std::string stored_isrc = xb::AllTrim(veo::Text(tarce2, "ISRC_NR"));
@@ -143,15 +143,17 @@ class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
           if (isrc_update) isrc_info = "Update ISRC-Nummer";
           // Locked in a test run too, so that it meets the locks a real run
           // would; released at once either way.
-          if (writer().Lock(kTarce2, LockManner::kErrorLine, true)) {
+          if (writer().Lock(kCheckUpdateGvlNummernTarce2, LockManner::kErrorLine, true)) {
             bool ok = true;
-            if (gvl_update) ok = writer().Put(kTarce2, "GVL_NR", plat::Value(gvl));
+            if (gvl_update)
+              ok = writer().Put(kCheckUpdateGvlNummernTarce2, "GVL_NR", plat::Value(gvl));
             if (ok && isrc_update) {
-              ok = writer().Put(kTarce2, "ISRC_NR", plat::Value(xb::StrTran(isrc, "-")));
+              ok = writer().Put(kCheckUpdateGvlNummernTarce2, "ISRC_NR",
+                                plat::Value(xb::StrTran(isrc, "-")));
             }
-            if (!ok || !writer().CommitAndUnlock(kTarce2)) {
-              writer().Unlock(kTarce2);
-              veo::WriteFailed(kTarce2, key.Shown());
+            if (!ok || !writer().CommitAndUnlock(kCheckUpdateGvlNummernTarce2)) {
+              writer().Unlock(kCheckUpdateGvlNummernTarce2);
+              veo::WriteFailed(kCheckUpdateGvlNummernTarce2, key.Shown());
             }
             ++aCounter[1];
             result = gvl_update && isrc_update ? "Update GVL- und ISRC-Nr"
@@ -172,7 +174,7 @@ class Utemp_VEO_GVL_CheckUpdate_DummyClass : public BatchJob {
   void Schreiben(const std::string& result, const std::string& referenz, const std::string& titel,
                  const std::string& isrc, const std::string& isrc_info, const std::string& gvl,
                  const std::string& gvl_info, int datei_nr, int zeile_nr) {
-    plat::table::WorkArea& tarce2 = Area(kTarce2);
+    plat::table::WorkArea& tarce2 = Area(kCheckUpdateGvlNummernTarce2);
     const auto ansi = [&](const char* field) {
       return CONV_BEDINGT_TOANSICP(veo::Text(tarce2, field));
     };
@@ -203,9 +205,9 @@ JobSpec VeoCheckUpdateGvlNummernSpec() {
   description.prompt.test_key = 13;
   description.prompt.real_key = 10;
   description.prompt.light_first = true;
-  description.tables = {{.table = kTarce2,
-                         .alias = kTarce2,
-                         .indexes = veo::IndexFiles(kTarce2, 7),
+  description.tables = {{.table = kCheckUpdateGvlNummernTarce2,
+                         .alias = kCheckUpdateGvlNummernTarce2,
+                         .indexes = veo::IndexFiles(kCheckUpdateGvlNummernTarce2, 7),
                          .mode = "SHARED",
                          .folder = veo::kAllgemDaten}};
   description.report.kind = JobReport::Kind::kExcelTable;

@@ -24,11 +24,11 @@ std::string Zeile(const std::string& gvl, const std::string& ref, const std::str
   return gvl + "\t" + ref + "\t" + titel + "\tInterpret\tKomponist\t" + isrc + "\tLC 0815\r\n";
 }
 
-const std::string kKopf =
+const std::string kCheckUpdateGvlNummernKopf =
     "(GVL)\t(Hersteller)\tTitel\tInterpret\tKomponist\tISRC\tLabelcode\tMehr\r\n";
 
 std::string Abrechnung() {
-  return kKopf + Zeile("4711", "BELQ-0815.2.1", "Song", "DE-AB1-19-00001") +
+  return kCheckUpdateGvlNummernKopf + Zeile("4711", "BELQ-0815.2.1", "Song", "DE-AB1-19-00001") +
          Zeile("6", "VARN012.1.1", "Varn", "DEAB11900003") +
          Zeile("5", "VARN125.1.1", " v125 ", "") + Zeile("", "BX-12.3.1", "Bx", "DEAB11900004") +
          Zeile("7", "BX-471.1.1", "Other", "") + Zeile("1", "belq-0815.2.1", "Song", "") +
@@ -105,15 +105,15 @@ TEST_F(CheckUpdateGvlNummernTest, BadFilesAreRefusedWhole) {
        {"GVL-Nummer fehlerhaft: 47-11", "Datei: g.txt", "Zeile: 11",
         "FEHLER - Datei wird ignoriert!"}},
       {"twelve digits",
-       kKopf + Zeile("123456789012", "BX-12.3.1", "Bx", ""),
+       kCheckUpdateGvlNummernKopf + Zeile("123456789012", "BX-12.3.1", "Bx", ""),
        {"GVL-Nummer fehlerhaft: 123456789012", "Datei: g.txt", "Zeile: 2",
         "FEHLER - Datei wird ignoriert!"}},
       {"short isrc",
-       kKopf + Zeile("1", "BX-12.3.1", "Bx", "DE-AB1-19-0000"),
+       kCheckUpdateGvlNummernKopf + Zeile("1", "BX-12.3.1", "Bx", "DE-AB1-19-0000"),
        {"ISRC fehlerhaft: DE-AB1-19-0000", "Datei: g.txt", "Zeile: 2",
         "FEHLER - Datei wird ignoriert!"}},
       {"isrc sign",
-       kKopf + Zeile("1", "BX-12.3.1", "Bx", "DEAB1190000!"),
+       kCheckUpdateGvlNummernKopf + Zeile("1", "BX-12.3.1", "Bx", "DEAB1190000!"),
        {"ISRC fehlerhaft: DEAB1190000!", "Datei: g.txt", "Zeile: 2",
         "FEHLER - Datei wird ignoriert!"}},
       {"nul",
@@ -153,7 +153,8 @@ TEST_F(CheckUpdateGvlNummernTest, OemInstallationReportsTheSameText) {
     std::filesystem::remove_all(root_ / "F" / "ALLGEM");
     MakeTable("TARCE2");
     Fill("TARCE2", {Track("BX012", "003", "01", stored, "", "")});
-    Put(std::string(kOrdner) + "g.txt", kKopf + Zeile("5", "BX-12.3.1", titel, ""));
+    Put(std::string(kOrdner) + "g.txt",
+        kCheckUpdateGvlNummernKopf + Zeile("5", "BX-12.3.1", titel, ""));
     EXPECT_EQ(Run(13), JobOutcome::kDoneTest);
     return DbfRows(kExport);
   };

@@ -16,8 +16,8 @@ namespace {
 
 using Record = std::vector<std::pair<std::string, std::string>>;
 
-Record Gm(const std::string& werk, const std::string& gema, const std::string& fassung,
-          const std::string& info = "") {
+Record GemaRepairsGm(const std::string& werk, const std::string& gema, const std::string& fassung,
+                     const std::string& info = "") {
   return {{"WERKNR", werk}, {"GEMANR", gema}, {"FASSUNG_NR", fassung}, {"INFO", info}};
 }
 
@@ -27,12 +27,15 @@ class GemaRepairsTest : public VeoJobTest {
     VeoJobTest::SetUp();
     MakeTable("SMATGM");
     MakeTable("SMAT01");
-    Fill("SMATGM", {Gm("0000001", "0000000111", "001"), Gm("0000001", "0000000111", "001"),
-                    Gm("0000001", "0000000111", "001"),
-                    Gm("0000001", "0000000222", "000", "Eintrag via Trackimport"),
-                    Gm("0000001", "0000000222", "001"), Gm("0000002", "0000000333", "   "),
-                    Gm("0000002", "0000000333", "000"), Gm("0000003", "0000000444", "000"),
-                    Gm("0000004", "0000000555", "000")});
+    Fill("SMATGM", {GemaRepairsGm("0000001", "0000000111", "001"),
+                    GemaRepairsGm("0000001", "0000000111", "001"),
+                    GemaRepairsGm("0000001", "0000000111", "001"),
+                    GemaRepairsGm("0000001", "0000000222", "000", "Eintrag via Trackimport"),
+                    GemaRepairsGm("0000001", "0000000222", "001"),
+                    GemaRepairsGm("0000002", "0000000333", "   "),
+                    GemaRepairsGm("0000002", "0000000333", "000"),
+                    GemaRepairsGm("0000003", "0000000444", "000"),
+                    GemaRepairsGm("0000004", "0000000555", "000")});
     Fill("SMAT01", {{{"WERKNR", "0000001"}, {"GEMANR", "0000000222"}, {"FASSUNG_NR", "   "}},
                     {{"WERKNR", "0000002"}, {"GEMANR", "0000000999"}, {"FASSUNG_NR", "000"}},
                     {{"WERKNR", "0000004"}, {"GEMANR", "0000000555"}, {"FASSUNG_NR", "000"}}});

@@ -19,9 +19,9 @@ using Record = std::vector<std::pair<std::string, std::string>>;
 
 Record Line(const std::string& nr, const std::string& werk, const std::string& cisac,
             const std::string& art, const std::string& betrag, const std::string& anteil,
-            const std::string& info = "") {
-  return {{"LFDNR", nr},         {"WERKNR", werk},    {"CISAC_CODE", cisac}, {"ABRART", art},
-          {"GBETR_EUR", betrag}, {"GANTEIL", anteil}, {"VARI1", info}};
+            const std::string& gemaSperreInfo = "") {
+  return {{"LFDNR", nr},         {"WERKNR", werk},    {"CISAC_CODE", cisac},    {"ABRART", art},
+          {"GBETR_EUR", betrag}, {"GANTEIL", anteil}, {"VARI1", gemaSperreInfo}};
 }
 
 class GemaSperreTest : public VeoJobTest {

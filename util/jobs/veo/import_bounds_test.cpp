@@ -8,6 +8,7 @@
 
 #define JUV_COUNT_ALLOCATIONS  // this program counts what it allocates
 #include "framework/util/testing/allocation_peak.h"
+#undef JUV_COUNT_ALLOCATIONS  // not for the next files of a unity batch
 #include "platform/os/file_ops.h"
 #include "util/jobs/veo/check_gvl_nummern.h"
 #include "util/jobs/veo/check_update_gvl_nummern.h"

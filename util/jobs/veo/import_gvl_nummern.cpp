@@ -24,11 +24,11 @@ namespace {
 
 namespace xb = plat::xbase;
 
-constexpr char kTarce2[] = "TARCE2";
-constexpr char kOrdner[] = R"(\temp\import_GVL_Nummern\)";
+constexpr char kImportGvlNummernTarce2[] = "TARCE2";
+constexpr char kImportGvlNummernOrdner[] = R"(\temp\import_GVL_Nummern\)";
 constexpr int kSaSpalten = 135;
 
-std::string Ordner() { return PublicVars().Tonvera + kOrdner; }
+std::string ImportGvlNummernOrdner() { return PublicVars().Tonvera + kImportGvlNummernOrdner; }
 
 enum class Layout { kGvl, kSourceAudio };
 
@@ -39,7 +39,7 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
   void DivInits() override { aCounter.assign(9, 0); }
 
   void Verarbeitung() override {
-    const std::string folder = Ordner();
+    const std::string folder = ImportGvlNummernOrdner();
     const std::vector<std::string> files = JUV_FILESEEK(folder + "*.txt");
     for (size_t i = 0; i < files.size(); ++i) {
       Ampel("ROT", "Import: " + folder + files[i] + " " + std::to_string(i + 1) + "/" +
@@ -127,11 +127,11 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
     const double import_wert = xb::Val(gvl);
     std::string status = key.status;
     std::string isrc_info;
-    plat::table::WorkArea& tarce2 = Area(kTarce2);
+    plat::table::WorkArea& tarce2 = Area(kImportGvlNummernTarce2);
     const auto row = [&](const std::string& text) {
       Schreiben(text, referenz, titel, isrc, isrc_info, datei_nr, zeile_nr);
     };
-    if (!LESEN(kTarce2, 1, plat::Value(key.Key()))) {
+    if (!LESEN(kImportGvlNummernTarce2, 1, plat::Value(key.Key()))) {
       (void)tarce2.GoBottom();
       (void)tarce2.Skip();
       if (status.empty()) status = "ungültige Tracknummer: " + key.Shown();
@@ -152,13 +152,14 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
     }
     if (!update) return;
     // Locked in the test run too, so that it meets the locks a real run would.
-    if (!writer().Lock(kTarce2, LockManner::kErrorLine, true)) {
+    if (!writer().Lock(kImportGvlNummernTarce2, LockManner::kErrorLine, true)) {
       row("Update gescheitert / Satzsperre!");
       return;
     }
-    if (!writer().Put(kTarce2, "GVL_NR", plat::Value(gvl)) || !writer().CommitAndUnlock(kTarce2)) {
-      writer().Unlock(kTarce2);
-      veo::WriteFailed(kTarce2, key.Shown());
+    if (!writer().Put(kImportGvlNummernTarce2, "GVL_NR", plat::Value(gvl)) ||
+        !writer().CommitAndUnlock(kImportGvlNummernTarce2)) {
+      writer().Unlock(kImportGvlNummernTarce2);
+      veo::WriteFailed(kImportGvlNummernTarce2, key.Shown());
     }
     ++aCounter[1];
     row("Update OK");
@@ -167,7 +168,7 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
   void Schreiben(const std::string& status, const std::string& referenz, const std::string& titel,
                  const std::string& isrc, const std::string& isrc_info, int datei_nr,
                  int zeile_nr) {
-    plat::table::WorkArea& tarce2 = Area(kTarce2);
+    plat::table::WorkArea& tarce2 = Area(kImportGvlNummernTarce2);
     const auto ansi = [&](const char* field) {
       return CONV_BEDINGT_TOANSICP(veo::Text(tarce2, field));
     };
@@ -187,16 +188,16 @@ class Utemp_VEO_GVLNR_IMPORT_DummyClass : public BatchJob {
 
 JobSpec VeoImportGvlNummernSpec() {
   JobSpec description;
-  description.prompt.lines = {"Import GVL-Nummern", "Quelle:", Ordner() + "*.txt",
+  description.prompt.lines = {"Import GVL-Nummern", "Quelle:", ImportGvlNummernOrdner() + "*.txt",
                               "für SourceAudio und GVL-Exportdateien (im Format txt/TAB-getrennt.)",
                               "Import start (Test: nur prüfen/protokollieren)"};
   description.prompt.buttons = {{13, "~Test"}, {10, "~Import"}, {27, "~Abbruch"}};
   description.prompt.test_key = 13;
   description.prompt.real_key = 10;
   description.prompt.light_first = true;
-  description.tables = {{.table = kTarce2,
-                         .alias = kTarce2,
-                         .indexes = veo::IndexFiles(kTarce2, 7),
+  description.tables = {{.table = kImportGvlNummernTarce2,
+                         .alias = kImportGvlNummernTarce2,
+                         .indexes = veo::IndexFiles(kImportGvlNummernTarce2, 7),
                          .mode = "SHARED",
                          .folder = veo::kAllgemDaten}};
   description.report.kind = JobReport::Kind::kExcelTable;

@@ -19,8 +19,8 @@
 namespace juv {
 namespace {
 
-constexpr char kOrdner[] = "F/temp/import_GVL_Nummern/";
-constexpr char kExport[] = "C/Temp/VEO_Import_GVL_Nr.dbf";
+constexpr char kImportGvlNummernOrdner[] = "F/temp/import_GVL_Nummern/";
+constexpr char kImportGvlNummernExport[] = "C/Temp/VEO_Import_GVL_Nr.dbf";
 
 // A GVL export line: row number, title (column 3), reference (13), GVL
 // number (14), ISRC (15), and the rest of the 41 columns empty.
@@ -81,8 +81,8 @@ class ImportGvlNummernTest : public GvlJobTest {
   }
 
   void Files(const std::string& gvl = GvlDatei(), const std::string& sa = SaDatei()) {
-    Put(std::string(kOrdner) + "a_gvl.txt", gvl);
-    Put(std::string(kOrdner) + "b_sa.txt", sa);
+    Put(std::string(kImportGvlNummernOrdner) + "a_gvl.txt", gvl);
+    Put(std::string(kImportGvlNummernOrdner) + "b_sa.txt", sa);
   }
 
   // Runs the job with the start key, `refused` files acknowledged and
@@ -99,14 +99,14 @@ TEST_F(ImportGvlNummernTest, RealRunThroughTheDriverUpdatesAndReports) {
   Files();
   const std::string protocol = Drive(VEO_IMPORT_GVL_NUMMERN, "13\n27\n");
   EXPECT_EQ(protocol, GoldenUtf8(protocol, "import_gvl_nummern_test.protocol"));
-  const std::string test_rows = DbfRows(kExport);
+  const std::string test_rows = DbfRows(kImportGvlNummernExport);
   const std::string real = Drive(VEO_IMPORT_GVL_NUMMERN, "10\n27\n");
   EXPECT_EQ(real, GoldenUtf8(real, "import_gvl_nummern.protocol"));
   EXPECT_EQ(Tracks(),
             (std::vector<std::string>{"GOR0456        |045|00|            |00000000500         ",
                                       "KX450          |007|01|DE-XY4190005|00000000500         ",
                                       "NUB07          |012|00|            |00000000000         "}));
-  const std::string rows = DbfRows(kExport);
+  const std::string rows = DbfRows(kImportGvlNummernExport);
   if (HasDbfread()) {
     EXPECT_EQ(rows, GoldenUtf8(rows, "import_gvl_nummern.rows"));
     // The test run wrote the same rows.
@@ -125,7 +125,7 @@ TEST_F(ImportGvlNummernTest, TestRunLeavesTheTrackTableByteIdentical) {
 }
 
 TEST_F(ImportGvlNummernTest, ATrackLockedElsewhereIsReportedAndLeft) {
-  Put(std::string(kOrdner) + "g.txt",
+  Put(std::string(kImportGvlNummernOrdner) + "g.txt",
       GvlZeile("Row", "", "", "", "") + GvlZeile("1", "Love Song", "KX450.7.1", "500", ""));
   ASSERT_TRUE(Use("TARCE2", "SHARED", "ANDERER"));
   ASSERT_TRUE(LESEN("ANDERER", 1, plat::Value("KX450          00701")));
@@ -135,7 +135,7 @@ TEST_F(ImportGvlNummernTest, ATrackLockedElsewhereIsReportedAndLeft) {
   ASSERT_TRUE(plat::table::CurrentTableContext().Close("ANDERER").ok());
   EXPECT_EQ(plat::xbase::Trim(Rows("TARCE2", 1, {"GVL_NR"}).at(1)), "00000000300");
   if (HasDbfread()) {
-    EXPECT_EQ(DbfRows(kExport),
+    EXPECT_EQ(DbfRows(kImportGvlNummernExport),
               "Update gescheitert / Satzsperre!|ISRC weicht ab!||KX450|007|01|KX450.7.1|Love Song "
               "(Radio Edit)|Love Song|DE-XY4190005||1|2\n");
   }
@@ -170,12 +170,12 @@ TEST_F(ImportGvlNummernTest, NumberAndIsrcRules) {
     std::filesystem::remove_all(root_ / "F" / "ALLGEM");
     MakeTable("TARCE2");
     Fill("TARCE2", {Track("NUB07", "012", "00", "Nub", c.stored_isrc, c.stored_gvl)});
-    std::filesystem::remove_all(root_ / kOrdner);
-    Put(std::string(kOrdner) + "g.txt",
+    std::filesystem::remove_all(root_ / kImportGvlNummernOrdner);
+    Put(std::string(kImportGvlNummernOrdner) + "g.txt",
         GvlZeile("Row", "", "", "", "") + GvlZeile("1", c.titel, "NUB07.12.0", c.gvl, c.isrc));
     ASSERT_EQ(Run(10), JobOutcome::kDoneReal);
     plat::table::OpenOptions options;
-    options.path = root_ / kExport;
+    options.path = root_ / kImportGvlNummernExport;
     auto area = plat::table::WorkArea::Open(options);
     ASSERT_TRUE(area.ok());
     std::vector<std::string> infos;
@@ -216,8 +216,8 @@ TEST_F(ImportGvlNummernTest, BadFilesAreRefusedWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(root_ / kOrdner);
-    Put(std::string(kOrdner) + "g.txt", c.bytes);
+    std::filesystem::remove_all(root_ / kImportGvlNummernOrdner);
+    Put(std::string(kImportGvlNummernOrdner) + "g.txt", c.bytes);
     const std::string before = TableBytes("TARCE2");
     const size_t seen = responder_.shown().size();
     ASSERT_EQ(Run(10, 1), JobOutcome::kDoneReal);
@@ -231,7 +231,7 @@ TEST_F(ImportGvlNummernTest, BadFilesAreRefusedWhole) {
     }
     EXPECT_EQ(shown, c.lines);
     plat::table::OpenOptions options;
-    options.path = root_ / kExport;
+    options.path = root_ / kImportGvlNummernExport;
     auto area = plat::table::WorkArea::Open(options);
     ASSERT_TRUE(area.ok());
     EXPECT_EQ((*area)->RecordCount().value_or(99), 0u);
@@ -286,10 +286,10 @@ TEST_F(ImportGvlNummernTest, OemInstallationReportsTheSameText) {
   std::filesystem::remove_all(root_ / "F" / "ALLGEM");
   MakeTable("TARCE2");
   Fill("TARCE2", {Track("NUB07", "012", "00", ansi_titel, "", "")});
-  Put(std::string(kOrdner) + "g.txt",
+  Put(std::string(kImportGvlNummernOrdner) + "g.txt",
       GvlZeile("Row", "", "", "", "") + GvlZeile("1", ansi_titel, "NUB07.12.0", "5", ""));
   ASSERT_EQ(Run(13), JobOutcome::kDoneTest);
-  const std::string ansi_rows = DbfRows(kExport);
+  const std::string ansi_rows = DbfRows(kImportGvlNummernExport);
 
   std::filesystem::remove_all(root_ / "F" / "ALLGEM");
   MakeTable("TARCE2");
@@ -298,7 +298,7 @@ TEST_F(ImportGvlNummernTest, OemInstallationReportsTheSameText) {
   oMainWindow().lCharset_ANSI = false;
   SetCharsetSettings({.lCharset_ANSI = false, .cAnsiWaehrung = '\x80'});
   ASSERT_EQ(Run(13), JobOutcome::kDoneTest);
-  EXPECT_EQ(DbfRows(kExport), ansi_rows);
+  EXPECT_EQ(DbfRows(kImportGvlNummernExport), ansi_rows);
   if (HasDbfread()) {
     EXPECT_NE(ansi_rows.find("Update OK||"), std::string::npos) << ansi_rows;
     EXPECT_NE(ansi_rows.find(plat::text::Cp1252ToUtf8(ansi_titel)), std::string::npos) << ansi_rows;

@@ -23,14 +23,16 @@ namespace {
 
 namespace xb = plat::xbase;
 
-constexpr char kTarce2[] = "TARCE2";
+constexpr char kImportSfSourceaudioTarce2[] = "TARCE2";
 constexpr char kSmat01[] = "SMAT01";
 constexpr char kDatei[] =
     R"(\temp\import_soundfiles_aus_sourceaudio\Gesamtrepertoire_Metadata.txt)";
 
 std::string Pfad() { return PublicVars().Tonvera + kDatei; }
 
-std::string Pic(long n) { return xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999"); }
+std::string ImportSfSourceaudioPic(long n) {
+  return xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999");
+}
 
 // The text's number, rounded, with leading zeros in `width` places.
 std::string Nullen(std::string_view text, int width) {
@@ -93,8 +95,9 @@ class Utemp_SF_SourceAudioKomplett_DummyClass : public BatchJob {
     while (rows.Next(Spalten(), row)) {
       ++aCounter[3];
       if (aCounter[3] % 100 == 0) {
-        Ampel("ROT", "Gelesen/Update/Fehler: " + Pic(aCounter[3]) + "/" + Pic(aCounter[0]) + "/" +
-                         Pic(aCounter[1]));
+        Ampel("ROT", "Gelesen/Update/Fehler: " + ImportSfSourceaudioPic(aCounter[3]) + "/" +
+                         ImportSfSourceaudioPic(aCounter[0]) + "/" +
+                         ImportSfSourceaudioPic(aCounter[1]));
       }
       Zeile(row);
     }
@@ -143,8 +146,8 @@ class Utemp_SF_SourceAudioKomplett_DummyClass : public BatchJob {
     const auto dazu = [&](const std::string& text) {
       bemerkung += (bemerkung.empty() ? "" : "/") + text;
     };
-    plat::table::WorkArea& tarce2 = Area(kTarce2);
-    if (LESEN(kTarce2, 1, plat::Value(kat + track + version))) {
+    plat::table::WorkArea& tarce2 = Area(kImportSfSourceaudioTarce2);
+    if (LESEN(kImportSfSourceaudioTarce2, 1, plat::Value(kat + track + version))) {
       if (!xb::Empty(veo::Text(tarce2, "SF_STATUS"))) {
         bemerkung = "Ignoriert: Upload-Status belegt!";
       } else {
@@ -152,7 +155,7 @@ class Utemp_SF_SourceAudioKomplett_DummyClass : public BatchJob {
         const std::string b = TitelKern(titel);
         if (!Enthaelt(a, b) && !Enthaelt(b, a)) bemerkung = "Check Titel!";
         // Locked in the test run too, so that it meets the locks a real run would.
-        if (!writer().Lock(kTarce2, LockManner::kErrorLine, true)) {
+        if (!writer().Lock(kImportSfSourceaudioTarce2, LockManner::kErrorLine, true)) {
           bemerkung = "Track gesperrt! Kein Update!";
           ++aCounter[1];
         } else {
@@ -160,18 +163,19 @@ class Utemp_SF_SourceAudioKomplett_DummyClass : public BatchJob {
           dazu("Upload-Bereit");
           bool ok = true;
           if (xb::Empty(veo::Text(tarce2, "TR_VERSION"))) {
-            ok = ok && writer().Put(kTarce2, "TR_VERSION", plat::Value(track_version));
+            ok = ok &&
+                 writer().Put(kImportSfSourceaudioTarce2, "TR_VERSION", plat::Value(track_version));
             dazu("Update Track-Version");
           }
           if (xb::Empty(veo::Text(tarce2, "SF_NAME"))) {
-            ok = ok && writer().Put(kTarce2, "SF_NAME", plat::Value(datei));
+            ok = ok && writer().Put(kImportSfSourceaudioTarce2, "SF_NAME", plat::Value(datei));
             dazu("Update Soundfile-Name");
           }
-          ok = ok && writer().Put(kTarce2, "SF_STATUS", plat::Value("3"));
+          ok = ok && writer().Put(kImportSfSourceaudioTarce2, "SF_STATUS", plat::Value("3"));
           ++aCounter[2];
-          if (!ok || !writer().CommitAndUnlock(kTarce2)) {
-            writer().Unlock(kTarce2);
-            veo::WriteFailed(kTarce2, kat + "." + track + "." + version);
+          if (!ok || !writer().CommitAndUnlock(kImportSfSourceaudioTarce2)) {
+            writer().Unlock(kImportSfSourceaudioTarce2);
+            veo::WriteFailed(kImportSfSourceaudioTarce2, kat + "." + track + "." + version);
           }
         }
       }
@@ -186,7 +190,7 @@ class Utemp_SF_SourceAudioKomplett_DummyClass : public BatchJob {
 
   void Schreiben(const std::string& bemerkung, const std::string& kat, const std::string& track,
                  const std::string& version, const std::string& titel, const std::string& datei) {
-    plat::table::WorkArea& tarce2 = Area(kTarce2);
+    plat::table::WorkArea& tarce2 = Area(kImportSfSourceaudioTarce2);
     plat::table::WorkArea& smat01 = Area(kSmat01);
     if (!LESEN(kSmat01, 1, plat::Value(veo::Text(tarce2, "WERKNR")))) {
       (void)smat01.GoBottom();
@@ -213,9 +217,9 @@ JobSpec VeoImportSfSourceAudioSpec() {
   description.prompt.test_key = 13;
   description.prompt.real_key = 10;
   description.prompt.light_first = true;
-  description.tables = {{.table = kTarce2,
-                         .alias = kTarce2,
-                         .indexes = veo::IndexFiles(kTarce2, 6),
+  description.tables = {{.table = kImportSfSourceaudioTarce2,
+                         .alias = kImportSfSourceaudioTarce2,
+                         .indexes = veo::IndexFiles(kImportSfSourceaudioTarce2, 6),
                          .mode = "SHARED",
                          .folder = veo::kAllgemDaten},
                         {.table = kSmat01,

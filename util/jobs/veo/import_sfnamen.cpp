@@ -23,8 +23,8 @@ namespace {
 
 namespace xb = plat::xbase;
 
-constexpr char kTarce2[] = "TARCE2";
-constexpr char kQuelle[] = R"(\temp\import_Soundfiles\)";
+constexpr char kImportSfnamenTarce2[] = "TARCE2";
+constexpr char kImportSfnamenQuelle[] = R"(\temp\import_Soundfiles\)";
 constexpr int kKatalogBreite = 15;
 
 // How the lists write some catalogue numbers, and the track table's form.
@@ -61,7 +61,7 @@ class Utemp_SFNamesIMport_DummyClass : public BatchJob {
   void DivInits() override { aCounter.assign(9, 0); }
 
   void Verarbeitung() override {
-    const std::string folder = PublicVars().Tonvera + kQuelle;
+    const std::string folder = PublicVars().Tonvera + kImportSfnamenQuelle;
     Protokoll("WRITE", "===> Quell-Pfad: " + folder);
     std::vector<std::string> files = JUV_FILESEEK(folder + "*.txt");
     std::sort(files.begin(), files.end());
@@ -111,13 +111,13 @@ class Utemp_SFNamesIMport_DummyClass : public BatchJob {
     const std::string& sf_name = row[14];
     if (xb::Empty(kat)) return;
     const std::string schluessel = kat + "|" + track + "." + version;
-    if (!LESEN(kTarce2, 1, plat::Value(kat + track + version))) {
+    if (!LESEN(kImportSfnamenTarce2, 1, plat::Value(kat + track + version))) {
       Protokoll("WRITE", "Fehler Track nicht gefunden: " + schluessel);
       ++aCounter[1];
       return;
     }
     // Locked in test runs too: a test run reports the locks a real run would meet.
-    if (!writer().Lock(kTarce2, LockManner::kErrorLine, true)) {
+    if (!writer().Lock(kImportSfnamenTarce2, LockManner::kErrorLine, true)) {
       Protokoll("WRITE", "Fehler Track gesperrt: " + schluessel);
       ++aCounter[1];
       return;
@@ -125,17 +125,17 @@ class Utemp_SFNamesIMport_DummyClass : public BatchJob {
     Protokoll("WRITE", "Update: " + schluessel + "|" + xb::PadR(sf_name, 100) + "|" +
                            xb::AllTrim(version_name));
     ++aCounter[0];
-    bool ok = writer().Put(kTarce2, "TR_VERSION", plat::Value(version_name)) &&
-              writer().Put(kTarce2, "SF_NAME", plat::Value(sf_name));
+    bool ok = writer().Put(kImportSfnamenTarce2, "TR_VERSION", plat::Value(version_name)) &&
+              writer().Put(kImportSfnamenTarce2, "SF_NAME", plat::Value(sf_name));
     if (kat.find("GLEM1163") == std::string::npos && kat.find("GLEM1164") == std::string::npos) {
-      ok = ok && writer().Put(kTarce2, "SF_STATUS", plat::Value("3"));
+      ok = ok && writer().Put(kImportSfnamenTarce2, "SF_STATUS", plat::Value("3"));
       ++aCounter[2];
     } else {
       Protokoll("WRITE", "-> nicht für Upload bereit gestellt!");
     }
-    if (!ok || !writer().CommitAndUnlock(kTarce2)) {
-      writer().Unlock(kTarce2);
-      veo::WriteFailed(kTarce2, schluessel);
+    if (!ok || !writer().CommitAndUnlock(kImportSfnamenTarce2)) {
+      writer().Unlock(kImportSfnamenTarce2);
+      veo::WriteFailed(kImportSfnamenTarce2, schluessel);
     }
   }
 };
@@ -150,9 +150,9 @@ JobSpec VeoImportSfNamenSpec() {
   description.prompt.test_key = 13;
   description.prompt.real_key = 10;
   description.prompt.light_first = true;
-  description.tables = {{.table = kTarce2,
-                         .alias = kTarce2,
-                         .indexes = veo::IndexFiles(kTarce2, 6),
+  description.tables = {{.table = kImportSfnamenTarce2,
+                         .alias = kImportSfnamenTarce2,
+                         .indexes = veo::IndexFiles(kImportSfnamenTarce2, 6),
                          .mode = "SHARED",
                          .folder = veo::kAllgemDaten}};
   description.report.path = R"(C:\Temp\VEO_Import_SoundfileNames.txt)";

@@ -27,7 +27,7 @@ namespace {
 namespace xb = plat::xbase;
 
 constexpr char kSfaall[] = "SFAALL";
-constexpr char kTarce2[] = "TARCE2";
+constexpr char kImportSfuIdsTarce2[] = "TARCE2";
 constexpr char kCrLf[] = "\r\n";
 const std::string kEinzug(8, ' ');
 
@@ -41,10 +41,12 @@ bool BeginsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-std::string Pic(long n) { return xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999"); }
+std::string ImportSfuIdsPic(long n) {
+  return xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999");
+}
 
 // Trimmed, upper case, without apostrophes (39 and the typographic 146).
-std::string Normalisiert(std::string_view title) {
+std::string ImportSfuIdsNormalisiert(std::string_view title) {
   std::string out;
   for (char c : xb::Upper(xb::AllTrim(title))) {
     if (c != '\'' && c != '\x92') out += c;
@@ -110,7 +112,7 @@ void Utemp_SFU_ID_Status_DummyClass::Verarbeitung() {
 void Utemp_SFU_ID_Status_DummyClass::Datenimport() {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   plat::table::WorkArea& sfaall = Area(kSfaall);
-  plat::table::WorkArea& tarce2 = Area(kTarce2);
+  plat::table::WorkArea& tarce2 = Area(kImportSfuIdsTarce2);
   Ampel("ROT", "Import Start");
   Schreiben(kTrennlinie);
   (void)tables.Select(kSfaall);
@@ -119,8 +121,8 @@ void Utemp_SFU_ID_Status_DummyClass::Datenimport() {
     ++aCounter[0];
     if (aCounter[0] % kFestschreibenAlle == 0) Festschreiben();
     if (aCounter[0] % description().progress_step == 0) {
-      (void)Fortschritt(aCounter[0], "Import: " + xb::AllTrim(Pic(aCounter[0])) + " / " +
-                                         xb::AllTrim(Pic(aCounter[2])));
+      (void)Fortschritt(aCounter[0], "Import: " + xb::AllTrim(ImportSfuIdsPic(aCounter[0])) +
+                                         " / " + xb::AllTrim(ImportSfuIdsPic(aCounter[2])));
     }
     const std::string name = CONV_BEDINGT_TOANSICP(xb::AllTrim(veo::Text(sfaall, "SF_NAME")));
     const std::string erledigt = xb::AllTrim(veo::Text(sfaall, "UPDATED_JN"));
@@ -165,26 +167,26 @@ void Utemp_SFU_ID_Status_DummyClass::Datenimport() {
 
 void Utemp_SFU_ID_Status_DummyClass::TrackSchreiben() {
   plat::table::WorkArea& sfaall = Area(kSfaall);
-  plat::table::WorkArea& tarce2 = Area(kTarce2);
+  plat::table::WorkArea& tarce2 = Area(kImportSfuIdsTarce2);
   const plat::Date upload = JUV_UNIXTIME_TO_DATE(xb::AllTrim(veo::Text(sfaall, "D_UPLOAD")));
   const std::string schluessel = veo::Text(tarce2, "KATALOGNR") + "." +
                                  veo::Text(tarce2, "TRACK_NR") + "." +
                                  veo::Text(tarce2, "VERSION_NR");
-  while (!SATZSPERRE(kTarce2)) {
+  while (!SATZSPERRE(kImportSfuIdsTarce2)) {
     MELDUNG({.lines = {"Konflikt SatzSperre(TARCE2)!", CONV_BEDINGT_TOANSICP(schluessel),
                        "Bitte klicken Sie so oft OK, bis diese Meldung nicht", "mehr erscheint..."},
              .picture = kPictureWarning});
   }
   const bool track_ok =
-      writer().Put(kTarce2, "SF_NAME", plat::Value(veo::Text(sfaall, "SF_NAME"))) &&
-      writer().Put(kTarce2, "SF_ID", plat::Value(veo::Text(sfaall, "SF_ID"))) &&
-      writer().Put(kTarce2, "SF_STATUS", plat::Value("6")) &&
-      writer().Put(kTarce2, "SF_UPDAT", plat::Value(upload)) &&
-      writer().Put(kTarce2, "SF_PROT", plat::Value("(Info aus GEMA-Download)")) &&
-      Schreiben_Frei(kTarce2);
+      writer().Put(kImportSfuIdsTarce2, "SF_NAME", plat::Value(veo::Text(sfaall, "SF_NAME"))) &&
+      writer().Put(kImportSfuIdsTarce2, "SF_ID", plat::Value(veo::Text(sfaall, "SF_ID"))) &&
+      writer().Put(kImportSfuIdsTarce2, "SF_STATUS", plat::Value("6")) &&
+      writer().Put(kImportSfuIdsTarce2, "SF_UPDAT", plat::Value(upload)) &&
+      writer().Put(kImportSfuIdsTarce2, "SF_PROT", plat::Value("(Info aus GEMA-Download)")) &&
+      Schreiben_Frei(kImportSfuIdsTarce2);
   if (!track_ok) {
-    writer().Unlock(kTarce2);
-    veo::WriteFailed(kTarce2, schluessel);
+    writer().Unlock(kImportSfuIdsTarce2);
+    veo::WriteFailed(kImportSfuIdsTarce2, schluessel);
   }
   const bool mark_ok =
       writer().Put(kSfaall, "UPDATED_JN", plat::Value("J")) &&
@@ -206,7 +208,7 @@ bool Utemp_SFU_ID_Status_DummyClass::Schreiben_Frei(const char* alias) {
 
 void Utemp_SFU_ID_Status_DummyClass::Festschreiben() {
   if (lTestlauf) return;
-  for (const char* alias : {kTarce2, kSfaall}) {
+  for (const char* alias : {kImportSfuIdsTarce2, kSfaall}) {
     if (!Area(alias).Commit().ok()) veo::WriteFailed(alias, "Commit");
   }
 }
@@ -215,7 +217,7 @@ bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
   info.clear();
   bool gefunden = false;
   plat::table::WorkArea& sfaall = Area(kSfaall);
-  plat::table::WorkArea& tarce2 = Area(kTarce2);
+  plat::table::WorkArea& tarce2 = Area(kImportSfuIdsTarce2);
   const auto label = [&] {
     return veo::Text(tarce2, "KATALOGNR") + "." + veo::Text(tarce2, "TRACK_NR") + "." +
            veo::Text(tarce2, "VERSION_NR");
@@ -223,7 +225,7 @@ bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
 
   // A track that holds this identifier already.
   const std::string sf_id = veo::Text(sfaall, "SF_ID");
-  (void)LESEN(kTarce2, 6, plat::Value(sf_id));
+  (void)LESEN(kImportSfuIdsTarce2, 6, plat::Value(sf_id));
   if (!tarce2.eof() && BeginsWith(veo::Text(tarce2, "SF_ID"), sf_id)) {
     info += "Track mit Soundfile-ID gefunden: " + label() +
             " <----------- sollte nicht möglich sein(?)";
@@ -242,7 +244,7 @@ bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
     const double lfd = veo::NumericValue(d.track);
     const bool denkbar = lfd >= 0 && lfd < 1000000;
     const long n = denkbar ? static_cast<long>(lfd) : 0;
-    (void)LESEN(kTarce2, 1, plat::Value(katalog));
+    (void)LESEN(kImportSfuIdsTarce2, 1, plat::Value(katalog));
     if (n > 1 && !tarce2.eof()) (void)tarce2.Skip(n - 1);
     if (denkbar && !tarce2.eof() && veo::Text(tarce2, "KATALOGNR") == katalog) {
       info += std::string("Track über Laufende Nummer ermittelt:") + kCrLf + kEinzug + gema_titel +
@@ -256,7 +258,7 @@ bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
   }
 
   const std::string key = veo::TrackKey(d);
-  gefunden = LESEN(kTarce2, 1, plat::Value(key));
+  gefunden = LESEN(kImportSfuIdsTarce2, 1, plat::Value(key));
   if (!gefunden && info.empty()) {
     info += "Ermittelten Track nicht gefunden: " + key.substr(0, 15) + "." + key.substr(15, 3) +
             "." + key.substr(18, 2);
@@ -279,8 +281,8 @@ bool Utemp_SFU_ID_Status_DummyClass::TARCE2_Gefunden(std::string& info) {
   }
 
   if (gefunden) {
-    const std::string gema = Normalisiert(gema_titel);
-    const std::string track = Normalisiert(veo::Text(tarce2, "TRK_TITEL"));
+    const std::string gema = ImportSfuIdsNormalisiert(gema_titel);
+    const std::string track = ImportSfuIdsNormalisiert(veo::Text(tarce2, "TRK_TITEL"));
     if (!BeginsWith(gema, track)) {
       aTitelCheck.push_back({label(), gema, track});
       ++aCounter[4];
@@ -345,9 +347,9 @@ JobSpec VeoImportSfuIdsSpec() {
   description.prompt.real_key = 10;
   description.prompt.light_first = true;
   description.service = ServiceConfirmation::kServiceBestaetigung;
-  description.tables = {{.table = kTarce2,
-                         .alias = kTarce2,
-                         .indexes = veo::IndexFiles(kTarce2, 6),
+  description.tables = {{.table = kImportSfuIdsTarce2,
+                         .alias = kImportSfuIdsTarce2,
+                         .indexes = veo::IndexFiles(kImportSfuIdsTarce2, 6),
                          .mode = "SHARED",
                          .folder = veo::kAllgemDaten},
                         {.table = kSfaall,

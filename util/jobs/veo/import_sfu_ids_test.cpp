@@ -17,12 +17,12 @@ namespace {
 
 using Record = std::vector<std::pair<std::string, std::string>>;
 
-constexpr char kReport[] = "C/Temp/VEO_Import_SoundfileIDs.txt";
+constexpr char kImportSfuIdsReport[] = "C/Temp/VEO_Import_SoundfileIDs.txt";
 constexpr char kSfFolder[] = "temp/import_SoundfileIDs";
 
-Record Track(const std::string& katalog, const std::string& track, const std::string& version,
-             const std::string& titel, const std::string& sf_id = "",
-             const std::string& status = "") {
+Record ImportSfuIdsTrack(const std::string& katalog, const std::string& track,
+                         const std::string& version, const std::string& titel,
+                         const std::string& sf_id = "", const std::string& status = "") {
   return {{"KATALOGNR", katalog}, {"TRACK_NR", track}, {"VERSION_NR", version},
           {"TRK_TITEL", titel},   {"SF_ID", sf_id},    {"SF_STATUS", status},
           {"WERKNR", "0000001"}};
@@ -45,16 +45,18 @@ class ImportSfuIdsTest : public VeoJobTest {
   void SetUp() override {
     VeoJobTest::SetUp();
     MakeTable("TARCE2");
-    Fill(
-        "TARCE2",
-        {Track("5URB001", "005", "02", "Song A"), Track("ZUB014", "001", "01", "Erster"),
-         Track("ZUB014", "001", "02", "Zweiter"), Track("ZUB014", "003", "01", "Dritter"),
-         Track("ZUB015", "001", "01", "Fremd"), Track("DWEL001", "105", "01", "Dwel", "OTHER", "6"),
-         Track("KALM525", "102", "00", "Kalm", "", "4"), Track("MORLI017", "003", "00", "Anders"),
-         Track("BEX004A", "012", "01", "Ganz anderer Titel"),
-         Track("FASU 056", "003", "00", "O'Neil"),
-         Track("HELD", "001", "01", "Held", "HELD01", "6"),
-         Track("GLEM1163", "012", "00", "Status neun", "", "9")});
+    Fill("TARCE2", {ImportSfuIdsTrack("5URB001", "005", "02", "Song A"),
+                    ImportSfuIdsTrack("ZUB014", "001", "01", "Erster"),
+                    ImportSfuIdsTrack("ZUB014", "001", "02", "Zweiter"),
+                    ImportSfuIdsTrack("ZUB014", "003", "01", "Dritter"),
+                    ImportSfuIdsTrack("ZUB015", "001", "01", "Fremd"),
+                    ImportSfuIdsTrack("DWEL001", "105", "01", "Dwel", "OTHER", "6"),
+                    ImportSfuIdsTrack("KALM525", "102", "00", "Kalm", "", "4"),
+                    ImportSfuIdsTrack("MORLI017", "003", "00", "Anders"),
+                    ImportSfuIdsTrack("BEX004A", "012", "01", "Ganz anderer Titel"),
+                    ImportSfuIdsTrack("FASU 056", "003", "00", "O'Neil"),
+                    ImportSfuIdsTrack("HELD", "001", "01", "Held", "HELD01", "6"),
+                    ImportSfuIdsTrack("GLEM1163", "012", "00", "Status neun", "", "9")});
   }
 
   void MakeSfaall(const std::vector<std::string>& left_out = {}) {
@@ -117,12 +119,12 @@ TEST_F(ImportSfuIdsTest, TestRunWritesTheRealReportAndChangesNothing) {
   EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kDoneTest);
   EXPECT_EQ(TableBytes("TARCE2"), tarce2);
   EXPECT_EQ(TableBytes("SFAALL"), sfaall);
-  const std::string test_report = Get(kReport);
+  const std::string test_report = Get(kImportSfuIdsReport);
   EXPECT_EQ(test_report, GoldenOf(test_report, "import_sfu_ids.golden"));
 
   Echtlauf();
   EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kDoneReal);
-  EXPECT_EQ(Get(kReport), test_report);
+  EXPECT_EQ(Get(kImportSfuIdsReport), test_report);
   EXPECT_EQ(LastMeldung(),
             (std::vector<std::string>{"Protokoll öffnen?",
                                       R"(Datei: C:\Temp\VEO_Import_SoundfileIDs.txt)"}));
@@ -160,7 +162,8 @@ TEST_F(ImportSfuIdsTest, TestRunWritesTheRealReportAndChangesNothing) {
   Echtlauf();
   EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kDoneReal);
   EXPECT_EQ(TableBytes("TARCE2"), after);
-  EXPECT_EQ(Get(kReport), GoldenOf(Get(kReport), "import_sfu_ids_second.golden"));
+  EXPECT_EQ(Get(kImportSfuIdsReport),
+            GoldenOf(Get(kImportSfuIdsReport), "import_sfu_ids_second.golden"));
 }
 
 TEST_F(ImportSfuIdsTest, ARunningNumberBeyondAnyCatalogueFindsNoTrack) {
@@ -169,7 +172,7 @@ TEST_F(ImportSfuIdsTest, ARunningNumberBeyondAnyCatalogueFindsNoTrack) {
   responder_.AnswerKey(13);
   responder_.AnswerKey(27);
   EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kDoneTest);
-  const std::string report = Get(kReport);
+  const std::string report = Get(kImportSfuIdsReport);
   EXPECT_NE(report.find("Trackzuordnung ist nicht möglich für: ZUB014"), std::string::npos)
       << report;
   EXPECT_EQ(report.find("Laufende Nummer ermittelt"), std::string::npos) << report;
@@ -186,7 +189,7 @@ TEST_F(ImportSfuIdsTest, RealRunNeedsTheServiceKey) {
   responder_.AnswerKey(27);
   EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kDeclined);
   EXPECT_EQ(TableBytes("TARCE2"), tarce2);
-  EXPECT_FALSE(Exists(kReport));
+  EXPECT_FALSE(Exists(kImportSfuIdsReport));
 }
 
 TEST_F(ImportSfuIdsTest, SfaallWithoutAFieldIsRefusedBeforeAnyTrack) {
@@ -215,7 +218,7 @@ TEST_F(ImportSfuIdsTest, TheInstallationsRuleFileIsUsedInPlaceOfTheBuiltInRows) 
   responder_.AnswerKey(13);
   responder_.AnswerKey(27);
   EXPECT_EQ(VEO_IMPORT_SFU_IDS(), JobOutcome::kDoneTest);
-  const std::string report = Get(kReport);
+  const std::string report = Get(kImportSfuIdsReport);
   EXPECT_NE(report.find("Fehler: 5URB_001_TK05.2_x\r\n        Ermittelten Track nicht gefunden: "
                         "               .000.00\r\n"),
             std::string::npos)
@@ -236,7 +239,7 @@ TEST_F(ImportSfuIdsTest, ABadRuleLineStopsBeforeAnythingIsOpened) {
             (std::vector<std::string>{"Katalogregeln fehlerhaft - Abbruch!",
                                       R"(Datei: F:\ALLGEM\INITS\VEO_SF_Katalogregeln.txt)",
                                       "Zeile 3: \"X\"|exakt|1-2|ja|-"}));
-  EXPECT_FALSE(Exists(kReport));
+  EXPECT_FALSE(Exists(kImportSfuIdsReport));
 }
 
 TEST_F(ImportSfuIdsTest, ARulesFileAboveItsBoundStopsBeforeAnythingIsOpened) {
@@ -251,7 +254,7 @@ TEST_F(ImportSfuIdsTest, ARulesFileAboveItsBoundStopsBeforeAnythingIsOpened) {
             (std::vector<std::string>{"Katalogregeln fehlerhaft - Abbruch!",
                                       R"(Datei: F:\ALLGEM\INITS\VEO_SF_Katalogregeln.txt)",
                                       "Quelldatei hat zu viele Zeilen (mehr als 10000)!"}));
-  EXPECT_FALSE(Exists(kReport));
+  EXPECT_FALSE(Exists(kImportSfuIdsReport));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace juv {
 namespace {
 
 constexpr int kSeeds = 300;
-constexpr char kSfFolder[] = "temp/import_SoundfileIDs";
+constexpr char kSfImportFuzzSfFolder[] = "temp/import_SoundfileIDs";
 
 // One to four changes: bytes overwritten (within `hot` bytes from the start
 // when it is not 0), a cut, bytes put in, a piece doubled.
@@ -167,11 +167,11 @@ TEST_F(SfImportFuzzTest, MutatedMetadataFiles) {
 }
 
 TEST_F(SfImportFuzzTest, MutatedSfaallTables) {
-  MakeTable("SFAALL", kSfFolder);
+  MakeTable("SFAALL", kSfImportFuzzSfFolder);
   Fill("SFAALL", {{{"SF_NAME", "5URB_001_TK005.1"}, {"SF_ID", "ID1"}, {"TRK_TITEL", "Song"}},
                   {{"SF_NAME", "RUVE108_001"}, {"SF_ID", "ID2"}, {"D_UPLOAD", "99999999999999"}},
                   {{"SF_NAME", "KRV001_005"}, {"SF_ID", "ID3"}, {"TRK_TITEL", "Song"}}});
-  const std::string dbf_path = std::string("F/") + kSfFolder + "/SFAALL.DBF";
+  const std::string dbf_path = std::string("F/") + kSfImportFuzzSfFolder + "/SFAALL.DBF";
   const std::string dbf = Get(dbf_path);
   const size_t header = 32 + 32 * 9 + 1;  // header, nine descriptors, end mark
   for (int seed = 1; seed <= kSeeds; ++seed) {

@@ -12,7 +12,7 @@ namespace {
 
 namespace xb = plat::xbase;
 
-constexpr int kKatalogBreite = 15;
+constexpr int kSfKatalogregelnKatalogBreite = 15;
 constexpr char kNichtMoeglich[] = "Trackzuordnung ist nicht möglich für: ";
 
 // The built-in rows, in the file's own form, so that the file can say all
@@ -37,7 +37,7 @@ constexpr const char* kBuiltIn[] = {
     R"("KALM"|egal|"KALM"+6-8 > 10|ja|-)",
 };
 
-bool BeginsWith(std::string_view text, std::string_view start) {
+bool SfKatalogregelnBeginsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
@@ -209,9 +209,9 @@ void Special(TrackDerivation& d) {
   }
   if (Contains(k, "KRV020") || Contains(k, "KRV021")) NichtZuordenbar(d);
   for (const char* c : {"QT0001", "QT0004", "QT0005", "QT0006", "QT0020"}) {
-    if (BeginsWith(k, c)) NichtZuordenbar(d);
+    if (SfKatalogregelnBeginsWith(k, c)) NichtZuordenbar(d);
   }
-  if (BeginsWith(k, "BEX002")) {
+  if (SfKatalogregelnBeginsWith(k, "BEX002")) {
     const double n = NumericValue(d.track);
     if (n >= 1 && n <= 25) {
       d.catalog = "BEX002A";
@@ -224,18 +224,18 @@ void Special(TrackDerivation& d) {
       d.catalog = "BEX002D";
     }
   }
-  if (BeginsWith(k, "BEX004A") || BeginsWith(k, "BEX004B")) {
+  if (SfKatalogregelnBeginsWith(k, "BEX004A") || SfKatalogregelnBeginsWith(k, "BEX004B")) {
     const std::string letter = Chars(d.track, 4, 4);
     const int p = letter.empty() ? 0 : xb::At(letter, "ABCDEFGHIJKLM");
     if (p > 0) {
-      const bool b15 = BeginsWith(k, "BEX004B") && NumericValue(d.track) == 15;
+      const bool b15 = SfKatalogregelnBeginsWith(k, "BEX004B") && NumericValue(d.track) == 15;
       d.version = xb::StrZero(b15 ? p : p - 1, 2);
     } else {
       d.track = "999";
       d.info = "Track/Version-Ermittlung gescheitert (ABC-Versionsangabe) hinter Tracknummer";
     }
   }
-  if (BeginsWith(k, "QT0030")) {
+  if (SfKatalogregelnBeginsWith(k, "QT0030")) {
     static constexpr std::pair<const char*, int> kOffsets[] = {
         {"02", 29},  {"03", 48},  {"04", 66},  {"05", 98}, {"06", 110},
         {"07", 122}, {"08", 129}, {"09", 144}, {"10", 170}};
@@ -249,21 +249,21 @@ void Special(TrackDerivation& d) {
       }
     }
   }
-  if (BeginsWith(k, "KALM525")) {
+  if (SfKatalogregelnBeginsWith(k, "KALM525")) {
     static constexpr std::pair<const char*, const char*> kNeu[] = {
         {"046", "101"}, {"047", "102"}, {"048", "103"}, {"049", "104"}};
     for (const auto& [alt, neu] : kNeu) {
-      if (BeginsWith(d.track, alt)) {
+      if (SfKatalogregelnBeginsWith(d.track, alt)) {
         d.track = neu;
         break;
       }
     }
   }
-  if (BeginsWith(k, "YAV045") && NumericValue(d.track) == 12) {
+  if (SfKatalogregelnBeginsWith(k, "YAV045") && NumericValue(d.track) == 12) {
     d.version = "01";
-  } else if (BeginsWith(k, "YAV049")) {
+  } else if (SfKatalogregelnBeginsWith(k, "YAV049")) {
     if (Chars(d.track, 4, 4) == ".") d.version = From(d.track, 5);
-  } else if (BeginsWith(k, "YAV055")) {
+  } else if (SfKatalogregelnBeginsWith(k, "YAV055")) {
     d.running_number = true;
   }
 }
@@ -365,7 +365,7 @@ TrackDerivation DeriveTrack(std::string_view name, const std::vector<CatalogRule
   const std::string upper = xb::Upper(name);
   const CatalogRule* rule = nullptr;
   for (const CatalogRule& r : rules) {
-    if (BeginsWith(r.any_case ? std::string_view(upper) : name, r.prefix)) {
+    if (SfKatalogregelnBeginsWith(r.any_case ? std::string_view(upper) : name, r.prefix)) {
       rule = &r;
       break;
     }
@@ -387,10 +387,10 @@ TrackDerivation DeriveTrack(std::string_view name, const std::vector<CatalogRule
   }
   d.track = From(name, layout->track_from);
   // TUSKV names carry their version before the "TK".
-  if (BeginsWith(d.catalog, "TUSKV")) ApplyVersion(VersionRule::kV3, d);
-  if (rule->remove_tk && BeginsWith(d.track, "TK")) d.track = d.track.substr(2);
+  if (SfKatalogregelnBeginsWith(d.catalog, "TUSKV")) ApplyVersion(VersionRule::kV3, d);
+  if (rule->remove_tk && SfKatalogregelnBeginsWith(d.track, "TK")) d.track = d.track.substr(2);
   ApplyVersion(rule->version, d);
-  if (BeginsWith(d.catalog, "RUVE")) {
+  if (SfKatalogregelnBeginsWith(d.catalog, "RUVE")) {
     d.track = xb::StrTran(xb::StrTran(d.track, " "), "-");
   }
   if (layout->not_assignable) NichtZuordenbar(d);
@@ -399,7 +399,7 @@ TrackDerivation DeriveTrack(std::string_view name, const std::vector<CatalogRule
 }
 
 std::string TrackKey(const TrackDerivation& d) {
-  return xb::PadR(d.catalog, kKatalogBreite) + Digits(NumericValue(d.track), 3) +
+  return xb::PadR(d.catalog, kSfKatalogregelnKatalogBreite) + Digits(NumericValue(d.track), 3) +
          Digits(NumericValue(d.version), 2);
 }
 

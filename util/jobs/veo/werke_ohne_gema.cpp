@@ -25,7 +25,7 @@ namespace {
 namespace gui = plat::gui;
 namespace xb = plat::xbase;
 
-std::string Pic(long n) {
+std::string WerkeOhneGemaPic(long n) {
   return xb::AllTrim(xb::Transform(plat::Value(static_cast<double>(n)), "@E 999,999"));
 }
 
@@ -47,7 +47,8 @@ class WerkeExport : public BatchJob {
       ++counter[0];
       if (counter[0] % 100 == 0) {
         if (form_.MeldeZeile != nullptr) {
-          form_.MeldeZeile->SetCaption(Pic(counter[0]) + "/" + Pic(counter[2]));
+          form_.MeldeZeile->SetCaption(WerkeOhneGemaPic(counter[0]) + "/" +
+                                       WerkeOhneGemaPic(counter[2]));
         }
         (void)Area("EXCELDAT").Commit();
       }

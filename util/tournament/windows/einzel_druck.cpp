@@ -21,7 +21,17 @@
 namespace juv::einzel {
 namespace {
 
-using namespace plat::report;  // NOLINT: the engine's numbers
+// The engine's numbers.
+using plat::report::kCancelled;
+using plat::report::kErrBadJob;
+using plat::report::kLlNumeric;
+using plat::report::kLlText;
+using plat::report::kModeExport;
+using plat::report::kModePreview;
+using plat::report::kModePrinter;
+using plat::report::kOk;
+using plat::report::kPageFull;
+using plat::report::kProjectList;
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 

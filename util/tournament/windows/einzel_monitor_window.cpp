@@ -13,7 +13,7 @@ namespace {
 namespace gui = plat::gui;
 
 constexpr int kRowHeight = 14;
-constexpr int kPictureInfo = 2021;
+constexpr int kEinzelMonitorWindowPictureInfo = 2021;
 // The palette's green (5) and dark green (12) miss the contrast the forms
 // need on their background (4.47:1 at best): the game now, and the next
 // one while none runs, show dark blue.
@@ -94,7 +94,7 @@ void Kicker_Einzel_Monitor_JUV_Dialog::Def_Buttons() {
                               {SizeBlock(nFensterBreite - 30), SizeBlock(yStartPos + 21)},
                               {SizeBlock(20), SizeBlock(17)});
   b->tab_stop = true;
-  b->SetCaption(plat::Value(kPictureInfo + PublicVars().IconPlus));
+  b->SetCaption(plat::Value(kEinzelMonitorWindowPictureInfo + PublicVars().IconPlus));
   b->TipText = plat::Value(std::string("Anzeige gesamte Tabelle"));
   b->Create();
   b->Show();

@@ -18,23 +18,23 @@ namespace {
 
 namespace gui = plat::gui;
 
-constexpr int kRowHeight = 14;
+constexpr int kEinzelWindowRowHeight = 14;
 constexpr int kButtonHeight = 17;
 constexpr int kPictureDocumentArrow = 2037;
 constexpr int kPictureDesigner = 2069;
 
-struct Column {
+struct EinzelWindowColumn {
   const char* heading;
   int width;
   int options;
 };
 // Place, player, games, win percentage, goals, difference.
-constexpr Column kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
-                                {"Spieler", 80, gui::kTextVCenter},
-                                {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
-                                {"Win", 46, gui::kTextRight | gui::kTextVCenter},
-                                {"Tore", 44, gui::kTextCenter | gui::kTextVCenter},
-                                {"Diff.", 26, gui::kTextRight | gui::kTextVCenter}};
+constexpr EinzelWindowColumn kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
+                                            {"Spieler", 80, gui::kTextVCenter},
+                                            {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
+                                            {"Win", 46, gui::kTextRight | gui::kTextVCenter},
+                                            {"Tore", 44, gui::kTextCenter | gui::kTextVCenter},
+                                            {"Diff.", 26, gui::kTextRight | gui::kTextVCenter}};
 
 }  // namespace
 
@@ -76,15 +76,17 @@ void Kickerturnier_Einzel_JUV_GetDialog::Def_Statics() {
   for (int c = 4; c >= 0; --c) x[c] = x[c + 1] - kColumns[c].width - 5;
   const double heading_y = yStartPos + 3;
   for (int c = 0; c < 6; ++c) {
-    STD_QpStatic* h = make(x[c], heading_y, kColumns[c].width, kRowHeight, kColumns[c].options);
+    STD_QpStatic* h =
+        make(x[c], heading_y, kColumns[c].width, kEinzelWindowRowHeight, kColumns[c].options);
     h->SetCaption(std::string(kColumns[c].heading));
     (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
     h->SetColorFG(gui::kColorDarkRed);
   }
   for (int row = 0; row < nAnzeigeZeilen; ++row) {
-    const double y = heading_y - kRowHeight - 3 - row * kRowHeight;
+    const double y = heading_y - kEinzelWindowRowHeight - 3 - row * kEinzelWindowRowHeight;
     for (int c = 0; c < 6; ++c) {
-      STD_QpStatic* cell = make(x[c], y, kColumns[c].width, kRowHeight, kColumns[c].options);
+      STD_QpStatic* cell =
+          make(x[c], y, kColumns[c].width, kEinzelWindowRowHeight, kColumns[c].options);
       cell->SetCaption(std::string());
       JUV_Statics.push_back(cell);
     }

@@ -15,9 +15,9 @@ namespace {
 
 namespace gui = plat::gui;
 
-constexpr int kPictureUndo = 2016;
-constexpr int kPicturePlus = 2067;
-constexpr int kPictureMinus = 2068;
+constexpr int kErgebnisWindowPictureUndo = 2016;
+constexpr int kErgebnisWindowPicturePlus = 2067;
+constexpr int kErgebnisWindowPictureMinus = 2068;
 
 }  // namespace
 
@@ -87,7 +87,7 @@ void NAME_JUVGetDialog::Def_Buttons() {
       new JUVPushButton(drawing_area(), nullptr, {SizeBlock(nFensterBreite - 45), SizeBlock(y2)},
                         {SizeBlock(34), SizeBlock(34)});
   undo->tab_stop = false;
-  undo->SetCaption(plat::Value(kPictureUndo + pv.IconPlus));
+  undo->SetCaption(plat::Value(kErgebnisWindowPictureUndo + pv.IconPlus));
   undo->TipText = plat::Value(std::string("Änderungen rückgängig machen"));
   undo->Create();
   undo->Show();
@@ -102,7 +102,7 @@ void NAME_JUVGetDialog::Def_Buttons() {
     JUV_PushButtons.push_back(
         JUV_XBUTTON(this, {.field = field,
                            .length = 2,
-                           .caption = plat::Value(kPicturePlus + pv.IconPlus),
+                           .caption = plat::Value(kErgebnisWindowPicturePlus + pv.IconPlus),
                            .tip = "Tore + 1",
                            .activate = [this, team] { Ergebnis_PlusMinus(team, +1); },
                            .fixed_pitch = true,
@@ -110,7 +110,7 @@ void NAME_JUVGetDialog::Def_Buttons() {
     JUV_PushButtons.push_back(
         JUV_XBUTTON(this, {.field = field,
                            .length = 2,
-                           .caption = plat::Value(kPictureMinus + pv.IconPlus),
+                           .caption = plat::Value(kErgebnisWindowPictureMinus + pv.IconPlus),
                            .tip = "Tore - 1",
                            .activate = [this, team] { Ergebnis_PlusMinus(team, -1); },
                            .fixed_pitch = true,

@@ -22,23 +22,24 @@ namespace {
 namespace gui = plat::gui;
 namespace xb = plat::xbase;
 
-constexpr int kRowHeight = 14;
-constexpr int kButtonHeight = 17;
-constexpr int kPictureDocumentArrow = 2037;
-constexpr int kPictureDesigner = 2069;
+constexpr int kKickerturnierWindowRowHeight = 14;
+constexpr int kKickerturnierWindowButtonHeight = 17;
+constexpr int kKickerturnierWindowPictureDocumentArrow = 2037;
+constexpr int kKickerturnierWindowPictureDesigner = 2069;
 
-struct Column {
+struct KickerturnierWindowColumn {
   const char* heading;
   int width;
   int options;
 };
 // Place, team, games, points, goals, difference.
-constexpr Column kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
-                                {"Team", 100, gui::kTextVCenter},
-                                {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
-                                {"Pkt", 26, gui::kTextRight | gui::kTextVCenter},
-                                {"Tore", 44, gui::kTextCenter | gui::kTextVCenter},
-                                {"Diff.", 26, gui::kTextRight | gui::kTextVCenter}};
+constexpr KickerturnierWindowColumn kKickerturnierWindowColumns[6] = {
+    {"Platz", 30, gui::kTextRight | gui::kTextVCenter},
+    {"Team", 100, gui::kTextVCenter},
+    {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
+    {"Pkt", 26, gui::kTextRight | gui::kTextVCenter},
+    {"Tore", 44, gui::kTextCenter | gui::kTextVCenter},
+    {"Diff.", 26, gui::kTextRight | gui::kTextVCenter}};
 
 }  // namespace
 
@@ -68,26 +69,30 @@ void Kickerturnier_JUV_GetDialog::Def_Statics() {
     s->Show();
     return s;
   };
-  name_label = make(nFensterBreite - 300, yStartPos + 21, 290, kButtonHeight * 1.5,
-                    gui::kTextRight | gui::kTextBottom);
+  name_label = make(nFensterBreite - 300, yStartPos + 21, 290,
+                    kKickerturnierWindowButtonHeight * 1.5, gui::kTextRight | gui::kTextBottom);
   name_label->SetCaption(settings.cTurniername);
   (void)name_label->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5)));
   name_label->SetColorFG(gui::kColorDarkRed);
   // Column x from the right: the last column ends 14 before the edge.
   double x[6];
-  x[5] = nFensterBreite - kColumns[5].width - 14;
-  for (int c = 4; c >= 0; --c) x[c] = x[c + 1] - kColumns[c].width - 5;
+  x[5] = nFensterBreite - kKickerturnierWindowColumns[5].width - 14;
+  for (int c = 4; c >= 0; --c) x[c] = x[c + 1] - kKickerturnierWindowColumns[c].width - 5;
   const double heading_y = yStartPos + 3;
   for (int c = 0; c < 6; ++c) {
-    STD_QpStatic* h = make(x[c], heading_y, kColumns[c].width, kRowHeight, kColumns[c].options);
-    h->SetCaption(std::string(kColumns[c].heading));
+    STD_QpStatic* h = make(x[c], heading_y, kKickerturnierWindowColumns[c].width,
+                           kKickerturnierWindowRowHeight, kKickerturnierWindowColumns[c].options);
+    h->SetCaption(std::string(kKickerturnierWindowColumns[c].heading));
     (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
     h->SetColorFG(gui::kColorDarkRed);
   }
   for (int row = 0; row < kicker::kRankingRows; ++row) {
-    const double y = heading_y - kRowHeight - 3 - row * kRowHeight;
+    const double y =
+        heading_y - kKickerturnierWindowRowHeight - 3 - row * kKickerturnierWindowRowHeight;
     for (int c = 0; c < 6; ++c) {
-      STD_QpStatic* cell = make(x[c], y, kColumns[c].width, kRowHeight, kColumns[c].options);
+      STD_QpStatic* cell =
+          make(x[c], y, kKickerturnierWindowColumns[c].width, kKickerturnierWindowRowHeight,
+               kKickerturnierWindowColumns[c].options);
       cell->SetCaption(std::string());
       JUV_Statics.push_back(cell);
     }
@@ -104,8 +109,9 @@ void Kickerturnier_JUV_GetDialog::Def_Buttons() {
   const PublicVariables& pv = PublicVars();
   const auto button = [this](double x, double y, double w, const plat::Value& caption,
                              const char* tip, bool tab_stop, std::function<void()> action) {
-    auto* b = new JUVPushButton(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                                {SizeBlock(w), SizeBlock(w < 30 ? w : kButtonHeight)});
+    auto* b =
+        new JUVPushButton(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
+                          {SizeBlock(w), SizeBlock(w < 30 ? w : kKickerturnierWindowButtonHeight)});
     b->tab_stop = tab_stop;
     b->SetCaption(caption);
     b->TipText = plat::Value(std::string(tip));
@@ -118,30 +124,31 @@ void Kickerturnier_JUV_GetDialog::Def_Buttons() {
                });
     return b;
   };
-  (void)button(10, yStartPos + 21, 20, plat::Value(kPictureDesigner + pv.IconPlus),
-               "Formulardesigner", false, [this] { druck.Layout(); });
+  (void)button(10, yStartPos + 21, 20,
+               plat::Value(kKickerturnierWindowPictureDesigner + pv.IconPlus), "Formulardesigner",
+               false, [this] { druck.Layout(); });
   const double w = nButtonBreite;
   JUV_PushButtons.push_back(button(10, yStartPos, w, plat::Value("Neues ~Turnier"),
                                    "Aktuelle Turnierdaten löschen - neues Turnier starten", false,
                                    [this] { Turnier_Neu(); }));
-  JUV_PushButtons.push_back(button(10, yStartPos - kButtonHeight, w,
+  JUV_PushButtons.push_back(button(10, yStartPos - kKickerturnierWindowButtonHeight, w,
                                    plat::Value("~Neues Team eintragen"), "", false,
                                    [this] { Team_Neu(); }));
-  JUV_PushButtons.push_back(button(10, yStartPos - 2 * kButtonHeight, w,
+  JUV_PushButtons.push_back(button(10, yStartPos - 2 * kKickerturnierWindowButtonHeight, w,
                                    plat::Value("Teamn~ame ändern"), "", false,
                                    [this] { Team_Name_Aendern(); }));
-  JUV_PushButtons.push_back(button(10, yStartPos - 3 * kButtonHeight, w,
+  JUV_PushButtons.push_back(button(10, yStartPos - 3 * kKickerturnierWindowButtonHeight, w,
                                    plat::Value("Spielplan Dr~ucken"), "", true,
                                    [this] { Druck_Spielplan(); }));
-  JUV_PushButtons.push_back(button(10 + nButtonBreite, yStartPos - 3 * kButtonHeight, 17,
-                                   plat::Value(kPictureDocumentArrow + pv.IconPlus),
-                                   "Spielplan (erneut) berechnen", false,
-                                   [this] { Spielplan_Schreiben(); }));
+  JUV_PushButtons.push_back(
+      button(10 + nButtonBreite, yStartPos - 3 * kKickerturnierWindowButtonHeight, 17,
+             plat::Value(kKickerturnierWindowPictureDocumentArrow + pv.IconPlus),
+             "Spielplan (erneut) berechnen", false, [this] { Spielplan_Schreiben(); }));
   oButton_Ergebnis =
-      button(10, yStartPos - 4 * kButtonHeight, w, plat::Value("~Ergebnis eintragen"), "", true,
-             [this] { (void)Ergebnis_Eintragen(); });
+      button(10, yStartPos - 4 * kKickerturnierWindowButtonHeight, w,
+             plat::Value("~Ergebnis eintragen"), "", true, [this] { (void)Ergebnis_Eintragen(); });
   JUV_PushButtons.push_back(oButton_Ergebnis);
-  JUV_PushButtons.push_back(button(10, yStartPos - 7 * kButtonHeight, w,
+  JUV_PushButtons.push_back(button(10, yStartPos - 7 * kKickerturnierWindowButtonHeight, w,
                                    plat::Value("Team ~Löschen"), "", false,
                                    [this] { Team_Loeschen(); }));
 }

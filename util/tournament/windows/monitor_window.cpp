@@ -13,23 +13,26 @@ namespace {
 
 namespace gui = plat::gui;
 
-constexpr int kRowHeight = 14;
-constexpr int kPictureInfo = 2021;
+constexpr int kMonitorWindowRowHeight = 14;
+constexpr int kMonitorWindowPictureInfo = 2021;
 constexpr int kColorDarkGreen = 12;
 
-struct Column {
+struct MonitorWindowColumn {
   const char* heading;
   int width;
   int options;
 };
-constexpr int kRight = gui::kTextRight | gui::kTextVCenter;
-constexpr int kLeft = gui::kTextVCenter;
-constexpr int kCentre = gui::kTextCenter | gui::kTextVCenter;
-constexpr Column kRanking[6] = {{"Platz", 30, kRight}, {"Team", 100, kLeft},
-                                {"Sp", 26, kRight},    {"Pkt", 26, kRight},
-                                {"Tore", 44, kCentre}, {"Diff.", 26, kRight}};
-constexpr Column kGames[4] = {
-    {"Spiel", 30, kRight}, {"Team-1", 100, kLeft}, {"Team-2", 100, kLeft}, {"Tore", 30, kCentre}};
+constexpr int kMonitorWindowRight = gui::kTextRight | gui::kTextVCenter;
+constexpr int kMonitorWindowLeft = gui::kTextVCenter;
+constexpr int kMonitorWindowCentre = gui::kTextCenter | gui::kTextVCenter;
+constexpr MonitorWindowColumn kMonitorWindowRanking[6] = {
+    {"Platz", 30, kMonitorWindowRight}, {"Team", 100, kMonitorWindowLeft},
+    {"Sp", 26, kMonitorWindowRight},    {"Pkt", 26, kMonitorWindowRight},
+    {"Tore", 44, kMonitorWindowCentre}, {"Diff.", 26, kMonitorWindowRight}};
+constexpr MonitorWindowColumn kMonitorWindowGames[4] = {{"Spiel", 30, kMonitorWindowRight},
+                                                        {"Team-1", 100, kMonitorWindowLeft},
+                                                        {"Team-2", 100, kMonitorWindowLeft},
+                                                        {"Tore", 30, kMonitorWindowCentre}};
 
 }  // namespace
 
@@ -64,29 +67,31 @@ void Kicker_Monitor_JUV_Dialog::Def_Statics() {
   name->SetCaption("Monitor " + settings.cTurniername);
   (void)name->SetFontCompoundName(large_bold);
   name->SetColorFG(gui::kColorDarkRed);
-  const auto grid = [&](double first_x, const Column* columns, int count) {
+  const auto grid = [&](double first_x, const MonitorWindowColumn* columns, int count) {
     double x = first_x;
     std::vector<double> xs;
     for (int c = 0; c < count; ++c) {
       xs.push_back(x);
-      STD_QpStatic* h = make(x, yStartPos + 3, columns[c].width, kRowHeight, columns[c].options);
+      STD_QpStatic* h =
+          make(x, yStartPos + 3, columns[c].width, kMonitorWindowRowHeight, columns[c].options);
       h->SetCaption(std::string(columns[c].heading));
       (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
       h->SetColorFG(gui::kColorDarkRed);
       x += columns[c].width + 5;
     }
     for (int row = 0; row < kicker::kRankingRows; ++row) {
-      const double y = yStartPos + 3 - kRowHeight - 3 - row * kRowHeight;
+      const double y = yStartPos + 3 - kMonitorWindowRowHeight - 3 - row * kMonitorWindowRowHeight;
       for (int c = 0; c < count; ++c) {
-        STD_QpStatic* cell = make(xs[c], y, columns[c].width, kRowHeight, columns[c].options);
+        STD_QpStatic* cell =
+            make(xs[c], y, columns[c].width, kMonitorWindowRowHeight, columns[c].options);
         cell->SetCaption(std::string());
         JUV_Statics.push_back(cell);
       }
     }
   };
-  grid(10, kRanking, 6);
+  grid(10, kMonitorWindowRanking, 6);
   nIndex_Tabelle2_Start = JUV_Statics.size();
-  grid(310, kGames, 4);
+  grid(310, kMonitorWindowGames, 4);
 }
 
 void Kicker_Monitor_JUV_Dialog::Def_Buttons() {
@@ -94,7 +99,7 @@ void Kicker_Monitor_JUV_Dialog::Def_Buttons() {
                               {SizeBlock(nFensterBreite - 30), SizeBlock(yStartPos + 21)},
                               {SizeBlock(20), SizeBlock(17)});
   b->tab_stop = true;
-  b->SetCaption(plat::Value(kPictureInfo + PublicVars().IconPlus));
+  b->SetCaption(plat::Value(kMonitorWindowPictureInfo + PublicVars().IconPlus));
   b->TipText = plat::Value(std::string("Anzeige gesamte Tabelle"));
   b->Create();
   b->Show();

@@ -22,23 +22,33 @@
 namespace juv::kicker {
 namespace {
 
-using namespace plat::report;  // NOLINT: the engine's numbers
+// The engine's numbers.
+using plat::report::kCancelled;
+using plat::report::kErrBadJob;
+using plat::report::kLlNumeric;
+using plat::report::kLlText;
+using plat::report::kModeExport;
+using plat::report::kModePreview;
+using plat::report::kModePrinter;
+using plat::report::kOk;
+using plat::report::kPageFull;
+using plat::report::kProjectList;
 namespace xb = plat::xbase;
 using plat::table::WorkArea;
 
-constexpr int kOptionListProject = 20;
-constexpr int kOptionNoVariableCheck = 21;
-constexpr int kBoxProgress = 1;
-constexpr int kNameBuffer = 255;
-constexpr EngineOwner kMainWindow = nullptr;
+constexpr int kSpielplanDruckOptionListProject = 20;
+constexpr int kSpielplanDruckOptionNoVariableCheck = 21;
+constexpr int kSpielplanDruckBoxProgress = 1;
+constexpr int kSpielplanDruckNameBuffer = 255;
+constexpr EngineOwner kSpielplanDruckMainWindow = nullptr;
 
-WorkArea* Area(const char* alias) {
+WorkArea* SpielplanDruckArea(const char* alias) {
   plat::table::TableContext& tables = plat::table::CurrentTableContext();
   (void)tables.Select(alias);
   return tables.Find(alias);
 }
 
-std::string Text(WorkArea* area, const char* field) {
+std::string SpielplanDruckText(WorkArea* area, const char* field) {
   if (area == nullptr || area->eof()) return std::string();
   plat::Result<plat::Value> v = area->Get(field);
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
@@ -51,14 +61,14 @@ std::string Zahl(WorkArea* area, const char* field) {
 }
 
 // A folder of the print that is missing and cannot be made ends the print.
-bool FolderReady(const std::string& folder) {
+bool SpielplanDruckFolderReady(const std::string& folder) {
   if (JUV_CHECKPATH(folder, true) || JUV_DIRNEU(folder)) return true;
   MELDUNG({.lines = {"Pfad konnte nicht angelegt werden:", folder, "Druck wird abgebrochen!"},
            .picture = kPictureError});
   return false;
 }
 
-std::string Number10(int n) { return xb::Str(n, 10); }
+std::string SpielplanDruckNumber10(int n) { return xb::Str(n, 10); }
 
 // Handles one line's LlPrintFields: a full page prints the line again on
 // the next one. False when the run ends.
@@ -70,9 +80,9 @@ bool PrintLine(int job) {
   }
   if (result == kOk) return true;
   if (result != kCancelled) {
-    MsgBox(
-        "Achtung Druckerfehler!\rnRet LlPrintFields= " + Number10(result) + "\rFunktion bricht ab!",
-        "Fehler!");
+    MsgBox("Achtung Druckerfehler!\rnRet LlPrintFields= " + SpielplanDruckNumber10(result) +
+               "\rFunktion bricht ab!",
+           "Fehler!");
   }
   return false;
 }
@@ -90,7 +100,7 @@ SpielplanDruck::SpielplanDruck() {
 }
 
 bool SpielplanDruck::Druck_Spielplan() {
-  WorkArea* games = Area(kSpiele);
+  WorkArea* games = SpielplanDruckArea(kSpiele);
   if (games == nullptr || !games->SetOrder(1).ok() || !games->GoTop().ok() || games->eof()) {
     MELDUNG({.lines = {"Keine Mannschaften eingetragen!"}, .picture = kPictureError});
     return false;
@@ -139,18 +149,20 @@ void SpielplanDruck::DefineLine(bool lDesigner, int place) {
     XDefData(true, hJob, name, value, type, lDesigner);
   };
   if (place == 0) {
-    WorkArea* game = Area(kSpiele);
-    const std::string team_1 = xb::AllTrim(Text(game, "TEAM_ID_1"));
-    const std::string team_2 = xb::AllTrim(Text(game, "TEAM_ID_2"));
+    WorkArea* game = SpielplanDruckArea(kSpiele);
+    const std::string team_1 = xb::AllTrim(SpielplanDruckText(game, "TEAM_ID_1"));
+    const std::string team_2 = xb::AllTrim(SpielplanDruckText(game, "TEAM_ID_2"));
     field("_Teil_Nr_", "1", kLlText);
-    field("Spiel_ID", Text(game, "SPIEL_ID"), kLlText);
-    field("Spiel_NR", Text(game, "SPIEL_NR"), kLlText);
-    field("Spiel_SaveTime", Text(game, "SAVETIME"), kLlText);
+    field("Spiel_ID", SpielplanDruckText(game, "SPIEL_ID"), kLlText);
+    field("Spiel_NR", SpielplanDruckText(game, "SPIEL_NR"), kLlText);
+    field("Spiel_SaveTime", SpielplanDruckText(game, "SAVETIME"), kLlText);
     const std::string goals_1 = Zahl(game, "TORE_ID_1");
     const std::string goals_2 = Zahl(game, "TORE_ID_2");
     // A team that is not registered prints with an empty name.
     const auto name = [](const std::string& id) {
-      return LESEN(kTeams, 1, id) ? xb::AllTrim(Text(Area(kTeams), "TEAM_NAME")) : std::string();
+      return LESEN(kTeams, 1, id)
+                 ? xb::AllTrim(SpielplanDruckText(SpielplanDruckArea(kTeams), "TEAM_NAME"))
+                 : std::string();
     };
     field("Spiel_Team_ID_1", team_1, kLlText);
     field("Spiel_Team_ID_1_Name", name(team_1), kLlText);
@@ -178,8 +190,8 @@ void SpielplanDruck::DefineLine(bool lDesigner, int place) {
   field("Spiel_Team_ID_2_Name", "", kLlText);
   field("Spiel_Tore_Team_ID_2", "0", kLlNumeric);
   field("Tabelle_Rang", DruckZahl(place), kLlNumeric);
-  field("Tabelle_Team_ID", xb::AllTrim(Text(team, "TEAM_ID")), kLlText);
-  field("Tabelle_Team_Name", xb::AllTrim(Text(team, "TEAM_NAME")), kLlText);
+  field("Tabelle_Team_ID", xb::AllTrim(SpielplanDruckText(team, "TEAM_ID")), kLlText);
+  field("Tabelle_Team_Name", xb::AllTrim(SpielplanDruckText(team, "TEAM_NAME")), kLlText);
   field("Tabelle_Punkte", Zahl(team, "PUNKTE"), kLlNumeric);
   field("Tabelle_Tore_Put", Zahl(team, "TOR_PUTS"), kLlNumeric);
   field("Tabelle_Tore_Get", Zahl(team, "TOR_GETS"), kLlNumeric);
@@ -189,7 +201,7 @@ void SpielplanDruck::DefineLine(bool lDesigner, int place) {
 
 void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, bool lDruckerwahl,
                                     bool lPreview) {
-  if (!FolderReady(cFRMPath) || !FolderReady(cPrinterPath)) return;
+  if (!SpielplanDruckFolderReady(cFRMPath) || !SpielplanDruckFolderReady(cPrinterPath)) return;
   // Every path goes whole to the engine: a bare name lies in the forms folder.
   std::string form = xb::AllTrim(cFormular);
   if (form.find('\\') == std::string::npos) {
@@ -197,20 +209,20 @@ void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, boo
     if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');
     form = folder + form;
   }
-  std::string buffer = form.substr(0, kNameBuffer);
-  buffer.resize(kNameBuffer, '\0');
+  std::string buffer = form.substr(0, kSpielplanDruckNameBuffer);
+  buffer.resize(kSpielplanDruckNameBuffer, '\0');
   // An abort holds for the remaining runs too.
   bool aborted = false;
   for (int run = 1; run <= nAnzahl; ++run) {
-    WorkArea* games = Area(kSpiele);
+    WorkArea* games = SpielplanDruckArea(kSpiele);
     if (games == nullptr) return;
     (void)games->SetOrder(4);
     (void)games->GoTop();
     LL_JUV_ALLVER_MODULEINIT();
     hJob = LL_JUV_ALLVER_JOBOPEN(-1);
     const int job = hJob.value_or(kErrBadJob);
-    (void)LlSetOption(job, kOptionListProject, 1);
-    (void)LlSetOption(job, kOptionNoVariableCheck, 1);
+    (void)LlSetOption(job, kSpielplanDruckOptionListProject, 1);
+    (void)LlSetOption(job, kSpielplanDruckOptionNoVariableCheck, 1);
     LL_JUV_ALLVER_DEFINEVARIABLESTART(job);
     DefineVariablen(false);
     (void)LlDefineFieldStart(job);
@@ -218,11 +230,11 @@ void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, boo
     (void)LlSetPrinterDefaultsDir(job, cPrinterPath);
     (void)LlPreviewSetTempPath(job, cPrinterPath);
     const int destination = lPreview ? kModePreview : lDruckerwahl ? kModeExport : kModePrinter;
-    int result = LlPrintWithBoxStart(job, kProjectList, buffer, destination, kBoxProgress,
-                                     GetHWND(), BoxTitle)
+    int result = LlPrintWithBoxStart(job, kProjectList, buffer, destination,
+                                     kSpielplanDruckBoxProgress, GetHWND(), BoxTitle)
                      .value_or(kErrBadJob);
     if (result == kOk && lDruckerwahl) {
-      result = LlPrintOptionsDialogTitle(job, kMainWindow, "Druckerauswahl",
+      result = LlPrintOptionsDialogTitle(job, kSpielplanDruckMainWindow, "Druckerauswahl",
                                          CONV_BEDINGT_TOANSICP("...für: " + form))
                    .value_or(kErrBadJob);
       lDruckerwahl = false;
@@ -230,14 +242,16 @@ void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, boo
     if (result == kCancelled) {
       aborted = true;
     } else if (result != kOk) {
-      MsgBox("Achtung unvorhergesehener Druckerfehler!\rFehlerNr.: " + Number10(result), "Fehler!");
+      MsgBox(
+          "Achtung unvorhergesehener Druckerfehler!\rFehlerNr.: " + SpielplanDruckNumber10(result),
+          "Fehler!");
       aborted = true;
     }
     const bool started = !aborted;
     if (!aborted) {
       const int first = LlPrint(job).value_or(kErrBadJob);
       if (first != kOk) {
-        MsgBox("Achtung Druckerfehler!\rnRet LlPrint= " + Number10(first),
+        MsgBox("Achtung Druckerfehler!\rnRet LlPrint= " + SpielplanDruckNumber10(first),
                "Fehler - Druck wird abgebrochen!");
         aborted = true;
       }
@@ -249,7 +263,7 @@ void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, boo
     }();
     int printed = 0;
     bool end = false;
-    (void)Area(kSpiele);
+    (void)SpielplanDruckArea(kSpiele);
     (void)games->SetOrder(4);
     (void)games->GoTop();
     while (!aborted && !end && !games->eof()) {
@@ -259,14 +273,14 @@ void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, boo
         break;
       }
       ++printed;
-      (void)Area(kSpiele);
+      (void)SpielplanDruckArea(kSpiele);
       (void)games->Skip();
       const int percent =
           records > 0 ? std::min(100, 100 * static_cast<int>(printed / records)) : 100;
       if (LlPrintSetBoxText(job, "Drucke...", percent).value_or(kOk) != kOk) end = true;
     }
     // The ranking, best team first.
-    WorkArea* teams = Area(kTeams);
+    WorkArea* teams = SpielplanDruckArea(kTeams);
     if (teams != nullptr && teams->SetOrder(2).ok() && teams->GoBottom().ok()) {
       int place = 1;
       while (!aborted && !teams->eof() && !teams->bof()) {
@@ -275,7 +289,7 @@ void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, boo
           aborted = true;
           break;
         }
-        (void)Area(kTeams);
+        (void)SpielplanDruckArea(kTeams);
         const bool at_end = !teams->Skip(-1).ok() || teams->bof();
         ++place;
         if (LlPrintSetBoxText(job, "Drucke Tabelle...", 100).value_or(kOk) != kOk || at_end) break;
@@ -291,13 +305,13 @@ void SpielplanDruck::Druck_Schleife(std::string_view cFormular, int nAnzahl, boo
       aborted = true;
     }
     if (lPreview && !aborted) {
-      const int shown =
-          LlPreviewDisplay(job, buffer, cPrinterPath, kMainWindow).value_or(kErrBadJob);
+      const int shown = LlPreviewDisplay(job, buffer, cPrinterPath, kSpielplanDruckMainWindow)
+                            .value_or(kErrBadJob);
       if (shown == kCancelled) {
         aborted = true;
       } else if (shown != kOk) {
-        MsgBox("Achtung Vorschaufehler! \rnRet LlPrPreviewDisplay= " + Number10(shown) +
-                   "\rFunktion bricht ab!",
+        MsgBox("Achtung Vorschaufehler! \rnRet LlPrPreviewDisplay= " +
+                   SpielplanDruckNumber10(shown) + "\rFunktion bricht ab!",
                "Fehler!");
         aborted = true;
       }

@@ -86,7 +86,7 @@ Result<std::unique_ptr<WorkArea>> WorkArea::OpenOnce(const OpenOptions& options,
   }
   if (!s.ok()) return s;
   if (area->orders_->size() > 0) area->order_ = 1;
-  s = area->CheckOrderFollowed(area->order_).ok() ? area->GoTop() : area->GoTopNatural();
+  s = !area->KeptControls() ? area->GoTop() : area->GoTopNatural();
   if (s.ok()) return area;
   // The open reads the first page of order 1 only. Damaged, it takes the
   // way of a change that met a damaged page: the order is marked (in its
@@ -380,9 +380,8 @@ Status WorkArea::GoTopNatural() {
 }
 
 Status WorkArea::GoTop() {
-  Status s = CheckOrderFollowed(order_);
-  if (!s.ok()) return s;
-  s = FlushRecord();
+  if (KeptControls()) return CheckOrderFollowed(order_);
+  Status s = FlushRecord();
   if (!s.ok()) return s;
   bof_ = eof_ = found_ = false;
   RecNo first = 0;
@@ -411,9 +410,8 @@ Status WorkArea::GoTop() {
 }
 
 Status WorkArea::GoBottom() {
-  Status s = CheckOrderFollowed(order_);
-  if (!s.ok()) return s;
-  s = FlushRecord();
+  if (KeptControls()) return CheckOrderFollowed(order_);
+  Status s = FlushRecord();
   if (!s.ok()) return s;
   bof_ = eof_ = found_ = false;
   RecNo last = 0;
@@ -462,10 +460,12 @@ Status WorkArea::Goto(RecNo recno) {
 }
 
 Status WorkArea::Skip(long n) {
-  Status s = n == 0 ? Status::Ok() : CheckOrderFollowed(order_);
+  Status s = FlushRecord();
   if (!s.ok()) return s;
-  s = FlushRecord();
-  if (!s.ok()) return s;
+  if (n != 0 && KeptControls()) {
+    s = CheckOrderFollowed(order_);
+    return s;
+  }
   bof_ = found_ = false;
   if (n == 0) {
     if (eof_) return LoadEof();
@@ -507,8 +507,9 @@ Status WorkArea::Skip(long n) {
     }
     Result<bool> settled = false;
     if (*next != 0) {
-      s = Load(*next);
-      if (!s.ok()) return s;
+      // A status of its own, not `s` again: moving its text into `s` at
+      // every step was a twentieth of a scan.
+      if (Status loaded = Load(*next); !loaded.ok()) return loaded;
       settled = Settle(step);
       if (!settled.ok()) return settled.status();
     }
@@ -591,7 +592,7 @@ Status WorkArea::SetOrder(std::string_view name) {
 }
 
 Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
-  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
+  if (KeptControls()) return CheckOrderFollowed(order_);
   Order* order = CurrentOrder();
   if (order == nullptr) return Status::InvalidArgument(alias_ + ": seek without an order");
   Status s = FlushRecord();
@@ -634,7 +635,7 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
 }
 
 Status WorkArea::SetScope(std::optional<Value> top, std::optional<Value> bottom) {
-  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
+  if (KeptControls()) return CheckOrderFollowed(order_);
   Order* order = CurrentOrder();
   if (order == nullptr) return Status::InvalidArgument(alias_ + ": scope without an order");
   scope_top_.reset();
@@ -677,7 +678,7 @@ Status WorkArea::Reindex() {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
   Status s = FlushRecord();
   if (s.ok()) s = orders_->Reindex();
-  if (s.ok()) s = CheckOrderFollowed(order_).ok() ? GoTop() : GoTopNatural();
+  if (s.ok()) s = !KeptControls() ? GoTop() : GoTopNatural();
   return s;
 }
 
@@ -687,7 +688,7 @@ std::string WorkArea::KeyExpression() {
 }
 
 Result<std::string> WorkArea::KeyValue() {
-  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
+  if (KeptControls()) return CheckOrderFollowed(order_);
   Order* order = CurrentOrder();
   if (order == nullptr || eof_) return std::string();
   const RecordView view(header(), record_, memo_.get(), recno_);
@@ -698,7 +699,7 @@ Result<std::string> WorkArea::KeyValue() {
 
 Status WorkArea::KeyValue(std::string& out) {
   out.clear();
-  if (Status kept = CheckOrderFollowed(order_); !kept.ok()) return kept;
+  if (KeptControls()) return CheckOrderFollowed(order_);
   Order* order = CurrentOrder();
   if (order == nullptr || eof_) return Status::Ok();
   const std::optional<Expression::FieldText>& direct = order->direct;

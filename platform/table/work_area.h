@@ -225,6 +225,8 @@ class WorkArea {
   Status CheckWritable();
   // NotSupported naming order `number` and why when it is kept.
   Status CheckOrderFollowed(int number) const;
+  // Whether a kept order controls the area; inline, since every move asks.
+  bool KeptControls() const { return order_ != 0 && orders_->KeptAt(order_) != nullptr; }
   // Stands on the first record in the natural order, the controlling order
   // left as it is.
   Status GoTopNatural();

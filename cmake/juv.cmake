@@ -36,10 +36,14 @@ set(JUV_UNITY_BATCH 8 CACHE STRING "sources in one unity batch")
 # Files compiled on their own, each with the reason.
 set(JUV_UNITY_SKIP
   framework/dialogs/juv_factories_test.cpp)  # GCC 12: false -Wmaybe-uninitialized in a batch
+# Libraries compiled file by file all the same: in batches GCC inlines the
+# table engine's string handling otherwise, and an append took 2 % more
+# instructions than with its files on their own.
+set(JUV_UNITY_PLAIN plat_table)
 # juv_unity(<target> <sources>...): <target> compiled in unity batches, but
 # for the files JUV_UNITY_SKIP names.
 function(juv_unity target)
-  if(NOT JUV_UNITY_BUILD)
+  if(NOT JUV_UNITY_BUILD OR target IN_LIST JUV_UNITY_PLAIN)
     return()
   endif()
   set_target_properties(${target} PROPERTIES

@@ -92,6 +92,8 @@ class TableOrders {
   // AccessDenied naming the cause while records must not change: an order
   // is kept, or the table's own CDX was skipped. Ok otherwise.
   Status WriteRefusal() const;
+  // Whether WriteRefusal refuses; inline, since every field write asks.
+  bool RefusesWrites() const { return !kept_.empty() || !skipped_structural_.empty(); }
 
   // Orders are numbered from 1 in the sequence of the files and their tags,
   // kept ones included.

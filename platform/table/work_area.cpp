@@ -212,8 +212,7 @@ Status WorkArea::CheckWritable() {
   if (mode_ == ShareMode::kReadOnly) {
     return Status::AccessDenied(alias_ + ": opened read-only");
   }
-  Status refused = orders_->WriteRefusal();
-  if (!refused.ok()) return refused;
+  if (orders_->RefusesWrites()) return orders_->WriteRefusal();
   if (eof_) return Status::InvalidArgument(alias_ + ": no current record");
   if (mode_ == ShareMode::kShared && !file_locked_ && locked_record_ != recno_) {
     return Status::Locked(alias_ + ": record " + std::to_string(recno_) + " is not locked");
@@ -802,8 +801,7 @@ Status WorkArea::Put(std::string_view name, const Value& value) {
 
 Status WorkArea::AppendBlank() {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");
-  Status refused = orders_->WriteRefusal();
-  if (!refused.ok()) return refused;
+  if (orders_->RefusesWrites()) return orders_->WriteRefusal();
   const bool shared = mode_ == ShareMode::kShared;
   // Shared, a pending change of the record the area stands on goes out with
   // the new record, under the append lock and in one change of each order
@@ -1045,8 +1043,7 @@ Status WorkArea::Zap() {
   if (mode_ != ShareMode::kExclusive) {
     return Status::AccessDenied(alias_ + ": zap needs the table EXCLUSIVE");
   }
-  Status refused = orders_->WriteRefusal();
-  if (!refused.ok()) return refused;
+  if (orders_->RefusesWrites()) return orders_->WriteRefusal();
   dirty_ = false;
   new_record_ = false;
   Status s = dbf_->Zap();
@@ -1060,8 +1057,7 @@ Status WorkArea::Pack() {
   if (mode_ != ShareMode::kExclusive) {
     return Status::AccessDenied(alias_ + ": pack needs the table EXCLUSIVE");
   }
-  Status refused = orders_->WriteRefusal();
-  if (!refused.ok()) return refused;
+  if (orders_->RefusesWrites()) return orders_->WriteRefusal();
   Status s = FlushRecord();
   if (!s.ok()) return s;
   Result<uint32_t> kept = dbf_->Pack();

@@ -64,6 +64,12 @@ function(juv_tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${ARG_NAME} PROPERTIES JUV_TEST_PROGRAM ON)
+  # The test sources at -O1 in the everyday build: they compile in a
+  # quarter less time and keep the warnings that need the optimiser; the
+  # libraries they test stay at -O2.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${ARG_NAME} PRIVATE -O1)
+  endif()
   juv_unity(${ARG_NAME} ${ARG_SOURCES})
   # Labelled by program, so that a run can pick the tests of some folders.
   # LABELS comes first: the list of ENVIRONMENT is spread over what follows.

@@ -21,7 +21,7 @@ constexpr const char* kErrorLog = R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)";
 constexpr const char* kKey = "PADR(NAME,IIF(VAL(NR)>5,70000,20))";
 
 std::string Nr(int i) {
-  char nr[8];
+  char nr[12];
   std::snprintf(nr, sizeof nr, "%04d", i);
   return nr;
 }

@@ -245,7 +245,7 @@ fs::path MakeNtx(const TestTempDir& dir, int n) {
   const fs::path path = dir / "damaged.ntx";
   std::vector<IndexEntry> entries;
   for (int i = 1; i <= n; ++i) {
-    char key[8];
+    char key[12];
     std::snprintf(key, sizeof key, "%05d", i);
     entries.push_back({key, static_cast<RecNo>(i)});
   }

@@ -48,7 +48,7 @@ class AllReindexTest : public TableToolsTest {
                       TableEngine engine = TableEngine::kDbfNtx) {
     std::vector<std::vector<Value>> rows;
     for (int i = records; i >= 1; --i) {
-      char nr[8];
+      char nr[12];
       std::snprintf(nr, sizeof nr, "%04d", i);
       rows.push_back({Value(nr), Value("name " + std::to_string(i))});
     }
@@ -89,7 +89,7 @@ class AllReindexTest : public TableToolsTest {
     auto area = OpenTable(Path(name + ".DBF"), paths, engine);
     ASSERT_NE(area, nullptr);
     for (int i = 1; i <= n; ++i) {
-      char nr[8];
+      char nr[12];
       std::snprintf(nr, sizeof nr, "%04d", i);
       plat::Result<bool> found = area->Seek(Value(nr));
       ASSERT_TRUE(found.ok()) << found.status().message();

@@ -70,6 +70,10 @@ struct ExprNode {
   ExprField field;
   Fn fn = Fn::kUpper;
   std::vector<std::unique_ptr<ExprNode>> args;
+  // What STR() without a width makes of this node's number, fixed at
+  // compile time (NumberFormOf).
+  Expression::NumberForm number;
+  int literal_decimals = 0;  // of a number literal: the digits written after the point
 };
 
 namespace {
@@ -186,6 +190,7 @@ class Parser {
   Result<std::unique_ptr<ExprNode>> Parse() {
     std::unique_ptr<ExprNode> n = ParseOr();
     if (error_.empty()) (void)ShortestText(*n);
+    if (error_.empty()) NumberFormOf(*n);
     if (!error_.empty()) return Status::InvalidArgument(Message(error_));
     SkipSpace();
     if (pos_ < s_.size()) {
@@ -345,8 +350,14 @@ class Parser {
     if (IsDigit(c) || (c == '.' && pos_ + 1 < s_.size() && IsDigit(s_[pos_ + 1]))) {
       size_t end = pos_;
       while (end < s_.size() && (IsDigit(s_[end]) || s_[end] == '.')) ++end;
-      node->constant =
-          Value(std::strtod(std::string(s_.substr(pos_, end - pos_)).c_str(), nullptr));
+      const std::string_view literal = s_.substr(pos_, end - pos_);
+      node->constant = Value(std::strtod(std::string(literal).c_str(), nullptr));
+      const size_t point = literal.find('.');
+      if (point != std::string_view::npos) {
+        const size_t after = literal.find('.', point + 1);
+        node->literal_decimals =
+            static_cast<int>((after == std::string_view::npos ? literal.size() : after) - point - 1);
+      }
       pos_ = end;
       return node;
     }
@@ -456,6 +467,62 @@ class Parser {
     }
   }
 
+  // The width and decimals a computed number carries into STR() and into a
+  // numeric NTX key, as the other programs carry them: a field its own; a
+  // literal the decimals written; + and - the more decimals of the two, *
+  // their sum, / two (SET DECIMALS as it stands by default); the width then
+  // ten digits before the point. Other numbers (RECNO(), LEN(), VAL(), a
+  // date difference) are ten digits without decimals.
+  static void NumberFormOf(ExprNode& n) {
+    for (auto& a : n.args) NumberFormOf(*a);
+    auto computed = [](int decimals) {
+      decimals = std::clamp(decimals, 0, static_cast<int>(kMaxNumberText));
+      return Expression::NumberForm{kComputedDigits + (decimals > 0 ? decimals + 1 : 0), decimals};
+    };
+    auto decimals_of = [&](size_t i) { return n.args[i]->number.decimals; };
+    switch (n.op) {
+      case Op::kConst:
+        n.number = computed(n.literal_decimals);
+        return;
+      case Op::kField:
+        n.number = n.field.type == 'N' || n.field.type == 'F'
+                       ? Expression::NumberForm{n.field.length, n.field.decimals}
+                       : computed(0);
+        return;
+      case Op::kNeg:
+        n.number = n.args[0]->number;
+        return;
+      case Op::kAdd:
+      case Op::kSub:
+      case Op::kMod:
+        n.number = computed(std::max(decimals_of(0), decimals_of(1)));
+        return;
+      case Op::kMul:
+        n.number = computed(decimals_of(0) + decimals_of(1));
+        return;
+      case Op::kDiv:
+        n.number = computed(kDivisionDecimals);
+        return;
+      case Op::kCall:
+        if (n.fn == Fn::kDescend) {
+          n.number = n.args[0]->number;
+        } else if (n.fn == Fn::kIif) {
+          n.number = n.args[1]->number.width == n.args[2]->number.width &&
+                             decimals_of(1) == decimals_of(2)
+                         ? n.args[1]->number
+                         : computed(std::max(decimals_of(1), decimals_of(2)));
+        } else {
+          n.number = computed(0);
+        }
+        return;
+      default:
+        n.number = computed(0);
+        return;
+    }
+  }
+  static constexpr int kComputedDigits = 10;
+  static constexpr int kDivisionDecimals = 2;
+
   // Far beyond any real key or filter, well within the stack.
   static constexpr int kMaxDepth = 600;  // three levels per bracket
   static constexpr int kMaxOperators = 2000;
@@ -466,6 +533,9 @@ class Parser {
   size_t pos_ = 0;
   std::string error_;
 };
+
+// DESCEND() of a date, the empty one (day 0) included: this less its day.
+constexpr double kDescendDateBase = 5231808;
 
 // Runtime STR(): right-aligned, asterisks when too wide.
 std::string StrOf(double n, int width, int decimals) {
@@ -484,10 +554,33 @@ std::string RTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
+// LTRIM() and ALLTRIM() take off leading TAB, LF and CR as well; RTRIM()
+// and TRIM() blanks only.
 std::string LTrim(std::string s) {
   size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
   return s.substr(i);
+}
+
+// VAL(): leading blanks, an optional sign, digits and one point; the first
+// other byte ends the number ("1e3" is 1, "0x1A" 0, "inf" 0, " 1,5" 1).
+double Val(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  const bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  const size_t from = i;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] == '.' && !point) {
+      point = true;
+    } else if (!IsDigit(s[i])) {
+      break;
+    }
+  }
+  // strtod reads the same digits to the correctly rounded double.
+  const double v = i > from ? std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr) : 0;
+  return negative && v != 0 ? -v : v;
 }
 
 std::string Dtoc(Date d) {
@@ -730,12 +823,7 @@ class Evaluator {
       case Fn::kStr:
       case Fn::kStrZero: {
         if (!args[0].IsNumeric()) return Fail("STR() needs a number");
-        int width = 10, decimals = 0;
-        const ExprNode& arg = *n.args[0];
-        if (arg.op == Op::kField && (arg.field.type == 'N' || arg.field.type == 'F')) {
-          width = arg.field.length;
-          decimals = arg.field.decimals;
-        }
+        int width = n.args[0]->number.width, decimals = n.args[0]->number.decimals;
         if (args.size() >= 2) {
           width = static_cast<int>(std::clamp(ToCount(num(1, 10)), -1L, 1000L));
           decimals = 0;
@@ -821,7 +909,7 @@ class Evaluator {
       }
       case Fn::kVal: {
         if (!args[0].IsChar()) return Fail("VAL() needs text");
-        return Value(std::strtod(args[0].AsString().c_str(), nullptr));
+        return Value(Val(args[0].AsString()));
       }
       case Fn::kDescend: {
         const Value& a = args[0];
@@ -831,7 +919,7 @@ class Evaluator {
           return Value(s);
         }
         if (a.IsNumeric()) return Value(-a.AsNumber());
-        if (a.IsDate()) return Value(-static_cast<double>(a.AsDate().julian()));
+        if (a.IsDate()) return Value(kDescendDateBase - static_cast<double>(a.AsDate().julian()));
         if (a.IsLogical()) return Value(!a.AsLogical());
         return Fail("DESCEND() of an unsupported type");
       }
@@ -966,6 +1054,10 @@ std::optional<Expression::FieldText> Expression::AsFieldText() const {
   }
   if (n->op != Op::kField || n->field.type != 'C') return std::nullopt;
   return FieldText{n->field.slot, upper, ansi_};
+}
+
+Expression::NumberForm Expression::Number() const {
+  return root_ ? root_->number : NumberForm{};
 }
 
 std::optional<ExprField> Expression::AsField() const {

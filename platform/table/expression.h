@@ -11,9 +11,10 @@
 // first write. Names are matched ignoring case.
 // String = follows SET EXACT of the calling thread (prefix match when off);
 // == always compares exactly. Text compares by byte value.
-// STR(n) of a numeric field takes the field's width and decimals, of any
-// other number width 10 and no decimals; a number too wide gives asterisks,
-// as in the runtime (keys only, never field values).
+// STR(n) of a numeric field takes the field's width and decimals, of a
+// computed number the decimals of the computation (Expression::Number); a
+// number too wide gives asterisks, as in the runtime (keys only, never
+// field values).
 // UPPER and LOWER map case in the code page the tables are kept in, as the
 // compiling thread's settings say (1252 when ANSI, else OEM 858): every
 // program writing one index must compute the same key for "Müller".
@@ -97,6 +98,15 @@ class Expression {
   // A field name alone: what evaluating it gives is that field's value, so
   // readers of many records may fetch the field without the evaluator.
   std::optional<ExprField> AsField() const;
+  // The width and decimals STR() without a width gives the expression's
+  // number, and a numeric NTX made over it takes: a numeric field's own;
+  // a computed number ten digits before the point and the decimals of the
+  // computation (BETRAG*2 over N10.2: 13 and 2). Meaningless for others.
+  struct NumberForm {
+    int width = 10;
+    int decimals = 0;
+  };
+  NumberForm Number() const;
 
  private:
   std::string text_;

@@ -16,6 +16,11 @@
 namespace plat::table {
 namespace {
 
+// A number beyond every double, and one that is none: VAL() reads digits
+// only, so they come from 400 nines.
+#define INF_EXPR "VAL(REPLICATE(\"9\",400))"
+#define NAN_EXPR "(" INF_EXPR "-" INF_EXPR ")"
+
 struct TestField {
   const char* name;
   ExprField info;
@@ -72,8 +77,8 @@ TEST(ExpressionTest, EvaluatesTheKeyAndForSubset) {
       {"STR(ANZAHL)", Value("   15")},
       {"STR(ANZAHL,3)", Value(" 15")},
       {"STR(12345,3)", Value("***")},
-      {"STR(2.5)", Value("         3")},  // halves away from zero
-      {"STR(-2.5)", Value("        -3")},
+      {"STR(2.5,10)", Value("         3")},  // halves away from zero
+      {"STR(-2.5,10)", Value("        -3")},
       {"STRZERO(ANZAHL,6)", Value("000015")},
       {"STRZERO(-5,4)", Value("-005")},
       {"DTOS(LEER)", Value("        ")},
@@ -215,9 +220,9 @@ TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
       {"PADR(SUBSTR(NAME,2,6),222+2222222220+22222226)", true},
       {"PADL(NAME,-(-70000))", true},
       {"PADR(NAME,ANZAHL*1000000000)", false},
-      {"PADR(NAME,VAL(\"1E18\"))", false},
-      {"PADR(NAME,VAL(\"NAN\"))", false},
-      {"PADR(NAME,VAL(\"INF\"))", false},
+      {"PADR(NAME,VAL(\"1000000000000000000\"))", false},
+      {"PADR(NAME," NAN_EXPR ")", false},
+      {"PADR(NAME," INF_EXPR ")", false},
       {"PADR(NAME,60000)+PADR(NAME,60000)", true},
       {"PADR(NAME,65535)-\"x\"", true},
       {"PADR(NAME,40000)+NAME+PADL(\"\",30000)", true},
@@ -341,9 +346,10 @@ std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
+// Leading blanks, TABs, LFs and CRs, as LTRIM() and ALLTRIM() take them.
 std::string TrimLeft(const std::string& s) {
   size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
   return s.substr(i);
 }
 
@@ -540,16 +546,16 @@ TEST(ExpressionTest, HugeCountsAndDaysAreClampedNotConverted) {
       {"DATUM+2203333333333333333333333333333", Value(Date())},
       {"2203333333333333333333333333333+DATUM", Value(Date())},
       {"DATUM-2203333333333333333333333333333", Value(Date())},
-      {"DATUM+VAL(\"NAN\")", Value(Date())},
+      {"DATUM+" NAN_EXPR, Value(Date())},
       {"DATUM+2147483648", Value(Date())},
       {"DATUM-1", Value(Date::FromYmd(2024, 1, 3))},
       {"SUBSTR(NAME,2,1000000000000000000000000000000)", Value("\xFCller    ")},
       {"SUBSTR(NAME,-1000000000000000000000000000000,3)", Value("M\xFCl")},
       {"SUBSTR(NAME,1000000000000000000000000000000)", Value("")},
-      {"SUBSTR(NAME,VAL(\"NAN\"),2)", Value("M\xFC")},
+      {"SUBSTR(NAME," NAN_EXPR ",2)", Value("M\xFC")},
       {"LEFT(NAME,1000000000000000000000000000000)", Value("M\xFCller    ")},
       {"LEFT(NAME,-1000000000000000000000000000000)", Value("")},
-      {"LEFT(NAME,VAL(\"NAN\"))", Value("")},
+      {"LEFT(NAME," NAN_EXPR ")", Value("")},
       {"RIGHT(NAME,1000000000000000000000000000000)", Value("M\xFCller    ")},
       {"RIGHT(NAME,-1000000000000000000000000000000)", Value("")},
       {"PADR(NAME,-1000000000000000000000000000000)", Value("")},

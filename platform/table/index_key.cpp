@@ -1,7 +1,6 @@
 #include "platform/table/index_key.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/table/cdx_index.h"
 #include "platform/table/field_codec.h"
@@ -10,25 +9,32 @@ namespace plat::table {
 namespace {
 
 // The number right-aligned in the key's width, asterisks when it does not
-// fit. The width comes from an index header or a text order, so it may be
-// wider than any buffer here: the digits are formatted alone and padded.
+// fit. Over a numeric NTX, as NTX writers keep it: leading blanks as '0',
+// and for a negative number the '-' as '0' and then every digit d as the
+// byte 0x2C - d, so that the bytes sort in numeric order. One allocation,
+// the key itself, as for text.
 std::string NumberText(double number, const KeySpec& key_spec) {
-  const size_t width = static_cast<size_t>(std::max(key_spec.length, 0));
-  const int decimals = std::max(key_spec.decimals, 0);
-  const double rounded = RoundHalfAway(number, decimals);
-  char buffer[64];
-  const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
-  if (n < 0 || static_cast<size_t>(n) > width) return std::string(width, '*');
-  std::string out(width - static_cast<size_t>(n), ' ');
-  if (static_cast<size_t>(n) < sizeof buffer) {
-    out.append(buffer, static_cast<size_t>(n));
-  } else {
-    // Longer than the buffer (a huge number or many decimals) but within
-    // the width: format again into the text itself.
-    const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(n) + 1);
-    std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, "%.*f", decimals, rounded);
-    out.pop_back();
+  const int width = std::max(key_spec.length, 0);
+  std::string out = FormatNumber(number, width, std::max(key_spec.decimals, 0));
+  if (out.empty()) return std::string(static_cast<size_t>(width), '*');
+  if (key_spec.type != 'N') return out;  // a text order sought with a number
+  bool negative = false, nonzero = false;
+  for (const char c : out) {
+    negative |= c == '-';
+    nonzero |= c > '0' && c <= '9';
+  }
+  if (!negative || !nonzero) {  // a "-0.00" of a tiny negative one is zero
+    for (char& c : out) {
+      if (c == ' ' || c == '-') c = '0';
+    }
+    return out;
+  }
+  for (char& c : out) {
+    if (c == ' ' || c == '-') {
+      c = ',';
+    } else if (c >= '0' && c <= '9') {
+      c = static_cast<char>(0x2C - (c - '0'));
+    }
   }
   return out;
 }

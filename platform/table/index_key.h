@@ -1,9 +1,12 @@
 #pragma once
 // Key bytes of an index entry from the value of its key expression.
 //   C  the text padded with blanks or cut to the key length
-//   N  NTX: right-aligned decimal text of the key length with the key's
-//      decimals, as STR() gives it (negative numbers therefore sort by
-//      their text, as in other NTX writers); CDX: the 8-byte CdxNumericKey
+//   N  NTX: the decimal text of the key length with the key's decimals (the
+//      header's, for a field and an expression alike), leading blanks as
+//      '0'; a negative number with its '-' as '0' and every digit d as the
+//      byte 0x2C - d (-925.08 in 10 bytes with 2 decimals: ",,,,#*'.,$"),
+//      as other NTX writers keep it, so that the bytes sort in numeric
+//      order; CDX: the 8-byte CdxNumericKey
 //   D  NTX: DTOS text; CDX: CdxNumericKey of the Julian day number
 //   L  "T" or "F"
 // A seek key is encoded the same way except that text is not padded, so

@@ -10,6 +10,7 @@ namespace plat::table {
 namespace {
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
+std::string Zeros(size_t n) { return std::string(n, '0'); }
 
 struct KeyCase {
   const char* what;
@@ -19,19 +20,23 @@ struct KeyCase {
   std::string expected;
 };
 
-// Numbers are right-aligned text in the key's width, whatever that width:
-// it comes from an index header or from a text order sought with a number.
+// Numbers fill the key's width exactly, whatever that width: it comes from
+// an index header or from a text order sought with a number. A numeric NTX
+// keeps them zero-filled, negative ones with their digits complemented.
 TEST(IndexKeyTest, NumbersFillTheKeyWidthExactly) {
   const std::string two_to_70 = "1180591620717411303424";  // 2^70, exact in a double
   const KeyCase cases[] = {
-      {"field width", Value(12.5), {IndexFormat::kNtx, 'N', 10, 2}, false, "     12.50"},
-      {"halves away from zero", Value(-2.5), {IndexFormat::kNtx, 'N', 4, 0}, false, "  -3"},
+      {"field width", Value(12.5), {IndexFormat::kNtx, 'N', 10, 2}, false, "0000012.50"},
+      {"negative", Value(-925.08), {IndexFormat::kNtx, 'N', 10, 2}, false, ",,,,#*'.,$"},
+      {"halves away from zero", Value(-2.5), {IndexFormat::kNtx, 'N', 4, 0}, false, ",,,)"},
+      {"tiny negative is zero", Value(-0.001), {IndexFormat::kNtx, 'N', 6, 2}, false, "000.00"},
       {"too wide", Value(12345.0), {IndexFormat::kNtx, 'N', 4, 0}, false, "****"},
-      {"width 63", Value(7.0), {IndexFormat::kNtx, 'N', 63, 0}, false, Blanks(62) + "7"},
-      {"width 64", Value(7.0), {IndexFormat::kNtx, 'N', 64, 0}, false, Blanks(63) + "7"},
-      {"width 200", Value(-3.25), {IndexFormat::kNtx, 'N', 200, 2}, false, Blanks(195) + "-3.25"},
+      {"width 63", Value(7.0), {IndexFormat::kNtx, 'N', 63, 0}, false, Zeros(62) + "7"},
+      {"width 64", Value(7.0), {IndexFormat::kNtx, 'N', 64, 0}, true, Zeros(63) + "7"},
+      {"width 200", Value(-3.25), {IndexFormat::kNtx, 'N', 200, 2}, false,
+       std::string(196, ',') + ").*'"},
       {"digits beyond 64", Value(1180591620717411303424.0), {IndexFormat::kNtx, 'N', 240, 50},
-       false, Blanks(240 - 73) + two_to_70 + "." + std::string(50, '0')},
+       false, Zeros(240 - 73) + two_to_70 + "." + std::string(50, '0')},
       {"digits beyond the width", Value(1180591620717411303424.0),
        {IndexFormat::kNtx, 'N', 72, 50}, false, std::string(72, '*')},
       {"seek on a text order of 200", Value(12.5), {IndexFormat::kNtx, 'C', 200, 0}, true,

@@ -83,6 +83,8 @@ class IndexOrder {
   // 'C' text keys; 'N' numeric and 'D' date keys where the format stores
   // them in binary (CDX). NTX keys are always text.
   virtual char key_type() const = 0;
+  // Decimals of numeric keys kept as text (NTX: the header's); 0 elsewhere.
+  virtual int key_decimals() const { return 0; }
 
   // Positions on the first entry (in the order's direction) whose key begins
   // with `key` (a shorter key matches by prefix). Not found: positions on the

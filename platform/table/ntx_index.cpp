@@ -287,6 +287,7 @@ class NtxIndex final : public IndexOrder {
   bool unique() const override { return unique_; }
   int key_length() const override { return key_size_; }
   char key_type() const override { return 'C'; }
+  int key_decimals() const override { return key_decimals_; }
 
   Result<SeekResult> Seek(std::string_view key, bool last) override;
   Result<RecNo> First() override;

@@ -21,8 +21,9 @@ std::string ReadFile(const std::filesystem::path& p) {
 }
 
 // Every NAME.expected.txt in the fixture folder, dumped from NAME.dbf with
-// the NTX files named NAME, an optional K and a number (in name order) as
-// its orders; a CDX of the table's name comes with the table.
+// the NTX files its order lines name ("order 1 KUNDENK1 ..." for
+// KUNDENK1.ntx), in that sequence; a CDX of the table's name comes with the
+// table.
 struct FixtureCase {
   std::filesystem::path table;
   std::vector<std::filesystem::path> indexes;
@@ -42,17 +43,13 @@ std::vector<FixtureCase> FixtureCases() {
     if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
     const std::string base = name.substr(0, name.size() - suffix.size());
     FixtureCase c{kDumpFixtures / (base + ".dbf"), {}, f};
-    for (const auto& other : files) {
-      const std::string o = other.filename().string();
-      std::string rest = other.stem().string();
-      if (!rest.starts_with(base) || other.extension() != ".ntx") continue;
-      rest.erase(0, base.size());
-      if (rest.starts_with('K')) rest.erase(0, 1);
-      if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char d) {
-            return d >= '0' && d <= '9';
-          })) {
-        c.indexes.push_back(other);
-      }
+    std::istringstream lines(ReadFile(f));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string word, number, order;
+      if (!(words >> word >> number >> order) || word != "order") continue;
+      const std::filesystem::path ntx = kDumpFixtures / (order + ".ntx");
+      if (std::filesystem::is_regular_file(ntx)) c.indexes.push_back(ntx);
     }
     cases.push_back(std::move(c));
   }

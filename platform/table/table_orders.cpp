@@ -125,7 +125,8 @@ void TableOrders::DropOrder(size_t position) {
   }
 }
 
-Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, int length) {
+Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, int length,
+                                     int decimals) {
   std::string blank(dbf_.header().record_length, ' ');
   RecordView view(dbf_.header(), blank, nullptr, 0);
   Result<Value> sample = key.Evaluate(view);
@@ -134,16 +135,12 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
   key_spec.format = format;
   key_spec.type = sample->type() == 'M' ? 'C' : sample->type();
   key_spec.length = length;
-  if (key_spec.type == 'N') {
-    // A plain numeric field keeps its decimals in the key.
-    std::optional<int> field = dbf_.header().FindField(key.text());
-    if (field && dbf_.header().fields[*field].type == 'N') {
-      key_spec.decimals = dbf_.header().fields[*field].decimals;
-      // NTX only: a CDX keeps every number in 8 bytes, whatever the field.
-      if (length == 0 && format == IndexFormat::kNtx) {
-        key_spec.length = dbf_.header().fields[*field].length;
-      }
-    }
+  if (key_spec.type == 'N' && format == IndexFormat::kNtx) {
+    // An NTX keeps the number's text at the width and decimals its header
+    // gives, for a field and an expression alike; a new one takes those
+    // STR() gives the number. A CDX keeps every number in 8 bytes.
+    key_spec.decimals = length == 0 ? key.Number().decimals : decimals;
+    if (length == 0) key_spec.length = key.Number().width;
   }
   if (key_spec.length == 0) {
     switch (key_spec.type) {
@@ -206,7 +203,8 @@ Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::pat
   }
   const IndexFormat format =
       engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
-  Result<KeySpec> key_spec = SpecFor(order.key, format, index->key_length());
+  Result<KeySpec> key_spec =
+      SpecFor(order.key, format, index->key_length(), index->key_decimals());
   if (!key_spec.ok())
     return Status::NotSupported(file.string() + ": " + key_spec.status().message());
   order.key_spec = *key_spec;

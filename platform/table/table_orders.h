@@ -229,7 +229,9 @@ class TableOrders {
   // left out and named in left_out_; without, it fails the whole build.
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
                               const KeySpec& key_spec, const Order* order = nullptr);
-  Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);
+  // `length` 0: for a new order; else the key length and decimals of the
+  // order's file.
+  Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length, int decimals = 0);
   Status CheckCdxFit(const Order& order, const std::filesystem::path& file) const;
   std::filesystem::path StructuralPath() const;
 

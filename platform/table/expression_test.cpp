@@ -128,6 +128,56 @@ TEST(ExpressionTest, EvaluatesTheKeyAndForSubset) {
   }
 }
 
+// The forms another program's index files show (testdata/SCHLUES*): STR()
+// of a computed number keeps the decimals of the computation, DESCEND() of
+// a date counts down from 5231808, VAL() reads a sign, digits and one point
+// and stops at the first other byte, LTRIM() takes off TAB, LF and CR too.
+TEST(ExpressionTest, FunctionsGiveTheOtherProgramsForms) {
+  CurrentSettings() = ThreadSettings();
+  const EvalCase cases[] = {
+      {"STR(BETRAG*2)", Value("     -1732.60")},  // N12.2 times 2: 13 wide, 2 decimals
+      {"STR(BETRAG/3)", Value("      -288.77")},
+      {"STR(-BETRAG*2)", Value("      1732.60")},
+      {"STR(ANZAHL*2)", Value("        30")},
+      {"STR(BETRAG)", Value("     -866.30")},  // the field's own width
+      {"DESCEND(DATUM)", Value(2771494)},      // day 2460314
+      {"DESCEND(LEER)", Value(5231808)},
+      {"VAL(\"1e3\")", Value(1)},
+      {"VAL(\"12E2\")", Value(12)},
+      {"VAL(\"2d2\")", Value(2)},
+      {"VAL(\"0x1A\")", Value(0)},
+      {"VAL(\"inf\")", Value(0)},
+      {"VAL(\"nan\")", Value(0)},
+      {"VAL(\"abc\")", Value(0)},
+      {"VAL(\"\")", Value(0)},
+      {"VAL(\" 1,5\")", Value(1)},
+      {"VAL(\"  7\")", Value(7)},
+      {"VAL(\"007\")", Value(7)},
+      {"VAL(\"+4\")", Value(4)},
+      {"VAL(\"-0\")", Value(0)},
+      {"VAL(\"-1e-2\")", Value(-1)},
+      {"VAL(\"-3.5\")", Value(-3.5)},
+      {"VAL(\".5\")", Value(0.5)},
+      {"VAL(\"1.005\")", Value(1.005)},
+      {"VAL(\"15.06.2024\")", Value(15.06)},
+      {"VAL(\"99999999.9\")", Value(99999999.9)},
+      {"LTRIM(\"\t\n\r x \")", Value("x ")},
+      {"ALLTRIM(\" \tx\t \")", Value("x\t")},
+      {"RTRIM(\"\tx\t \")", Value("\tx\t")},
+      {"TRIM(\"x\r\n\")", Value("x\r\n")},
+  };
+  FakeRecord record;
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_TRUE(v->ExactlyEquals(c.expected))
+        << "type " << v->type() << " text '" << v->AsString() << "' number " << v->AsNumber();
+  }
+}
+
 TEST(ExpressionTest, ExactSettingChangesOrdinaryEquality) {
   FakeRecord record;
   Result<Expression> e = Expression::Compile("NAME = \"M\xFCller\"", record.Resolver());

@@ -9,15 +9,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/field_codec.h"
 #include "platform/table/index_key.h"
+#include "platform/table/ntx_index.h"
 #include "platform/table/test_data.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
+#include "platform/text/case_1252.h"
 
 namespace plat::table {
 namespace {
@@ -30,6 +35,10 @@ struct KeyFixture {
   std::vector<const char*> ntx;    // opened as the orders, in turn
   TableEngine engine;
   int orders;
+  // Its program upper-cased ASCII letters only ("\xFCRIG" for "\xFCrig");
+  // ours follows the tables' code page, as every program on one database
+  // must agree (README), so UPPER() keys differ there and only there.
+  bool ascii_upper = false;
 };
 
 const KeyFixture kKeyFixtures[] = {
@@ -39,6 +48,24 @@ const KeyFixture kKeyFixtures[] = {
      {"SCHLN1.ntx", "SCHLN2.ntx", "SCHLN3.ntx", "SCHLN4.ntx", "SCHLN5.ntx"},
      TableEngine::kDbfNtx,
      5},
+    {"KUNDEN.dbf",
+     {"KUNDEN.dbt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+     {"KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+     TableEngine::kDbfNtx,
+     3,
+     true},
+    {"WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, {}, TableEngine::kFoxCdx, 4, true},
+    {"FREMD.dbf", {"FREMD.fpt", "FREMD.cdx"}, {}, TableEngine::kFoxCdx, 5},
+    {"FREMDN.dbf",
+     {"FREMDN1.ntx", "FREMDN2.ntx"},
+     {"FREMDN1.ntx", "FREMDN2.ntx"},
+     TableEngine::kDbfNtx,
+     2},
+    {"NTXMIX.dbf",
+     {"NTXMIX1.ntx", "NTXMIX2.ntx", "NTXMIX3.ntx", "NTXMIX4.ntx"},
+     {"NTXMIX1.ntx", "NTXMIX2.ntx", "NTXMIX3.ntx", "NTXMIX4.ntx"},
+     TableEngine::kDbfNtx,
+     4},
 };
 
 std::string KeyText(const std::string& key) {
@@ -108,8 +135,8 @@ class KeyFormFixtureTest : public ::testing::TestWithParam<KeyFixture> {
 };
 
 // Byte for byte: the entry the other program wrote for each record is the
-// key we make for it. A UNIQUE order holds the first record of each key
-// only; the others' key must be that entry's.
+// key we make for it, and it holds no other. A UNIQUE order holds the first
+// record of each key only; the others' key must be that entry's.
 TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
   for (int number = 1; number <= area_->order_count(); ++number) {
     IndexOrder& index = *area_->OrderAt(number).index;
@@ -119,15 +146,27 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
     for (RecNo recno = 1; recno <= records_; ++recno) {
       ASSERT_TRUE(area_->Goto(recno).ok());
       const std::string ours = OurKey();
+      if (!ours.empty()) {
+        Result<bool> located = index.Locate(ours, recno);
+        ASSERT_TRUE(located.ok()) << located.status().ToString();
+        if (*located) {
+          ++entries;
+          continue;
+        }
+      }
+      // Not under our key: what does the file hold for it? (A walk of the
+      // order, so only here.)
       Result<std::optional<std::string>> theirs = index.EntryOf(recno);
       ASSERT_TRUE(theirs.ok()) << theirs.status().ToString();
       if (theirs->has_value()) {
         ++entries;
-        if (**theirs != ours) {
-          ++differing;
-          ADD_FAILURE() << "record " << recno << ": file holds \"" << KeyText(**theirs)
-                        << "\", we make \"" << KeyText(ours) << "\"";
+        if (GetParam().ascii_upper && text::Upper1252(**theirs) == ours &&
+            text::Upper1252(index.key_expression()).find("UPPER(") != std::string::npos) {
+          continue;
         }
+        ++differing;
+        ADD_FAILURE() << "record " << recno << ": file holds \"" << KeyText(**theirs)
+                      << "\", we make \"" << KeyText(ours) << "\"";
         continue;
       }
       if (ours.empty()) continue;  // left out by the FOR condition, by both
@@ -159,9 +198,9 @@ TEST_P(KeyFormFixtureTest, SeekWithEachRecordsValueFindsIt) {
       ASSERT_TRUE(area_->Goto(recno).ok());
       const std::string key = OurKey();
       if (key.empty()) continue;
-      Result<std::optional<std::string>> entry = order.index->EntryOf(recno);
+      Result<bool> entry = order.index->Locate(key, recno);
       ASSERT_TRUE(entry.ok());
-      if (!entry->has_value()) continue;  // a later record of a UNIQUE key
+      if (!*entry) continue;  // a later record of a UNIQUE key
       ++sought;
       Result<Value> value = order.key.Evaluate(StandingRecord(*area_));
       ASSERT_TRUE(value.ok()) << value.status().ToString();
@@ -191,8 +230,267 @@ TEST_P(KeyFormFixtureTest, SeekWithEachRecordsValueFindsIt) {
 
 INSTANTIATE_TEST_SUITE_P(OtherProgramsFiles, KeyFormFixtureTest, ::testing::ValuesIn(kKeyFixtures),
                          [](const ::testing::TestParamInfo<KeyFixture>& info) {
-                           return info.param.engine == TableEngine::kDbfNtx ? "Ntx" : "Cdx";
+                           const std::string dbf = info.param.dbf;
+                           return dbf.substr(0, dbf.find('.'));
                          });
+
+
+// What the other program's numeric NTX keys read as (SCHLN1, SCHLN2): '0'
+// for a leading blank, a negative number's '-' and digits d as 0x2C - d.
+// nullopt for a key that is no number.
+std::optional<double> NtxKeyNumber(const std::string& key) {
+  // All asterisks: too wide. (A single one is a negative number's 2.)
+  if (key.empty() || key.find_first_not_of('*') == std::string::npos) return std::nullopt;
+  const bool negative = key[0] == ',';
+  std::string text;
+  for (const char c : key) {
+    if (c == '.') {
+      text += c;
+    } else if (!negative && c >= '0' && c <= '9') {
+      text += c;
+    } else if (negative && c >= 0x23 && c <= 0x2C) {
+      text += static_cast<char>('0' + (0x2C - c));
+    } else {
+      return std::nullopt;
+    }
+  }
+  const double n = std::strtod(text.c_str(), nullptr);
+  return negative ? -n : n;
+}
+
+// Numbers drawn at the bounds of random key widths and decimals, negative
+// ones, tiny ones and ones just too wide: each key fills the width, reads
+// back as the number rounded to the key's decimals, and keys sort by bytes
+// as their numbers do.
+TEST(KeyFormDrawTest, NumericNtxKeysSortAsTheirNumbersAndReadBack) {
+  const uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 150; ++round) {
+    // At most 15 digits, which a double holds exactly.
+    KeySpec spec{IndexFormat::kNtx, 'N', 1 + static_cast<int>(rng() % 15), 0};
+    if (spec.length >= 3) spec.decimals = static_cast<int>(rng() % std::min(spec.length - 1, 10));
+    SCOPED_TRACE("width " + std::to_string(spec.length) + " decimals " +
+                 std::to_string(spec.decimals));
+    const int before = spec.length - spec.decimals - (spec.decimals > 0 ? 1 : 0);
+    const double unit = std::pow(10.0, -spec.decimals);
+    const double largest = std::pow(10.0, before) - unit;       // all nines
+    // One place for the '-', and a digit before the point.
+    const double most_negative = before >= 2 ? -(std::pow(10.0, before - 1) - unit) : 0.0;
+    std::vector<double> values = {0.0, largest, most_negative, unit, -unit, unit / 3, -unit / 3};
+    for (int i = 0; i < 30; ++i) {
+      const double at = std::uniform_real_distribution<double>(0, 1)(rng);
+      values.push_back(rng() % 2 ? largest * at : most_negative * at);
+      values.push_back(RoundHalfAway(values.back(), spec.decimals));
+    }
+    struct Made {
+      double number;
+      std::string key;
+    };
+    std::vector<Made> made;
+    for (const double v : values) {
+      Result<std::string> key = MakeIndexKey(Value(v), spec);
+      ASSERT_TRUE(key.ok());
+      ASSERT_EQ(key->size(), static_cast<size_t>(spec.length)) << v;
+      const double rounded = RoundHalfAway(v, spec.decimals);
+      if (rounded > largest + unit / 2 || rounded < most_negative - unit / 2) {
+        EXPECT_EQ(*key, std::string(static_cast<size_t>(spec.length), '*')) << v;
+        continue;
+      }
+      const std::optional<double> read = NtxKeyNumber(*key);
+      ASSERT_TRUE(read) << v << " gives \"" << KeyText(*key) << "\"";
+      EXPECT_NEAR(*read, rounded, unit / 4) << v << " gives \"" << KeyText(*key) << "\"";
+      Result<std::string> sought = MakeSeekKey(Value(v), spec);
+      ASSERT_TRUE(sought.ok());
+      EXPECT_EQ(*sought, *key);
+      made.push_back({*read, *key});
+    }
+    for (const double beyond : {largest + unit, most_negative - unit}) {
+      Result<std::string> key = MakeIndexKey(Value(beyond), spec);
+      ASSERT_TRUE(key.ok());
+      EXPECT_EQ(*key, std::string(static_cast<size_t>(spec.length), '*')) << beyond;
+    }
+    for (const Made& a : made) {
+      for (const Made& b : made) {
+        const int bytes = a.key.compare(b.key);
+        const int numbers = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        ASSERT_EQ(bytes < 0 ? -1 : (bytes > 0 ? 1 : 0), numbers)
+            << a.number << " \"" << KeyText(a.key) << "\" against " << b.number << " \""
+            << KeyText(b.key) << "\"";
+      }
+    }
+  }
+}
+
+// Whole tables of random numbers (negative ones and those at the field's
+// bounds among them) and dates (blank ones among them), keyed by a numeric
+// NTX, by DESCEND() of the date in NTX and CDX, and by STR() of a computed
+// number: every walk follows the values, and a seek with each record's
+// value finds it.
+TEST(KeyFormDrawTest, OrdersOfDrawnRecordsFollowTheirValues) {
+  const uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  CurrentSettings() = ThreadSettings();
+  for (const TableEngine engine : {TableEngine::kDbfNtx, TableEngine::kFoxCdx}) {
+    SCOPED_TRACE(engine == TableEngine::kDbfNtx ? "NTX" : "CDX");
+    TestTempDir dir;
+    const int width = 3 + static_cast<int>(rng() % 12);
+    const int decimals = static_cast<int>(rng() % std::min(width - 2, 5));
+    SCOPED_TRACE("BETRAG N" + std::to_string(width) + "." + std::to_string(decimals));
+    ASSERT_TRUE(
+        WorkArea::Create(dir / "t.dbf", {{"BETRAG", 'N', width, decimals}, {"DATUM", 'D', 8, 0}},
+                         engine)
+            .ok());
+    Result<std::unique_ptr<WorkArea>> opened =
+        WorkArea::Open({dir / "t.dbf", "", ShareMode::kExclusive, engine, {}});
+    ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+    WorkArea& a = **opened;
+    const int before = width - decimals - (decimals > 0 ? 1 : 0);
+    const double unit = std::pow(10.0, -decimals);
+    const double largest = std::pow(10.0, before) - unit;
+    const double most_negative = before >= 2 ? -(std::pow(10.0, before - 1) - unit) : 0.0;
+    const int records = 60;
+    const auto Str = [&](double n) {
+      const int str_width = 10 + (decimals > 0 ? decimals + 1 : 0);
+      char text[64];
+      const int length = std::snprintf(text, sizeof text, "%*.*f", str_width, decimals, n);
+      return length > str_width ? std::string(static_cast<size_t>(str_width), '*')
+                                : std::string(text);
+    };
+    for (int i = 0; i < records; ++i) {
+      double v = 0;
+      switch (rng() % 5) {
+        case 0:
+          v = rng() % 2 ? largest : most_negative;
+          break;
+        case 1:
+          v = RoundHalfAway(most_negative * std::uniform_real_distribution<double>(0, 1)(rng),
+                            decimals);
+          break;
+        default:
+          v = RoundHalfAway(largest * std::uniform_real_distribution<double>(0, 1)(rng), decimals);
+      }
+      const Date d = rng() % 6 == 0 ? Date() : Date::FromYmd(1900 + rng() % 200, 1 + rng() % 12,
+                                                            1 + rng() % 28);
+      ASSERT_TRUE(a.AppendBlank().ok());
+      ASSERT_TRUE(a.Put("BETRAG", Value(v)).ok()) << v;
+      ASSERT_TRUE(a.Put("DATUM", Value(d)).ok());
+    }
+    struct Walk {
+      const char* key;
+      // Of two records in sequence, whether the second may follow the first.
+      std::function<bool(double, Date, double, Date)> follows;
+    };
+    const Walk walks[] = {
+        {"BETRAG", [](double x, Date, double y, Date) { return x <= y; }},
+        {"DESCEND(DATUM)", [](double, Date d, double, Date e) { return d.julian() >= e.julian(); }},
+        // Text, at the width and decimals the computation carries.
+        {"STR(BETRAG*2)", [&](double x, Date, double y, Date) { return Str(x * 2) <= Str(y * 2); }},
+    };
+    for (const Walk& w : walks) {
+      SCOPED_TRACE(w.key);
+      IndexCreateOptions o;
+      if (engine == TableEngine::kDbfNtx) o.file = dir / ("w" + std::to_string(&w - walks));
+      o.tag = "W" + std::to_string(&w - walks);
+      o.key_expression = w.key;
+      ASSERT_TRUE(a.CreateIndex(o).ok());
+      ASSERT_TRUE(a.GoTop().ok());
+      int seen = 0;
+      double last_number = 0;
+      Date last_date;
+      while (!a.eof()) {
+        Result<Value> n = a.Get("BETRAG");
+        Result<Value> d = a.Get("DATUM");
+        ASSERT_TRUE(n.ok() && d.ok());
+        if (seen > 0) {
+          EXPECT_TRUE(w.follows(last_number, last_date, n->AsNumber(), d->AsDate()))
+              << last_number << " " << last_date.Dtos() << " before " << n->AsNumber() << " "
+              << d->AsDate().Dtos();
+        }
+        last_number = n->AsNumber();
+        last_date = d->AsDate();
+        ++seen;
+        ASSERT_TRUE(a.Skip(1).ok());
+      }
+      EXPECT_EQ(seen, records);
+      const Order& order = *a.CurrentOrder();
+      for (RecNo recno = 1; recno <= static_cast<RecNo>(records); ++recno) {
+        ASSERT_TRUE(a.Goto(recno).ok());
+        Result<std::string> key = a.KeyValue();
+        ASSERT_TRUE(key.ok());
+        Result<Value> value = order.key.Evaluate(StandingRecord(a));
+        ASSERT_TRUE(value.ok());
+        Result<bool> hit = a.Seek(*value, {.soft = false});
+        ASSERT_TRUE(hit.ok());
+        EXPECT_TRUE(*hit) << "record " << recno << " under \"" << KeyText(*key) << "\"";
+      }
+    }
+  }
+}
+
+// A numeric NTX keeps its numbers at the width and decimals of its header,
+// for an expression as for a field. Ours over BETRAG*2 takes those STR()
+// gives (13 and 2); another program's over BETRAG+0 with 12 and 3 is
+// followed in its own.
+TEST(KeyFormTest, NumericNtxOverAnExpressionKeepsItsHeadersDecimals) {
+  CurrentSettings() = ThreadSettings();
+  TestTempDir dir;
+  ASSERT_TRUE(WorkArea::Create(dir / "t.dbf", {{"BETRAG", 'N', 10, 2}}, TableEngine::kDbfNtx).ok());
+  const double values[] = {-925.08, 925.08, 0};
+  {
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({dir / "t.dbf", "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok());
+    for (const double v : values) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("BETRAG", Value(v)).ok());
+    }
+    IndexCreateOptions o;
+    o.file = dir / "doppelt";
+    o.key_expression = "BETRAG*2";
+    ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    const IndexOrder& index = *(*a)->CurrentOrder()->index;
+    EXPECT_EQ(index.key_length(), 13);
+    EXPECT_EQ(index.key_decimals(), 2);
+    for (RecNo recno = 1; recno <= 3; ++recno) {
+      ASSERT_TRUE((*a)->Goto(recno).ok());
+      Result<std::string> key = (*a)->KeyValue();
+      ASSERT_TRUE(key.ok());
+      const std::optional<double> read = NtxKeyNumber(*key);
+      ASSERT_TRUE(read) << KeyText(*key);
+      EXPECT_DOUBLE_EQ(*read, values[recno - 1] * 2);
+    }
+  }
+  NtxCreateOptions theirs;
+  theirs.key_expression = "BETRAG+0";
+  theirs.key_length = 12;
+  theirs.key_decimals = 3;
+  theirs.key_type = 'N';
+  ASSERT_TRUE(CreateNtx(dir / "fremd.ntx", theirs,
+                        {{",,,,,#*'.,$,", 1}, {"00000925.080", 2}, {"00000000.000", 3}})
+                  .ok());
+  Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(
+      {dir / "t.dbf", "", ShareMode::kShared, TableEngine::kDbfNtx, {dir / "fremd.ntx"}});
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_TRUE((*a)->KeptOrders().empty());
+  EXPECT_EQ((*a)->OrderAt(1).key_spec.decimals, 3);
+  for (RecNo recno = 1; recno <= 3; ++recno) {
+    SCOPED_TRACE("record " + std::to_string(recno));
+    ASSERT_TRUE((*a)->Goto(recno).ok());
+    Result<std::string> key = (*a)->KeyValue();
+    ASSERT_TRUE(key.ok());
+    Result<bool> held = (*a)->OrderAt(1).index->Locate(*key, recno);
+    ASSERT_TRUE(held.ok());
+    EXPECT_TRUE(*held) << KeyText(*key);
+    Result<bool> hit = (*a)->Seek(Value(values[recno - 1]), {.soft = false});
+    ASSERT_TRUE(hit.ok());
+    EXPECT_TRUE(*hit);
+    EXPECT_EQ((*a)->recno(), recno);
+  }
+}
 
 }  // namespace
 }  // namespace plat::table

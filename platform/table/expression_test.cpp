@@ -16,10 +16,6 @@
 namespace plat::table {
 namespace {
 
-// A number beyond every double, and one that is none: VAL() reads digits
-// only, so they come from 400 nines.
-#define INF_EXPR "VAL(REPLICATE(\"9\",400))"
-#define NAN_EXPR "(" INF_EXPR "-" INF_EXPR ")"
 
 struct TestField {
   const char* name;
@@ -271,8 +267,9 @@ TEST(ExpressionTest, WidthsBeyondTheLongestTextAreRefused) {
       {"PADL(NAME,-(-70000))", true},
       {"PADR(NAME,ANZAHL*1000000000)", false},
       {"PADR(NAME,VAL(\"1000000000000000000\"))", false},
-      {"PADR(NAME," NAN_EXPR ")", false},
-      {"PADR(NAME," INF_EXPR ")", false},
+      // 400 nines are beyond every double; less themselves, no number at all.
+      {"PADR(NAME,(VAL(REPLICATE(\"9\",400))-VAL(REPLICATE(\"9\",400))))", false},
+      {"PADR(NAME,VAL(REPLICATE(\"9\",400)))", false},
       {"PADR(NAME,60000)+PADR(NAME,60000)", true},
       {"PADR(NAME,65535)-\"x\"", true},
       {"PADR(NAME,40000)+NAME+PADL(\"\",30000)", true},
@@ -596,16 +593,17 @@ TEST(ExpressionTest, HugeCountsAndDaysAreClampedNotConverted) {
       {"DATUM+2203333333333333333333333333333", Value(Date())},
       {"2203333333333333333333333333333+DATUM", Value(Date())},
       {"DATUM-2203333333333333333333333333333", Value(Date())},
-      {"DATUM+" NAN_EXPR, Value(Date())},
+      // No number at all: 400 nines, beyond every double, less themselves.
+      {"DATUM+(VAL(REPLICATE(\"9\",400))-VAL(REPLICATE(\"9\",400)))", Value(Date())},
       {"DATUM+2147483648", Value(Date())},
       {"DATUM-1", Value(Date::FromYmd(2024, 1, 3))},
       {"SUBSTR(NAME,2,1000000000000000000000000000000)", Value("\xFCller    ")},
       {"SUBSTR(NAME,-1000000000000000000000000000000,3)", Value("M\xFCl")},
       {"SUBSTR(NAME,1000000000000000000000000000000)", Value("")},
-      {"SUBSTR(NAME," NAN_EXPR ",2)", Value("M\xFC")},
+      {"SUBSTR(NAME,(VAL(REPLICATE(\"9\",400))-VAL(REPLICATE(\"9\",400))),2)", Value("M\xFC")},
       {"LEFT(NAME,1000000000000000000000000000000)", Value("M\xFCller    ")},
       {"LEFT(NAME,-1000000000000000000000000000000)", Value("")},
-      {"LEFT(NAME," NAN_EXPR ")", Value("")},
+      {"LEFT(NAME,(VAL(REPLICATE(\"9\",400))-VAL(REPLICATE(\"9\",400))))", Value("")},
       {"RIGHT(NAME,1000000000000000000000000000000)", Value("M\xFCller    ")},
       {"RIGHT(NAME,-1000000000000000000000000000000)", Value("")},
       {"PADR(NAME,-1000000000000000000000000000000)", Value("")},

@@ -138,9 +138,12 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
   if (key_spec.type == 'N' && format == IndexFormat::kNtx) {
     // An NTX keeps the number's text at the width and decimals its header
     // gives, for a field and an expression alike; a new one takes those
-    // STR() gives the number. A CDX keeps every number in 8 bytes.
+    // STR() gives the number.
     key_spec.decimals = length == 0 ? key.Number().decimals : decimals;
     if (length == 0) key_spec.length = key.Number().width;
+  } else if (key_spec.type == 'N') {
+    // A CDX keeps every number in 8 bytes; the decimals are for showing it.
+    key_spec.decimals = key.Number().decimals;
   }
   if (key_spec.length == 0) {
     switch (key_spec.type) {

@@ -355,8 +355,8 @@ class Parser {
       const size_t point = literal.find('.');
       if (point != std::string_view::npos) {
         const size_t after = literal.find('.', point + 1);
-        node->literal_decimals =
-            static_cast<int>((after == std::string_view::npos ? literal.size() : after) - point - 1);
+        node->literal_decimals = static_cast<int>(
+            (after == std::string_view::npos ? literal.size() : after) - point - 1);
       }
       pos_ = end;
       return node;
@@ -507,10 +507,10 @@ class Parser {
         if (n.fn == Fn::kDescend) {
           n.number = n.args[0]->number;
         } else if (n.fn == Fn::kIif) {
-          n.number = n.args[1]->number.width == n.args[2]->number.width &&
-                             decimals_of(1) == decimals_of(2)
-                         ? n.args[1]->number
-                         : computed(std::max(decimals_of(1), decimals_of(2)));
+          n.number =
+              n.args[1]->number.width == n.args[2]->number.width && decimals_of(1) == decimals_of(2)
+                  ? n.args[1]->number
+                  : computed(std::max(decimals_of(1), decimals_of(2)));
         } else {
           n.number = computed(0);
         }
@@ -579,7 +579,8 @@ double Val(std::string_view s) {
     }
   }
   // strtod reads the same digits to the correctly rounded double.
-  const double v = i > from ? std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr) : 0;
+  const double v =
+      i > from ? std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr) : 0;
   return negative && v != 0 ? -v : v;
 }
 
@@ -1056,9 +1057,7 @@ std::optional<Expression::FieldText> Expression::AsFieldText() const {
   return FieldText{n->field.slot, upper, ansi_};
 }
 
-Expression::NumberForm Expression::Number() const {
-  return root_ ? root_->number : NumberForm{};
-}
+Expression::NumberForm Expression::Number() const { return root_ ? root_->number : NumberForm{}; }
 
 std::optional<ExprField> Expression::AsField() const {
   if (!root_ || root_->op != Op::kField) return std::nullopt;

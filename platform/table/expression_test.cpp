@@ -16,7 +16,6 @@
 namespace plat::table {
 namespace {
 
-
 struct TestField {
   const char* name;
   ExprField info;

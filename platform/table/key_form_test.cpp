@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 
 struct KeyFixture {
   const char* dbf;
-  std::vector<const char*> files;  // beside the DBF
-  std::vector<const char*> ntx;    // opened as the orders, in turn
+  std::vector<const char*> files;  // beside the DBF: memo, CDX
+  std::vector<const char*> ntx;    // beside it too, opened as the orders in turn
   TableEngine engine;
   int orders;
   // Its program upper-cased ASCII letters only ("\xFCRIG" for "\xFCrig");
@@ -44,30 +44,27 @@ struct KeyFixture {
 const KeyFixture kKeyFixtures[] = {
     {"SCHLUES.dbf", {"SCHLUES.fpt", "SCHLUES.cdx"}, {}, TableEngine::kFoxCdx, 5},
     {"SCHLUESN.dbf",
-     {"SCHLUESN.dbt", "SCHLN1.ntx", "SCHLN2.ntx", "SCHLN3.ntx", "SCHLN4.ntx", "SCHLN5.ntx"},
+     {"SCHLUESN.dbt"},
      {"SCHLN1.ntx", "SCHLN2.ntx", "SCHLN3.ntx", "SCHLN4.ntx", "SCHLN5.ntx"},
      TableEngine::kDbfNtx,
      5},
     {"KUNDEN.dbf",
-     {"KUNDEN.dbt", "KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+     {"KUNDEN.dbt"},
      {"KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
      TableEngine::kDbfNtx,
      3,
      true},
     {"WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, {}, TableEngine::kFoxCdx, 4, true},
     {"FREMD.dbf", {"FREMD.fpt", "FREMD.cdx"}, {}, TableEngine::kFoxCdx, 5},
-    {"FREMDN.dbf",
-     {"FREMDN1.ntx", "FREMDN2.ntx"},
-     {"FREMDN1.ntx", "FREMDN2.ntx"},
-     TableEngine::kDbfNtx,
-     2},
+    {"FREMDN.dbf", {}, {"FREMDN1.ntx", "FREMDN2.ntx"}, TableEngine::kDbfNtx, 2},
     {"NTXMIX.dbf",
-     {"NTXMIX1.ntx", "NTXMIX2.ntx", "NTXMIX3.ntx", "NTXMIX4.ntx"},
+     {},
      {"NTXMIX1.ntx", "NTXMIX2.ntx", "NTXMIX3.ntx", "NTXMIX4.ntx"},
      TableEngine::kDbfNtx,
      4},
 };
 
+// A key's bytes, those outside printable ASCII as \xNN.
 std::string KeyText(const std::string& key) {
   std::string out;
   for (const unsigned char c : key) {
@@ -103,6 +100,7 @@ class KeyFormFixtureTest : public ::testing::TestWithParam<KeyFixture> {
     CurrentSettings() = ThreadSettings();
     const KeyFixture& f = GetParam();
     std::vector<const char*> names = f.files;
+    names.insert(names.end(), f.ntx.begin(), f.ntx.end());
     names.push_back(f.dbf);
     for (const char* name : names) {
       ASSERT_TRUE(RequireTestData({name}));
@@ -121,8 +119,8 @@ class KeyFormFixtureTest : public ::testing::TestWithParam<KeyFixture> {
     records_ = *count;
   }
 
-  // The key we make for the current record in the controlling order; empty when
-  // its FOR condition leaves the record out.
+  // The key we make for the current record in the controlling order;
+  // empty when its FOR condition leaves the record out.
   std::string OurKey() {
     Result<std::string> key = area_->KeyValue();
     EXPECT_TRUE(key.ok()) << key.status().ToString();
@@ -234,7 +232,6 @@ INSTANTIATE_TEST_SUITE_P(OtherProgramsFiles, KeyFormFixtureTest, ::testing::Valu
                            return dbf.substr(0, dbf.find('.'));
                          });
 
-
 // What the other program's numeric NTX keys read as (SCHLN1, SCHLN2): '0'
 // for a leading blank, a negative number's '-' and digits d as 0x2C - d.
 // nullopt for a key that is no number.
@@ -275,7 +272,7 @@ TEST(KeyFormDrawTest, NumericNtxKeysSortAsTheirNumbersAndReadBack) {
                  std::to_string(spec.decimals));
     const int before = spec.length - spec.decimals - (spec.decimals > 0 ? 1 : 0);
     const double unit = std::pow(10.0, -spec.decimals);
-    const double largest = std::pow(10.0, before) - unit;       // all nines
+    const double largest = std::pow(10.0, before) - unit;  // all nines
     // One place for the '-', and a digit before the point.
     const double most_negative = before >= 2 ? -(std::pow(10.0, before - 1) - unit) : 0.0;
     std::vector<double> values = {0.0, largest, most_negative, unit, -unit, unit / 3, -unit / 3};
@@ -340,10 +337,9 @@ TEST(KeyFormDrawTest, OrdersOfDrawnRecordsFollowTheirValues) {
     const int width = 3 + static_cast<int>(rng() % 12);
     const int decimals = static_cast<int>(rng() % std::min(width - 2, 5));
     SCOPED_TRACE("BETRAG N" + std::to_string(width) + "." + std::to_string(decimals));
-    ASSERT_TRUE(
-        WorkArea::Create(dir / "t.dbf", {{"BETRAG", 'N', width, decimals}, {"DATUM", 'D', 8, 0}},
-                         engine)
-            .ok());
+    ASSERT_TRUE(WorkArea::Create(dir / "t.dbf",
+                                 {{"BETRAG", 'N', width, decimals}, {"DATUM", 'D', 8, 0}}, engine)
+                    .ok());
     Result<std::unique_ptr<WorkArea>> opened =
         WorkArea::Open({dir / "t.dbf", "", ShareMode::kExclusive, engine, {}});
     ASSERT_TRUE(opened.ok()) << opened.status().ToString();
@@ -373,8 +369,9 @@ TEST(KeyFormDrawTest, OrdersOfDrawnRecordsFollowTheirValues) {
         default:
           v = RoundHalfAway(largest * std::uniform_real_distribution<double>(0, 1)(rng), decimals);
       }
-      const Date d = rng() % 6 == 0 ? Date() : Date::FromYmd(1900 + rng() % 200, 1 + rng() % 12,
-                                                            1 + rng() % 28);
+      const Date d = rng() % 6 == 0
+                         ? Date()
+                         : Date::FromYmd(1900 + rng() % 200, 1 + rng() % 12, 1 + rng() % 28);
       ASSERT_TRUE(a.AppendBlank().ok());
       ASSERT_TRUE(a.Put("BETRAG", Value(v)).ok()) << v;
       ASSERT_TRUE(a.Put("DATUM", Value(d)).ok());

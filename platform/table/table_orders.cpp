@@ -206,8 +206,7 @@ Result<Order> TableOrders::Prepare(IndexOrder* index, const std::filesystem::pat
   }
   const IndexFormat format =
       engine_ == TableEngine::kDbfNtx ? IndexFormat::kNtx : IndexFormat::kCdx;
-  Result<KeySpec> key_spec =
-      SpecFor(order.key, format, index->key_length(), index->key_decimals());
+  Result<KeySpec> key_spec = SpecFor(order.key, format, index->key_length(), index->key_decimals());
   if (!key_spec.ok())
     return Status::NotSupported(file.string() + ": " + key_spec.status().message());
   order.key_spec = *key_spec;

@@ -13,7 +13,6 @@
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_file.h"
-#include "platform/table/test_data.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "util/batch/job_test_driver.h"
@@ -279,22 +278,25 @@ TEST_F(NtxToCdxTest, ATableWithAKeptOrderIsNotConverted) {
 }
 
 // Another program's NTX files with FOR BETRAG > 0, UNIQUE and DESCENDING
-// (platform/table/testdata): the CDX tags hold the records those orders
+// (testdata/SCHLUESN.*, an independent xBase engine's table with three of
+// its five NTX files, and what that engine saw): the CDX tags hold the
+// records those orders
 // hold, in their sequence, and keep doing so after the table's reopen and
 // an append. A descending tag is walked backwards, as every CDX reader
 // walks it: its equal keys come in falling record numbers.
 TEST_F(NtxToCdxTest, TheCdxKeepsForUniqueAndDescending) {
-  ASSERT_TRUE(plat::table::RequireTestData({"SCHLUESN.dbf", "SCHLUESN.dbt", "SCHLN3.ntx",
-                                            "SCHLN4.ntx", "SCHLN5.ntx", "SCHLUESN.expected.txt"}));
   SetTableRegistry({{"SCHLUESN", 3, kTarget}});
-  Write(std::string(kSource) + "SCHLUESN.DBF", plat::table::ReadTestData("SCHLUESN.dbf"));
-  Write(std::string(kSource) + "SCHLUESN.DBT", plat::table::ReadTestData("SCHLUESN.dbt"));
-  for (int n : {3, 4, 5}) {
-    Write(std::string(kSource) + "SCHLUESNK" + std::to_string(n - 2) + ".NTX",
-          plat::table::ReadTestData(("SCHLN" + std::to_string(n) + ".ntx").c_str()));
+  const std::pair<const char*, const char*> files[] = {
+      {"SCHLUESN.dbf", "SCHLUESN.DBF"}, {"SCHLUESN.dbt", "SCHLUESN.DBT"},
+      {"SCHLN3.ntx", "SCHLUESNK1.NTX"}, {"SCHLN4.ntx", "SCHLUESNK2.NTX"},
+      {"SCHLN5.ntx", "SCHLUESNK3.NTX"}};
+  for (const auto& [name, as] : files) {
+    const std::string bytes = Golden(name);
+    ASSERT_FALSE(bytes.empty()) << "util/convert/testdata/" << name << " missing";
+    Write(std::string(kSource) + as, bytes);
   }
   // The other program's sequence of each of those orders.
-  const std::string expected = plat::table::ReadTestData("SCHLUESN.expected.txt");
+  const std::string expected = Golden("SCHLUESN.expected.txt");
   const auto sequence = [](const std::string& dump, int order) {
     const std::string head = "\nseq " + std::to_string(order) + ": ";
     const size_t at = dump.find(head);
@@ -386,19 +388,33 @@ TEST_F(NtxToCdxTest, TheCdxKeepsForUniqueAndDescending) {
 // order that missed a change.
 TEST_F(NtxToCdxTest, AnOrderTheCdxCannotCarryLeavesItsTable) {
   const std::string t = std::string(kSource) + "T.DBF";
-  const auto change_name = [&](plat::table::RecNo recno, const char* name,
-                               std::vector<std::filesystem::path> indexes) {
-    plat::table::OpenOptions open;
-    open.path = Host(t);
-    open.mode = plat::table::ShareMode::kExclusive;
-    open.indexes = std::move(indexes);
-    auto area = plat::table::WorkArea::Open(open);
+  const std::string tk3 = Host(std::string(kSource) + "TK3.NTX");
+  const auto open = [&](std::vector<std::filesystem::path> indexes) {
+    plat::table::OpenOptions options;
+    options.path = Host(t);
+    options.mode = plat::table::ShareMode::kExclusive;
+    options.indexes = std::move(indexes);
+    return plat::table::WorkArea::Open(options);
+  };
+  const auto change_name = [&](plat::table::RecNo recno, const char* name, bool with_tk3) {
+    auto area = open(with_tk3 ? std::vector<std::filesystem::path>{tk3}
+                              : std::vector<std::filesystem::path>{});
     ASSERT_TRUE(area.ok()) << area.status().message();
     ASSERT_TRUE((*area)->Goto(recno).ok());
     ASSERT_TRUE((*area)->Put("NAME", Value(name)).ok());
     ASSERT_TRUE((*area)->Close().ok());
   };
-  const std::string tk3 = Host(std::string(kSource) + "TK3.NTX");
+  const auto make_tk3 = [&](const char* key, const char* condition, bool unique) {
+    auto area = open({});
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    plat::table::IndexCreateOptions index;
+    index.file = tk3;
+    index.key_expression = key;
+    index.for_expression = condition;
+    index.unique = unique;
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  };
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -407,35 +423,15 @@ TEST_F(NtxToCdxTest, AnOrderTheCdxCannotCarryLeavesItsTable) {
   const Case cases[] = {
       {"unique order behind its records",
        [&] {
-         change_name(3, "anton", {});
-         plat::table::OpenOptions open;
-         open.path = Host(t);
-         open.mode = plat::table::ShareMode::kExclusive;
-         auto area = plat::table::WorkArea::Open(open);
-         ASSERT_TRUE(area.ok());
-         plat::table::IndexCreateOptions unique;
-         unique.file = tk3;
-         unique.key_expression = "UPPER(LEFT(NAME,1))";
-         unique.unique = true;
-         ASSERT_TRUE((*area)->CreateIndex(unique).ok());
-         ASSERT_TRUE((*area)->Close().ok());
-         change_name(2, "Xaver", {tk3});  // "A" goes with record 2; record 3 stays out
+         change_name(3, "anton", false);
+         make_tk3("UPPER(LEFT(NAME,1))", "", true);
+         change_name(2, "Xaver", true);  // "A" goes with record 2; record 3 stays out
        },
        "TK3.NTX (TK3) -> Tag TK2: Sätze anders als in der NTX-Datei: 1 (erster: 3)"},
       {"order that missed a change",
        [&] {
-         plat::table::OpenOptions open;
-         open.path = Host(t);
-         open.mode = plat::table::ShareMode::kExclusive;
-         auto area = plat::table::WorkArea::Open(open);
-         ASSERT_TRUE(area.ok());
-         plat::table::IndexCreateOptions later;
-         later.file = tk3;
-         later.key_expression = "UPPER(NAME)";
-         later.for_expression = "NAME > \"M\"";
-         ASSERT_TRUE((*area)->CreateIndex(later).ok());
-         ASSERT_TRUE((*area)->Close().ok());
-         change_name(1, "Anna", {});  // out of the order, written without it
+         make_tk3("UPPER(NAME)", "NAME > \"M\"", false);
+         change_name(1, "Anna", false);  // out of the order, written without it
        },
        "TK3.NTX (TK3) -> Tag TK2: Sätze anders als in der NTX-Datei: 1 (erster: 1)"},
   };

@@ -74,8 +74,7 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
 // (what key_bytes of a leaf holding just them would be) into `*key_bytes`
 // when that is not nullptr.
 bool NodeFits(const Node& node, char fill);
-bool RangeFits(const Node& node, size_t begin, size_t end, char fill,
-               size_t* key_bytes = nullptr);
+bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* key_bytes = nullptr);
 
 // Insert into and erase from a leaf, keeping key_bytes without a pass over
 // the whole leaf.

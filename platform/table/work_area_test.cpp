@@ -455,7 +455,8 @@ TEST_P(WorkAreaTest, UniqueOrdersKeepTheFirstRecordOfEachKey) {
     ASSERT_TRUE(a->Commit().ok());
   }
   const std::vector<std::filesystem::path> ntx = {Ntx("UKONTO.ntx"), Ntx("UNAME.ntx")};
-  const auto indexes = GetParam() == TableEngine::kDbfNtx ? ntx : std::vector<std::filesystem::path>{};
+  const auto indexes =
+      GetParam() == TableEngine::kDbfNtx ? ntx : std::vector<std::filesystem::path>{};
   {
     auto a = OpenArea(ShareMode::kShared, "", indexes);
     expect_orders(*a, "reopened shared");

@@ -44,7 +44,7 @@ std::string TreeRoot(std::string_view ini_input);
 struct CdxTag {
   int ntx_number = 0;  // the NTX file it comes from
   std::string ntx_file;
-  int order = 0;       // its number in the source's order list
+  int order = 0;  // its number in the source's order list
   std::string tag;
   std::string key_expression;
   std::string for_expression;  // empty when none

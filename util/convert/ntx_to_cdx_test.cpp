@@ -327,13 +327,16 @@ TEST_F(NtxToCdxTest, TheCdxKeepsForUniqueAndDescending) {
   EXPECT_EQ(sequence(dump, 1), sequence(expected, 3));
   EXPECT_EQ(sequence(dump, 2), sequence(expected, 4));
   // The NTX sequence with each run of equal keys the other way round.
-  std::vector<std::string> names(151);
-  {
+  const auto open_target = [&](plat::table::ShareMode mode) {
     plat::table::OpenOptions open;
     open.path = Host(table);
-    open.mode = plat::table::ShareMode::kReadOnly;
+    open.mode = mode;
     open.engine = plat::table::TableEngine::kFoxCdx;
-    auto area = plat::table::WorkArea::Open(open);
+    return plat::table::WorkArea::Open(open);
+  };
+  std::vector<std::string> names(151);
+  {
+    auto area = open_target(plat::table::ShareMode::kReadOnly);
     ASSERT_TRUE(area.ok()) << area.status().message();
     for (plat::table::RecNo r = 1; r <= 150; ++r) {
       ASSERT_TRUE((*area)->Goto(r).ok());
@@ -365,11 +368,7 @@ TEST_F(NtxToCdxTest, TheCdxKeepsForUniqueAndDescending) {
   // A record with a prefix the unique tag has and no amount: the first two
   // tags stay as they were, the third takes it.
   {
-    plat::table::OpenOptions open;
-    open.path = Host(table);
-    open.mode = plat::table::ShareMode::kShared;
-    open.engine = plat::table::TableEngine::kFoxCdx;
-    auto area = plat::table::WorkArea::Open(open);
+    auto area = open_target(plat::table::ShareMode::kShared);
     ASSERT_TRUE(area.ok()) << area.status().message();
     ASSERT_TRUE((*area)->AppendBlank().ok());
     ASSERT_TRUE((*area)->Put("NAME", Value("Lena 151")).ok());

@@ -302,7 +302,9 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   // Room for a few inserts: growing the keys later would copy them into a
   // new block, and blocks this size are slow to get from the allocator.
   node->keys.reserve((count + kInsertRoom) * key_length);
-  node->keys.assign(count * key_length, '\0');
+  // Filled beforehand: the trailing counts of the leaf entries stand for
+  // these bytes, which then need no store of their own.
+  node->keys.assign(count * key_length, fill);
   node->recnos.reserve(count + kInsertRoom);
   node->recnos.resize(count);
   node->children.clear();
@@ -355,7 +357,6 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     char* k = out + i * klen;
     if (dup != 0) std::memcpy(k, k - klen, dup);
     std::memcpy(k + dup, page + key_end, stored);
-    std::memset(k + dup + stored, fill, trail);
   }
   // The free space is where a change of the page puts new key bytes: one
   // that disagrees with the entries would have it overwrite keys or leave
@@ -377,11 +378,13 @@ bool NodeFits(const Node& node, char fill) {
   return RangeFits(node, 0, node.count(), fill);
 }
 
-bool RangeFits(const Node& node, size_t begin, size_t end, char fill) {
+bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* key_bytes) {
   if (!node.leaf()) {
     return (end - begin) * (static_cast<size_t>(node.key_length) + 8) <= kInteriorSpace;
   }
-  return EntryTableBytes(node, begin, end) + KeyBytes(node, begin, end, fill) <= kLeafSpace;
+  const size_t bytes = KeyBytes(node, begin, end, fill);
+  if (key_bytes != nullptr) *key_bytes = bytes;
+  return EntryTableBytes(node, begin, end) + bytes <= kLeafSpace;
 }
 
 void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill) {

@@ -70,9 +70,11 @@ struct Node {
 Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
 
 // Whether the node's entries fit into one page; RangeFits asks the same of the
-// entries [begin, end) alone.
+// entries [begin, end) alone and, of a leaf, puts the key bytes they store
+// (what key_bytes of a leaf holding just them would be) into `*key_bytes`
+// when that is not nullptr.
 bool NodeFits(const Node& node, char fill);
-bool RangeFits(const Node& node, size_t begin, size_t end, char fill);
+bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* key_bytes = nullptr);
 
 // Insert into and erase from a leaf, keeping key_bytes without a pass over
 // the whole leaf.

@@ -143,6 +143,18 @@ TEST(CdxNodeTest, LeafSizeFollowsInsertsAndErases) {
       fresh.key_bytes = -1;
       (void)NodeFits(fresh, fill);
       ASSERT_EQ(leaf.key_bytes, fresh.key_bytes) << op;
+      // A split hands each half the size RangeFits weighed for it.
+      if (leaf.count() < 2 || op % 10 != 0) continue;
+      const size_t mid = 1 + rng() % (leaf.count() - 1);
+      size_t left_bytes = 0, right_bytes = 0;
+      (void)RangeFits(leaf, 0, mid, fill, &left_bytes);
+      (void)RangeFits(leaf, mid, leaf.count(), fill, &right_bytes);
+      Node left = leaf, right;
+      right.key_length = leaf.key_length;
+      left.MoveTail(mid, &right);
+      for (Node* half : {&left, &right}) (void)NodeFits(*half, fill);
+      ASSERT_EQ(static_cast<size_t>(left.key_bytes), left_bytes) << op;
+      ASSERT_EQ(static_cast<size_t>(right.key_bytes), right_bytes) << op;
     }
   }
 }

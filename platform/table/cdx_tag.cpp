@@ -1564,14 +1564,29 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     // Split. Appending at the right edge keeps the left node full.
     const size_t count = n->count();
     size_t mid = (inserted == count - 1 && n->right == kNoPage) ? count - 1 : count / 2;
-    while (mid > 1 && !cdx::RangeFits(*n, 0, mid, fill_)) --mid;
-    while (mid + 1 < count && !cdx::RangeFits(*n, mid, count, fill_)) ++mid;
+    // The key bytes of the halves as weighed here go with them: a leaf that
+    // lost its count weighed every entry again at its next insert.
+    size_t left_at = 0, right_at = 0, left_bytes = 0, right_bytes = 0;
+    const auto left_fits = [&](size_t at) {
+      left_at = at;
+      return cdx::RangeFits(*n, 0, at, fill_, &left_bytes);
+    };
+    const auto right_fits = [&](size_t at) {
+      right_at = at;
+      return cdx::RangeFits(*n, at, count, fill_, &right_bytes);
+    };
+    while (mid > 1 && !left_fits(mid)) --mid;
+    while (mid + 1 < count && !right_fits(mid)) ++mid;
     Node* right = nullptr;
     Result<uint32_t> right_page =
         NewNode(static_cast<uint16_t>(n->attributes & cdx::kAttrLeaf), &right);
     if (!right_page.ok()) return right_page.status();
     n = &cache_.at(page)->node;
     n->MoveTail(mid, right);
+    if (n->leaf()) {
+      if (left_at == mid) n->key_bytes = static_cast<int>(left_bytes);
+      if (right_at == mid) right->key_bytes = static_cast<int>(right_bytes);
+    }
     right->left = page;
     right->right = n->right;
     if (n->right != kNoPage) {

@@ -875,6 +875,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     o.for_expression = options.for_expression;
     o.key_length = key_spec->length;
     o.key_decimals = key_spec->decimals;
+    o.unique = options.unique;
     o.descending = options.descending;
     o.key_type = key_spec->type;
     Result<std::unique_ptr<IndexOrder>> ntx = CreateNtxFlat(file, o, std::move(*entries));
@@ -897,6 +898,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   o.key_expression = options.key_expression;
   o.for_expression = options.for_expression;
   o.key_length = key_spec->length;
+  o.unique = options.unique;
   o.descending = options.descending;
   o.key_type = key_spec->type == 'N' || key_spec->type == 'D' ? key_spec->type : 'C';
   CdxFile* cdx = nullptr;

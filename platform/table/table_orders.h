@@ -69,6 +69,7 @@ struct IndexCreateOptions {
   std::string tag;  // CDX tag name; NTX orders are named by the file
   std::string key_expression;
   std::string for_expression;  // empty when none
+  bool unique = false;         // only the first record of each key is in the order
   bool descending = false;
 };
 

@@ -358,6 +358,115 @@ TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
   }
 }
 
+// A unique order holds the first record that brought each key, and no other
+// record of that key until it is rebuilt: through appends and changes, in
+// both share modes, after a reopen, with FOR and DESCENDING beside it.
+TEST_P(WorkAreaTest, UniqueOrdersKeepTheFirstRecordOfEachKey) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  std::mt19937 rng(seed);
+  struct UniqueOrder {
+    const char* key;
+    const char* name;
+    const char* condition;
+    bool descending;
+  };
+  constexpr UniqueOrder kOrders[] = {{"KONTO", "UKONTO", "", false},
+                                     {"UPPER(NAME)", "UNAME", "BETRAG > 0", true}};
+  // Per order: key -> the record holding it.
+  std::map<std::string, RecNo> held[2];
+  std::map<RecNo, std::string> keys[2];  // the record's key; absent when FOR excludes it
+  const auto key_of = [](int order, const std::string& konto, const std::string& name,
+                         double betrag) -> std::optional<std::string> {
+    if (order == 0) return konto;
+    if (betrag <= 0) return std::nullopt;
+    std::string upper;
+    for (char c : name) upper.push_back(text::UpperByte1252(c));
+    return upper;
+  };
+  const auto write = [&](WorkArea& a, bool append) {
+    const std::string konto = std::to_string(1000000 + rng() % 9);
+    std::string name = std::string(1, "aAbBc"[rng() % 5]) + std::to_string(rng() % 3);
+    name.resize(20, ' ');
+    const double betrag = static_cast<double>(static_cast<int>(rng() % 5) - 2);
+    if (append) {
+      ASSERT_TRUE(a.AppendBlank().ok());
+    } else {
+      ASSERT_TRUE(a.Goto(1 + rng() % keys[0].size()).ok());
+      if (a.mode() == ShareMode::kShared) {
+        ASSERT_TRUE(*a.LockRecord());
+      }
+    }
+    const RecNo r = a.recno();
+    // A key that stays leaves the order as it is, even where the record is
+    // not in it and nobody holds that key any more.
+    const auto move_to = [&](int order, std::optional<std::string> key) {
+      auto old = keys[order].find(r);
+      if (old != keys[order].end() && key == old->second) return;
+      if (old != keys[order].end()) {
+        const auto holder = held[order].find(old->second);
+        if (holder != held[order].end() && holder->second == r) held[order].erase(holder);
+        keys[order].erase(old);
+      }
+      if (!key) return;
+      keys[order][r] = *key;
+      held[order].emplace(*key, r);
+    };
+    if (append) {  // the blank record first
+      for (int o : {0, 1}) move_to(o, key_of(o, std::string(7, ' '), std::string(20, ' '), 0));
+    }
+    ASSERT_TRUE(a.Put("KONTO", Value(konto)).ok());
+    ASSERT_TRUE(a.Put("NAME", Value(name)).ok());
+    ASSERT_TRUE(a.Put("BETRAG", Value(betrag)).ok());
+    ASSERT_TRUE(a.Unlock().ok());  // the record goes out: one change of its keys
+    for (int o : {0, 1}) move_to(o, key_of(o, konto, name, betrag));
+  };
+  const auto expect_orders = [&](WorkArea& a, const char* when) {
+    for (int o : {0, 1}) {
+      SCOPED_TRACE(std::string(when) + " order " + std::to_string(o + 1) + " seed " +
+                   std::to_string(seed));
+      std::vector<RecNo> want;
+      for (const auto& [key, recno] : held[o]) want.push_back(recno);
+      if (kOrders[o].descending) std::reverse(want.begin(), want.end());
+      ASSERT_TRUE(a.SetOrder(o + 1).ok());
+      EXPECT_TRUE(a.OrderAt(o + 1).index->unique());
+      EXPECT_EQ(a.OrderAt(o + 1).index->descending(), kOrders[o].descending);
+      EXPECT_EQ(a.OrderAt(o + 1).index->for_expression(), kOrders[o].condition);
+      EXPECT_EQ(Sequence(a), want);
+    }
+  };
+  {
+    auto a = OpenArea(ShareMode::kExclusive);
+    for (int i = 0; i < 20; ++i) write(*a, true);
+    // Built from the records: the lowest record of each key.
+    for (const UniqueOrder& u : kOrders) {
+      IndexCreateOptions o = IndexOn(u.key, u.name, u.condition);
+      o.unique = true;
+      o.descending = u.descending;
+      ASSERT_TRUE(a->CreateIndex(o).ok());
+    }
+    for (int o : {0, 1}) {
+      held[o].clear();
+      for (const auto& [recno, key] : keys[o]) held[o].emplace(key, recno);
+    }
+    expect_orders(*a, "built");
+    for (int i = 0; i < 60; ++i) write(*a, rng() % 2 == 0);
+    expect_orders(*a, "exclusive");
+    ASSERT_TRUE(a->Commit().ok());
+  }
+  const std::vector<std::filesystem::path> ntx = {Ntx("UKONTO.ntx"), Ntx("UNAME.ntx")};
+  const auto indexes =
+      GetParam() == TableEngine::kDbfNtx ? ntx : std::vector<std::filesystem::path>{};
+  {
+    auto a = OpenArea(ShareMode::kShared, "", indexes);
+    expect_orders(*a, "reopened shared");
+    for (int i = 0; i < 60; ++i) write(*a, rng() % 2 == 0);
+    expect_orders(*a, "shared");
+  }
+  auto a = OpenArea(ShareMode::kReadOnly, "", indexes);
+  expect_orders(*a, "reopened");
+}
+
 // A text field as the key is copied from the record, not evaluated: the keys
 // and the order must come out as the evaluator makes them, whether the key
 // comes as a new string or is written over a caller's.

@@ -1,6 +1,8 @@
 #include "util/convert/ntx_to_cdx.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -127,13 +129,52 @@ OpenedSource OpenSource(const TableRegistryRow& row, const RowFiles& files) {
       out.tags.clear();
       return out;
     }
-    const std::string& expression = out.area->OrderAt(k).index->key_expression();
+    const table::Order& order = out.area->OrderAt(k);
+    const std::string& expression = order.index->key_expression();
     if (plat::xbase::AllTrim(expression).empty()) continue;
-    out.tags.push_back({files.ntx[static_cast<size_t>(k) - 1].first,
-                        files.ntx[static_cast<size_t>(k) - 1].second,
-                        row.name + "K" + std::to_string(out.tags.size() + 1), expression});
+    const auto& [number, file] = files.ntx[static_cast<size_t>(k) - 1];
+    out.tags.push_back({.ntx_number = number,
+                        .ntx_file = file,
+                        .order = k,
+                        .tag = row.name + "K" + std::to_string(out.tags.size() + 1),
+                        .key_expression = expression,
+                        .for_expression = order.index->for_expression(),
+                        .unique = order.index->unique(),
+                        .descending = order.index->descending()});
   }
   return out;
+}
+
+// The records an order holds, in record-number order.
+plat::Result<std::vector<table::RecNo>> RecordsOf(table::IndexOrder& order) {
+  std::vector<table::RecNo> records;
+  plat::Result<table::RecNo> r = order.First();
+  for (; r.ok() && *r != 0; r = order.Next()) records.push_back(*r);
+  if (!r.ok()) return r.status();
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+// Why the tag made for `tag` is not what its NTX order is; empty when it
+// holds the records the NTX file holds, by the same FOR, UNIQUE and
+// DESCENDING.
+std::string Differs(table::WorkArea& source, const CdxTag& tag, table::IndexOrder& made) {
+  table::IndexOrder& ntx = *source.OrderAt(tag.order).index;
+  const std::string named = Shown(tag.ntx_file) + " (" + ntx.name() + ") -> Tag " + tag.tag + ": ";
+  if (made.for_expression() != tag.for_expression || made.unique() != tag.unique ||
+      made.descending() != tag.descending) {
+    return named + "FOR, UNIQUE oder DESCENDING nicht übernommen";
+  }
+  plat::Result<std::vector<table::RecNo>> want = RecordsOf(ntx);
+  plat::Result<std::vector<table::RecNo>> have = RecordsOf(made);
+  if (!want.ok()) return named + want.status().message();
+  if (!have.ok()) return named + have.status().message();
+  std::vector<table::RecNo> only;
+  std::set_symmetric_difference(want->begin(), want->end(), have->begin(), have->end(),
+                                std::back_inserter(only));
+  if (only.empty()) return std::string();
+  return named + "Sätze anders als in der NTX-Datei: " + std::to_string(only.size()) +
+         " (erster: " + std::to_string(only.front()) + ")";
 }
 
 // Builds the target of one table under temporary names and puts it in
@@ -180,8 +221,13 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
     create.file = plat::os::HostPath(temp_cdx);
     create.tag = tag.tag;
     create.key_expression = tag.key_expression;
+    create.for_expression = tag.for_expression;
+    create.unique = tag.unique;
+    create.descending = tag.descending;
     plat::Result<int> built = target.CreateIndex(create);
     if (!built.ok()) return "Anlage einer Key-Datei fehlgeschlagen: " + built.status().message();
+    const std::string differs = Differs(source, tag, *target.OrderAt(*built).index);
+    if (!differs.empty()) return "nicht umzusetzen: " + differs;
   }
   // Checked before anything is replaced: the same records, the same marks.
   plat::Result<uint32_t> have = target.RecordCount();
@@ -302,7 +348,9 @@ bool WriteNtxToCdxReport(const NtxToCdxPlan& plan, const std::string& path) {
     }
     line("  Sätze : " + std::to_string(t.records) + " (gelöschte eingeschlossen)");
     for (const CdxTag& tag : t.tags) {
-      line("  " + Shown(tag.ntx_file) + " -> Tag " + tag.tag + ": " + tag.key_expression);
+      line("  " + Shown(tag.ntx_file) + " -> Tag " + tag.tag + ": " + tag.key_expression +
+           (tag.for_expression.empty() ? "" : " FOR " + tag.for_expression) +
+           (tag.unique ? " UNIQUE" : "") + (tag.descending ? " DESCENDING" : ""));
     }
   }
   line(std::string(80, '-'));

@@ -4,7 +4,11 @@
 // whose tables carry numbered NTX index files: same structure, same records
 // with their deleted marks, DBT memos as FPT memos, and one CDX file whose
 // tags "<TABLE>K1", "<TABLE>K2", ... carry the key expressions of the NTX
-// files found, in their order.
+// files found, in their order, each with the FOR condition, UNIQUE and
+// DESCENDING of its NTX file. An order whose tag would hold other records
+// than its NTX file does (one that missed changes, a unique order whose
+// first record of a key took another key) is named and its table is not
+// converted, as is one the table layer cannot follow.
 //
 // The source tree is only read. A target is built under temporary names
 // beside the old one, checked (records and deleted marks equal to the
@@ -40,8 +44,12 @@ std::string TreeRoot(std::string_view ini_input);
 struct CdxTag {
   int ntx_number = 0;  // the NTX file it comes from
   std::string ntx_file;
+  int order = 0;  // its number in the source's order list
   std::string tag;
   std::string key_expression;
+  std::string for_expression;  // empty when none
+  bool unique = false;
+  bool descending = false;
 };
 struct NtxToCdxTable {
   TableRegistryRow row;

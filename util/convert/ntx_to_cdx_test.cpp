@@ -8,10 +8,13 @@
 
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
+#include "framework/base/left_out.h"
 #include "framework/base/public_vars.h"
+#include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
 #include "util/batch/job_test_driver.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/ntx_to_cdx_window.h"
@@ -272,6 +275,186 @@ TEST_F(NtxToCdxTest, ATableWithAKeptOrderIsNotConverted) {
   EXPECT_NE(lines[1].find("TK3.NTX (TK3): nicht umzusetzen: "), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("SOUNDEX"), std::string::npos) << lines[1];
   EXPECT_EQ(Tree(kTarget), target_before);
+}
+
+// Another program's NTX files with FOR BETRAG > 0, UNIQUE and DESCENDING
+// (testdata/SCHLUESN.*, an independent xBase engine's table with three of
+// its five NTX files, and what that engine saw): the CDX tags hold the
+// records those orders
+// hold, in their sequence, and keep doing so after the table's reopen and
+// an append. A descending tag is walked backwards, as every CDX reader
+// walks it: its equal keys come in falling record numbers.
+TEST_F(NtxToCdxTest, TheCdxKeepsForUniqueAndDescending) {
+  SetTableRegistry({{"SCHLUESN", 3, kTarget}});
+  const std::pair<const char*, const char*> files[] = {
+      {"SCHLUESN.dbf", "SCHLUESN.DBF"}, {"SCHLUESN.dbt", "SCHLUESN.DBT"},
+      {"SCHLN3.ntx", "SCHLUESNK1.NTX"}, {"SCHLN4.ntx", "SCHLUESNK2.NTX"},
+      {"SCHLN5.ntx", "SCHLUESNK3.NTX"}};
+  for (const auto& [name, as] : files) {
+    const std::string bytes = Golden(name);
+    ASSERT_FALSE(bytes.empty()) << "util/convert/testdata/" << name << " missing";
+    Write(std::string(kSource) + as, bytes);
+  }
+  // The other program's sequence of each of those orders.
+  const std::string expected = Golden("SCHLUESN.expected.txt");
+  const auto sequence = [](const std::string& dump, int order) {
+    const std::string head = "\nseq " + std::to_string(order) + ": ";
+    const size_t at = dump.find(head);
+    if (at == std::string::npos) return std::string("(none)");
+    return dump.substr(at + head.size(), dump.find('\n', at + head.size()) - at - head.size());
+  };
+  // The dry pass lists what each tag carries.
+  ASSERT_TRUE(WriteNtxToCdxReport(PlanNtxToCdx(R"(E:\ALT\)", R"(F:\)")));
+  const std::string report = Read(kNtxToCdxReport);
+  for (const char* tag : {"Tag SCHLUESNK1: NAME FOR BETRAG > 0\r\n",
+                          "Tag SCHLUESNK2: LEFT(NAME,4) UNIQUE\r\n",
+                          "Tag SCHLUESNK3: UPPER(NAME) DESCENDING\r\n"}) {
+    EXPECT_NE(report.find(tag), std::string::npos) << tag << report;
+  }
+  ForgetLeftOut();
+  responder_.AnswerKey(13);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  EXPECT_EQ(counts.converted, 1);
+  EXPECT_EQ(counts.errors, 0);
+  EXPECT_EQ(LeftOutSoFar().count, 0);
+  const std::string table = std::string(kTarget) + "SCHLUESN.DBF";
+  std::string dump = Dump(table);
+  for (const char* order : {"order 1 SCHLUESNK1 key NAME for BETRAG > 0 desc F\n",
+                            "order 2 SCHLUESNK2 key LEFT(NAME,4) for  desc F\n",
+                            "order 3 SCHLUESNK3 key UPPER(NAME) for  desc T\n"}) {
+    EXPECT_NE(dump.find(order), std::string::npos) << order << dump.substr(0, 600);
+  }
+  EXPECT_EQ(sequence(dump, 1), sequence(expected, 3));
+  EXPECT_EQ(sequence(dump, 2), sequence(expected, 4));
+  // The NTX sequence with each run of equal keys the other way round.
+  const auto open_target = [&](plat::table::ShareMode mode) {
+    plat::table::OpenOptions open;
+    open.path = Host(table);
+    open.mode = mode;
+    open.engine = plat::table::TableEngine::kFoxCdx;
+    return plat::table::WorkArea::Open(open);
+  };
+  std::vector<std::string> names(151);
+  {
+    auto area = open_target(plat::table::ShareMode::kReadOnly);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    for (plat::table::RecNo r = 1; r <= 150; ++r) {
+      ASSERT_TRUE((*area)->Goto(r).ok());
+      names[r] = plat::xbase::Upper((*area)->Get("NAME")->AsString());
+    }
+  }
+  std::vector<plat::table::RecNo> ntx;
+  std::istringstream in(sequence(expected, 5));
+  for (plat::table::RecNo r; in >> r;) ntx.push_back(r);
+  ASSERT_EQ(ntx.size(), 150u);
+  for (auto run = ntx.begin(); run != ntx.end();) {
+    auto end = std::find_if(run, ntx.end(), [&](auto r) { return names[r] != names[*run]; });
+    std::reverse(run, end);
+    run = end;
+  }
+  std::string walked;
+  for (plat::table::RecNo r : ntx) walked += (walked.empty() ? "" : " ") + std::to_string(r);
+  EXPECT_EQ(sequence(dump, 3), walked);
+  // The tags' headers say so, for other programs too.
+  {
+    auto cdx = plat::table::CdxFile::Open(Host(std::string(kTarget) + "SCHLUESN.CDX"),
+                                          plat::table::ShareMode::kReadOnly);
+    ASSERT_TRUE(cdx.ok()) << cdx.status().message();
+    EXPECT_EQ((*cdx)->Tag("SCHLUESNK1")->for_expression(), "BETRAG > 0");
+    EXPECT_TRUE((*cdx)->Tag("SCHLUESNK2")->unique());
+    EXPECT_FALSE((*cdx)->Tag("SCHLUESNK3")->unique());
+    EXPECT_TRUE((*cdx)->Tag("SCHLUESNK3")->descending());
+  }
+  // A record with a prefix the unique tag has and no amount: the first two
+  // tags stay as they were, the third takes it.
+  {
+    auto area = open_target(plat::table::ShareMode::kShared);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    ASSERT_TRUE((*area)->AppendBlank().ok());
+    ASSERT_TRUE((*area)->Put("NAME", Value("Lena 151")).ok());
+    ASSERT_TRUE((*area)->Put("BETRAG", Value(-1.0)).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  dump = Dump(table);
+  EXPECT_EQ(sequence(dump, 1), sequence(expected, 3));
+  EXPECT_EQ(sequence(dump, 2), sequence(expected, 4));
+  EXPECT_NE(sequence(dump, 3).find(" 151 "), std::string::npos) << sequence(dump, 3);
+}
+
+// An order whose tag would hold other records than its NTX file is named,
+// and its table is left as it was: a unique order whose record of a key
+// took another key (the next record of the old key never came in), an
+// order that missed a change.
+TEST_F(NtxToCdxTest, AnOrderTheCdxCannotCarryLeavesItsTable) {
+  const std::string t = std::string(kSource) + "T.DBF";
+  const std::string tk3 = Host(std::string(kSource) + "TK3.NTX");
+  const auto open = [&](std::vector<std::filesystem::path> indexes) {
+    plat::table::OpenOptions options;
+    options.path = Host(t);
+    options.mode = plat::table::ShareMode::kExclusive;
+    options.indexes = std::move(indexes);
+    return plat::table::WorkArea::Open(options);
+  };
+  const auto change_name = [&](plat::table::RecNo recno, const char* name, bool with_tk3) {
+    auto area = open(with_tk3 ? std::vector<std::filesystem::path>{tk3}
+                              : std::vector<std::filesystem::path>{});
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    ASSERT_TRUE((*area)->Goto(recno).ok());
+    ASSERT_TRUE((*area)->Put("NAME", Value(name)).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  };
+  const auto make_tk3 = [&](const char* key, const char* condition, bool unique) {
+    auto area = open({});
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    plat::table::IndexCreateOptions index;
+    index.file = tk3;
+    index.key_expression = key;
+    index.for_expression = condition;
+    index.unique = unique;
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"unique order behind its records",
+       [&] {
+         change_name(3, "anton", false);
+         make_tk3("UPPER(LEFT(NAME,1))", "", true);
+         change_name(2, "Xaver", true);  // "A" goes with record 2; record 3 stays out
+       },
+       "TK3.NTX (TK3) -> Tag TK2: Sätze anders als in der NTX-Datei: 1 (erster: 3)"},
+      {"order that missed a change",
+       [&] {
+         make_tk3("UPPER(NAME)", "NAME > \"M\"", false);
+         change_name(1, "Anna", false);  // out of the order, written without it
+       },
+       "TK3.NTX (TK3) -> Tag TK2: Sätze anders als in der NTX-Datei: 1 (erster: 1)"},
+  };
+  const auto source = Tree(kSource);
+  const auto target = Tree(kTarget);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Names(kSource)) std::filesystem::remove(Host(kSource + name));
+    for (const auto& [name, bytes] : source) Write(std::string(kSource) + name, bytes);
+    c.make();
+    ForgetLeftOut();
+    TestResponder lenient(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(lenient);
+    const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+    EXPECT_EQ(counts.converted, 0);
+    EXPECT_EQ(counts.errors, 1);
+    EXPECT_EQ(LeftOutSoFar().count, 1);
+    std::string shown;
+    for (const auto& box : lenient.shown()) {
+      for (const std::string& line : box.lines) shown += line + "\n";
+    }
+    EXPECT_NE(shown.find(c.named), std::string::npos) << shown;
+    EXPECT_TRUE(Tree(kTarget) == target);
+  }
 }
 
 TEST_F(NtxToCdxTest, ARowReadingItsOwnTargetIsRefused) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +96,11 @@ TEST_F(JobTestProgramTest, RunsAMenuFunctionByName) {
 }
 
 TEST_F(JobTestProgramTest, UnknownJobAndUnloadableRootAreUsageErrors) {
+  // A drive folder that is not there is refused before the job runs.
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", "",
+                    "--drive X=" + (root_ / "fehlt").string()),
+            4);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "protocol.txt"));
   EXPECT_EQ(JobTest((root_ / "root").string(), "KEIN_LAUF", ""), 4);
   EXPECT_EQ(Protocol(), "UNKNOWN JOB KEIN_LAUF\nEND 4 none\n");
   // A work folder without the workstation's parameter files: the error
@@ -328,6 +334,106 @@ TEST_F(JobTestProgramTest, BadJobArgumentIsAUsageFault) {
   EXPECT_EQ(JobTest((root_ / "root").string(), "CWR_Import_DEL XYZ", "13\n"), 4) << Protocol();
   EXPECT_NE(Protocol().find("LINE Nur KVR und VEO zul"), std::string::npos) << Protocol();
   EXPECT_NE(Protocol().find("END 4 bad-argument\n"), std::string::npos) << Protocol();
+}
+
+// Refused input never ends a run as done: the bank-code file of the wrong
+// record length (its message names the length expected), a postal-code list
+// with a short line, a database name the SQL export does not take. Nothing
+// is written.
+TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
+  MakeSecrets();
+  const std::filesystem::path a_neu = root_ / "work" / "C" / "A-NEU";
+  std::filesystem::create_directories(a_neu);
+  std::ofstream(a_neu / "kurz.txt", std::ios::binary) << std::string(164, ' ') << "\r\n";
+  std::ofstream(a_neu / "plz_kurz.txt", std::ios::binary)
+      << "osm_id,ort,plz,bundesland\n1,K\xC3\xB6ln\n";
+  struct Case {
+    const char* job;
+    const char* answers;
+    const char* table;  // below the data root: unchanged
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Win_BLZ_Import",
+       "277\nfield BLZ-Datei:=C:\\A-NEU\\kurz.txt\npress Start\n10\n13\n",
+       "ALLGEM/DATEN/SBLZ.DBF",
+       {"LINE Falsche Satzl\xC3\xA4nge der Quelldatei: 164\nLINE Erwartete Satzl\xC3\xA4nge: 168\n",
+        "LINE Funktion wird abgebrochen!\n"}},
+      {"U_PLZ_Import",
+       "277\nfield PLZ-Datei:=C:\\A-NEU\\plz_kurz.txt\npress Start\n10\n13\n",
+       "ALLGEM/DATEN/SPLZ.DBF",
+       {"LINE Zu wenige Felder in Zeile:          2\n"}},
+      {"Win_DBF_to_SQL",
+       "10\n13\nfield Datenbank=Juv-Test!\npress Start\n13\n",
+       "ALLGEM/DATEN/STEXTE.DBF",
+       {"LINE Ung\xC3\xBCltiger Datenbankname: "}},
+  };
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    std::filesystem::remove(root_ / "protocol.txt");
+    const std::filesystem::path table = root_ / "root" / c.table;
+    const auto size = std::filesystem::file_size(table);
+    const auto time = std::filesystem::last_write_time(table);
+    for (const char* unattended : {"", "--unattended"}) {
+      EXPECT_EQ(JobTest((root_ / "root").string(), c.job, c.answers, unattended), 1) << Protocol();
+      const std::string protocol = Protocol();
+      for (const std::string& line : c.lines) {
+        EXPECT_NE(protocol.find(line), std::string::npos) << line << "\n" << protocol;
+      }
+      EXPECT_NE(protocol.find("\nEND 1 failed\n"), std::string::npos) << protocol;
+    }
+    EXPECT_EQ(std::filesystem::file_size(table), size);
+    EXPECT_EQ(std::filesystem::last_write_time(table), time);
+  }
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+  EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
+}
+
+// A window the job opened that got no steps is a script fault, with or
+// without --unattended: the job did nothing. A cancelled start input is a
+// declined start.
+TEST_F(JobTestProgramTest, AWindowWithoutStepsAndACancelledStartAreNoSuccess) {
+  const std::string root = (root_ / "root").string();
+  for (const char* unattended : {"", "--unattended"}) {
+    SCOPED_TRACE(unattended);
+    EXPECT_EQ(JobTest(root, "Win_U_REINDEX", "", unattended), 3) << Protocol();
+    EXPECT_NE(Protocol().find("FAULT a window without a scripted answer: REINDEX aller "
+                              "Tonvera-Dateien\n"),
+              std::string::npos)
+        << Protocol();
+    EXPECT_NE(Protocol().find("\nEND 3 "), std::string::npos) << Protocol();
+  }
+  EXPECT_EQ(JobTest(root, "Win_U_REINDEX", "close\n"), 0) << Protocol();
+  for (const char* answers : {"cancel\n", "text 1000\ncancel\n"}) {
+    SCOPED_TRACE(answers);
+    EXPECT_EQ(JobTest(root, "CWR_Import_DEL VEO", answers), 2) << Protocol();
+    EXPECT_NE(Protocol().find("END 2 declined\n"), std::string::npos) << Protocol();
+  }
+}
+
+// A run of the driver never starts the updater, even when a newer copy of
+// the program stands in the master folder: it says that an update waits,
+// runs its job, and writes nothing into the program's folder or the
+// workstation's update order.
+TEST_F(JobTestProgramTest, ARunNeverStartsTheUpdater) {
+  const std::filesystem::path program(JUV_JOBTEST_PROGRAM);
+  const std::filesystem::path master = root_ / "root" / "QPMASTER";
+  std::filesystem::create_directories(master);
+  for (const char* name : {"juv_jobtest", "juv_upd"}) {
+    std::ofstream(master / name, std::ios::binary) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::last_write_time(
+        master / name, std::filesystem::last_write_time(program) + std::chrono::hours(24));
+  }
+  const bool updater_before = std::filesystem::exists(program.parent_path() / "juv_upd");
+  for (const char* unattended : {"", "--unattended"}) {
+    SCOPED_TRACE(unattended);
+    EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", "", unattended), 0) << Protocol();
+    EXPECT_EQ(Protocol(), "BOX MSGBOX\nTITLE \nLINE aktuell nix YV...\n\nEND 0 none\n");
+    EXPECT_FALSE(
+        std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "LOCAX" / "JUV_UPD.INI"));
+    EXPECT_EQ(std::filesystem::exists(program.parent_path() / "juv_upd"), updater_before);
+  }
 }
 
 // Every job of the menu once, unattended, on the demonstration root (no

@@ -367,6 +367,15 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
        "10\n13\nfield Datenbank=Juv-Test!\npress Start\n13\n",
        "ALLGEM/DATEN/STEXTE.DBF",
        {"LINE Ung\xC3\xBCltiger Datenbankname: "}},
+      {"Archivierung_Vertrieb",
+       // The field's own check says it first.
+       "277\nfield bis Auftrag:=0000099\n13\npress Start\n13\n",
+       "ABTVERT/DATEN/VAUFT0.DBF",
+       {"LINE Auftragsnummer ung\xC3\xBCltig!\n"}},
+      {"Win_H_SMAT01",
+       "field Beteiligt:=5000152\npress Pr\xC3\xBC" "fen\n13\n",
+       "ALLGEM/DATEN/SMAT01.DBF",
+       {"LINE Nix zum \xC3\x84ndern ausgew\xC3\xA4hlt!\n"}},
   };
   ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
   for (const Case& c : cases) {
@@ -562,13 +571,31 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
        {"press Start\n27\n", {"C/TEMP/VEO_Werke.dbf"}}},
       {"QW_Import_Erganz", {"press Start\n13\n13\n", {"C/TEMP/AKM_DatenUpdate.txt"}}},
       {"Win_TXT_to_DBF", {"277\nclose\n"}},
+      // The global changes: a block for one participant's shares, confirmed
+      // with the service key; the demonstration root holds no works, so the
+      // work master's change only writes its protocol.
+      {"Win_H_RBET_1",
+       {"field Beteiligt:=5000152\ntick Sperre\ntick gesperrt\n"
+        "press \xC3\x84nderungen durchf\xC3\xBChren\n277\n",
+        {"F/ABTRECHT/DATEN/RBET.DBF", "F/ALLGEM/PROT/SMAT01.TXT"}}},
+      {"Win_H_RBET_2",
+       {"field Beteiligt:=5000152\ntick Sperre\ntick gesperrt\n"
+        "press \xC3\x84nderungen durchf\xC3\xBChren\n277\n",
+        {"F/ABTRECHT/DATEN/RBET.DBF", "F/ALLGEM/PROT/SMAT01.TXT"}}},
+      {"Win_H_SMAT01",
+       {"field Beteiligt:=5000152\ntick Sperre\ntick gesperrt\n"
+        "press \xC3\x84nderungen durchf\xC3\xBChren\n277\n",
+        {"F/ALLGEM/PROT/SMAT01.TXT"}}},
+      {"Win_H_EinArt",
+       {"field Einnahme-Art-Kz. alt:=XT3\nfield neu:=XT9\npress Kennzeichen \xC3\xA4ndern\n277\n",
+        {"F/ALLGEM/DATEN/STEXTE.DBF"}}},
   };
   // Windows that show and edit what the user picks, or need a source the
   // demonstration root does not hold: opened and closed, nothing written.
   const std::set<std::string> closed_unused = {
-      "Win_STEXTE",   "Win_SMEMO",    "Win_U_DBMANU",  "Win_U_DBCOPY",
-      "Win_H_SMAT01", "Win_H_RBET_1", "Win_H_RBET_2",  "Win_H_EinArt",
-      "Kickerturnier", "Kickerturnier_Monitor", "KickerEinzel", "KickerEinzel_Monitor",
+      "Win_STEXTE",           "Win_SMEMO",     "Win_U_DBMANU",
+      "Win_U_DBCOPY",         "Kickerturnier", "Kickerturnier_Monitor",
+      "KickerEinzel",         "KickerEinzel_Monitor",
       "BREL_BEWDAT_Loeschen", "JUV_NTX_to_CDX", "Win_TXT_to_DBF"};
   // Jobs that only show something, and jobs that find nothing to change in
   // the demonstration root (no card number in clear, no title in lower

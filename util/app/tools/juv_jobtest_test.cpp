@@ -347,6 +347,7 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
   std::ofstream(a_neu / "kurz.txt", std::ios::binary) << std::string(164, ' ') << "\r\n";
   std::ofstream(a_neu / "plz_kurz.txt", std::ios::binary)
       << "osm_id,ort,plz,bundesland\n1,K\xC3\xB6ln\n";
+  std::filesystem::create_directories(root_ / "root" / "LEER");
   struct Case {
     const char* job;
     const char* answers;
@@ -372,6 +373,10 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
        "277\nfield bis Auftrag:=0000099\n13\npress Start\n13\n",
        "ABTVERT/DATEN/VAUFT0.DBF",
        {"LINE Auftragsnummer ung\xC3\xBCltig!\n"}},
+      {"QW_Import_Erganz",
+       "field Quellverzeichnis:=F:\\LEER\\\npress Start\n13\n",
+       "ALLGEM/DATEN/STEXTE.DBF",
+       {"LINE Im Quellverzeichnis sind keine Dateien:\nLINE F:\\LEER\\*.*\n"}},
       {"Win_H_SMAT01",
        "field Beteiligt:=5000152\npress Pr\xC3\xBC" "fen\n13\n",
        "ALLGEM/DATEN/SMAT01.DBF",

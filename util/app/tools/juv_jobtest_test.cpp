@@ -377,6 +377,11 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
        "field Quellverzeichnis:=F:\\LEER\\\npress Start\n13\n",
        "ALLGEM/DATEN/STEXTE.DBF",
        {"LINE Im Quellverzeichnis sind keine Dateien:\nLINE F:\\LEER\\*.*\n"}},
+      // The proposed "C:\CLDDF\*.DDF" names no one description.
+      {"Win_U_DBCOPY",
+       "press Anlage\n13\n",
+       "ALLGEM/DATEN/STEXTE.DBF",
+       {"LINE Bitte g\xC3\xBCltige DDF-Datei ausw\xC3\xA4hlen!\n"}},
       {"Win_H_SMAT01",
        "field Beteiligt:=5000152\npress Pr\xC3\xBC" "fen\n13\n",
        "ALLGEM/DATEN/SMAT01.DBF",

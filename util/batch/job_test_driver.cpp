@@ -489,7 +489,7 @@ class ScriptResponder : public Responder {
   bool error_logged_ = false;
   std::atomic<long long> last_activity_{NowMs()};
   mutable std::mutex mutex_;
-  std::string last_window_;  // guarded by mutex_
+  std::string last_window_;           // guarded by mutex_
   std::vector<const void*> stepped_;  // UI thread only
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
@@ -812,8 +812,7 @@ void JobTestSession::RequireWindowSteps(const std::vector<const void*>& before) 
   for (const void* window : OpenWindowObjects()) {
     if (std::find(before.begin(), before.end(), window) != before.end()) continue;
     if (responder_.stepped(window)) continue;
-    const std::string name =
-        WindowName(*static_cast<const plat::gui::Dialog*>(window));
+    const std::string name = WindowName(*static_cast<const plat::gui::Dialog*>(window));
     responder_.NoteFault("a window without a scripted answer: " + name);
     APPQUIT();
   }

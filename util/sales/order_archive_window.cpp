@@ -299,8 +299,8 @@ bool Auftragsarchivierung_JUVGetDialog::Start_Archivierung() {
   const bool vormerker =
       cargo.size() > 1 && cargo[1].value.IsLogical() && cargo[1].value.AsLogical();
   const std::string bis = cargo.front().value.AsString();
-  const bool ran = juv::Start_Archivierung(bis, vormerker, stand,
-                                           [this] { (void)ShowStatics("FORTSCHRITT"); });
+  const bool ran =
+      juv::Start_Archivierung(bis, vormerker, stand, [this] { (void)ShowStatics("FORTSCHRITT"); });
   if (ran) {
     (void)ShowStatics("START");
     NoteJobOutcome(JobOutcome::kDoneReal);

@@ -383,7 +383,8 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
        "ALLGEM/DATEN/STEXTE.DBF",
        {"LINE Bitte g\xC3\xBCltige DDF-Datei ausw\xC3\xA4hlen!\n"}},
       {"Win_H_SMAT01",
-       "field Beteiligt:=5000152\npress Pr\xC3\xBC" "fen\n13\n",
+       "field Beteiligt:=5000152\npress Pr\xC3\xBC"
+       "fen\n13\n",
        "ALLGEM/DATEN/SMAT01.DBF",
        {"LINE Nix zum \xC3\x84ndern ausgew\xC3\xA4hlt!\n"}},
   };
@@ -553,11 +554,9 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
       // Ranges of their own: each run's report names its range, and drive C:
       // keeps the reports of the runs before.
       {"CWR_Import_DEL VEO",
-       {"text 0000001\ntext 4999999\n13\n27\n",
-        {"C/TEMP/VEO_CWR_Import_DEL_0000001_4999999.txt"}}},
+       {"text 0000001\ntext 4999999\n13\n27\n", {"C/TEMP/VEO_CWR_Import_DEL_0000001_4999999.txt"}}},
       {"CWR_Import_DEL KVR",
-       {"text 5000000\ntext 9999999\n13\n27\n",
-        {"C/TEMP/VEO_CWR_Import_DEL_5000000_9999999.txt"}}},
+       {"text 5000000\ntext 9999999\n13\n27\n", {"C/TEMP/VEO_CWR_Import_DEL_5000000_9999999.txt"}}},
       // The archiving window moves the booked orders of 2025 (checked below).
       {"Archivierung_Vertrieb",
        {"277\nfield bis Auftrag:=0000012\npress Start\n10\n13\n",
@@ -577,8 +576,7 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
          "C/Tonvera/_TXT_Export_/__TXT_Export.LOG"}}},
       {"Win_U_REINDEX", {"press Start\n13\n", {"F/ABTVERT/DATEN/VAUFT0K1.NTX"}}},
       {"Win_KILL_CHR236_inMEMO", {"277\npress Start\n13\n", {"C/TEMP/Kill_CHR236.TXT"}}},
-      {"VEO_Check_Werke_Ohne_GEMA_Anmeldung_CWR",
-       {"press Start\n27\n", {"C/TEMP/VEO_Werke.dbf"}}},
+      {"VEO_Check_Werke_Ohne_GEMA_Anmeldung_CWR", {"press Start\n27\n", {"C/TEMP/VEO_Werke.dbf"}}},
       {"QW_Import_Erganz", {"press Start\n13\n13\n", {"C/TEMP/AKM_DatenUpdate.txt"}}},
       {"Win_TXT_to_DBF", {"277\nclose\n"}},
       // The global changes: a block for one participant's shares, confirmed
@@ -602,11 +600,12 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
   };
   // Windows that show and edit what the user picks, or need a source the
   // demonstration root does not hold: opened and closed, nothing written.
-  const std::set<std::string> closed_unused = {
-      "Win_STEXTE",           "Win_SMEMO",     "Win_U_DBMANU",
-      "Win_U_DBCOPY",         "Kickerturnier", "Kickerturnier_Monitor",
-      "KickerEinzel",         "KickerEinzel_Monitor",
-      "BREL_BEWDAT_Loeschen", "JUV_NTX_to_CDX", "Win_TXT_to_DBF"};
+  const std::set<std::string> closed_unused = {"Win_STEXTE",           "Win_SMEMO",
+                                               "Win_U_DBMANU",         "Win_U_DBCOPY",
+                                               "Kickerturnier",        "Kickerturnier_Monitor",
+                                               "KickerEinzel",         "KickerEinzel_Monitor",
+                                               "BREL_BEWDAT_Loeschen", "JUV_NTX_to_CDX",
+                                               "Win_TXT_to_DBF"};
   // Jobs that only show something, and jobs that find nothing to change in
   // the demonstration root (no card number in clear, no title in lower
   // case, no share to add): they read and report.
@@ -642,9 +641,9 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
     auto before = states();
     auto found = cases.find(job);
     if (found == cases.end()) found = cases.find(function);
-    const std::string answers = found != cases.end()                ? found->second.answers
+    const std::string answers = found != cases.end()               ? found->second.answers
                                 : closed_unused.contains(function) ? std::string("close\n")
-                                                                    : std::string();
+                                                                   : std::string();
     int status = JobTest(run.string(), job, answers, "--unattended --watchdog 30");
     if (status == 2 && found == cases.end()) {
       // Declined at the service key: the same answers, the last one the key.

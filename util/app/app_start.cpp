@@ -446,7 +446,7 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   int status = 0;
   const std::optional<std::string> start_parameter = argument;
   try {
-    APPSYS(layer, start_parameter, unattended);
+    APPSYS(layer, start_parameter, unattended || environment.without_user);
     DBESYS();
     if (!MAIN(std::move(argument), layer)) status = 1;
   } catch (const ProgramEnd& end) {

@@ -169,6 +169,9 @@ struct StartEnvironment {
   // entry names when the start fails; the layer's event loop takes it back
   // (TakeFailingEndStatus) once the start went through. 0: the program's.
   int failed_start_status = 0;
+  // A driver that runs jobs without a user (the job-test driver): the start
+  // never hands over to the updater, as an unattended job's does not.
+  bool without_user = false;
 };
 int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& environment);
 

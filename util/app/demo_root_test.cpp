@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +110,12 @@ TEST_F(DemoRootTest, TheEntriesFindWhatTheyWorkOn) {
         root_ / "demo" / "c" / "A-NEU" / "plz_import.txt",
         root_ / "demo" / "root" / "TEMP" / "import_DIO" / "dio_werke.dat"}) {
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  }
+  // The bank-code file's records have the Bundesbank's fixed length.
+  std::ifstream blz(root_ / "demo" / "c" / "A-NEU" / "blz.txt", std::ios::binary);
+  for (std::string line; std::getline(blz, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_EQ(line.size(), 168u) << line;
   }
   ASSERT_TRUE(JUV_USE("SKUND", "SKUND", {"SKUNDK1"}, "READONLY", demo_ + R"(\ALLGEM\DATEN\)"));
   plat::table::WorkArea* skund = plat::table::CurrentTableContext().Find("SKUND");

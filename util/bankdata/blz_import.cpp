@@ -47,8 +47,9 @@ bool CheckLines(const std::string& file, const std::vector<std::string>& lines, 
     const std::string& line = lines[i];
     const long number = static_cast<long>(i) + 1;
     if (line.size() != kBlzRecordLength) {
-      std::vector<std::string> text = {"Falsche Satzlänge der Quelldatei: " +
-                                       std::to_string(line.size())};
+      std::vector<std::string> text = {
+          "Falsche Satzlänge der Quelldatei: " + std::to_string(line.size()),
+          "Erwartete Satzlänge: " + std::to_string(kBlzRecordLength)};
       for (std::string& l : FileAndLine(file, number)) text.push_back(std::move(l));
       text.push_back("Funktion wird abgebrochen!");
       MELDUNG({.lines = std::move(text), .picture = kPictureError});
@@ -157,7 +158,7 @@ ImportEnd BlzImport(const BlzImportArgs& args, ImportCounter& counter) {
   if (MELDUNG({.lines = {"Import starten?", "Die BLZ-Datei wird zuerst gelöscht!"},
                .buttons = {{27, "~Nein"}, {10, "~Ja"}},
                .picture = kPictureQuestion}) != 10) {
-    return ImportEnd::kRefused;
+    return ImportEnd::kDeclined;
   }
   counter = {0, 0};
   int handle = -1;

@@ -30,7 +30,8 @@ inline constexpr int kMaxNamesPerBankCode = 1000;
 using ImportCounter = std::array<long, 2>;
 
 enum class ImportEnd {
-  kRefused,   // missing file, question declined, file refused: nothing written
+  kDeclined,  // "Import starten?" answered no: nothing written
+  kRefused,   // missing, unreadable or refused file: nothing written
   kDone,      // "Dateiimport Fehlerfrei beendet..."
   kRestored,  // a write failed; the table is as it was before the run
   kFailed,    // a write failed and the old table could not be put back

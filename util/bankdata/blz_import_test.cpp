@@ -120,8 +120,8 @@ TEST_F(BlzImportTest, BadFilesAreRefusedBeforeAnythingIsWritten) {
   } cases[] = {
       {"line 3 of 167 characters",
        Join(short_line, "\r\n"),
-       {"Falsche Satzlänge der Quelldatei: 167", R"(Datei: C:\A-NEU\bad.txt)", "Zeile: 3",
-        "Funktion wird abgebrochen!"}},
+       {"Falsche Satzlänge der Quelldatei: 167", "Erwartete Satzlänge: 168",
+        R"(Datei: C:\A-NEU\bad.txt)", "Zeile: 3", "Funktion wird abgebrochen!"}},
       {"empty file", "", {"Keine Sätze in der Quelldatei!", R"(Datei: C:\A-NEU\bad.txt)"}},
       {"empty first line",
        "\r\n" + Join(FixtureLines(), "\r\n"),
@@ -188,7 +188,7 @@ TEST_F(BlzImportTest, MissingFileAndDeclinedQuestionChangeNothing) {
   EXPECT_EQ(Run("fehlt.txt"), ImportEnd::kRefused);
   Put("C/A-NEU/blz.txt", Join(FixtureLines(), "\r\n"));
   responder_.AnswerKey(27);
-  EXPECT_EQ(Run("blz.txt"), ImportEnd::kRefused);
+  EXPECT_EQ(Run("blz.txt"), ImportEnd::kDeclined);
   EXPECT_EQ(FirstLines(),
             (std::vector<std::string>{"Quelldatei nicht vorhanden!", "Import starten?"}));
   EXPECT_EQ(TableBytes("SBLZ"), before);

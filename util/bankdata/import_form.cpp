@@ -14,6 +14,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/batch/job_outcome.h"
 
 namespace juv {
 namespace {
@@ -22,6 +23,22 @@ namespace gui = plat::gui;
 namespace xb = plat::xbase;
 constexpr int kFileLength = 50;
 constexpr int kFilePicture = 2012;
+
+// How a press of "Start" ended, for the job-test driver and its status: a
+// refused file is a failed run, never a finished one.
+JobOutcome OutcomeOf(ImportEnd end) {
+  switch (end) {
+    case ImportEnd::kDone:
+      return JobOutcome::kDoneReal;
+    case ImportEnd::kDeclined:
+      return JobOutcome::kDeclined;
+    case ImportEnd::kRefused:
+    case ImportEnd::kRestored:
+    case ImportEnd::kFailed:
+      break;
+  }
+  return JobOutcome::kFailed;
+}
 
 std::string Counter(long n) {
   return xb::Transform(plat::Value(static_cast<double>(n)), "@E 99,999,999");
@@ -107,7 +124,7 @@ void Import_JUVGetDialog::Def_Buttons() {
   start_button->TipText = plat::Value(std::string("Startet den Import"));
   start_button->SetSlot(gui::Slot::kActivate,
                         [this](const plat::Value&, const plat::Value&, gui::Object*) {
-                          (void)Start_Import();
+                          NoteJobOutcome(OutcomeOf(Start_Import()));
                           return plat::Value();
                         });
   start_button->Create();

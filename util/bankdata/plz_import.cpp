@@ -7,6 +7,7 @@
 #include "framework/access/orders_left_out.h"
 #include "framework/access/record_primitives.h"
 #include "framework/base/busy_light.h"
+#include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
@@ -283,7 +284,7 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   if (MELDUNG({.lines = {"Import starten?", "Die PLZ-Datei wird aktualisiert/ergänzt!"},
                .buttons = {{27, "~Nein"}, {10, "~Ja"}},
                .picture = kPictureQuestion}) != 10) {
-    return ImportEnd::kRefused;
+    return ImportEnd::kDeclined;
   }
   counter = {0, 0};
   int handle = -1;
@@ -379,6 +380,9 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   // rebuilt index: no run without faults.
   const std::vector<std::string> left_out = NoteOrdersLeftOut(*splz, "SPLZ");
   Ampel("GRÜN");
+  // Lines that carry a list row but were not taken are data left out; a
+  // changed character is named in the protocol and is none.
+  NoteLeftOut("PLZ-Import: Zeilen ignoriert, siehe " + protocol.cZielDateiName, ignored);
   if (ignored == 0 && replaced == 0 && left_out.empty()) {
     MELDUNG({.lines = {"Dateiimport Fehlerfrei beendet..."}, .picture = kPictureInfo});
   } else {

@@ -75,6 +75,7 @@ TEST_F(PlzImportTest, ImportsTheListOnceWithLfAndCrLf) {
     EXPECT_EQ(counter_, (ImportCounter{11, 8}));
 
     // A second run adds nothing.
+    ForgetLeftOut();
     responder_.AnswerKey(10);
     responder_.AnswerKey(13);
     EXPECT_EQ(Run(), ImportEnd::kDone);
@@ -82,7 +83,13 @@ TEST_F(PlzImportTest, ImportsTheListOnceWithLfAndCrLf) {
               Golden("plz_import_protokoll_zweiter_lauf.golden"));
     EXPECT_EQ(Table(), Golden("plz_import_splz.golden"));
     EXPECT_EQ(counter_, (ImportCounter{11, 0}));
-    // Lines 8 (five fields) and 10 (code 1000) were not taken.
+    // Lines 8 (five fields) and 10 (code 1000) were not taken: data left
+    // out, so the run ends with its own status.
+    EXPECT_EQ(LeftOutSoFar().count, 2);
+    EXPECT_EQ(LeftOutSoFar().reasons,
+              std::vector<std::string>{
+                  R"(PLZ-Import: Zeilen ignoriert, siehe C:\Temp\PLZ_Import_Protokoll.txt)"});
+    ForgetLeftOut();
     EXPECT_EQ(responder_.shown().back().lines,
               (std::vector<std::string>{"Dateiimport beendet.", "Zeilen ignoriert: 2",
                                         "Zeichen ersetzt: 0",
@@ -363,8 +370,12 @@ TEST_F(PlzImportTest, ARecordWithoutAKeyIsNamedAfterTheReindex) {
   EXPECT_EQ(heading[1], "Datei: SPLZ");
   EXPECT_NE(heading[2].find("SPLZ.DBF record 1 "), std::string::npos) << heading[2];
   const LeftOutNote note = LeftOutSoFar();
-  EXPECT_EQ(note.count, 1);
-  EXPECT_EQ(note.reasons, std::vector<std::string>{"Sätze nicht im Index: SPLZ"});
+  // The record outside the index and the list's two lines that were not taken.
+  EXPECT_EQ(note.count, 3);
+  EXPECT_EQ(note.reasons,
+            (std::vector<std::string>{
+                "Sätze nicht im Index: SPLZ",
+                R"(PLZ-Import: Zeilen ignoriert, siehe C:\Temp\PLZ_Import_Protokoll.txt)"}));
   ForgetLeftOut();
 }
 

@@ -234,6 +234,11 @@ class ScriptResponder : public Responder {
     std::lock_guard<std::mutex> lock(mutex_);
     last_window_ = title;
   }
+  // The windows that took a script step.
+  void NoteStepped(const void* window) { stepped_.push_back(window); }
+  bool stepped(const void* window) const {
+    return std::find(stepped_.begin(), stepped_.end(), window) != stepped_.end();
+  }
   // Notes the window that takes the next steps ("WINDOW" when it changes).
   void NoteWindow(const std::string& title) {
     bool changed = false;
@@ -484,7 +489,8 @@ class ScriptResponder : public Responder {
   bool error_logged_ = false;
   std::atomic<long long> last_activity_{NowMs()};
   mutable std::mutex mutex_;
-  std::string last_window_;  // guarded by mutex_
+  std::string last_window_;           // guarded by mutex_
+  std::vector<const void*> stepped_;  // UI thread only
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   const bool unattended_;
@@ -703,6 +709,7 @@ bool DriveWaitingWindow(ScriptResponder& responder, const std::vector<const void
     APPQUIT();
   }
   (void)responder.Advance();
+  responder.NoteStepped(window);
   const std::string missing = ApplyFormStep(*window, *step, responder, /*waits=*/true);
   if (!missing.empty()) {
     responder.NoteFault("line " + std::to_string(step->line) + ": " + missing + " in " + name);
@@ -791,12 +798,23 @@ void JobTestSession::DriveForms(const std::vector<const void*>& before) {
     }
     // The registry holds each window's Dialog address.
     auto& window = *static_cast<plat::gui::Dialog*>(const_cast<void*>(newest));
+    responder_.NoteStepped(newest);
     responder_.SeeWindow(WindowName(window));
     const std::string missing = ApplyFormStep(window, *step, responder_, /*waits=*/false);
     if (!missing.empty()) {
       responder_.NoteFault("line " + std::to_string(step->line) + ": " + missing);
       APPQUIT();
     }
+  }
+}
+
+void JobTestSession::RequireWindowSteps(const std::vector<const void*>& before) {
+  for (const void* window : OpenWindowObjects()) {
+    if (std::find(before.begin(), before.end(), window) != before.end()) continue;
+    if (responder_.stepped(window)) continue;
+    const std::string name = WindowName(*static_cast<const plat::gui::Dialog*>(window));
+    responder_.NoteFault("a window without a scripted answer: " + name);
+    APPQUIT();
   }
 }
 
@@ -1028,8 +1046,10 @@ std::string UnusableArgument(const JobTestOptions& options) {
   if (!std::filesystem::is_directory(options.root, failed)) {
     return "--root: no folder " + options.root;
   }
+  // A drive or work folder that is not there would let the job run on
+  // folders it makes for itself, or fail half-way: no folder either.
   const auto no_folder = [&failed](const std::string& path) {
-    return std::filesystem::exists(path, failed) && !std::filesystem::is_directory(path, failed);
+    return !std::filesystem::is_directory(path, failed);
   };
   if (options.work && no_folder(*options.work)) return "--work: no folder " + *options.work;
   for (const auto& [drive, folder] : options.drives) {

@@ -58,7 +58,8 @@
 // it logged are the reasons; "LEFT OUT <count>" and "REASON <text>" before
 // END, with --unattended on standard error too).
 // With --unattended a box without an answer takes the unattended default and
-// is recorded; a window never does. The watchdog ends a run that hangs
+// is recorded; a window never does: a window the job opened that took no
+// step is a script fault, with or without --unattended. The watchdog ends a run that hangs
 // outside the program's event wait at once, with the protocol written so far;
 // work that shows nothing but says it goes on (StillBusy: a running transfer,
 // which ends by its own bounds) is progress, and the temporary files of
@@ -161,6 +162,10 @@ class JobTestSession {
   // until the script's next step is no form step. Call after the job
   // function returned.
   void DriveForms(const std::vector<const void*>& before);
+  // Ends the run as a script fault when a registered window that was not
+  // open in `before` took no script step: a job that only opened its
+  // window has done nothing. Call after DriveForms.
+  void RequireWindowSteps(const std::vector<const void*>& before);
 
  private:
   const JobTestOptions& options_;

@@ -486,6 +486,8 @@ TEST_F(JobTestDriverTest, UnusableArgumentsStopTheRunBeforeTheJob) {
       {"root is a file", {"--root", Host("datei.txt")}},
       {"work is a file", {"--root", Host("F"), "--work", Host("datei.txt")}},
       {"drive is a file", {"--root", Host("F"), "--drive", "G=" + Host("datei.txt")}},
+      {"drive missing", {"--root", Host("F"), "--drive", "G=" + Host("fehlt")}},
+      {"work missing", {"--root", Host("F"), "--work", Host("fehlt")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -437,19 +437,18 @@ bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
                    const std::function<void(const std::string&)>& progress) {
   const std::string source = plat::xbase::AllTrim(source_input);
   const std::string target = plat::xbase::AllTrim(target_input);
-  if (source.empty() || target.empty()) {
-    MsgBox("Bitte zuerst alle Verzeichnisse auswählen");
+  // A refused start is a failed run: nothing was converted.
+  const auto refuse = [](const std::string& why) {
+    MsgBox(why);
+    NoteJobOutcome(JobOutcome::kFailed);
     return false;
-  }
+  };
+  if (source.empty() || target.empty()) return refuse("Bitte zuerst alle Verzeichnisse auswählen");
   if (plat::xbase::Upper(source) == plat::xbase::Upper(target)) {
-    MsgBox("Quell- und Zielverzeichnis sind identisch");
-    return false;
+    return refuse("Quell- und Zielverzeichnis sind identisch");
   }
   for (const std::string& ini : {source, target}) {
-    if (!plat::os::FileExists(ini)) {
-      MsgBox("Datei " + ini + " nicht gefunden");
-      return false;
-    }
+    if (!plat::os::FileExists(ini)) return refuse("Datei " + ini + " nicht gefunden");
   }
   if (store_inputs) store_inputs();
   const std::string source_root = TreeRoot(source);

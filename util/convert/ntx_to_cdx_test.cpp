@@ -144,9 +144,8 @@ TEST_F(NtxToCdxJobTest, TheTypedSourceConvertsAndGapsEndAsLeftOut) {
 
 TEST_F(NtxToCdxJobTest, AFieldStepRunsTheFieldsCheckOrNamesItsFault) {
   // The check refuses a file that is no Tonvera.ini: its message shows, and
-  // the start finds no source.
-  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\liste.txt\npress Start\n"), kJobTestDone)
-      << Protocol();
+  // the start finds no source, which fails the run.
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\liste.txt\npress Start\n"), kJobTestFailed) << Protocol();
   EXPECT_NE(Protocol().find("LINE Keine Tonvera.ini gefunden\n"), std::string::npos) << Protocol();
   EXPECT_NE(Protocol().find("LINE Bitte zuerst alle Verzeichnisse ausw"), std::string::npos)
       << Protocol();

@@ -30,6 +30,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_outcome.h"
 #include "util/globalchange/work_records.h"
 
 namespace juv {
@@ -54,6 +55,16 @@ STD_QpStatic* Heading(gui::Object* area, int y, const char* text) {
   label->SetCaption(std::string(text));
   label->Show();
   return label;
+}
+
+// How a press of "Prüfen" or "Änderungen durchführen" ended. A refused
+// selection and a walk stopped before its end are no finished run; a
+// change pass that wrote no protocol was not confirmed.
+JobOutcome OutcomeOf(bool pruefen, bool refused, bool cancelled,
+                     const std::vector<std::string>& protocol_lines) {
+  if (refused || cancelled) return JobOutcome::kFailed;
+  if (pruefen) return JobOutcome::kDoneTest;
+  return protocol_lines.empty() ? JobOutcome::kDeclined : JobOutcome::kDoneReal;
 }
 
 void Refresh(gui::Object* control) {
@@ -479,18 +490,17 @@ void GlobalChangeForm::Bet_Aendern(std::string_view action) {
   const bool pruefen = action == "PRÜFEN";
   if (description.kind == GlobalChangeKind::kSmat01) {
     const WerkForm form = WorkValues();
-    if (pruefen) {
-      (void)Bet_AendernPruefen(form, esc);
-    } else {
-      (void)Bet_AendernFreigabe(form, esc);
-    }
+    const WerkRunResult result =
+        pruefen ? Bet_AendernPruefen(form, esc) : Bet_AendernFreigabe(form, esc);
+    NoteJobOutcome(OutcomeOf(pruefen, result.refused, result.cancelled, result.protocol_lines));
     return;
   }
   const BetVersion& version =
       description.kind == GlobalChangeKind::kRbet1 ? StandardBetVersion() : DatedBetVersion();
   const BetForm form = ParticipationValues();
+  BetRunResult result;
   if (pruefen) {
-    (void)Bet_AendernPruefen(version, form, esc, [this](const std::string& protocol) {
+    result = Bet_AendernPruefen(version, form, esc, [this](const std::string& protocol) {
       MemoShowArgs args;
       args.title = "Prüfung Beteiligungsänderungen";
       args.rows = 40;
@@ -502,8 +512,9 @@ void GlobalChangeForm::Bet_Aendern(std::string_view action) {
       (void)JUV_MEMOSHOW(args);
     });
   } else {
-    (void)Bet_AendernFreigabe(version, form, esc);
+    result = Bet_AendernFreigabe(version, form, esc);
   }
+  NoteJobOutcome(OutcomeOf(pruefen, result.refused, result.cancelled, result.protocol_lines));
 }
 
 GlobalChangeForm* MakeGlobalChangeForm(GlobalChangeKind kind) {

@@ -168,7 +168,10 @@ KzResult Kz_Aendern(std::string_view alt, std::string_view neu, const KzProgress
   lines.push_back("STEXTE-Texte: " + std::to_string(texts));
   lines.push_back("Änderungen durchführen?");
   lines.push_back("(Service-Bestätigung!)");
-  if (MELDUNG({.lines = lines, .picture = kPictureQuestion}) != kKeySpecialFunctions) return result;
+  if (MELDUNG({.lines = lines, .picture = kPictureQuestion}) != kKeySpecialFunctions) {
+    result.declined = true;
+    return result;
+  }
 
   Ampel("ROT", "...");
   // The trace comes first, so that an interrupted run leaves one.

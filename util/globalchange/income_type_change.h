@@ -24,6 +24,8 @@ const std::vector<KzTable>& KzTables();
 
 struct KzResult {
   bool ran = false;  // false: a check, the opening, the confirmation or a failed write stopped it
+  // The service confirmation was not given: nothing written.
+  bool declined = false;
   long total = 0;    // changed records of the eight tables
   std::vector<long> per_table{};
   long texts = 0;  // STEXTE texts rewritten

@@ -23,6 +23,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_outcome.h"
 #include "util/globalchange/work_records.h"
 
 namespace juv {
@@ -196,9 +197,13 @@ void H_EinArt_JUVGetDialog::Kz_Aendern() {
   // The run holds the nine tables alone; the window's own read-only STEXTE
   // would stop its exclusive open.
   JUV_CLOSE(kEinArtRegistryRow);
-  (void)Kz_AendernExklusiv(alt, neu, [this](const std::string& line) {
+  const KzResult result = Kz_AendernExklusiv(alt, neu, [this](const std::string& line) {
     if (!JUV_Statics.empty()) JUV_Statics[0]->SetCaption(line);
   });
+  // A refused code or a failed write is no finished run.
+  NoteJobOutcome(result.ran        ? JobOutcome::kDoneReal
+                 : result.declined ? JobOutcome::kDeclined
+                                   : JobOutcome::kFailed);
   if (!OEFFNEN(kEinArtRegistryRow)) {
     MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster 'WIN_H_EINART'", "ist gescheitert!",
                        "Bitte versuchen Sie es später noch einmal!"},

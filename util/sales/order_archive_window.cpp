@@ -19,6 +19,7 @@
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/batch/job_outcome.h"
 
 namespace juv {
 namespace {
@@ -297,9 +298,17 @@ bool Auftragsarchivierung_JUVGetDialog::Start_Archivierung() {
   }
   const bool vormerker =
       cargo.size() > 1 && cargo[1].value.IsLogical() && cargo[1].value.AsLogical();
-  const bool ran = juv::Start_Archivierung(cargo.front().value.AsString(), vormerker, stand,
-                                           [this] { (void)ShowStatics("FORTSCHRITT"); });
-  if (ran) (void)ShowStatics("START");
+  const std::string bis = cargo.front().value.AsString();
+  const bool ran =
+      juv::Start_Archivierung(bis, vormerker, stand, [this] { (void)ShowStatics("FORTSCHRITT"); });
+  if (ran) {
+    (void)ShowStatics("START");
+    NoteJobOutcome(JobOutcome::kDoneReal);
+  } else {
+    // The run does not start for a number that is no order (refused) or
+    // when the question was answered no (declined).
+    NoteJobOutcome(LESEN("VAUFT0", 1, bis) ? JobOutcome::kDeclined : JobOutcome::kFailed);
+  }
   return ran;
 }
 

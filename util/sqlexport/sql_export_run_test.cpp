@@ -457,14 +457,15 @@ TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
     SCOPED_TRACE(name);
     ASSERT_EQ(Drive("WIN_DBF_TO_SQL",
                     std::string("10\n13\nfield Datenbank=") + name + "\npress Start\n13\n"),
-              kJobTestDone)
+              kJobTestFailed)
         << protocol_;
     CloseWindow();
     EXPECT_NE(protocol_.find("LINE Erlaubt: a-z, 0-9 und _\n"), std::string::npos) << protocol_;
     EXPECT_FALSE(std::filesystem::exists(root_ / "C" / "Tonvera" / "_SQL_Export_"));
     EXPECT_FALSE(Exists(kLog));
   }
-  // A clear card number in SKUND: without the service answer nothing is written.
+  // A clear card number in SKUND: without the service answer nothing is
+  // written, and the run has failed.
   {
     plat::table::OpenOptions options;
     options.path = root_ / "F" / "ALLGEM" / "DATEN" / "SKUND.DBF";
@@ -477,7 +478,7 @@ TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
     (void)(*area)->Close();
   }
   ASSERT_EQ(Drive("WIN_DBF_TO_SQL", "10\n13\nfield Datenbank=juvtest\npress Start\n27\n"),
-            kJobTestDone)
+            kJobTestFailed)
       << protocol_;
   CloseWindow();
   EXPECT_NE(protocol_.find(plat::text::Cp1252ToUtf8(

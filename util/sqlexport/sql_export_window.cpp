@@ -238,7 +238,9 @@ void Convert_to_SQL(U_DBF_To_SQL_JUVGetDialog& form) {
   run.hooks.show_datei = [&form] { ShowStatics(form, "DATEI"); };
   run.hooks.show_init = [&form] { ShowStatics(form, "INIT"); };
   run.hooks.esc_pressed = [] { return JUV_CHECK_FOR_ESC(); };
-  (void)run.Convert_to_SQL();
+  // A refused name or an unencrypted card number ends the run with nothing
+  // written: a failed run, not a finished one.
+  NoteJobOutcome(run.Convert_to_SQL() ? JobOutcome::kDoneReal : JobOutcome::kFailed);
 }
 
 U_DBF_To_SQL_JUVGetDialog* U_DBF_To_SQL_Make(bool all_tables) {

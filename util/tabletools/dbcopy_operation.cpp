@@ -17,6 +17,7 @@
 #include "platform/table/record_view.h"
 #include "platform/table/table_context.h"
 #include "platform/xbase/text_functions.h"
+#include "util/batch/job_outcome.h"
 #include "util/tabletools/typed_path.h"
 
 namespace juv::dbcopy {
@@ -28,8 +29,10 @@ using plat::table::TableEngine;
 constexpr const char* kSourceAlias = "QUELLDATEI";
 constexpr const char* kTargetAlias = "ZIEL";
 
+// Every refusal and failure of the operation: no finished run.
 void Error(std::vector<std::string> lines) {
   MELDUNG({.lines = std::move(lines), .picture = kPictureError});
+  NoteJobOutcome(JobOutcome::kFailed);
 }
 
 int Ask(std::vector<std::string> lines, const char* no_caption, int picture) {
@@ -218,6 +221,7 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     if (Ask({"Sicherheitshinweis Datenbank-Engines:", "Engine Quelldatei: " + source_engine,
              "Engine Zieldatei: " + target_engine, "Ist das OK?"},
             "~Abbruch", kPictureWarning) != 10) {
+      NoteJobOutcome(JobOutcome::kDeclined);
       return;
     }
   }
@@ -245,7 +249,10 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     }
     answer = Ask({"Datei kopieren?", "Name: " + d.cDatei}, "~Nein", kPictureQuestion);
   }
-  if (answer != 10) return;
+  if (answer != 10) {
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return;
+  }
   // Asked again: the creation truncates a file of that name, and another
   // workstation may have made one while the question waited.
   if (target_exists()) return;
@@ -292,6 +299,7 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
   if (!copy) {
     made.Keep();
     CloseAlias(kTargetAlias);
+    NoteJobOutcome(JobOutcome::kDoneReal);
     MELDUNG({.lines = {"Zieldatei erfolgreich angelegt!"}, .picture = kPictureInfo});
     return;
   }
@@ -317,6 +325,7 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
   const std::vector<std::string> left_out = NoteOrdersLeftOut(*target, d.cDatei);
   CloseAlias(kTargetAlias);
   made.Keep();
+  NoteJobOutcome(JobOutcome::kDoneReal);  // records the orders lack are noted as left out
   if (!left_out.empty()) {
     std::vector<std::string> lines = {"Zieldatei kopiert."};
     lines.insert(lines.end(), left_out.begin(), left_out.end());

@@ -61,6 +61,7 @@ class JobTestLayer : public juv::HeadlessLayer {
     try {
       (void)juv::RunMenuAction({.function = options.job, .argument = argument});
       session_.DriveForms(before);
+      session_.RequireWindowSteps(before);
     } catch (const juv::ProgramEnd&) {
       // The start turns every end into its own status, which is not the
       // run's: an end the job did not note as normal is a failed run.
@@ -108,7 +109,10 @@ juv::JobStart StartJob(juv::JobTestSession& session) {
        // A start that fails before the job (a work folder without the
        // workstation's parameter files) is a root that cannot be loaded:
        // the error log's entry names the run's status, as the protocol does.
-       .failed_start_status = juv::kJobTestUsage});
+       .failed_start_status = juv::kJobTestUsage,
+       // Nobody is there to follow the updater, and the program's folder
+       // is not the run's to write into.
+       .without_user = true});
   session.SetStarting(false);
   (void)juv::TakeFailingEndStatus();
   if (layer.unknown()) return juv::JobStart::kUnknownJob;

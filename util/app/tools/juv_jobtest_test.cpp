@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +96,11 @@ TEST_F(JobTestProgramTest, RunsAMenuFunctionByName) {
 }
 
 TEST_F(JobTestProgramTest, UnknownJobAndUnloadableRootAreUsageErrors) {
+  // A drive folder that is not there is refused before the job runs.
+  EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", "",
+                    "--drive X=" + (root_ / "fehlt").string()),
+            4);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "protocol.txt"));
   EXPECT_EQ(JobTest((root_ / "root").string(), "KEIN_LAUF", ""), 4);
   EXPECT_EQ(Protocol(), "UNKNOWN JOB KEIN_LAUF\nEND 4 none\n");
   // A work folder without the workstation's parameter files: the error
@@ -330,6 +336,126 @@ TEST_F(JobTestProgramTest, BadJobArgumentIsAUsageFault) {
   EXPECT_NE(Protocol().find("END 4 bad-argument\n"), std::string::npos) << Protocol();
 }
 
+// Refused input never ends a run as done: the bank-code file of the wrong
+// record length (its message names the length expected), a postal-code list
+// with a short line, a database name the SQL export does not take. Nothing
+// is written.
+TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
+  MakeSecrets();
+  const std::filesystem::path a_neu = root_ / "work" / "C" / "A-NEU";
+  std::filesystem::create_directories(a_neu);
+  std::ofstream(a_neu / "kurz.txt", std::ios::binary) << std::string(164, ' ') << "\r\n";
+  std::ofstream(a_neu / "plz_kurz.txt", std::ios::binary)
+      << "osm_id,ort,plz,bundesland\n1,K\xC3\xB6ln\n";
+  std::filesystem::create_directories(root_ / "root" / "LEER");
+  struct Case {
+    const char* job;
+    const char* answers;
+    const char* table;  // below the data root: unchanged
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Win_BLZ_Import",
+       "277\nfield BLZ-Datei:=C:\\A-NEU\\kurz.txt\npress Start\n10\n13\n",
+       "ALLGEM/DATEN/SBLZ.DBF",
+       {"LINE Falsche Satzl\xC3\xA4nge der Quelldatei: 164\nLINE Erwartete Satzl\xC3\xA4nge: 168\n",
+        "LINE Funktion wird abgebrochen!\n"}},
+      {"U_PLZ_Import",
+       "277\nfield PLZ-Datei:=C:\\A-NEU\\plz_kurz.txt\npress Start\n10\n13\n",
+       "ALLGEM/DATEN/SPLZ.DBF",
+       {"LINE Zu wenige Felder in Zeile:          2\n"}},
+      {"Win_DBF_to_SQL",
+       "10\n13\nfield Datenbank=Juv-Test!\npress Start\n13\n",
+       "ALLGEM/DATEN/STEXTE.DBF",
+       {"LINE Ung\xC3\xBCltiger Datenbankname: "}},
+      {"Archivierung_Vertrieb",
+       // The field's own check says it first.
+       "277\nfield bis Auftrag:=0000099\n13\npress Start\n13\n",
+       "ABTVERT/DATEN/VAUFT0.DBF",
+       {"LINE Auftragsnummer ung\xC3\xBCltig!\n"}},
+      {"QW_Import_Erganz",
+       "field Quellverzeichnis:=F:\\LEER\\\npress Start\n13\n",
+       "ALLGEM/DATEN/STEXTE.DBF",
+       {"LINE Im Quellverzeichnis sind keine Dateien:\nLINE F:\\LEER\\*.*\n"}},
+      // The proposed "C:\CLDDF\*.DDF" names no one description.
+      {"Win_U_DBCOPY",
+       "press Anlage\n13\n",
+       "ALLGEM/DATEN/STEXTE.DBF",
+       {"LINE Bitte g\xC3\xBCltige DDF-Datei ausw\xC3\xA4hlen!\n"}},
+      {"Win_H_SMAT01",
+       "field Beteiligt:=5000152\npress Pr\xC3\xBC"
+       "fen\n13\n",
+       "ALLGEM/DATEN/SMAT01.DBF",
+       {"LINE Nix zum \xC3\x84ndern ausgew\xC3\xA4hlt!\n"}},
+  };
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    std::filesystem::remove(root_ / "protocol.txt");
+    const std::filesystem::path table = root_ / "root" / c.table;
+    const auto size = std::filesystem::file_size(table);
+    const auto time = std::filesystem::last_write_time(table);
+    for (const char* unattended : {"", "--unattended"}) {
+      EXPECT_EQ(JobTest((root_ / "root").string(), c.job, c.answers, unattended), 1) << Protocol();
+      const std::string protocol = Protocol();
+      for (const std::string& line : c.lines) {
+        EXPECT_NE(protocol.find(line), std::string::npos) << line << "\n" << protocol;
+      }
+      EXPECT_NE(protocol.find("\nEND 1 failed\n"), std::string::npos) << protocol;
+    }
+    EXPECT_EQ(std::filesystem::file_size(table), size);
+    EXPECT_EQ(std::filesystem::last_write_time(table), time);
+  }
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+  EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
+}
+
+// A window the job opened that got no steps is a script fault, with or
+// without --unattended: the job did nothing. A cancelled start input is a
+// declined start.
+TEST_F(JobTestProgramTest, AWindowWithoutStepsAndACancelledStartAreNoSuccess) {
+  const std::string root = (root_ / "root").string();
+  for (const char* unattended : {"", "--unattended"}) {
+    SCOPED_TRACE(unattended);
+    EXPECT_EQ(JobTest(root, "Win_U_REINDEX", "", unattended), 3) << Protocol();
+    EXPECT_NE(Protocol().find("FAULT a window without a scripted answer: REINDEX aller "
+                              "Tonvera-Dateien\n"),
+              std::string::npos)
+        << Protocol();
+    EXPECT_NE(Protocol().find("\nEND 3 "), std::string::npos) << Protocol();
+  }
+  EXPECT_EQ(JobTest(root, "Win_U_REINDEX", "close\n"), 0) << Protocol();
+  for (const char* answers : {"cancel\n", "text 1000\ncancel\n"}) {
+    SCOPED_TRACE(answers);
+    EXPECT_EQ(JobTest(root, "CWR_Import_DEL VEO", answers), 2) << Protocol();
+    EXPECT_NE(Protocol().find("END 2 declined\n"), std::string::npos) << Protocol();
+  }
+}
+
+// A run of the driver never starts the updater, even when a newer copy of
+// the program stands in the master folder: it says that an update waits,
+// runs its job, and writes nothing into the program's folder or the
+// workstation's update order.
+TEST_F(JobTestProgramTest, ARunNeverStartsTheUpdater) {
+  const std::filesystem::path program(JUV_JOBTEST_PROGRAM);
+  const std::filesystem::path master = root_ / "root" / "QPMASTER";
+  std::filesystem::create_directories(master);
+  for (const char* name : {"juv_jobtest", "juv_upd"}) {
+    std::ofstream(master / name, std::ios::binary) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::last_write_time(
+        master / name, std::filesystem::last_write_time(program) + std::chrono::hours(24));
+  }
+  const bool updater_before = std::filesystem::exists(program.parent_path() / "juv_upd");
+  for (const char* unattended : {"", "--unattended"}) {
+    SCOPED_TRACE(unattended);
+    EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", "", unattended), 0) << Protocol();
+    EXPECT_EQ(Protocol(), "BOX MSGBOX\nTITLE \nLINE aktuell nix YV...\n\nEND 0 none\n");
+    EXPECT_FALSE(
+        std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "LOCAX" / "JUV_UPD.INI"));
+    EXPECT_EQ(std::filesystem::exists(program.parent_path() / "juv_upd"), updater_before);
+  }
+}
+
 // Every job of the menu once, unattended, on the demonstration root (no
 // network server is configured there, so those jobs fail at once): a job
 // that wrote into the error log never ends 0, and the END line always says
@@ -358,10 +484,33 @@ TEST_F(JobTestProgramTest, EveryMenuJobEndsAsItsLogSays) {
   }
 }
 
+// The files below `folder` with their size and time, by path.
+std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> FileStates(
+    const std::filesystem::path& folder) {
+  std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> states;
+  std::error_code failed;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, failed);
+       !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed)) {
+    if (!it->is_regular_file()) continue;
+    states[std::filesystem::relative(it->path(), folder).string()] = {it->file_size(),
+                                                                      it->last_write_time()};
+  }
+  return states;
+}
+
+// The records a DBF file's header counts.
+uint32_t DbfRecordCount(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[8] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  return head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
+}
+
 // Every job of the demonstration root once, headless, with the service key
-// where it asks for it: each ends as done (or done with data left out),
-// none ends the program. Each runs on a fresh copy of the root, so that no
-// job finds what another one deleted or distorted.
+// where it asks for it and the steps its window needs: each ends as done (or
+// done with data left out), none ends the program, and each wrote what it
+// is there for. Each runs on a fresh copy of the root, so that no job finds
+// what another one deleted or distorted.
 TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
   MakeSecrets();
   {
@@ -390,15 +539,84 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
   // stock exchange, the database server's dictionary.
   const std::set<std::string> need_a_server = {"QS_ImportBestand", "QW_ExportBestand",
                                                "ADS_AlleBenutzerAbmelden"};
-  // Jobs whose first box wants a value, not a key.
-  const std::map<std::string, std::string> scripts = {
-      {"QS_Buchungsmerker_FAJOUR", "text 31.12.2025\n"},
-      {"H_DEL_DMEASammelMerker", "14\n"},  // ~Test with today's date
+  // What a job needs beyond the unattended answers, and what it must have
+  // written: files below the data root ("F/...") or drive C: ("C/...").
+  struct JobCase {
+    std::string answers;
+    std::vector<std::string> writes{};
+  };
+  const std::map<std::string, JobCase> cases = {
+      {"QS_Buchungsmerker_FAJOUR", {"text 31.12.2025\n"}},
+      {"H_DEL_DMEASammelMerker", {"14\n"}},  // ~Test with today's date
       // The service start, then the key again at the question; a plain yes.
-      {"JUV_KK_Verschluesseln", "277\n277\n"},
-      {"Win_DBF_to_SQL_Ansprechpartner", "10\n"},
-      // The archiving window moves the booked orders of 2025.
-      {"Archivierung_Vertrieb", "277\nfield bis Auftrag:=0000012\npress Start\n10\n13\n"},
+      {"JUV_KK_Verschluesseln", {"277\n277\n"}},
+      {"Win_DBF_to_SQL_Ansprechpartner", {"10\n"}},
+      // Ranges of their own: each run's report names its range, and drive C:
+      // keeps the reports of the runs before.
+      {"CWR_Import_DEL VEO",
+       {"text 0000001\ntext 4999999\n13\n27\n", {"C/TEMP/VEO_CWR_Import_DEL_0000001_4999999.txt"}}},
+      {"CWR_Import_DEL KVR",
+       {"text 5000000\ntext 9999999\n13\n27\n", {"C/TEMP/VEO_CWR_Import_DEL_5000000_9999999.txt"}}},
+      // The archiving window moves the booked orders of 2025 (checked below).
+      {"Archivierung_Vertrieb",
+       {"277\nfield bis Auftrag:=0000012\npress Start\n10\n13\n",
+        {"F/ABTVERT/DATEN/VAUFT0.DBF", "F/ABTVERT/DATEN/XAUFT0.DBF"}}},
+      {"Win_BLZ_Import",
+       {"277\nfield BLZ-Datei:=C:\\A-NEU\\blz.txt\npress Start\n10\n13\n",
+        {"F/ALLGEM/DATEN/SBLZ.DBF"}}},
+      {"U_PLZ_Import",
+       {"277\nfield PLZ-Datei:=C:\\A-NEU\\plz_import.txt\npress Start\n10\n13\n",
+        {"F/ALLGEM/DATEN/SPLZ.DBF", "C/TEMP/PLZ_Import_Protokoll.txt"}}},
+      {"Win_DBF_to_SQL",
+       {"10\n13\nfield Datenbank=juvtest\npress Start\n13\n",
+        {"C/Tonvera/_SQL_Export_/juvtest.SQL", "C/A-NEU/__SQL_Export.LOG"}}},
+      {"Win_DBF_to_TXT",
+       {"277\npress Start\n13\n",
+        {"C/Tonvera/_TXT_Export_/ABTVERT/DATEN/VAUFT0.TXT",
+         "C/Tonvera/_TXT_Export_/__TXT_Export.LOG"}}},
+      {"Win_U_REINDEX", {"press Start\n13\n", {"F/ABTVERT/DATEN/VAUFT0K1.NTX"}}},
+      {"Win_KILL_CHR236_inMEMO", {"277\npress Start\n13\n", {"C/TEMP/Kill_CHR236.TXT"}}},
+      {"VEO_Check_Werke_Ohne_GEMA_Anmeldung_CWR", {"press Start\n27\n", {"C/TEMP/VEO_Werke.dbf"}}},
+      {"QW_Import_Erganz", {"press Start\n13\n13\n", {"C/TEMP/AKM_DatenUpdate.txt"}}},
+      {"Win_TXT_to_DBF", {"277\nclose\n"}},
+      // The global changes: a block for one participant's shares, confirmed
+      // with the service key; the demonstration root holds no works, so the
+      // work master's change only writes its protocol.
+      {"Win_H_RBET_1",
+       {"field Beteiligt:=5000152\ntick Sperre\ntick gesperrt\n"
+        "press \xC3\x84nderungen durchf\xC3\xBChren\n277\n",
+        {"F/ABTRECHT/DATEN/RBET.DBF", "F/ALLGEM/PROT/SMAT01.TXT"}}},
+      {"Win_H_RBET_2",
+       {"field Beteiligt:=5000152\ntick Sperre\ntick gesperrt\n"
+        "press \xC3\x84nderungen durchf\xC3\xBChren\n277\n",
+        {"F/ABTRECHT/DATEN/RBET.DBF", "F/ALLGEM/PROT/SMAT01.TXT"}}},
+      {"Win_H_SMAT01",
+       {"field Beteiligt:=5000152\ntick Sperre\ntick gesperrt\n"
+        "press \xC3\x84nderungen durchf\xC3\xBChren\n277\n",
+        {"F/ALLGEM/PROT/SMAT01.TXT"}}},
+      {"Win_H_EinArt",
+       {"field Einnahme-Art-Kz. alt:=XT3\nfield neu:=XT9\npress Kennzeichen \xC3\xA4ndern\n277\n",
+        {"F/ALLGEM/DATEN/STEXTE.DBF"}}},
+  };
+  // Windows that show and edit what the user picks, or need a source the
+  // demonstration root does not hold: opened and closed, nothing written.
+  const std::set<std::string> closed_unused = {"Win_STEXTE",           "Win_SMEMO",
+                                               "Win_U_DBMANU",         "Win_U_DBCOPY",
+                                               "Kickerturnier",        "Kickerturnier_Monitor",
+                                               "KickerEinzel",         "KickerEinzel_Monitor",
+                                               "BREL_BEWDAT_Loeschen", "JUV_NTX_to_CDX",
+                                               "Win_TXT_to_DBF"};
+  // Jobs that only show something, and jobs that find nothing to change in
+  // the demonstration root (no card number in clear, no title in lower
+  // case, no share to add): they read and report.
+  const std::set<std::string> only_show = {"Yorvel_Nix", "ADS_Anzeige_Aktive_Benutzer",
+                                           "JUV_KK_Verschluesseln", "STD_RBET01_Ergaenzung",
+                                           "H_SMAT01_Upper"};
+  // Files every start may touch: the logs, the workstation's settings.
+  const auto bookkeeping = [](const std::string& path) {
+    return path.find("_JUV_Error_Log.TXT") != std::string::npos ||
+           path.find("JUV_QPSYSLOG.TXT") != std::string::npos ||
+           path.starts_with("C/Tonvera/LOCAX/");
   };
   const std::filesystem::path pristine = root_ / "root";
   const std::filesystem::path run = root_ / "run";
@@ -407,13 +625,27 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
     SCOPED_TRACE(job);
     const std::string function = job.substr(0, job.find(' '));
     if (need_a_server.contains(function)) continue;
-    std::filesystem::remove_all(run);
-    std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
-    std::filesystem::remove(root_ / "protocol.txt");
-    const auto script = scripts.find(function);
-    const std::string answers = script == scripts.end() ? "" : script->second;
+    const auto fresh = [&] {
+      std::filesystem::remove_all(run);
+      std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
+      std::filesystem::remove(root_ / "protocol.txt");
+    };
+    fresh();
+    // What was there before, by "F/..." and "C/..." paths.
+    const auto states = [&] {
+      std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> all;
+      for (const auto& [path, state] : FileStates(run)) all["F/" + path] = state;
+      for (const auto& [path, state] : FileStates(root_ / "work" / "C")) all["C/" + path] = state;
+      return all;
+    };
+    auto before = states();
+    auto found = cases.find(job);
+    if (found == cases.end()) found = cases.find(function);
+    const std::string answers = found != cases.end()               ? found->second.answers
+                                : closed_unused.contains(function) ? std::string("close\n")
+                                                                   : std::string();
     int status = JobTest(run.string(), job, answers, "--unattended --watchdog 30");
-    if (status == 2) {
+    if (status == 2 && found == cases.end()) {
       // Declined at the service key: the same answers, the last one the key.
       std::string replay;
       std::istringstream lines(Protocol());
@@ -428,9 +660,8 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
       const size_t last =
           replay.size() < 2 ? std::string::npos : replay.rfind('\n', replay.size() - 2);
       replay = (last == std::string::npos ? std::string() : replay.substr(0, last + 1)) + "277\n";
-      std::filesystem::remove_all(run);
-      std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
-      std::filesystem::remove(root_ / "protocol.txt");
+      fresh();
+      before = states();
       status = JobTest(run.string(), job, replay, "--unattended --watchdog 30");
     }
     const std::string protocol = Protocol();
@@ -439,6 +670,27 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
     if (status == 4 && protocol.starts_with("UNKNOWN JOB ")) continue;
     EXPECT_TRUE(status == 0 || status == 5) << "status " << status << "\n" << protocol;
     EXPECT_EQ(protocol.find("Programm mit Fehler beendet"), std::string::npos) << protocol;
+    // What the run wrote.
+    std::set<std::string> written;
+    for (const auto& [path, state] : states()) {
+      const auto old = before.find(path);
+      if ((old == before.end() || old->second != state) && !bookkeeping(path)) {
+        written.insert(path);
+      }
+    }
+    if (found != cases.end()) {
+      for (const std::string& file : found->second.writes) {
+        EXPECT_TRUE(written.contains(file)) << file << "\n" << protocol;
+      }
+    }
+    if (closed_unused.contains(function) || only_show.contains(function)) continue;
+    // A job that went to its end has done something: a table, a report or
+    // a list changed, a test run's report included.
+    EXPECT_FALSE(written.empty()) << protocol;
+    if (function == "Archivierung_Vertrieb") {
+      EXPECT_EQ(DbfRecordCount(run / "ABTVERT" / "DATEN" / "VAUFT0.DBF"), 3u);
+      EXPECT_EQ(DbfRecordCount(run / "ABTVERT" / "DATEN" / "XAUFT0.DBF"), 12u);
+    }
   }
   ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
 }

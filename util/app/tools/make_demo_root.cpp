@@ -572,11 +572,16 @@ bool MakeImportFiles(const std::string& root, const std::string& drive_c,
   bool ok = Write(root + R"(\ARCHIVE\AKM_IMPORT\0004711_Zivo.txt)",
                   AkmRecord("KLEINE NACHTMUSIK", "MOZART WOLFGANG AMADEUS") + "\r\n" +
                       AkmRecord("SCHÖPFUNG", "HAYDN JOSEPH") + "\r\n");
+  // Fixed columns: each field is written over the blanks, never in place
+  // of more or fewer of them.
   std::string blz(168, ' ');
-  blz.replace(0, 8, "37040044");
-  blz.replace(107, 18, "DEMOBANK KOELN");
-  blz.replace(139, 11, "COBADEFFXXX");
-  blz[158] = 'U';
+  const auto put = [&blz](size_t at, std::string_view field) {
+    blz.replace(at, field.size(), field);
+  };
+  put(0, "37040044");
+  put(107, "DEMOBANK KOELN");
+  put(139, "COBADEFFXXX");
+  put(158, "U");
   ok = ok && Write(drive_c + R"(/A-NEU\blz.txt)", blz + "\r\n");
   // UTF-8, as the list is downloaded.
   ok = ok && Write(drive_c + R"(/A-NEU\plz_import.txt)",

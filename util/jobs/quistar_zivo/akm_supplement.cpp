@@ -20,6 +20,7 @@
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 #include "util/batch/batch_job.h"
+#include "util/batch/job_outcome.h"
 #include "util/batch/job_writer.h"
 
 namespace juv {
@@ -125,6 +126,7 @@ void AKM_Abr_Import::Datei_Massen_Import() {
     MELDUNG(
         {.lines = {"Im Quellverzeichnis sind keine Dateien:", AllTrim(cQuellVerzeichnis) + "*.*"},
          .picture = kPictureError});
+    NoteJobOutcome(JobOutcome::kFailed);  // nothing to import is no finished run
     return;
   }
   const int start =
@@ -133,7 +135,10 @@ void AKM_Abr_Import::Datei_Massen_Import() {
                .buttons = {{13, "~Ja"}, {27, "~Nein"}},
                .title = "Import starten?",
                .picture = kPictureQuestion});
-  if (start != 13) return;
+  if (start != 13) {
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return;
+  }
   Ampel("ROT", "Import läuft...");
   Protokoll("CREATE");
   nGesamt_Count_Saetze = 0;
@@ -168,6 +173,8 @@ void AKM_Abr_Import::Datei_Massen_Import() {
                          AkmProzent(nGesamt_Updates, nGesamt_Count_Saetze) + ")");
   Protokoll("WRITE", kTrennlinie);
   Protokoll("CLOSE");
+  // Files not read are noted as left out.
+  NoteJobOutcome(JobOutcome::kDoneReal);
   std::vector<std::string> lines = {
       abgebrochen ? "Die Datenimport wurde abgebrochen!" : "Die Datenimport wurde abgeschossen.",
       "Es wurde eine Protokolldatei erstellt:", cProtokollDateiName,

@@ -345,10 +345,13 @@ JobOutcome CWR_IMPORT_DEL(const std::string& verlag) {
   }
   const std::optional<std::string> von =
       Eingabe("Import Löschen (Eingabe von Werknummer)", "Von Werk Nr.:");
-  if (!von) return JobOutcome::kDeclined;
   const std::optional<std::string> bis =
-      Eingabe("Import Löschen (Eingabe bis Werknummer)", "Bis Werk Nr.:");
-  if (!bis) return JobOutcome::kDeclined;
+      von ? Eingabe("Import Löschen (Eingabe bis Werknummer)", "Bis Werk Nr.:") : std::nullopt;
+  if (!bis) {
+    // A cancelled range is a declined start: nothing was opened.
+    NoteJobOutcome(JobOutcome::kDeclined);
+    return JobOutcome::kDeclined;
+  }
   const auto [werke, fremd] = WerkeImBereich(verlag, *von, *bis);
   if (werke < 0) {
     MELDUNG({.lines = {"Öffnen SMAT01 gescheitert - Abbruch!"}});

@@ -17,6 +17,7 @@
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 #include "util/batch/batch_job.h"
+#include "util/batch/job_outcome.h"
 #include "util/jobs/veo/veo_common.h"
 
 namespace juv {
@@ -145,8 +146,12 @@ void Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog::Verarbeitung() {
     aReplace_Row1 = run.aReplace_Row1;
     run.Verarbeitung();
     run.Protokoll("CLOSE");
-    if (run.report_failed()) return;
+    if (run.report_failed()) {
+      NoteJobOutcome(JobOutcome::kFailed);
+      return;
+    }
   }
+  NoteJobOutcome(JobOutcome::kDoneReal);
   const int key = MELDUNG(
       {.lines = {"Ende der Verarbeitung",
                  "gelesen: " +

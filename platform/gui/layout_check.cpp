@@ -292,14 +292,14 @@ void Collect(Object* parent, QWidget* area, std::vector<Entry>& entries,
 
 QRect GlobalRect(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
 
-// The part of `w` that shows: cut by every widget it lies in and by the
-// screen's free part.
-QRect VisiblePart(const QWidget* w, const QRect& screen) {
-  QRect visible = GlobalRect(w);
+// What shows of whatever lies in `w`: cut by every widget it lies in and
+// by the screen's free part.
+QRect ShowingArea(const QWidget* w, const QRect& screen) {
+  QRect visible = screen;
   for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
     visible &= GlobalRect(p);
   }
-  return visible & screen;
+  return visible;
 }
 
 // Whether a scroll area around `w` has a scroll bar to bring the rest of it
@@ -308,8 +308,15 @@ bool ScrollsInto(const QWidget* w, bool horizontal) {
   for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(p);
     if (area == nullptr) continue;
+    // The policy, not the bar's state: the range settles only as the
+    // window is laid out.
+    const Qt::ScrollBarPolicy policy =
+        horizontal ? area->horizontalScrollBarPolicy() : area->verticalScrollBarPolicy();
     const QScrollBar* bar = horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
-    if (bar != nullptr && bar->isVisible() && bar->maximum() > bar->minimum()) return true;
+    if (policy == Qt::ScrollBarAlwaysOn ||
+        (policy == Qt::ScrollBarAsNeeded && bar != nullptr && !bar->isHidden())) {
+      return true;
+    }
   }
   return false;
 }
@@ -320,7 +327,8 @@ void CollectReach(Object* parent, const QRect& screen, std::vector<std::string>&
     QWidget* w = object->widget();
     if (w == nullptr || !IsShowing(object) || w->width() <= 0 || w->height() <= 0) continue;
     const QRect whole = GlobalRect(w);
-    const QRect visible = VisiblePart(w, screen);
+    const QRect showing = ShowingArea(w, screen);
+    const QRect visible = whole & showing;
     if (visible != whole) {
       const Shown shown = ShownOf(w, object);
       const std::string shows = " (shows " + std::to_string(visible.width()) + "x" +
@@ -328,8 +336,8 @@ void CollectReach(Object* parent, const QRect& screen, std::vector<std::string>&
       if (dynamic_cast<PushButton*>(object) != nullptr) {
         problems.push_back("button " + Describe(w, shown) + " is out of reach" + shows);
       }
-      const bool cut_across = visible.width() < whole.width();
-      const bool cut_down = visible.height() < whole.height();
+      const bool cut_across = whole.left() < showing.left() || whole.right() > showing.right();
+      const bool cut_down = whole.top() < showing.top() || whole.bottom() > showing.bottom();
       if ((cut_across && !ScrollsInto(w, true)) || (cut_down && !ScrollsInto(w, false))) {
         problems.push_back(Describe(w, shown) + " is cut off without a scroll bar" + shows);
       }

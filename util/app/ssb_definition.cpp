@@ -34,15 +34,15 @@ constexpr const char* kFreeTip = "Button ist nicht belegt";
 
 // The top rows, in design units: the check boxes from the left edge, then
 // "Standard-Buttons übernehmen" beside the third box, then "Speichern".
-constexpr int kStandardWidth = 150;
-constexpr int kGap = 10;
+constexpr int kStandardButtonWidth = 150;
+constexpr int kTopRowGap = 10;
 constexpr int kSpeichernRoom = 140;
 int CheckBoxWidth(const PublicVariables& publics) {
   return std::max(150, static_cast<int>(40 * publics.StdFontPoints) - 5);
 }
 // What the top rows need, so that the button never covers the box's text.
 int TopRowsWidth(const PublicVariables& publics) {
-  return 10 + CheckBoxWidth(publics) + kGap + kStandardWidth + kGap + kSpeichernRoom;
+  return 10 + CheckBoxWidth(publics) + kTopRowGap + kStandardButtonWidth + kTopRowGap + kSpeichernRoom;
 }
 
 int s(double design) { return bSizeBlock(design); }
@@ -100,9 +100,9 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
   // Beside the third check box, but clear of "Speichern": where the grid
   // makes the window narrow, the button moves left towards the box's text.
   const double standard_x = std::min(10 + 40 * publics.StdFontPoints,
-                                     width_ - kSpeichernRoom - 0.0 - kGap - kStandardWidth);
+                                     width_ - kSpeichernRoom - 0.0 - kTopRowGap - kStandardButtonWidth);
   oButtonsStandard_Uebernehmen =
-      new JUVPushButton(area, nullptr, {s(standard_x), s(y3)}, {s(kStandardWidth), s(17)});
+      new JUVPushButton(area, nullptr, {s(standard_x), s(y3)}, {s(kStandardButtonWidth), s(17)});
   oButtonsStandard_Uebernehmen->SetCaption(std::string("Standard-Buttons übernehmen"));
   oButtonsStandard_Uebernehmen->tab_stop = true;
   oButtonsStandard_Uebernehmen->SetSlot(gui::Slot::kActivate,

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -287,6 +290,63 @@ void Collect(Object* parent, QWidget* area, std::vector<Entry>& entries,
   }
 }
 
+QRect GlobalRect(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
+
+// What shows of whatever lies in `w`: cut by every widget it lies in and
+// by the screen's free part.
+QRect ShowingArea(const QWidget* w, const QRect& screen) {
+  QRect visible = screen;
+  for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    visible &= GlobalRect(p);
+  }
+  return visible;
+}
+
+// Whether a scroll area around `w` has a scroll bar to bring the rest of it
+// into view, across (`horizontal`) or up and down.
+bool ScrollsInto(const QWidget* w, bool horizontal) {
+  for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(p);
+    if (area == nullptr) continue;
+    // The policy, not the bar's state: the range settles only as the
+    // window is laid out.
+    const Qt::ScrollBarPolicy policy =
+        horizontal ? area->horizontalScrollBarPolicy() : area->verticalScrollBarPolicy();
+    const QScrollBar* bar = horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+    if (policy == Qt::ScrollBarAlwaysOn ||
+        (policy == Qt::ScrollBarAsNeeded && bar != nullptr && !bar->isHidden())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CollectReach(Object* parent, const QRect& screen, std::vector<std::string>& problems) {
+  for (Object* object : parent->children()) {
+    if (dynamic_cast<Dialog*>(object) != nullptr) continue;  // a window of its own
+    QWidget* w = object->widget();
+    if (w == nullptr || !IsShowing(object) || w->width() <= 0 || w->height() <= 0) continue;
+    const QRect whole = GlobalRect(w);
+    const QRect showing = ShowingArea(w, screen);
+    const QRect visible = whole & showing;
+    if (visible != whole) {
+      const Shown shown = ShownOf(w, object);
+      const std::string shows = " (shows " + std::to_string(visible.width()) + "x" +
+                                std::to_string(visible.height()) + " of it)";
+      if (dynamic_cast<PushButton*>(object) != nullptr) {
+        problems.push_back("button " + Describe(w, shown) + " is out of reach" + shows);
+      }
+      const bool cut_across = whole.left() < showing.left() || whole.right() > showing.right();
+      const bool cut_down = whole.top() < showing.top() || whole.bottom() > showing.bottom();
+      if ((cut_across && !ScrollsInto(w, true)) || (cut_down && !ScrollsInto(w, false))) {
+        problems.push_back(Describe(w, shown) + " is cut off without a scroll bar" + shows);
+      }
+      continue;  // its own parts are cut with it
+    }
+    CollectReach(object, screen, problems);
+  }
+}
+
 // The controls whose marked letter the window's Alt keys reach.
 bool TakesAltLetter(const Object* object) {
   if (auto* text = dynamic_cast<const Static*>(object)) return text->type == kStaticText;
@@ -334,6 +394,17 @@ double ContrastRatio(unsigned rgb_a, unsigned rgb_b) {
   const double a = Luminance(rgb_a);
   const double b = Luminance(rgb_b);
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+std::vector<std::string> ReachProblems(Dialog& window) {
+  std::vector<std::string> problems;
+  Object* area = window.drawing_area();
+  QWidget* top = window.widget();
+  if (area == nullptr || area->widget() == nullptr || top == nullptr) return problems;
+  const QScreen* screen = top->screen() != nullptr ? top->screen() : QGuiApplication::primaryScreen();
+  const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
+  CollectReach(area, free, problems);
+  return problems;
 }
 
 std::vector<std::string> LayoutProblems(Dialog& window) {

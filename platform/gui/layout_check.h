@@ -30,6 +30,13 @@ double ContrastRatio(unsigned rgb_a, unsigned rgb_b);
 // nothing is. REQUIRES: the window is created.
 std::vector<std::string> LayoutProblems(Dialog& window);
 
+// What of `window` cannot be reached as it shows on the screen, one line per
+// finding (UTF-8): a button that lies outside what shows of the window (cut
+// by the window's edge, its host's or the screen's free part, or scrolled out
+// of view), and a control that is cut off where no scroll bar brings the rest
+// into view. REQUIRES: the window is created and shown.
+std::vector<std::string> ReachProblems(Dialog& window);
+
 // Alt letters that more than one control of `window` marks ("~Speichern",
 // "~Schließen"): one line per letter (UTF-8), naming the captions. Buttons,
 // check boxes, radio buttons, tab pages and texts count while they show,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/gui/buttons.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/events.h"
 #include "platform/gui/edits.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
@@ -61,6 +63,56 @@ TEST_F(LayoutCheckTest, ACleanWindowHasNoFindings) {
 // Two controls that show and mark the same letter, in either case, clash;
 // a hidden one, one of no size (a window's hidden key) and a "~" before a
 // blank do not.
+// Child windows on a main window of 800x600 with a bar of 100 and a status
+// line of 40 pixels: one too tall scrolls (what is cut has a scroll bar, a
+// button scrolled away is out of reach), one too wide is cut at the right
+// edge without one; a window that fits has nothing to report.
+TEST_F(LayoutCheckTest, FindsButtonsOutOfReachAndControlsCutWithoutAScrollBar) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  main.SetChildWindowBand(100);
+  main.SetChildWindowFoot(40);
+  struct Case {
+    const char* what;
+    Size size;
+    Point top_button;  // a second button, near the upper right corner
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {"too tall", {400, 700}, {280, 600}, {"button PushButton \"Oben\"", "out of reach"}},
+      {"fits", {400, 300}, {280, 200}, {}},
+      {"too wide", {900, 300}, {780, 200}, {"button PushButton \"Oben\"", "cut off without"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialog form(main.drawing_area(), &main, {0, 0}, c.size);
+    form.Create();
+    auto* bottom = new PushButton(form.drawing_area(), nullptr, {20, 20}, {100, 28});
+    bottom->SetCaption(std::string("Unten"));
+    auto* top = new PushButton(form.drawing_area(), nullptr, c.top_button, {100, 28});
+    top->SetCaption(std::string("Oben"));
+    bottom->Create();
+    top->Create();
+    form.SetMinSize(form.size());
+    form.SetMaxSize(form.size());
+    form.Show();
+    (void)SetAppFocus(bottom);
+    Drain();
+    const std::vector<std::string> problems = ReachProblems(form);
+    EXPECT_EQ(problems.empty(), c.found.empty()) << ::testing::PrintToString(problems);
+    for (const std::string& part : c.found) {
+      EXPECT_TRUE(Mentions(problems, part)) << part << ": " << ::testing::PrintToString(problems);
+    }
+    EXPECT_FALSE(Mentions(problems, "\"Unten\"")) << ::testing::PrintToString(problems);
+    if (std::string(c.what) == "too tall") {
+      EXPECT_FALSE(Mentions(problems, "cut off without")) << ::testing::PrintToString(problems);
+    }
+    form.Destroy();
+  }
+}
+
 TEST_F(LayoutCheckTest, FindsAltLettersMarkedTwice) {
   struct Case {
     const char* what;

@@ -15,9 +15,18 @@ double IconPlusFor(double size_faktor, double icon_plus_before) {
   return size_faktor >= 1.5 ? 1000 : icon_plus_before;
 }
 
+DisplayValues DisplayValuesForDesktop(int width, int height) {
+  // The large row's windows are up to 1400 pixels wide and 800 high: on a
+  // smaller desktop they would be cut, so it takes the row below.
+  if (width >= 1280 && (width < kLargeRowDesktop.width || height < kLargeRowDesktop.height)) {
+    return DisplayValuesForWidth(1279);
+  }
+  return DisplayValuesForWidth(width);
+}
+
 void init_oMainWindow(int desktop_width, int desktop_height, PublicVariables& publics) {
   publics.DeskTopSize = {desktop_width, desktop_height};
-  const DisplayValues values = DisplayValuesForWidth(desktop_width);
+  const DisplayValues values = DisplayValuesForDesktop(desktop_width, desktop_height);
   publics.SizeFaktor = values.SizeFaktor;
   publics.JUVFont = values.JUVFont;
   publics.JUV_Font_Fix = values.JUV_Font_Fix;

@@ -25,6 +25,14 @@ constexpr WidthCase kWidthCases[] = {
 TEST(DisplayScalingTest, ChoosesTheRowOfTheDesktopWidth) {
   for (const WidthCase& c : kWidthCases) {
     SCOPED_TRACE(c.width);
+    const DisplayValues row = DisplayValuesForWidth(c.width);
+    EXPECT_DOUBLE_EQ(row.SizeFaktor, c.factor);
+    EXPECT_STREQ(row.JUVFont, c.font);
+    EXPECT_STREQ(row.JUV_Font_Fix, c.font_fix);
+    EXPECT_DOUBLE_EQ(row.FixFontPoints, c.fix_points);
+    EXPECT_DOUBLE_EQ(row.StdFontPoints, 7);
+    // Below the large row the height does not matter.
+    if (c.factor > 1.7) continue;
     PublicVariables publics;
     publics.IconPlus = 0;
     init_oMainWindow(c.width, 700, publics);
@@ -36,6 +44,30 @@ TEST(DisplayScalingTest, ChoosesTheRowOfTheDesktopWidth) {
     EXPECT_DOUBLE_EQ(publics.IconPlus, c.icon_plus);
     EXPECT_EQ(publics.DeskTopSize[0], c.width);
     EXPECT_EQ(publics.DeskTopSize[1], 700);
+  }
+}
+
+// The large row only where its windows fit: 1600x1000 pixels and more.
+TEST(DisplayScalingTest, TakesTheLargeRowOnlyOnADesktopItsWindowsFit) {
+  struct Case {
+    int width;
+    int height;
+    double factor;
+  };
+  constexpr Case kCases[] = {{1280, 800, 1.7},   {1280, 1024, 1.7}, {1440, 900, 1.7},
+                             {1600, 900, 1.7},   {1599, 1200, 1.7}, {1600, 999, 1.7},
+                             {1600, 1000, 2.2},  {1920, 1080, 2.2}, {3840, 2160, 2.2},
+                             {1024, 768, 1.7},   {800, 600, 1.2},   {640, 480, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    PublicVariables publics;
+    publics.IconPlus = 0;
+    init_oMainWindow(c.width, c.height, publics);
+    EXPECT_DOUBLE_EQ(publics.SizeFaktor, c.factor);
+    EXPECT_EQ(publics.JUVFont, c.factor >= 1.7 ? "13.Arial" : DisplayValuesForWidth(c.width).JUVFont);
+    EXPECT_DOUBLE_EQ(publics.IconPlus, c.factor >= 1.5 ? 1000 : 0);
+    EXPECT_EQ(publics.DeskTopSize[0], c.width);
+    EXPECT_EQ(publics.DeskTopSize[1], c.height);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
 #include "framework/dialogs/window_list.h"
+#include "framework/input/qp_get.h"
 #include "framework/windows/win_close.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
@@ -172,6 +173,33 @@ TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
   EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
   EXPECT_EQ(FindWindow("KickerEinzel")->window, nullptr);
   EXPECT_EQ(plat::table::CurrentTableContext().Find("ETGAME_S"), nullptr);
+}
+
+// A count typed into the result entry and left with Esc, before the input
+// was left: the game stays as it was, with no time and no winner.
+TEST_F(EinzelWindowsTest, EscLeavesTheGameAsItWas) {
+  ASSERT_TRUE(RunMenuAction({"KickerEinzel", std::nullopt}));
+  auto* form = Window<Kickerturnier_Einzel_JUV_GetDialog>("KickerEinzel");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Ergebnis_Eintragen(std::string("006")));
+  auto* entry = Window<Kicker_Einzel_JUVGetDialog>("Kickerturnier_Ergebniseintrag");
+  ASSERT_NE(entry, nullptr);
+  marker_.Settle();
+  ASSERT_EQ(plat::gui::AppFocus(), entry->cargo[0].control);
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, '3', {}, plat::gui::AppFocus());
+  marker_.Settle();
+  auto* input = dynamic_cast<QpGet*>(entry->cargo[0].control);
+  ASSERT_NE(input, nullptr);
+  ASSERT_EQ(input->GetData(false).AsNumber(), 3);
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyEsc, {},
+                          plat::gui::AppFocus());
+  plat::gui::WaitKeepingEventsFlowing(
+      [] { return FindWindow("Kickerturnier_Ergebniseintrag")->window == nullptr; });
+  EXPECT_TRUE(form->enabled());
+  EXPECT_EQ(
+      Records("ETGAME", 1, {"SPIEL_ID", "T1_TORE", "T2_TORE", "SAVETIME", "T1_WIN_JN"}).at(5),
+      "006|0|0|" + std::string(8, ' ') + "| ");
+  EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
 }
 
 TEST_F(EinzelWindowsTest, EachWindowCarriesItsTitle) {

@@ -32,6 +32,19 @@ constexpr int kPictureInformation = 2026;
 const ButtonPicture kFree{0, "(frei)"};
 constexpr const char* kFreeTip = "Button ist nicht belegt";
 
+// The top rows, in design units: the check boxes from the left edge, then
+// "Standard-Buttons übernehmen" beside the third box, then "Speichern".
+constexpr int kStandardButtonWidth = 150;
+constexpr int kTopRowGap = 10;
+constexpr int kSpeichernRoom = 140;
+int CheckBoxWidth(const PublicVariables& publics) {
+  return std::max(150, static_cast<int>(40 * publics.StdFontPoints) - 5);
+}
+// What the top rows need, so that the button never covers the box's text.
+int TopRowsWidth(const PublicVariables& publics) {
+  return 10 + CheckBoxWidth(publics) + kTopRowGap + kStandardButtonWidth + kTopRowGap + kSpeichernRoom;
+}
+
 int s(double design) { return bSizeBlock(design); }
 
 gui::Callback Action(std::function<void()> action) {
@@ -67,7 +80,7 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
 
   const char* labels[] = {"Schnellstartbuttons anzeigen  ", "Standard-Buttons anzeigen  ",
                           "Buttons und Motive selbst festlegen  "};
-  const int box_width = std::max(150, static_cast<int>(40 * publics.StdFontPoints) - 5);
+  const int box_width = CheckBoxWidth(publics);
   for (int i = 0; i < 3; ++i) {
     auto* box = new gui::CheckBox(area, nullptr, {s(10), s(y_ - 17 * i)}, {s(box_width), s(16)});
     box->SetCaption(std::string(labels[i]));
@@ -77,7 +90,8 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
     boxes[static_cast<size_t>(i)] = box;
   }
 
-  speichern = new JUVPushButton(area, nullptr, {s(width_ - 140), s(y_ - 34)}, {s(130), s(51)});
+  speichern = new JUVPushButton(area, nullptr, {s(width_ - kSpeichernRoom), s(y_ - 34)},
+                                {s(130), s(51)});
   speichern->SetCaption(std::string("~Speichern"));
   speichern->tab_stop = true;
   (void)speichern->SetFontCompoundName(JUV_FONTRESIZE(publics.JUVFont, 2) + " bold");
@@ -85,12 +99,10 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
 
   // Beside the third check box, but clear of "Speichern": where the grid
   // makes the window narrow, the button moves left towards the box's text.
-  constexpr int kStandardWidth = 150;
-  constexpr int kGap = 10;
-  const double standard_x =
-      std::min(10 + 40 * publics.StdFontPoints, width_ - 140.0 - kGap - kStandardWidth);
+  const double standard_x = std::min(10 + 40 * publics.StdFontPoints,
+                                     width_ - kSpeichernRoom - 0.0 - kTopRowGap - kStandardButtonWidth);
   oButtonsStandard_Uebernehmen =
-      new JUVPushButton(area, nullptr, {s(standard_x), s(y3)}, {s(kStandardWidth), s(17)});
+      new JUVPushButton(area, nullptr, {s(standard_x), s(y3)}, {s(kStandardButtonWidth), s(17)});
   oButtonsStandard_Uebernehmen->SetCaption(std::string("Standard-Buttons übernehmen"));
   oButtonsStandard_Uebernehmen->tab_stop = true;
   oButtonsStandard_Uebernehmen->SetSlot(gui::Slot::kActivate,
@@ -308,7 +320,8 @@ void JUV_SchnellstartButtons() {
           static_cast<int>(factor * design_width()) > area.width)) {
     --pitch;
   }
-  const int width = design_width();
+  // Never narrower than the top rows need.
+  const int width = std::max(design_width(), TopRowsWidth(publics));
   const int height = design_height();
   gui::Size size{static_cast<int>(factor * width), static_cast<int>(factor * height)};
   size.height += plus_height;

@@ -655,15 +655,17 @@ TEST_F(WindowWalkTest, EveryMenuEntryOpensWithoutEndingTheProgram) {
   std::printf("menu entries tried: %zu\n", tried.size());
 }
 
-// The screen of a desk: 1600x1000 pixels, for a window layer that starts
-// in this test (each test runs in a process of its own under CTest).
-class DeskScreenWalkTest : public WindowWalkTest {
+// A screen of `width` x `height` pixels, for a window layer that starts in
+// this test (each test runs in a process of its own under CTest).
+class ScreenWalkTest : public WindowWalkTest {
  protected:
+  ScreenWalkTest(int width, int height) : screen_{width, height} {}
+
   void SetUp() override {
     config_ = fs::temp_directory_path() / ("juv_desk_screen_" + std::to_string(getpid()) + ".json");
-    std::ofstream(config_) << R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1600,)"
-                           << R"( "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96,)"
-                           << R"( "dpr": 1}]})";
+    std::ofstream(config_) << R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": )"
+                           << screen_.width << R"(, "height": )" << screen_.height
+                           << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     if (const char* old = std::getenv("QT_QPA_PLATFORM")) old_platform_ = old;
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config_.string()).c_str(), 1);
     WindowWalkTest::SetUp();
@@ -679,56 +681,79 @@ class DeskScreenWalkTest : public WindowWalkTest {
     fs::remove(config_, ignored);
   }
 
+  // Whether the window layer has this test's screen (it may have started
+  // before, when tests share a process).
+  bool OnItsScreen() const { return gui::DesktopSize() == screen_; }
+
+  // Opens each enabled menu entry once and closes it again; `check` sees
+  // its registered window and every window that comes up on top, as each
+  // first shows.
+  void OpenEveryEntry(const std::function<void(gui::Dialog*, gui::Dialog& main)>& check) {
+    RunProgram([&](WalkLayer& layer) {
+      gui::Dialog& main = *layer.window();
+      ModalWalker modal(gui::kKeyEsc, false);
+      modal.SetStepName(&where_);
+      modal.on_window = [&](gui::Dialog* window) { check(window, main); };
+      modal_ = &modal;
+      std::set<std::string> seen;
+      for (const SubMenuSpec& sub : MainMenuSpec(CurrentMenuConditions(false))) {
+        for (const MenuItemSpec& item : sub.items) {
+          const MenuAction& action = item.action;
+          const std::string& name = action.function;
+          if (name == "APPQUIT" || name == "JUV_Help") continue;
+          if (!MenuFunctionUnavailable(name).empty()) continue;
+          if (!seen.insert(name).second) continue;
+          Step(name + " open", [&] { Open(action); });
+          if (gui::Dialog* form = Registered(name)) check(form, main);
+          Step(name + " close", [&] { CloseIfOpen(name); });
+          modal.LeaveAlone(nullptr);
+        }
+      }
+      modal_ = nullptr;
+    });
+    EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+  }
+
+  static void ExpectNone(const std::map<std::string, std::set<std::string>>& problems) {
+    for (const auto& [title, found] : problems) {
+      std::ostringstream lines;
+      for (const std::string& line : found) lines << "\n  " << line;
+      ADD_FAILURE() << "window '" << title << "':" << lines.str();
+    }
+  }
+
  private:
+  gui::Size screen_;
   fs::path config_;
   std::optional<std::string> old_platform_;
+};
+
+// The screen of a desk: 1600x1000 pixels.
+class DeskScreenWalkTest : public ScreenWalkTest {
+ protected:
+  DeskScreenWalkTest() : ScreenWalkTest(1600, 1000) {}
+};
+
+// The smallest screen every window is made for: 1280x800 pixels.
+class SmallScreenWalkTest : public ScreenWalkTest {
+ protected:
+  SmallScreenWalkTest() : ScreenWalkTest(1280, 800) {}
 };
 
 // Each window a menu entry opens on the main window of a 1600x1000 screen
 // lies whole in the free part of the main window, and nothing of the main
 // window is drawn over it.
 TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
-  const gui::Size desktop = gui::DesktopSize();
-  if (desktop.width != 1600 || desktop.height != 1000) {
-    GTEST_SKIP() << "the screen is " << desktop.width << "x" << desktop.height
-                 << ": the window layer started before this test";
-  }
+  if (!OnItsScreen()) GTEST_SKIP() << "the window layer started before this test";
   std::map<std::string, std::set<std::string>> problems;
   std::set<std::string> checked;  // by window title (UTF-8)
-  RunProgram([&](WalkLayer& layer) {
-    gui::Dialog& main = *layer.window();
-    const auto check = [&](gui::Dialog* window) {
-      checked.insert(plat::text::Cp1252ToUtf8(window->title()));
-      for (std::string& found : PlacementProblems(*window, main)) {
-        problems[plat::text::Cp1252ToUtf8(window->title())].insert(std::move(found));
-      }
-    };
-    ModalWalker modal(gui::kKeyEsc, false);
-    modal.SetStepName(&where_);
-    modal.on_window = check;
-    modal_ = &modal;
-    std::set<std::string> seen;
-    for (const SubMenuSpec& sub : MainMenuSpec(CurrentMenuConditions(false))) {
-      for (const MenuItemSpec& item : sub.items) {
-        const MenuAction& action = item.action;
-        const std::string& name = action.function;
-        if (name == "APPQUIT" || name == "JUV_Help") continue;
-        if (!MenuFunctionUnavailable(name).empty()) continue;
-        if (!seen.insert(name).second) continue;
-        Step(name + " open", [&] { Open(action); });
-        if (gui::Dialog* form = Registered(name)) check(form);
-        Step(name + " close", [&] { CloseIfOpen(name); });
-        modal.LeaveAlone(nullptr);
-      }
+  OpenEveryEntry([&](gui::Dialog* window, gui::Dialog& main) {
+    checked.insert(plat::text::Cp1252ToUtf8(window->title()));
+    for (std::string& found : PlacementProblems(*window, main)) {
+      problems[plat::text::Cp1252ToUtf8(window->title())].insert(std::move(found));
     }
-    modal_ = nullptr;
   });
-  EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
-  for (const auto& [title, found] : problems) {
-    std::ostringstream lines;
-    for (const std::string& line : found) lines << "\n  " << line;
-    ADD_FAILURE() << "window '" << title << "':" << lines.str();
-  }
+  ExpectNone(problems);
   // Windows once found at the main window's bottom edge, and one taller
   // than the free part (845 against 799 pixels).
   for (const char* title : {" VEO Export Werke ohne GEMA-DBW/CWR-Daten",
@@ -737,6 +762,28 @@ TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
     const std::string wanted = plat::text::Cp1252ToUtf8(title);
     EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
   }
+}
+
+// Each window a menu entry opens on a 1280x800 screen, and each that comes
+// up on top meanwhile: its buttons lie in what shows of it, and a control
+// cut off by an edge has a scroll bar that brings the rest into view.
+TEST_F(SmallScreenWalkTest, EveryWindowKeepsItsButtonsInReach) {
+  if (!OnItsScreen()) GTEST_SKIP() << "the window layer started before this test";
+  std::map<std::string, std::set<std::string>> problems;
+  std::set<std::string> checked;  // by window title (UTF-8)
+  OpenEveryEntry([&](gui::Dialog* window, gui::Dialog&) {
+    const std::string title = plat::text::Cp1252ToUtf8(window->title());
+    checked.insert(title);
+    for (std::string& found : gui::ReachProblems(*window)) problems[title].insert(std::move(found));
+    for (std::string& found : gui::LayoutProblems(*window)) problems[title].insert(std::move(found));
+  });
+  ExpectNone(problems);
+  // Windows once cut off at this size without a scroll bar.
+  for (const char* title : {"Datenbank anlegen/kopieren", " Globale Beteiligungsänderung (Version Brelvan)"}) {
+    const std::string wanted = plat::text::Cp1252ToUtf8(title);
+    EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
+  }
+  std::printf("checked %zu windows\n", checked.size());
 }
 
 // Every window of the walk as it first comes up (the main window, each

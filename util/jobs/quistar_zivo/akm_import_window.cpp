@@ -63,12 +63,13 @@ void AKM_Abr_Import_JUVGetDialog::Def_Eingabe() {
   folder.value = plat::Value(xb::PadR(
       plat::os::OneKindOfSeparator(PublicVars().Tonvera + R"(\ARCHIVE\AKM_IMPORT\)"),
       nMaxLenInputQuellverzeichnis));
-  folder.x = 80;
+  // Its label is the longest: at the factor 1.7 it needs 78 units.
+  folder.x = 88;
   folder.y = yStartPos;
   folder.length = kFolderLength;
   folder.picture = std::string();
   folder.label = std::string("Quellverzeichnis:");
-  folder.label_width = 70;
+  folder.label_width = 78;
   folder.enabled = true;
   folder.action = [this] { return Check_Input(1); };
   folder.fixed_pitch = false;

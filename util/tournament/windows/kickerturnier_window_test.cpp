@@ -16,6 +16,7 @@
 #include "framework/base/password_hash.h"
 #include "platform/gui/layout_check.h"
 #include "platform/xbase/text_functions.h"
+#include "framework/input/qp_get.h"
 #include "util/tournament/windows/ergebnis_window.h"
 #include "util/tournament/windows/kicker_window_test_fixture.h"
 #include "util/tournament/windows/monitor_window.h"
@@ -371,6 +372,50 @@ TEST_F(KickerturnierWindowTest, CloseBoxGivesTheGameToAnotherWorkstation) {
   ASSERT_NE(entry_, nullptr);
   EXPECT_EQ(entry_->entry.Tore(1), 1);
   CloseBox(kErgebnis);
+}
+
+// A count typed and left with Esc, before the input was left: the game
+// stays as it was, open, without a time, and the picker does not show it
+// as played.
+TEST_F(KickerturnierWindowTest, EscLeavesTheGameAsItWas) {
+  Plan(4);
+  Kickerturnier_JUV_GetDialog* form = Open();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Ergebnis_Eintragen("06"));
+  ASSERT_NE(entry_, nullptr);
+  marker_.Settle();
+  ASSERT_EQ(plat::gui::AppFocus(), entry_->cargo[0].control);
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, '3', {}, plat::gui::AppFocus());
+  marker_.Settle();
+  auto* input = dynamic_cast<QpGet*>(entry_->cargo[0].control);
+  ASSERT_NE(input, nullptr);
+  ASSERT_EQ(input->GetData(false).AsNumber(), 3);
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, kKeyEsc, {}, plat::gui::AppFocus());
+  RunUntil([] { return Row(kErgebnis) == 0; });
+  EXPECT_EQ(Goals("06"), "0|0");
+  for (const std::string& row : Read("KSPIEL", {"SPIEL_ID", "SAVETIME"})) {
+    if (row.substr(0, 2) == "06") {
+      EXPECT_EQ(row, "06|") << "no time for a game not played";
+    }
+  }
+  EXPECT_TRUE(FreeElsewhere("KSPIEL", 6));
+  EXPECT_TRUE(form->enabled());
+
+  // A count whose input was left is the running score, written at once for
+  // the monitors: Esc keeps it, as the close box does.
+  entry_ = nullptr;
+  ASSERT_TRUE(form->Ergebnis_Eintragen("06"));
+  ASSERT_NE(entry_, nullptr);
+  marker_.Settle();
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, '3', {}, plat::gui::AppFocus());
+  marker_.Settle();
+  (void)plat::gui::SetAppFocus(entry_->cargo[1].control);  // a click into the other input
+  marker_.Settle();
+  EXPECT_EQ(Goals("06"), "3|0");
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, kKeyEsc, {}, plat::gui::AppFocus());
+  RunUntil([] { return Row(kErgebnis) == 0; });
+  EXPECT_EQ(Goals("06"), "3|0");
+  EXPECT_TRUE(FreeElsewhere("KSPIEL", 6));
 }
 
 TEST_F(KickerturnierWindowTest, ResultSavedElsewhereShowsWithinTwoPasses) {

@@ -14,6 +14,7 @@
 #include "framework/util/low_level_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
@@ -126,7 +127,9 @@ void Mirror(const std::string& file_name, const plat::ValueArray& lines) {
   }
   if (!mirror) return;
   std::string entry;
-  for (const plat::Value& line : lines) AppendMirrored(entry, line.AsString());
+  for (const plat::Value& line : lines) {
+    AppendMirrored(entry, plat::os::OneKindOfSeparator(line.AsString()));
+  }
   mirror(entry);
 }
 
@@ -159,7 +162,10 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   plat::ValueArray lines;
   if (value.IsChar()) {
     Mirror(file_name, {value});
-    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + value.AsString());
+    // The text joins the head without a blank: a path at its start reads as
+    // one of its own.
+    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" +
+                       plat::os::OneKindOfSeparator(value.AsString()));
   } else if (value.IsArray()) {
     lines.emplace_back(HeadLine(now, user));
     for (const plat::Value& element : value.AsArray()) {
@@ -202,8 +208,11 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
     bytes += "--- " + DateText(now) + " " + plat::os::FormatTime(now) + " ---";
     bytes += kLogCrLf;
   }
+  // A data root given as a host path meets "\TEMP\..." in many entries:
+  // they read as the messages do.
   auto add = [&](const std::string& line) {
-    bytes += ansi ? CONV_BEDINGT_TOANSICP(line) : line;
+    const std::string shown = plat::os::OneKindOfSeparator(line);
+    bytes += ansi ? CONV_BEDINGT_TOANSICP(shown) : shown;
     bytes += kLogCrLf;
   };
   if (lines.IsChar()) {

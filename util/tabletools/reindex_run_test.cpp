@@ -415,10 +415,12 @@ void WriteOtherProgramsCdx(const std::string& cdx, int records,
 // Another program's tags the table layer cannot build (a function it does
 // not know, a number in 9 bytes) stay as they are, page for page; the sound
 // tag beside them is rebuilt; the box, the error log and the closing message
-// name each kept tag, and the run counts them as left out.
+// name each kept tag, and the run counts them as left out and the table as
+// partly rebuilt, not among the rebuilt ones.
 TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
   oMainWindow().cADS_TableType = "CDX";
   MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  MakeRegistered("BBB", 3, 0, TableEngine::kFoxCdx);
   CdxTagOptions klang{"KLANG", "SOUNDEX(NAME)", "", 4};
   CdxTagOptions zahl{"ZAHL", "VAL(NR)", "", 9};
   zahl.key_type = 'N';
@@ -448,6 +450,7 @@ TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
   EXPECT_NE(boxes[0][3].find("key length 9, not 8"), std::string::npos) << boxes[0][3];
   EXPECT_EQ(boxes[1], (std::vector<std::string>{"REINDEX beendet.",
                                                 "Es wurden 1 Dateien reindiziert.",
+                                                "1 Dateien teilweise reindiziert.",
                                                 "Unverändert behalten, hier nicht aufzubauen:",
                                                 Path("AAA.CDX") + " (KLANG)",
                                                 Path("AAA.CDX") + " (ZAHL)"}));
@@ -497,13 +500,15 @@ TEST_F(AllReindexTest, KeepsAnNtxOfAnotherProgramItCannotBuild) {
   ForgetLeftOut();
   responder_.AnswerKey(13);
   responder_.AnswerKey(13);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Run(), 0);
   const std::vector<std::string> lines = responder_.MessageLines();
-  ASSERT_EQ(lines.size(), 7u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
   EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): ")) << lines[2];
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-            (std::vector<std::string>{"Unverändert behalten, hier nicht aufzubauen:",
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{"REINDEX beendet.", "Es wurden 0 Dateien reindiziert.",
+                                      "1 Dateien teilweise reindiziert.",
+                                      "Unverändert behalten, hier nicht aufzubauen:",
                                       Path("AAAK2.NTX") + " (AAAK2)"}));
   EXPECT_EQ(LeftOutSoFar().count, 1);
   EXPECT_EQ(Bytes("AAAK2.NTX"), before);

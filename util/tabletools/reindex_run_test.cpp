@@ -445,9 +445,12 @@ TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
   EXPECT_EQ(boxes[0][0], "Indizes unverändert behalten, hier nicht aufzubauen:");
   EXPECT_EQ(boxes[0][1], "Datei: AAA");
   EXPECT_TRUE(boxes[0][2].starts_with(Path("AAA.CDX") + " (KLANG): ")) << boxes[0][2];
-  EXPECT_NE(boxes[0][2].find("SOUNDEX"), std::string::npos) << boxes[0][2];
+  // The reason in German, as every message.
+  EXPECT_NE(boxes[0][2].find("Ausdruck SOUNDEX(NAME): unbekannte Funktion SOUNDEX()"),
+            std::string::npos)
+      << boxes[0][2];
   EXPECT_TRUE(boxes[0][3].starts_with(Path("AAA.CDX") + " (ZAHL): ")) << boxes[0][3];
-  EXPECT_NE(boxes[0][3].find("key length 9, not 8"), std::string::npos) << boxes[0][3];
+  EXPECT_NE(boxes[0][3].find("Schlüssellänge 9 statt 8 für Zahlen"), std::string::npos) << boxes[0][3];
   EXPECT_EQ(boxes[1], (std::vector<std::string>{"REINDEX beendet.",
                                                 "Es wurden 1 Dateien reindiziert.",
                                                 "1 Dateien teilweise reindiziert.",
@@ -462,7 +465,9 @@ TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
   plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\)" +
                                                                 std::string(kErrorLogFile));
   ASSERT_TRUE(log.ok());
-  EXPECT_NE(log->find(Path("AAA.CDX") + " (ZAHL): "), std::string::npos) << *log;
+  EXPECT_NE(log->find(Path("AAA.CDX") + " (ZAHL): Tag ZAHL (VAL(NR)): Schlüssellänge 9 statt 8"),
+            std::string::npos)
+      << *log;
   // Nothing of the description came in, the other program's tags are
   // as they were, and the sound one holds the records appended behind it.
   EXPECT_EQ(plat::table::TagPages(cdx, "KLANG"), klang_pages);

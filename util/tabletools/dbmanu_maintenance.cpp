@@ -246,7 +246,8 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
   if (!left_out.empty()) (void)MELDUNG({.lines = left_out, .picture = kPictureWarning});
   if (!done.ok()) {
     (void)MELDUNG(
-        {.lines = {"Fehler bei " + std::string(cAction) + ": " + s.cDatei, done.message()},
+        {.lines = WriteFailureLines("Fehler bei " + std::string(cAction) + ": " + s.cDatei, area,
+                                    done),
          .picture = kPictureError});
   }
   if (done.ok() && cAction == "REINDEX") ShowKeptOrders(s, *area);

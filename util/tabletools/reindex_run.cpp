@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/access/kept_orders.h"
 #include "framework/access/orders_left_out.h"
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
@@ -366,12 +367,10 @@ bool RebuildOpenTable(ReindexState& state) {
     std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
                                       "Datei: " + state.cAktuell_Datei};
     for (const plat::table::KeptOrder& k : kept) {
-      const std::string named = plat::os::SystemPath(k.file) + " (" +
+      lines.push_back(KeptOrderLine(k));
+      state.aBehalten.push_back(plat::os::SystemPath(k.file) + " (" +
                                 plat::text::Utf8ToCp1252(k.name, plat::text::BadUtf8::kKeepByte) +
-                                ")";
-      lines.push_back(named + ": " +
-                      plat::text::Utf8ToCp1252(k.why, plat::text::BadUtf8::kKeepByte));
-      state.aBehalten.push_back(named);
+                                ")");
     }
     JUV_SYSLOG(lines, kErrorLogFile);
     MELDUNG({.lines = lines, .picture = kPictureWarning, .logged = true});

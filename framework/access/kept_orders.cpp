@@ -13,12 +13,14 @@ std::string KeptOrderLine(const plat::table::KeptOrder& kept) {
 
 std::vector<std::string> WriteRefusalLines(const plat::table::WorkArea& area) {
   if (!area.KeptOrders().empty()) {
-    std::vector<std::string> lines = {"Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen:"};
+    std::vector<std::string> lines = {
+        "Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen:"};
     for (const plat::table::KeptOrder& k : area.KeptOrders()) lines.push_back(KeptOrderLine(k));
     return lines;
   }
   if (!area.WriteRefusal().ok()) {
-    return {"Tabelle ohne ihren Index geöffnet, nur zum Lesen: " + plat::os::SystemPath(area.path())};
+    return {"Tabelle ohne ihren Index geöffnet, nur zum Lesen: " +
+            plat::os::SystemPath(area.path())};
   }
   return {};
 }

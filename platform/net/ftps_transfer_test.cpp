@@ -611,8 +611,7 @@ TEST_F(FtpsTransferTest, LocalFileFaultsNameTheFileAndTheirCode) {
     EXPECT_EQ(result.local_code, c.code) << result.message;
     EXPECT_EQ(result.local_file, c.file.string());
     EXPECT_NE(result.message.find(c.says + c.file.string()), std::string::npos) << result.message;
-    EXPECT_NE(result.message.find("(Fehler: " + std::to_string(-c.code) + ")"),
-              std::string::npos)
+    EXPECT_NE(result.message.find("(Fehler: " + std::to_string(-c.code) + ")"), std::string::npos)
         << result.message;
     for (const char* english : {"No such", "Is a directory", "No space"}) {
       EXPECT_EQ(result.message.find(english), std::string::npos) << result.message;

@@ -168,7 +168,8 @@ struct KeptCase {
 const KeptCase kKept[] = {
     {"CdxUnknownFunction", TableEngine::kFoxCdx, "SOUNDEX(NAME)", 'C', 4,
      "unbekannte Funktion SOUNDEX()"},
-    {"CdxNumberOfNineBytes", TableEngine::kFoxCdx, "BETRAG*2", 'N', 9, "Schlüssellänge 9 statt 8 für Zahlen"},
+    {"CdxNumberOfNineBytes", TableEngine::kFoxCdx, "BETRAG*2", 'N', 9,
+     "Schlüssellänge 9 statt 8 für Zahlen"},
     {"NtxUnknownFunction", TableEngine::kDbfNtx, "SOUNDEX(NAME)", 'C', 4,
      "unbekannte Funktion SOUNDEX()"},
 };

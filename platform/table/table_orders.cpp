@@ -328,11 +328,10 @@ Status TableOrders::CheckCdxFit(const Order& order, const std::filesystem::path&
   // written, and every rebuild.
   const char type = order.key_spec.type;
   if ((type == 'N' || type == 'D') && order.index->key_length() != kCdxNumericKeyLength) {
-    return Status::NotSupported(file.string() + ": Tag " + order.index->name() + " (" +
-                                order.index->key_expression() + "): Schlüssellänge " +
-                                std::to_string(order.index->key_length()) + " statt " +
-                                std::to_string(kCdxNumericKeyLength) + " für " +
-                                (type == 'N' ? "Zahlen" : "Datumswerte"));
+    return Status::NotSupported(
+        file.string() + ": Tag " + order.index->name() + " (" + order.index->key_expression() +
+        "): Schlüssellänge " + std::to_string(order.index->key_length()) + " statt " +
+        std::to_string(kCdxNumericKeyLength) + " für " + (type == 'N' ? "Zahlen" : "Datumswerte"));
   }
   std::string blank(dbf_.header().record_length, ' ');
   const RecordView view(dbf_.header(), blank, nullptr, 0);

@@ -306,10 +306,10 @@ TEST_F(MaintenanceTest, KeptIndexIsNamedByReindexAndRefusesAPack) {
   lines = Lines();
   ASSERT_GE(lines.size(), 3u);
   // The refusal names the order and why, in German.
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end() - 1),
-            (std::vector<std::string>{
-                "Fehler bei PACKEN: AUFSTA",
-                "Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen:"}));
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - 3, lines.end() - 1),
+      (std::vector<std::string>{"Fehler bei PACKEN: AUFSTA",
+                                "Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen:"}));
   EXPECT_NE(plat::xbase::Upper(lines.back())
                 .find("AUFSTAK2.NTX (AUFSTAK2): AUSDRUCK SOUNDEX(NAME): UNBEKANNTE FUNKTION "
                       "SOUNDEX()"),

@@ -442,8 +442,7 @@ TEST_F(DbManuTest, WriteRefusedForAKeptIndexNamesItAndWhy) {
   plat::table::NtxCreateOptions other;
   other.key_expression = "XYZFN(NAME)";
   other.key_length = 4;
-  ASSERT_TRUE(
-      plat::table::CreateNtx(plat::os::HostPath(Path("AUFSTAK1.NTX")), other, {}).ok());
+  ASSERT_TRUE(plat::table::CreateNtx(plat::os::HostPath(Path("AUFSTAK1.NTX")), other, {}).ok());
   SetTableRegistry({{"AUFSTA", 2, kDaten}});
   OpenEditor(Path("AUFSTA.DBF"));
   const std::vector<std::string> why = {

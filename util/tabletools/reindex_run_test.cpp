@@ -450,13 +450,13 @@ TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
             std::string::npos)
       << boxes[0][2];
   EXPECT_TRUE(boxes[0][3].starts_with(Path("AAA.CDX") + " (ZAHL): ")) << boxes[0][3];
-  EXPECT_NE(boxes[0][3].find("Schlüssellänge 9 statt 8 für Zahlen"), std::string::npos) << boxes[0][3];
-  EXPECT_EQ(boxes[1], (std::vector<std::string>{"REINDEX beendet.",
-                                                "Es wurden 1 Dateien reindiziert.",
-                                                "1 Dateien teilweise reindiziert.",
-                                                "Unverändert behalten, hier nicht aufzubauen:",
-                                                Path("AAA.CDX") + " (KLANG)",
-                                                Path("AAA.CDX") + " (ZAHL)"}));
+  EXPECT_NE(boxes[0][3].find("Schlüssellänge 9 statt 8 für Zahlen"), std::string::npos)
+      << boxes[0][3];
+  EXPECT_EQ(boxes[1],
+            (std::vector<std::string>{"REINDEX beendet.", "Es wurden 1 Dateien reindiziert.",
+                                      "1 Dateien teilweise reindiziert.",
+                                      "Unverändert behalten, hier nicht aufzubauen:",
+                                      Path("AAA.CDX") + " (KLANG)", Path("AAA.CDX") + " (ZAHL)"}));
   EXPECT_EQ(shown.back().picture, kPictureWarning);
   const LeftOutNote note = LeftOutSoFar();
   EXPECT_EQ(note.count, 2);
@@ -511,10 +511,10 @@ TEST_F(AllReindexTest, KeepsAnNtxOfAnotherProgramItCannotBuild) {
   EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
   EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): ")) << lines[2];
   EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
-            (std::vector<std::string>{"REINDEX beendet.", "Es wurden 0 Dateien reindiziert.",
-                                      "1 Dateien teilweise reindiziert.",
-                                      "Unverändert behalten, hier nicht aufzubauen:",
-                                      Path("AAAK2.NTX") + " (AAAK2)"}));
+            (std::vector<std::string>{
+                "REINDEX beendet.", "Es wurden 0 Dateien reindiziert.",
+                "1 Dateien teilweise reindiziert.",
+                "Unverändert behalten, hier nicht aufzubauen:", Path("AAAK2.NTX") + " (AAAK2)"}));
   EXPECT_EQ(LeftOutSoFar().count, 1);
   EXPECT_EQ(Bytes("AAAK2.NTX"), before);
   ExpectAllFound("AAA", 8, {"AAAK1.NTX"});

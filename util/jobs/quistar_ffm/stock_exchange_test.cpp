@@ -748,14 +748,19 @@ TEST_F(StockExchangeTest, DownloadThatCannotWriteItsFileNamesFileAndReason) {
     std::vector<std::string> why;  // the box's lines after its first
   };
   const Case kCases[] = {
-      {"a folder in its place", [&] { fs::create_directories(root_ / kLocal / "x"); },
+      {"a folder in its place",
+       [&] { fs::create_directories(root_ / kLocal / "x"); },
        R"(F:\TEMP\)",
        {"Fehler beim Schreiben der Datei:", R"(F:\TEMP\qw_bestand_an_qs.txt)", "Fehler: 5",
         "Keine Zugriffsrechte!"}},
-      {"its folder missing", [] {}, R"(F:\FEHLT\)",
+      {"its folder missing",
+       [] {},
+       R"(F:\FEHLT\)",
        {"Fehler beim Schreiben der Datei:", R"(F:\FEHLT\qw_bestand_an_qs.txt)", "Fehler: 3",
         "Ungültiges Verzeichnis!"}},
-      {"a full disk", [] { plat::os::FailNthWriteForTest(1); }, R"(F:\TEMP\)",
+      {"a full disk",
+       [] { plat::os::FailNthWriteForTest(1); },
+       R"(F:\TEMP\)",
        {"Fehler beim Schreiben der Datei:", R"(F:\TEMP\qw_bestand_an_qs.txt)", "Fehler: 112",
         "Der Datenträger ist voll!"}},
   };

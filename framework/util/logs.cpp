@@ -118,8 +118,12 @@ void AppendMirrored(std::string& out, std::string_view text) {
   }
 }
 
+bool SameFileName(std::string_view a, std::string_view b) {
+  return plat::xbase::Upper(std::string(a)) == plat::xbase::Upper(std::string(b));
+}
+
 void Mirror(const std::string& file_name, const plat::ValueArray& lines) {
-  if (plat::xbase::Upper(file_name) != plat::xbase::Upper(std::string(kErrorLogFile))) return;
+  if (!SameFileName(file_name, kErrorLogFile)) return;
   ErrorLogMirror mirror;
   {
     std::lock_guard<std::mutex> lock(g_mirror_mutex);
@@ -127,9 +131,7 @@ void Mirror(const std::string& file_name, const plat::ValueArray& lines) {
   }
   if (!mirror) return;
   std::string entry;
-  for (const plat::Value& line : lines) {
-    AppendMirrored(entry, plat::os::OneKindOfSeparator(line.AsString()));
-  }
+  for (const plat::Value& line : lines) AppendMirrored(entry, line.AsString());
   mirror(entry);
 }
 
@@ -159,17 +161,23 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   const plat::os::LocalTime now = plat::os::Now();
   const std::string user = LogUser();
 
+  // The error and system logs hold messages, which read as the boxes do: a
+  // data root given as a host path meets "\TEMP\..." in many of them.
+  // Other logs (the change protocol) keep the values as they were.
+  const bool message_log = SameFileName(file_name, kErrorLogFile) ||
+                           SameFileName(file_name, kSystemLogFile);
+  const auto shown = [message_log](const std::string& text) {
+    return message_log ? plat::os::OneKindOfSeparator(text) : text;
+  };
   plat::ValueArray lines;
   if (value.IsChar()) {
-    Mirror(file_name, {value});
-    // The text joins the head without a blank: a path at its start reads as
-    // one of its own.
-    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" +
-                       plat::os::OneKindOfSeparator(value.AsString()));
+    const std::string text = shown(value.AsString());
+    Mirror(file_name, {plat::Value(text)});
+    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + text);
   } else if (value.IsArray()) {
     lines.emplace_back(HeadLine(now, user));
     for (const plat::Value& element : value.AsArray()) {
-      lines.emplace_back(element.IsChar() ? element.AsString()
+      lines.emplace_back(element.IsChar() ? shown(element.AsString())
                                           : plat::xbase::Transform(element, ""));
     }
     Mirror(file_name, plat::ValueArray(lines.begin() + 1, lines.end()));
@@ -208,11 +216,8 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
     bytes += "--- " + DateText(now) + " " + plat::os::FormatTime(now) + " ---";
     bytes += kLogCrLf;
   }
-  // A data root given as a host path meets "\TEMP\..." in many entries:
-  // they read as the messages do.
   auto add = [&](const std::string& line) {
-    const std::string shown = plat::os::OneKindOfSeparator(line);
-    bytes += ansi ? CONV_BEDINGT_TOANSICP(shown) : shown;
+    bytes += ansi ? CONV_BEDINGT_TOANSICP(line) : line;
     bytes += kLogCrLf;
   };
   if (lines.IsChar()) {

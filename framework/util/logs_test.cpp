@@ -78,8 +78,9 @@ TEST_F(LogsTest, ErrorLogEntriesReachTheMirrorAsOneLine) {
 }
 
 // A data root given as a host path meets "\TEMP\..." in many entries: the
-// logs and the mirror read them with "/" only, as the messages do; a path of
-// the system's own form stays as it is.
+// error log and the mirror read them with "/" only, as the messages do; a
+// path of the system's own form stays as it is, and the change protocol
+// keeps the values as they were.
 TEST_F(LogsTest, HostPathsReadWithOneKindOfSeparator) {
   std::vector<std::string> mirrored;
   const ErrorLogMirror previous =
@@ -87,7 +88,7 @@ TEST_F(LogsTest, HostPathsReadWithOneKindOfSeparator) {
   JUV_SYSLOG(plat::Value(std::string(R"(/srv/root\TEMP\qw_bestand_an_qs.txt fehlt)")),
              kErrorLogFile);
   JUV_SYSLOG(Lines{"Pfad (opt.): /srv/root\\ALLGEM\\DATEN\\", R"(F:\TEMP\x.txt)"}, kErrorLogFile);
-  JUV_STD_LOG(plat::Value(std::string(R"(Ziel=/srv/root\TEMP\)")), R"(F:\TEMP\)", "EIGEN.LOG");
+  JUV_SYSLOG(Lines{R"(Alt: /srv/root\TEMP\)"}, kChangeProtocolFile);
   (void)SetErrorLogMirror(previous);
   EXPECT_EQ(mirrored, (Lines{"/srv/root/TEMP/qw_bestand_an_qs.txt fehlt",
                              R"(Pfad (opt.): /srv/root/ALLGEM/DATEN/ / F:\TEMP\x.txt)"}));
@@ -96,7 +97,9 @@ TEST_F(LogsTest, HostPathsReadWithOneKindOfSeparator) {
   EXPECT_NE(log.find("\r\nPfad (opt.): /srv/root/ALLGEM/DATEN/\r\nF:\\TEMP\\x.txt\r\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(Get("F/TEMP/EIGEN.LOG"), "Ziel=/srv/root/TEMP/\r\n");
+  EXPECT_NE(Get("F/ALLGEM/PROT/SMAT01.TXT").find("\r\nAlt: /srv/root\\TEMP\\\r\n"),
+            std::string::npos)
+      << Get("F/ALLGEM/PROT/SMAT01.TXT");
 }
 
 TEST_F(LogsTest, OtherValuesLogTheCallChainAndAskForTheService) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "framework/access/engines.h"
+#include "framework/access/kept_orders.h"
 #include "framework/access/server_connect.h"
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
@@ -268,11 +269,7 @@ void LogOrdersKept(const std::string& table, std::string_view alias, std::string
   std::vector<std::string> lines = {"Tabelle nur zum Lesen geöffnet, Index hier nicht zu "
                                     "pflegen: " + table,
                                     "Alias: " + std::string(alias)};
-  for (const plat::table::KeptOrder& k : area->KeptOrders()) {
-    lines.push_back(plat::os::SystemPath(k.file) + " (" +
-                    plat::text::Utf8ToCp1252(k.name + "): " + k.why,
-                                             plat::text::BadUtf8::kKeepByte));
-  }
+  for (const plat::table::KeptOrder& k : area->KeptOrders()) lines.push_back(KeptOrderLine(k));
   if (!window.empty()) lines.push_back("Fenster: " + std::string(window));
   JUV_SYSLOG(lines, kErrorLogFile);
 }

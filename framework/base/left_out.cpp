@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/os/path_map.h"
+
 namespace juv {
 namespace {
 
@@ -15,7 +17,10 @@ void NoteLeftOut(std::string_view reason, long count) {
   std::lock_guard<std::mutex> lock(g_left_out_mutex);
   g_note.count += count;
   ++g_note.notes;
-  if (g_note.reasons.size() < kLeftOutReasonsKept) g_note.reasons.emplace_back(reason);
+  // Shown as messages are: host paths with "/" only.
+  if (g_note.reasons.size() < kLeftOutReasonsKept) {
+    g_note.reasons.push_back(plat::os::OneKindOfSeparator(reason));
+  }
 }
 
 LeftOutNote LeftOutSoFar() {

@@ -27,6 +27,11 @@ TEST(LeftOutTest, ReportCountsEveryItemAndKeepsTheFirstReasons) {
   EXPECT_EQ(LeftOutLines(LeftOutSoFar()),
             (std::vector<std::string>{"Daten ausgelassen: 1", "  Tabelle X"}));
   ForgetLeftOut();
+  // A reason reads as a message does: host paths with "/" only.
+  NoteLeftOut(R"(Datei nicht lesbar: /srv/root\TEMP\x.txt, F:\TEMP\y.txt)");
+  EXPECT_EQ(LeftOutSoFar().reasons,
+            std::vector<std::string>{R"(Datei nicht lesbar: /srv/root/TEMP/x.txt, F:\TEMP\y.txt)"});
+  ForgetLeftOut();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "framework/dialogs/std_qp_static.h"
 
+#include "platform/os/path_map.h"
+
 namespace juv {
 namespace {
 
@@ -9,9 +11,12 @@ constexpr std::string_view kLineJoint = " | ";
 }  // namespace
 
 std::string FoldStaticCaption(std::string_view text) {
+  // Host paths read as in the messages: a data root given as a host path
+  // meets "\ALLGEM\DATEN\" in many captions.
+  const std::string one_kind = plat::os::OneKindOfSeparator(text);
   std::string doubled;
-  doubled.reserve(text.size() + 8);
-  for (char c : text) {
+  doubled.reserve(one_kind.size() + 8);
+  for (char c : one_kind) {
     doubled.push_back(c);
     if (c == '&') doubled.push_back('&');
   }

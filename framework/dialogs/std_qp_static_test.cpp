@@ -25,6 +25,10 @@ TEST(StdQpStaticTest, CaptionIsFoldedOntoOneLine) {
       {"trailing blanks go", "Kunde   ", "Kunde"},
       {"a blank before the line end stays", "Ende \r\n", "Ende  | "},
       {"empty", "", ""},
+      {"a host path with one kind of separator", R"(Pfad: /srv/root\ALLGEM\DATEN\)",
+       "Pfad: /srv/root/ALLGEM/DATEN/"},
+      {"a path of the system's form as it is", R"(F:\ALLGEM\DATEN\RKUND.DBF)",
+       R"(F:\ALLGEM\DATEN\RKUND.DBF)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "framework/util/low_level_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
@@ -117,8 +118,12 @@ void AppendMirrored(std::string& out, std::string_view text) {
   }
 }
 
+bool SameFileName(std::string_view a, std::string_view b) {
+  return plat::xbase::Upper(std::string(a)) == plat::xbase::Upper(std::string(b));
+}
+
 void Mirror(const std::string& file_name, const plat::ValueArray& lines) {
-  if (plat::xbase::Upper(file_name) != plat::xbase::Upper(std::string(kErrorLogFile))) return;
+  if (!SameFileName(file_name, kErrorLogFile)) return;
   ErrorLogMirror mirror;
   {
     std::lock_guard<std::mutex> lock(g_mirror_mutex);
@@ -156,14 +161,23 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   const plat::os::LocalTime now = plat::os::Now();
   const std::string user = LogUser();
 
+  // The error and system logs hold messages, which read as the boxes do: a
+  // data root given as a host path meets "\TEMP\..." in many of them.
+  // Other logs (the change protocol) keep the values as they were.
+  const bool message_log = SameFileName(file_name, kErrorLogFile) ||
+                           SameFileName(file_name, kSystemLogFile);
+  const auto shown = [message_log](const std::string& text) {
+    return message_log ? plat::os::OneKindOfSeparator(text) : text;
+  };
   plat::ValueArray lines;
   if (value.IsChar()) {
-    Mirror(file_name, {value});
-    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + value.AsString());
+    const std::string text = shown(value.AsString());
+    Mirror(file_name, {plat::Value(text)});
+    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + text);
   } else if (value.IsArray()) {
     lines.emplace_back(HeadLine(now, user));
     for (const plat::Value& element : value.AsArray()) {
-      lines.emplace_back(element.IsChar() ? element.AsString()
+      lines.emplace_back(element.IsChar() ? shown(element.AsString())
                                           : plat::xbase::Transform(element, ""));
     }
     Mirror(file_name, plat::ValueArray(lines.begin() + 1, lines.end()));

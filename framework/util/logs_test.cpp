@@ -77,6 +77,31 @@ TEST_F(LogsTest, ErrorLogEntriesReachTheMirrorAsOneLine) {
   EXPECT_NE(log.find("ohne Spiegel"), std::string::npos) << log;  // written all the same
 }
 
+// A data root given as a host path meets "\TEMP\..." in many entries: the
+// error log and the mirror read them with "/" only, as the messages do; a
+// path of the system's own form stays as it is, and the change protocol
+// keeps the values as they were.
+TEST_F(LogsTest, HostPathsReadWithOneKindOfSeparator) {
+  std::vector<std::string> mirrored;
+  const ErrorLogMirror previous =
+      SetErrorLogMirror([&](std::string_view entry) { mirrored.emplace_back(entry); });
+  JUV_SYSLOG(plat::Value(std::string(R"(/srv/root\TEMP\qw_bestand_an_qs.txt fehlt)")),
+             kErrorLogFile);
+  JUV_SYSLOG(Lines{"Pfad (opt.): /srv/root\\ALLGEM\\DATEN\\", R"(F:\TEMP\x.txt)"}, kErrorLogFile);
+  JUV_SYSLOG(Lines{R"(Alt: /srv/root\TEMP\)"}, kChangeProtocolFile);
+  (void)SetErrorLogMirror(previous);
+  EXPECT_EQ(mirrored, (Lines{"/srv/root/TEMP/qw_bestand_an_qs.txt fehlt",
+                             R"(Pfad (opt.): /srv/root/ALLGEM/DATEN/ / F:\TEMP\x.txt)"}));
+  const std::string log = Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT");
+  EXPECT_NE(log.find("|/srv/root/TEMP/qw_bestand_an_qs.txt fehlt\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nPfad (opt.): /srv/root/ALLGEM/DATEN/\r\nF:\\TEMP\\x.txt\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(Get("F/ALLGEM/PROT/SMAT01.TXT").find("\r\nAlt: /srv/root\\TEMP\\\r\n"),
+            std::string::npos)
+      << Get("F/ALLGEM/PROT/SMAT01.TXT");
+}
+
 TEST_F(LogsTest, OtherValuesLogTheCallChainAndAskForTheService) {
   {
     CallGuard outer("KONTEN_PFLEGEN", 120);

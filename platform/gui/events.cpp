@@ -323,6 +323,17 @@ void DropHeadlessNotices(QtMsgType type, const QMessageLogContext& context,
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
   }
 }
+bool IsHeadlessPlatform(QStringView platform) {
+  // "offscreen:configfile=..." names the plugin before its options.
+  const QStringView plugin = platform.left(platform.indexOf(u':'));
+  return plugin == u"offscreen" || plugin == u"minimal";
+}
+
+void DropHeadlessNoticesFromNowOn() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_previous_handler = qInstallMessageHandler(DropHeadlessNotices); });
+}
+
 // A field or button that cannot be used still shows what it holds. The
 // style's pale grey falls far below a readable contrast on white, on the
 // window's grey and on the yellow of the field highlight; this grey keeps
@@ -344,6 +355,12 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "juv";
     static char* argv[] = {name, nullptr};
+    // The application's construction already looks for the runtime folder,
+    // which a run under cron lacks: a headless run filters from before it.
+    if (const char* chosen = std::getenv("QT_QPA_PLATFORM");
+        chosen != nullptr && IsHeadlessPlatform(QString::fromUtf8(chosen))) {
+      DropHeadlessNoticesFromNowOn();
+    }
     GermanSystemLocale german;
     new QApplication(argc, argv);  // lives until the program ends
   }
@@ -356,10 +373,7 @@ void EnsureApplication() {
   // when it says so, not when Qt sees no window left.
   QApplication::setQuitOnLastWindowClosed(false);
   internal::InstallEventBridge();
-  if (const QString platform = QGuiApplication::platformName();
-      platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-    g_previous_handler = qInstallMessageHandler(DropHeadlessNotices);
-  }
+  if (IsHeadlessPlatform(QGuiApplication::platformName())) DropHeadlessNoticesFromNowOn();
   LoadGermanTranslations();
   UseReadableDisabledText();
   // A window that names no icon of its own shows the program's, not Qt's.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -312,14 +311,31 @@ class Session {
     return Fail(KindOf(rc), ReasonOf(rc, error_text_, reply_code, verify_result));
   }
 
+  // The local file `local_path` could not be read or written: `status`
+  // gives its code; its host words stay out of the message.
+  static FtpsResult LocalFailure(std::string_view what, const std::string& local_path,
+                                 const os::OsStatus& status) {
+    return {FtpsFailure::kLocalFile,
+            "lokale Datei kann nicht " + std::string(what) + ": " + os::ShownPath(local_path) +
+                " (Fehler: " + std::to_string(-status.code()) + ")",
+            local_path, status.code()};
+  }
+
   FtpsResult TooBig() const {
     return Fail(FtpsFailure::kTransfer, "Datei auf dem Server zu groß (mehr als " +
                                             std::to_string(endpoint_.max_download_bytes) +
                                             " Bytes), abgebrochen");
   }
 
-  // A timed-out wait, named by the step it was in.
+  // A timed-out wait, named by the step it was in. A server that opened the
+  // data connection for a transfer has answered its command: what it does
+  // not send is the confirmation that the file arrived or went whole.
   FtpsResult NoAnswer(long seconds) const {
+    if (transfer_opened_ && !data_fallback_ && !data_silent_) {
+      return Fail(FtpsFailure::kTransfer, "Server bestätigt die Übertragung (" + last_command_ +
+                                              ") nicht innerhalb von " + std::to_string(seconds) +
+                                              " s, abgebrochen");
+    }
     return Fail(FtpsFailure::kTransfer, "Server antwortet nicht " + Step() + " innerhalb von " +
                                             std::to_string(seconds) + " s, abgebrochen");
   }
@@ -351,6 +367,9 @@ class Session {
         if (n && rest.size() == std::to_string(*n).size()) self->size_reply_ = n;
       } else if (code == "150" || code == "125") {
         if (const std::optional<int64_t> n = SizeInOpeningReply(line)) self->opening_reply_ = n;
+        if (self->last_command_ == "STOR" || self->last_command_ == "RETR") {
+          self->transfer_opened_ = true;
+        }
       }
     }
     return total;
@@ -364,6 +383,7 @@ class Session {
     size_t n = 0;
     while (n < size && n < 8 && data[n] >= 'A' && data[n] <= 'Z') ++n;
     self->last_command_.assign(data, n);
+    self->transfer_opened_ = false;
     // PASV after an answered EPSV: the data connection EPSV named did not
     // come up within its bound; PASV would cost the same bound again.
     if (self->last_command_ == "PASV" && self->epsv_answered_) self->data_fallback_ = true;
@@ -412,16 +432,16 @@ class Session {
   bool epsv_answered_ = false;            // the server named a data port (229)
   bool data_fallback_ = false;            // EPSV's data connection failed, PASV was next
   bool data_silent_ = false;              // a bound hit while the data connection came up
+  bool transfer_opened_ = false;          // the last command, STOR or RETR, was answered 150/125
   std::string last_command_;              // verb of the last command sent
   std::optional<int64_t> size_reply_;     // see size_reply()
   std::optional<int64_t> opening_reply_;  // see opening_reply()
 };
 
 struct DownloadSink {
-  int fd = -1;
+  os::AtomicFile* file = nullptr;  // keeps the first failed write's code
   curl_off_t bytes = 0;
   curl_off_t max_bytes = 0;
-  int error = 0;
   bool too_big = false;
 };
 
@@ -433,26 +453,26 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
     sink->too_big = true;
     return 0;
   }
-  size_t done = 0;
-  while (done < total) {
-    const ssize_t n = ::write(sink->fd, data + done, total - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      sink->error = n < 0 ? errno : EIO;
-      return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
-    }
-    done += static_cast<size_t>(n);
-  }
+  // A failed write ends the transfer with CURLE_WRITE_ERROR.
+  if (!sink->file->Append(std::string_view(data, total)).ok()) return 0;
   sink->bytes += static_cast<curl_off_t>(total);
   return total;
 }
 
+struct UploadSource {
+  int fd = -1;
+  int error = 0;  // errno of the first failed read
+};
+
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
-  const int fd = *static_cast<int*>(user);
+  auto* source = static_cast<UploadSource*>(user);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, size * count);
+    const ssize_t n = ::read(source->fd, buffer, size * count);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CURL_READFUNC_ABORT;
+    if (n < 0) {
+      source->error = errno;
+      return CURL_READFUNC_ABORT;
+    }
     return static_cast<size_t>(n);
   }
 }
@@ -472,6 +492,9 @@ std::string AddressOf(CURL* curl, const std::string& server, const std::string& 
   if (escaped.empty()) return {};
   return "ftps://" + server + "/" + escaped;
 }
+
+constexpr std::string_view kNotWritten = "geschrieben werden";
+constexpr std::string_view kNotRead = "gelesen werden";
 
 // A temporary file younger than this may be between its close and its
 // rename.
@@ -630,10 +653,10 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
   // below tells a live one from such a leftover.
   (void)os::RemoveStaleTempFiles(os::HostPath(local_path), kLeftoverAge);
   os::OsResult<os::AtomicFile> file = os::AtomicFile::Create(os::HostPath(local_path));
-  if (!file.ok()) return session.Fail(FtpsFailure::kLocalFile, file.status().message());
+  if (!file.ok()) return Session::LocalFailure(kNotWritten, local_path, file.status());
   file->SetMode(0600);
   (void)::flock(file->fd(), LOCK_EX | LOCK_NB);
-  DownloadSink sink{.fd = file->fd(), .max_bytes = endpoint.max_download_bytes};
+  DownloadSink sink{.file = &*file, .max_bytes = endpoint.max_download_bytes};
   ListPtr size_query;
   if (!Append(size_query, "*SIZE " + text::Cp1252ToUtf8(remote_name))) {
     return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
@@ -652,10 +675,9 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
   curl_easy_setopt(c, CURLOPT_PREQUOTE, nullptr);
   curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
   if (sink.too_big) return session.TooBig();
-  if (!result.ok()) {
-    if (result.failure == FtpsFailure::kLocalFile && sink.error != 0) file->Fail(sink.error);
-    return result;  // the temporary file goes with `file`
-  }
+  // The temporary file goes with `file`.
+  if (!file->status().ok()) return Session::LocalFailure(kNotWritten, local_path, file->status());
+  if (!result.ok()) return result;
   // Every size the server named must be what arrived; where it named none,
   // the listing's. The file has no end mark: without a size a cut download
   // cannot be told from a whole one.
@@ -686,7 +708,7 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
     }
   }
   if (os::OsStatus committed = file->Commit(); !committed.ok()) {
-    return session.Fail(FtpsFailure::kLocalFile, committed.message());
+    return Session::LocalFailure(kNotWritten, local_path, committed);
   }
   return {};
 }
@@ -702,18 +724,18 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   }
 
   const std::string host_path = os::HostPath(local_path).string();
+  const auto unread = [&](int err) {
+    return Session::LocalFailure(kNotRead, local_path,
+                                 os::OsStatus::FromErrno(err, "read", host_path.c_str()));
+  };
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return session.Fail(FtpsFailure::kLocalFile, local_path + ": " + std::strerror(errno));
-  }
+  if (fd < 0) return unread(errno);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
-    return session.Fail(FtpsFailure::kLocalFile, local_path + ": " + std::strerror(errno));
-  }
+  if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return unread(errno);
 
   // The names in the commands are the plain names, relative to the login
   // folder; the checked name holds no line end that could add a command.
@@ -726,15 +748,16 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
       !Append(replace, "RNTO " + final_utf8)) {
     return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   }
-  int read_fd = fd;
+  UploadSource source{.fd = fd};
   session.Configure(url);
   CURL* c = session.get();
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
-  curl_easy_setopt(c, CURLOPT_READDATA, &read_fd);
+  curl_easy_setopt(c, CURLOPT_READDATA, &source);
   curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
   FtpsResult result = session.Perform();
+  if (source.error != 0) return unread(source.error);
   if (result.failure != FtpsFailure::kTransfer || !session.quote_failed()) return result;
   const auto refused = [&] { return session.RenameRefused(part_name, remote_name); };
 

@@ -29,7 +29,11 @@
 // response bound, or a session longer than the total bound, is abandoned. A
 // server that trickles, falls silent or never ends its file ends the call
 // with a message saying which bound it hit, and for a silent server at which
-// step; no retries.
+// step (one that opened the data connection and then does not confirm the
+// transfer is named so); no retries.
+//
+// A local file that cannot be read or written is named with its code
+// (FtpsResult::local_file, local_code), never in the host's words.
 //
 // Activity: `on_activity`, when set, is called about once a second while the
 // session runs (from the calling thread), so that a watchdog sees a running
@@ -77,6 +81,10 @@ enum class FtpsFailure {
 struct FtpsResult {
   FtpsFailure failure = FtpsFailure::kNone;
   std::string message{};  // 1252; empty on success
+  // kLocalFile: the local file (the system path given) and the plat::os code
+  // of its failure (kDiskFull, kPathNotFound, ...), for the caller's words.
+  std::string local_file{};
+  int local_code = 0;
   bool ok() const { return failure == FtpsFailure::kNone; }
 };
 

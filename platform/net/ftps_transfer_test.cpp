@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@
 
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/net/testing/loopback_server.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/os_status.h"
 
 namespace plat::net {
 namespace {
@@ -572,25 +575,54 @@ TEST_F(FtpsTransferTest, UploadReplacesOnServersThatDoNotRenameOverAFile) {
   EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
 }
 
-TEST_F(FtpsTransferTest, LocalFileFaultsAreLocalFailures) {
+// A local file that cannot be written or read is named with the code of its
+// failure, for the caller's words; the host's (English) words stay out, and
+// nothing is left behind.
+TEST_F(FtpsTransferTest, LocalFileFaultsNameTheFileAndTheirCode) {
   auto server = Start();
   ASSERT_TRUE(server->ok());
   WriteAll(home_ / "bestand.txt", "Lagerbestand Zivo\t01.03.2026\r\n");
-  // A folder stands where the downloaded file should go.
-  fs::create_directories(local_ / "in.txt" / "x");
-  FtpsResult result = FtpsDownload(Endpoint(*server), "bestand.txt", (local_ / "in.txt").string());
-  EXPECT_EQ(result.failure, FtpsFailure::kLocalFile) << result.message;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool upload;
+    fs::path file;
+    int code;
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"a folder where the download goes", [&] { fs::create_directories(local_ / "in.txt" / "x"); },
+       false, local_ / "in.txt", os::kAccessDenied, "lokale Datei kann nicht geschrieben werden: "},
+      {"the download's folder missing", [] {}, false, local_ / "fehlt" / "in.txt",
+       os::kPathNotFound, "lokale Datei kann nicht geschrieben werden: "},
+      {"a full disk under the download", [] { os::FailNthWriteForTest(1); }, false,
+       local_ / "voll.txt", os::kDiskFull, "lokale Datei kann nicht geschrieben werden: "},
+      {"the file to send missing", [] {}, true, local_ / "fehlt.txt", os::kFileNotFound,
+       "lokale Datei kann nicht gelesen werden: "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const FtpsResult result = c.upload
+                                  ? FtpsUpload(Endpoint(*server), c.file.string(), "bestand.txt")
+                                  : FtpsDownload(Endpoint(*server), "bestand.txt", c.file.string());
+    os::FailNthWriteForTest(0);
+    EXPECT_EQ(result.failure, FtpsFailure::kLocalFile) << result.message;
+    EXPECT_EQ(result.local_code, c.code) << result.message;
+    EXPECT_EQ(result.local_file, c.file.string());
+    EXPECT_NE(result.message.find(c.says + c.file.string()), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("(Fehler: " + std::to_string(-c.code) + ")"), std::string::npos)
+        << result.message;
+    for (const char* english : {"No such", "Is a directory", "No space"}) {
+      EXPECT_EQ(result.message.find(english), std::string::npos) << result.message;
+    }
+  }
   EXPECT_EQ(Names(local_), std::vector<std::string>{"in.txt"});
-  // The folder of the local file is missing.
-  result = FtpsDownload(Endpoint(*server), "bestand.txt", (local_ / "fehlt" / "in.txt").string());
-  EXPECT_EQ(result.failure, FtpsFailure::kLocalFile) << result.message;
-  // The file to send is missing.
-  result = FtpsUpload(Endpoint(*server), (local_ / "fehlt.txt").string(), "bestand.txt");
-  EXPECT_EQ(result.failure, FtpsFailure::kLocalFile) << result.message;
   EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
   // A refused remote name never reaches the server.
-  result = FtpsUpload(Endpoint(*server), (local_ / "in.txt").string(), "../bestand.txt");
-  EXPECT_EQ(result.failure, FtpsFailure::kSetting);
+  const FtpsResult refused =
+      FtpsUpload(Endpoint(*server), (local_ / "in.txt").string(), "../bestand.txt");
+  EXPECT_EQ(refused.failure, FtpsFailure::kSetting);
 }
 
 TEST_F(FtpsTransferTest, RefusedSettingsNeverReachTheServerNorTheMessage) {
@@ -666,6 +698,10 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
        "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
       {"silent at the rename", {.mute_at = "RNFR"}, true,
        "Server antwortet nicht auf RNFR innerhalb von 2 s"},
+      // STOR was answered (150) and the data went: what is missing is the
+      // server's word that the file is whole.
+      {"data taken, never confirmed", {.no_226 = true}, true,
+       "Server bestätigt die Übertragung (STOR) nicht innerhalb von 2 s, abgebrochen"},
   };
   WriteAll(home_ / "bestand.txt", BigFile());
   for (const Case& c : kCases) {

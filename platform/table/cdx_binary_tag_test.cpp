@@ -109,7 +109,7 @@ TEST_P(CdxBinaryTagTest, TagOfAnotherKeyLengthIsKeptAtOpenNamingIt) {
       ASSERT_EQ((*a)->KeptOrders().size(), 1u);
       if (mode == ShareMode::kReadOnly) continue;
       ExpectHeldReadOnly(**a, Cdx(), c.tag,
-                         "key length " + std::to_string(c.key_length) + ", not 8");
+                         "Schlüssellänge " + std::to_string(c.key_length) + " statt 8");
       ASSERT_TRUE((*a)->Goto(2).ok());
       EXPECT_EQ((*a)->Put("BETRAG", Value(5.0)).kind(), Status::Kind::kAccessDenied);
       EXPECT_EQ((*a)->Delete().kind(), Status::Kind::kAccessDenied);

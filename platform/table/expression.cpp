@@ -152,7 +152,7 @@ bool PadWidthFits(double width) { return width <= static_cast<double>(kMaxExprTe
 // is never refused, or one long memo would make the table's index unusable.
 bool JoinFits(size_t a, size_t b) { return a == 0 || b == 0 || a + b <= kMaxExprText; }
 std::string TooLong(const std::string& what) {
-  return what + " gives a text longer than " + std::to_string(kMaxExprText);
+  return what + " ergibt einen Text länger als " + std::to_string(kMaxExprText);
 }
 
 // A count or position from a number, clamped before the conversion so that
@@ -194,14 +194,14 @@ class Parser {
     if (!error_.empty()) return Status::InvalidArgument(Message(error_));
     SkipSpace();
     if (pos_ < s_.size()) {
-      return Status::InvalidArgument(Message("unexpected '" + std::string(s_.substr(pos_)) + "'"));
+      return Status::InvalidArgument(Message("unerwartet: '" + std::string(s_.substr(pos_)) + "'"));
     }
     return n;
   }
 
  private:
   std::string Message(const std::string& what) const {
-    return "expression " + std::string(s_) + ": " + what;
+    return "Ausdruck " + std::string(s_) + ": " + what;
   }
   void Fail(std::string what) {
     if (error_.empty()) error_ = std::move(what);
@@ -220,7 +220,7 @@ class Parser {
   std::unique_ptr<ExprNode> Make(Op op, std::unique_ptr<ExprNode> a,
                                  std::unique_ptr<ExprNode> b = nullptr) {
     // Each operator deepens the tree that evaluation walks recursively.
-    if (++operators_ > kMaxOperators) Fail("too many operators");
+    if (++operators_ > kMaxOperators) Fail("zu viele Operatoren");
     auto n = std::make_unique<ExprNode>();
     n->op = op;
     n->args.push_back(std::move(a));
@@ -228,7 +228,7 @@ class Parser {
     return n;
   }
   std::unique_ptr<ExprNode> Invalid() {
-    Fail("incomplete");
+    Fail("unvollständig");
     return std::make_unique<ExprNode>();
   }
 
@@ -236,7 +236,7 @@ class Parser {
   class Level {
    public:
     explicit Level(Parser& p) : p_(p) {
-      if (++p_.depth_ > kMaxDepth) p_.Fail("nested too deeply");
+      if (++p_.depth_ > kMaxDepth) p_.Fail("zu tief geschachtelt");
     }
     ~Level() { --p_.depth_; }
     bool too_deep() const { return p_.depth_ > kMaxDepth; }
@@ -334,13 +334,13 @@ class Parser {
     if (c == '(') {
       ++pos_;
       auto inner = ParseOr();
-      if (!Accept(")")) Fail("missing )");
+      if (!Accept(")")) Fail("es fehlt )");
       return inner;
     }
     if (c == '"' || c == '\'') {
       const size_t end = s_.find(c, pos_ + 1);
       if (end == std::string_view::npos) {
-        Fail("unterminated text");
+        Fail("Text ohne Ende");
         return node;
       }
       node->constant = Value(std::string(s_.substr(pos_ + 1, end - pos_ - 1)));
@@ -374,7 +374,7 @@ class Parser {
       }
     }
     if (!IsIdentStart(c)) {
-      Fail("unexpected '" + std::string(1, c) + "'");
+      Fail("unerwartet: '" + std::string(1, c) + "'");
       return node;
     }
     size_t end = pos_;
@@ -388,7 +388,7 @@ class Parser {
       size_t fend = pos_;
       while (fend < s_.size() && (IsIdentStart(s_[fend]) || IsDigit(s_[fend]))) ++fend;
       if (fend == pos_) {
-        Fail("field name missing after " + name + "->");
+        Fail("Feldname fehlt nach " + name + "->");
         return node;
       }
       alias = name;
@@ -397,7 +397,7 @@ class Parser {
     }
     std::optional<ExprField> field = resolver_(alias, name);
     if (!field) {
-      Fail("unknown field " + (alias.empty() ? name : alias + "->" + name));
+      Fail("unbekanntes Feld " + (alias.empty() ? name : alias + "->" + name));
       return node;
     }
     node->op = Op::kField;
@@ -412,7 +412,7 @@ class Parser {
       if (name == f.name) info = &f;
     }
     if (!info) {
-      Fail("unknown function " + name + "()");
+      Fail("unbekannte Funktion " + name + "()");
       return node;
     }
     node->fn = info->fn;
@@ -420,16 +420,16 @@ class Parser {
       do {
         node->args.push_back(ParseOr());
       } while (error_.empty() && Accept(","));
-      if (error_.empty() && !Accept(")")) Fail("missing ) after arguments of " + name);
+      if (error_.empty() && !Accept(")")) Fail("es fehlt ) nach den Argumenten von " + name);
     }
     const int n = static_cast<int>(node->args.size());
     if (error_.empty() && (n < info->min_args || n > info->max_args)) {
-      Fail(name + "() with " + std::to_string(n) + " arguments");
+      Fail(name + "() mit " + std::to_string(n) + " Argumenten");
     }
     if (error_.empty() && (info->fn == Fn::kPadr || info->fn == Fn::kPadl)) {
       const std::optional<double> width = ConstantNumber(*node->args[1]);
       if (width && !PadWidthFits(*width)) {
-        Fail(name + "() width beyond " + std::to_string(kMaxExprText));
+        Fail(name + "() breiter als " + std::to_string(kMaxExprText));
       }
     }
     return node;
@@ -643,7 +643,7 @@ class Evaluator {
 
   Result<Value> Eval(const ExprNode& n) {
     Value v = Run(n);
-    if (!error_.empty()) return Status::InvalidArgument("expression " + text_ + ": " + error_);
+    if (!error_.empty()) return Status::InvalidArgument("Ausdruck " + text_ + ": " + error_);
     return v;
   }
 
@@ -661,7 +661,7 @@ class Evaluator {
   size_t Longest() const { return kMaxExprText + held_; }
   bool Joins(size_t a, size_t b) const { return a == 0 || b == 0 || a + b <= Longest(); }
   std::string BeyondLongest(const std::string& what) const {
-    return what + " gives a text longer than " + std::to_string(Longest());
+    return what + " ergibt einen Text länger als " + std::to_string(Longest());
   }
   void Hold(int slot, const Value& memo) {
     if (!memo.IsChar() || memo.AsString().empty()) return;
@@ -681,28 +681,28 @@ class Evaluator {
       }
       case Op::kNeg: {
         Value a = Run(*n.args[0]);
-        if (!a.IsNumeric()) return Fail("- of a non-number");
+        if (!a.IsNumeric()) return Fail("- braucht eine Zahl");
         return Value(-a.AsNumber());
       }
       case Op::kNot: {
         Value a = Run(*n.args[0]);
-        if (!a.IsLogical()) return Fail(".NOT. of a non-logical");
+        if (!a.IsLogical()) return Fail(".NOT. braucht einen logischen Wert");
         return Value(!a.AsLogical());
       }
       case Op::kAnd: {
         Value a = Run(*n.args[0]);
-        if (!a.IsLogical()) return Fail(".AND. of a non-logical");
+        if (!a.IsLogical()) return Fail(".AND. braucht logische Werte");
         if (!a.AsLogical()) return Value(false);
         Value b = Run(*n.args[1]);
-        if (!b.IsLogical()) return Fail(".AND. of a non-logical");
+        if (!b.IsLogical()) return Fail(".AND. braucht logische Werte");
         return b;
       }
       case Op::kOr: {
         Value a = Run(*n.args[0]);
-        if (!a.IsLogical()) return Fail(".OR. of a non-logical");
+        if (!a.IsLogical()) return Fail(".OR. braucht logische Werte");
         if (a.AsLogical()) return Value(true);
         Value b = Run(*n.args[1]);
-        if (!b.IsLogical()) return Fail(".OR. of a non-logical");
+        if (!b.IsLogical()) return Fail(".OR. braucht logische Werte");
         return b;
       }
       case Op::kCall:
@@ -722,7 +722,7 @@ class Evaluator {
         if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() + b.AsNumber());
         if (a.IsDate() && b.IsNumeric()) return Value(MoveDate(a.AsDate(), b.AsNumber()));
         if (a.IsNumeric() && b.IsDate()) return Value(MoveDate(b.AsDate(), a.AsNumber()));
-        return Fail("+ of mismatched types");
+        return Fail("+ mit unverträglichen Typen");
       case Op::kSub:
         if (a.IsChar() && b.IsChar()) {
           // Trailing blanks of the left side move to the end.
@@ -735,18 +735,18 @@ class Evaluator {
         if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() - b.AsNumber());
         if (a.IsDate() && b.IsNumeric()) return Value(MoveDate(a.AsDate(), -b.AsNumber()));
         if (a.IsDate() && b.IsDate()) return Value(a.AsDate() - b.AsDate());
-        return Fail("- of mismatched types");
+        return Fail("- mit unverträglichen Typen");
       case Op::kMul:
       case Op::kDiv:
       case Op::kMod: {
-        if (!a.IsNumeric() || !b.IsNumeric()) return Fail("arithmetic on a non-number");
+        if (!a.IsNumeric() || !b.IsNumeric()) return Fail("Rechnung braucht Zahlen");
         const double x = a.AsNumber(), y = b.AsNumber();
         if (n.op == Op::kMul) return Value(x * y);
         if (y == 0) return Value(0.0);
         return Value(n.op == Op::kDiv ? x / y : std::fmod(x, y));
       }
       case Op::kContains:
-        if (!a.IsChar() || !b.IsChar()) return Fail("$ of a non-text");
+        if (!a.IsChar() || !b.IsChar()) return Fail("$ braucht Texte");
         return Value(Contains(b.AsString(), a.AsString()));
       default:
         return Compare(n.op, a, b);
@@ -767,7 +767,7 @@ class Evaluator {
     } else if (a.IsNil() || b.IsNil()) {
       c = a.IsNil() == b.IsNil() ? 0 : 1;
     } else {
-      return Fail("comparison of mismatched types");
+      return Fail("Vergleich unverträglicher Typen");
     }
     switch (op) {
       case Op::kEq:
@@ -787,14 +787,14 @@ class Evaluator {
   }
 
   Value NeedText(const Value& v, const char* fn) {
-    if (!v.IsChar()) return Fail(std::string(fn) + "() needs text");
+    if (!v.IsChar()) return Fail(std::string(fn) + "() braucht einen Text");
     return v;
   }
 
   Value Call(const ExprNode& n) {
     if (n.fn == Fn::kIif) {
       Value c = Run(*n.args[0]);
-      if (!c.IsLogical()) return Fail("IIF() needs a logical condition");
+      if (!c.IsLogical()) return Fail("IIF() braucht eine logische Bedingung");
       return Run(*n.args[c.AsLogical() ? 1 : 2]);
     }
     if (n.fn == Fn::kDeleted) return Value(record_.Deleted());
@@ -814,16 +814,16 @@ class Evaluator {
     };
     switch (n.fn) {
       case Fn::kUpper:
-        if (!args[0].IsChar()) return Fail("UPPER() needs text");
+        if (!args[0].IsChar()) return Fail("UPPER() braucht einen Text");
         return Value(ansi_ ? text::Upper1252(args[0].AsString())
                            : text::Upper858(args[0].AsString()));
       case Fn::kLower:
-        if (!args[0].IsChar()) return Fail("LOWER() needs text");
+        if (!args[0].IsChar()) return Fail("LOWER() braucht einen Text");
         return Value(ansi_ ? text::Lower1252(args[0].AsString())
                            : text::Lower858(args[0].AsString()));
       case Fn::kStr:
       case Fn::kStrZero: {
-        if (!args[0].IsNumeric()) return Fail("STR() needs a number");
+        if (!args[0].IsNumeric()) return Fail("STR() braucht eine Zahl");
         int width = n.args[0]->number.width, decimals = n.args[0]->number.decimals;
         if (args.size() >= 2) {
           width = static_cast<int>(std::clamp(ToCount(num(1, 10)), -1L, 1000L));
@@ -842,13 +842,13 @@ class Evaluator {
         return Value(s);
       }
       case Fn::kDtos:
-        if (!args[0].IsDate()) return Fail("DTOS() needs a date");
+        if (!args[0].IsDate()) return Fail("DTOS() braucht ein Datum");
         return Value(args[0].AsDate().Dtos());
       case Fn::kDtoc:
-        if (!args[0].IsDate()) return Fail("DTOC() needs a date");
+        if (!args[0].IsDate()) return Fail("DTOC() braucht ein Datum");
         return Value(Dtoc(args[0].AsDate()));
       case Fn::kSubstr: {
-        if (!args[0].IsChar()) return Fail("SUBSTR() needs text");
+        if (!args[0].IsChar()) return Fail("SUBSTR() braucht einen Text");
         const std::string& s = args[0].AsString();
         long start = ToCount(num(1, 1));
         const long size = static_cast<long>(s.size());
@@ -860,24 +860,24 @@ class Evaluator {
         return Value(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
       }
       case Fn::kLeft: {
-        if (!args[0].IsChar()) return Fail("LEFT() needs text");
+        if (!args[0].IsChar()) return Fail("LEFT() braucht einen Text");
         const long count = std::max(0L, ToCount(num(1, 0)));
         return Value(args[0].AsString().substr(0, static_cast<size_t>(count)));
       }
       case Fn::kRight: {
-        if (!args[0].IsChar()) return Fail("RIGHT() needs text");
+        if (!args[0].IsChar()) return Fail("RIGHT() braucht einen Text");
         const std::string& s = args[0].AsString();
         const size_t count = static_cast<size_t>(std::max(0L, ToCount(num(1, 0))));
         return Value(count >= s.size() ? s : s.substr(s.size() - count));
       }
       case Fn::kRtrim:
-        if (!args[0].IsChar()) return Fail("TRIM() needs text");
+        if (!args[0].IsChar()) return Fail("TRIM() braucht einen Text");
         return Value(RTrim(args[0].AsString()));
       case Fn::kLtrim:
-        if (!args[0].IsChar()) return Fail("LTRIM() needs text");
+        if (!args[0].IsChar()) return Fail("LTRIM() braucht einen Text");
         return Value(LTrim(args[0].AsString()));
       case Fn::kAlltrim:
-        if (!args[0].IsChar()) return Fail("ALLTRIM() needs text");
+        if (!args[0].IsChar()) return Fail("ALLTRIM() braucht einen Text");
         return Value(LTrim(RTrim(args[0].AsString())));
       case Fn::kPadr:
       case Fn::kPadl: {
@@ -894,7 +894,7 @@ class Evaluator {
         const double wanted = num(1, 0);
         if (!(wanted <= static_cast<double>(Longest())) &&
             !(wanted <= static_cast<double>(s.size()))) {
-          return Fail(std::string(n.fn == Fn::kPadr ? "PADR" : "PADL") + "() width beyond " +
+          return Fail(std::string(n.fn == Fn::kPadr ? "PADR" : "PADL") + "() breiter als " +
                       std::to_string(Longest()));
         }
         const size_t width = static_cast<size_t>(std::max(0L, ToCount(wanted)));
@@ -909,7 +909,7 @@ class Evaluator {
         return Value(n.fn == Fn::kPadr ? s + pad : pad + s);
       }
       case Fn::kVal: {
-        if (!args[0].IsChar()) return Fail("VAL() needs text");
+        if (!args[0].IsChar()) return Fail("VAL() braucht einen Text");
         return Value(Val(args[0].AsString()));
       }
       case Fn::kDescend: {
@@ -922,15 +922,15 @@ class Evaluator {
         if (a.IsNumeric()) return Value(-a.AsNumber());
         if (a.IsDate()) return Value(kDescendDateBase - static_cast<double>(a.AsDate().julian()));
         if (a.IsLogical()) return Value(!a.AsLogical());
-        return Fail("DESCEND() of an unsupported type");
+        return Fail("DESCEND() eines nicht unterstützten Typs");
       }
       case Fn::kEmpty:
         return Value(args[0].Empty());
       case Fn::kLen:
-        if (!args[0].IsChar()) return Fail("LEN() needs text");
+        if (!args[0].IsChar()) return Fail("LEN() braucht einen Text");
         return Value(static_cast<double>(args[0].AsString().size()));
       default:
-        return Fail("unsupported function");
+        return Fail("nicht unterstützte Funktion");
     }
   }
 
@@ -942,12 +942,12 @@ class Evaluator {
     if (!error_.empty()) return Value();
     switch (n.fn) {
       case Fn::kStrtran: {
-        if (!args[0].IsChar() || !args[1].IsChar()) return Fail("STRTRAN() needs text");
+        if (!args[0].IsChar() || !args[1].IsChar()) return Fail("STRTRAN() braucht einen Text");
         if (n.args.size() > 2 && !args[2].IsChar() && !args[2].IsNil()) {
-          return Fail("STRTRAN() needs a text to put in");
+          return Fail("STRTRAN() braucht einen Ersatztext");
         }
         for (size_t i = 3; i < n.args.size(); ++i) {
-          if (!args[i].IsNumeric()) return Fail("STRTRAN() needs numbers for start and count");
+          if (!args[i].IsNumeric()) return Fail("STRTRAN() braucht Zahlen für Beginn und Anzahl");
         }
         const std::string_view s = args[0].AsString(), search = args[1].AsString();
         const std::string empty;
@@ -981,8 +981,8 @@ class Evaluator {
         return Value(std::move(out));
       }
       case Fn::kReplicate: {
-        if (!args[0].IsChar()) return Fail("REPLICATE() needs text");
-        if (!args[1].IsNumeric()) return Fail("REPLICATE() needs a number");
+        if (!args[0].IsChar()) return Fail("REPLICATE() braucht einen Text");
+        if (!args[1].IsNumeric()) return Fail("REPLICATE() braucht eine Zahl");
         const std::string& s = args[0].AsString();
         const long times = ToCount(args[1].AsNumber());
         if (times <= 0 || s.empty()) return Value(std::string());
@@ -995,9 +995,9 @@ class Evaluator {
         return Value(std::move(out));
       }
       default: {  // STUFF
-        if (!args[0].IsChar() || !args[3].IsChar()) return Fail("STUFF() needs text");
+        if (!args[0].IsChar() || !args[3].IsChar()) return Fail("STUFF() braucht einen Text");
         if (!args[1].IsNumeric() || !args[2].IsNumeric()) {
-          return Fail("STUFF() needs numbers for start and length");
+          return Fail("STUFF() braucht Zahlen für Beginn und Länge");
         }
         const std::string& s = args[0].AsString();
         const std::string& put = args[3].AsString();
@@ -1005,7 +1005,7 @@ class Evaluator {
         const long removed = ToCount(args[2].AsNumber());
         // Only the forms whose result every xBase agrees on: a start within
         // the text, or past it (appending), and no negative length.
-        if (start < 1 || removed < 0) return Fail("STUFF() with a start below 1 or length below 0");
+        if (start < 1 || removed < 0) return Fail("STUFF() mit Beginn unter 1 oder Länge unter 0");
         const size_t at = std::min(static_cast<size_t>(start - 1), s.size());
         const size_t cut = std::min(static_cast<size_t>(removed), s.size() - at);
         if (!JoinFits(s.size() - cut, put.size())) return Fail(TooLong("STUFF()"));
@@ -1065,7 +1065,7 @@ std::optional<ExprField> Expression::AsField() const {
 }
 
 Result<Value> Expression::Evaluate(const ExprRecord& record) const {
-  if (!root_) return Status::InvalidArgument("empty expression");
+  if (!root_) return Status::InvalidArgument("leerer Ausdruck");
   Evaluator ev(record, text_, ansi_);
   return ev.Eval(*root_);
 }

@@ -8,7 +8,9 @@
 // DELETED RECNO EMPTY LEN STRTRAN REPLICATE STUFF.
 // Compile refuses an unknown function or field with a message that names it,
 // so a table whose index cannot be evaluated is refused at open, not at the
-// first write. Names are matched ignoring case.
+// first write. Names are matched ignoring case. Messages are German (1252),
+// the expression's text as its bytes: they reach the user as the reason an
+// order of another program is kept (table_orders.h).
 // String = follows SET EXACT of the calling thread (prefix match when off);
 // == always compares exactly. Text compares by byte value.
 // STR(n) of a numeric field takes the field's width and decimals, of a

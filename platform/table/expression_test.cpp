@@ -197,10 +197,10 @@ TEST(ExpressionTest, RefusesWhatItCannotEvaluateNamingIt) {
       {"UPPER(NAME", ")"},
       {"STR()", "STR"},
       {"SUBSTR(NAME)", "SUBSTR"},
-      {"\"open", "unterminated"},
-      {"NAME +", "incomplete"},
-      {"", "incomplete"},
-      {"NAME NAME", "unexpected"},
+      {"\"open", "Text ohne Ende"},
+      {"NAME +", "unvollständig"},
+      {"", "unvollständig"},
+      {"NAME NAME", "unerwartet"},
   };
   FakeRecord record;
   for (const RefusedCase& c : cases) {
@@ -226,12 +226,12 @@ TEST(ExpressionTest, RefusesExpressionsDeeperThanAnyRealOne) {
     const char* named;
   };
   const DeepCase cases[] = {
-      {repeat("(", kHuge) + "NAME" + repeat(")", kHuge), "nested too deeply"},
-      {repeat("UPPER(", kHuge) + "NAME" + repeat(")", kHuge), "nested too deeply"},
-      {repeat("-", kHuge) + "ANZAHL", "nested too deeply"},
-      {repeat(".NOT. ", kHuge) + "AKTIV", "nested too deeply"},
-      {repeat("!", kHuge) + "AKTIV", "nested too deeply"},
-      {"ANZAHL" + repeat("+ANZAHL", kHuge), "too many operators"},
+      {repeat("(", kHuge) + "NAME" + repeat(")", kHuge), "zu tief geschachtelt"},
+      {repeat("UPPER(", kHuge) + "NAME" + repeat(")", kHuge), "zu tief geschachtelt"},
+      {repeat("-", kHuge) + "ANZAHL", "zu tief geschachtelt"},
+      {repeat(".NOT. ", kHuge) + "AKTIV", "zu tief geschachtelt"},
+      {repeat("!", kHuge) + "AKTIV", "zu tief geschachtelt"},
+      {"ANZAHL" + repeat("+ANZAHL", kHuge), "zu viele Operatoren"},
   };
   FakeRecord record;
   for (const DeepCase& c : cases) {

@@ -167,10 +167,11 @@ struct KeptCase {
 
 const KeptCase kKept[] = {
     {"CdxUnknownFunction", TableEngine::kFoxCdx, "SOUNDEX(NAME)", 'C', 4,
-     "unknown function SOUNDEX()"},
-    {"CdxNumberOfNineBytes", TableEngine::kFoxCdx, "BETRAG*2", 'N', 9, "key length 9, not 8"},
+     "unbekannte Funktion SOUNDEX()"},
+    {"CdxNumberOfNineBytes", TableEngine::kFoxCdx, "BETRAG*2", 'N', 9,
+     "Schlüssellänge 9 statt 8 für Zahlen"},
     {"NtxUnknownFunction", TableEngine::kDbfNtx, "SOUNDEX(NAME)", 'C', 4,
-     "unknown function SOUNDEX()"},
+     "unbekannte Funktion SOUNDEX()"},
 };
 
 const char* const kNames[] = {"Dora von Ost", "Anna Berg", "Emil Zorn", "Carla Maier",
@@ -450,7 +451,7 @@ TEST(KeptNtxVariantTest, UnknownVariantIsKeptDamageIsRefused) {
     } else {
       ASSERT_TRUE(a.ok()) << a.status().ToString();
       EXPECT_EQ((*a)->order_count(), 1);  // the kept one's place
-      ExpectHeldReadOnly(**a, ntx, "name", "NTX variant 262");
+      ExpectHeldReadOnly(**a, ntx, "name", "NTX-Variante 262");
       ASSERT_TRUE((*a)->Close().ok());
     }
     EXPECT_EQ(KeptBytes(ntx), bytes);

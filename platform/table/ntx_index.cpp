@@ -542,8 +542,8 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
     return Corrupt("bad root or free page offset in header");
   }
   if (unknown_variant) {
-    return Status::NotSupported(file_.path().string() + ": NTX variant " + std::to_string(sig) +
-                                " is not supported");
+    return Status::NotSupported(file_.path().string() + ": NTX-Variante " + std::to_string(sig) +
+                                " wird hier nicht gelesen");
   }
   if (std::memcmp(h + ntx::kOffDirtyMark, ntx::kDirtyMagic, 4) == 0 &&
       Get16(h + ntx::kOffDirtyMark + 4) == Get16(h + ntx::kOffVersion)) {

@@ -177,15 +177,15 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
     }
   }
   if (key_spec.length <= 0 || key_spec.length > 240) {
-    return Status::InvalidArgument("key " + key.text() + ": key length " +
-                                   std::to_string(key_spec.length) + " not usable");
+    return Status::InvalidArgument("Schlüssel " + key.text() + ": Schlüssellänge " +
+                                   std::to_string(key_spec.length) + " nicht verwendbar");
   }
   // NTX keeps numbers as text: a wider key than any number's text is no
   // index this or another program could have written for this expression.
   if (format == IndexFormat::kNtx && key_spec.type == 'N' &&
       key_spec.length > static_cast<int>(kMaxNumberText)) {
-    return Status::InvalidArgument("key " + key.text() + ": numeric key length " +
-                                   std::to_string(key_spec.length) + " wider than a number (" +
+    return Status::InvalidArgument("Schlüssel " + key.text() + ": Schlüssellänge " +
+                                   std::to_string(key_spec.length) + " breiter als eine Zahl (" +
                                    std::to_string(kMaxNumberText) + ")");
   }
   return key_spec;
@@ -328,11 +328,10 @@ Status TableOrders::CheckCdxFit(const Order& order, const std::filesystem::path&
   // written, and every rebuild.
   const char type = order.key_spec.type;
   if ((type == 'N' || type == 'D') && order.index->key_length() != kCdxNumericKeyLength) {
-    return Status::NotSupported(file.string() + ": tag " + order.index->name() + " (" +
-                                order.index->key_expression() + "): " +
-                                (type == 'N' ? "numeric" : "date") + " key length " +
-                                std::to_string(order.index->key_length()) + ", not " +
-                                std::to_string(kCdxNumericKeyLength));
+    return Status::NotSupported(
+        file.string() + ": Tag " + order.index->name() + " (" + order.index->key_expression() +
+        "): Schlüssellänge " + std::to_string(order.index->key_length()) + " statt " +
+        std::to_string(kCdxNumericKeyLength) + " für " + (type == 'N' ? "Zahlen" : "Datumswerte"));
   }
   std::string blank(dbf_.header().record_length, ' ');
   const RecordView view(dbf_.header(), blank, nullptr, 0);

@@ -59,6 +59,8 @@ struct KeptOrder {
   std::filesystem::path file;
   std::string name;  // the CDX tag, or the NTX file's base name
   std::string key_expression;  // empty when the file could not be read
+  // Why, in German (1252; names and expressions as the file's bytes): it is
+  // shown to the user as it stands.
   std::string why;
 };
 

@@ -861,7 +861,7 @@ TEST_P(WorkAreaTest, NumericNtxKeysWiderThanANumberAreKeptAtOpen) {
     if (!c.opens) {
       ASSERT_TRUE(a.ok()) << a.status().ToString();
       EXPECT_EQ((*a)->order_count(), 1);  // the kept one's place
-      ExpectHeldReadOnly(**a, Ntx("zahl.ntx"), "zahl", "wider than a number");
+      ExpectHeldReadOnly(**a, Ntx("zahl.ntx"), "zahl", "breiter als eine Zahl");
       continue;
     }
     ASSERT_TRUE(a.ok()) << a.status().ToString();
@@ -1133,8 +1133,8 @@ TEST(StructuralCdxTest, LeftoverOfAnOlderTable) {
     Result<std::unique_ptr<WorkArea>> a = open();
     if (a.ok()) {
       ASSERT_EQ(fields.size(), 1u);  // tags over fields the table lacks
-      ExpectHeldReadOnly(**a, dir / "konten.cdx", "NAME", "unknown field NAME");
-      ExpectHeldReadOnly(**a, dir / "konten.cdx", "BETRAG", "unknown field BETRAG");
+      ExpectHeldReadOnly(**a, dir / "konten.cdx", "NAME", "unbekanntes Feld NAME");
+      ExpectHeldReadOnly(**a, dir / "konten.cdx", "BETRAG", "unbekanntes Feld BETRAG");
       continue;
     }
     EXPECT_NE(a.status().message().find((dir / "konten.cdx").string()), std::string::npos)

@@ -152,12 +152,16 @@ TEST_F(ProgramTest, UnattendedJobRunsWithoutDisplayAndNamesItsFailure) {
   WriteWorkingConfiguration();
   PlaceMasterCopy();
   const fs::path errors = Host("stderr.txt");
-  const pid_t pid = Spawn({"ADS_AlleBenutzerAbmelden"},
-                          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, errors);
+  // As under cron: no display and no runtime folder.
+  const pid_t pid =
+      Spawn({"ADS_AlleBenutzerAbmelden"},
+            {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}, errors);
   // No dictionary session here: nobody could be logged off.
   EXPECT_EQ(Wait(pid, kStartBound), 1);
   const std::string reason = "Aufruf ::ADS_AlleBenutzerAbmelden() - kein Datadictionary verbunden!";
   EXPECT_NE(Slurp(errors).find(reason), std::string::npos) << Slurp(errors);
+  // Standard error holds the run's own words only, none of Qt's notices.
+  EXPECT_EQ(Slurp(errors).find("QStandardPaths"), std::string::npos) << Slurp(errors);
   EXPECT_NE(ReadHost("root/ALLGEM/PROT/_JUV_Error_Log.TXT").find(reason), std::string::npos);
 }
 

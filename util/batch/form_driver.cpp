@@ -39,7 +39,7 @@ bool Reads(const plat::gui::Object* object, std::string_view text) {
 // text only put into the edit control would never reach the field's value:
 // a field without the focus takes its value, not its text.
 std::string TypeInto(QpGet& field, std::string_view label, std::string_view value) {
-  if (!field.enabled()) return "the field \"" + std::string(label) + "\" is disabled";
+  if (!field.enabled()) return "das Feld \"" + std::string(label) + "\" ist gesperrt";
   InvisibleGet& buffer = *field.Get;
   if (!buffer.has_focus()) field.setFocus();
   buffer.Home();
@@ -51,8 +51,8 @@ std::string TypeInto(QpGet& field, std::string_view label, std::string_view valu
       const InvisibleGet::Typed typed =
           plat::gui::InsertMode() ? buffer.Insert(c) : buffer.Overstrike(c);
       if (typed != InvisibleGet::Typed::kTaken) {
-        return "the field \"" + std::string(label) + "\" does not take \"" + std::string(value) +
-               "\"";
+        return "das Feld \"" + std::string(label) + "\" nimmt \"" + std::string(value) +
+               "\" nicht an";
       }
     }
   }
@@ -110,11 +110,11 @@ std::string FormDriver::Field(std::string_view label, std::string_view value) {
           choice->ItemSelected(plat::Value(static_cast<double>(number)));
           return "";
         }
-        return "no entry \"" + std::string(value) + "\" in \"" + std::string(label) + "\"";
+        return "kein Eintrag \"" + std::string(value) + "\" in \"" + std::string(label) + "\"";
       }
     }
   }
-  return "no field labelled \"" + std::string(label) + "\"";
+  return "kein Feld mit der Beschriftung \"" + std::string(label) + "\"";
 }
 
 std::string FormDriver::Tick(std::string_view caption, bool on) {
@@ -128,7 +128,7 @@ std::string FormDriver::Tick(std::string_view caption, bool on) {
     }
     return "";
   }
-  return "no check box \"" + std::string(caption) + "\"";
+  return "kein Ankreuzfeld \"" + std::string(caption) + "\"";
 }
 
 std::string FormDriver::Press(std::string_view caption) {
@@ -138,7 +138,7 @@ std::string FormDriver::Press(std::string_view caption) {
     button->Activate();
     return "";
   }
-  return "no button \"" + std::string(caption) + "\"";
+  return "kein Schalter \"" + std::string(caption) + "\"";
 }
 
 void FormDriver::Close() { form_.Close(); }

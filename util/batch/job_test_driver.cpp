@@ -264,13 +264,14 @@ class ScriptResponder : public Responder {
       key = args.buttons.empty() ? kKeyReturn : args.buttons.front().key;
       Answer(std::to_string(key) + " (unattended)");
     } else if (step->kind != ScriptStep::Kind::kKey) {
-      Fault(*step, "a message box needs a key code");
+      Fault(*step, "eine Meldung braucht einen Tastencode");
     } else {
       key = step->key;
       const bool fits = key == kKeyNone || key == kKeyConfirm || key == kKeySpecialFunctions ||
                         std::any_of(args.buttons.begin(), args.buttons.end(),
                                     [key](const MessageButton& b) { return b.key == key; });
-      if (!fits) Fault(*step, "key " + std::to_string(key) + " is none of the box's buttons");
+      if (!fits)
+        Fault(*step, "Taste " + std::to_string(key) + " passt zu keinem Schalter der Meldung");
       Answer(std::to_string(key));
     }
     password_due_ = key == kKeySpecialFunctions;
@@ -306,7 +307,8 @@ class ScriptResponder : public Responder {
       Answer("cancel");
       return std::nullopt;
     }
-    if (step->kind != ScriptStep::Kind::kText) Fault(*step, "an input box needs text or cancel");
+    if (step->kind != ScriptStep::Kind::kText)
+      Fault(*step, "ein Eingabefeld braucht text oder cancel");
     Answer(args.masked ? "***" : "text " + step->text);
     return step->text;
   }
@@ -345,7 +347,7 @@ class ScriptResponder : public Responder {
         return {first, value};
       }
       default:
-        Fault(*step, "an input box needs text, cancel or a key code");
+        Fault(*step, "ein Eingabefeld braucht text, cancel oder einen Tastencode");
     }
   }
 
@@ -366,7 +368,8 @@ class ScriptResponder : public Responder {
       Answer("cancel");
       return std::nullopt;
     }
-    if (step->kind != ScriptStep::Kind::kFile) Fault(*step, "a file dialog needs file or cancel");
+    if (step->kind != ScriptStep::Kind::kFile)
+      Fault(*step, "eine Dateiauswahl braucht file oder cancel");
     Answer("file " + step->text);
     return step->text;
   }
@@ -464,20 +467,20 @@ class ScriptResponder : public Responder {
       if (unattended_) return nullptr;
       Line("ANSWER -");
       End();
-      NoteFault("a box without a scripted answer: " + std::string(first));
+      NoteFault("Meldung ohne Antwort im Skript: " + std::string(first));
       APPQUIT();
     }
     ++next_;
     if (step->expect && *step->expect != first) {
       Fault(*step,
-            "expected \"" + *step->expect + "\", the box says \"" + std::string(first) + "\"");
+            "erwartet \"" + *step->expect + "\", die Meldung sagt \"" + std::string(first) + "\"");
     }
     return step;
   }
   [[noreturn]] void Fault(const ScriptStep& step, const std::string& why) {
     Line("ANSWER -");
     End();
-    NoteFault("line " + std::to_string(step.line) + ": " + why);
+    NoteFault("Zeile " + std::to_string(step.line) + ": " + why);
     APPQUIT();
   }
 
@@ -543,7 +546,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
       r_.Answer(step->kind == ScriptStep::Kind::kCancel ? "cancel" : "27");
       choice.cancelled = true;
     } else {
-      r_.Fault(*step, "the print options need file, 13, 27 or cancel");
+      r_.Fault(*step, "die Druckeinstellungen brauchen file, 13, 27 oder cancel");
     }
     return choice;
   }
@@ -585,7 +588,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
       r_.Answer(step->kind == ScriptStep::Kind::kCancel ? "cancel" : "27");
       return false;
     }
-    r_.Fault(*step, "the preview needs file, 13, 27 or cancel");
+    r_.Fault(*step, "die Vorschau braucht file, 13, 27 oder cancel");
   }
 
   void EditForm(const plat::gui::Object*, const std::string& title, int, const std::string& file,
@@ -601,7 +604,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
       r_.Answer(step->kind == ScriptStep::Kind::kCancel ? "cancel" : "27");
       return;
     }
-    r_.Fault(*step, "the form editor can only be closed: 27 or cancel");
+    r_.Fault(*step, "der Formulareditor kann nur geschlossen werden: 27 oder cancel");
   }
 
   void ShowMessage(const std::string& title, const std::string& text) override {
@@ -700,19 +703,19 @@ bool DriveWaitingWindow(ScriptResponder& responder, const std::vector<const void
   responder.NoteWindow(name);
   const ScriptStep* step = responder.Peek();
   if (step == nullptr) {
-    responder.NoteFault("a window without a scripted answer: " + name);
+    responder.NoteFault("Fenster ohne Antwort im Skript: " + name);
     APPQUIT();
   }
   if (!ScriptResponder::IsFormStep(*step) && step->kind != ScriptStep::Kind::kKey) {
-    responder.NoteFault("line " + std::to_string(step->line) + ": the window " + name +
-                        " waits for a form step or a key");
+    responder.NoteFault("Zeile " + std::to_string(step->line) + ": das Fenster " + name +
+                        " wartet auf einen Formularschritt oder eine Taste");
     APPQUIT();
   }
   (void)responder.Advance();
   responder.NoteStepped(window);
   const std::string missing = ApplyFormStep(*window, *step, responder, /*waits=*/true);
   if (!missing.empty()) {
-    responder.NoteFault("line " + std::to_string(step->line) + ": " + missing + " in " + name);
+    responder.NoteFault("Zeile " + std::to_string(step->line) + ": " + missing + " in " + name);
     APPQUIT();
   }
   return true;
@@ -793,7 +796,7 @@ void JobTestSession::DriveForms(const std::vector<const void*>& before) {
     }
     (void)responder_.Advance();
     if (newest == nullptr) {
-      responder_.NoteFault("line " + std::to_string(step->line) + ": no form is open");
+      responder_.NoteFault("Zeile " + std::to_string(step->line) + ": kein Formular offen");
       APPQUIT();
     }
     // The registry holds each window's Dialog address.
@@ -802,7 +805,7 @@ void JobTestSession::DriveForms(const std::vector<const void*>& before) {
     responder_.SeeWindow(WindowName(window));
     const std::string missing = ApplyFormStep(window, *step, responder_, /*waits=*/false);
     if (!missing.empty()) {
-      responder_.NoteFault("line " + std::to_string(step->line) + ": " + missing);
+      responder_.NoteFault("Zeile " + std::to_string(step->line) + ": " + missing);
       APPQUIT();
     }
   }
@@ -1143,8 +1146,9 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
         [&responder, &before] { return DriveWaitingWindow(responder, before); })};
     const Watchdog watchdog(options.watchdog_seconds, responder, [&options, &responder] {
       const std::string window = responder.last_window();
-      const std::string why = "nothing happened for " + std::to_string(options.watchdog_seconds) +
-                              " s" + (window.empty() ? std::string() : "; last window: " + window);
+      const std::string why = "seit " + std::to_string(options.watchdog_seconds) +
+                              " s geschieht nichts" +
+                              (window.empty() ? std::string() : "; letztes Fenster: " + window);
       std::cerr << "juv_jobtest: " << Utf8(why) << std::endl;
       // No destructor runs after this: unfinished files go here.
       plat::os::RemoveUncommittedTempFiles();
@@ -1203,7 +1207,7 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   if (started == JobStart::kUnknownJob) {
     responder.Line("UNKNOWN JOB " + plat::text::Utf8ToCp1252(options.job));
   } else if (started == JobStart::kRan && !responder.fault() && responder.left() > 0) {
-    responder.NoteFault("answers left over: " + std::to_string(responder.left()));
+    responder.NoteFault("Antworten nicht verwendet: " + std::to_string(responder.left()));
   } else if (status == kJobTestLeftOut) {
     // Ran to its end with gaps: what it logged is why, no failure of its own.
     responder.Line("LEFT OUT " + std::to_string(left_out.count));

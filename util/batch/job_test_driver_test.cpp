@@ -270,21 +270,23 @@ TEST_F(JobTestDriverTest, ScriptFaultsAndUsage) {
     const char* seen;
   };
   const Case cases[] = {
-      {"BEISPIEL_LAUF", "13\n", 3, "FAULT a box without a scripted answer: Ende der Verarbeitung"},
-      {"BEISPIEL_LAUF", "13\n27\n10\n", 3, "FAULT answers left over: 1"},
-      {"BEISPIEL_LAUF", "expect \"Etwas anderes\"\n13\n", 3, "FAULT line 2: expected"},
-      {"BEISPIEL_LAUF", "13\n5\n", 3, "FAULT line 2: key 5 is none of the box's buttons"},
+      {"BEISPIEL_LAUF", "13\n", 3, "FAULT Meldung ohne Antwort im Skript: Ende der Verarbeitung"},
+      {"BEISPIEL_LAUF", "13\n27\n10\n", 3, "FAULT Antworten nicht verwendet: 1"},
+      {"BEISPIEL_LAUF", "expect \"Etwas anderes\"\n13\n", 3, "FAULT Zeile 2: erwartet"},
+      {"BEISPIEL_LAUF", "13\n5\n", 3,
+       "FAULT Zeile 2: Taste 5 passt zu keinem Schalter der Meldung"},
       {"BEISPIEL_LAUF", "27\n", 2, "END 2 declined"},
       {"KEIN_LAUF", "", 4, "UNKNOWN JOB KEIN_LAUF"},
       // A waiting window takes form steps and keys, nothing else.
-      {"BEISPIEL_FENSTER", "", 3, "FAULT a window without a scripted answer: Beispiel-Fenster"},
+      {"BEISPIEL_FENSTER", "", 3, "FAULT Fenster ohne Antwort im Skript: Beispiel-Fenster"},
       // Enter presses the focused button ("~Mehr"), whose window then waits.
       {"BEISPIEL_FENSTER", "13\n", 3,
-       "KEY 13\nWINDOW Zweites Fenster\nFAULT a window without a scripted answer: Zweites Fenster"},
+       "KEY 13\nWINDOW Zweites Fenster\nFAULT Fenster ohne Antwort im Skript: Zweites Fenster"},
       {"BEISPIEL_FENSTER", "text x\n", 3,
-       "FAULT line 1: the window Beispiel-Fenster waits for a form step or a key"},
+       "FAULT Zeile 1: das Fenster Beispiel-Fenster wartet auf einen Formularschritt oder eine "
+       "Taste"},
       {"BEISPIEL_FENSTER", "press Weiter\n", 3,
-       "FAULT line 1: no button \"Weiter\" in Beispiel-Fenster"},
+       "FAULT Zeile 1: kein Schalter \"Weiter\" in Beispiel-Fenster"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -382,7 +384,7 @@ TEST_F(JobTestDriverTest, ExceptionTextsAreRedacted) {
 TEST_F(JobTestDriverTest, WatchdogEndsAHangingRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT((void)Drive("BEISPIEL_HAENGT", "", {"--watchdog", "1"}),
-              ::testing::ExitedWithCode(kJobTestScriptFault), "nothing happened for 1 s");
+              ::testing::ExitedWithCode(kJobTestScriptFault), "seit 1 s geschieht nichts");
 }
 
 // The watchdog's end skips every destructor: half-written files go first,
@@ -392,7 +394,7 @@ TEST_F(JobTestDriverTest, WatchdogEndLeavesNoTemporaryFile) {
   Put("F/TEMP/qw_bestand_an_qs.txt", "alter Stand\r\n");
   ::setenv("JUV_TEST_HALF_FILE", Host("F/TEMP/qw_bestand_an_qs.txt").c_str(), 1);
   EXPECT_EXIT((void)Drive("BEISPIEL_HAENGT_HALB", "", {"--watchdog", "1"}),
-              ::testing::ExitedWithCode(kJobTestScriptFault), "nothing happened for 1 s");
+              ::testing::ExitedWithCode(kJobTestScriptFault), "seit 1 s geschieht nichts");
   ::unsetenv("JUV_TEST_HALF_FILE");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(root_ / "F" / "TEMP")) {
@@ -519,7 +521,7 @@ TEST_F(JobTestDriverTest, FormIsFilledAndStarted) {
   EXPECT_TRUE(ProtocolHas("LINE Konto: 1000001\n"));
   form_.reset();
   EXPECT_EQ(Drive("BEISPIEL_FORM", "field Name=x\n"), kJobTestScriptFault);
-  EXPECT_TRUE(ProtocolHas("no field labelled \"Name\"")) << protocol_;
+  EXPECT_TRUE(ProtocolHas("kein Feld mit der Beschriftung \"Name\"")) << protocol_;
   form_.reset();
 }
 

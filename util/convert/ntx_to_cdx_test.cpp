@@ -151,7 +151,7 @@ TEST_F(NtxToCdxJobTest, AFieldStepRunsTheFieldsCheckOrNamesItsFault) {
       << Protocol();
   // The target is the running root's and cannot be typed into.
   EXPECT_EQ(Drive("field Ziel:=E:\\ALT\\Tonvera.ini\n"), kJobTestScriptFault) << Protocol();
-  EXPECT_NE(Protocol().find("FAULT line 1: the field \"Ziel:\" is disabled"), std::string::npos)
+  EXPECT_NE(Protocol().find("FAULT Zeile 1: das Feld \"Ziel:\" ist gesperrt"), std::string::npos)
       << Protocol();
 }
 

@@ -236,9 +236,9 @@ void Feld_Manipulation(DbManuState& s, int n) {
     plat::Status written = area->Put(feld.name, v);
     if (written.ok()) written = area->Commit();
     if (!written.ok()) {
-      (void)MELDUNG(
-          {.lines = {"Feld " + feld.name + " konnte nicht geschrieben werden!", written.message()},
-           .picture = kPictureError});
+      (void)MELDUNG({.lines = WriteFailureLines(
+                         "Feld " + feld.name + " konnte nicht geschrieben werden!", area, written),
+                     .picture = kPictureError});
     }
   }
   if (s.OpenMode != "EXCLUSIVE") (void)area->Unlock();

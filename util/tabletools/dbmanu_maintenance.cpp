@@ -245,9 +245,9 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
   EndOfRun(done.ok() && left_out.empty() ? RunOutcome::kDone : RunOutcome::kFault);
   if (!left_out.empty()) (void)MELDUNG({.lines = left_out, .picture = kPictureWarning});
   if (!done.ok()) {
-    (void)MELDUNG(
-        {.lines = {"Fehler bei " + std::string(cAction) + ": " + s.cDatei, done.message()},
-         .picture = kPictureError});
+    (void)MELDUNG({.lines = WriteFailureLines(
+                       "Fehler bei " + std::string(cAction) + ": " + s.cDatei, area, done),
+                   .picture = kPictureError});
   }
   if (done.ok() && cAction == "REINDEX") ShowKeptOrders(s, *area);
   return true;

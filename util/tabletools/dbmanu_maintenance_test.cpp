@@ -304,9 +304,17 @@ TEST_F(MaintenanceTest, KeptIndexIsNamedByReindexAndRefusesAPack) {
   responder_.AnswerKey(13);
   Datei_Operation(s_, "PACKEN");
   lines = Lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Fehler bei PACKEN: AUFSTA");
-  EXPECT_NE(lines.back().find("read-only"), std::string::npos) << lines.back();
+  ASSERT_GE(lines.size(), 3u);
+  // The refusal names the order and why, in German.
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - 3, lines.end() - 1),
+      (std::vector<std::string>{"Fehler bei PACKEN: AUFSTA",
+                                "Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen:"}));
+  EXPECT_NE(plat::xbase::Upper(lines.back())
+                .find("AUFSTAK2.NTX (AUFSTAK2): AUSDRUCK SOUNDEX(NAME): UNBEKANNTE FUNKTION "
+                      "SOUNDEX()"),
+            std::string::npos)
+      << lines.back();
   EXPECT_FALSE(Exists(Path(R"(AUFSTA.PACK\)")));
   EXPECT_EQ(responder_.pending(), 0u);
   Datei_Operation(s_, "CLOSE");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/access/kept_orders.h"
 #include "framework/access/parameter_files.h"
 #include "framework/access/record_primitives.h"
 #include "framework/access/server_connect.h"
@@ -232,14 +233,18 @@ void Append(DbManuState& s) {
     return;
   }
   SelectArea(s);
+  plat::table::WorkArea* area = Area(s);
   if (!SATZNEU()) {
-    DbmanuOperationError({"Fehler Neuanlage Datensatz!"});
+    // A table with another program's order takes no record: the box says
+    // which order and why, as the error log did at the open.
+    DbmanuOperationError(WriteFailureLines("Fehler Neuanlage Datensatz!", area, plat::Status()));
     return;
   }
-  plat::table::WorkArea* area = Area(s);
   const plat::Status committed = area->Commit();
   if (s.OpenMode == "SHARED") (void)area->Unlock();
-  if (!committed.ok()) DbmanuOperationError({"Fehler Neuanlage Datensatz!", committed.message()});
+  if (!committed.ok()) {
+    DbmanuOperationError(WriteFailureLines("Fehler Neuanlage Datensatz!", area, committed));
+  }
   Refresh(s);
 }
 
@@ -257,7 +262,9 @@ void DeleteOrRecall(DbManuState& s) {
   plat::Status done = area->deleted() ? area->Recall() : area->Delete();
   if (done.ok()) done = area->Commit();
   if (s.OpenMode == "SHARED") (void)area->Unlock();
-  if (!done.ok()) DbmanuOperationError({"Datensatz ist gesperrt!", done.message()});
+  if (!done.ok()) {
+    DbmanuOperationError(WriteFailureLines("Löschkennzeichen nicht geändert!", area, done));
+  }
   Refresh(s);
 }
 
@@ -293,6 +300,16 @@ plat::table::WorkArea* Area(const DbManuState& s) {
 
 void SelectArea(const DbManuState& s) {
   (void)plat::table::CurrentTableContext().Select(s.cDateiAlias);
+}
+
+std::vector<std::string> WriteFailureLines(std::string first, const plat::table::WorkArea* area,
+                                           const plat::Status& status) {
+  std::vector<std::string> lines = {std::move(first)};
+  std::vector<std::string> why =
+      area != nullptr ? WriteRefusalLines(*area) : std::vector<std::string>();
+  if (why.empty() && !status.ok()) why.push_back(FailureReason(status));
+  lines.insert(lines.end(), why.begin(), why.end());
+  return lines;
 }
 
 std::string ProgramTitle() {

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/table/work_area.h"
 #include "util/tabletools/dbmanu_state.h"
@@ -51,5 +52,11 @@ std::string ProgramTitle();
 plat::table::WorkArea* Area(const DbManuState& s);
 // Selects the editor's work area.
 void SelectArea(const DbManuState& s);
+
+// A refused write's box: `first`, then why in the users' words: the orders
+// of another program that keep the table from writes (each named and why),
+// else the failure's reason.
+std::vector<std::string> WriteFailureLines(std::string first, const plat::table::WorkArea* area,
+                                           const plat::Status& status);
 
 }  // namespace juv::dbmanu

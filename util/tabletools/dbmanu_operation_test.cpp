@@ -434,5 +434,42 @@ TEST_F(DbManuTest, KeptIndexIsListedInItsPlaceButNotSelected) {
   EXPECT_EQ(s_.nSatzNr, 3);  // "name 3" comes last in UPPER(NAME)
 }
 
+// A table with another program's order takes no write: the append, the
+// deleted flag and a field are refused naming that order and why, and the
+// table stays as it was.
+TEST_F(DbManuTest, WriteRefusedForAKeptIndexNamesItAndWhy) {
+  MakeAufsta(3, {3});
+  plat::table::NtxCreateOptions other;
+  other.key_expression = "XYZFN(NAME)";
+  other.key_length = 4;
+  ASSERT_TRUE(plat::table::CreateNtx(plat::os::HostPath(Path("AUFSTAK1.NTX")), other, {}).ok());
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  OpenEditor(Path("AUFSTA.DBF"));
+  const std::vector<std::string> why = {
+      "Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen:",
+      Path("AUFSTAK1.NTX") + " (AUFSTAK1): Ausdruck XYZFN(NAME): unbekannte Funktion XYZFN()"};
+  const auto expect_refused = [&](const std::string& first) {
+    std::vector<std::string> box = {first};
+    box.insert(box.end(), why.begin(), why.end());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), box.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(box.size()), lines.end()),
+              box);
+  };
+  responder_.AnswerKey(10);  // append: yes
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "CREATE");
+  expect_refused("Fehler Neuanlage Datensatz!");
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "DELETE");
+  expect_refused("Löschkennzeichen nicht geändert!");
+  Datei_Operation(s_, "CLOSE");
+  auto area = OpenTable(Path("AUFSTA.DBF"), {});
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(*area->RecordCount(), 3u);
+  ASSERT_TRUE(area->Goto(1).ok());
+  EXPECT_FALSE(area->deleted());
+}
+
 }  // namespace
 }  // namespace juv::dbmanu

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/access/kept_orders.h"
 #include "framework/access/orders_left_out.h"
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
@@ -366,17 +367,17 @@ bool RebuildOpenTable(ReindexState& state) {
     std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
                                       "Datei: " + state.cAktuell_Datei};
     for (const plat::table::KeptOrder& k : kept) {
-      const std::string named = plat::os::SystemPath(k.file) + " (" +
+      lines.push_back(KeptOrderLine(k));
+      state.aBehalten.push_back(plat::os::SystemPath(k.file) + " (" +
                                 plat::text::Utf8ToCp1252(k.name, plat::text::BadUtf8::kKeepByte) +
-                                ")";
-      lines.push_back(named + ": " +
-                      plat::text::Utf8ToCp1252(k.why, plat::text::BadUtf8::kKeepByte));
-      state.aBehalten.push_back(named);
+                                ")");
     }
     JUV_SYSLOG(lines, kErrorLogFile);
     MELDUNG({.lines = lines, .picture = kPictureWarning, .logged = true});
     NoteLeftOut("Index unverändert behalten: " + state.cAktuell_Datei,
                 static_cast<long>(kept.size()));
+    // Its other orders are rebuilt, the table is not: it is not counted so.
+    if (s.ok()) ++state.nTeilweise;
   }
   // Every record counted, also past the ones an order names one by one.
   if (const std::vector<std::string> lines = NoteOrdersLeftOut(left_out, state.cAktuell_Datei);
@@ -399,6 +400,7 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
   Ampel("ROT", "Datei wird reindiziert...");
   int count = 0;
   state.nFehlgeschlagen = 0;
+  state.nTeilweise = 0;
   state.aNeuErstellt.clear();
   state.aBehalten.clear();
   bool stop = false;
@@ -416,8 +418,9 @@ int All_Reindex(ReindexState& state, const ReindexHooks& hooks) {
       state.nAktuell_Index = static_cast<int>(i) + 1;
       state.cAktuell_Datei = name;
       show("DATEI");
+      const int partly_before = state.nTeilweise;
       if (RebuildOpenTable(state)) {
-        ++count;
+        if (state.nTeilweise == partly_before) ++count;
       } else {
         ++state.nFehlgeschlagen;
         NoteLeftOut("Fehler beim Reindizieren der Datei: " + name);
@@ -460,6 +463,9 @@ std::vector<std::string> ClosingLines(int count, const ReindexState& state) {
       lines.push_back("... und " + std::to_string(state.aNeuErstellt.size() - kListedFiles) +
                       " weitere");
     }
+  }
+  if (state.nTeilweise > 0) {
+    lines.push_back(std::to_string(state.nTeilweise) + " Dateien teilweise reindiziert.");
   }
   if (!state.aBehalten.empty()) {
     lines.push_back("Unverändert behalten, hier nicht aufzubauen:");

@@ -20,11 +20,13 @@
 // and skipped. A damaged CDX whose tag directory still names tags the
 // description lacks (another program's) is not made anew: it is reported,
 // naming them, and the table skipped.
-// An order the table layer cannot build (another program's key, a key length
-// or NTX variant it cannot make) is kept as it stands: the other orders are
-// rebuilt, and a box and the error log name each kept order and why, as the
-// closing message does; each counts as left out. The closing message counts the tables that could not be
-// rebuilt and is then a warning; each is noted as left out
+// An order the table layer cannot build or follow (another program's key, a
+// key length or NTX variant it cannot make, keys that disagree with ours) is
+// kept as it stands, whatever the reason: the other orders are rebuilt, and a
+// box and the error log name each kept order and why, as the closing message
+// does; each counts as left out, and its table counts as partly rebuilt, not
+// among the rebuilt ones. The closing message counts the tables that could
+// not be rebuilt and is then a warning; each is noted as left out
 // (framework/base/left_out.h).
 //
 // Knows no window: the display and the Esc poll are the caller's hooks;
@@ -45,6 +47,7 @@ struct ReindexState {
   int nAktuell_Index = 0;                 // position of the table in work in aJUVTables
   std::string cAktuell_Datei;             // its name
   int nFehlgeschlagen = 0;                // tables of the last run that were not rebuilt
+  int nTeilweise = 0;  // tables of the last run rebuilt but for orders kept as they were
   std::vector<std::string> aNeuErstellt;  // index files the last run made from descriptions
   std::vector<std::string> aBehalten;     // orders the last run kept as they were: "file (name)"
 };
@@ -70,13 +73,14 @@ enum class OpenResult {
 
 // Rebuilds the indexes of the table Datei_Open opened (cAktuell_Datei) and
 // closes the table. False after a message when a rebuild failed (the old
-// index files stay).
+// index files stay). A table with a kept order adds 1 to nTeilweise.
 [[nodiscard]] bool RebuildOpenTable(ReindexState& state);
 
-// The run over all registered tables; returns the count of rebuilt tables.
+// The run over all registered tables; returns the count of tables whose
+// orders were all rebuilt.
 int All_Reindex(ReindexState& state, const ReindexHooks& hooks = {});
 
-// The closing message of a run that rebuilt `count` tables.
+// The closing message of a run that rebuilt all orders of `count` tables.
 std::vector<std::string> ClosingLines(int count, const ReindexState& state);
 
 }  // namespace juv::reindex

@@ -415,10 +415,12 @@ void WriteOtherProgramsCdx(const std::string& cdx, int records,
 // Another program's tags the table layer cannot build (a function it does
 // not know, a number in 9 bytes) stay as they are, page for page; the sound
 // tag beside them is rebuilt; the box, the error log and the closing message
-// name each kept tag, and the run counts them as left out.
+// name each kept tag, and the run counts them as left out and the table as
+// partly rebuilt, not among the rebuilt ones.
 TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
   oMainWindow().cADS_TableType = "CDX";
   MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
+  MakeRegistered("BBB", 3, 0, TableEngine::kFoxCdx);
   CdxTagOptions klang{"KLANG", "SOUNDEX(NAME)", "", 4};
   CdxTagOptions zahl{"ZAHL", "VAL(NR)", "", 9};
   zahl.key_type = 'N';
@@ -443,14 +445,18 @@ TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
   EXPECT_EQ(boxes[0][0], "Indizes unverändert behalten, hier nicht aufzubauen:");
   EXPECT_EQ(boxes[0][1], "Datei: AAA");
   EXPECT_TRUE(boxes[0][2].starts_with(Path("AAA.CDX") + " (KLANG): ")) << boxes[0][2];
-  EXPECT_NE(boxes[0][2].find("SOUNDEX"), std::string::npos) << boxes[0][2];
+  // The reason in German, as every message.
+  EXPECT_NE(boxes[0][2].find("Ausdruck SOUNDEX(NAME): unbekannte Funktion SOUNDEX()"),
+            std::string::npos)
+      << boxes[0][2];
   EXPECT_TRUE(boxes[0][3].starts_with(Path("AAA.CDX") + " (ZAHL): ")) << boxes[0][3];
-  EXPECT_NE(boxes[0][3].find("key length 9, not 8"), std::string::npos) << boxes[0][3];
-  EXPECT_EQ(boxes[1], (std::vector<std::string>{"REINDEX beendet.",
-                                                "Es wurden 1 Dateien reindiziert.",
-                                                "Unverändert behalten, hier nicht aufzubauen:",
-                                                Path("AAA.CDX") + " (KLANG)",
-                                                Path("AAA.CDX") + " (ZAHL)"}));
+  EXPECT_NE(boxes[0][3].find("Schlüssellänge 9 statt 8 für Zahlen"), std::string::npos)
+      << boxes[0][3];
+  EXPECT_EQ(boxes[1],
+            (std::vector<std::string>{"REINDEX beendet.", "Es wurden 1 Dateien reindiziert.",
+                                      "1 Dateien teilweise reindiziert.",
+                                      "Unverändert behalten, hier nicht aufzubauen:",
+                                      Path("AAA.CDX") + " (KLANG)", Path("AAA.CDX") + " (ZAHL)"}));
   EXPECT_EQ(shown.back().picture, kPictureWarning);
   const LeftOutNote note = LeftOutSoFar();
   EXPECT_EQ(note.count, 2);
@@ -459,7 +465,9 @@ TEST_F(AllReindexTest, KeepsOtherProgramsTagsItCannotBuildAndNamesThem) {
   plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\)" +
                                                                 std::string(kErrorLogFile));
   ASSERT_TRUE(log.ok());
-  EXPECT_NE(log->find(Path("AAA.CDX") + " (ZAHL): "), std::string::npos) << *log;
+  EXPECT_NE(log->find(Path("AAA.CDX") + " (ZAHL): Tag ZAHL (VAL(NR)): Schlüssellänge 9 statt 8"),
+            std::string::npos)
+      << *log;
   // Nothing of the description came in, the other program's tags are
   // as they were, and the sound one holds the records appended behind it.
   EXPECT_EQ(plat::table::TagPages(cdx, "KLANG"), klang_pages);
@@ -497,14 +505,16 @@ TEST_F(AllReindexTest, KeepsAnNtxOfAnotherProgramItCannotBuild) {
   ForgetLeftOut();
   responder_.AnswerKey(13);
   responder_.AnswerKey(13);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Run(), 0);
   const std::vector<std::string> lines = responder_.MessageLines();
-  ASSERT_EQ(lines.size(), 7u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
   EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): ")) << lines[2];
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-            (std::vector<std::string>{"Unverändert behalten, hier nicht aufzubauen:",
-                                      Path("AAAK2.NTX") + " (AAAK2)"}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{
+                "REINDEX beendet.", "Es wurden 0 Dateien reindiziert.",
+                "1 Dateien teilweise reindiziert.",
+                "Unverändert behalten, hier nicht aufzubauen:", Path("AAAK2.NTX") + " (AAAK2)"}));
   EXPECT_EQ(LeftOutSoFar().count, 1);
   EXPECT_EQ(Bytes("AAAK2.NTX"), before);
   ExpectAllFound("AAA", 8, {"AAAK1.NTX"});

@@ -22,6 +22,8 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
                     connection, "(N bytes)", as many servers do
   --silent-data     answer EPSV and PASV with a port that takes the TCP
                     connection and never speaks (no TLS handshake)
+  --no-226          take an upload's data (150, the file written) and never
+                    confirm it with 226
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once it listens.
 Ends by itself when its parent goes away.
@@ -54,6 +56,7 @@ size_says = None
 size_in_150 = False
 short_at = None
 silent_data = False
+no_226 = False
 silent_socket = None
 data_bytes = 0
 
@@ -129,6 +132,9 @@ class ListingMixin:
         self.respond("227 Entering passive mode (127,0,0,1,%d,%d)." % (port >> 8, port & 255))
 
     def respond(self, resp, *args, **kwargs):
+        if no_226 and getattr(self, "_storing", False) and resp[:3] == "226":
+            self._storing = False
+            return
         size = getattr(self, "_retr_size", None)
         if size_in_150 and size is not None and resp[:3] in ("125", "150"):
             resp = "%s Opening BINARY mode data connection (%d bytes)." % (resp[:3], size)
@@ -166,6 +172,10 @@ class ListingMixin:
             self.respond("502 Command not implemented.")
             return
         return super().ftp_NLST(path)
+
+    def ftp_STOR(self, file, mode="w"):
+        self._storing = True
+        return super().ftp_STOR(file, mode)
 
     def ftp_RETR(self, file):
         try:
@@ -263,7 +273,7 @@ def watch_parent(parent):
 
 def main():
     global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
-    global mute_at, no_greeting, size_says, size_in_150, short_at, silent_data
+    global mute_at, no_greeting, size_says, size_in_150, short_at, silent_data, no_226
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -285,6 +295,7 @@ def main():
     parser.add_argument("--size-in-150", action="store_true")
     parser.add_argument("--short-at", type=int)
     parser.add_argument("--silent-data", action="store_true")
+    parser.add_argument("--no-226", action="store_true")
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
@@ -299,6 +310,7 @@ def main():
     size_in_150 = args.size_in_150
     short_at = args.short_at
     silent_data = args.silent_data
+    no_226 = args.no_226
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -118,6 +118,7 @@ struct FtpsServerOptions {
   bool size_in_150 = false;         // "(<n> bytes)" in the reply that opens the data
   std::optional<long> short_at{};   // only so many bytes of a file, ended cleanly
   bool silent_data = false;  // EPSV and PASV name a port that never speaks
+  bool no_226 = false;       // an upload's data taken, never confirmed
 };
 
 class FtpsTestServer {
@@ -155,6 +156,7 @@ class FtpsTestServer {
       argv.push_back(std::to_string(*options.short_at));
     }
     if (options.silent_data) argv.push_back("--silent-data");
+    if (options.no_226) argv.push_back("--no-226");
     os::OsResult<os::ChildProcess> child = os::ChildProcess::Start(argv, {.capture_output = true});
     if (!child.ok()) {
       error_ = child.status().message();

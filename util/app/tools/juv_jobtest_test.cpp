@@ -120,7 +120,8 @@ TEST_F(JobTestProgramTest, UnknownJobAndUnloadableRootAreUsageErrors) {
 
 TEST_F(JobTestProgramTest, AnswersLeftOverAreAScriptFault) {
   EXPECT_EQ(JobTest((root_ / "root").string(), "Yorvel_Nix", "13\n"), 3);
-  EXPECT_NE(Protocol().find("FAULT answers left over: 1\n"), std::string::npos) << Protocol();
+  EXPECT_NE(Protocol().find("FAULT Antworten nicht verwendet: 1\n"), std::string::npos)
+      << Protocol();
 }
 
 // A window function that ends the program on an error: the run failed,
@@ -707,13 +708,13 @@ TEST_F(JobTestProgramTest, AScriptFaultNamesItselfInTheErrorLog) {
                              "277\nfield BLZ-Datei:=C:\\A-NEU\\blz.txt\npress Start\n");
   ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
   EXPECT_EQ(status, 3) << Protocol();
-  EXPECT_NE(Protocol().find("FAULT a box without a scripted answer: "), std::string::npos)
+  EXPECT_NE(Protocol().find("FAULT Meldung ohne Antwort im Skript: "), std::string::npos)
       << Protocol();
   std::ifstream in(root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The run's own status, not the program's.
   EXPECT_NE(log.find("Programm mit Fehler beendet (Status 3)\r\n"
-                     "  juv_jobtest: a box without a scripted answer: "),
+                     "  juv_jobtest: Meldung ohne Antwort im Skript: "),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Berechtigung gilt"), std::string::npos) << log;
@@ -883,10 +884,11 @@ TEST_F(TournamentPrintTest, UnansweredWindowsEndTheRunNamingThem) {
     const char* fault;
   };
   const Case cases[] = {
-      {"", "FAULT a window without a scripted answer: JUV_Pre_Druck 2.01 - Druck Spielplan [XBA]"},
-      {"text 2\n", "the window JUV_Pre_Druck 2.01 - Druck Spielplan [XBA] waits for a form step"},
+      {"", "FAULT Fenster ohne Antwort im Skript: JUV_Pre_Druck 2.01 - Druck Spielplan [XBA]"},
+      {"text 2\n",
+       "das Fenster JUV_Pre_Druck 2.01 - Druck Spielplan [XBA] wartet auf einen Formularschritt"},
       // The preview of the default settings.
-      {"press Druck Start\n", "FAULT a box without a scripted answer: Vorschau"},
+      {"press Druck Start\n", "FAULT Meldung ohne Antwort im Skript: Vorschau"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);

@@ -27,6 +27,7 @@
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/batch/report_file.h"
 #include "util/jobs/quistar_ffm/stock_exchange_file.h"
 
 namespace juv {
@@ -134,6 +135,23 @@ FtpsResult Transfer(const StockExchangeSettings& settings, bool show, const std:
     worker.join();
   }
   return result;
+}
+
+// Why a transfer failed, as lines for the box: a local file that could not
+// be written (download) or read (upload) with its error number and reason,
+// as every file of the system is named; else the transfer's own reason.
+std::vector<std::string> TransferFailure(const FtpsResult& result, bool upload) {
+  if (result.failure != FtpsFailure::kLocalFile) return {result.message};
+  return {upload ? "Fehler beim Lesen der Datei:" : "Fehler beim Schreiben der Datei:",
+          result.local_file, "Fehler: " + std::to_string(ShownErrorCode(result.local_code)),
+          FileErrorReason(result.local_code)};
+}
+
+// The lines of a box as one entry of the error log.
+std::string OneLine(const std::vector<std::string>& lines) {
+  std::string line;
+  for (const std::string& l : lines) line += (line.empty() ? "" : " ") + l;
+  return line;
 }
 
 std::string FileAndLine(const std::string& path, int line) {
@@ -311,8 +329,10 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
       Transfer(settings, show, "Upload: " + settings.cXChangeQS_FileName, true, local);
   if (show) Ampel("GRÜN");
   if (!sent.ok()) {
-    Show(show, {"Fehler beim kopieren der Bestandsdatei per FTPS!", sent.message}, kPictureError);
-    Log("QW_ExportBestand: Fehler beim Kopieren per FTPS!: " + sent.message);
+    std::vector<std::string> lines = TransferFailure(sent, true);
+    Log("QW_ExportBestand: Fehler beim Kopieren per FTPS!: " + OneLine(lines));
+    lines.insert(lines.begin(), "Fehler beim kopieren der Bestandsdatei per FTPS!");
+    Show(show, std::move(lines), kPictureError);
     return false;
   }
   std::vector<std::string> done = {"Exportdatei erfolgreich aufgebaut:", local};
@@ -363,9 +383,10 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     return false;
   }
   if (!fetched.ok()) {
-    Show(show, {"Fehler beim kopieren der Bestandsdatei vom FTP-Server!", fetched.message},
-         kPictureError);
-    Log("QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: " + fetched.message);
+    std::vector<std::string> lines = TransferFailure(fetched, false);
+    Log("QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!: " + OneLine(lines));
+    lines.insert(lines.begin(), "Fehler beim kopieren der Bestandsdatei vom FTP-Server!");
+    Show(show, std::move(lines), kPictureError);
     green();
     return false;
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "framework/util/file_ops.h"
 #include "platform/base/runtime_error.h"
 #include "platform/net/testing/ftps_test_server.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/os/process.h"
 #include "platform/table/work_area.h"
@@ -731,6 +733,62 @@ TEST_F(StockExchangeTest, FailedExportsLeaveTheServersFile) {
     EXPECT_EQ(FirstLines(), std::vector<std::string>{});
     ExpectPasswordNowhere();
   }
+}
+
+// A download whose local file cannot be written names the file, the error
+// number and its reason, in the box and in the error log, and stores nothing.
+TEST_F(StockExchangeTest, DownloadThatCannotWriteItsFileNamesFileAndReason) {
+  FrankfurtArticles();
+  StartServer();
+  Put(std::string("ftp/") + kFileName, kExchange);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* folder;
+    std::vector<std::string> why;  // the box's lines after its first
+  };
+  const Case kCases[] = {
+      {"a folder in its place",
+       [&] { fs::create_directories(root_ / kLocal / "x"); },
+       R"(F:\TEMP\)",
+       {"Fehler beim Schreiben der Datei:", R"(F:\TEMP\qw_bestand_an_qs.txt)", "Fehler: 5",
+        "Keine Zugriffsrechte!"}},
+      {"its folder missing",
+       [] {},
+       R"(F:\FEHLT\)",
+       {"Fehler beim Schreiben der Datei:", R"(F:\FEHLT\qw_bestand_an_qs.txt)", "Fehler: 3",
+        "Ungültiges Verzeichnis!"}},
+      {"a full disk",
+       [] { plat::os::FailNthWriteForTest(1); },
+       R"(F:\TEMP\)",
+       {"Fehler beim Schreiben der Datei:", R"(F:\TEMP\qw_bestand_an_qs.txt)", "Fehler: 112",
+        "Der Datenträger ist voll!"}},
+  };
+  const std::string vartik = TableBytes("VARTIK");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root_ / kErrorLog);
+    StockExchangeSettings settings = Settings();
+    settings.cXChangeQS_Directory = c.folder;
+    c.arrange();
+    responder_.AnswerKey(13);
+    EXPECT_FALSE(QS_ImportBestand(settings, plat::Value(true)));
+    plat::os::FailNthWriteForTest(0);
+    std::vector<std::string> box = {"Fehler beim kopieren der Bestandsdatei vom FTP-Server!"};
+    box.insert(box.end(), c.why.begin(), c.why.end());
+    EXPECT_EQ(LastMeldung(), box);
+    std::string logged = "QS_ImportBestand: Fehler beim Kopieren vom FTP-Server!:";
+    for (const std::string& line : c.why) logged += " " + line;
+    EXPECT_TRUE(Contains(Get(kErrorLog), logged)) << Get(kErrorLog);
+    EXPECT_EQ(TableBytes("VARTIK"), vartik);
+    EXPECT_FALSE(Exists(kProtocol));
+    fs::remove_all(root_ / kLocal);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(root_ / "F" / "TEMP")) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{});  // no temporary file left
 }
 
 TEST_F(StockExchangeTest, ExportThatCannotWriteItsFileSendsNothing) {

@@ -1130,6 +1130,9 @@ Status CdxTag::Stage(const KeyMove* moves, size_t count, bool wait) {
   s = Begin(true);
   ++shared_->staged_tags;
   staged_ = true;
+  // The old entries must be there: an order that holds the record under
+  // another key is not ours to follow, and a second entry is never added.
+  require_entry_ = true;
   for (size_t i = 0; s.ok() && i < count; ++i) {
     const KeyMove& m = moves[i];
     if (m.renumber_to != 0) {
@@ -1139,6 +1142,7 @@ Status CdxTag::Stage(const KeyMove* moves, size_t count, bool wait) {
     if (m.old_key != nullptr) s = RemoveLocked(*m.old_key, m.recno);
     if (s.ok() && m.new_key != nullptr) s = InsertLocked(*m.new_key, m.recno);
   }
+  require_entry_ = false;
   if (!s.ok()) {
     DropStaged();
     return s;
@@ -1384,6 +1388,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     // child holds; appending here is right unless the next leaf starts lower.
     Result<Node*> next = Fetch(leaf->right);
     if (!next.ok()) return next.status();
+    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     if ((*next)->count() > 0 &&
         CompareEntry((*next)->key(0), (*next)->recnos[0], padded, recno) < 0) {
       return Status::Corruption(shared_->file.path().string() +
@@ -1446,6 +1451,7 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   } else if (in_place && leaf.right != kNoPage) {
     Result<Node*> next = Fetch(leaf.right);
     if (!next.ok()) return next.status();
+    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     in_place = (*next)->count() > 0 &&
                CompareEntry((*next)->key(0), (*next)->recnos[0], padded, to) > 0;
     c = cache_.at(page);
@@ -1476,6 +1482,24 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   return Status::Ok();
 }
 
+// An entry to remove that is not there. Only a unique order may lack it,
+// holding the key for another record; while a staged change asks for its
+// old entries, any other absence means the tag holds the record under a key
+// we do not make.
+Status CdxTag::MissingEntry(std::string_view padded, RecNo recno) {
+  if (!require_entry_) return Status::Ok();
+  if (unique_) {
+    const std::string key(padded);
+    Result<std::optional<Pos>> p = Find(key, 0, Target::kPrefixLower);
+    if (!p.ok()) return p.status();
+    if (p->has_value() && cache_.at((*p)->page)->node.key((*p)->index) == std::string_view(key)) {
+      return Status::Ok();
+    }
+  }
+  return Status::NotFound(shared_->file.path().string() + " tag " + name_ + ": record " +
+                          std::to_string(recno) + " has no entry under the key made here");
+}
+
 Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   if (key.size() > static_cast<size_t>(key_length_)) return Status::Ok();
   const std::string_view padded = PadKey(key);
@@ -1491,10 +1515,10 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       // a following leaf. Remove it there and leave the parents alone.
       Result<std::optional<Pos>> at = Normalize({path[level].page, i});
       if (!at.ok()) return at.status();
-      if (!at->has_value()) return Status::Ok();
+      if (!at->has_value()) return MissingEntry(padded, recno);
       Node& other = cache_.at((*at)->page)->node;
       if (CompareEntry(other.key((*at)->index), other.recnos[(*at)->index], padded, recno) != 0) {
-        return Status::Ok();
+        return MissingEntry(padded, recno);
       }
       cdx::EraseLeafEntry(&other, (*at)->index, fill_);
       MarkDirty((*at)->page);
@@ -1502,7 +1526,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       return Status::Ok();
     }
     if (i >= leaf.count() || CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) != 0) {
-      return Status::Ok();
+      return MissingEntry(padded, recno);
     }
     cdx::EraseLeafEntry(&leaf, i, fill_);
   }
@@ -1518,18 +1542,23 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       MarkDirty(page);
       return Status::Ok();
     }
-    // An empty node leaves the tree; its page is freed once its parent is written.
-    if (n.left != kNoPage) {
-      Result<Node*> l = Fetch(n.left);
-      if (!l.ok()) return l.status();
-      (*l)->right = n.right;
-      MarkDirty(n.left);
+    // An empty node leaves the tree; its page is freed once its parent is
+    // written. Both neighbours are read before either changes.
+    const bool leaf_level = n.leaf();
+    const uint32_t left = n.left, right = n.right;
+    for (uint32_t side : {left, right}) {
+      if (side == kNoPage) continue;
+      Result<Node*> sibling = Fetch(side);
+      if (!sibling.ok()) return sibling.status();
+      if ((*sibling)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     }
-    if (n.right != kNoPage) {
-      Result<Node*> r = Fetch(n.right);
-      if (!r.ok()) return r.status();
-      (*r)->left = n.left;
-      MarkDirty(n.right);
+    if (left != kNoPage) {
+      cache_.at(left)->node.right = right;
+      MarkDirty(left);
+    }
+    if (right != kNoPage) {
+      cache_.at(right)->node.left = left;
+      MarkDirty(right);
     }
     --level;
     cache_.at(path[level].page)->node.Erase(path[level].index);
@@ -1566,6 +1595,15 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     size_t mid = (inserted == count - 1 && n->right == kNoPage) ? count - 1 : count / 2;
     while (mid > 1 && !cdx::RangeFits(*n, 0, mid, fill_)) --mid;
     while (mid + 1 < count && !cdx::RangeFits(*n, mid, count, fill_)) ++mid;
+    // The old right neighbour is read first: a pointer out of the file or
+    // to a page of another level stops the split before anything moves.
+    if (n->right != kNoPage) {
+      const bool leaf_level = n->leaf();
+      Result<Node*> old_right = Fetch(n->right);
+      if (!old_right.ok()) return old_right.status();
+      if ((*old_right)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+      n = &cache_.at(page)->node;
+    }
     Node* right = nullptr;
     Result<uint32_t> right_page =
         NewNode(static_cast<uint16_t>(n->attributes & cdx::kAttrLeaf), &right);
@@ -1575,9 +1613,7 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     right->left = page;
     right->right = n->right;
     if (n->right != kNoPage) {
-      Result<Node*> old_right = Fetch(n->right);
-      if (!old_right.ok()) return old_right.status();
-      (*old_right)->left = *right_page;
+      cache_.at(n->right)->node.left = *right_page;
       MarkDirty(n->right);
     }
     n->right = *right_page;

@@ -256,6 +256,8 @@ class CdxTag final : public IndexOrder {
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
+  // What RemoveLocked answers for an entry it does not find.
+  Status MissingEntry(std::string_view padded, RecNo recno);
   // The key padded to the key length, in a buffer of the tag's own: valid
   // until the next call.
   std::string_view PadKey(std::string_view key);
@@ -267,6 +269,7 @@ class CdxTag final : public IndexOrder {
   Status interrupted_;            // the open found the tag marked: see interruption()
   bool rebuilding_ = false;       // a rebuild may begin on a marked tag
   bool end_with_change_ = false;  // the next change also gives up the slot
+  bool require_entry_ = false;    // a staged change: every old entry must be there
   // A staged change of this tag holds its share of the file's write lock;
   // whether it gives up the slot, and how its write went.
   bool staged_ = false;

@@ -428,6 +428,8 @@ class NtxIndex final : public IndexOrder {
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
   Status RenumberLocked(std::string_view key, RecNo from, RecNo to);
+  // What RemoveLocked answers for an entry it does not find.
+  Status MissingEntry(std::string_view key, RecNo recno);
   // Puts the stack on the entry (key, recno) along the path of the entry
   // renumbered last, when that path still leads there; false otherwise.
   bool RenumberedPath(std::string_view key, RecNo recno);
@@ -467,6 +469,7 @@ class NtxIndex final : public IndexOrder {
   ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
   bool changing_ = false;         // the running change has touched pages in memory
   bool end_with_change_ = false;  // the next change also gives up the slot
+  bool require_entry_ = false;    // a staged change: every old entry must be there
   // A staged change holds the write lock; whether it gives up the slot, and
   // how its write went.
   bool staged_ = false;
@@ -1568,6 +1571,9 @@ Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
     return s;
   }
   changing_ = false;
+  // The old entries must be there: an order that holds the record under
+  // another key is not ours to follow, and a second entry is never added.
+  require_entry_ = true;
   for (size_t i = 0; s.ok() && i < count; ++i) {
     const KeyMove& m = moves[i];
     if (m.renumber_to != 0) {
@@ -1580,6 +1586,7 @@ Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
     if (m.old_key != nullptr) s = Step(*m.old_key, m.recno, &NtxIndex::RemoveLocked);
     if (s.ok() && m.new_key != nullptr) s = Step(*m.new_key, m.recno, &NtxIndex::InsertLocked);
   }
+  require_entry_ = false;
   ++generation_;
   if (!s.ok()) {
     if (changing_ && broken_.ok()) s = Fail(s);
@@ -1839,15 +1846,40 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
       return Status::Ok();
     }
   }
-  Status s = exact ? RemoveLocked(key, from) : Status::Ok();
+  Status s = exact ? RemoveLocked(key, from) : MissingEntry(key, from);
   return s.ok() ? InsertLocked(key, to) : s;
+}
+
+// An entry to remove that is not there. Only a unique order may lack it,
+// holding the key for another record; while a staged change asks for its
+// old entries, any other absence means the order holds the record under a
+// key we do not make.
+Status NtxIndex::MissingEntry(std::string_view key, RecNo recno) {
+  if (!require_entry_) return Status::Ok();
+  if (unique_) {
+    const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+    Result<bool> r = DescendTo([&](const uint8_t* item) {
+      const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
+      return (descending_ ? -c : c) >= 0;
+    });
+    if (!r.ok()) return r.status();
+    if (*r) {
+      Result<Page*> page = GetPage(stack_.back().page);
+      if (!page.ok()) return page.status();
+      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
+        return Status::Ok();
+      }
+    }
+  }
+  return Status::NotFound(file_.path().string() + ": record " + std::to_string(recno) +
+                          " has no entry under the key made here");
 }
 
 Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
   bool exact = false;
   Result<bool> at = FindEntry(key, recno, &exact);
   if (!at.ok()) return at.status();
-  if (!exact) return Status::Ok();  // not in the order: nothing to remove
+  if (!exact) return MissingEntry(key, recno);  // else nothing to remove
   // The stack holds the path: the child taken on each page above, the entry's
   // place on its own.
   std::vector<Frame>& path = path_;

@@ -205,7 +205,18 @@ class TableOrders {
   Status KeyFor(const Order& order, const RecordView& view, std::optional<std::string>* key) const;
   // Stages `first` and then `second` (either may be nullptr) in every
   // order they change; see the .cpp.
-  bool Stage(const Change* first, const Change* second, bool keep_mark, bool wait_first);
+  Result<bool> Stage(const Change* first, const Change* second, bool keep_mark, int wait_for);
+  // Stage of one change, again while a lock was busy, waiting each time
+  // for the one that was (at most kStageRounds times).
+  Result<bool> StageWaiting(const Change* change, bool keep_mark);
+  static constexpr int kStageRounds = 4;
+  // Checks `change` against every order before anything is written (see
+  // the .cpp); a refusal names the order, as Refuse does.
+  Status Check(const Change& change);
+  // The change cannot go into order `i` (`why`): a missing old entry or a
+  // damaged page keeps the order as it stands from now on. Answers the
+  // refusal, naming the order.
+  Status Refuse(size_t i, RecNo recno, const Status& why);
   Status ApplyOne(Order& order, const Change& change, size_t i, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);
@@ -254,6 +265,7 @@ class TableOrders {
   std::vector<IndexOrder*> marked_;  // orders this area keeps marked as changing
   std::vector<IndexOrder::KeyMove> moves_;  // scratch of Stage
   std::vector<size_t> move_starts_;          // scratch of Stage
+  int busy_ = -1;                            // the order whose lock Stage found busy
   std::vector<Status> written_;              // scratch of EndStagedAppend
   // The keys StageAppend staged for the new record (recno 0: none, or no
   // longer its keys), and the record they were made of. Taken by the next

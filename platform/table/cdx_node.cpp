@@ -384,6 +384,18 @@ bool RangeFits(const Node& node, size_t begin, size_t end, char fill) {
   return EntryTableBytes(node, begin, end) + KeyBytes(node, begin, end, fill) <= kLeafSpace;
 }
 
+bool LeafHasRoomFor(const Node& leaf, RecNo recno, char fill) {
+  if (leaf.key_bytes < 0) leaf.key_bytes = static_cast<int>(KeyBytes(leaf, 0, leaf.count(), fill));
+  RecNo max_recno = recno;
+  for (RecNo r : leaf.recnos) max_recno = std::max(max_recno, r);
+  // The new key stores at most its whole length; the key after it, sharing
+  // at least as much with the new key as with the one before, no more.
+  const size_t entries =
+      (leaf.count() + 1) * static_cast<size_t>(LayoutFor(leaf.key_length, max_recno).entry_bytes);
+  return entries + static_cast<size_t>(leaf.key_bytes) + static_cast<size_t>(leaf.key_length) <=
+         kLeafSpace;
+}
+
 void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill) {
   int bytes = leaf->key_bytes;
   if (bytes >= 0) {

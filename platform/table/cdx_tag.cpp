@@ -1482,6 +1482,81 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   return Status::Ok();
 }
 
+// What a change of these moves reads, read, and each page checked, with
+// nothing changed: the old entry's leaf (and its neighbours, should it go
+// empty), and the new entry's leaf, with the neighbour a split would
+// relink up to the first level that has room. Exclusive, the pages stay
+// cached for the change.
+Status CdxTag::CheckMoves(const KeyMove* moves, size_t count) {
+  Result<bool> checked = Read<bool>([&]() -> Result<bool> {
+    for (size_t i = 0; i < count; ++i) {
+      Status s = CheckMoveLocked(moves[i]);
+      if (!s.ok()) return s;
+    }
+    return true;
+  });
+  return checked.status();
+}
+
+Status CdxTag::CheckSibling(uint32_t page, bool leaf_level) {
+  if (page == kNoPage) return Status::Ok();
+  Result<Node*> sibling = Fetch(page);
+  if (!sibling.ok()) return sibling.status();
+  if ((*sibling)->leaf() != leaf_level) {
+    return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+  }
+  return Status::Ok();
+}
+
+Status CdxTag::CheckMoveLocked(const KeyMove& m) {
+  if (m.old_key != nullptr && m.old_key->size() <= static_cast<size_t>(key_length_)) {
+    const std::string padded(PadKey(*m.old_key));
+    Result<std::optional<Pos>> at = Find(padded, m.recno, Target::kEntryLower);
+    if (!at.ok()) return at.status();
+    const Node* leaf = at->has_value() ? &cache_.at((*at)->page)->node : nullptr;
+    const bool there = leaf != nullptr && leaf->recnos[(*at)->index] == m.recno &&
+                       leaf->key((*at)->index) == std::string_view(padded);
+    if (there && leaf->count() == 1) {
+      const uint32_t left = leaf->left, right = leaf->right;
+      Status s = CheckSibling(left, true);
+      if (s.ok()) s = CheckSibling(right, true);
+      if (!s.ok()) return s;
+    }
+    if (!there) {
+      require_entry_ = true;
+      Status missing = MissingEntry(padded, m.recno);
+      require_entry_ = false;
+      if (!missing.ok()) return missing;
+    }
+  }
+  if (m.new_key == nullptr || m.new_key->size() > static_cast<size_t>(key_length_)) {
+    return Status::Ok();
+  }
+  const std::string_view padded = PadKey(*m.new_key);
+  Status s = Descend(padded, m.recno, Target::kEntryLower, &path_);
+  if (!s.ok()) return s;
+  const Node& leaf = cache_.at(path_.back().page)->node;
+  if (path_.back().index == leaf.count()) {
+    s = CheckSibling(leaf.right, true);
+    if (!s.ok()) return s;
+  }
+  if (cdx::LeafHasRoomFor(cache_.at(path_.back().page)->node, m.recno, fill_)) {
+    return Status::Ok();
+  }
+  // A split: each full level relinks its right neighbour, up to the first
+  // that takes one more entry.
+  for (size_t level = path_.size(); level-- > 0;) {
+    const Node& n = cache_.at(path_[level].page)->node;
+    const bool leaf_level = n.leaf();
+    const bool full = leaf_level ||
+                      (n.count() + 1) * (static_cast<size_t>(key_length_) + 8) > cdx::kInteriorSpace;
+    if (!full) break;
+    s = CheckSibling(n.right, leaf_level);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
 // An entry to remove that is not there. Only a unique order may lack it,
 // holding the key for another record; while a staged change asks for its
 // old entries, any other absence means the tag holds the record under a key

@@ -142,6 +142,7 @@ class CdxTag final : public IndexOrder {
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
+  Status CheckMoves(const KeyMove* moves, size_t count) override;
   bool CanStage() const override { return !shared_->exclusive && !shared_->read_only; }
   using IndexOrder::Stage;
   Status Stage(const KeyMove* moves, size_t count, bool wait) override;
@@ -256,6 +257,11 @@ class CdxTag final : public IndexOrder {
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
+  // CheckMoves under the lock: one move.
+  Status CheckMoveLocked(const KeyMove& move);
+  // The neighbour at `page` of a node of the level `leaf_level` says,
+  // read: Corruption when it is not one.
+  Status CheckSibling(uint32_t page, bool leaf_level);
   // What RemoveLocked answers for an entry it does not find.
   Status MissingEntry(std::string_view padded, RecNo recno);
   // The key padded to the key length, in a buffer of the tag's own: valid

@@ -589,27 +589,9 @@ Status TableOrders::Check(const Change& change) {
     const std::optional<std::string>& before = change.before[i];
     const std::optional<std::string>& after = change.after[i];
     if (before == after) continue;
-    IndexOrder* index = orders_[i].index;
-    Status s;
-    if (before) {
-      Result<bool> there = index->Locate(*before, change.recno);
-      if (there.ok() && !*there && index->unique()) {
-        // A unique order keeps the first record of a key only.
-        Result<SeekResult> held = index->Seek(*before, false);
-        if (!held.ok()) there = held.status();
-        else if (held->found) there = true;
-      }
-      if (!there.ok()) {
-        s = there.status();
-      } else if (!*there) {
-        s = Status::NotFound(orders_[i].file.string() + ": record " +
-                             std::to_string(change.recno) + " has no entry under the key made here");
-      }
-    }
-    if (s.ok() && after) {
-      Result<SeekResult> place = index->Seek(*after, false);
-      if (!place.ok()) s = place.status();
-    }
+    const IndexOrder::KeyMove move{before ? &*before : nullptr, after ? &*after : nullptr,
+                                   change.recno};
+    Status s = orders_[i].index->CheckMoves(&move, 1);
     if (!s.ok()) return Refuse(i, change.recno, s);
   }
   return Status::Ok();

@@ -1376,7 +1376,8 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     }
   }
   std::vector<Step>& path = path_;
-  Status s = Descend(padded, recno, Target::kEntryLower, &path);
+  Status s;
+  if (!CheckedPath(padded, recno)) s = Descend(padded, recno, Target::kEntryLower, &path);
   if (!s.ok()) return s;
   Node* leaf = &cache_.at(path.back().page)->node;
   const size_t i = path.back().index;
@@ -1488,6 +1489,7 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
 // relink up to the first level that has room. Exclusive, the pages stay
 // cached for the change.
 Status CdxTag::CheckMoves(const KeyMove* moves, size_t count) {
+  checked_generation_ = 0;
   Result<bool> checked = Read<bool>([&]() -> Result<bool> {
     for (size_t i = 0; i < count; ++i) {
       Status s = CheckMoveLocked(moves[i]);
@@ -1496,6 +1498,19 @@ Status CdxTag::CheckMoves(const KeyMove* moves, size_t count) {
     return true;
   });
   return checked.status();
+}
+
+bool CdxTag::CheckedPath(std::string_view padded, RecNo recno) {
+  if (checked_generation_ != generation_ || checked_recno_ != recno || checked_key_ != padded) {
+    return false;
+  }
+  checked_generation_ = 0;
+  for (const Step& step : checked_path_) {
+    if (cache_.find(step.page) == nullptr) return false;
+  }
+  path_.swap(checked_path_);
+  walk_hops_ = 0;
+  return true;
 }
 
 Status CdxTag::CheckSibling(uint32_t page, bool leaf_level) {
@@ -1535,12 +1550,18 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
   const std::string_view padded = PadKey(*m.new_key);
   Status s = Descend(padded, m.recno, Target::kEntryLower, &path_);
   if (!s.ok()) return s;
+  if (m.old_key == nullptr) {
+    checked_path_.assign(path_.begin(), path_.end());
+    checked_key_.assign(padded.data(), padded.size());
+    checked_recno_ = m.recno;
+    checked_generation_ = generation_;
+  }
   const Node& leaf = cache_.at(path_.back().page)->node;
   if (path_.back().index == leaf.count()) {
     s = CheckSibling(leaf.right, true);
     if (!s.ok()) return s;
   }
-  if (cdx::LeafHasRoomFor(cache_.at(path_.back().page)->node, m.recno, fill_)) {
+  if (cdx::LeafHasRoomFor(cache_.at(path_.back().page)->node, m.recno, m.appended, fill_)) {
     return Status::Ok();
   }
   // A split: each full level relinks its right neighbour, up to the first

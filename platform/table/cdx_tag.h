@@ -257,6 +257,9 @@ class CdxTag final : public IndexOrder {
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
+  // Puts path_ on the path CheckMoves found for inserting (padded, recno)
+  // when nothing changed since; false otherwise. Used once.
+  bool CheckedPath(std::string_view padded, RecNo recno);
   // CheckMoves under the lock: one move.
   Status CheckMoveLocked(const KeyMove& move);
   // The neighbour at `page` of a node of the level `leaf_level` says,
@@ -313,6 +316,12 @@ class CdxTag final : public IndexOrder {
   // still leads there; false otherwise.
   bool RenumberedPath(std::string_view padded, RecNo recno);
   std::string padded_;  // PadKey's buffer
+  // The insert path CheckMoves found, for (checked_key_, checked_recno_),
+  // valid while generation_ is checked_generation_ (0: none).
+  std::vector<Step> checked_path_;
+  std::string checked_key_;
+  RecNo checked_recno_ = 0;
+  uint64_t checked_generation_ = 0;
 
   // Decoded pages by page number (offset / kPageSize), in chunks of 1024
   // slots allocated as pages in their range appear: a lookup is two indexes,

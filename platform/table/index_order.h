@@ -153,6 +153,9 @@ class IndexOrder {
     const std::string* new_key;
     RecNo recno;
     RecNo renumber_to = 0;
+    // `recno` is a record just appended: above every record number the
+    // order holds (CheckMoves may rely on it for its estimates).
+    bool appended = false;
   };
   // Checks `moves` as a change would meet them, changing nothing: every old
   // entry is there (NotFound when not; a unique order may hold its key for

@@ -509,7 +509,7 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   const bool carry = carry_marks && mode_ == ShareMode::kShared;
   // Exclusive, nobody else changes the orders: each is checked first, before
   // its mark, and a refusal leaves every file as it was.
-  if (mode_ == ShareMode::kExclusive) {
+  if (mode_ == ShareMode::kExclusive && !orders_.empty()) {
     Status checked = Check(change);
     if (!checked.ok()) {
       (void)EndChange({});
@@ -529,15 +529,14 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   // Shared, the change is made in every order's pages in memory, under
   // their locks, before the record is written: an old entry that is not
   // there or a damaged page refuses it with nothing written.
-  Result<bool> staged = StageWaiting(&change, carry);
-  if (!staged.ok()) {
-    (void)EndChange({});
-    return staged.status();
-  }
-  if (!*staged && mode_ == ShareMode::kShared) {
+  bool staged = false;
+  if (mode_ == ShareMode::kShared) {
+    Result<bool> stage = StageWaiting(&change, carry);
+    Status checked = stage.status();
+    staged = stage.ok() && *stage;
     // Locks stayed busy: checked under each order's own lock, then changed
     // one by one after the record, as before.
-    Status checked = Check(change);
+    if (stage.ok() && !staged) checked = Check(change);
     if (!checked.ok()) {
       (void)EndChange({});
       return checked;
@@ -546,7 +545,7 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   Status s = write_record();
   if (!s.ok()) {
     // Part of the record may be on disk: the marks stay as damage marks.
-    if (*staged) {
+    if (staged) {
       for (size_t i = 0; i < orders_.size(); ++i) orders_[i].index->DropStaged();
     }
     std::vector<IndexOrder*> all = marked_;
@@ -554,7 +553,7 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
     return s;
   }
   std::vector<Status> applied(orders_.size());
-  if (*staged) {
+  if (staged) {
     // The record is out: every order's pages follow at once, and only then
     // go the marks and the locks.
     for (size_t i = 0; i < orders_.size(); ++i) applied[i] = orders_[i].index->WriteStaged();
@@ -567,7 +566,7 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   std::vector<IndexOrder*> failed;
   for (size_t i = 0; i < orders_.size(); ++i) {
     Order& order = orders_[i];
-    s = *staged ? applied[i] : ApplyOne(order, change, i, carry);
+    s = staged ? applied[i] : ApplyOne(order, change, i, carry);
     if (s.ok()) continue;
     // The record is written already: this order now lacks its change. It is
     // marked so that nobody trusts it until it is rebuilt, and the other
@@ -590,7 +589,7 @@ Status TableOrders::Check(const Change& change) {
     const std::optional<std::string>& after = change.after[i];
     if (before == after) continue;
     const IndexOrder::KeyMove move{before ? &*before : nullptr, after ? &*after : nullptr,
-                                   change.recno};
+                                   change.recno, 0, change.appended};
     Status s = orders_[i].index->CheckMoves(&move, 1);
     if (!s.ok()) return Refuse(i, change.recno, s);
   }

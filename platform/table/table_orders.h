@@ -148,14 +148,19 @@ class TableOrders {
   // follows the append (and the write of `pending`'s record): when
   // `appended`, it writes every order's pages at once (an order that fails
   // is marked stale, and the first failure is returned), else it forgets
-  // them. The marks of BeginAppend stay either way.
+  // them. The marks of BeginAppend stay either way. Refused, with nothing
+  // staged, when an order cannot take the keys (see Update).
   Result<bool> StageAppend(RecNo recno, const std::string& record, const Change* pending);
   Status EndStagedAppend(bool appended);
 
   // Keeps every order in step with the record of `change`, which
   // `write_record` writes: the orders whose key changes are marked before
   // it, updated after it, and their marks cleared once they hold the
-  // change. An order that fails is marked stale (IndexOrder::MarkStale) and
+  // change. Before the record is written every order is checked: its old
+  // entry must be under the old key (with the record number) and every page
+  // the change needs must read soundly. Otherwise nothing is written, the
+  // order is kept from now on (Kept(), WriteRefusal) and the change is
+  // AccessDenied (another key) or Corruption (a damaged page), naming it. An order that fails is marked stale (IndexOrder::MarkStale) and
   // keeps its mark; the others are still updated; the first failure is
   // returned. When `write_record` fails, every mark stays.
   // With `carry_marks` (shared tables, when an append follows at once) the

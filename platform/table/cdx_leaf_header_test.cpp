@@ -1,15 +1,17 @@
 // A CDX leaf whose header another program wrote wrong: a free-space field
 // off by some bytes, a mask wider than its bit count. A shared append into
 // that leaf either keeps every record under its key, or takes the page as
-// damaged and writes nothing through it; either way the table comes back
-// whole from the repair at the next open.
+// damaged and refuses the change before anything is written: the record and
+// every file stay as they were, and a rebuild makes the table whole.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/table/cdx_format.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/cdx_node.h"
+#include "platform/table/cdx_tag.h"
 #include "platform/table/table_file.h"
 #include "platform/table/test_child_process.h"
 #include "platform/table/test_orders_whole.h"
@@ -192,6 +195,35 @@ class CdxLeafHeaderTest : public ::testing::TestWithParam<HeaderCase> {
     return 0;
   }
 
+  // Where two states of a file differ, as "offset offset ..."; empty when
+  // they are the same.
+  static std::string DifferAt(const std::string& a, const std::string& b) {
+    std::string at;
+    if (a.size() != b.size()) at = "size " + std::to_string(a.size()) + " ";
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      if (a[i] != b[i]) at += std::to_string(i) + " ";
+    }
+    return at;
+  }
+
+  static std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The CDX but the tag's change marks: the marks the append took end with
+  // the refused change, which leaves the orders holding the record as the
+  // table does.
+  std::string CdxBytes() const {
+    std::string bytes = FileBytes(cdx_);
+    Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(cdx_, ShareMode::kShared);
+    EXPECT_TRUE(file.ok()) << file.status().ToString();
+    if (!file.ok()) return bytes;
+    const auto* tag = static_cast<const CdxTag*>((*file)->Tag("NAME"));
+    bytes.replace(tag->header_offset() + cdx::kHeaderChangeSlots, 4, 4, '\0');
+    return bytes;
+  }
+
   std::string LeafBytes(const std::string& key) const {
     Result<TableFile> f = TableFile::Open(cdx_, ShareMode::kShared);
     EXPECT_TRUE(f.ok());
@@ -226,8 +258,11 @@ TEST_P(CdxLeafHeaderTest, SharedAppendKeepsEveryKeyOrWritesNothingThroughTheLeaf
     ASSERT_NE(ours, nullptr);
   }
   // One shared append of a record keyed into the damaged leaf.
+  std::string cdx_before, dbf_before;
   const std::vector<std::function<Status()>> steps = {[&] {
     Status s = ours->AppendBlank();
+    cdx_before = CdxBytes();
+    dbf_before = FileBytes(table_);
     if (s.ok()) s = ours->Put("NAME", Value(key));
     if (s.ok()) s = ours->Put("NR", Value(static_cast<double>(kBefore + 1)));
     return s.ok() ? ours->Unlock() : s;
@@ -242,6 +277,8 @@ TEST_P(CdxLeafHeaderTest, SharedAppendKeepsEveryKeyOrWritesNothingThroughTheLeaf
       EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
       EXPECT_NE(s.message().find("namen.cdx"), std::string::npos) << s.message();
       EXPECT_EQ(LeafBytes(key), damaged) << "written through the damaged leaf";
+      EXPECT_EQ(DifferAt(CdxBytes(), cdx_before), "") << "an order changed";
+      EXPECT_EQ(DifferAt(FileBytes(table_), dbf_before), "") << "the record changed";
       EXPECT_EQ(ours->RecordCount().value_or(0), static_cast<uint32_t>(kBefore + 1));
       refused = true;
       continue;
@@ -254,7 +291,14 @@ TEST_P(CdxLeafHeaderTest, SharedAppendKeepsEveryKeyOrWritesNothingThroughTheLeaf
     EXPECT_TRUE((*cdx)->Verify().ok());
   }
   ASSERT_TRUE(ours->Close().ok());
-  // The next open repairs what needs it; then everything is in order.
+  if (refused) {
+    // The damage stays as found until the index is rebuilt.
+    Result<std::unique_ptr<WorkArea>> alone =
+        WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kFoxCdx, {}});
+    ASSERT_TRUE(alone.ok()) << alone.status().ToString();
+    ASSERT_TRUE((*alone)->Reindex().ok());
+    ASSERT_TRUE((*alone)->Close().ok());
+  }
   std::unique_ptr<WorkArea> again = OpenShared();
   ASSERT_NE(again, nullptr);
   ExpectOrdersWhole(*again, 1);

@@ -387,6 +387,24 @@ bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* ke
   return EntryTableBytes(node, begin, end) + bytes <= kLeafSpace;
 }
 
+bool LeafHasRoomFor(const Node& leaf, RecNo recno, bool greatest, char fill) {
+  if (leaf.key_bytes < 0) leaf.key_bytes = static_cast<int>(KeyBytes(leaf, 0, leaf.count(), fill));
+  // The new key stores at most its whole length; the key after it, sharing
+  // at least as much with the new key as with the one before, no more.
+  const size_t keys = static_cast<size_t>(leaf.key_bytes) + static_cast<size_t>(leaf.key_length);
+  auto fits = [&](RecNo max_recno) {
+    const int entry_bytes = LayoutFor(leaf.key_length, max_recno).entry_bytes;
+    return (leaf.count() + 1) * static_cast<size_t>(entry_bytes) + keys <= kLeafSpace;
+  };
+  // Most leaves have room for the widest entries; only a full one needs
+  // its greatest record number.
+  if (greatest) return fits(recno);
+  if (fits(~RecNo{0})) return true;
+  RecNo max_recno = recno;
+  for (RecNo r : leaf.recnos) max_recno = std::max(max_recno, r);
+  return fits(max_recno);
+}
+
 void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill) {
   int bytes = leaf->key_bytes;
   if (bytes >= 0) {

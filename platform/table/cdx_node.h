@@ -76,6 +76,11 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
 bool NodeFits(const Node& node, char fill);
 bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* key_bytes = nullptr);
 
+// Whether one more entry, of any key and with record number `recno`, fits
+// into the leaf for sure, so that inserting it splits nothing. With
+// `greatest`, no record number of the leaf is above `recno`.
+bool LeafHasRoomFor(const Node& leaf, RecNo recno, bool greatest, char fill);
+
 // Insert into and erase from a leaf, keeping key_bytes without a pass over
 // the whole leaf.
 void InsertLeafEntry(Node* leaf, size_t i, std::string_view key, RecNo recno, char fill);

@@ -1130,6 +1130,9 @@ Status CdxTag::Stage(const KeyMove* moves, size_t count, bool wait) {
   s = Begin(true);
   ++shared_->staged_tags;
   staged_ = true;
+  // The old entries must be there: an order that holds the record under
+  // another key is not ours to follow, and a second entry is never added.
+  require_entry_ = true;
   for (size_t i = 0; s.ok() && i < count; ++i) {
     const KeyMove& m = moves[i];
     if (m.renumber_to != 0) {
@@ -1139,6 +1142,7 @@ Status CdxTag::Stage(const KeyMove* moves, size_t count, bool wait) {
     if (m.old_key != nullptr) s = RemoveLocked(*m.old_key, m.recno);
     if (s.ok() && m.new_key != nullptr) s = InsertLocked(*m.new_key, m.recno);
   }
+  require_entry_ = false;
   if (!s.ok()) {
     DropStaged();
     return s;
@@ -1372,7 +1376,8 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     }
   }
   std::vector<Step>& path = path_;
-  Status s = Descend(padded, recno, Target::kEntryLower, &path);
+  Status s;
+  if (!CheckedPath(padded, recno)) s = Descend(padded, recno, Target::kEntryLower, &path);
   if (!s.ok()) return s;
   Node* leaf = &cache_.at(path.back().page)->node;
   const size_t i = path.back().index;
@@ -1384,6 +1389,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     // child holds; appending here is right unless the next leaf starts lower.
     Result<Node*> next = Fetch(leaf->right);
     if (!next.ok()) return next.status();
+    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     if ((*next)->count() > 0 &&
         CompareEntry((*next)->key(0), (*next)->recnos[0], padded, recno) < 0) {
       return Status::Corruption(shared_->file.path().string() +
@@ -1446,6 +1452,7 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   } else if (in_place && leaf.right != kNoPage) {
     Result<Node*> next = Fetch(leaf.right);
     if (!next.ok()) return next.status();
+    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     in_place = (*next)->count() > 0 &&
                CompareEntry((*next)->key(0), (*next)->recnos[0], padded, to) > 0;
     c = cache_.at(page);
@@ -1476,6 +1483,119 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   return Status::Ok();
 }
 
+// What a change of these moves reads, read, and each page checked, with
+// nothing changed: the old entry's leaf (and its neighbours, should it go
+// empty), and the new entry's leaf, with the neighbour a split would
+// relink up to the first level that has room. Exclusive, the pages stay
+// cached for the change.
+Status CdxTag::CheckMoves(const KeyMove* moves, size_t count) {
+  checked_generation_ = 0;
+  Result<bool> checked = Read<bool>([&]() -> Result<bool> {
+    for (size_t i = 0; i < count; ++i) {
+      Status s = CheckMoveLocked(moves[i]);
+      if (!s.ok()) return s;
+    }
+    return true;
+  });
+  return checked.status();
+}
+
+bool CdxTag::CheckedPath(std::string_view padded, RecNo recno) {
+  if (checked_generation_ != generation_ || checked_recno_ != recno || checked_key_ != padded) {
+    return false;
+  }
+  checked_generation_ = 0;
+  for (const Step& step : checked_path_) {
+    if (cache_.find(step.page) == nullptr) return false;
+  }
+  path_.swap(checked_path_);
+  walk_hops_ = 0;
+  return true;
+}
+
+Status CdxTag::CheckSibling(uint32_t page, bool leaf_level) {
+  if (page == kNoPage) return Status::Ok();
+  Result<Node*> sibling = Fetch(page);
+  if (!sibling.ok()) return sibling.status();
+  if ((*sibling)->leaf() != leaf_level) {
+    return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+  }
+  return Status::Ok();
+}
+
+Status CdxTag::CheckMoveLocked(const KeyMove& m) {
+  if (m.old_key != nullptr && m.old_key->size() <= static_cast<size_t>(key_length_)) {
+    const std::string padded(PadKey(*m.old_key));
+    Result<std::optional<Pos>> at = Find(padded, m.recno, Target::kEntryLower);
+    if (!at.ok()) return at.status();
+    const Node* leaf = at->has_value() ? &cache_.at((*at)->page)->node : nullptr;
+    const bool there = leaf != nullptr && leaf->recnos[(*at)->index] == m.recno &&
+                       leaf->key((*at)->index) == std::string_view(padded);
+    if (there && leaf->count() == 1) {
+      const uint32_t left = leaf->left, right = leaf->right;
+      Status s = CheckSibling(left, true);
+      if (s.ok()) s = CheckSibling(right, true);
+      if (!s.ok()) return s;
+    }
+    if (!there) {
+      require_entry_ = true;
+      Status missing = MissingEntry(padded, m.recno);
+      require_entry_ = false;
+      if (!missing.ok()) return missing;
+    }
+  }
+  if (m.new_key == nullptr || m.new_key->size() > static_cast<size_t>(key_length_)) {
+    return Status::Ok();
+  }
+  const std::string_view padded = PadKey(*m.new_key);
+  Status s = Descend(padded, m.recno, Target::kEntryLower, &path_);
+  if (!s.ok()) return s;
+  if (m.old_key == nullptr) {
+    checked_path_.assign(path_.begin(), path_.end());
+    checked_key_.assign(padded.data(), padded.size());
+    checked_recno_ = m.recno;
+    checked_generation_ = generation_;
+  }
+  const Node& leaf = cache_.at(path_.back().page)->node;
+  if (path_.back().index == leaf.count()) {
+    s = CheckSibling(leaf.right, true);
+    if (!s.ok()) return s;
+  }
+  if (cdx::LeafHasRoomFor(cache_.at(path_.back().page)->node, m.recno, m.appended, fill_)) {
+    return Status::Ok();
+  }
+  // A split: each full level relinks its right neighbour, up to the first
+  // that takes one more entry.
+  for (size_t level = path_.size(); level-- > 0;) {
+    const Node& n = cache_.at(path_[level].page)->node;
+    const bool leaf_level = n.leaf();
+    const bool full = leaf_level ||
+                      (n.count() + 1) * (static_cast<size_t>(key_length_) + 8) > cdx::kInteriorSpace;
+    if (!full) break;
+    s = CheckSibling(n.right, leaf_level);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+// An entry to remove that is not there. Only a unique order may lack it,
+// holding the key for another record; while a staged change asks for its
+// old entries, any other absence means the tag holds the record under a key
+// we do not make.
+Status CdxTag::MissingEntry(std::string_view padded, RecNo recno) {
+  if (!require_entry_) return Status::Ok();
+  if (unique_) {
+    const std::string key(padded);
+    Result<std::optional<Pos>> p = Find(key, 0, Target::kPrefixLower);
+    if (!p.ok()) return p.status();
+    if (p->has_value() && cache_.at((*p)->page)->node.key((*p)->index) == std::string_view(key)) {
+      return Status::Ok();
+    }
+  }
+  return Status::NotFound(shared_->file.path().string() + " tag " + name_ + ": record " +
+                          std::to_string(recno) + " has no entry under the key made here");
+}
+
 Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   if (key.size() > static_cast<size_t>(key_length_)) return Status::Ok();
   const std::string_view padded = PadKey(key);
@@ -1491,10 +1611,10 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       // a following leaf. Remove it there and leave the parents alone.
       Result<std::optional<Pos>> at = Normalize({path[level].page, i});
       if (!at.ok()) return at.status();
-      if (!at->has_value()) return Status::Ok();
+      if (!at->has_value()) return MissingEntry(padded, recno);
       Node& other = cache_.at((*at)->page)->node;
       if (CompareEntry(other.key((*at)->index), other.recnos[(*at)->index], padded, recno) != 0) {
-        return Status::Ok();
+        return MissingEntry(padded, recno);
       }
       cdx::EraseLeafEntry(&other, (*at)->index, fill_);
       MarkDirty((*at)->page);
@@ -1502,7 +1622,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       return Status::Ok();
     }
     if (i >= leaf.count() || CompareEntry(leaf.key(i), leaf.recnos[i], padded, recno) != 0) {
-      return Status::Ok();
+      return MissingEntry(padded, recno);
     }
     cdx::EraseLeafEntry(&leaf, i, fill_);
   }
@@ -1518,18 +1638,23 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       MarkDirty(page);
       return Status::Ok();
     }
-    // An empty node leaves the tree; its page is freed once its parent is written.
-    if (n.left != kNoPage) {
-      Result<Node*> l = Fetch(n.left);
-      if (!l.ok()) return l.status();
-      (*l)->right = n.right;
-      MarkDirty(n.left);
+    // An empty node leaves the tree; its page is freed once its parent is
+    // written. Both neighbours are read before either changes.
+    const bool leaf_level = n.leaf();
+    const uint32_t left = n.left, right = n.right;
+    for (uint32_t side : {left, right}) {
+      if (side == kNoPage) continue;
+      Result<Node*> sibling = Fetch(side);
+      if (!sibling.ok()) return sibling.status();
+      if ((*sibling)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
     }
-    if (n.right != kNoPage) {
-      Result<Node*> r = Fetch(n.right);
-      if (!r.ok()) return r.status();
-      (*r)->left = n.left;
-      MarkDirty(n.right);
+    if (left != kNoPage) {
+      cache_.at(left)->node.right = right;
+      MarkDirty(left);
+    }
+    if (right != kNoPage) {
+      cache_.at(right)->node.left = left;
+      MarkDirty(right);
     }
     --level;
     cache_.at(path[level].page)->node.Erase(path[level].index);
@@ -1577,6 +1702,15 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     };
     while (mid > 1 && !left_fits(mid)) --mid;
     while (mid + 1 < count && !right_fits(mid)) ++mid;
+    // The old right neighbour is read first: a pointer out of the file or
+    // to a page of another level stops the split before anything moves.
+    if (n->right != kNoPage) {
+      const bool leaf_level = n->leaf();
+      Result<Node*> old_right = Fetch(n->right);
+      if (!old_right.ok()) return old_right.status();
+      if ((*old_right)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+      n = &cache_.at(page)->node;
+    }
     Node* right = nullptr;
     Result<uint32_t> right_page =
         NewNode(static_cast<uint16_t>(n->attributes & cdx::kAttrLeaf), &right);
@@ -1590,9 +1724,7 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     right->left = page;
     right->right = n->right;
     if (n->right != kNoPage) {
-      Result<Node*> old_right = Fetch(n->right);
-      if (!old_right.ok()) return old_right.status();
-      (*old_right)->left = *right_page;
+      cache_.at(n->right)->node.left = *right_page;
       MarkDirty(n->right);
     }
     n->right = *right_page;

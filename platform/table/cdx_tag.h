@@ -142,6 +142,7 @@ class CdxTag final : public IndexOrder {
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
+  Status CheckMoves(const KeyMove* moves, size_t count) override;
   bool CanStage() const override { return !shared_->exclusive && !shared_->read_only; }
   using IndexOrder::Stage;
   Status Stage(const KeyMove* moves, size_t count, bool wait) override;
@@ -256,6 +257,16 @@ class CdxTag final : public IndexOrder {
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
+  // Puts path_ on the path CheckMoves found for inserting (padded, recno)
+  // when nothing changed since; false otherwise. Used once.
+  bool CheckedPath(std::string_view padded, RecNo recno);
+  // CheckMoves under the lock: one move.
+  Status CheckMoveLocked(const KeyMove& move);
+  // The neighbour at `page` of a node of the level `leaf_level` says,
+  // read: Corruption when it is not one.
+  Status CheckSibling(uint32_t page, bool leaf_level);
+  // What RemoveLocked answers for an entry it does not find.
+  Status MissingEntry(std::string_view padded, RecNo recno);
   // The key padded to the key length, in a buffer of the tag's own: valid
   // until the next call.
   std::string_view PadKey(std::string_view key);
@@ -267,6 +278,7 @@ class CdxTag final : public IndexOrder {
   Status interrupted_;            // the open found the tag marked: see interruption()
   bool rebuilding_ = false;       // a rebuild may begin on a marked tag
   bool end_with_change_ = false;  // the next change also gives up the slot
+  bool require_entry_ = false;    // a staged change: every old entry must be there
   // A staged change of this tag holds its share of the file's write lock;
   // whether it gives up the slot, and how its write went.
   bool staged_ = false;
@@ -304,6 +316,12 @@ class CdxTag final : public IndexOrder {
   // still leads there; false otherwise.
   bool RenumberedPath(std::string_view padded, RecNo recno);
   std::string padded_;  // PadKey's buffer
+  // The insert path CheckMoves found, for (checked_key_, checked_recno_),
+  // valid while generation_ is checked_generation_ (0: none).
+  std::vector<Step> checked_path_;
+  std::string checked_key_;
+  RecNo checked_recno_ = 0;
+  uint64_t checked_generation_ = 0;
 
   // Decoded pages by page number (offset / kPageSize), in chunks of 1024
   // slots allocated as pages in their range appear: a lookup is two indexes,

@@ -676,7 +676,7 @@ TEST_P(FailedWriteTest, AppendFromUndoesTheHalfFilledRecordAndUnlocks) {
   EXPECT_TRUE(other->deleted());
 }
 
-TEST(FailedIndexUpdateTest, MarksThatOrderAndUpdatesTheOthers) {
+TEST(FailedIndexUpdateTest, DamagedPageRefusesTheChangeWithNothingWritten) {
   CurrentSettings() = ThreadSettings();
   TestTempDir dir;
   const fs::path table = dir / "konten.dbf";
@@ -704,17 +704,27 @@ TEST(FailedIndexUpdateTest, MarksThatOrderAndUpdatesTheOthers) {
   const std::string count = ReadBytes(files[0], root, 2);
   PatchFile(files[0], root, std::string("\xFF\x00", 2));
   PatchFile(files[0], ntx::kOffVersion, std::string("\x77\x00", 2));
+  const std::string dbf_before = ReadBytes(table, 0, 4096);
+  const std::string first_before = ReadBytes(files[0], 0, 4096);
+  const std::string second_before = ReadBytes(files[1], 0, 4096);
   ASSERT_TRUE((*area)->Put("KONTO", Value(std::string("1000009"))).ok());
-  EXPECT_EQ((*area)->Unlock().kind(), Status::Kind::kCorruption);
+  const Status refused = (*area)->Unlock();
+  EXPECT_EQ(refused.kind(), Status::Kind::kCorruption) << refused.ToString();
+  ExpectCorruptionNaming(refused, files[0]);
+  // Found before the record was written: nothing is, in no file.
+  EXPECT_EQ(ReadBytes(table, 0, 4096), dbf_before);
+  EXPECT_EQ(ReadBytes(files[0], 0, 4096), first_before);
+  EXPECT_EQ(ReadBytes(files[1], 0, 4096), second_before);
+  EXPECT_EQ((*area)->Get("KONTO")->AsString(), "1000001");
   area->reset();
-  // The second order got the change; the first is refused until rebuilt.
   Result<std::unique_ptr<IndexOrder>> second = OpenNtx(files[1], ShareMode::kShared);
   ASSERT_TRUE(second.ok()) << second.status().ToString();
-  EXPECT_TRUE((*second)->Seek("1000009", false).value_or(SeekResult{}).found);
-  PatchFile(files[0], root, count);  // even with the page repaired
+  EXPECT_TRUE((*second)->Seek("1000001", false).value_or(SeekResult{}).found);
+  EXPECT_FALSE((*second)->Seek("1000009", false).value_or(SeekResult{}).found);
+  PatchFile(files[0], root, count);  // the page repaired, the order is whole
   Result<std::unique_ptr<IndexOrder>> first = OpenNtx(files[0], ShareMode::kShared);
-  ASSERT_FALSE(first.ok());
-  ExpectCorruptionNaming(first.status(), files[0]);
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  EXPECT_TRUE((*first)->Seek("1000001", false).value_or(SeekResult{}).found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FailedWriteTest,

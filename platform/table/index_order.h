@@ -155,7 +155,38 @@ class IndexOrder {
     const std::string* new_key;
     RecNo recno;
     RecNo renumber_to = 0;
+    // `recno` is a record just appended: above every record number the
+    // order holds (CheckMoves may rely on it for its estimates).
+    bool appended = false;
   };
+  // Checks `moves` as a change would meet them, changing nothing: every old
+  // entry is there (NotFound when not; a unique order may hold its key for
+  // another record instead), and the pages on the way to it and to each new
+  // entry's place read soundly (Corruption when not). Whatever it reads
+  // stays cached for the change. REQUIRES: no renumbering move.
+  virtual Status CheckMoves(const KeyMove* moves, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const KeyMove& m = moves[i];
+      if (m.old_key != nullptr) {
+        Result<bool> there = Locate(*m.old_key, m.recno);
+        if (!there.ok()) return there.status();
+        if (!*there && unique()) {
+          Result<SeekResult> held = Seek(*m.old_key, false);
+          if (!held.ok()) return held.status();
+          *there = held->found;
+        }
+        if (!*there) {
+          return Status::NotFound("record " + std::to_string(m.recno) +
+                                  " has no entry under the key made here");
+        }
+      }
+      if (m.new_key != nullptr) {
+        Result<SeekResult> place = Seek(*m.new_key, false);
+        if (!place.ok()) return place.status();
+      }
+    }
+    return Status::Ok();
+  }
   virtual bool CanStage() const { return false; }
   virtual Status Stage(const KeyMove* moves, size_t count, bool wait) {
     return Status::NotSupported("staged index change");

@@ -308,6 +308,7 @@ class NtxIndex final : public IndexOrder {
   Status BeginRecordChange() override;
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
+  Status CheckMoves(const KeyMove* moves, size_t count) override;
   bool CanStage() const override { return mode_ == ShareMode::kShared; }
   using IndexOrder::Stage;
   Status Stage(const KeyMove* moves, size_t count, bool wait) override;
@@ -429,6 +430,14 @@ class NtxIndex final : public IndexOrder {
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
   Status RenumberLocked(std::string_view key, RecNo from, RecNo to);
+  // What RemoveLocked answers for an entry it does not find.
+  Status MissingEntry(std::string_view key, RecNo recno);
+  // The path to where (k, recno) goes, into path_; `present` when the entry
+  // is there already.
+  Status InsertPath(const uint8_t* k, RecNo recno, bool* present);
+  // Puts path_ on the path CheckMoves found for inserting (key, recno) when
+  // nothing changed since; false otherwise. Used once.
+  bool CheckedPath(std::string_view key, RecNo recno);
   // Puts the stack on the entry (key, recno) along the path of the entry
   // renumbered last, when that path still leads there; false otherwise.
   bool RenumberedPath(std::string_view key, RecNo recno);
@@ -468,6 +477,7 @@ class NtxIndex final : public IndexOrder {
   ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
   bool changing_ = false;         // the running change has touched pages in memory
   bool end_with_change_ = false;  // the next change also gives up the slot
+  bool require_entry_ = false;    // a staged change: every old entry must be there
   // A staged change holds the write lock; whether it gives up the slot, and
   // how its write went.
   bool staged_ = false;
@@ -479,6 +489,12 @@ class NtxIndex final : public IndexOrder {
   std::vector<uint8_t> carry_, items_;  // scratch items of a split
   std::vector<Frame> path_;             // scratch path of a change
   std::vector<Frame> renumbered_path_;  // the stack on the entry renumbered last
+  // The insert path CheckMoves found, for (checked_key_, checked_recno_),
+  // valid while generation_ is checked_generation_ (0: none).
+  std::vector<Frame> checked_path_;
+  std::string checked_key_;
+  RecNo checked_recno_ = 0;
+  uint64_t checked_generation_ = 0;
   std::vector<uint8_t> read_buffer_;
   bool read_whole_ = false;  // an exclusive index reads its whole file once
   uint64_t generation_ = 0;  // bumped whenever cached pages may differ
@@ -755,7 +771,10 @@ Status NtxIndex::Begin(bool write, bool* locked, bool wait) {
   if (write && file_.read_only()) {
     return Status::AccessDenied(file_.path().string() + ": opened read-only");
   }
-  if (pages_.size() > kCacheLimit) pages_.DropClean();
+  if (pages_.size() > kCacheLimit) {
+    pages_.DropClean();
+    ++generation_;  // a path kept by CheckMoves may lead through them
+  }
   if (mode_ == ShareMode::kExclusive) return Status::Ok();
   if (write && !wait) {
     Result<bool> got = file_.TryLockWrite(kLockOffset, 1);
@@ -1569,6 +1588,9 @@ Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
     return s;
   }
   changing_ = false;
+  // The old entries must be there: an order that holds the record under
+  // another key is not ours to follow, and a second entry is never added.
+  require_entry_ = true;
   for (size_t i = 0; s.ok() && i < count; ++i) {
     const KeyMove& m = moves[i];
     if (m.renumber_to != 0) {
@@ -1581,6 +1603,7 @@ Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
     if (m.old_key != nullptr) s = Step(*m.old_key, m.recno, &NtxIndex::RemoveLocked);
     if (s.ok() && m.new_key != nullptr) s = Step(*m.new_key, m.recno, &NtxIndex::InsertLocked);
   }
+  require_entry_ = false;
   ++generation_;
   if (!s.ok()) {
     if (changing_ && broken_.ok()) s = Fail(s);
@@ -1670,25 +1693,10 @@ void NtxIndex::DropStaged() {
   End(true);
 }
 
-Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
-  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
-  if (unique_) {
-    Result<bool> r = DescendTo([&](const uint8_t* item) {
-      int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
-      return (descending_ ? -c : c) >= 0;
-    });
-    if (!r.ok()) return r.status();
-    if (*r) {
-      Result<Page*> page = GetPage(stack_.back().page);
-      if (!page.ok()) return page.status();
-      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
-        return Status::Ok();  // a unique order keeps the first record of a key
-      }
-    }
-  }
-  // Path to the leaf where the entry belongs.
+Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
   std::vector<Frame>& path = path_;
   path.clear();
+  *present = false;
   uint32_t offset = root_;
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
@@ -1705,10 +1713,88 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
         lo = mid + 1;
       }
     }
-    if (lo < Count(p) && CompareItem(Item(p, lo), k, recno) == 0) return Status::Ok();
+    if (lo < Count(p) && CompareItem(Item(p, lo), k, recno) == 0) {
+      *present = true;
+      return Status::Ok();
+    }
     path.push_back({offset, lo});
-    if (IsLeaf(p)) break;
+    if (IsLeaf(p)) return Status::Ok();
     offset = Child(p, lo);
+  }
+}
+
+bool NtxIndex::CheckedPath(std::string_view key, RecNo recno) {
+  if (checked_generation_ != generation_ || checked_recno_ != recno || checked_key_ != key) {
+    return false;
+  }
+  checked_generation_ = 0;
+  path_.swap(checked_path_);
+  return true;
+}
+
+// Every page the moves' change reads, read and validated, nothing changed:
+// the old entry found, the new entry's path kept for its insert.
+Status NtxIndex::CheckMoves(const KeyMove* moves, size_t count) {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  checked_generation_ = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const KeyMove& m = moves[i];
+    if (m.old_key != nullptr) {
+      const std::string k = NormalizeKey(*m.old_key);
+      bool exact = false;
+      Result<bool> at = FindEntry(k, m.recno, &exact);
+      if (!at.ok()) return at.status();
+      if (!exact) {
+        require_entry_ = true;
+        Status missing = MissingEntry(k, m.recno);
+        require_entry_ = false;
+        if (!missing.ok()) return missing;
+      }
+    }
+    if (m.new_key != nullptr) {
+      // The key goes into checked_key_, whose buffer stays for the next.
+      checked_key_.assign(*m.new_key);
+      if (checked_key_.size() != static_cast<size_t>(key_size_)) {
+        checked_key_.resize(static_cast<size_t>(key_size_), ' ');
+      }
+      bool present = false;
+      Status s =
+          InsertPath(reinterpret_cast<const uint8_t*>(checked_key_.data()), m.recno, &present);
+      if (!s.ok()) return s;
+      if (!present && count == 1 && m.old_key == nullptr) {
+        checked_path_.swap(path_);
+        checked_recno_ = m.recno;
+        checked_generation_ = generation_;
+      }
+    }
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
+  const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+  if (unique_) {
+    Result<bool> r = DescendTo([&](const uint8_t* item) {
+      int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
+      return (descending_ ? -c : c) >= 0;
+    });
+    if (!r.ok()) return r.status();
+    if (*r) {
+      Result<Page*> page = GetPage(stack_.back().page);
+      if (!page.ok()) return page.status();
+      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
+        return Status::Ok();  // a unique order keeps the first record of a key
+      }
+    }
+  }
+  // Path to the leaf where the entry belongs: the one a check just found,
+  // while nothing changed since.
+  std::vector<Frame>& path = path_;
+  if (!CheckedPath(key, recno)) {
+    bool present = false;
+    Status found = InsertPath(k, recno, &present);
+    if (!found.ok() || present) return found;
   }
   Status s = NoteChange();
   if (!s.ok()) return s;
@@ -1840,15 +1926,40 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
       return Status::Ok();
     }
   }
-  Status s = exact ? RemoveLocked(key, from) : Status::Ok();
+  Status s = exact ? RemoveLocked(key, from) : MissingEntry(key, from);
   return s.ok() ? InsertLocked(key, to) : s;
+}
+
+// An entry to remove that is not there. Only a unique order may lack it,
+// holding the key for another record; while a staged change asks for its
+// old entries, any other absence means the order holds the record under a
+// key we do not make.
+Status NtxIndex::MissingEntry(std::string_view key, RecNo recno) {
+  if (!require_entry_) return Status::Ok();
+  if (unique_) {
+    const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+    Result<bool> r = DescendTo([&](const uint8_t* item) {
+      const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
+      return (descending_ ? -c : c) >= 0;
+    });
+    if (!r.ok()) return r.status();
+    if (*r) {
+      Result<Page*> page = GetPage(stack_.back().page);
+      if (!page.ok()) return page.status();
+      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
+        return Status::Ok();
+      }
+    }
+  }
+  return Status::NotFound(file_.path().string() + ": record " + std::to_string(recno) +
+                          " has no entry under the key made here");
 }
 
 Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
   bool exact = false;
   Result<bool> at = FindEntry(key, recno, &exact);
   if (!at.ok()) return at.status();
-  if (!exact) return Status::Ok();  // not in the order: nothing to remove
+  if (!exact) return MissingEntry(key, recno);  // else nothing to remove
   // The stack holds the path: the child taken on each page above, the entry's
   // place on its own.
   std::vector<Frame>& path = path_;

@@ -506,6 +506,15 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   // The record changes: the keys of its append no longer describe it.
   if (change.recno == added_.recno) added_.recno = 0;
   const bool carry = carry_marks && mode_ == ShareMode::kShared;
+  // Exclusive, nobody else changes the orders: each is checked first, before
+  // its mark, and a refusal leaves every file as it was.
+  if (mode_ == ShareMode::kExclusive && !orders_.empty()) {
+    Status checked = Check(change);
+    if (!checked.ok()) {
+      (void)EndChange({});
+      return checked;
+    }
+  }
   for (size_t i = 0; i < orders_.size(); ++i) {
     if (change.before[i] == change.after[i]) continue;
     // Marked before the record is written: a writer killed in between
@@ -516,7 +525,22 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
       return s;
     }
   }
-  const bool staged = Stage(&change, nullptr, carry, true);
+  // Shared, the change is made in every order's pages in memory, under
+  // their locks, before the record is written: an old entry that is not
+  // there or a damaged page refuses it with nothing written.
+  bool staged = false;
+  if (mode_ == ShareMode::kShared) {
+    Result<bool> stage = StageWaiting(&change, carry);
+    Status checked = stage.status();
+    staged = stage.ok() && *stage;
+    // Locks stayed busy: checked under each order's own lock, then changed
+    // one by one after the record, as before.
+    if (stage.ok() && !staged) checked = Check(change);
+    if (!checked.ok()) {
+      (void)EndChange({});
+      return checked;
+    }
+  }
   Status s = write_record();
   if (!s.ok()) {
     // Part of the record may be on disk: the marks stay as damage marks.
@@ -555,14 +579,85 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   return first.ok() ? s : first;
 }
 
+// Every old entry of `change` where the key we make says, and the pages on
+// the way to it and to each new entry's place readable, without a change.
+// Exclusive, every page read stays cached for the change itself.
+Status TableOrders::Check(const Change& change) {
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    const std::optional<std::string>& before = change.before[i];
+    const std::optional<std::string>& after = change.after[i];
+    if (before == after) continue;
+    const IndexOrder::KeyMove move{before ? &*before : nullptr, after ? &*after : nullptr,
+                                   change.recno, 0, change.appended};
+    Status s = orders_[i].index->CheckMoves(&move, 1);
+    if (!s.ok()) return Refuse(i, change.recno, s);
+  }
+  return Status::Ok();
+}
+
+// A change order `i` cannot take, found before anything was written. An
+// order that holds the record under another key than ours, or whose pages
+// are damaged, is kept as it stands from now on: named, and no write goes
+// through it.
+Status TableOrders::Refuse(size_t i, RecNo recno, const Status& why) {
+  added_.recno = 0;  // the orders change
+  const Status::Kind kind = why.kind();
+  if (kind != Status::Kind::kNotFound && kind != Status::Kind::kCorruption) return why;
+  const Order& order = orders_[i];
+  const std::string table = dbf_.path().filename().string();
+  const std::string what =
+      kind == Status::Kind::kNotFound
+          ? "holds " + table + " record " + std::to_string(recno) +
+                " under another key than the one made here"
+          : "damaged: " + why.message();
+  const std::filesystem::path file = order.file;
+  const std::string name = order.index->name();
+  const std::string expression = order.index->key_expression();
+  // Its mark, if any, stays in marked_: the caller ends it with the others.
+  // The order keeps its place and number; the others keep theirs.
+  const int dropped = static_cast<int>(i);
+  orders_.erase(orders_.begin() + static_cast<long>(i));
+  kept_.push_back({file, name, expression, what});
+  for (Place& p : places_) {
+    if (p.order == dropped) {
+      p.order = -1;
+      p.kept = static_cast<int>(kept_.size()) - 1;
+    } else if (p.order > dropped) {
+      --p.order;
+    }
+  }
+  const std::string message = file.string() + " (" + name + "): " + what +
+                              "; the order is kept as it stands, the change is not written";
+  return kind == Status::Kind::kNotFound ? Status::AccessDenied(message)
+                                         : Status::Corruption(message);
+}
+
+Result<bool> TableOrders::StageWaiting(const Change* change, bool keep_mark) {
+  if (mode_ != ShareMode::kShared) return false;
+  // Only one lock is waited for at a time, with none held: another lock
+  // could be held by a writer that waits for one of ours. Each round waits
+  // for the lock that was busy in the last.
+  int wait_for = -1;
+  for (int round = 0; round < kStageRounds; ++round) {
+    Result<bool> staged = Stage(change, nullptr, keep_mark, wait_for);
+    if (!staged.ok() || *staged || busy_ < 0) return staged;
+    wait_for = busy_;
+  }
+  return false;
+}
+
 // Takes every changing order's write lock and makes its change in memory,
 // so that the records and all pages can then be written in one burst. Only
-// the first lock is waited for, and that only with `wait_first`: another
-// lock could be held by a writer that waits for one of ours. When an order
-// cannot stage or its lock is busy, nothing stays staged and the orders are
-// changed one by one after the record, as before.
-bool TableOrders::Stage(const Change* first, const Change* second, bool keep_mark,
-                        bool wait_first) {
+// the lock of order `wait_for` is waited for (-1: the first changing
+// order's, -2: none): another lock could be held by a writer that waits for
+// one of ours. True when staged. False when an order cannot stage or a lock
+// is busy (then busy_ names that order) or cannot be had: nothing stays
+// staged, and the caller changes the orders one by one after the record, as
+// before. Not ok when an order cannot take the change, its old entry
+// missing or a page damaged (see Refuse): nothing is staged.
+Result<bool> TableOrders::Stage(const Change* first, const Change* second, bool keep_mark,
+                                int wait_for) {
+  busy_ = -1;
   if (mode_ != ShareMode::kShared) return false;
   // Every order's moves, back to back: those of order i from starts[i].
   std::vector<IndexOrder::KeyMove>& moves = moves_;
@@ -589,18 +684,26 @@ bool TableOrders::Stage(const Change* first, const Change* second, bool keep_mar
     starts.push_back(moves.size());
     if (starts[i + 1] > starts[i] && !orders_[i].index->CanStage()) return false;
   }
-  bool wait = wait_first;
+  bool first_lock = true;
   for (size_t i = 0; i < orders_.size(); ++i) {
     if (starts[i + 1] == starts[i]) continue;
     IndexOrder* index = orders_[i].index;
     if (!keep_mark && std::find(marked_.begin(), marked_.end(), index) != marked_.end()) {
       index->EndRecordChangeWithNext();
     }
+    const bool wait = wait_for == -1 ? first_lock : wait_for == static_cast<int>(i);
+    first_lock = false;
     Status s = index->Stage(moves.data() + starts[i], starts[i + 1] - starts[i], wait);
-    wait = false;
     if (s.ok()) continue;
     for (size_t j = 0; j < i; ++j) orders_[j].index->DropStaged();
-    return false;
+    if (s.kind() != Status::Kind::kNotFound && s.kind() != Status::Kind::kCorruption) {
+      // A lock busy, or its call failed: changed one by one, as before.
+      if (s.kind() == Status::Kind::kLocked) busy_ = static_cast<int>(i);
+      return false;
+    }
+    // Named by the first record whose key moves in that order.
+    const bool first_moves = first != nullptr && first->before[i] != first->after[i];
+    return Refuse(i, first_moves ? first->recno : second->recno, s);
   }
   for (Order& order : orders_) order.index->ReadyStaged();
   return true;
@@ -616,9 +719,10 @@ Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
     return s;
   }
   // The caller holds the table's append lock: no index lock is waited for.
-  if (!Stage(pending, &added_, true, false)) {
+  Result<bool> staged = Stage(pending, &added_, true, -2);
+  if (!staged.ok() || !*staged) {
     added_.recno = 0;
-    return false;
+    return staged;
   }
   if (added_record_ != record) added_record_ = record;  // most often the same blank record
   return true;

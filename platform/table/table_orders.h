@@ -151,14 +151,19 @@ class TableOrders {
   // follows the append (and the write of `pending`'s record): when
   // `appended`, it writes every order's pages at once (an order that fails
   // is marked stale, and the first failure is returned), else it forgets
-  // them. The marks of BeginAppend stay either way.
+  // them. The marks of BeginAppend stay either way. Refused, with nothing
+  // staged, when an order cannot take the keys (see Update).
   Result<bool> StageAppend(RecNo recno, const std::string& record, const Change* pending);
   Status EndStagedAppend(bool appended);
 
   // Keeps every order in step with the record of `change`, which
   // `write_record` writes: the orders whose key changes are marked before
   // it, updated after it, and their marks cleared once they hold the
-  // change. An order that fails is marked stale (IndexOrder::MarkStale) and
+  // change. Before the record is written every order is checked: its old
+  // entry must be under the old key (with the record number) and every page
+  // the change needs must read soundly. Otherwise nothing is written, the
+  // order is kept from now on (Kept(), WriteRefusal) and the change is
+  // AccessDenied (another key) or Corruption (a damaged page), naming it. An order that fails is marked stale (IndexOrder::MarkStale) and
   // keeps its mark; the others are still updated; the first failure is
   // returned. When `write_record` fails, every mark stays.
   // With `carry_marks` (shared tables, when an append follows at once) the
@@ -208,7 +213,18 @@ class TableOrders {
   Status KeyFor(const Order& order, const RecordView& view, std::optional<std::string>* key) const;
   // Stages `first` and then `second` (either may be nullptr) in every
   // order they change; see the .cpp.
-  bool Stage(const Change* first, const Change* second, bool keep_mark, bool wait_first);
+  Result<bool> Stage(const Change* first, const Change* second, bool keep_mark, int wait_for);
+  // Stage of one change, again while a lock was busy, waiting each time
+  // for the one that was (at most kStageRounds times).
+  Result<bool> StageWaiting(const Change* change, bool keep_mark);
+  static constexpr int kStageRounds = 4;
+  // Checks `change` against every order before anything is written (see
+  // the .cpp); a refusal names the order, as Refuse does.
+  Status Check(const Change& change);
+  // The change cannot go into order `i` (`why`): a missing old entry or a
+  // damaged page keeps the order as it stands from now on. Answers the
+  // refusal, naming the order.
+  Status Refuse(size_t i, RecNo recno, const Status& why);
   Status ApplyOne(Order& order, const Change& change, size_t i, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);
@@ -259,6 +275,7 @@ class TableOrders {
   std::vector<IndexOrder*> marked_;  // orders this area keeps marked as changing
   std::vector<IndexOrder::KeyMove> moves_;  // scratch of Stage
   std::vector<size_t> move_starts_;          // scratch of Stage
+  int busy_ = -1;                            // the order whose lock Stage found busy
   std::vector<Status> written_;              // scratch of EndStagedAppend
   // The keys StageAppend staged for the new record (recno 0: none, or no
   // longer its keys), and the record they were made of. Taken by the next

@@ -226,7 +226,14 @@ Status WorkArea::FlushRecord(bool carry_marks) {
   // anything is written.
   Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_);
   if (!keys.ok()) return RefuseChange(keys);
-  return WriteRecord(keys_, carry_marks);
+  return Refused(WriteRecord(keys_, carry_marks));
+}
+
+Status WorkArea::Refused(Status s) {
+  // An order that could not take the change is kept from now on: the change
+  // is dropped, never written around it.
+  if (!s.ok() && dirty_ && orders_->RefusesWrites()) return RefuseChange(s);
+  return s;
 }
 
 Status WorkArea::WriteRecord(const TableOrders::Change& change, bool carry_marks) {
@@ -862,8 +869,9 @@ Status WorkArea::AppendBlank() {
       if (s.ok()) s = lock_and_stage();
     }
     if (!s.ok()) {
+      // Nothing is appended; an order that refused is kept from now on.
       orders_->AbandonAppend();
-      return s;
+      return Refused(s);
     }
     if (pending) {
       // Staged with the new record's keys: written first, under its lock.

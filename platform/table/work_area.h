@@ -219,6 +219,9 @@ class WorkArea {
   // the file holds it (a new record gets its blank keys), and `why` is
   // returned.
   Status RefuseChange(Status why);
+  // `s`, a failed write: when an order refused it and is kept now, the
+  // pending change is dropped as RefuseChange does.
+  Status Refused(Status s);
   Status Load(RecNo recno);
   Status LoadEof();
   Status EmptyView();

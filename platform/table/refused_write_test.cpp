@@ -1,0 +1,472 @@
+// A write that an order cannot take is refused before anything is written:
+// the other program's order holds a record under a key in another form than
+// the one we make, or a page the change needs is damaged. The table and
+// every index file stay byte for byte as they were, no second entry is
+// added, and the order that refused is kept as it stands for the rest of
+// the open, named with its file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/table/cdx_format.h"
+#include "platform/table/cdx_index.h"
+#include "platform/table/cdx_node.h"
+#include "platform/table/cdx_tag.h"
+#include "platform/table/dbf_file.h"
+#include "platform/table/ntx_format.h"
+#include "platform/table/ntx_index.h"
+#include "platform/table/table_file.h"
+#include "platform/table/test_child_process.h"
+#include "platform/table/test_orders_whole.h"
+#include "platform/table/test_temp_dir.h"
+#include "platform/table/work_area.h"
+
+namespace plat::table {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRefusedRecords = 300;
+constexpr int kRefusedNameLength = 10;
+constexpr uint64_t kRefusedNtxLock = 1000000000;
+// Records whose NAME key the other program writes in its own form.
+constexpr RecNo kRefusedOtherForm[] = {7, 150};
+
+// "N00002", "N00004", ...: record i holds RefusedName(2 * i); odd names fall between.
+std::string RefusedName(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "N%05d", i);
+  return b;
+}
+
+std::string RefusedPadded(std::string s) {
+  s.resize(kRefusedNameLength, ' ');
+  return s;
+}
+
+// The other program's key of record `recno` for the NAME order: ours, but
+// for the records it makes in another form.
+std::string RefusedOtherKey(const std::string& name, RecNo recno) {
+  std::string key = RefusedPadded(name);
+  if (std::find(std::begin(kRefusedOtherForm), std::end(kRefusedOtherForm), recno) !=
+      std::end(kRefusedOtherForm)) {
+    key.back() = '~';
+  }
+  return key;
+}
+
+std::string RefusedFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t RefusedLe32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+uint16_t RefusedLe16(const std::string& b, size_t at) {
+  uint16_t v = 0;
+  std::memcpy(&v, b.data() + at, 2);
+  return v;
+}
+
+std::string RefusedLe32Bytes(uint32_t v) {
+  std::string b(4, '\0');
+  std::memcpy(b.data(), &v, 4);
+  return b;
+}
+
+struct RefusedParam {
+  TableEngine engine;
+  ShareMode mode;
+};
+
+class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
+ protected:
+  void SetUp() override { Build(); }
+
+  // The table and the other program's orders in root_.
+  void Build() {
+    ASSERT_TRUE(WorkArea::Create(table_, {{"NAME", 'C', kRefusedNameLength, 0}, {"NR", 'C', 6, 0}},
+                                 engine())
+                    .ok());
+    auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, engine(), {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 1; i <= kRefusedRecords; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(RefusedName(2 * i))).ok());
+      ASSERT_TRUE((*a)->Put("NR", Value(std::to_string(100000 + i))).ok());
+    }
+    ASSERT_TRUE((*a)->Close().ok());
+    ASSERT_EQ(RunChild([&] { return WriteOrders() ? 0 : 1; }), 0);
+  }
+
+  TableEngine engine() const { return GetParam().engine; }
+  ShareMode mode() const { return GetParam().mode; }
+  bool cdx() const { return engine() == TableEngine::kFoxCdx; }
+  fs::path NameIndex() const { return root_ / (cdx() ? "namen.cdx" : "name.ntx"); }
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> files = {table_, NameIndex()};
+    if (!cdx()) files.push_back(root_ / "nr.ntx");
+    return files;
+  }
+  std::vector<std::string> AllBytes() const {
+    std::vector<std::string> out;
+    for (const fs::path& f : Files()) out.push_back(RefusedFileBytes(f));
+    return out;
+  }
+  void ExpectAsBefore(const std::vector<std::string>& before) const {
+    const std::vector<fs::path> files = Files();
+    for (size_t i = 0; i < files.size(); ++i) {
+      EXPECT_TRUE(RefusedFileBytes(files[i]) == before[i]) << files[i] << " changed";
+    }
+  }
+  std::unique_ptr<WorkArea> Open() {
+    OpenOptions o{table_, "", mode(), engine(), {}};
+    if (!cdx()) o.indexes = {root_ / "name.ntx", root_ / "nr.ntx"};
+    Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(o);
+    EXPECT_TRUE(a.ok()) << a.status().ToString();
+    return a.ok() ? std::move(*a) : nullptr;
+  }
+  Status Write(WorkArea& a) { return mode() == ShareMode::kShared ? a.Unlock() : a.Commit(); }
+
+  // As the other program: its orders over the records, NAME with its own
+  // key forms, NR as we make it.
+  bool WriteOrders() {
+    Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Open(table_, ShareMode::kReadOnly);
+    if (!dbf.ok()) return false;
+    std::vector<IndexEntry> names, numbers;
+    std::string record;
+    for (RecNo r = 1; r <= (*dbf)->record_count(); ++r) {
+      if (!(*dbf)->ReadRecord(r, record).ok()) return false;
+      names.push_back({RefusedOtherKey(record.substr(1, kRefusedNameLength), r), r});
+      numbers.push_back({record.substr(1 + kRefusedNameLength, 6), r});
+    }
+    if (!cdx()) {
+      return CreateNtx(root_ / "name.ntx",
+                       {.key_expression = "NAME", .key_length = kRefusedNameLength}, names)
+                 .ok() &&
+             CreateNtx(root_ / "nr.ntx", {.key_expression = "NR", .key_length = 6}, numbers).ok();
+    }
+    Result<std::unique_ptr<CdxFile>> file = CdxFile::Create(NameIndex());
+    if (!file.ok()) return false;
+    return (*file)->AddTag({"NAME", "NAME", "", kRefusedNameLength}, names).ok() &&
+           (*file)->AddTag({"NR", "NR", "", 6}, numbers).ok() && (*file)->Sync().ok();
+  }
+
+  // As the other program, while ours has the table open: a new record,
+  // keyed in its forms. Answers its number, 0 when that failed.
+  RecNo AppendAsTheOtherProgram() {
+    Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Open(table_, ShareMode::kShared);
+    if (!dbf.ok()) return 0;
+    const std::string name = RefusedPadded(RefusedName(999));
+    Result<RecNo> recno = (*dbf)->Append(" " + name + "999999");
+    if (!recno.ok() || !(*dbf)->Flush().ok()) return 0;
+    const std::string key = RefusedOtherKey(name, kRefusedOtherForm[0]);
+    bool ok;
+    if (!cdx()) {
+      Result<std::unique_ptr<IndexOrder>> n = OpenNtx(root_ / "name.ntx", ShareMode::kShared);
+      Result<std::unique_ptr<IndexOrder>> r = OpenNtx(root_ / "nr.ntx", ShareMode::kShared);
+      ok = n.ok() && r.ok() && (*n)->Insert(key, *recno).ok() &&
+           (*r)->Insert("999999", *recno).ok() && (*n)->Flush().ok() && (*r)->Flush().ok();
+    } else {
+      Result<std::unique_ptr<CdxFile>> f = CdxFile::Open(NameIndex(), ShareMode::kShared);
+      ok = f.ok() && (*f)->Tag("NAME")->Insert(key, *recno).ok() &&
+           (*f)->Tag("NR")->Insert("999999", *recno).ok() && (*f)->Sync().ok();
+    }
+    return ok ? *recno : 0;
+  }
+
+  // A change of record `recno`'s name is refused naming the NAME order;
+  // nothing is written, the record reads as before, and the order is kept.
+  void ExpectChangeRefused(WorkArea& a, RecNo recno) {
+    ASSERT_TRUE(a.Goto(recno).ok());
+    const std::string old_name = a.Get("NAME")->AsString();
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a.LockRecord().value_or(false));
+    }
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a.Put("NAME", Value(RefusedName(1))).ok());
+    const Status s = Write(a);
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_NE(s.message().find(NameIndex().string()), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("another key"), std::string::npos) << s.message();
+    ExpectAsBefore(before);
+    ASSERT_TRUE(a.Goto(recno).ok());
+    EXPECT_EQ(a.Get("NAME")->AsString(), old_name);
+    bool named = false;
+    for (const KeptOrder& k : a.KeptOrders()) {
+      named = named || (k.file == NameIndex() && k.why.find("another key") != std::string::npos);
+    }
+    EXPECT_TRUE(named) << "the NAME order is not among the kept orders";
+    // From now on no write goes around it.
+    EXPECT_EQ(a.AppendBlank().kind(), Status::Kind::kAccessDenied);
+    if (mode() == ShareMode::kShared) (void)a.Unlock();
+    ASSERT_TRUE(a.Close().ok());
+    ExpectAsBefore(before);
+  }
+
+  TestTempDir dir_;
+  fs::path root_ = dir_.path();
+  fs::path table_ = root_ / "namen.dbf";
+};
+
+TEST_P(RefusedWriteTest, ChangeOverAKeyInAnotherFormIsRefusedWithNothingWritten) {
+  std::unique_ptr<WorkArea> a = Open();
+  ASSERT_NE(a, nullptr);
+  // A record both programs key alike changes as ever.
+  ASSERT_TRUE(a->Goto(8).ok());
+  if (mode() == ShareMode::kShared) {
+    ASSERT_TRUE(a->LockRecord().value_or(false));
+  }
+  ASSERT_TRUE(a->Put("NAME", Value(RefusedName(17))).ok());
+  ASSERT_TRUE(Write(*a).ok());
+  ASSERT_TRUE(a->SetOrder(1).ok());
+  ASSERT_TRUE(a->Seek(Value(RefusedName(17))).value_or(false));
+  EXPECT_EQ(a->recno(), 8u);
+  ExpectChangeRefused(*a, kRefusedOtherForm[1]);
+}
+
+TEST_P(RefusedWriteTest, RecordTheOtherProgramAddsWhileOpenIsRefusedTheSameWay) {
+  if (mode() != ShareMode::kShared) GTEST_SKIP() << "the other program needs a shared table";
+  std::unique_ptr<WorkArea> a = Open();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(RunChild([&] { return AppendAsTheOtherProgram() == kRefusedRecords + 1 ? 0 : 1; }), 0);
+  ASSERT_EQ(a->RecordCount().value_or(0), static_cast<uint32_t>(kRefusedRecords + 1));
+  ExpectChangeRefused(*a, kRefusedRecords + 1);
+}
+
+// What another program leaves damaged in the page where a key goes.
+enum class PageDamage {
+  kLeafHeader,       // CDX: key count past what fits; NTX: more keys than a page holds
+  kSiblingOutside,   // CDX: right neighbour past the end; NTX: child pointer past the end
+  kSiblingNotALeaf,  // CDX only: right neighbour is the root
+};
+
+struct PageDamageCase {
+  const char* what;
+  PageDamage damage;
+  bool append;  // met by the first key of a new record, else by a change
+};
+
+constexpr PageDamageCase kPageDamageCases[] = {
+    {"leaf header, change", PageDamage::kLeafHeader, false},
+    {"leaf header, append", PageDamage::kLeafHeader, true},
+    {"sibling outside the file, change", PageDamage::kSiblingOutside, false},
+    {"sibling outside the file, append", PageDamage::kSiblingOutside, true},
+    {"sibling not a leaf, change", PageDamage::kSiblingNotALeaf, false},
+    {"sibling not a leaf, append", PageDamage::kSiblingNotALeaf, true},
+};
+
+// The key the damaged page is where: among records 150 and 151, in the
+// middle of the tree, away from the records of another form.
+const std::string kDamagedPageKey = RefusedPadded(RefusedName(301));
+
+class DamagedPageTest : public RefusedWriteTest {
+ protected:
+  // The pages from the root to the leaf where `key` goes, in the NAME order.
+  // `tag_header`: the NAME tag's header (CDX).
+  std::vector<uint32_t> PathTo(TableFile& f, const std::string& key, uint32_t tag_header) {
+    std::vector<uint32_t> path;
+    std::string b(cdx() ? cdx::kPageSize : ntx::kPageSize, '\0');
+    auto read = [&](uint64_t at) { return f.ReadAt(at, b.data(), b.size()).ok(); };
+    if (cdx()) {
+      if (!read(tag_header)) return {};
+      uint32_t page = RefusedLe32(b, 0);
+      for (int depth = 0; depth < 8 && read(page); ++depth) {
+        path.push_back(page);
+        if ((b[0] & cdx::kAttrLeaf) != 0) return path;
+        cdx::Node n;
+        if (!cdx::DecodeNode(reinterpret_cast<const uint8_t*>(b.data()), kRefusedNameLength, ' ',
+                             &n)
+                 .ok()) {
+          return {};
+        }
+        size_t i = 0;
+        while (i + 1 < n.count() && n.key(i) < key) ++i;
+        page = n.children[i];
+      }
+      return {};
+    }
+    if (!read(0)) return {};
+    uint32_t page = RefusedLe32(b, ntx::kOffRoot);
+    for (int depth = 0; depth < 8 && read(page); ++depth) {
+      path.push_back(page);
+      const int count = RefusedLe16(b, 0);
+      int i = 0;
+      while (i < count &&
+             b.compare(RefusedLe16(b, 2 + 2 * i) + ntx::kItemHeader, kRefusedNameLength, key) < 0) {
+        ++i;
+      }
+      const uint32_t child = RefusedLe32(b, RefusedLe16(b, 2 + 2 * i));
+      if (child == 0) return path;
+      page = child;
+    }
+    return {};
+  }
+
+  // As the other program, under the index lock: damages the page where the
+  // key goes and moves the file's change mark. 0 when done.
+  int DamagePage(PageDamage damage) {
+    uint32_t tag_header = 0;
+    if (cdx()) {
+      Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(NameIndex(), ShareMode::kShared);
+      if (!file.ok() || (*file)->Tag("NAME") == nullptr) return 9;
+      tag_header = static_cast<const CdxTag*>((*file)->Tag("NAME"))->header_offset();
+    }
+    Result<TableFile> opened = TableFile::Open(NameIndex(), ShareMode::kShared);
+    if (!opened.ok()) return 1;
+    TableFile& f = *opened;
+    const uint64_t lock = cdx() ? cdx::kIndexLockOffset : kRefusedNtxLock;
+    if (!f.LockWrite(lock, 1).ok()) return 2;
+    const std::vector<uint32_t> path = PathTo(f, kDamagedPageKey, tag_header);
+    if (path.size() < 2) return 3;
+    const uint32_t leaf = path.back();
+    const uint64_t end = f.Size().value_or(0);
+    std::string page(cdx() ? cdx::kPageSize : ntx::kPageSize, '\0');
+    if (cdx()) {
+      if (!f.ReadAt(leaf, page.data(), page.size()).ok()) return 4;
+      switch (damage) {
+        case PageDamage::kLeafHeader:
+          page.replace(2, 2, std::string("\x90\x01", 2));  // 400 keys
+          break;
+        case PageDamage::kSiblingOutside:
+          if (RefusedLe32(page, 8) == cdx::kNoPage) return 5;
+          page.replace(8, 4, RefusedLe32Bytes(static_cast<uint32_t>(end + 16 * cdx::kPageSize)));
+          break;
+        case PageDamage::kSiblingNotALeaf:
+          if (RefusedLe32(page, 8) == cdx::kNoPage) return 5;
+          page.replace(8, 4, RefusedLe32Bytes(path.front()));
+          break;
+      }
+      if (!f.WriteAt(leaf, page).ok()) return 6;
+      std::string counter(4, '\0');
+      if (!f.ReadAt(cdx::kHeaderCounter, counter.data(), 4).ok()) return 7;
+      counter[3] = static_cast<char>(counter[3] + 1);
+      if (!f.WriteAt(cdx::kHeaderCounter, counter).ok()) return 8;
+    } else {
+      if (damage == PageDamage::kLeafHeader) {
+        if (!f.ReadAt(leaf, page.data(), page.size()).ok()) return 4;
+        page.replace(0, 2, std::string("\xFF\x7F", 2));
+        if (!f.WriteAt(leaf, page).ok()) return 6;
+      } else {
+        // The parent's pointer to the leaf.
+        const uint32_t parent = path[path.size() - 2];
+        if (!f.ReadAt(parent, page.data(), page.size()).ok()) return 4;
+        const int count = RefusedLe16(page, 0);
+        for (int i = 0; i <= count; ++i) {
+          const uint16_t item = RefusedLe16(page, 2 + 2 * i);
+          if (RefusedLe32(page, item) == leaf) {
+            page.replace(item, 4,
+                         RefusedLe32Bytes(static_cast<uint32_t>(end + 16 * ntx::kPageSize)));
+          }
+        }
+        if (!f.WriteAt(parent, page).ok()) return 6;
+      }
+      std::string count(2, '\0');
+      if (!f.ReadAt(ntx::kOffVersion, count.data(), 2).ok()) return 7;
+      count[0] = static_cast<char>(count[0] + 1);
+      if (!f.WriteAt(ntx::kOffVersion, count).ok()) return 8;
+    }
+    (void)f.Unlock(lock, 1);
+    return 0;
+  }
+};
+
+TEST_P(DamagedPageTest, AppendOrChangeMeetingItLeavesEveryFileAsItWas) {
+  for (const PageDamageCase& c : kPageDamageCases) {
+    if (!cdx() && c.damage == PageDamage::kSiblingNotALeaf) continue;  // NTX pages have none
+    // A change found refused in the exclusive check; the first key of a
+    // record appended exclusively goes in with its first write, and the
+    // record is in the table before: shared use shows the append case.
+    if (mode() == ShareMode::kExclusive && c.append) continue;
+    SCOPED_TRACE(c.what);
+    root_ = dir_ / c.what;
+    table_ = root_ / "namen.dbf";
+    fs::create_directories(root_);
+    Build();
+    // Shared, our area has the table open and its pages read when the other
+    // program damages the page; exclusive, it opens the table after.
+    std::unique_ptr<WorkArea> a;
+    if (mode() == ShareMode::kShared) {
+      a = Open();
+      ASSERT_NE(a, nullptr);
+      ASSERT_TRUE(a->SetOrder(1).ok());
+      ASSERT_TRUE(a->Seek(Value(kDamagedPageKey)).ok());
+    }
+    ASSERT_EQ(RunChild([&] { return DamagePage(c.damage); }), 0);
+    if (!a) a = Open();
+    ASSERT_NE(a, nullptr);
+    if (c.append) {
+      ASSERT_TRUE(a->AppendBlank().ok());
+    } else {
+      ASSERT_TRUE(a->Goto(1).ok());
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a->LockRecord().value_or(false));
+      }
+    }
+    const RecNo recno = a->recno();
+    const std::string old_name = a->Get("NAME")->AsString();
+    // The append's own marks end with the refused change; compared without.
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->Put("NAME", Value(kDamagedPageKey)).ok());
+    const Status s = Write(*a);
+    EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+    EXPECT_NE(s.message().find(NameIndex().string()), std::string::npos) << s.message();
+    ASSERT_TRUE(a->Goto(recno).ok());
+    EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    const std::vector<fs::path> files = Files();
+    for (size_t i = 0; i < files.size(); ++i) {
+      std::string now = RefusedFileBytes(files[i]);
+      std::string was = before[i];
+      if (c.append && cdx() && i == 1) {
+        // The marks the append took end with the refused change.
+        Result<std::unique_ptr<CdxFile>> f = CdxFile::Open(files[i], ShareMode::kReadOnly);
+        ASSERT_TRUE(f.ok()) << f.status().ToString();
+        for (IndexOrder* tag : (*f)->Tags()) {
+          const uint32_t at = static_cast<const CdxTag*>(tag)->header_offset();
+          now.replace(at + cdx::kHeaderChangeSlots, 4, 4, '\0');
+          was.replace(at + cdx::kHeaderChangeSlots, 4, 4, '\0');
+        }
+      }
+      if (c.append && !cdx() && i > 0) {
+        now.replace(ntx::kOffChangeSlots, 4, 4, '\0');
+        was.replace(ntx::kOffChangeSlots, 4, 4, '\0');
+      }
+      EXPECT_TRUE(now == was) << files[i] << " changed";
+    }
+  }
+}
+
+std::string RefusedParamName(const ::testing::TestParamInfo<RefusedParam>& info) {
+  return std::string(info.param.engine == TableEngine::kDbfNtx ? "Ntx" : "Cdx") +
+         (info.param.mode == ShareMode::kShared ? "Shared" : "Exclusive");
+}
+
+constexpr RefusedParam kRefusedParams[] = {
+    {TableEngine::kDbfNtx, ShareMode::kShared},
+    {TableEngine::kDbfNtx, ShareMode::kExclusive},
+    {TableEngine::kFoxCdx, ShareMode::kShared},
+    {TableEngine::kFoxCdx, ShareMode::kExclusive},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, RefusedWriteTest, ::testing::ValuesIn(kRefusedParams),
+                         RefusedParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, DamagedPageTest, ::testing::ValuesIn(kRefusedParams),
+                         RefusedParamName);
+
+}  // namespace
+}  // namespace plat::table

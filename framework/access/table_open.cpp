@@ -21,6 +21,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/sql/session_registry.h"
+#include "platform/table/memo_file.h"
 #include "platform/table/table_context.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
@@ -116,6 +117,16 @@ const char* ErrnoTextOf(std::string_view message) {
 std::string FailureReason(const plat::Status& status) {
   std::string reason = KindText(status.kind());
   if (const char* cause = ErrnoTextOf(status.message())) reason += std::string(" (") + cause + ")";
+  switch (plat::table::MemoOpenFaultOf(status)) {
+    case plat::table::MemoOpenFault::kNoBlockSize:
+      reason += " (dBASE-IV-Memodatei ohne Blockgröße)";
+      break;
+    case plat::table::MemoOpenFault::kZeroBlockSize:
+      reason += " (Memodatei mit Blockgröße 0)";
+      break;
+    default:
+      break;
+  }
   return reason;
 }
 

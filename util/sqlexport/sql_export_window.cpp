@@ -4,6 +4,7 @@
 #include <map>
 
 #include "framework/access/parameter_files.h"
+#include "framework/access/server_connect.h"
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
@@ -22,7 +23,10 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/table/dbf_file.h"
+#include "platform/table/dbf_header.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_file.h"
+#include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
@@ -43,6 +47,76 @@ STD_QpStatic* MakeLabel(gui::Object* area, int x, int y, int w, int h, int optio
   label->options = options;
   label->Create();
   return label;
+}
+
+// Bytes of a name as a log line shows them: control bytes would break it.
+std::string ShownName(std::string name) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return name;
+}
+
+// The fields of the DBF `host` whose width the table layer refuses, in
+// words: name, type, width and the widths the type must have.
+std::string RefusedFieldsText(const std::filesystem::path& host) {
+  plat::Result<plat::table::TableFile> file =
+      plat::table::TableFile::Open(host, plat::table::ShareMode::kReadOnly);
+  if (!file.ok()) return {};
+  std::string header(65536, '\0');
+  plat::Result<size_t> n = file->ReadSomeAt(0, header.data(), header.size());
+  if (!n.ok() || *n < 33) return {};
+  header.resize(*n);
+  const size_t length = static_cast<unsigned char>(header[8]) |
+                        static_cast<size_t>(static_cast<unsigned char>(header[9])) << 8;
+  const std::string_view descriptors =
+      std::string_view(header).substr(32, length > 32 ? length - 32 : std::string::npos);
+  std::string text;
+  for (const plat::table::FieldDescriptor& f :
+       plat::table::RefusedStoredFields(descriptors, static_cast<uint8_t>(header[0]))) {
+    if (!text.empty()) text += "; ";
+    text += "Feld " + ShownName(f.name) + ", Typ " + ShownName(std::string(1, f.type)) +
+            ", Breite " + std::to_string(f.length);
+    if (f.decimals != 0) text += "," + std::to_string(f.decimals);
+    const std::vector<int> widths = plat::table::AllowedStoredWidths(f.type);
+    for (size_t i = 0; i < widths.size(); ++i) {
+      text += (i == 0 ? " (Breite muss " : " oder ") + std::to_string(widths[i]);
+    }
+    if (!widths.empty()) text += " sein)";
+  }
+  return text;
+}
+
+// Why the table `file` cannot be read at all, in words for the log: its
+// header, a field the table layer refuses, its memo file (missing, or one
+// whose header gives no block size). Nullopt when it opens, or fails for a
+// reason of the moment (locked, no rights), which stops the window as before.
+std::optional<std::string> WhyUnreadable(const std::string& file) {
+  const std::filesystem::path host = plat::os::HostPath(file);
+  const auto dbf = plat::table::DbfFile::Open(host, plat::table::ShareMode::kReadOnly);
+  if (!dbf.ok()) {
+    if (dbf.status().kind() != plat::Status::Kind::kCorruption) return std::nullopt;
+    const std::string fields = RefusedFieldsText(host);
+    return fields.empty() ? FailureReason(dbf.status())
+                          : FailureReason(dbf.status()) + ": " + fields;
+  }
+  if (!(*dbf)->header().has_memo()) return std::nullopt;
+  plat::table::OpenOptions options;
+  options.path = host;
+  options.alias = "SQL_PROBE";
+  options.mode = plat::table::ShareMode::kReadOnly;
+  options.engine = JUV_GetEngine_FOR_PATH_OR_FILE(file).table_engine;
+  options.open_structural = false;
+  const auto area = plat::table::WorkArea::Open(options);
+  if (area.ok()) return std::nullopt;
+  const plat::Status::Kind kind = area.status().kind();
+  if (kind != plat::Status::Kind::kCorruption && kind != plat::Status::Kind::kNotFound &&
+      kind != plat::Status::Kind::kPathNotFound) {
+    return std::nullopt;
+  }
+  const std::vector<std::string> cause = OpenFailureCause(area.status(), file);
+  std::string named = cause.front().substr(std::string_view("Datei: ").size());
+  return "Memodatei " + named + ": " + FailureReason(area.status());
 }
 
 void Refresh(MaskRow& row) {
@@ -309,14 +383,12 @@ void WIN_DBF_TO_SQL() {
   std::vector<std::string> opened;
   std::map<std::string, std::string> unreadable;
   for (const TableRegistryRow& table : aJUVTables()) {
-    // A table the table layer cannot read (its header, its fields) is left
-    // to the run to name; the others still go out.
+    // A table the table layer cannot read (its header, its fields, its
+    // memo file) is left to the run to name; the others still go out.
     const std::string file = table.folder + table.name + ".DBF";
     if (plat::os::FileExists(file)) {
-      const auto dbf =
-          plat::table::DbfFile::Open(plat::os::HostPath(file), plat::table::ShareMode::kReadOnly);
-      if (!dbf.ok() && dbf.status().kind() == plat::Status::Kind::kCorruption) {
-        unreadable[table.name] = FailureReason(dbf.status());
+      if (std::optional<std::string> why = WhyUnreadable(file)) {
+        unreadable[table.name] = std::move(*why);
         continue;
       }
     }

@@ -415,6 +415,7 @@ class RowWriter {
         std::memcpy(p, "NULL", 4);
         p += 4;
         row_texts_[i] = {};
+        NoteNullOverMemo(i);
         continue;
       }
       if (c.fixed) {
@@ -547,6 +548,23 @@ class RowWriter {
   // Whether the record's null flags mark column c as null.
   bool IsNull(const Column& c) const {
     return c.null_bit >= 0 && plat::table::NullFlagSet(area_.FieldBytes(null_flags_), c.null_bit);
+  }
+
+  // A memo pointer as the log shows it: a binary one (four bytes) in hex.
+  std::string MemoShown(size_t i) const {
+    const std::string_view stored = Stored(i);
+    return columns_[i].length == 4 ? HexText(stored) : std::string(stored);
+  }
+
+  // Notes field i, which the null flags mark null, when it is a memo
+  // whose pointer names one all the same: the null flag wins, named.
+  void NoteNullOverMemo(size_t i) {
+    const Column& c = columns_[i];
+    if (c.kind != Kind::kMemo) return;
+    const plat::table::MemoPointer pointer =
+        plat::table::ClassifyMemoPointer(area_.header().fields[c.position - 1], Stored(i));
+    if (pointer.cls != FieldClass::kValue || pointer.block == 0) return;
+    bad_values_.push_back({i, FieldClass::kNullOverMemo, MemoShown(i), {}});
   }
 
   // Notes field i in long_values_ when `text` (before conversion) becomes
@@ -690,6 +708,7 @@ class RowWriter {
     const int pos = c.position;
     if (pos == 0 || IsNull(c)) {
       out.Append("NULL");
+      if (pos != 0 && note) NoteNullOverMemo(i);
       return;
     }
     if (c.kind == Kind::kText || c.kind == Kind::kMemo) {
@@ -698,7 +717,7 @@ class RowWriter {
       if (memo_failed_) {
         out.Append("NULL");
         if (note)
-          bad_values_.push_back({i, FieldClass::kMemoOutOfFile, std::string(Stored(i)), {}});
+          bad_values_.push_back({i, FieldClass::kMemoOutOfFile, MemoShown(i), {}});
         return;
       }
       CheckLength(i, text);

@@ -1009,6 +1009,9 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
         case FieldClass::kUnknownType:
           what = "NULL            Feldtyp unbekannt       : ";
           break;
+        case FieldClass::kNullOverMemo:
+          what = "NULL            Nullbit über Memo       : ";
+          break;
         default:
           break;
       }

@@ -30,6 +30,7 @@
 #include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/edge_root.h"
+#include "util/sqlexport/testing/memo_fault_root.h"
 #include "util/sqlexport/testing/random_root.h"
 #include "util/sqlexport/testing/mariadb_server.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
@@ -1126,6 +1127,56 @@ TEST_F(SqlExportLoadTest, ATableThatDoesNotOpenLeavesTheOthersToTheScript) {
             "0\n");
   // The tables before and after them are in the script.
   EXPECT_NE(Sql("SELECT COUNT(*) FROM kunden_stamm"), "");
+}
+
+TEST_F(SqlExportLoadTest, AForeignRootOfMemoFaultsGoesOutNamedAndLoads) {
+  const testing::MemoFaultRoot made =
+      testing::MakeMemoFaultRoot(root_ / "F" / "ALLGEM" / "DATEN", R"(F:\ALLGEM\DATEN\)");
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  registry.insert(registry.end(), made.registry.begin(), made.registry.end());
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestLeftOut) << protocol_;
+  const std::string log = Get(kLog);
+  (void)ExpectErrorsCounted();
+  ASSERT_EQ(Load(), 0);
+  auto hex = [](std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+  };
+  for (const testing::MemoFaultTable& table : made.tables) {
+    SCOPED_TRACE(table.name);
+    const std::string in_schema =
+        Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest' AND "
+            "table_name='" + table.name + "'");
+    if (!table.unreadable.empty()) {
+      EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
+                         plat::xbase::PadR(table.name, 9) + table.unreadable + "\r\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(in_schema, "0\n");
+      continue;
+    }
+    // Every memo as stored, the one under a null bit NULL.
+    std::string expected;
+    for (const std::string& memo : table.memo) {
+      expected += (memo.empty() ? "NULL" : hex(memo)) + "\n";
+    }
+    EXPECT_EQ(Sql("SELECT IFNULL(HEX(notiz), 'NULL') FROM `" + table.name +
+                  "` WHERE nr > '' ORDER BY nr"),
+              expected);
+  }
+  // The sign of a zero is not carried; the null bit over a memo is named.
+  EXPECT_EQ(Sql("SELECT wert FROM KFOXNULL WHERE nr > '' ORDER BY nr"), "0\n0\n");
+  EXPECT_NE(log.find("NULL            Nullbit über Memo       : KFOXNULL Satz 1, NOTIZ: "),
+            std::string::npos)
+      << log;
+  // The others went out.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KDUPL"), "2\n");
 }
 
 TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {

@@ -116,6 +116,12 @@ std::optional<std::string> WhyUnreadable(const std::string& file) {
   }
   const std::vector<std::string> cause = OpenFailureCause(area.status(), file);
   std::string named = cause.front().substr(std::string_view("Datei: ").size());
+  // The memo file by its name in the table's folder, as the user knows it.
+  const size_t slash = named.find_last_of("/\\");
+  const size_t folder_end = file.find_last_of('\\');
+  if (slash != std::string::npos && folder_end != std::string::npos) {
+    named = file.substr(0, folder_end + 1) + named.substr(slash + 1);
+  }
   return "Memodatei " + named + ": " + FailureReason(area.status());
 }
 

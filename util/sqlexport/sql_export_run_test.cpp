@@ -1804,9 +1804,10 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       auto opened = plat::table::WorkArea::Open(options);
       const std::string table = plat::text::Cp1252ToUtf8(row.name);
       if (!opened.ok()) {
-        // A header no reader follows: the table is named and left out, the
-        // others go out.
-        ASSERT_EQ(opened.status().kind(), plat::Status::Kind::kCorruption)
+        // A header no reader follows, a memo file that is missing or does
+        // not open: the table is named and left out, the others go out.
+        ASSERT_TRUE(opened.status().kind() == plat::Status::Kind::kCorruption ||
+                    opened.status().kind() == plat::Status::Kind::kNotFound)
             << opened.status().ToString();
         named = true;
         EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
@@ -1892,8 +1893,16 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
                 << what << at << Shown(shown);
           };
           line += "|";
+          // A memo pointer as the log shows it: four bytes in hex.
+          const std::string pointer_shown = f.length == 4 ? Hex(stored) : stored;
           if (!bits.empty() && plat::table::NullFlagSet(null_flags, bits[k].null_bit)) {
             line += "NULL";
+            if (f.type == 'M') {
+              const plat::table::MemoPointer pointer = plat::table::ClassifyMemoPointer(f, stored);
+              if (pointer.cls == plat::table::FieldClass::kValue && pointer.block != 0) {
+                expect_named("NULL            Nullbit über Memo       : ", pointer_shown);
+              }
+            }
             continue;
           }
           switch (f.type) {
@@ -1958,7 +1967,7 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
               }
               if (pointer.cls != plat::table::FieldClass::kValue || !memo.ok()) {
                 line += "NULL";
-                expect_named("NULL            Memo nicht in Memodatei : ", stored);
+                expect_named("NULL            Memo nicht in Memodatei : ", pointer_shown);
               } else {
                 line += Hex(memo->AsString());
               }

@@ -49,44 +49,6 @@ STD_QpStatic* MakeLabel(gui::Object* area, int x, int y, int w, int h, int optio
   return label;
 }
 
-// Bytes of a name as a log line shows them: control bytes would break it.
-std::string ShownName(std::string name) {
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
-  }
-  return name;
-}
-
-// The fields of the DBF `host` whose width the table layer refuses, in
-// words: name, type, width and the widths the type must have.
-std::string RefusedFieldsText(const std::filesystem::path& host) {
-  plat::Result<plat::table::TableFile> file =
-      plat::table::TableFile::Open(host, plat::table::ShareMode::kReadOnly);
-  if (!file.ok()) return {};
-  std::string header(65536, '\0');
-  plat::Result<size_t> n = file->ReadSomeAt(0, header.data(), header.size());
-  if (!n.ok() || *n < 33) return {};
-  header.resize(*n);
-  const size_t length = static_cast<unsigned char>(header[8]) |
-                        static_cast<size_t>(static_cast<unsigned char>(header[9])) << 8;
-  const std::string_view descriptors =
-      std::string_view(header).substr(32, length > 32 ? length - 32 : std::string::npos);
-  std::string text;
-  for (const plat::table::FieldDescriptor& f :
-       plat::table::RefusedStoredFields(descriptors, static_cast<uint8_t>(header[0]))) {
-    if (!text.empty()) text += "; ";
-    text += "Feld " + ShownName(f.name) + ", Typ " + ShownName(std::string(1, f.type)) +
-            ", Breite " + std::to_string(f.length);
-    if (f.decimals != 0) text += "," + std::to_string(f.decimals);
-    const std::vector<int> widths = plat::table::AllowedStoredWidths(f.type);
-    for (size_t i = 0; i < widths.size(); ++i) {
-      text += (i == 0 ? " (Breite muss " : " oder ") + std::to_string(widths[i]);
-    }
-    if (!widths.empty()) text += " sein)";
-  }
-  return text;
-}
-
 // Why the table `file` cannot be read at all, in words for the log: its
 // header, a field the table layer refuses, its memo file (missing, or one
 // whose header gives no block size). Nullopt when it opens, or fails for a
@@ -96,9 +58,8 @@ std::optional<std::string> WhyUnreadable(const std::string& file) {
   const auto dbf = plat::table::DbfFile::Open(host, plat::table::ShareMode::kReadOnly);
   if (!dbf.ok()) {
     if (dbf.status().kind() != plat::Status::Kind::kCorruption) return std::nullopt;
-    const std::string fields = RefusedFieldsText(host);
-    return fields.empty() ? FailureReason(dbf.status())
-                          : FailureReason(dbf.status()) + ": " + fields;
+    // The reason, with the fields the table layer refuses.
+    return OpenFailureCause(dbf.status(), file).back().substr(std::string_view("Grund: ").size());
   }
   if (!(*dbf)->header().has_memo()) return std::nullopt;
   plat::table::OpenOptions options;

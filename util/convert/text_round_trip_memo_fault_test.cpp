@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <tuple>
 
 #include "framework/access/table_registry.h"
@@ -56,19 +55,8 @@ TEST_F(TextRoundTripMemoFaultTest, TablesWhoseMemoFileDoesNotOpenAreNamedTheOthe
 
   // The dBASE III tables over dBASE IV memo files: every memo back as
   // stored, or named (a memo holding 0x1A).
-  std::set<std::tuple<std::string, long, std::string>> named;
-  {
-    std::istringstream lines(Read(std::string(kExportRoot) + "__TXT_Export.LOG"));
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream cells(line);
-      std::string table, record, field;
-      std::getline(cells, table, '\t');
-      std::getline(cells, record, '\t');
-      std::getline(cells, field, '\t');
-      if (record.empty() || record.find_first_not_of("0123456789") != std::string::npos) continue;
-      named.emplace(table, std::stol(record), field);
-    }
-  }
+  const std::set<std::tuple<std::string, long, std::string>> named =
+      NamedInTextLog(Read(std::string(kExportRoot) + "__TXT_Export.LOG"));
   const std::filesystem::path old_root = root_ / "F_alt";
   std::filesystem::rename(plat::os::HostPath("F:"), old_root);
   std::filesystem::create_directories(plat::os::HostPath(kMemoFaultDaten));

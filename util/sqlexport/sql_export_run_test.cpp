@@ -42,6 +42,17 @@ namespace {
 // leaves the second out and ends as a run with a gap.
 constexpr int kExportedWithGap = kJobTestLeftOut;
 
+// Bytes in hex, as the server's HEX() gives them.
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
 class SqlExportRunTest : public testing::SqlExportTest {
  protected:
   void TearDown() override {
@@ -967,20 +978,11 @@ TEST_F(SqlExportLoadTest, AMemoBeyondATextColumnWidensItBeforeItsRowAndTextsKeep
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
 
-  auto hex = [](std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-  };
   std::string expected;
   for (size_t r = 0; r < rows.size(); ++r) {
-    expected += std::to_string(r + 1) + "\t" + hex(rows[r].lang_sql) + "\t" +
-                hex(rows[r].kurz_sql) + "\t" + std::to_string(rows[r].notiz_chars) + "\t" +
-                hex(rows[r].notiz_end) + "\n";
+    expected += std::to_string(r + 1) + "\t" + HexOf(rows[r].lang_sql) + "\t" +
+                HexOf(rows[r].kurz_sql) + "\t" + std::to_string(rows[r].notiz_chars) + "\t" +
+                HexOf(rows[r].notiz_end) + "\n";
   }
   EXPECT_EQ(Sql("SELECT nr, HEX(lang), HEX(kurz), CHAR_LENGTH(notiz), HEX(RIGHT(notiz, 5)) FROM "
                 "KSTEUER ORDER BY nr"),
@@ -1139,15 +1141,6 @@ TEST_F(SqlExportLoadTest, AForeignRootOfMemoFaultsGoesOutNamedAndLoads) {
   const std::string log = Get(kLog);
   (void)ExpectErrorsCounted();
   ASSERT_EQ(Load(), 0);
-  auto hex = [](std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-  };
   for (const testing::MemoFaultTable& table : made.tables) {
     SCOPED_TRACE(table.name);
     const std::string in_schema =
@@ -1164,7 +1157,7 @@ TEST_F(SqlExportLoadTest, AForeignRootOfMemoFaultsGoesOutNamedAndLoads) {
     // Every memo as stored, the one under a null bit NULL.
     std::string expected;
     for (const std::string& memo : table.memo) {
-      expected += (memo.empty() ? "NULL" : hex(memo)) + "\n";
+      expected += (memo.empty() ? "NULL" : HexOf(memo)) + "\n";
     }
     EXPECT_EQ(Sql("SELECT IFNULL(HEX(notiz), 'NULL') FROM `" + table.name +
                   "` WHERE nr > '' ORDER BY nr"),
@@ -1603,16 +1596,6 @@ TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
     ExpectRootLoadsAsStored(root);
     if (HasFailure()) break;
   }
-}
-
-std::string HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
-    out += kDigits[static_cast<unsigned char>(c) >> 4];
-    out += kDigits[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
 }
 
 // The column-name rule (server_names.h) asked of the server itself: names

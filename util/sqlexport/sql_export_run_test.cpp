@@ -1322,15 +1322,7 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
     }
     return text;
   }
-  static std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-  }
+  static std::string Hex(std::string_view bytes) { return HexOf(bytes); }
   // A number as the server prints its column; nullopt for NULL.
   static std::optional<std::string> LoadedNumber(std::string_view stored, int length,
                                                  int decimals) {
@@ -1734,15 +1726,7 @@ TEST_F(SqlExportLoadTest, ColumnNamesTheServerTakesForOneAsTheRuleSays) {
 // 5 exactly when there is one. JUV_EDGE_SEEDS picks the seeds.
 class SqlExportRandomRootTest : public SqlExportLoadTest {
  protected:
-  static std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-  }
+  static std::string Hex(std::string_view bytes) { return HexOf(bytes); }
   static std::string Shown(std::string bytes) {
     for (char& c : bytes) {
       if (static_cast<unsigned char>(c) < 0x20) c = '?';

@@ -22,6 +22,9 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/sql/session_registry.h"
+#include "platform/table/dbf_header.h"
+#include "platform/table/memo_file.h"
+#include "platform/table/table_file.h"
 #include "platform/table/table_context.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
@@ -112,11 +115,57 @@ const char* ErrnoTextOf(std::string_view message) {
   return nullptr;
 }
 
+// Bytes of a name as a log line shows them: control bytes would break it.
+std::string ShownName(std::string name) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return name;
+}
+
 }  // namespace
+
+std::string RefusedFieldsText(const std::filesystem::path& host) {
+  plat::Result<plat::table::TableFile> file =
+      plat::table::TableFile::Open(host, plat::table::ShareMode::kReadOnly);
+  if (!file.ok()) return {};
+  std::string header(65536, '\0');
+  plat::Result<size_t> n = file->ReadSomeAt(0, header.data(), header.size());
+  if (!n.ok() || *n < 33) return {};
+  header.resize(*n);
+  const size_t length = static_cast<unsigned char>(header[8]) |
+                        static_cast<size_t>(static_cast<unsigned char>(header[9])) << 8;
+  const std::string_view descriptors =
+      std::string_view(header).substr(32, length > 32 ? length - 32 : std::string::npos);
+  std::string text;
+  for (const plat::table::FieldDescriptor& f :
+       plat::table::RefusedStoredFields(descriptors, static_cast<uint8_t>(header[0]))) {
+    if (!text.empty()) text += "; ";
+    text += "Feld " + ShownName(f.name) + ", Typ " + ShownName(std::string(1, f.type)) +
+            ", Breite " + std::to_string(f.length);
+    if (f.decimals != 0) text += "," + std::to_string(f.decimals);
+    const std::vector<int> widths = plat::table::AllowedStoredWidths(f.type);
+    for (size_t i = 0; i < widths.size(); ++i) {
+      text += (i == 0 ? " (Breite muss " : " oder ") + std::to_string(widths[i]);
+    }
+    if (!widths.empty()) text += " sein)";
+  }
+  return text;
+}
 
 std::string FailureReason(const plat::Status& status) {
   std::string reason = KindText(status.kind());
   if (const char* cause = ErrnoTextOf(status.message())) reason += std::string(" (") + cause + ")";
+  switch (plat::table::MemoOpenFaultOf(status)) {
+    case plat::table::MemoOpenFault::kNoBlockSize:
+      reason += " (dBASE-IV-Memodatei ohne Blockgröße)";
+      break;
+    case plat::table::MemoOpenFault::kZeroBlockSize:
+      reason += " (Memodatei mit Blockgröße 0)";
+      break;
+    default:
+      break;
+  }
   return reason;
 }
 
@@ -136,7 +185,13 @@ std::vector<std::string> OpenFailureCause(const plat::Status& status, std::strin
     if (!plat::os::IsFullPath(named) && blank != std::string::npos) named.erase(0, blank + 1);
     if (plat::os::IsFullPath(named)) file = ShownPath(named);
   }
-  return {"Datei: " + file, "Grund: " + FailureReason(status)};
+  std::string reason = FailureReason(status);
+  // A field the table layer refuses: which one, and the widths it may have.
+  if (status.kind() == plat::Status::Kind::kCorruption && plat::os::IsFullPath(table_file)) {
+    const std::string fields = RefusedFieldsText(plat::os::HostPath(table_file));
+    if (!fields.empty()) reason += ": " + fields;
+  }
+  return {"Datei: " + file, "Grund: " + reason};
 }
 
 namespace {

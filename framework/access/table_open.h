@@ -19,6 +19,7 @@
 // Thread safety: any thread, on that thread's own work areas. The status
 // line is the main window's.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ namespace juv {
 // the system's cause in brackets where it says more. The platform's own
 // (English) words are for the developer and never part of it.
 std::string FailureReason(const plat::Status& status);
+
+// The fields of the DBF at `host` whose width the table layer refuses, in
+// words: name, type, width and the widths the type must have ("Feld ANZAHL,
+// Typ I, Breite 2 (Breite muss 4 sein)"); empty when there is none.
+std::string RefusedFieldsText(const std::filesystem::path& host);
 
 // The two lines that say why the table layer refused an open: "Datei: " and
 // the file it names (an index or memo file, or else `table_file`), "Grund: "

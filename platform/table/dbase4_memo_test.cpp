@@ -80,10 +80,11 @@ class Dbase4Dbt {
   std::string bytes_;
 };
 
-// Version 0x8B, fields NAME C10 and NOTIZ M10, one record per pointer.
-std::string Dbase4Dbf(const std::vector<std::string>& pointers) {
+// Version 0x8B (or `version`), fields NAME C10 and NOTIZ M10, one record
+// per pointer.
+std::string Dbase4Dbf(const std::vector<std::string>& pointers, char version = '\x8B') {
   std::string h(32, '\0');
-  h[0] = '\x8B';
+  h[0] = version;
   h[1] = 124;
   h[2] = 12;
   h[3] = 19;
@@ -330,6 +331,54 @@ TEST(Dbase4MemoTest, FilesWeCannotFollowAreNamed) {
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.status().ToString().find("kunden.dbt"), std::string::npos)
       << refused.status().ToString();
+}
+
+// A dBASE III table (0x83) over a memo file of the dBASE IV form: read by
+// what the file's header and heads say, and written in that form. A DBT of
+// the dBASE III form whose memo runs to the end without its end mark, or
+// starts with the dBASE IV head, names the memo.
+TEST(Dbase4MemoTest, TheMemoFileSaysItsFormWhateverTheVersionByte) {
+  for (const uint32_t block_size : {512u, 4096u}) {
+    SCOPED_TRACE(block_size);
+    std::mt19937 rng(block_size);
+    TestTempDir dir;
+    Dbase4Dbt dbt(block_size, rng);
+    const std::string filled(block_size - 8, '\x1A');
+    const uint32_t first = dbt.Add("erst\x1A und weiter");
+    const uint32_t second = dbt.Add(filled);
+    PutFile(dir / "kunden.dbt", dbt.bytes());
+    PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(first), Pointer(second)}, '\x83'));
+    Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kExclusive);
+    ASSERT_TRUE(area.ok()) << area.status().ToString();
+    ASSERT_TRUE((*area)->Goto(1).ok());
+    EXPECT_EQ((*area)->Get(kMemoField).value().AsString(), "erst\x1A und weiter");
+    ASSERT_TRUE((*area)->Goto(2).ok());
+    EXPECT_EQ((*area)->Get(kMemoField).value().AsString(), filled);
+    ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo("neu")).ok());
+    EXPECT_EQ((*area)->Get(kMemoField).value().AsString(), "neu");
+    ASSERT_TRUE((*area)->Close().ok());
+    const std::string after = Dbase4FileBytes(dir / "kunden.dbt");
+    EXPECT_EQ(after.substr(after.size() - block_size, 8), kHead + Le(3 + 8, 4));
+  }
+  TestTempDir dir;
+  std::string dbt(512, '\0');
+  dbt[0] = 3;
+  dbt += std::string("ganz\x1A\x1A") + std::string(506, '\0');
+  dbt += kHead + Le(12, 4) + "kopf" + std::string(500, '\0');
+  dbt += "ohne Ende";
+  PutFile(dir / "kunden.dbt", dbt);
+  PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(1), Pointer(2), Pointer(3)}, '\x83'));
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  ASSERT_TRUE((*area)->Goto(1).ok());
+  EXPECT_EQ((*area)->Get(kMemoField).value().AsString(), "ganz");
+  for (const RecNo r : {RecNo{2}, RecNo{3}}) {
+    ASSERT_TRUE((*area)->Goto(r).ok());
+    const Result<Value> v = (*area)->Get(kMemoField);
+    ASSERT_FALSE(v.ok()) << r;
+    EXPECT_EQ(v.status().kind(), Status::Kind::kCorruption);
+  }
+  ASSERT_TRUE((*area)->Close().ok());
 }
 
 // Zap keeps the file the other program's: its block size and header.

@@ -1,5 +1,6 @@
 #include "platform/table/dbf_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plat::table {
@@ -90,41 +91,45 @@ Status CheckField(FieldDescriptor& f) {
 // a memo pointer is written right-aligned into the field). Types this
 // program does not know are read as text and need only a width.
 Status CheckStoredField(const FieldDescriptor& f) {
-  int width = 0;  // the one width the type allows; 0: a range below
+  bool ok = false;
   switch (f.type) {
-    case 'C':
-      if (f.length >= 1) return Status::Ok();
-      break;
     case 'N':
     case 'F':
-      if (f.length >= 1 && f.length <= kMaxStoredNumberWidth &&
-          (f.decimals == 0 || f.decimals < f.length)) {
-        return Status::Ok();
-      }
+      ok = f.length >= 1 && f.length <= kMaxStoredNumberWidth &&
+           (f.decimals == 0 || f.decimals < f.length);
       break;
-    case 'M':
-      if (f.length == 4 || f.length == 10) return Status::Ok();
+    default: {
+      const std::vector<int> widths = AllowedStoredWidths(f.type);
+      ok = widths.empty() ? f.length >= 1
+                          : std::find(widths.begin(), widths.end(), f.length) != widths.end();
       break;
-    case 'D':
-    case 'B':
-    case 'Y':
-    case 'T':
-      width = 8;
-      break;
-    case 'I':
-      width = 4;
-      break;
-    case 'L':
-      width = 1;
-      break;
-    default:
-      if (f.length >= 1) return Status::Ok();
-      break;
+    }
   }
-  if (width != 0 && f.length == width) return Status::Ok();
+  if (ok) return Status::Ok();
   return Status::Corruption("field " + f.name + " of type " + std::string(1, f.type) +
                             " has the impossible width " + std::to_string(f.length) + "," +
                             std::to_string(f.decimals));
+}
+
+// The descriptor at `at` of the descriptor bytes, as stored (no offset).
+FieldDescriptor DecodeDescriptor(std::string_view b, size_t at, uint8_t version) {
+  FieldDescriptor f;
+  const char* name = b.data() + at;
+  f.name.assign(name, strnlen(name, 11));
+  f.stored_name = f.name;
+  for (char& c : f.name) c = DbfAsciiUpper(c);
+  f.type = DbfAsciiUpper(b[at + 11]);
+  f.length = static_cast<unsigned char>(b[at + 16]);
+  f.decimals = static_cast<unsigned char>(b[at + 17]);
+  if (version == kDbfVersionVisualFox || version == 0x31 || version == 0x32) {
+    f.flags = static_cast<uint8_t>(b[at + 18]);
+  }
+  if (f.type == 'C' && f.decimals > 0) {
+    // Long character fields keep the high byte of the length here.
+    f.length += f.decimals * 256;
+    f.decimals = 0;
+  }
+  return f;
 }
 
 }  // namespace
@@ -167,27 +172,40 @@ Result<DbfHeader> ParseDbfFixedHeader(std::string_view b) {
   return h;
 }
 
+std::vector<int> AllowedStoredWidths(char type) {
+  switch (type) {
+    case 'D':
+    case 'B':
+    case 'Y':
+    case 'T':
+      return {8};
+    case 'I':
+      return {4};
+    case 'L':
+      return {1};
+    case 'M':
+      return {4, 10};
+    default:  // C, N, F and the types read as text: a range
+      return {};
+  }
+}
+
+std::vector<FieldDescriptor> RefusedStoredFields(std::string_view b, uint8_t version) {
+  std::vector<FieldDescriptor> refused;
+  for (size_t at = 0; at + kDbfDescriptorSize <= b.size(); at += kDbfDescriptorSize) {
+    if (b[at] == kDbfHeaderEnd) break;
+    FieldDescriptor f = DecodeDescriptor(b, at, version);
+    if (!CheckStoredField(f).ok()) refused.push_back(std::move(f));
+  }
+  return refused;
+}
+
 Status ParseDbfFields(std::string_view b, DbfHeader& h) {
   h.fields.clear();
   int offset = 1;
   for (size_t at = 0; at + kDbfDescriptorSize <= b.size(); at += kDbfDescriptorSize) {
     if (b[at] == kDbfHeaderEnd) break;
-    FieldDescriptor f;
-    const char* name = b.data() + at;
-    f.name.assign(name, strnlen(name, 11));
-    f.stored_name = f.name;
-    for (char& c : f.name) c = DbfAsciiUpper(c);
-    f.type = DbfAsciiUpper(b[at + 11]);
-    f.length = static_cast<unsigned char>(b[at + 16]);
-    f.decimals = static_cast<unsigned char>(b[at + 17]);
-    if (h.version == kDbfVersionVisualFox || h.version == 0x31 || h.version == 0x32) {
-      f.flags = static_cast<uint8_t>(b[at + 18]);
-    }
-    if (f.type == 'C' && f.decimals > 0) {
-      // Long character fields keep the high byte of the length here.
-      f.length += f.decimals * 256;
-      f.decimals = 0;
-    }
+    FieldDescriptor f = DecodeDescriptor(b, at, h.version);
     Status s = CheckStoredField(f);
     if (!s.ok()) return s;
     f.offset = offset;

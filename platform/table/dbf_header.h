@@ -80,6 +80,13 @@ Result<DbfHeader> ParseDbfFixedHeader(std::string_view bytes);
 // header length, and computes field offsets. Corruption when the record
 // length disagrees with the fields.
 Status ParseDbfFields(std::string_view bytes, DbfHeader& header);
+// The widths a stored field of `type` must have (D, B, Y, T: 8; I: 4; L: 1;
+// M: 4 or 10); empty for the types of a range (C from 1, N and F from 1 to
+// the widest number, with fewer decimals than the width; other letters from 1).
+std::vector<int> AllowedStoredWidths(char type);
+// The descriptors of `bytes` (as ParseDbfFields takes them) whose width the
+// table layer refuses to read, as stored: for a message that names them.
+std::vector<FieldDescriptor> RefusedStoredFields(std::string_view bytes, uint8_t version);
 
 // Lays out a new header for `fields` (names, types, lengths, decimals):
 // computes offsets, record and header length. `fox` picks 0x30/0xF5 with the

@@ -51,11 +51,35 @@ Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& pat
   memo->file_ = std::move(*f);
   memo->mode_ = mode;
   memo->dbase4_ = dbase4;
-  if (dbase4) {
+  if (!dbase4) {
+    // Another program may keep a dBASE III table's memos in the dBASE IV
+    // form: its header says so, and reading it as dBASE III would put the
+    // memo heads and whatever follows into every memo.
+    Result<bool> dbase4_form = memo->HasDbase4Form();
+    if (!dbase4_form.ok()) return dbase4_form.status();
+    memo->dbase4_ = *dbase4_form;
+  }
+  if (memo->dbase4_) {
     Status s = memo->LoadDbase4Header();
     if (!s.ok()) return s;
   }
   return std::unique_ptr<MemoFile>(std::move(memo));
+}
+
+Result<bool> DbtMemo::HasDbase4Form() const {
+  unsigned char b[2];
+  Result<size_t> n = file_.ReadSomeAt(kDbase4BlockSizeOffset, b, sizeof b);
+  if (!n.ok()) return n.status();
+  const uint32_t block_size = *n == sizeof b ? static_cast<uint32_t>(b[0] | b[1] << 8) : 0;
+  if (block_size == 0) return false;
+  // Only when the first block after the header starts a dBASE IV memo: a
+  // dBASE III file with stray bytes at offset 20, or one without memos,
+  // stays what its table says, and new memos go in that form.
+  const uint64_t first = (kDbtHeaderSize + block_size - 1) / block_size * uint64_t{block_size};
+  unsigned char head[sizeof kDbase4Head];
+  n = file_.ReadSomeAt(first, head, sizeof head);
+  if (!n.ok()) return n.status();
+  return *n == sizeof head && std::memcmp(head, kDbase4Head, sizeof head) == 0;
 }
 
 Result<std::unique_ptr<MemoFile>> DbtMemo::Create(const std::filesystem::path& path) {
@@ -75,8 +99,7 @@ Status DbtMemo::LoadDbase4Header() {
   block_size_ = *n == sizeof b ? static_cast<uint32_t>(b[0] | b[1] << 8) : 0;
   // Read as 512-byte blocks up to 0x1A, such a file would give wrong memos.
   if (block_size_ == 0) {
-    return Status::Corruption(file_.path().string() +
-                              ": dBASE IV memo file without a block size in its header");
+    return Status::Corruption(file_.path().string() + ": " + std::string(kDbase4NoBlockSize));
   }
   return Status::Ok();
 }
@@ -112,11 +135,18 @@ Result<std::string> DbtMemo::ReadDbase3(uint32_t block) {
     Result<size_t> n = file_.ReadSomeAt(at, buffer, sizeof buffer);
     if (!n.ok()) return n.status();
     if (*n == 0) {
-      // A pointer past the end is damage, not an empty memo.
+      // A pointer past the end is damage, not an empty memo; so is a memo
+      // without its end mark, which takes whatever follows up to the end.
       if (at == static_cast<uint64_t>(block) * kDbtBlockSize) {
         return BlockDamage(file_, block, "lies past the end of the file");
       }
-      return text;
+      return BlockDamage(file_, block, "runs past the end of the file (no end mark 0x1A)");
+    }
+    // A dBASE IV head where a dBASE III memo starts: the memo is not text
+    // of this form.
+    if (at == static_cast<uint64_t>(block) * kDbtBlockSize && *n >= sizeof kDbase4Head &&
+        std::memcmp(buffer, kDbase4Head, sizeof kDbase4Head) == 0) {
+      return BlockDamage(file_, block, "holds a dBASE IV memo head in a dBASE III memo file");
     }
     // The first end mark ends the memo: what follows may be another memo's.
     if (const void* end = std::memchr(buffer, kEnd, *n)) {

@@ -1,11 +1,14 @@
 #pragma once
 // dBASE memo file (.dbt), in one of two forms the DBF's version byte tells.
 //
-// dBASE III (0x83 and every table that is not dBASE IV):
+// dBASE III (0x83 and every table that is not dBASE IV, unless the file's
+// header gives a block size at offset 20 and its first block after the
+// header starts a dBASE IV memo: then dBASE IV):
 //   block 0   header: uint32 little-endian next free block at offset 0,
 //             the rest of the 512 bytes unused
 //   block n   text, then the end mark 0x1A, padded to a multiple of 512 bytes
-// A memo ends at its first 0x1A (or at the end of the file), and it takes
+// A memo ends at its first 0x1A (a memo that reaches the end of the file
+// without one is damage, as is one that starts with the dBASE IV head), and it takes
 // the blocks its text and that one byte need. Other programs write a second
 // 0x1A after the first without counting it, so it may lie in the next block,
 // which then belongs to another memo; this writer adds the second one only
@@ -52,6 +55,7 @@ class DbtMemo : public MemoFile {
   uint32_t block_size() const { return block_size_; }
 
  private:
+  Result<bool> HasDbase4Form() const;
   Status LoadDbase4Header();
   Result<std::string> ReadDbase3(uint32_t block);
   Result<std::string> ReadDbase4(uint32_t block);

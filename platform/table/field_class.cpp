@@ -1,5 +1,6 @@
 #include "platform/table/field_class.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,8 @@ const char* FieldClassName(FieldClass c) {
       return "Binärdaten in der Memodatei";
     case FieldClass::kUnknownType:
       return "Feldtyp unbekannt";
+    case FieldClass::kNullOverMemo:
+      return "Nullbit über geschriebenem Memo";
   }
   return "";
 }
@@ -227,14 +230,11 @@ DoubleBytes ClassifyDouble(std::string_view stored) {
   double v = 0;
   std::memcpy(&v, &bits, sizeof v);
   if (!std::isfinite(v)) return out;
-  // The shortest of 15 to 17 digits that reads back exactly.
+  // The shortest text that reads back exactly, subnormal numbers too.
   char text[40];
-  for (int digits = 15; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, v);
-    if (std::strtod(text, nullptr) == v) break;
-  }
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, v);
   out.cls = FieldClass::kValue;
-  out.text = text;
+  out.text.assign(text, written.ptr);
   return out;
 }
 

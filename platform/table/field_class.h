@@ -35,7 +35,9 @@
 //          no run carries. kBlank: a blank or zero pointer.
 //   other  kUnknownType: a type this program does not read (the null flags
 //          field "0" is no value).
-//   Any field the record's null flags mark as null is NULL, not a value.
+//   Any field the record's null flags mark as null is NULL, not a value;
+//          a memo field whose pointer names a memo all the same is
+//          kNullOverMemo, so that the run names the memo it leaves out.
 //   M      kValue: the memo's content (none for a blank or zero pointer).
 //          kMemoOutOfFile: a pointer that is not a block number, or a block
 //          or a length past the end of the memo file.
@@ -63,6 +65,7 @@ enum class FieldClass {
   kVarLengthPastField,
   kBinaryMemo,
   kUnknownType,
+  kNullOverMemo,  // the null flags mark a field null whose memo was written
 };
 
 // The class's name as a run's log line gives it (German, system text).

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,11 @@ TEST(FieldTypesTest, DoublesReadBackExactlyAndNaNIsNone) {
     ASSERT_EQ(d.cls, FieldClass::kValue) << v;
     EXPECT_EQ(std::strtod(d.text.c_str(), nullptr), v) << d.text;
   }
-  EXPECT_EQ(ClassifyDouble(DoubleBytesOf(1e15)).text, "1e+15");
+  // The shortest text that reads back, subnormal numbers too.
+  const std::pair<double, const char*> shortest[] = {
+      {1e15, "1e+15"}, {5e-324, "5e-324"}, {2.2250738585072014e-308, "2.2250738585072014e-308"},
+      {0.1, "0.1"}, {-0.0, "-0"}, {4.9406564584124654e-323, "5e-323"}};
+  for (const auto& [v, text] : shortest) EXPECT_EQ(ClassifyDouble(DoubleBytesOf(v)).text, text);
   for (const double v : {std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity()}) {

@@ -42,7 +42,9 @@ Status FptMemo::LoadBlockSize() {
   Status s = file_.ReadAt(0, b, sizeof b);
   if (!s.ok()) return s;
   block_size_ = static_cast<uint32_t>(b[6]) << 8 | b[7];
-  if (block_size_ == 0) return Status::Corruption(file_.path().string() + ": block size 0");
+  if (block_size_ == 0) {
+    return Status::Corruption(file_.path().string() + ": " + std::string(kFptZeroBlockSize));
+  }
   return Status::Ok();
 }
 

@@ -30,6 +30,14 @@ Result<uint32_t> PlaceMemo(const std::filesystem::path& path, uint32_t next_free
   return static_cast<uint32_t>(block);
 }
 
+MemoOpenFault MemoOpenFaultOf(const Status& status) {
+  if (status.kind() != Status::Kind::kCorruption) return MemoOpenFault::kOther;
+  const std::string& message = status.message();
+  if (message.ends_with(kDbase4NoBlockSize)) return MemoOpenFault::kNoBlockSize;
+  if (message.ends_with(kFptZeroBlockSize)) return MemoOpenFault::kZeroBlockSize;
+  return MemoOpenFault::kOther;
+}
+
 const char* MemoExtension(MemoKind kind) { return kind == MemoKind::kDbt ? ".dbt" : ".fpt"; }
 
 Result<std::unique_ptr<MemoFile>> OpenMemo(const std::filesystem::path& path, MemoKind kind,

@@ -78,6 +78,18 @@ Result<uint32_t> PlaceMemo(const std::filesystem::path& path, uint32_t next_free
                            uint64_t file_size, uint32_t block_size, uint32_t first_block,
                            uint64_t bytes);
 
+// Why a memo file did not open, as OpenMemo's status tells it, so that the
+// message naming the file can say it in words.
+enum class MemoOpenFault {
+  kOther,
+  kNoBlockSize,    // dBASE IV form, no block size at offset 20
+  kZeroBlockSize,  // FPT, block size 0 in its header
+};
+inline constexpr std::string_view kDbase4NoBlockSize =
+    "dBASE IV memo file without a block size in its header";
+inline constexpr std::string_view kFptZeroBlockSize = "FPT memo file with block size 0";
+MemoOpenFault MemoOpenFaultOf(const Status& status);
+
 // The memo file's extension for `kind`: ".dbt" or ".fpt".
 const char* MemoExtension(MemoKind kind);
 // `dbf_version`: the DBF's version byte, which tells a DBT's form.

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/access/table_access_fixture.h"
@@ -19,6 +21,22 @@
 #include "platform/table/table_dump.h"
 
 namespace juv::convert {
+
+// Table, record and field of every value a text export's log names.
+inline std::set<std::tuple<std::string, long, std::string>> NamedInTextLog(const std::string& log) {
+  std::set<std::tuple<std::string, long, std::string>> named;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream cells(line);
+    std::string table, record, field;
+    std::getline(cells, table, '\t');
+    std::getline(cells, record, '\t');
+    std::getline(cells, field, '\t');
+    if (record.empty() || record.find_first_not_of("0123456789") != std::string::npos) continue;
+    named.emplace(table, std::stol(record), field);
+  }
+  return named;
+}
 
 class ConvertTest : public TableAccessTest {
  protected:

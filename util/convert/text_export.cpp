@@ -5,6 +5,7 @@
 
 #include "framework/access/orders_left_out.h"
 #include "framework/access/server_connect.h"
+#include "framework/access/table_open.h"
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/util/file_ops.h"
@@ -119,9 +120,10 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
   open.engine = JUV_GetEngine_FOR_PATH_OR_FILE(source).table_engine;
   plat::Result<std::unique_ptr<plat::table::WorkArea>> opened = plat::table::WorkArea::Open(open);
   if (!opened.ok()) {
-    MELDUNG({.lines = {"Fehler beim Öffnen der Datei: " + plat::xbase::Lower(source),
-                       opened.status().message()},
-             .picture = kPictureError});
+    // The file that failed (the table, its memo file) and why, in words.
+    std::vector<std::string> lines = {"Fehler beim Öffnen der Datei: " + plat::xbase::Lower(source)};
+    for (const std::string& line : OpenFailureCause(opened.status(), source)) lines.push_back(line);
+    MELDUNG({.lines = lines, .picture = kPictureError});
     return false;
   }
   plat::table::WorkArea& area = **opened;

@@ -60,21 +60,8 @@ class TextRoundTripEdgeTest : public ConvertTest {
     const RunCounts exported = RunExport(state, display, CodePage::kToOem);
     EXPECT_EQ(exported.failed, 0);
     // Table, record and field of every value the export names.
-    std::set<std::tuple<std::string, long, std::string>> named;
-    {
-      std::istringstream lines(Read(std::string(kExportRoot) + "__TXT_Export.LOG"));
-      for (std::string line; std::getline(lines, line);) {
-        std::istringstream cells(line);
-        std::string table, record, field;
-        std::getline(cells, table, '\t');
-        std::getline(cells, record, '\t');
-        std::getline(cells, field, '\t');
-        if (record.empty() || record.find_first_not_of("0123456789") != std::string::npos) {
-          continue;
-        }
-        named.emplace(table, std::stol(record), field);
-      }
-    }
+    const std::set<std::tuple<std::string, long, std::string>> named =
+        NamedInTextLog(Read(std::string(kExportRoot) + "__TXT_Export.LOG"));
 
     // The import builds into a root without the tables.
     const std::filesystem::path old_root = data_root.parent_path() / "F_alt";

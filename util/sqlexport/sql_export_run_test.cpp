@@ -30,6 +30,7 @@
 #include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/edge_root.h"
+#include "util/sqlexport/testing/memo_fault_root.h"
 #include "util/sqlexport/testing/random_root.h"
 #include "util/sqlexport/testing/mariadb_server.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
@@ -40,6 +41,17 @@ namespace {
 // The fixture's root holds KDUPL, two records of one key: an export of it
 // leaves the second out and ends as a run with a gap.
 constexpr int kExportedWithGap = kJobTestLeftOut;
+
+// Bytes in hex, as the server's HEX() gives them.
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
 
 class SqlExportRunTest : public testing::SqlExportTest {
  protected:
@@ -967,20 +979,11 @@ TEST_F(SqlExportLoadTest, AMemoBeyondATextColumnWidensItBeforeItsRowAndTextsKeep
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   ASSERT_EQ(Load(), 0);
 
-  auto hex = [](std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-  };
   std::string expected;
   for (size_t r = 0; r < rows.size(); ++r) {
-    expected += std::to_string(r + 1) + "\t" + hex(rows[r].lang_sql) + "\t" +
-                hex(rows[r].kurz_sql) + "\t" + std::to_string(rows[r].notiz_chars) + "\t" +
-                hex(rows[r].notiz_end) + "\n";
+    expected += std::to_string(r + 1) + "\t" + HexOf(rows[r].lang_sql) + "\t" +
+                HexOf(rows[r].kurz_sql) + "\t" + std::to_string(rows[r].notiz_chars) + "\t" +
+                HexOf(rows[r].notiz_end) + "\n";
   }
   EXPECT_EQ(Sql("SELECT nr, HEX(lang), HEX(kurz), CHAR_LENGTH(notiz), HEX(RIGHT(notiz, 5)) FROM "
                 "KSTEUER ORDER BY nr"),
@@ -1127,6 +1130,47 @@ TEST_F(SqlExportLoadTest, ATableThatDoesNotOpenLeavesTheOthersToTheScript) {
             "0\n");
   // The tables before and after them are in the script.
   EXPECT_NE(Sql("SELECT COUNT(*) FROM kunden_stamm"), "");
+}
+
+TEST_F(SqlExportLoadTest, AForeignRootOfMemoFaultsGoesOutNamedAndLoads) {
+  const testing::MemoFaultRoot made =
+      testing::MakeMemoFaultRoot(root_ / "F" / "ALLGEM" / "DATEN", R"(F:\ALLGEM\DATEN\)");
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  registry.insert(registry.end(), made.registry.begin(), made.registry.end());
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kJobTestLeftOut) << protocol_;
+  const std::string log = Get(kLog);
+  (void)ExpectErrorsCounted();
+  ASSERT_EQ(Load(), 0);
+  for (const testing::MemoFaultTable& table : made.tables) {
+    SCOPED_TRACE(table.name);
+    const std::string in_schema =
+        Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest' AND "
+            "table_name='" + table.name + "'");
+    if (!table.unreadable.empty()) {
+      EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
+                         plat::xbase::PadR(table.name, 9) + table.unreadable + "\r\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(in_schema, "0\n");
+      continue;
+    }
+    // Every memo as stored, the one under a null bit NULL.
+    std::string expected;
+    for (const std::string& memo : table.memo) {
+      expected += (memo.empty() ? "NULL" : HexOf(memo)) + "\n";
+    }
+    EXPECT_EQ(Sql("SELECT IFNULL(HEX(notiz), 'NULL') FROM `" + table.name +
+                  "` WHERE nr > '' ORDER BY nr"),
+              expected);
+  }
+  // The sign of a zero is not carried; the null bit over a memo is named.
+  EXPECT_EQ(Sql("SELECT wert FROM KFOXNULL WHERE nr > '' ORDER BY nr"), "0\n0\n");
+  EXPECT_NE(log.find("NULL            Nullbit über Memo       : KFOXNULL Satz 1, NOTIZ: "),
+            std::string::npos)
+      << log;
+  // The others went out.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM KDUPL"), "2\n");
 }
 
 TEST_F(SqlExportLoadTest, ImpossibleDatesLoadAsNull) {
@@ -1279,15 +1323,7 @@ class SqlExportEdgeTest : public SqlExportLoadTest {
     }
     return text;
   }
-  static std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-  }
+  static std::string Hex(std::string_view bytes) { return HexOf(bytes); }
   // A number as the server prints its column; nullopt for NULL.
   static std::optional<std::string> LoadedNumber(std::string_view stored, int length,
                                                  int decimals) {
@@ -1555,16 +1591,6 @@ TEST_F(SqlExportEdgeTest, GeneratedRootsLoadWithoutForceAndReadBackAsStored) {
   }
 }
 
-std::string HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
-    out += kDigits[static_cast<unsigned char>(c) >> 4];
-    out += kDigits[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
-
 // The column-name rule (server_names.h) asked of the server itself: names
 // of one byte each and of every pair of 1252 letters, one of each class
 // the rule makes to a table (of 32 columns and more, where the server
@@ -1701,15 +1727,7 @@ TEST_F(SqlExportLoadTest, ColumnNamesTheServerTakesForOneAsTheRuleSays) {
 // 5 exactly when there is one. JUV_EDGE_SEEDS picks the seeds.
 class SqlExportRandomRootTest : public SqlExportLoadTest {
  protected:
-  static std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-  }
+  static std::string Hex(std::string_view bytes) { return HexOf(bytes); }
   static std::string Shown(std::string bytes) {
     for (char& c : bytes) {
       if (static_cast<unsigned char>(c) < 0x20) c = '?';
@@ -1754,9 +1772,10 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       auto opened = plat::table::WorkArea::Open(options);
       const std::string table = plat::text::Cp1252ToUtf8(row.name);
       if (!opened.ok()) {
-        // A header no reader follows: the table is named and left out, the
-        // others go out.
-        ASSERT_EQ(opened.status().kind(), plat::Status::Kind::kCorruption)
+        // A header no reader follows, a memo file that is missing or does
+        // not open: the table is named and left out, the others go out.
+        ASSERT_TRUE(opened.status().kind() == plat::Status::Kind::kCorruption ||
+                    opened.status().kind() == plat::Status::Kind::kNotFound)
             << opened.status().ToString();
         named = true;
         EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
@@ -1842,8 +1861,16 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
                 << what << at << Shown(shown);
           };
           line += "|";
+          // A memo pointer as the log shows it: four bytes in hex.
+          const std::string pointer_shown = f.length == 4 ? Hex(stored) : stored;
           if (!bits.empty() && plat::table::NullFlagSet(null_flags, bits[k].null_bit)) {
             line += "NULL";
+            if (f.type == 'M') {
+              const plat::table::MemoPointer pointer = plat::table::ClassifyMemoPointer(f, stored);
+              if (pointer.cls == plat::table::FieldClass::kValue && pointer.block != 0) {
+                expect_named("NULL            Nullbit über Memo       : ", pointer_shown);
+              }
+            }
             continue;
           }
           switch (f.type) {
@@ -1908,7 +1935,7 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
               }
               if (pointer.cls != plat::table::FieldClass::kValue || !memo.ok()) {
                 line += "NULL";
-                expect_named("NULL            Memo nicht in Memodatei : ", stored);
+                expect_named("NULL            Memo nicht in Memodatei : ", pointer_shown);
               } else {
                 line += Hex(memo->AsString());
               }

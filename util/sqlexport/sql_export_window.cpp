@@ -4,6 +4,7 @@
 #include <map>
 
 #include "framework/access/parameter_files.h"
+#include "framework/access/server_connect.h"
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
 #include "framework/access/window_registry.h"
@@ -23,6 +24,7 @@
 #include "platform/os/path_map.h"
 #include "platform/table/dbf_file.h"
 #include "platform/table/table_context.h"
+#include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
@@ -43,6 +45,43 @@ STD_QpStatic* MakeLabel(gui::Object* area, int x, int y, int w, int h, int optio
   label->options = options;
   label->Create();
   return label;
+}
+
+// Why the table `file` cannot be read at all, in words for the log: its
+// header, a field the table layer refuses, its memo file (missing, or one
+// whose header gives no block size). Nullopt when it opens, or fails for a
+// reason of the moment (locked, no rights), which stops the window as before.
+std::optional<std::string> WhyUnreadable(const std::string& file) {
+  const std::filesystem::path host = plat::os::HostPath(file);
+  const auto dbf = plat::table::DbfFile::Open(host, plat::table::ShareMode::kReadOnly);
+  if (!dbf.ok()) {
+    if (dbf.status().kind() != plat::Status::Kind::kCorruption) return std::nullopt;
+    // The reason, with the fields the table layer refuses.
+    return OpenFailureCause(dbf.status(), file).back().substr(std::string_view("Grund: ").size());
+  }
+  if (!(*dbf)->header().has_memo()) return std::nullopt;
+  plat::table::OpenOptions options;
+  options.path = host;
+  options.alias = "SQL_PROBE";
+  options.mode = plat::table::ShareMode::kReadOnly;
+  options.engine = JUV_GetEngine_FOR_PATH_OR_FILE(file).table_engine;
+  options.open_structural = false;
+  const auto area = plat::table::WorkArea::Open(options);
+  if (area.ok()) return std::nullopt;
+  const plat::Status::Kind kind = area.status().kind();
+  if (kind != plat::Status::Kind::kCorruption && kind != plat::Status::Kind::kNotFound &&
+      kind != plat::Status::Kind::kPathNotFound) {
+    return std::nullopt;
+  }
+  const std::vector<std::string> cause = OpenFailureCause(area.status(), file);
+  std::string named = cause.front().substr(std::string_view("Datei: ").size());
+  // The memo file by its name in the table's folder, as the user knows it.
+  const size_t slash = named.find_last_of("/\\");
+  const size_t folder_end = file.find_last_of('\\');
+  if (slash != std::string::npos && folder_end != std::string::npos) {
+    named = file.substr(0, folder_end + 1) + named.substr(slash + 1);
+  }
+  return "Memodatei " + named + ": " + FailureReason(area.status());
 }
 
 void Refresh(MaskRow& row) {
@@ -311,14 +350,12 @@ void WIN_DBF_TO_SQL() {
   std::vector<std::string> opened;
   std::map<std::string, std::string> unreadable;
   for (const TableRegistryRow& table : aJUVTables()) {
-    // A table the table layer cannot read (its header, its fields) is left
-    // to the run to name; the others still go out.
+    // A table the table layer cannot read (its header, its fields, its
+    // memo file) is left to the run to name; the others still go out.
     const std::string file = table.folder + table.name + ".DBF";
     if (plat::os::FileExists(file)) {
-      const auto dbf =
-          plat::table::DbfFile::Open(plat::os::HostPath(file), plat::table::ShareMode::kReadOnly);
-      if (!dbf.ok() && dbf.status().kind() == plat::Status::Kind::kCorruption) {
-        unreadable[table.name] = FailureReason(dbf.status());
+      if (std::optional<std::string> why = WhyUnreadable(file)) {
+        unreadable[table.name] = std::move(*why);
         continue;
       }
     }

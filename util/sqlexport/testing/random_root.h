@@ -31,6 +31,7 @@
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
 #include "util/sqlexport/testing/edge_root.h"
+#include "util/sqlexport/testing/memo_fault_root.h"
 
 namespace juv::sqlexport::testing {
 
@@ -207,7 +208,9 @@ inline bool PokeFieldName(const std::filesystem::path& file, size_t index,
 // byte: its DBT gives a random block size in the header (bytes 20-21), each
 // memo a head FF FF 08 00 and its length; memos of any bytes, 0x1A too,
 // some filling their blocks to the byte; pointers right- or left-aligned or
-// with leading zeros, now and then one past the end. Empty when written.
+// with leading zeros, now and then one past the end. Now and then the
+// table's version byte says dBASE III (0x83) over that file, the header
+// gives no block size, or the DBT is missing. Empty when written.
 inline std::string AddDbase4MemoTable(const std::filesystem::path& folder,
                                       const std::string& dos_folder, EdgeRandom& r,
                                       size_t records_bound, size_t memo_bound,
@@ -215,6 +218,8 @@ inline std::string AddDbase4MemoTable(const std::filesystem::path& folder,
   static const uint32_t kBlockSizes[] = {64, 512, 1024, 2048, 4096, 16384, 32768};
   const uint32_t block_size = r.OneIn(4) ? static_cast<uint32_t>(16 + r.Below(4000))
                                          : kBlockSizes[r.Below(std::size(kBlockSizes))];
+  enum { kAsWritten, kDbase3Version, kNoBlockSize, kMissing };
+  const size_t variant = r.OneIn(2) ? size_t{kAsWritten} : 1 + r.Below(3);
   auto le = [](uint32_t v, int n) {
     std::string b;
     for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
@@ -222,7 +227,7 @@ inline std::string AddDbase4MemoTable(const std::filesystem::path& folder,
   };
   std::string dbt(512, '\0');
   dbt.replace(8, 6, "DBASE4");
-  dbt.replace(20, 2, le(block_size, 2));
+  dbt.replace(20, 2, le(variant == kNoBlockSize ? 0 : block_size, 2));
   dbt.resize((512 + block_size - 1) / block_size * block_size, '\0');
   auto add_memo = [&](const std::string& text) {
     const uint32_t block = static_cast<uint32_t>(dbt.size() / block_size);
@@ -233,7 +238,7 @@ inline std::string AddDbase4MemoTable(const std::filesystem::path& folder,
   };
   const size_t records = 1 + r.Below(records_bound);
   std::string dbf(32, '\0');
-  dbf[0] = '\x8B';
+  dbf[0] = variant == kDbase3Version ? '\x83' : '\x8B';
   dbf[1] = 124;
   dbf[2] = 12;
   dbf[3] = 19;
@@ -276,10 +281,57 @@ inline std::string AddDbase4MemoTable(const std::filesystem::path& folder,
   dbf += '\x1A';
   dbt.replace(0, 4, le(static_cast<uint32_t>(dbt.size() / block_size), 4));
   std::ofstream(folder / "DBASE4.DBF", std::ios::binary) << dbf;
-  std::ofstream out(folder / "DBASE4.DBT", std::ios::binary);
-  out << dbt;
-  if (!out.good()) return "DBASE4: not written";
+  if (variant != kMissing) {
+    std::ofstream out(folder / "DBASE4.DBT", std::ios::binary);
+    out << dbt;
+    if (!out.good()) return "DBASE4: not written";
+  }
   registry.push_back({"DBASE4", 0, dos_folder});
+  return std::string();
+}
+
+// A Visual FoxPro table (0x30) with two nullable memo fields over an FPT,
+// byte by byte: memos of any bytes, pointers 0 now and then, and null bits
+// drawn at random, over written memos too. Empty when written.
+inline std::string AddNullMemoTable(const std::filesystem::path& folder,
+                                    const std::string& dos_folder, EdgeRandom& r,
+                                    size_t records_bound, size_t memo_bound,
+                                    std::vector<TableRegistryRow>& registry) {
+  const std::vector<ForeignField> fields = {{"NR", 'C', 4},
+                                            {"NOTIZ", 'M', 4, 0, 0x02},
+                                            {"NOTIZ2", 'M', 4, 0, 0x02},
+                                            {"_NullFlags", '0', 1, 0, 0x05}};
+  const size_t count = 1 + r.Below(records_bound);
+  std::vector<std::string> memos;
+  std::vector<std::string> records(count);
+  for (size_t n = 0; n < count; ++n) {
+    records[n] = FitWidth(std::to_string(n + 1), 4);
+    for (int m = 0; m < 2; ++m) {
+      if (r.OneIn(4)) {
+        records[n] += std::string(4, '\0');
+        continue;
+      }
+      records[n] += internal::Le(memos.size() + 1, 4);  // a placeholder: the block below
+      memos.push_back(internal::AnyBytes(r, r.Below(memo_bound + 1)));
+    }
+    records[n] += static_cast<char>(r.Below(4));
+  }
+  std::vector<uint32_t> blocks;
+  const std::string fpt = FptFile(64, memos, blocks);
+  for (std::string& record : records) {
+    for (size_t at : {size_t{4}, size_t{8}}) {
+      const std::string placeholder = record.substr(at, 4);
+      if (placeholder == std::string(4, '\0')) continue;
+      const uint32_t k = static_cast<uint32_t>(static_cast<unsigned char>(placeholder[0]) |
+                                               static_cast<unsigned char>(placeholder[1]) << 8);
+      record.replace(at, 4, internal::Le(blocks[k - 1], 4));
+    }
+  }
+  std::ofstream(folder / "NULLMEMO.DBF", std::ios::binary) << ForeignDbf(0x30, fields, records);
+  std::ofstream out(folder / "NULLMEMO.FPT", std::ios::binary);
+  out << fpt;
+  if (!out.good()) return "NULLMEMO: not written";
+  registry.push_back({"NULLMEMO", 0, dos_folder});
   return std::string();
 }
 
@@ -352,13 +404,17 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
     // Null flags (Visual FoxPro): a bit for each V and Q field and for each
     // field that may be null, in a last field of type 0.
     std::vector<bool> nullable(count, false);
-    // Not beside memos: the version byte says which kind of memo file.
+    // Beside memos only in an FPT table, whose Visual FoxPro version byte
+    // says the memo file's kind as well: null bits over memos.
     const bool flagged =
-        variants && r.OneIn(2) && std::find(types.begin(), types.end(), 'M') == types.end();
+        variants && r.OneIn(2) &&
+        (o.engine == plat::table::TableEngine::kFoxCdx ||
+         std::find(types.begin(), types.end(), 'M') == types.end());
     if (flagged) {
       int bits = 0;
       for (size_t k = 0; k < count; ++k) {
-        nullable[k] = r.OneIn(3);
+        // Memos mostly: a null bit over a written memo is what to meet.
+        nullable[k] = types[k] == 'M' ? !r.OneIn(4) : r.OneIn(3);
         bits += (types[k] == 'V' || types[k] == 'Q') + nullable[k];
       }
       FieldDescriptor f;
@@ -520,6 +576,19 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
   if (o.engine == plat::table::TableEngine::kDbfNtx) {
     out.error = AddDbase4MemoTable(folder, dos_folder, r, static_cast<size_t>(o.records),
                                    o.memo_bound, out.registry);
+  } else {
+    out.error = AddNullMemoTable(folder, dos_folder, r, static_cast<size_t>(o.records),
+                                 o.memo_bound, out.registry);
+    // Now and then an FPT that does not open: missing, or block size 0.
+    for (const TableRegistryRow& row : out.registry) {
+      const std::filesystem::path fpt = folder / plat::text::Cp1252ToUtf8(row.name + ".fpt");
+      if (!std::filesystem::exists(fpt) || !r.OneIn(4)) continue;
+      if (r.OneIn(2)) {
+        std::filesystem::remove(fpt);
+      } else if (!internal::Poke(fpt, 6, std::string(2, '\0'))) {
+        out.error = row.name + ": memo header";
+      }
+    }
   }
   return out;
 }

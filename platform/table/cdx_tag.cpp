@@ -911,6 +911,10 @@ Result<std::optional<std::string>> CdxTag::EntryOf(RecNo recno) {
   return Read<std::optional<std::string>>([&] { return EntryOfLocked(recno); });
 }
 
+Result<FlatEntries> CdxTag::ReadEntries() {
+  return Read<FlatEntries>([&] { return ReadEntriesLocked(); });
+}
+
 Result<RecNo> CdxTag::NextLocked() {
   switch (at_) {
     case At::kBof:
@@ -1051,6 +1055,31 @@ Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
   if (!s.ok()) return s;
   if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
   return found;
+}
+
+// Along the leaves, as CountLocked; a descending tag's sequence is the
+// leaves' backwards.
+Result<FlatEntries> CdxTag::ReadEntriesLocked() {
+  FlatEntries entries;
+  entries.key_length = static_cast<size_t>(key_length_);
+  bool bad_sibling = false;
+  Status s = WalkLeavesLocked([&](const Node& node) {
+    if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
+    entries.keys.append(node.keys.data(), node.keys.size());
+    entries.recnos.insert(entries.recnos.end(), node.recnos.begin(), node.recnos.end());
+    return false;
+  });
+  if (!s.ok()) return s;
+  if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+  if (descending_) {
+    const size_t n = entries.size(), k = entries.key_length;
+    for (size_t i = 0; i < n / 2; ++i) {
+      std::swap_ranges(entries.keys.begin() + i * k, entries.keys.begin() + (i + 1) * k,
+                       entries.keys.begin() + (n - 1 - i) * k);
+    }
+    std::reverse(entries.recnos.begin(), entries.recnos.end());
+  }
+  return entries;
 }
 
 Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {

@@ -102,6 +102,10 @@ class IndexOrder {
   // none. For a record whose key cannot be made here: another program may
   // have put it in. Reads under the index lock; the position stays.
   virtual Result<std::optional<std::string>> EntryOf(RecNo recno) = 0;
+  // Every entry as stored, key_length() bytes each, in the order's sequence
+  // (First to Next), read in one walk under the index lock; a rebuild
+  // compares them with the keys it made. Corruption when a page is damaged.
+  virtual Result<FlatEntries> ReadEntries() = 0;
 
   virtual Status Insert(std::string_view key, RecNo recno) = 0;
   virtual Status Remove(std::string_view key, RecNo recno) = 0;

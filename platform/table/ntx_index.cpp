@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -296,6 +297,7 @@ class NtxIndex final : public IndexOrder {
   RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
+  Result<FlatEntries> ReadEntries() override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
@@ -339,6 +341,9 @@ class NtxIndex final : public IndexOrder {
 
   Status Begin(bool write, bool* locked, bool wait = true);
   void End(bool locked);
+  // Every entry in key order (the order's sequence) to `visit`, until it
+  // answers true. REQUIRES: an Operation.
+  Status WalkEntries(const std::function<bool(const uint8_t* key, RecNo recno)>& visit);
   // Runs a navigation `op` without the lock when every page it needs is
   // cached and the header's change mark has not moved since they were read,
   // else under the read lock.
@@ -1433,13 +1438,37 @@ Result<bool> NtxIndex::Locate(std::string_view key, RecNo recno) {
 Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
   Operation op(this, false);
   if (!op.status().ok()) return op.status();
+  std::optional<std::string> found;
+  Status s = WalkEntries([&](const uint8_t* key, RecNo at) {
+    if (at != recno) return false;
+    found.emplace(reinterpret_cast<const char*>(key), key_size_);
+    return true;
+  });
+  if (!s.ok()) return s;
+  return found;
+}
+
+Result<FlatEntries> NtxIndex::ReadEntries() {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  FlatEntries entries;
+  entries.key_length = static_cast<size_t>(key_size_);
+  Status s = WalkEntries([&](const uint8_t* key, RecNo recno) {
+    entries.keys.append(reinterpret_cast<const char*>(key), entries.key_length);
+    entries.recnos.push_back(recno);
+    return false;
+  });
+  if (!s.ok()) return s;
+  return entries;
+}
+
+Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& visit) {
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
   uint64_t visited = 0;
   const uint64_t page_limit = *size / kPageSize + pages_.size();
   // Every page holds entries, the inner ones too: the walk goes in key order
-  // (left subtree, entry, next subtree), so the first entry found is the
-  // first in the order.
+  // (left subtree, entry, next subtree).
   struct At {
     uint32_t page;
     int next;  // the item whose left child comes next
@@ -1454,19 +1483,13 @@ Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
     const int n = Count(p);
     if (IsLeaf(p)) {
       for (int i = 0; i < n; ++i) {
-        if (Rec(p, i) == recno) {
-          return std::optional<std::string>(
-              std::string(reinterpret_cast<const char*>(Key(p, i)), key_size_));
-        }
+        if (visit(Key(p, i), Rec(p, i))) return Status::Ok();
       }
       todo.pop_back();
       continue;
     }
     const int i = at.next;
-    if (i > 0 && i - 1 < n && Rec(p, i - 1) == recno) {
-      return std::optional<std::string>(
-          std::string(reinterpret_cast<const char*>(Key(p, i - 1)), key_size_));
-    }
+    if (i > 0 && i - 1 < n && visit(Key(p, i - 1), Rec(p, i - 1))) return Status::Ok();
     if (i > n) {
       todo.pop_back();
       continue;
@@ -1478,7 +1501,7 @@ Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
     }
     todo.push_back({child, 0});
   }
-  return std::optional<std::string>();
+  return Status::Ok();
 }
 
 Result<uint64_t> NtxIndex::Count() {

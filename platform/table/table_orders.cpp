@@ -719,6 +719,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
   // Per part, the records left out (order given): record number and why.
   std::vector<std::vector<std::pair<RecNo, std::string>>> left_out(threads);
   uint64_t left_out_count = 0;
+  if (order != nullptr) left_out_recnos_.clear();
   for (RecNo first = 1; first <= *count; first += per_read) {
     const uint32_t n = std::min(per_read, *count - first + 1);
     Status s = dbf_.ReadRecords(first, n, block);
@@ -806,6 +807,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
     for (unsigned t = 0; t < threads; ++t) {
       if (!failures[t].ok()) return failures[t];
       for (const auto& [recno, why] : left_out[t]) {
+        left_out_recnos_.push_back(recno);
         if (++left_out_count > kLeftOutNamed) continue;
         left_out_.push_back(order->file.string() + " (" + order->index->name() + "): " +
                             dbf_.path().filename().string() + " record " + std::to_string(recno) +
@@ -938,29 +940,119 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   return size();
 }
 
-Status TableOrders::Reindex() {
+Status TableOrders::Reindex(bool compare_first) {
   added_.recno = 0;  // every key is made anew
+  disagreeing_.clear();
+  Status s;
   if (mode_ == ShareMode::kExclusive) {
     if (engine_ == TableEngine::kDbfNtx) {
-      for (size_t i = 0; i < orders_.size(); ++i) {
-        Status s = ReplaceNtx(i);
-        if (!s.ok()) return s;
-      }
+      for (size_t i = 0; s.ok() && i < orders_.size(); ++i) s = ReplaceNtx(i, compare_first);
     } else {
-      for (size_t i = 0; i < cdx_.size(); ++i) {
-        Status s = ReplaceCdx(i);
-        if (!s.ok()) return s;
+      for (size_t i = 0; s.ok() && i < cdx_.size(); ++i) s = ReplaceCdx(i, compare_first);
+    }
+  } else {
+    for (Order& order : orders_) {
+      Result<std::optional<FlatEntries>> entries = RebuildEntries(order, compare_first);
+      s = entries.ok() ? Status::Ok() : entries.status();
+      if (s.ok() && *entries) s = order.index->RebuildFlat(std::move(**entries));
+      if (!s.ok()) break;
+    }
+  }
+  // Kept also when a later order failed: their pages were not touched.
+  KeepNoted();
+  return s;
+}
+
+Status TableOrders::KeepDisagreeing() {
+  added_.recno = 0;
+  disagreeing_.clear();
+  Status s;
+  for (Order& order : orders_) {
+    Result<std::optional<FlatEntries>> entries = RebuildEntries(order, true);
+    if (!entries.ok()) {
+      s = entries.status();
+      break;
+    }
+  }
+  KeepNoted();
+  return s;
+}
+
+Result<std::optional<FlatEntries>> TableOrders::RebuildEntries(Order& order, bool compare) {
+  if (Noted(order.index)) return std::optional<FlatEntries>();
+  Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
+  if (!entries.ok()) return entries.status();
+  // A marked order may lack changes; it is made anew as before.
+  if (compare && order.index->interruption().ok()) {
+    if (const uint64_t differing = Differing(order, *entries); differing > 0) {
+      disagreeing_.emplace_back(order.index, differing);
+      return std::optional<FlatEntries>();
+    }
+  }
+  return std::optional<FlatEntries>(std::move(*entries));
+}
+
+bool TableOrders::Noted(const IndexOrder* index) const {
+  return std::any_of(disagreeing_.begin(), disagreeing_.end(),
+                     [&](const auto& d) { return d.first == index; });
+}
+
+uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) const {
+  Result<FlatEntries> held = order.index->ReadEntries();
+  // Unreadable pages are damage: the rebuild makes the order anew.
+  if (!held.ok() || held->key_length != built.key_length) return 0;
+  const size_t k = held->key_length;
+  const bool descending = order.index->descending();
+  for (size_t i = 1; i < held->size(); ++i) {
+    const int c = std::memcmp(held->key(i - 1).data(), held->key(i).data(), k);
+    if (descending ? c < 0 : c > 0) return 0;  // out of sequence: damaged
+  }
+  // Per record, the entry built for it, or none (outside FOR), or left out
+  // (no key can be made here, so nothing to compare).
+  constexpr uint32_t kNone = UINT32_MAX, kLeftOut = UINT32_MAX - 1;
+  const RecNo count = dbf_.record_count();
+  std::vector<uint32_t> ours(size_t{count} + 1, kNone);
+  for (size_t i = 0; i < built.size(); ++i) {
+    if (built.recnos[i] <= count) ours[built.recnos[i]] = static_cast<uint32_t>(i);
+  }
+  for (RecNo r : left_out_recnos_) {
+    if (r <= count) ours[r] = kLeftOut;
+  }
+  std::vector<bool> differs(size_t{count} + 1);
+  uint64_t differing = 0;
+  for (size_t i = 0; i < held->size(); ++i) {
+    const RecNo r = held->recnos[i];
+    if (r == 0 || r > count || ours[r] == kLeftOut || differs[r]) continue;
+    if (ours[r] == kNone || std::memcmp(built.key(ours[r]).data(), held->key(i).data(), k) != 0) {
+      differs[r] = true;
+      ++differing;
+    }
+  }
+  return differing;
+}
+
+void TableOrders::KeepNoted() {
+  for (const auto& [index, differing] : disagreeing_) {
+    const auto found = std::find_if(orders_.begin(), orders_.end(),
+                                    [&](const Order& o) { return o.index == index; });
+    if (found == orders_.end()) continue;
+    const int position = static_cast<int>(found - orders_.begin());
+    kept_.push_back({found->file, index->name(), index->key_expression(),
+                     std::to_string(differing) +
+                         " records held under another key than the one made here",
+                     differing});
+    std::erase(marked_, index);
+    orders_.erase(found);
+    // The order keeps its place in the list, now as a kept one.
+    for (Place& p : places_) {
+      if (p.order == position) {
+        p = {-1, static_cast<int>(kept_.size()) - 1};
+      } else if (p.order > position) {
+        --p.order;
       }
     }
-    return Status::Ok();
   }
-  for (Order& order : orders_) {
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
-    if (!entries.ok()) return entries.status();
-    Status s = order.index->RebuildFlat(std::move(*entries));
-    if (!s.ok()) return s;
-  }
-  return Status::Ok();
+  disagreeing_.clear();
 }
 
 namespace {
@@ -991,12 +1083,13 @@ Status PutInPlace(const std::filesystem::path& temp, const std::filesystem::path
 
 }  // namespace
 
-Status TableOrders::ReplaceNtx(size_t position) {
+Status TableOrders::ReplaceNtx(size_t position, bool compare) {
   Order& order = orders_[position];
   const std::filesystem::path temp = RebuildPath(order.file);
   {
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
+    Result<std::optional<FlatEntries>> entries = RebuildEntries(order, compare);
     if (!entries.ok()) return entries.status();
+    if (!*entries) return Status::Ok();  // kept as it stands
     NtxCreateOptions o;
     o.key_expression = order.index->key_expression();
     o.for_expression = order.index->for_expression();
@@ -1005,7 +1098,7 @@ Status TableOrders::ReplaceNtx(size_t position) {
     o.unique = order.index->unique();
     o.descending = order.index->descending();
     o.key_type = order.key_spec.type;
-    Result<std::unique_ptr<IndexOrder>> built = CreateNtxFlat(temp, o, std::move(*entries));
+    Result<std::unique_ptr<IndexOrder>> built = CreateNtxFlat(temp, o, std::move(**entries));
     Status s = built.ok() ? (*built)->Flush() : built.status();
     if (built.ok()) built->reset();
     if (!s.ok()) {
@@ -1028,37 +1121,42 @@ Status TableOrders::ReplaceNtx(size_t position) {
   return Status::Ok();
 }
 
-Status TableOrders::RebuildCdxInPlace(size_t position) {
+Status TableOrders::RebuildCdxInPlace(size_t position, bool compare) {
   const std::filesystem::path& file = cdx_[position].path;
   for (Order& order : orders_) {
     if (order.file != file) continue;
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
+    Result<std::optional<FlatEntries>> entries = RebuildEntries(order, compare);
     if (!entries.ok()) return entries.status();
-    Status s = order.index->RebuildFlat(std::move(*entries));
+    if (!*entries) continue;  // kept as it stands
+    Status s = order.index->RebuildFlat(std::move(**entries));
     if (!s.ok()) return s;
   }
   return cdx_[position].file->Sync();
 }
 
-Status TableOrders::ReplaceCdx(size_t position) {
+Status TableOrders::ReplaceCdx(size_t position, bool compare) {
   const std::filesystem::path file = cdx_[position].path;
   // A new file would lose the tags kept as another program wrote them.
   if (std::any_of(kept_.begin(), kept_.end(), [&](const KeptOrder& k) { return k.file == file; })) {
-    return RebuildCdxInPlace(position);
+    return RebuildCdxInPlace(position, compare);
   }
   const std::filesystem::path temp = RebuildPath(file);
   {
     Result<std::unique_ptr<CdxFile>> built = CdxFile::Create(temp);
     if (!built.ok()) return built.status();
     Status s;
+    bool keeps_tag = false;
     for (IndexOrder* tag : cdx_[position].file->Tags()) {
       const auto order = std::find_if(orders_.begin(), orders_.end(),
                                       [&](const Order& o) { return o.index == tag; });
       if (order == orders_.end()) continue;
-      Result<FlatEntries> entries =
-          Entries(order->key, order->condition, order->key_spec, &*order);
+      Result<std::optional<FlatEntries>> entries = RebuildEntries(*order, compare);
       if (!entries.ok()) {
         s = entries.status();
+        break;
+      }
+      if (!*entries) {
+        keeps_tag = true;  // the file's pages stay for this tag: rebuilt in place
         break;
       }
       CdxTagOptions o;
@@ -1069,18 +1167,19 @@ Status TableOrders::ReplaceCdx(size_t position) {
       o.unique = tag->unique();
       o.descending = tag->descending();
       o.key_type = tag->key_type();
-      Result<IndexOrder*> added = (*built)->AddTagFlat(o, std::move(*entries));
+      Result<IndexOrder*> added = (*built)->AddTagFlat(o, std::move(**entries));
       if (!added.ok()) {
         s = added.status();
         break;
       }
     }
-    if (s.ok()) s = (*built)->Sync();
+    if (s.ok() && !keeps_tag) s = (*built)->Sync();
     built->reset();
-    if (!s.ok()) {
+    if (!s.ok() || keeps_tag) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
-      return s;
+      if (!s.ok()) return s;
+      return RebuildCdxInPlace(position, compare);
     }
   }
   Status s = PutInPlace(temp, file);

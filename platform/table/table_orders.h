@@ -60,6 +60,10 @@ struct KeptOrder {
   std::string name;  // the CDX tag, or the NTX file's base name
   std::string key_expression;  // empty when the file could not be read
   std::string why;
+  // Kept by a rebuild that found the file's keys in another form than the
+  // ones made here: how many records it holds under another key. 0 when
+  // kept at the open.
+  uint64_t differing = 0;
 };
 
 struct IndexCreateOptions {
@@ -188,7 +192,21 @@ class TableOrders {
   // that a kill leaves the old file or the new one; elsewhere the orders
   // are rebuilt in place, as are those of a CDX holding a kept tag, whose
   // pages stay as they are. Kept orders are not rebuilt.
-  Status Reindex();
+  // With `compare_first`, an order whose pages read whole and in sequence
+  // is first compared with the keys made (see KeepDisagreeing); one that
+  // holds another key for a record is kept as it stands, not rebuilt.
+  // Without (the record numbers changed since the comparison: Pack, Zap),
+  // every order is rebuilt.
+  Status Reindex(bool compare_first = true);
+  // Compares every followed order with the keys made from the records, by
+  // one walk of its entries: an order that holds, for a record of the
+  // table, an entry under another key than the one made here (another
+  // program's form of the key) is kept from now on, as if the open had kept
+  // it (Kept(), KeptOrder::differing), and the table takes no write. An
+  // order whose pages do not read whole and in sequence is damaged, not
+  // compared: a rebuild makes it anew. Records this program cannot key and
+  // entries missing for a record are no disagreement.
+  Status KeepDisagreeing();
   Status Flush();
   // Marks every order stale (IndexOrder::MarkStale): records whose keys they
   // hold were lost.
@@ -212,11 +230,12 @@ class TableOrders {
   // Rebuilds an order whose open found it marked, or refuses it.
   Status Repair(Order& order);
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
-  Status ReplaceNtx(size_t position);
-  Status ReplaceCdx(size_t position);
+  Status ReplaceNtx(size_t position, bool compare);
+  Status ReplaceCdx(size_t position, bool compare);
   // Rebuilds the orders of a CDX that holds kept tags within the file, so
   // that the kept tags' pages stay as they are.
-  Status RebuildCdxInPlace(size_t position);
+  Status RebuildCdxInPlace(size_t position, bool compare);
+  bool Noted(const IndexOrder* index) const;
   // Adds `order` as the last order of the list.
   void AddOrder(Order order);
   // Takes orders_[position] out of the list; the orders after it move up.
@@ -229,6 +248,16 @@ class TableOrders {
   // left out and named in left_out_; without, it fails the whole build.
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
                               const KeySpec& key_spec, const Order* order = nullptr);
+  // The entries Entries makes for `order`; with `compare`, first compared
+  // with those it holds: nullopt when it holds another key for a record,
+  // and the order is noted in disagreeing_, to be kept (KeepNoted).
+  Result<std::optional<FlatEntries>> RebuildEntries(Order& order, bool compare);
+  // How many records of the table `order` holds under another key than
+  // `built` (from Entries, just made) gives them; 0 for an order whose
+  // entries do not read or are out of sequence.
+  uint64_t Differing(const Order& order, const FlatEntries& built) const;
+  // Moves the orders noted in disagreeing_ from the followed to the kept.
+  void KeepNoted();
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length);
   Status CheckCdxFit(const Order& order, const std::filesystem::path& file) const;
   std::filesystem::path StructuralPath() const;
@@ -261,6 +290,9 @@ class TableOrders {
   mutable Change added_;
   std::string added_record_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
+  std::vector<RecNo> left_out_recnos_;  // of the last Entries with an order
+  // Orders a rebuild found holding other keys, with how many records.
+  std::vector<std::pair<IndexOrder*, uint64_t>> disagreeing_;
   std::vector<KeptOrder> kept_;         // see Kept
   std::vector<TableFile> kept_files_;   // NTX files held open that do not read
   std::filesystem::path skipped_structural_;  // see SkipStructural; empty when none

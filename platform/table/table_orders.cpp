@@ -966,6 +966,10 @@ Status TableOrders::Reindex(bool compare_first) {
 Status TableOrders::KeepDisagreeing() {
   added_.recno = 0;
   disagreeing_.clear();
+  // Records the comparison cannot key are named by the rebuild that follows,
+  // if any, under the record numbers it leaves.
+  std::vector<std::string> left_out = std::move(left_out_);
+  const uint64_t left_out_count = left_out_count_;
   Status s;
   for (Order& order : orders_) {
     Result<std::optional<FlatEntries>> entries = RebuildEntries(order, true);
@@ -974,6 +978,8 @@ Status TableOrders::KeepDisagreeing() {
       break;
     }
   }
+  left_out_ = std::move(left_out);
+  left_out_count_ = left_out_count;
   KeepNoted();
   return s;
 }

@@ -377,7 +377,10 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   snapshot->Drop();
   // Records whose key cannot be made (another program's) stay out of the
   // rebuilt index: no run without faults.
-  const std::vector<std::string> left_out = NoteOrdersLeftOut(*splz, "SPLZ");
+  std::vector<std::string> left_out = NoteOrdersLeftOut(*splz, "SPLZ");
+  // So does an order the rebuild kept as it stands (keys in another form).
+  const std::vector<std::string> kept = NoteOrdersKept(*splz, "SPLZ");
+  left_out.insert(left_out.end(), kept.begin(), kept.end());
   Ampel("GRÜN");
   if (ignored == 0 && replaced == 0 && left_out.empty()) {
     MELDUNG({.lines = {"Dateiimport Fehlerfrei beendet..."}, .picture = kPictureInfo});

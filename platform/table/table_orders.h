@@ -6,7 +6,8 @@
 // An order this program cannot keep in step, most often another program's
 // (a key or FOR it cannot evaluate, a key length it cannot make, an NTX
 // variant it does not read), is kept as it stands: never written or rebuilt,
-// named in Kept(). It keeps its place in the order list (KeptAt), so that
+// named in Kept(). So is one a rebuild finds holding keys in another form
+// than ours (KeepDisagreeing), from then on. It keeps its place in the order list (KeptAt), so that
 // every other order has the number and name the files give it. The table
 // then takes no write (WriteRefusal), which would leave that order stale;
 // readers go on in the natural order and in the orders it can follow.

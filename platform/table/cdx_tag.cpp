@@ -911,8 +911,13 @@ Result<std::optional<std::string>> CdxTag::EntryOf(RecNo recno) {
   return Read<std::optional<std::string>>([&] { return EntryOfLocked(recno); });
 }
 
-Result<FlatEntries> CdxTag::ReadEntries() {
-  return Read<FlatEntries>([&] { return ReadEntriesLocked(); });
+Status CdxTag::VisitEntries(const EntryVisit& visit) {
+  // Under the lock at once: a walk from cached pages that missed one would
+  // start again, and `visit` see entries twice.
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  return s.ok() ? VisitEntriesLocked(visit) : s;
 }
 
 Result<RecNo> CdxTag::NextLocked() {
@@ -1057,29 +1062,25 @@ Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
   return found;
 }
 
-// Along the leaves, as CountLocked; a descending tag's sequence is the
-// leaves' backwards.
-Result<FlatEntries> CdxTag::ReadEntriesLocked() {
-  FlatEntries entries;
-  entries.key_length = static_cast<size_t>(key_length_);
-  bool bad_sibling = false;
+// Along the leaves, as CountLocked.
+Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
+  // A descending tag too stores its keys ascending and walks them backwards.
+  KeySequence sequence(false);
+  bool bad_sibling = false, out_of_sequence = false;
   Status s = WalkLeavesLocked([&](const Node& node) {
     if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
-    entries.keys.append(node.keys.data(), node.keys.size());
-    entries.recnos.insert(entries.recnos.end(), node.recnos.begin(), node.recnos.end());
+    for (size_t i = 0; i < node.count(); ++i) {
+      if (!sequence.Follows(node.key(i))) return out_of_sequence = true;
+      if (!visit(node.key(i), node.recnos[i])) return true;
+    }
     return false;
   });
   if (!s.ok()) return s;
   if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
-  if (descending_) {
-    const size_t n = entries.size(), k = entries.key_length;
-    for (size_t i = 0; i < n / 2; ++i) {
-      std::swap_ranges(entries.keys.begin() + i * k, entries.keys.begin() + (i + 1) * k,
-                       entries.keys.begin() + (n - 1 - i) * k);
-    }
-    std::reverse(entries.recnos.begin(), entries.recnos.end());
+  if (out_of_sequence) {
+    return Status::Corruption(shared_->file.path().string() + ": keys out of sequence");
   }
-  return entries;
+  return Status::Ok();
 }
 
 Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {

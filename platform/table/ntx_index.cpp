@@ -297,7 +297,7 @@ class NtxIndex final : public IndexOrder {
   RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
-  Result<FlatEntries> ReadEntries() override;
+  Status VisitEntries(const EntryVisit& visit) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
@@ -1448,18 +1448,19 @@ Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
   return found;
 }
 
-Result<FlatEntries> NtxIndex::ReadEntries() {
+Status NtxIndex::VisitEntries(const EntryVisit& visit) {
   Operation op(this, false);
   if (!op.status().ok()) return op.status();
-  FlatEntries entries;
-  entries.key_length = static_cast<size_t>(key_size_);
+  // The pages store the keys in the order's own sequence.
+  KeySequence sequence(descending_);
+  bool out_of_sequence = false;
   Status s = WalkEntries([&](const uint8_t* key, RecNo recno) {
-    entries.keys.append(reinterpret_cast<const char*>(key), entries.key_length);
-    entries.recnos.push_back(recno);
-    return false;
+    const std::string_view k(reinterpret_cast<const char*>(key), static_cast<size_t>(key_size_));
+    if (!sequence.Follows(k)) return out_of_sequence = true;
+    return !visit(k, recno);
   });
-  if (!s.ok()) return s;
-  return entries;
+  if (s.ok() && out_of_sequence) return Corrupt("keys out of sequence");
+  return s;
 }
 
 Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& visit) {

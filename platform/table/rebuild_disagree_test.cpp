@@ -77,6 +77,8 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
       IndexCreateOptions options;
       options.tag = name;
       options.key_expression = std::string(name) == "NAME" ? "UPPER(NAME)" : "NR";
+      // Descending: the walk checks each format's own sequence.
+      options.descending = std::string(name) == "NAME";
       if (ntx()) options.file = dir_ / (std::string(name) + ".ntx");
       ASSERT_TRUE((*a)->CreateIndex(options).ok());
     }
@@ -126,15 +128,24 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
     ASSERT_EQ(code, 0);
   }
 
-  // The keys order NAME holds, in its sequence.
-  std::vector<std::string> NameKeys() const {
+  // The keys order NAME holds, as its pages give them.
+  std::vector<std::string> VisitedKeys() const {
     auto a = Open(ShareMode::kReadOnly);
     EXPECT_TRUE(a.ok()) << a.status().ToString();
     if (!a.ok()) return {};
-    Result<FlatEntries> held = (*a)->OrderAt(1).index->ReadEntries();
-    EXPECT_TRUE(held.ok()) << held.status().ToString();
     std::vector<std::string> keys;
-    for (size_t i = 0; held.ok() && i < held->size(); ++i) keys.emplace_back(held->key(i));
+    const Status s = (*a)->OrderAt(1).index->VisitEntries([&](std::string_view key, RecNo) {
+      keys.emplace_back(key);
+      return true;
+    });
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return keys;
+  }
+
+  // The same sorted, and ours for every record.
+  std::vector<std::string> NameKeys() const {
+    std::vector<std::string> keys = VisitedKeys();
+    std::sort(keys.begin(), keys.end());
     return keys;
   }
 
@@ -266,13 +277,14 @@ TEST_P(RebuildDisagreeTest, MarkedOrderIsRebuiltAsBefore) {
 TEST_P(RebuildDisagreeTest, OrderOutOfSequenceIsRebuilt) {
   if (!ntx()) GTEST_SKIP() << "CDX keys are compressed: no key bytes to patch in place";
   OtherWriter();
-  // The smallest key made the greatest: the first entry sorts after the next.
+  // The greatest key, first in the descending order, made the smallest.
   std::string bytes = FileBytes(NameFile());
-  const std::vector<std::string> held = NameKeys();
+  const std::vector<std::string> held = VisitedKeys();
   ASSERT_GE(held.size(), 2u);
+  ASSERT_GT(held[0], std::string(held[0].size(), ' '));
   const size_t at = bytes.find(held[0]);
   ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, held[0].size(), std::string(held[0].size(), '\xFF'));
+  bytes.replace(at, held[0].size(), std::string(held[0].size(), ' '));
   {
     std::ofstream out(NameFile(), std::ios::binary | std::ios::trunc);
     out << bytes;

@@ -1004,15 +1004,8 @@ bool TableOrders::Noted(const IndexOrder* index) const {
 }
 
 uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) const {
-  Result<FlatEntries> held = order.index->ReadEntries();
-  // Unreadable pages are damage: the rebuild makes the order anew.
-  if (!held.ok() || held->key_length != built.key_length) return 0;
-  const size_t k = held->key_length;
-  const bool descending = order.index->descending();
-  for (size_t i = 1; i < held->size(); ++i) {
-    const int c = std::memcmp(held->key(i - 1).data(), held->key(i).data(), k);
-    if (descending ? c < 0 : c > 0) return 0;  // out of sequence: damaged
-  }
+  const size_t k = built.key_length;
+  if (static_cast<size_t>(order.index->key_length()) != k) return 0;
   // Per record, the entry built for it, or none (outside FOR), or left out
   // (no key can be made here, so nothing to compare).
   constexpr uint32_t kNone = UINT32_MAX, kLeftOut = UINT32_MAX - 1;
@@ -1026,15 +1019,16 @@ uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) co
   }
   std::vector<bool> differs(size_t{count} + 1);
   uint64_t differing = 0;
-  for (size_t i = 0; i < held->size(); ++i) {
-    const RecNo r = held->recnos[i];
-    if (r == 0 || r > count || ours[r] == kLeftOut || differs[r]) continue;
-    if (ours[r] == kNone || std::memcmp(built.key(ours[r]).data(), held->key(i).data(), k) != 0) {
+  const Status walked = order.index->VisitEntries([&](std::string_view key, RecNo r) {
+    if (r == 0 || r > count || ours[r] == kLeftOut || differs[r]) return true;
+    if (ours[r] == kNone || std::memcmp(built.keys.data() + size_t{ours[r]} * k, key.data(), k)) {
       differs[r] = true;
       ++differing;
     }
-  }
-  return differing;
+    return true;
+  });
+  // Damaged pages or keys out of sequence: the rebuild makes the order anew.
+  return walked.ok() ? differing : 0;
 }
 
 void TableOrders::KeepNoted() {

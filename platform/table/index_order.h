@@ -72,15 +72,17 @@ inline FlatEntries Flatten(std::vector<IndexEntry> entries, size_t min_length, c
 class KeySequence {
  public:
   explicit KeySequence(bool descending) : descending_(descending) {}
-  // False when `key` comes before the key seen last.
+  // False when `key` comes before the key seen last. REQUIRES: every key
+  // of one length.
   bool Follows(std::string_view key) {
-    const size_t n = std::min(key.size(), last_.size());
-    int c = std::memcmp(last_.data(), key.data(), n);
-    if (c == 0 && last_.size() != key.size()) c = last_.size() < key.size() ? -1 : 1;
-    const bool in_sequence = !seen_ || (descending_ ? c >= 0 : c <= 0);
-    last_.assign(key);
-    seen_ = true;
-    return in_sequence;
+    if (!seen_) {
+      last_.assign(key);
+      seen_ = true;
+      return true;
+    }
+    const int c = std::memcmp(last_.data(), key.data(), std::min(key.size(), last_.size()));
+    if (c != 0) std::memcpy(last_.data(), key.data(), std::min(key.size(), last_.size()));
+    return descending_ ? c >= 0 : c <= 0;
   }
 
  private:

@@ -1006,25 +1006,30 @@ bool TableOrders::Noted(const IndexOrder* index) const {
 uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) const {
   const size_t k = built.key_length;
   if (static_cast<size_t>(order.index->key_length()) != k) return 0;
-  // Per record, the entry built for it, or none (outside FOR), or left out
-  // (no key can be made here, so nothing to compare).
-  constexpr uint32_t kNone = UINT32_MAX, kLeftOut = UINT32_MAX - 1;
+  // Per record a fingerprint of the key built for it (odd), or none (0:
+  // outside FOR), or left out (2: no key can be made here, nothing to
+  // compare), or counted already (4). The order's entries come in key
+  // order, so their records in no order at all: 8 bytes a record stay in
+  // the processor's cache where the keys themselves would not.
+  constexpr uint64_t kNone = 0, kLeftOut = 2, kCounted = 4;
+  const auto fingerprint = [](std::string_view key) {
+    return std::hash<std::string_view>{}(key) | 1;
+  };
   const RecNo count = dbf_.record_count();
-  std::vector<uint32_t> ours(size_t{count} + 1, kNone);
+  std::vector<uint64_t> ours(size_t{count} + 1, kNone);
   for (size_t i = 0; i < built.size(); ++i) {
-    if (built.recnos[i] <= count) ours[built.recnos[i]] = static_cast<uint32_t>(i);
+    if (built.recnos[i] <= count) ours[built.recnos[i]] = fingerprint(built.key(i));
   }
   for (RecNo r : left_out_recnos_) {
     if (r <= count) ours[r] = kLeftOut;
   }
-  std::vector<bool> differs(size_t{count} + 1);
   uint64_t differing = 0;
   const Status walked = order.index->VisitEntries([&](std::string_view key, RecNo r) {
-    if (r == 0 || r > count || ours[r] == kLeftOut || differs[r]) return true;
-    if (ours[r] == kNone || std::memcmp(built.keys.data() + size_t{ours[r]} * k, key.data(), k)) {
-      differs[r] = true;
-      ++differing;
-    }
+    if (r == 0 || r > count) return true;
+    uint64_t& mine = ours[r];
+    if (mine == kLeftOut || mine == kCounted || mine == fingerprint(key)) return true;
+    mine = kCounted;
+    ++differing;
     return true;
   });
   // Damaged pages or keys out of sequence: the rebuild makes the order anew.

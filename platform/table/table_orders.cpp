@@ -1010,7 +1010,8 @@ uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) co
   // outside FOR), or left out (2: no key can be made here, nothing to
   // compare), or counted already (4). The order's entries come in key
   // order, so their records in no order at all: 8 bytes a record stay in
-  // the processor's cache where the keys themselves would not.
+  // the processor's cache where the keys themselves would not. (Another key
+  // with the same fingerprint, one chance in 2^63, would pass unseen.)
   constexpr uint64_t kNone = 0, kLeftOut = 2, kCounted = 4;
   const auto fingerprint = [](std::string_view key) {
     return std::hash<std::string_view>{}(key) | 1;

@@ -26,9 +26,9 @@ namespace plat::table {
 namespace {
 
 constexpr int kNameLength = 12;
-constexpr uint32_t kRecords = 300;
+constexpr uint32_t kDisagreeRecords = 300;
 
-std::string FileBytes(const std::filesystem::path& p) {
+std::string DisagreeFileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -54,7 +54,7 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
     std::printf("seed %u\n", seed);
     std::mt19937 random(seed);
     const std::string letters = "abcxyz\xE4\xF6\xFC\xE9\xE0\xF1";  // äöüéàñ
-    for (uint32_t r = 0; r < kRecords; ++r) {
+    for (uint32_t r = 0; r < kDisagreeRecords; ++r) {
       std::string name;
       const int length = 1 + static_cast<int>(random() % kNameLength);
       for (int i = 0; i < length; ++i) name += letters[random() % letters.size()];
@@ -68,7 +68,7 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
                     .ok());
     auto a = WorkArea::Open({Table(), "", ShareMode::kExclusive, engine(), {}});
     ASSERT_TRUE(a.ok()) << a.status().ToString();
-    for (uint32_t r = 0; r < kRecords; ++r) {
+    for (uint32_t r = 0; r < kDisagreeRecords; ++r) {
       ASSERT_TRUE((*a)->AppendBlank().ok());
       ASSERT_TRUE((*a)->Put("NAME", Value(names_[r])).ok());
       ASSERT_TRUE((*a)->Put("NR", Value(static_cast<double>(r + 1))).ok());
@@ -103,7 +103,7 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
   void OtherWriter(bool mark = false) const {
     const int code = RunChild([&] {
       std::vector<IndexEntry> entries;
-      for (uint32_t r = 0; r < kRecords; ++r) entries.push_back({UpperAsciiOnly(names_[r]), r + 1});
+      for (uint32_t r = 0; r < kDisagreeRecords; ++r) entries.push_back({UpperAsciiOnly(names_[r]), r + 1});
       std::unique_ptr<IndexOrder> ntx_order;
       std::unique_ptr<CdxFile> cdx;
       IndexOrder* order = nullptr;
@@ -152,7 +152,7 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
   // What a rebuild must leave as it is of order NAME: its file, or its
   // tag's pages.
   std::string NamePages() const {
-    return ntx() ? FileBytes(NameFile()) : TagPages(NameFile(), "NAME");
+    return ntx() ? DisagreeFileBytes(NameFile()) : TagPages(NameFile(), "NAME");
   }
 
   std::vector<std::string> OurKeys() const {
@@ -192,7 +192,7 @@ TEST_P(RebuildDisagreeTest, ReindexKeepsTheOrderAsItStandsAndNamesIt) {
   // The agreeing order was rebuilt and finds every record.
   Result<uint64_t> nr = (*a)->OrderAt(2).index->Count();
   ASSERT_TRUE(nr.ok());
-  EXPECT_EQ(*nr, kRecords);
+  EXPECT_EQ(*nr, kDisagreeRecords);
   ASSERT_TRUE((*a)->Close().ok());
   EXPECT_TRUE(NamePages() == before) << "the pages of order NAME changed";
 }
@@ -224,9 +224,9 @@ TEST_P(RebuildDisagreeTest, PackAndZapAreRefusedWithNothingWritten) {
     ASSERT_TRUE((*a)->Delete().ok());
     ASSERT_TRUE((*a)->Close().ok());
   }
-  const std::string table = FileBytes(Table());
+  const std::string table = DisagreeFileBytes(Table());
   std::vector<std::string> indexes;
-  for (const auto& f : {NameFile(), dir_ / "NR.ntx"}) indexes.push_back(FileBytes(f));
+  for (const auto& f : {NameFile(), dir_ / "NR.ntx"}) indexes.push_back(DisagreeFileBytes(f));
   for (const char* what : {"pack", "zap"}) {
     SCOPED_TRACE(what);
     auto a = Open(ShareMode::kExclusive);
@@ -236,9 +236,9 @@ TEST_P(RebuildDisagreeTest, PackAndZapAreRefusedWithNothingWritten) {
     EXPECT_NE(s.message().find(NameFile().string()), std::string::npos) << s.message();
     ExpectKeptWithCount(**a);
     ASSERT_TRUE((*a)->Close().ok());
-    EXPECT_EQ(FileBytes(Table()), table);
+    EXPECT_EQ(DisagreeFileBytes(Table()), table);
     size_t i = 0;
-    for (const auto& f : {NameFile(), dir_ / "NR.ntx"}) EXPECT_EQ(FileBytes(f), indexes[i++]);
+    for (const auto& f : {NameFile(), dir_ / "NR.ntx"}) EXPECT_EQ(DisagreeFileBytes(f), indexes[i++]);
   }
 }
 
@@ -254,7 +254,7 @@ TEST_P(RebuildDisagreeTest, AgreeingOrdersAreRebuiltAsBefore) {
     ASSERT_TRUE((*a)->Pack().ok());
     Result<uint32_t> count = (*a)->RecordCount();
     ASSERT_TRUE(count.ok());
-    EXPECT_EQ(*count, kRecords - 1);
+    EXPECT_EQ(*count, kDisagreeRecords - 1);
     EXPECT_TRUE((*a)->KeptOrders().empty());
   }
   ASSERT_TRUE((*a)->Close().ok());
@@ -278,7 +278,7 @@ TEST_P(RebuildDisagreeTest, OrderOutOfSequenceIsRebuilt) {
   if (!ntx()) GTEST_SKIP() << "CDX keys are compressed: no key bytes to patch in place";
   OtherWriter();
   // The greatest key, first in the descending order, made the smallest.
-  std::string bytes = FileBytes(NameFile());
+  std::string bytes = DisagreeFileBytes(NameFile());
   const std::vector<std::string> held = VisitedKeys();
   ASSERT_GE(held.size(), 2u);
   ASSERT_GT(held[0], std::string(held[0].size(), ' '));

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "framework/base/left_out.h"
+#include "framework/access/kept_orders.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
+#include "platform/os/path_map.h"
 #include "platform/text/cp1252.h"
 
 namespace juv {
@@ -26,6 +28,19 @@ std::vector<std::string> NoteOrdersLeftOut(const plat::table::TableOrders::LeftO
   JUV_SYSLOG(lines, kErrorLogFile);
   NoteLeftOut("Sätze nicht im Index: " + std::string(table),
               static_cast<long>(std::max<uint64_t>(left_out.count, 1)));
+  return lines;
+}
+
+std::vector<std::string> NoteOrdersKept(const plat::table::WorkArea& area, std::string_view table) {
+  if (area.KeptOrders().empty()) return {};
+  std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
+                                    "Datei: " + std::string(table)};
+  for (const plat::table::KeptOrder& k : area.KeptOrders()) {
+    lines.push_back(KeptOrderLine(k));
+  }
+  JUV_SYSLOG(lines, kErrorLogFile);
+  NoteLeftOut("Index unverändert behalten: " + std::string(table),
+              static_cast<long>(area.KeptOrders().size()));
   return lines;
 }
 

@@ -30,4 +30,12 @@ std::vector<std::string> NoteOrdersLeftOut(plat::table::WorkArea& area, std::str
 std::vector<std::string> NoteOrdersLeftOut(const plat::table::TableOrders::LeftOutRecords& left_out,
                                            std::string_view table);
 
+// The orders of `area` kept as they stand (another program's, which the
+// table layer cannot build, or found by a rebuild to hold keys in another
+// form, with the count of such records): the run left them unbuilt, so
+// they go to the error log and count as left out, as above. Answers
+// "Indizes unverändert behalten, hier nicht aufzubauen:", "Datei: " + table,
+// then one line per order (index file, order: why); empty when none.
+std::vector<std::string> NoteOrdersKept(const plat::table::WorkArea& area, std::string_view table);
+
 }  // namespace juv

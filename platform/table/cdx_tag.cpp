@@ -750,7 +750,7 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
   for (;;) {
     Result<Node*> n = Fetch(pos.page);
     if (!n.ok()) return n.status();
-    if (!(*n)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    if (!(*n)->leaf()) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     if (pos.index < (*n)->count()) return std::optional<Pos>(pos);
     if ((*n)->right == kNoPage) return std::optional<Pos>();
     Status s = CountHop();
@@ -824,7 +824,7 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysPrev(Pos pos) {
     Result<Node*> left = Fetch((*n)->left);
     if (!left.ok()) return left.status();
     if (!(*left)->leaf())
-      return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     pos = {(*n)->left, (*left)->count()};
   }
 }
@@ -909,6 +909,15 @@ Result<uint64_t> CdxTag::Count() {
 
 Result<std::optional<std::string>> CdxTag::EntryOf(RecNo recno) {
   return Read<std::optional<std::string>>([&] { return EntryOfLocked(recno); });
+}
+
+Status CdxTag::VisitEntries(const EntryVisit& visit) {
+  // Under the lock at once: a walk from cached pages that missed one would
+  // start again, and `visit` see entries twice.
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  return s.ok() ? VisitEntriesLocked(visit) : s;
 }
 
 Result<RecNo> CdxTag::NextLocked() {
@@ -1049,8 +1058,29 @@ Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
     return false;
   });
   if (!s.ok()) return s;
-  if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+  if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
   return found;
+}
+
+// Along the leaves, as CountLocked.
+Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
+  // A descending tag too stores its keys ascending and walks them backwards.
+  KeySequence sequence(false);
+  bool bad_sibling = false, out_of_sequence = false;
+  Status s = WalkLeavesLocked([&](const Node& node) {
+    if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
+    for (size_t i = 0; i < node.count(); ++i) {
+      if (!sequence.Follows(node.key(i))) return out_of_sequence = true;
+      if (!visit(node.key(i), node.recnos[i])) return true;
+    }
+    return false;
+  });
+  if (!s.ok()) return s;
+  if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+  if (out_of_sequence) {
+    return Status::Corruption(shared_->file.path().string() + ": Schlüssel außer der Reihe");
+  }
+  return Status::Ok();
 }
 
 Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {
@@ -1389,7 +1419,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     // child holds; appending here is right unless the next leaf starts lower.
     Result<Node*> next = Fetch(leaf->right);
     if (!next.ok()) return next.status();
-    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     if ((*next)->count() > 0 &&
         CompareEntry((*next)->key(0), (*next)->recnos[0], padded, recno) < 0) {
       return Status::Corruption(shared_->file.path().string() +
@@ -1452,7 +1482,7 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   } else if (in_place && leaf.right != kNoPage) {
     Result<Node*> next = Fetch(leaf.right);
     if (!next.ok()) return next.status();
-    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     in_place = (*next)->count() > 0 &&
                CompareEntry((*next)->key(0), (*next)->recnos[0], padded, to) > 0;
     c = cache_.at(page);
@@ -1518,7 +1548,7 @@ Status CdxTag::CheckSibling(uint32_t page, bool leaf_level) {
   Result<Node*> sibling = Fetch(page);
   if (!sibling.ok()) return sibling.status();
   if ((*sibling)->leaf() != leaf_level) {
-    return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+    return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
   }
   return Status::Ok();
 }
@@ -1592,8 +1622,8 @@ Status CdxTag::MissingEntry(std::string_view padded, RecNo recno) {
       return Status::Ok();
     }
   }
-  return Status::NotFound(shared_->file.path().string() + " tag " + name_ + ": record " +
-                          std::to_string(recno) + " has no entry under the key made here");
+  return Status::NotFound(shared_->file.path().string() + " Tag " + name_ + ": Satz " +
+                          std::to_string(recno) + " fehlt unter dem hier gebildeten Schlüssel");
 }
 
 Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
@@ -1646,7 +1676,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       if (side == kNoPage) continue;
       Result<Node*> sibling = Fetch(side);
       if (!sibling.ok()) return sibling.status();
-      if ((*sibling)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+      if ((*sibling)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     }
     if (left != kNoPage) {
       cache_.at(left)->node.right = right;
@@ -1708,7 +1738,7 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
       const bool leaf_level = n->leaf();
       Result<Node*> old_right = Fetch(n->right);
       if (!old_right.ok()) return old_right.status();
-      if ((*old_right)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": bad sibling");
+      if ((*old_right)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
       n = &cache_.at(page)->node;
     }
     Node* right = nullptr;

@@ -136,6 +136,7 @@ class CdxTag final : public IndexOrder {
   RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
+  Status VisitEntries(const EntryVisit& visit) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
@@ -256,6 +257,7 @@ class CdxTag final : public IndexOrder {
   Status WalkLeavesLocked(const std::function<bool(const Node&)>& visit);
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
+  Status VisitEntriesLocked(const EntryVisit& visit);
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
   // Puts path_ on the path CheckMoves found for inserting (padded, recno)
   // when nothing changed since; false otherwise. Used once.

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +67,30 @@ inline FlatEntries Flatten(std::vector<IndexEntry> entries, size_t min_length, c
   return flat;
 }
 
+// Whether keys met one after the other keep to an order's sequence:
+// ascending by byte, or descending.
+class KeySequence {
+ public:
+  explicit KeySequence(bool descending) : descending_(descending) {}
+  // False when `key` comes before the key seen last. REQUIRES: every key
+  // of one length.
+  bool Follows(std::string_view key) {
+    if (!seen_) {
+      last_.assign(key);
+      seen_ = true;
+      return true;
+    }
+    const int c = std::memcmp(last_.data(), key.data(), std::min(key.size(), last_.size()));
+    if (c != 0) std::memcpy(last_.data(), key.data(), std::min(key.size(), last_.size()));
+    return descending_ ? c >= 0 : c <= 0;
+  }
+
+ private:
+  bool descending_;
+  bool seen_ = false;
+  std::string last_;
+};
+
 struct SeekResult {
   bool found = false;  // an entry whose key begins with the sought key
   RecNo recno = 0;     // where the order now stands; 0 when past the end
@@ -104,6 +130,13 @@ class IndexOrder {
   // none. For a record whose key cannot be made here: another program may
   // have put it in. Reads under the index lock; the position stays.
   virtual Result<std::optional<std::string>> EntryOf(RecNo recno) = 0;
+  // Every entry to `visit`: its key as stored (key_length() bytes) and its
+  // record number, in one walk of the pages under the index lock; `visit`
+  // answers false to stop. A rebuild compares them with the keys it made.
+  // Corruption when a page is damaged or a key is out of the order's
+  // sequence.
+  using EntryVisit = std::function<bool(std::string_view key, RecNo recno)>;
+  virtual Status VisitEntries(const EntryVisit& visit) = 0;
 
   virtual Status Insert(std::string_view key, RecNo recno) = 0;
   virtual Status Remove(std::string_view key, RecNo recno) = 0;

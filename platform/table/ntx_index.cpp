@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -297,6 +298,7 @@ class NtxIndex final : public IndexOrder {
   RecNo Ahead(size_t distance) const override;
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
+  Status VisitEntries(const EntryVisit& visit) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
@@ -341,6 +343,9 @@ class NtxIndex final : public IndexOrder {
 
   Status Begin(bool write, bool* locked, bool wait = true);
   void End(bool locked);
+  // Every entry in key order (the order's sequence) to `visit`, until it
+  // answers true. REQUIRES: an Operation.
+  Status WalkEntries(const std::function<bool(const uint8_t* key, RecNo recno)>& visit);
   // Runs a navigation `op` without the lock when every page it needs is
   // cached and the header's change mark has not moved since they were read,
   // else under the read lock.
@@ -1453,13 +1458,38 @@ Result<bool> NtxIndex::Locate(std::string_view key, RecNo recno) {
 Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
   Operation op(this, false);
   if (!op.status().ok()) return op.status();
+  std::optional<std::string> found;
+  Status s = WalkEntries([&](const uint8_t* key, RecNo at) {
+    if (at != recno) return false;
+    found.emplace(reinterpret_cast<const char*>(key), key_size_);
+    return true;
+  });
+  if (!s.ok()) return s;
+  return found;
+}
+
+Status NtxIndex::VisitEntries(const EntryVisit& visit) {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  // The pages store the keys in the order's own sequence.
+  KeySequence sequence(descending_);
+  bool out_of_sequence = false;
+  Status s = WalkEntries([&](const uint8_t* key, RecNo recno) {
+    const std::string_view k(reinterpret_cast<const char*>(key), static_cast<size_t>(key_size_));
+    if (!sequence.Follows(k)) return out_of_sequence = true;
+    return !visit(k, recno);
+  });
+  if (s.ok() && out_of_sequence) return Corrupt("keys out of sequence");
+  return s;
+}
+
+Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& visit) {
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
   uint64_t visited = 0;
   const uint64_t page_limit = *size / kPageSize + pages_.size();
   // Every page holds entries, the inner ones too: the walk goes in key order
-  // (left subtree, entry, next subtree), so the first entry found is the
-  // first in the order.
+  // (left subtree, entry, next subtree).
   struct At {
     uint32_t page;
     int next;  // the item whose left child comes next
@@ -1474,19 +1504,13 @@ Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
     const int n = Count(p);
     if (IsLeaf(p)) {
       for (int i = 0; i < n; ++i) {
-        if (Rec(p, i) == recno) {
-          return std::optional<std::string>(
-              std::string(reinterpret_cast<const char*>(Key(p, i)), key_size_));
-        }
+        if (visit(Key(p, i), Rec(p, i))) return Status::Ok();
       }
       todo.pop_back();
       continue;
     }
     const int i = at.next;
-    if (i > 0 && i - 1 < n && Rec(p, i - 1) == recno) {
-      return std::optional<std::string>(
-          std::string(reinterpret_cast<const char*>(Key(p, i - 1)), key_size_));
-    }
+    if (i > 0 && i - 1 < n && visit(Key(p, i - 1), Rec(p, i - 1))) return Status::Ok();
     if (i > n) {
       todo.pop_back();
       continue;
@@ -1498,7 +1522,7 @@ Result<std::optional<std::string>> NtxIndex::EntryOf(RecNo recno) {
     }
     todo.push_back({child, 0});
   }
-  return std::optional<std::string>();
+  return Status::Ok();
 }
 
 Result<uint64_t> NtxIndex::Count() {
@@ -1951,8 +1975,8 @@ Status NtxIndex::MissingEntry(std::string_view key, RecNo recno) {
       }
     }
   }
-  return Status::NotFound(file_.path().string() + ": record " + std::to_string(recno) +
-                          " has no entry under the key made here");
+  return Status::NotFound(file_.path().string() + ": Satz " + std::to_string(recno) +
+                          " fehlt unter dem hier gebildeten Schlüssel");
 }
 
 Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {

@@ -607,27 +607,15 @@ Status TableOrders::Refuse(size_t i, RecNo recno, const Status& why) {
   const std::string table = dbf_.path().filename().string();
   const std::string what =
       kind == Status::Kind::kNotFound
-          ? "holds " + table + " record " + std::to_string(recno) +
-                " under another key than the one made here"
-          : "damaged: " + why.message();
+          ? "Satz " + std::to_string(recno) + " von " + table +
+                " steht unter einem anderen Schlüssel als dem hier gebildeten"
+          : "beschädigt: " + why.message();
   const std::filesystem::path file = order.file;
   const std::string name = order.index->name();
-  const std::string expression = order.index->key_expression();
   // Its mark, if any, stays in marked_: the caller ends it with the others.
-  // The order keeps its place and number; the others keep theirs.
-  const int dropped = static_cast<int>(i);
-  orders_.erase(orders_.begin() + static_cast<long>(i));
-  kept_.push_back({file, name, expression, what});
-  for (Place& p : places_) {
-    if (p.order == dropped) {
-      p.order = -1;
-      p.kept = static_cast<int>(kept_.size()) - 1;
-    } else if (p.order > dropped) {
-      --p.order;
-    }
-  }
+  Keep(i, what, 0);
   const std::string message = file.string() + " (" + name + "): " + what +
-                              "; the order is kept as it stands, the change is not written";
+                              "; der Index bleibt, wie er ist, die Änderung wird nicht geschrieben";
   return kind == Status::Kind::kNotFound ? Status::AccessDenied(message)
                                          : Status::Corruption(message);
 }
@@ -822,6 +810,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
   // Per part, the records left out (order given): record number and why.
   std::vector<std::vector<std::pair<RecNo, std::string>>> left_out(threads);
   uint64_t left_out_count = 0;
+  if (order != nullptr) left_out_recnos_.clear();
   for (RecNo first = 1; first <= *count; first += per_read) {
     const uint32_t n = std::min(per_read, *count - first + 1);
     Status s = dbf_.ReadRecords(first, n, block);
@@ -909,6 +898,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
     for (unsigned t = 0; t < threads; ++t) {
       if (!failures[t].ok()) return failures[t];
       for (const auto& [recno, why] : left_out[t]) {
+        left_out_recnos_.push_back(recno);
         if (++left_out_count > kLeftOutNamed) continue;
         left_out_.push_back(order->file.string() + " (" + order->index->name() + "): " +
                             dbf_.path().filename().string() + " record " + std::to_string(recno) +
@@ -1043,29 +1033,132 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   return size();
 }
 
-Status TableOrders::Reindex() {
+Status TableOrders::Reindex(bool compare_first) {
   added_.recno = 0;  // every key is made anew
+  disagreeing_.clear();
+  Status s;
   if (mode_ == ShareMode::kExclusive) {
     if (engine_ == TableEngine::kDbfNtx) {
-      for (size_t i = 0; i < orders_.size(); ++i) {
-        Status s = ReplaceNtx(i);
-        if (!s.ok()) return s;
-      }
+      for (size_t i = 0; s.ok() && i < orders_.size(); ++i) s = ReplaceNtx(i, compare_first);
     } else {
-      for (size_t i = 0; i < cdx_.size(); ++i) {
-        Status s = ReplaceCdx(i);
-        if (!s.ok()) return s;
-      }
+      for (size_t i = 0; s.ok() && i < cdx_.size(); ++i) s = ReplaceCdx(i, compare_first);
     }
-    return Status::Ok();
+  } else {
+    for (Order& order : orders_) {
+      Result<std::optional<FlatEntries>> entries = RebuildEntries(order, compare_first);
+      s = entries.ok() ? Status::Ok() : entries.status();
+      if (s.ok() && *entries) s = order.index->RebuildFlat(std::move(**entries));
+      if (!s.ok()) break;
+    }
   }
+  // Kept also when a later order failed: their pages were not touched.
+  KeepNoted();
+  return s;
+}
+
+Status TableOrders::KeepDisagreeing() {
+  added_.recno = 0;
+  disagreeing_.clear();
+  // Records the comparison cannot key are named by the rebuild that follows,
+  // if any, under the record numbers it leaves.
+  std::vector<std::string> left_out = std::move(left_out_);
+  const uint64_t left_out_count = left_out_count_;
+  Status s;
   for (Order& order : orders_) {
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
-    if (!entries.ok()) return entries.status();
-    Status s = order.index->RebuildFlat(std::move(*entries));
-    if (!s.ok()) return s;
+    Result<std::optional<FlatEntries>> entries = RebuildEntries(order, true);
+    if (!entries.ok()) {
+      s = entries.status();
+      break;
+    }
   }
-  return Status::Ok();
+  left_out_ = std::move(left_out);
+  left_out_count_ = left_out_count;
+  KeepNoted();
+  return s;
+}
+
+Result<std::optional<FlatEntries>> TableOrders::RebuildEntries(Order& order, bool compare) {
+  if (Noted(order.index)) return std::optional<FlatEntries>();
+  Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
+  if (!entries.ok()) return entries.status();
+  // A marked order may lack changes; it is made anew as before.
+  if (compare && order.index->interruption().ok()) {
+    if (const uint64_t differing = Differing(order, *entries); differing > 0) {
+      disagreeing_.emplace_back(order.index, differing);
+      return std::optional<FlatEntries>();
+    }
+  }
+  return std::optional<FlatEntries>(std::move(*entries));
+}
+
+bool TableOrders::Noted(const IndexOrder* index) const {
+  return std::any_of(disagreeing_.begin(), disagreeing_.end(),
+                     [&](const auto& d) { return d.first == index; });
+}
+
+uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) const {
+  const size_t k = built.key_length;
+  if (static_cast<size_t>(order.index->key_length()) != k) return 0;
+  // Per record a fingerprint of the key built for it (odd), or none (0:
+  // outside FOR), or left out (2: no key can be made here, nothing to
+  // compare), or counted already (4). The order's entries come in key
+  // order, so their records in no order at all: 8 bytes a record stay in
+  // the processor's cache where the keys themselves would not. (Another key
+  // with the same fingerprint, one chance in 2^63, would pass unseen.)
+  constexpr uint64_t kNone = 0, kLeftOut = 2, kCounted = 4;
+  const auto fingerprint = [](std::string_view key) {
+    return std::hash<std::string_view>{}(key) | 1;
+  };
+  const RecNo count = dbf_.record_count();
+  std::vector<uint64_t> ours(size_t{count} + 1, kNone);
+  for (size_t i = 0; i < built.size(); ++i) {
+    if (built.recnos[i] <= count) ours[built.recnos[i]] = fingerprint(built.key(i));
+  }
+  for (RecNo r : left_out_recnos_) {
+    if (r <= count) ours[r] = kLeftOut;
+  }
+  uint64_t differing = 0;
+  const Status walked = order.index->VisitEntries([&](std::string_view key, RecNo r) {
+    if (r == 0 || r > count) return true;
+    uint64_t& mine = ours[r];
+    if (mine == kLeftOut || mine == kCounted || mine == fingerprint(key)) return true;
+    mine = kCounted;
+    ++differing;
+    return true;
+  });
+  // Damaged pages or keys out of sequence: the rebuild makes the order anew.
+  return walked.ok() ? differing : 0;
+}
+
+void TableOrders::KeepNoted() {
+  for (const auto& [index, differing] : disagreeing_) {
+    const auto found = std::find_if(orders_.begin(), orders_.end(),
+                                    [&](const Order& o) { return o.index == index; });
+    if (found == orders_.end()) continue;
+    std::erase(marked_, index);
+    Keep(static_cast<size_t>(found - orders_.begin()),
+         "Sätze unter einem anderen Schlüssel als dem hier gebildeten: " +
+             std::to_string(differing),
+         differing);
+  }
+  disagreeing_.clear();
+}
+
+// Order `i` leaves the followed orders for the kept: it keeps its place and
+// number in the list, the orders after it keep theirs.
+void TableOrders::Keep(size_t i, std::string why, uint64_t differing) {
+  const Order& order = orders_[i];
+  kept_.push_back(
+      {order.file, order.index->name(), order.index->key_expression(), std::move(why), differing});
+  const int dropped = static_cast<int>(i);
+  orders_.erase(orders_.begin() + static_cast<long>(i));
+  for (Place& p : places_) {
+    if (p.order == dropped) {
+      p = {-1, static_cast<int>(kept_.size()) - 1};
+    } else if (p.order > dropped) {
+      --p.order;
+    }
+  }
 }
 
 namespace {
@@ -1096,12 +1189,13 @@ Status PutInPlace(const std::filesystem::path& temp, const std::filesystem::path
 
 }  // namespace
 
-Status TableOrders::ReplaceNtx(size_t position) {
+Status TableOrders::ReplaceNtx(size_t position, bool compare) {
   Order& order = orders_[position];
   const std::filesystem::path temp = RebuildPath(order.file);
   {
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
+    Result<std::optional<FlatEntries>> entries = RebuildEntries(order, compare);
     if (!entries.ok()) return entries.status();
+    if (!*entries) return Status::Ok();  // kept as it stands
     NtxCreateOptions o;
     o.key_expression = order.index->key_expression();
     o.for_expression = order.index->for_expression();
@@ -1110,7 +1204,7 @@ Status TableOrders::ReplaceNtx(size_t position) {
     o.unique = order.index->unique();
     o.descending = order.index->descending();
     o.key_type = order.key_spec.type;
-    Result<std::unique_ptr<IndexOrder>> built = CreateNtxFlat(temp, o, std::move(*entries));
+    Result<std::unique_ptr<IndexOrder>> built = CreateNtxFlat(temp, o, std::move(**entries));
     Status s = built.ok() ? (*built)->Flush() : built.status();
     if (built.ok()) built->reset();
     if (!s.ok()) {
@@ -1133,37 +1227,42 @@ Status TableOrders::ReplaceNtx(size_t position) {
   return Status::Ok();
 }
 
-Status TableOrders::RebuildCdxInPlace(size_t position) {
+Status TableOrders::RebuildCdxInPlace(size_t position, bool compare) {
   const std::filesystem::path& file = cdx_[position].path;
   for (Order& order : orders_) {
     if (order.file != file) continue;
-    Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
+    Result<std::optional<FlatEntries>> entries = RebuildEntries(order, compare);
     if (!entries.ok()) return entries.status();
-    Status s = order.index->RebuildFlat(std::move(*entries));
+    if (!*entries) continue;  // kept as it stands
+    Status s = order.index->RebuildFlat(std::move(**entries));
     if (!s.ok()) return s;
   }
   return cdx_[position].file->Sync();
 }
 
-Status TableOrders::ReplaceCdx(size_t position) {
+Status TableOrders::ReplaceCdx(size_t position, bool compare) {
   const std::filesystem::path file = cdx_[position].path;
   // A new file would lose the tags kept as another program wrote them.
   if (std::any_of(kept_.begin(), kept_.end(), [&](const KeptOrder& k) { return k.file == file; })) {
-    return RebuildCdxInPlace(position);
+    return RebuildCdxInPlace(position, compare);
   }
   const std::filesystem::path temp = RebuildPath(file);
   {
     Result<std::unique_ptr<CdxFile>> built = CdxFile::Create(temp);
     if (!built.ok()) return built.status();
     Status s;
+    bool keeps_tag = false;
     for (IndexOrder* tag : cdx_[position].file->Tags()) {
       const auto order = std::find_if(orders_.begin(), orders_.end(),
                                       [&](const Order& o) { return o.index == tag; });
       if (order == orders_.end()) continue;
-      Result<FlatEntries> entries =
-          Entries(order->key, order->condition, order->key_spec, &*order);
+      Result<std::optional<FlatEntries>> entries = RebuildEntries(*order, compare);
       if (!entries.ok()) {
         s = entries.status();
+        break;
+      }
+      if (!*entries) {
+        keeps_tag = true;  // the file's pages stay for this tag: rebuilt in place
         break;
       }
       CdxTagOptions o;
@@ -1174,18 +1273,19 @@ Status TableOrders::ReplaceCdx(size_t position) {
       o.unique = tag->unique();
       o.descending = tag->descending();
       o.key_type = tag->key_type();
-      Result<IndexOrder*> added = (*built)->AddTagFlat(o, std::move(*entries));
+      Result<IndexOrder*> added = (*built)->AddTagFlat(o, std::move(**entries));
       if (!added.ok()) {
         s = added.status();
         break;
       }
     }
-    if (s.ok()) s = (*built)->Sync();
+    if (s.ok() && !keeps_tag) s = (*built)->Sync();
     built->reset();
-    if (!s.ok()) {
+    if (!s.ok() || keeps_tag) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
-      return s;
+      if (!s.ok()) return s;
+      return RebuildCdxInPlace(position, compare);
     }
   }
   Status s = PutInPlace(temp, file);

@@ -6,7 +6,8 @@
 // An order this program cannot keep in step, most often another program's
 // (a key or FOR it cannot evaluate, a key length it cannot make, an NTX
 // variant it does not read), is kept as it stands: never written or rebuilt,
-// named in Kept(). It keeps its place in the order list (KeptAt), so that
+// named in Kept(). So is one a rebuild finds holding keys in another form
+// than ours (KeepDisagreeing), from then on. It keeps its place in the order list (KeptAt), so that
 // every other order has the number and name the files give it. The table
 // then takes no write (WriteRefusal), which would leave that order stale;
 // readers go on in the natural order and in the orders it can follow.
@@ -62,6 +63,10 @@ struct KeptOrder {
   // Why, in German (1252; names and expressions as the file's bytes): it is
   // shown to the user as it stands.
   std::string why;
+  // Kept by a rebuild that found the file's keys in another form than the
+  // ones made here: how many records it holds under another key. 0 when
+  // kept at the open.
+  uint64_t differing = 0;
 };
 
 struct IndexCreateOptions {
@@ -196,7 +201,21 @@ class TableOrders {
   // that a kill leaves the old file or the new one; elsewhere the orders
   // are rebuilt in place, as are those of a CDX holding a kept tag, whose
   // pages stay as they are. Kept orders are not rebuilt.
-  Status Reindex();
+  // With `compare_first`, an order whose pages read whole and in sequence
+  // is first compared with the keys made (see KeepDisagreeing); one that
+  // holds another key for a record is kept as it stands, not rebuilt.
+  // Without (the record numbers changed since the comparison: Pack, Zap),
+  // every order is rebuilt.
+  Status Reindex(bool compare_first = true);
+  // Compares every followed order with the keys made from the records, by
+  // one walk of its entries: an order that holds, for a record of the
+  // table, an entry under another key than the one made here (another
+  // program's form of the key) is kept from now on, as if the open had kept
+  // it (Kept(), KeptOrder::differing), and the table takes no write. An
+  // order whose pages do not read whole and in sequence is damaged, not
+  // compared: a rebuild makes it anew. Records this program cannot key and
+  // entries missing for a record are no disagreement.
+  Status KeepDisagreeing();
   Status Flush();
   // Marks every order stale (IndexOrder::MarkStale): records whose keys they
   // hold were lost.
@@ -231,11 +250,12 @@ class TableOrders {
   // Rebuilds an order whose open found it marked, or refuses it.
   Status Repair(Order& order);
   Result<Order> Prepare(IndexOrder* index, const std::filesystem::path& file);
-  Status ReplaceNtx(size_t position);
-  Status ReplaceCdx(size_t position);
+  Status ReplaceNtx(size_t position, bool compare);
+  Status ReplaceCdx(size_t position, bool compare);
   // Rebuilds the orders of a CDX that holds kept tags within the file, so
   // that the kept tags' pages stay as they are.
-  Status RebuildCdxInPlace(size_t position);
+  Status RebuildCdxInPlace(size_t position, bool compare);
+  bool Noted(const IndexOrder* index) const;
   // Adds `order` as the last order of the list.
   void AddOrder(Order order);
   // Takes orders_[position] out of the list; the orders after it move up.
@@ -248,7 +268,19 @@ class TableOrders {
   // left out and named in left_out_; without, it fails the whole build.
   Result<FlatEntries> Entries(const Expression& key, const Expression& condition,
                               const KeySpec& key_spec, const Order* order = nullptr);
-  // `length` 0: for a new order; else the key length and decimals of the
+  // The entries Entries makes for `order`; with `compare`, first compared
+  // with those it holds: nullopt when it holds another key for a record,
+  // and the order is noted in disagreeing_, to be kept (KeepNoted).
+  Result<std::optional<FlatEntries>> RebuildEntries(Order& order, bool compare);
+  // How many records of the table `order` holds under another key than
+  // `built` (from Entries, just made) gives them; 0 for an order whose
+  // entries do not read or are out of sequence.
+  uint64_t Differing(const Order& order, const FlatEntries& built) const;
+  // Moves the orders noted in disagreeing_ from the followed to the kept.
+  void KeepNoted();
+  // Moves order `i` from the followed to the kept, at its place in the list.
+  void Keep(size_t i, std::string why, uint64_t differing);
+    // `length` 0: for a new order; else the key length and decimals of the
   // order's file.
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length, int decimals = 0);
   Status CheckCdxFit(const Order& order, const std::filesystem::path& file) const;
@@ -283,6 +315,9 @@ class TableOrders {
   mutable Change added_;
   std::string added_record_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
+  std::vector<RecNo> left_out_recnos_;  // of the last Entries with an order
+  // Orders a rebuild found holding other keys, with how many records.
+  std::vector<std::pair<IndexOrder*, uint64_t>> disagreeing_;
   std::vector<KeptOrder> kept_;         // see Kept
   std::vector<TableFile> kept_files_;   // NTX files held open that do not read
   std::filesystem::path skipped_structural_;  // see SkipStructural; empty when none

@@ -1051,12 +1051,14 @@ Status WorkArea::Zap() {
   if (mode_ != ShareMode::kExclusive) {
     return Status::AccessDenied(alias_ + ": zap needs the table EXCLUSIVE");
   }
+  Status s = CompareOrders();
+  if (!s.ok()) return s;
   if (orders_->RefusesWrites()) return orders_->WriteRefusal();
   dirty_ = false;
   new_record_ = false;
-  Status s = dbf_->Zap();
+  s = dbf_->Zap();
   if (s.ok() && memo_) s = memo_->Clear();
-  if (s.ok()) s = orders_->Reindex();
+  if (s.ok()) s = orders_->Reindex(false);
   if (s.ok()) s = GoTop();
   return s;
 }
@@ -1067,14 +1069,18 @@ Status WorkArea::Pack() {
   }
   if (orders_->RefusesWrites()) return orders_->WriteRefusal();
   Status s = FlushRecord();
+  if (s.ok()) s = CompareOrders();
   if (!s.ok()) return s;
+  if (orders_->RefusesWrites()) return orders_->WriteRefusal();
   Result<uint32_t> kept = dbf_->Pack();
   CheckLostAppends();
   if (!kept.ok()) return kept.status();
-  s = orders_->Reindex();
+  s = orders_->Reindex(false);
   if (s.ok()) s = GoTop();
   return s;
 }
+
+Status WorkArea::CompareOrders() { return orders_->KeepDisagreeing(); }
 
 Status WorkArea::AppendFrom(WorkArea& source) {
   if (mode_ == ShareMode::kReadOnly) return Status::AccessDenied(alias_ + ": opened read-only");

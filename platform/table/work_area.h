@@ -122,7 +122,16 @@ class WorkArea {
   Result<int> CreateIndex(const IndexCreateOptions& options);
   // A record whose key cannot be made does not stop a rebuild (here or at
   // open): it is left out of that order, and LeftOut() names it.
+  // An order that holds another key for a record than the one made here
+  // (another program's form) is not rebuilt: it is kept as it stands from
+  // then on (KeptOrders, with the count of such records), and the table
+  // takes no write (TableOrders::KeepDisagreeing).
   Status Reindex();
+  // The comparison of Reindex alone, for a caller that must know before it
+  // writes anything: Pack and Zap make it first, and refuse (WriteRefusal)
+  // when it kept an order, since their new record numbers would leave it
+  // stale.
+  Status CompareOrders();
   // Messages naming each record a rebuild left out of an order (index
   // file, order, table, record number, why) since the last call.
   std::vector<std::string> LeftOut() { return orders_->TakeLeftOut(); }
@@ -194,7 +203,8 @@ class WorkArea {
   Status Unlock();
   bool record_locked(RecNo recno) const { return locked_record_ == recno && recno != 0; }
   bool file_locked() const { return file_locked_; }
-  // REQUIRES: EXCLUSIVE, else AccessDenied.
+  // REQUIRES: EXCLUSIVE, else AccessDenied. Refused, with nothing written,
+  // when an order is kept or CompareOrders keeps one.
   Status Zap();
   Status Pack();
   // Appends every record of `source` (deleted ones with their mark),

@@ -179,7 +179,13 @@ ImportEnd BlzImport(const BlzImportArgs& args, ImportCounter& counter) {
              .picture = kPictureError});
     return ImportEnd::kRefused;
   }
-  if (!sblz->Zap().ok()) return WriteFailed(*snapshot);
+  if (!sblz->Zap().ok()) {
+    // Refused for an order kept as it stands, nothing written: say which.
+    if (const std::vector<std::string> kept = NoteOrdersKept(*sblz, "SBLZ"); !kept.empty()) {
+      MELDUNG({.lines = kept, .picture = kPictureWarning, .logged = true});
+    }
+    return WriteFailed(*snapshot);
+  }
   for (size_t i = 0; i < count; ++i) {
     const std::string& record = (*lines)[i];
     ++counter[0];
@@ -203,7 +209,10 @@ ImportEnd BlzImport(const BlzImportArgs& args, ImportCounter& counter) {
   snapshot->Drop();
   // Records whose key cannot be made stay out of the rebuilt index: no run
   // without faults.
-  const std::vector<std::string> left_out = NoteOrdersLeftOut(*sblz, "SBLZ");
+  std::vector<std::string> left_out = NoteOrdersLeftOut(*sblz, "SBLZ");
+  // So does an order the rebuild kept as it stands (keys in another form).
+  const std::vector<std::string> kept = NoteOrdersKept(*sblz, "SBLZ");
+  left_out.insert(left_out.end(), kept.begin(), kept.end());
   Ampel("GRÜN");
   if (!left_out.empty()) {
     std::vector<std::string> lines = {"Dateiimport beendet."};

@@ -378,7 +378,10 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   snapshot->Drop();
   // Records whose key cannot be made (another program's) stay out of the
   // rebuilt index: no run without faults.
-  const std::vector<std::string> left_out = NoteOrdersLeftOut(*splz, "SPLZ");
+  std::vector<std::string> left_out = NoteOrdersLeftOut(*splz, "SPLZ");
+  // So does an order the rebuild kept as it stands (keys in another form).
+  const std::vector<std::string> kept = NoteOrdersKept(*splz, "SPLZ");
+  left_out.insert(left_out.end(), kept.begin(), kept.end());
   Ampel("GRÜN");
   // Lines that carry a list row but were not taken are data left out; a
   // changed character is named in the protocol and is none.

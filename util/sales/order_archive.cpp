@@ -409,6 +409,7 @@ class Stapel {
     // keys of: they are built anew before anything else is written.
     const bool neu = Area(f.twin).Reindex().ok();
     (void)NoteOrdersLeftOut(Area(f.twin), f.twin);  // in the error log
+    (void)NoteOrdersKept(Area(f.twin), f.twin);
     Zuruecknehmen(f.ganz);
     if (!auftraege_.empty() && (!neu || Fertigstellen())) Zuruecknehmen(0);
     MELDUNG({.lines = {"Fehler SatzNeu( " + std::string(f.twin) + " )", "Abbruch!"},
@@ -589,7 +590,11 @@ bool Start_Archivierung(std::string_view bis, bool vormerker_loeschen, ArchivSta
     const bool gepackt = area.Commit().ok() && (!HasDeleted(area) || area.Pack().ok());
     const std::vector<std::string> lines = NoteOrdersLeftOut(area, alias);
     ausgelassen.insert(ausgelassen.end(), lines.begin(), lines.end());
-    if (!gepackt) {
+    // An order holding keys in another form is kept as it stands and the
+    // pack refused with nothing written: named and counted, the run goes on.
+    const std::vector<std::string> behalten = NoteOrdersKept(area, alias);
+    ausgelassen.insert(ausgelassen.end(), behalten.begin(), behalten.end());
+    if (!gepackt && behalten.empty()) {
       MELDUNG({.lines = {"Fehler beim Packen: " + std::string(alias), "Abbruch!"},
                .picture = kPictureError});
       QuitFailing();

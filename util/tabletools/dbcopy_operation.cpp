@@ -322,7 +322,9 @@ void Datei_Operation(const DbCopyInputs& inputs, DdfDescription& d, std::string_
     return;
   }
   // A failed copy removes the target; a kept one says what its orders lack.
-  const std::vector<std::string> left_out = NoteOrdersLeftOut(*target, d.cDatei);
+  std::vector<std::string> left_out = NoteOrdersLeftOut(*target, d.cDatei);
+  const std::vector<std::string> kept = NoteOrdersKept(*target, d.cDatei);
+  left_out.insert(left_out.end(), kept.begin(), kept.end());
   CloseAlias(kTargetAlias);
   made.Keep();
   NoteJobOutcome(JobOutcome::kDoneReal);  // records the orders lack are noted as left out

@@ -241,15 +241,27 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
   } else {
     done = PackBeside(s, left_out);
   }
+  // Orders kept as they stand (another program's, or holding keys in
+  // another form, which the rebuild, pack or zap found before it wrote):
+  // not built, so named and counted. The pack reopens the table.
+  area = Area(s);
+  const std::vector<std::string> kept =
+      area != nullptr ? NoteOrdersKept(*area, s.cDatei) : std::vector<std::string>{};
   Ampel("GRÜN");
-  EndOfRun(done.ok() && left_out.empty() ? RunOutcome::kDone : RunOutcome::kFault);
+  EndOfRun(done.ok() && left_out.empty() && kept.empty() ? RunOutcome::kDone
+                                                         : RunOutcome::kFault);
   if (!left_out.empty()) (void)MELDUNG({.lines = left_out, .picture = kPictureWarning});
-  if (!done.ok()) {
-    (void)MELDUNG({.lines = WriteFailureLines(
-                       "Fehler bei " + std::string(cAction) + ": " + s.cDatei, area, done),
-                   .picture = kPictureError});
+  if (done.ok()) {
+    if (!kept.empty()) (void)MELDUNG({.lines = kept, .picture = kPictureWarning, .logged = true});
+    return true;
   }
-  if (done.ok() && cAction == "REINDEX") ShowKeptOrders(s, *area);
+  // A pack or zap refused for a kept order wrote nothing: one box names the
+  // kept orders, then the failure; without one, why the write failed.
+  std::vector<std::string> lines = kept;
+  const std::vector<std::string> failure = WriteFailureLines(
+      "Fehler bei " + std::string(cAction) + ": " + s.cDatei, kept.empty() ? area : nullptr, done);
+  lines.insert(lines.end(), failure.begin(), failure.end());
+  (void)MELDUNG({.lines = lines, .picture = kPictureError});
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gui/runtime.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_dump.h"
+#include "platform/table/test_child_process.h"
 #include "util/tabletools/dbmanu_test_fixture.h"
 
 namespace juv::dbmanu {
@@ -320,6 +321,75 @@ TEST_F(MaintenanceTest, KeptIndexIsNamedByReindexAndRefusesAPack) {
   Datei_Operation(s_, "CLOSE");
   std::ifstream again(other, std::ios::binary);
   EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == before);
+}
+
+// Another program keyed AUFSTAK3 over UPPER(NAME) without upper-casing: a
+// sound file in sequence whose every key differs from ours. PACKEN is
+// refused with nothing written, naming the order with the count; the
+// order stays kept for the open, so REINDEX names it too and leaves it.
+TEST_F(MaintenanceTest, PackRefusesAnOrderKeyedInAnotherForm) {
+  MakeAufsta(4);
+  const std::filesystem::path other = plat::os::HostPath(Path("AUFSTAK3.NTX"));
+  ASSERT_EQ(plat::table::RunChild([&] {
+              plat::Result<std::unique_ptr<plat::table::IndexOrder>> ntx =
+                  plat::table::OpenNtx(other, plat::table::ShareMode::kExclusive);
+              if (!ntx.ok()) return 1;
+              std::vector<plat::table::IndexEntry> entries;
+              for (plat::table::RecNo r = 1; r <= 4; ++r) {
+                std::string key = "name " + std::to_string(r);
+                key.resize(20, ' ');
+                entries.push_back({key, r});
+              }
+              if (!(*ntx)->Rebuild(entries).ok()) return 2;
+              return (*ntx)->Flush().ok() ? 0 : 3;
+            }),
+            0);
+  SetTableRegistry({{"AUFSTA", 2, kDaten}});
+  OpenEditor(Path("AUFSTA.DBF"), "EXCLUSIVE");
+  ASSERT_EQ(s_.OpenMode, "EXCLUSIVE");
+  s_.nSatzNr = 2;
+  Check_Input(s_, 2);
+  Datei_Operation(s_, "DELETE");
+  ASSERT_TRUE(Area(s_)->Commit().ok());
+  const auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::filesystem::path table = plat::os::HostPath(Path("AUFSTA.DBF"));
+  const std::string table_before = bytes(table), index_before = bytes(other);
+  ForgetLeftOut();
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "PACKEN");
+  std::vector<std::string> lines = Lines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
+            (std::vector<std::string>{"Indizes unverändert behalten, hier nicht aufzubauen:",
+                                      "Datei: AUFSTA"}));
+  EXPECT_NE(plat::xbase::Upper(lines[2]).find("AUFSTAK3.NTX (AUFSTAK3): 4 RECORDS"),
+            std::string::npos)
+      << lines[2];
+  EXPECT_EQ(lines[3], "Fehler bei PACKEN: AUFSTA");
+  EXPECT_EQ(LeftOutSoFar().count, 1);
+  EXPECT_FALSE(Exists(Path(R"(AUFSTA.PACK\)")));
+  EXPECT_TRUE(bytes(table) == table_before);
+  EXPECT_TRUE(bytes(other) == index_before);
+  ASSERT_NE(Area(s_), nullptr);
+  EXPECT_EQ(*Area(s_)->RecordCount(), 4u);
+
+  responder_.AnswerText(kPflegePassword);
+  responder_.AnswerKey(13);
+  Datei_Operation(s_, "REINDEX");
+  lines = Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "Indizes unverändert behalten, hier nicht aufzubauen:");
+  EXPECT_NE(plat::xbase::Upper(lines.back()).find("AUFSTAK3.NTX (AUFSTAK3): 4 RECORDS"),
+            std::string::npos)
+      << lines.back();
+  EXPECT_EQ(LeftOutSoFar().count, 2);
+  EXPECT_EQ(responder_.pending(), 0u);
+  Datei_Operation(s_, "CLOSE");
+  EXPECT_TRUE(bytes(other) == index_before);
 }
 
 // A table file removed behind the editor's exclusive open is reported, and

@@ -85,9 +85,11 @@ plat::Status PackBeside(DbManuState& s, std::vector<std::string>& left_out) {
   if (area == nullptr || area->mode() != ShareMode::kExclusive) {
     return plat::Status::AccessDenied(s.cDateiAlias + ": pack needs the table EXCLUSIVE");
   }
-  // An order that cannot be kept in step (another program's) or a skipped
-  // CDX: the table takes no write, so no pack either.
-  plat::Status st = area->WriteRefusal();
+  // An order that cannot be kept in step (another program's, or one whose
+  // keys are in another form, kept by the comparison) or a skipped CDX: the
+  // table takes no write, so no pack either, and nothing is copied.
+  plat::Status st = area->CompareOrders();
+  if (st.ok()) st = area->WriteRefusal();
   if (st.ok()) st = area->Commit();
   if (!st.ok()) return st;
 

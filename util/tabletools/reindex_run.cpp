@@ -359,23 +359,18 @@ bool RebuildOpenTable(ReindexState& state) {
   // A record whose key cannot be made stays out of its order; the rest is
   // built, and the run names the record and counts it as left out.
   const plat::table::TableOrders::LeftOutRecords left_out = area->LeftOutCounted();
-  // Orders of other programs the table layer cannot build stay as they are.
-  const std::vector<plat::table::KeptOrder> kept = area->KeptOrders();
+  // Orders the table layer cannot build (another program's, or holding its
+  // keys in another form) stay as they are: named, logged, counted.
+  const std::vector<std::string> kept = NoteOrdersKept(*area, state.cAktuell_Datei);
+  for (const plat::table::KeptOrder& k : area->KeptOrders()) {
+    state.aBehalten.push_back(plat::os::SystemPath(k.file) + " (" +
+                              plat::text::Utf8ToCp1252(k.name, plat::text::BadUtf8::kKeepByte) +
+                              ")");
+  }
   if (s.ok()) s = area->Commit();
   CloseAlias(state.cDateiAlias);
   if (!kept.empty()) {
-    std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
-                                      "Datei: " + state.cAktuell_Datei};
-    for (const plat::table::KeptOrder& k : kept) {
-      lines.push_back(KeptOrderLine(k));
-      state.aBehalten.push_back(plat::os::SystemPath(k.file) + " (" +
-                                plat::text::Utf8ToCp1252(k.name, plat::text::BadUtf8::kKeepByte) +
-                                ")");
-    }
-    JUV_SYSLOG(lines, kErrorLogFile);
-    MELDUNG({.lines = lines, .picture = kPictureWarning, .logged = true});
-    NoteLeftOut("Index unverändert behalten: " + state.cAktuell_Datei,
-                static_cast<long>(kept.size()));
+    MELDUNG({.lines = kept, .picture = kPictureWarning, .logged = true});
     // Its other orders are rebuilt, the table is not: it is not counted so.
     if (s.ok()) ++state.nTeilweise;
   }

@@ -520,6 +520,68 @@ TEST_F(AllReindexTest, KeepsAnNtxOfAnotherProgramItCannotBuild) {
   ExpectAllFound("AAA", 8, {"AAAK1.NTX"});
 }
 
+// Another program keyed an NTX file over UPPER(NAME) in its own form (it
+// upper-cases ASCII letters only): the file is sound and in sequence, but
+// holds other keys than ours for the names with umlauts. The run keeps it
+// byte for byte, names it with the count, rebuilds the other index and
+// ends as a run that left something out.
+TEST_F(AllReindexTest, KeepsAnNtxKeyedInAnotherFormAndCountsTheRecords) {
+  const std::vector<std::string> names = {"müller", "meier", "jäger", "schmidt", "öhler"};
+  std::vector<std::vector<Value>> rows;
+  for (size_t i = 0; i < names.size(); ++i) {
+    rows.push_back({Value("000" + std::to_string(i + 1)), Value(names[i])});
+  }
+  MakeTable(Path("AAA.DBF"), {{"NR", 'C', 4, 0}, {"NAME", 'C', 20, 0}}, rows,
+            TableEngine::kDbfNtx);
+  MakeNtx(Path("AAA.DBF"), Path("AAAK1.NTX"), "NR");
+  MakeNtx(Path("AAA.DBF"), Path("AAAK2.NTX"), "UPPER(NAME)");
+  registry_.push_back({"AAA", 2, kReindexRunDaten});
+  SetTableRegistry(registry_);
+  ASSERT_EQ(plat::table::RunChild([&] {
+              plat::Result<std::unique_ptr<plat::table::IndexOrder>> ntx = plat::table::OpenNtx(
+                  plat::os::HostPath(Path("AAAK2.NTX")), plat::table::ShareMode::kExclusive);
+              if (!ntx.ok()) return 1;
+              std::vector<IndexEntry> entries;
+              for (size_t i = 0; i < names.size(); ++i) {
+                std::string key = names[i];
+                for (char& c : key) {
+                  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                }
+                key.resize(20, ' ');
+                entries.push_back({key, static_cast<plat::table::RecNo>(i + 1)});
+              }
+              if (!(*ntx)->Rebuild(entries).ok()) return 2;
+              return (*ntx)->Flush().ok() ? 0 : 3;
+            }),
+            0);
+  AppendBehindIndexes("AAA", 6, 8);
+  const std::string before = Bytes("AAAK2.NTX");
+  ForgetLeftOut();
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 1);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
+  EXPECT_EQ(lines[1], "Datei: AAA");
+  // Three names differ (müller, jäger, öhler); the records appended behind
+  // the index's back are missing from it, which is no other key.
+  EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): Sätze unter einem anderen Schlüssel als dem hier gebildeten: 3")) << lines[2];
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Unverändert behalten, hier nicht aufzubauen:",
+                                      Path("AAAK2.NTX") + " (AAAK2)"}));
+  const LeftOutNote note = LeftOutSoFar();
+  EXPECT_EQ(note.count, 1);
+  ASSERT_FALSE(note.reasons.empty());
+  EXPECT_EQ(note.reasons.front(), "Index unverändert behalten: AAA");
+  plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\)" +
+                                                                std::string(kErrorLogFile));
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find(Path("AAAK2.NTX") + " (AAAK2): Sätze unter einem anderen Schlüssel als dem hier gebildeten: 3"), std::string::npos) << *log;
+  EXPECT_EQ(Bytes("AAAK2.NTX"), before);
+  ExpectAllFound("AAA", 8, {"AAAK1.NTX"});
+}
+
 // The other engine's files over STRTRAN, REPLICATE, PADL and STUFF: every
 // tag is built, to the sequences the other engine saw.
 TEST_F(AllReindexTest, RebuildsTheOtherEnginesTagsOverItsFunctions) {

@@ -172,9 +172,12 @@ void ReseedStexte(WorkArea& stexte, const std::vector<StexteRow>& pmt,
     for (const std::string& kind : BewdatSTEXTE_Del()) gone = gone || art == kind;
     if (gone && !stexte.Delete().ok()) Fatal({"Fehler beim Löschen in STEXTE", "Abbruch!"});
   }
-  if (!stexte.Commit().ok() || !stexte.Pack().ok() || !stexte.Commit().ok()) {
-    Fatal({"Fehler beim Packen von STEXTE", "Abbruch!"});
-  }
+  const bool packed = stexte.Commit().ok() && stexte.Pack().ok() && stexte.Commit().ok();
+  // An order holding keys in another form refuses the pack with nothing
+  // written: kept as it stands, named and counted, and the run goes on.
+  const std::vector<std::string> behalten = NoteOrdersKept(stexte, "STEXTE");
+  if (!packed && behalten.empty()) Fatal({"Fehler beim Packen von STEXTE", "Abbruch!"});
+  if (!behalten.empty()) MELDUNG({.lines = behalten, .picture = kPictureWarning, .logged = true});
   // Records whose key cannot be made stay out of the rebuilt orders.
   const std::vector<std::string> left_out = NoteOrdersLeftOut(stexte, "STEXTE");
   if (!left_out.empty()) MELDUNG({.lines = left_out, .picture = kPictureWarning});
@@ -405,7 +408,12 @@ JobOutcome BREL_Daten_Loeschen(const std::function<void(const std::string&)>& st
     const std::string& table = BewdatZapTabellen()[i];
     Status(status, table + " - ZAP");
     (void)context.Select(table);
-    if (!areas[i]->Zap().ok()) Fatal({"Fehler beim Leeren der Tabelle " + table, "Abbruch!"});
+    if (areas[i]->Zap().ok()) continue;
+    // Refused for an order kept as it stands, nothing written: named,
+    // counted, and the other tables are emptied all the same.
+    const std::vector<std::string> kept = NoteOrdersKept(*areas[i], table);
+    if (kept.empty()) Fatal({"Fehler beim Leeren der Tabelle " + table, "Abbruch!"});
+    MELDUNG({.lines = kept, .picture = kPictureWarning, .logged = true});
   }
 
   std::vector<std::string> skipped;

@@ -109,7 +109,12 @@ class VEO__CWR_Import_DEL_Class : public BatchJob {
     Ampel("ROT", "Tabellen-Reorganisation...");
     if (!lTestlauf) {
       for (const char* table : kPackOrder) {
-        if (!Area(table).Pack().ok()) veo::WriteFailed(table, "Reorganisation (PACK)");
+        const bool packed = Area(table).Pack().ok();
+        // An order holding keys in another form refuses the pack with
+        // nothing written: kept as it stands, named and counted.
+        const std::vector<std::string> kept = NoteOrdersKept(Area(table), table);
+        if (!packed && kept.empty()) veo::WriteFailed(table, "Reorganisation (PACK)");
+        if (!kept.empty()) MELDUNG({.lines = kept, .picture = kPictureWarning, .logged = true});
         // Records whose key cannot be made stay out of the rebuilt orders.
         const std::vector<std::string> left_out = NoteOrdersLeftOut(Area(table), table);
         if (!left_out.empty()) MELDUNG({.lines = left_out, .picture = kPictureWarning});

@@ -421,13 +421,27 @@ inline EdgeRootSummary MakeEdgeRoot(const std::filesystem::path& root,
       }
     }
     // The indexes rebuilt over those bytes, then memos and deletion marks
-    // through the table layer: memo blocks are its business.
+    // through the table layer: memo blocks are its business. The bytes went
+    // in behind the indexes, whose keys a rebuild would take for another
+    // program's: they are marked as missing changes first, and the next
+    // open rebuilds them.
     {
       plat::table::OpenOptions open;
       open.path = table.dbf;
       open.alias = "EDGE_" + table.name;
       open.mode = plat::table::ShareMode::kExclusive;
       open.indexes = table.indexes;
+      if (!table.indexes.empty()) {
+        auto stale = plat::table::WorkArea::Open(open);
+        if (!stale.ok()) return fail("open", stale.status());
+        for (int i = 1; i <= (*stale)->order_count(); ++i) {
+          if ((*stale)->KeptOrderAt(i) != nullptr) continue;
+          if (plat::Status s = (*stale)->OrderAt(i).index->MarkStale(); !s.ok()) {
+            return fail("mark", s);
+          }
+        }
+        (void)(*stale)->Close();  // marked orders refuse their flush
+      }
       auto area = plat::table::WorkArea::Open(open);
       if (!area.ok()) return fail("open", area.status());
       if (t == empty) {

@@ -1608,20 +1608,12 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
   return Status::Ok();
 }
 
-// An entry to remove that is not there. Only a unique order may lack it,
-// holding the key for another record; while a staged change asks for its
-// old entries, any other absence means the tag holds the record under a key
-// we do not make.
-Status CdxTag::MissingEntry(std::string_view padded, RecNo recno) {
-  if (!require_entry_) return Status::Ok();
-  if (unique_) {
-    const std::string key(padded);
-    Result<std::optional<Pos>> p = Find(key, 0, Target::kPrefixLower);
-    if (!p.ok()) return p.status();
-    if (p->has_value() && cache_.at((*p)->page)->node.key((*p)->index) == std::string_view(key)) {
-      return Status::Ok();
-    }
-  }
+// An entry to remove that is not there. A unique order may lack it: the
+// record's key was another record's first, and stays out of the order when
+// that record moves on. While a staged change asks for its old entries, any
+// other absence means the order holds the record under a key we do not make.
+Status CdxTag::MissingEntry(std::string_view /*padded*/, RecNo recno) {
+  if (!require_entry_ || unique_) return Status::Ok();
   return Status::NotFound(shared_->file.path().string() + " Tag " + name_ + ": Satz " +
                           std::to_string(recno) + " fehlt unter dem hier gebildeten Schlüssel");
 }

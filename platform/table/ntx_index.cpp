@@ -1954,27 +1954,12 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   return s.ok() ? InsertLocked(key, to) : s;
 }
 
-// An entry to remove that is not there. Only a unique order may lack it,
-// holding the key for another record; while a staged change asks for its
-// old entries, any other absence means the order holds the record under a
-// key we do not make.
-Status NtxIndex::MissingEntry(std::string_view key, RecNo recno) {
-  if (!require_entry_) return Status::Ok();
-  if (unique_) {
-    const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
-    Result<bool> r = DescendTo([&](const uint8_t* item) {
-      const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
-      return (descending_ ? -c : c) >= 0;
-    });
-    if (!r.ok()) return r.status();
-    if (*r) {
-      Result<Page*> page = GetPage(stack_.back().page);
-      if (!page.ok()) return page.status();
-      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
-        return Status::Ok();
-      }
-    }
-  }
+// An entry to remove that is not there. A unique order may lack it: the
+// record's key was another record's first, and stays out of the order when
+// that record moves on. While a staged change asks for its old entries, any
+// other absence means the order holds the record under a key we do not make.
+Status NtxIndex::MissingEntry(std::string_view /*key*/, RecNo recno) {
+  if (!require_entry_ || unique_) return Status::Ok();
   return Status::NotFound(file_.path().string() + ": Satz " + std::to_string(recno) +
                           " fehlt unter dem hier gebildeten Schlüssel");
 }

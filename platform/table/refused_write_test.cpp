@@ -201,7 +201,7 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
     const Status s = Write(a);
     EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
     EXPECT_NE(s.message().find(NameIndex().string()), std::string::npos) << s.message();
-    EXPECT_NE(s.message().find("another key"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("anderen Schlüssel"), std::string::npos) << s.message();
     ExpectAsBefore(before);
     ASSERT_TRUE(a.Goto(recno).ok());
     EXPECT_EQ(a.Get("NAME")->AsString(), old_name);

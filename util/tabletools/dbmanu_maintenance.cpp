@@ -256,12 +256,10 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
     return true;
   }
   // A pack or zap refused for a kept order wrote nothing: one box names the
-  // kept orders, then the failure; without one, why the write failed.
-  std::vector<std::string> lines = kept;
-  const std::vector<std::string> failure = WriteFailureLines(
-      "Fehler bei " + std::string(cAction) + ": " + s.cDatei, kept.empty() ? area : nullptr, done);
-  lines.insert(lines.end(), failure.begin(), failure.end());
-  (void)MELDUNG({.lines = lines, .picture = kPictureError});
+  // failure and the kept orders (the error log has them already).
+  (void)MELDUNG({.lines = WriteFailureLines(
+                     "Fehler bei " + std::string(cAction) + ": " + s.cDatei, area, done),
+                 .picture = kPictureError});
   return true;
 }
 

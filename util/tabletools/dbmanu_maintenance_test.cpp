@@ -362,14 +362,14 @@ TEST_F(MaintenanceTest, PackRefusesAnOrderKeyedInAnotherForm) {
   responder_.AnswerKey(13);
   Datei_Operation(s_, "PACKEN");
   std::vector<std::string> lines = Lines();
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
-            (std::vector<std::string>{"Indizes unverändert behalten, hier nicht aufzubauen:",
-                                      "Datei: AUFSTA"}));
-  EXPECT_NE(plat::xbase::Upper(lines[2]).find("AUFSTAK3.NTX (AUFSTAK3): 4 RECORDS"),
-            std::string::npos)
-      << lines[2];
-  EXPECT_EQ(lines[3], "Fehler bei PACKEN: AUFSTA");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - 3, lines.end() - 1),
+      (std::vector<std::string>{"Fehler bei PACKEN: AUFSTA",
+                                "Tabelle nur zum Lesen geöffnet, Index hier nicht zu pflegen:"}));
+  EXPECT_NE(plat::xbase::Upper(lines.back()).find("AUFSTAK3.NTX (AUFSTAK3): S"), std::string::npos)
+      << lines.back();
+  EXPECT_NE(lines.back().find("gebildeten: 4"), std::string::npos) << lines.back();
   EXPECT_EQ(LeftOutSoFar().count, 1);
   EXPECT_FALSE(Exists(Path(R"(AUFSTA.PACK\)")));
   EXPECT_TRUE(bytes(table) == table_before);
@@ -383,9 +383,9 @@ TEST_F(MaintenanceTest, PackRefusesAnOrderKeyedInAnotherForm) {
   lines = Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "Indizes unverändert behalten, hier nicht aufzubauen:");
-  EXPECT_NE(plat::xbase::Upper(lines.back()).find("AUFSTAK3.NTX (AUFSTAK3): 4 RECORDS"),
-            std::string::npos)
+  EXPECT_NE(plat::xbase::Upper(lines.back()).find("AUFSTAK3.NTX (AUFSTAK3): S"), std::string::npos)
       << lines.back();
+  EXPECT_NE(lines.back().find("gebildeten: 4"), std::string::npos) << lines.back();
   EXPECT_EQ(LeftOutSoFar().count, 2);
   EXPECT_EQ(responder_.pending(), 0u);
   Datei_Operation(s_, "CLOSE");

@@ -559,14 +559,17 @@ TEST_F(AllReindexTest, KeepsAnNtxKeyedInAnotherFormAndCountsTheRecords) {
   ForgetLeftOut();
   responder_.AnswerKey(13);
   responder_.AnswerKey(13);
-  EXPECT_EQ(Run(), 1);
+  // Partly rebuilt, so not counted as reindexed.
+  EXPECT_EQ(Run(), 0);
   const std::vector<std::string> lines = responder_.MessageLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
   EXPECT_EQ(lines[1], "Datei: AAA");
   // Three names differ (müller, jäger, öhler); the records appended behind
   // the index's back are missing from it, which is no other key.
-  EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): Sätze unter einem anderen Schlüssel als dem hier gebildeten: 3")) << lines[2];
+  EXPECT_TRUE(lines[2].starts_with(Path("AAAK2.NTX") + " (AAAK2): Sätze unter einem anderen " +
+                                   "Schlüssel als dem hier gebildeten: 3"))
+      << lines[2];
   EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
             (std::vector<std::string>{"Unverändert behalten, hier nicht aufzubauen:",
                                       Path("AAAK2.NTX") + " (AAAK2)"}));
@@ -577,7 +580,10 @@ TEST_F(AllReindexTest, KeepsAnNtxKeyedInAnotherFormAndCountsTheRecords) {
   plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\)" +
                                                                 std::string(kErrorLogFile));
   ASSERT_TRUE(log.ok());
-  EXPECT_NE(log->find(Path("AAAK2.NTX") + " (AAAK2): Sätze unter einem anderen Schlüssel als dem hier gebildeten: 3"), std::string::npos) << *log;
+  EXPECT_NE(log->find(Path("AAAK2.NTX") +
+                      " (AAAK2): Sätze unter einem anderen Schlüssel als dem hier gebildeten: 3"),
+            std::string::npos)
+      << *log;
   EXPECT_EQ(Bytes("AAAK2.NTX"), before);
   ExpectAllFound("AAA", 8, {"AAAK1.NTX"});
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/base/left_out.h"
 #include "framework/access/kept_orders.h"
+#include "framework/base/left_out.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
 #include "platform/os/path_map.h"

@@ -24,8 +24,8 @@
 #include "platform/sql/session_registry.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/memo_file.h"
-#include "platform/table/table_file.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_file.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
 

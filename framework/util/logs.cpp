@@ -164,8 +164,8 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   // The error and system logs hold messages, which read as the boxes do: a
   // data root given as a host path meets "\TEMP\..." in many of them.
   // Other logs (the change protocol) keep the values as they were.
-  const bool message_log = SameFileName(file_name, kErrorLogFile) ||
-                           SameFileName(file_name, kSystemLogFile);
+  const bool message_log =
+      SameFileName(file_name, kErrorLogFile) || SameFileName(file_name, kSystemLogFile);
   const auto shown = [message_log](const std::string& text) {
     return message_log ? plat::os::OneKindOfSeparator(text) : text;
   };

@@ -401,8 +401,10 @@ std::vector<std::string> ReachProblems(Dialog& window) {
   Object* area = window.drawing_area();
   QWidget* top = window.widget();
   if (area == nullptr || area->widget() == nullptr || top == nullptr) return problems;
-  const QScreen* screen = top->screen() != nullptr ? top->screen() : QGuiApplication::primaryScreen();
-  const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
+  const QScreen* screen =
+      top->screen() != nullptr ? top->screen() : QGuiApplication::primaryScreen();
+  const QRect free =
+      screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
   CollectReach(area, free, problems);
   return problems;
 }

@@ -8,8 +8,8 @@
 
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialog.h"
-#include "platform/gui/events.h"
 #include "platform/gui/edits.h"
+#include "platform/gui/events.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
 #include "platform/gui/test_window.h"

@@ -1,7 +1,6 @@
 #include "platform/net/ftps_transfer.h"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -692,15 +692,23 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
     const char* says;
   };
   const Case kCases[] = {
-      {"data connection silent, download", {.silent_data = true}, false,
+      {"data connection silent, download",
+       {.silent_data = true},
+       false,
        "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
-      {"data connection silent, upload", {.silent_data = true}, true,
+      {"data connection silent, upload",
+       {.silent_data = true},
+       true,
        "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
-      {"silent at the rename", {.mute_at = "RNFR"}, true,
+      {"silent at the rename",
+       {.mute_at = "RNFR"},
+       true,
        "Server antwortet nicht auf RNFR innerhalb von 2 s"},
       // STOR was answered (150) and the data went: what is missing is the
       // server's word that the file is whole.
-      {"data taken, never confirmed", {.no_226 = true}, true,
+      {"data taken, never confirmed",
+       {.no_226 = true},
+       true,
        "Server bestätigt die Übertragung (STOR) nicht innerhalb von 2 s, abgebrochen"},
   };
   WriteAll(home_ / "bestand.txt", BigFile());

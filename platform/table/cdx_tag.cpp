@@ -750,7 +750,8 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
   for (;;) {
     Result<Node*> n = Fetch(pos.page);
     if (!n.ok()) return n.status();
-    if (!(*n)->leaf()) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    if (!(*n)->leaf())
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     if (pos.index < (*n)->count()) return std::optional<Pos>(pos);
     if ((*n)->right == kNoPage) return std::optional<Pos>();
     Status s = CountHop();
@@ -1058,7 +1059,8 @@ Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
     return false;
   });
   if (!s.ok()) return s;
-  if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+  if (bad_sibling)
+    return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
   return found;
 }
 
@@ -1076,7 +1078,8 @@ Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
     return false;
   });
   if (!s.ok()) return s;
-  if (bad_sibling) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+  if (bad_sibling)
+    return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
   if (out_of_sequence) {
     return Status::Corruption(shared_->file.path().string() + ": Schlüssel außer der Reihe");
   }
@@ -1419,7 +1422,8 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     // child holds; appending here is right unless the next leaf starts lower.
     Result<Node*> next = Fetch(leaf->right);
     if (!next.ok()) return next.status();
-    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    if (!(*next)->leaf())
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     if ((*next)->count() > 0 &&
         CompareEntry((*next)->key(0), (*next)->recnos[0], padded, recno) < 0) {
       return Status::Corruption(shared_->file.path().string() +
@@ -1482,7 +1486,8 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   } else if (in_place && leaf.right != kNoPage) {
     Result<Node*> next = Fetch(leaf.right);
     if (!next.ok()) return next.status();
-    if (!(*next)->leaf()) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    if (!(*next)->leaf())
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     in_place = (*next)->count() > 0 &&
                CompareEntry((*next)->key(0), (*next)->recnos[0], padded, to) > 0;
     c = cache_.at(page);
@@ -1599,8 +1604,8 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
   for (size_t level = path_.size(); level-- > 0;) {
     const Node& n = cache_.at(path_[level].page)->node;
     const bool leaf_level = n.leaf();
-    const bool full = leaf_level ||
-                      (n.count() + 1) * (static_cast<size_t>(key_length_) + 8) > cdx::kInteriorSpace;
+    const bool full = leaf_level || (n.count() + 1) * (static_cast<size_t>(key_length_) + 8) >
+                                        cdx::kInteriorSpace;
     if (!full) break;
     s = CheckSibling(n.right, leaf_level);
     if (!s.ok()) return s;
@@ -1668,7 +1673,8 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       if (side == kNoPage) continue;
       Result<Node*> sibling = Fetch(side);
       if (!sibling.ok()) return sibling.status();
-      if ((*sibling)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+      if ((*sibling)->leaf() != leaf_level)
+        return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     }
     if (left != kNoPage) {
       cache_.at(left)->node.right = right;
@@ -1730,7 +1736,8 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
       const bool leaf_level = n->leaf();
       Result<Node*> old_right = Fetch(n->right);
       if (!old_right.ok()) return old_right.status();
-      if ((*old_right)->leaf() != leaf_level) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+      if ((*old_right)->leaf() != leaf_level)
+        return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
       n = &cache_.at(page)->node;
     }
     Node* right = nullptr;

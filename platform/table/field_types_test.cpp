@@ -1,15 +1,15 @@
 // The Visual FoxPro field types as field_class.h reads them: the layouts of
 // the format's public description, at their edges.
-#include "platform/table/field_class.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/table/field_class.h"
 
 namespace plat::table {
 namespace {
@@ -54,7 +54,7 @@ TEST(FieldTypesTest, DoublesReadBackExactlyAndNaNIsNone) {
   // The shortest text that reads back, subnormal numbers too.
   const std::pair<double, const char*> shortest[] = {
       {1e15, "1e+15"}, {5e-324, "5e-324"}, {2.2250738585072014e-308, "2.2250738585072014e-308"},
-      {0.1, "0.1"}, {-0.0, "-0"}, {4.9406564584124654e-323, "5e-323"}};
+      {0.1, "0.1"},    {-0.0, "-0"},       {4.9406564584124654e-323, "5e-323"}};
   for (const auto& [v, text] : shortest) EXPECT_EQ(ClassifyDouble(DoubleBytesOf(v)).text, text);
   for (const double v : {std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity(),

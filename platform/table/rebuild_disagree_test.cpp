@@ -63,9 +63,9 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
       if (text::Upper1252(name) != UpperAsciiOnly(name)) ++differing_;
     }
     ASSERT_GT(differing_, 0u);
-    ASSERT_TRUE(WorkArea::Create(Table(), {{"NAME", 'C', kNameLength, 0}, {"NR", 'N', 6, 0}},
-                                 engine())
-                    .ok());
+    ASSERT_TRUE(
+        WorkArea::Create(Table(), {{"NAME", 'C', kNameLength, 0}, {"NR", 'N', 6, 0}}, engine())
+            .ok());
     auto a = WorkArea::Open({Table(), "", ShareMode::kExclusive, engine(), {}});
     ASSERT_TRUE(a.ok()) << a.status().ToString();
     for (uint32_t r = 0; r < kDisagreeRecords; ++r) {
@@ -103,7 +103,8 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
   void OtherWriter(bool mark = false) const {
     const int code = RunChild([&] {
       std::vector<IndexEntry> entries;
-      for (uint32_t r = 0; r < kDisagreeRecords; ++r) entries.push_back({UpperAsciiOnly(names_[r]), r + 1});
+      for (uint32_t r = 0; r < kDisagreeRecords; ++r)
+        entries.push_back({UpperAsciiOnly(names_[r]), r + 1});
       std::unique_ptr<IndexOrder> ntx_order;
       std::unique_ptr<CdxFile> cdx;
       IndexOrder* order = nullptr;
@@ -238,7 +239,8 @@ TEST_P(RebuildDisagreeTest, PackAndZapAreRefusedWithNothingWritten) {
     ASSERT_TRUE((*a)->Close().ok());
     EXPECT_EQ(DisagreeFileBytes(Table()), table);
     size_t i = 0;
-    for (const auto& f : {NameFile(), dir_ / "NR.ntx"}) EXPECT_EQ(DisagreeFileBytes(f), indexes[i++]);
+    for (const auto& f : {NameFile(), dir_ / "NR.ntx"})
+      EXPECT_EQ(DisagreeFileBytes(f), indexes[i++]);
   }
 }
 

@@ -207,7 +207,8 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
     EXPECT_EQ(a.Get("NAME")->AsString(), old_name);
     bool named = false;
     for (const KeptOrder& k : a.KeptOrders()) {
-      named = named || (k.file == NameIndex() && k.why.find("anderen Schlüssel") != std::string::npos);
+      named =
+          named || (k.file == NameIndex() && k.why.find("anderen Schlüssel") != std::string::npos);
     }
     EXPECT_TRUE(named) << "the NAME order is not among the kept orders";
     // From now on no write goes around it.

@@ -605,11 +605,10 @@ Status TableOrders::Refuse(size_t i, RecNo recno, const Status& why) {
   if (kind != Status::Kind::kNotFound && kind != Status::Kind::kCorruption) return why;
   const Order& order = orders_[i];
   const std::string table = dbf_.path().filename().string();
-  const std::string what =
-      kind == Status::Kind::kNotFound
-          ? "Satz " + std::to_string(recno) + " von " + table +
-                " steht unter einem anderen Schlüssel als dem hier gebildeten"
-          : "beschädigt: " + why.message();
+  const std::string what = kind == Status::Kind::kNotFound
+                               ? "Satz " + std::to_string(recno) + " von " + table +
+                                     " steht unter einem anderen Schlüssel als dem hier gebildeten"
+                               : "beschädigt: " + why.message();
   const std::filesystem::path file = order.file;
   const std::string name = order.index->name();
   // Its mark, if any, stays in marked_: the caller ends it with the others.
@@ -1136,10 +1135,10 @@ void TableOrders::KeepNoted() {
                                     [&](const Order& o) { return o.index == index; });
     if (found == orders_.end()) continue;
     std::erase(marked_, index);
-    Keep(static_cast<size_t>(found - orders_.begin()),
-         "Sätze unter einem anderen Schlüssel als dem hier gebildeten: " +
-             std::to_string(differing),
-         differing);
+    Keep(
+        static_cast<size_t>(found - orders_.begin()),
+        "Sätze unter einem anderen Schlüssel als dem hier gebildeten: " + std::to_string(differing),
+        differing);
   }
   disagreeing_.clear();
 }

@@ -168,13 +168,12 @@ class TableOrders {
   // entry must be under the old key (with the record number) and every page
   // the change needs must read soundly. Otherwise nothing is written, the
   // order is kept from now on (Kept(), WriteRefusal) and the change is
-  // AccessDenied (another key) or Corruption (a damaged page), naming it. An order that fails is marked stale (IndexOrder::MarkStale) and
-  // keeps its mark; the others are still updated; the first failure is
-  // returned. When `write_record` fails, every mark stays.
-  // With `carry_marks` (shared tables, when an append follows at once) the
-  // marks of a change that reached every order stay set and held for the
-  // next BeginAppend, which then needs no lock of its own: a writer killed
-  // in between leaves orders that are rebuilt though they lack nothing.
+  // AccessDenied (another key) or Corruption (a damaged page), naming it. An order that fails is
+  // marked stale (IndexOrder::MarkStale) and keeps its mark; the others are still updated; the
+  // first failure is returned. When `write_record` fails, every mark stays. With `carry_marks`
+  // (shared tables, when an append follows at once) the marks of a change that reached every order
+  // stay set and held for the next BeginAppend, which then needs no lock of its own: a writer
+  // killed in between leaves orders that are rebuilt though they lack nothing.
   Status Update(const Change& change, const std::function<Status()>& write_record,
                 bool carry_marks = false);
 
@@ -280,7 +279,7 @@ class TableOrders {
   void KeepNoted();
   // Moves order `i` from the followed to the kept, at its place in the list.
   void Keep(size_t i, std::string why, uint64_t differing);
-    // `length` 0: for a new order; else the key length and decimals of the
+  // `length` 0: for a new order; else the key length and decimals of the
   // order's file.
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length, int decimals = 0);
   Status CheckCdxFit(const Order& order, const std::filesystem::path& file) const;

@@ -54,17 +54,18 @@ TEST(DisplayScalingTest, TakesTheLargeRowOnlyOnADesktopItsWindowsFit) {
     int height;
     double factor;
   };
-  constexpr Case kCases[] = {{1280, 800, 1.7},   {1280, 1024, 1.7}, {1440, 900, 1.7},
-                             {1600, 900, 1.7},   {1599, 1200, 1.7}, {1600, 999, 1.7},
-                             {1600, 1000, 2.2},  {1920, 1080, 2.2}, {3840, 2160, 2.2},
-                             {1024, 768, 1.7},   {800, 600, 1.2},   {640, 480, 1}};
+  constexpr Case kCases[] = {{1280, 800, 1.7},  {1280, 1024, 1.7}, {1440, 900, 1.7},
+                             {1600, 900, 1.7},  {1599, 1200, 1.7}, {1600, 999, 1.7},
+                             {1600, 1000, 2.2}, {1920, 1080, 2.2}, {3840, 2160, 2.2},
+                             {1024, 768, 1.7},  {800, 600, 1.2},   {640, 480, 1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     PublicVariables publics;
     publics.IconPlus = 0;
     init_oMainWindow(c.width, c.height, publics);
     EXPECT_DOUBLE_EQ(publics.SizeFaktor, c.factor);
-    EXPECT_EQ(publics.JUVFont, c.factor >= 1.7 ? "13.Arial" : DisplayValuesForWidth(c.width).JUVFont);
+    EXPECT_EQ(publics.JUVFont,
+              c.factor >= 1.7 ? "13.Arial" : DisplayValuesForWidth(c.width).JUVFont);
     EXPECT_DOUBLE_EQ(publics.IconPlus, c.factor >= 1.5 ? 1000 : 0);
     EXPECT_EQ(publics.DeskTopSize[0], c.width);
     EXPECT_EQ(publics.DeskTopSize[1], c.height);

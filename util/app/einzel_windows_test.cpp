@@ -191,14 +191,12 @@ TEST_F(EinzelWindowsTest, EscLeavesTheGameAsItWas) {
   auto* input = dynamic_cast<QpGet*>(entry->cargo[0].control);
   ASSERT_NE(input, nullptr);
   ASSERT_EQ(input->GetData(false).AsNumber(), 3);
-  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyEsc, {},
-                          plat::gui::AppFocus());
+  plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyEsc, {}, plat::gui::AppFocus());
   plat::gui::WaitKeepingEventsFlowing(
       [] { return FindWindow("Kickerturnier_Ergebniseintrag")->window == nullptr; });
   EXPECT_TRUE(form->enabled());
-  EXPECT_EQ(
-      Records("ETGAME", 1, {"SPIEL_ID", "T1_TORE", "T2_TORE", "SAVETIME", "T1_WIN_JN"}).at(5),
-      "006|0|0|" + std::string(8, ' ') + "| ");
+  EXPECT_EQ(Records("ETGAME", 1, {"SPIEL_ID", "T1_TORE", "T2_TORE", "SAVETIME", "T1_WIN_JN"}).at(5),
+            "006|0|0|" + std::string(8, ' ') + "| ");
   EXPECT_TRUE(JUV_WIN_CLOSE(RowOf("KickerEinzel"), "KickerEinzel"));
 }
 

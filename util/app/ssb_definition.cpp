@@ -42,7 +42,8 @@ int CheckBoxWidth(const PublicVariables& publics) {
 }
 // What the top rows need, so that the button never covers the box's text.
 int TopRowsWidth(const PublicVariables& publics) {
-  return 10 + CheckBoxWidth(publics) + kTopRowGap + kStandardButtonWidth + kTopRowGap + kSpeichernRoom;
+  return 10 + CheckBoxWidth(publics) + kTopRowGap + kStandardButtonWidth + kTopRowGap +
+         kSpeichernRoom;
 }
 
 int s(double design) { return bSizeBlock(design); }
@@ -90,8 +91,8 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
     boxes[static_cast<size_t>(i)] = box;
   }
 
-  speichern = new JUVPushButton(area, nullptr, {s(width_ - kSpeichernRoom), s(y_ - 34)},
-                                {s(130), s(51)});
+  speichern =
+      new JUVPushButton(area, nullptr, {s(width_ - kSpeichernRoom), s(y_ - 34)}, {s(130), s(51)});
   speichern->SetCaption(std::string("~Speichern"));
   speichern->tab_stop = true;
   (void)speichern->SetFontCompoundName(JUV_FONTRESIZE(publics.JUVFont, 2) + " bold");
@@ -99,8 +100,9 @@ void JUV_SSB_Definition_JUVGetDialog::Build() {
 
   // Beside the third check box, but clear of "Speichern": where the grid
   // makes the window narrow, the button moves left towards the box's text.
-  const double standard_x = std::min(10 + 40 * publics.StdFontPoints,
-                                     width_ - kSpeichernRoom - 0.0 - kTopRowGap - kStandardButtonWidth);
+  const double standard_x =
+      std::min(10 + 40 * publics.StdFontPoints,
+               width_ - kSpeichernRoom - 0.0 - kTopRowGap - kStandardButtonWidth);
   oButtonsStandard_Uebernehmen =
       new JUVPushButton(area, nullptr, {s(standard_x), s(y3)}, {s(kStandardButtonWidth), s(17)});
   oButtonsStandard_Uebernehmen->SetCaption(std::string("Standard-Buttons übernehmen"));

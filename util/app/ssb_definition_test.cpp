@@ -92,9 +92,9 @@ TEST_F(SsbDefinitionTest, LayoutIsCleanAtEveryScaling) {
     int desktop_height;
     int main_width;
   };
-  constexpr Case kCases[] = {{640, 900, 640},    {800, 900, 799},    {800, 900, 800},
-                             {1024, 900, 1024},  {1024, 900, 1030},  {1280, 800, 1031},
-                             {1280, 800, 1280},  {1600, 1000, 1031}, {1600, 1000, 1280},
+  constexpr Case kCases[] = {{640, 900, 640},   {800, 900, 799},    {800, 900, 800},
+                             {1024, 900, 1024}, {1024, 900, 1030},  {1280, 800, 1031},
+                             {1280, 800, 1280}, {1600, 1000, 1031}, {1600, 1000, 1280},
                              {1600, 1000, 1600}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.desktop) + "x" + std::to_string(c.desktop_height) + " " +

@@ -775,11 +775,13 @@ TEST_F(SmallScreenWalkTest, EveryWindowKeepsItsButtonsInReach) {
     const std::string title = plat::text::Cp1252ToUtf8(window->title());
     checked.insert(title);
     for (std::string& found : gui::ReachProblems(*window)) problems[title].insert(std::move(found));
-    for (std::string& found : gui::LayoutProblems(*window)) problems[title].insert(std::move(found));
+    for (std::string& found : gui::LayoutProblems(*window))
+      problems[title].insert(std::move(found));
   });
   ExpectNone(problems);
   // Windows once cut off at this size without a scroll bar.
-  for (const char* title : {"Datenbank anlegen/kopieren", " Globale Beteiligungsänderung (Version Brelvan)"}) {
+  for (const char* title :
+       {"Datenbank anlegen/kopieren", " Globale Beteiligungsänderung (Version Brelvan)"}) {
     const std::string wanted = plat::text::Cp1252ToUtf8(title);
     EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
   }

@@ -285,10 +285,11 @@ TEST_F(NtxToCdxTest, ATableWithAKeptOrderIsNotConverted) {
 // walks it: its equal keys come in falling record numbers.
 TEST_F(NtxToCdxTest, TheCdxKeepsForUniqueAndDescending) {
   SetTableRegistry({{"SCHLUESN", 3, kTarget}});
-  const std::pair<const char*, const char*> files[] = {
-      {"SCHLUESN.dbf", "SCHLUESN.DBF"}, {"SCHLUESN.dbt", "SCHLUESN.DBT"},
-      {"SCHLN3.ntx", "SCHLUESNK1.NTX"}, {"SCHLN4.ntx", "SCHLUESNK2.NTX"},
-      {"SCHLN5.ntx", "SCHLUESNK3.NTX"}};
+  const std::pair<const char*, const char*> files[] = {{"SCHLUESN.dbf", "SCHLUESN.DBF"},
+                                                       {"SCHLUESN.dbt", "SCHLUESN.DBT"},
+                                                       {"SCHLN3.ntx", "SCHLUESNK1.NTX"},
+                                                       {"SCHLN4.ntx", "SCHLUESNK2.NTX"},
+                                                       {"SCHLN5.ntx", "SCHLUESNK3.NTX"}};
   for (const auto& [name, as] : files) {
     const std::string bytes = Golden(name);
     ASSERT_FALSE(bytes.empty()) << "util/convert/testdata/" << name << " missing";
@@ -305,9 +306,9 @@ TEST_F(NtxToCdxTest, TheCdxKeepsForUniqueAndDescending) {
   // The dry pass lists what each tag carries.
   ASSERT_TRUE(WriteNtxToCdxReport(PlanNtxToCdx(R"(E:\ALT\)", R"(F:\)")));
   const std::string report = Read(kNtxToCdxReport);
-  for (const char* tag : {"Tag SCHLUESNK1: NAME FOR BETRAG > 0\r\n",
-                          "Tag SCHLUESNK2: LEFT(NAME,4) UNIQUE\r\n",
-                          "Tag SCHLUESNK3: UPPER(NAME) DESCENDING\r\n"}) {
+  for (const char* tag :
+       {"Tag SCHLUESNK1: NAME FOR BETRAG > 0\r\n", "Tag SCHLUESNK2: LEFT(NAME,4) UNIQUE\r\n",
+        "Tag SCHLUESNK3: UPPER(NAME) DESCENDING\r\n"}) {
     EXPECT_NE(report.find(tag), std::string::npos) << tag << report;
   }
   ForgetLeftOut();

@@ -121,7 +121,8 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
   plat::Result<std::unique_ptr<plat::table::WorkArea>> opened = plat::table::WorkArea::Open(open);
   if (!opened.ok()) {
     // The file that failed (the table, its memo file) and why, in words.
-    std::vector<std::string> lines = {"Fehler beim Öffnen der Datei: " + plat::xbase::Lower(source)};
+    std::vector<std::string> lines = {"Fehler beim Öffnen der Datei: " +
+                                      plat::xbase::Lower(source)};
     for (const std::string& line : OpenFailureCause(opened.status(), source)) lines.push_back(line);
     MELDUNG({.lines = lines, .picture = kPictureError});
     return false;

@@ -716,8 +716,7 @@ class RowWriter {
       const std::string_view text = TextView(i);
       if (memo_failed_) {
         out.Append("NULL");
-        if (note)
-          bad_values_.push_back({i, FieldClass::kMemoOutOfFile, MemoShown(i), {}});
+        if (note) bad_values_.push_back({i, FieldClass::kMemoOutOfFile, MemoShown(i), {}});
         return;
       }
       CheckLength(i, text);

@@ -29,10 +29,10 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/cp858.h"
 #include "platform/xbase/number_format.h"
-#include "util/sqlexport/row_values.h"
-#include "util/sqlexport/server_names.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/sqlexport/row_values.h"
+#include "util/sqlexport/server_names.h"
 
 namespace juv::sqlexport {
 namespace {

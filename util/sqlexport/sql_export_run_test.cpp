@@ -30,9 +30,9 @@
 #include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
 #include "util/sqlexport/testing/edge_root.h"
+#include "util/sqlexport/testing/mariadb_server.h"
 #include "util/sqlexport/testing/memo_fault_root.h"
 #include "util/sqlexport/testing/random_root.h"
-#include "util/sqlexport/testing/mariadb_server.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
 
 namespace juv::sqlexport {
@@ -1146,7 +1146,8 @@ TEST_F(SqlExportLoadTest, AForeignRootOfMemoFaultsGoesOutNamedAndLoads) {
     SCOPED_TRACE(table.name);
     const std::string in_schema =
         Sql("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='juvtest' AND "
-            "table_name='" + table.name + "'");
+            "table_name='" +
+            table.name + "'");
     if (!table.unreadable.empty()) {
       EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
                          plat::xbase::PadR(table.name, 9) + table.unreadable + "\r\n"),

@@ -248,8 +248,7 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
   const std::vector<std::string> kept =
       area != nullptr ? NoteOrdersKept(*area, s.cDatei) : std::vector<std::string>{};
   Ampel("GRÜN");
-  EndOfRun(done.ok() && left_out.empty() && kept.empty() ? RunOutcome::kDone
-                                                         : RunOutcome::kFault);
+  EndOfRun(done.ok() && left_out.empty() && kept.empty() ? RunOutcome::kDone : RunOutcome::kFault);
   if (!left_out.empty()) (void)MELDUNG({.lines = left_out, .picture = kPictureWarning});
   if (done.ok()) {
     if (!kept.empty()) (void)MELDUNG({.lines = kept, .picture = kPictureWarning, .logged = true});
@@ -257,8 +256,8 @@ bool Maintain(DbManuState& s, std::string_view cAction) {
   }
   // A pack or zap refused for a kept order wrote nothing: one box names the
   // failure and the kept orders (the error log has them already).
-  (void)MELDUNG({.lines = WriteFailureLines(
-                     "Fehler bei " + std::string(cAction) + ": " + s.cDatei, area, done),
+  (void)MELDUNG({.lines = WriteFailureLines("Fehler bei " + std::string(cAction) + ": " + s.cDatei,
+                                            area, done),
                  .picture = kPictureError});
   return true;
 }

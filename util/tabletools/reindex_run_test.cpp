@@ -531,8 +531,7 @@ TEST_F(AllReindexTest, KeepsAnNtxKeyedInAnotherFormAndCountsTheRecords) {
   for (size_t i = 0; i < names.size(); ++i) {
     rows.push_back({Value("000" + std::to_string(i + 1)), Value(names[i])});
   }
-  MakeTable(Path("AAA.DBF"), {{"NR", 'C', 4, 0}, {"NAME", 'C', 20, 0}}, rows,
-            TableEngine::kDbfNtx);
+  MakeTable(Path("AAA.DBF"), {{"NR", 'C', 4, 0}, {"NAME", 'C', 20, 0}}, rows, TableEngine::kDbfNtx);
   MakeNtx(Path("AAA.DBF"), Path("AAAK1.NTX"), "NR");
   MakeNtx(Path("AAA.DBF"), Path("AAAK2.NTX"), "UPPER(NAME)");
   registry_.push_back({"AAA", 2, kReindexRunDaten});
@@ -577,8 +576,8 @@ TEST_F(AllReindexTest, KeepsAnNtxKeyedInAnotherFormAndCountsTheRecords) {
   EXPECT_EQ(note.count, 1);
   ASSERT_FALSE(note.reasons.empty());
   EXPECT_EQ(note.reasons.front(), "Index unverändert behalten: AAA");
-  plat::os::OsResult<std::string> log = plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\)" +
-                                                                std::string(kErrorLogFile));
+  plat::os::OsResult<std::string> log =
+      plat::os::ReadWholeFile(R"(F:\ALLGEM\PROT\)" + std::string(kErrorLogFile));
   ASSERT_TRUE(log.ok());
   EXPECT_NE(log->find(Path("AAAK2.NTX") +
                       " (AAAK2): Sätze unter einem anderen Schlüssel als dem hier gebildeten: 3"),

@@ -101,18 +101,17 @@ juv::JobStart StartJob(juv::JobTestSession& session) {
   session.SetStarting(true);
   // Runtime errors are not turned into error boxes: they end the run with
   // status 1 instead of waiting for an answer the script does not have.
-  (void)juv::StartJuvUtil(
-      std::nullopt,
-      {.window = &layer,
-       .responder = &session.responder(),
-       .install_error_handler = false,
-       // A start that fails before the job (a work folder without the
-       // workstation's parameter files) is a root that cannot be loaded:
-       // the error log's entry names the run's status, as the protocol does.
-       .failed_start_status = juv::kJobTestUsage,
-       // Nobody is there to follow the updater, and the program's folder
-       // is not the run's to write into.
-       .without_user = true});
+  (void)juv::StartJuvUtil(std::nullopt,
+                          {.window = &layer,
+                           .responder = &session.responder(),
+                           .install_error_handler = false,
+                           // A start that fails before the job (a work folder without the
+                           // workstation's parameter files) is a root that cannot be loaded:
+                           // the error log's entry names the run's status, as the protocol does.
+                           .failed_start_status = juv::kJobTestUsage,
+                           // Nobody is there to follow the updater, and the program's folder
+                           // is not the run's to write into.
+                           .without_user = true});
   session.SetStarting(false);
   (void)juv::TakeFailingEndStatus();
   if (layer.unknown()) return juv::JobStart::kUnknownJob;

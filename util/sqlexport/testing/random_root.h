@@ -406,10 +406,9 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
     std::vector<bool> nullable(count, false);
     // Beside memos only in an FPT table, whose Visual FoxPro version byte
     // says the memo file's kind as well: null bits over memos.
-    const bool flagged =
-        variants && r.OneIn(2) &&
-        (o.engine == plat::table::TableEngine::kFoxCdx ||
-         std::find(types.begin(), types.end(), 'M') == types.end());
+    const bool flagged = variants && r.OneIn(2) &&
+                         (o.engine == plat::table::TableEngine::kFoxCdx ||
+                          std::find(types.begin(), types.end(), 'M') == types.end());
     if (flagged) {
       int bits = 0;
       for (size_t k = 0; k < count; ++k) {

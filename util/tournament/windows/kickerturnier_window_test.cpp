@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "framework/base/password_hash.h"
+#include "framework/input/qp_get.h"
 #include "platform/gui/layout_check.h"
 #include "platform/xbase/text_functions.h"
-#include "framework/input/qp_get.h"
 #include "util/tournament/windows/ergebnis_window.h"
 #include "util/tournament/windows/kicker_window_test_fixture.h"
 #include "util/tournament/windows/monitor_window.h"

@@ -741,8 +741,9 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   // folder; the checked name holds no line end that could add a command.
   const std::string final_utf8 = text::Cp1252ToUtf8(remote_name);
   const std::string part_utf8 = text::Cp1252ToUtf8(part_name);
-  ListPtr rename, probe, replace;
-  if (!Append(rename, "RNFR " + part_utf8) || !Append(rename, "RNTO " + final_utf8) ||
+  ListPtr size_query, rename, probe, replace;
+  if (!Append(size_query, "*SIZE " + part_utf8) || !Append(rename, "RNFR " + part_utf8) ||
+      !Append(rename, "RNTO " + final_utf8) ||
       !Append(probe, "RNFR " + part_utf8) || !Append(probe, "RNTO " + part_utf8) ||
       !Append(replace, "*DELE " + final_utf8) || !Append(replace, "RNFR " + part_utf8) ||
       !Append(replace, "RNTO " + final_utf8)) {
@@ -755,21 +756,52 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
   curl_easy_setopt(c, CURLOPT_READDATA, &source);
   curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
+  // The size the server took is asked before the rename: a 226 does not
+  // prove that every byte arrived (a server may take a reset data
+  // connection for the file's end).
+  curl_easy_setopt(c, CURLOPT_POSTQUOTE, size_query.get());
   FtpsResult result = session.Perform();
   if (source.error != 0) return unread(source.error);
+  if (!result.ok()) return result;
+  curl_off_t sent = 0;
+  (void)curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
+  std::optional<int64_t> stored = session.size_reply();
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+  if (!stored) stored = ListedSize(c, endpoint.server, part_name);
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+  if (!stored) {
+    return session.Fail(FtpsFailure::kTransfer,
+                        "Server nennt die Größe der hochgeladenen Datei " + part_name +
+                            " nicht (weder SIZE noch Verzeichnisliste), nicht übernommen");
+  }
+  for (const int64_t got : {static_cast<int64_t>(sent), *stored}) {
+    if (got < size) {
+      return session.Fail(FtpsFailure::kTransfer,
+                          "Datei " + part_name + " unvollständig hochgeladen (" +
+                              std::to_string(got) + " von " + std::to_string(size) +
+                              " Bytes), nicht übernommen");
+    }
+    if (got > size) {
+      return session.Fail(FtpsFailure::kTransfer,
+                          "Server meldet für die hochgeladene Datei " + part_name + " " +
+                              std::to_string(got) + " statt " + std::to_string(size) +
+                              " Bytes, nicht übernommen");
+    }
+  }
+
+  // Same connection, no transfer: the commands alone.
+  const std::string folder = "ftps://" + endpoint.server + "/";
+  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(c, CURLOPT_URL, folder.c_str());
+  curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+  curl_easy_setopt(c, CURLOPT_QUOTE, rename.get());
+  result = session.Perform();
   if (result.failure != FtpsFailure::kTransfer || !session.quote_failed()) return result;
   const auto refused = [&] { return session.RenameRefused(part_name, remote_name); };
 
   // Some servers do not rename over an existing file. The old file is
   // deleted first only when the server renames at all, so a server that
-  // refuses renames keeps its previous file whole. Same connection, no
-  // transfer: the commands alone.
-  const std::string folder = "ftps://" + endpoint.server + "/";
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(c, CURLOPT_URL, folder.c_str());
-  curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+  // refuses renames keeps its previous file whole.
   curl_easy_setopt(c, CURLOPT_QUOTE, probe.get());
   if (FtpsResult probed = session.Perform(); !probed.ok()) {
     return session.quote_failed() ? refused() : probed;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,6 +194,8 @@ class Session {
     curl_.reset(curl_easy_init());
   }
   bool ready() const { return curl_ != nullptr; }
+  // `*sent_all` tells when an upload's read callback reached the file's end.
+  void WatchUpload(const bool* sent_all) { sent_all_ = sent_all; }
   // The last Perform failed on a command of a quote list.
   bool quote_failed() const { return quote_failed_; }
   CURL* get() const { return curl_.get(); }
@@ -239,6 +242,8 @@ class Session {
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
   }
 
   ~Session() {
@@ -375,6 +380,36 @@ class Session {
     return total;
   }
 
+  // libcurl closes an upload's data connection right after its TLS
+  // close_notify. A TLS 1.3 server that sends its session tickets later
+  // then meets a closed socket, whose reset makes the server's system drop
+  // the end of the file it has not read yet. So the connection is ended
+  // first (FIN after the data) and closed once the server has ended its
+  // side, what it sends meanwhile read and dropped, within the response
+  // bound.
+  static int CloseSocket(void* user, curl_socket_t socket) {
+    auto* self = static_cast<Session*>(user);
+    if (self->sent_all_ != nullptr && *self->sent_all_ && self->transfer_opened_ &&
+        self->last_command_ == "STOR" && ::shutdown(socket, SHUT_WR) == 0) {
+      const auto end = std::chrono::steady_clock::now() +
+                       std::chrono::seconds(std::max(1L, self->endpoint_.response_timeout));
+      char drop[4096];
+      for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{.fd = socket, .events = POLLIN, .revents = 0};
+        const int n = ::poll(&ready, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        if (n < 0 && errno != EINTR) break;
+        if (self->endpoint_.on_activity) self->endpoint_.on_activity();
+        if (n <= 0) continue;
+        const ssize_t got = ::recv(socket, drop, sizeof drop, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
+      }
+    }
+    return ::close(socket);
+  }
+
   // Notes the verb of each command sent, nothing after it: the password
   // follows PASS.
   static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -436,6 +471,7 @@ class Session {
   std::string last_command_;              // verb of the last command sent
   std::optional<int64_t> size_reply_;     // see size_reply()
   std::optional<int64_t> opening_reply_;  // see opening_reply()
+  const bool* sent_all_ = nullptr;        // see WatchUpload()
 };
 
 struct DownloadSink {
@@ -461,7 +497,9 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
 
 struct UploadSource {
   int fd = -1;
-  int error = 0;  // errno of the first failed read
+  int error = 0;          // errno of the first failed read
+  int64_t left = 0;       // bytes of the file not yet read
+  bool sent_all = false;  // every byte was read; libcurl asks no more
 };
 
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
@@ -473,6 +511,8 @@ size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
       source->error = errno;
       return CURL_READFUNC_ABORT;
     }
+    source->left -= n;
+    if (source->left <= 0) source->sent_all = true;
     return static_cast<size_t>(n);
   }
 }
@@ -749,8 +789,9 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
       !Append(replace, "RNTO " + final_utf8)) {
     return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   }
-  UploadSource source{.fd = fd};
+  UploadSource source{.fd = fd, .left = size};
   session.Configure(url);
+  session.WatchUpload(&source.sent_all);
   CURL* c = session.get();
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);

@@ -595,6 +595,21 @@ TEST_F(FtpsTransferTest, UploadReplacesOnServersThatDoNotRenameOverAFile) {
   EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
 }
 
+// A loaded server finishes the data connection's TLS late: its session
+// tickets come after the client sent the file. Closed at once, the client's
+// socket would answer them with a reset, and the server's system would drop
+// what the server had not read yet. (Without the wait, about one run in six
+// of this test cuts the file.)
+TEST_F(FtpsTransferTest, UploadWaitsForTheServerToEndTheDataConnection) {
+  auto server = Start({.late_handshake = true});
+  ASSERT_TRUE(server->ok());
+  const std::string bytes = BigFile();
+  WriteAll(local_ / "out.txt", bytes);
+  const FtpsResult up = FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
+  ASSERT_TRUE(up.ok()) << up.message;
+  ExpectSameBytes(ReadAll(home_ / "bestand.txt"), bytes);
+}
+
 // Where SIZE is refused, the listing names the size the server took.
 TEST_F(FtpsTransferTest, UploadIsCheckedByTheListingWhereSizeIsRefused) {
   const FtpsServerOptions kServers[] = {{.no_size = true}, {.no_size = true, .no_mlsd = true}};

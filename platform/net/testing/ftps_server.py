@@ -26,6 +26,9 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
                     confirm it with 226
   --cut-upload N    keep only the first N bytes of an uploaded file and
                     confirm it with 226 all the same
+  --late-handshake  finish the TLS handshake of a data connection half a
+                    second late, as a loaded server does: its TLS 1.3
+                    session tickets come after the client sent its data
 
 An upload whose data connection ends without the client's TLS close_notify
 (reset, bare end) is answered 426, as vsftpd and proftpd do: pyftpdlib alone
@@ -64,6 +67,7 @@ short_at = None
 silent_data = False
 no_226 = False
 cut_upload = None
+late_handshake = False
 silent_socket = None
 data_bytes = 0
 
@@ -220,6 +224,14 @@ class UploadEndMixin:
                               "transfer aborted.", resp[1])
         return super().close()
 
+    def _do_ssl_handshake(self):
+        # The first step answers the client's hello, the second takes its
+        # Finished and sends the session tickets.
+        self._handshake_steps = getattr(self, "_handshake_steps", 0) + 1
+        if late_handshake and self._handshake_steps == 2:
+            time.sleep(0.5)
+        return super()._do_ssl_handshake()
+
 
 class ImplicitDTPHandler(UploadEndMixin, CountingMixin, TLS_DTPHandler):
     def readable(self):
@@ -298,7 +310,7 @@ def watch_parent(parent):
 def main():
     global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
     global mute_at, no_greeting, size_says, size_in_150, short_at, silent_data, no_226
-    global cut_upload
+    global cut_upload, late_handshake
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -322,6 +334,7 @@ def main():
     parser.add_argument("--silent-data", action="store_true")
     parser.add_argument("--no-226", action="store_true")
     parser.add_argument("--cut-upload", type=int)
+    parser.add_argument("--late-handshake", action="store_true")
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
@@ -338,6 +351,7 @@ def main():
     silent_data = args.silent_data
     no_226 = args.no_226
     cut_upload = args.cut_upload
+    late_handshake = args.late_handshake
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,6 +194,8 @@ class Session {
     curl_.reset(curl_easy_init());
   }
   bool ready() const { return curl_ != nullptr; }
+  // `*sent_all` tells when an upload's read callback reached the file's end.
+  void WatchUpload(const bool* sent_all) { sent_all_ = sent_all; }
   // The last Perform failed on a command of a quote list.
   bool quote_failed() const { return quote_failed_; }
   CURL* get() const { return curl_.get(); }
@@ -239,6 +242,8 @@ class Session {
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
   }
 
   ~Session() {
@@ -375,6 +380,36 @@ class Session {
     return total;
   }
 
+  // libcurl closes an upload's data connection right after its TLS
+  // close_notify. A TLS 1.3 server that sends its session tickets later
+  // then meets a closed socket, whose reset makes the server's system drop
+  // the end of the file it has not read yet. So the connection is ended
+  // first (FIN after the data) and closed once the server has ended its
+  // side, what it sends meanwhile read and dropped, within the response
+  // bound.
+  static int CloseSocket(void* user, curl_socket_t socket) {
+    auto* self = static_cast<Session*>(user);
+    if (self->sent_all_ != nullptr && *self->sent_all_ && self->transfer_opened_ &&
+        self->last_command_ == "STOR" && ::shutdown(socket, SHUT_WR) == 0) {
+      const auto end = std::chrono::steady_clock::now() +
+                       std::chrono::seconds(std::max(1L, self->endpoint_.response_timeout));
+      char drop[4096];
+      for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{.fd = socket, .events = POLLIN, .revents = 0};
+        const int n = ::poll(&ready, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        if (n < 0 && errno != EINTR) break;
+        if (self->endpoint_.on_activity) self->endpoint_.on_activity();
+        if (n <= 0) continue;
+        const ssize_t got = ::recv(socket, drop, sizeof drop, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
+      }
+    }
+    return ::close(socket);
+  }
+
   // Notes the verb of each command sent, nothing after it: the password
   // follows PASS.
   static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -436,6 +471,7 @@ class Session {
   std::string last_command_;              // verb of the last command sent
   std::optional<int64_t> size_reply_;     // see size_reply()
   std::optional<int64_t> opening_reply_;  // see opening_reply()
+  const bool* sent_all_ = nullptr;        // see WatchUpload()
 };
 
 struct DownloadSink {
@@ -461,7 +497,9 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
 
 struct UploadSource {
   int fd = -1;
-  int error = 0;  // errno of the first failed read
+  int error = 0;          // errno of the first failed read
+  int64_t left = 0;       // bytes of the file not yet read
+  bool sent_all = false;  // every byte was read; libcurl asks no more
 };
 
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
@@ -473,6 +511,8 @@ size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
       source->error = errno;
       return CURL_READFUNC_ABORT;
     }
+    source->left -= n;
+    if (source->left <= 0) source->sent_all = true;
     return static_cast<size_t>(n);
   }
 }
@@ -741,35 +781,68 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   // folder; the checked name holds no line end that could add a command.
   const std::string final_utf8 = text::Cp1252ToUtf8(remote_name);
   const std::string part_utf8 = text::Cp1252ToUtf8(part_name);
-  ListPtr rename, probe, replace;
-  if (!Append(rename, "RNFR " + part_utf8) || !Append(rename, "RNTO " + final_utf8) ||
+  ListPtr size_query, rename, probe, replace;
+  if (!Append(size_query, "*SIZE " + part_utf8) || !Append(rename, "RNFR " + part_utf8) ||
+      !Append(rename, "RNTO " + final_utf8) ||
       !Append(probe, "RNFR " + part_utf8) || !Append(probe, "RNTO " + part_utf8) ||
       !Append(replace, "*DELE " + final_utf8) || !Append(replace, "RNFR " + part_utf8) ||
       !Append(replace, "RNTO " + final_utf8)) {
     return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   }
-  UploadSource source{.fd = fd};
+  UploadSource source{.fd = fd, .left = size};
   session.Configure(url);
+  session.WatchUpload(&source.sent_all);
   CURL* c = session.get();
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
   curl_easy_setopt(c, CURLOPT_READDATA, &source);
   curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
+  // The size the server took is asked before the rename: a 226 does not
+  // prove that every byte arrived (a server may take a reset data
+  // connection for the file's end).
+  curl_easy_setopt(c, CURLOPT_POSTQUOTE, size_query.get());
   FtpsResult result = session.Perform();
   if (source.error != 0) return unread(source.error);
+  if (!result.ok()) return result;
+  curl_off_t sent = 0;
+  (void)curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
+  std::optional<int64_t> stored = session.size_reply();
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+  if (!stored) stored = ListedSize(c, endpoint.server, part_name);
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+  if (!stored) {
+    return session.Fail(FtpsFailure::kTransfer,
+                        "Server nennt die Größe der hochgeladenen Datei " + part_name +
+                            " nicht (weder SIZE noch Verzeichnisliste), nicht übernommen");
+  }
+  for (const int64_t got : {static_cast<int64_t>(sent), *stored}) {
+    if (got < size) {
+      return session.Fail(FtpsFailure::kTransfer,
+                          "Datei " + part_name + " unvollständig hochgeladen (" +
+                              std::to_string(got) + " von " + std::to_string(size) +
+                              " Bytes), nicht übernommen");
+    }
+    if (got > size) {
+      return session.Fail(FtpsFailure::kTransfer,
+                          "Server meldet für die hochgeladene Datei " + part_name + " " +
+                              std::to_string(got) + " statt " + std::to_string(size) +
+                              " Bytes, nicht übernommen");
+    }
+  }
+
+  // Same connection, no transfer: the commands alone.
+  const std::string folder = "ftps://" + endpoint.server + "/";
+  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(c, CURLOPT_URL, folder.c_str());
+  curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+  curl_easy_setopt(c, CURLOPT_QUOTE, rename.get());
+  result = session.Perform();
   if (result.failure != FtpsFailure::kTransfer || !session.quote_failed()) return result;
   const auto refused = [&] { return session.RenameRefused(part_name, remote_name); };
 
   // Some servers do not rename over an existing file. The old file is
   // deleted first only when the server renames at all, so a server that
-  // refuses renames keeps its previous file whole. Same connection, no
-  // transfer: the commands alone.
-  const std::string folder = "ftps://" + endpoint.server + "/";
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(c, CURLOPT_URL, folder.c_str());
-  curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+  // refuses renames keeps its previous file whole.
   curl_easy_setopt(c, CURLOPT_QUOTE, probe.get());
   if (FtpsResult probed = session.Perform(); !probed.ok()) {
     return session.quote_failed() ? refused() : probed;

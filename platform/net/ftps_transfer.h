@@ -20,7 +20,12 @@
 // a data connection ended cleanly at a line end looks like a whole file.
 // Upload: to "<name>.part", then in the same session "DELE <name>" (its
 // failure ignored) and RNFR/RNTO to the final name, so a cut upload leaves
-// the server's previous file whole.
+// the server's previous file whole. The rename follows only when the bytes
+// sent and the server's size of "<name>.part" (SIZE, else its listing) are
+// the local file's size; a server that names no size is refused. After the
+// last byte the data connection is closed only once the server has ended its
+// side (at most the response bound), so that what a TLS 1.3 server sends late
+// cannot reset it and cut the file.
 //
 // Bounds (FtpsEndpoint): a download larger than its size bound is abandoned
 // while it comes; a connection not set up within the connection bound (TCP,

@@ -53,6 +53,14 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
+// Large files compared without GoogleTest's line diff, which for 100 000
+// lines takes more memory than the machine has.
+void ExpectSameBytes(const std::string& got, const std::string& want) {
+  EXPECT_EQ(got.size(), want.size());
+  const auto differs = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  EXPECT_TRUE(got == want) << "first difference at byte " << (differs.first - got.begin());
+}
+
 // 100 000 lines as the exchange writes them: far more than any cut.
 std::string BigFile() {
   std::string bytes = "Lagerbestand Zivo\t01.03.2026\r\n";
@@ -162,14 +170,14 @@ TEST_F(FtpsTransferTest, UploadThenDownloadKeepsEveryByte) {
 
   const FtpsResult up = FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
   ASSERT_TRUE(up.ok()) << up.message;
-  EXPECT_EQ(ReadAll(home_ / "bestand.txt"), bytes);                  // replaced the older file
+  ExpectSameBytes(ReadAll(home_ / "bestand.txt"), bytes);            // replaced the older file
   EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});  // no ".part" left
 
   WriteAll(local_ / "in.txt", "ein altes Ergebnis");
   const FtpsResult down =
       FtpsDownload(Endpoint(*server), "bestand.txt", (local_ / "in.txt").string());
   ASSERT_TRUE(down.ok()) << down.message;
-  EXPECT_EQ(ReadAll(local_ / "in.txt"), bytes);
+  ExpectSameBytes(ReadAll(local_ / "in.txt"), bytes);
   EXPECT_EQ(Names(local_), (std::vector<std::string>{"in.txt", "out.txt"}));
   EXPECT_EQ(fs::status(local_ / "in.txt").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
@@ -256,6 +264,18 @@ TEST_F(FtpsTransferTest, FailedUploadsLeaveTheServersFileWhole) {
   };
   const Case kCases[] = {
       {"cut after 64 KB", {.cut_after_bytes = 64 * 1024}, ""},
+      // A 226 for a file the server did not take whole.
+      {"cut file confirmed",
+       {.cut_upload = 114688},
+       "Datei bestand.txt.part unvollständig hochgeladen (114688 von 1300030 Bytes), nicht "
+       "übernommen"},
+      {"size differs",
+       {.size_says = 2000000},
+       "Server meldet für die hochgeladene Datei bestand.txt.part 2000000 statt 1300030 Bytes, "
+       "nicht übernommen"},
+      {"no size named",
+       {.no_size = true, .no_listing = true},
+       "Server nennt die Größe der hochgeladenen Datei bestand.txt.part nicht"},
       {"rename refused",
        {.refuse_rename = true},
        "Umbenennen der hochgeladenen Datei bestand.txt.part in bestand.txt vom Server "
@@ -573,6 +593,38 @@ TEST_F(FtpsTransferTest, UploadReplacesOnServersThatDoNotRenameOverAFile) {
   ASSERT_TRUE(up.ok()) << up.message;
   EXPECT_EQ(ReadAll(home_ / "bestand.txt"), "neuer Stand\r\n");
   EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
+}
+
+// A loaded server finishes the data connection's TLS late: its session
+// tickets come after the client sent the file. Closed at once, the client's
+// socket would answer them with a reset, and the server's system would drop
+// what the server had not read yet. (Without the wait, about one run in six
+// of this test cuts the file.)
+TEST_F(FtpsTransferTest, UploadWaitsForTheServerToEndTheDataConnection) {
+  auto server = Start({.late_handshake = true});
+  ASSERT_TRUE(server->ok());
+  const std::string bytes = BigFile();
+  WriteAll(local_ / "out.txt", bytes);
+  const FtpsResult up = FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
+  ASSERT_TRUE(up.ok()) << up.message;
+  ExpectSameBytes(ReadAll(home_ / "bestand.txt"), bytes);
+}
+
+// Where SIZE is refused, the listing names the size the server took.
+TEST_F(FtpsTransferTest, UploadIsCheckedByTheListingWhereSizeIsRefused) {
+  const FtpsServerOptions kServers[] = {{.no_size = true}, {.no_size = true, .no_mlsd = true}};
+  WriteAll(local_ / "out.txt", "neuer Stand\r\n");
+  for (const FtpsServerOptions& options : kServers) {
+    SCOPED_TRACE(options.no_mlsd ? "LIST" : "MLSD");
+    WriteAll(home_ / "bestand.txt", "alter Stand\r\n");
+    auto server = Start(options);
+    ASSERT_TRUE(server->ok());
+    const FtpsResult up =
+        FtpsUpload(Endpoint(*server), (local_ / "out.txt").string(), "bestand.txt");
+    ASSERT_TRUE(up.ok()) << up.message;
+    EXPECT_EQ(ReadAll(home_ / "bestand.txt"), "neuer Stand\r\n");
+    EXPECT_EQ(Names(home_), std::vector<std::string>{"bestand.txt"});
+  }
 }
 
 // A local file that cannot be written or read is named with the code of its

@@ -24,6 +24,15 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
                     connection and never speaks (no TLS handshake)
   --no-226          take an upload's data (150, the file written) and never
                     confirm it with 226
+  --cut-upload N    keep only the first N bytes of an uploaded file and
+                    confirm it with 226 all the same
+  --late-handshake  finish the TLS handshake of a data connection half a
+                    second late, as a loaded server does: its TLS 1.3
+                    session tickets come after the client sent its data
+
+An upload whose data connection ends without the client's TLS close_notify
+(reset, bare end) is answered 426, as vsftpd and proftpd do: pyftpdlib alone
+would take the reset for the file's end and confirm the cut file.
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once it listens.
 Ends by itself when its parent goes away.
@@ -57,6 +66,8 @@ size_in_150 = False
 short_at = None
 silent_data = False
 no_226 = False
+cut_upload = None
+late_handshake = False
 silent_socket = None
 data_bytes = 0
 
@@ -197,7 +208,32 @@ class ListingMixin:
         return file
 
 
-class ImplicitDTPHandler(CountingMixin, TLS_DTPHandler):
+class UploadEndMixin:
+    """Only the client's close_notify ends an upload whole."""
+
+    def close(self):
+        resp = getattr(self, "_resp", None)
+        if (not self._closed and self.receive and self.file_obj is not None and resp
+                and resp[0][:3] == "226"):
+            if cut_upload is not None:
+                self.file_obj.flush()
+                self.file_obj.truncate(cut_upload)
+            elif not self.socket.get_shutdown() & SSL.RECEIVED_SHUTDOWN:
+                self.transfer_finished = False
+                self._resp = ("426 Data connection ended without TLS close_notify; "
+                              "transfer aborted.", resp[1])
+        return super().close()
+
+    def _do_ssl_handshake(self):
+        # The first step answers the client's hello, the second takes its
+        # Finished and sends the session tickets.
+        self._handshake_steps = getattr(self, "_handshake_steps", 0) + 1
+        if late_handshake and self._handshake_steps == 2:
+            time.sleep(0.5)
+        return super()._do_ssl_handshake()
+
+
+class ImplicitDTPHandler(UploadEndMixin, CountingMixin, TLS_DTPHandler):
     def readable(self):
         # The client starts TLS on the data connection before it sends RETR
         # or STOR; pyftpdlib would close a connection not yet receiving.
@@ -274,6 +310,7 @@ def watch_parent(parent):
 def main():
     global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
     global mute_at, no_greeting, size_says, size_in_150, short_at, silent_data, no_226
+    global cut_upload, late_handshake
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -296,6 +333,8 @@ def main():
     parser.add_argument("--short-at", type=int)
     parser.add_argument("--silent-data", action="store_true")
     parser.add_argument("--no-226", action="store_true")
+    parser.add_argument("--cut-upload", type=int)
+    parser.add_argument("--late-handshake", action="store_true")
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
@@ -311,6 +350,8 @@ def main():
     short_at = args.short_at
     silent_data = args.silent_data
     no_226 = args.no_226
+    cut_upload = args.cut_upload
+    late_handshake = args.late_handshake
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -119,6 +119,8 @@ struct FtpsServerOptions {
   std::optional<long> short_at{};   // only so many bytes of a file, ended cleanly
   bool silent_data = false;  // EPSV and PASV name a port that never speaks
   bool no_226 = false;       // an upload's data taken, never confirmed
+  std::optional<long> cut_upload{};  // only so many bytes of an upload kept, confirmed all the same
+  bool late_handshake = false;       // data connections' TLS finished late, tickets after the data
 };
 
 class FtpsTestServer {
@@ -157,6 +159,11 @@ class FtpsTestServer {
     }
     if (options.silent_data) argv.push_back("--silent-data");
     if (options.no_226) argv.push_back("--no-226");
+    if (options.late_handshake) argv.push_back("--late-handshake");
+    if (options.cut_upload) {
+      argv.push_back("--cut-upload");
+      argv.push_back(std::to_string(*options.cut_upload));
+    }
     os::OsResult<os::ChildProcess> child = os::ChildProcess::Start(argv, {.capture_output = true});
     if (!child.ok()) {
       error_ = child.status().message();

@@ -242,7 +242,14 @@ TEST_F(DocumentRecordsTest, TwoProcessesImportingAtOnceGetDistinctNumbers) {
         const std::string prefix = c == 0 ? "a" : "b";
         for (int i = 0; i < kEach; ++i) {
           const std::string source = R"(C:\TEMP\IN\)" + prefix + std::to_string(i) + ".pdf";
-          const StoreResult r = Store(c == 0 ? "1000001" : "1000002", source);
+          // Busy writes nothing and is asked again, as the user would: a
+          // stalled disk may hold the other's lock past the wait.
+          StoreResult r;
+          for (int attempt = 0; attempt < 10; ++attempt) {
+            r = Store(c == 0 ? "1000001" : "1000002", source);
+            if (r.outcome != StoreOutcome::kBusy) break;
+            std::fprintf(stderr, "child %d import %d: busy\n", c, i);
+          }
           const bool committed = r.outcome == StoreOutcome::kStored && CommitAndUnlock("XKUDOK");
           if (!committed) {
             ++failures;
@@ -272,6 +279,8 @@ TEST_F(DocumentRecordsTest, TwoProcessesImportingAtOnceGetDistinctNumbers) {
   while (!area->eof()) {
     const std::string nr = Text("XKUDOK", "DOK_NR");
     EXPECT_TRUE(numbers.insert(nr).second) << nr;
+    // A numbered record without its document is a lost import.
+    EXPECT_TRUE(std::filesystem::exists(StoredHost(nr + ".pdf"))) << nr;
     contents.insert(ReadHost(StoredHost(nr + ".pdf")));
     ASSERT_TRUE(area->Skip(1).ok());
   }

@@ -1,5 +1,6 @@
 #include "platform/table/work_area.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -1035,6 +1036,32 @@ Status WorkArea::Unlock() {
   }
   if (held) NotifyTableEvent({TableEventKind::kLocksReleased, path(), 0});
   return s;
+}
+
+Result<bool> WorkArea::NarrowLockToRecord(RecNo recno) {
+  if (recno == 0) recno = recno_;
+  if (mode_ == ShareMode::kExclusive || !file_locked_) return LockRecord(recno);
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  const LockScheme& scheme = LockSchemeOf(engine_);
+  const uint64_t at = scheme.RecordOffset(recno);
+  const uint64_t from = scheme.file_offset, end = scheme.file_offset + scheme.file_length;
+  if (at < from || at >= end) {
+    // Not covered by the file lock: taken before the file lock goes.
+    Result<bool> got = dbf_->file().TryLockWrite(at, 1);
+    if (!got.ok() || !*got) return got;
+  }
+  // The file lock goes around the record's byte: one description's locks
+  // merge, so the byte stays held throughout as the record's lock.
+  if (at > from) s = dbf_->file().Unlock(from, std::min(at, end) - from);
+  if (s.ok() && at + 1 < end) {
+    const uint64_t rest = std::max(at + 1, from);
+    s = dbf_->file().Unlock(rest, end - rest);
+  }
+  if (!s.ok()) return s;  // still counted as the file lock: Unlock ends it all
+  file_locked_ = false;
+  locked_record_ = recno;
+  return true;
 }
 
 Status WorkArea::ReleaseRecordLock() {

@@ -201,6 +201,12 @@ class WorkArea {
   // locks. When the record cannot be written, it stays pending and the
   // locks stay held.
   Status Unlock();
+  // Gives up the file lock but keeps the lock of record `recno` (0: the
+  // current one), with no moment between in which another holder could take
+  // either: the way from appending under the file lock to working on the
+  // new record alone. Without the file lock, one attempt as LockRecord.
+  // When the pending record cannot be written, the file lock stays held.
+  Result<bool> NarrowLockToRecord(RecNo recno = 0);
   bool record_locked(RecNo recno) const { return locked_record_ == recno && recno != 0; }
   bool file_locked() const { return file_locked_; }
   // REQUIRES: EXCLUSIVE, else AccessDenied. Refused, with nothing written,

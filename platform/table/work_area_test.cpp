@@ -717,6 +717,37 @@ TEST_P(WorkAreaTest, SharedWritesNeedTheRecordLock) {
   EXPECT_EQ(*one->RecordCount(), 8u);
 }
 
+TEST_P(WorkAreaTest, FileLockNarrowsToOneRecordWithoutLettingGo) {
+  Accounts().reset();
+  auto one = OpenArea(ShareMode::kShared, "EINS");
+  auto two = OpenArea(ShareMode::kShared, "ZWEI");
+  ASSERT_TRUE(*one->LockFile());
+  ASSERT_TRUE(one->AppendBlank().ok());
+  const RecNo added = one->recno();
+  ASSERT_TRUE(one->Put("NAME", Value("Neu")).ok());
+  ASSERT_TRUE(*one->NarrowLockToRecord(added));  // writes the pending change
+  EXPECT_FALSE(one->file_locked());
+  EXPECT_TRUE(one->record_locked(added));
+  EXPECT_FALSE(*two->LockRecord(added));
+  EXPECT_FALSE(*two->LockFile());
+  // Every other record, the first and the last among them, is free again.
+  for (RecNo other : {RecNo{1}, RecNo{3}, added - 1}) {
+    SCOPED_TRACE(other);
+    EXPECT_TRUE(*two->LockRecord(other));
+  }
+  ASSERT_TRUE(two->Unlock().ok());
+  ASSERT_TRUE(two->Goto(added).ok());
+  EXPECT_EQ(two->Get("NAME")->AsString().substr(0, 3), "Neu");
+  ASSERT_TRUE(one->Put("KONTO", Value("1000008")).ok());  // still under its lock
+  ASSERT_TRUE(one->Unlock().ok());
+  EXPECT_TRUE(*two->LockFile());
+  // Without a file lock it is one attempt at the record's lock.
+  EXPECT_FALSE(*one->NarrowLockToRecord(2));
+  ASSERT_TRUE(two->Unlock().ok());
+  EXPECT_TRUE(*one->NarrowLockToRecord(2));
+  EXPECT_TRUE(one->record_locked(2));
+}
+
 TEST_P(WorkAreaTest, ShareModesAreEnforcedAtOpen) {
   struct ModeCase {
     ShareMode held;

@@ -138,11 +138,13 @@ StoreResult StoreDocument(std::string_view dok_alias, std::string_view konto,
     return result;
   }
   result.recno = area->recno();
-  // The file lock covers the record's lock byte, so the record lock can
-  // only be taken once the file lock is given up.
-  (void)area->Unlock();
-  plat::Result<bool> locked = area->LockRecord(result.recno);
+  // Another workstation's file lock must not come between the two: it would
+  // leave the numbered record without a lock, and the copy without one.
+  plat::Result<bool> locked = area->NarrowLockToRecord(result.recno);
   if (!locked.ok() || !*locked) {
+    (void)area->Delete();
+    (void)area->Commit();
+    (void)area->Unlock();
     result.outcome = StoreOutcome::kAppendFailed;
     return result;
   }

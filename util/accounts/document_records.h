@@ -57,7 +57,7 @@ enum class StoreOutcome {
   kStored,            // record appended, committed with number and account, locked; file copied
   kBusy,              // the table's file lock was not to be had; nothing written
   kNumbersExhausted,  // the next number would pass 9999999; nothing written
-  kAppendFailed,      // the append failed; nothing written
+  kAppendFailed,      // the append failed; a record appended is marked deleted
   kCopyFailed,        // the copy failed; the appended record is marked deleted and unlocked
 };
 

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
 #include "platform/os/clock.h"
 #include "platform/table/table_context.h"
+#include "platform/table/table_events.h"
 #include "util/accounts/accounts_test_fixture.h"
 
 namespace juv {
@@ -162,6 +164,35 @@ TEST_F(DocumentRecordsTest, FileLockHeldElsewhereEndsTheImportUnwritten) {
   EXPECT_EQ(*Tables().Find("XKUDOK")->RecordCount(), 0u);
 }
 
+// The new record passes from the file lock to its own lock without a moment
+// free: another workstation's file lock, tried just as the import gives up
+// its own, must not come between them.
+TEST_F(DocumentRecordsTest, FileLockTakenElsewhereAsTheImportReleasesItsOwnWaits) {
+  OpenCallerTables();
+  plat::table::OpenOptions other;
+  other.path = plat::os::HostPath(kSkudok);
+  other.mode = plat::table::ShareMode::kShared;
+  other.alias = "ANDERER";
+  const int selected = Tables().current();
+  ASSERT_TRUE(Tables().Use(other).ok());
+  plat::table::WorkArea* elsewhere = Tables().Find("ANDERER");
+  (void)Tables().Select(selected);
+  int tries = 0;
+  bool got_elsewhere = false;
+  plat::table::SetTableEventHook([&](const plat::table::TableEvent& e) {
+    if (e.kind != plat::table::TableEventKind::kLocksReleased || tries++ > 0) return;
+    plat::Result<bool> got = elsewhere->LockFile();
+    got_elsewhere = got.ok() && *got;
+  });
+  const StoreResult r = Store("1000001", SourceFile("a.pdf", "A"));
+  plat::table::SetTableEventHook({});
+  EXPECT_FALSE(got_elsewhere);  // the new record's lock stood in the way
+  ASSERT_EQ(r.outcome, StoreOutcome::kStored);
+  EXPECT_TRUE(Tables().Find("XKUDOK")->record_locked(r.recno));
+  EXPECT_EQ(ReadHost(StoredHost("0000001.pdf")), "A");
+  (void)elsewhere->Unlock();
+}
+
 TEST_F(DocumentRecordsTest, FindsOnlyDocumentsOfTheAccount) {
   MakeSkudok({Document("0000001", "1000001", "A", "pdf"),
               Document("0000002", "1000002", "B", "pdf"),
@@ -211,8 +242,20 @@ TEST_F(DocumentRecordsTest, TwoProcessesImportingAtOnceGetDistinctNumbers) {
         const std::string prefix = c == 0 ? "a" : "b";
         for (int i = 0; i < kEach; ++i) {
           const std::string source = R"(C:\TEMP\IN\)" + prefix + std::to_string(i) + ".pdf";
-          const StoreResult r = Store(c == 0 ? "1000001" : "1000002", source);
-          if (r.outcome != StoreOutcome::kStored || !CommitAndUnlock("XKUDOK")) ++failures;
+          // Busy writes nothing and is asked again, as the user would: a
+          // stalled disk may hold the other's lock past the wait.
+          StoreResult r;
+          for (int attempt = 0; attempt < 10; ++attempt) {
+            r = Store(c == 0 ? "1000001" : "1000002", source);
+            if (r.outcome != StoreOutcome::kBusy) break;
+            std::fprintf(stderr, "child %d import %d: busy\n", c, i);
+          }
+          const bool committed = r.outcome == StoreOutcome::kStored && CommitAndUnlock("XKUDOK");
+          if (!committed) {
+            ++failures;
+            std::fprintf(stderr, "child %d import %d: outcome %d number %s\n", c, i,
+                         static_cast<int>(r.outcome), r.dok_nr.c_str());
+          }
         }
       }
       ::_exit(failures);
@@ -236,6 +279,8 @@ TEST_F(DocumentRecordsTest, TwoProcessesImportingAtOnceGetDistinctNumbers) {
   while (!area->eof()) {
     const std::string nr = Text("XKUDOK", "DOK_NR");
     EXPECT_TRUE(numbers.insert(nr).second) << nr;
+    // A numbered record without its document is a lost import.
+    EXPECT_TRUE(std::filesystem::exists(StoredHost(nr + ".pdf"))) << nr;
     contents.insert(ReadHost(StoredHost(nr + ".pdf")));
     ASSERT_TRUE(area->Skip(1).ok());
   }

@@ -838,6 +838,11 @@ Status WorkArea::AppendBlank() {
     const LockScheme& scheme = LockSchemeOf(engine_);
     Result<uint32_t> count = RecNo{0};
     Result<bool> keyed = false;
+    RecNo new_lock = 0;  // the new record's lock, taken before it is written
+    const auto release_new_lock = [&] {
+      if (new_lock != 0) (void)dbf_->file().Unlock(scheme.RecordOffset(new_lock), 1);
+      new_lock = 0;
+    };
     // Takes the append lock and stages the blank record's keys (with the
     // pending change's, when there is one).
     auto lock_and_stage = [&]() -> Status {
@@ -848,6 +853,19 @@ Status WorkArea::AppendBlank() {
       // lacks the record while the caller fills it in looks torn to other
       // programs. Its first flush then moves the keys.
       count = dbf_->RefreshCount();
+      // The new record's lock before anything is written: a file lock held
+      // elsewhere covers it, and that program was promised that nobody
+      // writes the table meanwhile.
+      release_new_lock();
+      if (count.ok() && !file_locked_) {
+        Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(*count + 1), 1);
+        if (!got.ok() || !*got) {
+          (void)dbf_->file().Unlock(scheme.append_offset, 1);
+          return got.ok() ? Status::Locked(alias_ + ": Datei gesperrt von einem anderen Benutzer")
+                          : got.status();
+        }
+        new_lock = *count + 1;
+      }
       dbf_->file().PrepareWrite(0, 8);  // the count, which the burst begins with
       if (pending) {
         dbf_->file().PrepareWrite(
@@ -857,6 +875,7 @@ Status WorkArea::AppendBlank() {
       keyed = count.ok() ? orders_->StageAppend(*count + 1, blank, pending)
                          : Result<bool>(false);
       if (keyed.ok()) return Status::Ok();
+      release_new_lock();
       (void)dbf_->file().Unlock(scheme.append_offset, 1);
       return keyed.status();
     };
@@ -880,6 +899,7 @@ Status WorkArea::AppendBlank() {
       if (!s.ok()) {
         (void)orders_->EndStagedAppend(false);
         orders_->KeepMarks();  // part of the record may be on disk
+        release_new_lock();
         (void)dbf_->file().Unlock(scheme.append_offset, 1);
         return s;
       }
@@ -906,10 +926,15 @@ Status WorkArea::AppendBlank() {
     // Under the file lock the new record is covered already; a lock of its
     // own would later be released as a hole in the file lock (the locks of
     // one description merge).
-    if (recno.ok() && !file_locked_) {
-      Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(*recno), 1);
-      if (got.ok() && *got) locked_record_ = *recno;
-      if (!got.ok() && after_append.ok()) after_append = got.status();
+    if (recno.ok() && new_lock == *recno) {
+      locked_record_ = *recno;
+    } else {
+      release_new_lock();
+      if (recno.ok() && !file_locked_) {
+        Result<bool> got = dbf_->file().TryLockWrite(scheme.RecordOffset(*recno), 1);
+        if (got.ok() && *got) locked_record_ = *recno;
+        if (!got.ok() && after_append.ok()) after_append = got.status();
+      }
     }
     Status u = dbf_->file().Unlock(scheme.append_offset, 1);
     if (!recno.ok()) {

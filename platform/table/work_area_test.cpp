@@ -748,6 +748,34 @@ TEST_P(WorkAreaTest, FileLockNarrowsToOneRecordWithoutLettingGo) {
   EXPECT_TRUE(one->record_locked(2));
 }
 
+// Another work area's file lock promises it that nobody writes the table:
+// an append waits its turn (refused, nothing written) instead of adding a
+// record that nobody holds a lock on.
+TEST_P(WorkAreaTest, AppendUnderAnotherAreasFileLockIsRefusedUnwritten) {
+  Accounts().reset();
+  auto one = OpenArea(ShareMode::kShared, "EINS");
+  auto two = OpenArea(ShareMode::kShared, "ZWEI");
+  const auto bytes = [&] {
+    std::ifstream in(one->path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const uint32_t count = *one->RecordCount();
+  const std::string before = bytes();
+  ASSERT_TRUE(*two->LockFile());
+  const Status refused = one->AppendBlank();
+  EXPECT_EQ(refused.kind(), Status::Kind::kLocked) << refused.message();
+  EXPECT_EQ(bytes(), before);
+  ASSERT_TRUE(two->Unlock().ok());
+  ASSERT_TRUE(one->AppendBlank().ok());
+  EXPECT_EQ(one->recno(), count + 1);
+  EXPECT_TRUE(one->record_locked(count + 1));
+  // The new record is held: the other area's file lock waits for it.
+  EXPECT_FALSE(*two->LockFile());
+  ASSERT_TRUE(one->Unlock().ok());
+  EXPECT_TRUE(*two->LockFile());
+  ASSERT_TRUE(two->Unlock().ok());
+}
+
 TEST_P(WorkAreaTest, ShareModesAreEnforcedAtOpen) {
   struct ModeCase {
     ShareMode held;
@@ -1065,7 +1093,7 @@ TEST(AppendBlankFailureTest, EveryFailedLockCallEndsTheOrdersMarks) {
       {"release of the earlier record's lock", TableFile::LockCall::kUnlock, scheme.RecordOffset(1),
        false},
       {"append lock", TableFile::LockCall::kLock, scheme.append_offset, false},
-      {"new record's lock", TableFile::LockCall::kTryLock, scheme.RecordOffset(2), true},
+      {"new record's lock", TableFile::LockCall::kTryLock, scheme.RecordOffset(2), false},
       {"release of the append lock", TableFile::LockCall::kUnlock, scheme.append_offset, true},
   };
   for (const Case& c : cases) {

@@ -663,7 +663,8 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
   const std::filesystem::path run = root_ / "run";
   const std::filesystem::path data = run / "ALLGEM" / "DATEN";
   const std::filesystem::path shares = run / "ABTRECHT" / "DATEN";
-  const uint32_t shares_before = DbfRecordCount(root_ / "root" / "ABTRECHT" / "DATEN" / "RBET01.DBF");
+  const uint32_t shares_before =
+      DbfRecordCount(root_ / "root" / "ABTRECHT" / "DATEN" / "RBET01.DBF");
   const uint32_t works_before = DbfRecordCount(root_ / "root" / "ALLGEM" / "DATEN" / "SMAT01.DBF");
   const auto prepare = [&](const std::string& function) {
     if (function == "H_SMAT01_Upper" || function == "Win_H_SMAT01") {
@@ -673,9 +674,15 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
       AppendRows(data, "SMATBT", {{{"URH_NAME", "Mozart, Wolfgang"}}});
     } else if (function == "STD_RBET01_Ergaenzung") {
       AppendRows(shares, "RBET01",
-                 {{{"WERKNR", "0000001"}, {"ART", "K"}, {"BETNR", "5020138"}, {"ZENR", "5020138"},
+                 {{{"WERKNR", "0000001"},
+                   {"ART", "K"},
+                   {"BETNR", "5020138"},
+                   {"ZENR", "5020138"},
                    {"EINART", "XT3"}},
-                  {{"WERKNR", "0000003"}, {"ART", "K"}, {"BETNR", "5000001"}, {"ZENR", "5000001"},
+                  {{"WERKNR", "0000003"},
+                   {"ART", "K"},
+                   {"BETNR", "5000001"},
+                   {"ZENR", "5000001"},
                    {"EINART", "XT3"}}});
     } else if (function == "JUV_KK_Verschluesseln") {
       for (const char* table : {"SKUND", "VKUND"}) {

@@ -1317,9 +1317,16 @@ bool SqlExport::WriteTableChange(const TableChange& change, std::string_view wha
     const std::string shown = !name.empty()          ? std::string(name)
                               : change.lines.empty() ? std::string()
                                                      : change.lines.front();
-    WriteErrorLog("WRITE", "IGNORIERT       " + plat::xbase::PadR(what, 24) + ": " + shown + " (" +
-                               missing + ")");
-    ++nErrors;
+    // What the root does not hold has nothing to tie, move or drop: the
+    // dump still carries all the root holds, so that is no error. A change
+    // whose new column or key the root already holds is not made over it.
+    const bool absent = missing.starts_with("fehlt: ");
+    WriteErrorLog("WRITE", std::string(absent ? "ENTFÄLLT        " : "IGNORIERT       ") +
+                               plat::xbase::PadR(what, 24) + ": " + shown + " (" + missing + ")");
+    if (!absent) {
+      ++nErrors;
+      NoteLeftOut("SQL-Export: Anweisung ausgelassen: " + shown);
+    }
     return false;
   }
   for (const std::string& line : change.lines) Protokoll("WRITE", line);
@@ -1412,6 +1419,7 @@ void SqlExport::ConvertZeitstempel() {
                                  change.lines.front() + " (Datum vor 1970 oder nach 2038: " +
                                  rows[i].table + "." + rows[i].column + ")");
       ++nErrors;
+      NoteLeftOut("SQL-Export: Anweisung ausgelassen: " + change.lines.front());
       continue;
     }
     (void)WriteTableChange(change, "Zeitstempel");

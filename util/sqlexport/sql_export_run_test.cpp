@@ -811,10 +811,11 @@ TEST_F(SqlExportLoadTest, TheDemonstrationRootLoadsWithoutForce) {
   ASSERT_EQ(Export("10", "juvtest", (demo / "root").string()), kJobTestDone) << protocol_;
   // ETRANK's keys resolve whole: no error box.
   EXPECT_EQ(protocol_.find("Key-Aufl"), std::string::npos) << protocol_;
-  const std::vector<std::string> errors = ExpectErrorsCounted();
-  // The statements for tables the root lacks are left out, and only those.
-  EXPECT_FALSE(errors.empty());
-  for (const std::string& line : errors) EXPECT_EQ(line.rfind("IGNORIERT ", 0), 0u) << line;
+  // The statements for tables and columns the root lacks are left out and
+  // named; none of it is an error.
+  EXPECT_TRUE(ExpectErrorsCounted().empty());
+  EXPECT_NE(Get(kLog).find("\r\nENTFÄLLT        Fremdschlüssel          : "), std::string::npos)
+      << Get(kLog);
   std::string output;
   ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
   EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
@@ -842,21 +843,28 @@ TEST_F(SqlExportLoadTest, ARootOfOneTableLoadsAndLeavesOutWhatNamesOthers) {
   EXPECT_NE(dump.find("ALTER TABLE kunden_stamm DROP COLUMN apartner;\r\n"), std::string::npos);
   EXPECT_EQ(dump.find("FOREIGN KEY"), std::string::npos);
   EXPECT_EQ(dump.find("CHANGE inet_jn"), std::string::npos);
-  const std::vector<std::string> errors = ExpectErrorsCounted();
+  // What the root does not hold is no error: each statement left out for
+  // it is named, none is counted.
+  EXPECT_TRUE(ExpectErrorsCounted().empty());
   const size_t expected = ForeignKeyRows().size() + TimestampRows().size() - 1 +
                           ObsoleteColumnRows().size() - 1 + 16;  // 16 supplement changes
-  EXPECT_EQ(errors.size(), expected);
   const std::string log = Get(kLog);
+  size_t named = 0;
+  for (size_t at = log.find("\r\nENTFÄLLT        "); at != std::string::npos;
+       at = log.find("\r\nENTFÄLLT        ", at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, expected) << log;
   for (const char* line :
-       {"IGNORIERT       Fremdschlüssel          : FK_besetzung_stimme_besetzung_name "
+       {"ENTFÄLLT        Fremdschlüssel          : FK_besetzung_stimme_besetzung_name "
         "(fehlt: besetzung_stimme)\r\n",
-        "IGNORIERT       Fremdschlüssel          : FK_kunden_ansprechpartner_kunden_stamm "
+        "ENTFÄLLT        Fremdschlüssel          : FK_kunden_ansprechpartner_kunden_stamm "
         "(fehlt: kunden_ansprechpartner)\r\n",
-        "IGNORIERT       Zeitstempel             : update bet_stamm set zeitstempel = aenddat; "
+        "ENTFÄLLT        Zeitstempel             : update bet_stamm set zeitstempel = aenddat; "
         "(fehlt: bet_stamm)\r\n",
-        "IGNORIERT       Spalte entfernt         : ALTER TABLE auff_statistik DROP COLUMN "
+        "ENTFÄLLT        Spalte entfernt         : ALTER TABLE auff_statistik DROP COLUMN "
         "senddat; (fehlt: auff_statistik)\r\n",
-        "IGNORIERT       Tabellenänderung        : update werk_gema_nummern A "
+        "ENTFÄLLT        Tabellenänderung        : update werk_gema_nummern A "
         "(fehlt: werk_gema_nummern)\r\n"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
@@ -886,13 +894,13 @@ TEST_F(SqlExportLoadTest, ATableLackingACatalogueColumnLoads) {
   EXPECT_EQ(dump.find("AFTER `anl_dat`"), std::string::npos);
   EXPECT_NE(dump.find("ALTER TABLE werk_stamm CHANGE inet_jn internet_sperre TINYINT(1);\r\n"),
             std::string::npos);
-  const std::vector<std::string> errors = ExpectErrorsCounted();
-  EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      "IGNORIERT       Tabellenänderung        : ALTER TABLE `werk_stamm` CHANGE "
-                      "COLUMN `port_id` `port_id` CHAR(30) NULL DEFAULT NULL COLLATE "
-                      "'latin1_german2_ci' AFTER `anl_dat`; (fehlt: werk_stamm.anl_dat)"),
-            errors.end());
-  EXPECT_EQ(errors.size(), 3u);  // and the fixture's two duplicates
+  // Named, but no error: the fixture's two duplicates are the errors.
+  EXPECT_EQ(ExpectErrorsCounted().size(), 2u);
+  EXPECT_NE(Get(kLog).find("\r\nENTFÄLLT        Tabellenänderung        : ALTER TABLE `werk_stamm` "
+                           "CHANGE COLUMN `port_id` `port_id` CHAR(30) NULL DEFAULT NULL COLLATE "
+                           "'latin1_german2_ci' AFTER `anl_dat`; (fehlt: werk_stamm.anl_dat)\r\n"),
+            std::string::npos)
+      << Get(kLog);
   std::string output;
   ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
   ExpectSupplement();
@@ -900,6 +908,36 @@ TEST_F(SqlExportLoadTest, ATableLackingACatalogueColumnLoads) {
       Sql("SELECT werknr, port_id, internet_sperre, gemanr FROM werk_stamm WHERE werknr <> ''"),
       "W1\tPC1\t0\tG1\n");
   EXPECT_EQ(Sql("SELECT standard_dbw FROM werk_gema_nummern ORDER BY gemanr"), "1\nNULL\n");
+}
+
+// A table that holds already the column a foreign key would add: the key
+// is not made over it, and that is an error the run counts and names.
+TEST_F(SqlExportLoadTest, AForeignKeyWhoseColumnTheTableHoldsIsAnError) {
+  std::vector<testing::FixtureTable> tables = testing::FixtureTables();
+  auto qskund = *std::find_if(tables.begin(), tables.end(),
+                              [](const testing::FixtureTable& t) { return t.name == "QSKUND"; });
+  qskund.fields.push_back(plat::table::FieldDescriptor{"ID_KUNDE", 'C', 7});
+  const std::filesystem::path data = root_ / "F" / "ALLGEM" / "DATEN";
+  for (const auto& e : std::filesystem::directory_iterator(data)) {
+    if (e.path().filename().string().starts_with("QSKUND")) std::filesystem::remove(e.path());
+  }
+  (void)testing::MakeFixtureTables(root_ / "F", {qskund});
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  const std::vector<std::string> errors = ExpectErrorsCounted();
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "IGNORIERT       Fremdschlüssel          : "
+                      "FK_kunden_ansprechpartner_kunden_stamm "
+                      "(vorhanden: kunden_ansprechpartner.id_kunde)"),
+            errors.end())
+      << Get(kLog);
+  EXPECT_EQ(errors.size(), 3u);  // and the fixture's two duplicates
+  EXPECT_NE(protocol_.find("REASON SQL-Export: Anweisung ausgelassen: "
+                           "FK_kunden_ansprechpartner_kunden_stamm\n"),
+            std::string::npos)
+      << protocol_;
+  EXPECT_EQ(Get(kDump).find("FK_kunden_ansprechpartner_kunden_stamm"), std::string::npos);
+  std::string output;
+  ASSERT_EQ(server_->Load(Host(kDump), &output), 0) << output;
 }
 
 TEST_F(SqlExportLoadTest, NoValueIsCutAndACutStopsTheLoad) {

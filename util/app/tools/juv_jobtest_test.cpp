@@ -25,6 +25,7 @@
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/os/testing/write_protected_folder.h"
+#include "platform/table/work_area.h"
 #include "util/app/main_menu.h"
 
 namespace {
@@ -507,6 +508,48 @@ uint32_t DbfRecordCount(const std::filesystem::path& file) {
   return head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
 }
 
+// `name` of `folder` opened exclusively with all its index files, so that
+// what a test writes into a copy of the root keeps the keys right.
+std::unique_ptr<plat::table::WorkArea> OpenTable(const std::filesystem::path& folder,
+                                                 const std::string& name) {
+  plat::table::OpenOptions options;
+  options.path = folder / (name + ".DBF");
+  options.mode = plat::table::ShareMode::kExclusive;
+  for (int k = 1; std::filesystem::exists(folder / (name + "K" + std::to_string(k) + ".NTX"));
+       ++k) {
+    options.indexes.push_back(folder / (name + "K" + std::to_string(k) + ".NTX"));
+  }
+  auto area = plat::table::WorkArea::Open(options);
+  EXPECT_TRUE(area.ok()) << options.path;
+  return area.ok() ? std::move(*area) : nullptr;
+}
+
+// Appends `rows` of {field, text} to a table of a copy of the root.
+void AppendRows(const std::filesystem::path& folder, const std::string& name,
+                const std::vector<std::vector<std::pair<const char*, std::string>>>& rows) {
+  const auto area = OpenTable(folder, name);
+  if (area == nullptr) return;
+  for (const auto& row : rows) {
+    ASSERT_TRUE(area->AppendBlank().ok()) << name;
+    for (const auto& [field, text] : row) {
+      ASSERT_TRUE(area->Put(field, plat::Value(text)).ok()) << name << "." << field;
+    }
+  }
+  EXPECT_TRUE(area->Close().ok()) << name;
+}
+
+// The text of `field` in record `recno`, trimmed at the end.
+std::string FieldText(const std::filesystem::path& folder, const std::string& name, uint32_t recno,
+                      const char* field) {
+  const auto area = OpenTable(folder, name);
+  if (area == nullptr || !area->Goto(recno).ok()) return "<no record>";
+  const auto value = area->Get(field);
+  std::string text = value.ok() ? value->AsString() : "<no field>";
+  (void)area->Close();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // Every job of the demonstration root once, headless, with the service key
 // where it asks for it and the steps its window needs: each ends as done (or
 // done with data left out), none ends the program, and each wrote what it
@@ -550,7 +593,8 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
       {"QS_Buchungsmerker_FAJOUR", {"text 31.12.2025\n"}},
       {"H_DEL_DMEASammelMerker", {"14\n"}},  // ~Test with today's date
       // The service start, then the key again at the question; a plain yes.
-      {"JUV_KK_Verschluesseln", {"277\n277\n"}},
+      {"JUV_KK_Verschluesseln SKUND", {"277\n277\n", {"F/ALLGEM/DATEN/SKUND.DBF"}}},
+      {"JUV_KK_Verschluesseln VKUND", {"277\n277\n", {"F/ALLGEM/DATEN/VKUND.DBF"}}},
       {"Win_DBF_to_SQL_Ansprechpartner", {"10\n"}},
       // Ranges of their own: each run's report names its range, and drive C:
       // keeps the reports of the runs before.
@@ -594,7 +638,9 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
       {"Win_H_SMAT01",
        {"field Beteiligt:=5000152\ntick Sperre\ntick gesperrt\n"
         "press \xC3\x84nderungen durchf\xC3\xBChren\n277\n",
-        {"F/ALLGEM/PROT/SMAT01.TXT"}}},
+        {"F/ALLGEM/DATEN/SMAT01.DBF", "F/ALLGEM/PROT/SMAT01.TXT"}}},
+      {"H_SMAT01_Upper", {"", {"F/ALLGEM/DATEN/SMAT01.DBF", "F/ALLGEM/DATEN/SMATBT.DBF"}}},
+      {"STD_RBET01_Ergaenzung", {"", {"F/ABTRECHT/DATEN/RBET01.DBF"}}},
       {"Win_H_EinArt",
        {"field Einnahme-Art-Kz. alt:=XT3\nfield neu:=XT9\npress Kennzeichen \xC3\xA4ndern\n277\n",
         {"F/ALLGEM/DATEN/STEXTE.DBF"}}},
@@ -607,12 +653,48 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
                                                "KickerEinzel",         "KickerEinzel_Monitor",
                                                "BREL_BEWDAT_Loeschen", "JUV_NTX_to_CDX",
                                                "Win_TXT_to_DBF"};
-  // Jobs that only show something, and jobs that find nothing to change in
-  // the demonstration root (no card number in clear, no title in lower
-  // case, no share to add): they read and report.
-  const std::set<std::string> only_show = {"Yorvel_Nix", "ADS_Anzeige_Aktive_Benutzer",
-                                           "JUV_KK_Verschluesseln", "STD_RBET01_Ergaenzung",
-                                           "H_SMAT01_Upper"};
+  // Jobs that only show something.
+  const std::set<std::string> only_show = {"Yorvel_Nix", "ADS_Anzeige_Aktive_Benutzer"};
+  // What the demonstration root lacks for a job to have work, given to the
+  // run's copy only (clear card numbers in the shared root would stop the
+  // SQL export): works with titles in lower case, whose participant the
+  // global change blocks; shares of the income type the supplement copies;
+  // card numbers in clear.
+  const std::filesystem::path run = root_ / "run";
+  const std::filesystem::path data = run / "ALLGEM" / "DATEN";
+  const std::filesystem::path shares = run / "ABTRECHT" / "DATEN";
+  const uint32_t shares_before =
+      DbfRecordCount(root_ / "root" / "ABTRECHT" / "DATEN" / "RBET01.DBF");
+  const uint32_t works_before = DbfRecordCount(root_ / "root" / "ALLGEM" / "DATEN" / "SMAT01.DBF");
+  const auto prepare = [&](const std::string& function) {
+    if (function == "H_SMAT01_Upper" || function == "Win_H_SMAT01") {
+      AppendRows(data, "SMAT01",
+                 {{{"WERKNR", "0000001"}, {"TITEL1", "Kleine Nachtmusik"}, {"KOMPONIST", "Mozart"}},
+                  {{"WERKNR", "0000002"}, {"TITEL1", "Die Schoepfung"}, {"KOMPONIST", "Haydn"}}});
+      AppendRows(data, "SMATBT", {{{"URH_NAME", "Mozart, Wolfgang"}}});
+    } else if (function == "STD_RBET01_Ergaenzung") {
+      AppendRows(shares, "RBET01",
+                 {{{"WERKNR", "0000001"},
+                   {"ART", "K"},
+                   {"BETNR", "5020138"},
+                   {"ZENR", "5020138"},
+                   {"EINART", "XT3"}},
+                  {{"WERKNR", "0000003"},
+                   {"ART", "K"},
+                   {"BETNR", "5000001"},
+                   {"ZENR", "5000001"},
+                   {"EINART", "XT3"}}});
+    } else if (function == "JUV_KK_Verschluesseln") {
+      for (const char* table : {"SKUND", "VKUND"}) {
+        const auto area = OpenTable(data, table);
+        for (uint32_t recno : {1u, 2u}) {
+          ASSERT_TRUE(area != nullptr && area->Goto(recno).ok());
+          ASSERT_TRUE(area->Put("KK_NR", plat::Value(std::string("4111111111111111"))).ok());
+        }
+        EXPECT_TRUE(area->Close().ok());
+      }
+    }
+  };
   // Files every start may touch: the logs, the workstation's settings.
   const auto bookkeeping = [](const std::string& path) {
     return path.find("_JUV_Error_Log.TXT") != std::string::npos ||
@@ -620,7 +702,6 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
            path.starts_with("C/Tonvera/LOCAX/");
   };
   const std::filesystem::path pristine = root_ / "root";
-  const std::filesystem::path run = root_ / "run";
   ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
   for (const std::string& job : jobs) {
     SCOPED_TRACE(job);
@@ -630,6 +711,7 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
       std::filesystem::remove_all(run);
       std::filesystem::copy(pristine, run, std::filesystem::copy_options::recursive);
       std::filesystem::remove(root_ / "protocol.txt");
+      prepare(function);
     };
     fresh();
     // What was there before, by "F/..." and "C/..." paths.
@@ -646,7 +728,7 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
                                 : closed_unused.contains(function) ? std::string("close\n")
                                                                    : std::string();
     int status = JobTest(run.string(), job, answers, "--unattended --watchdog 30");
-    if (status == 2 && found == cases.end()) {
+    if (status == 2 && (found == cases.end() || found->second.answers.empty())) {
       // Declined at the service key: the same answers, the last one the key.
       std::string replay;
       std::istringstream lines(Protocol());
@@ -691,6 +773,35 @@ TEST_F(JobTestProgramTest, EveryJobOfTheDemonstrationRootRunsToItsEnd) {
     if (function == "Archivierung_Vertrieb") {
       EXPECT_EQ(DbfRecordCount(run / "ABTVERT" / "DATEN" / "VAUFT0.DBF"), 3u);
       EXPECT_EQ(DbfRecordCount(run / "ABTVERT" / "DATEN" / "XAUFT0.DBF"), 12u);
+    }
+    if (function == "Win_DBF_to_SQL") {
+      // The demonstration root exports whole: no error, nothing left out.
+      EXPECT_EQ(status, 0) << protocol;
+      EXPECT_NE(protocol.find("LINE Fehler: 0\n"), std::string::npos) << protocol;
+    }
+    if (function == "Win_H_SMAT01") {
+      // Both works of the participant are blocked.
+      EXPECT_FALSE(FieldText(data, "SMAT01", works_before + 1, "SPERRKZ").empty());
+      EXPECT_FALSE(FieldText(data, "SMAT01", works_before + 2, "SPERRKZ").empty());
+    }
+    if (function == "H_SMAT01_Upper") {
+      EXPECT_EQ(FieldText(data, "SMAT01", works_before + 1, "TITEL1"), "KLEINE NACHTMUSIK");
+      EXPECT_EQ(FieldText(data, "SMAT01", works_before + 2, "KOMPONIST"), "HAYDN");
+      EXPECT_EQ(FieldText(data, "SMATBT", 1, "URH_NAME"), "MOZART, WOLFGANG");
+    }
+    if (function == "STD_RBET01_Ergaenzung") {
+      ASSERT_EQ(DbfRecordCount(shares / "RBET01.DBF"), shares_before + 4);
+      EXPECT_EQ(FieldText(shares, "RBET01", shares_before + 3, "EINART"), "XT4");
+      EXPECT_EQ(FieldText(shares, "RBET01", shares_before + 4, "EINART"), "XT4");
+    }
+    if (function == "JUV_KK_Verschluesseln") {
+      const std::string table = job.substr(job.find(' ') + 1);
+      for (uint32_t recno : {1u, 2u}) {
+        EXPECT_EQ(FieldText(data, table, recno, "KK_NR"), "[Verschlüsselt]") << table;
+        EXPECT_FALSE(FieldText(data, table, recno, "KK_CRYPTNR").empty()) << table;
+        EXPECT_NE(FieldText(data, table, recno, "KK_CRYPTNR"), "4111111111111111") << table;
+      }
+      EXPECT_EQ(FieldText(data, table, 3, "KK_CRYPTNR"), "") << table;
     }
   }
   ::unsetenv("JUV_TEST_SERVICE_PASSWORD");

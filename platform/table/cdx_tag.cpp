@@ -536,6 +536,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
   }
   Node* node = &cached->node;
   cache_bytes_ += NodeBytes(*node);
+  cached->stamp = ++stamps_;
   cache_.insert(page, std::move(cached));
   return node;
 }
@@ -547,6 +548,7 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
   cached->node.attributes = attributes;
   cached->node.key_length = key_length_;
   cached->fresh = true;
+  cached->stamp = ++stamps_;
   *node = &cached->node;
   cache_bytes_ += 2 * NodeBytes(cached->node) + cdx::kPageSize;
   cache_.insert(*page, std::move(cached));
@@ -555,6 +557,7 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
 
 void CdxTag::MarkDirty(uint32_t page) {
   CachedNode& c = *cache_.at(page);
+  c.stamp = ++stamps_;
   c.one_change = CachedNode::OneChange::kNone;
   if (!c.dirty) {
     c.dirty = true;
@@ -1533,6 +1536,37 @@ Status CdxTag::CheckMoves(const KeyMove* moves, size_t count) {
     return true;
   });
   return checked.status();
+}
+
+// Exclusive, the same key's insert path over the same unchanged pages
+// reads the same, its neighbours too: a record just appended sorts after
+// every entry of its key.
+bool CdxTag::AppendedChecked() const {
+  if (!(shared_->exclusive && stale_.ok() && interrupted_.ok()) || appended_path_.empty() ||
+      appended_path_[0].first != root_) {
+    return false;
+  }
+  for (const auto& [at, stamp] : appended_path_) {
+    const CachedNode* page = cache_.find(at);
+    if (page == nullptr || page->stamp != stamp) return false;
+  }
+  return true;
+}
+
+Status CdxTag::CheckAppended(const std::string& key, RecNo recno) {
+  appended_path_.clear();
+  const KeyMove move{nullptr, &key, recno, 0, true};
+  Status s = CheckMoves(&move, 1);
+  if (!s.ok() || !shared_->exclusive || checked_generation_ != generation_) return s;
+  for (const Step& step : checked_path_) {
+    const CachedNode* c = cache_.find(step.page);
+    if (c == nullptr) {
+      appended_path_.clear();
+      return s;
+    }
+    appended_path_.push_back({step.page, c->stamp});
+  }
+  return s;
 }
 
 bool CdxTag::CheckedPath(std::string_view padded, RecNo recno) {

@@ -144,6 +144,8 @@ class CdxTag final : public IndexOrder {
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
   Status CheckMoves(const KeyMove* moves, size_t count) override;
+  Status CheckAppended(const std::string& key, RecNo recno) override;
+  bool AppendedChecked() const override;
   bool CanStage() const override { return !shared_->exclusive && !shared_->read_only; }
   using IndexOrder::Stage;
   Status Stage(const KeyMove* moves, size_t count, bool wait) override;
@@ -210,6 +212,7 @@ class CdxTag final : public IndexOrder {
     enum class OneChange : uint8_t { kNone, kRenumbered, kInserted };
     OneChange one_change = OneChange::kNone;
     size_t changed_at = 0;
+    uint32_t stamp = 0;  // new at every read and change: see CheckAppended
   };
 
   Status Begin(bool write);
@@ -321,6 +324,10 @@ class CdxTag final : public IndexOrder {
   // The insert path CheckMoves found, for (checked_key_, checked_recno_),
   // valid while generation_ is checked_generation_ (0: none).
   std::vector<Step> checked_path_;
+  // The pages of the last sound CheckAppended's insert path (exclusive),
+  // with their stamps.
+  std::vector<std::pair<uint32_t, uint32_t>> appended_path_;
+  uint32_t stamps_ = 0;
   std::string checked_key_;
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;

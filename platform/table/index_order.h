@@ -220,6 +220,16 @@ class IndexOrder {
     }
     return Status::Ok();
   }
+  // CheckMoves of the one new entry (key, recno) of a record just appended.
+  virtual Status CheckAppended(const std::string& key, RecNo recno) {
+    const KeyMove move{nullptr, &key, recno, 0, true};
+    return CheckMoves(&move, 1);
+  }
+  // Whether the key of the last sound CheckAppended, for a record appended
+  // after it, would pass again: exclusive, where only this handle changes
+  // the pages, while every page that check read is unchanged the insert
+  // path reads the same (the new record sorts after every entry of its key).
+  virtual bool AppendedChecked() const { return false; }
   virtual bool CanStage() const { return false; }
   virtual Status Stage(const KeyMove* moves, size_t count, bool wait) {
     return Status::NotSupported("staged index change");

@@ -46,6 +46,7 @@ constexpr uint64_t kWriteBackBytes = 1024 * 1024;
 struct Page {
   uint8_t data[kPageSize];
   bool dirty = false;
+  uint32_t stamp = 0;  // new at every read and change: see CheckAppended
 };
 
 // Cached pages by page number: a lookup is one index, not a hash. Pages
@@ -311,6 +312,8 @@ class NtxIndex final : public IndexOrder {
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
   Status CheckMoves(const KeyMove* moves, size_t count) override;
+  Status CheckAppended(const std::string& key, RecNo recno) override;
+  bool AppendedChecked() const override;
   bool CanStage() const override { return mode_ == ShareMode::kShared; }
   using IndexOrder::Stage;
   Status Stage(const KeyMove* moves, size_t count, bool wait) override;
@@ -497,6 +500,10 @@ class NtxIndex final : public IndexOrder {
   // The insert path CheckMoves found, for (checked_key_, checked_recno_),
   // valid while generation_ is checked_generation_ (0: none).
   std::vector<Frame> checked_path_;
+  // The pages of the last sound CheckAppended's insert path (exclusive),
+  // with their stamps.
+  std::vector<std::pair<uint32_t, uint32_t>> appended_path_;
+  uint32_t stamps_ = 0;
   std::string checked_key_;
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;
@@ -1018,7 +1025,9 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
         if (page_offset == offset) return s;
         continue;
       }
-      std::memcpy(pages_.Take(page_offset)->data, buffer.data() + done, kPageSize);
+      Page* taken = pages_.Take(page_offset);
+      std::memcpy(taken->data, buffer.data() + done, kPageSize);
+      taken->stamp = ++stamps_;
     }
     if (*got < chunk) break;
     at += chunk;
@@ -1028,6 +1037,7 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
 }
 
 void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
+  page->stamp = ++stamps_;
   if (!page->dirty) {
     page->dirty = true;
     dirty_order_.push_back(offset);
@@ -1794,6 +1804,36 @@ Status NtxIndex::CheckMoves(const KeyMove* moves, size_t count) {
     }
   }
   return Status::Ok();
+}
+
+// Exclusive, the same key's insert path over the same unchanged pages
+// reads the same: a record just appended sorts after every entry of its key.
+bool NtxIndex::AppendedChecked() const {
+  if (!(mode_ == ShareMode::kExclusive && broken_.ok() && interrupted_.ok()) || appended_path_.empty() ||
+      appended_path_[0].first != root_) {
+    return false;
+  }
+  for (const auto& [at, stamp] : appended_path_) {
+    const Page* page = pages_.Find(at);
+    if (page == nullptr || page->stamp != stamp) return false;
+  }
+  return true;
+}
+
+Status NtxIndex::CheckAppended(const std::string& key, RecNo recno) {
+  appended_path_.clear();
+  const KeyMove move{nullptr, &key, recno, 0, true};
+  Status s = CheckMoves(&move, 1);
+  if (!s.ok() || mode_ != ShareMode::kExclusive || checked_generation_ != generation_) return s;
+  for (const Frame& f : checked_path_) {
+    const Page* page = pages_.Find(f.page);
+    if (page == nullptr) {
+      appended_path_.clear();
+      return s;
+    }
+    appended_path_.push_back({f.page, page->stamp});
+  }
+  return s;
 }
 
 Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {

@@ -135,6 +135,7 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
   std::unique_ptr<WorkArea> Open() {
     OpenOptions o{table_, "", mode(), engine(), {}};
     if (!cdx()) o.indexes = {root_ / "name.ntx", root_ / "nr.ntx"};
+    if (!cdx() && name_second_) std::swap(o.indexes[0], o.indexes[1]);
     Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(o);
     EXPECT_TRUE(a.ok()) << a.status().ToString();
     return a.ok() ? std::move(*a) : nullptr;
@@ -161,8 +162,10 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
     }
     Result<std::unique_ptr<CdxFile>> file = CdxFile::Create(NameIndex());
     if (!file.ok()) return false;
+    if (name_second_ && !(*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) return false;
     return (*file)->AddTag({"NAME", "NAME", "", kRefusedNameLength}, names).ok() &&
-           (*file)->AddTag({"NR", "NR", "", 6}, numbers).ok() && (*file)->Sync().ok();
+           (name_second_ || (*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) &&
+           (*file)->Sync().ok();
   }
 
   // As the other program, while ours has the table open: a new record,
@@ -218,6 +221,8 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
     ExpectAsBefore(before);
   }
 
+  // NAME is order 2: the open repairs a damaged first leaf of order 1.
+  bool name_second_ = false;
   TestTempDir dir_;
   fs::path root_ = dir_.path();
   fs::path table_ = root_ / "namen.dbf";
@@ -319,7 +324,7 @@ class DamagedPageTest : public RefusedWriteTest {
 
   // As the other program, under the index lock: damages the page where the
   // key goes and moves the file's change mark. 0 when done.
-  int DamagePage(PageDamage damage) {
+  int DamagePage(PageDamage damage, const std::string& key) {
     uint32_t tag_header = 0;
     if (cdx()) {
       Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(NameIndex(), ShareMode::kShared);
@@ -331,7 +336,7 @@ class DamagedPageTest : public RefusedWriteTest {
     TableFile& f = *opened;
     const uint64_t lock = cdx() ? cdx::kIndexLockOffset : kRefusedNtxLock;
     if (!f.LockWrite(lock, 1).ok()) return 2;
-    const std::vector<uint32_t> path = PathTo(f, kDamagedPageKey, tag_header);
+    const std::vector<uint32_t> path = PathTo(f, key, tag_header);
     if (path.size() < 2) return 3;
     const uint32_t leaf = path.back();
     const uint64_t end = f.Size().value_or(0);
@@ -388,14 +393,14 @@ class DamagedPageTest : public RefusedWriteTest {
 TEST_P(DamagedPageTest, AppendOrChangeMeetingItLeavesEveryFileAsItWas) {
   for (const PageDamageCase& c : kPageDamageCases) {
     if (!cdx() && c.damage == PageDamage::kSiblingNotALeaf) continue;  // NTX pages have none
-    // A change found refused in the exclusive check; the first key of a
-    // record appended exclusively goes in with its first write, and the
-    // record is in the table before: shared use shows the append case.
-    if (mode() == ShareMode::kExclusive && c.append) continue;
     SCOPED_TRACE(c.what);
     root_ = dir_ / c.what;
     table_ = root_ / "namen.dbf";
     fs::create_directories(root_);
+    // Exclusive, the blank record's keys go in with its first write: the
+    // append itself is refused where the blank key goes, in the first leaf.
+    const bool blank_refused = mode() == ShareMode::kExclusive && c.append;
+    name_second_ = blank_refused;
     Build();
     // Shared, our area has the table open and its pages read when the other
     // program damages the page; exclusive, it opens the table after.
@@ -406,9 +411,26 @@ TEST_P(DamagedPageTest, AppendOrChangeMeetingItLeavesEveryFileAsItWas) {
       ASSERT_TRUE(a->SetOrder(1).ok());
       ASSERT_TRUE(a->Seek(Value(kDamagedPageKey)).ok());
     }
-    ASSERT_EQ(RunChild([&] { return DamagePage(c.damage); }), 0);
+    ASSERT_EQ(RunChild([&] {
+                return DamagePage(c.damage, blank_refused ? RefusedPadded("") : kDamagedPageKey);
+              }),
+              0);
     if (!a) a = Open();
     ASSERT_NE(a, nullptr);
+    if (blank_refused) {
+      const std::vector<std::string> before = AllBytes();
+      const Status s = a->AppendBlank();
+      EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+      EXPECT_NE(s.message().find(NameIndex().string()), std::string::npos) << s.message();
+      EXPECT_EQ(a->RecordCount().value_or(0), static_cast<uint32_t>(kRefusedRecords));
+      bool named = false;
+      for (const KeptOrder& k : a->KeptOrders()) named = named || k.file == NameIndex();
+      EXPECT_TRUE(named) << "the damaged order is not among the kept orders";
+      EXPECT_EQ(a->AppendBlank().kind(), Status::Kind::kAccessDenied);
+      ASSERT_TRUE(a->Close().ok());
+      ExpectAsBefore(before);
+      continue;
+    }
     if (c.append) {
       ASSERT_TRUE(a->AppendBlank().ok());
     } else {

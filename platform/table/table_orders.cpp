@@ -715,6 +715,29 @@ Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
   return true;
 }
 
+Status TableOrders::CheckAppend(RecNo recno, const std::string& record) {
+  if (mode_ != ShareMode::kExclusive || orders_.empty()) return Status::Ok();
+  // Keys straight from the field bytes, without FOR, are the same for every
+  // append of the blank record: made once for these orders.
+  bool same = appending_orders_.size() == orders_.size();
+  for (size_t i = 0; same && i < orders_.size(); ++i) {
+    same = appending_orders_[i] == orders_[i].index && orders_[i].direct &&
+           orders_[i].condition.empty();
+  }
+  if (!same) {
+    // New keys: each order checks its own anew.
+    appending_orders_.clear();
+    if (!Keys(recno, nullptr, record, &appending_).ok()) return Status::Ok();
+    for (const Order& order : orders_) appending_orders_.push_back(order.index);
+  }
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    if (!appending_.after[i] || (same && orders_[i].index->AppendedChecked())) continue;
+    Status s = orders_[i].index->CheckAppended(*appending_.after[i], recno);
+    if (!s.ok()) return Refuse(i, recno, s);
+  }
+  return Status::Ok();
+}
+
 Status TableOrders::EndStagedAppend(bool appended) {
   if (!appended) {
     added_.recno = 0;

@@ -159,6 +159,14 @@ class TableOrders {
   // them. The marks of BeginAppend stay either way. Refused, with nothing
   // staged, when an order cannot take the keys (see Update).
   Result<bool> StageAppend(RecNo recno, const std::string& record, const Change* pending);
+  // Exclusive, before BeginAppend: the insert path of `record`'s keys as new
+  // record `recno` in every order, with the neighbours a split would relink,
+  // read soundly, or the append is refused as Update refuses a change
+  // (Corruption, the order kept) with nothing written. The pages stay
+  // cached for the insert. Ok when a key cannot be made: the first flush
+  // refuses that. REQUIRES: `record` the same at every call (the area's
+  // blank record).
+  Status CheckAppend(RecNo recno, const std::string& record);
   Status EndStagedAppend(bool appended);
 
   // Keeps every order in step with the record of `change`, which
@@ -313,6 +321,9 @@ class TableOrders {
   // Keys of that record, which needs them no more.
   mutable Change added_;
   std::string added_record_;
+  // CheckAppend's keys in the orders it names.
+  Change appending_;
+  std::vector<IndexOrder*> appending_orders_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
   std::vector<RecNo> left_out_recnos_;  // of the last Entries with an order
   // Orders a rebuild found holding other keys, with how many records.

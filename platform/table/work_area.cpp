@@ -825,6 +825,12 @@ Status WorkArea::AppendBlank() {
     if (!s.ok()) return s;
   }
   const std::string& blank = BlankRecord();
+  if (!shared) {
+    // A page the blank record's keys need that is damaged refuses the
+    // append before anything is written: the record would stay out of it.
+    Status checked = orders_->CheckAppend(dbf_->record_count() + 1, blank);
+    if (!checked.ok()) return checked;
+  }
   // Every order is marked before the record exists; its first flush clears
   // the marks once the orders hold its keys.
   Status s = orders_->BeginAppend();

@@ -266,12 +266,12 @@ TEST(KeyFormDrawTest, NumericNtxKeysSortAsTheirNumbersAndReadBack) {
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 150; ++round) {
     // At most 15 digits, which a double holds exactly.
-    KeySpec spec{IndexFormat::kNtx, 'N', 1 + static_cast<int>(rng() % 15), 0};
-    if (spec.length >= 3) spec.decimals = static_cast<int>(rng() % std::min(spec.length - 1, 10));
-    SCOPED_TRACE("width " + std::to_string(spec.length) + " decimals " +
-                 std::to_string(spec.decimals));
-    const int before = spec.length - spec.decimals - (spec.decimals > 0 ? 1 : 0);
-    const double unit = std::pow(10.0, -spec.decimals);
+    KeySpec form{IndexFormat::kNtx, 'N', 1 + static_cast<int>(rng() % 15), 0};
+    if (form.length >= 3) form.decimals = static_cast<int>(rng() % std::min(form.length - 1, 10));
+    SCOPED_TRACE("width " + std::to_string(form.length) + " decimals " +
+                 std::to_string(form.decimals));
+    const int before = form.length - form.decimals - (form.decimals > 0 ? 1 : 0);
+    const double unit = std::pow(10.0, -form.decimals);
     const double largest = std::pow(10.0, before) - unit;  // all nines
     // One place for the '-', and a digit before the point.
     const double most_negative = before >= 2 ? -(std::pow(10.0, before - 1) - unit) : 0.0;
@@ -279,7 +279,7 @@ TEST(KeyFormDrawTest, NumericNtxKeysSortAsTheirNumbersAndReadBack) {
     for (int i = 0; i < 30; ++i) {
       const double at = std::uniform_real_distribution<double>(0, 1)(rng);
       values.push_back(rng() % 2 ? largest * at : most_negative * at);
-      values.push_back(RoundHalfAway(values.back(), spec.decimals));
+      values.push_back(RoundHalfAway(values.back(), form.decimals));
     }
     struct Made {
       double number;
@@ -287,26 +287,26 @@ TEST(KeyFormDrawTest, NumericNtxKeysSortAsTheirNumbersAndReadBack) {
     };
     std::vector<Made> made;
     for (const double v : values) {
-      Result<std::string> key = MakeIndexKey(Value(v), spec);
+      Result<std::string> key = MakeIndexKey(Value(v), form);
       ASSERT_TRUE(key.ok());
-      ASSERT_EQ(key->size(), static_cast<size_t>(spec.length)) << v;
-      const double rounded = RoundHalfAway(v, spec.decimals);
+      ASSERT_EQ(key->size(), static_cast<size_t>(form.length)) << v;
+      const double rounded = RoundHalfAway(v, form.decimals);
       if (rounded > largest + unit / 2 || rounded < most_negative - unit / 2) {
-        EXPECT_EQ(*key, std::string(static_cast<size_t>(spec.length), '*')) << v;
+        EXPECT_EQ(*key, std::string(static_cast<size_t>(form.length), '*')) << v;
         continue;
       }
       const std::optional<double> read = NtxKeyNumber(*key);
       ASSERT_TRUE(read) << v << " gives \"" << KeyText(*key) << "\"";
       EXPECT_NEAR(*read, rounded, unit / 4) << v << " gives \"" << KeyText(*key) << "\"";
-      Result<std::string> sought = MakeSeekKey(Value(v), spec);
+      Result<std::string> sought = MakeSeekKey(Value(v), form);
       ASSERT_TRUE(sought.ok());
       EXPECT_EQ(*sought, *key);
       made.push_back({*read, *key});
     }
     for (const double beyond : {largest + unit, most_negative - unit}) {
-      Result<std::string> key = MakeIndexKey(Value(beyond), spec);
+      Result<std::string> key = MakeIndexKey(Value(beyond), form);
       ASSERT_TRUE(key.ok());
-      EXPECT_EQ(*key, std::string(static_cast<size_t>(spec.length), '*')) << beyond;
+      EXPECT_EQ(*key, std::string(static_cast<size_t>(form.length), '*')) << beyond;
     }
     for (const Made& a : made) {
       for (const Made& b : made) {

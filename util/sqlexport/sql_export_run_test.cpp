@@ -285,8 +285,8 @@ TEST_F(SqlExportRunTest, ValuesThatNeedASecondLookComeFromTheirOwnRecord) {
     if (nr % 2 == 1) row.push_back(plat::Value(static_cast<double>(nr)));
     kinds.rows.push_back(row);
     if (nr > 1) expected += ",\r\n";
-    expected += "(" + n + ", '" + konto + "', '" + written + "', " +
-                (nr % 2 == 1 ? n + ".00" : "0") + ")";
+    expected +=
+        "(" + n + ", '" + konto + "', '" + written + "', " + (nr % 2 == 1 ? n + ".00" : "0") + ")";
   }
   expected += ";\r\nALTER TABLE KKINDS AUTO_INCREMENT=151;\r\n";
   AddTables({kinds});
@@ -1001,8 +1001,8 @@ TEST_F(SqlExportLoadTest, AMemoBeyondATextColumnWidensItBeforeItsRowAndTextsKeep
   };
   const std::vector<Row> rows = {
       {"kurz", "ab", "kurz", "kurz", "ab", 4, "kurz"},
-      {"Zeile" + vt + "zwei\\'", "a" + vt + "b", std::string(65536, 'x') + vt, "Zeile" + vt + "zwei\\'",
-       "a" + vt + "b", 65537, "xxxx" + vt},
+      {"Zeile" + vt + "zwei\\'", "a" + vt + "b", std::string(65536, 'x') + vt,
+       "Zeile" + vt + "zwei\\'", "a" + vt + "b", 65537, "xxxx" + vt},
       {vt + vt + "0123456789", vt + vt + vt + vt, "ä\xA0ß", vt + vt + "0123456789",
        vt + vt + vt + vt, 3, "ä\xA0ß"},
       {vt + "äöü" + std::string(8, 'y'), vt, "", vt + "äöü" + std::string(8, 'y'), vt, 0, ""},
@@ -1129,8 +1129,8 @@ TEST_F(SqlExportLoadTest, ATableThatDoesNotOpenLeavesTheOthersToTheScript) {
     // KWEIT: five bytes after the fields of each record, as its header says.
     const std::string dbf = Host("F/ALLGEM/DATEN/KWEIT.DBF");
     std::string bytes = testing::ReadAll(dbf);
-    const size_t header_length = static_cast<unsigned char>(bytes[8]) |
-                                 static_cast<unsigned char>(bytes[9]) << 8;
+    const size_t header_length =
+        static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
     const size_t record_length = static_cast<unsigned char>(bytes[10]);
     ASSERT_EQ(record_length, 18u);
     std::string out = bytes.substr(0, header_length);
@@ -1141,7 +1141,8 @@ TEST_F(SqlExportLoadTest, ATableThatDoesNotOpenLeavesTheOthersToTheScript) {
     out += '\x1A';
     std::ofstream(dbf, std::ios::binary | std::ios::trunc) << out;
     // The decimals of BETRAG: all its width, more than its width.
-    for (const auto& [table, decimals] : {std::pair{"KNFUENF", '\x05'}, std::pair{"KNDREI", '\x04'}}) {
+    for (const auto& [table, decimals] :
+         {std::pair{"KNFUENF", '\x05'}, std::pair{"KNDREI", '\x04'}}) {
       std::fstream f(Host("F/ALLGEM/DATEN/" + std::string(table) + ".DBF"),
                      std::ios::in | std::ios::out | std::ios::binary);
       f.seekp(32 + 32 + 17);
@@ -1168,6 +1169,25 @@ TEST_F(SqlExportLoadTest, ATableThatDoesNotOpenLeavesTheOthersToTheScript) {
             "0\n");
   // The tables before and after them are in the script.
   EXPECT_NE(Sql("SELECT COUNT(*) FROM kunden_stamm"), "");
+}
+
+// A table of the registry that the root lacks is named; the rest goes out.
+TEST_F(SqlExportLoadTest, ATableTheRootLacksIsNamedAndTheRestLoads) {
+  testing::FixtureTable kept{"KDA", {{"NR", 'C', 2}}, {}};
+  kept.rows.push_back({plat::Value("1")});
+  testing::FixtureTable gone{"KWEG", {{"NR", 'C', 2}}, {}};
+  gone.rows.push_back({plat::Value("1")});
+  AddTables({kept, gone});
+  std::filesystem::remove(Host("F/ALLGEM/DATEN/KWEG.DBF"));
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  (void)ExpectErrorsCounted();
+  const std::string log = Get(kLog);
+  const size_t named =
+      log.find("IGNORIERT       Tabelle nicht lesbar    : " + plat::xbase::PadR("KWEG", 9));
+  ASSERT_NE(named, std::string::npos) << log;
+  EXPECT_NE(log.find("KWEG.DBF: Datei nicht vorhanden", named), std::string::npos) << log;
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql("SELECT nr FROM KDA"), "1\n");
 }
 
 TEST_F(SqlExportLoadTest, AForeignRootOfMemoFaultsGoesOutNamedAndLoads) {
@@ -1817,9 +1837,9 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
                     opened.status().kind() == plat::Status::Kind::kNotFound)
             << opened.status().ToString();
         named = true;
-        EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
-                           plat::xbase::PadR(row.name, 9)),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find("IGNORIERT       Tabelle nicht lesbar    : " + plat::xbase::PadR(row.name, 9)),
+            std::string::npos)
             << log;
         EXPECT_EQ(server_->Sql("SELECT COUNT(*) FROM information_schema.tables WHERE "
                                "table_schema='juvtest' AND table_name='" +
@@ -1830,10 +1850,10 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       plat::table::WorkArea& area = **opened;
       if (area.header().header_record_count != 0) {
         named = true;
-        EXPECT_NE(log.find("FEHLT           Sätze laut Dateikopf    : " +
-                           plat::xbase::PadR(row.name, 9) +
-                           std::to_string(area.header().header_record_count) + ", in der Datei "),
-                  std::string::npos);
+        EXPECT_NE(
+            log.find("FEHLT           Sätze laut Dateikopf    : " + plat::xbase::PadR(row.name, 9) +
+                     std::to_string(area.header().header_record_count) + ", in der Datei "),
+            std::string::npos);
       }
       std::string quoted = table;
       for (size_t at = 0; (at = quoted.find('`', at)) != std::string::npos; at += 2) {
@@ -1844,8 +1864,8 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       {
         std::istringstream names(server_->Sql(
             "SELECT HEX(column_name) FROM information_schema.columns WHERE table_schema='juvtest' "
-            "AND table_name='" + plat::xbase::StrTran(table, "'", "''") +
-            "' ORDER BY ordinal_position"));
+            "AND table_name='" +
+            plat::xbase::StrTran(table, "'", "''") + "' ORDER BY ordinal_position"));
         // In hex: the client escapes backslashes and control bytes.
         for (std::string hex; std::getline(names, hex);) {
           std::string name;
@@ -2056,7 +2076,8 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       std::sort(loaded.begin(), loaded.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(loaded.size(), expected.size());
-      const auto diff = std::mismatch(loaded.begin(), loaded.end(), expected.begin(), expected.end());
+      const auto diff =
+          std::mismatch(loaded.begin(), loaded.end(), expected.begin(), expected.end());
       if (diff.first != loaded.end() || diff.second != expected.end()) {
         ADD_FAILURE() << "loaded: " << (diff.first != loaded.end() ? *diff.first : "-")
                       << "\nstored: " << (diff.second != expected.end() ? *diff.second : "-");

@@ -353,11 +353,14 @@ void WIN_DBF_TO_SQL() {
     // A table the table layer cannot read (its header, its fields, its
     // memo file) is left to the run to name; the others still go out.
     const std::string file = table.folder + table.name + ".DBF";
-    if (plat::os::FileExists(file)) {
-      if (std::optional<std::string> why = WhyUnreadable(file)) {
-        unreadable[table.name] = std::move(*why);
-        continue;
-      }
+    if (!plat::os::FileExists(file)) {
+      // A table the root lacks is named by the run, not the end of it.
+      unreadable[table.name] = file + ": Datei nicht vorhanden";
+      continue;
+    }
+    if (std::optional<std::string> why = WhyUnreadable(file)) {
+      unreadable[table.name] = std::move(*why);
+      continue;
     }
     if (!JUV_DBF_USE(table.name, table.name, "SHARED")) {
       CloseTables(opened);

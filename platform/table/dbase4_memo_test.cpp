@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -337,6 +338,38 @@ TEST(Dbase4MemoTest, FilesWeCannotFollowAreNamed) {
 // what the file's header and heads say, and written in that form. A DBT of
 // the dBASE III form whose memo runs to the end without its end mark, or
 // starts with the dBASE IV head, names the memo.
+// At the size other programs write: a 16 MiB memo in either form reads back
+// whole, a dBASE III one ending with its 0x1A at the file's last byte too.
+TEST(Dbase4MemoTest, SixteenMebibyteMemosReadWholeInEitherForm) {
+  std::mt19937 rng(16);
+  const std::string text = RandomText(rng, size_t{16} << 20);
+  {
+    TestTempDir dir;
+    Dbase4Dbt dbt(512, rng);
+    const uint32_t block = dbt.Add(text);
+    PutFile(dir / "kunden.dbt", dbt.bytes());
+    PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(block)}, '\x83'));
+    Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+    ASSERT_TRUE(area.ok()) << area.status().ToString();
+    ASSERT_TRUE((*area)->Goto(1).ok());
+    EXPECT_TRUE((*area)->Get(kMemoField).value().AsString() == text);
+  }
+  TestTempDir dir;
+  std::string dbt(512, '\0');
+  dbt[0] = 3;
+  std::string plain = text;
+  std::replace(plain.begin(), plain.end(), '\x1A', ' ');
+  dbt += plain + '\x1A';
+  PutFile(dir / "kunden.dbt", dbt);
+  PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(1)}, '\x83'));
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  ASSERT_TRUE((*area)->Goto(1).ok());
+  Result<Value> memo = (*area)->Get(kMemoField);
+  ASSERT_TRUE(memo.ok()) << memo.status().ToString();
+  EXPECT_TRUE(memo->AsString() == plain);
+}
+
 TEST(Dbase4MemoTest, TheMemoFileSaysItsFormWhateverTheVersionByte) {
   for (const uint32_t block_size : {512u, 4096u}) {
     SCOPED_TRACE(block_size);

@@ -1,211 +1,29 @@
 #include "util/tournament/windows/ergebnis_window.h"
 
-#include "framework/base/public_vars.h"
-#include "framework/dialogs/juv_factories.h"
-#include "framework/input/qp_get.h"
-#include "framework/windows/window_helpers.h"
-#include "platform/gui/events.h"
-#include "platform/gui/palette.h"
-#include "platform/gui/static_control.h"
 #include "util/tournament/spielplan.h"
 #include "util/tournament/windows/kickerturnier_window.h"
 
 namespace juv {
-namespace {
 
-namespace gui = plat::gui;
-
-constexpr int kErgebnisWindowPictureUndo = 2016;
-constexpr int kErgebnisWindowPicturePlus = 2067;
-constexpr int kErgebnisWindowPictureMinus = 2068;
-
-}  // namespace
-
-NAME_JUVGetDialog::NAME_JUVGetDialog(gui::Object* parent, gui::Size size,
+NAME_JUVGetDialog::NAME_JUVGetDialog(plat::gui::Object* parent, plat::gui::Size size,
                                      Kickerturnier_JUV_GetDialog* caller)
-    : JUVGetDialog(parent, nullptr, std::nullopt, size), oCallWindow(caller) {
-  SetWin_Y_Size_Auto = true;
-  EditMode = "READ";
-  Check_Is_Changed = [this] { return entry.Geaendert(); };
-  Dlg_Save = [this] {
-    Ergebnis_Speichern();
-    return true;
-  };
-}
+    : ErgebnisDialog(parent, size, caller,
+                     {.heading = "Ergebnis eintragen",
+                      .heading_font = 1.5,
+                      .focus_event = kEventKickerErgebnisFokus}) {}
 
-void NAME_JUVGetDialog::Def_Eingabe() {
-  cargo.clear();
-  for (int team = 1; team <= 2; ++team) {
-    MaskRow row;
-    row.value = plat::Value(entry.Tore(team));
-    row.x = 160;
-    row.y = team == 1 ? yStartPos : yStartPos - 17;
-    row.length = 2;
-    row.picture = std::string("99");
-    row.label = entry.Team_Name(team);
-    row.label_width = 150;
-    row.enabled = team == 1;
-    row.action = [this, team] { return Check_Input(team); };
-    row.fixed_pitch = true;
-    if (team == 1) row.tip = std::string();
-    cargo.push_back(std::move(row));
+void NAME_JUVGetDialog::Team_Punkte_Berechnen() {
+  if (oCallWindow != nullptr) {
+    kicker::Team_Punkte_Berechnen(oCallWindow->Hooks().plan);
+  } else {
+    kicker::Team_Punkte_Berechnen({});
   }
 }
 
-void NAME_JUVGetDialog::Def_Statics() {
-  const PublicVariables& pv = PublicVars();
-  auto* heading =
-      new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(10), SizeBlock(yStartPos + 17 + 3)},
-                       {SizeBlock(nFensterBreite - 20), SizeBlock(17 * 1.5)});
-  heading->type = gui::kStaticText;
-  heading->options = gui::kTextBottom;
-  heading->Create();
-  (void)heading->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5)));
-  heading->SetColorFG(gui::kColorDarkRed);
-  heading->Show();
-  heading->SetCaption(std::string("Ergebnis eintragen"));
-}
-
-void NAME_JUVGetDialog::Def_Buttons() {
-  const PublicVariables& pv = PublicVars();
-  const double y2 = yStartPos - 17;
-  auto* save = new JUVPushButton(drawing_area(), nullptr,
-                                 {SizeBlock(nFensterBreite - 100 - 45), SizeBlock(y2)},
-                                 {SizeBlock(100), SizeBlock(34)});
-  save->tab_stop = true;
-  save->SetCaption(std::string("Speichern"));
-  save->TipText = plat::Value(std::string("Ergebnis speichern und Fenster schließen"));
-  save->Create();
-  save->Show();
-  (void)save->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5)));
-  save->SetSlot(gui::Slot::kActivate, [this](const plat::Value&, const plat::Value&, gui::Object*) {
-    Ergebnis_Speichern();
-    return plat::Value();
-  });
-  JUV_PushButtons.push_back(save);
-  auto* undo =
-      new JUVPushButton(drawing_area(), nullptr, {SizeBlock(nFensterBreite - 45), SizeBlock(y2)},
-                        {SizeBlock(34), SizeBlock(34)});
-  undo->tab_stop = false;
-  undo->SetCaption(plat::Value(kErgebnisWindowPictureUndo + pv.IconPlus));
-  undo->TipText = plat::Value(std::string("Änderungen rückgängig machen"));
-  undo->Create();
-  undo->Show();
-  undo->SetSlot(gui::Slot::kActivate, [this](const plat::Value&, const plat::Value&, gui::Object*) {
-    Ergebnis_Undo();
-    return plat::Value();
-  });
-  JUV_PushButtons.push_back(undo);
-  for (int team = 1; team <= 2; ++team) {
-    const MaskRow& row = cargo[team - 1];
-    const gui::Point field{static_cast<int>(row.x.AsNumber()), static_cast<int>(row.y.AsNumber())};
-    JUV_PushButtons.push_back(
-        JUV_XBUTTON(this, {.field = field,
-                           .length = 2,
-                           .caption = plat::Value(kErgebnisWindowPicturePlus + pv.IconPlus),
-                           .tip = "Tore + 1",
-                           .activate = [this, team] { Ergebnis_PlusMinus(team, +1); },
-                           .fixed_pitch = true,
-                           .number = 1}));
-    JUV_PushButtons.push_back(
-        JUV_XBUTTON(this, {.field = field,
-                           .length = 2,
-                           .caption = plat::Value(kErgebnisWindowPictureMinus + pv.IconPlus),
-                           .tip = "Tore - 1",
-                           .activate = [this, team] { Ergebnis_PlusMinus(team, -1); },
-                           .fixed_pitch = true,
-                           .number = 2}));
-  }
-}
-
-void NAME_JUVGetDialog::JUV_Enable() {
-  for (MaskRow& row : cargo) {
-    if (row.control != nullptr) row.control->Enable();
-  }
-  for (JUVPushButton* b : JUV_PushButtons) b->Enable();
-}
-
-void NAME_JUVGetDialog::ShowCounts() {
-  for (int team = 1; team <= 2; ++team) {
-    cargo[team - 1].value = plat::Value(entry.Tore(team));
-    if (auto* get = dynamic_cast<QpGet*>(cargo[team - 1].control)) get->SetData();
-  }
-}
-
-bool NAME_JUVGetDialog::Check_Input(int team) {
-  if (MeldeZeile != nullptr) MeldeZeile->SetCaption(std::string());
-  // A value typed just before the window closes is not written.
-  if (gui::LastAppEvent().code == gui::kEventClose) return true;
-  auto* get = dynamic_cast<QpGet*>(cargo[team - 1].control);
-  const plat::Value typed = get != nullptr ? get->GetData(false) : cargo[team - 1].value;
-  entry.Check_Input(team, static_cast<int>(typed.AsNumber()));
-  ShowCounts();
-  return true;
-}
-
-void NAME_JUVGetDialog::Ergebnis_PlusMinus(int team, int change) {
-  if (entry.Ergebnis_PlusMinus(team, change)) ShowCounts();
-}
-
-void NAME_JUVGetDialog::Ergebnis_Undo() {
-  entry.Ergebnis_Undo();
-  ShowCounts();
-  EditMode = "READ";
-  gui::PostAppEvent(gui::kEventClose, plat::Value(), plat::Value(), this);
-}
-
-void NAME_JUVGetDialog::Ergebnis_Speichern() {
-  const kicker::ErgebnisEintrag::Ende ende = entry.Ergebnis_Speichern([this] {
-    if (oCallWindow != nullptr) {
-      kicker::Team_Punkte_Berechnen(oCallWindow->Hooks().plan);
-    } else {
-      kicker::Team_Punkte_Berechnen({});
-    }
-  });
-  if (ende == kicker::ErgebnisEintrag::Ende::kSchliessen) {
-    gui::PostAppEvent(gui::kEventClose, plat::Value(), plat::Value(), this);
-  }
-}
-
-void NAME_JUVGetDialog::before_JUV_Close() {
-  // No lock stays behind with a closed window.
-  entry.ReleaseLocks();
-  if (oCallWindow == nullptr) return;
-  oCallWindow->Enable();
-  // The next result is entered from there, not from whatever control the
-  // tournament window's disabling left Qt's focus on. Given now for the
-  // window's activation, and again once this window has gone, which takes
-  // the keyboard with it.
-  if (oCallWindow->oButton_Ergebnis == nullptr) return;
-  (void)gui::SetAppFocus(oCallWindow->oButton_Ergebnis);
-  oCallWindow->refocus_ergebnis = true;
-  gui::PostAppEvent(kEventKickerErgebnisFokus, plat::Value(), plat::Value(), oCallWindow);
-}
+void NAME_JUVGetDialog::Ergebnis_Zuruecksetzen() { entry.Ergebnis_Undo(); }
 
 NAME_JUVGetDialog* MakeErgebnisForm(Kickerturnier_JUV_GetDialog* caller) {
-  const gui::Size size{SizeBlock(410), SizeBlock(98)};
-  JUVDialog* main = MainWindowObject();
-  if (caller != nullptr) caller->Disable();
-  auto* form = new NAME_JUVGetDialog(
-      main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size, caller);
-  form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(" Ergebnis eintragen"));
-  form->Create({.size_block = true});
-  form->Hide();
-  form->Def_Eingabe();
-  JUV_MASKE(form, &form->cargo);
-  form->Def_Buttons();
-  form->Def_Statics();
-  form->InitShortCuts(form);
-  JUV_FRAME_DRAW(form->drawing_area(), 3, 15, form->nFensterBreite - 11, form->yStartPos + 19, 1);
-  // The headings above the frames need more height than the design gives.
-  form->GrowToFit(SizeBlock(2));
-  form->Show();
-  form->GetInit(1, false);
-  form->JUV_Enable();
-  form->entry.Write_Actual_Game();
-  if (auto* get = dynamic_cast<QpGet*>(form->cargo.front().control)) get->JUV_ForceFokus();
-  return form;
+  return MakeErgebnisDialog<NAME_JUVGetDialog>(caller);
 }
 
 }  // namespace juv

@@ -12,35 +12,38 @@ namespace {
 
 namespace gui = plat::gui;
 
-constexpr int kRowHeight = 14;
-constexpr int kEinzelMonitorWindowPictureInfo = 2021;
 // The palette's green (5) and dark green (12) miss the contrast the forms
 // need on their background (4.47:1 at best): the game now, and the next
 // one while none runs, show dark blue.
 constexpr int kColorGameNow = gui::kColorDarkBlue;
 constexpr int kColorDefault = -3;
 
-struct Column {
-  const char* heading;
-  int width;
-  int options;
-};
-constexpr int kRight = gui::kTextRight | gui::kTextVCenter;
-constexpr int kLeft = gui::kTextVCenter;
-constexpr int kCentre = gui::kTextCenter | gui::kTextVCenter;
-constexpr Column kRanking[6] = {{"Platz", 30, kRight}, {"Name", 80, kLeft},
-                                {"Sp", 26, kRight},    {"%Win", 46, kRight},
-                                {"Tore", 44, kCentre}, {"Diff.", 26, kRight}};
-constexpr Column kGames[4] = {
-    {"Spiel", 26, kRight}, {"Team-1", 125, kLeft}, {"Team-2", 125, kLeft}, {"Tore", 30, kCentre}};
+constexpr int kEinzelMonitorRight = gui::kTextRight | gui::kTextVCenter;
+constexpr int kEinzelMonitorLeft = gui::kTextVCenter;
+constexpr int kEinzelMonitorCentre = gui::kTextCenter | gui::kTextVCenter;
+constexpr MonitorDialog::Spalte kEinzelMonitorRanking[6] = {
+    {"Platz", 30, kEinzelMonitorRight}, {"Name", 80, kEinzelMonitorLeft},
+    {"Sp", 26, kEinzelMonitorRight},    {"%Win", 46, kEinzelMonitorRight},
+    {"Tore", 44, kEinzelMonitorCentre}, {"Diff.", 26, kEinzelMonitorRight}};
+constexpr MonitorDialog::Spalte kEinzelMonitorGames[4] = {{"Spiel", 26, kEinzelMonitorRight},
+                                                          {"Team-1", 125, kEinzelMonitorLeft},
+                                                          {"Team-2", 125, kEinzelMonitorLeft},
+                                                          {"Tore", 30, kEinzelMonitorCentre}};
 
 }  // namespace
 
 Kicker_Einzel_Monitor_JUV_Dialog::Kicker_Einzel_Monitor_JUV_Dialog(gui::Object* parent,
                                                                    gui::Size size)
-    : JUVGetDialog(parent, nullptr, std::nullopt, size, {}, true, {.lAutoDisable_All = true}) {
-  SetWin_Y_Size_Auto = true;
-  EditMode = "READ";
+    : MonitorDialog(parent, size,
+                    {.yStartPos = 296,
+                     .nFensterBreite = 640,
+                     .zeilen = einzel::kAnzeigeZeilen,
+                     .ranking = kEinzelMonitorRanking,
+                     .games_x = 305,
+                     .games = kEinzelMonitorGames,
+                     .name_right = 340,
+                     .name_width = 300,
+                     .event = kEventEinzelMonitor}) {
   einzel::LoadEinzelSettings(settings, einzel::MonitorSettingNames());
   mailbox = std::make_shared<kicker::Mailbox<einzel::EinzelMonitorSnapshot>>();
 }
@@ -48,60 +51,7 @@ Kicker_Einzel_Monitor_JUV_Dialog::Kicker_Einzel_Monitor_JUV_Dialog(gui::Object* 
 Kicker_Einzel_Monitor_JUV_Dialog::~Kicker_Einzel_Monitor_JUV_Dialog() { StopRefresh(); }
 
 void Kicker_Einzel_Monitor_JUV_Dialog::Def_Statics() {
-  const PublicVariables& pv = PublicVars();
-  const auto make = [this](double x, double y, double w, double h, int options) {
-    auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                               {SizeBlock(w), SizeBlock(h)});
-    s->type = gui::kStaticText;
-    s->options = options;
-    s->Create();
-    s->Show();
-    return s;
-  };
-  const std::string large_bold = BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5));
-  STD_QpStatic* name =
-      make(nFensterBreite - 340, yStartPos + 21, 300, 25, gui::kTextRight | gui::kTextBottom);
-  name->SetCaption("Monitor " + settings.cTurniername);
-  (void)name->SetFontCompoundName(large_bold);
-  name->SetColorFG(gui::kColorDarkRed);
-  const auto grid = [&](double first_x, const Column* columns, int count) {
-    double x = first_x;
-    std::vector<double> xs;
-    for (int c = 0; c < count; ++c) {
-      xs.push_back(x);
-      STD_QpStatic* h = make(x, yStartPos + 3, columns[c].width, kRowHeight, columns[c].options);
-      h->SetCaption(std::string(columns[c].heading));
-      (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
-      h->SetColorFG(gui::kColorDarkRed);
-      x += columns[c].width + 5;
-    }
-    for (int row = 0; row < nAnzeigeZeilen; ++row) {
-      const double y = yStartPos + 3 - kRowHeight - 3 - row * kRowHeight;
-      for (int c = 0; c < count; ++c) {
-        STD_QpStatic* cell = make(xs[c], y, columns[c].width, kRowHeight, columns[c].options);
-        cell->SetCaption(std::string());
-        JUV_Statics.push_back(cell);
-      }
-    }
-  };
-  grid(10, kRanking, 6);
-  nIndex_Tabelle2_Start = JUV_Statics.size();
-  grid(305, kGames, 4);
-}
-
-void Kicker_Einzel_Monitor_JUV_Dialog::Def_Buttons() {
-  auto* b = new JUVPushButton(drawing_area(), nullptr,
-                              {SizeBlock(nFensterBreite - 30), SizeBlock(yStartPos + 21)},
-                              {SizeBlock(20), SizeBlock(17)});
-  b->tab_stop = true;
-  b->SetCaption(plat::Value(kEinzelMonitorWindowPictureInfo + PublicVars().IconPlus));
-  b->TipText = plat::Value(std::string("Anzeige gesamte Tabelle"));
-  b->Create();
-  b->Show();
-  b->SetSlot(gui::Slot::kActivate, [this](const plat::Value&, const plat::Value&, gui::Object*) {
-    Tabellen_Anzeige();
-    return plat::Value();
-  });
+  Def_Grids("Monitor " + settings.cTurniername);
 }
 
 void Kicker_Einzel_Monitor_JUV_Dialog::Apply(const einzel::EinzelMonitorSnapshot& shot) {
@@ -169,58 +119,23 @@ void Kicker_Einzel_Monitor_JUV_Dialog::Tabellen_Anzeige() {
 void Kicker_Einzel_Monitor_JUV_Dialog::StartRefresh() {
   oAnzeige_Aktualisierung_Extra_Thread = einzel::MakeEinzelMonitorRefresh(
       settings.nIntervall_Monitor, nAnzeigeZeilen, mailbox,
-      [this] { gui::PostAppEvent(kEventEinzelMonitor, plat::Value(), plat::Value(), this); });
+      [this] { gui::PostAppEvent(monitor_event(), plat::Value(), plat::Value(), this); });
   oAnzeige_Aktualisierung_Extra_Thread->start();
 }
 
-void Kicker_Einzel_Monitor_JUV_Dialog::StopRefresh() {
-  // Taken out before the wait: an event of the wait may stop or start the
-  // refresh again, and must neither end this thread under us nor have the
-  // thread it starts ended here.
-  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
-  if (!thread) return;
-  (void)thread->terminate();
-  gui::WaitKeepingEventsFlowing(
-      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
+bool Kicker_Einzel_Monitor_JUV_Dialog::ApplyNewest() {
+  std::optional<einzel::EinzelMonitorSnapshot> shot = mailbox->Take();
+  if (!shot) return false;
+  Apply(*shot);
+  return true;
 }
-
-void Kicker_Einzel_Monitor_JUV_Dialog::HandleEvent(int event, const plat::Value& mp1,
-                                                   const plat::Value& mp2) {
-  if (event != kEventEinzelMonitor) {
-    JUVGetDialog::HandleEvent(event, mp1, mp2);
-    return;
-  }
-  if (std::optional<einzel::EinzelMonitorSnapshot> shot = mailbox->Take()) {
-    Apply(*shot);
-    ++snapshots_applied;
-  }
-}
-
-void Kicker_Einzel_Monitor_JUV_Dialog::before_JUV_Close() { StopRefresh(); }
 
 Kicker_Einzel_Monitor_JUV_Dialog* MakeKickerEinzelMonitorForm() {
   const gui::Size size{SizeBlock(640), SizeBlock(360)};
   JUVDialog* main = MainWindowObject();
   auto* form = new Kicker_Einzel_Monitor_JUV_Dialog(
       main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size);
-  form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(" Kickerturnier Monitor (Einzelwertung) 1.00"));
-  form->Create({.size_block = true});
-  form->Hide();
-  form->Def_Statics();
-  form->Def_Buttons();
-  form->InitShortCuts(form);
-  gui::Object* area = form->drawing_area();
-  const int w = form->nFensterBreite;
-  const int y = form->yStartPos;
-  JUV_FRAME_DRAW(area, 3, 15, w - 10, y + 19, 1);
-  JUV_FRAME_DRAW(area, 3, 15, w - 10, y + 1, 1);
-  JUV_FRAME_DRAW(area, 3, 15, 297, y + 19, 1);
-  form->GrowToFit(SizeBlock(2));
-  form->Show();
-  form->GetInit(1, false);
-  (void)gui::SetAppFocus(form);
-  form->StartRefresh();
+  ZeigeMonitor(form, " Kickerturnier Monitor (Einzelwertung) 1.00");
   return form;
 }
 

@@ -13,33 +13,33 @@ namespace {
 
 namespace gui = plat::gui;
 
-constexpr int kMonitorWindowRowHeight = 14;
-constexpr int kMonitorWindowPictureInfo = 2021;
 constexpr int kColorDarkGreen = 12;
 
-struct MonitorWindowColumn {
-  const char* heading;
-  int width;
-  int options;
-};
 constexpr int kMonitorWindowRight = gui::kTextRight | gui::kTextVCenter;
 constexpr int kMonitorWindowLeft = gui::kTextVCenter;
 constexpr int kMonitorWindowCentre = gui::kTextCenter | gui::kTextVCenter;
-constexpr MonitorWindowColumn kMonitorWindowRanking[6] = {
+constexpr MonitorDialog::Spalte kMonitorWindowRanking[6] = {
     {"Platz", 30, kMonitorWindowRight}, {"Team", 100, kMonitorWindowLeft},
     {"Sp", 26, kMonitorWindowRight},    {"Pkt", 26, kMonitorWindowRight},
     {"Tore", 44, kMonitorWindowCentre}, {"Diff.", 26, kMonitorWindowRight}};
-constexpr MonitorWindowColumn kMonitorWindowGames[4] = {{"Spiel", 30, kMonitorWindowRight},
-                                                        {"Team-1", 100, kMonitorWindowLeft},
-                                                        {"Team-2", 100, kMonitorWindowLeft},
-                                                        {"Tore", 30, kMonitorWindowCentre}};
+constexpr MonitorDialog::Spalte kMonitorWindowGames[4] = {{"Spiel", 30, kMonitorWindowRight},
+                                                          {"Team-1", 100, kMonitorWindowLeft},
+                                                          {"Team-2", 100, kMonitorWindowLeft},
+                                                          {"Tore", 30, kMonitorWindowCentre}};
 
 }  // namespace
 
 Kicker_Monitor_JUV_Dialog::Kicker_Monitor_JUV_Dialog(gui::Object* parent, gui::Size size)
-    : JUVGetDialog(parent, nullptr, std::nullopt, size, {}, true, {.lAutoDisable_All = true}) {
-  SetWin_Y_Size_Auto = true;
-  EditMode = "READ";
+    : MonitorDialog(parent, size,
+                    {.yStartPos = 226,
+                     .nFensterBreite = 600,
+                     .zeilen = kicker::kRankingRows,
+                     .ranking = kMonitorWindowRanking,
+                     .games_x = 310,
+                     .games = kMonitorWindowGames,
+                     .name_right = 310,
+                     .name_width = 270,
+                     .event = kEventKickerMonitor}) {
   kicker::LoadKickerturnierSettings(settings, {"cTurniername", "nIntervall_Monitor"});
   mailbox = std::make_shared<kicker::Mailbox<kicker::MonitorSnapshot>>();
 }
@@ -47,66 +47,11 @@ Kicker_Monitor_JUV_Dialog::Kicker_Monitor_JUV_Dialog(gui::Object* parent, gui::S
 Kicker_Monitor_JUV_Dialog::~Kicker_Monitor_JUV_Dialog() { StopRefresh(); }
 
 void Kicker_Monitor_JUV_Dialog::Def_Statics() {
-  const PublicVariables& pv = PublicVars();
-  const auto make = [this](double x, double y, double w, double h, int options) {
-    auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                               {SizeBlock(w), SizeBlock(h)});
-    s->type = gui::kStaticText;
-    s->options = options;
-    s->Create();
-    s->Show();
-    return s;
-  };
-  const std::string large_bold = BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5));
-  StaticFinalZeit = make(5, yStartPos + 21, 270, 25, gui::kTextBottom);
+  StaticFinalZeit = MakeStatic(5, yStartPos + 21, 270, 25, gui::kTextBottom);
   StaticFinalZeit->SetCaption(std::string());
-  (void)StaticFinalZeit->SetFontCompoundName(large_bold);
+  (void)StaticFinalZeit->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(PublicVars().JUVFont, 1.5)));
   StaticFinalZeit->SetColorFG(gui::kColorDarkBlue);
-  STD_QpStatic* name =
-      make(nFensterBreite - 310, yStartPos + 21, 270, 25, gui::kTextRight | gui::kTextBottom);
-  name->SetCaption("Monitor " + settings.cTurniername);
-  (void)name->SetFontCompoundName(large_bold);
-  name->SetColorFG(gui::kColorDarkRed);
-  const auto grid = [&](double first_x, const MonitorWindowColumn* columns, int count) {
-    double x = first_x;
-    std::vector<double> xs;
-    for (int c = 0; c < count; ++c) {
-      xs.push_back(x);
-      STD_QpStatic* h =
-          make(x, yStartPos + 3, columns[c].width, kMonitorWindowRowHeight, columns[c].options);
-      h->SetCaption(std::string(columns[c].heading));
-      (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
-      h->SetColorFG(gui::kColorDarkRed);
-      x += columns[c].width + 5;
-    }
-    for (int row = 0; row < kicker::kRankingRows; ++row) {
-      const double y = yStartPos + 3 - kMonitorWindowRowHeight - 3 - row * kMonitorWindowRowHeight;
-      for (int c = 0; c < count; ++c) {
-        STD_QpStatic* cell =
-            make(xs[c], y, columns[c].width, kMonitorWindowRowHeight, columns[c].options);
-        cell->SetCaption(std::string());
-        JUV_Statics.push_back(cell);
-      }
-    }
-  };
-  grid(10, kMonitorWindowRanking, 6);
-  nIndex_Tabelle2_Start = JUV_Statics.size();
-  grid(310, kMonitorWindowGames, 4);
-}
-
-void Kicker_Monitor_JUV_Dialog::Def_Buttons() {
-  auto* b = new JUVPushButton(drawing_area(), nullptr,
-                              {SizeBlock(nFensterBreite - 30), SizeBlock(yStartPos + 21)},
-                              {SizeBlock(20), SizeBlock(17)});
-  b->tab_stop = true;
-  b->SetCaption(plat::Value(kMonitorWindowPictureInfo + PublicVars().IconPlus));
-  b->TipText = plat::Value(std::string("Anzeige gesamte Tabelle"));
-  b->Create();
-  b->Show();
-  b->SetSlot(gui::Slot::kActivate, [this](const plat::Value&, const plat::Value&, gui::Object*) {
-    Tabellen_Anzeige();
-    return plat::Value();
-  });
+  Def_Grids("Monitor " + settings.cTurniername);
 }
 
 void Kicker_Monitor_JUV_Dialog::Apply(const kicker::MonitorSnapshot& shot) {
@@ -166,59 +111,23 @@ void Kicker_Monitor_JUV_Dialog::Tabellen_Anzeige() {
 void Kicker_Monitor_JUV_Dialog::StartRefresh() {
   oAnzeige_Aktualisierung_Extra_Thread = kicker::MakeMonitorRefresh(
       settings.nIntervall_Monitor, mailbox,
-      [this] { gui::PostAppEvent(kEventKickerMonitor, plat::Value(), plat::Value(), this); });
+      [this] { gui::PostAppEvent(monitor_event(), plat::Value(), plat::Value(), this); });
   oAnzeige_Aktualisierung_Extra_Thread->start();
 }
 
-void Kicker_Monitor_JUV_Dialog::StopRefresh() {
-  // Taken out before the wait: an event of the wait may stop or start the
-  // refresh again, and must neither end this thread under us nor have the
-  // thread it starts ended here.
-  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
-  if (!thread) return;
-  (void)thread->terminate();
-  gui::WaitKeepingEventsFlowing(
-      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
+bool Kicker_Monitor_JUV_Dialog::ApplyNewest() {
+  std::optional<kicker::MonitorSnapshot> shot = mailbox->Take();
+  if (!shot) return false;
+  Apply(*shot);
+  return true;
 }
-
-void Kicker_Monitor_JUV_Dialog::HandleEvent(int event, const plat::Value& mp1,
-                                            const plat::Value& mp2) {
-  if (event != kEventKickerMonitor) {
-    JUVGetDialog::HandleEvent(event, mp1, mp2);
-    return;
-  }
-  if (std::optional<kicker::MonitorSnapshot> shot = mailbox->Take()) {
-    Apply(*shot);
-    ++snapshots_applied;
-  }
-}
-
-void Kicker_Monitor_JUV_Dialog::before_JUV_Close() { StopRefresh(); }
 
 Kicker_Monitor_JUV_Dialog* MakeKickerMonitorForm() {
   const gui::Size size{SizeBlock(600), SizeBlock(290)};
   JUVDialog* main = MainWindowObject();
   auto* form = new Kicker_Monitor_JUV_Dialog(
       main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size);
-  form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(" Kickerturnier Monitor 3.02"));
-  form->Create({.size_block = true});
-  form->Hide();
-  form->Def_Statics();
-  form->Def_Buttons();
-  form->InitShortCuts(form);
-  gui::Object* area = form->drawing_area();
-  const int w = form->nFensterBreite;
-  const int y = form->yStartPos;
-  JUV_FRAME_DRAW(area, 3, 15, w - 10, y + 19, 1);
-  JUV_FRAME_DRAW(area, 3, 15, w - 10, y + 1, 1);
-  JUV_FRAME_DRAW(area, 3, 15, 297, y + 19, 1);
-  // The headings above the frames need more height than the design gives.
-  form->GrowToFit(SizeBlock(2));
-  form->Show();
-  form->GetInit(1, false);
-  (void)gui::SetAppFocus(form);
-  form->StartRefresh();
+  ZeigeMonitor(form, " Kickerturnier Monitor 3.02");
   return form;
 }
 

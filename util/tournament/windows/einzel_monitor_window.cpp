@@ -6,6 +6,7 @@
 #include "framework/windows/window_helpers.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
+#include "util/tournament/windows/spiel_auswahl.h"
 
 namespace juv {
 namespace {
@@ -89,30 +90,7 @@ void Kicker_Einzel_Monitor_JUV_Dialog::Apply(const einzel::EinzelMonitorSnapshot
 }
 
 void Kicker_Einzel_Monitor_JUV_Dialog::Tabellen_Anzeige() {
-  const einzel::SpielAuswahlStart start = einzel::GetSpielAuswahlStart();
-  JuvDbInfoArgs args;
-  args.Datei = einzel::kGames;
-  args.aFelder = {{std::string("SPIEL_ID"), 1, 3, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 8, "Ende"},
-                  {std::string("ETRANK_1->NAME"), 1, 10, "Team-1"},
-                  {std::string("ETRANK_2->NAME"), 1, 10, "Team-1"},
-                  {std::string("ETRANK_3->NAME"), 1, 10, "Team-2"},
-                  {std::string("ETRANK_4->NAME"), 1, 10, "Team-2"},
-                  {std::string("T1_TORE"), 1, 3, " ", "@E 999", "fix"},
-                  {std::string("T2_TORE"), 1, 3, " ", "@E 999", "fix"}};
-  args.KeyNr = 1;
-  args.nZeilen = start.rows;
-  args.SKey = plat::Value(start.key);
-  args.aCursorUpDown = {0, start.rows_down};  // on the next game to play
-  args.MinKey = plat::Value("00");
-  args.MaxKey = plat::Value("99");
-  args.QDatAr = {{"ETRANK_1", 1, "ETGAME->T1_S1_ID"},
-                 {"ETRANK_2", 1, "ETGAME->T1_S2_ID"},
-                 {"ETRANK_3", 1, "ETGAME->T2_S1_ID"},
-                 {"ETRANK_4", 1, "ETGAME->T2_S2_ID"}};
-  args.oCallWindow = this;
-  args.aSpecialColor =
-      std::vector<PickerColorRule>{{"ETGAME->T1_TORE + ETGAME->T2_TORE", plat::Value(0), 5, ">"}};
+  JuvDbInfoArgs args = EinzelSpielAuswahl(this);
   (void)JUV_DBINFO(args);
 }
 

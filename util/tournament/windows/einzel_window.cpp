@@ -12,86 +12,47 @@
 #include "platform/table/table_context.h"
 #include "util/tournament/einzel_ergebnis.h"
 #include "util/tournament/einzel_verwaltung.h"
+#include "util/tournament/windows/spiel_auswahl.h"
 
 namespace juv {
 namespace {
 
 namespace gui = plat::gui;
 
-constexpr int kEinzelWindowRowHeight = 14;
 constexpr int kButtonHeight = 17;
 constexpr int kPictureDocumentArrow = 2037;
 constexpr int kPictureDesigner = 2069;
 
-struct EinzelWindowColumn {
-  const char* heading;
-  int width;
-  int options;
-};
 // Place, player, games, win percentage, goals, difference.
-constexpr EinzelWindowColumn kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
-                                            {"Spieler", 80, gui::kTextVCenter},
-                                            {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
-                                            {"Win", 46, gui::kTextRight | gui::kTextVCenter},
-                                            {"Tore", 44, gui::kTextCenter | gui::kTextVCenter},
-                                            {"Diff.", 26, gui::kTextRight | gui::kTextVCenter}};
+constexpr TurnierFenster::Spalte kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
+                                                {"Spieler", 80, gui::kTextVCenter},
+                                                {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
+                                                {"Win", 46, gui::kTextRight | gui::kTextVCenter},
+                                                {"Tore", 44, gui::kTextCenter | gui::kTextVCenter},
+                                                {"Diff.", 26, gui::kTextRight | gui::kTextVCenter}};
 
 }  // namespace
 
 Kickerturnier_Einzel_JUV_GetDialog::Kickerturnier_Einzel_JUV_GetDialog(gui::Object* parent,
                                                                        gui::Size size)
-    : JUVGetDialog(parent, nullptr, std::nullopt, size, {}, true, {.lAutoDisable_All = true}) {
-  SetWin_Y_Size_Auto = true;
-  EditMode = "READ";
+    : TurnierFenster(parent, size,
+                     {.yStartPos = 296,
+                      .nFensterBreite = 600,
+                      .spalten = kColumns,
+                      .zeilen = einzel::kAnzeigeZeilen,
+                      .refresh_event = kEventEinzelRefresh,
+                      .fokus_event = kEventEinzelErgebnisFokus}) {
   einzel::LoadEinzelSettings(settings, einzel::MainWindowSettingNames());
   turnier = std::make_unique<einzel::EinzelTurnier>(Hooks(), einzel::SeededRandom());
   druck = std::make_unique<einzel::EinzelDruck>(*turnier);
   druck->cTurniername = settings.cTurniername;
-  druck->focus_ergebnis = [this] {
-    if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
-  };
+  druck->focus_ergebnis = [this] { Fokus_Ergebnis(); };
   mailbox = std::make_shared<kicker::Mailbox<einzel::EinzelSnapshot>>();
 }
 
 Kickerturnier_Einzel_JUV_GetDialog::~Kickerturnier_Einzel_JUV_GetDialog() { StopRefresh(); }
 
-void Kickerturnier_Einzel_JUV_GetDialog::Def_Statics() {
-  const PublicVariables& pv = PublicVars();
-  const auto make = [this](double x, double y, double w, double h, int options) {
-    auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                               {SizeBlock(w), SizeBlock(h)});
-    s->type = gui::kStaticText;
-    s->options = options;
-    s->Create();
-    s->Show();
-    return s;
-  };
-  name_label = make(nFensterBreite - 300, yStartPos + 21, 290, kButtonHeight * 1.5,
-                    gui::kTextRight | gui::kTextBottom);
-  name_label->SetCaption(settings.cTurniername);
-  (void)name_label->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5)));
-  name_label->SetColorFG(gui::kColorDarkRed);
-  double x[6];
-  x[5] = nFensterBreite - kColumns[5].width - 14;
-  for (int c = 4; c >= 0; --c) x[c] = x[c + 1] - kColumns[c].width - 5;
-  const double heading_y = yStartPos + 3;
-  for (int c = 0; c < 6; ++c) {
-    STD_QpStatic* h =
-        make(x[c], heading_y, kColumns[c].width, kEinzelWindowRowHeight, kColumns[c].options);
-    h->SetCaption(std::string(kColumns[c].heading));
-    (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
-    h->SetColorFG(gui::kColorDarkRed);
-  }
-  for (int row = 0; row < nAnzeigeZeilen; ++row) {
-    const double y = heading_y - kEinzelWindowRowHeight - 3 - row * kEinzelWindowRowHeight;
-    for (int c = 0; c < 6; ++c) {
-      STD_QpStatic* cell =
-          make(x[c], y, kColumns[c].width, kEinzelWindowRowHeight, kColumns[c].options);
-      cell->SetCaption(std::string());
-      JUV_Statics.push_back(cell);
-    }
-  }
-}
+void Kickerturnier_Einzel_JUV_GetDialog::Def_Statics() { Def_Rangliste(settings.cTurniername); }
 
 void Kickerturnier_Einzel_JUV_GetDialog::Def_Buttons() {
   const PublicVariables& pv = PublicVars();
@@ -143,11 +104,6 @@ void Kickerturnier_Einzel_JUV_GetDialog::Def_Buttons() {
                                    [this] { (void)einzel::Turnier_Ende(*turnier); }));
 }
 
-void Kickerturnier_Einzel_JUV_GetDialog::JUV_Enable() {
-  for (JUVPushButton* b : JUV_PushButtons) b->Enable();
-  if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
-}
-
 void Kickerturnier_Einzel_JUV_GetDialog::Apply(const std::vector<einzel::RankingRow>& rows) {
   for (size_t row = 0; row < rows.size(); ++row) {
     for (size_t c = 0; c < 6; ++c) {
@@ -170,24 +126,11 @@ void Kickerturnier_Einzel_JUV_GetDialog::StartRefresh() {
   shown_pass = 0;  // a new thread counts its passes from 0
   oAnzeige_Aktualisierung_Extra_Thread = einzel::MakeEinzelRefresh(
       settings.nIntervall_Anzeige, nAnzeigeZeilen, mailbox,
-      [this] { gui::PostAppEvent(kEventEinzelRefresh, plat::Value(), plat::Value(), this); });
+      [this] { gui::PostAppEvent(refresh_event(), plat::Value(), plat::Value(), this); });
   oAnzeige_Aktualisierung_Extra_Thread->start();
 }
 
-void Kickerturnier_Einzel_JUV_GetDialog::StopRefresh() {
-  // Taken out before the wait: an event of the wait may stop or start the
-  // refresh again, and must neither end this thread under us nor have the
-  // thread it starts ended here.
-  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
-  if (!thread) return;
-  (void)thread->terminate();
-  // A pass may wait for a box that only the UI thread can show.
-  gui::WaitKeepingEventsFlowing(
-      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
-  // The last pass may have left a snapshot whose event is still on its way;
-  // the next thread counts its passes from 0 again and would take it for new.
-  (void)mailbox->Take();
-}
+void Kickerturnier_Einzel_JUV_GetDialog::DropSnapshot() { (void)mailbox->Take(); }
 
 void Kickerturnier_Einzel_JUV_GetDialog::Keyboard(int key) {
   if (key == gui::kKeyPageUp) Show_Statics();
@@ -195,35 +138,16 @@ void Kickerturnier_Einzel_JUV_GetDialog::Keyboard(int key) {
   JUVGetDialog::Keyboard(key);
 }
 
-void Kickerturnier_Einzel_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
-                                                     const plat::Value& mp2) {
-  if (event == kEventEinzelErgebnisFokus ||
-      (event == gui::kEventSetDisplayFocus && refocus_ergebnis)) {
-    if (event == gui::kEventSetDisplayFocus) {
-      refocus_ergebnis = false;
-      JUVGetDialog::HandleEvent(event, mp1, mp2);
-    }
-    if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
-    return;
-  }
-  if (event != kEventEinzelRefresh) {
-    JUVGetDialog::HandleEvent(event, mp1, mp2);
-    return;
-  }
-  if (std::optional<einzel::EinzelSnapshot> shot = mailbox->Take()) {
-    if (shot->pass > shown_pass) Apply(shot->ranking);
-    ++snapshots_applied;
-  }
+bool Kickerturnier_Einzel_JUV_GetDialog::ApplyNewest() {
+  std::optional<einzel::EinzelSnapshot> shot = mailbox->Take();
+  if (!shot) return false;
+  if (shot->pass > shown_pass) Apply(shot->ranking);
+  return true;
 }
-
-void Kickerturnier_Einzel_JUV_GetDialog::before_JUV_Close() { StopRefresh(); }
 
 einzel::EinzelHooks Kickerturnier_Einzel_JUV_GetDialog::Hooks() {
   return {.show_statics = [this] { Show_Statics(); },
-          .focus_ergebnis =
-              [this] {
-                if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
-              },
+          .focus_ergebnis = [this] { Fokus_Ergebnis(); },
           .stop_refresh = [this] { StopRefresh(); },
           .start_refresh = [this] { StartRefresh(); },
           .spieler_auswahl =
@@ -257,45 +181,13 @@ bool Kickerturnier_Einzel_JUV_GetDialog::Ergebnis_Eintragen(std::optional<std::s
   if (!einzel::Spiel_Sperren(id)) return false;
   if (open_result_entry && open_result_entry(this)) return true;
   // No window: the game goes back.
-  if (plat::table::WorkArea* game = plat::table::CurrentTableContext().Find(einzel::kGamesWrite)) {
-    (void)game->Unlock();
-  }
+  Spiel_Freigeben(einzel::kGamesWrite);
   return false;
 }
 
 std::string Kickerturnier_Einzel_JUV_GetDialog::Spiel_Auswahl() {
-  const einzel::SpielAuswahlStart start = einzel::GetSpielAuswahlStart();
-  JuvDbInfoArgs args;
-  args.Datei = einzel::kGames;
-  args.aFelder = {{std::string("SPIEL_ID"), 1, 3, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 8, "Ende"},
-                  {std::string("ETRANK_1->NAME"), 1, 10, "Team-1"},
-                  {std::string("ETRANK_2->NAME"), 1, 10, "Team-1"},
-                  {std::string("ETRANK_3->NAME"), 1, 10, "Team-2"},
-                  {std::string("ETRANK_4->NAME"), 1, 10, "Team-2"},
-                  {std::string("T1_TORE"), 1, 3, " ", "@E 999", "fix"},
-                  {std::string("T2_TORE"), 1, 3, " ", "@E 999", "fix"}};
-  args.KeyNr = 1;
-  args.nZeilen = start.rows;
-  args.SKey = plat::Value(start.key);
-  args.aCursorUpDown = {0, start.rows_down};  // on the next game to play
-  args.MinKey = plat::Value("00");
-  args.MaxKey = plat::Value("99");
-  args.QDatAr = {{"ETRANK_1", 1, "ETGAME->T1_S1_ID"},
-                 {"ETRANK_2", 1, "ETGAME->T1_S2_ID"},
-                 {"ETRANK_3", 1, "ETGAME->T2_S1_ID"},
-                 {"ETRANK_4", 1, "ETGAME->T2_S2_ID"}};
-  args.oCallWindow = this;
-  args.aSpecialColor =
-      std::vector<PickerColorRule>{{"ETGAME->T1_TORE + ETGAME->T2_TORE", plat::Value(0), 5, ">"}};
-  const int recno = JUV_DBINFO(args);
-  if (recno == 0) return std::string();
-  plat::table::WorkArea* games = plat::table::CurrentTableContext().Find(einzel::kGames);
-  if (games == nullptr || !games->Goto(static_cast<plat::table::RecNo>(std::abs(recno))).ok()) {
-    return std::string();
-  }
-  plat::Result<plat::Value> id = games->Get("SPIEL_ID");
-  return id.ok() ? id->AsString() : std::string();
+  JuvDbInfoArgs args = EinzelSpielAuswahl(this);
+  return GewaehlteSpielId(JUV_DBINFO(args), einzel::kGames);
 }
 
 Kickerturnier_Einzel_JUV_GetDialog* MakeKickerEinzelForm() {
@@ -303,25 +195,7 @@ Kickerturnier_Einzel_JUV_GetDialog* MakeKickerEinzelForm() {
   JUVDialog* main = MainWindowObject();
   auto* form = new Kickerturnier_Einzel_JUV_GetDialog(
       main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size);
-  form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(" Kickerturnier (Einzelwertung) 1.13"));
-  form->Create({.size_block = true});
-  form->Hide();
-  form->Def_Statics();
-  form->Def_Buttons();
-  form->InitShortCuts(form);
-  gui::Object* area = form->drawing_area();
-  const int w = form->nFensterBreite;
-  const int y = form->yStartPos;
-  JUV_FRAME_DRAW(area, 3, 15, w - 10, y + 19, 1);
-  JUV_FRAME_DRAW(area, 300, 15, w - 307, y + 19, 1);
-  JUV_FRAME_DRAW(area, 300, 15, w - 307, y + 1, 1);
-  form->GrowToFit(SizeBlock(2));
-  form->Show();
-  form->GetInit(1, false);
-  form->JUV_Enable();
-  form->Show_Statics();
-  form->StartRefresh();
+  ZeigeTurnierFenster(form, " Kickerturnier (Einzelwertung) 1.13");
   return form;
 }
 

@@ -19,17 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/access/worker_thread.h"
 #include "framework/dialogs/chooser.h"
-#include "framework/dialogs/juv_push_button.h"
-#include "framework/dialogs/std_qp_static.h"
-#include "framework/input/juv_get_dialog.h"
 #include "platform/gui/events.h"
 #include "util/tournament/einzel_anzeige.h"
 #include "util/tournament/einzel_plan.h"
 #include "util/tournament/einzel_tables.h"
 #include "util/tournament/refresh.h"
 #include "util/tournament/windows/einzel_druck.h"
+#include "util/tournament/windows/turnier_fenster.h"
 
 namespace juv {
 
@@ -38,25 +35,20 @@ inline constexpr int kEventEinzelRefresh = plat::gui::kEventUser + 30;
 // "The result entry has gone": the focus goes back to oButton_Ergebnis.
 inline constexpr int kEventEinzelErgebnisFokus = plat::gui::kEventUser + 33;
 
-class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembers {
+class Kickerturnier_Einzel_JUV_GetDialog : public TurnierFenster, public ListMembers {
  public:
   Kickerturnier_Einzel_JUV_GetDialog(plat::gui::Object* parent, plat::gui::Size size);
   ~Kickerturnier_Einzel_JUV_GetDialog() override;
 
-  void Def_Statics();
-  void Def_Buttons();
-  void JUV_Enable();
+  void Def_Statics() override;
+  void Def_Buttons() override;
   // The ranking from the window's own ETRANK, at once ("WEITER": from the
   // sixteenth active player); snapshots read before it are not shown.
   void Show_Statics(bool weiter = false);
   void Apply(const std::vector<einzel::RankingRow>& rows);
 
-  void StartRefresh();
-  // Ends the refresh thread and waits for it with events flowing.
-  void StopRefresh();
+  void StartRefresh() override;
   void Keyboard(int key) override;
-  void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
-  void before_JUV_Close() override;
   ItemList* ListMember(std::string_view name) override;
 
   // Picks the game (or takes `spiel_id`), locks it and opens the result
@@ -71,26 +63,16 @@ class Kickerturnier_Einzel_JUV_GetDialog : public JUVGetDialog, public ListMembe
   // The two lists of the player chooser.
   ItemList aSpieler_Aktiv;
   ItemList aSpieler_Inaktiv;
-  std::vector<JUVPushButton*> JUV_PushButtons;
-  JUVPushButton* oButton_Ergebnis = nullptr;
-  // Set when a result entry closes: the window's next activation puts the
-  // focus on oButton_Ergebnis, over the control Qt brings back with it.
-  bool refocus_ergebnis = false;
-  std::vector<STD_QpStatic*> JUV_Statics;  // the ranking cells, row by row
-  STD_QpStatic* name_label = nullptr;
-  int yStartPos = 296;
-  int nFensterBreite = 600;
-  int nButtonBreite = 200;
   int nAnzeigeZeilen = einzel::kAnzeigeZeilen;
   einzel::EinzelSettings settings;
   std::unique_ptr<einzel::EinzelTurnier> turnier;
   std::shared_ptr<kicker::Mailbox<einzel::EinzelSnapshot>> mailbox;
-  std::unique_ptr<JUV_ExtraThread> oAnzeige_Aktualisierung_Extra_Thread;
   std::unique_ptr<einzel::EinzelDruck> druck;
-  int snapshots_applied = 0;
-  // The thread's passes() when the window last read the ranking itself;
-  // snapshots of passes up to it are older than what is shown.
-  int shown_pass = 0;
+
+ protected:
+  bool ApplyNewest() override;
+  void DropSnapshot() override;
+  void Zeige_Rangliste() override { Show_Statics(); }
 };
 
 // Builds and shows the form on the main window's drawing area; the

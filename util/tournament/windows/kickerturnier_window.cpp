@@ -15,6 +15,7 @@
 #include "util/tournament/anzeige.h"
 #include "util/tournament/ergebnis_eintrag.h"
 #include "util/tournament/spielplan.h"
+#include "util/tournament/windows/spiel_auswahl.h"
 
 namespace juv {
 namespace {
@@ -22,18 +23,12 @@ namespace {
 namespace gui = plat::gui;
 namespace xb = plat::xbase;
 
-constexpr int kKickerturnierWindowRowHeight = 14;
 constexpr int kKickerturnierWindowButtonHeight = 17;
 constexpr int kKickerturnierWindowPictureDocumentArrow = 2037;
 constexpr int kKickerturnierWindowPictureDesigner = 2069;
 
-struct KickerturnierWindowColumn {
-  const char* heading;
-  int width;
-  int options;
-};
 // Place, team, games, points, goals, difference.
-constexpr KickerturnierWindowColumn kKickerturnierWindowColumns[6] = {
+constexpr TurnierFenster::Spalte kKickerturnierWindowColumns[6] = {
     {"Platz", 30, gui::kTextRight | gui::kTextVCenter},
     {"Team", 100, gui::kTextVCenter},
     {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
@@ -44,9 +39,13 @@ constexpr KickerturnierWindowColumn kKickerturnierWindowColumns[6] = {
 }  // namespace
 
 Kickerturnier_JUV_GetDialog::Kickerturnier_JUV_GetDialog(gui::Object* parent, gui::Size size)
-    : JUVGetDialog(parent, nullptr, std::nullopt, size, {}, true, {.lAutoDisable_All = true}) {
-  SetWin_Y_Size_Auto = true;
-  EditMode = "READ";
+    : TurnierFenster(parent, size,
+                     {.yStartPos = 226,
+                      .nFensterBreite = 600,
+                      .spalten = kKickerturnierWindowColumns,
+                      .zeilen = kicker::kRankingRows,
+                      .refresh_event = kEventKickerRefresh,
+                      .fokus_event = kEventKickerErgebnisFokus}) {
   settings.cGrafik_Pfad = PublicVars().Tonvera + "\\Allgem\\Grafik\\";
   kicker::LoadKickerturnierSettings(settings, {"cTurniername", "cGrafik_Pfad", "cGrafik_Filename",
                                                "cGrafik_Filenames", "nIntervall_Anzeige"});
@@ -59,44 +58,7 @@ Kickerturnier_JUV_GetDialog::Kickerturnier_JUV_GetDialog(gui::Object* parent, gu
 Kickerturnier_JUV_GetDialog::~Kickerturnier_JUV_GetDialog() { StopRefresh(); }
 
 void Kickerturnier_JUV_GetDialog::Def_Statics() {
-  const PublicVariables& pv = PublicVars();
-  const auto make = [this](double x, double y, double w, double h, int options) {
-    auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                               {SizeBlock(w), SizeBlock(h)});
-    s->type = gui::kStaticText;
-    s->options = options;
-    s->Create();
-    s->Show();
-    return s;
-  };
-  name_label = make(nFensterBreite - 300, yStartPos + 21, 290,
-                    kKickerturnierWindowButtonHeight * 1.5, gui::kTextRight | gui::kTextBottom);
-  name_label->SetCaption(settings.cTurniername);
-  (void)name_label->SetFontCompoundName(BoldFont(JUV_FONTRESIZE(pv.JUVFont, 1.5)));
-  name_label->SetColorFG(gui::kColorDarkRed);
-  // Column x from the right: the last column ends 14 before the edge.
-  double x[6];
-  x[5] = nFensterBreite - kKickerturnierWindowColumns[5].width - 14;
-  for (int c = 4; c >= 0; --c) x[c] = x[c + 1] - kKickerturnierWindowColumns[c].width - 5;
-  const double heading_y = yStartPos + 3;
-  for (int c = 0; c < 6; ++c) {
-    STD_QpStatic* h = make(x[c], heading_y, kKickerturnierWindowColumns[c].width,
-                           kKickerturnierWindowRowHeight, kKickerturnierWindowColumns[c].options);
-    h->SetCaption(std::string(kKickerturnierWindowColumns[c].heading));
-    (void)h->SetFontCompoundName(BoldFont(pv.JUVFont));
-    h->SetColorFG(gui::kColorDarkRed);
-  }
-  for (int row = 0; row < kicker::kRankingRows; ++row) {
-    const double y =
-        heading_y - kKickerturnierWindowRowHeight - 3 - row * kKickerturnierWindowRowHeight;
-    for (int c = 0; c < 6; ++c) {
-      STD_QpStatic* cell =
-          make(x[c], y, kKickerturnierWindowColumns[c].width, kKickerturnierWindowRowHeight,
-               kKickerturnierWindowColumns[c].options);
-      cell->SetCaption(std::string());
-      JUV_Statics.push_back(cell);
-    }
-  }
+  Def_Rangliste(settings.cTurniername);
   const kicker::Box box = kicker::kPictureBox;
   picture =
       new gui::PictureView(drawing_area(), nullptr, {SizeBlock(box.left), SizeBlock(box.bottom)},
@@ -153,11 +115,6 @@ void Kickerturnier_JUV_GetDialog::Def_Buttons() {
                                    [this] { Team_Loeschen(); }));
 }
 
-void Kickerturnier_JUV_GetDialog::JUV_Enable() {
-  for (JUVPushButton* b : JUV_PushButtons) b->Enable();
-  if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
-}
-
 void Kickerturnier_JUV_GetDialog::Apply(const kicker::RankingCells& cells) {
   for (int row = 0; row < kicker::kRankingRows; ++row) {
     for (int c = 0; c < 6; ++c) {
@@ -206,58 +163,26 @@ void Kickerturnier_JUV_GetDialog::StartRefresh() {
   shown_pass = 0;  // a new thread counts its passes from 0
   oAnzeige_Aktualisierung_Extra_Thread = kicker::MakeTurnierRefresh(
       settings.nIntervall_Anzeige, aGrafik_Filenames, settings.cGrafik_Filename, mailbox,
-      [this] { gui::PostAppEvent(kEventKickerRefresh, plat::Value(), plat::Value(), this); });
+      [this] { gui::PostAppEvent(refresh_event(), plat::Value(), plat::Value(), this); });
   oAnzeige_Aktualisierung_Extra_Thread->start();
 }
 
-void Kickerturnier_JUV_GetDialog::StopRefresh() {
-  // Taken out before the wait: an event of the wait may stop or start the
-  // refresh again, and must neither end this thread under us nor have the
-  // thread it starts ended here.
-  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
-  if (!thread) return;
-  (void)thread->terminate();
-  // A pass may wait for a box that only the UI thread can show.
-  gui::WaitKeepingEventsFlowing(
-      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
-  // The last pass may have left a snapshot whose event is still on its way;
-  // the next thread counts its passes from 0 again and would take it for new.
-  (void)mailbox->Take();
-}
+void Kickerturnier_JUV_GetDialog::DropSnapshot() { (void)mailbox->Take(); }
 
-void Kickerturnier_JUV_GetDialog::HandleEvent(int event, const plat::Value& mp1,
-                                              const plat::Value& mp2) {
-  if (event == kEventKickerErgebnisFokus ||
-      (event == gui::kEventSetDisplayFocus && refocus_ergebnis)) {
-    if (event == gui::kEventSetDisplayFocus) {
-      refocus_ergebnis = false;
-      JUVGetDialog::HandleEvent(event, mp1, mp2);
-    }
-    if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
-    return;
+bool Kickerturnier_JUV_GetDialog::ApplyNewest() {
+  std::optional<kicker::TurnierSnapshot> shot = mailbox->Take();
+  if (!shot) return false;
+  if (shot->pass > shown_pass) Apply(shot->ranking);
+  if (shot->picture != settings.cGrafik_Filename || picture == nullptr || !picture->picture()) {
+    Show_Graphic(shot->picture);
   }
-  if (event != kEventKickerRefresh) {
-    JUVGetDialog::HandleEvent(event, mp1, mp2);
-    return;
-  }
-  if (std::optional<kicker::TurnierSnapshot> shot = mailbox->Take()) {
-    if (shot->pass > shown_pass) Apply(shot->ranking);
-    if (shot->picture != settings.cGrafik_Filename || picture == nullptr || !picture->picture()) {
-      Show_Graphic(shot->picture);
-    }
-    ++snapshots_applied;
-  }
+  return true;
 }
-
-void Kickerturnier_JUV_GetDialog::before_JUV_Close() { StopRefresh(); }
 
 kicker::AdminHooks Kickerturnier_JUV_GetDialog::Hooks() {
   return {.plan = {.show_statics = [this] { Show_Statics(); },
                    .druck_spielplan = [this] { Druck_Spielplan(); },
-                   .focus_ergebnis =
-                       [this] {
-                         if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
-                       }},
+                   .focus_ergebnis = [this] { Fokus_Ergebnis(); }},
           .team_auswahl = [this] { return Team_Auswahl(); },
           .stop_refresh = [this] { StopRefresh(); },
           .start_refresh = [this] { StartRefresh(); }};
@@ -274,7 +199,7 @@ void Kickerturnier_JUV_GetDialog::Spielplan_Schreiben() {
 void Kickerturnier_JUV_GetDialog::Druck_Spielplan() {
   druck.cTurniername = settings.cTurniername;
   (void)druck.Druck_Spielplan();
-  if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
+  Fokus_Ergebnis();
 }
 
 bool Kickerturnier_JUV_GetDialog::Ergebnis_Eintragen(std::optional<std::string> spiel_id) {
@@ -282,9 +207,7 @@ bool Kickerturnier_JUV_GetDialog::Ergebnis_Eintragen(std::optional<std::string> 
   if (!kicker::Spiel_Sperren(id)) return false;
   if (open_result_entry && open_result_entry(this)) return true;
   // No window: the game goes back.
-  if (plat::table::WorkArea* game = plat::table::CurrentTableContext().Find(kicker::kSpieleWrite)) {
-    (void)game->Unlock();
-  }
+  Spiel_Freigeben(kicker::kSpieleWrite);
   return false;
 }
 
@@ -312,63 +235,16 @@ std::string Kickerturnier_JUV_GetDialog::Team_Auswahl() {
 }
 
 std::string Kickerturnier_JUV_GetDialog::Spiel_Auswahl() {
-  JuvDbInfoArgs args;
-  args.Datei = kicker::kSpiele;
-  args.aFelder = {{std::string("SPIEL_NR"), 1, 2, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 8, "Ende"},
-                  {std::string("KTEAMS->TEAM_NAME"), 1, 20, "Team-1"},
-                  {std::string("KTEAMS_S->TEAM_NAME"), 1, 20, "Team-2"},
-                  {std::string("TORE_ID_1"), 1, 3, " ", "@E 999", "fix"},
-                  {std::string("TORE_ID_2"), 1, 3, " ", "@E 999", "fix"}};
-  args.KeyNr = 4;
-  args.nZeilen = kicker::SpielAuswahlZeilen();
-  // The games just played above, the cursor on the next one to play.
-  const kicker::SpielAuswahlStelle stelle = kicker::GetSpielAuswahlStelle();
-  args.SKey = plat::Value(stelle.key);
-  args.aCursorUpDown = {0, stelle.rows_down};
-  args.MinKey = plat::Value("00");
-  args.MaxKey = plat::Value("99");
-  args.QDatAr = {{"KTEAMS", 1, "KSPIEL->TEAM_ID_1"}, {"KTEAMS_S", 1, "KSPIEL->TEAM_ID_2"}};
-  args.oCallWindow = this;
-  args.aSpecialColor = std::vector<PickerColorRule>{
-      {"KSPIEL->TORE_ID_1 + KSPIEL->TORE_ID_2", plat::Value(0), 5, ">"}};
-  const int recno = JUV_DBINFO(args);
-  if (recno == 0) return std::string();
-  plat::table::WorkArea* games = plat::table::CurrentTableContext().Find(kicker::kSpiele);
-  if (games == nullptr || !games->Goto(static_cast<plat::table::RecNo>(std::abs(recno))).ok()) {
-    return std::string();
-  }
-  plat::Result<plat::Value> id = games->Get("SPIEL_ID");
-  return id.ok() ? id->AsString() : std::string();
+  JuvDbInfoArgs args = KickerSpielAuswahl(this);
+  return GewaehlteSpielId(JUV_DBINFO(args), kicker::kSpiele);
 }
 
 Kickerturnier_JUV_GetDialog* MakeKickerturnierForm() {
-  const PublicVariables& pv = PublicVars();
   const gui::Size size{SizeBlock(600), SizeBlock(290)};
   JUVDialog* main = MainWindowObject();
   auto* form = new Kickerturnier_JUV_GetDialog(
       main != nullptr ? static_cast<gui::Object*>(main->drawing_area()) : nullptr, size);
-  form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(" Kickerturnier 3.0"));
-  form->Create({.size_block = true});
-  form->Hide();
-  form->Def_Statics();
-  form->Def_Buttons();
-  form->InitShortCuts(form);
-  gui::Object* area = form->drawing_area();
-  const int w = form->nFensterBreite;
-  const int y = form->yStartPos;
-  JUV_FRAME_DRAW(area, 3, 15, w - 10, y + 19, 1);
-  JUV_FRAME_DRAW(area, 300, 15, w - 307, y + 19, 1);
-  JUV_FRAME_DRAW(area, 300, 15, w - 307, y + 1, 1);
-  // The headings above the frames need more height than the design gives.
-  form->GrowToFit(SizeBlock(2));
-  form->Show();
-  form->GetInit(1, false);
-  form->JUV_Enable();
-  form->Show_Statics();
-  form->StartRefresh();
-  (void)pv;
+  ZeigeTurnierFenster(form, " Kickerturnier 3.0");
   return form;
 }
 

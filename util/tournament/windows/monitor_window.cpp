@@ -6,7 +6,7 @@
 #include "framework/windows/window_helpers.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
-#include "util/tournament/ergebnis_eintrag.h"
+#include "util/tournament/windows/spiel_auswahl.h"
 
 namespace juv {
 namespace {
@@ -85,26 +85,7 @@ void Kicker_Monitor_JUV_Dialog::Apply(const kicker::MonitorSnapshot& shot) {
 }
 
 void Kicker_Monitor_JUV_Dialog::Tabellen_Anzeige() {
-  JuvDbInfoArgs args;
-  args.Datei = kicker::kSpiele;
-  args.aFelder = {{std::string("SPIEL_NR"), 1, 2, "Nr", "fix"},
-                  {std::string("SAVETIME"), 1, 8, "Ende"},
-                  {std::string("KTEAMS->TEAM_NAME"), 1, 20, "Team-1"},
-                  {std::string("KTEAMS_S->TEAM_NAME"), 1, 20, "Team-2"},
-                  {std::string("TORE_ID_1"), 1, 3, " ", "@E 999", "fix"},
-                  {std::string("TORE_ID_2"), 1, 3, " ", "@E 999", "fix"}};
-  args.KeyNr = 4;
-  args.nZeilen = kicker::SpielAuswahlZeilen();
-  // The games just played above, the cursor on the next one to play.
-  const kicker::SpielAuswahlStelle stelle = kicker::GetSpielAuswahlStelle();
-  args.SKey = plat::Value(stelle.key);
-  args.aCursorUpDown = {0, stelle.rows_down};
-  args.MinKey = plat::Value("00");
-  args.MaxKey = plat::Value("99");
-  args.QDatAr = {{"KTEAMS", 1, "KSPIEL->TEAM_ID_1"}, {"KTEAMS_S", 1, "KSPIEL->TEAM_ID_2"}};
-  args.oCallWindow = this;
-  args.aSpecialColor = std::vector<PickerColorRule>{
-      {"KSPIEL->TORE_ID_1 + KSPIEL->TORE_ID_2", plat::Value(0), 5, ">"}};
+  JuvDbInfoArgs args = KickerSpielAuswahl(this);
   (void)JUV_DBINFO(args);
 }
 

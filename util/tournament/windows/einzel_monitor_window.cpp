@@ -22,11 +22,11 @@ constexpr int kColorDefault = -3;
 constexpr int kEinzelMonitorRight = gui::kTextRight | gui::kTextVCenter;
 constexpr int kEinzelMonitorLeft = gui::kTextVCenter;
 constexpr int kEinzelMonitorCentre = gui::kTextCenter | gui::kTextVCenter;
-constexpr MonitorDialog::Spalte kEinzelMonitorRanking[6] = {
+constexpr RefreshDialog::Spalte kEinzelMonitorRanking[6] = {
     {"Platz", 30, kEinzelMonitorRight}, {"Name", 80, kEinzelMonitorLeft},
     {"Sp", 26, kEinzelMonitorRight},    {"%Win", 46, kEinzelMonitorRight},
     {"Tore", 44, kEinzelMonitorCentre}, {"Diff.", 26, kEinzelMonitorRight}};
-constexpr MonitorDialog::Spalte kEinzelMonitorGames[4] = {{"Spiel", 26, kEinzelMonitorRight},
+constexpr RefreshDialog::Spalte kEinzelMonitorGames[4] = {{"Spiel", 26, kEinzelMonitorRight},
                                                           {"Team-1", 125, kEinzelMonitorLeft},
                                                           {"Team-2", 125, kEinzelMonitorLeft},
                                                           {"Tore", 30, kEinzelMonitorCentre}};

@@ -24,7 +24,7 @@ constexpr int kPictureDocumentArrow = 2037;
 constexpr int kPictureDesigner = 2069;
 
 // Place, player, games, win percentage, goals, difference.
-constexpr TurnierFenster::Spalte kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
+constexpr RefreshDialog::Spalte kColumns[6] = {{"Platz", 30, gui::kTextRight | gui::kTextVCenter},
                                                 {"Spieler", 80, gui::kTextVCenter},
                                                 {"Sp", 26, gui::kTextRight | gui::kTextVCenter},
                                                 {"Win", 46, gui::kTextRight | gui::kTextVCenter},

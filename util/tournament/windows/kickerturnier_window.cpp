@@ -28,7 +28,7 @@ constexpr int kKickerturnierWindowPictureDocumentArrow = 2037;
 constexpr int kKickerturnierWindowPictureDesigner = 2069;
 
 // Place, team, games, points, goals, difference.
-constexpr TurnierFenster::Spalte kKickerturnierWindowColumns[6] = {
+constexpr RefreshDialog::Spalte kKickerturnierWindowColumns[6] = {
     {"Platz", 30, gui::kTextRight | gui::kTextVCenter},
     {"Team", 100, gui::kTextVCenter},
     {"Sp", 26, gui::kTextRight | gui::kTextVCenter},

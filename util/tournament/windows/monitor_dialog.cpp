@@ -18,25 +18,7 @@ constexpr int kMonitorDialogPictureInfo = 2021;
 }  // namespace
 
 MonitorDialog::MonitorDialog(gui::Object* parent, gui::Size size, Aufbau aufbau)
-    : JUVGetDialog(parent, nullptr, std::nullopt, size, {}, true, {.lAutoDisable_All = true}),
-      yStartPos(aufbau.yStartPos),
-      nFensterBreite(aufbau.nFensterBreite),
-      aufbau_(aufbau) {
-  SetWin_Y_Size_Auto = true;
-  EditMode = "READ";
-}
-
-MonitorDialog::~MonitorDialog() { StopRefresh(); }
-
-STD_QpStatic* MonitorDialog::MakeStatic(double x, double y, double w, double h, int options) {
-  auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                             {SizeBlock(w), SizeBlock(h)});
-  s->type = gui::kStaticText;
-  s->options = options;
-  s->Create();
-  s->Show();
-  return s;
-}
+    : RefreshDialog(parent, size, aufbau.yStartPos, aufbau.nFensterBreite), aufbau_(aufbau) {}
 
 void MonitorDialog::Def_Grids(const std::string& name) {
   const PublicVariables& pv = PublicVars();
@@ -87,17 +69,6 @@ void MonitorDialog::Def_Buttons() {
   });
 }
 
-void MonitorDialog::StopRefresh() {
-  // Taken out before the wait: an event of the wait may stop or start the
-  // refresh again, and must neither end this thread under us nor have the
-  // thread it starts ended here.
-  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
-  if (!thread) return;
-  (void)thread->terminate();
-  gui::WaitKeepingEventsFlowing(
-      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
-}
-
 void MonitorDialog::HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) {
   if (event != aufbau_.event) {
     JUVGetDialog::HandleEvent(event, mp1, mp2);
@@ -105,8 +76,6 @@ void MonitorDialog::HandleEvent(int event, const plat::Value& mp1, const plat::V
   }
   if (ApplyNewest()) ++snapshots_applied;
 }
-
-void MonitorDialog::before_JUV_Close() { StopRefresh(); }
 
 void ZeigeMonitor(MonitorDialog* form, const std::string& title) {
   JUVDialog* main = MainWindowObject();

@@ -8,25 +8,16 @@
 //
 // Thread safety: UI thread only.
 
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "framework/access/worker_thread.h"
-#include "framework/dialogs/juv_push_button.h"
-#include "framework/dialogs/std_qp_static.h"
-#include "framework/input/juv_get_dialog.h"
+#include "util/tournament/windows/refresh_dialog.h"
 
 namespace juv {
 
-class MonitorDialog : public JUVGetDialog {
+class MonitorDialog : public RefreshDialog {
  public:
-  struct Spalte {
-    const char* heading;
-    int width;
-    int options;
-  };
   struct Aufbau {
     int yStartPos = 0;
     int nFensterBreite = 0;
@@ -42,31 +33,21 @@ class MonitorDialog : public JUVGetDialog {
   };
 
   MonitorDialog(plat::gui::Object* parent, plat::gui::Size size, Aufbau aufbau);
-  ~MonitorDialog() override;
 
   // The monitor's static texts (Def_Grids and what the tournament adds).
   virtual void Def_Statics() = 0;
   void Def_Buttons();
   virtual void Tabellen_Anzeige() = 0;
-  virtual void StartRefresh() = 0;
-  void StopRefresh();
   void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
-  void before_JUV_Close() override;
 
   std::vector<STD_QpStatic*> JUV_Statics;  // ranking cells, then game cells
   size_t nIndex_Tabelle2_Start = 0;        // 0-based here: the first game cell
-  int yStartPos = 0;
-  int nFensterBreite = 0;
-  std::unique_ptr<JUV_ExtraThread> oAnzeige_Aktualisierung_Extra_Thread;
-  int snapshots_applied = 0;
 
  protected:
   // Shows the newest snapshot in the mailbox; false when there was none.
   virtual bool ApplyNewest() = 0;
   // The tournament's name (the caption `name`) and both grids.
   void Def_Grids(const std::string& name);
-  // A static text of the drawing area, shown.
-  STD_QpStatic* MakeStatic(double x, double y, double w, double h, int options);
   int monitor_event() const { return aufbau_.event; }
 
  private:

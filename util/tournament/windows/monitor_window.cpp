@@ -18,11 +18,11 @@ constexpr int kColorDarkGreen = 12;
 constexpr int kMonitorWindowRight = gui::kTextRight | gui::kTextVCenter;
 constexpr int kMonitorWindowLeft = gui::kTextVCenter;
 constexpr int kMonitorWindowCentre = gui::kTextCenter | gui::kTextVCenter;
-constexpr MonitorDialog::Spalte kMonitorWindowRanking[6] = {
+constexpr RefreshDialog::Spalte kMonitorWindowRanking[6] = {
     {"Platz", 30, kMonitorWindowRight}, {"Team", 100, kMonitorWindowLeft},
     {"Sp", 26, kMonitorWindowRight},    {"Pkt", 26, kMonitorWindowRight},
     {"Tore", 44, kMonitorWindowCentre}, {"Diff.", 26, kMonitorWindowRight}};
-constexpr MonitorDialog::Spalte kMonitorWindowGames[4] = {{"Spiel", 30, kMonitorWindowRight},
+constexpr RefreshDialog::Spalte kMonitorWindowGames[4] = {{"Spiel", 30, kMonitorWindowRight},
                                                           {"Team-1", 100, kMonitorWindowLeft},
                                                           {"Team-2", 100, kMonitorWindowLeft},
                                                           {"Tore", 30, kMonitorWindowCentre}};

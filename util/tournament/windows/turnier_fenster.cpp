@@ -19,24 +19,12 @@ constexpr int kTurnierFensterButtonHeight = 17;
 }  // namespace
 
 TurnierFenster::TurnierFenster(gui::Object* parent, gui::Size size, Aufbau aufbau)
-    : JUVGetDialog(parent, nullptr, std::nullopt, size, {}, true, {.lAutoDisable_All = true}),
-      yStartPos(aufbau.yStartPos),
-      nFensterBreite(aufbau.nFensterBreite),
-      aufbau_(aufbau) {
-  SetWin_Y_Size_Auto = true;
-  EditMode = "READ";
-}
+    : RefreshDialog(parent, size, aufbau.yStartPos, aufbau.nFensterBreite), aufbau_(aufbau) {}
 
 void TurnierFenster::Def_Rangliste(const std::string& name) {
   const PublicVariables& pv = PublicVars();
   const auto make = [this](double x, double y, double w, double h, int options) {
-    auto* s = new STD_QpStatic(drawing_area(), nullptr, {SizeBlock(x), SizeBlock(y)},
-                               {SizeBlock(w), SizeBlock(h)});
-    s->type = gui::kStaticText;
-    s->options = options;
-    s->Create();
-    s->Show();
-    return s;
+    return MakeStatic(x, y, w, h, options);
   };
   name_label = make(nFensterBreite - 300, yStartPos + 21, 290, kTurnierFensterButtonHeight * 1.5,
                     gui::kTextRight | gui::kTextBottom);
@@ -77,21 +65,6 @@ void TurnierFenster::Fokus_Ergebnis() {
   if (oButton_Ergebnis != nullptr) (void)gui::SetAppFocus(oButton_Ergebnis);
 }
 
-void TurnierFenster::StopRefresh() {
-  // Taken out before the wait: an event of the wait may stop or start the
-  // refresh again, and must neither end this thread under us nor have the
-  // thread it starts ended here.
-  std::unique_ptr<JUV_ExtraThread> thread = std::move(oAnzeige_Aktualisierung_Extra_Thread);
-  if (!thread) return;
-  (void)thread->terminate();
-  // A pass may wait for a box that only the UI thread can show.
-  gui::WaitKeepingEventsFlowing(
-      [&thread] { return thread->WaitFor(std::chrono::milliseconds(10)); });
-  // The last pass may have left a snapshot whose event is still on its way;
-  // the next thread counts its passes from 0 again and would take it for new.
-  DropSnapshot();
-}
-
 void TurnierFenster::HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) {
   if (event == aufbau_.fokus_event || (event == gui::kEventSetDisplayFocus && refocus_ergebnis)) {
     if (event == gui::kEventSetDisplayFocus) {
@@ -107,8 +80,6 @@ void TurnierFenster::HandleEvent(int event, const plat::Value& mp1, const plat::
   }
   if (ApplyNewest()) ++snapshots_applied;
 }
-
-void TurnierFenster::before_JUV_Close() { StopRefresh(); }
 
 void TurnierFenster::Spiel_Freigeben(const char* alias) {
   if (plat::table::WorkArea* game = plat::table::CurrentTableContext().Find(alias)) {

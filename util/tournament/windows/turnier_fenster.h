@@ -8,25 +8,17 @@
 //
 // Thread safety: UI thread only.
 
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "framework/access/worker_thread.h"
 #include "framework/dialogs/juv_push_button.h"
-#include "framework/dialogs/std_qp_static.h"
-#include "framework/input/juv_get_dialog.h"
+#include "util/tournament/windows/refresh_dialog.h"
 
 namespace juv {
 
-class TurnierFenster : public JUVGetDialog {
+class TurnierFenster : public RefreshDialog {
  public:
-  struct Spalte {
-    const char* heading;
-    int width;
-    int options;
-  };
   struct Aufbau {
     int yStartPos = 0;
     int nFensterBreite = 0;
@@ -42,11 +34,7 @@ class TurnierFenster : public JUVGetDialog {
   virtual void Def_Buttons() = 0;
   // Every button on, the focus on the result button.
   void JUV_Enable();
-  virtual void StartRefresh() = 0;
-  // Ends the refresh thread and waits for it with events flowing.
-  void StopRefresh();
   void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2) override;
-  void before_JUV_Close() override;
   // The focus on the result button, when there is one.
   void Fokus_Ergebnis();
 
@@ -57,11 +45,7 @@ class TurnierFenster : public JUVGetDialog {
   bool refocus_ergebnis = false;
   std::vector<STD_QpStatic*> JUV_Statics;  // the ranking cells, row by row
   STD_QpStatic* name_label = nullptr;
-  int yStartPos = 0;
-  int nFensterBreite = 0;
   int nButtonBreite = 200;
-  std::unique_ptr<JUV_ExtraThread> oAnzeige_Aktualisierung_Extra_Thread;
-  int snapshots_applied = 0;
   // The thread's passes() when the window last read the ranking itself;
   // snapshots of passes up to it are older than what is shown.
   int shown_pass = 0;
@@ -72,9 +56,6 @@ class TurnierFenster : public JUVGetDialog {
   void Def_Rangliste(const std::string& name);
   // Shows the newest snapshot in the mailbox; false when there was none.
   virtual bool ApplyNewest() = 0;
-  // Takes what the last pass left in the mailbox. The derived window stops
-  // the refresh in its own destructor, while this can still be called.
-  virtual void DropSnapshot() = 0;
   // The ranking from the window's own tables, at once.
   virtual void Zeige_Rangliste() = 0;
   int refresh_event() const { return aufbau_.refresh_event; }

@@ -228,6 +228,156 @@ TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
   }
 }
 
+// Where the root's pointer to the first leaf's right neighbour leads.
+enum class Neighbour {
+  kRoot,       // a cycle
+  kOnThePath,  // the first leaf itself
+  kPastTheEnd,
+  kOtherLevel,  // an inner page where a leaf belongs
+};
+
+struct NeighbourCase {
+  const char* what;
+  Neighbour neighbour;
+};
+
+constexpr NeighbourCase kNeighbourCases[] = {
+    {"the root", Neighbour::kRoot},
+    {"the leaf itself", Neighbour::kOnThePath},
+    {"past the end", Neighbour::kPastTheEnd},
+    {"an inner page", Neighbour::kOtherLevel},
+};
+
+// The first leaf's records move to the end of the order one by one until
+// the leaf runs below half and the removal needs its neighbour: every move
+// before goes through with the order holding the record under its new key
+// alone; the one that meets the damaged pointer is refused with every file
+// as it was.
+TEST_P(NtxPageProofTest, RemovalsNeverBorrowFromOrMergeWithADamagedNeighbour) {
+  for (const NeighbourCase& c : kNeighbourCases) {
+    SCOPED_TRACE(c.what);
+    Build(c.what);
+    if (HasFatalFailure()) return;
+    std::string b = ProofBytes(index_);
+    const uint32_t first = leaves_[0];
+    std::vector<RecNo> records;
+    const ProofPage leaf{b, first};
+    for (int i = 0; i < leaf.count(); ++i) records.push_back(leaf.recno(i));
+    uint32_t to = 0;
+    switch (c.neighbour) {
+      case Neighbour::kRoot:
+        to = root_;
+        break;
+      case Neighbour::kOnThePath:
+        to = first;
+        break;
+      case Neighbour::kPastTheEnd:
+        to = static_cast<uint32_t>(b.size() + 16 * ntx::kPageSize);
+        break;
+      case Neighbour::kOtherLevel:
+        to = static_cast<uint32_t>(b.size());
+        b += b.substr(root_, ntx::kPageSize);
+        break;
+    }
+    const ProofPage root{b, root_};
+    ProofPut32(b, root.item(1), to);
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    IndexOrder& order = *a->OrderAt(1).index;
+    bool refused = false;
+    for (size_t i = 0; i < records.size() && !refused; ++i) {
+      const RecNo recno = records[i];
+      ASSERT_TRUE(a->Goto(recno).ok());
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a->LockRecord().value_or(false));
+      }
+      const std::string old_name = a->Get("NAME")->AsString();
+      const std::string name = "Z" + ProofName(static_cast<int>(i));
+      const std::vector<std::string> before = AllBytes();
+      ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
+      const Status s = Write(*a);
+      if (s.ok()) {
+        EXPECT_TRUE(order.Locate(name, recno).value_or(false)) << recno;
+        EXPECT_FALSE(order.Locate(old_name, recno).value_or(true)) << recno;
+        continue;
+      }
+      refused = true;
+      EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+      EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+      ASSERT_TRUE(a->Goto(recno).ok());
+      EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+      if (mode() == ShareMode::kShared) (void)a->Unlock();
+      ASSERT_TRUE(a->Close().ok());
+      ExpectAsBefore(before);
+    }
+    EXPECT_TRUE(refused) << "no removal needed the neighbour";
+  }
+}
+
+// An order over BETRAG (N10.2: keys of 10 bytes with 2 decimals) whose
+// header claims `decimals`: decimals that leave no room for a digit and the
+// point make every key asterisks. Such an order is kept as it stands and
+// named; nothing is written through it, and no seek answers by it.
+TEST_P(NtxPageProofTest, NumericOrderWhoseDecimalsHoldNoNumberIsKept) {
+  const uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  std::mt19937_64 rng(seed);
+  std::vector<int> claims = {2, 8, 9, 10, 200, 255, 65535};
+  for (int i = 0; i < 4; ++i) claims.push_back(static_cast<int>(9 + rng() % (65536 - 9)));
+  for (const int decimals : claims) {
+    SCOPED_TRACE("decimals " + std::to_string(decimals) + ", seed " + std::to_string(seed));
+    Build("decimals " + std::to_string(decimals));
+    if (HasFatalFailure()) return;
+    const fs::path betrag = index_.parent_path() / "betrag.ntx";
+    {
+      auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+      ASSERT_TRUE(a.ok());
+      IndexCreateOptions o;
+      o.file = betrag;
+      o.key_expression = "BETRAG";
+      ASSERT_TRUE((*a)->CreateIndex(o).ok());
+      ASSERT_TRUE((*a)->Close().ok());
+    }
+    std::string b = ProofBytes(betrag);
+    ASSERT_EQ(ProofGet16(b, ntx::kOffKeySize), 10);
+    ASSERT_EQ(ProofGet16(b, ntx::kOffKeyDecimals), 2);
+    ProofPut16(b, ntx::kOffKeyDecimals, static_cast<uint16_t>(decimals));
+    ProofBumpCounter(b);
+    ProofWrite(betrag, b);
+    const std::vector<std::string> before = {ProofBytes(table_), b};
+
+    Result<std::unique_ptr<WorkArea>> opened =
+        WorkArea::Open({table_, "", mode(), TableEngine::kDbfNtx, {betrag}});
+    ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+    WorkArea& a = **opened;
+    const bool holds_numbers = decimals <= 8;
+    bool kept = false;
+    for (const KeptOrder& k : a.KeptOrders()) {
+      kept = kept || (k.file == betrag && k.why.find("Dezimalstellen") != std::string::npos);
+    }
+    EXPECT_EQ(kept, !holds_numbers);
+    if (holds_numbers) {
+      ASSERT_TRUE(a.Close().ok());
+      continue;
+    }
+    EXPECT_FALSE(a.Seek(Value(999.0)).ok()) << "a seek answered by the kept order";
+    const Status appended = a.AppendBlank();
+    EXPECT_EQ(appended.kind(), Status::Kind::kAccessDenied) << appended.ToString();
+    EXPECT_NE(appended.message().find(betrag.string()), std::string::npos) << appended.message();
+    ASSERT_TRUE(a.Goto(7).ok());
+    if (mode() == ShareMode::kShared) (void)a.LockRecord();
+    const Status put = a.Put("BETRAG", Value(999.0));
+    EXPECT_FALSE(put.ok() && Write(a).ok()) << "a change went through the kept order";
+    if (mode() == ShareMode::kShared) (void)a.Unlock();
+    ASSERT_TRUE(a.Close().ok());
+    EXPECT_TRUE(ProofBytes(table_) == before[0]) << "the table changed";
+    EXPECT_TRUE(ProofBytes(betrag) == before[1]) << "the order changed";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, NtxPageProofTest,
                          ::testing::Values(ShareMode::kShared, ShareMode::kExclusive),
                          [](const ::testing::TestParamInfo<ShareMode>& info) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -70,6 +71,7 @@ class PageCache {
     Page* page = NewPage();
     if (slots_[i] != nullptr) {
       free_.push_back(slots_[i]);
+      ++epoch_;
     } else {
       ++count_;
     }
@@ -78,6 +80,7 @@ class PageCache {
     return page;
   }
   void Clear() {
+    ++epoch_;
     for (Page*& p : slots_) {
       if (p != nullptr) free_.push_back(p);
       p = nullptr;
@@ -85,6 +88,7 @@ class PageCache {
     count_ = 0;
   }
   void DropClean() {
+    ++epoch_;
     for (Page*& p : slots_) {
       if (p != nullptr && !p->dirty) {
         free_.push_back(p);
@@ -94,6 +98,9 @@ class PageCache {
     }
   }
   size_t size() const { return count_; }
+  // Moves whenever a page found before may have left the cache, so that a
+  // page pointer kept since is no longer valid.
+  uint64_t epoch() const { return epoch_; }
 
  private:
   static constexpr size_t kFirstBlockPages = 256;
@@ -126,9 +133,11 @@ class PageCache {
   std::vector<Page*> free_;
   size_t block_used_ = 0;
   size_t count_ = 0;
+  uint64_t epoch_ = 0;
 };
 
 void PrefetchPage(const uint8_t* page) {
+#pragma GCC unroll 16
   for (size_t at = 0; at < kPageSize; at += 64) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetcht0 %0" : : "m"(page[at]));
@@ -329,9 +338,8 @@ class NtxIndex final : public IndexOrder {
   // Holds the index lock for one operation and brings the header up to date.
   class Operation {
    public:
-    Operation(NtxIndex* index, bool write) : index_(index) {
-      status_ = index_->Begin(write, &locked_);
-    }
+    Operation(NtxIndex* index, bool write)
+        : index_(index), status_(index->Begin(write, &locked_)) {}
     ~Operation() { index_->End(locked_); }
     // The index lock was given up already (with a slot's lock).
     void Released() { locked_ = false; }
@@ -346,6 +354,11 @@ class NtxIndex final : public IndexOrder {
   };
 
   Status Begin(bool write, bool* locked, bool wait = true);
+  // Exclusive and sound: an operation needs neither a lock nor the header.
+  bool Ready(bool write) const {
+    return mode_ == ShareMode::kExclusive && broken_.ok() && interrupted_.ok() &&
+           pages_.size() <= kCacheLimit && !(write && file_.read_only());
+  }
   void End(bool locked);
   // Every entry in key order (the order's sequence) to `visit`, until it
   // answers true. REQUIRES: an Operation.
@@ -515,7 +528,9 @@ class NtxIndex final : public IndexOrder {
   std::vector<Frame> checked_path_;
   // The pages of the last sound CheckAppended's insert path (exclusive),
   // with their stamps.
-  std::vector<std::pair<uint32_t, uint32_t>> appended_path_;
+  std::vector<std::pair<const Page*, uint32_t>> appended_path_;
+  uint32_t appended_root_ = 0;
+  uint64_t appended_epoch_ = 0;  // the cache's epoch when appended_path_ was kept
   uint32_t stamps_ = 0;
   std::string checked_key_;
   RecNo checked_recno_ = 0;
@@ -791,6 +806,7 @@ Status NtxIndex::RefreshHeader(bool write) {
 // Operations and locks
 
 Status NtxIndex::Begin(bool write, bool* locked, bool wait) {
+  if (Ready(write)) return Status::Ok();
   if (!broken_.ok()) return broken_;
   if (!interrupted_.ok() && !rebuilding_) return interrupted_;
   if (write && file_.read_only()) {
@@ -1625,8 +1641,11 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
                         std::string_view second_key, ChangeStep second) {
   const bool end_slot = end_with_change_;
   end_with_change_ = false;
-  Operation op(this, true);
-  if (!op.status().ok()) return op.status();
+  std::optional<Operation> op;
+  if (!Ready(true)) {
+    op.emplace(this, true);
+    if (!op->status().ok()) return op->status();
+  }
   changing_ = false;
   Status s = Step(key, recno, step);
   if (s.ok() && second != nullptr) s = Step(second_key, recno, second);
@@ -1640,7 +1659,7 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
     // lock, and the slot's lock goes with the index lock in one call.
     static_assert(kLockOffset < kChangeSlotLockBase, "one unlock spans both");
     Result<uint32_t> bits = slots_.ReleaseWithIndexLock(file_, kLockOffset);
-    op.Released();
+    op->Released();
     if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
     s = bits.status();
   }
@@ -1771,9 +1790,13 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
   uint32_t offset = root_;
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
-    Result<Page*> page = GetPage(offset);
-    if (!page.ok()) return page.status();
-    const uint8_t* p = (*page)->data;
+    Page* page = pages_.Find(offset);
+    if (page == nullptr) {
+      Result<Page*> read = GetPage(offset);
+      if (!read.ok()) return read.status();
+      page = *read;
+    }
+    const uint8_t* p = page->data;
     PrefetchPage(p);
     int lo = 0, hi = Count(p);
     while (lo < hi) {
@@ -1784,7 +1807,8 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
         lo = mid + 1;
       }
     }
-    if (lo < Count(p) && CompareItem(Item(p, lo), k, recno) == 0) {
+    // The same entry: its record number first, which rejects at once.
+    if (lo < Count(p) && Rec(p, lo) == recno && std::memcmp(Key(p, lo), k, key_size_) == 0) {
       *present = true;
       return Status::Ok();
     }
@@ -1806,14 +1830,16 @@ bool NtxIndex::CheckedPath(std::string_view key, RecNo recno) {
 // Every page the moves' change reads, read and validated, nothing changed:
 // the old entry found, the new entry's path kept for its insert.
 Status NtxIndex::CheckMoves(const KeyMove* moves, size_t count) {
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
+  std::optional<Operation> op;
+  if (!Ready(false)) {
+    op.emplace(this, false);
+    if (!op->status().ok()) return op->status();
+  }
   checked_generation_ = 0;
-  bool moved_stack = false;
-  for (size_t i = 0; i < count; ++i) moved_stack = moved_stack || moves[i].old_key != nullptr;
   Status s = CheckMovesLocked(moves, count);
   // The page stack left the cursor's entry: the next step finds it again.
-  if (moved_stack || unique_) stack_generation_ = ~generation_;
+  if (count > 1 || (count == 1 && moves[0].old_key != nullptr) || unique_)
+    stack_generation_ = ~generation_;
   return s;
 }
 
@@ -1837,10 +1863,11 @@ Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
     }
     if (m.new_key != nullptr) {
       // The key goes into checked_key_, whose buffer stays for the next.
-      checked_key_.assign(*m.new_key);
-      if (checked_key_.size() != static_cast<size_t>(key_size_)) {
-        checked_key_.resize(static_cast<size_t>(key_size_), ' ');
-      }
+      const size_t size = static_cast<size_t>(key_size_);
+      const size_t n = std::min(m.new_key->size(), size);
+      if (checked_key_.size() != size) checked_key_.resize(size);
+      std::memcpy(checked_key_.data(), m.new_key->data(), n);
+      if (n < size) std::memset(checked_key_.data() + n, ' ', size - n);
       const uint8_t* k = reinterpret_cast<const uint8_t*>(checked_key_.data());
       if (unique_) {
         // The insert first looks for the key's first entry, which may lie
@@ -1867,13 +1894,12 @@ Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
 // Exclusive, the same key's insert path over the same unchanged pages
 // reads the same: a record just appended sorts after every entry of its key.
 bool NtxIndex::AppendedChecked() const {
-  if (!(mode_ == ShareMode::kExclusive && broken_.ok() && interrupted_.ok()) || appended_path_.empty() ||
-      appended_path_[0].first != root_) {
+  if (mode_ != ShareMode::kExclusive || !broken_.ok() || !interrupted_.ok() ||
+      appended_path_.empty() || appended_root_ != root_ || appended_epoch_ != pages_.epoch()) {
     return false;
   }
-  for (const auto& [at, stamp] : appended_path_) {
-    const Page* page = pages_.Find(at);
-    if (page == nullptr || page->stamp != stamp) return false;
+  for (const auto& [page, stamp] : appended_path_) {
+    if (page->stamp != stamp) return false;
   }
   return true;
 }
@@ -1892,8 +1918,10 @@ Status NtxIndex::CheckAppended(const std::string& key, RecNo recno) {
       appended_path_.clear();
       return s;
     }
-    appended_path_.push_back({f.page, page->stamp});
+    appended_path_.push_back({page, page->stamp});
   }
+  appended_root_ = root_;
+  appended_epoch_ = pages_.epoch();
   return s;
 }
 
@@ -1925,21 +1953,26 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
   if (!s.ok()) return s;
 
   std::vector<uint8_t>& carry = carry_;
-  carry.resize(item_size_);
+  if (carry.size() != static_cast<size_t>(item_size_)) carry.resize(item_size_);
   Put32(carry.data(), 0);
   Put32(carry.data() + 4, recno);
   std::memcpy(carry.data() + ntx::kItemHeader, k, key_size_);
   std::vector<uint8_t>& items = items_;
-  items.resize(static_cast<size_t>(max_items_ + 1) * item_size_);
+  const size_t items_size = static_cast<size_t>(max_items_ + 1) * item_size_;
+  if (items.size() != items_size) items.resize(items_size);
   for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
     const uint32_t page_offset = path[level].page;
     const int at = path[level].idx;
-    Result<Page*> page = GetPage(page_offset);
-    if (!page.ok()) return page.status();
-    uint8_t* p = (*page)->data;
+    Page* page = pages_.Find(page_offset);
+    if (page == nullptr) {
+      Result<Page*> read = GetPage(page_offset);
+      if (!read.ok()) return read.status();
+      page = *read;
+    }
+    uint8_t* p = page->data;
     const int n = Count(p);
     if (n < max_items_) {
-      MarkDirty(page_offset, *page);
+      MarkDirty(page_offset, page);
       InsertItemAt(p, at, carry.data());
       return Status::Ok();
     }
@@ -1956,7 +1989,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     Result<uint32_t> left_offset = AllocPage(&left);
     if (!left_offset.ok()) return left_offset.status();
     FillPage(left->data, items.data(), h, Get32(middle));
-    MarkDirty(page_offset, *page);
+    MarkDirty(page_offset, page);
     FillPage(p, middle + item_size_, max_items_ - h, rightmost);
     std::memcpy(carry.data(), middle, item_size_);
     Put32(carry.data(), *left_offset);

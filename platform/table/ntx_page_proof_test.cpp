@@ -378,6 +378,65 @@ TEST_P(NtxPageProofTest, NumericOrderWhoseDecimalsHoldNoNumberIsKept) {
   }
 }
 
+// Sound trees are never refused: random moves of keys through two deep
+// orders (long keys, few to a page; short keys, long runs of equal ones)
+// split, borrow, merge and shrink pages at every level, and every change
+// goes through with both orders whole afterwards.
+TEST_P(NtxPageProofTest, ChecksNeverRefuseASoundTree) {
+  const uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  std::mt19937_64 rng(seed);
+  table_ = dir_ / "tief.dbf";
+  ASSERT_TRUE(WorkArea::Create(table_, {{"NAME", 'C', 40, 0}}, TableEngine::kDbfNtx).ok());
+  auto name = [&] {
+    std::string n(1 + rng() % 6, ' ');
+    for (char& c : n) c = "ABC"[rng() % 3];
+    return n;
+  };
+  const std::vector<fs::path> indexes = {dir_ / "lang.ntx", dir_ / "kurz.ntx"};
+  {
+    auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(name())).ok());
+    }
+    const char* keys[] = {"NAME", "LEFT(NAME,2)"};
+    for (size_t i = 0; i < indexes.size(); ++i) {
+      IndexCreateOptions o;
+      o.file = indexes[i];
+      o.key_expression = keys[i];
+      ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    }
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  Result<std::unique_ptr<WorkArea>> opened =
+      WorkArea::Open({table_, "", mode(), TableEngine::kDbfNtx, indexes});
+  ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+  WorkArea& a = **opened;
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE("change " + std::to_string(i) + ", seed " + std::to_string(seed));
+    if (rng() % 10 == 0) {
+      const Status s = a.AppendBlank();
+      ASSERT_TRUE(s.ok()) << s.ToString();
+    } else {
+      const uint32_t count = a.RecordCount().value_or(1);
+      const Status s = a.Goto(static_cast<RecNo>(1 + rng() % count));
+      ASSERT_TRUE(s.ok()) << s.ToString();
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a.LockRecord().value_or(false));
+      }
+    }
+    ASSERT_TRUE(a.Put("NAME", Value(name())).ok());
+    // Exclusive, the next move writes the change (a commit would sync).
+    const Status s = mode() == ShareMode::kShared ? a.Unlock() : Status::Ok();
+    ASSERT_TRUE(s.ok()) << s.ToString();
+  }
+  ASSERT_TRUE(Write(a).ok());
+  ExpectOrdersWhole(a, 2);
+  ASSERT_TRUE(a.Close().ok());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, NtxPageProofTest,
                          ::testing::Values(ShareMode::kShared, ShareMode::kExclusive),
                          [](const ::testing::TestParamInfo<ShareMode>& info) {

@@ -378,6 +378,67 @@ TEST_P(NtxPageProofTest, NumericOrderWhoseDecimalsHoldNoNumberIsKept) {
   }
 }
 
+// Three levels: the first inner page's right neighbour names the root as
+// its first child. Records leave the first inner page's leaves for the end
+// of the order until that page runs below half and borrows from or merges
+// with its neighbour, whose children it would take over: that change is
+// refused with every file as it was, every one before goes through.
+TEST_P(NtxPageProofTest, InnerPagesNeverTakeOverANeighboursDamagedChild) {
+  table_ = dir_ / "drei.dbf";
+  index_ = dir_ / "drei.ntx";
+  ASSERT_TRUE(WorkArea::Create(table_, {{"NAME", 'C', 40, 0}}, TableEngine::kDbfNtx).ok());
+  {
+    auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 1; i <= 3000; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(ProofName(2 * i))).ok());
+    }
+    IndexCreateOptions o;
+    o.file = index_;
+    o.key_expression = "NAME";
+    ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  std::string b = ProofBytes(index_);
+  const uint32_t root = ProofGet32(b, ntx::kOffRoot);
+  const ProofPage top{b, root};
+  ASSERT_GE(top.count(), 2);
+  const ProofPage second{b, top.child(1)};
+  ASSERT_NE(second.child(0), 0u) << "the tree should have three levels";
+  ProofPut32(b, second.item(0), root);
+  ProofBumpCounter(b);
+  ProofWrite(index_, b);
+
+  auto a = Open();
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->SetOrder(1).ok());
+  bool refused = false;
+  for (int i = 0; i < 3000 && !refused; ++i) {
+    ASSERT_TRUE(a->GoTop().ok());
+    const RecNo recno = a->recno();
+    const std::string old_name = a->Get("NAME")->AsString();
+    ASSERT_LT(old_name, "Z");
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    const std::string name = "Z" + ProofName(i);
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
+    const Status s = Write(*a);
+    if (s.ok()) continue;
+    refused = true;
+    EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+    EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+    ASSERT_TRUE(a->Goto(recno).ok());
+    EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+  EXPECT_TRUE(refused) << "no inner page needed its neighbour";
+}
+
 // Sound trees are never refused: random moves of keys through two deep
 // orders (long keys, few to a page; short keys, long runs of equal ones)
 // split, borrow, merge and shrink pages at every level, and every change

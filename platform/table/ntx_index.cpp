@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -70,6 +71,7 @@ class PageCache {
     Page* page = NewPage();
     if (slots_[i] != nullptr) {
       free_.push_back(slots_[i]);
+      ++epoch_;
     } else {
       ++count_;
     }
@@ -78,6 +80,7 @@ class PageCache {
     return page;
   }
   void Clear() {
+    ++epoch_;
     for (Page*& p : slots_) {
       if (p != nullptr) free_.push_back(p);
       p = nullptr;
@@ -85,6 +88,7 @@ class PageCache {
     count_ = 0;
   }
   void DropClean() {
+    ++epoch_;
     for (Page*& p : slots_) {
       if (p != nullptr && !p->dirty) {
         free_.push_back(p);
@@ -94,6 +98,9 @@ class PageCache {
     }
   }
   size_t size() const { return count_; }
+  // Moves whenever a page found before may have left the cache, so that a
+  // page pointer kept since is no longer valid.
+  uint64_t epoch() const { return epoch_; }
 
  private:
   static constexpr size_t kFirstBlockPages = 256;
@@ -126,9 +133,11 @@ class PageCache {
   std::vector<Page*> free_;
   size_t block_used_ = 0;
   size_t count_ = 0;
+  uint64_t epoch_ = 0;
 };
 
 void PrefetchPage(const uint8_t* page) {
+#pragma GCC unroll 16
   for (size_t at = 0; at < kPageSize; at += 64) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetcht0 %0" : : "m"(page[at]));
@@ -312,6 +321,7 @@ class NtxIndex final : public IndexOrder {
   Status EndRecordChange(bool failed) override;
   void EndRecordChangeWithNext() override { end_with_change_ = true; }
   Status CheckMoves(const KeyMove* moves, size_t count) override;
+  Status CheckMovesLocked(const KeyMove* moves, size_t count);
   Status CheckAppended(const std::string& key, RecNo recno) override;
   bool AppendedChecked() const override;
   bool CanStage() const override { return mode_ == ShareMode::kShared; }
@@ -328,9 +338,8 @@ class NtxIndex final : public IndexOrder {
   // Holds the index lock for one operation and brings the header up to date.
   class Operation {
    public:
-    Operation(NtxIndex* index, bool write) : index_(index) {
-      status_ = index_->Begin(write, &locked_);
-    }
+    Operation(NtxIndex* index, bool write)
+        : index_(index), status_(index->Begin(write, &locked_)) {}
     ~Operation() { index_->End(locked_); }
     // The index lock was given up already (with a slot's lock).
     void Released() { locked_ = false; }
@@ -345,6 +354,11 @@ class NtxIndex final : public IndexOrder {
   };
 
   Status Begin(bool write, bool* locked, bool wait = true);
+  // Exclusive and sound: an operation needs neither a lock nor the header.
+  bool Ready(bool write) const {
+    return mode_ == ShareMode::kExclusive && broken_.ok() && interrupted_.ok() &&
+           pages_.size() <= kCacheLimit && !(write && file_.read_only());
+  }
   void End(bool locked);
   // Every entry in key order (the order's sequence) to `visit`, until it
   // answers true. REQUIRES: an Operation.
@@ -373,6 +387,9 @@ class NtxIndex final : public IndexOrder {
   Status ValidatePage(uint32_t offset, const uint8_t* p) const;
   void MarkDirty(uint32_t offset, Page* page);
   Result<uint32_t> AllocPage(Page** page);
+  // Whether the free list's page `offset` may be taken: see AllocPage. Its
+  // link to the next free page goes to `next`.
+  bool ProvenFree(uint32_t offset, uint32_t* next);
   Status FreePage(uint32_t offset);
   Status WriteChanges(bool sync);
   Status WritePages();
@@ -452,6 +469,13 @@ class NtxIndex final : public IndexOrder {
   // The entry that follows the one the stack stands on; nullptr at the end.
   Result<const uint8_t*> Successor();
   Status FixUnderflow(std::vector<Frame>& path);
+  // Reads and checks, changing nothing, every page that removing the entry
+  // the stack stands on reads, borrows from, merges with or relinks; with
+  // `then_insert` also those an insert right after it may newly reach.
+  Status CheckRemove(bool then_insert);
+  // A page that a removal borrows from, merges with or relinks: read,
+  // neither the root nor a page met already, at the level `leaf` says.
+  Result<const uint8_t*> CheckRelinked(uint32_t offset, bool leaf);
 
   TableFile file_;
   ShareMode mode_;
@@ -497,12 +521,16 @@ class NtxIndex final : public IndexOrder {
   std::vector<uint8_t> carry_, items_;  // scratch items of a split
   std::vector<Frame> path_;             // scratch path of a change
   std::vector<Frame> renumbered_path_;  // the stack on the entry renumbered last
+  std::vector<Frame> check_path_;       // scratch path of CheckRemove
+  std::vector<uint32_t> check_met_;     // the pages CheckRemove met
   // The insert path CheckMoves found, for (checked_key_, checked_recno_),
   // valid while generation_ is checked_generation_ (0: none).
   std::vector<Frame> checked_path_;
   // The pages of the last sound CheckAppended's insert path (exclusive),
   // with their stamps.
-  std::vector<std::pair<uint32_t, uint32_t>> appended_path_;
+  std::vector<std::pair<const Page*, uint32_t>> appended_path_;
+  uint32_t appended_root_ = 0;
+  uint64_t appended_epoch_ = 0;  // the cache's epoch when appended_path_ was kept
   uint32_t stamps_ = 0;
   std::string checked_key_;
   RecNo checked_recno_ = 0;
@@ -778,6 +806,7 @@ Status NtxIndex::RefreshHeader(bool write) {
 // Operations and locks
 
 Status NtxIndex::Begin(bool write, bool* locked, bool wait) {
+  if (Ready(write)) return Status::Ok();
   if (!broken_.ok()) return broken_;
   if (!interrupted_.ok() && !rebuilding_) return interrupted_;
   if (write && file_.read_only()) {
@@ -851,7 +880,16 @@ Status NtxIndex::Fail(Status s) {
   pages_.Clear();
   dirty_order_.clear();
   ++generation_;
-  if (mode_ == ShareMode::kExclusive || marked_) broken_ = s;
+  if (mode_ == ShareMode::kExclusive || marked_) {
+    broken_ = s;
+    return s;
+  }
+  // Shared, nothing of the change reached the file: root and free list are
+  // the file's again, not those of pages that were never written.
+  root_ = Get32(header_ + ntx::kOffRoot);
+  free_head_ = Get32(header_ + ntx::kOffFree);
+  header_dirty_ = false;
+  file_end_ = 0;
   return s;
 }
 
@@ -1044,19 +1082,34 @@ void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
   }
 }
 
+// Another program's free list is taken only where it is shown to hold a
+// free page: anything else it names may be a live page, and reusing that
+// would wipe its keys. Such a list is neither followed nor repaired: the
+// page comes from the end of the file, and the list stays as it was found.
+bool NtxIndex::ProvenFree(uint32_t offset, uint32_t* next) {
+  if (offset < kPageSize || offset % kPageSize != 0 || offset == root_) return false;
+  for (const Frame& f : path_) {
+    if (f.page == offset) return false;
+  }
+  const uint8_t* p;
+  uint8_t read[kPageSize];
+  if (const Page* cached = pages_.Find(offset)) {
+    p = cached->data;
+  } else {
+    if (!file_.ReadAt(offset, read, kPageSize).ok()) return false;  // past the end, too
+    p = read;
+  }
+  if (Count(p) != 0) return false;
+  const uint32_t link = FreeLink(p);
+  if (link % kPageSize != 0 || link == offset) return false;
+  *next = link;
+  return true;
+}
+
 Result<uint32_t> NtxIndex::AllocPage(Page** out) {
-  uint32_t offset;
-  if (free_head_ != 0) {
+  uint32_t offset, next = 0;
+  if (free_head_ != 0 && ProvenFree(free_head_, &next)) {
     offset = free_head_;
-    uint8_t free_page[kPageSize];
-    if (Page* cached = pages_.Find(offset)) {
-      std::memcpy(free_page, cached->data, kPageSize);
-    } else {
-      Status s = file_.ReadAt(offset, free_page, kPageSize);
-      if (!s.ok()) return s;
-    }
-    const uint32_t next = FreeLink(free_page);
-    if (next % kPageSize != 0 || next == offset) return Corrupt("bad free page list");
     free_head_ = next;
   } else {
     if (file_end_ == 0) {
@@ -1588,8 +1641,11 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
                         std::string_view second_key, ChangeStep second) {
   const bool end_slot = end_with_change_;
   end_with_change_ = false;
-  Operation op(this, true);
-  if (!op.status().ok()) return op.status();
+  std::optional<Operation> op;
+  if (!Ready(true)) {
+    op.emplace(this, true);
+    if (!op->status().ok()) return op->status();
+  }
   changing_ = false;
   Status s = Step(key, recno, step);
   if (s.ok() && second != nullptr) s = Step(second_key, recno, second);
@@ -1603,7 +1659,7 @@ Status NtxIndex::Change(std::string_view key, RecNo recno, ChangeStep step,
     // lock, and the slot's lock goes with the index lock in one call.
     static_assert(kLockOffset < kChangeSlotLockBase, "one unlock spans both");
     Result<uint32_t> bits = slots_.ReleaseWithIndexLock(file_, kLockOffset);
-    op.Released();
+    op->Released();
     if (bits.ok()) Put32(header_ + ntx::kOffChangeSlots, *bits);
     s = bits.status();
   }
@@ -1734,9 +1790,13 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
   uint32_t offset = root_;
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
-    Result<Page*> page = GetPage(offset);
-    if (!page.ok()) return page.status();
-    const uint8_t* p = (*page)->data;
+    Page* page = pages_.Find(offset);
+    if (page == nullptr) {
+      Result<Page*> read = GetPage(offset);
+      if (!read.ok()) return read.status();
+      page = *read;
+    }
+    const uint8_t* p = page->data;
     PrefetchPage(p);
     int lo = 0, hi = Count(p);
     while (lo < hi) {
@@ -1747,7 +1807,8 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
         lo = mid + 1;
       }
     }
-    if (lo < Count(p) && CompareItem(Item(p, lo), k, recno) == 0) {
+    // The same entry: its record number first, which rejects at once.
+    if (lo < Count(p) && Rec(p, lo) == recno && std::memcmp(Key(p, lo), k, key_size_) == 0) {
       *present = true;
       return Status::Ok();
     }
@@ -1769,9 +1830,20 @@ bool NtxIndex::CheckedPath(std::string_view key, RecNo recno) {
 // Every page the moves' change reads, read and validated, nothing changed:
 // the old entry found, the new entry's path kept for its insert.
 Status NtxIndex::CheckMoves(const KeyMove* moves, size_t count) {
-  Operation op(this, false);
-  if (!op.status().ok()) return op.status();
+  std::optional<Operation> op;
+  if (!Ready(false)) {
+    op.emplace(this, false);
+    if (!op->status().ok()) return op->status();
+  }
   checked_generation_ = 0;
+  Status s = CheckMovesLocked(moves, count);
+  // The page stack left the cursor's entry: the next step finds it again.
+  if (count > 1 || (count == 1 && moves[0].old_key != nullptr) || unique_)
+    stack_generation_ = ~generation_;
+  return s;
+}
+
+Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const KeyMove& m = moves[i];
     if (m.old_key != nullptr) {
@@ -1784,17 +1856,30 @@ Status NtxIndex::CheckMoves(const KeyMove* moves, size_t count) {
         Status missing = MissingEntry(k, m.recno);
         require_entry_ = false;
         if (!missing.ok()) return missing;
+      } else {
+        Status s = CheckRemove(m.new_key != nullptr);
+        if (!s.ok()) return s;
       }
     }
     if (m.new_key != nullptr) {
       // The key goes into checked_key_, whose buffer stays for the next.
-      checked_key_.assign(*m.new_key);
-      if (checked_key_.size() != static_cast<size_t>(key_size_)) {
-        checked_key_.resize(static_cast<size_t>(key_size_), ' ');
+      const size_t size = static_cast<size_t>(key_size_);
+      const size_t n = std::min(m.new_key->size(), size);
+      if (checked_key_.size() != size) checked_key_.resize(size);
+      std::memcpy(checked_key_.data(), m.new_key->data(), n);
+      if (n < size) std::memset(checked_key_.data() + n, ' ', size - n);
+      const uint8_t* k = reinterpret_cast<const uint8_t*>(checked_key_.data());
+      if (unique_) {
+        // The insert first looks for the key's first entry, which may lie
+        // elsewhere than the new entry's place.
+        Result<bool> first = DescendTo([&](const uint8_t* item) {
+          int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
+          return (descending_ ? -c : c) >= 0;
+        });
+        if (!first.ok()) return first.status();
       }
       bool present = false;
-      Status s =
-          InsertPath(reinterpret_cast<const uint8_t*>(checked_key_.data()), m.recno, &present);
+      Status s = InsertPath(k, m.recno, &present);
       if (!s.ok()) return s;
       if (!present && count == 1 && m.old_key == nullptr) {
         checked_path_.swap(path_);
@@ -1809,13 +1894,12 @@ Status NtxIndex::CheckMoves(const KeyMove* moves, size_t count) {
 // Exclusive, the same key's insert path over the same unchanged pages
 // reads the same: a record just appended sorts after every entry of its key.
 bool NtxIndex::AppendedChecked() const {
-  if (!(mode_ == ShareMode::kExclusive && broken_.ok() && interrupted_.ok()) || appended_path_.empty() ||
-      appended_path_[0].first != root_) {
+  if (mode_ != ShareMode::kExclusive || !broken_.ok() || !interrupted_.ok() ||
+      appended_path_.empty() || appended_root_ != root_ || appended_epoch_ != pages_.epoch()) {
     return false;
   }
-  for (const auto& [at, stamp] : appended_path_) {
-    const Page* page = pages_.Find(at);
-    if (page == nullptr || page->stamp != stamp) return false;
+  for (const auto& [page, stamp] : appended_path_) {
+    if (page->stamp != stamp) return false;
   }
   return true;
 }
@@ -1824,15 +1908,20 @@ Status NtxIndex::CheckAppended(const std::string& key, RecNo recno) {
   appended_path_.clear();
   const KeyMove move{nullptr, &key, recno, 0, true};
   Status s = CheckMoves(&move, 1);
-  if (!s.ok() || mode_ != ShareMode::kExclusive || checked_generation_ != generation_) return s;
+  // A unique order's insert reads more than the insert path: checked anew.
+  if (!s.ok() || mode_ != ShareMode::kExclusive || checked_generation_ != generation_ || unique_) {
+    return s;
+  }
   for (const Frame& f : checked_path_) {
     const Page* page = pages_.Find(f.page);
     if (page == nullptr) {
       appended_path_.clear();
       return s;
     }
-    appended_path_.push_back({f.page, page->stamp});
+    appended_path_.push_back({page, page->stamp});
   }
+  appended_root_ = root_;
+  appended_epoch_ = pages_.epoch();
   return s;
 }
 
@@ -1864,21 +1953,26 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
   if (!s.ok()) return s;
 
   std::vector<uint8_t>& carry = carry_;
-  carry.resize(item_size_);
+  if (carry.size() != static_cast<size_t>(item_size_)) carry.resize(item_size_);
   Put32(carry.data(), 0);
   Put32(carry.data() + 4, recno);
   std::memcpy(carry.data() + ntx::kItemHeader, k, key_size_);
   std::vector<uint8_t>& items = items_;
-  items.resize(static_cast<size_t>(max_items_ + 1) * item_size_);
+  const size_t items_size = static_cast<size_t>(max_items_ + 1) * item_size_;
+  if (items.size() != items_size) items.resize(items_size);
   for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
     const uint32_t page_offset = path[level].page;
     const int at = path[level].idx;
-    Result<Page*> page = GetPage(page_offset);
-    if (!page.ok()) return page.status();
-    uint8_t* p = (*page)->data;
+    Page* page = pages_.Find(page_offset);
+    if (page == nullptr) {
+      Result<Page*> read = GetPage(page_offset);
+      if (!read.ok()) return read.status();
+      page = *read;
+    }
+    uint8_t* p = page->data;
     const int n = Count(p);
     if (n < max_items_) {
-      MarkDirty(page_offset, *page);
+      MarkDirty(page_offset, page);
       InsertItemAt(p, at, carry.data());
       return Status::Ok();
     }
@@ -1895,7 +1989,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     Result<uint32_t> left_offset = AllocPage(&left);
     if (!left_offset.ok()) return left_offset.status();
     FillPage(left->data, items.data(), h, Get32(middle));
-    MarkDirty(page_offset, *page);
+    MarkDirty(page_offset, page);
     FillPage(p, middle + item_size_, max_items_ - h, rightmost);
     std::memcpy(carry.data(), middle, item_size_);
     Put32(carry.data(), *left_offset);
@@ -2011,11 +2105,13 @@ Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
   if (!exact) return MissingEntry(key, recno);  // else nothing to remove
   // The stack holds the path: the child taken on each page above, the entry's
   // place on its own.
+  Status s = CheckRemove(false);
+  if (!s.ok()) return s;
   std::vector<Frame>& path = path_;
   path.assign(stack_.begin(), stack_.end());
   const int found_level = static_cast<int>(path.size()) - 1;
   uint32_t offset = 0;
-  Status s = NoteChange();
+  s = NoteChange();
   if (!s.ok()) return s;
 
   const Frame found = path[found_level];
@@ -2051,6 +2147,129 @@ Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
     RemoveItemAt((*found_page)->data, found.idx);
   }
   return FixUnderflow(path);
+}
+
+Result<const uint8_t*> NtxIndex::CheckRelinked(uint32_t offset, bool leaf) {
+  if (offset == root_ ||
+      std::find(check_met_.begin(), check_met_.end(), offset) != check_met_.end()) {
+    return Corrupt("page " + std::to_string(offset) + " is named twice in the tree (a page cycle)");
+  }
+  Result<Page*> page = GetPage(offset);  // refuses the header and pages past the end
+  if (!page.ok()) return page.status();
+  if (IsLeaf((*page)->data) != leaf) {
+    return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
+  }
+  check_met_.push_back(offset);
+  return static_cast<const uint8_t*>((*page)->data);
+}
+
+// Follows RemoveLocked and FixUnderflow step by step on the pages as they
+// stand, so that whatever those would stumble over refuses the change
+// before its record is written, not half-way through it.
+Status NtxIndex::CheckRemove(bool then_insert) {
+  const Frame found = stack_.back();
+  Result<Page*> found_page = GetPage(found.page);
+  if (!found_page.ok()) return found_page.status();
+  const uint8_t* fp = (*found_page)->data;
+  const bool found_leaf = IsLeaf(fp);
+  // Most removals leave a leaf with keys enough: nothing else is read.
+  if (found_leaf && (Count(fp) > half_ || stack_.size() == 1)) return Status::Ok();
+  std::vector<Frame>& path = check_path_;
+  path.assign(stack_.begin(), stack_.end());
+  check_met_.clear();
+  for (const Frame& f : path) check_met_.push_back(f.page);
+  if (!found_leaf) {
+    // The predecessor's way down, and the way an insert takes into the
+    // right subtree once the predecessor stands in the entry's place.
+    uint32_t offset = Child(fp, found.idx);
+    for (int depth = static_cast<int>(path.size());; ++depth) {
+      if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
+      if (offset == root_ ||
+          std::find(check_met_.begin(), check_met_.end(), offset) != check_met_.end()) {
+        return Corrupt("page " + std::to_string(offset) +
+                       " is named twice in the tree (a page cycle)");
+      }
+      Result<Page*> page = GetPage(offset);
+      if (!page.ok()) return page.status();
+      check_met_.push_back(offset);
+      const uint8_t* p = (*page)->data;
+      const int n = Count(p);
+      if (IsLeaf(p)) {
+        if (n == 0) return Corrupt("empty page " + std::to_string(offset) + " below the root");
+        path.push_back({offset, n - 1});
+        break;
+      }
+      path.push_back({offset, n});
+      offset = Child(p, n);
+    }
+    // That way is only read (it may lead through the neighbour below).
+    if (then_insert) {
+      offset = Child(fp, found.idx + 1);
+      for (int depth = static_cast<int>(stack_.size());; ++depth) {
+        if (depth > kMaxDepth || offset == root_) return Corrupt("tree too deep (a page cycle)");
+        Result<Page*> page = GetPage(offset);
+        if (!page.ok()) return page.status();
+        if (IsLeaf((*page)->data)) break;
+        offset = Child((*page)->data, 0);
+      }
+    }
+  }
+  // The keys each page of the path holds once the step below it is done.
+  Result<Page*> bottom = GetPage(path.back().page);
+  if (!bottom.ok()) return bottom.status();
+  int n = Count((*bottom)->data) - 1;
+  for (int level = static_cast<int>(path.size()) - 1; level > 0; --level) {
+    if (n >= half_) return Status::Ok();
+    const uint32_t node_offset = path[level].page;
+    Result<Page*> node = GetPage(node_offset);
+    if (!node.ok()) return node.status();
+    const bool leaf = IsLeaf((*node)->data);
+    // The level below a page: that of its child on the path.
+    bool children_leaf = false;
+    if (!leaf) {
+      Result<Page*> below = GetPage(path[level + 1].page);
+      if (!below.ok()) return below.status();
+      children_leaf = IsLeaf((*below)->data);
+    }
+    Result<Page*> parent = GetPage(path[level - 1].page);
+    if (!parent.ok()) return parent.status();
+    const uint8_t* pp = (*parent)->data;
+    const int pn = Count(pp);
+    const int j = path[level - 1].idx;
+    if (j > pn || Child(pp, j) != node_offset) return Corrupt("tree path changed under a change");
+    // A page that lends a key hands over its child beside it; a merged one
+    // all of its children.
+    auto lends = [&](const uint8_t* p, int child) -> Status {
+      if (leaf) return Status::Ok();
+      Result<const uint8_t*> moved = CheckRelinked(Child(p, child), children_leaf);
+      return moved.status();
+    };
+    const uint8_t* sibling = nullptr;
+    if (j > 0) {
+      Result<const uint8_t*> left = CheckRelinked(Child(pp, j - 1), leaf);
+      if (!left.ok()) return left.status();
+      if (Count(*left) > half_) return lends(*left, Count(*left));
+      sibling = *left;
+    }
+    if (j < pn) {
+      Result<const uint8_t*> right = CheckRelinked(Child(pp, j + 1), leaf);
+      if (!right.ok()) return right.status();
+      if (Count(*right) > half_) return lends(*right, 0);
+      if (sibling == nullptr) sibling = *right;
+    }
+    if (pn == 0 || sibling == nullptr) {
+      return Corrupt("page " + std::to_string(path[level - 1].page) + " has no keys");
+    }
+    const int sn = Count(sibling);
+    if (n + 1 + sn > max_items_) return Corrupt("pages too full to merge");
+    for (int i = 0; i <= sn; ++i) {
+      Status moved = lends(sibling, i);
+      if (!moved.ok()) return moved;
+    }
+    n = pn - 1;
+    if (level - 1 == 0 && n == 0) return Status::Ok();  // the merged page becomes the root
+  }
+  return Status::Ok();
 }
 
 // Restores the fewest-keys rule from the leaf of `path` upwards by borrowing

@@ -141,6 +141,12 @@ Result<KeySpec> TableOrders::SpecFor(const Expression& key, IndexFormat format, 
     // STR() gives the number.
     key_spec.decimals = length == 0 ? key.Number().decimals : decimals;
     if (length == 0) key_spec.length = key.Number().width;
+    // Decimals that leave no room for a digit and the point hold no number:
+    // every key made would be asterisks, and a seek would find anything.
+    if (length != 0 && decimals > 0 && decimals > length - 2) {
+      return Status::InvalidArgument("Schlüssellänge " + std::to_string(length) + " mit " +
+                                     std::to_string(decimals) + " Dezimalstellen fasst keine Zahl");
+    }
   } else if (key_spec.type == 'N') {
     // A CDX keeps every number in 8 bytes; the decimals are for showing it.
     key_spec.decimals = key.Number().decimals;

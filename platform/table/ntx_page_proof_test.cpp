@@ -1,0 +1,508 @@
+// What another program left in an NTX file is proven before a change uses
+// it: a page its free list names is taken only when it is a free page, the
+// neighbours a removal borrows from or merges with are tree pages of the
+// right level, and a header whose decimals leave no room for a number keeps
+// its order. A change either goes through with the order whole, or is
+// refused with every file as it was.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/table/ntx_format.h"
+#include "platform/table/test_orders_whole.h"
+#include "platform/table/test_temp_dir.h"
+#include "platform/table/work_area.h"
+
+namespace plat::table {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kProofRecords = 300;
+constexpr int kProofNameLength = 10;
+
+std::string ProofName(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "N%05d", i);
+  return b;
+}
+
+std::string ProofBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ProofWrite(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t ProofGet32(const std::string& b, size_t at) {
+  return ntx::Get32(reinterpret_cast<const uint8_t*>(b.data() + at));
+}
+uint16_t ProofGet16(const std::string& b, size_t at) {
+  return ntx::Get16(reinterpret_cast<const uint8_t*>(b.data() + at));
+}
+void ProofPut32(std::string& b, size_t at, uint32_t v) {
+  ntx::Put32(reinterpret_cast<uint8_t*>(b.data() + at), v);
+}
+void ProofPut16(std::string& b, size_t at, uint16_t v) {
+  ntx::Put16(reinterpret_cast<uint8_t*>(b.data() + at), v);
+}
+
+// One page of an NTX file's bytes, as another program reads it.
+struct ProofPage {
+  const std::string& file;
+  uint32_t offset;
+  int count() const { return ProofGet16(file, offset); }
+  size_t item(int i) const { return offset + ProofGet16(file, offset + 2 + 2 * i); }
+  uint32_t child(int i) const { return ProofGet32(file, item(i)); }
+  RecNo recno(int i) const { return ProofGet32(file, item(i) + 4); }
+};
+
+// The other program changed the file: its change counter moves.
+void ProofBumpCounter(std::string& b) {
+  ProofPut16(b, ntx::kOffVersion, static_cast<uint16_t>(ProofGet16(b, ntx::kOffVersion) + 1));
+}
+
+class NtxPageProofTest : public ::testing::TestWithParam<ShareMode> {
+ protected:
+  // The table of kProofRecords names and its NAME order, in folder `name`.
+  void Build(const std::string& name) {
+    const fs::path folder = dir_ / name;
+    fs::create_directories(folder);
+    table_ = folder / "namen.dbf";
+    index_ = folder / "name.ntx";
+    leaves_.clear();
+    ASSERT_TRUE(WorkArea::Create(table_,
+                                 {{"NAME", 'C', kProofNameLength, 0}, {"BETRAG", 'N', 10, 2}},
+                                 TableEngine::kDbfNtx)
+                    .ok());
+    auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 1; i <= kProofRecords; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(ProofName(2 * i))).ok());
+      ASSERT_TRUE((*a)->Put("BETRAG", Value(i == 7 ? 7.5 : i * 1.25)).ok());
+    }
+    IndexCreateOptions o;
+    o.file = index_;
+    o.key_expression = "NAME";
+    ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    ASSERT_TRUE((*a)->Close().ok());
+    const std::string b = ProofBytes(index_);
+    root_ = ProofGet32(b, ntx::kOffRoot);
+    const ProofPage root{b, root_};
+    ASSERT_GE(root.count(), 3) << "the tree should have two levels and several leaves";
+    for (int i = 0; i <= root.count(); ++i) leaves_.push_back(root.child(i));
+    ASSERT_NE(leaves_[0], 0u);
+    ASSERT_EQ(ProofGet32(b, ntx::kOffFree), 0u);
+  }
+
+  ShareMode mode() const { return GetParam(); }
+  std::unique_ptr<WorkArea> Open() {
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({table_, "", mode(), TableEngine::kDbfNtx, {index_}});
+    EXPECT_TRUE(a.ok()) << a.status().ToString();
+    return a.ok() ? std::move(*a) : nullptr;
+  }
+  Status Write(WorkArea& a) { return mode() == ShareMode::kShared ? a.Unlock() : a.Commit(); }
+  std::vector<std::string> AllBytes() const { return {ProofBytes(table_), ProofBytes(index_)}; }
+  void ExpectAsBefore(const std::vector<std::string>& before) const {
+    EXPECT_TRUE(ProofBytes(table_) == before[0]) << table_ << " changed";
+    EXPECT_TRUE(ProofBytes(index_) == before[1]) << index_ << " changed";
+  }
+
+  TestTempDir dir_;
+  fs::path table_, index_;
+  uint32_t root_ = 0;
+  std::vector<uint32_t> leaves_;  // the root's children, left to right
+};
+
+// What the other program's free list begins with.
+enum class FreeHead {
+  kLiveLeaf,  // a leaf with its keys
+  kRoot,
+  kSplitLeaf,         // the leaf the appends split
+  kFreeThenLiveLeaf,  // a free page whose link names a live leaf
+  kSelfLinked,        // a free page whose link names itself
+};
+
+struct FreeHeadCase {
+  const char* what;
+  FreeHead head;
+};
+
+constexpr FreeHeadCase kFreeHeadCases[] = {
+    {"a live leaf", FreeHead::kLiveLeaf},
+    {"the root", FreeHead::kRoot},
+    {"the leaf the appends split", FreeHead::kSplitLeaf},
+    {"a free page linking to a live leaf", FreeHead::kFreeThenLiveLeaf},
+    {"a free page linking to itself", FreeHead::kSelfLinked},
+};
+
+TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
+  for (const FreeHeadCase& c : kFreeHeadCases) {
+    SCOPED_TRACE(c.what);
+    Build(c.what);
+    if (HasFatalFailure()) return;
+    std::string b = ProofBytes(index_);
+    const uint64_t end = b.size();
+    // Blank keys of the appends go to the first leaf, their names to the
+    // split one: the last leaf stays as it is.
+    const uint32_t live = leaves_.back();
+    // The leaf where the new names N00100A000... go.
+    uint32_t split = 0;
+    for (size_t i = 0; i + 1 < leaves_.size() && split == 0; ++i) {
+      const ProofPage leaf{b, leaves_[i]};
+      if (std::string_view(b).substr(leaf.item(leaf.count() - 1) + ntx::kItemHeader, 6) >
+          "N00100") {
+        split = leaves_[i];
+      }
+    }
+    ASSERT_NE(split, 0u);
+    ASSERT_NE(split, live);
+    // A free page at the end of the file: no keys, its link in item 0.
+    auto free_page = [&](uint32_t link) {
+      std::string page = b.substr(live, ntx::kPageSize);
+      ProofPut16(page, 0, 0);
+      ProofPut32(page, ProofGet16(page, 2), link);
+      return page;
+    };
+    uint32_t head = 0, left_as = 0;  // the head, and the list's head expected afterwards
+    switch (c.head) {
+      case FreeHead::kLiveLeaf:
+        head = left_as = live;
+        break;
+      case FreeHead::kRoot:
+        head = left_as = root_;
+        break;
+      case FreeHead::kSplitLeaf:
+        head = left_as = split;
+        break;
+      case FreeHead::kFreeThenLiveLeaf:
+        head = static_cast<uint32_t>(end);
+        b += free_page(live);
+        left_as = live;  // the free page is taken, the leaf is not
+        break;
+      case FreeHead::kSelfLinked:
+        head = left_as = static_cast<uint32_t>(end);
+        b += free_page(static_cast<uint32_t>(end));
+        break;
+    }
+    ProofPut32(b, ntx::kOffFree, head);
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+    const std::string live_before = b.substr(live, ntx::kPageSize);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    for (int i = 0; i < 60; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "N00100A%03d", i);
+      ASSERT_TRUE(a->AppendBlank().ok());
+      ASSERT_TRUE(a->Put("NAME", Value(std::string(name))).ok());
+      ASSERT_TRUE(Write(*a).ok()) << i;
+    }
+    ASSERT_TRUE(a->Close().ok());
+    const std::string after = ProofBytes(index_);
+    EXPECT_GT(after.size(), b.size()) << "the appends split no page";
+    EXPECT_EQ(ProofGet32(after, ntx::kOffFree), left_as) << "the list is not as it was found";
+    if (c.head == FreeHead::kLiveLeaf || c.head == FreeHead::kFreeThenLiveLeaf) {
+      EXPECT_TRUE(after.substr(live, ntx::kPageSize) == live_before) << "the live leaf changed";
+    }
+    a = Open();
+    ASSERT_NE(a, nullptr);
+    ExpectOrdersWhole(*a, 1);
+    EXPECT_EQ(a->RecordCount().value_or(0), static_cast<uint32_t>(kProofRecords + 60));
+    ASSERT_TRUE(a->Close().ok());
+  }
+}
+
+// Where the root's pointer to the first leaf's right neighbour leads.
+enum class Neighbour {
+  kRoot,       // a cycle
+  kOnThePath,  // the first leaf itself
+  kPastTheEnd,
+  kOtherLevel,  // an inner page where a leaf belongs
+};
+
+struct NeighbourCase {
+  const char* what;
+  Neighbour neighbour;
+};
+
+constexpr NeighbourCase kNeighbourCases[] = {
+    {"the root", Neighbour::kRoot},
+    {"the leaf itself", Neighbour::kOnThePath},
+    {"past the end", Neighbour::kPastTheEnd},
+    {"an inner page", Neighbour::kOtherLevel},
+};
+
+// The first leaf's records move to the end of the order one by one until
+// the leaf runs below half and the removal needs its neighbour: every move
+// before goes through with the order holding the record under its new key
+// alone; the one that meets the damaged pointer is refused with every file
+// as it was.
+TEST_P(NtxPageProofTest, RemovalsNeverBorrowFromOrMergeWithADamagedNeighbour) {
+  for (const NeighbourCase& c : kNeighbourCases) {
+    SCOPED_TRACE(c.what);
+    Build(c.what);
+    if (HasFatalFailure()) return;
+    std::string b = ProofBytes(index_);
+    const uint32_t first = leaves_[0];
+    std::vector<RecNo> records;
+    const ProofPage leaf{b, first};
+    for (int i = 0; i < leaf.count(); ++i) records.push_back(leaf.recno(i));
+    uint32_t to = 0;
+    switch (c.neighbour) {
+      case Neighbour::kRoot:
+        to = root_;
+        break;
+      case Neighbour::kOnThePath:
+        to = first;
+        break;
+      case Neighbour::kPastTheEnd:
+        to = static_cast<uint32_t>(b.size() + 16 * ntx::kPageSize);
+        break;
+      case Neighbour::kOtherLevel:
+        to = static_cast<uint32_t>(b.size());
+        b += b.substr(root_, ntx::kPageSize);
+        break;
+    }
+    const ProofPage root{b, root_};
+    ProofPut32(b, root.item(1), to);
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    IndexOrder& order = *a->OrderAt(1).index;
+    bool refused = false;
+    for (size_t i = 0; i < records.size() && !refused; ++i) {
+      const RecNo recno = records[i];
+      ASSERT_TRUE(a->Goto(recno).ok());
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a->LockRecord().value_or(false));
+      }
+      const std::string old_name = a->Get("NAME")->AsString();
+      const std::string name = "Z" + ProofName(static_cast<int>(i));
+      const std::vector<std::string> before = AllBytes();
+      ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
+      const Status s = Write(*a);
+      if (s.ok()) {
+        EXPECT_TRUE(order.Locate(name, recno).value_or(false)) << recno;
+        EXPECT_FALSE(order.Locate(old_name, recno).value_or(true)) << recno;
+        continue;
+      }
+      refused = true;
+      EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+      EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+      ASSERT_TRUE(a->Goto(recno).ok());
+      EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+      if (mode() == ShareMode::kShared) (void)a->Unlock();
+      ASSERT_TRUE(a->Close().ok());
+      ExpectAsBefore(before);
+    }
+    EXPECT_TRUE(refused) << "no removal needed the neighbour";
+  }
+}
+
+// An order over BETRAG (N10.2: keys of 10 bytes with 2 decimals) whose
+// header claims `decimals`: decimals that leave no room for a digit and the
+// point make every key asterisks. Such an order is kept as it stands and
+// named; nothing is written through it, and no seek answers by it.
+TEST_P(NtxPageProofTest, NumericOrderWhoseDecimalsHoldNoNumberIsKept) {
+  const uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  std::mt19937_64 rng(seed);
+  std::vector<int> claims = {2, 8, 9, 10, 200, 255, 65535};
+  for (int i = 0; i < 4; ++i) claims.push_back(static_cast<int>(9 + rng() % (65536 - 9)));
+  for (const int decimals : claims) {
+    SCOPED_TRACE("decimals " + std::to_string(decimals) + ", seed " + std::to_string(seed));
+    Build("decimals " + std::to_string(decimals));
+    if (HasFatalFailure()) return;
+    const fs::path betrag = index_.parent_path() / "betrag.ntx";
+    {
+      auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+      ASSERT_TRUE(a.ok());
+      IndexCreateOptions o;
+      o.file = betrag;
+      o.key_expression = "BETRAG";
+      ASSERT_TRUE((*a)->CreateIndex(o).ok());
+      ASSERT_TRUE((*a)->Close().ok());
+    }
+    std::string b = ProofBytes(betrag);
+    ASSERT_EQ(ProofGet16(b, ntx::kOffKeySize), 10);
+    ASSERT_EQ(ProofGet16(b, ntx::kOffKeyDecimals), 2);
+    ProofPut16(b, ntx::kOffKeyDecimals, static_cast<uint16_t>(decimals));
+    ProofBumpCounter(b);
+    ProofWrite(betrag, b);
+    const std::vector<std::string> before = {ProofBytes(table_), b};
+
+    Result<std::unique_ptr<WorkArea>> opened =
+        WorkArea::Open({table_, "", mode(), TableEngine::kDbfNtx, {betrag}});
+    ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+    WorkArea& a = **opened;
+    const bool holds_numbers = decimals <= 8;
+    bool kept = false;
+    for (const KeptOrder& k : a.KeptOrders()) {
+      kept = kept || (k.file == betrag && k.why.find("Dezimalstellen") != std::string::npos);
+    }
+    EXPECT_EQ(kept, !holds_numbers);
+    if (holds_numbers) {
+      ASSERT_TRUE(a.Close().ok());
+      continue;
+    }
+    EXPECT_FALSE(a.Seek(Value(999.0)).ok()) << "a seek answered by the kept order";
+    const Status appended = a.AppendBlank();
+    EXPECT_EQ(appended.kind(), Status::Kind::kAccessDenied) << appended.ToString();
+    EXPECT_NE(appended.message().find(betrag.string()), std::string::npos) << appended.message();
+    ASSERT_TRUE(a.Goto(7).ok());
+    if (mode() == ShareMode::kShared) (void)a.LockRecord();
+    const Status put = a.Put("BETRAG", Value(999.0));
+    EXPECT_FALSE(put.ok() && Write(a).ok()) << "a change went through the kept order";
+    if (mode() == ShareMode::kShared) (void)a.Unlock();
+    ASSERT_TRUE(a.Close().ok());
+    EXPECT_TRUE(ProofBytes(table_) == before[0]) << "the table changed";
+    EXPECT_TRUE(ProofBytes(betrag) == before[1]) << "the order changed";
+  }
+}
+
+// Three levels: the first inner page's right neighbour names the root as
+// its first child. Records leave the first inner page's leaves for the end
+// of the order until that page runs below half and borrows from or merges
+// with its neighbour, whose children it would take over: that change is
+// refused with every file as it was, every one before goes through.
+TEST_P(NtxPageProofTest, InnerPagesNeverTakeOverANeighboursDamagedChild) {
+  table_ = dir_ / "drei.dbf";
+  index_ = dir_ / "drei.ntx";
+  ASSERT_TRUE(WorkArea::Create(table_, {{"NAME", 'C', 40, 0}}, TableEngine::kDbfNtx).ok());
+  {
+    auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 1; i <= 3000; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(ProofName(2 * i))).ok());
+    }
+    IndexCreateOptions o;
+    o.file = index_;
+    o.key_expression = "NAME";
+    ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  std::string b = ProofBytes(index_);
+  const uint32_t root = ProofGet32(b, ntx::kOffRoot);
+  const ProofPage top{b, root};
+  ASSERT_GE(top.count(), 2);
+  const ProofPage second{b, top.child(1)};
+  ASSERT_NE(second.child(0), 0u) << "the tree should have three levels";
+  ProofPut32(b, second.item(0), root);
+  ProofBumpCounter(b);
+  ProofWrite(index_, b);
+
+  auto a = Open();
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->SetOrder(1).ok());
+  bool refused = false;
+  for (int i = 0; i < 3000 && !refused; ++i) {
+    ASSERT_TRUE(a->GoTop().ok());
+    const RecNo recno = a->recno();
+    const std::string old_name = a->Get("NAME")->AsString();
+    ASSERT_LT(old_name, "Z");
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    const std::string name = "Z" + ProofName(i);
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
+    const Status s = Write(*a);
+    if (s.ok()) continue;
+    refused = true;
+    EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+    EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+    ASSERT_TRUE(a->Goto(recno).ok());
+    EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+  EXPECT_TRUE(refused) << "no inner page needed its neighbour";
+}
+
+// Sound trees are never refused: random moves of keys through two deep
+// orders (long keys, few to a page; short keys, long runs of equal ones)
+// split, borrow, merge and shrink pages at every level, and every change
+// goes through with both orders whole afterwards.
+TEST_P(NtxPageProofTest, ChecksNeverRefuseASoundTree) {
+  const uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  std::mt19937_64 rng(seed);
+  table_ = dir_ / "tief.dbf";
+  ASSERT_TRUE(WorkArea::Create(table_, {{"NAME", 'C', 40, 0}}, TableEngine::kDbfNtx).ok());
+  auto name = [&] {
+    std::string n(1 + rng() % 6, ' ');
+    for (char& c : n) c = "ABC"[rng() % 3];
+    return n;
+  };
+  const std::vector<fs::path> indexes = {dir_ / "lang.ntx", dir_ / "kurz.ntx"};
+  {
+    auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(name())).ok());
+    }
+    const char* keys[] = {"NAME", "LEFT(NAME,2)"};
+    for (size_t i = 0; i < indexes.size(); ++i) {
+      IndexCreateOptions o;
+      o.file = indexes[i];
+      o.key_expression = keys[i];
+      ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    }
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  Result<std::unique_ptr<WorkArea>> opened =
+      WorkArea::Open({table_, "", mode(), TableEngine::kDbfNtx, indexes});
+  ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+  WorkArea& a = **opened;
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE("change " + std::to_string(i) + ", seed " + std::to_string(seed));
+    if (rng() % 10 == 0) {
+      const Status s = a.AppendBlank();
+      ASSERT_TRUE(s.ok()) << s.ToString();
+    } else {
+      const uint32_t count = a.RecordCount().value_or(1);
+      const Status s = a.Goto(static_cast<RecNo>(1 + rng() % count));
+      ASSERT_TRUE(s.ok()) << s.ToString();
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a.LockRecord().value_or(false));
+      }
+    }
+    ASSERT_TRUE(a.Put("NAME", Value(name())).ok());
+    // Exclusive, the next move writes the change (a commit would sync).
+    const Status s = mode() == ShareMode::kShared ? a.Unlock() : Status::Ok();
+    ASSERT_TRUE(s.ok()) << s.ToString();
+  }
+  ASSERT_TRUE(Write(a).ok());
+  ExpectOrdersWhole(a, 2);
+  ASSERT_TRUE(a.Close().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NtxPageProofTest,
+                         ::testing::Values(ShareMode::kShared, ShareMode::kExclusive),
+                         [](const ::testing::TestParamInfo<ShareMode>& info) {
+                           return info.param == ShareMode::kShared ? "Shared" : "Exclusive";
+                         });
+
+}  // namespace
+}  // namespace plat::table

@@ -1,5 +1,6 @@
 // A CDX index from hostile bytes: every tag opened, walked both ways,
-// sought, checked, and changed by inserts and removes.
+// sought, checked, and changed by inserts and removes, every tag checked
+// after each change (fuzz_orders.h).
 // Input: mode byte, then the CDX file.
 
 #include <cstdint>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto path = fuzz::WriteFile("t.cdx", in.Rest());
   Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, mode);
   if (!cdx.ok()) return 0;
-  for (IndexOrder* tag : (*cdx)->Tags()) fuzz::ExerciseOrder(*tag);
+  fuzz::ExerciseOrders((*cdx)->Tags());
   (void)(*cdx)->Verify();
   (void)(*cdx)->Flush();
   return 0;

@@ -1,5 +1,6 @@
 // An NTX index from hostile bytes: opened shared or exclusive, walked both
-// ways, sought, counted, and changed by an insert and a remove.
+// ways, sought, counted, and changed by inserts and removes, checked after
+// each change (fuzz_orders.h).
 // Input: mode byte, then the NTX file.
 
 #include <cstdint>

@@ -65,9 +65,13 @@ struct EntrySum {
 // change since it last read.
 class OrderModel {
  public:
-  explicit OrderModel(table::IndexOrder& order) : order_(&order) { Read(); }
+  explicit OrderModel(table::IndexOrder& order) : order_(&order), name_(order.name()) { Read(); }
 
   table::IndexOrder& order() const { return *order_; }
+  // The name of the order, kept: the handle may be closed.
+  const std::string& name() const { return name_; }
+  // The same order as another handle has it, the file opened again.
+  void Rebind(table::IndexOrder& order) { order_ = &order; }
   // The entries known, in no particular order.
   const std::vector<table::IndexEntry>& entries() const { return entries_; }
 
@@ -198,6 +202,7 @@ class OrderModel {
   }
 
   table::IndexOrder* order_;
+  std::string name_;
   bool whole_ = false;
   std::vector<table::IndexEntry> entries_;
   EntrySum sum_;               // of entries_, while whole_
@@ -208,15 +213,16 @@ enum class Step { kInsert, kRemove };
 
 // One change of `models[i]`'s order, then every order checked (a change of
 // one tag may reach the pages of another).
+// Answers false when the change was refused.
 template <typename Change>
-void Changed(std::vector<OrderModel>& models, size_t i, Step step, const std::string& key,
+bool Changed(std::vector<OrderModel>& models, size_t i, Step step, const std::string& key,
              table::RecNo recno, Change change) {
   const bool insert = step == Step::kInsert;
   const bool held = insert && models[i].Holds(key);
   const Status s = change();
   if (!s.ok()) {
     for (OrderModel& m : models) m.Refused();
-    return;
+    return false;
   }
   if (insert) {
     models[i].Inserted(key, recno, held);
@@ -224,27 +230,37 @@ void Changed(std::vector<OrderModel>& models, size_t i, Step step, const std::st
     models[i].Removed(key, recno);
   }
   for (const OrderModel& m : models) m.Check(insert ? "insert" : "remove", key, recno);
+  return true;
 }
 
-inline void ExerciseOrders(const std::vector<table::IndexOrder*>& orders) {
+// The orders of a file after ExerciseOrders.
+struct Exercised {
+  std::vector<OrderModel> models;
+  bool refused = false;  // a change was
+};
+
+inline Exercised ExerciseOrders(const std::vector<table::IndexOrder*>& orders) {
   for (table::IndexOrder* order : orders) {
     Walk(*order);
     (void)order->Seek("1", false);
     (void)order->Seek("1", true);
     (void)order->Count();
   }
-  std::vector<OrderModel> models;
+  Exercised run;
+  std::vector<OrderModel>& models = run.models;
   for (table::IndexOrder* order : orders) models.emplace_back(*order);
   for (size_t i = 0; i < models.size(); ++i) {
     table::IndexOrder& order = models[i].order();
     const std::string key(static_cast<size_t>(order.key_length()), 'M');
     for (table::RecNo recno = 1; recno <= 40; ++recno) {
-      Changed(models, i, Step::kInsert, key, recno, [&] { return order.Insert(key, recno); });
+      run.refused |=
+          !Changed(models, i, Step::kInsert, key, recno, [&] { return order.Insert(key, recno); });
     }
     (void)order.Locate(key, 3);
     (void)order.Next();
     for (table::RecNo recno = 1; recno <= 40; recno += 2) {
-      Changed(models, i, Step::kRemove, key, recno, [&] { return order.Remove(key, recno); });
+      run.refused |=
+          !Changed(models, i, Step::kRemove, key, recno, [&] { return order.Remove(key, recno); });
     }
     // Entries the file held, from both ends, as the order knows them now.
     std::vector<table::IndexEntry> known = models[i].entries();
@@ -257,14 +273,38 @@ inline void ExerciseOrders(const std::vector<table::IndexOrder*>& orders) {
     const size_t tail_from = std::max(head, known.size() - head);
     for (size_t k = known.size(); k > tail_from; --k) gone.push_back(known[k - 1]);
     for (const table::IndexEntry& e : gone) {
-      Changed(models, i, Step::kRemove, e.key, e.recno,
-              [&] { return order.Remove(e.key, e.recno); });
+      run.refused |= !Changed(models, i, Step::kRemove, e.key, e.recno,
+                              [&] { return order.Remove(e.key, e.recno); });
     }
     Walk(order);
   }
+  for (const OrderModel& m : models) m.Check("the last change", "", 0, true);
+  return run;
 }
 
-inline void ExerciseOrder(table::IndexOrder& order) { ExerciseOrders({&order}); }
+// The file written (`flushed`), its handle closed, and opened again
+// (`opened`, its orders `again`): once every change was reported done, it
+// opens, and every order holds what it held in the handle that changed it.
+inline void CheckReopened(Exercised& run, const Status& flushed, const Status& opened,
+                          const std::vector<table::IndexOrder*>& again) {
+  if (run.refused || !flushed.ok()) return;
+  if (!opened.ok()) {
+    std::fprintf(stderr, "every change reported done, and the file no longer opens: %s\n",
+                 opened.ToString().c_str());
+    std::abort();
+  }
+  for (OrderModel& m : run.models) {
+    const auto same = std::find_if(again.begin(), again.end(),
+                                   [&](table::IndexOrder* o) { return o->name() == m.name(); });
+    if (same == again.end()) {
+      std::fprintf(stderr, "every change reported done, and order %s is gone from the file\n",
+                   m.name().c_str());
+      std::abort();
+    }
+    m.Rebind(**same);
+    m.Check("the file opened again after the last change", "", 0, true);
+  }
+}
 
 // The check of a table's orders: an order the engine keeps, and a record
 // whose key cannot be made here, are no findings.

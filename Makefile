@@ -75,7 +75,7 @@ odr: configure
 # Each fuzz target for FUZZ_SECONDS, on its saved corpus and what earlier
 # runs found (build-fuzz/corpus). A crash or hang is left as a file in
 # build-fuzz; once fixed, it goes into fuzz/corpus/<target> for the replay.
-FUZZ_TARGETS := table_fuzz ntx_fuzz cdx_fuzz vtab_fuzz layout_fuzz xlsx_fuzz xls_fuzz tab_text_fuzz expr_fuzz order_keys_fuzz cdx_leaf_fuzz
+FUZZ_TARGETS := table_fuzz ntx_fuzz cdx_fuzz vtab_fuzz layout_fuzz xlsx_fuzz xls_fuzz tab_text_fuzz expr_fuzz order_keys_fuzz cdx_leaf_fuzz table_index_fuzz
 FUZZ_SECONDS ?= 600
 
 fuzz:

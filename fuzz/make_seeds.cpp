@@ -3,6 +3,7 @@
 // then one pointer bent (a free list naming a live page, a child naming the
 // root, a leaf naming itself or its left neighbour as the next), and tables
 // with the order the table target makes on a key field.
+// The same for a table and its index together.
 // Usage: fuzz_seeds CORPUS PENDING. Each seed goes to CORPUS/<target>/<name>;
 // those whose damage the engine still writes through (the replay would
 // fail on them) go to PENDING/<target>/<name> instead, to be moved into the
@@ -217,6 +218,55 @@ Bytes MakeTableInput(const fs::path& dir, bool fox, uint8_t flags) {
   return input + table + memo;
 }
 
+// A table of NAME (keyed by Entries) and NR with its index, as the table
+// index target takes them: flags, the DBF as a part, the index file. Under
+// FOXCDX the table's own CDX, with a tag on NR beside the one on NAME.
+struct TableWithIndex {
+  Bytes dbf, index;
+};
+
+TableWithIndex MakeTableWithIndex(const fs::path& dir, bool fox) {
+  const fs::path dbf = dir / (fox ? "keyed_fox.dbf" : "keyed_ntx.dbf");
+  const TableEngine engine = fox ? TableEngine::kFoxCdx : TableEngine::kDbfNtx;
+  Check(WorkArea::Create(dbf, {{"NAME", 'C', 10, 0}, {"NR", 'N', 6, 0}}, engine), "keyed table");
+  const fs::path index = fs::path(dbf).replace_extension(fox ? ".cdx" : ".ntx");
+  {
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({dbf, "", ShareMode::kExclusive, engine, {}, false});
+    Check(a.status(), "keyed table open");
+    const std::vector<IndexEntry> names = Entries(250, 10);
+    for (size_t i = 0; i < names.size(); ++i) {
+      Check((*a)->AppendBlank(), "append");
+      Check((*a)->Put(1, Value(names[i].key)), "NAME");
+      Check((*a)->Put(2, Value(static_cast<double>(100000 + i * 37 % 900000))), "NR");
+    }
+    IndexCreateOptions o;
+    if (!fox) o.file = index;
+    o.tag = "NAME";
+    o.key_expression = "NAME";
+    Check((*a)->CreateIndex(o).status(), "NAME order");
+    if (fox) {
+      o.tag = "NR";
+      o.key_expression = "STR(NR,6)";
+      Check((*a)->CreateIndex(o).status(), "NR order");
+    }
+    Check((*a)->Close(), "keyed table close");
+  }
+  TableWithIndex made{Read(dbf), Read(index)};
+  made.dbf[1] = 124;
+  made.dbf[2] = 6;
+  made.dbf[3] = 30;
+  if (made.dbf.size() > 0xFFFF) Fail("keyed table too long for a part");
+  return made;
+}
+
+Bytes TableIndexInput(const TableWithIndex& t, bool fox, bool exclusive, const Bytes& index) {
+  Bytes input(1, static_cast<char>((fox ? 1 : 0) | (exclusive ? 2 : 0)));
+  input += static_cast<char>(t.dbf.size() & 0xFF);
+  input += static_cast<char>(t.dbf.size() >> 8);
+  return input + t.dbf + index;
+}
+
 struct Seed {
   const char* target;
   std::string name;
@@ -345,6 +395,47 @@ int main(int argc, char** argv) {
   for (const TableSeed& t : tables) {
     seeds.push_back({"table_fuzz", t.name, false, MakeTableInput(work, t.fox, t.flags)});
   }
+
+  // Tables with their index, bent as above.
+  const TableWithIndex keyed_ntx = MakeTableWithIndex(work, false);
+  const TableWithIndex keyed_cdx = MakeTableWithIndex(work, true);
+  const NtxTree keyed_tree = NtxRoot(keyed_ntx.index);
+  const uint32_t keyed_name = CdxTagHeader(keyed_cdx.index, "NAME");
+  const uint32_t keyed_nr = CdxTagHeader(keyed_cdx.index, "STR(NR,6)");
+  const std::vector<uint32_t> keyed_leaves = CdxLeaves(keyed_cdx.index, keyed_name);
+  const auto keyed_seed = [&](const char* name, bool fox, bool pending,
+                              const std::function<void(Bytes&)>& bend) {
+    for (const bool exclusive : {false, true}) {
+      Bytes b = fox ? keyed_cdx.index : keyed_ntx.index;
+      bend(b);
+      seeds.push_back({"table_index_fuzz",
+                       std::string(fox ? "cdx-" : "ntx-") + name + (exclusive ? "-exclusive" : ""),
+                       pending, TableIndexInput(fox ? keyed_cdx : keyed_ntx, fox, exclusive, b)});
+    }
+  };
+  keyed_seed("whole", false, false, [](Bytes&) {});
+  keyed_seed("free-list-names-a-live-leaf", false, true,
+             [&](Bytes& b) { ntx::Put32(At(b, ntx::kOffFree), keyed_tree.children[0]); });
+  keyed_seed("neighbour-of-the-first-leaf-is-the-root", false, false, [&](Bytes& b) {
+    ntx::Put32(At(b, NtxChildSlot(b, keyed_tree.root, 1)), keyed_tree.root);
+  });
+  keyed_seed("neighbour-of-the-first-leaf-past-the-end", false, false, [&](Bytes& b) {
+    ntx::Put32(At(b, NtxChildSlot(b, keyed_tree.root, 1)),
+               static_cast<uint32_t>(b.size()) + 16 * ntx::kPageSize);
+  });
+  keyed_seed("whole", true, false, [](Bytes&) {});
+  keyed_seed("free-list-names-a-tag-header", true, false,
+             [&](Bytes& b) { ntx::Put32(At(b, cdx::kHeaderFreeList), keyed_nr); });
+  keyed_seed("free-list-names-a-live-leaf", true, false,
+             [&](Bytes& b) { ntx::Put32(At(b, cdx::kHeaderFreeList), keyed_leaves[1]); });
+  keyed_seed("last-leaf-names-itself-next", true, false,
+             [&](Bytes& b) { set_right(b, keyed_leaves.back(), keyed_leaves.back()); });
+  keyed_seed("last-leaf-names-its-left-neighbour-next", true, false, [&](Bytes& b) {
+    set_right(b, keyed_leaves.back(), keyed_leaves[keyed_leaves.size() - 2]);
+  });
+  keyed_seed("middle-leaf-names-itself-next", true, false, [&](Bytes& b) {
+    set_right(b, keyed_leaves[keyed_leaves.size() / 2], keyed_leaves[keyed_leaves.size() / 2]);
+  });
 
   for (const Seed& seed : seeds) Write(seed.pending ? argv[2] : argv[1], seed);
   std::error_code ec;

@@ -45,6 +45,13 @@ inline std::string Named(const IndexOrder& index, RecNo recno) {
   return "order " + index.name() + ", record " + std::to_string(recno);
 }
 
+// `key` as the order stores it: cut or padded to its key length, with
+// blanks (text keys) or zero bytes (binary ones), as its inserts do.
+inline std::string Stored(const IndexOrder& index, std::string key) {
+  key.resize(static_cast<size_t>(index.key_length()), index.key_type() == 'C' ? ' ' : '\0');
+  return key;
+}
+
 inline bool Less(const IndexEntry& a, const IndexEntry& b) {
   return a.recno != b.recno ? a.recno < b.recno : a.key < b.key;
 }
@@ -181,8 +188,8 @@ inline Status CheckOrdersWhole(WorkArea& a, const OrdersCheckOptions& options = 
         break;
       }
       if (key->empty()) continue;  // FOR leaves it out
-      keys[recno] = *key;
-      expected.push_back({std::move(*key), recno});
+      keys[recno] = orders_check::Stored(index, std::move(*key));
+      expected.push_back({*keys[recno], recno});
     }
     if (!s.ok()) break;
     Result<std::vector<IndexEntry>> walked = orders_check::Walked(index, 2 * size_t{*count} + 64);

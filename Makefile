@@ -73,9 +73,10 @@ odr: configure
 	@echo "One-definition check passed: $(ODR_TARGETS)"
 
 # Each fuzz target for FUZZ_SECONDS, on its saved corpus and what earlier
-# runs found (build-fuzz/corpus). A crash or hang is left as a file in
-# build-fuzz; once fixed, it goes into fuzz/corpus/<target> for the replay.
-FUZZ_TARGETS := table_fuzz ntx_fuzz cdx_fuzz vtab_fuzz layout_fuzz xlsx_fuzz xls_fuzz tab_text_fuzz expr_fuzz order_keys_fuzz cdx_leaf_fuzz
+# runs found (build-fuzz/corpus). A crash, hang or damage is left as a file
+# in build-fuzz; once fixed, it goes into fuzz/corpus/<target> for the
+# replay, and until then waits in fuzz/corpus-pending/<target>.
+FUZZ_TARGETS := table_fuzz ntx_fuzz cdx_fuzz vtab_fuzz layout_fuzz xlsx_fuzz xls_fuzz tab_text_fuzz expr_fuzz order_keys_fuzz cdx_leaf_fuzz table_index_fuzz
 FUZZ_SECONDS ?= 600
 
 fuzz:

@@ -1,5 +1,6 @@
 // A CDX index from hostile bytes: every tag opened, walked both ways,
-// sought, checked, and changed by inserts and removes.
+// sought, checked, and changed by inserts and removes, every tag checked
+// after each change and in the file opened again (fuzz_orders.h).
 // Input: mode byte, then the CDX file.
 
 #include <cstdint>
@@ -19,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto path = fuzz::WriteFile("t.cdx", in.Rest());
   Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, mode);
   if (!cdx.ok()) return 0;
-  for (IndexOrder* tag : (*cdx)->Tags()) fuzz::ExerciseOrder(*tag);
+  fuzz::Exercised run = fuzz::ExerciseOrders((*cdx)->Tags());
   (void)(*cdx)->Verify();
-  (void)(*cdx)->Flush();
+  const Status flushed = (*cdx)->Flush();
+  cdx->reset();
+  Result<std::unique_ptr<CdxFile>> again = CdxFile::Open(path, mode);
+  fuzz::CheckReopened(run, flushed, again.status(),
+                      again.ok() ? (*again)->Tags() : std::vector<IndexOrder*>{});
   return 0;
 }

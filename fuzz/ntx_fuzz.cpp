@@ -1,5 +1,6 @@
 // An NTX index from hostile bytes: opened shared or exclusive, walked both
-// ways, sought, counted, and changed by an insert and a remove.
+// ways, sought, counted, and changed by inserts and removes, checked after
+// each change and in the file opened again (fuzz_orders.h).
 // Input: mode byte, then the NTX file.
 
 #include <cstdint>
@@ -19,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto path = fuzz::WriteFile("t.ntx", in.Rest());
   Result<std::unique_ptr<IndexOrder>> order = OpenNtx(path, mode);
   if (!order.ok()) return 0;
-  fuzz::ExerciseOrder(**order);
-  (void)(*order)->Flush();
+  fuzz::Exercised run = fuzz::ExerciseOrders({order->get()});
+  const Status flushed = (*order)->Flush();
+  order->reset();
+  Result<std::unique_ptr<IndexOrder>> again = OpenNtx(path, mode);
+  fuzz::CheckReopened(
+      run, flushed, again.status(),
+      again.ok() ? std::vector<IndexOrder*>{again->get()} : std::vector<IndexOrder*>{});
   return 0;
 }

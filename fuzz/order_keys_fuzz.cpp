@@ -2,7 +2,8 @@
 // table opened with an NTX or a CDX tag whose key length, decimals, key and
 // FOR expression come from the input; every key computed, sought with a
 // text, a number, a date and a logical, a record changed, one appended, the
-// order rebuilt and walked. The open may refuse the index; whatever opens
+// order rebuilt, changed again and walked, the order checked whole after
+// each change (fuzz_orders.h). The open may refuse the index; whatever opens
 // must work without reading or writing past what it owns.
 // Input: flags byte, key length and key decimals (two bytes each, little
 // endian), the key expression and the FOR expression (each a part: two
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_orders.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
@@ -48,9 +50,8 @@ void Stop(const Status& s) {
 }
 
 std::vector<FieldDescriptor> Fields() {
-  return {{"NAME", 'C', 30, 0},  {"PLZ", 'C', 5, 0},  {"BETRAG", 'N', 12, 2},
-          {"ANZAHL", 'N', 5, 0}, {"DATUM", 'D', 8, 0}, {"AKTIV", 'L', 1, 0},
-          {"NOTIZ", 'M', 10, 0}};
+  return {{"NAME", 'C', 30, 0}, {"PLZ", 'C', 5, 0},   {"BETRAG", 'N', 12, 2}, {"ANZAHL", 'N', 5, 0},
+          {"DATUM", 'D', 8, 0}, {"AKTIV", 'L', 1, 0}, {"NOTIZ", 'M', 10, 0}};
 }
 
 struct Row {
@@ -123,10 +124,9 @@ void Walk(WorkArea& a) {
 }
 
 void SeekEveryType(WorkArea& a, const std::string& text) {
-  const Value keys[] = {Value(text),         Value(12.5),
-                        Value(-866.3),       Value(1e300),
-                        Value(Date::FromYmd(2024, 1, 4)), Value(Date()),
-                        Value(true),         Value(false)};
+  const Value keys[] = {
+      Value(text),   Value(12.5), Value(-866.3), Value(1e300), Value(Date::FromYmd(2024, 1, 4)),
+      Value(Date()), Value(true), Value(false)};
   for (const Value& key : keys) {
     (void)a.Seek(key, {.soft = false});
     (void)a.Seek(key, {.soft = true});
@@ -137,21 +137,24 @@ void SeekEveryType(WorkArea& a, const std::string& text) {
   (void)a.SetScope(std::nullopt, std::nullopt);
 }
 
-void Change(WorkArea& a, bool shared, const std::string& text) {
+// A change of record 3 and an append, each checked (fuzz_orders.h).
+void Change(WorkArea& a, bool shared, const std::string& text, bool* whole) {
   if (a.Goto(3).ok() && (!shared || a.LockRecord(3).ok())) {
     (void)a.Put("NAME", Value(text));
     (void)a.Put("BETRAG", Value(-1234567.89));
     (void)a.Put("DATUM", Value(Date::FromYmd(2025, 6, 30)));
     (void)a.Put("AKTIV", Value(false));
     (void)a.Put("NOTIZ", Value(text + text));
-    (void)a.Commit();
-    (void)a.Unlock();
+    Status s = a.Commit();
+    if (s.ok()) s = a.Unlock();
+    fuzz::CheckTableChange(a, whole, s, "a change of record 3");
   }
   if (a.AppendBlank().ok()) {
     (void)a.Put("NAME", Value("Neu"));
     (void)a.Put("BETRAG", Value(7.0));
-    (void)a.Commit();
-    (void)a.Unlock();
+    Status s = a.Commit();
+    if (s.ok()) s = a.Unlock();
+    fuzz::CheckTableChange(a, whole, s, "an append");
   }
 }
 
@@ -221,9 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   WorkArea& a = **area;
   if (!a.SetOrder(1).ok()) return 0;
+  bool whole = CheckOrdersWhole(a, fuzz::kTableCheck).ok();
   Walk(a);
   SeekEveryType(a, text);
-  Change(a, mode == ShareMode::kShared, text);
+  Change(a, mode == ShareMode::kShared, text, &whole);
   SeekEveryType(a, text);
   if (a.Reindex().ok()) {
     // A rebuilt order holds each record at most once.
@@ -235,6 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (steps > static_cast<int>(*count)) std::abort();
     }
+    // And every record under its key: the rebuild makes them whole.
+    whole = true;
+    fuzz::CheckTableChange(a, &whole, Status::Ok(), "the rebuild");
+    Change(a, mode == ShareMode::kShared, text + "/", &whole);
   }
   Walk(a);
   (void)a.Close();

@@ -307,12 +307,12 @@ int main(int argc, char** argv) {
     }
   };
   // A split takes the head of the free list: here a live leaf, or the root.
-  ntx_seed("free-list-names-a-live-leaf", true,
+  ntx_seed("free-list-names-a-live-leaf", false,
            [&](Bytes& b) { ntx::Put32(At(b, ntx::kOffFree), tree.children[0]); });
-  ntx_seed("free-list-names-the-root", true,
+  ntx_seed("free-list-names-the-root", false,
            [&](Bytes& b) { ntx::Put32(At(b, ntx::kOffFree), tree.root); });
   // The first leaf, emptied by removes, borrows from the page to its right.
-  ntx_seed("neighbour-of-the-first-leaf-is-the-root", true,
+  ntx_seed("neighbour-of-the-first-leaf-is-the-root", false,
            [&](Bytes& b) { ntx::Put32(At(b, NtxChildSlot(b, tree.root, 1)), tree.root); });
   ntx_seed("neighbour-of-the-last-leaf-is-the-root", false, [&](Bytes& b) {
     const int n = static_cast<int>(tree.children.size()) - 1;
@@ -414,7 +414,7 @@ int main(int argc, char** argv) {
     }
   };
   keyed_seed("whole", false, false, [](Bytes&) {});
-  keyed_seed("free-list-names-a-live-leaf", false, true,
+  keyed_seed("free-list-names-a-live-leaf", false, false,
              [&](Bytes& b) { ntx::Put32(At(b, ntx::kOffFree), keyed_tree.children[0]); });
   keyed_seed("neighbour-of-the-first-leaf-is-the-root", false, false, [&](Bytes& b) {
     ntx::Put32(At(b, NtxChildSlot(b, keyed_tree.root, 1)), keyed_tree.root);

@@ -43,8 +43,13 @@ class DbtMemo : public MemoFile {
  public:
   // `dbase4`: the form of the DBF's version byte. A dBASE IV file whose
   // header gives no usable block size is refused, naming the file.
+  // Otherwise a header with a block size at offset 20 and a first memo of
+  // the table (`first_memo`) that starts with the dBASE IV head and a
+  // length inside the file make it dBASE IV; without `first_memo` it is
+  // dBASE III.
   static Result<std::unique_ptr<MemoFile>> Open(const std::filesystem::path& path, ShareMode mode,
-                                                bool dbase4 = false);
+                                                bool dbase4 = false,
+                                                const FirstMemoFinder& first_memo = {});
   static Result<std::unique_ptr<MemoFile>> Create(const std::filesystem::path& path);
 
   Result<std::string> Read(uint32_t block) override;
@@ -55,7 +60,7 @@ class DbtMemo : public MemoFile {
   uint32_t block_size() const { return block_size_; }
 
  private:
-  Result<bool> HasDbase4Form() const;
+  Result<bool> HasDbase4Form(const FirstMemoFinder& first_memo) const;
   Status LoadDbase4Header();
   Result<std::string> ReadDbase3(uint32_t block);
   Result<std::string> ReadDbase4(uint32_t block);

@@ -136,38 +136,44 @@ Result<std::string> DbtMemo::Read(uint32_t block) {
 }
 
 Result<std::string> DbtMemo::ReadDbase3(uint32_t block) {
-  std::string text;
-  uint64_t at = static_cast<uint64_t>(block) * kDbtBlockSize;
-  char buffer[kDbtBlockSize];
+  const uint64_t start = static_cast<uint64_t>(block) * kDbtBlockSize;
+  uint64_t at = start;
+  char buffer[16 * kDbtBlockSize];
   for (;;) {
     Result<size_t> n = file_.ReadSomeAt(at, buffer, sizeof buffer);
     if (!n.ok()) return n.status();
     if (*n == 0) {
       // A pointer past the end is damage, not an empty memo; so is a memo
       // without its end mark, which takes whatever follows up to the end.
-      if (at == static_cast<uint64_t>(block) * kDbtBlockSize) {
-        return BlockDamage(file_, block, "lies past the end of the file");
-      }
+      if (at == start) return BlockDamage(file_, block, "lies past the end of the file");
       return BlockDamage(file_, block, "runs past the end of the file (no end mark 0x1A)");
     }
     // A dBASE IV head where a dBASE III memo starts: the memo is not text
     // of this form.
-    if (at == static_cast<uint64_t>(block) * kDbtBlockSize && *n >= sizeof kDbase4Head &&
+    if (at == start && *n >= sizeof kDbase4Head &&
         std::memcmp(buffer, kDbase4Head, sizeof kDbase4Head) == 0) {
       return BlockDamage(file_, block, "holds a dBASE IV memo head in a dBASE III memo file");
     }
     // The first end mark ends the memo: what follows may be another memo's.
-    if (const void* end = std::memchr(buffer, kEnd, *n)) {
-      text.append(buffer, static_cast<size_t>(static_cast<const char*>(end) - buffer));
-      return text;
-    }
-    if (text.size() + *n > kMaxMemoBytes) {
+    const void* end = std::memchr(buffer, kEnd, *n);
+    const uint64_t length =
+        at - start + (end != nullptr ? static_cast<const char*>(end) - buffer : *n);
+    if (length > kMaxMemoBytes) {
       // No end mark within the bound (a file of holes, a lost mark): named
       // without reading on to the end of the file.
       return BlockDamage(file_, block, "holds no end mark 0x1A within " + MaxMemoText());
     }
-    text.append(buffer, *n);
-    at += *n;
+    if (end == nullptr) {
+      at += *n;
+      continue;
+    }
+    if (at == start) return std::string(buffer, length);
+    // Its length known, the memo is read at once: memory holds the memo
+    // and nothing more, never a buffer grown past it.
+    std::string text(length, '\0');
+    Status s = file_.ReadAt(start, text.data(), text.size());
+    if (!s.ok()) return s;
+    return text;
   }
 }
 

@@ -1,13 +1,12 @@
 #include "platform/os/path_map.h"
 
-#include <cstring>
-
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>

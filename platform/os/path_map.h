@@ -41,8 +41,7 @@ std::filesystem::path HostPath(std::string_view system_path);
 // HostPath follows for each component: `name` itself when it exists, else
 // the case variant with the smallest byte name; nullopt when there is none.
 // Files that belong together (a table and its memo file) are found this way.
-std::optional<std::string> FindInFolder(const std::filesystem::path& folder,
-                                        std::string_view name);
+std::optional<std::string> FindInFolder(const std::filesystem::path& folder, std::string_view name);
 
 // The host folder of drive letter `drive` ('A'..'Z', either case).
 std::filesystem::path DriveRoot(char drive);

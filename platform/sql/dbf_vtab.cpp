@@ -177,11 +177,11 @@ Status OpenFiles(const DbfVtab& vtab, DbfCursor& c) {
     return Status::Corruption(std::string(kStructureChanged) + ": " + vtab.path.string());
   }
   if ((*dbf)->header().has_memo()) {
-    const table::TableMemo own = table::TableMemoOf(vtab.path, (*dbf)->header().version,
-                                                    table::MemoKindOf(vtab.engine));
-    Result<std::unique_ptr<table::MemoFile>> memo = table::OpenMemo(
-        own.path, own.kind, table::ShareMode::kReadOnly, (*dbf)->header().version,
-        table::FirstMemoOf(**dbf));
+    const table::TableMemo own =
+        table::TableMemoOf(vtab.path, (*dbf)->header().version, table::MemoKindOf(vtab.engine));
+    Result<std::unique_ptr<table::MemoFile>> memo =
+        table::OpenMemo(own.path, own.kind, table::ShareMode::kReadOnly, (*dbf)->header().version,
+                        table::FirstMemoOf(**dbf));
     if (!memo.ok()) return memo.status();
     c.memo = std::move(*memo);
   }

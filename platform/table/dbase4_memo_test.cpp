@@ -3,6 +3,8 @@
 // FF FF 08 00 and a length, any bytes in the text.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +15,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "platform/table/dbt_memo.h"
 #include "platform/table/test_child_process.h"
@@ -527,7 +526,8 @@ TEST(Dbase4MemoTest, ADbase3MemoStartingWithTheDbase4HeadIsRefused) {
       SCOPED_TRACE(std::string(header_value ? "block size at byte 20" : "plain header") +
                    (mode == ShareMode::kShared ? ", shared" : ", exclusive"));
       TestTempDir dir;
-      ASSERT_TRUE(WorkArea::Create(dir / "kunden.dbf", {{"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}},
+      ASSERT_TRUE(WorkArea::Create(dir / "kunden.dbf",
+                                   {{"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}},
                                    TableEngine::kDbfNtx)
                       .ok());
       {

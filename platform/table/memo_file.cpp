@@ -9,9 +9,8 @@
 #include "platform/os/path_map.h"
 #include "platform/table/dbf_file.h"
 #include "platform/table/dbf_header.h"
-#include "platform/table/field_class.h"
-
 #include "platform/table/dbt_memo.h"
+#include "platform/table/field_class.h"
 #include "platform/table/fpt_memo.h"
 
 namespace plat::table {
@@ -42,8 +41,7 @@ std::string MaxMemoText() { return std::to_string(kMaxMemoBytes >> 20) + " MiB";
 
 Status MemoTooLong(const std::filesystem::path& path, uint64_t bytes) {
   return Status::InvalidArgument(path.string() + ": a memo text of " + std::to_string(bytes) +
-                                 " bytes is longer than the " + MaxMemoText() +
-                                 " a memo may hold");
+                                 " bytes is longer than the " + MaxMemoText() + " a memo may hold");
 }
 
 MemoOpenFault MemoOpenFaultOf(const Status& status) {

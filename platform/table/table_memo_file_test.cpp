@@ -34,7 +34,8 @@ std::vector<std::string> RandomMemos(std::mt19937& rng, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     std::string t(rng() % 4 == 0 ? 0 : 1 + rng() % 1500, '\0');
     for (char& c : t) {
-      do c = static_cast<char>(rng()); while (c == '\x1A');
+      do c = static_cast<char>(rng());
+      while (c == '\x1A');
     }
     if (t.size() >= 4 && t.compare(0, 4, "\xFF\xFF\x08\x00", 4) == 0) t[0] = 'x';
     memos.push_back(t);
@@ -54,8 +55,7 @@ Result<std::unique_ptr<WorkArea>> OpenTable(const std::filesystem::path& dbf, Ta
 
 void MakeTable(const std::filesystem::path& dbf, TableEngine engine,
                const std::vector<std::string>& memos) {
-  ASSERT_TRUE(
-      WorkArea::Create(dbf, {{"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}}, engine).ok());
+  ASSERT_TRUE(WorkArea::Create(dbf, {{"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}}, engine).ok());
   Result<std::unique_ptr<WorkArea>> area = OpenTable(dbf, engine, ShareMode::kExclusive);
   ASSERT_TRUE(area.ok()) << area.status().ToString();
   for (const std::string& memo : memos) {
@@ -168,8 +168,7 @@ TEST(TableMemoFileTest, AMissingOwnMemoFileIsNamedNotReplacedByTheOtherKind) {
       Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "KUNDEN.DBF", read_by);
       ASSERT_FALSE(area.ok());
       EXPECT_EQ(area.status().kind(), Status::Kind::kNotFound) << area.status().ToString();
-      EXPECT_NE(area.status().message().find(fox ? "KUNDEN.FPT" : "KUNDEN.DBT"),
-                std::string::npos)
+      EXPECT_NE(area.status().message().find(fox ? "KUNDEN.FPT" : "KUNDEN.DBT"), std::string::npos)
           << area.status().message();
     }
   }
@@ -183,8 +182,7 @@ TEST(TableMemoFileTest, AVersionThatNamesNoMemoFileTakesTheOneThere) {
   std::string dbf = FileBytes(dir / "KUNDEN.DBF");
   dbf[0] = 0x03;
   PutFile(dir / "KUNDEN.DBF", dbf);
-  EXPECT_EQ(ReadMemos(dir / "KUNDEN.DBF", TableEngine::kFoxCdx),
-            std::vector<std::string>{"eins"});
+  EXPECT_EQ(ReadMemos(dir / "KUNDEN.DBF", TableEngine::kFoxCdx), std::vector<std::string>{"eins"});
   EXPECT_EQ(TableMemoOf(dir / "KUNDEN.DBF", 0x03, MemoKind::kFpt).kind, MemoKind::kDbt);
 }
 
@@ -193,11 +191,8 @@ struct CaseNames {
   const char* memo;  // as it stands on disk
 };
 constexpr CaseNames kCaseNames[] = {
-    {"H10CASE.DBF", "h10case.dbt"},
-    {"H10CAS2.DBF", "H10CAS2.Dbt"},
-    {"h10cas3.dbf", "H10CAS3.DBT"},
-    {"FOXCASE.DBF", "foxcase.fpt"},
-    {"foxcas2.dbf", "FoxCas2.FPT"},
+    {"H10CASE.DBF", "h10case.dbt"}, {"H10CAS2.DBF", "H10CAS2.Dbt"}, {"h10cas3.dbf", "H10CAS3.DBT"},
+    {"FOXCASE.DBF", "foxcase.fpt"}, {"foxcas2.dbf", "FoxCas2.FPT"},
 };
 
 // The memo file is found as the table is, whatever the case of its name;

@@ -50,9 +50,8 @@ Result<std::unique_ptr<WorkArea>> WorkArea::OpenOnce(const OpenOptions& options,
     // file of the other kind beside it holds other texts.
     const TableMemo own =
         TableMemoOf(options.path, area->dbf_->header().version, MemoKindOf(options.engine));
-    Result<std::unique_ptr<MemoFile>> memo =
-        OpenMemo(own.path, own.kind, options.mode, area->dbf_->header().version,
-                 FirstMemoOf(*area->dbf_));
+    Result<std::unique_ptr<MemoFile>> memo = OpenMemo(
+        own.path, own.kind, options.mode, area->dbf_->header().version, FirstMemoOf(*area->dbf_));
     if (!memo.ok()) return memo.status();
     area->memo_ = std::move(*memo);
   }

@@ -64,14 +64,14 @@ std::optional<MemoKind> MemoKindOfVersion(uint8_t version) {
 }
 
 std::filesystem::path MemoPathOf(const std::filesystem::path& dbf, MemoKind kind) {
-  std::string extension = MemoExtension(kind);
+  const std::string lower = dbf.stem().string() + MemoExtension(kind);
+  std::string wanted = lower;
   const std::string dbf_extension = dbf.extension().string();
   if (dbf_extension.size() > 1 && dbf_extension[1] >= 'A' && dbf_extension[1] <= 'Z') {
-    for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (size_t i = wanted.size() - 3; i < wanted.size(); ++i) wanted[i] = static_cast<char>(wanted[i] - 32);
   }
-  const std::string name = dbf.stem().string() + extension;
-  const std::optional<std::string> found = os::FindInFolder(dbf.parent_path(), name);
-  return dbf.parent_path() / (found ? *found : name);
+  const std::optional<std::string> found = os::FindInFolder(dbf.parent_path(), wanted);
+  return dbf.parent_path() / (found ? *found : lower);
 }
 
 TableMemo TableMemoOf(const std::filesystem::path& dbf, uint8_t version, MemoKind engine_kind) {

@@ -116,7 +116,7 @@ std::optional<MemoKind> MemoKindOfVersion(uint8_t version);
 // The memo file of `kind` beside the DBF `dbf`, found as the table itself
 // is found (plat::os::FindInFolder): the DBF's name with the memo extension
 // in the case of the DBF's extension, else any case variant on disk. When
-// none exists, the name a new file gets.
+// none exists, the name a new file gets: the extension in lower case.
 std::filesystem::path MemoPathOf(const std::filesystem::path& dbf, MemoKind kind);
 
 // The memo file a table reads: the kind its version byte names, whatever

@@ -162,13 +162,14 @@ TEST(TableMemoFileTest, AMissingOwnMemoFileIsNamedNotReplacedByTheOtherKind) {
     TestTempDir dir;
     MakeTable(dir / "KUNDEN.DBF", made_by, {"eins", "zwei"});
     const bool fox = made_by == TableEngine::kFoxCdx;
-    std::filesystem::remove(dir / (fox ? "KUNDEN.FPT" : "KUNDEN.DBT"));
+    ASSERT_TRUE(std::filesystem::remove(
+        MemoPathOf(dir / "KUNDEN.DBF", fox ? MemoKind::kFpt : MemoKind::kDbt)));
     PutFile(dir / (fox ? "KUNDEN.DBT" : "KUNDEN.FPT"), fox ? StaleDbt(true) : StaleFpt(true));
     for (const TableEngine read_by : {TableEngine::kFoxCdx, TableEngine::kDbfNtx}) {
       Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "KUNDEN.DBF", read_by);
       ASSERT_FALSE(area.ok());
       EXPECT_EQ(area.status().kind(), Status::Kind::kNotFound) << area.status().ToString();
-      EXPECT_NE(area.status().message().find(fox ? "KUNDEN.FPT" : "KUNDEN.DBT"), std::string::npos)
+      EXPECT_NE(area.status().message().find(fox ? "KUNDEN.fpt" : "KUNDEN.dbt"), std::string::npos)
           << area.status().message();
     }
   }
@@ -210,7 +211,8 @@ TEST(TableMemoFileTest, TheMemoFileIsFoundWhateverItsCase) {
     const std::vector<std::string> memos = RandomMemos(rng, 1 + rng() % 20);
     MakeTable(dir / "MADE.DBF", engine, memos);
     std::filesystem::rename(dir / "MADE.DBF", dir / c.dbf);
-    std::filesystem::rename(dir / (fox ? "MADE.FPT" : "MADE.DBT"), dir / c.memo);
+    std::filesystem::rename(MemoPathOf(dir / "MADE.DBF", fox ? MemoKind::kFpt : MemoKind::kDbt),
+                            dir / c.memo);
     EXPECT_EQ(ReadMemos(dir / c.dbf, engine), memos);
     {
       Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / c.dbf, engine);

@@ -70,6 +70,13 @@ std::filesystem::path MemoPathOf(const std::filesystem::path& dbf, MemoKind kind
   if (dbf_extension.size() > 1 && dbf_extension[1] >= 'A' && dbf_extension[1] <= 'Z') {
     for (size_t i = wanted.size() - 3; i < wanted.size(); ++i) wanted[i] = static_cast<char>(wanted[i] - 32);
   }
+  // The two usual spellings by a stat each; the folder is read only for
+  // another case.
+  std::error_code ec;
+  for (const std::string* name : {static_cast<const std::string*>(&wanted), &lower}) {
+    std::filesystem::path path = dbf.parent_path() / *name;
+    if (std::filesystem::exists(path, ec)) return path;
+  }
   const std::optional<std::string> found = os::FindInFolder(dbf.parent_path(), wanted);
   return dbf.parent_path() / (found ? *found : lower);
 }

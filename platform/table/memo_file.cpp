@@ -68,7 +68,9 @@ std::filesystem::path MemoPathOf(const std::filesystem::path& dbf, MemoKind kind
   std::string wanted = lower;
   const std::string dbf_extension = dbf.extension().string();
   if (dbf_extension.size() > 1 && dbf_extension[1] >= 'A' && dbf_extension[1] <= 'Z') {
-    for (size_t i = wanted.size() - 3; i < wanted.size(); ++i) wanted[i] = static_cast<char>(wanted[i] - 32);
+    for (size_t i = wanted.size() - 3; i < wanted.size(); ++i) {
+      wanted[i] = static_cast<char>(wanted[i] - 32);
+    }
   }
   // The two usual spellings by a stat each; the folder is read only for
   // another case.

@@ -1812,6 +1812,7 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
     const testing::RandomRoot made =
         testing::MakeRandomRoot(folder, dos, {.seed = seed, .engine = engine});
     ASSERT_EQ(made.error, "");
+    std::cout << "stray memo files: " << made.strays << "\n";
     SetTableRegistry(made.registry);
     (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
     const int status = Export();
@@ -1991,6 +1992,15 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
               plat::Result<plat::Value> memo = plat::Value::MakeMemo("");
               if (pointer.cls == plat::table::FieldClass::kValue && pointer.block != 0) {
                 memo = area.Get(static_cast<int>(k) + 1);
+              }
+              // A memo written through the table layer reads as written,
+              // from the table's own memo file, whatever stands beside it.
+              const auto written =
+                  made.memos.find({row.name, area.recno(), static_cast<int>(k) + 1});
+              if (written != made.memos.end()) {
+                EXPECT_TRUE(memo.ok() && memo->AsString() == written->second)
+                    << "record " << area.recno() << ", " << Shown(f.name) << " (" << made.strays
+                    << ")";
               }
               if (pointer.cls != plat::table::FieldClass::kValue || !memo.ok()) {
                 line += "NULL";

@@ -275,7 +275,9 @@ class Session {
     // libcurl then made of the shut connection.
     if (tail_silent_) {
       timed_out_ = true;
-      return NoAnswer(endpoint_.response_timeout);
+      return Fail(FtpsFailure::kTransfer,
+                  "Server bestätigt die Übertragung (STOR) nicht innerhalb von " +
+                      std::to_string(endpoint_.response_timeout) + " s, abgebrochen");
     }
     if (rc == CURLE_OK) return {};
     if (rc == CURLE_ABORTED_BY_CALLBACK && data_fallback_) {

@@ -1226,8 +1226,8 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
       if (reason.empty()) reason = responder.last_error();
       const std::vector<std::string> entry =
           status == kJobTestLeftOut ? LeftOutEndEntry(left_out) : FailingEndEntry(status, reason);
+      // The driver's entry, not the job's: not a line of the protocol.
       WriteEndEntry(entry, 0);
-      responder.TakeLogLines();
       for (const std::string& line : entry) {
         std::cerr << "juv_jobtest: LOG " << Utf8(plat::RedactSecrets(line)) << "\n";
       }

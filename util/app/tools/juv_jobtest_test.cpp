@@ -239,9 +239,6 @@ TEST_F(JobTestProgramTest, AFailureInTheErrorLogIsAFailedRun) {
                             std::string(box)),
               std::string::npos)
         << Stderr();
-    EXPECT_NE(Protocol().find("LOG _JUV_Error_Log.TXT: Programm mit Fehler beendet (Status 1)\n"),
-              std::string::npos)
-        << Protocol();
     EXPECT_NE(Protocol().find("BOX MELDUNG\n"), std::string::npos) << Protocol();
     EXPECT_NE(Protocol().find("LOG _JUV_Error_Log.TXT: " + std::string(job) + ": Fehler beim "),
               std::string::npos)

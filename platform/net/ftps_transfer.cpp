@@ -803,8 +803,9 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
   }
 
   // A run killed during its download left its temporary file. A live
-  // download holds the lock on its own from before its name appears until
-  // it is renamed, so whatever the remover can lock is a leftover.
+  // download holds its file's lock from the creation to the rename (one a
+  // remover took first is given up for another name), so whatever the
+  // remover can lock is a leftover, however young.
   (void)os::RemoveStaleTempFiles(os::HostPath(local_path), std::chrono::seconds(0));
   os::OsResult<os::AtomicFile> created =
       os::AtomicFile::Create(os::HostPath(local_path), {}, os::TempLock::kHeld);

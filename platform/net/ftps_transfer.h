@@ -40,8 +40,8 @@
 // upload's last byte one response bound covers the rest: the server's end of
 // the data connection and its confirmation.
 //
-// A download's temporary file is locked from before it has its name until it
-// is renamed or removed, so the next download removes a killed one's at once.
+// A download's temporary file is locked from its creation until it is renamed
+// or removed, so the next download removes a killed one's at once.
 //
 // A local file that cannot be read or written is named with its code
 // (FtpsResult::local_file, local_code), never in the host's words.

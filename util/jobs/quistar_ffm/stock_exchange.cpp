@@ -255,9 +255,9 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   const auto fail_build = [&](const std::string& reason) { return fail_build_lines({reason}); };
   // The exchange file that cannot be written is named as every file of the
   // system, with its error number and reason; its ".neu" is only the way
-  // there. Without a number from the system the text of Protokoll stays.
-  const auto fail_file = [&](int code, const std::string& otherwise) {
-    if (code == 0) return fail_build(otherwise);
+  // there.
+  const auto fail_file = [&](int code) {
+    if (code == 0) return fail_build_lines({"Fehler beim Schreiben der Datei:", local});
     return fail_build_lines({"Fehler beim Schreiben der Datei:", local,
                              "Fehler: " + std::to_string(ShownErrorCode(code)),
                              FileErrorReason(code)});
@@ -265,7 +265,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   if (!plat::net::IsAcceptableRemoteName(settings.cXChangeQS_FileName)) {
     return fail_build("Dateiname ungültig: " + settings.cXChangeQS_FileName);
   }
-  if (!file.Protokoll("CREATE", temp, error, show)) return fail_file(file.error_code(), error);
+  if (!file.Protokoll("CREATE", temp, error, show)) return fail_file(file.error_code());
   (void)file.Protokoll("WRITE", CONV_BEDINGT_TOANSICP(StockFileHeader(xb::Dtoc(plat::os::Today()))),
                        error, show);
 
@@ -339,10 +339,10 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
       return fail_build("VARTIK: Lesefehler");
     }
   }
-  if (!file.Protokoll("CLOSE", "", error, show)) return fail_file(file.error_code(), error);
+  if (!file.Protokoll("CLOSE", "", error, show)) return fail_file(file.error_code());
   if (plat::os::OsStatus renamed = plat::os::FileRename(temp, local, plat::os::IfExists::kReplace);
       !renamed.ok()) {
-    return fail_file(renamed.code(), "Fehler beim Schreiben der Datei: " + local);
+    return fail_file(renamed.code());
   }
 
   const FtpsResult sent =

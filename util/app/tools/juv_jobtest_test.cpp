@@ -338,6 +338,14 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
     }
     EXPECT_EQ(protocol.find("LOG _JUV_Error_Log.TXT:   Berechtigung"), std::string::npos)
         << protocol;
+    // The end's entry, with its reason, is on standard error as well: the
+    // boxes of a driven run are not.
+    EXPECT_NE(Stderr().find("juv_jobtest: LOG Programm mit Fehler beendet (Status 1)\n"),
+              std::string::npos)
+        << Stderr();
+    if (std::string(c.name) == "stop") {
+      EXPECT_NE(Stderr().find("juv_jobtest: LOG   " + shown + "\n"), std::string::npos) << Stderr();
+    }
   }
 }
 

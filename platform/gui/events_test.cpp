@@ -320,12 +320,10 @@ TEST_F(EventTest, WindowsWithoutAnIconOfTheirOwnShowTheProgramsIcon) {
   EXPECT_EQ(plain.windowIcon().cacheKey(), icon.cacheKey());
 }
 
-// Without a display the platform plugin's notices of what it cannot do stay
-// off standard error; Qt's other warnings still reach it.
-TEST_F(EventTest, HeadlessPlatformNoticesStayOffStandardError) {
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    GTEST_SKIP() << "platform " << QGuiApplication::platformName().toStdString();
-  }
+// The platform plugin's notices of what it cannot do without a display,
+// and Qt's of the runtime folder it chose itself, stay off standard error
+// on every platform; Qt's other warnings still reach it.
+TEST_F(EventTest, PlatformNoticesStayOffStandardError) {
   char name[] = "/tmp/plat_gui_stderr_XXXXXX";
   const int file = ::mkstemp(name);
   ASSERT_GE(file, 0);
@@ -335,6 +333,9 @@ TEST_F(EventTest, HeadlessPlatformNoticesStayOffStandardError) {
   ASSERT_GE(::dup2(file, 2), 0);
   qWarning("This plugin does not support propagateSizeHints()");
   qWarning("This plugin does not support raise()");
+  qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
+  qWarning(
+      "QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700");
   qWarning("Ein eigener Hinweis");
   std::fflush(stderr);
   (void)::dup2(saved, 2);
@@ -344,6 +345,7 @@ TEST_F(EventTest, HeadlessPlatformNoticesStayOffStandardError) {
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(name);
   EXPECT_EQ(written.find("This plugin"), std::string::npos) << written;
+  EXPECT_EQ(written.find("QStandardPaths"), std::string::npos) << written;
   EXPECT_NE(written.find("Ein eigener Hinweis"), std::string::npos) << written;
 }
 

@@ -18,12 +18,12 @@
 namespace plat::table {
 namespace {
 
-std::string FileBytes(const std::filesystem::path& p) {
+std::string MemoFileTestBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void PutFile(const std::filesystem::path& p, const std::string& bytes) {
+void MemoFileTestPut(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
@@ -134,8 +134,8 @@ TEST(TableMemoFileTest, TheVersionByteNamesTheMemoFileWhateverStandsBeside) {
         MakeTable(dir / "KUNDEN.DBF", made_by, memos);
         const bool fox = made_by == TableEngine::kFoxCdx;
         const std::filesystem::path stale = dir / (fox ? "KUNDEN.DBT" : "KUNDEN.FPT");
-        PutFile(stale, fox ? StaleDbt(longer) : StaleFpt(longer));
-        const std::string stale_bytes = FileBytes(stale);
+        MemoFileTestPut(stale, fox ? StaleDbt(longer) : StaleFpt(longer));
+        const std::string stale_bytes = MemoFileTestBytes(stale);
         EXPECT_EQ(ReadMemos(dir / "KUNDEN.DBF", read_by), memos);
         {
           Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "KUNDEN.DBF", read_by);
@@ -148,7 +148,7 @@ TEST(TableMemoFileTest, TheVersionByteNamesTheMemoFileWhateverStandsBeside) {
         std::vector<std::string> changed = memos;
         changed[0] = "geändert";
         EXPECT_EQ(ReadMemos(dir / "KUNDEN.DBF", read_by), changed);
-        EXPECT_TRUE(FileBytes(stale) == stale_bytes);
+        EXPECT_TRUE(MemoFileTestBytes(stale) == stale_bytes);
       }
     }
   }
@@ -164,7 +164,8 @@ TEST(TableMemoFileTest, AMissingOwnMemoFileIsNamedNotReplacedByTheOtherKind) {
     const bool fox = made_by == TableEngine::kFoxCdx;
     ASSERT_TRUE(std::filesystem::remove(
         MemoPathOf(dir / "KUNDEN.DBF", fox ? MemoKind::kFpt : MemoKind::kDbt)));
-    PutFile(dir / (fox ? "KUNDEN.DBT" : "KUNDEN.FPT"), fox ? StaleDbt(true) : StaleFpt(true));
+    MemoFileTestPut(dir / (fox ? "KUNDEN.DBT" : "KUNDEN.FPT"),
+                    fox ? StaleDbt(true) : StaleFpt(true));
     for (const TableEngine read_by : {TableEngine::kFoxCdx, TableEngine::kDbfNtx}) {
       Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "KUNDEN.DBF", read_by);
       ASSERT_FALSE(area.ok());
@@ -180,9 +181,9 @@ TEST(TableMemoFileTest, AMissingOwnMemoFileIsNamedNotReplacedByTheOtherKind) {
 TEST(TableMemoFileTest, AVersionThatNamesNoMemoFileTakesTheOneThere) {
   TestTempDir dir;
   MakeTable(dir / "KUNDEN.DBF", TableEngine::kDbfNtx, {"eins"});
-  std::string dbf = FileBytes(dir / "KUNDEN.DBF");
+  std::string dbf = MemoFileTestBytes(dir / "KUNDEN.DBF");
   dbf[0] = 0x03;
-  PutFile(dir / "KUNDEN.DBF", dbf);
+  MemoFileTestPut(dir / "KUNDEN.DBF", dbf);
   EXPECT_EQ(ReadMemos(dir / "KUNDEN.DBF", TableEngine::kFoxCdx), std::vector<std::string>{"eins"});
   EXPECT_EQ(TableMemoOf(dir / "KUNDEN.DBF", 0x03, MemoKind::kFpt).kind, MemoKind::kDbt);
 }

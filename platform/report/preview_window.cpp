@@ -15,8 +15,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "platform/gui/screen_fit.h"
@@ -49,6 +49,13 @@ QIcon ReportIcon(const char* name) {
     QIcon::setThemeName(QStringLiteral("breeze"));
   }
   return QIcon::fromTheme(QString::fromLatin1(name));
+}
+
+QString PreviewSaveProposal(const QString& pdf, const QString& save_path) {
+  if (!save_path.isEmpty()) return save_path;
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  return QDir(folder).filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".pdf"));
 }
 
 PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QString& pdf,
@@ -129,7 +136,7 @@ bool PreviewWindow::SaveAs(const QString& target) {
 }
 
 void PreviewWindow::AskSaveAs() {
-  const QString proposal = save_path_.isEmpty() ? pdf_ : save_path_;
+  const QString proposal = PreviewSaveProposal(pdf_, save_path_);
   QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), proposal,
                                                 QStringLiteral("PDF-Dateien (*.pdf *.LL)"));
   if (target.isEmpty()) return;

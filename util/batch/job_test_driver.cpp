@@ -592,7 +592,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
   }
 
   void EditForm(const plat::gui::Object*, const std::string& title, int, const std::string& file,
-                const std::vector<plat::report::DefinedValue>&) override {
+                const std::string&, const std::vector<plat::report::DefinedValue>&) override {
     r_.Block("EDITOR", title, 0, {plat::os::SystemPath(file)});
     const ScriptStep* step = r_.Take(title);
     if (step == nullptr) {

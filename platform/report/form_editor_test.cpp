@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/gui/events.h"
+#include "platform/gui/screen_fit.h"
 #include "platform/os/testing/file_size_limit.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/report/pdf_engine.h"
@@ -265,6 +266,34 @@ TEST_F(FormEditorTest, PreviewWindowFitsItsScreen) {
       << "window at " << low.x() << "," << low.y() << " " << low.frameGeometry().width() << "x"
       << low.frameGeometry().height();
   low.close();
+}
+
+// The preview and the form editor leave room on their screen for the
+// desktop's frame, and one the window manager places across the screen's
+// foot after it showed (once it drew its first page) comes back whole.
+TEST_F(FormEditorTest, PreviewAndEditorLeaveRoomForTheirFrame) {
+  windows_.save_unchanged = true;
+  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
+  (void)PrintOnce(R"(F:\FRM\Neu.lst)");
+  const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
+  PreviewWindow preview(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Neu.lst", {});
+  for (QWidget* window : {static_cast<QWidget*>(&preview), static_cast<QWidget*>(&editor)}) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect free = window->screen()->availableGeometry();
+    EXPECT_LE(window->height() + gui::kFrameAllowance, free.height());
+    EXPECT_LE(window->width() + gui::kFrameAllowance, free.width());
+    window->move(window->x(), free.bottom() - window->height() / 2);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(free.contains(window->frameGeometry()))
+        << "window at " << window->x() << "," << window->y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    window->hide();
+  }
 }
 
 // Each button of the preview and of the form editor has an Alt letter, and

@@ -29,8 +29,6 @@ namespace {
 constexpr double kZoomStep = 1.25;
 constexpr int kPreferredWidth = 900;
 constexpr int kPreferredHeight = 1000;
-// What a window manager adds around the client area: title bar and borders.
-constexpr int kFrameAllowance = 40;
 
 // "~Drucken…" as Qt writes its mnemonic.
 QString Caption(const QString& text) { return QString(text).replace('~', '&'); }
@@ -103,10 +101,12 @@ void PreviewWindow::FitToScreen() {
     return;
   }
   // A page wants the height, but the buttons and the page's foot must stay
-  // on the screen: the window is no taller than the screen leaves free.
+  // on the screen: the window and its frame are no taller than the screen
+  // leaves free.
   const QRect free = screen->availableGeometry();
-  const int width = std::min(kPreferredWidth, free.width() - kFrameAllowance);
-  const int height = std::min(kPreferredHeight, free.height() - kFrameAllowance);
+  const QSize size = gui::SizeForScreen(parentWidget(), QSize(kPreferredWidth, kPreferredHeight));
+  const int width = size.width();
+  const int height = size.height();
   resize(width, height);
   move(free.x() + (free.width() - width) / 2, free.y() + (free.height() - height) / 2);
 }

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -213,6 +214,17 @@ Size TextBoxOf(const Object* object, std::string_view text) {
                                                                       : QApplication::font();
   const QFontMetrics metrics(font);
   return {metrics.horizontalAdvance(ToQt(text)), metrics.height()};
+}
+
+int TitleBarWidth(std::string_view title) {
+  EnsureApplication();
+  // Child windows draw their title bold in the font Qt keeps for them.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  constexpr int kIconAndButtons = 5;  // icon, three buttons, margins: one bar height each
+  return metrics.horizontalAdvance(ToQt(title)) + kIconAndButtons * bar;
 }
 
 std::optional<std::string> ClipboardText() {

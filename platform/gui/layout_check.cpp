@@ -440,6 +440,18 @@ std::vector<std::string> ReachProblems(Dialog& window) {
   return problems;
 }
 
+std::vector<std::string> ScrollBarsShownInPart(Dialog& window) {
+  std::vector<std::string> problems;
+  QWidget* top = window.widget();
+  if (top == nullptr) return problems;
+  const QScreen* screen =
+      top->screen() != nullptr ? top->screen() : QGuiApplication::primaryScreen();
+  const QRect free =
+      screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
+  CollectCutScrollBars(top, free, problems);
+  return problems;
+}
+
 std::vector<std::string> LayoutProblems(Dialog& window) {
   std::vector<std::string> problems;
   Object* area = window.drawing_area();

@@ -38,6 +38,12 @@ std::vector<std::string> LayoutProblems(Dialog& window);
 // REQUIRES: the window is created and shown.
 std::vector<std::string> ReachProblems(Dialog& window);
 
+// The scroll bars of `window` that show in part only, cut by the edge of
+// the window, of what holds them or of the screen's free part: one line per
+// bar (UTF-8), naming what it scrolls. Part of ReachProblems.
+// REQUIRES: the window is created and shown.
+std::vector<std::string> ScrollBarsShownInPart(Dialog& window);
+
 // Alt letters that more than one control of `window` marks ("~Speichern",
 // "~Schließen"): one line per letter (UTF-8), naming the captions. Buttons,
 // check boxes, radio buttons, tab pages and texts count while they show,

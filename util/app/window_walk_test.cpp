@@ -849,6 +849,12 @@ TEST_F(WindowWalkTest, EveryWindowIsLaidOutReadably) {
       for (std::string& found : gui::ShortcutClashes(*window)) {
         problems[title].insert(std::move(found));
       }
+      // No scroll bar is cut by an edge: pickers and boxes opened by F3 too.
+      if (window->created() && gui::IsShowing(window)) {
+        for (std::string& found : gui::ScrollBarsShownInPart(*window)) {
+          problems[title].insert(std::move(found));
+        }
+      }
     });
   });
   EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);

@@ -518,7 +518,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
     const std::optional<std::string> chosen =
         r_.FileDialog({.title = title,
                        .folder = plat::os::SystemPath(folder),
-                       .file_name = mask,
+                       // The mask filters the forms, as in the program.
                        .filters = {{.description = "Formulare", .mask = mask}},
                        .save = allow_new});
     if (!chosen) return std::nullopt;

@@ -295,6 +295,49 @@ TEST_F(EventTest, FileChooserShowsItsColumnsAndReturnsTheChoice) {
   std::filesystem::remove_all(folder);
 }
 
+// A mask in the name box, proposed or typed, filters the list: Enter on it
+// keeps the chooser open and names no file; a plain name is then taken.
+TEST_F(EventTest, FileChooserTakesAMaskAsAFilterNeverAsAName) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("chooser_mask_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Plan_Std.lst") << "x";
+  std::ofstream(folder / "Andere.txt") << "x";
+  QStringList shown_after_mask;
+  bool open_after_mask = false;
+  QTimer::singleShot(0, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QString());  // the proposed mask is no name
+    name->setText(QStringLiteral("Plan_*.lst"));
+    QTest::keyClick(name, Qt::Key_Return);
+    open_after_mask = chooser->isVisible();
+    shown_after_mask = chooser->nameFilters();
+    name->setText(QStringLiteral("Plan_Neu.lst"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const std::optional<std::string> chosen =
+      FileDialog(window_.get(), {.title = "Auswahl Formular",
+                                 .folder = folder.string(),
+                                 .file_name = "Plan_*.lst",
+                                 .filters = {"Formulare (Plan_*.lst)"},
+                                 .save = true,
+                                 .confirm_overwrite = false});
+  EXPECT_TRUE(open_after_mask);
+  EXPECT_EQ(shown_after_mask, QStringList{QStringLiteral("Plan_*.lst")});
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, (folder / "Plan_Neu.lst").string());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Andere.txt", "Plan_Std.lst"}));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(EventTest, QtsOwnDialogsSpeakGerman) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));

@@ -103,7 +103,10 @@ OsResult<AtomicFile> AtomicFile::Create(const fs::path& target, std::string_view
                                         TempLock lock) {
   std::string full(what);
   if (full.empty()) full = "write " + target.string();
-  if (target.empty() || !target.has_filename()) {
+  // "*" is a mask's, never a name's (the system's own file systems refuse
+  // it): a file so named would match every mask it is listed by.
+  if (target.empty() || !target.has_filename() ||
+      target.filename().string().find('*') != std::string::npos) {
     return OsStatus::Error(kInvalidName, full + ": invalid name");
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -297,6 +300,10 @@ int RemoveStaleTempFiles(const fs::path& target, std::chrono::seconds min_age) {
 }
 
 int CreateNewHostFile(const fs::path& path, mode_t mode) {
+  if (path.filename().string().find('*') != std::string::npos) {
+    errno = EINVAL;  // a mask, never a name
+    return -1;
+  }
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 

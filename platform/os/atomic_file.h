@@ -33,7 +33,8 @@ enum class TempLock { kNone, kHeld };
 class AtomicFile {
  public:
   // Creates the temporary file beside `target`; the target's folder must
-  // exist. `what` starts every message; by default "write <target>".
+  // exist. `what` starts every message; by default "write <target>". A
+  // name holding "*" (a mask) is refused as an invalid name.
   static OsResult<AtomicFile> Create(const std::filesystem::path& target,
                                      std::string_view what = {}, TempLock lock = TempLock::kNone);
 
@@ -90,7 +91,8 @@ class AtomicFile {
 // A new, empty host file `path`, opened for reading and writing with
 // O_CREAT|O_EXCL|O_NOFOLLOW: an existing name, a link (dangling or not)
 // included, is refused with EEXIST and never written through. `mode` less
-// the umask. Returns the fd, or -1 with errno set.
+// the umask. Returns the fd, or -1 with errno set (EINVAL for a name that
+// holds "*").
 int CreateNewHostFile(const std::filesystem::path& path, mode_t mode);
 
 // `bytes` as the whole new content of the host file `target`.

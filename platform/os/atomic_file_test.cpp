@@ -58,6 +58,26 @@ TEST_F(AtomicFileTest, PlantedLinksAreNotWrittenThrough) {
   EXPECT_EQ(HostNames(target.parent_path()).size(), 2u + 9u);  // the links, no temporary file
 }
 
+// A mask is no name: every way a file comes into being refuses one that
+// holds "*", and leaves nothing behind, not even a temporary file.
+TEST_F(AtomicFileTest, NameHoldingAStarIsRefused) {
+  const fs::path folder = MakeHostFile("F/FORMS/Plan_Std.lst", "form").parent_path();
+  for (const char* name : {"Plan_*.lst", "*", "*.lst", "Plan*"}) {
+    SCOPED_TRACE(name);
+    const OsStatus written = WriteHostFileAtomic(folder / name, "x");
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.code(), kInvalidName);
+    EXPECT_FALSE(WriteFileAtomic(std::string(R"(F:\FORMS\)") + name, "x").ok());
+    EXPECT_FALSE(
+        FileCopy(R"(F:\FORMS\Plan_Std.lst)", std::string(R"(F:\FORMS\)") + name, IfExists::kReplace)
+            .ok());
+    errno = 0;
+    EXPECT_EQ(CreateNewHostFile(folder / name, 0644), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  EXPECT_EQ(HostNames(folder), std::vector<std::string>{"Plan_Std.lst"});
+}
+
 TEST_F(AtomicFileTest, TemporaryNamesAreUnpredictable) {
   const fs::path target = root_ / "F/a.txt";
   OsResult<AtomicFile> one = AtomicFile::Create(target);

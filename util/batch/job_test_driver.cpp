@@ -524,7 +524,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
     const std::optional<std::string> chosen =
         r_.FileDialog({.title = title,
                        .folder = plat::os::SystemPath(folder),
-                       .file_name = mask,
+                       // The mask filters the forms, as in the program.
                        .filters = {{.description = "Formulare", .mask = mask}},
                        .save = allow_new});
     if (!chosen) return std::nullopt;
@@ -598,7 +598,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
   }
 
   void EditForm(const plat::gui::Object*, const std::string& title, int, const std::string& file,
-                const std::vector<plat::report::DefinedValue>&) override {
+                const std::string&, const std::vector<plat::report::DefinedValue>&) override {
     r_.Block("EDITOR", title, 0, {plat::os::SystemPath(file)});
     const ScriptStep* step = r_.Take(title);
     if (step == nullptr) {

@@ -1155,7 +1155,7 @@ uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) co
 void TableOrders::KeepNoted() {
   for (const auto& [index, differing] : disagreeing_) {
     const auto found = std::find_if(orders_.begin(), orders_.end(),
-                                    [&](const Order& o) { return o.index == index; });
+                                    [index = index](const Order& o) { return o.index == index; });
     if (found == orders_.end()) continue;
     std::erase(marked_, index);
     Keep(

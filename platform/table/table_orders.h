@@ -43,6 +43,9 @@ struct Order {
   std::filesystem::path file;
   // Set when the key is a text field or UPPER() of one (see DirectKey).
   std::optional<Expression::FieldText> direct;
+  // The entries beside its first write in this open were shown to hold our
+  // keys in our sequence (see TableOrders::Prove).
+  bool proven = false;
 };
 
 // The key of an order whose key is a text field or UPPER() of one (see
@@ -133,6 +136,9 @@ class TableOrders {
     RecNo recno = 0;
     bool appended = false;  // `before` was nullptr: a new record
     std::vector<std::optional<std::string>> before, after;  // per order; nullopt: not in it
+    // Per order with a FOR that left the old record out: its key without
+    // the FOR, under which another program may still hold it.
+    std::vector<std::optional<std::string>> outside;
   };
   Result<Change> Keys(RecNo recno, const std::string* before, const std::string& after) const;
   // The same into `change`, whose buffers are reused.
@@ -232,8 +238,10 @@ class TableOrders {
   void CloseAll();
 
  private:
-  // The key of the record in `order` into `out`; false when FOR excludes it.
-  Result<bool> KeyInto(const Order& order, const RecordView& record, std::string* out) const;
+  // The key of the record in `order` into `out`; false when FOR excludes it
+  // (asked only `with_condition`).
+  Result<bool> KeyInto(const Order& order, const RecordView& record, std::string* out,
+                       bool with_condition = true) const;
   // The key of the record in `order` into `key` (nullopt: not in it), or why
   // it cannot be made.
   Status KeyFor(const Order& order, const RecordView& view, std::optional<std::string>* key) const;
@@ -251,6 +259,16 @@ class TableOrders {
   // damaged page keeps the order as it stands from now on. Answers the
   // refusal, naming the order.
   Status Refuse(size_t i, RecNo recno, const Status& why);
+  // Keeps order `i` for `what` and answers the refusal naming it:
+  // AccessDenied when `foreign` (the other program's keys), else Corruption.
+  Status KeepRefusing(size_t i, const std::string& what, bool foreign);
+  // Before the first write through order `i` in this open, at the place of
+  // `key`: the entries there hold the keys we make for their records, in our
+  // sequence; otherwise the order is kept (Refuse).
+  Status Prove(size_t i, const std::string& key);
+  // Prove for every order `change` moves, and, where a FOR left the old
+  // record out, that the order does not hold it anyway.
+  Status ProveChange(const Change& change);
   Status ApplyOne(Order& order, const Change& change, size_t i, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);
@@ -281,8 +299,9 @@ class TableOrders {
   Result<std::optional<FlatEntries>> RebuildEntries(Order& order, bool compare);
   // How many records of the table `order` holds under another key than
   // `built` (from Entries, just made) gives them; 0 for an order whose
-  // entries do not read or are out of sequence.
-  uint64_t Differing(const Order& order, const FlatEntries& built) const;
+  // entries do not read. `other_sequence` when its keys are not in the
+  // bytes' sequence.
+  uint64_t Differing(const Order& order, const FlatEntries& built, bool* other_sequence) const;
   // Moves the orders noted in disagreeing_ from the followed to the kept.
   void KeepNoted();
   // Moves order `i` from the followed to the kept, at its place in the list.
@@ -326,8 +345,14 @@ class TableOrders {
   std::vector<IndexOrder*> appending_orders_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
   std::vector<RecNo> left_out_recnos_;  // of the last Entries with an order
-  // Orders a rebuild found holding other keys, with how many records.
-  std::vector<std::pair<IndexOrder*, uint64_t>> disagreeing_;
+  // Orders a rebuild found holding other keys, with how many records, or
+  // sorted by another rule.
+  struct Disagreeing {
+    IndexOrder* index;
+    uint64_t differing;
+    bool other_sequence;
+  };
+  std::vector<Disagreeing> disagreeing_;
   std::vector<KeptOrder> kept_;         // see Kept
   std::vector<TableFile> kept_files_;   // NTX files held open that do not read
   std::filesystem::path skipped_structural_;  // see SkipStructural; empty when none

@@ -1,0 +1,197 @@
+// Orders another xBase program wrote (testdata/foreign-keys-2): computed
+// widths, long numbers, a date key made with the century off and a name
+// order sorted by a code page's rule. Each table opens; each order is
+// either followed, holding for every record exactly the key we make in the
+// sequence the other program saw, or kept as it stands and named. Which
+// orders are followed is read from the files, not listed here: an order is
+// followed only where every key agrees.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/thread_settings.h"
+#include "platform/table/test_data.h"
+#include "platform/table/test_temp_dir.h"
+#include "platform/table/work_area.h"
+#include "platform/text/case_1252.h"
+
+namespace plat::table {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kForeignOrders = kTestData / "foreign-keys-2";
+
+struct ForeignTable {
+  const char* dbf;
+  std::vector<const char*> files;  // beside the DBF: memo, CDX
+  std::vector<const char*> ntx;    // opened as the orders in turn
+  TableEngine engine;
+  // Orders this program cannot follow, whatever else the files show.
+  std::vector<const char*> never_followed;
+};
+
+const ForeignTable kForeignTables[] = {
+    {"SCHLUE2.dbf", {"SCHLUE2.fpt", "SCHLUE2.cdx"}, {}, TableEngine::kFoxCdx, {"DAT8"}},
+    {"SCHLUE2N.dbf",
+     {"SCHLUE2N.dbt"},
+     {"SCHL2N1.ntx", "SCHL2N2.ntx", "SCHL2N3.ntx"},
+     TableEngine::kDbfNtx,
+     {}},
+    {"SORTIERT.dbf", {"SORTIERT.fpt", "SORTIERT.cdx"}, {}, TableEngine::kFoxCdx, {"NAME"}},
+};
+
+std::string ForeignBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The record sequence the other program saw per order name
+// ("seq N: R R ..." after "order N NAME ...").
+std::map<std::string, std::vector<RecNo>> ExpectedSequences(const fs::path& expected) {
+  std::map<int, std::string> names;
+  std::map<std::string, std::vector<RecNo>> out;
+  std::istringstream lines(ForeignBytes(expected));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word, number;
+    words >> word >> number;
+    if (word == "order") {
+      std::string name;
+      words >> name;
+      names[std::stoi(number)] = name;
+    } else if (word == "seq") {
+      std::vector<RecNo>& seq = out[names[std::stoi(number)]];
+      for (RecNo r; words >> r;) seq.push_back(r);
+    }
+  }
+  return out;
+}
+
+class ForeignOrderTest : public ::testing::TestWithParam<ForeignTable> {
+ protected:
+  void SetUp() override {
+    CurrentSettings() = ThreadSettings();
+    const ForeignTable& t = GetParam();
+    std::vector<const char*> names = t.files;
+    names.insert(names.end(), t.ntx.begin(), t.ntx.end());
+    names.push_back(t.dbf);
+    for (const char* name : names) {
+      ASSERT_TRUE(fs::is_regular_file(kForeignOrders / name)) << name;
+      fs::copy_file(kForeignOrders / name, dir_ / name);
+      fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
+      files_.push_back(dir_ / name);
+    }
+    const std::string base = std::string(t.dbf).substr(0, std::string(t.dbf).find('.'));
+    expected_ = ExpectedSequences(kForeignOrders / (base + ".expected.txt"));
+    ASSERT_FALSE(expected_.empty());
+  }
+  void TearDown() override { CurrentSettings() = ThreadSettings(); }
+
+  Result<std::unique_ptr<WorkArea>> Open(ShareMode mode) {
+    OpenOptions o{dir_ / GetParam().dbf, "", mode, GetParam().engine, {}};
+    for (const char* name : GetParam().ntx) o.indexes.push_back(dir_ / name);
+    return WorkArea::Open(o);
+  }
+  std::vector<std::string> AllBytes() const {
+    std::vector<std::string> out;
+    for (const fs::path& f : files_) out.push_back(ForeignBytes(f));
+    return out;
+  }
+  bool NeverFollowed(const std::string& name) const {
+    for (const char* n : GetParam().never_followed) {
+      if (text::EqualIgnoringCase1252(n, name)) return true;
+    }
+    return false;
+  }
+
+  TestTempDir dir_;
+  std::vector<fs::path> files_;
+  std::map<std::string, std::vector<RecNo>> expected_;
+};
+
+// Every mode opens the table; what cannot be followed from the files'
+// headers alone (a key of another length) is kept at the open already.
+TEST_P(ForeignOrderTest, TableOpensInEveryMode) {
+  for (const ShareMode mode : {ShareMode::kReadOnly, ShareMode::kShared, ShareMode::kExclusive}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Result<std::unique_ptr<WorkArea>> a = Open(mode);
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_EQ((*a)->order_count(), static_cast<int>(expected_.size()));
+    for (const KeptOrder& k : (*a)->KeptOrders()) {
+      EXPECT_FALSE(k.why.empty()) << k.name;
+      EXPECT_TRUE(NeverFollowed(k.name)) << k.name << " kept at the open: " << k.why;
+    }
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+}
+
+// The rebuild's comparison decides: every order it leaves followed holds our
+// key for every record and the other program's sequence; every other one is
+// kept and named, and nothing is written.
+TEST_P(ForeignOrderTest, FollowedOrdersHoldOurKeysInTheirSequence) {
+  const std::vector<std::string> before = AllBytes();
+  Result<std::unique_ptr<WorkArea>> opened = Open(ShareMode::kExclusive);
+  ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+  WorkArea& a = **opened;
+  ASSERT_TRUE(a.CompareOrders().ok());
+  Result<uint32_t> count = a.RecordCount();
+  ASSERT_TRUE(count.ok());
+  std::string followed, kept;
+  for (int number = 1; number <= a.order_count(); ++number) {
+    if (const KeptOrder* k = a.KeptOrderAt(number)) {
+      kept += " " + k->name + " (" + k->why + ")";
+      EXPECT_FALSE(k->why.empty());
+      continue;
+    }
+    IndexOrder& index = *a.OrderAt(number).index;
+    SCOPED_TRACE("order " + index.name() + " (" + index.key_expression() + ")");
+    followed += " " + index.name();
+    EXPECT_FALSE(NeverFollowed(index.name())) << "followed, though it cannot be";
+    ASSERT_TRUE(a.SetOrder(number).ok());
+    for (RecNo recno = 1; recno <= *count; ++recno) {
+      ASSERT_TRUE(a.Goto(recno).ok());
+      Result<std::string> ours = a.KeyValue();
+      ASSERT_TRUE(ours.ok()) << ours.status().ToString();
+      Result<std::optional<std::string>> theirs = index.EntryOf(recno);
+      ASSERT_TRUE(theirs.ok()) << theirs.status().ToString();
+      ASSERT_TRUE(theirs->has_value()) << "record " << recno << " has no entry";
+      EXPECT_EQ(**theirs, *ours) << "record " << recno;
+    }
+    std::vector<RecNo> sequence;
+    for (Result<RecNo> r = index.First(); r.ok() && *r != 0; r = index.Next()) {
+      sequence.push_back(*r);
+    }
+    EXPECT_EQ(sequence, expected_[index.name()]);
+  }
+  for (const char* name : GetParam().never_followed) {
+    bool named = false;
+    for (int number = 1; number <= a.order_count(); ++number) {
+      const KeptOrder* k = a.KeptOrderAt(number);
+      named = named || (k != nullptr && text::EqualIgnoringCase1252(k->name, name));
+    }
+    EXPECT_TRUE(named) << name << " is not kept";
+  }
+  std::printf("%s followed:%s\n%s kept:%s\n", GetParam().dbf, followed.c_str(), GetParam().dbf,
+              kept.c_str());
+  EXPECT_TRUE(a.WriteRefusal().kind() == Status::Kind::kAccessDenied || kept.empty());
+  ASSERT_TRUE(a.Close().ok());
+  EXPECT_TRUE(AllBytes() == before) << "the comparison wrote";
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherProgramsOrders, ForeignOrderTest, ::testing::ValuesIn(kForeignTables),
+                         [](const ::testing::TestParamInfo<ForeignTable>& info) {
+                           const std::string dbf = info.param.dbf;
+                           return dbf.substr(0, dbf.find('.'));
+                         });
+
+}  // namespace
+}  // namespace plat::table

@@ -153,18 +153,24 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
       if (!(*dbf)->ReadRecord(r, record).ok()) return false;
       const std::string name = record.substr(1, kRefusedNameLength);
       names.push_back({other_forms_ ? RefusedOtherKey(name, r) : RefusedPadded(name), r});
+      if (!name_for_.empty()) names.back().key = RefusedPadded(name);  // every record, ours
       numbers.push_back({record.substr(1 + kRefusedNameLength, 6), r});
     }
     if (!cdx()) {
       return CreateNtx(root_ / "name.ntx",
-                       {.key_expression = "NAME", .key_length = kRefusedNameLength}, names)
+                       {.key_expression = "NAME",
+                        .for_expression = name_for_,
+                        .key_length = kRefusedNameLength,
+                        .unique = name_unique_},
+                       names)
                  .ok() &&
              CreateNtx(root_ / "nr.ntx", {.key_expression = "NR", .key_length = 6}, numbers).ok();
     }
     Result<std::unique_ptr<CdxFile>> file = CdxFile::Create(NameIndex());
     if (!file.ok()) return false;
     if (name_second_ && !(*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) return false;
-    return (*file)->AddTag({"NAME", "NAME", "", kRefusedNameLength}, names).ok() &&
+    return (*file)->AddTag({"NAME", "NAME", name_for_, kRefusedNameLength, name_unique_}, names)
+               .ok() &&
            (name_second_ || (*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) &&
            (*file)->Sync().ok();
   }
@@ -226,6 +232,10 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
   bool name_second_ = false;
   // The other program keys kRefusedOtherForm in its own form.
   bool other_forms_ = true;
+  // Order NAME is UNIQUE; or has this FOR, which the other program lets
+  // every record pass (its NAME keys are then ours).
+  bool name_unique_ = false;
+  std::string name_for_;
   TestTempDir dir_;
   fs::path root_ = dir_.path();
   fs::path table_ = root_ / "namen.dbf";
@@ -246,6 +256,56 @@ TEST_P(RefusedWriteTest, ChangeOverAKeyInAnotherFormIsRefusedWithNothingWritten)
   ASSERT_TRUE(a->Seek(Value(RefusedName(161))).value_or(false));
   EXPECT_EQ(a->recno(), 80u);
   ExpectChangeRefused(*a, kRefusedOtherForm[1]);
+}
+
+// A UNIQUE order may lack a record whose key another record holds, or held:
+// but record 150, whose key nobody holds under ours, stands under the other
+// program's. Its change is refused, not added as a second entry.
+TEST_P(RefusedWriteTest, UniqueOrderHoldingTheRecordUnderAnotherKeyIsKept) {
+  name_unique_ = true;
+  Build();
+  std::unique_ptr<WorkArea> a = Open();
+  ASSERT_NE(a, nullptr);
+  // The first write, far from the other form, passes its proof.
+  ASSERT_TRUE(a->Goto(80).ok());
+  if (mode() == ShareMode::kShared) {
+    ASSERT_TRUE(a->LockRecord().value_or(false));
+  }
+  ASSERT_TRUE(a->Put("NAME", Value(RefusedName(161))).ok());
+  ASSERT_TRUE(Write(*a).ok());
+  ExpectChangeRefused(*a, kRefusedOtherForm[1]);
+}
+
+// The other program's FOR let record 150 into order NAME; ours leaves it
+// out. A change of it is refused, and the order kept, where it would have
+// left the other program's entry behind.
+TEST_P(RefusedWriteTest, ForOrderHoldingARecordOursLeavesOutIsKept) {
+  name_for_ = "NR <> \"100150\"";
+  Build();
+  for (const bool into : {false, true}) {
+    SCOPED_TRACE(into ? "moving into the FOR" : "staying out");
+    std::unique_ptr<WorkArea> a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->Goto(150).ok());
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    const std::vector<std::string> before = AllBytes();
+    if (into) {
+      ASSERT_TRUE(a->Put("NR", Value(std::string("100151"))).ok());
+    } else {
+      ASSERT_TRUE(a->Put("NAME", Value(RefusedName(1))).ok());
+    }
+    const Status s = Write(*a);
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_NE(s.message().find("Bedingung"), std::string::npos) << s.message();
+    bool named = false;
+    for (const KeptOrder& k : a->KeptOrders()) named = named || k.file == NameIndex();
+    EXPECT_TRUE(named) << "the NAME order is not among the kept orders";
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
 }
 
 // The first write through the order, of a record both programs key alike,

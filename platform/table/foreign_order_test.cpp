@@ -19,6 +19,7 @@
 
 #include "platform/base/thread_settings.h"
 #include "platform/table/test_data.h"
+#include "platform/table/test_kept_orders.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
@@ -191,6 +192,146 @@ INSTANTIATE_TEST_SUITE_P(OtherProgramsOrders, ForeignOrderTest, ::testing::Value
                          [](const ::testing::TestParamInfo<ForeignTable>& info) {
                            const std::string dbf = info.param.dbf;
                            return dbf.substr(0, dbf.find('.'));
+                         });
+
+// The other program's tables of foreign-keys-2, opened in either mode.
+class ForeignWriteTest : public ::testing::TestWithParam<ShareMode> {
+ protected:
+  void SetUp() override { CurrentSettings() = ThreadSettings(); }
+  void TearDown() override { CurrentSettings() = ThreadSettings(); }
+
+  void Copy(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      ASSERT_TRUE(fs::is_regular_file(kForeignOrders / name)) << name;
+      fs::copy_file(kForeignOrders / name, dir_ / name);
+      fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
+      files_.push_back(dir_ / name);
+    }
+  }
+  Result<std::unique_ptr<WorkArea>> OpenCdx(const char* dbf, ShareMode mode) {
+    return WorkArea::Open({dir_ / dbf, "", mode, TableEngine::kFoxCdx, {}});
+  }
+  std::vector<std::string> AllBytes() const {
+    std::vector<std::string> out;
+    for (const fs::path& f : files_) out.push_back(ForeignBytes(f));
+    return out;
+  }
+  void ExpectAsBefore(const std::vector<std::string>& before) const {
+    const std::vector<std::string> now = AllBytes();
+    for (size_t i = 0; i < files_.size(); ++i) {
+      EXPECT_TRUE(now[i] == before[i]) << files_[i] << " changed";
+    }
+  }
+  // Order `name` of `area` kept, naming `why`, and no write goes through.
+  static void ExpectKept(WorkArea& area, const std::string& name, const std::string& why) {
+    bool named = false;
+    for (const KeptOrder& k : area.KeptOrders()) {
+      if (!text::EqualIgnoringCase1252(k.name, name)) continue;
+      named = true;
+      EXPECT_NE(k.why.find(why), std::string::npos) << k.why;
+    }
+    EXPECT_TRUE(named) << name << " is not kept";
+    EXPECT_EQ(area.WriteRefusal().kind(), Status::Kind::kAccessDenied);
+  }
+  Status Write(WorkArea& area) {
+    return GetParam() == ShareMode::kShared ? area.Unlock() : area.Commit();
+  }
+
+  TestTempDir dir_;
+  std::vector<fs::path> files_;
+};
+
+const char kOtherSequenceText[] = "Sätze in einer anderen Sortierfolge als der hier gebildeten";
+
+// SORTIERT's NAME sorts Ä between A and B. The rebuild keeps it, its pages
+// as they stand, and rebuilds NR; a pack is refused with nothing written.
+TEST_P(ForeignWriteTest, RebuildAndPackKeepAnOrderInAnotherSequence) {
+  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
+  const std::string name_pages = TagPages(dir_ / "SORTIERT.cdx", "NAME");
+  const std::vector<std::string> before = AllBytes();
+  {
+    Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_TRUE((*a)->KeptOrders().empty());  // the open compares nothing
+    ASSERT_TRUE((*a)->Reindex().ok());
+    ExpectKept(**a, "NAME", kOtherSequenceText);
+    EXPECT_EQ((*a)->KeptOrders().size(), 1u);
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.dbf") == before[0]);
+  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.fpt") == before[1]);
+  EXPECT_TRUE(TagPages(dir_ / "SORTIERT.cdx", "NAME") == name_pages) << "NAME was rebuilt";
+  if (GetParam() != ShareMode::kExclusive) return;
+  const std::vector<std::string> now = AllBytes();
+  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", ShareMode::kExclusive);
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  const Status packed = (*a)->Pack();
+  EXPECT_EQ(packed.kind(), Status::Kind::kAccessDenied) << packed.ToString();
+  ExpectKept(**a, "NAME", kOtherSequenceText);
+  ASSERT_TRUE((*a)->Close().ok());
+  ExpectAsBefore(now);
+}
+
+// A change whose new key goes among NAME's entries meets them out of our
+// sequence: refused whole, the order kept, every file as it was.
+TEST_P(ForeignWriteTest, ChangeAmongEntriesInAnotherSequenceIsRefused) {
+  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
+  for (const char* name : {"Anna Bergmann", "\xC4rger", "zz"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = AllBytes();
+    Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    ASSERT_TRUE((*a)->Goto(5).ok());
+    if (GetParam() == ShareMode::kShared) {
+      ASSERT_TRUE((*a)->LockRecord().value_or(false));
+    }
+    ASSERT_TRUE((*a)->Put("NAME", Value(std::string(name))).ok());
+    const Status s = Write(**a);
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_NE(s.message().find("Sortierfolge"), std::string::npos) << s.message();
+    ExpectKept(**a, "NAME", kOtherSequenceText);
+    EXPECT_EQ((*a)->AppendBlank().kind(), Status::Kind::kAccessDenied);
+    if (GetParam() == ShareMode::kShared) (void)(*a)->Unlock();
+    ASSERT_TRUE((*a)->Close().ok());
+    ExpectAsBefore(before);
+  }
+}
+
+// DAT8, DTOC(DATUM) made with the century off, has 8-byte keys where ours
+// are 10: the table opens, the tag is kept and named, and writes are
+// refused with nothing written. The other tags are read as ever.
+TEST_P(ForeignWriteTest, DateTagOfAnotherLengthIsKeptAndTheTableOpens) {
+  Copy({"SCHLUE2.dbf", "SCHLUE2.fpt", "SCHLUE2.cdx"});
+  const std::vector<std::string> before = AllBytes();
+  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SCHLUE2.dbf", GetParam());
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_EQ((*a)->order_count(), 5);
+  const KeptOrder* k = (*a)->KeptOrderAt(5);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->name, "DAT8");
+  EXPECT_NE(k->why.find("Schlüssellänge 8 statt 10"), std::string::npos) << k->why;
+  EXPECT_EQ((*a)->KeptOrders().size(), 1u);
+  EXPECT_EQ((*a)->SetOrder(5).kind(), Status::Kind::kNotSupported);
+  ASSERT_TRUE((*a)->SetOrder(2).ok());
+  ASSERT_TRUE((*a)->GoTop().ok());
+  EXPECT_FALSE((*a)->eof());
+  EXPECT_EQ((*a)->AppendBlank().kind(), Status::Kind::kAccessDenied);
+  ASSERT_TRUE((*a)->Goto(1).ok());
+  EXPECT_EQ((*a)->Put("MENGE", Value(1.0)).kind(), Status::Kind::kAccessDenied);
+  ASSERT_TRUE((*a)->Close().ok());
+  ExpectAsBefore(before);
+  // With the century off here too, the tag is ours to follow.
+  CurrentSettings().century = false;
+  Result<std::unique_ptr<WorkArea>> off = OpenCdx("SCHLUE2.dbf", GetParam());
+  ASSERT_TRUE(off.ok()) << off.status().ToString();
+  EXPECT_EQ((*off)->KeptOrderAt(5), nullptr);
+  ASSERT_TRUE((*off)->Close().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForeignWriteTest,
+                         ::testing::Values(ShareMode::kShared, ShareMode::kExclusive),
+                         [](const ::testing::TestParamInfo<ShareMode>& info) {
+                           return info.param == ShareMode::kShared ? "Shared" : "Exclusive";
                          });
 
 }  // namespace

@@ -297,6 +297,27 @@ TEST_P(ForeignWriteTest, ChangeAmongEntriesInAnotherSequenceIsRefused) {
   }
 }
 
+// A seek by bytes in NAME would miss records: the first seek sees the
+// entries out of our sequence and keeps the order; NR seeks as ever.
+TEST_P(ForeignWriteTest, SeekAmongEntriesInAnotherSequenceKeepsTheOrder) {
+  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
+  const std::vector<std::string> before = AllBytes();
+  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_TRUE((*a)->SetOrder(1).ok());
+  Result<bool> found = (*a)->Seek(Value(std::string("Anna")));
+  EXPECT_EQ(found.status().kind(), Status::Kind::kNotSupported) << found.status().ToString();
+  ExpectKept(**a, "NAME", kOtherSequenceText);
+  EXPECT_EQ((*a)->Seek(Value(std::string("Anna"))).status().kind(), Status::Kind::kNotSupported);
+  ASSERT_TRUE((*a)->SetOrder(2).ok());
+  found = (*a)->Seek(Value(std::string("000074")));
+  ASSERT_TRUE(found.ok()) << found.status().ToString();
+  EXPECT_TRUE(*found);
+  EXPECT_EQ((*a)->recno(), 2u);
+  ASSERT_TRUE((*a)->Close().ok());
+  ExpectAsBefore(before);
+}
+
 // DAT8, DTOC(DATUM) made with the century off, has 8-byte keys where ours
 // are 10: the table opens, the tag is kept and named, and writes are
 // refused with nothing written. The other tags are read as ever.

@@ -707,6 +707,26 @@ Status TableOrders::Prove(size_t i, const std::string& key) {
   return Status::Ok();
 }
 
+Status TableOrders::CheckSeek(int number, std::string_view key) {
+  const size_t i = static_cast<size_t>(places_[number - 1].order);
+  Order& order = orders_[i];
+  if (order.sought) return Status::Ok();
+  Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
+  if (!near.ok()) return near.status();
+  const size_t length = static_cast<size_t>(order.index->key_length());
+  KeySequence sequence(order.index->descending());
+  for (const IndexEntry& e : *near) {
+    if (e.key.size() == length && sequence.Follows(e.key)) continue;
+    const std::string file = order.file.string(), name = order.index->name();
+    added_.recno = 0;  // the orders change
+    Keep(i, kOtherSequence, 0);
+    return Status::NotSupported(file + " (" + name + "): " + kOtherSequence +
+                                "; der Index bleibt, wie er ist");
+  }
+  order.sought = true;
+  return Status::Ok();
+}
+
 Status TableOrders::ProveChange(const Change& change) {
   const std::string table = dbf_.path().filename().string();
   for (size_t i = 0; i < orders_.size() && i < change.before.size(); ++i) {

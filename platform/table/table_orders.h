@@ -46,6 +46,8 @@ struct Order {
   // The entries beside its first write in this open were shown to hold our
   // keys in our sequence (see TableOrders::Prove).
   bool proven = false;
+  // The entries around its first seek in this open were in our sequence.
+  bool sought = false;
 };
 
 // The key of an order whose key is a text field or UPPER() of one (see
@@ -204,6 +206,12 @@ class TableOrders {
   LeftOutRecords TakeLeftOutRecords() {
     return {std::exchange(left_out_, {}), std::exchange(left_out_count_, 0)};
   }
+
+  // Before the first seek through order `number` (followed) in this open:
+  // the entries around the place of `key` keep to the bytes' sequence.
+  // Otherwise the order is kept from now on, sorted by another rule (Kept()),
+  // and the seek is NotSupported.
+  Status CheckSeek(int number, std::string_view key);
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.

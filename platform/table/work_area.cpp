@@ -606,6 +606,12 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   if (!s.ok()) return s;
   Result<std::string> bytes = MakeSeekKey(key, order->key_spec);
   if (!bytes.ok()) return bytes.status();
+  // The first seek of an open looks whether the order keeps our sequence:
+  // in another program's, a seek by bytes would miss records.
+  if (!order->sought) {
+    s = orders_->CheckSeek(order_, *bytes);
+    if (!s.ok()) return s;
+  }
   const bool soft = options.soft.value_or(CurrentSettings().soft_seek);
   bof_ = found_ = false;
   Result<SeekResult> r = order->index->Seek(*bytes, options.last);

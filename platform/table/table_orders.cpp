@@ -118,6 +118,7 @@ int TableOrders::Find(std::string_view name) const {
 }
 
 void TableOrders::AddOrder(Order order) {
+  proven_all_ = false;
   orders_.push_back(std::move(order));
   places_.push_back({static_cast<int>(orders_.size()) - 1, -1});
 }
@@ -476,7 +477,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
   change->appended = before == nullptr;
   change->before.resize(orders_.size());
   change->after.resize(orders_.size());
-  change->outside.resize(orders_.size());
+  change->any_outside = false;
   // The blank record this area appended with its keys: the orders hold the
   // keys made then.
   const bool appended = before != nullptr && recno != 0 && recno == added_.recno &&
@@ -500,14 +501,19 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
     } else {
       change->before[i].reset();
     }
-    change->outside[i].reset();
-    if (!appended && before != nullptr && old_known && !change->before[i] &&
-        !order.condition.empty()) {
-      // Left out by our FOR: another program's FOR may have let it in.
-      const RecordView old_view(dbf_.header(), *before, memo_, recno);
-      std::string key;
-      Result<bool> made = KeyInto(order, old_view, &key, false);
-      if (made.ok() && *made) change->outside[i] = std::move(key);
+    if (!order.condition.empty()) {
+      if (change->outside.size() != orders_.size()) change->outside.resize(orders_.size());
+      change->outside[i].reset();
+      if (!appended && before != nullptr && old_known && !change->before[i]) {
+        // Left out by our FOR: another program's FOR may have let it in.
+        const RecordView old_view(dbf_.header(), *before, memo_, recno);
+        std::string key;
+        Result<bool> made = KeyInto(order, old_view, &key, false);
+        if (made.ok() && *made) {
+          change->outside[i] = std::move(key);
+          change->any_outside = true;
+        }
+      }
     }
     Status k = KeyFor(order, new_view, &change->after[i]);
     if (k.ok()) continue;
@@ -538,9 +544,12 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   // The record changes: the keys of its append no longer describe it.
   if (change.recno == added_.recno) added_.recno = 0;
   const bool carry = carry_marks && mode_ == ShareMode::kShared;
-  if (Status proven = ProveChange(change); !proven.ok()) {
-    (void)EndChange({});
-    return proven;
+  if (!proven_all_ || change.any_outside) {
+    Status proven = ProveChange(change);
+    if (!proven.ok()) {
+      (void)EndChange({});
+      return proven;
+    }
   }
   // Exclusive, nobody else changes the orders: each is checked first, before
   // its mark, and a refusal leaves every file as it was.
@@ -728,24 +737,31 @@ Status TableOrders::CheckSeek(int number, std::string_view key) {
 }
 
 Status TableOrders::ProveChange(const Change& change) {
-  const std::string table = dbf_.path().filename().string();
+  bool all = true;
   for (size_t i = 0; i < orders_.size() && i < change.before.size(); ++i) {
     const std::optional<std::string>& before = change.before[i];
     const std::optional<std::string>& after = change.after[i];
-    if (i < change.outside.size() && change.outside[i]) {
+    if (change.any_outside && !orders_[i].condition.empty() && i < change.outside.size() &&
+        change.outside[i]) {
       Result<bool> held = orders_[i].index->Locate(*change.outside[i], change.recno);
       if (!held.ok()) return Refuse(i, change.recno, held.status());
       if (*held) {
         return KeepRefusing(i,
-                            "Satz " + std::to_string(change.recno) + " von " + table +
+                            "Satz " + std::to_string(change.recno) + " von " +
+                                dbf_.path().filename().string() +
                                 " steht im Index, den die Bedingung hier ausschließt",
                             true);
       }
     }
-    if (before == after || orders_[i].proven) continue;
+    if (orders_[i].proven) continue;
+    if (before == after) {
+      all = false;
+      continue;
+    }
     Status s = Prove(i, after ? *after : *before);
     if (!s.ok()) return s;
   }
+  proven_all_ = all && change.before.size() >= orders_.size();
   return Status::Ok();
 }
 
@@ -831,8 +847,10 @@ Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
   added_.recno = 0;
   if (mode_ != ShareMode::kShared || marked_.size() != orders_.size()) return false;
   Status s = Keys(recno, nullptr, record, &added_);
-  if (s.ok() && pending != nullptr) s = ProveChange(*pending);
-  if (s.ok()) s = ProveChange(added_);
+  if (s.ok() && pending != nullptr && (!proven_all_ || pending->any_outside)) {
+    s = ProveChange(*pending);
+  }
+  if (s.ok() && !proven_all_) s = ProveChange(added_);
   if (!s.ok()) {
     added_.recno = 0;
     return s;
@@ -1393,6 +1411,7 @@ Status TableOrders::ReplaceNtx(size_t position, bool compare) {
     if (held.get() == order.index) held = std::move(*fresh);
   }
   order = std::move(*prepared);
+  proven_all_ = false;
   return Status::Ok();
 }
 
@@ -1474,6 +1493,7 @@ Status TableOrders::ReplaceCdx(size_t position, bool compare) {
     if (!prepared.ok()) return prepared.status();
     std::erase(marked_, order.index);
     order = std::move(*prepared);
+    proven_all_ = false;
   }
   cdx_[position].file = std::move(*fresh);
   return Status::Ok();

@@ -140,7 +140,9 @@ class TableOrders {
     std::vector<std::optional<std::string>> before, after;  // per order; nullopt: not in it
     // Per order with a FOR that left the old record out: its key without
     // the FOR, under which another program may still hold it.
+    // (Sized only once an order has a FOR; any_outside: one is set.)
     std::vector<std::optional<std::string>> outside;
+    bool any_outside = false;
   };
   Result<Change> Keys(RecNo recno, const std::string* before, const std::string& after) const;
   // The same into `change`, whose buffers are reused.
@@ -365,6 +367,9 @@ class TableOrders {
   std::vector<TableFile> kept_files_;   // NTX files held open that do not read
   std::filesystem::path skipped_structural_;  // see SkipStructural; empty when none
   uint64_t left_out_count_ = 0;
+  // Every order's first write was proven (Order::proven): a change asks no
+  // order until one is added or built anew.
+  bool proven_all_ = false;
 };
 
 }  // namespace plat::table

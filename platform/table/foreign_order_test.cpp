@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 const fs::path kForeignOrders = kTestData / "foreign-keys-2";
 
 struct ForeignTable {
+  const char* set;  // the folder under testdata, "" for the older sets
   const char* dbf;
   std::vector<const char*> files;  // beside the DBF: memo, CDX
   std::vector<const char*> ntx;    // opened as the orders in turn
@@ -41,13 +42,40 @@ struct ForeignTable {
 };
 
 const ForeignTable kForeignTables[] = {
-    {"SCHLUE2.dbf", {"SCHLUE2.fpt", "SCHLUE2.cdx"}, {}, TableEngine::kFoxCdx, {"DAT8"}},
-    {"SCHLUE2N.dbf",
+    {"foreign-keys-2",
+     "SCHLUE2.dbf",
+     {"SCHLUE2.fpt", "SCHLUE2.cdx"},
+     {},
+     TableEngine::kFoxCdx,
+     {"DAT8"}},
+    {"foreign-keys-2",
+     "SCHLUE2N.dbf",
      {"SCHLUE2N.dbt"},
      {"SCHL2N1.ntx", "SCHL2N2.ntx", "SCHL2N3.ntx"},
      TableEngine::kDbfNtx,
      {}},
-    {"SORTIERT.dbf", {"SORTIERT.fpt", "SORTIERT.cdx"}, {}, TableEngine::kFoxCdx, {"NAME"}},
+    {"foreign-keys-2",
+     "SORTIERT.dbf",
+     {"SORTIERT.fpt", "SORTIERT.cdx"},
+     {},
+     TableEngine::kFoxCdx,
+     {"NAME"}},
+    {"", "SCHLUES.dbf", {"SCHLUES.fpt", "SCHLUES.cdx"}, {}, TableEngine::kFoxCdx, {}},
+    {"",
+     "SCHLUESN.dbf",
+     {"SCHLUESN.dbt"},
+     {"SCHLN1.ntx", "SCHLN2.ntx", "SCHLN3.ntx", "SCHLN4.ntx", "SCHLN5.ntx"},
+     TableEngine::kDbfNtx,
+     {}},
+    {"",
+     "KUNDEN.dbf",
+     {"KUNDEN.dbt"},
+     {"KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+     TableEngine::kDbfNtx,
+     {}},
+    {"", "WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, {}, TableEngine::kFoxCdx, {}},
+    {"", "FREMD.dbf", {"FREMD.fpt", "FREMD.cdx"}, {}, TableEngine::kFoxCdx, {}},
+    {"", "FREMDN.dbf", {}, {"FREMDN1.ntx", "FREMDN2.ntx"}, TableEngine::kDbfNtx, {}},
 };
 
 std::string ForeignBytes(const fs::path& p) {
@@ -85,14 +113,15 @@ class ForeignOrderTest : public ::testing::TestWithParam<ForeignTable> {
     std::vector<const char*> names = t.files;
     names.insert(names.end(), t.ntx.begin(), t.ntx.end());
     names.push_back(t.dbf);
+    const fs::path from = kTestData / t.set;
     for (const char* name : names) {
-      ASSERT_TRUE(fs::is_regular_file(kForeignOrders / name)) << name;
-      fs::copy_file(kForeignOrders / name, dir_ / name);
+      ASSERT_TRUE(fs::is_regular_file(from / name)) << name;
+      fs::copy_file(from / name, dir_ / name);
       fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
       files_.push_back(dir_ / name);
     }
     const std::string base = std::string(t.dbf).substr(0, std::string(t.dbf).find('.'));
-    expected_ = ExpectedSequences(kForeignOrders / (base + ".expected.txt"));
+    expected_ = ExpectedSequences(from / (base + ".expected.txt"));
     ASSERT_FALSE(expected_.empty());
   }
   void TearDown() override { CurrentSettings() = ThreadSettings(); }
@@ -164,8 +193,16 @@ TEST_P(ForeignOrderTest, FollowedOrdersHoldOurKeysInTheirSequence) {
       ASSERT_TRUE(ours.ok()) << ours.status().ToString();
       Result<std::optional<std::string>> theirs = index.EntryOf(recno);
       ASSERT_TRUE(theirs.ok()) << theirs.status().ToString();
-      ASSERT_TRUE(theirs->has_value()) << "record " << recno << " has no entry";
-      EXPECT_EQ(**theirs, *ours) << "record " << recno;
+      if (theirs->has_value()) {
+        EXPECT_EQ(**theirs, *ours) << "record " << recno;
+        continue;
+      }
+      if (ours->empty()) continue;  // left out by the FOR condition, by both
+      // A UNIQUE order holds the first record of each key only.
+      ASSERT_TRUE(index.unique()) << "record " << recno << " has no entry";
+      Result<SeekResult> held = index.Seek(*ours, false);
+      ASSERT_TRUE(held.ok());
+      EXPECT_TRUE(held->found) << "record " << recno;
     }
     std::vector<RecNo> sequence;
     for (Result<RecNo> r = index.First(); r.ok() && *r != 0; r = index.Next()) {

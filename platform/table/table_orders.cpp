@@ -736,6 +736,26 @@ Status TableOrders::CheckSeek(int number, std::string_view key) {
   return Status::Ok();
 }
 
+Status TableOrders::ProveAppendAnew(const std::string& record, const Change* pending) {
+  if (mode_ != ShareMode::kShared) return Status::Ok();
+  if (pending != nullptr && (!proven_all_ || pending->any_outside)) {
+    Status s = ProveChange(*pending);
+    if (!s.ok()) return s;
+  }
+  if (proven_all_) return Status::Ok();
+  // A key that cannot be made refuses the append itself.
+  if (!Keys(dbf_.record_count() + 1, nullptr, record, &proving_).ok()) return Status::Ok();
+  return ProveChange(proving_);
+}
+
+bool TableOrders::NeedsProof(const Change& change) const {
+  if (proven_all_) return false;
+  for (size_t i = 0; i < orders_.size() && i < change.before.size(); ++i) {
+    if (!orders_[i].proven && change.before[i] != change.after[i]) return true;
+  }
+  return false;
+}
+
 Status TableOrders::ProveChange(const Change& change) {
   bool all = true;
   for (size_t i = 0; i < orders_.size() && i < change.before.size(); ++i) {
@@ -847,10 +867,14 @@ Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
   added_.recno = 0;
   if (mode_ != ShareMode::kShared || marked_.size() != orders_.size()) return false;
   Status s = Keys(recno, nullptr, record, &added_);
-  if (s.ok() && pending != nullptr && (!proven_all_ || pending->any_outside)) {
-    s = ProveChange(*pending);
+  // The proofs take index locks of their own, which are not waited for
+  // under the append lock (ProveAppend made them before): should one still
+  // be needed, the change goes the unstaged way, proven there.
+  if (s.ok() && !proven_all_ &&
+      ((pending != nullptr && NeedsProof(*pending)) || NeedsProof(added_))) {
+    added_.recno = 0;
+    return false;
   }
-  if (s.ok() && !proven_all_) s = ProveChange(added_);
   if (!s.ok()) {
     added_.recno = 0;
     return s;

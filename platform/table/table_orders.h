@@ -177,6 +177,15 @@ class TableOrders {
   // refuses that. REQUIRES: `record` the same at every call (the area's
   // blank record).
   Status CheckAppend(RecNo recno, const std::string& record);
+  // Shared, before the append lock: the proofs of a first write through
+  // each order (see Update) that StageAppend of `record` with `pending`
+  // needs, and the FOR check of `pending`; a refusal keeps the order, as
+  // Update does. They read under index locks of their own, which are not
+  // waited for under the append lock.
+  Status ProveAppend(const std::string& record, const Change* pending) {
+    if (proven_all_ && (pending == nullptr || !pending->any_outside)) return Status::Ok();
+    return ProveAppendAnew(record, pending);
+  }
   Status EndStagedAppend(bool appended);
 
   // Keeps every order in step with the record of `change`, which
@@ -279,6 +288,9 @@ class TableOrders {
   // Prove for every order `change` moves, and, where a FOR left the old
   // record out, that the order does not hold it anyway.
   Status ProveChange(const Change& change);
+  Status ProveAppendAnew(const std::string& record, const Change* pending);
+  // Whether ProveChange would read an order for `change`'s moves.
+  bool NeedsProof(const Change& change) const;
   Status ApplyOne(Order& order, const Change& change, size_t i, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);
@@ -352,6 +364,7 @@ class TableOrders {
   std::string added_record_;
   // CheckAppend's keys in the orders it names.
   Change appending_;
+  Change proving_;  // scratch of ProveAppend
   std::vector<IndexOrder*> appending_orders_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
   std::vector<RecNo> left_out_recnos_;  // of the last Entries with an order

@@ -836,6 +836,9 @@ Status WorkArea::AppendBlank() {
     // append before anything is written: the record would stay out of it.
     Status checked = orders_->CheckAppend(dbf_->record_count() + 1, blank);
     if (!checked.ok()) return checked;
+  } else {
+    Status proven = orders_->ProveAppend(blank, pending);
+    if (!proven.ok()) return Refused(proven);
   }
   // Every order is marked before the record exists; its first flush clears
   // the marks once the orders hold its keys.

@@ -1096,23 +1096,40 @@ Result<std::vector<IndexEntry>> CdxTag::EntriesNear(std::string_view key, size_t
     Result<std::optional<Pos>> at = Find(padded, 0, Target::kPrefixLower);
     if (!at.ok()) return at.status();
     std::vector<IndexEntry> out;
-    const auto take = [&](Pos p) {
+    // A sibling link back to a leaf met already is damage, not a sequence.
+    std::vector<uint32_t> leaves;
+    bool cycle = false;
+    std::optional<Pos> last;
+    const auto take = [&](Pos p, int step) {
+      if (last && last->page == p.page) {
+        cycle = cycle || static_cast<long>(p.index) != static_cast<long>(last->index) + step;
+      } else {
+        cycle = cycle || std::find(leaves.begin(), leaves.end(), p.page) != leaves.end();
+        leaves.push_back(p.page);
+      }
+      last = p;
       const Node& n = cache_.at(p.page)->node;
       out.push_back({std::string(n.key(p.index)), n.recnos[p.index]});
     };
     Result<std::optional<Pos>> p = at->has_value() ? PhysPrev(**at) : PhysLast();
     while (p.ok() && p->has_value() && out.size() < each_way) {
-      take(**p);
+      take(**p, -1);
       p = PhysPrev(**p);
     }
     if (!p.ok()) return p.status();
     std::reverse(out.begin(), out.end());
+    // The walk on starts again beside where the first step back began.
+    leaves.clear();
+    last.reset();
     p = *at;
     for (size_t n = 0; p.ok() && p->has_value() && n < each_way; ++n) {
-      take(**p);
+      take(**p, +1);
       p = PhysNext(**p);
     }
     if (!p.ok()) return p.status();
+    if (cycle) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
     if (descending_) std::reverse(out.begin(), out.end());
     return out;
   });

@@ -588,6 +588,12 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   if (!s.ok()) return s;
   Result<std::string> bytes = MakeSeekKey(key, order->key_spec);
   if (!bytes.ok()) return bytes.status();
+  // The first seek of an open looks whether the order keeps our sequence:
+  // in another program's, a seek by bytes would miss records.
+  if (!order->sought) {
+    s = orders_->CheckSeek(order_, *bytes);
+    if (!s.ok()) return s;
+  }
   const bool soft = options.soft.value_or(CurrentSettings().soft_seek);
   bof_ = found_ = false;
   Result<SeekResult> r = order->index->Seek(*bytes, options.last);
@@ -812,6 +818,9 @@ Status WorkArea::AppendBlank() {
     // append before anything is written: the record would stay out of it.
     Status checked = orders_->CheckAppend(dbf_->record_count() + 1, blank);
     if (!checked.ok()) return checked;
+  } else {
+    Status proven = orders_->ProveAppend(blank, pending);
+    if (!proven.ok()) return Refused(proven);
   }
   // Every order is marked before the record exists; its first flush clears
   // the marks once the orders hold its keys.

@@ -1,6 +1,7 @@
 #include "platform/table/field_codec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,57 @@ namespace {
 double RoundingNudge(double scaled) { return std::min(std::fabs(scaled) * 1e-12, 1e-4); }
 }  // namespace
 
+namespace {
+
+// Numbers are written with at most 16 significant digits, the places after
+// them as zeros, as the other programs write them: a double holds no more,
+// and the binary expansion beyond (…78867 for …78870) would change a field
+// read and written back unchanged.
+constexpr int kMostDigits = 16;
+constexpr double kMostDigitsValue = 1e16;
+
+std::string LongNumberText(double value, int width, int decimals) {
+  char buffer[400];
+  double rounded = RoundHalfAway(value, decimals);
+  if (!std::isfinite(rounded)) rounded = value;  // far beyond its decimals anyway
+  if (rounded == 0) rounded = 0;                   // never "-0.00"
+  const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
+  if (n < 0 || n > width || n >= static_cast<int>(sizeof buffer)) return std::string();
+  std::string text(buffer, static_cast<size_t>(n));
+  int significant = 0;
+  for (const char c : text) {
+    if ((c >= '1' && c <= '9') || (c == '0' && significant > 0)) ++significant;
+  }
+  if (significant > kMostDigits) {
+    // The 16 digits, correctly rounded, and the exponent of the first.
+    char digits[40];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, std::fabs(value),
+                                                 std::chars_format::scientific, kMostDigits - 1);
+    if (r.ec != std::errc()) return std::string();
+    const std::string_view sci(digits, static_cast<size_t>(r.ptr - digits));
+    const size_t e = sci.find('e');
+    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    std::string mantissa;
+    for (const char c : sci.substr(0, e)) {
+      if (c != '.') mantissa += c;
+    }
+    auto digit = [&](int power) {  // the digit for 10^power
+      const int at = exponent - power;
+      return at >= 0 && at < static_cast<int>(mantissa.size()) ? mantissa[static_cast<size_t>(at)]
+                                                                : '0';
+    };
+    text.clear();
+    if (value < 0) text += '-';
+    for (int power = std::max(exponent, 0); power >= 0; --power) text += digit(power);
+    if (decimals > 0) text += '.';
+    for (int power = -1; power >= -decimals; --power) text += digit(power);
+    if (static_cast<int>(text.size()) > width) return std::string();
+  }
+  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+}  // namespace
+
 double RoundHalfAway(double value, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double scaled = value * scale;
@@ -88,12 +140,8 @@ double RoundHalfAway(double value, int decimals) {
 std::string FormatNumber(double value, int width, int decimals) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (!std::isfinite(value) || width < 1 || decimals < 0) return std::string();
-  if (decimals > 9 || std::fabs(value) >= 1e15) {
-    char buffer[400];
-    value = RoundHalfAway(value, decimals);
-    const int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-    if (n < 0 || n > width) return std::string();
-    return std::string(buffer, n);
+  if (decimals > 9 || std::fabs(value) * kPow10[decimals] >= kMostDigitsValue) {
+    return LongNumberText(value, width, decimals);
   }
   // Integer digits by hand: this runs for every numeric field written.
   const double scaled = value * kPow10[decimals];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/cdx_index.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/index_key.h"
 #include "platform/table/ntx_index.h"
@@ -39,7 +40,17 @@ struct KeyFixture {
   // ours follows the tables' code page, as every program on one database
   // must agree (README), so UPPER() keys differ there and only there.
   bool ascii_upper = false;
+  // Tags taken out of the copy before it is opened: orders this program
+  // keeps rather than follows, which these tests do not look at.
+  std::vector<const char*> drop_tags = {};
+  // Orders whose writer read some numbers of more than 16 digits from the
+  // table one binary place off (its reading is not correctly rounded): the
+  // key it wrote is one unit of the 16th digit from ours. We do not imitate
+  // that; such an order holds another key, so a rebuild keeps it.
+  std::vector<const char*> last_place = {};
 };
+
+std::optional<double> NtxKeyNumber(const std::string& key);
 
 const KeyFixture kKeyFixtures[] = {
     {"SCHLUES.dbf", {"SCHLUES.fpt", "SCHLUES.cdx"}, {}, TableEngine::kFoxCdx, 5},
@@ -57,6 +68,26 @@ const KeyFixture kKeyFixtures[] = {
     {"WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, {}, TableEngine::kFoxCdx, 4, true},
     {"FREMD.dbf", {"FREMD.fpt", "FREMD.cdx"}, {}, TableEngine::kFoxCdx, 5},
     {"FREMDN.dbf", {}, {"FREMDN1.ntx", "FREMDN2.ntx"}, TableEngine::kDbfNtx, 2},
+    // Computed numbers of every width: a unary minus, STR(x,0), a product of
+    // ten digits and more, VAL() of odd texts; the date key of 8 bytes
+    // (century off) is left out.
+    {"SCHLUE2.dbf",
+     {"SCHLUE2.fpt", "SCHLUE2.cdx"},
+     {},
+     TableEngine::kFoxCdx,
+     4,
+     false,
+     {"DAT8"}},
+    // Numbers of more digits than a double holds (N20.5), STR(-BETRAG),
+    // STR(K19+1).
+    {"SCHLUE2N.dbf",
+     {"SCHLUE2N.dbt"},
+     {"SCHL2N1.ntx", "SCHL2N2.ntx", "SCHL2N3.ntx"},
+     TableEngine::kDbfNtx,
+     3,
+     false,
+     {},
+     {"SCHL2N1"}},
     {"NTXMIX.dbf",
      {},
      {"NTXMIX1.ntx", "NTXMIX2.ntx", "NTXMIX3.ntx", "NTXMIX4.ntx"},
@@ -94,6 +125,28 @@ class StandingRecord : public ExprRecord {
   WorkArea& area_;
 };
 
+// Two numeric NTX keys of one sign one unit of the 16th significant digit
+// apart, read as the integers of their digits (a double would blur it).
+bool OneUnitOfTheSixteenthDigit(const std::string& theirs, const std::string& ours) {
+  const auto digits = [](const std::string& key, bool* negative) -> std::optional<__int128> {
+    *negative = !key.empty() && key[0] == ',';
+    __int128 n = 0;
+    for (const char c : key) {
+      if (c == '.') continue;
+      const int d = *negative ? (c == ',' ? 0 : 0x2C - c) : (c - '0');
+      if (d < 0 || d > 9) return std::nullopt;
+      n = n * 10 + d;
+    }
+    return n;
+  };
+  bool a_negative = false, b_negative = false;
+  const std::optional<__int128> a = digits(theirs, &a_negative), b = digits(ours, &b_negative);
+  if (!a || !b || a_negative != b_negative || theirs.size() != ours.size()) return false;
+  __int128 unit = 1;
+  for (__int128 rest = *b; rest >= 10'000'000'000'000'000; rest /= 10) unit *= 10;
+  return *a - *b == unit || *b - *a == unit;
+}
+
 class KeyFormFixtureTest : public ::testing::TestWithParam<KeyFixture> {
  protected:
   void SetUp() override {
@@ -106,6 +159,12 @@ class KeyFormFixtureTest : public ::testing::TestWithParam<KeyFixture> {
       ASSERT_TRUE(RequireTestData({name}));
       fs::copy_file(kTestData / name, dir_ / name);
       fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
+    }
+    for (const char* tag : f.drop_tags) {
+      const fs::path cdx = dir_ / fs::path(f.dbf).replace_extension(".cdx").filename();
+      Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(cdx, ShareMode::kExclusive);
+      ASSERT_TRUE(file.ok()) << file.status().ToString();
+      ASSERT_TRUE((*file)->DeleteTag(tag).ok());
     }
     OpenOptions o{dir_ / f.dbf, "", ShareMode::kReadOnly, f.engine, {}};
     for (const char* name : f.ntx) o.indexes.push_back(dir_ / name);
@@ -140,7 +199,11 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
     IndexOrder& index = *area_->OrderAt(number).index;
     SCOPED_TRACE("order " + index.name() + " (" + index.key_expression() + ")");
     ASSERT_TRUE(area_->SetOrder(number).ok());
-    uint64_t entries = 0, differing = 0;
+    uint64_t entries = 0, differing = 0, last_place = 0;
+    const std::vector<const char*>& off = GetParam().last_place;
+    const bool may_be_off = std::any_of(off.begin(), off.end(), [&](const char* name) {
+      return index.name() == name;
+    });
     for (RecNo recno = 1; recno <= records_; ++recno) {
       ASSERT_TRUE(area_->Goto(recno).ok());
       const std::string ours = OurKey();
@@ -162,6 +225,10 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
             text::Upper1252(index.key_expression()).find("UPPER(") != std::string::npos) {
           continue;
         }
+        if (may_be_off && OneUnitOfTheSixteenthDigit(**theirs, ours)) {
+          ++last_place;
+          continue;
+        }
         ++differing;
         ADD_FAILURE() << "record " << recno << ": file holds \"" << KeyText(**theirs)
                       << "\", we make \"" << KeyText(ours) << "\"";
@@ -180,6 +247,9 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
     ASSERT_TRUE(count.ok());
     EXPECT_EQ(entries, *count);
     EXPECT_EQ(differing, 0u);
+    if (may_be_off) {
+      EXPECT_GT(last_place, 0u);
+    }
   }
 }
 
@@ -350,7 +420,9 @@ TEST(KeyFormDrawTest, OrdersOfDrawnRecordsFollowTheirValues) {
     const double most_negative = before >= 2 ? -(std::pow(10.0, before - 1) - unit) : 0.0;
     const int records = 60;
     const auto Str = [&](double n) {
-      const int str_width = 10 + (decimals > 0 ? decimals + 1 : 0);
+      // Ten digits before the point, twenty for a number too wide for ten.
+      const int digits = n >= 1e10 || n <= -1e9 ? 20 : 10;
+      const int str_width = digits + (decimals > 0 ? decimals + 1 : 0);
       char text[64];
       const int length = std::snprintf(text, sizeof text, "%*.*f", str_width, decimals, n);
       return length > str_width ? std::string(static_cast<size_t>(str_width), '*')

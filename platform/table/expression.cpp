@@ -77,7 +77,7 @@ struct ExprNode {
   Expression::NumberForm number;
   enum class Width : uint8_t { kFixed, kComputed, kRead };
   Width width = Width::kComputed;
-  bool reads_text = false;  // a VAL() below sets the decimals
+  bool reads_text = false;   // a VAL() below sets the decimals
   int literal_decimals = 0;  // of a number literal: the digits written after the point
 };
 
@@ -91,14 +91,18 @@ struct FnInfo {
 };
 
 constexpr FnInfo kFunctions[] = {
-    {"UPPER", Fn::kUpper, 1, 1},     {"LOWER", Fn::kLower, 1, 1},     {"STR", Fn::kStr, 1, 3},
-    {"STRZERO", Fn::kStrZero, 1, 3}, {"DTOS", Fn::kDtos, 1, 1},       {"DTOC", Fn::kDtoc, 1, 1},
-    {"SUBSTR", Fn::kSubstr, 2, 3},   {"LEFT", Fn::kLeft, 2, 2},       {"RIGHT", Fn::kRight, 2, 2},
-    {"TRIM", Fn::kRtrim, 1, 1},      {"RTRIM", Fn::kRtrim, 1, 1},     {"LTRIM", Fn::kLtrim, 1, 1},
-    {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},       {"PADL", Fn::kPadl, 2, 3},
-    {"VAL", Fn::kVal, 1, 1},         {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
-    {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0}, {"RECNO", Fn::kRecno, 0, 0},
-    {"EMPTY", Fn::kEmpty, 1, 1},     {"LEN", Fn::kLen, 1, 1},         {"STUFF", Fn::kStuff, 4, 4},
+    {"UPPER", Fn::kUpper, 1, 1},     {"LOWER", Fn::kLower, 1, 1},
+    {"STR", Fn::kStr, 1, 3},         {"STRZERO", Fn::kStrZero, 1, 3},
+    {"DTOS", Fn::kDtos, 1, 1},       {"DTOC", Fn::kDtoc, 1, 1},
+    {"SUBSTR", Fn::kSubstr, 2, 3},   {"LEFT", Fn::kLeft, 2, 2},
+    {"RIGHT", Fn::kRight, 2, 2},     {"TRIM", Fn::kRtrim, 1, 1},
+    {"RTRIM", Fn::kRtrim, 1, 1},     {"LTRIM", Fn::kLtrim, 1, 1},
+    {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},
+    {"PADL", Fn::kPadl, 2, 3},       {"VAL", Fn::kVal, 1, 1},
+    {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
+    {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0},
+    {"RECNO", Fn::kRecno, 0, 0},     {"EMPTY", Fn::kEmpty, 1, 1},
+    {"LEN", Fn::kLen, 1, 1},         {"STUFF", Fn::kStuff, 4, 4},
     {"STRTRAN", Fn::kStrtran, 2, 5}, {"REPLICATE", Fn::kReplicate, 2, 2},
 };
 
@@ -490,8 +494,8 @@ class Parser {
     }
     auto computed = [&](int decimals) {
       decimals = std::clamp(decimals, 0, static_cast<int>(kMaxNumberText));
-      n.number = Expression::NumberForm{kComputedDigits + (decimals > 0 ? decimals + 1 : 0),
-                                        decimals};
+      n.number =
+          Expression::NumberForm{kComputedDigits + (decimals > 0 ? decimals + 1 : 0), decimals};
       n.width = Width::kComputed;
       n.reads_text = reads;
     };

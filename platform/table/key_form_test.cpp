@@ -71,13 +71,7 @@ const KeyFixture kKeyFixtures[] = {
     // Computed numbers of every width: a unary minus, STR(x,0), a product of
     // ten digits and more, VAL() of odd texts; the date key of 8 bytes
     // (century off) is left out.
-    {"SCHLUE2.dbf",
-     {"SCHLUE2.fpt", "SCHLUE2.cdx"},
-     {},
-     TableEngine::kFoxCdx,
-     4,
-     false,
-     {"DAT8"}},
+    {"SCHLUE2.dbf", {"SCHLUE2.fpt", "SCHLUE2.cdx"}, {}, TableEngine::kFoxCdx, 4, false, {"DAT8"}},
     // Numbers of more digits than a double holds (N20.5), STR(-BETRAG),
     // STR(K19+1).
     {"SCHLUE2N.dbf",
@@ -201,9 +195,8 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
     ASSERT_TRUE(area_->SetOrder(number).ok());
     uint64_t entries = 0, differing = 0, last_place = 0;
     const std::vector<const char*>& off = GetParam().last_place;
-    const bool may_be_off = std::any_of(off.begin(), off.end(), [&](const char* name) {
-      return index.name() == name;
-    });
+    const bool may_be_off =
+        std::any_of(off.begin(), off.end(), [&](const char* name) { return index.name() == name; });
     for (RecNo recno = 1; recno <= records_; ++recno) {
       ASSERT_TRUE(area_->Goto(recno).ok());
       const std::string ours = OurKey();
@@ -456,8 +449,13 @@ TEST(KeyFormDrawTest, OrdersOfDrawnRecordsFollowTheirValues) {
     const Walk walks[] = {
         {"BETRAG", [](double x, Date, double y, Date) { return x <= y; }},
         {"DESCEND(DATUM)", [](double, Date d, double, Date e) { return d.julian() >= e.julian(); }},
-        // Text, at the width and decimals the computation carries.
-        {"STR(BETRAG*2)", [&](double x, Date, double y, Date) { return Str(x * 2) <= Str(y * 2); }},
+        // Text, at the width and decimals the computation carries, cut to
+        // the key's length: that of a blank record's key (ten digits).
+        {"STR(BETRAG*2)",
+         [&](double x, Date, double y, Date) {
+           const size_t length = Str(0).size();
+           return Str(x * 2).substr(0, length) <= Str(y * 2).substr(0, length);
+         }},
     };
     for (const Walk& w : walks) {
       SCOPED_TRACE(w.key);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -102,6 +104,11 @@ std::string KeyText(const std::string& key) {
     }
   }
   return out;
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The record the area stands on, as an order's key expression reads it.
@@ -294,6 +301,36 @@ INSTANTIATE_TEST_SUITE_P(OtherProgramsFiles, KeyFormFixtureTest, ::testing::Valu
                            const std::string dbf = info.param.dbf;
                            return dbf.substr(0, dbf.find('.'));
                          });
+
+// The K20 order whose writer read some 17-digit numbers one binary place
+// off holds other keys than ours for them: a rebuild keeps it as it
+// stands, named with its count, and rebuilds the orders it follows.
+TEST(KeyFormTest, AnOrderOfNumbersReadOneBinaryPlaceOffIsKeptByARebuild) {
+  CurrentSettings() = ThreadSettings();
+  ASSERT_TRUE(RequireTestData({"SCHLUE2N.dbf", "SCHLUE2N.dbt", "SCHL2N1.ntx", "SCHL2N2.ntx"}));
+  TestTempDir dir;
+  for (const char* name : {"SCHLUE2N.dbf", "SCHLUE2N.dbt", "SCHL2N1.ntx", "SCHL2N2.ntx"}) {
+    fs::copy_file(kTestData / name, dir / name);
+    fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
+  }
+  const std::string before = ReadFileBytes(dir / "SCHL2N1.ntx");
+  Result<std::unique_ptr<WorkArea>> a =
+      WorkArea::Open({dir / "SCHLUE2N.dbf",
+                      "",
+                      ShareMode::kExclusive,
+                      TableEngine::kDbfNtx,
+                      {dir / "SCHL2N1.ntx", dir / "SCHL2N2.ntx"}});
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_TRUE((*a)->KeptOrders().empty());
+  ASSERT_TRUE((*a)->Reindex().ok());
+  const std::vector<KeptOrder>& kept = (*a)->KeptOrders();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].name, "SCHL2N1");
+  EXPECT_EQ(kept[0].differing, 12u);
+  EXPECT_EQ((*a)->OrderAt(2).index->name(), "SCHL2N2");
+  ASSERT_TRUE((*a)->Close().ok());
+  EXPECT_EQ(ReadFileBytes(dir / "SCHL2N1.ntx"), before);
+}
 
 // What the other program's numeric NTX keys read as (SCHLN1, SCHLN2): '0'
 // for a leading blank, a negative number's '-' and digits d as 0x2C - d.

@@ -91,18 +91,14 @@ struct FnInfo {
 };
 
 constexpr FnInfo kFunctions[] = {
-    {"UPPER", Fn::kUpper, 1, 1},     {"LOWER", Fn::kLower, 1, 1},
-    {"STR", Fn::kStr, 1, 3},         {"STRZERO", Fn::kStrZero, 1, 3},
-    {"DTOS", Fn::kDtos, 1, 1},       {"DTOC", Fn::kDtoc, 1, 1},
-    {"SUBSTR", Fn::kSubstr, 2, 3},   {"LEFT", Fn::kLeft, 2, 2},
-    {"RIGHT", Fn::kRight, 2, 2},     {"TRIM", Fn::kRtrim, 1, 1},
-    {"RTRIM", Fn::kRtrim, 1, 1},     {"LTRIM", Fn::kLtrim, 1, 1},
-    {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},
-    {"PADL", Fn::kPadl, 2, 3},       {"VAL", Fn::kVal, 1, 1},
-    {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
-    {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0},
-    {"RECNO", Fn::kRecno, 0, 0},     {"EMPTY", Fn::kEmpty, 1, 1},
-    {"LEN", Fn::kLen, 1, 1},         {"STUFF", Fn::kStuff, 4, 4},
+    {"UPPER", Fn::kUpper, 1, 1},     {"LOWER", Fn::kLower, 1, 1},     {"STR", Fn::kStr, 1, 3},
+    {"STRZERO", Fn::kStrZero, 1, 3}, {"DTOS", Fn::kDtos, 1, 1},       {"DTOC", Fn::kDtoc, 1, 1},
+    {"SUBSTR", Fn::kSubstr, 2, 3},   {"LEFT", Fn::kLeft, 2, 2},       {"RIGHT", Fn::kRight, 2, 2},
+    {"TRIM", Fn::kRtrim, 1, 1},      {"RTRIM", Fn::kRtrim, 1, 1},     {"LTRIM", Fn::kLtrim, 1, 1},
+    {"ALLTRIM", Fn::kAlltrim, 1, 1}, {"PADR", Fn::kPadr, 2, 3},       {"PADL", Fn::kPadl, 2, 3},
+    {"VAL", Fn::kVal, 1, 1},         {"IIF", Fn::kIif, 3, 3},         {"IF", Fn::kIif, 3, 3},
+    {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0}, {"RECNO", Fn::kRecno, 0, 0},
+    {"EMPTY", Fn::kEmpty, 1, 1},     {"LEN", Fn::kLen, 1, 1},         {"STUFF", Fn::kStuff, 4, 4},
     {"STRTRAN", Fn::kStrtran, 2, 5}, {"REPLICATE", Fn::kReplicate, 2, 2},
 };
 
@@ -932,16 +928,20 @@ class Evaluator {
       case Fn::kStr:
       case Fn::kStrZero: {
         if (!args[0].IsNumeric()) return Fail("STR() braucht eine Zahl");
-        const Expression::NumberForm form = FormOf(*n.args[0], args[0].AsNumber());
-        int width = form.width, decimals = form.decimals;
-        if (args.size() >= 2) {
+        int width = 0, decimals = 0;
+        if (args.size() == 1) {
+          const Expression::NumberForm form = FormOf(*n.args[0], args[0].AsNumber());
+          width = form.width;
+          decimals = form.decimals;
+        } else {
           width = static_cast<int>(std::clamp(ToCount(num(1, 10)), -1L, 1000L));
-          decimals = 0;
-          // A width of 0 is that of a computed number without decimals.
-          if (width == 0) width = ComputedDigits(args[0].AsNumber());
         }
         if (args.size() >= 3)
           decimals = static_cast<int>(std::clamp(ToCount(num(2, 0)), -1L, 1000L));
+        // A width of 0 is that of a computed number.
+        if (width == 0) {
+          width = ComputedDigits(args[0].AsNumber()) + (decimals > 0 ? decimals + 1 : 0);
+        }
         std::string s = StrOf(args[0].AsNumber(), width, decimals);
         if (n.fn == Fn::kStrZero && s[0] != '*') {
           const bool negative = s.find('-') != std::string::npos;

@@ -308,6 +308,53 @@ TEST(NumberWidthTest, StrOfEveryNumberFollowsTheOtherProgramsWidths) {
   }
 }
 
+// The other program's own keys (testdata/SCHLUE2.cdx, SCHL2N*.ntx), before
+// their cut to the key's length.
+TEST(NumberWidthTest, TheFixturesKeysAsTheOtherProgramMadeThem) {
+  CurrentSettings() = ThreadSettings();
+  const struct {
+    DrawnField f;  // MENGE, BETRAG, K20 or K19 as the case needs
+    const char* code;
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {{5, 0, 16}, "", "STR(-F)", "       -16"},
+      {{5, 0, -13}, "", "STR(-F)", "        13"},
+      {{5, 0, 16}, "", "STR(F,0)", "        16"},
+      {{5, 0, -13}, "", "STR(F,0)", "       -13"},
+      {{10, 2, -925.08}, "", "STR(-F)", "       925.08"},
+      {{10, 2, 9999999.99}, "", "STR(-F)", "  -9999999.99"},
+      {{10, 2, -925.08}, "", "STR(DESCEND(F))", "       925.08"},
+      {{20, 5, -38271604593.82695}, "", "STR(F*2)", "        -76543209187.65390"},
+      {{20, 5, 229629.62756}, "", "STR(F*2)", "    459259.25512"},
+      {{20, 5, -1234567890.12345}, "", "STR(F*2)", "         -2469135780.24690"},
+      {{20, 5, 0}, "", "STR(F*2)", "         0.00000"},
+      {{19, 0, -286419753118623.0}, "", "STR(F+1)", "    -286419753118622"},
+      {{19, 0, -101432098765593100.0}, "", "STR(F+1)", " -101432098765593100"},
+      {{19, 0, 0}, "", "STR(F+1)", "         1"},
+      {{20, 5, -267901232156.78870}, "", "STR(F)", " -267901232156.78870"},
+      {{20, 5, 1002469126780.24100}, "", "STR(F,25,5)", "      1002469126780.24100"},
+      {{5, 0, 0}, "12.50     ", "STR(VAL(C))", "12.5000000"},
+      {{5, 0, 0}, ".5        ", "STR(VAL(C))", "0.500000000"},
+      {{5, 0, 0}, "99999999.9", "STR(VAL(C))", "99999999.9"},
+      {{5, 0, 0}, "31.02.2023", "STR(VAL(C))", "31.0200000"},
+      {{5, 0, 0}, "-3.5      ", "STR(VAL(C))", "-3.5000000"},
+      {{5, 0, 0}, "1e3       ", "STR(VAL(C))", "         1"},
+      {{5, 0, 0}, "-1e-2     ", "STR(VAL(C))", "        -1"},
+      {{5, 0, 0}, " 1,5      ", "STR(VAL(C))", "         1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.expression) + " of " + std::to_string(c.f.value) + " \"" + c.code +
+                 "\"");
+    const DrawnRecord record(c.f, {5, 0, 0}, c.code);
+    Result<Expression> e = Expression::Compile(c.expression, record.Resolver());
+    ASSERT_TRUE(e.ok()) << e.status().ToString();
+    Result<Value> v = e->Evaluate(record);
+    ASSERT_TRUE(v.ok()) << v.status().ToString();
+    EXPECT_EQ(v->AsString(), c.expected);
+  }
+}
+
 // What is no number gives the asterisks of the width: VAL() of 64 KiB of
 // digits is infinite, its difference with itself NaN.
 TEST(NumberWidthTest, InfiniteAndNaNGiveAsterisks) {

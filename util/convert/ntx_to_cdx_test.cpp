@@ -123,8 +123,7 @@ class NtxToCdxJobTest : public NtxToCdxTest {
 
 TEST_F(NtxToCdxJobTest, TheTypedSourceConvertsAndGapsEndAsLeftOut) {
   const std::string run =
-      "field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\nexpect \"Konvertierung "
-      "beendet:\"\n13\n";
+      "field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\nexpect \"Konvertierung beendet:\"\n13\n";
   EXPECT_EQ(Drive(run), kJobTestDone) << Protocol();
   EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("Zeta"), std::string::npos);
   EXPECT_TRUE(Exists(std::string(kTarget) + "T.CDX"));
@@ -134,7 +133,8 @@ TEST_F(NtxToCdxJobTest, TheTypedSourceConvertsAndGapsEndAsLeftOut) {
   EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n"),
             kJobTestLeftOut)
       << Protocol();
-  EXPECT_NE(Protocol().find("\nLEFT OUT 1\nREASON Quelldatei nicht vorhanden: "), std::string::npos)
+  EXPECT_NE(Protocol().find("\nLEFT OUT 1\nREASON Quelldatei nicht vorhanden: "),
+            std::string::npos)
       << Protocol();
 
   // The start question answered otherwise converts nothing: declined.
@@ -261,7 +261,8 @@ TEST_F(NtxToCdxTest, ATableWithAKeptOrderIsNotConverted) {
   other.key_expression = "SOUNDEX(NAME)";
   other.key_length = 4;
   ASSERT_TRUE(
-      plat::table::CreateNtx(plat::os::HostPath(std::string(kSource) + "TK3.NTX"), other, {}).ok());
+      plat::table::CreateNtx(plat::os::HostPath(std::string(kSource) + "TK3.NTX"), other, {})
+          .ok());
   const auto target_before = Tree(kTarget);
   responder_.AnswerKey(13);
   const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");

@@ -71,8 +71,13 @@ struct ExprNode {
   Fn fn = Fn::kUpper;
   std::vector<std::unique_ptr<ExprNode>> args;
   // What STR() without a width makes of this node's number, fixed at
-  // compile time (NumberFormOf).
+  // compile time (NumberFormOf): a field's own width; a computed number's
+  // decimals, its width then set by its value (Evaluator::FormOf); VAL()'s
+  // by the text it reads.
   Expression::NumberForm number;
+  enum class Width : uint8_t { kFixed, kComputed, kRead };
+  Width width = Width::kComputed;
+  bool reads_text = false;   // a VAL() below sets the decimals
   int literal_decimals = 0;  // of a number literal: the digits written after the point
 };
 
@@ -467,56 +472,85 @@ class Parser {
     }
   }
 
-  // The width and decimals a computed number carries into STR() and into a
-  // numeric NTX key, as the other programs carry them: a field its own; a
-  // literal the decimals written; + and - the more decimals of the two, *
-  // their sum, / two (SET DECIMALS as it stands by default); the width then
-  // ten digits before the point. Other numbers (RECNO(), LEN(), VAL(), a
-  // date difference) are ten digits without decimals.
+  // The width and decimals a number carries into STR() and into a numeric
+  // NTX key, as the other programs carry them: a field its own; a literal
+  // the decimals written; + and - the more decimals of the two, * their
+  // sum, / two (SET DECIMALS as it stands by default); a unary minus and
+  // DESCEND() those of their number. Other numbers (RECNO(), LEN(), a date
+  // difference) carry none. A computed number's width is ten digits before
+  // the point (twenty for a value too wide for ten, Evaluator::FormOf);
+  // VAL()'s comes from the text it reads, so it and what is computed from
+  // it are settled per record. Here: ten digits, VAL() without decimals.
   static void NumberFormOf(ExprNode& n) {
-    for (auto& a : n.args) NumberFormOf(*a);
-    auto computed = [](int decimals) {
+    using Width = ExprNode::Width;
+    bool reads = false;
+    for (auto& a : n.args) {
+      NumberFormOf(*a);
+      reads |= a->reads_text;
+    }
+    auto computed = [&](int decimals) {
       decimals = std::clamp(decimals, 0, static_cast<int>(kMaxNumberText));
-      return Expression::NumberForm{kComputedDigits + (decimals > 0 ? decimals + 1 : 0), decimals};
+      n.number =
+          Expression::NumberForm{kComputedDigits + (decimals > 0 ? decimals + 1 : 0), decimals};
+      n.width = Width::kComputed;
+      n.reads_text = reads;
     };
     auto decimals_of = [&](size_t i) { return n.args[i]->number.decimals; };
     switch (n.op) {
       case Op::kConst:
-        n.number = computed(n.literal_decimals);
+        computed(n.literal_decimals);
         return;
       case Op::kField:
-        n.number = n.field.type == 'N' || n.field.type == 'F'
-                       ? Expression::NumberForm{n.field.length, n.field.decimals}
-                       : computed(0);
+        if (n.field.type == 'N' || n.field.type == 'F') {
+          n.number = Expression::NumberForm{n.field.length, n.field.decimals};
+          n.width = Width::kFixed;
+        } else {
+          computed(0);
+        }
         return;
       case Op::kNeg:
-        n.number = n.args[0]->number;
+        computed(decimals_of(0));
         return;
       case Op::kAdd:
       case Op::kSub:
       case Op::kMod:
-        n.number = computed(std::max(decimals_of(0), decimals_of(1)));
+        computed(std::max(decimals_of(0), decimals_of(1)));
         return;
       case Op::kMul:
-        n.number = computed(decimals_of(0) + decimals_of(1));
+        computed(decimals_of(0) + decimals_of(1));
         return;
       case Op::kDiv:
-        n.number = computed(kDivisionDecimals);
+        reads = false;  // two decimals whatever the operands carry
+        computed(kDivisionDecimals);
         return;
       case Op::kCall:
         if (n.fn == Fn::kDescend) {
-          n.number = n.args[0]->number;
+          computed(decimals_of(0));
+        } else if (n.fn == Fn::kVal) {
+          reads = false;
+          computed(0);
+          n.width = Width::kRead;
+          n.reads_text = true;
         } else if (n.fn == Fn::kIif) {
-          n.number =
-              n.args[1]->number.width == n.args[2]->number.width && decimals_of(1) == decimals_of(2)
-                  ? n.args[1]->number
-                  : computed(std::max(decimals_of(1), decimals_of(2)));
+          const ExprNode& a = *n.args[1];
+          const ExprNode& b = *n.args[2];
+          if (a.width == b.width && a.number.width == b.number.width &&
+              a.number.decimals == b.number.decimals && !a.reads_text && !b.reads_text) {
+            n.number = a.number;
+            n.width = a.width;
+          } else {
+            computed(std::max(a.number.decimals, b.number.decimals));
+            // The branch taken gives its form (Evaluator::FormOf).
+            n.reads_text = a.reads_text || b.reads_text;
+          }
         } else {
-          n.number = computed(0);
+          reads = false;
+          computed(0);
         }
         return;
       default:
-        n.number = computed(0);
+        reads = false;
+        computed(0);
         return;
     }
   }
@@ -537,17 +571,36 @@ class Parser {
 // DESCEND() of a date, the empty one (day 0) included: this less its day.
 constexpr double kDescendDateBase = 5231808;
 
-// Runtime STR(): right-aligned, asterisks when too wide.
+// Runtime STR(): right-aligned, at most 16 significant digits, asterisks
+// when too wide or no number (infinite, NaN).
 std::string StrOf(double n, int width, int decimals) {
-  char buffer[kMaxNumberText + 4];
   if (width < 1) width = 1;
   if (width > static_cast<int>(kMaxNumberText)) width = static_cast<int>(kMaxNumberText);
   if (decimals < 0) decimals = 0;
   if (decimals > width) decimals = width;  // could not show anyway
-  int len =
-      std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, RoundHalfAway(n, decimals));
-  if (len < 0 || len > width) return std::string(width, '*');
-  return std::string(buffer, len);
+  std::string s = FormatNumber(n, width, decimals);
+  if (s.empty()) return std::string(static_cast<size_t>(width), '*');
+  return s;
+}
+
+// Digits before the point of a computed number: ten, or twenty for a value
+// whose integer part and sign do not fit ten places.
+int ComputedDigits(double n) { return n >= 1e10 || n <= -1e9 ? 20 : 10; }
+
+// The width and decimals VAL() gives the number it reads from `s`: the
+// text's length; with a point in the number, the places before it (at
+// least one) and every place after it to the end of the text.
+Expression::NumberForm ReadForm(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  if (i >= s.size() || s[i] != '.') {
+    return {static_cast<int>(std::min(s.size(), kMaxNumberText)), 0};
+  }
+  const int decimals = static_cast<int>(std::min(s.size() - i - 1, kMaxNumberText));
+  const int before = static_cast<int>(std::max<size_t>(std::min(i, kMaxNumberText), 1));
+  return {before + 1 + decimals, decimals};
 }
 
 std::string RTrim(std::string s) {
@@ -786,6 +839,57 @@ class Evaluator {
     }
   }
 
+  // The width and decimals STR() gives `value`, the number of node `n`
+  // (NumberFormOf).
+  Expression::NumberForm FormOf(const ExprNode& n, double value) {
+    using Width = ExprNode::Width;
+    if (n.op == Op::kCall && n.fn == Fn::kIif && n.reads_text) {
+      const Value c = Run(*n.args[0]);
+      return FormOf(*n.args[c.IsLogical() && c.AsLogical() ? 1 : 2], value);
+    }
+    if (n.width == Width::kFixed) return n.number;
+    if (n.width == Width::kRead) {
+      const Value text = Run(*n.args[0]);
+      return text.IsChar() ? ReadForm(text.AsString()) : n.number;
+    }
+    const int decimals = DecimalsOf(n);
+    return {ComputedDigits(value) + (decimals > 0 ? decimals + 1 : 0), decimals};
+  }
+
+  // The decimals node `n`'s number carries for this record.
+  int DecimalsOf(const ExprNode& n) {
+    if (!n.reads_text) return n.number.decimals;
+    auto of = [&](size_t i) { return DecimalsOf(*n.args[i]); };
+    int decimals = n.number.decimals;
+    switch (n.op) {
+      case Op::kNeg:
+        decimals = of(0);
+        break;
+      case Op::kAdd:
+      case Op::kSub:
+      case Op::kMod:
+        decimals = std::max(of(0), of(1));
+        break;
+      case Op::kMul:
+        decimals = of(0) + of(1);
+        break;
+      case Op::kCall:
+        if (n.fn == Fn::kDescend) {
+          decimals = of(0);
+        } else if (n.fn == Fn::kVal) {
+          const Value text = Run(*n.args[0]);
+          if (text.IsChar()) decimals = ReadForm(text.AsString()).decimals;
+        } else if (n.fn == Fn::kIif) {
+          const Value c = Run(*n.args[0]);
+          decimals = of(c.IsLogical() && c.AsLogical() ? 1 : 2);
+        }
+        break;
+      default:
+        break;
+    }
+    return std::clamp(decimals, 0, static_cast<int>(kMaxNumberText));
+  }
+
   Value NeedText(const Value& v, const char* fn) {
     if (!v.IsChar()) return Fail(std::string(fn) + "() braucht einen Text");
     return v;
@@ -824,13 +928,20 @@ class Evaluator {
       case Fn::kStr:
       case Fn::kStrZero: {
         if (!args[0].IsNumeric()) return Fail("STR() braucht eine Zahl");
-        int width = n.args[0]->number.width, decimals = n.args[0]->number.decimals;
-        if (args.size() >= 2) {
+        int width = 0, decimals = 0;
+        if (args.size() == 1) {
+          const Expression::NumberForm form = FormOf(*n.args[0], args[0].AsNumber());
+          width = form.width;
+          decimals = form.decimals;
+        } else {
           width = static_cast<int>(std::clamp(ToCount(num(1, 10)), -1L, 1000L));
-          decimals = 0;
         }
         if (args.size() >= 3)
           decimals = static_cast<int>(std::clamp(ToCount(num(2, 0)), -1L, 1000L));
+        // A width of 0 is that of a computed number.
+        if (width == 0) {
+          width = ComputedDigits(args[0].AsNumber()) + (decimals > 0 ? decimals + 1 : 0);
+        }
         std::string s = StrOf(args[0].AsNumber(), width, decimals);
         if (n.fn == Fn::kStrZero && s[0] != '*') {
           const bool negative = s.find('-') != std::string::npos;

@@ -14,9 +14,11 @@
 // String = follows SET EXACT of the calling thread (prefix match when off);
 // == always compares exactly. Text compares by byte value.
 // STR(n) of a numeric field takes the field's width and decimals, of a
-// computed number the decimals of the computation (Expression::Number); a
-// number too wide gives asterisks, as in the runtime (keys only, never
-// field values).
+// computed number the decimals of the computation and ten digits before the
+// point, twenty for a value too wide for ten (Expression::Number), of VAL()
+// the layout of the text it read; at most 16 significant digits. A number
+// too wide, infinite or NaN gives asterisks, as in the runtime (keys only,
+// never field values).
 // UPPER and LOWER map case in the code page the tables are kept in, as the
 // compiling thread's settings say (1252 when ANSI, else OEM 858): every
 // program writing one index must compute the same key for "Müller".
@@ -100,10 +102,13 @@ class Expression {
   // A field name alone: what evaluating it gives is that field's value, so
   // readers of many records may fetch the field without the evaluator.
   std::optional<ExprField> AsField() const;
-  // The width and decimals STR() without a width gives the expression's
-  // number, and a numeric NTX made over it takes: a numeric field's own;
-  // a computed number ten digits before the point and the decimals of the
-  // computation (BETRAG*2 over N10.2: 13 and 2). Meaningless for others.
+  // The width and decimals a numeric NTX made over the expression takes,
+  // and STR() without a width gives its number where that is fixed: a
+  // numeric field's own; a computed number ten digits before the point and
+  // the decimals of the computation (BETRAG*2 over N10.2: 13 and 2), where
+  // STR() widens a value of ten digits and more to twenty; VAL() ten
+  // digits, where STR() takes the layout of the text. Meaningless for
+  // others.
   struct NumberForm {
     int width = 10;
     int decimals = 0;

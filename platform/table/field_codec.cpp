@@ -1,6 +1,7 @@
 #include "platform/table/field_codec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,28 +78,118 @@ namespace {
 double RoundingNudge(double scaled) { return std::min(std::fabs(scaled) * 1e-12, 1e-4); }
 }  // namespace
 
+namespace {
+
+// A number is written as the other programs write it: with at most 16
+// significant digits, correctly rounded, the places after them zeros (a
+// double holds no more, and its binary expansion beyond, …78867 for
+// …78870, would change a field read and written back unchanged). Where
+// the decimals end before the 16th digit, they round half away from zero
+// on the shortest decimal that reads back as the same double (866.305,
+// held as 866.30499999999995, gives 866.31).
+constexpr int kMostDigits = 16;
+
+std::string DecimalNumberText(double value, int width, int decimals) {
+  // Exact enough for the 16th digit: a double's expansion holds no run of
+  // 24 zeros or nines before a last digit.
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, "%.40e", std::fabs(value));
+  if (n <= 0 || n >= static_cast<int>(sizeof buffer)) return std::string();
+  std::string_view sci(buffer, static_cast<size_t>(n));
+  int exponent = std::atoi(buffer + sci.find('e') + 1);  // of the first digit
+  int keep = kMostDigits;
+  if (exponent + 1 + decimals < kMostDigits) {
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                                 std::chars_format::scientific);
+    if (r.ec != std::errc()) return std::string();
+    sci = std::string_view(buffer, static_cast<size_t>(r.ptr - buffer));
+    exponent = std::atoi(std::string(sci.substr(sci.find('e') + 1)).c_str());
+    keep = exponent + 1 + decimals;
+  }
+  const size_t e = sci.find('e');
+  if (e == std::string_view::npos) return std::string();
+  std::string digits;
+  for (const char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  // Keeps the first `keep` digits, the next one rounding them half up.
+  const auto round_at = [&](int keep) {
+    if (keep < 0) {
+      digits.clear();
+      return;
+    }
+    if (keep >= static_cast<int>(digits.size())) return;
+    const bool up = digits[static_cast<size_t>(keep)] >= '5';
+    digits.resize(static_cast<size_t>(keep));
+    if (!up) return;
+    int i = keep - 1;
+    for (; i >= 0 && digits[static_cast<size_t>(i)] == '9'; --i) {
+      digits[static_cast<size_t>(i)] = '0';
+    }
+    if (i >= 0) {
+      ++digits[static_cast<size_t>(i)];
+    } else {
+      digits.insert(digits.begin(), '1');
+      ++exponent;
+    }
+  };
+  round_at(keep);
+  const auto digit = [&](int power) {  // the digit for 10^power
+    const int at = exponent - power;
+    return at >= 0 && at < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(at)] : '0';
+  };
+  std::string text;
+  // "-0.00" of a tiny negative value reads as zero to every program.
+  if (value < 0 && digits.find_first_not_of('0') != std::string::npos) text += '-';
+  for (int power = std::max(exponent, 0); power >= 0; --power) {
+    text += digit(power);
+    if (static_cast<int>(text.size()) > width) return std::string();
+  }
+  if (decimals > 0) text += '.';
+  for (int power = -1; power >= -decimals; --power) text += digit(power);
+  if (static_cast<int>(text.size()) > width) return std::string();
+  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+// Whether a number's product with a power of ten (at most 15 digits of it)
+// may lie on the other side of a half than its shortest decimal does, or
+// holds more digits: then DecimalNumberText decides.
+bool NearAHalf(double scaled) {
+  const double magnitude = std::fabs(scaled);
+  return magnitude >= 1e15 ||
+         std::fabs(magnitude - std::floor(magnitude) - 0.5) <= 1e-9 + magnitude * 1e-15;
+}
+
+}  // namespace
+
 double RoundHalfAway(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double scaled = value * scale;
-  // A binary fraction a hair below .5 (866.305) still rounds up, as people expect.
-  const double nudge = RoundingNudge(scaled);
-  return std::round(scaled + (scaled < 0 ? -nudge : nudge)) / scale;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (!std::isfinite(value)) return value;
+  if (decimals < 0) {
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    const double nudge = RoundingNudge(scaled);
+    return std::round(scaled + (scaled < 0 ? -nudge : nudge)) / scale;
+  }
+  // As FormatNumber writes it (DecimalNumberText), read back.
+  if (decimals <= 9) {
+    const double scaled = value * kPow10[decimals];
+    if (!NearAHalf(scaled)) return std::round(scaled) / kPow10[decimals];
+  }
+  const std::string text = DecimalNumberText(value, 400, decimals);
+  return text.empty() ? value : std::strtod(text.c_str(), nullptr);
 }
 
 std::string FormatNumber(double value, int width, int decimals) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (!std::isfinite(value) || width < 1 || decimals < 0) return std::string();
-  if (decimals > 9 || std::fabs(value) >= 1e15) {
-    char buffer[400];
-    value = RoundHalfAway(value, decimals);
-    const int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-    if (n < 0 || n > width) return std::string();
-    return std::string(buffer, n);
-  }
-  // Integer digits by hand: this runs for every numeric field written.
+  if (decimals > 9) return DecimalNumberText(value, width, decimals);
+  // Integer digits by hand: this runs for every numeric field written. For
+  // at most 15 digits not near a half, the product rounded is the answer;
+  // near one, the shortest decimal decides (the product is off by a bit).
   const double scaled = value * kPow10[decimals];
-  const double nudge = RoundingNudge(scaled);
-  const long long units = std::llround(scaled + (scaled < 0 ? -nudge : nudge));
+  if (NearAHalf(scaled)) return DecimalNumberText(value, width, decimals);
+  const long long units = std::llround(scaled);
   unsigned long long u = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
                                    : static_cast<unsigned long long>(units);
   char digits[48];

@@ -34,10 +34,13 @@ Status EncodeField(const FieldDescriptor& field, const Value& value, char* out);
 // for every run.
 void EncodeMemoBlock(const FieldDescriptor& field, uint32_t block, char* out);
 
-// `value` rounded to `decimals` places, halves away from zero.
+// `value` rounded to `decimals` places, halves away from zero, as the
+// shortest decimal that reads back as `value` says (866.305, held as
+// 866.30499999999995, gives 866.31): what FormatNumber writes.
 double RoundHalfAway(double value, int decimals);
 // A number as N-field text: `width` wide, `decimals` after the point,
-// right-aligned. Empty when it does not fit.
+// right-aligned, at most 16 significant digits and zeros after them (as
+// the other programs write it). Empty when it does not fit or is no number.
 std::string FormatNumber(double value, int width, int decimals);
 
 }  // namespace plat::table

@@ -24,7 +24,9 @@ struct KeyCase {
 // an index header or from a text order sought with a number. A numeric NTX
 // keeps them zero-filled, negative ones with their digits complemented.
 TEST(IndexKeyTest, NumbersFillTheKeyWidthExactly) {
-  const std::string two_to_70 = "1180591620717411303424";  // 2^70, exact in a double
+  // 2^70, exact in a double, but written as every program writes it: 16
+  // significant digits, then zeros.
+  const std::string two_to_70 = "1180591620717411000000";
   const KeyCase cases[] = {
       {"field width", Value(12.5), {IndexFormat::kNtx, 'N', 10, 2}, false, "0000012.50"},
       {"negative", Value(-925.08), {IndexFormat::kNtx, 'N', 10, 2}, false, ",,,,#*'.,$"},

@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/base/thread_settings.h"
+#include "platform/table/cdx_index.h"
 #include "platform/table/field_codec.h"
 #include "platform/table/index_key.h"
 #include "platform/table/ntx_index.h"
@@ -39,7 +42,17 @@ struct KeyFixture {
   // ours follows the tables' code page, as every program on one database
   // must agree (README), so UPPER() keys differ there and only there.
   bool ascii_upper = false;
+  // Tags taken out of the copy before it is opened: orders this program
+  // keeps rather than follows, which these tests do not look at.
+  std::vector<const char*> drop_tags = {};
+  // Orders whose writer read some numbers of more than 16 digits from the
+  // table one binary place off (its reading is not correctly rounded): the
+  // key it wrote is one unit of the 16th digit from ours. We do not imitate
+  // that; such an order holds another key, so a rebuild keeps it.
+  std::vector<const char*> last_place = {};
 };
+
+std::optional<double> NtxKeyNumber(const std::string& key);
 
 const KeyFixture kKeyFixtures[] = {
     {"SCHLUES.dbf", {"SCHLUES.fpt", "SCHLUES.cdx"}, {}, TableEngine::kFoxCdx, 5},
@@ -57,6 +70,20 @@ const KeyFixture kKeyFixtures[] = {
     {"WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, {}, TableEngine::kFoxCdx, 4, true},
     {"FREMD.dbf", {"FREMD.fpt", "FREMD.cdx"}, {}, TableEngine::kFoxCdx, 5},
     {"FREMDN.dbf", {}, {"FREMDN1.ntx", "FREMDN2.ntx"}, TableEngine::kDbfNtx, 2},
+    // Computed numbers of every width: a unary minus, STR(x,0), a product of
+    // ten digits and more, VAL() of odd texts; the date key of 8 bytes
+    // (century off) is left out.
+    {"SCHLUE2.dbf", {"SCHLUE2.fpt", "SCHLUE2.cdx"}, {}, TableEngine::kFoxCdx, 4, false, {"DAT8"}},
+    // Numbers of more digits than a double holds (N20.5), STR(-BETRAG),
+    // STR(K19+1).
+    {"SCHLUE2N.dbf",
+     {"SCHLUE2N.dbt"},
+     {"SCHL2N1.ntx", "SCHL2N2.ntx", "SCHL2N3.ntx"},
+     TableEngine::kDbfNtx,
+     3,
+     false,
+     {},
+     {"SCHL2N1"}},
     {"NTXMIX.dbf",
      {},
      {"NTXMIX1.ntx", "NTXMIX2.ntx", "NTXMIX3.ntx", "NTXMIX4.ntx"},
@@ -79,6 +106,11 @@ std::string KeyText(const std::string& key) {
   return out;
 }
 
+std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The record the area stands on, as an order's key expression reads it.
 class StandingRecord : public ExprRecord {
  public:
@@ -94,6 +126,28 @@ class StandingRecord : public ExprRecord {
   WorkArea& area_;
 };
 
+// Two numeric NTX keys of one sign one unit of the 16th significant digit
+// apart, read as the integers of their digits (a double would blur it).
+bool OneUnitOfTheSixteenthDigit(const std::string& theirs, const std::string& ours) {
+  const auto digits = [](const std::string& key, bool* negative) -> std::optional<__int128> {
+    *negative = !key.empty() && key[0] == ',';
+    __int128 n = 0;
+    for (const char c : key) {
+      if (c == '.') continue;
+      const int d = *negative ? (c == ',' ? 0 : 0x2C - c) : (c - '0');
+      if (d < 0 || d > 9) return std::nullopt;
+      n = n * 10 + d;
+    }
+    return n;
+  };
+  bool a_negative = false, b_negative = false;
+  const std::optional<__int128> a = digits(theirs, &a_negative), b = digits(ours, &b_negative);
+  if (!a || !b || a_negative != b_negative || theirs.size() != ours.size()) return false;
+  __int128 unit = 1;
+  for (__int128 rest = *b; rest >= 10'000'000'000'000'000; rest /= 10) unit *= 10;
+  return *a - *b == unit || *b - *a == unit;
+}
+
 class KeyFormFixtureTest : public ::testing::TestWithParam<KeyFixture> {
  protected:
   void SetUp() override {
@@ -106,6 +160,12 @@ class KeyFormFixtureTest : public ::testing::TestWithParam<KeyFixture> {
       ASSERT_TRUE(RequireTestData({name}));
       fs::copy_file(kTestData / name, dir_ / name);
       fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
+    }
+    for (const char* tag : f.drop_tags) {
+      const fs::path cdx = dir_ / fs::path(f.dbf).replace_extension(".cdx").filename();
+      Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(cdx, ShareMode::kExclusive);
+      ASSERT_TRUE(file.ok()) << file.status().ToString();
+      ASSERT_TRUE((*file)->DeleteTag(tag).ok());
     }
     OpenOptions o{dir_ / f.dbf, "", ShareMode::kReadOnly, f.engine, {}};
     for (const char* name : f.ntx) o.indexes.push_back(dir_ / name);
@@ -140,7 +200,10 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
     IndexOrder& index = *area_->OrderAt(number).index;
     SCOPED_TRACE("order " + index.name() + " (" + index.key_expression() + ")");
     ASSERT_TRUE(area_->SetOrder(number).ok());
-    uint64_t entries = 0, differing = 0;
+    uint64_t entries = 0, differing = 0, last_place = 0;
+    const std::vector<const char*>& off = GetParam().last_place;
+    const bool may_be_off =
+        std::any_of(off.begin(), off.end(), [&](const char* name) { return index.name() == name; });
     for (RecNo recno = 1; recno <= records_; ++recno) {
       ASSERT_TRUE(area_->Goto(recno).ok());
       const std::string ours = OurKey();
@@ -162,6 +225,10 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
             text::Upper1252(index.key_expression()).find("UPPER(") != std::string::npos) {
           continue;
         }
+        if (may_be_off && OneUnitOfTheSixteenthDigit(**theirs, ours)) {
+          ++last_place;
+          continue;
+        }
         ++differing;
         ADD_FAILURE() << "record " << recno << ": file holds \"" << KeyText(**theirs)
                       << "\", we make \"" << KeyText(ours) << "\"";
@@ -180,6 +247,9 @@ TEST_P(KeyFormFixtureTest, EveryEntryIsTheKeyWeMake) {
     ASSERT_TRUE(count.ok());
     EXPECT_EQ(entries, *count);
     EXPECT_EQ(differing, 0u);
+    if (may_be_off) {
+      EXPECT_GT(last_place, 0u);
+    }
   }
 }
 
@@ -231,6 +301,36 @@ INSTANTIATE_TEST_SUITE_P(OtherProgramsFiles, KeyFormFixtureTest, ::testing::Valu
                            const std::string dbf = info.param.dbf;
                            return dbf.substr(0, dbf.find('.'));
                          });
+
+// The K20 order whose writer read some 17-digit numbers one binary place
+// off holds other keys than ours for them: a rebuild keeps it as it
+// stands, named with its count, and rebuilds the orders it follows.
+TEST(KeyFormTest, AnOrderOfNumbersReadOneBinaryPlaceOffIsKeptByARebuild) {
+  CurrentSettings() = ThreadSettings();
+  ASSERT_TRUE(RequireTestData({"SCHLUE2N.dbf", "SCHLUE2N.dbt", "SCHL2N1.ntx", "SCHL2N2.ntx"}));
+  TestTempDir dir;
+  for (const char* name : {"SCHLUE2N.dbf", "SCHLUE2N.dbt", "SCHL2N1.ntx", "SCHL2N2.ntx"}) {
+    fs::copy_file(kTestData / name, dir / name);
+    fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
+  }
+  const std::string before = ReadFileBytes(dir / "SCHL2N1.ntx");
+  Result<std::unique_ptr<WorkArea>> a =
+      WorkArea::Open({dir / "SCHLUE2N.dbf",
+                      "",
+                      ShareMode::kExclusive,
+                      TableEngine::kDbfNtx,
+                      {dir / "SCHL2N1.ntx", dir / "SCHL2N2.ntx"}});
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_TRUE((*a)->KeptOrders().empty());
+  ASSERT_TRUE((*a)->Reindex().ok());
+  const std::vector<KeptOrder>& kept = (*a)->KeptOrders();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].name, "SCHL2N1");
+  EXPECT_EQ(kept[0].differing, 12u);
+  EXPECT_EQ((*a)->OrderAt(2).index->name(), "SCHL2N2");
+  ASSERT_TRUE((*a)->Close().ok());
+  EXPECT_EQ(ReadFileBytes(dir / "SCHL2N1.ntx"), before);
+}
 
 // What the other program's numeric NTX keys read as (SCHLN1, SCHLN2): '0'
 // for a leading blank, a negative number's '-' and digits d as 0x2C - d.
@@ -350,7 +450,9 @@ TEST(KeyFormDrawTest, OrdersOfDrawnRecordsFollowTheirValues) {
     const double most_negative = before >= 2 ? -(std::pow(10.0, before - 1) - unit) : 0.0;
     const int records = 60;
     const auto Str = [&](double n) {
-      const int str_width = 10 + (decimals > 0 ? decimals + 1 : 0);
+      // Ten digits before the point, twenty for a number too wide for ten.
+      const int digits = n >= 1e10 || n <= -1e9 ? 20 : 10;
+      const int str_width = digits + (decimals > 0 ? decimals + 1 : 0);
       char text[64];
       const int length = std::snprintf(text, sizeof text, "%*.*f", str_width, decimals, n);
       return length > str_width ? std::string(static_cast<size_t>(str_width), '*')
@@ -384,8 +486,13 @@ TEST(KeyFormDrawTest, OrdersOfDrawnRecordsFollowTheirValues) {
     const Walk walks[] = {
         {"BETRAG", [](double x, Date, double y, Date) { return x <= y; }},
         {"DESCEND(DATUM)", [](double, Date d, double, Date e) { return d.julian() >= e.julian(); }},
-        // Text, at the width and decimals the computation carries.
-        {"STR(BETRAG*2)", [&](double x, Date, double y, Date) { return Str(x * 2) <= Str(y * 2); }},
+        // Text, at the width and decimals the computation carries, cut to
+        // the key's length: that of a blank record's key (ten digits).
+        {"STR(BETRAG*2)",
+         [&](double x, Date, double y, Date) {
+           const size_t length = Str(0).size();
+           return Str(x * 2).substr(0, length) <= Str(y * 2).substr(0, length);
+         }},
     };
     for (const Walk& w : walks) {
       SCOPED_TRACE(w.key);

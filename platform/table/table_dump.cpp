@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/table/field_codec.h"
 #include "platform/table/work_area.h"
 
 namespace plat::table {
@@ -45,10 +46,16 @@ std::string Quote(const std::string& text) {
 std::string Show(const FieldDescriptor& f, const Value& v) {
   switch (v.type()) {
     case 'N': {
-      char b[64];
-      const int decimals = f.type == 'N' || f.type == 'F' || f.type == 'Y' ? f.decimals : 0;
-      std::snprintf(b, sizeof b, "%.*f", f.type == 'B' ? f.decimals : decimals, v.AsNumber());
-      return b;
+      const int decimals =
+          f.type == 'N' || f.type == 'F' || f.type == 'Y' || f.type == 'B' ? f.decimals : 0;
+      // As a field holds it: at most 16 significant digits.
+      std::string text = FormatNumber(v.AsNumber(), 380, decimals);
+      if (text.empty()) {
+        char b[400];
+        std::snprintf(b, sizeof b, "%.*f", decimals, v.AsNumber());
+        return b;
+      }
+      return text.substr(text.find_first_not_of(' '));
     }
     case 'D': {
       if (v.AsDate().empty()) return "0d00000000";

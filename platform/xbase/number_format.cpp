@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace plat::xbase {
 namespace {
@@ -32,6 +33,40 @@ double PowerOfTen(int exp) {
 }
 
 }  // namespace
+
+void LimitSignificantDigits(char* text, size_t size, double n) {
+  constexpr int kMostDigits = 16;
+  int significant = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if ((text[i] >= '1' && text[i] <= '9') || (text[i] == '0' && significant > 0)) ++significant;
+  }
+  if (significant <= kMostDigits) return;
+  char sci[40];
+  const std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, std::fabs(n),
+                                               std::chars_format::scientific, kMostDigits - 1);
+  if (r.ec != std::errc()) return;
+  std::string digits;
+  const char* e = sci;
+  for (; e < r.ptr && *e != 'e'; ++e) {
+    if (*e != '.') digits += *e;
+  }
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
+  // The integer part's places end at the point (or the text's end).
+  size_t point = 0;
+  int integer_digits = 0;
+  for (; point < size && text[point] != '.'; ++point) integer_digits += text[point] != '-';
+  if (exponent >= integer_digits && integer_digits > 0 && n != 0 && std::fabs(n) >= 1) {
+    return;  // rounded up into a place the text lacks (99…95): left as it is
+  }
+  for (size_t i = 0; i < size; ++i) {
+    if (text[i] < '0' || text[i] > '9') continue;
+    const int power = i < point ? static_cast<int>(point - i) - 1 : -static_cast<int>(i - point);
+    const int at = exponent - power;
+    text[i] =
+        at >= 0 && at < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(at)] : '0';
+  }
+}
 
 double Round(double n, int decimals) {
   if (!std::isfinite(n)) return n;
@@ -72,6 +107,7 @@ std::string Str(double n, int len, int decimals) {
   if (res.ec != std::errc()) return std::string(len, '*');
   const size_t used = static_cast<size_t>(res.ptr - buf);
   if (used > static_cast<size_t>(len)) return std::string(len, '*');
+  LimitSignificantDigits(buf, used, r);
   return std::string(len - used, ' ') + std::string(buf, used);
 }
 

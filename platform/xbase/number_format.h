@@ -8,6 +8,7 @@
 // a German locale still writes and reads a decimal point.
 // Thread safety: plain functions, any thread.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ std::string Str(double n);
 // (default 0), rounded. A number that does not fit gives `len` asterisks.
 std::string Str(double n, int len);
 std::string Str(double n, int len, int decimals);
+
+// At most 16 significant digits, correctly rounded, and zeros after them,
+// as every xBase program writes a number: a double holds no more, and its
+// binary expansion beyond (…78867 for …78870) is noise. `text` is the
+// fixed text of `n` (sign, digits, point), `size`
+// bytes, changed in place; its length stays. Str and TRANSFORM write it so.
+void LimitSignificantDigits(char* text, size_t size, double n);
 
 // STRZERO: as Str, with leading zeros in place of blanks; a minus sign moves
 // to the first place ("-005").

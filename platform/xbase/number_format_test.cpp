@@ -68,6 +68,11 @@ TEST(StrTest, WidthsDecimalsAndOverflow) {
       {99.996, 5, 2, "*****"},  // rounding pushes it over
       {0.5, 1, -1, "1"},
       {7, 0, -1, ""},
+      // At most 16 significant digits, zeros after them.
+      {-267901232156.7887, 20, 5, " -267901232156.78870"},
+      {1180591620717411303424.0, 25, -1, "   1180591620717411000000"},
+      {0.1, 20, 18, "0.100000000000000000"},
+      {123456789.0123456789, 24, 12, "  123456789.012345700000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.n << "," << c.len << "," << c.dec);

@@ -112,6 +112,7 @@ bool FixedDigits(double a, int decimals, char (&buf)[400], Digits* d) {
   }
   auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals);
   if (res.ec != std::errc()) return false;
+  LimitSignificantDigits(buf, static_cast<size_t>(res.ptr - buf), a);
   const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   const size_t dot = text.find('.');
   d->integer = text.substr(0, dot);

@@ -120,6 +120,14 @@ OpenedSource OpenSource(const TableRegistryRow& row, const RowFiles& files) {
     return out;
   }
   out.area = std::move(opened).value();
+  // An order holding keys in another form than ours would be converted into
+  // our form, where the other program no longer finds its records: compare
+  // first, as the rebuild does, so that such an order is kept (below).
+  if (plat::Status compared = out.area->CompareOrders(); !compared.ok()) {
+    out.error = compared.message();
+    out.area.reset();
+    return out;
+  }
   (void)NoteOrdersLeftOut(*out.area, files.source_file);
   for (int k = 1; k <= out.area->order_count(); ++k) {
     // Another program's order this one cannot build: the target would

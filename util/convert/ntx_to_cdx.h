@@ -8,7 +8,9 @@
 // DESCENDING of its NTX file. An order whose tag would hold other records
 // than its NTX file does (one that missed changes, a unique order whose
 // first record of a key took another key) is named and its table is not
-// converted, as is one the table layer cannot follow.
+// converted, as is one the table layer cannot follow and one that holds a
+// record under another key than the one made here (compared first, as a
+// rebuild compares: WorkArea::CompareOrders).
 //
 // The source tree is only read. A target is built under temporary names
 // beside the old one, checked (records, deleted marks and every record's

@@ -277,6 +277,86 @@ TEST_F(NtxToCdxTest, ATableWithAKeptOrderIsNotConverted) {
   EXPECT_EQ(Tree(kTarget), target_before);
 }
 
+// An NTX order whose keys are in another form than ours would come through
+// the conversion in our form, where its program no longer finds the
+// records: the conversion compares first, as a rebuild does. The table is
+// skipped and named, the run leaves it out (status 5), and every file of
+// both trees stays byte for byte. Another program's K20 order (N20.5,
+// testdata/SCHL2N1.ntx: some numbers of 17 digits it read one binary place
+// off) beside one we follow (SCHL2N2.ntx, STR(-BETRAG)); and an order of
+// our own table whose keys were not upper-cased.
+TEST_F(NtxToCdxTest, AnOrderInAnotherFormLeavesItsTableAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"another program's numbers",
+       [&] {
+         SetTableRegistry({{"SCHLUE2N", 2, kTarget}});
+         const std::pair<const char*, const char*> files[] = {{"SCHLUE2N.dbf", "SCHLUE2N.DBF"},
+                                                              {"SCHLUE2N.dbt", "SCHLUE2N.DBT"},
+                                                              {"SCHL2N2.ntx", "SCHLUE2NK1.NTX"},
+                                                              {"SCHL2N1.ntx", "SCHLUE2NK2.NTX"}};
+         for (const auto& [name, as] : files) {
+           const std::string bytes = Golden(name);
+           ASSERT_FALSE(bytes.empty()) << "util/convert/testdata/" << name << " missing";
+           Write(std::string(kSource) + as, bytes);
+         }
+       },
+       "SCHLUE2NK2.NTX (SCHLUE2NK2): nicht umzusetzen: Sätze unter einem anderen "
+       "Schlüssel als dem hier gebildeten: 12"},
+      {"keys not upper-cased",
+       [&] {
+         SetTableRegistry({{"T", 3, kTarget}});
+         plat::table::NtxCreateOptions other;
+         other.key_expression = "UPPER(NAME)";
+         other.key_length = 20;
+         const auto key = [](const char* name) {
+           std::string k = name;
+           k.resize(20, ' ');
+           return k;
+         };
+         ASSERT_TRUE(plat::table::CreateNtx(Host(std::string(kSource) + "TK3.NTX"), other,
+                                            {{key("ALPHA"), 2},
+                                             {key("BETA"), 4},
+                                             {key("MITTE"), 3},
+                                             {key("Omega"), 5},
+                                             {key("ZETA"), 1}})
+                         .ok());
+       },
+       "TK3.NTX (TK3): nicht umzusetzen: Sätze unter einem anderen Schlüssel als dem "
+       "hier gebildeten: 1"},
+  };
+  const auto source = Tree(kSource);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Names(kSource)) std::filesystem::remove(Host(kSource + name));
+    for (const auto& [name, bytes] : source) Write(std::string(kSource) + name, bytes);
+    c.make();
+    const auto source_before = Tree(kSource);
+    const auto target_before = Tree(kTarget);
+    // The dry pass says so already.
+    ASSERT_TRUE(WriteNtxToCdxReport(PlanNtxToCdx(R"(E:\ALT\)", R"(F:\)")));
+    EXPECT_NE(Read(kNtxToCdxReport).find(c.named), std::string::npos) << Read(kNtxToCdxReport);
+    ForgetLeftOut();
+    TestResponder lenient(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(lenient);
+    const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+    EXPECT_EQ(counts.converted, 0);
+    EXPECT_EQ(counts.errors, 1);
+    EXPECT_EQ(LeftOutSoFar().count, 1);
+    std::string shown;
+    for (const auto& box : lenient.shown()) {
+      for (const std::string& line : box.lines) shown += line + "\n";
+    }
+    EXPECT_NE(shown.find(c.named), std::string::npos) << shown;
+    EXPECT_TRUE(Tree(kSource) == source_before);
+    EXPECT_TRUE(Tree(kTarget) == target_before);
+  }
+}
+
 // Another program's NTX files with FOR BETRAG > 0, UNIQUE and DESCENDING
 // (testdata/SCHLUESN.*, an independent xBase engine's table with three of
 // its five NTX files, and what that engine saw): the CDX tags hold the
@@ -428,12 +508,15 @@ TEST_F(NtxToCdxTest, AnOrderTheCdxCannotCarryLeavesItsTable) {
          change_name(2, "Xaver", true);  // "A" goes with record 2; record 3 stays out
        },
        "TK3.NTX (TK3) -> Tag TK2: Sätze anders als in der NTX-Datei: 1 (erster: 3)"},
+      // Found by the comparison before the conversion, as a rebuild finds
+      // it: the order holds the record where we make no key.
       {"order that missed a change",
        [&] {
          make_tk3("UPPER(NAME)", "NAME > \"M\"", false);
          change_name(1, "Anna", false);  // out of the order, written without it
        },
-       "TK3.NTX (TK3) -> Tag TK2: Sätze anders als in der NTX-Datei: 1 (erster: 1)"},
+       "TK3.NTX (TK3): nicht umzusetzen: Sätze unter einem anderen Schlüssel als dem hier "
+       "gebildeten: 1"},
   };
   const auto source = Tree(kSource);
   const auto target = Tree(kTarget);

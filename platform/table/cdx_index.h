@@ -120,6 +120,8 @@ class CdxFile {
  private:
   CdxFile();
   Status LoadTags();
+  // Names the directory and the tags in the shared state (cdx::Shared::trees).
+  void ListTrees();
   CdxTag* FindTag(std::string_view name);
   Status DeleteTagLocked(std::string_view name);
 

@@ -27,6 +27,7 @@
 #include "platform/table/table_file.h"
 
 namespace plat::table {
+class CdxTag;
 namespace cdx {
 
 // What the tags of one file share.
@@ -41,8 +42,9 @@ struct Shared {
   // next_page are new, past the end of the file.
   uint64_t end_seen = UINT64_MAX;
   // The file's change mark, as last read or written: bytes 4-7 of the file
-  // header, the head of the file's free-page list, and bytes 8-11, a change
-  // count that every locked change of any tag moves before the lock goes.
+  // header, the head of the file's free-page list as it stands there (0 or
+  // kNoPage: none), and bytes 8-11, a change count that every locked change
+  // of any tag moves before the lock goes.
   uint32_t free_head = 0;
   uint32_t change_count = 0;
   // Moves whenever the mark was seen moved by another writer: a tag whose
@@ -54,7 +56,14 @@ struct Shared {
   // Tags with a staged change (CdxTag::Stage): while there are any, the
   // write lock is held for them, and the other tags' operations run under it.
   int staged_tags = 0;
+  // The tag directory and every tag this handle knows: a page from the free
+  // list is used only when none of them holds it.
+  std::vector<const CdxTag*> trees;
 };
+
+inline bool HasFreePage(const Shared* shared) {
+  return shared->free_head != 0 && shared->free_head != kNoPage;
+}
 
 // Serialises a tag's or the directory's operations against other work areas
 // and programs; an exclusively opened file needs no lock.
@@ -90,9 +99,16 @@ Status WriteMark(Shared* shared);
 // Hands out `count` consecutive new pages at the end of the file; returns
 // the first.
 Result<uint32_t> AllocPages(Shared* shared, uint32_t count);
-// One page: the head of the file's free-page list, else a new one at the end.
+// One page: the head of the file's free-page list when it is shown to be
+// free, else a new one at the end, the list left as it stands.
 // REQUIRES: the write lock.
 Result<uint32_t> TakePage(Shared* shared);
+// The head of the free list, moved on, when it is shown to be free: inside
+// the file, no header, root or page in use of a tree in `trees`, its bytes
+// neither a node with entries nor a tag's header, its link a page or the
+// end. 0 otherwise, and the list stays as it is: another program's list is
+// neither trusted nor repaired.
+Result<uint32_t> TakeFreeListPage(Shared* shared);
 // Chains pages no tree uses any more into the file's free-page list (each
 // page's first 4 bytes name the next, little-endian; 0 ends the list).
 // The mark that publishes the new head follows with WriteMark.
@@ -167,6 +183,12 @@ class CdxTag final : public IndexOrder {
     DropCache();
   }
   uint32_t header_offset() const { return header_offset_; }
+  // Whether `page` is one of this tree's: a page of its header, its root,
+  // or a page read or made for it since the file last changed elsewhere.
+  bool Holds(uint32_t page) const {
+    if (page == root_ || page - header_offset_ < cdx::kHeaderSize) return true;
+    return seen_epoch_ == shared_->epoch && cache_.find(page) != nullptr;
+  }
   bool has_changes() const { return !dirty_.empty() || header_dirty_ || !freed_.empty(); }
 
   // The parts of the public operations that run under a lock the caller holds.
@@ -267,9 +289,15 @@ class CdxTag final : public IndexOrder {
   bool CheckedPath(std::string_view padded, RecNo recno);
   // CheckMoves under the lock: one move.
   Status CheckMoveLocked(const KeyMove& move);
-  // The neighbour at `page` of a node of the level `leaf_level` says,
-  // read: Corruption when it is not one.
-  Status CheckSibling(uint32_t page, bool leaf_level);
+  // The neighbour `to` that node `from` (cached) names on its right or its
+  // left, read: Corruption unless it can be that neighbour, a node of the
+  // same level that names `from` back, not `from`'s other neighbour, no
+  // page of `path` nor the root, no header, inside the file.
+  Status CheckNeighbour(uint32_t from, uint32_t to, bool right, const std::vector<Step>& path);
+  // The right neighbour of the leaf that ends `path`, where (padded, recno)
+  // goes after its last entry, checked as CheckNeighbour does, and its first
+  // entry not before that one.
+  Status CheckNextLeaf(const std::vector<Step>& path, std::string_view padded, RecNo recno);
   // What RemoveLocked answers for an entry it does not find.
   Status MissingEntry(std::string_view padded, RecNo recno);
   // The key padded to the key length, in a buffer of the tag's own: valid

@@ -458,6 +458,40 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
   }
 }
 
+// A change that one tag takes and another refuses: the page the first took
+// from the free list goes back to it, every file as it was.
+TEST_P(CdxPageProofTest, ChangeRefusedAfterAPageCameFromTheFreeListLeavesTheList) {
+  Build(dir_.path());
+  const std::string file = ProofBytes(cdx_);
+  const uint32_t free_page = static_cast<uint32_t>(file.size());
+  ProofPatch(cdx_, free_page, std::string(cdx::kPageSize, '\0'));
+  Damage(cdx::kHeaderFreeList, ProofLe32Bytes(free_page));
+  const ProofTree numbers = Tree("NR");
+  ASSERT_TRUE(numbers.ok);
+  const uint32_t last = numbers.levels.back().back();
+  Damage(last + 8, ProofLe32Bytes(last));
+  std::unique_ptr<WorkArea> a = Open();
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->Goto(1).ok());
+  if (shared()) {
+    ASSERT_TRUE(a->LockRecord().value_or(false));
+  }
+  const std::vector<std::string> before = {ProofBytes(table_), ProofBytes(cdx_)};
+  // NAME splits a full leaf and takes the free page; NR's key goes after
+  // the last, into the leaf that names itself.
+  ASSERT_TRUE(a->Put("NAME", Value(ProofName(301) + "A")).ok());
+  ASSERT_TRUE(a->Put("NR", Value("999999")).ok());
+  const Status s = Write(*a);
+  EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+  if (shared()) (void)a->Unlock();
+  ASSERT_TRUE(a->Close().ok());
+  EXPECT_TRUE(ProofBytes(table_) == before[0]) << "the table changed";
+  const std::string now = ProofBytes(cdx_);
+  EXPECT_EQ(ProofLe32(now, cdx::kHeaderFreeList), free_page);
+  EXPECT_TRUE(now == before[1]) << "the CDX changed";
+  ExpectTagsWhole();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CdxPageProofTest,
                          ::testing::Values(ShareMode::kShared, ShareMode::kExclusive),
                          [](const ::testing::TestParamInfo<ShareMode>& info) {

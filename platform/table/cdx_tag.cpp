@@ -39,8 +39,8 @@ Status ReadMark(Shared* shared) {
   if (!s.ok()) return s;
   const uint32_t free_head = Le32(m);
   const uint32_t count = Be32(m + 4);
-  if (free_head != shared->free_head || count != shared->change_count) {
-    shared->free_head = free_head;
+  if (free_head != shared->free_on_disk || count != shared->change_count) {
+    shared->free_head = shared->free_on_disk = free_head;
     shared->change_count = count;
     ++shared->epoch;
   }
@@ -49,8 +49,8 @@ Status ReadMark(Shared* shared) {
 
 bool MarkUnchanged(Shared* shared) {
   uint8_t m[8];
-  return shared->file.ReadAt(kHeaderFreeList, m, sizeof m).ok() && Le32(m) == shared->free_head &&
-         Be32(m + 4) == shared->change_count;
+  return shared->file.ReadAt(kHeaderFreeList, m, sizeof m).ok() &&
+         Le32(m) == shared->free_on_disk && Be32(m + 4) == shared->change_count;
 }
 
 Status WriteMark(Shared* shared) {
@@ -61,7 +61,19 @@ Status WriteMark(Shared* shared) {
     m[4 + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
   }
   Status s = shared->file.WriteAt(kHeaderFreeList, m, sizeof m);
-  if (s.ok()) shared->change_count = count;
+  if (s.ok()) {
+    shared->change_count = count;
+    shared->free_on_disk = shared->free_head;
+  }
+  return s;
+}
+
+Status WriteFreeHead(Shared* shared) {
+  if (shared->free_head == shared->free_on_disk) return Status::Ok();
+  uint8_t head[4];
+  for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(shared->free_head >> (8 * i));
+  Status s = shared->file.WriteAt(kHeaderFreeList, head, sizeof head);
+  if (s.ok()) shared->free_on_disk = shared->free_head;
   return s;
 }
 
@@ -85,6 +97,7 @@ Result<uint32_t> TakeFreeListPage(Shared* shared) {
   const uint32_t page = shared->free_head;
   Result<uint64_t> size = shared->file.Size();
   if (!size.ok()) return size.status();
+  Status s;
   const auto inside = [&](uint32_t at) {
     return PageOffset(at) && at + uint64_t{kPageSize} <= *size;
   };
@@ -97,7 +110,7 @@ Result<uint32_t> TakeFreeListPage(Shared* shared) {
   // page (their flag bits make the link odd); an inner node's link may, so
   // its siblings must not read as a node's. A tag header's root is a page.
   uint8_t b[16];
-  Status s = shared->file.ReadAt(page, b, sizeof b);
+  s = shared->file.ReadAt(page, b, sizeof b);
   if (!s.ok()) return s;
   const uint32_t next = Le32(b);
   const auto sibling = [](uint32_t at) { return at == kNoPage || PageOffset(at); };
@@ -108,13 +121,9 @@ Result<uint32_t> TakeFreeListPage(Shared* shared) {
                           (b[kHeaderOptions] & (kOptionCompact | kOptionCompound)) != 0;
   const bool link = next == 0 || next == kNoPage || (inside(next) && next != page);
   if (node_with_entries || tag_header || !link) return uint32_t{0};
-  // The list lets go of the page before anything is written into it: a
-  // writer killed in between leaves a page that nobody uses, never a list
-  // that runs through a node.
-  uint8_t head[4];
-  for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(next >> (8 * i));
-  s = shared->file.WriteAt(kHeaderFreeList, head, sizeof head);
-  if (!s.ok()) return s;
+  // The list lets go of the page before anything is written into it
+  // (WriteFreeHead): a writer killed in between leaves a page that nobody
+  // uses, never a list that runs through a node.
   shared->free_head = next;
   return page;
 }
@@ -429,7 +438,9 @@ Status CdxTag::WriteFullHeader() {
   std::memcpy(h + cdx::kHeaderPool, key_expression_.data(), key_expression_.size());
   std::memcpy(h + cdx::kHeaderPool + key_len, for_expression_.data(), for_expression_.size());
   header_dirty_ = false;
-  return shared_->file.WriteAt(header_offset_, h, sizeof h);
+  Status s = shared_->file.WriteAt(header_offset_, h, sizeof h);
+  if (s.ok() && header_offset_ == 0) shared_->free_on_disk = shared_->free_head;
+  return s;
 }
 
 // Under the lock: drops cached pages when another work area or program
@@ -663,7 +674,7 @@ Status CdxTag::WriteBack() {
     c.dirty = false;
     c.fresh = false;
   }
-  Status s;
+  Status s = cdx::WriteFreeHead(shared_);
   for (size_t run = 0; run < dirty_.size() && s.ok();) {
     size_t end = run + 1;
     while (end < dirty_.size() && dirty_[end] == dirty_[end - 1] + cdx::kPageSize &&
@@ -1235,8 +1246,10 @@ Status CdxTag::EndStaged() {
 void CdxTag::DropStaged() {
   if (!staged_) return;
   // The changed pages never reached the file: read it again from the root
-  // the header names. Pages taken from the free list stay unused.
+  // the header names. Pages taken from the free list go back to it: its
+  // head was not written.
   DropCache();
+  shared_->free_head = shared_->free_on_disk;
   freed_.clear();
   header_dirty_ = false;
   seen_epoch_ = 0;
@@ -2053,6 +2066,8 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   // Given back before the writes (an empty list would keep the memory).
   decltype(sorted)().swap(sorted);
   decltype(sorted_recnos)().swap(sorted_recnos);
+  Status head = cdx::WriteFreeHead(shared_);
+  if (!head.ok()) return head;
   // One write per run of consecutive pages.
   for (size_t run = 0; run < total;) {
     size_t end = run + 1;

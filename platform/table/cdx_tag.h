@@ -59,6 +59,11 @@ struct Shared {
   // The tag directory and every tag this handle knows: a page from the free
   // list is used only when none of them holds it.
   std::vector<const CdxTag*> trees;
+  // The head as the file holds it. free_head moves on past pages taken from
+  // the list in memory and goes out before the first of them is written
+  // (WriteFreeHead), so that a change dropped before its writes leaves the
+  // list as it was.
+  uint32_t free_on_disk = 0;
 };
 
 inline bool HasFreePage(const Shared* shared) {
@@ -96,6 +101,9 @@ bool MarkUnchanged(Shared* shared);
 // Moves the change count on and writes it with the free-list head.
 // REQUIRES: the write lock, after the change's pages.
 Status WriteMark(Shared* shared);
+// Writes free_head when pages were taken from the list since it was last
+// written. REQUIRES: the write lock, before any page taken is written.
+Status WriteFreeHead(Shared* shared);
 // Hands out `count` consecutive new pages at the end of the file; returns
 // the first.
 Result<uint32_t> AllocPages(Shared* shared, uint32_t count);

@@ -212,6 +212,14 @@ TEST(CdxNodeTest, OneChangeFromTheLastBytesIsTheWholeEncoding) {
     if (whole[23] != before[23]) continue;  // a wider entry: encoded whole
     ASSERT_TRUE(written) << round;
     ASSERT_EQ(0, std::memcmp(whole, one, kPageSize)) << round << (insert ? " insert" : " renumber");
+    // The same from bytes known to be sound, without their second look.
+    uint8_t trusted[kPageSize];
+    ASSERT_TRUE(insert ? InsertIntoLeafImage(before, changed, at, fill, trusted, true)
+                       : RenumberLeafEntry(before, leaf.key_length, changed.count(),
+                                           at % leaf.count(), changed.recnos[at % leaf.count()],
+                                           trusted, true))
+        << round;
+    ASSERT_EQ(0, std::memcmp(whole, trusted, kPageSize)) << round << " from sound bytes";
     ++(insert ? inserts : renumbers);
   }
   EXPECT_GT(inserts, 50);

@@ -547,7 +547,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
       blocks_.clear();  // changed pages live on in the decoded cache
       raw_bytes_ = 0;
     }
-    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0};
+    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0, ++block_ids_};
     Result<size_t> got = shared_->file.ReadSomeAt(block * kReadBlock, data.bytes.get(), kReadBlock);
     if (!got.ok()) return got.status();
     if (*got < in_block + cdx::kPageSize) {
@@ -566,6 +566,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
   Node* node = &cached->node;
   cache_bytes_ += NodeBytes(*node);
   cached->stamp = ++stamps_;
+  cached->image = raw->second.id;
   cache_.insert(page, std::move(cached));
   return node;
 }
@@ -603,7 +604,9 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
     // The first page of a block not read yet, most likely a new one at the
     // end of the file: its bytes start the block.
     raw = blocks_.emplace(page / kReadBlock,
-                          Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0}).first;
+                          Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0,
+                                ++block_ids_})
+              .first;
     raw_bytes_ += kReadBlock;
   }
   if (raw == blocks_.end()) return;
@@ -612,6 +615,7 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
     // that page starts from these bytes.
     std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, cdx::kPageSize);
     raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + cdx::kPageSize);
+    if (CachedNode* c = cache_.find(page)) c->image = raw->second.id;
   } else {
     raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
     blocks_.erase(raw);
@@ -662,11 +666,13 @@ Status CdxTag::WriteBack() {
             ? raw->second.bytes.get() + page % kReadBlock
             : nullptr;
     bool written = false;
+    // Bytes this tag decoded or wrote itself need no second look.
+    const bool sound = before != nullptr && c.image == raw->second.id;
     if (before != nullptr && c.one_change == CachedNode::OneChange::kRenumbered) {
       written = cdx::RenumberLeafEntry(before, key_length_, c.node.count(), c.changed_at,
-                                       c.node.recnos[c.changed_at], bytes);
+                                       c.node.recnos[c.changed_at], bytes, sound);
     } else if (before != nullptr && c.one_change == CachedNode::OneChange::kInserted) {
-      written = cdx::InsertIntoLeafImage(before, c.node, c.changed_at, fill_, bytes);
+      written = cdx::InsertIntoLeafImage(before, c.node, c.changed_at, fill_, bytes, sound);
     }
     if (!written) cdx::EncodeNode(c.node, fill_, bytes);
     c.one_change = CachedNode::OneChange::kNone;

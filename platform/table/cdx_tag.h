@@ -243,6 +243,9 @@ class CdxTag final : public IndexOrder {
     OneChange one_change = OneChange::kNone;
     size_t changed_at = 0;
     uint32_t stamp = 0;  // new at every read and change: see CheckAppended
+    // The id of the block in blocks_ whose bytes at this page are the ones
+    // the node was decoded from or last written as; 0 when none.
+    uint64_t image = 0;
   };
 
   Status Begin(bool write);
@@ -415,6 +418,7 @@ class CdxTag final : public IndexOrder {
       spare_.pop_back();
       c->dirty = c->fresh = false;
       c->one_change = CachedNode::OneChange::kNone;
+      c->image = 0;
       Node& n = c->node;
       n.attributes = cdx::kAttrLeaf;
       n.left = n.right = cdx::kNoPage;
@@ -471,7 +475,9 @@ class CdxTag final : public IndexOrder {
   struct Block {
     std::unique_ptr<uint8_t[]> bytes;  // kReadBlock bytes, `size` of them read
     size_t size;
+    uint64_t id;  // new whenever the bytes come from the file
   };
+  uint64_t block_ids_ = 0;
   std::unordered_map<uint64_t, Block> blocks_;  // read-ahead blocks by block number
   size_t cache_bytes_ = 0;                      // decoded nodes, roughly
   size_t raw_bytes_ = 0;                        // read-ahead blocks

@@ -588,6 +588,95 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   return true;
 }
 
+bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
+                        bool sound) {
+  const size_t count = leaf.count();  // entries after the erase
+  const size_t old_count = count + 1;
+  if (!leaf.leaf() || count == 0 || (NodeGet16(page) & kAttrLeaf) == 0 ||
+      NodeGet16(page + 2) != old_count || i > count) {
+    return false;
+  }
+  const int klen = leaf.key_length;
+  const std::optional<LeafFields> fields = ReadLeafFields(page, klen, old_count);
+  if (!fields) return false;
+  // The layout EncodeNode picks for what is left: often the old one.
+  RecNo max_recno = 0;
+  for (RecNo r : leaf.recnos) max_recno = std::max(max_recno, r);
+  const LeafLayout l = LayoutFor(klen, max_recno);
+  if (l.entry_bytes != fields->entry_bytes || l.recno_bits != fields->recno_bits ||
+      l.count_bits != fields->dup_bits || l.count_bits != fields->trail_bits) {
+    return false;
+  }
+  const uint32_t dup_mask = LowBits(fields->dup_bits), trail_mask = LowBits(fields->trail_bits);
+  const int recno_bits = fields->recno_bits, dup_bits = fields->dup_bits;
+  const size_t entry_bytes = static_cast<size_t>(fields->entry_bytes);
+  auto stored_of = [&](uint64_t v) {
+    const size_t dup = (v >> recno_bits) & dup_mask;
+    const size_t trail = (v >> (recno_bits + dup_bits)) & trail_mask;
+    return static_cast<size_t>(klen) - dup - trail;
+  };
+  const size_t old_table_end = kLeafHeaderSize + old_count * entry_bytes;
+  size_t above = 0;  // key bytes of the entries before the erased one
+  std::optional<size_t> old_keys;
+  if (sound) {
+    const size_t free_bytes = NodeGet16(page + 12);
+    if (old_table_end + free_bytes > kPageSize) return false;
+    old_keys = kPageSize - old_table_end - free_bytes;
+    above = KeyBytesBefore(page, *fields, klen, i);
+  } else {
+    old_keys = StoredKeyBytes(page, *fields, klen, old_count, i, &above);
+  }
+  if (!old_keys) return false;
+  const size_t old_key_end = kPageSize - *old_keys;
+  const size_t erased_stored = stored_of(ReadEntry(page, i, fields->entry_bytes));
+  // The entry after the erased one follows the one before it now.
+  size_t next_old_stored = 0, next_stored = 0;
+  uint64_t next_entry = 0;
+  if (i < count) {
+    next_old_stored = stored_of(ReadEntry(page, i + 1, fields->entry_bytes));
+    const std::string_view k = leaf.key(i);
+    const int trail = TrailingFill(k, fill);
+    const int dup = i == 0 ? 0 : std::min(SharedPrefix(leaf.key(i - 1), k), klen - trail);
+    next_stored = static_cast<size_t>(klen - dup - trail);
+    next_entry = static_cast<uint64_t>(leaf.recnos[i]) |
+                 (static_cast<uint64_t>(dup) << recno_bits) |
+                 (static_cast<uint64_t>(trail) << (recno_bits + dup_bits));
+  }
+  if (above + erased_stored + next_old_stored > *old_keys) return false;
+  const size_t moved_keys = *old_keys - above - erased_stored - next_old_stored;
+  const size_t table_end = old_table_end - entry_bytes;
+  const size_t key_end = old_key_end + erased_stored + next_old_stored - next_stored;
+  if (key_end < table_end || key_end > kPageSize) return false;
+  std::memcpy(out, page, kLeafHeaderSize);
+  NodePut16(out, leaf.attributes);
+  NodePut16(out + 2, static_cast<uint16_t>(count));
+  NodePut32(out + 4, leaf.left);
+  NodePut32(out + 8, leaf.right);
+  NodePut16(out + 12, static_cast<uint16_t>(key_end - table_end));
+  uint8_t* entries = out + kLeafHeaderSize;
+  const uint8_t* old_entries = page + kLeafHeaderSize;
+  std::memcpy(entries, old_entries, i * entry_bytes);
+  if (i < count) {
+    for (size_t b = 0; b < entry_bytes; ++b) {
+      entries[i * entry_bytes + b] = static_cast<uint8_t>(next_entry >> (8 * b));
+    }
+    std::memcpy(entries + (i + 1) * entry_bytes, old_entries + (i + 2) * entry_bytes,
+                (count - i - 1) * entry_bytes);
+  }
+  std::memset(out + table_end, 0, key_end - table_end);
+  // Key bytes grow downwards: those of the entries before, the next one's,
+  // then the rest as they were.
+  size_t at = kPageSize - above;
+  std::memcpy(out + at, page + at, above);
+  if (i < count) {
+    const std::string_view k = leaf.key(i);
+    at -= next_stored;
+    std::memcpy(out + at, k.data() + (klen - next_stored - TrailingFill(k, fill)), next_stored);
+  }
+  std::memcpy(out + key_end, page + old_key_end, moved_keys);
+  return true;
+}
+
 void EncodeNode(const Node& node, char fill, uint8_t* page) {
   std::memset(page, 0, kPageSize);
   NodePut16(page, node.attributes);

@@ -105,6 +105,14 @@ bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t
 bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
                          bool sound = false);
 
+// Writes to `out` the leaf `leaf` from `page`, the leaf before its entry `i`
+// was erased: the entry after it is encoded again, the others copied with
+// their key bytes. What EncodeNode writes; false, with `out` undefined,
+// when `page` is no such leaf, one that DecodeNode refuses, or EncodeNode
+// would pick another layout for `leaf`. `sound` as for RenumberLeafEntry.
+bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
+                        bool sound = false);
+
 // Encodes the node into `page` (kPageSize bytes).
 // REQUIRES: NodeFits(node, fill).
 void EncodeNode(const Node& node, char fill, uint8_t* page);

@@ -673,6 +673,8 @@ Status CdxTag::WriteBack() {
                                        c.node.recnos[c.changed_at], bytes, sound);
     } else if (before != nullptr && c.one_change == CachedNode::OneChange::kInserted) {
       written = cdx::InsertIntoLeafImage(before, c.node, c.changed_at, fill_, bytes, sound);
+    } else if (before != nullptr && c.one_change == CachedNode::OneChange::kErased) {
+      written = cdx::EraseFromLeafImage(before, c.node, c.changed_at, fill_, bytes, sound);
     }
     if (!written) cdx::EncodeNode(c.node, fill_, bytes);
     c.one_change = CachedNode::OneChange::kNone;
@@ -1750,10 +1752,22 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
     cdx::EraseLeafEntry(&leaf, i, fill_);
   }
   ++generation_;
+  const uint32_t leaf_page = path[level].page;
+  const bool was_clean = !cache_.at(leaf_page)->dirty;
+  const size_t erased_at = path[level].index;
   for (;;) {
     const uint32_t page = path[level].page;
     Node& n = cache_.at(page)->node;
-    if (n.count() > 0) return Settle(path, level, kNoPage);
+    if (n.count() > 0) {
+      s = Settle(path, level, kNoPage);
+      // The leaf's one change since its last bytes: the entry erased.
+      CachedNode* c = cache_.find(leaf_page);
+      if (s.ok() && page == leaf_page && was_clean && c != nullptr) {
+        c->one_change = CachedNode::OneChange::kErased;
+        c->changed_at = erased_at;
+      }
+      return s;
+    }
     if (level == 0) {
       // The last entry went: the root is an empty leaf again.
       n.attributes = cdx::kAttrRoot | cdx::kAttrLeaf;
@@ -1764,7 +1778,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
     // An empty node leaves the tree; its page is freed once its parent is
     // written. Both neighbours are read before either changes.
     const uint32_t left = n.left, right = n.right;
-    Status s = CheckNeighbour(page, left, false, path);
+    s = CheckNeighbour(page, left, false, path);
     if (s.ok()) s = CheckNeighbour(page, right, true, path);
     if (!s.ok()) return s;
     if (left != kNoPage) {

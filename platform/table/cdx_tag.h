@@ -237,9 +237,9 @@ class CdxTag final : public IndexOrder {
     bool dirty = false;
     bool fresh = false;  // a new page: written before the old pages that point at it
     // A leaf whose one change since its bytes in blocks_ is the entry at
-    // `changed_at`, renumbered (RenumberLocked) or inserted: written from
-    // those bytes, the entries around it encoded, not the whole leaf.
-    enum class OneChange : uint8_t { kNone, kRenumbered, kInserted };
+    // `changed_at`, renumbered (RenumberLocked), inserted or erased: written
+    // from those bytes, the entries around it encoded, not the whole leaf.
+    enum class OneChange : uint8_t { kNone, kRenumbered, kInserted, kErased };
     OneChange one_change = OneChange::kNone;
     size_t changed_at = 0;
     uint32_t stamp = 0;  // new at every read and change: see CheckAppended

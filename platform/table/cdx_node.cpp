@@ -199,8 +199,19 @@ std::optional<size_t> StoredKeyBytes(const uint8_t* page, const LeafFields& f, i
 size_t KeyBytesBefore(const uint8_t* page, const LeafFields& f, int key_length, size_t i) {
   const uint32_t dup_mask = LowBits(f.dup_bits), trail_mask = LowBits(f.trail_bits);
   const int dup_shift = f.recno_bits, trail_shift = f.recno_bits + f.dup_bits;
+  const size_t entry_bytes = static_cast<size_t>(f.entry_bytes);
+  const uint64_t entry_mask =
+      entry_bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * entry_bytes)) - 1;
+  const size_t loadable = std::min(i, (kPageSize - kLeafHeaderSize - 8) / entry_bytes + 1);
+  const uint8_t* table = page + kLeafHeaderSize;
   size_t left_out = 0;
-  for (size_t j = 0; j < i; ++j) {
+  for (size_t j = 0; j < loadable; ++j) {
+    uint64_t v;
+    std::memcpy(&v, table + j * entry_bytes, 8);
+    v &= entry_mask;
+    left_out += ((v >> dup_shift) & dup_mask) + ((v >> trail_shift) & trail_mask);
+  }
+  for (size_t j = loadable; j < i; ++j) {
     const uint64_t v = ReadEntry(page, j, f.entry_bytes);
     left_out += ((v >> dup_shift) & dup_mask) + ((v >> trail_shift) & trail_mask);
   }

@@ -243,6 +243,7 @@ enum class ProofHead {
   kRoot,         // the root of NAME
   kDirectory,    // the root of the tag directory
   kFreePage,     // a page that is free: taken
+  kNoList,       // none, as older files say it: 0xFFFFFFFF stays
 };
 
 struct ProofHeadCase {
@@ -258,6 +259,7 @@ constexpr ProofHeadCase kProofHeadCases[] = {
     {"the root", ProofHead::kRoot},
     {"the tag directory", ProofHead::kDirectory},
     {"a free page", ProofHead::kFreePage},
+    {"no list, in the older form", ProofHead::kNoList},
 };
 
 TEST_P(CdxPageProofTest, FreeListNamingAPageInUseIsLeftAsItIs) {
@@ -296,6 +298,9 @@ TEST_P(CdxPageProofTest, FreeListNamingAPageInUseIsLeftAsItIs) {
         break;
       case ProofHead::kDirectory:
         head = ProofLe32(file, 0);
+        break;
+      case ProofHead::kNoList:
+        head = cdx::kNoPage;
         break;
       case ProofHead::kFreePage: {
         // A page past the others, as a program that freed it leaves it.

@@ -200,10 +200,24 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
   // The free list names `head`; 60 appends then go through, and every tag
   // holds every record once. A page in use stays untouched and the list as
   // it was; a free page is taken.
+  // Shared, our area has the table open and the pages where the writes go
+  // read when the other program changes the file; exclusive, it opens the
+  // table after.
+  std::unique_ptr<WorkArea> OpenBefore(const std::string& key) {
+    if (!shared()) return nullptr;
+    std::unique_ptr<WorkArea> a = Open();
+    EXPECT_NE(a, nullptr);
+    if (a == nullptr) return nullptr;
+    EXPECT_TRUE(a->SetOrder("NAME").ok());
+    EXPECT_TRUE(a->Seek(Value(key)).ok());
+    return a;
+  }
+
   void FreeListCase(uint32_t head, bool free) {
     const std::string before = ProofBytes(cdx_);
+    std::unique_ptr<WorkArea> a = OpenBefore(ProofName(301));
     Damage(cdx::kHeaderFreeList, ProofLe32Bytes(head));
-    std::unique_ptr<WorkArea> a = Open();
+    if (a == nullptr) a = Open();
     ASSERT_NE(a, nullptr);
     ProofAppend(*a, kProofAppends, shared());
     ASSERT_TRUE(a->Close().ok());
@@ -411,8 +425,9 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
         link = leaves[at + 2];
         break;
     }
+    std::unique_ptr<WorkArea> a = OpenBefore(key);
     Damage(leaves[at] + 8, ProofLe32Bytes(link));
-    std::unique_ptr<WorkArea> a = Open();
+    if (a == nullptr) a = Open();
     ASSERT_NE(a, nullptr);
     if (c.append) {
       ASSERT_TRUE(a->AppendBlank().ok());
@@ -474,8 +489,9 @@ TEST_P(CdxPageProofTest, ChangeRefusedAfterAPageCameFromTheFreeListLeavesTheList
   const ProofTree numbers = Tree("NR");
   ASSERT_TRUE(numbers.ok);
   const uint32_t last = numbers.levels.back().back();
+  std::unique_ptr<WorkArea> a = OpenBefore(ProofName(301));
   Damage(last + 8, ProofLe32Bytes(last));
-  std::unique_ptr<WorkArea> a = Open();
+  if (a == nullptr) a = Open();
   ASSERT_NE(a, nullptr);
   ASSERT_TRUE(a->Goto(1).ok());
   if (shared()) {

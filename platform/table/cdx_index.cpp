@@ -95,6 +95,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::filesystem::path& pa
   cdx->directory_->InitNew(options,
                            cdx::kOptionCompact | cdx::kOptionCompound | cdx::kOptionDirectory);
   cdx->shared_->next_page = cdx::kHeaderSize;
+  cdx->ListTrees();
   Status s = cdx->directory_->BuildTree({});
   if (s.ok()) s = cdx->directory_->WriteFullHeader();
   if (!s.ok()) return s;
@@ -122,7 +123,14 @@ Status CdxFile::LoadTags() {
   }
   std::sort(tags_.begin(), tags_.end(),
             [](const auto& a, const auto& b) { return a->header_offset() < b->header_offset(); });
+  ListTrees();
   return Status::Ok();
+}
+
+void CdxFile::ListTrees() {
+  shared_->trees.clear();
+  if (directory_ != nullptr) shared_->trees.push_back(directory_.get());
+  for (const auto& t : tags_) shared_->trees.push_back(t.get());
 }
 
 std::vector<IndexOrder*> CdxFile::Tags() {
@@ -190,13 +198,18 @@ Result<IndexOrder*> CdxFile::AddTagFlat(const CdxTagOptions& options, FlatEntrie
   CdxTagOptions stored = options;
   stored.name = CdxUpperAscii(options.name);
   tag->InitNew(stored, cdx::kOptionCompact | cdx::kOptionCompound);
+  shared_->trees.push_back(tag.get());
   s = tag->BuildTreeFlat(std::move(entries));
   if (s.ok()) s = tag->WriteFullHeader();
   if (s.ok()) s = directory_->InsertLocked(DirectoryKey(options.name), *header);
   if (s.ok()) s = directory_->WriteBack();
-  if (!s.ok()) return s;
+  if (!s.ok()) {
+    ListTrees();
+    return s;
+  }
   IndexOrder* added = tag.get();
   tags_.push_back(std::move(tag));
+  ListTrees();
   return added;
 }
 
@@ -227,6 +240,7 @@ Status CdxFile::DeleteTagLocked(std::string_view name) {
   if (!s.ok()) return s;
   tags_.erase(
       std::find_if(tags_.begin(), tags_.end(), [tag](const auto& t) { return t.get() == tag; }));
+  ListTrees();
   if (pages.empty()) return Status::Ok();
   s = cdx::ReleasePages(shared_.get(), std::move(pages));
   Status m = cdx::WriteMark(shared_.get());

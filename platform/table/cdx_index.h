@@ -33,9 +33,14 @@
 //
 // Space: pages a tree no longer uses (an emptied node, a rebuilt or deleted
 // tag) go to the file's free list, a chain through each free page's first 4
-// bytes (little-endian, 0 ends it) headed at byte 4 of the file; new pages
-// come from its head, else from the end of the file as it is then. Other
-// programs free and take pages the same way. Memory: a tag keeps up to about
+// bytes (little-endian, 0 or 0xFFFFFFFF ends it) headed at byte 4 of the
+// file; new pages come from its head when that page is shown to be free (no
+// header, root or page in use, its bytes no node with entries), else from
+// the end of the file as it is then, the list left as it stands. Other
+// programs free and take pages the same way. Every neighbour a change reads,
+// splits or relinks is checked to name its node back before anything is
+// written; one that cannot be a neighbour refuses the change as Corruption.
+// Memory: a tag keeps up to about
 // 64 MB of decoded pages and 32 MB read ahead.
 //
 // A CdxFile belongs to one work area, so to one thread; the IndexOrder
@@ -120,6 +125,8 @@ class CdxFile {
  private:
   CdxFile();
   Status LoadTags();
+  // Names the directory and the tags in the shared state (cdx::Shared::trees).
+  void ListTrees();
   CdxTag* FindTag(std::string_view name);
   Status DeleteTagLocked(std::string_view name);
 

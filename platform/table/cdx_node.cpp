@@ -155,23 +155,67 @@ uint64_t ReadEntry(const uint8_t* page, size_t j, int entry_bytes) {
 // says. `*before` gets those of the entries before entry `i`.
 std::optional<size_t> StoredKeyBytes(const uint8_t* page, const LeafFields& f, int key_length,
                                      size_t count, size_t i, size_t* before) {
+  // Run at every change written from a leaf's old bytes: one pass without
+  // branches sums what the entries leave out, and the checks follow it.
   const uint32_t dup_mask = LowBits(f.dup_bits), trail_mask = LowBits(f.trail_bits);
+  const int dup_shift = f.recno_bits, trail_shift = f.recno_bits + f.dup_bits;
   const size_t klen = static_cast<size_t>(key_length);
-  size_t total = 0;
+  const size_t entry_bytes = static_cast<size_t>(f.entry_bytes);
+  const uint64_t entry_mask =
+      entry_bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * entry_bytes)) - 1;
+  // Entries whose 8-byte load stays inside the page; the rest one by one.
+  const size_t loadable = std::min(count, (kPageSize - kLeafHeaderSize - 8) / entry_bytes + 1);
+  const uint8_t* table = page + kLeafHeaderSize;
+  size_t left_out = 0, left_out_before = 0;
+  size_t too_long = 0;
   for (size_t j = 0; j < count; ++j) {
-    if (j == i) *before = total;
-    const uint64_t v = ReadEntry(page, j, f.entry_bytes);
-    const size_t dup = (v >> f.recno_bits) & dup_mask;
-    const size_t trail = (v >> (f.recno_bits + f.dup_bits)) & trail_mask;
-    if (dup + trail > klen || (j == 0 && dup != 0)) return std::nullopt;
-    total += klen - dup - trail;
+    if (j == i) left_out_before = left_out;
+    uint64_t v;
+    if (j < loadable) {
+      static_assert(std::endian::native == std::endian::little);
+      std::memcpy(&v, table + j * entry_bytes, 8);
+      v &= entry_mask;
+    } else {
+      v = ReadEntry(page, j, f.entry_bytes);
+    }
+    const size_t out = ((v >> dup_shift) & dup_mask) + ((v >> trail_shift) & trail_mask);
+    too_long |= static_cast<size_t>(out > klen);
+    left_out += out;
   }
-  if (i >= count) *before = total;
-  const size_t table_end = kLeafHeaderSize + count * static_cast<size_t>(f.entry_bytes);
+  if (i >= count) left_out_before = left_out;
+  const bool first_shares =
+      count > 0 && ((ReadEntry(page, 0, f.entry_bytes) >> dup_shift) & dup_mask) != 0;
+  if (too_long != 0 || first_shares) return std::nullopt;
+  const size_t total = count * klen - left_out;
+  *before = std::min(i, count) * klen - left_out_before;
+  const size_t table_end = kLeafHeaderSize + count * entry_bytes;
   if (table_end + total > kPageSize || NodeGet16(page + 12) != kPageSize - table_end - total) {
     return std::nullopt;
   }
   return total;
+}
+
+// The key bytes the entries before entry `i` of a sound leaf store.
+size_t KeyBytesBefore(const uint8_t* page, const LeafFields& f, int key_length, size_t i) {
+  const uint32_t dup_mask = LowBits(f.dup_bits), trail_mask = LowBits(f.trail_bits);
+  const int dup_shift = f.recno_bits, trail_shift = f.recno_bits + f.dup_bits;
+  const size_t entry_bytes = static_cast<size_t>(f.entry_bytes);
+  const uint64_t entry_mask =
+      entry_bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * entry_bytes)) - 1;
+  const size_t loadable = std::min(i, (kPageSize - kLeafHeaderSize - 8) / entry_bytes + 1);
+  const uint8_t* table = page + kLeafHeaderSize;
+  size_t left_out = 0;
+  for (size_t j = 0; j < loadable; ++j) {
+    uint64_t v;
+    std::memcpy(&v, table + j * entry_bytes, 8);
+    v &= entry_mask;
+    left_out += ((v >> dup_shift) & dup_mask) + ((v >> trail_shift) & trail_mask);
+  }
+  for (size_t j = loadable; j < i; ++j) {
+    const uint64_t v = ReadEntry(page, j, f.entry_bytes);
+    left_out += ((v >> dup_shift) & dup_mask) + ((v >> trail_shift) & trail_mask);
+  }
+  return i * static_cast<size_t>(key_length) - left_out;
 }
 
 // Whether a leaf whose record field is `recno_bits` wide holds record
@@ -339,9 +383,7 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   const size_t table_end = kLeafHeaderSize + count * entry_bytes;
   char* out = node->keys.data();
   for (size_t i = 0; i < count; ++i) {
-    uint64_t v = 0;
-    const uint8_t* e = page + kLeafHeaderSize + i * entry_bytes;
-    for (int b = entry_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    const uint64_t v = ReadEntry(page, i, entry_bytes);
     const size_t dup = (v >> recno_bits) & dup_mask;
     const size_t trail = (v >> (recno_bits + dup_bits)) & trail_mask;
     node->recnos[i] = static_cast<RecNo>(v & recno_mask);
@@ -441,13 +483,13 @@ void EraseLeafEntry(Node* leaf, size_t i, char fill) {
 }
 
 bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t i, RecNo recno,
-                       uint8_t* out) {
+                       uint8_t* out, bool sound) {
   if ((NodeGet16(page) & kAttrLeaf) == 0 || NodeGet16(page + 2) != count || i >= count)
     return false;
   const std::optional<LeafFields> fields = ReadLeafFields(page, key_length, count);
   size_t before = 0;
   if (!fields || !RecnoFits(recno, fields->recno_bits) ||
-      !StoredKeyBytes(page, *fields, key_length, count, i, &before)) {
+      (!sound && !StoredKeyBytes(page, *fields, key_length, count, i, &before))) {
     return false;
   }
   const int entry_bytes = fields->entry_bytes;
@@ -460,7 +502,8 @@ bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t
   return true;
 }
 
-bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out) {
+bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
+                         bool sound) {
   const size_t count = leaf.count();  // entries after the insert
   if (!leaf.leaf() || (NodeGet16(page) & kAttrLeaf) == 0 ||
       NodeGet16(page + 2) + size_t{1} != count || i >= count) {
@@ -480,9 +523,18 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   // Key bytes of the entries before the new one, which keep their place.
   const size_t old_count = count - 1;
   size_t above = 0;
-  const std::optional<size_t> old_keys = StoredKeyBytes(page, *fields, klen, old_count, i, &above);
-  if (!old_keys) return false;
   const size_t old_table_end = kLeafHeaderSize + old_count * entry_bytes;
+  std::optional<size_t> old_keys;
+  if (sound) {
+    // The free space agrees with the entries: the keys fill the rest.
+    const size_t free_bytes = NodeGet16(page + 12);
+    if (old_table_end + free_bytes > kPageSize) return false;
+    old_keys = kPageSize - old_table_end - free_bytes;
+    above = KeyBytesBefore(page, *fields, klen, i);
+  } else {
+    old_keys = StoredKeyBytes(page, *fields, klen, old_count, i, &above);
+  }
+  if (!old_keys) return false;
   const size_t old_key_end = kPageSize - *old_keys;
   // The new entry and the one after it, whose shared prefix may change.
   auto encode = [&](size_t j, int* stored) -> std::optional<uint64_t> {
@@ -547,6 +599,95 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   return true;
 }
 
+bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
+                        bool sound) {
+  const size_t count = leaf.count();  // entries after the erase
+  const size_t old_count = count + 1;
+  if (!leaf.leaf() || count == 0 || (NodeGet16(page) & kAttrLeaf) == 0 ||
+      NodeGet16(page + 2) != old_count || i > count) {
+    return false;
+  }
+  const int klen = leaf.key_length;
+  const std::optional<LeafFields> fields = ReadLeafFields(page, klen, old_count);
+  if (!fields) return false;
+  // The layout EncodeNode picks for what is left: often the old one.
+  RecNo max_recno = 0;
+  for (RecNo r : leaf.recnos) max_recno = std::max(max_recno, r);
+  const LeafLayout l = LayoutFor(klen, max_recno);
+  if (l.entry_bytes != fields->entry_bytes || l.recno_bits != fields->recno_bits ||
+      l.count_bits != fields->dup_bits || l.count_bits != fields->trail_bits) {
+    return false;
+  }
+  const uint32_t dup_mask = LowBits(fields->dup_bits), trail_mask = LowBits(fields->trail_bits);
+  const int recno_bits = fields->recno_bits, dup_bits = fields->dup_bits;
+  const size_t entry_bytes = static_cast<size_t>(fields->entry_bytes);
+  auto stored_of = [&](uint64_t v) {
+    const size_t dup = (v >> recno_bits) & dup_mask;
+    const size_t trail = (v >> (recno_bits + dup_bits)) & trail_mask;
+    return static_cast<size_t>(klen) - dup - trail;
+  };
+  const size_t old_table_end = kLeafHeaderSize + old_count * entry_bytes;
+  size_t above = 0;  // key bytes of the entries before the erased one
+  std::optional<size_t> old_keys;
+  if (sound) {
+    const size_t free_bytes = NodeGet16(page + 12);
+    if (old_table_end + free_bytes > kPageSize) return false;
+    old_keys = kPageSize - old_table_end - free_bytes;
+    above = KeyBytesBefore(page, *fields, klen, i);
+  } else {
+    old_keys = StoredKeyBytes(page, *fields, klen, old_count, i, &above);
+  }
+  if (!old_keys) return false;
+  const size_t old_key_end = kPageSize - *old_keys;
+  const size_t erased_stored = stored_of(ReadEntry(page, i, fields->entry_bytes));
+  // The entry after the erased one follows the one before it now.
+  size_t next_old_stored = 0, next_stored = 0;
+  uint64_t next_entry = 0;
+  if (i < count) {
+    next_old_stored = stored_of(ReadEntry(page, i + 1, fields->entry_bytes));
+    const std::string_view k = leaf.key(i);
+    const int trail = TrailingFill(k, fill);
+    const int dup = i == 0 ? 0 : std::min(SharedPrefix(leaf.key(i - 1), k), klen - trail);
+    next_stored = static_cast<size_t>(klen - dup - trail);
+    next_entry = static_cast<uint64_t>(leaf.recnos[i]) |
+                 (static_cast<uint64_t>(dup) << recno_bits) |
+                 (static_cast<uint64_t>(trail) << (recno_bits + dup_bits));
+  }
+  if (above + erased_stored + next_old_stored > *old_keys) return false;
+  const size_t moved_keys = *old_keys - above - erased_stored - next_old_stored;
+  const size_t table_end = old_table_end - entry_bytes;
+  const size_t key_end = old_key_end + erased_stored + next_old_stored - next_stored;
+  if (key_end < table_end || key_end > kPageSize) return false;
+  std::memcpy(out, page, kLeafHeaderSize);
+  NodePut16(out, leaf.attributes);
+  NodePut16(out + 2, static_cast<uint16_t>(count));
+  NodePut32(out + 4, leaf.left);
+  NodePut32(out + 8, leaf.right);
+  NodePut16(out + 12, static_cast<uint16_t>(key_end - table_end));
+  uint8_t* entries = out + kLeafHeaderSize;
+  const uint8_t* old_entries = page + kLeafHeaderSize;
+  std::memcpy(entries, old_entries, i * entry_bytes);
+  if (i < count) {
+    for (size_t b = 0; b < entry_bytes; ++b) {
+      entries[i * entry_bytes + b] = static_cast<uint8_t>(next_entry >> (8 * b));
+    }
+    std::memcpy(entries + (i + 1) * entry_bytes, old_entries + (i + 2) * entry_bytes,
+                (count - i - 1) * entry_bytes);
+  }
+  std::memset(out + table_end, 0, key_end - table_end);
+  // Key bytes grow downwards: those of the entries before, the next one's,
+  // then the rest as they were.
+  size_t at = kPageSize - above;
+  std::memcpy(out + at, page + at, above);
+  if (i < count) {
+    const std::string_view k = leaf.key(i);
+    at -= next_stored;
+    std::memcpy(out + at, k.data() + (klen - next_stored - TrailingFill(k, fill)), next_stored);
+  }
+  std::memcpy(out + key_end, page + old_key_end, moved_keys);
+  return true;
+}
+
 void EncodeNode(const Node& node, char fill, uint8_t* page) {
   std::memset(page, 0, kPageSize);
   NodePut16(page, node.attributes);
@@ -583,6 +724,11 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
   page[23] = static_cast<uint8_t>(l.entry_bytes);
   size_t key_end = kPageSize;
   std::string_view prev;
+  const size_t table_end = kLeafHeaderSize + count * l.entry_bytes;
+  // Entries whose 8-byte store ends inside the table: the bytes past the
+  // entry are the next entries', written after it.
+  const size_t stored_whole =
+      table_end >= kLeafHeaderSize + 8 ? (table_end - kLeafHeaderSize - 8) / l.entry_bytes + 1 : 0;
   for (size_t i = 0; i < count; ++i) {
     const std::string_view k(keys + i * klen, klen);
     const int trail = TrailingFill(k, fill);
@@ -594,10 +740,14 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
                        (static_cast<uint64_t>(dup) << l.recno_bits) |
                        (static_cast<uint64_t>(trail) << (l.recno_bits + l.count_bits));
     uint8_t* e = page + kLeafHeaderSize + i * l.entry_bytes;
-    for (int b = 0; b < l.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    if (i < stored_whole) {
+      static_assert(std::endian::native == std::endian::little);
+      std::memcpy(e, &v, 8);
+    } else {
+      for (int b = 0; b < l.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    }
     prev = k;
   }
-  const size_t table_end = kLeafHeaderSize + count * l.entry_bytes;
   NodePut16(page + 12, static_cast<uint16_t>(key_end - table_end));
 }
 

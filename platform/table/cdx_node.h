@@ -91,16 +91,27 @@ void EraseLeafEntry(Node* leaf, size_t i, char fill);
 // `recno`: the one change of a renumbered entry, without encoding the leaf
 // anew. False, with `out` undefined, when `page` is no such leaf, one that
 // DecodeNode refuses, or its record bits cannot hold `recno`.
+// `sound`: `page` holds bytes DecodeNode accepted or EncodeNode wrote, as
+// the leaf of `count` entries, and its entries need no second look.
 bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t i, RecNo recno,
-                       uint8_t* out);
+                       uint8_t* out, bool sound = false);
 
 // Writes to `out` the leaf `leaf` from `page`, the leaf before entry `i`
 // was inserted into it: the entries around the new one are encoded, the
 // others copied with their key bytes. What EncodeNode writes when the
 // layout of `page` is the one it picks. False, with `out` undefined, when
 // `page` is no such leaf, one that DecodeNode refuses, or its layout cannot
-// hold the new entry.
-bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out);
+// hold the new entry. `sound` as for RenumberLeafEntry.
+bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
+                         bool sound = false);
+
+// Writes to `out` the leaf `leaf` from `page`, the leaf before its entry `i`
+// was erased: the entry after it is encoded again, the others copied with
+// their key bytes. What EncodeNode writes; false, with `out` undefined,
+// when `page` is no such leaf, one that DecodeNode refuses, or EncodeNode
+// would pick another layout for `leaf`. `sound` as for RenumberLeafEntry.
+bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
+                        bool sound = false);
 
 // Encodes the node into `page` (kPageSize bytes).
 // REQUIRES: NodeFits(node, fill).

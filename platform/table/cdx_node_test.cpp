@@ -1,6 +1,8 @@
 #include "platform/table/cdx_node.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -159,15 +161,17 @@ TEST(CdxNodeTest, LeafSizeFollowsInsertsAndErases) {
   }
 }
 
-// A leaf written from its last bytes after one insert or one renumbered
-// entry is what encoding it whole writes, whenever the layout holds: keys
-// of any bytes and length, any fill, record numbers up to 32 bits.
+// A leaf written from its last bytes after one insert, one renumbered or
+// one erased entry is what encoding it whole writes, whenever the layout
+// holds: keys of any bytes and length, any fill, record numbers up to 32
+// bits.
 TEST(CdxNodeTest, OneChangeFromTheLastBytesIsTheWholeEncoding) {
   const uint32_t seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  int inserts = 0, renumbers = 0;
-  for (int round = 0; round < 400; ++round) {
+  int inserts = 0, renumbers = 0, erases = 0;
+  for (int round = 0; round < 600; ++round) {
     const char fill = rng() % 2 == 0 ? ' ' : '\0';
     Node leaf;
     leaf.key_length = 1 + static_cast<int>(rng() % (rng() % 4 == 0 ? 240 : 30));
@@ -196,26 +200,49 @@ TEST(CdxNodeTest, OneChangeFromTheLastBytesIsTheWholeEncoding) {
     uint8_t before[kPageSize], whole[kPageSize], one[kPageSize];
     EncodeNode(leaf, fill, before);
     Node changed = leaf;
-    const size_t at = rng() % (leaf.count() + 1);
-    const bool insert = rng() % 2 == 0;
-    if (insert) {
-      InsertLeafEntry(&changed, at, random_key(), random_recno(), fill);
-    } else {
-      changed.recnos[at % leaf.count()] = random_recno();
+    enum { kInsert, kRenumber, kErase } change = static_cast<decltype(change)>(rng() % 3);
+    if (change == kErase && leaf.count() < 2) change = kInsert;
+    const size_t at = rng() % (leaf.count() + (change == kInsert ? 1 : 0));
+    switch (change) {
+      case kInsert:
+        InsertLeafEntry(&changed, at, random_key(), random_recno(), fill);
+        break;
+      case kRenumber:
+        changed.recnos[at] = random_recno();
+        break;
+      case kErase:
+        EraseLeafEntry(&changed, at, fill);
+        break;
     }
     if (!NodeFits(changed, fill)) continue;
     EncodeNode(changed, fill, whole);
-    const bool written =
-        insert ? InsertIntoLeafImage(before, changed, at, fill, one)
-               : RenumberLeafEntry(before, leaf.key_length, changed.count(), at % leaf.count(),
-                                   changed.recnos[at % leaf.count()], one);
-    if (whole[23] != before[23]) continue;  // a wider entry: encoded whole
-    ASSERT_TRUE(written) << round;
-    ASSERT_EQ(0, std::memcmp(whole, one, kPageSize)) << round << (insert ? " insert" : " renumber");
-    ++(insert ? inserts : renumbers);
+    const char* what[] = {" insert", " renumber", " erase"};
+    if (whole[23] != before[23]) continue;  // another entry width: encoded whole
+    // From bytes of unknown origin, checked, and from bytes known to be
+    // sound, without that second look.
+    for (const bool sound : {false, true}) {
+      bool written = false;
+      switch (change) {
+        case kInsert:
+          written = InsertIntoLeafImage(before, changed, at, fill, one, sound);
+          break;
+        case kRenumber:
+          written = RenumberLeafEntry(before, leaf.key_length, changed.count(), at,
+                                      changed.recnos[at], one, sound);
+          break;
+        case kErase:
+          written = EraseFromLeafImage(before, changed, at, fill, one, sound);
+          break;
+      }
+      ASSERT_TRUE(written) << round << what[change] << (sound ? " sound" : "");
+      ASSERT_EQ(0, std::memcmp(whole, one, kPageSize))
+          << round << what[change] << (sound ? " sound" : "");
+    }
+    ++(change == kInsert ? inserts : change == kRenumber ? renumbers : erases);
   }
   EXPECT_GT(inserts, 50);
   EXPECT_GT(renumbers, 50);
+  EXPECT_GT(erases, 50);
 }
 
 // A leaf whose record bits cannot hold the new number is refused, not cut.
@@ -233,6 +260,7 @@ TEST(CdxNodeTest, OneChangeRefusesARecordNumberTheLayoutCannotHold) {
   InsertLeafEntry(&grown, 1, "AB        ", 1u << 20, ' ');
   EXPECT_FALSE(InsertIntoLeafImage(before, grown, 1, ' ', out));
   EXPECT_FALSE(InsertIntoLeafImage(before, leaf, 1, ' ', out));  // nothing was inserted
+  EXPECT_FALSE(EraseFromLeafImage(before, leaf, 1, ' ', out));   // nothing was erased
 }
 
 // The leaves of a tree from left to right.

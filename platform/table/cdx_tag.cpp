@@ -27,12 +27,9 @@ uint32_t Be32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
-// Other writers end the list with 0 or, in older files, 0xFFFFFFFF.
-uint32_t ListLink(uint32_t link) { return link == kNoPage ? 0 : link; }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-Status Corrupt(const Shared* shared, const std::string& what) {
-  return Status::Corruption(shared->file.path().string() + ": " + what);
-}
+bool PageOffset(uint32_t at) { return at >= kHeaderSize && at % kPageSize == 0; }
 
 }  // namespace
 
@@ -40,11 +37,10 @@ Status ReadMark(Shared* shared) {
   uint8_t m[8];
   Status s = shared->file.ReadAt(kHeaderFreeList, m, sizeof m);
   if (!s.ok()) return s;
-  const uint32_t free_head = ListLink(Le32(m));
+  const uint32_t free_head = Le32(m);
   const uint32_t count = Be32(m + 4);
-  if (free_head % kPageSize != 0) return Corrupt(shared, "bad free page list");
-  if (free_head != shared->free_head || count != shared->change_count) {
-    shared->free_head = free_head;
+  if (free_head != shared->free_on_disk || count != shared->change_count) {
+    shared->free_head = shared->free_on_disk = free_head;
     shared->change_count = count;
     ++shared->epoch;
   }
@@ -54,7 +50,7 @@ Status ReadMark(Shared* shared) {
 bool MarkUnchanged(Shared* shared) {
   uint8_t m[8];
   return shared->file.ReadAt(kHeaderFreeList, m, sizeof m).ok() &&
-         ListLink(Le32(m)) == shared->free_head && Be32(m + 4) == shared->change_count;
+         Le32(m) == shared->free_on_disk && Be32(m + 4) == shared->change_count;
 }
 
 Status WriteMark(Shared* shared) {
@@ -65,7 +61,19 @@ Status WriteMark(Shared* shared) {
     m[4 + i] = static_cast<uint8_t>(count >> (24 - 8 * i));
   }
   Status s = shared->file.WriteAt(kHeaderFreeList, m, sizeof m);
-  if (s.ok()) shared->change_count = count;
+  if (s.ok()) {
+    shared->change_count = count;
+    shared->free_on_disk = shared->free_head;
+  }
+  return s;
+}
+
+Status WriteFreeHead(Shared* shared) {
+  if (shared->free_head == shared->free_on_disk) return Status::Ok();
+  uint8_t head[4];
+  for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(shared->free_head >> (8 * i));
+  Status s = shared->file.WriteAt(kHeaderFreeList, head, sizeof head);
+  if (s.ok()) shared->free_on_disk = shared->free_head;
   return s;
 }
 
@@ -84,28 +92,46 @@ Result<uint32_t> AllocPages(Shared* shared, uint32_t count) {
   return static_cast<uint32_t>(page);
 }
 
-Result<uint32_t> TakePage(Shared* shared) {
+Result<uint32_t> TakeFreeListPage(Shared* shared) {
+  if (!HasFreePage(shared)) return uint32_t{0};
   const uint32_t page = shared->free_head;
-  if (page == 0) return AllocPages(shared, 1);
   Result<uint64_t> size = shared->file.Size();
   if (!size.ok()) return size.status();
-  if (page < kHeaderSize || page + uint64_t{kPageSize} > *size) {
-    return Corrupt(shared, "free page list points past the end of the file");
+  Status s;
+  const auto inside = [&](uint32_t at) {
+    return PageOffset(at) && at + uint64_t{kPageSize} <= *size;
+  };
+  if (!inside(page)) return uint32_t{0};
+  for (const CdxTag* tree : shared->trees) {
+    if (tree->Holds(page)) return uint32_t{0};
   }
-  uint8_t link[4];
-  Status s = shared->file.ReadAt(page, link, sizeof link);
+  // The first 4 bytes of a free page link it to the next; they overlap a
+  // node's attributes and key count. A leaf or a root never links to a
+  // page (their flag bits make the link odd); an inner node's link may, so
+  // its siblings must not read as a node's. A tag header's root is a page.
+  uint8_t b[16];
+  s = shared->file.ReadAt(page, b, sizeof b);
   if (!s.ok()) return s;
-  const uint32_t next = ListLink(Le32(link));
-  if (next % kPageSize != 0 || next == page) return Corrupt(shared, "bad free page list");
-  // The list lets go of the page before anything is written into it: a
-  // writer killed in between leaves a page that nobody uses, never a list
-  // that runs through a node.
-  uint8_t head[4];
-  for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(next >> (8 * i));
-  s = shared->file.WriteAt(kHeaderFreeList, head, sizeof head);
-  if (!s.ok()) return s;
+  const uint32_t next = Le32(b);
+  const auto sibling = [](uint32_t at) { return at == kNoPage || PageOffset(at); };
+  const bool node_with_entries = Le16(b) <= (kAttrRoot | kAttrLeaf) && Le16(b + 2) > 0 &&
+                                 sibling(Le32(b + 4)) && sibling(Le32(b + 8));
+  const uint16_t key_length = Le16(b + kHeaderKeyLength);
+  const bool tag_header = key_length >= 1 && key_length <= kMaxKeyLength &&
+                          (b[kHeaderOptions] & (kOptionCompact | kOptionCompound)) != 0;
+  const bool link = next == 0 || next == kNoPage || (inside(next) && next != page);
+  if (node_with_entries || tag_header || !link) return uint32_t{0};
+  // The list lets go of the page before anything is written into it
+  // (WriteFreeHead): a writer killed in between leaves a page that nobody
+  // uses, never a list that runs through a node.
   shared->free_head = next;
   return page;
+}
+
+Result<uint32_t> TakePage(Shared* shared) {
+  Result<uint32_t> page = TakeFreeListPage(shared);
+  if (!page.ok() || *page != 0) return page;
+  return AllocPages(shared, 1);
 }
 
 Status ReleasePages(Shared* shared, std::vector<uint32_t> pages) {
@@ -304,9 +330,10 @@ void ParallelBlocks(size_t n, const F& f) {
 Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
   std::vector<uint32_t> pages;
   pages.reserve(count);
-  while (pages.size() < count && shared->free_head != 0) {
-    Result<uint32_t> page = cdx::TakePage(shared);
+  while (pages.size() < count) {
+    Result<uint32_t> page = cdx::TakeFreeListPage(shared);
     if (!page.ok()) return page.status();
+    if (*page == 0) break;
     pages.push_back(*page);
   }
   if (count > pages.size()) {
@@ -411,7 +438,9 @@ Status CdxTag::WriteFullHeader() {
   std::memcpy(h + cdx::kHeaderPool, key_expression_.data(), key_expression_.size());
   std::memcpy(h + cdx::kHeaderPool + key_len, for_expression_.data(), for_expression_.size());
   header_dirty_ = false;
-  return shared_->file.WriteAt(header_offset_, h, sizeof h);
+  Status s = shared_->file.WriteAt(header_offset_, h, sizeof h);
+  if (s.ok() && header_offset_ == 0) shared_->free_on_disk = shared_->free_head;
+  return s;
 }
 
 // Under the lock: drops cached pages when another work area or program
@@ -518,7 +547,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
       blocks_.clear();  // changed pages live on in the decoded cache
       raw_bytes_ = 0;
     }
-    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0};
+    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0, ++block_ids_};
     Result<size_t> got = shared_->file.ReadSomeAt(block * kReadBlock, data.bytes.get(), kReadBlock);
     if (!got.ok()) return got.status();
     if (*got < in_block + cdx::kPageSize) {
@@ -537,6 +566,7 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
   Node* node = &cached->node;
   cache_bytes_ += NodeBytes(*node);
   cached->stamp = ++stamps_;
+  cached->image = raw->second.id;
   cache_.insert(page, std::move(cached));
   return node;
 }
@@ -574,7 +604,9 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
     // The first page of a block not read yet, most likely a new one at the
     // end of the file: its bytes start the block.
     raw = blocks_.emplace(page / kReadBlock,
-                          Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0}).first;
+                          Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0,
+                                ++block_ids_})
+              .first;
     raw_bytes_ += kReadBlock;
   }
   if (raw == blocks_.end()) return;
@@ -583,6 +615,7 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
     // that page starts from these bytes.
     std::memcpy(raw->second.bytes.get() + page % kReadBlock, bytes, cdx::kPageSize);
     raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + cdx::kPageSize);
+    if (CachedNode* c = cache_.find(page)) c->image = raw->second.id;
   } else {
     raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
     blocks_.erase(raw);
@@ -633,11 +666,15 @@ Status CdxTag::WriteBack() {
             ? raw->second.bytes.get() + page % kReadBlock
             : nullptr;
     bool written = false;
+    // Bytes this tag decoded or wrote itself need no second look.
+    const bool sound = before != nullptr && c.image == raw->second.id;
     if (before != nullptr && c.one_change == CachedNode::OneChange::kRenumbered) {
       written = cdx::RenumberLeafEntry(before, key_length_, c.node.count(), c.changed_at,
-                                       c.node.recnos[c.changed_at], bytes);
+                                       c.node.recnos[c.changed_at], bytes, sound);
     } else if (before != nullptr && c.one_change == CachedNode::OneChange::kInserted) {
-      written = cdx::InsertIntoLeafImage(before, c.node, c.changed_at, fill_, bytes);
+      written = cdx::InsertIntoLeafImage(before, c.node, c.changed_at, fill_, bytes, sound);
+    } else if (before != nullptr && c.one_change == CachedNode::OneChange::kErased) {
+      written = cdx::EraseFromLeafImage(before, c.node, c.changed_at, fill_, bytes, sound);
     }
     if (!written) cdx::EncodeNode(c.node, fill_, bytes);
     c.one_change = CachedNode::OneChange::kNone;
@@ -645,7 +682,7 @@ Status CdxTag::WriteBack() {
     c.dirty = false;
     c.fresh = false;
   }
-  Status s;
+  Status s = cdx::WriteFreeHead(shared_);
   for (size_t run = 0; run < dirty_.size() && s.ok();) {
     size_t end = run + 1;
     while (end < dirty_.size() && dirty_[end] == dirty_[end - 1] + cdx::kPageSize &&
@@ -1263,8 +1300,10 @@ Status CdxTag::EndStaged() {
 void CdxTag::DropStaged() {
   if (!staged_) return;
   // The changed pages never reached the file: read it again from the root
-  // the header names. Pages taken from the free list stay unused.
+  // the header names. Pages taken from the free list go back to it: its
+  // head was not written.
   DropCache();
+  shared_->free_head = shared_->free_on_disk;
   freed_.clear();
   header_dirty_ = false;
   seen_epoch_ = 0;
@@ -1444,6 +1483,22 @@ Status CdxTag::EndRecordChange(bool failed) {
   return slots_.Release(shared_->file, failed).status();
 }
 
+// Only an interrupted change leaves a parent promising more than its
+// child holds; appending to the leaf is right unless the next leaf starts
+// lower.
+Status CdxTag::CheckNextLeaf(const std::vector<Step>& path, std::string_view padded, RecNo recno) {
+  const uint32_t page = path.back().page;
+  const uint32_t right = cache_.at(page)->node.right;
+  Status s = CheckNeighbour(page, right, true, path);
+  if (!s.ok()) return s;
+  const Node& next = cache_.at(right)->node;
+  if (next.count() > 0 && CompareEntry(next.key(0), next.recnos[0], padded, recno) < 0) {
+    return Status::Corruption(shared_->file.path().string() +
+                              ": index tree inconsistent, rebuild the index");
+  }
+  return Status::Ok();
+}
+
 Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   if (key.size() > static_cast<size_t>(key_length_)) {
     return Status::InvalidArgument("index key longer than the tag's key length");
@@ -1467,17 +1522,8 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     return Status::Ok();
   }
   if (i == leaf->count() && leaf->right != kNoPage) {
-    // Only an interrupted change leaves a parent promising more than its
-    // child holds; appending here is right unless the next leaf starts lower.
-    Result<Node*> next = Fetch(leaf->right);
-    if (!next.ok()) return next.status();
-    if (!(*next)->leaf())
-      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
-    if ((*next)->count() > 0 &&
-        CompareEntry((*next)->key(0), (*next)->recnos[0], padded, recno) < 0) {
-      return Status::Corruption(shared_->file.path().string() +
-                                ": index tree inconsistent, rebuild the index");
-    }
+    s = CheckNextLeaf(path, padded, recno);
+    if (!s.ok()) return s;
     leaf = &cache_.at(path.back().page)->node;
   }
   const uint32_t page = path.back().page;
@@ -1533,12 +1579,11 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   if (in_place && i + 1 < leaf.count()) {
     in_place = CompareEntry(leaf.key(i + 1), leaf.recnos[i + 1], padded, to) > 0;
   } else if (in_place && leaf.right != kNoPage) {
-    Result<Node*> next = Fetch(leaf.right);
-    if (!next.ok()) return next.status();
-    if (!(*next)->leaf())
-      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
-    in_place = (*next)->count() > 0 &&
-               CompareEntry((*next)->key(0), (*next)->recnos[0], padded, to) > 0;
+    const uint32_t right = leaf.right;
+    s = CheckNeighbour(page, right, true, path);
+    if (!s.ok()) return s;
+    const Node& next = cache_.at(right)->node;
+    in_place = next.count() > 0 && CompareEntry(next.key(0), next.recnos[0], padded, to) > 0;
     c = cache_.at(page);
   }
   if (!in_place) {
@@ -1628,13 +1673,25 @@ bool CdxTag::CheckedPath(std::string_view padded, RecNo recno) {
   return true;
 }
 
-Status CdxTag::CheckSibling(uint32_t page, bool leaf_level) {
-  if (page == kNoPage) return Status::Ok();
-  Result<Node*> sibling = Fetch(page);
-  if (!sibling.ok()) return sibling.status();
-  if ((*sibling)->leaf() != leaf_level) {
-    return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+Status CdxTag::CheckNeighbour(uint32_t from, uint32_t to, bool right,
+                              const std::vector<Step>& path) {
+  if (to == kNoPage) return Status::Ok();
+  const Node& n = cache_.at(from)->node;
+  const bool leaf_level = n.leaf();
+  bool sound =
+      to != from && to != (right ? n.left : n.right) && to != root_ && to >= cdx::kHeaderSize;
+  for (size_t i = 0; sound && i < path.size(); ++i) sound = path[i].page != to;
+  for (size_t i = 0; sound && i < shared_->trees.size(); ++i) {
+    const uint32_t header = shared_->trees[i]->header_offset();
+    sound = to - header >= cdx::kHeaderSize;
   }
+  if (sound) {
+    Result<Node*> sibling = Fetch(to);
+    if (!sibling.ok()) return sibling.status();
+    sound =
+        (*sibling)->leaf() == leaf_level && (right ? (*sibling)->left : (*sibling)->right) == from;
+  }
+  if (!sound) return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
   return Status::Ok();
 }
 
@@ -1646,11 +1703,18 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const Node* leaf = at->has_value() ? &cache_.at((*at)->page)->node : nullptr;
     const bool there = leaf != nullptr && leaf->recnos[(*at)->index] == m.recno &&
                        leaf->key((*at)->index) == std::string_view(padded);
-    if (there && leaf->count() == 1) {
-      const uint32_t left = leaf->left, right = leaf->right;
-      Status s = CheckSibling(left, true);
-      if (s.ok()) s = CheckSibling(right, true);
-      if (!s.ok()) return s;
+    if (there && leaf->count() == 1 && (*at)->page == path_.back().page) {
+      // Each node that goes empty leaves the tree: its neighbours are
+      // relinked, up to the first level that keeps an entry.
+      for (size_t level = path_.size() - 1; level > 0; --level) {
+        const uint32_t page = path_[level].page;
+        const Node& n = cache_.at(page)->node;
+        if (n.count() != 1) break;
+        const uint32_t left = n.left, right = n.right;
+        Status s = CheckNeighbour(page, left, false, path_);
+        if (s.ok()) s = CheckNeighbour(page, right, true, path_);
+        if (!s.ok()) return s;
+      }
     }
     if (!there) {
       require_entry_ = true;
@@ -1672,8 +1736,8 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     checked_generation_ = generation_;
   }
   const Node& leaf = cache_.at(path_.back().page)->node;
-  if (path_.back().index == leaf.count()) {
-    s = CheckSibling(leaf.right, true);
+  if (path_.back().index == leaf.count() && leaf.right != kNoPage) {
+    s = CheckNextLeaf(path_, padded, m.recno);
     if (!s.ok()) return s;
   }
   if (cdx::LeafHasRoomFor(cache_.at(path_.back().page)->node, m.recno, m.appended, fill_)) {
@@ -1687,7 +1751,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const bool full = leaf_level || (n.count() + 1) * (static_cast<size_t>(key_length_) + 8) >
                                         cdx::kInteriorSpace;
     if (!full) break;
-    s = CheckSibling(n.right, leaf_level);
+    s = CheckNeighbour(path_[level].page, n.right, true, path_);
     if (!s.ok()) return s;
   }
   return Status::Ok();
@@ -1749,10 +1813,22 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
     cdx::EraseLeafEntry(&leaf, i, fill_);
   }
   ++generation_;
+  const uint32_t leaf_page = path[level].page;
+  const bool was_clean = !cache_.at(leaf_page)->dirty;
+  const size_t erased_at = path[level].index;
   for (;;) {
     const uint32_t page = path[level].page;
     Node& n = cache_.at(page)->node;
-    if (n.count() > 0) return Settle(path, level, kNoPage);
+    if (n.count() > 0) {
+      s = Settle(path, level, kNoPage);
+      // The leaf's one change since its last bytes: the entry erased.
+      CachedNode* c = cache_.find(leaf_page);
+      if (s.ok() && page == leaf_page && was_clean && c != nullptr) {
+        c->one_change = CachedNode::OneChange::kErased;
+        c->changed_at = erased_at;
+      }
+      return s;
+    }
     if (level == 0) {
       // The last entry went: the root is an empty leaf again.
       n.attributes = cdx::kAttrRoot | cdx::kAttrLeaf;
@@ -1762,15 +1838,10 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
     }
     // An empty node leaves the tree; its page is freed once its parent is
     // written. Both neighbours are read before either changes.
-    const bool leaf_level = n.leaf();
     const uint32_t left = n.left, right = n.right;
-    for (uint32_t side : {left, right}) {
-      if (side == kNoPage) continue;
-      Result<Node*> sibling = Fetch(side);
-      if (!sibling.ok()) return sibling.status();
-      if ((*sibling)->leaf() != leaf_level)
-        return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
-    }
+    s = CheckNeighbour(page, left, false, path);
+    if (s.ok()) s = CheckNeighbour(page, right, true, path);
+    if (!s.ok()) return s;
     if (left != kNoPage) {
       cache_.at(left)->node.right = right;
       MarkDirty(left);
@@ -1828,11 +1899,8 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     // The old right neighbour is read first: a pointer out of the file or
     // to a page of another level stops the split before anything moves.
     if (n->right != kNoPage) {
-      const bool leaf_level = n->leaf();
-      Result<Node*> old_right = Fetch(n->right);
-      if (!old_right.ok()) return old_right.status();
-      if ((*old_right)->leaf() != leaf_level)
-        return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+      Status s = CheckNeighbour(page, n->right, true, path);
+      if (!s.ok()) return s;
       n = &cache_.at(page)->node;
     }
     Node* right = nullptr;
@@ -2079,6 +2147,8 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
   // Given back before the writes (an empty list would keep the memory).
   decltype(sorted)().swap(sorted);
   decltype(sorted_recnos)().swap(sorted_recnos);
+  Status head = cdx::WriteFreeHead(shared_);
+  if (!head.ok()) return head;
   // One write per run of consecutive pages.
   for (size_t run = 0; run < total;) {
     size_t end = run + 1;

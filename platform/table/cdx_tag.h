@@ -27,6 +27,7 @@
 #include "platform/table/table_file.h"
 
 namespace plat::table {
+class CdxTag;
 namespace cdx {
 
 // What the tags of one file share.
@@ -41,8 +42,9 @@ struct Shared {
   // next_page are new, past the end of the file.
   uint64_t end_seen = UINT64_MAX;
   // The file's change mark, as last read or written: bytes 4-7 of the file
-  // header, the head of the file's free-page list, and bytes 8-11, a change
-  // count that every locked change of any tag moves before the lock goes.
+  // header, the head of the file's free-page list as it stands there (0 or
+  // kNoPage: none), and bytes 8-11, a change count that every locked change
+  // of any tag moves before the lock goes.
   uint32_t free_head = 0;
   uint32_t change_count = 0;
   // Moves whenever the mark was seen moved by another writer: a tag whose
@@ -54,7 +56,19 @@ struct Shared {
   // Tags with a staged change (CdxTag::Stage): while there are any, the
   // write lock is held for them, and the other tags' operations run under it.
   int staged_tags = 0;
+  // The tag directory and every tag this handle knows: a page from the free
+  // list is used only when none of them holds it.
+  std::vector<const CdxTag*> trees;
+  // The head as the file holds it. free_head moves on past pages taken from
+  // the list in memory and goes out before the first of them is written
+  // (WriteFreeHead), so that a change dropped before its writes leaves the
+  // list as it was.
+  uint32_t free_on_disk = 0;
 };
+
+inline bool HasFreePage(const Shared* shared) {
+  return shared->free_head != 0 && shared->free_head != kNoPage;
+}
 
 // Serialises a tag's or the directory's operations against other work areas
 // and programs; an exclusively opened file needs no lock.
@@ -87,12 +101,22 @@ bool MarkUnchanged(Shared* shared);
 // Moves the change count on and writes it with the free-list head.
 // REQUIRES: the write lock, after the change's pages.
 Status WriteMark(Shared* shared);
+// Writes free_head when pages were taken from the list since it was last
+// written. REQUIRES: the write lock, before any page taken is written.
+Status WriteFreeHead(Shared* shared);
 // Hands out `count` consecutive new pages at the end of the file; returns
 // the first.
 Result<uint32_t> AllocPages(Shared* shared, uint32_t count);
-// One page: the head of the file's free-page list, else a new one at the end.
+// One page: the head of the file's free-page list when it is shown to be
+// free, else a new one at the end, the list left as it stands.
 // REQUIRES: the write lock.
 Result<uint32_t> TakePage(Shared* shared);
+// The head of the free list, moved on, when it is shown to be free: inside
+// the file, no header, root or page in use of a tree in `trees`, its bytes
+// neither a node with entries nor a tag's header, its link a page or the
+// end. 0 otherwise, and the list stays as it is: another program's list is
+// neither trusted nor repaired.
+Result<uint32_t> TakeFreeListPage(Shared* shared);
 // Chains pages no tree uses any more into the file's free-page list (each
 // page's first 4 bytes name the next, little-endian; 0 ends the list).
 // The mark that publishes the new head follows with WriteMark.
@@ -168,6 +192,12 @@ class CdxTag final : public IndexOrder {
     DropCache();
   }
   uint32_t header_offset() const { return header_offset_; }
+  // Whether `page` is one of this tree's: a page of its header, its root,
+  // or a page read or made for it since the file last changed elsewhere.
+  bool Holds(uint32_t page) const {
+    if (page == root_ || page - header_offset_ < cdx::kHeaderSize) return true;
+    return seen_epoch_ == shared_->epoch && cache_.find(page) != nullptr;
+  }
   bool has_changes() const { return !dirty_.empty() || header_dirty_ || !freed_.empty(); }
 
   // The parts of the public operations that run under a lock the caller holds.
@@ -208,12 +238,15 @@ class CdxTag final : public IndexOrder {
     bool dirty = false;
     bool fresh = false;  // a new page: written before the old pages that point at it
     // A leaf whose one change since its bytes in blocks_ is the entry at
-    // `changed_at`, renumbered (RenumberLocked) or inserted: written from
-    // those bytes, the entries around it encoded, not the whole leaf.
-    enum class OneChange : uint8_t { kNone, kRenumbered, kInserted };
+    // `changed_at`, renumbered (RenumberLocked), inserted or erased: written
+    // from those bytes, the entries around it encoded, not the whole leaf.
+    enum class OneChange : uint8_t { kNone, kRenumbered, kInserted, kErased };
     OneChange one_change = OneChange::kNone;
     size_t changed_at = 0;
     uint32_t stamp = 0;  // new at every read and change: see CheckAppended
+    // The id of the block in blocks_ whose bytes at this page are the ones
+    // the node was decoded from or last written as; 0 when none.
+    uint64_t image = 0;
   };
 
   Status Begin(bool write);
@@ -268,9 +301,15 @@ class CdxTag final : public IndexOrder {
   bool CheckedPath(std::string_view padded, RecNo recno);
   // CheckMoves under the lock: one move.
   Status CheckMoveLocked(const KeyMove& move);
-  // The neighbour at `page` of a node of the level `leaf_level` says,
-  // read: Corruption when it is not one.
-  Status CheckSibling(uint32_t page, bool leaf_level);
+  // The neighbour `to` that node `from` (cached) names on its right or its
+  // left, read: Corruption unless it can be that neighbour, a node of the
+  // same level that names `from` back, not `from`'s other neighbour, no
+  // page of `path` nor the root, no header, inside the file.
+  Status CheckNeighbour(uint32_t from, uint32_t to, bool right, const std::vector<Step>& path);
+  // The right neighbour of the leaf that ends `path`, where (padded, recno)
+  // goes after its last entry, checked as CheckNeighbour does, and its first
+  // entry not before that one.
+  Status CheckNextLeaf(const std::vector<Step>& path, std::string_view padded, RecNo recno);
   // What RemoveLocked answers for an entry it does not find.
   Status MissingEntry(std::string_view padded, RecNo recno);
   // The key padded to the key length, in a buffer of the tag's own: valid
@@ -380,6 +419,7 @@ class CdxTag final : public IndexOrder {
       spare_.pop_back();
       c->dirty = c->fresh = false;
       c->one_change = CachedNode::OneChange::kNone;
+      c->image = 0;
       Node& n = c->node;
       n.attributes = cdx::kAttrLeaf;
       n.left = n.right = cdx::kNoPage;
@@ -436,7 +476,9 @@ class CdxTag final : public IndexOrder {
   struct Block {
     std::unique_ptr<uint8_t[]> bytes;  // kReadBlock bytes, `size` of them read
     size_t size;
+    uint64_t id;  // new whenever the bytes come from the file
   };
+  uint64_t block_ids_ = 0;
   std::unordered_map<uint64_t, Block> blocks_;  // read-ahead blocks by block number
   size_t cache_bytes_ = 0;                      // decoded nodes, roughly
   size_t raw_bytes_ = 0;                        // read-ahead blocks

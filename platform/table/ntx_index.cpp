@@ -470,9 +470,9 @@ class NtxIndex final : public IndexOrder {
   Result<const uint8_t*> Successor();
   Status FixUnderflow(std::vector<Frame>& path);
   // Reads and checks, changing nothing, every page that removing the entry
-  // the stack stands on reads, borrows from, merges with or relinks; with
-  // `then_insert` also those an insert right after it may newly reach.
-  Status CheckRemove(bool then_insert);
+  // the stack stands on reads, borrows from, merges with or relinks, and
+  // those a seek or an insert after it may newly reach.
+  Status CheckRemove();
   // A page that a removal borrows from, merges with or relinks: read,
   // neither the root nor a page met already, at the level `leaf` says.
   Result<const uint8_t*> CheckRelinked(uint32_t offset, bool leaf);
@@ -1857,7 +1857,7 @@ Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
         require_entry_ = false;
         if (!missing.ok()) return missing;
       } else {
-        Status s = CheckRemove(m.new_key != nullptr);
+        Status s = CheckRemove();
         if (!s.ok()) return s;
       }
     }
@@ -2105,7 +2105,7 @@ Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
   if (!exact) return MissingEntry(key, recno);  // else nothing to remove
   // The stack holds the path: the child taken on each page above, the entry's
   // place on its own.
-  Status s = CheckRemove(false);
+  Status s = CheckRemove();
   if (!s.ok()) return s;
   std::vector<Frame>& path = path_;
   path.assign(stack_.begin(), stack_.end());
@@ -2166,7 +2166,7 @@ Result<const uint8_t*> NtxIndex::CheckRelinked(uint32_t offset, bool leaf) {
 // Follows RemoveLocked and FixUnderflow step by step on the pages as they
 // stand, so that whatever those would stumble over refuses the change
 // before its record is written, not half-way through it.
-Status NtxIndex::CheckRemove(bool then_insert) {
+Status NtxIndex::CheckRemove() {
   const Frame found = stack_.back();
   Result<Page*> found_page = GetPage(found.page);
   if (!found_page.ok()) return found_page.status();
@@ -2202,16 +2202,30 @@ Status NtxIndex::CheckRemove(bool then_insert) {
       path.push_back({offset, n});
       offset = Child(p, n);
     }
-    // That way is only read (it may lead through the neighbour below).
-    if (then_insert) {
-      offset = Child(fp, found.idx + 1);
-      for (int depth = static_cast<int>(stack_.size());; ++depth) {
-        if (depth > kMaxDepth || offset == root_) return Corrupt("tree too deep (a page cycle)");
-        Result<Page*> page = GetPage(offset);
-        if (!page.ok()) return page.status();
-        if (IsLeaf((*page)->data)) break;
-        offset = Child((*page)->data, 0);
+    // The predecessor becomes the separator, so that equal keys of the left
+    // subtree whose record numbers run out of order are sought down the
+    // right one from then on (and an insert after it may go there): its
+    // first way down must be a subtree of its own, at the left one's depth.
+    // That way is only read: it may lead through the neighbour below.
+    offset = Child(fp, found.idx + 1);
+    for (size_t depth = stack_.size();; ++depth) {
+      if (depth >= path.size()) {
+        return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
       }
+      if (offset == root_ ||
+          std::find(check_met_.begin(), check_met_.end(), offset) != check_met_.end()) {
+        return Corrupt("page " + std::to_string(offset) +
+                       " is named twice in the tree (a page cycle)");
+      }
+      Result<Page*> page = GetPage(offset);
+      if (!page.ok()) return page.status();
+      if (IsLeaf((*page)->data)) {
+        if (depth + 1 != path.size()) {
+          return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
+        }
+        break;
+      }
+      offset = Child((*page)->data, 0);
     }
   }
   // The keys each page of the path holds once the step below it is done.

@@ -317,6 +317,60 @@ TEST_P(NtxPageProofTest, RemovalsNeverBorrowFromOrMergeWithADamagedNeighbour) {
   }
 }
 
+// A separator of the root moves away (its record's key changes to one of
+// the first leaf): its predecessor takes its place, and records of the left
+// leaf whose equal keys run out of record order are sought right of it from
+// then on. The root's pointer right of the last separator leads where
+// `c.neighbour` says: the change is refused at once, every file as it was.
+TEST_P(NtxPageProofTest, SeparatorsNeverMoveOverADamagedRightChild) {
+  for (const NeighbourCase& c : kNeighbourCases) {
+    SCOPED_TRACE(c.what);
+    Build(std::string("separator ") + c.what);
+    if (HasFatalFailure()) return;
+    std::string b = ProofBytes(index_);
+    const int last = ProofPage{b, root_}.count() - 1;
+    const RecNo recno = ProofPage{b, root_}.recno(last);
+    uint32_t to = 0;
+    switch (c.neighbour) {
+      case Neighbour::kRoot:
+        to = root_;
+        break;
+      case Neighbour::kOnThePath:
+        to = leaves_[static_cast<size_t>(last)];
+        break;
+      case Neighbour::kPastTheEnd:
+        to = static_cast<uint32_t>(b.size() + 16 * ntx::kPageSize);
+        break;
+      case Neighbour::kOtherLevel:
+        to = static_cast<uint32_t>(b.size());
+        b += b.substr(root_, ntx::kPageSize);
+        break;
+    }
+    const ProofPage root{b, root_};
+    ProofPut32(b, root.item(last + 1), to);
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->Goto(recno).ok());
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    const std::string old_name = a->Get("NAME")->AsString();
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->Put("NAME", Value("A" + ProofName(1))).ok());
+    const Status s = Write(*a);
+    EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+    EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+    ASSERT_TRUE(a->Goto(recno).ok());
+    EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+}
+
 // An order over BETRAG (N10.2: keys of 10 bytes with 2 decimals) whose
 // header claims `decimals`: decimals that leave no room for a digit and the
 // point make every key asterisks. Such an order is kept as it stands and

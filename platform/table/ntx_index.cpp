@@ -1001,10 +1001,36 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
   const int last_slot = static_cast<int>(kPageSize) - item_size_;
   // Every slot, the free ones too: an insert takes the slot after the last
   // key, a split or merge rewrites them all.
+  // No two slots share bytes either: an insert into a free slot that is a
+  // live item's bytes would overwrite that entry. Slots where every writer
+  // puts them, one per item place, are told apart by their place alone.
+  uint64_t places[2] = {0, 0};  // items of 9 bytes at least: fewer than 128 places
+  bool on_places = true;
   for (int i = 0; i <= max_items_; ++i) {
     const int o = Get16(p + 2 + 2 * i);
     if (o < first_slot_ || o > last_slot) {
       return Corrupt("page " + std::to_string(offset) + " has a bad item offset");
+    }
+    const int d = o - first_slot_;
+    const int place = d / item_size_;
+    if (place * item_size_ != d) {
+      on_places = false;
+      continue;
+    }
+    uint64_t& word = places[place >> 6];
+    const uint64_t bit = uint64_t{1} << (place & 63);
+    if ((word & bit) != 0)
+      return Corrupt("page " + std::to_string(offset) + " has items that overlap");
+    word |= bit;
+  }
+  if (!on_places) {
+    uint16_t slots[kPageSize / (ntx::kItemHeader + 1)];
+    for (int i = 0; i <= max_items_; ++i) slots[i] = Get16(p + 2 + 2 * i);
+    std::sort(slots, slots + max_items_ + 1);
+    for (int i = 0; i < max_items_; ++i) {
+      if (slots[i + 1] - slots[i] < item_size_) {
+        return Corrupt("page " + std::to_string(offset) + " has items that overlap");
+      }
     }
   }
   const bool leaf = Child(p, 0) == 0;

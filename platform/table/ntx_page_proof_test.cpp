@@ -371,8 +371,8 @@ TEST_P(NtxPageProofTest, SeparatorsNeverMoveOverADamagedRightChild) {
   }
 }
 
-// How the first leaf's free slot after its keys was bent, and whether a
-// page so laid out is still sound.
+// How a leaf's first free slot (after its keys and the item of its
+// rightmost child) was bent, and whether a page so laid out is still sound.
 struct SlotCase {
   const char* what;
   int shift;  // bytes past the first key's slot; -1: the last place, moved by one
@@ -406,7 +406,8 @@ TEST_P(NtxPageProofTest, InsertsNeverWriteIntoASlotThatOverlapsAKey) {
     const int first_slot = ntx::FirstSlotOffset(max_items);
     ASSERT_LT(n, max_items);
     if (c.shift >= 0) {
-      ProofPut16(b, first + 2 + 2 * n, static_cast<uint16_t>(ProofGet16(b, first + 2) + c.shift));
+      ProofPut16(b, first + 2 + 2 * (n + 1),
+                 static_cast<uint16_t>(ProofGet16(b, first + 2) + c.shift));
     } else {
       // The page's slack after the last place holds one byte more.
       ASSERT_LT(first_slot + (max_items + 1) * item_size, static_cast<int>(ntx::kPageSize));

@@ -46,11 +46,13 @@ fi
 xvfb_pid=
 program_pid=
 wm_pid=
+wm_home=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "$wm_home" ] && rm -rf "$wm_home" || true
 }
 trap cleanup EXIT
 
@@ -62,8 +64,22 @@ for _ in $(seq 50); do
 done
 
 # A window manager draws title bars and frames, as the user's desktop would.
+# Its theme loses the resize handle along each window's foot: with its two
+# grips it reads as half a scroll bar of the window, which the usual
+# desktops do not draw.
 if command -v openbox >/dev/null 2>&1; then
-  DISPLAY="$display" openbox >/dev/null 2>&1 &
+  wm_args=()
+  theme=/usr/share/themes/Clearlooks/openbox-3/themerc
+  if [ -f "$theme" ] && [ -f /etc/xdg/openbox/rc.xml ]; then
+    wm_home=$(mktemp -d)
+    mkdir -p "$wm_home/themes/JuvShot/openbox-3"
+    sed 's/^window\.handle\.width:.*/window.handle.width: 0/' "$theme" \
+      >"$wm_home/themes/JuvShot/openbox-3/themerc"
+    sed 's|<name>Clearlooks</name>|<name>JuvShot</name>|' /etc/xdg/openbox/rc.xml >"$wm_home/rc.xml"
+    wm_args=(--config-file "$wm_home/rc.xml")
+  fi
+  DISPLAY="$display" XDG_DATA_DIRS="${wm_home:+$wm_home:}/usr/local/share:/usr/share" \
+    openbox "${wm_args[@]}" >/dev/null 2>&1 &
   wm_pid=$!
   sleep 0.5
 fi

@@ -31,13 +31,20 @@ std::vector<std::string> NoteOrdersLeftOut(const plat::table::TableOrders::LeftO
   return lines;
 }
 
-std::vector<std::string> NoteOrdersKept(const plat::table::WorkArea& area, std::string_view table) {
+std::vector<std::string> KeptOrdersLines(const plat::table::WorkArea& area,
+                                         std::string_view table) {
   if (area.KeptOrders().empty()) return {};
   std::vector<std::string> lines = {"Indizes unverändert behalten, hier nicht aufzubauen:",
                                     "Datei: " + std::string(table)};
   for (const plat::table::KeptOrder& k : area.KeptOrders()) {
     lines.push_back(KeptOrderLine(k));
   }
+  return lines;
+}
+
+std::vector<std::string> NoteOrdersKept(const plat::table::WorkArea& area, std::string_view table) {
+  std::vector<std::string> lines = KeptOrdersLines(area, table);
+  if (lines.empty()) return {};
   JUV_SYSLOG(lines, kErrorLogFile);
   NoteLeftOut("Index unverändert behalten: " + std::string(table),
               static_cast<long>(area.KeptOrders().size()));

@@ -37,5 +37,7 @@ std::vector<std::string> NoteOrdersLeftOut(const plat::table::TableOrders::LeftO
 // "Indizes unverändert behalten, hier nicht aufzubauen:", "Datei: " + table,
 // then one line per order (index file, order: why); empty when none.
 std::vector<std::string> NoteOrdersKept(const plat::table::WorkArea& area, std::string_view table);
+// The same lines, neither logged nor counted: for a box that repeats them.
+std::vector<std::string> KeptOrdersLines(const plat::table::WorkArea& area, std::string_view table);
 
 }  // namespace juv

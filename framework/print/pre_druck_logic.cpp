@@ -12,6 +12,7 @@
 #include "framework/util/file_ops.h"
 #include "framework/util/text_file.h"
 #include "platform/os/file_ops.h"
+#include "platform/report/form_name.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
@@ -66,6 +67,8 @@ int PreDruckProjektTyp(std::string_view name) {
 
 std::vector<std::string> PreDruckFormulare(std::string_view folder, std::string_view mask) {
   std::vector<std::string> files = JUV_FILESEEK(WithBackslash(std::string(folder)) + std::string(mask));
+  // A file named like a mask (left by an old run) is no form.
+  std::erase_if(files, [](const std::string& f) { return plat::report::IsMaskName(f); });
   if (!LogicalParameter("FORMULARAUSWAHL_MIT_AUTOKOPIE", false)) {
     std::erase_if(files, [](const std::string& f) { return f.find(kKopie) != std::string::npos; });
   }

@@ -124,6 +124,8 @@ TEST_F(PreDruckTest, FormListAndDescriptions) {
       {"working copies offered", true, {"A.lst", "A_KOPIE.lst", "b.lst"},
        {"Adressliste", "Adressliste [Auto-Kopie]", "b.lst"}},
   };
+  // A file named like a mask, as an old run left one, is never offered.
+  std::ofstream(root_ / "C/Tonvera/Formulare" / "Plan_*.lst") << "{}";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PublicVars().aParameter.clear();

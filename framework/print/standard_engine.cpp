@@ -22,7 +22,7 @@ class ResponderEngineWindows : public plat::report::QtEngineWindows {
     const std::optional<std::string> chosen =
         FileDialog({.title = title,
                     .folder = plat::os::SystemPath(folder),
-                    .file_name = mask,
+                    // The mask filters the forms; a new form's name is typed.
                     .filters = {{.description = "Formulare", .mask = mask}},
                     .save = allow_new,
                     // The form chosen is opened for editing, not written over.

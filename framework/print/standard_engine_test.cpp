@@ -40,6 +40,10 @@ TEST(StandardEngineTest, FormChoiceAndMessagesGoThroughTheResponder) {
   ASSERT_TRUE(responder.shown().front().file_dialog.has_value());
   EXPECT_TRUE(responder.shown().front().file_dialog->save);
   EXPECT_FALSE(responder.shown().front().file_dialog->confirm_overwrite);
+  // The mask filters the list; it is no name to take with Enter.
+  EXPECT_EQ(responder.shown().front().file_dialog->file_name, "");
+  ASSERT_EQ(responder.shown().front().file_dialog->filters.size(), 1u);
+  EXPECT_EQ(responder.shown().front().file_dialog->filters[0].mask, "*.lst");
 
   responder.AnswerCancel();
   EXPECT_EQ(LlSelectFileDlgTitleEx(*job, nullptr, "Auswahl Formular", 2, buffer, 255),

@@ -304,34 +304,31 @@ class GermanSystemLocale {
  private:
   std::optional<std::string> old_;
 };
-// Without a display (offscreen, minimal) the platform plugin says on
-// standard error what it cannot do: raise a window, pass size hints on.
-// Standard error is for the run's own words, so those notices go; every
-// other message of Qt goes on to the handler that was there before.
+// Qt says on standard error what it made of the environment: a runtime
+// folder it had to choose itself (a start under su, cron or a bare
+// session), and without a display (offscreen, minimal) what the platform
+// plugin cannot do (raise a window, pass size hints on). Standard error is
+// for the run's own words, so those notices go, in every start; every other
+// message of Qt goes on to the handler that was there before.
 QtMessageHandler g_previous_handler = nullptr;
-bool IsHeadlessPlatformNotice(const QString& message) {
+bool IsPlatformNotice(const QString& message) {
   return message.startsWith(QLatin1String("This plugin does not support")) ||
-         message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
+         message.startsWith(QLatin1String("QStandardPaths: "));
 }
 
-void DropHeadlessNotices(QtMsgType type, const QMessageLogContext& context,
+void DropPlatformNotices(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
-  if (type != QtCriticalMsg && type != QtFatalMsg && IsHeadlessPlatformNotice(message)) return;
+  if (type != QtCriticalMsg && type != QtFatalMsg && IsPlatformNotice(message)) return;
   if (g_previous_handler != nullptr) {
     g_previous_handler(type, context, message);
   } else {
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
   }
 }
-bool IsHeadlessPlatform(QStringView platform) {
-  // "offscreen:configfile=..." names the plugin before its options.
-  const QStringView plugin = platform.left(platform.indexOf(u':'));
-  return plugin == u"offscreen" || plugin == u"minimal";
-}
 
-void DropHeadlessNoticesFromNowOn() {
+void DropPlatformNoticesFromNowOn() {
   static std::once_flag once;
-  std::call_once(once, [] { g_previous_handler = qInstallMessageHandler(DropHeadlessNotices); });
+  std::call_once(once, [] { g_previous_handler = qInstallMessageHandler(DropPlatformNotices); });
 }
 
 // A field or button that cannot be used still shows what it holds. The
@@ -356,11 +353,8 @@ void EnsureApplication() {
     static char name[] = "juv";
     static char* argv[] = {name, nullptr};
     // The application's construction already looks for the runtime folder,
-    // which a run under cron lacks: a headless run filters from before it.
-    if (const char* chosen = std::getenv("QT_QPA_PLATFORM");
-        chosen != nullptr && IsHeadlessPlatform(QString::fromUtf8(chosen))) {
-      DropHeadlessNoticesFromNowOn();
-    }
+    // which a run under cron or su lacks: every start filters from before it.
+    DropPlatformNoticesFromNowOn();
     GermanSystemLocale german;
     new QApplication(argc, argv);  // lives until the program ends
   }
@@ -373,7 +367,7 @@ void EnsureApplication() {
   // when it says so, not when Qt sees no window left.
   QApplication::setQuitOnLastWindowClosed(false);
   internal::InstallEventBridge();
-  if (IsHeadlessPlatform(QGuiApplication::platformName())) DropHeadlessNoticesFromNowOn();
+  DropPlatformNoticesFromNowOn();
   LoadGermanTranslations();
   UseReadableDisabledText();
   // A window that names no icon of its own shows the program's, not Qt's.

@@ -295,6 +295,49 @@ TEST_F(EventTest, FileChooserShowsItsColumnsAndReturnsTheChoice) {
   std::filesystem::remove_all(folder);
 }
 
+// A mask in the name box, proposed or typed, filters the list: Enter on it
+// keeps the chooser open and names no file; a plain name is then taken.
+TEST_F(EventTest, FileChooserTakesAMaskAsAFilterNeverAsAName) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("chooser_mask_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Plan_Std.lst") << "x";
+  std::ofstream(folder / "Andere.txt") << "x";
+  QStringList shown_after_mask;
+  bool open_after_mask = false;
+  QTimer::singleShot(0, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QString());  // the proposed mask is no name
+    name->setText(QStringLiteral("Plan_*.lst"));
+    QTest::keyClick(name, Qt::Key_Return);
+    open_after_mask = chooser->isVisible();
+    shown_after_mask = chooser->nameFilters();
+    name->setText(QStringLiteral("Plan_Neu.lst"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const std::optional<std::string> chosen =
+      FileDialog(window_.get(), {.title = "Auswahl Formular",
+                                 .folder = folder.string(),
+                                 .file_name = "Plan_*.lst",
+                                 .filters = {"Formulare (Plan_*.lst)"},
+                                 .save = true,
+                                 .confirm_overwrite = false});
+  EXPECT_TRUE(open_after_mask);
+  EXPECT_EQ(shown_after_mask, QStringList{QStringLiteral("Plan_*.lst")});
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, (folder / "Plan_Neu.lst").string());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Andere.txt", "Plan_Std.lst"}));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(EventTest, QtsOwnDialogsSpeakGerman) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
@@ -320,12 +363,10 @@ TEST_F(EventTest, WindowsWithoutAnIconOfTheirOwnShowTheProgramsIcon) {
   EXPECT_EQ(plain.windowIcon().cacheKey(), icon.cacheKey());
 }
 
-// Without a display the platform plugin's notices of what it cannot do stay
-// off standard error; Qt's other warnings still reach it.
-TEST_F(EventTest, HeadlessPlatformNoticesStayOffStandardError) {
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    GTEST_SKIP() << "platform " << QGuiApplication::platformName().toStdString();
-  }
+// The platform plugin's notices of what it cannot do without a display,
+// and Qt's of the runtime folder it chose itself, stay off standard error
+// on every platform; Qt's other warnings still reach it.
+TEST_F(EventTest, PlatformNoticesStayOffStandardError) {
   char name[] = "/tmp/plat_gui_stderr_XXXXXX";
   const int file = ::mkstemp(name);
   ASSERT_GE(file, 0);
@@ -335,6 +376,9 @@ TEST_F(EventTest, HeadlessPlatformNoticesStayOffStandardError) {
   ASSERT_GE(::dup2(file, 2), 0);
   qWarning("This plugin does not support propagateSizeHints()");
   qWarning("This plugin does not support raise()");
+  qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
+  qWarning(
+      "QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700");
   qWarning("Ein eigener Hinweis");
   std::fflush(stderr);
   (void)::dup2(saved, 2);
@@ -344,6 +388,7 @@ TEST_F(EventTest, HeadlessPlatformNoticesStayOffStandardError) {
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(name);
   EXPECT_EQ(written.find("This plugin"), std::string::npos) << written;
+  EXPECT_EQ(written.find("QStandardPaths"), std::string::npos) << written;
   EXPECT_NE(written.find("Ein eigener Hinweis"), std::string::npos) << written;
 }
 

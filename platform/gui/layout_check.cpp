@@ -347,6 +347,36 @@ void CollectReach(Object* parent, const QRect& screen, std::vector<std::string>&
   }
 }
 
+// Scroll bars that show in part only: a bar cut by the edge of the window or
+// of what holds it is of no use and reads as a fault. Bars of child windows
+// on the window's drawing area are theirs.
+void CollectCutScrollBars(QWidget* top, const QRect& screen, std::vector<std::string>& problems) {
+  for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
+    if (!bar->isVisible() || bar->width() <= 0 || bar->height() <= 0) continue;
+    bool own = true;
+    for (const QWidget* p = bar->parentWidget(); p != nullptr && p != top; p = p->parentWidget()) {
+      if (qobject_cast<const QMdiSubWindow*>(p) != nullptr) own = false;
+    }
+    if (!own) continue;
+    const QRect whole = GlobalRect(bar);
+    const QRect visible = whole & ShowingArea(bar, screen);
+    if (visible.isEmpty() || visible == whole) continue;
+    const QWidget* holder = bar->parentWidget();
+    while (holder != nullptr && qobject_cast<const QAbstractScrollArea*>(holder) == nullptr) {
+      holder = holder->parentWidget();
+    }
+    const QWidget* named = holder != nullptr ? holder : bar->parentWidget();
+    std::string kind = named != nullptr ? named->metaObject()->className() : "widget";
+    if (kind.size() > 1 && kind[0] == 'Q') kind.erase(0, 1);
+    problems.push_back(
+        std::string(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical") +
+        " scroll bar of " + kind + " at (" + std::to_string(whole.x()) + "," +
+        std::to_string(whole.y()) + " " + std::to_string(whole.width()) + "x" +
+        std::to_string(whole.height()) + ") shows in part (" + std::to_string(visible.width()) +
+        "x" + std::to_string(visible.height()) + ")");
+  }
+}
+
 // The controls whose marked letter the window's Alt keys reach.
 bool TakesAltLetter(const Object* object) {
   if (auto* text = dynamic_cast<const Static*>(object)) return text->type == kStaticText;
@@ -406,6 +436,19 @@ std::vector<std::string> ReachProblems(Dialog& window) {
   const QRect free =
       screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
   CollectReach(area, free, problems);
+  CollectCutScrollBars(top, free, problems);
+  return problems;
+}
+
+std::vector<std::string> ScrollBarsShownInPart(Dialog& window) {
+  std::vector<std::string> problems;
+  QWidget* top = window.widget();
+  if (top == nullptr) return problems;
+  const QScreen* screen =
+      top->screen() != nullptr ? top->screen() : QGuiApplication::primaryScreen();
+  const QRect free =
+      screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
+  CollectCutScrollBars(top, free, problems);
   return problems;
 }
 

@@ -34,8 +34,15 @@ std::vector<std::string> LayoutProblems(Dialog& window);
 // finding (UTF-8): a button that lies outside what shows of the window (cut
 // by the window's edge, its host's or the screen's free part, or scrolled out
 // of view), and a control that is cut off where no scroll bar brings the rest
-// into view. REQUIRES: the window is created and shown.
+// into view, and a scroll bar that shows in part only (cut by an edge).
+// REQUIRES: the window is created and shown.
 std::vector<std::string> ReachProblems(Dialog& window);
+
+// The scroll bars of `window` that show in part only, cut by the edge of
+// the window, of what holds them or of the screen's free part: one line per
+// bar (UTF-8), naming what it scrolls. Part of ReachProblems.
+// REQUIRES: the window is created and shown.
+std::vector<std::string> ScrollBarsShownInPart(Dialog& window);
 
 // Alt letters that more than one control of `window` marks ("~Speichern",
 // "~Schließen"): one line per letter (UTF-8), naming the captions. Buttons,

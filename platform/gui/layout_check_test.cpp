@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,43 @@ TEST_F(LayoutCheckTest, FindsButtonsOutOfReachAndControlsCutWithoutAScrollBar) {
       EXPECT_FALSE(Mentions(problems, "cut off without")) << ::testing::PrintToString(problems);
     }
     form.Destroy();
+  }
+}
+
+// A scroll bar cut by the window's edge shows in part only: found with its
+// holder; one that shows whole, or not at all, is not.
+TEST_F(LayoutCheckTest, FindsAScrollBarCutByTheWindowsEdge) {
+  window_->Show();
+  QWidget* host = area()->widget();
+  ASSERT_NE(host, nullptr);
+  struct Case {
+    const char* what;
+    QRect at;
+    bool found;
+  };
+  const Case cases[] = {
+      {"half below the foot", QRect(10, kArea.height - 7, 300, 14), true},
+      {"across the right edge", QRect(kArea.width - 7, 10, 14, 300), true},
+      {"whole", QRect(10, 10, 300, 14), false},
+      {"wholly outside", QRect(10, kArea.height + 20, 300, 14), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* list = new QListWidget(host);
+    list->setGeometry(c.at.x(), c.at.y() - 100, c.at.width() + 100, 100 + c.at.height());
+    auto* bar = new QScrollBar(c.at.width() > c.at.height() ? Qt::Horizontal : Qt::Vertical, list);
+    bar->setGeometry(0, 100, c.at.width(), c.at.height());
+    if (c.at.height() > c.at.width()) {
+      list->setGeometry(c.at.x() - 100, c.at.y(), 100 + c.at.width(), c.at.height());
+      bar->setGeometry(100, 0, c.at.width(), c.at.height());
+    }
+    list->show();
+    bar->show();
+    Drain();
+    const std::vector<std::string> problems = ReachProblems(*window_);
+    EXPECT_EQ(Mentions(problems, "scroll bar of ListWidget"), c.found)
+        << ::testing::PrintToString(problems);
+    delete list;
   }
 }
 

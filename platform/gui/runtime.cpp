@@ -5,11 +5,13 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -214,6 +216,17 @@ Size TextBoxOf(const Object* object, std::string_view text) {
   return {metrics.horizontalAdvance(ToQt(text)), metrics.height()};
 }
 
+int TitleBarWidth(std::string_view title) {
+  EnsureApplication();
+  // Child windows draw their title bold in the font Qt keeps for them.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  const int bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  constexpr int kIconAndButtons = 5;  // icon, three buttons, margins: one bar height each
+  return metrics.horizontalAdvance(ToQt(title)) + kIconAndButtons * bar;
+}
+
 std::optional<std::string> ClipboardText() {
   EnsureApplication();
   const QClipboard* clipboard = QApplication::clipboard();
@@ -278,16 +291,42 @@ void PlainMessageBox(Object* owner, std::string_view text, std::string_view titl
   box.exec();
 }
 
+namespace {
+
+bool HoldsWildcard(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
+
+// A name with a wildcard, typed or proposed, filters the list as a mask
+// does; it names no file.
+class FileChooser : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+      const QString name = QFileInfo(files.front()).fileName();
+      if (HoldsWildcard(name)) {
+        setNameFilter(name);
+        selectFile(QString());
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
 std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& options) {
   EnsureApplication();
   QStringList filters;
   for (const std::string& f : options.filters) filters << ToQt(f);
   QString start = ToQt(options.folder);
-  if (!options.file_name.empty()) {
+  if (!options.file_name.empty() && !HoldsWildcard(ToQt(options.file_name))) {
     start = start.isEmpty() ? ToQt(options.file_name) : start + u'/' + ToQt(options.file_name);
   }
   QWidget* parent = owner != nullptr ? owner->widget() : nullptr;
-  QFileDialog dialog(parent, ToQt(options.title), start, filters.join(QStringLiteral(";;")));
+  FileChooser dialog(parent, ToQt(options.title), start, filters.join(QStringLiteral(";;")));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(options.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -307,7 +346,7 @@ std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& op
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
-  if (chosen.isEmpty()) return std::nullopt;
+  if (chosen.isEmpty() || HoldsWildcard(QFileInfo(chosen).fileName())) return std::nullopt;
   return FromQt(chosen);
 }
 

@@ -85,6 +85,9 @@ Size TextBox(std::string_view text, std::string_view font_compound_name);
 // The same in the font the object shows (its own, or the one it inherits
 // from its window); the program font before the object is created.
 Size TextBoxOf(const Object* object, std::string_view text);
+// The width a window needs for `title` to show whole in its title bar: the
+// text in the title bar's font, the window's icon and its three buttons.
+int TitleBarWidth(std::string_view title);
 
 // The clipboard's text (format 1); nullopt when it holds no text.
 std::optional<std::string> ClipboardText();

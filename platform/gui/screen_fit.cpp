@@ -1,5 +1,6 @@
 #include "platform/gui/screen_fit.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -44,20 +45,41 @@ class ScreenFit : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Show) {
+    if (watched != window_) return false;
+    if (event->type() == QEvent::Show) {
       Fit(window_);
+      settling_.start();
       QPointer<QWidget> window = window_;
       QTimer::singleShot(0, this, [window] { Fit(window); });
       QTimer::singleShot(kFrameSettleMs, this, [window] { Fit(window); });
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+               settling_.isValid() && settling_.elapsed() < kPlacementSettleMs) {
+      // The window manager frames and places the window when it gets to it:
+      // a busy first paint (a page drawn) can hold that back past the timers.
+      QPointer<QWidget> window = window_;
+      QTimer::singleShot(0, this, [window] { Fit(window); });
     }
     return false;
   }
 
  private:
+  // How long after the show a move or resize is taken as the window
+  // manager's placement rather than the user's.
+  static constexpr int kPlacementSettleMs = 3000;
   QWidget* window_;
+  QElapsedTimer settling_;
 };
 
 }  // namespace
+
+QSize SizeForScreen(const QWidget* near, const QSize& preferred) {
+  const QScreen* screen = near != nullptr ? near->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return preferred;
+  const QRect free = screen->availableGeometry();
+  return preferred.boundedTo(
+      QSize(free.width() - kFrameAllowance, free.height() - kFrameAllowance));
+}
 
 void KeepOnScreen(QWidget* window) {
   if (window == nullptr) return;

@@ -8,11 +8,20 @@
 //
 // Thread safety: UI thread only.
 
+class QSize;
 class QWidget;
 
 namespace plat::gui {
 
+// What a window manager may add around a client area: title bar and
+// borders of the usual desktops, with room to spare.
+inline constexpr int kFrameAllowance = 60;
+
 // Watches `window` from now on; the watcher is a child of the window.
 void KeepOnScreen(QWidget* window);
+
+// `preferred`, cut to what the free part of the screen of `near` (the
+// primary screen without it) leaves for a window and its frame.
+QSize SizeForScreen(const QWidget* near, const QSize& preferred);
 
 }  // namespace plat::gui

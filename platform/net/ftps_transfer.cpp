@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -242,6 +241,8 @@ class Session {
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
   }
@@ -249,13 +250,10 @@ class Session {
   ~Session() {
     // After a time-out libcurl would still wait one more bound for the
     // answer to QUIT: a silent server gets no QUIT.
-    if (timed_out_ && curl_) {
-      curl_socket_t socket = CURL_SOCKET_BAD;
-      if (curl_easy_getinfo(curl_.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
-          socket != CURL_SOCKET_BAD) {
-        ::shutdown(socket, SHUT_RDWR);
-      }
-    }
+    if (timed_out_) ShutControl();
+    // The handle goes first: its clean-up still sends QUIT and runs the
+    // callbacks, which use the members below.
+    curl_.reset();
     // The password's copy goes with the session.
     std::fill(password_.begin(), password_.end(), '\0');
   }
@@ -269,8 +267,18 @@ class Session {
 
   FtpsResult Perform() {
     error_text_[0] = '\0';
+    tail_end_.reset();
+    tail_silent_ = false;
     const CURLcode rc = curl_easy_perform(curl_.get());
     quote_failed_ = rc == CURLE_QUOTE_ERROR;
+    // The bound after the upload's last byte ended the wait, whatever
+    // libcurl then made of the shut connection.
+    if (tail_silent_) {
+      timed_out_ = true;
+      return Fail(FtpsFailure::kTransfer,
+                  "Server bestätigt die Übertragung (STOR) nicht innerhalb von " +
+                      std::to_string(endpoint_.response_timeout) + " s, abgebrochen");
+    }
     if (rc == CURLE_OK) return {};
     if (rc == CURLE_ABORTED_BY_CALLBACK && data_fallback_) {
       timed_out_ = true;
@@ -364,6 +372,9 @@ class Session {
     // Only the last line of a reply has a blank after its code.
     if (line.size() > 4 && line[3] == ' ') {
       const std::string_view code = line.substr(0, 3);
+      self->answered_ = true;
+      // The server's word on the transfer ends the wait for it.
+      if (code != "150" && code != "125") self->tail_end_.reset();
       if (code == "229") self->epsv_answered_ = true;
       if (code == "213" && !self->size_reply_) {
         // SIZE is the only command of a download that is answered 213.
@@ -380,34 +391,98 @@ class Session {
     return total;
   }
 
+  // Notes which socket is the data connection: the one opened right after
+  // EPSV or PASV named its port. The others carry the commands.
+  static curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* self = static_cast<Session*>(user);
+    const curl_socket_t socket =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket == CURL_SOCKET_BAD) return socket;
+    if (self->last_command_ == "EPSV" || self->last_command_ == "PASV") {
+      self->data_socket_ = socket;
+    } else {
+      self->control_sockets_.push_back(socket);
+    }
+    return socket;
+  }
+
+  // Ends libcurl's wait on the control connection at once: a server that let
+  // its bound pass gets no more time, for QUIT neither.
+  void ShutControl() {
+    for (const curl_socket_t socket : control_sockets_) ::shutdown(socket, SHUT_RDWR);
+  }
+
+  // The upload's last byte went: from now on one response bound covers all
+  // the server still owes, the end of its data connection and its 226.
+  bool InUploadTail() const {
+    return sent_all_ != nullptr && *sent_all_ && transfer_opened_ && last_command_ == "STOR";
+  }
+
+  // The bound after the upload's last byte passed: the transfer is not
+  // confirmed, and the wait ends now.
+  void TailSilent() {
+    tail_silent_ = true;
+    tail_end_.reset();
+    ShutControl();
+  }
+
   // libcurl closes an upload's data connection right after its TLS
   // close_notify. A TLS 1.3 server that sends its session tickets later
   // then meets a closed socket, whose reset makes the server's system drop
   // the end of the file it has not read yet. So the connection is ended
   // first (FIN after the data) and closed once the server has ended its
-  // side, what it sends meanwhile read and dropped, within the response
-  // bound.
+  // side, what it sends meanwhile read and dropped, or once it answered on
+  // the control connection; all within the one bound of the upload's tail.
   static int CloseSocket(void* user, curl_socket_t socket) {
     auto* self = static_cast<Session*>(user);
-    if (self->sent_all_ != nullptr && *self->sent_all_ && self->transfer_opened_ &&
-        self->last_command_ == "STOR" && ::shutdown(socket, SHUT_WR) == 0) {
-      const auto end = std::chrono::steady_clock::now() +
-                       std::chrono::seconds(std::max(1L, self->endpoint_.response_timeout));
+    const auto control =
+        std::find(self->control_sockets_.begin(), self->control_sockets_.end(), socket);
+    if (control != self->control_sockets_.end()) {
+      self->control_sockets_.erase(control);
+      return ::close(socket);
+    }
+    if (socket != self->data_socket_) return ::close(socket);
+    self->data_socket_ = CURL_SOCKET_BAD;
+    if (self->InUploadTail() && !self->tail_silent_ && ::shutdown(socket, SHUT_WR) == 0) {
+      const auto end = self->StartTail();
+      std::vector<pollfd> watched = {{.fd = socket, .events = POLLIN, .revents = 0}};
+      for (const curl_socket_t c : self->control_sockets_) {
+        watched.push_back({.fd = c, .events = POLLIN, .revents = 0});
+      }
       char drop[4096];
       for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd ready{.fd = socket, .events = POLLIN, .revents = 0};
-        const int n = ::poll(&ready, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        if (left.count() <= 0) {
+          self->TailSilent();
+          break;
+        }
+        for (pollfd& p : watched) p.revents = 0;
+        const int n = ::poll(watched.data(), watched.size(),
+                             static_cast<int>(std::min<int64_t>(left.count(), 1000)));
         if (n < 0 && errno != EINTR) break;
         if (self->endpoint_.on_activity) self->endpoint_.on_activity();
         if (n <= 0) continue;
+        // The server spoke on the control connection: it has read the data.
+        if (std::any_of(watched.begin() + 1, watched.end(),
+                        [](const pollfd& p) { return p.revents != 0; })) {
+          break;
+        }
+        if (watched[0].revents == 0) continue;
         const ssize_t got = ::recv(socket, drop, sizeof drop, MSG_DONTWAIT);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
       }
     }
     return ::close(socket);
+  }
+
+  // The end of the upload's tail, set when it begins.
+  std::chrono::steady_clock::time_point StartTail() {
+    if (!tail_end_) {
+      tail_end_ = std::chrono::steady_clock::now() +
+                  std::chrono::seconds(std::max(1L, endpoint_.response_timeout));
+    }
+    return *tail_end_;
   }
 
   // Notes the verb of each command sent, nothing after it: the password
@@ -417,17 +492,31 @@ class Session {
     auto* self = static_cast<Session*>(user);
     size_t n = 0;
     while (n < size && n < 8 && data[n] >= 'A' && data[n] <= 'Z') ++n;
+    const std::string previous = std::move(self->last_command_);
+    const bool previous_answered = self->answered_;
     self->last_command_.assign(data, n);
     self->transfer_opened_ = false;
+    self->answered_ = false;
+    self->tail_end_.reset();
     // PASV after an answered EPSV: the data connection EPSV named did not
-    // come up within its bound; PASV would cost the same bound again.
-    if (self->last_command_ == "PASV" && self->epsv_answered_) self->data_fallback_ = true;
+    // come up within its bound; PASV would cost the same bound again. Where
+    // the command before it was not answered either, that command is what
+    // the server left unanswered.
+    if (self->last_command_ == "PASV" && self->epsv_answered_) {
+      self->data_fallback_ = true;
+      if (!previous_answered && previous != "EPSV") self->unanswered_ = previous;
+    }
     return 0;
   }
 
   static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* self = static_cast<Session*>(user);
     if (self->data_fallback_) return 1;
+    // The 226 of an upload is waited for within what is left of its bound.
+    if (self->tail_end_ && std::chrono::steady_clock::now() >= *self->tail_end_) {
+      self->TailSilent();
+      return 1;
+    }
     if (self->endpoint_.on_activity) self->endpoint_.on_activity();
     return 0;
   }
@@ -451,12 +540,17 @@ class Session {
       return "bei der Anmeldung (USER/PASS)";
     }
     if (last_command_ == "PBSZ" || last_command_ == "PROT") return "bei PBSZ/PROT";
-    if (data_fallback_ || data_silent_) return "beim Aufbau der Datenverbindung (TCP/TLS)";
+    // A data connection not up although its command was answered; an
+    // unanswered RETR or STOR is named itself, however far the data
+    // connection had come.
+    if (data_fallback_ && !unanswered_.empty()) return "auf " + unanswered_;
+    if (data_fallback_ || (data_silent_ && answered_)) {
+      return "beim Aufbau der Datenverbindung (TCP/TLS)";
+    }
     return "auf " + last_command_;
   }
 
   const FtpsEndpoint& endpoint_;
-  CurlPtr curl_;
   std::string ca_host_;
   std::string user_;
   std::string password_;
@@ -472,6 +566,14 @@ class Session {
   std::optional<int64_t> size_reply_;     // see size_reply()
   std::optional<int64_t> opening_reply_;  // see opening_reply()
   const bool* sent_all_ = nullptr;        // see WatchUpload()
+  bool answered_ = false;                 // the last command got its final reply
+  std::string unanswered_;                // the command left unanswered before PASV
+  bool tail_silent_ = false;              // the upload's tail passed its bound
+  std::optional<std::chrono::steady_clock::time_point> tail_end_;  // see StartTail()
+  curl_socket_t data_socket_ = CURL_SOCKET_BAD;                    // see OpenSocket()
+  std::vector<curl_socket_t> control_sockets_;                     // see OpenSocket()
+  // Last: destroyed first, while everything its callbacks touch still lives.
+  CurlPtr curl_;
 };
 
 struct DownloadSink {
@@ -536,10 +638,6 @@ std::string AddressOf(CURL* curl, const std::string& server, const std::string& 
 constexpr std::string_view kNotWritten = "geschrieben werden";
 constexpr std::string_view kNotRead = "gelesen werden";
 
-// A temporary file younger than this may be between its close and its
-// rename.
-constexpr std::chrono::seconds kLeftoverAge{5};
-
 // A listing is a few lines a file; one this large is no login folder's.
 constexpr size_t kMaxListingBytes = 4 * 1024 * 1024;
 
@@ -550,6 +648,8 @@ size_t WriteToString(char* data, size_t size, size_t count, void* user) {
   text->append(data, total);
   return total;
 }
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -640,6 +740,14 @@ std::optional<int64_t> ListedSize(CURL* curl, const std::string& server,
   const std::string folder = "ftps://" + server + "/";
   const std::string name = text::Cp1252ToUtf8(remote_name);
   std::string listing;
+  // The handle outlives `listing`: what it might still write goes nowhere.
+  struct Unhook {
+    CURL* curl;
+    ~Unhook() {
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    }
+  } unhook{curl};
   curl_easy_setopt(curl, CURLOPT_URL, folder.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToString);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
@@ -682,6 +790,11 @@ std::string FtpsAddress(const std::string& server, const std::string& remote_nam
 
 FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_name,
                         const std::string& local_path) {
+  // What the handle's options and callbacks use is made before the session,
+  // so it outlives the handle's clean-up.
+  std::optional<os::AtomicFile> file;
+  DownloadSink sink{.max_bytes = endpoint.max_download_bytes};
+  ListPtr size_query;
   Session session(endpoint);
   if (!session.ready()) return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   const std::string url = AddressOf(session.get(), endpoint.server, remote_name);
@@ -689,15 +802,17 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
     return session.Fail(FtpsFailure::kSetting, "Server oder Dateiname ungültig");
   }
 
-  // A run killed during its download left its temporary file; the lock
-  // below tells a live one from such a leftover.
-  (void)os::RemoveStaleTempFiles(os::HostPath(local_path), kLeftoverAge);
-  os::OsResult<os::AtomicFile> file = os::AtomicFile::Create(os::HostPath(local_path));
-  if (!file.ok()) return Session::LocalFailure(kNotWritten, local_path, file.status());
+  // A run killed during its download left its temporary file. A live
+  // download holds its file's lock from the creation to the rename (one a
+  // remover took first is given up for another name), so whatever the
+  // remover can lock is a leftover, however young.
+  (void)os::RemoveStaleTempFiles(os::HostPath(local_path), std::chrono::seconds(0));
+  os::OsResult<os::AtomicFile> created =
+      os::AtomicFile::Create(os::HostPath(local_path), {}, os::TempLock::kHeld);
+  if (!created.ok()) return Session::LocalFailure(kNotWritten, local_path, created.status());
+  file.emplace(std::move(created).value());
   file->SetMode(0600);
-  (void)::flock(file->fd(), LOCK_EX | LOCK_NB);
-  DownloadSink sink{.file = &*file, .max_bytes = endpoint.max_download_bytes};
-  ListPtr size_query;
+  sink.file = &*file;
   if (!Append(size_query, "*SIZE " + text::Cp1252ToUtf8(remote_name))) {
     return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   }
@@ -755,6 +870,16 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
 
 FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_path,
                       const std::string& remote_name) {
+  // What the handle's options and callbacks use is made before the session,
+  // so it outlives the handle's clean-up.
+  struct Closer {
+    int fd = -1;
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer;
+  UploadSource source;
+  ListPtr size_query, rename, probe, replace;
   Session session(endpoint);
   if (!session.ready()) return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   const std::string part_name = remote_name + ".part";
@@ -770,10 +895,7 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   };
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return unread(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  closer.fd = fd;
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return unread(errno);
 
@@ -781,7 +903,6 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   // folder; the checked name holds no line end that could add a command.
   const std::string final_utf8 = text::Cp1252ToUtf8(remote_name);
   const std::string part_utf8 = text::Cp1252ToUtf8(part_name);
-  ListPtr size_query, rename, probe, replace;
   if (!Append(size_query, "*SIZE " + part_utf8) || !Append(rename, "RNFR " + part_utf8) ||
       !Append(rename, "RNTO " + final_utf8) ||
       !Append(probe, "RNFR " + part_utf8) || !Append(probe, "RNTO " + part_utf8) ||
@@ -789,7 +910,8 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
       !Append(replace, "RNTO " + final_utf8)) {
     return session.Fail(FtpsFailure::kTransfer, "libcurl nicht bereit");
   }
-  UploadSource source{.fd = fd, .left = size};
+  source.fd = fd;
+  source.left = size;
   session.Configure(url);
   session.WatchUpload(&source.sent_all);
   CURL* c = session.get();

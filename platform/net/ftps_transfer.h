@@ -35,7 +35,13 @@
 // server that trickles, falls silent or never ends its file ends the call
 // with a message saying which bound it hit, and for a silent server at which
 // step (one that opened the data connection and then does not confirm the
-// transfer is named so); no retries.
+// transfer is named so; a RETR or STOR left unanswered is named by that
+// command, however far its data connection came); no retries. After an
+// upload's last byte one response bound covers the rest: the server's end of
+// the data connection and its confirmation.
+//
+// A download's temporary file is locked from its creation until it is renamed
+// or removed, so the next download removes a killed one's at once.
 //
 // A local file that cannot be read or written is named with its code
 // (FtpsResult::local_file, local_code), never in the host's words.

@@ -752,6 +752,25 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
        {.silent_data = true},
        true,
        "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
+      {"silent at RETR",
+       {.mute_at = "RETR"},
+       false,
+       "Server antwortet nicht auf RETR innerhalb von 2 s"},
+      {"silent at STOR",
+       {.mute_at = "STOR"},
+       true,
+       "Server antwortet nicht auf STOR innerhalb von 2 s"},
+      // The data connection is open (TCP) but its TLS waits, as a server's
+      // does that takes it up only once it serves the command: what went
+      // unanswered is the command.
+      {"silent at RETR, data connection open",
+       {.mute_at = "RETR", .silent_data = true},
+       false,
+       "Server antwortet nicht auf RETR innerhalb von 2 s"},
+      {"silent at STOR, data connection open",
+       {.mute_at = "STOR", .silent_data = true},
+       true,
+       "Server antwortet nicht auf STOR innerhalb von 2 s"},
       {"silent at the rename",
        {.mute_at = "RNFR"},
        true,
@@ -760,6 +779,13 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
       // server's word that the file is whole.
       {"data taken, never confirmed",
        {.no_226 = true},
+       true,
+       "Server bestätigt die Übertragung (STOR) nicht innerhalb von 2 s, abgebrochen"},
+      // Nor does it end the data connection or the control connection: the
+      // wait for its end of the data, for the 226 and for the end of the
+      // session share the one bound.
+      {"data taken, never confirmed, connections held",
+       {.no_226 = true, .hold = true},
        true,
        "Server bestätigt die Übertragung (STOR) nicht innerhalb von 2 s, abgebrochen"},
   };
@@ -786,7 +812,7 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
 }
 
 // A run killed during its download leaves its owner-only temporary file; the
-// next download into the same folder removes it.
+// next download into the same folder removes it, however soon it starts.
 TEST_F(FtpsTransferTest, NextDownloadRemovesWhatAKilledOneLeft) {
   WriteAll(home_ / "bestand.txt", BigFile());
   WriteAll(local_ / "in.txt", "alt\r\n");
@@ -807,10 +833,6 @@ TEST_F(FtpsTransferTest, NextDownloadRemovesWhatAKilledOneLeft) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_EQ(Names(local_).size(), 2u);
-    for (const auto& entry : fs::directory_iterator(local_)) {
-      if (entry.path().filename() == "in.txt") continue;
-      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(1));
-    }
   }
   auto server = Start();
   ASSERT_TRUE(server->ok());

@@ -99,16 +99,43 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
 
 }  // namespace internal
 
-OsResult<AtomicFile> AtomicFile::Create(const fs::path& target, std::string_view what) {
+OsResult<AtomicFile> AtomicFile::Create(const fs::path& target, std::string_view what,
+                                        TempLock lock) {
   std::string full(what);
   if (full.empty()) full = "write " + target.string();
-  if (target.empty() || !target.has_filename()) {
+  // "*" is a mask's, never a name's (the system's own file systems refuse
+  // it): a file so named would match every mask it is listed by.
+  if (target.empty() || !target.has_filename() ||
+      target.filename().string().find('*') != std::string::npos) {
     return OsStatus::Error(kInvalidName, full + ": invalid name");
   }
-  fs::path temp;
-  const int fd = internal::CreateTempBeside(target, temp);
-  if (fd < 0) return OsStatus::FromErrno(errno, full, target.c_str());
-  return AtomicFile(target, std::move(temp), fd, std::move(full));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path temp;
+    const int fd = internal::CreateTempBeside(target, temp);
+    if (fd < 0) return OsStatus::FromErrno(errno, full, target.c_str());
+    if (lock == TempLock::kNone) return AtomicFile(target, std::move(temp), fd, std::move(full));
+    // Between the create and the lock a remover may have taken the new file
+    // for a leftover: then the lock is refused or the name is gone, and
+    // another name is tried; the remover removes this one.
+    struct stat by_fd;
+    struct stat by_name;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &by_fd) == 0 &&
+        ::lstat(temp.c_str(), &by_name) == 0 && by_fd.st_dev == by_name.st_dev &&
+        by_fd.st_ino == by_name.st_ino) {
+      const int hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (hold < 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return OsStatus::FromErrno(err, full, target.c_str());
+      }
+      AtomicFile file(target, std::move(temp), fd, std::move(full));
+      file.hold_fd_ = hold;
+      return file;
+    }
+    ::close(fd);
+  }
+  return OsStatus::FromErrno(EEXIST, full, target.c_str());
 }
 
 AtomicFile::AtomicFile(fs::path target, fs::path temp, int fd, std::string what)
@@ -120,6 +147,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::exchange(other.temp_, {})),
       fd_(std::exchange(other.fd_, -1)),
+      hold_fd_(std::exchange(other.hold_fd_, -1)),
       what_(std::move(other.what_)),
       status_(std::move(other.status_)),
       mode_set_(other.mode_set_),
@@ -129,10 +157,12 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (hold_fd_ >= 0) ::close(hold_fd_);
     Untrack(temp_);
     target_ = std::move(other.target_);
     temp_ = std::exchange(other.temp_, {});
     fd_ = std::exchange(other.fd_, -1);
+    hold_fd_ = std::exchange(other.hold_fd_, -1);
     what_ = std::move(other.what_);
     status_ = std::move(other.status_);
     mode_set_ = other.mode_set_;
@@ -143,7 +173,9 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
+  // Removed before its lock goes: nobody else may remove it under this name.
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (hold_fd_ >= 0) ::close(hold_fd_);
   Untrack(temp_);
 }
 
@@ -217,6 +249,11 @@ OsStatus AtomicFile::Commit(IfExists if_exists) {
     Untrack(temp_);
     temp_.clear();
   }
+  // The lock goes once the temporary name is gone, renamed or removed.
+  if (hold_fd_ >= 0) {
+    ::close(hold_fd_);
+    hold_fd_ = -1;
+  }
   return status_;
 }
 
@@ -248,15 +285,25 @@ int RemoveStaleTempFiles(const fs::path& target, std::chrono::seconds min_age) {
     if (fd < 0) continue;
     struct stat st;
     const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                       st.st_mtime + min_age.count() < now &&
+                       (min_age.count() == 0 || st.st_mtime + min_age.count() < now) &&
                        ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (stale && ::unlink(it->path().c_str()) == 0) ++removed;
+    // Still the file that was locked: a writer renames its file away while
+    // it holds the lock.
+    struct stat named;
+    if (stale && ::lstat(it->path().c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino && ::unlink(it->path().c_str()) == 0) {
+      ++removed;
+    }
     ::close(fd);
   }
   return removed;
 }
 
 int CreateNewHostFile(const fs::path& path, mode_t mode) {
+  if (path.filename().string().find('*') != std::string::npos) {
+    errno = EINVAL;  // a mask, never a name
+    return -1;
+  }
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 

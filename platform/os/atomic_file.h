@@ -25,12 +25,18 @@
 
 namespace plat::os {
 
+// kHeld: the temporary file is under an exclusive flock() of this object from
+// before anyone else can take it for a leftover until it is renamed or
+// removed, so RemoveStaleTempFiles needs no age to tell it from one.
+enum class TempLock { kNone, kHeld };
+
 class AtomicFile {
  public:
   // Creates the temporary file beside `target`; the target's folder must
-  // exist. `what` starts every message; by default "write <target>".
+  // exist. `what` starts every message; by default "write <target>". A
+  // name holding "*" (a mask) is refused as an invalid name.
   static OsResult<AtomicFile> Create(const std::filesystem::path& target,
-                                     std::string_view what = {});
+                                     std::string_view what = {}, TempLock lock = TempLock::kNone);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&& other) noexcept;
@@ -75,6 +81,7 @@ class AtomicFile {
   std::filesystem::path target_;
   std::filesystem::path temp_;  // empty once committed or moved from
   int fd_ = -1;
+  int hold_fd_ = -1;  // kHeld: keeps the lock from the close to the rename
   std::string what_;
   OsStatus status_;
   bool mode_set_ = false;
@@ -84,7 +91,8 @@ class AtomicFile {
 // A new, empty host file `path`, opened for reading and writing with
 // O_CREAT|O_EXCL|O_NOFOLLOW: an existing name, a link (dangling or not)
 // included, is refused with EEXIST and never written through. `mode` less
-// the umask. Returns the fd, or -1 with errno set.
+// the umask. Returns the fd, or -1 with errno set (EINVAL for a name that
+// holds "*").
 int CreateNewHostFile(const std::filesystem::path& path, mode_t mode);
 
 // `bytes` as the whole new content of the host file `target`.
@@ -98,7 +106,8 @@ void RemoveUncommittedTempFiles();
 // Removes the temporary files an earlier, killed process of this user left
 // beside `target` (".<name>.<random>.tmp"): plain files of this user, older
 // than `min_age`, that no process holds a lock on (a writer that takes
-// flock() on its temporary file keeps it). Returns how many went.
+// flock() on its temporary file keeps it). Where every writer of such files
+// holds them (TempLock::kHeld), `min_age` may be 0. Returns how many went.
 int RemoveStaleTempFiles(const std::filesystem::path& target, std::chrono::seconds min_age);
 
 }  // namespace plat::os

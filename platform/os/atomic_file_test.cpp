@@ -1,12 +1,14 @@
 #include "platform/os/atomic_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +56,26 @@ TEST_F(AtomicFileTest, PlantedLinksAreNotWrittenThrough) {
   EXPECT_EQ(ReadHostFile(target), "newer form");
   EXPECT_EQ(ReadHostFile(target.parent_path() / "KOPIE.LST"), "newer form");
   EXPECT_EQ(HostNames(target.parent_path()).size(), 2u + 9u);  // the links, no temporary file
+}
+
+// A mask is no name: every way a file comes into being refuses one that
+// holds "*", and leaves nothing behind, not even a temporary file.
+TEST_F(AtomicFileTest, NameHoldingAStarIsRefused) {
+  const fs::path folder = MakeHostFile("F/FORMS/Plan_Std.lst", "form").parent_path();
+  for (const char* name : {"Plan_*.lst", "*", "*.lst", "Plan*"}) {
+    SCOPED_TRACE(name);
+    const OsStatus written = WriteHostFileAtomic(folder / name, "x");
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.code(), kInvalidName);
+    EXPECT_FALSE(WriteFileAtomic(std::string(R"(F:\FORMS\)") + name, "x").ok());
+    EXPECT_FALSE(
+        FileCopy(R"(F:\FORMS\Plan_Std.lst)", std::string(R"(F:\FORMS\)") + name, IfExists::kReplace)
+            .ok());
+    errno = 0;
+    EXPECT_EQ(CreateNewHostFile(folder / name, 0644), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  EXPECT_EQ(HostNames(folder), std::vector<std::string>{"Plan_Std.lst"});
 }
 
 TEST_F(AtomicFileTest, TemporaryNamesAreUnpredictable) {
@@ -291,6 +313,50 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfAKilledWriterAreRemoved) {
   // Its writer gone, the locked one goes too.
   EXPECT_EQ(RemoveStaleTempFiles(target, std::chrono::seconds(5)), 1);
   EXPECT_FALSE(fs::exists(locked));
+}
+
+// A held temporary file is locked from before its name can be seen until it
+// is renamed or removed: a remover that takes no age into account never
+// takes a live writer's file, at any step, and takes what one left unlocked.
+TEST_F(AtomicFileTest, HeldTemporaryFileIsNeverTakenForALeftover) {
+  const fs::path target = MakeHostFile("C/TEMP/bestand.txt", "old");
+  const fs::path folder = target.parent_path();
+  const auto temps = [&] {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+      n += e.path().filename().string().rfind(".bestand.txt.", 0) == 0;
+    }
+    return n;
+  };
+  {
+    OsResult<AtomicFile> file = AtomicFile::Create(target, {}, TempLock::kHeld);
+    ASSERT_TRUE(file.ok()) << file.status().message();
+    EXPECT_EQ(RemoveStaleTempFiles(target, std::chrono::seconds(0)), 0);
+    ASSERT_TRUE(file->Append("new").ok());
+    EXPECT_EQ(RemoveStaleTempFiles(target, std::chrono::seconds(0)), 0);
+    EXPECT_EQ(temps(), 1);
+    ASSERT_TRUE(file->Commit().ok());
+  }
+  EXPECT_EQ(ReadHostFile(target), "new");
+  EXPECT_EQ(temps(), 0);
+  // Held by a process that is then killed: the next remover takes it at once.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OsResult<AtomicFile> file = AtomicFile::Create(target, {}, TempLock::kHeld);
+    if (file.ok()) (void)file->Append("half");
+    ::pause();
+    ::_exit(0);
+  }
+  for (int i = 0; i < 200 && temps() == 0; ++i) ::usleep(10'000);
+  ASSERT_EQ(temps(), 1);
+  EXPECT_EQ(RemoveStaleTempFiles(target, std::chrono::seconds(0)), 0);  // still alive
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(RemoveStaleTempFiles(target, std::chrono::seconds(0)), 1);
+  EXPECT_EQ(temps(), 0);
+  EXPECT_EQ(ReadHostFile(target), "new");
 }
 
 }  // namespace

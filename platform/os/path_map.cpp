@@ -1,14 +1,14 @@
 #include "platform/os/path_map.h"
 
-#include <cstring>
-
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/text/case_1252.h"
@@ -79,6 +79,15 @@ std::string FindCaseless(const fs::path& folder, std::string_view component) {
 
 }  // namespace
 
+std::optional<std::string> FindInFolder(const fs::path& folder, std::string_view name) {
+  const fs::path here = folder.empty() ? fs::path(".") : folder;
+  const std::string utf8(name);
+  if (Exists(here / utf8)) return utf8;
+  std::string found = FindCaseless(here, text::Utf8ToCp1252(name));
+  if (found.empty()) return std::nullopt;
+  return found;
+}
+
 fs::path DriveRoot(char drive) {
   std::string configured = HostEnv(DriveVariable(drive).c_str());
   if (!configured.empty()) return configured;
@@ -134,13 +143,8 @@ fs::path HostPath(std::string_view p) {
     const std::string utf8 = text::Cp1252ToUtf8(c);
     if (parent_exists && c != "." && c != "..") {
       const fs::path here = result.empty() ? folder_of_relative : result;
-      if (Exists(here / utf8)) {
-        result /= utf8;
-        continue;
-      }
-      std::string found = FindCaseless(here, c);
-      if (!found.empty()) {
-        result /= found;
+      if (std::optional<std::string> found = FindInFolder(here, utf8)) {
+        result /= *found;
         continue;
       }
       parent_exists = false;

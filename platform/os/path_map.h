@@ -27,6 +27,7 @@
 // Thread safety: any thread; the environment is read at each call.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ namespace plat::os {
 // The host path of a system path. A path with a zero byte has none: the result
 // is empty, and every operation of plat::os refuses it with kInvalidName.
 std::filesystem::path HostPath(std::string_view system_path);
+
+// The name in host folder `folder` of the entry `name` (UTF-8), by the rule
+// HostPath follows for each component: `name` itself when it exists, else
+// the case variant with the smallest byte name; nullopt when there is none.
+// Files that belong together (a table and its memo file) are found this way.
+std::optional<std::string> FindInFolder(const std::filesystem::path& folder, std::string_view name);
 
 // The host folder of drive letter `drive` ('A'..'Z', either case).
 std::filesystem::path DriveRoot(char drive);

@@ -1,6 +1,7 @@
 #include "platform/report/engine_windows.h"
 
 #include "platform/os/atomic_file.h"
+#include "platform/report/form_name.h"
 
 namespace plat::report {
 
@@ -47,11 +48,21 @@ bool ScriptedWindows::Preview(const gui::Object*, const std::string&, const std:
 }
 
 void ScriptedWindows::EditForm(const gui::Object*, const std::string&, int, const std::string& file,
+                               const std::string& new_form,
                                const std::vector<DefinedValue>& values) {
   editor_values.push_back(values);
-  if (edits.empty()) return;
-  (void)os::WriteHostFileAtomic(file, edits.front());  // a test reads what it got
-  edits.erase(edits.begin());
+  new_forms.push_back(new_form);
+  std::string text;
+  if (!edits.empty()) {
+    text = edits.front();
+    edits.erase(edits.begin());
+  } else if (save_unchanged && !new_form.empty()) {
+    text = new_form;
+  } else {
+    return;  // closed without saving
+  }
+  if (IsMaskName(file)) return;               // as the editor's own save refuses it
+  (void)os::WriteHostFileAtomic(file, text);  // a test reads what it got
 }
 
 void ScriptedWindows::ShowMessage(const std::string& title, const std::string& text) {

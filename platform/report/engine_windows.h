@@ -70,9 +70,12 @@ class EngineWindows {
                                      const std::string& pdf, const std::string& save_path) = 0;
 
   // Lets the user edit the form `file` of `project_type` with the defined
-  // values; the editor saves the file itself.
+  // values; the editor saves the file itself. `new_form` is the text a form
+  // not yet on disk starts from (empty for an existing one): nothing is
+  // written unless the user saves.
   virtual void EditForm(const gui::Object* owner, const std::string& title, int project_type,
-                        const std::string& file, const std::vector<DefinedValue>& values) = 0;
+                        const std::string& file, const std::string& new_form,
+                        const std::vector<DefinedValue>& values) = 0;
 
   // The engine's message box: a failed export, an invalid form.
   virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
@@ -89,12 +92,14 @@ class ScriptedWindows : public EngineWindows {
   bool cancel_next_progress = false;                // the next Progress call answers cancel
   // Edits the form in place of a user; gets the file and the values.
   std::vector<std::string> edits{};                 // form texts the editor saves, in order
+  bool save_unchanged = false;  // without an edit queued, the editor saves what it shows
 
   // What was asked.
   std::vector<std::string> messages{};
   std::vector<std::string> previews{};
   std::vector<std::string> progress_texts{};
   std::vector<std::vector<DefinedValue>> editor_values{};
+  std::vector<std::string> new_forms{};  // the text each editor call started a new form from
   std::vector<std::string> print_option_titles{};
   std::vector<std::string> print_option_texts{};
   bool last_show_copies = true;
@@ -113,7 +118,8 @@ class ScriptedWindows : public EngineWindows {
   bool Preview(const gui::Object* owner, const std::string& title, const std::string& pdf,
                const std::string& save_path) override;
   void EditForm(const gui::Object* owner, const std::string& title, int project_type,
-                const std::string& file, const std::vector<DefinedValue>& values) override;
+                const std::string& file, const std::string& new_form,
+                const std::vector<DefinedValue>& values) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
 };
 

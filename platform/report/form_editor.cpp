@@ -17,6 +17,7 @@
 
 #include "platform/gui/qt_text.h"
 #include "platform/gui/screen_fit.h"
+#include "platform/report/form_name.h"
 #include "platform/report/form_sample.h"
 #include "platform/report/pdf_files.h"
 #include "platform/report/pdf_view.h"
@@ -27,6 +28,8 @@ namespace plat::report {
 namespace {
 
 constexpr int kPreviewDelayMs = 400;  // after the last key, so typing stays smooth
+constexpr int kPreferredWidth = 1300;
+constexpr int kPreferredHeight = 900;
 
 QString TypeName(long type) {
   if (type == kLlNumeric) return QStringLiteral("Zahl");
@@ -37,7 +40,7 @@ QString TypeName(long type) {
 }  // namespace
 
 FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesystem::path& file,
-                       std::vector<DefinedValue> values)
+                       std::vector<DefinedValue> values, const QString& new_form)
     : QDialog(parent),
       file_(file),
       values_(std::move(values)),
@@ -48,13 +51,17 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
       timer_(new QTimer(this)) {
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromStdString(file.filename().string()));
   setModal(true);
-  resize(1300, 900);
+  resize(gui::SizeForScreen(parent, QSize(kPreferredWidth, kPreferredHeight)));
   gui::KeepOnScreen(this);
 
   edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFile in(QString::fromStdString(file.string()));
-  if (in.open(QIODevice::ReadOnly)) edit_->setPlainText(QString::fromUtf8(in.readAll()));
+  if (in.open(QIODevice::ReadOnly)) {
+    edit_->setPlainText(QString::fromUtf8(in.readAll()));
+  } else {
+    edit_->setPlainText(new_form);
+  }
   saved_text_ = edit_->toPlainText();
 
   table_->setColumnCount(3);
@@ -150,6 +157,12 @@ void FormEditor::Refresh() {
 int FormEditor::preview_pages() const { return preview_->pageCount(); }
 
 Status FormEditor::Save() {
+  const std::string name = file_.filename().string();
+  if (IsMaskName(name)) {
+    return Status::InvalidArgument("Formular nicht gespeichert: " + name + " ist eine Maske");
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
   const QByteArray bytes = text().toUtf8();
   const os::OsStatus saved =
       os::WriteHostFileAtomic(file_, std::string_view(bytes.constData(), bytes.size()));

@@ -26,8 +26,9 @@ namespace plat::report {
 class FormEditor : public QDialog {
  public:
   // `file` is the host path of the form; it is read now and written by Save.
+  // A form not on disk yet shows `new_form` and is written by Save alone.
   FormEditor(QWidget* parent, const QString& title, const std::filesystem::path& file,
-             std::vector<DefinedValue> values);
+             std::vector<DefinedValue> values, const QString& new_form = QString());
 
   QString text() const;
   void SetText(const QString& text);
@@ -38,7 +39,8 @@ class FormEditor : public QDialog {
   // "" when the text is a valid form, else "Zeile n: ..." of the check.
   QString check_text() const { return check_text_; }
   int preview_pages() const;
-  // Writes the text to the file (temporary file, then rename).
+  // Writes the text to the file (temporary file, then rename); a new
+  // form's folder is made first. A mask ("Liste_*.lst") is refused.
   Status Save();
   // Whether the text differs from the file as read or last saved.
   bool modified() const;

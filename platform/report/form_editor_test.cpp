@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <map>
 
 #include "platform/gui/events.h"
+#include "platform/gui/screen_fit.h"
 #include "platform/os/testing/file_size_limit.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/report/pdf_engine.h"
@@ -66,14 +68,19 @@ class FormEditorTest : public ::testing::Test {
 };
 
 TEST_F(FormEditorTest, MakesAListFormFromABlankOneThatPrints) {
-  // A new name opens as a blank list form of every defined field.
+  // A new name opens as a blank list form of every defined field; the file
+  // comes only with the editor's save.
   ASSERT_EQ(engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)"),
             kOk);
   const fs::path file = sandbox_.root() / "F/FRM/Neu.lst";
-  ASSERT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file));
   ASSERT_EQ(windows_.editor_values.size(), 1u);
+  ASSERT_EQ(windows_.new_forms.size(), 1u);
+  ASSERT_FALSE(windows_.new_forms[0].empty());
 
-  FormEditor editor(nullptr, "Designer", file, windows_.editor_values[0]);
+  FormEditor editor(nullptr, "Designer", file, windows_.editor_values[0],
+                    QString::fromStdString(windows_.new_forms[0]));
+  EXPECT_FALSE(editor.modified());
   EXPECT_EQ(editor.check_text(), "");
   EXPECT_EQ(editor.preview_pages(), 1);
   QString text = editor.text();
@@ -155,6 +162,56 @@ TEST_F(FormEditorTest, ClosingWithChangesAsksToSave) {
   }
 }
 
+// A new form closed unchanged leaves nothing behind, and asks nothing; one
+// named by a mask is never written, whatever the editor shows.
+TEST_F(FormEditorTest, NewFormIsWrittenByItsSaveAloneAndNeverUnderAMask) {
+  const fs::path folder = sandbox_.root() / "F/FRM/Neu";
+  {
+    FormEditor editor(nullptr, "Designer", folder / "Plan_Neu.lst", {}, QStringLiteral("{}"));
+    editor.show();
+    EXPECT_EQ(editor.text(), QStringLiteral("{}"));
+    EXPECT_FALSE(editor.modified());
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(fs::exists(folder));
+    // Saved, it comes with its folder.
+    ASSERT_TRUE(editor.Save().ok());
+    EXPECT_EQ(sandbox_.Get("F/FRM/Neu/Plan_Neu.lst"), "{}");
+  }
+  for (const char* mask : {"Plan_*.lst", "Plan_?.lst", "*"}) {
+    SCOPED_TRACE(mask);
+    FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM" / mask, {},
+                      QStringLiteral("{}"));
+    editor.SetText(QStringLiteral("{ }"));
+    const Status saved = editor.Save();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_NE(saved.message().find(mask), std::string::npos) << saved.message();
+    EXPECT_FALSE(fs::exists(sandbox_.root() / "F/FRM" / mask));
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(sandbox_.root() / "F/FRM")) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Neu"});
+}
+
+// "Speichern unter" proposes the user's own document folder for a preview
+// without a save path, never the shared folder the preview file lies in.
+TEST_F(FormEditorTest, PreviewProposesTheUsersDocumentFolder) {
+  sandbox_.SetEnv("HOME", (sandbox_.root() / "home").string());
+  sandbox_.SetEnv("XDG_CONFIG_HOME", (sandbox_.root() / "home/.config").string());
+  const QString pdf =
+      QString::fromStdString((sandbox_.root() / "F/FRM/Kennzeichen_Liste.LL").string());
+  const QString proposal = PreviewSaveProposal(pdf, QString());
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  ASSERT_FALSE(documents.isEmpty());
+  EXPECT_EQ(proposal, documents + QStringLiteral("/Kennzeichen_Liste.pdf"));
+  EXPECT_FALSE(proposal.startsWith(QString::fromStdString((sandbox_.root() / "F").string())));
+  const QString given = QStringLiteral("/srv/ablage/Liste");
+  EXPECT_EQ(PreviewSaveProposal(pdf, given), given);
+}
+
 TEST_F(FormEditorTest, SyntaxCheckNamesTheLine) {
   sandbox_.Put("F/FRM/Alt.lst", "{}");
   FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Alt.lst", {});
@@ -164,6 +221,7 @@ TEST_F(FormEditorTest, SyntaxCheckNamesTheLine) {
 }
 
 TEST_F(FormEditorTest, PreviewWindowShowsAndSavesThePages) {
+  windows_.save_unchanged = true;
   (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
   (void)PrintOnce(R"(F:\FRM\Neu.lst)");
   const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
@@ -184,6 +242,7 @@ TEST_F(FormEditorTest, PreviewWindowShowsAndSavesThePages) {
 // The preview opens whole on its screen, whatever the screen's height: its
 // buttons and the page's foot stay in reach.
 TEST_F(FormEditorTest, PreviewWindowFitsItsScreen) {
+  windows_.save_unchanged = true;
   (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
   (void)PrintOnce(R"(F:\FRM\Neu.lst)");
   const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
@@ -209,6 +268,34 @@ TEST_F(FormEditorTest, PreviewWindowFitsItsScreen) {
   low.close();
 }
 
+// The preview and the form editor leave room on their screen for the
+// desktop's frame, and one the window manager places across the screen's
+// foot after it showed (once it drew its first page) comes back whole.
+TEST_F(FormEditorTest, PreviewAndEditorLeaveRoomForTheirFrame) {
+  windows_.save_unchanged = true;
+  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
+  (void)PrintOnce(R"(F:\FRM\Neu.lst)");
+  const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());
+  PreviewWindow preview(nullptr, QStringLiteral("Vorschau"), pdf, QString());
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Neu.lst", {});
+  for (QWidget* window : {static_cast<QWidget*>(&preview), static_cast<QWidget*>(&editor)}) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect free = window->screen()->availableGeometry();
+    EXPECT_LE(window->height() + gui::kFrameAllowance, free.height());
+    EXPECT_LE(window->width() + gui::kFrameAllowance, free.width());
+    window->move(window->x(), free.bottom() - window->height() / 2);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(free.contains(window->frameGeometry()))
+        << "window at " << window->x() << "," << window->y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    window->hide();
+  }
+}
+
 // Each button of the preview and of the form editor has an Alt letter, and
 // no two in one window share one: Qt only moves between buttons that share a
 // letter, and presses none.
@@ -227,6 +314,7 @@ void ExpectAltLettersOfTheirOwn(const QWidget& window, qsizetype at_least) {
 }
 
 TEST_F(FormEditorTest, PreviewButtonsHaveAltLettersOfTheirOwn) {
+  windows_.save_unchanged = true;
   (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu.lst)");
   (void)PrintOnce(R"(F:\FRM\Neu.lst)");
   const QString pdf = QString::fromStdString((sandbox_.root() / "F/FRM/out.pdf").string());

@@ -18,6 +18,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/report/form_name.h"
 #include "platform/report/layout.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/paper.h"
@@ -332,24 +333,25 @@ int PdfEngine::LlDefineLayout(int job, Owner owner, const std::string& title, in
   if (j == nullptr) return kErrBadJob;
   const fs::path host = plat::os::HostPath(Trimmed(file));
   std::error_code ec;
+  std::string new_form;
   if (!fs::exists(host, ec)) {
-    // A new name: start from a blank form of the kind asked for.
+    if (IsMaskName(Trimmed(file))) {
+      windows_.ShowMessage(title, "Formular kann nicht angelegt werden: " + Trimmed(file));
+      return kErrBadArgument;
+    }
+    // A new name: the editor starts from a blank form of the kind asked
+    // for, and the file comes into being only when the editor saves it.
     const FormKind kind = project_type == kProjectLabel  ? FormKind::kLabel
                           : project_type == kProjectCard ? FormKind::kCard
                                                          : FormKind::kList;
     std::vector<std::string> names;
     for (const std::string& name : j->field_order) names.push_back(gui::ToQt(name).toStdString());
-    const std::string json = LayoutToJson(BlankLayout(kind, names));
-    fs::create_directories(host.parent_path(), ec);
-    if (!plat::os::WriteHostFileAtomic(host, json).ok()) {
-      windows_.ShowMessage(title, "Formular kann nicht angelegt werden: " + Trimmed(file));
-      return kErrWrite;
-    }
+    new_form = LayoutToJson(BlankLayout(kind, names));
   }
   std::vector<DefinedValue> values;
   for (const auto& [name, v] : j->variables) values.push_back(v);
   for (const std::string& name : j->field_order) values.push_back(j->fields[name]);
-  windows_.EditForm(owner, title, project_type, host.string(), values);
+  windows_.EditForm(owner, title, project_type, host.string(), new_form, values);
   return kOk;
 }
 
@@ -361,7 +363,8 @@ int PdfEngine::LlSelectFileDlgTitleEx(int job, Owner owner, const std::string& t
   const std::string mask = NameOf(start);
   const std::optional<std::string> chosen = windows_.ChooseFile(
       owner, title, plat::os::HostPath(folder).string(), mask, (type & kAllowNewFile) != 0);
-  if (!chosen) return kCancelled;
+  // A mask taken back as the answer names no form.
+  if (!chosen || IsMaskName(*chosen)) return kCancelled;
   FillBuffer(buffer, plat::os::SystemPath(fs::path(*chosen)), buffer_size);
   return kOk;
 }

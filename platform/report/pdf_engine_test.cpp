@@ -519,6 +519,7 @@ TEST_F(PdfEngineTest, NewFormFromNothingPrints) {
   (void)engine_.LlDefineFieldExt(job_, "Kennzeichen", "A", kLlText, 0);
   (void)engine_.LlDefineFieldExt(job_, "Bezeichnung", "B", kLlText, 0);
   windows_.files = {Host("F/FRM/Neu.lst").string()};
+  windows_.save_unchanged = true;  // the user saves the blank form as it is
   std::string buffer = R"(F:\FRM\*.lst)";
   ASSERT_EQ(engine_.LlSelectFileDlgTitleEx(job_, nullptr, "Auswahl Formular",
                                            kProjectList + kAllowNewFile, buffer, 255),
@@ -537,6 +538,55 @@ TEST_F(PdfEngineTest, NewFormFromNothingPrints) {
   const std::string text = PdfText(Host("F/EXPORT/Neu.pdf"));
   EXPECT_NE(text.find("Kennzeichen"), std::string::npos);
   EXPECT_NE(text.find("Bezeichnung"), std::string::npos);
+}
+
+// A form choice answered with the mask names no form, a mask given to the
+// editor is refused, and a new form closed unsaved leaves no file: nothing
+// named by a mask, nor any file at all, comes into the forms folder.
+TEST_F(PdfEngineTest, MaskNamesNoFormAndAnUnsavedNewFormLeavesNoFile) {
+  (void)engine_.LlDefineFieldStart(job_);
+  (void)engine_.LlDefineFieldExt(job_, "Kennzeichen", "A", kLlText, 0);
+  const auto names = [this] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(Host("F/FRM"))) {
+      out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> before = names();
+  const std::string start = R"(F:\FRM\Plan_*.lst)";
+  for (const char* answer : {"F/FRM/Plan_*.lst", "F/FRM/Plan_?.lst"}) {
+    SCOPED_TRACE(answer);
+    windows_.files = {Host(answer).string()};
+    std::string buffer = start;
+    EXPECT_EQ(engine_.LlSelectFileDlgTitleEx(job_, nullptr, "Auswahl Formular",
+                                             kProjectList + kAllowNewFile, buffer, 255),
+              kCancelled);
+    EXPECT_EQ(buffer, start);
+  }
+  windows_.edits = {"{}"};
+  EXPECT_NE(engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, start), kOk);
+  EXPECT_EQ(windows_.editor_values.size(), 0u);
+  ASSERT_EQ(windows_.messages.size(), 1u);
+  EXPECT_NE(windows_.messages[0].find("Plan_*.lst"), std::string::npos);
+  windows_.edits.clear();
+  // A new name, closed without saving.
+  EXPECT_EQ(
+      engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Neu\Plan_Neu.lst)"),
+      kOk);
+  ASSERT_EQ(windows_.new_forms.size(), 1u);
+  EXPECT_NE(windows_.new_forms[0].find("Kennzeichen"), std::string::npos);
+  EXPECT_EQ(names(), before);
+  // An existing form opens with nothing to start from.
+  windows_.save_unchanged = true;
+  (void)engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Plan_Neu.lst)");
+  ASSERT_TRUE(fs::exists(Host("F/FRM/Plan_Neu.lst")));
+  EXPECT_EQ(
+      engine_.LlDefineLayout(job_, nullptr, "Designer", kProjectList, R"(F:\FRM\Plan_Neu.lst)"),
+      kOk);
+  ASSERT_EQ(windows_.new_forms.size(), 3u);
+  EXPECT_EQ(windows_.new_forms[2], "");
 }
 
 // "<stem>001 <stem>002 ..." up to `count`.

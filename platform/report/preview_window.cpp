@@ -15,8 +15,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "platform/gui/screen_fit.h"
@@ -29,8 +29,6 @@ namespace {
 constexpr double kZoomStep = 1.25;
 constexpr int kPreferredWidth = 900;
 constexpr int kPreferredHeight = 1000;
-// What a window manager adds around the client area: title bar and borders.
-constexpr int kFrameAllowance = 40;
 
 // "~Drucken…" as Qt writes its mnemonic.
 QString Caption(const QString& text) { return QString(text).replace('~', '&'); }
@@ -49,6 +47,13 @@ QIcon ReportIcon(const char* name) {
     QIcon::setThemeName(QStringLiteral("breeze"));
   }
   return QIcon::fromTheme(QString::fromLatin1(name));
+}
+
+QString PreviewSaveProposal(const QString& pdf, const QString& save_path) {
+  if (!save_path.isEmpty()) return save_path;
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  return QDir(folder).filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".pdf"));
 }
 
 PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QString& pdf,
@@ -96,10 +101,12 @@ void PreviewWindow::FitToScreen() {
     return;
   }
   // A page wants the height, but the buttons and the page's foot must stay
-  // on the screen: the window is no taller than the screen leaves free.
+  // on the screen: the window and its frame are no taller than the screen
+  // leaves free.
   const QRect free = screen->availableGeometry();
-  const int width = std::min(kPreferredWidth, free.width() - kFrameAllowance);
-  const int height = std::min(kPreferredHeight, free.height() - kFrameAllowance);
+  const QSize size = gui::SizeForScreen(parentWidget(), QSize(kPreferredWidth, kPreferredHeight));
+  const int width = size.width();
+  const int height = size.height();
   resize(width, height);
   move(free.x() + (free.width() - width) / 2, free.y() + (free.height() - height) / 2);
 }
@@ -129,7 +136,7 @@ bool PreviewWindow::SaveAs(const QString& target) {
 }
 
 void PreviewWindow::AskSaveAs() {
-  const QString proposal = save_path_.isEmpty() ? pdf_ : save_path_;
+  const QString proposal = PreviewSaveProposal(pdf_, save_path_);
   QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), proposal,
                                                 QStringLiteral("PDF-Dateien (*.pdf *.LL)"));
   if (target.isEmpty()) return;

@@ -17,10 +17,16 @@ namespace plat::report {
 // The icon `name` of the desktop's theme, else of Debian's breeze theme.
 QIcon ReportIcon(const char* name);
 
+// What "Speichern unter" proposes for the preview file `pdf`: `save_path`
+// when given, else the file's name as a PDF in the user's own document
+// folder (the preview file itself lies in the shared forms folder, which
+// holds forms).
+QString PreviewSaveProposal(const QString& pdf, const QString& save_path);
+
 class PreviewWindow : public QDialog {
  public:
   // `pdf` and `save_path` are host paths; `save_path` is what "Speichern
-  // unter" proposes (the file's own name when empty).
+  // unter" proposes (see PreviewSaveProposal).
   PreviewWindow(QWidget* parent, const QString& title, const QString& pdf,
                 const QString& save_path);
 

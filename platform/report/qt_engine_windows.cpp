@@ -93,8 +93,10 @@ bool QtEngineWindows::Preview(const gui::Object* owner, const std::string& title
 }
 
 void QtEngineWindows::EditForm(const gui::Object* owner, const std::string& title, int,
-                               const std::string& file, const std::vector<DefinedValue>& values) {
-  FormEditor editor(Parent(owner), gui::ToQt(title), std::filesystem::path(file), values);
+                               const std::string& file, const std::string& new_form,
+                               const std::vector<DefinedValue>& values) {
+  FormEditor editor(Parent(owner), gui::ToQt(title), std::filesystem::path(file), values,
+                    QString::fromStdString(new_form));
   editor.exec();
 }
 

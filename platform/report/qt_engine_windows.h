@@ -30,7 +30,8 @@ class QtEngineWindows : public EngineWindows {
   bool Preview(const gui::Object* owner, const std::string& title, const std::string& pdf,
                const std::string& save_path) override;
   void EditForm(const gui::Object* owner, const std::string& title, int project_type,
-                const std::string& file, const std::vector<DefinedValue>& values) override;
+                const std::string& file, const std::string& new_form,
+                const std::vector<DefinedValue>& values) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
 
  private:

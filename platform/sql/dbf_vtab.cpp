@@ -161,22 +161,6 @@ int CloseCursor(sqlite3_vtab_cursor* cursor) {
   return SQLITE_OK;
 }
 
-// The memo file beside the DBF, found regardless of case.
-std::filesystem::path MemoPathOf(const std::filesystem::path& dbf, table::MemoKind kind) {
-  std::string wanted = dbf.stem().string() + table::MemoExtension(kind);
-  auto upper = [](std::string t) {
-    for (char& c : t) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return t;
-  };
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dbf.parent_path(), ec)) {
-    if (upper(e.path().filename().string()) == upper(wanted)) return e.path();
-  }
-  return dbf.parent_path() / wanted;
-}
-
 Status OpenFiles(const DbfVtab& vtab, DbfCursor& c) {
   Result<std::unique_ptr<table::DbfFile>> dbf =
       table::DbfFile::Open(vtab.path, table::ShareMode::kReadOnly);
@@ -193,10 +177,11 @@ Status OpenFiles(const DbfVtab& vtab, DbfCursor& c) {
     return Status::Corruption(std::string(kStructureChanged) + ": " + vtab.path.string());
   }
   if ((*dbf)->header().has_memo()) {
-    const table::MemoKind kind = table::MemoKindOf(vtab.engine);
+    const table::TableMemo own =
+        table::TableMemoOf(vtab.path, (*dbf)->header().version, table::MemoKindOf(vtab.engine));
     Result<std::unique_ptr<table::MemoFile>> memo =
-        table::OpenMemo(MemoPathOf(vtab.path, kind), kind, table::ShareMode::kReadOnly,
-                        (*dbf)->header().version);
+        table::OpenMemo(own.path, own.kind, table::ShareMode::kReadOnly, (*dbf)->header().version,
+                        table::FirstMemoOf(**dbf));
     if (!memo.ok()) return memo.status();
     c.memo = std::move(*memo);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,34 @@ TEST_F(SqlSessionTest, ColumnsCarryTheFieldTypes) {
     EXPECT_EQ(r.columns[i].decimals, expected[i].decimals);
     EXPECT_EQ(Show(r.rows[0][i]), expected[i].value);
   }
+}
+
+// The memo file the table's version byte names, found whatever its case:
+// a stale FPT beside the DBT is not read, nor is a FoxPro table's stale
+// DBT, and a memo file named in other case than its table is found.
+TEST_F(SqlSessionTest, MemosComeFromTheTablesOwnMemoFileWhateverItsCase) {
+  const fs::path daten = dir_.path() / "ALLGEM" / "DATEN";
+  std::string stale_fpt(512, '\0');
+  stale_fpt[7] = 64;
+  stale_fpt[3] = 100;
+  stale_fpt.resize(6400, 'x');
+  std::ofstream(daten / "PKUND.FPT", std::ios::binary) << stale_fpt;
+  fs::rename(daten / "PKUND.dbt", daten / "pkund.DBT");
+  MakeTable(daten / "FOXTAB.DBF", {{"NR", 'C', 3, 0}, {"TEXT", 'M', 4, 0}},
+            {{{"001", "aus dem FPT"}}}, table::TableEngine::kFoxCdx);
+  fs::rename(daten / "FOXTAB.fpt", daten / "FoxTab.Fpt");
+  std::string stale_dbt(512, '\0');
+  for (int block = 1; block < 40; ++block) stale_dbt += std::string(511, 'y') + '\x1A';
+  std::ofstream(daten / "FOXTAB.DBT", std::ios::binary) << stale_dbt;
+  SessionOptions options;
+  options.table_folders = {daten};
+  Result<std::unique_ptr<Session>> session = Session::Open(options);
+  ASSERT_TRUE(session.ok()) << session.status().ToString();
+  session_ = std::move(*session);
+  EXPECT_EQ(Rows(Run("SELECT INFO FROM PKUND WHERE KONTO = '1000001'")),
+            (std::vector<std::vector<std::string>>{{"Stammkunde"}}));
+  EXPECT_EQ(Rows(Run("SELECT TEXT FROM FOXTAB")),
+            (std::vector<std::vector<std::string>>{{"aus dem FPT"}}));
 }
 
 TEST_F(SqlSessionTest, EmptyDateAndEmptyResultKeepTheirTypes) {

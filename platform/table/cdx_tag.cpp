@@ -1084,9 +1084,55 @@ Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
   if (bad_sibling)
     return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
   if (out_of_sequence) {
-    return Status::Corruption(shared_->file.path().string() + ": Schlüssel außer der Reihe");
+    return Status::NotSupported(shared_->file.path().string() + ": Schlüssel außer der Reihe");
   }
   return Status::Ok();
+}
+
+Result<std::vector<IndexEntry>> CdxTag::EntriesNear(std::string_view key, size_t each_way) {
+  return Read<std::vector<IndexEntry>>([&]() -> Result<std::vector<IndexEntry>> {
+    // The pages hold every tag ascending: before and after are the bytes'.
+    const std::string padded(PadKey(key));
+    Result<std::optional<Pos>> at = Find(padded, 0, Target::kPrefixLower);
+    if (!at.ok()) return at.status();
+    std::vector<IndexEntry> out;
+    // A sibling link back to a leaf met already is damage, not a sequence.
+    std::vector<uint32_t> leaves;
+    bool cycle = false;
+    std::optional<Pos> last;
+    const auto take = [&](Pos p, int step) {
+      if (last && last->page == p.page) {
+        cycle = cycle || static_cast<long>(p.index) != static_cast<long>(last->index) + step;
+      } else {
+        cycle = cycle || std::find(leaves.begin(), leaves.end(), p.page) != leaves.end();
+        leaves.push_back(p.page);
+      }
+      last = p;
+      const Node& n = cache_.at(p.page)->node;
+      out.push_back({std::string(n.key(p.index)), n.recnos[p.index]});
+    };
+    Result<std::optional<Pos>> p = at->has_value() ? PhysPrev(**at) : PhysLast();
+    while (p.ok() && p->has_value() && out.size() < each_way) {
+      take(**p, -1);
+      p = PhysPrev(**p);
+    }
+    if (!p.ok()) return p.status();
+    std::reverse(out.begin(), out.end());
+    // The walk on starts again beside where the first step back began.
+    leaves.clear();
+    last.reset();
+    p = *at;
+    for (size_t n = 0; p.ok() && p->has_value() && n < each_way; ++n) {
+      take(**p, +1);
+      p = PhysNext(**p);
+    }
+    if (!p.ok()) return p.status();
+    if (cycle) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+    if (descending_) std::reverse(out.begin(), out.end());
+    return out;
+  });
 }
 
 Status CdxTag::AllEntries(std::vector<IndexEntry>* out) {
@@ -1648,11 +1694,26 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
 }
 
 // An entry to remove that is not there. A unique order may lack it: the
-// record's key was another record's first, and stays out of the order when
-// that record moves on. While a staged change asks for its old entries, any
-// other absence means the order holds the record under a key we do not make.
-Status CdxTag::MissingEntry(std::string_view /*padded*/, RecNo recno) {
-  if (!require_entry_ || unique_) return Status::Ok();
+// record's key is another record's first, or was, and the record stays out
+// of the order when that record moves on; but a record that stands under
+// another key is not one of those. While a staged change asks for its old
+// entries, any other absence means the order holds the record under a key
+// we do not make.
+Status CdxTag::MissingEntry(std::string_view padded, RecNo recno) {
+  if (!require_entry_) return Status::Ok();
+  if (unique_) {
+    const std::string key(padded);
+    Result<std::optional<Pos>> p = Find(key, 0, Target::kPrefixLower);
+    if (!p.ok()) return p.status();
+    if (p->has_value() && cache_.at((*p)->page)->node.key((*p)->index) == std::string_view(key)) {
+      return Status::Ok();
+    }
+    // Nobody holds the key: the record is found by its number, a walk of
+    // the order, only here.
+    Result<std::optional<std::string>> elsewhere = EntryOfLocked(recno);
+    if (!elsewhere.ok()) return elsewhere.status();
+    if (!elsewhere->has_value()) return Status::Ok();
+  }
   return Status::NotFound(shared_->file.path().string() + " Tag " + name_ + ": Satz " +
                           std::to_string(recno) + " fehlt unter dem hier gebildeten Schlüssel");
 }

@@ -137,6 +137,7 @@ class CdxTag final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
   Status VisitEntries(const EntryVisit& visit) override;
+  Result<std::vector<IndexEntry>> EntriesNear(std::string_view key, size_t each_way) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;

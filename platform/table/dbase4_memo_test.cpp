@@ -3,6 +3,8 @@
 // FF FF 08 00 and a length, any bytes in the text.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -463,6 +465,212 @@ TEST(Dbase4MemoTest, KeysOnMemosReadTheDbase4Form) {
   }
   ASSERT_TRUE((*area)->GoTop().ok());
   EXPECT_EQ((*area)->recno(), 2u);  // "Alt\x1A" before "Brats" and "Cello"
+}
+
+// A dBASE IV memo file under a dBASE III version byte whose first block
+// after the header is free (its memo deleted, the block on the free chain):
+// the memos the table points to tell the form, under 0x83 as under 0x8B; a
+// pointer to a block that does not fit the form is still named, and a new
+// memo goes in the file's form.
+TEST(Dbase4MemoTest, TheTablesMemosTellTheFormNotTheFirstBlock) {
+  for (const uint32_t seed : Seeds()) {
+    std::mt19937 rng(seed);
+    const uint32_t block_size = RandomBlockSize(rng);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", block size " + std::to_string(block_size));
+    Dbase4Dbt dbt(block_size, rng);
+    const uint32_t freed = dbt.Add(RandomText(rng, RandomLength(rng, block_size)));
+    std::vector<std::string> texts;
+    std::vector<std::string> pointers = {Pointer(0)};  // a record without a memo first
+    texts.push_back("");
+    for (int i = 1 + rng() % 6; i > 0; --i) {
+      texts.push_back(RandomText(rng, 1 + RandomLength(rng, block_size)));
+      pointers.push_back(Pointer(dbt.Add(texts.back())));
+    }
+    // The free chain's form: the next free block and the run's length.
+    std::string bytes = dbt.bytes();
+    bytes.replace(static_cast<size_t>(freed) * block_size, 8, Le(0, 4) + Le(1, 4));
+    for (const char version : {'\x83', '\x8B'}) {
+      SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(version)));
+      TestTempDir dir;
+      PutFile(dir / "kunden.dbt", bytes);
+      std::vector<std::string> with_freed = pointers;
+      with_freed.push_back(Pointer(freed));
+      PutFile(dir / "kunden.dbf", Dbase4Dbf(with_freed, version));
+      Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kExclusive);
+      ASSERT_TRUE(area.ok()) << area.status().ToString();
+      std::vector<std::string> read = ReadMemos(**area, texts.size() + 1);
+      ASSERT_EQ(read.size(), texts.size() + 1);
+      EXPECT_EQ(read.back().rfind("FAILED", 0), 0u) << "the free block read as a memo";
+      read.pop_back();
+      EXPECT_TRUE(read == texts);
+      ASSERT_TRUE((*area)->Goto(1).ok());
+      const std::string text = RandomText(rng, 1 + RandomLength(rng, block_size));
+      ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo(text)).ok());
+      ASSERT_TRUE((*area)->Close().ok());
+      EXPECT_EQ(OtherProgramRead(Dbase4FileBytes(dir / "kunden.dbt"), block_size,
+                                 PointerOf(dir / "kunden.dbf", 1)),
+                text);
+    }
+  }
+}
+
+// A memo we write reads back as written or is refused before it is
+// written: a dBASE III memo starting with the dBASE IV head would read back
+// as damage, and where the file's header holds a value at byte 20 it would
+// tell whoever judges the file by its memos that it is dBASE IV. The files
+// stay byte for byte as they were, and the other memos keep their form.
+TEST(Dbase4MemoTest, ADbase3MemoStartingWithTheDbase4HeadIsRefused) {
+  const std::string head_text = kHead + std::string("\x10\x00\x00\x00 und mehr", 13);
+  for (const bool header_value : {false, true}) {
+    for (const ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
+      SCOPED_TRACE(std::string(header_value ? "block size at byte 20" : "plain header") +
+                   (mode == ShareMode::kShared ? ", shared" : ", exclusive"));
+      TestTempDir dir;
+      ASSERT_TRUE(WorkArea::Create(dir / "kunden.dbf",
+                                   {{"NAME", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}},
+                                   TableEngine::kDbfNtx)
+                      .ok());
+      {
+        Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", mode);
+        ASSERT_TRUE(area.ok()) << area.status().ToString();
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE((*area)->AppendBlank().ok());
+        ASSERT_TRUE((*area)->Goto(2).ok());
+        ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo("zweiter")).ok());
+        ASSERT_TRUE((*area)->Close().ok());
+      }
+      if (header_value) {
+        std::string dbt = Dbase4FileBytes(dir / "kunden.dbt");
+        dbt.replace(20, 2, Le(512, 2));
+        PutFile(dir / "kunden.dbt", dbt);
+      }
+      const std::string dbf_before = Dbase4FileBytes(dir / "kunden.dbf");
+      const std::string dbt_before = Dbase4FileBytes(dir / "kunden.dbt");
+      {
+        Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", mode);
+        ASSERT_TRUE(area.ok()) << area.status().ToString();
+        ASSERT_TRUE((*area)->Goto(1).ok());
+        ASSERT_TRUE((*area)->LockRecord().value_or(false));
+        const Status s = (*area)->Put(kMemoField, Value::MakeMemo(head_text));
+        EXPECT_EQ(s.kind(), Status::Kind::kInvalidArgument) << s.ToString();
+        ASSERT_TRUE((*area)->Close().ok());
+      }
+      EXPECT_TRUE(Dbase4FileBytes(dir / "kunden.dbf") == dbf_before);
+      EXPECT_TRUE(Dbase4FileBytes(dir / "kunden.dbt") == dbt_before);
+      // The head later in the text is any other text.
+      Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", mode);
+      ASSERT_TRUE(area.ok()) << area.status().ToString();
+      ASSERT_TRUE((*area)->Goto(1).ok());
+      ASSERT_TRUE((*area)->LockRecord().value_or(false));
+      ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo("x" + head_text)).ok());
+      ASSERT_TRUE((*area)->Close().ok());
+      area = OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+      ASSERT_TRUE(area.ok()) << area.status().ToString();
+      EXPECT_EQ(ReadMemos(**area, 2), (std::vector<std::string>{"x" + head_text, "zweiter"}));
+      const std::string dbt = Dbase4FileBytes(dir / "kunden.dbt");
+      EXPECT_NE(dbt.find("x" + head_text + "\x1A"), std::string::npos);
+    }
+  }
+}
+
+// One memo never switches the form of a file whose memos say otherwise: a
+// dBASE III file with a block size at byte 20 whose first memo is dBASE III
+// text reads as dBASE III, another program's memo there that starts with
+// the dBASE IV head is named, and new memos go in the dBASE III form.
+TEST(Dbase4MemoTest, OneMemoNeverSwitchesTheFormOfTheFile) {
+  TestTempDir dir;
+  std::string dbt(512, '\0');
+  dbt.replace(0, 4, Le(4, 4));
+  dbt.replace(20, 2, Le(512, 2));
+  dbt += std::string("erster\x1A\x1A") + std::string(504, '\0');
+  dbt += kHead + Le(12, 4) + "kopf" + std::string(500, '\0');
+  dbt += std::string("dritter\x1A\x1A") + std::string(503, '\0');
+  PutFile(dir / "kunden.dbt", dbt);
+  PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(1), Pointer(2), Pointer(3)}, '\x83'));
+  Result<std::unique_ptr<WorkArea>> area = OpenTable(dir / "kunden.dbf", ShareMode::kExclusive);
+  ASSERT_TRUE(area.ok()) << area.status().ToString();
+  const std::vector<std::string> read = ReadMemos(**area, 3);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0], "erster");
+  EXPECT_EQ(read[1].rfind("FAILED", 0), 0u) << read[1];
+  EXPECT_EQ(read[2], "dritter");
+  ASSERT_TRUE((*area)->Goto(2).ok());
+  ASSERT_TRUE((*area)->Put(kMemoField, Value::MakeMemo("neu")).ok());
+  ASSERT_TRUE((*area)->Close().ok());
+  const std::string after = Dbase4FileBytes(dir / "kunden.dbt");
+  EXPECT_EQ(after.substr(after.size() - 512, 5), std::string("neu\x1A\x1A"));
+}
+
+// Memory is bounded by the memo bound, not by what a file claims: heads of
+// 2^31 and 2^32 - 1 bytes over sparse files, and a dBASE III memo without
+// its end mark over 2 GiB of holes, are named without reading them, in a
+// process that may take no more than twice the bound beyond what it holds;
+// a memo at the bound still reads there whole.
+TEST(Dbase4MemoTest, HugeMemoHeadsOverSparseFilesAreNamedWithoutReadingThem) {
+  struct HugeCase {
+    const char* what;
+    char version;
+    const char* memo_name;
+    uint64_t claimed;  // bytes of text the head claims, or of holes after a dBASE III text
+  };
+  constexpr uint64_t k2g = uint64_t{1} << 31;
+  constexpr uint64_t k4g = (uint64_t{1} << 32) - 1;
+  const HugeCase cases[] = {
+      {"dBASE IV head of 2^31 bytes", '\x8B', "kunden.dbt", k2g},
+      {"dBASE IV head of 2^32 - 1 bytes", '\x8B', "kunden.dbt", k4g},
+      {"dBASE IV head of 2^32 - 1 bytes under 0x83", '\x83', "kunden.dbt", k4g},
+      {"dBASE III memo without end mark over 2 GiB of holes", '\x83', "kunden.dbt", k2g},
+      {"FPT length of 2^31 bytes", '\xF5', "kunden.fpt", k2g},
+      {"FPT length of 2^32 - 1 bytes", '\xF5', "kunden.fpt", k4g},
+      {"dBASE IV memo at the bound", '\x8B', "kunden.dbt", kMaxMemoBytes},
+      {"FPT memo at the bound", '\xF5', "kunden.fpt", kMaxMemoBytes},
+  };
+  for (const HugeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestTempDir dir;
+    const bool fpt = c.version == '\xF5';
+    const bool dbase3 = c.claimed == k2g && c.version == '\x83';
+    const bool at_bound = c.claimed == kMaxMemoBytes;
+    std::string head(512, '\0');
+    uint64_t size = 0;
+    if (fpt) {
+      head[3] = 9;  // next free block
+      head[7] = 64;
+      head += std::string("\0\0\0\x01", 4) + std::string(1, static_cast<char>(c.claimed >> 24)) +
+              static_cast<char>(c.claimed >> 16) + static_cast<char>(c.claimed >> 8) +
+              static_cast<char>(c.claimed);
+      size = 512 + 8 + c.claimed;
+    } else if (dbase3) {
+      head.replace(0, 4, Le(2, 4));
+      head += "ohne Ende";
+      size = 512 + c.claimed;
+    } else {
+      head.replace(0, 4, Le(2, 4));
+      head.replace(20, 2, Le(512, 2));
+      head += kHead + Le(static_cast<uint32_t>(std::min<uint64_t>(c.claimed + 8, k4g)), 4);
+      size = 512 + 8 + c.claimed;
+    }
+    PutFile(dir / c.memo_name, head);
+    std::filesystem::resize_file(dir / c.memo_name, size);  // holes: no disk
+    PutFile(dir / "kunden.dbf", Dbase4Dbf({Pointer(fpt ? 8 : 1)}, c.version));
+    EXPECT_EQ(RunChild([&] {
+                std::ifstream statm("/proc/self/statm");
+                uint64_t pages = 0;
+                statm >> pages;
+                const uint64_t held = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+                const rlimit limit{held + 2 * kMaxMemoBytes, held + 2 * kMaxMemoBytes};
+                if (setrlimit(RLIMIT_AS, &limit) != 0) return 20;
+                Result<std::unique_ptr<WorkArea>> area =
+                    OpenTable(dir / "kunden.dbf", ShareMode::kReadOnly);
+                if (!area.ok()) return 21;
+                if (!(*area)->Goto(1).ok()) return 22;
+                Result<Value> memo = (*area)->Get(kMemoField);
+                if (at_bound) return memo.ok() && memo->AsString().size() == kMaxMemoBytes ? 0 : 23;
+                if (memo.ok()) return 24;
+                if (memo.status().kind() != Status::Kind::kCorruption) return 25;
+                return memo.status().message().find("16 MiB") != std::string::npos ? 0 : 26;
+              }),
+              0);
+  }
 }
 
 }  // namespace

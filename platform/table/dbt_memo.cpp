@@ -32,7 +32,7 @@ Result<uint32_t> ReadNextFree(const TableFile& f) {
   return GetLe32(b);
 }
 
-Status BlockDamage(const TableFile& f, uint32_t block, const char* what) {
+Status BlockDamage(const TableFile& f, uint32_t block, const std::string& what) {
   return Status::Corruption(f.path().string() + ": memo block " + std::to_string(block) + " " +
                             what);
 }
@@ -44,7 +44,7 @@ bool IsDbase4MemoVersion(uint8_t version) {
 }
 
 Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& path, ShareMode mode,
-                                                bool dbase4) {
+                                                bool dbase4, const FirstMemoFinder& first_memo) {
   Result<TableFile> f = TableFile::Open(path, mode);
   if (!f.ok()) return f.status();
   auto memo = std::make_unique<DbtMemo>();
@@ -55,7 +55,7 @@ Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& pat
     // Another program may keep a dBASE III table's memos in the dBASE IV
     // form: its header says so, and reading it as dBASE III would put the
     // memo heads and whatever follows into every memo.
-    Result<bool> dbase4_form = memo->HasDbase4Form();
+    Result<bool> dbase4_form = memo->HasDbase4Form(first_memo);
     if (!dbase4_form.ok()) return dbase4_form.status();
     memo->dbase4_ = *dbase4_form;
   }
@@ -66,20 +66,28 @@ Result<std::unique_ptr<MemoFile>> DbtMemo::Open(const std::filesystem::path& pat
   return std::unique_ptr<MemoFile>(std::move(memo));
 }
 
-Result<bool> DbtMemo::HasDbase4Form() const {
+Result<bool> DbtMemo::HasDbase4Form(const FirstMemoFinder& first_memo) const {
   unsigned char b[2];
   Result<size_t> n = file_.ReadSomeAt(kDbase4BlockSizeOffset, b, sizeof b);
   if (!n.ok()) return n.status();
   const uint32_t block_size = *n == sizeof b ? static_cast<uint32_t>(b[0] | b[1] << 8) : 0;
-  if (block_size == 0) return false;
-  // Only when the first block after the header starts a dBASE IV memo: a
-  // dBASE III file with stray bytes at offset 20, or one without memos,
-  // stays what its table says, and new memos go in that form.
-  const uint64_t first = (kDbtHeaderSize + block_size - 1) / block_size * uint64_t{block_size};
-  unsigned char head[sizeof kDbase4Head];
-  n = file_.ReadSomeAt(first, head, sizeof head);
+  if (block_size == 0 || !first_memo) return false;
+  // The memo the table points to first tells, not the first block: that
+  // one may be free (its memo deleted), and a dBASE III file with stray
+  // bytes at offset 20, or one without memos, stays what its table says.
+  Result<uint32_t> block = first_memo();
+  if (!block.ok()) return block.status();
+  if (*block == 0) return false;
+  const uint64_t at = uint64_t{*block} * block_size;
+  if (at < kDbtHeaderSize) return false;
+  unsigned char head[kDbase4HeadSize];
+  n = file_.ReadSomeAt(at, head, sizeof head);
   if (!n.ok()) return n.status();
-  return *n == sizeof head && std::memcmp(head, kDbase4Head, sizeof head) == 0;
+  if (*n < sizeof head || std::memcmp(head, kDbase4Head, sizeof kDbase4Head) != 0) return false;
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  const uint32_t length = GetLe32(head + 4);
+  return length >= kDbase4HeadSize && at + length <= *size;
 }
 
 Result<std::unique_ptr<MemoFile>> DbtMemo::Create(const std::filesystem::path& path) {
@@ -128,33 +136,44 @@ Result<std::string> DbtMemo::Read(uint32_t block) {
 }
 
 Result<std::string> DbtMemo::ReadDbase3(uint32_t block) {
-  std::string text;
-  uint64_t at = static_cast<uint64_t>(block) * kDbtBlockSize;
-  char buffer[kDbtBlockSize];
+  const uint64_t start = static_cast<uint64_t>(block) * kDbtBlockSize;
+  uint64_t at = start;
+  char buffer[16 * kDbtBlockSize];
   for (;;) {
     Result<size_t> n = file_.ReadSomeAt(at, buffer, sizeof buffer);
     if (!n.ok()) return n.status();
     if (*n == 0) {
       // A pointer past the end is damage, not an empty memo; so is a memo
       // without its end mark, which takes whatever follows up to the end.
-      if (at == static_cast<uint64_t>(block) * kDbtBlockSize) {
-        return BlockDamage(file_, block, "lies past the end of the file");
-      }
+      if (at == start) return BlockDamage(file_, block, "lies past the end of the file");
       return BlockDamage(file_, block, "runs past the end of the file (no end mark 0x1A)");
     }
     // A dBASE IV head where a dBASE III memo starts: the memo is not text
     // of this form.
-    if (at == static_cast<uint64_t>(block) * kDbtBlockSize && *n >= sizeof kDbase4Head &&
+    if (at == start && *n >= sizeof kDbase4Head &&
         std::memcmp(buffer, kDbase4Head, sizeof kDbase4Head) == 0) {
       return BlockDamage(file_, block, "holds a dBASE IV memo head in a dBASE III memo file");
     }
     // The first end mark ends the memo: what follows may be another memo's.
-    if (const void* end = std::memchr(buffer, kEnd, *n)) {
-      text.append(buffer, static_cast<size_t>(static_cast<const char*>(end) - buffer));
-      return text;
+    const void* end = std::memchr(buffer, kEnd, *n);
+    const uint64_t length =
+        at - start + (end != nullptr ? static_cast<const char*>(end) - buffer : *n);
+    if (length > kMaxMemoBytes) {
+      // No end mark within the bound (a file of holes, a lost mark): named
+      // without reading on to the end of the file.
+      return BlockDamage(file_, block, "holds no end mark 0x1A within " + MaxMemoText());
     }
-    text.append(buffer, *n);
-    at += *n;
+    if (end == nullptr) {
+      at += *n;
+      continue;
+    }
+    if (at == start) return std::string(buffer, length);
+    // Its length known, the memo is read at once: memory holds the memo
+    // and nothing more, never a buffer grown past it.
+    std::string text(length, '\0');
+    Status s = file_.ReadAt(start, text.data(), text.size());
+    if (!s.ok()) return s;
+    return text;
   }
 }
 
@@ -174,6 +193,11 @@ Result<std::string> DbtMemo::ReadDbase4(uint32_t block) {
   if (length < kDbase4HeadSize || at + length > *size) {
     return BlockDamage(file_, block, "gives a length past the end of the file");
   }
+  if (length - kDbase4HeadSize > kMaxMemoBytes) {
+    return BlockDamage(file_, block,
+                       "gives a length of " + std::to_string(length - kDbase4HeadSize) +
+                           " bytes, more than the " + MaxMemoText() + " a memo may hold");
+  }
   std::string text(length - kDbase4HeadSize, '\0');
   Status s = file_.ReadAt(at + kDbase4HeadSize, text.data(), text.size());
   if (!s.ok()) return s;
@@ -182,6 +206,7 @@ Result<std::string> DbtMemo::ReadDbase4(uint32_t block) {
 
 Result<uint32_t> DbtMemo::Write(std::string_view text) {
   if (text.empty()) return 0u;
+  if (text.size() > kMaxMemoBytes) return MemoTooLong(file_.path(), text.size());
   std::string data;
   uint32_t block_size = kDbtBlockSize;
   uint32_t first_block = 1;
@@ -199,6 +224,13 @@ Result<uint32_t> DbtMemo::Write(std::string_view text) {
     if (text.find(kEnd) != std::string_view::npos) {
       return Status::InvalidArgument(file_.path().string() +
                                      ": a memo text holding the end mark 0x1A cannot be stored");
+    }
+    // Read back, it would be the other form's head: damage here, and the
+    // memo that tells a file's form to whoever judges it by its memos.
+    if (text.starts_with(std::string_view(kDbase4Head, sizeof kDbase4Head))) {
+      return Status::InvalidArgument(
+          file_.path().string() +
+          ": a memo text starting with the dBASE IV memo head FF FF 08 00 cannot be stored");
     }
     // Sized by the text and one end mark, as other programs size it; the
     // second mark only where it stays inside the last block.

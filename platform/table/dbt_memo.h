@@ -2,8 +2,9 @@
 // dBASE memo file (.dbt), in one of two forms the DBF's version byte tells.
 //
 // dBASE III (0x83 and every table that is not dBASE IV, unless the file's
-// header gives a block size at offset 20 and its first block after the
-// header starts a dBASE IV memo: then dBASE IV):
+// header gives a block size at offset 20 and the first memo the table
+// points to starts a dBASE IV memo: then dBASE IV; the first block after
+// the header does not tell, it may be on the free chain):
 //   block 0   header: uint32 little-endian next free block at offset 0,
 //             the rest of the 512 bytes unused
 //   block n   text, then the end mark 0x1A, padded to a multiple of 512 bytes
@@ -13,7 +14,10 @@
 // 0x1A after the first without counting it, so it may lie in the next block,
 // which then belongs to another memo; this writer adds the second one only
 // where it fits in the memo's own last block. A text that holds 0x1A cannot
-// be stored in this form: Write refuses it.
+// be stored in this form, nor one that starts with the dBASE IV head (it
+// would read back as damage, and tell whoever judges the file by its first
+// memo the other form): Write refuses both. No memo of either form is read
+// or written past kMaxMemoBytes (memo_file.h).
 //
 // dBASE IV (0x8B, 0xCB, 0x7B, dBASE 7's 0x8C), little-endian:
 //   0    uint32 next free block
@@ -43,8 +47,13 @@ class DbtMemo : public MemoFile {
  public:
   // `dbase4`: the form of the DBF's version byte. A dBASE IV file whose
   // header gives no usable block size is refused, naming the file.
+  // Otherwise a header with a block size at offset 20 and a first memo of
+  // the table (`first_memo`) that starts with the dBASE IV head and a
+  // length inside the file make it dBASE IV; without `first_memo` it is
+  // dBASE III.
   static Result<std::unique_ptr<MemoFile>> Open(const std::filesystem::path& path, ShareMode mode,
-                                                bool dbase4 = false);
+                                                bool dbase4 = false,
+                                                const FirstMemoFinder& first_memo = {});
   static Result<std::unique_ptr<MemoFile>> Create(const std::filesystem::path& path);
 
   Result<std::string> Read(uint32_t block) override;
@@ -55,7 +64,7 @@ class DbtMemo : public MemoFile {
   uint32_t block_size() const { return block_size_; }
 
  private:
-  Result<bool> HasDbase4Form() const;
+  Result<bool> HasDbase4Form(const FirstMemoFinder& first_memo) const;
   Status LoadDbase4Header();
   Result<std::string> ReadDbase3(uint32_t block);
   Result<std::string> ReadDbase4(uint32_t block);

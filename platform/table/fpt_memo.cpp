@@ -77,6 +77,11 @@ Result<std::string> FptMemo::Read(uint32_t block) {
     return Status::Corruption(file_.path().string() + ": memo block " + std::to_string(block) +
                               " runs past the end");
   }
+  if (length > kMaxMemoBytes) {
+    return Status::Corruption(file_.path().string() + ": memo block " + std::to_string(block) +
+                              " gives a length of " + std::to_string(length) +
+                              " bytes, more than the " + MaxMemoText() + " a memo may hold");
+  }
   text.resize(length);
   s = file_.ReadAt(at + 8, text.data(), length);
   if (!s.ok()) return s;
@@ -85,6 +90,7 @@ Result<std::string> FptMemo::Read(uint32_t block) {
 
 Result<uint32_t> FptMemo::Write(std::string_view text) {
   if (text.empty()) return 0u;
+  if (text.size() > kMaxMemoBytes) return MemoTooLong(file_.path(), text.size());
   std::string data(8, '\0');
   PutBe32(&data[0], kFptTypeText);
   PutBe32(&data[4], static_cast<uint32_t>(text.size()));

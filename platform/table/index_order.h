@@ -133,10 +133,16 @@ class IndexOrder {
   // Every entry to `visit`: its key as stored (key_length() bytes) and its
   // record number, in one walk of the pages under the index lock; `visit`
   // answers false to stop. A rebuild compares them with the keys it made.
-  // Corruption when a page is damaged or a key is out of the order's
-  // sequence.
+  // Corruption when a page is damaged; NotSupported when a key comes
+  // before the one met last (the order is sorted by another rule than the
+  // bytes').
   using EntryVisit = std::function<bool(std::string_view key, RecNo recno)>;
   virtual Status VisitEntries(const EntryVisit& visit) = 0;
+  // The entries around the place of `key` in the order's sequence, up to
+  // `each_way` before it and as many from it on, as the pages hold them:
+  // what a first write there is proven against. Under the index lock; the
+  // position stays.
+  virtual Result<std::vector<IndexEntry>> EntriesNear(std::string_view key, size_t each_way) = 0;
 
   virtual Status Insert(std::string_view key, RecNo recno) = 0;
   virtual Status Remove(std::string_view key, RecNo recno) = 0;

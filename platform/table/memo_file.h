@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,19 @@
 
 namespace plat::table {
 
+class DbfFile;
+
 enum class MemoKind { kDbt, kFpt };
+
+// The longest memo text read or written: a memo file's heads and pointers
+// are another program's, so a length is not trusted as an allocation. A
+// longer memo is damage, named without reading it; one memo costs at most
+// this much memory (and its copy), whatever the file claims.
+inline constexpr uint64_t kMaxMemoBytes = uint64_t{16} << 20;
+// "16 MiB", for messages.
+std::string MaxMemoText();
+// The refusal of a memo text of `bytes` to be written to `path`.
+Status MemoTooLong(const std::filesystem::path& path, uint64_t bytes);
 
 // Writers of a shared memo file hold a waiting write lock on this byte while
 // they read and advance the header's next-free block, so that two of them
@@ -92,9 +106,38 @@ MemoOpenFault MemoOpenFaultOf(const Status& status);
 
 // The memo file's extension for `kind`: ".dbt" or ".fpt".
 const char* MemoExtension(MemoKind kind);
-// `dbf_version`: the DBF's version byte, which tells a DBT's form.
+
+// The kind of memo file a DBF of `version` reads, as other xBase programs
+// read it: FoxPro versions (0x30, 0x31, 0x32, 0xF5) an FPT, dBASE versions
+// with a memo (0x83, 0x8B, 0xCB, 0x7B, 0x8C) a DBT; nullopt for a version
+// that names no memo file (0x03 and the like with M fields).
+std::optional<MemoKind> MemoKindOfVersion(uint8_t version);
+
+// The memo file of `kind` beside the DBF `dbf`, found as the table itself
+// is found (plat::os::FindInFolder): the DBF's name with the memo extension
+// in the case of the DBF's extension, else any case variant on disk. When
+// none exists, the name a new file gets: the extension in lower case.
+std::filesystem::path MemoPathOf(const std::filesystem::path& dbf, MemoKind kind);
+
+// The memo file a table reads: the kind its version byte names, whatever
+// stands beside it (a stale file of the other kind is never read). For a
+// version that names none, `engine_kind`, or the other kind when only that
+// file exists.
+struct TableMemo {
+  std::filesystem::path path;
+  MemoKind kind;
+};
+TableMemo TableMemoOf(const std::filesystem::path& dbf, uint8_t version, MemoKind engine_kind);
+// The first memo block the table's records point to, in record order (0
+// when none does): it tells the form of a DBT whose version byte does not.
+using FirstMemoFinder = std::function<Result<uint32_t>()>;
+FirstMemoFinder FirstMemoOf(DbfFile& dbf);
+
+// `dbf_version`: the DBF's version byte, which tells a DBT's form;
+// `first_memo` where it does not (see dbt_memo.h).
 Result<std::unique_ptr<MemoFile>> OpenMemo(const std::filesystem::path& path, MemoKind kind,
-                                           ShareMode mode, uint8_t dbf_version = 0);
+                                           ShareMode mode, uint8_t dbf_version = 0,
+                                           const FirstMemoFinder& first_memo = {});
 Result<std::unique_ptr<MemoFile>> CreateMemo(const std::filesystem::path& path, MemoKind kind);
 
 }  // namespace plat::table

@@ -309,6 +309,7 @@ class NtxIndex final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
   Status VisitEntries(const EntryVisit& visit) override;
+  Result<std::vector<IndexEntry>> EntriesNear(std::string_view key, size_t each_way) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
   Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
@@ -1568,8 +1569,72 @@ Status NtxIndex::VisitEntries(const EntryVisit& visit) {
     if (!sequence.Follows(k)) return out_of_sequence = true;
     return !visit(k, recno);
   });
-  if (s.ok() && out_of_sequence) return Corrupt("keys out of sequence");
+  if (s.ok() && out_of_sequence) {
+    return Status::NotSupported(file_.path().string() + ": keys out of sequence");
+  }
   return s;
+}
+
+Result<std::vector<IndexEntry>> NtxIndex::EntriesNear(std::string_view key, size_t each_way) {
+  const std::string k = NormalizeKey(key);
+  return Read<std::vector<IndexEntry>>([&]() -> Result<std::vector<IndexEntry>> {
+    // The cursor stays where it stood: the walk below uses its stack.
+    std::vector<Frame> stack = stack_;
+    const uint64_t stack_generation = stack_generation_, walk_pages = walk_pages_;
+    const bool walk_forward = walk_forward_;
+    const auto restore = [&] {
+      stack_.swap(stack);
+      stack_generation_ = stack_generation;
+      walk_pages_ = walk_pages;
+      walk_forward_ = walk_forward;
+    };
+    const int sign = descending_ ? -1 : 1;
+    const uint8_t* kb = reinterpret_cast<const uint8_t*>(k.data());
+    std::vector<IndexEntry> before, after;
+    const auto take = [&](std::vector<IndexEntry>* to) -> Status {
+      Result<Page*> page = GetPage(stack_.back().page);
+      if (!page.ok()) return page.status();
+      const uint8_t* p = (*page)->data;
+      to->push_back({std::string(reinterpret_cast<const char*>(Key(p, stack_.back().idx)),
+                                 static_cast<size_t>(key_size_)),
+                     Rec(p, stack_.back().idx)});
+      return Status::Ok();
+    };
+    Result<bool> at = DescendTo([&](const uint8_t* item) {
+      return sign * CompareKeyBytes(item + ntx::kItemHeader, kb, static_cast<size_t>(key_size_)) >=
+             0;
+    });
+    Status s = at.status();
+    const std::vector<Frame> start = stack_;
+    Result<bool> step = false;
+    if (s.ok()) {
+      TurnWalk(false);
+      walk_pages_ = 0;
+      step = *at ? StepBackward() : DescendLast(root_);
+    }
+    while (s.ok() && step.ok() && *step && before.size() < each_way) {
+      s = take(&before);
+      if (s.ok()) step = StepBackward();
+    }
+    if (s.ok() && !step.ok()) s = step.status();
+    if (s.ok() && *at) {
+      stack_ = start;
+      TurnWalk(true);
+      walk_pages_ = 0;
+      step = true;
+      while (s.ok() && step.ok() && *step && after.size() < each_way) {
+        s = take(&after);
+        if (s.ok()) step = StepForward();
+      }
+      if (s.ok() && !step.ok()) s = step.status();
+    }
+    restore();
+    if (!s.ok()) return s;
+    std::reverse(before.begin(), before.end());
+    before.insert(before.end(), std::make_move_iterator(after.begin()),
+                  std::make_move_iterator(after.end()));
+    return before;
+  });
 }
 
 Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& visit) {
@@ -2115,11 +2180,34 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
 }
 
 // An entry to remove that is not there. A unique order may lack it: the
-// record's key was another record's first, and stays out of the order when
-// that record moves on. While a staged change asks for its old entries, any
-// other absence means the order holds the record under a key we do not make.
-Status NtxIndex::MissingEntry(std::string_view /*key*/, RecNo recno) {
-  if (!require_entry_ || unique_) return Status::Ok();
+// record's key is another record's first, or was, and the record stays out
+// of the order when that record moves on; but a record that stands under
+// another key is not one of those. While a staged change asks for its old
+// entries, any other absence means the order holds the record under a key
+// we do not make.
+Status NtxIndex::MissingEntry(std::string_view key, RecNo recno) {
+  if (!require_entry_) return Status::Ok();
+  if (unique_) {
+    const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
+    Result<bool> r = DescendTo([&](const uint8_t* item) {
+      const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
+      return (descending_ ? -c : c) >= 0;
+    });
+    if (!r.ok()) return r.status();
+    if (*r) {
+      Result<Page*> page = GetPage(stack_.back().page);
+      if (!page.ok()) return page.status();
+      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
+        return Status::Ok();
+      }
+    }
+    // Nobody holds the key: the record is found by its number, a walk of
+    // the order, only here.
+    bool elsewhere = false;
+    Status s = WalkEntries([&](const uint8_t*, RecNo at) { return elsewhere = at == recno; });
+    if (!s.ok()) return s;
+    if (!elsewhere) return Status::Ok();
+  }
   return Status::NotFound(file_.path().string() + ": Satz " + std::to_string(recno) +
                           " fehlt unter dem hier gebildeten Schlüssel");
 }

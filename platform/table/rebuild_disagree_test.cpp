@@ -275,28 +275,83 @@ TEST_P(RebuildDisagreeTest, MarkedOrderIsRebuiltAsBefore) {
   EXPECT_EQ(NameKeys(), OurKeys());
 }
 
-// Keys out of sequence are damage: the rebuild makes the order anew.
-TEST_P(RebuildDisagreeTest, OrderOutOfSequenceIsRebuilt) {
-  if (!ntx()) GTEST_SKIP() << "CDX keys are compressed: no key bytes to patch in place";
-  OtherWriter();
-  // The greatest key, first in the descending order, made the smallest.
+// Every file of the table, byte for byte.
+std::vector<std::string> DisagreeAllBytes(const std::vector<std::filesystem::path>& files) {
+  std::vector<std::string> out;
+  for (const auto& f : files) out.push_back(DisagreeFileBytes(f));
+  return out;
+}
+
+// The other program's order NAME holds our keys, every record's, but two
+// entries stand the other way round: a sequence we do not make. A rebuild,
+// a pack and a change keep it as it stands and name it; nothing is written.
+TEST_P(RebuildDisagreeTest, OrderInAnotherSequenceIsKeptAsItStands) {
+  if (!ntx()) GTEST_SKIP() << "CDX keys are compressed: no entries to swap in place (SORTIERT)";
+  // The two greatest keys, first in the descending order, swapped with
+  // their record numbers (the 4 bytes before each key).
   std::string bytes = DisagreeFileBytes(NameFile());
   const std::vector<std::string> held = VisitedKeys();
   ASSERT_GE(held.size(), 2u);
-  ASSERT_GT(held[0], std::string(held[0].size(), ' '));
-  const size_t at = bytes.find(held[0]);
-  ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, held[0].size(), std::string(held[0].size(), ' '));
+  size_t j = 1;
+  while (j < held.size() && (held[j] == held[0] || bytes.find(held[j]) != bytes.rfind(held[j])))
+    ++j;
+  ASSERT_LT(j, held.size());
+  const size_t a = bytes.find(held[0]), b = bytes.find(held[j]);
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_EQ(a, bytes.rfind(held[0]));
+  const size_t item = held[0].size() + 4;
+  const std::string first = bytes.substr(a - 4, item), second = bytes.substr(b - 4, item);
+  bytes.replace(a - 4, item, second);
+  bytes.replace(b - 4, item, first);
   {
     std::ofstream out(NameFile(), std::ios::binary | std::ios::trunc);
     out << bytes;
   }
-  auto a = Open(GetParam().mode);
-  ASSERT_TRUE(a.ok()) << a.status().ToString();
-  ASSERT_TRUE((*a)->Reindex().ok());
-  EXPECT_TRUE((*a)->KeptOrders().empty());
-  ASSERT_TRUE((*a)->Close().ok());
-  EXPECT_EQ(NameKeys(), OurKeys());
+  std::vector<std::filesystem::path> files = {Table(), dir_ / "NAME.ntx", dir_ / "NR.ntx"};
+  const std::vector<std::string> before = DisagreeAllBytes(files);
+  const auto expect_kept = [&](WorkArea& area) {
+    ASSERT_EQ(area.KeptOrders().size(), 1u);
+    EXPECT_EQ(area.KeptOrders().front().file, NameFile());
+    ExpectHeldReadOnly(area, NameFile(), "NAME", "Sätze in einer anderen Sortierfolge");
+  };
+  {
+    auto area = Open(GetParam().mode);
+    ASSERT_TRUE(area.ok()) << area.status().ToString();
+    ASSERT_TRUE((*area)->Reindex().ok());
+    expect_kept(**area);
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  // The NR order was rebuilt as before; NAME and the table stand as they were.
+  EXPECT_TRUE(DisagreeFileBytes(Table()) == before[0]);
+  EXPECT_TRUE(DisagreeFileBytes(NameFile()) == before[1]) << "order NAME was rebuilt";
+  if (GetParam().mode == ShareMode::kExclusive) {
+    const std::vector<std::string> now = DisagreeAllBytes(files);
+    auto area = Open(ShareMode::kExclusive);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(3).ok());
+    const Status packed = (*area)->Pack();
+    EXPECT_EQ(packed.kind(), Status::Kind::kAccessDenied) << packed.ToString();
+    expect_kept(**area);
+    ASSERT_TRUE((*area)->Close().ok());
+    EXPECT_TRUE(DisagreeAllBytes(files) == now) << "the pack wrote";
+  }
+  // A change whose key goes first, beside the two, is refused whole.
+  {
+    const std::vector<std::string> now = DisagreeAllBytes(files);
+    auto area = Open(GetParam().mode);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->Goto(5).ok());
+    if (GetParam().mode == ShareMode::kShared) {
+      ASSERT_TRUE((*area)->LockRecord().value_or(false));
+    }
+    ASSERT_TRUE((*area)->Put("NAME", Value(std::string(kNameLength, '\xFC'))).ok());
+    const Status s = GetParam().mode == ShareMode::kShared ? (*area)->Unlock() : (*area)->Commit();
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_NE(s.message().find("Sortierfolge"), std::string::npos) << s.message();
+    expect_kept(**area);
+    (void)(*area)->Close();
+    EXPECT_TRUE(DisagreeAllBytes(files) == now) << "the change wrote";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RebuildDisagreeTest,

@@ -151,19 +151,26 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
     std::string record;
     for (RecNo r = 1; r <= (*dbf)->record_count(); ++r) {
       if (!(*dbf)->ReadRecord(r, record).ok()) return false;
-      names.push_back({RefusedOtherKey(record.substr(1, kRefusedNameLength), r), r});
+      const std::string name = record.substr(1, kRefusedNameLength);
+      names.push_back({other_forms_ ? RefusedOtherKey(name, r) : RefusedPadded(name), r});
+      if (!name_for_.empty()) names.back().key = RefusedPadded(name);  // every record, ours
       numbers.push_back({record.substr(1 + kRefusedNameLength, 6), r});
     }
     if (!cdx()) {
       return CreateNtx(root_ / "name.ntx",
-                       {.key_expression = "NAME", .key_length = kRefusedNameLength}, names)
+                       {.key_expression = "NAME",
+                        .for_expression = name_for_,
+                        .key_length = kRefusedNameLength,
+                        .unique = name_unique_},
+                       names)
                  .ok() &&
              CreateNtx(root_ / "nr.ntx", {.key_expression = "NR", .key_length = 6}, numbers).ok();
     }
     Result<std::unique_ptr<CdxFile>> file = CdxFile::Create(NameIndex());
     if (!file.ok()) return false;
     if (name_second_ && !(*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) return false;
-    return (*file)->AddTag({"NAME", "NAME", "", kRefusedNameLength}, names).ok() &&
+    return (*file)->AddTag({"NAME", "NAME", name_for_, kRefusedNameLength, name_unique_}, names)
+               .ok() &&
            (name_second_ || (*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) &&
            (*file)->Sync().ok();
   }
@@ -223,6 +230,12 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
 
   // NAME is order 2: the open repairs a damaged first leaf of order 1.
   bool name_second_ = false;
+  // The other program keys kRefusedOtherForm in its own form.
+  bool other_forms_ = true;
+  // Order NAME is UNIQUE; or has this FOR, which the other program lets
+  // every record pass (its NAME keys are then ours).
+  bool name_unique_ = false;
+  std::string name_for_;
   TestTempDir dir_;
   fs::path root_ = dir_.path();
   fs::path table_ = root_ / "namen.dbf";
@@ -231,17 +244,93 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
 TEST_P(RefusedWriteTest, ChangeOverAKeyInAnotherFormIsRefusedWithNothingWritten) {
   std::unique_ptr<WorkArea> a = Open();
   ASSERT_NE(a, nullptr);
-  // A record both programs key alike changes as ever.
-  ASSERT_TRUE(a->Goto(8).ok());
+  // A record both programs key alike, among records they key alike,
+  // changes as ever.
+  ASSERT_TRUE(a->Goto(80).ok());
   if (mode() == ShareMode::kShared) {
     ASSERT_TRUE(a->LockRecord().value_or(false));
   }
-  ASSERT_TRUE(a->Put("NAME", Value(RefusedName(17))).ok());
+  ASSERT_TRUE(a->Put("NAME", Value(RefusedName(161))).ok());
   ASSERT_TRUE(Write(*a).ok());
   ASSERT_TRUE(a->SetOrder(1).ok());
-  ASSERT_TRUE(a->Seek(Value(RefusedName(17))).value_or(false));
-  EXPECT_EQ(a->recno(), 8u);
+  ASSERT_TRUE(a->Seek(Value(RefusedName(161))).value_or(false));
+  EXPECT_EQ(a->recno(), 80u);
   ExpectChangeRefused(*a, kRefusedOtherForm[1]);
+}
+
+// A UNIQUE order may lack a record whose key another record holds, or held:
+// but record 150, whose key nobody holds under ours, stands under the other
+// program's. Its change is refused, not added as a second entry.
+TEST_P(RefusedWriteTest, UniqueOrderHoldingTheRecordUnderAnotherKeyIsKept) {
+  name_unique_ = true;
+  Build();
+  std::unique_ptr<WorkArea> a = Open();
+  ASSERT_NE(a, nullptr);
+  // The first write, far from the other form, passes its proof.
+  ASSERT_TRUE(a->Goto(80).ok());
+  if (mode() == ShareMode::kShared) {
+    ASSERT_TRUE(a->LockRecord().value_or(false));
+  }
+  ASSERT_TRUE(a->Put("NAME", Value(RefusedName(161))).ok());
+  ASSERT_TRUE(Write(*a).ok());
+  ExpectChangeRefused(*a, kRefusedOtherForm[1]);
+}
+
+// The other program's FOR let record 150 into order NAME; ours leaves it
+// out. A change of it is refused, and the order kept, where it would have
+// left the other program's entry behind.
+TEST_P(RefusedWriteTest, ForOrderHoldingARecordOursLeavesOutIsKept) {
+  name_for_ = "NR <> \"100150\"";
+  Build();
+  for (const bool into : {false, true}) {
+    SCOPED_TRACE(into ? "moving into the FOR" : "staying out");
+    std::unique_ptr<WorkArea> a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->Goto(150).ok());
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    const std::vector<std::string> before = AllBytes();
+    if (into) {
+      ASSERT_TRUE(a->Put("NR", Value(std::string("100151"))).ok());
+    } else {
+      ASSERT_TRUE(a->Put("NAME", Value(RefusedName(1))).ok());
+    }
+    const Status s = Write(*a);
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_NE(s.message().find("Bedingung"), std::string::npos) << s.message();
+    bool named = false;
+    for (const KeptOrder& k : a->KeptOrders()) named = named || k.file == NameIndex();
+    EXPECT_TRUE(named) << "the NAME order is not among the kept orders";
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+}
+
+// The first write through the order, of a record both programs key alike,
+// goes among records the other program keyed in its own form: refused, as
+// if it were that record's own entry.
+TEST_P(RefusedWriteTest, FirstWriteAmongKeysOfAnotherFormIsRefused) {
+  for (const RecNo alike : {RecNo{8}, RecNo{151}}) {
+    SCOPED_TRACE(alike);
+    std::unique_ptr<WorkArea> a = Open();
+    ASSERT_NE(a, nullptr);
+    ExpectChangeRefused(*a, alike);
+  }
+}
+
+// A new record's blank keys go first among the other program's: its first
+// blank name sorts before every record, next to record 7's key in its form.
+TEST_P(RefusedWriteTest, FirstAppendAmongKeysOfAnotherFormAddsNothing) {
+  std::unique_ptr<WorkArea> a = Open();
+  ASSERT_NE(a, nullptr);
+  const std::vector<std::string> before = AllBytes();
+  const Status s = a->AppendBlank();
+  EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+  EXPECT_NE(s.message().find(NameIndex().string()), std::string::npos) << s.message();
+  ASSERT_TRUE(a->Close().ok());
+  ExpectAsBefore(before);
 }
 
 TEST_P(RefusedWriteTest, RecordTheOtherProgramAddsWhileOpenIsRefusedTheSameWay) {
@@ -401,6 +490,8 @@ TEST_P(DamagedPageTest, AppendOrChangeMeetingItLeavesEveryFileAsItWas) {
     // append itself is refused where the blank key goes, in the first leaf.
     const bool blank_refused = mode() == ShareMode::kExclusive && c.append;
     name_second_ = blank_refused;
+    // Only the damage refuses: every key is in our form.
+    other_forms_ = false;
     Build();
     // Shared, our area has the table open and its pages read when the other
     // program damages the page; exclusive, it opens the table after.

@@ -36,6 +36,12 @@ constexpr size_t kReadBytes = 4 * 1024 * 1024;
 constexpr uint64_t kLeftOutNamed = 20;
 // Fewer records are keyed by the calling thread alone.
 constexpr uint32_t kParallelFrom = 50000;
+// Entries read either side of an order's first write in an open: about a
+// leaf's worth.
+constexpr size_t kProofEntries = 24;
+
+// Why an order sorted by another rule than the bytes' is kept.
+constexpr char kOtherSequence[] = "Sätze in einer anderen Sortierfolge als der hier gebildeten";
 
 std::array<char, 256> ByteTable(char (*map)(char)) {
   std::array<char, 256> t{};
@@ -112,6 +118,7 @@ int TableOrders::Find(std::string_view name) const {
 }
 
 void TableOrders::AddOrder(Order order) {
+  proven_all_ = false;
   orders_.push_back(std::move(order));
   places_.push_back({static_cast<int>(orders_.size()) - 1, -1});
 }
@@ -346,9 +353,25 @@ Status TableOrders::CheckCdxFit(const Order& order, const std::filesystem::path&
   if (sample->type() != 'C' && sample->type() != 'M') return Status::Ok();
   const IndexOrder& tag = *order.index;
   const bool binary_tag = tag.key_type() == 'N' || tag.key_type() == 'D';
-  if (!binary_tag && sample->AsString().size() <= static_cast<size_t>(tag.key_length())) {
-    return Status::Ok();
+  const size_t length = sample->AsString().size();
+  const size_t tag_length = static_cast<size_t>(tag.key_length());
+  if (!binary_tag && length != tag_length) {
+    // A date as text with the century set the other way (DTOC() written
+    // with it off: 8 bytes where we make 10) is another program's form of
+    // the key, not an older table's index: kept, not refused.
+    ThreadSettings& settings = CurrentSettings();
+    settings.century = !settings.century;
+    Result<Value> other = order.key.Evaluate(view);
+    settings.century = !settings.century;
+    if (other.ok() && (other->type() == 'C' || other->type() == 'M') &&
+        other->AsString().size() == tag_length) {
+      return Status::NotSupported(file.string() + ": Tag " + tag.name() + " (" +
+                                  tag.key_expression() + "): Schlüssellänge " +
+                                  std::to_string(tag_length) + " statt " + std::to_string(length) +
+                                  ", wie eine andere Datumseinstellung sie bildet");
+    }
   }
+  if (!binary_tag && length <= tag_length) return Status::Ok();
   return Status::Corruption(file.string() + ": tag " + tag.name() + " (" + tag.key_expression() +
                             ") does not fit the table " + dbf_.path().filename().string() +
                             " (an index of an older table of that name?)");
@@ -376,9 +399,9 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
   return std::optional<std::string>(std::move(key));
 }
 
-Result<bool> TableOrders::KeyInto(const Order& order, const RecordView& record,
-                                  std::string* out) const {
-  if (!order.condition.empty()) {
+Result<bool> TableOrders::KeyInto(const Order& order, const RecordView& record, std::string* out,
+                                  bool with_condition) const {
+  if (with_condition && !order.condition.empty()) {
     Result<Value> in = order.condition.Evaluate(record);
     if (!in.ok()) return in.status();
     if (!in->AsLogical()) return false;
@@ -460,6 +483,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
   change->appended = before == nullptr;
   change->before.resize(orders_.size());
   change->after.resize(orders_.size());
+  change->any_outside = false;
   // The blank record this area appended with its keys: the orders hold the
   // keys made then.
   const bool appended = before != nullptr && recno != 0 && recno == added_.recno &&
@@ -482,6 +506,20 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
       }
     } else {
       change->before[i].reset();
+    }
+    if (!order.condition.empty()) {
+      if (change->outside.size() != orders_.size()) change->outside.resize(orders_.size());
+      change->outside[i].reset();
+      if (!appended && before != nullptr && old_known && !change->before[i]) {
+        // Left out by our FOR: another program's FOR may have let it in.
+        const RecordView old_view(dbf_.header(), *before, memo_, recno);
+        std::string key;
+        Result<bool> made = KeyInto(order, old_view, &key, false);
+        if (made.ok() && *made) {
+          change->outside[i] = std::move(key);
+          change->any_outside = true;
+        }
+      }
     }
     Status k = KeyFor(order, new_view, &change->after[i]);
     if (k.ok()) continue;
@@ -512,6 +550,13 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   // The record changes: the keys of its append no longer describe it.
   if (change.recno == added_.recno) added_.recno = 0;
   const bool carry = carry_marks && mode_ == ShareMode::kShared;
+  if (!proven_all_ || change.any_outside) {
+    Status proven = ProveChange(change);
+    if (!proven.ok()) {
+      (void)EndChange({});
+      return proven;
+    }
+  }
   // Exclusive, nobody else changes the orders: each is checked first, before
   // its mark, and a refusal leaves every file as it was.
   if (mode_ == ShareMode::kExclusive && !orders_.empty()) {
@@ -609,20 +654,141 @@ Status TableOrders::Refuse(size_t i, RecNo recno, const Status& why) {
   added_.recno = 0;  // the orders change
   const Status::Kind kind = why.kind();
   if (kind != Status::Kind::kNotFound && kind != Status::Kind::kCorruption) return why;
-  const Order& order = orders_[i];
   const std::string table = dbf_.path().filename().string();
   const std::string what = kind == Status::Kind::kNotFound
                                ? "Satz " + std::to_string(recno) + " von " + table +
                                      " steht unter einem anderen Schlüssel als dem hier gebildeten"
                                : "beschädigt: " + why.message();
+  return KeepRefusing(i, what, kind == Status::Kind::kNotFound);
+}
+
+Status TableOrders::KeepRefusing(size_t i, const std::string& what, bool foreign) {
+  added_.recno = 0;  // the orders change
+  const Order& order = orders_[i];
   const std::filesystem::path file = order.file;
   const std::string name = order.index->name();
   // Its mark, if any, stays in marked_: the caller ends it with the others.
   Keep(i, what, 0);
   const std::string message = file.string() + " (" + name + "): " + what +
                               "; der Index bleibt, wie er ist, die Änderung wird nicht geschrieben";
-  return kind == Status::Kind::kNotFound ? Status::AccessDenied(message)
-                                         : Status::Corruption(message);
+  return foreign ? Status::AccessDenied(message) : Status::Corruption(message);
+}
+
+// A change checks its own record's old entry only: where the other
+// program's form of a key is alike ours for that record (a blank date, a
+// name without umlauts, a new record's blank keys), our key would go in
+// among keys of another form or sequence. So the first write through each
+// order reads the entries where it goes, and the records they name.
+Status TableOrders::Prove(size_t i, const std::string& key) {
+  Order& order = orders_[i];
+  if (order.proven) return Status::Ok();
+  Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
+  if (!near.ok()) return Refuse(i, 0, near.status());
+  const size_t length = static_cast<size_t>(order.index->key_length());
+  const bool binary = order.key_spec.format == IndexFormat::kCdx &&
+                      (order.key_spec.type == 'N' || order.key_spec.type == 'D');
+  Result<uint32_t> count = dbf_.RefreshCount();
+  if (!count.ok()) return count.status();
+  const std::string table = dbf_.path().filename().string();
+  KeySequence sequence(order.index->descending());
+  std::string record;
+  std::optional<std::string> ours;
+  for (const IndexEntry& e : *near) {
+    if (e.key.size() != length || !sequence.Follows(e.key)) {
+      return KeepRefusing(i, kOtherSequence, true);
+    }
+    // Beyond the table: damage, or a record not counted yet; a rebuild
+    // tells which.
+    if (e.recno == 0 || e.recno > *count) continue;
+    Status s = dbf_.ReadRecord(e.recno, record);
+    if (!s.ok()) return s;
+    const RecordView view(dbf_.header(), record, memo_, e.recno);
+    if (!KeyFor(order, view, &ours).ok()) continue;  // no key made here: nothing to compare
+    if (!ours) {
+      return KeepRefusing(i,
+                          "Satz " + std::to_string(e.recno) + " von " + table +
+                              " steht im Index, den die Bedingung hier ausschließt",
+                          true);
+    }
+    ours->resize(length, binary ? '\0' : ' ');
+    if (*ours != e.key) {
+      return KeepRefusing(i,
+                          "Satz " + std::to_string(e.recno) + " von " + table +
+                              " steht unter einem anderen Schlüssel als dem hier gebildeten",
+                          true);
+    }
+  }
+  order.proven = true;
+  return Status::Ok();
+}
+
+Status TableOrders::CheckSeek(int number, std::string_view key) {
+  const size_t i = static_cast<size_t>(places_[number - 1].order);
+  Order& order = orders_[i];
+  if (order.sought) return Status::Ok();
+  Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
+  if (!near.ok()) return near.status();
+  const size_t length = static_cast<size_t>(order.index->key_length());
+  KeySequence sequence(order.index->descending());
+  for (const IndexEntry& e : *near) {
+    if (e.key.size() == length && sequence.Follows(e.key)) continue;
+    const std::string file = order.file.string(), name = order.index->name();
+    added_.recno = 0;  // the orders change
+    Keep(i, kOtherSequence, 0);
+    return Status::NotSupported(file + " (" + name + "): " + kOtherSequence +
+                                "; der Index bleibt, wie er ist");
+  }
+  order.sought = true;
+  return Status::Ok();
+}
+
+Status TableOrders::ProveAppendAnew(const std::string& record, const Change* pending) {
+  if (mode_ != ShareMode::kShared) return Status::Ok();
+  if (pending != nullptr && (!proven_all_ || pending->any_outside)) {
+    Status s = ProveChange(*pending);
+    if (!s.ok()) return s;
+  }
+  if (proven_all_) return Status::Ok();
+  // A key that cannot be made refuses the append itself.
+  if (!Keys(dbf_.record_count() + 1, nullptr, record, &proving_).ok()) return Status::Ok();
+  return ProveChange(proving_);
+}
+
+bool TableOrders::NeedsProof(const Change& change) const {
+  if (proven_all_) return false;
+  for (size_t i = 0; i < orders_.size() && i < change.before.size(); ++i) {
+    if (!orders_[i].proven && change.before[i] != change.after[i]) return true;
+  }
+  return false;
+}
+
+Status TableOrders::ProveChange(const Change& change) {
+  bool all = true;
+  for (size_t i = 0; i < orders_.size() && i < change.before.size(); ++i) {
+    const std::optional<std::string>& before = change.before[i];
+    const std::optional<std::string>& after = change.after[i];
+    if (change.any_outside && !orders_[i].condition.empty() && i < change.outside.size() &&
+        change.outside[i]) {
+      Result<bool> held = orders_[i].index->Locate(*change.outside[i], change.recno);
+      if (!held.ok()) return Refuse(i, change.recno, held.status());
+      if (*held) {
+        return KeepRefusing(i,
+                            "Satz " + std::to_string(change.recno) + " von " +
+                                dbf_.path().filename().string() +
+                                " steht im Index, den die Bedingung hier ausschließt",
+                            true);
+      }
+    }
+    if (orders_[i].proven) continue;
+    if (before == after) {
+      all = false;
+      continue;
+    }
+    Status s = Prove(i, after ? *after : *before);
+    if (!s.ok()) return s;
+  }
+  proven_all_ = all && change.before.size() >= orders_.size();
+  return Status::Ok();
 }
 
 Result<bool> TableOrders::StageWaiting(const Change* change, bool keep_mark) {
@@ -707,6 +873,14 @@ Result<bool> TableOrders::StageAppend(RecNo recno, const std::string& record,
   added_.recno = 0;
   if (mode_ != ShareMode::kShared || marked_.size() != orders_.size()) return false;
   Status s = Keys(recno, nullptr, record, &added_);
+  // The proofs take index locks of their own, which are not waited for
+  // under the append lock (ProveAppend made them before): should one still
+  // be needed, the change goes the unstaged way, proven there.
+  if (s.ok() && !proven_all_ &&
+      ((pending != nullptr && NeedsProof(*pending)) || NeedsProof(added_))) {
+    added_.recno = 0;
+    return false;
+  }
   if (!s.ok()) {
     added_.recno = 0;
     return s;
@@ -738,6 +912,13 @@ Status TableOrders::CheckAppend(RecNo recno, const std::string& record) {
   }
   for (size_t i = 0; i < orders_.size(); ++i) {
     if (!appending_.after[i] || (same && orders_[i].index->AppendedChecked())) continue;
+    if (!orders_[i].proven) {
+      Status s = Prove(i, *appending_.after[i]);
+      if (!s.ok()) {
+        appending_orders_.clear();
+        return s;
+      }
+    }
     Status s = orders_[i].index->CheckAppended(*appending_.after[i], recno);
     if (!s.ok()) return Refuse(i, recno, s);
   }
@@ -1111,8 +1292,10 @@ Result<std::optional<FlatEntries>> TableOrders::RebuildEntries(Order& order, boo
   if (!entries.ok()) return entries.status();
   // A marked order may lack changes; it is made anew as before.
   if (compare && order.index->interruption().ok()) {
-    if (const uint64_t differing = Differing(order, *entries); differing > 0) {
-      disagreeing_.emplace_back(order.index, differing);
+    bool other_sequence = false;
+    const uint64_t differing = Differing(order, *entries, &other_sequence);
+    if (differing > 0 || other_sequence) {
+      disagreeing_.push_back({order.index, differing, other_sequence});
       return std::optional<FlatEntries>();
     }
   }
@@ -1121,10 +1304,12 @@ Result<std::optional<FlatEntries>> TableOrders::RebuildEntries(Order& order, boo
 
 bool TableOrders::Noted(const IndexOrder* index) const {
   return std::any_of(disagreeing_.begin(), disagreeing_.end(),
-                     [&](const auto& d) { return d.first == index; });
+                     [&](const Disagreeing& d) { return d.index == index; });
 }
 
-uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) const {
+uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built,
+                                bool* other_sequence) const {
+  *other_sequence = false;
   const size_t k = built.key_length;
   if (static_cast<size_t>(order.index->key_length()) != k) return 0;
   // Per record a fingerprint of the key built for it (odd), or none (0:
@@ -1154,20 +1339,24 @@ uint64_t TableOrders::Differing(const Order& order, const FlatEntries& built) co
     ++differing;
     return true;
   });
-  // Damaged pages or keys out of sequence: the rebuild makes the order anew.
+  // Keys out of the bytes' sequence over sound pages: another program's
+  // sorting rule, which we cannot follow. Damaged pages: the rebuild makes
+  // the order anew.
+  *other_sequence = walked.kind() == Status::Kind::kNotSupported;
   return walked.ok() ? differing : 0;
 }
 
 void TableOrders::KeepNoted() {
-  for (const auto& [index, differing] : disagreeing_) {
+  for (const auto& [index, differing, other_sequence] : disagreeing_) {
     const auto found = std::find_if(orders_.begin(), orders_.end(),
-                                    [&index = index](const Order& o) { return o.index == index; });
+                                    [index = index](const Order& o) { return o.index == index; });
     if (found == orders_.end()) continue;
     std::erase(marked_, index);
-    Keep(
-        static_cast<size_t>(found - orders_.begin()),
-        "Sätze unter einem anderen Schlüssel als dem hier gebildeten: " + std::to_string(differing),
-        differing);
+    Keep(static_cast<size_t>(found - orders_.begin()),
+         other_sequence ? std::string(kOtherSequence)
+                        : "Sätze unter einem anderen Schlüssel als dem hier gebildeten: " +
+                              std::to_string(differing),
+         differing);
   }
   disagreeing_.clear();
 }
@@ -1252,6 +1441,7 @@ Status TableOrders::ReplaceNtx(size_t position, bool compare) {
     if (held.get() == order.index) held = std::move(*fresh);
   }
   order = std::move(*prepared);
+  proven_all_ = false;
   return Status::Ok();
 }
 
@@ -1333,6 +1523,7 @@ Status TableOrders::ReplaceCdx(size_t position, bool compare) {
     if (!prepared.ok()) return prepared.status();
     std::erase(marked_, order.index);
     order = std::move(*prepared);
+    proven_all_ = false;
   }
   cdx_[position].file = std::move(*fresh);
   return Status::Ok();

@@ -43,6 +43,11 @@ struct Order {
   std::filesystem::path file;
   // Set when the key is a text field or UPPER() of one (see DirectKey).
   std::optional<Expression::FieldText> direct;
+  // The entries beside its first write in this open were shown to hold our
+  // keys in our sequence (see TableOrders::Prove).
+  bool proven = false;
+  // The entries around its first seek in this open were in our sequence.
+  bool sought = false;
 };
 
 // The key of an order whose key is a text field or UPPER() of one (see
@@ -133,6 +138,11 @@ class TableOrders {
     RecNo recno = 0;
     bool appended = false;  // `before` was nullptr: a new record
     std::vector<std::optional<std::string>> before, after;  // per order; nullopt: not in it
+    // Per order with a FOR that left the old record out: its key without
+    // the FOR, under which another program may still hold it.
+    // (Sized only once an order has a FOR; any_outside: one is set.)
+    std::vector<std::optional<std::string>> outside;
+    bool any_outside = false;
   };
   Result<Change> Keys(RecNo recno, const std::string* before, const std::string& after) const;
   // The same into `change`, whose buffers are reused.
@@ -167,6 +177,15 @@ class TableOrders {
   // refuses that. REQUIRES: `record` the same at every call (the area's
   // blank record).
   Status CheckAppend(RecNo recno, const std::string& record);
+  // Shared, before the append lock: the proofs of a first write through
+  // each order (see Update) that StageAppend of `record` with `pending`
+  // needs, and the FOR check of `pending`; a refusal keeps the order, as
+  // Update does. They read under index locks of their own, which are not
+  // waited for under the append lock.
+  Status ProveAppend(const std::string& record, const Change* pending) {
+    if (proven_all_ && (pending == nullptr || !pending->any_outside)) return Status::Ok();
+    return ProveAppendAnew(record, pending);
+  }
   Status EndStagedAppend(bool appended);
 
   // Keeps every order in step with the record of `change`, which
@@ -198,6 +217,12 @@ class TableOrders {
   LeftOutRecords TakeLeftOutRecords() {
     return {std::exchange(left_out_, {}), std::exchange(left_out_count_, 0)};
   }
+
+  // Before the first seek through order `number` (followed) in this open:
+  // the entries around the place of `key` keep to the bytes' sequence.
+  // Otherwise the order is kept from now on, sorted by another rule (Kept()),
+  // and the seek is NotSupported.
+  Status CheckSeek(int number, std::string_view key);
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.
@@ -232,8 +257,10 @@ class TableOrders {
   void CloseAll();
 
  private:
-  // The key of the record in `order` into `out`; false when FOR excludes it.
-  Result<bool> KeyInto(const Order& order, const RecordView& record, std::string* out) const;
+  // The key of the record in `order` into `out`; false when FOR excludes it
+  // (asked only `with_condition`).
+  Result<bool> KeyInto(const Order& order, const RecordView& record, std::string* out,
+                       bool with_condition = true) const;
   // The key of the record in `order` into `key` (nullopt: not in it), or why
   // it cannot be made.
   Status KeyFor(const Order& order, const RecordView& view, std::optional<std::string>* key) const;
@@ -251,6 +278,19 @@ class TableOrders {
   // damaged page keeps the order as it stands from now on. Answers the
   // refusal, naming the order.
   Status Refuse(size_t i, RecNo recno, const Status& why);
+  // Keeps order `i` for `what` and answers the refusal naming it:
+  // AccessDenied when `foreign` (the other program's keys), else Corruption.
+  Status KeepRefusing(size_t i, const std::string& what, bool foreign);
+  // Before the first write through order `i` in this open, at the place of
+  // `key`: the entries there hold the keys we make for their records, in our
+  // sequence; otherwise the order is kept (Refuse).
+  Status Prove(size_t i, const std::string& key);
+  // Prove for every order `change` moves, and, where a FOR left the old
+  // record out, that the order does not hold it anyway.
+  Status ProveChange(const Change& change);
+  Status ProveAppendAnew(const std::string& record, const Change* pending);
+  // Whether ProveChange would read an order for `change`'s moves.
+  bool NeedsProof(const Change& change) const;
   Status ApplyOne(Order& order, const Change& change, size_t i, bool keep_mark);
   Status Mark(IndexOrder* index);
   Status EndChange(const std::vector<IndexOrder*>& failed);
@@ -281,8 +321,9 @@ class TableOrders {
   Result<std::optional<FlatEntries>> RebuildEntries(Order& order, bool compare);
   // How many records of the table `order` holds under another key than
   // `built` (from Entries, just made) gives them; 0 for an order whose
-  // entries do not read or are out of sequence.
-  uint64_t Differing(const Order& order, const FlatEntries& built) const;
+  // entries do not read. `other_sequence` when its keys are not in the
+  // bytes' sequence.
+  uint64_t Differing(const Order& order, const FlatEntries& built, bool* other_sequence) const;
   // Moves the orders noted in disagreeing_ from the followed to the kept.
   void KeepNoted();
   // Moves order `i` from the followed to the kept, at its place in the list.
@@ -323,15 +364,25 @@ class TableOrders {
   std::string added_record_;
   // CheckAppend's keys in the orders it names.
   Change appending_;
+  Change proving_;  // scratch of ProveAppend
   std::vector<IndexOrder*> appending_orders_;
   std::vector<std::string> left_out_;  // see TakeLeftOut
   std::vector<RecNo> left_out_recnos_;  // of the last Entries with an order
-  // Orders a rebuild found holding other keys, with how many records.
-  std::vector<std::pair<IndexOrder*, uint64_t>> disagreeing_;
+  // Orders a rebuild found holding other keys, with how many records, or
+  // sorted by another rule.
+  struct Disagreeing {
+    IndexOrder* index;
+    uint64_t differing;
+    bool other_sequence;
+  };
+  std::vector<Disagreeing> disagreeing_;
   std::vector<KeptOrder> kept_;         // see Kept
   std::vector<TableFile> kept_files_;   // NTX files held open that do not read
   std::filesystem::path skipped_structural_;  // see SkipStructural; empty when none
   uint64_t left_out_count_ = 0;
+  // Every order's first write was proven (Order::proven): a change asks no
+  // order until one is added or built anew.
+  bool proven_all_ = false;
 };
 
 }  // namespace plat::table

@@ -28,19 +28,6 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
-// The memo file beside `dbf`, in the case the DBF's extension uses when that
-// file exists.
-std::filesystem::path MemoPath(const std::filesystem::path& dbf, MemoKind kind) {
-  std::filesystem::path lower = dbf, upper = dbf;
-  lower.replace_extension(MemoExtension(kind));
-  upper.replace_extension(UpperAscii(MemoExtension(kind)));
-  const std::string ext = dbf.extension().string();
-  const bool upper_first = ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
-  std::error_code ec;
-  if (upper_first) return std::filesystem::exists(upper, ec) ? upper : lower;
-  return std::filesystem::exists(lower, ec) || !std::filesystem::exists(upper, ec) ? lower : upper;
-}
-
 }  // namespace
 
 WorkArea::~WorkArea() { (void)Close(); }
@@ -59,17 +46,12 @@ Result<std::unique_ptr<WorkArea>> WorkArea::OpenOnce(const OpenOptions& options,
   if (!dbf.ok()) return dbf.status();
   area->dbf_ = std::move(*dbf);
   if (area->dbf_->header().has_memo()) {
-    // The engine's memo kind, unless only the other kind's file is there
-    // (a dBASE table opened through FOXCDX, or the reverse).
-    MemoKind kind = MemoKindOf(options.engine);
-    const MemoKind other = kind == MemoKind::kDbt ? MemoKind::kFpt : MemoKind::kDbt;
-    std::error_code ec;
-    if (!std::filesystem::exists(MemoPath(options.path, kind), ec) &&
-        std::filesystem::exists(MemoPath(options.path, other), ec)) {
-      kind = other;
-    }
-    Result<std::unique_ptr<MemoFile>> memo =
-        OpenMemo(MemoPath(options.path, kind), kind, options.mode, area->dbf_->header().version);
+    // The version byte names the memo file, whatever the engine: a stale
+    // file of the other kind beside it holds other texts.
+    const TableMemo own =
+        TableMemoOf(options.path, area->dbf_->header().version, MemoKindOf(options.engine));
+    Result<std::unique_ptr<MemoFile>> memo = OpenMemo(
+        own.path, own.kind, options.mode, area->dbf_->header().version, FirstMemoOf(*area->dbf_));
     if (!memo.ok()) return memo.status();
     area->memo_ = std::move(*memo);
   }
@@ -118,8 +100,8 @@ Status WorkArea::Create(const std::filesystem::path& path, std::vector<FieldDesc
   Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Create(path, *header);
   if (!dbf.ok()) return dbf.status();
   if (header->has_memo()) {
-    const MemoKind kind = MemoKindOf(engine);
-    Result<std::unique_ptr<MemoFile>> memo = CreateMemo(MemoPath(path, kind), kind);
+    const TableMemo own = TableMemoOf(path, header->version, MemoKindOf(engine));
+    Result<std::unique_ptr<MemoFile>> memo = CreateMemo(own.path, own.kind);
     if (!memo.ok()) {
       // A table without its memo file would not open: none is left behind.
       dbf->reset();
@@ -606,6 +588,12 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   if (!s.ok()) return s;
   Result<std::string> bytes = MakeSeekKey(key, order->key_spec);
   if (!bytes.ok()) return bytes.status();
+  // The first seek of an open looks whether the order keeps our sequence:
+  // in another program's, a seek by bytes would miss records.
+  if (!order->sought) {
+    s = orders_->CheckSeek(order_, *bytes);
+    if (!s.ok()) return s;
+  }
   const bool soft = options.soft.value_or(CurrentSettings().soft_seek);
   bof_ = found_ = false;
   Result<SeekResult> r = order->index->Seek(*bytes, options.last);
@@ -830,6 +818,9 @@ Status WorkArea::AppendBlank() {
     // append before anything is written: the record would stay out of it.
     Status checked = orders_->CheckAppend(dbf_->record_count() + 1, blank);
     if (!checked.ok()) return checked;
+  } else {
+    Status proven = orders_->ProveAppend(blank, pending);
+    if (!proven.ok()) return Refused(proven);
   }
   // Every order is marked before the record exists; its first flush clears
   // the marks once the orders hold its keys.

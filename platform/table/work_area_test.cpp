@@ -292,6 +292,9 @@ TEST_P(WorkAreaTest, UpperKeysFollowTheTablesCodePage) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.order);
     CurrentSettings().charset_ansi = c.ansi;
+    // A table of its own: the other case's order holds keys of the other
+    // code page, which the first write through it would find and keep.
+    ASSERT_TRUE(WorkArea::Create(Table(), AccountFields(), GetParam()).ok());
     auto a = OpenArea(ShareMode::kExclusive);
     ASSERT_NE(a, nullptr);
     AddAccount(*a, "1000001", c.name, 1);

@@ -23,6 +23,7 @@
 #include "framework/print/standard_engine.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
+#include "framework/util/run_end_entry.h"
 #include "platform/base/runtime_error.h"
 #include "platform/base/thread_settings.h"
 #include "platform/os/environment.h"
@@ -104,24 +105,19 @@ class ExitWatch : public Responder {
 
 // An end that follows an error goes to the error log with the last error
 // the user was shown, whatever window or job ended the program: the box is
-// gone with the program, the log stays for the service.
-void LogFailingEnd(int status) {
-  if (const int noted = TakeFailingEndStatus(); noted != 0) status = noted;
-  std::vector<std::string> lines = {"Programm mit Fehler beendet (Status " +
-                                    std::to_string(status) + ")"};
+// gone with the program, the log stays for the service. `reason_shown`: the
+// error was on standard error when it was shown (an unattended run), so a
+// mirror gets the end's own line only and the caller reads each reason once;
+// otherwise (a driver whose boxes go elsewhere) the reason follows it there.
+void LogFailingEnd(int status, bool reason_shown) {
+  std::vector<std::string> reason = TakeFailingEndReason();
   {
     std::lock_guard<std::mutex> lock(g_last_error_mutex);
-    std::vector<std::string> reason = TakeFailingEndReason();
     if (reason.empty()) reason = g_last_error;
-    for (const std::string& line : reason) lines.push_back("  " + line);
     g_last_error.clear();
   }
-  // The error itself was on standard error when it was shown: a mirror gets
-  // the end's own line only, so an unattended caller reads each reason once.
-  ErrorLogMirror mirror = SetErrorLogMirror({});
-  JUV_SYSLOG(lines, kErrorLogFile);
-  if (mirror) mirror(lines.front());
-  (void)SetErrorLogMirror(std::move(mirror));
+  const std::vector<std::string> lines = FailingEndEntry(status, reason);
+  WriteEndEntry(lines, reason_shown ? 1 : lines.size());
 }
 
 // Only an end asked for is a success; every other one follows an error,
@@ -142,12 +138,8 @@ void ToStandardError(std::string_view line) {
 // reasons into the error log and, for whoever started the run, on standard
 // error (the reasons' own log entries were mirrored there as they came).
 void LogLeftOut(const LeftOutNote& note) {
-  std::vector<std::string> lines = LeftOutLines(note);
-  lines.front() = "Programm beendet, " + lines.front() + " (Status " +
-                  std::to_string(kLeftOutExitStatus) + ")";
-  ErrorLogMirror mirror = SetErrorLogMirror({});
-  JUV_SYSLOG(lines, kErrorLogFile);
-  (void)SetErrorLogMirror(std::move(mirror));
+  const std::vector<std::string> lines = LeftOutEndEntry(note);
+  WriteEndEntry(lines, 0);
   for (const std::string& line : lines) ToStandardError(line);
 }
 
@@ -420,6 +412,7 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   ForgetNormalEnd();
   if (environment.failed_start_status != 0) NoteFailingEndStatus(environment.failed_start_status);
   ForgetLeftOut();
+  ForgetEndEntry();
   g_failure_mark = false;
   g_starting = true;
   plat::SetMainThread();
@@ -458,7 +451,8 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
     status = kLeftOutExitStatus;
     LogLeftOut(left_out);
   } else if (status != 0) {
-    LogFailingEnd(status);
+    const int noted = TakeFailingEndStatus();
+    LogFailingEnd(noted != 0 ? noted : status, &inner == &logger);
   }
   SetAppQuitCleanup({});
   g_starting = false;

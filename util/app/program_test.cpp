@@ -165,6 +165,77 @@ TEST_F(ProgramTest, UnattendedJobRunsWithoutDisplayAndNamesItsFailure) {
   EXPECT_NE(ReadHost("root/ALLGEM/PROT/_JUV_Error_Log.TXT").find(reason), std::string::npos);
 }
 
+// An X server of the test's own on a free display number, ended by its pid.
+class TestXServer {
+ public:
+  TestXServer() {
+    for (int n = 90; n < 200 && pid_ == 0; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+          fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+        continue;
+      }
+      display_ = ":" + std::to_string(n);
+      std::vector<std::string> args = {"/usr/bin/Xvfb", display_, "-nolisten",  "tcp",
+                                       "-screen",       "0",      "1280x800x24"};
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+      posix_spawn_file_actions_destroy(&actions);
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 200 && pid_ != 0 && !fs::exists(socket); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ready_ = pid_ != 0 && fs::exists(socket);
+    }
+  }
+  ~TestXServer() {
+    if (pid_ == 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  TestXServer(const TestXServer&) = delete;
+  TestXServer& operator=(const TestXServer&) = delete;
+  bool ready() const { return ready_; }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  bool ready_ = false;
+  std::string display_;
+};
+
+// A start with a window, under su or a bare session without a runtime
+// folder: Qt's notices of what it chose stay off standard error there too.
+TEST_F(ProgramTest, InteractiveStartKeepsQtNoticesOffStandardError) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+  TestXServer x;
+  ASSERT_TRUE(x.ready());
+  WriteWorkingConfiguration();
+  PlaceMasterCopy();
+  const fs::path errors = Host("stderr.txt");
+  const std::optional<std::string> display =
+      std::getenv("DISPLAY") != nullptr ? std::optional<std::string>(std::getenv("DISPLAY"))
+                                        : std::nullopt;
+  ::setenv("DISPLAY", x.display().c_str(), 1);
+  const pid_t pid = Spawn({}, {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}, errors);
+  if (display) {
+    ::setenv("DISPLAY", display->c_str(), 1);
+  } else {
+    ::unsetenv("DISPLAY");
+  }
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(Host("C/Tonvera/JUV_UTIL.SOCK")); }, kStartBound))
+      << Slurp(errors);
+  // Its window is up: what it said so far is what a user sees.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(Wait(pid, seconds(0)), std::nullopt);  // still running
+  EXPECT_EQ(Slurp(errors).find("QStandardPaths"), std::string::npos) << Slurp(errors);
+}
+
 TEST_F(ProgramTest, SecondStartOfOneUserHandsOverToTheRunningWindow) {
   WriteWorkingConfiguration();
   PlaceMasterCopy();

@@ -14,6 +14,7 @@
 // every Alt letter of a window marked once.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,8 +26,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "framework/access/window_registry.h"
 #include "framework/base/app_quit.h"
@@ -44,6 +43,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/runtime.h"
 #include "platform/gui/tab_page.h"
+#include "platform/report/engine_window_fit.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
@@ -688,7 +688,9 @@ class ScreenWalkTest : public WindowWalkTest {
   // Opens each enabled menu entry once and closes it again; `check` sees
   // its registered window and every window that comes up on top, as each
   // first shows.
-  void OpenEveryEntry(const std::function<void(gui::Dialog*, gui::Dialog& main)>& check) {
+  // `after` runs last, in the same program, with its main window.
+  void OpenEveryEntry(const std::function<void(gui::Dialog*, gui::Dialog& main)>& check,
+                      const std::function<void(gui::Dialog& main)>& after = {}) {
     RunProgram([&](WalkLayer& layer) {
       gui::Dialog& main = *layer.window();
       ModalWalker modal(gui::kKeyEsc, false);
@@ -710,8 +712,47 @@ class ScreenWalkTest : public WindowWalkTest {
         }
       }
       modal_ = nullptr;
+      if (after) after(main);
     });
     EXPECT_TRUE(runtime_errors_.empty()) << ::testing::PrintToString(runtime_errors_);
+  }
+
+  // Each window a menu entry opens, and each that comes up on top
+  // meanwhile: its buttons lie in what shows of it, a control cut off by an
+  // edge has a scroll bar that brings the rest into view, and no scroll bar
+  // shows in part. Then the windows of a print run (the preview, the form
+  // editor) as they open over the main window: they fit, frame included.
+  void ExpectEveryWindowInReach(const std::vector<const char*>& once_cut) {
+    std::map<std::string, std::set<std::string>> problems;
+    std::set<std::string> checked;  // by window title (UTF-8)
+    const fs::path form = root_ / "demo" / "root" / "ALLGEM" / "FRM" / "LOCAX" / "Kickerturnier2" /
+                          "Kickerspielplan_Std.lst";
+    OpenEveryEntry(
+        [&](gui::Dialog* window, gui::Dialog&) {
+          const std::string title = plat::text::Cp1252ToUtf8(window->title());
+          checked.insert(title);
+          for (std::string& found : gui::ReachProblems(*window)) {
+            problems[title].insert(std::move(found));
+          }
+          for (std::string& found : gui::LayoutProblems(*window)) {
+            problems[title].insert(std::move(found));
+          }
+        },
+        [&](gui::Dialog& main) {
+          Step("print run windows", [&] {
+            for (std::string& found : plat::report::EngineWindowFitProblems(&main, form.string())) {
+              problems["print run"].insert(std::move(found));
+            }
+          });
+          checked.insert("Vorschau");
+          checked.insert("Designer");
+        });
+    ExpectNone(problems);
+    for (const char* title : once_cut) {
+      const std::string wanted = plat::text::Cp1252ToUtf8(title);
+      EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
+    }
+    std::printf("checked %zu windows\n", checked.size());
   }
 
   static void ExpectNone(const std::map<std::string, std::set<std::string>>& problems) {
@@ -738,6 +779,12 @@ class DeskScreenWalkTest : public ScreenWalkTest {
 class SmallScreenWalkTest : public ScreenWalkTest {
  protected:
   SmallScreenWalkTest() : ScreenWalkTest(1280, 800) {}
+};
+
+// The most common laptop screen: 1366x768 pixels, wider but lower.
+class LaptopScreenWalkTest : public ScreenWalkTest {
+ protected:
+  LaptopScreenWalkTest() : ScreenWalkTest(1366, 768) {}
 };
 
 // Each window a menu entry opens on the main window of a 1600x1000 screen
@@ -769,23 +816,17 @@ TEST_F(DeskScreenWalkTest, EveryWindowOpensWholeAndUncovered) {
 // cut off by an edge has a scroll bar that brings the rest into view.
 TEST_F(SmallScreenWalkTest, EveryWindowKeepsItsButtonsInReach) {
   if (!OnItsScreen()) GTEST_SKIP() << "the window layer started before this test";
-  std::map<std::string, std::set<std::string>> problems;
-  std::set<std::string> checked;  // by window title (UTF-8)
-  OpenEveryEntry([&](gui::Dialog* window, gui::Dialog&) {
-    const std::string title = plat::text::Cp1252ToUtf8(window->title());
-    checked.insert(title);
-    for (std::string& found : gui::ReachProblems(*window)) problems[title].insert(std::move(found));
-    for (std::string& found : gui::LayoutProblems(*window))
-      problems[title].insert(std::move(found));
-  });
-  ExpectNone(problems);
-  // Windows once cut off at this size without a scroll bar.
-  for (const char* title :
-       {"Datenbank anlegen/kopieren", " Globale Beteiligungsänderung (Version Brelvan)"}) {
-    const std::string wanted = plat::text::Cp1252ToUtf8(title);
-    EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
-  }
-  std::printf("checked %zu windows\n", checked.size());
+  // Windows once cut off at this size without a scroll bar, and the print
+  // run's windows once cut at their foot.
+  ExpectEveryWindowInReach({"Datenbank anlegen/kopieren",
+                            " Globale Beteiligungsänderung (Version Brelvan)", "Vorschau",
+                            "Designer"});
+}
+
+// The same on the laptop's lower screen, where the preview was once cut.
+TEST_F(LaptopScreenWalkTest, EveryWindowKeepsItsButtonsInReach) {
+  if (!OnItsScreen()) GTEST_SKIP() << "the window layer started before this test";
+  ExpectEveryWindowInReach({" Globale Beteiligungsänderung (Version Brelvan)", "Vorschau"});
 }
 
 // Every window of the walk as it first comes up (the main window, each
@@ -807,6 +848,12 @@ TEST_F(WindowWalkTest, EveryWindowIsLaidOutReadably) {
       // Within one window every Alt letter is unique.
       for (std::string& found : gui::ShortcutClashes(*window)) {
         problems[title].insert(std::move(found));
+      }
+      // No scroll bar is cut by an edge: pickers and boxes opened by F3 too.
+      if (window->created() && gui::IsShowing(window)) {
+        for (std::string& found : gui::ScrollBarsShownInPart(*window)) {
+          problems[title].insert(std::move(found));
+        }
       }
     });
   });

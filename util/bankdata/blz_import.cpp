@@ -10,6 +10,7 @@
 #include "framework/base/busy_light.h"
 #include "framework/base/meldung.h"
 #include "framework/util/conversions.h"
+#include "framework/util/file_ops.h"
 #include "platform/os/file_ops.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
@@ -79,8 +80,8 @@ std::string FieldText(plat::table::WorkArea& area, std::string_view field) {
 enum class RowResult { kWritten, kDuplicate, kFailed };
 
 // One record into SBLZ: the first free running number of its bank code,
-// unless a row of that code has the same name.
-RowResult WriteRecord(const std::string& record, bool import_swift) {
+// unless a row of that code has the same name. `why`: a failed write's.
+RowResult WriteRecord(const std::string& record, bool import_swift, plat::Status& why) {
   const std::string code = record.substr(0, 8);
   const std::string name = BlzShortName(record);
   int lfd = 0;
@@ -93,27 +94,45 @@ RowResult WriteRecord(const std::string& record, bool import_swift) {
     }
   }
   plat::table::WorkArea* sblz = plat::table::CurrentTableContext().Find(kAlias);
-  if (sblz == nullptr || !sblz->AppendBlank().ok()) return RowResult::kFailed;
-  bool ok = sblz->Put("BLZ", plat::Value(code)).ok() &&
-            sblz->Put("LFDNR", plat::Value(xb::Str(lfd, 3))).ok() &&
-            sblz->Put("BANKBEZ", plat::Value(name)).ok();
-  if (ok && import_swift) ok = sblz->Put("SWIFT_BIC", plat::Value(record.substr(139, 11))).ok();
-  if (ok) ok = sblz->Commit().ok();
-  return ok ? RowResult::kWritten : RowResult::kFailed;
+  if (sblz == nullptr) return RowResult::kFailed;
+  why = sblz->AppendBlank();
+  if (why.ok()) why = sblz->Put("BLZ", plat::Value(code));
+  if (why.ok()) why = sblz->Put("LFDNR", plat::Value(xb::Str(lfd, 3)));
+  if (why.ok()) why = sblz->Put("BANKBEZ", plat::Value(name));
+  if (why.ok() && import_swift) why = sblz->Put("SWIFT_BIC", plat::Value(record.substr(139, 11)));
+  if (why.ok()) why = sblz->Commit();
+  return why.ok() ? RowResult::kWritten : RowResult::kFailed;
 }
 
-ImportEnd WriteFailed(TableSnapshot& snapshot) {
+// Why SBLZ took no write, in the system's words: the orders kept as they
+// stand (named before, in their own box and the error log), else the
+// failure's kind as a file error's reason.
+std::vector<std::string> WhyNotWritten(const plat::table::WorkArea* sblz, const plat::Status& why) {
+  if (sblz != nullptr && !sblz->KeptOrders().empty()) return KeptOrdersLines(*sblz, "SBLZ");
+  switch (why.kind()) {
+    case plat::Status::Kind::kAccessDenied:
+    case plat::Status::Kind::kLocked:
+      return {FileErrorReason(plat::os::kAccessDenied)};
+    case plat::Status::Kind::kNotFound:
+    case plat::Status::Kind::kPathNotFound:
+      return {FileErrorReason(plat::os::kPathNotFound)};
+    default:
+      return {FileErrorReason(0)};
+  }
+}
+
+ImportEnd WriteFailed(TableSnapshot& snapshot, const std::vector<std::string>& why) {
+  std::vector<std::string> text = {"Fehler beim Schreiben in SBLZ!"};
+  text.insert(text.end(), why.begin(), why.end());
   if (snapshot.Restore()) {
     Ampel("GRÜN");
-    MELDUNG({.lines = {"Fehler beim Schreiben in SBLZ!",
-                       "Der alte Stand der Tabelle wurde wiederhergestellt.",
-                       "Funktion wird abgebrochen!"},
-             .picture = kPictureError});
+    text.push_back("Der alte Stand der Tabelle wurde wiederhergestellt.");
+    text.push_back("Funktion wird abgebrochen!");
+    MELDUNG({.lines = std::move(text), .picture = kPictureError});
     return ImportEnd::kRestored;
   }
-  std::vector<std::string> text = {"Fehler beim Schreiben in SBLZ!",
-                                   "Der alte Stand konnte nicht zurückgeschrieben werden.",
-                                   "Er liegt in:"};
+  text.insert(text.end(),
+              {"Der alte Stand konnte nicht zurückgeschrieben werden.", "Er liegt in:"});
   for (const std::string& file : snapshot.kept_files()) text.push_back(file);
   text.push_back("Bitte Service informieren!");
   Ampel("GRÜN");
@@ -155,6 +174,21 @@ ImportEnd BlzImport(const BlzImportArgs& args, ImportCounter& counter) {
     MELDUNG({.lines = {"Quelldatei nicht vorhanden!"}, .picture = kPictureError});
     return ImportEnd::kRefused;
   }
+  // The import empties SBLZ first: a table that takes no write (an order
+  // kept as it stands, another program's keys) is refused before the
+  // question, with nothing written.
+  if (plat::table::WorkArea* sblz = plat::table::CurrentTableContext().Find(kAlias);
+      sblz != nullptr) {
+    plat::Status writable = sblz->CompareOrders();
+    if (writable.ok()) writable = sblz->WriteRefusal();
+    if (!writable.ok()) {
+      std::vector<std::string> text = NoteOrdersKept(*sblz, "SBLZ");
+      if (text.empty()) text = {"Fehler beim Schreiben in SBLZ!", WhyNotWritten(sblz, writable)[0]};
+      text.push_back("Funktion wird abgebrochen!");
+      MELDUNG({.lines = std::move(text), .picture = kPictureError});
+      return ImportEnd::kRefused;
+    }
+  }
   if (MELDUNG({.lines = {"Import starten?", "Die BLZ-Datei wird zuerst gelöscht!"},
                .buttons = {{27, "~Nein"}, {10, "~Ja"}},
                .picture = kPictureQuestion}) != 10) {
@@ -179,33 +213,37 @@ ImportEnd BlzImport(const BlzImportArgs& args, ImportCounter& counter) {
              .picture = kPictureError});
     return ImportEnd::kRefused;
   }
-  if (!sblz->Zap().ok()) {
+  if (const plat::Status zapped = sblz->Zap(); !zapped.ok()) {
     // Refused for an order kept as it stands, nothing written: say which.
     if (const std::vector<std::string> kept = NoteOrdersKept(*sblz, "SBLZ"); !kept.empty()) {
       MELDUNG({.lines = kept, .picture = kPictureWarning, .logged = true});
     }
-    return WriteFailed(*snapshot);
+    return WriteFailed(*snapshot, WhyNotWritten(sblz, zapped));
   }
   for (size_t i = 0; i < count; ++i) {
     const std::string& record = (*lines)[i];
     ++counter[0];
     if (counter[0] % 50 == 0 && args.show) args.show();
     if (Skipped(record)) continue;
-    switch (WriteRecord(record, args.import_swift)) {
+    plat::Status why;
+    switch (WriteRecord(record, args.import_swift, why)) {
       case RowResult::kWritten:
         ++counter[1];
         break;
       case RowResult::kDuplicate:
         break;
       case RowResult::kFailed:
-        return WriteFailed(*snapshot);
+        return WriteFailed(*snapshot,
+                           WhyNotWritten(plat::table::CurrentTableContext().Find(kAlias), why));
     }
   }
   if (args.show) args.show();
   Ampel("ROT", "Reindex...");
   sblz = plat::table::CurrentTableContext().Find(kAlias);
   (void)plat::table::CurrentTableContext().Select(kAlias);
-  if (!sblz->Commit().ok() || !sblz->Reindex().ok()) return WriteFailed(*snapshot);
+  plat::Status rebuilt = sblz->Commit();
+  if (rebuilt.ok()) rebuilt = sblz->Reindex();
+  if (!rebuilt.ok()) return WriteFailed(*snapshot, WhyNotWritten(sblz, rebuilt));
   snapshot->Drop();
   // Records whose key cannot be made stay out of the rebuilt index: no run
   // without faults.

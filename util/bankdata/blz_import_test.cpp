@@ -3,8 +3,11 @@
 // failure.
 #include "util/bankdata/blz_import.h"
 
+#include <algorithm>
 #include <random>
 
+#include "framework/access/table_open.h"
+#include "platform/table/ntx_index.h"
 #include "util/bankdata/bankdata_test_fixture.h"
 
 namespace juv {
@@ -169,16 +172,45 @@ TEST_F(BlzImportTest, WriteFailureAfterTheZapPutsTheOldTableBack) {
   plat::table::TableFile::FailNthWrite(8);
   EXPECT_EQ(Run("blz.txt"), ImportEnd::kRestored);
   plat::table::TableFile::FailNthWrite(0);
-  EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{"Import starten?", "Die BLZ-Datei wird zuerst gelöscht!",
-                                      "Fehler beim Schreiben in SBLZ!",
-                                      "Der alte Stand der Tabelle wurde wiederhergestellt.",
-                                      "Funktion wird abgebrochen!"}));
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{"Import starten?", "Die BLZ-Datei wird zuerst gelöscht!",
+                                "Fehler beim Schreiben in SBLZ!", "Schreibfehler des Systems!",
+                                "Der alte Stand der Tabelle wurde wiederhergestellt.",
+                                "Funktion wird abgebrochen!"}));
   EXPECT_EQ(Table(1),
             (std::vector<std::string>{"10000000|  0|ALTE BANK                  |           "}));
   (void)plat::table::CurrentTableContext().Close("SBLZ");
   EXPECT_EQ(TableBytes("SBLZ"), before);
   EXPECT_FALSE(Exists("F/ALLGEM/DATEN/SBLZ.DBF.juvsich"));
+}
+
+// Another program's order over SBLZ, which this program cannot keep in
+// step: the table takes no write, so the import is refused before it asks
+// to empty the table, naming the order, and nothing is written.
+TEST_F(BlzImportTest, TableThatTakesNoWriteIsRefusedBeforeTheQuestion) {
+  ASSERT_TRUE(plat::table::CurrentTableContext().Find("SBLZ")->Commit().ok());
+  ASSERT_TRUE(plat::table::CurrentTableContext().Close("SBLZ").ok());
+  const std::filesystem::path other = root_ / "F" / "ALLGEM" / "DATEN" / "SBLZK9.NTX";
+  ASSERT_TRUE(
+      plat::table::CreateNtx(other, {.key_expression = "SOUNDEX(BANKBEZ)", .key_length = 4}, {})
+          .ok());
+  std::vector<std::string> keys = Keys("SBLZ");
+  keys.push_back("SBLZK9");
+  ASSERT_TRUE(JUV_USE("SBLZ", "SBLZ", keys, "EXCLUSIVE", TablePath("SBLZ")));
+  ASSERT_FALSE(plat::table::CurrentTableContext().Find("SBLZ")->KeptOrders().empty());
+  const std::string before = TableBytes("SBLZ") + Get("F/ALLGEM/DATEN/SBLZK9.NTX");
+  Put("C/A-NEU/blz.txt", Join(FixtureLines(), "\r\n"));
+  responder_.AnswerKey(13);  // the refusal
+  EXPECT_EQ(Run("blz.txt"), ImportEnd::kRefused);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
+  EXPECT_EQ(lines[1], "Datei: SBLZ");
+  EXPECT_NE(plat::xbase::Upper(lines[2]).find("SBLZK9.NTX"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines.back(), "Funktion wird abgebrochen!");
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Import starten?"), lines.end());
+  EXPECT_EQ(TableBytes("SBLZ") + Get("F/ALLGEM/DATEN/SBLZK9.NTX"), before);
 }
 
 TEST_F(BlzImportTest, MissingFileAndDeclinedQuestionChangeNothing) {

@@ -291,6 +291,20 @@ ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtoc
   std::optional<std::vector<std::string>> lines = ReadImportLines(file, handle);
   if (!lines) return ImportEnd::kRefused;
   if (!PlzImportCheckLines(file, *lines)) return ImportEnd::kRefused;
+  // A list without a row (empty, a heading alone, blank lines) imports
+  // nothing: refused before the protocol, the table or its indexes are
+  // written, as the bank-code import refuses an empty file.
+  bool any_row = false;
+  for (size_t i = 0; i < lines->size() && !any_row; ++i) {
+    const std::vector<std::string> fields =
+        PlzFields(JUV_CONVERT_FROM_UTF8((*lines)[i])).value_or(std::vector<std::string>{});
+    any_row = !fields.empty() && !IsHeading(static_cast<long>(i) + 1, fields);
+  }
+  if (!any_row) {
+    MELDUNG(
+        {.lines = {"Keine Sätze in der Quelldatei!", "Datei: " + file}, .picture = kPictureError});
+    return ImportEnd::kRefused;
+  }
 
   protocol.Protokoll("CREATE");
   plat::table::TableContext& context = plat::table::CurrentTableContext();

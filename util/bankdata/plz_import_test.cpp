@@ -144,6 +144,29 @@ TEST_F(PlzImportTest, EndsFehlerfreiOnlyWhenEveryLineWasTaken) {
         R"(Siehe Protokoll: C:\Temp\PLZ_Import_Protokoll.txt)"},
        "1\t12345\tBad - Ort\tZeichen ersetzt: U+2013\r\n1\t12345\tBad - Ort\tNEU\r\n",
        {"12345|Bad - Ort"}},
+      // Nothing to import: refused, and neither the table nor its indexes
+      // are written.
+      {"an empty list",
+       false,
+       "",
+       ImportEnd::kRefused,
+       {"Keine Sätze in der Quelldatei!", R"(Datei: C:\A-NEU\plz_import.txt)"},
+       "",
+       {}},
+      {"a heading alone",
+       false,
+       "osm_id,ort,plz,bundesland\n",
+       ImportEnd::kRefused,
+       {"Keine Sätze in der Quelldatei!", R"(Datei: C:\A-NEU\plz_import.txt)"},
+       "",
+       {}},
+      {"a heading and blank lines",
+       false,
+       "osm_id,ort,plz,bundesland\r\n\r\n\r\n",
+       ImportEnd::kRefused,
+       {"Keine Sätze in der Quelldatei!", R"(Datei: C:\A-NEU\plz_import.txt)"},
+       "",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +175,7 @@ TEST_F(PlzImportTest, EndsFehlerfreiOnlyWhenEveryLineWasTaken) {
     MakeTable("SPLZ");
     ASSERT_TRUE(Use("SPLZ"));
     (void)std::filesystem::remove(root_ / "C" / "Temp" / "PLZ_Import_Protokoll.txt");
+    const std::string before = TableBytes("SPLZ");
     Put("C/A-NEU/plz_import.txt", c.list);
     responder_.AnswerKey(10);
     responder_.AnswerKey(13);
@@ -159,6 +183,7 @@ TEST_F(PlzImportTest, EndsFehlerfreiOnlyWhenEveryLineWasTaken) {
     EXPECT_EQ(responder_.shown().back().lines, c.message);
     if (c.end == ImportEnd::kRefused) {
       EXPECT_FALSE(Exists("C/Temp/PLZ_Import_Protokoll.txt"));
+      EXPECT_EQ(TableBytes("SPLZ"), before);
     } else {
       EXPECT_EQ(Get("C/Temp/PLZ_Import_Protokoll.txt"), "Zeile\tPLZ\tOrt\tInfo\r\n" + c.protocol);
     }

@@ -27,6 +27,7 @@
 #include "framework/print/engine_binding.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
+#include "framework/util/run_end_entry.h"
 #include "framework/util/sound.h"
 #include "platform/base/runtime_error.h"
 #include "platform/gui/dialog.h"
@@ -220,6 +221,9 @@ class ScriptResponder : public Responder {
     }
   }
   bool error_logged() const { return error_logged_; }
+  // The lines of the last error box the job showed: the reason of a failed
+  // run's end.
+  const std::vector<std::string>& last_error() const { return last_error_; }
 
   // The watchdog's view: when the run last did something, and the window
   // that took script steps last.
@@ -256,6 +260,7 @@ class ScriptResponder : public Responder {
       return args.buttons.empty() ? kKeyReturn : args.buttons.front().key;
     }
     Block("MELDUNG", args.title, args.picture, args.lines);
+    if (args.picture == kPictureError) last_error_ = args.lines;
     for (const MessageButton& b : args.buttons)
       Line("BUTTON " + std::to_string(b.key) + " " + b.caption);
     const ScriptStep* step = Take(args.lines.empty() ? "" : args.lines.front());
@@ -490,6 +495,7 @@ class ScriptResponder : public Responder {
   std::vector<LogWatch> logs_{LogWatch(std::string(kErrorLogFile)),
                               LogWatch(std::string(kSystemLogFile))};
   bool error_logged_ = false;
+  std::vector<std::string> last_error_;
   std::atomic<long long> last_activity_{NowMs()};
   mutable std::mutex mutex_;
   std::string last_window_;           // guarded by mutex_
@@ -518,7 +524,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
     const std::optional<std::string> chosen =
         r_.FileDialog({.title = title,
                        .folder = plat::os::SystemPath(folder),
-                       .file_name = mask,
+                       // The mask filters the forms, as in the program.
                        .filters = {{.description = "Formulare", .mask = mask}},
                        .save = allow_new});
     if (!chosen) return std::nullopt;
@@ -592,7 +598,7 @@ class ScriptEngineWindows : public plat::report::EngineWindows {
   }
 
   void EditForm(const plat::gui::Object*, const std::string& title, int, const std::string& file,
-                const std::vector<plat::report::DefinedValue>&) override {
+                const std::string&, const std::vector<plat::report::DefinedValue>&) override {
     r_.Block("EDITOR", title, 0, {plat::os::SystemPath(file)});
     const ScriptStep* step = r_.Take(title);
     if (step == nullptr) {
@@ -1125,6 +1131,7 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
 
   ClearJobOutcome();
   ForgetLeftOut();
+  ForgetEndEntry();
   JobStart started = JobStart::kRan;
   bool ended = false;
   bool runtime_error = false;
@@ -1208,15 +1215,28 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
     responder.Line("UNKNOWN JOB " + plat::text::Utf8ToCp1252(options.job));
   } else if (started == JobStart::kRan && !responder.fault() && responder.left() > 0) {
     responder.NoteFault("Antworten nicht verwendet: " + std::to_string(responder.left()));
-  } else if (status == kJobTestLeftOut) {
-    // Ran to its end with gaps: what it logged is why, no failure of its own.
-    responder.Line("LEFT OUT " + std::to_string(left_out.count));
-    for (const std::string& reason : left_out.reasons) {
-      responder.Line("REASON " + plat::RedactSecrets(reason));
+  } else {
+    // A run that failed or left data out while the program itself ended
+    // cleanly (a line in the error log, input the job refused, gaps) gets
+    // the entry the program writes for such an end, with its status, in the
+    // error log and on standard error: one status wherever the caller looks.
+    if ((status == kJobTestFailed || status == kJobTestLeftOut) && !EndEntryWritten() &&
+        started == JobStart::kRan) {
+      std::vector<std::string> reason = TakeFailingEndReason();
+      if (reason.empty()) reason = responder.last_error();
+      const std::vector<std::string> entry =
+          status == kJobTestLeftOut ? LeftOutEndEntry(left_out) : FailingEndEntry(status, reason);
+      // The driver's entry, not the job's: not a line of the protocol.
+      WriteEndEntry(entry, 0);
+      for (const std::string& line : entry) {
+        std::cerr << "juv_jobtest: LOG " << Utf8(plat::RedactSecrets(line)) << "\n";
+      }
     }
-    if (options.unattended) {
-      for (const std::string& line : LeftOutLines(left_out)) {
-        std::cerr << "juv_jobtest: " << Utf8(plat::RedactSecrets(line)) << "\n";
+    if (status == kJobTestLeftOut) {
+      // Ran to its end with gaps: what it logged is why, no failure of its own.
+      responder.Line("LEFT OUT " + std::to_string(left_out.count));
+      for (const std::string& reason : left_out.reasons) {
+        responder.Line("REASON " + plat::RedactSecrets(reason));
       }
     }
   }

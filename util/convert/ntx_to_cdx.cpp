@@ -5,6 +5,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/access/orders_left_out.h"
 #include "framework/base/busy_light.h"
@@ -177,6 +179,78 @@ std::string Differs(table::WorkArea& source, const CdxTag& tag, table::IndexOrde
          " (erster: " + std::to_string(only.front()) + ")";
 }
 
+// The memo fields of `area`'s table, by field number.
+std::vector<int> MemoFields(table::WorkArea& area) {
+  std::vector<int> memos;
+  const std::vector<table::FieldDescriptor>& fields = area.header().fields;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].type == 'M') memos.push_back(static_cast<int>(i) + 1);
+  }
+  return memos;
+}
+
+std::string MemoNamed(table::WorkArea& area, uint32_t record, int field) {
+  return "Satz " + std::to_string(record) + ", Feld " +
+         area.header().fields[static_cast<size_t>(field) - 1].name;
+}
+
+// The first memo of `source` the new table could not carry (one the table
+// layer does not read: a pointer past its memo file, a damaged block, a
+// memo past the bound), by record and field; empty when every memo reads.
+std::string UncarriedMemo(table::WorkArea& source) {
+  const std::vector<int> memos = MemoFields(source);
+  if (memos.empty()) return std::string();
+  plat::Result<uint32_t> count = source.RecordCount();
+  if (!count.ok()) return count.status().message();
+  for (uint32_t r = 1; r <= *count; ++r) {
+    plat::Status s = source.Goto(r);
+    if (!s.ok()) return "Satz " + std::to_string(r) + ": " + s.message();
+    for (const int field : memos) {
+      plat::Result<plat::Value> memo = source.Get(field);
+      if (!memo.ok()) {
+        return "Memo nicht zu übernehmen: " + MemoNamed(source, r, field) + ": " +
+               memo.status().message();
+      }
+    }
+  }
+  return std::string();
+}
+
+// The first memo the new table does not read back as the old one holds
+// it, by record and field; empty when every record's memos are equal.
+std::string MemosDiffer(table::WorkArea& source, table::WorkArea& target) {
+  const std::vector<int> memos = MemoFields(source);
+  if (memos.empty()) return std::string();
+  plat::Result<uint32_t> count = source.RecordCount();
+  if (!count.ok()) return count.status().message();
+  for (uint32_t r = 1; r <= *count; ++r) {
+    if (!source.Goto(r).ok() || !target.Goto(r).ok()) return "Satz " + std::to_string(r);
+    for (const int field : memos) {
+      plat::Result<plat::Value> want = source.Get(field);
+      plat::Result<plat::Value> have = target.Get(field);
+      if (!want.ok() || !have.ok() || !(want->AsString() == have->AsString())) {
+        return "Memo weicht ab: " + MemoNamed(source, r, field);
+      }
+    }
+  }
+  return std::string();
+}
+
+// The old target's files that must not stay beside the new table, as named
+// on disk: its memo files of either kind (a stale DBT beside the new FPT
+// would be read for it), its CDX and the NTX files of its registered keys.
+std::vector<std::string> OldTargetFiles(const std::string& target_file) {
+  std::vector<std::string> files;
+  for (const char* extension : {".FPT", ".DBT", ".CDX"}) {
+    files.push_back(NameOnDisk(WithExtension(target_file, extension)));
+  }
+  const std::string base = WithExtension(target_file, "");
+  for (int n = 1; n <= kMaxNtx; ++n) {
+    files.push_back(NameOnDisk(base + "K" + std::to_string(n) + ".NTX"));
+  }
+  return files;
+}
+
 // Builds the target of one table under temporary names and puts it in
 // place. Returns the reason of a failure, empty on success.
 std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags,
@@ -201,6 +275,8 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
     old_lock = std::move(held).value();
   }
 
+  const std::string uncarried = UncarriedMemo(source);
+  if (!uncarried.empty()) return uncarried;
   std::vector<table::FieldDescriptor> fields = source.header().fields;
   plat::Status s =
       table::WorkArea::Create(plat::os::HostPath(temp_dbf), fields, table::TableEngine::kFoxCdx);
@@ -238,6 +314,8 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
       return "Löschmarke weicht ab in Satz " + std::to_string(r);
     }
   }
+  const std::string memos_differ = MemosDiffer(source, target);
+  if (!memos_differ.empty()) return memos_differ;
   (void)NoteOrdersLeftOut(target, target_file);
   // Every file on disk before the first one replaces the old target's.
   s = target.Commit();
@@ -246,18 +324,20 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
 
   const bool has_memo = plat::os::FileExists(temp_fpt);
   const bool has_cdx = plat::os::FileExists(temp_cdx);
-  const std::string fpt = NameOnDisk(WithExtension(target_file, ".FPT"));
-  const std::string cdx = NameOnDisk(WithExtension(target_file, ".CDX"));
-  // The old table's memo and CDX files go aside first, so that a move that
-  // fails can put them back: the old table must never be left with the new
-  // one's memo file. An old CDX goes also when the new table has none.
+  const std::vector<std::string> old_files = OldTargetFiles(target_file);
+  const std::string& fpt = old_files[0];
+  const std::string& cdx = old_files[2];
+  // The old table's memo, CDX and NTX files go aside first, so that a move
+  // that fails can put them back: the old table must never be left with the
+  // new one's memo file, nor the new one with the old one's. An old CDX
+  // goes also when the new table has none.
   std::vector<std::pair<std::string, std::string>> aside;  // name, name aside
   const auto put_back = [&aside] {
     for (auto it = aside.rbegin(); it != aside.rend(); ++it) {
       (void)plat::os::FileRename(it->second, it->first, plat::os::IfExists::kReplace);
     }
   };
-  for (const std::string& old : {fpt, cdx}) {
+  for (const std::string& old : old_files) {
     if (!plat::os::FileExists(old)) continue;
     const std::string kept = folder + "~KA_" + old.substr(folder.size());
     if (plat::os::FileExists(kept)) (void)plat::os::FileDelete(kept);

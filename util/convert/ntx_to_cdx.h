@@ -11,9 +11,12 @@
 // converted, as is one the table layer cannot follow.
 //
 // The source tree is only read. A target is built under temporary names
-// beside the old one, checked (records and deleted marks equal to the
-// source) and renamed over it while the old table is held EXCLUSIVE; any
-// failure leaves the old target and counts a table error. A row whose
+// beside the old one, checked (records, deleted marks and every record's
+// memos equal to the source) and renamed over it while the old table is
+// held EXCLUSIVE; the old target's memo files of either kind, CDX and NTX
+// files go aside meanwhile and are removed once the new files are in place.
+// Any failure (a memo that cannot be carried too, named by record and
+// field) leaves the old target and counts a table error. A row whose
 // source and target are the same file is refused.
 //
 // A table that is not converted is noted as left out of the run

@@ -18,6 +18,7 @@
 #include "util/batch/job_test_driver.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/ntx_to_cdx_window.h"
+#include "util/sqlexport/testing/edge_root.h"
 
 namespace juv::convert {
 namespace {
@@ -552,6 +553,175 @@ TEST_F(NtxToCdxTest, MutatedSourcesNeverCrashTheRun) {
           << "seed " << seed << " round " << round << " " << victim;
     }
     if (HasFailure()) return;
+  }
+}
+
+// Every record's memos as the table layer reads them, by record and field;
+// a memo that does not read as "<unreadable: why>".
+std::vector<std::string> MemosOf(const std::string& dbf, plat::table::TableEngine engine) {
+  plat::table::OpenOptions options;
+  options.path = plat::os::HostPath(dbf);
+  options.alias = "MEMOS";
+  options.mode = plat::table::ShareMode::kReadOnly;
+  options.engine = engine;
+  options.open_structural = false;
+  auto area = plat::table::WorkArea::Open(options);
+  if (!area.ok()) return {"<no open: " + area.status().message() + ">"};
+  std::vector<std::string> memos;
+  const uint32_t count = (*area)->RecordCount().value_or(0);
+  for (uint32_t r = 1; r <= count; ++r) {
+    if (!(*area)->Goto(r).ok()) return {"<no goto>"};
+    for (int f = 1; f <= (*area)->field_count(); ++f) {
+      if ((*area)->header().fields[static_cast<size_t>(f) - 1].type != 'M') continue;
+      const plat::Result<Value> memo = (*area)->Get(f);
+      memos.push_back(std::to_string(r) + "/" + std::to_string(f) + ": " +
+                      (memo.ok() ? memo->AsString() : "<unreadable: " + memo.status().message()));
+    }
+  }
+  return memos;
+}
+
+bool OnlyNewTableFiles(const std::vector<std::string>& names, const std::string& table) {
+  for (const std::string& name : names) {
+    const std::string upper = plat::xbase::Upper(name);
+    if (upper.rfind(table + ".", 0) != 0 && upper.rfind(table + "K", 0) != 0 &&
+        upper.rfind("~KA_" + table, 0) != 0) {
+      continue;
+    }
+    if (upper != table + ".DBF" && upper != table + ".FPT" && upper != table + ".CDX") return false;
+  }
+  return true;
+}
+
+// A table whose memos grew, shrank and emptied (a DBT with dead blocks and
+// pointers all over it), converted over an old target that is the same
+// table in the NTX form: every memo reads back as before, memo by memo,
+// through either engine, and none of the old table's DBT and NTX files
+// stays beside the new one.
+TEST_F(NtxToCdxTest, MemosThatGrewAndShrankComeOverMemoByMemo) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const std::string source = std::string(kSource) + "T.DBF";
+  for (const std::string& name : Names(kSource)) {
+    std::filesystem::remove(Host(std::string(kSource) + name));
+  }
+  MakeTable(source, {{"KZ", 'C', 5, 0}, {"NOTIZ", 'M', 10, 0}, {"NOTIZ2", 'M', 10, 0}});
+  {
+    plat::table::OpenOptions options;
+    options.path = plat::os::HostPath(source);
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    const auto memo = [&] {
+      std::string text(random() % 3 == 0 ? 0 : random() % (random() % 4 == 0 ? 5000 : 200), 'm');
+      for (char& c : text) c = static_cast<char>('A' + random() % 58);
+      return text;
+    };
+    for (int r = 1; r <= 200; ++r) {
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      ASSERT_TRUE((*area)->Put("KZ", Value(std::to_string(r))).ok());
+      ASSERT_TRUE((*area)->Put("NOTIZ", Value::MakeMemo(memo())).ok());
+      ASSERT_TRUE((*area)->Put("NOTIZ2", Value::MakeMemo(memo())).ok());
+    }
+    for (int change = 0; change < 600; ++change) {
+      ASSERT_TRUE((*area)->Goto(1 + random() % 200).ok());
+      ASSERT_TRUE((*area)->Put(random() % 2 ? "NOTIZ" : "NOTIZ2", Value::MakeMemo(memo())).ok());
+    }
+    ASSERT_TRUE((*area)->Goto(7).ok());
+    ASSERT_TRUE((*area)->Delete().ok());
+  }
+  MakeNtx(source, std::string(kSource) + "TK1.NTX", "KZ");
+  // The old target: the same table, in the NTX form, its files in other case.
+  for (const std::string& name : Names(kTarget)) {
+    std::filesystem::remove(Host(std::string(kTarget) + name));
+  }
+  for (const auto& [name, bytes] : Tree(kSource)) {
+    const std::string lower = name == "T.DBF" ? name : plat::xbase::Lower(name);
+    Write(std::string(kTarget) + lower, bytes);
+  }
+  const std::vector<std::string> before = MemosOf(source, plat::table::TableEngine::kDbfNtx);
+  ASSERT_EQ(before.size(), 400u);
+  for (const std::string& memo : before) ASSERT_EQ(memo.find("<unreadable"), std::string::npos);
+  EXPECT_EQ(MemosOf(std::string(kTarget) + "T.DBF", plat::table::TableEngine::kDbfNtx), before);
+
+  TestResponder lenient(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(lenient);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  ASSERT_EQ(counts.converted, 1);
+  for (const auto engine : {plat::table::TableEngine::kFoxCdx, plat::table::TableEngine::kDbfNtx}) {
+    const std::vector<std::string> after = MemosOf(std::string(kTarget) + "T.DBF", engine);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]);
+  }
+  EXPECT_TRUE(OnlyNewTableFiles(Names(kTarget), "T")) << plat::xbase::Upper(Names(kTarget).back());
+  EXPECT_EQ(Names(kTarget).size(), 3u);
+}
+
+// A memo the new table cannot carry (its pointer past the memo file) is
+// named by record and field, and the old target stays as it was: the run
+// counts a table error and notes the table as left out.
+TEST_F(NtxToCdxTest, AMemoThatCannotBeCarriedLeavesTheOldTableNamed) {
+  const std::string source = std::string(kSource) + "T.DBF";
+  std::string dbf = Read(source);
+  const size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9])
+                                                                 << 8;
+  const size_t length = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11])
+                                                                  << 8;
+  dbf.replace(header + length * 3 + 1 + 5 + 20, 10, "    999999");  // record 4's NOTIZ
+  Write(source, dbf);
+  const auto before = Tree(kTarget);
+  TestResponder lenient(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(lenient);
+  ForgetLeftOut();
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  EXPECT_EQ(counts.errors, 1);
+  EXPECT_EQ(counts.converted, 0);
+  EXPECT_EQ(LeftOutSoFar().count, 1);
+  EXPECT_TRUE(Tree(kTarget) == before);
+  std::string shown;
+  for (const auto& box : lenient.shown()) {
+    for (const std::string& line : box.lines) shown += line + "\n";
+  }
+  EXPECT_NE(shown.find("Memo nicht zu übernehmen: Satz 4, Feld NOTIZ"), std::string::npos) << shown;
+}
+
+// The demonstration root converted over a copy of itself: every memo of
+// every table it converts reads as before, and no DBT or NTX file of the
+// old tables stays beside the new ones.
+TEST_F(NtxToCdxTest, TheDemonstrationRootKeepsEveryMemo) {
+  std::filesystem::remove_all(root_ / "F");
+  std::filesystem::remove_all(root_ / "E" / "ALT");
+  const std::string ddf = std::string(JUV_SOURCE_DIR) + "/resources/ddf";
+  ASSERT_TRUE(juv::sqlexport::testing::CopyDemoRoot(JUV_MAKE_DEMO_ROOT, ddf, root_ / "F"));
+  ASSERT_TRUE(juv::sqlexport::testing::CopyDemoRoot(JUV_MAKE_DEMO_ROOT, ddf, root_ / "E" / "ALT"));
+  const auto registry = ParseTableSection(Read(R"(F:\TONVERA.INI)"), "F:");
+  ASSERT_TRUE(registry.ok());
+  SetTableRegistry(*registry);
+  std::map<std::string, std::vector<std::string>> before;
+  size_t memos = 0;
+  for (const TableRegistryRow& row : *registry) {
+    const std::string dbf = row.folder + row.name + ".DBF";
+    if (!Exists(dbf)) continue;
+    before[dbf] = MemosOf(dbf, plat::table::TableEngine::kDbfNtx);
+    memos += before[dbf].size();
+  }
+  ASSERT_GT(memos, 0u);
+  TestResponder lenient(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(lenient);
+  const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+  EXPECT_GT(counts.converted, 0);
+  for (const TableRegistryRow& row : *registry) {
+    const std::string dbf = row.folder + row.name + ".DBF";
+    if (before.count(dbf) == 0) continue;
+    SCOPED_TRACE(dbf);
+    const std::vector<std::string> after = MemosOf(dbf, plat::table::TableEngine::kFoxCdx);
+    ASSERT_EQ(after.size(), before[dbf].size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[dbf][i]);
+    if (Exists(row.folder + row.name + ".CDX")) {
+      EXPECT_TRUE(OnlyNewTableFiles(Names(row.folder), plat::xbase::Upper(row.name)));
+    }
   }
 }
 

@@ -708,8 +708,15 @@ TEST_F(TextConvertTest, ARunThatLeftATableOutEndsWithItsOwnStatus) {
     EXPECT_NE(protocol.find("\nLEFT OUT 1\nREASON Fehler beim Konvertieren: WERTE\nEND 5 "),
               std::string::npos)
         << protocol;
-    EXPECT_EQ(error_output.find("Daten ausgelassen: 1") != std::string::npos, c.unattended)
+    // The end's own entry names its status, in the error log and on
+    // standard error, unattended or not.
+    const std::string entry = "Programm beendet, Daten ausgelassen: 1 (Status 5)";
+    EXPECT_NE(error_output.find("juv_jobtest: LOG " + entry +
+                                "\njuv_jobtest: LOG   "
+                                "Fehler beim Konvertieren: WERTE\n"),
+              std::string::npos)
         << error_output;
+    EXPECT_NE(Read(R"(F:\ALLGEM\PROT\_JUV_Error_Log.TXT)").find(entry), std::string::npos);
   }
   EXPECT_TRUE(Exists(std::string(kTextConvertDaten) + "STEXTE.DBF"));
   EXPECT_FALSE(Exists(std::string(kTextConvertDaten) + "WERTE.DBF"));

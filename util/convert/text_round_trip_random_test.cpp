@@ -26,6 +26,7 @@
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/text_export.h"
 #include "util/convert/text_import.h"
+#include "util/sqlexport/testing/stray_memo_files.h"
 
 namespace juv::convert {
 namespace {
@@ -385,10 +386,16 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
     std::vector<TablePlan> plans;
     std::vector<TableRegistryRow> rows;
     const int tables = 1 + static_cast<int>(pick() % 3);
+    // Beside the memo files: stale ones of the other kind, names in other case.
+    juv::sqlexport::testing::EdgeRandom strays(seed ^ 0x57A7);
     for (int t = 0; t < tables; ++t) {
       plans.push_back(random.Table("RND" + std::to_string(t), fpt));
       MakeTable(plans.back());
       rows.push_back({plans.back().name, 0, kTextRoundTripRandomDaten});
+      const std::string done = juv::sqlexport::testing::AddStrayMemoFiles(
+          plat::os::HostPath(std::string(kTextRoundTripRandomDaten) + plans.back().name + ".DBF"),
+          fpt, strays);
+      if (!done.empty()) std::cout << "  " << plans.back().name << ": " << done << std::endl;
     }
     if (HasFailure()) break;
     SetTableRegistry(rows);
@@ -483,6 +490,11 @@ TEST_F(TextRoundTripRandomTest, RandomTablesComeBackOrNameWhatChanged) {
           // The log names values by the names the file holds.
           const std::string& logged = new_area->header().fields[static_cast<size_t>(f) - 1].name;
           const bool is_named = named.count({plan.name, static_cast<long>(r), logged}) != 0;
+          // The memos come from the table's own memo file, as written.
+          if (field.type == 'M') {
+            EXPECT_TRUE(ValueOf(*old_area, f) == plan.records[r - 1].first[f - 1])
+                << "record " << r << ", " << name << " is not the memo written";
+          }
           if (MustComeBack(field, ValueOf(*old_area, f), option)) {
             EXPECT_EQ(ValueOf(*new_area, f), ValueOf(*old_area, f))
                 << "record " << r << ", " << name << " must come back as stored";

@@ -260,8 +260,9 @@ void GlobalChangeForm::Def_Buttons() {
     b->Show();
     JUV_PushButtons.push_back(b);
   };
-  button(40, "Prüfen", "PRÜFEN");
-  button(40 + 140 + 20, "Änderungen durchführen", "ÄNDERN");
+  // Alt letters of their own: D, P and H open the main menu's entries.
+  button(40, "Prü~fen", "PRÜFEN");
+  button(40 + 140 + 20, "Ä~nderungen durchführen", "ÄNDERN");
   const struct {
     const char* tip;
     std::function<void()> action;

@@ -11,6 +11,7 @@
 #include "framework/input/qp_get.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
 #include "util/globalchange/globalchange_test_fixture.h"
 
@@ -114,8 +115,11 @@ TEST_F(GlobalChangeWindowTest, EachWindowBuildsItsRowsWhereItsLayoutSays) {
     EXPECT_EQ(Shown(4), "Alle");
     EXPECT_TRUE(form.cargo[6].value.AsLogical());  // "ungesperrt" ticked
     ASSERT_EQ(form.JUV_PushButtons.size(), 6u);
-    EXPECT_EQ(form.JUV_PushButtons[0]->caption().AsString(), "Prüfen");
-    EXPECT_EQ(form.JUV_PushButtons[1]->caption().AsString(), "Änderungen durchführen");
+    // Each button has an Alt letter of its own, none of the main menu's.
+    EXPECT_EQ(form.JUV_PushButtons[0]->caption().AsString(), "Prü~fen");
+    EXPECT_EQ(form.JUV_PushButtons[1]->caption().AsString(), "Ä~nderungen durchführen");
+    EXPECT_TRUE(plat::gui::ShortcutClashes(form).empty())
+        << ::testing::PrintToString(plat::gui::ShortcutClashes(form));
     form_->Destroy();
     delete form_;
     form_ = nullptr;

@@ -88,7 +88,7 @@ void H_EinArt_JUVGetDialog::Def_Buttons() {
       new JUVPushButton(drawing_area(), nullptr, {SizeBlock(kIncomeTypeWindowFieldX), SizeBlock(y)},
                         {SizeBlock(nWinBreite - 2 * kIncomeTypeWindowFieldX), SizeBlock(17)});
   button->tab_stop = true;
-  button->SetCaption(std::string("Kennzeichen ändern"));
+  button->SetCaption(std::string("~Kennzeichen ändern"));
   button->SetSlot(gui::Slot::kActivate,
                   [this](const plat::Value&, const plat::Value&, gui::Object*) {
                     Kz_Aendern();

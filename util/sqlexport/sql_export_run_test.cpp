@@ -18,6 +18,7 @@
 #include "framework/access/window_registry.h"
 #include "framework/base/program_end.h"
 #include "framework/windows/win_close.h"
+#include "platform/os/file_ops.h"
 #include "platform/table/field_class.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
@@ -499,6 +500,50 @@ TEST_F(SqlExportRunTest, RefusedNamesAndClearCardNumbersLeaveNoFile) {
       << protocol_;
   EXPECT_FALSE(Exists(kDump));
   EXPECT_FALSE(Exists(kLog));
+}
+
+// A full drive under the script: the box's reason, not only the status,
+// reaches the error log's entry of the failed run and standard error, with
+// or without a user.
+TEST_F(SqlExportRunTest, AFullDriveNamesItsReasonOnStandardError) {
+  for (const bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "with answers");
+    std::filesystem::remove(Host("F") + "/ALLGEM/PROT/_JUV_Error_Log.TXT");
+    Put("answers.txt", "10\n13\nfield Datenbank=juvtest\npress Start\n13\n");
+    std::vector<std::string> args = {"--root",     Host("F"),
+                                     "--work",     root_.string(),
+                                     "--answers",  Host("answers.txt"),
+                                     "--protocol", Host("protocol.txt"),
+                                     "--clock",    "2026-12-16 14:03:22"};
+    if (unattended) args.push_back("--unattended");
+    args.push_back("WIN_DBF_TO_SQL");
+    ::testing::internal::CaptureStderr();
+    const int status = JobTestMain(args, [](JobTestSession& session) {
+      const std::vector<const void*> before = OpenWindowObjects();
+      plat::os::FailNthWriteForTest(1);
+      WIN_DBF_TO_SQL();
+      session.DriveForms(before);
+      plat::os::FailNthWriteForTest(0);
+      return JobStart::kRan;
+    });
+    plat::os::FailNthWriteForTest(0);
+    const std::string error_output = ::testing::internal::GetCapturedStderr();
+    CloseWindow();
+    protocol_ = Get("protocol.txt");
+    EXPECT_EQ(status, kJobTestFailed) << protocol_;
+    EXPECT_NE(protocol_.find("LINE Fehler: 112\nLINE Der Datentr\xC3\xA4ger ist voll!\n"),
+              std::string::npos)
+        << protocol_;
+    EXPECT_NE(error_output.find("juv_jobtest: LOG Programm mit Fehler beendet (Status 1)\n"),
+              std::string::npos)
+        << error_output;
+    EXPECT_NE(error_output.find("juv_jobtest: LOG   Fehler: 112\n"
+                                "juv_jobtest: LOG   Der Datentr\xC3\xA4ger ist voll!\n"),
+              std::string::npos)
+        << error_output;
+    EXPECT_NE(Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT").find("  Der Datentr\xE4ger ist voll!"),
+              std::string::npos);
+  }
 }
 
 TEST_F(SqlExportRunTest, AnEndOnTheWayKeepsTheOldFiles) {
@@ -1812,6 +1857,7 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
     const testing::RandomRoot made =
         testing::MakeRandomRoot(folder, dos, {.seed = seed, .engine = engine});
     ASSERT_EQ(made.error, "");
+    std::cout << "stray memo files: " << made.strays << "\n";
     SetTableRegistry(made.registry);
     (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
     const int status = Export();
@@ -1991,6 +2037,15 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
               plat::Result<plat::Value> memo = plat::Value::MakeMemo("");
               if (pointer.cls == plat::table::FieldClass::kValue && pointer.block != 0) {
                 memo = area.Get(static_cast<int>(k) + 1);
+              }
+              // A memo written through the table layer reads as written,
+              // from the table's own memo file, whatever stands beside it.
+              const auto written =
+                  made.memos.find({row.name, area.recno(), static_cast<int>(k) + 1});
+              if (written != made.memos.end()) {
+                EXPECT_TRUE(memo.ok() && memo->AsString() == written->second)
+                    << "record " << area.recno() << ", " << Shown(f.name) << " (" << made.strays
+                    << ")";
               }
               if (pointer.cls != plat::table::FieldClass::kValue || !memo.ok()) {
                 line += "NULL";

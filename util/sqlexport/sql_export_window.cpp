@@ -19,6 +19,7 @@
 #include "platform/gui/data_ref.h"
 #include "platform/gui/events.h"
 #include "platform/gui/palette.h"
+#include "platform/gui/runtime.h"
 #include "platform/gui/static_control.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
@@ -288,15 +289,17 @@ U_DBF_To_SQL_JUVGetDialog* U_DBF_To_SQL_Make(bool all_tables) {
   gui::Object* parent = main != nullptr ? main->drawing_area() : nullptr;
   int height = static_cast<int>(pv.SizeFaktor * kSqlWindowHeight);
   if (const std::optional<double> plus = FensterPlus()) height += static_cast<int>(*plus);
-  const gui::Size size{static_cast<int>(pv.SizeFaktor * kSqlWindowWidth), height};
+  // Wide enough for its long title to show whole.
+  const gui::Size size{std::max(static_cast<int>(pv.SizeFaktor * kSqlWindowWidth),
+                                gui::TitleBarWidth(kSqlWindowTitle)),
+                       height};
   gui::Point position{0, 0};
   if (main != nullptr && main->created()) {
     position = {(main->size().width - size.width) / 2, (main->size().height - size.height) / 2};
   }
   auto* form = new U_DBF_To_SQL_JUVGetDialog(parent, nullptr, position, size, {}, false);
   form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(
-      R"( SQL-Export DBF's -> C:\Tonvera\_SQL_Export_\[DB_NAME].SQL 1.28 (07.06.2019))"));
+  form->SetTitle(std::string(kSqlWindowTitle));
   form->run.lAlleTabellenUebertragen = all_tables;
   form->Create({.size_block = true});
   form->Hide();

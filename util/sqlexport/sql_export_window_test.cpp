@@ -11,6 +11,7 @@
 #include "platform/gui/data_ref.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/runtime.h"
 #include "platform/xbase/text_functions.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
 
@@ -65,6 +66,14 @@ TEST_F(SqlExportWindowTest, CodePageBoxesStartByTheCharacterSetAndExcludeEachOth
   Tick(oem, 2);
   EXPECT_TRUE(Box(oem, 2));
   EXPECT_FALSE(Box(oem, 3));
+}
+
+// The long title shows whole, not cut off with "…".
+TEST_F(SqlExportWindowTest, TitleShowsWhole) {
+  U_DBF_To_SQL_JUVGetDialog& form = Make();
+  EXPECT_EQ(form.title(), kSqlWindowTitle);
+  EXPECT_GE(form.size().width, plat::gui::TitleBarWidth(form.title()));
+  EXPECT_GT(plat::gui::TitleBarWidth(form.title()), plat::gui::TextBox(form.title(), "").width);
 }
 
 TEST_F(SqlExportWindowTest, NameLosesItsBlanksAndCase) {

@@ -67,6 +67,13 @@ std::string DefaultSource() {
   return "";
 }
 
+// The description's pattern in the form the source is shown in: beside a
+// data root given as a host path, a host path too.
+std::string DefaultDescription() {
+  const std::string pattern = R"(C:\CLDDF\*.DDF)";
+  return PublicVars().Tonvera.starts_with('/') ? plat::os::ShownPath(pattern) : pattern;
+}
+
 void Def_Eingabe(U_DBCOPY_JUVGetDialog& form) {
   const struct {
     std::string value;
@@ -74,7 +81,7 @@ void Def_Eingabe(U_DBCOPY_JUVGetDialog& form) {
     const char* label;
     const char* tip;
   } inputs[] = {
-      {R"(C:\CLDDF\*.DDF)", form.nYpos, "DDF-Datei:", "Eingabe DDF-Datei  ( F3: Suchen )"},
+      {DefaultDescription(), form.nYpos, "DDF-Datei:", "Eingabe DDF-Datei  ( F3: Suchen )"},
       {DefaultSource(), form.nYpos - 17,
        "Quelle:", "Eingabe Quelldatei  ( F3: Suchen ) Muss außerhalb ADS liegen!"},
   };

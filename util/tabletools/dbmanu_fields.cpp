@@ -97,14 +97,17 @@ void ShowStatics(DbManuState& s, std::string_view cAction) {
     } else {
       SelectArea(s);
       plat::table::WorkArea* area = Area(s);
-      s.view.status_deleted = area != nullptr && !area->eof() && area->deleted();
-      st[4] = s.view.status_deleted ? "gelöscht" : "aktiv";
+      // Past the last record (a table without records) there is no record
+      // to show: its number would be one that does not exist.
+      const bool on_record = area != nullptr && !area->eof();
+      s.view.status_deleted = on_record && area->deleted();
+      st[4] = !on_record ? "" : s.view.status_deleted ? "gelöscht" : "aktiv";
       st[5].clear();
-      if (s.Datei_STD_Key != 0 && area != nullptr) {
+      if (s.Datei_STD_Key != 0 && on_record) {
         const std::string key = KeyOf(*area, s.Datei_STD_Key);
         st[5] = key + " (" + Digits(static_cast<long>(key.size())) + ")";
       }
-      s.nSatzNr = area != nullptr ? static_cast<double>(area->recno()) : 0;
+      s.nSatzNr = on_record ? static_cast<double>(area->recno()) : 0;
     }
   } else {
     MsgBox("ShowStatics - cAction nicht definiert: " + std::string(cAction));

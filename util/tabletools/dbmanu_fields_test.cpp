@@ -185,6 +185,18 @@ TEST_F(FieldEditTest, DescriptionListsFieldsAndIndexesWithCrLf) {
             (std::vector<std::string>{"Dateibeschreibung in die Zwischenablage übergeben!"}));
 }
 
+// A table without records shows no record: no number, no status, no key.
+TEST_F(DbManuTest, EmptyTableShowsNoRecord) {
+  MakeAufsta(0);
+  responder_.AnswerKey(13);  // the key-count notice
+  OpenEditor(Path("AUFSTA.DBF"));
+  ShowStatics(s_, "SATZ");
+  EXPECT_EQ(s_.view.statics[4], "");
+  EXPECT_EQ(s_.view.statics[5], "");
+  EXPECT_EQ(s_.nSatzNr, 0);
+  EXPECT_FALSE(s_.view.status_deleted);
+}
+
 TEST_F(FieldEditTest, SizeCountsTheTablesOwnFilesOnly) {
   WriteFile(Path("AUFSTA2.DBF"), std::string(1000, 'x'));
   OpenEditor(Path("AUFSTA.DBF"));

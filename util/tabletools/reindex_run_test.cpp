@@ -587,6 +587,45 @@ TEST_F(AllReindexTest, KeepsAnNtxKeyedInAnotherFormAndCountsTheRecords) {
   ExpectAllFound("AAA", 8, {"AAAK1.NTX"});
 }
 
+// The other engine's SORTIERT: NAME sorts Ä between A and B, its keys are
+// ours. The rebuild keeps it as it stands, names it, rebuilds NR and counts
+// the table as left out.
+TEST_F(AllReindexTest, KeepsATagInAnotherSequenceAndNamesIt) {
+  ASSERT_TRUE(plat::table::RequireTestData({"foreign-keys-2/SORTIERT.dbf",
+                                            "foreign-keys-2/SORTIERT.fpt",
+                                            "foreign-keys-2/SORTIERT.cdx"}));
+  oMainWindow().cADS_TableType = "CDX";
+  for (const char* ext : {"dbf", "fpt", "cdx"}) {
+    std::string upper = ext;
+    for (char& c : upper) c = static_cast<char>(c - 32);
+    const std::filesystem::path host = plat::os::HostPath(Path("SORTIERT." + upper));
+    std::filesystem::copy_file(
+        plat::table::kTestData / "foreign-keys-2" / ("SORTIERT." + std::string(ext)), host);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+  registry_ = {{"SORTIERT", 0, kReindexRunDaten}};
+  SetTableRegistry(registry_);
+  const std::string table = Bytes("SORTIERT.DBF");
+  const std::string name_pages =
+      plat::table::TagPages(plat::os::HostPath(Path("SORTIERT.CDX")), "NAME");
+  ForgetLeftOut();
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_EQ(Run(), 0);
+  const std::vector<std::string> lines = responder_.MessageLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
+  EXPECT_EQ(lines[2], Path("SORTIERT.CDX") +
+                          " (NAME): Sätze in einer anderen Sortierfolge als der hier gebildeten")
+      << lines[2];
+  const LeftOutNote note = LeftOutSoFar();
+  EXPECT_EQ(note.count, 1);
+  EXPECT_EQ(Bytes("SORTIERT.DBF"), table);
+  EXPECT_TRUE(plat::table::TagPages(plat::os::HostPath(Path("SORTIERT.CDX")), "NAME") ==
+              name_pages);
+}
+
 // The other engine's files over STRTRAN, REPLICATE, PADL and STUFF: every
 // tag is built, to the sequences the other engine saw.
 TEST_F(AllReindexTest, RebuildsTheOtherEnginesTagsOverItsFunctions) {

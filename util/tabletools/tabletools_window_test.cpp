@@ -112,6 +112,15 @@ TEST_F(DbCopyWindowTest, ProposesASourceThatExists) {
     PublicVars().Tonvera = c.proposed.starts_with('/') ? (root_ / "F").string() : "F:";
     dbcopy::U_DBCOPY_JUVGetDialog& form = Open();
     EXPECT_EQ(form.rows[1].value.AsString(), PadR(c.proposed, 80));
+    // The description's pattern in the same form: one kind of path.
+    const std::string pattern = plat::xbase::AllTrim(form.rows[0].value.AsString());
+    if (c.proposed.starts_with('/')) {
+      EXPECT_TRUE(pattern.starts_with('/')) << pattern;
+      EXPECT_TRUE(pattern.ends_with("/CLDDF/*.DDF")) << pattern;
+      EXPECT_EQ(pattern.find('\\'), std::string::npos) << pattern;
+    } else {
+      EXPECT_EQ(pattern, R"(C:\CLDDF\*.DDF)");
+    }
     EXPECT_EQ(Count(2), c.table ? "(1)" : "");
     EXPECT_TRUE(responder_.MessageLines().empty());
     form_->Destroy();

@@ -26,6 +26,9 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
                     confirm it with 226
   --cut-upload N    keep only the first N bytes of an uploaded file and
                     confirm it with 226 all the same
+  --hold            never end an upload's data connection nor, from STOR on,
+                    the control connection (their sockets stay open when
+                    the server is done with them, so no FIN is sent)
   --late-handshake  finish the TLS handshake of a data connection half a
                     second late, as a loaded server does: its TLS 1.3
                     session tickets come after the client sent its data
@@ -68,6 +71,8 @@ silent_data = False
 no_226 = False
 cut_upload = None
 late_handshake = False
+hold = False
+held = []
 silent_socket = None
 data_bytes = 0
 
@@ -186,6 +191,8 @@ class ListingMixin:
 
     def ftp_STOR(self, file, mode="w"):
         self._storing = True
+        if hold:
+            held.append(os.dup(self.socket.fileno()))
         return super().ftp_STOR(file, mode)
 
     def ftp_RETR(self, file):
@@ -212,6 +219,8 @@ class UploadEndMixin:
     """Only the client's close_notify ends an upload whole."""
 
     def close(self):
+        if hold and self.receive and not self._closed:
+            held.append(os.dup(self.socket.fileno()))
         resp = getattr(self, "_resp", None)
         if (not self._closed and self.receive and self.file_obj is not None and resp
                 and resp[0][:3] == "226"):
@@ -310,7 +319,7 @@ def watch_parent(parent):
 def main():
     global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
     global mute_at, no_greeting, size_says, size_in_150, short_at, silent_data, no_226
-    global cut_upload, late_handshake
+    global cut_upload, late_handshake, hold
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -335,6 +344,7 @@ def main():
     parser.add_argument("--no-226", action="store_true")
     parser.add_argument("--cut-upload", type=int)
     parser.add_argument("--late-handshake", action="store_true")
+    parser.add_argument("--hold", action="store_true")
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
@@ -352,6 +362,7 @@ def main():
     no_226 = args.no_226
     cut_upload = args.cut_upload
     late_handshake = args.late_handshake
+    hold = args.hold
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -121,6 +121,7 @@ struct FtpsServerOptions {
   bool no_226 = false;       // an upload's data taken, never confirmed
   std::optional<long> cut_upload{};  // only so many bytes of an upload kept, confirmed all the same
   bool late_handshake = false;       // data connections' TLS finished late, tickets after the data
+  bool hold = false;  // an upload's data connection, and from STOR on the control one, never ended
 };
 
 class FtpsTestServer {
@@ -160,6 +161,7 @@ class FtpsTestServer {
     if (options.silent_data) argv.push_back("--silent-data");
     if (options.no_226) argv.push_back("--no-226");
     if (options.late_handshake) argv.push_back("--late-handshake");
+    if (options.hold) argv.push_back("--hold");
     if (options.cut_upload) {
       argv.push_back("--cut-upload");
       argv.push_back(std::to_string(*options.cut_upload));

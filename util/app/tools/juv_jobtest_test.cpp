@@ -56,7 +56,7 @@ class JobTestProgramTest : public ::testing::Test {
     return Run(std::string("'") + JUV_JOBTEST_PROGRAM + "' --root '" + root + "' --work '" +
                (root_ / "work").string() + "' --answers '" + (root_ / "answers.txt").string() +
                "' --protocol '" + (root_ / "protocol.txt").string() + "' " + extra + " " + job +
-               " 2>/dev/null");
+               " 2>'" + (root_ / "stderr.txt").string() + "'");
   }
 
   // The secrets file of the work folder with the service password "geheim".
@@ -82,8 +82,14 @@ class JobTestProgramTest : public ::testing::Test {
     out << record << "\r\n";
   }
 
-  std::string Protocol() const {
-    std::ifstream in(root_ / "protocol.txt", std::ios::binary);
+  std::string Protocol() const { return ReadHost(root_ / "protocol.txt"); }
+  // What the last run wrote on standard error.
+  std::string Stderr() const { return ReadHost(root_ / "stderr.txt"); }
+  std::string ErrorLog() const {
+    return ReadHost(root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT");
+  }
+  static std::string ReadHost(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
@@ -212,11 +218,27 @@ TEST_F(JobTestProgramTest, RelativePathsCountFromTheStartFolder) {
 
 // A failure the job only logs is a failure of the run: the stock exchange
 // without a server, as the menu starts it (its box) and with its log line.
+// The job returned, but the run failed: the error log and standard error
+// name its end and status as for a program that ended after an error, with
+// the reason the job showed.
 TEST_F(JobTestProgramTest, AFailureInTheErrorLogIsAFailedRun) {
   const std::string root = (root_ / "root").string();
-  for (const char* job : {"QS_ImportBestand", "QW_ExportBestand"}) {
+  const struct {
+    const char* job;
+    const char* box;
+  } kJobs[] = {{"QS_ImportBestand", "Fehler beim kopieren der Bestandsdatei vom FTP-Server!"},
+               {"QW_ExportBestand", "Fehler beim kopieren der Bestandsdatei per FTPS!"}};
+  for (const auto& [job, box] : kJobs) {
     SCOPED_TRACE(job);
+    std::filesystem::remove(root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT");
     EXPECT_EQ(JobTest(root, job, "13\n"), 1) << Protocol();
+    const std::string entry = std::string("Programm mit Fehler beendet (Status 1)\r\n  ") + box;
+    EXPECT_NE(ErrorLog().find(entry), std::string::npos) << ErrorLog();
+    EXPECT_NE(Stderr().find("juv_jobtest: LOG Programm mit Fehler beendet (Status 1)\n"
+                            "juv_jobtest: LOG   " +
+                            std::string(box)),
+              std::string::npos)
+        << Stderr();
     EXPECT_NE(Protocol().find("BOX MELDUNG\n"), std::string::npos) << Protocol();
     EXPECT_NE(Protocol().find("LOG _JUV_Error_Log.TXT: " + std::string(job) + ": Fehler beim "),
               std::string::npos)
@@ -316,6 +338,14 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
     }
     EXPECT_EQ(protocol.find("LOG _JUV_Error_Log.TXT:   Berechtigung"), std::string::npos)
         << protocol;
+    // The end's entry, with its reason, is on standard error as well: the
+    // boxes of a driven run are not.
+    EXPECT_NE(Stderr().find("juv_jobtest: LOG Programm mit Fehler beendet (Status 1)\n"),
+              std::string::npos)
+        << Stderr();
+    if (std::string(c.name) == "stop") {
+      EXPECT_NE(Stderr().find("juv_jobtest: LOG   " + shown + "\n"), std::string::npos) << Stderr();
+    }
   }
 }
 

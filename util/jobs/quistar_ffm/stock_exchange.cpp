@@ -166,8 +166,13 @@ StockTransfer SetStockTransfer(StockTransfer transfer) {
   return transfer;
 }
 
+void StockExchangeProtocol::NoteError() {
+  if (error_code_ == 0) error_code_ = FError();
+}
+
 bool StockExchangeProtocol::Flush() {
   if (nProtokoll_Handle < 0 || FWrite(nProtokoll_Handle, pending_) != pending_.size()) {
+    if (nProtokoll_Handle >= 0 && !write_failed_) NoteError();
     write_failed_ = true;
   }
   pending_.clear();
@@ -182,12 +187,14 @@ bool StockExchangeProtocol::Protokoll(std::string_view mode, std::string_view te
                                       std::string& error, bool show_messages) {
   if (mode == "CREATE") {
     const std::string path(text);
+    error_code_ = 0;
     if (!JUV_FILEDELETE(path, show_messages)) {
       error = "Fehler beim Löschen der Zieldatei: " + path;
       return false;
     }
     nProtokoll_Handle = FCreate(path);
     if (nProtokoll_Handle < 0) {
+      NoteError();
       error = "Fehler bei Anlage der Zieldatei: " + path;
       return false;
     }
@@ -204,7 +211,9 @@ bool StockExchangeProtocol::Protokoll(std::string_view mode, std::string_view te
   }
   if (mode == "CLOSE") {
     const bool flushed = Flush();
-    const bool closed = nProtokoll_Handle >= 0 && FClose(nProtokoll_Handle) && flushed;
+    const bool was_open = nProtokoll_Handle >= 0;
+    const bool closed = was_open && FClose(nProtokoll_Handle) && flushed;
+    if (was_open && !closed) NoteError();
     nProtokoll_Handle = -1;
     if (!closed || write_failed_) {
       error = "Fehler beim Schreiben der Zieldatei: " + path_;
@@ -236,16 +245,27 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   const std::string temp = local + ".neu";
   StockExchangeProtocol file;
   std::string error;
-  const auto fail_build = [&](const std::string& reason) {
-    Show(show, {"QW_ExportBestand: Fehler Aufbau Exportdatei!", reason}, kPictureError);
-    Log("QW_ExportBestand: Fehler Aufbau Exportdatei!\r\n" + reason);
+  const auto fail_build_lines = [&](std::vector<std::string> reason) {
+    Log("QW_ExportBestand: Fehler Aufbau Exportdatei!\r\n" + OneLine(reason));
+    reason.insert(reason.begin(), "QW_ExportBestand: Fehler Aufbau Exportdatei!");
+    Show(show, std::move(reason), kPictureError);
     (void)JUV_FILEDELETE(temp, false);
     return false;
+  };
+  const auto fail_build = [&](const std::string& reason) { return fail_build_lines({reason}); };
+  // The exchange file that cannot be written is named as every file of the
+  // system, with its error number and reason; its ".neu" is only the way
+  // there.
+  const auto fail_file = [&](int code) {
+    if (code == 0) return fail_build_lines({"Fehler beim Schreiben der Datei:", local});
+    return fail_build_lines({"Fehler beim Schreiben der Datei:", local,
+                             "Fehler: " + std::to_string(ShownErrorCode(code)),
+                             FileErrorReason(code)});
   };
   if (!plat::net::IsAcceptableRemoteName(settings.cXChangeQS_FileName)) {
     return fail_build("Dateiname ungültig: " + settings.cXChangeQS_FileName);
   }
-  if (!file.Protokoll("CREATE", temp, error, show)) return fail_build(error);
+  if (!file.Protokoll("CREATE", temp, error, show)) return fail_file(file.error_code());
   (void)file.Protokoll("WRITE", CONV_BEDINGT_TOANSICP(StockFileHeader(xb::Dtoc(plat::os::Today()))),
                        error, show);
 
@@ -319,10 +339,10 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
       return fail_build("VARTIK: Lesefehler");
     }
   }
-  if (!file.Protokoll("CLOSE", "", error, show)) return fail_build(error);
+  if (!file.Protokoll("CLOSE", "", error, show)) return fail_file(file.error_code());
   if (plat::os::OsStatus renamed = plat::os::FileRename(temp, local, plat::os::IfExists::kReplace);
       !renamed.ok()) {
-    return fail_build(renamed.message());
+    return fail_file(renamed.code());
   }
 
   const FtpsResult sent =

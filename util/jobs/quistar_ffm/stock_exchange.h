@@ -58,15 +58,20 @@ class StockExchangeProtocol {
   // and reported by "CLOSE" (false, `error` says which file).
   [[nodiscard]] bool Protokoll(std::string_view mode, std::string_view text, std::string& error,
                                bool show_messages);
+  // The error number (FError) of the first failed create, write or close
+  // since "CREATE"; 0 when none failed or the system named none.
+  int error_code() const { return error_code_; }
 
   int nProtokoll_Handle = -1;
 
  private:
   bool Flush();
+  void NoteError();
 
   std::string path_;
   std::string pending_;  // lines not yet written: one write per 64 KB
   bool write_failed_ = false;
+  int error_code_ = 0;
 };
 
 // The transfer, replaceable for benchmarks: `upload` sends the local file

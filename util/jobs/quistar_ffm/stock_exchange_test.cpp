@@ -791,15 +791,58 @@ TEST_F(StockExchangeTest, DownloadThatCannotWriteItsFileNamesFileAndReason) {
   EXPECT_EQ(names, std::vector<std::string>{});  // no temporary file left
 }
 
+// An exchange file that cannot be written is named, not its temporary
+// ".neu", with the error number and its reason in the box and the error log;
+// nothing is sent and nothing is left behind.
 TEST_F(StockExchangeTest, ExportThatCannotWriteItsFileSendsNothing) {
   ViennaArticles();
   StartServer();
-  // A folder stands where the exchange file goes.
-  fs::create_directories(root_ / kLocal / "x");
-  EXPECT_FALSE(QW_ExportBestand(Settings()));
-  EXPECT_TRUE(Contains(Get(kErrorLog), "QW_ExportBestand: Fehler Aufbau Exportdatei!"));
-  EXPECT_FALSE(Exists(std::string("ftp/") + kFileName));
-  EXPECT_FALSE(Exists(std::string("ftp/") + kFileName + ".part"));
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* folder;
+    std::vector<std::string> why;  // the box's lines after its first
+  };
+  const Case kCases[] = {
+      {"a folder in its place",
+       [&] { fs::create_directories(root_ / kLocal / "x"); },
+       R"(F:\TEMP\)",
+       {"Fehler beim Schreiben der Datei:", R"(F:\TEMP\qw_bestand_an_qs.txt)", "Fehler: 5",
+        "Keine Zugriffsrechte!"}},
+      {"its folder missing",
+       [] {},
+       R"(F:\FEHLT\)",
+       {"Fehler beim Schreiben der Datei:", R"(F:\FEHLT\qw_bestand_an_qs.txt)", "Fehler: 3",
+        "Ungültiges Verzeichnis!"}},
+      {"a full disk",
+       [] { plat::os::FailNthWriteForTest(1); },
+       R"(F:\TEMP\)",
+       {"Fehler beim Schreiben der Datei:", R"(F:\TEMP\qw_bestand_an_qs.txt)", "Fehler: 112",
+        "Der Datenträger ist voll!"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root_ / kErrorLog);
+    StockExchangeSettings settings = Settings();
+    settings.cXChangeQS_Directory = c.folder;
+    c.arrange();
+    responder_.AnswerKey(13);
+    EXPECT_FALSE(QW_ExportBestand(settings, plat::Value(true)));
+    plat::os::FailNthWriteForTest(0);
+    std::vector<std::string> box = {"QW_ExportBestand: Fehler Aufbau Exportdatei!"};
+    box.insert(box.end(), c.why.begin(), c.why.end());
+    EXPECT_EQ(LastMeldung(), box);
+    std::string logged = "QW_ExportBestand: Fehler Aufbau Exportdatei!\r\n";
+    for (size_t i = 0; i < c.why.size(); ++i) logged += (i == 0 ? "" : " ") + c.why[i];
+    EXPECT_TRUE(Contains(Get(kErrorLog), logged)) << Get(kErrorLog);
+    for (const char* english : {"rename", "Is a directory", "No such", "No space", ".neu"}) {
+      EXPECT_FALSE(Contains(Get(kErrorLog), english)) << Get(kErrorLog);
+    }
+    EXPECT_FALSE(Exists(std::string("ftp/") + kFileName));
+    EXPECT_FALSE(Exists(std::string("ftp/") + kFileName + ".part"));
+    EXPECT_FALSE(Exists(std::string(kLocal) + ".neu"));
+    fs::remove_all(root_ / kLocal);
+  }
 }
 
 // A protocol that cannot be made ends the menu run before any stock is

@@ -22,7 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/access/table_registry.h"
@@ -32,6 +34,7 @@
 #include "platform/text/cp1252.h"
 #include "util/sqlexport/testing/edge_root.h"
 #include "util/sqlexport/testing/memo_fault_root.h"
+#include "util/sqlexport/testing/stray_memo_files.h"
 
 namespace juv::sqlexport::testing {
 
@@ -46,6 +49,10 @@ struct RandomRootOptions {
 struct RandomRoot {
   std::string error;  // empty when made
   std::vector<TableRegistryRow> registry;
+  // The memos written through the table layer: (table, record, field
+  // number) to text, for checking what a reader takes them from.
+  std::map<std::tuple<std::string, uint32_t, int>, std::string> memos;
+  std::string strays;  // the stray memo files drawn, for the log
 };
 
 namespace internal {
@@ -465,6 +472,7 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
                 return out;
               }
               b = std::string((*area)->FieldBytes(static_cast<int>(k) + 1));
+              out.memos[{table, static_cast<uint32_t>(n + 1), static_cast<int>(k) + 1}] = memo;
             } else if (kind == 2) {
               b = f.length == 4 ? std::string("\xFF\xFF\x0F\x00", 4)
                                 : FitWidth(std::to_string(900000 + r.Below(1000)), f.length, true);
@@ -588,6 +596,14 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
         out.error = row.name + ": memo header";
       }
     }
+  }
+  // Last, so that a seed's tables stay as they were: files of the other
+  // kind beside the memo files, and memo files named in another case.
+  for (const TableRegistryRow& row : out.registry) {
+    const std::filesystem::path dbf = folder / plat::text::Cp1252ToUtf8(row.name + ".DBF");
+    const bool fpt = o.engine == plat::table::TableEngine::kFoxCdx;
+    const std::string done = AddStrayMemoFiles(dbf, fpt, r);
+    if (!done.empty()) out.strays += row.name + ": " + done;
   }
   return out;
 }

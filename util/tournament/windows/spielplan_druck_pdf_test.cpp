@@ -3,9 +3,11 @@
 // of play with their results, and the ranking, umlauts included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/print/engine_binding.h"
 #include "platform/gui/events.h"
@@ -87,6 +89,35 @@ TEST_F(SpielplanDruckPdfTest, ShippedFormPrintsGamesAndRankingIntoAValidPdf) {
 
 // The printer dialog may stay open as long as the user likes: the progress
 // box waits for its answer. A print that ends with nothing written says so.
+// The designer of the plan print: the mask taken back from the form choice
+// names no form, and a new name closed unsaved leaves nothing; the forms
+// folder then holds what it held, and the plan print offers only that.
+TEST_F(SpielplanDruckPdfTest, DesignerLeavesNoStrayFileInTheFormsFolder) {
+  const fs::path forms = root_ / "F/ALLGEM/FRM/LOCAX/Kickerturnier";
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(forms)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> before = names();
+  for (const char* answer : {"Kickerspielplan_*.lst", "Kickerspielplan_Neu.lst"}) {
+    SCOPED_TRACE(answer);
+    windows_.files = {(forms / answer).string()};
+    print_->Layout();
+    EXPECT_EQ(names(), before);
+  }
+  EXPECT_EQ(windows_.editor_values.size(), 1u);  // the editor opened for the new name only
+  // Saved, the new form is there under the name given.
+  windows_.save_unchanged = true;
+  windows_.files = {(forms / "Kickerspielplan_Neu.lst").string()};
+  print_->Layout();
+  std::vector<std::string> after = before;
+  after.push_back("Kickerspielplan_Neu.lst");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(names(), after);
+}
+
 TEST_F(SpielplanDruckPdfTest, TheProgressBoxWaitsForThePrinterDialog) {
   struct Case {
     const char* name;

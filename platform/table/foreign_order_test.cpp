@@ -1,0 +1,396 @@
+// Orders another xBase program wrote (testdata/foreign-keys-2): computed
+// widths, long numbers, a date key made with the century off and a name
+// order sorted by a code page's rule. Each table opens; each order is
+// either followed, holding for every record exactly the key we make in the
+// sequence the other program saw, or kept as it stands and named. Which
+// orders are followed is read from the files, not listed here: an order is
+// followed only where every key agrees.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/thread_settings.h"
+#include "platform/table/test_data.h"
+#include "platform/table/test_kept_orders.h"
+#include "platform/table/test_temp_dir.h"
+#include "platform/table/work_area.h"
+#include "platform/text/case_1252.h"
+
+namespace plat::table {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kForeignOrders = kTestData / "foreign-keys-2";
+
+struct ForeignTable {
+  const char* set;  // the folder under testdata, "" for the older sets
+  const char* dbf;
+  std::vector<const char*> files;  // beside the DBF: memo, CDX
+  std::vector<const char*> ntx;    // opened as the orders in turn
+  TableEngine engine;
+  // Orders this program cannot follow, whatever else the files show.
+  std::vector<const char*> never_followed;
+};
+
+const ForeignTable kForeignTables[] = {
+    {"foreign-keys-2",
+     "SCHLUE2.dbf",
+     {"SCHLUE2.fpt", "SCHLUE2.cdx"},
+     {},
+     TableEngine::kFoxCdx,
+     {"DAT8"}},
+    {"foreign-keys-2",
+     "SCHLUE2N.dbf",
+     {"SCHLUE2N.dbt"},
+     {"SCHL2N1.ntx", "SCHL2N2.ntx", "SCHL2N3.ntx"},
+     TableEngine::kDbfNtx,
+     {}},
+    {"foreign-keys-2",
+     "SORTIERT.dbf",
+     {"SORTIERT.fpt", "SORTIERT.cdx"},
+     {},
+     TableEngine::kFoxCdx,
+     {"NAME"}},
+    {"", "SCHLUES.dbf", {"SCHLUES.fpt", "SCHLUES.cdx"}, {}, TableEngine::kFoxCdx, {}},
+    {"",
+     "SCHLUESN.dbf",
+     {"SCHLUESN.dbt"},
+     {"SCHLN1.ntx", "SCHLN2.ntx", "SCHLN3.ntx", "SCHLN4.ntx", "SCHLN5.ntx"},
+     TableEngine::kDbfNtx,
+     {}},
+    {"",
+     "KUNDEN.dbf",
+     {"KUNDEN.dbt"},
+     {"KUNDENK1.ntx", "KUNDENK2.ntx", "KUNDENK3.ntx"},
+     TableEngine::kDbfNtx,
+     {}},
+    {"", "WERKE.dbf", {"WERKE.fpt", "WERKE.cdx"}, {}, TableEngine::kFoxCdx, {}},
+    {"", "FREMD.dbf", {"FREMD.fpt", "FREMD.cdx"}, {}, TableEngine::kFoxCdx, {}},
+    {"", "FREMDN.dbf", {}, {"FREMDN1.ntx", "FREMDN2.ntx"}, TableEngine::kDbfNtx, {}},
+};
+
+std::string ForeignBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The record sequence the other program saw per order name
+// ("seq N: R R ..." after "order N NAME ...").
+std::map<std::string, std::vector<RecNo>> ExpectedSequences(const fs::path& expected) {
+  std::map<int, std::string> names;
+  std::map<std::string, std::vector<RecNo>> out;
+  std::istringstream lines(ForeignBytes(expected));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word, number;
+    words >> word >> number;
+    if (word == "order") {
+      std::string name;
+      words >> name;
+      names[std::stoi(number)] = name;
+    } else if (word == "seq") {
+      std::vector<RecNo>& seq = out[names[std::stoi(number)]];
+      for (RecNo r; words >> r;) seq.push_back(r);
+    }
+  }
+  return out;
+}
+
+class ForeignOrderTest : public ::testing::TestWithParam<ForeignTable> {
+ protected:
+  void SetUp() override {
+    CurrentSettings() = ThreadSettings();
+    const ForeignTable& t = GetParam();
+    std::vector<const char*> names = t.files;
+    names.insert(names.end(), t.ntx.begin(), t.ntx.end());
+    names.push_back(t.dbf);
+    const fs::path from = kTestData / t.set;
+    for (const char* name : names) {
+      ASSERT_TRUE(fs::is_regular_file(from / name)) << name;
+      fs::copy_file(from / name, dir_ / name);
+      fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
+      files_.push_back(dir_ / name);
+    }
+    const std::string base = std::string(t.dbf).substr(0, std::string(t.dbf).find('.'));
+    expected_ = ExpectedSequences(from / (base + ".expected.txt"));
+    ASSERT_FALSE(expected_.empty());
+  }
+  void TearDown() override { CurrentSettings() = ThreadSettings(); }
+
+  Result<std::unique_ptr<WorkArea>> Open(ShareMode mode) {
+    OpenOptions o{dir_ / GetParam().dbf, "", mode, GetParam().engine, {}};
+    for (const char* name : GetParam().ntx) o.indexes.push_back(dir_ / name);
+    return WorkArea::Open(o);
+  }
+  std::vector<std::string> AllBytes() const {
+    std::vector<std::string> out;
+    for (const fs::path& f : files_) out.push_back(ForeignBytes(f));
+    return out;
+  }
+  bool NeverFollowed(const std::string& name) const {
+    for (const char* n : GetParam().never_followed) {
+      if (text::EqualIgnoringCase1252(n, name)) return true;
+    }
+    return false;
+  }
+
+  TestTempDir dir_;
+  std::vector<fs::path> files_;
+  std::map<std::string, std::vector<RecNo>> expected_;
+};
+
+// Every mode opens the table; what cannot be followed from the files'
+// headers alone (a key of another length) is kept at the open already.
+TEST_P(ForeignOrderTest, TableOpensInEveryMode) {
+  for (const ShareMode mode : {ShareMode::kReadOnly, ShareMode::kShared, ShareMode::kExclusive}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Result<std::unique_ptr<WorkArea>> a = Open(mode);
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_EQ((*a)->order_count(), static_cast<int>(expected_.size()));
+    for (const KeptOrder& k : (*a)->KeptOrders()) {
+      EXPECT_FALSE(k.why.empty()) << k.name;
+      EXPECT_TRUE(NeverFollowed(k.name)) << k.name << " kept at the open: " << k.why;
+    }
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+}
+
+// The rebuild's comparison decides: every order it leaves followed holds our
+// key for every record and the other program's sequence; every other one is
+// kept and named, and nothing is written.
+TEST_P(ForeignOrderTest, FollowedOrdersHoldOurKeysInTheirSequence) {
+  const std::vector<std::string> before = AllBytes();
+  Result<std::unique_ptr<WorkArea>> opened = Open(ShareMode::kExclusive);
+  ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+  WorkArea& a = **opened;
+  ASSERT_TRUE(a.CompareOrders().ok());
+  Result<uint32_t> count = a.RecordCount();
+  ASSERT_TRUE(count.ok());
+  std::string followed, kept;
+  for (int number = 1; number <= a.order_count(); ++number) {
+    if (const KeptOrder* k = a.KeptOrderAt(number)) {
+      kept += " " + k->name + " (" + k->why + ")";
+      EXPECT_FALSE(k->why.empty());
+      continue;
+    }
+    IndexOrder& index = *a.OrderAt(number).index;
+    SCOPED_TRACE("order " + index.name() + " (" + index.key_expression() + ")");
+    followed += " " + index.name();
+    EXPECT_FALSE(NeverFollowed(index.name())) << "followed, though it cannot be";
+    ASSERT_TRUE(a.SetOrder(number).ok());
+    for (RecNo recno = 1; recno <= *count; ++recno) {
+      ASSERT_TRUE(a.Goto(recno).ok());
+      Result<std::string> ours = a.KeyValue();
+      ASSERT_TRUE(ours.ok()) << ours.status().ToString();
+      Result<std::optional<std::string>> theirs = index.EntryOf(recno);
+      ASSERT_TRUE(theirs.ok()) << theirs.status().ToString();
+      if (theirs->has_value()) {
+        EXPECT_EQ(**theirs, *ours) << "record " << recno;
+        continue;
+      }
+      if (ours->empty()) continue;  // left out by the FOR condition, by both
+      // A UNIQUE order holds the first record of each key only.
+      ASSERT_TRUE(index.unique()) << "record " << recno << " has no entry";
+      Result<SeekResult> held = index.Seek(*ours, false);
+      ASSERT_TRUE(held.ok());
+      EXPECT_TRUE(held->found) << "record " << recno;
+    }
+    std::vector<RecNo> sequence;
+    for (Result<RecNo> r = index.First(); r.ok() && *r != 0; r = index.Next()) {
+      sequence.push_back(*r);
+    }
+    EXPECT_EQ(sequence, expected_[index.name()]);
+  }
+  for (const char* name : GetParam().never_followed) {
+    bool named = false;
+    for (int number = 1; number <= a.order_count(); ++number) {
+      const KeptOrder* k = a.KeptOrderAt(number);
+      named = named || (k != nullptr && text::EqualIgnoringCase1252(k->name, name));
+    }
+    EXPECT_TRUE(named) << name << " is not kept";
+  }
+  std::printf("%s followed:%s\n%s kept:%s\n", GetParam().dbf, followed.c_str(), GetParam().dbf,
+              kept.c_str());
+  EXPECT_TRUE(a.WriteRefusal().kind() == Status::Kind::kAccessDenied || kept.empty());
+  ASSERT_TRUE(a.Close().ok());
+  EXPECT_TRUE(AllBytes() == before) << "the comparison wrote";
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherProgramsOrders, ForeignOrderTest, ::testing::ValuesIn(kForeignTables),
+                         [](const ::testing::TestParamInfo<ForeignTable>& info) {
+                           const std::string dbf = info.param.dbf;
+                           return dbf.substr(0, dbf.find('.'));
+                         });
+
+// The other program's tables of foreign-keys-2, opened in either mode.
+class ForeignWriteTest : public ::testing::TestWithParam<ShareMode> {
+ protected:
+  void SetUp() override { CurrentSettings() = ThreadSettings(); }
+  void TearDown() override { CurrentSettings() = ThreadSettings(); }
+
+  void Copy(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      ASSERT_TRUE(fs::is_regular_file(kForeignOrders / name)) << name;
+      fs::copy_file(kForeignOrders / name, dir_ / name);
+      fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
+      files_.push_back(dir_ / name);
+    }
+  }
+  Result<std::unique_ptr<WorkArea>> OpenCdx(const char* dbf, ShareMode mode) {
+    return WorkArea::Open({dir_ / dbf, "", mode, TableEngine::kFoxCdx, {}});
+  }
+  std::vector<std::string> AllBytes() const {
+    std::vector<std::string> out;
+    for (const fs::path& f : files_) out.push_back(ForeignBytes(f));
+    return out;
+  }
+  void ExpectAsBefore(const std::vector<std::string>& before) const {
+    const std::vector<std::string> now = AllBytes();
+    for (size_t i = 0; i < files_.size(); ++i) {
+      EXPECT_TRUE(now[i] == before[i]) << files_[i] << " changed";
+    }
+  }
+  // Order `name` of `area` kept, naming `why`, and no write goes through.
+  static void ExpectKept(WorkArea& area, const std::string& name, const std::string& why) {
+    bool named = false;
+    for (const KeptOrder& k : area.KeptOrders()) {
+      if (!text::EqualIgnoringCase1252(k.name, name)) continue;
+      named = true;
+      EXPECT_NE(k.why.find(why), std::string::npos) << k.why;
+    }
+    EXPECT_TRUE(named) << name << " is not kept";
+    EXPECT_EQ(area.WriteRefusal().kind(), Status::Kind::kAccessDenied);
+  }
+  Status Write(WorkArea& area) {
+    return GetParam() == ShareMode::kShared ? area.Unlock() : area.Commit();
+  }
+
+  TestTempDir dir_;
+  std::vector<fs::path> files_;
+};
+
+const char kOtherSequenceText[] = "Sätze in einer anderen Sortierfolge als der hier gebildeten";
+
+// SORTIERT's NAME sorts Ä between A and B. The rebuild keeps it, its pages
+// as they stand, and rebuilds NR; a pack is refused with nothing written.
+TEST_P(ForeignWriteTest, RebuildAndPackKeepAnOrderInAnotherSequence) {
+  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
+  const std::string name_pages = TagPages(dir_ / "SORTIERT.cdx", "NAME");
+  const std::vector<std::string> before = AllBytes();
+  {
+    Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_TRUE((*a)->KeptOrders().empty());  // the open compares nothing
+    ASSERT_TRUE((*a)->Reindex().ok());
+    ExpectKept(**a, "NAME", kOtherSequenceText);
+    EXPECT_EQ((*a)->KeptOrders().size(), 1u);
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.dbf") == before[0]);
+  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.fpt") == before[1]);
+  EXPECT_TRUE(TagPages(dir_ / "SORTIERT.cdx", "NAME") == name_pages) << "NAME was rebuilt";
+  if (GetParam() != ShareMode::kExclusive) return;
+  const std::vector<std::string> now = AllBytes();
+  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", ShareMode::kExclusive);
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  const Status packed = (*a)->Pack();
+  EXPECT_EQ(packed.kind(), Status::Kind::kAccessDenied) << packed.ToString();
+  ExpectKept(**a, "NAME", kOtherSequenceText);
+  ASSERT_TRUE((*a)->Close().ok());
+  ExpectAsBefore(now);
+}
+
+// A change whose new key goes among NAME's entries meets them out of our
+// sequence: refused whole, the order kept, every file as it was.
+TEST_P(ForeignWriteTest, ChangeAmongEntriesInAnotherSequenceIsRefused) {
+  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
+  for (const char* name : {"Anna Bergmann", "\xC4rger", "zz"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = AllBytes();
+    Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    ASSERT_TRUE((*a)->Goto(5).ok());
+    if (GetParam() == ShareMode::kShared) {
+      ASSERT_TRUE((*a)->LockRecord().value_or(false));
+    }
+    ASSERT_TRUE((*a)->Put("NAME", Value(std::string(name))).ok());
+    const Status s = Write(**a);
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_NE(s.message().find("Sortierfolge"), std::string::npos) << s.message();
+    ExpectKept(**a, "NAME", kOtherSequenceText);
+    EXPECT_EQ((*a)->AppendBlank().kind(), Status::Kind::kAccessDenied);
+    if (GetParam() == ShareMode::kShared) (void)(*a)->Unlock();
+    ASSERT_TRUE((*a)->Close().ok());
+    ExpectAsBefore(before);
+  }
+}
+
+// A seek by bytes in NAME would miss records: the first seek sees the
+// entries out of our sequence and keeps the order; NR seeks as ever.
+TEST_P(ForeignWriteTest, SeekAmongEntriesInAnotherSequenceKeepsTheOrder) {
+  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
+  const std::vector<std::string> before = AllBytes();
+  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_TRUE((*a)->SetOrder(1).ok());
+  Result<bool> found = (*a)->Seek(Value(std::string("Anna")));
+  EXPECT_EQ(found.status().kind(), Status::Kind::kNotSupported) << found.status().ToString();
+  ExpectKept(**a, "NAME", kOtherSequenceText);
+  EXPECT_EQ((*a)->Seek(Value(std::string("Anna"))).status().kind(), Status::Kind::kNotSupported);
+  ASSERT_TRUE((*a)->SetOrder(2).ok());
+  found = (*a)->Seek(Value(std::string("000074")));
+  ASSERT_TRUE(found.ok()) << found.status().ToString();
+  EXPECT_TRUE(*found);
+  EXPECT_EQ((*a)->recno(), 2u);
+  ASSERT_TRUE((*a)->Close().ok());
+  ExpectAsBefore(before);
+}
+
+// DAT8, DTOC(DATUM) made with the century off, has 8-byte keys where ours
+// are 10: the table opens, the tag is kept and named, and writes are
+// refused with nothing written. The other tags are read as ever.
+TEST_P(ForeignWriteTest, DateTagOfAnotherLengthIsKeptAndTheTableOpens) {
+  Copy({"SCHLUE2.dbf", "SCHLUE2.fpt", "SCHLUE2.cdx"});
+  const std::vector<std::string> before = AllBytes();
+  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SCHLUE2.dbf", GetParam());
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_EQ((*a)->order_count(), 5);
+  const KeptOrder* k = (*a)->KeptOrderAt(5);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->name, "DAT8");
+  EXPECT_NE(k->why.find("Schlüssellänge 8 statt 10"), std::string::npos) << k->why;
+  EXPECT_EQ((*a)->KeptOrders().size(), 1u);
+  EXPECT_EQ((*a)->SetOrder(5).kind(), Status::Kind::kNotSupported);
+  ASSERT_TRUE((*a)->SetOrder(2).ok());
+  ASSERT_TRUE((*a)->GoTop().ok());
+  EXPECT_FALSE((*a)->eof());
+  EXPECT_EQ((*a)->AppendBlank().kind(), Status::Kind::kAccessDenied);
+  ASSERT_TRUE((*a)->Goto(1).ok());
+  EXPECT_EQ((*a)->Put("MENGE", Value(1.0)).kind(), Status::Kind::kAccessDenied);
+  ASSERT_TRUE((*a)->Close().ok());
+  ExpectAsBefore(before);
+  // With the century off here too, the tag is ours to follow.
+  CurrentSettings().century = false;
+  Result<std::unique_ptr<WorkArea>> off = OpenCdx("SCHLUE2.dbf", GetParam());
+  ASSERT_TRUE(off.ok()) << off.status().ToString();
+  EXPECT_EQ((*off)->KeptOrderAt(5), nullptr);
+  ASSERT_TRUE((*off)->Close().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForeignWriteTest,
+                         ::testing::Values(ShareMode::kShared, ShareMode::kExclusive),
+                         [](const ::testing::TestParamInfo<ShareMode>& info) {
+                           return info.param == ShareMode::kShared ? "Shared" : "Exclusive";
+                         });
+
+}  // namespace
+}  // namespace plat::table

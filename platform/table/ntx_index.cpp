@@ -471,9 +471,9 @@ class NtxIndex final : public IndexOrder {
   Result<const uint8_t*> Successor();
   Status FixUnderflow(std::vector<Frame>& path);
   // Reads and checks, changing nothing, every page that removing the entry
-  // the stack stands on reads, borrows from, merges with or relinks; with
-  // `then_insert` also those an insert right after it may newly reach.
-  Status CheckRemove(bool then_insert);
+  // the stack stands on reads, borrows from, merges with or relinks, and
+  // those a seek or an insert after it may newly reach.
+  Status CheckRemove();
   // A page that a removal borrows from, merges with or relinks: read,
   // neither the root nor a page met already, at the level `leaf` says.
   Result<const uint8_t*> CheckRelinked(uint32_t offset, bool leaf);
@@ -1002,10 +1002,36 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
   const int last_slot = static_cast<int>(kPageSize) - item_size_;
   // Every slot, the free ones too: an insert takes the slot after the last
   // key, a split or merge rewrites them all.
+  // No two slots share bytes either: an insert into a free slot that is a
+  // live item's bytes would overwrite that entry. Slots where every writer
+  // puts them, one per item place, are told apart by their place alone.
+  uint64_t places[2] = {0, 0};  // items of 9 bytes at least: fewer than 128 places
+  bool on_places = true;
   for (int i = 0; i <= max_items_; ++i) {
     const int o = Get16(p + 2 + 2 * i);
     if (o < first_slot_ || o > last_slot) {
       return Corrupt("page " + std::to_string(offset) + " has a bad item offset");
+    }
+    const int d = o - first_slot_;
+    const int place = d / item_size_;
+    if (place * item_size_ != d) {
+      on_places = false;
+      continue;
+    }
+    uint64_t& word = places[place >> 6];
+    const uint64_t bit = uint64_t{1} << (place & 63);
+    if ((word & bit) != 0)
+      return Corrupt("page " + std::to_string(offset) + " has items that overlap");
+    word |= bit;
+  }
+  if (!on_places) {
+    uint16_t slots[kPageSize / (ntx::kItemHeader + 1)];
+    for (int i = 0; i <= max_items_; ++i) slots[i] = Get16(p + 2 + 2 * i);
+    std::sort(slots, slots + max_items_ + 1);
+    for (int i = 0; i < max_items_; ++i) {
+      if (slots[i + 1] - slots[i] < item_size_) {
+        return Corrupt("page " + std::to_string(offset) + " has items that overlap");
+      }
     }
   }
   const bool leaf = Child(p, 0) == 0;
@@ -1922,7 +1948,7 @@ Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
         require_entry_ = false;
         if (!missing.ok()) return missing;
       } else {
-        Status s = CheckRemove(m.new_key != nullptr);
+        Status s = CheckRemove();
         if (!s.ok()) return s;
       }
     }
@@ -2193,7 +2219,7 @@ Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
   if (!exact) return MissingEntry(key, recno);  // else nothing to remove
   // The stack holds the path: the child taken on each page above, the entry's
   // place on its own.
-  Status s = CheckRemove(false);
+  Status s = CheckRemove();
   if (!s.ok()) return s;
   std::vector<Frame>& path = path_;
   path.assign(stack_.begin(), stack_.end());
@@ -2254,7 +2280,7 @@ Result<const uint8_t*> NtxIndex::CheckRelinked(uint32_t offset, bool leaf) {
 // Follows RemoveLocked and FixUnderflow step by step on the pages as they
 // stand, so that whatever those would stumble over refuses the change
 // before its record is written, not half-way through it.
-Status NtxIndex::CheckRemove(bool then_insert) {
+Status NtxIndex::CheckRemove() {
   const Frame found = stack_.back();
   Result<Page*> found_page = GetPage(found.page);
   if (!found_page.ok()) return found_page.status();
@@ -2290,16 +2316,30 @@ Status NtxIndex::CheckRemove(bool then_insert) {
       path.push_back({offset, n});
       offset = Child(p, n);
     }
-    // That way is only read (it may lead through the neighbour below).
-    if (then_insert) {
-      offset = Child(fp, found.idx + 1);
-      for (int depth = static_cast<int>(stack_.size());; ++depth) {
-        if (depth > kMaxDepth || offset == root_) return Corrupt("tree too deep (a page cycle)");
-        Result<Page*> page = GetPage(offset);
-        if (!page.ok()) return page.status();
-        if (IsLeaf((*page)->data)) break;
-        offset = Child((*page)->data, 0);
+    // The predecessor becomes the separator, so that equal keys of the left
+    // subtree whose record numbers run out of order are sought down the
+    // right one from then on (and an insert after it may go there): its
+    // first way down must be a subtree of its own, at the left one's depth.
+    // That way is only read: it may lead through the neighbour below.
+    offset = Child(fp, found.idx + 1);
+    for (size_t depth = stack_.size();; ++depth) {
+      if (depth >= path.size()) {
+        return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
       }
+      if (offset == root_ ||
+          std::find(check_met_.begin(), check_met_.end(), offset) != check_met_.end()) {
+        return Corrupt("page " + std::to_string(offset) +
+                       " is named twice in the tree (a page cycle)");
+      }
+      Result<Page*> page = GetPage(offset);
+      if (!page.ok()) return page.status();
+      if (IsLeaf((*page)->data)) {
+        if (depth + 1 != path.size()) {
+          return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
+        }
+        break;
+      }
+      offset = Child((*page)->data, 0);
     }
   }
   // The keys each page of the path holds once the step below it is done.

@@ -317,6 +317,137 @@ TEST_P(NtxPageProofTest, RemovalsNeverBorrowFromOrMergeWithADamagedNeighbour) {
   }
 }
 
+// A separator of the root moves away (its record's key changes to one of
+// the first leaf): its predecessor takes its place, and records of the left
+// leaf whose equal keys run out of record order are sought right of it from
+// then on. The root's pointer right of the last separator leads where
+// `c.neighbour` says: the change is refused at once, every file as it was.
+TEST_P(NtxPageProofTest, SeparatorsNeverMoveOverADamagedRightChild) {
+  for (const NeighbourCase& c : kNeighbourCases) {
+    SCOPED_TRACE(c.what);
+    Build(std::string("separator ") + c.what);
+    if (HasFatalFailure()) return;
+    std::string b = ProofBytes(index_);
+    const int last = ProofPage{b, root_}.count() - 1;
+    const RecNo recno = ProofPage{b, root_}.recno(last);
+    uint32_t to = 0;
+    switch (c.neighbour) {
+      case Neighbour::kRoot:
+        to = root_;
+        break;
+      case Neighbour::kOnThePath:
+        to = leaves_[static_cast<size_t>(last)];
+        break;
+      case Neighbour::kPastTheEnd:
+        to = static_cast<uint32_t>(b.size() + 16 * ntx::kPageSize);
+        break;
+      case Neighbour::kOtherLevel:
+        to = static_cast<uint32_t>(b.size());
+        b += b.substr(root_, ntx::kPageSize);
+        break;
+    }
+    const ProofPage root{b, root_};
+    ProofPut32(b, root.item(last + 1), to);
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->Goto(recno).ok());
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    const std::string old_name = a->Get("NAME")->AsString();
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->Put("NAME", Value("A" + ProofName(1))).ok());
+    const Status s = Write(*a);
+    EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+    EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+    ASSERT_TRUE(a->Goto(recno).ok());
+    EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+}
+
+// How a leaf's first free slot (after its keys and the item of its
+// rightmost child) was bent, and whether a page so laid out is still sound.
+struct SlotCase {
+  const char* what;
+  int shift;  // bytes past the first key's slot; -1: the last place, moved by one
+  bool sound;
+};
+
+constexpr SlotCase kSlotCases[] = {
+    {"the free slot is the first key's", 0, false},
+    {"the free slot overlaps the first two keys", 1, false},
+    {"the last place moved into the page's slack", -1, true},
+};
+
+// A record moves from the last leaf into the second (the open reads the
+// first), whose free slot may name a live key's bytes: the insert would
+// write over that key. Such a page is refused with every file as it was;
+// slots off their usual places that overlap nothing are a sound page, and
+// the move goes through.
+TEST_P(NtxPageProofTest, InsertsNeverWriteIntoASlotThatOverlapsAKey) {
+  for (const SlotCase& c : kSlotCases) {
+    SCOPED_TRACE(c.what);
+    Build(c.what);
+    if (HasFatalFailure()) return;
+    std::string b = ProofBytes(index_);
+    const uint32_t first = leaves_[1];
+    const int n = ProofPage{b, first}.count();
+    // Right after the leaf's first key.
+    const std::string name =
+        b.substr(ProofPage{b, first}.item(0) + ntx::kItemHeader, ProofName(0).size()) + "A";
+    const int max_items = ProofGet16(b, ntx::kOffMaxItems);
+    const int item_size = ProofGet16(b, ntx::kOffItemSize);
+    const int first_slot = ntx::FirstSlotOffset(max_items);
+    ASSERT_LT(n, max_items);
+    if (c.shift >= 0) {
+      ProofPut16(b, first + 2 + 2 * (n + 1),
+                 static_cast<uint16_t>(ProofGet16(b, first + 2) + c.shift));
+    } else {
+      // The page's slack after the last place holds one byte more.
+      ASSERT_LT(first_slot + (max_items + 1) * item_size, static_cast<int>(ntx::kPageSize));
+      for (int i = 0; i <= max_items; ++i) {
+        const size_t slot = first + 2 + 2 * static_cast<size_t>(i);
+        if (ProofGet16(b, slot) == first_slot + max_items * item_size) {
+          ProofPut16(b, slot, static_cast<uint16_t>(first_slot + max_items * item_size + 1));
+        }
+      }
+    }
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    const RecNo recno = ProofPage{b, leaves_.back()}.recno(0);
+    ASSERT_TRUE(a->Goto(recno).ok());
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    const std::string old_name = a->Get("NAME")->AsString();
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
+    const Status s = Write(*a);
+    if (c.sound) {
+      ASSERT_TRUE(s.ok()) << s.ToString();
+      ExpectOrdersWhole(*a, 1);
+      ASSERT_TRUE(a->Close().ok());
+      continue;
+    }
+    EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+    EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+    ASSERT_TRUE(a->Goto(recno).ok());
+    EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+}
+
 // An order over BETRAG (N10.2: keys of 10 bytes with 2 decimals) whose
 // header claims `decimals`: decimals that leave no room for a digit and the
 // point make every key asterisks. Such an order is kept as it stands and

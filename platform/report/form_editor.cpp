@@ -28,8 +28,8 @@ namespace plat::report {
 namespace {
 
 constexpr int kPreviewDelayMs = 400;  // after the last key, so typing stays smooth
-constexpr int kPreferredWidth = 1300;
-constexpr int kPreferredHeight = 900;
+constexpr int kFormEditorPreferredWidth = 1300;
+constexpr int kFormEditorPreferredHeight = 900;
 
 QString TypeName(long type) {
   if (type == kLlNumeric) return QStringLiteral("Zahl");
@@ -51,7 +51,7 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
       timer_(new QTimer(this)) {
   setWindowTitle(title + QStringLiteral(" - ") + QString::fromStdString(file.filename().string()));
   setModal(true);
-  resize(gui::SizeForScreen(parent, QSize(kPreferredWidth, kPreferredHeight)));
+  resize(gui::SizeForScreen(parent, QSize(kFormEditorPreferredWidth, kFormEditorPreferredHeight)));
   gui::KeepOnScreen(this);
 
   edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

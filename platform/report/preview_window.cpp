@@ -27,8 +27,8 @@ namespace plat::report {
 namespace {
 
 constexpr double kZoomStep = 1.25;
-constexpr int kPreferredWidth = 900;
-constexpr int kPreferredHeight = 1000;
+constexpr int kPreviewPreferredWidth = 900;
+constexpr int kPreviewPreferredHeight = 1000;
 
 // "~Drucken…" as Qt writes its mnemonic.
 QString Caption(const QString& text) { return QString(text).replace('~', '&'); }
@@ -97,14 +97,15 @@ void PreviewWindow::FitToScreen() {
   QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : nullptr;
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) {
-    resize(kPreferredWidth, kPreferredHeight);
+    resize(kPreviewPreferredWidth, kPreviewPreferredHeight);
     return;
   }
   // A page wants the height, but the buttons and the page's foot must stay
   // on the screen: the window and its frame are no taller than the screen
   // leaves free.
   const QRect free = screen->availableGeometry();
-  const QSize size = gui::SizeForScreen(parentWidget(), QSize(kPreferredWidth, kPreferredHeight));
+  const QSize size =
+      gui::SizeForScreen(parentWidget(), QSize(kPreviewPreferredWidth, kPreviewPreferredHeight));
   const int width = size.width();
   const int height = size.height();
   resize(width, height);

@@ -33,19 +33,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kProofRecords = 600;
-constexpr int kProofNameLength = 10;
+constexpr int kCdxProofRecords = 600;
+constexpr int kCdxProofNameLength = 10;
 constexpr int kProofNrLength = 6;
 constexpr int kProofAppends = 60;
 
-// "N00002", "N00004", ...: record i holds ProofName(2 * i).
-std::string ProofName(int i) {
+// "N00002", "N00004", ...: record i holds CdxProofName(2 * i).
+std::string CdxProofName(int i) {
   char b[16];
   std::snprintf(b, sizeof b, "N%05d", i);
   return b;
 }
 
-std::string ProofBytes(const fs::path& path) {
+std::string CdxProofBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -109,8 +109,8 @@ struct ProofTagInfo {
   size_t field_at;  // in the record, after the deleted flag
 };
 
-constexpr ProofTagInfo kProofTags[] = {{"NAME", kProofNameLength, 1},
-                                       {"NR", kProofNrLength, 1 + kProofNameLength}};
+constexpr ProofTagInfo kProofTags[] = {{"NAME", kCdxProofNameLength, 1},
+                                       {"NR", kProofNrLength, 1 + kCdxProofNameLength}};
 
 // Appends whose names all go into one leaf of NAME (between N00300 and
 // N00302): leaves are built full, so they split it again and again, and the
@@ -118,7 +118,7 @@ constexpr ProofTagInfo kProofTags[] = {{"NAME", kProofNameLength, 1},
 void ProofAppend(WorkArea& a, int count, bool shared) {
   for (int i = 0; i < count; ++i) {
     ASSERT_TRUE(a.AppendBlank().ok());
-    ASSERT_TRUE(a.Put("NAME", Value(ProofName(301) + static_cast<char>('A' + i % 26) +
+    ASSERT_TRUE(a.Put("NAME", Value(CdxProofName(301) + static_cast<char>('A' + i % 26) +
                                     static_cast<char>('A' + i / 26)))
                     .ok());
     ASSERT_TRUE(a.Put("NR", Value(std::to_string(900000 + i))).ok());
@@ -132,14 +132,14 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
     table_ = root / "proof.dbf";
     cdx_ = root / "proof.cdx";
     ASSERT_TRUE(WorkArea::Create(
-                    table_, {{"NAME", 'C', kProofNameLength, 0}, {"NR", 'C', kProofNrLength, 0}},
+                    table_, {{"NAME", 'C', kCdxProofNameLength, 0}, {"NR", 'C', kProofNrLength, 0}},
                     TableEngine::kFoxCdx)
                     .ok());
     auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kFoxCdx, {}});
     ASSERT_TRUE(a.ok());
-    for (int i = 1; i <= kProofRecords; ++i) {
+    for (int i = 1; i <= kCdxProofRecords; ++i) {
       ASSERT_TRUE((*a)->AppendBlank().ok());
-      ASSERT_TRUE((*a)->Put("NAME", Value(ProofName(2 * i))).ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(CdxProofName(2 * i))).ok());
       ASSERT_TRUE((*a)->Put("NR", Value(std::to_string(100000 + i))).ok());
     }
     ASSERT_TRUE((*a)->CreateIndex({.tag = "NAME", .key_expression = "NAME"}).ok());
@@ -165,14 +165,14 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
   // change count, so that a reader that cached pages reads them again.
   void Damage(uint64_t at, const std::string& bytes) {
     ProofPatch(cdx_, at, bytes);
-    std::string count = ProofBytes(cdx_).substr(cdx::kHeaderCounter, 4);
+    std::string count = CdxProofBytes(cdx_).substr(cdx::kHeaderCounter, 4);
     count[3] = static_cast<char>(count[3] + 1);
     ProofPatch(cdx_, cdx::kHeaderCounter, count);
   }
 
   ProofTree Tree(const char* tag) {
     const ProofTagInfo& t = tag == std::string("NAME") ? kProofTags[0] : kProofTags[1];
-    return ProofReadTree(ProofBytes(cdx_), headers_[tag], t.key_length);
+    return ProofReadTree(CdxProofBytes(cdx_), headers_[tag], t.key_length);
   }
 
   // Every record under its key in each tag, once, and nothing else there;
@@ -214,14 +214,14 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
   }
 
   void FreeListCase(uint32_t head, bool free) {
-    const std::string before = ProofBytes(cdx_);
-    std::unique_ptr<WorkArea> a = OpenBefore(ProofName(301));
+    const std::string before = CdxProofBytes(cdx_);
+    std::unique_ptr<WorkArea> a = OpenBefore(CdxProofName(301));
     Damage(cdx::kHeaderFreeList, ProofLe32Bytes(head));
     if (a == nullptr) a = Open();
     ASSERT_NE(a, nullptr);
     ProofAppend(*a, kProofAppends, shared());
     ASSERT_TRUE(a->Close().ok());
-    const std::string after = ProofBytes(cdx_);
+    const std::string after = CdxProofBytes(cdx_);
     EXPECT_GT(after.size(), before.size());
     if (free) {
       EXPECT_NE(ProofLe32(after, cdx::kHeaderFreeList), head) << "the free page was not taken";
@@ -282,7 +282,7 @@ TEST_P(CdxPageProofTest, FreeListNamingAPageInUseIsLeftAsItIs) {
     const fs::path root = dir_ / c.what;
     fs::create_directories(root);
     Build(root);
-    const std::string file = ProofBytes(cdx_);
+    const std::string file = CdxProofBytes(cdx_);
     uint32_t head = 0;
     switch (c.head) {
       case ProofHead::kTagHeader:
@@ -301,9 +301,9 @@ TEST_P(CdxPageProofTest, FreeListNamingAPageInUseIsLeftAsItIs) {
         for (uint32_t leaf : tree.levels.back()) {
           cdx::Node n;
           ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(file.data() + leaf),
-                                      kProofNameLength, ' ', &n)
+                                      kCdxProofNameLength, ' ', &n)
                           .ok());
-          if (head == 0 && n.count() > 0 && n.key(n.count() - 1) >= ProofName(302)) head = leaf;
+          if (head == 0 && n.count() > 0 && n.key(n.count() - 1) >= CdxProofName(302)) head = leaf;
         }
         break;
       }
@@ -339,7 +339,7 @@ TEST_P(CdxPageProofTest, FreeListNamingAnyPageOfAFileInUseIsLeftAsItIs) {
     const fs::path root = dir_ / ("draw" + std::to_string(draw));
     fs::create_directories(root);
     Build(root);
-    const uint64_t pages = ProofBytes(cdx_).size() / cdx::kPageSize;
+    const uint64_t pages = CdxProofBytes(cdx_).size() / cdx::kPageSize;
     uint32_t head = static_cast<uint32_t>(rng() % pages) * cdx::kPageSize;
     if (draw % 3 == 2) head = static_cast<uint32_t>(rng());  // any value at all
     if (head == 0 || head == cdx::kNoPage) head = cdx::kHeaderSize;
@@ -389,16 +389,16 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
     const bool last = c.link == ProofLink::kLastToItself || c.link == ProofLink::kLastToLeft;
     // The leaf the new key goes into: the last for a key after every other,
     // else the one of N00302 (full, as every built leaf).
-    const std::string key = last ? std::string("ZZZ") : ProofName(301) + "A";
+    const std::string key = last ? std::string("ZZZ") : CdxProofName(301) + "A";
     size_t at = leaves.size() - 1;
     if (!last) {
-      const std::string file = ProofBytes(cdx_);
+      const std::string file = CdxProofBytes(cdx_);
       for (size_t i = leaves.size(); i-- > 0;) {
         cdx::Node n;
         ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(file.data() + leaves[i]),
-                                    kProofNameLength, ' ', &n)
+                                    kCdxProofNameLength, ' ', &n)
                         .ok());
-        if (n.key(0) <= ProofName(302)) {
+        if (n.key(0) <= CdxProofName(302)) {
           at = i;
           break;
         }
@@ -441,7 +441,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
     const std::string old_name = a->Get("NAME")->AsString();
     // An append's blank keys go in with the append (shared) or with the
     // refused change (exclusive): the append itself stands.
-    const std::vector<std::string> before = {ProofBytes(table_), ProofBytes(cdx_)};
+    const std::vector<std::string> before = {CdxProofBytes(table_), CdxProofBytes(cdx_)};
     ASSERT_TRUE(a->Put("NAME", Value(key)).ok());
     const Status s = Write(*a);
     EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
@@ -464,7 +464,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
       }
       continue;
     }
-    std::string cdx_now = ProofBytes(cdx_), cdx_was = before[1];
+    std::string cdx_now = CdxProofBytes(cdx_), cdx_was = before[1];
     if (c.append) {
       // The marks the append took end with the refused change.
       for (const auto& [name, header] : headers_) {
@@ -472,7 +472,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
         cdx_was.replace(header + cdx::kHeaderChangeSlots, 4, 4, '\0');
       }
     }
-    EXPECT_TRUE(ProofBytes(table_) == before[0]) << "the table changed";
+    EXPECT_TRUE(CdxProofBytes(table_) == before[0]) << "the table changed";
     EXPECT_TRUE(cdx_now == cdx_was) << "the CDX changed";
     ExpectTagsWhole();
   }
@@ -482,14 +482,14 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
 // from the free list goes back to it, every file as it was.
 TEST_P(CdxPageProofTest, ChangeRefusedAfterAPageCameFromTheFreeListLeavesTheList) {
   Build(dir_.path());
-  const std::string file = ProofBytes(cdx_);
+  const std::string file = CdxProofBytes(cdx_);
   const uint32_t free_page = static_cast<uint32_t>(file.size());
   ProofPatch(cdx_, free_page, std::string(cdx::kPageSize, '\0'));
   Damage(cdx::kHeaderFreeList, ProofLe32Bytes(free_page));
   const ProofTree numbers = Tree("NR");
   ASSERT_TRUE(numbers.ok);
   const uint32_t last = numbers.levels.back().back();
-  std::unique_ptr<WorkArea> a = OpenBefore(ProofName(301));
+  std::unique_ptr<WorkArea> a = OpenBefore(CdxProofName(301));
   Damage(last + 8, ProofLe32Bytes(last));
   if (a == nullptr) a = Open();
   ASSERT_NE(a, nullptr);
@@ -497,17 +497,17 @@ TEST_P(CdxPageProofTest, ChangeRefusedAfterAPageCameFromTheFreeListLeavesTheList
   if (shared()) {
     ASSERT_TRUE(a->LockRecord().value_or(false));
   }
-  const std::vector<std::string> before = {ProofBytes(table_), ProofBytes(cdx_)};
+  const std::vector<std::string> before = {CdxProofBytes(table_), CdxProofBytes(cdx_)};
   // NAME splits a full leaf and takes the free page; NR's key goes after
   // the last, into the leaf that names itself.
-  ASSERT_TRUE(a->Put("NAME", Value(ProofName(301) + "A")).ok());
+  ASSERT_TRUE(a->Put("NAME", Value(CdxProofName(301) + "A")).ok());
   ASSERT_TRUE(a->Put("NR", Value("999999")).ok());
   const Status s = Write(*a);
   EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
   if (shared()) (void)a->Unlock();
   ASSERT_TRUE(a->Close().ok());
-  EXPECT_TRUE(ProofBytes(table_) == before[0]) << "the table changed";
-  const std::string now = ProofBytes(cdx_);
+  EXPECT_TRUE(CdxProofBytes(table_) == before[0]) << "the table changed";
+  const std::string now = CdxProofBytes(cdx_);
   EXPECT_EQ(ProofLe32(now, cdx::kHeaderFreeList), free_page);
   EXPECT_TRUE(now == before[1]) << "the CDX changed";
   ExpectTagsWhole();

@@ -27,16 +27,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kProofRecords = 300;
-constexpr int kProofNameLength = 10;
+constexpr int kNtxProofRecords = 300;
+constexpr int kNtxProofNameLength = 10;
 
-std::string ProofName(int i) {
+std::string NtxProofName(int i) {
   char b[16];
   std::snprintf(b, sizeof b, "N%05d", i);
   return b;
 }
 
-std::string ProofBytes(const fs::path& path) {
+std::string NtxProofBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -76,7 +76,7 @@ void ProofBumpCounter(std::string& b) {
 
 class NtxPageProofTest : public ::testing::TestWithParam<ShareMode> {
  protected:
-  // The table of kProofRecords names and its NAME order, in folder `name`.
+  // The table of kNtxProofRecords names and its NAME order, in folder `name`.
   void Build(const std::string& name) {
     const fs::path folder = dir_ / name;
     fs::create_directories(folder);
@@ -84,14 +84,14 @@ class NtxPageProofTest : public ::testing::TestWithParam<ShareMode> {
     index_ = folder / "name.ntx";
     leaves_.clear();
     ASSERT_TRUE(WorkArea::Create(table_,
-                                 {{"NAME", 'C', kProofNameLength, 0}, {"BETRAG", 'N', 10, 2}},
+                                 {{"NAME", 'C', kNtxProofNameLength, 0}, {"BETRAG", 'N', 10, 2}},
                                  TableEngine::kDbfNtx)
                     .ok());
     auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
     ASSERT_TRUE(a.ok());
-    for (int i = 1; i <= kProofRecords; ++i) {
+    for (int i = 1; i <= kNtxProofRecords; ++i) {
       ASSERT_TRUE((*a)->AppendBlank().ok());
-      ASSERT_TRUE((*a)->Put("NAME", Value(ProofName(2 * i))).ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(NtxProofName(2 * i))).ok());
       ASSERT_TRUE((*a)->Put("BETRAG", Value(i == 7 ? 7.5 : i * 1.25)).ok());
     }
     IndexCreateOptions o;
@@ -99,7 +99,7 @@ class NtxPageProofTest : public ::testing::TestWithParam<ShareMode> {
     o.key_expression = "NAME";
     ASSERT_TRUE((*a)->CreateIndex(o).ok());
     ASSERT_TRUE((*a)->Close().ok());
-    const std::string b = ProofBytes(index_);
+    const std::string b = NtxProofBytes(index_);
     root_ = ProofGet32(b, ntx::kOffRoot);
     const ProofPage root{b, root_};
     ASSERT_GE(root.count(), 3) << "the tree should have two levels and several leaves";
@@ -116,10 +116,12 @@ class NtxPageProofTest : public ::testing::TestWithParam<ShareMode> {
     return a.ok() ? std::move(*a) : nullptr;
   }
   Status Write(WorkArea& a) { return mode() == ShareMode::kShared ? a.Unlock() : a.Commit(); }
-  std::vector<std::string> AllBytes() const { return {ProofBytes(table_), ProofBytes(index_)}; }
+  std::vector<std::string> AllBytes() const {
+    return {NtxProofBytes(table_), NtxProofBytes(index_)};
+  }
   void ExpectAsBefore(const std::vector<std::string>& before) const {
-    EXPECT_TRUE(ProofBytes(table_) == before[0]) << table_ << " changed";
-    EXPECT_TRUE(ProofBytes(index_) == before[1]) << index_ << " changed";
+    EXPECT_TRUE(NtxProofBytes(table_) == before[0]) << table_ << " changed";
+    EXPECT_TRUE(NtxProofBytes(index_) == before[1]) << index_ << " changed";
   }
 
   TestTempDir dir_;
@@ -155,7 +157,7 @@ TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
     SCOPED_TRACE(c.what);
     Build(c.what);
     if (HasFatalFailure()) return;
-    std::string b = ProofBytes(index_);
+    std::string b = NtxProofBytes(index_);
     const uint64_t end = b.size();
     // Blank keys of the appends go to the first leaf, their names to the
     // split one: the last leaf stays as it is.
@@ -214,7 +216,7 @@ TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
       ASSERT_TRUE(Write(*a).ok()) << i;
     }
     ASSERT_TRUE(a->Close().ok());
-    const std::string after = ProofBytes(index_);
+    const std::string after = NtxProofBytes(index_);
     EXPECT_GT(after.size(), b.size()) << "the appends split no page";
     EXPECT_EQ(ProofGet32(after, ntx::kOffFree), left_as) << "the list is not as it was found";
     if (c.head == FreeHead::kLiveLeaf || c.head == FreeHead::kFreeThenLiveLeaf) {
@@ -223,7 +225,7 @@ TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
     a = Open();
     ASSERT_NE(a, nullptr);
     ExpectOrdersWhole(*a, 1);
-    EXPECT_EQ(a->RecordCount().value_or(0), static_cast<uint32_t>(kProofRecords + 60));
+    EXPECT_EQ(a->RecordCount().value_or(0), static_cast<uint32_t>(kNtxProofRecords + 60));
     ASSERT_TRUE(a->Close().ok());
   }
 }
@@ -258,7 +260,7 @@ TEST_P(NtxPageProofTest, RemovalsNeverBorrowFromOrMergeWithADamagedNeighbour) {
     SCOPED_TRACE(c.what);
     Build(c.what);
     if (HasFatalFailure()) return;
-    std::string b = ProofBytes(index_);
+    std::string b = NtxProofBytes(index_);
     const uint32_t first = leaves_[0];
     std::vector<RecNo> records;
     const ProofPage leaf{b, first};
@@ -295,7 +297,7 @@ TEST_P(NtxPageProofTest, RemovalsNeverBorrowFromOrMergeWithADamagedNeighbour) {
         ASSERT_TRUE(a->LockRecord().value_or(false));
       }
       const std::string old_name = a->Get("NAME")->AsString();
-      const std::string name = "Z" + ProofName(static_cast<int>(i));
+      const std::string name = "Z" + NtxProofName(static_cast<int>(i));
       const std::vector<std::string> before = AllBytes();
       ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
       const Status s = Write(*a);
@@ -327,7 +329,7 @@ TEST_P(NtxPageProofTest, SeparatorsNeverMoveOverADamagedRightChild) {
     SCOPED_TRACE(c.what);
     Build(std::string("separator ") + c.what);
     if (HasFatalFailure()) return;
-    std::string b = ProofBytes(index_);
+    std::string b = NtxProofBytes(index_);
     const int last = ProofPage{b, root_}.count() - 1;
     const RecNo recno = ProofPage{b, root_}.recno(last);
     uint32_t to = 0;
@@ -359,7 +361,7 @@ TEST_P(NtxPageProofTest, SeparatorsNeverMoveOverADamagedRightChild) {
     }
     const std::string old_name = a->Get("NAME")->AsString();
     const std::vector<std::string> before = AllBytes();
-    ASSERT_TRUE(a->Put("NAME", Value("A" + ProofName(1))).ok());
+    ASSERT_TRUE(a->Put("NAME", Value("A" + NtxProofName(1))).ok());
     const Status s = Write(*a);
     EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
     EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
@@ -395,12 +397,12 @@ TEST_P(NtxPageProofTest, InsertsNeverWriteIntoASlotThatOverlapsAKey) {
     SCOPED_TRACE(c.what);
     Build(c.what);
     if (HasFatalFailure()) return;
-    std::string b = ProofBytes(index_);
+    std::string b = NtxProofBytes(index_);
     const uint32_t first = leaves_[1];
     const int n = ProofPage{b, first}.count();
     // Right after the leaf's first key.
     const std::string name =
-        b.substr(ProofPage{b, first}.item(0) + ntx::kItemHeader, ProofName(0).size()) + "A";
+        b.substr(ProofPage{b, first}.item(0) + ntx::kItemHeader, NtxProofName(0).size()) + "A";
     const int max_items = ProofGet16(b, ntx::kOffMaxItems);
     const int item_size = ProofGet16(b, ntx::kOffItemSize);
     const int first_slot = ntx::FirstSlotOffset(max_items);
@@ -472,13 +474,13 @@ TEST_P(NtxPageProofTest, NumericOrderWhoseDecimalsHoldNoNumberIsKept) {
       ASSERT_TRUE((*a)->CreateIndex(o).ok());
       ASSERT_TRUE((*a)->Close().ok());
     }
-    std::string b = ProofBytes(betrag);
+    std::string b = NtxProofBytes(betrag);
     ASSERT_EQ(ProofGet16(b, ntx::kOffKeySize), 10);
     ASSERT_EQ(ProofGet16(b, ntx::kOffKeyDecimals), 2);
     ProofPut16(b, ntx::kOffKeyDecimals, static_cast<uint16_t>(decimals));
     ProofBumpCounter(b);
     ProofWrite(betrag, b);
-    const std::vector<std::string> before = {ProofBytes(table_), b};
+    const std::vector<std::string> before = {NtxProofBytes(table_), b};
 
     Result<std::unique_ptr<WorkArea>> opened =
         WorkArea::Open({table_, "", mode(), TableEngine::kDbfNtx, {betrag}});
@@ -504,8 +506,8 @@ TEST_P(NtxPageProofTest, NumericOrderWhoseDecimalsHoldNoNumberIsKept) {
     EXPECT_FALSE(put.ok() && Write(a).ok()) << "a change went through the kept order";
     if (mode() == ShareMode::kShared) (void)a.Unlock();
     ASSERT_TRUE(a.Close().ok());
-    EXPECT_TRUE(ProofBytes(table_) == before[0]) << "the table changed";
-    EXPECT_TRUE(ProofBytes(betrag) == before[1]) << "the order changed";
+    EXPECT_TRUE(NtxProofBytes(table_) == before[0]) << "the table changed";
+    EXPECT_TRUE(NtxProofBytes(betrag) == before[1]) << "the order changed";
   }
 }
 
@@ -523,7 +525,7 @@ TEST_P(NtxPageProofTest, InnerPagesNeverTakeOverANeighboursDamagedChild) {
     ASSERT_TRUE(a.ok());
     for (int i = 1; i <= 3000; ++i) {
       ASSERT_TRUE((*a)->AppendBlank().ok());
-      ASSERT_TRUE((*a)->Put("NAME", Value(ProofName(2 * i))).ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(NtxProofName(2 * i))).ok());
     }
     IndexCreateOptions o;
     o.file = index_;
@@ -531,7 +533,7 @@ TEST_P(NtxPageProofTest, InnerPagesNeverTakeOverANeighboursDamagedChild) {
     ASSERT_TRUE((*a)->CreateIndex(o).ok());
     ASSERT_TRUE((*a)->Close().ok());
   }
-  std::string b = ProofBytes(index_);
+  std::string b = NtxProofBytes(index_);
   const uint32_t root = ProofGet32(b, ntx::kOffRoot);
   const ProofPage top{b, root};
   ASSERT_GE(top.count(), 2);
@@ -553,7 +555,7 @@ TEST_P(NtxPageProofTest, InnerPagesNeverTakeOverANeighboursDamagedChild) {
     if (mode() == ShareMode::kShared) {
       ASSERT_TRUE(a->LockRecord().value_or(false));
     }
-    const std::string name = "Z" + ProofName(i);
+    const std::string name = "Z" + NtxProofName(i);
     const std::vector<std::string> before = AllBytes();
     ASSERT_TRUE(a->Put("NAME", Value(name)).ok());
     const Status s = Write(*a);

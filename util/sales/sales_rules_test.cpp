@@ -405,6 +405,9 @@ TEST_F(SalesRulesTest, TwoProcessesNeverShareANumber) {
   constexpr int kEach = 200;
   Make("VAUFT0", kHeader, {}, {"AUFTRAG"});
   (void)Tables().CloseAll();
+  // On a busy machine one process can wait out the quiet attempts while the
+  // other appends; its user then clicks OK until the box stops, as it asks.
+  for (int i = 0; i < 50; ++i) responder_.AnswerKey(13);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   auto run = [&] {

@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
   const auto set_left = [](Bytes& b, uint32_t leaf, uint32_t to) {
     ntx::Put32(At(b, leaf + 4), to);
   };
-  cdx_seed("free-list-names-a-tag-header", true,
+  cdx_seed("free-list-names-a-tag-header", false,
            [&](Bytes& b) { ntx::Put32(At(b, cdx::kHeaderFreeList), nr_header); });
   cdx_seed("free-list-names-a-live-leaf", false,
            [&](Bytes& b) { ntx::Put32(At(b, cdx::kHeaderFreeList), leaves[1]); });

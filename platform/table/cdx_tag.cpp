@@ -564,11 +564,37 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
   }
   Node* node = &cached->node;
+  // Every tag stores its keys ascending, a descending one too.
+  const size_t length = static_cast<size_t>(node->key_length);
+  const uint8_t* keys = reinterpret_cast<const uint8_t*>(node->keys.data());
+  for (size_t i = 1, n = node->count(); i < n; ++i, keys += length) {
+    if (CompareKeyBytes(keys, keys + length, length) > 0) {
+      cached->other_sequence = other_sequence_ = true;
+      break;
+    }
+  }
   cache_bytes_ += NodeBytes(*node);
   cached->stamp = ++stamps_;
   cached->image = raw->second.id;
   cache_.insert(page, std::move(cached));
   return node;
+}
+
+Status CdxTag::OurSequence(uint32_t page) const {
+  if (!other_sequence_) return Status::Ok();
+  const CachedNode* c = cache_.find(page);
+  if (c == nullptr || !c->other_sequence) return Status::Ok();
+  return Status::NotSupported(shared_->file.path().string() + " Tag " + name_ +
+                              ": Schlüssel außer der Reihe");
+}
+
+Status CdxTag::OurSequence(const std::vector<Step>& path) const {
+  if (!other_sequence_) return Status::Ok();
+  for (const Step& step : path) {
+    Status s = OurSequence(step.page);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
 }
 
 Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
@@ -1515,6 +1541,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   std::vector<Step>& path = path_;
   Status s;
   if (!CheckedPath(padded, recno)) s = Descend(padded, recno, Target::kEntryLower, &path);
+  if (s.ok() && other_sequence_) s = OurSequence(path);
   if (!s.ok()) return s;
   Node* leaf = &cache_.at(path.back().page)->node;
   const size_t i = path.back().index;
@@ -1569,6 +1596,7 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   // The next append renumbers the same entry again: its path is known.
   Status s;
   if (!RenumberedPath(padded, from)) s = Descend(padded, from, Target::kEntryLower, &path);
+  if (s.ok() && other_sequence_) s = OurSequence(path);
   if (!s.ok()) return s;
   const size_t level = path.size() - 1;
   const uint32_t page = path[level].page;
@@ -1703,6 +1731,11 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const Node* leaf = at->has_value() ? &cache_.at((*at)->page)->node : nullptr;
     const bool there = leaf != nullptr && leaf->recnos[(*at)->index] == m.recno &&
                        leaf->key((*at)->index) == std::string_view(padded);
+    if (there && other_sequence_) {
+      Status s = OurSequence(path_);
+      if (s.ok()) s = OurSequence((*at)->page);
+      if (!s.ok()) return s;
+    }
     if (there && leaf->count() == 1 && (*at)->page == path_.back().page) {
       // Each node that goes empty leaves the tree: its neighbours are
       // relinked, up to the first level that keeps an entry.
@@ -1728,6 +1761,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
   }
   const std::string_view padded = PadKey(*m.new_key);
   Status s = Descend(padded, m.recno, Target::kEntryLower, &path_);
+  if (s.ok() && other_sequence_) s = OurSequence(path_);
   if (!s.ok()) return s;
   if (m.old_key == nullptr) {
     checked_path_.assign(path_.begin(), path_.end());
@@ -1787,6 +1821,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   const std::string_view padded = PadKey(key);
   std::vector<Step>& path = path_;
   Status s = Descend(padded, recno, Target::kEntryLower, &path);
+  if (s.ok() && other_sequence_) s = OurSequence(path);
   if (!s.ok()) return s;
   size_t level = path.size() - 1;
   {
@@ -1798,6 +1833,8 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       Result<std::optional<Pos>> at = Normalize({path[level].page, i});
       if (!at.ok()) return at.status();
       if (!at->has_value()) return MissingEntry(padded, recno);
+      s = OurSequence((*at)->page);
+      if (!s.ok()) return s;
       Node& other = cache_.at((*at)->page)->node;
       if (CompareEntry(other.key((*at)->index), other.recnos[(*at)->index], padded, recno) != 0) {
         return MissingEntry(padded, recno);

@@ -237,6 +237,9 @@ class CdxTag final : public IndexOrder {
     Node node;
     bool dirty = false;
     bool fresh = false;  // a new page: written before the old pages that point at it
+    // Read with keys out of our sequence (another program's collation): a
+    // change that would write into it is refused. Pages we write keep it.
+    bool other_sequence = false;
     // A leaf whose one change since its bytes in blocks_ is the entry at
     // `changed_at`, renumbered (RenumberLocked), inserted or erased: written
     // from those bytes, the entries around it encoded, not the whole leaf.
@@ -252,6 +255,7 @@ class CdxTag final : public IndexOrder {
   Status Begin(bool write);
   void DropCache() {
     cache_.clear();
+    other_sequence_ = false;
     blocks_.clear();
     dirty_.clear();
     written_early_ = false;
@@ -316,6 +320,13 @@ class CdxTag final : public IndexOrder {
   // until the next call.
   std::string_view PadKey(std::string_view key);
   Status CheckWritable() const;
+  // NotSupported when page `page`, or a page of `path`, was read out of our
+  // sequence: a change there would put a key in a wrong place.
+  Status OurSequence(uint32_t page) const;
+  Status OurSequence(const std::vector<Step>& path) const;
+  // Whether a page read since the cache was last emptied holds keys out of
+  // our sequence: while none did, a change checks none.
+  bool other_sequence_ = false;
 
   cdx::Shared* shared_;
   uint32_t header_offset_;
@@ -417,7 +428,7 @@ class CdxTag final : public IndexOrder {
       if (spare_.empty()) return std::make_unique<CachedNode>();
       std::unique_ptr<CachedNode> c = std::move(spare_.back());
       spare_.pop_back();
-      c->dirty = c->fresh = false;
+      c->dirty = c->fresh = c->other_sequence = false;
       c->one_change = CachedNode::OneChange::kNone;
       c->image = 0;
       Node& n = c->node;

@@ -47,6 +47,9 @@ constexpr uint64_t kWriteBackBytes = 1024 * 1024;
 struct Page {
   uint8_t data[kPageSize];
   bool dirty = false;
+  // Read with keys out of our sequence (another program's collation): a
+  // change that would write into it is refused. Pages we write keep it.
+  bool other_sequence = false;
   uint32_t stamp = 0;  // new at every read and change: see CheckAppended
 };
 
@@ -76,11 +79,13 @@ class PageCache {
       ++count_;
     }
     page->dirty = false;
+    page->other_sequence = false;
     slots_[i] = page;
     return page;
   }
   void Clear() {
     ++epoch_;
+    other_sequence_ = false;
     for (Page*& p : slots_) {
       if (p != nullptr) free_.push_back(p);
       p = nullptr;
@@ -98,6 +103,13 @@ class PageCache {
     }
   }
   size_t size() const { return count_; }
+  // Whether a page read since the cache was last emptied holds keys out of
+  // our sequence: while none did, a change checks none.
+  bool other_sequence() const { return other_sequence_; }
+  void NoteOtherSequence(Page* page) {
+    page->other_sequence = true;
+    other_sequence_ = true;
+  }
   // Moves whenever a page found before may have left the cache, so that a
   // page pointer kept since is no longer valid.
   uint64_t epoch() const { return epoch_; }
@@ -134,6 +146,7 @@ class PageCache {
   size_t block_used_ = 0;
   size_t count_ = 0;
   uint64_t epoch_ = 0;
+  bool other_sequence_ = false;
 };
 
 void PrefetchPage(const uint8_t* page) {
@@ -386,6 +399,19 @@ class NtxIndex final : public IndexOrder {
   // Pages
   Result<Page*> GetPage(uint32_t offset);
   Status ValidatePage(uint32_t offset, const uint8_t* p) const;
+  // Whether the keys of page `p` follow one another in our sequence (equal
+  // keys in any record order).
+  bool InSequence(const uint8_t* p) const;
+  // NotSupported when a page of `path`, or page `offset`, was read out of
+  // our sequence: our binary search would put a key in a wrong place there.
+  Status OurSequence(const std::vector<Frame>& path) const {
+    return pages_.other_sequence() ? PathSequence(path) : Status::Ok();
+  }
+  Status OurSequence(uint32_t offset) const {
+    return pages_.other_sequence() ? PageSequence(offset) : Status::Ok();
+  }
+  Status PathSequence(const std::vector<Frame>& path) const;
+  Status PageSequence(uint32_t offset) const;
   void MarkDirty(uint32_t offset, Page* page);
   Result<uint32_t> AllocPage(Page** page);
   // Whether the free list's page `offset` may be taken: see AllocPage. Its
@@ -1049,6 +1075,31 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
   return Status::Ok();
 }
 
+bool NtxIndex::InSequence(const uint8_t* p) const {
+  const int n = Count(p);
+  const size_t size = static_cast<size_t>(key_size_);
+  for (int i = 1; i < n; ++i) {
+    const int c = CompareKeyBytes(Key(p, i - 1), Key(p, i), size);
+    if (descending_ ? c < 0 : c > 0) return false;
+  }
+  return true;
+}
+
+Status NtxIndex::PageSequence(uint32_t offset) const {
+  const Page* page = pages_.Find(offset);
+  if (page == nullptr || !page->other_sequence) return Status::Ok();
+  return Status::NotSupported(file_.path().string() + ": page " + std::to_string(offset) +
+                              " holds keys out of sequence");
+}
+
+Status NtxIndex::PathSequence(const std::vector<Frame>& path) const {
+  for (const Frame& f : path) {
+    Status s = PageSequence(f.page);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
 Result<Page*> NtxIndex::GetPage(uint32_t offset) {
   if (Page* cached = pages_.Find(offset)) return cached;
   if (optimistic_) {
@@ -1092,6 +1143,7 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
       }
       Page* taken = pages_.Take(page_offset);
       std::memcpy(taken->data, buffer.data() + done, kPageSize);
+      if (!InSequence(taken->data)) pages_.NoteOtherSequence(taken);
       taken->stamp = ++stamps_;
     }
     if (*got < chunk) break;
@@ -1971,6 +2023,7 @@ Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
       }
       bool present = false;
       Status s = InsertPath(k, m.recno, &present);
+      if (s.ok() && !present && pages_.other_sequence()) s = PathSequence(path_);
       if (!s.ok()) return s;
       if (!present && count == 1 && m.old_key == nullptr) {
         checked_path_.swap(path_);
@@ -2039,6 +2092,10 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     bool present = false;
     Status found = InsertPath(k, recno, &present);
     if (!found.ok() || present) return found;
+  }
+  if (pages_.other_sequence()) {
+    Status in_sequence = PathSequence(path);
+    if (!in_sequence.ok()) return in_sequence;
   }
   Status s = NoteChange();
   if (!s.ok()) return s;
@@ -2165,7 +2222,8 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
     Result<const uint8_t*> next = Successor();
     if (!next.ok()) return next.status();
     if (*next == nullptr || CompareItem(*next, k, to) > 0) {
-      Status s = NoteChange();
+      Status s = pages_.other_sequence() ? PageSequence(stack_.back().page) : Status::Ok();
+      if (s.ok()) s = NoteChange();
       if (!s.ok()) return s;
       Result<Page*> page = GetPage(stack_.back().page);
       if (!page.ok()) return page.status();
@@ -2284,6 +2342,12 @@ Status NtxIndex::CheckRemove() {
   const Frame found = stack_.back();
   Result<Page*> found_page = GetPage(found.page);
   if (!found_page.ok()) return found_page.status();
+  // The pages a removal writes into: the path, the predecessor's leaf, and
+  // a neighbour it borrows from or merges with.
+  if (pages_.other_sequence()) {
+    Status in_sequence = PathSequence(stack_);
+    if (!in_sequence.ok()) return in_sequence;
+  }
   const uint8_t* fp = (*found_page)->data;
   const bool found_leaf = IsLeaf(fp);
   // Most removals leave a leaf with keys enough: nothing else is read.
@@ -2316,6 +2380,8 @@ Status NtxIndex::CheckRemove() {
       path.push_back({offset, n});
       offset = Child(p, n);
     }
+    Status in_sequence = OurSequence(path);
+    if (!in_sequence.ok()) return in_sequence;
     // The predecessor becomes the separator, so that equal keys of the left
     // subtree whose record numbers run out of order are sought down the
     // right one from then on (and an insert after it may go there): its
@@ -2376,12 +2442,16 @@ Status NtxIndex::CheckRemove() {
     if (j > 0) {
       Result<const uint8_t*> left = CheckRelinked(Child(pp, j - 1), leaf);
       if (!left.ok()) return left.status();
+      Status in_sequence = OurSequence(Child(pp, j - 1));
+      if (!in_sequence.ok()) return in_sequence;
       if (Count(*left) > half_) return lends(*left, Count(*left));
       sibling = *left;
     }
     if (j < pn) {
       Result<const uint8_t*> right = CheckRelinked(Child(pp, j + 1), leaf);
       if (!right.ok()) return right.status();
+      Status in_sequence = OurSequence(Child(pp, j + 1));
+      if (!in_sequence.ok()) return in_sequence;
       if (Count(*right) > half_) return lends(*right, 0);
       if (sibling == nullptr) sibling = *right;
     }

@@ -169,7 +169,8 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedParam> {
     Result<std::unique_ptr<CdxFile>> file = CdxFile::Create(NameIndex());
     if (!file.ok()) return false;
     if (name_second_ && !(*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) return false;
-    return (*file)->AddTag({"NAME", "NAME", name_for_, kRefusedNameLength, name_unique_}, names)
+    return (*file)
+               ->AddTag({"NAME", "NAME", name_for_, kRefusedNameLength, name_unique_}, names)
                .ok() &&
            (name_second_ || (*file)->AddTag({"NR", "NR", "", 6}, numbers).ok()) &&
            (*file)->Sync().ok();
@@ -565,6 +566,127 @@ TEST_P(DamagedPageTest, AppendOrChangeMeetingItLeavesEveryFileAsItWas) {
   }
 }
 
+// An order whose leaf holds two neighbouring entries in another sequence
+// than ours (another program's collation): the first write elsewhere goes
+// through, a later write whose key lands in that leaf is refused with every
+// file as it was, and the order is kept, named by its sequence.
+class OtherSequenceLeafTest : public DamagedPageTest {
+ protected:
+  // As the other program: swaps two neighbouring entries in the middle of
+  // the leaf where `key` goes. 0 when done.
+  int SwapInLeaf(const std::string& key) {
+    uint32_t tag_header = 0;
+    if (cdx()) {
+      Result<std::unique_ptr<CdxFile>> file = CdxFile::Open(NameIndex(), ShareMode::kShared);
+      if (!file.ok() || (*file)->Tag("NAME") == nullptr) return 9;
+      tag_header = static_cast<const CdxTag*>((*file)->Tag("NAME"))->header_offset();
+    }
+    Result<TableFile> opened = TableFile::Open(NameIndex(), ShareMode::kShared);
+    if (!opened.ok()) return 1;
+    TableFile& f = *opened;
+    const std::vector<uint32_t> path = PathTo(f, key, tag_header);
+    if (path.size() < 2) return 3;
+    const uint32_t leaf = path.back();
+    std::string page(cdx() ? cdx::kPageSize : ntx::kPageSize, '\0');
+    if (!f.ReadAt(leaf, page.data(), page.size()).ok()) return 4;
+    if (cdx()) {
+      cdx::Node n;
+      if (!cdx::DecodeNode(reinterpret_cast<const uint8_t*>(page.data()), kRefusedNameLength, ' ',
+                           &n)
+               .ok() ||
+          n.count() < 8) {
+        return 5;
+      }
+      const size_t i = n.count() / 2;
+      const std::string a(n.key(i)), b(n.key(i + 1));
+      n.keys.replace(i * kRefusedNameLength, kRefusedNameLength, b);
+      n.keys.replace((i + 1) * kRefusedNameLength, kRefusedNameLength, a);
+      std::swap(n.recnos[i], n.recnos[i + 1]);
+      n.key_bytes = -1;
+      if (!cdx::NodeFits(n, ' ')) return 6;
+      cdx::EncodeNode(n, ' ', reinterpret_cast<uint8_t*>(page.data()));
+    } else {
+      // The items stay where they are; their places in the page swap.
+      const int count = RefusedLe16(page, 0);
+      if (count < 8) return 5;
+      const size_t at = 2 + 2 * static_cast<size_t>(count / 2);
+      const std::string first = page.substr(at, 2);
+      page.replace(at, 2, page.substr(at + 2, 2));
+      page.replace(at + 2, 2, first);
+    }
+    return f.WriteAt(leaf, page).ok() ? 0 : 7;
+  }
+
+  // Whether order NAME is kept, named by its sequence.
+  bool KeptBySequence(WorkArea& a) const {
+    for (const KeptOrder& k : a.KeptOrders()) {
+      if (k.file == NameIndex() && k.why.find("anderen Sortierfolge") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Record `recno` takes `name`, written as the mode writes.
+  Status Rename(WorkArea& a, RecNo recno, const std::string& name) {
+    Status s = a.Goto(recno);
+    if (s.ok() && mode() == ShareMode::kShared) {
+      Result<bool> locked = a.LockRecord();
+      if (!locked.ok() || !*locked) return Status::Locked("record lock");
+    }
+    if (s.ok()) s = a.Put("NAME", Value(name));
+    return s.ok() ? Write(a) : s;
+  }
+};
+
+TEST_P(OtherSequenceLeafTest, LaterWriteIntoTheLeafIsRefusedAndTheOrderKept) {
+  struct Case {
+    const char* what;
+    std::string leaf_key;  // where the swapped entries are
+    RecNo first, second;   // the records the two writes change
+    std::string first_name;
+    bool append;  // the second write is an append of a blank record
+  };
+  const Case cases[] = {
+      {"change", kDamagedPageKey, 10, 1, RefusedName(21), false},
+      {"append", RefusedPadded(""), 290, 0, RefusedName(581), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_ = dir_ / c.what;
+    table_ = root_ / "namen.dbf";
+    fs::create_directories(root_);
+    other_forms_ = false;
+    Build();
+    ASSERT_EQ(RunChild([&] { return SwapInLeaf(c.leaf_key); }), 0);
+    std::unique_ptr<WorkArea> a = Open();
+    ASSERT_NE(a, nullptr);
+    // The first write proves the order where it goes, far from that leaf.
+    Status s = Rename(*a, c.first, c.first_name);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_FALSE(KeptBySequence(*a));
+    const std::vector<std::string> before = AllBytes();
+    if (c.append) {
+      s = a->AppendBlank();
+    } else {
+      s = Rename(*a, c.second, kDamagedPageKey);
+    }
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_NE(s.message().find(NameIndex().string()), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("anderen Sortierfolge"), std::string::npos) << s.message();
+    EXPECT_TRUE(KeptBySequence(*a)) << "the NAME order is not kept by its sequence";
+    EXPECT_EQ(a->RecordCount().value_or(0), static_cast<uint32_t>(kRefusedRecords));
+    if (!c.append) {
+      ASSERT_TRUE(a->Goto(c.second).ok());
+      EXPECT_EQ(a->Get("NAME")->AsString(), RefusedPadded(RefusedName(2 * c.second)));
+    }
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ExpectAsBefore(before);
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+}
+
 std::string RefusedParamName(const ::testing::TestParamInfo<RefusedParam>& info) {
   return std::string(info.param.engine == TableEngine::kDbfNtx ? "Ntx" : "Cdx") +
          (info.param.mode == ShareMode::kShared ? "Shared" : "Exclusive");
@@ -580,6 +702,8 @@ constexpr RefusedParam kRefusedParams[] = {
 INSTANTIATE_TEST_SUITE_P(Engines, RefusedWriteTest, ::testing::ValuesIn(kRefusedParams),
                          RefusedParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, DamagedPageTest, ::testing::ValuesIn(kRefusedParams),
+                         RefusedParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, OtherSequenceLeafTest, ::testing::ValuesIn(kRefusedParams),
                          RefusedParamName);
 
 }  // namespace

@@ -653,6 +653,9 @@ Status TableOrders::Check(const Change& change) {
 Status TableOrders::Refuse(size_t i, RecNo recno, const Status& why) {
   added_.recno = 0;  // the orders change
   const Status::Kind kind = why.kind();
+  // A page whose keys run in another sequence than ours: a write there
+  // would put the key in a wrong place.
+  if (kind == Status::Kind::kNotSupported) return KeepRefusing(i, kOtherSequence, true);
   if (kind != Status::Kind::kNotFound && kind != Status::Kind::kCorruption) return why;
   const std::string table = dbf_.path().filename().string();
   const std::string what = kind == Status::Kind::kNotFound
@@ -855,7 +858,8 @@ Result<bool> TableOrders::Stage(const Change* first, const Change* second, bool 
     Status s = index->Stage(moves.data() + starts[i], starts[i + 1] - starts[i], wait);
     if (s.ok()) continue;
     for (size_t j = 0; j < i; ++j) orders_[j].index->DropStaged();
-    if (s.kind() != Status::Kind::kNotFound && s.kind() != Status::Kind::kCorruption) {
+    if (s.kind() != Status::Kind::kNotFound && s.kind() != Status::Kind::kCorruption &&
+        s.kind() != Status::Kind::kNotSupported) {
       // A lock busy, or its call failed: changed one by one, as before.
       if (s.kind() == Status::Kind::kLocked) busy_ = static_cast<int>(i);
       return false;

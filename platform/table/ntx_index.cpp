@@ -47,9 +47,11 @@ constexpr uint64_t kWriteBackBytes = 1024 * 1024;
 struct Page {
   uint8_t data[kPageSize];
   bool dirty = false;
-  // Read with keys out of our sequence (another program's collation): a
-  // change that would write into it is refused. Pages we write keep it.
-  bool other_sequence = false;
+  // Whether its keys follow our sequence, judged once, when a change would
+  // first write into it after it was read: 0 not yet, 1 they do, 2 they do
+  // not (another program's collation), and the change is refused. Reads
+  // never pay for it.
+  mutable uint8_t sequence = 0;
   uint32_t stamp = 0;  // new at every read and change: see CheckAppended
 };
 
@@ -79,13 +81,12 @@ class PageCache {
       ++count_;
     }
     page->dirty = false;
-    page->other_sequence = false;
+    page->sequence = 0;
     slots_[i] = page;
     return page;
   }
   void Clear() {
     ++epoch_;
-    other_sequence_ = false;
     for (Page*& p : slots_) {
       if (p != nullptr) free_.push_back(p);
       p = nullptr;
@@ -103,13 +104,6 @@ class PageCache {
     }
   }
   size_t size() const { return count_; }
-  // Whether a page read since the cache was last emptied holds keys out of
-  // our sequence: while none did, a change checks none.
-  bool other_sequence() const { return other_sequence_; }
-  void NoteOtherSequence(Page* page) {
-    page->other_sequence = true;
-    other_sequence_ = true;
-  }
   // Moves whenever a page found before may have left the cache, so that a
   // page pointer kept since is no longer valid.
   uint64_t epoch() const { return epoch_; }
@@ -146,7 +140,6 @@ class PageCache {
   size_t block_used_ = 0;
   size_t count_ = 0;
   uint64_t epoch_ = 0;
-  bool other_sequence_ = false;
 };
 
 void PrefetchPage(const uint8_t* page) {
@@ -404,11 +397,10 @@ class NtxIndex final : public IndexOrder {
   bool InSequence(const uint8_t* p) const;
   // NotSupported when a page of `path`, or page `offset`, was read out of
   // our sequence: our binary search would put a key in a wrong place there.
-  Status OurSequence(const std::vector<Frame>& path) const {
-    return pages_.other_sequence() ? PathSequence(path) : Status::Ok();
-  }
+  Status OurSequence(const std::vector<Frame>& path) const { return PathSequence(path); }
   Status OurSequence(uint32_t offset) const {
-    return pages_.other_sequence() ? PageSequence(offset) : Status::Ok();
+    const Page* page = pages_.Find(offset);
+    return page == nullptr || page->sequence == 1 ? Status::Ok() : PageSequence(offset);
   }
   Status PathSequence(const std::vector<Frame>& path) const;
   Status PageSequence(uint32_t offset) const;
@@ -524,7 +516,7 @@ class NtxIndex final : public IndexOrder {
   uint32_t long_version_ = 0;  // our own wider copy of the counter: see ntx_format.h
   uint32_t root_ = 0;
   uint32_t free_head_ = 0;
-  uint64_t file_end_ = 0;      // where the next appended page goes; 0 when unknown
+  uint64_t file_end_ = 0;  // where the next appended page goes; 0 when unknown
   // The file's size when file_end_ was last asked under the write lock:
   // pages from here on are new, past the end. UINT64_MAX when not asked.
   uint64_t grown_from_ = UINT64_MAX;
@@ -1087,13 +1079,17 @@ bool NtxIndex::InSequence(const uint8_t* p) const {
 
 Status NtxIndex::PageSequence(uint32_t offset) const {
   const Page* page = pages_.Find(offset);
-  if (page == nullptr || !page->other_sequence) return Status::Ok();
+  if (page == nullptr) return Status::Ok();
+  if (page->sequence == 0) page->sequence = InSequence(page->data) ? 1 : 2;
+  if (page->sequence == 1) return Status::Ok();
   return Status::NotSupported(file_.path().string() + ": page " + std::to_string(offset) +
                               " holds keys out of sequence");
 }
 
 Status NtxIndex::PathSequence(const std::vector<Frame>& path) const {
   for (const Frame& f : path) {
+    const Page* page = pages_.Find(f.page);
+    if (page == nullptr || page->sequence == 1) continue;
     Status s = PageSequence(f.page);
     if (!s.ok()) return s;
   }
@@ -1143,7 +1139,6 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
       }
       Page* taken = pages_.Take(page_offset);
       std::memcpy(taken->data, buffer.data() + done, kPageSize);
-      if (!InSequence(taken->data)) pages_.NoteOtherSequence(taken);
       taken->stamp = ++stamps_;
     }
     if (*got < chunk) break;
@@ -1155,6 +1150,8 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
 
 void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
   page->stamp = ++stamps_;
+  // We write only into pages shown in our sequence, and keep it.
+  page->sequence = 1;
   if (!page->dirty) {
     page->dirty = true;
     dirty_order_.push_back(offset);
@@ -1955,6 +1952,11 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
       *present = true;
       return Status::Ok();
     }
+    // An insert writes into every page of its path (a split, the parents).
+    if (page->sequence != 1) {
+      Status in_sequence = PageSequence(offset);
+      if (!in_sequence.ok()) return in_sequence;
+    }
     path.push_back({offset, lo});
     if (IsLeaf(p)) return Status::Ok();
     offset = Child(p, lo);
@@ -2023,7 +2025,6 @@ Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
       }
       bool present = false;
       Status s = InsertPath(k, m.recno, &present);
-      if (s.ok() && !present && pages_.other_sequence()) s = PathSequence(path_);
       if (!s.ok()) return s;
       if (!present && count == 1 && m.old_key == nullptr) {
         checked_path_.swap(path_);
@@ -2092,10 +2093,6 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     bool present = false;
     Status found = InsertPath(k, recno, &present);
     if (!found.ok() || present) return found;
-  }
-  if (pages_.other_sequence()) {
-    Status in_sequence = PathSequence(path);
-    if (!in_sequence.ok()) return in_sequence;
   }
   Status s = NoteChange();
   if (!s.ok()) return s;
@@ -2222,7 +2219,7 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
     Result<const uint8_t*> next = Successor();
     if (!next.ok()) return next.status();
     if (*next == nullptr || CompareItem(*next, k, to) > 0) {
-      Status s = pages_.other_sequence() ? PageSequence(stack_.back().page) : Status::Ok();
+      Status s = PageSequence(stack_.back().page);
       if (s.ok()) s = NoteChange();
       if (!s.ok()) return s;
       Result<Page*> page = GetPage(stack_.back().page);
@@ -2344,10 +2341,7 @@ Status NtxIndex::CheckRemove() {
   if (!found_page.ok()) return found_page.status();
   // The pages a removal writes into: the path, the predecessor's leaf, and
   // a neighbour it borrows from or merges with.
-  if (pages_.other_sequence()) {
-    Status in_sequence = PathSequence(stack_);
-    if (!in_sequence.ok()) return in_sequence;
-  }
+  if (Status in_sequence = PathSequence(stack_); !in_sequence.ok()) return in_sequence;
   const uint8_t* fp = (*found_page)->data;
   const bool found_leaf = IsLeaf(fp);
   // Most removals leave a leaf with keys enough: nothing else is read.

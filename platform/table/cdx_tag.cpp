@@ -1,10 +1,10 @@
 #include "platform/table/cdx_tag.h"
 
 #include <algorithm>
-#include <functional>
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <system_error>
 #include <thread>
@@ -564,15 +564,6 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
   }
   Node* node = &cached->node;
-  // Every tag stores its keys ascending, a descending one too.
-  const size_t length = static_cast<size_t>(node->key_length);
-  const uint8_t* keys = reinterpret_cast<const uint8_t*>(node->keys.data());
-  for (size_t i = 1, n = node->count(); i < n; ++i, keys += length) {
-    if (CompareKeyBytes(keys, keys + length, length) > 0) {
-      cached->other_sequence = other_sequence_ = true;
-      break;
-    }
-  }
   cache_bytes_ += NodeBytes(*node);
   cached->stamp = ++stamps_;
   cached->image = raw->second.id;
@@ -581,16 +572,30 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
 }
 
 Status CdxTag::OurSequence(uint32_t page) const {
-  if (!other_sequence_) return Status::Ok();
   const CachedNode* c = cache_.find(page);
-  if (c == nullptr || !c->other_sequence) return Status::Ok();
+  if (c == nullptr || c->sequence == 1) return Status::Ok();
+  if (c->sequence == 0) {
+    // Every tag stores its keys ascending, a descending one too.
+    c->sequence = 1;
+    const Node& node = c->node;
+    const size_t length = static_cast<size_t>(node.key_length);
+    const uint8_t* keys = reinterpret_cast<const uint8_t*>(node.keys.data());
+    for (size_t i = 1, n = node.count(); i < n; ++i, keys += length) {
+      if (CompareKeyBytes(keys, keys + length, length) > 0) {
+        c->sequence = 2;
+        break;
+      }
+    }
+    if (c->sequence == 1) return Status::Ok();
+  }
   return Status::NotSupported(shared_->file.path().string() + " Tag " + name_ +
                               ": Schlüssel außer der Reihe");
 }
 
 Status CdxTag::OurSequence(const std::vector<Step>& path) const {
-  if (!other_sequence_) return Status::Ok();
   for (const Step& step : path) {
+    const CachedNode* c = cache_.find(step.page);
+    if (c == nullptr || c->sequence == 1) continue;
     Status s = OurSequence(step.page);
     if (!s.ok()) return s;
   }
@@ -629,10 +634,11 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
   if (raw == blocks_.end() && page % kReadBlock == 0 && raw_bytes_ + kReadBlock <= kReadBudget) {
     // The first page of a block not read yet, most likely a new one at the
     // end of the file: its bytes start the block.
-    raw = blocks_.emplace(page / kReadBlock,
-                          Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0,
-                                ++block_ids_})
-              .first;
+    raw =
+        blocks_
+            .emplace(page / kReadBlock,
+                     Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0, ++block_ids_})
+            .first;
     raw_bytes_ += kReadBlock;
   }
   if (raw == blocks_.end()) return;
@@ -1541,7 +1547,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   std::vector<Step>& path = path_;
   Status s;
   if (!CheckedPath(padded, recno)) s = Descend(padded, recno, Target::kEntryLower, &path);
-  if (s.ok() && other_sequence_) s = OurSequence(path);
+  if (s.ok()) s = OurSequence(path);
   if (!s.ok()) return s;
   Node* leaf = &cache_.at(path.back().page)->node;
   const size_t i = path.back().index;
@@ -1596,7 +1602,7 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   // The next append renumbers the same entry again: its path is known.
   Status s;
   if (!RenumberedPath(padded, from)) s = Descend(padded, from, Target::kEntryLower, &path);
-  if (s.ok() && other_sequence_) s = OurSequence(path);
+  if (s.ok()) s = OurSequence(path);
   if (!s.ok()) return s;
   const size_t level = path.size() - 1;
   const uint32_t page = path[level].page;
@@ -1731,7 +1737,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const Node* leaf = at->has_value() ? &cache_.at((*at)->page)->node : nullptr;
     const bool there = leaf != nullptr && leaf->recnos[(*at)->index] == m.recno &&
                        leaf->key((*at)->index) == std::string_view(padded);
-    if (there && other_sequence_) {
+    if (there) {
       Status s = OurSequence(path_);
       if (s.ok()) s = OurSequence((*at)->page);
       if (!s.ok()) return s;
@@ -1761,7 +1767,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
   }
   const std::string_view padded = PadKey(*m.new_key);
   Status s = Descend(padded, m.recno, Target::kEntryLower, &path_);
-  if (s.ok() && other_sequence_) s = OurSequence(path_);
+  if (s.ok()) s = OurSequence(path_);
   if (!s.ok()) return s;
   if (m.old_key == nullptr) {
     checked_path_.assign(path_.begin(), path_.end());
@@ -1821,7 +1827,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   const std::string_view padded = PadKey(key);
   std::vector<Step>& path = path_;
   Status s = Descend(padded, recno, Target::kEntryLower, &path);
-  if (s.ok() && other_sequence_) s = OurSequence(path);
+  if (s.ok()) s = OurSequence(path);
   if (!s.ok()) return s;
   size_t level = path.size() - 1;
   {

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -237,9 +237,11 @@ class CdxTag final : public IndexOrder {
     Node node;
     bool dirty = false;
     bool fresh = false;  // a new page: written before the old pages that point at it
-    // Read with keys out of our sequence (another program's collation): a
-    // change that would write into it is refused. Pages we write keep it.
-    bool other_sequence = false;
+    // Whether its keys follow our sequence, judged once, when a change would
+    // first write into it after it was read: 0 not yet, 1 they do, 2 they do
+    // not (another program's collation), and the change is refused. Reads
+    // never pay for it.
+    mutable uint8_t sequence = 0;
     // A leaf whose one change since its bytes in blocks_ is the entry at
     // `changed_at`, renumbered (RenumberLocked), inserted or erased: written
     // from those bytes, the entries around it encoded, not the whole leaf.
@@ -255,7 +257,6 @@ class CdxTag final : public IndexOrder {
   Status Begin(bool write);
   void DropCache() {
     cache_.clear();
-    other_sequence_ = false;
     blocks_.clear();
     dirty_.clear();
     written_early_ = false;
@@ -324,9 +325,6 @@ class CdxTag final : public IndexOrder {
   // sequence: a change there would put a key in a wrong place.
   Status OurSequence(uint32_t page) const;
   Status OurSequence(const std::vector<Step>& path) const;
-  // Whether a page read since the cache was last emptied holds keys out of
-  // our sequence: while none did, a change checks none.
-  bool other_sequence_ = false;
 
   cdx::Shared* shared_;
   uint32_t header_offset_;
@@ -428,7 +426,8 @@ class CdxTag final : public IndexOrder {
       if (spare_.empty()) return std::make_unique<CachedNode>();
       std::unique_ptr<CachedNode> c = std::move(spare_.back());
       spare_.pop_back();
-      c->dirty = c->fresh = c->other_sequence = false;
+      c->dirty = c->fresh = false;
+      c->sequence = 0;
       c->one_change = CachedNode::OneChange::kNone;
       c->image = 0;
       Node& n = c->node;

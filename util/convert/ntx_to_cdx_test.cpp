@@ -270,7 +270,7 @@ TEST_F(NtxToCdxTest, ATableWithAKeptOrderIsNotConverted) {
   EXPECT_EQ(counts.converted, 0);
   EXPECT_EQ(counts.errors, 1);
   ASSERT_FALSE(responder_.shown().empty());
-  const std::vector<std::string>& lines = responder_.shown()[0].lines;
+  const std::vector<std::string> lines = responder_.shown()[0].lines;
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[1].find("TK3.NTX (TK3): nicht umzusetzen: "), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("SOUNDEX"), std::string::npos) << lines[1];

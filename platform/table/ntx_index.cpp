@@ -451,6 +451,9 @@ class NtxIndex final : public IndexOrder {
   // Navigation on the page stack.
   template <typename AtOrAfter>
   Result<bool> DescendTo(AtOrAfter at_or_after);
+  // To the first entry of key `k` (of key_size_ bytes) or after, in the
+  // order's direction.
+  Result<bool> DescendToKey(const uint8_t* k);
   Status EnterPage();
   void TurnWalk(bool forward);
   Result<bool> DescendFirst(uint32_t page);
@@ -1404,10 +1407,7 @@ Result<bool> NtxIndex::FindEntry(std::string_view key, RecNo recno, bool* exact)
     }
   }
   std::vector<Frame> bound_stack = stack_;
-  Result<bool> at = DescendTo([&](const uint8_t* item) {
-    const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
-    return (descending_ ? -c : c) >= 0;
-  });
+  Result<bool> at = DescendToKey(k);
   while (at.ok() && *at) {
     Result<Page*> page = GetPage(stack_.back().page);
     if (!page.ok()) return page.status();
@@ -2017,10 +2017,7 @@ Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
       if (unique_) {
         // The insert first looks for the key's first entry, which may lie
         // elsewhere than the new entry's place.
-        Result<bool> first = DescendTo([&](const uint8_t* item) {
-          int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
-          return (descending_ ? -c : c) >= 0;
-        });
+        Result<bool> first = DescendToKey(k);
         if (!first.ok()) return first.status();
       }
       bool present = false;
@@ -2073,10 +2070,7 @@ Status NtxIndex::CheckAppended(const std::string& key, RecNo recno) {
 Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
   if (unique_) {
-    Result<bool> r = DescendTo([&](const uint8_t* item) {
-      int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
-      return (descending_ ? -c : c) >= 0;
-    });
+    Result<bool> r = DescendToKey(k);
     if (!r.ok()) return r.status();
     if (*r) {
       Result<Page*> page = GetPage(stack_.back().page);
@@ -2234,6 +2228,13 @@ Status NtxIndex::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   return s.ok() ? InsertLocked(key, to) : s;
 }
 
+Result<bool> NtxIndex::DescendToKey(const uint8_t* k) {
+  return DescendTo([&](const uint8_t* item) {
+    const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
+    return (descending_ ? -c : c) >= 0;
+  });
+}
+
 // An entry to remove that is not there. A unique order may lack it: the
 // record's key is another record's first, or was, and the record stays out
 // of the order when that record moves on; but a record that stands under
@@ -2244,10 +2245,7 @@ Status NtxIndex::MissingEntry(std::string_view key, RecNo recno) {
   if (!require_entry_) return Status::Ok();
   if (unique_) {
     const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
-    Result<bool> r = DescendTo([&](const uint8_t* item) {
-      const int c = CompareKeyBytes(item + ntx::kItemHeader, k, static_cast<size_t>(key_size_));
-      return (descending_ ? -c : c) >= 0;
-    });
+    Result<bool> r = DescendToKey(k);
     if (!r.ok()) return r.status();
     if (*r) {
       Result<Page*> page = GetPage(stack_.back().page);

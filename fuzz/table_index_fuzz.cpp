@@ -5,14 +5,20 @@
 // borrow or merge), each change committed and every order checked whole
 // after it (fuzz_orders.h): a change reported done that leaves a record
 // under no key or two is a finding; so is a table, every change of it
-// reported done, whose orders opened again are not whole.
+// reported done, that opened again does not hold the records and entries
+// its handle closed with. An order the handle kept as it stands (damaged,
+// or another program's) is left out of that: the new handle keeps it only
+// once a change of its own reaches it.
 // Input: flags byte (engine, mode), DBF (length-prefixed), index file (the
 // rest).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_orders.h"
@@ -68,6 +74,43 @@ void Change(WorkArea& a, RecNo recno, const Value& value, bool* whole, bool* don
   fuzz::CheckTableChange(a, whole, s, what);
 }
 
+// Each record as `a` reads it, deleted ones too: its deletion byte and the
+// bytes of its fields. nullopt when one does not read.
+std::optional<std::vector<std::string>> RecordBytes(WorkArea& a) {
+  Result<uint32_t> count = a.RecordCount();
+  if (!count.ok()) return std::nullopt;
+  std::vector<std::string> records;
+  for (RecNo recno = 1; recno <= *count; ++recno) {
+    if (!a.Goto(recno).ok()) return std::nullopt;
+    std::string bytes(1, a.deletion_byte());
+    for (int f = 1; f <= a.field_count(); ++f) bytes += a.FieldBytes(f);
+    records.push_back(std::move(bytes));
+  }
+  return records;
+}
+
+// Empty when `read` holds the records `written`, else what differs.
+std::string RecordsDiffer(const std::vector<std::string>& written,
+                          const std::optional<std::vector<std::string>>& read) {
+  if (!read) return "a record does not read";
+  if (read->size() != written.size()) {
+    return std::to_string(read->size()) + " records, not " + std::to_string(written.size());
+  }
+  for (size_t i = 0; i < written.size(); ++i) {
+    if ((*read)[i] != written[i]) return "record " + std::to_string(i + 1) + " differs";
+  }
+  return {};
+}
+
+// The orders `a` follows, not the ones it keeps as they stand.
+std::vector<IndexOrder*> Followed(WorkArea& a) {
+  std::vector<IndexOrder*> orders;
+  for (int number = 1; number <= a.order_count(); ++number) {
+    if (a.KeptOrderAt(number) == nullptr) orders.push_back(a.OrderAt(number).index);
+  }
+  return orders;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -104,10 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Change(a, recno, ValueOf(field, static_cast<int>(recno), true), &whole, &done,
            "a key moved to the end");
   }
-  const int orders = a.order_count() - static_cast<int>(a.KeptOrders().size());
-  if (!a.Close().ok() || !done || !whole) return 0;
-  // What this handle saw whole is whole on disk: opened again, every order
-  // reads as it did.
+  // `whole` speaks of the orders followed: one kept meanwhile was left out.
+  if (!done || !whole) return 0;
+  // What this handle saw whole is whole on disk: opened again, the table
+  // holds the same records, and every order it followed holds what it held.
+  const std::optional<std::vector<std::string>> records = RecordBytes(a);
+  if (!records) return 0;
+  fuzz::Exercised followed;
+  for (IndexOrder* order : Followed(a)) followed.models.emplace_back(*order);
+  const Status closed = a.Close();
+  if (!closed.ok()) return 0;
   area->reset();
   Result<std::unique_ptr<WorkArea>> again = WorkArea::Open(o);
   if (!again.ok()) {
@@ -115,16 +164,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  again.status().ToString().c_str());
     std::abort();
   }
-  const int followed = (*again)->order_count() - static_cast<int>((*again)->KeptOrders().size());
-  Status s = CheckOrdersWhole(**again, fuzz::kTableCheck);
-  if (s.ok() && followed != orders) {
-    s = Status::Corruption(std::to_string(orders - followed) + " orders no longer followed");
-  }
-  if (!s.ok()) {
+  const std::string differs = RecordsDiffer(*records, RecordBytes(**again));
+  if (!differs.empty()) {
     std::fprintf(stderr,
-                 "every change reported done, and the table opened again is not whole: %s\n",
-                 s.ToString().c_str());
+                 "every change reported done, and the table opened again does not hold the "
+                 "records written: %s\n",
+                 differs.c_str());
     std::abort();
   }
+  const std::vector<IndexOrder*> orders = Followed(**again);
+  for (const fuzz::OrderModel& m : followed.models) {
+    if (std::none_of(orders.begin(), orders.end(),
+                     [&](IndexOrder* order) { return order->name() == m.name(); })) {
+      std::fprintf(stderr,
+                   "every change reported done, and order %s of the table opened again is no "
+                   "longer followed\n",
+                   m.name().c_str());
+      std::abort();
+    }
+  }
+  fuzz::CheckReopened(followed, closed, again.status(), orders);
   return 0;
 }

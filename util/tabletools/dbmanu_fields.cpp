@@ -11,8 +11,8 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/tabletools/dbmanu_area.h"
 #include "util/tabletools/dbmanu_keys.h"
-#include "util/tabletools/dbmanu_operation.h"
 #include "util/tabletools/dbmanu_pack.h"
 #include "util/tabletools/dbmanu_seams.h"
 

@@ -16,7 +16,7 @@
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
-#include "util/tabletools/dbmanu_operation.h"
+#include "util/tabletools/dbmanu_area.h"
 #include "util/tabletools/dbmanu_pack.h"
 #include "util/tabletools/dbmanu_seams.h"
 #include "util/tabletools/run_end.h"

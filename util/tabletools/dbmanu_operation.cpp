@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "framework/access/kept_orders.h"
 #include "framework/access/parameter_files.h"
 #include "framework/access/record_primitives.h"
 #include "framework/access/server_connect.h"
@@ -18,9 +17,9 @@
 #include "platform/base/thread_settings.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
-#include "platform/table/table_context.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/text_functions.h"
+#include "util/tabletools/dbmanu_area.h"
 #include "util/tabletools/dbmanu_fields.h"
 #include "util/tabletools/dbmanu_maintenance.h"
 #include "util/tabletools/typed_path.h"
@@ -31,11 +30,6 @@ namespace xb = plat::xbase;
 namespace {
 
 constexpr const char* kRuntimeVersion = "C++/Qt 6";
-
-MainTitleSetter& TitleSetter() {
-  static MainTitleSetter setter;
-  return setter;
-}
 
 void DbmanuOperationError(std::vector<std::string> lines) {
   (void)MELDUNG({.lines = std::move(lines), .picture = kPictureError});
@@ -270,48 +264,6 @@ void DeleteOrRecall(DbManuState& s) {
 
 }  // namespace
 
-void Enable(DbManuState& s) {
-  if (s.hooks.enable) s.hooks.enable();
-}
-void Focus(DbManuState& s, int row) {
-  if (s.hooks.focus) s.hooks.focus(row);
-}
-void Redraw(DbManuState& s) {
-  if (s.hooks.redraw) s.hooks.redraw();
-}
-void Status(DbManuState& s, std::string_view text) {
-  if (s.hooks.status) s.hooks.status(text);
-}
-
-MainTitleSetter SetMainTitleSetter(MainTitleSetter setter) {
-  MainTitleSetter old = std::move(TitleSetter());
-  TitleSetter() = std::move(setter);
-  return old;
-}
-
-void SetMainTitle(DbManuState& s, std::string_view title) {
-  s.cMainTitle = std::string(title);
-  if (TitleSetter()) TitleSetter()(title);
-}
-
-plat::table::WorkArea* Area(const DbManuState& s) {
-  return plat::table::CurrentTableContext().Find(s.cDateiAlias);
-}
-
-void SelectArea(const DbManuState& s) {
-  (void)plat::table::CurrentTableContext().Select(s.cDateiAlias);
-}
-
-std::vector<std::string> WriteFailureLines(std::string first, const plat::table::WorkArea* area,
-                                           const plat::Status& status) {
-  std::vector<std::string> lines = {std::move(first)};
-  std::vector<std::string> why =
-      area != nullptr ? WriteRefusalLines(*area) : std::vector<std::string>();
-  if (why.empty() && !status.ok()) why.push_back(FailureReason(status));
-  lines.insert(lines.end(), why.begin(), why.end());
-  return lines;
-}
-
 std::string ProgramTitle() {
   plat::Value firma = std::string();
   (void)JUV_GETPARAMETER("FIRMA", 'C', firma);
@@ -464,16 +416,6 @@ bool Check_Input(DbManuState& s, int nFeld) {
     ShowStatics(s, "SATZ");
   }
   return true;
-}
-
-void Close_Dateien(DbManuState& s) {
-  if (s.OpenMode == "CLOSE") return;
-  plat::table::TableContext& tables = plat::table::CurrentTableContext();
-  const int before = tables.current();
-  const int own = tables.Number(s.cDateiAlias);
-  if (own != 0) (void)tables.Close(own);
-  if (before != own) (void)tables.Select(before);
-  s.OpenMode = "CLOSE";
 }
 
 }  // namespace juv::dbmanu

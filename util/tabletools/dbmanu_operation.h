@@ -4,6 +4,10 @@
 // flag and recall, the record pointer moves, the sort order, the history of
 // the last 20 tables and its parameter file U_DBMANU.QPI.
 //
+// The editor's work area itself (find, select, close, the box of a refused
+// write) is dbmanu_area.h, which the check, pack, field grid and search
+// reach without these operations.
+//
 // This Datei_Operation is the editor's, not the create/copy tool's
 // (dbcopy_operation.h): each lives in its own namespace.
 //
@@ -15,9 +19,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/table/work_area.h"
+#include "util/tabletools/dbmanu_area.h"  // the editor's area, which every caller reaches too
 #include "util/tabletools/dbmanu_state.h"
 
 namespace juv::dbmanu {
@@ -42,21 +45,8 @@ void SatzZeiger_Move(DbManuState& s, std::string_view cAction);
 void CheckComboBox(DbManuState& s, int item);
 // The check when input field 1 (path) or 2 (record number) is left.
 bool Check_Input(DbManuState& s, int nFeld);
-// Closes the editor's table, if one is open.
-void Close_Dateien(DbManuState& s);
 
 // The program title the frame sets on every call.
 std::string ProgramTitle();
-
-// The editor's work area; nullptr while none is open.
-plat::table::WorkArea* Area(const DbManuState& s);
-// Selects the editor's work area.
-void SelectArea(const DbManuState& s);
-
-// A refused write's box: `first`, then why in the users' words: the orders
-// of another program that keep the table from writes (each named and why),
-// else the failure's reason.
-std::vector<std::string> WriteFailureLines(std::string first, const plat::table::WorkArea* area,
-                                           const plat::Status& status);
 
 }  // namespace juv::dbmanu

@@ -9,7 +9,7 @@
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
-#include "util/tabletools/dbmanu_operation.h"
+#include "util/tabletools/dbmanu_area.h"
 #include "util/tabletools/typed_path.h"
 
 namespace juv::dbmanu {

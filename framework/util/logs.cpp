@@ -104,6 +104,7 @@ void WriteToFallback(const std::string& failed_path, const std::string& bytes) {
 
 std::mutex g_mirror_mutex;
 ErrorLogMirror g_mirror;  // guarded by g_mirror_mutex
+LogEntryObserver g_observer;  // guarded by g_mirror_mutex
 
 // One line for the mirror: line ends inside a text become separators too.
 void AppendMirrored(std::string& out, std::string_view text) {
@@ -154,6 +155,12 @@ ErrorLogMirror SetErrorLogMirror(ErrorLogMirror mirror) {
   std::lock_guard<std::mutex> lock(g_mirror_mutex);
   std::swap(g_mirror, mirror);
   return mirror;
+}
+
+LogEntryObserver SetLogEntryObserver(LogEntryObserver observer) {
+  std::lock_guard<std::mutex> lock(g_mirror_mutex);
+  std::swap(g_observer, observer);
+  return observer;
 }
 
 void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, bool ansi) {
@@ -227,6 +234,12 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
   }
 
   const std::string full = dir + file_name;
+  LogEntryObserver observer;
+  {
+    std::lock_guard<std::mutex> lock(g_mirror_mutex);
+    observer = g_observer;
+  }
+  if (observer) observer(full, bytes);
   if (!EnsureFolderQuietly(dir)) {
     MsgBox("Fehler schreiben " + file_name + " - Bitte Service informieren!");
     WriteToFallback(full, bytes);

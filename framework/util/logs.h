@@ -60,6 +60,18 @@ using LogEntryObserver = std::function<void(std::string_view path, std::string_v
 // Sets the observer (empty: none) and returns the one it replaces.
 LogEntryObserver SetLogEntryObserver(LogEntryObserver observer);
 
+// The text as the error and system logs hold a message: host paths with
+// "/" only, and the data root as SetLoggedDataRoot names it.
+std::string LoggedText(std::string_view text);
+
+// A driver whose data root is a drive standing for a host folder
+// (juv_jobtest's "F:") has the error and system logs, and so their mirror,
+// name the data root by that folder, as the program started on the folder
+// names it: both write the same lines for the same failure. `drive_root`
+// is the data root's system form ("F:"), `host_folder` the folder; empty:
+// paths stay as they are.
+void SetLoggedDataRoot(std::string drive_root, std::string host_folder);
+
 // Appends one entry to `file` (trimmed; the system log when absent) in the
 // protocol folder. With `ansi`, every line passes the conditional conversion
 // to the ANSI code page first.

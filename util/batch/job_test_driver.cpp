@@ -1089,6 +1089,12 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
     env.Set(std::string("JUV_DRIVE_") + drive, folder);
   }
   if (options.clock) plat::os::SetTestClock(*ParseClock(*options.clock));
+  // The error log and standard error name the data root by its folder, as
+  // the program started on that folder does.
+  struct LoggedRootScope {
+    ~LoggedRootScope() { SetLoggedDataRoot({}, {}); }
+  } logged_root;
+  SetLoggedDataRoot("F:", plat::text::Utf8ToCp1252(options.root));
 
   ScriptResponder responder(std::move(script.steps), options.unattended, options.progress);
   const plat::os::DesktopOpener old_opener =
@@ -1109,6 +1115,7 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   ClearJobOutcome();
   ForgetLeftOut();
   ForgetEndEntry();
+  (void)TakeUnshownError();
   JobStart started = JobStart::kRan;
   bool ended = false;
   bool runtime_error = false;
@@ -1206,13 +1213,16 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
     if ((status == kJobTestFailed || status == kJobTestLeftOut) && !EndEntryWritten() &&
         started == JobStart::kRan) {
       std::vector<std::string> reason = TakeFailingEndReason();
+      if (std::vector<std::string> unshown = TakeUnshownError(); reason.empty()) {
+        reason = std::move(unshown);
+      }
       if (reason.empty()) reason = responder.last_error();
       const std::vector<std::string> entry =
           status == kJobTestLeftOut ? LeftOutEndEntry(left_out) : FailingEndEntry(status, reason);
       // The driver's entry, not the job's: not a line of the protocol.
       WriteEndEntry(entry, 0);
       for (const std::string& line : entry) {
-        std::cerr << "juv_jobtest: LOG " << Utf8(plat::RedactSecrets(line)) << "\n";
+        std::cerr << "juv_jobtest: LOG " << Utf8(plat::RedactSecrets(LoggedText(line))) << "\n";
       }
     }
     if (status == kJobTestLeftOut) {

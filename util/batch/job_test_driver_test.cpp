@@ -393,9 +393,10 @@ TEST_F(JobTestDriverTest, OtherProgramsLogLinesAreNotTheJobs) {
 TEST_F(JobTestDriverTest, LogDeletedByTheJobIsReadFromItsStart) {
   Put("F/ALLGEM/PROT/_JUV_Error_Log.TXT", "16.12.2026|14:03:20|JUV_UTIL|x|alt\r\n");
   EXPECT_EQ(Drive("BEISPIEL_LOG_ERSETZT", ""), kJobTestFailed);
-  EXPECT_TRUE(
-      ProtocolHas("LOG _JUV_Error_Log.TXT: Nicht gel\xC3\xB6schte Dateien: 1\n"
-                  "LOG _JUV_Error_Log.TXT: F:\\ALLGEM\\alt.txt\nEND 1 none\n"))
+  // The log names the data root by its folder, as the program started there does.
+  EXPECT_TRUE(ProtocolHas("LOG _JUV_Error_Log.TXT: Nicht gel\xC3\xB6schte Dateien: 1\n"
+                          "LOG _JUV_Error_Log.TXT: " +
+                          Host("F") + "/ALLGEM/alt.txt\nEND 1 none\n"))
       << protocol_;
 }
 

@@ -8,6 +8,7 @@
 
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
+#include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
@@ -61,8 +62,14 @@ std::string StockPicture(int digits) {
 
 void Log(const std::string& text) { JUV_SYSLOG(plat::Value(text), kErrorLogFile); }
 
+// With messages off an error box is not shown, but its lines are the
+// reason a failing end names, as when it is.
 void Show(bool show, std::vector<std::string> lines, int picture) {
-  if (show) MELDUNG({.lines = std::move(lines), .picture = picture});
+  if (show) {
+    MELDUNG({.lines = std::move(lines), .picture = picture});
+  } else if (picture == kPictureError) {
+    NoteUnshownError(std::move(lines));
+  }
 }
 
 void Close(const char* alias) { (void)plat::table::CurrentTableContext().Close(alias); }

@@ -775,6 +775,16 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
        {.mute_at = "RNFR"},
        true,
        "Server antwortet nicht auf RNFR innerhalb von 2 s"},
+      // SIZE refused, then no answer to the listing: the server is silent,
+      // not one that names no size, and is asked nothing more (LIST, PASV).
+      {"size refused, silent at the listing, download",
+       {.no_size = true, .mute_at = "MLSD"},
+       false,
+       "Server antwortet nicht auf MLSD innerhalb von 2 s"},
+      {"size refused, silent at the listing, upload",
+       {.no_size = true, .mute_at = "MLSD"},
+       true,
+       "Server antwortet nicht auf MLSD innerhalb von 2 s"},
       // STOR was answered (150) and the data went: what is missing is the
       // server's word that the file is whole.
       {"data taken, never confirmed",

@@ -14,6 +14,7 @@ std::function<void()> g_cleanup;  // guarded by g_mutex
 std::atomic<bool> g_quitting{false};
 std::atomic<bool> g_normal_end{false};
 std::vector<std::string> g_end_reason;  // guarded by g_mutex
+std::vector<std::string> g_unshown_error;  // guarded by g_mutex
 int g_end_status = 0;                   // guarded by g_mutex
 
 }  // namespace
@@ -42,6 +43,7 @@ void ForgetNormalEnd() {
   g_normal_end = false;
   std::lock_guard<std::mutex> lock(g_mutex);
   g_end_reason.clear();
+  g_unshown_error.clear();
   g_end_status = 0;
 }
 
@@ -53,6 +55,16 @@ void NoteFailingEndReason(std::vector<std::string> lines) {
 std::vector<std::string> TakeFailingEndReason() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return std::exchange(g_end_reason, {});
+}
+
+void NoteUnshownError(std::vector<std::string> lines) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_unshown_error = std::move(lines);
+}
+
+std::vector<std::string> TakeUnshownError() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return std::exchange(g_unshown_error, {});
 }
 
 void NoteFailingEndStatus(int status) {

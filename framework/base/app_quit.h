@@ -32,6 +32,13 @@ void ForgetNormalEnd();
 // at its question, a driver) says why. Taking it leaves nothing noted.
 void NoteFailingEndReason(std::vector<std::string> lines);
 std::vector<std::string> TakeFailingEndReason();
+
+// The lines of the error box a job with its messages off did not show (an
+// unattended run): the reason of a failing end when nothing else is noted,
+// so that the end's entry names the same lines as when the box was shown.
+// Taking it leaves nothing noted.
+void NoteUnshownError(std::vector<std::string> lines);
+std::vector<std::string> TakeUnshownError();
 // The exit status that entry names, when whoever ends the run has statuses
 // of its own (the job-test driver's script fault is 3, not the program's 1).
 // Taking it leaves none noted; 0 when none was.

@@ -40,6 +40,8 @@ int RenameCode(std::string_view from, std::string_view to) {
   return plat::os::FileRename(from, to).code();
 }
 
+thread_local int t_dirneu_code = 0;  // why this thread's last JUV_DIRNEU failed; 0: unknown
+
 int MakeDirCode(std::string_view folder) {
   if (const int planned = PlannedFailure(FileOp::kMakeDir, folder); planned != 0) return planned;
   const int code = plat::os::MakeDir(folder).code();
@@ -251,6 +253,7 @@ std::string JUV_FILETIME(std::string_view file) {
 }
 
 bool JUV_DIRNEU(std::string_view folder) {
+  t_dirneu_code = 0;
   const std::string path(folder);
   if (!path.empty() && path.back() == ':') return true;
   const bool on_drive = path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]);
@@ -278,6 +281,7 @@ bool JUV_DIRNEU(std::string_view folder) {
     if (level.empty() || level.back() == '$' || plat::os::DirExists(level)) continue;
     const int code = MakeDirCode(level);
     if (code == 0) continue;
+    t_dirneu_code = code;
     const char* reason = code == plat::os::kPathNotFound   ? "Ungültiges Verzeichnis!"
                          : code == plat::os::kAccessDenied ? "Keine Zugriffsrechte!"
                                                            : "Fehlercode nicht definiert!";
@@ -296,8 +300,15 @@ bool JUV_CHECKPATH(std::string_view folder, bool check_only) {
   if (plat::os::DirExists(path)) return true;
   if (check_only) return false;
   if (!JUV_DIRNEU(path)) {
-    (void)MELDUNG({.lines = {"Pfad konnte nicht angelegt werden:", path, "Programm bricht ab!"},
-                   .picture = kPictureError});
+    // This box ends the program, so its entry in the error log is all the
+    // service sees: it says why, as every file of the system is named.
+    std::vector<std::string> lines = {"Pfad konnte nicht angelegt werden:", path};
+    if (t_dirneu_code != 0) {
+      lines.push_back("Fehler: " + std::to_string(-t_dirneu_code));
+      lines.push_back(FileErrorReason(t_dirneu_code));
+    }
+    lines.emplace_back("Programm bricht ab!");
+    (void)MELDUNG({.lines = std::move(lines), .picture = kPictureError});
     APPQUIT();
   }
   return true;

@@ -278,7 +278,20 @@ TEST_F(FileOpsTest, CheckPathCreatesOrEndsTheProgram) {
   responder_.AnswerKey(13);  // "Pfad konnte nicht angelegt werden:"
   EXPECT_THROW((void)JUV_CHECKPATH(R"(C:\GESPERRT\)"), ProgramEnd);
   EXPECT_EQ(responder_.shown()[1].lines,
-            (Lines{"Pfad konnte nicht angelegt werden:", R"(C:\GESPERRT)", "Programm bricht ab!"}));
+            (Lines{"Pfad konnte nicht angelegt werden:", R"(C:\GESPERRT)", "Fehler: 5",
+                   "Keine Zugriffsrechte!", "Programm bricht ab!"}));
+  // A read-only file system names its own reason.
+  faults.Fail(FileOp::kMakeDir, R"(C:\NURLESEN)", plat::os::kWriteProtected);
+  responder_.AnswerKey(13);
+  responder_.AnswerKey(13);
+  EXPECT_THROW((void)JUV_CHECKPATH(R"(C:\NURLESEN\)"), ProgramEnd);
+  Lines last;
+  for (const auto& box : responder_.shown()) {
+    if (!box.lines.empty() && box.lines[0] == "Pfad konnte nicht angelegt werden:") last = box.lines;
+  }
+  EXPECT_EQ(last,
+            (Lines{"Pfad konnte nicht angelegt werden:", R"(C:\NURLESEN)", "Fehler: 19",
+                   "Keine Zugriffsrechte!", "Programm bricht ab!"}));
 }
 
 TEST_F(FileOpsTest, FolderListingsAndEmptyingAFolder) {

@@ -104,6 +104,16 @@ void WriteToFallback(const std::string& failed_path, const std::string& bytes) {
 
 std::mutex g_mirror_mutex;
 ErrorLogMirror g_mirror;  // guarded by g_mirror_mutex
+LogEntryObserver g_observer;  // guarded by g_mirror_mutex
+std::string g_logged_drive_root;   // guarded by g_mirror_mutex
+std::string g_logged_host_folder;  // guarded by g_mirror_mutex
+
+bool LogsPathStart(std::string_view text, size_t at) {
+  if (at == 0) return true;
+  const char before = text[at - 1];
+  return before == ' ' || before == '\t' || before == '"' || before == '\'' || before == '(' ||
+         before == '[' || before == '=' || before == ':' || before == '\n' || before == '\r';
+}
 
 // One line for the mirror: line ends inside a text become separators too.
 void AppendMirrored(std::string& out, std::string_view text) {
@@ -156,6 +166,42 @@ ErrorLogMirror SetErrorLogMirror(ErrorLogMirror mirror) {
   return mirror;
 }
 
+void SetLoggedDataRoot(std::string drive_root, std::string host_folder) {
+  std::lock_guard<std::mutex> lock(g_mirror_mutex);
+  g_logged_drive_root = plat::xbase::Upper(drive_root);
+  g_logged_host_folder = std::move(host_folder);
+}
+
+std::string LoggedText(std::string_view text) {
+  std::string drive_root;
+  std::string host_folder;
+  {
+    std::lock_guard<std::mutex> lock(g_mirror_mutex);
+    drive_root = g_logged_drive_root;
+    host_folder = g_logged_host_folder;
+  }
+  if (drive_root.empty() || host_folder.empty()) return plat::os::OneKindOfSeparator(text);
+  // "F:\TEMP\x" becomes "/srv/root\TEMP\x", which then gets one separator.
+  const std::string marked = drive_root + "\\";
+  const std::string upper = plat::xbase::Upper(text);
+  std::string out;
+  size_t from = 0;
+  for (size_t at = upper.find(marked); at != std::string::npos; at = upper.find(marked, at + 1)) {
+    if (!LogsPathStart(text, at)) continue;
+    out.append(text.substr(from, at - from));
+    out += host_folder;
+    from = at + drive_root.size();
+  }
+  out.append(text.substr(from));
+  return plat::os::OneKindOfSeparator(out);
+}
+
+LogEntryObserver SetLogEntryObserver(LogEntryObserver observer) {
+  std::lock_guard<std::mutex> lock(g_mirror_mutex);
+  std::swap(g_observer, observer);
+  return observer;
+}
+
 void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, bool ansi) {
   const std::string file_name = file ? AllTrim(*file) : std::string(kSystemLogFile);
   const plat::os::LocalTime now = plat::os::Now();
@@ -167,7 +213,7 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   const bool message_log =
       SameFileName(file_name, kErrorLogFile) || SameFileName(file_name, kSystemLogFile);
   const auto shown = [message_log](const std::string& text) {
-    return message_log ? plat::os::OneKindOfSeparator(text) : text;
+    return message_log ? LoggedText(text) : text;
   };
   plat::ValueArray lines;
   if (value.IsChar()) {
@@ -227,6 +273,12 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
   }
 
   const std::string full = dir + file_name;
+  LogEntryObserver observer;
+  {
+    std::lock_guard<std::mutex> lock(g_mirror_mutex);
+    observer = g_observer;
+  }
+  if (observer) observer(full, bytes);
   if (!EnsureFolderQuietly(dir)) {
     MsgBox("Fehler schreiben " + file_name + " - Bitte Service informieren!");
     WriteToFallback(full, bytes);

@@ -51,6 +51,27 @@ using ErrorLogMirror = std::function<void(std::string_view entry)>;
 // Sets the mirror (empty: none) and returns the one it replaces.
 ErrorLogMirror SetErrorLogMirror(ErrorLogMirror mirror);
 
+// Receives every entry this process writes through JUV_STD_LOG (JUV_SYSLOG
+// included): the file's system path as the log names it and the entry's
+// bytes as they go into the file, CR LF after each line. Called on the
+// writing thread, before the write. A driver judges its run by these, never
+// by what other processes append to the shared logs meanwhile.
+using LogEntryObserver = std::function<void(std::string_view path, std::string_view bytes)>;
+// Sets the observer (empty: none) and returns the one it replaces.
+LogEntryObserver SetLogEntryObserver(LogEntryObserver observer);
+
+// The text as the error and system logs hold a message: host paths with
+// "/" only, and the data root as SetLoggedDataRoot names it.
+std::string LoggedText(std::string_view text);
+
+// A driver whose data root is a drive standing for a host folder
+// (juv_jobtest's "F:") has the error and system logs, and so their mirror,
+// name the data root by that folder, as the program started on the folder
+// names it: both write the same lines for the same failure. `drive_root`
+// is the data root's system form ("F:"), `host_folder` the folder; empty:
+// paths stay as they are.
+void SetLoggedDataRoot(std::string drive_root, std::string host_folder);
+
 // Appends one entry to `file` (trimmed; the system log when absent) in the
 // protocol folder. With `ansi`, every line passes the conditional conversion
 // to the ANSI code page first.

@@ -33,7 +33,8 @@ void WriteEndEntry(const std::vector<std::string>& lines, size_t mirrored) {
   JUV_SYSLOG(lines, kErrorLogFile);
   g_end_logged = true;
   if (mirror) {
-    for (size_t i = 0; i < std::min(mirrored, lines.size()); ++i) mirror(lines[i]);
+    // As the log holds them: one form of each path in both.
+    for (size_t i = 0; i < std::min(mirrored, lines.size()); ++i) mirror(LoggedText(lines[i]));
   }
   (void)SetErrorLogMirror(std::move(mirror));
 }

@@ -197,6 +197,8 @@ class Session {
   void WatchUpload(const bool* sent_all) { sent_all_ = sent_all; }
   // The last Perform failed on a command of a quote list.
   bool quote_failed() const { return quote_failed_; }
+  // A Perform ended on a bound: the server is asked nothing more.
+  bool timed_out() const { return timed_out_; }
   CURL* get() const { return curl_.get(); }
   // What the server said of the file's size in this session: its answer to
   // SIZE ("213 <n>"), and the "(<n> bytes)" of the reply that opened the data
@@ -732,11 +734,18 @@ std::optional<int64_t> ListSize(std::string_view line, std::string_view name) {
   return std::nullopt;
 }
 
-// The size the server's listing of the login folder gives `remote_name`, on
-// the session's connection; nullopt when the server lists nothing or not
-// that file with a size.
-std::optional<int64_t> ListedSize(CURL* curl, const std::string& server,
-                                  const std::string& remote_name) {
+// What the server's listing of the login folder gives `remote_name`, on the
+// session's connection: its size; none when the server lists nothing or not
+// that file with a size; or the server's silence, which ends the session:
+// a server that let a bound pass is asked nothing more (no LIST, no PASV).
+struct ListedFile {
+  std::optional<int64_t> size;
+  std::optional<FtpsResult> silent;
+};
+
+ListedFile ListedSize(Session& session, const std::string& server,
+                      const std::string& remote_name) {
+  CURL* curl = session.get();
   const std::string folder = "ftps://" + server + "/";
   const std::string name = text::Cp1252ToUtf8(remote_name);
   std::string listing;
@@ -755,7 +764,10 @@ std::optional<int64_t> ListedSize(CURL* curl, const std::string& server,
   for (const char* command : {"MLSD", "LIST"}) {
     listing.clear();
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
-    if (curl_easy_perform(curl) != CURLE_OK) continue;
+    if (FtpsResult listed = session.Perform(); !listed.ok()) {
+      if (session.timed_out()) return {.size = std::nullopt, .silent = std::move(listed)};
+      continue;
+    }
     std::string_view rest(listing);
     while (!rest.empty()) {
       const size_t end = std::min(rest.find('\n'), rest.size());
@@ -764,10 +776,10 @@ std::optional<int64_t> ListedSize(CURL* curl, const std::string& server,
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       const std::optional<int64_t> size =
           command[0] == 'M' ? MlsdSize(line, name) : ListSize(line, name);
-      if (size) return size;
+      if (size) return {.size = size, .silent = std::nullopt};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -841,7 +853,9 @@ FtpsResult FtpsDownload(const FtpsEndpoint& endpoint, const std::string& remote_
     if (size) announced.push_back(*size);
   }
   if (announced.empty()) {
-    const std::optional<int64_t> listed = ListedSize(c, endpoint.server, remote_name);
+    const ListedFile listing = ListedSize(session, endpoint.server, remote_name);
+    if (listing.silent) return *listing.silent;
+    const std::optional<int64_t> listed = listing.size;
     if (!listed) {
       return session.Fail(FtpsFailure::kTransfer,
                           "Server nennt die Dateigröße nicht (weder SIZE noch Verzeichnisliste), "
@@ -930,7 +944,11 @@ FtpsResult FtpsUpload(const FtpsEndpoint& endpoint, const std::string& local_pat
   (void)curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
   std::optional<int64_t> stored = session.size_reply();
   curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-  if (!stored) stored = ListedSize(c, endpoint.server, part_name);
+  if (!stored) {
+    ListedFile listing = ListedSize(session, endpoint.server, part_name);
+    if (listing.silent) return *listing.silent;
+    stored = listing.size;
+  }
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
   if (!stored) {
     return session.Fail(FtpsFailure::kTransfer,

@@ -745,11 +745,11 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
   };
   const Case kCases[] = {
       {"data connection silent, download",
-       {.silent_data = true},
+       {.silent_data = true, .log_commands = "commands.txt"},
        false,
        "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
       {"data connection silent, upload",
-       {.silent_data = true},
+       {.silent_data = true, .log_commands = "commands.txt"},
        true,
        "Server antwortet nicht beim Aufbau der Datenverbindung (TCP/TLS) innerhalb von 2 s"},
       {"silent at RETR",
@@ -775,6 +775,16 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
        {.mute_at = "RNFR"},
        true,
        "Server antwortet nicht auf RNFR innerhalb von 2 s"},
+      // SIZE refused, then no answer to the listing: the server is silent,
+      // not one that names no size, and is asked nothing more (LIST, PASV).
+      {"size refused, silent at the listing, download",
+       {.no_size = true, .mute_at = "MLSD", .log_commands = "commands.txt"},
+       false,
+       "Server antwortet nicht auf MLSD innerhalb von 2 s"},
+      {"size refused, silent at the listing, upload",
+       {.no_size = true, .mute_at = "MLSD", .log_commands = "commands.txt"},
+       true,
+       "Server antwortet nicht auf MLSD innerhalb von 2 s"},
       // STOR was answered (150) and the data went: what is missing is the
       // server's word that the file is whole.
       {"data taken, never confirmed",
@@ -792,7 +802,11 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
   WriteAll(home_ / "bestand.txt", BigFile());
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto server = Start(c.server);
+    FtpsServerOptions options = c.server;
+    const std::filesystem::path commands = local_ / "commands.txt";
+    std::filesystem::remove(commands);
+    if (!options.log_commands.empty()) options.log_commands = commands.string();
+    auto server = Start(options);
     ASSERT_TRUE(server->ok());
     FtpsEndpoint endpoint = Endpoint(*server);
     endpoint.connect_timeout = 2;
@@ -808,6 +822,17 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
     // Two bounds would be 4 s.
     EXPECT_LT(took, std::chrono::milliseconds(3500));
     ExpectNoAccount(result);
+    if (!options.log_commands.empty()) {
+      // A data connection that did not come up is not tried again, and a
+      // server silent at a command gets no other after it.
+      server.reset();
+      const std::string got = ReadAll(commands);
+      EXPECT_NE(got.find("USER\n"), std::string::npos) << got;  // the server kept its log
+      EXPECT_EQ(got.find("PASV\n"), std::string::npos) << got;
+      if (c.server.mute_at == "MLSD") {
+        EXPECT_EQ(got.substr(got.rfind('\n', got.size() - 2) + 1), "MLSD\n") << got;
+      }
+    }
   }
 }
 

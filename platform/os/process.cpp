@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,6 +20,9 @@ extern char** environ;
 
 namespace plat::os {
 namespace {
+
+// How long xdg-open may take to say that it found no program.
+constexpr auto kXdgOpenVerdict = std::chrono::seconds(2);
 
 std::mutex opener_mutex;
 DesktopOpener desktop_opener;  // guarded by opener_mutex; empty: xdg-open
@@ -63,9 +67,14 @@ struct SpawnAttributes {
 // Starts a program whose arguments are host text already. `output_fd` >= 0 becomes
 // its standard output. Returns the pid or the errno, negated.
 pid_t Spawn(const std::vector<std::string>& host_argv, bool by_path_lookup,
-            const std::string& host_folder, int output_fd, bool own_session) {
+            const std::string& host_folder, int output_fd, bool own_session,
+            bool discard_errors = false) {
   SpawnActions file_actions;
   posix_spawn_file_actions_addopen(&file_actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (discard_errors) {
+    posix_spawn_file_actions_addopen(&file_actions.actions, STDERR_FILENO, "/dev/null", O_WRONLY,
+                                     0);
+  }
   if (output_fd >= 0) {
     posix_spawn_file_actions_adddup2(&file_actions.actions, output_fd, STDOUT_FILENO);
   }
@@ -144,7 +153,35 @@ OsStatus XdgOpen(const std::string& host_target) {
       return OsStatus::Error(kNoAssociation, what);
     }
   }
-  return StartDetachedHost({"xdg-open", host_target}, true, std::string(), what);
+  // xdg-open that finds no program says so in English and ends at once
+  // (3: no method, 4: the action failed); one that found one is still busy
+  // or ends well. It runs without its own words on our standard error.
+  const pid_t pid =
+      Spawn({"xdg-open", host_target}, true, std::string(), -1, /*own_session=*/true,
+            /*discard_errors=*/true);
+  if (pid == -ENOENT) return OsStatus::Error(kNoAssociation, what);
+  if (pid < 0) return OsStatus::FromErrno(-pid, what);
+  const auto until = std::chrono::steady_clock::now() + kXdgOpenVerdict;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) {
+      const int code = ExitCodeOf(status);
+      if (code == 0) return OsStatus::Ok();
+      if (code == 2) return OsStatus::Error(kFileNotFound, what);
+      return OsStatus::Error(kNoAssociation, what);
+    }
+    if (ended < 0 && errno != EINTR) return OsStatus::Ok();
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Still busy: the program runs. Someone must reap xdg-open later.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return OsStatus::Ok();
 }
 
 }  // namespace
@@ -162,7 +199,8 @@ OsResult<RunResult> RunAndWait(const std::vector<std::string>& argv, const RunOp
   if (options.capture_output && ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
     return OsStatus::FromErrno(errno, StartWhat(argv));
   }
-  const pid_t pid = Spawn(host_argv, lookup, folder, pipe_fds[1], /*own_session=*/false);
+  const pid_t pid = Spawn(host_argv, lookup, folder, pipe_fds[1], /*own_session=*/false,
+                          options.discard_errors);
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
 
   RunResult result;
@@ -217,7 +255,7 @@ namespace {
 
 std::optional<std::string> DesktopProgramFor(const std::string& host_file) {
   const auto ask = [](const std::vector<std::string>& argv) -> std::optional<std::string> {
-    OsResult<RunResult> run = RunAndWait(argv, {.capture_output = true});
+    OsResult<RunResult> run = RunAndWait(argv, {.capture_output = true, .discard_errors = true});
     if (!run.ok() || run->exit_code != 0) return std::nullopt;
     std::string line = run->output;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {

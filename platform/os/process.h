@@ -23,6 +23,7 @@ namespace plat::os {
 struct RunOptions {
   std::string working_folder = {};  // system path; empty: the current one
   bool capture_output = false;      // collect standard output (standard error passes through)
+  bool discard_errors = false;      // standard error to /dev/null: a helper's own words stay out
 };
 
 struct RunResult {
@@ -81,7 +82,11 @@ class ChildProcess {
 inline constexpr int kNoAssociation = -31;
 
 // Hands a file, folder or address to the desktop's program for it (xdg-open).
-// A file whose type no program takes is refused with kNoAssociation.
+// A file whose type no program takes is refused with kNoAssociation, also
+// when xdg-open itself finds no program (it ends with its failure within a
+// moment; one still running then has started the program) or is not there.
+// What xdg-open and xdg-mime say in their own words never reaches standard
+// error: the caller names the failure in the user's.
 // `target` is an address with a scheme ("http://...", "mailto:...", "tel:...",
 // passed as is) or a system path (mapped to its host path).
 OsStatus OpenWithDesktop(std::string_view target);

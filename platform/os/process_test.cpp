@@ -112,6 +112,47 @@ TEST_F(ProcessTest, DefaultOpenerHandsTheTargetToXdgOpen) {
   EXPECT_EQ(ReadHostFile(args), (root_ / "F/Rechnung 1.pdf").string());
 }
 
+// xdg-open that finds no program for the file, or is not there at all:
+// the caller learns it (and says so in German), and the helpers' English
+// never reaches standard error.
+TEST_F(ProcessTest, DesktopWithoutAProgramForTheFileIsRefusedQuietly) {
+  const char* path = std::getenv("PATH");
+  const std::string system_path = path ? path : "/usr/bin:/bin";
+  MakeHostFile("F/Bericht.txt", "x");
+  struct Case {
+    const char* name;
+    const char* xdg_open;  // script; nullptr: none on PATH
+    int code;              // kOk: opened
+  };
+  const Case kCases[] = {
+      {"no method", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
+       kNoAssociation},
+      {"action failed", "echo 'xdg-open: action failed' >&2; exit 4", kNoAssociation},
+      {"file gone", "echo 'xdg-open: file does not exist' >&2; exit 2", kFileNotFound},
+      {"viewer still running", "echo 'Gtk-Message: started' >&2; exec sleep 3 >/dev/null", kOk},
+      {"none installed", nullptr, kNoAssociation},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "bin");
+    // xdg-mime that cannot say, in its own words.
+    fs::permissions(MakeHostFile("bin/xdg-mime", "#!/bin/sh\necho 'xdg-mime: no' >&2\nexit 4\n"),
+                    fs::perms::owner_all);
+    if (c.xdg_open != nullptr) {
+      fs::permissions(MakeHostFile("bin/xdg-open", std::string("#!/bin/sh\n") + c.xdg_open + "\n"),
+                      fs::perms::owner_all);
+    }
+    // Without the system's folders, so that no real xdg-open is found.
+    SetHostEnv("PATH", (root_ / "bin").string() + (c.xdg_open ? ":" + system_path : ""));
+    ::testing::internal::CaptureStderr();
+    const OsStatus opened = OpenWithDesktop(R"(F:\BERICHT.TXT)");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened.code(), c.code) << opened.message();
+    EXPECT_EQ(said, "");
+  }
+  SetHostEnv("PATH", system_path);
+}
+
 TEST_F(ProcessTest, DesktopTargetsGoThroughTheOpener) {
   MakeHostFile("F/ALLGEM/DATEN/RBET.DBF", "x");
   std::vector<std::string> opened;

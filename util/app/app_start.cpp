@@ -111,6 +111,12 @@ class ExitWatch : public Responder {
 // otherwise (a driver whose boxes go elsewhere) the reason follows it there.
 void LogFailingEnd(int status, bool reason_shown) {
   std::vector<std::string> reason = TakeFailingEndReason();
+  // The box a job with its messages off did not show: nobody has seen its
+  // lines yet, on standard error neither.
+  if (std::vector<std::string> unshown = TakeUnshownError(); reason.empty() && !unshown.empty()) {
+    reason = std::move(unshown);
+    reason_shown = false;
+  }
   {
     std::lock_guard<std::mutex> lock(g_last_error_mutex);
     if (reason.empty()) reason = g_last_error;
@@ -140,7 +146,7 @@ void ToStandardError(std::string_view line) {
 void LogLeftOut(const LeftOutNote& note) {
   const std::vector<std::string> lines = LeftOutEndEntry(note);
   WriteEndEntry(lines, 0);
-  for (const std::string& line : lines) ToStandardError(line);
+  for (const std::string& line : lines) ToStandardError(LoggedText(line));
 }
 
 // Messages of an unattended run go to standard error, for whoever started

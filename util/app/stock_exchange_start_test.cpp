@@ -15,6 +15,7 @@
 #include "framework/base/left_out.h"
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/clock.h"
+#include "platform/os/holder_lock.h"
 #include "platform/os/process.h"
 #include "platform/text/cp1252.h"
 #include "platform/table/work_area.h"
@@ -22,6 +23,7 @@
 #include "util/app/main_menu.h"
 #include "util/app/start_test_fixture.h"
 #include "util/batch/job_test_driver.h"
+#include "util/jobs/quistar_ffm/stock_exchange_lock.h"
 #include "util/tabletools/ddf_reader.h"
 
 namespace juv {
@@ -455,6 +457,111 @@ TEST_F(StockExchangeStartTest, UnattendedImportRefusesADownloadThatDisagreesWith
     EXPECT_TRUE(Contains(ReadHost(kStockExchangeStartErrorLog), reason))
         << ReadHost(kStockExchangeStartErrorLog);
     ExpectPasswordNowhere(output);
+  }
+}
+
+// Two exchanges on one data root at once, as two workstations or a hand
+// start beside the night's job make them: the program twice, each a process
+// of its own. Each ends 0 with its own file, or 1 naming the run that holds
+// the exchange; never 0 with another run's data.
+TEST_F(StockExchangeStartTest, TwoExchangesOnOneRootAtOnceEachKeepTheirOwnFile) {
+  AddArticles({{{"ARTIKELNR", plat::Value("A1")},
+                {"ARTNR_FFM", plat::Value("ED100")},
+                {"EDITION", plat::Value("ED100")},
+                {"BESTAND_1", plat::Value(3.0)}},
+               {{"ARTIKELNR", plat::Value("A2")},
+                {"ARTNR_FFM", plat::Value("ED200")},
+                {"EDITION", plat::Value("ED200")},
+                {"BESTAND_1", plat::Value(4.0)}}});
+  // What Frankfurt finds on the server before the runs, and what Vienna's
+  // export of this root sends.
+  const std::string waiting =
+      "Lagerbestand Zivo\t15.12.2026\r\nED100     \t11\r\nED200     \t22\r\n";
+  // The programs run on the real clock: the export's date is today's.
+  const std::string exported_lines = "ED100     \t3\r\nED200     \t4\r\n";
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    SetHostEnv(name, std::nullopt);
+  }
+  struct Case {
+    const char* first;
+    const char* second;
+  };
+  const Case kCases[] = {{"QS_ImportBestand", "QW_ExportBestand"},
+                         {"QW_ExportBestand", "QW_ExportBestand"},
+                         {"QS_ImportBestand", "QS_ImportBestand"}};
+  const std::string lock_file = (root_ / "root/ALLGEM/PROT").string() + "/" +
+                                kStockExchangeLockFile;
+  fs::create_directories(root_ / "root/ALLGEM/PROT");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.first) + " with " + c.second);
+    WriteHost("ftp/qw_bestand_an_qs.txt", waiting);
+    fs::remove(root_ / "root/Temp/qw_bestand_an_qs.txt");
+    {
+      // Both are under way before either may begin: this test holds the
+      // exchange until they wait for it, then lets them race for it.
+      plat::os::OsResult<plat::os::HolderLockAttempt> held =
+          plat::os::HolderLock::TryTake(lock_file, "Test");
+      ASSERT_TRUE(held.ok() && held->lock) << held.status().message();
+      std::vector<plat::os::ChildProcess> runs;
+      const std::vector<std::string> jobs = {c.first, c.second};
+      for (size_t i = 0; i < jobs.size(); ++i) {
+        plat::os::OsResult<plat::os::ChildProcess> child = plat::os::ChildProcess::Start(
+            {"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", JUV_UTIL_PROGRAM, jobs[i],
+             Host("stderr" + std::to_string(i)).string()});
+        ASSERT_TRUE(child.ok()) << child.status().message();
+        runs.push_back(std::move(child).value());
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      held->lock.reset();
+      // A bound far above two working runs; however they end, they are
+      // ended by their pids.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      for (plat::os::ChildProcess& run : runs) {
+        while (run.Running() && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+      }
+      int ended_clean = 0;
+      for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(jobs[i]);
+        const bool ended = !runs[i].Running();
+        const int status = runs[i].Stop();
+        EXPECT_TRUE(ended) << "still running after 120 s";
+        const std::string output = ReadHost("stderr" + std::to_string(i));
+        if (status == 0) {
+          ++ended_clean;
+        } else {
+          EXPECT_EQ(status, 1) << output;
+          EXPECT_TRUE(Contains(output, "Bestandsaustausch nicht gestartet!")) << output;
+        }
+      }
+      EXPECT_GE(ended_clean, 1);
+    }
+    const std::string on_server = ReadHost("ftp/qw_bestand_an_qs.txt");
+    const bool any_export = std::string(c.second) == "QW_ExportBestand";
+    const bool any_import = std::string(c.first) == "QS_ImportBestand";
+    // An export sends this root's stocks, never a download of another run.
+    if (any_export) {
+      EXPECT_EQ(on_server.substr(0, 18), "Lagerbestand Zivo\t") << on_server;
+      EXPECT_FALSE(Contains(on_server, "15.12.2026")) << on_server;
+      EXPECT_EQ(on_server.substr(on_server.find("\r\n") + 2), exported_lines) << on_server;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "ftp/qw_bestand_an_qs.txt.part"));
+    if (any_import) {
+      // The stocks of the one file the last import read, whole, and that
+      // file's date in its protocol.
+      const std::string protocol = ReadHost("C/Temp/ImportBestand_Zivo.txt");
+      if (Contains(protocol, "vom: 15.12.2026")) {
+        EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1        |11", "A2        |22"}));
+      } else {
+        EXPECT_TRUE(Contains(protocol, "vom: ")) << protocol;
+        EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1        |3", "A2        |4"}));
+      }
+    }
+    // No temporary file of either run is left beside the exchange file.
+    for (const fs::directory_entry& e : fs::directory_iterator(root_ / "root/Temp")) {
+      EXPECT_EQ(e.path().filename().string(), "qw_bestand_an_qs.txt");
+    }
   }
 }
 

@@ -93,8 +93,10 @@ long long NowMs() {
 }  // namespace
 
 // The lines a job adds to one log file of the protocol folder, as text
-// without the entry's date, time, program and user. Not file-local: the
-// responder of the header holds it.
+// without the entry's date, time, program and user. Only the entries this
+// process writes count (framework/util/logs.h, LogEntryObserver): another
+// workstation's or job's lines in the shared file are not this run's.
+// Not file-local: the responder of the header holds it.
 class LogWatch {
  public:
   explicit LogWatch(std::string file_name) : file_name_(std::move(file_name)) {}
@@ -103,38 +105,20 @@ class LogWatch {
 
   // From now on.
   void Mark() {
-    path_ = ProtocolFolder() + file_name_;
-    plat::os::OsResult<int64_t> size = plat::os::FileSize(path_);
-    offset_ = size.ok() ? *size : 0;
-    file_ = Identity();
-    head_ = Head(kHeadBytes);
+    path_ = plat::xbase::Upper(ProtocolFolder() + file_name_);
+    pending_.clear();
     marked_ = true;
+  }
+
+  // An entry this process writes into `path`.
+  void Observe(std::string_view path, std::string_view bytes) {
+    if (marked_ && plat::xbase::Upper(path) == path_) pending_.append(bytes);
   }
 
   // The lines written since the last call or the mark.
   std::vector<std::string> TakeNewLines() {
     std::vector<std::string> texts;
-    if (!marked_) return texts;
-    // A log moved into the archive, or deleted by the job, starts anew: the
-    // new file may already be longer than the old one was, and may have
-    // the old one's inode.
-    const std::pair<dev_t, ino_t> file = Identity();
-    if (file != file_ || Head(head_.size()) != head_) {
-      file_ = file;
-      head_ = Head(kHeadBytes);
-      offset_ = 0;
-    }
-    plat::os::OsResult<int64_t> size = plat::os::FileSize(path_);
-    if (!size.ok() || *size == offset_) return texts;
-    if (*size < offset_) offset_ = 0;
-    std::ifstream in(plat::os::HostPath(path_), std::ios::binary);
-    in.seekg(offset_);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Only whole lines: the rest is read when it is complete.
-    const size_t end = bytes.rfind('\n');
-    if (end == std::string::npos) return texts;
-    offset_ += static_cast<int64_t>(end + 1);
-    std::istringstream lines(bytes.substr(0, end + 1));
+    std::istringstream lines(std::exchange(pending_, {}));
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (std::optional<std::string> text = EntryText(line)) texts.push_back(*text);
@@ -161,29 +145,9 @@ class LogWatch {
     return line.substr(bars[3] + 1);
   }
 
-  // The file now at the log's path; {0, 0} when there is none.
-  std::pair<dev_t, ino_t> Identity() const {
-    struct stat st {};
-    if (::stat(plat::os::HostPath(path_).c_str(), &st) != 0) return {0, 0};
-    return {st.st_dev, st.st_ino};
-  }
-
-  // Its first `count` bytes, fewer when it is shorter.
-  std::string Head(size_t count) const {
-    std::string bytes(count, '\0');
-    std::ifstream in(plat::os::HostPath(path_), std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return bytes;
-  }
-
-  static constexpr size_t kHeadBytes = 256;
-
   std::string file_name_;
-  std::string path_;
-  int64_t offset_ = 0;
-  std::pair<dev_t, ino_t> file_{0, 0};  // the file offset_ counts in
-  std::string head_;                    // and its first bytes
+  std::string path_;     // upper case, as compared
+  std::string pending_;  // entries observed since the last take
   bool marked_ = false;
 };
 
@@ -210,11 +174,23 @@ class ScriptResponder : public Responder {
   // The logs whose new lines go into the protocol before each box and at
   // the end; the error log's mark the run as failed.
   void WatchLogs() {
+    std::lock_guard<std::mutex> lock(log_mutex_);
     for (LogWatch& log : logs_) log.Mark();
   }
+  // An entry this process writes into a log (any thread).
+  void ObserveLog(std::string_view path, std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(log_mutex_);
+    for (LogWatch& log : logs_) log.Observe(path, bytes);
+  }
   void TakeLogLines() {
-    for (LogWatch& log : logs_) {
-      for (const std::string& text : log.TakeNewLines()) {
+    std::vector<std::pair<const LogWatch*, std::vector<std::string>>> taken;
+    {
+      std::lock_guard<std::mutex> lock(log_mutex_);
+      for (LogWatch& log : logs_) taken.emplace_back(&log, log.TakeNewLines());
+    }
+    for (const auto& [watch, texts] : taken) {
+      const LogWatch& log = *watch;
+      for (const std::string& text : texts) {
         Line("LOG " + log.file_name() + ": " + plat::RedactSecrets(text));
         if (&log == &logs_.front()) error_logged_ = true;
       }
@@ -492,8 +468,9 @@ class ScriptResponder : public Responder {
   friend class ScriptEngineWindows;
 
   std::function<void()> on_job_start_;
+  std::mutex log_mutex_;  // guards logs_: entries come from any thread
   std::vector<LogWatch> logs_{LogWatch(std::string(kErrorLogFile)),
-                              LogWatch(std::string(kSystemLogFile))};
+                              LogWatch(std::string(kSystemLogFile))};  // guarded by log_mutex_
   bool error_logged_ = false;
   std::vector<std::string> last_error_;
   std::atomic<long long> last_activity_{NowMs()};
@@ -1112,6 +1089,12 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
     env.Set(std::string("JUV_DRIVE_") + drive, folder);
   }
   if (options.clock) plat::os::SetTestClock(*ParseClock(*options.clock));
+  // The error log and standard error name the data root by its folder, as
+  // the program started on that folder does.
+  struct LoggedRootScope {
+    ~LoggedRootScope() { SetLoggedDataRoot({}, {}); }
+  } logged_root;
+  SetLoggedDataRoot("F:", plat::text::Utf8ToCp1252(options.root));
 
   ScriptResponder responder(std::move(script.steps), options.unattended, options.progress);
   const plat::os::DesktopOpener old_opener =
@@ -1132,6 +1115,7 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   ClearJobOutcome();
   ForgetLeftOut();
   ForgetEndEntry();
+  (void)TakeUnshownError();
   JobStart started = JobStart::kRan;
   bool ended = false;
   bool runtime_error = false;
@@ -1173,6 +1157,12 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
       ~MirrorScope() { (void)SetErrorLogMirror(std::move(old)); }
     } mirror{SetErrorLogMirror([](std::string_view entry) {
       std::cerr << "juv_jobtest: LOG " + Utf8(plat::RedactSecrets(std::string(entry))) + "\n";
+    })};
+    struct ObserverScope {
+      LogEntryObserver old;
+      ~ObserverScope() { (void)SetLogEntryObserver(std::move(old)); }
+    } observer{SetLogEntryObserver([&responder](std::string_view path, std::string_view bytes) {
+      responder.ObserveLog(path, bytes);
     })};
     ResponderScope scope(responder);
     JobTestSession session(options, responder);
@@ -1223,13 +1213,16 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
     if ((status == kJobTestFailed || status == kJobTestLeftOut) && !EndEntryWritten() &&
         started == JobStart::kRan) {
       std::vector<std::string> reason = TakeFailingEndReason();
+      if (std::vector<std::string> unshown = TakeUnshownError(); reason.empty()) {
+        reason = std::move(unshown);
+      }
       if (reason.empty()) reason = responder.last_error();
       const std::vector<std::string> entry =
           status == kJobTestLeftOut ? LeftOutEndEntry(left_out) : FailingEndEntry(status, reason);
       // The driver's entry, not the job's: not a line of the protocol.
       WriteEndEntry(entry, 0);
       for (const std::string& line : entry) {
-        std::cerr << "juv_jobtest: LOG " << Utf8(plat::RedactSecrets(line)) << "\n";
+        std::cerr << "juv_jobtest: LOG " << Utf8(plat::RedactSecrets(LoggedText(line))) << "\n";
       }
     }
     if (status == kJobTestLeftOut) {

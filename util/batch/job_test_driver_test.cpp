@@ -28,6 +28,8 @@
 #include "platform/gui/static_control.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/os/process.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/testing/file_size_limit.h"
 
@@ -170,6 +172,18 @@ class JobTestDriverTest : public BatchJobTest {
         (void)plat::os::FileDelete(ProtocolFolder() + std::string(kErrorLogFile));
         JUV_SYSLOG(std::vector<std::string>{"Nicht gelöschte Dateien: 1", R"(F:\ALLGEM\alt.txt)"},
                    kErrorLogFile);
+      } else if (name == "BEISPIEL_FREMDLOG") {
+        // Another workstation's program fails meanwhile and says so in the
+        // shared error log; this job only notes its own start.
+        (void)plat::os::MakeDirs(ProtocolFolder());
+        const std::string log =
+            plat::os::HostPath(ProtocolFolder() + std::string(kErrorLogFile)).string();
+        (void)plat::os::RunAndWait(
+            {"/bin/sh", "-c",
+             "printf '%s\\r\\n' '16.12.2026|14:03:22|JUV_UTIL|anna                |"
+             "QS_ImportBestand: Update Bestand gescheitert Artikel: A1' >> \"$0\"",
+             log});
+        JUV_SYSLOG(plat::Value("Lauf gestartet"));
       } else if (name == "BEISPIEL_SYSLOG") {
         JUV_SYSLOG(std::vector<std::string>{"Lauf gestartet", "Zeile zwei"});
       } else if (name == "BEISPIEL_AUSNAHME") {
@@ -360,14 +374,29 @@ TEST_F(JobTestDriverTest, LogLinesGoIntoTheProtocol) {
   EXPECT_FALSE(ProtocolHas("LOG ")) << protocol_;
 }
 
+// Lines another process adds to the shared error log while the job runs
+// are not the job's: they neither reach the protocol nor fail the run.
+TEST_F(JobTestDriverTest, OtherProgramsLogLinesAreNotTheJobs) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Drive("BEISPIEL_FREMDLOG", ""), kJobTestDone) << protocol_;
+  const std::string error_output = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ProtocolHas("LOG JUV_QPSYSLOG.TXT: Lauf gestartet\nEND 0 none\n")) << protocol_;
+  EXPECT_FALSE(ProtocolHas("Update Bestand")) << protocol_;
+  EXPECT_EQ(error_output.find("Update Bestand"), std::string::npos) << error_output;
+  // The other program's line is there, in the file.
+  EXPECT_NE(Get("F/ALLGEM/PROT/_JUV_Error_Log.TXT").find("Update Bestand gescheitert"),
+            std::string::npos);
+}
+
 // A job that deletes the error log starts it anew: its lines are read from
 // the new file's start, however long the old one was.
 TEST_F(JobTestDriverTest, LogDeletedByTheJobIsReadFromItsStart) {
   Put("F/ALLGEM/PROT/_JUV_Error_Log.TXT", "16.12.2026|14:03:20|JUV_UTIL|x|alt\r\n");
   EXPECT_EQ(Drive("BEISPIEL_LOG_ERSETZT", ""), kJobTestFailed);
-  EXPECT_TRUE(
-      ProtocolHas("LOG _JUV_Error_Log.TXT: Nicht gel\xC3\xB6schte Dateien: 1\n"
-                  "LOG _JUV_Error_Log.TXT: F:\\ALLGEM\\alt.txt\nEND 1 none\n"))
+  // The log names the data root by its folder, as the program started there does.
+  EXPECT_TRUE(ProtocolHas("LOG _JUV_Error_Log.TXT: Nicht gel\xC3\xB6schte Dateien: 1\n"
+                          "LOG _JUV_Error_Log.TXT: " +
+                          Host("F") + "/ALLGEM/alt.txt\nEND 1 none\n"))
       << protocol_;
 }
 

@@ -152,7 +152,12 @@ TEST_F(TextConvertTest, AFailedExportKeepsTheOldFile) {
   const bool ok = Export("STEXTE");
   plat::os::FailNthWriteForTest(0);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(responder_.shown().back().lines[0], "Fehler beim Schreiben der Datei:");
+  // A full drive: the number with its reason in words, as every file is named.
+  const std::vector<std::string> box = responder_.shown().back().lines;
+  ASSERT_EQ(box.size(), 4u);
+  EXPECT_EQ(box[0], "Fehler beim Schreiben der Datei:");
+  EXPECT_EQ(box[2], "Fehler: 112");
+  EXPECT_EQ(box[3], "Der Datenträger ist voll!");
   EXPECT_EQ(Read(std::string(kExportDaten) + "STEXTE.TXT"), "alt\r\n");
   EXPECT_EQ(Names(kExportDaten), std::vector<std::string>{"STEXTE.TXT"});
   // The next export replaces it.

@@ -61,9 +61,11 @@ class LineWriter {
   long lines_ = 0;
 };
 
+// The number with its reason in words, as every file of the system is
+// named ("Fehler: 112", "Der Datenträger ist voll!").
 void FileError(const std::string& file, int code) {
   MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", file,
-                     "Fehler: " + std::to_string(ShownErrorCode(code))},
+                     "Fehler: " + std::to_string(ShownErrorCode(code)), FileErrorReason(code)},
            .picture = kPictureError});
 }
 

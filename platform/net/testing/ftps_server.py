@@ -29,6 +29,8 @@ Usage: ftps_server.py USER PASSWORD HOME CERTFILE [options]
   --hold            never end an upload's data connection nor, from STOR on,
                     the control connection (their sockets stay open when
                     the server is done with them, so no FIN is sent)
+  --log-commands F  append the verb of every command received to file F,
+                    one a line, also of commands left unanswered
   --late-handshake  finish the TLS handshake of a data connection half a
                     second late, as a loaded server does: its TLS 1.3
                     session tickets come after the client sent its data
@@ -72,6 +74,7 @@ no_226 = False
 cut_upload = None
 late_handshake = False
 hold = False
+log_commands = None
 held = []
 silent_socket = None
 data_bytes = 0
@@ -128,6 +131,9 @@ class ListingMixin:
     """SIZE, listings and RETR as the options make them."""
 
     def pre_process_command(self, line, cmd, arg):
+        if log_commands is not None:
+            with open(log_commands, "a") as log:
+                log.write(cmd + "\n")
         if mute and self.authenticated:
             return
         if mute_at is not None and cmd == mute_at:
@@ -319,7 +325,7 @@ def watch_parent(parent):
 def main():
     global cut_after, trickle, no_size, short, no_mlsd, no_listing, mute
     global mute_at, no_greeting, size_says, size_in_150, short_at, silent_data, no_226
-    global cut_upload, late_handshake, hold
+    global cut_upload, late_handshake, hold, log_commands
     parser = argparse.ArgumentParser()
     parser.add_argument("user")
     parser.add_argument("password")
@@ -345,6 +351,7 @@ def main():
     parser.add_argument("--cut-upload", type=int)
     parser.add_argument("--late-handshake", action="store_true")
     parser.add_argument("--hold", action="store_true")
+    parser.add_argument("--log-commands")
     args = parser.parse_args()
     cut_after = args.cut_after
     trickle = args.trickle
@@ -363,6 +370,7 @@ def main():
     cut_upload = args.cut_upload
     late_handshake = args.late_handshake
     hold = args.hold
+    log_commands = args.log_commands
     logging.basicConfig(level=logging.ERROR)
 
     authorizer = DummyAuthorizer()

@@ -122,6 +122,7 @@ struct FtpsServerOptions {
   std::optional<long> cut_upload{};  // only so many bytes of an upload kept, confirmed all the same
   bool late_handshake = false;       // data connections' TLS finished late, tickets after the data
   bool hold = false;  // an upload's data connection, and from STOR on the control one, never ended
+  std::string log_commands{};  // host file: the verb of every command received, one a line
 };
 
 class FtpsTestServer {
@@ -162,6 +163,10 @@ class FtpsTestServer {
     if (options.no_226) argv.push_back("--no-226");
     if (options.late_handshake) argv.push_back("--late-handshake");
     if (options.hold) argv.push_back("--hold");
+    if (!options.log_commands.empty()) {
+      argv.push_back("--log-commands");
+      argv.push_back(options.log_commands);
+    }
     if (options.cut_upload) {
       argv.push_back("--cut-upload");
       argv.push_back(std::to_string(*options.cut_upload));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -301,6 +302,9 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
   plat::os::testing::WriteProtectedFolder locked(folder);
   if (!locked.ok()) GTEST_SKIP() << "cannot protect a folder here";
   const std::string shown = "F:\\Exchange\\Export\\ADT\\alt.txt";
+  // The error log, and so its lines in the protocol and on standard error,
+  // names the file as the program started on the root's folder does.
+  const std::string logged = (root_ / "root").string() + "/Exchange/Export/ADT/alt.txt";
   struct Case {
     const char* name;
     const char* answers;  // after the start and the service password
@@ -311,13 +315,13 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
       {"go on",
        "27\n13\n",
        {"LINE Nicht gel\xC3\xB6schte Dateien: 1\nLINE " + shown + "\n",
-        "LOG _JUV_Error_Log.TXT: " + shown + "\n", "END 1 failed\n"}},
+        "LOG _JUV_Error_Log.TXT: " + logged + "\n", "END 1 failed\n"}},
       {"stop",
        "10\n",
        {"LOG _JUV_Error_Log.TXT: Programm mit Fehler beendet (Status 1)\n"
         "LOG _JUV_Error_Log.TXT:   Fehler beim L\xC3\xB6schen einer tempor\xC3\xA4ren Datei:\n"
         "LOG _JUV_Error_Log.TXT:   " +
-            shown + "\n",
+            logged + "\n",
         "END 1 failed\n"}},
   };
   for (const Case& c : cases) {
@@ -344,7 +348,8 @@ TEST_F(JobTestProgramTest, DeletionThatLeavesAFileBehindFails) {
               std::string::npos)
         << Stderr();
     if (std::string(c.name) == "stop") {
-      EXPECT_NE(Stderr().find("juv_jobtest: LOG   " + shown + "\n"), std::string::npos) << Stderr();
+      EXPECT_NE(Stderr().find("juv_jobtest: LOG   " + logged + "\n"), std::string::npos)
+          << Stderr();
     }
   }
 }
@@ -958,6 +963,116 @@ TEST_F(StockExchangeProgramTest, CutDownloadWithoutAnnouncedSizeFailsTheRun) {
     EXPECT_NE(Protocol().find(c.says), std::string::npos) << Protocol();
     EXPECT_EQ(Protocol().find("erfolgreich importiert"), std::string::npos) << Protocol();
     EXPECT_EQ(ExchangeFiles(), std::vector<std::string>{}) << Protocol();
+  }
+}
+
+// The same failure from both programs: `juv_util JOB` without a user and
+// `juv_jobtest --unattended JOB` on the same data root write the same lines
+// into the error log and on standard error (the driver's own prefix and the
+// start's notes aside), with the same exit status.
+TEST_F(StockExchangeProgramTest, BothProgramsWriteTheSameLinesForTheSameEnd) {
+  // An entry's text without its head; a start's boxes are no line of the job.
+  const auto log_lines = [](const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      size_t bars = 0;
+      size_t at = 0;
+      for (; bars < 4 && (at = line.find('|', at)) != std::string::npos; ++at) ++bars;
+      if (bars >= 3 && line.size() > 13 && line[2] == '.' && line[13] == ':') {
+        if (bars < 4) continue;  // the head of a list
+        line = line.substr(at);
+      }
+      if (line.rfind("MELDUNG: ", 0) == 0) continue;
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto stderr_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("juv_jobtest: start: ", 0) == 0 || line.rfind("MELDUNG: ", 0) == 0) continue;
+      if (line.rfind("juv_jobtest: LOG ", 0) == 0) line = line.substr(17);
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::filesystem::path log = root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT";
+  const std::filesystem::path vartik = root_ / "root" / "ABTVERT" / "DATEN" / "VARTIK.DBF";
+  // An article whose Frankfurt number holds a TAB: the export leaves it out.
+  const auto add_bad_article = [&] {
+    plat::table::OpenOptions options;
+    options.path = vartik;
+    options.mode = plat::table::ShareMode::kShared;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    for (int k = 1; k <= 9; ++k) {
+      const std::string index = "VARTIKK" + std::to_string(k) + ".NTX";
+      ASSERT_TRUE((*area)->OpenIndex(vartik.parent_path() / index).ok());
+    }
+    ASSERT_TRUE((*area)->AppendBlank().ok());
+    ASSERT_TRUE((*area)->Put("ARTIKELNR", plat::Value("X1")).ok());
+    ASSERT_TRUE((*area)->Put("ARTNR_FFM", plat::Value("ED1\tED2")).ok());
+    ASSERT_TRUE((*area)->Commit().ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  };
+  struct Case {
+    const char* name;
+    const char* job;
+    std::function<void()> arrange;
+    int status;
+  };
+  const Case kCases[] = {
+      {"a clean export", "QW_ExportBestand", [] {}, 0},
+      {"the exchange folder missing", "QW_ExportBestand",
+       [&] {
+         for (const char* name : {"Temp", "TEMP"}) {
+           std::filesystem::remove_all(root_ / "root" / name);
+         }
+       },
+       1},
+      {"the account refused", "QS_ImportBestand",
+       [&] {
+         std::ofstream(root_ / "work" / "config" / "tonvera" / "secrets.ini", std::ios::binary)
+             << "cXChangeQS_Account=zivo:Falsch-1\n";
+       },
+       1},
+      {"an article left out", "QW_ExportBestand",
+       [&] {
+         std::filesystem::create_directories(root_ / "root" / "TEMP");
+         std::ofstream(root_ / "work" / "config" / "tonvera" / "secrets.ini", std::ios::binary)
+             << "cXChangeQS_Account=zivo:Geheim-42\n";
+         add_bad_article();
+       },
+       5},
+  };
+  StartServer({});
+  std::ofstream(root_ / "ftp" / "qw_bestand_an_qs.txt", std::ios::binary)
+      << "Lagerbestand Zivo\t16.12.2026\r\n";
+  const std::string work = (root_ / "work").string();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    std::filesystem::remove(log);
+    const int util_status =
+        Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TONVERA='" +
+            (root_ / "root").string() + "' JUV_DRIVE_C='" + work + "/C' HOME='" + work +
+            "/home' XDG_DATA_HOME='" + work + "/xdg' XDG_CONFIG_HOME='" + work +
+            "/config' JUV_UNC_ROOT='" + work + "/UNC' '" + JUV_UTIL_PROGRAM + "' " + c.job +
+            " 2>'" + (root_ / "stderr.txt").string() + "'");
+    const std::vector<std::string> util_log = log_lines(ErrorLog());
+    const std::vector<std::string> util_stderr = stderr_lines(Stderr());
+    std::filesystem::remove(log);
+    const int test_status = JobTest((root_ / "root").string(), c.job, "", "--unattended");
+    EXPECT_EQ(util_status, c.status) << Stderr();
+    EXPECT_EQ(test_status, c.status) << Protocol();
+    EXPECT_EQ(log_lines(ErrorLog()), util_log);
+    EXPECT_EQ(stderr_lines(Stderr()), util_stderr);
+    if (c.status != 0) {
+      EXPECT_FALSE(util_log.empty());
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "util/jobs/quistar_ffm/stock_exchange.h"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -7,6 +8,7 @@
 
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_open.h"
+#include "framework/base/app_quit.h"
 #include "framework/base/busy_light.h"
 #include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
@@ -22,6 +24,7 @@
 #include "platform/net/ftps_transfer.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/date_format.h"
@@ -59,8 +62,14 @@ std::string StockPicture(int digits) {
 
 void Log(const std::string& text) { JUV_SYSLOG(plat::Value(text), kErrorLogFile); }
 
+// With messages off an error box is not shown, but its lines are the
+// reason a failing end names, as when it is.
 void Show(bool show, std::vector<std::string> lines, int picture) {
-  if (show) MELDUNG({.lines = std::move(lines), .picture = picture});
+  if (show) {
+    MELDUNG({.lines = std::move(lines), .picture = picture});
+  } else if (picture == kPictureError) {
+    NoteUnshownError(std::move(lines));
+  }
 }
 
 void Close(const char* alias) { (void)plat::table::CurrentTableContext().Close(alias); }
@@ -154,6 +163,30 @@ std::string OneLine(const std::vector<std::string>& lines) {
   return line;
 }
 
+// Another run of the root holds the exchange: this one does nothing.
+bool NotStarted(const char* job, const std::string& reason, bool show) {
+  const std::string head = std::string(job) + ": Bestandsaustausch nicht gestartet!";
+  Log(head + " " + reason);
+  Show(show, {head, reason}, kPictureError);
+  return false;
+}
+
+// From the menu one attempt, and SATZSPERRE names the holder; an unattended
+// run has nobody to try again, so it waits a little for a record that
+// another workstation has locked for a moment.
+bool LockStockRecord(const char* alias, bool show) {
+  if (SATZSPERRE(alias, show)) return true;
+  if (show) return false;
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kStockRecordLockWaitSeconds);
+  while (std::chrono::steady_clock::now() < until) {
+    StillBusy();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (SATZSPERRE(alias, false)) return true;
+  }
+  return false;
+}
+
 std::string FileAndLine(const std::string& path, int line) {
   return "Datei: " + path + " Zeile: " + std::to_string(line);
 }
@@ -171,6 +204,14 @@ void StockExchangeProtocol::NoteError() {
 }
 
 bool StockExchangeProtocol::Flush() {
+  if (temp_) {
+    if (!temp_->Append(pending_).ok() && !write_failed_) {
+      error_code_ = temp_->status().code();
+      write_failed_ = true;
+    }
+    pending_.clear();
+    return !write_failed_;
+  }
   if (nProtokoll_Handle < 0 || FWrite(nProtokoll_Handle, pending_) != pending_.size()) {
     if (nProtokoll_Handle >= 0 && !write_failed_) NoteError();
     write_failed_ = true;
@@ -210,6 +251,13 @@ bool StockExchangeProtocol::Protokoll(std::string_view mode, std::string_view te
     return true;
   }
   if (mode == "CLOSE") {
+    if (temp_) {
+      if (!Flush()) {
+        error = "Fehler beim Schreiben der Zieldatei: " + path_;
+        return false;
+      }
+      return true;
+    }
     const bool flushed = Flush();
     const bool was_open = nProtokoll_Handle >= 0;
     const bool closed = was_open && FClose(nProtokoll_Handle) && flushed;
@@ -224,10 +272,39 @@ bool StockExchangeProtocol::Protokoll(std::string_view mode, std::string_view te
   return true;
 }
 
+bool StockExchangeProtocol::CreateBeside(std::string_view target) {
+  error_code_ = 0;
+  write_failed_ = false;
+  pending_.clear();
+  path_ = std::string(target);
+  plat::os::OsResult<plat::os::AtomicFile> created = plat::os::AtomicFile::Create(
+      plat::os::HostPath(target), {}, plat::os::TempLock::kHeld);
+  if (!created.ok()) {
+    error_code_ = created.code();
+    return false;
+  }
+  temp_.emplace(std::move(created).value());
+  return true;
+}
+
+bool StockExchangeProtocol::Commit() {
+  if (!temp_) return false;
+  const plat::os::OsStatus committed = temp_->Commit(plat::os::IfExists::kReplace);
+  temp_.reset();
+  if (!committed.ok()) {
+    error_code_ = committed.code();
+    return false;
+  }
+  return true;
+}
+
 bool QW_ExportBestand(const StockExchangeSettings& settings,
                       const std::optional<plat::Value>& show_messages) {
   const bool show = FlagOf(show_messages);
   const std::string local = settings.cXChangeQS_Directory + settings.cXChangeQS_FileName;
+  const StockExchangeLockOutcome exclusive =
+      TakeStockExchangeLock("QW_ExportBestand", settings.lock_wait_seconds, show);
+  if (!exclusive.lock) return NotStarted("QW_ExportBestand", exclusive.reason, show);
   if (!JUV_USE("VARTIK", kStockExchangeVartik,
                {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5", "VARTIKK6", "VARTIKK7",
                 "VARTIKK8", "VARTIKK9"},
@@ -240,22 +317,21 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
     ~CloseVartik() { Close(kStockExchangeVartik); }
   } close_vartik;
 
-  // Written beside its final name and renamed when complete: a failed
-  // write never leaves half a file to be sent.
-  const std::string temp = local + ".neu";
+  // Written beside its final name under a name of this run's own and
+  // renamed when complete: a failed write never leaves half a file to be
+  // sent, and no other run writes into it.
   StockExchangeProtocol file;
   std::string error;
   const auto fail_build_lines = [&](std::vector<std::string> reason) {
     Log("QW_ExportBestand: Fehler Aufbau Exportdatei!\r\n" + OneLine(reason));
     reason.insert(reason.begin(), "QW_ExportBestand: Fehler Aufbau Exportdatei!");
     Show(show, std::move(reason), kPictureError);
-    (void)JUV_FILEDELETE(temp, false);
     return false;
   };
   const auto fail_build = [&](const std::string& reason) { return fail_build_lines({reason}); };
   // The exchange file that cannot be written is named as every file of the
-  // system, with its error number and reason; its ".neu" is only the way
-  // there.
+  // system, with its error number and reason; its temporary file is only
+  // the way there.
   const auto fail_file = [&](int code) {
     if (code == 0) return fail_build_lines({"Fehler beim Schreiben der Datei:", local});
     return fail_build_lines({"Fehler beim Schreiben der Datei:", local,
@@ -265,7 +341,7 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
   if (!plat::net::IsAcceptableRemoteName(settings.cXChangeQS_FileName)) {
     return fail_build("Dateiname ungültig: " + settings.cXChangeQS_FileName);
   }
-  if (!file.Protokoll("CREATE", temp, error, show)) return fail_file(file.error_code());
+  if (!file.CreateBeside(local)) return fail_file(file.error_code());
   (void)file.Protokoll("WRITE", CONV_BEDINGT_TOANSICP(StockFileHeader(xb::Dtoc(plat::os::Today()))),
                        error, show);
 
@@ -339,10 +415,8 @@ bool QW_ExportBestand(const StockExchangeSettings& settings,
       return fail_build("VARTIK: Lesefehler");
     }
   }
-  if (!file.Protokoll("CLOSE", "", error, show)) return fail_file(file.error_code());
-  if (plat::os::OsStatus renamed = plat::os::FileRename(temp, local, plat::os::IfExists::kReplace);
-      !renamed.ok()) {
-    return fail_file(renamed.code());
+  if (!file.Protokoll("CLOSE", "", error, show) || !file.Commit()) {
+    return fail_file(file.error_code());
   }
 
   const FtpsResult sent =
@@ -368,6 +442,9 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
                       const std::optional<plat::Value>& show_messages) {
   const bool show = FlagOf(show_messages);
   const std::string local = settings.cXChangeQS_Directory + settings.cXChangeQS_FileName;
+  const StockExchangeLockOutcome exclusive =
+      TakeStockExchangeLock("QS_ImportBestand", settings.lock_wait_seconds, show);
+  if (!exclusive.lock) return NotStarted("QS_ImportBestand", exclusive.reason, show);
   if (!JUV_USE("VARTIK", kStockExchangeVartik,
                {"VARTIKK1", "VARTIKK2", "VARTIKK3", "VARTIKK4", "VARTIKK5", "VARTIKK6", "VARTIKK7",
                 "VARTIKK8"},
@@ -496,7 +573,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
     plat::Result<plat::Value> stored = vartik->Get(*stock_field);
     if (stored.ok() && stored->AsNumber() == static_cast<double>(line.stock)) return;
     (void)plat::table::CurrentTableContext().Select(kStockExchangeVartik);
-    bool written = SATZSPERRE(kStockExchangeVartik, show);
+    bool written = LockStockRecord(kStockExchangeVartik, show);
     if (written) {
       written = vartik->Put(*stock_field, plat::Value(static_cast<double>(line.stock))).ok();
       written = CommitAndUnlock(kStockExchangeVartik) && written;
@@ -527,7 +604,7 @@ bool QS_ImportBestand(const StockExchangeSettings& settings,
   plat::table::WorkArea* stexte = Area(kStexte);
   if (LESEN(kStexte, 1, plat::Value(std::string("PARVWI")))) {
     dated =
-        SATZSPERRE(kStexte, show) && stexte->Put("BEZ2", plat::Value(date_text)).ok();
+        LockStockRecord(kStexte, show) && stexte->Put("BEZ2", plat::Value(date_text)).ok();
   } else if (SATZNEU(kStexte)) {
     dated = stexte->Put("ART", plat::Value(std::string("PAR"))).ok() &&
             stexte->Put("KZ", plat::Value(std::string("VWI"))).ok() &&

@@ -28,6 +28,8 @@
 
 #include "platform/base/value.h"
 #include "platform/net/ftps_transfer.h"
+#include "platform/os/atomic_file.h"
+#include "util/jobs/quistar_ffm/stock_exchange_lock.h"
 
 namespace juv {
 
@@ -37,7 +39,11 @@ struct StockExchangeSettings {
   std::string cXChangeQS_FileName{};   // the same name locally and on the server
   std::string cXChangeQS_Server{};     // "host" or "host:port"
   std::string cXChangeQS_CAFile{};     // trusted authorities; empty: the system's store
+  int lock_wait_seconds = kStockExchangeLockWaitSeconds;  // for another run of the root
 };
+
+// How long an unattended import waits for a record another program holds.
+inline constexpr int kStockRecordLockWaitSeconds = 10;
 
 // The secrets-file entry of the server account, "user:password".
 inline constexpr char kStockExchangeAccount[] = "cXChangeQS_Account";
@@ -58,6 +64,13 @@ class StockExchangeProtocol {
   // and reported by "CLOSE" (false, `error` says which file).
   [[nodiscard]] bool Protokoll(std::string_view mode, std::string_view text, std::string& error,
                                bool show_messages);
+  // In place of "CREATE": a temporary file of this run's own beside
+  // `target` (a name no other run takes, locked while it lives), written by
+  // "WRITE" and checked by "CLOSE"; Commit puts it in the target's place,
+  // and without Commit it goes. False when it cannot be made (error_code()).
+  [[nodiscard]] bool CreateBeside(std::string_view target);
+  // REQUIRES: CreateBeside, then "CLOSE" answered true.
+  [[nodiscard]] bool Commit();
   // The error number (FError) of the first failed create, write or close
   // since "CREATE"; 0 when none failed or the system named none.
   int error_code() const { return error_code_; }
@@ -69,6 +82,7 @@ class StockExchangeProtocol {
   void NoteError();
 
   std::string path_;
+  std::optional<plat::os::AtomicFile> temp_;  // CreateBeside's file until Commit
   std::string pending_;  // lines not yet written: one write per 64 KB
   bool write_failed_ = false;
   int error_code_ = 0;

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/base/left_out.h"
@@ -21,6 +24,7 @@
 #include "platform/base/runtime_error.h"
 #include "platform/net/testing/ftps_test_server.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/holder_lock.h"
 #include "platform/os/path_map.h"
 #include "platform/os/process.h"
 #include "platform/table/work_area.h"
@@ -333,6 +337,99 @@ TEST_F(StockExchangeTest, ImportStoresChangedStocksAndReportsTheRest) {
             "Artikel: A3         Edition: ED300      Bestand:            -5 aktualisiert.\r\n");
   EXPECT_EQ(Stexte(), "PAR|VWI|Vertrieb: Import Zivo-Bestand|17.12.2026\n");
   ExpectPasswordNowhere();
+}
+
+// A record another workstation holds for a moment does not fail an
+// unattended import: it waits for the record within its bound.
+TEST_F(StockExchangeTest, UnattendedImportWaitsForARecordHeldForAMoment) {
+  FrankfurtArticles();
+  StartServer();
+  Put("ftp/qw_bestand_an_qs.txt", kExchange);
+  std::promise<void> locked;
+  std::thread holder([&] {
+    plat::table::OpenOptions options;
+    options.path = root_ / "F" / "ABTVERT" / "DATEN" / "VARTIK.DBF";
+    options.mode = plat::table::ShareMode::kShared;
+    auto other = plat::table::WorkArea::Open(options);
+    const bool held = other.ok() && (*other)->LockRecord(3).ok();
+    locked.set_value();
+    if (!held) return;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    (void)(*other)->Unlock();
+  });
+  locked.get_future().wait();
+  const bool done = QS_ImportBestand(Settings());
+  holder.join();
+  EXPECT_TRUE(done) << Get(kErrorLog);
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|1248.00", "A2|7.00", "A3|-5.00"}));
+  EXPECT_FALSE(Contains(Get(kErrorLog), "Update Bestand gescheitert")) << Get(kErrorLog);
+}
+
+// While another run of the root holds the exchange, a run waits for it
+// within its bound and then gives up, naming the holder, with nothing
+// fetched, sent or written; a holder that ends within the bound lets it run.
+TEST_F(StockExchangeTest, SecondExchangeOfTheRootWaitsThenNamesTheHolder) {
+  FrankfurtArticles();
+  StartServer();
+  const std::string older = "Lagerbestand Zivo\t01.12.2026\r\nED100     \t999\r\n";
+  const std::string lock_file = std::string(R"(F:\ALLGEM\PROT\)") + kStockExchangeLockFile;
+  const std::string holder =
+      "Arbeitsplatz WS7, Benutzer anna, Prozess 4711, QS_ImportBestand seit 16.12.2026 06:30:00";
+  struct Case {
+    const char* job;
+    bool show;
+  };
+  const Case kCases[] = {{"QW_ExportBestand", false},
+                         {"QS_ImportBestand", false},
+                         {"QW_ExportBestand", true},
+                         {"QS_ImportBestand", true}};
+  const std::string vartik = TableBytes("VARTIK");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.job) + (c.show ? " from the menu" : " unattended"));
+    Put(std::string("ftp/") + kFileName, older);
+    fs::remove(root_ / kErrorLog);
+    plat::os::OsResult<plat::os::HolderLockAttempt> other =
+        plat::os::HolderLock::TryTake(lock_file, holder);
+    ASSERT_TRUE(other.ok() && other->lock) << other.status().message();
+    StockExchangeSettings settings = Settings();
+    settings.lock_wait_seconds = 1;
+    const std::optional<plat::Value> flag =
+        c.show ? std::optional<plat::Value>(plat::Value(true)) : std::nullopt;
+    if (c.show) responder_.AnswerKey(13);
+    const bool done = std::string(c.job) == "QW_ExportBestand" ? QW_ExportBestand(settings, flag)
+                                                               : QS_ImportBestand(settings, flag);
+    EXPECT_FALSE(done);
+    const std::string reason = "Bestandsaustausch läuft bereits auf diesem Datenbestand (" +
+                               holder + "), nach 1 s Warten nicht gestartet";
+    EXPECT_TRUE(Contains(Get(kErrorLog),
+                         std::string(c.job) + ": Bestandsaustausch nicht gestartet! " + reason))
+        << Get(kErrorLog);
+    if (c.show) {
+      EXPECT_EQ(LastMeldung(), (std::vector<std::string>{
+                                   std::string(c.job) + ": Bestandsaustausch nicht gestartet!",
+                                   reason}));
+    }
+    EXPECT_EQ(Get(std::string("ftp/") + kFileName), older);
+    EXPECT_FALSE(Exists(kLocal));
+    EXPECT_FALSE(Exists(kProtocol));
+    EXPECT_EQ(TableBytes("VARTIK"), vartik);
+  }
+
+  // The holder ends while the run waits: the run goes on as usual.
+  plat::os::OsResult<plat::os::HolderLockAttempt> other =
+      plat::os::HolderLock::TryTake(lock_file, holder);
+  ASSERT_TRUE(other.ok() && other->lock);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    other->lock.reset();
+  });
+  Put(std::string("ftp/") + kFileName, kExchange);
+  StockExchangeSettings settings = Settings();
+  settings.lock_wait_seconds = 30;
+  const bool done = QS_ImportBestand(settings);
+  release.join();
+  EXPECT_TRUE(done) << Get(kErrorLog);
+  EXPECT_EQ(Stocks(), (std::vector<std::string>{"A1|1248.00", "A2|7.00", "A3|-5.00"}));
 }
 
 TEST_F(StockExchangeTest, ImportDateThatCannotBeRecordedFailsTheRun) {

@@ -44,15 +44,6 @@ constexpr size_t kDirtyLimit = 65536;
 // Bytes of a batch written out that are sent on their way to disk together.
 constexpr uint64_t kWriteBackBytes = 1024 * 1024;
 
-// One key of a cached page as it stood: the page, its stamp (new at every
-// read and change) and the key's index. Page 0 names no key: no bound.
-struct KeyRef {
-  uint32_t page = 0;
-  uint32_t stamp = 0;
-  int idx = 0;
-  bool operator==(const KeyRef&) const = default;
-};
-
 struct Page {
   uint8_t data[kPageSize];
   bool dirty = false;
@@ -62,10 +53,13 @@ struct Page {
   // never pay for it.
   mutable uint8_t sequence = 0;
   // Whether its first and last keys lie within the bounds judged_low and
-  // judged_high name (see KeyRef), judged once per page and bounds.
+  // judged_high name (see Bounds), judged once per page and bounds.
   bool bounded = false;
   uint32_t stamp = 0;  // new at every read and change: see CheckAppended
-  KeyRef judged_low, judged_high;
+  // New at every read and new page, not at a change: our own changes keep
+  // every page within the bounds its parent gives.
+  uint32_t read_stamp = 0;
+  uint64_t judged_low = 0, judged_high = 0;
 };
 
 // Cached pages by page number: a lookup is one index, not a hash. Pages
@@ -174,12 +168,17 @@ struct Frame {
 
 // The keys that bound a page's keys on the way down: the parent's entries
 // left and right of the child pointer taken, or further up where the child
-// is a page's first or last. A null key bounds nothing.
+// is a page's first or last. Each is named by its page's read stamp and its
+// index (0: no bound), and read from `low_page` and `high_page`.
 struct Bounds {
-  KeyRef low, high;
-  const uint8_t* low_key = nullptr;
-  const uint8_t* high_key = nullptr;
+  uint64_t low = 0, high = 0;
+  const Page* low_page = nullptr;
+  const Page* high_page = nullptr;
 };
+
+inline uint64_t BoundRef(const Page* page, int idx) {
+  return uint64_t{page->read_stamp} << 16 | static_cast<uint16_t>(idx);
+}
 
 enum class Position { kNone, kOnEntry, kEof, kBof };
 
@@ -429,15 +428,15 @@ class NtxIndex final : public IndexOrder {
   Status PageSequence(uint32_t offset) const;
   // The bounds of child `i` of page `offset` (read as `page`), whose own
   // bounds are `b`.
-  Bounds ChildBounds(const Bounds& b, uint32_t offset, const Page* page, int i) const {
+  Bounds ChildBounds(const Bounds& b, uint32_t /*offset*/, const Page* page, int i) const {
     Bounds c = b;
     if (i > 0) {
-      c.low = {offset, page->stamp, i - 1};
-      c.low_key = Key(page->data, i - 1);
+      c.low = BoundRef(page, i - 1);
+      c.low_page = page;
     }
     if (i < Count(page->data)) {
-      c.high = {offset, page->stamp, i};
-      c.high_key = Key(page->data, i);
+      c.high = BoundRef(page, i);
+      c.high_page = page;
     }
     return c;
   }
@@ -446,16 +445,31 @@ class NtxIndex final : public IndexOrder {
   Bounds PathBounds(const std::vector<Frame>& path, size_t level) const;
   // Damage (or another program's sequence) when the first or last key of
   // page `offset` lies outside `b`: judged once per page and bounds.
+  static bool Judged(const Page* page, const Bounds& b) {
+    return page->bounded && page->judged_low == b.low && page->judged_high == b.high;
+  }
   Status WithinBounds(uint32_t offset, Page* page, const Bounds& b) {
-    if (page->bounded && page->judged_low == b.low && page->judged_high == b.high) {
-      return Status::Ok();
-    }
-    return JudgeBounds(offset, page, b);
+    return Judged(page, b) ? Status::Ok() : JudgeBounds(offset, page, b);
   }
   Status JudgeBounds(uint32_t offset, Page* page, const Bounds& b);
+  // Before an entry goes in at `at` of inner page `page`: its children from
+  // `at` on move one place right, and so do the keys that bound them. Their
+  // judgements move with them, so that they are not judged again for a
+  // change of ours, which keeps them within their bounds.
+  void ShiftJudgedBounds(const Page* page, int at) {
+    const uint64_t own = uint64_t{page->read_stamp} << 16;
+    const int n = Count(page->data);
+    for (int j = at; j <= n; ++j) {
+      Page* child = pages_.Find(Child(page->data, j));
+      if (child == nullptr || !child->bounded) continue;
+      if ((child->judged_low & ~uint64_t{0xFFFF}) == own) ++child->judged_low;
+      if ((child->judged_high & ~uint64_t{0xFFFF}) == own) ++child->judged_high;
+    }
+  }
   // Sequence, then bounds: what a seek or a change asks of every page on
   // its way down.
   Status Sound(uint32_t offset, Page* page, const Bounds& b) {
+    if (page->sequence == 1 && Judged(page, b)) return Status::Ok();
     if (page->sequence != 1) {
       Status s = PageSequence(offset);
       if (!s.ok()) return s;
@@ -1157,6 +1171,23 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
 bool NtxIndex::InSequence(const uint8_t* p) const {
   const int n = Count(p);
   const size_t size = static_cast<size_t>(key_size_);
+  if (size >= 8) {
+    // Every seek pays for this once per page read: the first eight bytes
+    // of two keys as one number tell most neighbours apart.
+    uint64_t before = BigEndianWord(Key(p, 0));
+    for (int i = 1; i < n; ++i) {
+      const uint8_t* key = Key(p, i);
+      const uint64_t word = BigEndianWord(key);
+      if (word != before) {
+        if (descending_ ? word > before : word < before) return false;
+      } else {
+        const int c = CompareKeyBytes(Key(p, i - 1) + 8, key + 8, size - 8);
+        if (descending_ ? c < 0 : c > 0) return false;
+      }
+      before = word;
+    }
+    return true;
+  }
   for (int i = 1; i < n; ++i) {
     const int c = CompareKeyBytes(Key(p, i - 1), Key(p, i), size);
     if (descending_ ? c < 0 : c > 0) return false;
@@ -1214,13 +1245,15 @@ Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
   const size_t size = static_cast<size_t>(key_size_);
   const uint8_t* outside = nullptr;
   const uint8_t* bound = nullptr;
-  if (n > 0 && b.low_key != nullptr) {
-    const int c = CompareKeyBytes(Key(p, 0), b.low_key, size);
-    if (descending_ ? c > 0 : c < 0) outside = Key(p, 0), bound = b.low_key;
+  if (n > 0 && b.low != 0) {
+    const uint8_t* low = Key(b.low_page->data, static_cast<int>(b.low & 0xFFFF));
+    const int c = CompareKeyBytes(Key(p, 0), low, size);
+    if (descending_ ? c > 0 : c < 0) outside = Key(p, 0), bound = low;
   }
-  if (outside == nullptr && n > 0 && b.high_key != nullptr) {
-    const int c = CompareKeyBytes(Key(p, n - 1), b.high_key, size);
-    if (descending_ ? c < 0 : c > 0) outside = Key(p, n - 1), bound = b.high_key;
+  if (outside == nullptr && n > 0 && b.high != 0) {
+    const uint8_t* high = Key(b.high_page->data, static_cast<int>(b.high & 0xFFFF));
+    const int c = CompareKeyBytes(Key(p, n - 1), high, size);
+    if (descending_ ? c < 0 : c > 0) outside = Key(p, n - 1), bound = high;
   }
   if (outside == nullptr) {
     page->bounded = true;
@@ -1284,7 +1317,7 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
       }
       Page* taken = pages_.Take(page_offset);
       std::memcpy(taken->data, buffer.data() + done, kPageSize);
-      taken->stamp = ++stamps_;
+      taken->stamp = taken->read_stamp = ++stamps_;
     }
     if (*got < chunk) break;
     at += chunk;
@@ -1335,6 +1368,7 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
   header_dirty_ = true;
   Page* raw = pages_.Take(offset);
   std::memset(raw->data, 0, kPageSize);
+  raw->read_stamp = ++stamps_;
   MarkDirty(offset, raw);
   *out = raw;
   return offset;
@@ -1348,6 +1382,7 @@ Status NtxIndex::FreePage(uint32_t offset) {
   if (ForeignListed(offset)) return Status::Ok();
   Page* page = pages_.Take(offset);
   std::memset(page->data, 0, kPageSize);
+  page->read_stamp = ++stamps_;
   FillPage(page->data, page->data, 0, free_head_);  // no keys: the link is item 0's child
   own_free_.push_back({offset, free_head_});
   free_head_ = offset;
@@ -1434,8 +1469,10 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
     PrefetchPage(p);
     // A search by bytes through keys in another sequence, or outside the
     // bounds that led here, would answer "not found" for keys it holds.
-    Status sound = Sound(offset, *page, bounds);
-    if (!sound.ok()) return sound;
+    if ((*page)->sequence != 1 || !Judged(*page, bounds)) {
+      Status sound = Sound(offset, *page, bounds);
+      if (!sound.ok()) return sound;
+    }
     int lo = 0, hi = Count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
@@ -2142,8 +2179,10 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
       return Status::Ok();
     }
     // An insert writes into every page of its path (a split, the parents).
-    Status sound = Sound(offset, page, bounds);
-    if (!sound.ok()) return sound;
+    if (page->sequence != 1 || !Judged(page, bounds)) {
+      Status sound = Sound(offset, page, bounds);
+      if (!sound.ok()) return sound;
+    }
     path.push_back({offset, lo});
     if (IsLeaf(p)) return Status::Ok();
     bounds = ChildBounds(bounds, offset, page, lo);
@@ -2303,6 +2342,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     uint8_t* p = page->data;
     const int n = Count(p);
     if (n < max_items_) {
+      if (level + 1 < static_cast<int>(path.size())) ShiftJudgedBounds(page, at);
       MarkDirty(page_offset, page);
       InsertItemAt(p, at, carry.data());
       return Status::Ok();

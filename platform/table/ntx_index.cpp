@@ -615,7 +615,7 @@ class NtxIndex final : public IndexOrder {
   std::vector<OwnFree> own_free_;
   std::vector<uint32_t> foreign_free_;  // sorted: pages the list below ours names
   bool foreign_read_ = false;           // foreign_free_ is read
-  uint64_t file_end_ = 0;  // where the next appended page goes; 0 when unknown
+  uint64_t file_end_ = 0;               // where the next appended page goes; 0 when unknown
   // The file's size when file_end_ was last asked under the write lock:
   // pages from here on are new, past the end. UINT64_MAX when not asked.
   uint64_t grown_from_ = UINT64_MAX;
@@ -1377,12 +1377,17 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
 Status NtxIndex::FreePage(uint32_t offset) {
   Status s = ReadForeignFree();
   if (!s.ok()) return s;
-  // Listed by the other program already (its list named a live page):
-  // listed twice it would make a cycle. It stays out of ours, unused.
-  if (ForeignListed(offset)) return Status::Ok();
   Page* page = pages_.Take(offset);
   std::memset(page->data, 0, kPageSize);
   page->read_stamp = ++stamps_;
+  if (ForeignListed(offset)) {
+    // Listed by the other program already (its list named a live page):
+    // listed by us too it would make a cycle. It stays out of ours, and
+    // ends the other list there rather than lead it on into live pages.
+    FillPage(page->data, page->data, 0, 0);
+    MarkDirty(offset, page);
+    return Status::Ok();
+  }
   FillPage(page->data, page->data, 0, free_head_);  // no keys: the link is item 0's child
   own_free_.push_back({offset, free_head_});
   free_head_ = offset;
@@ -1579,7 +1584,8 @@ Result<bool> NtxIndex::StepForward() {
   ++top.idx;
   if (IsLeaf((*page)->data)) return NormalizeForward();
   // Into a new subtree: its pages within the keys either side of it.
-  const Bounds bounds = ChildBounds(PathBounds(stack_, stack_.size() - 1), top.page, *page, top.idx);
+  const Bounds bounds =
+      ChildBounds(PathBounds(stack_, stack_.size() - 1), top.page, *page, top.idx);
   return DescendFirst(Child((*page)->data, top.idx), bounds);
 }
 
@@ -1591,7 +1597,8 @@ Result<bool> NtxIndex::StepBackward() {
     --top.idx;
     return NormalizeBackward();
   }
-  const Bounds bounds = ChildBounds(PathBounds(stack_, stack_.size() - 1), top.page, *page, top.idx);
+  const Bounds bounds =
+      ChildBounds(PathBounds(stack_, stack_.size() - 1), top.page, *page, top.idx);
   return DescendLast(Child((*page)->data, top.idx), bounds);
 }
 
@@ -2659,8 +2666,7 @@ Status NtxIndex::CheckRemove() {
     const Bounds parent_bounds = PathBounds(path, static_cast<size_t>(level - 1));
     // A page that lends a key hands over its child beside it; a merged one
     // all of its children.
-    auto lends = [&](uint32_t from, const Page* p, const Bounds& from_bounds,
-                     int child) -> Status {
+    auto lends = [&](uint32_t from, const Page* p, const Bounds& from_bounds, int child) -> Status {
       if (leaf) return Status::Ok();
       Result<Page*> moved = CheckRelinked(Child(p->data, child), children_leaf,
                                           ChildBounds(from_bounds, from, p, child));

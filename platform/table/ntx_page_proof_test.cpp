@@ -277,53 +277,67 @@ std::vector<uint32_t> ProofTreePages(const std::string& b) {
 
 // Removals free pages, and later splits take them again: ours are listed
 // above the other program's list, whose head links on as it was, and none
-// of the pages ours name is in the tree.
+// of the pages ours name is in the tree. Where the other list names the
+// first leaf itself, which the removals free, it is listed by us no more
+// than it is taken: no cycle, no live page named.
 TEST_P(NtxPageProofTest, PagesThisOpenFreedAreTakenAgainAboveTheOtherList) {
-  Build("own free pages");
-  if (HasFatalFailure()) return;
-  std::string b = NtxProofBytes(index_);
-  const uint32_t foreign = static_cast<uint32_t>(b.size());
-  std::string page = b.substr(leaves_.back(), ntx::kPageSize);
-  ProofPut16(page, 0, 0);
-  ProofPut32(page, ProofGet16(page, 2), 0);
-  b += page;
-  ProofPut32(b, ntx::kOffFree, foreign);
-  ProofBumpCounter(b);
-  ProofWrite(index_, b);
-
-  auto a = Open();
-  ASSERT_NE(a, nullptr);
-  ASSERT_TRUE(a->SetOrder(1).ok());
-  // The first records in key order move to the end of the order: the first
-  // leaves run below half and merge, the last ones split.
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(a->GoTop().ok());
-    if (mode() == ShareMode::kShared) {
-      ASSERT_TRUE(a->LockRecord().value_or(false));
+  for (const bool live_head : {false, true}) {
+    SCOPED_TRACE(live_head ? "the other list names the first leaf" : "a free page at the end");
+    Build(live_head ? "own free pages, live head" : "own free pages");
+    if (HasFatalFailure()) return;
+    std::string b = NtxProofBytes(index_);
+    uint32_t foreign = leaves_[0];
+    std::string page = b.substr(leaves_.back(), ntx::kPageSize);
+    if (!live_head) {
+      foreign = static_cast<uint32_t>(b.size());
+      ProofPut16(page, 0, 0);
+      ProofPut32(page, ProofGet16(page, 2), 0);
+      b += page;
     }
-    ASSERT_TRUE(a->Put("NAME", Value("Z" + NtxProofName(i))).ok());
-    const Status s = Write(*a);
-    ASSERT_TRUE(s.ok()) << i << ": " << s.ToString();
+    ProofPut32(b, ntx::kOffFree, foreign);
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->SetOrder(1).ok());
+    // The first records in key order move to the end of the order: the
+    // first leaves run below half and merge, the last ones split.
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(a->GoTop().ok());
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a->LockRecord().value_or(false));
+      }
+      ASSERT_TRUE(a->Put("NAME", Value("Z" + NtxProofName(i))).ok());
+      const Status s = Write(*a);
+      ASSERT_TRUE(s.ok()) << i << ": " << s.ToString();
+    }
+    ExpectOrdersWhole(*a, 1);
+    ASSERT_TRUE(a->Close().ok());
+    const std::string after = NtxProofBytes(index_);
+    const std::vector<uint32_t> tree = ProofTreePages(after);
+    uint32_t at = ProofGet32(after, ntx::kOffFree);
+    size_t ours = 0;
+    for (; at != 0 && at != foreign && ours < 100; ++ours) {
+      EXPECT_EQ(std::count(tree.begin(), tree.end(), at), 0) << "listed page " << at << " is live";
+      at = ProofGet32(after, ProofPage{after, at}.item(0));
+    }
+    EXPECT_EQ(at, foreign) << "the other program's list is no longer beneath ours";
+    const bool foreign_live = std::count(tree.begin(), tree.end(), foreign) != 0;
+    if (!live_head) {
+      EXPECT_TRUE(after.substr(foreign, ntx::kPageSize) == page) << "its head changed";
+      EXPECT_FALSE(foreign_live);
+    } else if (!foreign_live) {
+      // Freed by us, it ends the other list instead of leading into the tree.
+      EXPECT_EQ(ProofGet32(after, ProofPage{after, foreign}.item(0)), 0u);
+    }
+    // Every page is the header, in the tree, or listed once: none lost.
+    EXPECT_EQ(after.size() / ntx::kPageSize, 1 + tree.size() + ours + (foreign_live ? 0 : 1));
+    a = Open();
+    ASSERT_NE(a, nullptr);
+    ExpectOrdersWhole(*a, 1);
+    ASSERT_TRUE(a->Close().ok());
   }
-  ExpectOrdersWhole(*a, 1);
-  ASSERT_TRUE(a->Close().ok());
-  const std::string after = NtxProofBytes(index_);
-  const std::vector<uint32_t> tree = ProofTreePages(after);
-  uint32_t at = ProofGet32(after, ntx::kOffFree);
-  int ours = 0;
-  for (; at != 0 && at != foreign && ours < 100; ++ours) {
-    EXPECT_EQ(std::count(tree.begin(), tree.end(), at), 0) << "listed page " << at << " is live";
-    at = ProofGet32(after, ProofPage{after, at}.item(0));
-  }
-  EXPECT_EQ(at, foreign) << "the other program's list is no longer beneath ours";
-  EXPECT_TRUE(after.substr(foreign, ntx::kPageSize) == page) << "its head changed";
-  EXPECT_EQ(std::count(tree.begin(), tree.end(), foreign), 0);
-  // Every page is the header, in the tree, or listed once: none lost.
-  EXPECT_EQ(after.size() / ntx::kPageSize, 1 + tree.size() + static_cast<size_t>(ours) + 1);
-  a = Open();
-  ASSERT_NE(a, nullptr);
-  ExpectOrdersWhole(*a, 1);
-  ASSERT_TRUE(a->Close().ok());
 }
 
 // Where the root's pointer to the first leaf's right neighbour leads.

@@ -389,8 +389,9 @@ std::unique_ptr<IndexOrder> CreateSharedNtx(const fs::path& path, std::vector<In
 
 // The other program moves the first leaf to a page it takes from the free
 // list (or the end of the file) and frees the old one; then it swaps two
-// record numbers in place. Our reader follows each; our writer then takes
-// the freed page, and its own frees keep the other program's chain.
+// record numbers in place. Our reader follows each; our writer leaves the
+// page the other program freed on its list and takes new pages from the
+// end of the file, and its own frees go above the other program's chain.
 TEST(ForeignNtxTest, ReaderAndWriterFollowTheOtherProgramsPages) {
   TestTempDir dir;
   const fs::path path = dir / "k.ntx";
@@ -426,17 +427,19 @@ TEST(ForeignNtxTest, ReaderAndWriterFollowTheOtherProgramsPages) {
   EXPECT_EQ(ForeignWalk(*order), want);
   EXPECT_EQ(order->Seek(EvenKey(0), false)->recno, 3u);
 
-  // Our writer: the first page it needs is the one the other program freed.
+  // Our writer: the page the other program freed stays on its list.
   uint16_t count = other.Count();
   const uint64_t size = other.Size();
+  const std::string listed = other.Page(old_leaf);
   ASSERT_TRUE(order->Insert("000000", 9000).ok());
   EXPECT_NE(other.Count(), count);  // our change moves the count too
   int inserted = 1;
-  for (; inserted < 60 && other.FreeHead() == old_leaf; ++inserted) {
+  for (; inserted < 60 && other.Size() == size; ++inserted) {
     ASSERT_TRUE(order->Insert("0" + std::to_string(10000 + inserted), 9000 + inserted).ok());
   }
-  EXPECT_EQ(other.FreeHead(), 0u);
-  EXPECT_EQ(other.Size(), size);  // the file did not grow for it
+  EXPECT_GT(other.Size(), size);  // a split took a page at the end
+  EXPECT_EQ(other.FreeHead(), old_leaf);
+  EXPECT_EQ(other.Page(old_leaf), listed);
 
   // Our frees: each freed page heads the chain and links the previous head.
   Result<std::unique_ptr<IndexOrder>> second = OpenNtx(path, ShareMode::kShared);

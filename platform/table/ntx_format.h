@@ -46,8 +46,10 @@
 //
 // Free page: laid out as a page without keys; the child pointer of its first
 // item (at the offset its first item offset names) is the file offset of the
-// next free page, 0 at the end. A page freed goes to the head of the list,
-// and a new page is taken from the head before the file grows.
+// next free page, 0 at the end. A page freed goes to the head of the list;
+// other writers take a new page from the head before the file grows, we
+// only a page this open freed (the list's bytes prove nothing: a free page
+// and a live inner page without keys are alike).
 
 #include <cstdint>
 #include <cstring>

@@ -52,7 +52,14 @@ struct Page {
   // not (another program's collation), and the change is refused. Reads
   // never pay for it.
   mutable uint8_t sequence = 0;
+  // Whether its first and last keys lie within the bounds judged_low and
+  // judged_high name (see Bounds), judged once per page and bounds.
+  bool bounded = false;
   uint32_t stamp = 0;  // new at every read and change: see CheckAppended
+  // New at every read and new page, not at a change: our own changes keep
+  // every page within the bounds its parent gives.
+  uint32_t read_stamp = 0;
+  uint64_t judged_low = 0, judged_high = 0;
 };
 
 // Cached pages by page number: a lookup is one index, not a hash. Pages
@@ -82,6 +89,7 @@ class PageCache {
     }
     page->dirty = false;
     page->sequence = 0;
+    page->bounded = false;
     slots_[i] = page;
     return page;
   }
@@ -157,6 +165,20 @@ struct Frame {
   uint32_t page;
   int idx;  // key index on the top frame; child index on the frames below
 };
+
+// The keys that bound a page's keys on the way down: the parent's entries
+// left and right of the child pointer taken, or further up where the child
+// is a page's first or last. Each is named by its page's read stamp and its
+// index (0: no bound), and read from `low_page` and `high_page`.
+struct Bounds {
+  uint64_t low = 0, high = 0;
+  const Page* low_page = nullptr;
+  const Page* high_page = nullptr;
+};
+
+inline uint64_t BoundRef(const Page* page, int idx) {
+  return uint64_t{page->read_stamp} << 16 | static_cast<uint16_t>(idx);
+}
 
 enum class Position { kNone, kOnEntry, kEof, kBof };
 
@@ -404,12 +426,75 @@ class NtxIndex final : public IndexOrder {
   }
   Status PathSequence(const std::vector<Frame>& path) const;
   Status PageSequence(uint32_t offset) const;
+  // The bounds of child `i` of page `offset` (read as `page`), whose own
+  // bounds are `b`.
+  Bounds ChildBounds(const Bounds& b, uint32_t /*offset*/, const Page* page, int i) const {
+    Bounds c = b;
+    if (i > 0) {
+      c.low = BoundRef(page, i - 1);
+      c.low_page = page;
+    }
+    if (i < Count(page->data)) {
+      c.high = BoundRef(page, i);
+      c.high_page = page;
+    }
+    return c;
+  }
+  // The bounds of the page at `level` of `path` (frames from the root, each
+  // naming the child taken). REQUIRES: the pages above it cached.
+  Bounds PathBounds(const std::vector<Frame>& path, size_t level) const;
+  // Damage (or another program's sequence) when the first or last key of
+  // page `offset` lies outside `b`: judged once per page and bounds.
+  static bool Judged(const Page* page, const Bounds& b) {
+    return page->bounded && page->judged_low == b.low && page->judged_high == b.high;
+  }
+  Status WithinBounds(uint32_t offset, Page* page, const Bounds& b) {
+    return Judged(page, b) ? Status::Ok() : JudgeBounds(offset, page, b);
+  }
+  Status JudgeBounds(uint32_t offset, Page* page, const Bounds& b);
+  // Before an entry goes in at `at` of inner page `page`: its children from
+  // `at` on move one place right, and so do the keys that bound them. Their
+  // judgements move with them, so that they are not judged again for a
+  // change of ours, which keeps them within their bounds.
+  void ShiftJudgedBounds(const Page* page, int at) {
+    const uint64_t own = uint64_t{page->read_stamp} << 16;
+    const int n = Count(page->data);
+    for (int j = at; j <= n; ++j) {
+      Page* child = pages_.Find(Child(page->data, j));
+      if (child == nullptr || !child->bounded) continue;
+      if ((child->judged_low & ~uint64_t{0xFFFF}) == own) ++child->judged_low;
+      if ((child->judged_high & ~uint64_t{0xFFFF}) == own) ++child->judged_high;
+    }
+  }
+  // Sequence, then bounds: what a seek or a change asks of every page on
+  // its way down.
+  Status Sound(uint32_t offset, Page* page, const Bounds& b) {
+    if (page->sequence == 1 && Judged(page, b)) return Status::Ok();
+    if (page->sequence != 1) {
+      Status s = PageSequence(offset);
+      if (!s.ok()) return s;
+    }
+    return WithinBounds(offset, page, b);
+  }
   void MarkDirty(uint32_t offset, Page* page);
+  // A page from the pages this open freed, else from the end of the file;
+  // never one another program's free list names.
   Result<uint32_t> AllocPage(Page** page);
-  // Whether the free list's page `offset` may be taken: see AllocPage. Its
-  // link to the next free page goes to `next`.
-  bool ProvenFree(uint32_t offset, uint32_t* next);
   Status FreePage(uint32_t offset);
+  // Reads the free list below the pages this open freed (another program's)
+  // once, to know the pages it names: they are never taken, and never
+  // listed again by us. REQUIRES: an operation.
+  Status ReadForeignFree();
+  bool ForeignListed(uint32_t offset) const {
+    return std::binary_search(foreign_free_.begin(), foreign_free_.end(), offset);
+  }
+  // What this open knows of the free list no longer holds (another writer
+  // changed the file, or a change was dropped): every listed page is
+  // another program's from now on.
+  void ForgetOwnFree() {
+    own_free_.clear();
+    foreign_read_ = false;
+  }
   Status WriteChanges(bool sync);
   Status WritePages();
   Status NoteChange();
@@ -456,8 +541,10 @@ class NtxIndex final : public IndexOrder {
   Result<bool> DescendToKey(const uint8_t* k);
   Status EnterPage();
   void TurnWalk(bool forward);
-  Result<bool> DescendFirst(uint32_t page);
-  Result<bool> DescendLast(uint32_t page);
+  // From `page`, whose keys `bounds` bound, to the first (last) entry
+  // below it, each page judged within its bounds.
+  Result<bool> DescendFirst(uint32_t page, Bounds bounds = {});
+  Result<bool> DescendLast(uint32_t page, Bounds bounds = {});
   Result<bool> NormalizeForward();
   Result<bool> NormalizeBackward();
   Result<bool> StepForward();
@@ -497,7 +584,8 @@ class NtxIndex final : public IndexOrder {
   Status CheckRemove();
   // A page that a removal borrows from, merges with or relinks: read,
   // neither the root nor a page met already, at the level `leaf` says.
-  Result<const uint8_t*> CheckRelinked(uint32_t offset, bool leaf);
+  // Its keys within `bounds`, the bounds it has where it stands now.
+  Result<Page*> CheckRelinked(uint32_t offset, bool leaf, const Bounds& bounds);
 
   TableFile file_;
   ShareMode mode_;
@@ -519,7 +607,15 @@ class NtxIndex final : public IndexOrder {
   uint32_t long_version_ = 0;  // our own wider copy of the counter: see ntx_format.h
   uint32_t root_ = 0;
   uint32_t free_head_ = 0;
-  uint64_t file_end_ = 0;  // where the next appended page goes; 0 when unknown
+  // The pages this open freed and listed, the last freed (free_head_) last,
+  // each with the link it was given: the head before it.
+  struct OwnFree {
+    uint32_t page, link;
+  };
+  std::vector<OwnFree> own_free_;
+  std::vector<uint32_t> foreign_free_;  // sorted: pages the list below ours names
+  bool foreign_read_ = false;           // foreign_free_ is read
+  uint64_t file_end_ = 0;               // where the next appended page goes; 0 when unknown
   // The file's size when file_end_ was last asked under the write lock:
   // pages from here on are new, past the end. UINT64_MAX when not asked.
   uint64_t grown_from_ = UINT64_MAX;
@@ -820,6 +916,7 @@ Status NtxIndex::RefreshHeader(bool write) {
       free_head_ != old_free) {
     pages_.Clear();
     ++generation_;
+    ForgetOwnFree();
   }
   return Status::Ok();
 }
@@ -902,6 +999,7 @@ Status NtxIndex::Fail(Status s) {
   pages_.Clear();
   dirty_order_.clear();
   ++generation_;
+  ForgetOwnFree();
   if (mode_ == ShareMode::kExclusive || marked_) {
     broken_ = s;
     return s;
@@ -1073,6 +1171,23 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
 bool NtxIndex::InSequence(const uint8_t* p) const {
   const int n = Count(p);
   const size_t size = static_cast<size_t>(key_size_);
+  if (size >= 8) {
+    // Every seek pays for this once per page read: the first eight bytes
+    // of two keys as one number tell most neighbours apart.
+    uint64_t before = BigEndianWord(Key(p, 0));
+    for (int i = 1; i < n; ++i) {
+      const uint8_t* key = Key(p, i);
+      const uint64_t word = BigEndianWord(key);
+      if (word != before) {
+        if (descending_ ? word > before : word < before) return false;
+      } else {
+        const int c = CompareKeyBytes(Key(p, i - 1) + 8, key + 8, size - 8);
+        if (descending_ ? c < 0 : c > 0) return false;
+      }
+      before = word;
+    }
+    return true;
+  }
   for (int i = 1; i < n; ++i) {
     const int c = CompareKeyBytes(Key(p, i - 1), Key(p, i), size);
     if (descending_ ? c < 0 : c > 0) return false;
@@ -1097,6 +1212,66 @@ Status NtxIndex::PathSequence(const std::vector<Frame>& path) const {
     if (!s.ok()) return s;
   }
   return Status::Ok();
+}
+
+// Blanks, digits and letters of one case stand in the bytes' order in every
+// code page's sorting rule; umlauts, signs, and upper case beside lower case
+// do not.
+bool SortedAlikeEverywhere(uint8_t a, uint8_t b) {
+  const auto rank = [](uint8_t c) {
+    if (c == ' ') return 0;
+    if (c >= '0' && c <= '9') return 1;
+    if (c >= 'A' && c <= 'Z') return 2;
+    if (c >= 'a' && c <= 'z') return 3;
+    return -1;
+  };
+  const int x = rank(a), y = rank(b);
+  return x >= 0 && y >= 0 && x + y != 5;
+}
+
+Bounds NtxIndex::PathBounds(const std::vector<Frame>& path, size_t level) const {
+  Bounds b;
+  for (size_t i = 0; i < level; ++i) {
+    const Page* page = pages_.Find(path[i].page);
+    if (page == nullptr) return Bounds{};
+    b = ChildBounds(b, path[i].page, page, path[i].idx);
+  }
+  return b;
+}
+
+Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
+  const uint8_t* p = page->data;
+  const int n = Count(p);
+  const size_t size = static_cast<size_t>(key_size_);
+  const uint8_t* outside = nullptr;
+  const uint8_t* bound = nullptr;
+  if (n > 0 && b.low != 0) {
+    const uint8_t* low = Key(b.low_page->data, static_cast<int>(b.low & 0xFFFF));
+    const int c = CompareKeyBytes(Key(p, 0), low, size);
+    if (descending_ ? c > 0 : c < 0) outside = Key(p, 0), bound = low;
+  }
+  if (outside == nullptr && n > 0 && b.high != 0) {
+    const uint8_t* high = Key(b.high_page->data, static_cast<int>(b.high & 0xFFFF));
+    const int c = CompareKeyBytes(Key(p, n - 1), high, size);
+    if (descending_ ? c < 0 : c > 0) outside = Key(p, n - 1), bound = high;
+  }
+  if (outside == nullptr) {
+    page->bounded = true;
+    page->judged_low = b.low;
+    page->judged_high = b.high;
+    return Status::Ok();
+  }
+  // Out of the bounds by our byte order. Where the first byte that differs
+  // sorts alike in every rule, no program's sequence puts it there: the
+  // tree is damaged. Otherwise it may be another program's sequence.
+  size_t at = 0;
+  while (at < size && outside[at] == bound[at]) ++at;
+  const std::string where = file_.path().string() + ": page " + std::to_string(offset) +
+                            " holds keys outside the bounds its parent gives";
+  if (at < size && !SortedAlikeEverywhere(outside[at], bound[at])) {
+    return Status::NotSupported(where + " (keys out of sequence)");
+  }
+  return Status::Corruption(where);
 }
 
 Result<Page*> NtxIndex::GetPage(uint32_t offset) {
@@ -1142,7 +1317,7 @@ Result<Page*> NtxIndex::GetPage(uint32_t offset) {
       }
       Page* taken = pages_.Take(page_offset);
       std::memcpy(taken->data, buffer.data() + done, kPageSize);
-      taken->stamp = ++stamps_;
+      taken->stamp = taken->read_stamp = ++stamps_;
     }
     if (*got < chunk) break;
     at += chunk;
@@ -1161,35 +1336,17 @@ void NtxIndex::MarkDirty(uint32_t offset, Page* page) {
   }
 }
 
-// Another program's free list is taken only where it is shown to hold a
-// free page: anything else it names may be a live page, and reusing that
-// would wipe its keys. Such a list is neither followed nor repaired: the
-// page comes from the end of the file, and the list stays as it was found.
-bool NtxIndex::ProvenFree(uint32_t offset, uint32_t* next) {
-  if (offset < kPageSize || offset % kPageSize != 0 || offset == root_) return false;
-  for (const Frame& f : path_) {
-    if (f.page == offset) return false;
-  }
-  const uint8_t* p;
-  uint8_t read[kPageSize];
-  if (const Page* cached = pages_.Find(offset)) {
-    p = cached->data;
-  } else {
-    if (!file_.ReadAt(offset, read, kPageSize).ok()) return false;  // past the end, too
-    p = read;
-  }
-  if (Count(p) != 0) return false;
-  const uint32_t link = FreeLink(p);
-  if (link % kPageSize != 0 || link == offset) return false;
-  *next = link;
-  return true;
-}
-
+// Only a page this open freed is taken again: a page another program's
+// free list names may be a live page all the same (a free page and an inner
+// page without keys are alike byte for byte), and the list itself may lead
+// anywhere. That list stays beneath ours as it was found, byte for byte:
+// the first page we free links to its head.
 Result<uint32_t> NtxIndex::AllocPage(Page** out) {
-  uint32_t offset, next = 0;
-  if (free_head_ != 0 && ProvenFree(free_head_, &next)) {
+  uint32_t offset;
+  if (!own_free_.empty() && own_free_.back().page == free_head_) {
     offset = free_head_;
-    free_head_ = next;
+    free_head_ = own_free_.back().link;
+    own_free_.pop_back();
   } else {
     if (file_end_ == 0) {
       Result<uint64_t> size = file_.Size();
@@ -1197,25 +1354,68 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
       file_end_ = std::max<uint64_t>((*size + kPageSize - 1) / kPageSize * kPageSize, kPageSize);
       if (mode_ != ShareMode::kExclusive) grown_from_ = *size;
     }
-    offset = static_cast<uint32_t>(file_end_);
+    Status s = ReadForeignFree();
+    if (!s.ok()) return s;
+    // A page past the end that the other list names is passed over: taken
+    // by us, it would be live and listed as free at once.
+    while (!foreign_free_.empty() && ForeignListed(static_cast<uint32_t>(file_end_))) {
+      file_end_ += kPageSize;
+    }
     if (file_end_ + kPageSize > UINT32_MAX) return Corrupt("index file too large");
+    offset = static_cast<uint32_t>(file_end_);
     file_end_ += kPageSize;
   }
   header_dirty_ = true;
   Page* raw = pages_.Take(offset);
   std::memset(raw->data, 0, kPageSize);
+  raw->read_stamp = ++stamps_;
   MarkDirty(offset, raw);
   *out = raw;
   return offset;
 }
 
 Status NtxIndex::FreePage(uint32_t offset) {
+  Status s = ReadForeignFree();
+  if (!s.ok()) return s;
   Page* page = pages_.Take(offset);
   std::memset(page->data, 0, kPageSize);
+  page->read_stamp = ++stamps_;
+  if (ForeignListed(offset)) {
+    // Listed by the other program already (its list named a live page):
+    // listed by us too it would make a cycle. It stays out of ours, and
+    // ends the other list there rather than lead it on into live pages.
+    FillPage(page->data, page->data, 0, 0);
+    MarkDirty(offset, page);
+    return Status::Ok();
+  }
   FillPage(page->data, page->data, 0, free_head_);  // no keys: the link is item 0's child
+  own_free_.push_back({offset, free_head_});
   free_head_ = offset;
   header_dirty_ = true;
   MarkDirty(offset, page);
+  return Status::Ok();
+}
+
+Status NtxIndex::ReadForeignFree() {
+  if (foreign_read_) return Status::Ok();
+  foreign_free_.clear();
+  uint32_t at = own_free_.empty() ? free_head_ : own_free_.front().link;
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  // A list longer than the file has pages runs in a cycle: what it names
+  // is known by then.
+  for (uint64_t pages = 0; at != 0 && pages <= *size / kPageSize; ++pages) {
+    if (at % kPageSize != 0 || ForeignListed(at)) break;
+    foreign_free_.insert(std::upper_bound(foreign_free_.begin(), foreign_free_.end(), at), at);
+    if (uint64_t{at} + kPageSize > *size) break;  // past the end: it names no further page
+    uint8_t p[kPageSize];
+    Status s = file_.ReadAt(at, p, kPageSize);
+    if (!s.ok()) return s;
+    const uint32_t next = FreeLink(p);
+    if (next == 1) break;
+    at = next;
+  }
+  foreign_read_ = true;
   return Status::Ok();
 }
 
@@ -1263,6 +1463,7 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
   walk_pages_ = 0;
   stack_generation_ = generation_;
   uint32_t offset = root_;
+  Bounds bounds;
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
     Result<Page*> page = GetPage(offset);
@@ -1271,6 +1472,12 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
     // The search below jumps around the page: ask for all of it at once,
     // so that its cache misses overlap instead of following each other.
     PrefetchPage(p);
+    // A search by bytes through keys in another sequence, or outside the
+    // bounds that led here, would answer "not found" for keys it holds.
+    if ((*page)->sequence != 1 || !Judged(*page, bounds)) {
+      Status sound = Sound(offset, *page, bounds);
+      if (!sound.ok()) return sound;
+    }
     int lo = 0, hi = Count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
@@ -1282,6 +1489,7 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
     }
     stack_.push_back({offset, lo});
     if (IsLeaf(p)) break;
+    bounds = ChildBounds(bounds, offset, *page, lo);
     offset = Child(p, lo);
   }
   return NormalizeForward();
@@ -1311,25 +1519,30 @@ Status NtxIndex::EnterPage() {
   return Status::Ok();
 }
 
-Result<bool> NtxIndex::DescendFirst(uint32_t offset) {
+Result<bool> NtxIndex::DescendFirst(uint32_t offset, Bounds bounds) {
   for (;;) {
     Status entered = EnterPage();
     if (!entered.ok()) return entered;
     Result<Page*> page = GetPage(offset);
     if (!page.ok()) return page.status();
+    Status within = WithinBounds(offset, *page, bounds);
+    if (!within.ok()) return within;
     stack_.push_back({offset, 0});
     if (IsLeaf((*page)->data)) break;
+    bounds = ChildBounds(bounds, offset, *page, 0);
     offset = Child((*page)->data, 0);
   }
   return NormalizeForward();
 }
 
-Result<bool> NtxIndex::DescendLast(uint32_t offset) {
+Result<bool> NtxIndex::DescendLast(uint32_t offset, Bounds bounds) {
   for (;;) {
     Status entered = EnterPage();
     if (!entered.ok()) return entered;
     Result<Page*> page = GetPage(offset);
     if (!page.ok()) return page.status();
+    Status within = WithinBounds(offset, *page, bounds);
+    if (!within.ok()) return within;
     const uint8_t* p = (*page)->data;
     const int n = Count(p);
     if (IsLeaf(p)) {
@@ -1337,6 +1550,7 @@ Result<bool> NtxIndex::DescendLast(uint32_t offset) {
       break;
     }
     stack_.push_back({offset, n});
+    bounds = ChildBounds(bounds, offset, *page, n);
     offset = Child(p, n);
   }
   return NormalizeBackward();
@@ -1369,7 +1583,10 @@ Result<bool> NtxIndex::StepForward() {
   if (!page.ok()) return page.status();
   ++top.idx;
   if (IsLeaf((*page)->data)) return NormalizeForward();
-  return DescendFirst(Child((*page)->data, top.idx));
+  // Into a new subtree: its pages within the keys either side of it.
+  const Bounds bounds =
+      ChildBounds(PathBounds(stack_, stack_.size() - 1), top.page, *page, top.idx);
+  return DescendFirst(Child((*page)->data, top.idx), bounds);
 }
 
 Result<bool> NtxIndex::StepBackward() {
@@ -1380,7 +1597,9 @@ Result<bool> NtxIndex::StepBackward() {
     --top.idx;
     return NormalizeBackward();
   }
-  return DescendLast(Child((*page)->data, top.idx));
+  const Bounds bounds =
+      ChildBounds(PathBounds(stack_, stack_.size() - 1), top.page, *page, top.idx);
+  return DescendLast(Child((*page)->data, top.idx), bounds);
 }
 
 Result<bool> NtxIndex::LowerBound(std::string_view key, RecNo recno) {
@@ -1696,13 +1915,18 @@ Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& v
   struct At {
     uint32_t page;
     int next;  // the item whose left child comes next
+    Bounds bounds;
   };
-  std::vector<At> todo{{root_, 0}};
+  std::vector<At> todo{{root_, 0, {}}};
   while (!todo.empty()) {
     At& at = todo.back();
     if (at.next == 0 && ++visited > page_limit) return Corrupt("page cycle");
     Result<Page*> page = GetPage(at.page);
     if (!page.ok()) return page.status();
+    if (at.next == 0) {
+      Status sound = Sound(at.page, *page, at.bounds);
+      if (!sound.ok()) return sound;
+    }
     const uint8_t* p = (*page)->data;
     const int n = Count(p);
     if (IsLeaf(p)) {
@@ -1723,7 +1947,8 @@ Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& v
     if (todo.size() > static_cast<size_t>(kMaxDepth)) {
       return Corrupt("tree too deep (a page cycle)");
     }
-    todo.push_back({child, 0});
+    const Bounds bounds = ChildBounds(at.bounds, at.page, *page, i);
+    todo.push_back({child, 0, bounds});
   }
   return Status::Ok();
 }
@@ -1765,6 +1990,11 @@ Status NtxIndex::Replace(std::string_view old_key, std::string_view new_key, Rec
 }
 
 Status NtxIndex::Step(std::string_view key, RecNo recno, ChangeStep step) {
+  // Read before anything is written: a page may be taken or freed.
+  if (!foreign_read_) {
+    Status s = ReadForeignFree();
+    if (!s.ok()) return s;
+  }
   std::string normalized;
   if (key.size() != static_cast<size_t>(key_size_)) {
     normalized = NormalizeKey(key);
@@ -1821,6 +2051,7 @@ Status NtxIndex::Stage(const KeyMove* moves, size_t count, bool wait) {
   // The old entries must be there: an order that holds the record under
   // another key is not ours to follow, and a second entry is never added.
   require_entry_ = true;
+  if (!foreign_read_) s = ReadForeignFree();
   for (size_t i = 0; s.ok() && i < count; ++i) {
     const KeyMove& m = moves[i];
     if (m.renumber_to != 0) {
@@ -1914,6 +2145,7 @@ void NtxIndex::DropStaged() {
   dirty_order_.clear();
   header_dirty_ = false;
   ++generation_;
+  ForgetOwnFree();
   root_ = Get32(header_ + ntx::kOffRoot);
   free_head_ = Get32(header_ + ntx::kOffFree);
   if (marked_) {
@@ -1928,6 +2160,7 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
   path.clear();
   *present = false;
   uint32_t offset = root_;
+  Bounds bounds;
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
     Page* page = pages_.Find(offset);
@@ -1953,12 +2186,13 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
       return Status::Ok();
     }
     // An insert writes into every page of its path (a split, the parents).
-    if (page->sequence != 1) {
-      Status in_sequence = PageSequence(offset);
-      if (!in_sequence.ok()) return in_sequence;
+    if (page->sequence != 1 || !Judged(page, bounds)) {
+      Status sound = Sound(offset, page, bounds);
+      if (!sound.ok()) return sound;
     }
     path.push_back({offset, lo});
     if (IsLeaf(p)) return Status::Ok();
+    bounds = ChildBounds(bounds, offset, page, lo);
     offset = Child(p, lo);
   }
 }
@@ -1989,6 +2223,10 @@ Status NtxIndex::CheckMoves(const KeyMove* moves, size_t count) {
 }
 
 Status NtxIndex::CheckMovesLocked(const KeyMove* moves, size_t count) {
+  if (!foreign_read_) {
+    Status s = ReadForeignFree();
+    if (!s.ok()) return s;
+  }
   for (size_t i = 0; i < count; ++i) {
     const KeyMove& m = moves[i];
     if (m.old_key != nullptr) {
@@ -2111,6 +2349,7 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     uint8_t* p = page->data;
     const int n = Count(p);
     if (n < max_items_) {
+      if (level + 1 < static_cast<int>(path.size())) ShiftJudgedBounds(page, at);
       MarkDirty(page_offset, page);
       InsertItemAt(p, at, carry.data());
       return Status::Ok();
@@ -2238,24 +2477,13 @@ Result<bool> NtxIndex::DescendToKey(const uint8_t* k) {
 // An entry to remove that is not there. A unique order may lack it: the
 // record's key is another record's first, or was, and the record stays out
 // of the order when that record moves on; but a record that stands under
-// another key is not one of those. While a staged change asks for its old
-// entries, any other absence means the order holds the record under a key
-// we do not make.
-Status NtxIndex::MissingEntry(std::string_view key, RecNo recno) {
+// another key is not one of those, whoever holds our key. While a staged
+// change asks for its old entries, any other absence means the order holds
+// the record under a key we do not make.
+Status NtxIndex::MissingEntry(std::string_view /*key*/, RecNo recno) {
   if (!require_entry_) return Status::Ok();
   if (unique_) {
-    const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
-    Result<bool> r = DescendToKey(k);
-    if (!r.ok()) return r.status();
-    if (*r) {
-      Result<Page*> page = GetPage(stack_.back().page);
-      if (!page.ok()) return page.status();
-      if (std::memcmp(Key((*page)->data, stack_.back().idx), k, key_size_) == 0) {
-        return Status::Ok();
-      }
-    }
-    // Nobody holds the key: the record is found by its number, a walk of
-    // the order, only here.
+    // The record is found by its number, a walk of the order, only here.
     bool elsewhere = false;
     Status s = WalkEntries([&](const uint8_t*, RecNo at) { return elsewhere = at == recno; });
     if (!s.ok()) return s;
@@ -2316,7 +2544,7 @@ Status NtxIndex::RemoveLocked(std::string_view key, RecNo recno) {
   return FixUnderflow(path);
 }
 
-Result<const uint8_t*> NtxIndex::CheckRelinked(uint32_t offset, bool leaf) {
+Result<Page*> NtxIndex::CheckRelinked(uint32_t offset, bool leaf, const Bounds& bounds) {
   if (offset == root_ ||
       std::find(check_met_.begin(), check_met_.end(), offset) != check_met_.end()) {
     return Corrupt("page " + std::to_string(offset) + " is named twice in the tree (a page cycle)");
@@ -2326,8 +2554,11 @@ Result<const uint8_t*> NtxIndex::CheckRelinked(uint32_t offset, bool leaf) {
   if (IsLeaf((*page)->data) != leaf) {
     return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
   }
+  // Relinked under another parent, its keys must lie where they stood.
+  Status within = WithinBounds(offset, *page, bounds);
+  if (!within.ok()) return within;
   check_met_.push_back(offset);
-  return static_cast<const uint8_t*>((*page)->data);
+  return *page;
 }
 
 // Follows RemoveLocked and FixUnderflow step by step on the pages as they
@@ -2351,6 +2582,8 @@ Status NtxIndex::CheckRemove() {
   if (!found_leaf) {
     // The predecessor's way down, and the way an insert takes into the
     // right subtree once the predecessor stands in the entry's place.
+    const Bounds found_bounds = PathBounds(stack_, stack_.size() - 1);
+    Bounds bounds = ChildBounds(found_bounds, found.page, *found_page, found.idx);
     uint32_t offset = Child(fp, found.idx);
     for (int depth = static_cast<int>(path.size());; ++depth) {
       if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
@@ -2361,6 +2594,8 @@ Status NtxIndex::CheckRemove() {
       }
       Result<Page*> page = GetPage(offset);
       if (!page.ok()) return page.status();
+      Status within = WithinBounds(offset, *page, bounds);
+      if (!within.ok()) return within;
       check_met_.push_back(offset);
       const uint8_t* p = (*page)->data;
       const int n = Count(p);
@@ -2370,6 +2605,7 @@ Status NtxIndex::CheckRemove() {
         break;
       }
       path.push_back({offset, n});
+      bounds = ChildBounds(bounds, offset, *page, n);
       offset = Child(p, n);
     }
     Status in_sequence = OurSequence(path);
@@ -2380,6 +2616,7 @@ Status NtxIndex::CheckRemove() {
     // first way down must be a subtree of its own, at the left one's depth.
     // That way is only read: it may lead through the neighbour below.
     offset = Child(fp, found.idx + 1);
+    bounds = ChildBounds(found_bounds, found.page, *found_page, found.idx + 1);
     for (size_t depth = stack_.size();; ++depth) {
       if (depth >= path.size()) {
         return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
@@ -2391,12 +2628,15 @@ Status NtxIndex::CheckRemove() {
       }
       Result<Page*> page = GetPage(offset);
       if (!page.ok()) return page.status();
+      Status within = WithinBounds(offset, *page, bounds);
+      if (!within.ok()) return within;
       if (IsLeaf((*page)->data)) {
         if (depth + 1 != path.size()) {
           return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");
         }
         break;
       }
+      bounds = ChildBounds(bounds, offset, *page, 0);
       offset = Child((*page)->data, 0);
     }
   }
@@ -2423,37 +2663,51 @@ Status NtxIndex::CheckRemove() {
     const int pn = Count(pp);
     const int j = path[level - 1].idx;
     if (j > pn || Child(pp, j) != node_offset) return Corrupt("tree path changed under a change");
+    const Bounds parent_bounds = PathBounds(path, static_cast<size_t>(level - 1));
     // A page that lends a key hands over its child beside it; a merged one
     // all of its children.
-    auto lends = [&](const uint8_t* p, int child) -> Status {
+    auto lends = [&](uint32_t from, const Page* p, const Bounds& from_bounds, int child) -> Status {
       if (leaf) return Status::Ok();
-      Result<const uint8_t*> moved = CheckRelinked(Child(p, child), children_leaf);
+      Result<Page*> moved = CheckRelinked(Child(p->data, child), children_leaf,
+                                          ChildBounds(from_bounds, from, p, child));
       return moved.status();
     };
-    const uint8_t* sibling = nullptr;
+    const Page* sibling = nullptr;
+    uint32_t sibling_offset = 0;
+    Bounds sibling_bounds;
     if (j > 0) {
-      Result<const uint8_t*> left = CheckRelinked(Child(pp, j - 1), leaf);
+      const Bounds b = ChildBounds(parent_bounds, path[level - 1].page, *parent, j - 1);
+      Result<Page*> left = CheckRelinked(Child(pp, j - 1), leaf, b);
       if (!left.ok()) return left.status();
       Status in_sequence = OurSequence(Child(pp, j - 1));
       if (!in_sequence.ok()) return in_sequence;
-      if (Count(*left) > half_) return lends(*left, Count(*left));
+      if (Count((*left)->data) > half_) {
+        return lends(Child(pp, j - 1), *left, b, Count((*left)->data));
+      }
       sibling = *left;
+      sibling_offset = Child(pp, j - 1);
+      sibling_bounds = b;
     }
     if (j < pn) {
-      Result<const uint8_t*> right = CheckRelinked(Child(pp, j + 1), leaf);
+      const Bounds b = ChildBounds(parent_bounds, path[level - 1].page, *parent, j + 1);
+      Result<Page*> right = CheckRelinked(Child(pp, j + 1), leaf, b);
       if (!right.ok()) return right.status();
       Status in_sequence = OurSequence(Child(pp, j + 1));
       if (!in_sequence.ok()) return in_sequence;
-      if (Count(*right) > half_) return lends(*right, 0);
-      if (sibling == nullptr) sibling = *right;
+      if (Count((*right)->data) > half_) return lends(Child(pp, j + 1), *right, b, 0);
+      if (sibling == nullptr) {
+        sibling = *right;
+        sibling_offset = Child(pp, j + 1);
+        sibling_bounds = b;
+      }
     }
     if (pn == 0 || sibling == nullptr) {
       return Corrupt("page " + std::to_string(path[level - 1].page) + " has no keys");
     }
-    const int sn = Count(sibling);
+    const int sn = Count(sibling->data);
     if (n + 1 + sn > max_items_) return Corrupt("pages too full to merge");
     for (int i = 0; i <= sn; ++i) {
-      Status moved = lends(sibling, i);
+      Status moved = lends(sibling_offset, sibling, sibling_bounds, i);
       if (!moved.ok()) return moved;
     }
     n = pn - 1;
@@ -2775,6 +3029,9 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   read_whole_ = false;
   root_ = static_cast<uint32_t>(next_page - kPageSize);
   free_head_ = 0;
+  own_free_.clear();
+  foreign_free_.clear();
+  foreign_read_ = true;  // no list left
   file_end_ = next_page;
   return WriteHeader(false);
 }

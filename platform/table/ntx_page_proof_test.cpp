@@ -1,5 +1,5 @@
 // What another program left in an NTX file is proven before a change uses
-// it: a page its free list names is taken only when it is a free page, the
+// it: no page its free list names is taken, the list stays as it was, the
 // neighbours a removal borrows from or merges with are tree pages of the
 // right level, and a header whose decimals leave no room for a number keeps
 // its order. A change either goes through with the order whole, or is
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +138,8 @@ enum class FreeHead {
   kSplitLeaf,         // the leaf the appends split
   kFreeThenLiveLeaf,  // a free page whose link names a live leaf
   kSelfLinked,        // a free page whose link names itself
+  kEmptyInner,        // a live inner page without keys above a leaf: a free page's bytes
+  kLinkPastTheEnd,    // a free page whose link names the page after the end
 };
 
 struct FreeHeadCase {
@@ -150,9 +153,14 @@ constexpr FreeHeadCase kFreeHeadCases[] = {
     {"the leaf the appends split", FreeHead::kSplitLeaf},
     {"a free page linking to a live leaf", FreeHead::kFreeThenLiveLeaf},
     {"a free page linking to itself", FreeHead::kSelfLinked},
+    {"a live inner page without keys", FreeHead::kEmptyInner},
+    {"a free page linking past the end", FreeHead::kLinkPastTheEnd},
 };
 
-TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
+// Whatever another program's free list names, the splits take new pages
+// from the end of the file: the list, and every page it names, stay as
+// they were found, and the order holds every record once.
+TEST_P(NtxPageProofTest, SplitsTakeNoPageFromAnotherProgramsList) {
   for (const FreeHeadCase& c : kFreeHeadCases) {
     SCOPED_TRACE(c.what);
     Build(c.what);
@@ -180,31 +188,47 @@ TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
       ProofPut32(page, ProofGet16(page, 2), link);
       return page;
     };
-    uint32_t head = 0, left_as = 0;  // the head, and the list's head expected afterwards
+    uint32_t head = 0, named = 0;  // the head, and the page it names after it
     switch (c.head) {
       case FreeHead::kLiveLeaf:
-        head = left_as = live;
+        head = live;
         break;
       case FreeHead::kRoot:
-        head = left_as = root_;
+        head = root_;
         break;
       case FreeHead::kSplitLeaf:
-        head = left_as = split;
+        head = split;
         break;
       case FreeHead::kFreeThenLiveLeaf:
         head = static_cast<uint32_t>(end);
         b += free_page(live);
-        left_as = live;  // the free page is taken, the leaf is not
+        named = live;
         break;
       case FreeHead::kSelfLinked:
-        head = left_as = static_cast<uint32_t>(end);
+        head = static_cast<uint32_t>(end);
         b += free_page(static_cast<uint32_t>(end));
+        break;
+      case FreeHead::kEmptyInner: {
+        // The root's pointer to the last leaf now leads through a page
+        // without keys whose one child is that leaf.
+        head = static_cast<uint32_t>(end);
+        b += free_page(live);
+        const ProofPage root{b, root_};
+        ProofPut32(b, root.item(root.count()), head);
+        named = live;
+        break;
+      }
+      case FreeHead::kLinkPastTheEnd:
+        head = static_cast<uint32_t>(end);
+        b += free_page(static_cast<uint32_t>(end + ntx::kPageSize));
+        named = static_cast<uint32_t>(end + ntx::kPageSize);
         break;
     }
     ProofPut32(b, ntx::kOffFree, head);
     ProofBumpCounter(b);
     ProofWrite(index_, b);
     const std::string live_before = b.substr(live, ntx::kPageSize);
+    const std::string head_before = b.substr(head, ntx::kPageSize);
 
     auto a = Open();
     ASSERT_NE(a, nullptr);
@@ -218,14 +242,100 @@ TEST_P(NtxPageProofTest, SplitsTakeOnlyFreePagesFromAnotherProgramsList) {
     ASSERT_TRUE(a->Close().ok());
     const std::string after = NtxProofBytes(index_);
     EXPECT_GT(after.size(), b.size()) << "the appends split no page";
-    EXPECT_EQ(ProofGet32(after, ntx::kOffFree), left_as) << "the list is not as it was found";
-    if (c.head == FreeHead::kLiveLeaf || c.head == FreeHead::kFreeThenLiveLeaf) {
+    EXPECT_EQ(ProofGet32(after, ntx::kOffFree), head) << "the list is not as it was found";
+    if (c.head != FreeHead::kRoot && c.head != FreeHead::kSplitLeaf) {  // live pages we change
+      EXPECT_TRUE(after.substr(head, ntx::kPageSize) == head_before) << "the list's head changed";
+    }
+    if (c.head == FreeHead::kLiveLeaf || c.head == FreeHead::kFreeThenLiveLeaf ||
+        c.head == FreeHead::kEmptyInner) {
       EXPECT_TRUE(after.substr(live, ntx::kPageSize) == live_before) << "the live leaf changed";
+    }
+    if (named != 0 && named >= b.size()) {
+      // The page past the end the list names was passed over, never written.
+      EXPECT_EQ(after.substr(named, ntx::kPageSize), std::string(ntx::kPageSize, '\0'));
     }
     a = Open();
     ASSERT_NE(a, nullptr);
     ExpectOrdersWhole(*a, 1);
     EXPECT_EQ(a->RecordCount().value_or(0), static_cast<uint32_t>(kNtxProofRecords + 60));
+    ASSERT_TRUE(a->Close().ok());
+  }
+}
+
+// Every page of the tree in `b`, from the root down.
+std::vector<uint32_t> ProofTreePages(const std::string& b) {
+  std::vector<uint32_t> pages, todo{ProofGet32(b, ntx::kOffRoot)};
+  while (!todo.empty() && pages.size() < b.size() / ntx::kPageSize) {
+    const ProofPage page{b, todo.back()};
+    todo.pop_back();
+    pages.push_back(page.offset);
+    if (page.child(0) == 0) continue;
+    for (int i = 0; i <= page.count(); ++i) todo.push_back(page.child(i));
+  }
+  return pages;
+}
+
+// Removals free pages, and later splits take them again: ours are listed
+// above the other program's list, whose head links on as it was, and none
+// of the pages ours name is in the tree. Where the other list names the
+// first leaf itself, which the removals free, it is listed by us no more
+// than it is taken: no cycle, no live page named.
+TEST_P(NtxPageProofTest, PagesThisOpenFreedAreTakenAgainAboveTheOtherList) {
+  for (const bool live_head : {false, true}) {
+    SCOPED_TRACE(live_head ? "the other list names the first leaf" : "a free page at the end");
+    Build(live_head ? "own free pages, live head" : "own free pages");
+    if (HasFatalFailure()) return;
+    std::string b = NtxProofBytes(index_);
+    uint32_t foreign = leaves_[0];
+    std::string page = b.substr(leaves_.back(), ntx::kPageSize);
+    if (!live_head) {
+      foreign = static_cast<uint32_t>(b.size());
+      ProofPut16(page, 0, 0);
+      ProofPut32(page, ProofGet16(page, 2), 0);
+      b += page;
+    }
+    ProofPut32(b, ntx::kOffFree, foreign);
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->SetOrder(1).ok());
+    // The first records in key order move to the end of the order: the
+    // first leaves run below half and merge, the last ones split.
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(a->GoTop().ok());
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a->LockRecord().value_or(false));
+      }
+      ASSERT_TRUE(a->Put("NAME", Value("Z" + NtxProofName(i))).ok());
+      const Status s = Write(*a);
+      ASSERT_TRUE(s.ok()) << i << ": " << s.ToString();
+    }
+    ExpectOrdersWhole(*a, 1);
+    ASSERT_TRUE(a->Close().ok());
+    const std::string after = NtxProofBytes(index_);
+    const std::vector<uint32_t> tree = ProofTreePages(after);
+    uint32_t at = ProofGet32(after, ntx::kOffFree);
+    size_t ours = 0;
+    for (; at != 0 && at != foreign && ours < 100; ++ours) {
+      EXPECT_EQ(std::count(tree.begin(), tree.end(), at), 0) << "listed page " << at << " is live";
+      at = ProofGet32(after, ProofPage{after, at}.item(0));
+    }
+    EXPECT_EQ(at, foreign) << "the other program's list is no longer beneath ours";
+    const bool foreign_live = std::count(tree.begin(), tree.end(), foreign) != 0;
+    if (!live_head) {
+      EXPECT_TRUE(after.substr(foreign, ntx::kPageSize) == page) << "its head changed";
+      EXPECT_FALSE(foreign_live);
+    } else if (!foreign_live) {
+      // Freed by us, it ends the other list instead of leading into the tree.
+      EXPECT_EQ(ProofGet32(after, ProofPage{after, foreign}.item(0)), 0u);
+    }
+    // Every page is the header, in the tree, or listed once: none lost.
+    EXPECT_EQ(after.size() / ntx::kPageSize, 1 + tree.size() + ours + (foreign_live ? 0 : 1));
+    a = Open();
+    ASSERT_NE(a, nullptr);
+    ExpectOrdersWhole(*a, 1);
     ASSERT_TRUE(a->Close().ok());
   }
 }
@@ -629,6 +739,141 @@ TEST_P(NtxPageProofTest, ChecksNeverRefuseASoundTree) {
   ASSERT_TRUE(Write(a).ok());
   ExpectOrdersWhole(a, 2);
   ASSERT_TRUE(a.Close().ok());
+}
+
+// Two leaves swapped: each in sequence by itself, their keys outside the
+// separators that lead to them (the other program refuses such a file).
+// That is damage: a change that meets them is refused with every file as
+// it was, a seek that meets them is refused naming the order (no seek
+// answers "not found" for a record it holds), and the rebuild makes the
+// order anew.
+TEST_P(NtxPageProofTest, LeavesOutsideTheirParentsBoundsAreDamage) {
+  Build("swapped leaves");
+  if (HasFatalFailure()) return;
+  std::string b = NtxProofBytes(index_);
+  const ProofPage root{b, root_};
+  const uint32_t one = root.child(1), two = root.child(2);
+  const RecNo moved = ProofPage{b, one}.recno(0);
+  ProofPut32(b, root.item(1), two);
+  ProofPut32(b, root.item(2), one);
+  ProofBumpCounter(b);
+  ProofWrite(index_, b);
+  const auto expect_named = [&](WorkArea& a) {
+    bool named = false;
+    for (const KeptOrder& k : a.KeptOrders()) {
+      named = named || (k.file == index_ && k.why.find("beschädigt") != std::string::npos);
+    }
+    EXPECT_TRUE(named) << "the damaged order is not kept and named";
+  };
+  {
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->Goto(moved).ok());
+    if (mode() == ShareMode::kShared) {
+      ASSERT_TRUE(a->LockRecord().value_or(false));
+    }
+    ASSERT_TRUE(a->Put("NAME", Value(NtxProofName(1))).ok());
+    const Status s = Write(*a);
+    EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
+    EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+    expect_named(*a);
+    if (mode() == ShareMode::kShared) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+  {
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> before = AllBytes();
+    ASSERT_TRUE(a->SetOrder(1).ok());
+    int refused = 0, missed = 0;
+    for (int i = 1; i <= kNtxProofRecords; ++i) {
+      Result<bool> found = a->Seek(Value(NtxProofName(2 * i)));
+      if (!found.ok()) {
+        ++refused;
+      } else if (!*found) {
+        ++missed;
+      }
+    }
+    EXPECT_EQ(missed, 0) << "seeks answered \"not found\" for records the order holds";
+    EXPECT_GT(refused, 0);
+    expect_named(*a);
+    ASSERT_TRUE(a->Close().ok());
+    ExpectAsBefore(before);
+  }
+  auto a = Open();
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->Reindex().ok());
+  EXPECT_TRUE(a->KeptOrders().empty()) << a->KeptOrders().front().why;
+  ExpectOrdersWhole(*a, 1);
+  ASSERT_TRUE(a->SetOrder(1).ok());
+  for (int i = 1; i <= kNtxProofRecords; ++i) {
+    Result<bool> found = a->Seek(Value(NtxProofName(2 * i)));
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    EXPECT_TRUE(*found) << i;
+  }
+  ASSERT_TRUE(a->Close().ok());
+}
+
+// A unique order holds record Y under another program's form of its key
+// (ZDUQ) while record X holds the key we make for both (ZDUP). A change of
+// Y looks for Y's own entry: found under another key, the change is
+// refused, the order kept, every file as it was.
+TEST_P(NtxPageProofTest, UniqueOrderLooksForTheRecordsOwnEntry) {
+  table_ = dir_ / "eindeut.dbf";
+  index_ = dir_ / "eindeut.ntx";
+  ASSERT_TRUE(
+      WorkArea::Create(table_, {{"NAME", 'C', kNtxProofNameLength, 0}}, TableEngine::kDbfNtx).ok());
+  {
+    auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok());
+    for (int i = 1; i <= kNtxProofRecords + 2; ++i) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      const std::string name = i == kNtxProofRecords + 1   ? "ZDUP"
+                               : i == kNtxProofRecords + 2 ? "ZDUQ"
+                                                           : NtxProofName(2 * i);
+      ASSERT_TRUE((*a)->Put("NAME", Value(name)).ok());
+    }
+    IndexCreateOptions o;
+    o.file = index_;
+    o.key_expression = "NAME";
+    o.unique = true;
+    ASSERT_TRUE((*a)->CreateIndex(o).ok());
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  // Y's field now gives our key ZDUP; the order still holds it under ZDUQ.
+  std::string dbf = NtxProofBytes(table_);
+  const size_t at = dbf.find("ZDUQ");
+  ASSERT_NE(at, std::string::npos);
+  dbf[at + 3] = 'P';
+  ProofWrite(table_, dbf);
+  const RecNo y = kNtxProofRecords + 2;
+
+  auto a = Open();
+  ASSERT_NE(a, nullptr);
+  // The open's first write goes through the order far from Y.
+  ASSERT_TRUE(a->Goto(1).ok());
+  if (mode() == ShareMode::kShared) {
+    ASSERT_TRUE(a->LockRecord().value_or(false));
+  }
+  ASSERT_TRUE(a->Put("NAME", Value(std::string("A0001"))).ok());
+  ASSERT_TRUE(Write(*a).ok());
+  const std::vector<std::string> before = AllBytes();
+  ASSERT_TRUE(a->Goto(y).ok());
+  if (mode() == ShareMode::kShared) {
+    ASSERT_TRUE(a->LockRecord().value_or(false));
+  }
+  ASSERT_TRUE(a->Put("NAME", Value(std::string("B0001"))).ok());
+  const Status s = Write(*a);
+  EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+  EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+  bool named = false;
+  for (const KeptOrder& k : a->KeptOrders()) named = named || k.file == index_;
+  EXPECT_TRUE(named) << "the order is not kept";
+  if (mode() == ShareMode::kShared) (void)a->Unlock();
+  ASSERT_TRUE(a->Close().ok());
+  ExpectAsBefore(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NtxPageProofTest,

@@ -730,19 +730,29 @@ Status TableOrders::CheckSeek(int number, std::string_view key) {
   Order& order = orders_[i];
   if (order.sought) return Status::Ok();
   Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
-  if (!near.ok()) return near.status();
+  if (!near.ok()) return RefuseRead(number, near.status());
   const size_t length = static_cast<size_t>(order.index->key_length());
   KeySequence sequence(order.index->descending());
   for (const IndexEntry& e : *near) {
     if (e.key.size() == length && sequence.Follows(e.key)) continue;
-    const std::string file = order.file.string(), name = order.index->name();
-    added_.recno = 0;  // the orders change
-    Keep(i, kOtherSequence, 0);
-    return Status::NotSupported(file + " (" + name + "): " + kOtherSequence +
-                                "; der Index bleibt, wie er ist");
+    return RefuseRead(number, Status::NotSupported(kOtherSequence));
   }
   order.sought = true;
   return Status::Ok();
+}
+
+Status TableOrders::RefuseRead(int number, const Status& why) {
+  const Status::Kind kind = why.kind();
+  if (kind != Status::Kind::kNotSupported && kind != Status::Kind::kCorruption) return why;
+  if (number < 1 || number > size() || places_[number - 1].order < 0) return why;
+  const size_t i = static_cast<size_t>(places_[number - 1].order);
+  const std::string file = orders_[i].file.string(), name = orders_[i].index->name();
+  const bool other_sequence = kind == Status::Kind::kNotSupported;
+  const std::string what = other_sequence ? kOtherSequence : "beschädigt: " + why.message();
+  added_.recno = 0;  // the orders change
+  Keep(i, what, 0);
+  const std::string message = file + " (" + name + "): " + what + "; der Index bleibt, wie er ist";
+  return other_sequence ? Status::NotSupported(message) : Status::Corruption(message);
 }
 
 Status TableOrders::ProveAppendAnew(const std::string& record, const Change* pending) {

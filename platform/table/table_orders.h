@@ -223,6 +223,12 @@ class TableOrders {
   // Otherwise the order is kept from now on, sorted by another rule (Kept()),
   // and the seek is NotSupported.
   Status CheckSeek(int number, std::string_view key);
+  // A read through order `number` (a seek, a step, a scope's end) that the
+  // order refused: keys out of our sequence (NotSupported) or a damaged
+  // page (Corruption) keep the order from now on (Kept()), and the read is
+  // refused naming it, never answered "not found". Any other failure (a
+  // lock, the disk) is answered as it is.
+  Status RefuseRead(int number, const Status& why);
 
   // Creates an order from every record and opens it as the last order;
   // answers its number.

@@ -69,7 +69,14 @@ Result<std::unique_ptr<WorkArea>> WorkArea::OpenOnce(const OpenOptions& options,
   }
   if (!s.ok()) return s;
   if (area->orders_->size() > 0) area->order_ = 1;
+  area->opening_ = true;
   s = !area->KeptControls() ? area->GoTop() : area->GoTopNatural();
+  area->opening_ = false;
+  if (s.kind() == Status::Kind::kNotSupported && area->CurrentOrder() != nullptr) {
+    // Order 1 in another sequence: kept, and the table opens without it.
+    s = area->orders_->RefuseRead(area->order_, s);
+    if (area->KeptControls()) s = area->GoTopNatural();
+  }
   if (s.ok()) return area;
   // The open reads the first page of order 1 only. Damaged, it takes the
   // way of a change that met a damaged page: the order is marked (in its
@@ -314,22 +321,22 @@ Result<RecNo> WorkArea::Neighbour(int step) {
     bool located = false;
     if (*key) {
       Result<bool> r = order->index->Locate(**key, recno_);
-      if (!r.ok()) return r.status();
+      if (!r.ok()) return RefusedRead(r.status());
       located = *r;
     }
     if (!located) {
       // The record is not in the order (FOR, or changed elsewhere): go on
       // from where its key would stand.
       Result<SeekResult> r = order->index->Seek(key->value_or(std::string()), false);
-      if (!r.ok()) return r.status();
+      if (!r.ok()) return RefusedRead(r.status());
       order_positioned_ = true;
       if (step > 0) return r->recno;
-      if (r->recno == 0) return order->index->Last();
-      return order->index->Prev();
+      if (r->recno == 0) return ReadThrough(order->index->Last());
+      return ReadThrough(order->index->Prev());
     }
     order_positioned_ = true;
   }
-  return step > 0 ? order->index->Next() : order->index->Prev();
+  return ReadThrough(step > 0 ? order->index->Next() : order->index->Prev());
 }
 
 Result<bool> WorkArea::Settle(int step) {
@@ -381,11 +388,11 @@ Status WorkArea::GoTop() {
     first = *count > 0 ? 1 : 0;
   } else if (scope_top_) {
     Result<SeekResult> r = order->index->Seek(*scope_top_, false);
-    if (!r.ok()) return r.status();
+    if (!r.ok()) return RefusedRead(r.status());
     first = r->recno;
   } else {
     Result<RecNo> r = order->index->First();
-    if (!r.ok()) return r.status();
+    if (!r.ok()) return RefusedRead(r.status());
     first = *r;
   }
   order_positioned_ = order != nullptr;
@@ -411,17 +418,17 @@ Status WorkArea::GoBottom() {
     last = *count;
   } else if (scope_bottom_) {
     Result<SeekResult> r = order->index->Seek(*scope_bottom_, true);
-    if (!r.ok()) return r.status();
+    if (!r.ok()) return RefusedRead(r.status());
     last = r->recno;
     if (!r->found) {
       // Seek stood on the key after the scope: step back into it.
       Result<RecNo> prev = r->recno == 0 ? order->index->Last() : order->index->Prev();
-      if (!prev.ok()) return prev.status();
+      if (!prev.ok()) return RefusedRead(prev.status());
       last = *prev;
     }
   } else {
     Result<RecNo> r = order->index->Last();
-    if (!r.ok()) return r.status();
+    if (!r.ok()) return RefusedRead(r.status());
     last = *r;
   }
   order_positioned_ = order != nullptr;
@@ -597,7 +604,7 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   const bool soft = options.soft.value_or(CurrentSettings().soft_seek);
   bof_ = found_ = false;
   Result<SeekResult> r = order->index->Seek(*bytes, options.last);
-  if (!r.ok()) return r.status();
+  if (!r.ok()) return RefusedRead(r.status());
   order_positioned_ = true;
   if (r->recno == 0) {
     s = LoadEof();

@@ -260,6 +260,13 @@ class WorkArea {
   // none is left.
   Result<bool> Settle(int step);
   Result<RecNo> Neighbour(int step);
+  // A read the controlling order refused: see TableOrders::RefuseRead. At
+  // the open, the open decides.
+  Status RefusedRead(const Status& s) { return opening_ ? s : orders_->RefuseRead(order_, s); }
+  Result<RecNo> ReadThrough(Result<RecNo> r) {
+    if (r.ok()) return r;
+    return RefusedRead(r.status());
+  }
   // Skip(-left) in an ordered walk of an exclusive table, left > 1.
   Status SkipBackOrdered(unsigned long left);
   const std::string& BlankRecord();
@@ -285,6 +292,7 @@ class WorkArea {
 
   int order_ = 0;
   bool order_positioned_ = false;  // the controlling order stands on recno_
+  bool opening_ = false;           // the open's first read runs
   // Reading ahead in ordered walks: the record the last forward step stood
   // on, and how many entries after it were asked for.
   RecNo prefetch_from_ = 0;

@@ -442,9 +442,11 @@ void QpGet::SetInputFocus() {
   }
   Controller->setHome = false;
   SetChanged(!value.ExactlyEquals(original));
-  if (auto* form = dynamic_cast<JUVDialog*>(Controller->oWindow);
-      form != nullptr && form->MeldeZeile != nullptr) {
-    form->MeldeZeile->SetCaption(TipText ? *TipText : std::string());
+  if (auto* form = dynamic_cast<JUVDialog*>(Controller->oWindow); form != nullptr) {
+    form->last_input_field = this;
+    if (form->MeldeZeile != nullptr) {
+      form->MeldeZeile->SetCaption(TipText ? *TipText : std::string());
+    }
   }
 }
 

@@ -185,9 +185,7 @@ Status FormEditor::Save() {
 
 Status FormEditor::SaveAs(const std::filesystem::path& file) {
   const std::string name = file.filename().string();
-  if (name.empty() || IsMaskName(name)) {
-    return Status::InvalidArgument("Formular nicht gespeichert: " + name + " ist eine Maske");
-  }
+  if (name.empty()) return Status::InvalidArgument("Formular nicht gespeichert: kein Dateiname");
   const std::filesystem::path old = file_;
   file_ = file;
   const Status saved = Save();

@@ -95,6 +95,7 @@ struct FileDialogArgs {
   std::string file_name{};  // proposed name
   std::vector<FileFilter> filters{};
   bool save = false;  // save dialog, else open dialog
+  bool allow_new = false;  // open dialog: a name not on disk yet is taken too
   bool confirm_overwrite = true;  // save dialog: ask before an existing file is named
 };
 

@@ -265,6 +265,7 @@ std::optional<std::string> GuiResponder::FileDialog(const FileDialogArgs& args) 
       options.filters.push_back(f.description + " (" + f.mask + ")");
     }
     options.save = args.save;
+    options.allow_new = args.allow_new;
     options.confirm_overwrite = args.confirm_overwrite;
     std::optional<std::string> chosen = plat::gui::FileDialog(MainWindowObject(), options);
     if (!chosen) return std::nullopt;

@@ -109,6 +109,10 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
 
   // Owned by the window through its drawing area; null until made.
   STD_QpStatic* MeldeZeile = nullptr;
+  // The input field that took the focus last, noted by the field: a button
+  // clicked takes the focus, an action may hand it back (may have gone:
+  // check with ObjectAlive).
+  plat::gui::Object* last_input_field = nullptr;
   STD_QpStatic* oStatic_Ampel = nullptr;
   STD_QpStatic* oStatic_Hinweis = nullptr;
   std::string PORT_ID;

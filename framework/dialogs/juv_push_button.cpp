@@ -45,9 +45,19 @@ JUVPushButton::JUVPushButton(plat::gui::Object* parent, plat::gui::Object* owner
 
 JUVPushButton::~JUVPushButton() { *self_ = nullptr; }
 
+void JUVPushButton::Create() {
+  PushButton::Create();
+  ShowTipBeside();
+}
+
 void JUVPushButton::Create(bool cursor_keys) {
   l_CursorTasten = cursor_keys;
   Create();
+}
+
+void JUVPushButton::ShowTipBeside() {
+  // The tip text may be set after the button was made.
+  if (caption().IsNumeric()) SetToolTip(TipText.IsChar() ? TipText.AsString() : std::string());
 }
 
 JUVPushButton::Clock JUVPushButton::SetClock(Clock clock) {
@@ -57,6 +67,7 @@ JUVPushButton::Clock JUVPushButton::SetClock(Clock clock) {
 
 void JUVPushButton::Motion(const plat::Value& position) {
   if (!TipText.IsChar()) TipText = std::string();
+  ShowTipBeside();
   const std::string& tip = TipText.AsString();
   const double now = Now();
   if (nSekunden + kTipRewriteSeconds < now) {

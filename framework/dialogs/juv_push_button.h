@@ -21,7 +21,9 @@ class JUVPushButton : public plat::gui::PushButton {
                 bool visible = true);
   ~JUVPushButton() override;
 
-  using plat::gui::PushButton::Create;
+  // A picture button shows its tip beside the mouse as well: it has no
+  // text of its own to tell what it does.
+  void Create() override;
   // With the cursor-key flag, which only the button's users read.
   void Create(bool cursor_keys);
 
@@ -44,6 +46,8 @@ class JUVPushButton : public plat::gui::PushButton {
   static Clock SetClock(Clock clock);
 
  private:
+  void ShowTipBeside();
+
   std::shared_ptr<JUVPushButton*> self_;  // emptied when the button goes
 };
 

@@ -70,6 +70,29 @@ TEST_F(PushButtonTest, TipShowsOnMotionAndGoesWithTheTimer) {
   EXPECT_EQ(Line(), "Gespeichert.");
 }
 
+// A picture button tells what it does beside the mouse too, as a tool tip;
+// a button with a text of its own keeps to the status line.
+TEST_F(PushButtonTest, PictureButtonsShowTheirTipBesideTheMouse) {
+  auto* picture = new JUVPushButton(form_->drawing_area(), nullptr, {100, 10}, {20, 20});
+  picture->SetCaption(plat::Value(2007.0));
+  picture->TipText = std::string("Zum Dateianfang");
+  picture->Create();
+  EXPECT_EQ(picture->tool_tip(), "Zum Dateianfang");
+
+  // Set after the button was made: there by the time the mouse rests on it.
+  auto* later = new JUVPushButton(form_->drawing_area(), nullptr, {130, 10}, {20, 20});
+  later->SetCaption(plat::Value(2008.0));
+  later->Create();
+  later->TipText = std::string("nächster Datensatz");
+  Move(later, 10);
+  EXPECT_EQ(later->tool_tip(), "nächster Datensatz");
+
+  button_->SetCaption(std::string("~Speichern"));
+  button_->TipText = std::string("Satz speichern");
+  Move(button_, 20);
+  EXPECT_EQ(button_->tool_tip(), "");
+}
+
 TEST_F(PushButtonTest, EmptyTipBlanksTheLineOnce) {
   line_->SetCaption(std::string("Vorher"));
   Move(button_, 100);

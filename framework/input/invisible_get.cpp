@@ -516,9 +516,13 @@ void InvisibleGet::Assign() {
 
 bool InvisibleGet::BadDate() const {
   if (!has_focus_ || type_ != 'D') return false;
+  return IsBadDateText(buffer_);
+}
+
+bool IsBadDateText(std::string_view text) {
   bool any_digit = false;
-  for (char c : buffer_) any_digit = any_digit || IsDigit(c);
-  return any_digit && plat::xbase::Ctod(buffer_).empty();
+  for (char c : text) any_digit = any_digit || IsDigit(c);
+  return any_digit && plat::xbase::Ctod(text).empty();
 }
 
 }  // namespace juv

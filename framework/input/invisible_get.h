@@ -134,4 +134,8 @@ class InvisibleGet {
   int pos_ = 1;
 };
 
+// What a date field refuses when it is left: a text with a digit that
+// reads as no date ("31.02.2022"). A blank date is a valid one.
+bool IsBadDateText(std::string_view text);
+
 }  // namespace juv

@@ -201,9 +201,9 @@ bool QpGet::postValidate() {
   if (badDate()) {
     // The date typed is taken back; the user is told which one, or the
     // field would only jump back to its old date.
-    const std::string typed = plat::xbase::AllTrim(text());
+    const std::string typed = text();
     Undo();
-    MELDUNG({.lines = {"Kein gültiges Datum: " + typed}, .picture = kPictureWarning});
+    ShowBadDate(typed);
     return false;
   }
   GetData(false);
@@ -442,9 +442,11 @@ void QpGet::SetInputFocus() {
   }
   Controller->setHome = false;
   SetChanged(!value.ExactlyEquals(original));
-  if (auto* form = dynamic_cast<JUVDialog*>(Controller->oWindow);
-      form != nullptr && form->MeldeZeile != nullptr) {
-    form->MeldeZeile->SetCaption(TipText ? *TipText : std::string());
+  if (auto* form = dynamic_cast<JUVDialog*>(Controller->oWindow); form != nullptr) {
+    form->last_input_field = this;
+    if (form->MeldeZeile != nullptr) {
+      form->MeldeZeile->SetCaption(TipText ? *TipText : std::string());
+    }
   }
 }
 
@@ -693,6 +695,11 @@ QpGet& QpGet::Namen_Umdrehen(std::string_view direction) {
   const std::string padded = PadTo(*turned, w);
   SetData(padded);
   return *this;
+}
+
+void ShowBadDate(std::string_view typed) {
+  MELDUNG({.lines = {"Kein gültiges Datum: " + plat::xbase::AllTrim(typed)},
+           .picture = kPictureWarning});
 }
 
 }  // namespace juv

@@ -103,4 +103,8 @@ class QpGet : public plat::gui::LineEdit, public ControllerMember, public PostVa
 // `date` plus `months` calendar months, the day cut to the month's last.
 plat::Date AddMonths(plat::Date date, int months);
 
+// The warning of a date field that refused `typed` (IsBadDateText):
+// "Kein gültiges Datum: " and the text, trimmed.
+void ShowBadDate(std::string_view typed);
+
 }  // namespace juv

@@ -24,9 +24,9 @@ class ResponderEngineWindows : public plat::report::QtEngineWindows {
                     .folder = plat::os::SystemPath(folder),
                     // The mask filters the forms; a new form's name is typed.
                     .filters = {{.description = "Formulare", .mask = mask}},
-                    .save = allow_new,
-                    // The form chosen is opened for editing, not written over.
-                    .confirm_overwrite = false});
+                    // The form chosen is opened for editing, not written
+                    // over: an open dialog that takes a new name too.
+                    .allow_new = allow_new});
     if (!chosen) return std::nullopt;
     return plat::os::HostPath(*chosen).string();
   }

@@ -35,11 +35,12 @@ TEST(StandardEngineTest, FormChoiceAndMessagesGoThroughTheResponder) {
   EXPECT_EQ(buffer.substr(0, buffer.find('\0')), R"(F:\FRM\Neu.lst)");
   ASSERT_FALSE(responder.shown().empty());
   EXPECT_EQ(responder.shown().front().kind, BoxKind::kFileDialog);
-  // A new form may be named, an existing one is chosen for editing: the
-  // dialog never asks whether to write over it.
+  // A new form may be named, an existing one is chosen for editing: an
+  // open dialog ("Öffnen") that takes a new name too, never a save dialog
+  // that asks whether to write over the form.
   ASSERT_TRUE(responder.shown().front().file_dialog.has_value());
-  EXPECT_TRUE(responder.shown().front().file_dialog->save);
-  EXPECT_FALSE(responder.shown().front().file_dialog->confirm_overwrite);
+  EXPECT_FALSE(responder.shown().front().file_dialog->save);
+  EXPECT_TRUE(responder.shown().front().file_dialog->allow_new);
   // The mask filters the list; it is no name to take with Enter.
   EXPECT_EQ(responder.shown().front().file_dialog->file_name, "");
   ASSERT_EQ(responder.shown().front().file_dialog->filters.size(), 1u);

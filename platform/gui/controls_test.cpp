@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
+#include <utility>
 
 #include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
@@ -115,6 +119,27 @@ TEST_F(ControlTest, ReturnAndSpacePressTheFocusedButtonOnce) {
     EXPECT_EQ(window_keys, (std::vector<int>{FunctionKey(5)}));
     delete button;
   }
+}
+
+// A tool tip, set before or after the widget is made, is what Qt shows when
+// the mouse rests on the control; code page 1252 comes through whole.
+TEST_F(ControlTest, ToolTipShowsWhenTheMouseRests) {
+  window_->Show();
+  auto* before = new PushButton(area(), nullptr, {10, 10}, {20, 20});
+  before->SetToolTip("Zum Dateianfang");
+  before->Create();
+  auto* after = new PushButton(area(), nullptr, {40, 10}, {20, 20});
+  after->Create();
+  after->SetToolTip("Änderungen rückgängig machen");
+  for (auto [button, text] : {std::pair{before, QStringLiteral("Zum Dateianfang")},
+                              std::pair{after, QStringLiteral("Änderungen rückgängig machen")}}) {
+    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), button->widget()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button->widget(), &rest);
+    EXPECT_EQ(QToolTip::text(), text);
+    QToolTip::hideText();
+  }
+  after->SetToolTip("");
+  EXPECT_EQ(after->widget()->toolTip(), QString());
 }
 
 TEST_F(ControlTest, OnlyThePreselectedButtonIsDrawnAsTheDefault) {

@@ -139,6 +139,9 @@ Dialog::Dialog(Object* parent, Object* owner, Point position, Size size, Present
       area_(new WindowArea(this, false)) {}
 
 Dialog::~Dialog() {
+  if (sub_window_ != nullptr && parent() != nullptr && parent()->window() != nullptr) {
+    parent()->window()->RiseIntoBand(this, 0);
+  }
   closing_ = true;
   internal::SetModal(this, false);
   StopFrameNews();
@@ -235,6 +238,13 @@ void Dialog::Create() {
 // tie is made before every showing, the first one inside Create included.
 void Dialog::ApplyVisible() {
   if (visible_ && sub_window_ == nullptr) StayAboveOwner();
+  if (sub_window_ != nullptr && parent() != nullptr && parent()->window() != nullptr) {
+    if (visible_) {
+      PlaceWidget();  // rises into the band when it must
+    } else {
+      parent()->window()->RiseIntoBand(this, 0);
+    }
+  }
   Object::ApplyVisible();
 }
 
@@ -279,6 +289,7 @@ void Dialog::Destroy() {
   Object* focus = AppFocus();
   const bool had_focus = focus == nullptr || !ObjectAlive(focus) || focus->window() == this;
   Dialog* host = sub_window_ != nullptr && parent() != nullptr ? parent()->window() : nullptr;
+  if (host != nullptr) host->RiseIntoBand(this, 0);
   Object::Destroy();
   sub_window_ = nullptr;
   closing_ = false;
@@ -297,7 +308,8 @@ void Dialog::PlaceWidget() {
     // Child windows live below the host's band; none opens with its title
     // bar above the band's edge, where it could not be seen or taken.
     Dialog* host = parent() != nullptr ? parent()->window() : nullptr;
-    const int band = host != nullptr ? host->child_window_band() : 0;
+    if (host != nullptr) host->RiseIntoBand(this, RiseWanted(*host));
+    const int band = host != nullptr ? host->child_window_top() : 0;
     const int foot = host != nullptr ? host->child_window_foot() : 0;
     const bool was_scrolled = scrolled_;
     FitIntoHost(ParentClientHeight() - band - foot);
@@ -404,7 +416,7 @@ void Dialog::OnQtMove() {
   if (widget_ == nullptr) return;
   if (sub_window_ != nullptr) {
     Dialog* host = parent() != nullptr ? parent()->window() : nullptr;
-    const int band = host != nullptr ? host->child_window_band() : 0;
+    const int band = host != nullptr ? host->child_window_top() : 0;
     position_ = {sub_window_->x(), ParentClientHeight() - band - sub_window_->y() - size_.height};
     return;
   }
@@ -524,8 +536,9 @@ void Dialog::ToFront() {
 void Dialog::SetChildWindowBand(int pixels) {
   RequireUiThread("Dialog::SetChildWindowBand");
   child_window_band_ = std::max(pixels, 0);
+  band_rise_ = std::min(band_rise_, child_window_band_);
   if (auto* mdi = dynamic_cast<ChildWindowArea*>(area_->widget())) {
-    mdi->SetBands(child_window_band_, child_window_foot_);
+    mdi->SetBands(child_window_top(), child_window_foot_);
   }
 }
 
@@ -533,7 +546,35 @@ void Dialog::SetChildWindowFoot(int pixels) {
   RequireUiThread("Dialog::SetChildWindowFoot");
   child_window_foot_ = std::max(pixels, 0);
   if (auto* mdi = dynamic_cast<ChildWindowArea*>(area_->widget())) {
-    mdi->SetBands(child_window_band_, child_window_foot_);
+    mdi->SetBands(child_window_top(), child_window_foot_);
+  }
+}
+
+int Dialog::RiseWanted(const Dialog& host) const {
+  if (sub_window_ == nullptr || closing_) return 0;
+  if ((sub_window_->windowState() & Qt::WindowMaximized) != 0) return 0;
+  const int room = ParentClientHeight() - host.child_window_band() - host.child_window_foot();
+  if (size_.height <= room) return 0;
+  // Rising that does not bring the whole window in helps nobody: it scrolls.
+  if (size_.height > room + host.child_window_band()) return 0;
+  return size_.height - room;
+}
+
+void Dialog::RiseIntoBand(const Dialog* child, int pixels) {
+  if (child != risen_ && (pixels == 0 || (risen_ != nullptr && band_rise_ >= pixels))) return;
+  const int rise = std::clamp(pixels, 0, child_window_band_);
+  if (rise == band_rise_ && child == risen_) return;
+  band_rise_ = rise;
+  risen_ = rise > 0 ? child : nullptr;
+  auto* mdi = dynamic_cast<ChildWindowArea*>(area_->widget());
+  if (mdi == nullptr) return;
+  mdi->SetBands(child_window_top(), child_window_foot_);
+  // The window's own controls in the band lie above the child windows'
+  // home; a risen window must lie above them, and they again once it goes.
+  if (rise > 0) {
+    mdi->viewport()->raise();
+  } else {
+    mdi->viewport()->lower();
   }
 }
 

@@ -56,6 +56,10 @@ class Dialog : public Object {
   // controls: child windows are placed, moved and maximised below it.
   void SetChildWindowBand(int pixels);
   int child_window_band() const { return child_window_band_; }
+  // The band as child windows see it now: a child window too tall for the
+  // room below the band rises into it, over the window's own controls
+  // there, by as much as it must (a window that fits stays below it).
+  int child_window_top() const { return child_window_band_ - band_rise_; }
   // The same along the bottom (the status line and busy light): a child
   // window placed lower is lifted above it.
   void SetChildWindowFoot(int pixels);
@@ -123,6 +127,10 @@ class Dialog : public Object {
   void ReturnFocus();
   void ApplyLimits();
   void FitIntoHost(int free_height);
+  // As host: lets `child` rise `pixels` into the band (0: back below it).
+  void RiseIntoBand(const Dialog* child, int pixels);
+  // As child window: how far it must rise into its host's band.
+  int RiseWanted(const Dialog& host) const;
   int ScrollBarWidth() const;
 
   DrawingArea* area_;  // owned as a child
@@ -133,6 +141,8 @@ class Dialog : public Object {
   bool hosts_child_windows_ = false;
   int child_window_band_ = 0;  // pixels kept free of child windows at the top
   int child_window_foot_ = 0;  // and at the bottom
+  int band_rise_ = 0;          // how far a child window rose into the band,
+  const Dialog* risen_ = nullptr;  // and that child window
   std::string title_;
   int icon_ = 0;
   int border_ = kBorderNormal;

@@ -176,6 +176,51 @@ TEST_F(DialogTest, ChildWindowsStayAboveTheHostsFoot) {
   }
 }
 
+// A form too tall for the room below the host's band, but not for the band
+// and that room, rises into the band as far as it must and shows whole,
+// without a scroll bar, above the host's own controls there; the band is
+// back once it goes. A form that fits below the band leaves the band alone.
+TEST_F(DialogTest, TallChildWindowRisesIntoTheBandWhenThatBringsItWhole) {
+  Dialog main(nullptr, nullptr, {0, 0}, {800 + kNominalFrame.width, 600 + kNominalFrame.height});
+  main.HostChildWindows();
+  main.Create();
+  main.Show();
+  auto* bar_button = new PushButton(main.drawing_area(), nullptr, {10, 510}, {80, 80});
+  bar_button->Create();
+  main.SetChildWindowBand(100);
+  main.SetChildWindowFoot(40);
+  auto* mdi = qobject_cast<QMdiArea*>(main.drawing_area()->widget());
+  ASSERT_NE(mdi, nullptr);
+  {
+    Dialog small(main.drawing_area(), &main, {10, 0}, {300, 200});
+    small.Create();
+    small.Show();
+    Drain();
+    EXPECT_EQ(main.child_window_top(), 100);
+  }
+  Dialog form(main.drawing_area(), &main, {120, 0}, {400, 520});
+  form.Create();
+  auto* heading = new Static(form.drawing_area(), nullptr, {10, 470}, {200, 17});
+  heading->Create();
+  form.Show();
+  Drain();
+  EXPECT_FALSE(form.scrolled());
+  EXPECT_EQ(main.child_window_top(), 40);
+  auto* sub = qobject_cast<QMdiSubWindow*>(form.widget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->height(), 520);
+  EXPECT_EQ(sub->mapTo(mdi, QPoint(0, 0)).y(), 40);
+  EXPECT_EQ(sub->mapTo(mdi, QPoint(0, sub->height())).y(), main.ClientSize().height - 40);
+  EXPECT_GT(mdi->children().indexOf(mdi->viewport()), mdi->children().indexOf(bar_button->widget()))
+      << "the risen form lies above the band's controls";
+  form.Destroy();
+  Drain();
+  EXPECT_EQ(main.child_window_top(), 100);
+  EXPECT_EQ(mdi->viewport()->geometry().top(), 100);
+  EXPECT_LT(mdi->children().indexOf(mdi->viewport()),
+            mdi->children().indexOf(bar_button->widget()));
+}
+
 // A form taller than the host's free part shows that part with a scroll
 // bar, its lower part first (the buttons and hint line); it keeps its size
 // and its controls their places, and the view follows the keyboard focus.

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDate>
 #include <QFileDialog>
 #include <QIcon>
@@ -305,12 +306,18 @@ TEST_F(EventTest, FileChooserTakesAMaskAsAFilterNeverAsAName) {
   std::ofstream(folder / "Andere.txt") << "x";
   QStringList shown_after_mask;
   bool open_after_mask = false;
+  QString accept_text;
   QTimer::singleShot(0, [&] {
     auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(chooser, nullptr);
     auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QString());  // the proposed mask is no name
+    // A form is chosen to be opened, a new name too: the button says so.
+    auto* buttons = chooser->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Open), nullptr);
+    accept_text = buttons->button(QDialogButtonBox::Open)->text();
     name->setText(QStringLiteral("Plan_*.lst"));
     QTest::keyClick(name, Qt::Key_Return);
     open_after_mask = chooser->isVisible();
@@ -323,8 +330,8 @@ TEST_F(EventTest, FileChooserTakesAMaskAsAFilterNeverAsAName) {
                                  .folder = folder.string(),
                                  .file_name = "Plan_*.lst",
                                  .filters = {"Formulare (Plan_*.lst)"},
-                                 .save = true,
-                                 .confirm_overwrite = false});
+                                 .allow_new = true});
+  EXPECT_EQ(QString(accept_text).remove(u'&'), QStringLiteral("Öffnen"));
   EXPECT_TRUE(open_after_mask);
   EXPECT_EQ(shown_after_mask, QStringList{QStringLiteral("Plan_*.lst")});
   ASSERT_TRUE(chosen.has_value());

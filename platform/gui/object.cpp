@@ -7,6 +7,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/qt_bridge.h"
+#include "platform/gui/qt_text.h"
 #include "platform/gui/ui_thread.h"
 
 namespace plat::gui {
@@ -54,8 +55,16 @@ void Object::Create() {
   widget_->setContextMenuPolicy(Qt::PreventContextMenu);  // context menus are the program's
   widget_->setMouseTracking(true);  // motion reaches objects with a motion callable
   ApplyEnabled();
+  if (!tool_tip_.empty()) widget_->setToolTip(ToQt(tool_tip_));
   PlaceWidget();
   ApplyVisible();
+}
+
+void Object::SetToolTip(std::string_view text) {
+  RequireUiThread("Object::SetToolTip");
+  if (tool_tip_ == text) return;
+  tool_tip_ = std::string(text);
+  if (widget_ != nullptr) widget_->setToolTip(ToQt(tool_tip_));
 }
 
 QWidget* Object::MakeWidget(QWidget* host) {

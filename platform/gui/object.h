@@ -147,6 +147,11 @@ class Object {
 
   bool HasInputFocus() const;
 
+  // What shows beside the mouse when it rests on the object (code page
+  // 1252; "" shows nothing).
+  void SetToolTip(std::string_view text);
+  const std::string& tool_tip() const { return tool_tip_; }
+
   // Calls the handler of `event`.
   virtual void HandleEvent(int event, const plat::Value& mp1, const plat::Value& mp2);
   // Handlers: each calls its slot. Keyboard goes on to the default handling
@@ -211,6 +216,7 @@ class Object {
   Object* owner_ = nullptr;
   std::vector<Object*> children_;
   plat::Value caption_;
+  std::string tool_tip_;
   bool enabled_ = true;
   std::array<Callback, static_cast<size_t>(Slot::kCount)> slots_;
 };

@@ -7,13 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeView>
 #include <QUrl>
 #include <QWidget>
 #include <atomic>
@@ -24,6 +22,7 @@
 #include <thread>
 
 #include "platform/gui/events.h"
+#include "platform/gui/file_dialog_fit.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/qt_text.h"
 
@@ -329,21 +328,10 @@ std::optional<std::string> FileDialog(Object* owner, const FileDialogOptions& op
   FileChooser dialog(parent, ToQt(options.title), start, filters.join(QStringLiteral(";;")));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(options.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(options.save || options.allow_new ? QFileDialog::AnyFile
+                                                      : QFileDialog::ExistingFile);
   if (!options.confirm_overwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  // Qt's default size cuts the size, type and date columns to a few letters.
-  QSize size(820, 500);
-  if (const QScreen* screen =
-          parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-      screen != nullptr) {
-    size = size.boundedTo(screen->availableSize());
-  }
-  dialog.resize(size);
-  if (auto* files = dialog.findChild<QTreeView*>(); files != nullptr) {
-    QHeaderView* columns = files->header();
-    const int widths[] = {size.width() / 4, 90, 215, 175};
-    for (int i = 0; i < columns->count() && i < 4; ++i) columns->resizeSection(i, widths[i]);
-  }
+  FitFileDialog(dialog, parent);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   if (chosen.isEmpty() || HoldsWildcard(QFileInfo(chosen).fileName())) return std::nullopt;

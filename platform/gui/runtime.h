@@ -121,6 +121,9 @@ struct FileDialogOptions {
   // "Tabellen (*.dbf)" lines; empty: every file.
   std::vector<std::string> filters;
   bool save = false;
+  // An open dialog that also takes a name not on disk yet (a new form): it
+  // reads "Öffnen", as the file is opened, never written, by the choice.
+  bool allow_new = false;
   // A save dialog asks before it names an existing file; a chooser of a
   // file to edit (an existing form) must not.
   bool confirm_overwrite = true;

@@ -1,6 +1,7 @@
 #include "platform/report/form_editor.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/gui/file_dialog_fit.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/screen_fit.h"
 #include "platform/report/form_name.h"
@@ -42,6 +44,7 @@ QString TypeName(long type) {
 FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesystem::path& file,
                        std::vector<DefinedValue> values, const QString& new_form)
     : QDialog(parent),
+      title_(title),
       file_(file),
       values_(std::move(values)),
       edit_(new QPlainTextEdit(this)),
@@ -49,7 +52,7 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
       table_(new QTableWidget(this)),
       preview_(new QPdfDocument(this)),
       timer_(new QTimer(this)) {
-  setWindowTitle(title + QStringLiteral(" - ") + QString::fromStdString(file.filename().string()));
+  ShowTitle();
   setModal(true);
   resize(gui::SizeForScreen(parent, QSize(kFormEditorPreferredWidth, kFormEditorPreferredHeight)));
   gui::KeepOnScreen(this);
@@ -78,7 +81,12 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
         new QTableWidgetItem(TypeName(v.type) + (v.field ? QStringLiteral(" (Feld)") : QString())));
     table_->setItem(row, 2, new QTableWidgetItem(gui::ToQt(v.content)));
   }
+  // Names and types whole at every width: the values take what is left,
+  // and the table scrolls sideways when that is not enough.
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(table_, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { InsertName(row); });
 
@@ -94,11 +102,14 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   connect(edit_, &QPlainTextEdit::textChanged, timer_, qOverload<>(&QTimer::start));
 
   auto* save = new QPushButton(ReportIcon("document-save"), QStringLiteral("&Speichern"), this);
+  auto* save_as =
+      new QPushButton(ReportIcon("document-save-as"), QStringLiteral("Speichern &unter…"), this);
   auto* close = new QPushButton(ReportIcon("window-close"), QStringLiteral("S&chließen"), this);
   connect(save, &QPushButton::clicked, this, [this] {
     const Status saved = Save();
     if (!saved.ok()) QMessageBox::warning(this, windowTitle(), gui::ToQt(saved.message()));
   });
+  connect(save_as, &QPushButton::clicked, this, &FormEditor::AskSaveAs);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* left = new QWidget(this);
@@ -115,6 +126,7 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(save);
+  buttons->addWidget(save_as);
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split, 1);
@@ -169,6 +181,42 @@ Status FormEditor::Save() {
   if (!saved.ok()) return Status::IoError("Formular nicht gespeichert: " + saved.message());
   saved_text_ = text();
   return Status::Ok();
+}
+
+Status FormEditor::SaveAs(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  if (name.empty()) return Status::InvalidArgument("Formular nicht gespeichert: kein Dateiname");
+  const std::filesystem::path old = file_;
+  file_ = file;
+  const Status saved = Save();
+  if (!saved.ok()) {
+    file_ = old;
+    return saved;
+  }
+  ShowTitle();
+  return Status::Ok();
+}
+
+void FormEditor::AskSaveAs() {
+  const QString folder = QString::fromStdString(file_.parent_path().string());
+  const QString suffix = QString::fromStdString(file_.extension().string()).mid(1);
+  QFileDialog dialog(this, QStringLiteral("Formular speichern unter"), folder);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!suffix.isEmpty()) {
+    dialog.setNameFilter(QStringLiteral("Formulare (*.") + suffix + QStringLiteral(")"));
+    dialog.setDefaultSuffix(suffix);
+  }
+  gui::FitFileDialog(dialog, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const Status saved = SaveAs(std::filesystem::path(dialog.selectedFiles().front().toStdString()));
+  if (!saved.ok()) QMessageBox::warning(this, windowTitle(), gui::ToQt(saved.message()));
+}
+
+void FormEditor::ShowTitle() {
+  setWindowTitle(title_ + QStringLiteral(" - ") +
+                 QString::fromStdString(file_.filename().string()));
 }
 
 bool FormEditor::modified() const { return text() != saved_text_; }

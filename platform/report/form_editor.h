@@ -2,7 +2,8 @@
 // The form editor that stands in for a report designer: the form's text with
 // a syntax check naming the line, the variables and fields defined before the
 // call (double-click inserts {NAME}), a PDF preview drawn with those values
-// shortly after each edit, and "~Speichern".
+// shortly after each edit, "~Speichern" and "Speichern ~unter…", which puts
+// the form as it stands under a new name and goes on editing that one.
 //
 // Thread safety: UI thread only.
 
@@ -42,6 +43,12 @@ class FormEditor : public QDialog {
   // Writes the text to the file (temporary file, then rename); a new
   // form's folder is made first. A mask ("Liste_*.lst") is refused.
   Status Save();
+  // Writes the text to `file` (host path) as Save does; from then on the
+  // editor works on that file. The old file stays as it was on disk.
+  Status SaveAs(const std::filesystem::path& file);
+  // "Speichern unter…": asks for the new name in the form's folder, then SaveAs.
+  void AskSaveAs();
+  const std::filesystem::path& file() const { return file_; }
   // Whether the text differs from the file as read or last saved.
   bool modified() const;
   // Every way out (Esc, the close buttons) asks first whether changes are to
@@ -49,6 +56,9 @@ class FormEditor : public QDialog {
   void done(int result) override;
 
  private:
+  void ShowTitle();
+
+  QString title_;
   std::filesystem::path file_;
   std::vector<DefinedValue> values_;
   QPlainTextEdit* edit_;

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -203,13 +207,88 @@ TEST_F(FormEditorTest, PreviewProposesTheUsersDocumentFolder) {
   sandbox_.SetEnv("XDG_CONFIG_HOME", (sandbox_.root() / "home/.config").string());
   const QString pdf =
       QString::fromStdString((sandbox_.root() / "F/FRM/Kennzeichen_Liste.LL").string());
-  const QString proposal = PreviewSaveProposal(pdf, QString());
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   ASSERT_FALSE(documents.isEmpty());
+  fs::create_directories(documents.toStdString());
+  const QString proposal = PreviewSaveProposal(pdf, QString());
   EXPECT_EQ(proposal, documents + QStringLiteral("/Kennzeichen_Liste.pdf"));
   EXPECT_FALSE(proposal.startsWith(QString::fromStdString((sandbox_.root() / "F").string())));
-  const QString given = QStringLiteral("/srv/ablage/Liste");
+  sandbox_.MakeDirs("ablage");
+  const QString given = QString::fromStdString((sandbox_.root() / "ablage/Liste").string());
   EXPECT_EQ(PreviewSaveProposal(pdf, given), given);
+}
+
+// "Speichern unter" puts the form as the editor shows it under the new name
+// and goes on with that file; the old one stays as it was. A mask is no name.
+TEST_F(FormEditorTest, SaveAsPutsTheOpenFormUnderANewName) {
+  const std::string old_form = "{\"version\": 1, \"kind\": \"card\"}\n";
+  sandbox_.Put("F/FRM/Kennzeichen_Liste.lst", old_form);
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Kennzeichen_Liste.lst", {});
+  const QString edited = editor.text() + QStringLiteral(" ");
+  editor.SetText(edited);
+
+  const Status mask = editor.SaveAs(sandbox_.root() / "F/FRM/Kennzeichen_*.lst");
+  EXPECT_FALSE(mask.ok());
+  EXPECT_EQ(editor.file(), sandbox_.root() / "F/FRM/Kennzeichen_Liste.lst");
+
+  QString folder;
+  QStringList filters;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    folder = dialog->directory().absolutePath();
+    filters = dialog->nameFilters();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Kennzeichen_Kopie"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  editor.AskSaveAs();
+  EXPECT_EQ(folder, QString::fromStdString((sandbox_.root() / "F/FRM").string()));
+  EXPECT_EQ(filters, QStringList{QStringLiteral("Formulare (*.lst)")});
+  EXPECT_EQ(sandbox_.Get("F/FRM/Kennzeichen_Kopie.lst"), edited.toStdString());
+  EXPECT_EQ(sandbox_.Get("F/FRM/Kennzeichen_Liste.lst"), old_form);
+  EXPECT_EQ(editor.file(), sandbox_.root() / "F/FRM/Kennzeichen_Kopie.lst");
+  EXPECT_FALSE(editor.modified());
+  EXPECT_TRUE(editor.windowTitle().endsWith(QStringLiteral("Kennzeichen_Kopie.lst")));
+  // Saving again writes the new file, not the old one.
+  editor.SetText(edited + QStringLiteral(" "));
+  ASSERT_TRUE(editor.Save().ok());
+  EXPECT_EQ(sandbox_.Get("F/FRM/Kennzeichen_Liste.lst"), old_form);
+  EXPECT_EQ(sandbox_.Get("F/FRM/Kennzeichen_Kopie.lst"),
+            (edited + QStringLiteral(" ")).toStdString());
+}
+
+// The defined names and their types read whole at every size of the editor;
+// the values take the room that is left.
+TEST_F(FormEditorTest, VariableNamesReadWholeAtEverySize) {
+  const std::vector<DefinedValue> values = {
+      {"Kz_Art_Bez", "Verlage", kLlText, false},
+      {"StandardAbsenderZeile_Aufkleber", "Musikverlag Nord, Postfach 1, 20001 Hamburg", kLlText,
+       false},
+      {"StdDruck_Kopie_Nr", "0", kLlNumeric, false},
+      {"Bezeichnung", "Nord", kLlText, true},
+  };
+  sandbox_.Put("F/FRM/Alt.lst", "{}");
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Alt.lst", values);
+  auto* table = editor.findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  const int margin =
+      2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+  for (const QSize size : {QSize(640, 480), QSize(1024, 700), QSize(1300, 900)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    editor.resize(size);
+    editor.show();
+    QCoreApplication::processEvents();
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int column : {0, 1}) {
+        const QString text = table->item(row, column)->text();
+        EXPECT_GE(table->columnWidth(column), table->fontMetrics().horizontalAdvance(text) + margin)
+            << text.toStdString();
+      }
+    }
+    editor.hide();
+  }
 }
 
 TEST_F(FormEditorTest, SyntaxCheckNamesTheLine) {

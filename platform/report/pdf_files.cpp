@@ -70,6 +70,30 @@ Status AppendPdfPages(const fs::path& target, const fs::path& source) {
   return out->Commit().ToStatus();
 }
 
+Status CopyPdfPages(const fs::path& source, const fs::path& target, const std::vector<int>& pages) {
+  os::OsResult<os::AtomicFile> out = os::AtomicFile::Create(target);
+  if (!out.ok()) return out.status().ToStatus();
+  try {
+    QPDF from;
+    from.processFile(source.c_str());
+    const std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(from).getAllPages();
+    QPDF into;
+    into.emptyPDF();
+    QPDFPageDocumentHelper into_pages(into);
+    for (const int page : pages) {
+      if (page < 1 || page > static_cast<int>(all.size())) {
+        return Status::InvalidArgument(source.string() + ": keine Seite " + std::to_string(page));
+      }
+      // A page taken twice becomes a page of its own that shares the content.
+      into_pages.addPage(all[static_cast<size_t>(page - 1)], false);
+    }
+    WritePdf(into, *out);
+  } catch (const std::exception& e) {
+    return Failed(target, e);
+  }
+  return out->Commit().ToStatus();
+}
+
 Status AttachFilesToPdf(const fs::path& pdf, const std::vector<fs::path>& files) {
   os::OsResult<os::AtomicFile> out = os::AtomicFile::Create(pdf);
   if (!out.ok()) return out.status().ToStatus();

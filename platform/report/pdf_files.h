@@ -22,6 +22,12 @@ bool LooksLikePdf(const std::filesystem::path& file);
 // Appends all pages of `source` after those of `target`.
 Status AppendPdfPages(const std::filesystem::path& target, const std::filesystem::path& source);
 
+// Writes the pages of `source` numbered in `pages` (from 1, in that order; a
+// page may come more than once) into `target`, as they are: text stays text.
+// A number outside `source` is refused and `target` stays as it was.
+Status CopyPdfPages(const std::filesystem::path& source, const std::filesystem::path& target,
+                    const std::vector<int>& pages);
+
 // Embeds `files` (each under its file name) into `pdf`.
 Status AttachFilesToPdf(const std::filesystem::path& pdf,
                         const std::vector<std::filesystem::path>& files);

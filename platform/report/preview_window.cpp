@@ -19,8 +19,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/gui/file_dialog_fit.h"
+#include "platform/gui/qt_text.h"
 #include "platform/gui/screen_fit.h"
 #include "platform/os/atomic_file.h"
+#include "platform/report/pdf_files.h"
 #include "platform/report/pdf_view.h"
 
 namespace plat::report {
@@ -50,10 +53,38 @@ QIcon ReportIcon(const char* name) {
 }
 
 QString PreviewSaveProposal(const QString& pdf, const QString& save_path) {
-  if (!save_path.isEmpty()) return save_path;
+  const QString home = QDir::homePath();
+  if (!save_path.isEmpty()) {
+    if (QFileInfo(save_path).absoluteDir().exists()) return save_path;
+    return QDir(home).filePath(QFileInfo(save_path).fileName());
+  }
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = home;
   return QDir(folder).filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".pdf"));
+}
+
+QStringList PreviewSaveFilters() {
+  return {QStringLiteral("PDF-Dateien (*.pdf)"), QStringLiteral("Vorschaudateien (*.LL)")};
+}
+
+std::vector<int> PrintedPages(const QPrinter& printer, int page_count) {
+  int first = 1;
+  int last = page_count;
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+    first = std::max(first, printer.fromPage());
+    if (printer.toPage() > 0) last = std::min(last, printer.toPage());
+  }
+  std::vector<int> range;
+  for (int page = first; page <= last; ++page) range.push_back(page);
+  if (printer.pageOrder() == QPrinter::LastPageFirst) std::reverse(range.begin(), range.end());
+  const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+  std::vector<int> pages;
+  if (printer.collateCopies()) {
+    for (int copy = 0; copy < copies; ++copy) pages.insert(pages.end(), range.begin(), range.end());
+  } else {
+    for (const int page : range) pages.insert(pages.end(), static_cast<size_t>(copies), page);
+  }
+  return pages;
 }
 
 PreviewWindow::PreviewWindow(QWidget* parent, const QString& title, const QString& pdf,
@@ -137,10 +168,20 @@ bool PreviewWindow::SaveAs(const QString& target) {
 }
 
 void PreviewWindow::AskSaveAs() {
-  const QString proposal = PreviewSaveProposal(pdf_, save_path_);
-  QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"), proposal,
-                                                QStringLiteral("PDF-Dateien (*.pdf *.LL)"));
-  if (target.isEmpty()) return;
+  QFileDialog dialog(this, QStringLiteral("Speichern unter"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(PreviewSaveFilters());
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    dialog.setDefaultSuffix(filter.contains(QStringLiteral("*.LL")) ? QStringLiteral("LL")
+                                                                    : QStringLiteral("pdf"));
+  });
+  dialog.selectFile(PreviewSaveProposal(pdf_, save_path_));
+  gui::FitFileDialog(dialog, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString target = dialog.selectedFiles().front();
   if (!SaveAs(target)) {
     QMessageBox::warning(this, windowTitle(),
                          QStringLiteral("Die Datei kann nicht gespeichert werden: ") + target);
@@ -149,23 +190,44 @@ void PreviewWindow::AskSaveAs() {
 
 void PreviewWindow::Print() {
   QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(windowTitle());
   QPrintDialog dialog(&printer, this);
   dialog.setWindowTitle(windowTitle());
+  dialog.setMinMax(1, std::max(1, page_count()));
   if (dialog.exec() != QDialog::Accepted) return;
+  const Status printed = PrintTo(printer);
+  if (!printed.ok()) {
+    QMessageBox::warning(
+        this, windowTitle(),
+        QStringLiteral("Der Druck ist gescheitert: ") + gui::ToQt(printed.message()));
+  }
+}
+
+Status PreviewWindow::PrintTo(QPrinter& printer) {
+  const std::vector<int> pages = PrintedPages(printer, page_count());
+  if (pages.empty()) return Status::InvalidArgument("keine Seite im gewählten Bereich");
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    // Redrawing a page as a picture would lose its text; the pages are PDF already.
+    return CopyPdfPages(std::filesystem::path(pdf_.toStdString()),
+                        std::filesystem::path(printer.outputFileName().toStdString()), pages);
+  }
   QPainter painter;
   if (!painter.begin(&printer)) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Der Drucker kann nicht geöffnet werden."));
-    return;
+    return Status::IoError("Der Drucker kann nicht geöffnet werden.");
   }
   const QRect area = painter.viewport();
-  for (int page = 0; page < document_->pageCount(); ++page) {
-    if (page > 0) printer.newPage();
-    const QSizeF points = document_->pagePointSize(page);
+  bool first = true;
+  for (const int page : pages) {
+    if (!first && !printer.newPage()) {
+      return Status::IoError("Der Drucker nimmt keine neue Seite an.");
+    }
+    first = false;
+    const QSizeF points = document_->pagePointSize(page - 1);
     const QSize size = points.scaled(area.size(), Qt::KeepAspectRatio).toSize();
-    painter.drawImage(QRect(area.topLeft(), size), document_->render(page, size));
+    painter.drawImage(QRect(area.topLeft(), size), document_->render(page - 1, size));
   }
-  painter.end();
+  if (!painter.end()) return Status::IoError("Der Druck konnte nicht abgeschlossen werden.");
+  return Status::Ok();
 }
 
 }  // namespace plat::report

@@ -8,9 +8,14 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/base/status.h"
 
 class QPdfDocument;
 class QPdfView;
+class QPrinter;
 
 namespace plat::report {
 
@@ -20,8 +25,19 @@ QIcon ReportIcon(const char* name);
 // What "Speichern unter" proposes for the preview file `pdf`: `save_path`
 // when given, else the file's name as a PDF in the user's own document
 // folder (the preview file itself lies in the shared forms folder, which
-// holds forms).
+// holds forms). The documents folder is the one the desktop names; where
+// it, or the folder of `save_path`, does not exist, the home folder takes
+// its place: a dialog on a missing folder opens wherever the program started.
 QString PreviewSaveProposal(const QString& pdf, const QString& save_path);
+
+// The file types "Speichern unter" offers: the preview as a PDF file, and
+// as a preview file ("*.LL", which holds the same PDF).
+QStringList PreviewSaveFilters();
+
+// The preview's pages (from 1) that a print on `printer` puts out, in
+// order, from the page range, the page order and the copies the print
+// dialog set; copies only where the printer does not make them itself.
+std::vector<int> PrintedPages(const QPrinter& printer, int page_count);
 
 class PreviewWindow : public QDialog {
  public:
@@ -35,12 +51,17 @@ class PreviewWindow : public QDialog {
   void ZoomIn();
   void ZoomOut();
   [[nodiscard]] bool SaveAs(const QString& target);
+  // What "Drucken…" does with the print dialog's answer. Into a PDF file
+  // the preview's own pages go as they are, text and vector graphics kept;
+  // a printer gets each page drawn at its resolution.
+  [[nodiscard]] Status PrintTo(QPrinter& printer);
+  // "Speichern unter…": the file dialog, then SaveAs.
+  void AskSaveAs();
 
  private:
   // Sized and placed within the free part of its screen.
   void FitToScreen();
   void Print();
-  void AskSaveAs();
 
   QPdfDocument* document_;
   QPdfView* view_;

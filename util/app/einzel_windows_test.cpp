@@ -144,13 +144,17 @@ TEST_F(EinzelWindowsTest, TheMainWindowPagesTheRankingAndEntersAResult) {
   EXPECT_EQ(form->JUV_PushButtons.size(), 6u);
   EXPECT_EQ(form->JUV_Statics.size(), 120u);
   EXPECT_EQ(form->oButton_Ergebnis->caption().AsString(), "~Ergebnis eintragen");
+  // 18 players, none has played: all alike, all on place 1.
   EXPECT_EQ(Cell(form->JUV_Statics, 0), "1");
-  EXPECT_EQ(Cell(form->JUV_Statics, 17 * 6), "18");
+  EXPECT_EQ(Cell(form->JUV_Statics, 17 * 6), "1");
+  EXPECT_NE(Cell(form->JUV_Statics, 17 * 6 + 1), "");
   EXPECT_EQ(Cell(form->JUV_Statics, 18 * 6), "");
   form->Keyboard(plat::gui::kKeyPageDown);
-  EXPECT_EQ(Cell(form->JUV_Statics, 0), "16");
-  form->Keyboard(plat::gui::kKeyPageUp);
   EXPECT_EQ(Cell(form->JUV_Statics, 0), "1");
+  EXPECT_NE(Cell(form->JUV_Statics, 2 * 6 + 1), "");
+  EXPECT_EQ(Cell(form->JUV_Statics, 3 * 6 + 1), "");  // players 16 to 18
+  form->Keyboard(plat::gui::kKeyPageUp);
+  EXPECT_NE(Cell(form->JUV_Statics, 17 * 6 + 1), "");
 
   // The result entry on game 002.
   ASSERT_TRUE(form->Ergebnis_Eintragen(std::string("002")));

@@ -139,8 +139,11 @@ std::vector<std::string> PlacementProblems(gui::Dialog& window, gui::Dialog& mai
     return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(s.width) +
            "x" + std::to_string(s.height) + ")";
   };
+  // One too tall for the room below the bar rises into the bar, above its
+  // buttons, as far as it must.
+  const bool risen = main.child_window_top() < main.child_window_band();
   if (at.x < 0 || at.y < main.child_window_foot() || at.x + size.width > client.width ||
-      at.y + size.height > client.height - main.child_window_band()) {
+      at.y + size.height > client.height - main.child_window_top()) {
     problems.push_back("opens at " + rect(at, size) + ", outside the free part of the main " +
                        "window's " + std::to_string(client.width) + "x" +
                        std::to_string(client.height) + " (bar " +
@@ -154,6 +157,7 @@ std::vector<std::string> PlacementProblems(gui::Dialog& window, gui::Dialog& mai
     const gui::Point p = child->position();
     const gui::Size s = child->size();
     if (s.width <= 0 || s.height <= 0) continue;
+    if (risen && p.y >= client.height - main.child_window_band()) continue;  // below the window
     if (p.x < at.x + size.width && at.x < p.x + s.width && p.y < at.y + size.height &&
         at.y < p.y + s.height) {
       const plat::Value& caption = child->caption();
@@ -722,7 +726,11 @@ class ScreenWalkTest : public WindowWalkTest {
   // edge has a scroll bar that brings the rest into view, and no scroll bar
   // shows in part. Then the windows of a print run (the preview, the form
   // editor) as they open over the main window: they fit, frame included.
-  void ExpectEveryWindowInReach(const std::vector<const char*>& once_cut) {
+  // Windows in `whole` show whole, without a scroll bar.
+  void ExpectEveryWindowInReach(const std::vector<const char*>& once_cut,
+                                const std::vector<const char*>& whole = {}) {
+    std::set<std::string> whole_titles;
+    for (const char* title : whole) whole_titles.insert(plat::text::Cp1252ToUtf8(title));
     std::map<std::string, std::set<std::string>> problems;
     std::set<std::string> checked;  // by window title (UTF-8)
     const fs::path form = root_ / "demo" / "root" / "ALLGEM" / "FRM" / "LOCAX" / "Kickerturnier2" /
@@ -731,6 +739,9 @@ class ScreenWalkTest : public WindowWalkTest {
         [&](gui::Dialog* window, gui::Dialog&) {
           const std::string title = plat::text::Cp1252ToUtf8(window->title());
           checked.insert(title);
+          if (whole_titles.contains(title) && window->scrolled()) {
+            problems[title].insert("scrolled: not whole on this screen");
+          }
           for (std::string& found : gui::ReachProblems(*window)) {
             problems[title].insert(std::move(found));
           }
@@ -750,6 +761,9 @@ class ScreenWalkTest : public WindowWalkTest {
     ExpectNone(problems);
     for (const char* title : once_cut) {
       const std::string wanted = plat::text::Cp1252ToUtf8(title);
+      EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
+    }
+    for (const std::string& wanted : whole_titles) {
       EXPECT_TRUE(checked.contains(wanted)) << "not checked: '" << wanted << "'";
     }
     std::printf("checked %zu windows\n", checked.size());
@@ -820,13 +834,18 @@ TEST_F(SmallScreenWalkTest, EveryWindowKeepsItsButtonsInReach) {
   // run's windows once cut at their foot.
   ExpectEveryWindowInReach({"Datenbank anlegen/kopieren",
                             " Globale Beteiligungsänderung (Version Brelvan)", "Vorschau",
-                            "Designer"});
+                            "Designer"},
+                           // Once opened scrolled, heading cut or a scroll bar shown.
+                           {" Globale Beteiligungsänderung (Version Brelvan)",
+                            " Kickerturnier (Einzelwertung) 1.13"});
 }
 
 // The same on the laptop's lower screen, where the preview was once cut.
 TEST_F(LaptopScreenWalkTest, EveryWindowKeepsItsButtonsInReach) {
   if (!OnItsScreen()) GTEST_SKIP() << "the window layer started before this test";
-  ExpectEveryWindowInReach({" Globale Beteiligungsänderung (Version Brelvan)", "Vorschau"});
+  ExpectEveryWindowInReach({" Globale Beteiligungsänderung (Version Brelvan)", "Vorschau"},
+                           {" Globale Beteiligungsänderung (Version Brelvan)",
+                            " Kickerturnier (Einzelwertung) 1.13"});
 }
 
 // Every window of the walk as it first comes up (the main window, each

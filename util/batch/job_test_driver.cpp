@@ -24,6 +24,8 @@
 #include "framework/base/left_out.h"
 #include "framework/base/meldung.h"
 #include "framework/base/program_end.h"
+#include "framework/input/invisible_get.h"
+#include "framework/input/qp_get.h"
 #include "framework/print/engine_binding.h"
 #include "framework/util/file_ops.h"
 #include "framework/util/logs.h"
@@ -322,6 +324,12 @@ class ScriptResponder : public Responder {
         return {step->key, args.xInputVar};
       case ScriptStep::Kind::kText: {
         Answer("text " + step->text);
+        if (args.xInputVar.IsDate() && IsBadDateText(step->text)) {
+          // Checked as typed into the field: refused, and the box waits
+          // for the next answer.
+          ShowBadDate(step->text);
+          return CdInput(args);
+        }
         plat::Value value(step->text);
         if (args.xInputVar.IsNumeric()) value = plat::Value(std::atof(step->text.c_str()));
         if (args.xInputVar.IsDate()) value = plat::Value(plat::xbase::Ctod(step->text));

@@ -30,6 +30,8 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
 #include "platform/os/process.h"
+#include "platform/text/cp1252.h"
+#include "platform/xbase/date_format.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/testing/file_size_limit.h"
 
@@ -160,6 +162,10 @@ class JobTestDriverTest : public BatchJobTest {
         } catch (const ProgramEnd&) {
           session.NoteProgramEnd();
         }
+      } else if (name == "BEISPIEL_DATUM") {
+        const plat::Value day = JUV_CD_INPUT(
+            {.lines = {"Stichtag eingeben"}, .label = "Stichtag:", .xInputVar = plat::Date()});
+        if (day.IsDate()) MELDUNG({.lines = {"Stichtag: " + plat::xbase::Dtoc(day.AsDate())}});
       } else if (name == "BEISPIEL_TON") {
         JUV_SOUND(1);
       } else if (name == "BEISPIEL_FENSTER") {
@@ -445,6 +451,36 @@ TEST_F(JobTestDriverTest, ProgressShowsTheLightsHints) {
   EXPECT_FALSE(ProtocolHas("LIGHT ROT 1\n"));
   EXPECT_EQ(Drive("BEISPIEL_SCHRITT", "13\n13\n27\n"), kJobTestDone);
   EXPECT_FALSE(ProtocolHas("LIGHT")) << "hints only with --progress";
+}
+
+// A scripted date goes through the date field's own check, as typed input
+// does: one that is no date is refused with the field's warning, and the
+// job goes on only with the next answer, never with an empty date.
+TEST_F(JobTestDriverTest, DateAnswersAreCheckedAsTypedInput) {
+  struct Case {
+    const char* script;
+    int status;
+    const char* shown;  // the job's own line, or "" when it must not come
+  };
+  const Case cases[] = {
+      {"text 31.02.2022\n13\ntext 28.02.2022\n13\n", kJobTestDone, "LINE Stichtag: 28.02.2022"},
+      {"text 31.02.2022\n13\n", kJobTestScriptFault, ""},
+      {"text 31.02.2022\n", kJobTestScriptFault, ""},
+      {"text   .  .    \n13\n", kJobTestDone, "LINE Stichtag:   .  .    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Drive("BEISPIEL_DATUM", c.script), c.status) << protocol_;
+    const bool refused = std::string(c.script).find("31.02") != std::string::npos;
+    EXPECT_EQ(ProtocolHas(plat::text::Cp1252ToUtf8("LINE Kein gültiges Datum: 31.02.2022")),
+              refused)
+        << protocol_;
+    if (*c.shown != '\0') {
+      EXPECT_TRUE(ProtocolHas(c.shown)) << protocol_;
+    } else {
+      EXPECT_FALSE(ProtocolHas("LINE Stichtag: ")) << protocol_;
+    }
+  }
 }
 
 TEST_F(JobTestDriverTest, TonesAreRecordedNotPlayed) {

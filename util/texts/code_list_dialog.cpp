@@ -399,11 +399,35 @@ int CodeListDialog::Auswahl(int index) {
   CodeListShow show;
   const int recno = editor.Auswahl(Value(index), &show);
   if (recno != 0) {
+    // A search button took the focus: it goes back to the field chosen for,
+    // unless the choice's own check sent it elsewhere.
+    if (show.focus_row == 0) show.focus_row = index;
     Apply(show);
   } else {
     ForceFocus(Control(index));
   }
+  ShowFieldHint();
   return recno;
+}
+
+void CodeListDialog::ReturnToField() {
+  if (!IsLiveWindow(static_cast<plat::gui::Dialog*>(this))) return;
+  Object* field = last_input_field;
+  if (field == nullptr || !plat::gui::ObjectAlive(field) || field->window() != this ||
+      !field->enabled()) {
+    return;
+  }
+  ForceFocus(field);
+  ShowFieldHint();
+}
+
+void CodeListDialog::ShowFieldHint() {
+  if (MeldeZeile == nullptr || !MeldeZeile->caption().AsString().empty()) return;
+  // The field that kept the focus wrote its hint before the line was emptied.
+  if (auto* field = dynamic_cast<QpGet*>(plat::gui::AppFocus());
+      field != nullptr && field->window() == this && field->TipText) {
+    MeldeZeile->SetCaption(Value(*field->TipText));
+  }
 }
 
 void CodeListDialog::Neu(std::string_view what) {
@@ -549,7 +573,11 @@ void STEXTE_JUVGetDialog::Def_Buttons() {
   StepButtons(1);
   RowButton(
       1, 8, kPicturePrinter, "Druck Kennzeichen der aktuellen Kennzeichen-Art",
-      [this] { Drucken(); }, kBrowse);
+      [this] {
+        Drucken();
+        ReturnToField();
+      },
+      kBrowse);
   RowButton(
       1, 10, kPictureDelete, "Kennzeichen-Art löschen", [this] { Delete(); }, kKindEdit);
   RowButton(

@@ -85,6 +85,11 @@ class CodeListDialog : public JUVGetDialog {
   // Controls -> editor rows; editor rows -> controls, enabling and focus.
   void TakeRows();
   void Apply(const CodeListShow& show);
+  // After an action of a picture button, which took the focus when it was
+  // clicked: the input field that had it takes it back.
+  void ReturnToField();
+  // A hint line left empty shows the hint of the field with the focus.
+  void ShowFieldHint();
 };
 
 class STEXTE_JUVGetDialog : public CodeListDialog, public StexteDruck {

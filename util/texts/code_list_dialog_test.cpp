@@ -10,11 +10,13 @@
 #include "framework/base/main_window_config.h"
 #include "framework/base/public_vars.h"
 #include "framework/input/qp_get.h"
+#include "framework/print/engine_binding.h"
 #include "framework/windows/win_close.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
+#include "platform/report/recording_engine.h"
 #include "util/texts/code_list_lookups.h"
 #include "util/texts/code_list_test_fixture.h"
 
@@ -415,6 +417,105 @@ TEST_F(DialogTest, KindMoveLoadsTheKindThroughThePostedEnter) {
   EXPECT_EQ(form->editor.row(1), "PAR");
   Drain();
   EXPECT_EQ(form->editor.row(3), "VSA");
+}
+
+// A code or kind picked through a search button, which took the focus when
+// it was clicked, hands the focus back to the field picked for, with that
+// field's hint in the hint line, in both editors.
+TEST_F(DialogTest, SearchButtonHandsTheFocusBackToItsFieldWithItsHint) {
+  MakeStexte(StexteRows());
+  MakeSmemo({Row("000", "000", "Arten"), Row("000", "MTT", "Mailtexte"),
+             Row("MTT", "A_D", "Anrede", "Zeile 0"), Row("MTT", "B_D", "Betreff", "Zeile 1")});
+  int answer = 0;
+  const auto pick = [&answer](std::string_view, std::string_view, gui::Object*) { return answer; };
+  const CodeListPicker stexte = SetStexteAuskunft(pick);
+  const CodeListPicker smemo = SetSmemoAuskunft(pick);
+  struct Case {
+    const char* name;
+    const CodeListProfile* profile;
+    const char* alias;
+    const char* kind;
+    const char* code;
+  };
+  const Case cases[] = {{"STEXTE", &StexteProfile(), "STEXTE", "VL ", "VL B02"},
+                        {"SMEMO", &SmemoProfile(), "SMEMO", "MTT", "MTTB_D"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CodeListDialog* form = OpenCodeListEditor(*c.profile);
+    Drain();
+    ASSERT_NE(form, nullptr);
+    TypeAndLeave(form, 1, c.kind);
+    Drain();
+    gui::Object* code = form->cargo.at(2).control;
+    (void)gui::SetAppFocus(code);
+    Drain();
+    const std::string hint = form->MeldeZeile->caption().AsString();
+    ASSERT_EQ(hint, "Eingabe Kennzeichen  ( F2: Neuanlage; F3: Suchen )");
+    JUVPushButton* search = nullptr;
+    for (JUVPushButton* b : form->JUV_PushButtons) {
+      if (b->TipText.IsChar() && b->TipText.AsString() == "Suche nach Kennzeichen") search = b;
+    }
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(LESEN(c.alias, 1, Value(std::string(c.code))));
+    answer = static_cast<int>(Tables().Find(c.alias)->recno());
+    (void)gui::SetAppFocus(search);  // as the click does
+    Drain();
+    search->HandleEvent(gui::kEventActivate, {}, {});
+    Drain();
+    EXPECT_EQ(form->editor.row(3), std::string(c.code).substr(3));
+    EXPECT_EQ(gui::AppFocus(), code)
+        << (dynamic_cast<JUVPushButton*>(gui::AppFocus()) != nullptr ? "a button" : "elsewhere");
+    EXPECT_EQ(form->MeldeZeile->caption().AsString(), hint);
+  }
+  (void)SetStexteAuskunft(stexte);
+  (void)SetSmemoAuskunft(smemo);
+}
+
+// After a print, given up in the print choice or printed, the field that
+// had the focus before the print button was clicked has it again, with its
+// hint in the hint line.
+TEST_F(DialogTest, PrintHandsTheFocusBackToTheFieldWithItsHint) {
+  plat::report::RecordingEngine engine;
+  ReportEngineScope engine_scope(&engine);
+  CodeListDialog* form = OpenTexts();
+  ASSERT_NE(form, nullptr);
+  auto* texts = dynamic_cast<STEXTE_JUVGetDialog*>(form);
+  ASSERT_NE(texts, nullptr);
+  TypeAndLeave(form, 1, "VL ");
+  Drain();
+  JUVPushButton* print = nullptr;
+  for (JUVPushButton* b : form->JUV_PushButtons) {
+    if (b->TipText.IsChar() &&
+        b->TipText.AsString() == "Druck Kennzeichen der aktuellen Kennzeichen-Art") {
+      print = b;
+    }
+  }
+  ASSERT_NE(print, nullptr);
+  // Given up in the print choice, and printed into the preview.
+  for (const bool printed : {false, true}) {
+    SCOPED_TRACE(printed);
+    gui::Object* field = form->cargo.at(2).control;
+    (void)gui::SetAppFocus(field);
+    Drain();
+    const std::string hint = form->MeldeZeile->caption().AsString();
+    ASSERT_EQ(hint, "Eingabe Kennzeichen  ( F2: Neuanlage; F3: Suchen )");
+    texts->bPreDruck = [printed](const PreDruckArgs&) {
+      PreDruckErgebnis chosen;
+      if (printed) {
+        chosen.cFormular = "Kennzeichen_Liste.lst";
+        chosen.nAnzahl = 1;
+        chosen.lPreview = true;
+      }
+      return chosen;
+    };
+    (void)gui::SetAppFocus(print);  // as the click does
+    Drain();
+    print->HandleEvent(gui::kEventActivate, {}, {});
+    Drain();
+    EXPECT_EQ(gui::AppFocus(), field)
+        << (dynamic_cast<JUVPushButton*>(gui::AppFocus()) != nullptr ? "a button" : "elsewhere");
+    EXPECT_EQ(form->MeldeZeile->caption().AsString(), hint);
+  }
 }
 
 TEST_F(DialogTest, MemoEditorHasItsOwnButtonsAndMemoField) {

@@ -2,12 +2,14 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include "platform/base/thread_settings.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
+#include "util/tournament/einzel_platz.h"
 #include "util/tournament/einzel_tables.h"
 
 namespace juv::einzel {
@@ -28,6 +30,11 @@ double Number(WorkArea& area, const char* field) {
 
 std::string Field(WorkArea& area, const char* field, int width) {
   return xb::AllTrim(xb::Str(Number(area, field), width, 0));
+}
+
+PlaceFigures EinzelAnzeigeFigures(WorkArea& area) {
+  return {Number(area, "AKT_PROZ"), static_cast<int>(std::lround(Number(area, "AKT_DIFF"))),
+          static_cast<int>(std::lround(Number(area, "AKT_PUTS")))};
 }
 
 bool Passed(const WorkArea& area) { return area.bof() || area.eof(); }
@@ -54,27 +61,30 @@ std::vector<RankingRow> ShowStaticsCaptions(int zeilen, bool weiter) {
   (void)tables.Select(kPlayers);
   WorkArea* players = tables.Find(kPlayers);
   if (players == nullptr || !players->SetOrder(4).ok() || !players->GoBottom().ok()) return rows;
-  int place = 0;
+  // The second page goes on counting from the players it skipped, so that
+  // a tie across the page's top keeps its place.
+  PlaceCounter places;
   bool first_page = true;
   if (weiter) {
     int skipped = 0;
     while (!Passed(*players) && skipped < kSeitenSchritt) {
-      if (Active(*players)) ++skipped;
+      if (Active(*players)) {
+        ++skipped;
+        (void)places.Next(EinzelAnzeigeFigures(*players));
+      }
       if (!players->Skip(-1).ok()) break;
     }
     BackToActive(*players);
-    if (!Passed(*players)) {
-      place = skipped;
-      first_page = false;
-    }
+    if (!Passed(*players)) first_page = false;
   }
   if (first_page) {
+    places = PlaceCounter();
     if (!players->GoBottom().ok()) return rows;
     BackToActive(*players);
   }
   for (RankingRow& row : rows) {
     if (Passed(*players)) break;
-    ++place;
+    const int place = places.Next(EinzelAnzeigeFigures(*players));
     row = {xb::AllTrim(xb::Str(place, 3, 0)),
            xb::AllTrim(Text(*players, "NAME")),
            Field(*players, "AKT_SPIEL", 3),

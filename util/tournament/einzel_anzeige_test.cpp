@@ -3,11 +3,14 @@
 // saves results meanwhile.
 #include "util/tournament/einzel_anzeige.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "framework/access/record_primitives.h"
 #include "framework/access/table_registry.h"
+#include "platform/xbase/text_functions.h"
+#include "util/tournament/einzel_tabelle.h"
 #include "util/tournament/einzel_test_fixture.h"
 
 namespace juv::einzel {
@@ -92,6 +95,40 @@ TEST_F(EinzelAnzeigeTest, ShortRankingsLeaveBlankRowsAndPageDownNeedsASixteenth)
       ASSERT_TRUE(CommitAndUnlock("ETRANK_S"));
     }
   }
+}
+
+// Players equal in percentage, goal difference and goals scored share a
+// place, in the window and in the print alike; a tie across the top of the
+// second page keeps the place it has on the first.
+TEST_F(EinzelAnzeigeTest, TiedPlayersSharePlacesAsInThePrint) {
+  Ranked("001", 75, "J", 9, 3);
+  Ranked("002", 60, "J", 8, 4);
+  Ranked("003", 60, "J", 8, 4);
+  Ranked("004", 60, "J", 9, 5);  // the same difference, more goals
+  Ranked("005", 50, "J", 8, 4);
+  const std::vector<std::string> expected = {"1 P001", "2 P004", "3 P002", "3 P003", "5 P005"};
+  std::vector<std::string> shown = Places(ShowStaticsCaptions(5));
+  std::sort(shown.begin() + 2, shown.begin() + 4);  // the tied pair in either order
+  EXPECT_EQ(shown, expected);
+  std::vector<std::string> printed;
+  for (const ErgebnisZeile& row : GetErgebnisTabelle()) {
+    printed.push_back(std::to_string(row.platz_aktuell) + " " + plat::xbase::AllTrim(row.name));
+  }
+  std::sort(printed.begin() + 2, printed.begin() + 4);
+  EXPECT_EQ(printed, expected);
+
+  // Players 6 to 14 below, then four alike on places 15 to 18, then two more.
+  for (int i = 6; i <= 14; ++i) Ranked(ThreeDigits(i), 50 - i);
+  for (int i = 15; i <= 18; ++i) Ranked(ThreeDigits(i), 20, "J", 4, 4);
+  for (int i = 19; i <= 20; ++i) Ranked(ThreeDigits(i), 20 - i);
+  std::vector<std::string> first;
+  for (const RankingRow& row : ShowStaticsCaptions(20)) first.push_back(row[0]);
+  EXPECT_EQ(std::vector<std::string>(first.begin() + 14, first.end()),
+            (std::vector<std::string>{"15", "15", "15", "15", "19", "20"}));
+  std::vector<std::string> second;
+  for (const RankingRow& row : ShowStaticsCaptions(20, true)) second.push_back(row[0]);
+  EXPECT_EQ(std::vector<std::string>(second.begin(), second.begin() + 6),
+            (std::vector<std::string>{"15", "15", "15", "19", "20", ""}));
 }
 
 TEST_F(EinzelAnzeigeTest, CellsAreFormattedAsTheGridShowsThem) {

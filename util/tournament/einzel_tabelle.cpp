@@ -7,6 +7,7 @@
 #include "platform/table/work_area.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
+#include "util/tournament/einzel_platz.h"
 #include "util/tournament/einzel_tables.h"
 
 namespace juv::einzel {
@@ -35,16 +36,10 @@ int EinzelTabelleWhole(WorkArea& area, const char* field) {
   return static_cast<int>(std::lround(EinzelTabelleNumber(area, field)));
 }
 
-bool SamePlace(const ErgebnisZeile& a, const ErgebnisZeile& b) {
-  return std::fabs(a.proz - b.proz) < 1e-9 && a.diff == b.diff && a.puts == b.puts;
-}
-
 template <typename Field>
 void Places(std::vector<ErgebnisZeile>& rows, Field place) {
-  for (size_t i = 0; i < rows.size(); ++i) {
-    rows[i].*place =
-        i > 0 && SamePlace(rows[i], rows[i - 1]) ? rows[i - 1].*place : static_cast<int>(i + 1);
-  }
+  PlaceCounter places;
+  for (ErgebnisZeile& row : rows) row.*place = places.Next({row.proz, row.diff, row.puts});
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+#include "platform/report/preview_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gui/events.h"
+#include "platform/os/testing/host_sandbox.h"
+
+namespace plat::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PreviewTestOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// The text of each page of `pdf`, as pdftotext reads it back.
+std::vector<std::string> PreviewTestPageTexts(const fs::path& pdf) {
+  const std::string text = PreviewTestOutput("pdftotext -layout '" + pdf.string() + "' -");
+  std::vector<std::string> pages;
+  size_t from = 0;
+  for (size_t feed = text.find('\f'); feed != std::string::npos; feed = text.find('\f', from)) {
+    std::string page = text.substr(from, feed - from);
+    while (!page.empty() && (page.back() == '\n' || page.back() == ' ')) page.pop_back();
+    while (!page.empty() && (page.front() == '\n' || page.front() == ' ')) page.erase(0, 1);
+    pages.push_back(page);
+    from = feed + 1;
+  }
+  return pages;
+}
+
+class PreviewWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::EnsureApplication();
+    // Three pages, each with its number as text and a frame of lines.
+    QPdfWriter writer(Host("Vorschau.LL"));
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    for (int page = 1; page <= 3; ++page) {
+      if (page > 1) writer.newPage();
+      painter.drawRect(100, 100, 1800, 600);
+      painter.drawText(200, 400, QStringLiteral("Seite %1 der Liste").arg(page));
+    }
+    painter.end();
+  }
+
+  QString Host(const std::string& relative) const {
+    return QString::fromStdString((sandbox_.root() / relative).string());
+  }
+
+  os::testing::HostSandbox sandbox_{"plat_report_preview"};
+};
+
+// "Drucken…" into a PDF file writes the preview's pages as they are: their
+// text reads back, no page became a picture, and the dialog's page range,
+// page order and copies decide which pages come in which order.
+TEST_F(PreviewWindowTest, PrintIntoAPdfFileKeepsTextAndTakesRangeOrderAndCopies) {
+  struct Case {
+    const char* name;
+    int from, to;  // 0, 0: all pages
+    int copies;
+    bool collate;
+    bool last_first;
+    std::vector<int> pages;
+  };
+  const Case cases[] = {
+      {"all pages", 0, 0, 1, false, false, {1, 2, 3}},
+      {"pages 2 to 3", 2, 3, 1, false, false, {2, 3}},
+      {"page 2 alone", 2, 2, 1, false, false, {2}},
+      {"two copies collated", 0, 0, 2, true, false, {1, 2, 3, 1, 2, 3}},
+      {"two copies page by page", 1, 2, 2, false, false, {1, 1, 2, 2}},
+      {"last page first", 0, 0, 1, false, true, {3, 2, 1}},
+  };
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), Host("Vorschau.LL"), QString());
+  ASSERT_EQ(window.page_count(), 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = Host("gedruckt.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(target);
+    if (c.from != 0) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(c.from, c.to);
+    }
+    printer.setCopyCount(c.copies);
+    printer.setCollateCopies(c.collate);
+    printer.setPageOrder(c.last_first ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+    const Status printed = window.PrintTo(printer);
+    ASSERT_TRUE(printed.ok()) << printed.message();
+    std::vector<std::string> expected;
+    for (int page : c.pages) expected.push_back("Seite " + std::to_string(page) + " der Liste");
+    EXPECT_EQ(PreviewTestPageTexts(target.toStdString()), expected);
+    // pdfimages lists two heading lines and one line per picture.
+    const std::string images = PreviewTestOutput("pdfimages -list '" + target.toStdString() + "'");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
+  }
+  // A range past the last page prints nothing and says so.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Host("leer.pdf"));
+  printer.setPrintRange(QPrinter::PageRange);
+  printer.setFromTo(4, 5);
+  EXPECT_FALSE(window.PrintTo(printer).ok());
+  EXPECT_FALSE(fs::exists(sandbox_.root() / "leer.pdf"));
+}
+
+// "Speichern unter" proposes a folder that exists: the documents folder the
+// desktop names, else the home folder, also in place of a save folder that
+// is not there; a dialog on a missing folder opened where the program started.
+TEST_F(PreviewWindowTest, SaveProposalLiesInAFolderThatExists) {
+  const fs::path home = sandbox_.root() / "home";
+  sandbox_.MakeDirs("home/.config");
+  sandbox_.SetEnv("HOME", home.string());
+  sandbox_.SetEnv("XDG_CONFIG_HOME", (home / ".config").string());
+  const QString pdf = Host("Vorschau.LL");
+  const QString in_home = QString::fromStdString((home / "Vorschau.pdf").string());
+  EXPECT_EQ(PreviewSaveProposal(pdf, QString()), in_home);  // a new user has no documents folder
+
+  sandbox_.Put("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(PreviewSaveProposal(pdf, QString()), in_home);  // named, not made yet
+  sandbox_.MakeDirs("home/Dokumente");
+  EXPECT_EQ(PreviewSaveProposal(pdf, QString()),
+            QString::fromStdString((home / "Dokumente" / "Vorschau.pdf").string()));
+
+  sandbox_.MakeDirs("ablage");
+  const QString given = Host("ablage/Liste.pdf");
+  EXPECT_EQ(PreviewSaveProposal(pdf, given), given);
+  EXPECT_EQ(PreviewSaveProposal(pdf, Host("fehlt/Liste.pdf")),
+            QString::fromStdString((home / "Liste.pdf").string()));
+}
+
+// The save dialog offers each file type under a name of its own, opens in
+// the proposed folder, and shows its type column whole.
+TEST_F(PreviewWindowTest, SaveDialogNamesItsFileTypesAndShowsItsColumns) {
+  sandbox_.MakeDirs("ablage/Unterordner");
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), Host("Vorschau.LL"),
+                       Host("ablage/Liste.pdf"));
+  window.show();
+  QStringList filters;
+  QString folder;
+  int type_width = 0;
+  int type_needs = 0;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    folder = dialog->directory().absolutePath();
+    if (auto* files = dialog->findChild<QTreeView*>(); files != nullptr) {
+      type_width = files->header()->sectionSize(2);
+      type_needs = files->fontMetrics().horizontalAdvance(QStringLiteral("Verzeichnis")) +
+                   2 * files->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    }
+    dialog->reject();
+  });
+  window.AskSaveAs();
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("PDF-Dateien (*.pdf)"),
+                                  QStringLiteral("Vorschaudateien (*.LL)")}));
+  EXPECT_EQ(folder, Host("ablage"));
+  EXPECT_GT(type_needs, 0);
+  EXPECT_GE(type_width, type_needs);
+}
+
+}  // namespace
+}  // namespace plat::report

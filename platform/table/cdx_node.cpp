@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/index_key.h"
 
 namespace plat::table::cdx {
 
@@ -360,8 +361,10 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     const size_t entry = klen + 8;
     if (count * entry > kInteriorSpace) return Status::Corruption("index node overfull");
     node->children.resize(count);
+    node->ascending = true;
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* e = page + kNodeHeaderSize + i * entry;
+      if (i > 0 && CompareKeyBytes(e - entry, e, klen) > 0) node->ascending = false;
       std::memcpy(node->keys.data() + i * klen, e, klen);
       node->recnos[i] = Get32Big(e + klen);
       node->children[i] = Get32Big(e + klen + 4);
@@ -382,6 +385,7 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   size_t key_end = kPageSize;  // key bytes grow downwards from here
   const size_t table_end = kLeafHeaderSize + count * entry_bytes;
   char* out = node->keys.data();
+  bool ascending = true;
   for (size_t i = 0; i < count; ++i) {
     const uint64_t v = ReadEntry(page, i, entry_bytes);
     const size_t dup = (v >> recno_bits) & dup_mask;
@@ -399,7 +403,19 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     char* k = out + i * klen;
     if (dup != 0) std::memcpy(k, k - klen, dup);
     std::memcpy(k + dup, page + key_end, stored);
+    // The keys agree on their first `dup` bytes: the sequence shows in the
+    // byte after them, as a rule.
+    if (i > 0 && dup < klen) {
+      const uint8_t now = static_cast<uint8_t>(k[dup]), before = static_cast<uint8_t>(k[dup - klen]);
+      if (now < before ||
+          (now == before && CompareKeyBytes(reinterpret_cast<const uint8_t*>(k - klen + dup),
+                                            reinterpret_cast<const uint8_t*>(k + dup),
+                                            klen - dup) > 0)) {
+        ascending = false;
+      }
+    }
   }
+  node->ascending = ascending;
   // The free space is where a change of the page puts new key bytes: one
   // that disagrees with the entries would have it overwrite keys or leave
   // holes.

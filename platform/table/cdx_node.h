@@ -48,6 +48,9 @@ struct Node {
   // Kept up to date by InsertLeafEntry and EraseLeafEntry, worked out again
   // by NodeFits after other changes.
   mutable int key_bytes = -1;
+  // Whether DecodeNode found the keys ascending by byte, as every tag
+  // stores them: false where another program sorted them by another rule.
+  bool ascending = true;
 
   bool leaf() const { return (attributes & kAttrLeaf) != 0; }
   bool root() const { return (attributes & kAttrRoot) != 0; }

@@ -730,11 +730,15 @@ Status TableOrders::CheckSeek(int number, std::string_view key) {
   Order& order = orders_[i];
   if (order.sought) return Status::Ok();
   Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
-  if (!near.ok()) return near.status();
+  // A page out of our sequence on the way there tells as much as the entries.
+  if (!near.ok() && near.status().kind() != Status::Kind::kNotSupported) return near.status();
+  bool ours = near.ok();
   const size_t length = static_cast<size_t>(order.index->key_length());
   KeySequence sequence(order.index->descending());
-  for (const IndexEntry& e : *near) {
-    if (e.key.size() == length && sequence.Follows(e.key)) continue;
+  for (size_t n = 0; ours && n < near->size(); ++n) {
+    ours = (*near)[n].key.size() == length && sequence.Follows((*near)[n].key);
+  }
+  if (!ours) {
     const std::string file = order.file.string(), name = order.index->name();
     added_.recno = 0;  // the orders change
     Keep(i, kOtherSequence, 0);

@@ -1,6 +1,7 @@
 #include "platform/table/cdx_node.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -430,8 +431,21 @@ bool NodeFits(const Node& node, char fill) {
   if (node.leaf()) {
     if (node.key_bytes < 0)
       node.key_bytes = static_cast<int>(KeyBytes(node, 0, node.count(), fill));
-    return EntryTableBytes(node, 0, node.count()) + static_cast<size_t>(node.key_bytes) <=
-           kLeafSpace;
+    const size_t keys = static_cast<size_t>(node.key_bytes);
+    // Most leaves fit with the widest entries: their record numbers need no look.
+    static const std::array<uint8_t, kMaxKeyLength + 1> kWidest = [] {
+      std::array<uint8_t, kMaxKeyLength + 1> w{};
+      for (int k = 1; k <= kMaxKeyLength; ++k) {
+        w[k] = static_cast<uint8_t>(LayoutFor(k, ~RecNo{0}).entry_bytes);
+      }
+      return w;
+    }();
+    const size_t widest =
+        node.key_length >= 1 && node.key_length <= kMaxKeyLength
+            ? kWidest[static_cast<size_t>(node.key_length)]
+            : static_cast<size_t>(LayoutFor(node.key_length, ~RecNo{0}).entry_bytes);
+    if (node.count() * widest + keys <= kLeafSpace) return true;
+    return EntryTableBytes(node, 0, node.count()) + keys <= kLeafSpace;
   }
   return RangeFits(node, 0, node.count(), fill);
 }
@@ -443,6 +457,19 @@ bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* ke
   const size_t bytes = KeyBytes(node, begin, end, fill);
   if (key_bytes != nullptr) *key_bytes = bytes;
   return EntryTableBytes(node, begin, end) + bytes <= kLeafSpace;
+}
+
+bool TailFits(const Node& leaf, size_t at, size_t head_bytes, char fill, size_t* key_bytes) {
+  if (leaf.key_bytes < 0 || at == 0 || at >= leaf.count()) {
+    return RangeFits(leaf, at, leaf.count(), fill, key_bytes);
+  }
+  // The tail's first key stores what it shared with the one before it.
+  const std::string_view first = leaf.key(at), before = leaf.key(at - 1);
+  const size_t bytes = static_cast<size_t>(leaf.key_bytes) - head_bytes -
+                       static_cast<size_t>(StoredBytes(first, &before, leaf.key_length, fill)) +
+                       static_cast<size_t>(StoredBytes(first, nullptr, leaf.key_length, fill));
+  *key_bytes = bytes;
+  return EntryTableBytes(leaf, at, leaf.count()) + bytes <= kLeafSpace;
 }
 
 bool LeafHasRoomFor(const Node& leaf, RecNo recno, bool greatest, char fill) {

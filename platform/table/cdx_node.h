@@ -79,6 +79,11 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
 bool NodeFits(const Node& node, char fill);
 bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* key_bytes = nullptr);
 
+// RangeFits of the leaf's entries from `at` on, where `head_bytes` is the
+// key bytes of those before `at` (from RangeFits): without a pass over the
+// keys when the leaf knows its own.
+bool TailFits(const Node& leaf, size_t at, size_t head_bytes, char fill, size_t* key_bytes);
+
 // Whether one more entry, of any key and with record number `recno`, fits
 // into the leaf for sure, so that inserting it splits nothing. With
 // `greatest`, no record number of the leaf is above `recno`.

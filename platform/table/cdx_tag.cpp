@@ -689,7 +689,7 @@ Status CdxTag::CheckLinks(uint32_t page) {
   return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
 }
 
-Status CdxTag::Writable(const std::vector<Step>& path) {
+Status CdxTag::WritableAnew(const std::vector<Step>& path) {
   for (const Step& step : path) {
     Status s = OurSequence(step.page);
     if (s.ok()) s = CheckLinks(step.page);
@@ -872,11 +872,14 @@ Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
   path->clear();
   uint32_t page = root_;
   Bound lower, upper;
+  bool writable = true;
+  if (path == &path_) descent_writable_ = false;
   for (int depth = 0; depth < kMaxTagDepth; ++depth) {
     Result<CachedNode*> fetched = FetchCached(page);
     if (!fetched.ok()) return fetched.status();
     Status judged = Judge(page, *fetched, lower, upper);
     if (!judged.ok()) return judged;
+    writable = writable && (*fetched)->links == 1;
     const Node& n = (*fetched)->node;
     // The search jumps around the keys: ask for them all at once, so that
     // their cache misses overlap instead of following each other.
@@ -905,6 +908,7 @@ Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
     }
     if (n.leaf()) {
       path->push_back({page, lo});
+      if (path == &path_) descent_writable_ = writable;
       return Status::Ok();
     }
     if (n.count() == 0) {
@@ -1358,11 +1362,12 @@ Status CdxTag::Insert(std::string_view key, RecNo recno) {
   end_with_change_ = false;
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
-  Status s = Begin(true);
-  if (s.ok()) s = InsertLocked(key, recno);
-  if (s.ok() && !shared_->exclusive) s = WriteBack();
-  if (s.ok()) s = EndSlotWithChange(end_slot);
-  return s;
+  if (Status s = Begin(true); !s.ok()) return s;
+  if (Status s = InsertLocked(key, recno); !s.ok()) return s;
+  if (!shared_->exclusive) {
+    if (Status s = WriteBack(); !s.ok()) return s;
+  }
+  return EndSlotWithChange(end_slot);
 }
 
 Status CdxTag::Remove(std::string_view key, RecNo recno) {
@@ -1685,18 +1690,18 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     }
   }
   std::vector<Step>& path = path_;
-  Status s;
-  if (!CheckedPath(padded, recno)) s = Descend(padded, recno, Target::kEntryLower, &path);
-  if (s.ok()) s = Writable(path);
-  if (!s.ok()) return s;
+  // A path CheckMoves found was judged fit for the write there.
+  if (!CheckedPath(padded, recno)) {
+    if (Status s = Descend(padded, recno, Target::kEntryLower, &path); !s.ok()) return s;
+    if (Status s = WritableDescent(); !s.ok()) return s;
+  }
   Node* leaf = &cache_.at(path.back().page)->node;
   const size_t i = path.back().index;
   if (i < leaf->count() && CompareEntry(leaf->key(i), leaf->recnos[i], padded, recno) == 0) {
     return Status::Ok();
   }
   if (i == leaf->count() && leaf->right != kNoPage) {
-    s = CheckNextLeaf(path, padded, recno);
-    if (!s.ok()) return s;
+    if (Status s = CheckNextLeaf(path, padded, recno); !s.ok()) return s;
     leaf = &cache_.at(path.back().page)->node;
   }
   const uint32_t page = path.back().page;
@@ -1704,8 +1709,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   cdx::InsertLeafEntry(leaf, i, padded, recno, fill_);
   const size_t count = leaf->count();
   ++generation_;
-  s = Settle(path, path.size() - 1, i);
-  if (!s.ok()) return s;
+  if (Status s = Settle(path, path.size() - 1, i); !s.ok()) return s;
   // Still the same leaf, not split, and changed in nothing else.
   CachedNode* c = cache_.find(page);
   if (was_clean && c != nullptr && c->node.count() == count) {
@@ -1878,7 +1882,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const bool there = leaf != nullptr && leaf->recnos[(*at)->index] == m.recno &&
                        leaf->key((*at)->index) == std::string_view(padded);
     if (there) {
-      Status s = Writable(path_);
+      Status s = WritableDescent();
       if (s.ok()) s = CheckLinks((*at)->page);
       if (!s.ok()) return s;
     }
@@ -1906,9 +1910,8 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     return Status::Ok();
   }
   const std::string_view padded = PadKey(*m.new_key);
-  Status s = Descend(padded, m.recno, Target::kEntryLower, &path_);
-  if (s.ok()) s = Writable(path_);
-  if (!s.ok()) return s;
+  if (Status s = Descend(padded, m.recno, Target::kEntryLower, &path_); !s.ok()) return s;
+  if (Status s = WritableDescent(); !s.ok()) return s;
   if (m.old_key == nullptr) {
     checked_path_.assign(path_.begin(), path_.end());
     checked_key_.assign(padded.data(), padded.size());
@@ -1917,8 +1920,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
   }
   const Node& leaf = cache_.at(path_.back().page)->node;
   if (path_.back().index == leaf.count() && leaf.right != kNoPage) {
-    s = CheckNextLeaf(path_, padded, m.recno);
-    if (!s.ok()) return s;
+    if (Status s = CheckNextLeaf(path_, padded, m.recno); !s.ok()) return s;
   }
   if (cdx::LeafHasRoomFor(cache_.at(path_.back().page)->node, m.recno, m.appended, fill_)) {
     return Status::Ok();
@@ -1931,8 +1933,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const bool full = leaf_level || (n.count() + 1) * (static_cast<size_t>(key_length_) + 8) >
                                         cdx::kInteriorSpace;
     if (!full) break;
-    s = CheckNeighbour(path_[level].page, n.right, true, path_);
-    if (!s.ok()) return s;
+    if (Status s = CheckNeighbour(path_[level].page, n.right, true, path_); !s.ok()) return s;
   }
   return Status::Ok();
 }
@@ -1960,7 +1961,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   const std::string_view padded = PadKey(key);
   std::vector<Step>& path = path_;
   Status s = Descend(padded, recno, Target::kEntryLower, &path);
-  if (s.ok()) s = Writable(path);
+  if (s.ok()) s = WritableDescent();
   if (!s.ok()) return s;
   size_t level = path.size() - 1;
   {
@@ -2068,6 +2069,7 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     };
     const auto right_fits = [&](size_t at) {
       right_at = at;
+      if (n->leaf() && left_at == at) return cdx::TailFits(*n, at, left_bytes, fill_, &right_bytes);
       return cdx::RangeFits(*n, at, count, fill_, &right_bytes);
     };
     while (mid > 1 && !left_fits(mid)) --mid;

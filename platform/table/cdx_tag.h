@@ -294,7 +294,8 @@ class CdxTag final : public IndexOrder {
   // parent entries `lower` and `upper`: NotSupported out of our sequence,
   // Corruption outside the bounds.
   Status Judge(uint32_t page, CachedNode* c, Bound lower, Bound upper) {
-    if (c->sequence == 1 && c->bounds == 1 && c->upper == upper && c->lower == lower) {
+    // Judged within only when in our sequence too.
+    if (c->bounds == 1 && c->upper == upper && c->lower == lower) {
       return Status::Ok();
     }
     return JudgeAnew(page, c, lower, upper);
@@ -308,7 +309,17 @@ class CdxTag final : public IndexOrder {
   Status CheckLinks(uint32_t page);
   // Every page of `path` in our sequence (NotSupported otherwise) with
   // sound sibling links (Corruption otherwise): fit to take a write.
-  Status Writable(const std::vector<Step>& path);
+  Status Writable(const std::vector<Step>& path) {
+    for (const Step& step : path) {
+      const CachedNode* c = cache_.find(step.page);
+      if (c != nullptr && (c->sequence == 2 || c->links != 1)) return WritableAnew(path);
+    }
+    return Status::Ok();
+  }
+  Status WritableAnew(const std::vector<Step>& path);
+  // Writable(path_) right after a descent into path_, which saw the flags.
+  Status WritableDescent() { return descent_writable_ ? Status::Ok() : WritableAnew(path_); }
+  bool descent_writable_ = false;
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
   // Keeps `bytes`, just written as `page`, as the page's bytes in blocks_.

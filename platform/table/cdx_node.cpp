@@ -387,6 +387,7 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   const size_t table_end = kLeafHeaderSize + count * entry_bytes;
   char* out = node->keys.data();
   bool ascending = true;
+  size_t before_end = 0;  // where the key before this one has only fill left
   for (size_t i = 0; i < count; ++i) {
     const uint64_t v = ReadEntry(page, i, entry_bytes);
     const size_t dup = (v >> recno_bits) & dup_mask;
@@ -404,17 +405,20 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     char* k = out + i * klen;
     if (dup != 0) std::memcpy(k, k - klen, dup);
     std::memcpy(k + dup, page + key_end, stored);
-    // The keys agree on their first `dup` bytes: the sequence shows in the
-    // byte after them, as a rule.
-    if (i > 0 && dup < klen) {
+    // The keys agree on their first `dup` bytes, and past both their stored
+    // bytes are fill: the sequence shows in between, as a rule at once.
+    const size_t end = klen - trail;
+    const size_t upto = std::max(end, before_end);
+    if (i > 0 && dup < upto) {
       const uint8_t now = static_cast<uint8_t>(k[dup]), before = static_cast<uint8_t>(k[dup - klen]);
       if (now < before ||
-          (now == before && CompareKeyBytes(reinterpret_cast<const uint8_t*>(k - klen + dup),
-                                            reinterpret_cast<const uint8_t*>(k + dup),
-                                            klen - dup) > 0)) {
+          (now == before && CompareKeyBytes(reinterpret_cast<const uint8_t*>(k - klen + dup + 1),
+                                            reinterpret_cast<const uint8_t*>(k + dup + 1),
+                                            upto - dup - 1) > 0)) {
         ascending = false;
       }
     }
+    before_end = end;
   }
   node->ascending = ascending;
   // The free space is where a change of the page puts new key bytes: one

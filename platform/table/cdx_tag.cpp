@@ -1182,6 +1182,12 @@ Result<SeekResult> CdxTag::SeekLocked(std::string_view key, bool last) {
   if (lo->has_value()) {
     const Node& n = cache_.at((*lo)->page)->node;
     found = ComparePrefix(n.key((*lo)->index), key) == 0;
+    // Not found at a page's first entry: the page before it must end where
+    // its parent says, or the key may stand there unseen.
+    if (!found && (*lo)->index == 0 && n.left != kNoPage) {
+      Status s = JudgeStep((*lo)->page, n.left, false);
+      if (!s.ok()) return s;
+    }
   }
   std::optional<Pos> target;
   if (descending_ ? !last : (last && found)) {
@@ -1274,9 +1280,10 @@ Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
 Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
   // A descending tag too stores its keys ascending and walks them backwards.
   KeySequence sequence(false);
-  bool bad_sibling = false, out_of_sequence = false;
+  bool bad_sibling = false, out_of_sequence = false, page_out_of_sequence = false;
   Status s = WalkLeavesLocked([&](const Node& node) {
     if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
+    if (!node.ascending) page_out_of_sequence = true;
     for (size_t i = 0; i < node.count(); ++i) {
       if (!sequence.Follows(node.key(i))) return out_of_sequence = true;
       if (!visit(node.key(i), node.recnos[i])) return true;
@@ -1286,10 +1293,34 @@ Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
   if (!s.ok()) return s;
   if (bad_sibling)
     return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
-  if (out_of_sequence) {
-    return Status::NotSupported(shared_->file.path().string() + ": Schlüssel außer der Reihe");
+  if (!out_of_sequence) return Status::Ok();
+  // Pages each in our sequence whose keys still come out of it are pages in
+  // wrong places, damage; another program's sorting rule shows in a page.
+  if (!page_out_of_sequence && InnerPagesAscending()) {
+    return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                              ": Seiten in falscher Reihenfolge");
   }
-  return Status::Ok();
+  return Status::NotSupported(shared_->file.path().string() + ": Schlüssel außer der Reihe");
+}
+
+bool CdxTag::InnerPagesAscending() {
+  std::vector<uint32_t> level{root_};
+  Result<uint64_t> size = shared_->file.Size();
+  const uint64_t limit = (size.ok() ? *size : 0) / cdx::kPageSize;
+  uint64_t seen = 0;
+  while (!level.empty()) {
+    std::vector<uint32_t> below;
+    for (uint32_t page : level) {
+      Result<Node*> n = Fetch(page);
+      if (!n.ok()) return true;  // damage either way
+      if ((*n)->leaf()) return true;
+      if (!(*n)->ascending) return false;
+      below.insert(below.end(), (*n)->children.begin(), (*n)->children.end());
+      if ((seen += (*n)->count()) > limit) return true;
+    }
+    level = std::move(below);
+  }
+  return true;
 }
 
 Result<std::vector<IndexEntry>> CdxTag::EntriesNear(std::string_view key, size_t each_way) {

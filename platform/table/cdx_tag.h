@@ -353,6 +353,8 @@ class CdxTag final : public IndexOrder {
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status VisitEntriesLocked(const EntryVisit& visit);
+  // Whether every inner page of the tree holds its keys in our sequence.
+  bool InnerPagesAscending();
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
   // Puts path_ on the path CheckMoves found for inserting (padded, recno)
   // when nothing changed since; false otherwise. Used once.

@@ -406,7 +406,7 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     if (dup != 0) std::memcpy(k, k - klen, dup);
     std::memcpy(k + dup, page + key_end, stored);
     // The keys agree on their first `dup` bytes, and past both their stored
-    // bytes are fill: the sequence shows in between, as a rule at once.
+    // bytes lies fill: the sequence shows in between, as a rule at once.
     const size_t end = klen - trail;
     const size_t upto = std::max(end, before_end);
     if (i > 0 && dup < upto) {

@@ -877,8 +877,10 @@ Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
   for (int depth = 0; depth < kMaxTagDepth; ++depth) {
     Result<CachedNode*> fetched = FetchCached(page);
     if (!fetched.ok()) return fetched.status();
-    Status judged = Judge(page, *fetched, lower, upper);
-    if (!judged.ok()) return judged;
+    if (!Judged(*fetched, lower, upper)) {
+      Status judged = JudgeAnew(page, *fetched, lower, upper);
+      if (!judged.ok()) return judged;
+    }
     writable = writable && (*fetched)->links == 1;
     const Node& n = (*fetched)->node;
     // The search jumps around the keys: ask for them all at once, so that

@@ -294,11 +294,12 @@ class CdxTag final : public IndexOrder {
   // parent entries `lower` and `upper`: NotSupported out of our sequence,
   // Corruption outside the bounds.
   Status Judge(uint32_t page, CachedNode* c, Bound lower, Bound upper) {
-    // Judged within only when in our sequence too.
-    if (c->bounds == 1 && c->upper == upper && c->lower == lower) {
-      return Status::Ok();
-    }
+    if (Judged(c, lower, upper)) return Status::Ok();
     return JudgeAnew(page, c, lower, upper);
+  }
+  // Judged within those entries already (only ever in our sequence too).
+  static bool Judged(const CachedNode* c, Bound lower, Bound upper) {
+    return c->bounds == 1 && c->upper == upper && c->lower == lower;
   }
   Status JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper);
   // The page `to` a walk steps into from its neighbour `from`, judged as a

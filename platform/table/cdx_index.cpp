@@ -192,7 +192,7 @@ Result<IndexOrder*> CdxFile::AddTagFlat(const CdxTagOptions& options, FlatEntrie
     s = old->Refresh();
     if (s.ok()) s = old->WriteBack();
     if (!s.ok()) return s;
-    old_pages = old->TreePages();
+    if (old->VerifyLocked().ok()) old_pages = old->TreePages();
     if (!old_pages.empty()) {
       old_pages.push_back(old->header_offset());
       old_pages.push_back(old->header_offset() + cdx::kPageSize);
@@ -261,7 +261,10 @@ Status CdxFile::DeleteTagLocked(std::string_view name) {
   Status s = tag->Refresh();
   if (s.ok()) s = tag->WriteBack();
   if (!s.ok()) return s;
-  std::vector<uint32_t> pages = tag->TreePages();
+  // Only a sound tree's pages are freed: a damaged one may point into
+  // pages another tree holds.
+  std::vector<uint32_t> pages;
+  if (tag->VerifyLocked().ok()) pages = tag->TreePages();
   if (!pages.empty()) {
     pages.push_back(tag->header_offset());
     pages.push_back(tag->header_offset() + cdx::kPageSize);

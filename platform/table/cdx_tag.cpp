@@ -1543,8 +1543,10 @@ Status CdxTag::RebuildFlat(FlatEntries entries) {
   Status s = Begin(true);
   rebuilding_ = false;
   if (s.ok()) s = WriteBack();
+  // The old pages go to the free list only from a sound tree: a damaged one
+  // may point into pages another tree holds, which would be handed out.
   std::vector<uint32_t> old_pages;
-  if (s.ok()) old_pages = TreePages();
+  if (s.ok() && VerifyLocked().ok()) old_pages = TreePages();
   if (s.ok()) s = BuildTreeFlat(std::move(entries));
   // The old tree goes to the free list once the header points at the new one.
   if (s.ok()) freed_.insert(freed_.end(), old_pages.begin(), old_pages.end());
@@ -1584,6 +1586,10 @@ Status CdxTag::Verify() {
   if (!lock.status().ok()) return lock.status();
   Status s = Begin(false);
   if (!s.ok()) return s;
+  return VerifyLocked();
+}
+
+Status CdxTag::VerifyLocked() {
   const std::string where = shared_->file.path().string() + " tag " + name_ + ": ";
   // Level by level from the root: each level's nodes, left to right, must
   // form its sibling chain, and each parent entry must name its child's last

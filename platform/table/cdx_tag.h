@@ -222,6 +222,7 @@ class CdxTag final : public IndexOrder {
   // Every page of the tree; empty when the tree does not hold together.
   std::vector<uint32_t> TreePages();
   Status Verify();
+  Status VerifyLocked();
 
  private:
   struct Pos {

@@ -398,6 +398,48 @@ TEST_P(CdxWayDownTest, UniqueOrderRecordUnderAnotherKeyIsRefused) {
   EXPECT_EQ(of_two, 1u);
 }
 
+// A rebuild of a tag whose parent names a leaf of another tag: the new tree
+// holds every entry, and the old pages are not freed, since one of them is
+// the other tag's: later changes take no page of it.
+TEST_P(CdxWayDownTest, RebuildOfADamagedTreeFreesNoPageAnotherTreeHolds) {
+  Build();
+  std::vector<IndexEntry> others;
+  for (RecNo r = 1; r <= kWayEntries; ++r) others.push_back({WayKey(2 * static_cast<int>(r) + 1), r});
+  uint32_t other_leaf = 0;
+  {
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path_, ShareMode::kExclusive);
+    ASSERT_TRUE(cdx.ok());
+    Result<IndexOrder*> l = (*cdx)->AddTag(
+        {.name = "L", .key_expression = "L", .for_expression = "", .key_length = 6}, others);
+    ASSERT_TRUE(l.ok());
+    const std::string file = WayBytes(path_);
+    uint32_t page = WayLe32(file, static_cast<CdxTag*>(*l)->header_offset());
+    while (!WayNode(file, page).leaf()) page = WayNode(file, page).children[1];
+    other_leaf = page;
+  }
+  const std::string file = WayBytes(path_);
+  const uint32_t parent = levels_[levels_.size() - 2].front();
+  Damage(parent + cdx::kNodeHeaderSize + 1 * (kWayKeyLength + 8) + kWayKeyLength + 4,
+         WayBe32Bytes(other_leaf));
+  const std::string other_bytes = WayBytes(path_).substr(other_leaf, cdx::kPageSize);
+  std::unique_ptr<CdxFile> cdx = Open();
+  ASSERT_NE(cdx, nullptr);
+  IndexOrder* k = cdx->Tag("K");
+  std::vector<IndexEntry> entries;
+  for (RecNo r = 1; r <= kWayEntries; ++r) entries.push_back({WayKey(2 * static_cast<int>(r)), r});
+  ASSERT_TRUE(k->Rebuild(entries).ok());
+  for (RecNo r = 1; r <= kWayEntries; ++r) {
+    ASSERT_TRUE(k->Insert(WayKey(2 * static_cast<int>(r)), 5000 + r).ok());
+  }
+  ASSERT_TRUE(cdx->Flush().ok());
+  EXPECT_TRUE(cdx->Verify().ok()) << cdx->Verify().ToString();
+  EXPECT_EQ(cdx->Tag("L")->Count().value_or(0), kWayEntries);
+  EXPECT_EQ(k->Count().value_or(0), 2 * kWayEntries);
+  cdx.reset();
+  EXPECT_TRUE(WayBytes(path_).substr(other_leaf, cdx::kPageSize) == other_bytes)
+      << "the other tag's leaf was taken";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CdxWayDownTest,
                          ::testing::Values(ShareMode::kShared, ShareMode::kExclusive),
                          [](const ::testing::TestParamInfo<ShareMode>& info) {

@@ -339,7 +339,8 @@ void Node::MoveTail(size_t i, Node* to) {
   }
 }
 
-Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
+template <bool kJudge>
+Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) {
   node->attributes = NodeGet16(page);
   const size_t count = NodeGet16(page + 2);
   node->left = NodeGet32(page + 4);
@@ -407,6 +408,7 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     std::memcpy(k + dup, page + key_end, stored);
     // The keys agree on their first `dup` bytes, and past both their stored
     // bytes lies fill: the sequence shows in between, as a rule at once.
+    if constexpr (!kJudge) continue;
     const size_t end = klen - trail;
     const size_t upto = std::max(end, before_end);
     if (i > 0 && dup < upto) {
@@ -429,6 +431,11 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   }
   node->key_bytes = static_cast<int>(kPageSize - key_end);
   return Status::Ok();
+}
+
+Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node, bool judge) {
+  return judge ? DecodeNodeAs<true>(page, key_length, fill, node)
+               : DecodeNodeAs<false>(page, key_length, fill, node);
 }
 
 bool NodeFits(const Node& node, char fill) {

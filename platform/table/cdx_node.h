@@ -70,7 +70,9 @@ struct Node {
 // count's, bit counts that do not fit the entry bytes or that a count of
 // the key length cannot need, a free space other than what the entry table
 // and the key bytes leave. Such a page is never changed from its old bytes.
-Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
+// Without `judge`, whether a leaf's keys ascend is left unjudged (ascending
+// stays true): the caller judges it when it needs to.
+Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node, bool judge = true);
 
 // Whether the node's entries fit into one page; RangeFits asks the same of the
 // entries [begin, end) alone and, of a leaf, puts the key bytes they store

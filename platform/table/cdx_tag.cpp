@@ -538,12 +538,12 @@ Result<CdxTag::CachedNode*> CdxTag::FetchCached(uint32_t page) {
   }
   const uint8_t* buffer = raw->second.bytes.get() + in_block;
   std::unique_ptr<CachedNode> cached = cache_.Blank();
-  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node);
+  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node, judge_leaves_);
   if (!s.ok()) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
   }
   cache_bytes_ += NodeBytes(cached->node);
-  cached->sequence = cached->node.ascending ? 1 : 2;
+  cached->sequence = !judge_leaves_ && cached->node.leaf() ? 0 : cached->node.ascending ? 1 : 2;
   cached->stamp = ++stamps_;
   cached->image = raw->second.id;
   CachedNode* node = cached.get();
@@ -553,14 +553,33 @@ Result<CdxTag::CachedNode*> CdxTag::FetchCached(uint32_t page) {
 
 Status CdxTag::OurSequence(uint32_t page) const {
   const CachedNode* c = cache_.find(page);
-  if (c == nullptr || c->sequence != 2) return Status::Ok();
+  if (c == nullptr || c->sequence == 1) return Status::Ok();
+  if (c->sequence == 0) {
+    // A leaf a seek read without judging: every tag stores its keys
+    // ascending, a descending one too.
+    c->sequence = 1;
+    const Node& node = c->node;
+    const size_t length = static_cast<size_t>(node.key_length);
+    const uint8_t* keys = reinterpret_cast<const uint8_t*>(node.keys.data());
+    for (size_t i = 1, n = node.count(); i < n; ++i, keys += length) {
+      if (CompareKeyBytes(keys, keys + length, length) > 0) {
+        c->sequence = 2;
+        break;
+      }
+    }
+    if (c->sequence == 1) return Status::Ok();
+  }
   return Status::NotSupported(shared_->file.path().string() + " Tag " + name_ +
                               ": Schlüssel außer der Reihe");
 }
 
 Status CdxTag::JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper) {
-  Status s = OurSequence(page);
-  if (!s.ok()) return s;
+  // A seek judges the leaf it lands in for our sequence only where it finds
+  // nothing (SeekLocked): a key found there is the record's.
+  if (judge_leaves_ || c->sequence != 0) {
+    Status s = OurSequence(page);
+    if (!s.ok()) return s;
+  }
   if (c->bounds == 0 || !(c->upper == upper) || !(c->lower == lower)) {
     const Node& n = c->node;
     bool within = true;
@@ -585,6 +604,8 @@ Status CdxTag::JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper)
     c->upper = upper;
   }
   if (c->bounds == 1) return Status::Ok();
+  // Out of its bounds because out of our sequence: another program's order.
+  if (Status s = OurSequence(page); !s.ok()) return s;
   return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
                             ": Seite außerhalb der Schlüssel ihres Elternknotens");
 }
@@ -596,7 +617,12 @@ Status CdxTag::JudgeStep(uint32_t from, uint32_t to, bool forward) {
   const CachedNode* was = cache_.find(from);
   // Pages in another program's sequence: its chain is walked as it stands
   // (a seek through them is refused).
-  if (c->sequence == 2 || was == nullptr || was->sequence == 2) return Status::Ok();
+  if (was == nullptr) return Status::Ok();
+  if (judge_leaves_) {
+    (void)OurSequence(to);
+    (void)OurSequence(from);
+  }
+  if (c->sequence == 2 || was->sequence == 2) return Status::Ok();
   const Node& n = c->node;
   bool placed = false;
   if (was->bounds == 1 && was->upper.page != kNoPage) {
@@ -867,12 +893,13 @@ Status CdxTag::WriteBack() {
 // ---------------------------------------------------------------------------
 // Navigation
 
-Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
-                             std::vector<Step>* path) {
+template <bool kWrite>
+Status CdxTag::DescendAs(std::string_view key, RecNo recno, Target target,
+                         std::vector<Step>* path) {
   path->clear();
   uint32_t page = root_;
   Bound lower, upper;
-  bool writable = true;
+  bool writable = kWrite;
   if (path == &path_) descent_writable_ = false;
   for (int depth = 0; depth < kMaxTagDepth; ++depth) {
     Result<CachedNode*> fetched = FetchCached(page);
@@ -881,7 +908,9 @@ Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
       Status judged = JudgeAnew(page, *fetched, lower, upper);
       if (!judged.ok()) return judged;
     }
-    writable = writable && (*fetched)->links == 1;
+    if constexpr (kWrite) {
+      writable = writable && (*fetched)->links == 1 && (*fetched)->sequence == 1;
+    }
     const Node& n = (*fetched)->node;
     // The search jumps around the keys: ask for them all at once, so that
     // their cache misses overlap instead of following each other.
@@ -910,7 +939,7 @@ Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
     }
     if (n.leaf()) {
       path->push_back({page, lo});
-      if (path == &path_) descent_writable_ = writable;
+      if (kWrite && path == &path_) descent_writable_ = writable;
       return Status::Ok();
     }
     if (n.count() == 0) {
@@ -923,6 +952,13 @@ Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
     page = n.children[lo];
   }
   return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
+                             std::vector<Step>* path) {
+  // Seeks do without the flags a write asks for.
+  return judge_leaves_ ? DescendAs<true>(key, recno, target, path)
+                       : DescendAs<false>(key, recno, target, path);
 }
 
 // The position itself when it holds an entry, else the first entry of the
@@ -1178,17 +1214,22 @@ Result<RecNo> CdxTag::PrevLocked() {
 Result<SeekResult> CdxTag::SeekLocked(std::string_view key, bool last) {
   // Physically: lo = first entry matching or after the key, hi = first entry
   // after every match; the matches are [lo, hi).
+  judge_leaves_ = false;
   Result<std::optional<Pos>> lo = Find(key, 0, Target::kPrefixLower);
+  judge_leaves_ = true;
   if (!lo.ok()) return lo.status();
   bool found = false;
   if (lo->has_value()) {
     const Node& n = cache_.at((*lo)->page)->node;
     found = ComparePrefix(n.key((*lo)->index), key) == 0;
-    // Not found at a page's first entry: the page before it must end where
-    // its parent says, or the key may stand there unseen.
-    if (!found && (*lo)->index == 0 && n.left != kNoPage) {
-      Status s = JudgeStep((*lo)->page, n.left, false);
-      if (!s.ok()) return s;
+    if (!found) {
+      // Nothing found: the leaf must hold its keys in our sequence, and at
+      // its first entry the page before it must end where its parent says,
+      // or the key may stand there unseen.
+      if (Status s = OurSequence((*lo)->page); !s.ok()) return s;
+      if ((*lo)->index == 0 && n.left != kNoPage) {
+        if (Status s = JudgeStep((*lo)->page, n.left, false); !s.ok()) return s;
+      }
     }
   }
   std::optional<Pos> target;

@@ -314,7 +314,7 @@ class CdxTag final : public IndexOrder {
   Status Writable(const std::vector<Step>& path) {
     for (const Step& step : path) {
       const CachedNode* c = cache_.find(step.page);
-      if (c != nullptr && (c->sequence == 2 || c->links != 1)) return WritableAnew(path);
+      if (c != nullptr && (c->sequence != 1 || c->links != 1)) return WritableAnew(path);
     }
     return Status::Ok();
   }
@@ -322,6 +322,9 @@ class CdxTag final : public IndexOrder {
   // Writable(path_) right after a descent into path_, which saw the flags.
   Status WritableDescent() { return descent_writable_ ? Status::Ok() : WritableAnew(path_); }
   bool descent_writable_ = false;
+  // Whether pages read now have their keys judged for our sequence as they
+  // are decoded: leaves a seek lands in wait until it finds nothing there.
+  bool judge_leaves_ = true;
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
   // Keeps `bytes`, just written as `page`, as the page's bytes in blocks_.
@@ -336,6 +339,8 @@ class CdxTag final : public IndexOrder {
   }
   // Descend, each page on the way judged (Judge); the walk's hop count stays.
   Status DescendJudged(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
+  template <bool kWrite>
+  Status DescendAs(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
   Result<std::optional<Pos>> Normalize(Pos pos);
   Status CountHop();
   Result<std::optional<Pos>> Find(std::string_view key, RecNo recno, Target target);
